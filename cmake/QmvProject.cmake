@@ -1,0 +1,43 @@
+# Helpers shared by every folder.
+
+# qmv_add_test(NAME name SOURCES ... LIBS ... [QT])
+# A GoogleTest executable; every case becomes a CTest test. QT: use the
+# offscreen Qt test main (QApplication, temporary XDG folders) instead of gtest_main.
+function(qmv_add_test)
+  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  if(T_QT)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qmv_testmain_qt GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qmv_testmain GTest::gtest GTest::gmock)
+  endif()
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${T_NAME} PRIVATE QMV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QMV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QMV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QMV_BINARY_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 300)
+endfunction()
+
+# qmv_add_fuzz(NAME name SOURCE file LIBS ... CORPUS dir)
+# With QMV_FUZZ: a libFuzzer binary. Otherwise: the same target linked into a
+# driver that replays every file of the corpus folder, run as a test.
+function(qmv_add_fuzz)
+  cmake_parse_arguments(F "" "NAME;SOURCE;CORPUS" "LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCE})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  if(QMV_FUZZ)
+    target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${F_NAME} PRIVATE qmv_fuzz_replay)
+    add_test(NAME fuzz_replay.${F_NAME} COMMAND ${F_NAME} ${F_CORPUS})
+    set_tests_properties(fuzz_replay.${F_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  endif()
+endfunction()
+
+# qmv_program(target folder): puts an executable into bin/<folder>, its program folder.
+function(qmv_program target folder)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/${folder})
+endfunction()

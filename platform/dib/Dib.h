@@ -1,0 +1,104 @@
+#pragma once
+// Packed device-independent bitmaps: one memory block holding the header,
+// the colour table and the pixel rows, as pictures are handed around and stored.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace plat {
+
+// A block of "global memory". Its reported size may exceed what its user asked for.
+struct GlobalBlock {
+    std::vector<uint8_t> bytes;
+    size_t Size() const { return bytes.size(); }
+    uint8_t* Lock() { return bytes.data(); }
+    const uint8_t* Lock() const { return bytes.data(); }
+};
+using HGlobal = std::unique_ptr<GlobalBlock>;
+
+// Largest block we hand out; larger requests fail like an exhausted allocator.
+inline constexpr size_t kMaxGlobalBlock = size_t(1) << 30;
+
+// Zero-filled block of n bytes, or null when n exceeds kMaxGlobalBlock.
+HGlobal GlobalAlloc(size_t n);
+// Resizes with zero fill; false (block unchanged) when n exceeds the limit.
+bool GlobalReAlloc(GlobalBlock& block, size_t n);
+
+enum : uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3 };
+
+#pragma pack(push, 1)
+struct BITMAPINFOHEADER {
+    uint32_t biSize;
+    int32_t biWidth;
+    int32_t biHeight;
+    uint16_t biPlanes;
+    uint16_t biBitCount;
+    uint32_t biCompression;
+    uint32_t biSizeImage;
+    int32_t biXPelsPerMeter;
+    int32_t biYPelsPerMeter;
+    uint32_t biClrUsed;
+    uint32_t biClrImportant;
+};
+struct RGBQUAD {
+    uint8_t rgbBlue, rgbGreen, rgbRed, rgbReserved;
+};
+struct BITMAPFILEHEADER {
+    uint16_t bfType;
+    uint32_t bfSize;
+    uint16_t bfReserved1;
+    uint16_t bfReserved2;
+    uint32_t bfOffBits;
+};
+#pragma pack(pop)
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+static_assert(sizeof(BITMAPFILEHEADER) == 14);
+
+// Bytes of one pixel row, padded to 4 bytes.
+constexpr size_t DibRowBytes(int64_t width, int bitCount) {
+    return static_cast<size_t>(((width * bitCount + 31) / 32) * 4);
+}
+
+// Colour-table entries of a header: biClrUsed when set (and the depth has a
+// table), else 2^bitCount for depths up to 8, else 0 (plus 3 masks for BI_BITFIELDS).
+uint32_t DibColorCount(const BITMAPINFOHEADER& h);
+// Bytes from the block start to the first pixel row.
+size_t DibBitsOffset(const BITMAPINFOHEADER& h);
+
+// Owner of one packed DIB block.
+class TDib {
+public:
+    TDib() = default;
+    // Takes a block; Valid() tells whether header and sizes fit inside it.
+    explicit TDib(HGlobal block);
+    // New bottom-up bitmap, zero pixels; colours = table entries (depth <= 8 defaults to 2^depth).
+    TDib(int width, int height, int bitCount, int colors = -1);
+
+    bool Valid() const;
+    bool HasBlock() const { return block_ != nullptr; }
+    GlobalBlock* Block() { return block_.get(); }
+    const GlobalBlock* Block() const { return block_.get(); }
+    HGlobal Release() { return std::move(block_); }
+
+    BITMAPINFOHEADER* Header();
+    const BITMAPINFOHEADER* Header() const;
+    int Width() const;
+    int Height() const;           // always positive
+    bool TopDown() const;         // negative biHeight
+    int BitsPixel() const;
+    uint32_t NumColors() const;   // colour-table entries
+    RGBQUAD* Colors();
+    const RGBQUAD* Colors() const;
+    uint8_t* Bits();
+    const uint8_t* Bits() const;
+    size_t RowBytes() const;
+    // Start of image row y counted from the top, whatever the storage order.
+    uint8_t* Row(int y);
+    const uint8_t* Row(int y) const;
+
+private:
+    HGlobal block_;
+};
+
+}  // namespace plat
