@@ -1,0 +1,4 @@
+#include "sys/StringTable.h"
+namespace plat {
+void RegisterFoundationStrings() {}
+}  // namespace plat
