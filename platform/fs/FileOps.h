@@ -1,0 +1,118 @@
+#pragma once
+// Every file-system call of the system: Windows-form paths (1252) in, mapped
+// through ToNativePath. Failures return false / -1 / nothing and leave errno set.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+enum class OpenMode {
+    Read,           // existing file, read only
+    ReadWrite,      // existing file, read and write
+    CreateTruncate, // create or empty, write only
+    CreateReadWrite,// create or keep, read and write
+    CreateNew,      // create, fail when it exists, write only
+    Append,         // create or keep, writes go to the end
+};
+
+// An open file; owns its descriptor. fd() is a plain POSIX descriptor.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int fd) : fd_(fd) {}
+    FileHandle(FileHandle&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    FileHandle& operator=(FileHandle&& o) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() { Close(); }
+
+    bool IsOpen() const { return fd_ >= 0; }
+    explicit operator bool() const { return IsOpen(); }
+    int fd() const { return fd_; }
+    // Gives up ownership; the caller closes the descriptor.
+    int Release() { int f = fd_; fd_ = -1; return f; }
+    bool Close();
+
+    // Reads up to n bytes (retrying short reads); bytes read or -1.
+    int64_t Read(void* buf, size_t n);
+    // Writes all n bytes; false on failure.
+    bool Write(const void* buf, size_t n);
+    bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+    // Seek (whence as lseek); new position or -1.
+    int64_t Seek(int64_t offset, int whence);
+    int64_t Tell();
+    int64_t Size();
+    bool Truncate(int64_t size);
+    bool Sync();
+
+private:
+    int fd_ = -1;
+};
+
+FileHandle OpenFile(std::string_view winPath, OpenMode mode);
+
+// Existence of a file or folder.
+bool PathExists(std::string_view winPath);
+bool IsFile(std::string_view winPath);
+bool IsFolder(std::string_view winPath);
+// Size in bytes, or -1.
+int64_t FileSize(std::string_view winPath);
+bool IsReadOnly(std::string_view winPath);
+
+bool RemoveFile(std::string_view winPath);
+// Removes an empty folder.
+bool RemoveFolder(std::string_view winPath);
+// Renames within a file system; replaceExisting false fails when the target exists.
+bool RenamePath(std::string_view from, std::string_view to, bool replaceExisting = true);
+// Copies a file's bytes (through a temporary file, then rename); a same-file
+// copy is refused. overwrite false fails when the target exists.
+bool CopyFileBytes(std::string_view from, std::string_view to, bool overwrite = true);
+// One folder; true when it exists afterwards.
+bool MakeFolder(std::string_view winPath);
+// Every missing folder of the path.
+bool MakeFolderPath(std::string_view winPath);
+
+// Whole-file helpers.
+std::optional<std::string> ReadWholeFile(std::string_view winPath);
+// Temporary file in the same folder, then rename: readers see old or new, never half.
+bool WriteFileAtomic(std::string_view winPath, std::string_view bytes);
+
+struct DirEntry {
+    std::string name;    // 1252 bytes
+    bool isFolder = false;
+    bool readOnly = false;
+    bool hidden = false; // name starts with '.'
+    int64_t size = 0;    // 0 for folders
+    int64_t modified = 0;// seconds since 1970 (UTC)
+};
+// Entries of a folder (no "." or ".."), in no particular order; nothing when it cannot be read.
+std::vector<DirEntry> ListFolder(std::string_view winFolder);
+// Windows wildcard match ('*', '?', case-insensitive; "*.*" matches every name,
+// "x.*" also matches "x").
+bool MatchWildcard(std::string_view pattern, std::string_view name);
+// Entries of a folder whose names match a pattern, sorted by name bytes.
+std::vector<DirEntry> FindEntries(std::string_view winFolder, std::string_view pattern);
+
+struct FileTimes {
+    int64_t modified = 0;  // seconds since 1970 (UTC)
+    int64_t accessed = 0;
+    int32_t modifiedNs = 0;
+    int32_t accessedNs = 0;
+};
+std::optional<FileTimes> GetFileTimes(std::string_view winPath);
+bool SetFileModified(std::string_view winPath, int64_t seconds);
+
+// Identity of a file for "same file" tests.
+struct FileId {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+std::optional<FileId> GetFileId(std::string_view winPath);
+// True when both names reach one existing file.
+bool SameFile(std::string_view a, std::string_view b);
+
+}  // namespace plat

@@ -1,0 +1,39 @@
+#pragma once
+// Folders every program knows: its program folder, its per-user data folder,
+// the Windows and system folders. Windows-form results carry no trailing
+// backslash.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// Folder of the executable (tests may set another).
+std::filesystem::path ProgramFolderNative();
+std::string ProgramFolder();
+void SetProgramFolder(const std::filesystem::path& native);
+
+// Per-user data folder of the program: $XDG_DATA_HOME/qmv/<program name>
+// (created on demand). The program name defaults to the executable's name.
+void SetProgramName(std::string_view name);
+std::string ProgramName();
+std::filesystem::path UserDataFolderNative();
+std::string UserDataFolder();
+
+// Where a program reads a file that lives "beside the program": the per-user data
+// folder's copy when it exists, else the program folder's. name is relative.
+std::string ProgramFileForRead(std::string_view name);
+// Where it writes such a file: always the per-user data folder (created).
+std::string ProgramFileForWrite(std::string_view name);
+
+// $XDG_DATA_HOME/qmv/windows and .../windows/system (created on demand).
+std::filesystem::path WindowsFolderNative();
+std::string WindowsFolder();
+std::filesystem::path SystemFolderNative();
+std::string SystemFolder();
+
+// $XDG_CONFIG_HOME (default ~/.config) and $XDG_DATA_HOME (default ~/.local/share).
+std::filesystem::path ConfigHome();
+std::filesystem::path DataHome();
+
+}  // namespace plat

@@ -1,0 +1,43 @@
+#pragma once
+// Windows-form paths (1252 bytes, drive letter, either separator) and their
+// native counterparts. Names enter from native sources through ToWindowsPath and
+// are mapped back by ToNativePath at every file-system call, matching each
+// component case-insensitively against what exists.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// True when the path starts with a real drive prefix: a letter and ':'.
+bool HasDrivePrefix(std::string_view winPath);
+// Upper-case drive letter of a path with a drive prefix, else 0.
+char DriveLetterOf(std::string_view winPath);
+// True for "X:\..." or "\..." (also with '/'): not relative to the current folder.
+bool IsAbsoluteWindowsPath(std::string_view winPath);
+// Both separators become '\'; nothing else changes.
+std::string ToBackslashes(std::string_view winPath);
+
+// A native path (relative ones against the current folder) in Windows form,
+// using the drive whose root holds it most closely: "C:\Docs\A.txt". Empty when
+// no drive holds it.
+std::string ToWindowsPath(const std::filesystem::path& native);
+
+// The native path a Windows-form path names. Each existing component is matched
+// case-insensitively (an exact match wins); the rest is converted as written, so
+// the result can name a file still to be created. "." and ".." are resolved,
+// never above a drive's root. A relative name stays relative to the current
+// folder; "\x" lies on the current folder's drive. Empty for an unmapped letter,
+// a UNC name or an empty path.
+std::filesystem::path ToNativePath(std::string_view winPath);
+
+// The current folder in Windows form (no trailing backslash except at a root).
+std::string CurrentFolder();
+// Makes a folder current; false when it does not exist.
+bool SetCurrentFolder(std::string_view winPath);
+
+// A native file name (UTF-8 bytes) as 1252 bytes and back.
+std::string NativeNameTo1252(const std::string& utf8Name);
+std::string NameFrom1252(std::string_view name1252);
+
+}  // namespace plat

@@ -1,0 +1,74 @@
+#pragma once
+// The typed registry: keys ("Software\Foo\Bar", case-insensitive names) under
+// three roots, each value a string or a 32-bit number. A missing or mistyped
+// value reads as failure. Each root lives in one file under
+// $XDG_CONFIG_HOME/qmv/registry, rewritten whole (temporary file, then rename)
+// after every change. Names and strings are 1252 bytes; "" is the default value.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+enum class HKey { ClassesRoot, CurrentUser, LocalMachine };
+enum class RegType { String, Dword };
+
+class Registry {
+public:
+    // A registry kept in folder (one file per root); loads what is there.
+    explicit Registry(std::filesystem::path folder);
+    ~Registry();
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    // The process's registry in $XDG_CONFIG_HOME/qmv/registry.
+    static Registry& Default();
+    // Drops the process registry so the next Default() reloads (tests).
+    static void ResetDefault();
+
+    const std::filesystem::path& Folder() const { return folder_; }
+
+    // Creates a key with its missing parents; true when it exists afterwards.
+    bool CreateKey(HKey root, std::string_view key);
+    bool KeyExists(HKey root, std::string_view key) const;
+
+    // Setting a value creates its key. False when the file cannot be written.
+    bool SetString(HKey root, std::string_view key, std::string_view name, std::string_view value);
+    bool SetDword(HKey root, std::string_view key, std::string_view name, uint32_t value);
+    std::optional<std::string> GetString(HKey root, std::string_view key, std::string_view name) const;
+    std::optional<uint32_t> GetDword(HKey root, std::string_view key, std::string_view name) const;
+    std::optional<RegType> ValueType(HKey root, std::string_view key, std::string_view name) const;
+
+    bool DeleteValue(HKey root, std::string_view key, std::string_view name);
+    // Deletes a key that has no subkeys (false when it has some or is missing).
+    bool DeleteKey(HKey root, std::string_view key);
+    // Deletes a key with everything below it.
+    bool DeleteKeyTree(HKey root, std::string_view key);
+
+    // Names of the direct subkeys / values, in the order they were created.
+    std::vector<std::string> EnumKeys(HKey root, std::string_view key) const;
+    std::vector<std::string> EnumValues(HKey root, std::string_view key) const;
+
+    // Rereads the files (picks up other processes' writes).
+    void Reload();
+
+    struct Node;
+private:
+    Node* Find(HKey root, std::string_view key) const;
+    Node* Make(HKey root, std::string_view key);
+    bool Save(HKey root);
+    void Load(HKey root);
+
+    std::filesystem::path folder_;
+    std::unique_ptr<Node> roots_[3];
+};
+
+// The root's name as written in files ("HKEY_CURRENT_USER" ...).
+const char* HKeyName(HKey root);
+
+}  // namespace plat
