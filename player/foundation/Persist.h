@@ -1,0 +1,66 @@
+#pragma once
+// Field encodings of the binary records: strings, 32-bit values, rectangles,
+// points, sizes, the 82-byte font record and stored bitmaps. Every helper
+// returns whether the whole field moved; a failure also marks the file failed
+// (TFile::Good), so a record reader may check once at its end.
+#include <concepts>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+#include "dib/Dib.h"
+#include "foundation/File.h"
+#include "foundation/FontData.h"
+#include "gdi/WinTypes.h"
+
+// u16 length, then the bytes; texts over 65,535 bytes are refused, nothing written.
+bool WriteString(const std::string& s, TFile& file);
+// Up to the first zero byte of the stored text; a missing length gives "".
+bool ReadString(std::string& s, TFile& file);
+// The same encoding on stdio streams; a null stream moves nothing and fails.
+bool WriteStringStdio(const std::string& s, std::FILE* stream);
+bool ReadStringStdio(std::string& s, std::FILE* stream);
+
+template <class T>
+concept FourByteField = sizeof(T) == 4 && std::is_trivially_copyable_v<T>;
+
+// The four bytes as they stand in memory.
+template <FourByteField T>
+bool WriteLong(const T& value, TFile& file) {
+    if (file.Write(&value, 4) == 4) return true;
+    file.SetFailed();
+    return false;
+}
+// A short read leaves the value unchanged.
+template <FourByteField T>
+bool ReadLong(T& value, TFile& file) {
+    unsigned char b[4];
+    if (file.Read(b, 4) != 4) {
+        file.SetFailed();
+        return false;
+    }
+    std::memcpy(&value, b, 4);
+    return true;
+}
+
+bool WriteRect(const plat::TRect& r, TFile& file);
+bool ReadRect(plat::TRect& r, TFile& file);
+bool WritePoint(const plat::TPoint& p, TFile& file);
+bool ReadPoint(plat::TPoint& p, TFile& file);
+bool WriteSize(const plat::TSize& s, TFile& file);
+bool ReadSize(plat::TSize& s, TFile& file);
+
+bool WriteFontData(const TChooseFontDialog::TData& data, TFile& file);
+// Error, DC and Style become 0; a short record leaves the other fields as they were.
+bool ReadFontData(TChooseFontDialog::TData& data, TFile& file);
+
+// "BM", block size + 40, 0, 0, 54 + 4 x colours by depth, then the whole block.
+// false for a null or empty TDib or an incomplete write.
+bool WriteDib(TFile& file, const plat::TDib* dib);
+// The stored block, or null: no "BM" (the 14 bytes stay consumed), a size field
+// below 40, a block longer than the rest of the file, or no memory (the
+// position then stays behind the header).
+plat::HGlobal ReadDib(TFile& file);
+// Whether a stored bitmap follows; the position is kept.
+bool PeekDib(TFile& file);

@@ -1,0 +1,178 @@
+#pragma once
+// Field encodings shared by the file, stdio and memory-stream helpers. An IO
+// type offers int64_t ReadBytes(void*, size_t), int64_t WriteBytes(const void*,
+// size_t) and void MarkFailed().
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "foundation/FontData.h"
+
+static_assert(std::endian::native == std::endian::little, "records are stored little-endian");
+
+namespace qmv::detail {
+
+inline constexpr size_t kMaxStoredString = 0xFFFF;
+
+template <class IO>
+bool ReadExact(IO& io, void* p, size_t n) {
+    if (n == 0) return true;
+    if (io.ReadBytes(p, n) != int64_t(n)) {
+        io.MarkFailed();
+        return false;
+    }
+    return true;
+}
+
+template <class IO>
+bool WriteExact(IO& io, const void* p, size_t n) {
+    if (n == 0) return true;
+    if (io.WriteBytes(p, n) != int64_t(n)) {
+        io.MarkFailed();
+        return false;
+    }
+    return true;
+}
+
+// A text longer than the 16-bit length field can hold is refused whole.
+template <class IO>
+bool WriteStringT(const std::string& s, IO& io) {
+    if (s.size() > kMaxStoredString) {
+        io.MarkFailed();
+        return false;
+    }
+    const uint16_t n = static_cast<uint16_t>(s.size());
+    if (!WriteExact(io, &n, 2)) return false;
+    return WriteExact(io, s.data(), s.size());
+}
+
+// The text is cut at its first zero byte. A missing length gives an empty
+// string; a short text gives the bytes that were there.
+template <class IO>
+bool ReadStringT(std::string& s, IO& io) {
+    uint16_t n = 0;
+    uint8_t len[2];
+    int64_t got = io.ReadBytes(len, 2);
+    if (got != 2) {
+        s.clear();
+        io.MarkFailed();
+        return false;
+    }
+    n = uint16_t(len[0] | (len[1] << 8));
+    std::string buf(n, '\0');
+    bool ok = true;
+    if (n > 0) {
+        int64_t r = io.ReadBytes(buf.data(), n);
+        if (r != n) {
+            buf.resize(r > 0 ? size_t(r) : 0);
+            io.MarkFailed();
+            ok = false;
+        }
+    }
+    if (auto z = buf.find('\0'); z != std::string::npos) buf.resize(z);
+    s = std::move(buf);
+    return ok;
+}
+
+inline void PutU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+inline uint32_t GetU32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void EncodeFontRecord(const TChooseFontDialog::TData& d, uint8_t* b) {
+    const plat::LOGFONT& lf = d.LogFont;
+    PutU32(b + 0, d.Flags);
+    PutU32(b + 4, uint32_t(lf.lfHeight));
+    PutU32(b + 8, uint32_t(lf.lfWidth));
+    PutU32(b + 12, uint32_t(lf.lfEscapement));
+    PutU32(b + 16, uint32_t(lf.lfOrientation));
+    PutU32(b + 20, uint32_t(lf.lfWeight));
+    b[24] = lf.lfItalic;
+    b[25] = lf.lfUnderline;
+    b[26] = lf.lfStrikeOut;
+    b[27] = lf.lfCharSet;
+    b[28] = lf.lfOutPrecision;
+    b[29] = lf.lfClipPrecision;
+    b[30] = lf.lfQuality;
+    b[31] = lf.lfPitchAndFamily;
+    std::memcpy(b + 32, lf.lfFaceName, 32);
+    PutU32(b + 64, uint32_t(d.PointSize));
+    PutU32(b + 68, d.Color);
+    std::memcpy(b + 72, &d.FontType, 2);
+    PutU32(b + 74, uint32_t(d.SizeMin));
+    PutU32(b + 78, uint32_t(d.SizeMax));
+}
+
+inline void DecodeFontRecord(const uint8_t* b, TChooseFontDialog::TData& d) {
+    plat::LOGFONT& lf = d.LogFont;
+    d.Flags = GetU32(b + 0);
+    lf.lfHeight = int32_t(GetU32(b + 4));
+    lf.lfWidth = int32_t(GetU32(b + 8));
+    lf.lfEscapement = int32_t(GetU32(b + 12));
+    lf.lfOrientation = int32_t(GetU32(b + 16));
+    lf.lfWeight = int32_t(GetU32(b + 20));
+    lf.lfItalic = b[24];
+    lf.lfUnderline = b[25];
+    lf.lfStrikeOut = b[26];
+    lf.lfCharSet = b[27];
+    lf.lfOutPrecision = b[28];
+    lf.lfClipPrecision = b[29];
+    lf.lfQuality = b[30];
+    lf.lfPitchAndFamily = b[31];
+    std::memcpy(lf.lfFaceName, b + 32, 32);
+    d.PointSize = int32_t(GetU32(b + 64));
+    d.Color = GetU32(b + 68);
+    std::memcpy(&d.FontType, b + 72, 2);
+    d.SizeMin = int32_t(GetU32(b + 74));
+    d.SizeMax = int32_t(GetU32(b + 78));
+}
+
+// A short record leaves the fields as they were; Error, DC and Style are always cleared.
+template <class IO>
+bool ReadFontDataT(TChooseFontDialog::TData& d, IO& io) {
+    uint8_t b[kFontRecordSize];
+    d.Error = 0;
+    d.DC = 0;
+    d.Style = nullptr;
+    if (!ReadExact(io, b, sizeof b)) return false;
+    DecodeFontRecord(b, d);
+    return true;
+}
+
+template <class IO>
+bool WriteFontDataT(const TChooseFontDialog::TData& d, IO& io) {
+    uint8_t b[kFontRecordSize];
+    EncodeFontRecord(d, b);
+    return WriteExact(io, b, sizeof b);
+}
+
+// Colour-table entries the stored-bitmap offset field counts: by depth alone.
+inline uint32_t StoredDibColorCount(uint16_t bitCount) {
+    switch (bitCount) {
+        case 1: return 2;
+        case 4: return 16;
+        case 8: return 256;
+        default: return 0;
+    }
+}
+
+inline constexpr size_t kDibFileHeaderSize = 14;
+inline constexpr uint32_t kStoredDibSizeBias = 40;
+
+// The 14-byte header before a stored block of m bytes.
+inline bool EncodeDibHeader(size_t m, const uint8_t* block, uint8_t* h) {
+    if (m > size_t(UINT32_MAX) - kStoredDibSizeBias) return false;
+    uint16_t bitCount = 0;
+    if (m >= 16) std::memcpy(&bitCount, block + 14, 2);
+    h[0] = 'B';
+    h[1] = 'M';
+    PutU32(h + 2, uint32_t(m) + kStoredDibSizeBias);
+    std::memset(h + 6, 0, 4);
+    PutU32(h + 10, 54 + 4 * StoredDibColorCount(bitCount));
+    return true;
+}
+
+}  // namespace qmv::detail
