@@ -164,6 +164,8 @@ public:
     // Clip rectangle for pixel and painter output (empty = none).
     void SetClip(const TRect& r);
     void ClearClip();
+    // The clip rectangle within the image (the whole image without a clip).
+    QRect ClipBox() const;
 
     // Pixels. GetPixel outside the image (or clip) gives CLR_INVALID.
     COLORREF GetPixel(int x, int y) const;

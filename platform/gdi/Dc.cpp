@@ -1,0 +1,497 @@
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "gdi/Gdi.h"
+
+namespace plat {
+
+namespace {
+
+inline uint32_t ToPixel(COLORREF c) {
+    return 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+inline COLORREF FromPixel(uint32_t p) { return RGB(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)); }
+
+// Images we draw on directly hold 32-bit pixels with the colour in the low 24 bits.
+void Normalise(QImage& img) {
+    if (img.isNull()) return;
+    if (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32)
+        img = img.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+COLORREF GetSysColor(int index) {
+    switch (index) {
+        case COLOR_SCROLLBAR: return RGB(192, 192, 192);
+        case COLOR_BACKGROUND: return RGB(0, 128, 128);
+        case COLOR_WINDOW: return RGB(255, 255, 255);
+        case COLOR_WINDOWFRAME: return RGB(0, 0, 0);
+        case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
+        case COLOR_HIGHLIGHT: return RGB(0, 0, 128);
+        case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
+        case COLOR_3DFACE: return RGB(192, 192, 192);
+        case COLOR_3DSHADOW: return RGB(128, 128, 128);
+        case COLOR_GRAYTEXT: return RGB(128, 128, 128);
+        case COLOR_BTNTEXT: return RGB(0, 0, 0);
+        case COLOR_3DHILIGHT: return RGB(255, 255, 255);
+        case COLOR_3DDKSHADOW: return RGB(0, 0, 0);
+        case COLOR_3DLIGHT: return RGB(223, 223, 223);
+        default: return RGB(0, 0, 0);
+    }
+}
+
+// ---- Back buffer ----
+
+TBackBuffer::TBackBuffer(QWidget* owner) : owner_(owner) {}
+
+void TBackBuffer::Resize(int width, int height, COLORREF fill) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == image_.width() && height == image_.height() && !image_.isNull()) return;
+    QImage next(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    next.fill(ToQColor(fill));
+    if (!image_.isNull()) {
+        QPainter p(&next);
+        p.drawImage(0, 0, image_);
+    }
+    image_ = std::move(next);
+}
+
+void TBackBuffer::Invalidate(const QRect& r) {
+    if (owner_) owner_->update(r);
+}
+
+void TBackBuffer::InvalidateAll() {
+    if (owner_) owner_->update();
+}
+
+void TBackBuffer::Paint(QPainter& p, const QRect& dirty) const {
+    if (image_.isNull()) return;
+    const QRect r = dirty.intersected(image_.rect());
+    if (!r.isEmpty()) p.drawImage(r.topLeft(), image_, r);
+}
+
+TBufferedWidget::TBufferedWidget(QWidget* parent, Qt::WindowFlags f) : QWidget(parent, f), buffer_(this) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    buffer_.Resize(std::max(width(), 1), std::max(height(), 1), fill_);
+}
+
+void TBufferedWidget::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    buffer_.Paint(p, e->rect());
+}
+
+void TBufferedWidget::resizeEvent(QResizeEvent* e) {
+    // Grow only: pixels outside the current size survive a shrink and regrow.
+    const QSize s = e->size();
+    buffer_.Resize(std::max(s.width(), buffer_.Image().width()), std::max(s.height(), buffer_.Image().height()),
+                   fill_);
+    QWidget::resizeEvent(e);
+}
+
+// ---- Device context ----
+
+TDC::TDC(TBackBuffer& buffer) : buffer_(&buffer), image_(&buffer.Image()) { Normalise(*image_); }
+
+TDC::TDC(QImage& image) : image_(&image) { Normalise(*image_); }
+
+TDC::~TDC() { Flush(); }
+
+QPainter& TDC::Painter() {
+    if (!painter_) {
+        painter_ = std::make_unique<QPainter>(image_);
+        painter_->setRenderHint(QPainter::Antialiasing, false);
+        painter_->setRenderHint(QPainter::TextAntialiasing, true);
+        if (!clip_.isEmpty()) painter_->setClipRect(clip_);
+        painter_->setFont(font_);
+        if (hasPen_) {
+            QPen pen(ToQColor(pen_));
+            pen.setWidth(penWidth_ <= 1 ? 0 : penWidth_);
+            painter_->setPen(pen);
+        } else {
+            painter_->setPen(Qt::NoPen);
+        }
+        if (hasBrush_)
+            painter_->setBrush(ToQColor(brush_));
+        else
+            painter_->setBrush(Qt::NoBrush);
+    }
+    dirty_ = image_->rect();
+    return *painter_;
+}
+
+void TDC::EndPainter() {
+    if (painter_) {
+        painter_->end();
+        painter_.reset();
+    }
+}
+
+void TDC::Flush() {
+    EndPainter();
+    if (buffer_ && !dirty_.isEmpty()) buffer_->Invalidate(dirty_);
+    dirty_ = QRect();
+}
+
+void TDC::Touch(const QRect& r) { dirty_ = dirty_.united(r.intersected(image_->rect())); }
+
+void TDC::SetPen(COLORREF c, int width) {
+    pen_ = c;
+    penWidth_ = std::max(width, 1);
+    hasPen_ = true;
+    EndPainter();
+}
+void TDC::SetNullPen() {
+    hasPen_ = false;
+    EndPainter();
+}
+void TDC::SetBrush(COLORREF c) {
+    brush_ = c;
+    hasBrush_ = true;
+    EndPainter();
+}
+void TDC::SetNullBrush() {
+    hasBrush_ = false;
+    EndPainter();
+}
+void TDC::SelectFont(const QFont& f) {
+    font_ = f;
+    EndPainter();
+}
+void TDC::SetClip(const TRect& r) {
+    clip_ = ToQRect(r);
+    EndPainter();
+}
+void TDC::ClearClip() {
+    clip_ = QRect();
+    EndPainter();
+}
+
+QRect TDC::ClipBox() const { return clip_.isEmpty() ? image_->rect() : clip_.intersected(image_->rect()); }
+
+bool TDC::InClip(int x, int y) const {
+    if (x < 0 || y < 0 || x >= image_->width() || y >= image_->height()) return false;
+    return clip_.isEmpty() || clip_.contains(x, y);
+}
+
+COLORREF TDC::GetPixel(int x, int y) const {
+    if (!InClip(x, y)) return CLR_INVALID;
+    const_cast<TDC*>(this)->EndPainter();
+    return FromPixel(reinterpret_cast<const uint32_t*>(image_->constScanLine(y))[x]);
+}
+
+void TDC::SetPixel(int x, int y, COLORREF c) {
+    if (!InClip(x, y)) return;
+    EndPainter();
+    reinterpret_cast<uint32_t*>(image_->scanLine(y))[x] = ToPixel(c);
+    Touch(QRect(x, y, 1, 1));
+}
+
+void TDC::PutLinePixel(int x, int y) {
+    if (!InClip(x, y)) return;
+    uint32_t& p = reinterpret_cast<uint32_t*>(image_->scanLine(y))[x];
+    switch (rop2_) {
+        case R2_BLACK: p = 0xFF000000u; break;
+        case R2_WHITE: p = 0xFFFFFFFFu; break;
+        case R2_NOT: p = 0xFF000000u | (~p & 0xFFFFFFu); break;
+        case R2_XORPEN: p = 0xFF000000u | ((p ^ ToPixel(pen_)) & 0xFFFFFFu); break;
+        default: p = ToPixel(pen_); break;
+    }
+}
+
+void TDC::MoveTo(int x, int y) { pos_ = {x, y}; }
+
+void TDC::LineTo(int x, int y) {
+    const TPoint from = pos_;
+    pos_ = {x, y};
+    if (!hasPen_) return;
+    if (penWidth_ > 1 && rop2_ == R2_COPYPEN) {
+        Painter().drawLine(from.x, from.y, x, y);
+        return;
+    }
+    EndPainter();
+    // Bresenham, last point excluded.
+    int x0 = from.x, y0 = from.y;
+    const int dx = std::abs(x - x0), dy = -std::abs(y - y0);
+    const int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1;
+    int err = dx + dy;
+    while (!(x0 == x && y0 == y)) {
+        PutLinePixel(x0, y0);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+    Touch(QRect(QPoint(std::min(from.x, x), std::min(from.y, y)), QPoint(std::max(from.x, x), std::max(from.y, y))));
+}
+
+void TDC::FillRect(const TRect& r, COLORREF c) {
+    QRect q = ToQRect(r).intersected(image_->rect());
+    if (!clip_.isEmpty()) q = q.intersected(clip_);
+    if (q.isEmpty()) return;
+    EndPainter();
+    const uint32_t px = ToPixel(c);
+    for (int y = q.top(); y <= q.bottom(); ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(image_->scanLine(y));
+        std::fill(line + q.left(), line + q.right() + 1, px);
+    }
+    Touch(q);
+}
+
+void TDC::FrameRect(const TRect& r, COLORREF c) {
+    if (r.IsEmpty()) return;
+    FillRect({r.left, r.top, r.right, r.top + 1}, c);
+    FillRect({r.left, r.bottom - 1, r.right, r.bottom}, c);
+    FillRect({r.left, r.top, r.left + 1, r.bottom}, c);
+    FillRect({r.right - 1, r.top, r.right, r.bottom}, c);
+}
+
+void TDC::InvertRect(const TRect& r) {
+    QRect q = ToQRect(r).intersected(image_->rect());
+    if (!clip_.isEmpty()) q = q.intersected(clip_);
+    if (q.isEmpty()) return;
+    EndPainter();
+    for (int y = q.top(); y <= q.bottom(); ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(image_->scanLine(y));
+        for (int x = q.left(); x <= q.right(); ++x) line[x] = 0xFF000000u | (~line[x] & 0xFFFFFFu);
+    }
+    Touch(q);
+}
+
+void TDC::Rectangle(const TRect& r) {
+    if (r.IsEmpty()) return;
+    if (hasPen_) {
+        if (hasBrush_) FillRect({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, brush_);
+        const int saved = rop2_;
+        MoveTo(r.left, r.top);
+        LineTo(r.right - 1, r.top);
+        LineTo(r.right - 1, r.bottom - 1);
+        LineTo(r.left, r.bottom - 1);
+        LineTo(r.left, r.top);
+        rop2_ = saved;
+    } else if (hasBrush_) {
+        // Without a pen the filled area is one pixel smaller at right and bottom.
+        FillRect({r.left, r.top, r.right - 1, r.bottom - 1}, brush_);
+    }
+}
+
+void TDC::Polygon(std::span<const TPoint> pts) {
+    if (pts.size() < 2) return;
+    QPolygon poly;
+    for (const auto& p : pts) poly << QPoint(p.x, p.y);
+    Painter().drawPolygon(poly, Qt::OddEvenFill);
+}
+
+void TDC::Ellipse(const TRect& r) {
+    if (r.IsEmpty()) return;
+    Painter().drawEllipse(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
+}
+
+void TDC::DrawFocusRect(const TRect& r) {
+    if (r.IsEmpty()) return;
+    EndPainter();
+    int i = 0;
+    auto flip = [&](int x, int y) {
+        if ((i++ & 1) == 0 && InClip(x, y)) {
+            uint32_t& p = reinterpret_cast<uint32_t*>(image_->scanLine(y))[x];
+            p = 0xFF000000u | (~p & 0xFFFFFFu);
+        }
+    };
+    for (int x = r.left; x < r.right; ++x) flip(x, r.top);
+    for (int y = r.top + 1; y < r.bottom; ++y) flip(r.right - 1, y);
+    for (int x = r.right - 2; x >= r.left; --x) flip(x, r.bottom - 1);
+    for (int y = r.bottom - 2; y > r.top; --y) flip(r.left, y);
+    Touch(ToQRect(r));
+}
+
+TSize TDC::TextExtent(const QString& s) {
+    QFontMetrics fm(font_);
+    return {fm.horizontalAdvance(s), fm.height()};
+}
+
+void TDC::TextOut(int x, int y, const QString& s) {
+    QPainter& p = Painter();
+    QFontMetrics fm(font_);
+    if (bkMode_ == OPAQUE) p.fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), ToQColor(bk_));
+    p.setPen(ToQColor(text_));
+    p.drawText(QPoint(x, y + fm.ascent()), s);
+    if (hasPen_) {
+        QPen pen(ToQColor(pen_));
+        pen.setWidth(penWidth_ <= 1 ? 0 : penWidth_);
+        p.setPen(pen);
+    } else {
+        p.setPen(Qt::NoPen);
+    }
+}
+
+int TDC::DrawText(const QString& s, TRect& r, uint32_t flags) {
+    int qf = 0;
+    if (flags & DT_CENTER)
+        qf |= Qt::AlignHCenter;
+    else if (flags & DT_RIGHT)
+        qf |= Qt::AlignRight;
+    else
+        qf |= Qt::AlignLeft;
+    if (flags & DT_SINGLELINE) {
+        if (flags & DT_VCENTER)
+            qf |= Qt::AlignVCenter;
+        else if (flags & DT_BOTTOM)
+            qf |= Qt::AlignBottom;
+        else
+            qf |= Qt::AlignTop;
+    } else {
+        qf |= Qt::AlignTop;
+        if (flags & DT_WORDBREAK) qf |= Qt::TextWordWrap;
+    }
+    QString text = s;
+    if (!(flags & DT_NOPREFIX)) qf |= Qt::TextShowMnemonic;
+    QFontMetrics fm(font_);
+    const QRect box = ToQRect(r);
+    if (flags & DT_CALCRECT) {
+        const QRect b = fm.boundingRect(QRect(box.left(), box.top(), (flags & DT_WORDBREAK) ? box.width() : 100000, 100000),
+                                        qf & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom),
+                                        text);
+        r.right = r.left + b.width();
+        r.bottom = r.top + b.height();
+        return b.height();
+    }
+    QPainter& p = Painter();
+    QRect used;
+    if (bkMode_ == OPAQUE) {
+        used = fm.boundingRect(box, qf, text);
+        p.fillRect(used, ToQColor(bk_));
+    }
+    p.save();
+    if (!(flags & DT_NOCLIP)) p.setClipRect(box, Qt::IntersectClip);
+    p.setPen(ToQColor(text_));
+    p.drawText(box, qf, text, &used);
+    p.restore();
+    return used.height();
+}
+
+// ---- Raster operations and blits ----
+
+uint32_t ApplyRop3(uint32_t rop, uint32_t d, uint32_t s, uint32_t p) {
+    const uint32_t code = (rop >> 16) & 0xFF;
+    switch (code) {
+        case 0xCC: return s & 0xFFFFFF;
+        case 0x88: return d & s & 0xFFFFFF;
+        case 0xEE: return (d | s) & 0xFFFFFF;
+        case 0xBB: return (d | ~s) & 0xFFFFFF;
+        case 0x66: return (d ^ s) & 0xFFFFFF;
+        default: break;
+    }
+    uint32_t out = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (!((code >> i) & 1)) continue;
+        const uint32_t pp = (i & 4) ? p : ~p;
+        const uint32_t ss = (i & 2) ? s : ~s;
+        const uint32_t dd = (i & 1) ? d : ~d;
+        out |= pp & ss & dd;
+    }
+    return out & 0xFFFFFF;
+}
+
+namespace {
+
+bool RopUsesSource(uint32_t rop) {
+    const uint32_t code = (rop >> 16) & 0xFF;
+    // The source matters when swapping S changes the result table.
+    return ((code >> 2) & 0x33) != (code & 0x33);
+}
+
+// Core: for destination pixel (dx, dy) in [0,|w|) x [0,|h|) the source pixel is map(dx, dy).
+template <class Map>
+void BlitCore(TDC& dst, const QRect& dstRect, const QImage* src, uint32_t rop, Map map) {
+    QImage& img = dst.Image();
+    const QRect target = dstRect.intersected(dst.ClipBox());
+    if (target.isEmpty()) return;
+    dst.Flush();  // no active painter while we write pixels
+    const uint32_t pat = dst.HasBrush() ? (ToPixel(dst.BrushColor()) & 0xFFFFFF) : 0;
+    for (int y = target.top(); y <= target.bottom(); ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(img.scanLine(y));
+        for (int x = target.left(); x <= target.right(); ++x) {
+            uint32_t s = 0;
+            if (src) {
+                int sx, sy;
+                if (!map(x - dstRect.left(), y - dstRect.top(), sx, sy)) continue;
+                s = reinterpret_cast<const uint32_t*>(src->constScanLine(sy))[sx];
+            }
+            line[x] = 0xFF000000u | ApplyRop3(rop, line[x], s, pat);
+        }
+    }
+    dst.Touch(target);
+}
+
+const QImage* Rgb32(const QImage* src, QImage& holder) {
+    if (!src || src->isNull()) return nullptr;
+    if (src->format() == QImage::Format_RGB32 || src->format() == QImage::Format_ARGB32) return src;
+    holder = src->convertToFormat(QImage::Format_RGB32);
+    return &holder;
+}
+
+}  // namespace
+
+bool StretchBlt(TDC& dst, int x, int y, int w, int h, const QImage* srcIn, int sx, int sy, int sw, int sh,
+                uint32_t rop) {
+    QImage holder;
+    const bool needSrc = RopUsesSource(rop);
+    const QImage* src = needSrc ? Rgb32(srcIn, holder) : nullptr;
+    if (needSrc && !src) return false;
+    if (w == 0 || h == 0) return true;
+    if (needSrc && (sw == 0 || sh == 0)) return true;
+    // Destination pixels x+w .. x-1 when w < 0 (the same for y and the source).
+    const int dl = w > 0 ? x : x + w, dt = h > 0 ? y : y + h;
+    const int aw = std::abs(w), ah = std::abs(h);
+    const bool flipX = needSrc && ((w < 0) != (sw < 0));
+    const bool flipY = needSrc && ((h < 0) != (sh < 0));
+    const int sl = sw > 0 ? sx : sx + sw, st = sh > 0 ? sy : sy + sh;
+    const int asw = std::abs(sw), ash = std::abs(sh);
+    const QRect srcRect = src ? src->rect() : QRect();
+    BlitCore(dst, QRect(dl, dt, aw, ah), src, rop, [&](int ix, int iy, int& ox, int& oy) {
+        int u = int((int64_t(ix) * asw) / aw);
+        int v = int((int64_t(iy) * ash) / ah);
+        if (flipX) u = asw - 1 - u;
+        if (flipY) v = ash - 1 - v;
+        ox = sl + u;
+        oy = st + v;
+        return srcRect.contains(ox, oy);
+    });
+    return true;
+}
+
+bool StretchBlt(TDC& dst, int x, int y, int w, int h, TDC* src, int sx, int sy, int sw, int sh, uint32_t rop) {
+    if (src == &dst) {
+        QImage copy = dst.Image().copy();
+        return StretchBlt(dst, x, y, w, h, &copy, sx, sy, sw, sh, rop);
+    }
+    if (src) src->Flush();
+    return StretchBlt(dst, x, y, w, h, src ? &src->Image() : nullptr, sx, sy, sw, sh, rop);
+}
+
+bool BitBlt(TDC& dst, int x, int y, int w, int h, const QImage* src, int sx, int sy, uint32_t rop) {
+    if (w <= 0 || h <= 0) return RopUsesSource(rop) ? src != nullptr : true;
+    return StretchBlt(dst, x, y, w, h, src, sx, sy, w, h, rop);
+}
+
+bool BitBlt(TDC& dst, int x, int y, int w, int h, TDC* src, int sx, int sy, uint32_t rop) {
+    if (w <= 0 || h <= 0) return RopUsesSource(rop) ? src != nullptr : true;
+    return StretchBlt(dst, x, y, w, h, src, sx, sy, w, h, rop);
+}
+
+bool PatBlt(TDC& dst, int x, int y, int w, int h, uint32_t rop) {
+    if (RopUsesSource(rop)) return false;
+    return StretchBlt(dst, x, y, w, h, static_cast<const QImage*>(nullptr), 0, 0, 0, 0, rop);
+}
+
+}  // namespace plat

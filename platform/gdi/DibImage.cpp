@@ -1,0 +1,202 @@
+#include <cstring>
+#include <map>
+
+#include "gdi/Gdi.h"
+
+namespace plat {
+
+namespace {
+
+struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    int bits = 0;
+    uint8_t Get(uint32_t v) const {
+        if (!mask) return 0;
+        uint32_t x = (v & mask) >> shift;
+        if (bits >= 8) return uint8_t(x >> (bits - 8));
+        // Replicate the high bits into the low ones: 5 bits 31 -> 255.
+        uint32_t out = 0;
+        int filled = 0;
+        while (filled < 8) {
+            out = (out << bits) | x;
+            filled += bits;
+        }
+        return uint8_t(out >> (filled - 8));
+    }
+};
+
+Channel MakeChannel(uint32_t mask) {
+    Channel c;
+    c.mask = mask;
+    if (!mask) return c;
+    while (!((mask >> c.shift) & 1)) ++c.shift;
+    uint32_t m = mask >> c.shift;
+    while (m & 1) {
+        ++c.bits;
+        m >>= 1;
+    }
+    return c;
+}
+
+inline uint16_t Rd16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t Rd32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+
+}  // namespace
+
+QImage DibToImage(const TDib& dib) {
+    if (!dib.Valid()) return {};
+    const BITMAPINFOHEADER& h = *dib.Header();
+    const int w = dib.Width(), hgt = dib.Height();
+    const int bpp = dib.BitsPixel();
+    if (h.biCompression == BI_BITFIELDS && bpp != 16 && bpp != 32) return {};
+    QImage img(w, hgt, QImage::Format_RGB32);
+    if (img.isNull()) return {};
+
+    uint32_t table[256] = {};
+    if (bpp <= 8) {
+        const uint32_t n = std::min<uint32_t>(dib.NumColors(), 256);
+        const RGBQUAD* c = dib.Colors();
+        for (uint32_t i = 0; i < n; ++i)
+            table[i] = 0xFF000000u | (uint32_t(c[i].rgbRed) << 16) | (uint32_t(c[i].rgbGreen) << 8) | c[i].rgbBlue;
+        for (uint32_t i = n; i < 256; ++i) table[i] = 0xFF000000u;
+    }
+    Channel r, g, b;
+    if (bpp == 16 || bpp == 32) {
+        uint32_t mr, mg, mb;
+        if (h.biCompression == BI_BITFIELDS) {
+            const uint8_t* base = dib.Block()->Lock();
+            const uint8_t* m = h.biSize >= 52 ? base + 40 : base + h.biSize;
+            mr = Rd32(m);
+            mg = Rd32(m + 4);
+            mb = Rd32(m + 8);
+        } else if (bpp == 16) {
+            mr = 0x7C00, mg = 0x03E0, mb = 0x001F;
+        } else {
+            mr = 0xFF0000, mg = 0x00FF00, mb = 0x0000FF;
+        }
+        r = MakeChannel(mr);
+        g = MakeChannel(mg);
+        b = MakeChannel(mb);
+    }
+
+    for (int y = 0; y < hgt; ++y) {
+        const uint8_t* s = dib.Row(y);
+        auto* d = reinterpret_cast<uint32_t*>(img.scanLine(y));
+        switch (bpp) {
+            case 1:
+                for (int x = 0; x < w; ++x) d[x] = table[(s[x >> 3] >> (7 - (x & 7))) & 1];
+                break;
+            case 4:
+                for (int x = 0; x < w; ++x) d[x] = table[(x & 1) ? (s[x >> 1] & 0xF) : (s[x >> 1] >> 4)];
+                break;
+            case 8:
+                for (int x = 0; x < w; ++x) d[x] = table[s[x]];
+                break;
+            case 16:
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t v = Rd16(s + 2 * x);
+                    d[x] = 0xFF000000u | (uint32_t(r.Get(v)) << 16) | (uint32_t(g.Get(v)) << 8) | b.Get(v);
+                }
+                break;
+            case 24:
+                for (int x = 0; x < w; ++x)
+                    d[x] = 0xFF000000u | (uint32_t(s[3 * x + 2]) << 16) | (uint32_t(s[3 * x + 1]) << 8) | s[3 * x];
+                break;
+            case 32:
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t v = Rd32(s + 4 * x);
+                    d[x] = 0xFF000000u | (uint32_t(r.Get(v)) << 16) | (uint32_t(g.Get(v)) << 8) | b.Get(v);
+                }
+                break;
+        }
+    }
+    return img;
+}
+
+TDib ImageToDib(const QImage& image, int bitCount) {
+    if (image.isNull()) return {};
+    const QImage src = image.convertToFormat(QImage::Format_RGB32);
+    const int w = src.width(), h = src.height();
+    if (bitCount <= 8 && bitCount != 1 && bitCount != 4 && bitCount != 8) return {};
+    if (bitCount > 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) return {};
+
+    std::map<uint32_t, int> index;
+    std::vector<uint32_t> colours;
+    if (bitCount <= 8) {
+        // Keep an indexed image's own table order; otherwise collect colours.
+        if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono ||
+            image.format() == QImage::Format_MonoLSB) {
+            for (QRgb c : image.colorTable()) {
+                const uint32_t k = c & 0xFFFFFF;
+                if (!index.count(k)) index[k] = int(colours.size());
+                colours.push_back(k);
+            }
+        }
+        for (int y = 0; y < h; ++y) {
+            const auto* s = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const uint32_t k = s[x] & 0xFFFFFF;
+                if (!index.count(k)) {
+                    index[k] = int(colours.size());
+                    colours.push_back(k);
+                }
+            }
+        }
+        if (colours.size() > (size_t(1) << bitCount)) return {};
+    }
+
+    TDib dib(w, h, bitCount, bitCount <= 8 ? int(size_t(1) << bitCount) : -1);
+    if (!dib.HasBlock()) return {};
+    if (bitCount <= 8) {
+        RGBQUAD* t = dib.Colors();
+        for (size_t i = 0; i < colours.size(); ++i)
+            t[i] = RGBQUAD{uint8_t(colours[i]), uint8_t(colours[i] >> 8), uint8_t(colours[i] >> 16), 0};
+    }
+    for (int y = 0; y < h; ++y) {
+        const auto* s = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
+        uint8_t* d = dib.Row(y);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = s[x] & 0xFFFFFF;
+            switch (bitCount) {
+                case 1: {
+                    if (index[v] & 1) d[x >> 3] |= uint8_t(0x80 >> (x & 7));
+                    break;
+                }
+                case 4: {
+                    const int i = index[v];
+                    d[x >> 1] |= uint8_t((x & 1) ? i : (i << 4));
+                    break;
+                }
+                case 8: d[x] = uint8_t(index[v]); break;
+                case 16: {
+                    const uint16_t p = uint16_t((((v >> 19) & 31) << 10) | (((v >> 11) & 31) << 5) | ((v >> 3) & 31));
+                    d[2 * x] = uint8_t(p);
+                    d[2 * x + 1] = uint8_t(p >> 8);
+                    break;
+                }
+                case 24:
+                    d[3 * x] = uint8_t(v);
+                    d[3 * x + 1] = uint8_t(v >> 8);
+                    d[3 * x + 2] = uint8_t(v >> 16);
+                    break;
+                case 32:
+                    d[4 * x] = uint8_t(v);
+                    d[4 * x + 1] = uint8_t(v >> 8);
+                    d[4 * x + 2] = uint8_t(v >> 16);
+                    d[4 * x + 3] = 0;
+                    break;
+            }
+        }
+    }
+    return dib;
+}
+
+bool DrawDib(TDC& dc, const TDib& dib, const TRect& src, const TRect& dst) {
+    const QImage img = DibToImage(dib);
+    if (img.isNull()) return false;
+    return StretchBlt(dc, dst.left, dst.top, dst.Width(), dst.Height(), &img, src.left, src.top, src.Width(),
+                      src.Height(), SRCCOPY);
+}
+
+}  // namespace plat

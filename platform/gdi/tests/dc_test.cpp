@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QPrinter>
+
+#include "gdi/Gdi.h"
+
+using namespace plat;
+
+namespace {
+
+QImage Solid(int w, int h, COLORREF c) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(ToQColor(c));
+    return img;
+}
+
+// A 4x1 strip of distinct source colours: red, green, blue, white.
+QImage Strip() {
+    QImage img(4, 1, QImage::Format_RGB32);
+    img.setPixel(0, 0, qRgb(255, 0, 0));
+    img.setPixel(1, 0, qRgb(0, 255, 0));
+    img.setPixel(2, 0, qRgb(0, 0, 255));
+    img.setPixel(3, 0, qRgb(255, 255, 255));
+    return img;
+}
+
+}  // namespace
+
+TEST(RasterOps, EachOperationOnKnownPixels) {
+    const COLORREF d = RGB(0xF0, 0x0F, 0x55), s = RGB(0xCC, 0x33, 0xAA), p = RGB(0x12, 0x34, 0x56);
+    struct Case {
+        const char* name;
+        uint32_t rop;
+        COLORREF expected;
+    } cases[] = {
+        {"SRCCOPY", SRCCOPY, s},
+        {"SRCAND", SRCAND, RGB(0xC0, 0x03, 0x00)},
+        {"SRCPAINT", SRCPAINT, RGB(0xFC, 0x3F, 0xFF)},
+        {"SRCINVERT", SRCINVERT, RGB(0x3C, 0x3C, 0xFF)},
+        {"MERGEPAINT", MERGEPAINT, RGB(0xF3, 0xCF, 0x55)},
+        {"NOTSRCCOPY", NOTSRCCOPY, RGB(0x33, 0xCC, 0x55)},
+        {"SRCERASE", SRCERASE, RGB(0x0C, 0x30, 0xAA)},
+        {"DSTINVERT", DSTINVERT, RGB(0x0F, 0xF0, 0xAA)},
+        {"PATCOPY", PATCOPY, p},
+        {"BLACKNESS", BLACKNESS, RGB(0, 0, 0)},
+        {"WHITENESS", WHITENESS, RGB(255, 255, 255)},
+        {"NOTSRCERASE", NOTSRCERASE, RGB(0x03, 0xC0, 0x00)},
+        {"PATINVERT", PATINVERT, RGB(0xE2, 0x3B, 0x03)},
+    };
+    const QImage src = Solid(2, 2, s);
+    for (const Case& c : cases) {
+        QImage dst = Solid(4, 4, d);
+        TDC dc(dst);
+        dc.SetBrush(p);
+        EXPECT_TRUE(BitBlt(dc, 1, 1, 2, 2, &src, 0, 0, c.rop)) << c.name;
+        EXPECT_EQ(dc.GetPixel(1, 1), c.expected) << c.name;
+        EXPECT_EQ(dc.GetPixel(2, 2), c.expected) << c.name;
+        EXPECT_EQ(dc.GetPixel(0, 0), d) << c.name << " outside";
+        EXPECT_EQ(dc.GetPixel(3, 3), d) << c.name << " outside";
+    }
+}
+
+TEST(RasterOps, SourceOperationsNeedASource) {
+    QImage dst = Solid(2, 2, RGB(1, 2, 3));
+    TDC dc(dst);
+    EXPECT_FALSE(BitBlt(dc, 0, 0, 2, 2, static_cast<const QImage*>(nullptr), 0, 0, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dc, 0, 0, 2, 2, static_cast<const QImage*>(nullptr), 0, 0, BLACKNESS));
+    EXPECT_EQ(dc.GetPixel(1, 1), RGB(0, 0, 0));
+    EXPECT_TRUE(PatBlt(dc, 0, 0, 1, 1, WHITENESS));
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 255, 255));
+    EXPECT_FALSE(PatBlt(dc, 0, 0, 1, 1, SRCCOPY));
+}
+
+TEST(StretchBlt, NegativeExtentsMirrorAgainstTheOrigin) {
+    const QImage src = Strip();
+    struct Case {
+        int x, w;
+        int sx, sw;
+        COLORREF at[6];  // destination pixels 0..5
+    } cases[] = {
+        // plain copy to 1..4
+        {1, 4, 0, 4, {RGB(9, 9, 9), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255), RGB(9, 9, 9)}},
+        // origin 5, width -4: covers 1..4, mirrored
+        {5, -4, 0, 4, {RGB(9, 9, 9), RGB(255, 255, 255), RGB(0, 0, 255), RGB(0, 255, 0), RGB(255, 0, 0), RGB(9, 9, 9)}},
+        // negative source extent mirrors too: source columns 0..3 taken from 4 down
+        {1, 4, 4, -4, {RGB(9, 9, 9), RGB(255, 255, 255), RGB(0, 0, 255), RGB(0, 255, 0), RGB(255, 0, 0), RGB(9, 9, 9)}},
+        // both negative: no mirror
+        {5, -4, 4, -4, {RGB(9, 9, 9), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255), RGB(9, 9, 9)}},
+        // doubling: 0..1 red, 2..3 green, 4..5 blue
+        {0, 6, 0, 3, {RGB(255, 0, 0), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(0, 0, 255)}},
+    };
+    for (const Case& c : cases) {
+        QImage dst = Solid(6, 1, RGB(9, 9, 9));
+        TDC dc(dst);
+        StretchBlt(dc, c.x, 0, c.w, 1, &src, c.sx, 0, c.sw, 1, SRCCOPY);
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(dc.GetPixel(x, 0), c.at[x]) << "x=" << c.x << " w=" << c.w << " px " << x;
+    }
+}
+
+TEST(StretchBlt, VerticalMirrorLiesAboveTheOrigin) {
+    QImage src(1, 2, QImage::Format_RGB32);
+    src.setPixel(0, 0, qRgb(255, 0, 0));
+    src.setPixel(0, 1, qRgb(0, 0, 255));
+    QImage dst = Solid(1, 5, RGB(0, 0, 0));
+    TDC dc(dst);
+    StretchBlt(dc, 0, 5, 1, -2, &src, 0, 0, 1, 2, SRCCOPY);
+    EXPECT_EQ(dc.GetPixel(0, 2), RGB(0, 0, 0));
+    EXPECT_EQ(dc.GetPixel(0, 3), RGB(0, 0, 255));
+    EXPECT_EQ(dc.GetPixel(0, 4), RGB(255, 0, 0));
+}
+
+TEST(BitBlt, ClipsToSourceDestinationAndClipRect) {
+    const QImage src = Solid(3, 3, RGB(255, 0, 0));
+    QImage dst = Solid(4, 4, RGB(0, 0, 0));
+    TDC dc(dst);
+    BitBlt(dc, -1, -1, 10, 10, &src, 0, 0, SRCCOPY);  // source covers only 0..1 after the shift
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(2, 2), RGB(0, 0, 0));
+    dc.SetClip({3, 3, 4, 4});
+    BitBlt(dc, 0, 0, 4, 4, static_cast<const QImage*>(nullptr), 0, 0, WHITENESS);
+    EXPECT_EQ(dc.GetPixel(3, 3), RGB(255, 255, 255));
+    dc.ClearClip();
+    EXPECT_EQ(dc.GetPixel(2, 3), RGB(0, 0, 0));
+    EXPECT_EQ(dc.GetPixel(9, 9), CLR_INVALID);
+}
+
+TEST(BitBlt, BetweenDeviceContextsAndOntoItself) {
+    QImage a = Strip(), b = Solid(4, 1, RGB(0, 0, 0));
+    TDC da(a), db(b);
+    BitBlt(db, 0, 0, 4, 1, &da, 0, 0, SRCCOPY);
+    EXPECT_EQ(db.GetPixel(2, 0), RGB(0, 0, 255));
+    BitBlt(da, 1, 0, 3, 1, &da, 0, 0, SRCCOPY);  // overlapping self copy reads the old pixels
+    EXPECT_EQ(da.GetPixel(1, 0), RGB(255, 0, 0));
+    EXPECT_EQ(da.GetPixel(2, 0), RGB(0, 255, 0));
+    EXPECT_EQ(da.GetPixel(3, 0), RGB(0, 0, 255));
+}
+
+TEST(Dc, LinesExcludeTheEndPointAndRop2Inverts) {
+    QImage img = Solid(5, 5, RGB(255, 255, 255));
+    TDC dc(img);
+    dc.SetPen(RGB(255, 0, 0));
+    dc.MoveTo(0, 0);
+    dc.LineTo(4, 0);
+    EXPECT_EQ(dc.GetPixel(3, 0), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(4, 0), RGB(255, 255, 255));
+    dc.SetROP2(R2_NOT);
+    dc.MoveTo(0, 0);
+    dc.LineTo(0, 3);
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(0, 255, 255));
+    EXPECT_EQ(dc.GetPixel(0, 2), RGB(0, 0, 0));
+    EXPECT_EQ(dc.GetPixel(0, 3), RGB(255, 255, 255));
+}
+
+TEST(Dc, RectangleAndPainterMixWithPixels) {
+    QImage img = Solid(6, 6, RGB(0, 0, 0));
+    TDC dc(img);
+    dc.SetPen(RGB(255, 0, 0));
+    dc.SetBrush(RGB(0, 255, 0));
+    dc.Rectangle({1, 1, 5, 5});
+    EXPECT_EQ(dc.GetPixel(1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(4, 4), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(2, 3), RGB(0, 255, 0));
+    EXPECT_EQ(dc.GetPixel(5, 5), RGB(0, 0, 0));
+    dc.Painter().fillRect(QRect(0, 0, 1, 1), QColor(1, 2, 3));
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(1, 2, 3));
+    dc.InvertRect({0, 0, 1, 1});
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(254, 253, 252));
+}
+
+TEST(DrawEdge, ClassicColoursAndAdjust) {
+    struct Case {
+        uint32_t edge, flags;
+        COLORREF outerTL, outerBR, innerTL, innerBR;
+        int shrink;
+    } cases[] = {
+        {EDGE_RAISED, BF_RECT, RGB(223, 223, 223), RGB(0, 0, 0), RGB(255, 255, 255), RGB(128, 128, 128), 2},
+        {EDGE_SUNKEN, BF_RECT, RGB(128, 128, 128), RGB(255, 255, 255), RGB(0, 0, 0), RGB(223, 223, 223), 2},
+        {EDGE_ETCHED, BF_RECT, RGB(128, 128, 128), RGB(255, 255, 255), RGB(255, 255, 255), RGB(128, 128, 128), 2},
+        {EDGE_BUMP, BF_RECT, RGB(223, 223, 223), RGB(0, 0, 0), RGB(0, 0, 0), RGB(223, 223, 223), 2},
+        {EDGE_RAISED, BF_RECT | BF_SOFT, RGB(255, 255, 255), RGB(0, 0, 0), RGB(223, 223, 223), RGB(128, 128, 128), 2},
+        {EDGE_ETCHED, BF_RECT | BF_MONO, RGB(0, 0, 0), RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 255), 2},
+    };
+    for (const Case& c : cases) {
+        QImage img = Solid(10, 10, RGB(1, 1, 1));
+        TDC dc(img);
+        TRect r{0, 0, 10, 10};
+        DrawEdge(dc, r, c.edge, c.flags | BF_ADJUST);
+        EXPECT_EQ(dc.GetPixel(0, 5), c.outerTL) << c.edge;
+        EXPECT_EQ(dc.GetPixel(5, 0), c.outerTL) << c.edge;
+        EXPECT_EQ(dc.GetPixel(9, 5), c.outerBR) << c.edge;
+        EXPECT_EQ(dc.GetPixel(9, 0), c.outerBR) << "top-right corner belongs to the far edge";
+        EXPECT_EQ(dc.GetPixel(1, 5), c.innerTL) << c.edge;
+        EXPECT_EQ(dc.GetPixel(8, 5), c.innerBR) << c.edge;
+        EXPECT_EQ(dc.GetPixel(5, 5), RGB(1, 1, 1)) << "no BF_MIDDLE";
+        EXPECT_EQ(r, (TRect{c.shrink, c.shrink, 10 - c.shrink, 10 - c.shrink}));
+    }
+}
+
+TEST(Fonts, SubstitutionsAndLogFont) {
+    struct Case {
+        const char* face;
+        const char* family;
+    } cases[] = {{"Arial", "Liberation Sans"},       {"Times New Roman", "Liberation Serif"},
+                 {"Courier New", "Liberation Mono"}, {"MS Sans Serif", "Liberation Sans"},
+                 {"Fixedsys", "DejaVu Sans Mono"}};
+    for (const Case& c : cases) {
+        LOGFONT lf{};
+        std::strncpy(lf.lfFaceName, c.face, 31);
+        lf.lfHeight = -20;
+        lf.lfWeight = 700;
+        lf.lfItalic = 1;
+        const QFont f = FontFromLogFont(lf);
+        EXPECT_EQ(QFontInfo(f).family(), QString(c.family)) << c.face;
+        EXPECT_EQ(f.pixelSize(), 20);
+        EXPECT_TRUE(f.bold());
+        EXPECT_TRUE(f.italic());
+    }
+    LOGFONT cell{};
+    std::strcpy(cell.lfFaceName, "Arial");
+    cell.lfHeight = 20;  // cell height: the em is smaller
+    const QFont f = FontFromLogFont(cell);
+    EXPECT_LT(f.pixelSize(), 20);
+    EXPECT_NEAR(QFontMetrics(f).height(), 20, 1);
+}
+
+TEST(Resources, RegisteredBitmapsAndColourMapping) {
+    RegisterBitmapResource(9001, [] {
+        QImage img(4, 1, QImage::Format_RGB32);
+        img.setPixel(0, 0, qRgb(0, 0, 0));
+        img.setPixel(1, 0, qRgb(128, 128, 128));
+        img.setPixel(2, 0, qRgb(192, 192, 192));
+        img.setPixel(3, 0, qRgb(10, 20, 30));
+        return img;
+    });
+    EXPECT_TRUE(LoadBitmapResource(9002).isNull());
+    const QImage raw = LoadBitmapResource(9001);
+    ASSERT_EQ(raw.width(), 4);
+    const TColorMap map[] = {{RGB(10, 20, 30), RGB(1, 2, 3)}, {RGB(0, 0, 0), RGB(9, 9, 9)}};
+    const QImage mapped = MapBitmapColors(raw, map);
+    EXPECT_EQ(mapped.pixel(0, 0) & 0xFFFFFF, 0x090909u);
+    EXPECT_EQ(mapped.pixel(1, 0) & 0xFFFFFF, 0x808080u);
+    EXPECT_EQ(mapped.pixel(3, 0) & 0xFFFFFF, 0x010203u);
+    EXPECT_EQ(LoadMappedBitmap(9001).pixel(2, 0) & 0xFFFFFF, 0xC0C0C0u);
+}
+
+TEST(WindowShape, PolygonMaskAndEmptyOutline) {
+    QWidget w;
+    w.resize(100, 100);
+    const TPoint tri[] = {{0, 0}, {100, 0}, {0, 100}};
+    SetWindowShape(&w, tri);
+    EXPECT_TRUE(WindowShape(&w).contains(QPoint(10, 10)));
+    EXPECT_FALSE(WindowShape(&w).contains(QPoint(90, 90)));
+    EXPECT_TRUE(w.mask().contains(QPoint(10, 10)));
+    SetWindowShape(&w, std::span<const TPoint>{});
+    EXPECT_TRUE(WindowShape(&w).isEmpty());
+    EXPECT_FALSE(w.mask().contains(QPoint(10, 10)));
+}
+
+TEST(BackBuffer, WidgetShowsAndKeepsItsBuffer) {
+    TBufferedWidget w;
+    w.resize(20, 10);
+    w.SetBufferFill(RGB(0, 0, 255));
+    {
+        TDC dc(w.Buffer());
+        dc.FillRect({0, 0, 5, 5}, RGB(255, 0, 0));
+    }
+    EXPECT_GE(w.Buffer().Image().width(), 20);
+    const QImage shot = w.grab().toImage();
+    EXPECT_EQ(shot.pixel(2, 2) & 0xFFFFFF, 0xFF0000u);
+    w.resize(5, 5);
+    w.resize(20, 10);
+    TDC dc(w.Buffer());
+    EXPECT_EQ(dc.GetPixel(2, 2), RGB(255, 0, 0)) << "a shrink keeps the pixels";
+}
+
+TEST(Printer, OneInstance) { EXPECT_EQ(ThePrinter(), ThePrinter()); }

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "gdi/Gdi.h"
+
+using namespace plat;
+
+namespace {
+
+// Packed DIB from a header, a table and raw rows (as stored: bottom row first
+// unless top-down).
+TDib MakeDib(int w, int h, int bpp, uint32_t compression, std::vector<uint32_t> table, std::vector<uint8_t> rows) {
+    BITMAPINFOHEADER hd{};
+    hd.biSize = 40;
+    hd.biWidth = w;
+    hd.biHeight = h;
+    hd.biPlanes = 1;
+    hd.biBitCount = uint16_t(bpp);
+    hd.biCompression = compression;
+    hd.biClrUsed = bpp <= 8 ? uint32_t(table.size()) : 0;
+    auto block = GlobalAlloc(40 + table.size() * 4 + rows.size());
+    std::memcpy(block->Lock(), &hd, 40);
+    std::memcpy(block->Lock() + 40, table.data(), table.size() * 4);
+    std::memcpy(block->Lock() + 40 + table.size() * 4, rows.data(), rows.size());
+    return TDib(std::move(block));
+}
+
+uint32_t Px(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+
+}  // namespace
+
+TEST(DibToImage, EveryDepthBottomUpAndTopDown) {
+    // 2x2 images: top row red, green; bottom row blue, white.
+    const std::vector<uint32_t> pal = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    struct Case {
+        const char* name;
+        TDib dib;
+    };
+    std::vector<Case> cases;
+    // 1 bit: two colours only -> top row black white, bottom white black.
+    cases.push_back({"8bpp bottom-up", MakeDib(2, 2, 8, BI_RGB, pal, {2, 3, 0, 0, 0, 1, 0, 0})});
+    cases.push_back({"8bpp top-down", MakeDib(2, -2, 8, BI_RGB, pal, {0, 1, 0, 0, 2, 3, 0, 0})});
+    cases.push_back({"4bpp", MakeDib(2, 2, 4, BI_RGB, pal, {0x23, 0, 0, 0, 0x01, 0, 0, 0})});
+    cases.push_back({"24bpp", MakeDib(2, 2, 24, BI_RGB, {},
+                                      {0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0})});
+    cases.push_back({"32bpp", MakeDib(2, 2, 32, BI_RGB, {},
+                                      {0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0})});
+    // 16 bit 5-5-5: red 0x7C00, green 0x03E0, blue 0x001F, white 0x7FFF
+    cases.push_back({"16bpp 555", MakeDib(2, 2, 16, BI_RGB, {}, {0x1F, 0, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03})});
+    // 16 bit 5-6-5 through BI_BITFIELDS: masks stored where the table goes.
+    cases.push_back({"16bpp 565 bitfields", MakeDib(2, 2, 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F},
+                                                    {0x1F, 0, 0xFF, 0xFF, 0x00, 0xF8, 0xE0, 0x07})});
+    // 32 bit with the channels swapped by masks: R in the low byte.
+    cases.push_back({"32bpp bitfields", MakeDib(2, 2, 32, BI_BITFIELDS, {0x0000FF, 0x00FF00, 0xFF0000},
+                                                {0, 0, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0})});
+    for (Case& c : cases) {
+        ASSERT_TRUE(c.dib.Valid()) << c.name;
+        const QImage img = DibToImage(c.dib);
+        ASSERT_FALSE(img.isNull()) << c.name;
+        EXPECT_EQ(Px(img, 0, 0), 0xFF0000u) << c.name;
+        EXPECT_EQ(Px(img, 1, 0), 0x00FF00u) << c.name;
+        EXPECT_EQ(Px(img, 0, 1), 0x0000FFu) << c.name;
+        EXPECT_EQ(Px(img, 1, 1), 0xFFFFFFu) << c.name;
+    }
+}
+
+TEST(DibToImage, OneBitAndShortTable) {
+    // 9 pixels wide: bit order high first, second byte used.
+    TDib d = MakeDib(9, 1, 1, BI_RGB, {0x000000, 0xFFFFFF}, {0x80, 0x80, 0, 0});
+    const QImage img = DibToImage(d);
+    EXPECT_EQ(Px(img, 0, 0), 0xFFFFFFu);
+    EXPECT_EQ(Px(img, 1, 0), 0u);
+    EXPECT_EQ(Px(img, 8, 0), 0xFFFFFFu);
+    // Index past a short colour table reads black, never outside the block.
+    TDib s = MakeDib(1, 1, 8, BI_RGB, {0x123456}, {7, 0, 0, 0});
+    EXPECT_EQ(Px(DibToImage(s), 0, 0), 0u);
+    EXPECT_TRUE(DibToImage(TDib()).isNull());
+}
+
+TEST(ImageToDib, RoundTripsEachDepth) {
+    QImage img(3, 2, QImage::Format_RGB32);
+    img.setPixel(0, 0, qRgb(255, 0, 0));
+    img.setPixel(1, 0, qRgb(0, 255, 0));
+    img.setPixel(2, 0, qRgb(0, 0, 255));
+    img.setPixel(0, 1, qRgb(255, 255, 255));
+    img.setPixel(1, 1, qRgb(0, 0, 0));
+    img.setPixel(2, 1, qRgb(255, 0, 0));
+    for (int bpp : {4, 8, 16, 24, 32}) {
+        TDib dib = ImageToDib(img, bpp);
+        ASSERT_TRUE(dib.Valid()) << bpp;
+        EXPECT_EQ(dib.BitsPixel(), bpp);
+        EXPECT_FALSE(dib.TopDown());
+        const QImage back = DibToImage(dib);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) EXPECT_EQ(Px(back, x, y), Px(img, x, y)) << bpp << " " << x << "," << y;
+    }
+    EXPECT_FALSE(ImageToDib(img, 1).HasBlock()) << "five colours do not fit one bit";
+    QImage two(2, 1, QImage::Format_RGB32);
+    two.setPixel(0, 0, qRgb(0, 0, 0));
+    two.setPixel(1, 0, qRgb(255, 255, 255));
+    EXPECT_EQ(Px(DibToImage(ImageToDib(two, 1)), 1, 0), 0xFFFFFFu);
+}
+
+TEST(DrawDib, SourceRectangleIntoDestination) {
+    QImage img(2, 2, QImage::Format_RGB32);
+    img.fill(qRgb(0, 0, 0));
+    img.setPixel(1, 1, qRgb(255, 0, 0));
+    TDib dib = ImageToDib(img, 24);
+    QImage dst(4, 4, QImage::Format_RGB32);
+    dst.fill(qRgb(0, 0, 255));
+    TDC dc(dst);
+    EXPECT_TRUE(DrawDib(dc, dib, {1, 1, 2, 2}, {0, 0, 2, 2}));
+    EXPECT_EQ(dc.GetPixel(1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(2, 2), RGB(0, 0, 255));
+}
