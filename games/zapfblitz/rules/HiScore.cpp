@@ -1,0 +1,151 @@
+#include "HiScore.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <fstream>
+#include <unistd.h>
+
+#include "KeyUtils.h"
+
+namespace zapf {
+namespace {
+// The file holds 20 short lines; anything beyond this is not ours to read.
+constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
+}  // namespace
+
+int32_t ScoreValue(const std::string& text) {
+    int32_t v = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') ++first;
+    const auto [ptr, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || ptr != last || first == last) return 0;
+    return v;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string cur;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(std::move(cur));
+            cur.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) lines.push_back(std::move(cur));
+    return lines;
+}
+
+THighScoreTable DecodeHighScores(const std::string& bytes) {
+    THighScoreTable t;
+    const auto lines = SplitLines(bytes);
+    for (size_t i = 0; i < static_cast<size_t>(kHighScoreEntries); ++i) {
+        const size_t nameLine = 2 * i, scoreLine = 2 * i + 1;
+        t.Names[i] = nameLine < lines.size() ? UnscrambleLine(lines[nameLine]) : std::string();
+        const std::string score = scoreLine < lines.size() ? UnscrambleLine(lines[scoreLine]) : std::string();
+        t.Scores[i] = std::to_string(ScoreValue(score));
+    }
+    return t;
+}
+
+std::string EncodeHighScores(const THighScoreTable& table) {
+    std::string out;
+    for (size_t i = 0; i < static_cast<size_t>(kHighScoreEntries); ++i) {
+        out += ScrambleLine(i < table.Names.size() ? table.Names[i] : std::string()) + "\r\n";
+        out += ScrambleLine(i < table.Scores.size() ? table.Scores[i] : std::string("0")) + "\r\n";
+    }
+    return out;
+}
+
+bool ReadHighScoreFile(const std::filesystem::path& path, THighScoreTable& table) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string bytes(kMaxFileBytes, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    table = DecodeHighScores(bytes);
+    return true;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string& error) {
+    std::error_code ec;
+    const auto folder = path.parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    std::string tmpl = (folder / (path.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(tmpl.data());
+    if (fd < 0) {
+        error = path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    const int savedErrno = errno;
+    const bool written = done == bytes.size() && ::fsync(fd) == 0;
+    ::fchmod(fd, 0644);
+    if (::close(fd) != 0 || !written) {
+        error = path.string() + ": " + std::strerror(written ? errno : savedErrno);
+        ::unlink(tmpl.c_str());
+        return false;
+    }
+    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+        error = path.string() + ": " + std::strerror(errno);
+        ::unlink(tmpl.c_str());
+        return false;
+    }
+    return true;
+}
+
+THighScoreAccess::THighScoreAccess(std::filesystem::path fileName, std::filesystem::path readFallback)
+    : FileName_(std::move(fileName)) {
+    if (ReadHighScoreFile(FileName_, Table)) return;
+    if (!readFallback.empty() && ReadHighScoreFile(readFallback, Table)) return;
+    Table = THighScoreTable{};
+    WriteFileAtomically(FileName_, EncodeHighScores(Table), LastError_);
+}
+
+void THighScoreAccess::SortEntries() {
+    for (size_t i = 0; i + 1 < static_cast<size_t>(kHighScoreEntries); ++i) {
+        for (size_t j = i + 1; j < static_cast<size_t>(kHighScoreEntries); ++j) {
+            if (ScoreValue(Table.Scores[i]) < ScoreValue(Table.Scores[j])) {
+                std::swap(Table.Scores[i], Table.Scores[j]);
+                std::swap(Table.Names[i], Table.Names[j]);
+            }
+        }
+    }
+}
+
+bool THighScoreAccess::IsHighScore(int32_t score) {
+    SortEntries();
+    return score > ScoreValue(Table.Scores[kHighScoreEntries - 1]);
+}
+
+bool THighScoreAccess::AddScore(const std::string& name, int32_t score) {
+    if (!IsHighScore(score)) return false;
+    Table.Scores[kHighScoreEntries - 1] = std::to_string(score);
+    Table.Names[kHighScoreEntries - 1] = name;
+    SortEntries();
+    return true;
+}
+
+bool THighScoreAccess::Save() {
+    LastError_.clear();
+    return WriteFileAtomically(FileName_, EncodeHighScores(Table), LastError_);
+}
+
+}  // namespace zapf

@@ -1,0 +1,77 @@
+#include "Lang.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "HiScore.h"
+
+namespace zapf {
+namespace {
+constexpr std::streamsize kMaxLanguageBytes = 1 << 20;
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+bool IsLanguageFileName(const std::string& name) {
+    static constexpr std::string_view kPrefix = "messages.";
+    if (name.size() < kPrefix.size()) return false;
+    for (size_t i = 0; i < kPrefix.size(); ++i) {
+        if (AsciiLower(name[i]) != kPrefix[i]) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> ParseLanguageLines(const std::string& bytes) {
+    auto lines = SplitLines(bytes);
+    if (lines.size() > static_cast<size_t>(kLangLineCount)) lines.resize(kLangLineCount);
+    return lines;
+}
+
+std::vector<std::string> ReadLanguageLines(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::string bytes(static_cast<size_t>(kMaxLanguageBytes), '\0');
+    in.read(bytes.data(), kMaxLanguageBytes);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return ParseLanguageLines(bytes);
+}
+
+TLanguageList FindLanguages(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fec;
+        if (!it->is_regular_file(fec)) continue;
+        if (IsLanguageFileName(it->path().filename().string())) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end(),
+              [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
+    TLanguageList list;
+    for (const auto& f : files) {
+        const auto lines = ReadLanguageLines(f);
+        list.LanguageFiles.push_back(f);
+        list.LanguageNames.push_back(lines.empty() ? std::string() : lines[0]);
+    }
+    return list;
+}
+
+std::filesystem::path HelpFileName(const std::filesystem::path& languageFile) {
+    std::string name = languageFile.filename().string();
+    name.replace(0, std::min<size_t>(8, name.size()), "help");
+    return languageFile.parent_path() / (name + ".txt");
+}
+
+void TLangTexts::Apply(const std::vector<std::string>& lines) {
+    auto take = [&](int line, std::string& target) {
+        if (static_cast<size_t>(line) < lines.size()) target = lines[static_cast<size_t>(line)];
+    };
+    take(kLineOk, TextOk);
+    take(kLineCancel, TextCancel);
+    take(kLineHighScores, TextHighScores);
+    take(kLineScore, TextScore);
+    take(kLineEndGameQuestion, TextEndGameQuestion);
+    take(kLineGameOver, TextGameOver);
+    take(kLineQuitQuestion, TextQuitQuestion);
+}
+
+}  // namespace zapf

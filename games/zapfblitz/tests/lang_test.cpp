@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "Lang.h"
+#include "TestEnv.h"
+
+namespace zapf {
+namespace {
+
+TEST(ZapfLangTest, LineEndings) {
+    EXPECT_EQ(ParseLanguageLines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(ParseLanguageLines("a\r\n\r\nb\r\n"), (std::vector<std::string>{"a", "", "b"}));
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "line" + std::to_string(i) + "\r\n";
+    const auto lines = ParseLanguageLines(many);
+    ASSERT_EQ(lines.size(), 29u);
+    EXPECT_EQ(lines[28], "line28");
+}
+
+TEST(ZapfLangTest, FileNames) {
+    struct Case {
+        const char* name;
+        bool language;
+    };
+    for (const auto& c : {Case{"messages.deu", true}, Case{"Messages.ENG", true}, Case{"messages.", true},
+                          Case{"messages", false}, Case{"mymessages.deu", false}, Case{"help.deu.txt", false}}) {
+        EXPECT_EQ(IsLanguageFileName(c.name), c.language) << c.name;
+    }
+    EXPECT_EQ(HelpFileName("/opt/zapf/messages.deu"), std::filesystem::path("/opt/zapf/help.deu.txt"));
+    EXPECT_EQ(HelpFileName("/opt/zapf/messages.eng"), std::filesystem::path("/opt/zapf/help.eng.txt"));
+}
+
+TEST(ZapfLangTest, FindLanguagesSortsByFileName) {
+    const auto dir = testenv::MakeDir("langs");
+    testenv::WriteFile("langs/messages.fra", "Fran\xE7" "ais\r\nOK\r\n");
+    testenv::WriteFile("langs/messages.deu", "Deutsch\r\nOK\r\n");
+    testenv::WriteFile("langs/messages.eng", "English\r\n");
+    testenv::WriteFile("langs/help.deu.txt", "Hilfe");
+    testenv::WriteFile("langs/messages.empty", "");
+    const auto list = FindLanguages(dir);
+    const std::vector<std::string> names = {"Deutsch", "", "English", "Fran\xE7" "ais"};
+    EXPECT_EQ(list.LanguageNames, names);
+    ASSERT_EQ(list.LanguageFiles.size(), 4u);
+    EXPECT_EQ(list.LanguageFiles[0], dir / "messages.deu");
+    EXPECT_EQ(list.LanguageFiles[3], dir / "messages.fra");
+    EXPECT_TRUE(FindLanguages(dir / "missing").LanguageFiles.empty());
+}
+
+TEST(ZapfLangTest, ShortFileKeepsEarlierTexts) {
+    TLangTexts t;
+    std::vector<std::string> full(29);
+    for (int i = 0; i < 29; ++i) full[static_cast<size_t>(i)] = "L" + std::to_string(i);
+    t.Apply(full);
+    EXPECT_EQ(t.TextOk, "L1");
+    EXPECT_EQ(t.TextCancel, "L2");
+    EXPECT_EQ(t.TextHighScores, "L9");
+    EXPECT_EQ(t.TextScore, "L18");
+    EXPECT_EQ(t.TextEndGameQuestion, "L19");
+    EXPECT_EQ(t.TextGameOver, "L20");
+    EXPECT_EQ(t.TextQuitQuestion, "L21");
+    t.Apply({"Short", "Jawohl", "Nein"});
+    EXPECT_EQ(t.TextOk, "Jawohl");
+    EXPECT_EQ(t.TextCancel, "Nein");
+    EXPECT_EQ(t.TextGameOver, "L20");
+}
+
+}  // namespace
+}  // namespace zapf
