@@ -93,8 +93,10 @@ std::vector<DirEntry> ListFolder(std::string_view winFolder);
 // Windows wildcard match ('*', '?', case-insensitive; "*.*" matches every name,
 // "x.*" also matches "x").
 bool MatchWildcard(std::string_view pattern, std::string_view name);
-// Entries of a folder whose names match a pattern, sorted by name bytes.
-std::vector<DirEntry> FindEntries(std::string_view winFolder, std::string_view pattern);
+// Entries of a folder whose names match a pattern, sorted by name bytes; with
+// includeDots, "." and ".." too when the pattern matches them.
+std::vector<DirEntry> FindEntries(std::string_view winFolder, std::string_view pattern,
+                                  bool includeDots = false);
 
 struct FileTimes {
     int64_t modified = 0;  // seconds since 1970 (UTC)

@@ -1,0 +1,401 @@
+#include "fs/FileOps.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "fs/Path.h"
+#include "text/CaseMap.h"
+
+namespace plat {
+namespace fsys = std::filesystem;
+namespace {
+
+fsys::path Native(std::string_view winPath) {
+    fsys::path p = ToNativePath(winPath);
+    if (p.empty()) errno = ENOENT;
+    return p;
+}
+
+bool StatOf(std::string_view winPath, struct stat& st) {
+    const fsys::path p = Native(winPath);
+    return !p.empty() && ::stat(p.c_str(), &st) == 0;
+}
+
+// A new file beside target, created exclusively; its native name in tmpName.
+int TempBeside(const fsys::path& target, std::string& tmpName) {
+    fsys::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    tmpName = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    return ::mkostemp(tmpName.data(), O_CLOEXEC);
+}
+
+bool WriteAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// Moves a finished temporary file onto target, keeping or refusing an existing one.
+bool Commit(const std::string& tmp, const fsys::path& target, bool replace) {
+    int r;
+    if (replace) {
+        r = ::rename(tmp.c_str(), target.c_str());
+    } else {
+        r = ::link(tmp.c_str(), target.c_str());
+        if (r == 0) ::unlink(tmp.c_str());
+    }
+    if (r != 0) {
+        const int e = errno;
+        ::unlink(tmp.c_str());
+        errno = e;
+        return false;
+    }
+    return true;
+}
+
+bool Match(std::string_view p, std::string_view n) {
+    size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
+    while (ni < n.size()) {
+        if (pi < p.size() && (p[pi] == '?' || ToLower1252(p[pi]) == ToLower1252(n[ni]))) {
+            ++pi;
+            ++ni;
+        } else if (pi < p.size() && p[pi] == '*') {
+            star = pi++;
+            mark = ni;
+        } else if (star != std::string_view::npos) {
+            pi = star + 1;
+            ni = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == '*') ++pi;
+    return pi == p.size();
+}
+
+}  // namespace
+
+FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
+    if (this != &o) {
+        Close();
+        fd_ = o.fd_;
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+bool FileHandle::Close() {
+    if (fd_ < 0) return true;
+    const int r = ::close(fd_);
+    fd_ = -1;
+    return r == 0;
+}
+
+int64_t FileHandle::Read(void* buf, size_t n) {
+    if (fd_ < 0) return -1;
+    auto* p = static_cast<char*>(buf);
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd_, p + got, n - got);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (r == 0) break;
+        got += size_t(r);
+    }
+    return int64_t(got);
+}
+
+bool FileHandle::Write(const void* buf, size_t n) {
+    return fd_ >= 0 && WriteAll(fd_, static_cast<const char*>(buf), n);
+}
+
+int64_t FileHandle::Seek(int64_t offset, int whence) {
+    return fd_ < 0 ? -1 : int64_t(::lseek(fd_, off_t(offset), whence));
+}
+
+int64_t FileHandle::Tell() { return Seek(0, SEEK_CUR); }
+
+int64_t FileHandle::Size() {
+    struct stat st{};
+    return (fd_ >= 0 && ::fstat(fd_, &st) == 0) ? int64_t(st.st_size) : -1;
+}
+
+bool FileHandle::Truncate(int64_t size) { return fd_ >= 0 && ::ftruncate(fd_, off_t(size)) == 0; }
+bool FileHandle::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+FileHandle OpenFile(std::string_view winPath, OpenMode mode) {
+    const fsys::path p = Native(winPath);
+    if (p.empty()) return {};
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case OpenMode::Read: flags |= O_RDONLY; break;
+        case OpenMode::ReadWrite: flags |= O_RDWR; break;
+        case OpenMode::CreateTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        case OpenMode::CreateReadWrite: flags |= O_RDWR | O_CREAT; break;
+        case OpenMode::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
+        case OpenMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    }
+    const int fd = ::open(p.c_str(), flags, 0666);
+    if (fd < 0) return {};
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return {};
+    }
+    return FileHandle(fd);
+}
+
+bool PathExists(std::string_view winPath) {
+    struct stat st{};
+    return StatOf(winPath, st);
+}
+
+bool IsFile(std::string_view winPath) {
+    struct stat st{};
+    return StatOf(winPath, st) && S_ISREG(st.st_mode);
+}
+
+bool IsFolder(std::string_view winPath) {
+    struct stat st{};
+    return StatOf(winPath, st) && S_ISDIR(st.st_mode);
+}
+
+int64_t FileSize(std::string_view winPath) {
+    struct stat st{};
+    return StatOf(winPath, st) ? int64_t(st.st_size) : -1;
+}
+
+bool IsReadOnly(std::string_view winPath) {
+    const fsys::path p = Native(winPath);
+    return !p.empty() && ::access(p.c_str(), F_OK) == 0 && ::access(p.c_str(), W_OK) != 0;
+}
+
+bool RemoveFile(std::string_view winPath) {
+    const fsys::path p = Native(winPath);
+    return !p.empty() && ::unlink(p.c_str()) == 0;
+}
+
+bool RemoveFolder(std::string_view winPath) {
+    const fsys::path p = Native(winPath);
+    return !p.empty() && ::rmdir(p.c_str()) == 0;
+}
+
+bool RenamePath(std::string_view from, std::string_view to, bool replaceExisting) {
+    const fsys::path a = Native(from);
+    const fsys::path b = Native(to);
+    if (a.empty() || b.empty()) return false;
+    if (replaceExisting) return ::rename(a.c_str(), b.c_str()) == 0;
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without RENAME_NOREPLACE.
+    struct stat st{};
+    if (::lstat(b.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(a.c_str(), b.c_str()) == 0;
+}
+
+bool CopyFileBytes(std::string_view from, std::string_view to, bool overwrite) {
+    const fsys::path a = Native(from);
+    const fsys::path b = Native(to);
+    if (a.empty() || b.empty()) return false;
+    const int in = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    FileHandle src(in);
+    struct stat sst{}, tst{};
+    if (::fstat(in, &sst) != 0) return false;
+    if (S_ISDIR(sst.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (::stat(b.c_str(), &tst) == 0) {
+        if (tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) {
+            errno = EINVAL;  // copying a file onto itself would empty it
+            return false;
+        }
+        if (!overwrite) {
+            errno = EEXIST;
+            return false;
+        }
+    }
+    std::string tmp;
+    const int out = TempBeside(b, tmp);
+    if (out < 0) return false;
+    FileHandle dst(out);
+    char buf[65536];
+    for (;;) {
+        const int64_t n = src.Read(buf, sizeof buf);
+        if (n < 0 || (n > 0 && !dst.Write(buf, size_t(n)))) {
+            const int e = errno;
+            ::unlink(tmp.c_str());
+            errno = e;
+            return false;
+        }
+        if (n == 0) break;
+    }
+    ::fchmod(out, sst.st_mode & 0777);
+    if (!dst.Close()) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return Commit(tmp, b, overwrite);
+}
+
+bool MakeFolder(std::string_view winPath) {
+    const fsys::path p = Native(winPath);
+    if (p.empty()) return false;
+    if (::mkdir(p.c_str(), 0777) == 0) return true;
+    struct stat st{};
+    return errno == EEXIST && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeFolderPath(std::string_view winPath) {
+    const fsys::path p = Native(winPath);
+    if (p.empty()) return false;
+    std::error_code ec;
+    fsys::create_directories(p, ec);
+    return fsys::is_directory(p, ec);
+}
+
+std::optional<std::string> ReadWholeFile(std::string_view winPath) {
+    FileHandle f = OpenFile(winPath, OpenMode::Read);
+    if (!f) return std::nullopt;
+    std::string out;
+    const int64_t size = f.Size();
+    if (size > 0) out.reserve(size_t(size));
+    char buf[65536];
+    for (;;) {
+        const int64_t n = f.Read(buf, sizeof buf);
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        out.append(buf, size_t(n));
+    }
+    return out;
+}
+
+bool WriteFileAtomic(std::string_view winPath, std::string_view bytes) {
+    const fsys::path p = Native(winPath);
+    if (p.empty()) return false;
+    std::string tmp;
+    const int fd = TempBeside(p, tmp);
+    if (fd < 0) return false;
+    FileHandle f(fd);
+    struct stat st{};
+    const mode_t mode = ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0644;
+    if (!f.Write(bytes) || ::fchmod(fd, mode) != 0 || !f.Sync() || !f.Close()) {
+        const int e = errno;
+        ::unlink(tmp.c_str());
+        errno = e;
+        return false;
+    }
+    return Commit(tmp, p, true);
+}
+
+std::vector<DirEntry> ListFolder(std::string_view winFolder) {
+    std::vector<DirEntry> out;
+    const fsys::path p = Native(winFolder);
+    if (p.empty()) return out;
+    DIR* d = ::opendir(p.c_str());
+    if (!d) return out;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        DirEntry de;
+        de.name = NativeNameTo1252(n);
+        de.hidden = n[0] == '.';
+        struct stat st{};
+        const fsys::path full = p / n;
+        if (::stat(full.c_str(), &st) == 0) {
+            de.isFolder = S_ISDIR(st.st_mode);
+            de.size = de.isFolder ? 0 : int64_t(st.st_size);
+            de.modified = int64_t(st.st_mtim.tv_sec);
+            de.readOnly = ::access(full.c_str(), W_OK) != 0;
+        }
+        out.push_back(std::move(de));
+    }
+    ::closedir(d);
+    return out;
+}
+
+bool MatchWildcard(std::string_view pattern, std::string_view name) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    if (Match(pattern, name)) return true;
+    // "x.*" also matches "x"; "x." matches "x" (a name without extension).
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+        name.find('.') == std::string_view::npos)
+        return Match(pattern.substr(0, pattern.size() - 2), name);
+    if (!pattern.empty() && pattern.back() == '.' && name.find('.') == std::string_view::npos)
+        return Match(pattern.substr(0, pattern.size() - 1), name);
+    return false;
+}
+
+std::vector<DirEntry> FindEntries(std::string_view winFolder, std::string_view pattern, bool includeDots) {
+    std::vector<DirEntry> all = ListFolder(winFolder);
+    std::vector<DirEntry> out;
+    if (includeDots && IsFolder(winFolder)) {
+        for (const char* dot : {".", ".."}) {
+            if (!MatchWildcard(pattern, dot)) continue;
+            DirEntry de;
+            de.name = dot;
+            de.isFolder = true;
+            out.push_back(de);
+        }
+    }
+    for (auto& e : all)
+        if (MatchWildcard(pattern, e.name)) out.push_back(std::move(e));
+    std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return out;
+}
+
+std::optional<FileTimes> GetFileTimes(std::string_view winPath) {
+    struct stat st{};
+    if (!StatOf(winPath, st)) return std::nullopt;
+    FileTimes t;
+    t.modified = int64_t(st.st_mtim.tv_sec);
+    t.modifiedNs = int32_t(st.st_mtim.tv_nsec);
+    t.accessed = int64_t(st.st_atim.tv_sec);
+    t.accessedNs = int32_t(st.st_atim.tv_nsec);
+    return t;
+}
+
+bool SetFileModified(std::string_view winPath, int64_t seconds) {
+    const fsys::path p = Native(winPath);
+    if (p.empty()) return false;
+    timespec ts[2];
+    ts[0].tv_sec = 0;
+    ts[0].tv_nsec = UTIME_OMIT;
+    ts[1].tv_sec = time_t(seconds);
+    ts[1].tv_nsec = 0;
+    return ::utimensat(AT_FDCWD, p.c_str(), ts, 0) == 0;
+}
+
+std::optional<FileId> GetFileId(std::string_view winPath) {
+    struct stat st{};
+    if (!StatOf(winPath, st)) return std::nullopt;
+    return FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
+
+bool SameFile(std::string_view a, std::string_view b) {
+    const auto x = GetFileId(a);
+    const auto y = GetFileId(b);
+    return x && y && *x == *y;
+}
+
+}  // namespace plat

@@ -1,0 +1,106 @@
+#include "fs/Folders.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+
+#include "fs/Drives.h"
+#include "fs/FileOps.h"
+#include "fs/Path.h"
+
+namespace plat {
+namespace fsys = std::filesystem;
+namespace {
+
+struct State {
+    std::mutex lock;
+    std::optional<fsys::path> programFolder;
+    std::optional<std::string> programName;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+fsys::path Exe() {
+    std::error_code ec;
+    fsys::path p = fsys::read_symlink("/proc/self/exe", ec);
+    return ec ? fsys::path() : p;
+}
+
+fsys::path Home() {
+    const char* h = std::getenv("HOME");
+    return (h && *h == '/') ? fsys::path(h) : fsys::path("/");
+}
+
+fsys::path XdgOr(const char* var, const fsys::path& fallback) {
+    const char* v = std::getenv(var);
+    // The XDG rules ignore relative values.
+    return (v && *v == '/') ? fsys::path(v) : fallback;
+}
+
+fsys::path Created(const fsys::path& p) {
+    std::error_code ec;
+    fsys::create_directories(p, ec);
+    return p;
+}
+
+std::string Join(std::string folder, std::string_view name) {
+    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+    while (!name.empty() && (name.front() == '\\' || name.front() == '/')) name.remove_prefix(1);
+    return folder + ToBackslashes(name);
+}
+
+}  // namespace
+
+fsys::path ProgramFolderNative() {
+    std::lock_guard g(S().lock);
+    if (S().programFolder) return *S().programFolder;
+    return Exe().parent_path();
+}
+
+std::string ProgramFolder() { return ToWindowsPath(ProgramFolderNative()); }
+
+void SetProgramFolder(const fsys::path& native) {
+    std::lock_guard g(S().lock);
+    S().programFolder = native;
+}
+
+void SetProgramName(std::string_view name) {
+    std::lock_guard g(S().lock);
+    S().programName = std::string(name);
+}
+
+std::string ProgramName() {
+    std::lock_guard g(S().lock);
+    if (S().programName) return *S().programName;
+    const std::string n = Exe().filename().string();
+    return n.empty() ? std::string("qmv") : n;
+}
+
+fsys::path ConfigHome() { return XdgOr("XDG_CONFIG_HOME", Home() / ".config"); }
+fsys::path DataHome() { return XdgOr("XDG_DATA_HOME", Home() / ".local/share"); }
+
+fsys::path UserDataFolderNative() { return Created(DataHome() / "qmv" / ProgramName()); }
+std::string UserDataFolder() { return ToWindowsPath(UserDataFolderNative()); }
+
+std::string ProgramFileForRead(std::string_view name) {
+    const std::string mine = Join(ToWindowsPath(DataHome() / "qmv" / ProgramName()), name);
+    if (PathExists(mine)) return mine;
+    return Join(ProgramFolder(), name);
+}
+
+std::string ProgramFileForWrite(std::string_view name) {
+    const std::string path = Join(UserDataFolder(), name);
+    const size_t cut = path.find_last_of('\\');
+    if (cut != std::string::npos) MakeFolderPath(path.substr(0, cut));
+    return path;
+}
+
+fsys::path WindowsFolderNative() { return Created(DataHome() / "qmv" / "windows"); }
+std::string WindowsFolder() { return ToWindowsPath(WindowsFolderNative()); }
+fsys::path SystemFolderNative() { return Created(DataHome() / "qmv" / "windows" / "system"); }
+std::string SystemFolder() { return ToWindowsPath(SystemFolderNative()); }
+
+}  // namespace plat

@@ -1,0 +1,202 @@
+#include "fs/Path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "fs/Drives.h"
+#include "text/CaseMap.h"
+#include "text/Cp1252.h"
+
+namespace plat {
+namespace fsys = std::filesystem;
+namespace {
+
+bool IsSep(char c) { return c == '\\' || c == '/'; }
+
+std::vector<std::string_view> SplitComponents(std::string_view s) {
+    std::vector<std::string_view> parts;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && IsSep(s[i])) ++i;
+        size_t j = i;
+        while (j < s.size() && !IsSep(s[j])) ++j;
+        if (j > i) parts.push_back(s.substr(i, j - i));
+        i = j;
+    }
+    return parts;
+}
+
+bool Exists(const fsys::path& p) {
+    struct stat st{};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// The entry of folder whose name equals name1252 ignoring case, or "".
+std::string FindNoCase(const fsys::path& folder, std::string_view name1252) {
+    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) return {};
+    std::vector<std::string> hits;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        if (EqualsNoCase1252(NativeNameTo1252(n), name1252)) hits.push_back(n);
+    }
+    ::closedir(d);
+    if (hits.empty()) return {};
+    std::sort(hits.begin(), hits.end());
+    return hits.front();
+}
+
+fsys::path Normal(const fsys::path& p) {
+    std::error_code ec;
+    fsys::path a = fsys::absolute(p, ec);
+    if (ec) a = p;
+    a = a.lexically_normal();
+    if (a.has_relative_path() && !a.has_filename()) a = a.parent_path();
+    return a;
+}
+
+// Number of components of root that prefix p, or -1 when root does not hold p.
+int PrefixLength(const fsys::path& p, const fsys::path& root) {
+    auto pi = p.begin();
+    int n = 0;
+    for (auto ri = root.begin(); ri != root.end(); ++ri) {
+        if (ri->empty()) continue;
+        if (pi == p.end() || *pi != *ri) return -1;
+        ++pi;
+        ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+bool HasDrivePrefix(std::string_view p) {
+    return p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0])) &&
+           static_cast<unsigned char>(p[0]) < 0x80;
+}
+
+char DriveLetterOf(std::string_view p) {
+    return HasDrivePrefix(p) ? char(std::toupper(static_cast<unsigned char>(p[0]))) : 0;
+}
+
+bool IsAbsoluteWindowsPath(std::string_view p) {
+    if (HasDrivePrefix(p)) return p.size() >= 3 && IsSep(p[2]);
+    return !p.empty() && IsSep(p[0]);
+}
+
+std::string ToBackslashes(std::string_view p) {
+    std::string r(p);
+    std::replace(r.begin(), r.end(), '/', '\\');
+    return r;
+}
+
+std::string NativeNameTo1252(const std::string& utf8Name) { return Utf8ToCp1252(utf8Name); }
+std::string NameFrom1252(std::string_view name1252) { return Cp1252ToUtf8(name1252); }
+
+std::string ToWindowsPath(const fsys::path& native) {
+    if (native.empty()) return {};
+    const fsys::path p = Normal(native);
+    int best = -1;
+    char bestLetter = 0;
+    for (char l = 'A'; l <= 'Z'; ++l) {
+        const auto root = DriveRoot(l);
+        if (!root) continue;
+        const int n = PrefixLength(p, Normal(*root));
+        if (n > best) {
+            best = n;
+            bestLetter = l;
+        }
+    }
+    if (best < 0) return {};
+    std::string out{bestLetter, ':'};
+    auto it = p.begin();
+    for (const auto& part : Normal(*DriveRoot(bestLetter))) {
+        if (!part.empty()) ++it;
+    }
+    bool any = false;
+    for (; it != p.end(); ++it) {
+        if (it->empty()) continue;
+        out += '\\';
+        out += NativeNameTo1252(it->string());
+        any = true;
+    }
+    if (!any) out += '\\';
+    return out;
+}
+
+fsys::path ToNativePath(std::string_view winPath) {
+    if (winPath.empty() || winPath.find('\0') != std::string_view::npos) return {};
+    if (winPath.size() >= 2 && IsSep(winPath[0]) && IsSep(winPath[1])) return {};  // UNC
+
+    fsys::path base;  // native folder the components are matched in
+    bool relative = false;
+    std::string_view rest = winPath;
+    if (HasDrivePrefix(winPath)) {
+        const auto root = DriveRoot(winPath[0]);
+        if (!root) return {};
+        base = *root;
+        rest = winPath.substr(2);
+    } else if (IsSep(winPath[0])) {
+        const std::string cur = CurrentFolder();
+        const auto root = HasDrivePrefix(cur) ? DriveRoot(cur[0]) : std::nullopt;
+        if (!root) return {};
+        base = *root;
+    } else {
+        relative = true;
+    }
+
+    // Resolve "." and ".." first; a drive's root has no parent.
+    std::vector<std::string_view> parts;
+    int leadingUp = 0;
+    for (std::string_view c : SplitComponents(rest)) {
+        if (c == ".") continue;
+        if (c == "..") {
+            if (!parts.empty()) parts.pop_back();
+            else if (relative) ++leadingUp;
+            continue;
+        }
+        parts.push_back(c);
+    }
+
+    fsys::path out = relative ? fsys::path() : base;
+    for (int i = 0; i < leadingUp; ++i) out /= "..";
+    bool matching = true;
+    for (std::string_view c : parts) {
+        const std::string utf8 = NameFrom1252(c);
+        if (matching) {
+            const fsys::path exact = out / utf8;
+            if (Exists(exact.empty() ? fsys::path(".") : exact)) {
+                out = exact;
+                continue;
+            }
+            const std::string hit = FindNoCase(out, c);
+            if (!hit.empty()) {
+                out /= hit;
+                continue;
+            }
+            matching = false;  // nothing below a missing component exists
+        }
+        out /= utf8;
+    }
+    if (out.empty()) out = relative ? fsys::path(".") : base;
+    return out;
+}
+
+std::string CurrentFolder() {
+    std::error_code ec;
+    const fsys::path cwd = fsys::current_path(ec);
+    return ec ? std::string() : ToWindowsPath(cwd);
+}
+
+bool SetCurrentFolder(std::string_view winPath) {
+    const fsys::path p = ToNativePath(winPath);
+    return !p.empty() && ::chdir(p.c_str()) == 0;
+}
+
+}  // namespace plat

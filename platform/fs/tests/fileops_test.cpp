@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "TestEnv.h"
+#include "fs/Drives.h"
+#include "fs/FileOps.h"
+#include "fs/Folders.h"
+#include "fs/Path.h"
+#include "fs/TempFile.h"
+
+namespace fsys = std::filesystem;
+
+namespace {
+
+class FileOpsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = testenv::MakeDir("ops");
+        setenv("QMV_DRIVE_K", dir.c_str(), 1);
+    }
+    void TearDown() override { unsetenv("QMV_DRIVE_K"); }
+    fsys::path dir;
+};
+
+TEST_F(FileOpsTest, OpenReadWriteAndSize) {
+    plat::FileHandle f = plat::OpenFile("K:\\Neu.dat", plat::OpenMode::CreateNew);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f.Write("hello world"));
+    EXPECT_TRUE(f.Close());
+    EXPECT_FALSE(plat::OpenFile("k:\\neu.DAT", plat::OpenMode::CreateNew));  // exists
+    EXPECT_EQ(plat::FileSize("K:\\NEU.DAT"), 11);
+    EXPECT_TRUE(plat::IsFile("K:\\NEU.DAT"));
+    EXPECT_FALSE(plat::IsFolder("K:\\NEU.DAT"));
+
+    plat::FileHandle r = plat::OpenFile("K:\\neu.dat", plat::OpenMode::Read);
+    ASSERT_TRUE(r);
+    char buf[5];
+    EXPECT_EQ(r.Seek(6, SEEK_SET), 6);
+    EXPECT_EQ(r.Read(buf, 5), 5);
+    EXPECT_EQ(std::string(buf, 5), "world");
+    EXPECT_EQ(r.Read(buf, 5), 0);
+    // The descriptor is a plain POSIX one.
+    EXPECT_EQ(::lseek(r.fd(), 0, SEEK_SET), 0);
+
+    plat::FileHandle a = plat::OpenFile("K:\\neu.dat", plat::OpenMode::Append);
+    EXPECT_TRUE(a.Write("!"));
+    a.Close();
+    EXPECT_EQ(plat::ReadWholeFile("K:\\neu.dat"), "hello world!");
+    EXPECT_FALSE(plat::OpenFile("K:\\", plat::OpenMode::Read));  // a folder is no file
+    EXPECT_FALSE(plat::OpenFile("K:\\fehlt.dat", plat::OpenMode::Read));
+    EXPECT_EQ(plat::FileSize("K:\\fehlt.dat"), -1);
+}
+
+TEST_F(FileOpsTest, LargeSizesAre64Bit) {
+    plat::FileHandle f = plat::OpenFile("K:\\big.bin", plat::OpenMode::CreateTruncate);
+    ASSERT_TRUE(f.Truncate(int64_t(5) << 30));  // sparse
+    f.Close();
+    EXPECT_EQ(plat::FileSize("K:\\BIG.BIN"), int64_t(5) << 30);
+    plat::RemoveFile("K:\\big.bin");
+}
+
+TEST_F(FileOpsTest, RemoveRenameCopy) {
+    testenv::WriteFile("ops/a.txt", "A");
+    testenv::WriteFile("ops/b.txt", "B");
+    EXPECT_FALSE(plat::RenamePath("K:\\A.TXT", "K:\\B.TXT", false));
+    EXPECT_EQ(plat::ReadWholeFile("K:\\b.txt"), "B");
+    EXPECT_TRUE(plat::RenamePath("K:\\A.TXT", "K:\\c.txt", false));
+    EXPECT_FALSE(plat::PathExists("K:\\a.txt"));
+    EXPECT_TRUE(plat::RenamePath("K:\\C.TXT", "K:\\B.TXT"));
+    EXPECT_EQ(plat::ReadWholeFile("K:\\b.txt"), "A");
+
+    EXPECT_TRUE(plat::CopyFileBytes("K:\\b.txt", "K:\\d.txt"));
+    EXPECT_EQ(plat::ReadWholeFile("K:\\D.TXT"), "A");
+    testenv::WriteFile("ops/e.txt", "E");
+    EXPECT_FALSE(plat::CopyFileBytes("K:\\b.txt", "K:\\e.txt", false));
+    EXPECT_EQ(plat::ReadWholeFile("K:\\e.txt"), "E");
+    // Copying a file onto itself (other case) is refused and keeps the bytes.
+    EXPECT_FALSE(plat::CopyFileBytes("K:\\b.txt", "K:\\B.TXT"));
+    EXPECT_EQ(plat::ReadWholeFile("K:\\b.txt"), "A");
+    EXPECT_FALSE(plat::CopyFileBytes("K:\\fehlt", "K:\\x"));
+    EXPECT_FALSE(plat::PathExists("K:\\x"));
+
+    EXPECT_TRUE(plat::RemoveFile("K:\\D.txt"));
+    EXPECT_FALSE(plat::RemoveFile("K:\\D.txt"));
+    // No temporary files stay behind.
+    int n = 0;
+    for (const auto& e : plat::ListFolder("K:\\")) n += e.name[0] == '.';
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(FileOpsTest, FoldersAndListing) {
+    EXPECT_TRUE(plat::MakeFolderPath("K:\\eins\\zwei\\drei"));
+    EXPECT_TRUE(plat::IsFolder("K:\\EINS\\ZWEI\\DREI"));
+    EXPECT_TRUE(plat::MakeFolder("K:\\EINS\\vier"));
+    EXPECT_TRUE(plat::MakeFolder("K:\\eins\\VIER"));  // exists already: fine
+    EXPECT_TRUE(fsys::is_directory(dir / "eins/vier"));
+    testenv::WriteFile("ops/eins/Bild.BMP", "12345");
+    testenv::WriteFile("ops/eins/text.txt", "1");
+    testenv::WriteFile("ops/eins/README", "1");
+
+    auto names = [](const std::vector<plat::DirEntry>& es) {
+        std::vector<std::string> r;
+        for (const auto& e : es) r.push_back(e.name);
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    const auto all = plat::ListFolder("K:\\eins");
+    EXPECT_EQ(names(all), (std::vector<std::string>{"Bild.BMP", "README", "text.txt", "vier", "zwei"}));
+    for (const auto& e : all) {
+        if (e.name == "Bild.BMP") EXPECT_EQ(e.size, 5);
+        if (e.name == "zwei") EXPECT_TRUE(e.isFolder);
+    }
+    EXPECT_EQ(names(plat::FindEntries("K:\\eins", "*.bmp")), (std::vector<std::string>{"Bild.BMP"}));
+    EXPECT_EQ(names(plat::FindEntries("K:\\eins", "*.*", true)).size(), 7u);
+    EXPECT_TRUE(plat::ListFolder("K:\\fehlt").empty());
+
+    EXPECT_FALSE(plat::RemoveFolder("K:\\eins\\zwei"));  // not empty
+    EXPECT_TRUE(plat::RemoveFolder("K:\\eins\\zwei\\drei"));
+}
+
+TEST(Wildcard, WindowsRules) {
+    struct Case { const char* pattern; const char* name; bool match; };
+    const Case cases[] = {
+        {"*.*", "README", true},   {"*.*", "a.b.c", true},     {"*.bmp", "BILD.BMP", true},
+        {"*.bmp", "bild.bmpx", false}, {"x.*", "x", true},     {"x.*", "x.txt", true},
+        {"?.txt", "a.txt", true},  {"?.txt", "ab.txt", false}, {"*.", "noext", true},
+        {"*.", "a.b", false},      {"*", "", true},            {"a*b*c", "aXbYc", true},
+        {"a*b*c", "aXbY", false},  {"\xE4*", "\xC4rger", true}, {"", "a", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::MatchWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST_F(FileOpsTest, TimesAndIdentity) {
+    testenv::WriteFile("ops/t.txt", "t");
+    EXPECT_TRUE(plat::SetFileModified("K:\\T.TXT", 1000000000));
+    const auto t = plat::GetFileTimes("K:\\t.txt");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->modified, 1000000000);
+    EXPECT_FALSE(plat::GetFileTimes("K:\\fehlt"));
+
+    EXPECT_TRUE(plat::SameFile("K:\\t.txt", "k:/T.TXT"));
+    testenv::WriteFile("ops/u.txt", "t");
+    EXPECT_FALSE(plat::SameFile("K:\\t.txt", "K:\\u.txt"));
+    EXPECT_FALSE(plat::SameFile("K:\\fehlt", "K:\\fehlt"));
+}
+
+TEST_F(FileOpsTest, AtomicWriteReplacesWhole) {
+    EXPECT_TRUE(plat::WriteFileAtomic("K:\\Score.dat", "first"));
+    EXPECT_TRUE(plat::WriteFileAtomic("K:\\SCORE.DAT", "2"));
+    EXPECT_EQ(plat::ReadWholeFile("K:\\score.dat"), "2");
+    EXPECT_TRUE(fsys::exists(dir / "Score.dat"));
+    EXPECT_FALSE(plat::WriteFileAtomic("K:\\fehlt\\x.dat", "x"));
+}
+
+TEST_F(FileOpsTest, TemporaryFilesAreNewAndDistinct) {
+    std::string a, b;
+    plat::FileHandle fa = plat::CreateTempFileIn("K:\\", "QMV", ".tmp", &a);
+    plat::FileHandle fb = plat::CreateTempFileIn("K:", "QMV", ".tmp", &b);
+    ASSERT_TRUE(fa && fb);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.substr(0, 6), "K:\\QMV");
+    EXPECT_EQ(a.substr(a.size() - 4), ".tmp");
+    EXPECT_TRUE(plat::IsFile(a));
+    EXPECT_EQ(plat::FileSize(b), 0);
+    EXPECT_TRUE(fa.Write("x"));
+    EXPECT_FALSE(plat::CreateTempFileIn("K:\\", "../x", "", nullptr));
+    EXPECT_FALSE(plat::CreateTempFileIn("Q:\\", "x", "", nullptr));
+
+    const std::string t = plat::MakeTempFile("qmv");
+    ASSERT_FALSE(t.empty());
+    EXPECT_TRUE(plat::IsFile(t));
+    EXPECT_TRUE(plat::RemoveFile(t));
+}
+
+TEST(Folders, PerUserFolders) {
+    plat::ResetDrives();
+    const fsys::path data = std::getenv("XDG_DATA_HOME");
+    EXPECT_EQ(plat::DataHome(), data);
+    EXPECT_EQ(plat::ConfigHome(), fsys::path(std::getenv("XDG_CONFIG_HOME")));
+    EXPECT_EQ(plat::WindowsFolderNative(), data / "qmv/windows");
+    EXPECT_EQ(plat::SystemFolderNative(), data / "qmv/windows/system");
+    EXPECT_TRUE(fsys::is_directory(data / "qmv/windows/system"));
+    EXPECT_EQ(plat::WindowsFolder(), "C:\\.local\\share\\qmv\\windows");
+    EXPECT_TRUE(plat::IsFolder(plat::SystemFolder()));
+}
+
+TEST(Folders, ProgramFilesReadMineFirstWriteMine) {
+    plat::ResetDrives();
+    const auto prog = testenv::MakeDir("bin/zirp");
+    plat::SetProgramFolder(prog);
+    plat::SetProgramName("zirp");
+    testenv::WriteFile("bin/zirp/ZIRP.INI", "shipped");
+    EXPECT_EQ(plat::ReadWholeFile(plat::ProgramFileForRead("ZIRP.INI")), "shipped");
+
+    const std::string w = plat::ProgramFileForWrite("zirp.ini");
+    EXPECT_EQ(w, plat::UserDataFolder() + "\\zirp.ini");
+    EXPECT_TRUE(plat::WriteFileAtomic(w, "mine"));
+    EXPECT_EQ(plat::ReadWholeFile(plat::ProgramFileForRead("ZIRP.INI")), "mine");
+    EXPECT_EQ(plat::ReadWholeFile(plat::ToWindowsPath(prog / "ZIRP.INI")), "shipped");
+    EXPECT_EQ(plat::ProgramFolderNative(), prog);
+}
+
+}  // namespace
