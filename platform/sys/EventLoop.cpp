@@ -1,8 +1,217 @@
 #include "sys/EventLoop.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+
+#include "sys/Clock.h"
+#include "sys/PostedEvent.h"
+#include "sys/TimerQueue.h"
+
 namespace plat {
-void PumpMessages() {}
-PollResult PollInput(const std::vector<int>&) { return {}; }
-PollResult PollInput() { return {}; }
-bool InPoll() { return false; }
-bool WaitUntil(const std::function<bool()>& done, uint64_t) { return done(); }
+namespace {
+
+// Runs a held function when delivered after a poll.
+class CallEvent : public QEvent {
+public:
+    explicit CallEvent(std::function<void()> f) : QEvent(Type()), fn(std::move(f)) {}
+    static QEvent::Type Type() {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    std::function<void()> fn;
+};
+
+class CallTarget : public QObject {
+protected:
+    void customEvent(QEvent* e) override {
+        if (e->type() == CallEvent::Type()) static_cast<CallEvent*>(e)->fn();
+    }
+};
+
+QObject* Caller() {
+    static CallTarget* target = nullptr;
+    if (!target) {
+        target = new CallTarget;
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QObject::destroyed, [] { delete target; target = nullptr; });
+    }
+    return target;
+}
+
+struct Held {
+    QPointer<QObject> receiver;  // PostedEvent receiver, or null for a call
+    uint32_t message = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+    std::function<void()> call;
+};
+
+bool IsUserInput(QEvent::Type t) {
+    switch (t) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Installed on the application while polls run.
+class PollFilter : public QObject {
+public:
+    std::vector<Held> held;
+    std::vector<int> keys;
+    PollResult result;
+    int seen = 0;
+
+    bool eventFilter(QObject* obj, QEvent* e) override {
+        const auto type = e->type();
+        if (type == PostedEvent::EventType()) {
+            ++seen;
+            auto* pe = static_cast<PostedEvent*>(e);
+            held.push_back({obj, pe->message, pe->wParam, pe->lParam, {}});
+            return true;
+        }
+        if (type == CallEvent::Type()) {
+            ++seen;
+            held.push_back({nullptr, 0, 0, 0, static_cast<CallEvent*>(e)->fn});
+            return true;
+        }
+        if (IsUserInput(type)) {
+            ++seen;
+            if (type == QEvent::KeyPress && !result.keyPressed) {
+                int key = static_cast<QKeyEvent*>(e)->key();
+                if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
+                    result.keyPressed = true;
+                    result.key = key;
+                }
+            }
+            return true;
+        }
+        // A window closed from its frame is user input too.
+        if (type == QEvent::Close && e->spontaneous()) {
+            ++seen;
+            e->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+
+int g_depth = 0;
+PollFilter* g_filter = nullptr;
+
+void BeginHold(const std::vector<int>& keys) {
+    if (g_depth++ == 0) {
+        g_filter = new PollFilter;
+        if (auto* app = QCoreApplication::instance()) app->installEventFilter(g_filter);
+    }
+    g_filter->keys = keys;
+    g_filter->result = {};
+    g_filter->seen = 0;
+}
+
+PollResult EndHold() {
+    PollResult r = g_filter->result;
+    r.hadEvents = g_filter->seen > 0;
+    if (--g_depth == 0) {
+        auto* f = g_filter;
+        g_filter = nullptr;
+        if (auto* app = QCoreApplication::instance()) app->removeEventFilter(f);
+        // Queue the held events again, in the order they came.
+        for (auto& h : f->held) {
+            if (h.call)
+                QCoreApplication::postEvent(Caller(), new CallEvent(std::move(h.call)));
+            else if (h.receiver)
+                QCoreApplication::postEvent(h.receiver, new PostedEvent(h.message, h.wParam, h.lParam));
+        }
+        delete f;
+    }
+    return r;
+}
+}  // namespace
+
+namespace detail {
+bool HoldDuringPoll(std::function<void()> call) {
+    if (!g_filter) return false;
+    g_filter->held.push_back({nullptr, 0, 0, 0, std::move(call)});
+    return true;
+}
+}  // namespace detail
+
+void PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+PollResult PollInput(const std::vector<int>& keys) {
+    BeginHold(keys);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return EndHold();
+}
+
+PollResult PollInput() { return PollInput({Qt::Key_Escape}); }
+
+bool InPoll() { return g_depth > 0; }
+
+bool WaitUntil(const std::function<bool()>& done, uint64_t timeoutMs, WaitMode mode) {
+    const uint64_t start = NowMs();
+    const uint64_t limit = timeoutMs == UINT64_MAX ? UINT64_MAX : start + timeoutMs;
+    const bool hold = mode == WaitMode::HoldInput;
+    if (hold) BeginHold({});
+    // Wakes a blocked loop so the clock and done() are looked at again.
+    QTimer waker;
+    waker.setTimerType(Qt::PreciseTimer);
+    waker.start(5);
+    bool ok = done();
+    while (!ok) {
+        if (NowMs() >= limit) break;
+        FakeClock* fake = ActiveFakeClock();
+        if (fake && fake->AutoAdvance()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if ((ok = done())) break;
+            uint64_t next = fake->NextDue();
+            if (next == UINT64_MAX && limit == UINT64_MAX) {
+                // Nothing can ever end this wait on a frozen clock.
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            } else {
+                fake->AdvanceTo(std::min(next, limit));
+            }
+        } else {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+        ok = done();
+    }
+    if (hold) EndHold();
+    return ok;
+}
+
 }  // namespace plat

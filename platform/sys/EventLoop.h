@@ -29,9 +29,15 @@ PollResult PollInput();
 // True while a PollInput runs.
 bool InPoll();
 
+enum class WaitMode {
+    All,        // every event is delivered (a nested event loop)
+    HoldInput,  // like a cancel poll: user input dropped, our own events held until the wait ends
+};
+
 // Runs the event loop until done() is true or timeoutMs have passed on the
 // platform clock. With an auto-advancing FakeClock, idle waits jump to the
 // next due timer. Returns done().
-bool WaitUntil(const std::function<bool()>& done, uint64_t timeoutMs = UINT64_MAX);
+bool WaitUntil(const std::function<bool()>& done, uint64_t timeoutMs = UINT64_MAX,
+               WaitMode mode = WaitMode::All);
 
 }  // namespace plat

@@ -1,11 +1,127 @@
 #include "sys/MessageBox.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+
+#include "text/QtText.h"
+
 namespace plat {
-int MessageBox(QWidget*, std::string_view, std::string_view, uint32_t) { return IDOK; }
-std::vector<int> MessageBoxButtons(uint32_t) { return {IDOK}; }
-int MessageBoxDefault(uint32_t) { return IDOK; }
-MessageBoxResponder::MessageBoxResponder() : previous_(nullptr) {}
-MessageBoxResponder::MessageBoxResponder(AnswerFn fn) : fn_(std::move(fn)), previous_(nullptr) {}
-MessageBoxResponder::~MessageBoxResponder() = default;
-void MessageBoxResponder::Answer(std::vector<int> ids) { queued_ = std::move(ids); }
-int MessageBoxResponder::Respond(const MessageBoxCall& call) { calls_.push_back(call); return IDOK; }
+namespace {
+MessageBoxResponder* g_responder = nullptr;
+
+QMessageBox::StandardButton ButtonOf(int id) {
+    switch (id) {
+    case IDOK: return QMessageBox::Ok;
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDABORT: return QMessageBox::Abort;
+    case IDRETRY: return QMessageBox::Retry;
+    case IDIGNORE: return QMessageBox::Ignore;
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+    }
+}
+
+// The German labels the programs show on their buttons.
+const char* LabelOf(int id) {
+    switch (id) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "Abbrechen";
+    case IDABORT: return "&Abbrechen";
+    case IDRETRY: return "&Wiederholen";
+    case IDIGNORE: return "&Ignorieren";
+    case IDYES: return "&Ja";
+    case IDNO: return "&Nein";
+    default: return "";
+    }
+}
+
+// The answer when the box is closed without a button (Esc or its frame).
+int EscapeAnswer(uint32_t flags) {
+    auto buttons = MessageBoxButtons(flags);
+    if (std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end()) return IDCANCEL;
+    if ((flags & MB_TYPEMASK) == MB_YESNO) return IDNO;
+    if ((flags & MB_TYPEMASK) == MB_OK) return IDOK;
+    return MessageBoxDefault(flags);
+}
+}  // namespace
+
+std::vector<int> MessageBoxButtons(uint32_t flags) {
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+    }
+}
+
+int MessageBoxDefault(uint32_t flags) {
+    auto buttons = MessageBoxButtons(flags);
+    size_t index = (flags & MB_DEFMASK) >> 8;
+    return index < buttons.size() ? buttons[index] : buttons.front();
+}
+
+int MessageBox(QWidget* owner, std::string_view text, std::string_view caption, uint32_t flags) {
+    if (g_responder) return g_responder->Respond({std::string(text), std::string(caption), flags, owner});
+
+    QMessageBox box(owner);
+    box.setWindowTitle(FromCp1252(caption));
+    box.setText(FromCp1252(text));
+    box.setTextFormat(Qt::PlainText);
+    switch (flags & MB_ICONMASK) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    const int defId = MessageBoxDefault(flags);
+    const int escId = EscapeAnswer(flags);
+    for (int id : MessageBoxButtons(flags)) {
+        QPushButton* b = box.addButton(ButtonOf(id));
+        b->setText(QString::fromLatin1(LabelOf(id)));
+        if (id == defId) box.setDefaultButton(b);
+        if (id == escId) box.setEscapeButton(b);
+    }
+    if (flags & (MB_SYSTEMMODAL | MB_TOPMOST)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (!clicked) return escId;
+    switch (box.standardButton(clicked)) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Cancel: return IDCANCEL;
+    case QMessageBox::Abort: return IDABORT;
+    case QMessageBox::Retry: return IDRETRY;
+    case QMessageBox::Ignore: return IDIGNORE;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return escId;
+    }
+}
+
+MessageBoxResponder::MessageBoxResponder() : previous_(g_responder) { g_responder = this; }
+
+MessageBoxResponder::MessageBoxResponder(AnswerFn fn) : MessageBoxResponder() { fn_ = std::move(fn); }
+
+MessageBoxResponder::~MessageBoxResponder() { g_responder = previous_; }
+
+void MessageBoxResponder::Answer(std::vector<int> ids) {
+    queued_.insert(queued_.end(), ids.begin(), ids.end());
+}
+
+int MessageBoxResponder::Respond(const MessageBoxCall& call) {
+    calls_.push_back(call);
+    if (!queued_.empty()) {
+        int id = queued_.front();
+        queued_.erase(queued_.begin());
+        return id;
+    }
+    if (fn_) return fn_(call);
+    return MessageBoxDefault(call.flags);
+}
+
 }  // namespace plat

@@ -25,8 +25,11 @@ public:
 // Queues a PostedEvent to the receiver (delivered by its event loop, in order).
 void PostAppMessage(QObject* receiver, uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
 
-// Queues a quit request: when it is delivered, the application's event loop exits with the code.
+// Queues a quit request: when it is delivered, the quit handler runs with the
+// code (by default QCoreApplication::exit).
 void PostQuitRequest(int exitCode = 0);
+// Replaces the quit handler (an empty one restores the default); returns the previous one.
+std::function<void(int)> SetQuitHandler(std::function<void(int)> handler);
 
 // A receiver that hands each PostedEvent to a function.
 class MessageTarget : public QObject {

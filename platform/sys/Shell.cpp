@@ -1,14 +1,192 @@
 #include "sys/Shell.h"
+
+#include <unistd.h>
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QUrl>
+#include <system_error>
+
+#include "fs/Path.h"
+#include "text/QtText.h"
+
 namespace plat {
-const char* ShellStatusText(ShellStatus) { return ""; }
-ShellStatus OpenDocument(const std::filesystem::path&) { return ShellStatus::NoHandler; }
-ShellStatus OpenUrl(std::string_view) { return ShellStatus::NoHandler; }
-ShellStatus StartProgram(const std::filesystem::path&, const std::vector<std::string>&, const std::filesystem::path&) { return ShellStatus::StartFailed; }
-std::vector<std::string> SplitWindowsCommandLine(std::string_view) { return {}; }
-ShellStatus StartWindowsCommandLine(std::string_view, const std::filesystem::path&) { return ShellStatus::StartFailed; }
-bool IsWindowsProgramName(std::string_view) { return false; }
-std::filesystem::path FindLinuxCounterpart(const std::filesystem::path&) { return {}; }
-ShellRecorder::ShellRecorder(ShellStatus answer) : answer_(answer), previous_(nullptr) {}
-ShellRecorder::~ShellRecorder() = default;
-ShellStatus ShellRecorder::Record(ShellCall call) { calls_.push_back(std::move(call)); return answer_; }
+namespace fsys = std::filesystem;
+
+namespace {
+ShellRecorder* g_recorder = nullptr;
+
+QString ToQ(const fsys::path& p) { return QString::fromStdString(p.string()); }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool IsExecutableFile(const fsys::path& p) {
+    std::error_code ec;
+    return fsys::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
+}
+}  // namespace
+
+const char* ShellStatusText(ShellStatus s) {
+    switch (s) {
+    case ShellStatus::Ok: return "ok";
+    case ShellStatus::NotFound: return "file not found";
+    case ShellStatus::NoLinuxProgram: return "Windows program without a Linux counterpart";
+    case ShellStatus::NoHandler: return "no application is registered for it";
+    case ShellStatus::StartFailed: return "the program could not be started";
+    case ShellStatus::BadArgument: return "empty or malformed name";
+    }
+    return "unknown";
+}
+
+bool IsWindowsProgramName(std::string_view name) {
+    if (name.size() < 4 || name[name.size() - 4] != '.') return false;
+    std::string ext;
+    for (char c : name.substr(name.size() - 3)) ext += char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return ext == "exe" || ext == "com" || ext == "bat" || ext == "pif";
+}
+
+fsys::path FindLinuxCounterpart(const fsys::path& program) {
+    if (program.empty()) return {};
+    const std::string name = program.filename().string();
+    if (!IsWindowsProgramName(name)) return IsExecutableFile(program) ? program : fsys::path();
+    const fsys::path folder = program.has_parent_path() ? program.parent_path() : fsys::path(".");
+    const QString stem = QString::fromStdString(name.substr(0, name.size() - 4));
+    std::error_code ec;
+    fsys::path exact = folder / stem.toStdString();
+    if (IsExecutableFile(exact)) return program.has_parent_path() ? exact : fsys::path(stem.toStdString());
+    for (fsys::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (QString::fromStdString(entry).compare(stem, Qt::CaseInsensitive) == 0 && IsExecutableFile(it->path()))
+            return program.has_parent_path() ? it->path() : fsys::path(entry);
+    }
+    return {};
+}
+
+std::vector<std::string> SplitWindowsCommandLine(std::string_view s) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    const size_t n = s.size();
+    while (i < n && IsBlank(s[i])) ++i;
+    if (i == n) return out;
+
+    // The program name: quotes group, backslashes are plain characters.
+    std::string program;
+    bool inQuote = false;
+    for (; i < n; ++i) {
+        char c = s[i];
+        if (c == '"') {
+            inQuote = !inQuote;
+        } else if (IsBlank(c) && !inQuote) {
+            break;
+        } else {
+            program += c;
+        }
+    }
+    out.push_back(std::move(program));
+
+    for (;;) {
+        while (i < n && IsBlank(s[i])) ++i;
+        if (i == n) break;
+        std::string arg;
+        inQuote = false;
+        while (i < n) {
+            char c = s[i];
+            if (IsBlank(c) && !inQuote) break;
+            if (c == '\\') {
+                size_t b = 0;
+                while (i < n && s[i] == '\\') ++b, ++i;
+                if (i < n && s[i] == '"') {
+                    arg.append(b / 2, '\\');
+                    if (b % 2) {
+                        arg += '"';
+                        ++i;
+                    }
+                } else {
+                    arg.append(b, '\\');
+                }
+                continue;
+            }
+            if (c == '"') {
+                if (inQuote && i + 1 < n && s[i + 1] == '"') {
+                    arg += '"';
+                    i += 2;
+                } else {
+                    inQuote = !inQuote;
+                    ++i;
+                }
+                continue;
+            }
+            arg += c;
+            ++i;
+        }
+        out.push_back(std::move(arg));
+    }
+    return out;
+}
+
+ShellStatus OpenDocument(const fsys::path& nativePath) {
+    if (nativePath.empty()) return ShellStatus::BadArgument;
+    std::error_code ec;
+    if (!fsys::exists(nativePath, ec)) return ShellStatus::NotFound;
+    const fsys::path abs = fsys::absolute(nativePath, ec);
+    if (g_recorder) return g_recorder->Record({ShellCall::Document, abs.string(), {}, {}});
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQ(abs))) ? ShellStatus::Ok : ShellStatus::NoHandler;
+}
+
+ShellStatus OpenUrl(std::string_view url) {
+    const QUrl u(FromCp1252(url).trimmed(), QUrl::TolerantMode);
+    if (url.empty() || !u.isValid() || u.scheme().isEmpty()) return ShellStatus::BadArgument;
+    if (g_recorder) return g_recorder->Record({ShellCall::Url, std::string(url), {}, {}});
+    return QDesktopServices::openUrl(u) ? ShellStatus::Ok : ShellStatus::NoHandler;
+}
+
+ShellStatus StartProgram(const fsys::path& program, const std::vector<std::string>& args, const fsys::path& workDir) {
+    if (program.empty()) return ShellStatus::BadArgument;
+    fsys::path resolved;
+    if (!program.has_parent_path() && !IsWindowsProgramName(program.string())) {
+        // A bare Linux program name is looked up on the search path.
+        resolved = QStandardPaths::findExecutable(ToQ(program)).toStdString();
+    } else {
+        fsys::path candidate = program;
+        if (!workDir.empty() && program.is_relative()) candidate = workDir / program;
+        resolved = FindLinuxCounterpart(candidate);
+    }
+    if (resolved.empty()) {
+        if (IsWindowsProgramName(program.filename().string())) return ShellStatus::NoLinuxProgram;
+        std::error_code ec;
+        return fsys::exists(workDir.empty() || program.is_absolute() ? program : workDir / program, ec)
+                   ? ShellStatus::StartFailed
+                   : ShellStatus::NotFound;
+    }
+    if (g_recorder) return g_recorder->Record({ShellCall::Program, resolved.string(), args, workDir});
+    QStringList qargs;
+    for (const auto& a : args) qargs << FromCp1252(a);
+    std::error_code ec;
+    const fsys::path absProgram = resolved.has_parent_path() ? fsys::absolute(resolved, ec) : resolved;
+    return QProcess::startDetached(ToQ(absProgram), qargs, ToQ(workDir)) ? ShellStatus::Ok
+                                                                          : ShellStatus::StartFailed;
+}
+
+ShellStatus StartWindowsCommandLine(std::string_view commandLine, const fsys::path& workDir) {
+    auto parts = SplitWindowsCommandLine(commandLine);
+    if (parts.empty() || parts[0].empty()) return ShellStatus::BadArgument;
+    const fsys::path program = ToNativePath(parts[0]);
+    if (program.empty())
+        return IsWindowsProgramName(parts[0]) ? ShellStatus::NoLinuxProgram : ShellStatus::NotFound;
+    parts.erase(parts.begin());
+    return StartProgram(program, parts, workDir);
+}
+
+ShellRecorder::ShellRecorder(ShellStatus answer) : answer_(answer), previous_(g_recorder) { g_recorder = this; }
+
+ShellRecorder::~ShellRecorder() { g_recorder = previous_; }
+
+ShellStatus ShellRecorder::Record(ShellCall call) {
+    calls_.push_back(std::move(call));
+    return answer_;
+}
+
 }  // namespace plat

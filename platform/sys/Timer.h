@@ -22,6 +22,10 @@ public:
     void Stop();
     bool IsActive() const;
     uint32_t Interval() const;
+    // By default a firing that falls inside a cancel poll is held and delivered
+    // after it (several firings of one timer count once). Platform internals
+    // that must keep running (sound sinks) turn this off.
+    void SetHeldDuringPolls(bool held);
 
     struct Impl;
 

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+#include "sys/MessageBox.h"
+
+using namespace plat;
+
+TEST(MessageBoxFlags, ButtonsAndDefaults) {
+    struct Case { uint32_t flags; std::vector<int> buttons; int def; };
+    const Case cases[] = {
+        {MB_OK, {IDOK}, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, {IDOK, IDCANCEL}, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, {IDABORT, IDRETRY, IDIGNORE}, IDIGNORE},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, {IDYES, IDNO, IDCANCEL}, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, {IDYES, IDNO}, IDNO},
+        {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDRETRY},
+        {MB_YESNO | MB_DEFBUTTON4, {IDYES, IDNO}, IDYES},  // beyond the buttons: the first
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MessageBoxButtons(c.flags), c.buttons) << c.flags;
+        EXPECT_EQ(MessageBoxDefault(c.flags), c.def) << c.flags;
+    }
+}
+
+TEST(MessageBoxResponder, RecordsAndAnswers) {
+    QWidget owner;
+    MessageBoxResponder responder;
+    responder.Answer({IDNO});
+    EXPECT_EQ(MessageBox(&owner, "Datei l\xF6schen?", "Frage", MB_YESNO | MB_ICONQUESTION), IDNO);
+    // No queued answer left: the default button.
+    EXPECT_EQ(MessageBox(nullptr, "Fertig", "Info", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
+    ASSERT_EQ(responder.Calls().size(), 2u);
+    const auto& first = responder.Calls()[0];
+    EXPECT_EQ(first.text, "Datei l\xF6schen?");
+    EXPECT_EQ(first.caption, "Frage");
+    EXPECT_EQ(first.flags, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(first.owner, &owner);
+    EXPECT_EQ(responder.Calls()[1].owner, nullptr);
+}
+
+TEST(MessageBoxResponder, AnswerFunctionAndNesting) {
+    MessageBoxResponder outer([](const MessageBoxCall& c) { return c.caption == "R" ? IDRETRY : IDOK; });
+    {
+        MessageBoxResponder inner;
+        inner.Answer({IDIGNORE});
+        EXPECT_EQ(MessageBox(nullptr, "x", "R", MB_ABORTRETRYIGNORE), IDIGNORE);
+        EXPECT_EQ(inner.Calls().size(), 1u);
+    }
+    EXPECT_EQ(MessageBox(nullptr, "x", "R", MB_RETRYCANCEL), IDRETRY);
+    EXPECT_EQ(outer.Calls().size(), 1u);
+}
+
+namespace {
+// Presses a key in the next modal box and reports what it showed.
+void PressInNextBox(int key, QString* title, QString* text) {
+    QTimer::singleShot(0, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            PressInNextBox(key, title, text);
+            return;
+        }
+        *title = box->windowTitle();
+        *text = box->text();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+    });
+}
+}  // namespace
+
+TEST(MessageBoxReal, EnterTakesTheDefaultAndEscapeTheCancelAnswer) {
+    QString title, text;
+    PressInNextBox(Qt::Key_Return, &title, &text);
+    EXPECT_EQ(MessageBox(nullptr, "Gr\xFC\xDF" "e", "\xC4nderung", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(title, QString::fromUtf8("Änderung"));
+    EXPECT_EQ(text, QString::fromUtf8("Grüße"));
+
+    PressInNextBox(Qt::Key_Escape, &title, &text);
+    EXPECT_EQ(MessageBox(nullptr, "a", "b", MB_YESNOCANCEL), IDCANCEL);
+    PressInNextBox(Qt::Key_Escape, &title, &text);
+    EXPECT_EQ(MessageBox(nullptr, "a", "b", MB_YESNO), IDNO);
+}

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "sys/Clock.h"
+#include "sys/EventLoop.h"
+#include "sys/PostedEvent.h"
+#include "sys/Timer.h"
+
+using namespace plat;
+
+namespace {
+class RecordingWidget : public QWidget {
+public:
+    std::vector<int> keys;
+    int paints = 0;
+    int clicks = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override { keys.push_back(e->key()); }
+    void mousePressEvent(QMouseEvent*) override { ++clicks; }
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+void PostKey(QWidget* w, int key) {
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+}
+
+void PostClick(QWidget* w) {
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+}
+}  // namespace
+
+TEST(PostedEvents, ArriveQueuedAndInOrder) {
+    std::vector<uint32_t> log;
+    MessageTarget target([&](uint32_t m, uintptr_t w, intptr_t l) { log.push_back(m * 100 + uint32_t(w + l)); });
+    PostAppMessage(&target, 1, 2, 3);
+    PostAppMessage(&target, WM_USER + 1);
+    EXPECT_TRUE(log.empty());  // queued, not sent
+    PumpMessages();
+    EXPECT_EQ(log, (std::vector<uint32_t>{105, (WM_USER + 1) * 100}));
+}
+
+TEST(CancelPoll, HoldsOurEventsDropsInputAndReportsEscape) {
+    RecordingWidget w;
+    std::vector<uint32_t> log;
+    MessageTarget target([&](uint32_t m, uintptr_t, intptr_t) { log.push_back(m); });
+    PostAppMessage(&target, 1);
+    PostKey(&w, Qt::Key_A);
+    PostAppMessage(&target, 2);
+    PostClick(&w);
+    PostKey(&w, Qt::Key_Escape);
+    PostAppMessage(&target, 3);
+
+    PollResult r = PollInput();
+    EXPECT_TRUE(r.hadEvents);
+    EXPECT_TRUE(r.keyPressed);
+    EXPECT_EQ(r.key, Qt::Key_Escape);
+    EXPECT_TRUE(log.empty()) << "posted events must wait for the poll's end";
+    EXPECT_TRUE(w.keys.empty());
+    EXPECT_EQ(w.clicks, 0);
+    EXPECT_FALSE(InPoll());
+
+    PumpMessages();
+    EXPECT_EQ(log, (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_TRUE(w.keys.empty()) << "dropped input never comes back";
+}
+
+TEST(CancelPoll, WatchedKeysAndQuietQueue) {
+    RecordingWidget w;
+    PumpMessages();
+    PollResult quiet = PollInput();
+    EXPECT_FALSE(quiet.keyPressed);
+
+    PostKey(&w, Qt::Key_Escape);
+    PollResult other = PollInput({Qt::Key_Return});
+    EXPECT_TRUE(other.hadEvents);
+    EXPECT_FALSE(other.keyPressed);
+
+    PostKey(&w, Qt::Key_B);
+    PostKey(&w, Qt::Key_Return);
+    PollResult ret = PollInput({Qt::Key_Escape, Qt::Key_Return});
+    EXPECT_TRUE(ret.keyPressed);
+    EXPECT_EQ(ret.key, Qt::Key_Return);
+    PumpMessages();
+    EXPECT_TRUE(w.keys.empty());
+}
+
+TEST(CancelPoll, PaintIsDelivered) {
+    RecordingWidget w;
+    w.resize(50, 50);
+    w.show();
+    for (int i = 0; i < 5 && w.paints == 0; ++i) PumpMessages();
+    const int before = w.paints;
+    w.update();
+    PollInput();
+    EXPECT_GT(w.paints, before);
+}
+
+TEST(CancelPoll, TimerFiringsWaitForThePollAndCountOnce) {
+    FakeClock clock(0);
+    int fired = 0;
+    Timer t([&] { ++fired; });
+    t.Start(10);
+    // The clock moves while the poll runs (from a Qt timer, which the poll does not hold).
+    QTimer::singleShot(0, [&] { clock.Advance(35); });
+    PollInput();
+    EXPECT_EQ(fired, 0);
+    PumpMessages();
+    EXPECT_EQ(fired, 1);
+}
+
+TEST(CancelPoll, HeldFiringOfAStoppedTimerIsDropped) {
+    FakeClock clock(0);
+    int fired = 0;
+    Timer t([&] { ++fired; });
+    t.Start(10, true);
+    QTimer::singleShot(0, [&] { clock.Advance(10); t.Stop(); });
+    PollInput();
+    PumpMessages();
+    EXPECT_EQ(fired, 0);
+}
+
+TEST(CancelPoll, QuitRequestIsHeldNotLost) {
+    std::vector<int> quits;
+    auto previous = SetQuitHandler([&](int code) { quits.push_back(code); });
+    PostQuitRequest(3);
+    PollInput();
+    EXPECT_TRUE(quits.empty());
+    PumpMessages();
+    EXPECT_EQ(quits, (std::vector<int>{3}));
+    SetQuitHandler(previous);
+}
+
+TEST(WaitUntil, AutoAdvancingFakeClockJumpsToTimers) {
+    FakeClock clock(1000);
+    clock.SetAutoAdvance(true);
+    bool done = false;
+    Timer t([&] { done = true; });
+    t.Start(500, true);
+    EXPECT_TRUE(WaitUntil([&] { return done; }));
+    EXPECT_EQ(NowMs(), 1500u);
+}
+
+TEST(WaitUntil, TimesOutOnThePlatformClock) {
+    FakeClock clock(0);
+    clock.SetAutoAdvance(true);
+    EXPECT_FALSE(WaitUntil([] { return false; }, 100));
+    EXPECT_EQ(NowMs(), 100u);
+}
+
+TEST(WaitUntil, HoldInputModeKeepsOurEventsForLater) {
+    FakeClock clock(0);
+    clock.SetAutoAdvance(true);
+    RecordingWidget w;
+    std::vector<uint32_t> log;
+    MessageTarget target([&](uint32_t m, uintptr_t, intptr_t) { log.push_back(m); });
+    bool done = false;
+    Timer t([&] { done = true; });
+    t.SetHeldDuringPolls(false);
+    t.Start(50, true);
+    PostAppMessage(&target, 7);
+    PostKey(&w, Qt::Key_X);
+    EXPECT_TRUE(WaitUntil([&] { return done; }, UINT64_MAX, WaitMode::HoldInput));
+    EXPECT_TRUE(log.empty());
+    PumpMessages();
+    EXPECT_EQ(log, (std::vector<uint32_t>{7}));
+    EXPECT_TRUE(w.keys.empty());
+}

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TestEnv.h"
+#include "sys/Shell.h"
+
+using namespace plat;
+namespace fsys = std::filesystem;
+
+TEST(SplitWindowsCommandLine, WindowsRules) {
+    struct Case { const char* line; std::vector<std::string> args; };
+    const Case cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"prog.exe", {"prog.exe"}},
+        {"  prog.exe a  b\tc ", {"prog.exe", "a", "b", "c"}},
+        {R"("C:\Program Files\x.exe" arg)", {R"(C:\Program Files\x.exe)", "arg"}},
+        // The program name knows no escapes: a backslash before a quote stays.
+        {R"("C:\dir\" next)", {R"(C:\dir\)", "next"}},
+        {R"(p "a b" c)", {"p", "a b", "c"}},
+        {R"(p a"b c"d)", {"p", "ab cd"}},
+        {R"(p \"a\")", {"p", R"("a")"}},
+        {R"(p a\\\"b)", {"p", R"(a\"b)"}},
+        {R"(p a\\\\"b c")", {"p", R"(a\\b c)"}},
+        {R"(p a\\b c\d)", {"p", R"(a\\b)", R"(c\d)"}},
+        {R"(p "C:\Pfad\\" x)", {"p", R"(C:\Pfad\)", "x"}},
+        {R"(p "" x)", {"p", "", "x"}},
+        {R"(p "a""b")", {"p", R"(a"b)"}},
+        {R"(p "unclosed arg)", {"p", "unclosed arg"}},
+        {"p \xE4nderung.txt", {"p", "\xE4nderung.txt"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitWindowsCommandLine(c.line), c.args) << c.line;
+}
+
+TEST(Shell, WindowsProgramNames) {
+    struct Case { const char* name; bool windows; };
+    const Case cases[] = {{"SETUP.EXE", true}, {"a.com", true}, {"run.Bat", true}, {"x.pif", true},
+                          {"readme.txt", false}, {"exe", false}, {"setup", false}, {"a.exe.txt", false}};
+    for (const auto& c : cases) EXPECT_EQ(IsWindowsProgramName(c.name), c.windows) << c.name;
+}
+
+namespace {
+fsys::path MakeExecutable(const std::string& rel) {
+    auto p = testenv::WriteFile(rel, "#!/bin/sh\nexit 0\n");
+    fsys::permissions(p, fsys::perms::owner_all);
+    return p;
+}
+}  // namespace
+
+TEST(Shell, LinuxCounterpartOfAWindowsProgram) {
+    auto dir = testenv::MakeDir("progs");
+    auto tool = MakeExecutable("progs/Viewer");
+    testenv::WriteFile("progs/plain", "data");
+    EXPECT_EQ(FindLinuxCounterpart(dir / "VIEWER.EXE"), tool);
+    EXPECT_EQ(FindLinuxCounterpart(dir / "other.exe"), fsys::path());
+    EXPECT_EQ(FindLinuxCounterpart(dir / "PLAIN.BAT"), fsys::path()) << "not executable";
+    EXPECT_EQ(FindLinuxCounterpart(tool), tool);
+    EXPECT_EQ(FindLinuxCounterpart(dir / "plain"), fsys::path());
+}
+
+TEST(Shell, StartProgramRecordsOrFailsClearly) {
+    auto dir = testenv::MakeDir("start");
+    auto tool = MakeExecutable("start/setup");
+    ShellRecorder rec;
+    EXPECT_EQ(StartProgram(dir / "SETUP.EXE", {"/q", "a b"}, dir), ShellStatus::Ok);
+    EXPECT_EQ(StartProgram(dir / "MISSING.EXE", {}), ShellStatus::NoLinuxProgram);
+    EXPECT_EQ(StartProgram(dir / "missing", {}), ShellStatus::NotFound);
+    EXPECT_EQ(StartProgram("", {}), ShellStatus::BadArgument);
+    ASSERT_EQ(rec.Calls().size(), 1u);
+    EXPECT_EQ(rec.Calls()[0].kind, ShellCall::Program);
+    EXPECT_EQ(rec.Calls()[0].target, tool.string());
+    EXPECT_EQ(rec.Calls()[0].args, (std::vector<std::string>{"/q", "a b"}));
+}
+
+TEST(Shell, StartProgramRunsWithoutAShell) {
+    // The argument would run a command if a shell ever saw it.
+    auto dir = testenv::MakeDir("noshell");
+    auto marker = dir / "marker";
+    auto tool = testenv::WriteFile("noshell/tool", "#!/bin/sh\nprintf '%s' \"$1\" > \"$2\"\n");
+    fsys::permissions(tool, fsys::perms::owner_all);
+    const std::string evil = "x; touch " + (dir / "pwned").string();
+    ASSERT_EQ(StartProgram(tool, {evil, marker.string()}), ShellStatus::Ok);
+    for (int i = 0; i < 500 && !fsys::exists(marker); ++i) usleep(10000);
+    ASSERT_TRUE(fsys::exists(marker));
+    EXPECT_FALSE(fsys::exists(dir / "pwned"));
+}
+
+TEST(Shell, DocumentsAndUrlsAreRecorded) {
+    auto doc = testenv::WriteFile("docs/Readme.txt", "hi");
+    ShellRecorder rec;
+    EXPECT_EQ(OpenDocument(doc), ShellStatus::Ok);
+    EXPECT_EQ(OpenDocument(doc.parent_path() / "none.txt"), ShellStatus::NotFound);
+    EXPECT_EQ(OpenUrl("http://example.org/a?b=c"), ShellStatus::Ok);
+    EXPECT_EQ(OpenUrl(""), ShellStatus::BadArgument);
+    EXPECT_EQ(OpenUrl("no scheme here"), ShellStatus::BadArgument);
+    ASSERT_EQ(rec.Calls().size(), 2u);
+    EXPECT_EQ(rec.Calls()[0].kind, ShellCall::Document);
+    EXPECT_EQ(rec.Calls()[0].target, doc.string());
+    EXPECT_EQ(rec.Calls()[1].kind, ShellCall::Url);
+    EXPECT_EQ(rec.Calls()[1].target, "http://example.org/a?b=c");
+}
