@@ -1,0 +1,196 @@
+#include "HighscoreFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace zirp {
+namespace fs = std::filesystem;
+
+namespace {
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    return true;
+}
+
+std::string ClampName(std::string name) {
+    if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
+    return TrimSpaces(name);
+}
+}  // namespace
+
+std::string TrimSpaces(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ') ++b;
+    while (e > b && s[e - 1] == ' ') --e;
+    return std::string(s.substr(b, e - b));
+}
+
+long ScoreFieldValue(std::string_view field) {
+    std::string t = TrimSpaces(field);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    long v = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+        v = v * 10 + (t[i] - '0');
+        if (v > kMaxScore) v = kMaxScore + 1;
+    }
+    if (negative) return 0;
+    return std::min<long>(v, kMaxScore);
+}
+
+long HighscoreRow::Score() const { return ScoreFieldValue(scoreText); }
+
+std::string FormatRow(long score, std::string_view name) {
+    std::string d = std::to_string(std::clamp<long>(score, 0, kMaxScore));
+    d.append(5 - d.size(), ' ');
+    return d + "," + TrimSpaces(name);
+}
+
+std::string FormatTable(const std::array<long, 10>& scores, const std::array<std::string, 10>& names) {
+    std::string out = "[Highscore]\r\n";
+    for (int i = 0; i < 10; ++i) out += FormatRow(scores[i], names[i]) + "\r\n";
+    return out;
+}
+
+std::string DefaultTableBytes() {
+    std::array<long, 10> scores{};
+    std::array<std::string, 10> names;
+    for (int i = 0; i < 10; ++i) {
+        scores[i] = 500 - 50 * i;
+        names[i] = "Gerold Brinkam";
+    }
+    return FormatTable(scores, names);
+}
+
+HighscoreTable ParseTable(std::string_view bytes) {
+    // Lines end with CR LF, CR or LF; a last line without an end still counts.
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            lines.push_back(bytes.substr(start, i - start));
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+    }
+    if (start < bytes.size()) lines.push_back(bytes.substr(start));
+
+    HighscoreTable table;
+    for (std::size_t row = 0; row < 10 && row + 1 < lines.size(); ++row) {
+        std::string_view line = lines[row + 1];
+        table[row].scoreText = TrimSpaces(line.substr(0, std::min<std::size_t>(5, line.size())));
+        std::string whole = TrimSpaces(line);
+        if (whole.size() >= 6) table[row].name = ClampName(TrimSpaces(std::string_view(whole).substr(6)));
+    }
+    return table;
+}
+
+int RankFor(long score, const HighscoreTable& table) {
+    for (int i = 0; i < 10; ++i)
+        if (score > table[i].Score()) return i + 1;
+    return 0;
+}
+
+std::optional<fs::path> HighscoreStore::Find() const {
+    std::error_code ec;
+    fs::path exact = folder_ / kHighscoreFileName;
+    if (fs::is_regular_file(exact, ec)) return exact;
+    std::optional<fs::path> variant;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (SameIgnoringCase(name, kHighscoreFileName) && it->is_regular_file(ec)) {
+            if (!variant || name < variant->filename().string()) variant = it->path();
+        }
+    }
+    return variant;
+}
+
+fs::path HighscoreStore::WritePath() const {
+    if (auto found = Find()) return *found;
+    return folder_ / kHighscoreFileName;
+}
+
+bool HighscoreStore::CreateDefaultIfMissing() const {
+    if (Present()) return true;
+    return Write(DefaultTableBytes());
+}
+
+std::optional<HighscoreTable> HighscoreStore::Read() const {
+    auto path = Find();
+    if (!path) return std::nullopt;
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ParseTable(ss.str());
+}
+
+bool HighscoreStore::Write(const std::string& bytes) const {
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    fs::path target = WritePath();
+    std::string tmpl = (folder_ / ".zirpolan-XXXXXX").string();
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) ok = false;
+        else done += std::size_t(n);
+    }
+    if (::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok) {
+        fs::rename(tmpl, target, ec);
+        ok = !ec;
+    }
+    if (!ok) fs::remove(tmpl, ec);
+    return ok;
+}
+
+void NameEntryList::NeueEingabe(int place, long score, const HighscoreStore& store) {
+    EintragPlatz = std::clamp(place, 1, 10);
+    if (auto table = store.Read()) {
+        for (int i = 1; i <= 10; ++i) {
+            EintragPunkte[i] = (*table)[i - 1].Score();
+            EintragNamen[i] = (*table)[i - 1].name;
+        }
+    }
+    for (int i = 9; i >= EintragPlatz; --i) {
+        EintragPunkte[i + 1] = EintragPunkte[i];
+        EintragNamen[i + 1] = EintragNamen[i];
+    }
+    EintragPunkte[EintragPlatz] = std::clamp<long>(score, 0, kMaxScore);
+}
+
+bool NameEntryList::SetName(std::string_view typed) {
+    std::string name = TrimSpaces(typed);
+    if (name.empty()) return false;
+    EintragNamen[EintragPlatz] = ClampName(name);
+    return true;
+}
+
+std::string NameEntryList::Bytes() const {
+    std::array<long, 10> scores{};
+    std::array<std::string, 10> names;
+    for (int i = 0; i < 10; ++i) {
+        scores[i] = EintragPunkte[i + 1];
+        names[i] = EintragNamen[i + 1];
+    }
+    return FormatTable(scores, names);
+}
+
+bool NameEntryList::HSSpeichern(const HighscoreStore& store) const { return store.Write(Bytes()); }
+
+}  // namespace zirp

@@ -1,0 +1,76 @@
+#pragma once
+// The ten-row score table "ZIRPOLAN.INI": its exact text form, the reading
+// rules, the rank of a new score and the name-entry list that rewrites it.
+// Strings are Windows-1252 bytes.
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zirp {
+
+inline constexpr const char* kHighscoreFileName = "ZIRPOLAN.INI";
+inline constexpr int kMaxScore = 99999;
+inline constexpr std::size_t kMaxNameLength = 20;
+
+struct HighscoreRow {
+    std::string scoreText;  // the first five columns, trimmed, shown as they stand
+    std::string name;
+    long Score() const;     // the number at the start of scoreText, 0..99999
+};
+using HighscoreTable = std::array<HighscoreRow, 10>;
+
+// Spaces (only) removed from both ends.
+std::string TrimSpaces(std::string_view s);
+// The number a score field stands for: digits after an optional sign, whole
+// part only, clamped to 0..99999; no number gives 0.
+long ScoreFieldValue(std::string_view field);
+// One entry line without its line end: score left-aligned in five columns, ",", name.
+std::string FormatRow(long score, std::string_view name);
+// Header plus ten rows, every line ended by CR LF.
+std::string FormatTable(const std::array<long, 10>& scores, const std::array<std::string, 10>& names);
+std::string DefaultTableBytes();
+// The header line is skipped unread; rows missing at the end stay empty.
+HighscoreTable ParseTable(std::string_view bytes);
+// First rank 1..10 whose score the new score strictly exceeds, 0 for none.
+int RankFor(long score, const HighscoreTable& table);
+
+// The file in the Windows folder. A file whose name differs from
+// "ZIRPOLAN.INI" only in letter case counts as the score file.
+class HighscoreStore {
+public:
+    explicit HighscoreStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    const std::filesystem::path& Folder() const { return folder_; }
+    // The existing file (exact name first, then any case variant).
+    std::optional<std::filesystem::path> Find() const;
+    bool Present() const { return Find().has_value(); }
+    // The path to write: the existing file, else the folder plus "ZIRPOLAN.INI".
+    std::filesystem::path WritePath() const;
+    // Writes the default table when no score file exists; true when one exists afterwards.
+    bool CreateDefaultIfMissing() const;
+    // Reads the table; nothing when the file is missing or unreadable.
+    std::optional<HighscoreTable> Read() const;
+    // Replaces the file whole (temporary file, then rename).
+    bool Write(const std::string& bytes) const;
+
+private:
+    std::filesystem::path folder_;
+};
+
+// The name-entry window's list (`Eingabe`): positions 1..10, position 0 unused.
+struct NameEntryList {
+    std::array<long, 11> EintragPunkte{};
+    std::array<std::string, 11> EintragNamen{};
+    int EintragPlatz = 0;
+
+    // Loads the list when the file is present and makes room at the place.
+    void NeueEingabe(int place, long score, const HighscoreStore& store);
+    // Stores the trimmed name at the place; false (and nothing stored) when it is empty.
+    bool SetName(std::string_view typed);
+    std::string Bytes() const;
+    // Writes the whole list.
+    bool HSSpeichern(const HighscoreStore& store) const;
+};
+
+}  // namespace zirp

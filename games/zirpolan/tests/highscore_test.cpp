@@ -1,0 +1,153 @@
+// The score file: exact bytes, reading rules, ranks and the name-entry list.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "HighscoreFile.h"
+#include "TestEnv.h"
+
+namespace zirp {
+namespace {
+
+std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+const char kDefault[] =
+    "[Highscore]\r\n"
+    "500  ,Gerold Brinkam\r\n"
+    "450  ,Gerold Brinkam\r\n"
+    "400  ,Gerold Brinkam\r\n"
+    "350  ,Gerold Brinkam\r\n"
+    "300  ,Gerold Brinkam\r\n"
+    "250  ,Gerold Brinkam\r\n"
+    "200  ,Gerold Brinkam\r\n"
+    "150  ,Gerold Brinkam\r\n"
+    "100  ,Gerold Brinkam\r\n"
+    "50   ,Gerold Brinkam\r\n";
+
+TEST(HighscoreFile, DefaultBytes) { EXPECT_EQ(DefaultTableBytes(), kDefault); }
+
+TEST(HighscoreFile, RowFormat) {
+    struct Case { long score; const char* name; const char* row; };
+    const Case cases[] = {
+        {7, "Anna", "7    ,Anna"},
+        {99999, "Bo", "99999,Bo"},
+        {12345, "  Spaced Name  ", "12345,Spaced Name"},
+        {450, "A, B", "450  ,A, B"},
+        {0, "", "0    ,"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatRow(c.score, c.name), c.row);
+}
+
+TEST(HighscoreFile, ReadingRows) {
+    const auto t = ParseTable(
+        "[Highscore]\r\n12345,Anna\r\n450  ,  Bert, the 2nd \r\n0450 ,Cleo\r\nabc  ,Dora\r\n7\r\n 300 , Emil\r\n");
+    EXPECT_EQ(t[0].scoreText, "12345");
+    EXPECT_EQ(t[0].Score(), 12345);
+    EXPECT_EQ(t[0].name, "Anna");
+    EXPECT_EQ(t[1].name, "Bert, the 2nd");
+    EXPECT_EQ(t[2].scoreText, "0450");
+    EXPECT_EQ(t[2].Score(), 450);
+    EXPECT_EQ(t[3].Score(), 0);
+    EXPECT_EQ(t[4].scoreText, "7");
+    EXPECT_EQ(t[4].name, "");
+    EXPECT_EQ(t[5].Score(), 300);
+    EXPECT_EQ(t[5].name, "Emil");
+    // Rows missing at the end stay empty.
+    for (int i = 6; i < 10; ++i) {
+        EXPECT_EQ(t[i].scoreText, "");
+        EXPECT_EQ(t[i].name, "");
+        EXPECT_EQ(t[i].Score(), 0);
+    }
+}
+
+TEST(HighscoreFile, HeaderlessFileLosesItsFirstRowAndLongNamesAreCut) {
+    const auto t = ParseTable("500  ,First\n450  ,Second\n400  ,ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    EXPECT_EQ(t[0].name, "Second");
+    EXPECT_EQ(t[1].name, "ABCDEFGHIJKLMNOPQRST");
+    EXPECT_EQ(t[2].name, "");
+}
+
+TEST(HighscoreFile, ScoreFieldValues) {
+    struct Case { const char* field; long value; };
+    for (Case c : {Case{"12345", 12345}, {" 42 ", 42}, {"+17", 17}, {"-5", 0}, {"12.9", 12}, {"x1", 0}, {"", 0},
+                   {"999999999999", 99999}})
+        EXPECT_EQ(ScoreFieldValue(c.field), c.value) << c.field;
+}
+
+TEST(HighscoreFile, RanksAgainstTheDefaultTable) {
+    const auto t = ParseTable(kDefault);
+    struct Case { long score; int rank; };
+    for (Case c : {Case{50, 0}, {51, 10}, {450, 3}, {501, 1}, {0, 0}, {500, 2}}) EXPECT_EQ(RankFor(c.score, t), c.rank);
+    EXPECT_EQ(RankFor(1, ParseTable("")), 1);
+}
+
+TEST(HighscoreStore, CreatesTheDefaultFileOnceAndReadsItBack) {
+    HighscoreStore store(testenv::MakeDir("hs_create"));
+    EXPECT_FALSE(store.Present());
+    EXPECT_TRUE(store.CreateDefaultIfMissing());
+    EXPECT_EQ(Slurp(store.Folder() / "ZIRPOLAN.INI"), kDefault);
+    auto t = store.Read();
+    ASSERT_TRUE(t);
+    EXPECT_EQ((*t)[9].Score(), 50);
+    EXPECT_EQ((*t)[9].name, "Gerold Brinkam");
+    // Present: nothing is rewritten.
+    std::ofstream(store.Folder() / "ZIRPOLAN.INI", std::ios::binary) << "[Highscore]\r\n1    ,Only\r\n";
+    EXPECT_TRUE(store.CreateDefaultIfMissing());
+    EXPECT_EQ(Slurp(store.Folder() / "ZIRPOLAN.INI"), "[Highscore]\r\n1    ,Only\r\n");
+}
+
+TEST(HighscoreStore, AFileNamedInOtherCaseIsReadAndKept) {
+    const auto dir = testenv::MakeDir("hs_case");
+    std::ofstream(dir / "zirpolan.ini", std::ios::binary) << "[Highscore]\r\n900  ,Kept\r\n";
+    HighscoreStore store(dir);
+    EXPECT_TRUE(store.Present());
+    EXPECT_TRUE(store.CreateDefaultIfMissing());
+    auto t = store.Read();
+    ASSERT_TRUE(t);
+    EXPECT_EQ((*t)[0].name, "Kept");
+    NameEntryList list;
+    list.NeueEingabe(1, 1000, store);
+    ASSERT_TRUE(list.SetName("Neu"));
+    ASSERT_TRUE(list.HSSpeichern(store));
+    EXPECT_FALSE(std::filesystem::exists(dir / "ZIRPOLAN.INI"));
+    EXPECT_EQ(Slurp(dir / "zirpolan.ini").substr(0, 44), "[Highscore]\r\n1000 ,Neu\r\n900  ,Kept\r\n0    ,\r\n");
+}
+
+TEST(NameEntry, InsertAtPlaceOneAndTen) {
+    HighscoreStore store(testenv::MakeDir("hs_entry"));
+    store.CreateDefaultIfMissing();
+    NameEntryList list;
+    list.NeueEingabe(1, 99999, store);
+    EXPECT_FALSE(list.SetName("   "));
+    ASSERT_TRUE(list.SetName("Top"));
+    ASSERT_TRUE(list.HSSpeichern(store));
+    std::string bytes = Slurp(store.Folder() / "ZIRPOLAN.INI");
+    EXPECT_EQ(bytes.substr(0, 36), "[Highscore]\r\n99999,Top\r\n500  ,Gerold");
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 11);
+    EXPECT_EQ(bytes.find("50   ,"), std::string::npos);  // old entry 10 dropped
+
+    NameEntryList last;
+    last.NeueEingabe(10, 51, store);
+    ASSERT_TRUE(last.SetName("Zehn"));
+    ASSERT_TRUE(last.HSSpeichern(store));
+    bytes = Slurp(store.Folder() / "ZIRPOLAN.INI");
+    EXPECT_EQ(bytes.substr(bytes.size() - 12), "51   ,Zehn\r\n");
+    EXPECT_NE(bytes.find("150  ,Gerold Brinkam\r\n51   ,Zehn"), std::string::npos);
+}
+
+TEST(NameEntry, MissingFileKeepsTheListAndStillInserts) {
+    HighscoreStore store(testenv::MakeDir("hs_missing"));
+    NameEntryList list;
+    list.NeueEingabe(1, 300, store);
+    ASSERT_TRUE(list.SetName("Erst"));
+    EXPECT_EQ(list.Bytes().substr(0, 26), "[Highscore]\r\n300  ,Erst\r\n0");
+}
+
+}  // namespace
+}  // namespace zirp
