@@ -274,12 +274,17 @@ bool MakeFolderPath(std::string_view winPath) {
     return fsys::is_directory(p, ec);
 }
 
-std::optional<std::string> ReadWholeFile(std::string_view winPath) {
-    FileHandle f = OpenFile(winPath, OpenMode::Read);
-    if (!f) return std::nullopt;
+std::optional<std::string> ReadWholeFileNative(const fsys::path& p) {
+    const int fd = p.empty() ? -1 : ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    FileHandle f(fd);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return std::nullopt;
+    }
     std::string out;
-    const int64_t size = f.Size();
-    if (size > 0) out.reserve(size_t(size));
+    if (st.st_size > 0) out.reserve(size_t(st.st_size));
     char buf[65536];
     for (;;) {
         const int64_t n = f.Read(buf, sizeof buf);
@@ -290,8 +295,13 @@ std::optional<std::string> ReadWholeFile(std::string_view winPath) {
     return out;
 }
 
-bool WriteFileAtomic(std::string_view winPath, std::string_view bytes) {
+std::optional<std::string> ReadWholeFile(std::string_view winPath) {
     const fsys::path p = Native(winPath);
+    if (p.empty()) return std::nullopt;
+    return ReadWholeFileNative(p);
+}
+
+bool WriteFileAtomicNative(const fsys::path& p, std::string_view bytes) {
     if (p.empty()) return false;
     std::string tmp;
     const int fd = TempBeside(p, tmp);
@@ -306,6 +316,10 @@ bool WriteFileAtomic(std::string_view winPath, std::string_view bytes) {
         return false;
     }
     return Commit(tmp, p, true);
+}
+
+bool WriteFileAtomic(std::string_view winPath, std::string_view bytes) {
+    return WriteFileAtomicNative(Native(winPath), bytes);
 }
 
 std::vector<DirEntry> ListFolder(std::string_view winFolder) {

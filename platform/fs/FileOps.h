@@ -2,6 +2,7 @@
 // Every file-system call of the system: Windows-form paths (1252) in, mapped
 // through ToNativePath. Failures return false / -1 / nothing and leave errno set.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,6 +80,9 @@ bool MakeFolderPath(std::string_view winPath);
 std::optional<std::string> ReadWholeFile(std::string_view winPath);
 // Temporary file in the same folder, then rename: readers see old or new, never half.
 bool WriteFileAtomic(std::string_view winPath, std::string_view bytes);
+// The same on native paths, for the platform's own files (stores, settings).
+std::optional<std::string> ReadWholeFileNative(const std::filesystem::path& native);
+bool WriteFileAtomicNative(const std::filesystem::path& native, std::string_view bytes);
 
 struct DirEntry {
     std::string name;    // 1252 bytes

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,10 +63,14 @@ private:
     Node* Find(HKey root, std::string_view key) const;
     Node* Make(HKey root, std::string_view key);
     bool Save(HKey root);
-    void Load(HKey root);
+    void Load(HKey root) const;
+    void Refresh(HKey root) const;
+    std::filesystem::path FileOf(HKey root) const;
 
     std::filesystem::path folder_;
-    std::unique_ptr<Node> roots_[3];
+    mutable std::recursive_mutex mu_;
+    mutable std::unique_ptr<Node> roots_[3];
+    mutable std::string stamps_[3];  // file identity at the last load or save
 };
 
 // The root's name as written in files ("HKEY_CURRENT_USER" ...).

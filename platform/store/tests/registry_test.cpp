@@ -1,1 +1,114 @@
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "TestEnv.h"
+#include "fs/FileOps.h"
+#include "store/Registry.h"
+
+namespace fsys = std::filesystem;
+using plat::HKey;
+using plat::Registry;
+
+namespace {
+
+TEST(Registry, TypedValuesReadBackAndMistypedReadsFail) {
+    Registry reg(testenv::MakeDir("reg1"));
+    EXPECT_TRUE(reg.SetString(HKey::CurrentUser, "Software\\QMV\\Player", "Pfad", "C:\\Daten"));
+    EXPECT_TRUE(reg.SetDword(HKey::CurrentUser, "Software\\QMV\\Player", "Anzahl", 0xFFFFFFFFu));
+
+    EXPECT_EQ(reg.GetString(HKey::CurrentUser, "software\\qmv\\PLAYER", "PFAD"), "C:\\Daten");
+    EXPECT_EQ(reg.GetDword(HKey::CurrentUser, "Software\\QMV\\Player", "anzahl"), 0xFFFFFFFFu);
+    EXPECT_EQ(reg.GetDword(HKey::CurrentUser, "Software\\QMV\\Player", "Pfad"), std::nullopt);
+    EXPECT_EQ(reg.GetString(HKey::CurrentUser, "Software\\QMV\\Player", "Anzahl"), std::nullopt);
+    EXPECT_EQ(reg.GetString(HKey::CurrentUser, "Software\\QMV\\Player", "Fehlt"), std::nullopt);
+    EXPECT_EQ(reg.GetString(HKey::LocalMachine, "Software\\QMV\\Player", "Pfad"), std::nullopt);
+    EXPECT_EQ(reg.ValueType(HKey::CurrentUser, "Software\\QMV\\Player", "Anzahl"), plat::RegType::Dword);
+
+    // A value changes type when set again; names keep their first spelling.
+    EXPECT_TRUE(reg.SetDword(HKey::CurrentUser, "Software\\QMV\\Player", "PFAD", 7));
+    EXPECT_EQ(reg.GetDword(HKey::CurrentUser, "Software\\QMV\\Player", "pfad"), 7u);
+    EXPECT_EQ(reg.EnumValues(HKey::CurrentUser, "Software\\QMV\\Player"),
+              (std::vector<std::string>{"Pfad", "Anzahl"}));
+}
+
+TEST(Registry, PersistsAcrossReopen) {
+    const auto dir = testenv::MakeDir("reg2");
+    const std::string odd = std::string("a\"b\\c\n\x01\xE4\x80 ", 10);
+    {
+        Registry reg(dir);
+        EXPECT_TRUE(reg.SetString(HKey::ClassesRoot, ".zqv", "", "zqv_auto_file"));
+        EXPECT_TRUE(reg.SetString(HKey::ClassesRoot, "zqv_auto_file\\shell\\open\\command", "", "qmvrun %1"));
+        EXPECT_TRUE(reg.SetString(HKey::CurrentUser, "Software\\\xDC" "ber", odd, odd));
+        EXPECT_TRUE(reg.SetDword(HKey::LocalMachine, "Software\\X", "N", 42));
+        EXPECT_TRUE(reg.CreateKey(HKey::CurrentUser, "Software\\Leer"));
+    }
+    Registry again(dir);
+    EXPECT_EQ(again.GetString(HKey::ClassesRoot, ".ZQV", ""), "zqv_auto_file");
+    EXPECT_EQ(again.GetString(HKey::ClassesRoot, "ZQV_AUTO_FILE\\Shell\\Open\\Command", ""), "qmvrun %1");
+    EXPECT_EQ(again.GetString(HKey::CurrentUser, "software\\\xFC" "BER", odd), odd);
+    EXPECT_EQ(again.GetDword(HKey::LocalMachine, "Software\\X", "n"), 42u);
+    EXPECT_TRUE(again.KeyExists(HKey::CurrentUser, "Software\\Leer"));
+    EXPECT_TRUE(fsys::exists(dir / "HKEY_CLASSES_ROOT.reg"));
+
+    // A second instance sees what the first writes afterwards.
+    Registry first(dir);
+    EXPECT_TRUE(again.SetDword(HKey::LocalMachine, "Software\\X", "N", 43));
+    EXPECT_EQ(first.GetDword(HKey::LocalMachine, "Software\\X", "N"), 43u);
+}
+
+TEST(Registry, EnumerateAndDelete) {
+    Registry reg(testenv::MakeDir("reg3"));
+    reg.SetString(HKey::ClassesRoot, "app_auto_file\\shell\\open\\command", "", "x");
+    reg.SetString(HKey::ClassesRoot, "app_auto_file\\DefaultIcon", "", "y");
+    reg.SetString(HKey::ClassesRoot, "app_auto_file", "", "Beschreibung");
+    EXPECT_EQ(reg.EnumKeys(HKey::ClassesRoot, "APP_AUTO_FILE"), (std::vector<std::string>{"shell", "DefaultIcon"}));
+    EXPECT_EQ(reg.EnumKeys(HKey::ClassesRoot, ""), (std::vector<std::string>{"app_auto_file"}));
+    EXPECT_TRUE(reg.EnumKeys(HKey::ClassesRoot, "fehlt").empty());
+
+    EXPECT_FALSE(reg.DeleteKey(HKey::ClassesRoot, "app_auto_file"));  // has subkeys
+    EXPECT_TRUE(reg.DeleteKey(HKey::ClassesRoot, "app_auto_file\\defaulticon"));
+    EXPECT_FALSE(reg.DeleteKey(HKey::ClassesRoot, "app_auto_file\\defaulticon"));
+    EXPECT_TRUE(reg.DeleteValue(HKey::ClassesRoot, "app_auto_file", ""));
+    EXPECT_FALSE(reg.DeleteValue(HKey::ClassesRoot, "app_auto_file", ""));
+    EXPECT_TRUE(reg.DeleteKeyTree(HKey::ClassesRoot, "App_Auto_File"));
+    EXPECT_FALSE(reg.KeyExists(HKey::ClassesRoot, "app_auto_file\\shell"));
+    EXPECT_FALSE(reg.DeleteKeyTree(HKey::ClassesRoot, "app_auto_file"));
+    EXPECT_FALSE(reg.DeleteKeyTree(HKey::ClassesRoot, ""));
+
+    Registry reopened(reg.Folder());
+    EXPECT_TRUE(reopened.EnumKeys(HKey::ClassesRoot, "").empty());
+}
+
+TEST(Registry, DamagedLinesAreSkippedTheRestIsRead) {
+    const auto dir = testenv::MakeDir("reg4");
+    std::ofstream(dir / "HKEY_CURRENT_USER.reg") << "QMV registry 1\n"
+                                                     "K \"Software\\\\A\"\n"
+                                                     "S \"gut\" \"ja\"\n"
+                                                     "S \"kaputt\n"
+                                                     "D \"zahl\" 99999999999\n"
+                                                     "D \"n\" 5\n"
+                                                     "Unsinn\n";
+    Registry reg(dir);
+    EXPECT_EQ(reg.GetString(HKey::CurrentUser, "Software\\A", "gut"), "ja");
+    EXPECT_EQ(reg.GetDword(HKey::CurrentUser, "Software\\A", "n"), 5u);
+    EXPECT_EQ(reg.ValueType(HKey::CurrentUser, "Software\\A", "zahl"), std::nullopt);
+}
+
+TEST(Registry, DefaultLivesUnderXdgConfigHome) {
+    Registry::ResetDefault();
+    Registry& reg = Registry::Default();
+    EXPECT_EQ(reg.Folder(), fsys::path(std::getenv("XDG_CONFIG_HOME")) / "qmv/registry");
+    EXPECT_TRUE(reg.SetDword(HKey::CurrentUser, "Software\\T", "v", 1));
+    Registry::ResetDefault();
+    EXPECT_EQ(Registry::Default().GetDword(HKey::CurrentUser, "Software\\T", "v"), 1u);
+}
+
+TEST(Registry, UnwritableFolderReportsFailure) {
+    const auto file = testenv::WriteFile("notafolder", "x");
+    Registry reg(file / "registry");
+    EXPECT_FALSE(reg.SetString(HKey::CurrentUser, "Software\\X", "a", "b"));
+}
+
+}  // namespace

@@ -1,0 +1,358 @@
+#include "store/Registry.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "fs/FileOps.h"
+#include "fs/Folders.h"
+#include "text/CaseMap.h"
+
+namespace plat {
+namespace fsys = std::filesystem;
+
+struct Registry::Node {
+    struct Value {
+        std::string name;
+        RegType type = RegType::String;
+        std::string str;
+        uint32_t dword = 0;
+    };
+    std::string name;
+    std::vector<std::unique_ptr<Node>> children;  // in creation order
+    std::vector<Value> values;
+
+    Node* Child(std::string_view n) const {
+        for (const auto& c : children)
+            if (EqualsNoCase1252(c->name, n)) return c.get();
+        return nullptr;
+    }
+    Value* Val(std::string_view n) {
+        for (auto& v : values)
+            if (EqualsNoCase1252(v.name, n)) return &v;
+        return nullptr;
+    }
+};
+
+namespace {
+
+constexpr const char* kMagic = "QMV registry 1";
+
+std::vector<std::string_view> Split(std::string_view key) {
+    std::vector<std::string_view> parts;
+    size_t i = 0;
+    while (i <= key.size()) {
+        size_t j = key.find('\\', i);
+        if (j == std::string_view::npos) j = key.size();
+        if (j > i) parts.push_back(key.substr(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
+
+// Quoted text with \\, \" and \xHH for control bytes.
+std::string Quote(std::string_view s) {
+    std::string out = "\"";
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u == 0x7F) {
+            char buf[5];
+            std::snprintf(buf, sizeof buf, "\\x%02X", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Reads a quoted text at s[i]; advances i past it.
+bool Unquote(std::string_view s, size_t& i, std::string& out) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    if (i >= s.size() || s[i] != '"') return false;
+    ++i;
+    out.clear();
+    while (i < s.size()) {
+        const char c = s[i++];
+        if (c == '"') return true;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (i >= s.size()) return false;
+        const char e = s[i++];
+        if (e == 'x') {
+            if (i + 2 > s.size() || Hex(s[i]) < 0 || Hex(s[i + 1]) < 0) return false;
+            out += char(Hex(s[i]) * 16 + Hex(s[i + 1]));
+            i += 2;
+        } else {
+            out += e;
+        }
+    }
+    return false;
+}
+
+void Write(const Registry::Node& n, const std::string& path, std::string& out) {
+    out += "K " + Quote(path) + "\n";
+    for (const auto& v : n.values) {
+        if (v.type == RegType::String) out += "S " + Quote(v.name) + " " + Quote(v.str) + "\n";
+        else out += "D " + Quote(v.name) + " " + std::to_string(v.dword) + "\n";
+    }
+    for (const auto& c : n.children) Write(*c, path.empty() ? c->name : path + "\\" + c->name, out);
+}
+
+std::string Stamp(const fsys::path& p) {
+    struct stat st{};
+    if (::stat(p.c_str(), &st) != 0) return "-";
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) +
+           ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+std::mutex g_defaultLock;
+std::unique_ptr<Registry> g_default;
+
+}  // namespace
+
+const char* HKeyName(HKey root) {
+    switch (root) {
+        case HKey::ClassesRoot: return "HKEY_CLASSES_ROOT";
+        case HKey::CurrentUser: return "HKEY_CURRENT_USER";
+        case HKey::LocalMachine: return "HKEY_LOCAL_MACHINE";
+    }
+    return "";
+}
+
+Registry::Registry(fsys::path folder) : folder_(std::move(folder)) {
+    for (HKey r : {HKey::ClassesRoot, HKey::CurrentUser, HKey::LocalMachine}) Load(r);
+}
+
+Registry::~Registry() = default;
+
+Registry& Registry::Default() {
+    std::lock_guard g(g_defaultLock);
+    if (!g_default) g_default = std::make_unique<Registry>(ConfigHome() / "qmv" / "registry");
+    return *g_default;
+}
+
+void Registry::ResetDefault() {
+    std::lock_guard g(g_defaultLock);
+    g_default.reset();
+}
+
+fsys::path Registry::FileOf(HKey root) const { return folder_ / (std::string(HKeyName(root)) + ".reg"); }
+
+void Registry::Load(HKey root) const {
+    const int r = int(root);
+    roots_[r] = std::make_unique<Node>();
+    const fsys::path file = FileOf(root);
+    stamps_[r] = Stamp(file);
+    const auto bytes = ReadWholeFileNative(file);
+    if (!bytes) return;
+    std::string_view rest = *bytes;
+    Node* cur = nullptr;
+    int bad = 0;
+    bool first = true;
+    while (!rest.empty()) {
+        size_t nl = rest.find('\n');
+        std::string_view line = rest.substr(0, nl);
+        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+        if (first) {
+            first = false;
+            if (line == kMagic) continue;
+        }
+        if (line.empty()) continue;
+        size_t i = 1;
+        std::string a, b;
+        if (line[0] == 'K' && Unquote(line, i, a)) {
+            cur = roots_[r].get();
+            for (std::string_view part : Split(a)) {
+                Node* next = cur->Child(part);
+                if (!next) {
+                    cur->children.push_back(std::make_unique<Node>());
+                    next = cur->children.back().get();
+                    next->name = std::string(part);
+                }
+                cur = next;
+            }
+        } else if (cur && line[0] == 'S' && Unquote(line, i, a) && Unquote(line, i, b)) {
+            Node::Value* v = cur->Val(a);
+            if (!v) v = &cur->values.emplace_back();
+            *v = Node::Value{a, RegType::String, b, 0};
+        } else if (cur && line[0] == 'D' && Unquote(line, i, a)) {
+            const std::string num(line.substr(i));
+            char* end = nullptr;
+            const unsigned long n = std::strtoul(num.c_str(), &end, 10);
+            if (end == num.c_str() || n > 0xFFFFFFFFul) {
+                ++bad;
+                continue;
+            }
+            Node::Value* v = cur->Val(a);
+            if (!v) v = &cur->values.emplace_back();
+            *v = Node::Value{a, RegType::Dword, {}, uint32_t(n)};
+        } else {
+            ++bad;
+        }
+    }
+    if (bad) std::fprintf(stderr, "registry file %s: %d unreadable lines skipped\n", file.c_str(), bad);
+}
+
+void Registry::Refresh(HKey root) const {
+    if (Stamp(FileOf(root)) != stamps_[int(root)]) Load(root);
+}
+
+bool Registry::Save(HKey root) {
+    std::string out = std::string(kMagic) + "\n";
+    Write(*roots_[int(root)], "", out);
+    std::error_code ec;
+    fsys::create_directories(folder_, ec);
+    const bool ok = WriteFileAtomicNative(FileOf(root), out);
+    stamps_[int(root)] = Stamp(FileOf(root));
+    return ok;
+}
+
+void Registry::Reload() {
+    std::lock_guard g(mu_);
+    for (HKey r : {HKey::ClassesRoot, HKey::CurrentUser, HKey::LocalMachine}) Load(r);
+}
+
+Registry::Node* Registry::Find(HKey root, std::string_view key) const {
+    Refresh(root);
+    Node* n = roots_[int(root)].get();
+    for (std::string_view part : Split(key)) {
+        n = n->Child(part);
+        if (!n) return nullptr;
+    }
+    return n;
+}
+
+Registry::Node* Registry::Make(HKey root, std::string_view key) {
+    Refresh(root);
+    Node* n = roots_[int(root)].get();
+    for (std::string_view part : Split(key)) {
+        Node* next = n->Child(part);
+        if (!next) {
+            n->children.push_back(std::make_unique<Node>());
+            next = n->children.back().get();
+            next->name = std::string(part);
+        }
+        n = next;
+    }
+    return n;
+}
+
+bool Registry::CreateKey(HKey root, std::string_view key) {
+    std::lock_guard g(mu_);
+    if (Find(root, key)) return true;
+    Make(root, key);
+    return Save(root);
+}
+
+bool Registry::KeyExists(HKey root, std::string_view key) const {
+    std::lock_guard g(mu_);
+    return Find(root, key) != nullptr;
+}
+
+bool Registry::SetString(HKey root, std::string_view key, std::string_view name, std::string_view value) {
+    std::lock_guard g(mu_);
+    Node* n = Make(root, key);
+    Node::Value* v = n->Val(name);
+    if (!v) v = &n->values.emplace_back();
+    *v = Node::Value{v->name.empty() ? std::string(name) : v->name, RegType::String, std::string(value), 0};
+    return Save(root);
+}
+
+bool Registry::SetDword(HKey root, std::string_view key, std::string_view name, uint32_t value) {
+    std::lock_guard g(mu_);
+    Node* n = Make(root, key);
+    Node::Value* v = n->Val(name);
+    if (!v) v = &n->values.emplace_back();
+    *v = Node::Value{v->name.empty() ? std::string(name) : v->name, RegType::Dword, {}, value};
+    return Save(root);
+}
+
+std::optional<std::string> Registry::GetString(HKey root, std::string_view key, std::string_view name) const {
+    std::lock_guard g(mu_);
+    Node* n = Find(root, key);
+    const Node::Value* v = n ? n->Val(name) : nullptr;
+    if (!v || v->type != RegType::String) return std::nullopt;
+    return v->str;
+}
+
+std::optional<uint32_t> Registry::GetDword(HKey root, std::string_view key, std::string_view name) const {
+    std::lock_guard g(mu_);
+    Node* n = Find(root, key);
+    const Node::Value* v = n ? n->Val(name) : nullptr;
+    if (!v || v->type != RegType::Dword) return std::nullopt;
+    return v->dword;
+}
+
+std::optional<RegType> Registry::ValueType(HKey root, std::string_view key, std::string_view name) const {
+    std::lock_guard g(mu_);
+    Node* n = Find(root, key);
+    const Node::Value* v = n ? n->Val(name) : nullptr;
+    if (!v) return std::nullopt;
+    return v->type;
+}
+
+bool Registry::DeleteValue(HKey root, std::string_view key, std::string_view name) {
+    std::lock_guard g(mu_);
+    Node* n = Find(root, key);
+    if (!n) return false;
+    for (auto it = n->values.begin(); it != n->values.end(); ++it) {
+        if (EqualsNoCase1252(it->name, name)) {
+            n->values.erase(it);
+            return Save(root);
+        }
+    }
+    return false;
+}
+
+bool Registry::DeleteKey(HKey root, std::string_view key) {
+    std::lock_guard g(mu_);
+    Node* n = Find(root, key);
+    if (!n || !n->children.empty() || Split(key).empty()) return false;
+    return DeleteKeyTree(root, key);
+}
+
+bool Registry::DeleteKeyTree(HKey root, std::string_view key) {
+    std::lock_guard g(mu_);
+    const auto parts = Split(key);
+    if (parts.empty()) return false;
+    Node* parent = Find(root, key.substr(0, size_t(parts.back().data() - key.data())));
+    if (!parent) return false;
+    for (auto it = parent->children.begin(); it != parent->children.end(); ++it) {
+        if (EqualsNoCase1252((*it)->name, parts.back())) {
+            parent->children.erase(it);
+            return Save(root);
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> Registry::EnumKeys(HKey root, std::string_view key) const {
+    std::lock_guard g(mu_);
+    std::vector<std::string> out;
+    if (Node* n = Find(root, key))
+        for (const auto& c : n->children) out.push_back(c->name);
+    return out;
+}
+
+std::vector<std::string> Registry::EnumValues(HKey root, std::string_view key) const {
+    std::lock_guard g(mu_);
+    std::vector<std::string> out;
+    if (Node* n = Find(root, key))
+        for (const auto& v : n->values) out.push_back(v.name);
+    return out;
+}
+
+}  // namespace plat
