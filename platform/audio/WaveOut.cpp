@@ -1,8 +1,391 @@
 #include "audio/WaveOut.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QCoreApplication>
+#include <QMediaDevices>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+
+#include "sys/Clock.h"
+#include "sys/Timer.h"
+
 namespace plat {
-SinkChoice ChooseSink() { return {}; }
-bool HasAudioOutput() { return false; }
-bool HasWaveDevice() { return false; }
-std::unique_ptr<WaveOut> WaveOut::Open(const WaveFormat& f, std::string* e) { return Open(f, ChooseSink(), e); }
-std::unique_ptr<WaveOut> WaveOut::Open(const WaveFormat&, const SinkChoice&, std::string*) { return nullptr; }
+namespace {
+
+struct Buffer {
+    std::vector<uint8_t> data;
+    WaveOut::DoneCallback done;
+    size_t written = 0;  // device sink: bytes handed to the device
+    uint64_t end = 0;    // device sink: stream offset just past this buffer
+};
+
+// Calls each buffer's callback with played = false, stopping if the callbacks destroy the owner.
+void DropAll(std::deque<Buffer> dropped, const std::weak_ptr<int>& alive) {
+    for (auto& b : dropped) {
+        if (alive.expired()) return;
+        if (b.done) b.done(false);
+    }
+}
+
+// Plays in real time on the platform clock without making a sound.
+class NullSink : public WaveOut {
+public:
+    explicit NullSink(const WaveFormat& f) : WaveOut(f) {
+        timer_.SetHeldDuringPolls(false);
+        timer_.SetCallback([this] { HeadEnded(); });
+    }
+    ~NullSink() override { timer_.Stop(); }
+
+    SinkKind Kind() const override { return SinkKind::Null; }
+    bool IsPaused() const override { return paused_; }
+    size_t Pending() const override { return queue_.size(); }
+    uint64_t PlayedBytes() const override { return played_; }
+
+    bool Write(std::vector<uint8_t> buffer, DoneCallback done) override {
+        if (closed_) return false;
+        queue_.push_back({std::move(buffer), std::move(done)});
+        if (!running_ && !paused_) StartHead(NowMs());
+        return true;
+    }
+
+    void Pause() override {
+        if (closed_ || paused_) return;
+        StopSegment();
+        paused_ = true;
+    }
+
+    void Restart() override {
+        if (closed_ || !paused_) return;
+        paused_ = false;
+        StartHead(NowMs());
+    }
+
+    void Reset() override {
+        StopSegment();
+        paused_ = false;
+        headPlayed_ = 0;
+        DropAll(std::exchange(queue_, {}), alive_);
+    }
+
+    void Close() override {
+        if (closed_) return;
+        std::weak_ptr<int> alive = alive_;
+        Reset();
+        if (alive.expired()) return;
+        closed_ = true;
+        Closed();
+    }
+
+protected:
+    // Bytes that have just been played.
+    virtual void Played(const uint8_t* data, size_t size) {}
+    virtual void Closed() {}
+
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+
+private:
+    void StartHead(uint64_t startMs) {
+        running_ = false;
+        if (queue_.empty() || paused_) return;
+        segStart_ = startMs;
+        const uint64_t due = startMs + format_.DurationMs(queue_.front().data.size() - headPlayed_);
+        const uint64_t now = NowMs();
+        timer_.Start(uint32_t(due > now ? std::min<uint64_t>(due - now, 0x7FFFFFFF) : 0), true);
+        running_ = true;
+    }
+
+    // Ends the running segment, counting what of the head has been played by now.
+    void StopSegment() {
+        if (!running_) return;
+        timer_.Stop();
+        running_ = false;
+        const Buffer& head = queue_.front();
+        const uint64_t elapsed = NowMs() - segStart_;
+        uint64_t bytes = elapsed * format_.BytesPerSecond() / 1000;
+        bytes -= bytes % format_.BlockAlign();
+        bytes = std::min<uint64_t>(bytes, head.data.size() - headPlayed_);
+        Played(head.data.data() + headPlayed_, size_t(bytes));
+        headPlayed_ += size_t(bytes);
+        played_ += bytes;
+    }
+
+    void HeadEnded() {
+        if (queue_.empty()) return;
+        Buffer head = std::move(queue_.front());
+        queue_.pop_front();
+        const size_t rest = head.data.size() - headPlayed_;
+        const uint64_t due = segStart_ + format_.DurationMs(rest);
+        Played(head.data.data() + headPlayed_, rest);
+        played_ += rest;
+        headPlayed_ = 0;
+        // The next buffer follows on at once, counted from this one's end.
+        StartHead(std::min(due, NowMs()));
+        if (head.done) head.done(true);
+    }
+
+    Timer timer_;
+    std::deque<Buffer> queue_;
+    size_t headPlayed_ = 0;
+    uint64_t segStart_ = 0;
+    uint64_t played_ = 0;
+    bool running_ = false;
+    bool paused_ = false;
+    bool closed_ = false;
+};
+
+// The null sink that also writes what it played to a WAV file.
+class FileSink : public NullSink {
+public:
+    FileSink(const WaveFormat& f, const std::filesystem::path& path) : NullSink(f) {
+        out_.open(path, std::ios::binary | std::ios::trunc | std::ios::in | std::ios::out);
+        if (out_) {
+            auto header = BuildWav(f, {});
+            out_.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+            out_.flush();
+        }
+    }
+    ~FileSink() override { Finish(); }
+
+    bool Ok() const { return bool(out_); }
+    SinkKind Kind() const override { return SinkKind::File; }
+
+protected:
+    void Played(const uint8_t* data, size_t size) override {
+        if (!out_ || size == 0) return;
+        out_.seekp(0, std::ios::end);
+        out_.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+        bytes_ += size;
+        PatchSizes();
+    }
+    void Closed() override { Finish(); }
+
+private:
+    void PatchSizes() {
+        auto put32 = [this](std::streamoff at, uint32_t v) {
+            const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+            out_.seekp(at);
+            out_.write(b, 4);
+        };
+        put32(4, uint32_t(36 + bytes_));
+        put32(40, uint32_t(bytes_));
+        out_.flush();
+    }
+    void Finish() {
+        if (!out_.is_open()) return;
+        if (bytes_ & 1) {
+            // RIFF chunks are padded to even length.
+            out_.seekp(0, std::ios::end);
+            out_.put('\0');
+            auto v = uint32_t(36 + bytes_ + 1);
+            const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+            out_.seekp(4);
+            out_.write(b, 4);
+        }
+        out_.close();
+    }
+
+    std::fstream out_;
+    uint64_t bytes_ = 0;
+};
+
+// Plays through the system's audio output in push mode, fed from a 10 ms timer.
+class DeviceSink : public WaveOut {
+public:
+    explicit DeviceSink(const WaveFormat& f) : WaveOut(f) {}
+    ~DeviceSink() override {
+        feed_.stop();
+        if (sink_) sink_->stop();
+    }
+
+    bool Init(std::string* error) {
+        if (!QCoreApplication::instance()) return Fail(error, "no application object");
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull()) return Fail(error, "no audio output device");
+        QAudioFormat qf;
+        qf.setSampleRate(int(format_.sampleRate));
+        qf.setChannelCount(format_.channels);
+        qf.setSampleFormat(format_.bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+        if (!device.isFormatSupported(qf)) return Fail(error, "the audio device does not take this format");
+        sink_ = std::make_unique<QAudioSink>(device, qf);
+        feed_.setTimerType(Qt::PreciseTimer);
+        feed_.setInterval(10);
+        QObject::connect(&feed_, &QTimer::timeout, [this] { Pump(); });
+        return true;
+    }
+
+    SinkKind Kind() const override { return SinkKind::Device; }
+    bool IsPaused() const override { return paused_; }
+    size_t Pending() const override { return queue_.size(); }
+    uint64_t PlayedBytes() const override { return played_; }
+
+    bool Write(std::vector<uint8_t> buffer, DoneCallback done) override {
+        if (closed_) return false;
+        streamEnd_ += buffer.size();
+        queue_.push_back({std::move(buffer), std::move(done), 0, streamEnd_});
+        if (!io_) {
+            io_ = sink_->start();
+            if (!io_) return false;
+            if (paused_) sink_->suspend();
+        }
+        if (!feed_.isActive()) feed_.start();
+        Pump();
+        return true;
+    }
+
+    void Pause() override {
+        if (closed_ || paused_) return;
+        paused_ = true;
+        if (io_) sink_->suspend();
+    }
+
+    void Restart() override {
+        if (closed_ || !paused_) return;
+        paused_ = false;
+        if (io_) sink_->resume();
+    }
+
+    void Reset() override {
+        feed_.stop();
+        if (io_) {
+            played_ += std::min<uint64_t>(ProcessedBytes(), streamEnd_);
+            sink_->reset();
+            sink_->stop();
+        }
+        io_ = nullptr;
+        streamEnd_ = 0;
+        paused_ = false;
+        DropAll(std::exchange(queue_, {}), alive_);
+    }
+
+    void Close() override {
+        if (closed_) return;
+        std::weak_ptr<int> alive = alive_;
+        Reset();
+        if (alive.expired()) return;
+        closed_ = true;
+        sink_.reset();
+    }
+
+private:
+    static bool Fail(std::string* error, const char* why) {
+        if (error) *error = why;
+        return false;
+    }
+
+    uint64_t ProcessedBytes() const {
+        return uint64_t(sink_->processedUSecs()) * format_.BytesPerSecond() / 1000000u;
+    }
+
+    void Pump() {
+        if (!io_) return;
+        // Hand over what the device takes.
+        for (auto& b : queue_) {
+            if (b.written == b.data.size()) continue;
+            const qint64 room = sink_->bytesFree();
+            if (room <= 0) break;
+            const qint64 n = io_->write(reinterpret_cast<const char*>(b.data.data() + b.written),
+                                        std::min<qint64>(room, qint64(b.data.size() - b.written)));
+            if (n <= 0) break;
+            b.written += size_t(n);
+            if (b.written < b.data.size()) break;
+        }
+        // Report the buffers the device has played; when it runs dry, everything has.
+        bool allWritten = true;
+        for (auto& b : queue_) allWritten = allWritten && b.written == b.data.size();
+        const bool drained = allWritten && sink_->state() == QAudio::IdleState;
+        const uint64_t processed = ProcessedBytes();
+        std::weak_ptr<int> alive = alive_;
+        while (!queue_.empty() && (drained || queue_.front().end <= processed)) {
+            Buffer head = std::move(queue_.front());
+            queue_.pop_front();
+            if (head.done) head.done(true);
+            if (alive.expired()) return;
+        }
+        if (queue_.empty()) {
+            feed_.stop();
+            played_ += streamEnd_;
+            streamEnd_ = 0;
+            sink_->stop();
+            io_ = nullptr;
+        }
+    }
+
+    std::unique_ptr<QAudioSink> sink_;
+    QIODevice* io_ = nullptr;
+    QTimer feed_;
+    std::deque<Buffer> queue_;
+    uint64_t streamEnd_ = 0;
+    uint64_t played_ = 0;
+    bool paused_ = false;
+    bool closed_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace
+
+bool HasAudioOutput() {
+    if (!QCoreApplication::instance()) return false;
+    return !QMediaDevices::audioOutputs().isEmpty();
+}
+
+SinkChoice ChooseSink() {
+    const char* env = std::getenv("QMV_AUDIO");
+    const std::string v = env ? env : "";
+    if (v == "null") return {SinkKind::Null, {}, true};
+    if (v == "device") return {SinkKind::Device, {}, true};
+    if (v.rfind("file:", 0) == 0 && v.size() > 5) return {SinkKind::File, v.substr(5), true};
+    if (!v.empty()) {
+        static bool warned = false;
+        if (!warned) std::fprintf(stderr, "QMV_AUDIO=%s not understood (null, file:<path> or device)\n", v.c_str());
+        warned = true;
+    }
+    return {HasAudioOutput() ? SinkKind::Device : SinkKind::Null, {}, false};
+}
+
+bool HasWaveDevice() {
+    const SinkChoice c = ChooseSink();
+    switch (c.kind) {
+    case SinkKind::Device: return HasAudioOutput();
+    case SinkKind::File: return true;
+    case SinkKind::Null: return c.requested;
+    }
+    return false;
+}
+
+std::unique_ptr<WaveOut> WaveOut::Open(const WaveFormat& format, std::string* error) {
+    return Open(format, ChooseSink(), error);
+}
+
+std::unique_ptr<WaveOut> WaveOut::Open(const WaveFormat& format, const SinkChoice& sink, std::string* error) {
+    if (!format.IsValid()) {
+        if (error) *error = "unsupported wave format";
+        return nullptr;
+    }
+    switch (sink.kind) {
+    case SinkKind::File: {
+        auto f = std::make_unique<FileSink>(format, sink.file);
+        if (!f->Ok()) {
+            if (error) *error = "cannot write " + sink.file.string();
+            return nullptr;
+        }
+        return f;
+    }
+    case SinkKind::Device: {
+        auto d = std::make_unique<DeviceSink>(format);
+        std::string why;
+        if (d->Init(&why)) return d;
+        // Without a usable device, play silently so that nothing waits forever.
+        return std::make_unique<NullSink>(format);
+    }
+    case SinkKind::Null:
+        break;
+    }
+    return std::make_unique<NullSink>(format);
+}
+
 }  // namespace plat

@@ -27,7 +27,8 @@ struct SinkChoice {
 SinkChoice ChooseSink();
 // True when the system has an audio output device.
 bool HasAudioOutput();
-// "Is there a wave device": true unless we fell back to the null sink for lack of one.
+// "Is there a wave device": a device sink with an output to play on, a file
+// sink, or a null sink that QMV_AUDIO asked for.
 bool HasWaveDevice();
 
 class WaveOut {

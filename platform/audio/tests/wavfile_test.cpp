@@ -1,8 +1,137 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "TestEnv.h"
 #include "audio/WavFile.h"
 
-TEST(WaveFormat, Duration) {
-    plat::WaveFormat f{1, 8000, 8};
-    EXPECT_EQ(f.DurationMs(8000), 1000u);
+using namespace plat;
+
+namespace {
+// Little-endian byte assembly, independent of BuildWav.
+struct Bytes {
+    std::vector<uint8_t> v;
+    Bytes& id(const char* s) {
+        for (int i = 0; i < 4; ++i) v.push_back(uint8_t(s[i]));
+        return *this;
+    }
+    Bytes& u16(uint16_t x) { v.push_back(uint8_t(x)); v.push_back(uint8_t(x >> 8)); return *this; }
+    Bytes& u32(uint32_t x) { u16(uint16_t(x)); return u16(uint16_t(x >> 16)); }
+    Bytes& raw(const std::vector<uint8_t>& b) {
+        for (uint8_t x : b) v.push_back(x);
+        return *this;
+    }
+};
+
+Bytes Fmt(uint16_t tag, uint16_t ch, uint32_t rate, uint16_t bits) {
+    Bytes b;
+    b.id("fmt ").u32(16).u16(tag).u16(ch).u32(rate).u32(rate * ch * bits / 8).u16(uint16_t(ch * bits / 8)).u16(bits);
+    return b;
+}
+
+std::vector<uint8_t> Riff(std::vector<Bytes> chunks) {
+    Bytes body;
+    for (auto& c : chunks) body.raw(c.v);
+    Bytes all;
+    all.id("RIFF").u32(uint32_t(4 + body.v.size())).id("WAVE").raw(body.v);
+    return all.v;
+}
+
+Bytes Data(std::vector<uint8_t> samples, uint32_t declared = UINT32_MAX) {
+    Bytes b;
+    b.id("data").u32(declared == UINT32_MAX ? uint32_t(samples.size()) : declared).raw(samples);
+    return b;
+}
+}  // namespace
+
+TEST(ParseWav, AcceptsPcmForms) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        WaveFormat format;
+        std::vector<uint8_t> samples;
+    };
+    Bytes list;
+    list.id("LIST").u32(3).raw({'a', 'b', 'c', 0});  // odd size, padded
+    const Case cases[] = {
+        {"8-bit mono", Riff({Fmt(1, 1, 11025, 8), Data({0x80, 0x81, 0x7F})}), {1, 11025, 8}, {0x80, 0x81, 0x7F}},
+        {"16-bit stereo", Riff({Fmt(1, 2, 44100, 16), Data({1, 2, 3, 4, 5, 6, 7, 8})}), {2, 44100, 16},
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"chunk before data", Riff({Fmt(1, 1, 8000, 8), list, Data({9, 9})}), {1, 8000, 8}, {9, 9}},
+        {"data cut short", Riff({Fmt(1, 1, 8000, 16), Data({1, 0, 2, 0, 3}, 100)}), {1, 8000, 16}, {1, 0, 2, 0}},
+        {"empty data", Riff({Fmt(1, 2, 22050, 8), Data({})}), {2, 22050, 8}, {}},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto wav = ParseWav(c.file, &error);
+        ASSERT_TRUE(wav) << c.name << ": " << error;
+        EXPECT_EQ(wav->format, c.format) << c.name;
+        EXPECT_EQ(wav->samples, c.samples) << c.name;
+    }
+}
+
+TEST(ParseWav, RefusesBadFilesClearly) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        const char* error;
+    };
+    Bytes shortFmt;
+    shortFmt.id("fmt ").u32(8).u16(1).u16(1).u32(8000);
+    Bytes notWave;
+    notWave.id("RIFF").u32(4).id("AVI ");
+    const Case cases[] = {
+        {"empty", {}, "not a RIFF WAVE file"},
+        {"other RIFF", notWave.v, "not a RIFF WAVE file"},
+        {"no fmt", Riff({Data({1, 2})}), "data chunk before the fmt chunk"},
+        {"no data", Riff({Fmt(1, 1, 8000, 8)}), "no data chunk"},
+        {"nothing", Riff({}), "no fmt chunk"},
+        {"compressed", Riff({Fmt(2, 1, 8000, 4), Data({1})}), "unsupported format: compressed (tag 2)"},
+        {"three channels", Riff({Fmt(1, 3, 8000, 8), Data({1, 2, 3})}), "unsupported format: 3 channels"},
+        {"24 bits", Riff({Fmt(1, 1, 8000, 24), Data({1, 2, 3})}), "unsupported format: 24 bits per sample"},
+        {"rate 0", Riff({Fmt(1, 1, 0, 8), Data({1})}), "bad sample rate 0"},
+        {"short fmt", Riff({shortFmt, Data({1})}), "fmt chunk too short"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseWav(c.file, &error)) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+    }
+}
+
+TEST(ParseWav, HugeDeclaredChunkSizesStayInsideTheFile) {
+    Bytes junk;
+    junk.id("junk").u32(0xFFFFFFF0u).raw({1, 2, 3});
+    std::string error;
+    EXPECT_FALSE(ParseWav(Riff({Fmt(1, 1, 8000, 8), junk}), &error));
+    EXPECT_EQ(error, "no data chunk");
+}
+
+TEST(WavFile, WriterAndReaderAgree) {
+    WaveFormat f{2, 22050, 16};
+    std::vector<uint8_t> samples;
+    for (int i = 0; i < 400; ++i) samples.push_back(uint8_t(i * 7));
+    auto path = testenv::WriteFile("wav/round.wav", std::string());
+    {
+        auto bytes = BuildWav(f, samples);
+        EXPECT_EQ(bytes.size(), 44u + samples.size());
+        testenv::WriteFile("wav/round.wav", std::string(bytes.begin(), bytes.end()));
+    }
+    std::string error;
+    auto wav = ReadWavFile(path, &error);
+    ASSERT_TRUE(wav) << error;
+    EXPECT_EQ(wav->format, f);
+    EXPECT_EQ(wav->samples, samples);
+    EXPECT_FALSE(ReadWavFile(path.parent_path() / "missing.wav", &error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos);
+}
+
+TEST(WaveFormat, DurationRoundsUp) {
+    struct Case { WaveFormat f; uint64_t bytes; uint64_t ms; };
+    const Case cases[] = {
+        {{1, 8000, 8}, 8000, 1000}, {{1, 8000, 8}, 1, 1}, {{2, 44100, 16}, 176400, 1000},
+        {{2, 44100, 16}, 4, 1}, {{1, 11025, 8}, 0, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.f.DurationMs(c.bytes), c.ms);
 }
