@@ -173,3 +173,10 @@ TEST(WaveOut, SinkChoiceFromTheEnvironment) {
     EXPECT_EQ(def.kind, HasAudioOutput() ? SinkKind::Device : SinkKind::Null);
     EXPECT_EQ(HasWaveDevice(), HasAudioOutput());
 }
+
+TEST(WaveOut, DeviceSinkFallsBackToNullWithoutAnOutput) {
+    auto out = WaveOut::Open(k8k, SinkChoice{SinkKind::Device, {}, true});
+    ASSERT_TRUE(out);
+    if (HasAudioOutput()) GTEST_SKIP() << "this machine has an audio output";
+    EXPECT_EQ(out->Kind(), SinkKind::Null);
+}

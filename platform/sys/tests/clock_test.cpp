@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sys/Clock.h"
+#include "sys/EventLoop.h"
 #include "sys/Screen.h"
 #include "sys/Timer.h"
 
@@ -135,4 +136,13 @@ TEST(Screen, OffscreenScreenAndOverride) {
         EXPECT_EQ(GetScreenMetrics().width, 1024);
     }
     EXPECT_EQ(GetScreenMetrics().width, real.width);
+}
+
+TEST(RealTimers, FireThroughTheEventLoop) {
+    ASSERT_EQ(ActiveFakeClock(), nullptr);
+    int fired = 0;
+    Timer once([&] { ++fired; });
+    once.Start(1, true);
+    EXPECT_TRUE(WaitUntil([&] { return fired == 1; }, 10000));
+    EXPECT_FALSE(once.IsActive());
 }

@@ -100,3 +100,18 @@ TEST(Shell, DocumentsAndUrlsAreRecorded) {
     EXPECT_EQ(rec.Calls()[1].kind, ShellCall::Url);
     EXPECT_EQ(rec.Calls()[1].target, "http://example.org/a?b=c");
 }
+
+TEST(Shell, WindowsCommandLineMapsTheProgramPath) {
+    auto root = testenv::MakeDir("driveq");
+    auto tool = MakeExecutable("driveq/Tools/Install");
+    setenv("QMV_DRIVE_Q", root.c_str(), 1);
+    ShellRecorder rec;
+    EXPECT_EQ(StartWindowsCommandLine(R"("Q:\TOOLS\INSTALL.EXE" /s "C:\Mein Ordner\")"), ShellStatus::Ok);
+    EXPECT_EQ(StartWindowsCommandLine(R"(Q:\TOOLS\SETUP.EXE)"), ShellStatus::NoLinuxProgram);
+    EXPECT_EQ(StartWindowsCommandLine(R"(Q:\TOOLS\missing)"), ShellStatus::NotFound);
+    EXPECT_EQ(StartWindowsCommandLine("   "), ShellStatus::BadArgument);
+    unsetenv("QMV_DRIVE_Q");
+    ASSERT_EQ(rec.Calls().size(), 1u);
+    EXPECT_EQ(fsys::path(rec.Calls()[0].target), tool);
+    EXPECT_EQ(rec.Calls()[0].args, (std::vector<std::string>{"/s", R"(C:\Mein Ordner")"}));
+}
