@@ -1,0 +1,189 @@
+#include "core/Action.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/BookStruct.h"
+
+TActionStruct::TActionStruct() = default;
+
+TActionStruct::TActionStruct(const TActionStruct& src) { Assign(src); }
+
+TActionStruct& TActionStruct::Assign(const TActionStruct& src) {
+    if (this == &src) return *this;
+    IdList.assign(src.IdList.begin(), src.IdList.end());
+    PrintInfo.reset();
+    if (src.PrintInfo) PrintInfo = std::make_unique<TBasePrintOutInfo>(*src.PrintInfo);
+    SourceId = src.SourceId;
+    Code = src.Code;
+    TargetId = src.TargetId;
+    Flags = src.Flags;
+    Param = src.Param;
+    MaxPage = src.MaxPage;
+    MinPage = src.MinPage;
+    IdCount = src.IdCount;
+    PathMode1 = src.PathMode1;
+    PathMode2 = src.PathMode2;
+    Text1 = src.Text1;
+    Text2 = src.Text2;
+    Folder1 = src.Folder1;
+    Folder2 = src.Folder2;
+    WaitForPrevious = src.WaitForPrevious;
+    RepeatDelay = src.RepeatDelay;
+    StartDelay = src.StartDelay;
+    Strings.Assign(src.Strings);
+    ExtraText = src.ExtraText;
+    SearchOptions = src.SearchOptions;
+    Separator = src.Separator;
+    return *this;
+}
+
+TBasePrintOutInfo& TActionStruct::GetPrintOutInfo() {
+    if (!PrintInfo) PrintInfo = std::make_unique<TBasePrintOutInfo>();
+    return *PrintInfo;
+}
+
+bool TActionStruct::Read(TFile& file) {
+    IdList.clear();
+    ReadShort(Code, file);
+    ReadLong(TargetId, file);
+    ReadLong(Flags, file);
+    ReadLong(Param, file);
+    ReadLong(MaxPage, file);
+    ReadLong(MinPage, file);
+    ReadShort(IdCount, file);
+    if (IdCount < 0) return false;
+    if (IdCount > 0) {
+        if (!FitsInFile(file, IdCount, 4)) {
+            IdCount = 0;
+            return false;
+        }
+        IdList.resize(size_t(IdCount));
+        ReadBytes(IdList.data(), int64_t(IdCount) * 4, file);
+    }
+    ReadShort(PathMode1, file);
+    ReadShort(PathMode2, file);
+    ReadString(Text1, file);
+    ReadString(Text2, file);
+    ReadString(Folder1, file);
+    ReadString(Folder2, file);
+    ReadByte(WaitForPrevious, file);
+    ReadLong(RepeatDelay, file);
+    ReadLong(StartDelay, file);
+    if (TBookStruct* book = CurrentBook()) {
+        if (book->VersionAbove(3, 2)) {
+            ReadStringList(Strings, file);
+        } else {
+            int16_t skipped = 0;
+            ReadShort(skipped, file);
+        }
+    }
+    ReadByte(Separator, file);
+    ReadBytes(Reserved, sizeof(Reserved), file);
+    if (Flags & 0x8000000) {
+        uint8_t present = 0;
+        ReadByte(present, file);
+        if (present) GetPrintOutInfo().Read(file);
+    }
+    if (Flags & 0x20000000) {
+        ReadString(ExtraText, file);
+        ReadLong(SearchOptions, file);
+    }
+    return true;
+}
+
+void TActionStruct::Write(TFile& file) { WriteForm(file, WriterVersion()); }
+
+void TActionStruct::WriteForm(TFile& file, float version) {
+    Flags |= 0x8000000 | 0x20000000;
+    std::memset(Reserved, 0, sizeof(Reserved));
+    IdCount = int16_t(std::min<size_t>(IdList.size(), 0x7FFF));
+    WriteShort(Code, file);
+    WriteLong(TargetId, file);
+    WriteLong(Flags, file);
+    WriteLong(Param, file);
+    WriteLong(MaxPage, file);
+    WriteLong(MinPage, file);
+    WriteShort(IdCount, file);
+    if (IdCount > 0) WriteBytes(IdList.data(), int64_t(IdCount) * 4, file);
+    WriteShort(PathMode1, file);
+    WriteShort(PathMode2, file);
+    WriteString(Text1, file);
+    WriteString(Text2, file);
+    WriteString(Folder1, file);
+    WriteString(Folder2, file);
+    WriteByte(WaitForPrevious, file);
+    WriteLong(RepeatDelay, file);
+    WriteLong(StartDelay, file);
+    if (version > BookVersion(3, 2)) WriteStringList(Strings, file);
+    else WriteShort(0, file);
+    WriteByte(Separator, file);
+    WriteBytes(Reserved, sizeof(Reserved), file);
+    WriteByte(PrintInfo ? 1 : 0, file);
+    if (PrintInfo) PrintInfo->Write(file);
+    WriteString(ExtraText, file);
+    WriteLong(SearchOptions, file);
+}
+
+void InsertByStartDelay(TActionList& list, std::unique_ptr<TActionStruct> action) {
+    auto at = std::upper_bound(list.begin(), list.end(), action->StartDelay,
+                               [](int32_t d, const std::unique_ptr<TActionStruct>& a) { return d < a->StartDelay; });
+    list.insert(at, std::move(action));
+}
+
+bool ReadActionList(TActionList& list, TFile& file) {
+    list.clear();
+    int16_t count = 0;
+    ReadShort(count, file);
+    for (int i = 0; i < count; ++i) {
+        TActionStruct action;
+        if (!action.Read(file)) return false;
+        InsertByStartDelay(list, std::make_unique<TActionStruct>(action));
+    }
+    return true;
+}
+
+void WriteActionList(const TActionList& list, TFile& file, float version) {
+    WriteShort(int16_t(std::min<size_t>(list.size(), 0x7FFF)), file);
+    for (size_t i = 0; i < list.size() && i < 0x7FFF; ++i) list[i]->WriteForm(file, version);
+}
+
+void AssignActionList(TActionList& list, const TActionList& source) {
+    list.clear();
+    for (const auto& a : source) InsertByStartDelay(list, std::make_unique<TActionStruct>(*a));
+}
+
+int32_t TActionKeyList::NextKeyNumber() {
+    if (Counter >= 0x7FFFFFFE) Counter = 0;
+    return Counter++;
+}
+
+void TActionKeyList::Insert(std::unique_ptr<TActionKeyStruct> key) {
+    auto at = std::upper_bound(keys_.begin(), keys_.end(), key->Key,
+                               [](int32_t k, const std::unique_ptr<TActionKeyStruct>& e) { return k < e->Key; });
+    keys_.insert(at, std::move(key));
+}
+
+TActionKeyStruct* TActionKeyList::FindActionKey(int32_t key) const {
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), key,
+                               [](const std::unique_ptr<TActionKeyStruct>& e, int32_t k) { return e->Key < k; });
+    return (it != keys_.end() && (*it)->Key == key) ? it->get() : nullptr;
+}
+
+TActionStruct* TActionKeyList::FindKeyedAction(int32_t key) const {
+    TActionKeyStruct* k = FindActionKey(key);
+    return k ? k->Action.get() : nullptr;
+}
+
+void TActionKeyList::RemoveActionKey(int32_t key) {
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), key,
+                               [](const std::unique_ptr<TActionKeyStruct>& e, int32_t k) { return e->Key < k; });
+    if (it != keys_.end() && (*it)->Key == key) keys_.erase(it);
+}
+
+void TActionKeyList::RemoveActionKeyOf(int32_t objectId, int16_t code) {
+    auto it = std::find_if(keys_.begin(), keys_.end(), [&](const std::unique_ptr<TActionKeyStruct>& e) {
+        return e->Action && e->Action->TargetId == objectId && e->Action->Code == code;
+    });
+    if (it != keys_.end()) keys_.erase(it);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// One action of a button, page, menu item or database binding, and the
+// book's sorted list of queued actions.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/FileIO.h"
+#include "core/PrintOutInfo.h"
+#include "core/Version.h"
+
+class TActionStruct {
+public:
+    TActionStruct();
+    TActionStruct(const TActionStruct& src);
+    TActionStruct& operator=(const TActionStruct& src) { return Assign(src); }
+    virtual ~TActionStruct() = default;
+
+    TActionStruct& Assign(const TActionStruct& src);
+    // False when the record cannot be read soundly (a negative IdCount, or an
+    // identifier list longer than the file); what follows is then not read.
+    virtual bool Read(TFile& file);
+    virtual void Write(TFile& file);
+    // The form of a book of the given version (older books lack the string list).
+    void WriteForm(TFile& file, float version);
+    TBasePrintOutInfo& GetPrintOutInfo();
+    bool IsEnabled() const { return Flags & 0x1; }
+
+    int16_t Code = 9;
+    int32_t TargetId = 0;
+    int32_t SourceId = 0;
+    int32_t Flags = 0x3ECC;
+    int32_t Param = 0;
+    int32_t MaxPage = -1;
+    int32_t MinPage = -1;
+    std::vector<int32_t> IdList;
+    int16_t IdCount = 0;
+    int16_t PathMode1 = 1;
+    int16_t PathMode2 = 1;
+    std::string Text1;
+    std::string Text2;
+    std::string Folder1 = "\\DATA\\";
+    std::string Folder2 = "\\DATA\\";
+    uint8_t WaitForPrevious = 0;
+    int32_t StartDelay = 0;
+    int32_t RepeatDelay = 1000;
+    TUSStrings Strings;
+    std::unique_ptr<TBasePrintOutInfo> PrintInfo;
+    uint8_t Reserved[4] = {};
+    std::string ExtraText;
+    int32_t SearchOptions = 5;
+    uint8_t Separator = 44;
+};
+
+// Owning list of actions in ascending StartDelay order.
+using TActionList = std::vector<std::unique_ptr<TActionStruct>>;
+
+// Inserts behind every action whose StartDelay is not greater.
+void InsertByStartDelay(TActionList& list, std::unique_ptr<TActionStruct> action);
+// False when an action of the list could not be read (the list keeps those before it).
+bool ReadActionList(TActionList& list, TFile& file);
+void WriteActionList(const TActionList& list, TFile& file, float version);
+void AssignActionList(TActionList& list, const TActionList& source);
+
+struct TActionKeyStruct {
+    virtual ~TActionKeyStruct() = default;
+    std::unique_ptr<TActionStruct> Action;
+    int32_t Key = 0;
+    int32_t PreviousKey = -1;
+    int32_t NextKey = -1;
+};
+
+// The book's action-key list (sorted by Key, equal keys in insertion order)
+// with its running key counter.
+class TActionKeyList {
+public:
+    int32_t NextKeyNumber();  // restarts at 0 from 0x7FFFFFFE
+    void Insert(std::unique_ptr<TActionKeyStruct> key);
+    TActionStruct* FindKeyedAction(int32_t key) const;
+    TActionKeyStruct* FindActionKey(int32_t key) const;
+    void RemoveActionKey(int32_t key);
+    void RemoveActionKeyOf(int32_t objectId, int16_t code);
+    void Clear() { keys_.clear(); }
+    size_t Count() const { return keys_.size(); }
+    const TActionKeyStruct& At(size_t i) const { return *keys_[i]; }
+    int32_t Counter = 0;
+
+private:
+    std::vector<std::unique_ptr<TActionKeyStruct>> keys_;
+};

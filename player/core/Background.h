@@ -1,0 +1,64 @@
+#pragma once
+// The fill of a book, page or object: none, pattern, colour, gradient or a
+// picture (stored in the record or linked by file name).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/FileIO.h"
+#include "dib/Dib.h"
+#include "gdi/WinTypes.h"
+
+struct TObjectDrawInfo;
+
+// Loads a picture file (name already resolved) as a packed bitmap; null for an
+// empty name, a missing file or a failed load.
+std::unique_ptr<plat::TDib> LoadPictureFromFile(const std::string& fileName);
+// The picture loader behind LoadPictureFromFile; the picture library installs it.
+using TPictureLoader = std::function<plat::HGlobal(const std::string& fileName)>;
+void SetPictureLoader(TPictureLoader loader);
+
+// What a brush of a background paints with: a solid colour or one of the 8x8 patterns.
+struct TBrushSpec {
+    bool IsPattern = false;
+    plat::COLORREF Color = 0;
+    int Pattern = 0;
+};
+
+// The 8x8 pattern bitmap number n (0..11) as rows of colour indices into
+// PatternPalette(); false outside 0..11.
+bool GetPatternBits(int n, uint8_t (&rows)[8][8]);
+const plat::COLORREF* PatternPalette();  // 16 colours
+
+class TBackground {
+public:
+    TBackground();
+    TBackground(const TBackground& o) { Assign(o); }
+    TBackground& operator=(const TBackground& o) { return Assign(o); }
+    virtual ~TBackground() = default;
+
+    TBackground& Assign(const TBackground& o);
+    virtual void Read(TFile& file);
+    virtual void Write(TFile& file);
+
+    void RebuildBrush();
+    bool LoadPictureFile();
+    void Reload();
+
+    // Band colour i of a gradient over `bands` bands (clamped to 0..255 per channel).
+    plat::COLORREF GradientColor(int band, int bands) const;
+    static int GradientBands(int height) { return height <= 0 ? 0 : (height + 7) / 8; }
+
+    int16_t Kind = 2;
+    int32_t Length = -1;
+    int32_t Flags = 1;
+    plat::COLORREF Color1 = 0xC0C0C0;
+    plat::COLORREF Color2 = 0x00FFFF;
+    std::string FileName;
+    int16_t Pattern = 0;
+    std::optional<TBrushSpec> Brush;
+    std::unique_ptr<plat::TDib> Picture;
+    uint8_t Rect[16] = {};
+};

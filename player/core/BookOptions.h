@@ -1,0 +1,76 @@
+#pragma once
+// The runtime file's header, start block and page-table entries, and the
+// options record of the book (and of single pages).
+#include <cstdint>
+#include <string>
+
+#include "core/Background.h"
+#include "core/FileIO.h"
+#include "core/ObjectInfo.h"
+#include "core/Version.h"
+
+constexpr int32_t kRuntimeMagic = 0x79EE9540;
+
+struct TBookHeader {
+    int32_t PageTableOffset = -1;
+    int32_t StartBlockOffset = -1;
+    int32_t PageIdCounter = 0;
+    int32_t HeaderReserved = -1;
+};
+
+struct TStartBlock {
+    int32_t ObjectIdCounter = -1;
+    int32_t GlobalObjectTableOffset = -1;
+    int32_t GlobalInfoTableOffset = -1;
+    int32_t StartReserved = -1;
+};
+
+struct TPagePointer {
+    int32_t Offset = 0;
+    int32_t PageId = 0;
+};
+
+// Option flags.
+enum : int32_t {
+    kOptRuntimeFile = 0x2,
+    kOptTransitions = 0x80,
+    kOptAutoAdvance = 0x100,
+    kOptLoop = 0x200,
+    kOptPageSequence = 0x400,
+    kOptFitWorkArea = 0x100000,
+};
+
+// Page size of a default options record; start-up sets it from the screen.
+void SetDefaultPageSize(int32_t width, int32_t height);
+
+class TBookStructOptions {
+public:
+    TBookStructOptions();
+
+    // Reads at the current position and ends at the record's start plus Length.
+    void Read(TFile& file);
+    // Stamps the writer's version and writes the newest form.
+    void Write(TFile& file);
+    // Writes the form of the given version, stamping that version.
+    void WriteForm(TFile& file, uint8_t major, uint8_t minor);
+    // The page rectangle is stored as group + four i32 (else four i16 + group).
+    bool HasLongGeometry() const { return Major > 2 || Minor >= 5; }
+    float Version() const { return BookVersion(Major, Minor); }
+
+    int32_t Length = 0;
+    uint8_t Major = kWriterMajor;
+    uint8_t Minor = kWriterMinor;
+    uint8_t Release = 32;
+    int16_t Build = 1;
+    char InfoText[80] = {};
+    char Title[64] = {};
+    int32_t Flags = 0x1000;
+    TObjectGeometry Geometry;
+    std::string DataFolder = "\\DATA\\";
+    int16_t PathMode = 1;
+    TBackground Background;
+    TLongArray PageSequence;
+    int32_t ExitKeys = 3;
+    std::string ContourFile;
+    uint8_t Reserved[10] = {};
+};

@@ -1,0 +1,284 @@
+#include "core/BookStruct.h"
+
+#include <cmath>
+
+#include "fs/FileOps.h"
+
+namespace {
+TBookStruct* gCurrentBook = nullptr;
+
+TWorkAreaQuery& WorkAreaQuery() {
+    static TWorkAreaQuery query;
+    return query;
+}
+
+// The name with its last extension replaced (separators of both systems).
+std::string ReplaceExtensionOf(const std::string& name, const std::string& ext) {
+    const size_t slash = name.find_last_of("\\/");
+    const size_t dot = name.find_last_of('.');
+    const size_t stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? dot : name.size();
+    return name.substr(0, stem) + ext;
+}
+
+struct TSplitPath {
+    std::string Drive, Folder, Name, Ext;
+};
+
+TSplitPath SplitWindowsPath(const std::string& path) {
+    TSplitPath s;
+    std::string rest = path;
+    if (rest.size() >= 2 && rest[1] == ':') {
+        s.Drive = rest.substr(0, 2);
+        rest = rest.substr(2);
+    }
+    const size_t slash = rest.find_last_of("\\/");
+    if (slash != std::string::npos) {
+        s.Folder = rest.substr(0, slash + 1);
+        rest = rest.substr(slash + 1);
+    }
+    const size_t dot = rest.find_last_of('.');
+    if (dot != std::string::npos) {
+        s.Ext = rest.substr(dot);
+        rest = rest.substr(0, dot);
+    }
+    s.Name = rest;
+    return s;
+}
+
+// Trims blanks, ensures a trailing backslash, drops one leading backslash;
+// false when nothing is left.
+bool MakeRelativeDir(std::string& dir) {
+    const size_t a = dir.find_first_not_of(' ');
+    if (a == std::string::npos) {
+        dir.clear();
+        return false;
+    }
+    dir = dir.substr(a, dir.find_last_not_of(' ') - a + 1);
+    if (dir.back() != '\\') dir += '\\';
+    if (dir.front() == '\\') dir.erase(0, 1);
+    return true;
+}
+}  // namespace
+
+TBookStruct* CurrentBook() { return gCurrentBook; }
+void SetCurrentBook(TBookStruct* book) { gCurrentBook = book; }
+void SetWorkAreaQuery(TWorkAreaQuery query) { WorkAreaQuery() = std::move(query); }
+
+const char* BookLoadErrorText(TBookLoadError e) {
+    switch (e) {
+    case TBookLoadError::None: return "";
+    case TBookLoadError::CannotOpen: return "cannot open the runtime file";
+    case TBookLoadError::BadPageTableMagic: return "no page table at the header's offset (wrong magic)";
+    case TBookLoadError::NotRuntimeFile: return "the options lack the runtime-file marker (flag 0x2)";
+    }
+    return "";
+}
+
+TBookStruct::TBookStruct(TObjectWindow* owner) : OwnerWindow(owner) {
+    SetCurrentBook(this);
+    FontManager.CollectSystemFaces();
+}
+
+TBookStruct::~TBookStruct() {
+    Close();
+    FontManager.RemoveAll();
+    if (gCurrentBook == this) gCurrentBook = nullptr;
+}
+
+void TBookStruct::Close() {
+    PageTable.clear();
+    PageManager.reset();
+    File.reset();
+}
+
+bool TBookStruct::OpenRuntimeFile(const std::string& fileName, bool nativePath) {
+    FileName = fileName;
+    NativePath = nativePath;
+    auto open = [&](const std::string& name) {
+        auto f = std::make_unique<TFile>();
+        const bool ok = nativePath ? f->OpenNative(name, TFile::ReadOnly) : f->Open(name, TFile::ReadOnly);
+        return ok ? std::move(f) : nullptr;
+    };
+    std::unique_ptr<TFile> file = open(FileName);
+    std::unique_ptr<TFile> fonts = file ? open(ReplaceExtensionOf(FileName, ".fdt")) : nullptr;
+    return Accept(std::move(file), fonts.get());
+}
+
+bool TBookStruct::OpenRuntimeStream(std::unique_ptr<TFile> file) { return Accept(std::move(file), nullptr); }
+
+bool TBookStruct::Accept(std::unique_ptr<TFile> file, TFile* fonts) {
+    Close();
+    CurrentPage = 0;
+    PreviousPage = -1;
+    SequenceIndex = 0;
+    Header = TBookHeader{};
+    Options = TBookStructOptions{};
+    PageManager = std::make_unique<TObjectManager>(OwnerWindow);
+    PageManager->Init();
+    Loaded = false;
+    LoadError = TBookLoadError::None;
+    if (!file || !file->IsOpen()) {
+        LoadError = TBookLoadError::CannotOpen;
+        return false;
+    }
+    if (!ReadHeader(*file)) {
+        LoadError = TBookLoadError::BadPageTableMagic;
+        return false;
+    }
+    if (fonts) FontManager.Load(*fonts, true);
+    if (!(Options.Flags & kOptRuntimeFile)) {
+        LoadError = TBookLoadError::NotRuntimeFile;
+        return false;
+    }
+    Loaded = true;
+    File = std::move(file);
+    PageManager->File = File.get();
+    ReadBook();
+    return true;
+}
+
+bool TBookStruct::ReadHeader(TFile& file) {
+    if (file.Seek(0) != 0) return false;
+    TBookHeader h;
+    if (!ReadBytes(&h, sizeof(h), file)) return false;
+    Header = h;
+    int32_t magic = -1;
+    if (!SeekTo(file, Header.PageTableOffset) || !ReadLong(magic, file) || magic != kRuntimeMagic) return false;
+    file.Seek(16);
+    Options.Read(file);
+    return true;
+}
+
+void TBookStruct::ReadPageTable(TFile& file, int32_t offset) {
+    PageTable.clear();
+    int32_t magic = -1, count = 0;
+    if (!SeekTo(file, offset) || !ReadLong(magic, file) || magic != kRuntimeMagic) return;
+    if (!ReadLong(count, file) || count <= 0) return;
+    if (!FitsInFile(file, count, 8)) return;
+    std::vector<TPagePointer> entries(static_cast<size_t>(count));
+    if (!ReadBytes(entries.data(), int64_t(count) * 8, file)) return;
+    PageTable = std::move(entries);
+}
+
+void TBookStruct::ReadBook() {
+    if (!File) return;
+    ReadHeader(*File);
+    ReadPageTable(*File, Header.PageTableOffset);
+    StartBlock = TStartBlock{};
+    if (SeekTo(*File, Header.StartBlockOffset)) {
+        TStartBlock b;
+        if (ReadBytes(&b, sizeof(b), *File)) StartBlock = b;
+    }
+    PageManager->StartBlock = StartBlock;
+    double x = 1.0, y = 1.0;
+    int32_t offset = 0;
+    if (GetPageOffset(0, offset)) ReadPageOptions(offset, x, y);
+    PageManager->ReadGlobalObjects(StartBlock.GlobalObjectTableOffset, x, y);
+    PageManager->ReadPageDataObjects(StartBlock.GlobalInfoTableOffset);
+}
+
+bool TBookStruct::GetPageOffset(int n, int32_t& offset) const {
+    if (n < 0 || n >= PageCount()) return false;
+    offset = PageTable[size_t(n)].Offset;
+    return true;
+}
+
+bool TBookStruct::FindPage(int32_t pageId, int& n) const {
+    for (size_t i = 0; i < PageTable.size(); ++i)
+        if (PageTable[i].PageId == pageId) {
+            n = int(i);
+            return true;
+        }
+    n = -1;
+    return false;
+}
+
+bool TBookStruct::GetPageId(int n, int32_t& pageId) const {
+    pageId = -1;
+    if (n < 0 || n >= PageCount()) return false;
+    pageId = PageTable[size_t(n)].PageId;
+    return true;
+}
+
+bool TBookStruct::VersionAbove(uint8_t major, uint8_t minor) const {
+    return Options.Version() > BookVersion(major, minor);
+}
+
+bool TBookStruct::VersionBelow(uint8_t major, uint8_t minor) const {
+    return Options.Version() < BookVersion(major, minor);
+}
+
+TBookStructOptions& TBookStruct::GetEffectiveOptions() {
+    if (PageManager && PageManager->HasPageOptions) return PageManager->PageOptions;
+    return Options;
+}
+
+bool TBookStruct::ReadPageOptions(int32_t offset, double& x, double& y) {
+    x = y = 1.0;
+    if (!File || !PageManager || !VersionAbove(3, 1)) return false;
+    TPageHeader header;
+    if (!PageManager->ReadPageHeader(offset, header) || header.ExtensionOffset == -1) return false;
+    if (!SeekTo(*File, header.ExtensionOffset)) return false;
+    int32_t ext[6] = {-1, -1, -1, -1, -1, -1};
+    for (int32_t& e : ext) ReadLong(e, *File);
+    if (ext[4] == -1 || !SeekTo(*File, int64_t(header.ExtensionOffset) + ext[4])) return false;
+    int16_t hasOptions = 0;
+    ReadShort(hasOptions, *File);
+    TRect reference;
+    if (hasOptions) {
+        TBookStructOptions pageOptions;
+        pageOptions.Read(*File);
+        if (!(pageOptions.Flags & kOptFitWorkArea)) return false;
+        reference = pageOptions.Geometry.Rect;
+    } else if (Options.Flags & kOptFitWorkArea) {
+        reference = Options.Geometry.Rect;
+    } else {
+        return false;
+    }
+    // A page of zero width or height is not scaled.
+    if (reference.Width() == 0 || reference.Height() == 0) return false;
+    TRect area;
+    if (!WorkAreaQuery() || !WorkAreaQuery()(area)) return false;
+    x = double(area.Width()) / reference.Width();
+    y = double(area.Height()) / reference.Height();
+    return true;
+}
+
+bool TBookStruct::LoadPageRecord(int n) {
+    int32_t offset = 0;
+    if (!PageManager || !GetPageOffset(n, offset)) return false;
+    PageManager->ClearPage();
+    double x = 1.0, y = 1.0;
+    ReadPageOptions(offset, x, y);
+    return PageManager->LoadPage(offset, nullptr, x, y);
+}
+
+void TBookStruct::ResolveMediaPath(std::string& path, const int16_t* mode, std::string* folder) const {
+    if (path.empty() || path.size() >= 260) return;
+    const int16_t m = mode ? *mode : Options.PathMode;
+    const std::string& runtimePath = NativePath ? std::string() : FileName;
+    if (m == 1) {
+        if (!runtimePath.empty()) path[0] = runtimePath[0];
+        else if (!ProgramFolder.empty()) path[0] = ProgramFolder[0];
+    } else if (m == 2) {
+        const TSplitPath p = SplitWindowsPath(path);
+        std::string dataFolder = Options.DataFolder;
+        std::string& dir = (mode && folder) ? *folder : dataFolder;
+        std::string result = ProgramFolder;
+        if (MakeRelativeDir(dir)) result += dir;
+        path = result + p.Name + p.Ext;
+    } else if (m == 3) {
+        if (path.size() < 2 || plat::IsFile(path) || runtimePath.empty()) return;
+        const TSplitPath book = SplitWindowsPath(runtimePath);
+        std::string tried = path;
+        if (book.Drive.empty()) return;
+        tried[0] = book.Drive[0];
+        if (plat::IsFile(tried)) {
+            path = tried;
+            return;
+        }
+        const TSplitPath p = SplitWindowsPath(path);
+        tried = book.Drive + book.Folder + p.Name + p.Ext;
+        if (plat::IsFile(tried)) path = tried;
+    }
+}

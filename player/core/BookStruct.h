@@ -1,0 +1,86 @@
+#pragma once
+// The opened presentation: its runtime file, header, options, page table,
+// fonts and page manager, with the version tests every record reader uses.
+// Timing, windows, page changes and the event dispatcher build on this class.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/BookOptions.h"
+#include "core/FontManager.h"
+#include "core/ObjectManager.h"
+
+class TObjectWindow;
+
+// Why a runtime file was not accepted.
+enum class TBookLoadError { None, CannotOpen, BadPageTableMagic, NotRuntimeFile };
+const char* BookLoadErrorText(TBookLoadError e);
+
+class TBookStruct {
+public:
+    // Becomes the current book; no file is opened yet.
+    explicit TBookStruct(TObjectWindow* owner = nullptr);
+    virtual ~TBookStruct();
+    TBookStruct(const TBookStruct&) = delete;
+    TBookStruct& operator=(const TBookStruct&) = delete;
+
+    // Opens a runtime file, reads header, options, fonts, page table and the
+    // book-wide objects (no page is loaded). nativePath: a path of this system
+    // rather than a Windows-form one. Sets Loaded and LoadError.
+    bool OpenRuntimeFile(const std::string& fileName, bool nativePath = false);
+    // The same over a file opened already (no font file is looked for).
+    bool OpenRuntimeStream(std::unique_ptr<TFile> file);
+    void ReadBook();
+    void Close();
+
+    bool ReadHeader(TFile& file);
+    void ReadPageTable(TFile& file, int32_t offset);
+    bool GetPageOffset(int n, int32_t& offset) const;
+    bool FindPage(int32_t pageId, int& n) const;
+    bool GetPageId(int n, int32_t& pageId) const;
+    int PageCount() const { return int(PageTable.size()); }
+    bool VersionAbove(uint8_t major, uint8_t minor) const;
+    bool VersionBelow(uint8_t major, uint8_t minor) const;
+    TBookStructOptions& GetEffectiveOptions();
+
+    // Scale factors of a page fitted to the work area; false means none.
+    bool ReadPageOptions(int32_t offset, double& x, double& y);
+    // Clears the previous page and loads page n with its scale factors.
+    bool LoadPageRecord(int n);
+    // Rewrites a media path by path mode (1 drive of the runtime file,
+    // 2 program folder + data folder, 3 wherever the file is found).
+    void ResolveMediaPath(std::string& path, const int16_t* mode = nullptr, std::string* folder = nullptr) const;
+
+private:
+    bool Accept(std::unique_ptr<TFile> file, TFile* fonts);
+
+public:
+    TFontManager FontManager;
+    std::vector<TPagePointer> PageTable;
+    std::unique_ptr<TObjectManager> PageManager;
+    TObjectWindow* OwnerWindow = nullptr;
+    std::unique_ptr<TFile> File;
+    std::string FileName;
+    bool NativePath = false;
+    bool Loaded = false;
+    TBookLoadError LoadError = TBookLoadError::None;
+    int32_t CurrentPage = 0;
+    int32_t PreviousPage = -1;
+    TBookHeader Header;
+    TStartBlock StartBlock;
+    TBookStructOptions Options;
+    std::string ProgramFolder;
+    int32_t SequenceIndex = 0;
+    int32_t TickPeriod = 125;
+};
+
+// The current book (null when none).
+TBookStruct* CurrentBook();
+void SetCurrentBook(TBookStruct* book);
+
+// The work area the objects of a fitted page are scaled to; installed by the
+// program (no query installed: pages are not scaled).
+using TWorkAreaQuery = std::function<bool(TRect& area)>;
+void SetWorkAreaQuery(TWorkAreaQuery query);

@@ -1,0 +1,184 @@
+#include "core/BookWriter.h"
+
+#include "core/ObjectFactory.h"
+#include "core/ObjectManager.h"
+
+namespace {
+int32_t Pos(TFile& file) { return int32_t(file.Position()); }
+
+void PatchLong(TFile& file, int64_t at, int32_t value) {
+    const int64_t end = file.Position();
+    file.Seek(at);
+    WriteLong(value, file);
+    file.Seek(end);
+}
+
+void WriteData(TData* data, int16_t kind, TFile& file) {
+    if (data) {
+        data->Write(file);
+        return;
+    }
+    std::unique_ptr<TData> fresh(CreateDataOfKind(kind));
+    if (!fresh) fresh = std::make_unique<TPlaceholderData>();
+    fresh->Write(file);
+}
+
+// An offset table (stored position, then offsets) whose entries are written by
+// `entry`; head bytes before the stored position are the caller's.
+// tableOffset: where the table (with its head) starts.
+template <class Entry>
+void WriteOffsetTable(TFile& file, int32_t tableOffset, int count, int32_t shift, Entry entry) {
+    WriteLong(tableOffset - shift, file);
+    const int64_t slots = file.Position();
+    for (int i = 0; i < count; ++i) WriteLong(int32_t(0), file);
+    for (int i = 0; i < count; ++i) {
+        PatchLong(file, slots + 4 * i, Pos(file) - shift);
+        entry(i);
+    }
+}
+
+void WriteTableHead(TFile& file, int16_t count) {
+    WriteLong(kRuntimeMagic, file);
+    WriteShort(count, file);
+}
+
+int32_t WritePage(TWriterPage& page, TFile& file, float version, int32_t shift) {
+    const int32_t start = Pos(file);
+    TPageHeader h;
+    h.Position = start;
+    h.ObjectCount = int16_t(page.Objects.size());
+    h.DataCount = int16_t(page.DataEntries.size());
+    WriteBytes(&h, sizeof(h), file);
+
+    h.BackgroundOffset = Pos(file);
+    page.Background.Write(file);
+    h.HiddenListOffset = Pos(file);
+    page.HiddenObjects.Write(file);
+    h.PageInfoOffset = Pos(file);
+    page.Info.Write(file, version);
+    if (version > BookVersion(2, 7)) page.DBInfo.Write(file);
+
+    h.ObjectTableOffset = Pos(file);
+    WriteOffsetTable(file, h.ObjectTableOffset, h.ObjectCount, shift, [&](int i) {
+        TWriterObject& o = page.Objects[size_t(i)];
+        o.Info.Write(file, version);
+        WriteData(o.Data.get(), o.Info.Header.Kind, file);
+    });
+    h.DataTableOffset = Pos(file);
+    WriteOffsetTable(file, h.DataTableOffset, h.DataCount, shift, [&](int i) {
+        TWriterDataEntry& d = page.DataEntries[size_t(i)];
+        WriteLong(d.ObjectId, file);
+        WriteData(d.Data.get(), d.Kind, file);
+    });
+
+    if (version > BookVersion(2, 6) && page.HasExtension) {
+        const int32_t block = Pos(file);
+        h.ExtensionOffset = block;
+        int32_t ext[6] = {-1, -1, -1, -1, -1, -1};
+        WriteBytes(ext, sizeof(ext), file);
+        ext[0] = Pos(file) - block;
+        for (auto& a : page.EnterActions) a.WriteForm(file, version);
+        ext[1] = Pos(file) - block;
+        for (auto& a : page.LeaveActions) a.WriteForm(file, version);
+        if (version > BookVersion(3, 1)) {
+            if (page.HasMenu) {
+                ext[2] = Pos(file) - block;
+                WriteShort(page.MenuBarOn, file);
+                WriteShort(int16_t(page.MenuItems.size()), file);
+                for (auto& item : page.MenuItems) item->WriteForm(file, version);
+            }
+            if (page.HasTabOrder) {
+                ext[3] = Pos(file) - block;
+                page.TabOrder.Write(file);
+            }
+            if (page.HasPageOptions) {
+                ext[4] = Pos(file) - block;
+                WriteShort(page.PageOptionsFlag, file);
+                if (page.PageOptionsFlag) page.PageOptions.WriteForm(file, page.PageOptions.Major, page.PageOptions.Minor);
+            }
+        }
+        const int32_t end = Pos(file);
+        file.Seek(block);
+        WriteBytes(ext, sizeof(ext), file);
+        file.Seek(end);
+    }
+    h.Length = Pos(file) - start;
+    const int32_t end = Pos(file);
+    file.Seek(start);
+    WriteBytes(&h, sizeof(h), file);
+    file.Seek(end);
+    return start;
+}
+}  // namespace
+
+TWriterPage::TWriterPage() {
+    Info.Header.Kind = kPageKind;
+    Info.Timing.Init(0, 16, 88, 16, 1);
+}
+
+bool WriteRuntimeFile(TWriterBook& book, TFile& file, uint8_t major, uint8_t minor, std::string* error) {
+    const float version = BookVersion(major, minor);
+    file.ClearFailed();
+    file.Seek(0);
+    WriteBytes(&book.Header, sizeof(book.Header), file);
+    book.Options.WriteForm(file, major, minor);
+
+    std::vector<TPagePointer> table;
+    for (TWriterPage& page : book.Pages) table.push_back({WritePage(page, file, version, book.TableShift), page.PageId});
+
+    if (book.WriteGlobalTables) {
+        book.StartBlock.GlobalObjectTableOffset = Pos(file);
+        WriteTableHead(file, int16_t(book.GlobalObjects.size()));
+        WriteOffsetTable(file, book.StartBlock.GlobalObjectTableOffset, int(book.GlobalObjects.size()), book.TableShift, [&](int i) {
+            TWriterObject& o = book.GlobalObjects[size_t(i)];
+            o.Info.Write(file, version);
+            WriteData(o.Data.get(), o.Info.Header.Kind, file);
+        });
+        book.StartBlock.GlobalInfoTableOffset = Pos(file);
+        WriteTableHead(file, int16_t(book.PageDataObjects.size()));
+        WriteOffsetTable(file, book.StartBlock.GlobalInfoTableOffset, int(book.PageDataObjects.size()), book.TableShift,
+                         [&](int i) { book.PageDataObjects[size_t(i)].Write(file, version); });
+    }
+    book.Header.StartBlockOffset = Pos(file);
+    WriteBytes(&book.StartBlock, sizeof(book.StartBlock), file);
+
+    book.Header.PageTableOffset = Pos(file);
+    WriteLong(kRuntimeMagic, file);
+    WriteLong(int32_t(table.size()), file);
+    if (!table.empty()) WriteBytes(table.data(), int64_t(table.size()) * 8, file);
+
+    file.Seek(0);
+    WriteBytes(&book.Header, sizeof(book.Header), file);
+    file.Seek(0, TFile::end);
+    if (!file.Good()) {
+        if (error) *error = "write failed";
+        return false;
+    }
+    return true;
+}
+
+bool WriteBookFiles(TWriterBook& book, const std::string& nativePath, uint8_t major, uint8_t minor,
+                    std::string* error) {
+    TFile file;
+    if (!file.OpenNative(nativePath, TFile::ReadWrite | TFile::Create | TFile::Truncate)) {
+        if (error) *error = "cannot create " + nativePath;
+        return false;
+    }
+    if (!WriteRuntimeFile(book, file, major, minor, error)) return false;
+    if (book.Fonts.empty()) return true;
+    const size_t slash = nativePath.find_last_of('/');
+    const size_t dot = nativePath.find_last_of('.');
+    const std::string stem =
+        (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? nativePath.substr(0, dot) : nativePath;
+    TFile fonts;
+    if (!fonts.OpenNative(stem + ".fdt", TFile::ReadWrite | TFile::Create | TFile::Truncate)) {
+        if (error) *error = "cannot create " + stem + ".fdt";
+        return false;
+    }
+    TFontManager::Save(book.Fonts, fonts);
+    if (!fonts.Good()) {
+        if (error) *error = "write failed: " + stem + ".fdt";
+        return false;
+    }
+    return true;
+}

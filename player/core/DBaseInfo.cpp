@@ -1,0 +1,39 @@
+#include "core/DBaseInfo.h"
+
+#include <cstring>
+
+namespace {
+TDatabaseLoader& Loader() {
+    static TDatabaseLoader loader;
+    return loader;
+}
+}  // namespace
+
+void TdBaseInfo::SetDefaults() {
+    static constexpr const char* kColumns[33] = {
+        "CAT",    "SUBCAT", "DATA",   "Feld01", "Feld02", "Feld03", "Feld04", "Feld05", "Feld06",
+        "Feld07", "Feld08", "Memo01", "Memo02", "Feld09", "Feld10", "Feld11", "Feld12", "Feld13",
+        "Feld14", "Feld15", "Feld16", "Memo03", "Memo04", "Feld17", "Feld18", "Feld19", "Feld20",
+        "Feld21", "Feld22", "Feld23", "Feld24", "Memo05", "Memo06"};
+    Name.clear();
+    DbFlags = 0;
+    for (int i = 0; i < 33; ++i) {
+        std::memset(Columns[i], 0, sizeof(Columns[i]));
+        std::strncpy(Columns[i], kColumns[i], sizeof(Columns[i]) - 1);
+    }
+}
+
+void SetDatabaseLoader(TDatabaseLoader loader) { Loader() = std::move(loader); }
+
+void TdBaseInfo::Read(TFile& file, TObjectManager* manager) {
+    ReadString(Name, file);
+    ReadByte(DbFlags, file);
+    for (auto& column : Columns) ReadFixedText(column, file);
+    if (IsBound() && Loader()) Loader()(*this, manager);
+}
+
+void TdBaseInfo::Write(TFile& file) const {
+    WriteString(Name, file);
+    WriteByte(DbFlags, file);
+    for (const auto& column : Columns) WriteBytes(column, sizeof(column), file);
+}

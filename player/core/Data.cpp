@@ -1,0 +1,59 @@
+#include "core/Data.h"
+
+TData::~TData() { TData::FreeResources(); }
+
+TData& TData::SetDefaults() {
+    Length = 0;
+    Flags = 0x1000;
+    Reserved1 = -1;
+    Reserved2 = -1;
+    return *this;
+}
+
+TData& TData::Assign(const TData* other) {
+    if (!other || other == this) return *this;
+    Length = other->Length;
+    Flags = other->Flags;
+    Reserved1 = other->Reserved1;
+    Reserved2 = other->Reserved2;
+    return *this;
+}
+
+void TData::Read(TFile& file) {
+    ReadLong(Length, file);
+    ReadLong(Flags, file);
+    ReadLong(Reserved1, file);
+    ReadLong(Reserved2, file);
+}
+
+void TData::Write(TFile& file) {
+    WriteLong(Length, file);
+    WriteLong(Flags, file);
+    WriteLong(Reserved1, file);
+    WriteLong(Reserved2, file);
+}
+
+TData& TPlaceholderData::SetDefaults() {
+    TData::SetDefaults();
+    Tail.clear();
+    return *this;
+}
+
+TData& TPlaceholderData::Assign(const TData* other) {
+    TData::Assign(other);
+    if (auto* p = dynamic_cast<const TPlaceholderData*>(other); p && p != this) Tail = p->Tail;
+    return *this;
+}
+
+void TPlaceholderData::Read(TFile& file) {
+    const int64_t start = file.Position();
+    TData::Read(file);
+    if (Length >= 16) file.Seek(start + Length);
+}
+
+void TPlaceholderData::Write(TFile& file) {
+    const int64_t start = file.Position();
+    TData::Write(file);
+    WriteBytes(Tail.data(), int64_t(Tail.size()), file);
+    Length = EndRecord(file, start);
+}

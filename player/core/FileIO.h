@@ -1,0 +1,91 @@
+#pragma once
+// The persistence helpers the core's records are read and written with, plus
+// the bounds checks and length envelopes every record reader shares.
+#include <cstdint>
+#include <string>
+
+#include <cstring>
+
+#include "foundation/File.h"
+#include "foundation/FontData.h"
+#include "foundation/Persist.h"
+#include "foundation/USStrings.h"
+
+using TFontData = TChooseFontDialog::TData;
+
+// Bytes between the file's position and its end (0 when closed or past the end).
+inline int64_t BytesLeft(TFile& file) {
+    int64_t pos = file.Position();
+    int64_t len = file.Length();
+    return (pos < 0 || len <= pos) ? 0 : len - pos;
+}
+
+// True when count items of itemSize bytes each can still be read.
+inline bool FitsInFile(TFile& file, int64_t count, int64_t itemSize) {
+    return count >= 0 && count * itemSize <= BytesLeft(file);
+}
+
+// Reads n raw bytes; false (target untouched) when the file holds fewer.
+inline bool ReadBytes(void* target, int64_t n, TFile& file) {
+    if (!FitsInFile(file, n, 1)) {
+        file.SetFailed();
+        return false;
+    }
+    return file.Read(target, size_t(n)) == n;
+}
+inline void WriteBytes(const void* source, int64_t n, TFile& file) {
+    if (n > 0) file.Write(source, size_t(n));
+}
+
+// Seeks to an offset inside the file; an offset before its start or past its
+// end cannot be reached and fails.
+inline bool SeekTo(TFile& file, int64_t offset) {
+    if (offset < 0 || offset > file.Length()) return false;
+    return file.Seek(offset) == offset;
+}
+
+// Little-endian 16-bit and 8-bit fields.
+inline void ReadShort(int16_t& v, TFile& file) { ReadBytes(&v, 2, file); }
+inline void WriteShort(int16_t v, TFile& file) { WriteBytes(&v, 2, file); }
+inline void ReadByte(uint8_t& v, TFile& file) { ReadBytes(&v, 1, file); }
+inline void WriteByte(uint8_t v, TFile& file) { WriteBytes(&v, 1, file); }
+
+// Fixed text field: n bytes as they stand, the last forced to a terminator.
+template <size_t N>
+inline void ReadFixedText(char (&field)[N], TFile& file) {
+    ReadBytes(field, N, file);
+    field[N - 1] = '\0';
+}
+
+// Length envelope: a 32-bit placeholder written first, patched afterwards.
+inline int64_t BeginRecord(TFile& file) {
+    int64_t start = file.Position();
+    int32_t placeholder = 0;
+    WriteLong(placeholder, file);
+    return start;
+}
+// Writes end - start (0 when negative) at start, returns to the end; gives the length.
+inline int32_t EndRecord(TFile& file, int64_t start) {
+    int64_t end = file.Position();
+    int32_t length = end > start ? int32_t(end - start) : 0;
+    file.Seek(start);
+    WriteLong(length, file);
+    file.Seek(end);
+    return length;
+}
+
+// Default font record: the given size and face ("Arial" when none), screen and
+// printer fonts, TrueType only on request.
+inline void InitFontRecord(TFontData& d, int size, bool trueTypeOnly, const char* face) {
+    d.Flags = trueTypeOnly ? 0x50103 : 0x10103;
+    d.DC = 0;
+    d.Color = 0;
+    d.Style = nullptr;
+    d.FontType = 0x6000;
+    d.SizeMin = d.SizeMax = 0;
+    d.LogFont = plat::LOGFONT{};
+    if (trueTypeOnly) d.LogFont.lfOutPrecision = 7;
+    std::strncpy(d.LogFont.lfFaceName, face ? face : "Arial", sizeof(d.LogFont.lfFaceName) - 1);
+    d.PointSize = size * 10;
+    d.LogFont.lfHeight = size;
+}

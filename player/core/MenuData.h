@@ -1,0 +1,27 @@
+#pragma once
+// One item of a page's own menu bar, as stored with the page.
+#include <cstdint>
+#include <string>
+
+#include "core/Action.h"
+#include "core/FileIO.h"
+
+class TQMVMenuData {
+public:
+    virtual ~TQMVMenuData() = default;
+    // False when one of its actions cannot be read soundly.
+    virtual bool Read(TFile& file);
+    virtual void Write(TFile& file) { WriteForm(file, WriterVersion()); }
+    void WriteForm(TFile& file, float version);
+
+    TActionList Actions;
+    std::string Title;
+    std::string MenuGroup = "1,-1";
+    int32_t TargetId = -1;
+    int32_t Flags = 1;
+    uint8_t Reserved[32] = {};
+    int32_t CommandId = -1;
+};
+
+// Menu and radio-group numbers of MenuGroup ("2,1" -> 2, 1; "3" -> 3, 0).
+void ParseMenuGroup(const TQMVMenuData& item, int32_t& menu, int32_t& group);

@@ -1,0 +1,238 @@
+#include "core/ObjectInfo.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/Background.h"
+#include "core/BookStruct.h"
+
+namespace {
+constexpr const char* kTypeNames[kObjectKindCount] = {
+    "Text", "Grafik", "Video", "Animation", "Sound", "CD-Audio", "Schalter",
+    "MCI-Leiste", "Dokument", "Listenfenster", "ABP", "Kombifenster", "NaviBaum",
+    "Dia\xFC" "bersicht", "Schnellsuche", "RTF-Dokument", "Diafenster", "DirectShow",
+    "HTML-Fenster"};
+
+bool VersionAbove(uint8_t major, uint8_t minor) {
+    TBookStruct* book = CurrentBook();
+    return book && book->VersionAbove(major, minor);
+}
+}  // namespace
+
+const char* ObjectTypeName(int kind) {
+    if (kind == kPageKind) return "Seite";
+    if (kind < 0 || kind >= kObjectKindCount) return "???";
+    return kTypeNames[kind];
+}
+
+void TObjectHeader::Read(TFile& file) {
+    if (!ReadBytes(this, sizeof(*this), file)) return;
+    Name[sizeof(Name) - 1] = '\0';
+    Keyword[sizeof(Keyword) - 1] = '\0';
+}
+
+void TObjectHeader::Write(TFile& file) const { WriteBytes(this, sizeof(*this), file); }
+
+void TObjectGeometry::Read(TFile& file) {
+    ReadShort(Group, file);
+    ReadRect(Rect, file);
+}
+
+void TObjectGeometry::Write(TFile& file) const {
+    WriteShort(Group, file);
+    WriteRect(Rect, file);
+}
+
+TToolTipInfo::TToolTipInfo() { InitFontRecord(Font, 17, true, "Arial"); }
+
+TToolTipInfo& TToolTipInfo::operator=(const TToolTipInfo& o) {
+    if (this == &o) return *this;
+    Kind = o.Kind;
+    Color = o.Color;
+    Text = o.Text;
+    Font = o.Font;
+    Flags = o.Flags;
+    PictureFile = o.PictureFile;
+    std::memcpy(Reserved, o.Reserved, sizeof(Reserved));
+    Picture.reset();
+    if (o.Picture && o.Picture->HasBlock())
+        Picture = std::make_unique<plat::TDib>(std::make_unique<plat::GlobalBlock>(*o.Picture->Block()));
+    return *this;
+}
+
+void TObjectStyle::Read(TFile& file) {
+    ReadLong(Flags, file);
+    ReadShort(Border, file);
+    ReadSize(Extent, file);
+    ReadPoint(Anchor, file);
+    ReadLong(Color, file);
+    ReadByte(Effect, file);
+    ReadByte(Transition, file);
+    ReadByte(Option, file);
+    ReadBytes(Extra, sizeof(Extra), file);
+    ReadBytes(Extra2, sizeof(Extra2), file);
+    if (!VersionAbove(3, 1)) return;
+    ToolTip.Picture.reset();
+    ReadShort(ToolTip.Kind, file);
+    ReadLong(ToolTip.Color, file);
+    ReadString(ToolTip.Text, file);
+    ReadFontData(ToolTip.Font, file);
+    ReadLong(ToolTip.Flags, file);
+    if (ToolTip.Kind == 1) {
+        ReadString(ToolTip.PictureFile, file);
+        if (TBookStruct* book = CurrentBook()) {
+            book->ResolveMediaPath(ToolTip.PictureFile);
+            ToolTip.Picture = LoadPictureFromFile(ToolTip.PictureFile);
+        }
+    }
+    ReadBytes(ToolTip.Reserved, sizeof(ToolTip.Reserved), file);
+}
+
+void TObjectStyle::Write(TFile& file, float version) const {
+    WriteLong(Flags, file);
+    WriteShort(Border, file);
+    WriteSize(Extent, file);
+    WritePoint(Anchor, file);
+    WriteLong(Color, file);
+    WriteByte(Effect, file);
+    WriteByte(Transition, file);
+    WriteByte(Option, file);
+    WriteBytes(Extra, sizeof(Extra), file);
+    WriteBytes(Extra2, sizeof(Extra2), file);
+    if (version <= BookVersion(3, 1)) return;
+    WriteShort(ToolTip.Kind, file);
+    WriteLong(ToolTip.Color, file);
+    WriteString(ToolTip.Text, file);
+    WriteFontData(ToolTip.Font, file);
+    WriteLong(ToolTip.Flags, file);
+    if (ToolTip.Kind == 1) WriteString(ToolTip.PictureFile, file);
+    WriteBytes(ToolTip.Reserved, sizeof(ToolTip.Reserved), file);
+}
+
+bool TObjectStyle::operator==(const TObjectStyle& o) const {
+    return Flags == o.Flags && Border == o.Border && Extent == o.Extent && Anchor == o.Anchor &&
+           Color == o.Color && Effect == o.Effect && Transition == o.Transition;
+}
+
+void TTimingInfo::Init(int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t flags) {
+    Flags = flags;
+    TimeBase = 125;
+    Phase1 = p1;
+    Phase2 = p2;
+    Phase3 = p3;
+    Phase4 = p4;
+}
+
+void TTimingInfo::Read(TFile& file) {
+    for (int32_t* f : {&Flags, &TimeBase, &Phase1, &Phase2, &Phase3, &Phase4}) ReadLong(*f, file);
+}
+
+void TTimingInfo::Write(TFile& file) const {
+    for (int32_t f : {Flags, TimeBase, Phase1, Phase2, Phase3, Phase4}) WriteLong(f, file);
+}
+
+bool TTimingInfo::Rescale(int32_t newTimeBase) {
+    if (newTimeBase < 125) return false;
+    for (int32_t* p : {&Phase1, &Phase2, &Phase3, &Phase4})
+        *p = int32_t(int64_t(TimeBase) * *p / newTimeBase);
+    TimeBase = newTimeBase;
+    return true;
+}
+
+bool TTimingInfo::IsOutside(int32_t t) const {
+    if (Phase1 < 0) return false;
+    int64_t sum = 0;
+    for (int32_t p : {Phase1, Phase2, Phase3, Phase4}) {
+        int64_t next = sum + p;
+        if (next < sum) return false;
+        sum = next;
+    }
+    if (sum == 0x7FFFFFFF) return false;
+    return t <= 0 || t >= sum;
+}
+
+const char* TObjectInfo::GetName() {
+    if (Header.Name[0] == '\0') {
+        std::string name = std::string(ObjectTypeName(Header.Kind)) + std::to_string(int64_t(Header.Id) + 1);
+        std::strncpy(Header.Name, name.c_str(), sizeof(Header.Name) - 1);
+        Header.Name[sizeof(Header.Name) - 1] = '\0';
+    }
+    return Header.Name;
+}
+
+void TObjectInfo::Read(TFile& file) {
+    Header.Read(file);
+    Geometry.Read(file);
+    Style.Read(file);
+    Timing.Read(file);
+}
+
+void TObjectInfo::Write(TFile& file, float version) const {
+    Header.Write(file);
+    Geometry.Write(file);
+    Style.Write(file, version);
+    Timing.Write(file);
+}
+
+bool TLongArray::Get(int i, int32_t& v) const {
+    if (!IsValidIndex(i)) return false;
+    v = Items[size_t(i)];
+    return true;
+}
+
+bool TLongArray::Swap(int i, int j) {
+    if (!IsValidIndex(i) || !IsValidIndex(j)) return false;
+    std::swap(Items[size_t(i)], Items[size_t(j)]);
+    return true;
+}
+
+bool TLongArray::Find(int32_t v, int& i) const {
+    for (size_t k = 0; k < Items.size(); ++k)
+        if (Items[k] == v) {
+            i = int(k);
+            return true;
+        }
+    return false;
+}
+
+bool TLongArray::Remove(int32_t v) {
+    int i = 0;
+    if (!Find(v, i)) return false;
+    Items.erase(Items.begin() + i);
+    return true;
+}
+
+bool TLongArray::Add(int32_t v) {
+    int i = 0;
+    if (Find(v, i) || Items.size() >= 0x7FFF) return false;
+    Items.push_back(v);
+    return true;
+}
+
+bool TLongArray::Read(TFile& file) {
+    Clear();
+    int16_t count = 0;
+    ReadShort(count, file);
+    if (count <= 0) return true;
+    if (!FitsInFile(file, count, 4)) return false;
+    Items.resize(size_t(count));
+    ReadBytes(Items.data(), int64_t(count) * 4, file);
+    return true;
+}
+
+void TLongArray::Write(TFile& file) const {
+    WriteShort(Count(), file);
+    if (!Items.empty()) WriteBytes(Items.data(), int64_t(Items.size()) * 4, file);
+}
+
+TRect ScaleObjectRect(const TRect& r, double x, double y, bool scaleSize) {
+    auto mul = [](double f, int32_t v) {
+        double d = std::trunc(f * v);
+        if (!(d >= -2147483648.0)) return INT32_MIN;  // NaN lands here too
+        if (d > 2147483647.0) return INT32_MAX;
+        return int32_t(d);
+    };
+    if (scaleSize) return {mul(x, r.left), mul(y, r.top), mul(x, r.right), mul(y, r.bottom)};
+    int32_t left = mul(x, r.left), top = mul(y, r.top);
+    return {left, top, left + (r.right - r.left), top + (r.bottom - r.top)};
+}

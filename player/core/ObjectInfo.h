@@ -1,0 +1,137 @@
+#pragma once
+// Stored properties of every object and page (header, geometry, style with
+// its tool tip, timing) and the identifier lists of books and pages.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/FileIO.h"
+#include "core/Version.h"
+#include "dib/Dib.h"
+#include "gdi/WinTypes.h"
+
+using plat::COLORREF;
+using plat::TPoint;
+using plat::TRect;
+using plat::TSize;
+
+constexpr int16_t kPageKind = 0x7FFF;
+constexpr int kObjectKindCount = 19;
+
+// Type name of an object kind ("Seite" for a page, "???" outside 0..18), in 1252.
+const char* ObjectTypeName(int kind);
+
+#pragma pack(push, 1)
+struct TObjectHeader {
+    int16_t Kind = -1;
+    int32_t Id = 0;
+    int32_t Reference = -1;
+    char Name[32] = {};
+    char Keyword[30] = {};
+    int16_t Tail = 0;
+
+    void Init() { *this = TObjectHeader{}; }
+    void Read(TFile& file);
+    void Write(TFile& file) const;
+    bool operator==(const TObjectHeader& o) const { return Id == o.Id; }
+};
+#pragma pack(pop)
+static_assert(sizeof(TObjectHeader) == 74);
+
+struct TObjectGeometry {
+    TRect Rect{0, 0, 100, 100};
+    int16_t Group = 0;
+
+    void Init() { *this = TObjectGeometry{}; }
+    void Read(TFile& file);   // group, then the rectangle as four i32
+    void Write(TFile& file) const;
+    bool operator==(const TObjectGeometry& o) const { return Rect == o.Rect && Group == o.Group; }
+};
+
+struct TToolTipInfo {
+    int16_t Kind = 0;
+    COLORREF Color = 0xC0C0C0;
+    std::string Text = "ToolTip";
+    TFontData Font;
+    int32_t Flags = 0;
+    std::string PictureFile;
+    uint8_t Reserved[20] = {};
+    std::unique_ptr<plat::TDib> Picture;
+
+    TToolTipInfo();
+    TToolTipInfo(const TToolTipInfo& o) { *this = o; }
+    TToolTipInfo& operator=(const TToolTipInfo& o);
+};
+
+struct TObjectStyle {
+    int32_t Flags = 0x184;
+    int16_t Border = 0;
+    TSize Extent{1, 1};
+    TPoint Anchor{-1, -1};
+    COLORREF Color = 0;
+    uint8_t Effect = 0;
+    uint8_t Transition = 0;
+    char Extra[11] = {};
+    uint8_t Option = 0;
+    char Extra2[4] = {};
+    TToolTipInfo ToolTip;
+
+    void Init() { *this = TObjectStyle{}; }
+    void Assign(const TObjectStyle& o) { if (this != &o) *this = o; }
+    void Read(TFile& file);
+    void Write(TFile& file, float version = WriterVersion()) const;  // tool tip from 3.2 on
+    bool operator==(const TObjectStyle& o) const;
+};
+
+struct TTimingInfo {
+    int32_t Flags = 1;
+    int32_t TimeBase = 125;
+    int32_t Phase1 = 0, Phase2 = 0, Phase3 = 0, Phase4 = 0;
+
+    void Init(int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t flags);
+    void Assign(const TTimingInfo& o) { if (this != &o) *this = o; }
+    void Read(TFile& file);
+    void Write(TFile& file) const;
+    int32_t Total() const { return Phase1 + Phase2 + Phase3 + Phase4; }
+    bool Rescale(int32_t newTimeBase);
+    bool IsOutside(int32_t t) const;
+    bool operator==(const TTimingInfo&) const = default;
+};
+
+struct TObjectInfo {
+    TObjectHeader Header;
+    TObjectGeometry Geometry;
+    TObjectStyle Style;
+    TTimingInfo Timing;
+
+    // The stored name, or the type name followed by Id + 1, stored on first use.
+    const char* GetName();
+    void Read(TFile& file);   // header, geometry, style, timing
+    void Write(TFile& file, float version = WriterVersion()) const;
+    bool operator==(const TObjectInfo& o) const {
+        return Header == o.Header && Geometry == o.Geometry && Style == o.Style && Timing == o.Timing;
+    }
+};
+
+// A counted list of 32-bit identifiers (16-bit count on file).
+class TLongArray {
+public:
+    int16_t Count() const { return int16_t(Items.size()); }
+    void Clear() { Items.clear(); }
+    bool IsValidIndex(int i) const { return i >= 0 && i < int(Items.size()); }
+    bool Get(int i, int32_t& v) const;
+    bool Swap(int i, int j);
+    bool Find(int32_t v, int& i) const;
+    bool Remove(int32_t v);
+    bool Add(int32_t v);
+    // False when the count promises more identifiers than the file holds (list left empty).
+    bool Read(TFile& file);
+    void Write(TFile& file) const;
+
+    std::vector<int32_t> Items;
+};
+
+// Object rectangle scaled for a page fitted to the work area; with scaleSize the
+// size too, else only the position. Products are truncated toward zero.
+TRect ScaleObjectRect(const TRect& r, double x, double y, bool scaleSize);

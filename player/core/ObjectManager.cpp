@@ -1,0 +1,290 @@
+#include "core/ObjectManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/BookStruct.h"
+#include "core/ObjectFactory.h"
+
+namespace {
+bool VersionAbove(uint8_t major, uint8_t minor) {
+    TBookStruct* book = CurrentBook();
+    return book && book->VersionAbove(major, minor);
+}
+
+// Scaling applies when either factor differs from 1; factors that are not
+// positive and finite mean no scaling.
+bool ScalingApplies(double x, double y) {
+    if (!(std::isfinite(x) && std::isfinite(y) && x > 0 && y > 0)) return false;
+    return x != 1.0 || y != 1.0;
+}
+}  // namespace
+
+bool& PreviousPageHadOptions() {
+    static bool flag = false;
+    return flag;
+}
+
+TObjectManager::TObjectManager(TObjectWindow* pageWindow) : PageWindow(pageWindow) {}
+
+TObjectManager::~TObjectManager() { FreeContents(); }
+
+void TObjectManager::Init() {
+    MenuItems.clear();
+    Objects.clear();
+    Clipboard.clear();
+    TObjectInfo info;
+    info.Header.Kind = 0;
+    SearchKey.reset(CreateObject(info, nullptr));
+}
+
+TObjectElement* TObjectManager::CreateObject(TObjectInfo& info, TData* data) {
+    TObjectFactory factory = GetObjectFactory(info.Header.Kind);
+    return factory ? factory(PageWindow, info, data) : nullptr;
+}
+
+TData* TObjectManager::CreateData(int kind) { return CreateDataOfKind(kind); }
+
+TObjectElement* TObjectManager::AddNewObject(TObjectInfo& info, TData* data, bool newId) {
+    TObjectElement* object = CreateObject(info, data);
+    if (!object) return nullptr;
+    InsertObject(std::unique_ptr<TObjectElement>(object), newId);
+    object->Info.GetName();
+    object->Visible = false;
+    return object;
+}
+
+void TObjectManager::InsertObject(std::unique_ptr<TObjectElement> object, bool newId) {
+    if (newId) object->Info.Header.Id = ++StartBlock.ObjectIdCounter;
+    const int16_t group = object->Group();
+    auto at = std::find_if(Objects.begin(), Objects.end(),
+                           [group](const std::unique_ptr<TObjectElement>& o) { return o->Group() >= group; });
+    Objects.insert(at, std::move(object));
+}
+
+TObjectElement* TObjectManager::FindObject(int32_t id) {
+    if (SearchKey) SearchKey->Info.Header.Id = id;
+    for (const auto& o : Objects)
+        if (o->Id() == id) return o.get();
+    return nullptr;
+}
+
+bool TObjectManager::GetObject(int index, TObjectElement*& object) const {
+    object = IsValidIndex(index) ? Objects[size_t(index)].get() : nullptr;
+    return object != nullptr;
+}
+
+TObjectElement* TObjectManager::FindObjectByWindow(uintptr_t handle) const {
+    for (const auto& o : Objects)
+        if (o->GetHandle() == handle) return o.get();
+    return nullptr;
+}
+
+bool TObjectManager::ReadPageHeader(int32_t offset, TPageHeader& header) {
+    if (!File || !SeekTo(*File, offset)) return false;
+    TPageHeader h;
+    if (!ReadBytes(&h, sizeof(h), *File) || h.Magic != kRuntimeMagic) return false;
+    header = h;
+    return true;
+}
+
+bool TObjectManager::ReadObjectInfo(int32_t offset, TObjectInfo& info) {
+    if (!File || !SeekTo(*File, offset)) return false;
+    info.Read(*File);
+    return true;
+}
+
+bool TObjectManager::ReadEntryOffsets(int32_t tableOffset, int count, std::vector<int64_t>& offsets) {
+    offsets.clear();
+    int32_t stored = 0;
+    if (!ReadLong(stored, *File)) return false;
+    if (count <= 0) return true;
+    if (!FitsInFile(*File, count, 4)) return false;
+    std::vector<int32_t> raw(static_cast<size_t>(count));
+    if (!ReadBytes(raw.data(), int64_t(count) * 4, *File)) return false;
+    const int64_t shift = int64_t(tableOffset) - stored;
+    offsets.reserve(raw.size());
+    for (int32_t r : raw) offsets.push_back(r + shift);
+    return true;
+}
+
+TObjectManager::EntryResult TObjectManager::ReadObjectEntry(int64_t offset, double xScale, double yScale) {
+    if (!SeekTo(*File, offset)) return EntryResult::Skipped;
+    TObjectInfo info;
+    info.Read(*File);
+    const int16_t kind = info.Header.Kind;
+    if (kind < 0 || kind >= kObjectKindCount) return EntryResult::Failed;
+    const TRect stored = info.Geometry.Rect;
+    if (ScalingApplies(xScale, yScale))
+        info.Geometry.Rect = ScaleObjectRect(stored, xScale, yScale, info.Style.Flags & kStyleScaleSize);
+    const int64_t dataPosition = File->Position();
+    TData* data = CreateData(kind);
+    if (data) data->Read(*File);
+    TObjectElement* object = CreateObject(info, data);
+    if (!object) {
+        delete data;
+        return EntryResult::Failed;
+    }
+    InsertObject(std::unique_ptr<TObjectElement>(object), false);
+    object->Info.GetName();
+    object->Visible = false;
+    object->DataPosition = int32_t(dataPosition);
+    object->StoredRect = stored;
+    return EntryResult::Added;
+}
+
+bool TObjectManager::ReadObjects(int32_t tableOffset, int count, double xScale, double yScale) {
+    if (!SeekTo(*File, tableOffset)) return false;
+    std::vector<int64_t> offsets;
+    if (!ReadEntryOffsets(tableOffset, count, offsets)) return false;
+    for (int64_t entry : offsets)
+        if (ReadObjectEntry(entry, xScale, yScale) == EntryResult::Failed) return false;
+    return true;
+}
+
+bool TObjectManager::ReadDataTable(int32_t tableOffset, int count, bool redraw) {
+    if (!SeekTo(*File, tableOffset)) return false;
+    std::vector<int64_t> offsets;
+    if (!ReadEntryOffsets(tableOffset, count, offsets)) return false;
+    for (int64_t entry : offsets) {
+        if (!SeekTo(*File, entry)) continue;
+        int32_t id = 0;
+        if (!ReadLong(id, *File)) continue;
+        TObjectElement* object = FindObject(id);
+        if (!object) continue;
+        object->DataPosition = int32_t(File->Position());
+        TData* data = CreateData(object->Kind());
+        if (!data) continue;
+        data->Read(*File);
+        object->SetData(data);
+        object->Spare = 0;
+        if (redraw) object->Redraw(true);
+    }
+    return true;
+}
+
+bool TObjectManager::ReadGlobalTableHead(int32_t offset, std::vector<int64_t>& offsets) {
+    if (!File || !SeekTo(*File, offset)) return false;
+    int32_t magic = 0;
+    int16_t count = 0;
+    if (!ReadLong(magic, *File) || magic != kRuntimeMagic) return false;
+    ReadShort(count, *File);
+    return ReadEntryOffsets(offset, count, offsets);
+}
+
+bool TObjectManager::ReadGlobalObjects(int32_t offset, double xScale, double yScale) {
+    std::vector<int64_t> offsets;
+    if (!ReadGlobalTableHead(offset, offsets)) return false;
+    for (int64_t entry : offsets)
+        if (ReadObjectEntry(entry, xScale, yScale) == EntryResult::Failed) return false;
+    return true;
+}
+
+bool TObjectManager::ReadPageDataObjects(int32_t offset) {
+    std::vector<int64_t> offsets;
+    if (!ReadGlobalTableHead(offset, offsets)) return false;
+    for (int64_t entry : offsets) {
+        if (!SeekTo(*File, entry)) continue;
+        TObjectInfo info;
+        info.Read(*File);
+        if (info.Header.Kind < 0 || info.Header.Kind >= kObjectKindCount) return false;
+        if (!AddNewObject(info, nullptr, false)) return false;
+    }
+    return true;
+}
+
+bool TObjectManager::ReadExtension() {
+    // The parts follow each other; their offsets only say which are present.
+    for (int32_t& e : Extension) ReadLong(e, *File);
+    for (auto& a : EnterActions)
+        if (!a.Read(*File)) return false;
+    for (auto& a : LeaveActions)
+        if (!a.Read(*File)) return false;
+    if (!VersionAbove(3, 1)) return true;
+    if (Extension[2] != -1) {
+        int16_t count = 0;
+        ReadShort(MenuBarOn, *File);
+        ReadShort(count, *File);
+        for (int i = 0; i < count; ++i) {
+            auto item = std::make_unique<TQMVMenuData>();
+            if (!item->Read(*File)) return false;
+            MenuItems.push_back(std::move(item));
+        }
+    }
+    if (Extension[3] != -1) TabOrder.Read(*File);
+    if (Extension[4] != -1) {
+        ReadShort(HasPageOptions, *File);
+        PageOptions.Read(*File);
+    }
+    return true;
+}
+
+bool TObjectManager::LoadPage(int32_t offset, TPageHeader* header, double xScale, double yScale) {
+    if (!File || !File->IsOpen()) return false;
+    TPageHeader& h = header ? *header : Header;
+    if (!ReadPageHeader(offset, h)) return false;
+    if (!SeekTo(*File, h.BackgroundOffset)) return false;
+    Background.Read(*File);
+    if (!SeekTo(*File, h.HiddenListOffset)) return false;
+    HiddenObjects.Read(*File);
+    if (!SeekTo(*File, h.PageInfoOffset)) return false;
+    PageInfo.Read(*File);
+    if (VersionAbove(2, 7)) DBInfo.Read(*File, this);
+    if (!ReadObjects(h.ObjectTableOffset, h.ObjectCount, xScale, yScale)) return false;
+    if (!ReadDataTable(h.DataTableOffset, h.DataCount, xScale != 0)) return false;
+
+    Extension.fill(-1);
+    for (auto& a : EnterActions) a = TActionStruct();
+    for (auto& a : LeaveActions) a = TActionStruct();
+    MenuItems.clear();
+    MenuBarOn = 0;
+    TabOrder.Clear();
+    PreviousPageHadOptions() = HasPageOptions != 0;
+    HasPageOptions = 0;
+    if (VersionAbove(2, 6) && h.ExtensionOffset != -1) {
+        if (!SeekTo(*File, h.ExtensionOffset)) return false;
+        if (!ReadExtension()) return false;
+    }
+    BuildMenuBar();
+    PressedObject() = nullptr;
+    FocusObject() = nullptr;
+    KeyMoveActive = false;
+    TabIndex = -1;
+    if (TabOrder.Count() >= 2) {
+        if (TObjectElement* first = FindObject(TabOrder.Items[0])) FocusObject() = first;
+    }
+    return true;
+}
+
+void TObjectManager::BuildMenuBar() {
+    // The menu bar of the main frame is built by the window layer from
+    // MenuItems and MenuBarOn; the page record carries nothing else for it.
+}
+
+void TObjectManager::ClearPage() {
+    std::vector<std::unique_ptr<TObjectElement>> kept;
+    for (auto& o : Objects) {
+        if (o->StyleFlags() & kStylePageObject) o.reset();
+        else kept.push_back(std::move(o));
+    }
+    Objects = std::move(kept);
+    for (auto& o : Objects)
+        if (o->StyleFlags() & kStyleGlobalPageData) o->SetData(nullptr);
+}
+
+void TObjectManager::ClearGlobalObjects() {
+    std::vector<std::unique_ptr<TObjectElement>> kept;
+    for (auto& o : Objects) {
+        if (o->StyleFlags() & kStylePageObject) kept.push_back(std::move(o));
+        else o.reset();
+    }
+    Objects = std::move(kept);
+}
+
+void TObjectManager::FreeContents() {
+    Objects.clear();
+    Clipboard.clear();
+    SearchKey.reset();
+    MenuItems.clear();
+    DBSpecials.clear();
+}

@@ -1,0 +1,117 @@
+#pragma once
+// One page of the open book: every object it shows (book-wide and the page's
+// own, in drawing order), the page's stored properties, actions, menu, tab
+// order and options, read from the page record of the runtime file.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/Action.h"
+#include "core/Background.h"
+#include "core/BookOptions.h"
+#include "core/DBaseInfo.h"
+#include "core/MenuData.h"
+#include "core/ObjectElement.h"
+#include "core/ObjectInfo.h"
+
+class TObjectWindow;
+class TKeyEntryArrayManager;
+class TDBSpecial;
+
+#pragma pack(push, 1)
+struct TPageHeader {
+    int32_t Magic = kRuntimeMagic;
+    int32_t Position = -1;
+    int32_t Length = 0;
+    int32_t ObjectTableOffset = -1;
+    int32_t DataTableOffset = -1;
+    int32_t BackgroundOffset = -1;
+    int32_t HiddenListOffset = -1;
+    int32_t PageInfoOffset = -1;
+    int32_t ExtensionOffset = -1;
+    int32_t Reserved1 = 0;
+    int32_t Reserved2 = 0;
+    int16_t ObjectCount = 0;
+    int16_t DataCount = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(TPageHeader) == 48);
+
+// Style bits that say where an object lives.
+enum : int32_t { kStyleGlobalOwnData = 0x1, kStyleGlobalPageData = 0x2, kStylePageObject = 0x4, kStyleScaleSize = 0x80 };
+
+// Set by LoadPage: the page being replaced had options of its own.
+bool& PreviousPageHadOptions();
+
+class TObjectManager {
+public:
+    explicit TObjectManager(TObjectWindow* pageWindow = nullptr);
+    virtual ~TObjectManager();
+    TObjectManager(const TObjectManager&) = delete;
+    TObjectManager& operator=(const TObjectManager&) = delete;
+
+    void Init();
+    bool LoadPage(int32_t offset, TPageHeader* header, double xScale, double yScale);
+    bool ReadGlobalObjects(int32_t offset, double xScale, double yScale);
+    bool ReadPageDataObjects(int32_t offset);
+    void ClearPage();
+    void ClearGlobalObjects();
+
+    TObjectElement* CreateObject(TObjectInfo& info, TData* data);
+    TData* CreateData(int kind);
+    TObjectElement* AddNewObject(TObjectInfo& info, TData* data, bool newId);
+    void InsertObject(std::unique_ptr<TObjectElement> object, bool newId);
+    TObjectElement* FindObject(int32_t id);
+    bool GetObject(int index, TObjectElement*& object) const;
+    bool IsValidIndex(int index) const { return index >= 0 && index < int(Objects.size()); }
+    int Count() const { return int(Objects.size()); }
+    bool ReadPageHeader(int32_t offset, TPageHeader& header);
+    bool ReadObjectInfo(int32_t offset, TObjectInfo& info);
+    TObjectElement* FindObjectByWindow(uintptr_t handle) const;
+    void FreeContents();
+
+    std::vector<std::unique_ptr<TObjectElement>> Objects;
+    std::vector<std::unique_ptr<TObjectElement>> Clipboard;
+    bool KeyMoveActive = false;
+    std::unique_ptr<TObjectElement> SearchKey;
+    TFile* File = nullptr;
+    int16_t CurrentGroup = 0;
+    std::vector<std::unique_ptr<TQMVMenuData>> MenuItems;
+    std::vector<std::shared_ptr<TDBSpecial>> DBSpecials;
+    bool Active = true;
+    TPageHeader Header;
+    std::array<int32_t, 6> Extension{-1, -1, -1, -1, -1, -1};
+    TStartBlock StartBlock;
+    TObjectInfo PageInfo;
+    TBackground Background;
+    TLongArray HiddenObjects;
+    TLongArray TabOrder;
+    int32_t TabIndex = -1;
+    TBookStructOptions PageOptions;
+    int16_t HasPageOptions = 0;
+    std::string Spare;
+    std::array<TActionStruct, 4> EnterActions;
+    std::array<TActionStruct, 4> LeaveActions;
+    uint8_t Spare2 = 1;
+    TObjectWindow* PageWindow = nullptr;
+    TKeyEntryArrayManager* KeyIndex = nullptr;
+    TdBaseInfo DBInfo;
+    int16_t MenuBarOn = 0;
+    int32_t RestTicks = 0;
+    TPoint LastMousePoint{};
+    int32_t HoverObjectId = -1;
+
+private:
+    // Offsets of a table after its stored position: each corrected by
+    // (tableOffset - stored position). False when the file cannot hold them.
+    bool ReadEntryOffsets(int32_t tableOffset, int count, std::vector<int64_t>& offsets);
+    bool ReadObjects(int32_t tableOffset, int count, double xScale, double yScale);
+    // One entry of an object table: info, scaling, data record, insertion.
+    enum class EntryResult { Added, Skipped, Failed };
+    EntryResult ReadObjectEntry(int64_t offset, double xScale, double yScale);
+    bool ReadDataTable(int32_t tableOffset, int count, bool redraw);
+    bool ReadGlobalTableHead(int32_t offset, std::vector<int64_t>& offsets);
+    bool ReadExtension();
+    void BuildMenuBar();
+};

@@ -1,0 +1,29 @@
+#pragma once
+// A book described in JSON, turned into the writer's in-memory book.
+// The format is documented in docs/zqvmake.md.
+#include <QJsonObject>
+#include <QJsonValue>
+#include <string>
+
+#include "core/BookWriter.h"
+
+struct TDescribedBook {
+    TWriterBook Book;
+    uint8_t Major = kWriterMajor;
+    uint8_t Minor = kWriterMinor;
+};
+
+// Fills `out` from a parsed description; false with a message on bad input.
+bool ReadBookDescription(const QJsonObject& desc, TDescribedBook& out, std::string& error);
+// Reads the JSON file and writes OUT (and OUT's .fdt when fonts are given).
+bool MakeBook(const std::string& descPath, const std::string& outPath, std::string& error);
+
+// Fills a kind's data record from the "data" object of a description. Kinds
+// register one each; unregistered kinds take the base fields and "TailHex".
+using TDataDescriber = bool (*)(const QJsonObject& data, TData& record, std::string& error);
+void RegisterDataDescriber(int kind, TDataDescriber describer);
+
+// Shared field readers for describers: integers (JSON numbers or "0x.." strings)
+// and 1252 texts (JSON strings are UTF-8).
+bool DescInt(const QJsonObject& o, const char* key, int64_t& value, std::string& error);
+std::string DescText(const QJsonValue& v);
