@@ -285,8 +285,8 @@ std::vector<NamedImage> AllPictures() {
            Lettering(142, 39, "OVER", Font("Liberation Sans", 34, true, true), QColor(255, 80, 40),
                      QColor(150, 0, 0), QColor(255, 220, 120), 3));
     masked("Logo.bmp", "LogoBlack.bmp",
-           Lettering(244, 58, "ZIRPOLAN", Font("Liberation Serif", 42, true), QColor(238, 238, 238),
-                     QColor(140, 140, 150), QColor(16, 33, 110), 4));
+           Lettering(244, 58, "ZIRPOLAN", Font("Liberation Sans", 40, true, true), QColor(250, 250, 250),
+                     QColor(150, 156, 170), QColor(6, 12, 70), 2.5));
     masked("HSTitel.bmp", "HSTitelBl.bmp",
            Lettering(419, 33, "Highscore:", Font("Liberation Sans", 28, true, true), QColor(60, 255, 60),
                      QColor(0, 150, 0), QColor(0, 60, 0), 2));

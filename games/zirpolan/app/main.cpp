@@ -1,0 +1,31 @@
+// Module1::Main: refuses displays other than 96 dpi, then opens the main window.
+#include <QApplication>
+
+#include "Texts.h"
+#include "Windows.h"
+#include "fs/Folders.h"
+#include "gdi/Gdi.h"
+#include "sys/MessageBox.h"
+#include "sys/Screen.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    plat::SetProgramName("ZIRP2001");
+    plat::InstallFontSubstitutions();
+    if (plat::GetScreenMetrics().dpiX != 96) {
+        plat::MessageBox(nullptr, zirp::DpiErrorText(), zirp::kDpiErrorTitle, plat::MB_OK | plat::MB_ICONSTOP);
+        return 1;
+    }
+    const auto missing = zirp::app::MissingAssets();
+    if (!missing.empty()) {
+        std::string text = "Folgende Dateien fehlen im Programmordner:";
+        for (const QString& m : missing) text += "\r\n" + m.toStdString();
+        plat::MessageBox(nullptr, text, "Zirpolan 2001", plat::MB_OK | plat::MB_ICONSTOP);
+        return 1;
+    }
+    zirp::app::TForm form(plat::WindowsFolderNative());
+    form.show();
+    form.activateWindow();
+    form.Field()->setFocus();
+    return app.exec();
+}

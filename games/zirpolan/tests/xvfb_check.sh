@@ -1,0 +1,71 @@
+#!/bin/bash
+# End-to-end check of ZIRP2001 under Xvfb: the panel centred on black, a game
+# steered with the arrow keys, and the high-score window listing the file.
+# Exits 77 (skipped) when Xvfb or the X tools are missing.
+set -u
+program="$1"
+for tool in xvfb-run Xvfb xdotool import convert; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
+done
+[ -x "$program" ] || { echo "program missing: $program"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" HOME="$work/home" QMV_AUDIO=null
+mkdir -p "$XDG_DATA_HOME/qmv/windows" "$XDG_CONFIG_HOME" "$HOME"
+# A short score file: one row; the rows after it stay empty.
+printf '[Highscore]\r\n4711 ,Xaver Probe\r\n' > "$XDG_DATA_HOME/qmv/windows/ZIRPOLAN.INI"
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+set -u
+program="$1"; out="$2"
+"$program" & pid=$!
+trap 'kill $pid 2>/dev/null' EXIT
+for i in $(seq 1 50); do
+    xdotool search --name '^Quarnibold$' >/dev/null 2>&1 && break
+    sleep 0.2
+done
+sleep 1
+import -window root "$out/start.png"
+xdotool mousemove 128 420 click 1        # Neues Spiel
+sleep 0.6
+for k in 1 2 3 4 5; do xdotool key Left; sleep 0.1; done
+sleep 0.8
+import -window root "$out/left.png"
+xdotool key space
+sleep 0.5
+xdotool mousemove 264 458 click 1        # Highscore
+sleep 1.5
+import -window root "$out/table.png"
+INNER
+chmod +x "$work/inner.sh"
+timeout 90 xvfb-run -a -s "-screen 0 800x600x24" "$work/inner.sh" "$program" "$work" >"$work/log" 2>&1
+status=$?
+if [ $status -ne 0 ] || [ ! -f "$work/table.png" ]; then
+    echo "run failed ($status)"; cat "$work/log"; exit 1
+fi
+[ -n "${ZIRP_SHOTS:-}" ] && cp "$work"/*.png "$ZIRP_SHOTS"/
+
+fail=0
+pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
+# Largest red or green value inside a rectangle (x y w h).
+brightest() { convert "$1" -crop "$4x$5+$2+$3" +repage -format "%[fx:int(255*max(maxima.r,maxima.g))]" info:; }
+expect_eq() { if [ "$2" != "$3" ]; then echo "FAIL $1: got $2, want $3"; fail=1; else echo "ok $1"; fi; }
+expect_gt() { if [ "$2" -le "$3" ]; then echo "FAIL $1: $2 not above $3"; fail=1; else echo "ok $1"; fi; }
+expect_le() { if [ "$2" -gt "$3" ]; then echo "FAIL $1: $2 above $3"; fail=1; else echo "ok $1"; fi; }
+
+# Panel at (80, 60) on an 800 x 600 screen, black around it, bevel on its edge.
+expect_eq "black margin" "$(pixel "$work/start.png" 40 300)" "0,0,0"
+expect_eq "black margin right" "$(pixel "$work/start.png" 760 300)" "0,0,0"
+expect_eq "outer bevel top-left" "$(pixel "$work/start.png" 80 60)" "14,23,52"
+expect_eq "outer bevel bottom-right" "$(pixel "$work/start.png" 719 539)" "14,23,52"
+expect_eq "third bevel line" "$(pixel "$work/start.png" 300 62)" "23,39,91"
+# Field at (456, 92): five presses of Left bring the piece to column 1.
+expect_le "column 1 empty before" "$(brightest "$work/start.png" 458 92 16 400)" 60
+expect_gt "piece in column 1" "$(brightest "$work/left.png" 458 92 16 400)" 60
+# High-score table: row 1 holds the file's name and score, row 2 is empty.
+expect_gt "row 1 name" "$(brightest "$work/table.png" 184 148 361 25)" 200
+expect_gt "row 1 score" "$(brightest "$work/table.png" 560 148 81 25)" 200
+expect_le "row 2 name empty" "$(brightest "$work/table.png" 184 180 361 25)" 200
+exit $fail
