@@ -127,6 +127,49 @@ std::vector<std::string> SplitWindowsCommandLine(std::string_view s) {
     return out;
 }
 
+std::vector<std::string> SplitWindowsArguments(std::string_view arguments) {
+    auto parts = SplitWindowsCommandLine("x " + std::string(arguments));
+    parts.erase(parts.begin());
+    return parts;
+}
+
+namespace {
+// "http://...", "mailto:..." and the like; a drive letter is no scheme.
+bool LooksLikeUrl(std::string_view t) {
+    if (t.find("://") != std::string_view::npos) return true;
+    size_t colon = t.find(':');
+    if (colon < 2 || colon == std::string_view::npos) return false;
+    for (size_t i = 0; i < colon; ++i) {
+        char c = t[i];
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+        if (!ok) return false;
+    }
+    return true;
+}
+}  // namespace
+
+ShellStatus ShellOpen(std::string_view target, std::string_view params, std::string_view dir) {
+    std::string t(target);
+    while (!t.empty() && IsBlank(t.front())) t.erase(t.begin());
+    while (!t.empty() && IsBlank(t.back())) t.pop_back();
+    if (t.empty()) return ShellStatus::BadArgument;
+    if (LooksLikeUrl(t)) return OpenUrl(t);
+    std::string winPath = t;
+    if (!dir.empty() && !IsAbsoluteWindowsPath(t) && !HasDrivePrefix(t)) {
+        winPath = std::string(dir);
+        if (winPath.back() != '\\' && winPath.back() != '/') winPath += '\\';
+        winPath += t;
+    }
+    const fsys::path native = ToNativePath(winPath);
+    const fsys::path nativeDir = dir.empty() ? fsys::path() : ToNativePath(dir);
+    if (IsWindowsProgramName(t)) {
+        if (native.empty()) return ShellStatus::NoLinuxProgram;
+        return StartProgram(native, SplitWindowsArguments(params), nativeDir);
+    }
+    if (native.empty()) return ShellStatus::NotFound;
+    return OpenDocument(native);
+}
+
 ShellStatus OpenDocument(const fsys::path& nativePath) {
     if (nativePath.empty()) return ShellStatus::BadArgument;
     std::error_code ec;

@@ -37,6 +37,15 @@ std::vector<std::string> SplitWindowsCommandLine(std::string_view commandLine);
 // (mapped to a native path by the path module) with the remaining arguments.
 ShellStatus StartWindowsCommandLine(std::string_view commandLine, const std::filesystem::path& workDir = {});
 
+// Splits the arguments of a Windows command line that has no program name.
+std::vector<std::string> SplitWindowsArguments(std::string_view arguments);
+// Opens a target the way the Windows shell's "open" does: a URL (scheme://...,
+// mailto:) goes to OpenUrl; a Windows program name (Windows-form path, mapped)
+// is started with the parameters split by the Windows rules; anything else is
+// a document for OpenDocument. dir, when given, is the Windows-form folder that
+// relative targets lie in and the program's working folder.
+ShellStatus ShellOpen(std::string_view target, std::string_view params = {}, std::string_view dir = {});
+
 // True when the name ends in .exe, .com, .bat or .pif (any case).
 bool IsWindowsProgramName(std::string_view name);
 // The Linux program that stands for a mapped Windows program path: the file

@@ -115,3 +115,33 @@ TEST(Shell, WindowsCommandLineMapsTheProgramPath) {
     EXPECT_EQ(fsys::path(rec.Calls()[0].target), tool);
     EXPECT_EQ(rec.Calls()[0].args, (std::vector<std::string>{"/s", R"(C:\Mein Ordner")"}));
 }
+
+TEST(Shell, ShellOpenSortsUrlsProgramsAndDocuments) {
+    auto root = testenv::MakeDir("driveq2");
+    auto tool = MakeExecutable("driveq2/Player/Setup");
+    auto doc = testenv::WriteFile("driveq2/Docs/Lies Mich.txt", "x");
+    setenv("QMV_DRIVE_Q", root.c_str(), 1);
+    ShellRecorder rec;
+    struct Case { const char* target; const char* params; const char* dir; ShellStatus status; };
+    const Case cases[] = {
+        {"http://example.org/", "", "", ShellStatus::Ok},
+        {"mailto:someone@example.org", "", "", ShellStatus::Ok},
+        {R"(Q:\PLAYER\SETUP.EXE)", R"(/a "b c")", "", ShellStatus::Ok},
+        {R"(q:\docs\lies mich.txt)", "", "", ShellStatus::Ok},
+        {"LIES MICH.TXT", "", R"(Q:\Docs)", ShellStatus::Ok},
+        {R"(Q:\PLAYER\OTHER.EXE)", "", "", ShellStatus::NoLinuxProgram},
+        {R"(Q:\DOCS\NONE.TXT)", "", "", ShellStatus::NotFound},
+        {"  ", "", "", ShellStatus::BadArgument},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShellOpen(c.target, c.params, c.dir), c.status) << c.target;
+    unsetenv("QMV_DRIVE_Q");
+    ASSERT_EQ(rec.Calls().size(), 5u);
+    EXPECT_EQ(rec.Calls()[0].kind, ShellCall::Url);
+    EXPECT_EQ(rec.Calls()[1].target, "mailto:someone@example.org");
+    EXPECT_EQ(rec.Calls()[2].kind, ShellCall::Program);
+    EXPECT_EQ(fsys::path(rec.Calls()[2].target), tool);
+    EXPECT_EQ(rec.Calls()[2].args, (std::vector<std::string>{"/a", "b c"}));
+    EXPECT_EQ(rec.Calls()[3].kind, ShellCall::Document);
+    EXPECT_EQ(fsys::path(rec.Calls()[3].target), doc);
+    EXPECT_EQ(fsys::path(rec.Calls()[4].target), doc);
+}
