@@ -1,11 +1,12 @@
 #include "audio/WaveOut.h"
 
+#include "audio/PcmDevice.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QCoreApplication>
 #include <QMediaDevices>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -193,46 +194,36 @@ private:
     uint64_t bytes_ = 0;
 };
 
-// Plays through the system's audio output in push mode, fed from a 10 ms timer.
+// Plays through a PCM device in push mode, fed from a 10 ms timer.
 class DeviceSink : public WaveOut {
 public:
-    explicit DeviceSink(const WaveFormat& f) : WaveOut(f) {}
-    ~DeviceSink() override {
-        feed_.stop();
-        if (sink_) sink_->stop();
+    DeviceSink(const WaveFormat& f, std::unique_ptr<PcmDevice> device) : WaveOut(f), device_(std::move(device)) {
+        feed_.SetHeldDuringPolls(false);
+        feed_.SetCallback([this] { Pump(); });
     }
-
-    bool Init(std::string* error) {
-        if (!QCoreApplication::instance()) return Fail(error, "no application object");
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull()) return Fail(error, "no audio output device");
-        QAudioFormat qf;
-        qf.setSampleRate(int(format_.sampleRate));
-        qf.setChannelCount(format_.channels);
-        qf.setSampleFormat(format_.bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
-        if (!device.isFormatSupported(qf)) return Fail(error, "the audio device does not take this format");
-        sink_ = std::make_unique<QAudioSink>(device, qf);
-        feed_.setTimerType(Qt::PreciseTimer);
-        feed_.setInterval(10);
-        QObject::connect(&feed_, &QTimer::timeout, [this] { Pump(); });
-        return true;
+    ~DeviceSink() override {
+        feed_.Stop();
+        if (device_) device_->Stop();
     }
 
     SinkKind Kind() const override { return SinkKind::Device; }
     bool IsPaused() const override { return paused_; }
     size_t Pending() const override { return queue_.size(); }
-    uint64_t PlayedBytes() const override { return played_; }
+    uint64_t PlayedBytes() const override { return played_ + (streaming_ ? std::min(device_->ProcessedBytes(), streamEnd_) : 0); }
 
     bool Write(std::vector<uint8_t> buffer, DoneCallback done) override {
         if (closed_) return false;
+        if (!streaming_) {
+            if (!device_->Start()) return false;
+            streaming_ = true;
+            idlePumps_ = 0;
+            if (paused_) device_->Suspend();
+        }
+        const uint64_t now = NowMs();
+        expectedEnd_ = std::max(expectedEnd_, paused_ ? pausedAt_ : now) + format_.DurationMs(buffer.size());
         streamEnd_ += buffer.size();
         queue_.push_back({std::move(buffer), std::move(done), 0, streamEnd_});
-        if (!io_) {
-            io_ = sink_->start();
-            if (!io_) return false;
-            if (paused_) sink_->suspend();
-        }
-        if (!feed_.isActive()) feed_.start();
+        if (!feed_.IsActive()) feed_.Start(10);
         Pump();
         return true;
     }
@@ -240,24 +231,20 @@ public:
     void Pause() override {
         if (closed_ || paused_) return;
         paused_ = true;
-        if (io_) sink_->suspend();
+        pausedAt_ = NowMs();
+        if (streaming_) device_->Suspend();
     }
 
     void Restart() override {
         if (closed_ || !paused_) return;
         paused_ = false;
-        if (io_) sink_->resume();
+        if (expectedEnd_ > pausedAt_) expectedEnd_ += NowMs() - pausedAt_;
+        if (streaming_) device_->Resume();
     }
 
     void Reset() override {
-        feed_.stop();
-        if (io_) {
-            played_ += std::min<uint64_t>(ProcessedBytes(), streamEnd_);
-            sink_->reset();
-            sink_->stop();
-        }
-        io_ = nullptr;
-        streamEnd_ = 0;
+        feed_.Stop();
+        EndStream();
         paused_ = false;
         DropAll(std::exchange(queue_, {}), alive_);
     }
@@ -268,37 +255,41 @@ public:
         Reset();
         if (alive.expired()) return;
         closed_ = true;
-        sink_.reset();
+        device_.reset();
     }
 
 private:
-    static bool Fail(std::string* error, const char* why) {
-        if (error) *error = why;
-        return false;
-    }
-
-    uint64_t ProcessedBytes() const {
-        return uint64_t(sink_->processedUSecs()) * format_.BytesPerSecond() / 1000000u;
+    void EndStream() {
+        if (!streaming_) return;
+        played_ += std::min(device_->ProcessedBytes(), streamEnd_);
+        device_->Stop();
+        streaming_ = false;
+        streamEnd_ = 0;
+        expectedEnd_ = 0;
     }
 
     void Pump() {
-        if (!io_) return;
+        if (!streaming_) return;
         // Hand over what the device takes.
         for (auto& b : queue_) {
             if (b.written == b.data.size()) continue;
-            const qint64 room = sink_->bytesFree();
+            const int64_t room = device_->BytesFree();
             if (room <= 0) break;
-            const qint64 n = io_->write(reinterpret_cast<const char*>(b.data.data() + b.written),
-                                        std::min<qint64>(room, qint64(b.data.size() - b.written)));
+            const int64_t n = device_->Write(b.data.data() + b.written,
+                                             std::min<int64_t>(room, int64_t(b.data.size() - b.written)));
             if (n <= 0) break;
             b.written += size_t(n);
             if (b.written < b.data.size()) break;
         }
-        // Report the buffers the device has played; when it runs dry, everything has.
+        if (paused_) return;
+        // A buffer is done when the device has taken it in. Should the device's
+        // count fall short, a device that stays idle with everything written, or
+        // the stream's length passing on the platform clock, ends the rest.
         bool allWritten = true;
         for (auto& b : queue_) allWritten = allWritten && b.written == b.data.size();
-        const bool drained = allWritten && sink_->state() == QAudio::IdleState;
-        const uint64_t processed = ProcessedBytes();
+        idlePumps_ = allWritten && device_->Idle() ? idlePumps_ + 1 : 0;
+        const bool drained = idlePumps_ >= 3 || (allWritten && NowMs() >= expectedEnd_ + kGraceMs);
+        const uint64_t processed = device_->ProcessedBytes();
         std::weak_ptr<int> alive = alive_;
         while (!queue_.empty() && (drained || queue_.front().end <= processed)) {
             Buffer head = std::move(queue_.front());
@@ -306,25 +297,75 @@ private:
             if (head.done) head.done(true);
             if (alive.expired()) return;
         }
-        if (queue_.empty()) {
-            feed_.stop();
-            played_ += streamEnd_;
-            streamEnd_ = 0;
-            sink_->stop();
-            io_ = nullptr;
+        if (queue_.empty() && streaming_) {
+            feed_.Stop();
+            EndStream();
         }
     }
 
-    std::unique_ptr<QAudioSink> sink_;
-    QIODevice* io_ = nullptr;
-    QTimer feed_;
+    static constexpr uint64_t kGraceMs = 1000;
+
+    std::unique_ptr<PcmDevice> device_;
+    Timer feed_;
     std::deque<Buffer> queue_;
-    uint64_t streamEnd_ = 0;
-    uint64_t played_ = 0;
+    uint64_t streamEnd_ = 0;    // bytes written into this stream
+    uint64_t played_ = 0;       // bytes of earlier streams
+    uint64_t expectedEnd_ = 0;  // when the stream should have played out, on the platform clock
+    uint64_t pausedAt_ = 0;
+    int idlePumps_ = 0;
+    bool streaming_ = false;
     bool paused_ = false;
     bool closed_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
+
+// The system's audio output.
+class QtPcmDevice : public PcmDevice {
+public:
+    QtPcmDevice(const QAudioDevice& device, const QAudioFormat& format, uint32_t bytesPerSecond)
+        : sink_(device, format), bytesPerSecond_(bytesPerSecond) {}
+
+    bool Start() override {
+        io_ = sink_.start();
+        return io_ != nullptr;
+    }
+    int64_t BytesFree() const override { return io_ ? sink_.bytesFree() : 0; }
+    int64_t Write(const uint8_t* data, int64_t size) override {
+        return io_ ? io_->write(reinterpret_cast<const char*>(data), size) : -1;
+    }
+    uint64_t ProcessedBytes() const override {
+        return uint64_t(sink_.processedUSecs()) * bytesPerSecond_ / 1000000u;
+    }
+    bool Idle() const override { return sink_.state() == QAudio::IdleState; }
+    void Suspend() override { sink_.suspend(); }
+    void Resume() override { sink_.resume(); }
+    void Stop() override {
+        if (io_) sink_.reset();
+        sink_.stop();
+        io_ = nullptr;
+    }
+
+private:
+    QAudioSink sink_;
+    QIODevice* io_ = nullptr;
+    uint32_t bytesPerSecond_;
+};
+
+std::unique_ptr<PcmDevice> OpenSystemDevice(const WaveFormat& f, std::string* error) {
+    auto fail = [error](const char* why) {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (!QCoreApplication::instance()) return fail("no application object");
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) return fail("no audio output device");
+    QAudioFormat qf;
+    qf.setSampleRate(int(f.sampleRate));
+    qf.setChannelCount(f.channels);
+    qf.setSampleFormat(f.bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+    if (!device.isFormatSupported(qf)) return fail("the audio device does not take this format");
+    return std::make_unique<QtPcmDevice>(device, qf, f.BytesPerSecond());
+}
 
 }  // namespace
 
@@ -375,17 +416,19 @@ std::unique_ptr<WaveOut> WaveOut::Open(const WaveFormat& format, const SinkChoic
         }
         return f;
     }
-    case SinkKind::Device: {
-        auto d = std::make_unique<DeviceSink>(format);
-        std::string why;
-        if (d->Init(&why)) return d;
+    case SinkKind::Device:
+        if (auto device = OpenSystemDevice(format, nullptr)) return std::make_unique<DeviceSink>(format, std::move(device));
         // Without a usable device, play silently so that nothing waits forever.
         return std::make_unique<NullSink>(format);
-    }
     case SinkKind::Null:
         break;
     }
     return std::make_unique<NullSink>(format);
+}
+
+std::unique_ptr<WaveOut> OpenWaveOutOnDevice(const WaveFormat& format, std::unique_ptr<PcmDevice> device) {
+    if (!format.IsValid() || !device) return nullptr;
+    return std::make_unique<DeviceSink>(format, std::move(device));
 }
 
 }  // namespace plat
