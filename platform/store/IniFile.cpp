@@ -5,7 +5,7 @@
 namespace plat::ini {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 Line Classify(std::string text) {
     Line l;
@@ -61,6 +61,7 @@ File File::Parse(std::string_view bytes) {
             eolSeen = true;
         }
         f.lines.push_back(Classify(std::string(line)));
+        f.lines.back().ending = hasEol ? (cr ? "\r\n" : "\n") : "";
         i = hasEol ? j + 1 : j;
     }
     return f;
@@ -70,7 +71,7 @@ std::string File::Serialize() const {
     std::string out;
     for (const auto& l : lines) {
         out += l.text;
-        out += eol;
+        out += l.ending.empty() ? eol : l.ending;
     }
     return out;
 }
@@ -135,7 +136,9 @@ bool File::Set(std::string_view section, std::string_view key, std::string_view 
             Line& l = lines[size_t(k)];
             if (l.hasValue && l.value == value) return false;
             // Keeps the key's own spelling.
+            std::string ending = std::move(l.ending);
             l = Classify(l.name + "=" + std::string(value));
+            l.ending = std::move(ending);
             return true;
         }
         // After the section's last non-blank line.

@@ -11,6 +11,7 @@ namespace plat::ini {
 struct Line {
     enum Kind { Blank, Comment, Section, Key, Other } kind = Blank;
     std::string text;     // the line without its ending
+    std::string ending;   // "\r\n", "\n", or "" on a last line without one
     std::string name;     // section or key name, trimmed
     std::string value;    // key value, trimmed; empty without '='
     bool hasValue = false;
@@ -40,7 +41,7 @@ struct File {
     bool RemoveSection(std::string_view section);
 };
 
-// Blanks (space, tab) removed at both ends.
+// White space (blank, tab, CR, LF, VT, FF) removed at both ends.
 std::string_view Trim(std::string_view s);
 // A value as read: one pair of enclosing quotes (" or ') removed.
 std::string Unquote(std::string_view v);

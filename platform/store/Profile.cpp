@@ -29,7 +29,7 @@ bool Writable(std::string_view section, const char* key, const char* value) {
 }
 
 std::string TrimmedDefault(std::string_view def) {
-    while (!def.empty() && (def.back() == ' ' || def.back() == '\t')) def.remove_suffix(1);
+    while (!def.empty() && def.back() == ' ') def.remove_suffix(1);
     return std::string(def);
 }
 
