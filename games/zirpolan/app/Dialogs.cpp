@@ -180,8 +180,11 @@ void Anleitung::keyPressEvent(QKeyEvent* e) {
 }
 
 bool Anleitung::eventFilter(QObject* o, QEvent* e) {
-    // The window sees keys before the text box; the box goes on with them.
-    if (o == text_ && IsSKey(e)) Module1::ToggleSound();
+    // The window sees keys before the text box; the read-only box has no use for S.
+    if (o == text_ && IsSKey(e)) {
+        Module1::ToggleSound();
+        return true;
+    }
     return QWidget::eventFilter(o, e);
 }
 
