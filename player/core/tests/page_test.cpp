@@ -1,1 +1,244 @@
+// Page loading: the page record in each version form, the object and data
+// tables, insertion order, scaling, clearing and the failure cases.
 #include <gtest/gtest.h>
+
+#include "PageBytes.h"
+#include "core/BookStruct.h"
+#include "core/ObjectManager.h"
+
+namespace {
+
+struct Loaded {
+    TBookStruct book;
+    std::unique_ptr<TFile> file;
+    TObjectManager manager;
+    size_t offset = 0;
+    bool ok = false;
+
+    explicit Loaded(const PageSpec& s, double x = 1.0, double y = 1.0, bool load = true) {
+        book.Options.Major = s.major;
+        book.Options.Minor = s.minor;
+        Bytes b;
+        b.zeros(16);
+        offset = AppendPage(b, s);
+        file = OpenBytes(b.str());
+        manager.File = file.get();
+        manager.Init();
+        if (load) ok = manager.LoadPage(int32_t(offset), nullptr, x, y);
+    }
+    std::vector<int32_t> Ids() const {
+        std::vector<int32_t> ids;
+        for (const auto& o : manager.Objects) ids.push_back(o->Id());
+        return ids;
+    }
+};
+
+InfoSpec Obj(int32_t id, int16_t group = 0, int16_t kind = 0) {
+    InfoSpec s;
+    s.kind = kind;
+    s.id = id;
+    s.group = group;
+    s.styleFlags = 0x104;
+    s.l = 10, s.t = 20, s.r = 30, s.b = 60;
+    return s;
+}
+
+TEST(PageLoad, NewestFormFieldByField) {
+    PageSpec s;
+    s.objects = {Obj(1), Obj(2, 1, 6)};
+    s.hidden = {7};
+    s.enter0.code = 11;
+    s.enter0.param = 42;
+    s.tabOrder = {2, 1};
+    s.shift = 1000;
+    Loaded p(s);
+    ASSERT_TRUE(p.ok);
+    TObjectManager& m = p.manager;
+    EXPECT_EQ(m.Header.ObjectCount, 2);
+    EXPECT_EQ(m.Background.Color1, 0x00AA00u);
+    EXPECT_EQ(m.HiddenObjects.Items, std::vector<int32_t>{7});
+    EXPECT_STREQ(m.PageInfo.Header.Name, "Seite A");
+    EXPECT_EQ(m.PageInfo.Header.Kind, kPageKind);
+    EXPECT_EQ(m.DBInfo.Name, "REC.DBD");
+    EXPECT_EQ(p.Ids(), (std::vector<int32_t>{1, 2}));
+    TObjectElement* two = m.FindObject(2);
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->Kind(), 6);
+    EXPECT_STREQ(two->Info.Header.Name, "Schalter3");
+    EXPECT_FALSE(two->Visible);
+    EXPECT_GT(two->DataPosition, 0);
+    EXPECT_EQ(two->GetData()->Length, 19);
+    EXPECT_EQ(m.Extension[0], 24);
+    EXPECT_EQ(m.EnterActions[0].Code, 11);
+    EXPECT_EQ(m.EnterActions[0].Param, 42);
+    EXPECT_EQ(m.LeaveActions[3].Code, 9);
+    ASSERT_EQ(m.MenuItems.size(), 1u);
+    EXPECT_EQ(m.MenuItems[0]->Title, "Datei");
+    EXPECT_EQ(m.MenuBarOn, 1);
+    EXPECT_EQ(m.TabOrder.Items, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(FocusObject(), two) << "the first of two tab-order objects takes the focus";
+    EXPECT_EQ(m.HasPageOptions, 1);
+    EXPECT_STREQ(m.PageOptions.Title, "Seitentitel");
+    EXPECT_EQ(m.PageOptions.Geometry.Rect.right, 320);
+}
+
+TEST(PageLoad, VersionForms) {
+    struct Case {
+        uint8_t major, minor;
+        bool db, actions, laterParts;
+    } cases[] = {
+        {2, 4, false, false, false}, {2, 5, false, false, false}, {2, 7, false, true, false},
+        {2, 8, true, true, false},   {3, 1, true, true, false},   {3, 2, true, true, true},
+        {3, 3, true, true, true},    {3, 9, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor));
+        PageSpec s;
+        s.major = c.major;
+        s.minor = c.minor;
+        s.objects = {Obj(1), Obj(2)};
+        s.enter0.code = 11;
+        s.tabOrder = {1, 2};
+        Loaded p(s);
+        ASSERT_TRUE(p.ok);
+        EXPECT_EQ(p.Ids().size(), 2u);
+        EXPECT_EQ(p.manager.DBInfo.Name, c.db ? "REC.DBD" : "");
+        EXPECT_EQ(p.manager.EnterActions[0].Code, c.actions ? 11 : 9);
+        EXPECT_EQ(p.manager.MenuItems.size(), c.laterParts ? 1u : 0u);
+        EXPECT_EQ(p.manager.TabOrder.Count(), c.laterParts ? 2 : 0);
+        EXPECT_EQ(p.manager.HasPageOptions, c.laterParts ? 1 : 0);
+        EXPECT_EQ(p.manager.Objects[0]->Info.Style.ToolTip.Text, "ToolTip");
+    }
+}
+
+TEST(PageLoad, FailuresAndSkips) {
+    {
+        PageSpec s;
+        s.goodMagic = false;
+        s.objects = {Obj(1)};
+        Loaded p(s);
+        EXPECT_FALSE(p.ok);
+        EXPECT_TRUE(p.manager.Objects.empty());
+        EXPECT_EQ(p.manager.Background.Kind, 2) << "nothing else is read";
+        EXPECT_EQ(p.manager.Background.Color1, 0xC0C0C0u);
+    }
+    {
+        PageSpec s;
+        s.objects = {Obj(1), Obj(2, 0, 19), Obj(3)};
+        Loaded p(s);
+        EXPECT_FALSE(p.ok) << "kind 19 fails the page";
+        EXPECT_EQ(p.Ids(), std::vector<int32_t>{1}) << "objects made before the failure stay";
+    }
+    {
+        PageSpec s;
+        s.objects = {Obj(1), Obj(2)};
+        s.objectOffsetOverride = {-5, 0x7FFFFF00};
+        Loaded p(s);
+        EXPECT_TRUE(p.ok) << "unreachable entries are skipped";
+        EXPECT_TRUE(p.manager.Objects.empty());
+    }
+    {
+        PageSpec s;
+        s.objects = {Obj(1)};
+        s.enter0.idCountOverride = -1;
+        Loaded p(s);
+        EXPECT_FALSE(p.ok) << "a negative IdCount fails the page load";
+        EXPECT_EQ(p.Ids(), std::vector<int32_t>{1});
+    }
+    {
+        PageSpec s;
+        s.objects = {Obj(1)};
+        s.extension = false;
+        Loaded p(s);
+        EXPECT_TRUE(p.ok);
+        EXPECT_EQ(p.manager.EnterActions[0].Code, 9) << "no extension block: default actions";
+    }
+}
+
+TEST(PageLoad, Scaling) {
+    struct Case {
+        double x, y;
+        int32_t styleExtra;
+        TRect expected;
+    } cases[] = {
+        {1.0, 1.0, 0, {10, 20, 30, 60}},
+        {1.5, 1.0, 0, {15, 20, 35, 60}},   // either factor differing from 1 scales
+        {1.5, 2.0, 0, {15, 40, 35, 80}},   // position only
+        {1.5, 2.0, 0x80, {15, 40, 45, 120}},
+        {0.0, 2.0, 0, {10, 20, 30, 60}},   // a factor of 0 means no scaling
+    };
+    for (const Case& c : cases) {
+        PageSpec s;
+        InfoSpec o = Obj(1);
+        o.styleFlags |= c.styleExtra;
+        s.objects = {o};
+        Loaded p(s, c.x, c.y);
+        ASSERT_TRUE(p.ok);
+        ASSERT_EQ(p.manager.Objects.size(), 1u);
+        EXPECT_EQ(p.manager.Objects[0]->Info.Geometry.Rect, c.expected) << c.x << "," << c.y;
+        EXPECT_EQ(p.manager.Objects[0]->StoredRect, (TRect{10, 20, 30, 60}));
+    }
+}
+
+TEST(PageLoad, InsertionOrderByGroup) {
+    PageSpec s;
+    s.objects = {Obj(1, 0), Obj(2, 0), Obj(3, 2), Obj(4, 1), Obj(5, 1)};
+    Loaded p(s);
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.Ids(), (std::vector<int32_t>{2, 1, 5, 4, 3}));
+}
+
+TEST(PageLoad, DataTableAndClearing) {
+    PageSpec s;
+    s.objects = {Obj(1)};
+    s.data = {{99, "x"}, {50, "abcd"}};
+    Loaded p(s, 1.0, 1.0, false);
+    TObjectInfo shared;
+    shared.Header.Kind = 0;
+    shared.Header.Id = 50;
+    shared.Style.Flags = 0x102;
+    ASSERT_TRUE(p.manager.AddNewObject(shared, nullptr, false));
+    TObjectInfo own;
+    own.Header.Kind = 1;
+    own.Header.Id = 60;
+    own.Style.Flags = 0x101;
+    ASSERT_TRUE(p.manager.AddNewObject(own, nullptr, false));
+    ASSERT_TRUE(p.manager.LoadPage(int32_t(p.offset), nullptr, 1.0, 1.0));
+    TObjectElement* target = p.manager.FindObject(50);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->GetData()->Flags, 0x1234) << "the unknown id 99 is skipped, the next entry read";
+    EXPECT_EQ(target->GetData()->Length, 20);
+    EXPECT_EQ(p.Ids(), (std::vector<int32_t>{1, 60, 50})) << "a page object lies below book-wide ones of its group";
+
+    p.manager.ClearPage();
+    EXPECT_EQ(p.Ids(), (std::vector<int32_t>{60, 50}));
+    EXPECT_EQ(target->GetData()->Flags, 0x1000) << "page-supplied data is reset";
+    EXPECT_EQ(target->GetData()->Length, 0);
+
+    p.manager.ClearGlobalObjects();
+    EXPECT_TRUE(p.manager.Objects.empty());
+}
+
+TEST(PageLoad, SingleTabOrderEntryGivesNoFocus) {
+    PageSpec s;
+    s.objects = {Obj(1), Obj(2)};
+    s.tabOrder = {2};
+    Loaded p(s);
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(FocusObject(), nullptr);
+}
+
+TEST(PageLoad, DeletedObjectsLeaveNoPointers) {
+    PageSpec s;
+    s.objects = {Obj(1), Obj(2)};
+    s.tabOrder = {1, 2};
+    Loaded p(s);
+    ASSERT_TRUE(p.ok);
+    PressedObject() = p.manager.FindObject(2);
+    EXPECT_EQ(FocusObject(), p.manager.FindObject(1));
+    p.manager.ClearPage();
+    EXPECT_EQ(FocusObject(), nullptr);
+    EXPECT_EQ(PressedObject(), nullptr);
+}
+
+}  // namespace
