@@ -1,0 +1,272 @@
+#include "images/DibReader.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace img {
+
+_TDIB::_TDIB() { SetFormat("OS/2 1.x, 2.0, Windows 3.0 Bitmap", "BMP DIB RLE RL4 RL8", 255); }
+
+_TDIB::_TDIB(int width, int height, int bitCount) : _TDIB() {
+    width_ = width;
+    height_ = height;
+    bitCount_ = bitCount;
+    colors_ = ColorsForBitCount(bitCount);
+    ComputeSizes();
+    if (width < 0 || height < 0 || blockBytes_ > gMaxBlockBytes) return;
+    block_ = plat::GlobalAlloc(size_t(blockBytes_));
+    if (!block_) return;
+    BITMAPINFOHEADER h{};
+    FillInfoHeader(h);
+    std::memcpy(block_->Lock(), &h, sizeof h);
+    colorTable_ = reinterpret_cast<RGBQUAD*>(block_->Lock() + 40);
+    bits_ = block_->Lock() + 40 + tableBytes_;
+}
+
+int _TDIB::ReadHeader(TByteFile& file, const char* options) {
+    invertColors_ = FindOption(options, "inv") >= 0;
+    invertBits_ = FindOption(options, "invb") >= 0;
+    topDown_ = false;
+    file.Seek(0);
+    char sig[2];
+    if (file.Read(sig, 2) != 2) return kErrRead;
+    if (sig[0] == 'B' && sig[1] == 'A') {
+        long n = 0;
+        const long at = FindOptionPrefix(options, "index=");
+        if (at >= 0) n = std::strtol(options + at + 6, nullptr, 10);
+        for (long i = 0; i < n; ++i) {
+            uint32_t size, next;
+            if (!file.ReadU32(size) || !file.ReadU32(next)) return kErrRead;
+            // The last element has no successor: asking past it finds no "BA".
+            if (next == 0) next = 16;
+            file.Seek(next);
+            if (file.Read(sig, 2) != 2) return kErrIndex;
+            if (sig[0] != 'B' || sig[1] != 'A') return kErrIndex;
+        }
+        file.Skip(12);
+        if (file.Read(sig, 2) != 2) return kErrRead;
+    }
+    if (sig[0] != 'B' || sig[1] != 'M') return kErrSignature;
+    fileHeaderPos_ = file.Position() - 2;
+    uint32_t fileSize, reserved, size;
+    if (!file.ReadU32(fileSize) || !file.ReadU32(reserved) || !file.ReadU32(bitsOffset_) || !file.ReadU32(size))
+        return kErrRead;
+    headerSize_ = 40;
+    if (size == 12) {
+        uint16_t w, h, planes, bpp;
+        if (!file.ReadU16(w) || !file.ReadU16(h) || !file.ReadU16(planes) || !file.ReadU16(bpp)) return kErrRead;
+        if (w == 0 || h == 0) return kErrZeroSize;
+        if (planes != 1) return kErrPlanes;
+        if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) return kErrBitCount;
+        width_ = w;
+        height_ = h;
+        bitCount_ = bpp;
+        compression_ = 0;
+        headerKind_ = 1;
+        colors_ = ColorsForBitCount(bpp);
+        usedColors_ = uint32_t(colors_);
+        masksPresent_ = false;
+        xPelsPerMeter_ = yPelsPerMeter_ = 0;
+    } else if ((size >= 16 && size <= 64 && size % 4 == 0) || size == 42 || size == 46) {
+        uint8_t hdr[64] = {};
+        if (file.Read(hdr, size - 4) != size - 4) return kErrRead;
+        auto u16 = [&](int o) { return uint32_t(hdr[o] | hdr[o + 1] << 8); };
+        auto u32 = [&](int o) { return uint32_t(hdr[o]) | uint32_t(hdr[o + 1]) << 8 | uint32_t(hdr[o + 2]) << 16 | uint32_t(hdr[o + 3]) << 24; };
+        const int32_t w = int32_t(u32(0));
+        int32_t h = int32_t(u32(4));
+        const uint32_t planes = u16(8), bpp = u16(10);
+        compression_ = size > 16 ? u32(12) : 0;
+        const int32_t xppm = size > 24 ? int32_t(u32(20)) : 0;
+        const int32_t yppm = size > 28 ? int32_t(u32(24)) : 0;
+        uint32_t used = size > 32 ? u32(28) : 0;
+        if (w == 0 || h == 0) return kErrZeroSize;
+        if (planes != 1) return kErrPlanes;
+        if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return kErrBitCount;
+        // Negative widths and the most negative height have no picture; a
+        // negative height is a top-down file, turned bottom-up after reading.
+        if (w < 0 || h == INT32_MIN) return kErrZeroSize;
+        if (h < 0) {
+            if (compression_ != 0 && compression_ != 3) return kErrCompression;
+            topDown_ = true;
+            h = -h;
+        }
+        if (used == 0) used = bpp < 16 ? (1u << bpp) : 0;
+        // More used colours than the depth can index cannot be addressed.
+        if (bpp < 16 && used > (1u << bpp)) used = 1u << bpp;
+        if (bpp >= 16 && used > 256) used = 256;
+        width_ = w;
+        height_ = h;
+        bitCount_ = int(bpp);
+        usedColors_ = used;
+        colors_ = int(used);
+        xPelsPerMeter_ = xppm;
+        yPelsPerMeter_ = yppm;
+        header40_ = size == 40;
+        headerKind_ = 2;
+        masksPresent_ = compression_ == 3;
+        // Masks follow the 40 bytes of the information proper; longer headers hold them inside.
+        if (masksPresent_) file.Seek(fileHeaderPos_ + 14 + (size >= 52 ? 40 : size));
+    } else {
+        return kErrBitCount;
+    }
+    ComputeSizes();
+    return kErrNone;
+}
+
+int _TDIB::ReadPalette(TByteFile& file, RGBQUAD* table) {
+    if (bitCount_ > 8) return kErrNone;
+    if (headerKind_ == 2) {
+        uint32_t size;
+        file.Seek(fileHeaderPos_ + 14);
+        if (!file.ReadU32(size)) return kErrRead;
+        file.Seek(fileHeaderPos_ + 14 + size);
+        file.Read(table, size_t(colors_) * 4);
+    } else {
+        file.Seek(fileHeaderPos_ + 26);
+        for (int i = 0; i < colors_; ++i) {
+            uint8_t bgr[3] = {};
+            file.Read(bgr, 3);
+            table[i] = RGBQUAD{bgr[0], bgr[1], bgr[2], 0};
+        }
+    }
+    if (bitCount_ == 1 && invertColors_) std::swap(table[0], table[1]);
+    return kErrNone;
+}
+
+int _TDIB::ReadRle8(TByteFile& file, uint8_t* bits) {
+    const uint64_t rowLen = uint64_t(width_ + 3) & ~uint64_t(3);
+    const uint64_t end = imageBytes_;
+    uint64_t pos = 0;
+    int64_t y = 0;
+    for (;;) {
+        const int c = file.Get(), v = file.Get();
+        if (c < 0 || v < 0) break;  // no end code: keep what was decoded
+        if (c > 0) {
+            const uint64_t n = pos < end ? std::min<uint64_t>(uint64_t(c), end - pos) : 0;
+            std::memset(bits + pos, v, n);
+            pos += uint64_t(c);
+        } else if (v == 0) {
+            ++y;
+            pos = uint64_t(y) * rowLen;
+        } else if (v == 1) {
+            break;
+        } else if (v == 2) {
+            const int dx = file.Get(), dy = file.Get();
+            if (dx < 0 || dy < 0) break;
+            pos += uint64_t(dx) + uint64_t(dy) * rowLen;
+            y += dy;
+        } else {
+            for (int i = 0; i < v; ++i) {
+                const int b = file.Get();
+                if (b < 0) break;
+                if (pos < end) bits[pos] = uint8_t(b);
+                ++pos;
+            }
+            if (v & 1) file.Get();
+        }
+        if (pos >= end && y >= height_) break;
+    }
+    return kErrNone;
+}
+
+int _TDIB::ReadRle4(TByteFile& file, uint8_t* bits) {
+    const uint64_t rowNibbles = RowBytes() * 2;
+    const uint64_t endNibble = imageBytes_ * 2;
+    uint64_t pos = 0;  // nibble position in the image
+    int64_t y = 0;
+    auto put = [&](uint8_t nib) {
+        if (pos < endNibble) bits[pos / 2] |= (pos & 1) ? nib : uint8_t(nib << 4);
+        ++pos;
+    };
+    for (;;) {
+        const int c = file.Get(), v = file.Get();
+        if (c < 0 || v < 0) break;
+        if (c > 0) {
+            for (int i = 0; i < c && pos < endNibble; ++i) put((i & 1) ? (v & 15) : uint8_t(v >> 4));
+        } else if (v == 0) {
+            ++y;
+            pos = uint64_t(y) * rowNibbles;
+        } else if (v == 1) {
+            break;
+        } else if (v == 2) {
+            const int dx = file.Get(), dy = file.Get();
+            if (dx < 0 || dy < 0) break;
+            y += dy;
+            pos += uint64_t(dy) * rowNibbles + uint64_t(dx);
+        } else {
+            const int nbytes = (v + 1) / 2;
+            for (int i = 0; i < nbytes; ++i) {
+                const int b = file.Get();
+                if (b < 0) break;
+                put(uint8_t(b >> 4));
+                if (2 * i + 1 < v) put(uint8_t(b & 15));
+            }
+            if (nbytes & 1) file.Get();
+        }
+        if (pos >= endNibble && y >= height_) break;
+    }
+    return kErrNone;
+}
+
+int _TDIB::ReadBits(TByteFile& file, uint8_t* bits) {
+    file.Seek(bitsOffset_);
+    if (headerKind_ == 1) {
+        file.Read(bits, size_t(imageBytes_));  // short data: missing rows stay 0
+    } else {
+        switch (compression_) {
+            case 0:
+            case 3:
+                if (file.Read(bits, size_t(imageBytes_)) != imageBytes_) return kErrRead;
+                if (topDown_) FlipVertical();
+                break;
+            case 1:
+                if (bitCount_ != 8) return kErrCompression;
+                ReadRle8(file, bits);
+                break;
+            case 2:
+                if (bitCount_ != 4) return kErrCompression;
+                ReadRle4(file, bits);
+                break;
+            default:
+                return kErrCompression;
+        }
+    }
+    if (invertBits_) InvertBytes(bits, size_t(imageBytes_));
+    return kErrNone;
+}
+
+int _TDIB::Write(std::FILE* file, const plat::GlobalBlock* block) {
+    if (!block || block->Size() < sizeof(BITMAPINFOHEADER)) return kErrNoBlock;
+    const size_t s = block->Size();
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, block->Lock(), sizeof h);
+    uint8_t fh[14] = {'B', 'M'};
+    const uint32_t fileSize = uint32_t(s + 40);
+    const uint32_t offBits = 54 + 4 * uint32_t(ColorsForBitCount(h.biBitCount));
+    std::memcpy(fh + 2, &fileSize, 4);
+    std::memcpy(fh + 10, &offBits, 4);
+    if (std::fwrite(fh, 1, 14, file) != 14) return kErrShortWrite;
+    if (std::fwrite(block->Lock(), 1, s, file) != s) return kErrShortWrite;
+    return kErrNone;
+}
+
+int WriteBmpFile(const std::string& path, const plat::GlobalBlock& block) {
+    plat::TDib dib(std::make_unique<plat::GlobalBlock>(block));
+    if (!dib.Valid()) return kErrNoBlock;
+    const size_t bitsOffset = plat::DibBitsOffset(*dib.Header());
+    const size_t used = bitsOffset + dib.RowBytes() * size_t(dib.Height());
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!f) return kErrOpen;
+    uint8_t fh[14] = {'B', 'M'};
+    const uint32_t fileSize = uint32_t(14 + used);
+    const uint32_t offBits = uint32_t(14 + bitsOffset);
+    std::memcpy(fh + 2, &fileSize, 4);
+    std::memcpy(fh + 10, &offBits, 4);
+    if (std::fwrite(fh, 1, 14, f.get()) != 14) return kErrShortWrite;
+    if (std::fwrite(block.Lock(), 1, used, f.get()) != used) return kErrShortWrite;
+    if (std::fflush(f.get()) != 0) return kErrShortWrite;
+    return kErrNone;
+}
+
+}  // namespace img

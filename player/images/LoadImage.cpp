@@ -1,0 +1,104 @@
+#include "images/LoadImage.h"
+
+#include "images/DibReader.h"
+#include "images/GifReader.h"
+#include "images/JpegLoader.h"
+#include "images/Metafile.h"
+#include "images/PhotoCd.h"
+#include "images/TgaPcxReader.h"
+#include "images/TifReader.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+
+namespace img {
+
+namespace {
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+int Run(TBitmap_Base& reader, const std::string& path, plat::HGlobal& out) {
+    const int rc = reader.LoadByName(path);
+    if (rc == kErrNone) out = reader.TakeBlock();
+    return rc;
+}
+}  // namespace
+
+plat::HGlobal RenderMetafile(const TWMF& wmf) {
+    const int w = wmf.Width(), h = wmf.Height();
+    if (!wmf.Loaded() || w <= 0 || h <= 0 || uint64_t(w) * uint64_t(h) * 4 > gMaxBlockBytes) return nullptr;
+    QImage screen(w, h, QImage::Format_RGB32);
+    if (screen.isNull()) return nullptr;
+    screen.fill(Qt::white);
+    {
+        QPainter painter(&screen);
+        wmf.Play(painter, QRect(0, 0, w, h));
+    }
+    _TDIB out(w, h, 24);
+    if (!out.Block()) return nullptr;
+    const size_t rowBytes = out.RowBytes();
+    for (int y = 0; y < h; ++y) Row32To24(screen.constScanLine(y), out.Bits() + size_t(h - 1 - y) * rowBytes, w);
+    return out.TakeBlock();
+}
+
+plat::HGlobal LoadImageAsDib(const std::string& path, int& error) {
+    error = -1;
+    if (path.empty()) return nullptr;
+    const size_t slash = path.find_last_of("/\\");
+    const std::string name = Upper(slash == std::string::npos ? path : path.substr(slash + 1));
+    auto has = [&](const char* ext) { return name.find(ext) != std::string::npos; };
+    plat::HGlobal out;
+    if (has(".WMF") || has(".EMF")) {
+        TWMF wmf(path);
+        out = RenderMetafile(wmf);
+    } else if (has(".BMP") || has(".DIB")) {
+        _TDIB r;
+        error = Run(r, path, out);
+    } else if (has(".PCX")) {
+        TPCX r;
+        error = Run(r, path, out);
+    } else if (has(".TGA")) {
+        TTGA r;
+        error = Run(r, path, out);
+    } else if (has(".GIF")) {
+        TGIF r;
+        error = Run(r, path, out);
+    } else if (has(".TIF")) {
+        TTIF r;
+        error = Run(r, path, out);
+    } else if (has(".PCD")) {
+        TKPCD pcd;
+        pcd.resolution = PcdResolution;
+        pcd.format = PcdFormat;
+        if (pcd.Load(path)) out = std::move(pcd.picture);
+    } else if (has(".JPG")) {
+        out = LoadJpegAsDib(path);
+    }
+    if (out) error = kErrNone;
+    return out;
+}
+
+plat::HGlobal LoadImageAsDib(const std::string& path) {
+    int error;
+    return LoadImageAsDib(path, error);
+}
+
+bool IsImageFileName(const char* name) {
+    if (!name) return false;
+    const char* dot = std::strrchr(name, '.');
+    if (!dot) return false;
+    const std::string ext = Upper(dot);
+    return std::any_of(std::begin(kImageExtensions), std::end(kImageExtensions), [&](const char* e) { return ext == e; });
+}
+
+void AddImageExtensions(std::vector<std::string>& list) {
+    list.assign(std::begin(kImageExtensions), std::end(kImageExtensions));
+}
+
+}  // namespace img

@@ -1,0 +1,29 @@
+#pragma once
+// Picture files of every supported kind into packed DIB blocks, chosen by extension.
+#include "dib/Dib.h"
+
+#include <string>
+#include <vector>
+
+namespace img {
+
+// The ten picture extensions, in the order the loader tests them.
+inline constexpr const char* kImageExtensions[10] = {".WMF", ".EMF", ".BMP", ".DIB", ".PCX",
+                                                     ".TGA", ".GIF", ".TIF", ".PCD", ".JPG"};
+
+// The block (owned by the caller), or null for an empty path, an unknown kind or a
+// failed load. The kind is the first extension found anywhere in the file name
+// (folder names do not count), tested in the order above.
+plat::HGlobal LoadImageAsDib(const std::string& path);
+// Same, also giving the reader's error code (0 success, -1 unknown kind or
+// a load that has no code: Photo CD, JPEG, metafile).
+plat::HGlobal LoadImageAsDib(const std::string& path, int& error);
+// True when the text from the last dot of the name on is one of the ten extensions.
+bool IsImageFileName(const char* name);
+void AddImageExtensions(std::vector<std::string>& list);
+
+// A metafile played on a white 24-bit picture of its own size; null when it has no area.
+class TWMF;
+plat::HGlobal RenderMetafile(const TWMF& wmf);
+
+}  // namespace img

@@ -1,0 +1,63 @@
+#pragma once
+// Windows metafiles (plain and placeable .WMF) and enhanced metafiles (.EMF):
+// recognition, size in pixels, palette, and playback on a QPainter through our
+// own record interpreter.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <QRect>
+#include <QRgb>
+
+class QPainter;
+
+namespace img {
+
+// Placeable header key and enhanced-metafile signature.
+inline constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
+inline constexpr uint32_t kEmfSignature = 0x464D4520;
+
+uint16_t PlaceableChecksum(const uint8_t* header22);
+
+class TWMF {
+public:
+    TWMF() = default;
+    explicit TWMF(const std::string& path) { Load(path); }
+
+    bool Load(const std::string& path);
+    bool LoadMemory(std::span<const uint8_t> bytes);
+    void Free();
+
+    // Plays the picture into its own frame (0, 0, Width, Height) scaled to
+    // `target`; 0 without a metafile.
+    int Play(QPainter& painter, const QRect& target) const;
+
+    bool Loaded() const { return loaded_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Enhanced() const { return enhanced_; }
+    // Picture extent in hundredths of a millimetre (the frame).
+    int FrameWidth() const { return frameW_; }
+    int FrameHeight() const { return frameH_; }
+    const std::vector<QRgb>& Palette() const { return palette_; }
+
+    // Pixels per inch of the reference screen that Windows metafiles are sized for.
+    static constexpr int kScreenDpi = 96;
+
+private:
+    bool loaded_ = false;
+    bool enhanced_ = false;
+    int width_ = 0, height_ = 0;
+    int frameW_ = 0, frameH_ = 0;
+    // Windows metafile: the records (from the 18-byte header on) and the
+    // default window (the placeable box, or the first window extent).
+    std::vector<uint8_t> bytes_;
+    QRect window_;
+    // Enhanced metafile: frame in reference-device pixels.
+    double frameLeftPx_ = 0, frameTopPx_ = 0;
+    double devPerMmX_ = 96 / 25.4, devPerMmY_ = 96 / 25.4;
+    std::vector<QRgb> palette_;
+};
+
+}  // namespace img

@@ -1,0 +1,224 @@
+#include "images/TgaPcxReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace img {
+
+TTGA::TTGA() { SetFormat("Truevision Targa", "TGA VST AFI", 204); }
+
+int TTGA::ReadHeader(TByteFile& file, const char* options) {
+    file.Seek(0);
+    uint8_t h[18];
+    if (file.Read(h, 18) != 18) return kErrRead;
+    idLength_ = h[0];
+    mapType_ = h[1];
+    imageType_ = h[2];
+    firstEntry_ = uint32_t(h[3] | h[4] << 8);
+    mapLength_ = uint32_t(h[5] | h[6] << 8);
+    entrySize_ = h[7];
+    const int w = h[12] | h[13] << 8, ht = h[14] | h[15] << 8;
+    depth_ = h[16];
+    descriptor_ = h[17];
+    switch (imageType_) {
+        case 1: case 9:
+            if (depth_ != 8) return kErrPlanes;
+            if (entrySize_ != 24) return kErrEntrySize;
+            break;
+        case 2: case 10:
+            if (depth_ != 16 && depth_ != 24 && depth_ != 32) return kErrPlanes;
+            break;
+        case 3: case 11:
+            if (depth_ != 8) return kErrPlanes;
+            break;
+        default:
+            return kErrBitCount;
+    }
+    if (w == 0 || ht == 0) return kErrZeroSize;
+    width_ = w;
+    height_ = ht;
+    bitCount_ = depth_ == 8 ? 8 : 24;
+    colors_ = ColorsForBitCount(bitCount_);
+    ComputeSizes();
+    return kErrNone;
+}
+
+int TTGA::ReadPalette(TByteFile& file, RGBQUAD* table) {
+    if (imageType_ == 1 || imageType_ == 9) {
+        file.Seek(18 + uint64_t(idLength_));
+        std::memset(table, 0, 256 * sizeof(RGBQUAD));
+        for (uint32_t i = 0; i < mapLength_; ++i) {
+            uint8_t bgr[3];
+            if (file.Read(bgr, 3) != 3) return kErrRead;
+            // Entries past the 256 a picture can index are read and dropped.
+            if (firstEntry_ + i < 256) table[firstEntry_ + i] = RGBQUAD{bgr[0], bgr[1], bgr[2], 0};
+        }
+    } else {
+        for (int i = 0; i < 256; ++i) table[i] = RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0};
+    }
+    return kErrNone;
+}
+
+int TTGA::ReadBits(TByteFile& file, uint8_t* bits) {
+    file.Seek(18 + uint64_t(idLength_));
+    if (mapType_ != 0) file.Skip(uint64_t(mapLength_) * (entrySize_ == 15 ? 16 : entrySize_) / 8);
+    const size_t R = RowBytes();
+    const bool topFirst = descriptor_ & 0x20;
+    auto rowPtr = [&](int i) { return bits + R * size_t(topFirst ? height_ - 1 - i : i); };
+    const int bpp = depth_ / 8;
+    const size_t srcRow = size_t(width_) * size_t(bpp);
+    std::vector<uint8_t> tmp(srcRow);
+    if (imageType_ < 9) {
+        for (int y = 0; y < height_; ++y) {
+            uint8_t* row = rowPtr(y);
+            if (depth_ == 8 || depth_ == 24) {
+                if (file.Read(row, srcRow) != srcRow) return kErrRead;
+            } else {
+                if (file.Read(tmp.data(), srcRow) != srcRow) return kErrRead;
+                if (depth_ == 16) Row16To24(tmp.data(), row, width_);
+                else Row32To24(tmp.data(), row, width_);
+            }
+        }
+        return kErrNone;
+    }
+    // Packets run on across row ends; each row starts at its oriented position.
+    const uint64_t total = uint64_t(width_) * uint64_t(height_);
+    uint64_t n = 0;
+    uint8_t px[4] = {};
+    auto put = [&](const uint8_t* p) {
+        const int y = int(n / uint64_t(width_)), x = int(n % uint64_t(width_));
+        uint8_t* dst = rowPtr(y);
+        if (depth_ == 8) {
+            dst[x] = p[0];
+        } else if (depth_ == 16) {
+            Row16To24(p, dst + 3 * size_t(x), 1);
+        } else {
+            dst[3 * x] = p[0];
+            dst[3 * x + 1] = p[1];
+            dst[3 * x + 2] = p[2];
+        }
+        ++n;
+    };
+    while (n < total) {
+        const int h = file.Get();
+        if (h < 0) return kErrRead;
+        if (h & 0x80) {
+            if (file.Read(px, size_t(bpp)) != size_t(bpp)) return kErrRead;
+            for (int i = 0; i < h - 127 && n < total; ++i) put(px);
+        } else {
+            for (int i = 0; i <= h; ++i) {
+                if (file.Read(px, size_t(bpp)) != size_t(bpp)) return kErrRead;
+                if (n < total) put(px);
+            }
+        }
+    }
+    return kErrNone;
+}
+
+TPCX::TPCX() { SetFormat("ZSoft PCX", "PCX", 255); }
+
+int TPCX::ReadHeader(TByteFile& file, const char* options) {
+    trunc_ = FindOption(options, "trunc") >= 0;
+    file.Seek(0);
+    uint8_t h[70];
+    if (file.Read(h, 70) != 70) return kErrRead;
+    if (h[0] != 10) return kErrSignature;
+    version_ = h[1];
+    if (version_ == 4 || version_ > 5) return kErrPlanes;
+    if (h[2] != 1) return kErrBitCount;
+    bitsPerPixel_ = h[3];
+    planes_ = h[65];
+    if (bitsPerPixel_ == 1 && planes_ == 1) bitCount_ = 1;
+    else if ((bitsPerPixel_ == 1 && planes_ == 4) || (bitsPerPixel_ == 4 && planes_ == 1)) bitCount_ = 4;
+    else if (bitsPerPixel_ == 8 && planes_ == 1) bitCount_ = 8;
+    else if (bitsPerPixel_ == 8 && planes_ == 3) bitCount_ = 24;
+    else return kErrEntrySize;
+    const int xmin = int16_t(h[4] | h[5] << 8), ymin = int16_t(h[6] | h[7] << 8);
+    const int xmax = int16_t(h[8] | h[9] << 8), ymax = int16_t(h[10] | h[11] << 8);
+    if (xmax - xmin + 1 <= 0 || ymax - ymin + 1 <= 0) return kErrZeroSize;
+    width_ = xmax - xmin + 1;
+    height_ = ymax - ymin + 1;
+    bytesPerLine_ = uint16_t(h[66] | h[67] << 8);
+    std::memcpy(headerPalette_, h + 16, 48);
+    colors_ = ColorsForBitCount(bitCount_);
+    ComputeSizes();
+    return kErrNone;
+}
+
+int TPCX::ReadPalette(TByteFile& file, RGBQUAD* table) {
+    if (bitCount_ == 1) {
+        table[0] = RGBQUAD{0, 0, 0, 0};
+        table[1] = RGBQUAD{255, 255, 255, 0};
+    } else if (bitCount_ == 4) {
+        for (int i = 0; i < 16; ++i)
+            table[i] = RGBQUAD{headerPalette_[3 * i + 2], headerPalette_[3 * i + 1], headerPalette_[3 * i], 0};
+    } else {
+        if (file.Length() < 769) return kErrCompression;
+        file.Seek(file.Length() - 769);
+        uint8_t pal[769];
+        file.Read(pal, 769);
+        if (pal[0] != 12) return kErrCompression;
+        for (int i = 0; i < 256; ++i) table[i] = RGBQUAD{pal[1 + 3 * i + 2], pal[1 + 3 * i + 1], pal[1 + 3 * i], 0};
+    }
+    return kErrNone;
+}
+
+int TPCX::ReadBits(TByteFile& file, uint8_t* bits) {
+    file.Seek(128);
+    const size_t bpl = bytesPerLine_;
+    std::vector<uint8_t> line(bpl);
+    int runLeft = 0;
+    uint8_t runValue = 0;
+    // A short file reads as bytes 255, which keep producing runs of 255.
+    auto next = [&]() { return uint8_t(file.Get()); };
+    auto decode = [&](uint8_t* dst, size_t n) {
+        size_t i = 0;
+        while (i < n && runLeft > 0) {
+            dst[i++] = runValue;
+            --runLeft;
+        }
+        while (i < n) {
+            const uint8_t b = next();
+            if ((b & 0xC0) == 0xC0) {
+                int count = b & 0x3F;
+                runValue = next();
+                while (count > 0 && i < n) {
+                    dst[i++] = runValue;
+                    --count;
+                }
+                runLeft = count;
+            } else {
+                dst[i++] = b;
+            }
+        }
+        if (trunc_) runLeft = 0;
+    };
+    const size_t R = RowBytes();
+    const int W = width_;
+    for (int y = 0; y < height_; ++y) {
+        uint8_t* row = bits + R * size_t(height_ - 1 - y);
+        if (bitCount_ == 24) {
+            for (int p = 0; p < 3; ++p) {
+                decode(line.data(), bpl);
+                const int channel = 2 - p;
+                const int n = int(std::min<size_t>(bpl, size_t(W)));
+                for (int x = 0; x < n; ++x) row[3 * x + channel] = line[x];
+            }
+        } else if (bitCount_ == 4 && planes_ == 4) {
+            std::memset(row, 0, R);
+            for (int p = 0; p < 4; ++p) {
+                decode(line.data(), bpl);
+                const int n = int(std::min<size_t>(bpl * 8, size_t(W)));
+                const uint8_t mask = uint8_t(0x11 << p);
+                for (int x = 0; x < n; ++x)
+                    if (line[x / 8] & (0x80 >> (x % 8))) row[x / 2] |= mask & ((x & 1) ? 0x0F : 0xF0);
+            }
+        } else {
+            decode(line.data(), bpl);
+            std::memcpy(row, line.data(), std::min(bpl, R));
+        }
+    }
+    return kErrNone;
+}
+
+}  // namespace img

@@ -1,0 +1,299 @@
+#include "images/TifReader.h"
+
+#include "images/Lzw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace img {
+
+TTIF::TTIF() { SetFormat("Tagged Image File Format", "TIF", 119); }
+
+bool TTIF::U16(uint64_t off, uint32_t& v) const {
+    if (off + 2 > copySize_) return false;
+    const uint8_t* p = copy_ + off;
+    v = little_ ? uint32_t(p[0] | p[1] << 8) : uint32_t(p[0] << 8 | p[1]);
+    return true;
+}
+
+bool TTIF::U32(uint64_t off, uint32_t& v) const {
+    if (off + 4 > copySize_) return false;
+    const uint8_t* p = copy_ + off;
+    v = little_ ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+                : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    return true;
+}
+
+uint32_t TTIF::StripValue(uint64_t pos, int type, uint32_t i) const {
+    uint32_t v = 0;
+    if (type == 3) U16(pos + 2 * uint64_t(i), v);
+    else U32(pos + 4 * uint64_t(i), v);
+    return v;
+}
+
+namespace {
+int ClampPels(double v) {
+    if (!(v > 0)) return 0;
+    return v >= 2147483647.0 ? 2147483647 : int(v);
+}
+}  // namespace
+
+int TTIF::ReadHeader(TByteFile& file, const char* options) {
+    copy_ = file.Data();
+    copySize_ = file.Length();
+    if (copySize_ < 8) return copySize_ >= 2 ? kErrNoFrame : kErrRead;
+    if (copy_[0] == 'I' && copy_[1] == 'I') little_ = true;
+    else if (copy_[0] == 'M' && copy_[1] == 'M') little_ = false;
+    else return kErrNoFrame;
+    uint32_t magic, ifd, entries;
+    U16(2, magic);
+    U32(4, ifd);
+    if (magic != 42 || ifd == 0) return kErrSignature;
+    if (!U16(ifd, entries)) return kErrRead;
+
+    imageWidth_ = imageLength_ = 0;
+    bitsPerSample_ = samplesPerPixel_ = compression_ = 1;
+    photometric_ = 0;
+    rowsPerStrip_ = -1;
+    stripOffsets_ = stripByteCounts_ = 0;
+    stripOffsetsCount_ = stripByteCountsCount_ = 0;
+    stripOffsetsType_ = stripByteCountsType_ = 4;
+    xResolution_ = yResolution_ = 0;
+    resolutionUnit_ = 2;
+    colorMap_ = 0;
+    fillOrder_ = planarConfig_ = predictor_ = 1;
+    extraSamples_ = tileWidth_ = tileLength_ = 0;
+
+    for (uint32_t e = 0; e < entries; ++e) {
+        const uint64_t at = uint64_t(ifd) + 2 + 12 * uint64_t(e);
+        uint32_t tag, type, count, value, v16;
+        if (!U16(at, tag) || !U16(at + 2, type) || !U32(at + 4, count) || !U32(at + 8, value)) return kErrRead;
+        U16(at + 8, v16);
+        const uint32_t scalar = type == 3 ? v16 : value;
+        // Arrays of values that fit the four bytes of the field are stored in it.
+        const uint64_t arrayPos = uint64_t(count) * (type == 3 ? 2 : 4) <= 4 ? at + 8 : value;
+        auto rational = [&](double& out) {
+            uint32_t num, den;
+            if (U32(value, num) && U32(uint64_t(value) + 4, den)) out = den ? double(num) / den : 0;
+        };
+        switch (tag) {
+            case 256: imageWidth_ = int(std::min<uint32_t>(scalar, INT32_MAX)); break;
+            case 257: imageLength_ = int(std::min<uint32_t>(scalar, INT32_MAX)); break;
+            case 258:
+                if (count <= 1) {
+                    bitsPerSample_ = int(v16);
+                } else {
+                    const uint64_t pos = uint64_t(count) * 2 <= 4 ? at + 8 : value;
+                    uint32_t a = 0, b = 0, c = 0;
+                    const bool ok = count >= 3 && U16(pos, a) && U16(pos + 2, b) && U16(pos + 4, c);
+                    bitsPerSample_ = ok && a == 8 && b == 8 && c == 8 ? 8 : 0;
+                }
+                break;
+            case 259: compression_ = int(v16); break;
+            case 262: photometric_ = int(v16); break;
+            case 266: fillOrder_ = int(v16); break;
+            case 273:
+                stripOffsets_ = arrayPos;
+                stripOffsetsCount_ = count;
+                stripOffsetsType_ = int(type);
+                break;
+            case 277: samplesPerPixel_ = int(v16); break;
+            case 278: rowsPerStrip_ = scalar; break;
+            case 279:
+                stripByteCounts_ = arrayPos;
+                stripByteCountsCount_ = count;
+                stripByteCountsType_ = int(type);
+                break;
+            case 282: rational(xResolution_); break;
+            case 283: rational(yResolution_); break;
+            case 284: planarConfig_ = int(v16); break;
+            case 296: resolutionUnit_ = int(v16); break;
+            case 317: predictor_ = int(v16); break;
+            case 320: colorMap_ = value; break;
+            case 322: tileWidth_ = int(scalar); break;
+            case 323: tileLength_ = int(scalar); break;
+            case 338: extraSamples_ = int(v16); break;
+            default: break;
+        }
+    }
+    if (compression_ == 3 || compression_ == 4 || compression_ == 6 || fillOrder_ != 1 || planarConfig_ != 1 ||
+        extraSamples_ != 0 || (predictor_ != 1 && bitsPerSample_ != 8) || tileWidth_ != 0 || tileLength_ != 0 ||
+        stripOffsetsCount_ == 0)
+        return kErrUnsupported;
+    // The strip arrays must lie inside the file.
+    const auto arrayEnd = [](uint64_t pos, uint32_t count, int type) { return pos + uint64_t(count) * (type == 3 ? 2 : 4); };
+    if (arrayEnd(stripOffsets_, stripOffsetsCount_, stripOffsetsType_) > copySize_ ||
+        arrayEnd(stripByteCounts_, stripByteCountsCount_, stripByteCountsType_) > copySize_)
+        return kErrRead;
+    switch (photometric_) {
+        case 0:
+        case 1:
+            if (samplesPerPixel_ != 1 || (bitsPerSample_ != 8 && bitsPerSample_ != 4 && bitsPerSample_ != 1))
+                return kErrIndex;
+            bitCount_ = bitsPerSample_;
+            greyRamp_ = true;
+            break;
+        case 2:
+            if (samplesPerPixel_ != 3 || bitsPerSample_ != 8) return kErrIndex;
+            bitCount_ = 24;
+            greyRamp_ = false;
+            break;
+        case 3:
+            if (samplesPerPixel_ != 1 || (bitsPerSample_ != 8 && bitsPerSample_ != 4)) return kErrIndex;
+            bitCount_ = bitsPerSample_;
+            greyRamp_ = false;
+            break;
+        case 4: case 5: case 6: case 8:
+            return kErrUnsupported;
+        default:
+            return kErrIndex;
+    }
+    width_ = imageWidth_;
+    height_ = imageLength_;
+    auto pels = [&](double res) {
+        if (resolutionUnit_ == 3) return ClampPels(res * 100);
+        if (resolutionUnit_ != 2 && res == 0) return 2953;
+        return ClampPels(res * 0.3937007874 * 100);
+    };
+    xPelsPerMeter_ = pels(xResolution_);
+    yPelsPerMeter_ = pels(yResolution_);
+    colors_ = ColorsForBitCount(bitCount_);
+    ComputeSizes();
+    return kErrNone;
+}
+
+int TTIF::ReadPalette(TByteFile& file, RGBQUAD* table) {
+    const int n = 1 << bitCount_;
+    if (greyRamp_) {
+        const int step = bitCount_ == 8 ? 1 : bitCount_ == 4 ? 17 : 255;
+        for (int i = 0; i < n; ++i) {
+            const uint8_t g = uint8_t(photometric_ == 1 ? step * i : step * (n - 1 - i));
+            table[i] = RGBQUAD{g, g, g, 0};
+        }
+        return kErrNone;
+    }
+    if (colorMap_ + 6 * uint64_t(n) > copySize_) return kErrRead;
+    for (int i = 0; i < n; ++i) {
+        uint32_t r, g, b;
+        U16(colorMap_ + 2 * i, r);
+        U16(colorMap_ + 2 * (n + i), g);
+        U16(colorMap_ + 2 * (2 * n + i), b);
+        table[i] = RGBQUAD{uint8_t(b >> 8), uint8_t(g >> 8), uint8_t(r >> 8), 0};
+    }
+    return kErrNone;
+}
+
+void TTIF::StoreRow(uint8_t* bits, int row, const uint8_t* src) {
+    uint8_t* dst = bits + size_t(height_ - 1 - row) * RowBytes();
+    const int w = width_;
+    switch (bitCount_) {
+        case 1: std::memcpy(dst, src, size_t(w + 7) / 8); break;
+        case 4: std::memcpy(dst, src, size_t(w + 1) / 2); break;
+        case 8:
+            if (predictor_ == 2) {
+                uint8_t acc = 0;
+                for (int x = 0; x < w; ++x) dst[x] = acc = uint8_t(acc + src[x]);
+            } else {
+                std::memcpy(dst, src, size_t(w));
+            }
+            break;
+        case 24:
+            if (predictor_ == 2) {
+                uint8_t r = 0, g = 0, b = 0;
+                for (int x = 0; x < w; ++x) {
+                    r = uint8_t(r + src[3 * x]);
+                    g = uint8_t(g + src[3 * x + 1]);
+                    b = uint8_t(b + src[3 * x + 2]);
+                    dst[3 * x] = b;
+                    dst[3 * x + 1] = g;
+                    dst[3 * x + 2] = r;
+                }
+            } else {
+                for (int x = 0; x < w; ++x) {
+                    dst[3 * x] = src[3 * x + 2];
+                    dst[3 * x + 1] = src[3 * x + 1];
+                    dst[3 * x + 2] = src[3 * x];
+                }
+            }
+            break;
+        default: break;
+    }
+}
+
+int TTIF::ReadBits(TByteFile& file, uint8_t* bits) {
+    if (!copy_) return kErrMemory;
+    if (bitCount_ != 1 && bitCount_ != 4 && bitCount_ != 8 && bitCount_ != 24) return kErrNone;
+    const int64_t length = imageLength_;
+    int64_t rps = rowsPerStrip_ <= 0 || rowsPerStrip_ > length ? length : rowsPerStrip_;
+    if (rps <= 0) return kErrNone;
+    const int64_t strips = (length + rps - 1) / rps;
+    const uint64_t srcRow = bitCount_ == 1 ? (uint64_t(width_) + 7) / 8
+                          : bitCount_ == 4 ? (uint64_t(width_) + 1) / 2
+                          : uint64_t(width_) * (bitCount_ / 8);
+    if (srcRow == 0) return kErrNone;
+    int rc = kErrNone;
+    for (int64_t i = 0; i < strips && rc == kErrNone; ++i) {
+        if (uint64_t(i) >= stripOffsetsCount_) break;
+        const uint64_t off = StripValue(stripOffsets_, stripOffsetsType_, uint32_t(i));
+        uint64_t count = uint64_t(i) < stripByteCountsCount_ ? StripValue(stripByteCounts_, stripByteCountsType_, uint32_t(i))
+                                                              : copySize_;
+        if (off >= copySize_) continue;  // strip outside the file: its rows stay 0
+        count = std::min<uint64_t>(count, copySize_ - off);
+        const uint8_t* in = copy_ + off;
+        const int64_t firstRow = i * rps;
+        const int64_t rowsHere = std::min(rps, length - firstRow);
+        const uint64_t need = srcRow * uint64_t(rowsHere);
+        const uint8_t* data = nullptr;
+        uint64_t have = 0;
+        switch (compression_) {
+            case 1:
+                data = in;
+                have = count;
+                break;
+            case 5: {
+                if (need > gMaxBlockBytes) return kErrMemory;
+                strip_.assign(size_t(need), 0);
+                LzwResult r = LzwDecode<true>(in, size_t(count), 8, strip_.data(), strip_.size());
+                data = strip_.data();
+                have = r.written;
+                break;
+            }
+            case 32773: {
+                if (need > gMaxBlockBytes) return kErrMemory;
+                strip_.assign(size_t(need), 0);
+                uint64_t ip = 0, op = 0;
+                while (ip < count && op < need) {
+                    const uint8_t n = in[ip++];
+                    if (n == 128) continue;
+                    if (n > 128) {
+                        if (ip >= count) break;
+                        const uint64_t k = std::min<uint64_t>(257 - n, need - op);
+                        std::memset(strip_.data() + op, in[ip++], size_t(k));
+                        op += k;
+                    } else {
+                        const uint64_t k = std::min<uint64_t>({uint64_t(n) + 1, need - op, count - ip});
+                        std::memcpy(strip_.data() + op, in + ip, size_t(k));
+                        op += k;
+                        ip += uint64_t(n) + 1;
+                    }
+                }
+                data = strip_.data();
+                have = op;
+                break;
+            }
+            default:
+                rc = kErrUnsupported;
+                continue;
+        }
+        // Rows the strip's data do not reach keep the zeros of the block.
+        const int64_t rows = std::min<int64_t>(rowsHere, int64_t(have / srcRow));
+        for (int64_t j = 0; j < rows; ++j) StoreRow(bits, int(firstRow + j), data + uint64_t(j) * srcRow);
+    }
+    strip_.clear();
+    strip_.shrink_to_fit();
+    copy_ = nullptr;
+    return rc;
+}
+
+}  // namespace img

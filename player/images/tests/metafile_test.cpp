@@ -1,0 +1,182 @@
+// Metafiles assembled record by record; expected pixels from what the records draw.
+#include "ImgTestUtil.h"
+#include "TestEnv.h"
+#include "images/LoadImage.h"
+#include "images/Metafile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using imgtest::Bytes;
+
+namespace {
+
+// Windows metafile records: size in words, function, parameter words.
+struct Wmf {
+    Bytes body;
+    Wmf& rec(uint16_t fn, const std::vector<int>& params) {
+        body.u32(uint32_t(3 + params.size())).u16(fn);
+        for (int p : params) body.u16(uint16_t(p));
+        return *this;
+    }
+    Wmf& raw(uint16_t fn, const std::string& bytes) {
+        body.u32(uint32_t(3 + bytes.size() / 2)).u16(fn).str(bytes);
+        return *this;
+    }
+    std::string Plain(int objects = 4) const {
+        Bytes h;
+        const std::string end = Bytes().u32(3).u16(0).s;
+        h.u16(1).u16(9).u16(0x300).u32(uint32_t((18 + body.size() + end.size()) / 2)).u16(objects).u32(16).u16(0);
+        return h.s + body.s + end;
+    }
+    std::string Placeable(int l, int t, int r, int b, int upi, bool goodSum = true) const {
+        Bytes h;
+        h.u32(img::kPlaceableKey).u16(0).u16(l).u16(t).u16(r).u16(b).u16(upi).u32(0);
+        uint16_t sum = img::PlaceableChecksum(reinterpret_cast<const uint8_t*>(h.s.data()));
+        h.u16(goodSum ? sum : sum ^ 1);
+        return h.s + Plain();
+    }
+};
+
+// Enhanced metafile records.
+struct Emf {
+    Bytes body;
+    int records = 0;
+    Emf& rec(uint32_t type, const std::vector<uint32_t>& params) {
+        body.u32(type).u32(uint32_t(8 + 4 * params.size()));
+        for (uint32_t p : params) body.u32(p);
+        ++records;
+        return *this;
+    }
+    Emf& raw(uint32_t type, const std::string& bytes) {
+        body.u32(type).u32(uint32_t(8 + bytes.size())).str(bytes);
+        ++records;
+        return *this;
+    }
+    // Frame in 0.01 mm; reference device 1920 x 1080 pixels on 508 x 285.75 mm (96 dpi).
+    std::string File(int frameR, int frameB) const {
+        Bytes h;
+        h.u32(1).u32(88).u32(0).u32(0).u32(0).u32(0);
+        h.u32(0).u32(0).u32(uint32_t(frameR)).u32(uint32_t(frameB));
+        h.u32(img::kEmfSignature).u32(0x10000).u32(0).u32(uint32_t(records + 2)).u16(8).u16(0).u32(0).u32(0).u32(0);
+        h.u32(1920).u32(1080).u32(508).u32(286);
+        const std::string eof = Bytes().u32(14).u32(20).u32(0).u32(16).u32(20).s;
+        std::string all = h.s + body.s + eof;
+        Bytes sz;
+        sz.u32(uint32_t(all.size()));
+        all.replace(48, 4, sz.s);
+        return all;
+    }
+};
+
+imgtest::Rgb Render(const std::string& name, const std::string& bytes) {
+    imgtest::Seed("img_wmf_fuzz/" + name, bytes);
+    plat::HGlobal block = img::LoadImageAsDib(testenv::WriteFile(name, bytes).string());
+    if (!block) return {};
+    plat::TDib dib(std::make_unique<plat::GlobalBlock>(*block));
+    EXPECT_EQ(dib.BitsPixel(), 24);
+    return imgtest::FromDib(*block);
+}
+
+struct Probe { int x, y; uint32_t rgb; };
+void ExpectProbes(const imgtest::Rgb& img, const std::vector<Probe>& probes, const char* what) {
+    ASSERT_GT(img.w, 0) << what;
+    for (const auto& p : probes) {
+        const uint8_t* px = img.At(p.x, p.y);
+        const uint32_t got = uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
+        EXPECT_EQ(got, p.rgb) << what << " at " << p.x << "," << p.y;
+    }
+}
+
+constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00, kBlack = 0;
+
+TEST(Metafile, PlaceableSizesAndShapes) {
+    // 1440 x 720 twips at 1440 per inch: 2540 x 1270 hundredths of a millimetre, 96 x 48 pixels.
+    Wmf w;
+    w.rec(0x020B, {0, 0}).rec(0x020C, {720, 1440});
+    w.rec(0x02FC, {0, 0x00FF, 0, 0}).rec(0x012D, {0});          // red solid brush
+    w.rec(0x02FA, {5, 0, 0, 0, 0}).rec(0x012D, {1});            // null pen
+    w.rec(0x041B, {360, 720, 0, 0});                             // rectangle: left half, top half
+    w.rec(0x02FC, {0, 0, 0x00FF, 0}).rec(0x012D, {2});           // blue brush (0x00FF0000)
+    w.rec(0x0418, {720, 1440, 360, 720});                        // ellipse in the lower right quarter
+    img::TWMF wmf;
+    const std::string file = w.Placeable(0, 0, 1440, 720, 1440, false);
+    ASSERT_TRUE(wmf.LoadMemory({reinterpret_cast<const uint8_t*>(file.data()), file.size()}));
+    EXPECT_EQ(wmf.FrameWidth(), 2540);
+    EXPECT_EQ(wmf.FrameHeight(), 1270);
+    EXPECT_EQ(wmf.Width(), 96);
+    EXPECT_EQ(wmf.Height(), 48);
+    ExpectProbes(Render("shapes.wmf", file),
+                 {{10, 10, kRed}, {40, 20, kRed}, {60, 10, kWhite}, {10, 40, kWhite}, {72, 36, kBlue}, {50, 26, kWhite}},
+                 "placeable");
+}
+
+TEST(Metafile, WindowsRecordsPolygonsTextClipSaveRestore) {
+    Wmf w;
+    w.rec(0x020B, {0, 0}).rec(0x020C, {100, 200});  // plain metafile: 200 x 100 pixels
+    w.rec(0x02FC, {0, 0xFF00, 0, 0}).rec(0x012D, {0});  // green brush
+    w.rec(0x02FA, {5, 0, 0, 0, 0}).rec(0x012D, {1});
+    w.rec(0x0324, {3, 0, 0, 100, 0, 0, 100});  // triangle in the upper left
+    w.rec(0x001E, {});
+    w.rec(0x0416, {100, 200, 50, 150});        // clip to (150, 50) - (200, 100)
+    w.rec(0x02FC, {0, 0x00FF, 0, 0}).rec(0x012D, {2});
+    w.rec(0x041B, {100, 200, 0, 100});         // only its clipped part shows
+    w.rec(0x0127, {-1});                       // clip gone again
+    w.rec(0x0538, {2, 4, 4, 120, 0, 140, 0, 140, 20, 120, 20, 125, 5, 135, 5, 135, 15, 125, 15});
+    w.rec(0x0209, {0, 0});                     // text colour black
+    w.rec(0x0102, {1});                        // transparent background
+    w.rec(0x02FB, {-30, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    w.rec(0x012D, {3});
+    w.raw(0x0521, Bytes().u16(4).str("MMMM").u16(60).u16(10).s);  // text "MMMM" at (10, 60)
+    const imgtest::Rgb img = Render("records.wmf", w.Plain());
+    ExpectProbes(img, {{10, 10, kGreen}, {90, 90, kWhite}, {175, 75, kRed}, {120, 40, kWhite}, {175, 25, kWhite},
+                       {122, 2, kGreen}, {130, 10, kWhite}, {138, 18, kGreen}},
+                 "plain");
+    // Some black text pixels inside the text box, none far outside it.
+    int dark = 0;
+    for (int y = 60; y < 90; ++y)
+        for (int x = 10; x < 90; ++x) dark += img.At(x, y)[0] < 64;
+    EXPECT_GT(dark, 50);
+}
+
+TEST(Metafile, EnhancedRecords) {
+    // Frame 2540 x 1270 (0.01 mm) at 96 dpi: 96 x 48 pixels.
+    Emf e;
+    e.rec(17, {8});                         // MM_ANISOTROPIC
+    e.rec(9, {960, 480}).rec(11, {96, 48}); // window 960 x 480 onto 96 x 48 pixels
+    e.rec(39, {1, 0, 0x0000FF, 0}).rec(37, {1});   // red brush
+    e.rec(37, {0x80000008});                        // NULL_PEN
+    e.rec(43, {0, 0, 480, 240});                    // rectangle (0,0)-(48,24) in pixels
+    e.rec(33, {});
+    e.rec(30, {480, 240, 960, 480});                // clip to the lower right quarter
+    e.rec(39, {2, 0, 0xFF0000, 0}).rec(37, {2});    // blue brush
+    e.rec(42, {0, 0, 960, 480});                    // ellipse over everything, clipped
+    e.rec(34, {0xFFFFFFFF});
+    e.rec(37, {0x80000004});                        // BLACK_BRUSH
+    // Polygon16 triangle near the upper right corner.
+    e.raw(86, Bytes().zeros(16).u32(3).u16(700).u16(0).u16(960).u16(0).u16(960).u16(200).s);
+    // StretchDIBits of a 2 x 1 24-bit DIB (green, red) onto (0, 300) - (200, 480).
+    Bytes dib;
+    dib.u32(40).u32(2).u32(1).u16(1).u16(24).u32(0).u32(8).u32(0).u32(0).u32(0).u32(0);
+    const std::string bits = Bytes().u8(0).u8(255).u8(0).u8(0).u8(0).u8(255).u16(0).s;
+    Bytes sd;
+    sd.zeros(16).u32(0).u32(300).u32(0).u32(0).u32(2).u32(1).u32(80).u32(40).u32(120).u32(8).u32(0).u32(0x00CC0020).u32(200).u32(180);
+    e.raw(81, sd.s + dib.s + bits);
+    const imgtest::Rgb img = Render("records.emf", e.File(2540, 1270));
+    ExpectProbes(img,
+                 {{5, 5, kRed}, {40, 20, kRed}, {60, 10, kWhite}, {70, 40, kBlue}, {52, 26, kBlue}, {94, 46, kWhite}, {94, 2, kBlack},
+                  {72, 16, kWhite}, {3, 40, kGreen}, {15, 40, kRed}, {25, 40, kWhite}},
+                 "emf");
+}
+
+TEST(Metafile, RejectedFiles) {
+    // A bitmap file named .wmf, a file shorter than 44 bytes, an EMF header without size.
+    std::string bmp = "BM" + std::string(100, '\0');
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {{"bitmap.wmf", bmp}, {"short.wmf", std::string(40, '\0')},
+                          {"empty.emf", Emf().File(0, 0)}, {"noext.wmf", Wmf().Plain()}};
+    for (const auto& c : cases) EXPECT_FALSE(img::LoadImageAsDib(testenv::WriteFile(c.name, c.bytes).string())) << c.name;
+}
+
+}  // namespace

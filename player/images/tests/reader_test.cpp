@@ -1,0 +1,675 @@
+// Readers on byte fixtures assembled from the formats' own tables.
+#include "ImgTestUtil.h"
+#include "TestEnv.h"
+#include "images/DibReader.h"
+#include "images/GifReader.h"
+#include "images/JpegLoader.h"
+#include "images/LoadImage.h"
+#include "images/PhotoCd.h"
+#include "images/TgaPcxReader.h"
+#include "images/TifReader.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <type_traits>
+#include <cstring>
+
+using imgtest::Bytes;
+
+namespace {
+
+std::span<const uint8_t> Span(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+
+template <class Reader>
+int LoadBytes(Reader& r, const std::string& bytes, const char* options = nullptr) {
+    static int seed = 0;
+    const char* kind = std::is_same_v<Reader, img::_TDIB> ? "bmp" : std::is_same_v<Reader, img::TGIF> ? "gif"
+                     : std::is_same_v<Reader, img::TTIF> ? "tif" : std::is_same_v<Reader, img::TTGA> ? "tga" : "pcx";
+    imgtest::Seed(std::string("img_") + kind + "_fuzz/built" + std::to_string(++seed), bytes);
+    img::TByteFile f(Span(bytes));
+    return r.LoadFromFile(f, options);
+}
+
+const plat::BITMAPINFOHEADER& Header(const img::TBitmap_Base& r) {
+    return *reinterpret_cast<const plat::BITMAPINFOHEADER*>(r.Block()->Lock());
+}
+const uint8_t* Bits(const img::TBitmap_Base& r) {
+    const auto& h = Header(r);
+    return r.Block()->Lock() + 40 + 4 * h.biClrUsed + (h.biCompression == 3 ? 12 : 0);
+}
+const plat::RGBQUAD* Table(const img::TBitmap_Base& r) {
+    return reinterpret_cast<const plat::RGBQUAD*>(r.Block()->Lock() + 40);
+}
+
+// A BMP file: file header, information header of `size` bytes (12 = core), colour
+// table, then the pixel bytes.
+std::string Bmp(uint32_t size, int w, int h, int bpp, uint32_t compression, uint32_t used,
+                const std::vector<uint32_t>& table, const std::string& bits) {
+    Bytes b;
+    const size_t entry = size == 12 ? 3 : 4;
+    const uint32_t off = uint32_t(14 + size + entry * table.size());
+    b.str("BM").u32(uint32_t(off + bits.size())).u32(0).u32(off).u32(size);
+    if (size == 12) {
+        b.u16(w).u16(h).u16(1).u16(bpp);
+    } else {
+        Bytes info;
+        info.u32(uint32_t(w)).u32(uint32_t(h)).u16(1).u16(bpp).u32(compression).u32(uint32_t(bits.size())).u32(0).u32(0).u32(used).u32(0);
+        info.zeros(64);
+        b.str(info.s.substr(0, size - 4));
+    }
+    for (uint32_t c : table) {
+        b.u8(c & 0xFF).u8(c >> 8 & 0xFF).u8(c >> 16 & 0xFF);
+        if (entry == 4) b.u8(0);
+    }
+    b.str(bits);
+    return b.s;
+}
+
+TEST(BitmapBase, OptionsAreWholeWordsIgnoringCase) {
+    struct Case { const char* text; const char* word; bool prefix; long at; };
+    const Case cases[] = {
+        {"INV,other", "inv", false, 0},
+        {"invb", "inv", false, -1},
+        {"a\tinvb", "invb", false, 2},
+        {"x INDEX=2", "index=", true, 2},
+        {nullptr, "inv", false, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.prefix ? img::FindOptionPrefix(c.text, c.word) : img::FindOption(c.text, c.word), c.at)
+            << (c.text ? c.text : "(null)");
+}
+
+TEST(BitmapBase, RowConverters) {
+    const uint8_t px16[2] = {0xFF, 0x7F};
+    uint8_t out[3];
+    img::Row16To24(px16, out, 1);
+    EXPECT_EQ(out[0], 248);
+    EXPECT_EQ(out[1], 248);
+    EXPECT_EQ(out[2], 248);
+    const uint8_t px32[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    uint8_t out24[6];
+    img::Row32To24(px32, out24, 2);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out24), 6), std::string("\1\2\3\5\6\7", 6));
+    const uint8_t row1[1] = {0xC0};
+    uint8_t mirrored[1];
+    img::MirrorRow1(row1, mirrored, 3);
+    EXPECT_EQ(mirrored[0], 0x60);
+}
+
+TEST(DibReader, HeaderForms) {
+    struct Case { const char* name; std::string file; int rc; int bits; uint32_t colors; int xppm; };
+    const std::string px8(4, '\0');
+    const Case cases[] = {
+        {"40 bytes, used 0, 8 bits", Bmp(40, 1, 1, 8, 0, 0, std::vector<uint32_t>(256), px8), 0, 8, 256, 2953},
+        {"40 bytes, used 16", Bmp(40, 1, 1, 8, 0, 16, std::vector<uint32_t>(16), px8), 0, 8, 16, 2953},
+        {"20 bytes, 16 bits: no table", Bmp(20, 2, 1, 16, 0, 0, {}, std::string(4, '\0')), 0, 16, 0, 2953},
+        {"core header", Bmp(12, 1, 1, 4, 0, 0, std::vector<uint32_t>(16), px8), 0, 4, 16, 2953},
+        {"OS/2 2.0 64 bytes", Bmp(64, 1, 1, 24, 0, 0, {}, px8), 0, 24, 0, 2953},
+        {"46 bytes", Bmp(46, 1, 1, 24, 0, 0, {}, px8), 0, 24, 0, 2953},
+        {"unknown size 108", Bmp(108, 1, 1, 24, 0, 0, {}, px8), 13, 0, 0, 0},
+        {"size 18 not a multiple of 4", Bmp(18, 1, 1, 24, 0, 0, {}, px8), 13, 0, 0, 0},
+        {"zero width", Bmp(40, 0, 1, 24, 0, 0, {}, px8), 6, 0, 0, 0},
+        {"bit count 2", Bmp(40, 1, 1, 2, 0, 0, {}, px8), 13, 0, 0, 0},
+        {"compression 4", Bmp(40, 1, 1, 24, 4, 0, {}, px8), 15, 0, 0, 0},
+        {"used above depth is capped", Bmp(40, 1, 1, 1, 0, 0xFFFFFFFF, {0, 0xFFFFFF}, px8), 0, 1, 2, 2953},
+        {"bitfields 16 bits", Bmp(40, 1, 1, 16, 3, 0, {0x7C00, 0x3E0, 0x1F}, px8), 0, 16, 0, 2953},
+        {"short pixel data", Bmp(40, 4, 4, 24, 0, 0, {}, px8), 7, 24, 0, 2953},
+        {"signature", "XX" + std::string(60, '\0'), 5, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        img::_TDIB r;
+        EXPECT_EQ(LoadBytes(r, c.file), c.rc) << c.name;
+        if (c.rc != 0 || !r.Block()) continue;
+        EXPECT_EQ(Header(r).biBitCount, c.bits) << c.name;
+        EXPECT_EQ(Header(r).biClrUsed, c.colors) << c.name;
+        EXPECT_EQ(Header(r).biXPelsPerMeter, c.xppm) << c.name;
+        EXPECT_TRUE(plat::TDib(std::make_unique<plat::GlobalBlock>(*r.Block())).Valid()) << c.name;
+    }
+    // Planes not 1 gives 12.
+    std::string planes = Bmp(40, 1, 1, 24, 0, 0, {}, px8);
+    planes[26] = 2;
+    img::_TDIB r;
+    EXPECT_EQ(LoadBytes(r, planes), 12);
+}
+
+TEST(DibReader, InvertOptions) {
+    // 8 x 1 picture, pixels 1,0,1,0,... black and white table.
+    const std::string file = Bmp(40, 8, 1, 1, 0, 0, {0x000000, 0xFFFFFF}, std::string("\xAA\0\0\0", 4));
+    img::_TDIB plain, inv, invb;
+    ASSERT_EQ(LoadBytes(plain, file), 0);
+    ASSERT_EQ(LoadBytes(inv, file, "INV"), 0);
+    ASSERT_EQ(LoadBytes(invb, file, "x,invb"), 0);
+    EXPECT_EQ(Table(inv)[0].rgbRed, 255);
+    EXPECT_EQ(Table(inv)[1].rgbRed, 0);
+    EXPECT_EQ(Bits(inv)[0], 0xAA);
+    EXPECT_EQ(Table(invb)[0].rgbRed, 0);
+    EXPECT_EQ(Bits(invb)[0], 0x55);
+}
+
+TEST(DibReader, Os2BitmapArrayIndex) {
+    // Three elements, each holding a 1x1 24-bit core-header picture of its own colour.
+    Bytes b;
+    const uint32_t elem = 14 + 14 + 12 + 4;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t start = uint32_t(b.size());
+        b.str("BA").u32(elem).u32(i < 2 ? start + elem : 0).u16(0).u16(0);
+        b.str("BM").u32(0).u32(0).u32(start + 14 + 14 + 12).u32(12).u16(1).u16(1).u16(1).u16(24);
+        b.u8(10 * (i + 1)).u8(0).u8(0).u8(0);
+    }
+    struct Case { const char* options; int rc; uint8_t blue; };
+    const Case cases[] = {{nullptr, 0, 10}, {"index=1", 0, 20}, {"index=2", 0, 30}, {"index=3", 16, 0}};
+    for (const auto& c : cases) {
+        img::_TDIB r;
+        ASSERT_EQ(LoadBytes(r, b.s, c.options), c.rc) << (c.options ? c.options : "none");
+        if (c.rc == 0) EXPECT_EQ(Bits(r)[0], c.blue) << (c.options ? c.options : "none");
+    }
+}
+
+TEST(DibReader, TopDownFileIsTurnedBottomUp) {
+    // 1 x 2, 24 bits, height -2: first stored row is the top (red).
+    const std::string file = Bmp(40, 1, -2, 24, 0, 0, {}, std::string("\0\0\xFF\0\xFF\0\0\0", 8));
+    img::_TDIB r;
+    ASSERT_EQ(LoadBytes(r, file), 0);
+    EXPECT_EQ(Header(r).biHeight, 2);
+    EXPECT_EQ(Bits(r)[4 + 2], 0xFF);  // top row (stored last) is red
+    EXPECT_EQ(Bits(r)[0], 0xFF);      // bottom row blue
+}
+
+TEST(DibReader, Rle8) {
+    struct Case { const char* name; std::string data; std::string rows; };
+    // 4 x 3 picture; rows listed bottom first, 4 bytes each.
+    const Case cases[] = {
+        {"end of picture after the first row", std::string("\x04\x07\x00\x00\x00\x01", 6),
+         std::string("\7\7\7\7\0\0\0\0\0\0\0\0", 12)},
+        {"absolute run with padding and delta", std::string("\x00\x03\x01\x02\x03\x00\x00\x02\x01\x01\x01\x09\x00\x01", 14),
+         std::string("\1\2\3\0\0\0\0\0\x09\0\0\0", 12)},
+        {"runs past the image stop inside it", std::string("\xFF\x05\xFF\x05\x00\x02\xFF\xFF\x05\x05", 10),
+         std::string(12, '\5')},
+        {"no end code", std::string("\x02\x08", 2), std::string("\x08\x08\0\0\0\0\0\0\0\0\0\0", 12)},
+    };
+    for (const auto& c : cases) {
+        img::_TDIB r;
+        ASSERT_EQ(LoadBytes(r, Bmp(40, 4, 3, 8, 1, 0, std::vector<uint32_t>(256), c.data)), 0) << c.name;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(Bits(r)), 12), c.rows) << c.name;
+    }
+}
+
+TEST(DibReader, Rle4) {
+    struct Case { const char* name; std::string data; std::string rows; };
+    // 8 x 2 picture, 4 bytes a row, bottom row first.
+    const Case cases[] = {
+        {"run of 5 from an odd column", std::string("\x01\x00\x05\xAB\x00\x01", 6), std::string("\x0A\xBA\xBA\0\0\0\0\0", 8)},
+        {"absolute run of 3 with padding", std::string("\x00\x03\x12\x30\x00\x00\x02\xCC\x00\x01", 10),
+         std::string("\x12\x30\0\0\xCC\0\0\0", 8)},
+        {"delta", std::string("\x00\x02\x02\x01\x01\xF0\x00\x01", 8), std::string("\0\0\0\0\0\xF0\0\0", 8)},
+        {"runs stay inside", std::string("\xFF\x11\xFF\x22\x00\x02\xFF\xFF\xFF\x33", 10), std::string("\x11\x11\x11\x11\x11\x11\x11\x11", 8)},
+    };
+    for (const auto& c : cases) {
+        img::_TDIB r;
+        ASSERT_EQ(LoadBytes(r, Bmp(40, 8, 2, 4, 2, 0, std::vector<uint32_t>(16), c.data)), 0) << c.name;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(Bits(r)), 8), c.rows) << c.name;
+    }
+}
+
+TEST(DibReader, WriteKeepsStoredBitmapForm) {
+    img::_TDIB empty(30, 30, 8);  // 40 + 1024 + 32 x 30 bytes
+    ASSERT_TRUE(empty.Block());
+    const auto path = testenv::Root() / "stored.bmp";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_EQ(empty.Write(f, empty.Block()), 0);
+    std::fclose(f);
+    const std::string d = imgtest::ReadAll(path);
+    uint32_t size, off;
+    std::memcpy(&size, d.data() + 2, 4);
+    std::memcpy(&off, d.data() + 10, 4);
+    EXPECT_EQ(size, empty.Block()->Size() + 40);
+    EXPECT_EQ(off, 1078u);
+    img::_TDIB none;
+    EXPECT_EQ(none.Write(nullptr, nullptr), 10);
+}
+
+TEST(DibReader, SecondLoadFreesFirstUnlessTaken) {
+    const std::string file = Bmp(40, 1, 1, 24, 0, 0, {}, std::string(4, '\0'));
+    img::_TDIB r;
+    ASSERT_EQ(LoadBytes(r, file), 0);
+    plat::HGlobal taken = r.TakeBlock();
+    ASSERT_EQ(LoadBytes(r, file), 0);
+    EXPECT_TRUE(taken);
+    EXPECT_TRUE(r.Block());
+    EXPECT_NE(taken.get(), r.Block());
+}
+
+// A GIF: header, optional global table, then the given blocks and a trailer.
+std::string Gif(int w, int h, int tableBits, const std::string& blocks, bool trailer = true) {
+    Bytes b;
+    b.str("GIF89a").u16(w).u16(h);
+    b.u8(tableBits ? 0x80 | (tableBits - 1) : 0).u8(0).u8(0);
+    for (int i = 0; i < (tableBits ? 1 << tableBits : 0); ++i) b.u8(i * 10).u8(i * 20 % 256).u8(255 - i);
+    b.str(blocks);
+    if (trailer) b.u8(0x3B);
+    return b.s;
+}
+
+std::string GifImage(int left, int top, int w, int h, const std::vector<uint8_t>& px, int localBits = 0,
+                     bool interlaced = false) {
+    Bytes b;
+    b.u8(0x2C).u16(left).u16(top).u16(w).u16(h);
+    b.u8((localBits ? 0x80 | (localBits - 1) : 0) | (interlaced ? 0x40 : 0));
+    for (int i = 0; i < (localBits ? 1 << localBits : 0); ++i) b.u8(255 - i).u8(i).u8(7);
+    b.str(imgtest::GifLzw(px, std::max(2, localBits ? localBits : 8)));
+    return b.s;
+}
+
+std::string Gce(int flags, int delay, int index) {
+    return Bytes().u8(0x21).u8(0xF9).u8(4).u8(flags).u16(delay).u8(index).u8(0).s;
+}
+
+// Picture index at (x, y from the top) of an 8-bit block.
+int Px8(const img::TBitmap_Base& r, int x, int y) {
+    const auto& h = Header(r);
+    return Bits(r)[plat::DibRowBytes(h.biWidth, 8) * size_t(h.biHeight - 1 - y) + x];
+}
+int Px(const img::TBitmap_Base& r, int x, int y) {
+    const auto& h = Header(r);
+    const uint8_t* row = Bits(r) + plat::DibRowBytes(h.biWidth, h.biBitCount) * size_t(h.biHeight - 1 - y);
+    switch (h.biBitCount) {
+        case 1: return row[x / 8] >> (7 - x % 8) & 1;
+        case 4: return (x & 1) ? row[x / 2] & 15 : row[x / 2] >> 4;
+        default: return row[x];
+    }
+}
+
+TEST(GifReader, DepthFromTables) {
+    struct Case { const char* name; int global; int local; int bits; uint32_t colors; int rc; };
+    const Case cases[] = {
+        {"2 colours", 1, 0, 1, 2, 0},
+        {"8 colours", 3, 0, 4, 16, 0},
+        {"256 colours", 8, 0, 8, 256, 0},
+        {"local 256 over global 16", 4, 8, 8, 256, 0},
+        {"no table at all", 0, 0, 0, 0, 16},
+    };
+    for (const auto& c : cases) {
+        img::TGIF r;
+        const std::string file = Gif(4, 2, c.global, GifImage(0, 0, 4, 2, {1, 0, 1, 0, 0, 1, 0, 1}, c.local));
+        ASSERT_EQ(LoadBytes(r, file), c.rc) << c.name;
+        if (c.rc) continue;
+        EXPECT_EQ(Header(r).biBitCount, c.bits) << c.name;
+        EXPECT_EQ(Header(r).biClrUsed, c.colors) << c.name;
+        EXPECT_EQ(Px(r, 0, 0), 1) << c.name;
+        EXPECT_EQ(Px(r, 1, 0), 0) << c.name;
+        EXPECT_EQ(Px(r, 1, 1), 1) << c.name;
+    }
+    // Colours of an 8-colour file fill 8 of the 16 entries.
+    img::TGIF r;
+    ASSERT_EQ(LoadBytes(r, Gif(1, 1, 3, GifImage(0, 0, 1, 1, {0}))), 0);
+    EXPECT_EQ(Table(r)[7].rgbBlue, 255 - 7);
+    EXPECT_EQ(Table(r)[8].rgbBlue, 0);
+}
+
+TEST(GifReader, ImagePlacement) {
+    // 16 x 2 screen, 1-bit: an image 10 wide at left 3 keeps its own columns.
+    std::vector<uint8_t> px(10, 1);
+    img::TGIF r;
+    ASSERT_EQ(LoadBytes(r, Gif(16, 2, 1, GifImage(3, 1, 10, 1, px))), 0);
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(Px(r, x, 1), x >= 3 && x < 13 ? 1 : 0) << x;
+    EXPECT_EQ(r.ImageLeft(), 3);
+    // Clipped at the screen edge, and wholly outside.
+    img::TGIF clipped;
+    ASSERT_EQ(LoadBytes(clipped, Gif(4, 2, 8, GifImage(2, 0, 4, 3, std::vector<uint8_t>(12, 9)))), 0);
+    EXPECT_EQ(Px8(clipped, 3, 1), 9);
+    EXPECT_EQ(Px8(clipped, 1, 1), 0);
+    EXPECT_EQ(clipped.ImageHeight(), 2);
+    img::TGIF outside;
+    EXPECT_EQ(LoadBytes(outside, Gif(4, 2, 8, GifImage(4, 0, 1, 1, {1}))), 18);
+}
+
+TEST(GifReader, InterlacedRowOrder) {
+    // Decoded rows carry their number; stored order for height 5 is 0, 4, 2, 1, 3.
+    const std::vector<uint8_t> px = {10, 14, 12, 11, 13};
+    img::TGIF r;
+    ASSERT_EQ(LoadBytes(r, Gif(1, 5, 8, GifImage(0, 0, 1, 5, px, 0, true))), 0);
+    for (int y = 0; y < 5; ++y) EXPECT_EQ(Px8(r, 0, y), 10 + y);
+}
+
+TEST(GifReader, FramesAndControlBlocks) {
+    const std::string netscape = Bytes().u8(0x21).u8(0xFF).u8(11).str("NETSCAPE2.0").u8(3).u8(1).u16(5).u8(0).s;
+    const std::string comment = Bytes().u8(0x21).u8(0xFE).u8(2).str("hi").u8(1).str("!").u8(0).s;
+    const std::string file = Gif(2, 1, 2,
+                                 netscape + comment + Gce(1 | 2 << 2, 5, 3) + GifImage(0, 0, 2, 1, {1, 2}) +
+                                     GifImage(1, 0, 1, 1, {3}) + Gce(0, 7, 0) + GifImage(0, 0, 2, 1, {2, 2}));
+    img::TGIF single;
+    ASSERT_EQ(LoadBytes(single, file), 0);
+    EXPECT_EQ(Px(single, 1, 0), 2);
+    EXPECT_EQ(single.LoopCount(), 5);
+    EXPECT_EQ(single.Comment(), "hi!");
+    EXPECT_EQ(single.Delay(), 50);
+    EXPECT_TRUE(single.Transparent());
+    EXPECT_EQ(single.Disposal(), 2);
+    EXPECT_EQ(single.TransparentColor(), uint32_t(30 | 60 << 8 | 252 << 16));
+
+    struct Frame { int rc; int px0; int px1; int delay; bool transparent; };
+    // The control block belongs to the first image only.
+    const Frame frames[] = {{0, 1, 2, 50, true}, {0, 0, 3, 0, false}, {0, 2, 2, 70, false}, {19, 0, 0, 0, false}};
+    img::TGIF r;
+    r.SetFrameMode(true);
+    for (const auto& f : frames) {
+        ASSERT_EQ(LoadBytes(r, file), f.rc);
+        if (f.rc) break;
+        EXPECT_EQ(Px(r, 0, 0), f.px0);
+        EXPECT_EQ(Px(r, 1, 0), f.px1);
+        EXPECT_EQ(r.Delay(), f.delay);
+        EXPECT_EQ(r.Transparent(), f.transparent);
+    }
+    // NETSCAPE block with loop count 0.
+    img::TGIF zero;
+    const std::string loop0 = Bytes().u8(0x21).u8(0xFF).u8(11).str("NETSCAPE2.0").u8(3).u8(1).u16(0).u8(0).s;
+    ASSERT_EQ(LoadBytes(zero, Gif(1, 1, 1, loop0 + GifImage(0, 0, 1, 1, {0}))), 0);
+    EXPECT_EQ(zero.LoopCount(), 0);
+}
+
+TEST(GifReader, Failures) {
+    struct Case { const char* name; std::string file; int rc; };
+    std::string broken = GifImage(0, 0, 2, 1, {1, 1});
+    broken[12] = char(0xFF);  // first code 511: past the table
+    broken[13] = char(0xFF);
+    const Case cases[] = {
+        {"signature", "GIF88a" + std::string(20, '\0'), 5},
+        {"no image before the trailer", Gif(1, 1, 1, ""), 19},
+        {"unknown block", Gif(1, 1, 1, "\x99"), 13},
+        {"truncated", Gif(1, 1, 1, GifImage(0, 0, 1, 1, {0}).substr(0, 8), false), 7},
+        {"broken data", Gif(2, 1, 8, broken), 17},
+        {"too few pixels without end code", Gif(2, 2, 8, std::string("\x2C\0\0\0\0\x02\0\x02\0\0\x08\x01\x00\x00", 14)), 17},
+    };
+    for (const auto& c : cases) {
+        img::TGIF r;
+        EXPECT_EQ(LoadBytes(r, c.file), c.rc) << c.name;
+    }
+}
+
+// A TIFF file: header, then entries (tag, type, count, value) of one directory,
+// then `tail` at offset 8 + 2 + 12n + 4.
+std::string Tiff(bool little, const std::vector<std::array<uint32_t, 4>>& entries, const std::string& tail) {
+    std::string s;
+    auto put16 = [&](uint32_t v) {
+        if (little) { s.push_back(char(v)); s.push_back(char(v >> 8)); }
+        else { s.push_back(char(v >> 8)); s.push_back(char(v)); }
+    };
+    auto put32 = [&](uint32_t v) {
+        if (little) { put16(v & 0xFFFF); put16(v >> 16); }
+        else { put16(v >> 16); put16(v & 0xFFFF); }
+    };
+    s += little ? "II" : "MM";
+    put16(42);
+    put32(8);
+    put16(uint32_t(entries.size()));
+    for (const auto& e : entries) {
+        put16(e[0]);
+        put16(e[1]);
+        put32(e[2]);
+        if (e[1] == 3 && e[2] == 1) { put16(e[3]); put16(0); }
+        else put32(e[3]);
+    }
+    put32(0);
+    return s + tail;
+}
+
+TEST(TifReader, HeaderCases) {
+    const uint32_t dataAt = 8 + 2 + 12 * 9 + 4;
+    auto grey = [&](bool little, uint32_t photometric, uint32_t bits, std::vector<std::array<uint32_t, 4>> extra = {}) {
+        std::vector<std::array<uint32_t, 4>> e = {
+            {256, 3, 1, 2}, {257, 3, 1, 1}, {258, 3, 1, bits}, {259, 3, 1, 1}, {262, 3, 1, photometric},
+            {273, 4, 1, dataAt}, {277, 3, 1, 1}, {279, 4, 1, 2}, {296, 3, 1, 2}};
+        for (auto& x : extra) {
+            bool replaced = false;
+            for (auto& y : e) if (y[0] == x[0]) { y = x; replaced = true; }
+            if (!replaced) e.push_back(x);
+        }
+        return Tiff(little, e, std::string("\x12\x34", 2));
+    };
+    struct Case { const char* name; std::string file; int rc; };
+    const Case cases[] = {
+        {"little-endian grey", grey(true, 1, 8), 0},
+        {"big-endian grey", grey(false, 1, 8), 0},
+        {"CCITT", grey(true, 1, 1, {{259, 3, 1, 3}}), 2},
+        {"tiles", grey(true, 1, 8, {{322, 3, 1, 16}}), 2},
+        {"planar 2", grey(true, 1, 8, {{284, 3, 1, 2}}), 2},
+        {"CMYK", grey(true, 5, 8), 2},
+        {"16-bit grey", grey(true, 1, 16), 16},
+        {"predictor on 4 bits", grey(true, 1, 4, {{317, 3, 1, 2}}), 2},
+        {"strip array outside the file", grey(true, 1, 8, {{273, 4, 4, 60000}}), 7},
+        {"no byte-order mark", "XX" + grey(true, 1, 8).substr(2), 19},
+        {"not 42", grey(true, 1, 8).replace(2, 1, "\x2B"), 5},
+    };
+    for (const auto& c : cases) {
+        img::TTIF r;
+        EXPECT_EQ(LoadBytes(r, c.file), c.rc) << c.name;
+    }
+    img::TTIF be;
+    ASSERT_EQ(LoadBytes(be, grey(false, 1, 8)), 0);
+    EXPECT_EQ(Px8(be, 0, 0), 0x12);
+    EXPECT_EQ(Px8(be, 1, 0), 0x34);
+}
+
+TEST(TifReader, GreyRampsAndResolution) {
+    // 4-bit white-is-zero: table from 255 down to 0 in steps of 17.
+    const uint32_t dataAt = 8 + 2 + 12 * 10 + 4;
+    const std::string file = Tiff(true,
+                                  {{256, 3, 1, 2}, {257, 3, 1, 1}, {258, 3, 1, 4}, {259, 3, 1, 1}, {262, 3, 1, 0},
+                                   {273, 4, 1, dataAt + 8}, {277, 3, 1, 1}, {279, 4, 1, 1}, {282, 5, 1, dataAt},
+                                   {296, 3, 1, 2}},
+                                  Bytes().u32(300).u32(1).u8(0x0F).s);
+    img::TTIF r;
+    ASSERT_EQ(LoadBytes(r, file), 0);
+    EXPECT_EQ(Table(r)[0].rgbRed, 255);
+    EXPECT_EQ(Table(r)[1].rgbRed, 238);
+    EXPECT_EQ(Table(r)[15].rgbRed, 0);
+    EXPECT_EQ(Header(r).biXPelsPerMeter, 11811);
+    EXPECT_EQ(Header(r).biYPelsPerMeter, 2953);  // 0 per inch: the default
+}
+
+TEST(TifReader, StripOutsideFileLeavesZeros) {
+    const std::string file = Tiff(true,
+                                  {{256, 3, 1, 2}, {257, 3, 1, 2}, {258, 3, 1, 8}, {262, 3, 1, 1}, {273, 4, 2, 110},
+                                   {277, 3, 1, 1}, {278, 3, 1, 1}, {279, 4, 2, 118}},
+                                  Bytes().u32(126).u32(99999).u32(2).u32(2).u8(7).u8(7).s);
+    img::TTIF r;
+    ASSERT_EQ(LoadBytes(r, file), 0);
+    EXPECT_EQ(Px8(r, 1, 0), 7);
+    EXPECT_EQ(Px8(r, 1, 1), 0);
+}
+
+TEST(TargaReader, Forms) {
+    auto tga = [](int type, int depth, int descriptor, int mapType, int mapLen, int entry, const std::string& rest) {
+        Bytes b;
+        b.u8(0).u8(mapType).u8(type).u16(0).u16(mapLen).u8(entry).u16(0).u16(0).u16(2).u16(2).u8(depth).u8(descriptor);
+        return b.s + rest;
+    };
+    // 2 x 2 pixels 16-bit: 0x7FFF top bit ignored.
+    const std::string px16 = Bytes().u16(0x7FFF).u16(0xFFFF).u16(0x001F).u16(0x7C00).s;
+    img::TTGA r16;
+    ASSERT_EQ(LoadBytes(r16, tga(2, 16, 0, 0, 0, 0, px16)), 0);
+    EXPECT_EQ(Header(r16).biBitCount, 24);
+    EXPECT_EQ(Bits(r16)[0], 248);
+    EXPECT_EQ(Bits(r16)[3], 248);
+    EXPECT_EQ(Bits(r16)[8 + 0], 248);  // second row, blue
+    EXPECT_EQ(Bits(r16)[8 + 1], 0);
+
+    // Same picture bottom-up and top-down, uncompressed and run-length.
+    const std::string bottomUp = std::string("\1\2\3\4", 4);
+    img::TTGA a, b, c;
+    ASSERT_EQ(LoadBytes(a, tga(3, 8, 0, 0, 0, 0, bottomUp)), 0);
+    ASSERT_EQ(LoadBytes(b, tga(3, 8, 0x20, 0, 0, 0, std::string("\3\4\1\2", 4))), 0);
+    ASSERT_EQ(LoadBytes(c, tga(11, 8, 0x20, 0, 0, 0, std::string("\x01\3\4\x81\1\x00\2", 7))), 0);
+    EXPECT_EQ(std::memcmp(Bits(a), Bits(b), 8), 0);
+    EXPECT_EQ(a.Block()->bytes, b.Block()->bytes);
+    EXPECT_EQ(Px8(c, 0, 1), 1);
+    EXPECT_EQ(Px8(c, 1, 1), 1);  // run of 2 then the literal 2 is dropped after the last pixel
+    EXPECT_EQ(Table(a)[200].rgbGreen, 200);
+
+    struct Case { const char* name; std::string file; int rc; };
+    const Case cases[] = {
+        {"16-bit colour map", tga(1, 8, 0, 1, 2, 16, std::string(8, '\0')), 14},
+        {"type 4", tga(4, 8, 0, 0, 0, 0, bottomUp), 13},
+        {"depth 15", tga(2, 15, 0, 0, 0, 0, bottomUp), 12},
+        {"short run-length data", tga(10, 24, 0, 0, 0, 0, "\x81\1\2"), 7},
+        {"map entries past 256", tga(1, 8, 0, 1, 300, 24, std::string(900, '\7') + bottomUp), 0},
+        {"32 bits", tga(2, 32, 0, 0, 0, 0, std::string(16, '\5')), 0},
+    };
+    for (const auto& cs : cases) {
+        img::TTGA r;
+        EXPECT_EQ(LoadBytes(r, cs.file), cs.rc) << cs.name;
+    }
+}
+
+std::string Pcx(int bpp, int planes, int w, int h, int bpl, const std::string& data) {
+    Bytes b;
+    b.u8(10).u8(5).u8(1).u8(bpp).u16(0).u16(0).u16(w - 1).u16(h - 1).u16(72).u16(72);
+    for (int i = 0; i < 16; ++i) b.u8(i * 16).u8(i).u8(255 - i);
+    b.u8(0).u8(planes).u16(bpl).zeros(128 - 68);
+    return b.s + data;
+}
+
+TEST(PcxReader, RunsAcrossLines) {
+    // 4 x 2, 8 bits: a run of 6 crosses the line end.
+    const std::string data = std::string("\xC6\x05\x01\x02", 4);
+    const std::string palette = std::string(1, '\x0C') + std::string(768, '\x11');
+    img::TPCX carry, trunc;
+    ASSERT_EQ(LoadBytes(carry, Pcx(8, 1, 4, 2, 4, data + palette)), 0);
+    ASSERT_EQ(LoadBytes(trunc, Pcx(8, 1, 4, 2, 4, data + palette), "trunc"), 0);
+    EXPECT_EQ(Px8(carry, 1, 1), 5);
+    EXPECT_EQ(Px8(carry, 2, 1), 1);
+    EXPECT_EQ(Px8(trunc, 0, 1), 1);
+    EXPECT_EQ(Px8(trunc, 1, 1), 2);
+    img::TPCX noMarker;
+    EXPECT_EQ(LoadBytes(noMarker, Pcx(8, 1, 4, 2, 4, data + std::string(769, '\x11'))), 15);
+}
+
+TEST(PcxReader, PlanarAndPackedSixteenColoursAgree) {
+    // 8 x 1: pixels 0..7; planar form holds bit p of each pixel in plane p.
+    std::string planar;
+    for (int p = 0; p < 4; ++p) {
+        uint8_t byte = 0;
+        for (int x = 0; x < 8; ++x) if (x >> p & 1) byte |= uint8_t(0x80 >> x);
+        planar += (byte & 0xC0) == 0xC0 ? std::string("\xC1", 1) + char(byte) : std::string(1, char(byte));
+    }
+    const std::string packed = std::string("\x01\x23\x45\x67", 4);
+    img::TPCX a, b;
+    ASSERT_EQ(LoadBytes(a, Pcx(1, 4, 8, 1, 1, planar)), 0);
+    ASSERT_EQ(LoadBytes(b, Pcx(4, 1, 8, 1, 4, packed)), 0);
+    EXPECT_EQ(a.Block()->bytes, b.Block()->bytes);
+    struct Case { int bpp, planes, rc; };
+    for (const Case c : {Case{2, 1, 14}, Case{8, 2, 14}}) {
+        img::TPCX r;
+        EXPECT_EQ(LoadBytes(r, Pcx(c.bpp, c.planes, 8, 1, 1, "")), c.rc);
+    }
+    std::string v4 = Pcx(8, 1, 1, 1, 1, "");
+    v4[1] = 4;
+    img::TPCX r;
+    EXPECT_EQ(LoadBytes(r, v4), 12);
+}
+
+TEST(JpegLoader, RejectsWhatIsNoJpeg) {
+    EXPECT_FALSE(img::LoadJpegFromMemory(Span(std::string("BM not a jpeg at all"))));
+    EXPECT_FALSE(img::LoadJpegAsDib((testenv::Root() / "missing.jpg").string()));
+}
+
+// A pack holding only the smallest steps, filled with one neutral colour.
+std::string PcdPack(int steps) {
+    static const uint64_t ends[3] = {8192 + 192 * 128 * 3 / 2, 47104 + 384 * 256 * 3 / 2, 196608 + 768 * 512 * 3 / 2};
+    std::string s(size_t(ends[steps - 1]), '\0');
+    std::memcpy(&s[2048], "PCD_IPI", 7);
+    const uint64_t starts[3] = {8192, 47104, 196608};
+    const int widths[3] = {192, 384, 768};
+    for (int st = 0; st < steps; ++st)
+        for (int pair = 0; pair < (st == 0 ? 64 : st == 1 ? 128 : 256); ++pair) {
+            char* p = &s[size_t(starts[st] + uint64_t(pair) * 3 * widths[st])];
+            std::memset(p, 100, size_t(2 * widths[st]));
+            std::memset(p + 2 * widths[st], 156, size_t(widths[st] / 2));
+            std::memset(p + 2 * widths[st] + widths[st] / 2, 137, size_t(widths[st] / 2));
+        }
+    return s;
+}
+
+TEST(PhotoCd, StepsFallbackAndFormats) {
+    const std::string pack = PcdPack(3);
+    struct Case { int resolution; int format; bool ok; int w; int bits; int usedResolution; };
+    const Case cases[] = {
+        {3, 2, true, 768, 24, 2}, {0, 2, true, 192, 24, 0}, {1, 3, true, 384, 24, 1},
+        {2, 1, true, 768, 8, 2},  {0, 0, true, 192, 8, 0},  {2, 4, false, 0, 0, 2},
+    };
+    for (const auto& c : cases) {
+        img::TKPCD pcd;
+        pcd.resolution = c.resolution;
+        pcd.format = c.format;
+        ASSERT_EQ(pcd.LoadMemory(Span(pack)), c.ok) << c.resolution << "/" << c.format;
+        EXPECT_EQ(pcd.resolution, c.usedResolution);
+        if (!c.ok) continue;
+        plat::TDib dib(std::move(pcd.picture));
+        ASSERT_TRUE(dib.Valid());
+        EXPECT_EQ(dib.Width(), c.w);
+        EXPECT_EQ(dib.BitsPixel(), c.bits);
+        if (c.bits == 24) {
+            // Neutral chroma: grey of 1.3584 x 100.
+            EXPECT_EQ(dib.Row(5)[0], 135);
+            EXPECT_EQ(dib.Row(5)[2], 135);
+        }
+    }
+    // Only Base/16 present: asking for step 3 falls back to 0; failing without fallback.
+    img::TKPCD small;
+    ASSERT_TRUE(small.LoadMemory(Span(PcdPack(1))));
+    EXPECT_EQ(small.resolution, 0);
+    img::TKPCD strict;
+    strict.fallback = 0;
+    EXPECT_FALSE(strict.LoadMemory(Span(PcdPack(1))));
+    img::TKPCD up;
+    up.fallback = 1;
+    up.resolution = 1;
+    EXPECT_FALSE(up.LoadMemory(Span(PcdPack(1))));
+    // Loading twice frees the first picture first.
+    img::TKPCD twice;
+    ASSERT_TRUE(twice.LoadMemory(Span(pack)));
+    ASSERT_TRUE(twice.LoadMemory(Span(pack)));
+    EXPECT_TRUE(twice.picture);
+    EXPECT_FALSE(img::TKPCD().LoadMemory(Span(std::string(4000, 'x'))));
+}
+
+TEST(LoadImage, ExtensionRules) {
+    struct Case { const char* name; bool isImage; };
+    const Case cases[] = {{"x.Gif", true}, {"x.gif.bak", false}, {"noext", false}, {"a.JPEG", false},
+                          {"C:\\DIR.BMP\\file", false}, {"pic.pcd", true}, {".emf", true}};
+    for (const auto& c : cases) EXPECT_EQ(img::IsImageFileName(c.name), c.isImage) << c.name;
+    EXPECT_FALSE(img::IsImageFileName(nullptr));
+    std::vector<std::string> list{"old"};
+    img::AddImageExtensions(list);
+    ASSERT_EQ(list.size(), 10u);
+    EXPECT_EQ(list.front(), ".WMF");
+    EXPECT_EQ(list.back(), ".JPG");
+}
+
+TEST(LoadImage, ReaderChosenInFileNameOnly) {
+    const std::string bmp = Bmp(40, 1, 1, 24, 0, 0, {}, std::string("\1\2\3\0", 4));
+    const std::string gif = Gif(1, 1, 1, GifImage(0, 0, 1, 1, {1}));
+    const auto dir = testenv::MakeDir("PICS.GIF");
+    struct Case { std::string path; std::string bytes; int error; };
+    const Case cases[] = {
+        {"a.bmp", bmp, 0},
+        {"x.gif.bak", gif, 0},
+        {"X.BMP.GIF", gif, 5},
+        {"PICS.GIF/A.BMP", bmp, 0},
+        {"PICS.GIF/A.JPG", bmp, -1},  // the folder's ".GIF" does not count: JPEG loader, no code
+        {"IMAGE.TIFF", bmp, 19},
+        {"PHOTO.JPEG", bmp, -1},
+        {"missing.bmp", "", 8},
+    };
+    for (const auto& c : cases) {
+        const auto path = c.bytes.empty() ? testenv::Root() / c.path : testenv::WriteFile(c.path, c.bytes);
+        int error = 0;
+        plat::HGlobal block = img::LoadImageAsDib(path.string(), error);
+        EXPECT_EQ(error, c.error) << c.path;
+        EXPECT_EQ(bool(block), c.error == 0) << c.path;
+    }
+    EXPECT_FALSE(img::LoadImageAsDib(""));
+}
+
+}  // namespace
