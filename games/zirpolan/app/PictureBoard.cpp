@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "Game.h"
 #include "audio/Sound.h"
@@ -129,17 +130,25 @@ void PaintSkin(plat::TBufferedWidget* panel, const QImage& tile, const QImage& h
     }
 }
 
-PictureButton::PictureButton(QWidget* parent, const QImage& picture, int x, int y, std::function<void()> onClick)
-    : QLabel(parent), onClick_(std::move(onClick)) {
+StaticPicture::StaticPicture(QWidget* parent, const QImage& picture, int x, int y) : QWidget(parent) {
     SetPicture(picture);
     move(x, y);
     setFocusPolicy(Qt::NoFocus);
 }
 
-void PictureButton::SetPicture(const QImage& picture) {
-    setPixmap(QPixmap::fromImage(picture));
+void StaticPicture::SetPicture(const QImage& picture) {
+    picture_ = picture;
     resize(picture.size());
+    update();
 }
+
+void StaticPicture::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(0, 0, picture_);
+}
+
+PictureButton::PictureButton(QWidget* parent, const QImage& picture, int x, int y, std::function<void()> onClick)
+    : StaticPicture(parent, picture, x, y), onClick_(std::move(onClick)) {}
 
 void PictureButton::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Click();

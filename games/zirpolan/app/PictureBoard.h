@@ -47,12 +47,27 @@ plat::TBufferedWidget* MakePictureBox(QWidget* parent, int x, int y, int w, int 
 void PaintSkin(plat::TBufferedWidget* panel, const QImage& tile, const QImage& heading, const QImage& headingMask,
                double headingLeft, int headingTop);
 
+// A fixed picture; it looks the same whether its window is enabled or not.
+class StaticPicture : public QWidget {
+public:
+    StaticPicture(QWidget* parent, const QImage& picture, int x, int y);
+    void SetPicture(const QImage& picture);
+    const QImage& Picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QImage picture_;
+};
+
 // A picture that reacts to a click.
-class PictureButton : public QLabel {
+class PictureButton : public StaticPicture {
 public:
     PictureButton(QWidget* parent, const QImage& picture, int x, int y, std::function<void()> onClick);
-    void SetPicture(const QImage& picture);
-    void Click() { if (onClick_) onClick_(); }
+    void Click() {
+        if (onClick_) onClick_();
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;

@@ -1,4 +1,5 @@
 #include <QCloseEvent>
+#include <QIcon>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWindow>
@@ -18,12 +19,8 @@ std::mt19937_64& Generator() {
     return g;
 }
 
-QLabel* PictureLabel(QWidget* parent, const QString& asset, int x, int y) {
-    auto* l = new QLabel(parent);
-    const QImage img = LoadAsset(asset);
-    l->setPixmap(QPixmap::fromImage(img));
-    l->setGeometry(x, y, img.width(), img.height());
-    return l;
+StaticPicture* PictureLabel(QWidget* parent, const QString& asset, int x, int y) {
+    return new StaticPicture(parent, LoadAsset(asset), x, y);
 }
 
 QWidget* BlackBox(QWidget* parent, int x, int y, int w, int h) {
@@ -50,6 +47,7 @@ void CentreOnScreen(QWidget* w) {
 TForm::TForm(const std::filesystem::path& scoreFolder) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName("TForm");
     setWindowTitle("Quarnibold");
+    setWindowIcon(QIcon(QPixmap::fromImage(LoadAsset("Zirpolan.png"))));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);

@@ -10,6 +10,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The program ends through its quit button only, not when its last window hides.
+    app.setQuitOnLastWindowClosed(false);
     plat::SetProgramName("ZIRP2001");
     plat::InstallFontSubstitutions();
     if (plat::GetScreenMetrics().dpiX != 96) {

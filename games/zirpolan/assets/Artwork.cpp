@@ -195,6 +195,15 @@ QImage HandPointer() {
 
 }  // namespace
 
+QImage ProgramIcon() {
+    QImage img(32, 32, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    const struct { int x, y, k; } cells[] = {{1, 0, 2}, {0, 1, 2}, {1, 1, 2}, {2, 1, 2}, {0, 2, 0}, {1, 2, 4}, {2, 2, 4}};
+    for (const auto& c : cells) p.drawImage(2 + c.x * 10, 2 + c.y * 10, MusterTile(c.k).scaled(10, 10));
+    return img;
+}
+
 QImage MusterTile(int k) {
     struct T { QColor lo, hi, light, dark; };
     static const T tiles[7] = {
@@ -316,6 +325,7 @@ std::vector<NamedImage> AllPictures() {
     out.push_back({"HGPic.bmp", BrickWall(219, 163)});
     out.push_back({"InfoPic.bmp", InfoPicture()});
     out.push_back({"Hand.png", HandPointer()});
+    out.push_back({"Zirpolan.png", ProgramIcon()});
     return out;
 }
 

@@ -25,6 +25,8 @@ QImage FrameVertical();
 QImage FrameCorner();
 // Masked picture: lettering on white; its mask is black wherever the picture is not white.
 QImage MaskOf(const QImage& picture);
+// The program's icon, 32 x 32.
+QImage ProgramIcon();
 
 // Every picture the program loads, with its file name.
 std::vector<NamedImage> AllPictures();

@@ -86,7 +86,8 @@ void Game::RunDueTimers() {
         if (best < 0) return;
         GameTimer& t = *order[best];
         // The next tick is due one interval on; missed ticks are not queued.
-        t.Due = std::max(t.Due + t.Interval, now - t.Interval + 1);
+        t.Due += t.Interval;
+        if (t.Due <= now) t.Due = now + t.Interval;
         switch (best) {
         case 0: FallTimer_Timer(); break;
         case 1: WartenTimer_Timer(); break;
