@@ -163,6 +163,17 @@ fsys::path ToNativePath(std::string_view winPath) {
         }
         parts.push_back(c);
     }
+    // As Windows names them: a folder's single trailing period goes, and the
+    // last name loses all trailing periods and blanks ("BILD." is "BILD").
+    const bool endsWithSep = IsSep(winPath.back());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::string_view& c = parts[i];
+        if (i + 1 == parts.size() && !endsWithSep) {
+            while (c.size() > 1 && (c.back() == '.' || c.back() == ' ')) c.remove_suffix(1);
+        } else if (c.size() > 1 && c.back() == '.' && c[c.size() - 2] != '.') {
+            c.remove_suffix(1);
+        }
+    }
 
     fsys::path out = relative ? fsys::path() : base;
     for (int i = 0; i < leadingUp; ++i) out /= "..";

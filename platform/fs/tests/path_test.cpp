@@ -126,6 +126,8 @@ TEST_F(PathTest, ComponentsMatchIgnoringCaseExactFirst) {
     EXPECT_EQ(plat::ReadWholeFile("H:\\case\\readme"), "lower");
     // Missing components are converted as written, so new files can be made.
     EXPECT_EQ(plat::ToNativePath("H:\\Bilder\\Neu\\\xC4.txt"), dir / "Bilder/Neu/\xC3\x84.txt");
+    // Trailing periods and blanks of names go, as on Windows.
+    EXPECT_EQ(plat::ToNativePath("H:\\Bilder.\\Neu. . "), dir / "Bilder/Neu");
     // "." and ".." resolve, never above the root.
     EXPECT_EQ(plat::ToNativePath("H:\\..\\..\\Bilder\\.\\x"), dir / "Bilder/x");
     // Names nobody can hold.
