@@ -1,6 +1,7 @@
 #include "text/Collate.h"
 
 #include <unicode/ucol.h>
+#include <unicode/ucoleitr.h>
 
 #include <cstdlib>
 #include <cstdio>
@@ -19,11 +20,24 @@ struct Collators {
     UCollator* main = nullptr;    // tertiary, lower case first
     UCollator* noCase = nullptr;  // secondary
     UCollator* marks = nullptr;   // shifted, quaternary
+    // Primary weights of each 1252 character (ß has two, a soft hyphen none), so
+    // that strings tied in the first step have skeletons of one length.
+    unsigned char primaries[256] = {};
 
     Collators() {
         main = Open(UCOL_TERTIARY, UCOL_NON_IGNORABLE);
         noCase = Open(UCOL_SECONDARY, UCOL_NON_IGNORABLE);
         marks = Open(UCOL_QUATERNARY, UCOL_SHIFTED);
+        for (int c = 0; c < 256; ++c) {
+            const UChar u = UChar(Cp1252ToUnicode(static_cast<unsigned char>(c)));
+            UErrorCode st = U_ZERO_ERROR;
+            UCollationElements* it = ucol_openElements(main, &u, 1, &st);
+            int n = 0;
+            for (int32_t ce; U_SUCCESS(st) && (ce = ucol_next(it, &st)) != UCOL_NULLORDER;)
+                n += ucol_primaryOrder(ce) != 0;
+            ucol_closeElements(it);
+            primaries[c] = static_cast<unsigned char>(n);
+        }
     }
     ~Collators() {
         ucol_close(main);
@@ -61,11 +75,16 @@ std::vector<UChar> Letters(std::string_view s) {
     return out;
 }
 
-// Every character but the marks becomes one letter, so only the marks' places differ.
+// The marks in place, every other character one letter per primary weight:
+// strings tied in the first step differ here only by where their marks stand.
 std::vector<UChar> Skeleton(std::string_view s) {
+    const Collators& c = Get();
     std::vector<UChar> out;
     out.reserve(s.size());
-    for (char c : s) out.push_back(IsMark(c) ? UChar(c) : UChar('a'));
+    for (char ch : s) {
+        if (IsMark(ch)) out.push_back(UChar(ch));
+        else out.insert(out.end(), c.primaries[static_cast<unsigned char>(ch)], UChar('a'));
+    }
     return out;
 }
 

@@ -55,6 +55,9 @@ const Case kNoCase[] = {
     {"co-op", "COOPA", -1},
     {"IT'S", "its", -1},
     {"Zebra", "apfel", 1},
+    {"Stra\xDF" "e", "STRASSE", 1},  // ß is ss with an accent
+    {"x\x85y", "X...Y", 0},         // an ellipsis is three periods but for case-like form
+    {"x\x85-y", "X...Y", -1},       // the hyphen decides, as in co-op < coop
 };
 
 TEST(Collate, GermanOrderNoCase) {
