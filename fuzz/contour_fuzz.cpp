@@ -1,0 +1,10 @@
+// Window-outline files: the point count never reaches beyond the bytes.
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/controls/DrawHelpers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (auto pts = ParseContour({data, size})) PolygonRegion(*pts);
+    return 0;
+}

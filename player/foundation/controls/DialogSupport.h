@@ -1,0 +1,54 @@
+#pragma once
+// Dialogs built in code: controls carry their resource id as object name, and
+// modal runs go through ExecDialog so tests can drive a dialog by control id.
+#include <QDialog>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+// Answers a modal dialog instead of the user: gets the fully set-up dialog,
+// acts on its controls and returns the result (QDialog::Accepted / Rejected).
+using TDialogDriver = std::function<int(QDialog&)>;
+
+// Installs a driver while it lives; drivers nest.
+class ScopedDialogDriver {
+public:
+    explicit ScopedDialogDriver(TDialogDriver driver);
+    ~ScopedDialogDriver();
+    ScopedDialogDriver(const ScopedDialogDriver&) = delete;
+    ScopedDialogDriver& operator=(const ScopedDialogDriver&) = delete;
+    int Runs() const { return runs_; }
+    int Run(QDialog& d);
+
+private:
+    TDialogDriver driver_;
+    ScopedDialogDriver* previous_;
+    int runs_ = 0;
+};
+
+// exec(), or the installed driver.
+int ExecDialog(QDialog& dialog);
+
+// The control with resource id `id` below `parent` (object name = the id).
+template <class T = QWidget>
+T* FindControl(QWidget* parent, int id) {
+    return parent ? parent->findChild<T*>(QString::number(id)) : nullptr;
+}
+inline void SetControlId(QWidget* w, int id) { w->setObjectName(QString::number(id)); }
+
+// Dialog units of the classic 8-point dialog font (6 x 13 base units).
+inline int DluX(int x) { return (x * 6 + 2) / 4; }
+inline int DluY(int y) { return (y * 13 + 4) / 8; }
+
+// The German texts of the controls library (ids 2146, 5975, 5976).
+void RegisterControlStrings();
+// Resource bitmaps of the controls library (24332).
+void RegisterControlBitmaps();
+// The text of a string resource as a Qt string.
+QString ResText(uint32_t id);
+
+// Ids of the common dialog buttons.
+enum : int { IDOK_CTL = 1, IDCANCEL_CTL = 2, IDHELP_CTL = 998 };
+inline constexpr int IDB_FOLDER_BROWSE = 24332;

@@ -1,0 +1,95 @@
+#pragma once
+// One-call wrappers around the standard dialogs (colour, file, font, folder)
+// and the folder-copy dialog. Paths are Windows-form 1252 strings.
+#include <QDialog>
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/FontData.h"
+#include "gdi/WinTypes.h"
+
+class QLineEdit;
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class TOwnerDrawPushbutton;
+
+// Open-file flags the wrappers honour.
+enum : uint32_t {
+    OFN_READONLY = 0x1,
+    OFN_OVERWRITEPROMPT = 0x2,
+    OFN_HIDEREADONLY = 0x4,
+    OFN_NOCHANGEDIR = 0x8,
+    OFN_ALLOWMULTISELECT = 0x200,
+    OFN_PATHMUSTEXIST = 0x800,
+    OFN_FILEMUSTEXIST = 0x1000,
+    OFN_EXPLORER = 0x80000,
+    OFN_LONGNAMES = 0x200000,
+};
+// Font dialog flag added by RunFontDialog.
+inline constexpr uint32_t CF_INITTOLOGFONTSTRUCT = 0x40;
+
+// The run's custom colours (grey ramp on first use, then what the user left).
+std::array<plat::COLORREF, 16>& CustomColors();
+
+bool RunColorDialog(QWidget* owner, plat::COLORREF& color);
+
+// "Desc|pattern;pattern|Desc|pattern|" -> (description, patterns) pairs; a
+// description without its pattern part is dropped.
+std::vector<std::pair<std::string, std::string>> SplitFilter(const std::string& filter);
+// The same as Qt filter strings: "Desc (*.a *.b)".
+QStringList ConvertFilter(const std::string& filter);
+
+// path: in = starting name, out = chosen path (whole, any length).
+bool RunFileDialog(QWidget* owner, std::string& path, bool open, const std::string& filter,
+                   const char* defaultExt, uint32_t flags, const std::string& customFilter = {},
+                   const std::string& initialDir = {});
+bool RunFontDialog(QWidget* owner, TChooseFontDialog::TData& data);
+// Spaces trimmed from both ends and backslashes from the end of the start path.
+std::string FolderDialogStart(const std::string& path);
+bool RunFolderDialog(QWidget* owner, std::string& path);
+
+// Set by the folder-copy dialog's OK: run the setup program after unpacking.
+bool& RunAfterUnpack();
+
+class TCopyFolderDialog : public QDialog {
+public:
+    TCopyFolderDialog(QWidget* parent, const std::string& caption, const std::string& prompt, std::string& target,
+                      const std::string& runFile, const std::string& info);
+    int Execute();
+    // Dialog height before the shrink rule (tests).
+    int FullHeight() const { return fullHeight_; }
+
+private:
+    void Setup();
+    void Browse();
+    void Ok();
+
+    std::string& target_;
+    std::string caption_, prompt_, runFile_, info_;
+    QLabel* prompt103_;
+    QLineEdit* edit102_;
+    TOwnerDrawPushbutton* browse101_;
+    QCheckBox* check104_;
+    QLabel* label666_;
+    QPlainTextEdit* info105_;
+    QPushButton* ok_;
+    QPushButton* cancel_;
+    int fullHeight_ = 0;
+};
+
+// A folder chooser; no part of the player creates it.
+class TDirectoryDialog {
+public:
+    TDirectoryDialog(QWidget* parent, const std::string& initialFolder);
+    bool Execute();
+    const std::string& Folder() const { return folder_; }
+
+private:
+    QWidget* parent_;
+    std::string folder_;
+};
