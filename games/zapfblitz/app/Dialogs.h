@@ -1,0 +1,70 @@
+#pragma once
+// The high-score, name and about windows.
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace zapf {
+
+class TfmHighScores : public QDialog {
+public:
+    explicit TfmHighScores(QWidget* parent = nullptr);
+    // Where the stored table is read each time the window is shown.
+    std::function<std::filesystem::path()> FileToShow;
+
+    void FormShow();
+    QLabel* FindLabel(const QString& name) const;
+    QPushButton* sbOk = nullptr;
+    QLabel* paPosition = nullptr;
+    QLabel* paName = nullptr;
+    QLabel* paScore = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void FormCreate();
+    std::array<QLabel*, 10> laPos{}, laName{}, laScore{};
+};
+
+class TfmEnterName : public QDialog {
+public:
+    explicit TfmEnterName(QWidget* parent = nullptr);
+    QLineEdit* edName = nullptr;
+    QPushButton* sbOk = nullptr;
+    QPushButton* sbCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+// A label that opens its address through the desktop when clicked.
+class TLinkLabel : public QLabel {
+public:
+    TLinkLabel(const QString& text, std::string url, QWidget* parent);
+    const std::string Url;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+class TfmAbout : public QDialog {
+public:
+    explicit TfmAbout(QWidget* parent = nullptr);
+    QLabel* laVersionLabel = nullptr;
+    TLinkLabel* Label4 = nullptr;  // mail link
+    TLinkLabel* Label7 = nullptr;  // web link
+    QPushButton* sbOk = nullptr;
+};
+
+inline constexpr const char* kMailAddress = "mailto:zapfblitz@lumenhaus.example";
+inline constexpr const char* kMakerPage = "https://www.lumenhaus.example/";
+inline constexpr const char* kHomePage = "https://www.lumenhaus.example/zapfblitz/";
+
+}  // namespace zapf

@@ -1,0 +1,17 @@
+#pragma once
+// Options in the registry key "Software\Lumenhaus Software\Zapfblitz!\<section>"
+// of the current user.
+#include <cstdint>
+#include <string>
+
+namespace zapf {
+
+std::string OptionKey(const std::string& section);
+
+void WriteIntOption(const std::string& section, const std::string& name, int32_t value);
+void WriteBoolOption(const std::string& section, const std::string& name, bool value);
+// True when key and value exist; value changes only when it reads as a number.
+bool ReadIntOption(const std::string& section, const std::string& name, int32_t& value);
+bool ReadBoolOption(const std::string& section, const std::string& name, bool& value);
+
+}  // namespace zapf

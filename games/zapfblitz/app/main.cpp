@@ -1,0 +1,15 @@
+// Zapfblitz: place random four-cell figures; groups of four explode.
+#include <QApplication>
+#include <QFont>
+
+#include "MainWindow.h"
+#include "gdi/Gdi.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    plat::InstallFontSubstitutions();
+    QApplication::setFont(QFont("MS Sans Serif", 8));
+    zapf::TfmMain main;
+    main.show();
+    return app.exec();
+}

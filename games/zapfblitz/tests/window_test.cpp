@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+
+#include "HiScore.h"
+#include "MainWindow.h"
+#include "StoreOpt.h"
+#include "TestEnv.h"
+#include "fs/Folders.h"
+#include "store/Registry.h"
+#include "sys/MessageBox.h"
+#include "sys/Shell.h"
+#include "text/QtText.h"
+
+namespace zapf {
+namespace {
+
+const std::filesystem::path kProgramDir = std::filesystem::path(QMV_BINARY_DIR) / "bin/zapfblitz";
+
+class ZapfWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::error_code ec;
+        std::filesystem::remove_all(plat::ConfigHome(), ec);
+        std::filesystem::remove_all(plat::DataHome(), ec);
+        std::filesystem::create_directories(plat::ConfigHome());
+        std::filesystem::create_directories(plat::DataHome());
+        plat::Registry::ResetDefault();
+        plat::SetProgramFolder(kProgramDir);
+        plat::SetProgramName("Zapfblit");
+    }
+
+    std::unique_ptr<TfmMain> Start(uint32_t seed = 77) {
+        auto w = std::make_unique<TfmMain>();
+        w->SeedSource = [seed] { return seed; };
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+
+    static int32_t Option(const char* name) {
+        int32_t v = -1;
+        EXPECT_TRUE(ReadIntOption("Appearance", name, v)) << name;
+        return v;
+    }
+
+    plat::MessageBoxResponder boxes{[](const plat::MessageBoxCall& c) {
+        return (c.flags & plat::MB_TYPEMASK) == plat::MB_YESNO ? plat::IDYES : plat::IDOK;
+    }};
+};
+
+void Mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::NoButton) {
+    QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), button,
+                  type == QEvent::MouseMove ? Qt::MouseButtons() : Qt::MouseButtons(button), Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// A cursor point that aims the figure at (column, row).
+QPoint PointFor(const TFigure& f, int column, int row) {
+    return {(column - 1 + f.MaxX() / 2) * 40 + 20, (row - 1 + f.MaxY() / 2) * 40 + 20};
+}
+
+QRgb FieldPixel(TfmMain& w, int column, int row, int dx = 12, int dy = 12) {
+    return w.FldImage->Buffer().Image().pixel((column - 1) * 40 + dx, (row - 1) * 40 + dy);
+}
+
+// Runs act on each modal window that opens until it returns true.
+void WhenModal(std::function<bool(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget* w = QApplication::activeModalWidget(); w && act(w)) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+TEST_F(ZapfWindowTest, FirstStartWritesDefaultsAndLoadsTheFirstLanguage) {
+    auto w = Start();
+    EXPECT_EQ(Option("Marbled"), 0);
+    EXPECT_EQ(Option("SoundOn"), 0);
+    EXPECT_EQ(Option("Language"), 0);
+    ASSERT_EQ(w->miLangs->actions().size(), 2);
+    EXPECT_EQ(w->miLangs->actions()[0]->text(), "Deutsch");
+    EXPECT_TRUE(w->miLangs->actions()[0]->isChecked());
+    EXPECT_EQ(w->miGame->title(), "Spiel");
+    EXPECT_EQ(w->miUndo->text(), QString::fromUtf8("Rückgängig"));
+    EXPECT_EQ(w->laScoreLabel->text(), "Punkte:");
+    EXPECT_EQ(w->fmHighScores->paScore->text(), "Punkte");
+    EXPECT_EQ(w->fmEnterName->windowTitle(), "Bitte Namen eingeben");
+    EXPECT_EQ(w->windowTitle(), "Zapfblitz!");
+    EXPECT_EQ(w->HelpFile, kProgramDir / "help.deu.txt");
+    EXPECT_TRUE(w->Game.Playing);
+    EXPECT_FALSE(w->miNewGame->isEnabled());
+    EXPECT_TRUE(w->miEndGame->isEnabled());
+    EXPECT_FALSE(w->miUndo->isEnabled());
+    EXPECT_EQ(w->centralWidget()->size(), QSize(441, 324));
+    EXPECT_EQ(w->FldImage->size(), QSize(320, 320));
+    EXPECT_TRUE(std::filesystem::exists(plat::UserDataFolderNative() / "hiscore.res"));
+    EXPECT_TRUE(boxes.Calls().empty()) << boxes.Calls()[0].text;
+}
+
+TEST_F(ZapfWindowTest, PickedLanguageIsStoredAndLoadedAtTheNextStart) {
+    {
+        auto w = Start();
+        w->miLangs->actions()[1]->trigger();
+        EXPECT_EQ(Option("Language"), 1);
+        EXPECT_EQ(w->miGame->title(), "Game");
+        EXPECT_EQ(w->laNextLabel->text(), "Next:");
+        EXPECT_EQ(w->laScoreLabel->text(), "Score:");
+        EXPECT_EQ(w->HelpFile, kProgramDir / "help.eng.txt");
+        EXPECT_TRUE(w->Game.Playing);  // the game goes on
+        EXPECT_FALSE(w->miLangs->actions()[0]->isChecked());
+    }
+    auto w = Start();
+    EXPECT_TRUE(w->miLangs->actions()[1]->isChecked());
+    EXPECT_EQ(w->miUndo->text(), "Undo");
+}
+
+TEST_F(ZapfWindowTest, OptionValuesAsStored) {
+    auto& reg = plat::Registry::Default();
+    const auto key = OptionKey("Appearance");
+    reg.SetDword(plat::HKey::CurrentUser, key, "Marbled", 5);
+    reg.SetString(plat::HKey::CurrentUser, key, "SoundOn", "1");
+    reg.SetDword(plat::HKey::CurrentUser, key, "Language", 9);  // no such file: built-in captions stay
+    auto w = Start();
+    EXPECT_TRUE(w->Marbled);
+    EXPECT_TRUE(w->miMarbled->isChecked());
+    EXPECT_FALSE(w->SoundEnabled);
+    EXPECT_EQ(reg.ValueType(plat::HKey::CurrentUser, key, "SoundOn"), plat::RegType::String);  // not rewritten
+    EXPECT_EQ(w->miGame->title(), "Game");
+    EXPECT_TRUE(w->Game.Playing);
+    w->miMarbled->trigger();
+    EXPECT_EQ(Option("Marbled"), 0);
+    EXPECT_FALSE(w->Marbled);
+}
+
+TEST_F(ZapfWindowTest, AimPlaceAndUndoByMouse) {
+    auto w = Start();
+    TFieldPicture* f = w->FldImage;
+    const QRgb empty = FieldPixel(*w, 8, 8);
+    w->Game.Figure = TFigure(1);  // flat line of four
+    for (int i = 1; i <= 4; ++i) w->Game.Figure.SetColor(i, static_cast<uint8_t>(i));
+    Mouse(f, QEvent::MouseMove, {319, 300});
+    EXPECT_EQ(w->Game.AimX, 5);  // clamped so the line ends at column 8
+    EXPECT_EQ(w->Game.AimY, 8);
+    EXPECT_NE(FieldPixel(*w, 8, 8, 2, 20), empty);  // the aim ring is drawn
+    EXPECT_EQ(FieldPixel(*w, 8, 8), empty);         // and the cell below shows through
+
+    Mouse(f, QEvent::MouseButtonPress, {319, 300}, Qt::LeftButton);
+    for (int column = 5; column <= 8; ++column) EXPECT_EQ(w->Game.PlayField.Cell(column, 8), column - 4);
+    EXPECT_NE(FieldPixel(*w, 8, 8), empty);
+    EXPECT_TRUE(w->miUndo->isEnabled());
+    const TFigure next = w->Game.Figure;
+
+    // a refused click on the filled cells changes nothing
+    w->Game.Figure = TFigure(5);
+    Mouse(f, QEvent::MouseButtonPress, {300, 300}, Qt::LeftButton);
+    EXPECT_TRUE(w->miUndo->isEnabled());
+
+    w->miUndo->trigger();
+    EXPECT_EQ(w->Game.PlayField, TField());
+    EXPECT_EQ(w->Game.NextFigure, TFigure(5));
+    EXPECT_FALSE(w->miUndo->isEnabled());
+    EXPECT_EQ(FieldPixel(*w, 8, 8), empty);
+    (void)next;
+
+    // right and middle buttons turn the figure
+    w->Game.Figure = TFigure(1);
+    Mouse(f, QEvent::MouseButtonPress, {10, 10}, Qt::RightButton);
+    EXPECT_EQ(w->Game.Figure.MaxY(), 3);
+    Mouse(f, QEvent::MouseButtonPress, {10, 10}, Qt::MiddleButton);
+    EXPECT_EQ(w->Game.Figure.MaxX(), 3);
+}
+
+TEST_F(ZapfWindowTest, ScriptedGameEndsEntersANameAndWritesTheFile) {
+    auto w = Start(20261212);
+    TFieldPicture* f = w->FldImage;
+    bool askedName = false, shownTable = false;
+    QString shownName;
+    WhenModal([&](QWidget* m) {
+        if (m == w->fmEnterName && !askedName) {
+            askedName = true;
+            w->fmEnterName->edName->setText("Zapf");
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+            QApplication::sendEvent(w->fmEnterName->edName, &enter);
+            return false;
+        }
+        if (m == w->fmHighScores) {
+            shownTable = true;
+            shownName = w->fmHighScores->FindLabel("laName1")->text();
+            w->fmHighScores->sbOk->click();
+            return true;
+        }
+        return false;
+    });
+    int moves = 0;
+    while (w->Game.Playing && moves < 500) {
+        // first any placement that explodes, later only ones that do not
+        const bool wantExplosion = moves < 20;
+        bool placed = false;
+        for (int turns = 0; turns < 4 && !placed; ++turns) {
+            const TFigure fig = w->Game.Figure;
+            for (int column = 1; column <= 8 - fig.MaxX() && !placed; ++column) {
+                for (int row = 1; row <= 8 - fig.MaxY() && !placed; ++row) {
+                    TField trial;
+                    trial.CopyFrom(w->Game.PlayField);
+                    if (!trial.Place(column, row, fig)) continue;
+                    if ((trial.ExplodeOnce() > 0) != wantExplosion && turns < 3) continue;
+                    const QPoint p = PointFor(fig, column, row);
+                    Mouse(f, QEvent::MouseMove, p);
+                    Mouse(f, QEvent::MouseButtonPress, p, Qt::LeftButton);
+                    placed = true;
+                }
+            }
+            if (!placed) Mouse(f, QEvent::MouseButtonPress, {0, 0}, Qt::RightButton);
+        }
+        if (!placed) {
+            // no explosion-free placement in any orientation: take the first that fits
+            for (int column = 1; column <= 8 && !placed; ++column) {
+                for (int row = 1; row <= 8 && !placed; ++row) {
+                    if (!w->Game.PlayField.Fits(column, row, w->Game.Figure)) continue;
+                    int32_t p = column, q = row;
+                    w->Game.Figure.ClampPosition(p, q);
+                    const QPoint pt = PointFor(w->Game.Figure, p, q);
+                    Mouse(f, QEvent::MouseButtonPress, pt, Qt::LeftButton);
+                    placed = true;
+                }
+            }
+        }
+        ASSERT_TRUE(placed);
+        ++moves;
+    }
+    ASSERT_FALSE(w->Game.Playing);
+    EXPECT_GT(w->Game.Score, 0);
+    EXPECT_TRUE(askedName);
+    EXPECT_TRUE(shownTable);
+    EXPECT_EQ(shownName, "Zapf");
+    EXPECT_EQ(w->laScore->text(), QString::number(w->Game.Score));
+    EXPECT_TRUE(w->miNewGame->isEnabled());
+    EXPECT_FALSE(w->miEndGame->isEnabled());
+    EXPECT_FALSE(w->miUndo->isEnabled());
+
+    THighScoreTable stored;
+    ASSERT_TRUE(ReadHighScoreFile(plat::UserDataFolderNative() / "hiscore.res", stored));
+    EXPECT_EQ(stored.Names[0], "Zapf");
+    EXPECT_EQ(stored.Scores[0], std::to_string(w->Game.Score));
+
+    // clicks are ignored until a new game starts
+    const TField field = w->Game.PlayField;
+    Mouse(f, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+    EXPECT_EQ(w->Game.PlayField, field);
+    w->miNewGame->trigger();
+    EXPECT_TRUE(w->Game.Playing);
+    EXPECT_EQ(w->laScore->text(), "0");
+}
+
+TEST_F(ZapfWindowTest, EndGameAndQuitAsk) {
+    auto w = Start();
+    boxes.Answer({plat::IDNO});
+    w->miEndGame->trigger();
+    EXPECT_TRUE(w->Game.Playing);
+    boxes.Answer({plat::IDYES, plat::IDOK});
+    w->miEndGame->trigger();
+    EXPECT_FALSE(w->Game.Playing);  // score 0 earns no entry: the game-over box
+    ASSERT_EQ(boxes.Calls().size(), 3u);
+    EXPECT_EQ(boxes.Calls()[0].text, "Soll das laufende Spiel beendet werden?");
+    EXPECT_EQ(boxes.Calls()[0].caption, "Zapfblitz!");
+    EXPECT_EQ(boxes.Calls()[0].flags, plat::MB_YESNO);
+    EXPECT_EQ(boxes.Calls()[2].text, "Das Spiel ist vorbei.");
+    EXPECT_EQ(boxes.Calls()[2].flags, plat::MB_OK);
+
+    boxes.Answer({plat::IDNO});
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(boxes.Calls().back().text, "Zapfblitz! wirklich beenden?");
+    boxes.Answer({plat::IDYES});
+    EXPECT_TRUE(w->close());
+}
+
+TEST_F(ZapfWindowTest, HelpHomePageAndLinksOpenThroughTheDesktop) {
+    auto w = Start();
+    plat::ShellRecorder shell;
+    w->miHelpFile->trigger();
+    w->miZapfblitzHomePage->trigger();
+    Mouse(w->fmAbout->Label4, QEvent::MouseButtonRelease, {2, 2}, Qt::LeftButton);
+    Mouse(w->fmAbout->Label7, QEvent::MouseButtonRelease, {2, 2}, Qt::LeftButton);
+    ASSERT_EQ(shell.Calls().size(), 4u);
+    EXPECT_EQ(shell.Calls()[0].kind, plat::ShellCall::Document);
+    EXPECT_EQ(std::filesystem::path(shell.Calls()[0].target), kProgramDir / "help.deu.txt");
+    EXPECT_EQ(shell.Calls()[1].target, kHomePage);
+    EXPECT_EQ(shell.Calls()[2].target, kMailAddress);
+    EXPECT_EQ(shell.Calls()[3].target, kMakerPage);
+}
+
+TEST_F(ZapfWindowTest, HighScoreWindowShowsTheStoredFile) {
+    THighScoreTable t;
+    t.Names[0] = "J\xFCrgen";
+    t.Scores[0] = "42";
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(plat::UserDataFolderNative() / "hiscore.res", EncodeHighScores(t), error));
+    auto w = Start();
+    WhenModal([&](QWidget* m) {
+        if (m != w->fmHighScores) return false;
+        w->fmHighScores->sbOk->click();
+        return true;
+    });
+    w->miHighScores->trigger();
+    EXPECT_EQ(w->fmHighScores->FindLabel("laName1")->text(), QString::fromUtf8("Jürgen"));
+    EXPECT_EQ(w->fmHighScores->FindLabel("laScore1")->text(), "42");
+    EXPECT_EQ(w->fmHighScores->FindLabel("laPos10")->text(), "10");
+    EXPECT_EQ(w->fmHighScores->FindLabel("laScore10")->text(), "0");
+}
+
+TEST_F(ZapfWindowTest, MissingSoundIsReportedAndTheGameStillPlays) {
+    const auto dir = testenv::MakeDir("nosound");
+    for (const char* name : {"cells.bmp", "cells_m.bmp", "aim.bmp", "aim_m.bmp", "preview.bmp", "preview_m.bmp",
+                             "panel.bmp", "Click.wav", "messages.eng"}) {
+        std::filesystem::copy_file(kProgramDir / name, dir / name);
+    }
+    plat::SetProgramFolder(dir);
+    plat::Registry::Default().SetDword(plat::HKey::CurrentUser, OptionKey("Appearance"), "SoundOn", 1);
+    auto w = Start();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_NE(boxes.Calls()[0].text.find("Boom.wav"), std::string::npos);
+    EXPECT_TRUE(w->SoundEnabled);
+    EXPECT_EQ(w->miGame->title(), "Game");
+    w->Game.Figure = TFigure(1);
+    for (int i = 1; i <= 4; ++i) w->Game.Figure.SetColor(i, 2);
+    Mouse(w->FldImage, QEvent::MouseButtonPress, {60, 20}, Qt::LeftButton);  // explodes at once
+    EXPECT_EQ(w->Game.Score, 4);
+    EXPECT_EQ(w->Game.PlayField, TField());
+}
+
+}  // namespace
+}  // namespace zapf
