@@ -274,7 +274,7 @@ TEST(PathsFolder, ChangeToPathRestores) {
     plat::SetCurrentFolder(before);
 }
 
-TEST(PathsRegistry, DISABLED_FileTypesAndAssociations) {
+TEST(PathsRegistry, FileTypesAndAssociations) {
     plat::Registry::ResetDefault();
     plat::Registry& reg = plat::Registry::Default();
     ASSERT_TRUE(RegisterFileType("zqv", "Präsentation", "C:\\QMV\\QMVRUN.EXE"));

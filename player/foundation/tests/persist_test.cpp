@@ -4,6 +4,7 @@
 
 #include "Fixture.h"
 #include "foundation/Persist.h"
+#include "fs/Drives.h"
 
 using namespace fixture;
 
@@ -310,4 +311,29 @@ TEST(TFileTest, OpenSeekLengthAndClose) {
     EXPECT_TRUE(f.Close());
     EXPECT_FALSE(f.IsOpen());
     EXPECT_EQ(f.Read(buf, 1), -1);
+}
+
+TEST(TFileTest, OpensWindowsFormNames) {
+    auto root = testenv::MakeDir("tfile_win");
+    plat::SetDriveRoot('X', root);
+    testenv::WriteFile("tfile_win/Daten/Buch.ZQV", "abc");
+    struct Case {
+        const char* name;
+        uint32_t mode;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"X:\\daten\\buch.zqv", TFile::ReadOnly, true},
+        {"x:/DATEN/Buch.zqv", TFile::ReadOnly, true},
+        {"X:\\daten\\fehlt.zqv", TFile::ReadOnly, false},
+        {"X:\\daten", TFile::ReadOnly, false},
+        {"Q:\\daten\\buch.zqv", TFile::ReadOnly, false},
+        {"X:\\daten\\neu.bin", TFile::ReadWrite | TFile::Create | TFile::Truncate, true},
+    };
+    for (const auto& c : cases) {
+        TFile f(c.name, c.mode);
+        EXPECT_EQ(f.IsOpen(), c.ok) << c.name;
+        EXPECT_EQ(f.IsOpen(), f.GetHandle() >= 0) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(root / "Daten" / "neu.bin"));
 }

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "foundation/Paths.h"
 #include "foundation/SysInfo.h"
 #include "fs/Folders.h"
 #include "store/Profile.h"
 #include "sys/Screen.h"
 
-TEST(SysInfo, DISABLED_SnapshotOfScreenFoldersAndSeparators) {
+TEST(SysInfo, SnapshotOfScreenFoldersAndSeparators) {
     plat::WriteProfileString("intl", nullptr, nullptr);
     plat::ScopedScreen screen(1024, 768);
     TInfoStruct info;
@@ -16,9 +17,13 @@ TEST(SysInfo, DISABLED_SnapshotOfScreenFoldersAndSeparators) {
     EXPECT_STREQ(info.DecimalSeparator, ",");
     EXPECT_STREQ(info.TimeSeparator, ",");
     EXPECT_EQ(info.Instance, 1u);
-    EXPECT_EQ(info.ProgramFolder, plat::ProgramFolder() + "\\");
+    std::string program = plat::ProgramFolder();
+    AddTrailingBackslash(program);  // a root keeps its one backslash
+    EXPECT_EQ(info.ProgramFolder, program);
     EXPECT_STREQ(info.ProgramFolderBuffer, info.ProgramFolder.c_str());
-    EXPECT_EQ(info.WindowsFolder, plat::WindowsFolder() + "\\");
+    std::string windows = plat::WindowsFolder();
+    AddTrailingBackslash(windows);
+    EXPECT_EQ(info.WindowsFolder, windows);
     EXPECT_EQ(info.SystemFolder, plat::SystemFolder());
     EXPECT_EQ(info.SystemFolderValid, 1);
     EXPECT_FALSE(info.IsCtl3dAvailable());

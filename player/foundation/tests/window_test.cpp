@@ -99,7 +99,7 @@ TEST(WindowHelpers, CenterWindow) {
     CenterWindow(nullptr, &ref);
 }
 
-TEST(WindowHelpers, DISABLED_RecentFileMenu) {
+TEST(WindowHelpers, RecentFileMenu) {
     auto root = testenv::MakeDir("recent");
     plat::SetDriveRoot('X', root);
     for (const char* f : {"a.zqv", "b.zqv", "c.zqv", "d.zqv"}) testenv::WriteFile(std::string("recent/") + f, "");
