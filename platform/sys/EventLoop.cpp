@@ -97,19 +97,17 @@ public:
 
     bool eventFilter(QObject* obj, QEvent* e) override {
         const auto type = e->type();
+        ++seen;
         if (type == PostedEvent::EventType()) {
-            ++seen;
             auto* pe = static_cast<PostedEvent*>(e);
             held.push_back({obj, pe->message, pe->wParam, pe->lParam, {}});
             return true;
         }
         if (type == CallEvent::Type()) {
-            ++seen;
             held.push_back({nullptr, 0, 0, 0, static_cast<CallEvent*>(e)->fn});
             return true;
         }
         if (IsUserInput(type)) {
-            ++seen;
             if (type == QEvent::KeyPress && !result.keyPressed) {
                 int key = static_cast<QKeyEvent*>(e)->key();
                 if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
@@ -121,7 +119,6 @@ public:
         }
         // A window closed from its frame is user input too.
         if (type == QEvent::Close && e->spontaneous()) {
-            ++seen;
             e->ignore();
             return true;
         }
