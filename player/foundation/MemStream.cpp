@@ -140,6 +140,7 @@ struct StreamIO {
     int64_t ReadBytes(void* p, size_t n) { return s.Read(p, int64_t(n)); }
     int64_t WriteBytes(const void* p, size_t n) { return s.Write(p, int64_t(n)); }
     void MarkFailed() { s.SetFailed(); }
+    int64_t Left() const { return s.InMemory() && s.IsOpen() ? s.Length() - s.Tell() : -1; }
 };
 
 template <class T>

@@ -1,5 +1,7 @@
 #include "foundation/Persist.h"
 
+#include <algorithm>
+
 #include "foundation/detail/Encoding.h"
 
 using namespace qmv::detail;
@@ -10,6 +12,10 @@ struct FileIO {
     int64_t ReadBytes(void* p, size_t n) { return f.Read(p, n); }
     int64_t WriteBytes(const void* p, size_t n) { return f.Write(p, n); }
     void MarkFailed() { f.SetFailed(); }
+    int64_t Left() const {
+        const int64_t pos = f.Position(), len = f.Length();
+        return (pos < 0 || len < 0) ? -1 : std::max<int64_t>(0, len - pos);
+    }
 };
 
 struct StdioIO {

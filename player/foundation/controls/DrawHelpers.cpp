@@ -33,16 +33,18 @@ bool FitSizeKeepAspect(int sw, int sh, int tw, int th, TSize& out) {
     return true;
 }
 
-// Screens here always have more than 8 bits per pixel, so no palette is chosen;
-// a DrawDib handle draws the same way as plain blits.
+// Screens here always have more than 8 bits per pixel, so no palette is chosen.
+// Source rectangles count rows from the picture's top.
 bool DrawDibBlit(TDC& dc, const TDib* dib, int sl, int st, int sr, int sb, int dl, int dt, int dr, int db,
-                 bool stretch, uintptr_t) {
+                 bool stretch, uintptr_t drawDib) {
     if (!dib) return false;
     const QImage img = DibToImage(*dib);
     if (img.isNull()) return true;
     const int sw = sr - sl, sh = sb - st;
     if (stretch)
         StretchBlt(dc, dl, dt, dr - dl, db - dt, &img, sl, st, sw, sh, SRCCOPY);
+    else if (drawDib)
+        BitBlt(dc, dl, dt, sw, sh, &img, sl, st, SRCCOPY);  // DrawDib draws at the source size
     else
         BitBlt(dc, dl, dt, dr - dl, db - dt, &img, sl, st, SRCCOPY);
     return true;

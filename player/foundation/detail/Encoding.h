@@ -60,16 +60,22 @@ bool ReadStringT(std::string& s, IO& io) {
         return false;
     }
     n = uint16_t(len[0] | (len[1] << 8));
-    std::string buf(n, '\0');
-    bool ok = true;
-    if (n > 0) {
-        int64_t r = io.ReadBytes(buf.data(), n);
-        if (r != n) {
+    size_t want = n;
+    // Never allocate beyond what the source still holds.
+    if constexpr (requires { io.Left(); }) {
+        const int64_t left = io.Left();
+        if (left >= 0 && int64_t(want) > left) want = size_t(left);
+    }
+    std::string buf(want, '\0');
+    bool ok = want == n;
+    if (want > 0) {
+        int64_t r = io.ReadBytes(buf.data(), want);
+        if (r != int64_t(want)) {
             buf.resize(r > 0 ? size_t(r) : 0);
-            io.MarkFailed();
             ok = false;
         }
     }
+    if (!ok) io.MarkFailed();
     if (auto z = buf.find('\0'); z != std::string::npos) buf.resize(z);
     s = std::move(buf);
     return ok;

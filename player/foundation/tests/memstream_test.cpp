@@ -167,3 +167,13 @@ TEST(MemStream, StoredBitmapSizeCheckedAgainstData) {
         EXPECT_EQ(s.Tell(), 14) << c.name;
     }
 }
+
+TEST(MemStream, ShortStringGivesWhatIsThere) {
+    auto f = FileWith(LE16(60000) + "abc");
+    TMemStream s(*f, 0);
+    std::string str;
+    EXPECT_FALSE(ReadString(str, s));
+    EXPECT_EQ(str, "abc");
+    EXPECT_FALSE(s.Good());
+    EXPECT_EQ(s.Tell(), 5);
+}
