@@ -20,10 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((ab < 0) != (ba > 0) || (ab == 0) != (ba == 0)) __builtin_trap();
     const int keys = plat::GermanSortKey(a).compare(plat::GermanSortKey(b));
     if ((keys < 0) != (ab < 0) || (keys == 0) != (ab == 0)) __builtin_trap();
-    const int nc = plat::CompareGermanNoCase(a, b);
-    if (plat::EqualsNoCase1252(a, b) && nc != 0 && plat::ToLower1252(a) == plat::ToLower1252(b)) {
-        // Case-only differences never count without case.
-        __builtin_trap();
-    }
+    // Case never counts without case.
+    if (plat::CompareGermanNoCase(a, plat::ToUpper1252(a)) != 0) __builtin_trap();
+    if (plat::GermanSortKeyNoCase(b) != plat::GermanSortKeyNoCase(plat::ToLower1252(b))) __builtin_trap();
     return 0;
 }
