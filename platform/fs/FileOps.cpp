@@ -1,6 +1,5 @@
 #include "fs/FileOps.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
