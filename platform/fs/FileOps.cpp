@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 #include "fs/Path.h"
 
@@ -320,6 +321,27 @@ bool SetFileModified(std::string_view winPath, int64_t seconds) {
     ts[1].tv_sec = time_t(seconds);
     ts[1].tv_nsec = 0;
     return ::utimensat(AT_FDCWD, p.c_str(), ts, 0) == 0;
+}
+
+int64_t DosDateTimeToUnix(uint32_t dos) {
+    const unsigned date = dos >> 16, time = dos & 0xFFFF;
+    std::tm tm{};
+    tm.tm_year = int((date >> 9) & 0x7F) + 80;
+    tm.tm_mon = int((date >> 5) & 0x0F) - 1;
+    tm.tm_mday = int(date & 0x1F);
+    tm.tm_hour = int((time >> 11) & 0x1F);
+    tm.tm_min = int((time >> 5) & 0x3F);
+    tm.tm_sec = int(time & 0x1F) * 2;
+    tm.tm_isdst = -1;
+    if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 59)
+        return -1;
+    const time_t t = std::mktime(&tm);
+    return t == time_t(-1) ? -1 : int64_t(t);
+}
+
+bool SetFileModifiedFromDos(std::string_view winPath, uint32_t dosDateTime) {
+    const int64_t t = DosDateTimeToUnix(dosDateTime);
+    return t >= 0 && SetFileModified(winPath, t);
 }
 
 std::optional<FileId> GetFileId(std::string_view winPath) {

@@ -110,6 +110,11 @@ struct FileTimes {
 };
 std::optional<FileTimes> GetFileTimes(std::string_view winPath);
 bool SetFileModified(std::string_view winPath, int64_t seconds);
+// A packed DOS date and time (date high 16 bits, time low; local time) as
+// seconds since 1970 UTC, or -1 for an impossible date.
+int64_t DosDateTimeToUnix(uint32_t dosDateTime);
+// Sets the modification time from a packed DOS date and time.
+bool SetFileModifiedFromDos(std::string_view winPath, uint32_t dosDateTime);
 
 // Identity of a file for "same file" tests.
 struct FileId {

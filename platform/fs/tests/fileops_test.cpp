@@ -145,6 +145,15 @@ TEST_F(FileOpsTest, TimesAndIdentity) {
     EXPECT_EQ(t->modified, 1000000000);
     EXPECT_FALSE(plat::GetFileTimes("K:\\fehlt"));
 
+    // 24.12.1999 18:30:10 local time.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const uint32_t dos = ((19u << 9 | 12u << 5 | 24u) << 16) | (18u << 11 | 30u << 5 | 5u);
+    EXPECT_EQ(plat::DosDateTimeToUnix(dos), 946060210);
+    EXPECT_EQ(plat::DosDateTimeToUnix(0), -1);  // month 0
+    EXPECT_TRUE(plat::SetFileModifiedFromDos("K:\\t.txt", dos));
+    EXPECT_EQ(plat::GetFileTimes("K:\\t.txt")->modified, 946060210);
+
     EXPECT_TRUE(plat::SameFile("K:\\t.txt", "k:/T.TXT"));
     testenv::WriteFile("ops/u.txt", "t");
     EXPECT_FALSE(plat::SameFile("K:\\t.txt", "K:\\u.txt"));
