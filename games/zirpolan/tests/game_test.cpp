@@ -96,6 +96,17 @@ TEST(Game, FallTicksMoveByTheStepAndLockAtTheFloor) {
     EXPECT_TRUE(f.game.FallTimer.Enabled);
 }
 
+TEST(Game, AFallTickRedrawsOnlyThePieceBox) {
+    GameFixture f;
+    f.NewGame(0, 0);
+    f.game.FallTimer_Timer();  // first tick: nothing to erase
+    const int blits = f.surfaces.blits;
+    const size_t refreshes = f.surfaces.refreshed.size();
+    f.game.FallTimer_Timer();
+    EXPECT_EQ(f.surfaces.blits - blits, 4);  // erase, save, mask, image
+    EXPECT_EQ(f.surfaces.refreshed.size() - refreshes, 1u);
+}
+
 TEST(Game, ContactSnapsUpToTheCellBoundary) {
     GameFixture f;
     f.NewGame(5, 5);

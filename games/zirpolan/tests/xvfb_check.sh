@@ -40,7 +40,7 @@ sleep 1.5
 import -window root "$out/table.png"
 INNER
 chmod +x "$work/inner.sh"
-timeout 90 xvfb-run -a -s "-screen 0 800x600x24" "$work/inner.sh" "$program" "$work" >"$work/log" 2>&1
+timeout --kill-after=5 90 xvfb-run -a -s "-screen 0 800x600x24" "$work/inner.sh" "$program" "$work" >"$work/log" 2>&1
 status=$?
 if [ $status -ne 0 ] || [ ! -f "$work/table.png" ]; then
     echo "run failed ($status)"; cat "$work/log"; exit 1
