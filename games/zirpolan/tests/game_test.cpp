@@ -252,6 +252,51 @@ TEST(Game, ScoreCapLevelsAndDisplays) {
     EXPECT_EQ(f.game.Level, 1);
 }
 
+// Glyph shown at a display position, found by comparing with the strip.
+int GlyphAt(const PixelSurfaces& s, int display, int position) {
+    for (int k = 0; k < 11; ++k) {
+        bool same = true;
+        for (int y = 0; y < 20 && same; ++y)
+            for (int x = 0; x < 14 && same; ++x)
+                same = s.At(display, (position - 1) * 16 + x, y) == s.At(pic::Digital, k * 14 + x, y);
+        if (same) return k;
+    }
+    return -1;
+}
+
+TEST(Game, DisplaysShowLeadingZerosAndTheLastFourRowDigits) {
+    struct Case { int display; long value; std::vector<int> glyphs; };
+    const Case cases[] = {
+        {pic::PunkteDigAnz, 0, {0, 0, 0, 0, 0, 0}},
+        {pic::PunkteDigAnz, 99999, {0, 9, 9, 9, 9, 9}},
+        {pic::PunkteDigAnz, 480, {0, 0, 0, 4, 8, 0}},
+        {pic::LevelDigAnz, 7, {0, 7}},
+        {pic::LevelDigAnz, 10, {1, 0}},
+        {pic::ReihenDigAnz, 42, {0, 0, 4, 2}},
+        {pic::ReihenDigAnz, 10000, {0, 0, 0, 0}},
+        {pic::ReihenDigAnz, 12345, {2, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        GameFixture f;
+        if (c.display == pic::PunkteDigAnz) {
+            f.game.Score = c.value;
+            f.game.Level = 10;
+            f.game.Punkte(0);
+        } else if (c.display == pic::LevelDigAnz) {
+            f.game.Level = int(c.value) - 1;
+            f.game.NextLevel();
+        } else {
+            f.game.RowsCleared = c.value;
+            f.game.ReihenAnzeige();
+        }
+        for (size_t p = 0; p < c.glyphs.size(); ++p)
+            EXPECT_EQ(GlyphAt(f.surfaces, c.display, int(p) + 1), c.glyphs[p]) << c.value << " position " << p + 1;
+        // The two pixel columns between positions stay black.
+        EXPECT_EQ(f.surfaces.At(c.display, 14, 0), 0u);
+        EXPECT_EQ(f.surfaces.At(c.display, 15, 10), 0u);
+    }
+}
+
 TEST(Game, LevelRiseWhileDownIsHeldRaisesTheKeptStep) {
     GameFixture f;
     f.NewGame(0, 0);
