@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <functional>
 
+#include "FieldArt.h"
 #include "HiScore.h"
 #include "MainWindow.h"
 #include "StoreOpt.h"
 #include "TestEnv.h"
 #include "fs/Folders.h"
 #include "store/Registry.h"
+#include "sys/Clock.h"
 #include "sys/MessageBox.h"
 #include "sys/Shell.h"
 #include "text/QtText.h"
@@ -340,6 +342,42 @@ TEST_F(ZapfWindowTest, MissingSoundIsReportedAndTheGameStillPlays) {
     Mouse(w->FldImage, QEvent::MouseButtonPress, {60, 20}, Qt::LeftButton);  // explodes at once
     EXPECT_EQ(w->Game.Score, 4);
     EXPECT_EQ(w->Game.PlayField, TField());
+}
+
+TEST_F(ZapfWindowTest, EachExplosionPlaysItsSoundToTheEnd) {
+    setenv("QMV_AUDIO", "null", 1);
+    plat::Registry::Default().SetDword(plat::HKey::CurrentUser, OptionKey("Appearance"), "SoundOn", 1);
+    auto w = Start();
+    ASSERT_TRUE(w->SoundEnabled);
+    plat::FakeClock clock(1000);
+    clock.SetAutoAdvance(true);
+    // a flat line in row 4 completes both columns at once: two groups, two booms
+    w->Game.PlayField = testing::FieldFrom({"1.2.....", "1.2.....", "1.2.....", "........", "........", "........",
+                                            "........", "........"});
+    w->Game.Figure = TFigure(1);
+    const uint8_t colours[] = {1, 3, 2, 4};
+    for (int i = 1; i <= 4; ++i) w->Game.Figure.SetColor(i, colours[i - 1]);
+    Mouse(w->FldImage, QEvent::MouseButtonPress, PointFor(w->Game.Figure, 1, 4), Qt::LeftButton);
+    EXPECT_EQ(w->Game.Score, 8);
+    const uint64_t elapsed = plat::NowMs() - 1000;
+    EXPECT_GE(elapsed, 40u + 2 * 550u);   // click, then each boom to its end
+    EXPECT_LT(elapsed, 40u + 3 * 550u);   // and no third one
+    unsetenv("QMV_AUDIO");
+}
+
+TEST_F(ZapfWindowTest, MarbledSetChangesThePictures) {
+    auto w = Start();
+    w->Game.PlayField.SetCell(1, 1, 1);
+    w->DrawField();
+    const QRgb plain = FieldPixel(*w, 1, 1);
+    w->miMarbled->trigger();
+    EXPECT_TRUE(w->Marbled);
+    EXPECT_EQ(Option("Marbled"), 1);
+    QImage before = w->FldImage->Buffer().Image().copy(0, 0, 40, 40);
+    w->miMarbled->trigger();
+    QImage after = w->FldImage->Buffer().Image().copy(0, 0, 40, 40);
+    EXPECT_NE(before, after);
+    EXPECT_EQ(FieldPixel(*w, 1, 1), plain);
 }
 
 }  // namespace
