@@ -42,6 +42,7 @@ QPushButton* GlyphButton(QWidget* parent, const char* name, const QString& text,
     auto* b = new QPushButton(parent->style()->standardIcon(glyph), text, parent);
     b->setObjectName(name);
     b->setFlat(true);
+    b->setIconSize(QSize(12, 12));
     b->setGeometry(geometry);
     b->setAutoDefault(false);
     return b;
