@@ -25,13 +25,22 @@ inline bool FitsInFile(TFile& file, int64_t count, int64_t itemSize) {
     return count >= 0 && count * itemSize <= BytesLeft(file);
 }
 
-// Reads n raw bytes; false (target untouched) when the file holds fewer.
+// Reads n raw bytes; false (target untouched, file marked failed) when the
+// file holds fewer. Callers check large counts with FitsInFile first.
 inline bool ReadBytes(void* target, int64_t n, TFile& file) {
-    if (!FitsInFile(file, n, 1)) {
+    if (n <= 0) return n == 0;
+    unsigned char small[256];
+    const bool staged = n <= int64_t(sizeof(small));
+    if (!staged && !FitsInFile(file, n, 1)) {
         file.SetFailed();
         return false;
     }
-    return file.Read(target, size_t(n)) == n;
+    if (file.Read(staged ? small : target, size_t(n)) != n) {
+        file.SetFailed();
+        return false;
+    }
+    if (staged) std::memcpy(target, small, size_t(n));
+    return true;
 }
 inline void WriteBytes(const void* source, int64_t n, TFile& file) {
     if (n > 0) file.Write(source, size_t(n));
