@@ -1,0 +1,244 @@
+#include "richedit/RichEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+
+#include <algorithm>
+
+#include "fs/FileOps.h"
+#include "richedit/RtfReader.h"
+
+namespace plat {
+
+TRichEditControl::TRichEditControl() {
+    doc_.setDocumentMargin(0);
+    doc_.setUndoRedoEnabled(false);
+}
+
+TRichEditControl::~TRichEditControl() = default;
+
+void TRichEditControl::Changed() {
+    linesValid_ = false;
+    firstLine_ = std::clamp(firstLine_, 0, std::max(0, LineCount() - 1));
+}
+
+void TRichEditControl::Clear() {
+    doc_.clear();
+    firstLine_ = 0;
+    Changed();
+}
+
+void TRichEditControl::LoadBytes(std::string_view bytes) {
+    ReadRichOrPlain(bytes, doc_);
+    doc_.setDocumentMargin(0);
+    firstLine_ = 0;
+    Changed();
+}
+
+bool TRichEditControl::StreamInFile(std::string_view winPath) {
+    std::optional<std::string> bytes = ReadWholeFile(winPath);
+    if (!bytes) {
+        Clear();
+        return false;
+    }
+    LoadBytes(*bytes);
+    return true;
+}
+
+int TRichEditControl::TextLength() const { return std::max(0, doc_.characterCount() - 1); }
+
+QString TRichEditControl::Text() const {
+    QString t = doc_.toRawText();
+    t.truncate(TextLength());
+    return t;
+}
+
+std::string TRichEditControl::PlainText() const { return DocumentPlainText(doc_); }
+
+int TRichEditControl::FindText(const QString& pattern, int from) const {
+    if (pattern.isEmpty()) return -1;
+    const QString t = Text();
+    return int(t.indexOf(pattern, std::max(0, from), Qt::CaseInsensitive));
+}
+
+void TRichEditControl::DeleteRange(int from, int to) {
+    from = std::clamp(from, 0, TextLength());
+    to = std::clamp(to, 0, TextLength());
+    if (to <= from) return;
+    QTextCursor c(&doc_);
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    Modified = true;
+    Changed();
+}
+
+void TRichEditControl::SetClientSize(int width, int height) {
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    Changed();
+}
+
+void TRichEditControl::SetFormatRect(const QRect& r) {
+    formatRect_ = r;
+    ownFormatRect_ = true;
+    Changed();
+}
+
+QRect TRichEditControl::FormatRect() const { return ownFormatRect_ ? formatRect_ : ClientRect(); }
+
+void TRichEditControl::Relayout() const {
+    auto& doc = const_cast<QTextDocument&>(doc_);
+    const qreal w = std::max(1, FormatRect().width());
+    if (doc.textWidth() != w) doc.setTextWidth(w);
+    doc.size();  // lays out the whole document
+    lines_.clear();
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        QTextLayout* tl = b.layout();
+        if (!tl) continue;
+        const QRectF r = layout->blockBoundingRect(b);
+        for (int i = 0; i < tl->lineCount(); ++i) {
+            const QTextLine line = tl->lineAt(i);
+            lines_.push_back({b.position() + line.textStart(), r.top() + line.y(), line.height()});
+        }
+    }
+    std::stable_sort(lines_.begin(), lines_.end(), [](const Line& a, const Line& b) { return a.top < b.top; });
+    if (lines_.empty()) lines_.push_back({0, 0, 0});
+    linesValid_ = true;
+}
+
+const std::vector<TRichEditControl::Line>& TRichEditControl::Lines() const {
+    if (!linesValid_) Relayout();
+    return lines_;
+}
+
+int TRichEditControl::LineCount() const { return int(Lines().size()); }
+
+int TRichEditControl::LineIndex(int line) const {
+    const auto& lines = Lines();
+    if (line < 0 || line >= int(lines.size())) return -1;
+    return lines[size_t(line)].start;
+}
+
+int TRichEditControl::LineFromChar(int pos) const {
+    const auto& lines = Lines();
+    int best = 0;
+    int bestStart = -1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].start <= pos && lines[i].start > bestStart) {
+            best = int(i);
+            bestStart = lines[i].start;
+        }
+    }
+    return best;
+}
+
+bool TRichEditControl::LineScroll(int lines) {
+    const int last = std::max(0, LineCount() - 1);
+    const int target = std::clamp(firstLine_ + lines, 0, last);
+    if (lines != 0 && target == firstLine_) return false;
+    firstLine_ = target;
+    return true;
+}
+
+int TRichEditControl::ScrollPage(bool down) {
+    const auto& lines = Lines();
+    const double h = std::max(1, FormatRect().height());
+    int count = 0;
+    if (down) {
+        const double top = lines[size_t(firstLine_)].top;
+        for (size_t i = size_t(firstLine_); i < lines.size(); ++i) {
+            if (lines[i].top + lines[i].height - top > h) break;
+            ++count;
+        }
+    } else {
+        const double bottom = lines[size_t(firstLine_)].top;
+        for (int i = firstLine_ - 1; i >= 0; --i) {
+            if (bottom - lines[size_t(i)].top > h) break;
+            ++count;
+        }
+    }
+    count = std::max(1, count);
+    const int before = firstLine_;
+    LineScroll(down ? count : -count);
+    return firstLine_ - before;
+}
+
+int TRichEditControl::CharFromPos(QPoint p) const {
+    const auto& lines = Lines();
+    const QRect fr = FormatRect();
+    const QPointF docPoint(p.x() - fr.left(), p.y() - fr.top() + lines[size_t(firstLine_)].top);
+    int pos = doc_.documentLayout()->hitTest(docPoint, Qt::FuzzyHit);
+    return std::clamp(pos, 0, TextLength());
+}
+
+int TRichEditControl::FormatRange(QPainter* painter, const QRect& rect, int from, bool render) {
+    const int length = TextLength();
+    if (from >= length || rect.width() <= 0 || rect.height() <= 0) return std::max(from, 0);
+    // Lay out at the rectangle's width for this request, then restore.
+    const bool ownWidth = rect.width() != FormatRect().width();
+    const qreal savedWidth = doc_.textWidth();
+    if (ownWidth) {
+        doc_.setTextWidth(rect.width());
+        doc_.size();
+        linesValid_ = false;
+    }
+    std::vector<Line> lines;
+    {
+        // Relayout() sets the width from the formatting rectangle; compute directly here.
+        QAbstractTextDocumentLayout* layout = doc_.documentLayout();
+        doc_.size();
+        for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
+            QTextLayout* tl = b.layout();
+            if (!tl) continue;
+            const QRectF r = layout->blockBoundingRect(b);
+            for (int i = 0; i < tl->lineCount(); ++i) {
+                const QTextLine line = tl->lineAt(i);
+                lines.push_back({b.position() + line.textStart(), r.top() + line.y(), line.height()});
+            }
+        }
+        std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.top < b.top; });
+    }
+    // The line holding `from`.
+    size_t first = 0;
+    int bestStart = -1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].start <= from && lines[i].start > bestStart) {
+            first = i;
+            bestStart = lines[i].start;
+        }
+    }
+    int next = length;
+    double clipBottom = 0;
+    const double top = lines.empty() ? 0 : lines[first].top;
+    for (size_t i = first; i < lines.size(); ++i) {
+        const double bottom = lines[i].top + lines[i].height - top;
+        if (bottom > rect.height() + 0.01) {
+            next = lines[i].start;
+            break;
+        }
+        clipBottom = bottom;
+    }
+    if (render && painter && clipBottom > 0) {
+        painter->save();
+        painter->translate(rect.left(), rect.top() - top);
+        const QRectF clip(0, top, rect.width(), clipBottom);
+        painter->setClipRect(clip, Qt::IntersectClip);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.clip = clip;
+        ctx.palette.setColor(QPalette::Text, Qt::black);
+        doc_.documentLayout()->draw(painter, ctx);
+        painter->restore();
+    }
+    if (ownWidth) {
+        doc_.setTextWidth(savedWidth);
+        linesValid_ = false;
+    }
+    return next;
+}
+
+}  // namespace plat

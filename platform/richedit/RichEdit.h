@@ -1,0 +1,108 @@
+#pragma once
+// The rich-edit control without a window: a QTextDocument with the control's
+// positions (one per character, one per paragraph end, one per picture), its
+// lines, scrolling by lines and pages, hit tests, and rendering of whole lines
+// from a given character into a rectangle of any painter.
+#include <QRect>
+#include <QString>
+#include <QTextDocument>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gdi/WinTypes.h"
+
+class QPainter;
+class QPrinter;
+
+namespace plat {
+
+class TRichEditControl {
+public:
+    TRichEditControl();
+    ~TRichEditControl();
+    TRichEditControl(const TRichEditControl&) = delete;
+    TRichEditControl& operator=(const TRichEditControl&) = delete;
+
+    QTextDocument& Document() { return doc_; }
+    const QTextDocument& Document() const { return doc_; }
+
+    // Empties the text and scrolls to the top.
+    void Clear();
+    // RTF when the bytes start with "{\rtf", plain 1252 text otherwise.
+    void LoadBytes(std::string_view bytes);
+    // Reads a file (Windows-form path); false, with the text emptied, when it cannot be read.
+    bool StreamInFile(std::string_view winPath);
+
+    // Characters without the final paragraph end.
+    int TextLength() const;
+    // The text by position (paragraph ends as U+2029, pictures as U+FFFC).
+    QString Text() const;
+    // Text as the control writes it as plain text (1252, CR LF paragraph ends).
+    std::string PlainText() const;
+    // First position at or after from where pattern stands, ignoring case; -1 when none.
+    int FindText(const QString& pattern, int from) const;
+    // Deletes [from, to).
+    void DeleteRange(int from, int to);
+
+    COLORREF Background() const { return background_; }
+    void SetBackground(COLORREF c) { background_ = c; }
+    bool ReadOnly = true;
+    bool Modified = false;
+
+    // Client size; the formatting rectangle follows it unless one was set.
+    void SetClientSize(int width, int height);
+    QRect ClientRect() const { return QRect(0, 0, width_, height_); }
+    void SetFormatRect(const QRect& r);
+    QRect FormatRect() const;
+
+    int LineCount() const;
+    // First position of a line (-1 outside).
+    int LineIndex(int line) const;
+    int LineFromChar(int pos) const;
+    int FirstVisibleLine() const { return firstLine_; }
+    // Scrolls by lines (negative: up); false when nothing can move in that direction.
+    bool LineScroll(int lines);
+    // Scrolls one page of whole visible lines; gives the lines moved (negative up).
+    int ScrollPage(bool down);
+    // Position nearest a point of the client area.
+    int CharFromPos(QPoint p) const;
+
+    // Draws the whole lines that start at or after the line holding `from` and
+    // fit into rect (pixels of the painter), laid out at the rectangle's width.
+    // Gives the first position not drawn (TextLength() when all fit).
+    // render false only measures.
+    int FormatRange(QPainter* painter, const QRect& rect, int from, bool render);
+
+private:
+    struct Line {
+        int start;
+        double top;
+        double height;
+    };
+    void Relayout() const;
+    const std::vector<Line>& Lines() const;
+    void Changed();
+
+    QTextDocument doc_;
+    COLORREF background_ = RGB(255, 255, 255);
+    int width_ = 0, height_ = 0;
+    QRect formatRect_;
+    bool ownFormatRect_ = false;
+    int firstLine_ = 0;
+    mutable std::vector<Line> lines_;
+    mutable bool linesValid_ = false;
+};
+
+// Prints everything the control holds, page after page, with the first page's
+// corner pixel set to black. False when the job could not be started or ended.
+bool PrintRichEdit(TRichEditControl& control, QPrinter& printer, const QString& documentName);
+
+// The default printer, or null when there is none. While an output file is set
+// (tests), the printer is a PDF writer into that file.
+std::unique_ptr<QPrinter> MakeDefaultPrinter();
+void SetPrintOutputFile(const std::string& nativePath);
+
+}  // namespace plat
