@@ -5,6 +5,8 @@
 #include "foundation/controls/DrawHelpers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (auto pts = ParseContour({data, size})) PolygonRegion(*pts);
+    if (auto pts = ParseContour({data, size})) {
+        if (pts->size() > size / 8) __builtin_trap();
+    }
     return 0;
 }

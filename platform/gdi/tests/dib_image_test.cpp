@@ -21,7 +21,7 @@ TDib MakeDib(int w, int h, int bpp, uint32_t compression, std::vector<uint32_t> 
     hd.biClrUsed = bpp <= 8 ? uint32_t(table.size()) : 0;
     auto block = GlobalAlloc(40 + table.size() * 4 + rows.size());
     std::memcpy(block->Lock(), &hd, 40);
-    std::memcpy(block->Lock() + 40, table.data(), table.size() * 4);
+    if (!table.empty()) std::memcpy(block->Lock() + 40, table.data(), table.size() * 4);
     std::memcpy(block->Lock() + 40 + table.size() * 4, rows.data(), rows.size());
     return TDib(std::move(block));
 }

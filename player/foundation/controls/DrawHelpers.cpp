@@ -54,17 +54,18 @@ bool DrawDibFitted(TDC& dc, const TDib* dib, TDrawDibParams& p) {
     if (!dib) return false;
     if (p.Fit && p.Stretch) {
         TSize fit;
-        const int W = p.Destination.Width(), H = p.Destination.Height();
+        const TRect dest = p.Destination;  // the record is packed: work on a copy
+        const int W = dest.Width(), H = dest.Height();
         if (dib->HasBlock() && dib->Valid() && FitSizeKeepAspect(dib->Width(), dib->Height(), W, H, fit)) {
             // Alignments other than 1 and 2 count as 0.
             const int xo = p.HorizontalAlign == 1 ? W / 2 - fit.cx / 2 : p.HorizontalAlign == 2 ? W - fit.cx : 0;
             const int yo = p.VerticalAlign == 1 ? H / 2 - fit.cy / 2 : p.VerticalAlign == 2 ? H - fit.cy : 0;
-            const TRect d = p.Destination;
-            p.Destination = {d.left + xo, d.top + yo, d.left + xo + fit.cx, d.top + yo + fit.cy};
+            p.Destination = TRect{dest.left + xo, dest.top + yo, dest.left + xo + fit.cx, dest.top + yo + fit.cy};
         }
     }
-    return DrawDibBlit(dc, dib, p.Source.left, p.Source.top, p.Source.right, p.Source.bottom, p.Destination.left,
-                       p.Destination.top, p.Destination.right, p.Destination.bottom, p.Stretch != 0, p.DrawDib);
+    const TRect src = p.Source, dst = p.Destination;
+    return DrawDibBlit(dc, dib, src.left, src.top, src.right, src.bottom, dst.left, dst.top, dst.right, dst.bottom,
+                       p.Stretch != 0, p.DrawDib);
 }
 
 void FillRectWithBrush(TDC& dc, const TRect& r, COLORREF brush) { dc.FillRect(r, brush); }

@@ -109,7 +109,7 @@ TEST(DrawHelpers, DrawDibFittedCentres) {
     p.Source = {0, 0, 200, 100};
     p.Destination = {0, 0, 101, 101};
     EXPECT_TRUE(DrawDibFitted(dc, &dib, p));
-    EXPECT_EQ(p.Destination, (TRect{0, 25, 101, 76}));
+    EXPECT_EQ(TRect(p.Destination), (TRect{0, 25, 101, 76}));
     EXPECT_EQ(dc.GetPixel(50, 24), kWhite);
     EXPECT_EQ(dc.GetPixel(50, 25), RGB(255, 0, 0));
     EXPECT_EQ(dc.GetPixel(100, 75), RGB(255, 0, 0));
@@ -120,7 +120,7 @@ TEST(DrawHelpers, DrawDibFittedCentres) {
     p.Destination = {0, 0, 101, 101};
     p.HorizontalAlign = p.VerticalAlign = 7;
     DrawDibFitted(dc, &dib, p);
-    EXPECT_EQ(p.Destination, (TRect{0, 0, 101, 51}));
+    EXPECT_EQ(TRect(p.Destination), (TRect{0, 0, 101, 51}));
 }
 
 TEST(DrawHelpers, Draw3DFrame) {
