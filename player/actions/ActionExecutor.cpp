@@ -1,0 +1,193 @@
+#include "actions/ActionExecutor.h"
+
+#include <algorithm>
+#include <map>
+
+#include "sys/MessageBox.h"
+#include "sys/Screen.h"
+
+namespace {
+
+std::map<int16_t, TActionCodeHandler>& Handlers() {
+    static std::map<int16_t, TActionCodeHandler> handlers;
+    return handlers;
+}
+
+// Media command of codes 0..6.
+constexpr int kMediaCommand[7] = {0, 1, 2, 6, 4, 3, 5};
+
+// Kind of the book message of code 24; -1 when no level bit is set.
+int32_t RecordStepKind(int32_t flags) {
+    const bool set = flags & 0x80;
+    int32_t kind = -1;
+    if (flags & 0x10) kind = set ? 14 : 17;
+    if (flags & 0x20) kind = set ? 15 : 18;
+    if (flags & 0x40) kind = set ? 16 : 19;
+    return kind;
+}
+
+// Replaces the extension of the file name (not of a folder) by ".ZQV".
+std::string WithZqvExtension(const std::string& path) {
+    const size_t sep = path.find_last_of("\\/:");
+    const size_t dot = path.find_last_of('.');
+    std::string base = (dot != std::string::npos && (sep == std::string::npos || dot > sep)) ? path.substr(0, dot) : path;
+    return base + ".ZQV";
+}
+
+void ClickButton(TActionObject* target) {
+    if (!target || target->Kind() != 6 || !target->IsButtonItem()) return;
+    const TPoint at = target->TopLeft();
+    target->LButtonDown(0, at);
+    target->LButtonUp(0, at);
+}
+
+void RelativePage(TActionHost& host, const TActionStruct& a) {
+    const int64_t n = int64_t(host.CurrentPage()) + a.Param;
+    if (a.MaxPage != -1 && n > int64_t(a.MaxPage) - 1) return;
+    if (a.MinPage != -1 && n < int64_t(a.MinPage) - 1) return;
+    if (n < 0 || n >= host.PageCount()) return;
+    host.GoToPage(int(n), true);
+}
+
+void PageSequence(TActionHost& host, const TActionStruct& a) {
+    TActionObject* sender = host.FindObject(a.SourceId);
+    if (!sender || sender->Kind() != 6 || !sender->IsButtonItem()) return;
+    int32_t* index = sender->SequenceIndex();
+    if (!index) return;
+    const int32_t i = *index;
+    const int32_t count = std::min<int32_t>(a.IdCount, int32_t(a.IdList.size()));
+    if (i < 0 || i > count - 1) return;
+    int n = -1;
+    if (!host.FindPage(a.IdList[size_t(i)], n) || n < 0 || n >= host.PageCount()) return;
+    *index = i + 1;
+    host.GoToPage(n, true);
+}
+
+// False when the file was switched: the executor returns at once.
+bool SwitchRuntimeFile(TActionHost& host, const TActionStruct& a) {
+    if (!host.HostIsObjectWindow()) return true;
+    std::string path = a.Text1;
+    host.ResolveMediaPath(path, a.PathMode1, a.Folder1);
+    path = WithZqvExtension(path);
+    if (!host.FileExists(path)) return true;
+    host.SetRuntimeFileName(path);
+    host.ResetInputState();
+    host.LoadFile(path);
+    const TRect page = host.BookPageRect();
+    const plat::ScreenMetrics screen = plat::GetScreenMetrics();
+    const TRect frame = CentredFrame(page.Width(), page.Height(), screen.width, screen.height);
+    if (host.HostHasFrame()) host.MoveFrame(frame);
+    host.MoveHost(TRect{0, 0, frame.Width(), frame.Height()});
+    host.InvalidateAndPump();
+    return false;
+}
+
+void RecordStep(TActionHost& host, const TActionStruct& a) {
+    const int32_t kind = RecordStepKind(a.Flags);
+    const int32_t wrap = ((a.Flags & 0x8000) ? 1 : 0) + ((a.Flags & 0x100000) ? 1 : 0);
+    const int32_t delay = (a.Flags & kActionRepeat) ? a.RepeatDelay : 0;
+    host.PostToBook(kind, a.Param, wrap, delay, kRepeatLifeTime);
+}
+
+void Message(TActionHost& host, const std::string& text, const std::string& caption) {
+    plat::MessageBox(host.MessageOwner(), text, caption, plat::MB_OK | plat::MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+TRect CentredFrame(int32_t w, int32_t h, int32_t sw, int32_t sh) {
+    const int32_t x = std::max(0, sw - w) / 2;
+    const int32_t y = std::max(0, sh - h) / 2;
+    return TRect{x, y, x + std::min(sw, w), y + std::min(sh, h)};
+}
+
+void RegisterActionCode(int16_t code, TActionCodeHandler handler) { Handlers()[code] = std::move(handler); }
+void UnregisterActionCode(int16_t code) { Handlers().erase(code); }
+
+TActionStruct* FindKeyedAction(TActionHost& host, int32_t key) { return host.Keys().FindKeyedAction(key); }
+TActionKeyStruct* FindActionKey(TActionHost& host, int32_t key) { return host.Keys().FindActionKey(key); }
+void RemoveActionKey(TActionHost& host, int32_t key) { host.Keys().RemoveActionKey(key); }
+void RemoveActionKeyOf(TActionHost& host, int32_t objectId, int16_t code) {
+    host.Keys().RemoveActionKeyOf(objectId, code);
+}
+
+void SetAutoStepDelay(TActionHost& host, int32_t delay) {
+    TActionKeyList& keys = host.Keys();
+    for (size_t i = 0; i < keys.Count(); ++i) {
+        TActionStruct* a = keys.At(i).Action.get();
+        if (a && a->Code == 24 && (a->Flags & kActionRepeat)) {
+            a->RepeatDelay = delay;
+            return;
+        }
+    }
+}
+
+bool QuitPresentation(TActionHost& host) {
+    if (host.DeskWindowExists() && host.HostHasFrame()) host.DetachFrameFromDesk();
+    return host.PostQuit();
+}
+
+void ShowBookInfoText(TActionHost& host) { Message(host, host.InfoText(), host.AppTitle()); }
+
+void ExecuteAction(TActionHost& host, const TActionStruct& queued, int32_t key) {
+    TActionStruct a(queued);
+    bool repeatAllowed = true;
+
+    switch (a.Code) {
+    case -333: ClickButton(host.FindObject(a.TargetId)); break;
+    case 0: case 1: case 2: case 3: case 4: case 5: case 6:
+        if (a.Code == 0 && a.WaitForPrevious == 1) repeatAllowed = false;
+        if (TActionObject* t = host.FindObject(a.TargetId)) t->MediaCommand(kMediaCommand[a.Code], 0);
+        break;
+    case 8: QuitPresentation(host); break;
+    case 9: ShowBookInfoText(host); break;
+    case 10: RelativePage(host, a); break;
+    case 11: {
+        int n = -1;
+        if (host.FindPage(a.Param, n)) host.GoToPage(n, true);
+        break;
+    }
+    case 12: PageSequence(host, a); break;
+    case 17: if (TActionObject* t = host.FindObject(a.TargetId)) t->Hide(true, true); break;
+    case 18: if (TActionObject* t = host.FindObject(a.TargetId)) t->Show(true, false); break;
+    case 21:
+        if (!SwitchRuntimeFile(host, a)) return;
+        break;
+    case 24: RecordStep(host, a); break;
+    case 29:
+        if (host.PreviousPage() >= 0) host.GoToPage(host.PreviousPage(), true);
+        break;
+    case 32: host.OpenSearchDialog((a.SearchOptions & 0x2) != 0, a); break;
+    case 36: host.MinimiseMainFrame(); break;
+    case 37:
+        host.StopSounds();
+        host.SetSoundOff(true);
+        break;
+    case 38: host.SetSoundOff(false); break;
+    case 39: Message(host, a.Folder2, a.Folder1); break;
+    case 40: SetAutoStepDelay(host, a.Param); break;
+    case 71: Message(host, "Diese Funktion ist noch nicht implementiert!", host.AppTitle()); break;
+    default:
+        if (a.Code > 0 && a.Code <= 72 && a.Code != 7 && a.Code != 19 && a.Code != 20) {
+            auto it = Handlers().find(a.Code);
+            if (it != Handlers().end()) it->second(host, a, key, repeatAllowed);
+        }
+        break;
+    }
+
+    if ((a.Flags & kActionRepeat) && repeatAllowed) {
+        if (TActionStruct* found = FindKeyedAction(host, key)) {
+            auto copy = std::make_unique<TActionStruct>(*found);
+            copy->SourceId = host.BookSenderId();
+            auto k = std::make_unique<TActionKeyStruct>();
+            k->Action = std::move(copy);
+            k->PreviousKey = -1;
+            k->NextKey = -1;
+            k->Key = host.Keys().NextKeyNumber();
+            const int32_t newKey = k->Key;
+            host.Keys().Insert(std::move(k));
+            host.PostToBook(10, newKey, 0, a.RepeatDelay, kRepeatLifeTime);
+        }
+    }
+    if (repeatAllowed) RemoveActionKey(host, key);
+}
