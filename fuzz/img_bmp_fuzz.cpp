@@ -2,7 +2,7 @@
 #include "images/DibReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    img::gMaxBlockBytes = size_t(64) << 20;
+    img::gMaxBlockBytes = size_t(16) << 20;
     img::TByteFile file({data, size});
     img::_TDIB reader;
     reader.LoadFromFile(file, (size & 1) ? "inv,invb index=2" : nullptr);

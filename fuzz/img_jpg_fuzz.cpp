@@ -3,7 +3,7 @@
 #include "images/JpegLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    img::gMaxBlockBytes = size_t(64) << 20;
+    img::gMaxBlockBytes = size_t(16) << 20;
     img::SetJpegMessages(false);
     img::LoadJpegFromMemory({data, size});
     return 0;

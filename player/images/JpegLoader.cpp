@@ -51,9 +51,14 @@ plat::HGlobal Run(Decode& d, std::FILE* file, std::span<const uint8_t> bytes) {
         jpeg_destroy_decompress(&d.cinfo);
         return nullptr;
     }
+#ifdef JCS_EXTENSIONS
+    // The library writes blue, green, red straight into the rows.
+    if (d.cinfo.out_color_space == JCS_RGB) d.cinfo.out_color_space = JCS_EXT_BGR;
+#endif
     jpeg_calc_output_dimensions(&d.cinfo);
     const uint64_t w = d.cinfo.output_width, h = d.cinfo.output_height;
     const int bits = d.cinfo.out_color_space == JCS_GRAYSCALE ? 8 : 24;
+    const bool bgr = d.cinfo.out_color_space != JCS_RGB;
     const uint64_t rowBytes = (bits * w + 31) / 32 * 4;
     const uint64_t colors = bits == 8 ? 256 : 0;
     const uint64_t size = 40 + 4 * colors + rowBytes * h;
@@ -89,8 +94,13 @@ plat::HGlobal Run(Decode& d, std::FILE* file, std::span<const uint8_t> bytes) {
                                                   JDIMENSION(w * d.cinfo.output_components), 1);
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
         const uint64_t n = d.cinfo.output_scanline;
-        if (jpeg_read_scanlines(&d.cinfo, row, 1) != 1) break;
         uint8_t* dst = pixels + (h - 1 - n) * rowBytes;
+        if (bgr) {
+            JSAMPROW target = dst;
+            if (jpeg_read_scanlines(&d.cinfo, &target, 1) != 1) break;
+            continue;
+        }
+        if (jpeg_read_scanlines(&d.cinfo, row, 1) != 1) break;
         const uint8_t* src = row[0];
         if (bits == 8) {
             std::memcpy(dst, src, size_t(w));

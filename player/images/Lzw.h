@@ -1,7 +1,11 @@
 #pragma once
 // LZW decoding for GIF (least significant bit first) and TIFF (most significant
-// bit first, code width grows one code early). Each code's string is found in
-// the output already written, so a code costs one copy.
+// bit first, code width grows one code early). Each table entry keeps the first
+// eight bytes of its string, so a short string is one 8-byte store; a longer one
+// is copied from where the output already holds it.
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +19,8 @@ struct LzwResult {
     bool overflow = false;  // more output than fits
 };
 
+static_assert(std::endian::native == std::endian::little, "string heads are stored as little-endian words");
+
 template <bool kTiff>
 LzwResult LzwDecode(const uint8_t* in, size_t inLen, int minCodeSize, uint8_t* out, size_t cap) {
     LzwResult r;
@@ -22,36 +28,57 @@ LzwResult LzwDecode(const uint8_t* in, size_t inLen, int minCodeSize, uint8_t* o
         r.bad = true;
         return r;
     }
-    uint32_t start[4096];
+    uint64_t head[4096];   // first eight bytes of the string
+    uint32_t start[4096];  // where the output holds the whole string
     uint16_t len[4096];
     const int clear = 1 << minCodeSize;
     const int end = clear + 1;
-    int width = minCodeSize + 1;
-    int next = clear + 2;
+    for (int i = 0; i < clear; ++i) {
+        head[i] = uint64_t(i);
+        len[i] = 1;
+    }
+    // Plain locals (no lambda taking their address) so that they stay in registers.
+    const int firstWidth = minCodeSize + 1;
+    const int firstGrowAt = kTiff ? (1 << firstWidth) - 1 : (1 << firstWidth);
+    int width = firstWidth, next = clear + 2, growAt = firstGrowAt;
+    uint32_t mask = (1u << width) - 1;
     int prev = -1;
     size_t prevStart = 0, prevLen = 0;
+    uint64_t prevHead = 0;
     uint64_t buf = 0;
     int nbits = 0;
-    size_t ip = 0;
-    size_t op = 0;
+    size_t ip = 0, op = 0;
     for (;;) {
-        while (nbits <= 56 && ip < inLen) {
-            if constexpr (kTiff) buf = (buf << 8) | in[ip++];
-            else buf |= uint64_t(in[ip++]) << nbits;
-            nbits += 8;
+        if (nbits < width) {
+            if (ip + 4 <= inLen) {
+                uint32_t w4;
+                std::memcpy(&w4, in + ip, 4);
+                if constexpr (kTiff) buf = (buf << 32) | __builtin_bswap32(w4);
+                else buf |= uint64_t(w4) << nbits;
+                ip += 4;
+                nbits += 32;
+            } else {
+                while (nbits <= 56 && ip < inLen) {
+                    if constexpr (kTiff) buf = (buf << 8) | in[ip++];
+                    else buf |= uint64_t(in[ip++]) << nbits;
+                    nbits += 8;
+                }
+                if (nbits < width) break;
+            }
         }
-        if (nbits < width) break;
         int code;
         if constexpr (kTiff) {
-            code = int((buf >> (nbits - width)) & ((1u << width) - 1));
+            code = int((buf >> (nbits - width)) & mask);
         } else {
-            code = int(buf & ((1u << width) - 1));
+            code = int(buf & mask);
             buf >>= width;
         }
         nbits -= width;
         if (code == clear) {
-            width = minCodeSize + 1;
+            width = firstWidth;
+            mask = (1u << width) - 1;
             next = clear + 2;
+            growAt = firstGrowAt;
             prev = -1;
             continue;
         }
@@ -59,68 +86,58 @@ LzwResult LzwDecode(const uint8_t* in, size_t inLen, int minCodeSize, uint8_t* o
             r.sawEnd = true;
             break;
         }
-        const size_t curStart = op;
         size_t curLen;
-        if (prev < 0) {
-            if (code > clear) {
-                r.bad = true;
-                break;
-            }
-            if (op >= cap) {
-                r.overflow = true;
-                break;
-            }
-            out[op++] = uint8_t(code);
-            curLen = 1;
+        uint64_t curHead;
+        if (code < next) {
+            // Right after a clear only single bytes are below `next`.
+            curLen = len[code];
+            curHead = head[code];
+        } else if (code == next && prev >= 0) {
+            // The code being defined: the previous string plus its own first byte.
+            curLen = prevLen + 1;
+            curHead = prevLen < 8 ? prevHead | (prevHead & 0xFF) << (8 * prevLen) : prevHead;
         } else {
-            if (code > next) {
-                r.bad = true;
-                break;
+            r.bad = true;
+            break;
+        }
+        uint8_t* to = out + op;
+        if (cap - op >= curLen + 8) {
+            // Whole 8-byte words: bytes past the string are rewritten by the next codes.
+            std::memcpy(to, &curHead, 8);
+            if (curLen > 8) {
+                const uint8_t* from = code < next ? out + start[code] : out + prevStart;
+                for (size_t i = 8; i < curLen; i += 8) std::memcpy(to + i, from + i, 8);
+                if (code >= next) to[curLen - 1] = uint8_t(prevHead);
             }
-            if (code < clear) {
-                if (op >= cap) {
-                    r.overflow = true;
-                    break;
-                }
-                out[op++] = uint8_t(code);
-                curLen = 1;
-            } else if (code < next) {
-                curLen = len[code];
-                if (curLen > cap - op) {
-                    r.overflow = true;
-                    break;
-                }
-                const uint8_t* src = out + start[code];
-                uint8_t* dst = out + op;
-                if (curLen <= 8) {
-                    for (size_t i = 0; i < curLen; ++i) dst[i] = src[i];
-                } else {
-                    std::memcpy(dst, src, curLen);
-                }
-                op += curLen;
-            } else {
-                // The code being defined: the previous string plus its own first byte.
-                curLen = prevLen + 1;
-                if (curLen > cap - op) {
-                    r.overflow = true;
-                    break;
-                }
-                std::memmove(out + op, out + prevStart, prevLen);
-                out[op + prevLen] = out[prevStart];
-                op += curLen;
+        } else if (cap - op >= curLen) {
+            for (size_t i = 0; i < curLen && i < 8; ++i) to[i] = uint8_t(curHead >> (8 * i));
+            if (curLen > 8) {
+                const uint8_t* from = code < next ? out + start[code] : out + prevStart;
+                std::memmove(to + 8, from + 8, curLen - 8 - (code >= next ? 1 : 0));
+                if (code >= next) to[curLen - 1] = uint8_t(prevHead);
             }
-            if (next < 4096) {
-                start[next] = uint32_t(prevStart);
-                len[next] = uint16_t(prevLen + 1 > 0xFFFF ? 0xFFFF : prevLen + 1);
-                ++next;
-                const int limit = kTiff ? (1 << width) - 1 : (1 << width);
-                if (next >= limit && width < 12) ++width;
+        } else {
+            r.overflow = true;
+            break;
+        }
+        if (prev >= 0 && next < 4096) {
+            head[next] = prevLen < 8 ? prevHead | (curHead & 0xFF) << (8 * prevLen) : prevHead;
+            start[next] = uint32_t(prevStart);
+            len[next] = uint16_t(prevLen + 1);
+            if (++next >= growAt && width < 12) {
+                ++width;
+                mask = (1u << width) - 1;
+                growAt = kTiff ? (1 << width) - 1 : (1 << width);
             }
         }
         prev = code;
-        prevStart = curStart;
+        prevStart = op;
         prevLen = curLen;
+        prevHead = curHead;
+        op += curLen;
     }
+    // The chunked copies may have run a few bytes past the output: those stay unwritten.
+    std::memset(out + op, 0, std::min<size_t>(8, cap - op));
     r.written = op;
     return r;
 }

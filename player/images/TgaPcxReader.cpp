@@ -1,6 +1,7 @@
 #include "images/TgaPcxReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace img {
@@ -115,6 +116,17 @@ int TTGA::ReadBits(TByteFile& file, uint8_t* bits) {
     return kErrNone;
 }
 
+namespace {
+// Plane byte to four packed 4-bit pixel bytes with bit 0 of each pixel set where the plane has a 1.
+constexpr std::array<uint32_t, 256> kSpread = [] {
+    std::array<uint32_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i)
+            if (b & (0x80 >> i)) t[size_t(b)] |= ((i & 1) ? 0x01u : 0x10u) << (8 * (i / 2));
+    return t;
+}();
+}  // namespace
+
 TPCX::TPCX() { SetFormat("ZSoft PCX", "PCX", 255); }
 
 int TPCX::ReadHeader(TByteFile& file, const char* options) {
@@ -178,6 +190,12 @@ int TPCX::ReadBits(TByteFile& file, uint8_t* bits) {
             --runLeft;
         }
         while (i < n) {
+            if (file.Position() >= file.Length()) {
+                // Past the end every byte reads 255, so runs of 255 fill the rest.
+                std::memset(dst + i, 255, n - i);
+                runValue = 255;
+                break;
+            }
             const uint8_t b = next();
             if ((b & 0xC0) == 0xC0) {
                 int count = b & 0x3F;
@@ -208,14 +226,19 @@ int TPCX::ReadBits(TByteFile& file, uint8_t* bits) {
             std::memset(row, 0, R);
             for (int p = 0; p < 4; ++p) {
                 decode(line.data(), bpl);
-                const int n = int(std::min<size_t>(bpl * 8, size_t(W)));
-                const uint8_t mask = uint8_t(0x11 << p);
-                for (int x = 0; x < n; ++x)
-                    if (line[x / 8] & (0x80 >> (x % 8))) row[x / 2] |= mask & ((x & 1) ? 0x0F : 0xF0);
+                const size_t n = std::min<size_t>(bpl * 8, size_t(W));
+                // Eight pixels of a plane byte become bit p of four packed bytes.
+                for (size_t j = 0; j * 8 < n; ++j) {
+                    const size_t left = n - j * 8;
+                    const uint8_t bits = left >= 8 ? line[j] : uint8_t(line[j] & (0xFF00 >> left));
+                    const uint32_t v = kSpread[bits] << p;
+                    const size_t bytes = std::min<size_t>(4, (left + 1) / 2);
+                    for (size_t k = 0; k < bytes; ++k) row[4 * j + k] |= uint8_t(v >> (8 * k));
+                }
             }
         } else {
             decode(line.data(), bpl);
-            std::memcpy(row, line.data(), std::min(bpl, R));
+            if (const size_t n = std::min(bpl, R)) std::memcpy(row, line.data(), n);
         }
     }
     return kErrNone;

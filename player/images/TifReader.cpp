@@ -253,15 +253,15 @@ int TTIF::ReadBits(TByteFile& file, uint8_t* bits) {
                 break;
             case 5: {
                 if (need > gMaxBlockBytes) return kErrMemory;
-                strip_.assign(size_t(need), 0);
-                LzwResult r = LzwDecode<true>(in, size_t(count), 8, strip_.data(), strip_.size());
+                if (strip_.size() < need) strip_.resize(size_t(need));
+                LzwResult r = LzwDecode<true>(in, size_t(count), 8, strip_.data(), size_t(need));
                 data = strip_.data();
                 have = r.written;
                 break;
             }
             case 32773: {
                 if (need > gMaxBlockBytes) return kErrMemory;
-                strip_.assign(size_t(need), 0);
+                if (strip_.size() < need) strip_.resize(size_t(need));
                 uint64_t ip = 0, op = 0;
                 while (ip < count && op < need) {
                     const uint8_t n = in[ip++];

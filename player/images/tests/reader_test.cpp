@@ -634,6 +634,20 @@ TEST(PhotoCd, StepsFallbackAndFormats) {
     EXPECT_FALSE(img::TKPCD().LoadMemory(Span(std::string(4000, 'x'))));
 }
 
+TEST(PhotoCd, ColourConversion) {
+    // Y 100 with C1 156 and C2 200: red 1.3584 x 100 + 1.8215 x 63, and so on.
+    std::string pack = PcdPack(1);
+    for (int pair = 0; pair < 64; ++pair) std::memset(&pack[size_t(8192 + pair * 576 + 384 + 96)], 200, 96);
+    img::TKPCD pcd;
+    pcd.resolution = 0;
+    ASSERT_TRUE(pcd.LoadMemory(Span(pack)));
+    plat::TDib dib(std::move(pcd.picture));
+    const uint8_t* px = dib.Row(10) + 3 * 20;
+    EXPECT_EQ(px[2], 250);
+    EXPECT_EQ(px[1], 77);
+    EXPECT_EQ(px[0], 135);
+}
+
 TEST(LoadImage, ExtensionRules) {
     struct Case { const char* name; bool isImage; };
     const Case cases[] = {{"x.Gif", true}, {"x.gif.bak", false}, {"noext", false}, {"a.JPEG", false},

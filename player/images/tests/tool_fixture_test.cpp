@@ -2,6 +2,7 @@
 // imgconv and compared with the source (or with an outside decoder's output).
 #include "ImgTestUtil.h"
 #include "TestEnv.h"
+#include "images/GifReader.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,7 @@ const std::vector<Case>& Cases() {
         {"jpg colour (cjpeg)", "smooth", 33, 10, "jpg", {">", "cjpeg", "-quality", "90", "{src}"}, 24, 0, "djpeg", 0, 0},
         {"jpg grey (cjpeg)", "grey", 100, 50, "jpg", {">", "cjpeg", "-grayscale", "{src}"}, 8, 0, "djpeg", 0, 0},
         {"jpg progressive (cjpeg)", "smooth", 64, 48, "jpg", {">", "cjpeg", "-progressive", "{src}"}, 24, 0, "djpeg", 0, 0},
+        {"jpg CMYK refused (ImageMagick)", "smooth", 16, 8, "jpg", {"convert", "{src}", "-colorspace", "CMYK", "{out}"}, 0, 99, "source", 0, 0},
         // Photo CD: ImageMagick stores luminance unscaled (white 255 where the Photo CD scale has 188), so
         // its packs are checked for size, neutral greys and luminance order, not for equal colours.
         {"pcd base (ImageMagick)", "grey", 768, 512, "pcd", {"convert", "{src}", "PCD:{out}"}, 24, 0, "pcd", 3, 0},
@@ -219,6 +221,19 @@ TEST(ToolFixtureGif, AnimatedFramesAndLargerLocalTable) {
     const fs::path bmp = dir / "first.bmp";
     ASSERT_EQ(imgtest::Run({IMGCONV_PATH, gif.string(), bmp.string()}), 0);
     EXPECT_EQ(imgtest::Compare(imgtest::FromBmpFile(bmp), a).max, 0);
+    // Frame mode: the second image brings a local table larger than the global one.
+    img::TGIF frames;
+    frames.SetFrameMode(true);
+    ASSERT_EQ(frames.LoadByName(gif.string()), 0);
+    EXPECT_EQ(frames.BitCount(), 1);
+    ASSERT_EQ(frames.LoadByName(gif.string()), 0);
+    EXPECT_EQ(frames.BitCount(), 8);
+    EXPECT_TRUE(frames.LocalTablePresent());
+    EXPECT_EQ(frames.Delay(), 50);
+    const imgtest::Diff d = imgtest::Compare(imgtest::FromDib(*frames.Block()), b);
+    EXPECT_TRUE(d.sizeMatch);
+    EXPECT_EQ(d.max, 0);
+    EXPECT_EQ(frames.LoadByName(gif.string()), 19);
 }
 
 }  // namespace
