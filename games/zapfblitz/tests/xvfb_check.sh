@@ -7,18 +7,29 @@ PROGRAM=${1:?usage: xvfb_check.sh PATH_TO_Zapfblit [SHOT_FOLDER]}
 SHOTS=${2:-}
 
 if [ "${ZAPF_XVFB_INNER:-}" != 1 ]; then
-    for tool in xvfb-run Xvfb xdotool import convert; do
+    for tool in Xvfb xdotool import convert compare timeout; do
         command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool not installed"; exit 77; }
     done
     WORK=$(mktemp -d)
-    trap 'rm -rf "$WORK"' EXIT
+    XPID=
+    trap '[ -n "$XPID" ] && kill $XPID 2>/dev/null; rm -rf "$WORK"' EXIT
+    # Xvfb picks a free display itself and writes its number to fd 3.
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+    XPID=$!
+    for _ in $(seq 1 100); do
+        [ -s "$WORK/display" ] && break
+        kill -0 $XPID 2>/dev/null || { echo "SKIP: Xvfb does not start"; exit 77; }
+        sleep 0.1
+    done
+    [ -s "$WORK/display" ] || { echo "FAIL: Xvfb gave no display"; exit 1; }
+    export DISPLAY=":$(head -1 "$WORK/display")"
     export ZAPF_XVFB_INNER=1 ZAPF_WORK="$WORK" HOME="$WORK/home"
     export XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
     export XDG_RUNTIME_DIR="$WORK/run" QMV_AUDIO=null
     unset QT_QPA_PLATFORM
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
-    timeout -k 5 90 xvfb-run -a -s "-screen 0 800x600x24" "$0" "$PROGRAM" "$SHOTS"
+    timeout -k 5 90 "$0" "$PROGRAM" "$SHOTS"
     rc=$?
     [ $rc = 124 ] && echo "FAIL: timed out"
     exit $rc
