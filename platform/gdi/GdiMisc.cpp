@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPrinter>
 
@@ -196,9 +197,20 @@ QRegion WindowShape(const QWidget* w) {
 
 // ---- Printer ----
 
-QPrinter* ThePrinter() {
+namespace {
+std::unique_ptr<QPrinter>& PrinterSlot() {
     static std::unique_ptr<QPrinter> printer;
-    if (!printer) printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return printer;
+}
+}  // namespace
+
+QPrinter* ThePrinter() {
+    auto& printer = PrinterSlot();
+    if (!printer) {
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // Deleted while the application still exists.
+        if (QCoreApplication::instance()) qAddPostRoutine([] { PrinterSlot().reset(); });
+    }
     return printer.get();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/controls/BitmapScrollBar.h"
+#include "sys/Clock.h"
 
 using namespace plat;
 
@@ -394,4 +395,109 @@ TEST(ScrollBar, SettingsRoundTrip) {
     b.WriteSettings(again);
     EXPECT_EQ(0, std::memcmp(block, again, sizeof block));
     EXPECT_EQ(b.Position, 0) << "position is not part of the block";
+}
+
+TEST(ScrollBar, BitmapAssetsHaveThePartSizes) {
+    RegisterScrollBarBitmaps();
+    struct Case {
+        int id, w, h;
+    } cases[] = {
+        {IDB_THUMB_1, 36, 10}, {IDB_THUMB_2, 18, 18}, {IDB_THUMB_3, 14, 14}, {IDB_THUMB_4, 14, 14},
+        {IDB_THUMB_5, 16, 16}, {IDB_THUMB_6, 16, 16}, {IDB_THUMB_7, 40, 9},  {IDB_THUMB_8, 18, 20},
+        {IDB_THUMB_9, 52, 10}, {IDB_THUMB_10, 20, 26}, {IDB_SCR_1, 64, 16},  {IDB_SCR_2, 64, 16},
+        {IDB_SCR_3, 20, 5},
+    };
+    for (const Case& c : cases) {
+        const QImage img = LoadBitmapResource(c.id);
+        EXPECT_EQ(img.size(), QSize(c.w, c.h)) << c.id;
+        // Only the 16-colour user-interface palette and the key colour appear.
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y) & 0xFFFFFF;
+                EXPECT_TRUE(p == 0xFFFF00 || p == 0xC0C0C0 || p == 0xFFFFFF || p == 0x808080 || p == 0)
+                    << c.id << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(ScrollBar, ArrowShowsPressedOnlyUnderTheCursor) {
+    Rig r;  // first arrow at (10, 22) in the owner; raised: white corner, pressed: shadow
+    r.bar.Position = r.bar.NotifiedPosition = 50;
+    TDC probe(r.owner.client);
+    r.owner.cursor = {20, 25};
+    r.bar.MouseDown(MK_LBUTTON, {20, 25});
+    EXPECT_EQ(probe.GetPixel(10, 22), RGB(128, 128, 128));
+    r.owner.cursor = {5, 5};
+    r.bar.Timer(17500);  // off the arrow: no step
+    EXPECT_EQ(r.bar.Position, 40);
+    {
+        TDC dc(r.owner.client);
+        r.bar.Paint(dc, r.bar.Origin, false, false);  // the host repaints
+    }
+    EXPECT_EQ(probe.GetPixel(10, 22), RGB(255, 255, 255)) << "away from the arrow it shows released";
+    r.owner.cursor = {20, 25};
+    r.bar.Timer(17500);
+    EXPECT_EQ(r.bar.Position, 30);
+    EXPECT_EQ(probe.GetPixel(10, 22), RGB(128, 128, 128));
+    r.bar.MouseUp(0, {20, 25});
+    EXPECT_EQ(probe.GetPixel(10, 22), RGB(255, 255, 255)) << "released on button up";
+}
+
+TEST(ScrollBar, ThumbImages) {
+    Rig r;  // thumb 1 at position 0: (26, 20) in the owner
+    TDC probe(r.owner.client);
+    {
+        TDC dc(r.owner.client);
+        r.bar.Paint(dc, {10, 20}, true, false);
+    }
+    EXPECT_EQ(probe.GetPixel(26, 20), RGB(255, 255, 255));
+    r.bar.Enabled = 0;
+    {
+        TDC dc(r.owner.client);
+        r.bar.Paint(dc, {10, 20}, true, false);
+    }
+    EXPECT_EQ(probe.GetPixel(26, 20), RGB(128, 128, 128)) << "disabled shows the pressed image";
+
+    // Style 3 in transparent mode: the key colour around the knob lets the background through.
+    Rig t;
+    t.bar.ThumbStyle = 3;
+    t.bar.Transparent = 1;
+    t.bar.Layout();
+    t.background = QImage(t.bar.GetBarRect().Width(), t.bar.GetBarRect().Height(), QImage::Format_RGB32);
+    t.buffer = t.background;
+    const TRect thumb = t.bar.GetThumbRect();
+    {
+        TDC dc(t.owner.client);
+        t.bar.Paint(dc, {10, 20}, true, false);
+    }
+    TDC dt(t.owner.client);
+    EXPECT_EQ(dt.GetPixel(10 + thumb.left, 20 + thumb.top), RGB(10, 20, 30)) << "corner of the knob";
+    EXPECT_EQ(dt.GetPixel(10 + thumb.left + 7, 20 + thumb.top + 7), RGB(192, 192, 192)) << "knob face";
+}
+
+TEST(ScrollBar, WidgetOwnerRoutesTimersAndPaintsItsBuffer) {
+    FakeClock clock;
+    TBufferedWidget w;
+    w.resize(300, 60);
+    TWidgetScrollOwner owner(&w);
+    std::vector<uint32_t> fired;
+    owner.SetTimerHandler([&](uint32_t id) { fired.push_back(id); });
+    owner.SetTimer(kScrollBarTimerId, 100);
+    clock.Advance(250);
+    EXPECT_EQ(fired, (std::vector<uint32_t>{17500, 17500}));
+    owner.KillTimer(kScrollBarTimerId);
+    clock.Advance(500);
+    EXPECT_EQ(fired.size(), 2u);
+
+    TBitmapScrollBar bar;
+    bar.Placement = {0, 10, 200, 30};
+    bar.Layout();
+    bar.Maximum = 10;
+    bar.Visible = 1;
+    bar.Owner = &owner;
+    QImage bg(200, 20, QImage::Format_RGB32);
+    bar.Background = &bg;
+    bar.SetPosition(5, -1);
+    TDC dc(w.Buffer());
+    EXPECT_EQ(dc.GetPixel(100, 11), RGB(192, 192, 192)) << "painted into the widget's back buffer";
 }
