@@ -23,6 +23,9 @@ std::unique_ptr<TFile> MemoryFile(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Linked pictures named by the input are not looked for on disk.
+    static const bool noPictures = (SetPictureLoader([](const std::string&) { return plat::HGlobal(); }), true);
+    (void)noPictures;
     TBookStruct book;
     book.FontManager.SetInstaller({});
     if (auto fonts = MemoryFile(data, size)) book.FontManager.Load(*fonts, true);

@@ -4,10 +4,16 @@
 #include <cstring>
 
 #include "core/BookStruct.h"
+#include "fs/FileOps.h"
+#include "fs/Path.h"
+#include "images/LoadImage.h"
 
 namespace {
 TPictureLoader& Loader() {
-    static TPictureLoader loader;
+    static TPictureLoader loader = [](const std::string& fileName) -> plat::HGlobal {
+        if (!plat::IsFile(fileName)) return nullptr;
+        return img::LoadImageAsDib(plat::ToNativePath(fileName).string());
+    };
     return loader;
 }
 

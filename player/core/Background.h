@@ -12,11 +12,15 @@
 #include "gdi/WinTypes.h"
 
 struct TObjectDrawInfo;
+namespace plat {
+class TDC;
+}
 
 // Loads a picture file (name already resolved) as a packed bitmap; null for an
 // empty name, a missing file or a failed load.
 std::unique_ptr<plat::TDib> LoadPictureFromFile(const std::string& fileName);
-// The picture loader behind LoadPictureFromFile; the picture library installs it.
+// The picture loader behind LoadPictureFromFile (by default the picture
+// library's, for files that exist); tests install their own.
 using TPictureLoader = std::function<plat::HGlobal(const std::string& fileName)>;
 void SetPictureLoader(TPictureLoader loader);
 
@@ -46,6 +50,14 @@ public:
     void RebuildBrush();
     bool LoadPictureFile();
     void Reload();
+
+    // Fills rect of the context; offset moves the window-colour fallback.
+    void Paint(plat::TDC& dc, const plat::TRect& rect, plat::TPoint offset, bool drawDib) const;
+    // The page background during the host window's paint: the context's (0, 0)
+    // is the page point info.Origin.
+    void PaintPage(const TObjectDrawInfo& info) const;
+    // Bands of 8 pixels from the start to the end colour over rect.
+    void PaintGradient(plat::TDC& dc, const plat::TRect& rect) const;
 
     // Band colour i of a gradient over `bands` bands (clamped to 0..255 per channel).
     plat::COLORREF GradientColor(int band, int bands) const;

@@ -1,0 +1,368 @@
+// The book's timed work: its dispatcher, page changes and page building,
+// loading another runtime file, database record moves.
+#include <QCoreApplication>
+#include <algorithm>
+
+#include "core/BookStruct.h"
+#include "core/ObjectWindow.h"
+#include "core/PlayerServices.h"
+#include "sys/Clock.h"
+
+namespace {
+constexpr int32_t kLifeTime = 600000;
+constexpr int32_t kForever = 0x7FFFFFFF;
+constexpr int32_t kActionLifeTime = 3600000;
+
+void Execute(TBookStruct& book, const TActionStruct& action, int32_t key) {
+    if (PlayerServices().ExecuteAction) PlayerServices().ExecuteAction(book, action, key);
+}
+}  // namespace
+
+void TBookStruct::Post(int32_t kind, int32_t delay, int32_t lifeTime, int32_t p1, int32_t p2, uint32_t object,
+                       uint32_t sender) {
+    if (!TimeManager) return;
+    TSysTimeManagerMsg msg;
+    msg.Receiver = this;
+    msg.Kind = kind;
+    msg.Delay = delay;
+    msg.LifeTime = lifeTime;
+    msg.Param1 = uint32_t(p1);
+    msg.Param2 = uint32_t(p2);
+    msg.Object = object;
+    msg.Sender = sender;
+    TimeManager->Post(msg);
+}
+
+void TBookStruct::StartEngine() {
+    if (TimeManager) return;
+    TimeManager = new TSysTimeManager;
+    Timer = std::make_unique<TSystemTimer>(10, TimeManager, true);
+}
+
+bool TBookStruct::Load(const std::string& fileName, bool nativePath) {
+    StartEngine();
+    PageStartTime = plat::GetTickCount();
+    RuntimePath() = fileName;
+    OpenRuntimeFile(fileName, nativePath);
+    if (Loaded) {
+        // A book without pages gets one empty page, in memory only.
+        if (PageTable.empty()) PageTable.push_back(TPagePointer{-1, 1});
+        GoToPage(0, false);
+    }
+    Post(0, TickPeriod, kLifeTime);
+    if (AutoTimer && Timer) Timer->Start();
+    return Loaded;
+}
+
+bool TBookStruct::LoadFile(const std::string& fileName) {
+    if (fileName.empty()) return false;
+    ActionKeys().Clear();
+    if (PlayerServices().EndTransition) PlayerServices().EndTransition();
+    if (TimeManager) TimeManager->RemoveAllExceptKind(0);
+    if (PageManager) {
+        PageManager->ClearPage();
+        PageManager->ClearGlobalObjects();
+    }
+    PageStartTime = plat::GetTickCount();
+    RuntimePath() = fileName;
+    OpenRuntimeFile(fileName, NativePath);
+    if (Loaded) {
+        if (PageTable.empty()) PageTable.push_back(TPagePointer{-1, 1});
+        GoToPage(0, false);
+    }
+    return Loaded;
+}
+
+void TBookStruct::StartTransition() { Post(4, 0, kLifeTime); }
+
+bool TBookStruct::GoToPage(int n, bool withTransition, const TDbJumpRequest* jump) {
+    if (n < 0 || n >= PageCount()) return false;
+    if (PlayerServices().HideSearchDialogs) PlayerServices().HideSearchDialogs();
+    ActionKeys().Clear();
+    if (TimeManager) TimeManager->RemoveAllExceptKind(0);
+    if (withTransition) QueueLeaveActions();
+    PagePainted() = false;
+    if (PageManager) {
+        PageManager->StopMedia(false, true);
+        PageManager->Active = false;
+    }
+    if (PlayerServices().CloseToolTip) PlayerServices().CloseToolTip();
+    PreviousPage = CurrentPage;
+    CurrentPage = n;
+    if (withTransition && (Options.Flags & kOptTransitions) && PageManager && PageManager->PageInfo.Style.Transition)
+        StartTransition();
+    else
+        BuildPage(jump);
+    return true;
+}
+
+void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
+    if (!PageManager) return;
+    const bool hadOptions = PreviousPageHadOptions();
+    LoadPageRecord(CurrentPage);
+    TObjectManager& page = *PageManager;
+
+    int32_t jumpSub = 0, jumpEntry = 0;
+    if (page.DBInfo.Flags & 0x1) {
+        if (!jump) GoToDBRecord(0, 0, 0, false);
+    }
+    PageStartTime = plat::GetTickCount();
+    SetInitialVisibility();
+    if (OwnerWindow) OwnerWindow->InvalidatePage(false);
+
+    // Window options: the page's own, or the book's again after a page that had its own.
+    const bool bookAgain = hadOptions && !page.HasPageOptions;
+    if ((page.HasPageOptions || bookAgain) && OwnerWindow)
+        OwnerWindow->ApplyWindowOptions(bookAgain ? Options : page.PageOptions);
+
+    PagePainted() = true;
+    if (OwnerWindow) OwnerWindow->PumpMessages();
+    ScheduleObjectTimes();
+    page.Active = true;
+
+    if (page.DBInfo.Flags & 0x1) {
+        for (const auto& o : page.Objects)
+            if (o->StyleFlags() & 0x200000) {
+                Post(21, 0, kLifeTime, jump ? jump->Subcategory : jumpSub, jump ? jump->Entry : jumpEntry);
+                break;
+            }
+    }
+    UpdateMediaBars();
+    QueueEnterActions();
+    ScheduleNextPage();
+    // The tick may wait in the incoming queue when this runs inside a tick.
+    if (TimeManager && !TimeManager->HasKind(0)) Post(0, TickPeriod, kLifeTime);
+    if (PlayerServices().ShowSearchDialogs) PlayerServices().ShowSearchDialogs();
+}
+
+void TBookStruct::SetInitialVisibility() {
+    if (!PageManager) return;
+    for (const auto& o : PageManager->Objects) {
+        o->HiddenByList = false;
+        int dummy = 0;
+        const bool windowed = o->GetHandle() != 0;
+        if (PageManager->HiddenObjects.Find(o->Id(), dummy)) {
+            if (windowed) o->Hide(false, false);
+            o->Visible = false;
+            o->HiddenByList = true;
+        } else if (o->Info.Timing.Flags & 0x1) {
+            if (windowed) o->Show(false, false);
+            o->Visible = true;
+        } else if (int64_t(o->Info.Timing.TimeBase) * o->Info.Timing.Phase1 != 0) {
+            if (windowed) o->Hide(false, false);
+            o->Visible = false;
+        }
+    }
+}
+
+namespace {
+int32_t Ms(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+}  // namespace
+
+void TBookStruct::ScheduleObjectTimes() {
+    if (!PageManager) return;
+    for (const auto& o : PageManager->Objects) {
+        if (o->HiddenByList) continue;
+        const TTimingInfo& t = o->Info.Timing;
+        const uint32_t id = uint32_t(o->Id());
+        if (t.Flags & 0x1) {
+            int32_t delay = 0;
+            if (o->StyleFlags() & 0x1000) {
+                o->Show(true, false);
+                delay = 500;
+            }
+            Post(7, delay, kLifeTime, 0, 0, id);
+        } else {
+            Post(7, Ms(int64_t(t.TimeBase) * t.Phase1), kLifeTime, 0, 0, id);
+            if (!(t.Flags & 0x2))
+                Post(8, Ms(int64_t(t.TimeBase) * (int64_t(t.Phase1) + t.Phase2 + t.Phase3 + t.Phase4)), kLifeTime, 0,
+                     0, id);
+        }
+    }
+}
+
+void TBookStruct::QueueActions(const std::array<TActionStruct, 4>& slots) {
+    int32_t previous = -1;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (!(slots[i].Flags & 0x1)) continue;
+        auto action = std::make_unique<TActionStruct>(slots[i]);
+        action->SourceId = kBookSenderId;
+        auto key = std::make_unique<TActionKeyStruct>();
+        key->PreviousKey = previous;
+        key->Key = ActionKeys().NextKeyNumber();
+        // The key number the next key will get.
+        key->NextKey = i < 3 ? (ActionKeys().Counter >= 0x7FFFFFFE ? 0 : ActionKeys().Counter) : -1;
+        const int32_t delay = action->StartDelay;
+        key->Action = std::move(action);
+        const int32_t number = key->Key;
+        ActionKeys().Insert(std::move(key));
+        Post(10, delay, kActionLifeTime, number);
+        previous = number;
+    }
+}
+
+void TBookStruct::QueueEnterActions() {
+    if (PageManager) QueueActions(PageManager->EnterActions);
+}
+
+void TBookStruct::QueueLeaveActions() {
+    if (PageManager) QueueActions(PageManager->LeaveActions);
+}
+
+void TBookStruct::ScheduleNextPage() {
+    if (!(Options.Flags & kOptAutoAdvance) || !PageManager) return;
+    const TTimingInfo& t = PageManager->PageInfo.Timing;
+    const int32_t delay = Ms(int64_t(t.TimeBase) * (int64_t(t.Phase1) + t.Phase2 + t.Phase3 + t.Phase4));
+    int next = -1;
+    bool end = false;
+    if (Options.Flags & kOptPageSequence) {
+        TLongArray& sequence = Options.PageSequence;
+        if (!sequence.IsValidIndex(SequenceIndex)) SequenceIndex = 0;
+        if (sequence.IsValidIndex(SequenceIndex)) {
+            FindPage(sequence.Items[size_t(SequenceIndex)], next);
+            ++SequenceIndex;
+        } else {
+            end = true;
+        }
+    } else if (CurrentPage >= PageCount() - 1) {
+        next = 0;
+        end = true;
+    } else {
+        next = CurrentPage + 1;
+    }
+    const bool loop = (Options.Flags & (kOptAutoAdvance | kOptLoop)) == (kOptAutoAdvance | kOptLoop);
+    if (end && !loop)
+        Post(2, delay, kLifeTime, CurrentPage);
+    else
+        Post(3, delay, kLifeTime, next, CurrentPage);
+}
+
+void TBookStruct::UpdateMediaBars() {
+    // Media control bars join with their library.
+}
+
+bool TBookStruct::GoToDBRecord(int32_t, int32_t, int32_t, bool) {
+    // No record without a key index: the page's data fields stay empty.
+    return false;
+}
+
+void TBookStruct::NavigateDBRecord(const TSysTimeManagerMsg& msg) {
+    if (msg.Kind < 14 || msg.Kind > 19) return;
+    if (!PageManager || !(PageManager->DBInfo.Flags & 0x1) || !PageManager->KeyIndex) return;
+    // Record navigation joins with the database.
+}
+
+void TBookStruct::RefreshAfterRestore() {
+    if (OwnerWindow) OwnerWindow->InvalidatePage(false);
+}
+
+int TBookStruct::HandleMessage(TSysTimeManager* manager, const TSysTimeManagerMsg& m) {
+    const TSysTimeManagerMsg msg = m;
+    if (!msg.Receiver) return kMsgDone;
+    Manager = manager;
+    const int32_t p1 = int32_t(msg.Param1);
+    const int32_t p2 = int32_t(msg.Param2);
+
+    switch (msg.Kind) {
+    case 0: {
+        Post(0, TickPeriod, kForever);
+        if (!PageManager) break;
+        TObjectManager& page = *PageManager;
+        const int32_t before = page.RestTicks++;
+        TPlayerServices& s = PlayerServices();
+        if (before >= 3 && !(s.ToolTipOpen && s.ToolTipOpen()) && page.HoverObjectId != -1) {
+            TObjectElement* o = page.FindObject(page.HoverObjectId);
+            if (o && (o->StyleFlags() & 0x400000) && !(OwnerWindow && OwnerWindow->MainFrameMinimised())) {
+                if (s.OpenToolTip) s.OpenToolTip(*this, *o, page.LastMousePoint);
+                page.RestTicks = 0;
+            }
+        }
+        break;
+    }
+    case 20:
+        RefreshAfterRestore();
+        return kMsgDone;
+    case 9:
+    case 12:
+        return kMsgDone;
+    case 13:
+        ActionKeys().RemoveActionKeyOf(int32_t(msg.Sender), 0);
+        break;
+    case 10: {
+        TActionStruct* action = ActionKeys().FindKeyedAction(p1);
+        if (!action) break;
+        if (!action->WaitForPrevious) {
+            Execute(*this, *action, p1);
+            ActionKeys().RemoveActionKey(p1);
+            return kMsgDone;
+        }
+        TActionKeyStruct* key = ActionKeys().FindActionKey(p1);
+        if (!key) break;
+        if (key->PreviousKey != -1 && ActionKeys().FindKeyedAction(key->PreviousKey)) return kMsgKeep;
+        Execute(*this, *action, p1);
+        return kMsgDone;
+    }
+    case 2:
+        if (p1 == CurrentPage) QuitPresentation(this);
+        break;
+    case 11:
+        if (p1 != CurrentPage) GoToPage(p1, true);
+        break;
+    case 3:
+        if (p2 == CurrentPage) GoToPage(p1, true);
+        break;
+    case 4: {
+        TPlayerServices& s = PlayerServices();
+        if (s.EndTransition) s.EndTransition();
+        int32_t interval = -1;
+        if (PageManager && s.StartTransition) {
+            const TObjectInfo& info = PageManager->PageInfo;
+            interval = s.StartTransition(OwnerWindow ? OwnerWindow->Widget() : nullptr, info.Style.Transition,
+                                         Ms(int64_t(info.Timing.Phase4) * info.Timing.TimeBase));
+        }
+        TransitionRunning = interval >= 0;
+        TransitionInterval = interval;
+        if (TransitionRunning)
+            Post(5, interval, kLifeTime);
+        else
+            Post(6, 0, kForever);
+        break;
+    }
+    case 5: {
+        if (!TransitionRunning) return kMsgDone;
+        TPlayerServices& s = PlayerServices();
+        if (s.StepTransition && s.StepTransition()) {
+            Post(5, TransitionInterval, kLifeTime);
+        } else {
+            if (s.EndTransition) s.EndTransition();
+            TransitionRunning = false;
+            Post(6, 0, kForever);
+        }
+        break;
+    }
+    case 7:
+        if (PageManager)
+            if (TObjectElement* o = PageManager->FindObject(int32_t(msg.Object))) {
+                o->Show(true, false);
+                PageManager->StartMedia(*o);
+            }
+        break;
+    case 8:
+        if (PageManager)
+            if (TObjectElement* o = PageManager->FindObject(int32_t(msg.Object))) {
+                PageManager->StopObjectMedia(*o);
+                o->Hide(false, true);
+            }
+        break;
+    case 6:
+        BuildPage(nullptr);
+        break;
+    case 21:
+        GoToDBRecord(0, p1, p2, p1 == -1 || p2 == -1);
+        break;
+    default:
+        break;
+    }
+    NavigateDBRecord(msg);
+    return kMsgDone;
+}

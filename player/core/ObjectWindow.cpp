@@ -1,0 +1,260 @@
+#include "core/ObjectWindow.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "core/BookStruct.h"
+#include "core/DrawInfo.h"
+#include "core/PlayerServices.h"
+#include "sys/MessageBox.h"
+#include "sys/Screen.h"
+#include "text/QtText.h"
+
+namespace {
+uint32_t ModifiersOf(Qt::KeyboardModifiers m) {
+    return ((m & Qt::ShiftModifier) ? kModShift : 0) | ((m & Qt::ControlModifier) ? kModControl : 0);
+}
+
+// Mouse key state in the Windows form (MK_LBUTTON, MK_SHIFT, MK_CONTROL).
+uint32_t MouseKeys(const QMouseEvent* e) {
+    uint32_t k = 0;
+    if (e->buttons() & Qt::LeftButton) k |= 0x1;
+    if (e->buttons() & Qt::RightButton) k |= 0x2;
+    if (e->modifiers() & Qt::ShiftModifier) k |= 0x4;
+    if (e->modifiers() & Qt::ControlModifier) k |= 0x8;
+    return k;
+}
+}  // namespace
+
+int VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
+    if (modifiers & Qt::KeypadModifier) {
+        if (key >= Qt::Key_0 && key <= Qt::Key_9) return 0x60 + (key - Qt::Key_0);
+    }
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 0x21;
+    case Qt::Key_PageDown: return 0x22;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_Home: return 0x24;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Insert: return 0x2D;
+    case Qt::Key_Delete: return 0x2E;
+    case Qt::Key_Shift: return 0x10;
+    case Qt::Key_Control: return 0x11;
+    case Qt::Key_Alt: return 0x12;
+    default: return 0;
+    }
+}
+
+TRect CentredFrameRect(int32_t w, int32_t h, int32_t sw, int32_t sh) {
+    const int32_t x = std::max(0, sw - w) / 2;
+    const int32_t y = std::max(0, sh - h) / 2;
+    return TRect{x, y, x + std::min(sw, w), y + std::min(sh, h)};
+}
+
+TObjectWindow::TObjectWindow(std::string runtimePath, bool nativePath, QWidget* parent)
+    : plat::TBufferedWidget(parent), runtimePath_(std::move(runtimePath)), nativePath_(nativePath) {
+    setObjectName("TObjectWindow");
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+}
+
+TObjectWindow::~TObjectWindow() {
+    if (book_ && CurrentBook() == book_.get()) SetCurrentBook(nullptr);
+    book_.reset();
+}
+
+bool TObjectWindow::SetupWindow(bool startTimer) {
+    book_ = std::make_unique<TBookStruct>(this);
+    book_->AutoTimer = startTimer;
+    SetCurrentBook(book_.get());
+    if (!book_->Load(runtimePath_, nativePath_)) {
+        plat::MessageBox(this, "Kann Datei nicht laden!", ApplicationTitle(), plat::MB_OK | plat::MB_ICONINFORMATION);
+        book_.reset();
+        SetCurrentBook(nullptr);
+        close();
+        return false;
+    }
+    UpdateScrollRanges();
+    return true;
+}
+
+TRect TObjectWindow::PageRect() const {
+    if (!book_) return {};
+    TObjectManager* page = book_->PageManager.get();
+    const TRect r = (page && page->HasPageOptions) ? page->PageOptions.Geometry.Rect : book_->Options.Geometry.Rect;
+    return TRect{0, 0, std::max(0, r.Width()), std::max(0, r.Height())};
+}
+
+void TObjectWindow::UpdateScrollRanges() {
+    if (!book_) return;
+    const TRect page = PageRect();
+    const int32_t flags = book_->GetEffectiveOptions().Flags;
+    range_.cx = (flags & 0x10) ? std::max(0, page.Width() - width()) : 0;
+    range_.cy = (flags & 0x20) ? std::max(0, page.Height() - height()) : 0;
+    ScrollTo(scroll_.x, scroll_.y);
+}
+
+void TObjectWindow::ScrollTo(int x, int y) {
+    x = std::clamp(x, 0, std::max(0, range_.cx));
+    y = std::clamp(y, 0, std::max(0, range_.cy));
+    if (x == scroll_.x && y == scroll_.y) return;
+    scroll_ = {x, y};
+    update();
+}
+
+TPoint TObjectWindow::ToScreen(TPoint client) const {
+    const QPoint p = mapToGlobal(QPoint(client.x, client.y));
+    return {p.x(), p.y()};
+}
+
+void TObjectWindow::InvalidatePage(bool) { update(); }
+
+void TObjectWindow::InvalidateRect(const TRect& r) { update(plat::ToQRect(r)); }
+
+void TObjectWindow::UpdateNow() {
+    if (isVisible()) repaint();
+}
+
+void TObjectWindow::PumpMessages() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+void TObjectWindow::ApplyWindowOptions(const TBookStructOptions& q) {
+    QWidget* frame = window();
+    if (!frame || frame == this) return;
+    const plat::ScreenMetrics s = plat::GetScreenMetrics();
+    const TRect& r = q.Geometry.Rect;
+    TRect place = CentredFrameRect(r.Width(), r.Height(), s.width, s.height);
+    if (q.Flags & kOptFitWorkArea) place = s.workArea;
+    frame->setGeometry(place.left, place.top, place.Width(), place.Height());
+    if (q.Title[0]) frame->setWindowTitle(plat::FromCp1252(q.Title));
+}
+
+bool TObjectWindow::MainFrameMinimised() const {
+    QWidget* main = GetMainFrameWindow();
+    return main && main->isMinimized();
+}
+
+void TObjectWindow::BeginFrameDrag() {
+    grabMouse();
+    dragStart_ = window()->frameGeometry();
+}
+
+void TObjectWindow::DragFrameTo(TPoint delta, bool final) {
+    if (!final) return;
+    window()->move(dragStart_.topLeft() + QPoint(delta.x, delta.y));
+    releaseMouse();
+}
+
+void TObjectWindow::Compose(const QRect& windowRect) {
+    if (!book_ || !book_->PageManager) return;
+    TObjectManager& page = *book_->PageManager;
+    const TRect pageRect = PageRect();
+    const int needW = std::max(pageRect.Width(), width() + scroll_.x);
+    const int needH = std::max(pageRect.Height(), height() + scroll_.y);
+    if (page_.width() < needW || page_.height() < needH) {
+        const plat::ScreenMetrics s = plat::GetScreenMetrics();
+        page_ = QImage(std::max(needW, s.width), std::max(needH, s.height), QImage::Format_RGB32);
+        page_.fill(Qt::white);
+    }
+    const QRect pr = windowRect.translated(scroll_.x, scroll_.y).intersected(page_.rect());
+    if (pr.isEmpty()) return;
+    {
+        plat::TDC dc(page_);
+        TObjectDrawInfo info;
+        info.Dc = &dc;
+        info.FrameDc = &dc;
+        info.UpdateRect = plat::FromQRect(pr);
+        info.Origin = {0, 0};
+        info.PageRect = pageRect;
+        info.Flags = 3;
+        dc.SetClip(info.UpdateRect);
+        page.Background.PaintPage(info);
+        page.PaintObjects(info);
+        dc.ClearClip();
+    }
+    QImage& target = Buffer().Image();
+    {
+        QPainter p(&target);
+        p.drawImage(pr.topLeft() - QPoint(scroll_.x, scroll_.y), page_, pr);
+    }
+    plat::TDC frames(target);
+    page.PaintFrames(frames, scroll_);
+}
+
+void TObjectWindow::paintEvent(QPaintEvent* e) {
+    Compose(e->rect());
+    plat::TBufferedWidget::paintEvent(e);
+}
+
+void TObjectWindow::resizeEvent(QResizeEvent* e) {
+    plat::TBufferedWidget::resizeEvent(e);
+    UpdateScrollRanges();
+    update();
+}
+
+TPoint TObjectWindow::PagePoint(const QPointF& p) const {
+    return {int(p.x()) + scroll_.x, int(p.y()) + scroll_.y};
+}
+
+void TObjectWindow::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !book_ || !book_->PageManager) return;
+    ModifierKeys() = ModifiersOf(e->modifiers());
+    book_->PageManager->LButtonDown(MouseKeys(e), PagePoint(e->position()));
+}
+
+void TObjectWindow::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !book_ || !book_->PageManager) return;
+    ModifierKeys() = ModifiersOf(e->modifiers());
+    book_->PageManager->LButtonUp(MouseKeys(e), PagePoint(e->position()));
+}
+
+void TObjectWindow::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !book_ || !book_->PageManager) return;
+    book_->PageManager->LButtonDblClk(MouseKeys(e), PagePoint(e->position()));
+}
+
+void TObjectWindow::mouseMoveEvent(QMouseEvent* e) {
+    if (!book_ || !book_->PageManager) return;
+    book_->PageManager->MouseMove(MouseKeys(e), PagePoint(e->position()));
+}
+
+void TObjectWindow::keyPressEvent(QKeyEvent* e) {
+    if (!book_ || !book_->PageManager) return;
+    ModifierKeys() = ModifiersOf(e->modifiers());
+    TObjectManager& page = *book_->PageManager;
+    const int vk = VirtualKeyOf(e->key(), e->modifiers());
+    if (e->modifiers() & Qt::AltModifier) {
+        page.SysKeyDown(vk, e->isAutoRepeat() ? 1 : 1, 0);
+        return;
+    }
+    if (vk) page.KeyDown(vk, 1, 0);
+    if (CurrentBook() != book_.get() || !book_->PageManager) return;
+    const std::string text = plat::ToCp1252(e->text());
+    if (text.size() == 1 && vk != 9 && vk != 27 && vk != 13) book_->PageManager->Char(uint8_t(text[0]), 1, 0);
+}
+
+void TObjectWindow::keyReleaseEvent(QKeyEvent* e) {
+    if (!book_ || !book_->PageManager) return;
+    book_->PageManager->KeyUp(VirtualKeyOf(e->key(), e->modifiers()), 1, 0);
+}
+
+void TObjectWindow::wheelEvent(QWheelEvent* e) {
+    const int step = std::max(1, height() / 10);
+    ScrollTo(scroll_.x, scroll_.y - (e->angleDelta().y() > 0 ? step : -step));
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The page window the presentation lives in: it owns the book, paints the
+// current page through a page-sized bitmap (background, then objects, then
+// focus frames), keeps the scroll position of a page larger than itself and
+// hands mouse and key input to the current page manager.
+#include <QImage>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "core/BookOptions.h"
+#include "gdi/Gdi.h"
+
+class TBookStruct;
+
+// Modifier bits the input handlers see (set from each input event).
+enum : uint32_t { kModShift = 0x1, kModControl = 0x2 };
+uint32_t& ModifierKeys();
+
+// Windows virtual-key code of a Qt key (0 when it has none).
+int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
+
+class TObjectWindow : public plat::TBufferedWidget {
+public:
+    // nativePath: the runtime file is a path of this system.
+    TObjectWindow(std::string runtimePath, bool nativePath, QWidget* parent = nullptr);
+    ~TObjectWindow() override;
+
+    // Creates the book. False when it cannot be loaded: the message has been
+    // shown and the window closes.
+    bool SetupWindow(bool startTimer = true);
+    TBookStruct* Book() const { return book_.get(); }
+
+    QWidget* Widget() { return this; }
+    TPoint ScrollOrigin() const { return scroll_; }
+    TSize ScrollRange() const { return range_; }
+    void ScrollTo(int x, int y);
+    void UpdateScrollRanges();
+    TPoint ToScreen(TPoint client) const;
+    // The page rectangle: the page's own options, else the book's.
+    TRect PageRect() const;
+
+    void InvalidatePage(bool erase);
+    void InvalidateRect(const TRect& windowRect);
+    void UpdateNow();
+    // Delivers what waits, paint first; no user input.
+    void PumpMessages();
+    // Frame geometry, style and caption of a page's window options.
+    void ApplyWindowOptions(const TBookStructOptions& q);
+    bool MainFrameMinimised() const;
+    // Dragging the frame by the page background.
+    void BeginFrameDrag();
+    void DragFrameTo(TPoint delta, bool final);
+
+    // Composes the window rectangle r of the current page into the buffer.
+    void Compose(const QRect& r);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    bool focusNextPrevChild(bool) override { return false; }
+
+private:
+    TPoint PagePoint(const QPointF& p) const;
+
+    std::string runtimePath_;
+    bool nativePath_;
+    std::unique_ptr<TBookStruct> book_;
+    QImage page_;
+    TPoint scroll_{};
+    TSize range_{};
+    QRect dragStart_;
+};
+
+// Frame geometry of a page of w x h: centred on the screen, clipped to it.
+TRect CentredFrameRect(int32_t w, int32_t h, int32_t sw, int32_t sh);

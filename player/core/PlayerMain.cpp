@@ -1,0 +1,178 @@
+// QMVRUN: the presentation player.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QAbstractButton>
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "Paths.h"
+#include "actions/BookActions.h"
+#include "controls/Dialogs.h"
+#include "core/BookStruct.h"
+#include "core/ObjectWindow.h"
+#include "core/PlayerServices.h"
+#include "core/Startup.h"
+#include "fs/Drives.h"
+#include "fs/FileOps.h"
+#include "fs/Folders.h"
+#include "fs/Path.h"
+#include "gdi/Gdi.h"
+#include "sys/MessageBox.h"
+#include "text/QtText.h"
+
+namespace {
+// Keys for the page before any window sees them: exit keys and TAB, while a
+// page window has the focus and no dialog or message box is open.
+class TPlayerKeyFilter : public QObject {
+public:
+    explicit TPlayerKeyFilter(TObjectWindow* page) : page_(page) {}
+
+protected:
+    bool eventFilter(QObject* target, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress || !page_) return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (QApplication::activeModalWidget()) return false;
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || (focus != page_ && !page_->isAncestorOf(focus))) return false;
+        if (target != focus) return false;
+        TBookStruct* book = page_->Book();
+        if (!book || CurrentBook() != book || !book->PageManager) return false;
+        const int vk = VirtualKeyOf(key->key(), key->modifiers());
+        // A text field or a button of an object takes its own Enter.
+        if (vk == 13 && focus != page_ && (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractButton*>(focus)))
+            return false;
+        ModifierKeys() = (key->modifiers() & Qt::ShiftModifier ? kModShift : 0) |
+                         (key->modifiers() & Qt::ControlModifier ? kModControl : 0);
+        if (vk != 9 && !book->PageManager->IsExitKey(vk, false)) return false;
+        book->PageManager->KeyDown(vk, 1, 0);
+        return true;
+    }
+
+private:
+    QPointer<TObjectWindow> page_;
+};
+
+// The full-screen window behind the frame, painted with the book's background.
+class TDeskFrameWindow : public plat::TBufferedWidget {
+public:
+    explicit TDeskFrameWindow(const TBackground& background) : background_(background) {
+        setObjectName("TDeskFrameWindow");
+        setWindowFlags(Qt::FramelessWindowHint);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        {
+            plat::TDC dc(Buffer());
+            background_.Paint(dc, plat::TRect{0, 0, width(), height()}, {0, 0}, false);
+        }
+        plat::TBufferedWidget::paintEvent(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        TBookStruct* book = CurrentBook();
+        if (!book || !book->PageManager) return;
+        const int vk = VirtualKeyOf(e->key(), e->modifiers());
+        if (book->PageManager->IsExitKey(vk, false)) QuitPresentation(book);
+        else book->PageManager->KeyDown(vk, 1, 0);
+    }
+    void mousePressEvent(QMouseEvent*) override {
+        if (CurrentBook()) QuitPresentation(CurrentBook());
+    }
+
+private:
+    TBackground background_;
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    plat::SetProgramFolder(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
+    plat::InstallFontSubstitutions();
+    RegisterBookActions();
+
+    const plat::ScreenMetrics screen = plat::GetScreenMetrics();
+    const std::string programFolder = plat::ProgramFolder();
+
+    // The runtime file: command line, then the ini beside the program, then a dialog.
+    std::string file;
+    bool native = false;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    if (!args.empty()) {
+        std::string joined;
+        for (const std::string& a : args) joined += (joined.empty() ? "" : " ") + a;
+        if (std::filesystem::is_regular_file(joined)) {
+            file = std::filesystem::absolute(joined).string();
+            native = true;
+        } else {
+            plat::MessageBox(nullptr, "Kann Datei nicht laden!", ApplicationTitle(), plat::MB_OK | plat::MB_ICONINFORMATION);
+            std::fprintf(stderr, "QMVRUN: no runtime file %s\n", joined.c_str());
+            return 2;
+        }
+    }
+    const TAutostart autostart = ReadAutostart(programFolder, screen);
+    if (autostart.IniExists) ApplicationTitle() = autostart.TaskName;
+    if (file.empty() && !autostart.File.empty() && plat::IsFile(autostart.File)) file = autostart.File;
+    if (file.empty()) {
+        std::string chosen;
+        if (!RunFileDialog(nullptr, chosen, true, "ZQV-Dateien (*.zqv)|*.zqv|", "zqv", 0)) return 0;
+        file = chosen;
+    }
+    if (native) {
+        plat::SetRuntimeMedium(std::filesystem::path(file));
+        file = plat::ToWindowsPath(std::filesystem::path(file));
+    } else {
+        plat::SetRuntimeMedium(plat::ToNativePath(file));
+    }
+    RuntimePath() = file;
+
+    const TPreRead pre = PreReadRuntimeFile(file, false);
+    if (!pre.FileOk) {
+        plat::MessageBox(nullptr, "Kann Datei nicht laden!", ApplicationTitle(), plat::MB_OK | plat::MB_ICONINFORMATION);
+        std::fprintf(stderr, "QMVRUN: %s is not a runtime file\n", file.c_str());
+        return 2;
+    }
+    const TBookStructOptions& o = pre.Options;
+
+    QWidget frame;
+    frame.setObjectName("MainFrame");
+    Qt::WindowFlags flags = Qt::Window;
+    if ((o.Flags & 0x40000) || !(o.Flags & 0x8)) flags |= Qt::FramelessWindowHint;
+    if ((o.Flags & 0x4000) && !(o.Flags & 0x40)) flags |= Qt::WindowStaysOnTopHint;
+    frame.setWindowFlags(flags);
+    frame.setWindowTitle(plat::FromCp1252(o.Title[0] ? std::string(o.Title) : ApplicationTitle()));
+    const plat::TRect g = FrameGeometry(o, screen);
+    frame.setGeometry(g.left, g.top, g.Width(), g.Height());
+    auto* layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new TObjectWindow(file, false, &frame);
+    layout->addWidget(page);
+    PlayerWindows().Frame = &frame;
+
+    std::unique_ptr<TDeskFrameWindow> desk;
+    const bool noDesk = pre.FirstPageHasOptions && !(pre.FirstPageFlags & 0x40);
+    if ((o.Flags & 0x40) && !noDesk) {
+        desk = std::make_unique<TDeskFrameWindow>(o.Background);
+        if (o.Flags & 0x4000) desk->setWindowFlag(Qt::WindowStaysOnTopHint);
+        desk->showMaximized();
+        PlayerWindows().Desk = desk.get();
+        PlayerWindows().CloseDesk = [&desk] {
+            PlayerWindows().Desk = nullptr;
+            if (desk) desk->hide();
+        };
+    }
+
+    if (autostart.IniExists &&
+        !RunMediaChecks(programFolder + "QMVRUN32.INI", ProbeMedia(), screen, programFolder))
+        return 0;
+
+    frame.show();
+    page->setFocus();
+    if (!page->SetupWindow()) return 2;
+    TPlayerKeyFilter filter(page);
+    app.installEventFilter(&filter);
+    const int result = app.exec();
+    app.removeEventFilter(&filter);
+    return result;
+}

@@ -1,0 +1,50 @@
+#include "core/PlayerServices.h"
+
+#include "sys/PostedEvent.h"
+
+TActionKeyList& ActionKeys() {
+    static TActionKeyList keys;
+    return keys;
+}
+
+bool& PagePainted() {
+    static bool painted = false;
+    return painted;
+}
+
+uint8_t& SoundOff() {
+    static uint8_t off = 0;
+    return off;
+}
+
+TPlayerServices& PlayerServices() {
+    static TPlayerServices services;
+    return services;
+}
+
+TPlayerWindows& PlayerWindows() {
+    static TPlayerWindows windows;
+    return windows;
+}
+
+bool QuitPresentation(TBookStruct*) {
+    TPlayerWindows& w = PlayerWindows();
+    if (w.Desk && w.CloseDesk) w.CloseDesk();
+    plat::PostQuitRequest(0);
+    return true;
+}
+
+QWidget* GetMainFrameWindow() {
+    TPlayerWindows& w = PlayerWindows();
+    return w.Desk ? w.Desk : w.Frame;
+}
+
+std::string& ApplicationTitle() {
+    static std::string title = "KAVEL F\xDCR WINDOWS V4.21";
+    return title;
+}
+
+std::string& RuntimePath() {
+    static std::string path;
+    return path;
+}

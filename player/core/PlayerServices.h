@@ -1,0 +1,70 @@
+#pragma once
+// Process-wide player state beside the current book, and the services that
+// other libraries of the player fill in (the action executor, tool tips,
+// transitions, page menu, search dialogs, database). Each does nothing until
+// its library sets it.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/Action.h"
+#include "gdi/WinTypes.h"
+
+class TBookStruct;
+class TObjectElement;
+class QWidget;
+
+// The sender id that stands for the book in queued actions; no object can have it.
+constexpr int32_t kBookSenderId = INT32_MIN;
+
+// The queued actions of the book (one list for the program).
+TActionKeyList& ActionKeys();
+
+// Set while the current page has been built; objects paint only then.
+bool& PagePainted();
+// Sound switched off by the sound-off action.
+uint8_t& SoundOff();
+
+struct TPlayerServices {
+    // Runs one action (key -1 when nothing was queued).
+    std::function<void(TBookStruct& book, const TActionStruct& action, int32_t key)> ExecuteAction;
+
+    // Tool tips over a resting mouse.
+    std::function<bool()> ToolTipOpen;
+    std::function<void(TBookStruct& book, TObjectElement& object, plat::TPoint screenPoint)> OpenToolTip;
+    std::function<void()> CloseToolTip;
+
+    // Page transitions: Start answers the step interval in ms (negative: none),
+    // Step answers whether the transition still runs.
+    std::function<int32_t(QWidget* window, uint8_t effect, int32_t durationMs)> StartTransition;
+    std::function<bool()> StepTransition;
+    std::function<void()> EndTransition;
+
+    // Search dialogs around a page change.
+    std::function<void()> HideSearchDialogs;
+    std::function<void()> ShowSearchDialogs;
+
+    // Page menu commands 100..160.
+    std::function<void(int id)> MenuCommand;
+};
+TPlayerServices& PlayerServices();
+
+// The window the presentation lives in (the frame around the page window),
+// and the full-screen desk window when there is one.
+struct TPlayerWindows {
+    QWidget* Frame = nullptr;
+    QWidget* Desk = nullptr;
+    // Detaches the frame from the desk window and shuts the desk window down.
+    std::function<void()> CloseDesk;
+};
+TPlayerWindows& PlayerWindows();
+
+// Ends the presentation: out of the desk window, then a quit request.
+bool QuitPresentation(TBookStruct* book);
+// The desk window when there is one, else the frame.
+QWidget* GetMainFrameWindow();
+
+// The program's title ("KAVEL FÜR WINDOWS V4.21" until an ini names another).
+std::string& ApplicationTitle();
+// The runtime file being shown, as given (Windows form).
+std::string& RuntimePath();

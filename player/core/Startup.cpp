@@ -1,0 +1,141 @@
+#include "core/Startup.h"
+
+#include <filesystem>
+
+#include "File.h"
+#include "audio/WaveOut.h"
+#include "core/FileIO.h"
+#include "core/ObjectManager.h"
+#include "core/PlayerServices.h"
+#include "fs/FileOps.h"
+#include "store/Profile.h"
+#include "sys/MessageBox.h"
+#include "sys/Shell.h"
+
+namespace {
+std::string Trimmed(const std::string& s) {
+    const size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return {};
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+// Cancel ends the program at once; an empty text shows nothing.
+bool Ask(const std::string& text) {
+    if (text.empty()) return true;
+    return plat::MessageBox(nullptr, text, ApplicationTitle(), plat::MB_OKCANCEL) != plat::IDCANCEL;
+}
+}  // namespace
+
+std::string ChooseAutostartFile(const std::string& value, int colorBits) {
+    const size_t comma = value.find(',');
+    std::string first = value.substr(0, comma);
+    std::string second;
+    if (comma != std::string::npos) {
+        for (char c : value.substr(comma + 1))
+            if (c != ',') second += c;
+    }
+    first = Trimmed(first);
+    second = Trimmed(second);
+    if (!first.empty() && !second.empty()) return colorBits <= 8 ? first : second;
+    return first.empty() ? second : first;
+}
+
+TAutostart ReadAutostart(const std::string& programFolder, const plat::ScreenMetrics& screen) {
+    TAutostart a;
+    const std::string ini = programFolder + "QMVRUN32.INI";
+    if (!plat::IsFile(ini)) return a;
+    a.IniExists = true;
+    const std::string sized = "FILE" + std::to_string(screen.width) + "x" + std::to_string(screen.height);
+    a.File = ChooseAutostartFile(plat::GetPrivateProfileString("AUTOSTART", sized, "", ini), screen.colorBits);
+    if (a.File.empty()) a.File = plat::GetPrivateProfileString("AUTOSTART", "FILE", "", ini);
+    a.TaskName = plat::GetPrivateProfileString("AUTOSTART", "TASKNAME", "", ini).substr(0, 255);
+    if (!a.File.empty() && !programFolder.empty()) {
+        if (a.File[0] == '\\')
+            a.File = programFolder + a.File.substr(1);
+        else if (a.File.size() >= 2 && a.File[1] == ':')
+            a.File[0] = programFolder[0];
+    }
+    return a;
+}
+
+TPreRead PreReadRuntimeFile(const std::string& path, bool nativePath) {
+    TPreRead r;
+    TFile file;
+    if (!(nativePath ? file.OpenNative(path, TFile::ReadOnly) : file.Open(path, TFile::ReadOnly))) return r;
+    TBookHeader header;
+    if (!ReadBytes(&header, sizeof(header), file)) return r;
+    int32_t magic = -1, count = 0;
+    if (!SeekTo(file, header.PageTableOffset)) return r;
+    ReadLong(magic, file);
+    ReadLong(count, file);
+    if (count > 0) {
+        TPagePointer first{};
+        TPageHeader page;
+        if (ReadBytes(&first, sizeof(first), file) && SeekTo(file, first.Offset) &&
+            ReadBytes(&page, sizeof(page), file) && page.ExtensionOffset != -1 && SeekTo(file, page.ExtensionOffset)) {
+            int32_t ext[6] = {-1, -1, -1, -1, -1, -1};
+            for (int32_t& e : ext) ReadLong(e, file);
+            int16_t flag = 0;
+            if (ext[4] != -1 && SeekTo(file, int64_t(page.ExtensionOffset) + ext[4]) && ReadShort(flag, file) && flag) {
+                TBookStructOptions own;
+                own.Read(file);
+                r.FirstPageHasOptions = true;
+                r.FirstPageFlags = own.Flags;
+            }
+        }
+    }
+    if (magic == kRuntimeMagic) {
+        file.Seek(16);
+        r.Options.Read(file);
+        r.FileOk = true;
+    }
+    return r;
+}
+
+plat::TRect FrameGeometry(const TBookStructOptions& o, const plat::ScreenMetrics& s) {
+    const plat::TRect& g = o.Geometry.Rect;
+    if ((o.Flags & kOptFitWorkArea) && !s.workArea.IsEmpty()) return s.workArea;
+    const int32_t w = g.Width(), h = g.Height();
+    const int32_t x = std::max(0, s.width - w) / 2;
+    const int32_t y = std::max(0, s.height - h) / 2;
+    return {x, y, x + std::min(s.width, w), y + std::min(s.height, h)};
+}
+
+TMediaProbe ProbeMedia() {
+    TMediaProbe p;
+    p.Wave = plat::HasWaveDevice();
+    p.Video = true;  // Qt Multimedia is part of the player
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    p.Midi = false;
+    for (const char* dir : {"/usr/share/sounds/sf2", "/usr/share/soundfonts"})
+        for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            const std::string ext = it->path().extension().string();
+            if (ext == ".sf2" || ext == ".SF2" || ext == ".sf3") p.Midi = true;
+        }
+    return p;
+}
+
+bool RunMediaChecks(const std::string& ini, const TMediaProbe& probe, const plat::ScreenMetrics& screen,
+                    const std::string& programFolder) {
+    auto text = [&](const char* key) { return plat::GetPrivateProfileString("MESSAGES", key, "", ini); };
+    if (!probe.Wave && !Ask(text("NOWAVE"))) return false;
+    if (!probe.Video && !Ask(text("NOAVI"))) return false;
+    if (!probe.Midi && !Ask(text("NOMIDI"))) return false;
+    if (screen.colorBits <= 8 && !Ask(text("NOHIGHCOLOR"))) return false;
+    if (!probe.Video) {
+        const std::string noShow = text("NODXSHOW");
+        if (noShow.empty()) return true;
+        const std::string player = plat::GetPrivateProfileString("INSTALLATION", "MPLAYER", "", ini).substr(0, 512);
+        if (player.empty()) return Ask(noShow);
+        const size_t bar = player.find('|');
+        const std::string msg = player.substr(0, bar);
+        std::string command = bar == std::string::npos ? std::string() : player.substr(bar + 1);
+        if (!command.empty() &&
+            plat::MessageBox(nullptr, msg, ApplicationTitle(), plat::MB_OKCANCEL) == plat::IDOK) {
+            if (command.size() >= 2 && command[1] == ':' && !programFolder.empty()) command[0] = programFolder[0];
+            plat::ShellOpen(command);
+        }
+    }
+    return true;
+}

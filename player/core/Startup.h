@@ -1,0 +1,42 @@
+#pragma once
+// Start-up of the player: which runtime file to show, the pre-read of its
+// header and options that decides the frame, the media checks.
+#include <optional>
+#include <string>
+
+#include "core/BookOptions.h"
+#include "sys/Screen.h"
+
+// One of two names "A,B": A at 256 colours or fewer, else B; a single name
+// at any depth. Empty when both are blank.
+std::string ChooseAutostartFile(const std::string& value, int colorBits);
+
+// What "QMVRUN32.INI" beside the program says.
+struct TAutostart {
+    bool IniExists = false;
+    std::string File;      // Windows form, drive and folder made whole
+    std::string TaskName;  // the application title
+};
+TAutostart ReadAutostart(const std::string& programFolder, const plat::ScreenMetrics& screen);
+
+// The runtime file's header, book options and the first page's own options.
+struct TPreRead {
+    bool FileOk = false;  // the page table carries the runtime magic
+    TBookStructOptions Options;
+    bool FirstPageHasOptions = false;
+    int32_t FirstPageFlags = 0;
+};
+TPreRead PreReadRuntimeFile(const std::string& path, bool nativePath);
+
+// The frame's rectangle for the pre-read options.
+plat::TRect FrameGeometry(const TBookStructOptions& options, const plat::ScreenMetrics& screen);
+
+// Media checks with the texts of "MESSAGES"; false when a box was cancelled.
+struct TMediaProbe {
+    bool Wave = true;
+    bool Video = true;
+    bool Midi = true;
+};
+TMediaProbe ProbeMedia();
+bool RunMediaChecks(const std::string& iniPath, const TMediaProbe& probe, const plat::ScreenMetrics& screen,
+                    const std::string& programFolder);
