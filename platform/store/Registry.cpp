@@ -1,6 +1,9 @@
 #include "store/Registry.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -117,6 +120,25 @@ std::string Stamp(const fsys::path& p) {
     return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) +
            ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
+
+// Serialises writers across processes: each change is reread, applied and saved under it.
+class WriterLock {
+public:
+    explicit WriterLock(const fsys::path& folder) {
+        std::error_code ec;
+        fsys::create_directories(folder, ec);
+        fd_ = ::open((folder / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~WriterLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 std::mutex g_defaultLock;
 std::unique_ptr<Registry> g_default;
@@ -252,6 +274,7 @@ Registry::Node* Registry::Make(HKey root, std::string_view key) {
 
 bool Registry::CreateKey(HKey root, std::string_view key) {
     std::lock_guard g(mu_);
+    WriterLock w(folder_);
     if (Find(root, key)) return true;
     Make(root, key);
     return Save(root);
@@ -264,6 +287,7 @@ bool Registry::KeyExists(HKey root, std::string_view key) const {
 
 bool Registry::SetString(HKey root, std::string_view key, std::string_view name, std::string_view value) {
     std::lock_guard g(mu_);
+    WriterLock w(folder_);
     Node* n = Make(root, key);
     Node::Value* v = n->Val(name);
     if (!v) v = &n->values.emplace_back();
@@ -273,6 +297,7 @@ bool Registry::SetString(HKey root, std::string_view key, std::string_view name,
 
 bool Registry::SetDword(HKey root, std::string_view key, std::string_view name, uint32_t value) {
     std::lock_guard g(mu_);
+    WriterLock w(folder_);
     Node* n = Make(root, key);
     Node::Value* v = n->Val(name);
     if (!v) v = &n->values.emplace_back();
@@ -306,6 +331,7 @@ std::optional<RegType> Registry::ValueType(HKey root, std::string_view key, std:
 
 bool Registry::DeleteValue(HKey root, std::string_view key, std::string_view name) {
     std::lock_guard g(mu_);
+    WriterLock w(folder_);
     Node* n = Find(root, key);
     if (!n) return false;
     for (auto it = n->values.begin(); it != n->values.end(); ++it) {
@@ -319,13 +345,19 @@ bool Registry::DeleteValue(HKey root, std::string_view key, std::string_view nam
 
 bool Registry::DeleteKey(HKey root, std::string_view key) {
     std::lock_guard g(mu_);
+    WriterLock w(folder_);
     Node* n = Find(root, key);
     if (!n || !n->children.empty() || Split(key).empty()) return false;
-    return DeleteKeyTree(root, key);
+    return RemoveKey(root, key);
 }
 
 bool Registry::DeleteKeyTree(HKey root, std::string_view key) {
     std::lock_guard g(mu_);
+    WriterLock w(folder_);
+    return RemoveKey(root, key);
+}
+
+bool Registry::RemoveKey(HKey root, std::string_view key) {
     const auto parts = Split(key);
     if (parts.empty()) return false;
     Node* parent = Find(root, key.substr(0, size_t(parts.back().data() - key.data())));

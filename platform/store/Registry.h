@@ -63,6 +63,7 @@ private:
     Node* Find(HKey root, std::string_view key) const;
     Node* Make(HKey root, std::string_view key);
     bool Save(HKey root);
+    bool RemoveKey(HKey root, std::string_view key);
     void Load(HKey root) const;
     void Refresh(HKey root) const;
     std::filesystem::path FileOf(HKey root) const;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "TestEnv.h"
 #include "fs/FileOps.h"
@@ -79,6 +81,31 @@ TEST(Registry, EnumerateAndDelete) {
 
     Registry reopened(reg.Folder());
     EXPECT_TRUE(reopened.EnumKeys(HKey::ClassesRoot, "").empty());
+}
+
+TEST(Registry, WritersInSeveralProcessesLoseNothing) {
+    const auto dir = testenv::MakeDir("reg5");
+    constexpr int kProcs = 4, kWrites = 15;
+    std::vector<pid_t> kids;
+    for (int p = 0; p < kProcs; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Registry reg(dir);
+            bool ok = true;
+            for (int i = 0; i < kWrites; ++i)
+                ok = reg.SetDword(HKey::CurrentUser, "Software\\P", "v" + std::to_string(p) + "_" + std::to_string(i), uint32_t(i)) && ok;
+            _exit(ok ? 0 : 1);
+        }
+        kids.push_back(pid);
+    }
+    for (pid_t pid : kids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Registry reg(dir);
+    EXPECT_EQ(reg.EnumValues(HKey::CurrentUser, "Software\\P").size(), size_t(kProcs * kWrites));
 }
 
 TEST(Registry, DamagedLinesAreSkippedTheRestIsRead) {
