@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "foundation/controls/DialogSupport.h"
+#include "foundation/SysInfo.h"
 #include "foundation/controls/ObjectFrame.h"
 #include "fs/Path.h"
 #include "gdi/Gdi.h"
@@ -90,14 +91,9 @@ THelpButton::THelpButton(QWidget* parent, int id) : QPushButton(QStringLiteral("
     connect(this, &QPushButton::clicked, this, [this] { ShowHelp(); });
 }
 
-std::function<std::string()>& THelpButton::DefaultHelpFile() {
-    static std::function<std::string()> f = [] { return std::string(); };
-    return f;
-}
-
 void THelpButton::ShowHelp() {
     std::string file = file_;
-    if (file.empty() && DefaultHelpFile()) file = DefaultHelpFile()();
+    if (file.empty()) file = HelpFileName();
     if (file.empty()) return;
     // Help ships as pages opened by the desktop; the context has no place there.
     const auto native = ToNativePath(file);

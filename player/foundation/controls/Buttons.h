@@ -4,7 +4,6 @@
 #include <QPushButton>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class TOwnerDrawPushbutton : public QPushButton {
@@ -31,8 +30,6 @@ public:
     void SetHelpContext(uint32_t context) { context_ = context; }
     void SetHelpFile(const std::string& file) { file_ = file; }
     uint32_t HelpContext() const { return context_; }
-    // The application's help file name (empty in the player).
-    static std::function<std::string()>& DefaultHelpFile();
     // What a click does.
     void ShowHelp();
 

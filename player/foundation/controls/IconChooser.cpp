@@ -186,7 +186,6 @@ TChangeIconDialog::TChangeIconDialog(QWidget* parent, std::string& fileName, int
 
 void TChangeIconDialog::Setup() {
     list_->setFixedHeight(kSystemIconSize + kHScrollHeight + 4 + 4);
-    list_->setGridSize({kSystemIconSize + kIconMargin, kSystemIconSize + kIconMargin});
     if (!fileName_.empty()) {
         edit_->setText(FromCp1252(fileName_));
         LoadIcons(fileName_);

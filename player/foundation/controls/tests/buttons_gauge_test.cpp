@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "TestEnv.h"
+#include "foundation/SysInfo.h"
 #include "foundation/controls/Buttons.h"
 #include "foundation/controls/DialogSupport.h"
 #include "foundation/controls/Gauge.h"
@@ -210,10 +211,16 @@ TEST(Buttons, HelpWithoutFileDoesNothing) {
     help.SetHelpFile("");
     help.click();
     EXPECT_TRUE(shell.Calls().empty());
+    // The application's default name is used when the button has none.
+    const auto fallback = testenv::WriteFile("help/default.htm", "<html></html>");
+    HelpFileName() = ToWindowsPath(fallback);
+    help.click();
+    HelpFileName().clear();
+    ASSERT_EQ(shell.Calls().size(), 1u);
     const auto page = testenv::WriteFile("help/index.htm", "<html></html>");
     help.SetHelpFile(ToWindowsPath(page));
     help.click();
-    ASSERT_EQ(shell.Calls().size(), 1u);
-    EXPECT_EQ(shell.Calls()[0].kind, ShellCall::Document);
+    ASSERT_EQ(shell.Calls().size(), 2u);
+    EXPECT_EQ(shell.Calls()[1].kind, ShellCall::Document);
     EXPECT_EQ(FindControl<THelpButton>(&parent, 998), &help);
 }
