@@ -290,6 +290,28 @@ TEST_F(ZapfWindowTest, EndGameAndQuitAsk) {
     EXPECT_TRUE(w->close());
 }
 
+TEST_F(ZapfWindowTest, CancelledNameKeepsTheTableAndSaysGameOver) {
+    auto w = Start();
+    w->Game.Score = 5;
+    bool asked = false;
+    WhenModal([&](QWidget* m) {
+        if (m != w->fmEnterName) return false;
+        asked = true;
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w->fmEnterName->edName, &esc);
+        return true;
+    });
+    boxes.Answer({plat::IDYES, plat::IDOK});
+    w->miEndGame->trigger();
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_EQ(boxes.Calls()[1].text, "Das Spiel ist vorbei.");
+    EXPECT_FALSE(w->Game.Playing);
+    THighScoreTable stored;
+    ASSERT_TRUE(ReadHighScoreFile(plat::UserDataFolderNative() / "hiscore.res", stored));
+    EXPECT_EQ(stored.Scores[0], "0");
+}
+
 TEST_F(ZapfWindowTest, HelpHomePageAndLinksOpenThroughTheDesktop) {
     auto w = Start();
     plat::ShellRecorder shell;
