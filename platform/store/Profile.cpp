@@ -1,5 +1,9 @@
 #include "store/Profile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "fs/FileOps.h"
@@ -32,6 +36,27 @@ std::string TrimmedDefault(std::string_view def) {
     while (!def.empty() && def.back() == ' ') def.remove_suffix(1);
     return std::string(def);
 }
+
+// Writers of ini files in one folder take turns (a lock on the folder itself),
+// so two processes never lose each other's change.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& winFile) {
+        const auto native = ToNativePath(winFile);
+        if (native.empty()) return;
+        const auto folder = native.has_parent_path() ? native.parent_path() : std::filesystem::path(".");
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 uint32_t CopyList(const std::vector<std::string>& names, char* buffer, uint32_t size) {
     if (size < 2) {
@@ -114,6 +139,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
                                std::string_view file) {
     if (!section || !Writable(section, key, value)) return false;
     const std::string path = ProfilePath(file);
+    FolderLock lock(path);
     const auto bytes = ReadWholeFile(path);
     ini::File f = bytes ? ini::File::Parse(*bytes) : ini::File{};
     bool changed;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "TestEnv.h"
 #include "fs/FileOps.h"
@@ -137,6 +139,29 @@ TEST_F(ProfileTest, LineBreaksCannotInjectLines) {
     EXPECT_FALSE(plat::WritePrivateProfileString("S", "a=b", "v", f));
     EXPECT_FALSE(plat::WritePrivateProfileString("S", "[k", "v", f));
     EXPECT_EQ(Read("i.ini"), "[S]\r\nk=v\r\n");
+}
+
+TEST_F(ProfileTest, WritersInSeveralProcessesLoseNothing) {
+    const std::string f = Write("shared.ini", "[S]\r\n");
+    constexpr int kProcs = 4, kWrites = 15;
+    std::vector<pid_t> kids;
+    for (int p = 0; p < kProcs; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (int i = 0; i < kWrites; ++i)
+                ok = plat::WritePrivateProfileString("S", "k" + std::to_string(p) + "_" + std::to_string(i), "1", f) && ok;
+            _exit(ok ? 0 : 1);
+        }
+        kids.push_back(pid);
+    }
+    for (pid_t pid : kids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(plat::GetPrivateProfileKeys("S", f).size(), size_t(kProcs * kWrites));
 }
 
 TEST_F(ProfileTest, BareNamesLiveInTheWindowsFolder) {
