@@ -20,6 +20,7 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 set -u
 program="$1"; out="$2"
+unset QT_QPA_PLATFORM
 "$program" & pid=$!
 trap 'kill $pid 2>/dev/null' EXIT
 for i in $(seq 1 50); do
