@@ -1,6 +1,6 @@
 #pragma once
 // Ini files with Windows profile semantics: sections and keys match ignoring
-// case, values are raw 1252 bytes with surrounding blanks trimmed (and one pair
+// case, values are raw 1252 bytes with surrounding white space trimmed (and one pair
 // of enclosing quotes removed on reading), the first of duplicate sections or
 // keys counts. A file name without a folder lies in the Windows folder. Writes
 // keep every other line and replace the file whole (temporary file, then rename).
