@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/controls/BitmapScrollBar.h"
+#include "TestEnv.h"
+#include "foundation/File.h"
+#include "fs/Path.h"
 #include "sys/Clock.h"
 
 using namespace plat;
@@ -395,6 +398,21 @@ TEST(ScrollBar, SettingsRoundTrip) {
     b.WriteSettings(again);
     EXPECT_EQ(0, std::memcmp(block, again, sizeof block));
     EXPECT_EQ(b.Position, 0) << "position is not part of the block";
+
+    // Through a file: 72 bytes each way; a short block leaves the settings alone.
+    const std::string name = ToWindowsPath(testenv::Root() / "bar.dat");
+    {
+        TFile f(name, TFile::WriteOnly | TFile::Create | TFile::Truncate);
+        ASSERT_TRUE(a.WriteSettings(f));
+        EXPECT_EQ(f.Write("x", 1), 1);
+    }
+    TFile f(name, TFile::ReadOnly);
+    TBitmapScrollBar c;
+    ASSERT_TRUE(c.ReadSettings(f));
+    EXPECT_EQ(c.GrooveThickness, 11);
+    TBitmapScrollBar d;
+    EXPECT_FALSE(d.ReadSettings(f));
+    EXPECT_EQ(d.GrooveThickness, 4);
 }
 
 TEST(ScrollBar, BitmapAssetsHaveThePartSizes) {
