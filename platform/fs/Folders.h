@@ -1,7 +1,7 @@
 #pragma once
 // Folders every program knows: its program folder, its per-user data folder,
 // the Windows and system folders. Windows-form results carry no trailing
-// backslash, except a drive's root ("D:\\").
+// backslash, except a drive's root ("D:\").
 #include <filesystem>
 #include <string>
 #include <string_view>
