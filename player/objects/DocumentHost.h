@@ -1,0 +1,58 @@
+#pragma once
+// What the document objects need of the book, the page window and the page
+// manager around them. The player installs its own host; without one the
+// default answers from the current book where it can and does nothing else.
+// Tests install a recording host.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/SysTimeManager.h"
+#include "gdi/WinTypes.h"
+
+class QWidget;
+class TObjectWindow;
+class TScrollOwner;
+namespace plat { class TDC; }
+
+class TDocumentHost {
+public:
+    virtual ~TDocumentHost() = default;
+
+    // Book.
+    virtual bool BookOpen();
+    // TBookStruct::ResolveMediaPath with the book's default mode (unchanged without a book).
+    virtual void ResolveMediaPath(std::string& path);
+    // TBookStruct::PageNames: empty until filled from the page table.
+    virtual std::vector<std::string>& PageNames();
+    // The names of the pages of the page table, in order (TBookStruct::ReadPageInfo for each).
+    virtual std::vector<std::string> ReadPageNames();
+    // Posts a message to the book through its TSysTimeManager (receiver set by the host).
+    virtual void PostToBook(TSysTimeManagerMsg& msg);
+    virtual void GoToDBRecord(int category, int subcategory, int entry, bool flag);
+    // Caption of the program's message boxes.
+    virtual std::string AppTitle();
+
+    // Page window.
+    virtual QWidget* PageWidget(TObjectWindow* page);
+    virtual plat::TPoint ScrollOrigin(TObjectWindow* page);
+    // A device context on the page window's client area (null without a window).
+    virtual std::unique_ptr<plat::TDC> PageClientDC(TObjectWindow* page);
+    // Capture, timers and client area for the bitmap scroll bar (null without a window).
+    virtual TScrollOwner* ScrollOwner(TObjectWindow* page);
+
+    // The current page's TObjectManager input handlers (page coordinates).
+    virtual void PageLButtonDown(uint32_t keys, plat::TPoint p);
+    virtual void PageLButtonUp(uint32_t keys, plat::TPoint p);
+    virtual void PageMouseMove(uint32_t keys, plat::TPoint p);
+    virtual void PageKeyDown(uint32_t key);
+    virtual void PageKeyUp(uint32_t key);
+
+protected:
+    std::vector<std::string> pageNames_;
+};
+
+TDocumentHost& DocumentHost();
+// Null restores the default host. The host is not owned.
+void SetDocumentHost(TDocumentHost* host);

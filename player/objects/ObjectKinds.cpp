@@ -1,0 +1,5 @@
+#include "ObjectKinds.h"
+
+#include "TextDoc.h"
+
+void RegisterObjectKinds() { RegisterTextDocKinds(); }

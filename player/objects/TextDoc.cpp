@@ -1,0 +1,569 @@
+#include "TextDoc.h"
+
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/ObjectFactory.h"
+#include "foundation/Paths.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/controls/DrawHelpers.h"
+#include "gdi/Gdi.h"
+#include "richedit/RichEditWidget.h"
+#include "sys/StringTable.h"
+#include "text/CaseMap.h"
+#include "text/QtText.h"
+
+// ---- TTextDocData ----
+
+TTextDocData::TTextDocData() { SetDefaults(); }
+
+TTextDocData::~TTextDocData() { FreeResources(); }
+
+TData& TTextDocData::SetDefaults() {
+    TData::SetDefaults();
+    Margin = 0;
+    BackBrush = std::make_unique<plat::COLORREF>(plat::RGB(192, 192, 192));
+    FileName.clear();
+    Flags = 0x1403;
+    Text.clear();
+    Font.reset();
+    BackColor = plat::RGB(192, 192, 192);
+    Transparent = 0;
+    InitFontData(FontData, 17, false, "Arial");
+    Font = std::make_unique<QFont>(CreateFontFromData(FontData));
+    std::memset(Reserved, 0, sizeof Reserved);
+    Converted = false;
+    return *this;
+}
+
+void TTextDocData::FreeResources() {
+    Font.reset();
+    BackBrush.reset();
+}
+
+void TTextDocData::LoadResources() {
+    FreeResources();
+    Font = std::make_unique<QFont>(CreateFontFromData(FontData));
+    BackBrush = std::make_unique<plat::COLORREF>(BackColor);
+}
+
+namespace {
+
+void CopyBarSettings(TBitmapScrollBar& to, const TBitmapScrollBar& from) {
+    to.Position = from.Position;
+    to.NotifiedPosition = from.NotifiedPosition;
+    to.TrackWidth = from.TrackWidth;
+    to.TrackHeight = from.TrackHeight;
+    to.BarColor = from.BarColor;
+    to.Maximum = from.Maximum;
+    to.GrooveThickness = from.GrooveThickness;
+    to.ThumbCell = from.ThumbCell;
+    to.Placement = from.Placement;
+    to.BarRect = from.BarRect;
+    to.TrackRect = from.TrackRect;
+    to.ArrowCell = from.ArrowCell;
+    to.Origin = from.Origin;
+    to.PageStep = from.PageStep;
+    to.RepeatInterval = from.RepeatInterval;
+    to.LineStep = from.LineStep;
+    to.ThumbStyle = from.ThumbStyle;
+    to.ArrowStyle = from.ArrowStyle;
+    to.Enabled = from.Enabled;
+    to.Dragging = from.Dragging;
+    to.Visible = from.Visible;
+    to.Vertical = from.Vertical;
+    to.AutoRepeat = from.AutoRepeat;
+    to.TickMarks = from.TickMarks;
+    to.PageByTrack = from.PageByTrack;
+    to.ArrowPressed = from.ArrowPressed;
+    to.Transparent = from.Transparent;
+    to.FillGroove = from.FillGroove;
+    to.RepeatRunning = from.RepeatRunning;
+    to.CapturePending = from.CapturePending;
+    to.Border = from.Border;
+    to.BeforeColor = from.BeforeColor;
+    to.AfterColor = from.AfterColor;
+}
+
+}  // namespace
+
+TData& TTextDocData::Assign(const TData* other) {
+    auto* src = dynamic_cast<const TTextDocData*>(other);
+    if (other == this) return *this;
+    FreeResources();
+    SetDefaults();
+    if (!src) return *this;
+    TData::Assign(other);
+    Text = src->Text;
+    FileName = src->FileName;
+    BackColor = src->BackColor;
+    FontData = src->FontData;
+    Transparent = src->Transparent;
+    Font = std::make_unique<QFont>(CreateFontFromData(FontData));
+    BackBrush = std::make_unique<plat::COLORREF>(BackColor);
+    std::memcpy(Reserved, src->Reserved, sizeof Reserved);
+    ScrollBarTemplate.Background = nullptr;
+    ScrollBarTemplate.Buffer = nullptr;
+    ScrollBarTemplate.Reset();
+    CopyBarSettings(ScrollBarTemplate, src->ScrollBarTemplate);
+    std::memcpy(ScrollBarTemplate.Reserved, src->ScrollBarTemplate.Reserved, sizeof ScrollBarTemplate.Reserved);
+    Margin = src->Margin;
+    Converted = src->Converted;
+    return *this;
+}
+
+void TTextDocData::Read(TFile& file) {
+    const int64_t start = file.Position();
+    FreeResources();
+    TData::Read(file);
+    ReadLong(BackColor, file);
+    ReadFontData(FontData, file);
+    Font = std::make_unique<QFont>(CreateFontFromData(FontData));
+    BackBrush = std::make_unique<plat::COLORREF>(BackColor);
+    ReadString(FileName, file);
+    ReadByte(Transparent, file);
+    ReadShort(Margin, file);
+    ReadBytes(Reserved, sizeof Reserved, file);
+    DocumentHost().ResolveMediaPath(FileName);
+    Converted = false;
+    if (!(Flags & kDocExplicitMode) && !(Flags & kDocFileBased)) {
+        Flags |= kDocFileBased;
+        Converted = true;
+    }
+    if (Flags & kDocFileBased) {
+        LoadTextFile();
+        if (Converted) ReadString(Text, file);
+    } else if (file.Position() - start < Length) {
+        ReadString(Text, file);
+    }
+    if (Flags & kDocHasScrollSettings) {
+        ScrollBarTemplate.Background = nullptr;
+        ScrollBarTemplate.Buffer = nullptr;
+        ScrollBarTemplate.ReadSettings(file);
+    }
+    // A length shorter than the base fields cannot be a record's end.
+    if (Length >= 16) SeekTo(file, start + Length);
+}
+
+void TTextDocData::Write(TFile& file) {
+    Flags |= kDocHasScrollSettings;
+    const int64_t start = file.Position();
+    TData::Write(file);
+    WriteLong(BackColor, file);
+    WriteFontData(FontData, file);
+    WriteString(FileName, file);
+    WriteByte(Transparent, file);
+    WriteShort(Margin, file);
+    WriteBytes(Reserved, sizeof Reserved, file);
+    if (!(Flags & kDocFileBased)) WriteString(Text, file);
+    ScrollBarTemplate.WriteSettings(file);
+    Length = EndRecord(file, start);
+}
+
+bool TTextDocData::LoadTextFile() {
+    if (Flags & kDocExplicitMode) return true;
+    if (FileName.empty() || !FileExists(FileName)) return false;
+    const size_t dot = FileName.rfind('.');
+    const bool rtf = dot != std::string::npos && plat::ToUpper1252(FileName.substr(dot)) == ".RTF";
+    if (rtf) return true;
+    TFile file;
+    if (!file.Open(FileName, TFile::ReadOnly)) return false;
+    std::string bytes(size_t(std::clamp<int64_t>(file.Length(), 0, kPlainTextLimit)), '\0');
+    const int64_t got = bytes.empty() ? 0 : file.Read(bytes.data(), bytes.size());
+    bytes.resize(size_t(std::max<int64_t>(got, 0)));
+    const size_t zero = bytes.find('\0');
+    if (zero != std::string::npos) bytes.resize(zero);
+    Text = bytes;
+    return true;
+}
+
+// ---- shared helpers ----
+
+namespace {
+
+TTextDocData* EnsureDocData(std::unique_ptr<TData>& data) {
+    if (!dynamic_cast<TTextDocData*>(data.get())) data = std::make_unique<TTextDocData>();
+    return static_cast<TTextDocData*>(data.get());
+}
+
+void SetTextMargin(const TTextDocData* data, THighEditChildWindow* window) {
+    if (!data || !window || data->Margin == 0) return;
+    const int m = data->Margin;
+    const QRect client = window->Control.ClientRect();
+    const QRect r(m, m, client.width() - 2 * m, client.height() - 2 * m);
+    if (window->Control.FormatRect() != r) window->Control.SetFormatRect(r);
+}
+
+std::string ResolvedFileName(const TTextDocData* data) {
+    std::string path = data ? data->FileName : std::string();
+    DocumentHost().ResolveMediaPath(path);
+    return path;
+}
+
+}  // namespace
+
+// ---- TTextDocObject ----
+
+TTextDocObject::TTextDocObject(TObjectWindow* page, const TObjectInfo& info, TData* data)
+    : TObjectElement(page, info, data) {
+    DisplayName = plat::LoadResString(IDS_TEXTDOC_NAME);
+    EnsureDocData(Data);
+}
+
+TTextDocObject::~TTextDocObject() {
+    if (edit_) Hide(false, false);
+    RichChild.reset();
+    edit_.reset();
+}
+
+TTextDocData* TTextDocObject::GetData() const { return dynamic_cast<TTextDocData*>(Data.get()); }
+
+uintptr_t TTextDocObject::GetHandle() const { return reinterpret_cast<uintptr_t>(edit_.get()); }
+
+void TTextDocObject::SetData(TData* d) {
+    TObjectElement::SetData(d);
+    EnsureDocData(Data);
+    ApplyData();
+}
+
+void TTextDocObject::Show(bool update, bool force) {
+    TObjectElement::Show(update, force);
+    if (edit_) edit_->show();
+    SetTextMargin(GetData(), RichChild.get());
+    if (!RichChild && edit_) edit_->document()->setDocumentMargin(GetData()->Margin);
+}
+
+void TTextDocObject::Hide(bool erase, bool update) {
+    TObjectElement::Hide(erase, update);
+    if (edit_) edit_->hide();
+}
+
+void TTextDocObject::SetContent(const std::string& content) {
+    TTextDocData* d = GetData();
+    if (d->Flags & kDocFileBased) {
+        std::string path = content;
+        DocumentHost().ResolveMediaPath(path);
+        d->FileName = path;
+        d->LoadTextFile();
+    } else {
+        d->Text = content;
+    }
+    ApplyData();
+}
+
+bool TTextDocObject::GetFile(int, bool& fileBased, std::string& path) const {
+    fileBased = (GetData()->Flags & kDocFileBased) != 0;
+    path = ResolvedFileName(GetData());
+    return true;
+}
+
+bool TTextDocObject::GetFileRange(int index, std::string& text, int32_t& from, int32_t& to) const {
+    return LoadDocumentText(edit_.get(), GetData(), index, text, from, to);
+}
+
+bool TTextDocObject::SetupWindow() {
+    edit_ = std::make_unique<QPlainTextEdit>(DocumentHost().PageWidget(PageWindow));
+    edit_->setReadOnly(true);
+    edit_->setFrameShape(QFrame::NoFrame);
+    const plat::TPoint so = DocumentHost().ScrollOrigin(PageWindow);
+    const TRect& r = Info.Geometry.Rect;
+    edit_->setGeometry(r.left - so.x, r.top - so.y, r.Width(), r.Height());
+    edit_->hide();
+    ApplyData();
+    return true;
+}
+
+bool TTextDocObject::IsRichText() const {
+    const TTextDocData* d = GetData();
+    if (d->Flags & kDocExplicitMode) return (d->Flags & kDocRichText) != 0;
+    return FindSubString(d->FileName.c_str(), ".RTF", 0, 0) >= 0;
+}
+
+std::string TTextDocObject::CurrentFileName() const { return GetData()->FileName; }
+
+QWidget* TTextDocObject::MessageOwner() const { return edit_.get(); }
+
+void TTextDocObject::ApplyData() {
+    TTextDocData* d = GetData();
+    const bool rich = IsRichText();
+    if (edit_ && !rich) {
+        edit_->setLineWrapMode((d->Flags & kDocWordWrap) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    }
+    if (edit_) {
+        if (d->Font) edit_->setFont(*d->Font);
+        QPalette pal = edit_->palette();
+        pal.setColor(QPalette::Base, plat::ToQColor(d->BackColor));
+        pal.setColor(QPalette::Text, plat::ToQColor(d->FontData.Color));
+        edit_->setPalette(pal);
+        if (!rich) edit_->setPlainText(plat::FromCp1252(d->Text));
+    }
+    Info.Style.Flags = (Info.Style.Flags & ~(kStyleHScroll | kStyleVScroll)) |
+                       ((d->Flags & kDocHScroll) ? kStyleHScroll : 0) | ((d->Flags & kDocVScroll) ? kStyleVScroll : 0);
+    if (!rich) {
+        RichChild.reset();
+        if (edit_) {
+            edit_->setVerticalScrollBarPolicy((d->Flags & kDocVScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            const bool h = !(d->Flags & kDocWordWrap) && (d->Flags & kDocHScroll);
+            edit_->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            edit_->document()->setDocumentMargin(d->Margin);
+        }
+        return;
+    }
+    if (edit_) {
+        edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit_->clear();
+    }
+    if (!RichChild) {
+        RichChild = std::make_unique<THighEditChildWindow>(edit_.get());
+        RichChild->DocOwner = this;
+        RichChild->HasScrollBars = (d->Flags & (kDocHScroll | kDocVScroll)) != 0;
+        if (edit_) RichChild->CreateWidget(edit_.get());
+        FitRichChild();
+    }
+    if (d->Flags & kDocExplicitMode) LoadRichTextBytes(d->Text, RichChild.get(), d->BackColor);
+    else LoadRichText(d->FileName, RichChild.get(), d->BackColor, true);
+    SetTextMargin(d, RichChild.get());
+}
+
+void TTextDocObject::FitRichChild() {
+    if (!RichChild) return;
+    const QRect target = edit_ ? QRect(QPoint(0, 0), edit_->size())
+                               : QRect(0, 0, Info.Geometry.Rect.Width(), Info.Geometry.Rect.Height());
+    if (RichChild->Control.ClientRect() != target || (RichChild->Widget() && RichChild->Widget()->geometry() != target))
+        RichChild->MoveTo(target);
+    if (RichChild->Widget()) RichChild->Widget()->show();
+    SetTextMargin(GetData(), RichChild.get());
+}
+
+// ---- TTranspTextDocObject ----
+
+TTranspTextDocObject::TTranspTextDocObject(TObjectWindow* page, const TObjectInfo& info, TData* data)
+    : TObjectElement(page, info, data) {
+    DisplayName = plat::LoadResString(IDS_TRANSPDOC_NAME);
+    EnsureDocData(Data)->Transparent = 1;
+    RichChild = std::make_unique<THighEditChildWindow>(nullptr);
+    RichChild->TranspOwner = this;
+    RichChild->MoveTo(QRect(0, 0, Width(), Height()));
+    ApplySettings();
+}
+
+TTranspTextDocObject::~TTranspTextDocObject() {
+    RichChild.reset();
+    PageCopy.reset();
+    if (ScrollBar.Owner) ScrollBar.Owner->KillTimer(kScrollBarTimerId);
+    ScrollBar.Background = ScrollBar.Buffer = nullptr;
+}
+
+TTextDocData* TTranspTextDocObject::GetData() const { return dynamic_cast<TTextDocData*>(Data.get()); }
+
+std::string TTranspTextDocObject::CurrentFileName() const { return GetData()->FileName; }
+
+void TTranspTextDocObject::SetData(TData* d) {
+    TObjectElement::SetData(d);
+    EnsureDocData(Data)->Transparent = 1;
+    ApplySettings();
+}
+
+int TTranspTextDocObject::BarWidth() const { return ScrollBar.Visible ? ScrollBar.GetBarRect().Width() : 0; }
+
+void TTranspTextDocObject::ApplySettings() {
+    TTextDocData* d = GetData();
+    ScrollBar.Position = 0;
+    FirstLine = 0;
+    ScrollBar.Background = ScrollBar.Buffer = nullptr;
+    barBackground_.reset();
+    barBuffer_.reset();
+    ScrollBar.Reset();
+    TBitmapScrollBar& t = d->ScrollBarTemplate;
+    CopyBarSettings(ScrollBar, t);
+    ScrollBar.Owner = DocumentHost().ScrollOwner(PageWindow);
+    ScrollBar.Listener = this;
+    LoadDocument();
+    ScrollBar.Visible = (d->Flags & kDocVScroll) && NeedsScrollBar();
+    LayoutText();
+    LineCount = RichChild->Control.LineCount();
+    ScrollBar.Maximum = LineCount - 1;
+}
+
+void TTranspTextDocObject::LoadDocument() {
+    TTextDocData* d = GetData();
+    if (d->Flags & kDocExplicitMode) LoadRichTextBytes(d->Text, RichChild.get(), d->BackColor);
+    else LoadRichText(d->FileName, RichChild.get(), d->BackColor, true);
+}
+
+void TTranspTextDocObject::SetContent(const std::string& content) {
+    TTextDocData* d = GetData();
+    const bool fileBased = (d->Flags & kDocFileBased) != 0;
+    if (fileBased) {
+        std::string path = content;
+        DocumentHost().ResolveMediaPath(path);
+        d->FileName = path;
+        d->LoadTextFile();
+    } else {
+        d->Text = content;
+    }
+    ScrollBar.Position = 0;
+    FirstLine = 0;
+    LoadDocument();
+    if (fileBased && !FileExists(d->FileName)) RichChild->Control.Clear();
+    ScrollBar.Visible = (d->Flags & kDocVScroll) && NeedsScrollBar();
+    LayoutText();
+    LineCount = RichChild->Control.LineCount();
+    ScrollBar.Maximum = LineCount - 1;
+    Redraw(false);
+}
+
+bool TTranspTextDocObject::GetFile(int, bool& fileBased, std::string& path) const {
+    fileBased = (GetData()->Flags & kDocFileBased) != 0;
+    path = ResolvedFileName(GetData());
+    return true;
+}
+
+bool TTranspTextDocObject::GetFileRange(int index, std::string& text, int32_t& from, int32_t& to) const {
+    return LoadDocumentText(DocumentHost().PageWidget(PageWindow), GetData(), index, text, from, to);
+}
+
+bool TTranspTextDocObject::NeedsScrollBar() {
+    plat::TRichEditControl& c = RichChild->Control;
+    if (c.TextLength() == 0) return false;
+    return c.FormatRange(nullptr, QRect(0, 0, Width(), Height()), 0, false) < c.TextLength();
+}
+
+void TTranspTextDocObject::LayoutText() {
+    if (!RichChild) return;
+    ScrollBar.Vertical = 1;
+    ScrollBar.Placement = Info.Geometry.Rect;
+    ScrollBar.Layout();
+    const TRect bar = ScrollBar.GetBarRect();
+    barBackground_ = std::make_unique<QImage>(std::max(1, bar.Width()), std::max(1, bar.Height()), QImage::Format_RGB32);
+    barBuffer_ = std::make_unique<QImage>(std::max(1, bar.Width()), std::max(1, bar.Height()), QImage::Format_RGB32);
+    ScrollBar.Background = barBackground_.get();
+    ScrollBar.Buffer = barBuffer_.get();
+    const int m = GetData()->Margin;
+    const int w = Width() - BarWidth() - 2 * m;
+    const int h = Height() - 2 * m;
+    if (RichChild->Control.ClientRect() != QRect(0, 0, w, h)) {
+        RichChild->MoveTo(QRect(0, 0, w, h));
+        LineCount = RichChild->Control.LineCount();
+    }
+}
+
+void TTranspTextDocObject::DrawRichText(plat::TDC& dc) {
+    plat::TRichEditControl& c = RichChild->Control;
+    if (c.TextLength() == 0) return;
+    const int m = GetData()->Margin;
+    const int w = Width() - BarWidth() - 2 * m;
+    // Without a margin the rectangle reaches twice the height: the partly
+    // visible last line is drawn and clipped at the object's edge.
+    const int h = m != 0 ? Height() - 2 * m : 2 * Height();
+    c.FormatRange(&dc.Painter(), QRect(m, m, w, h), c.LineIndex(FirstLine), true);
+}
+
+void TTranspTextDocObject::CapturePage(const TDocPaintInfo& info) {
+    const int w = std::max(1, Width()), h = std::max(1, Height());
+    if (!PageCopy || PageCopy->width() != w || PageCopy->height() != h)
+        PageCopy = std::make_unique<QImage>(w, h, QImage::Format_RGB32);
+    const TRect obj = Info.Geometry.Rect.Offset(-info.Origin.x, -info.Origin.y);
+    const TRect& upd = info.UpdateRect;
+    const TRect both = obj.Intersect(upd);
+    if (!both.IsEmpty()) {
+        const int sx = std::max(0, obj.left - upd.left), sy = std::max(0, obj.top - upd.top);
+        const int dx = std::max(0, upd.left - obj.left), dy = std::max(0, upd.top - obj.top);
+        plat::TDC copy(*PageCopy);
+        plat::BitBlt(copy, dx, dy, both.Width(), both.Height(), &info.DC->Image(), sx, sy, plat::SRCCOPY);
+    }
+    PageCopyTaken = true;
+}
+
+void TTranspTextDocObject::Paint(const TDocPaintInfo& info) {
+    if (!Visible || !info.DC) return;
+    const TRect r = Info.Geometry.Rect.Offset(-info.Origin.x, -info.Origin.y);
+    plat::TDC& dc = *info.DC;
+    if (!ScrollBar.Visible) {
+        QPainter& p = dc.Painter();
+        p.save();
+        p.translate(r.left, r.top);
+        p.setClipRect(QRect(0, 0, r.Width(), r.Height()), Qt::IntersectClip);
+        DrawRichText(dc);
+        p.restore();
+        dc.Touch(plat::ToQRect(r));
+        return;
+    }
+    ScrollBar.CapturePending = 1;
+    CapturePage(info);
+    QImage copy = *PageCopy;
+    {
+        plat::TDC mem(copy);
+        mem.SetBkMode(plat::TRANSPARENT);
+        ScrollBar.Paint(mem, {r.Width() - BarWidth(), 0}, true, false);
+        DrawRichText(mem);
+    }
+    plat::BitBlt(dc, r.left, r.top, copy.width(), copy.height(), &copy, 0, 0, plat::SRCCOPY);
+}
+
+void TTranspTextDocObject::RepaintText() {
+    if (!PageCopy) return;
+    std::unique_ptr<plat::TDC> dc = DocumentHost().PageClientDC(PageWindow);
+    if (!dc) return;
+    QImage copy = *PageCopy;
+    {
+        plat::TDC mem(copy);
+        mem.SetBkMode(plat::TRANSPARENT);
+        DrawRichText(mem);
+    }
+    const plat::TPoint so = DocumentHost().ScrollOrigin(PageWindow);
+    const TRect& r = Info.Geometry.Rect;
+    plat::BitBlt(*dc, r.left - so.x, r.top - so.y, Width() - BarWidth(), Height(), &copy, 0, 0, plat::SRCCOPY);
+}
+
+void TTranspTextDocObject::Scroll(int code, int, TBitmapScrollBar&) {
+    plat::TRichEditControl& c = RichChild->Control;
+    bool update = true;
+    switch (code) {
+        case SB_CODE_LINEUP: c.LineScroll(-1); break;
+        case SB_CODE_LINEDOWN: c.LineScroll(1); break;
+        case SB_CODE_PAGEUP: c.ScrollPage(false); break;
+        case SB_CODE_PAGEDOWN: c.ScrollPage(true); break;
+        case SB_CODE_THUMB: c.LineScroll(ScrollBar.Position - FirstLine); break;
+        default: update = false; break;
+    }
+    if (update) {
+        FirstLine = c.FirstVisibleLine();
+        ScrollBar.Position = FirstLine;
+    }
+    if (code != SB_CODE_HOST) RepaintText();
+}
+
+void TTranspTextDocObject::PlaceScrollBar(plat::TPoint& origin) {
+    if (!ScrollBar.Visible) return;
+    const plat::TPoint so = DocumentHost().ScrollOrigin(PageWindow);
+    const TRect& r = Info.Geometry.Rect;
+    origin = {r.right - so.x - ScrollBar.GetBarRect().Width(), r.top - so.y};
+}
+
+// ---- factories ----
+
+TData* CreateTextDocData() { return new TTextDocData(); }
+
+TObjectElement* CreateTextDocObject(TObjectWindow* page, TObjectInfo& info, TData* data) {
+    auto object = std::make_unique<TTextDocObject>(page, info, data);
+    if (!object->SetupWindow()) return nullptr;
+    return object.release();
+}
+
+TObjectElement* CreateTranspTextDocObject(TObjectWindow* page, TObjectInfo& info, TData* data) {
+    return new TTranspTextDocObject(page, info, data);
+}
+
+void RegisterTextDocKinds() {
+    RegisterTextDocStrings();
+    RegisterDataFactory(8, CreateTextDocData);
+    RegisterDataFactory(15, CreateTextDocData);
+    RegisterObjectFactory(8, CreateTextDocObject);
+    RegisterObjectFactory(15, CreateTranspTextDocObject);
+}

@@ -1,0 +1,159 @@
+#pragma once
+// Object kinds 8 (document in a window of its own, plain or rich text) and 15
+// (rich text drawn straight onto the page), and their shared data record.
+#include <QFont>
+#include <QImage>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "DocumentHost.h"
+#include "RichText.h"
+#include "core/Data.h"
+#include "core/FileIO.h"
+#include "core/ObjectElement.h"
+#include "foundation/controls/BitmapScrollBar.h"
+
+class QPlainTextEdit;
+namespace plat { class TDC; }
+
+// Data flags of the document records.
+enum : int32_t {
+    kDocWordWrap = 0x1,
+    kDocVScroll = 0x2,
+    kDocHScroll = 0x4,
+    kDocHasScrollSettings = 0x40,
+    kDocExplicitMode = 0x80,
+    kDocRichText = 0x100,
+    kDocLinks = 0x200,
+    kDocSingleClick = 0x400,
+    kDocFileBased = 0x1000,
+};
+// Object style bits that mirror the scroll-bar flags.
+enum : int32_t { kStyleHScroll = 0x4000, kStyleVScroll = 0x8000 };
+// Plain documents show at most this many bytes of their file.
+inline constexpr int kPlainTextLimit = 32766;
+
+class TTextDocData : public TData {
+public:
+    TTextDocData();
+    ~TTextDocData() override;
+    TData& SetDefaults() override;
+    void FreeResources() override;
+    void LoadResources() override;
+    TData& Assign(const TData* other) override;
+    void Read(TFile& file) override;
+    void Write(TFile& file) override;
+
+    // Loads a plain file's text (not for RTF names or inline RTF).
+    bool LoadTextFile();
+
+    std::unique_ptr<plat::COLORREF> BackBrush;
+    std::unique_ptr<QFont> Font;
+    plat::COLORREF BackColor = plat::RGB(192, 192, 192);
+    std::string Text;
+    std::string FileName;
+    TFontData FontData;
+    uint8_t Transparent = 0;
+    int16_t Margin = 0;
+    uint8_t Reserved[13] = {};
+    TBitmapScrollBar ScrollBarTemplate;
+    bool Converted = false;  // an old record marked file-based when read
+};
+
+// Paint request of a page: the context, the page's scroll origin and the part being painted.
+struct TDocPaintInfo {
+    plat::TDC* DC = nullptr;
+    plat::TPoint Origin;
+    plat::TRect UpdateRect;
+};
+
+class TTextDocObject : public TObjectElement, public TDocLinkOwner {
+public:
+    TTextDocObject(TObjectWindow* page, const TObjectInfo& info, TData* data);
+    ~TTextDocObject() override;
+
+    uintptr_t GetHandle() const override;
+    void SetData(TData* d) override;
+    void Show(bool update, bool force) override;
+    void Hide(bool erase, bool update) override;
+    void SetContent(const std::string& content) override;
+    int GetFileCount() const { return 1; }
+    bool GetFile(int index, bool& fileBased, std::string& path) const;
+    bool GetFileRange(int index, std::string& text, int32_t& from, int32_t& to) const;
+    bool SetupWindow();
+
+    TTextDocData* GetData() const;
+    bool IsRichText() const;
+    void ApplyData();
+    void FitRichChild();
+    void RunLinkCommand(const TFindBookM& link) { RunDocLinkCommand(*this, link); }
+    std::string CurrentFileName() const override;
+    QWidget* MessageOwner() const override;
+
+    QPlainTextEdit* Edit() const { return edit_.get(); }
+    std::unique_ptr<THighEditChildWindow> RichChild;
+    std::string DisplayName;
+
+private:
+    std::unique_ptr<QPlainTextEdit> edit_;
+};
+
+class TTranspTextDocObject : public TObjectElement, public TScrollAble, public TDocLinkOwner {
+public:
+    TTranspTextDocObject(TObjectWindow* page, const TObjectInfo& info, TData* data);
+    ~TTranspTextDocObject() override;
+
+    void SetData(TData* d) override;
+    void SetContent(const std::string& content) override;
+    void LButtonDown(uint32_t keys, plat::TPoint p) { ScrollBar.MouseDown(keys, p); }
+    void LButtonUp(uint32_t keys, plat::TPoint p) { ScrollBar.MouseUp(keys, p); }
+    void LButtonDblClk(uint32_t keys, plat::TPoint p) { ScrollBar.MouseDown(keys, p); }
+    void MouseMove(uint32_t keys, plat::TPoint p) { ScrollBar.MouseMove(keys, p); }
+    void KeyDown(uint32_t key, uint32_t repeat, uint32_t flags) { ScrollBar.KeyDown(key, repeat, flags); }
+    void Timer(uint32_t id) { ScrollBar.Timer(id); }
+    void KillFocus() { ScrollBar.MouseUp(0, {0, 0}); }
+    void Paint(const TDocPaintInfo& info);
+    int GetFileCount() const { return 1; }
+    bool GetFile(int index, bool& fileBased, std::string& path) const;
+    bool GetFileRange(int index, std::string& text, int32_t& from, int32_t& to) const;
+    bool IsTransparent() const { return true; }
+
+    void Scroll(int code, int previousPosition, TBitmapScrollBar& bar) override;
+    void PlaceScrollBar(plat::TPoint& origin) override;
+
+    TTextDocData* GetData() const;
+    void RunLinkCommand(const TFindBookM& link) { RunDocLinkCommand(*this, link); }
+    std::string CurrentFileName() const override;
+    QWidget* MessageOwner() const override { return nullptr; }
+    void CapturePage(const TDocPaintInfo& info);
+    void DrawRichText(plat::TDC& dc);
+    bool NeedsScrollBar();
+    void LayoutText();
+    void RepaintText();
+    void LoadDocument();
+
+    bool PageCopyTaken = false;
+    std::unique_ptr<QImage> PageCopy;
+    std::unique_ptr<THighEditChildWindow> RichChild;
+    int32_t FirstLine = 0;
+    int32_t LineCount = 0;
+    TBitmapScrollBar ScrollBar;
+    std::string DisplayName;
+
+private:
+    void ApplySettings();  // steps of SetData after the base
+    int Width() const { return Info.Geometry.Rect.Width(); }
+    int Height() const { return Info.Geometry.Rect.Height(); }
+    int BarWidth() const;
+    std::unique_ptr<QImage> barBackground_;
+    std::unique_ptr<QImage> barBuffer_;
+};
+
+// Factories of kinds 8 and 15.
+TData* CreateTextDocData();
+TObjectElement* CreateTextDocObject(TObjectWindow* page, TObjectInfo& info, TData* data);
+TObjectElement* CreateTranspTextDocObject(TObjectWindow* page, TObjectInfo& info, TData* data);
+// Registers both kinds' factories and texts.
+void RegisterTextDocKinds();

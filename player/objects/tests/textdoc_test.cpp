@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+
+#include <memory>
+#include <string>
+
+#include "DocTestSupport.h"
+#include "core/ObjectFactory.h"
+#include "foundation/File.h"
+
+namespace {
+
+// Little-endian record bytes, field by field from the on-file table.
+class Bytes {
+public:
+    Bytes& u8(uint8_t v) { s_.push_back(char(v)); return *this; }
+    Bytes& i16(int v) { return u8(uint8_t(v)).u8(uint8_t(v >> 8)); }
+    Bytes& i32(int64_t v) { return i16(int(v & 0xFFFF)).i16(int((v >> 16) & 0xFFFF)); }
+    Bytes& str(const std::string& t) { i16(int(t.size())); s_ += t; return *this; }
+    Bytes& zeros(size_t n) { s_.append(n, '\0'); return *this; }
+    Bytes& font(const std::string& face) {
+        i32(0x10103).i32(17).i32(0).i32(0).i32(0).i32(400);
+        zeros(8);
+        std::string f = face;
+        f.resize(32, '\0');
+        s_ += f;
+        return i32(170).i32(0x0000FF).i16(0x6000).i32(0).i32(0);
+    }
+    // The 72-byte scroll-bar settings block.
+    Bytes& settings(uint32_t barColor, int thumbStyle) {
+        i32(barColor).i32(0x00FF00).i32(0x0000FF).i32(4).i32(100).i32(thumbStyle).i32(1);
+        i16(1).i16(0).i16(0).i16(0).i16(0).i16(1);
+        return zeros(32);
+    }
+    Bytes& patchLength() {
+        const int64_t n = int64_t(s_.size());
+        for (int k = 0; k < 4; ++k) s_[size_t(k)] = char((n >> (8 * k)) & 0xFF);
+        return *this;
+    }
+    const std::string& str() const { return s_; }
+
+private:
+    std::string s_;
+};
+
+Bytes Record(int32_t flags, const std::string& fileName, int margin) {
+    Bytes b;
+    b.i32(0).i32(flags).i32(-1).i32(-1);  // length patched later
+    b.i32(0x00E0E0E0);
+    b.font("Times New Roman");
+    b.str(fileName).u8(0).i16(margin).zeros(13);
+    return b;
+}
+
+std::unique_ptr<TFile> OpenRecord(const std::string& bytes) {
+    static int n = 0;
+    auto path = testenv::WriteFile("records/r" + std::to_string(n++) + ".bin", bytes + "TAIL");
+    auto f = std::make_unique<TFile>();
+    f->OpenNative(path.string(), TFile::ReadWrite);
+    return f;
+}
+
+class TextDocTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterTextDocKinds(); }
+    RecordingHost host;
+};
+
+TEST_F(TextDocTest, DefaultsAndFactories) {
+    TTextDocData d;
+    EXPECT_EQ(d.Flags, 0x1403);
+    EXPECT_EQ(d.BackColor, plat::RGB(192, 192, 192));
+    EXPECT_EQ(d.FontData.LogFont.lfHeight, 17);
+    EXPECT_STREQ(d.FontData.LogFont.lfFaceName, "Arial");
+    EXPECT_EQ(d.Margin, 0);
+    EXPECT_NE(dynamic_cast<TTextDocData*>(std::unique_ptr<TData>(CreateDataOfKind(8)).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TTextDocData*>(std::unique_ptr<TData>(CreateDataOfKind(15)).get()), nullptr);
+    EXPECT_EQ(GetObjectFactory(8), &CreateTextDocObject);
+    EXPECT_EQ(GetObjectFactory(15), &CreateTranspTextDocObject);
+    TObjectInfo info = DocInfo(15, {0, 0, 100, 50});
+    std::unique_ptr<TObjectElement> o(GetObjectFactory(15)(nullptr, info, nullptr));
+    auto* t = dynamic_cast<TTranspTextDocObject*>(o.get());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetData()->Transparent, 1);
+    EXPECT_EQ(t->DisplayName, "RTF-Dokument transparent");
+}
+
+TEST_F(TextDocTest, ReadsRecordsOfEachForm) {
+    const std::string plain = WriteDoc("plain.txt", "Text aus der Datei");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t flags;     // after reading
+        std::string text;  // Text after reading
+        uint32_t barColor;
+    };
+    const Case cases[] = {
+        {"inline text with settings",
+         Record(0x80 | 0x100 | 0x40, "", 3).str("{\\rtf1 inline}").settings(0x123456, 3).patchLength().str(),
+         0x80 | 0x100 | 0x40, "{\\rtf1 inline}", 0x123456},
+        {"file-based: text from the file", Record(0x1000 | 0x40, plain, 0).settings(0x00FF00, 1).patchLength().str(),
+         0x1000 | 0x40, "Text aus der Datei", 0x00FF00},
+        {"old record: marked file-based, stored text wins", Record(0x3, plain, 0).str("gespeichert").patchLength().str(),
+         0x1003, "gespeichert", plat::RGB(192, 192, 192)},
+        {"inline record without text", Record(0x80, "", 0).patchLength().str(), 0x80, "", plat::RGB(192, 192, 192)},
+    };
+    for (const Case& c : cases) {
+        auto f = OpenRecord(c.bytes);
+        TTextDocData d;
+        d.Read(*f);
+        EXPECT_EQ(d.Flags, c.flags) << c.name;
+        EXPECT_EQ(d.Text, c.text) << c.name;
+        EXPECT_EQ(d.BackColor, 0x00E0E0E0u) << c.name;
+        EXPECT_STREQ(d.FontData.LogFont.lfFaceName, "Times New Roman") << c.name;
+        EXPECT_EQ(d.FontData.Color, 0x0000FFu) << c.name;
+        EXPECT_EQ(d.ScrollBarTemplate.BarColor, c.barColor) << c.name;
+        EXPECT_EQ(f->Position(), int64_t(c.bytes.size())) << c.name;  // at the record's end
+    }
+}
+
+TEST_F(TextDocTest, WriteThenReadKeepsTheRecord) {
+    TTextDocData d;
+    d.Flags = 0x80 | 0x100 | 0x200;
+    d.Text = "{\\rtf1 Inhalt}";
+    d.FileName = "C:\\x\\y.rtf";
+    d.Margin = 4;
+    d.BackColor = plat::RGB(1, 2, 3);
+    d.Reserved[12] = 9;
+    d.ScrollBarTemplate.ThumbStyle = 5;
+    d.ScrollBarTemplate.FillGroove = 1;
+    auto f = OpenRecord("");
+    f->Seek(0);
+    d.Write(*f);
+    const int64_t end = f->Position();
+    EXPECT_EQ(d.Flags & 0x40, 0x40);
+    EXPECT_EQ(d.Length, end);
+    EXPECT_EQ(end, 16 + 4 + 82 + 2 + 10 + 1 + 2 + 13 + 2 + 14 + 72);
+    f->Seek(0);
+    TTextDocData r;
+    r.Read(*f);
+    EXPECT_EQ(f->Position(), end);
+    EXPECT_EQ(r.Text, d.Text);
+    EXPECT_EQ(r.FileName, d.FileName);
+    EXPECT_EQ(r.Margin, 4);
+    EXPECT_EQ(r.BackColor, d.BackColor);
+    EXPECT_EQ(r.Reserved[12], 9);
+    EXPECT_EQ(r.ScrollBarTemplate.ThumbStyle, 5);
+    EXPECT_EQ(r.ScrollBarTemplate.FillGroove, 1);
+    TTextDocData copy;
+    copy.Assign(&r);
+    EXPECT_EQ(copy.Text, r.Text);
+    EXPECT_EQ(copy.Margin, 4);
+    EXPECT_EQ(copy.ScrollBarTemplate.ThumbStyle, 5);
+}
+
+TEST_F(TextDocTest, PlainFilesAreCutAtTheLimit) {
+    std::string big(40000, 'a');
+    big[kPlainTextLimit - 1] = 'z';
+    TTextDocData d;
+    d.Flags = kDocFileBased;
+    d.FileName = WriteDoc("big.txt", big);
+    EXPECT_TRUE(d.LoadTextFile());
+    EXPECT_EQ(d.Text.size(), size_t(kPlainTextLimit));
+    EXPECT_EQ(d.Text.back(), 'z');
+    d.Text = "vorher";
+    d.FileName = WriteDoc("doc.rtf", "{\\rtf1 x}");
+    EXPECT_TRUE(d.LoadTextFile());  // an RTF name loads nothing
+    EXPECT_EQ(d.Text, "vorher");
+    d.FileName = "C:\\docs\\fehlt.txt";
+    EXPECT_FALSE(d.LoadTextFile());
+    d.Flags |= kDocExplicitMode;
+    EXPECT_TRUE(d.LoadTextFile());
+}
+
+TEST_F(TextDocTest, ModeFollowsFlagsOrName) {
+    struct Case {
+        const char* name;
+        int32_t flags;
+        std::string fileName;
+        bool rich;
+    };
+    const Case cases[] = {
+        {"explicit plain beats an RTF name", kDocExplicitMode, "C:\\a\\doc.RTF", false},
+        {"explicit rich", kDocExplicitMode | kDocRichText, "", true},
+        {".rtf anywhere in the name", kDocFileBased, "C:\\a\\readme.rtf.txt", true},
+        {"plain name", kDocFileBased, "C:\\a\\readme.txt", false},
+    };
+    for (const Case& c : cases) {
+        auto* data = new TTextDocData();
+        data->Flags = c.flags;
+        data->FileName = c.fileName;
+        data->Text = "{\\rtf1 rich}";
+        TTextDocObject doc(nullptr, DocInfo(8, {0, 0, 200, 100}), data);
+        doc.SetupWindow();
+        EXPECT_EQ(doc.IsRichText(), c.rich) << c.name;
+        EXPECT_EQ(doc.RichChild != nullptr, c.rich) << c.name;
+        if (!c.rich) {
+            EXPECT_EQ(doc.Edit()->toPlainText(), "{\\rtf1 rich}") << c.name;
+        }
+    }
+}
+
+TEST_F(TextDocTest, ScrollFlagsAndMargins) {
+    auto* data = new TTextDocData();
+    data->Flags = kDocExplicitMode | kDocRichText | kDocHScroll;
+    data->Text = "{\\rtf1 x}";
+    data->Margin = 5;
+    TTextDocObject doc(nullptr, DocInfo(8, {10, 10, 210, 110}), data);
+    doc.SetupWindow();
+    EXPECT_EQ(doc.Info.Style.Flags & (kStyleHScroll | kStyleVScroll), kStyleHScroll);
+    ASSERT_TRUE(doc.RichChild);
+    EXPECT_EQ(doc.RichChild->Control.ClientRect(), QRect(0, 0, 200, 100));
+    EXPECT_EQ(doc.RichChild->Control.FormatRect(), QRect(5, 5, 190, 90));  // (5, 5, 195, 95)
+
+    // Plain mode with word wrap shows no horizontal scroll bar.
+    auto* plain = new TTextDocData();
+    plain->Flags = kDocExplicitMode | kDocWordWrap | kDocHScroll | kDocVScroll;
+    plain->Text = "eine Zeile";
+    TTextDocObject p(nullptr, DocInfo(8, {0, 0, 200, 100}), plain);
+    p.SetupWindow();
+    EXPECT_EQ(p.Edit()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(p.Edit()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(p.Edit()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+TEST_F(TextDocTest, SetContentReloadsOrReplaces) {
+    const std::string one = WriteDoc("eins.txt", "erste Datei");
+    const std::string two = WriteDoc("zwei.txt", "zweite Datei");
+    auto* data = new TTextDocData();
+    data->Flags = kDocFileBased;
+    data->FileName = one;
+    data->LoadTextFile();
+    TTextDocObject doc(nullptr, DocInfo(8, {0, 0, 200, 100}), data);
+    doc.SetupWindow();
+    EXPECT_EQ(doc.Edit()->toPlainText(), "erste Datei");
+    doc.SetContent(two);
+    EXPECT_EQ(doc.GetData()->FileName, two);
+    EXPECT_EQ(doc.Edit()->toPlainText(), "zweite Datei");
+    // A missing file keeps the text loaded before.
+    doc.SetContent("C:\\docs\\fehlt.txt");
+    EXPECT_EQ(doc.Edit()->toPlainText(), "zweite Datei");
+
+    auto* inline_ = new TTextDocData();
+    inline_->Flags = kDocExplicitMode;
+    TTextDocObject in(nullptr, DocInfo(8, {0, 0, 200, 100}), inline_);
+    in.SetupWindow();
+    in.SetContent("neuer Text");
+    EXPECT_EQ(in.GetData()->Text, "neuer Text");
+    EXPECT_EQ(in.Edit()->toPlainText(), "neuer Text");
+    bool fileBased = true;
+    std::string path;
+    EXPECT_TRUE(in.GetFile(0, fileBased, path));
+    EXPECT_FALSE(fileBased);
+}
+
+TEST_F(TextDocTest, MissingRtfFileShowsAnEmptyControl) {
+    auto* data = new TTextDocData();
+    data->Flags = kDocFileBased;
+    data->FileName = "C:\\docs\\fehlt.rtf";
+    data->BackColor = plat::RGB(10, 20, 30);
+    TTextDocObject doc(nullptr, DocInfo(8, {0, 0, 200, 100}), data);
+    doc.SetupWindow();
+    ASSERT_TRUE(doc.RichChild);
+    EXPECT_EQ(doc.RichChild->Control.TextLength(), 0);
+    EXPECT_EQ(doc.RichChild->Control.Background(), plat::RGB(10, 20, 30));
+}
+
+}  // namespace
