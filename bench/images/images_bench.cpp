@@ -23,16 +23,17 @@ namespace {
 
 constexpr int kW = 1024, kH = 768;
 
-// A picture with smooth areas, edges and some noise, like a scanned photo on a page.
-uint8_t Channel(int x, int y, int c, uint32_t& seed) {
+// A picture with smooth areas, edges and (noisy) some grain, like a scanned photo on a page.
+// The grain makes LZW output larger than the pixels: every code is one or two bytes.
+uint8_t Channel(int x, int y, int c, uint32_t& seed, bool noisy) {
     seed = seed * 1664525u + 1013904223u;
     const double v = 128 + 60 * std::sin(x * 0.013 * (c + 1)) + 50 * std::cos(y * 0.021 + c) +
-                     ((x / 64 + y / 48) % 3 == 0 ? 30 : 0) + double(seed >> 29);
+                     ((x / 64 + y / 48) % 3 == 0 ? 30 : 0) + (noisy ? double(seed >> 29) : 0.0);
     return uint8_t(std::clamp(v, 0.0, 255.0));
 }
 
 struct Files {
-    std::filesystem::path dir, gif, tifLzw, tifPred;
+    std::filesystem::path dir, gif, tifLzw, tifPred, tifSmooth;
 };
 
 const Files& Make() {
@@ -43,11 +44,15 @@ const Files& Make() {
         out.gif = out.dir / "photo.gif";
         out.tifLzw = out.dir / "photo_lzw.tif";
         out.tifPred = out.dir / "photo_lzw_pred.tif";
-        std::vector<uint8_t> rgb(size_t(kW) * kH * 3);
+        out.tifSmooth = out.dir / "smooth_lzw.tif";
+        std::vector<uint8_t> rgb(size_t(kW) * kH * 3), smooth(rgb.size());
         uint32_t seed = 1;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
-                for (int c = 0; c < 3; ++c) rgb[(size_t(y) * kW + x) * 3 + c] = Channel(x, y, c, seed);
+                for (int c = 0; c < 3; ++c) {
+                    rgb[(size_t(y) * kW + x) * 3 + c] = Channel(x, y, c, seed, true);
+                    smooth[(size_t(y) * kW + x) * 3 + c] = Channel(x, y, c, seed, false);
+                }
         // GIF: a 3-3-2 palette.
         GifColorType colors[256];
         for (int i = 0; i < 256; ++i)
@@ -67,8 +72,10 @@ const Files& Make() {
         }
         EGifCloseFile(g, &err);
         GifFreeMapObject(map);
-        for (int predictor : {1, 2}) {
-            TIFF* t = TIFFOpen((predictor == 1 ? out.tifLzw : out.tifPred).c_str(), "w");
+        for (int kind : {1, 2, 3}) {
+            const int predictor = kind == 2 ? 2 : 1;
+            const std::vector<uint8_t>& src = kind == 3 ? smooth : rgb;
+            TIFF* t = TIFFOpen((kind == 1 ? out.tifLzw : kind == 2 ? out.tifPred : out.tifSmooth).c_str(), "w");
             TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kW);
             TIFFSetField(t, TIFFTAG_IMAGELENGTH, kH);
             TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
@@ -78,7 +85,7 @@ const Files& Make() {
             TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
             TIFFSetField(t, TIFFTAG_PREDICTOR, predictor);
             TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
-            for (int y = 0; y < kH; ++y) TIFFWriteScanline(t, &rgb[size_t(y) * kW * 3], uint32_t(y), 0);
+            for (int y = 0; y < kH; ++y) TIFFWriteScanline(t, const_cast<uint8_t*>(&src[size_t(y) * kW * 3]), uint32_t(y), 0);
             TIFFClose(t);
         }
         return out;
@@ -106,9 +113,9 @@ void BM_Gif_Giflib(benchmark::State& state) {
     }
 }
 
-template <bool kPredictor>
+template <int kKind>
 void BM_TifLzw_Ours(benchmark::State& state) {
-    const std::string path = kPredictor ? Make().tifPred : Make().tifLzw;
+    const std::string path = kKind == 2 ? Make().tifPred : kKind == 3 ? Make().tifSmooth : Make().tifLzw;
     for (auto _ : state) {
         img::TTIF r;
         if (r.LoadByName(path) != 0) state.SkipWithError("load failed");
@@ -116,9 +123,9 @@ void BM_TifLzw_Ours(benchmark::State& state) {
     }
 }
 
-template <bool kPredictor>
+template <int kKind>
 void BM_TifLzw_Libtiff(benchmark::State& state) {
-    const std::string path = kPredictor ? Make().tifPred : Make().tifLzw;
+    const std::string path = kKind == 2 ? Make().tifPred : kKind == 3 ? Make().tifSmooth : Make().tifLzw;
     std::vector<uint8_t> buffer(size_t(kW) * kH * 3);
     for (auto _ : state) {
         TIFF* t = TIFFOpen(path.c_str(), "r");
@@ -150,17 +157,21 @@ void BM_Magick(benchmark::State& state, const std::filesystem::path& (*file)()) 
 const std::filesystem::path& GifFile() { return Make().gif; }
 const std::filesystem::path& TifFile() { return Make().tifLzw; }
 const std::filesystem::path& TifPredFile() { return Make().tifPred; }
+const std::filesystem::path& TifSmoothFile() { return Make().tifSmooth; }
 BENCHMARK_CAPTURE(BM_Magick, Gif, &GifFile)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Magick, TifLzw, &TifFile)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Magick, TifLzwPredictor, &TifPredFile)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Magick, TifLzwSmooth, &TifSmoothFile)->Unit(benchmark::kMillisecond);
 #endif
 
 BENCHMARK(BM_Gif_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gif_Giflib)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TifLzw_Ours<false>)->Name("BM_TifLzw_Ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TifLzw_Libtiff<false>)->Name("BM_TifLzw_Libtiff")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TifLzw_Ours<true>)->Name("BM_TifLzwPredictor_Ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TifLzw_Libtiff<true>)->Name("BM_TifLzwPredictor_Libtiff")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TifLzw_Ours<1>)->Name("BM_TifLzw_Ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TifLzw_Libtiff<1>)->Name("BM_TifLzw_Libtiff")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TifLzw_Ours<2>)->Name("BM_TifLzwPredictor_Ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TifLzw_Libtiff<2>)->Name("BM_TifLzwPredictor_Libtiff")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TifLzw_Ours<3>)->Name("BM_TifLzwSmooth_Ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TifLzw_Libtiff<3>)->Name("BM_TifLzwSmooth_Libtiff")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,22 +3,23 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
+#include <memory>
+#include <new>
 
 namespace img {
 
 size_t gMaxBlockBytes = plat::kMaxGlobalBlock;
 
 bool TByteFile::Open(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    const std::streamoff len = in.tellg();
-    if (len < 0 || uint64_t(len) > gMaxBlockBytes) return false;
-    own_.resize(size_t(len));
-    in.seekg(0);
-    if (len > 0 && !in.read(reinterpret_cast<char*>(own_.data()), len)) return false;
-    data_ = own_.data();
-    size_ = own_.size();
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) return false;
+    const long len = std::ftell(f.get());
+    if (len < 0 || uint64_t(len) > gMaxBlockBytes || std::fseek(f.get(), 0, SEEK_SET) != 0) return false;
+    // Not zero-filled: every byte is read from the file.
+    own_.reset(new (std::nothrow) uint8_t[size_t(len) + 1]);
+    if (!own_ || std::fread(own_.get(), 1, size_t(len), f.get()) != size_t(len)) return false;
+    data_ = own_.get();
+    size_ = size_t(len);
     pos_ = 0;
     open_ = true;
     return true;

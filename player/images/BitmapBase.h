@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -60,7 +61,7 @@ public:
     bool ReadU32(uint32_t& v);
 
 private:
-    std::vector<uint8_t> own_;
+    std::unique_ptr<uint8_t[]> own_;
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
     uint64_t pos_ = 0;

@@ -151,8 +151,8 @@ int TGIF::ReadImage(TByteFile& file, uint8_t* bits) {
     }
     const uint64_t pixels = uint64_t(w) * h;
     if (pixels + 256 > gMaxBlockBytes) return kErrMemory;
-    index_.assign(size_t(pixels + 256), 0);
-    const LzwResult r = LzwDecode<false>(data_.data(), data_.size(), s, index_.data(), index_.size());
+    index_.assign(size_t(pixels + 256 + kLzwSlack), 0);
+    const LzwResult r = LzwDecode<false>(data_.data(), data_.size(), s, index_.data(), size_t(pixels + 256));
     if (r.bad || r.overflow || (!r.sawEnd && r.written != pixels)) return kErrBrokenData;
 
     const int W = width_, H = height_;

@@ -4,7 +4,6 @@
 // eight bytes of its string, so a short string is one 8-byte store; a longer one
 // is copied from where the output already holds it.
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -21,123 +20,115 @@ struct LzwResult {
 
 static_assert(std::endian::native == std::endian::little, "string heads are stored as little-endian words");
 
+// Decodes into out[0, cap); `out` must have 8 writable bytes past `cap` (kLzwSlack).
+inline constexpr size_t kLzwSlack = 8;
+
 template <bool kTiff>
 LzwResult LzwDecode(const uint8_t* in, size_t inLen, int minCodeSize, uint8_t* out, size_t cap) {
     LzwResult r;
-    if (minCodeSize < 1 || minCodeSize > 8) {
+    if (minCodeSize < 1 || minCodeSize > 8 || (kTiff && minCodeSize != 8)) {
         r.bad = true;
         return r;
     }
     uint64_t head[4096];   // first eight bytes of the string
     uint32_t start[4096];  // where the output holds the whole string
     uint16_t len[4096];
-    const int clear = 1 << minCodeSize;
-    const int end = clear + 1;
+    const int clear = kTiff ? 256 : 1 << minCodeSize;
     for (int i = 0; i < clear; ++i) {
         head[i] = uint64_t(i);
         len[i] = 1;
     }
-    // Plain locals (no lambda taking their address) so that they stay in registers.
-    const int firstWidth = minCodeSize + 1;
+    const int firstWidth = kTiff ? 9 : minCodeSize + 1;
     const int firstGrowAt = kTiff ? (1 << firstWidth) - 1 : (1 << firstWidth);
     int width = firstWidth, next = clear + 2, growAt = firstGrowAt;
-    uint32_t mask = (1u << width) - 1;
-    int prev = -1;
-    size_t prevStart = 0, prevLen = 0;
+    // The previous string ends where the output stands; length 0 = none since a clear.
+    size_t prevLen = 0;
     uint64_t prevHead = 0;
     uint64_t buf = 0;
     int nbits = 0;
-    size_t ip = 0, op = 0;
+    const uint8_t* ip = in;
+    const uint8_t* const inEnd = in + inLen;
+    size_t op = 0;
     for (;;) {
         if (nbits < width) {
-            if (ip + 4 <= inLen) {
+            if (inEnd - ip >= 4) {
                 uint32_t w4;
-                std::memcpy(&w4, in + ip, 4);
+                std::memcpy(&w4, ip, 4);
                 if constexpr (kTiff) buf = (buf << 32) | __builtin_bswap32(w4);
                 else buf |= uint64_t(w4) << nbits;
                 ip += 4;
                 nbits += 32;
             } else {
-                while (nbits <= 56 && ip < inLen) {
-                    if constexpr (kTiff) buf = (buf << 8) | in[ip++];
-                    else buf |= uint64_t(in[ip++]) << nbits;
+                while (nbits <= 56 && ip < inEnd) {
+                    if constexpr (kTiff) buf = (buf << 8) | *ip++;
+                    else buf |= uint64_t(*ip++) << nbits;
                     nbits += 8;
                 }
                 if (nbits < width) break;
             }
         }
         int code;
+        nbits -= width;
         if constexpr (kTiff) {
-            code = int((buf >> (nbits - width)) & mask);
+            code = int((buf >> nbits) & ((1u << width) - 1));
         } else {
-            code = int(buf & mask);
+            code = int(buf & ((1u << width) - 1));
             buf >>= width;
         }
-        nbits -= width;
-        if (code == clear) {
+        if (code >= clear && code <= clear + 1) {
+            if (code == clear + 1) {
+                r.sawEnd = true;
+                break;
+            }
             width = firstWidth;
-            mask = (1u << width) - 1;
             next = clear + 2;
             growAt = firstGrowAt;
-            prev = -1;
+            prevLen = 0;
             continue;
-        }
-        if (code == end) {
-            r.sawEnd = true;
-            break;
         }
         size_t curLen;
         uint64_t curHead;
+        const uint8_t* from;
         if (code < next) {
             // Right after a clear only single bytes are below `next`.
             curLen = len[code];
             curHead = head[code];
-        } else if (code == next && prev >= 0) {
+            from = out + start[code];
+        } else if (code == next && prevLen != 0) {
             // The code being defined: the previous string plus its own first byte.
             curLen = prevLen + 1;
             curHead = prevLen < 8 ? prevHead | (prevHead & 0xFF) << (8 * prevLen) : prevHead;
+            from = out + op - prevLen;
         } else {
             r.bad = true;
             break;
         }
-        uint8_t* to = out + op;
-        if (cap - op >= curLen + 8) {
-            // Whole 8-byte words: bytes past the string are rewritten by the next codes.
-            std::memcpy(to, &curHead, 8);
-            if (curLen > 8) {
-                const uint8_t* from = code < next ? out + start[code] : out + prevStart;
-                for (size_t i = 8; i < curLen; i += 8) std::memcpy(to + i, from + i, 8);
-                if (code >= next) to[curLen - 1] = uint8_t(prevHead);
-            }
-        } else if (cap - op >= curLen) {
-            for (size_t i = 0; i < curLen && i < 8; ++i) to[i] = uint8_t(curHead >> (8 * i));
-            if (curLen > 8) {
-                const uint8_t* from = code < next ? out + start[code] : out + prevStart;
-                std::memmove(to + 8, from + 8, curLen - 8 - (code >= next ? 1 : 0));
-                if (code >= next) to[curLen - 1] = uint8_t(prevHead);
-            }
-        } else {
+        if (curLen > cap - op) {
             r.overflow = true;
             break;
         }
-        if (prev >= 0 && next < 4096) {
+        uint8_t* to = out + op;
+        // Whole 8-byte words: bytes past the string are rewritten by the next codes.
+        std::memcpy(to, &curHead, 8);
+        if (curLen > 8) {
+            for (size_t i = 8; i < curLen; i += 8) std::memcpy(to + i, from + i, 8);
+            if (code >= next) to[curLen - 1] = uint8_t(prevHead);
+        }
+        if (prevLen != 0 && next < 4096) {
             head[next] = prevLen < 8 ? prevHead | (curHead & 0xFF) << (8 * prevLen) : prevHead;
-            start[next] = uint32_t(prevStart);
+            start[next] = uint32_t(op - prevLen);
             len[next] = uint16_t(prevLen + 1);
             if (++next >= growAt && width < 12) {
                 ++width;
-                mask = (1u << width) - 1;
                 growAt = kTiff ? (1 << width) - 1 : (1 << width);
             }
         }
-        prev = code;
-        prevStart = op;
         prevLen = curLen;
         prevHead = curHead;
         op += curLen;
     }
-    // The chunked copies may have run a few bytes past the output: those stay unwritten.
-    std::memset(out + op, 0, std::min<size_t>(8, cap - op));
+    // The word stores may have run up to 8 bytes past the output: those stay unwritten.
+    std::memset(out + op, 0, 8);
     r.written = op;
     return r;
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <tmmintrin.h>
+
 namespace img {
 
 TTIF::TTIF() { SetFormat("Tagged Image File Format", "TIF", 119); }
@@ -33,6 +35,24 @@ uint32_t TTIF::StripValue(uint64_t pos, int type, uint32_t i) const {
 }
 
 namespace {
+// Red-green-blue to blue-green-red for as many whole pixels as the fast path
+// takes; returns the pixels done.
+__attribute__((target("ssse3"))) int SwapRedBlueSsse3(const uint8_t* src, uint8_t* dst, int w) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    int x = 0;
+    // Five pixels per step; the sixteenth byte is rewritten by the next step.
+    for (; x + 6 <= w; x += 5) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * x), _mm_shuffle_epi8(v, order));
+    }
+    return x;
+}
+
+int SwapRedBlue(const uint8_t* src, uint8_t* dst, int w) {
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    return ssse3 ? SwapRedBlueSsse3(src, dst, w) : 0;
+}
+
 int ClampPels(double v) {
     if (!(v > 0)) return 0;
     return v >= 2147483647.0 ? 2147483647 : int(v);
@@ -210,7 +230,8 @@ void TTIF::StoreRow(uint8_t* bits, int row, const uint8_t* src) {
                     dst[3 * x + 2] = r;
                 }
             } else {
-                for (int x = 0; x < w; ++x) {
+                int x = SwapRedBlue(src, dst, w);
+                for (; x < w; ++x) {
                     dst[3 * x] = src[3 * x + 2];
                     dst[3 * x + 1] = src[3 * x + 1];
                     dst[3 * x + 2] = src[3 * x];
@@ -253,7 +274,7 @@ int TTIF::ReadBits(TByteFile& file, uint8_t* bits) {
                 break;
             case 5: {
                 if (need > gMaxBlockBytes) return kErrMemory;
-                if (strip_.size() < need) strip_.resize(size_t(need));
+                if (strip_.size() < need + kLzwSlack) strip_.resize(size_t(need + kLzwSlack));
                 LzwResult r = LzwDecode<true>(in, size_t(count), 8, strip_.data(), size_t(need));
                 data = strip_.data();
                 have = r.written;
