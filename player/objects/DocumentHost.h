@@ -4,6 +4,7 @@
 // default answers from the current book where it can and does nothing else.
 // Tests install a recording host.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +40,9 @@ public:
     virtual plat::TPoint ScrollOrigin(TObjectWindow* page);
     // A device context on the page window's client area (null without a window).
     virtual std::unique_ptr<plat::TDC> PageClientDC(TObjectWindow* page);
-    // Capture, timers and client area for the bitmap scroll bar (null without a window).
-    virtual TScrollOwner* ScrollOwner(TObjectWindow* page);
+    // Capture, timers and client area of the page window for a bitmap scroll
+    // bar; the window's timers go to onTimer. Null without a window.
+    virtual std::unique_ptr<TScrollOwner> MakeScrollOwner(TObjectWindow* page, std::function<void(uint32_t)> onTimer);
 
     // The current page's TObjectManager input handlers (page coordinates).
     virtual void PageLButtonDown(uint32_t keys, plat::TPoint p);

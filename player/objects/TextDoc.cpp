@@ -381,7 +381,9 @@ void TTranspTextDocObject::ApplySettings() {
     ScrollBar.Reset();
     TBitmapScrollBar& t = d->ScrollBarTemplate;
     CopyBarSettings(ScrollBar, t);
-    ScrollBar.Owner = DocumentHost().ScrollOwner(PageWindow);
+    if (!scrollOwner_)
+        scrollOwner_ = DocumentHost().MakeScrollOwner(PageWindow, [this](uint32_t id) { Timer(id); });
+    ScrollBar.Owner = scrollOwner_.get();
     ScrollBar.Listener = this;
     LoadDocument();
     ScrollBar.Visible = (d->Flags & kDocVScroll) && NeedsScrollBar();
@@ -464,7 +466,7 @@ void TTranspTextDocObject::DrawRichText(plat::TDC& dc) {
     c.FormatRange(&dc.Painter(), QRect(m, m, w, h), c.LineIndex(FirstLine), true);
 }
 
-void TTranspTextDocObject::CapturePage(const TDocPaintInfo& info) {
+void TTranspTextDocObject::CapturePage(const TObjectDrawInfo& info) {
     const int w = std::max(1, Width()), h = std::max(1, Height());
     if (!PageCopy || PageCopy->width() != w || PageCopy->height() != h)
         PageCopy = std::make_unique<QImage>(w, h, QImage::Format_RGB32);
@@ -475,15 +477,15 @@ void TTranspTextDocObject::CapturePage(const TDocPaintInfo& info) {
         const int sx = std::max(0, obj.left - upd.left), sy = std::max(0, obj.top - upd.top);
         const int dx = std::max(0, upd.left - obj.left), dy = std::max(0, upd.top - obj.top);
         plat::TDC copy(*PageCopy);
-        plat::BitBlt(copy, dx, dy, both.Width(), both.Height(), &info.DC->Image(), sx, sy, plat::SRCCOPY);
+        plat::BitBlt(copy, dx, dy, both.Width(), both.Height(), &info.Dc->Image(), sx, sy, plat::SRCCOPY);
     }
     PageCopyTaken = true;
 }
 
-void TTranspTextDocObject::Paint(const TDocPaintInfo& info) {
-    if (!Visible || !info.DC) return;
+void TTranspTextDocObject::Paint(const TObjectDrawInfo& info) {
+    if (!Visible || !info.Dc) return;
     const TRect r = Info.Geometry.Rect.Offset(-info.Origin.x, -info.Origin.y);
-    plat::TDC& dc = *info.DC;
+    plat::TDC& dc = *info.Dc;
     if (!ScrollBar.Visible) {
         QPainter& p = dc.Painter();
         p.save();

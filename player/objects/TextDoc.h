@@ -11,6 +11,7 @@
 #include "DocumentHost.h"
 #include "RichText.h"
 #include "core/Data.h"
+#include "core/DrawInfo.h"
 #include "core/FileIO.h"
 #include "core/ObjectElement.h"
 #include "foundation/controls/BitmapScrollBar.h"
@@ -62,13 +63,6 @@ public:
     bool Converted = false;  // an old record marked file-based when read
 };
 
-// Paint request of a page: the context, the page's scroll origin and the part being painted.
-struct TDocPaintInfo {
-    plat::TDC* DC = nullptr;
-    plat::TPoint Origin;
-    plat::TRect UpdateRect;
-};
-
 class TTextDocObject : public TObjectElement, public TDocLinkOwner {
 public:
     TTextDocObject(TObjectWindow* page, const TObjectInfo& info, TData* data);
@@ -114,7 +108,7 @@ public:
     void KeyDown(uint32_t key, uint32_t repeat, uint32_t flags) { ScrollBar.KeyDown(key, repeat, flags); }
     void Timer(uint32_t id) { ScrollBar.Timer(id); }
     void KillFocus() { ScrollBar.MouseUp(0, {0, 0}); }
-    void Paint(const TDocPaintInfo& info);
+    void Paint(const TObjectDrawInfo& info);
     int GetFileCount() const { return 1; }
     bool GetFile(int index, bool& fileBased, std::string& path) const;
     bool GetFileRange(int index, std::string& text, int32_t& from, int32_t& to) const;
@@ -127,7 +121,7 @@ public:
     void RunLinkCommand(const TFindBookM& link) { RunDocLinkCommand(*this, link); }
     std::string CurrentFileName() const override;
     QWidget* MessageOwner() const override { return nullptr; }
-    void CapturePage(const TDocPaintInfo& info);
+    void CapturePage(const TObjectDrawInfo& info);
     void DrawRichText(plat::TDC& dc);
     bool NeedsScrollBar();
     void LayoutText();
@@ -147,6 +141,7 @@ private:
     int Width() const { return Info.Geometry.Rect.Width(); }
     int Height() const { return Info.Geometry.Rect.Height(); }
     int BarWidth() const;
+    std::unique_ptr<TScrollOwner> scrollOwner_;
     std::unique_ptr<QImage> barBackground_;
     std::unique_ptr<QImage> barBuffer_;
 };

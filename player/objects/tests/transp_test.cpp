@@ -31,7 +31,10 @@ struct Page {
     Page() { image.fill(kPage); }
     void Paint(TTranspTextDocObject& o) {
         plat::TDC dc(image);
-        o.Paint(TDocPaintInfo{&dc, {0, 0}, {0, 0, 400, 300}});
+        TObjectDrawInfo info;
+        info.Dc = &dc;
+        info.UpdateRect = {0, 0, 400, 300};
+        o.Paint(info);
     }
     // Pixels of the area that are not the page's own colour.
     int Ink(QRect area) const {
