@@ -1,5 +1,7 @@
 #include "TextDoc.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -208,6 +210,47 @@ std::string ResolvedFileName(const TTextDocData* data) {
 
 // ---- TTextDocObject ----
 
+// Input of the plain edit window goes to the page as well. Without scroll bars
+// the control does not see clicks (no caret), and it never sees mouse moves.
+class TTextDocInputFilter : public QObject {
+public:
+    explicit TTextDocInputFilter(TTextDocObject* owner) : owner_(owner) {}
+
+    bool eventFilter(QObject*, QEvent* e) override {
+        TDocumentHost& host = DocumentHost();
+        const TRect& r = owner_->Info.Geometry.Rect;
+        auto page = [&](QMouseEvent* m) {
+            const QPoint p = m->position().toPoint();
+            return plat::TPoint{p.x() + r.left, p.y() + r.top};
+        };
+        const bool scrolls = owner_->Info.Style.Flags & (kStyleHScroll | kStyleVScroll);
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                if (e->type() == QEvent::MouseButtonPress && host.BookOpen())
+                    host.PageLButtonDown(MK_LBUTTON, page(static_cast<QMouseEvent*>(e)));
+                return !scrolls;
+            case QEvent::MouseButtonRelease:
+                if (host.BookOpen()) host.PageLButtonUp(0, page(static_cast<QMouseEvent*>(e)));
+                return !scrolls;
+            case QEvent::MouseMove:
+                if (host.BookOpen()) host.PageMouseMove(0, page(static_cast<QMouseEvent*>(e)));
+                return true;
+            case QEvent::KeyPress:
+                if (host.BookOpen()) host.PageKeyDown(uint32_t(static_cast<QKeyEvent*>(e)->key()));
+                return false;
+            case QEvent::KeyRelease:
+                if (host.BookOpen()) host.PageKeyUp(uint32_t(static_cast<QKeyEvent*>(e)->key()));
+                return false;
+            default:
+                return false;
+        }
+    }
+
+private:
+    TTextDocObject* owner_;
+};
+
 TTextDocObject::TTextDocObject(TObjectWindow* page, const TObjectInfo& info, TData* data)
     : TObjectElement(page, info, data) {
     DisplayName = plat::LoadResString(IDS_TEXTDOC_NAME);
@@ -218,6 +261,7 @@ TTextDocObject::~TTextDocObject() {
     if (edit_) Hide(false, false);
     RichChild.reset();
     edit_.reset();
+    inputFilter_.reset();
 }
 
 TTextDocData* TTextDocObject::GetData() const { return dynamic_cast<TTextDocData*>(Data.get()); }
@@ -273,6 +317,9 @@ bool TTextDocObject::SetupWindow() {
     const TRect& r = Info.Geometry.Rect;
     edit_->setGeometry(r.left - so.x, r.top - so.y, r.Width(), r.Height());
     edit_->hide();
+    inputFilter_ = std::make_unique<TTextDocInputFilter>(this);
+    edit_->viewport()->installEventFilter(inputFilter_.get());
+    edit_->installEventFilter(inputFilter_.get());
     ApplyData();
     return true;
 }

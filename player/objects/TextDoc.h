@@ -17,6 +17,7 @@
 #include "foundation/controls/BitmapScrollBar.h"
 
 class QPlainTextEdit;
+class TTextDocInputFilter;
 namespace plat { class TDC; }
 
 // Data flags of the document records.
@@ -92,6 +93,7 @@ public:
 
 private:
     std::unique_ptr<QPlainTextEdit> edit_;
+    std::unique_ptr<TTextDocInputFilter> inputFilter_;
 };
 
 class TTranspTextDocObject : public TObjectElement, public TScrollAble, public TDocLinkOwner {

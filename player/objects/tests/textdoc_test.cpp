@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 
 #include <memory>
@@ -264,6 +266,43 @@ TEST_F(TextDocTest, MissingRtfFileShowsAnEmptyControl) {
     ASSERT_TRUE(doc.RichChild);
     EXPECT_EQ(doc.RichChild->Control.TextLength(), 0);
     EXPECT_EQ(doc.RichChild->Control.Background(), plat::RGB(10, 20, 30));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextDocTest, PlainClicksReachThePageWithoutACaret) {
+    struct Case {
+        const char* name;
+        int32_t flags;
+        bool caretMoves;
+    };
+    const Case cases[] = {
+        {"no scroll bars", kDocExplicitMode, false},
+        {"vertical scroll bar", kDocExplicitMode | kDocVScroll, true},
+    };
+    for (const Case& c : cases) {
+        host.pageDowns.clear();
+        auto* data = new TTextDocData();
+        data->Flags = c.flags;
+        data->Text = "Ein Satz in der Mitte des Fensters";
+        TTextDocObject doc(nullptr, DocInfo(8, {30, 40, 330, 140}), data);
+        doc.SetupWindow();
+        doc.Show(true, true);
+        QWidget* view = doc.Edit()->viewport();
+        const QPoint at(60, 8);
+        QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(view, &release);
+        ASSERT_EQ(host.pageDowns.size(), 1u) << c.name;
+        EXPECT_EQ(host.pageDowns[0].x, 90) << c.name;
+        EXPECT_EQ(host.pageDowns[0].y, 48) << c.name;
+        EXPECT_EQ(doc.Edit()->textCursor().position() != 0, c.caretMoves) << c.name;
+    }
 }
 
 }  // namespace
