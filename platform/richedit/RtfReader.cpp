@@ -133,7 +133,7 @@ private:
     QTextCursor cursor_;
     State st_;
     std::vector<State> stack_;
-    int skipDepthMark_ = -1;
+    int overflow_ = 0;
 
     std::string pendingBytes_;
     int pendingCodePage_ = 0;
@@ -545,13 +545,17 @@ void Reader::Run() {
         const char c = in_[pos_++];
         if (c == '{') {
             if (int(stack_.size()) >= kMaxDepth) {
-                // Too deep: the group is read in the state of its parent.
-                stack_.push_back(st_);
+                // Deeper groups are read in the state of the deepest one kept.
+                ++overflow_;
                 continue;
             }
             stack_.push_back(st_);
             ucSkip_ = 0;
         } else if (c == '}') {
+            if (overflow_ > 0) {
+                --overflow_;
+                continue;
+            }
             if (stack_.empty()) break;
             bool textToText = st_.dest == Dest::Text;
             if (textToText && st_.ch.hidden != stack_.back().ch.hidden) Flush();

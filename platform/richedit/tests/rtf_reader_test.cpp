@@ -184,3 +184,15 @@ TEST(RtfReader, PicturesBecomeImages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RtfReader, DeepNestingIsReadFlat) {
+    std::string rtf = "{\\rtf1 a";
+    rtf += std::string(5000, '{') + "b" + std::string(5000, '}') + "c}";
+    QTextDocument doc;
+    plat::ReadRtf(rtf, doc);
+    EXPECT_EQ(doc.toPlainText(), "abc");
+}
+
+}  // namespace
