@@ -45,6 +45,9 @@ class TByteFile {
 public:
     TByteFile() = default;
     explicit TByteFile(std::span<const uint8_t> data) : data_(data.data()), size_(data.size()), open_(true) {}
+    ~TByteFile();
+    TByteFile(const TByteFile&) = delete;
+    TByteFile& operator=(const TByteFile&) = delete;
     // Reads a native file; false when it cannot be opened, read or is too large.
     bool Open(const std::string& path);
     bool IsOpen() const { return open_; }
@@ -62,6 +65,8 @@ public:
 
 private:
     std::unique_ptr<uint8_t[]> own_;
+    void* map_ = nullptr;  // read-only mapping of the file, when it could be mapped
+    size_t mapSize_ = 0;
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
     uint64_t pos_ = 0;

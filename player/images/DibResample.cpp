@@ -27,7 +27,7 @@ struct Span1 {
 
 std::vector<Span1> Spans(int srcLen, int newLen) {
     const float f = float(srcLen) / float(newLen);
-    std::vector<Span1> out(size_t(newLen));
+    std::vector<Span1> out(static_cast<size_t>(newLen));
     for (int i = 0; i < newLen; ++i) {
         const float a = f * float(i), b = std::min(f * float(i + 1), float(srcLen));
         const int first = std::min(int(a), srcLen - 1);

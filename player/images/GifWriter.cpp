@@ -72,11 +72,14 @@ long TGifWriter::WriteHeader(std::FILE* file, int width, int height, int bitCoun
     bool ok = Put(file, "GIF89a", 6) && Put16(file, unsigned(width)) && Put16(file, unsigned(height)) &&
               Put8(file, (globalTablePresent ? 0x80u : 0u) | unsigned(Log2(n) - 1)) &&
               Put8(file, bg < 0 ? 0u : unsigned(bg)) && Put8(file, 0);
-    if (ok && globalTablePresent && picture && picture->Valid()) {
-        const uint32_t have = picture->NumColors();
-        const plat::RGBQUAD* t = picture->Colors();
-        std::vector<uint8_t> table(size_t(n) * 3, 0);  // entries past the picture's table stay black
-        for (int i = 0; i < n && uint32_t(i) < have; ++i) {
+    if (ok && globalTablePresent) {
+        // Without a picture (or past its table) the entries are black, so the
+        // table the flags announce is always there.
+        const bool have = picture && picture->Valid();
+        const uint32_t count = have ? picture->NumColors() : 0;
+        const plat::RGBQUAD* t = have ? picture->Colors() : nullptr;
+        std::vector<uint8_t> table(size_t(n) * 3, 0);
+        for (int i = 0; i < n && uint32_t(i) < count; ++i) {
             table[size_t(i) * 3] = t[i].rgbRed;
             table[size_t(i) * 3 + 1] = t[i].rgbGreen;
             table[size_t(i) * 3 + 2] = t[i].rgbBlue;
@@ -251,7 +254,7 @@ bool TGifWriter::Compress(std::FILE* f, const std::vector<uint8_t>& pixels) {
             prefix_[size_t(nextCode_)] = current;
             suffix_[size_t(nextCode_)] = px;
             if (freeLink >= 0) link[freeLink] = nextCode_;
-            codeWidth_ = std::max(3, std::bit_width(unsigned(nextCode_)));
+            codeWidth_ = std::max(3, int(std::bit_width(unsigned(nextCode_))));
             ++nextCode_;
             entryAdded = true;
         }
@@ -262,7 +265,7 @@ bool TGifWriter::Compress(std::FILE* f, const std::vector<uint8_t>& pixels) {
         // The decoder adds an entry for this last code; when that makes its
         // table reach a power of two it reads the end code one bit wider.
         if (entryAdded && nextCode_ < 4096 && std::has_single_bit(unsigned(nextCode_)) &&
-            std::bit_width(unsigned(nextCode_)) > codeWidth_)
+            int(std::bit_width(unsigned(nextCode_))) > codeWidth_)
             ++codeWidth_;
     }
     PutCode(f, endCode_, codeWidth_);

@@ -29,18 +29,22 @@ public:
     explicit Octree(int colorBits) : bits_(colorBits), reducible_(size_t(colorBits) + 1, -1) {}
 
     void Add(uint8_t r, uint8_t g, uint8_t b) {
-        int* slot = &root_;
+        if (root_ < 0) root_ = Create(0);
+        int id = root_;
         for (int level = 0;; ++level) {
-            if (*slot < 0) *slot = Create(level);
-            TOctreeNode& n = nodes_[size_t(*slot)];
-            if (n.leaf) {
+            if (nodes_[size_t(id)].leaf) {
+                TOctreeNode& n = nodes_[size_t(id)];
                 ++n.pixels;
                 n.red += r, n.green += g, n.blue += b;
                 return;
             }
             const int shift = 7 - level;
             const int i = ((r >> shift) & 1) << 2 | ((g >> shift) & 1) << 1 | ((b >> shift) & 1);
-            slot = &nodes_[size_t(*slot)].child[i];
+            if (nodes_[size_t(id)].child[i] < 0) {
+                const int made = Create(level + 1);  // may move the pool
+                nodes_[size_t(id)].child[i] = made;
+            }
+            id = nodes_[size_t(id)].child[i];
         }
     }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace img {
@@ -105,7 +106,27 @@ std::vector<uint8_t> DecodeStep(const Pack& p, int step, int& w, int& h) {
     return out;
 }
 
-uint8_t Nearest(const std::vector<plat::RGBQUAD>& pal, const uint8_t* bgr) {
+// Nearest entry of a 5-5-5 colour (taken at the middle of its cell), found once per colour.
+class NearestCache {
+public:
+    explicit NearestCache(const std::vector<plat::RGBQUAD>& pal) : pal_(pal), cache_(32768, -1) {}
+    uint8_t operator()(const uint8_t* bgr) {
+        const int key = (bgr[2] >> 3) << 10 | (bgr[1] >> 3) << 5 | bgr[0] >> 3;
+        int16_t& slot = cache_[size_t(key)];
+        if (slot < 0) {
+            const uint8_t mid[3] = {uint8_t((bgr[0] & 0xF8) | 4), uint8_t((bgr[1] & 0xF8) | 4), uint8_t((bgr[2] & 0xF8) | 4)};
+            slot = Nearest(pal_, mid);
+        }
+        return uint8_t(slot);
+    }
+    static uint8_t Nearest(const std::vector<plat::RGBQUAD>& pal, const uint8_t* bgr);
+
+private:
+    const std::vector<plat::RGBQUAD>& pal_;
+    std::vector<int16_t> cache_;
+};
+
+uint8_t NearestCache::Nearest(const std::vector<plat::RGBQUAD>& pal, const uint8_t* bgr) {
     int best = 0, bestD = 1 << 30;
     for (size_t i = 0; i < pal.size(); ++i) {
         const int db = pal[i].rgbBlue - bgr[0], dg = pal[i].rgbGreen - bgr[1], dr = pal[i].rgbRed - bgr[2];
@@ -213,11 +234,13 @@ int16_t PCDloadImage(PCDhandle handle, int, plat::HGlobal* picture) {
     plat::BITMAPINFOHEADER* hdr = dib.Header();
     hdr->biXPelsPerMeter = hdr->biYPelsPerMeter = 2953;
     for (size_t i = 0; i < colors; ++i) dib.Colors()[i] = (*pal)[i];
+    std::optional<NearestCache> nearest;
+    if (pal) nearest.emplace(*pal);
     for (int oy = 0; oy < oh; ++oy) {
         uint8_t* dst = dib.Row(oy);
         for (int ox = 0; ox < ow; ++ox) {
             const uint8_t* s = source(ox, oy);
-            if (pal) dst[ox] = Nearest(*pal, s);
+            if (pal) dst[ox] = (*nearest)(s);
             else std::memcpy(dst + 3 * ox, s, 3);
         }
     }
