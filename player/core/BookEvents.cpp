@@ -49,7 +49,8 @@ bool TBookStruct::Load(const std::string& fileName, bool nativePath) {
         if (PageTable.empty()) PageTable.push_back(TPagePointer{-1, 1});
         GoToPage(0, false);
     }
-    Post(0, TickPeriod, kLifeTime);
+    // One tick chain: building page 0 has posted it already.
+    if (!TimeManager->HasKind(0)) Post(0, TickPeriod, kLifeTime);
     if (AutoTimer && Timer) Timer->Start();
     return Loaded;
 }
@@ -103,7 +104,7 @@ void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
     TObjectManager& page = *PageManager;
 
     int32_t jumpSub = 0, jumpEntry = 0;
-    if (page.DBInfo.Flags & 0x1) {
+    if (page.DBInfo.DbFlags & 0x1) {
         if (!jump) GoToDBRecord(0, 0, 0, false);
     }
     PageStartTime = plat::GetTickCount();
@@ -120,7 +121,7 @@ void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
     ScheduleObjectTimes();
     page.Active = true;
 
-    if (page.DBInfo.Flags & 0x1) {
+    if (page.DBInfo.DbFlags & 0x1) {
         for (const auto& o : page.Objects)
             if (o->StyleFlags() & 0x200000) {
                 Post(21, 0, kLifeTime, jump ? jump->Subcategory : jumpSub, jump ? jump->Entry : jumpEntry);
@@ -181,11 +182,11 @@ void TBookStruct::ScheduleObjectTimes() {
     }
 }
 
-void TBookStruct::QueueActions(const std::array<TActionStruct, 4>& slots) {
+void TBookStruct::QueueActions(const std::array<TActionStruct, 4>& list) {
     int32_t previous = -1;
-    for (size_t i = 0; i < slots.size(); ++i) {
-        if (!(slots[i].Flags & 0x1)) continue;
-        auto action = std::make_unique<TActionStruct>(slots[i]);
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!(list[i].Flags & 0x1)) continue;
+        auto action = std::make_unique<TActionStruct>(list[i]);
         action->SourceId = kBookSenderId;
         auto key = std::make_unique<TActionKeyStruct>();
         key->PreviousKey = previous;
@@ -248,7 +249,7 @@ bool TBookStruct::GoToDBRecord(int32_t, int32_t, int32_t, bool) {
 
 void TBookStruct::NavigateDBRecord(const TSysTimeManagerMsg& msg) {
     if (msg.Kind < 14 || msg.Kind > 19) return;
-    if (!PageManager || !(PageManager->DBInfo.Flags & 0x1) || !PageManager->KeyIndex) return;
+    if (!PageManager || !(PageManager->DBInfo.DbFlags & 0x1) || !PageManager->KeyIndex) return;
     // Record navigation joins with the database.
 }
 

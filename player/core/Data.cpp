@@ -20,10 +20,10 @@ TData& TData::Assign(const TData* other) {
 }
 
 void TData::Read(TFile& file) {
-    ReadLong(Length, file);
-    ReadLong(Flags, file);
-    ReadLong(Reserved1, file);
-    ReadLong(Reserved2, file);
+    unsigned char b[16];
+    if (!ReadBytes(b, sizeof(b), file)) return;
+    TFieldCursor c{b};
+    c.Get(Length), c.Get(Flags), c.Get(Reserved1), c.Get(Reserved2);
 }
 
 void TData::Write(TFile& file) {

@@ -53,6 +53,21 @@ inline bool SeekTo(TFile& file, int64_t offset) {
     return file.Seek(offset) == offset;
 }
 
+// Fields decoded from a block read in one go (the host is little-endian, as
+// the file is).
+struct TFieldCursor {
+    const unsigned char* At;
+    template <class T>
+    void Get(T& v) {
+        std::memcpy(&v, At, sizeof(T));
+        At += sizeof(T);
+    }
+    void Get(void* target, size_t n) {
+        std::memcpy(target, At, n);
+        At += n;
+    }
+};
+
 // Little-endian 16-bit and 8-bit fields.
 inline void ReadShort(int16_t& v, TFile& file) { ReadBytes(&v, 2, file); }
 inline void WriteShort(int16_t v, TFile& file) { WriteBytes(&v, 2, file); }

@@ -34,8 +34,11 @@ void TObjectHeader::Read(TFile& file) {
 void TObjectHeader::Write(TFile& file) const { WriteBytes(this, sizeof(*this), file); }
 
 void TObjectGeometry::Read(TFile& file) {
-    ReadShort(Group, file);
-    ReadRect(Rect, file);
+    unsigned char b[18];
+    if (!ReadBytes(b, sizeof(b), file)) return;
+    TFieldCursor c{b};
+    c.Get(Group);
+    c.Get(Rect.left), c.Get(Rect.top), c.Get(Rect.right), c.Get(Rect.bottom);
 }
 
 void TObjectGeometry::Write(TFile& file) const {
@@ -61,16 +64,16 @@ TToolTipInfo& TToolTipInfo::operator=(const TToolTipInfo& o) {
 }
 
 void TObjectStyle::Read(TFile& file) {
-    ReadLong(Flags, file);
-    ReadShort(Border, file);
-    ReadSize(Extent, file);
-    ReadPoint(Anchor, file);
-    ReadLong(Color, file);
-    ReadByte(Effect, file);
-    ReadByte(Transition, file);
-    ReadByte(Option, file);
-    ReadBytes(Extra, sizeof(Extra), file);
-    ReadBytes(Extra2, sizeof(Extra2), file);
+    // Flags, Border, Extent, Anchor, Color, Effect, Transition, Option, Extra, Extra2.
+    unsigned char b[4 + 2 + 8 + 8 + 4 + 3 + 11 + 4];
+    if (ReadBytes(b, sizeof(b), file)) {
+        TFieldCursor c{b};
+        c.Get(Flags), c.Get(Border);
+        c.Get(Extent.cx), c.Get(Extent.cy), c.Get(Anchor.x), c.Get(Anchor.y);
+        c.Get(Color), c.Get(Effect), c.Get(Transition), c.Get(Option);
+        c.Get(Extra, sizeof(Extra));
+        c.Get(Extra2, sizeof(Extra2));
+    }
     if (!VersionAbove(3, 1)) return;
     ToolTip.Picture.reset();
     ReadShort(ToolTip.Kind, file);
@@ -124,7 +127,10 @@ void TTimingInfo::Init(int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t f
 }
 
 void TTimingInfo::Read(TFile& file) {
-    for (int32_t* f : {&Flags, &TimeBase, &Phase1, &Phase2, &Phase3, &Phase4}) ReadLong(*f, file);
+    unsigned char b[24];
+    if (!ReadBytes(b, sizeof(b), file)) return;
+    TFieldCursor c{b};
+    for (int32_t* f : {&Flags, &TimeBase, &Phase1, &Phase2, &Phase3, &Phase4}) c.Get(*f);
 }
 
 void TTimingInfo::Write(TFile& file) const {

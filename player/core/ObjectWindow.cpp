@@ -1,11 +1,14 @@
 #include "core/ObjectWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdio>
 
 #include "core/BookStruct.h"
 #include "core/DrawInfo.h"
@@ -85,6 +88,7 @@ bool TObjectWindow::SetupWindow(bool startTimer) {
     book_->AutoTimer = startTimer;
     SetCurrentBook(book_.get());
     if (!book_->Load(runtimePath_, nativePath_)) {
+        std::fprintf(stderr, "QMVRUN: %s: %s\n", runtimePath_.c_str(), BookLoadErrorText(book_->LoadError));
         plat::MessageBox(this, "Kann Datei nicht laden!", ApplicationTitle(), plat::MB_OK | plat::MB_ICONINFORMATION);
         book_.reset();
         SetCurrentBook(nullptr);
@@ -257,4 +261,21 @@ void TObjectWindow::keyReleaseEvent(QKeyEvent* e) {
 void TObjectWindow::wheelEvent(QWheelEvent* e) {
     const int step = std::max(1, height() / 10);
     ScrollTo(scroll_.x, scroll_.y - (e->angleDelta().y() > 0 ? step : -step));
+}
+
+bool TPageKeyFilter::eventFilter(QObject* target, QEvent* e) {
+    if (e->type() != QEvent::KeyPress || !page_) return false;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || target != focus || (focus != page_ && !page_->isAncestorOf(focus))) return false;
+    TBookStruct* book = page_->Book();
+    if (!book || CurrentBook() != book || !book->PageManager) return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    const int vk = VirtualKeyOf(key->key(), key->modifiers());
+    if (vk == 13 && focus != page_ && (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractButton*>(focus)))
+        return false;
+    ModifierKeys() = ModifiersOf(key->modifiers());
+    if (vk != 9 && !book->PageManager->IsExitKey(vk, false)) return false;
+    book->PageManager->KeyDown(vk, 1, 0);
+    return true;
 }

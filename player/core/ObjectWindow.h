@@ -79,5 +79,19 @@ private:
     QRect dragStart_;
 };
 
+// Keys for the page before any window sees them: exit keys and TAB, while
+// the page window or one of its children has the focus and no dialog or
+// message box is open. A text field or button of an object keeps its Enter.
+class TPageKeyFilter : public QObject {
+public:
+    explicit TPageKeyFilter(TObjectWindow* page) : page_(page) {}
+
+protected:
+    bool eventFilter(QObject* target, QEvent* e) override;
+
+private:
+    TObjectWindow* page_;
+};
+
 // Frame geometry of a page of w x h: centred on the screen, clipped to it.
 TRect CentredFrameRect(int32_t w, int32_t h, int32_t sw, int32_t sh);

@@ -9,6 +9,7 @@
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
 #include "gdi/Gdi.h"
+#include "sys/PostedEvent.h"
 
 uint32_t& ModifierKeys() {
     static uint32_t keys = 0;

@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "Paths.h"
+#include "foundation/Paths.h"
 #include "actions/BookActions.h"
-#include "controls/Dialogs.h"
+#include "foundation/controls/Dialogs.h"
 #include "core/BookStruct.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
@@ -22,37 +22,6 @@
 #include "text/QtText.h"
 
 namespace {
-// Keys for the page before any window sees them: exit keys and TAB, while a
-// page window has the focus and no dialog or message box is open.
-class TPlayerKeyFilter : public QObject {
-public:
-    explicit TPlayerKeyFilter(TObjectWindow* page) : page_(page) {}
-
-protected:
-    bool eventFilter(QObject* target, QEvent* e) override {
-        if (e->type() != QEvent::KeyPress || !page_) return false;
-        auto* key = static_cast<QKeyEvent*>(e);
-        if (QApplication::activeModalWidget()) return false;
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || (focus != page_ && !page_->isAncestorOf(focus))) return false;
-        if (target != focus) return false;
-        TBookStruct* book = page_->Book();
-        if (!book || CurrentBook() != book || !book->PageManager) return false;
-        const int vk = VirtualKeyOf(key->key(), key->modifiers());
-        // A text field or a button of an object takes its own Enter.
-        if (vk == 13 && focus != page_ && (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractButton*>(focus)))
-            return false;
-        ModifierKeys() = (key->modifiers() & Qt::ShiftModifier ? kModShift : 0) |
-                         (key->modifiers() & Qt::ControlModifier ? kModControl : 0);
-        if (vk != 9 && !book->PageManager->IsExitKey(vk, false)) return false;
-        book->PageManager->KeyDown(vk, 1, 0);
-        return true;
-    }
-
-private:
-    QPointer<TObjectWindow> page_;
-};
-
 // The full-screen window behind the frame, painted with the book's background.
 class TDeskFrameWindow : public plat::TBufferedWidget {
 public:
@@ -88,11 +57,13 @@ private:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     plat::SetProgramFolder(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
+    plat::SetProgramMedium(std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()));
     plat::InstallFontSubstitutions();
     RegisterBookActions();
 
     const plat::ScreenMetrics screen = plat::GetScreenMetrics();
-    const std::string programFolder = plat::ProgramFolder();
+    std::string programFolder = plat::ProgramFolder();
+    if (!programFolder.empty() && programFolder.back() != '\\') programFolder += '\\';
 
     // The runtime file: command line, then the ini beside the program, then a dialog.
     std::string file;
@@ -170,7 +141,7 @@ int main(int argc, char** argv) {
     frame.show();
     page->setFocus();
     if (!page->SetupWindow()) return 2;
-    TPlayerKeyFilter filter(page);
+    TPageKeyFilter filter(page);
     app.installEventFilter(&filter);
     const int result = app.exec();
     app.removeEventFilter(&filter);

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "File.h"
+#include "foundation/File.h"
 #include "audio/WaveOut.h"
 #include "core/FileIO.h"
 #include "core/ObjectManager.h"
@@ -40,8 +40,10 @@ std::string ChooseAutostartFile(const std::string& value, int colorBits) {
     return first.empty() ? second : first;
 }
 
-TAutostart ReadAutostart(const std::string& programFolder, const plat::ScreenMetrics& screen) {
+TAutostart ReadAutostart(const std::string& folder, const plat::ScreenMetrics& screen) {
     TAutostart a;
+    std::string programFolder = folder;
+    if (!programFolder.empty() && programFolder.back() != '\\') programFolder += '\\';
     const std::string ini = programFolder + "QMVRUN32.INI";
     if (!plat::IsFile(ini)) return a;
     a.IniExists = true;
@@ -76,7 +78,7 @@ TPreRead PreReadRuntimeFile(const std::string& path, bool nativePath) {
             int32_t ext[6] = {-1, -1, -1, -1, -1, -1};
             for (int32_t& e : ext) ReadLong(e, file);
             int16_t flag = 0;
-            if (ext[4] != -1 && SeekTo(file, int64_t(page.ExtensionOffset) + ext[4]) && ReadShort(flag, file) && flag) {
+            if (ext[4] != -1 && SeekTo(file, int64_t(page.ExtensionOffset) + ext[4]) && (ReadShort(flag, file), flag != 0)) {
                 TBookStructOptions own;
                 own.Read(file);
                 r.FirstPageHasOptions = true;

@@ -1,0 +1,452 @@
+// The book at run time: dispatcher, page changes, timing, input routing and
+// start-up, on books written from JSON descriptions.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "BookDescription.h"
+#include "core/BookStruct.h"
+#include "core/ObjectWindow.h"
+#include "core/PlayerServices.h"
+#include "core/Startup.h"
+#include "fs/Folders.h"
+#include "fs/Path.h"
+#include "sys/Clock.h"
+#include "sys/MessageBox.h"
+#include "sys/PostedEvent.h"
+#include "sys/Screen.h"
+#include "testing/TestEnv.h"
+
+namespace {
+
+std::filesystem::path MakeBookFile(const std::string& name, const std::string& json) {
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json));
+    EXPECT_TRUE(doc.isObject()) << json;
+    TDescribedBook described;
+    std::string error;
+    EXPECT_TRUE(ReadBookDescription(doc.object(), described, error)) << error;
+    const std::filesystem::path path = testenv::MakeDir("books") / name;
+    EXPECT_TRUE(WriteBookFiles(described.Book, path.string(), described.Major, described.Minor, &error)) << error;
+    return path;
+}
+
+// A page window on a book, driven by a fake clock: nothing runs by itself.
+class Player : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlayerServices() = TPlayerServices{};
+        PlayerServices().ExecuteAction = [this](TBookStruct&, const TActionStruct& a, int32_t key) {
+            ran.push_back({a.Param, plat::NowMs()});
+            if (onRun) onRun(a);
+            ActionKeys().RemoveActionKey(key);
+        };
+        previousQuit = plat::SetQuitHandler([this](int) { ++quits; });
+    }
+    void TearDown() override {
+        window.reset();
+        plat::SetQuitHandler(previousQuit);
+        PlayerServices() = TPlayerServices{};
+        ActionKeys().Clear();
+    }
+
+    TBookStruct& Open(const std::string& json, bool expectLoaded = true) {
+        const auto path = MakeBookFile("b" + std::to_string(++counter) + ".zqv", json);
+        window = std::make_unique<TObjectWindow>(path.string(), true);
+        window->resize(640, 480);
+        EXPECT_EQ(window->SetupWindow(false), expectLoaded);
+        return *window->Book();
+    }
+    TBookStruct& Book() { return *window->Book(); }
+    // Moves the clock in 10 ms steps with an engine tick after each.
+    void Run(uint64_t ms) {
+        for (uint64_t t = 0; t < ms; t += 10) {
+            clock.Advance(10);
+            if (window && window->Book()) window->Book()->TimeManager->Tick();
+        }
+    }
+
+    struct Ran {
+        int32_t param;
+        uint64_t at;
+    };
+    plat::FakeClock clock{1000};
+    std::unique_ptr<TObjectWindow> window;
+    std::vector<Ran> ran;
+    std::function<void(const TActionStruct&)> onRun;
+    int quits = 0;
+    std::function<void(int)> previousQuit;
+    int counter = 0;
+};
+
+const char* kTwoPages = R"({"options": {"Rect": [0, 0, 640, 480]},
+  "pages": [{"PageId": 10}, {"PageId": 20}]})";
+
+TEST_F(Player, WaitChainRunsEachActionAfterItsPredecessorLeft) {
+    Open(R"({"pages": [{"PageId": 1, "enter": [
+        {"Code": 7, "Param": 1, "Enabled": true, "StartDelay": 500},
+        {"Code": 7, "Param": 2, "Enabled": true, "WaitForPrevious": 1},
+        {"Code": 7, "Param": 3, "Enabled": true, "WaitForPrevious": 1, "StartDelay": 100}]}]})");
+    Run(1000);
+    ASSERT_EQ(ran.size(), 3u);
+    EXPECT_EQ(ran[0].param, 1);
+    EXPECT_EQ(ran[1].param, 2);
+    EXPECT_EQ(ran[2].param, 3);
+    EXPECT_GE(ran[0].at, 1500u);
+    EXPECT_GE(ran[1].at, ran[0].at);
+    EXPECT_GE(ran[2].at, ran[1].at);
+    EXPECT_EQ(ActionKeys().Count(), 0u);
+}
+
+TEST_F(Player, AWaitThatOutlivesItsExpiryNeverRuns) {
+    // The first action stays queued (its run keeps the key): the second waits
+    // until its message expires after an hour.
+    PlayerServices().ExecuteAction = [this](TBookStruct&, const TActionStruct& a, int32_t) {
+        ran.push_back({a.Param, plat::NowMs()});
+    };
+    Open(R"({"pages": [{"PageId": 1, "enter": [
+        {"Code": 0, "Param": 1, "Enabled": true, "WaitForPrevious": 1},
+        {"Code": 7, "Param": 2, "Enabled": true, "WaitForPrevious": 1}]}]})");
+    Run(100);
+    ASSERT_EQ(ran.size(), 1u);
+    clock.Advance(3600000);
+    Book().TimeManager->Tick();
+    Run(100);
+    EXPECT_EQ(ran.size(), 1u);
+    // Its media end (kind 13) frees the key: nothing is left to run.
+    EXPECT_EQ(ActionKeys().Count(), 2u);
+}
+
+TEST_F(Player, StaleAdvanceAndCurrentPageJumpDoNothing) {
+    TBookStruct& b = Open(kTwoPages);
+    TSysTimeManagerMsg m;
+    m.Receiver = &b;
+    m.Kind = 3;
+    m.Param1 = 1;
+    m.Param2 = 5;  // posted by a page no longer shown
+    EXPECT_EQ(b.HandleMessage(b.TimeManager, m), kMsgDone);
+    EXPECT_EQ(b.CurrentPage, 0);
+    m.Kind = 11;
+    m.Param1 = 0;  // the page shown
+    const int previous = b.PreviousPage;
+    b.HandleMessage(b.TimeManager, m);
+    EXPECT_EQ(b.PreviousPage, previous);
+    m.Kind = 3;
+    m.Param1 = 1;
+    m.Param2 = 0;
+    b.HandleMessage(b.TimeManager, m);
+    EXPECT_EQ(b.CurrentPage, 1);
+    m.Kind = 2;
+    m.Param1 = 0;  // end asked by page 0, now on page 1
+    b.HandleMessage(b.TimeManager, m);
+    EXPECT_EQ(quits, 0);
+}
+
+TEST_F(Player, ToolTipAtTheFourthRestingTick) {
+    TBookStruct& b = Open(R"({"pages": [{"PageId": 1, "objects": [
+        {"Kind": 1, "Id": 5, "Rect": [10, 10, 100, 100], "StyleFlags": "0x400184", "Timing": {"Flags": 1}}]}]})");
+    int opened = 0;
+    PlayerServices().OpenToolTip = [&](TBookStruct&, TObjectElement& o, TPoint) { opened += o.Id(); };
+    b.PageManager->HoverObjectId = 5;
+    b.PageManager->RestTicks = 0;
+    TSysTimeManagerMsg tick;
+    tick.Receiver = &b;
+    tick.Kind = 0;
+    for (int i = 0; i < 3; ++i) b.HandleMessage(b.TimeManager, tick);
+    EXPECT_EQ(opened, 0);
+    b.HandleMessage(b.TimeManager, tick);
+    EXPECT_EQ(opened, 5);
+    EXPECT_EQ(b.PageManager->RestTicks, 0);
+}
+
+TEST_F(Player, OneTickChainAcrossPageChanges) {
+    TBookStruct& b = Open(kTwoPages);
+    Run(1000);
+    EXPECT_GE(b.PageManager->RestTicks, 6);
+    EXPECT_LE(b.PageManager->RestTicks, 8);
+    b.Post(3, 0, 600000, 1, 0);
+    Run(20);
+    ASSERT_EQ(b.CurrentPage, 1);
+    b.PageManager->RestTicks = 0;
+    Run(1000);
+    EXPECT_LE(b.PageManager->RestTicks, 8);
+}
+
+TEST_F(Player, EnterAndLeaveActions) {
+    TBookStruct& b = Open(R"({"pages": [
+        {"PageId": 1, "enter": [{"Code": 7, "Param": 11, "Enabled": true}],
+                      "leave": [{"Code": 7, "Param": 12, "Enabled": true}, {"Code": 7, "Param": 13}]},
+        {"PageId": 2, "enter": [{"Code": 7, "Param": 21, "Enabled": true, "StartDelay": 200}]}]})");
+    Run(50);
+    b.GoToPage(1, true);
+    Run(300);
+    std::vector<int32_t> params;
+    for (const Ran& r : ran) params.push_back(r.param);
+    EXPECT_EQ(params, (std::vector<int32_t>{11, 12, 21}));
+
+    // Without a transition (loading, search jumps) no leave actions run.
+    ran.clear();
+    b.GoToPage(0, false);
+    Run(50);
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0].param, 11);
+}
+
+TEST_F(Player, AutomaticAdvance) {
+    struct Case {
+        const char* flags;
+        const char* sequence;
+        std::vector<int> pages;  // current page after each second
+        int quits;
+    };
+    const Case cases[] = {
+        {"0x102", "[]", {1, 2, 2}, 1},                  // ends after the last page
+        {"0x302", "[]", {1, 2, 0, 1}, 0},               // loops
+        {"0x502", "[3, 99, 1]", {2, 2, 2}, 0},          // sequence; an unknown id stops there
+    };
+    for (const Case& c : cases) {
+        QCoreApplication::processEvents();
+        quits = 0;
+        const std::string json = std::string(R"({"options": {"Flags": ")") + c.flags +
+                                  R"(", "PageSequence": )" + c.sequence + R"(}, "pages": [
+            {"PageId": 1, "info": {"Timing": {"TimeBase": 125, "Phases": [8, 0, 0, 0]}}},
+            {"PageId": 2, "info": {"Timing": {"TimeBase": 125, "Phases": [4, 4, 0, 0]}}},
+            {"PageId": 3, "info": {"Timing": {"TimeBase": 100, "Phases": [5, 5, 0, 0]}}}]})";
+        TBookStruct& b = Open(json);
+        std::vector<int> seen;
+        for (size_t i = 0; i < c.pages.size(); ++i) {
+            Run(1000);
+            QCoreApplication::processEvents();
+            seen.push_back(b.CurrentPage);
+        }
+        EXPECT_EQ(seen, c.pages) << c.flags;
+        EXPECT_EQ(quits, c.quits) << c.flags;
+    }
+}
+
+TEST_F(Player, ObjectTimesShowAndHide) {
+    TBookStruct& b = Open(R"({"pages": [{"PageId": 1, "objects": [
+        {"Kind": 1, "Id": 1, "Rect": [0, 0, 10, 10], "Timing": {"Flags": 1}},
+        {"Kind": 1, "Id": 2, "Rect": [0, 0, 10, 10], "Timing": {"Flags": 0, "TimeBase": 100, "Phases": [3, 2, 0, 0]}},
+        {"Kind": 1, "Id": 3, "Rect": [0, 0, 10, 10], "Timing": {"Flags": 2, "TimeBase": 100, "Phases": [3, 2, 0, 0]}}]}]})");
+    TObjectManager& page = *b.PageManager;
+    Run(20);
+    EXPECT_TRUE(page.FindObject(1)->Visible);
+    EXPECT_FALSE(page.FindObject(2)->Visible);
+    Run(300);
+    EXPECT_TRUE(page.FindObject(2)->Visible);
+    EXPECT_TRUE(page.FindObject(3)->Visible);
+    Run(200);
+    EXPECT_FALSE(page.FindObject(2)->Visible);
+    EXPECT_TRUE(page.FindObject(3)->Visible);
+}
+
+TEST_F(Player, EmptyBookGetsAPageInMemoryOnly) {
+    const auto path = MakeBookFile("empty.zqv", R"({"pages": []})");
+    const auto before = std::filesystem::file_size(path);
+    window = std::make_unique<TObjectWindow>(path.string(), true);
+    ASSERT_TRUE(window->SetupWindow(false));
+    EXPECT_EQ(Book().PageCount(), 1);
+    EXPECT_EQ(Book().CurrentPage, 0);
+    EXPECT_TRUE(Book().PageManager->Active);
+    window.reset();
+    EXPECT_EQ(std::filesystem::file_size(path), before);
+}
+
+TEST_F(Player, FileWithoutRuntimeMarkerIsRefused) {
+    plat::MessageBoxResponder boxes;
+    TDescribedBook described;
+    described.Book.Options.Flags = 0x1000;  // no 0x2
+    described.Book.Pages.emplace_back();
+    const auto path = testenv::MakeDir("refused") / "x.zqv";
+    std::string error;
+    ASSERT_TRUE(WriteBookFiles(described.Book, path.string(), described.Major, described.Minor, &error)) << error;
+    window = std::make_unique<TObjectWindow>(path.string(), true);
+    EXPECT_FALSE(window->SetupWindow(false));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, "Kann Datei nicht laden!");
+    EXPECT_EQ(CurrentBook(), nullptr);
+}
+
+const char* kInputPage = R"({"options": {"Flags": "0x32", "ExitKeys": 7, "Rect": [0, 0, 640, 480]},
+  "pages": [{"PageId": 1, "tabOrder": [1, 2, 3], "objects": [
+    {"Kind": 1, "Id": 1, "Rect": [0, 0, 200, 200], "StyleFlags": "0x40184", "Timing": {"Flags": 1}},
+    {"Kind": 1, "Id": 2, "Rect": [100, 100, 300, 300], "Timing": {"Flags": 0, "TimeBase": 100, "Phases": [50, 0, 0, 0]}},
+    {"Kind": 1, "Id": 3, "Rect": [150, 150, 250, 250], "StyleFlags": "0x40184", "Timing": {"Flags": 1}}]}]})";
+
+TEST_F(Player, HitOrderTopmostVisibleFirst) {
+    TObjectManager& page = *Open(kInputPage).PageManager;
+    Run(20);
+    TObjectElement* hit = nullptr;
+    // Of one group, the object read first lies on top.
+    ASSERT_TRUE(page.HitTest({160, 160}, hit, false));
+    EXPECT_EQ(hit->Id(), 1);
+    ASSERT_TRUE(page.HitTest({220, 220}, hit, false));
+    EXPECT_EQ(hit->Id(), 3);  // object 2 is not shown yet
+    EXPECT_FALSE(page.HitTest({400, 400}, hit, false));
+    // Right and bottom edges lie outside.
+    EXPECT_FALSE(page.HitTest({200, 10}, hit, false) && hit->Id() == 1);
+}
+
+TEST_F(Player, ClicksReachThePageWithTheScrollOffset) {
+    TObjectManager& page = *Open(kInputPage).PageManager;
+    window->resize(320, 240);
+    window->UpdateScrollRanges();
+    EXPECT_EQ(window->ScrollRange().cx, 320);
+    EXPECT_EQ(window->ScrollRange().cy, 240);
+    window->ScrollTo(100, 50);
+    Run(20);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(130, 170), QPointF(130, 170), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &press);
+    ASSERT_NE(PressedObject(), nullptr);
+    EXPECT_EQ(PressedObject()->Id(), 3);  // page point (230, 220)
+    EXPECT_EQ(FocusObject()->Id(), 3);
+    (void)page;
+}
+
+TEST_F(Player, TabWalksVisibleObjectsOfTheTabOrder) {
+    TObjectManager& page = *Open(kInputPage).PageManager;
+    Run(20);
+    FocusObject() = page.FindObject(1);
+    ModifierKeys() = 0;
+    page.KeyDown(9, 1, 0);
+    EXPECT_EQ(FocusObject()->Id(), 3);  // 2 is hidden
+    page.KeyDown(9, 1, 0);
+    EXPECT_EQ(FocusObject()->Id(), 1);
+    ModifierKeys() = kModShift;
+    page.KeyDown(9, 1, 0);
+    EXPECT_EQ(FocusObject()->Id(), 3);
+    ModifierKeys() = 0;
+}
+
+TEST_F(Player, ExitKeys) {
+    struct Case { int code; bool isChar; uint32_t mods; bool exits; };
+    const Case cases[] = {
+        {27, false, 0, true},             // Esc
+        {13, false, 0, true},             // Enter
+        {0x43, false, kModControl, true}, // Ctrl+C
+        {0x43, false, 0, false},
+        {0x63, false, kModControl, false},// Ctrl+Numpad3
+        {0x78, false, kModControl, false},// Ctrl+F9
+        {0x58, false, kModControl, false},// Ctrl+X: bit 0x8 not set
+        {0x63, true, kModControl, true},  // 'c' as a character
+        {'a', true, 0, false},
+    };
+    TObjectManager& page = *Open(kInputPage).PageManager;
+    Run(20);
+    for (const Case& c : cases) {
+        ModifierKeys() = c.mods;
+        EXPECT_EQ(page.IsExitKey(c.code, c.isChar), c.exits) << c.code;
+        const int before = quits;
+        if (c.isChar) page.Char(c.code, 1, 0);
+        else page.KeyDown(c.code, 1, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(quits - before, c.exits ? 1 : 0) << c.code;
+    }
+    ModifierKeys() = 0;
+}
+
+TEST_F(Player, KeyFilterGivesExitKeysToThePageOutsideDialogsOnly) {
+    QWidget frame;
+    const auto path = MakeBookFile("keys.zqv", kInputPage);
+    auto* page = new TObjectWindow(path.string(), true, &frame);
+    page->resize(640, 480);
+    ASSERT_TRUE(page->SetupWindow(false));
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    page->setFocus();
+    Run(20);
+    TPageKeyFilter filter(page);
+    qApp->installEventFilter(&filter);
+    auto press = [](QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(to, &e);
+        QCoreApplication::processEvents();
+    };
+    if (QApplication::focusWidget() != page) GTEST_SKIP() << "no keyboard focus on this platform";
+    press(page, Qt::Key_F9, Qt::ControlModifier);
+    press(page, Qt::Key_3, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(quits, 0);
+    {
+        QDialog dialog(&frame);
+        dialog.setModal(true);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        dialog.setFocus();
+        press(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_Escape);
+        EXPECT_EQ(quits, 0);
+    }
+    QApplication::setActiveWindow(&frame);
+    page->setFocus();
+    press(page, Qt::Key_Escape);
+    EXPECT_EQ(quits, 1);
+    qApp->removeEventFilter(&filter);
+}
+
+TEST(Autostart, ChoosesByColourDepth) {
+    struct Case { const char* value; int bits; const char* expected; };
+    const Case cases[] = {
+        {"A.zqv,B.zqv", 8, "A.zqv"},
+        {"A.zqv,B.zqv", 16, "B.zqv"},
+        {"  ,B.zqv", 8, "B.zqv"},
+        {"A.zqv", 32, "A.zqv"},
+        {" A.zqv , B.zqv ,C", 8, "A.zqv"},
+        {" , ", 8, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChooseAutostartFile(c.value, c.bits), c.expected) << c.value;
+}
+
+TEST(Autostart, IniPicksTheFileForTheScreenSize) {
+    const auto folder = testenv::MakeDir("program");
+    plat::SetProgramFolder(folder);
+    const std::string program = plat::ProgramFolder() + "\\";
+    testenv::WriteFile("program/QMVRUN32.INI",
+                       "[AUTOSTART]\r\nFILE1024x768=\\SHOW\\BIG.zqv\r\nFILE800x600=LOW.zqv, C:\\SHOW\\HIGH.zqv\r\n"
+                       "FILE=\\SHOW\\START.zqv\r\nTASKNAME=Meine Schau\r\n");
+    struct Case { int w, h, bits; std::string expected; };
+    const Case cases[] = {
+        {1024, 768, 32, program + "SHOW\\BIG.zqv"},
+        {800, 600, 32, std::string(1, program[0]) + ":\\SHOW\\HIGH.zqv"},
+        {800, 600, 8, "LOW.zqv"},
+        {640, 480, 32, program + "SHOW\\START.zqv"},
+    };
+    for (const Case& c : cases) {
+        plat::ScreenMetrics m;
+        m.width = c.w;
+        m.height = c.h;
+        m.colorBits = c.bits;
+        const TAutostart a = ReadAutostart(program, m);
+        EXPECT_TRUE(a.IniExists);
+        EXPECT_EQ(a.File, c.expected) << c.w;
+        EXPECT_EQ(a.TaskName, "Meine Schau");
+    }
+    EXPECT_FALSE(ReadAutostart(program + "NIX\\", plat::ScreenMetrics{}).IniExists);
+}
+
+TEST(Startup, FrameGeometry) {
+    struct Case { int w, h, sw, sh; TRect expected; };
+    const Case cases[] = {
+        {1024, 768, 800, 600, {0, 0, 800, 600}},
+        {640, 480, 800, 600, {80, 60, 720, 540}},
+        {640, 480, 1024, 768, {192, 144, 832, 624}},
+    };
+    for (const Case& c : cases) {
+        TBookStructOptions o;
+        o.Geometry.Rect = {0, 0, c.w, c.h};
+        plat::ScreenMetrics s;
+        s.width = c.sw;
+        s.height = c.sh;
+        const TRect r = FrameGeometry(o, s);
+        EXPECT_EQ(r.left, c.expected.left);
+        EXPECT_EQ(r.top, c.expected.top);
+        EXPECT_EQ(r.right, c.expected.right);
+        EXPECT_EQ(r.bottom, c.expected.bottom);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#!/bin/bash
+# End-to-end check of QMVRUN under Xvfb: the demo book's title, each page's
+# background at probed points while the timed actions advance the pages, Esc
+# ends with 0; without a book the file dialog shows; a missing file is refused.
+# Exits 77 (skipped) when Xvfb or the X tools are missing.
+set -u
+program="$1"
+book="$2"
+for tool in xvfb-run Xvfb xdotool import convert; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
+done
+[ -x "$program" ] || { echo "program missing: $program"; exit 1; }
+[ -f "$book" ] || { echo "book missing: $book"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" HOME="$work/home" QMV_AUDIO=null
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$HOME"
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+set -u
+program="$1"; book="$2"; out="$3"
+unset QT_QPA_PLATFORM
+start=$(date +%s.%N)
+"$program" "$book" & pid=$!
+for i in $(seq 1 50); do
+    xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break
+    sleep 0.1
+done
+xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && echo title-ok > "$out/title"
+# Pages change every 2 s from the start of the show.
+at() { sleep "$(echo "$1 - ($(date +%s.%N) - $start)" | bc)"; }
+at 1.2; import -window root "$out/p1.png"
+at 3.2; import -window root "$out/p2.png"
+at 5.2; import -window root "$out/p3.png"
+at 7.2; import -window root "$out/p4.png"
+xdotool key Escape
+( sleep 5; kill $pid 2>/dev/null ) & guard=$!
+wait $pid; echo $? > "$out/exit"
+kill $guard 2>/dev/null
+
+# No book and no ini beside the program: the file dialog waits.
+"$program" & pid=$!
+sleep 2
+if kill -0 $pid 2>/dev/null; then echo running > "$out/dialog"; fi
+import -window root "$out/dialog.png"
+kill $pid 2>/dev/null; wait $pid 2>/dev/null
+
+# A missing file: the message, then a non-zero exit.
+"$program" "$out/fehlt.zqv" & pid=$!
+sleep 1.5
+import -window root "$out/missing.png"
+xdotool key Return
+( sleep 5; kill $pid 2>/dev/null ) & guard=$!
+wait $pid; echo $? > "$out/missing"
+kill $guard 2>/dev/null
+INNER
+chmod +x "$work/inner.sh"
+timeout --kill-after=5 90 xvfb-run -a -s "-screen 0 1024x768x24" "$work/inner.sh" "$program" "$book" "$work" >"$work/log" 2>&1
+status=$?
+if [ $status -ne 0 ] || [ ! -f "$work/missing" ]; then
+    echo "run failed ($status)"; cat "$work/log"; exit 1
+fi
+[ -n "${QMVRUN_SHOTS:-}" ] && cp "$work"/*.png "$QMVRUN_SHOTS"/
+
+fail=0
+pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
+colours() { convert "$1" -crop "$4x$5+$2+$3" +repage -unique-colors -format "%w" info:; }
+expect_eq() { if [ "$2" != "$3" ]; then echo "FAIL $1: got $2, want $3"; fail=1; else echo "ok $1"; fi; }
+expect_gt() { if [ "$2" -le "$3" ]; then echo "FAIL $1: $2 not above $3"; fail=1; else echo "ok $1"; fi; }
+
+# The 640 x 480 page is centred at (192, 144) on black.
+expect_eq "title" "$(cat "$work/title" 2>/dev/null)" "title-ok"
+expect_eq "black around the frame" "$(pixel "$work/p1.png" 100 100)" "0,0,0"
+expect_eq "page 1 gradient, first band" "$(pixel "$work/p1.png" 512 146)" "16,48,96"
+expect_gt "page 1 gradient, lower bands lighter" "$(convert "$work/p1.png" -format "%[fx:int(255*p{512,600}.b)]" info:)" 150
+expect_eq "page 2 colour" "$(pixel "$work/p2.png" 900 700)" "0,0,0"
+expect_eq "page 2 colour inside" "$(pixel "$work/p2.png" 800 610)" "224,224,224"
+expect_gt "page 3 pattern" "$(colours "$work/p3.png" 600 300 8 8)" 1
+expect_eq "page 4 picture, top left" "$(pixel "$work/p4.png" 352 264)" "32,160,32"
+expect_eq "page 4 picture, top right" "$(pixel "$work/p4.png" 672 264)" "224,224,32"
+expect_eq "page 4 picture, bottom left" "$(pixel "$work/p4.png" 352 504)" "32,32,224"
+expect_eq "page 4 picture, bottom right" "$(pixel "$work/p4.png" 672 504)" "224,32,224"
+expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
+expect_eq "file dialog without a book" "$(cat "$work/dialog" 2>/dev/null)" "running"
+missing=$(cat "$work/missing")
+if [ "$missing" = "0" ]; then echo "FAIL missing file exits 0"; fail=1; else echo "ok missing file exits $missing"; fi
+[ $fail -eq 0 ] || cat "$work/log"
+exit $fail
