@@ -160,6 +160,20 @@ void TBookStruct::ReadPageTable(TFile& file, int32_t offset) {
     PageTable = std::move(entries);
 }
 
+void TBookStruct::WriteHeader(TFile& file) {
+    file.Seek(0);
+    WriteBytes(&Header, sizeof(Header), file);
+    Options.Write(file);
+}
+
+void TBookStruct::WritePageTable(TFile& file) const { WritePageTableEntries(PageTable, file); }
+
+void WritePageTableEntries(const std::vector<TPagePointer>& table, TFile& file) {
+    WriteLong(kRuntimeMagic, file);
+    WriteLong(int32_t(table.size()), file);
+    if (!table.empty()) WriteBytes(table.data(), int64_t(table.size()) * 8, file);
+}
+
 void TBookStruct::ReadBook() {
     if (!File) return;
     ReadHeader(*File);

@@ -37,6 +37,10 @@ public:
 
     bool ReadHeader(TFile& file);
     void ReadPageTable(TFile& file, int32_t offset);
+    // Authoring side: the 16-byte header at offset 0 followed by the options
+    // (stamped with the writer's version), and the page table at the position.
+    void WriteHeader(TFile& file);
+    void WritePageTable(TFile& file) const;
     bool GetPageOffset(int n, int32_t& offset) const;
     bool FindPage(int32_t pageId, int& n) const;
     bool GetPageId(int n, int32_t& pageId) const;
@@ -75,6 +79,9 @@ public:
     int32_t SequenceIndex = 0;
     int32_t TickPeriod = 125;
 };
+
+// Magic, count and the 8-byte entries of a page table.
+void WritePageTableEntries(const std::vector<TPagePointer>& table, TFile& file);
 
 // The current book (null when none).
 TBookStruct* CurrentBook();

@@ -1,5 +1,6 @@
 #include "core/BookWriter.h"
 
+#include "core/BookStruct.h"
 #include "core/ObjectFactory.h"
 #include "core/ObjectManager.h"
 
@@ -143,9 +144,7 @@ bool WriteRuntimeFile(TWriterBook& book, TFile& file, uint8_t major, uint8_t min
     WriteBytes(&book.StartBlock, sizeof(book.StartBlock), file);
 
     book.Header.PageTableOffset = Pos(file);
-    WriteLong(kRuntimeMagic, file);
-    WriteLong(int32_t(table.size()), file);
-    if (!table.empty()) WriteBytes(table.data(), int64_t(table.size()) * 8, file);
+    WritePageTableEntries(table, file);
 
     file.Seek(0);
     WriteBytes(&book.Header, sizeof(book.Header), file);

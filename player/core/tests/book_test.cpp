@@ -182,3 +182,27 @@ TEST(Book, MediaPathModes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Book, HeaderAndPageTableWriters) {
+    TBookStruct book;
+    book.Header = {4000, 3000, 7, -1};
+    book.Options.Flags = 0x1002;
+    book.PageTable = {{100, 1}, {200, 5}};
+    std::string path;
+    auto f = NewFile(&path);
+    book.WriteHeader(*f);
+    const int64_t tableAt = f->Position();
+    book.WritePageTable(*f);
+    const std::string bytes = ReadBack(*f);
+    Bytes header;
+    header.i32(4000).i32(3000).i32(7).i32(-1);
+    EXPECT_EQ(bytes.substr(0, 16), header.str());
+    EXPECT_EQ(bytes.substr(20, 4), Bytes().i32(0x1002).str()) << "options follow at 16";
+    Bytes table;
+    table.i32(0x79EE9540).i32(2).i32(100).i32(1).i32(200).i32(5);
+    EXPECT_EQ(bytes.substr(size_t(tableAt)), table.str());
+}
+
+}  // namespace
