@@ -191,6 +191,10 @@ HGlobal ReadBmpInfo(TByteFile& file) {
 HGlobal ReadBmpFile(const std::string& path) {
     TByteFile file;
     if (!file.Open(path)) return nullptr;
+    return ReadBmpFile(file);
+}
+
+HGlobal ReadBmpFile(TByteFile& file) {
     HGlobal b = ReadBmpInfo(file);
     if (!b) return nullptr;
     BITMAPINFOHEADER h;

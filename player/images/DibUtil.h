@@ -90,6 +90,8 @@ bool IsBmpFile(const std::string& path);
 HGlobal ReadBmpInfo(TByteFile& file);
 // The whole picture (uncompressed or RLE as stored); null on any failure.
 HGlobal ReadBmpFile(const std::string& path);
+// The same from a file already in memory.
+HGlobal ReadBmpFile(TByteFile& file);
 
 // ---- Geometry and compression ----
 // Rectangle in pixels with rows in storage order (row 0 = bottom row). Null for

@@ -68,7 +68,7 @@ long TGifWriter::WriteHeader(std::FILE* file, int width, int height, int bitCoun
     else
         globalEntries = 0;
     if (!PowerOfTwoTable(n) || width < 0 || width > 0xFFFF || height < 0 || height > 0xFFFF) return Fail(), -1;
-    const int bg = globalTablePresent ? FindColor(picture, backgroundColor) : -1;
+    const int bg = FindColor(picture, backgroundColor);
     bool ok = Put(file, "GIF89a", 6) && Put16(file, unsigned(width)) && Put16(file, unsigned(height)) &&
               Put8(file, (globalTablePresent ? 0x80u : 0u) | unsigned(Log2(n) - 1)) &&
               Put8(file, bg < 0 ? 0u : unsigned(bg)) && Put8(file, 0);

@@ -78,7 +78,11 @@ plat::TDib PictureHigh(int bits) {
     return d;
 }
 
-COLORREF Cut5(COLORREF c) { return c & 0xF8F8F8; }
+// A colour through 5 bits a channel, widened again as the 16-bit pixels are shown.
+COLORREF Cut5(COLORREF c) {
+    auto ch = [](uint8_t v) { return uint8_t((v >> 3) << 3 | (v >> 3) >> 2); };
+    return RGB(ch(plat::GetRValue(c)), ch(plat::GetGValue(c)), ch(plat::GetBValue(c)));
+}
 
 TEST(DrawDibTransparent, KeyPixelsKeepTheBackgroundAtEveryDepth) {
     struct Case {

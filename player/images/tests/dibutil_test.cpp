@@ -95,6 +95,14 @@ HGlobal RleBlock(int w, int h, int bits, const std::vector<uint8_t>& data) {
     return b;
 }
 
+// Keeps a block as a BMP file seed of the DIB library's fuzz target (QMV_WRITE_SEEDS).
+void SeedBmp(const std::string& name, const GlobalBlock& b) {
+    Bytes f;
+    f.str("BM").u32(uint32_t(14 + b.Size())).u32(0).u32(uint32_t(14 + 40 + 4 * GetDibBlockColorCount(&b)));
+    f.s.append(reinterpret_cast<const char*>(b.Lock()), b.Size());
+    imgtest::Seed("dib_util_fuzz/" + name, f.s);
+}
+
 TEST(ExpandRleDib, DecodesRunsAndStaysInsideThePicture) {
     struct Case {
         const char* name;
@@ -119,6 +127,7 @@ TEST(ExpandRleDib, DecodesRunsAndStaysInsideThePicture) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HGlobal in = RleBlock(c.w, c.h, c.bits, c.data);
+        SeedBmp("rle" + std::to_string(&c - cases), *in);
         HGlobal out = ExpandRleDib(in.get());
         ASSERT_TRUE(out);
         const auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(out->Lock());
@@ -138,6 +147,7 @@ TEST(BmpFiles, CoreHeaderIsWidenedAndTheTableGetsFourByteEntries) {
     f.u8(10).u8(20).u8(30).u8(40).u8(50).u8(60);  // blue, green, red
     f.u8(0xA0).zeros(3);
     const auto path = testenv::WriteFile("core.bmp", f.s);
+    imgtest::Seed("dib_util_fuzz/core", f.s);
     EXPECT_TRUE(IsBmpFile(path.string()));
     HGlobal b = ReadBmpFile(path.string());
     ASSERT_TRUE(b);
@@ -202,6 +212,7 @@ TEST(BmpFiles, WrittenFilesReadBackThroughImageMagick) {
                 bits[size_t(y) * stride + i] = uint8_t(y * 71 + i * 29 + 5);
         const auto path = testenv::Root() / ("w" + std::to_string(c.bits) + ".bmp");
         ASSERT_EQ(WriteBmpFile(path.string(), *b), 0);
+        imgtest::Seed("dib_util_fuzz/written" + std::to_string(c.bits), imgtest::ReadAll(path));
         HGlobal back = ReadBmpFile(path.string());
         ASSERT_TRUE(back);
         EXPECT_EQ(back->bytes, b->bytes);

@@ -182,8 +182,9 @@ TEST(GifWriter, AnimationReadsBackThroughImageMagick) {
     const fs::path info = testenv::Root() / "info.txt";
     ASSERT_EQ(imgtest::Run({"identify", "-format", "%T %w %h\\n", path.string()}, info.string()), 0);
     EXPECT_EQ(imgtest::ReadAll(info), "12 40 30\n5 40 30\n0 40 30\n");
-    ASSERT_EQ(imgtest::Run({"identify", "-verbose", path.string() + "[0]"}, info.string()), 0);
-    EXPECT_NE(imgtest::ReadAll(info).find("Iterations: 5\n"), std::string::npos);
+    ASSERT_EQ(imgtest::Run({"identify", "-verbose", path.string()}, info.string()), 0);
+    // ImageMagick counts the first play too: a stored loop count of 5 is 6 iterations.
+    EXPECT_NE(imgtest::ReadAll(info).find("Iterations: 6\n"), std::string::npos);
     for (size_t i : {size_t(0), size_t(2)}) {  // frames without transparency
         SCOPED_TRACE(i);
         const fs::path ppm = testenv::Root() / "frame.ppm";

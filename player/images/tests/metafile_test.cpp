@@ -170,6 +170,33 @@ TEST(Metafile, EnhancedRecords) {
                  "emf");
 }
 
+TEST(Metafile, EnhancedTransformPieAndText) {
+    auto f = [](float v) { uint32_t u; std::memcpy(&u, &v, 4); return u; };
+    Emf e;
+    e.rec(35, {f(2), f(0), f(0), f(2), f(0), f(0)});   // world transform: scale 2
+    e.rec(39, {1, 0, 0x0000FF, 0}).rec(37, {1});
+    e.rec(37, {0x80000008});
+    e.rec(43, {0, 0, 10, 10});                         // drawn as (0, 0) - (20, 20)
+    e.rec(36, {f(1), f(0), f(0), f(1), f(0), f(0), 1}); // back to identity
+    e.rec(39, {2, 0, 0xFF0000, 0}).rec(37, {2});
+    e.rec(47, {40, 0, 80, 40, 80, 20, 60, 0});         // pie: the quarter from 0 to 90 degrees
+    e.rec(18, {1}).rec(24, {0});
+    Bytes font;
+    font.u32(3).u32(uint32_t(-14)).u32(0).u32(0).u32(0).u32(700).u32(0).u32(0).zeros(64);
+    e.raw(82, font.s);
+    e.rec(37, {3});
+    Bytes text;
+    text.zeros(16).u32(1).u32(f(1)).u32(f(1)).u32(8).u32(30).u32(2).u32(76).u32(0).zeros(16).u32(0).u16('M').u16('M');
+    e.raw(84, text.s);
+    const imgtest::Rgb img = Render("transform.emf", e.File(2540, 1270));
+    ExpectProbes(img, {{15, 15, kRed}, {25, 25, kWhite}, {70, 12, kBlue}, {50, 12, kWhite}, {70, 28, kWhite}},
+                 "transform");
+    int dark = 0;
+    for (int y = 30; y < 46; ++y)
+        for (int x = 8; x < 40; ++x) dark += img.At(x, y)[0] < 64;
+    EXPECT_GT(dark, 20);
+}
+
 TEST(Metafile, RejectedFiles) {
     // A bitmap file named .wmf, a file shorter than 44 bytes, an EMF header without size.
     std::string bmp = "BM" + std::string(100, '\0');

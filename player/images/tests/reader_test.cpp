@@ -162,7 +162,7 @@ TEST(DibReader, Os2BitmapArrayIndex) {
     for (const auto& c : cases) {
         img::_TDIB r;
         ASSERT_EQ(LoadBytes(r, b.s, c.options), c.rc) << (c.options ? c.options : "none");
-        if (c.rc == 0) EXPECT_EQ(Bits(r)[0], c.blue) << (c.options ? c.options : "none");
+        if (c.rc == 0) { EXPECT_EQ(Bits(r)[0], c.blue) << (c.options ? c.options : "none"); }
     }
 }
 

@@ -146,13 +146,16 @@ TEST_P(ToolFixture, DecodesToSourcePixels) {
         argv.push_back(s);
     }
     if (!imgtest::HaveProgram(argv[0])) GTEST_SKIP() << argv[0] << " is not installed";
-    if (std::find(argv.begin(), argv.end(), pgm.string()) != argv.end())
+    if (std::find(argv.begin(), argv.end(), pgm.string()) != argv.end()) {
         ASSERT_EQ(imgtest::Run({"ppmtopgm", srcPath.string()}, pgm.string()), 0);
-    if (std::find(argv.begin(), argv.end(), pbm.string()) != argv.end())
+    }
+    if (std::find(argv.begin(), argv.end(), pbm.string()) != argv.end()) {
         ASSERT_EQ(imgtest::Run({"ppmtopgm", srcPath.string()}, (dir / "m.pgm").string()) |
                       imgtest::Run({"pgmtopbm", "-threshold", (dir / "m.pgm").string()}, pbm.string()), 0);
-    if (std::find(argv.begin(), argv.end(), tif.string()) != argv.end())
+    }
+    if (std::find(argv.begin(), argv.end(), tif.string()) != argv.end()) {
         ASSERT_EQ(imgtest::Run({"pnmtotiff", "-truecolor", "-none", srcPath.string()}, tif.string()), 0);
+    }
     const int made = imgtest::Run(argv, toStdout ? out.string() : std::string());
     if (made != 0 || !fs::exists(out) || fs::file_size(out) == 0) {
         // ImageMagick's policy may refuse a coder; that is the machine's setting, not our fault.
@@ -183,7 +186,7 @@ TEST_P(ToolFixture, DecodesToSourcePixels) {
             }
         std::sort(pairs.begin(), pairs.end());
         for (size_t i = 1; i < pairs.size(); ++i)
-            if (pairs[i].first > pairs[i - 1].first + 8) EXPECT_GE(pairs[i].second + c.maxDiff, pairs[i - 1].second);
+            if (pairs[i].first > pairs[i - 1].first + 8) { EXPECT_GE(pairs[i].second + c.maxDiff, pairs[i - 1].second); }
         return;
     }
     if (reference != "source") {
