@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include "core/BookStruct.h"
-#include "core/ObjectWindow.h"
 #include "foundation/controls/BitmapScrollBar.h"
 #include "gdi/Gdi.h"
 #include "text/QtText.h"
@@ -42,20 +41,12 @@ std::string TDocumentHost::AppTitle() {
     return name.isEmpty() ? std::string("QMVRUN") : plat::ToCp1252(name);
 }
 
-QWidget* TDocumentHost::PageWidget(TObjectWindow* page) { return page; }
-
-plat::TPoint TDocumentHost::ScrollOrigin(TObjectWindow* page) { return page ? page->ScrollOrigin() : plat::TPoint{}; }
-
-std::unique_ptr<plat::TDC> TDocumentHost::PageClientDC(TObjectWindow* page) {
-    if (!page) return nullptr;
-    return std::make_unique<plat::TDC>(page->Buffer());
-}
-
-std::unique_ptr<TScrollOwner> TDocumentHost::MakeScrollOwner(TObjectWindow* page, std::function<void(uint32_t)> onTimer) {
-    if (!page) return nullptr;
-    auto owner = std::make_unique<TWidgetScrollOwner>(page);
-    owner->SetTimerHandler(std::move(onTimer));
-    return owner;
+// The page window's services need the player's host; alone the objects have no window.
+QWidget* TDocumentHost::PageWidget(TObjectWindow*) { return nullptr; }
+plat::TPoint TDocumentHost::ScrollOrigin(TObjectWindow*) { return {}; }
+std::unique_ptr<plat::TDC> TDocumentHost::PageClientDC(TObjectWindow*) { return nullptr; }
+std::unique_ptr<TScrollOwner> TDocumentHost::MakeScrollOwner(TObjectWindow*, std::function<void(uint32_t)>) {
+    return nullptr;
 }
 void TDocumentHost::PageLButtonDown(uint32_t, plat::TPoint) {}
 void TDocumentHost::PageLButtonUp(uint32_t, plat::TPoint) {}

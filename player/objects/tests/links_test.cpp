@@ -115,7 +115,7 @@ TEST_F(LinkTest, SingleAgainstDoubleClick) {
         if (c.single) w.ButtonDown(MK_LBUTTON, p);
         else w.DoubleClick(MK_LBUTTON, p);
         EXPECT_EQ(host.posted.size(), c.runs ? 1u : 0u) << c.name;
-        if (c.runs && !host.posted.empty()) EXPECT_EQ(host.posted[0].Param1, 1u) << c.name;
+        if (c.runs && !host.posted.empty()) EXPECT_EQ(uint32_t(host.posted[0].Param1), 1u) << c.name;
         EXPECT_EQ(host.pageDowns.size(), c.pageTold ? 1u : 0u) << c.name;
     }
 }
@@ -133,7 +133,7 @@ TEST_F(LinkTest, HitTestBeyondSixteenBits) {
     w.Control.LineScroll(w.Control.LineFromChar(pos));
     w.ButtonDown(MK_LBUTTON, PointAtChar(w.Control, pos));
     ASSERT_EQ(host.posted.size(), 1u);
-    EXPECT_EQ(host.posted[0].Param1, 0u);
+    EXPECT_EQ(uint32_t(host.posted[0].Param1), 0u);
 }
 
 TEST_F(LinkTest, GotoPagePostsKindElevenToTheBook) {
@@ -141,16 +141,16 @@ TEST_F(LinkTest, GotoPagePostsKindElevenToTheBook) {
     FakeOwner o;
     RunCmd(o, "GOTOPAGE=index");
     ASSERT_EQ(host.posted.size(), 1u);
-    const TSysTimeManagerMsg& m = host.posted[0];
-    EXPECT_EQ(m.Kind, 11);
-    EXPECT_EQ(m.Param1, 2u);
-    EXPECT_EQ(m.Param2, 0u);
-    EXPECT_EQ(m.Delay, 0);
-    EXPECT_EQ(m.LifeTime, 600000);
-    EXPECT_EQ(m.Sender, 0u);
-    EXPECT_EQ(m.Object, 0u);
+    const TSysTimeManagerMsg& m = host.posted[0];  // packed: fields compared by value
+    EXPECT_EQ(int32_t(m.Kind), 11);
+    EXPECT_EQ(uint32_t(m.Param1), 2u);
+    EXPECT_EQ(uint32_t(m.Param2), 0u);
+    EXPECT_EQ(int32_t(m.Delay), 0);
+    EXPECT_EQ(int32_t(m.LifeTime), 600000);
+    EXPECT_EQ(uint32_t(m.Sender), 0u);
+    EXPECT_EQ(uint32_t(m.Object), 0u);
     RunCmd(o, "GOTOPAGE=Inhalt");
-    EXPECT_EQ(host.posted.back().Param1, 1u);
+    EXPECT_EQ(uint32_t(host.posted.back().Param1), 1u);
     EXPECT_EQ(host.pageNameReads, 1);  // the names are read once
     RunCmd(o, "GOTOPAGE=Nirgends");
     EXPECT_EQ(host.posted.size(), 2u);
@@ -165,7 +165,7 @@ TEST_F(LinkTest, KeywordOrderDecidesNotPosition) {
     FakeOwner o;
     RunCmd(o, "OPENURL=GOTOPAGE=x");
     ASSERT_EQ(host.posted.size(), 1u);
-    EXPECT_EQ(host.posted[0].Param1, 1u);
+    EXPECT_EQ(uint32_t(host.posted[0].Param1), 1u);
     EXPECT_TRUE(shell.Calls().empty());
     RunCmd(o, "openurl=https://example.org/seite");
     ASSERT_EQ(shell.Calls().size(), 1u);
