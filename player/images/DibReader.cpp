@@ -1,5 +1,7 @@
 #include "images/DibReader.h"
 
+#include <QImage>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,6 +24,14 @@ _TDIB::_TDIB(int width, int height, int bitCount) : _TDIB() {
     std::memcpy(block_->Lock(), &h, sizeof h);
     colorTable_ = reinterpret_cast<RGBQUAD*>(block_->Lock() + 40);
     bits_ = block_->Lock() + 40 + tableBytes_;
+}
+
+_TDIB::_TDIB(const QImage& screen) : _TDIB(screen.width(), screen.height(), 32) {
+    if (!block_ || screen.isNull()) return;
+    const QImage rgb = screen.format() == QImage::Format_RGB32 ? screen : screen.convertToFormat(QImage::Format_RGB32);
+    const size_t rowBytes = RowBytes();
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(bits_ + size_t(height_ - 1 - y) * rowBytes, rgb.constScanLine(y), size_t(width_) * 4);
 }
 
 int _TDIB::ReadHeader(TByteFile& file, const char* options) {

@@ -11,6 +11,8 @@ public:
     _TDIB();
     // An empty zero-filled picture held by the reader (no block when it cannot be allocated).
     _TDIB(int width, int height, int bitCount);
+    // A copy of a screen picture: 32 bits a pixel (blue, green, red, unused), no table.
+    explicit _TDIB(const QImage& screen);
 
     int ReadHeader(TByteFile& file, const char* options) override;
     int ReadPalette(TByteFile& file, RGBQUAD* table) override;

@@ -40,10 +40,12 @@ plat::HGlobal RenderMetafile(const TWMF& wmf) {
         QPainter painter(&screen);
         wmf.Play(painter, QRect(0, 0, w, h));
     }
+    // The screen copy has 32 bits a pixel; the picture handed out has 24.
+    _TDIB copy(screen);
     _TDIB out(w, h, 24);
-    if (!out.Block()) return nullptr;
-    const size_t rowBytes = out.RowBytes();
-    for (int y = 0; y < h; ++y) Row32To24(screen.constScanLine(y), out.Bits() + size_t(h - 1 - y) * rowBytes, w);
+    if (!copy.Block() || !out.Block()) return nullptr;
+    const size_t from = copy.RowBytes(), to = out.RowBytes();
+    for (int y = 0; y < h; ++y) Row32To24(copy.Bits() + size_t(y) * from, out.Bits() + size_t(y) * to, w);
     return out.TakeBlock();
 }
 
