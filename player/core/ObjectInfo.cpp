@@ -26,12 +26,28 @@ const char* ObjectTypeName(int kind) {
 }
 
 void TObjectHeader::Read(TFile& file) {
-    if (!ReadBytes(this, sizeof(*this), file)) return;
+    unsigned char b[kFileSize];
+    if (!ReadBytes(b, sizeof(b), file)) return;
+    TFieldCursor c{b};
+    c.Get(Kind), c.Get(Id), c.Get(Reference);
+    c.Get(Name, sizeof(Name));
+    c.Get(Keyword, sizeof(Keyword));
+    c.Get(Tail);
     Name[sizeof(Name) - 1] = '\0';
     Keyword[sizeof(Keyword) - 1] = '\0';
 }
 
-void TObjectHeader::Write(TFile& file) const { WriteBytes(this, sizeof(*this), file); }
+void TObjectHeader::Write(TFile& file) const {
+    unsigned char b[kFileSize];
+    unsigned char* at = b;
+    auto put = [&at](const void* v, size_t n) {
+        std::memcpy(at, v, n);
+        at += n;
+    };
+    put(&Kind, 2), put(&Id, 4), put(&Reference, 4), put(Name, sizeof(Name)), put(Keyword, sizeof(Keyword));
+    put(&Tail, 2);
+    WriteBytes(b, sizeof(b), file);
+}
 
 void TObjectGeometry::Read(TFile& file) {
     unsigned char b[18];

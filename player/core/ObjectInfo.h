@@ -22,8 +22,10 @@ constexpr int kObjectKindCount = 19;
 // Type name of an object kind ("Seite" for a page, "???" outside 0..18), in 1252.
 const char* ObjectTypeName(int kind);
 
-#pragma pack(push, 1)
+// 74 bytes on file, no padding: Kind, Id, Reference, Name, Keyword, Tail.
 struct TObjectHeader {
+    static constexpr int kFileSize = 74;
+
     int16_t Kind = -1;
     int32_t Id = 0;
     int32_t Reference = -1;
@@ -36,8 +38,6 @@ struct TObjectHeader {
     void Write(TFile& file) const;
     bool operator==(const TObjectHeader& o) const { return Id == o.Id; }
 };
-#pragma pack(pop)
-static_assert(sizeof(TObjectHeader) == 74);
 
 struct TObjectGeometry {
     TRect Rect{0, 0, 100, 100};

@@ -19,7 +19,7 @@ class TObjectWindow;
 class TKeyEntryArrayManager;
 class TDBSpecial;
 
-#pragma pack(push, 1)
+// 48 bytes on file; the natural layout has no padding.
 struct TPageHeader {
     int32_t Magic = kRuntimeMagic;
     int32_t Position = -1;
@@ -35,7 +35,6 @@ struct TPageHeader {
     int16_t ObjectCount = 0;
     int16_t DataCount = 0;
 };
-#pragma pack(pop)
 static_assert(sizeof(TPageHeader) == 48);
 
 // Style bits that say where an object lives.
