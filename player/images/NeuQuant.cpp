@@ -24,7 +24,7 @@ TNeuQuant::TNeuQuant(int n, const uint8_t* picture, int length, int samplingFact
       initRad_(n / 8),
       initRadius_((n / 8) * 64),
       picture_(picture),
-      length_(length),
+      length_(length > 0 ? length - length % 3 : 0),  // whole triples only
       samplingFactor_(samplingFactor < 1 ? 1 : samplingFactor),
       network_(size_t(n)) {}
 
