@@ -135,6 +135,7 @@ bool ReadActionList(TActionList& list, TFile& file) {
     list.clear();
     int16_t count = 0;
     ReadShort(count, file);
+    if (count > 0 && !FitsInFile(file, count, kMinActionRecordSize)) return false;
     for (int i = 0; i < count; ++i) {
         TActionStruct action;
         if (!action.Read(file)) return false;

@@ -53,12 +53,16 @@ public:
     uint8_t Separator = 44;
 };
 
+// Fewest bytes an action record takes on file (no ids, empty strings).
+constexpr int kMinActionRecordSize = 2 + 4 + 16 + 2 + 4 + 4 * 2 + 1 + 8 + 2 + 1 + 4;
+
 // Owning list of actions in ascending StartDelay order.
 using TActionList = std::vector<std::unique_ptr<TActionStruct>>;
 
 // Inserts behind every action whose StartDelay is not greater.
 void InsertByStartDelay(TActionList& list, std::unique_ptr<TActionStruct> action);
-// False when an action of the list could not be read (the list keeps those before it).
+// False when the count promises more actions than the file can hold, or an
+// action could not be read (the list keeps those before it).
 bool ReadActionList(TActionList& list, TFile& file);
 void WriteActionList(const TActionList& list, TFile& file, float version);
 void AssignActionList(TActionList& list, const TActionList& source);

@@ -205,6 +205,8 @@ bool TObjectManager::ReadExtension() {
         int16_t count = 0;
         ReadShort(MenuBarOn, *File);
         ReadShort(count, *File);
+        // An item holds at least its action count, two strings, target, flags and 32 bytes.
+        if (count > 0 && !FitsInFile(*File, count, 2 + 2 + 2 + 4 + 4 + 32)) return false;
         for (int i = 0; i < count; ++i) {
             auto item = std::make_unique<TQMVMenuData>();
             if (!item->Read(*File)) return false;

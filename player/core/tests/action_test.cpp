@@ -217,3 +217,24 @@ TEST(MenuData, RecordRoundTripsAndSortsActions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ActionList, CountLongerThanTheFileFails) {
+    BookOfVersion v(3, 9);
+    Bytes b;
+    b.i16(3);
+    AppendAction(b, ActionSpec{});
+    auto f = OpenBytes(b.str());
+    TActionList list;
+    EXPECT_FALSE(ReadActionList(list, *f));
+    EXPECT_TRUE(list.empty());
+    Bytes one;
+    one.i16(1);
+    AppendAction(one, ActionSpec{});
+    auto g = OpenBytes(one.str());
+    EXPECT_TRUE(ReadActionList(list, *g));
+    EXPECT_EQ(list.size(), 1u);
+}
+
+}  // namespace
