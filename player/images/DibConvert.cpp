@@ -269,6 +269,7 @@ private:
 HGlobal QuantizeDib24(const GlobalBlock* block, int bits, unsigned options) {
     DibView v;
     if (!ViewDepth(block, v, 24) || bits < 1 || bits > 8) return nullptr;
+    TDibBusy busy;
     const bool dither = options & kQuantDither;
     HGlobal work;
     if (dither) {
@@ -334,6 +335,7 @@ HGlobal QuantizeDib24(const GlobalBlock* block, int bits, unsigned options) {
 HGlobal DitherDibToMono(GlobalBlock* block) {
     DibView v;
     if (!ViewDepth(block, v, 24)) return nullptr;
+    TDibBusy busy;
     HGlobal out = NewLike(v, 1, 2);
     if (!out) return nullptr;
     reinterpret_cast<BITMAPINFOHEADER*>(out->Lock())->biClrImportant = 2;
@@ -358,6 +360,7 @@ HGlobal DitherDibToMono(GlobalBlock* block) {
 HGlobal DitherDibTo16Colors(GlobalBlock* block) {
     DibView v;
     if (!ViewDepth(block, v, 24)) return nullptr;
+    TDibBusy busy;
     HGlobal out = NewLike(v, 4, 16);
     if (!out) return nullptr;
     reinterpret_cast<BITMAPINFOHEADER*>(out->Lock())->biClrImportant = 16;

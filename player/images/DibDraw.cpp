@@ -223,6 +223,16 @@ bool StretchDrawDib(plat::TDC& dc, const GlobalBlock* block, const TPalette*, in
     return plat::DrawDib(dc, dib, {0, 0, dib.Width(), dib.Height()}, {x, y, x + width, y + height});
 }
 
+void InstallDibWaitCursor() {
+    static std::vector<std::unique_ptr<TWaitCursor>> shown;
+    gDibBusy = [](bool on) {
+        if (on)
+            shown.push_back(std::make_unique<TWaitCursor>());
+        else if (!shown.empty())
+            shown.pop_back();
+    };
+}
+
 void ReleaseMouseCapture() {
     if (QWidget* w = QWidget::mouseGrabber()) w->releaseMouse();
 }

@@ -33,6 +33,9 @@ HGlobal BitmapToDibBlock(const QImage& bitmap, const TPalette* palette, int bitC
 bool StretchDrawDib(plat::TDC& dc, const GlobalBlock* block, const TPalette* palette, int x, int y, int width,
                     int height);
 
+// Makes the DIB library's long-running functions show the wait cursor.
+void InstallDibWaitCursor();
+
 // Releases the mouse capture of the application, if any widget holds it.
 void ReleaseMouseCapture();
 

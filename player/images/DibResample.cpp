@@ -44,6 +44,7 @@ std::vector<Span1> Spans(int srcLen, int newLen) {
 }
 
 bool Resample(TDib24Holder& holder, int nw, int nh) {
+    TDibBusy busy;
     const BITMAPINFOHEADER& sh = holder.sourceInfo;
     const int w = sh.biWidth, h = sh.biHeight;
     const size_t srcStride = plat::DibRowBytes(w, 24);

@@ -5,6 +5,8 @@
 
 namespace img {
 
+void (*gDibBusy)(bool) = nullptr;
+
 namespace {
 
 bool ReadHeader40(const GlobalBlock* block, BITMAPINFOHEADER& h) {
@@ -189,6 +191,7 @@ HGlobal ReadBmpInfo(TByteFile& file) {
 }
 
 HGlobal ReadBmpFile(const std::string& path) {
+    TDibBusy busy;
     TByteFile file;
     if (!file.Open(path)) return nullptr;
     return ReadBmpFile(file);

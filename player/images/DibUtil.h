@@ -40,6 +40,20 @@ private:
 };
 using HPalette = std::unique_ptr<TPalette>;
 
+// Long-running functions call this with true before their work and false
+// after it; InstallDibWaitCursor (images/DibDraw.h) points it at the wait cursor.
+extern void (*gDibBusy)(bool on);
+struct TDibBusy {
+    TDibBusy() {
+        if (gDibBusy) gDibBusy(true);
+    }
+    ~TDibBusy() {
+        if (gDibBusy) gDibBusy(false);
+    }
+    TDibBusy(const TDibBusy&) = delete;
+    TDibBusy& operator=(const TDibBusy&) = delete;
+};
+
 // A checked view of a block with a 40-byte header and positive size. For
 // uncompressed blocks the rows are known to lie inside the block.
 struct DibView {

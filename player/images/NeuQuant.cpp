@@ -209,6 +209,7 @@ HGlobal ReduceDib24To8(const GlobalBlock* block, int colorCount, int bitDepth, i
     if (colorCount < 1 || colorCount > 256 || samplingFactor < 1) return nullptr;
     const uint64_t pixels = uint64_t(v.h.biWidth) * uint64_t(v.h.biHeight);
     if (3 * pixels > uint64_t(INT_MAX)) return nullptr;
+    TDibBusy busy;
     HGlobal out = NewDibBlock(v.h.biWidth, v.h.biHeight, 8, 256, 256);
     if (!out) return nullptr;
     // The net learns from the pixels alone; row padding is left out.

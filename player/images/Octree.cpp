@@ -123,6 +123,7 @@ HPalette CreateOctreePalette(const plat::TDib& dib, int maxColors, int colorBits
     if (colorBits < 0 || colorBits > 8 || maxColors < 1 || !dib.Valid()) return nullptr;
     const int depth = dib.BitsPixel();
     if (depth != 16 && depth != 24 && depth != 32) return nullptr;
+    TDibBusy busy;
     uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     if (depth == 32) masks[0] = 0xFF0000, masks[1] = 0x00FF00, masks[2] = 0x0000FF;
     if (dib.Header()->biCompression == plat::BI_BITFIELDS)

@@ -1,4 +1,5 @@
 // Transparent drawing over a window's back buffer, bitmap conversions, the wait cursor.
+#include "images/DibConvert.h"
 #include "images/DibDraw.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,8 @@ plat::TDib PictureHigh(int bits) {
 }
 
 // A colour through 5 bits a channel, widened again as the 16-bit pixels are shown.
+HGlobal DibConvertForTest(const plat::TDib& pic) { return Dib24ToMono(pic.Block()); }
+
 COLORREF Cut5(COLORREF c) {
     auto ch = [](uint8_t v) { return uint8_t((v >> 3) << 3 | (v >> 3) >> 2); };
     return RGB(ch(plat::GetRValue(c)), ch(plat::GetGValue(c)), ch(plat::GetBValue(c)));
@@ -225,6 +228,22 @@ TEST(WaitCursor, ShowsAndRestoresAndReleasesTheCapture) {
         wait.SetCapture(true);
     }
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+TEST(WaitCursor, LongRunningLibraryFunctionsShowIt) {
+    InstallDibWaitCursor();
+    static Qt::CursorShape during = Qt::ArrowCursor;
+    static void (*installed)(bool) = gDibBusy;
+    gDibBusy = [](bool on) {
+        installed(on);
+        if (on && QGuiApplication::overrideCursor()) during = QGuiApplication::overrideCursor()->shape();
+    };
+    plat::TDib pic = Picture24();
+    HGlobal mono = DibConvertForTest(pic);
+    EXPECT_TRUE(mono);
+    EXPECT_EQ(during, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    gDibBusy = nullptr;
 }
 
 }  // namespace
