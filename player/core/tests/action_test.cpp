@@ -238,3 +238,34 @@ TEST(ActionList, CountLongerThanTheFileFails) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuData, WriterMatchesFixture) {
+    BookOfVersion v(3, 9);
+    ActionSpec a;
+    a.code = 8;
+    a.flags = 0x1 | 0x8000000 | 0x20000000;
+    a.param = 0;
+    a.target = 0;
+    a.text1 = "";
+    Bytes expected;
+    expected.i16(1);
+    AppendAction(expected, a);
+    expected.str("Datei").str("0,0").i32(-1).i32(0x2).zeros(32);
+
+    TQMVMenuData item;
+    auto action = std::make_unique<TActionStruct>();
+    action->Code = 8;
+    action->Flags = 0x1;
+    item.Actions.push_back(std::move(action));
+    item.Title = "Datei";
+    item.MenuGroup = "0,0";
+    item.Flags = 0x2;
+    std::string path;
+    auto f = NewFile(&path);
+    item.Write(*f);
+    EXPECT_EQ(ReadBack(*f), expected.str());
+}
+
+}  // namespace

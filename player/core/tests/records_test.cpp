@@ -375,3 +375,48 @@ TEST(Data, BaseRecordAndPlaceholder) {
 }
 
 }  // namespace
+
+#include "core/DBaseInfo.h"
+
+namespace {
+
+TEST(LongArray, WriterMatchesFixture) {
+    TLongArray a;
+    a.Add(5);
+    a.Add(-1);
+    std::string path;
+    auto f = NewFile(&path);
+    a.Write(*f);
+    EXPECT_EQ(ReadBack(*f), Bytes().i16(2).i32(5).i32(-1).str());
+}
+
+TEST(DBaseInfo, RecordAndDefaults) {
+    Bytes b;
+    b.str("BUCH.DBD").u8(3);
+    for (int i = 0; i < 33; ++i) b.fixed(i == 0 ? "KATEGORIE" : "Spalte" + std::to_string(i), 11);
+    std::string bytes = b.str();
+    std::memset(&bytes[2 + 8 + 1 + 11], 'z', 11);  // column 1 without terminator
+    auto f = OpenBytes(bytes);
+    TdBaseInfo info;
+    EXPECT_STREQ(info.Columns[2], "DATA");
+    EXPECT_STREQ(info.Columns[32], "Memo06");
+    info.Read(*f, nullptr);
+    EXPECT_EQ(info.Name, "BUCH.DBD");
+    EXPECT_TRUE(info.IsBound());
+    EXPECT_STREQ(info.Columns[0], "KATEGORIE");
+    EXPECT_EQ(std::strlen(info.Columns[1]), 10u);
+    EXPECT_EQ(f->Position(), f->Length());
+
+    std::string path;
+    auto g = NewFile(&path);
+    TdBaseInfo fresh;
+    fresh.Name = "BUCH.DBD";
+    fresh.DbFlags = 3;
+    for (int i = 0; i < 33; ++i) std::strncpy(fresh.Columns[i], info.Columns[i], 11);
+    fresh.Write(*g);
+    std::string expected = b.str();
+    std::memcpy(&expected[2 + 8 + 1 + 11], info.Columns[1], 11);
+    EXPECT_EQ(ReadBack(*g), expected);
+}
+
+}  // namespace
