@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QScrollBar;
+
 #include "richedit/RichEdit.h"
 
 namespace plat {
@@ -16,6 +18,13 @@ public:
 
     TRichEditWidget(TRichEditControl& control, QWidget* parent = nullptr);
     TRichEditControl& Control() { return control_; }
+    // A vertical scroll bar at the right edge that moves the first visible line.
+    void SetVerticalScrollBar(bool on);
+    QScrollBar* VerticalScrollBar() const { return vbar_; }
+    // After the text or the first line changed: bar range and position, repaint.
+    void Refresh();
+    // Places the bar and sizes the control to the widget (also while hidden).
+    void Layout();
 
     // Input goes to these when set; without a handler the event is ignored.
     std::function<void(MouseKind, QPoint, Qt::MouseButtons)> OnMouse;
@@ -33,7 +42,9 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
+
     TRichEditControl& control_;
+    QScrollBar* vbar_ = nullptr;
 };
 
 }  // namespace plat

@@ -81,12 +81,16 @@ void THighEditChildWindow::Show(bool show) {
 }
 
 void THighEditChildWindow::MoveTo(const QRect& r) {
-    if (widget_) widget_->setGeometry(r);
-    Control.SetClientSize(r.width(), r.height());
+    if (widget_) {
+        widget_->setGeometry(r);
+        widget_->Layout();
+    } else {
+        Control.SetClientSize(r.width(), r.height());
+    }
 }
 
 void THighEditChildWindow::Invalidate() {
-    if (widget_) widget_->update();
+    if (widget_) widget_->Refresh();
 }
 
 TTextDocData* THighEditChildWindow::OwnerData() const {

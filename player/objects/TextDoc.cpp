@@ -369,7 +369,10 @@ void TTextDocObject::ApplyData() {
         RichChild = std::make_unique<THighEditChildWindow>(edit_.get());
         RichChild->DocOwner = this;
         RichChild->HasScrollBars = (d->Flags & (kDocHScroll | kDocVScroll)) != 0;
-        if (edit_) RichChild->CreateWidget(edit_.get());
+        if (edit_) {
+            RichChild->CreateWidget(edit_.get());
+            RichChild->Widget()->SetVerticalScrollBar(d->Flags & kDocVScroll);
+        }
         FitRichChild();
     }
     if (d->Flags & kDocExplicitMode) LoadRichTextBytes(d->Text, RichChild.get(), d->BackColor);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "DocTestSupport.h"
 #include "core/ObjectFactory.h"
 #include "foundation/File.h"
+#include "richedit/RichEditWidget.h"
 
 namespace {
 
@@ -303,6 +305,27 @@ TEST_F(TextDocTest, PlainClicksReachThePageWithoutACaret) {
         EXPECT_EQ(host.pageDowns[0].y, 48) << c.name;
         EXPECT_EQ(doc.Edit()->textCursor().position() != 0, c.caretMoves) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextDocTest, RichScrollBarMovesTheFirstLine) {
+    std::string rtf = "{\\rtf1\\fs24 ";
+    for (int i = 0; i < 40; ++i) rtf += "Zeile " + std::to_string(i) + "\\par ";
+    auto* data = new TTextDocData();
+    data->Flags = kDocExplicitMode | kDocRichText | kDocVScroll;
+    data->Text = rtf + "}";
+    TTextDocObject doc(nullptr, DocInfo(8, {0, 0, 300, 120}), data);
+    doc.SetupWindow();
+    plat::TRichEditWidget* w = doc.RichChild->Widget();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->VerticalScrollBar(), nullptr);
+    EXPECT_LT(doc.RichChild->Control.ClientRect().width(), 300);
+    EXPECT_EQ(w->VerticalScrollBar()->maximum(), 40);
+    w->VerticalScrollBar()->setValue(7);
+    EXPECT_EQ(doc.RichChild->Control.FirstVisibleLine(), 7);
 }
 
 }  // namespace
