@@ -242,3 +242,88 @@ TEST(PageLoad, DeletedObjectsLeaveNoPointers) {
 }
 
 }  // namespace
+
+#include <cstring>
+
+#include "core/BookWriter.h"
+
+namespace {
+
+TActionStruct FixtureAction(int16_t code, int32_t flags) {
+    TActionStruct a;
+    a.Code = code;
+    a.TargetId = 7;
+    a.Flags = flags;
+    a.Param = 42;
+    a.Text1 = "A.AVI";
+    return a;
+}
+
+TEST(PageWrite, WriterMatchesTheHandAssembledRecord) {
+    PageSpec s;
+    s.objects = {Obj(1), Obj(2, 1, 6)};
+    s.data = {{50, "abcd"}};
+    s.hidden = {7};
+    s.tabOrder = {2, 1};
+
+    TWriterBook book;
+    book.Options.Flags |= kOptRuntimeFile;
+    TWriterPage& page = book.Pages.emplace_back();
+    page.PageId = 1;
+    page.Info.Header.Id = 1;
+    std::strcpy(page.Info.Header.Name, "Seite A");
+    page.Info.Timing.Init(0, 0, 0, 0, 1);
+    page.Background.Kind = 2;
+    page.Background.Color1 = 0x00AA00;
+    page.HiddenObjects.Add(7);
+    page.DBInfo.Name = "REC.DBD";
+    std::memset(page.DBInfo.Columns, 0, sizeof(page.DBInfo.Columns));
+    for (const InfoSpec& o : s.objects) {
+        TWriterObject& w = page.Objects.emplace_back();
+        w.Info.Header.Kind = o.kind;
+        w.Info.Header.Id = o.id;
+        w.Info.Geometry = {{o.l, o.t, o.r, o.b}, o.group};
+        w.Info.Style.Flags = o.styleFlags;
+        auto data = std::make_unique<TPlaceholderData>();
+        data->Tail = "obj";
+        w.Data = std::move(data);
+    }
+    TWriterDataEntry& d = page.DataEntries.emplace_back();
+    d.ObjectId = 50;
+    auto data = std::make_unique<TPlaceholderData>();
+    data->Flags = 0x1234;
+    data->Tail = "abcd";
+    d.Data = std::move(data);
+    page.EnterActions[0] = FixtureAction(11, 0x1);
+    for (int i = 1; i < 4; ++i) page.EnterActions[size_t(i)] = FixtureAction(9, 0x3ECC);
+    for (auto& a : page.LeaveActions) a = FixtureAction(9, 0x3ECC);
+    page.HasMenu = true;
+    page.MenuBarOn = 1;
+    auto item = std::make_unique<TQMVMenuData>();
+    item->Title = "Datei";
+    item->MenuGroup = "1,0";
+    item->Flags = 0;
+    page.MenuItems.push_back(std::move(item));
+    page.HasTabOrder = true;
+    page.TabOrder.Add(2);
+    page.TabOrder.Add(1);
+    page.HasPageOptions = true;
+    TBookStructOptions& o = page.PageOptions;
+    std::memset(o.InfoText, 0, sizeof(o.InfoText));
+    std::strcpy(o.Title, "Seitentitel");
+    o.Flags = 0x100000;
+    o.Geometry = {{0, 0, 320, 240}, 0};
+    o.Background.Kind = 0;
+
+    std::string path;
+    auto f = NewFile(&path);
+    ASSERT_TRUE(WriteRuntimeFile(book, *f, 3, 9));
+    const std::string written = ReadBack(*f);
+    const size_t pageAt = size_t(16 + book.Options.Length);
+    Bytes expected;
+    expected.raw(written.substr(0, pageAt));
+    ASSERT_EQ(AppendPage(expected, s), pageAt);
+    EXPECT_EQ(written.substr(pageAt, expected.size() - pageAt), expected.str().substr(pageAt));
+}
+
+}  // namespace
