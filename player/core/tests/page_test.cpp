@@ -327,3 +327,65 @@ TEST(PageWrite, WriterMatchesTheHandAssembledRecord) {
 }
 
 }  // namespace
+
+#include "core/ObjectFactory.h"
+
+namespace {
+
+// A kind's own record: the base fields, then one extra field.
+class TTestData : public TData {
+public:
+    TData& SetDefaults() override {
+        TData::SetDefaults();
+        Extra = 0;
+        return *this;
+    }
+    void Read(TFile& file) override {
+        const int64_t start = file.Position();
+        TData::Read(file);
+        char tag[3] = {};
+        ReadBytes(tag, 3, file);
+        Extra = tag[0];
+        file.Seek(start + Length);
+    }
+    int Extra = 0;
+};
+
+int gMade = 0;
+TData* CreateTestData() { return new TTestData; }
+TObjectElement* CreateTestObject(TObjectWindow* w, TObjectInfo& info, TData* data) {
+    ++gMade;
+    info.Geometry.Rect.right = info.Geometry.Rect.left + 33;  // factories may change the caller's record
+    return new TObjectElement(w, info, data);
+}
+TObjectElement* RefuseObject(TObjectWindow*, TObjectInfo&, TData*) { return nullptr; }
+
+TEST(Factories, RegisteredKindsReplaceThePlaceholder) {
+    EXPECT_TRUE(IsPlaceholderKind(6));
+    EXPECT_FALSE(RegisterObjectFactory(19, &CreateTestObject));
+    ASSERT_TRUE(RegisterObjectFactory(6, &CreateTestObject));
+    ASSERT_TRUE(RegisterDataFactory(6, &CreateTestData));
+    EXPECT_FALSE(IsPlaceholderKind(6));
+    PageSpec s;
+    s.objects = {Obj(1), Obj(2, 0, 6)};
+    gMade = 0;
+    Loaded p(s);
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(gMade, 1);
+    auto* data = dynamic_cast<TTestData*>(p.manager.FindObject(2)->GetData());
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->Extra, 'o');
+    EXPECT_EQ(p.manager.FindObject(2)->Info.Geometry.Rect.right, 43);
+    EXPECT_EQ(p.manager.FindObject(2)->StoredRect.right, 30) << "the stored rectangle is the one on file";
+
+    ASSERT_TRUE(RegisterObjectFactory(6, &RefuseObject));
+    Loaded refused(s);
+    EXPECT_FALSE(refused.ok) << "a factory that makes no object fails the page";
+    EXPECT_EQ(refused.Ids(), std::vector<int32_t>{1});
+
+    RegisterObjectFactory(6, nullptr);
+    RegisterDataFactory(6, nullptr);
+    EXPECT_TRUE(IsPlaceholderKind(6));
+}
+
+}  // namespace
