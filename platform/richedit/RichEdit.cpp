@@ -173,7 +173,18 @@ int TRichEditControl::CharFromPos(QPoint p) const {
     const QRect fr = FormatRect();
     const QPointF docPoint(p.x() - fr.left(), p.y() - fr.top() + lines[size_t(firstLine_)].top);
     int pos = doc_.documentLayout()->hitTest(docPoint, Qt::FuzzyHit);
-    return std::clamp(pos, 0, TextLength());
+    pos = std::clamp(pos, 0, TextLength());
+    // The hit test answers the nearest boundary; a point on the right half of
+    // a character still means that character.
+    const QTextBlock b = doc_.findBlock(pos);
+    if (b.isValid() && b.layout() && pos > b.position()) {
+        const QTextLine line = b.layout()->lineForTextPosition(pos - b.position());
+        const double left = doc_.documentLayout()->blockBoundingRect(b).left();
+        if (line.isValid() && pos - b.position() > line.textStart() &&
+            docPoint.x() < left + line.cursorToX(pos - b.position()))
+            --pos;
+    }
+    return pos;
 }
 
 int TRichEditControl::FormatRange(QPainter* painter, const QRect& rect, int from, bool render) {

@@ -90,6 +90,20 @@ TEST(RichEdit, CharFromPosFollowsScrollingAndMargins) {
     EXPECT_EQ(c.CharFromPos({6, 7}), c.LineIndex(2));
 }
 
+TEST(RichEdit, CharFromPosGivesTheCharacterUnderThePoint) {
+    plat::TRichEditControl c;
+    c.LoadBytes("{\\rtf1\\fs24 WWWW}");
+    c.SetClientSize(300, 50);
+    c.LineCount();
+    const QTextBlock b = c.Document().begin();
+    const QTextLine line = b.layout()->lineAt(0);
+    for (int i = 0; i < 4; ++i) {
+        const double left = line.cursorToX(i), right = line.cursorToX(i + 1);
+        EXPECT_EQ(c.CharFromPos({int(left) + 1, 5}), i);
+        EXPECT_EQ(c.CharFromPos({int(right) - 1, 5}), i);
+    }
+}
+
 TEST(RichEdit, FormatRangeDrawsWholeLinesInsideTheRectangle) {
     plat::TRichEditControl c;
     c.LoadBytes(ManyLines(20));
