@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 namespace img {
 
@@ -139,9 +140,15 @@ bool TGifWriter::WriteImage(std::FILE* file, const TGifFrame& frame, const plat:
         if (!Put(file, table.data(), table.size())) return false;
     }
     // One byte a pixel in stream order (interlaced: passes 0/8, 4/8, 2/4, 1/2).
-    std::vector<uint8_t> pixels(size_t(w) * size_t(h));
+    std::vector<uint8_t> pixels;
     std::vector<int> order;
-    order.reserve(size_t(h));
+    try {
+        pixels.resize(size_t(w) * size_t(h));
+        order.reserve(size_t(h));
+        if (links_.empty()) links_.resize(size_t(4096) * kLinks);
+    } catch (const std::bad_alloc&) {
+        return Fail();
+    }
     if (frame_.interlaced) {
         const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass)
@@ -195,7 +202,6 @@ void TGifWriter::FlushCodes(std::FILE* f) {
 }
 
 bool TGifWriter::Compress(std::FILE* f, const std::vector<uint8_t>& pixels) {
-    if (links_.empty()) links_.resize(size_t(4096) * kLinks);
     const bool wasFailed = failed_;
     failed_ = false;
     clearCode_ = 1 << minCodeSize_;
