@@ -191,6 +191,8 @@ TEST(BmpFiles, RefusesWhatTheLibraryCannotHold) {
         EXPECT_FALSE(ReadBmpFile(testenv::WriteFile("bad.bmp", c.bytes).string()));
     }
     EXPECT_FALSE(IsBmpFile(testenv::WriteFile("short.bmp", "BM").string()));
+    EXPECT_FALSE(IsBmpFile(testenv::WriteFile("v4.bmp", Bytes().str("BM").zeros(12).u32(108).zeros(104).s).string()));
+    EXPECT_FALSE(IsBmpFile((testenv::Root() / "missing.bmp").string()));
 }
 
 // WriteBmpFile output read by ImageMagick and by ReadBmpFile.
@@ -222,6 +224,32 @@ TEST(BmpFiles, WrittenFilesReadBackThroughImageMagick) {
         EXPECT_TRUE(d.sizeMatch);
         EXPECT_EQ(d.max, 0);
     }
+}
+
+// An RLE8 file made by ImageMagick, expanded by us, against ImageMagick's own decoding.
+TEST(BmpFiles, RleFileFromImageMagickExpandsToItsPixels) {
+    if (!imgtest::HaveProgram("convert")) GTEST_SKIP() << "ImageMagick missing";
+    imgtest::Rgb src;
+    src.w = 37;
+    src.h = 23;
+    for (int y = 0; y < src.h; ++y)
+        for (int x = 0; x < src.w; ++x) {
+            const int i = (x / 5 + 3 * (y / 2)) % 40;  // runs and repeats for the encoder
+            src.px.insert(src.px.end(), {uint8_t(i * 6), uint8_t(255 - i * 5), uint8_t((i * 37) % 256)});
+        }
+    const auto ppm = testenv::Root() / "rle_src.ppm", bmp = testenv::Root() / "rle.bmp";
+    imgtest::WritePpm(ppm, src);
+    ASSERT_EQ(imgtest::Run({"convert", ppm.string(), "-type", "Palette", "-compress", "RLE", "BMP3:" + bmp.string()}), 0);
+    EXPECT_TRUE(IsBmpFile(bmp.string()));
+    HGlobal rle = ReadBmpFile(bmp.string());
+    ASSERT_TRUE(rle);
+    ASSERT_EQ(reinterpret_cast<const BITMAPINFOHEADER*>(rle->Lock())->biCompression, plat::BI_RLE8);
+    imgtest::Seed("dib_util_fuzz/imagemagick_rle8", imgtest::ReadAll(bmp));
+    HGlobal plain = ExpandRleDib(rle.get());
+    ASSERT_TRUE(plain);
+    const imgtest::Diff d = imgtest::Compare(imgtest::FromDib(*plain), src);
+    EXPECT_TRUE(d.sizeMatch);
+    EXPECT_EQ(d.max, 0);
 }
 
 TEST(DibPalettes, TableOrColourCube) {
