@@ -1,10 +1,5 @@
 #include "images/BitmapBase.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -15,29 +10,10 @@ namespace img {
 
 size_t gMaxBlockBytes = plat::kMaxGlobalBlock;
 
-TByteFile::~TByteFile() {
-    if (map_) munmap(map_, mapSize_);
-}
+TByteFile::~TByteFile() = default;
 
 bool TByteFile::Open(const std::string& path) {
-    // A private read-only mapping saves copying the file; pipes and the like are read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && uint64_t(st.st_size) <= gMaxBlockBytes) {
-        void* m = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (m != MAP_FAILED) {
-            ::close(fd);
-            map_ = m;
-            mapSize_ = size_t(st.st_size);
-            data_ = static_cast<const uint8_t*>(m);
-            size_ = mapSize_;
-            pos_ = 0;
-            open_ = true;
-            return true;
-        }
-    }
-    ::close(fd);
+    // Read whole: a mapping would fault if another process cut the file while it loads.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) return false;
     const long len = std::ftell(f.get());

@@ -65,8 +65,6 @@ public:
 
 private:
     std::unique_ptr<uint8_t[]> own_;
-    void* map_ = nullptr;  // read-only mapping of the file, when it could be mapped
-    size_t mapSize_ = 0;
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
     uint64_t pos_ = 0;
