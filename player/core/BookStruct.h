@@ -11,18 +11,24 @@
 #include "core/BookOptions.h"
 #include "core/FontManager.h"
 #include "core/ObjectManager.h"
+#include "core/SysTimeManager.h"
 
 class TObjectWindow;
+
+// A database position asked for by a search dialog.
+struct TDbJumpRequest {
+    int32_t Category = 0, Subcategory = 0, Entry = 0;
+};
 
 // Why a runtime file was not accepted.
 enum class TBookLoadError { None, CannotOpen, BadPageTableMagic, NotRuntimeFile };
 const char* BookLoadErrorText(TBookLoadError e);
 
-class TBookStruct {
+class TBookStruct : public TTimersFriend {
 public:
     // Becomes the current book; no file is opened yet.
     explicit TBookStruct(TObjectWindow* owner = nullptr);
-    virtual ~TBookStruct();
+    ~TBookStruct() override;
     TBookStruct(const TBookStruct&) = delete;
     TBookStruct& operator=(const TBookStruct&) = delete;
 
@@ -57,7 +63,35 @@ public:
     // 2 program folder + data folder, 3 wherever the file is found).
     void ResolveMediaPath(std::string& path, const int16_t* mode = nullptr, std::string* folder = nullptr) const;
 
+    // The whole start of a book: opens the file, shows page 0 (an empty
+    // in-memory page when the book has none), posts the periodic tick and
+    // starts the timer (when AutoTimer). False when the file is not accepted.
+    bool Load(const std::string& fileName, bool nativePath = false);
+    // Another runtime file in the same window, from page 0.
+    bool LoadFile(const std::string& fileName);
+
+    // The dispatcher of the book's timed messages.
+    int HandleMessage(TSysTimeManager* manager, const TSysTimeManagerMsg& msg) override;
+    void Post(int32_t kind, int32_t delay, int32_t lifeTime, int32_t p1 = 0, int32_t p2 = 0, uint32_t object = 0,
+              uint32_t sender = 0);
+
+    // Page changes.
+    bool GoToPage(int n, bool withTransition, const TDbJumpRequest* jump = nullptr);
+    void BuildPage(const TDbJumpRequest* jump);
+    void StartTransition();
+    void SetInitialVisibility();
+    void ScheduleObjectTimes();
+    void QueueEnterActions();
+    void QueueLeaveActions();
+    void ScheduleNextPage();
+    void UpdateMediaBars();
+    bool GoToDBRecord(int32_t category, int32_t subcategory, int32_t entry, bool levelOnly);
+    void NavigateDBRecord(const TSysTimeManagerMsg& msg);
+    void RefreshAfterRestore();
+
 private:
+    void StartEngine();
+    void QueueActions(const std::array<TActionStruct, 4>& list);
     bool Accept(std::unique_ptr<TFile> file, TFile* fonts);
 
 public:
@@ -78,6 +112,13 @@ public:
     std::string ProgramFolder;
     int32_t SequenceIndex = 0;
     int32_t TickPeriod = 125;
+    uint32_t PageStartTime = 0;
+    // The engine and its 10 ms timer (the timer owns the engine).
+    TSysTimeManager* TimeManager = nullptr;
+    std::unique_ptr<TSystemTimer> Timer;
+    bool AutoTimer = true;
+    bool TransitionRunning = false;
+    int32_t TransitionInterval = 55;
 };
 
 // Magic, count and the 8-byte entries of a page table.

@@ -39,12 +39,6 @@ void TObjectElement::CopyData(const TData* d) {
     if (Data) Data->Assign(d);
 }
 
-void TObjectElement::Show(bool /*update*/, bool force) {
-    if (Visible && !force) return;
-    Visible = true;
-}
-
-void TObjectElement::Hide(bool /*erase*/, bool /*update*/) { Visible = false; }
 
 void TObjectElement::Redraw(bool erase) {
     if (!Visible) return;

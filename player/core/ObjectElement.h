@@ -10,6 +10,9 @@
 #include "core/ObjectInfo.h"
 
 class TObjectWindow;
+class QWidget;
+struct TObjectDrawInfo;
+namespace plat { class TDC; }
 
 class TObjectElement {
 public:
@@ -18,7 +21,9 @@ public:
     TObjectElement(const TObjectElement&) = delete;
     TObjectElement& operator=(const TObjectElement&) = delete;
 
-    virtual uintptr_t GetHandle() const { return 0; }
+    // The object's own child window of the page window, or null.
+    virtual QWidget* ChildWidget() const { return nullptr; }
+    virtual uintptr_t GetHandle() const { return reinterpret_cast<uintptr_t>(ChildWidget()); }
     virtual const char* GetName() const { return Name.c_str(); }
     // Takes d over; null resets the current record in place.
     virtual void SetData(TData* d);
@@ -27,6 +32,45 @@ public:
     virtual void Show(bool update, bool force);
     virtual void Hide(bool erase, bool update);
     virtual void Redraw(bool erase);
+    virtual uintptr_t CtlColor(int controlType) { (void)controlType; return 0; }
+    virtual void LButtonDown(uint32_t keys, TPoint p) { (void)keys; (void)p; }
+    virtual void LButtonUp(uint32_t keys, TPoint p) { (void)keys; (void)p; }
+    virtual void LButtonDblClk(uint32_t keys, TPoint p) { (void)keys; (void)p; }
+    virtual void MouseMove(uint32_t keys, TPoint p);
+    virtual void MouseLeave(uint32_t keys, TPoint p) { (void)keys; (void)p; }
+    virtual void KeyDown(int key, int repeat, uint32_t flags) { (void)key; (void)repeat; (void)flags; }
+    virtual bool SysKeyDown(int key, int repeat, uint32_t flags) { (void)key; (void)repeat; (void)flags; return false; }
+    virtual void KeyUp(int key, int repeat, uint32_t flags) { (void)key; (void)repeat; (void)flags; }
+    virtual void Char(int ch, int repeat, uint32_t flags) { (void)ch; (void)repeat; (void)flags; }
+    virtual void Paint(const TObjectDrawInfo& info);
+    virtual void Timer(int id) { (void)id; }
+    virtual void KillFocus(QWidget* next) { (void)next; }
+    // 0 play, 1 stop, 2 pause, 3 to the start, 4 to the end, 5 door, 6 resume, 7 seek and play.
+    virtual void MediaCommand(int command, int32_t param) { (void)command; (void)param; }
+    virtual int32_t GetLength() { return 0; }
+    virtual int32_t GetPosition() { return 0; }
+    virtual void NextFrame() {}
+    virtual void SetContent(const std::string& text);
+    virtual int GetFileCount() { return 0; }
+    virtual bool GetFile(int index, bool& flag, std::string& path) { (void)index; (void)flag; (void)path; return false; }
+    virtual bool GetFileRange(int index, std::string& path, int32_t& first, int32_t& last) {
+        (void)index; (void)path; (void)first; (void)last; return false;
+    }
+    virtual bool IsTransparent() { return false; }
+    // An audio-only media object (sounds keep playing across pages).
+    virtual bool IsAudioOnly() const { return false; }
+    // The page-sequence position of an action button; null for other objects.
+    virtual int32_t* SequenceIndex() { return nullptr; }
+
+    TPoint GetScrollOrigin() const;
+    TRect GetBorderRect() const;
+    bool ContainsPoint(TPoint p) const;
+    bool IntersectsRect(const TRect& r) const;
+    TPoint ToPageCoords(TPoint p) const;
+    // Border frame into dc around r (the object rectangle in dc's coordinates).
+    void DrawFrame(plat::TDC& dc, const TRect& r) const;
+    // Inverting focus frame; origin: the page point of dc's (0, 0).
+    void DrawFocusFrame(plat::TDC& dc, TPoint origin, bool onlyIfFocus) const;
 
     int16_t Kind() const { return Info.Header.Kind; }
     int32_t Id() const { return Info.Header.Id; }

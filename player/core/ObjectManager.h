@@ -16,6 +16,8 @@
 #include "core/ObjectInfo.h"
 
 class TObjectWindow;
+struct TObjectDrawInfo;
+namespace plat { class TDC; }
 class TKeyEntryArrayManager;
 class TDBSpecial;
 
@@ -70,6 +72,35 @@ public:
     TObjectElement* FindObjectByWindow(uintptr_t handle) const;
     void FreeContents();
 
+    // Input routing (points in page coordinates).
+    bool HitTest(TPoint p, TObjectElement*& hit, bool notify);
+    void MouseMove(uint32_t keys, TPoint p);
+    void LButtonDown(uint32_t keys, TPoint p);
+    void LButtonUp(uint32_t keys, TPoint p);
+    void LButtonDblClk(uint32_t keys, TPoint p);
+    void KeyDown(int key, int repeat, uint32_t flags);
+    void SysKeyDown(int key, int repeat, uint32_t flags);
+    void KeyUp(int key, int repeat, uint32_t flags);
+    void Char(int ch, int repeat, uint32_t flags);
+    void DispatchTimer(int id);
+    // isChar: a character rather than a key-down code.
+    bool IsExitKey(int code, bool isChar) const;
+    TObjectElement* NextTabObject();
+    bool IsHiddenOnPage(const TObjectElement& o) const;
+    void PaintObjects(const TObjectDrawInfo& info);
+    // Focus frame of the focus object; origin: the page point of dc's (0, 0).
+    void PaintFrames(plat::TDC& dc, TPoint origin);
+    // Media of the page.
+    void StopMedia(bool all, bool pause);
+    void StopSounds();
+    void StartMedia(TObjectElement& o);
+    void StopObjectMedia(TObjectElement& o);
+
+    struct TDrag {
+        bool Active = false;
+        TPoint Start{};
+    } Drag;
+
     std::vector<std::unique_ptr<TObjectElement>> Objects;
     std::vector<std::unique_ptr<TObjectElement>> Clipboard;
     bool KeyMoveActive = false;
@@ -102,6 +133,7 @@ public:
     int32_t HoverObjectId = -1;
 
 private:
+    void MoveFocusFrame(TObjectElement* from, TObjectElement* to);
     // Offsets of a table after its stored position: each corrected by
     // (tableOffset - stored position). False when the file cannot hold them.
     bool ReadEntryOffsets(int32_t tableOffset, int count, std::vector<int64_t>& offsets);

@@ -108,6 +108,13 @@ void TSysTimeManager::RemoveIf(Pred pred) {
     enabled_ = saved;
 }
 
+bool TSysTimeManager::HasKind(int32_t kind) const {
+    for (const Queue* q : {&active_, &incoming_})
+        for (const auto& m : *q)
+            if (m->Kind == kind) return true;
+    return false;
+}
+
 void TSysTimeManager::RemoveReceiver(TTimersFriend* receiver) {
     RemoveIf([receiver](const TSysTimeManagerMsg& m) { return m.Receiver == receiver; });
     std::erase_if(incoming_, [receiver](const std::unique_ptr<TSysTimeManagerMsg>& m) { return m->Receiver == receiver; });

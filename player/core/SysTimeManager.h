@@ -70,6 +70,8 @@ public:
     // First message of the kind at or after start (0 when start < 1).
     bool FindNext(int32_t kind, int& start, TSysTimeManagerMsg& found);
 
+    // A message of the kind waits in either queue.
+    bool HasKind(int32_t kind) const;
     size_t ActiveCount() const { return active_.size(); }
     size_t IncomingCount() const { return incoming_.size(); }
     bool Enabled() const { return enabled_ != 0; }
