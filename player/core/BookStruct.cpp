@@ -271,9 +271,12 @@ void TBookStruct::ResolveMediaPath(std::string& path, const int16_t* mode, std::
     if (path.empty() || path.size() >= 260) return;
     const int16_t m = mode ? *mode : Options.PathMode;
     const std::string& runtimePath = NativePath ? std::string() : FileName;
+    // Only a real drive prefix is replaced; a relative name is left alone.
+    auto hasDrive = [](const std::string& p) { return p.size() >= 2 && p[1] == ':'; };
     if (m == 1) {
-        if (!runtimePath.empty()) path[0] = runtimePath[0];
-        else if (!ProgramFolder.empty()) path[0] = ProgramFolder[0];
+        if (!hasDrive(path)) return;
+        if (hasDrive(runtimePath)) path[0] = runtimePath[0];
+        else if (runtimePath.empty() && hasDrive(ProgramFolder)) path[0] = ProgramFolder[0];
     } else if (m == 2) {
         const TSplitPath p = SplitWindowsPath(path);
         std::string dataFolder = Options.DataFolder;
@@ -286,10 +289,12 @@ void TBookStruct::ResolveMediaPath(std::string& path, const int16_t* mode, std::
         const TSplitPath book = SplitWindowsPath(runtimePath);
         std::string tried = path;
         if (book.Drive.empty()) return;
-        tried[0] = book.Drive[0];
-        if (plat::IsFile(tried)) {
-            path = tried;
-            return;
+        if (hasDrive(path)) {
+            tried[0] = book.Drive[0];
+            if (plat::IsFile(tried)) {
+                path = tried;
+                return;
+            }
         }
         const TSplitPath p = SplitWindowsPath(path);
         tried = book.Drive + book.Folder + p.Name + p.Ext;

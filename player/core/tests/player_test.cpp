@@ -14,6 +14,7 @@
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
 #include "core/Startup.h"
+#include "fs/Drives.h"
 #include "fs/Folders.h"
 #include "fs/Path.h"
 #include "sys/Clock.h"
@@ -386,6 +387,38 @@ TEST_F(Player, KeyFilterGivesExitKeysToThePageOutsideDialogsOnly) {
     press(page, Qt::Key_Escape);
     EXPECT_EQ(quits, 1);
     qApp->removeEventFilter(&filter);
+}
+
+TEST(MediaPaths, ModesOnTheDriveTable) {
+    const auto e = testenv::MakeDir("drive-e");
+    const auto c = testenv::MakeDir("drive-c");
+    plat::SetDriveRoot('E', e);
+    plat::SetDriveRoot('C', c);
+    testenv::WriteFile("drive-e/PRES/A.BMP", "x");
+    testenv::WriteFile("drive-e/PRES/B.BMP", "x");
+    testenv::WriteFile("drive-e/OTHER/B.BMP", "x");
+    testenv::WriteFile("drive-c/KEEP/K.BMP", "x");
+    TBookStruct book;
+    book.FileName = "E:\\PRES\\BOOK.ZQV";
+    book.ProgramFolder = "D:\\PLAYER\\";
+    struct Case { std::string in; int16_t mode; std::string out; };
+    const Case cases[] = {
+        {"C:\\MEDIA\\A.AVI", 1, "E:\\MEDIA\\A.AVI"},
+        {"MEDIA\\A.AVI", 1, "MEDIA\\A.AVI"},             // no drive: unchanged
+        {"C:\\X\\CLIP.AVI", 2, "D:\\PLAYER\\DATA\\CLIP.AVI"},
+        {"C:\\KEEP\\K.BMP", 3, "C:\\KEEP\\K.BMP"},       // exists: kept
+        {"C:\\PRES\\A.BMP", 3, "E:\\PRES\\A.BMP"},       // same folder on the book's drive
+        {"C:\\OTHER\\A.BMP", 3, "E:\\PRES\\A.BMP"},      // else the book's folder
+        {"C:\\OTHER\\B.BMP", 3, "E:\\OTHER\\B.BMP"},     // the drive wins over the folder
+        {"C:\\NONE\\Z.BMP", 3, "C:\\NONE\\Z.BMP"},       // found nowhere: unchanged
+    };
+    for (const Case& k : cases) {
+        std::string path = k.in;
+        book.ResolveMediaPath(path, &k.mode, nullptr);
+        EXPECT_EQ(path, k.out) << k.in << " mode " << k.mode;
+    }
+    plat::ClearDriveRoot('E');
+    plat::ClearDriveRoot('C');
 }
 
 TEST(Autostart, ChoosesByColourDepth) {
