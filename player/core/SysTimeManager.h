@@ -11,7 +11,6 @@ class TSysTimeManager;
 
 class TTimersFriend;
 
-#pragma pack(push, 1)
 struct TSysTimeManagerMsg {
     TTimersFriend* Receiver = nullptr;
     int8_t Priority = 0;
@@ -25,7 +24,6 @@ struct TSysTimeManagerMsg {
     uint32_t Param1 = 0;  // object handles are matched by RemoveObjectMsgs
     uint32_t Param2 = 0;
 };
-#pragma pack(pop)
 
 // Queue order: lower priority first, then older time stamp (both signed).
 bool operator<(const TSysTimeManagerMsg& a, const TSysTimeManagerMsg& b);
