@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "core/BookStruct.h"
 #include "core/DrawInfo.h"
@@ -144,9 +145,16 @@ void TObjectWindow::ApplyWindowOptions(const TBookStructOptions& q) {
     const plat::ScreenMetrics s = plat::GetScreenMetrics();
     const TRect& r = q.Geometry.Rect;
     TRect place = CentredFrameRect(r.Width(), r.Height(), s.width, s.height);
-    if (q.Flags & kOptFitWorkArea) place = s.workArea;
+    if ((q.Flags & kOptFitWorkArea) && !s.workArea.IsEmpty()) place = s.workArea;
+    // Popup unless a caption is asked for; a shaped window never has one.
+    Qt::WindowFlags flags = Qt::Window;
+    if ((q.Flags & 0x40000) || !(q.Flags & 0x8)) flags |= Qt::FramelessWindowHint;
+    if ((q.Flags & 0x4000) && !(q.Flags & 0x40)) flags |= Qt::WindowStaysOnTopHint;
+    const bool shown = frame->isVisible();
+    if (frame->windowFlags() != flags) frame->setWindowFlags(flags);
     frame->setGeometry(place.left, place.top, place.Width(), place.Height());
-    if (q.Title[0]) frame->setWindowTitle(plat::FromCp1252(q.Title));
+    frame->setWindowTitle(plat::FromCp1252(std::string(q.Title, strnlen(q.Title, sizeof(q.Title)))));
+    if (shown) frame->show();
 }
 
 bool TObjectWindow::MainFrameMinimised() const {

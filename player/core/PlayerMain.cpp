@@ -60,6 +60,10 @@ int main(int argc, char** argv) {
     plat::SetProgramMedium(std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()));
     plat::InstallFontSubstitutions();
     RegisterBookActions();
+    SetWorkAreaQuery([](TRect& area) {
+        area = plat::GetScreenMetrics().workArea;
+        return !area.IsEmpty();
+    });
 
     const plat::ScreenMetrics screen = plat::GetScreenMetrics();
     std::string programFolder = plat::ProgramFolder();

@@ -246,6 +246,32 @@ TEST_F(Player, ObjectTimesShowAndHide) {
     EXPECT_TRUE(page.FindObject(3)->Visible);
 }
 
+TEST_F(Player, ObjectsScaleWhenEitherFactorDiffers) {
+    struct Case { TRect area; TRect expected; };
+    const Case cases[] = {
+        {{0, 0, 1280, 480}, {200, 50, 400, 150}},  // x only
+        {{0, 0, 640, 960}, {100, 100, 200, 300}},  // y only
+        {{0, 0, 640, 480}, {100, 50, 200, 150}},   // none
+    };
+    for (const Case& c : cases) {
+        SetWorkAreaQuery([&](TRect& a) { a = c.area; return true; });
+        TBookStruct& b = Open(R"({"options": {"Flags": "0x100002", "Rect": [0, 0, 640, 480]}, "pages": [
+            {"PageId": 1, "options": {"Flag": 0},
+             "objects": [{"Kind": 1, "Id": 1, "Rect": [100, 50, 200, 150], "StyleFlags": "0x184"}]}]})");
+        const TRect r = b.PageManager->FindObject(1)->Info.Geometry.Rect;
+        EXPECT_EQ(r.left, c.expected.left) << c.area.right;
+        EXPECT_EQ(r.top, c.expected.top) << c.area.right;
+        EXPECT_EQ(r.right, c.expected.right) << c.area.right;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.area.right;
+    }
+    // A page of zero size is not scaled.
+    SetWorkAreaQuery([](TRect& a) { a = {0, 0, 1280, 960}; return true; });
+    TBookStruct& b = Open(R"({"options": {"Flags": "0x100002", "Rect": [0, 0, 0, 480]}, "pages": [
+        {"PageId": 1, "options": {"Flag": 0}, "objects": [{"Kind": 1, "Id": 1, "Rect": [100, 50, 200, 150]}]}]})");
+    EXPECT_EQ(b.PageManager->FindObject(1)->Info.Geometry.Rect.left, 100);
+    SetWorkAreaQuery(nullptr);
+}
+
 TEST_F(Player, EmptyBookGetsAPageInMemoryOnly) {
     const auto path = MakeBookFile("empty.zqv", R"({"pages": []})");
     const auto before = std::filesystem::file_size(path);
