@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -270,6 +271,24 @@ TEST_F(Player, ObjectsScaleWhenEitherFactorDiffers) {
         {"PageId": 1, "options": {"Flag": 0}, "objects": [{"Kind": 1, "Id": 1, "Rect": [100, 50, 200, 150]}]}]})");
     EXPECT_EQ(b.PageManager->FindObject(1)->Info.Geometry.Rect.left, 100);
     SetWorkAreaQuery(nullptr);
+}
+
+TEST_F(Player, FontsOfTheBookAreRemovedWhenItCloses) {
+    std::string ttf;
+    for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf",
+                          "/usr/share/fonts/truetype/liberation/LiberationMono-Bold.ttf"})
+        if (std::filesystem::exists(p)) {
+            ttf = p;
+            break;
+        }
+    if (ttf.empty()) GTEST_SKIP() << "no TrueType file of the installed font packages";
+    TBookStruct& b = Open(R"({"fonts": [{"Face": "Buchschrift", "File": ")" + ttf + R"("}], "pages": [{"PageId": 1}]})");
+    ASSERT_EQ(b.FontManager.Entries.size(), 1u);
+    const int handle = b.FontManager.Entries[0].RegisteredId;
+    ASSERT_GE(handle, 0);
+    EXPECT_FALSE(QFontDatabase::applicationFontFamilies(handle).isEmpty());
+    window.reset();
+    EXPECT_TRUE(QFontDatabase::applicationFontFamilies(handle).isEmpty());
 }
 
 TEST_F(Player, EmptyBookGetsAPageInMemoryOnly) {
