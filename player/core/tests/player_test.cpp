@@ -355,6 +355,30 @@ TEST_F(Player, ClicksReachThePageWithTheScrollOffset) {
     (void)page;
 }
 
+TEST_F(Player, DraggingTheFrameByTheBackground) {
+    QWidget frame;
+    frame.setGeometry(100, 100, 640, 480);
+    const auto path = MakeBookFile("drag.zqv", R"({"options": {"Flags": "0x80002"}, "pages": [{"PageId": 1, "objects": [
+        {"Kind": 6, "Id": 1, "Rect": [0, 0, 100, 100], "Timing": {"Flags": 1}},
+        {"Kind": 1, "Id": 2, "Rect": [200, 0, 300, 100], "Timing": {"Flags": 1}}]}]})");
+    auto* page = new TObjectWindow(path.string(), true, &frame);
+    page->setGeometry(0, 0, 640, 480);
+    ASSERT_TRUE(page->SetupWindow(false));
+    TObjectManager& m = *page->Book()->PageManager;
+    Run(20);
+    m.LButtonDown(1, {50, 50});  // a button never drags
+    EXPECT_FALSE(m.Drag.Active);
+    m.LButtonUp(0, {50, 50});
+    m.LButtonDown(1, {250, 50});  // a picture does
+    EXPECT_TRUE(m.Drag.Active);
+    m.LButtonUp(0, {270, 80});
+    EXPECT_FALSE(m.Drag.Active);
+    EXPECT_EQ(frame.frameGeometry().topLeft() - QPoint(100, 100), QPoint(20, 30));
+    m.LButtonDown(1, {500, 400});  // so does the empty page
+    EXPECT_TRUE(m.Drag.Active);
+    m.LButtonUp(0, {500, 400});
+}
+
 TEST_F(Player, TabWalksVisibleObjectsOfTheTabOrder) {
     TObjectManager& page = *Open(kInputPage).PageManager;
     Run(20);
