@@ -178,6 +178,37 @@ TEST_F(Player, OneTickChainAcrossPageChanges) {
     EXPECT_LE(b.PageManager->RestTicks, 8);
 }
 
+TEST_F(Player, TransitionRunsBeforeTheNewPageIsBuilt) {
+    TBookStruct& b = Open(R"({"options": {"Flags": "0x82"}, "pages": [
+        {"PageId": 1, "info": {"Transition": 4, "Timing": {"TimeBase": 100, "Phases": [0, 0, 0, 3]}}},
+        {"PageId": 2}]})");
+    std::vector<std::string> log;
+    int steps = 0;
+    PlayerServices().StartTransition = [&](QWidget*, uint8_t effect, int32_t ms) {
+        log.push_back("start " + std::to_string(effect) + " " + std::to_string(ms));
+        return 100;
+    };
+    PlayerServices().StepTransition = [&] { return ++steps < 3; };
+    PlayerServices().EndTransition = [&] { log.push_back("end"); };
+    Run(20);
+    b.GoToPage(1, true);
+    EXPECT_FALSE(b.PageManager->Active);  // still the page being left
+    Run(250);
+    EXPECT_FALSE(b.PageManager->Active);
+    Run(200);
+    EXPECT_TRUE(b.PageManager->Active);
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(log, (std::vector<std::string>{"end", "start 4 300", "end"}));
+
+    // Without a transition library the page is built at once after the start.
+    PlayerServices().StartTransition = nullptr;
+    b.GoToPage(0, true);
+    Run(20);
+    b.GoToPage(1, true);
+    Run(30);
+    EXPECT_TRUE(b.PageManager->Active);
+}
+
 TEST_F(Player, EnterAndLeaveActions) {
     TBookStruct& b = Open(R"({"pages": [
         {"PageId": 1, "enter": [{"Code": 7, "Param": 11, "Enabled": true}],
