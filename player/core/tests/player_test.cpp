@@ -561,6 +561,37 @@ TEST(Autostart, IniPicksTheFileForTheScreenSize) {
     EXPECT_FALSE(ReadAutostart(program + "NIX\\", plat::ScreenMetrics{}).IniExists);
 }
 
+TEST(Startup, MediaChecksAskWithTheIniTexts) {
+    testenv::WriteFile("checks/QMVRUN32.INI",
+                       "[MESSAGES]\r\nNOWAVE=Keine Soundkarte!\r\nNOMIDI=\r\nNOHIGHCOLOR=Zu wenige Farben\r\n");
+    const std::string ini = plat::ToWindowsPath(testenv::Root() / "checks" / "QMVRUN32.INI");
+    plat::ScreenMetrics deep;
+    deep.colorBits = 32;
+    plat::ScreenMetrics flat = deep;
+    flat.colorBits = 8;
+    struct Case { bool wave, midi; plat::ScreenMetrics screen; std::vector<int> answers; size_t boxes; bool goesOn; };
+    const Case cases[] = {
+        {true, true, deep, {}, 0, true},
+        {false, true, deep, {plat::IDOK}, 1, true},
+        {false, true, deep, {plat::IDCANCEL}, 1, false},
+        {true, false, deep, {}, 0, true},              // empty text: no message
+        {false, false, flat, {plat::IDOK, plat::IDOK}, 2, true},
+    };
+    for (const Case& c : cases) {
+        plat::MessageBoxResponder boxes;
+        boxes.Answer(c.answers);
+        TMediaProbe probe;
+        probe.Wave = c.wave;
+        probe.Midi = c.midi;
+        EXPECT_EQ(RunMediaChecks(ini, probe, c.screen, "D:\\"), c.goesOn);
+        ASSERT_EQ(boxes.Calls().size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(boxes.Calls()[0].text, "Keine Soundkarte!");
+            EXPECT_EQ(boxes.Calls()[0].flags & plat::MB_TYPEMASK, plat::MB_OKCANCEL);
+        }
+    }
+}
+
 TEST(Startup, FrameGeometry) {
     struct Case { int w, h, sw, sh; TRect expected; };
     const Case cases[] = {
