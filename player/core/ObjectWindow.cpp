@@ -155,6 +155,13 @@ void TObjectWindow::ApplyWindowOptions(const TBookStructOptions& q) {
     frame->setGeometry(place.left, place.top, place.Width(), place.Height());
     frame->setWindowTitle(plat::FromCp1252(std::string(q.Title, strnlen(q.Title, sizeof(q.Title)))));
     if (shown) frame->show();
+    // The desk window behind the frame, or none.
+    if (q.Flags & 0x40) {
+        OpenDeskWindow(q.Background, q.Flags & 0x4000);
+        frame->raise();
+    } else {
+        CloseDeskWindow();
+    }
 }
 
 bool TObjectWindow::MainFrameMinimised() const {
@@ -286,4 +293,72 @@ bool TPageKeyFilter::eventFilter(QObject* target, QEvent* e) {
     if (vk != 9 && !book->PageManager->IsExitKey(vk, false)) return false;
     book->PageManager->KeyDown(vk, 1, 0);
     return true;
+}
+
+namespace {
+class TDeskFrameWindow : public plat::TBufferedWidget {
+public:
+    explicit TDeskFrameWindow(const TBackground& background) : background_(background) {
+        setObjectName("TDeskFrameWindow");
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    }
+    void SetBackground(const TBackground& b) {
+        background_ = b;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        {
+            plat::TDC dc(Buffer());
+            background_.Paint(dc, plat::TRect{0, 0, width(), height()}, {0, 0}, false);
+        }
+        plat::TBufferedWidget::paintEvent(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        TBookStruct* book = CurrentBook();
+        if (!book || !book->PageManager) return;
+        ModifierKeys() = ModifiersOf(e->modifiers());
+        const int vk = VirtualKeyOf(e->key(), e->modifiers());
+        if (book->PageManager->IsExitKey(vk, false)) QuitPresentation(book);
+        else book->PageManager->KeyDown(vk, 1, 0);
+    }
+    void mousePressEvent(QMouseEvent*) override {
+        if (CurrentBook()) QuitPresentation(CurrentBook());
+    }
+
+private:
+    TBackground background_;
+};
+
+TDeskFrameWindow*& Desk() {
+    static TDeskFrameWindow* desk = nullptr;
+    return desk;
+}
+}  // namespace
+
+void OpenDeskWindow(const TBackground& background, bool topmost) {
+    if (Desk()) {
+        Desk()->SetBackground(background);
+    } else {
+        Desk() = new TDeskFrameWindow(background);
+        PlayerWindows().Desk = Desk();
+        PlayerWindows().CloseDesk = [] { CloseDeskWindow(); };
+    }
+    Desk()->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+    Desk()->showMaximized();
+    if (PlayerWindows().Frame) {
+        PlayerWindows().Frame->show();
+        PlayerWindows().Frame->raise();
+    }
+}
+
+void CloseDeskWindow() {
+    if (!Desk()) return;
+    TDeskFrameWindow* desk = Desk();
+    Desk() = nullptr;
+    PlayerWindows().Desk = nullptr;
+    desk->hide();
+    desk->deleteLater();
+    if (PlayerWindows().Frame) PlayerWindows().Frame->show();
 }

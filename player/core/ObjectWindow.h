@@ -93,5 +93,11 @@ private:
     TObjectWindow* page_;
 };
 
+// The full-screen window behind the frame, painted with a book background;
+// a click or an exit key on it ends the presentation. Opening one that is
+// open changes its background.
+void OpenDeskWindow(const TBackground& background, bool topmost);
+void CloseDeskWindow();
+
 // Frame geometry of a page of w x h: centred on the screen, clipped to it.
 TRect CentredFrameRect(int32_t w, int32_t h, int32_t sw, int32_t sh);

@@ -1,8 +1,6 @@
 // QMVRUN: the presentation player.
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QAbstractButton>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -21,38 +19,6 @@
 #include "sys/MessageBox.h"
 #include "text/QtText.h"
 
-namespace {
-// The full-screen window behind the frame, painted with the book's background.
-class TDeskFrameWindow : public plat::TBufferedWidget {
-public:
-    explicit TDeskFrameWindow(const TBackground& background) : background_(background) {
-        setObjectName("TDeskFrameWindow");
-        setWindowFlags(Qt::FramelessWindowHint);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* e) override {
-        {
-            plat::TDC dc(Buffer());
-            background_.Paint(dc, plat::TRect{0, 0, width(), height()}, {0, 0}, false);
-        }
-        plat::TBufferedWidget::paintEvent(e);
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        TBookStruct* book = CurrentBook();
-        if (!book || !book->PageManager) return;
-        const int vk = VirtualKeyOf(e->key(), e->modifiers());
-        if (book->PageManager->IsExitKey(vk, false)) QuitPresentation(book);
-        else book->PageManager->KeyDown(vk, 1, 0);
-    }
-    void mousePressEvent(QMouseEvent*) override {
-        if (CurrentBook()) QuitPresentation(CurrentBook());
-    }
-
-private:
-    TBackground background_;
-};
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -125,18 +91,8 @@ int main(int argc, char** argv) {
     layout->addWidget(page);
     PlayerWindows().Frame = &frame;
 
-    std::unique_ptr<TDeskFrameWindow> desk;
     const bool noDesk = pre.FirstPageHasOptions && !(pre.FirstPageFlags & 0x40);
-    if ((o.Flags & 0x40) && !noDesk) {
-        desk = std::make_unique<TDeskFrameWindow>(o.Background);
-        if (o.Flags & 0x4000) desk->setWindowFlag(Qt::WindowStaysOnTopHint);
-        desk->showMaximized();
-        PlayerWindows().Desk = desk.get();
-        PlayerWindows().CloseDesk = [&desk] {
-            PlayerWindows().Desk = nullptr;
-            if (desk) desk->hide();
-        };
-    }
+    if ((o.Flags & 0x40) && !noDesk) OpenDeskWindow(o.Background, o.Flags & 0x4000);
 
     if (autostart.IniExists &&
         !RunMediaChecks(programFolder + "QMVRUN32.INI", ProbeMedia(), screen, programFolder))
@@ -149,5 +105,6 @@ int main(int argc, char** argv) {
     app.installEventFilter(&filter);
     const int result = app.exec();
     app.removeEventFilter(&filter);
+    CloseDeskWindow();
     return result;
 }

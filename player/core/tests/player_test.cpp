@@ -410,6 +410,27 @@ TEST_F(Player, DraggingTheFrameByTheBackground) {
     m.LButtonUp(0, {500, 400});
 }
 
+TEST_F(Player, DeskWindowFollowsThePagesOptions) {
+    QWidget frame;
+    PlayerWindows().Frame = &frame;
+    const auto path = MakeBookFile("desk.zqv", R"({"options": {"Flags": "0x42"}, "pages": [
+        {"PageId": 1, "options": {"Flags": "0x42", "Rect": [0, 0, 320, 200]}},
+        {"PageId": 2, "options": {"Flags": "0x2", "Rect": [0, 0, 320, 200]}},
+        {"PageId": 3}]})");
+    auto* page = new TObjectWindow(path.string(), true, &frame);
+    ASSERT_TRUE(page->SetupWindow(false));
+    EXPECT_NE(PlayerWindows().Desk, nullptr);
+    page->Book()->GoToPage(1, false);
+    EXPECT_EQ(PlayerWindows().Desk, nullptr);
+    page->Book()->GoToPage(2, false);  // the book's options apply again
+    EXPECT_NE(PlayerWindows().Desk, nullptr);
+    QuitPresentation(page->Book());
+    EXPECT_EQ(PlayerWindows().Desk, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(quits, 1);
+    PlayerWindows() = TPlayerWindows{};
+}
+
 TEST_F(Player, TabWalksVisibleObjectsOfTheTabOrder) {
     TObjectManager& page = *Open(kInputPage).PageManager;
     Run(20);
