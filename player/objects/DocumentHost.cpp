@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "core/BookStruct.h"
+#include "core/ObjectWindow.h"
 #include "foundation/controls/BitmapScrollBar.h"
 #include "gdi/Gdi.h"
 #include "text/QtText.h"
@@ -32,18 +33,28 @@ std::vector<std::string> TDocumentHost::ReadPageNames() {
     return names;
 }
 
-void TDocumentHost::PostToBook(TSysTimeManagerMsg&) {}
+void TDocumentHost::PostToBook(TSysTimeManagerMsg& msg) {
+    TBookStruct* book = CurrentBook();
+    if (!book || !book->TimeManager) return;
+    msg.Receiver = book;
+    book->TimeManager->Post(msg);
+}
 
 void TDocumentHost::GoToDBRecord(int, int, int, bool) {}
+
+bool TDocumentHost::VersionBelow(uint8_t major, uint8_t minor) {
+    TBookStruct* book = CurrentBook();
+    return book && book->VersionBelow(major, minor);
+}
 
 std::string TDocumentHost::AppTitle() {
     const QString name = QCoreApplication::applicationName();
     return name.isEmpty() ? std::string("QMVRUN") : plat::ToCp1252(name);
 }
 
-// The page window's services need the player's host; alone the objects have no window.
-QWidget* TDocumentHost::PageWidget(TObjectWindow*) { return nullptr; }
-plat::TPoint TDocumentHost::ScrollOrigin(TObjectWindow*) { return {}; }
+QWidget* TDocumentHost::PageWidget(TObjectWindow* page) { return page; }
+plat::TPoint TDocumentHost::ScrollOrigin(TObjectWindow* page) { return page ? page->ScrollOrigin() : plat::TPoint{}; }
+// The other page-window services need the player's host.
 std::unique_ptr<plat::TDC> TDocumentHost::PageClientDC(TObjectWindow*) { return nullptr; }
 std::unique_ptr<TScrollOwner> TDocumentHost::MakeScrollOwner(TObjectWindow*, std::function<void(uint32_t)>) {
     return nullptr;

@@ -1,5 +1,11 @@
 #include "ObjectKinds.h"
 
+#include "Button.h"
 #include "TextDoc.h"
+#include "TextObject.h"
 
-void RegisterObjectKinds() { RegisterTextDocKinds(); }
+void RegisterObjectKinds() {
+    RegisterTextKinds();
+    RegisterButtonKinds();
+    RegisterTextDocKinds();
+}

@@ -1,0 +1,141 @@
+#include "PicDlg.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "foundation/SysInfo.h"
+#include "gdi/Gdi.h"
+#include "images/LoadImage.h"
+#include "sys/Clock.h"
+#include "sys/Screen.h"
+#include "sys/Timer.h"
+
+namespace {
+int Units(int pixels) { return pixels <= 0 ? 0 : (pixels + kPicDlgScrollUnit - 1) / kPicDlgScrollUnit; }
+}  // namespace
+
+TPicDlgLayout LayoutPicDlg(int W, int H, int w, int h, bool coversScreen, uint32_t closeTime) {
+    TPicDlgLayout l;
+    int rangeX, rangeY;
+    if (closeTime != 0 || !coversScreen) {
+        const int c = std::min(W, w), e = std::min(H, h);
+        l.Window = {(W - c) / 2, (H - e) / 2, (W - c) / 2 + c, (H - e) / 2 + e};
+        rangeX = w - c;
+        rangeY = h - e;
+    } else {
+        l.Window = {0, 0, W, H};
+        rangeX = w - W;
+        rangeY = h - H;
+        l.PictureAt = {w < W ? (W - w) / 2 : 0, h < H ? (H - h) / 2 : 0};
+    }
+    l.RangeX = Units(rangeX);
+    l.RangeY = Units(rangeY);
+    l.HScroll = l.RangeX != 0;
+    l.VScroll = l.RangeY != 0;
+    return l;
+}
+
+TPicDlg::TPicDlg(QWidget* parent, const plat::TDib* picture, bool coversScreen, plat::COLORREF colour)
+    : QDialog(parent), picture_(picture), coversScreen_(coversScreen), colour_(colour) {
+    Build();
+}
+
+TPicDlg::TPicDlg(QWidget* parent, const std::string& fileName, uint32_t closeTime)
+    : QDialog(parent), closeTime_(closeTime) {
+    const std::string path = GlobalInfo().ProgramFolder + fileName;
+    if (plat::HGlobal block = img::LoadImageAsDib(path)) {
+        owned_ = std::make_unique<plat::TDib>(std::move(block));
+        picture_ = owned_.get();
+    }
+    Build();
+}
+
+TPicDlg::~TPicDlg() = default;
+
+void TPicDlg::Build() {
+    setObjectName(QString::number(IDD_PICDLG));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setModal(true);
+    // Esc and Enter end the dialog through these two hidden buttons.
+    auto* cancel = new QPushButton(this);
+    cancel->setObjectName("2");
+    cancel->hide();
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* ok = new QPushButton(this);
+    ok->setObjectName("1");
+    ok->setDefault(true);
+    ok->hide();
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    area_ = new QScrollArea(this);
+    area_->setFrameShape(QFrame::NoFrame);
+    area_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    area_->setWidgetResizable(false);
+}
+
+bool TPicDlg::TimerRunning() const { return timer_ && timer_->IsActive(); }
+
+void TPicDlg::SetupWindow() {
+    if (setUp_) return;
+    setUp_ = true;
+    if (!picture_ || !picture_->HasBlock() || !picture_->Valid()) {
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return;
+    }
+    const plat::ScreenMetrics screen = plat::GetScreenMetrics();
+    layout_ = LayoutPicDlg(screen.width, screen.height, picture_->Width(), picture_->Height(), coversScreen_,
+                           closeTime_);
+    const plat::TRect& r = layout_.Window;
+    setGeometry(r.left, r.top, r.Width(), r.Height());
+    area_->setGeometry(0, 0, r.Width(), r.Height());
+    const bool covering = coversScreen_ && closeTime_ == 0;
+    if (covering) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, plat::ToQColor(colour_));
+        setPalette(pal);
+        setAutoFillBackground(true);
+        area_->viewport()->setAutoFillBackground(false);
+        area_->setStyleSheet("background: transparent");
+    }
+    auto* label = new QLabel;
+    label->setPixmap(QPixmap::fromImage(plat::DibToImage(*picture_)));
+    label->setFixedSize(picture_->Width(), picture_->Height());
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    area_->setWidget(label);
+    area_->setHorizontalScrollBarPolicy(layout_.HScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    area_->setVerticalScrollBarPolicy(layout_.VScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    area_->horizontalScrollBar()->setSingleStep(kPicDlgScrollUnit);
+    area_->verticalScrollBar()->setSingleStep(kPicDlgScrollUnit);
+    if (covering) {
+        // The picture stands centred; the rest of the window shows the colour.
+        const plat::TPoint at = layout_.PictureAt;
+        area_->setGeometry(at.x, at.y, std::min(r.Width() - at.x, picture_->Width() + (layout_.VScroll ? 20 : 0)),
+                           std::min(r.Height() - at.y, picture_->Height() + (layout_.HScroll ? 20 : 0)));
+    }
+    if (closeTime_ != 0) {
+        startTime_ = plat::GetTickCount();
+        timer_ = std::make_unique<plat::Timer>([this] { TimerTick(); });
+        timer_->Start(kPicDlgTimerPeriod);
+    }
+}
+
+void TPicDlg::TimerTick() {
+    if (closeTime_ == 0 || plat::GetTickCount() - startTime_ < closeTime_) return;
+    if (timer_) timer_->Stop();
+    QTimer::singleShot(0, this, &QDialog::reject);
+}
+
+void TPicDlg::showEvent(QShowEvent* e) {
+    SetupWindow();
+    QDialog::showEvent(e);
+}
+
+void TPicDlg::mousePressEvent(QMouseEvent* e) {
+    e->accept();
+    QTimer::singleShot(0, this, &QDialog::reject);
+}

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollArea>
+
+#include "gdi/Gdi.h"
+#include "images/objects/PicDlg.h"
+#include "sys/Clock.h"
+#include "sys/Screen.h"
+
+TEST(PicDlgLayout, WindowedAndCoveringForms) {
+    struct Case {
+        int picW, picH;
+        bool covers;
+        uint32_t closeTime;
+        plat::TRect window;
+        plat::TPoint at;
+        int rangeX, rangeY;
+    };
+    const Case cases[] = {
+        {300, 200, false, 0, {362, 284, 662, 484}, {0, 0}, 0, 0},
+        {1600, 500, false, 0, {0, 134, 1024, 634}, {0, 0}, 29, 0},  // 576 pixels = 29 units
+        {640, 480, true, 0, {0, 0, 1024, 768}, {192, 144}, 0, 0},
+        {640, 480, true, 2000, {192, 144, 832, 624}, {0, 0}, 0, 0},  // timed: the windowed form
+        {2000, 1000, true, 0, {0, 0, 1024, 768}, {0, 0}, 49, 12},
+    };
+    for (const Case& c : cases) {
+        const TPicDlgLayout l = LayoutPicDlg(1024, 768, c.picW, c.picH, c.covers, c.closeTime);
+        EXPECT_EQ(l.Window, c.window) << c.picW << "x" << c.picH;
+        EXPECT_EQ(l.PictureAt.x, c.at.x);
+        EXPECT_EQ(l.PictureAt.y, c.at.y);
+        EXPECT_EQ(l.RangeX, c.rangeX);
+        EXPECT_EQ(l.RangeY, c.rangeY);
+        EXPECT_EQ(l.HScroll, c.rangeX != 0);
+        EXPECT_EQ(l.VScroll, c.rangeY != 0);
+    }
+}
+
+TEST(PicDlg, PlacedOnTheScreenAndClosedByAClick) {
+    plat::ScopedScreen screen(1024, 768);
+    plat::TDib pic(300, 200, 24);
+    TPicDlg dlg(nullptr, &pic, false, 0);
+    dlg.show();
+    EXPECT_EQ(dlg.geometry(), QRect(362, 284, 300, 200));
+    bool closed = false;
+    QObject::connect(&dlg, &QDialog::finished, [&] { closed = true; });
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&dlg, &press);
+    }
+    for (int i = 0; i < 5 && !closed; ++i) QApplication::processEvents();
+    EXPECT_TRUE(closed);
+}
+
+TEST(PicDlg, TimedFormClosesItselfAfterItsTime) {
+    plat::ScopedScreen screen(1024, 768);
+    plat::FakeClock clock(1000);
+    plat::TDib pic(640, 480, 24);
+    TPicDlg dlg(nullptr, &pic, true, plat::RGB(0, 0, 255));
+    dlg.SetCloseTime(2000);
+    dlg.show();
+    EXPECT_EQ(dlg.geometry(), QRect(192, 144, 640, 480));  // timed: the windowed form
+    ASSERT_TRUE(dlg.TimerRunning());
+    bool closed = false;
+    QObject::connect(&dlg, &QDialog::finished, [&] { closed = true; });
+    clock.Advance(1950);
+    dlg.TimerTick();
+    QApplication::processEvents();
+    EXPECT_FALSE(closed);
+    clock.Advance(50);
+    dlg.TimerTick();
+    for (int i = 0; i < 5 && !closed; ++i) QApplication::processEvents();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(dlg.TimerRunning());
+}
+
+TEST(PicDlg, MissingPictureClosesAtOnce) {
+    TPicDlg dlg(nullptr, std::string("fehlt.bmp"), 2000);
+    bool closed = false;
+    QObject::connect(&dlg, &QDialog::finished, [&] { closed = true; });
+    dlg.show();
+    for (int i = 0; i < 5 && !closed; ++i) QApplication::processEvents();
+    EXPECT_TRUE(closed);
+}

@@ -1,0 +1,597 @@
+#include "Button.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "ButtonAssets.h"
+#include "DocumentHost.h"
+#include "core/ObjectFactory.h"
+#include "core/PlayerServices.h"
+#include "core/SysTimeManager.h"
+#include "foundation/Paths.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/controls/DrawHelpers.h"
+#include "foundation/controls/IconChooser.h"
+#include "gdi/Gdi.h"
+#include "sys/StringTable.h"
+#include "text/CaseMap.h"
+#include "text/QtText.h"
+
+namespace {
+
+bool HasCaptionFields(int16_t style, int32_t ext) {
+    return style == kButtonText || style == kButtonTwoPictures || style == kButtonThreePictures ||
+           (ext & kButtonExtCaption);
+}
+bool IsPictureStyle(int16_t style) {
+    return style == kButtonPicture || style == kButtonTwoPictures || style == kButtonThreePictures;
+}
+
+std::unique_ptr<plat::TDib> CopyDib(const plat::TDib* dib) {
+    if (!dib || !dib->HasBlock()) return nullptr;
+    const plat::GlobalBlock* b = dib->Block();
+    auto block = std::make_unique<plat::GlobalBlock>(*b);
+    return std::make_unique<plat::TDib>(plat::HGlobal(std::move(block)));
+}
+
+// Index of the first table entry equal to id, or id itself when none is.
+int16_t TableIndexOf(const int* ids, int count, int16_t id) {
+    for (int i = 0; i < count; ++i)
+        if (ids[i] == id) return int16_t(i);
+    return id;
+}
+
+}  // namespace
+
+// ---- TButtonData ----
+
+TButtonData::TButtonData() { SetDefaults(); }
+
+TButtonData::~TButtonData() { FreeResources(); }
+
+TData& TButtonData::SetDefaults() {
+    TData::SetDefaults();
+    Flags = kButtonPicturesInFiles;
+    Style = kButtonText;
+    State = Held = 0;
+    FaceColor = plat::RGB(192, 192, 192);
+    for (TActionStruct& a : Actions) a.Assign(TActionStruct());
+    Transparent1 = Transparent2 = Transparent3 = 0;
+    KeyColor1 = KeyColor2 = KeyColor3 = 0;
+    Alignment = 0;
+    ExtFlags = 0;
+    FrameCount = FrameIndex = 1;
+    Caption = plat::LoadResString(IDS_BUTTON_CAPTION);
+    if (Caption.empty()) Caption = "Schalter";
+    InitFontData(Font, 17, false, nullptr);
+    FontObject = std::make_unique<QFont>(CreateFontFromData(Font));
+    Picture1Name.clear();
+    Picture2Name.clear();
+    Picture3Name.clear();
+    Picture1.reset();
+    Picture2.reset();
+    Picture3.reset();
+    IconIndex = CursorIndex = 0;
+    return *this;
+}
+
+void TButtonData::FreeResources() {
+    FontObject.reset();
+    Picture1.reset();
+    Picture2.reset();
+    Picture3.reset();
+}
+
+void TButtonData::LoadResources() {
+    FontObject = std::make_unique<QFont>(CreateFontFromData(Font));
+    for (int k = 1; k <= 3; ++k) {
+        const std::string& name = PictureName(k);
+        if ((!name.empty() && FileExists(name)) || (Flags & kButtonPicturesInFiles))
+            Picture(k) = name.empty() ? nullptr : LoadDibFromFile(name);
+    }
+}
+
+TData& TButtonData::Assign(const TData* other) {
+    if (other == this) return *this;
+    FreeResources();
+    SetDefaults();
+    auto* src = dynamic_cast<const TButtonData*>(other);
+    if (!src) return *this;
+    TData::Assign(other);
+    Style = src->Style;
+    State = Held = src->State;
+    FaceColor = src->FaceColor;
+    for (size_t i = 0; i < Actions.size(); ++i) Actions[i].Assign(src->Actions[i]);
+    Caption = src->Caption;
+    Font = src->Font;
+    FontObject = std::make_unique<QFont>(CreateFontFromData(Font));
+    Picture1Name = src->Picture1Name;
+    Picture2Name = src->Picture2Name;
+    Picture3Name = src->Picture3Name;
+    Picture1 = CopyDib(src->Picture1.get());
+    Picture2 = CopyDib(src->Picture2.get());
+    Picture3 = CopyDib(src->Picture3.get());
+    IconIndex = src->IconIndex;
+    CursorIndex = src->CursorIndex;
+    Transparent1 = src->Transparent1;
+    Transparent2 = src->Transparent2;
+    Transparent3 = src->Transparent3;
+    KeyColor1 = src->KeyColor1;
+    KeyColor2 = src->KeyColor2;
+    KeyColor3 = src->KeyColor3;
+    Alignment = src->Alignment;
+    FrameCount = src->FrameCount;
+    FrameIndex = src->FrameIndex;
+    ExtFlags = src->ExtFlags;
+    return *this;
+}
+
+void TButtonData::ReadPictureBlock(int k, TFile& file) {
+    std::string& name = PictureName(k);
+    ReadString(name, file);
+    DocumentHost().ResolveMediaPath(name);
+    Picture(k).reset();
+    if (Flags & kButtonPicturesInFiles) {
+        if (!name.empty() && FileExists(name)) Picture(k) = LoadDibFromFile(name);
+        return;
+    }
+    bool present = false;
+    if (Flags & kButtonPresenceBytes) {
+        uint8_t b = 0;
+        ReadByte(b, file);
+        present = b != 0;
+    } else {
+        present = PeekDib(file);
+    }
+    if (!present) return;
+    plat::HGlobal block = ReadDib(file);
+    if (block) {
+        auto dib = std::make_unique<plat::TDib>(std::move(block));
+        if (dib->Valid()) Picture(k) = std::move(dib);
+    }
+}
+
+void TButtonData::Read(TFile& file) {
+    const int64_t start = file.Position();
+    FreeResources();
+    TData::Read(file);
+    ReadShort(Style, file);
+    ReadLong(FaceColor, file);
+    bool sound = true;
+    for (TActionStruct& a : Actions)
+        if (sound) sound = a.Read(file);
+    if (sound) {
+        ReadByte(Transparent1, file);
+        ReadByte(Transparent2, file);
+        ReadLong(KeyColor1, file);
+        ReadLong(KeyColor2, file);
+        ReadShort(Alignment, file);
+        ReadLong(ExtFlags, file);
+        if (HasCaptionFields(Style, ExtFlags)) {
+            ReadString(Caption, file);
+            ReadFontData(Font, file);
+        }
+        if (IsPictureStyle(Style)) ReadPictureBlock(1, file);
+        if (Style == kButtonSystemIcon) ReadShort(IconIndex, file);
+        if (Style == kButtonHotSpot) ReadShort(CursorIndex, file);
+        if (Style == kButtonTwoPictures || Style == kButtonThreePictures) ReadPictureBlock(2, file);
+        if (Style == kButtonThreePictures) {
+            ReadByte(Transparent3, file);
+            ReadLong(KeyColor3, file);
+            ReadPictureBlock(3, file);
+        }
+        if (Style == kButtonIconFile) {
+            ReadString(Picture1Name, file);
+            DocumentHost().ResolveMediaPath(Picture1Name);
+            ReadShort(IconIndex, file);
+        }
+        FrameCount = FrameIndex = 1;
+        if (ExtFlags & kButtonExtCaption) {
+            ReadShort(FrameCount, file);
+            ReadShort(FrameIndex, file);
+            if (FrameCount < 1 || FrameCount > 99 || FrameIndex < 1 || FrameIndex > 99 || FrameIndex > FrameCount)
+                FrameCount = FrameIndex = 1;
+        }
+    }
+    FontObject = std::make_unique<QFont>(CreateFontFromData(Font));
+    if (DocumentHost().VersionBelow(2, 5)) {
+        if (Style == kButtonSystemIcon) IconIndex = TableIndexOf(kSystemIconIds, kSystemIconCount, IconIndex);
+        if (Style == kButtonHotSpot) CursorIndex = TableIndexOf(kCursorIds, kCursorCount, CursorIndex);
+    }
+    // Style 5 numbers an icon inside its file; only the system-icon table is bounded.
+    if (Style != kButtonIconFile && (IconIndex < 0 || IconIndex >= kSystemIconCount)) IconIndex = 0;
+    if (CursorIndex < 0 || CursorIndex >= kCursorCount) CursorIndex = 0;
+    if (Length >= 16) SeekTo(file, start + Length);
+}
+
+void TButtonData::WritePictureBlock(int k, TFile& file) {
+    WriteString(PictureName(k), file);
+    if (Flags & kButtonPicturesInFiles) return;
+    const plat::TDib* dib = Picture(k).get();
+    const bool present = dib && dib->HasBlock();
+    WriteByte(present ? 1 : 0, file);
+    if (present) WriteDib(file, dib);
+}
+
+void TButtonData::Write(TFile& file) {
+    Flags |= kButtonPresenceBytes;
+    ExtFlags |= kButtonExtCaption;
+    const int64_t start = file.Position();
+    TData::Write(file);
+    WriteShort(Style, file);
+    WriteLong(FaceColor, file);
+    for (TActionStruct& a : Actions) a.Write(file);
+    WriteByte(Transparent1, file);
+    WriteByte(Transparent2, file);
+    WriteLong(KeyColor1, file);
+    WriteLong(KeyColor2, file);
+    WriteShort(Alignment, file);
+    WriteLong(ExtFlags, file);
+    WriteString(Caption, file);
+    WriteFontData(Font, file);
+    if (IsPictureStyle(Style)) WritePictureBlock(1, file);
+    if (Style == kButtonSystemIcon) WriteShort(IconIndex, file);
+    if (Style == kButtonHotSpot) WriteShort(CursorIndex, file);
+    if (Style == kButtonTwoPictures || Style == kButtonThreePictures) WritePictureBlock(2, file);
+    if (Style == kButtonThreePictures) {
+        WriteByte(Transparent3, file);
+        WriteLong(KeyColor3, file);
+        WritePictureBlock(3, file);
+    }
+    if (Style == kButtonIconFile) {
+        WriteString(Picture1Name, file);
+        WriteShort(IconIndex, file);
+    }
+    WriteShort(FrameCount, file);
+    WriteShort(FrameIndex, file);
+    Length = EndRecord(file, start);
+}
+
+// ---- TButtonItem ----
+
+TButtonItem::TButtonItem(TObjectWindow* page, const TObjectInfo& info, TData* data)
+    : TObjectElement(page, info, data) {
+    if (!data) Data = std::make_unique<TButtonData>();
+    Name = plat::LoadResString(IDS_BUTTON_OBJECT_NAME);
+    PreparePictures();
+}
+
+TButtonItem::~TButtonItem() {
+    Icon.reset();
+    TransPicture1.DropCopies();
+    TransPicture2.DropCopies();
+    TransPicture3.DropCopies();
+}
+
+void TButtonItem::SetData(TData* d) {
+    TObjectElement::SetData(d);
+    PreparePictures();
+}
+
+void TButtonItem::CopyData(const TData* d) {
+    TObjectElement::CopyData(d);
+    PreparePictures();
+}
+
+void TButtonItem::PreparePictures() {
+    Icon.reset();
+    TButtonData* d = GetData();
+    if (!d) return;
+    if (d->Style == kButtonSystemIcon) {
+        Icon = std::make_unique<QImage>(SystemIcon(d->IconIndex));
+    } else if (d->Style == kButtonIconFile && !d->Picture1Name.empty() && FileExists(d->Picture1Name)) {
+        // A file without an icon of that number leaves the button without one.
+        std::vector<QImage> icons = LoadIconsFromFile(d->Picture1Name, d->IconIndex + 1);
+        if (d->IconIndex >= 0 && size_t(d->IconIndex) < icons.size())
+            Icon = std::make_unique<QImage>(icons[size_t(d->IconIndex)]);
+    }
+    for (int k = 1; k <= 3; ++k) {
+        if (!d->Transparent(k)) continue;
+        Trans(k).DropCopies();
+        Trans(k).Source = d->Picture(k).get();
+        Trans(k).KeyColor = d->KeyColor(k);
+    }
+}
+
+bool TButtonItem::GetDbJumpTarget(int16_t& level, int32_t& target) const {
+    level = 0;
+    const TButtonData* d = GetData();
+    if (!d) return false;
+    if (d->Style != kButtonText && !IsPictureStyle(d->Style)) return false;
+    for (const TActionStruct& a : d->Actions) {
+        if (!(a.Flags & 0x1) || a.Code != 24 || !(a.Flags & 0x80)) continue;
+        if (a.Flags & 0x10) level = 0;
+        if (a.Flags & 0x20) level = 1;
+        if (a.Flags & 0x40) level = 2;
+        target = a.Param;
+        return true;
+    }
+    return false;
+}
+
+void TButtonItem::UpdateDbState(const int32_t index[3]) {
+    int16_t level = 0;
+    int32_t target = 0;
+    TButtonData* d = GetData();
+    if (!d || !GetDbJumpTarget(level, target)) return;
+    const int32_t state = index[level] == target ? 1 : 0;
+    if (state == d->State) return;
+    d->State = d->Held = state;
+    Repaint();
+}
+
+bool TButtonItem::MatchesHotKey(int key) const {
+    const TButtonData* d = GetData();
+    if (!d || d->Caption.size() < 2) return false;
+    const std::string& c = d->Caption;
+    for (size_t i = 0; i + 1 < c.size(); ++i) {
+        if (c[i] != '&') continue;
+        const int upper = uint8_t(plat::ToUpper1252(c[i + 1]));
+        const int lower = uint8_t(plat::ToLower1252(c[i + 1]));
+        if (key == upper || key == lower) return true;
+    }
+    return false;
+}
+
+void TButtonItem::LButtonDown(uint32_t, TPoint) {
+    TButtonData* d = GetData();
+    if (!d) return;
+    if ((d->State == 0 || d->State == 2) && d->Held != 1) {
+        d->Held = 1;
+        d->State = 1;
+        Repaint();
+    }
+}
+
+void TButtonItem::LButtonUp(uint32_t, TPoint p) {
+    TButtonData* d = GetData();
+    if (!d) return;
+    if (!((d->State == 1 || d->State == 2) && d->Held != 0)) return;
+    d->Held = 0;
+    d->State = 0;
+    if (!ContainsPoint(p)) {
+        Repaint();
+        return;
+    }
+    int16_t level = 0;
+    int32_t target = 0;
+    if (!GetDbJumpTarget(level, target)) Repaint();
+
+    TSysTimeManagerMsg msg;
+    msg.Kind = 10;
+    msg.LifeTime = kButtonActionLifeTime;
+    int32_t previous = -1;
+    TActionKeyList& keys = ActionKeys();
+    for (int i = 0; i < 4; ++i) {
+        auto action = std::make_unique<TActionStruct>(d->Actions[size_t(i)]);
+        action->SourceId = Id();
+        if (!(action->Flags & 0x1)) continue;
+        auto key = std::make_unique<TActionKeyStruct>();
+        key->PreviousKey = previous;
+        key->Key = keys.NextKeyNumber();
+        key->NextKey = i < 3 ? key->Key + 1 : -1;
+        msg.Delay = action->StartDelay;
+        key->Action = std::move(action);
+        const int32_t number = key->Key;
+        keys.Insert(std::move(key));
+        msg.Param1 = uint32_t(number);
+        DocumentHost().PostToBook(msg);
+        previous = number;
+    }
+}
+
+void TButtonItem::MouseMove(uint32_t, TPoint) {
+    TButtonData* d = GetData();
+    if (!d) return;
+    if (QWidget* w = DocumentHost().PageWidget(PageWindow)) w->setCursor(CursorOfIndex(d->CursorIndex));
+    if (d->Style == kButtonThreePictures && d->State != 2) {
+        d->State = 2;
+        Repaint();
+    }
+}
+
+void TButtonItem::MouseLeave(uint32_t, TPoint) {
+    TButtonData* d = GetData();
+    if (d && d->Style == kButtonThreePictures && d->State == 2) {
+        d->State = d->Held;
+        Repaint();
+    }
+}
+
+bool TButtonItem::SysKeyDown(int key, int, uint32_t) {
+    if (!MatchesHotKey(key)) return false;
+    LButtonDown(uint32_t(key), {0, 0});
+    LButtonUp(uint32_t(key), {Info.Geometry.Rect.left, Info.Geometry.Rect.top});
+    return true;
+}
+
+void TButtonItem::Char(int ch, int, uint32_t) {
+    if (!MatchesHotKey(ch) && ch != 13) return;
+    LButtonDown(uint32_t(ch), {0, 0});
+    LButtonUp(uint32_t(ch), {Info.Geometry.Rect.left, Info.Geometry.Rect.top});
+}
+
+void TButtonItem::Paint(const TObjectDrawInfo& info) {
+    TObjectElement::Paint(info);
+    if (Visible && info.Dc) DrawButton(info);
+}
+
+void TButtonItem::DrawButton(const TObjectDrawInfo& info) {
+    TButtonData* d = GetData();
+    if (!d) return;
+    plat::TDC& dc = *info.Dc;
+    const TRect r = Info.Geometry.Rect.Offset(-info.Origin.x, -info.Origin.y);
+    for (int k = 1; k <= 3; ++k) {
+        if (!d->Transparent(k)) continue;
+        if (Trans(k).Source != d->Picture(k).get() || Trans(k).KeyColor != d->KeyColor(k)) Trans(k).DropCopies();
+        Trans(k).Source = d->Picture(k).get();
+        Trans(k).KeyColor = d->KeyColor(k);
+    }
+    if (IsPictureStyle(d->Style)) {
+        int k = 1;
+        bool transparent = d->Transparent1 != 0;
+        if (d->State == 1) {
+            if (d->Style == kButtonPicture) {
+                transparent = d->Transparent1 || d->Transparent2;
+            } else {
+                k = 2;
+                transparent = d->Transparent2 != 0;
+            }
+        } else if (d->State == 2 && d->Style == kButtonThreePictures) {
+            k = 3;
+            transparent = d->Transparent3 != 0;
+        }
+        if (d->FrameCount < 1) d->FrameCount = 1;
+        if (d->FrameIndex < 1) d->FrameIndex = 1;
+        const plat::TDib* pic = d->Picture(k).get();
+        if (pic && pic->HasBlock() && pic->Valid()) {
+            const int w = pic->Width() / d->FrameCount;
+            if (transparent) {
+                Trans(k).Draw(Info.Geometry.Rect, info, d->FrameIndex - 1, w);
+            } else {
+                DrawDibBlit(dc, pic, (d->FrameIndex - 1) * w, 0, d->FrameIndex * w, pic->Height(), r.left, r.top,
+                            r.right, r.bottom, true, info.DrawDib ? 1 : 0);
+            }
+        }
+    }
+    const bool captionStyle = d->Style == kButtonText || IsPictureStyle(d->Style);
+    if (d->Style == kButtonText && (d->Flags & kButtonNoCaption)) {
+        Draw3DFrame(dc, r, d->FaceColor, d->State == 0);
+    } else if (captionStyle && !(d->Flags & kButtonNoCaption)) {
+        if (d->Style == kButtonText) Draw3DFrame(dc, r, d->FaceColor, d->State == 0);
+        TRect t = d->State == 1 ? TRect{r.left + 2, r.top + 2, r.right, r.bottom} : r;
+        t = {t.left + 2, t.top + 2, t.right - 2, t.bottom - 2};
+        const int oldMode = dc.BkMode();
+        const QFont oldFont = dc.Font();
+        const plat::COLORREF oldColor = dc.TextColor();
+        dc.SetBkMode(plat::TRANSPARENT);
+        if (d->FontObject) dc.SelectFont(*d->FontObject);
+        dc.SetTextColor(d->Font.Color);
+        uint32_t flags = plat::DT_SINGLELINE | plat::DT_VCENTER;
+        flags |= d->Alignment == 1 ? plat::DT_LEFT : d->Alignment == 2 ? plat::DT_RIGHT : plat::DT_CENTER;
+        dc.DrawText(plat::FromCp1252(d->Caption), t, flags);
+        dc.SelectFont(oldFont);
+        dc.SetTextColor(oldColor);
+        dc.SetBkMode(oldMode);
+    }
+    if ((d->Style == kButtonSystemIcon || d->Style == kButtonIconFile) && Icon && !Icon->isNull()) {
+        FillRectWithBrush(dc, r, d->FaceColor);
+        const int x = r.left + (r.Width() - kIconSize) / 2, y = r.top + (r.Height() - kIconSize) / 2;
+        QPainter& p = dc.Painter();
+        p.drawImage(QRect(x, y, kIconSize, kIconSize), *Icon);
+        dc.Touch(QRect(x, y, kIconSize, kIconSize));
+    }
+}
+
+void TButtonItem::SetContent(const std::string& s) {
+    TObjectElement::SetContent(s);
+    TButtonData* d = GetData();
+    if (!d) return;
+    for (TActionStruct& a : d->Actions) {
+        if (!(a.Flags & 0x1)) continue;
+        if (Info.Style.Option == 0) a.Text1 = s;
+        else a.Text2 = s;
+        if (a.Flags & 0x10000000) {
+            std::string parts[4] = {std::string(), a.Text2, a.Folder2, a.ExtraText};
+            SplitAtBars(s, parts, 4);
+            a.Text1 = parts[0];
+            a.Text2 = parts[1];
+            a.Folder2 = parts[2];
+            a.ExtraText = parts[3];
+        }
+    }
+}
+
+int TButtonItem::GetFileCount() {
+    const TButtonData* d = GetData();
+    if (!d) return 0;
+    switch (d->Style) {
+        case kButtonPicture:
+        case kButtonIconFile: return 1;
+        case kButtonTwoPictures: return 2;
+        case kButtonThreePictures: return 3;
+        default: return 0;
+    }
+}
+
+bool TButtonItem::GetFile(int index, bool& inFiles, std::string& path) {
+    TButtonData* d = GetData();
+    if (!d) return false;
+    inFiles = (d->Flags & kButtonPicturesInFiles) != 0;
+    if (index < 0 || index > 2) return false;
+    path = d->PictureName(index + 1);
+    DocumentHost().ResolveMediaPath(path);
+    return true;
+}
+
+bool TButtonItem::GetFileRange(int, std::string& path, int32_t& first, int32_t& last) {
+    first = last = -1;
+    DocumentHost().ResolveMediaPath(path);
+    return true;
+}
+
+bool TButtonItem::IsTransparent() {
+    const TButtonData* d = GetData();
+    return d && IsPictureStyle(d->Style) && (d->Transparent1 || d->Transparent2 || d->Transparent3);
+}
+
+void TButtonItem::FitToContent(bool reload) {
+    TButtonData* d = GetData();
+    if (!d) return;
+    TRect& rect = Info.Geometry.Rect;
+    int w = rect.Width(), h = rect.Height();
+    if (reload) d->LoadResources();
+    const bool keep = (StyleFlags() & 0x80) != 0;
+    if (d->Style == kButtonText && !keep) {
+        QImage scratch(1, 1, QImage::Format_RGB32);
+        plat::TDC dc(scratch);
+        if (d->FontObject) dc.SelectFont(*d->FontObject);
+        const TSize e = dc.TextExtent(plat::FromCp1252(d->Caption));
+        w = std::max(e.cx + 14, 40);
+        h = std::max(e.cy + 7, 20);
+    } else if (IsPictureStyle(d->Style) && d->Picture1 && d->Picture1->Valid() && !keep) {
+        if (d->FrameCount < 1) d->FrameCount = 1;
+        w = d->Picture1->Width() / d->FrameCount;
+        h = d->Picture1->Height();
+    } else if (d->Style == kButtonSystemIcon || d->Style == kButtonIconFile) {
+        PreparePictures();
+        if (!keep) w = h = kIconSize;
+    }
+    rect = {rect.left, rect.top, rect.left + w, rect.top + h};
+}
+
+bool HasPageChangingAction(const std::array<TActionStruct, 4>& actions) {
+    for (const TActionStruct& a : actions)
+        if ((a.Flags & 0x1) && (a.Code == 10 || a.Code == 11 || a.Code == 12 || a.Code == 21)) return true;
+    return false;
+}
+
+QImage CutStripFrame(const plat::TDib& dib, plat::TSize size, int frame, int frameWidth) {
+    QImage out(std::max(1, size.cx), std::max(1, size.cy), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    plat::TDC dc(out);
+    DrawDibBlit(dc, &dib, (frame - 1) * frameWidth, 0, frame * frameWidth, dib.Height(), 0, 0, size.cx, size.cy, true,
+                0);
+    dc.Flush();
+    return out;
+}
+
+// ---- factories ----
+
+TData* CreateButtonData() { return new TButtonData(); }
+
+TObjectElement* CreateButtonItem(TObjectWindow* page, TObjectInfo& info, TData* data) {
+    return new TButtonItem(page, info, data);
+}
+
+void RegisterButtonKinds() {
+    static const plat::ResString kStrings[] = {
+        {IDS_BUTTON_OBJECT_NAME, "Aktionsknopf"},
+        {IDS_BUTTON_CAPTION, "Schalter"},
+    };
+    plat::RegisterStrings(kStrings);
+    RegisterDataFactory(6, CreateButtonData);
+    RegisterObjectFactory(6, CreateButtonItem);
+}

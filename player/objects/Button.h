@@ -1,0 +1,133 @@
+#pragma once
+// Object kind 6: the action button. A click (or its hot key) queues up to four
+// actions in the book's action-key list; seven looks from a text face to
+// three picture strips with a hover picture.
+#include <QFont>
+#include <QImage>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/Action.h"
+#include "core/Data.h"
+#include "core/DrawInfo.h"
+#include "core/FileIO.h"
+#include "core/ObjectElement.h"
+#include "core/display/TransDib.h"
+#include "dib/Dib.h"
+
+enum : uint32_t { IDS_BUTTON_OBJECT_NAME = 1027, IDS_BUTTON_CAPTION = 1038 };
+
+// Data flags of the button record.
+enum : int32_t { kButtonNoCaption = 0x2, kButtonPresenceBytes = 0x4, kButtonPicturesInFiles = 0x1000 };
+// ExtFlags: caption, font and frame pair stored whatever the style.
+enum : int32_t { kButtonExtCaption = 0x10 };
+// Button looks.
+enum : int16_t {
+    kButtonText = 0,
+    kButtonPicture = 1,
+    kButtonSystemIcon = 2,
+    kButtonHotSpot = 3,
+    kButtonTwoPictures = 4,
+    kButtonIconFile = 5,
+    kButtonThreePictures = 6,
+};
+// Expiry of the timed message of a queued action key.
+constexpr int32_t kButtonActionLifeTime = 3600000;
+
+class TButtonData : public TData {
+public:
+    TButtonData();
+    ~TButtonData() override;
+    TData& SetDefaults() override;
+    void FreeResources() override;
+    void LoadResources() override;
+    TData& Assign(const TData* other) override;
+    void Read(TFile& file) override;
+    void Write(TFile& file) override;
+
+    std::string& PictureName(int k) { return k == 1 ? Picture1Name : k == 2 ? Picture2Name : Picture3Name; }
+    std::unique_ptr<plat::TDib>& Picture(int k) { return k == 1 ? Picture1 : k == 2 ? Picture2 : Picture3; }
+    uint8_t Transparent(int k) const { return k == 1 ? Transparent1 : k == 2 ? Transparent2 : Transparent3; }
+    plat::COLORREF KeyColor(int k) const { return k == 1 ? KeyColor1 : k == 2 ? KeyColor2 : KeyColor3; }
+
+    int16_t Style = 0;
+    int32_t State = 0;  // 0 up, 1 down, 2 hover; never stored
+    int32_t Held = 0;   // a press that began on the button is pending; never stored
+    plat::COLORREF FaceColor = plat::RGB(192, 192, 192);
+    std::array<TActionStruct, 4> Actions;
+    uint8_t Transparent1 = 0, Transparent2 = 0, Transparent3 = 0;
+    plat::COLORREF KeyColor1 = 0, KeyColor2 = 0, KeyColor3 = 0;
+    int16_t Alignment = 0;
+    int32_t ExtFlags = 0;
+    int16_t FrameCount = 1;
+    int16_t FrameIndex = 1;
+    std::string Caption;
+    TFontData Font;
+    std::unique_ptr<QFont> FontObject;
+    std::string Picture1Name;
+    std::unique_ptr<plat::TDib> Picture1;
+    int16_t IconIndex = 0;
+    int16_t CursorIndex = 0;
+    std::string Picture2Name;
+    std::unique_ptr<plat::TDib> Picture2;
+    std::string Picture3Name;
+    std::unique_ptr<plat::TDib> Picture3;
+
+private:
+    void ReadPictureBlock(int k, TFile& file);
+    void WritePictureBlock(int k, TFile& file);
+};
+
+class TButtonItem : public TObjectElement {
+public:
+    // data may be null: the button makes its own default record.
+    TButtonItem(TObjectWindow* page, const TObjectInfo& info, TData* data);
+    ~TButtonItem() override;
+
+    void SetData(TData* d) override;
+    void CopyData(const TData* d) override;
+    void LButtonDown(uint32_t keys, TPoint p) override;
+    void LButtonUp(uint32_t keys, TPoint p) override;
+    void LButtonDblClk(uint32_t keys, TPoint p) override { LButtonDown(keys, p); }
+    void MouseMove(uint32_t keys, TPoint p) override;
+    void MouseLeave(uint32_t keys, TPoint p) override;
+    bool SysKeyDown(int key, int repeat, uint32_t flags) override;
+    void Char(int ch, int repeat, uint32_t flags) override;
+    void Paint(const TObjectDrawInfo& info) override;
+    void SetContent(const std::string& text) override;
+    int GetFileCount() override;
+    bool GetFile(int index, bool& inFiles, std::string& path) override;
+    bool GetFileRange(int index, std::string& path, int32_t& first, int32_t& last) override;
+    bool IsTransparent() override;
+    int32_t* SequenceIndex() override { return &SequencePosition; }
+
+    TButtonData* GetData() const { return dynamic_cast<TButtonData*>(Data.get()); }
+    void PreparePictures();
+    bool GetDbJumpTarget(int16_t& level, int32_t& target) const;
+    bool MatchesHotKey(int key) const;
+    void DrawButton(const TObjectDrawInfo& info);
+    void FitToContent(bool reload);
+    // The record update after a database move: down while the database stands
+    // at the button's target (index: the current index at each level).
+    void UpdateDbState(const int32_t index[3]);
+
+    std::unique_ptr<QImage> Icon;
+    TTransDib TransPicture1, TransPicture2, TransPicture3;
+    int32_t SequencePosition = 0;
+
+private:
+    TTransDib& Trans(int k) { return k == 1 ? TransPicture1 : k == 2 ? TransPicture2 : TransPicture3; }
+    void Repaint() { Show(true, true); }
+};
+
+// True when one of the actions is enabled and changes the page.
+bool HasPageChangingAction(const std::array<TActionStruct, 4>& actions);
+// Frame number (1-based) of a strip of frames of the given width, stretched into a bitmap of the size.
+QImage CutStripFrame(const plat::TDib& dib, plat::TSize size, int frame, int frameWidth);
+
+TData* CreateButtonData();
+TObjectElement* CreateButtonItem(TObjectWindow* page, TObjectInfo& info, TData* data);
+void RegisterButtonKinds();

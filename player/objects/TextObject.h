@@ -1,0 +1,68 @@
+#pragma once
+// Object kind 0: one text drawn onto the page in one font and colour, with an
+// optional offset shadow, word wrapping and rotation.
+#include <QFont>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/Data.h"
+#include "core/DrawInfo.h"
+#include "core/FileIO.h"
+#include "core/ObjectElement.h"
+
+namespace plat { class TDC; }
+
+enum : uint32_t { IDS_TEXT_OBJECT_NAME = 1021 };
+
+// Data flags of the text record.
+enum : int32_t { kTextWrap = 0x1, kTextShadow = 0x2 };
+
+class TTextData : public TData {
+public:
+    TTextData();
+    ~TTextData() override;
+    TData& SetDefaults() override;
+    void FreeResources() override;
+    void LoadResources() override;
+    TData& Assign(const TData* other) override;
+    void Read(TFile& file) override;
+    void Write(TFile& file) override;
+
+    std::unique_ptr<QFont> Font;
+    plat::COLORREF ShadowColor = plat::RGB(128, 128, 128);
+    std::string Text = "Text";
+    int32_t Alignment = 0;
+    // [0] is added to vertical coordinates, [1] to horizontal ones.
+    int32_t ShadowOffset[2] = {2, 2};
+    int16_t Angle = 0;
+    TFontData FontData;
+    uint8_t Reserved[16] = {};
+};
+
+class TTextObject : public TObjectElement {
+public:
+    // data may be null: the object makes a default record of its own.
+    TTextObject(TObjectWindow* page, const TObjectInfo& info, TData* data);
+    ~TTextObject() override;
+
+    void LButtonDblClk(uint32_t keys, TPoint p) override { (void)keys; (void)p; }
+    void Paint(const TObjectDrawInfo& info) override;
+    void SetContent(const std::string& text) override;
+    int GetFileCount() override { return 0; }
+    bool GetFile(int index, bool& flag, std::string& path) override;
+    bool GetFileRange(int index, std::string& path, int32_t& first, int32_t& last) override;
+
+    TTextData* GetData() const { return dynamic_cast<TTextData*>(Data.get()); }
+};
+
+// Where rotated text of extent w x h starts inside its rectangle, by angle.
+TPoint RotatedTextOffset(int angle, int w, int h);
+// Draws text rotated by angle degrees (counter-clockwise) into r, clipped to it.
+void DrawRotatedText(plat::TDC& dc, const TRect& r, const std::string& text, const QFont& font, int angle, int w,
+                     int h);
+
+TData* CreateTextData();
+TObjectElement* CreateTextObject(TObjectWindow* page, TObjectInfo& info, TData* data);
+void RegisterTextKinds();
