@@ -18,6 +18,10 @@
 #include "gdi/Gdi.h"
 #include "sys/MessageBox.h"
 #include "text/QtText.h"
+#if defined(QMV_HAVE_DISPLAY) && __has_include("core/display/DisplayServices.h")
+#include "core/display/DisplayServices.h"
+#define QMV_DISPLAY_SERVICES 1
+#endif
 
 
 int main(int argc, char** argv) {
@@ -26,6 +30,9 @@ int main(int argc, char** argv) {
     plat::SetProgramMedium(std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()));
     plat::InstallFontSubstitutions();
     RegisterBookActions();
+#ifdef QMV_DISPLAY_SERVICES
+    RegisterDisplayServices();
+#endif
     SetWorkAreaQuery([](TRect& area) {
         area = plat::GetScreenMetrics().workArea;
         return !area.IsEmpty();
