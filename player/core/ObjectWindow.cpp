@@ -121,6 +121,13 @@ void TObjectWindow::ScrollTo(int x, int y) {
     y = std::clamp(y, 0, std::max(0, range_.cy));
     if (x == scroll_.x && y == scroll_.y) return;
     scroll_ = {x, y};
+    // Child windows of objects keep their page places.
+    if (book_ && book_->PageManager)
+        for (const auto& o : book_->PageManager->Objects)
+            if (QWidget* child = o->ChildWidget()) {
+                const TRect& r = o->Info.Geometry.Rect;
+                child->move(r.left - x, r.top - y);
+            }
     update();
 }
 
