@@ -66,7 +66,7 @@ bool TBookStruct::LoadFile(const std::string& fileName) {
     }
     PageStartTime = plat::GetTickCount();
     RuntimePath() = fileName;
-    OpenRuntimeFile(fileName, NativePath);
+    OpenRuntimeFile(fileName, false);  // names from actions are Windows-form
     if (Loaded) {
         if (PageTable.empty()) PageTable.push_back(TPagePointer{-1, 1});
         GoToPage(0, false);
