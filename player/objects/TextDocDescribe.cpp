@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "BookDescription.h"
+#include "Button.h"
+#include "KindDescribe.h"
+#include "TextObject.h"
 #include "TextDoc.h"
 #include "core/ObjectFactory.h"
 
@@ -62,6 +65,10 @@ bool DescribeTextDoc(const QJsonObject& d, TData& record, std::string& error) {
 }
 
 void RegisterObjectDescribers() {
+    RegisterDataFactory(0, CreateTextData);
+    RegisterDataFactory(6, CreateButtonData);
+    RegisterDataDescriber(0, DescribeText);
+    RegisterDataDescriber(6, DescribeButton);
     RegisterDataFactory(8, CreateTextDocData);
     RegisterDataFactory(15, CreateTextDocData);
     RegisterDataDescriber(8, DescribeTextDoc);

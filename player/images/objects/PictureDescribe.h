@@ -1,0 +1,12 @@
+#pragma once
+// The fields of the picture record (kind 1) in zqvmake's JSON descriptions:
+// FileName, Flags, Transparent, KeyColor, ViewerColor, PcdResolution, PcdFormat.
+#include <QJsonObject>
+
+#include <string>
+
+class TData;
+
+bool DescribePicture(const QJsonObject& data, TData& record, std::string& error);
+// Registers kind 1's data factory and describer.
+void RegisterPictureDescribers();
