@@ -11,6 +11,17 @@
 
 namespace plat {
 namespace fsys = std::filesystem;
+
+fsys::path NormalPath(const fsys::path& p) {
+    std::error_code ec;
+    fsys::path a = fsys::absolute(p, ec);
+    if (ec) a = p;
+    a = a.lexically_normal();
+    // "/x/" and "/x" name one folder.
+    if (a.has_relative_path() && !a.has_filename()) a = a.parent_path();
+    return a;
+}
+
 namespace {
 
 struct State {
@@ -33,16 +44,6 @@ fsys::path HomeFolder() {
     return "/";
 }
 
-fsys::path Normal(const fsys::path& p) {
-    std::error_code ec;
-    fsys::path a = fsys::absolute(p, ec);
-    if (ec) a = p;
-    a = a.lexically_normal();
-    // "/x/" and "/x" name one folder.
-    if (a.has_relative_path() && !a.has_filename()) a = a.parent_path();
-    return a;
-}
-
 bool IsUnder(const fsys::path& p, const fsys::path& base) {
     auto pi = p.begin();
     for (auto bi = base.begin(); bi != base.end(); ++bi, ++pi) {
@@ -53,10 +54,10 @@ bool IsUnder(const fsys::path& p, const fsys::path& base) {
 }
 
 fsys::path MediumRootLocked(const State& s, const fsys::path& file) {
-    const fsys::path f = Normal(file);
+    const fsys::path f = NormalPath(file);
     const fsys::path folder = f.parent_path();
     for (const auto& raw : s.prefixes) {
-        const fsys::path prefix = Normal(raw);
+        const fsys::path prefix = NormalPath(raw);
         if (!IsUnder(folder, prefix) || folder == prefix) continue;
         // The mount point is the folder where the device changes; below a
         // prefix without a device boundary, the first folder below the prefix.
@@ -107,7 +108,7 @@ std::optional<fsys::path> DriveRoot(char letter) {
     const int i = Index(letter);
     if (i < 0) return std::nullopt;
     const std::string var = std::string("QMV_DRIVE_") + char('A' + i);
-    if (const char* v = std::getenv(var.c_str()); v && *v) return Normal(v);
+    if (const char* v = std::getenv(var.c_str()); v && *v) return NormalPath(v);
     std::lock_guard g(S().lock);
     return Ready().table[i];
 }
@@ -116,7 +117,7 @@ void SetDriveRoot(char letter, const fsys::path& root) {
     const int i = Index(letter);
     if (i < 0) return;
     std::lock_guard g(S().lock);
-    Ready().table[i] = Normal(root);
+    Ready().table[i] = NormalPath(root);
 }
 
 void ClearDriveRoot(char letter) {

@@ -14,6 +14,9 @@
 
 namespace plat {
 
+// Absolute, lexically normal form of a native path; "/x/" and "/x" name one folder.
+std::filesystem::path NormalPath(const std::filesystem::path& p);
+
 // Native root of a drive letter (either case), or nothing.
 std::optional<std::filesystem::path> DriveRoot(char letter);
 // Sets or clears a letter's entry (the environment still wins).

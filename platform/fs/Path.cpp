@@ -52,15 +52,6 @@ std::string FindNoCase(const fsys::path& folder, std::string_view name1252) {
     return hits.front();
 }
 
-fsys::path Normal(const fsys::path& p) {
-    std::error_code ec;
-    fsys::path a = fsys::absolute(p, ec);
-    if (ec) a = p;
-    a = a.lexically_normal();
-    if (a.has_relative_path() && !a.has_filename()) a = a.parent_path();
-    return a;
-}
-
 // Number of components of root that prefix p, or -1 when root does not hold p.
 int PrefixLength(const fsys::path& p, const fsys::path& root) {
     auto pi = p.begin();
@@ -101,13 +92,13 @@ std::string NameFrom1252(std::string_view name1252) { return Cp1252ToUtf8(name12
 
 std::string ToWindowsPath(const fsys::path& native) {
     if (native.empty()) return {};
-    const fsys::path p = Normal(native);
+    const fsys::path p = NormalPath(native);
     int best = -1;
     char bestLetter = 0;
     for (char l = 'A'; l <= 'Z'; ++l) {
         const auto root = DriveRoot(l);
         if (!root) continue;
-        const int n = PrefixLength(p, Normal(*root));
+        const int n = PrefixLength(p, NormalPath(*root));
         if (n > best) {
             best = n;
             bestLetter = l;
@@ -116,7 +107,7 @@ std::string ToWindowsPath(const fsys::path& native) {
     if (best < 0) return {};
     std::string out{bestLetter, ':'};
     auto it = p.begin();
-    for (const auto& part : Normal(*DriveRoot(bestLetter))) {
+    for (const auto& part : NormalPath(*DriveRoot(bestLetter))) {
         if (!part.empty()) ++it;
     }
     bool any = false;
