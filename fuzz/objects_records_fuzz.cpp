@@ -1,0 +1,62 @@
+// Arbitrary bytes as the data record of a text (first byte 0), picture (1) or
+// button (2) object, read as a book of the current version reads it, then
+// written again and read back.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "foundation/controls/DrawHelpers.h"
+#include "images/objects/PictureObject.h"
+#include "objects/Button.h"
+#include "objects/TextObject.h"
+
+namespace {
+std::unique_ptr<TFile> MemoryFile(const uint8_t* data, size_t size) {
+    const int fd = memfd_create("record", 0);
+    if (fd < 0) return nullptr;
+    if (size > 0 && write(fd, data, size) != ssize_t(size)) {
+        close(fd);
+        return nullptr;
+    }
+    lseek(fd, 0, SEEK_SET);
+    return std::make_unique<TFile>(fd, true);
+}
+
+std::unique_ptr<TData> MakeRecord(uint8_t kind) {
+    switch (kind % 3) {
+        case 0: return std::make_unique<TTextData>();
+        case 1: return std::make_unique<TPictureData>();
+        default: return std::make_unique<TButtonData>();
+    }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static int argc = 1;
+    static char name[] = "objects_records_fuzz";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        // Picture files named by the input are not looked for.
+        SetPictureLoader({[](const std::string&) { return plat::HGlobal(); }, {}, {}});
+        return new QGuiApplication(argc, argv);
+    }();
+    (void)app;
+    if (size < 1) return 0;
+    auto file = MemoryFile(data + 1, size - 1);
+    if (!file) return 0;
+    std::unique_ptr<TData> record = MakeRecord(data[0]);
+    record->Read(*file);
+    auto out = MemoryFile(nullptr, 0);
+    if (!out) return 0;
+    record->Write(*out);
+    out->Seek(0);
+    MakeRecord(data[0])->Read(*out);
+    return 0;
+}
