@@ -1,5 +1,7 @@
 #include "PictureDescribe.h"
 
+#include <QJsonArray>
+
 #include "BookDescription.h"
 #include "PictureObject.h"
 #include "core/ObjectFactory.h"
@@ -15,6 +17,36 @@ bool IntField(const QJsonObject& o, const char* key, T& target, std::string& err
     return true;
 }
 
+// A picture drawn from its description: four quadrants of the given colours.
+bool EmbedQuadrants(const QJsonObject& e, TPictureData& r, std::string& error) {
+    int64_t w = 0, h = 0;
+    if (!DescInt(e, "Width", w, error) || !DescInt(e, "Height", h, error)) return false;
+    const QJsonArray colours = e["Colors"].toArray();
+    if (w < 2 || h < 2 || w > 4096 || h > 4096 || colours.size() != 4) {
+        error = "Embed: Width and Height 2 to 4096 and four Colors";
+        return false;
+    }
+    plat::COLORREF c[4];
+    for (int i = 0; i < 4; ++i) {
+        QJsonObject one;
+        one["c"] = colours[i];
+        int64_t v = 0;
+        if (!DescInt(one, "c", v, error)) return false;
+        c[i] = plat::COLORREF(v);
+    }
+    r.Picture = std::make_unique<plat::TDib>(int(w), int(h), 24);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const plat::COLORREF q = c[(y < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1)];
+            uint8_t* p = r.Picture->Row(y) + 3 * x;
+            p[0] = plat::GetBValue(q);
+            p[1] = plat::GetGValue(q);
+            p[2] = plat::GetRValue(q);
+        }
+    r.Flags &= ~kPicFromFile;
+    return true;
+}
+
 }  // namespace
 
 bool DescribePicture(const QJsonObject& d, TData& record, std::string& error) {
@@ -24,6 +56,7 @@ bool DescribePicture(const QJsonObject& d, TData& record, std::string& error) {
         return false;
     }
     if (d.contains("FileName")) r->FileName = DescText(d["FileName"]);
+    if (d.contains("Embed") && !EmbedQuadrants(d["Embed"].toObject(), *r, error)) return false;
     return IntField(d, "Transparent", r->Transparent, error) && IntField(d, "KeyColor", r->KeyColor, error) &&
            IntField(d, "ViewerColor", r->ViewerColor, error) &&
            IntField(d, "PcdResolution", r->PcdResolution, error) && IntField(d, "PcdFormat", r->PcdFormat, error);

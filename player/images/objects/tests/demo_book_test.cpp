@@ -45,7 +45,9 @@ TEST(ObjectsDemoBook, CarriesTextPictureAndButtonsThatJump) {
     ASSERT_TRUE(title && picture && next);
     EXPECT_EQ(title->GetData()->Text, "Erste Seite");
     EXPECT_EQ(title->GetData()->Flags, kTextWrap | kTextShadow);
-    EXPECT_EQ(picture->GetData()->Flags & (kPicFromFile | kPicViewerOnDblClick), kPicFromFile | kPicViewerOnDblClick);
+    EXPECT_EQ(picture->GetData()->Flags & (kPicFromFile | kPicViewerOnDblClick), kPicViewerOnDblClick);
+    ASSERT_TRUE(picture->GetData()->Picture);  // stored in the record
+    EXPECT_EQ(picture->GetData()->Picture->Width(), 200);
     EXPECT_EQ(next->GetData()->Caption, "&Weiter");
     EXPECT_TRUE(HasPageChangingAction(next->GetData()->Actions));
 
