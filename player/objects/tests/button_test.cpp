@@ -5,6 +5,8 @@
 #include "core/PlayerServices.h"
 
 #include "objects/Button.h"
+#include "objects/ButtonAssets.h"
+#include "fs/Path.h"
 
 namespace {
 
@@ -489,4 +491,86 @@ TEST(ButtonItem, ContentFilesAndName) {
     EXPECT_FALSE(HasPageChangingAction(acts));
     acts[2] = Enabled(21);
     EXPECT_TRUE(HasPageChangingAction(acts));
+}
+
+TEST(ButtonIconFile, IconOfTheFileOrOnlyTheFace) {
+    KindHost host;
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(QColor(255, 0, 0));
+    const auto path = testenv::WriteFile("icons/knopf.ico", "");
+    ASSERT_TRUE(icon.save(QString::fromStdString(path.string()), "ICO"));
+    struct Case {
+        std::string file;
+        int16_t index;
+        bool hasIcon;
+    };
+    const Case cases[] = {
+        {plat::ToWindowsPath(path), 0, true},
+        {plat::ToWindowsPath(path), 3, false},  // no such icon in the file
+        {"C:\\fehlt.ico", 0, false},
+        {"", 0, false},
+    };
+    for (const Case& c : cases) {
+        TButtonItem b(nullptr, ButtonInfo({0, 0, 64, 48}), nullptr);
+        b.GetData()->Style = kButtonIconFile;
+        b.GetData()->Picture1Name = c.file;
+        b.GetData()->IconIndex = c.index;
+        b.GetData()->FaceColor = plat::RGB(0, 0, 255);
+        b.PreparePictures();
+        EXPECT_EQ(b.Icon != nullptr, c.hasIcon) << c.file << " " << c.index;
+        EXPECT_EQ(b.GetFileCount(), 1);
+        const QImage page = PaintOn(b);
+        if (c.hasIcon) {
+            EXPECT_EQ(QColor(page.pixel(32, 24)), QColor(255, 0, 0));  // icon at (16, 8)
+            EXPECT_EQ(QColor(page.pixel(2, 2)), QColor(0, 0, 255));
+        } else {
+            EXPECT_EQ(QColor(page.pixel(2, 2)), QColor(Qt::white));  // nothing drawn without an icon
+        }
+    }
+}
+
+TEST(ButtonFit, NaturalSizeByStyle) {
+    KindHost host;
+    {
+        TButtonItem b(nullptr, ButtonInfo({10, 10, 200, 200}), nullptr);
+        b.Info.Style.Flags &= ~0x80;  // the default style keeps the stored size
+        b.GetData()->Caption = "A";
+        b.FitToContent(false);
+        EXPECT_EQ(b.Info.Geometry.Rect.Width(), 40);  // at least 40 wide
+        EXPECT_GE(b.Info.Geometry.Rect.Height(), 20);
+        b.GetData()->Caption = "Ein recht langer Text";
+        b.FitToContent(false);
+        EXPECT_GT(b.Info.Geometry.Rect.Width(), 100);
+    }
+    {
+        TButtonItem b(nullptr, ButtonInfo({10, 10, 20, 20}), nullptr);
+        b.Info.Style.Flags &= ~0x80;  // the default style keeps the stored size
+        b.GetData()->Style = kButtonPicture;
+        b.GetData()->Picture1 = ColumnPicture(300, 40);
+        b.GetData()->FrameCount = 3;
+        b.FitToContent(false);
+        EXPECT_EQ(b.Info.Geometry.Rect, (TRect{10, 10, 110, 50}));
+    }
+    {
+        TButtonItem b(nullptr, ButtonInfo({10, 10, 20, 20}), nullptr);
+        b.Info.Style.Flags &= ~0x80;  // the default style keeps the stored size
+        b.GetData()->Style = kButtonSystemIcon;
+        b.FitToContent(false);
+        EXPECT_EQ(b.Info.Geometry.Rect, (TRect{10, 10, 42, 42}));
+        b.Info.Style.Flags |= 0x80;  // keeps the stored size
+        b.Info.Geometry.Rect = {10, 10, 20, 20};
+        b.FitToContent(false);
+        EXPECT_EQ(b.Info.Geometry.Rect, (TRect{10, 10, 20, 20}));
+    }
+}
+
+TEST(ButtonAssets, HandCursorAndSystemIcons) {
+    const QImage hand = PointingHandImage();
+    EXPECT_EQ(hand.size(), QSize(32, 32));
+    EXPECT_GT(qAlpha(hand.pixel(kHandHotX + 2, kHandHotY + 1)), 0);  // the finger tip
+    EXPECT_EQ(qAlpha(hand.pixel(31, 0)), 0);
+    const QCursor c = CursorOfIndex(6);
+    EXPECT_EQ(c.hotSpot(), QPoint(6, 0));
+    for (int i = 0; i < kSystemIconCount; ++i) EXPECT_EQ(SystemIcon(i).size(), QSize(32, 32)) << i;
+    EXPECT_TRUE(SystemIcon(5).isNull());
 }
