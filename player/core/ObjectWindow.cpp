@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
@@ -77,6 +79,15 @@ TObjectWindow::TObjectWindow(std::string runtimePath, bool nativePath, QWidget* 
     setObjectName("TObjectWindow");
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    hbar_ = new QScrollBar(Qt::Horizontal, this);
+    vbar_ = new QScrollBar(Qt::Vertical, this);
+    for (QScrollBar* bar : {hbar_, vbar_}) {
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->hide();
+    }
+    connect(hbar_, &QScrollBar::valueChanged, this, [this](int v) { ScrollTo(v, scroll_.y); });
+    connect(vbar_, &QScrollBar::valueChanged, this, [this](int v) { ScrollTo(scroll_.x, v); });
+    client_ = {width(), height()};
 }
 
 TObjectWindow::~TObjectWindow() {
@@ -108,11 +119,31 @@ TRect TObjectWindow::PageRect() const {
 }
 
 void TObjectWindow::UpdateScrollRanges() {
+    client_ = {width(), height()};
     if (!book_) return;
     const TRect page = PageRect();
     const int32_t flags = book_->GetEffectiveOptions().Flags;
-    range_.cx = (flags & 0x10) ? std::max(0, page.Width() - width()) : 0;
-    range_.cy = (flags & 0x20) ? std::max(0, page.Height() - height()) : 0;
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // A bar takes room from the client area, which may call for the other bar.
+    bool h = false, v = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        h = (flags & 0x10) && page.Width() > client_.cx;
+        v = (flags & 0x20) && page.Height() > client_.cy;
+        client_ = {std::max(0, width() - (v ? extent : 0)), std::max(0, height() - (h ? extent : 0))};
+    }
+    range_.cx = h ? page.Width() - client_.cx : 0;
+    range_.cy = v ? page.Height() - client_.cy : 0;
+    const QSignalBlocker blockH(hbar_), blockV(vbar_);
+    hbar_->setVisible(h);
+    vbar_->setVisible(v);
+    hbar_->setGeometry(0, client_.cy, client_.cx, extent);
+    vbar_->setGeometry(client_.cx, 0, extent, client_.cy);
+    hbar_->setRange(0, range_.cx);
+    vbar_->setRange(0, range_.cy);
+    hbar_->setPageStep(std::max(1, client_.cx));
+    vbar_->setPageStep(std::max(1, client_.cy));
+    hbar_->setSingleStep(std::max(1, client_.cx / 10));
+    vbar_->setSingleStep(std::max(1, client_.cy / 10));
     ScrollTo(scroll_.x, scroll_.y);
 }
 
@@ -121,6 +152,11 @@ void TObjectWindow::ScrollTo(int x, int y) {
     y = std::clamp(y, 0, std::max(0, range_.cy));
     if (x == scroll_.x && y == scroll_.y) return;
     scroll_ = {x, y};
+    {
+        const QSignalBlocker blockH(hbar_), blockV(vbar_);
+        hbar_->setValue(x);
+        vbar_->setValue(y);
+    }
     // Child windows of objects keep their page places.
     if (book_ && book_->PageManager)
         for (const auto& o : book_->PageManager->Objects)

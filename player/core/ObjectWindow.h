@@ -34,6 +34,8 @@ public:
     QWidget* Widget() { return this; }
     TPoint ScrollOrigin() const { return scroll_; }
     TSize ScrollRange() const { return range_; }
+    // The window less the scroll bars shown.
+    TSize ClientSize() const { return client_; }
     void ScrollTo(int x, int y);
     void UpdateScrollRanges();
     TPoint ToScreen(TPoint client) const;
@@ -76,6 +78,9 @@ private:
     QImage page_;
     TPoint scroll_{};
     TSize range_{};
+    TSize client_{};
+    class QScrollBar* hbar_ = nullptr;
+    class QScrollBar* vbar_ = nullptr;
     QRect dragStart_;
 };
 

@@ -373,8 +373,10 @@ TEST_F(Player, ClicksReachThePageWithTheScrollOffset) {
     TObjectManager& page = *Open(kInputPage).PageManager;
     window->resize(320, 240);
     window->UpdateScrollRanges();
-    EXPECT_EQ(window->ScrollRange().cx, 320);
-    EXPECT_EQ(window->ScrollRange().cy, 240);
+    // The bars take their room from the client area.
+    EXPECT_LT(window->ClientSize().cx, 320);
+    EXPECT_EQ(window->ScrollRange().cx, 640 - window->ClientSize().cx);
+    EXPECT_EQ(window->ScrollRange().cy, 480 - window->ClientSize().cy);
     window->ScrollTo(100, 50);
     Run(20);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(130, 170), QPointF(130, 170), Qt::LeftButton, Qt::LeftButton,
@@ -429,6 +431,25 @@ TEST_F(Player, DeskWindowFollowsThePagesOptions) {
     QCoreApplication::processEvents();
     EXPECT_EQ(quits, 1);
     PlayerWindows() = TPlayerWindows{};
+}
+
+TEST_F(Player, ScrollRangesFollowTheOptions) {
+    struct Case { const char* flags; bool h, v; };
+    const Case cases[] = {{"0x32", true, true}, {"0x12", true, false}, {"0x22", false, true}, {"0x2", false, false}};
+    for (const Case& c : cases) {
+        const std::string json = std::string(R"({"options": {"Flags": ")") + c.flags +
+                                 R"(", "Rect": [0, 0, 1024, 768]}, "pages": [{"PageId": 1}]})";
+        Open(json);
+        window->resize(800, 600);
+        window->UpdateScrollRanges();
+        EXPECT_EQ(window->ScrollRange().cx > 0, c.h) << c.flags;
+        EXPECT_EQ(window->ScrollRange().cy > 0, c.v) << c.flags;
+        if (c.h) EXPECT_EQ(window->ScrollRange().cx, 1024 - window->ClientSize().cx);
+        if (!c.h && !c.v) EXPECT_EQ(window->ClientSize().cx, 800);
+        window->ScrollTo(5000, 5000);
+        EXPECT_EQ(window->ScrollOrigin().x, window->ScrollRange().cx);
+        EXPECT_EQ(window->ScrollOrigin().y, window->ScrollRange().cy);
+    }
 }
 
 TEST_F(Player, TabWalksVisibleObjectsOfTheTabOrder) {
