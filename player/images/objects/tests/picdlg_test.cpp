@@ -84,3 +84,19 @@ TEST(PicDlg, MissingPictureClosesAtOnce) {
     for (int i = 0; i < 5 && !closed; ++i) QApplication::processEvents();
     EXPECT_TRUE(closed);
 }
+
+TEST(PicDlg, CoveringFormCentresThePictureOnItsColour) {
+    plat::ScopedScreen screen(1024, 768);
+    plat::TDib pic(640, 480, 24);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) pic.Row(y)[3 * x + 1] = 200;  // green
+    TPicDlg dlg(nullptr, &pic, true, plat::RGB(0, 0, 255));
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.geometry(), QRect(0, 0, 1024, 768));
+    const QImage shot = dlg.grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(100, 100)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(shot.pixel(192, 144)), QColor(0, 200, 0));
+    EXPECT_EQ(QColor(shot.pixel(831, 623)), QColor(0, 200, 0));
+    EXPECT_EQ(QColor(shot.pixel(832, 624)), QColor(0, 0, 255));
+}
