@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -253,6 +254,9 @@ public:
     using TObjectElement::TObjectElement;
     void LButtonDown(uint32_t keys, TPoint p) override { log.push_back({0, keys, p}); }
     void LButtonUp(uint32_t keys, TPoint p) override { log.push_back({1, keys, p}); }
+    void KeyDown(int key, int, uint32_t) override { keys.push_back(key); }
+    void Char(int ch, int, uint32_t) override { keys.push_back(-ch); }
+    std::vector<int> keys;
     struct Click {
         int up;
         uint32_t keys;
@@ -286,6 +290,22 @@ TEST_F(DisplayBook, ClickItemPressesItsButtonInsteadOfRunningActions) {
     rec->Info.Header.Kind = 1;
     PageMenuCommand(b, page, 100);
     EXPECT_EQ(rec->log.size(), 2u);
+}
+
+TEST_F(DisplayBook, KeysOnTheTipActOnThePage) {
+    TBookStruct& b = Open(kTipBook);
+    TObjectInfo info;
+    info.Header.Kind = 6;
+    info.Header.Id = 78;
+    auto focus = std::make_unique<ClickRecorder>(window, info, nullptr);
+    ClickRecorder* rec = focus.get();
+    b.PageManager->Objects.push_back(std::move(focus));
+    FocusObject() = rec;
+    PlayerServices().OpenToolTip(b, *b.PageManager->FindObject(5), {10, 10});
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(TInfoWnd::Current(), &key);
+    EXPECT_EQ(rec->keys, (std::vector<int>{0x41, -'a'}));
+    FocusObject() = nullptr;
 }
 
 }  // namespace

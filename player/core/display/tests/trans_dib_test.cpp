@@ -78,6 +78,31 @@ TEST(TransDib, PalettePictureKeepsTheBackgroundUnderEveryKeyEntry) {
     }
 }
 
+TEST(TransDib, OneAndFourBitPictures) {
+    // 1 bit: pixels 1,0,1,1 -> 0xB0; 4 bits: indices 2,1 / 0,3.
+    plat::TDib mono(4, 1, 1, 2);
+    mono.Colors()[0] = {0, 0, 0, 0};
+    mono.Colors()[1] = {255, 0, 255, 0};  // the key
+    mono.Row(0)[0] = 0xB0;
+    plat::TDib nibble(4, 1, 4, 4);
+    const plat::RGBQUAD table[4] = {{0, 0, 200, 0}, {255, 0, 255, 0}, {0, 200, 0, 0}, {255, 0, 255, 0}};
+    std::memcpy(nibble.Colors(), table, sizeof table);
+    nibble.Row(0)[0] = 0x21, nibble.Row(0)[1] = 0x03;
+    struct Case {
+        plat::TDib* dib;
+        plat::COLORREF expected[4];
+    } cases[] = {
+        {&mono, {kBack, RGB(0, 0, 0), kBack, kBack}},
+        {&nibble, {RGB(0, 200, 0), kBack, RGB(200, 0, 0), kBack}},
+    };
+    for (const auto& c : cases) {
+        Canvas cv;
+        TTransDib t(c.dib, kKey);
+        t.Draw({0, 0, 4, 1}, cv.info);
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(cv.At(x, 0), c.expected[x]) << c.dib->BitsPixel() << " x=" << x;
+    }
+}
+
 TEST(TransDib, TrueColorPicturesOfEveryDepthRowByRow) {
     // Width 3: 24-bit rows carry 3 padding bytes, so a walk over the block as
     // one run of pixels would shift every row after the first.
