@@ -5,6 +5,7 @@
 
 #include "core/BookStruct.h"
 #include "core/ObjectFactory.h"
+#include "core/PlayerServices.h"
 
 namespace {
 bool VersionAbove(uint8_t major, uint8_t minor) {
@@ -260,7 +261,8 @@ bool TObjectManager::LoadPage(int32_t offset, TPageHeader* header, double xScale
 
 void TObjectManager::BuildMenuBar() {
     // The menu bar of the main frame is built by the window layer from
-    // MenuItems and MenuBarOn; the page record carries nothing else for it.
+    // MenuItems and MenuBarOn.
+    if (PlayerServices().BuildMenuBar) PlayerServices().BuildMenuBar(*this);
 }
 
 void TObjectManager::ClearPage() {

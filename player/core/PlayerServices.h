@@ -12,6 +12,7 @@
 
 class TBookStruct;
 class TObjectElement;
+class TObjectManager;
 class QWidget;
 
 // The sender id that stands for the book in queued actions; no object can have it.
@@ -44,8 +45,9 @@ struct TPlayerServices {
     std::function<void()> HideSearchDialogs;
     std::function<void()> ShowSearchDialogs;
 
-    // Page menu commands 100..160.
+    // Page menu commands 100..160, and the frame's menu bar of a page just loaded.
     std::function<void(int id)> MenuCommand;
+    std::function<void(TObjectManager& page)> BuildMenuBar;
 };
 TPlayerServices& PlayerServices();
 
