@@ -116,18 +116,19 @@ void TTransition::Step() {
     if (!stepAllowed_ || !running_ || !effect_) return;
     stepAllowed_ = false;
     QRect touched;
-    for (const TTransShape& shape : effect_->Shapes(step_)) {
-        Paint(shape);
-        touched |= plat::ToQRect(shape.Rect.Intersect(area_)).translated(-area_.left, -area_.top);
+    {
+        plat::TDC dc(Surface());
+        for (const TTransShape& shape : effect_->Shapes(step_)) {
+            Paint(dc, shape);
+            touched |= plat::ToQRect(shape.Rect.Intersect(area_)).translated(-area_.left, -area_.top);
+        }
     }
     if (overlay_ && !touched.isEmpty()) overlay_->Refresh(touched);
     if (++step_ >= effect_->Steps()) Stop();
     stepAllowed_ = true;
 }
 
-void TTransition::Paint(const TTransShape& shape) {
-    QImage& surface = Surface();
-    plat::TDC dc(surface);
+void TTransition::Paint(plat::TDC& dc, const TTransShape& shape) {
     const plat::TRect r = shape.Rect.Offset(-area_.left, -area_.top);
     switch (shape.Kind) {
         case TTransShapeKind::Paint:
@@ -144,6 +145,7 @@ void TTransition::Paint(const TTransShape& shape) {
             dc.SetPen(plat::RGB(0, 0, 0));
             dc.SetBrush(plat::RGB(0, 0, 0));
             dc.Ellipse(r);
+            dc.ClearClip();
             break;
     }
 }

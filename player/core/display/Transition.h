@@ -11,6 +11,10 @@
 #include "core/display/TransitionEffects.h"
 #include "sys/Timer.h"
 
+namespace plat {
+class TDC;
+}
+
 // The picture of the transition over its window. It stays on top after the
 // transition ends until its release condition holds at a repaint of the window,
 // so the window's old picture never shows again between the last step and the
@@ -66,7 +70,7 @@ public:
 
 private:
     uint32_t Begin(int effect, int32_t durationMs);
-    void Paint(const TTransShape& shape);
+    void Paint(plat::TDC& dc, const TTransShape& shape);
 
     QPointer<QWidget> owner_;
     plat::TRect area_;

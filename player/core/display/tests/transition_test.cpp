@@ -236,6 +236,21 @@ TEST(Transition, OverlayShowsTheStepsAndOutlivesTheTransitionUntilReleased) {
     EXPECT_EQ(Pixel(w.widget.grab().toImage(), 10, 10), plat::RGB(200, 100, 0));
 }
 
+TEST(Transition, CirclesGrowInEveryCellThenTheAreaGoesBlack) {
+    Window w;
+    TTransition t(&w.widget, {0, 0, 40, 20}, true);
+    t.Start(23, 0);
+    for (int s = 0; s <= 10; ++s) t.Timer(0);  // diameter 11 now
+    const QImage& shown = t.Screen();
+    EXPECT_EQ(Pixel(shown, 5, 5), 0u);
+    EXPECT_EQ(Pixel(shown, 16 + 5, 5), 0u);
+    EXPECT_EQ(Pixel(shown, 14, 14), plat::RGB(200, 100, 0));
+    EXPECT_EQ(Pixel(shown, 32 + 5, 16 + 2), 0u);  // the cut cell at the corner
+    while (t.Running()) t.Timer(0);
+    EXPECT_EQ(Pixel(t.Screen(), 14, 14), 0u);
+    EXPECT_EQ(Pixel(t.Screen(), 39, 19), 0u);
+}
+
 TEST(Transition, RestartBeginsAgainFromStepZero) {
     TTransition t(nullptr, {0, 0, 32, 32}, true);
     t.Start(2, 0);
