@@ -128,13 +128,20 @@ bool RunMediaChecks(const std::string& ini, const TMediaProbe& probe, const plat
     if (!probe.Video) {
         const std::string noShow = text("NODXSHOW");
         if (noShow.empty()) return true;
-        const std::string player = plat::GetPrivateProfileString("INSTALLATION", "MPLAYER", "", ini).substr(0, 512);
+        auto install = [&](const char* key) {
+            return plat::GetPrivateProfileString("INSTALLATION", key, "", ini).substr(0, 512);
+        };
+        const std::string player = install("MPLAYER");
         if (player.empty()) return Ask(noShow);
-        const size_t bar = player.find('|');
-        const std::string msg = player.substr(0, bar);
-        std::string command = bar == std::string::npos ? std::string() : player.substr(bar + 1);
-        if (!command.empty() &&
-            plat::MessageBox(nullptr, msg, ApplicationTitle(), plat::MB_OKCANCEL) == plat::IDOK) {
+        // On the NT line the service entry comes first; each is "text|command".
+        for (const std::string& entry : {install("NTSERVICE"), player}) {
+            if (entry.empty()) continue;
+            const size_t bar = entry.find('|');
+            const std::string msg = entry.substr(0, bar);
+            std::string command = bar == std::string::npos ? std::string() : entry.substr(bar + 1);
+            if (command.empty() ||
+                plat::MessageBox(nullptr, msg, ApplicationTitle(), plat::MB_OKCANCEL) != plat::IDOK)
+                continue;
             if (command.size() >= 2 && command[1] == ':' && !programFolder.empty()) command[0] = programFolder[0];
             plat::ShellOpen(command);
         }

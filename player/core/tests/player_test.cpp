@@ -21,6 +21,7 @@
 #include "sys/Clock.h"
 #include "sys/MessageBox.h"
 #include "sys/PostedEvent.h"
+#include "sys/Shell.h"
 #include "sys/Screen.h"
 #include "testing/TestEnv.h"
 
@@ -632,6 +633,31 @@ TEST(Startup, MediaChecksAskWithTheIniTexts) {
             EXPECT_EQ(boxes.Calls()[0].flags & plat::MB_TYPEMASK, plat::MB_OKCANCEL);
         }
     }
+}
+
+TEST(Startup, MissingVideoOffersTheInstallEntries) {
+    testenv::WriteFile("install/QMVRUN32.INI",
+                       "[MESSAGES]\r\nNODXSHOW=Kein Video\r\n"
+                       "[INSTALLATION]\r\nNTSERVICE=Dienst einrichten?|X:\\SERVICE.TXT\r\n"
+                       "MPLAYER=Abspieler einrichten?|X:\\PLAYER.TXT\r\n");
+    testenv::WriteFile("install/medium/SERVICE.TXT", "s");
+    testenv::WriteFile("install/medium/PLAYER.TXT", "p");
+    const std::string ini = plat::ToWindowsPath(testenv::Root() / "install" / "QMVRUN32.INI");
+    plat::SetDriveRoot('D', testenv::Root() / "install" / "medium");
+    plat::ScreenMetrics deep;
+    deep.colorBits = 32;
+    TMediaProbe probe;
+    probe.Video = false;
+    plat::MessageBoxResponder boxes;
+    boxes.Answer({plat::IDOK, plat::IDCANCEL});  // the service yes, the player no
+    plat::ShellRecorder shell;
+    EXPECT_TRUE(RunMediaChecks(ini, probe, deep, "D:\\"));
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_EQ(boxes.Calls()[0].text, "Dienst einrichten?");
+    EXPECT_EQ(boxes.Calls()[1].text, "Abspieler einrichten?");
+    ASSERT_EQ(shell.Calls().size(), 1u);
+    EXPECT_EQ(std::filesystem::path(shell.Calls()[0].target).filename(), "SERVICE.TXT");
+    plat::ClearDriveRoot('D');
 }
 
 TEST(Startup, FrameGeometry) {
