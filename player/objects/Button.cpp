@@ -476,8 +476,10 @@ void TButtonItem::DrawButton(const TObjectDrawInfo& info) {
         dc.SetTextColor(oldColor);
         dc.SetBkMode(oldMode);
     }
-    if ((d->Style == kButtonSystemIcon || d->Style == kButtonIconFile) && Icon && !Icon->isNull()) {
+    if (d->Style == kButtonSystemIcon || d->Style == kButtonIconFile) {
+        // Without an icon (missing file, no icon of that number) only the face shows.
         FillRectWithBrush(dc, r, d->FaceColor);
+        if (!Icon || Icon->isNull()) return;
         const int x = r.left + (r.Width() - kIconSize) / 2, y = r.top + (r.Height() - kIconSize) / 2;
         QPainter& p = dc.Painter();
         p.drawImage(QRect(x, y, kIconSize, kIconSize), *Icon);

@@ -524,7 +524,8 @@ TEST(ButtonIconFile, IconOfTheFileOrOnlyTheFace) {
             EXPECT_EQ(QColor(page.pixel(32, 24)), QColor(255, 0, 0));  // icon at (16, 8)
             EXPECT_EQ(QColor(page.pixel(2, 2)), QColor(0, 0, 255));
         } else {
-            EXPECT_EQ(QColor(page.pixel(2, 2)), QColor(Qt::white));  // nothing drawn without an icon
+            EXPECT_EQ(QColor(page.pixel(2, 2)), QColor(0, 0, 255));  // only the face
+            EXPECT_EQ(QColor(page.pixel(32, 24)), QColor(0, 0, 255));
         }
     }
 }
