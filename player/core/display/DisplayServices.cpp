@@ -51,7 +51,9 @@ void OpenToolTip(TBookStruct& book, TObjectElement& object, plat::TPoint screenP
     tip->show();
 }
 
-void CloseToolTip() { delete TInfoWnd::Current(); }
+void CloseToolTip() {
+    if (TInfoWnd* tip = TInfoWnd::Current()) tip->Dismiss();
+}
 
 void MenuCommand(int id) {
     TBookStruct* book = CurrentBook();

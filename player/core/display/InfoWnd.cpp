@@ -42,12 +42,18 @@ TInfoWnd::TInfoWnd(QWidget* parent, const TToolTipInfo& tip, int x, int y) : QWi
         if (tip_.Flags & 0x1) r.moveLeft(x - picture_->Width() / 2);
     }
     setGeometry(r);
-    if (g_current && g_current != this) delete g_current;
+    if (g_current && g_current != this) g_current->Dismiss();
     g_current = this;
 }
 
 TInfoWnd::~TInfoWnd() {
     if (g_current == this) g_current = nullptr;
+}
+
+void TInfoWnd::Dismiss() {
+    if (g_current == this) g_current = nullptr;
+    hide();
+    deleteLater();
 }
 
 void TInfoWnd::SetupWindow() {

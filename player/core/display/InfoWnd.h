@@ -20,6 +20,9 @@ public:
     void SetupWindow();
     // The open tip, or null.
     static TInfoWnd* Current();
+    // Closes the tip at once for everyone; the window goes when control is
+    // back in the event loop (it may be the one handling the current event).
+    void Dismiss();
 
     const TToolTipInfo& Tip() const { return tip_; }
     // The client area: inside the one-pixel border.

@@ -126,7 +126,10 @@ void TPageMenuBar::Remove() {
     if (bar_) {
         if (QWidget* frame = bar_->parentWidget())
             if (frame->layout() && frame->layout()->menuBar() == bar_) frame->layout()->setMenuBar(nullptr);
-        delete bar_.data();
+        // Later, not now: the bar may be the sender of the command being handled.
+        bar_->hide();
+        bar_->deleteLater();
+        bar_ = nullptr;
     }
     Checks.clear();
 }

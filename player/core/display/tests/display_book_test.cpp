@@ -47,7 +47,8 @@ protected:
     }
     void TearDown() override {
         TPageMenuBar::Instance().Remove();
-        delete TInfoWnd::Current();
+        PlayerServices().CloseToolTip();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         frame.reset();
         window = nullptr;
         PlayerServices() = TPlayerServices{};
@@ -245,6 +246,7 @@ TEST_F(DisplayBook, MenuBarOnTheFrameWithRadioGroups) {
     b.GoToPage(1, false);
     BuildPageMenuBar(*b.PageManager);
     EXPECT_EQ(TPageMenuBar::Instance().Bar(), nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frame->findChild<QMenuBar*>(), nullptr);
 }
 
