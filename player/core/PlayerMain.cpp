@@ -1,6 +1,9 @@
 // QMVRUN: the presentation player.
 #include <QApplication>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -23,9 +26,29 @@
 #define QMV_DISPLAY_SERVICES 1
 #endif
 
+namespace {
+// The program icon "QMV_LOGO", drawn at start for the frame and the desk window.
+QIcon QmvLogo() {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 64, 160));
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    p.setPen(Qt::white);
+    QFont f("Arial");
+    f.setBold(true);
+    f.setPixelSize(12);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, "QMV");
+    return QIcon(pm);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    app.setWindowIcon(QmvLogo());
     plat::SetProgramFolder(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
     plat::SetProgramMedium(std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()));
     plat::InstallFontSubstitutions();
