@@ -71,6 +71,7 @@ public:
 private:
     uint32_t Begin(int effect, int32_t durationMs);
     void Paint(plat::TDC& dc, const TTransShape& shape);
+    QImage& Surface();
 
     QPointer<QWidget> owner_;
     plat::TRect area_;
@@ -83,8 +84,6 @@ private:
     uint32_t seed_ = 0;
     bool seeded_ = false;
     std::unique_ptr<TTransitionEffect> effect_;
-    QImage& Surface();
-
     QImage capture_;  // the area's picture at construction
     QImage screen_;   // the area as shown now, while there is no overlay
     QPointer<TTransitionOverlay> overlay_;
