@@ -37,6 +37,9 @@ std::unique_ptr<TData> MakeRecord(uint8_t kind) {
 }
 }  // namespace
 
+// The font library keeps its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static int argc = 1;
     static char name[] = "objects_records_fuzz";
