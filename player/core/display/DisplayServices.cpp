@@ -75,4 +75,5 @@ void RegisterDisplayServices() {
     s.StepTransition = StepTransition;
     s.EndTransition = EndTransition;
     s.MenuCommand = MenuCommand;
+    s.BuildMenuBar = BuildPageMenuBar;
 }
