@@ -25,6 +25,12 @@
 #include "core/display/DisplayServices.h"
 #define QMV_DISPLAY_SERVICES 1
 #endif
+#ifdef HAVE_QMV_OBJECTS
+#include "objects/ObjectKinds.h"
+#endif
+#ifdef HAVE_QMV_PICTURE_OBJECTS
+#include "images/objects/PictureKinds.h"
+#endif
 
 namespace {
 // The program icon "QMV_LOGO", drawn at start for the frame and the desk window.
@@ -53,6 +59,12 @@ int main(int argc, char** argv) {
     plat::SetProgramMedium(std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()));
     plat::InstallFontSubstitutions();
     RegisterBookActions();
+#ifdef HAVE_QMV_OBJECTS
+    RegisterObjectKinds();
+#endif
+#ifdef HAVE_QMV_PICTURE_OBJECTS
+    RegisterPictureKinds();
+#endif
 #ifdef QMV_DISPLAY_SERVICES
     RegisterDisplayServices();
 #endif

@@ -1,15 +1,33 @@
 // zqvmake DESC.json OUT.zqv: builds a runtime file (and OUT.fdt when the
 // description names fonts) from a JSON description.
+#include <QGuiApplication>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "BookDescription.h"
+#ifdef HAVE_QMV_OBJECTS_DESC
+#include "objects/TextDocDescribe.h"
+#endif
+#ifdef HAVE_QMV_PICTURE_OBJECTS_DESC
+#include "images/objects/PictureDescribe.h"
+#endif
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: zqvmake DESC.json OUT.zqv\n");
         return 2;
     }
+    // Records may draw pictures and measure fonts; no window is shown.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+#ifdef HAVE_QMV_OBJECTS_DESC
+    RegisterObjectDescribers();
+#endif
+#ifdef HAVE_QMV_PICTURE_OBJECTS_DESC
+    RegisterPictureDescribers();
+#endif
     std::string error;
     if (!MakeBook(argv[1], argv[2], error)) {
         std::fprintf(stderr, "zqvmake: %s\n", error.c_str());
