@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/controls/DrawHelpers.h"
 #include "core/BookStruct.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::unique_ptr<TFile> MemoryFile(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Linked pictures named by the input are not looked for on disk.
-    static const bool noPictures = (SetPictureLoader([](const std::string&) { return plat::HGlobal(); }), true);
+    static const bool noPictures = (SetPictureLoader({[](const std::string&) { return plat::HGlobal(); }, {}, {}}), true);
     (void)noPictures;
     TBookStruct book;
     book.FontManager.SetInstaller({});

@@ -6,17 +6,11 @@
 #include "core/BookStruct.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
+#include "foundation/controls/DrawHelpers.h"
 #include "images/LoadImage.h"
+#include "images/PhotoCd.h"
 
 namespace {
-TPictureLoader& Loader() {
-    static TPictureLoader loader = [](const std::string& fileName) -> plat::HGlobal {
-        if (!plat::IsFile(fileName)) return nullptr;
-        return img::LoadImageAsDib(plat::ToNativePath(fileName).string());
-    };
-    return loader;
-}
-
 // 16-colour palette of the pattern bitmaps: the classic VGA colours.
 constexpr plat::COLORREF kPatternPalette[16] = {
     plat::RGB(0, 0, 0),       plat::RGB(128, 0, 0),   plat::RGB(0, 128, 0),   plat::RGB(128, 128, 0),
@@ -42,14 +36,21 @@ constexpr uint8_t kPatternMasks[12][8] = {
 constexpr uint8_t kPatternInk[12] = {8, 8, 8, 8, 0, 0, 8, 0, 1, 8, 4, 2};
 }  // namespace
 
-void SetPictureLoader(TPictureLoader loader) { Loader() = std::move(loader); }
+void InstallPictureLoader() {
+    SetPictureLoader({[](const std::string& fileName) -> plat::HGlobal {
+                          if (!plat::IsFile(fileName)) return nullptr;
+                          return img::LoadImageAsDib(plat::ToNativePath(fileName).string());
+                      },
+                      [] { return std::pair<int, int>(img::PcdResolution, img::PcdFormat); },
+                      [](int resolution, int depth) {
+                          img::PcdResolution = int16_t(resolution);
+                          img::PcdFormat = int16_t(depth);
+                      }});
+}
 
 std::unique_ptr<plat::TDib> LoadPictureFromFile(const std::string& fileName) {
-    if (fileName.empty() || !Loader()) return nullptr;
-    plat::HGlobal block = Loader()(fileName);
-    if (!block) return nullptr;
-    auto dib = std::make_unique<plat::TDib>(std::move(block));
-    return dib->Valid() ? std::move(dib) : nullptr;
+    if (fileName.empty()) return nullptr;
+    return LoadDibFromFile(fileName);
 }
 
 bool GetPatternBits(int n, uint8_t (&rows)[8][8]) {

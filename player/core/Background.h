@@ -17,12 +17,12 @@ class TDC;
 }
 
 // Loads a picture file (name already resolved) as a packed bitmap; null for an
-// empty name, a missing file or a failed load.
+// empty name, a missing file or a failed load. Goes through the drawing
+// helpers' loader, which InstallPictureLoader points at the picture library.
 std::unique_ptr<plat::TDib> LoadPictureFromFile(const std::string& fileName);
-// The picture loader behind LoadPictureFromFile (by default the picture
-// library's, for files that exist); tests install their own.
-using TPictureLoader = std::function<plat::HGlobal(const std::string& fileName)>;
-void SetPictureLoader(TPictureLoader loader);
+// Installs the picture library (all readers, Photo CD settings) as the loader
+// of every picture the player loads by file name.
+void InstallPictureLoader();
 
 // What a brush of a background paints with: a solid colour or one of the 8x8 patterns.
 struct TBrushSpec {

@@ -10,6 +10,7 @@
 #include "foundation/Paths.h"
 #include "actions/BookActions.h"
 #include "foundation/controls/Dialogs.h"
+#include "core/Background.h"
 #include "core/BookStruct.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     plat::SetProgramMedium(std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()));
     plat::InstallFontSubstitutions();
     RegisterBookActions();
+    InstallPictureLoader();
 #ifdef HAVE_QMV_OBJECTS
     RegisterObjectKinds();
 #endif

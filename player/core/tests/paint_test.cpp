@@ -99,10 +99,12 @@ TEST(BackgroundPaint, PatternFixedToThePageAndWindowColourFallback) {
 namespace {
 
 TEST(BackgroundPicture, LinkedPictureLoadsFromItsFile) {
-    plat::TDib dib(3, 2, 24);
+    // An 8-bit file keeps its depth only through the picture library.
+    InstallPictureLoader();
+    plat::TDib dib(3, 2, 8);
     const std::string block(reinterpret_cast<const char*>(dib.Block()->Lock()), dib.Block()->Size());
     std::string bmp = "BM";
-    const uint32_t size = uint32_t(14 + block.size()), zero = 0, offset = 54;
+    const uint32_t size = uint32_t(14 + block.size()), zero = 0, offset = 54 + 256 * 4;
     bmp.append(reinterpret_cast<const char*>(&size), 4).append(reinterpret_cast<const char*>(&zero), 4);
     bmp.append(reinterpret_cast<const char*>(&offset), 4).append(block);
     const auto file = testenv::WriteFile("drive_x/BILDER/HINTER.BMP", bmp);
@@ -114,6 +116,7 @@ TEST(BackgroundPicture, LinkedPictureLoadsFromItsFile) {
     EXPECT_TRUE(bg.LoadPictureFile());
     ASSERT_TRUE(bg.Picture);
     EXPECT_EQ(bg.Picture->Width(), 3);
+    EXPECT_EQ(bg.Picture->BitsPixel(), 8);
     bg.FileName = "X:\\BILDER\\FEHLT.BMP";
     EXPECT_FALSE(bg.LoadPictureFile());
     EXPECT_FALSE(bg.Picture);
