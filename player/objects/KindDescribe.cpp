@@ -8,14 +8,6 @@
 
 namespace {
 
-template <class T>
-bool IntField(const QJsonObject& o, const char* key, T& target, std::string& error) {
-    int64_t v = 0;
-    if (!o.contains(key)) return true;
-    if (!DescInt(o, key, v, error)) return false;
-    target = static_cast<T>(v);
-    return true;
-}
 
 bool FontField(const QJsonObject& d, TFontData& font, std::string& error) {
     if (!d.contains("Font")) return true;
@@ -24,14 +16,14 @@ bool FontField(const QJsonObject& d, TFontData& font, std::string& error) {
     if (!DescInt(f, "Height", height, error)) return false;
     const std::string face = f.contains("Face") ? DescText(f["Face"]) : std::string("Arial");
     InitFontRecord(font, int(height), false, face.c_str());
-    return IntField(f, "Weight", font.LogFont.lfWeight, error) && IntField(f, "Italic", font.LogFont.lfItalic, error) &&
-           IntField(f, "Color", font.Color, error);
+    return DescIntField(f, "Weight", font.LogFont.lfWeight, error) && DescIntField(f, "Italic", font.LogFont.lfItalic, error) &&
+           DescIntField(f, "Color", font.Color, error);
 }
 
 bool ActionField(const QJsonObject& o, TActionStruct& a, std::string& error) {
-    if (!IntField(o, "Code", a.Code, error) || !IntField(o, "Flags", a.Flags, error) ||
-        !IntField(o, "Param", a.Param, error) || !IntField(o, "TargetId", a.TargetId, error) ||
-        !IntField(o, "StartDelay", a.StartDelay, error) || !IntField(o, "WaitForPrevious", a.WaitForPrevious, error))
+    if (!DescIntField(o, "Code", a.Code, error) || !DescIntField(o, "Flags", a.Flags, error) ||
+        !DescIntField(o, "Param", a.Param, error) || !DescIntField(o, "TargetId", a.TargetId, error) ||
+        !DescIntField(o, "StartDelay", a.StartDelay, error) || !DescIntField(o, "WaitForPrevious", a.WaitForPrevious, error))
         return false;
     if (o["Enabled"].toBool()) a.Flags |= 0x1;
     if (o.contains("Text1")) a.Text1 = DescText(o["Text1"]);
@@ -48,8 +40,8 @@ bool DescribeText(const QJsonObject& d, TData& record, std::string& error) {
         return false;
     }
     if (d.contains("Text")) r->Text = DescText(d["Text"]);
-    if (!IntField(d, "ShadowColor", r->ShadowColor, error) || !IntField(d, "Angle", r->Angle, error) ||
-        !IntField(d, "Alignment", r->Alignment, error) || !FontField(d, r->FontData, error))
+    if (!DescIntField(d, "ShadowColor", r->ShadowColor, error) || !DescIntField(d, "Angle", r->Angle, error) ||
+        !DescIntField(d, "Alignment", r->Alignment, error) || !FontField(d, r->FontData, error))
         return false;
     const QJsonArray offset = d["ShadowOffset"].toArray();
     if (offset.size() == 2) {
@@ -71,13 +63,13 @@ bool DescribeButton(const QJsonObject& d, TData& record, std::string& error) {
         const std::string key = "Picture" + std::to_string(k);
         if (d.contains(key.c_str())) r->PictureName(k) = DescText(d[key.c_str()]);
     }
-    if (!IntField(d, "Style", r->Style, error) || !IntField(d, "FaceColor", r->FaceColor, error) ||
-        !IntField(d, "Alignment", r->Alignment, error) || !IntField(d, "IconIndex", r->IconIndex, error) ||
-        !IntField(d, "CursorIndex", r->CursorIndex, error) || !IntField(d, "FrameCount", r->FrameCount, error) ||
-        !IntField(d, "FrameIndex", r->FrameIndex, error) || !IntField(d, "Transparent1", r->Transparent1, error) ||
-        !IntField(d, "Transparent2", r->Transparent2, error) || !IntField(d, "Transparent3", r->Transparent3, error) ||
-        !IntField(d, "KeyColor1", r->KeyColor1, error) || !IntField(d, "KeyColor2", r->KeyColor2, error) ||
-        !IntField(d, "KeyColor3", r->KeyColor3, error) || !FontField(d, r->Font, error))
+    if (!DescIntField(d, "Style", r->Style, error) || !DescIntField(d, "FaceColor", r->FaceColor, error) ||
+        !DescIntField(d, "Alignment", r->Alignment, error) || !DescIntField(d, "IconIndex", r->IconIndex, error) ||
+        !DescIntField(d, "CursorIndex", r->CursorIndex, error) || !DescIntField(d, "FrameCount", r->FrameCount, error) ||
+        !DescIntField(d, "FrameIndex", r->FrameIndex, error) || !DescIntField(d, "Transparent1", r->Transparent1, error) ||
+        !DescIntField(d, "Transparent2", r->Transparent2, error) || !DescIntField(d, "Transparent3", r->Transparent3, error) ||
+        !DescIntField(d, "KeyColor1", r->KeyColor1, error) || !DescIntField(d, "KeyColor2", r->KeyColor2, error) ||
+        !DescIntField(d, "KeyColor3", r->KeyColor3, error) || !FontField(d, r->Font, error))
         return false;
     const QJsonArray actions = d["actions"].toArray();
     if (actions.size() > 4) {

@@ -9,19 +9,6 @@
 #include "TextDoc.h"
 #include "core/ObjectFactory.h"
 
-namespace {
-
-template <class T>
-bool IntField(const QJsonObject& o, const char* key, T& target, std::string& error) {
-    int64_t v = 0;
-    if (!o.contains(key)) return true;
-    if (!DescInt(o, key, v, error)) return false;
-    target = static_cast<T>(v);
-    return true;
-}
-
-}  // namespace
-
 bool DescribeTextDoc(const QJsonObject& d, TData& record, std::string& error) {
     auto* r = dynamic_cast<TTextDocData*>(&record);
     if (!r) {
@@ -30,8 +17,8 @@ bool DescribeTextDoc(const QJsonObject& d, TData& record, std::string& error) {
     }
     if (d.contains("Text")) r->Text = DescText(d["Text"]);
     if (d.contains("FileName")) r->FileName = DescText(d["FileName"]);
-    if (!IntField(d, "BackColor", r->BackColor, error) || !IntField(d, "Margin", r->Margin, error) ||
-        !IntField(d, "Transparent", r->Transparent, error))
+    if (!DescIntField(d, "BackColor", r->BackColor, error) || !DescIntField(d, "Margin", r->Margin, error) ||
+        !DescIntField(d, "Transparent", r->Transparent, error))
         return false;
     if (d.contains("Reserved")) {
         const QByteArray raw = QByteArray::fromHex(d["Reserved"].toString().toLatin1());
@@ -43,21 +30,21 @@ bool DescribeTextDoc(const QJsonObject& d, TData& record, std::string& error) {
         if (!DescInt(f, "Height", height, error)) return false;
         const std::string face = f.contains("Face") ? DescText(f["Face"]) : std::string(r->FontData.LogFont.lfFaceName);
         InitFontRecord(r->FontData, int(height), false, face.c_str());
-        if (!IntField(f, "Weight", r->FontData.LogFont.lfWeight, error) ||
-            !IntField(f, "Italic", r->FontData.LogFont.lfItalic, error) ||
-            !IntField(f, "Color", r->FontData.Color, error))
+        if (!DescIntField(f, "Weight", r->FontData.LogFont.lfWeight, error) ||
+            !DescIntField(f, "Italic", r->FontData.LogFont.lfItalic, error) ||
+            !DescIntField(f, "Color", r->FontData.Color, error))
             return false;
     }
     if (d.contains("ScrollBar")) {
         const QJsonObject s = d["ScrollBar"].toObject();
         TBitmapScrollBar& b = r->ScrollBarTemplate;
-        if (!IntField(s, "BarColor", b.BarColor, error) || !IntField(s, "BeforeColor", b.BeforeColor, error) ||
-            !IntField(s, "AfterColor", b.AfterColor, error) ||
-            !IntField(s, "GrooveThickness", b.GrooveThickness, error) ||
-            !IntField(s, "RepeatInterval", b.RepeatInterval, error) ||
-            !IntField(s, "ThumbStyle", b.ThumbStyle, error) || !IntField(s, "ArrowStyle", b.ArrowStyle, error) ||
-            !IntField(s, "TickMarks", b.TickMarks, error) || !IntField(s, "Transparent", b.Transparent, error) ||
-            !IntField(s, "FillGroove", b.FillGroove, error) || !IntField(s, "Border", b.Border, error))
+        if (!DescIntField(s, "BarColor", b.BarColor, error) || !DescIntField(s, "BeforeColor", b.BeforeColor, error) ||
+            !DescIntField(s, "AfterColor", b.AfterColor, error) ||
+            !DescIntField(s, "GrooveThickness", b.GrooveThickness, error) ||
+            !DescIntField(s, "RepeatInterval", b.RepeatInterval, error) ||
+            !DescIntField(s, "ThumbStyle", b.ThumbStyle, error) || !DescIntField(s, "ArrowStyle", b.ArrowStyle, error) ||
+            !DescIntField(s, "TickMarks", b.TickMarks, error) || !DescIntField(s, "Transparent", b.Transparent, error) ||
+            !DescIntField(s, "FillGroove", b.FillGroove, error) || !DescIntField(s, "Border", b.Border, error))
             return false;
     }
     r->LoadResources();

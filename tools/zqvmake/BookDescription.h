@@ -27,3 +27,13 @@ void RegisterDataDescriber(int kind, TDataDescriber describer);
 // and 1252 texts (JSON strings are UTF-8).
 bool DescInt(const QJsonObject& o, const char* key, int64_t& value, std::string& error);
 std::string DescText(const QJsonValue& v);
+
+// An optional integer field: absent keeps the target, present must be a valid integer.
+template <class T>
+bool DescIntField(const QJsonObject& o, const char* key, T& target, std::string& error) {
+    int64_t v = 0;
+    if (!o.contains(key)) return true;
+    if (!DescInt(o, key, v, error)) return false;
+    target = static_cast<T>(v);
+    return true;
+}

@@ -8,14 +8,6 @@
 
 namespace {
 
-template <class T>
-bool IntField(const QJsonObject& o, const char* key, T& target, std::string& error) {
-    int64_t v = 0;
-    if (!o.contains(key)) return true;
-    if (!DescInt(o, key, v, error)) return false;
-    target = static_cast<T>(v);
-    return true;
-}
 
 // A picture drawn from its description: four quadrants of the given colours.
 bool EmbedQuadrants(const QJsonObject& e, TPictureData& r, std::string& error) {
@@ -57,9 +49,9 @@ bool DescribePicture(const QJsonObject& d, TData& record, std::string& error) {
     }
     if (d.contains("FileName")) r->FileName = DescText(d["FileName"]);
     if (d.contains("Embed") && !EmbedQuadrants(d["Embed"].toObject(), *r, error)) return false;
-    return IntField(d, "Transparent", r->Transparent, error) && IntField(d, "KeyColor", r->KeyColor, error) &&
-           IntField(d, "ViewerColor", r->ViewerColor, error) &&
-           IntField(d, "PcdResolution", r->PcdResolution, error) && IntField(d, "PcdFormat", r->PcdFormat, error);
+    return DescIntField(d, "Transparent", r->Transparent, error) && DescIntField(d, "KeyColor", r->KeyColor, error) &&
+           DescIntField(d, "ViewerColor", r->ViewerColor, error) &&
+           DescIntField(d, "PcdResolution", r->PcdResolution, error) && DescIntField(d, "PcdFormat", r->PcdFormat, error);
 }
 
 void RegisterPictureDescribers() {
