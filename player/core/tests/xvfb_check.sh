@@ -6,16 +6,8 @@
 set -u
 program="$1"
 book="$2"
-for tool in xvfb-run Xvfb xdotool import convert; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
-done
-[ -x "$program" ] || { echo "program missing: $program"; exit 1; }
-[ -f "$book" ] || { echo "book missing: $book"; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" HOME="$work/home" QMV_AUDIO=null
-mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$HOME"
+source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+xvfb_setup "$program" "$book"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
@@ -64,11 +56,6 @@ if [ $status -ne 0 ] || [ ! -f "$work/missing" ]; then
 fi
 [ -n "${QMVRUN_SHOTS:-}" ] && cp "$work"/*.png "$QMVRUN_SHOTS"/
 
-fail=0
-pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
-colours() { convert "$1" -crop "$4x$5+$2+$3" +repage -unique-colors -format "%w" info:; }
-expect_eq() { if [ "$2" != "$3" ]; then echo "FAIL $1: got $2, want $3"; fail=1; else echo "ok $1"; fi; }
-expect_gt() { if [ "$2" -le "$3" ]; then echo "FAIL $1: $2 not above $3"; fail=1; else echo "ok $1"; fi; }
 
 # The 640 x 480 page is centred at (192, 144) on black.
 expect_eq "title" "$(cat "$work/title" 2>/dev/null)" "title-ok"
