@@ -299,13 +299,13 @@ void TTextDocObject::SetContent(const std::string& content) {
     ApplyData();
 }
 
-bool TTextDocObject::GetFile(int, bool& fileBased, std::string& path) const {
+bool TTextDocObject::GetFile(int, bool& fileBased, std::string& path) {
     fileBased = (GetData()->Flags & kDocFileBased) != 0;
     path = ResolvedFileName(GetData());
     return true;
 }
 
-bool TTextDocObject::GetFileRange(int index, std::string& text, int32_t& from, int32_t& to) const {
+bool TTextDocObject::GetFileRange(int index, std::string& text, int32_t& from, int32_t& to) {
     return LoadDocumentText(edit_.get(), GetData(), index, text, from, to);
 }
 
@@ -470,13 +470,13 @@ void TTranspTextDocObject::SetContent(const std::string& content) {
     Redraw(false);
 }
 
-bool TTranspTextDocObject::GetFile(int, bool& fileBased, std::string& path) const {
+bool TTranspTextDocObject::GetFile(int, bool& fileBased, std::string& path) {
     fileBased = (GetData()->Flags & kDocFileBased) != 0;
     path = ResolvedFileName(GetData());
     return true;
 }
 
-bool TTranspTextDocObject::GetFileRange(int index, std::string& text, int32_t& from, int32_t& to) const {
+bool TTranspTextDocObject::GetFileRange(int index, std::string& text, int32_t& from, int32_t& to) {
     return LoadDocumentText(DocumentHost().PageWidget(PageWindow), GetData(), index, text, from, to);
 }
 
@@ -536,6 +536,7 @@ void TTranspTextDocObject::Paint(const TObjectDrawInfo& info) {
     if (!Visible || !info.Dc) return;
     const TRect r = Info.Geometry.Rect.Offset(-info.Origin.x, -info.Origin.y);
     plat::TDC& dc = *info.Dc;
+    TObjectElement::Paint(info);  // frame and background of the style
     if (!ScrollBar.Visible) {
         QPainter& p = dc.Painter();
         p.save();

@@ -74,9 +74,9 @@ public:
     void Show(bool update, bool force) override;
     void Hide(bool erase, bool update) override;
     void SetContent(const std::string& content) override;
-    int GetFileCount() const { return 1; }
-    bool GetFile(int index, bool& fileBased, std::string& path) const;
-    bool GetFileRange(int index, std::string& text, int32_t& from, int32_t& to) const;
+    int GetFileCount() override { return 1; }
+    bool GetFile(int index, bool& fileBased, std::string& path) override;
+    bool GetFileRange(int index, std::string& text, int32_t& from, int32_t& to) override;
     bool SetupWindow();
 
     TTextDocData* GetData() const;
@@ -103,18 +103,20 @@ public:
 
     void SetData(TData* d) override;
     void SetContent(const std::string& content) override;
-    void LButtonDown(uint32_t keys, plat::TPoint p) { ScrollBar.MouseDown(keys, p); }
-    void LButtonUp(uint32_t keys, plat::TPoint p) { ScrollBar.MouseUp(keys, p); }
-    void LButtonDblClk(uint32_t keys, plat::TPoint p) { ScrollBar.MouseDown(keys, p); }
-    void MouseMove(uint32_t keys, plat::TPoint p) { ScrollBar.MouseMove(keys, p); }
-    void KeyDown(uint32_t key, uint32_t repeat, uint32_t flags) { ScrollBar.KeyDown(key, repeat, flags); }
-    void Timer(uint32_t id) { ScrollBar.Timer(id); }
-    void KillFocus() { ScrollBar.MouseUp(0, {0, 0}); }
-    void Paint(const TObjectDrawInfo& info);
-    int GetFileCount() const { return 1; }
-    bool GetFile(int index, bool& fileBased, std::string& path) const;
-    bool GetFileRange(int index, std::string& text, int32_t& from, int32_t& to) const;
-    bool IsTransparent() const { return true; }
+    void LButtonDown(uint32_t keys, plat::TPoint p) override { ScrollBar.MouseDown(keys, p); }
+    void LButtonUp(uint32_t keys, plat::TPoint p) override { ScrollBar.MouseUp(keys, p); }
+    void LButtonDblClk(uint32_t keys, plat::TPoint p) override { ScrollBar.MouseDown(keys, p); }
+    void MouseMove(uint32_t keys, plat::TPoint p) override { ScrollBar.MouseMove(keys, p); }
+    void KeyDown(int key, int repeat, uint32_t flags) override {
+        ScrollBar.KeyDown(uint32_t(key), uint32_t(repeat), flags);
+    }
+    void Timer(int id) override { ScrollBar.Timer(uint32_t(id)); }
+    void KillFocus(QWidget*) override { ScrollBar.MouseUp(0, {0, 0}); }
+    void Paint(const TObjectDrawInfo& info) override;
+    int GetFileCount() override { return 1; }
+    bool GetFile(int index, bool& fileBased, std::string& path) override;
+    bool GetFileRange(int index, std::string& text, int32_t& from, int32_t& to) override;
+    bool IsTransparent() override { return true; }
 
     void Scroll(int code, int previousPosition, TBitmapScrollBar& bar) override;
     void PlaceScrollBar(plat::TPoint& origin) override;

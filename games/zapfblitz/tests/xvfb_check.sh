@@ -81,9 +81,13 @@ shot start
 xdotool click 1
 sleep 0.4
 xdotool mousemove $((X + 400)) $((Y + MENU_H + 280))
-sleep 0.4
-shot placed
-n=$(filled_cells placed)
+# The placement plays its sound to the end first; give a loaded machine time.
+for _ in $(seq 1 15); do
+    sleep 0.4
+    shot placed
+    n=$(filled_cells placed)
+    [ "$n" = 4 ] && break
+done
 [ "$n" = 4 ] || fail "one figure should fill 4 cells, found $n"
 
 # Options menu: the third title of the menu bar; find the titles by their dark text pixels.
