@@ -1,6 +1,7 @@
 #!/bin/bash
 # End-to-end check of QMVRUN under Xvfb: the demo book's title, each page's
-# background at probed points while the timed actions advance the pages, Esc
+# background at probed points while the timed actions advance the pages, the
+# objects page and a button click to the documents page, Esc
 # ends with 0; without a book the file dialog shows; a missing file is refused.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
@@ -27,6 +28,9 @@ at 1.2; import -window root "$out/p1.png"
 at 3.2; import -window root "$out/p2.png"
 at 5.2; import -window root "$out/p3.png"
 at 7.2; import -window root "$out/p4.png"
+at 9.8; import -window root "$out/p5.png"
+xdotool mousemove 730 583 click 1
+at 11.5; import -window root "$out/p6.png"
 xdotool key Escape
 ( sleep 5; kill $pid 2>/dev/null ) & guard=$!
 wait $pid; echo $? > "$out/exit"
@@ -69,6 +73,10 @@ expect_eq "page 4 picture, top left" "$(pixel "$work/p4.png" 352 264)" "32,160,3
 expect_eq "page 4 picture, top right" "$(pixel "$work/p4.png" 672 264)" "224,224,32"
 expect_eq "page 4 picture, bottom left" "$(pixel "$work/p4.png" 352 504)" "32,32,224"
 expect_eq "page 4 picture, bottom right" "$(pixel "$work/p4.png" 672 504)" "224,32,224"
+expect_eq "page 5 picture object" "$(pixel "$work/p5.png" 262 278)" "224,32,32"
+expect_gt "page 5 text objects" "$(colours "$work/p5.png" 372 185 280 30)" 2
+expect_eq "page 6 document after the button" "$(pixel "$work/p6.png" 400 300)" "240,240,240"
+expect_gt "page 6 document text" "$(colours "$work/p6.png" 218 190 350 40)" 2
 expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
 expect_eq "file dialog without a book" "$(cat "$work/dialog" 2>/dev/null)" "running"
 missing=$(cat "$work/missing")
