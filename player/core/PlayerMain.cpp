@@ -122,13 +122,12 @@ int main(int argc, char** argv) {
 
     QWidget frame;
     frame.setObjectName("MainFrame");
-    Qt::WindowFlags flags = Qt::Window;
-    if ((o.Flags & 0x40000) || !(o.Flags & 0x8)) flags |= Qt::FramelessWindowHint;
-    if ((o.Flags & 0x4000) && !(o.Flags & 0x40)) flags |= Qt::WindowStaysOnTopHint;
-    frame.setWindowFlags(flags);
+    const TFrameStyle style = FrameStyle(o);
+    frame.setWindowFlags(style.Flags);
     frame.setWindowTitle(plat::FromCp1252(o.Title[0] ? std::string(o.Title) : ApplicationTitle()));
     const plat::TRect g = FrameGeometry(o, screen);
     frame.setGeometry(g.left, g.top, g.Width(), g.Height());
+    if (!style.Resizable) frame.setFixedSize(g.Width(), g.Height());
     auto* layout = new QVBoxLayout(&frame);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* page = new TObjectWindow(file, false, &frame);

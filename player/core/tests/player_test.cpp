@@ -660,6 +660,31 @@ TEST(Startup, MissingVideoOffersTheInstallEntries) {
     plat::ClearDriveRoot('D');
 }
 
+TEST(Startup, FrameStyleFollowsTheBookFlags) {
+    struct Case { uint32_t flags; bool frameless, title, min, max, sysmenu, top, resizable; };
+    const Case cases[] = {
+        {0x0, true, false, false, false, false, false, false},
+        {0x8, false, true, false, false, false, false, false},
+        {0x8 | 0x8000 | 0x10000 | 0x20000, false, true, true, true, true, false, false},
+        {0x8 | 0x40000 | 0x8000, true, false, false, false, false, false, false},  // no caption at all
+        {0x4, true, false, false, false, false, false, true},                    // thick frame in any case
+        {0x4000, true, false, false, false, false, true, false},
+        {0x4000 | 0x40, true, false, false, false, false, false, false},         // the desk window is topmost instead
+    };
+    for (const Case& c : cases) {
+        TBookStructOptions o;
+        o.Flags = c.flags;
+        const TFrameStyle s = FrameStyle(o);
+        EXPECT_EQ(s.Flags.testFlag(Qt::FramelessWindowHint), c.frameless) << std::hex << c.flags;
+        EXPECT_EQ(s.Flags.testFlag(Qt::WindowTitleHint), c.title) << std::hex << c.flags;
+        EXPECT_EQ(s.Flags.testFlag(Qt::WindowMinimizeButtonHint), c.min) << std::hex << c.flags;
+        EXPECT_EQ(s.Flags.testFlag(Qt::WindowMaximizeButtonHint), c.max) << std::hex << c.flags;
+        EXPECT_EQ(s.Flags.testFlag(Qt::WindowSystemMenuHint), c.sysmenu) << std::hex << c.flags;
+        EXPECT_EQ(s.Flags.testFlag(Qt::WindowStaysOnTopHint), c.top) << std::hex << c.flags;
+        EXPECT_EQ(s.Resizable, c.resizable) << std::hex << c.flags;
+    }
+}
+
 TEST(Startup, FrameGeometry) {
     struct Case { int w, h, sw, sh; TRect expected; };
     const Case cases[] = {
