@@ -1,6 +1,7 @@
 #include "sys/MessageBox.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
@@ -123,5 +124,16 @@ int MessageBoxResponder::Respond(const MessageBoxCall& call) {
     if (fn_) return fn_(call);
     return MessageBoxDefault(call.flags);
 }
+
+namespace {
+int g_beeps = 0;
+}  // namespace
+
+void MessageBeep() {
+    ++g_beeps;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+}
+
+int BeepCount() { return g_beeps; }
 
 }  // namespace plat

@@ -95,4 +95,8 @@ private:
     MessageBoxResponder* previous_;
 };
 
+// The default system beep; nothing without a GUI application. Tests can count beeps.
+void MessageBeep();
+int BeepCount();
+
 }  // namespace plat

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/detail/Encoding.h"
+#include "sys/MessageBox.h"
 
 using namespace qmv::detail;
 
@@ -130,6 +131,7 @@ int64_t TMemStream::Write(const void* buffer, int64_t n) {
 int64_t TMemStream::SwitchToFile(const void* buffer, int64_t n) {
     if (CanUseFile() && length_ > 0 && !SpillToFile()) return -1;
     memoryMode_ = false;
+    plat::MessageBeep();
     if (file_) file_->Seek(0, TFile::end);
     return FileWrite(buffer, n);
 }

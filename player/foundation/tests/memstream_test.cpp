@@ -5,6 +5,7 @@
 #include "Fixture.h"
 #include "foundation/MemStream.h"
 #include "foundation/Persist.h"
+#include "sys/MessageBox.h"
 
 using namespace fixture;
 
@@ -79,8 +80,10 @@ TEST(MemStream, GrowsAndSpillsInOrder) {
         EXPECT_EQ(s.Write("ghijkl", 6), 6);    // passes 8: spills abcdef, then holds ghijkl
         EXPECT_EQ(s.Length(), 6);
         EXPECT_TRUE(s.InMemory());
+        const int beeps = plat::BeepCount();
         EXPECT_EQ(s.Write("0123456789", 10), 10);  // alone beyond the maximum: goes to the file
         EXPECT_FALSE(s.InMemory());
+        EXPECT_EQ(plat::BeepCount(), beeps + 1);   // the switch to the file is announced
         EXPECT_EQ(s.Write("!", 1), 1);
     }
     EXPECT_EQ(ReadAll(path), "abcdefghijkl0123456789!");
