@@ -45,10 +45,14 @@ TData& TPlaceholderData::Assign(const TData* other) {
     return *this;
 }
 
+void TData::SkipToRecordEnd(TFile& file, int64_t start) const {
+    if (Length >= 16) SeekTo(file, start + Length);
+}
+
 void TPlaceholderData::Read(TFile& file) {
     const int64_t start = file.Position();
     TData::Read(file);
-    if (Length >= 16) file.Seek(start + Length);
+    SkipToRecordEnd(file, start);
 }
 
 void TPlaceholderData::Write(TFile& file) {

@@ -17,6 +17,10 @@ public:
     virtual void Read(TFile& file);
     virtual void Write(TFile& file);
 
+    // Seeks to the end of a record read from start; a length shorter than the
+    // base fields cannot be a record's end and leaves the position as it is.
+    void SkipToRecordEnd(TFile& file, int64_t start) const;
+
     int32_t Length = 0;
     int32_t Flags = 0x1000;
     int32_t Reserved1 = -1;

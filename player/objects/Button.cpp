@@ -203,7 +203,7 @@ void TButtonData::Read(TFile& file) {
     // Style 5 numbers an icon inside its file; only the system-icon table is bounded.
     if (Style != kButtonIconFile && (IconIndex < 0 || IconIndex >= kSystemIconCount)) IconIndex = 0;
     if (CursorIndex < 0 || CursorIndex >= kCursorCount) CursorIndex = 0;
-    if (Length >= 16) SeekTo(file, start + Length);
+    SkipToRecordEnd(file, start);
 }
 
 void TButtonData::WritePictureBlock(int k, TFile& file) {

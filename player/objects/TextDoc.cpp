@@ -147,8 +147,7 @@ void TTextDocData::Read(TFile& file) {
         ScrollBarTemplate.Buffer = nullptr;
         ScrollBarTemplate.ReadSettings(file);
     }
-    // A length shorter than the base fields cannot be a record's end.
-    if (Length >= 16) SeekTo(file, start + Length);
+    SkipToRecordEnd(file, start);
 }
 
 void TTextDocData::Write(TFile& file) {

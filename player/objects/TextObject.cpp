@@ -83,8 +83,7 @@ void TTextData::Read(TFile& file) {
     Font = std::make_unique<QFont>(CreateFontFromData(FontData));
     ReadString(Text, file);
     ReadBytes(Reserved, sizeof Reserved, file);
-    // A length shorter than the base fields cannot be a record's end.
-    if (Length >= 16) SeekTo(file, start + Length);
+    SkipToRecordEnd(file, start);
 }
 
 void TTextData::Write(TFile& file) {

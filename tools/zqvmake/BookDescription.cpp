@@ -420,25 +420,30 @@ bool ReadBookDescription(const QJsonObject& desc, TDescribedBook& out, std::stri
     return true;
 }
 
+bool MakeBookFromJson(const std::string& json, const std::string& outPath, std::string& error,
+                      const std::string& baseDir) {
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json), &parseError);
+    if (!doc.isObject()) {
+        error = parseError.errorString().toStdString() + " at offset " + std::to_string(parseError.offset);
+        return false;
+    }
+    QJsonObject desc = doc.object();
+    if (!desc.contains("baseDir")) desc["baseDir"] = QString::fromStdString(baseDir);
+    TDescribedBook described;
+    if (!ReadBookDescription(desc, described, error)) return false;
+    return WriteBookFiles(described.Book, outPath, described.Major, described.Minor, &error);
+}
+
 bool MakeBook(const std::string& descPath, const std::string& outPath, std::string& error) {
     QFile in(QString::fromStdString(descPath));
     if (!in.open(QIODevice::ReadOnly)) {
         error = "cannot read " + descPath;
         return false;
     }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(in.readAll(), &parseError);
-    if (!doc.isObject()) {
-        error = descPath + ": " + parseError.errorString().toStdString() + " at offset " +
-                std::to_string(parseError.offset);
-        return false;
-    }
-    QJsonObject desc = doc.object();
-    if (!desc.contains("baseDir")) {
-        const size_t slash = descPath.find_last_of('/');
-        desc["baseDir"] = QString::fromStdString(slash == std::string::npos ? "." : descPath.substr(0, slash));
-    }
-    TDescribedBook described;
-    if (!ReadBookDescription(desc, described, error)) return false;
-    return WriteBookFiles(described.Book, outPath, described.Major, described.Minor, &error);
+    const size_t slash = descPath.find_last_of('/');
+    const bool ok = MakeBookFromJson(in.readAll().toStdString(), outPath, error,
+                                     slash == std::string::npos ? "." : descPath.substr(0, slash));
+    if (!ok && error.find(" at offset ") != std::string::npos) error = descPath + ": " + error;
+    return ok;
 }

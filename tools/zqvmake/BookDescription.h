@@ -17,6 +17,9 @@ struct TDescribedBook {
 bool ReadBookDescription(const QJsonObject& desc, TDescribedBook& out, std::string& error);
 // Reads the JSON file and writes OUT (and OUT's .fdt when fonts are given).
 bool MakeBook(const std::string& descPath, const std::string& outPath, std::string& error);
+// The same from JSON text; relative file names resolve against baseDir.
+bool MakeBookFromJson(const std::string& json, const std::string& outPath, std::string& error,
+                      const std::string& baseDir = ".");
 
 // Fills a kind's data record from the "data" object of a description. Kinds
 // register one each; unregistered kinds take the base fields and "TailHex".

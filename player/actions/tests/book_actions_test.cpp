@@ -18,12 +18,8 @@
 namespace {
 
 void WriteBook(const std::filesystem::path& path, const std::string& json) {
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json));
-    ASSERT_TRUE(doc.isObject());
-    TDescribedBook described;
     std::string error;
-    ASSERT_TRUE(ReadBookDescription(doc.object(), described, error)) << error;
-    ASSERT_TRUE(WriteBookFiles(described.Book, path.string(), described.Major, described.Minor, &error)) << error;
+    ASSERT_TRUE(MakeBookFromJson(json, path.string(), error)) << error;
 }
 
 class BookActions : public ::testing::Test {

@@ -93,8 +93,7 @@ void TPictureData::Read(TFile& file) {
             }
         }
     }
-    // A length shorter than the base fields cannot be a record's end.
-    if (Length >= 16) SeekTo(file, start + Length);
+    SkipToRecordEnd(file, start);
 }
 
 void TPictureData::Write(TFile& file) {

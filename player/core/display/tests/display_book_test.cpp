@@ -23,13 +23,9 @@
 namespace {
 
 std::filesystem::path MakeBookFile(const std::string& name, const std::string& json) {
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json));
-    EXPECT_TRUE(doc.isObject()) << json;
-    TDescribedBook described;
-    std::string error;
-    EXPECT_TRUE(ReadBookDescription(doc.object(), described, error)) << error;
     const std::filesystem::path path = testenv::MakeDir("books") / name;
-    EXPECT_TRUE(WriteBookFiles(described.Book, path.string(), described.Major, described.Minor, &error)) << error;
+    std::string error;
+    EXPECT_TRUE(MakeBookFromJson(json, path.string(), error)) << error << "\n" << json;
     return path;
 }
 
