@@ -2,7 +2,7 @@
 
 #include <QJsonArray>
 
-#include "BookDescription.h"
+#include "bookdesc/BookDescription.h"
 #include "Button.h"
 #include "TextObject.h"
 

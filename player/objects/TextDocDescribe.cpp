@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "BookDescription.h"
+#include "bookdesc/BookDescription.h"
 #include "Button.h"
 #include "KindDescribe.h"
 #include "TextObject.h"

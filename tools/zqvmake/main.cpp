@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "BookDescription.h"
+#include "bookdesc/BookDescription.h"
 #ifdef HAVE_QMV_OBJECTS_DESC
 #include "objects/TextDocDescribe.h"
 #endif

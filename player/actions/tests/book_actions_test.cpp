@@ -4,7 +4,7 @@
 
 #include <QJsonDocument>
 
-#include "BookDescription.h"
+#include "bookdesc/BookDescription.h"
 #include "actions/ActionExecutor.h"
 #include "actions/BookActions.h"
 #include "core/BookStruct.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "BookDescription.h"
+#include "bookdesc/BookDescription.h"
 #include "DocTestSupport.h"
 #include "core/BookStruct.h"
 #include "objects/TextDocDescribe.h"

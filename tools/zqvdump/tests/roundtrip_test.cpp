@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "BookDescription.h"
+#include "bookdesc/BookDescription.h"
 #include "BookDump.h"
 #include "TestEnv.h"
 #include "core/BookStruct.h"

@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-#include "BookDescription.h"
+#include "bookdesc/BookDescription.h"
 #include "core/BookStruct.h"
 #include "core/ObjectElement.h"
 #include "core/ObjectWindow.h"

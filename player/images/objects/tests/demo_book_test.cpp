@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "BookDescription.h"
+#include "bookdesc/BookDescription.h"
 #include "TestEnv.h"
 #include "core/BookStruct.h"
 #include "core/PlayerServices.h"

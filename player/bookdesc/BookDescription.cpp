@@ -1,4 +1,4 @@
-#include "BookDescription.h"
+#include "bookdesc/BookDescription.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -366,6 +366,27 @@ bool DescInt(const QJsonObject& o, const char* key, int64_t& value, std::string&
 
 std::string DescText(const QJsonValue& v) { return plat::ToCp1252(v.toString()); }
 
+// "include": files of further pages ({"pages": [...]}), appended in order.
+static bool AppendIncludedPages(const QJsonObject& desc, const Context& ctx, QJsonArray& pages, std::string& error) {
+    for (const QJsonValue& v : desc["include"].toArray()) {
+        const std::string path = ctx.Resolve(v.toString().toStdString());
+        QFile in(QString::fromStdString(path));
+        if (!in.open(QIODevice::ReadOnly)) {
+            error = "include: cannot read " + path;
+            return false;
+        }
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(in.readAll(), &parseError);
+        if (!doc.isObject()) {
+            error = path + ": " + parseError.errorString().toStdString() + " at offset " +
+                    std::to_string(parseError.offset);
+            return false;
+        }
+        for (const QJsonValue& page : doc.object()["pages"].toArray()) pages.append(page);
+    }
+    return true;
+}
+
 bool ReadBookDescription(const QJsonObject& desc, TDescribedBook& out, std::string& error) {
     Context ctx;
     ctx.baseDir = desc["baseDir"].toString(".").toStdString();
@@ -382,7 +403,8 @@ bool ReadBookDescription(const QJsonObject& desc, TDescribedBook& out, std::stri
     if (!Field(start, "ObjectIdCounter", book.StartBlock.ObjectIdCounter, error)) return false;
     if (!Field(desc, "tableShift", book.TableShift, error)) return false;
     book.WriteGlobalTables = desc["globalTables"].toBool(true);
-    const QJsonArray pages = desc["pages"].toArray();
+    QJsonArray pages = desc["pages"].toArray();
+    if (!AppendIncludedPages(desc, ctx, pages, error)) return false;
     book.Pages.resize(size_t(pages.size()));
     for (int i = 0; i < pages.size(); ++i)
         if (!ReadPage(pages[i].toObject(), book.Pages[size_t(i)], i, ctx, error)) {

@@ -7,31 +7,19 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "foundation/Paths.h"
-#include "actions/BookActions.h"
+#include "app/PlayerStart.h"
+#include "app/Startup.h"
 #include "foundation/controls/Dialogs.h"
-#include "core/Background.h"
 #include "core/BookStruct.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
-#include "core/Startup.h"
 #include "fs/Drives.h"
 #include "fs/FileOps.h"
 #include "fs/Folders.h"
 #include "fs/Path.h"
-#include "gdi/Gdi.h"
 #include "sys/MessageBox.h"
+#include "sys/Screen.h"
 #include "text/QtText.h"
-#if defined(QMV_HAVE_DISPLAY) && __has_include("core/display/DisplayServices.h")
-#include "core/display/DisplayServices.h"
-#define QMV_DISPLAY_SERVICES 1
-#endif
-#ifdef HAVE_QMV_OBJECTS
-#include "objects/ObjectKinds.h"
-#endif
-#ifdef HAVE_QMV_PICTURE_OBJECTS
-#include "images/objects/PictureKinds.h"
-#endif
 
 namespace {
 // The program icon "QMV_LOGO", drawn at start for the frame and the desk window.
@@ -58,22 +46,7 @@ int main(int argc, char** argv) {
     app.setWindowIcon(QmvLogo());
     plat::SetProgramFolder(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
     plat::SetProgramMedium(std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()));
-    plat::InstallFontSubstitutions();
-    RegisterBookActions();
-    InstallPictureLoader();
-#ifdef HAVE_QMV_OBJECTS
-    RegisterObjectKinds();
-#endif
-#ifdef HAVE_QMV_PICTURE_OBJECTS
-    RegisterPictureKinds();
-#endif
-#ifdef QMV_DISPLAY_SERVICES
-    RegisterDisplayServices();
-#endif
-    SetWorkAreaQuery([](TRect& area) {
-        area = plat::GetScreenMetrics().workArea;
-        return !area.IsEmpty();
-    });
+    InstallPlayerServices();
 
     const plat::ScreenMetrics screen = plat::GetScreenMetrics();
     std::string programFolder = plat::ProgramFolder();

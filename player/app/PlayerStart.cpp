@@ -1,0 +1,39 @@
+#include "app/PlayerStart.h"
+
+#include "actions/BookActions.h"
+#include "core/BookStruct.h"
+#include "core/Background.h"
+#include "foundation/Paths.h"
+#include "gdi/Gdi.h"
+#include "sys/Screen.h"
+#ifdef HAVE_QMV_CORE_DISPLAY
+#include "core/display/DisplayServices.h"
+#endif
+#ifdef HAVE_QMV_OBJECTS
+#include "objects/ObjectKinds.h"
+#endif
+#ifdef HAVE_QMV_PICTURE_OBJECTS
+#include "images/objects/PictureKinds.h"
+#endif
+
+void InstallPlayerServices() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    plat::InstallFontSubstitutions();
+    RegisterBookActions();
+    InstallPictureLoader();
+#ifdef HAVE_QMV_OBJECTS
+    RegisterObjectKinds();
+#endif
+#ifdef HAVE_QMV_PICTURE_OBJECTS
+    RegisterPictureKinds();
+#endif
+#ifdef HAVE_QMV_CORE_DISPLAY
+    RegisterDisplayServices();
+#endif
+    SetWorkAreaQuery([](TRect& area) {
+        area = plat::GetScreenMetrics().workArea;
+        return !area.IsEmpty();
+    });
+}

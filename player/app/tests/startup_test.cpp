@@ -1,0 +1,159 @@
+// Start-up of the player: the runtime file from the ini, media checks, the
+// frame's style and geometry.
+#include <gtest/gtest.h>
+
+#include "app/Startup.h"
+#include "fs/Drives.h"
+#include "fs/Folders.h"
+#include "fs/Path.h"
+#include "sys/MessageBox.h"
+#include "sys/Screen.h"
+#include "sys/Shell.h"
+#include "testing/TestEnv.h"
+
+namespace {
+using plat::TRect;
+
+TEST(Autostart, ChoosesByColourDepth) {
+    struct Case { const char* value; int bits; const char* expected; };
+    const Case cases[] = {
+        {"A.zqv,B.zqv", 8, "A.zqv"},
+        {"A.zqv,B.zqv", 16, "B.zqv"},
+        {"  ,B.zqv", 8, "B.zqv"},
+        {"A.zqv", 32, "A.zqv"},
+        {" A.zqv , B.zqv ,C", 8, "A.zqv"},
+        {" , ", 8, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChooseAutostartFile(c.value, c.bits), c.expected) << c.value;
+}
+
+TEST(Autostart, IniPicksTheFileForTheScreenSize) {
+    const auto folder = testenv::MakeDir("program");
+    plat::SetProgramFolder(folder);
+    const std::string program = plat::ProgramFolder() + "\\";
+    testenv::WriteFile("program/QMVRUN32.INI",
+                       "[AUTOSTART]\r\nFILE1024x768=\\SHOW\\BIG.zqv\r\nFILE800x600=LOW.zqv, C:\\SHOW\\HIGH.zqv\r\n"
+                       "FILE=\\SHOW\\START.zqv\r\nTASKNAME=Meine Schau\r\n");
+    struct Case { int w, h, bits; std::string expected; };
+    const Case cases[] = {
+        {1024, 768, 32, program + "SHOW\\BIG.zqv"},
+        {800, 600, 32, std::string(1, program[0]) + ":\\SHOW\\HIGH.zqv"},
+        {800, 600, 8, "LOW.zqv"},
+        {640, 480, 32, program + "SHOW\\START.zqv"},
+    };
+    for (const Case& c : cases) {
+        plat::ScreenMetrics m;
+        m.width = c.w;
+        m.height = c.h;
+        m.colorBits = c.bits;
+        const TAutostart a = ReadAutostart(program, m);
+        EXPECT_TRUE(a.IniExists);
+        EXPECT_EQ(a.File, c.expected) << c.w;
+        EXPECT_EQ(a.TaskName, "Meine Schau");
+    }
+    EXPECT_FALSE(ReadAutostart(program + "NIX\\", plat::ScreenMetrics{}).IniExists);
+}
+
+TEST(Startup, MediaChecksAskWithTheIniTexts) {
+    testenv::WriteFile("checks/QMVRUN32.INI",
+                       "[MESSAGES]\r\nNOWAVE=Keine Soundkarte!\r\nNOMIDI=\r\nNOHIGHCOLOR=Zu wenige Farben\r\n");
+    const std::string ini = plat::ToWindowsPath(testenv::Root() / "checks" / "QMVRUN32.INI");
+    plat::ScreenMetrics deep;
+    deep.colorBits = 32;
+    plat::ScreenMetrics flat = deep;
+    flat.colorBits = 8;
+    struct Case { bool wave, midi; plat::ScreenMetrics screen; std::vector<int> answers; size_t boxes; bool goesOn; };
+    const Case cases[] = {
+        {true, true, deep, {}, 0, true},
+        {false, true, deep, {plat::IDOK}, 1, true},
+        {false, true, deep, {plat::IDCANCEL}, 1, false},
+        {true, false, deep, {}, 0, true},              // empty text: no message
+        {false, false, flat, {plat::IDOK, plat::IDOK}, 2, true},
+    };
+    for (const Case& c : cases) {
+        plat::MessageBoxResponder boxes;
+        boxes.Answer(c.answers);
+        TMediaProbe probe;
+        probe.Wave = c.wave;
+        probe.Midi = c.midi;
+        EXPECT_EQ(RunMediaChecks(ini, probe, c.screen, "D:\\"), c.goesOn);
+        ASSERT_EQ(boxes.Calls().size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(boxes.Calls()[0].text, "Keine Soundkarte!");
+            EXPECT_EQ(boxes.Calls()[0].flags & plat::MB_TYPEMASK, plat::MB_OKCANCEL);
+        }
+    }
+}
+
+TEST(Startup, MissingVideoOffersTheInstallEntries) {
+    testenv::WriteFile("install/QMVRUN32.INI",
+                       "[MESSAGES]\r\nNODXSHOW=Kein Video\r\n"
+                       "[INSTALLATION]\r\nNTSERVICE=Dienst einrichten?|X:\\SERVICE.TXT\r\n"
+                       "MPLAYER=Abspieler einrichten?|X:\\PLAYER.TXT\r\n");
+    testenv::WriteFile("install/medium/SERVICE.TXT", "s");
+    testenv::WriteFile("install/medium/PLAYER.TXT", "p");
+    const std::string ini = plat::ToWindowsPath(testenv::Root() / "install" / "QMVRUN32.INI");
+    plat::SetDriveRoot('D', testenv::Root() / "install" / "medium");
+    plat::ScreenMetrics deep;
+    deep.colorBits = 32;
+    TMediaProbe probe;
+    probe.Video = false;
+    plat::MessageBoxResponder boxes;
+    boxes.Answer({plat::IDOK, plat::IDCANCEL});  // the service yes, the player no
+    plat::ShellRecorder shell;
+    EXPECT_TRUE(RunMediaChecks(ini, probe, deep, "D:\\"));
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_EQ(boxes.Calls()[0].text, "Dienst einrichten?");
+    EXPECT_EQ(boxes.Calls()[1].text, "Abspieler einrichten?");
+    ASSERT_EQ(shell.Calls().size(), 1u);
+    EXPECT_EQ(std::filesystem::path(shell.Calls()[0].target).filename(), "SERVICE.TXT");
+    plat::ClearDriveRoot('D');
+}
+
+TEST(Startup, FrameStyleFollowsTheBookFlags) {
+    struct Case { uint32_t flags; bool frameless, title, min, max, sysmenu, top, resizable; };
+    const Case cases[] = {
+        {0x0, true, false, false, false, false, false, false},
+        {0x8, false, true, false, false, false, false, false},
+        {0x8 | 0x8000 | 0x10000 | 0x20000, false, true, true, true, true, false, false},
+        {0x8 | 0x40000 | 0x8000, true, false, false, false, false, false, false},  // no caption at all
+        {0x4, true, false, false, false, false, false, true},                    // thick frame in any case
+        {0x4000, true, false, false, false, false, true, false},
+        {0x4000 | 0x40, true, false, false, false, false, false, false},         // the desk window is topmost instead
+    };
+    for (const Case& c : cases) {
+        TBookStructOptions o;
+        o.Flags = c.flags;
+        const TFrameStyle s = FrameStyle(o);
+        EXPECT_EQ(s.Flags.testFlag(Qt::FramelessWindowHint), c.frameless) << std::hex << c.flags;
+        EXPECT_EQ(s.Flags.testFlag(Qt::WindowTitleHint), c.title) << std::hex << c.flags;
+        EXPECT_EQ(s.Flags.testFlag(Qt::WindowMinimizeButtonHint), c.min) << std::hex << c.flags;
+        EXPECT_EQ(s.Flags.testFlag(Qt::WindowMaximizeButtonHint), c.max) << std::hex << c.flags;
+        EXPECT_EQ(s.Flags.testFlag(Qt::WindowSystemMenuHint), c.sysmenu) << std::hex << c.flags;
+        EXPECT_EQ(s.Flags.testFlag(Qt::WindowStaysOnTopHint), c.top) << std::hex << c.flags;
+        EXPECT_EQ(s.Resizable, c.resizable) << std::hex << c.flags;
+    }
+}
+
+TEST(Startup, FrameGeometry) {
+    struct Case { int w, h, sw, sh; TRect expected; };
+    const Case cases[] = {
+        {1024, 768, 800, 600, {0, 0, 800, 600}},
+        {640, 480, 800, 600, {80, 60, 720, 540}},
+        {640, 480, 1024, 768, {192, 144, 832, 624}},
+    };
+    for (const Case& c : cases) {
+        TBookStructOptions o;
+        o.Geometry.Rect = {0, 0, c.w, c.h};
+        plat::ScreenMetrics s;
+        s.width = c.sw;
+        s.height = c.sh;
+        const TRect r = FrameGeometry(o, s);
+        EXPECT_EQ(r.left, c.expected.left);
+        EXPECT_EQ(r.top, c.expected.top);
+        EXPECT_EQ(r.right, c.expected.right);
+        EXPECT_EQ(r.bottom, c.expected.bottom);
+    }
+}
+
+}  // namespace
