@@ -1,0 +1,227 @@
+#include "fs/CopyEngine.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "fs/Path.h"
+
+namespace plat {
+namespace fsys = std::filesystem;
+namespace {
+
+constexpr size_t kBlock = 64 * 1024;
+
+struct Item {
+    std::string rel;  // 1252, backslashes
+    fsys::path relNative;
+    bool folder = false;
+    int64_t size = 0;
+};
+
+std::string JoinWin(std::string_view folder, std::string_view rel) {
+    std::string s(folder);
+    while (!s.empty() && (s.back() == '\\' || s.back() == '/')) s.pop_back();
+    s += '\\';
+    s += rel;
+    return s;
+}
+
+bool IsInside(const fsys::path& inner, const fsys::path& outer) {
+    std::error_code ec;
+    const fsys::path a = fsys::weakly_canonical(inner, ec);
+    if (ec) return false;
+    const fsys::path b = fsys::weakly_canonical(outer, ec);
+    if (ec) return false;
+    auto ia = a.begin();
+    for (auto ib = b.begin(); ib != b.end(); ++ib, ++ia) {
+        if (ib->empty()) continue;
+        if (ia == a.end() || *ia != *ib) return false;
+    }
+    return true;
+}
+
+// Files and folders below root; links and special files are left out.
+void Walk(const fsys::path& root, const fsys::path& rel, bool recursive, std::vector<Item>& out) {
+    std::error_code ec;
+    for (fsys::directory_iterator it(root / rel, ec), end; !ec && it != end; it.increment(ec)) {
+        const fsys::file_status st = it->symlink_status(ec);
+        if (ec) break;
+        const fsys::path r = rel / it->path().filename();
+        std::string rel1252 = NativeNameTo1252(r.string());
+        for (char& c : rel1252)
+            if (c == '/') c = '\\';
+        if (fsys::is_regular_file(st)) {
+            out.push_back({rel1252, r, false, int64_t(it->file_size(ec))});
+            if (ec) out.back().size = 0;
+            ec.clear();
+        } else if (fsys::is_directory(st) && recursive) {
+            out.push_back({rel1252, r, true, 0});
+            Walk(root, r, recursive, out);
+        }
+    }
+}
+
+class Copier {
+public:
+    Copier(const CopyCallbacks& cb, int64_t total) : cb_(cb), total_(total) {}
+
+    // One file; the Windows names only for callbacks and results.
+    CopyStatus File(const fsys::path& from, const fsys::path& to, const std::string& toWin, int64_t size) {
+        const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (in < 0) return CopyStatus::Failed;
+        struct stat sst{};
+        if (::fstat(in, &sst) != 0 || !S_ISREG(sst.st_mode)) {
+            ::close(in);
+            return CopyStatus::Failed;
+        }
+        struct stat tst{};
+        if (::lstat(to.c_str(), &tst) == 0) {
+            if (tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) {
+                ::close(in);
+                return CopyStatus::Refused;
+            }
+            if (!all_ && cb_.overwrite) {
+                const OverwriteAnswer a = cb_.overwrite(toWin);
+                if (a == OverwriteAnswer::Cancel) {
+                    ::close(in);
+                    return CopyStatus::Cancelled;
+                }
+                if (a == OverwriteAnswer::No) {
+                    ::close(in);
+                    done_ += size;
+                    return Progress(toWin) ? CopyStatus::Ok : CopyStatus::Cancelled;
+                }
+                if (a == OverwriteAnswer::YesAll) all_ = true;
+            }
+        }
+        const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (out < 0) {
+            ::close(in);
+            return CopyStatus::Failed;
+        }
+        CopyStatus status = CopyStatus::Ok;
+        buffer_.resize(kBlock);
+        for (;;) {
+            const ssize_t n = ::read(in, buffer_.data(), buffer_.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                status = CopyStatus::Failed;
+                break;
+            }
+            if (n == 0) break;
+            if (!WriteAll(out, buffer_.data(), size_t(n))) {
+                status = CopyStatus::Failed;
+                break;
+            }
+            done_ += n;
+            if (!Progress(toWin)) {
+                status = CopyStatus::Cancelled;
+                break;
+            }
+        }
+        if (status == CopyStatus::Ok) {
+            ::fchmod(out, sst.st_mode & 07777);
+            const timespec times[2] = {sst.st_atim, sst.st_mtim};
+            ::futimens(out, times);
+        }
+        if (::close(out) != 0 && status == CopyStatus::Ok) status = CopyStatus::Failed;
+        ::close(in);
+        if (status != CopyStatus::Ok) ::unlink(to.c_str());
+        return status;
+    }
+
+    bool Progress(const std::string& file) { return !cb_.progress || cb_.progress(done_, total_, file); }
+
+private:
+    static bool WriteAll(int fd, const char* p, size_t n) {
+        while (n > 0) {
+            const ssize_t w = ::write(fd, p, n);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            p += w;
+            n -= size_t(w);
+        }
+        return true;
+    }
+
+    const CopyCallbacks& cb_;
+    int64_t total_;
+    int64_t done_ = 0;
+    bool all_ = false;
+    std::vector<char> buffer_;
+};
+
+bool MakeFolders(const fsys::path& folder) {
+    std::error_code ec;
+    fsys::create_directories(folder, ec);
+    struct stat st{};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+CopyResult CopyOneFile(std::string_view source, std::string_view targetFile, const CopyCallbacks& cb) {
+    if (source.empty() || targetFile.empty() || source.size() > kMaxCopyPath || targetFile.size() > kMaxCopyPath)
+        return {CopyStatus::Refused, std::string(source.size() > kMaxCopyPath ? source : targetFile)};
+    const fsys::path from = ToNativePath(source);
+    const fsys::path to = ToNativePath(targetFile);
+    if (from.empty()) return {CopyStatus::Failed, std::string(source)};
+    if (to.empty()) return {CopyStatus::Failed, std::string(targetFile)};
+    struct stat st{};
+    if (::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {CopyStatus::Failed, std::string(source)};
+    if (!MakeFolders(to.parent_path())) return {CopyStatus::Failed, std::string(targetFile)};
+    Copier c(cb, st.st_size);
+    const CopyStatus s = c.File(from, to, std::string(targetFile), st.st_size);
+    return {s, s == CopyStatus::Ok ? std::string() : std::string(s == CopyStatus::Failed ? targetFile : source)};
+}
+
+CopyResult CopyFolderContents(std::string_view sourceFolder, std::string_view targetFolder, bool subfolders,
+                              const CopyCallbacks& cb) {
+    const std::string src(sourceFolder), dst(targetFolder);
+    if (src.empty() || dst.empty()) return {CopyStatus::Refused, src.empty() ? src : dst};
+    if (JoinWin(src, "*.*").size() > kMaxCopyPath) return {CopyStatus::Refused, src};
+    if (dst.size() > kMaxCopyPath) return {CopyStatus::Refused, dst};
+    const fsys::path from = ToNativePath(src);
+    const fsys::path to = ToNativePath(dst);
+    std::error_code ec;
+    if (from.empty() || !fsys::is_directory(from, ec)) return {CopyStatus::Failed, src};
+    if (to.empty()) return {CopyStatus::Failed, dst};
+    if (IsInside(to, from) && (subfolders || fsys::weakly_canonical(to, ec) == fsys::weakly_canonical(from, ec)))
+        return {CopyStatus::Refused, dst};
+
+    std::vector<Item> items;
+    Walk(from, {}, subfolders, items);
+    int64_t total = 0;
+    for (const Item& i : items) {
+        if (JoinWin(src, i.rel).size() > kMaxCopyPath) return {CopyStatus::Refused, JoinWin(src, i.rel)};
+        if (JoinWin(dst, i.rel).size() > kMaxCopyPath) return {CopyStatus::Refused, JoinWin(dst, i.rel)};
+        total += i.size;
+    }
+    if (!MakeFolders(to)) return {CopyStatus::Failed, dst};
+    Copier c(cb, total);
+    for (const Item& i : items) {
+        const std::string target = JoinWin(dst, i.rel);
+        if (i.folder) {
+            if (!MakeFolders(to / i.relNative)) return {CopyStatus::Failed, target};
+            continue;
+        }
+        const CopyStatus s = c.File(from / i.relNative, to / i.relNative, target, i.size);
+        if (s != CopyStatus::Ok) return {s, s == CopyStatus::Refused ? JoinWin(src, i.rel) : target};
+    }
+    return {};
+}
+
+bool MakeWritable(std::string_view winPath) {
+    const fsys::path p = ToNativePath(winPath);
+    struct stat st{};
+    if (p.empty() || ::lstat(p.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return false;
+    return ::chmod(p.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+}  // namespace plat
