@@ -1,0 +1,17 @@
+#pragma once
+// Programs started with an argument list and, on request, waited for while
+// the program's own events stay held (user input dropped meanwhile).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// Starts program (native; a bare name is looked up on the search path) with
+// args (1252 bytes each) in workDir. wait: returns when it has ended; the
+// result then tells whether it ran and ended normally. Without wait: whether
+// it started.
+bool RunProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+                const std::filesystem::path& workDir, bool wait);
+
+}  // namespace plat
