@@ -4,7 +4,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,10 +16,23 @@
 
 namespace {
 
-std::array<TDataDescriber, kObjectKindCount>& Describers() {
-    static std::array<TDataDescriber, kObjectKindCount> table{};
+struct TDescriberEntry {
+    TDataDescriber Fn = nullptr;
+    std::vector<std::string> Keys;
+    bool Strict = false;  // keys declared: any other key is an error
+};
+
+std::array<TDescriberEntry, kObjectKindCount>& Describers() {
+    static std::array<TDescriberEntry, kObjectKindCount> table{};
     return table;
 }
+
+bool KnownKeys(const QJsonObject& o, std::initializer_list<const char*> known, const char* record, std::string& error) {
+    return DescKeys(o, std::vector<std::string>(known.begin(), known.end()), record, error);
+}
+
+// Keys every data record takes.
+constexpr std::initializer_list<const char*> kDataBaseKeys = {"Flags", "Reserved1", "Reserved2"};
 
 // Integer fields of an object, assigned when present.
 template <class T>
@@ -79,6 +94,9 @@ struct Context {
 };
 
 bool ReadBackground(const QJsonObject& o, TBackground& bg, const Context& ctx, std::string& error) {
+    if (!KnownKeys(o, {"Kind", "Flags", "Color1", "Color2", "Pattern", "FileName", "PictureBmp", "PictureSize"},
+                   "background", error))
+        return false;
     if (!Field(o, "Kind", bg.Kind, error) || !Field(o, "Flags", bg.Flags, error) ||
         !Field(o, "Color1", bg.Color1, error) || !Field(o, "Color2", bg.Color2, error) ||
         !Field(o, "Pattern", bg.Pattern, error))
@@ -107,6 +125,7 @@ bool ReadBackground(const QJsonObject& o, TBackground& bg, const Context& ctx, s
 }
 
 bool ReadFont(const QJsonObject& o, TFontData& font, std::string& error) {
+    if (!KnownKeys(o, {"Face", "Height", "Weight", "PointSize", "Color"}, "font", error)) return false;
     int64_t height = font.LogFont.lfHeight;
     if (!DescInt(o, "Height", height, error)) return false;
     if (o.contains("Face")) {
@@ -119,7 +138,15 @@ bool ReadFont(const QJsonObject& o, TFontData& font, std::string& error) {
            Field(o, "Color", font.Color, error);
 }
 
-bool ReadInfo(const QJsonObject& o, TObjectInfo& info, std::string& error) {
+bool ReadInfo(const QJsonObject& o, TObjectInfo& info, std::string& error, bool withData) {
+    if (!KnownKeys(o, {"Kind", "Name", "Keyword", "Id", "Reference", "Tail", "Rect", "Group", "StyleFlags", "Border",
+                       "Color", "Effect", "Transition", "Option", "ToolTip", "Timing", "data"},
+                   "object", error))
+        return false;
+    if (!withData && o.contains("data")) {
+        error = "object: unknown key \"data\"";
+        return false;
+    }
     if (o.contains("Kind")) {
         const QJsonValue k = o["Kind"];
         if (k.isString() && !k.toString().startsWith("0")) {
@@ -148,6 +175,7 @@ bool ReadInfo(const QJsonObject& o, TObjectInfo& info, std::string& error) {
     if (o.contains("ToolTip")) {
         const QJsonObject t = o["ToolTip"].toObject();
         TToolTipInfo& tip = info.Style.ToolTip;
+        if (!KnownKeys(t, {"Kind", "Color", "Flags", "Text", "PictureFile", "Font"}, "ToolTip", error)) return false;
         if (!Field(t, "Kind", tip.Kind, error) || !Field(t, "Color", tip.Color, error) ||
             !Field(t, "Flags", tip.Flags, error))
             return false;
@@ -157,6 +185,7 @@ bool ReadInfo(const QJsonObject& o, TObjectInfo& info, std::string& error) {
     }
     if (o.contains("Timing")) {
         const QJsonObject t = o["Timing"].toObject();
+        if (!KnownKeys(t, {"Flags", "TimeBase", "Phases"}, "Timing", error)) return false;
         if (!Field(t, "Flags", info.Timing.Flags, error) || !Field(t, "TimeBase", info.Timing.TimeBase, error))
             return false;
         const QJsonArray p = t["Phases"].toArray();
@@ -172,16 +201,25 @@ std::unique_ptr<TData> ReadData(int kind, const QJsonObject& d, std::string& err
     if (!Field(d, "Flags", data->Flags, error) || !Field(d, "Reserved1", data->Reserved1, error) ||
         !Field(d, "Reserved2", data->Reserved2, error))
         return nullptr;
-    if (kind >= 0 && kind < kObjectKindCount && Describers()[size_t(kind)]) {
-        if (!Describers()[size_t(kind)](d, *data, error)) return nullptr;
+    const TDescriberEntry* entry = kind >= 0 && kind < kObjectKindCount ? &Describers()[size_t(kind)] : nullptr;
+    if (entry && entry->Fn) {
+        if (entry->Strict) {
+            std::vector<std::string> keys(kDataBaseKeys.begin(), kDataBaseKeys.end());
+            keys.insert(keys.end(), entry->Keys.begin(), entry->Keys.end());
+            if (!DescKeys(d, keys, "data", error)) return nullptr;
+        }
+        if (!entry->Fn(d, *data, error)) return nullptr;
     } else if (auto* p = dynamic_cast<TPlaceholderData*>(data.get())) {
+        if (!KnownKeys(d, {"Flags", "Reserved1", "Reserved2", "TailHex"}, "data", error)) return nullptr;
         if (d.contains("TailHex")) p->Tail = HexBytes(d["TailHex"].toString(), error);
+    } else if (!KnownKeys(d, kDataBaseKeys, "data", error)) {
+        return nullptr;
     }
     return data;
 }
 
 bool ReadObject(const QJsonObject& o, TWriterObject& obj, std::string& error) {
-    if (!ReadInfo(o, obj.Info, error)) return false;
+    if (!ReadInfo(o, obj.Info, error, true)) return false;
     if (o.contains("data")) {
         obj.Data = ReadData(obj.Info.Header.Kind, o["data"].toObject(), error);
         if (!obj.Data) return false;
@@ -190,6 +228,11 @@ bool ReadObject(const QJsonObject& o, TWriterObject& obj, std::string& error) {
 }
 
 bool ReadPrint(const QJsonObject& o, TBasePrintOutInfo& p, std::string& error) {
+    if (!KnownKeys(o, {"ShowPageNumber", "ShowTitle", "PageTitle", "MarginLeft", "MarginTop", "MarginRight",
+                       "MarginBottom", "PictureWidth", "PictureHeight", "TitleAlign", "PageNumberAlign",
+                       "PictureFlags", "Landscape"},
+                   "Print", error))
+        return false;
     p.ShowPageNumber = o["ShowPageNumber"].toBool();
     p.ShowTitle = o["ShowTitle"].toBool();
     TextField(o, "PageTitle", p.PageTitle);
@@ -203,28 +246,6 @@ bool ReadPrint(const QJsonObject& o, TBasePrintOutInfo& p, std::string& error) {
            Field(o, "PictureFlags", p.PictureFlags, error) && Field(o, "Landscape", p.Landscape, error);
 }
 
-bool ReadAction(const QJsonObject& o, TActionStruct& a, std::string& error) {
-    if (!Field(o, "Code", a.Code, error) || !Field(o, "TargetId", a.TargetId, error) ||
-        !Field(o, "Flags", a.Flags, error) || !Field(o, "Param", a.Param, error) ||
-        !Field(o, "MaxPage", a.MaxPage, error) || !Field(o, "MinPage", a.MinPage, error) ||
-        !Field(o, "PathMode1", a.PathMode1, error) || !Field(o, "PathMode2", a.PathMode2, error) ||
-        !Field(o, "WaitForPrevious", a.WaitForPrevious, error) || !Field(o, "StartDelay", a.StartDelay, error) ||
-        !Field(o, "RepeatDelay", a.RepeatDelay, error) || !Field(o, "SearchOptions", a.SearchOptions, error) ||
-        !Field(o, "Separator", a.Separator, error))
-        return false;
-    if (o["Enabled"].toBool()) a.Flags |= 0x1;
-    for (const QJsonValue& v : o["Ids"].toArray()) a.IdList.push_back(v.toInt());
-    a.IdCount = int16_t(a.IdList.size());
-    TextField(o, "Text1", a.Text1);
-    TextField(o, "Text2", a.Text2);
-    TextField(o, "Folder1", a.Folder1);
-    TextField(o, "Folder2", a.Folder2);
-    TextField(o, "ExtraText", a.ExtraText);
-    for (const QJsonValue& v : o["Strings"].toArray()) a.Strings.Add(DescText(v));
-    if (o.contains("Print") && !ReadPrint(o["Print"].toObject(), a.GetPrintOutInfo(), error)) return false;
-    return true;
-}
-
 bool ReadActions(const QJsonObject& page, const char* key, std::array<TActionStruct, 4>& actionSlots, std::string& error) {
     const QJsonArray list = page[key].toArray();
     if (list.size() > 4) {
@@ -232,11 +253,20 @@ bool ReadActions(const QJsonObject& page, const char* key, std::array<TActionStr
         return false;
     }
     for (int i = 0; i < list.size(); ++i)
-        if (!ReadAction(list[i].toObject(), actionSlots[size_t(i)], error)) return false;
+        if (!DescAction(list[i].toObject(), actionSlots[size_t(i)], error)) return false;
     return true;
 }
 
-bool ReadOptions(const QJsonObject& o, TBookStructOptions& opt, const Context& ctx, std::string& error) {
+bool ReadOptions(const QJsonObject& o, TBookStructOptions& opt, const Context& ctx, std::string& error,
+                 bool pageOptions = false) {
+    if (!KnownKeys(o, {"Flags", "Release", "Build", "PathMode", "ExitKeys", "Rect", "Group", "Major", "Minor", "Title",
+                       "InfoText", "DataFolder", "ContourFile", "PageSequence", "Background", "Flag"},
+                   "options", error))
+        return false;
+    if (!pageOptions && o.contains("Flag")) {
+        error = "options: unknown key \"Flag\"";
+        return false;
+    }
     if (!Field(o, "Flags", opt.Flags, error) || !Field(o, "Release", opt.Release, error) ||
         !Field(o, "Build", opt.Build, error) || !Field(o, "PathMode", opt.PathMode, error) ||
         !Field(o, "ExitKeys", opt.ExitKeys, error) || !RectField(o, "Rect", opt.Geometry.Rect, error) ||
@@ -254,10 +284,14 @@ bool ReadOptions(const QJsonObject& o, TBookStructOptions& opt, const Context& c
 }
 
 bool ReadPage(const QJsonObject& o, TWriterPage& page, int index, const Context& ctx, std::string& error) {
+    if (!KnownKeys(o, {"PageId", "Name", "info", "background", "hidden", "database", "objects", "data", "enter",
+                       "leave", "menu", "tabOrder", "options", "extension"},
+                   "page", error))
+        return false;
     page.PageId = index + 1;
     page.Info.Header.Id = index + 1;
     if (!Field(o, "PageId", page.PageId, error)) return false;
-    if (o.contains("info") && !ReadInfo(o["info"].toObject(), page.Info, error)) return false;
+    if (o.contains("info") && !ReadInfo(o["info"].toObject(), page.Info, error, false)) return false;
     page.Info.Header.Kind = kPageKind;
     FixedField(o, "Name", page.Info.Header.Name);
     if (o.contains("background") && !ReadBackground(o["background"].toObject(), page.Background, ctx, error))
@@ -265,6 +299,7 @@ bool ReadPage(const QJsonObject& o, TWriterPage& page, int index, const Context&
     IdList(o, "hidden", page.HiddenObjects);
     if (o.contains("database")) {
         const QJsonObject d = o["database"].toObject();
+        if (!KnownKeys(d, {"Name", "Flags", "Columns"}, "database", error)) return false;
         TextField(d, "Name", page.DBInfo.Name);
         if (!Field(d, "Flags", page.DBInfo.DbFlags, error)) return false;
         const QJsonArray cols = d["Columns"].toArray();
@@ -282,6 +317,7 @@ bool ReadPage(const QJsonObject& o, TWriterPage& page, int index, const Context&
     for (const QJsonValue& v : o["data"].toArray()) {
         const QJsonObject d = v.toObject();
         TWriterDataEntry entry;
+        if (!KnownKeys(d, {"Id", "Kind", "data"}, "data entry", error)) return false;
         if (!Field(d, "Id", entry.ObjectId, error) || !Field(d, "Kind", entry.Kind, error)) return false;
         if (d.contains("data")) {
             entry.Data = ReadData(entry.Kind, d["data"].toObject(), error);
@@ -294,17 +330,19 @@ bool ReadPage(const QJsonObject& o, TWriterPage& page, int index, const Context&
         return false;
     if (o.contains("menu")) {
         const QJsonObject m = o["menu"].toObject();
+        if (!KnownKeys(m, {"MenuBarOn", "items"}, "menu", error)) return false;
         page.HasMenu = true;
         if (!Field(m, "MenuBarOn", page.MenuBarOn, error)) return false;
         for (const QJsonValue& v : m["items"].toArray()) {
             const QJsonObject i = v.toObject();
+            if (!KnownKeys(i, {"Title", "MenuGroup", "TargetId", "Flags", "actions"}, "menu item", error)) return false;
             auto item = std::make_unique<TQMVMenuData>();
             TextField(i, "Title", item->Title);
             TextField(i, "MenuGroup", item->MenuGroup);
             if (!Field(i, "TargetId", item->TargetId, error) || !Field(i, "Flags", item->Flags, error)) return false;
             for (const QJsonValue& a : i["actions"].toArray()) {
                 auto action = std::make_unique<TActionStruct>();
-                if (!ReadAction(a.toObject(), *action, error)) return false;
+                if (!DescAction(a.toObject(), *action, error)) return false;
                 InsertByStartDelay(item->Actions, std::move(action));
             }
             page.MenuItems.push_back(std::move(item));
@@ -318,7 +356,7 @@ bool ReadPage(const QJsonObject& o, TWriterPage& page, int index, const Context&
         const QJsonObject p = o["options"].toObject();
         page.HasPageOptions = true;
         if (!Field(p, "Flag", page.PageOptionsFlag, error)) return false;
-        if (!ReadOptions(p, page.PageOptions, ctx, error)) return false;
+        if (!ReadOptions(p, page.PageOptions, ctx, error, true)) return false;
     }
     return true;
 }
@@ -340,7 +378,22 @@ bool ParseVersion(const QJsonValue& v, uint8_t& major, uint8_t& minor, std::stri
 }  // namespace
 
 void RegisterDataDescriber(int kind, TDataDescriber describer) {
-    if (kind >= 0 && kind < kObjectKindCount) Describers()[size_t(kind)] = describer;
+    if (kind >= 0 && kind < kObjectKindCount) Describers()[size_t(kind)] = TDescriberEntry{describer, {}, false};
+}
+
+void RegisterDataDescriber(int kind, TDataDescriber describer, std::vector<std::string> keys) {
+    if (kind >= 0 && kind < kObjectKindCount) Describers()[size_t(kind)] = TDescriberEntry{describer, std::move(keys), true};
+}
+
+bool DescKeys(const QJsonObject& o, const std::vector<std::string>& known, const char* record, std::string& error) {
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const std::string key = it.key().toStdString();
+        if (std::find(known.begin(), known.end(), key) == known.end()) {
+            error = std::string(record) + ": unknown key \"" + key + "\"";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool DescInt(const QJsonObject& o, const char* key, int64_t& value, std::string& error) {
@@ -366,6 +419,33 @@ bool DescInt(const QJsonObject& o, const char* key, int64_t& value, std::string&
 
 std::string DescText(const QJsonValue& v) { return plat::ToCp1252(v.toString()); }
 
+bool DescAction(const QJsonObject& o, TActionStruct& a, std::string& error) {
+    if (!KnownKeys(o, {"Code", "TargetId", "Flags", "Enabled", "Param", "MaxPage", "MinPage", "Ids", "PathMode1",
+                       "PathMode2", "Text1", "Text2", "Folder1", "Folder2", "WaitForPrevious", "StartDelay",
+                       "RepeatDelay", "Strings", "Separator", "ExtraText", "SearchOptions", "Print"},
+                   "action", error))
+        return false;
+    if (!Field(o, "Code", a.Code, error) || !Field(o, "TargetId", a.TargetId, error) ||
+        !Field(o, "Flags", a.Flags, error) || !Field(o, "Param", a.Param, error) ||
+        !Field(o, "MaxPage", a.MaxPage, error) || !Field(o, "MinPage", a.MinPage, error) ||
+        !Field(o, "PathMode1", a.PathMode1, error) || !Field(o, "PathMode2", a.PathMode2, error) ||
+        !Field(o, "WaitForPrevious", a.WaitForPrevious, error) || !Field(o, "StartDelay", a.StartDelay, error) ||
+        !Field(o, "RepeatDelay", a.RepeatDelay, error) || !Field(o, "SearchOptions", a.SearchOptions, error) ||
+        !Field(o, "Separator", a.Separator, error))
+        return false;
+    if (o["Enabled"].toBool()) a.Flags |= 0x1;
+    for (const QJsonValue& v : o["Ids"].toArray()) a.IdList.push_back(v.toInt());
+    a.IdCount = int16_t(a.IdList.size());
+    TextField(o, "Text1", a.Text1);
+    TextField(o, "Text2", a.Text2);
+    TextField(o, "Folder1", a.Folder1);
+    TextField(o, "Folder2", a.Folder2);
+    TextField(o, "ExtraText", a.ExtraText);
+    for (const QJsonValue& v : o["Strings"].toArray()) a.Strings.Add(DescText(v));
+    if (o.contains("Print") && !ReadPrint(o["Print"].toObject(), a.GetPrintOutInfo(), error)) return false;
+    return true;
+}
+
 // "include": files of further pages ({"pages": [...]}), appended in order.
 static bool AppendIncludedPages(const QJsonObject& desc, const Context& ctx, QJsonArray& pages, std::string& error) {
     for (const QJsonValue& v : desc["include"].toArray()) {
@@ -388,6 +468,10 @@ static bool AppendIncludedPages(const QJsonObject& desc, const Context& ctx, QJs
 }
 
 bool ReadBookDescription(const QJsonObject& desc, TDescribedBook& out, std::string& error) {
+    if (!KnownKeys(desc, {"version", "options", "header", "start", "tableShift", "globalTables", "pages", "include",
+                          "global", "pageData", "fonts", "baseDir"},
+                   "book", error))
+        return false;
     Context ctx;
     ctx.baseDir = desc["baseDir"].toString(".").toStdString();
     TWriterBook& book = out.Book;
@@ -395,11 +479,13 @@ bool ReadBookDescription(const QJsonObject& desc, TDescribedBook& out, std::stri
     book.Options.Flags |= kOptRuntimeFile;
     if (desc.contains("options") && !ReadOptions(desc["options"].toObject(), book.Options, ctx, error)) return false;
     const QJsonObject header = desc["header"].toObject();
+    if (!KnownKeys(header, {"PageIdCounter", "HeaderReserved"}, "header", error)) return false;
     if (!Field(header, "PageIdCounter", book.Header.PageIdCounter, error) ||
         !Field(header, "HeaderReserved", book.Header.HeaderReserved, error))
         return false;
     book.StartBlock.ObjectIdCounter = 0;
     const QJsonObject start = desc["start"].toObject();
+    if (!KnownKeys(start, {"ObjectIdCounter"}, "start", error)) return false;
     if (!Field(start, "ObjectIdCounter", book.StartBlock.ObjectIdCounter, error)) return false;
     if (!Field(desc, "tableShift", book.TableShift, error)) return false;
     book.WriteGlobalTables = desc["globalTables"].toBool(true);
@@ -420,11 +506,12 @@ bool ReadBookDescription(const QJsonObject& desc, TDescribedBook& out, std::stri
     for (const QJsonValue& v : desc["pageData"].toArray()) {
         TObjectInfo info;
         info.Style.Flags = (info.Style.Flags & ~0x4) | 0x2;
-        if (!ReadInfo(v.toObject(), info, error)) return false;
+        if (!ReadInfo(v.toObject(), info, error, false)) return false;
         book.PageDataObjects.push_back(info);
     }
     for (const QJsonValue& v : desc["fonts"].toArray()) {
         const QJsonObject f = v.toObject();
+        if (!KnownKeys(f, {"Face", "Text", "File", "DataHex"}, "font entry", error)) return false;
         TFontManager::TSaveEntry e;
         e.FirstText = DescText(f["Text"]);
         e.FaceName = DescText(f["Face"]);

@@ -4,7 +4,9 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <string>
+#include <vector>
 
+#include "core/Action.h"
 #include "core/BookWriter.h"
 
 struct TDescribedBook {
@@ -23,8 +25,17 @@ bool MakeBookFromJson(const std::string& json, const std::string& outPath, std::
 
 // Fills a kind's data record from the "data" object of a description. Kinds
 // register one each; unregistered kinds take the base fields and "TailHex".
+// A describer registered with its keys makes any other key of the record an
+// error (the base fields Flags, Reserved1, Reserved2 are always known); one
+// registered without keys checks its record itself (DescKeys).
 using TDataDescriber = bool (*)(const QJsonObject& data, TData& record, std::string& error);
 void RegisterDataDescriber(int kind, TDataDescriber describer);
+void RegisterDataDescriber(int kind, TDataDescriber describer, std::vector<std::string> keys);
+
+// False with "<record>: unknown key ..." when o holds a key not in known.
+bool DescKeys(const QJsonObject& o, const std::vector<std::string>& known, const char* record, std::string& error);
+// One action (page enter/leave, menu item, button): every field of the record.
+bool DescAction(const QJsonObject& o, TActionStruct& a, std::string& error);
 
 // Shared field readers for describers: integers (JSON numbers or "0x.." strings)
 // and 1252 texts (JSON strings are UTF-8).

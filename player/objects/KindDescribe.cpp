@@ -8,10 +8,10 @@
 
 namespace {
 
-
 bool FontField(const QJsonObject& d, TFontData& font, std::string& error) {
     if (!d.contains("Font")) return true;
     const QJsonObject f = d["Font"].toObject();
+    if (!DescKeys(f, {"Face", "Height", "Weight", "Italic", "Color"}, "Font", error)) return false;
     int64_t height = 17;
     if (!DescInt(f, "Height", height, error)) return false;
     const std::string face = f.contains("Face") ? DescText(f["Face"]) : std::string("Arial");
@@ -20,18 +20,13 @@ bool FontField(const QJsonObject& d, TFontData& font, std::string& error) {
            DescIntField(f, "Color", font.Color, error);
 }
 
-bool ActionField(const QJsonObject& o, TActionStruct& a, std::string& error) {
-    if (!DescIntField(o, "Code", a.Code, error) || !DescIntField(o, "Flags", a.Flags, error) ||
-        !DescIntField(o, "Param", a.Param, error) || !DescIntField(o, "TargetId", a.TargetId, error) ||
-        !DescIntField(o, "StartDelay", a.StartDelay, error) || !DescIntField(o, "WaitForPrevious", a.WaitForPrevious, error))
-        return false;
-    if (o["Enabled"].toBool()) a.Flags |= 0x1;
-    if (o.contains("Text1")) a.Text1 = DescText(o["Text1"]);
-    if (o.contains("Text2")) a.Text2 = DescText(o["Text2"]);
-    return true;
-}
-
 }  // namespace
+
+const std::vector<std::string> kTextDescKeys = {"Text", "ShadowColor", "ShadowOffset", "Angle", "Alignment", "Font"};
+const std::vector<std::string> kButtonDescKeys = {
+    "Caption",    "Picture1",   "Picture2",   "Picture3",     "Style",        "FaceColor",    "Alignment",
+    "IconIndex",  "CursorIndex", "FrameCount", "FrameIndex",  "Transparent1", "Transparent2", "Transparent3",
+    "KeyColor1",  "KeyColor2",  "KeyColor3",  "Font",         "actions"};
 
 bool DescribeText(const QJsonObject& d, TData& record, std::string& error) {
     auto* r = dynamic_cast<TTextData*>(&record);
@@ -77,7 +72,7 @@ bool DescribeButton(const QJsonObject& d, TData& record, std::string& error) {
         return false;
     }
     for (int i = 0; i < actions.size(); ++i)
-        if (!ActionField(actions[i].toObject(), r->Actions[size_t(i)], error)) return false;
+        if (!DescAction(actions[i].toObject(), r->Actions[size_t(i)], error)) return false;
     r->LoadResources();
     return true;
 }

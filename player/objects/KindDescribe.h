@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include <string>
+#include <vector>
 
 class TData;
 
@@ -12,6 +13,9 @@ class TData;
 bool DescribeText(const QJsonObject& data, TData& record, std::string& error);
 // Style, FaceColor, Caption, Alignment, Font {...}, Picture1..3 (file names),
 // Transparent1..3, KeyColor1..3, IconIndex, CursorIndex, FrameCount,
-// FrameIndex, actions [{Code, Enabled, Flags, Param, TargetId, StartDelay,
-// WaitForPrevious, Text1, Text2}] (at most four).
+// FrameIndex, actions [...] (at most four, every field of a page's actions).
 bool DescribeButton(const QJsonObject& data, TData& record, std::string& error);
+
+// The keys each describer reads.
+extern const std::vector<std::string> kTextDescKeys;
+extern const std::vector<std::string> kButtonDescKeys;

@@ -26,6 +26,7 @@ bool DescribeTextDoc(const QJsonObject& d, TData& record, std::string& error) {
     }
     if (d.contains("Font")) {
         const QJsonObject f = d["Font"].toObject();
+        if (!DescKeys(f, {"Face", "Height", "Weight", "Italic", "Color"}, "Font", error)) return false;
         int64_t height = r->FontData.LogFont.lfHeight;
         if (!DescInt(f, "Height", height, error)) return false;
         const std::string face = f.contains("Face") ? DescText(f["Face"]) : std::string(r->FontData.LogFont.lfFaceName);
@@ -38,6 +39,10 @@ bool DescribeTextDoc(const QJsonObject& d, TData& record, std::string& error) {
     if (d.contains("ScrollBar")) {
         const QJsonObject s = d["ScrollBar"].toObject();
         TBitmapScrollBar& b = r->ScrollBarTemplate;
+        if (!DescKeys(s, {"BarColor", "BeforeColor", "AfterColor", "GrooveThickness", "RepeatInterval", "ThumbStyle",
+                          "ArrowStyle", "TickMarks", "Transparent", "FillGroove", "Border"},
+                      "ScrollBar", error))
+            return false;
         if (!DescIntField(s, "BarColor", b.BarColor, error) || !DescIntField(s, "BeforeColor", b.BeforeColor, error) ||
             !DescIntField(s, "AfterColor", b.AfterColor, error) ||
             !DescIntField(s, "GrooveThickness", b.GrooveThickness, error) ||
@@ -51,13 +56,18 @@ bool DescribeTextDoc(const QJsonObject& d, TData& record, std::string& error) {
     return true;
 }
 
+namespace {
+const std::vector<std::string> kTextDocDescKeys = {"Text", "FileName", "BackColor", "Margin", "Transparent",
+                                                    "Reserved", "Font", "ScrollBar"};
+}  // namespace
+
 void RegisterObjectDescribers() {
     RegisterDataFactory(0, CreateTextData);
     RegisterDataFactory(6, CreateButtonData);
-    RegisterDataDescriber(0, DescribeText);
-    RegisterDataDescriber(6, DescribeButton);
+    RegisterDataDescriber(0, DescribeText, kTextDescKeys);
+    RegisterDataDescriber(6, DescribeButton, kButtonDescKeys);
     RegisterDataFactory(8, CreateTextDocData);
     RegisterDataFactory(15, CreateTextDocData);
-    RegisterDataDescriber(8, DescribeTextDoc);
-    RegisterDataDescriber(15, DescribeTextDoc);
+    RegisterDataDescriber(8, DescribeTextDoc, kTextDocDescKeys);
+    RegisterDataDescriber(15, DescribeTextDoc, kTextDocDescKeys);
 }
