@@ -1,0 +1,57 @@
+#pragma once
+// Unpacking a ZIP archive into a folder (minizip over zlib). Paths are
+// Windows-form 1252 strings. Before anything is written every name is checked
+// as it will be used; outputs never leave the target folder.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include <unzip.h>
+
+#include "sys/StringTable.h"
+
+enum : int32_t {
+    kUnzipOk = 0,
+    kUnzipWriteShort = -1,
+    kUnzipNoMemory = -104,
+    kUnzipBadMethod = -107,
+    kUnzipFailed = -200,
+    kUnzipCancelled = -201,
+    kUnzipUnsafeEntry = -202,
+};
+
+// What a run reports to and asks of its caller; every member may be empty.
+struct TUnzipRun {
+    // The progress of the run: total -1 starts, -2 ends; else the total of
+    // all uncompressed sizes and the bytes just written.
+    std::function<void(int64_t total, int64_t step)> Progress;
+    // Asked after each written block; true stops the run with -201.
+    std::function<bool()> EscapeDown;
+    // The entry name that stopped the run with -202.
+    std::string RejectedEntry;
+};
+
+// target empty: the archive's folder. The result is 0 or one of the codes above
+// (or a negative code of the unzip interface).
+int32_t ExtractZipArchive(const std::string& archive, const std::string& target, bool keepPaths, bool overwrite,
+                          TUnzipRun* run = nullptr);
+int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withoutPaths, bool overwrite,
+                             TUnzipRun* run);
+int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& target, bool withoutPaths,
+                               bool overwrite, TUnzipRun* run);
+// Creates each missing folder that a backslash at position 3 or later closes.
+bool MakePathFolders(const std::string& path);
+// Sets the modification time from a packed DOS date (high 16 bits) and time.
+void SetFileTimeFromDos(const std::string& path, uint32_t dosDateTime);
+void ReplaceChar(const std::string& source, std::string& target, char from, char to);
+
+// The current entry's name as 1252 bytes: UTF-8 when flag bit 11 or an
+// Info-ZIP Unicode-path field says so, else the stored bytes. false when the
+// name cannot be had or has no 1252 form.
+bool CurrentZipEntryName(unzFile zip, std::string& name, unz_file_info64* info = nullptr);
+
+// The text of a result (1252), with the rejected name for -202.
+std::string UnzipResultMessage(int32_t result, const std::string& rejected = {});
+// The texts of the ZIP extraction by number.
+std::span<const plat::ResString> UnzipStrings();
