@@ -1,0 +1,135 @@
+#include <fluidsynth.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "media/Mci.h"
+#include "media/MciBackends.h"
+#include "media/Smf.h"
+#include "media/SoundFont.h"
+
+namespace plat {
+namespace {
+
+constexpr uint32_t kRate = 44100;
+
+// One synthesizer with the General MIDI font for the process: loading the
+// font takes a while, and MCI has one sequencer.
+struct Synth {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    const void* owner = nullptr;  // the device that rendered last
+    bool tried = false;
+};
+
+Synth& TheSynth() {
+    static Synth s;
+    if (s.tried) return s;
+    s.tried = true;
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+        fluid_set_log_function(level, nullptr, nullptr);
+    const std::string font = SoundFontPath();
+    if (font.empty()) return s;
+    s.settings = new_fluid_settings();
+    fluid_settings_setnum(s.settings, "synth.sample-rate", kRate);
+    fluid_settings_setstr(s.settings, "player.timing-source", "sample");
+    fluid_settings_setint(s.settings, "synth.lock-memory", 0);
+    s.synth = new_fluid_synth(s.settings);
+    if (!s.synth || fluid_synth_sfload(s.synth, font.c_str(), 1) == FLUID_FAILED) {
+        if (s.synth) delete_fluid_synth(s.synth);
+        delete_fluid_settings(s.settings);
+        s.synth = nullptr;
+        s.settings = nullptr;
+    }
+    return s;
+}
+
+class Sequencer : public PcmStreamBackend {
+public:
+    Sequencer(std::vector<uint8_t> smf, SmfInfo info)
+        : PcmStreamBackend(WaveFormat{2, kRate, 16}, uint64_t(std::ceil(info.LengthMs() * kRate / 1000.0))),
+          smf_(std::move(smf)), info_(std::move(info)) {}
+    ~Sequencer() override {
+        Stop();
+        Drop();
+    }
+
+    std::optional<std::string> StatusItem(const std::string& item) const override {
+        if (item == "division type") return info_.DivisionType();
+        if (item == "tempo") return std::to_string(info_.Tempo());
+        if (item == "port") return std::string("0");
+        return std::nullopt;
+    }
+
+protected:
+    void Reposition(uint64_t frame) override {
+        Synth& s = TheSynth();
+        Drop();
+        fluid_synth_system_reset(s.synth);
+        s.owner = this;
+        player_ = new_fluid_player(s.synth);
+        fluid_player_add_mem(player_, smf_.data(), smf_.size());
+        fluid_player_play(player_);
+        if (frame > 0) fluid_player_seek(player_, int(info_.TickAtMs(double(frame) * 1000.0 / kRate)));
+    }
+
+    void Render(uint64_t, uint32_t count, uint8_t* out) override {
+        Synth& s = TheSynth();
+        if (s.owner != this || !player_) {
+            std::fill(out, out + size_t(count) * 4, uint8_t(0));
+            return;
+        }
+        fluid_synth_write_s16(s.synth, int(count), out, 0, 2, out, 1, 2);
+    }
+
+private:
+    void Drop() {
+        if (!player_) return;
+        fluid_player_stop(player_);
+        delete_fluid_player(player_);
+        player_ = nullptr;
+        Synth& s = TheSynth();
+        if (s.owner == this) s.owner = nullptr;
+    }
+
+    std::vector<uint8_t> smf_;
+    SmfInfo info_;
+    fluid_player_t* player_ = nullptr;
+};
+
+}  // namespace
+
+std::string SoundFontPath() {
+    if (const char* env = std::getenv("QMV_SOUNDFONT"); env && *env) return env;
+    for (const char* p : {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/default-GM.sf2"}) {
+        std::ifstream f(p, std::ios::binary);
+        if (f) return p;
+    }
+    return {};
+}
+
+bool HasMidiSynth() { return TheSynth().synth != nullptr; }
+
+std::unique_ptr<MciBackend> OpenSequencer(const MciOpenRequest& req, uint32_t* error) {
+    std::ifstream in(req.file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.eof() && in.fail()) {
+        *error = MCIERR_FILE_READ;
+        return nullptr;
+    }
+    const auto smf = UnwrapRmid(bytes);
+    const auto info = smf ? ParseSmf(*smf) : std::nullopt;
+    if (!info) {
+        *error = MCIERR_INVALID_FILE;
+        return nullptr;
+    }
+    if (!TheSynth().synth) {
+        *error = MCIERR_CANNOT_LOAD_DRIVER;
+        return nullptr;
+    }
+    return std::make_unique<Sequencer>(std::vector<uint8_t>(smf->begin(), smf->end()), *info);
+}
+
+}  // namespace plat

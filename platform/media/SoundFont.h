@@ -1,0 +1,12 @@
+#pragma once
+// The General MIDI sound font the sequencer plays with.
+#include <string>
+
+namespace plat {
+
+// QMV_SOUNDFONT when set, else Debian's General MIDI font; empty when none exists.
+std::string SoundFontPath();
+// True when the sequencer can play: a synthesizer with a loaded font.
+bool HasMidiSynth();
+
+}  // namespace plat

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "TestEnv.h"
+#include "audio/WavFile.h"
+#include "fs/Path.h"
+#include "media/Mci.h"
+#include "media/Smf.h"
+#include "media/SoundFont.h"
+#include "sys/Clock.h"
+#include "sys/PostedEvent.h"
+
+using namespace plat;
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool RunTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+struct FileSink {
+    std::filesystem::path path;
+    explicit FileSink(const std::filesystem::path& p) : path(p) { setenv("QMV_AUDIO", ("file:" + p.string()).c_str(), 1); }
+    ~FileSink() { unsetenv("QMV_AUDIO"); }
+};
+
+struct Notes {
+    std::vector<uintptr_t> flags;
+    MessageTarget target{[this](uint32_t msg, uintptr_t w, intptr_t) {
+        if (msg == MM_MCINOTIFY) flags.push_back(w);
+    }};
+};
+
+std::string Send(const std::string& cmd, QObject* target = nullptr) {
+    std::string reply;
+    const uint32_t e = MciSendString(cmd, &reply, target);
+    EXPECT_EQ(e, 0u) << cmd << ": " << MciErrorText(e);
+    return reply;
+}
+
+}  // namespace
+
+TEST(WaveAudioDevice, PlaysTheFilePcmIntoTheSinkAndNotifies) {
+    const auto dir = testenv::MakeDir("wave");
+    const auto src = dir / "tone.wav";
+    ASSERT_TRUE(RunTool("sox", {"-n", "-r", "11025", "-c", "2", "-b", "16", QString::fromStdString(src.string()), "synth",
+                            "0.37", "sine", "440", "sine", "660"}));
+    ASSERT_TRUE(RunTool("sox", {QString::fromStdString(src.string()), "-t", "raw",
+                            QString::fromStdString((dir / "tone.raw").string())}));
+    const auto pcm = ReadAll(dir / "tone.raw");
+    ASSERT_GT(pcm.size(), 1000u);
+
+    FileSink sink(dir / "out.wav");
+    FakeClock clock(1000);
+    Notes notes;
+    const std::string name = "\"" + ToWindowsPath(src) + "\"";
+    const auto id = std::stoul(Send("open " + name + " type waveaudio alias snd wait"));
+    EXPECT_EQ(Send("status snd length"), std::to_string(pcm.size() / 4 * 1000 / 11025));
+    EXPECT_EQ(Send("status snd channels"), "2");
+    EXPECT_EQ(Send("status snd bitspersample"), "16");
+    EXPECT_EQ(Send("status snd samplespersec"), "11025");
+    Send("set snd time format samples");
+    const uint64_t ms = pcm.size() / 4 * 1000 / 11025;
+    EXPECT_EQ(Send("status snd length"), std::to_string(ms * 11025 / 1000));
+    Send("set snd time format ms");
+    Send("play snd notify", &notes.target);
+    EXPECT_EQ(Send("status snd mode"), "playing");
+    clock.Advance(100);
+    Send("pause snd");
+    const std::string paused = Send("status snd position");
+    clock.Advance(1000);
+    EXPECT_EQ(Send("status snd position"), paused);
+    Send("resume snd");
+    clock.Advance(1000);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(notes.flags, std::vector<uintptr_t>{MCI_NOTIFY_SUCCESSFUL});
+    EXPECT_EQ(Send("status snd mode"), "stopped");
+    Send("close snd");
+
+    const auto out = ReadWavFile(sink.path);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->samples, pcm);
+    (void)id;
+}
+
+TEST(WaveAudioDevice, SeekToStartAndReplayAfterStop) {
+    const auto dir = testenv::MakeDir("wave2");
+    std::vector<uint8_t> samples(8000);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * 7);
+    const auto wav = BuildWav(WaveFormat{1, 8000, 8}, samples);
+    std::ofstream(dir / "a.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+    FileSink sink(dir / "out.wav");
+    FakeClock clock(0);
+    Send("open \"" + ToWindowsPath(dir / "a.wav") + "\" alias w");
+    Send("play w");
+    clock.Advance(300);
+    Send("stop w");
+    const auto stoppedAt = std::stoul(Send("status w position"));
+    EXPECT_GE(stoppedAt, 200u);
+    EXPECT_LE(stoppedAt, 300u);
+    Send("seek w to start");
+    EXPECT_EQ(Send("status w position"), "0");
+    Send("play w from 500 to 600");
+    clock.Advance(500);
+    EXPECT_EQ(Send("status w mode"), "stopped");
+    EXPECT_EQ(Send("status w position"), "600");
+    Send("close w");
+    // A non-PCM file cannot be opened.
+    auto bad = wav;
+    bad[20] = 3;  // format tag: IEEE float
+    std::ofstream(dir / "f.wav", std::ios::binary).write(reinterpret_cast<const char*>(bad.data()), std::streamsize(bad.size()));
+    EXPECT_EQ(MciSendString("open \"" + ToWindowsPath(dir / "f.wav") + "\" alias f", nullptr, nullptr), MCIERR_INVALID_FILE);
+}
+
+TEST(SequencerDevice, RendersNonSilentAudioOfTheSongLength) {
+    if (!HasMidiSynth()) GTEST_SKIP() << "no General MIDI sound font";
+    const auto dir = testenv::MakeDir("midi");
+    const SmfNote notes[] = {{0, 60, 110, 192}, {0, 64, 110, 192}, {0, 67, 110, 384}};
+    const auto rmid = BuildRmid(BuildSmf(96, 500000, notes));  // 768 ticks at 120 bpm = 4000 ms
+    std::ofstream(dir / "song.rmi", std::ios::binary).write(reinterpret_cast<const char*>(rmid.data()), std::streamsize(rmid.size()));
+
+    FileSink sink(dir / "out.wav");
+    FakeClock clock(0);
+    Notes n;
+    Send("open \"" + ToWindowsPath(dir / "song.rmi") + "\" alias mid wait");
+    EXPECT_EQ(Send("status mid length"), "4000");
+    EXPECT_EQ(Send("status mid division type"), "PPQN");
+    EXPECT_EQ(Send("status mid tempo"), "120");
+    Send("play mid notify", &n.target);
+    clock.Advance(4100);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(n.flags, std::vector<uintptr_t>{MCI_NOTIFY_SUCCESSFUL});
+    Send("close mid");
+
+    const auto out = ReadWavFile(sink.path);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->format, (WaveFormat{2, 44100, 16}));
+    EXPECT_EQ(out->samples.size(), size_t(44100) * 4 * 4);
+    int peak = 0;
+    for (size_t i = 0; i + 1 < out->samples.size(); i += 2)
+        peak = std::max(peak, std::abs(int(int16_t(out->samples[i] | out->samples[i + 1] << 8))));
+    EXPECT_GT(peak, 1000);
+}
+
+TEST(SequencerDevice, PlaysFromTheMiddle) {
+    if (!HasMidiSynth()) GTEST_SKIP() << "no General MIDI sound font";
+    const auto dir = testenv::MakeDir("midi2");
+    const SmfNote notes[] = {{0, 60, 110, 192}, {0, 72, 110, 192}};
+    const auto smf = BuildSmf(96, 500000, notes);
+    std::ofstream(dir / "s.mid", std::ios::binary).write(reinterpret_cast<const char*>(smf.data()), std::streamsize(smf.size()));
+    FileSink sink(dir / "out.wav");
+    FakeClock clock(0);
+    Send("open \"" + ToWindowsPath(dir / "s.mid") + "\" alias m");
+    Send("play m from 1000");
+    clock.Advance(1100);
+    EXPECT_EQ(Send("status m mode"), "stopped");
+    Send("close m");
+    const auto out = ReadWavFile(sink.path);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->samples.size(), size_t(44100) * 4);
+}
