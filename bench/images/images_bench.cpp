@@ -1,5 +1,6 @@
 // Decoding the same GIF and LZW TIFF files with our readers, giflib, libtiff and
 // ImageMagick. The files are written once at start by the outside libraries.
+#include "fs/Path.h"
 #include "images/GifReader.h"
 #include "images/TifReader.h"
 
@@ -97,7 +98,7 @@ void BM_Gif_Ours(benchmark::State& state) {
     const std::string path = Make().gif;
     for (auto _ : state) {
         img::TGIF r;
-        if (r.LoadByName(path) != 0) state.SkipWithError("load failed");
+        if (r.LoadByName(plat::ToWindowsPath(path)) != 0) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(r.Block());
     }
 }
@@ -118,7 +119,7 @@ void BM_TifLzw_Ours(benchmark::State& state) {
     const std::string path = kKind == 2 ? Make().tifPred : kKind == 3 ? Make().tifSmooth : Make().tifLzw;
     for (auto _ : state) {
         img::TTIF r;
-        if (r.LoadByName(path) != 0) state.SkipWithError("load failed");
+        if (r.LoadByName(plat::ToWindowsPath(path)) != 0) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(r.Block());
     }
 }

@@ -48,19 +48,24 @@ TDib::TDib(int width, int height, int bitCount, int colors) {
     if (block_) std::memcpy(block_->Lock(), &h, sizeof h);
 }
 
-bool TDib::Valid() const {
-    if (!block_ || block_->Size() < sizeof(BITMAPINFOHEADER)) return false;
-    const auto* h = Header();
-    if (h->biSize < 40 || h->biSize > block_->Size()) return false;
+bool DibBlockValid(const GlobalBlock& block) {
+    if (block.Size() < sizeof(BITMAPINFOHEADER)) return false;
+    BITMAPINFOHEADER hd;
+    std::memcpy(&hd, block.Lock(), sizeof hd);
+    const auto* h = &hd;
+    if (h->biSize < 40 || h->biSize > block.Size()) return false;
     if (h->biWidth <= 0 || h->biHeight == 0 || h->biHeight == std::numeric_limits<int32_t>::min()) return false;
     switch (h->biBitCount) {
         case 1: case 4: case 8: case 16: case 24: case 32: break;
         default: return false;
     }
     if (h->biCompression != BI_RGB && h->biCompression != BI_BITFIELDS) return false;
-    const uint64_t rows = uint64_t(DibRowBytes(h->biWidth, h->biBitCount)) * uint64_t(Height());
-    return uint64_t(DibBitsOffset(*h)) + rows <= block_->Size();
+    const uint64_t height = h->biHeight < 0 ? uint64_t(-int64_t(h->biHeight)) : uint64_t(h->biHeight);
+    const uint64_t rows = uint64_t(DibRowBytes(h->biWidth, h->biBitCount)) * height;
+    return uint64_t(DibBitsOffset(*h)) + rows <= block.Size();
 }
+
+bool TDib::Valid() const { return block_ && DibBlockValid(*block_); }
 
 BITMAPINFOHEADER* TDib::Header() { return reinterpret_cast<BITMAPINFOHEADER*>(block_->Lock()); }
 const BITMAPINFOHEADER* TDib::Header() const { return reinterpret_cast<const BITMAPINFOHEADER*>(block_->Lock()); }

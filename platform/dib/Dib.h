@@ -66,6 +66,9 @@ uint32_t DibColorCount(const BITMAPINFOHEADER& h);
 // Bytes from the block start to the first pixel row.
 size_t DibBitsOffset(const BITMAPINFOHEADER& h);
 
+// True when a block's header and sizes fit inside it (what TDib::Valid tests).
+bool DibBlockValid(const GlobalBlock& block);
+
 // Owner of one packed DIB block.
 class TDib {
 public:

@@ -140,6 +140,26 @@ FileHandle OpenFile(std::string_view winPath, OpenMode mode) {
     return FileHandle(fd);
 }
 
+FileHandle OpenNativeFile(const std::filesystem::path& native, const NativeAccess& access) {
+    int flags = O_CLOEXEC;
+    flags |= access.write ? (access.read ? O_RDWR : O_WRONLY) : O_RDONLY;
+    if (access.create) flags |= O_CREAT;
+    if (access.truncate) flags |= O_TRUNC;
+    if (access.exclusive) flags |= O_EXCL;
+    int fd;
+    do {
+        fd = ::open(native.c_str(), flags, static_cast<mode_t>(access.perm));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return {};
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return {};
+    }
+    return FileHandle(fd);
+}
+
 bool PathExists(std::string_view winPath) {
     struct stat st{};
     return StatOf(winPath, st);

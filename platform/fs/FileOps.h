@@ -55,6 +55,18 @@ private:
 
 FileHandle OpenFile(std::string_view winPath, OpenMode mode);
 
+// Access of OpenNativeFile: read and/or write, with creation flags and the
+// permission bits of a created file. Folders are refused.
+struct NativeAccess {
+    bool read = true;
+    bool write = false;
+    bool create = false;
+    bool truncate = false;
+    bool exclusive = false;
+    unsigned perm = 0644;
+};
+FileHandle OpenNativeFile(const std::filesystem::path& native, const NativeAccess& access);
+
 // Existence of a file or folder.
 bool PathExists(std::string_view winPath);
 bool IsFile(std::string_view winPath);

@@ -39,7 +39,7 @@ constexpr uint8_t kPatternInk[12] = {8, 8, 8, 8, 0, 0, 8, 0, 1, 8, 4, 2};
 void InstallPictureLoader() {
     SetPictureLoader({[](const std::string& fileName) -> plat::HGlobal {
                           if (!plat::IsFile(fileName)) return nullptr;
-                          return img::LoadImageAsDib(plat::ToNativePath(fileName).string());
+                          return img::LoadImageAsDib(fileName);
                       },
                       [] { return std::pair<int, int>(img::PcdResolution, img::PcdFormat); },
                       [](int resolution, int depth) {

@@ -1,5 +1,7 @@
 #include "images/BitmapBase.h"
 
+#include "fs/FileOps.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -12,15 +14,15 @@ size_t gMaxBlockBytes = plat::kMaxGlobalBlock;
 
 TByteFile::~TByteFile() = default;
 
-bool TByteFile::Open(const std::string& path) {
+bool TByteFile::Open(const std::string& winPath) {
     // Read whole: a mapping would fault if another process cut the file while it loads.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) return false;
-    const long len = std::ftell(f.get());
-    if (len < 0 || uint64_t(len) > gMaxBlockBytes || std::fseek(f.get(), 0, SEEK_SET) != 0) return false;
+    plat::FileHandle f = plat::OpenFile(winPath, plat::OpenMode::Read);
+    if (!f) return false;
+    const int64_t len = f.Size();
+    if (len < 0 || uint64_t(len) > gMaxBlockBytes) return false;
     // Not zero-filled: every byte is read from the file.
     own_.reset(new (std::nothrow) uint8_t[size_t(len) + 1]);
-    if (!own_ || std::fread(own_.get(), 1, size_t(len), f.get()) != size_t(len)) return false;
+    if (!own_ || f.Read(own_.get(), size_t(len)) != len) return false;
     data_ = own_.get();
     size_ = size_t(len);
     pos_ = 0;
@@ -75,6 +77,13 @@ long FindToken(const char* options, const char* word, bool prefix) {
 
 long FindOption(const char* options, const char* word) { return FindToken(options, word, false); }
 long FindOptionPrefix(const char* options, const char* prefix) { return FindToken(options, prefix, true); }
+
+uint64_t LzwMaxOutput(uint64_t dataBytes, int minCodeSize) {
+    constexpr uint64_t kLongest = 4096;
+    const uint64_t codes = dataBytes * 8 / uint64_t(std::max(minCodeSize, 1) + 1);
+    if (codes <= kLongest) return codes * (codes + 1) / 2;
+    return kLongest * (kLongest + 1) / 2 + (codes - kLongest) * kLongest;
+}
 
 void InvertBytes(uint8_t* bytes, size_t n) {
     for (size_t i = 0; i < n; ++i) bytes[i] = uint8_t(~bytes[i]);
@@ -260,7 +269,9 @@ int TBitmap_Base::MirrorHorizontal() {
 
 int TBitmap_Base::Load(TByteFile& file, const char* options) {
     if (int rc = ReadHeader(file, options)) return rc;
-    if (blockBytes_ > gMaxBlockBytes || width_ < 0 || height_ < 0) return kErrMemory;
+    if (width_ < 0 || height_ < 0) return kErrMemory;
+    if (int rc = CheckFileHolds(file)) return rc;
+    if (blockBytes_ > gMaxBlockBytes) return kErrMemory;
     block_ = plat::GlobalAlloc(size_t(blockBytes_));
     if (!block_) return kErrMemory;
     owner_ = true;
@@ -281,11 +292,11 @@ int TBitmap_Base::Load(TByteFile& file, const char* options) {
     return ReadBits(file, bits_);
 }
 
-int TBitmap_Base::LoadByName(const std::string& path) {
+int TBitmap_Base::LoadByName(const std::string& winPath) {
     FreeImage();
     Reset();
     TByteFile file;
-    if (!file.Open(path)) return kErrOpen;
+    if (!file.Open(winPath)) return kErrOpen;
     return Load(file, nullptr);
 }
 

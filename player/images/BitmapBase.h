@@ -48,8 +48,9 @@ public:
     ~TByteFile();
     TByteFile(const TByteFile&) = delete;
     TByteFile& operator=(const TByteFile&) = delete;
-    // Reads a native file; false when it cannot be opened, read or is too large.
-    bool Open(const std::string& path);
+    // Reads a Windows-form path (drive letter, either separator) through the path
+    // module; false when it cannot be opened, read or is too large.
+    bool Open(const std::string& winPath);
     bool IsOpen() const { return open_; }
     size_t Read(void* dst, size_t n);
     void Seek(uint64_t pos) { pos_ = pos; }
@@ -78,6 +79,10 @@ long FindOptionPrefix(const char* options, const char* prefix);
 
 void InvertBytes(uint8_t* bytes, size_t n);
 
+// Most bytes `dataBytes` of LZW codes can decode to: every code at least
+// minCodeSize + 1 bits, the k-th code after a clear at most k bytes long.
+uint64_t LzwMaxOutput(uint64_t dataBytes, int minCodeSize);
+
 // Row converters; colour triples in blue, green, red order.
 void Row16To24(const uint8_t* src, uint8_t* dst, int n);
 void Row32To24(const uint8_t* src, uint8_t* dst, int n);
@@ -102,8 +107,13 @@ public:
     virtual int ReadPalette(TByteFile& file, RGBQUAD* table) = 0;
     virtual int ReadBits(TByteFile& file, uint8_t* bits) = 0;
     virtual int Write(std::FILE* file, const plat::GlobalBlock* block) { return kErrNone; }
+    // After the header: kErrNone when the file's bytes can decode to the picture
+    // (its rows uncompressed, or at the format's largest run or code expansion),
+    // else the error that refuses it before the block is allocated.
+    virtual int CheckFileHolds(const TByteFile& file) const { return kErrNone; }
 
-    int LoadByName(const std::string& path);
+    // A Windows-form path (see TByteFile::Open).
+    int LoadByName(const std::string& winPath);
     // Loads from a file that is already open (in memory), with an options text.
     int LoadFromFile(TByteFile& file, const char* options);
 

@@ -1,5 +1,7 @@
 #include "images/DibReader.h"
 
+#include "fs/FileOps.h"
+
 #include <QImage>
 
 #include <cstdlib>
@@ -124,6 +126,17 @@ int _TDIB::ReadHeader(TByteFile& file, const char* options) {
     return kErrNone;
 }
 
+int _TDIB::CheckFileHolds(const TByteFile& file) const {
+    const uint64_t have = file.Length() > bitsOffset_ ? file.Length() - bitsOffset_ : 0;
+    if (compression_ == 1 || compression_ == 2) {
+        // Two bytes move on at most one row; a four-byte delta 255 rows and 255 pixels.
+        const uint64_t rowBytes = RowBytes();
+        const uint64_t reach = (have / 4 + 1) * (255 * rowBytes + 255 + rowBytes);
+        return imageBytes_ <= reach ? kErrNone : kErrRead;
+    }
+    return imageBytes_ <= have ? kErrNone : kErrRead;
+}
+
 int _TDIB::ReadPalette(TByteFile& file, RGBQUAD* table) {
     if (bitCount_ > 8) return kErrNone;
     if (headerKind_ == 2) {
@@ -222,7 +235,7 @@ int _TDIB::ReadRle4(TByteFile& file, uint8_t* bits) {
 int _TDIB::ReadBits(TByteFile& file, uint8_t* bits) {
     file.Seek(bitsOffset_);
     if (headerKind_ == 1) {
-        file.Read(bits, size_t(imageBytes_));  // short data: missing rows stay 0
+        file.Read(bits, size_t(imageBytes_));
     } else {
         switch (compression_) {
             case 0:
@@ -261,21 +274,22 @@ int _TDIB::Write(std::FILE* file, const plat::GlobalBlock* block) {
     return kErrNone;
 }
 
-int WriteBmpFile(const std::string& path, const plat::GlobalBlock& block) {
-    plat::TDib dib(std::make_unique<plat::GlobalBlock>(block));
-    if (!dib.Valid()) return kErrNoBlock;
-    const size_t bitsOffset = plat::DibBitsOffset(*dib.Header());
-    const size_t used = bitsOffset + dib.RowBytes() * size_t(dib.Height());
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+int WriteBmpFile(const std::string& winPath, const plat::GlobalBlock& block) {
+    if (!plat::DibBlockValid(block)) return kErrNoBlock;
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, block.Lock(), sizeof h);
+    const size_t bitsOffset = plat::DibBitsOffset(h);
+    const size_t height = h.biHeight < 0 ? size_t(-int64_t(h.biHeight)) : size_t(h.biHeight);
+    const size_t used = bitsOffset + plat::DibRowBytes(h.biWidth, h.biBitCount) * height;
+    plat::FileHandle f = plat::OpenFile(winPath, plat::OpenMode::CreateTruncate);
     if (!f) return kErrOpen;
     uint8_t fh[14] = {'B', 'M'};
     const uint32_t fileSize = uint32_t(14 + used);
     const uint32_t offBits = uint32_t(14 + bitsOffset);
     std::memcpy(fh + 2, &fileSize, 4);
     std::memcpy(fh + 10, &offBits, 4);
-    if (std::fwrite(fh, 1, 14, f.get()) != 14) return kErrShortWrite;
-    if (std::fwrite(block.Lock(), 1, used, f.get()) != used) return kErrShortWrite;
-    if (std::fflush(f.get()) != 0) return kErrShortWrite;
+    if (!f.Write(fh, 14) || !f.Write(block.Lock(), used)) return kErrShortWrite;
+    if (!f.Close()) return kErrShortWrite;
     return kErrNone;
 }
 

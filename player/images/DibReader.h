@@ -17,6 +17,7 @@ public:
     int ReadHeader(TByteFile& file, const char* options) override;
     int ReadPalette(TByteFile& file, RGBQUAD* table) override;
     int ReadBits(TByteFile& file, uint8_t* bits) override;
+    int CheckFileHolds(const TByteFile& file) const override;
     // Stored-bitmap form: file size field = block + 40, bits offset from the depth.
     int Write(std::FILE* file, const plat::GlobalBlock* block) override;
 
@@ -38,7 +39,8 @@ private:
     bool topDown_ = false;
 };
 
-// A standard BMP file of a packed DIB block (offsets from the block's own table).
-int WriteBmpFile(const std::string& path, const plat::GlobalBlock& block);
+// A standard BMP file of a packed DIB block (offsets from the block's own table),
+// written to a Windows-form path through the path module.
+int WriteBmpFile(const std::string& winPath, const plat::GlobalBlock& block);
 
 }  // namespace img

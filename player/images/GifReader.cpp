@@ -56,6 +56,7 @@ int TGIF::ReadHeader(TByteFile& file, const char* options) {
     uint8_t flags, bg, aspect;
     if (!file.ReadU16(w) || !file.ReadU16(h) || !file.ReadU8(flags) || !file.ReadU8(bg) || !file.ReadU8(aspect))
         return kErrRead;
+    if (w == 0 || h == 0) return kErrZeroSize;
     const int g = (flags & 7) + 1;
     bitCount_ = BitCountForTableBits(g);
     globalTablePresent_ = false;
@@ -150,6 +151,8 @@ int TGIF::ReadImage(TByteFile& file, uint8_t* bits) {
         if (file.Read(data_.data() + at, size_t(n)) != size_t(n)) return kErrRead;
     }
     const uint64_t pixels = uint64_t(w) * h;
+    // Refused before the index buffer when the codes cannot reach the image's size.
+    if (pixels > LzwMaxOutput(data_.size(), s)) return kErrBrokenData;
     if (pixels + 256 > gMaxBlockBytes) return kErrMemory;
     index_.assign(size_t(pixels + 256 + kLzwSlack), 0);
     const LzwResult r = LzwDecode<false>(data_.data(), data_.size(), s, index_.data(), size_t(pixels + 256));

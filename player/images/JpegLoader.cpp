@@ -33,7 +33,7 @@ struct Decode {
     plat::HGlobal block;
 };
 
-plat::HGlobal Run(Decode& d, std::FILE* file, std::span<const uint8_t> bytes) {
+plat::HGlobal Run(Decode& d, std::span<const uint8_t> bytes) {
     d.cinfo.err = jpeg_std_error(&d.err.pub);
     d.err.pub.error_exit = ErrorExit;
     if (!gMessages) d.err.pub.emit_message = Quiet;
@@ -43,8 +43,7 @@ plat::HGlobal Run(Decode& d, std::FILE* file, std::span<const uint8_t> bytes) {
         return nullptr;
     }
     jpeg_create_decompress(&d.cinfo);
-    if (file) jpeg_stdio_src(&d.cinfo, file);
-    else jpeg_mem_src(&d.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_mem_src(&d.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&d.cinfo, TRUE);
     // Only grey and RGB output are stored; other colour spaces give no picture.
     if (d.cinfo.out_color_space != JCS_GRAYSCALE && d.cinfo.out_color_space != JCS_RGB) {
@@ -120,20 +119,19 @@ plat::HGlobal Run(Decode& d, std::FILE* file, std::span<const uint8_t> bytes) {
 
 void SetJpegMessages(bool on) { gMessages = on; }
 
-plat::HGlobal LoadJpegAsDib(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f) {
-        std::fprintf(stderr, "can't open %s\n", path.c_str());
+plat::HGlobal LoadJpegAsDib(const std::string& winPath) {
+    TByteFile f;
+    if (!f.Open(winPath)) {
+        if (gMessages) std::fprintf(stderr, "can't open %s\n", winPath.c_str());
         return nullptr;
     }
-    auto d = std::make_unique<Decode>();
-    return Run(*d, f.get(), {});
+    return LoadJpegFromMemory({f.Data(), f.Length()});
 }
 
 plat::HGlobal LoadJpegFromMemory(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return nullptr;
     auto d = std::make_unique<Decode>();
-    return Run(*d, nullptr, bytes);
+    return Run(*d, bytes);
 }
 
 }  // namespace img

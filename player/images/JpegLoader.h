@@ -8,8 +8,9 @@
 
 namespace img {
 
-// The block, or null (message on stderr when the file cannot be opened).
-plat::HGlobal LoadJpegAsDib(const std::string& path);
+// The block, or null (message on stderr when the file cannot be opened). A
+// Windows-form path, read through the path module.
+plat::HGlobal LoadJpegAsDib(const std::string& winPath);
 plat::HGlobal LoadJpegFromMemory(std::span<const uint8_t> bytes);
 // Library messages go to stderr unless turned off (fuzzing).
 void SetJpegMessages(bool on);

@@ -12,7 +12,8 @@ inline constexpr const char* kImageExtensions[10] = {".WMF", ".EMF", ".BMP", ".D
                                                      ".TGA", ".GIF", ".TIF", ".PCD", ".JPG"};
 
 // The block (owned by the caller), or null for an empty path, an unknown kind or a
-// failed load. The kind is the first extension found anywhere in the file name
+// failed load. The path is in Windows form (drive letter, either separator) and
+// is opened through the path module, like every file the readers touch. The kind is the first extension found anywhere in the file name
 // (folder names do not count), tested in the order above.
 plat::HGlobal LoadImageAsDib(const std::string& path);
 // Same, also giving the reader's error code (0 success, -1 unknown kind or

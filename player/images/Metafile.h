@@ -25,7 +25,8 @@ public:
     TWMF() = default;
     explicit TWMF(const std::string& path) { Load(path); }
 
-    bool Load(const std::string& path);
+    // A Windows-form path.
+    bool Load(const std::string& winPath);
     bool LoadMemory(std::span<const uint8_t> bytes);
     void Free();
 

@@ -14,7 +14,8 @@ using PCDhandle = uint32_t;
 using PCDpalette = uint32_t;
 
 // Library calls; 0 is success.
-int16_t PCDopen(const std::string& path, PCDhandle* handle);
+// A Windows-form path.
+int16_t PCDopen(const std::string& winPath, PCDhandle* handle);
 // The same on bytes already in memory (the bytes are copied).
 int16_t PCDopenMemory(std::span<const uint8_t> bytes, PCDhandle* handle);
 int16_t PCDgetCount(PCDhandle handle, uint32_t* steps, uint16_t* count);

@@ -60,9 +60,22 @@ int TTGA::ReadPalette(TByteFile& file, RGBQUAD* table) {
     return kErrNone;
 }
 
+uint64_t TTGA::PixelsAt() const {
+    const uint64_t map = mapType_ != 0 ? uint64_t(mapLength_) * (entrySize_ == 15 ? 16 : entrySize_) / 8 : 0;
+    return 18 + uint64_t(idLength_) + map;
+}
+
+int TTGA::CheckFileHolds(const TByteFile& file) const {
+    const uint64_t at = PixelsAt();
+    const uint64_t have = file.Length() > at ? file.Length() - at : 0;
+    const uint64_t bpp = depth_ / 8, pixels = uint64_t(width_) * uint64_t(height_);
+    // A run packet of 1 + bpp bytes gives at most 128 pixels.
+    const uint64_t most = imageType_ < 9 ? have / bpp : (have + bpp) / (1 + bpp) * 128;
+    return pixels <= most ? kErrNone : kErrRead;
+}
+
 int TTGA::ReadBits(TByteFile& file, uint8_t* bits) {
-    file.Seek(18 + uint64_t(idLength_));
-    if (mapType_ != 0) file.Skip(uint64_t(mapLength_) * (entrySize_ == 15 ? 16 : entrySize_) / 8);
+    file.Seek(PixelsAt());
     const size_t R = RowBytes();
     const bool topFirst = descriptor_ & 0x20;
     auto rowPtr = [&](int i) { return bits + R * size_t(topFirst ? height_ - 1 - i : i); };
@@ -173,6 +186,13 @@ int TPCX::ReadPalette(TByteFile& file, RGBQUAD* table) {
         for (int i = 0; i < 256; ++i) table[i] = RGBQUAD{pal[1 + 3 * i + 2], pal[1 + 3 * i + 1], pal[1 + 3 * i], 0};
     }
     return kErrNone;
+}
+
+int TPCX::CheckFileHolds(const TByteFile& file) const {
+    // Two bytes give a run of at most 63.
+    const uint64_t have = file.Length() > 128 ? file.Length() - 128 : 0;
+    const uint64_t need = uint64_t(bytesPerLine_) * planes_ * uint64_t(height_);
+    return need <= (have + 1) / 2 * 63 ? kErrNone : kErrRead;
 }
 
 int TPCX::ReadBits(TByteFile& file, uint8_t* bits) {

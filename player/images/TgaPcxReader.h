@@ -10,8 +10,10 @@ public:
     int ReadHeader(TByteFile& file, const char* options) override;
     int ReadPalette(TByteFile& file, RGBQUAD* table) override;
     int ReadBits(TByteFile& file, uint8_t* bits) override;
+    int CheckFileHolds(const TByteFile& file) const override;
 
 private:
+    uint64_t PixelsAt() const;
     uint8_t imageType_ = 0, idLength_ = 0;
     uint32_t firstEntry_ = 0, mapLength_ = 0;
     uint8_t entrySize_ = 0, mapType_ = 0, descriptor_ = 0, depth_ = 0;
@@ -23,6 +25,7 @@ public:
     int ReadHeader(TByteFile& file, const char* options) override;
     int ReadPalette(TByteFile& file, RGBQUAD* table) override;
     int ReadBits(TByteFile& file, uint8_t* bits) override;
+    int CheckFileHolds(const TByteFile& file) const override;
 
 private:
     bool trunc_ = false;

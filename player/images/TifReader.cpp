@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#if QMV_TIF_SSSE3
 #include <tmmintrin.h>
+#endif
 
 namespace img {
 
@@ -34,25 +36,47 @@ uint32_t TTIF::StripValue(uint64_t pos, int type, uint32_t i) const {
     return v;
 }
 
+void SwapRedBluePortable(const uint8_t* src, uint8_t* dst, int from, int w) {
+    for (int x = from; x < w; ++x) {
+        dst[3 * x] = src[3 * x + 2];
+        dst[3 * x + 1] = src[3 * x + 1];
+        dst[3 * x + 2] = src[3 * x];
+    }
+}
+
+#if QMV_TIF_SSSE3
 namespace {
-// Red-green-blue to blue-green-red for as many whole pixels as the fast path
-// takes; returns the pixels done.
+// Five pixels per step; the sixteenth byte is rewritten by the next step.
 __attribute__((target("ssse3"))) int SwapRedBlueSsse3(const uint8_t* src, uint8_t* dst, int w) {
     const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
     int x = 0;
-    // Five pixels per step; the sixteenth byte is rewritten by the next step.
     for (; x + 6 <= w; x += 5) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * x), _mm_shuffle_epi8(v, order));
     }
     return x;
 }
+}  // namespace
+#endif
 
-int SwapRedBlue(const uint8_t* src, uint8_t* dst, int w) {
+void SwapRedBlue(const uint8_t* src, uint8_t* dst, int w) {
+    int x = 0;
+#if QMV_TIF_SSSE3
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    return ssse3 ? SwapRedBlueSsse3(src, dst, w) : 0;
+    if (ssse3) x = SwapRedBlueSsse3(src, dst, w);
+#endif
+    SwapRedBluePortable(src, dst, x, w);
 }
 
+bool SwapRedBlueHasFastPath() {
+#if QMV_TIF_SSSE3
+    return __builtin_cpu_supports("ssse3");
+#else
+    return false;
+#endif
+}
+
+namespace {
 int ClampPels(double v) {
     if (!(v > 0)) return 0;
     return v >= 2147483647.0 ? 2147483647 : int(v);
@@ -169,6 +193,7 @@ int TTIF::ReadHeader(TByteFile& file, const char* options) {
         default:
             return kErrIndex;
     }
+    if (imageWidth_ == 0 || imageLength_ == 0) return kErrZeroSize;
     width_ = imageWidth_;
     height_ = imageLength_;
     auto pels = [&](double res) {
@@ -180,6 +205,40 @@ int TTIF::ReadHeader(TByteFile& file, const char* options) {
     yPelsPerMeter_ = pels(yResolution_);
     colors_ = ColorsForBitCount(bitCount_);
     ComputeSizes();
+    return kErrNone;
+}
+
+uint64_t TTIF::SourceRowBytes() const {
+    return bitCount_ == 1 ? (uint64_t(width_) + 7) / 8 : bitCount_ == 4 ? (uint64_t(width_) + 1) / 2
+                                                                        : uint64_t(width_) * uint64_t(bitCount_ / 8);
+}
+
+int64_t TTIF::RowsPerStrip() const {
+    return rowsPerStrip_ <= 0 || rowsPerStrip_ > imageLength_ ? imageLength_ : rowsPerStrip_;
+}
+
+uint64_t TTIF::StripBytes(uint32_t i) const {
+    const uint64_t off = StripValue(stripOffsets_, stripOffsetsType_, i);
+    if (i < stripByteCountsCount_) return StripValue(stripByteCounts_, stripByteCountsType_, i);
+    return off < copySize_ ? copySize_ - off : 0;
+}
+
+// Every strip the picture needs lies in the file, and its bytes can decode to its rows.
+int TTIF::CheckFileHolds(const TByteFile&) const {
+    const int64_t rps = RowsPerStrip();
+    const uint64_t strips = uint64_t((int64_t(imageLength_) + rps - 1) / rps);
+    if (strips > stripOffsetsCount_) return kErrRead;
+    const uint64_t srcRow = SourceRowBytes();
+    for (uint64_t i = 0; i < strips; ++i) {
+        const uint64_t off = StripValue(stripOffsets_, stripOffsetsType_, uint32_t(i));
+        const uint64_t count = StripBytes(uint32_t(i));
+        if (off > copySize_ || count > copySize_ - off) return kErrRead;
+        const uint64_t rows = std::min<uint64_t>(uint64_t(rps), uint64_t(imageLength_) - i * uint64_t(rps));
+        const uint64_t most = compression_ == 5       ? LzwMaxOutput(count, 8)
+                            : compression_ == 32773 ? (count + 1) / 2 * 128
+                                                    : count;
+        if (srcRow * rows > most) return kErrRead;
+    }
     return kErrNone;
 }
 
@@ -230,12 +289,7 @@ void TTIF::StoreRow(uint8_t* bits, int row, const uint8_t* src) {
                     dst[3 * x + 2] = r;
                 }
             } else {
-                int x = SwapRedBlue(src, dst, w);
-                for (; x < w; ++x) {
-                    dst[3 * x] = src[3 * x + 2];
-                    dst[3 * x + 1] = src[3 * x + 1];
-                    dst[3 * x + 2] = src[3 * x];
-                }
+                SwapRedBlue(src, dst, w);
             }
             break;
         default: break;
@@ -246,21 +300,17 @@ int TTIF::ReadBits(TByteFile& file, uint8_t* bits) {
     if (!copy_) return kErrMemory;
     if (bitCount_ != 1 && bitCount_ != 4 && bitCount_ != 8 && bitCount_ != 24) return kErrNone;
     const int64_t length = imageLength_;
-    int64_t rps = rowsPerStrip_ <= 0 || rowsPerStrip_ > length ? length : rowsPerStrip_;
+    const int64_t rps = RowsPerStrip();
     if (rps <= 0) return kErrNone;
     const int64_t strips = (length + rps - 1) / rps;
-    const uint64_t srcRow = bitCount_ == 1 ? (uint64_t(width_) + 7) / 8
-                          : bitCount_ == 4 ? (uint64_t(width_) + 1) / 2
-                          : uint64_t(width_) * (bitCount_ / 8);
+    const uint64_t srcRow = SourceRowBytes();
     if (srcRow == 0) return kErrNone;
     int rc = kErrNone;
     for (int64_t i = 0; i < strips && rc == kErrNone; ++i) {
         if (uint64_t(i) >= stripOffsetsCount_) break;
+        // CheckFileHolds has placed every strip inside the file.
         const uint64_t off = StripValue(stripOffsets_, stripOffsetsType_, uint32_t(i));
-        uint64_t count = uint64_t(i) < stripByteCountsCount_ ? StripValue(stripByteCounts_, stripByteCountsType_, uint32_t(i))
-                                                              : copySize_;
-        if (off >= copySize_) continue;  // strip outside the file: its rows stay 0
-        count = std::min<uint64_t>(count, copySize_ - off);
+        const uint64_t count = StripBytes(uint32_t(i));
         const uint8_t* in = copy_ + off;
         const int64_t firstRow = i * rps;
         const int64_t rowsHere = std::min(rps, length - firstRow);

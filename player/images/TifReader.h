@@ -5,6 +5,13 @@
 
 namespace img {
 
+// Red-green-blue rows to blue-green-red: the portable loop from pixel `from` on,
+// and the row as the reader does it (a vector path first where the build has one
+// and the processor runs it).
+void SwapRedBluePortable(const uint8_t* src, uint8_t* dst, int from, int w);
+void SwapRedBlue(const uint8_t* src, uint8_t* dst, int w);
+bool SwapRedBlueHasFastPath();
+
 class TTIF : public TBitmap_Base {
 public:
     TTIF();
@@ -12,8 +19,12 @@ public:
     int ReadHeader(TByteFile& file, const char* options) override;
     int ReadPalette(TByteFile& file, RGBQUAD* table) override;
     int ReadBits(TByteFile& file, uint8_t* bits) override;
+    int CheckFileHolds(const TByteFile& file) const override;
 
 private:
+    uint64_t SourceRowBytes() const;
+    int64_t RowsPerStrip() const;
+    uint64_t StripBytes(uint32_t i) const;
     bool U16(uint64_t off, uint32_t& v) const;
     bool U32(uint64_t off, uint32_t& v) const;
     uint32_t StripValue(uint64_t pos, int type, uint32_t i) const;

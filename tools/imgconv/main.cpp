@@ -2,6 +2,7 @@
 // loaded block as a standard BMP file (its depth and palette as loaded).
 #include "images/DibReader.h"
 #include "images/LoadImage.h"
+#include "fs/Path.h"
 
 #include <QGuiApplication>
 
@@ -18,14 +19,14 @@ int main(int argc, char** argv) {
     int qargc = 1;
     QGuiApplication app(qargc, argv);
     int error = 0;
-    plat::HGlobal block = img::LoadImageAsDib(argv[1], error);
+    plat::HGlobal block = img::LoadImageAsDib(plat::ToWindowsPath(argv[1]), error);
     if (!block) {
         // Loads without a reader code (unknown kind, Photo CD, JPEG, metafile) exit 99.
         const int code = error > 0 ? error : 99;
         std::fprintf(stderr, "imgconv: cannot load %s (error %d)\n", argv[1], code);
         return code;
     }
-    if (const int rc = img::WriteBmpFile(argv[2], *block)) {
+    if (const int rc = img::WriteBmpFile(plat::ToWindowsPath(argv[2]), *block)) {
         std::fprintf(stderr, "imgconv: cannot write %s (error %d)\n", argv[2], rc);
         return rc;
     }

@@ -1,4 +1,5 @@
 // DIB library: crops, RLE expansion, BMP files, palettes, pixel addresses, resampling.
+#include "fs/Path.h"
 #include "ImgTestUtil.h"
 #include "TestEnv.h"
 #include "images/DibReader.h"
@@ -213,7 +214,7 @@ TEST(BmpFiles, WrittenFilesReadBackThroughImageMagick) {
             for (size_t i = 0; i < (size_t(c.w) * size_t(c.bits) + 7) / 8; ++i)
                 bits[size_t(y) * stride + i] = uint8_t(y * 71 + i * 29 + 5);
         const auto path = testenv::Root() / ("w" + std::to_string(c.bits) + ".bmp");
-        ASSERT_EQ(WriteBmpFile(path.string(), *b), 0);
+        ASSERT_EQ(WriteBmpFile(plat::ToWindowsPath(path), *b), 0);
         imgtest::Seed("dib_util_fuzz/written" + std::to_string(c.bits), imgtest::ReadAll(path));
         HGlobal back = ReadBmpFile(path.string());
         ASSERT_TRUE(back);

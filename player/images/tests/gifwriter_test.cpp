@@ -1,4 +1,5 @@
 // GIF writer: files read back through our reader, giflib and ImageMagick.
+#include "fs/Path.h"
 #include "ImgTestUtil.h"
 #include "TestEnv.h"
 #include "images/GifReader.h"
@@ -107,7 +108,7 @@ TEST(GifWriter, AnimationReadsBackThroughOurReader) {
     reader.SetFrameMode(true);
     for (size_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(reader.LoadByName(path.string()), 0);
+        ASSERT_EQ(reader.LoadByName(plat::ToWindowsPath(path)), 0);
         EXPECT_EQ(reader.Delay(), frames[i].desc.delay);
         EXPECT_EQ(reader.Interlaced(), bool(frames[i].desc.interlaced));
         EXPECT_EQ(reader.Transparent(), bool(frames[i].desc.transparent));
@@ -127,7 +128,7 @@ TEST(GifWriter, AnimationReadsBackThroughOurReader) {
             EXPECT_EQ(back.transparentColor, frames[i].desc.transparentColor);
         }
     }
-    EXPECT_EQ(reader.LoadByName(path.string()), kErrNoFrame);
+    EXPECT_EQ(reader.LoadByName(plat::ToWindowsPath(path)), kErrNoFrame);
     EXPECT_EQ(reader.Comment(), std::string(300, 'c'));
 
     // One looping block, before the first graphic control block.
@@ -223,7 +224,7 @@ TEST(GifWriter, FourAndOneBitPictures) {
         EXPECT_EQ(uint8_t(bytes[image + 9]), (c.interlaced ? 0x40 : 0) | (c.bits - 1));
         EXPECT_EQ(int(bytes[image + 10]), c.bits == 1 ? 2 : c.bits);  // minimum code size
         TGIF reader;
-        ASSERT_EQ(reader.LoadByName(path.string()), 0);
+        ASSERT_EQ(reader.LoadByName(plat::ToWindowsPath(path)), 0);
         EXPECT_EQ(reader.BitCount(), c.bits);
         plat::TDib got(reader.TakeBlock());
         int wrong = 0;

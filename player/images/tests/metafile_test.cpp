@@ -1,4 +1,5 @@
 // Metafiles assembled record by record; expected pixels from what the records draw.
+#include "fs/Path.h"
 #include "ImgTestUtil.h"
 #include "TestEnv.h"
 #include "images/LoadImage.h"
@@ -72,7 +73,7 @@ struct Emf {
 
 imgtest::Rgb Render(const std::string& name, const std::string& bytes) {
     imgtest::Seed("img_wmf_fuzz/" + name, bytes);
-    plat::HGlobal block = img::LoadImageAsDib(testenv::WriteFile(name, bytes).string());
+    plat::HGlobal block = img::LoadImageAsDib(plat::ToWindowsPath(testenv::WriteFile(name, bytes)));
     if (!block) return {};
     plat::TDib dib(std::make_unique<plat::GlobalBlock>(*block));
     EXPECT_EQ(dib.BitsPixel(), 24);
@@ -203,7 +204,7 @@ TEST(Metafile, RejectedFiles) {
     struct Case { const char* name; std::string bytes; };
     const Case cases[] = {{"bitmap.wmf", bmp}, {"short.wmf", std::string(40, '\0')},
                           {"empty.emf", Emf().File(0, 0)}, {"noext.wmf", Wmf().Plain()}};
-    for (const auto& c : cases) EXPECT_FALSE(img::LoadImageAsDib(testenv::WriteFile(c.name, c.bytes).string())) << c.name;
+    for (const auto& c : cases) EXPECT_FALSE(img::LoadImageAsDib(plat::ToWindowsPath(testenv::WriteFile(c.name, c.bytes)))) << c.name;
 }
 
 }  // namespace

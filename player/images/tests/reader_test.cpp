@@ -1,4 +1,5 @@
 // Readers on byte fixtures assembled from the formats' own tables.
+#include "fs/Path.h"
 #include "ImgTestUtil.h"
 #include "TestEnv.h"
 #include "images/DibReader.h"
@@ -12,6 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
 #include <type_traits>
 #include <cstring>
 
@@ -468,15 +473,45 @@ TEST(TifReader, GreyRampsAndResolution) {
     EXPECT_EQ(Header(r).biYPelsPerMeter, 2953);  // 0 per inch: the default
 }
 
-TEST(TifReader, StripOutsideFileLeavesZeros) {
-    const std::string file = Tiff(true,
-                                  {{256, 3, 1, 2}, {257, 3, 1, 2}, {258, 3, 1, 8}, {262, 3, 1, 1}, {273, 4, 2, 110},
-                                   {277, 3, 1, 1}, {278, 3, 1, 1}, {279, 4, 2, 118}},
-                                  Bytes().u32(126).u32(99999).u32(2).u32(2).u8(7).u8(7).s);
-    img::TTIF r;
-    ASSERT_EQ(LoadBytes(r, file), 0);
-    EXPECT_EQ(Px8(r, 1, 0), 7);
-    EXPECT_EQ(Px8(r, 1, 1), 0);
+TEST(TifReader, NoPictureOrStripsOutsideTheFileFail) {
+    // 2 x 2 grey, one row a strip; the tail holds offsets, byte counts and pixels.
+    auto file = [](uint32_t w, uint32_t h, uint32_t off2, uint32_t count2, int strips = 2) {
+        return Tiff(true,
+                    {{256, 3, 1, w}, {257, 3, 1, h}, {258, 3, 1, 8}, {262, 3, 1, 1}, {273, 4, uint32_t(strips), 110},
+                     {277, 3, 1, 1}, {278, 3, 1, 1}, {279, 4, uint32_t(strips), 118}},
+                    Bytes().u32(126).u32(off2).u32(2).u32(count2).u8(7).u8(7).u8(9).u8(9).s);
+    };
+    struct Case { const char* name; std::string file; int rc; };
+    const Case cases[] = {
+        {"whole", file(2, 2, 128, 2), 0},
+        {"width 0", file(0, 2, 128, 2), 6},
+        {"length 0", file(2, 0, 128, 2), 6},
+        {"strip offset past the end", file(2, 2, 99999, 2), 7},
+        {"byte count past the end", file(2, 2, 128, 3), 7},
+        {"fewer strips than rows need", file(2, 2, 128, 2, 1), 7},
+    };
+    for (const auto& c : cases) {
+        img::TTIF r;
+        EXPECT_EQ(LoadBytes(r, c.file), c.rc) << c.name;
+        if (c.rc == 0) EXPECT_EQ(Px8(r, 1, 1), 9) << c.name;
+    }
+}
+
+TEST(TifReader, RedBlueSwapPathsAgree) {
+    // The build's row swap (vector path where present) and the plain loop, on
+    // widths around the vector step.
+    for (int w = 0; w <= 37; ++w) {
+        std::vector<uint8_t> src(size_t(3 * w) + 16), fast(src.size(), 0xEE), plain(src.size(), 0xEE);
+        for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 7 + 1);
+        img::SwapRedBlue(src.data(), fast.data(), w);
+        img::SwapRedBluePortable(src.data(), plain.data(), 0, w);
+        for (int x = 0; x < w; ++x) {
+            ASSERT_EQ(plain[3 * x], src[3 * x + 2]) << w;
+            ASSERT_EQ(plain[3 * x + 2], src[3 * x]) << w;
+        }
+        EXPECT_TRUE(std::equal(fast.begin(), fast.begin() + 3 * w, plain.begin())) << w;
+    }
+    RecordProperty("vector_path", img::SwapRedBlueHasFastPath() ? "ssse3" : "none");
 }
 
 TEST(TargaReader, Forms) {
@@ -571,7 +606,7 @@ TEST(PcxReader, PlanarAndPackedSixteenColoursAgree) {
 
 TEST(JpegLoader, RejectsWhatIsNoJpeg) {
     EXPECT_FALSE(img::LoadJpegFromMemory(Span(std::string("BM not a jpeg at all"))));
-    EXPECT_FALSE(img::LoadJpegAsDib((testenv::Root() / "missing.jpg").string()));
+    EXPECT_FALSE(img::LoadJpegAsDib(plat::ToWindowsPath(testenv::Root() / "missing.jpg")));
 }
 
 // A pack holding only the smallest steps, filled with one neutral colour.
@@ -648,6 +683,79 @@ TEST(PhotoCd, ColourConversion) {
     EXPECT_EQ(px[0], 135);
 }
 
+// Files of a few bytes whose headers claim hundreds of megabytes: refused from
+// what the bytes can decode to, before the picture is allocated. Run in a child
+// whose address space is capped, so an allocation of the claimed size fails there.
+std::vector<std::tuple<const char*, std::string, int>> TinyFilesClaimingHugePictures() {
+    std::vector<std::tuple<const char*, std::string, int>> out;
+    // PCX 30000 x 30000, 8 bits: one data byte and the palette (898 bytes).
+    Bytes pcx;
+    pcx.u8(10).u8(5).u8(1).u8(8).u16(0).u16(0).u16(29999).u16(29999).u16(72).u16(72).zeros(48);
+    pcx.u8(0).u8(1).u16(30000).zeros(128 - 68).u8(0xC1).u8(12).zeros(768);
+    out.emplace_back("PCX 898 bytes", pcx.s, 7);
+    // Targa 20000 x 15000 run-length, 24 bits: ten bytes of packets (28 bytes).
+    Bytes tga;
+    tga.u8(0).u8(0).u8(10).u16(0).u16(0).u8(0).u16(0).u16(0).u16(20000).u16(15000).u8(24).u8(0);
+    tga.str(std::string("\xFF\1\2\3\xFF\1\2\3\x81\1", 10));
+    out.emplace_back("Targa 28 bytes", tga.s, 7);
+    // BMP 4 x 16.7 million, 32 bits, 1 KB.
+    out.emplace_back("BMP height 16.7 million", Bmp(40, 4, 16777215, 32, 0, 0, {}, std::string(1024 - 54, '\1')), 7);
+    // BMP run-length 1000 x 500000, 8 bits, 1 KB of runs.
+    out.emplace_back("BMP RLE8 1 KB", Bmp(40, 1000, 500000, 8, 1, 2, {0, 0xFFFFFF}, std::string(1024 - 62, '\x01')), 7);
+    // TIFF 20000 x 20000 grey in one LZW strip of 4 bytes.
+    out.emplace_back("TIFF LZW 4 bytes",
+                     Tiff(true, {{256, 3, 1, 20000}, {257, 3, 1, 20000}, {258, 3, 1, 8}, {259, 3, 1, 5}, {262, 3, 1, 1},
+                                 {273, 4, 1, 8 + 2 + 12 * 8 + 4}, {277, 3, 1, 1}, {279, 4, 1, 4}},
+                          std::string("\x80\0\0\0", 4)), 7);
+    // GIF image 20000 x 20000 from five bytes of codes.
+    out.emplace_back("GIF 20000 x 20000 image",
+                     Gif(20000, 20000, 1, std::string("\x2C\0\0\0\0\x20\x4E\x20\x4E\0\x02\x05\x44\x01\x00\x00\x00\x00", 18)), 17);
+    out.emplace_back("GIF screen 0 x 0", Gif(0, 0, 1, GifImage(0, 0, 1, 1, {0})), 6);
+    return out;
+}
+
+int LoadAny(const std::string& name, const std::string& bytes) {
+    img::TByteFile f(Span(bytes));
+    if (name.starts_with("PCX")) { img::TPCX r; return r.LoadFromFile(f, nullptr); }
+    if (name.starts_with("Targa")) { img::TTGA r; return r.LoadFromFile(f, nullptr); }
+    if (name.starts_with("BMP")) { img::_TDIB r; return r.LoadFromFile(f, nullptr); }
+    if (name.starts_with("TIFF")) { img::TTIF r; return r.LoadFromFile(f, nullptr); }
+    img::TGIF r;
+    return r.LoadFromFile(f, nullptr);
+}
+
+TEST(ReaderRefusals, TinyFilesUnderAMemoryLimit) {
+    const auto cases = TinyFilesClaimingHugePictures();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__)
+        // What the process maps now plus 96 MB: the claimed pictures cannot be allocated.
+        long pages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        const rlim_t cap = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(96) << 20);
+        const rlimit lim{cap, cap};
+        setrlimit(RLIMIT_AS, &lim);
+#endif
+        int wrong = 0;
+        for (const auto& [name, bytes, rc] : cases) {
+            const int got = LoadAny(name, bytes);
+            if (got != rc) {
+                std::fprintf(stderr, "%s: %d, expected %d\n", name, got, rc);
+                ++wrong;
+            }
+        }
+        _exit(wrong);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "cases with the wrong result (see stderr)";
+}
+
 TEST(LoadImage, ExtensionRules) {
     struct Case { const char* name; bool isImage; };
     const Case cases[] = {{"x.Gif", true}, {"x.gif.bak", false}, {"noext", false}, {"a.JPEG", false},
@@ -679,7 +787,7 @@ TEST(LoadImage, ReaderChosenInFileNameOnly) {
     for (const auto& c : cases) {
         const auto path = c.bytes.empty() ? testenv::Root() / c.path : testenv::WriteFile(c.path, c.bytes);
         int error = 0;
-        plat::HGlobal block = img::LoadImageAsDib(path.string(), error);
+        plat::HGlobal block = img::LoadImageAsDib(plat::ToWindowsPath(path), error);
         EXPECT_EQ(error, c.error) << c.path;
         EXPECT_EQ(bool(block), c.error == 0) << c.path;
     }

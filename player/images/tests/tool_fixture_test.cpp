@@ -1,5 +1,6 @@
 // Fixtures made by outside tools from a known source picture, decoded through
 // imgconv and compared with the source (or with an outside decoder's output).
+#include "fs/Path.h"
 #include "ImgTestUtil.h"
 #include "TestEnv.h"
 #include "images/GifReader.h"
@@ -227,16 +228,16 @@ TEST(ToolFixtureGif, AnimatedFramesAndLargerLocalTable) {
     // Frame mode: the second image brings a local table larger than the global one.
     img::TGIF frames;
     frames.SetFrameMode(true);
-    ASSERT_EQ(frames.LoadByName(gif.string()), 0);
+    ASSERT_EQ(frames.LoadByName(plat::ToWindowsPath(gif)), 0);
     EXPECT_EQ(frames.BitCount(), 1);
-    ASSERT_EQ(frames.LoadByName(gif.string()), 0);
+    ASSERT_EQ(frames.LoadByName(plat::ToWindowsPath(gif)), 0);
     EXPECT_EQ(frames.BitCount(), 8);
     EXPECT_TRUE(frames.LocalTablePresent());
     EXPECT_EQ(frames.Delay(), 50);
     const imgtest::Diff d = imgtest::Compare(imgtest::FromDib(*frames.Block()), b);
     EXPECT_TRUE(d.sizeMatch);
     EXPECT_EQ(d.max, 0);
-    EXPECT_EQ(frames.LoadByName(gif.string()), 19);
+    EXPECT_EQ(frames.LoadByName(plat::ToWindowsPath(gif)), 19);
 }
 
 }  // namespace
