@@ -41,11 +41,13 @@ protected:
     virtual void Reposition(uint64_t frame) {}
     void SetTotalFrames(uint64_t frames) { total_ = frames; }
     const WaveFormat& Format() const { return format_; }
+    // The frame a position in milliseconds names (kinds with coarser units round to them).
+    virtual uint64_t MsToFrame(uint64_t ms) const;
+    uint64_t TotalFrames() const { return total_; }
 
 private:
     void Pump();
     void Finish();
-    uint64_t MsToFrame(uint64_t ms) const;
 
     WaveFormat format_;
     uint64_t total_ = 0;

@@ -5,6 +5,10 @@ namespace plat {
 void RegisterBuiltinMciDeviceTypes() {
     RegisterMciDeviceType({"waveaudio", OpenWaveAudio, {".wav"}, true, {"milliseconds", "samples", "bytes"}});
     RegisterMciDeviceType({"sequencer", OpenSequencer, {".mid", ".rmi"}, true, {"milliseconds"}});
+    RegisterMciDeviceType({"avivideo", OpenVideo, {".avi"}, true, {"frames", "milliseconds"}});
+    RegisterMciDeviceType({"qtwvideo", OpenVideo, {".mov"}, true, {"frames", "milliseconds"}});
+    RegisterMciDeviceType({"mpegvideo", OpenVideo, {".mpg", ".vpg", ".dat", ".mpeg"}, true, {"frames", "milliseconds"}});
+    RegisterMciDeviceType({"cdaudio", OpenCdAudio, {}, false, {"msf", "tmsf", "milliseconds"}});
 }
 
 }  // namespace plat

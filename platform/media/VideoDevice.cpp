@@ -1,0 +1,229 @@
+#include <QAudioOutput>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMediaMetaData>
+#include <QMediaPlayer>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QWidget>
+
+#include "audio/WaveOut.h"
+#include "media/Mci.h"
+#include "media/MciBackends.h"
+#include "media/VideoSurface.h"
+
+namespace plat {
+
+VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void VideoSurface::SetFrame(const QImage& frame) {
+    frame_ = frame;
+    update();
+}
+
+void VideoSurface::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (frame_.isNull()) p.fillRect(rect(), Qt::black);
+    else p.drawImage(rect(), frame_);
+}
+
+namespace {
+
+// Runs the event loop until done() holds or the time is up (real time: the
+// media framework runs on its own clock).
+template <class F>
+bool WaitFor(F done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    QEventLoop loop;
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+class Video : public MciBackend {
+public:
+    Video() {
+        player_.setVideoSink(&sink_);
+        if (ChooseSink().kind == SinkKind::Device) {
+            audio_ = new QAudioOutput(&player_);
+            player_.setAudioOutput(audio_);
+        }
+        QObject::connect(&sink_, &QVideoSink::videoFrameChanged, &player_, [this](const QVideoFrame& f) {
+            if (!f.isValid()) return;
+            if (f.endTime() > f.startTime()) frameUs_ = f.endTime() - f.startTime();
+            frame_ = f.toImage();
+            ++frames_;
+            if (surface_) surface_->SetFrame(frame_);
+        });
+        QObject::connect(&player_, &QMediaPlayer::positionChanged, &player_, [this](qint64 pos) {
+            if (playing_ && uint64_t(pos) >= to_ && to_ < LengthMs()) Finish();
+        });
+        QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &player_, [this](QMediaPlayer::MediaStatus s) {
+            if (s == QMediaPlayer::EndOfMedia && playing_) Finish();
+        });
+    }
+    ~Video() override {
+        QObject::disconnect(&sink_, nullptr, &player_, nullptr);
+        QObject::disconnect(&player_, nullptr, &player_, nullptr);
+        player_.stop();
+        delete surface_.data();
+    }
+
+    bool Load(const std::filesystem::path& file) {
+        player_.setSource(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+        const bool loaded = WaitFor(
+            [this] {
+                const auto s = player_.mediaStatus();
+                return s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::InvalidMedia ||
+                       player_.error() != QMediaPlayer::NoError;
+            },
+            10000);
+        if (!loaded || player_.mediaStatus() != QMediaPlayer::LoadedMedia) return false;
+        const auto meta = player_.metaData();
+        fps_ = meta.value(QMediaMetaData::VideoFrameRate).toDouble();
+        size_ = meta.value(QMediaMetaData::Resolution).toSize();
+        // The first frame gives the size when the container does not, and the picture shown while stopped.
+        player_.pause();
+        WaitFor([this] { return frames_ > 0; }, 3000);
+        if (!size_.isValid() && !frame_.isNull()) size_ = frame_.size();
+        if (fps_ <= 0 && frameUs_ > 0) fps_ = 1e6 / double(frameUs_);
+        if (fps_ <= 0) fps_ = 25;
+        dest_ = QRect(QPoint(0, 0), size_.isValid() ? size_ : QSize(160, 120));
+        return player_.duration() > 0;
+    }
+
+    uint64_t LengthMs() const override { return uint64_t(std::max<qint64>(0, player_.duration())); }
+    uint64_t PositionMs() const override { return uint64_t(std::max<qint64>(0, player_.position())); }
+
+    bool Play(uint64_t from, uint64_t to) override {
+        to_ = to;
+        if (from >= to) {
+            player_.setPosition(qint64(from));
+            Ended();
+            return true;
+        }
+        player_.setPosition(qint64(from));
+        playing_ = true;
+        if (!surface_) SetWindow(nullptr);
+        if (ownWindow_ && surface_ && !surface_->isVisible()) surface_->show();
+        player_.play();
+        return true;
+    }
+    void Stop() override {
+        playing_ = false;
+        player_.pause();
+    }
+    bool Seek(uint64_t ms) override {
+        playing_ = false;
+        player_.pause();
+        player_.setPosition(qint64(ms));
+        return true;
+    }
+    bool Pause() override {
+        player_.pause();
+        return true;
+    }
+    bool Resume() override {
+        player_.play();
+        return true;
+    }
+    double FramesPerSecond() const override { return fps_; }
+
+    bool HasWindow() const override { return true; }
+    bool SetWindow(QWidget* parent) override {
+        delete surface_.data();
+        ownWindow_ = parent == nullptr;
+        surface_ = new VideoSurface(parent);
+        if (ownWindow_) {
+            surface_->setWindowTitle(QStringLiteral("Video"));
+            surface_->resize(dest_.size());
+        } else {
+            surface_->setGeometry(dest_);
+            surface_->show();
+        }
+        if (!frame_.isNull()) surface_->SetFrame(frame_);
+        return true;
+    }
+    QWidget* Window() const override { return ownWindow_ ? surface_.data() : (surface_ ? surface_->parentWidget() : nullptr); }
+    bool SetWindowState(MciWindowState s) override {
+        QWidget* w = ownWindow_ ? surface_.data() : Window();
+        if (!w) return false;
+        if (s == MciWindowState::Hide) w->hide();
+        else w->show();
+        return true;
+    }
+    bool PutRect(MciRect which, const QRect& r) override {
+        if (which == MciRect::Source) return true;
+        if (which == MciRect::Destination) {
+            dest_ = r;
+            if (surface_ && !ownWindow_) surface_->setGeometry(r);
+            if (surface_ && ownWindow_) surface_->resize(r.size());
+            return true;
+        }
+        if (surface_ && ownWindow_) surface_->setGeometry(r);
+        return surface_ != nullptr;
+    }
+    std::optional<QRect> WhereRect(MciRect which) const override {
+        switch (which) {
+        case MciRect::Source: return QRect(QPoint(0, 0), size_);
+        case MciRect::Destination: return dest_;
+        case MciRect::Window: return surface_ ? surface_->geometry() : dest_;
+        }
+        return std::nullopt;
+    }
+    bool UpdatePaint(QPainter* p) override {
+        if (frame_.isNull()) return true;
+        p->drawImage(dest_, frame_);
+        return true;
+    }
+    bool SetAudio(bool on) override {
+        if (audio_) audio_->setMuted(!on);
+        return true;
+    }
+
+private:
+    void Finish() {
+        playing_ = false;
+        player_.pause();
+        Ended();
+    }
+
+    QMediaPlayer player_;
+    QVideoSink sink_;
+    QAudioOutput* audio_ = nullptr;
+    QPointer<VideoSurface> surface_;
+    bool ownWindow_ = false;
+    QImage frame_;
+    uint64_t frames_ = 0;
+    qint64 frameUs_ = 0;
+    QSize size_;
+    QRect dest_;
+    double fps_ = 0;
+    uint64_t to_ = 0;
+    bool playing_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<MciBackend> OpenVideo(const MciOpenRequest& req, uint32_t* error) {
+    auto v = std::make_unique<Video>();
+    if (!v->Load(req.file)) {
+        *error = MCIERR_INVALID_FILE;
+        return nullptr;
+    }
+    return v;
+}
+
+}  // namespace plat
