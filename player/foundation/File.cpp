@@ -1,34 +1,16 @@
 #include "foundation/File.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "fs/Path.h"
 
-namespace {
-int OpenFlags(uint32_t mode) {
-    int flags = O_CLOEXEC;
-    switch (mode & TFile::ReadWrite) {
-        case TFile::WriteOnly: flags |= O_WRONLY; break;
-        case TFile::ReadWrite: flags |= O_RDWR; break;
-        default: flags |= O_RDONLY; break;
-    }
-    if (mode & TFile::Create) flags |= O_CREAT;
-    if (mode & TFile::Truncate) flags |= O_TRUNC;
-    if (mode & TFile::Exclusive) flags |= O_EXCL;
-    return flags;
-}
-}  // namespace
-
-TFile::TFile(int handle, bool shouldClose) : handle_(handle), shouldClose_(shouldClose) {}
+TFile::TFile(int handle, bool shouldClose) : file_(handle), shouldClose_(handle >= 0 && shouldClose) {}
 
 TFile::TFile(const std::string& name, uint32_t mode, uint32_t perm) { Open(name, mode, perm); }
 
-TFile::~TFile() {
-    if (shouldClose_ && handle_ >= 0) ::close(handle_);
-}
+TFile::~TFile() { Close(); }
 
 bool TFile::Open(const std::string& name, uint32_t mode, uint32_t perm) {
     Close();
@@ -41,78 +23,125 @@ bool TFile::Open(const std::string& name, uint32_t mode, uint32_t perm) {
 bool TFile::OpenNative(const std::string& path, uint32_t mode, uint32_t perm) {
     Close();
     failed_ = false;
-    int fd;
-    do {
-        fd = ::open(path.c_str(), OpenFlags(mode), static_cast<mode_t>(perm));
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    handle_ = fd;
+    plat::NativeAccess access;
+    access.read = (mode & ReadWrite) != WriteOnly;
+    access.write = (mode & WriteOnly) != 0;
+    access.create = mode & Create;
+    access.truncate = mode & Truncate;
+    access.exclusive = mode & Exclusive;
+    access.perm = perm;
+    plat::FileHandle f = plat::OpenNativeFile(path, access);
+    if (!f) return false;
+    file_ = std::move(f);
     shouldClose_ = true;
+    bufStart_ = 0;
+    bufLen_ = bufPos_ = 0;
+    known_ = true;
     return true;
 }
 
+void TFile::DropBuffer() const {
+    if (known_ && bufPos_ < bufLen_) file_.Seek(bufStart_ + int64_t(bufPos_), SEEK_SET);
+    bufLen_ = bufPos_ = 0;
+    known_ = false;
+}
+
+int TFile::GetHandle() const {
+    if (!file_.IsOpen()) return -1;
+    DropBuffer();
+    return file_.fd();
+}
+
 bool TFile::Close() {
-    if (handle_ < 0) return false;
+    if (!file_.IsOpen()) return false;
     bool ok = true;
-    if (shouldClose_) ok = ::close(handle_) == 0;
-    handle_ = -1;
+    if (shouldClose_) {
+        ok = file_.Close();
+    } else {
+        // A shared handle is left where this object stopped reading.
+        DropBuffer();
+        file_.Release();
+    }
+    bufLen_ = bufPos_ = 0;
+    known_ = false;
     shouldClose_ = false;
     return ok;
 }
 
 int64_t TFile::Read(void* buffer, size_t n) {
-    if (handle_ < 0) return -1;
-    auto* p = static_cast<char*>(buffer);
-    size_t done = 0;
-    while (done < n) {
-        ssize_t r = ::read(handle_, p + done, n - done);
+    if (!file_.IsOpen()) return -1;
+    auto* p = static_cast<uint8_t*>(buffer);
+    size_t done = std::min(n, bufLen_ - bufPos_);
+    if (done) {
+        std::memcpy(p, buffer_.get() + bufPos_, done);
+        bufPos_ += done;
+    }
+    if (done == n) return int64_t(n);
+    // The buffer is used up; the handle stands at the logical position.
+    if (!known_) {
+        const int64_t at = file_.Tell();
+        known_ = at >= 0;
+        bufStart_ = at;
+    } else {
+        bufStart_ += int64_t(bufLen_);
+    }
+    bufLen_ = bufPos_ = 0;
+    if (n - done >= kBufferSize) {
+        const int64_t r = file_.Read(p + done, n - done);
         if (r < 0) {
-            if (errno == EINTR) continue;
+            known_ = false;
             return done ? int64_t(done) : -1;
         }
-        if (r == 0) break;
-        done += size_t(r);
+        bufStart_ += r;
+        return int64_t(done) + r;
     }
-    return int64_t(done);
+    if (!buffer_) buffer_.reset(new uint8_t[kBufferSize]);
+    const int64_t r = file_.Read(buffer_.get(), kBufferSize);
+    if (r < 0) {
+        known_ = false;
+        return done ? int64_t(done) : -1;
+    }
+    bufLen_ = size_t(r);
+    const size_t k = std::min(n - done, bufLen_);
+    std::memcpy(p + done, buffer_.get(), k);
+    bufPos_ = k;
+    return int64_t(done + k);
 }
 
 int64_t TFile::Write(const void* buffer, size_t n) {
-    if (handle_ < 0) return -1;
-    const auto* p = static_cast<const char*>(buffer);
-    size_t done = 0;
-    while (done < n) {
-        ssize_t w = ::write(handle_, p + done, n - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return done ? int64_t(done) : -1;
-        }
-        if (w == 0) break;
-        done += size_t(w);
-    }
-    return int64_t(done);
+    if (!file_.IsOpen()) return -1;
+    DropBuffer();
+    if (n == 0) return 0;
+    return file_.Write(buffer, n) ? int64_t(n) : -1;
 }
 
 int64_t TFile::Seek(int64_t offset, seek_dir from) {
-    if (handle_ < 0) return -1;
-    int whence = from == cur ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
-    off_t r = ::lseek(handle_, static_cast<off_t>(offset), whence);
-    return r < 0 ? -1 : int64_t(r);
+    if (!file_.IsOpen()) return -1;
+    if (from == cur && known_) {
+        offset += bufStart_ + int64_t(bufPos_);
+        from = beg;
+    }
+    // Inside what the buffer holds: no system call.
+    if (from == beg && known_ && offset >= bufStart_ && offset <= bufStart_ + int64_t(bufLen_)) {
+        bufPos_ = size_t(offset - bufStart_);
+        return offset;
+    }
+    const int whence = from == cur ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
+    const int64_t r = file_.Seek(offset, whence);
+    if (r < 0) return -1;
+    bufStart_ = r;
+    bufLen_ = bufPos_ = 0;
+    known_ = true;
+    return r;
 }
 
 int64_t TFile::Position() const {
-    if (handle_ < 0) return -1;
-    off_t r = ::lseek(handle_, 0, SEEK_CUR);
-    return r < 0 ? -1 : int64_t(r);
+    if (!file_.IsOpen()) return -1;
+    if (known_) return bufStart_ + int64_t(bufPos_);
+    return file_.Tell();
 }
 
 int64_t TFile::Length() const {
-    if (handle_ < 0) return -1;
-    struct stat st {};
-    if (::fstat(handle_, &st) != 0) return -1;
-    return int64_t(st.st_size);
+    if (!file_.IsOpen()) return -1;
+    return file_.Size();
 }

@@ -2,9 +2,14 @@
 // Binary file over an operating-system file handle, with a flag telling whether
 // the object closes the handle, and a sticky failed state that the record
 // helpers set when a read comes up short or a write is refused or incomplete.
+// Reads go through a buffer (a record's many small fields cost one system call);
+// writes go straight to the file, each reporting its own result.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "fs/FileOps.h"
 
 class TFile {
 public:
@@ -36,12 +41,15 @@ public:
     // false when nothing was open.
     bool Close();
 
-    bool IsOpen() const { return handle_ >= 0; }
-    int GetHandle() const { return handle_; }
+    bool IsOpen() const { return file_.IsOpen(); }
+    // The handle, positioned where this object reads next (read-ahead is dropped).
+    int GetHandle() const;
     bool ShouldClose() const { return shouldClose_; }
 
     // Bytes read: n, fewer at the end of the file, 0 at the end, negative on error.
     int64_t Read(void* buffer, size_t n);
+    // Reads at an offset without moving the position (safe on a shared handle).
+    int64_t ReadAt(int64_t offset, void* buffer, size_t n) const;
     // Bytes written, negative on error.
     int64_t Write(const void* buffer, size_t n);
     // New position, -1 on failure.
@@ -55,7 +63,18 @@ public:
     void ClearFailed() { failed_ = false; }
 
 private:
-    int handle_ = -1;
+    // Puts the handle at the logical position and forgets the read-ahead.
+    void DropBuffer() const;
+
+    static constexpr size_t kBufferSize = 64 * 1024;
+    mutable plat::FileHandle file_;
     bool shouldClose_ = false;
     bool failed_ = false;
+    // buffer_[0, bufLen_) holds the file from bufStart_ on; the handle stands at
+    // bufStart_ + bufLen_ while known_ is set, else nothing is buffered.
+    std::unique_ptr<uint8_t[]> buffer_;
+    mutable size_t bufLen_ = 0;
+    mutable size_t bufPos_ = 0;
+    mutable int64_t bufStart_ = 0;
+    mutable bool known_ = false;
 };

@@ -1,12 +1,10 @@
 #include "foundation/Paths.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 
+#include "fs/CopyEngine.h"
 #include "fs/FileOps.h"
 #include "fs/Folders.h"
 #include "fs/Path.h"
@@ -172,35 +170,25 @@ bool CopyFileTo(const char* source, const char* target, int, bool archive) {
     if (!source || !target) return false;
     if (plat::SameFile(source, target)) return true;
     const bool ok = plat::CopyFileBytes(source, target, true);
-    if (archive) {
-        const std::filesystem::path native = plat::ToNativePath(target);
-        struct stat st {};
-        if (!native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            ::chmod(native.c_str(), (st.st_mode & 07777) | S_IWUSR);
-    }
+    if (archive && plat::IsFile(target)) plat::MakeWritable(target);
     return ok;
 }
 
 bool CopyFileBytes(int source, int target, int64_t count) {
     if (count < 0) return false;
     static constexpr size_t kPiece = 65534;
+    // The handles stay open: they belong to the caller.
+    plat::FileHandle in(source), out(target);
+    struct Borrowed {
+        plat::FileHandle& a;
+        plat::FileHandle& b;
+        ~Borrowed() { a.Release(); b.Release(); }
+    } borrowed{in, out};
     std::vector<char> buffer(65535);
     while (count > 0) {
         const size_t want = size_t(std::min<int64_t>(count, kPiece));
-        size_t got = 0;
-        while (got < want) {
-            const ssize_t r = ::read(source, buffer.data() + got, want - got);
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) return false;
-            got += size_t(r);
-        }
-        size_t put = 0;
-        while (put < want) {
-            const ssize_t w = ::write(target, buffer.data() + put, want - put);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
-            put += size_t(w);
-        }
+        if (in.Read(buffer.data(), want) != int64_t(want)) return false;
+        if (!out.Write(buffer.data(), want)) return false;
         count -= int64_t(want);
     }
     return true;
@@ -268,6 +256,8 @@ bool GetCommandLineFile(std::string& out) {
 }
 
 bool RegisterFileType(const std::string& extension, const char* description, const std::string& command) {
+    // The extension names one registry key: no empty name, no key path.
+    if (extension.empty() || extension.find_first_of("\\/") != std::string::npos) return false;
     plat::Registry& reg = plat::Registry::Default();
     const std::string type = extension + "_auto_file";
     if (!reg.SetString(plat::HKey::ClassesRoot, "." + extension, "", type)) return false;

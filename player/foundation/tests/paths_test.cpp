@@ -277,6 +277,11 @@ TEST(PathsFolder, ChangeToPathRestores) {
 TEST(PathsRegistry, FileTypesAndAssociations) {
     plat::Registry::ResetDefault();
     plat::Registry& reg = plat::Registry::Default();
+    for (const char* bad : {"", "a\\b", "..\\x", "a/b"}) {
+        EXPECT_FALSE(RegisterFileType(bad, "x", "C:\\X.EXE")) << bad;
+        EXPECT_FALSE(reg.KeyExists(plat::HKey::ClassesRoot, std::string(".") + bad)) << bad;
+    }
+    EXPECT_FALSE(reg.KeyExists(plat::HKey::ClassesRoot, "_auto_file"));
     ASSERT_TRUE(RegisterFileType("zqv", "Präsentation", "C:\\QMV\\QMVRUN.EXE"));
     EXPECT_EQ(reg.GetString(plat::HKey::ClassesRoot, ".zqv", ""), "zqv_auto_file");
     EXPECT_EQ(reg.GetString(plat::HKey::ClassesRoot, "zqv_auto_file", ""), "Präsentation");

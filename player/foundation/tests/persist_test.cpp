@@ -313,6 +313,70 @@ TEST(TFileTest, OpenSeekLengthAndClose) {
     EXPECT_EQ(f.Read(buf, 1), -1);
 }
 
+// Reads, seeks and writes in any order see the file as unbuffered calls would.
+TEST(TFileTest, BufferedReadsKeepFieldSemantics) {
+    std::string path;
+    std::string bytes(200000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 31 % 251);
+    FileWith(bytes, &path);
+    TFile f;
+    ASSERT_TRUE(f.OpenNative(path, TFile::ReadWrite));
+    std::string model = bytes;
+    int64_t pos = 0;
+    auto read = [&](size_t n) {
+        std::string got(n, '\0');
+        const int64_t r = f.Read(got.data(), n);
+        const size_t want = std::min<size_t>(n, model.size() - std::min<size_t>(pos, model.size()));
+        ASSERT_EQ(r, int64_t(want)) << "read " << n << " at " << pos;
+        ASSERT_EQ(got.substr(0, want), model.substr(size_t(pos), want)) << "read " << n << " at " << pos;
+        pos += r;
+        ASSERT_EQ(f.Position(), pos);
+    };
+    auto seek = [&](int64_t off, TFile::seek_dir from) {
+        const int64_t target = from == TFile::beg ? off : from == TFile::cur ? pos + off : int64_t(model.size()) + off;
+        ASSERT_EQ(f.Seek(off, from), target < 0 ? -1 : target);
+        if (target >= 0) pos = target;
+        ASSERT_EQ(f.Position(), pos);
+    };
+    auto write = [&](const std::string& s) {
+        ASSERT_EQ(f.Write(s.data(), s.size()), int64_t(s.size()));
+        if (size_t(pos) + s.size() > model.size()) model.resize(size_t(pos) + s.size());
+        model.replace(size_t(pos), s.size(), s);
+        pos += int64_t(s.size());
+        ASSERT_EQ(f.Position(), pos);
+    };
+    read(4);
+    read(2);
+    seek(3, TFile::cur);   // inside the read-ahead
+    read(10);
+    seek(-12, TFile::cur); // back inside it
+    read(1);
+    write("ABCDEFGH");     // written where the reader stands, not after the read-ahead
+    read(5);
+    seek(70000, TFile::beg);  // past the read-ahead
+    read(100000);          // larger than the buffer
+    read(3);
+    seek(-1, TFile::beg);  // refused: the position stays
+    read(1);
+    seek(-5, TFile::end);
+    read(8);               // short at the end
+    read(8);               // 0 at the end
+    write("tail");         // grows the file
+    seek(0, TFile::beg);
+    read(300000);
+    EXPECT_EQ(f.Length(), int64_t(model.size()));
+    // A handle handed out stands where the object reads next.
+    seek(10, TFile::beg);
+    read(1);
+    {
+        TFile shared(f.GetHandle(), false);
+        char c;
+        ASSERT_EQ(shared.Read(&c, 1), 1);
+        EXPECT_EQ(c, model[11]);
+    }
+    EXPECT_EQ(f.Position(), 12);
+}
+
 TEST(TFileTest, OpensWindowsFormNames) {
     auto root = testenv::MakeDir("tfile_win");
     plat::SetDriveRoot('X', root);
