@@ -1,0 +1,53 @@
+#pragma once
+// The working objects of one playback: synthesis filters, the Layer I/II
+// readers and the Layer III decoder, decoding one frame at a time into an
+// output buffer.
+#include <memory>
+
+#include "Header.h"
+#include "Ibitstream.h"
+#include "LayerIII_Decoder.h"
+#include "Obuffer.h"
+#include "Subband.h"
+#include "SynthesisFilter.h"
+
+namespace mpeg {
+
+class FrameDecoder {
+public:
+    enum class Result { Written, Skipped, OutputFailed };
+
+    // The header holds the first frame. channelChoice: 0 both, 1 first, 2 second,
+    // 3 both mixed (Layer III); a single-channel stream always decodes one.
+    FrameDecoder(Ibitstream& stream, Header& header, Obuffer& output, int channelChoice = 0,
+                 float scale = 32768.0f);
+
+    // Decodes the frame in the stream's buffer; crc as ReadNextFrame gave it.
+    Result DecodeFrame(Crc16* crc);
+    // After a seek: filters and the Layer III decoder start again.
+    void Reset();
+
+    // Channels of the output: 1 for a single-channel stream or one chosen channel.
+    static int OutputChannels(const Header& header, int channelChoice);
+    int ChannelChoice() const { return channelChoice_; }
+    bool HasLayerIII() const { return layer3_ != nullptr; }
+
+private:
+    Result DecodeLayerI_II(Crc16* crc);
+
+    Ibitstream& stream_;
+    Header& header_;
+    Obuffer& output_;
+    int channelChoice_;
+    int layer_;
+    std::unique_ptr<SynthesisFilter> filter1_, filter2_;
+    std::unique_ptr<LayerIII_Decoder> layer3_;
+    SubbandLayer1 l1Mono_[32];
+    SubbandLayer1Stereo l1Stereo_[32];
+    SubbandLayer1IntensityStereo l1Intensity_[32];
+    SubbandLayer2 l2Mono_[32];
+    SubbandLayer2Stereo l2Stereo_[32];
+    SubbandLayer2IntensityStereo l2Intensity_[32];
+};
+
+}  // namespace mpeg

@@ -1,0 +1,122 @@
+#include "SynthesisFilter.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "MpegTables.h"
+
+namespace mpeg {
+namespace {
+
+// Factors 1 / (2 cos(pi (2i + 1) / 2N)) of the fast transform for N = 32, 16, 8, 4, 2.
+struct DctFactors {
+    float f32[16], f16[8], f8[4], f4[2], f2[1];
+    DctFactors() {
+        auto fill = [](float* f, int n) {
+            for (int i = 0; i < n / 2; ++i) f[i] = float(1.0 / (2.0 * std::cos(M_PI * (2 * i + 1) / (2.0 * n))));
+        };
+        fill(f32, 32);
+        fill(f16, 16);
+        fill(f8, 8);
+        fill(f4, 4);
+        fill(f2, 2);
+    }
+    const float* For(int n) const {
+        switch (n) {
+        case 32: return f32;
+        case 16: return f16;
+        case 8: return f8;
+        case 4: return f4;
+        default: return f2;
+        }
+    }
+};
+const DctFactors kFactors;
+
+template <int N>
+inline void Dct(const float* in, float* out) {
+    if constexpr (N == 1) {
+        out[0] = in[0];
+    } else {
+        constexpr int H = N / 2;
+        const float* f = kFactors.For(N);
+        float a[H], b[H], A[H], B[H];
+        for (int n = 0; n < H; ++n) {
+            a[n] = in[n] + in[N - 1 - n];
+            b[n] = (in[n] - in[N - 1 - n]) * f[n];
+        }
+        Dct<H>(a, A);
+        Dct<H>(b, B);
+        for (int k = 0; k < H - 1; ++k) {
+            out[2 * k] = A[k];
+            out[2 * k + 1] = B[k] + B[k + 1];
+        }
+        out[N - 2] = A[H - 1];
+        out[N - 1] = B[H - 1];
+    }
+}
+
+// window[m][j] = D[32 m + j]
+struct Window {
+    alignas(32) float w[16][32];
+    Window() {
+        for (int m = 0; m < 16; ++m)
+            for (int j = 0; j < 32; ++j) w[m][j] = float(SynthWindow(32 * m + j));
+    }
+};
+const Window kWindow;
+
+}  // namespace
+
+void Dct32(const float in[32], float out[32]) { Dct<32>(in, out); }
+
+SynthesisFilter::SynthesisFilter(int channel, float scale) : channel_(channel), scale_(scale) { Reset(); }
+
+void SynthesisFilter::Reset() {
+    std::memset(buffers_, 0, sizeof buffers_);
+    std::memset(samples_, 0, sizeof samples_);
+    actual_ = 0;
+    writePos_ = 15;
+}
+
+void SynthesisFilter::SynthesizeFloat(float out[32]) {
+    float x[32];
+    Dct32(samples_, x);
+    std::memset(samples_, 0, sizeof samples_);
+
+    // The new vector V (64 values) from X: V[i] = X[16 + i] (i < 16), 0, -X[48 - i] (i < 48),
+    // -X[|i - 48|] above. Its first half goes to the ring being windowed, its second to the other.
+    writePos_ = (writePos_ + 1) & 15;
+    float* direct = buffers_[actual_][writePos_];
+    float* mirror = buffers_[actual_ ^ 1][writePos_];
+    for (int j = 0; j < 16; ++j) direct[j] = x[16 + j];
+    direct[16] = 0.0f;
+    for (int j = 17; j < 32; ++j) direct[j] = -x[48 - j];
+    for (int j = 0; j < 32; ++j) mirror[j] = -x[j < 16 ? 16 - j : j - 16];
+
+    float acc[32];
+    const float(*ring)[32] = buffers_[actual_];
+    for (int j = 0; j < 32; ++j) acc[j] = ring[writePos_][j] * kWindow.w[0][j];
+    for (int m = 1; m < 16; ++m) {
+        const float* v = ring[(writePos_ - m) & 15];
+        const float* w = kWindow.w[m];
+        for (int j = 0; j < 32; ++j) acc[j] += v[j] * w[j];
+    }
+    for (int j = 0; j < 32; ++j) out[j] = acc[j] * scale_;
+    actual_ ^= 1;
+}
+
+void SynthesisFilter::Synthesize(Obuffer& output) {
+    float v[32];
+    SynthesizeFloat(v);
+    int16_t pcm[32];
+    for (int j = 0; j < 32; ++j) {
+        float s = v[j];
+        if (s > 32767.0f) pcm[j] = 32767;
+        else if (s < -32768.0f) pcm[j] = -32768;
+        else pcm[j] = int16_t(s >= 0.0f ? std::trunc(s + 0.5f) : -std::trunc(-s + 0.5f));
+    }
+    output.AddSamples(channel_, pcm, 32);
+}
+
+}  // namespace mpeg

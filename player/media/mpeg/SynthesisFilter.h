@@ -1,0 +1,38 @@
+#pragma once
+// The polyphase synthesis filterbank: 32 subband samples of one channel in,
+// 32 PCM samples out, in 32-bit floats.
+#include <cstdint>
+
+#include "Obuffer.h"
+
+namespace mpeg {
+
+class SynthesisFilter {
+public:
+    SynthesisFilter(int channel, float scale);
+
+    void Reset();
+    void InputSample(int subband, float value) { samples_[subband & 31] = value; }
+    // Subband inputs as one array (the Layer III decoder's output).
+    float* Inputs() { return samples_; }
+    // One pass: 32 samples to the output; the inputs are cleared.
+    void Synthesize(Obuffer& output);
+    // One pass into floats (PCM units before rounding); the inputs are cleared.
+    void SynthesizeFloat(float out[32]);
+
+    int Channel() const { return channel_; }
+    float Scale() const { return scale_; }
+
+private:
+    alignas(32) float buffers_[2][16][32];  // rings of the last 16 vectors, direct and mirrored halves
+    alignas(32) float samples_[32];
+    int actual_ = 0;
+    int writePos_ = 15;
+    int channel_;
+    float scale_;
+};
+
+// 32-point DCT-II, out[k] = sum in[n] cos(pi (2n + 1) k / 64), in 32-bit floats.
+void Dct32(const float in[32], float out[32]);
+
+}  // namespace mpeg
