@@ -1,0 +1,123 @@
+#include "TForm1.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include "Draw.h"
+#include "fs/FileOps.h"
+#include "fs/Folders.h"
+#include "sys/Clock.h"
+#include "sys/MessageBox.h"
+
+namespace vialoid {
+
+TForm1::TForm1() = default;
+
+TForm1::~TForm1() {
+    timer1_.Stop();
+    window_.reset();
+    game_.reset();
+    audio_.reset();
+}
+
+ConfigRecord TForm1::ReadConfig() {
+    const std::string path = plat::ProgramFileForRead("config.dat");
+    if (!plat::IsFile(path)) {
+        const ConfigRecord c = ConfigRecord::Defaults();
+        plat::WriteFileAtomic(plat::ProgramFileForWrite("config.dat"), c.Serialize());
+        return c;
+    }
+    const auto bytes = plat::ReadWholeFile(path);
+    std::optional<ConfigRecord> c;
+    if (bytes) c = ConfigRecord::Parse(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+    if (!c) {
+        // a damaged file is left as it is until the next save replaces it
+        plat::MessageBox(nullptr, "File config.dat is corrupted. Vialoid is using default settings.",
+                         "Vialoid - File Error", plat::MB_OK);
+        return ConfigRecord::Defaults();
+    }
+    return *c;
+}
+
+bool TForm1::FormCreate() {
+    ConfigRecord config = ReadConfig();
+    const bool fi = config.language == 1;
+    const std::filesystem::path dir = plat::ProgramFolderNative();
+    if (!images_.LoadFile((dir / "graphs.dat").string(), kImageCount)) {
+        plat::MessageBox(nullptr,
+                         fi ? "Virhe ladattaessa tiedostoa graphs.dat. tiedosto puuttuu tai on viallinen"
+                            : "Error loading file graphs.dat. File missing or invalid",
+                         fi ? "Vialoidi - Virhe Ladattaessa Grafiikkaa" : "Vialoid - Error Loading Graphics",
+                         plat::MB_OK);
+        return false;
+    }
+    if (!sounds_.LoadFile((dir / "sounds.dat").string(), kSoundCount)) {
+        plat::MessageBox(nullptr,
+                         fi ? "Virhe ladattaessa tiedostoa sounds.dat. Tiedosto puuttuu tai on virheellinen"
+                            : "Error loading file sounds.dat. File Missing or invalid",
+                         fi ? L1("Vialoidi - Virhe Ladattaessa Äänitehosteita") : "Vialoid - Error Loading Sounds",
+                         plat::MB_OK);
+        return false;
+    }
+    audio_ = plat::TDGCAudio::Create();
+    if (audio_)
+        for (const auto& s : sounds_.Sounds()) audio_->AddBuffer(s);
+    if (!audio_) {
+        plat::MessageBox(nullptr,
+                         fi ? L1("Äänikorttia ei löydy. Äänitehosteet on pois päältä")
+                            : "Soundcard not found. Unable to play sound effects",
+                         fi ? L1("Vialoidi - Äänikorttia Ei Löydy") : "Vialoid - Soundcard Not Found", plat::MB_OK);
+        config.soundOn = 0;
+    }
+    rnd_ = std::make_unique<MtRandom>(uint32_t(plat::NowMs() ^ 0x5EED));
+    game_ = std::make_unique<VialoidGame>(screen_, images_, audio_ ? static_cast<SoundPort*>(this) : nullptr, *this,
+                                          *rnd_, config);
+    screen_.SetPalette(images_.GetPalette());
+
+    plat::ScreenWindow::Events ev;
+    ev.frame = [this] { if (!quitting_) game_->Frame(plat::NowMs()); };
+    ev.keyDown = [this](int vk) { if (!quitting_) game_->KeyDown(vk); };
+    ev.keyUp = [this](int vk) { if (!quitting_) game_->KeyUp(vk); };
+    ev.character = [this](char c) { if (!quitting_) game_->KeyPress(c); };
+    ev.restore = [this] { if (!quitting_) game_->Restore(); };
+    ev.fadeDone = [this] {
+        if (quitting_ && !closed_) {
+            closed_ = true;
+            window_->close();
+            QApplication::quit();
+        }
+    };
+    window_ = std::make_unique<plat::ScreenWindow>(screen_, std::move(ev));
+    const char* caption = fi ? "Vialoidi" : "Vialoid";
+    window_->setWindowTitle(caption);
+    QApplication::setApplicationDisplayName(caption);
+    timer1_.SetCallback([this] { Timer1Timer(); });
+    return true;
+}
+
+void TForm1::Show() {
+    // without a window manager full-screen alone keeps the default size
+    if (QScreen* scr = QGuiApplication::primaryScreen()) window_->setGeometry(scr->geometry());
+    window_->showFullScreen();
+    window_->activateWindow();
+    game_->Initialize(plat::NowMs());
+    window_->SetFlipping(true);
+    timer1_.Start(1000);
+}
+
+void TForm1::Timer1Timer() {
+    if (quitting_ || !window_->Active() || screen_.Fading()) return;
+    game_->Tick();
+}
+
+void TForm1::WriteConfig(const ConfigRecord& c) {
+    plat::WriteFileAtomic(plat::ProgramFileForWrite("config.dat"), c.Serialize());
+}
+
+void TForm1::SaveScreenshot(const std::string& bmp) {
+    plat::WriteFileAtomic(plat::ProgramFileForWrite("1.bmp"), bmp);
+}
+
+void TForm1::Quit() { quitting_ = true; }
+
+}  // namespace vialoid

@@ -1,0 +1,129 @@
+#include "screen8/ScreenWindow.h"
+
+#include <QEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "text/Cp1252.h"
+
+namespace plat {
+
+int VirtualKeyOf(int k) {
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) return '0' + (k - Qt::Key_0);
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return 112 + (k - Qt::Key_F1);
+    switch (k) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    default: return 0;
+    }
+}
+
+void ExpandPalette(const Surface8& src, const Palette8& pal, QImage& out) {
+    if (out.width() != src.Width() || out.height() != src.Height() || out.format() != QImage::Format_RGB32)
+        out = QImage(src.Width(), src.Height(), QImage::Format_RGB32);
+    uint32_t lut[256];
+    for (int i = 0; i < 256; ++i) lut[i] = 0xFF000000u | uint32_t(pal[i].r) << 16 | uint32_t(pal[i].g) << 8 | pal[i].b;
+    for (int y = 0; y < src.Height(); ++y) {
+        const uint8_t* s = src.Pixels() + size_t(y) * src.Pitch();
+        auto* d = reinterpret_cast<uint32_t*>(out.scanLine(y));
+        for (int x = 0; x < src.Width(); ++x) d[x] = lut[s[x]];
+    }
+}
+
+ScreenWindow::ScreenWindow(TDGCScreen& screen, Events events)
+    : screen_(screen), ev_(std::move(events)), image_(std::make_unique<QImage>()) {
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
+    setCursor(Qt::BlankCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    timer_.SetCallback([this] { RunFrame(); });
+    timer_.Start(16);
+}
+
+ScreenWindow::~ScreenWindow() { timer_.Stop(); }
+
+void ScreenWindow::RunFrame() {
+    if (screen_.Fading()) {
+        screen_.FadeStep();
+        if (!screen_.Fading() && ev_.fadeDone) ev_.fadeDone();
+    } else if (flipping_ && ev_.frame) {
+        ev_.frame();
+        if (!screen_.Fading()) screen_.Flip();
+    }
+    update();
+}
+
+int ScreenWindow::Scale() const {
+    return std::max(1, std::min(width() / TDGCScreen::kWidth, height() / TDGCScreen::kHeight));
+}
+
+QPoint ScreenWindow::Origin() const {
+    const int s = Scale();
+    return QPoint((width() - TDGCScreen::kWidth * s) / 2, (height() - TDGCScreen::kHeight * s) / 2);
+}
+
+void ScreenWindow::paintEvent(QPaintEvent*) {
+    ExpandPalette(screen_.Shown(), screen_.ShownPalette(), *image_);
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    const int s = Scale();
+    p.drawImage(QRect(Origin(), QSize(TDGCScreen::kWidth * s, TDGCScreen::kHeight * s)), *image_);
+}
+
+void ScreenWindow::keyPressEvent(QKeyEvent* e) {
+    const int vk = VirtualKeyOf(e->key());
+    if (screen_.Fading()) return;
+    if (vk && !e->isAutoRepeat()) screen_.SetKeyHeld(vk, true);
+    if (vk && ev_.keyDown) ev_.keyDown(vk);
+    const QString t = e->text();
+    if (t.size() == 1 && ev_.character && vk != 8 && vk != 13 && vk != 27) {
+        const int c = UnicodeToCp1252(t.at(0).unicode());
+        if (c >= 32) ev_.character(char(c));
+    }
+}
+
+void ScreenWindow::keyReleaseEvent(QKeyEvent* e) {
+    if (e->isAutoRepeat()) return;
+    const int vk = VirtualKeyOf(e->key());
+    if (!vk) return;
+    const bool wasHeld = screen_.KeyHeld(vk);
+    screen_.SetKeyHeld(vk, false);
+    if (screen_.Fading() || !wasHeld) return;
+    if (ev_.keyUp) ev_.keyUp(vk);
+}
+
+void ScreenWindow::focusOutEvent(QFocusEvent* e) {
+    screen_.ReleaseAllKeys();
+    QWidget::focusOutEvent(e);
+}
+
+void ScreenWindow::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange || e->type() == QEvent::WindowStateChange) {
+        const bool now = isActiveWindow() && !(windowState() & Qt::WindowMinimized);
+        if (!now) {
+            active_ = false;
+            wasInactive_ = true;
+            screen_.ReleaseAllKeys();
+        } else if (!active_) {
+            active_ = true;
+            if (wasInactive_ && ev_.restore) ev_.restore();
+            wasInactive_ = false;
+        }
+    }
+    QWidget::changeEvent(e);
+}
+
+}  // namespace plat

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "screen8/ScreenWindow.h"
+#include "sys/Clock.h"
+
+namespace plat {
+namespace {
+
+TEST(ScreenWindow, ScalesByWholeFactorsCentredOnBlack) {
+    TDGCScreen screen;
+    ScreenWindow w(screen, {});
+    struct Case { int w, h, scale, x, y; } cases[] = {
+        {800, 600, 1, 80, 60}, {640, 480, 1, 0, 0}, {1280, 1024, 2, 0, 32}, {1920, 1080, 2, 320, 60}, {600, 400, 1, -20, -40}};
+    for (const Case& c : cases) {
+        w.resize(c.w, c.h);
+        EXPECT_EQ(w.Scale(), c.scale) << c.w;
+        EXPECT_EQ(w.Origin(), QPoint(c.x, c.y)) << c.w;
+    }
+}
+
+TEST(ScreenWindow, PaletteExpansionAndKeyCodes) {
+    Surface8 s(2, 1);
+    s.Set(1, 0, 9);
+    Palette8 pal{};
+    pal[9] = Rgb8{10, 20, 30};
+    QImage out;
+    ExpandPalette(s, pal, out);
+    EXPECT_EQ(out.pixel(1, 0), qRgb(10, 20, 30));
+    EXPECT_EQ(out.pixel(0, 0), qRgb(0, 0, 0));
+    struct K { int qt, vk; } keys[] = {{Qt::Key_Return, 13}, {Qt::Key_Enter, 13}, {Qt::Key_Escape, 27}, {Qt::Key_Control, 17},
+                                       {Qt::Key_Space, 32}, {Qt::Key_Left, 37}, {Qt::Key_Up, 38}, {Qt::Key_Right, 39},
+                                       {Qt::Key_Down, 40}, {Qt::Key_Q, 81}, {Qt::Key_X, 88}, {Qt::Key_F5, 116},
+                                       {Qt::Key_F11, 122}, {Qt::Key_F12, 123}, {Qt::Key_Backspace, 8}};
+    for (const K& k : keys) EXPECT_EQ(VirtualKeyOf(k.qt), k.vk) << k.qt;
+}
+
+TEST(ScreenWindow, FramesRunOnThePlatformClockAndFadesHoldThem) {
+    FakeClock clock;
+    TDGCScreen screen;
+    int frames = 0;
+    ScreenWindow::Events ev;
+    ev.frame = [&] { ++frames; };
+    ScreenWindow w(screen, ev);
+    w.SetFlipping(true);
+    clock.Advance(160);
+    EXPECT_EQ(frames, 10);
+    screen.FadeOut(5);
+    clock.Advance(160);
+    EXPECT_EQ(frames, 14) << "six frames take the fade's steps";
+}
+
+}  // namespace
+}  // namespace plat
