@@ -1,0 +1,134 @@
+// qxeval [--record FILE.json] 'EXPRESSION': parses and evaluates a query once.
+// Prints "num <value>", "str <text>" or "none" (exit 0), or the error message
+// (exit 1; a parse error also gives "Position n: token" on stderr). Exit 2 for
+// bad arguments, an unusable record file or text outside Windows-1252.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RecordJson.h"
+#include "fs/FileOps.h"
+#include "quex.h"
+#include "qx_expr.h"
+#include "text/Cp1252.h"
+
+namespace {
+
+// Fields from the record; a replaced text stays alive until the program ends,
+// since the evaluation that read it may still use it.
+class RecordHost : public QueryExpr {
+public:
+    std::vector<std::unique_ptr<std::string>> values;
+
+    QX_Error GetField(const char** text, int index) override {
+        if (index < 0 || static_cast<size_t>(index) >= values.size()) {
+            *text = nullptr;
+            return errFieldIndex;
+        }
+        *text = values[static_cast<size_t>(index)]->c_str();
+        return nullptr;
+    }
+    QX_Error SetField(int index, const char* text) override {
+        if (index < 0 || static_cast<size_t>(index) >= values.size()) return errFieldIndex;
+        retired_.push_back(std::move(values[static_cast<size_t>(index)]));
+        values[static_cast<size_t>(index)] = std::make_unique<std::string>(text);
+        return nullptr;
+    }
+
+private:
+    std::vector<std::unique_ptr<std::string>> retired_;
+};
+
+int Usage() {
+    std::fprintf(stderr, "usage: qxeval [--record FILE.json] 'EXPRESSION'\n");
+    return 2;
+}
+
+// UTF-8 -> 1252; false when a character has no 1252 byte (or the text is malformed or holds NUL).
+bool To1252(const std::string& utf8, std::string& out) {
+    if (!plat::IsCp1252Representable(utf8) || utf8.find('\0') != std::string::npos) return false;
+    out = plat::Utf8ToCp1252(utf8);
+    return true;
+}
+
+int Fail(QX_Error e) {
+    std::printf("%s\n", plat::Cp1252ToUtf8(e).c_str());
+    return 1;
+}
+
+int Run(QueryExpr& q, const std::string& expr) {
+    if (QX_Error e = q.Parse(expr.c_str())) {
+        std::fprintf(stderr, "Position %d: %s\n", q.ErrorPosition(), plat::Cp1252ToUtf8(q.ErrorText()).c_str());
+        return Fail(e);
+    }
+    QX_Expression* v = nullptr;
+    if (QX_Error e = q.EvalValue(&v)) return Fail(e);
+    const QX_Value value(v);
+    if (!value) {
+        std::printf("none\n");
+    } else if (value->type() == NUM_EXP) {
+        char buf[32];
+        QX_Utilities::FormatNum(static_cast<const QX_NumExpr*>(value.get())->val, buf, sizeof buf);
+        std::printf("num %s\n", buf);
+    } else {
+        std::printf("str %s\n", plat::Cp1252ToUtf8(static_cast<const QX_StrExpr*>(value.get())->str).c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* recordPath = nullptr;
+    const char* exprArg = nullptr;
+    if (argc == 2) {
+        exprArg = argv[1];
+    } else if (argc == 4 && std::strcmp(argv[1], "--record") == 0) {
+        recordPath = argv[2];
+        exprArg = argv[3];
+    } else {
+        return Usage();
+    }
+    std::string expr;
+    if (!To1252(exprArg, expr)) {
+        std::fprintf(stderr, "qxeval: the expression holds a character outside Windows-1252\n");
+        return 2;
+    }
+
+    std::vector<std::pair<std::string, std::string>> fields;  // 1252
+    if (recordPath) {
+        const auto bytes = plat::ReadWholeFileNative(std::filesystem::path(recordPath));
+        if (!bytes) {
+            std::fprintf(stderr, "qxeval: cannot read %s\n", recordPath);
+            return 2;
+        }
+        qxeval::Record record;
+        if (!qxeval::ParseRecord(*bytes, record)) {
+            std::fprintf(stderr, "qxeval: %s is not one JSON object of texts with distinct names\n", recordPath);
+            return 2;
+        }
+        for (const auto& [name, value] : record) {
+            std::string n, v;
+            if (!To1252(name, n) || !To1252(value, v)) {
+                std::fprintf(stderr, "qxeval: %s holds a character outside Windows-1252\n", recordPath);
+                return 2;
+            }
+            fields.emplace_back(std::move(n), std::move(v));
+        }
+    }
+
+    QX_FIELDS = fields.empty() ? 1 : static_cast<int>(fields.size());
+    if (!recordPath) {
+        QueryExpr plain;
+        return Run(plain, expr);
+    }
+    RecordHost host;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        host.values.push_back(std::make_unique<std::string>(fields[i].second));
+        if (QX_Error e = host.DefineField(fields[i].first.c_str(), 0, static_cast<int32_t>(i))) return Fail(e);
+    }
+    return Run(host, expr);
+}

@@ -1,0 +1,117 @@
+// qxeval pinned by its invocations: arguments, record files, output and exit codes.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RecordJson.h"
+#include "TestEnv.h"
+
+namespace {
+
+struct Outcome {
+    std::string out, err;
+    int code = -1;
+};
+
+// Runs qxeval; "@RECORD" in the arguments stands for a file holding record.
+Outcome Qxeval(std::vector<std::string> args, const std::optional<std::string>& record = std::nullopt) {
+    static int files = 0;
+    QStringList list;
+    for (auto& a : args) {
+        if (a == "@RECORD" && record)
+            a = testenv::WriteFile("record" + std::to_string(++files) + ".json", *record).string();
+        list << QString::fromStdString(a);
+    }
+    QProcess p;
+    p.start(QStringLiteral(QXEVAL_PATH), list);
+    Outcome r;
+    if (!p.waitForFinished(30000)) return r;
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
+
+struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> record;
+    std::string out;
+    int code;
+    std::string err = "";  // checked when not empty
+};
+
+TEST(Qxeval, Invocations) {
+    const std::string animals = R"({"Suchfeld": "Ein Hund bellt", "Titel": "Tiere"})";
+    const std::string unsorted = R"({ "Zeit" : "fr\u00fch", "Anfang": "x" })";
+    const Case cases[] = {
+        // without a record: one field, none defined, default field access
+        {{"1/3;"}, {}, "num 0.333333333333333333\n", 0},
+        {{"2*3;"}, {}, "num 6\n", 0},
+        {{"\"Gr\xC3\xB6\xC3\x9F" "e\" & 1;"}, {}, "str Gr\xC3\xB6\xC3\x9F" "e1\n", 0},
+        {{"\"\";"}, {}, "str \n", 0},
+        {{"wenn 0 dann 1;"}, {}, "none\n", 0},
+        {{"-1;"}, {}, "num -1\n", 0},
+        {{"@0;"}, {}, "Feld-Zugriff fehlgeschlagen\n", 1},
+        {{"1/0;"}, {}, "Division durch 0\n", 1},
+        {{"1 +;"}, {}, "Syntax Fehler\n", 1, "Position 3: ;\n"},
+        {{"x := 1;"}, {}, "unbekannter Identifier\n", 1, "Position 0: x\n"},
+        {{"   "}, {}, "leerer Eingabestring\n", 1, "Position 3: \n"},
+        {{"{ }"}, {}, "keine g\xC3\xBCltige Abfrage definiert\n", 1},
+        {{"solange 1 mache 1;"}, {}, "Abbruch durch Benutzer!\n", 1},
+        // with a record: fields in the file's order
+        {{"--record", "@RECORD", "Suchfeld *= \"Hund\";"}, animals, "num 1\n", 0},
+        {{"--record", "@RECORD", "Suchfeld *= \"Katze\";"}, animals, "num 0\n", 0},
+        {{"--record", "@RECORD", "@1;"}, animals, "str Tiere\n", 0},
+        {{"--record", "@RECORD", "Suchfeld := Suchfeld & \"!\"; Suchfeld;"}, animals, "str Ein Hund bellt!\n", 0},
+        {{"--record", "@RECORD", "@0 & Anfang;"}, unsorted, "str fr\xC3\xBCh" "x\n", 0},
+        {{"--record", "@RECORD", "Feld[2];"}, unsorted, "illegaler Feldindex\n", 1},
+        {{"--record", "@RECORD", "1;"}, "{}", "num 1\n", 0},
+        {{"--record", "@RECORD", "T\xC3\xBCr;"}, R"({"T\u00fcr": "a\"b\\c"})", "str a\"b\\c\n", 0},
+        {{"--record", "@RECORD", "1;"}, R"({"sin": "x"})", "Identifier ist bereits definiert\n", 1},
+        {{"--record", "@RECORD", "Suchfeld +;"}, animals, "Syntax Fehler\n", 1, "Position 10: ;\n"},
+        // bad arguments, records and characters
+        {{}, {}, "", 2},
+        {{"1;", "2;"}, {}, "", 2},
+        {{"--record", "@RECORD"}, animals, "", 2},
+        {{"--recorder", "@RECORD", "1;"}, animals, "", 2},
+        {{"\xCE\xA9;"}, {}, "", 2},
+        {{"\xFF;"}, {}, "", 2},
+        {{"--record", "/nonexistent/qxeval.json", "1;"}, {}, "", 2},
+        {{"--record", "@RECORD", "1;"}, "[]", "", 2},
+        {{"--record", "@RECORD", "1;"}, R"({"a": 1})", "", 2},
+        {{"--record", "@RECORD", "1;"}, R"({"a": "x", "a": "y"})", "", 2},
+        {{"--record", "@RECORD", "1;"}, R"({"a": "x"} {})", "", 2},
+        {{"--record", "@RECORD", "1;"}, R"({"a": "\u03a9"})", "", 2},
+        {{"--record", "@RECORD", "1;"}, R"({"a": "\u0000"})", "", 2},
+        {{"--record", "@RECORD", "1;"}, "", "", 2},
+    };
+    for (const auto& c : cases) {
+        std::string label;
+        for (const auto& a : c.args) label += "[" + a + "]";
+        SCOPED_TRACE(label + (c.record ? " record " + *c.record : ""));
+        const Outcome r = Qxeval(c.args, c.record);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        if (!c.err.empty()) {
+            EXPECT_EQ(r.err, c.err);
+        }
+    }
+}
+
+TEST(Qxeval, RecordReaderKeepsTheFileOrder) {
+    qxeval::Record rec;
+    ASSERT_TRUE(qxeval::ParseRecord("\xEF\xBB\xBF{\"b\":\"1\",\"a\":\"\\ud83d\\ude00\\t\"}", rec));
+    ASSERT_EQ(rec.size(), 2u);
+    EXPECT_EQ(rec[0].first, "b");
+    EXPECT_EQ(rec[1].first, "a");
+    EXPECT_EQ(rec[1].second, "\xF0\x9F\x98\x80\t");
+    for (const char* bad : {"{", "{\"a\"}", "{\"a\":\"x\",}", "{\"a\":\"\\ud83d\"}", "{\"a\":\"\n\"}", "{\"a\":\"\\q\"}"})
+        EXPECT_FALSE(qxeval::ParseRecord(bad, rec)) << bad;
+}
+
+}  // namespace
