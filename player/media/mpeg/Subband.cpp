@@ -91,6 +91,7 @@ constexpr int kHigh11[8] = {0, 3, 5, 7, 9, 15, 31, 65535};
 constexpr int kHigh23[4] = {0, 3, 5, 65535};
 constexpr int kLow0[16] = {0, 3, 5, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383, 32767};
 constexpr int kLow2[8] = {0, 3, 5, 9, 15, 31, 63, 127};
+constexpr int kLsf0[16] = {0, 3, 5, 7, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383};
 constexpr int kLsf11[4] = {0, 3, 5, 9};
 
 bool LowRate(const Header& h) {
@@ -215,7 +216,7 @@ int SubbandLayer2::AllocationWidth(int sb, const Header& header) {
 const QuantClass* SubbandLayer2::ClassFor(int sb, int a, const Header& header) {
     int steps;
     if (header.Version() == 0)
-        steps = sb < 4 ? kLow0[a & 15] : sb < 11 ? kLow2[a & 7] : kLsf11[a & 3];
+        steps = sb < 4 ? kLsf0[a & 15] : sb < 11 ? kLow2[a & 7] : kLsf11[a & 3];
     else if (LowRate(header))
         steps = sb < 2 ? kLow0[a & 15] : kLow2[a & 7];
     else
