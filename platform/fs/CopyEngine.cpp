@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -47,9 +48,15 @@ bool IsInside(const fsys::path& inner, const fsys::path& outer) {
 }
 
 // Files and folders below root; links and special files are left out.
+// Each folder's entries in name order.
 void Walk(const fsys::path& root, const fsys::path& rel, bool recursive, std::vector<Item>& out) {
     std::error_code ec;
-    for (fsys::directory_iterator it(root / rel, ec), end; !ec && it != end; it.increment(ec)) {
+    std::vector<fsys::directory_entry> entries;
+    for (fsys::directory_iterator it(root / rel, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
+    std::sort(entries.begin(), entries.end(),
+              [](const fsys::directory_entry& a, const fsys::directory_entry& b) { return a.path() < b.path(); });
+    for (const fsys::directory_entry& entry : entries) {
+        const fsys::directory_entry* it = &entry;
         const fsys::file_status st = it->symlink_status(ec);
         if (ec) break;
         const fsys::path r = rel / it->path().filename();

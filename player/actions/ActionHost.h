@@ -82,4 +82,8 @@ public:
     // Filled by later parts of the player; doing nothing until then.
     virtual void OpenSearchDialog(bool keywordList, const TActionStruct& action) { (void)keywordList; (void)action; }
     virtual void MinimiseMainFrame() {}
+    // A path resolved with the book's default path mode and no data folder.
+    virtual void ResolveBookPath(std::string& path) { (void)path; }
+    // The presentation's main window shown minimised, or normally again.
+    virtual void ShowMainFrameMinimised(bool minimised) { (void)minimised; }
 };

@@ -116,6 +116,17 @@ void TBookActionHost::MinimiseMainFrame() {
     if (PlayerServices().CloseToolTip) PlayerServices().CloseToolTip();
 }
 
+void TBookActionHost::ResolveBookPath(std::string& path) { book_.ResolveMediaPath(path); }
+
+void TBookActionHost::ShowMainFrameMinimised(bool minimised) {
+    QWidget* main = GetMainFrameWindow();
+    if (!main) return;
+    if (minimised)
+        main->showMinimized();
+    else
+        main->showNormal();
+}
+
 void RegisterBookActions() {
     PlayerServices().ExecuteAction = [](TBookStruct& book, const TActionStruct& action, int32_t key) {
         TBookActionHost host(book);

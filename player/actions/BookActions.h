@@ -40,6 +40,8 @@ public:
     void StopSounds() override;
     void SetSoundOff(bool off) override;
     void MinimiseMainFrame() override;
+    void ResolveBookPath(std::string& path) override;
+    void ShowMainFrameMinimised(bool minimised) override;
 
 private:
     TBookStruct& book_;

@@ -275,6 +275,8 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
         unzCloseCurrentFile(zip);
         return kUnzipFailed;
     }
+    // Programs stay executable (Unix modes of the entry).
+    if ((info.version >> 8) == 3 && ((info.external_fa >> 16) & 0111)) ::fchmod(out.fd(), 0755);
     const int64_t when = plat::DosDateTimeToUnix(uint32_t(info.dosDate));
     if (when >= 0) {
         const timespec times[2] = {{0, UTIME_OMIT}, {time_t(when), 0}};
@@ -358,5 +360,7 @@ std::string UnzipResultMessage(int32_t result, const std::string& rejected) {
     default: return Text(2145);
     }
 }
+
+std::string UnzipText(uint32_t id) { return Text(id); }
 
 std::span<const plat::ResString> UnzipStrings() { return kStrings; }

@@ -53,5 +53,7 @@ bool CurrentZipEntryName(unzFile zip, std::string& name, unz_file_info64* info =
 
 // The text of a result (1252), with the rejected name for -202.
 std::string UnzipResultMessage(int32_t result, const std::string& rejected = {});
+// One text of the ZIP extraction by number ("" when unknown).
+std::string UnzipText(uint32_t id);
 // The texts of the ZIP extraction by number.
 std::span<const plat::ResString> UnzipStrings();

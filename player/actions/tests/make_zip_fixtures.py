@@ -25,7 +25,7 @@ def write(name, entries, method=zipfile.ZIP_DEFLATED):
             arcname, data = entry[0], entry[1]
             info = zipfile.ZipInfo(arcname, date_time=entry[2] if len(entry) > 2 else T)
             info.compress_type = method
-            info.external_attr = 0o644 << 16
+            info.external_attr = (entry[3] if len(entry) > 3 else 0o644) << 16
             z.writestr(info, data)
 
 
@@ -39,7 +39,8 @@ big = bytes((i * 7 + i // 251) & 0xFF for i in range(300000))
 
 write("flat.zip", [("docs/a.txt", b"first"), ("b/a.txt", b"second")])
 write("good.zip", [("readme.txt", b"Hallo Welt\n" * 50), ("bilder/logo.bin", big),
-                   ("bilder/leer.txt", b"", (2001, 12, 31, 23, 59, 58)), ("disk1/SETUP.EXE", b"#!/bin/sh\n")])
+                   ("bilder/leer.txt", b"", (2001, 12, 31, 23, 59, 58)), ("disk1/SETUP.EXE", b"MZ"),
+                   ("disk1/setup", b"#!/bin/sh\n", T, 0o755)])
 write("stored.zip", [("eins.txt", b"1" * 100), ("zwei.txt", b"2" * 100), ("drei.txt", b"3" * 100)],
       zipfile.ZIP_STORED)
 write("big.zip", [("gross.bin", big)], zipfile.ZIP_STORED)

@@ -94,7 +94,7 @@ std::vector<Case> Cases() {
          {{"eins.txt", "x"}, {"zwei.txt", "y"}, {"drei.txt", "z"}}},
         {"method 6 keeps earlier entries", "implode.zip", true, true, -107, {{"eins.txt", std::string(100, '1')}}},
         {"good", "good.zip", true, true, 0,
-         {{"readme.txt", readme}, {"bilder/logo.bin", kBig}, {"bilder/leer.txt", ""}, {"disk1/SETUP.EXE", "#!/bin/sh\n"}}},
+         {{"readme.txt", readme}, {"bilder/logo.bin", kBig}, {"bilder/leer.txt", ""}, {"disk1/SETUP.EXE", "MZ"}, {"disk1/setup", "#!/bin/sh\n"}}},
         {"empty entries", "empty_entries.zip", true, true, 0, {{"leer1.txt", ""}, {"leer2.txt", ""}}},
         {"names", "names.zip", true, true, 0,
          {{"Gr\xC3\xB6\xC3\x9F" "e.txt", "utf8 flag"}, {"\xC3\x9C" "bung.txt", "unicode field"}, {"\xC3\x84rger.txt", "cp1252"}}},

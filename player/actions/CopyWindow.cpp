@@ -1,0 +1,113 @@
+#include "actions/CopyWindow.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "foundation/WindowHelpers.h"
+#include "foundation/controls/DialogSupport.h"
+#include "foundation/controls/Gauge.h"
+#include "sys/Clock.h"
+#include "sys/EventLoop.h"
+#include "sys/MessageBox.h"
+#include "sys/StringTable.h"
+#include "text/QtText.h"
+#include "actions/ActionTexts.h"
+
+namespace {
+constexpr uint64_t kPumpEveryMs = 40;
+
+class TOverwriteDialog : public QDialog {
+public:
+    TOverwriteDialog(QWidget* owner, const std::string& caption, const std::string& file) : QDialog(owner) {
+        setObjectName("IDD_OVERWRITE");
+        setWindowTitle(plat::FromCp1252(caption));
+        auto* text = new QLabel(plat::FromCp1252(FormatText(plat::LoadResString(29301), file)), this);
+        text->setGeometry(DluX(7), DluY(7), DluX(250), DluY(24));
+        text->setWordWrap(true);
+        const struct {
+            int id;
+            QString label;
+        } buttons[] = {{plat::IDYES, QStringLiteral("Ja")},
+                       {kYesToAllId, plat::FromCp1252(plat::LoadResString(29302))},
+                       {plat::IDNO, QStringLiteral("Nein")},
+                       {plat::IDCANCEL, plat::FromCp1252(plat::LoadResString(29303))}};
+        int x = 7;
+        for (const auto& b : buttons) {
+            auto* button = new QPushButton(b.label, this);
+            button->setGeometry(DluX(x), DluY(36), DluX(58), DluY(14));
+            SetControlId(button, b.id);
+            connect(button, &QPushButton::clicked, this, [this, id = b.id] { done(id); });
+            x += 64;
+        }
+        setFixedSize(DluX(264), DluY(56));
+    }
+};
+}  // namespace
+
+TCopyProgressWindow::TCopyProgressWindow(QWidget* owner, const std::string& caption) : QDialog(owner) {
+    setObjectName("IDD_COPYPROGRESS");
+    setWindowTitle(plat::FromCp1252(caption));
+    setWindowModality(Qt::ApplicationModal);
+    file_ = new QLabel(this);
+    file_->setGeometry(DluX(7), DluY(7), DluX(250), DluY(10));
+    gauge_ = new TxGauge(this, "", 100, DluX(7), DluY(20), DluX(250), DluY(12));
+    gauge_->SetRange(0, 100);
+    gauge_->SetLed(4, 90);
+    auto* cancel = new QPushButton(plat::FromCp1252(plat::LoadResString(29303)), this);
+    cancel->setGeometry(DluX(107), DluY(38), DluX(50), DluY(14));
+    SetControlId(cancel, plat::IDCANCEL);
+    connect(cancel, &QPushButton::clicked, this, [this] { cancelled_ = true; });
+    connect(this, &QDialog::rejected, this, [this] { cancelled_ = true; });
+    setFixedSize(DluX(264), DluY(58));
+}
+
+plat::CopyCallbacks TCopyProgressWindow::Callbacks() {
+    plat::CopyCallbacks cb;
+    cb.progress = [this](int64_t done, int64_t total, std::string_view file) { return Progress(done, total, file); };
+    cb.overwrite = [this](std::string_view target) {
+        const plat::OverwriteAnswer a = AskOverwrite(this, plat::ToCp1252(windowTitle()), std::string(target));
+        if (a == plat::OverwriteAnswer::Cancel) cancelled_ = true;
+        return a;
+    };
+    return cb;
+}
+
+bool TCopyProgressWindow::Progress(int64_t done, int64_t total, std::string_view file) {
+    gauge_->SetValue(total > 0 ? int(double(done) * 100.0 / double(total)) : 100);
+    const uint64_t now = plat::NowMs();
+    if (!pumped_ || now - lastPump_ >= kPumpEveryMs) {
+        pumped_ = true;
+        lastPump_ = now;
+        file_->setText(plat::FromCp1252(file));
+        if (!isVisible()) {
+            CenterWindow(this, nullptr);
+            show();
+        }
+        // The window is modal: other windows get no input meanwhile.
+        plat::PumpMessages();
+    }
+    return !cancelled_;
+}
+
+plat::OverwriteAnswer AskOverwrite(QWidget* owner, const std::string& caption, const std::string& file) {
+    TOverwriteDialog d(owner, caption, file);
+    switch (ExecDialog(d)) {
+    case plat::IDYES: return plat::OverwriteAnswer::Yes;
+    case kYesToAllId: return plat::OverwriteAnswer::YesAll;
+    case plat::IDNO: return plat::OverwriteAnswer::No;
+    default: return plat::OverwriteAnswer::Cancel;
+    }
+}
+
+bool RunCopyWithWindow(QWidget* owner, const std::string& caption,
+                       const std::function<plat::CopyResult(const plat::CopyCallbacks&)>& copy) {
+    plat::CopyResult r;
+    {
+        TCopyProgressWindow window(owner, caption);
+        r = copy(window.Callbacks());
+    }
+    if (r.status == plat::CopyStatus::Failed || r.status == plat::CopyStatus::Refused)
+        plat::MessageBox(owner, plat::LoadResString(1004) + "\n" + r.path, caption, plat::MB_OK | plat::MB_ICONERROR);
+    return r.ok();
+}
