@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Config.h"
+
+namespace vialoid {
+namespace {
+
+// The default record assembled from the file table.
+std::vector<uint8_t> DefaultImage() {
+    std::vector<uint8_t> b(184, 0);
+    for (int i = 0; i < 5; ++i) {
+        b[size_t(17 * i)] = 12;
+        std::memcpy(&b[size_t(17 * i + 1)], "Olli Tuulmaa", 12);
+        const int32_t score = 500 - 100 * i, level = 5 - i;
+        std::memcpy(&b[size_t(0x58 + 4 * i)], &score, 4);
+        std::memcpy(&b[size_t(0x6C + 4 * i)], &level, 4);
+    }
+    b[0xAE] = 1;
+    b[0xB0] = 1;
+    const int32_t volume = 100;
+    std::memcpy(&b[0xB4], &volume, 4);
+    return b;
+}
+
+TEST(ConfigRecord, DefaultImageAndSizes) {
+    const std::string bytes = ConfigRecord::Defaults().Serialize();
+    const auto want = DefaultImage();
+    EXPECT_EQ(bytes, std::string(want.begin(), want.end()));
+    for (size_t size : {size_t(183), size_t(185), size_t(0)}) {
+        std::vector<uint8_t> b = want;
+        b.resize(size, 0);
+        EXPECT_FALSE(ConfigRecord::Parse(b)) << size;
+    }
+    EXPECT_TRUE(ConfigRecord::Parse(want));
+}
+
+TEST(ConfigRecord, OutOfRangeValuesAndUnusedBytes) {
+    auto b = DefaultImage();
+    b[0] = 40;               // name length above 16
+    b[0xAF] = 9;             // language
+    b[0xAE] = 7;             // flag
+    const int32_t volume = 250;
+    std::memcpy(&b[0xB4], &volume, 4);
+    b[0x55] = 0x11;          // unused
+    b[0x90] = 0x22;          // reserved
+    b[0xB2] = 0x33;          // unused
+    auto c = ConfigRecord::Parse(b);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->names[0].size(), 16u);
+    EXPECT_EQ(c->language, 0);
+    EXPECT_EQ(c->soundOn, 1);
+    EXPECT_EQ(c->volume, 100);
+    const int32_t negative = -5;
+    std::memcpy(&b[0xB4], &negative, 4);
+    EXPECT_EQ(ConfigRecord::Parse(b)->volume, 0);
+    const std::string out = c->Serialize();
+    ASSERT_EQ(out.size(), 184u);
+    EXPECT_EQ(uint8_t(out[0x55]), 0x11);
+    EXPECT_EQ(uint8_t(out[0x90]), 0x22);
+    EXPECT_EQ(uint8_t(out[0xB2]), 0x33);
+    EXPECT_EQ(uint8_t(out[0]), 16);
+}
+
+}  // namespace
+}  // namespace vialoid
