@@ -3,6 +3,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "gdi/Gdi.h"
@@ -95,6 +96,44 @@ void TBufferedWidget::resizeEvent(QResizeEvent* e) {
 }
 
 // ---- Device context ----
+
+namespace {
+
+// r within box, computed without overflow for any coordinates.
+QRect ClipRect(const TRect& r, const QRect& box) {
+    const int64_t l = std::max<int64_t>(r.left, box.left()), t = std::max<int64_t>(r.top, box.top());
+    const int64_t rr = std::min<int64_t>(r.right, int64_t(box.right()) + 1);
+    const int64_t b = std::min<int64_t>(r.bottom, int64_t(box.bottom()) + 1);
+    if (rr <= l || b <= t) return QRect();
+    return QRect(int(l), int(t), int(rr - l), int(b - t));
+}
+
+// Cuts the segment a-b to the box grown by margin (Liang-Barsky). A segment
+// inside stays exactly as it is; false when nothing of it is near the box.
+bool ClipSegment(TPoint& a, TPoint& b, const QRect& box, int margin) {
+    const double x0 = a.x, y0 = a.y, dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double lo[2] = {double(box.left()) - margin, double(box.top()) - margin};
+    const double hi[2] = {double(box.right()) + margin, double(box.bottom()) + margin};
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - lo[0], hi[0] - x0, y0 - lo[1], hi[1] - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    const TPoint from = a;
+    if (t0 > 0) a = {int(std::lround(x0 + t0 * dx)), int(std::lround(y0 + t0 * dy))};
+    if (t1 < 1) b = {int(std::lround(from.x + t1 * dx)), int(std::lround(from.y + t1 * dy))};
+    return true;
+}
+
+}  // namespace
 
 TDC::TDC(TBackBuffer& buffer) : buffer_(&buffer), image_(&buffer.Image()) { Normalise(*image_); }
 
@@ -207,37 +246,46 @@ void TDC::PutLinePixel(int x, int y) {
 void TDC::MoveTo(int x, int y) { pos_ = {x, y}; }
 
 void TDC::LineTo(int x, int y) {
-    const TPoint from = pos_;
+    TPoint from = pos_;
     pos_ = {x, y};
     if (!hasPen_) return;
+    const QRect box = ClipBox();
     if (penWidth_ > 1 && rop2_ == R2_COPYPEN) {
-        Painter().drawLine(from.x, from.y, x, y);
+        TPoint to{x, y};
+        if (ClipSegment(from, to, box, penWidth_ + 2)) Painter().drawLine(from.x, from.y, to.x, to.y);
         return;
     }
+    if (box.isEmpty()) return;
     EndPainter();
-    // Bresenham, last point excluded.
-    int x0 = from.x, y0 = from.y;
-    const int dx = std::abs(x - x0), dy = -std::abs(y - y0);
-    const int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1;
-    int err = dx + dy;
-    while (!(x0 == x && y0 == y)) {
-        PutLinePixel(x0, y0);
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
+    // Bresenham, last point excluded. The k-th pixel along the major axis lies
+    // at minor offset floor((2k*minor + major) / (2*major)), so only the steps
+    // whose major coordinate falls inside the box are visited.
+    const int64_t ddx = std::abs(int64_t(x) - from.x), ddy = std::abs(int64_t(y) - from.y);
+    const int sx = from.x < x ? 1 : -1, sy = from.y < y ? 1 : -1;
+    const bool xMajor = ddx >= ddy;
+    const int64_t major = xMajor ? ddx : ddy, minor = xMajor ? ddy : ddx;
+    const int64_t start = xMajor ? from.x : from.y, minorStart = xMajor ? from.y : from.x;
+    const int step = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
+    const int64_t lo = xMajor ? box.left() : box.top(), hi = xMajor ? box.right() : box.bottom();
+    // Steps k in [0, major) with start + step*k in [lo, hi].
+    int64_t k0 = step > 0 ? lo - start : start - hi;
+    int64_t k1 = step > 0 ? hi - start : start - lo;
+    k0 = std::max<int64_t>(k0, 0);
+    k1 = std::min<int64_t>(k1, major - 1);
+    bool touched = false;
+    for (int64_t k = k0; k <= k1; ++k) {
+        const int64_t off = int64_t((__int128(2) * k * minor + major) / (__int128(2) * major));
+        const int64_t a = start + step * k, b = minorStart + minorStep * off;
+        const int64_t px = xMajor ? a : b, py = xMajor ? b : a;
+        if (px < box.left() || px > box.right() || py < box.top() || py > box.bottom()) continue;
+        PutLinePixel(int(px), int(py));
+        touched = true;
     }
-    Touch(QRect(QPoint(std::min(from.x, x), std::min(from.y, y)), QPoint(std::max(from.x, x), std::max(from.y, y))));
+    if (touched) Touch(box);
 }
 
 void TDC::FillRect(const TRect& r, COLORREF c) {
-    QRect q = ToQRect(r).intersected(image_->rect());
-    if (!clip_.isEmpty()) q = q.intersected(clip_);
+    const QRect q = ClipRect(r, ClipBox());
     if (q.isEmpty()) return;
     EndPainter();
     const uint32_t px = ToPixel(c);
@@ -257,8 +305,7 @@ void TDC::FrameRect(const TRect& r, COLORREF c) {
 }
 
 void TDC::InvertRect(const TRect& r) {
-    QRect q = ToQRect(r).intersected(image_->rect());
-    if (!clip_.isEmpty()) q = q.intersected(clip_);
+    const QRect q = ClipRect(r, ClipBox());
     if (q.isEmpty()) return;
     EndPainter();
     for (int y = q.top(); y <= q.bottom(); ++y) {
@@ -293,25 +340,44 @@ void TDC::Polygon(std::span<const TPoint> pts) {
 }
 
 void TDC::Ellipse(const TRect& r) {
-    if (r.IsEmpty()) return;
+    if (r.IsEmpty() || ClipRect(r, ClipBox()).isEmpty()) return;
     Painter().drawEllipse(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
 }
 
 void TDC::DrawFocusRect(const TRect& r) {
     if (r.IsEmpty()) return;
+    const QRect box = ClipBox();
+    if (ClipRect(r, box).isEmpty()) return;
     EndPainter();
-    int i = 0;
-    auto flip = [&](int x, int y) {
-        if ((i++ & 1) == 0 && InClip(x, y)) {
-            uint32_t& p = reinterpret_cast<uint32_t*>(image_->scanLine(y))[x];
+    // Every other pixel along the outline, counted from the top left corner
+    // clockwise; only the pixels of each side inside the box are visited.
+    const int64_t w = int64_t(r.right) - r.left, h = int64_t(r.bottom) - r.top;
+    auto flip = [&](int64_t index, int64_t x, int64_t y) {
+        if ((index & 1) == 0 && InClip(int(x), int(y))) {
+            uint32_t& p = reinterpret_cast<uint32_t*>(image_->scanLine(int(y)))[x];
             p = 0xFF000000u | (~p & 0xFFFFFFu);
         }
     };
-    for (int x = r.left; x < r.right; ++x) flip(x, r.top);
-    for (int y = r.top + 1; y < r.bottom; ++y) flip(r.right - 1, y);
-    for (int x = r.right - 2; x >= r.left; --x) flip(x, r.bottom - 1);
-    for (int y = r.bottom - 2; y > r.top; --y) flip(r.left, y);
-    Touch(ToQRect(r));
+    const int64_t bl = box.left(), br = box.right(), bt = box.top(), bb = box.bottom();
+    // Top: x = left .. right-1, index x-left.
+    if (r.top >= bt && r.top <= bb)
+        for (int64_t x = std::max<int64_t>(r.left, bl); x <= std::min<int64_t>(int64_t(r.right) - 1, br); ++x)
+            flip(x - r.left, x, r.top);
+    // Right: y = top+1 .. bottom-1, index w + (y-top-1).
+    const int64_t rx = int64_t(r.right) - 1;
+    if (rx >= bl && rx <= br)
+        for (int64_t y = std::max<int64_t>(int64_t(r.top) + 1, bt); y <= std::min<int64_t>(int64_t(r.bottom) - 1, bb); ++y)
+            flip(w + (y - r.top - 1), rx, y);
+    // Bottom: x = right-2 down to left, index w + h-1 + (right-2-x).
+    const int64_t by = int64_t(r.bottom) - 1;
+    if (by >= bt && by <= bb)
+        for (int64_t x = std::max<int64_t>(r.left, bl); x <= std::min<int64_t>(int64_t(r.right) - 2, br); ++x)
+            flip(w + h - 1 + (int64_t(r.right) - 2 - x), x, by);
+    // Left: y = bottom-2 down to top+1, index w + h-1 + w-1 + (bottom-2-y).
+    if (r.left >= bl && r.left <= br)
+        for (int64_t y = std::max<int64_t>(int64_t(r.top) + 1, bt); y <= std::min<int64_t>(int64_t(r.bottom) - 2, bb); ++y)
+            flip(w + h - 1 + w - 1 + (int64_t(r.bottom) - 2 - y), r.left, y);
+    Touch(ClipRect(r, box));
 }
 
 TSize TDC::TextExtent(const QString& s) {
@@ -412,10 +478,15 @@ bool RopUsesSource(uint32_t rop) {
 
 // Core: for destination pixel (dx, dy) in [0,|w|) x [0,|h|) the source pixel is map(dx, dy).
 template <class Map>
-void BlitCore(TDC& dst, const QRect& dstRect, const QImage* src, uint32_t rop, Map map) {
+void BlitCore(TDC& dst, int64_t left, int64_t top, int64_t width, int64_t height, const QImage* src, uint32_t rop,
+              Map map) {
     QImage& img = dst.Image();
-    const QRect target = dstRect.intersected(dst.ClipBox());
-    if (target.isEmpty()) return;
+    const QRect box = dst.ClipBox();
+    const int64_t l = std::max<int64_t>(left, box.left()), t = std::max<int64_t>(top, box.top());
+    const int64_t r = std::min<int64_t>(left + width, int64_t(box.right()) + 1);
+    const int64_t b = std::min<int64_t>(top + height, int64_t(box.bottom()) + 1);
+    if (r <= l || b <= t) return;
+    const QRect target(int(l), int(t), int(r - l), int(b - t));
     dst.Flush();  // no active painter while we write pixels
     const uint32_t pat = dst.HasBrush() ? (ToPixel(dst.BrushColor()) & 0xFFFFFF) : 0;
     for (int y = target.top(); y <= target.bottom(); ++y) {
@@ -424,7 +495,7 @@ void BlitCore(TDC& dst, const QRect& dstRect, const QImage* src, uint32_t rop, M
             uint32_t s = 0;
             if (src) {
                 int sx, sy;
-                if (!map(x - dstRect.left(), y - dstRect.top(), sx, sy)) continue;
+                if (!map(int64_t(x) - left, int64_t(y) - top, sx, sy)) continue;
                 s = reinterpret_cast<const uint32_t*>(src->constScanLine(sy))[sx];
             }
             line[x] = 0xFF000000u | ApplyRop3(rop, line[x], s, pat);
@@ -451,21 +522,23 @@ bool StretchBlt(TDC& dst, int x, int y, int w, int h, const QImage* srcIn, int s
     if (w == 0 || h == 0) return true;
     if (needSrc && (sw == 0 || sh == 0)) return true;
     // Destination pixels x+w .. x-1 when w < 0 (the same for y and the source).
-    const int dl = w > 0 ? x : x + w, dt = h > 0 ? y : y + h;
-    const int aw = std::abs(w), ah = std::abs(h);
+    const int64_t dl = w > 0 ? int64_t(x) : int64_t(x) + w, dt = h > 0 ? int64_t(y) : int64_t(y) + h;
+    const int64_t aw = std::abs(int64_t(w)), ah = std::abs(int64_t(h));
     const bool flipX = needSrc && ((w < 0) != (sw < 0));
     const bool flipY = needSrc && ((h < 0) != (sh < 0));
-    const int sl = sw > 0 ? sx : sx + sw, st = sh > 0 ? sy : sy + sh;
-    const int asw = std::abs(sw), ash = std::abs(sh);
+    const int64_t sl = sw > 0 ? int64_t(sx) : int64_t(sx) + sw, st = sh > 0 ? int64_t(sy) : int64_t(sy) + sh;
+    const int64_t asw = std::abs(int64_t(sw)), ash = std::abs(int64_t(sh));
     const QRect srcRect = src ? src->rect() : QRect();
-    BlitCore(dst, QRect(dl, dt, aw, ah), src, rop, [&](int ix, int iy, int& ox, int& oy) {
-        int u = int((int64_t(ix) * asw) / aw);
-        int v = int((int64_t(iy) * ash) / ah);
+    BlitCore(dst, dl, dt, aw, ah, src, rop, [&](int64_t ix, int64_t iy, int& ox, int& oy) {
+        int64_t u = (ix * asw) / aw;
+        int64_t v = (iy * ash) / ah;
         if (flipX) u = asw - 1 - u;
         if (flipY) v = ash - 1 - v;
-        ox = sl + u;
-        oy = st + v;
-        return srcRect.contains(ox, oy);
+        const int64_t px = sl + u, py = st + v;
+        if (px < srcRect.left() || px > srcRect.right() || py < srcRect.top() || py > srcRect.bottom()) return false;
+        ox = int(px);
+        oy = int(py);
+        return true;
     });
     return true;
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QImage>
 #include <QPrinter>
+
+#include <functional>
+#include <vector>
 
 #include "gdi/Gdi.h"
 
@@ -276,3 +280,89 @@ TEST(BackBuffer, WidgetShowsAndKeepsItsBuffer) {
 }
 
 TEST(Printer, OneInstance) { EXPECT_EQ(ThePrinter(), ThePrinter()); }
+
+// Shapes far larger than the target (damaged records, giant objects) draw
+// only what the target shows.
+TEST(Dc, HugeShapesAreClippedToTheTarget) {
+    constexpr COLORREF kBack = RGB(255, 255, 255), kPen = RGB(255, 0, 0), kBrush = RGB(0, 255, 0);
+    constexpr int kFar = 2000000000;
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TDC&)> draw;
+        std::vector<Probe> probes;
+    };
+    auto line = [](int x0, int y0, int x1, int y1, int width = 1) {
+        return [=](TDC& dc) {
+            dc.SetPen(kPen, width);
+            dc.MoveTo(x0, y0);
+            dc.LineTo(x1, y1);
+        };
+    };
+    const Case cases[] = {
+        {"vertical line to a damaged y", line(5, 5, 5, 795418331), {{5, 5, kPen}, {5, 19, kPen}, {5, 4, kBack}}},
+        {"horizontal line across", line(-kFar, 10, kFar, 10), {{0, 10, kPen}, {19, 10, kPen}, {0, 9, kBack}}},
+        {"diagonal through the corner", line(-1000000000, -1000000000, 1000000000, 1000000000),
+         {{0, 0, kPen}, {7, 7, kPen}, {19, 19, kPen}, {7, 8, kBack}}},
+        {"line beside the target", line(30, -5, 300000000, -5), {{0, 0, kBack}, {19, 19, kBack}}},
+        {"wide pen", line(10, -795418331, 10, 795418331, 3), {{10, 0, kPen}, {10, 19, kPen}, {15, 10, kBack}}},
+        {"rectangle of a giant button",
+         [](TDC& dc) {
+             dc.SetPen(kPen);
+             dc.SetBrush(kBrush);
+             dc.Rectangle({2, 2, 300000000, 300000000});
+         },
+         {{2, 2, kPen}, {2, 19, kPen}, {19, 2, kPen}, {10, 10, kBrush}, {1, 1, kBack}}},
+        {"frame around the target", [](TDC& dc) { dc.FrameRect({-kFar, -kFar, kFar, kFar}, kPen); },
+         {{0, 0, kBack}, {10, 10, kBack}}},
+        {"frame from inside", [](TDC& dc) { dc.FrameRect({3, 3, kFar, kFar}, kPen); },
+         {{3, 3, kPen}, {3, 19, kPen}, {19, 3, kPen}, {10, 10, kBack}}},
+        {"fill of every coordinate", [](TDC& dc) { dc.FillRect({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, kBrush); },
+         {{0, 0, kBrush}, {19, 19, kBrush}}},
+        {"inverted giant rectangle", [](TDC& dc) { dc.InvertRect({-kFar, 5, kFar, 6}); },
+         {{0, 5, RGB(0, 0, 0)}, {19, 5, RGB(0, 0, 0)}, {0, 6, kBack}}},
+        {"focus rectangle", [](TDC& dc) { dc.DrawFocusRect({0, 0, 300000000, 300000000}); },
+         {{0, 0, RGB(0, 0, 0)}, {1, 0, kBack}, {2, 0, RGB(0, 0, 0)}, {5, 5, kBack}}},
+        {"ellipse around the target",
+         [](TDC& dc) {
+             dc.SetPen(kPen);
+             dc.SetNullBrush();
+             dc.Ellipse({-kFar, -kFar, kFar, kFar});
+         },
+         {{10, 10, kBack}}},
+        {"pattern blit past the end of int", [](TDC& dc) { PatBlt(dc, -kFar, -kFar, INT32_MAX, INT32_MAX, BLACKNESS); },
+         {{0, 0, RGB(0, 0, 0)}, {19, 19, RGB(0, 0, 0)}}},
+    };
+    for (const Case& c : cases) {
+        QImage img = Solid(20, 20, kBack);
+        {
+            TDC dc(img);
+            c.draw(dc);
+        }
+        TDC probe(img);
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(probe.GetPixel(p.x, p.y), p.colour) << c.name << " at " << p.x << "," << p.y;
+    }
+}
+
+// Lines that end inside the target keep every pixel of the full walk.
+TEST(Dc, ClippedLinesMatchTheFullWalkInside) {
+    const int ends[][4] = {{-7, 3, 25, 11}, {4, -9, 13, 30}, {-3, -20, 22, 23}, {19, 0, -40, 17}, {2, 2, 17, 9}};
+    for (const auto& e : ends) {
+        QImage clipped = Solid(20, 20, RGB(255, 255, 255));
+        QImage full = Solid(80, 80, RGB(255, 255, 255));
+        {
+            TDC a(clipped), b(full);
+            a.SetPen(RGB(0, 0, 0));
+            b.SetPen(RGB(0, 0, 0));
+            a.MoveTo(e[0], e[1]);
+            a.LineTo(e[2], e[3]);
+            b.MoveTo(e[0] + 40, e[1] + 40);
+            b.LineTo(e[2] + 40, e[3] + 40);
+        }
+        EXPECT_EQ(clipped, full.copy(40, 40, 20, 20)) << e[0] << "," << e[1] << " to " << e[2] << "," << e[3];
+    }
+}
