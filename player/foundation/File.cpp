@@ -37,10 +37,13 @@ bool TFile::OpenNative(const std::string& path, uint32_t mode, uint32_t perm) {
     bufStart_ = 0;
     bufLen_ = bufPos_ = 0;
     known_ = true;
+    length_ = -1;
+    nextFill_ = kFirstFill;
     return true;
 }
 
 void TFile::DropBuffer() const {
+    length_ = -1;
     if (known_ && bufPos_ < bufLen_) file_.Seek(bufStart_ + int64_t(bufPos_), SEEK_SET);
     bufLen_ = bufPos_ = 0;
     known_ = false;
@@ -64,11 +67,14 @@ bool TFile::Close() {
     }
     bufLen_ = bufPos_ = 0;
     known_ = false;
+    length_ = -1;
     shouldClose_ = false;
     return ok;
 }
 
-int64_t TFile::Read(void* buffer, size_t n) {
+int64_t TFile::ReadAt(int64_t offset, void* buffer, size_t n) const { return file_.ReadAt(offset, buffer, n); }
+
+int64_t TFile::ReadMore(void* buffer, size_t n) {
     if (!file_.IsOpen()) return -1;
     auto* p = static_cast<uint8_t*>(buffer);
     size_t done = std::min(n, bufLen_ - bufPos_);
@@ -86,6 +92,7 @@ int64_t TFile::Read(void* buffer, size_t n) {
         bufStart_ += int64_t(bufLen_);
     }
     bufLen_ = bufPos_ = 0;
+    length_ = -1;
     if (n - done >= kBufferSize) {
         const int64_t r = file_.Read(p + done, n - done);
         if (r < 0) {
@@ -96,7 +103,8 @@ int64_t TFile::Read(void* buffer, size_t n) {
         return int64_t(done) + r;
     }
     if (!buffer_) buffer_.reset(new uint8_t[kBufferSize]);
-    const int64_t r = file_.Read(buffer_.get(), kBufferSize);
+    const int64_t r = file_.Read(buffer_.get(), std::max(nextFill_, n - done));
+    nextFill_ = std::min(kBufferSize, nextFill_ * 2);
     if (r < 0) {
         known_ = false;
         return done ? int64_t(done) : -1;
@@ -129,19 +137,18 @@ int64_t TFile::Seek(int64_t offset, seek_dir from) {
     const int whence = from == cur ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
     const int64_t r = file_.Seek(offset, whence);
     if (r < 0) return -1;
+    length_ = -1;
+    nextFill_ = kFirstFill;
     bufStart_ = r;
     bufLen_ = bufPos_ = 0;
     known_ = true;
     return r;
 }
 
-int64_t TFile::Position() const {
-    if (!file_.IsOpen()) return -1;
-    if (known_) return bufStart_ + int64_t(bufPos_);
-    return file_.Tell();
-}
+int64_t TFile::AskPosition() const { return file_.IsOpen() ? file_.Tell() : -1; }
 
-int64_t TFile::Length() const {
+int64_t TFile::AskLength() const {
     if (!file_.IsOpen()) return -1;
-    return file_.Size();
+    length_ = file_.Size();
+    return length_;
 }

@@ -6,6 +6,7 @@
 // writes go straight to the file, each reporting its own result.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -47,15 +48,22 @@ public:
     bool ShouldClose() const { return shouldClose_; }
 
     // Bytes read: n, fewer at the end of the file, 0 at the end, negative on error.
-    int64_t Read(void* buffer, size_t n);
+    int64_t Read(void* buffer, size_t n) {
+        if (n != 0 && n <= bufLen_ - bufPos_) {
+            std::memcpy(buffer, buffer_.get() + bufPos_, n);
+            bufPos_ += n;
+            return int64_t(n);
+        }
+        return ReadMore(buffer, n);
+    }
     // Reads at an offset without moving the position (safe on a shared handle).
     int64_t ReadAt(int64_t offset, void* buffer, size_t n) const;
     // Bytes written, negative on error.
     int64_t Write(const void* buffer, size_t n);
     // New position, -1 on failure.
     int64_t Seek(int64_t offset, seek_dir from = beg);
-    int64_t Position() const;
-    int64_t Length() const;
+    int64_t Position() const { return known_ ? bufStart_ + int64_t(bufPos_) : AskPosition(); }
+    int64_t Length() const { return length_ >= 0 ? length_ : AskLength(); }
 
     // Sticky failure of the record helpers; cleared only on request.
     bool Good() const { return !failed_; }
@@ -63,10 +71,16 @@ public:
     void ClearFailed() { failed_ = false; }
 
 private:
+    int64_t ReadMore(void* buffer, size_t n);
+    int64_t AskPosition() const;
+    int64_t AskLength() const;
     // Puts the handle at the logical position and forgets the read-ahead.
     void DropBuffer() const;
 
+    // A refill after a jump reads little and grows while reading goes on.
     static constexpr size_t kBufferSize = 64 * 1024;
+    static constexpr size_t kFirstFill = 4 * 1024;
+    size_t nextFill_ = kFirstFill;
     mutable plat::FileHandle file_;
     bool shouldClose_ = false;
     bool failed_ = false;
@@ -77,4 +91,7 @@ private:
     mutable size_t bufPos_ = 0;
     mutable int64_t bufStart_ = 0;
     mutable bool known_ = false;
+    // The file's length as last asked, kept while the buffer is not refilled and
+    // nothing is written (-1: ask the file).
+    mutable int64_t length_ = -1;
 };
