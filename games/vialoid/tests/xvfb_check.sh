@@ -1,0 +1,125 @@
+#!/bin/bash
+# Runs the real Vialoidi under Xvfb: the title shows its logo and menu box,
+# Enter through the menus starts level 1, the arrow keys move the piece,
+# Escape pauses, and the pause menu's last row quits with exit code 0 after
+# writing config.dat. Exit 77 (skipped) when Xvfb or the helpers are missing.
+# A second argument names a folder that keeps the screenshots.
+set -u
+PROGRAM=${1:?usage: xvfb_check.sh PATH_TO_Vialoidi [SHOT_FOLDER]}
+SHOTS=${2:-}
+
+if [ "${VIALOID_XVFB_INNER:-}" != 1 ]; then
+    for tool in Xvfb xdotool import convert timeout; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool not installed"; exit 77; }
+    done
+    [ -x "$PROGRAM" ] || { echo "FAIL: program missing: $PROGRAM"; exit 1; }
+    WORK=$(mktemp -d)
+    XPID=
+    trap '[ -n "$XPID" ] && kill $XPID 2>/dev/null; rm -rf "$WORK"' EXIT
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+    XPID=$!
+    for _ in $(seq 1 100); do
+        [ -s "$WORK/display" ] && break
+        kill -0 $XPID 2>/dev/null || { echo "SKIP: Xvfb does not start"; exit 77; }
+        sleep 0.1
+    done
+    [ -s "$WORK/display" ] || { echo "FAIL: Xvfb gave no display"; exit 1; }
+    export DISPLAY=":$(head -1 "$WORK/display")"
+    export VIALOID_XVFB_INNER=1 VIALOID_WORK="$WORK" HOME="$WORK/home"
+    export XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
+    export XDG_RUNTIME_DIR="$WORK/run" QMV_AUDIO=null
+    unset QT_QPA_PLATFORM
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    timeout -k 5 100 "$0" "$PROGRAM" "$SHOTS"
+    rc=$?
+    [ $rc = 124 ] && echo "FAIL: timed out"
+    exit $rc
+fi
+
+fail() { echo "FAIL: $*"; exit 1; }
+shot() {  # shot NAME: the whole screen to $VIALOID_WORK/NAME.png
+    import -window root "$VIALOID_WORK/$1.png"
+    [ -n "$SHOTS" ] && cp "$VIALOID_WORK/$1.png" "$SHOTS/"
+}
+# lit PNG W H X Y: pixels that are not black inside a rectangle
+lit() {
+    convert "$VIALOID_WORK/$1.png" -crop "$2x$3+$4+$5" +repage -fill white +opaque black -fill black -opaque black \
+        -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+# mean_x PNG W H X Y: mean x of the lit pixels inside a rectangle (-1 when none)
+mean_x() {
+    convert "$VIALOID_WORK/$1.png" -crop "$2x$3+$4+$5" +repage -depth 8 txt:- |
+        awk -F'[,: ()]+' 'NR > 1 && ($3 + $4 + $5) > 60 { s += $1; n++ } END { print (n ? int(s / n) : -1) }'
+}
+key() { xdotool key --clearmodifiers "$@"; sleep 0.25; }
+
+"$PROGRAM" >"$VIALOID_WORK/log" 2>&1 &
+PID=$!
+trap 'kill $PID 2>/dev/null; wait $PID 2>/dev/null' EXIT
+
+WIN=
+for _ in $(seq 1 100); do
+    WIN=$(xdotool search --onlyvisible --name '^Vialoid$' 2>/dev/null | head -1)
+    [ -n "$WIN" ] && break
+    kill -0 $PID 2>/dev/null || fail "the program ended: $(cat "$VIALOID_WORK/log")"
+    sleep 0.1
+done
+[ -n "$WIN" ] || fail "no window"
+eval "$(xdotool getwindowgeometry --shell "$WIN")"
+[ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "the window is ${WIDTH}x$HEIGHT, not the whole screen"
+xdotool windowfocus "$WIN" 2>/dev/null
+# the 640 x 480 screen lies centred at (80, 60)
+OX=80 OY=60
+sleep 2
+shot title
+[ "$(lit title 80 60 0 0)" = 0 ] || fail "the border round the screen is not black"
+logo=$(lit title 440 100 $((OX + 60)) $((OY + 50)))
+[ "$logo" -gt 2000 ] || fail "no logo on the title ($logo lit pixels)"
+# the menu box's frame: its top edge and its left edge
+[ "$(lit title 300 4 $((OX + 180)) $((OY + 262)))" -gt 1000 ] || fail "no menu box frame"
+[ "$(lit title 4 150 $((OX + 147)) $((OY + 280)))" -gt 500 ] || fail "no menu box frame on the left"
+
+key Return          # start game -> number of players
+key Return          # one player -> start level
+key Return          # level 1
+sleep 2
+shot levelbox
+[ "$(lit levelbox 60 40 $((OX + 535)) $((OY + 25)))" -gt 300 ] || fail "no next-piece preview"
+key Return
+sleep 0.6
+shot falling
+before=$(mean_x falling 290 260 $((OX + 172)) $((OY + 10)))
+[ "$before" -ge 0 ] || fail "no falling piece in the well"
+xdotool keydown Left
+sleep 0.6
+xdotool keyup Left
+sleep 0.3
+shot moved
+after=$(mean_x moved 290 260 $((OX + 172)) $((OY + 10)))
+[ "$after" -ge 0 ] || fail "the piece left the well"
+[ $((before - after)) -ge 25 ] || fail "Left did not move the piece (mean x $before -> $after)"
+
+key F12             # frame-rate display on: a setting that only the quit saves
+key Escape
+sleep 0.5
+shot paused
+[ "$(lit paused 200 4 $((OX + 220)) $((OY + 182)))" -gt 500 ] || fail "no pause box"
+key Down
+key Down
+key Return
+for _ in $(seq 1 50); do
+    kill -0 $PID 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 $PID 2>/dev/null && fail "the program did not end"
+wait $PID
+rc=$?
+trap - EXIT
+[ $rc = 0 ] || fail "exit code $rc"
+CONFIG=$(find "$XDG_DATA_HOME" -name config.dat | head -1)
+[ -n "$CONFIG" ] || fail "no config.dat"
+[ "$(stat -c %s "$CONFIG")" = 184 ] || fail "config.dat is not 184 bytes"
+[ "$(od -An -tu1 -j177 -N1 "$CONFIG" | tr -d ' ')" = 1 ] || fail "the frame-rate setting was not saved"
+echo "PASS"
+exit 0
