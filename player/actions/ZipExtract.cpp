@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/TextHelpers.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "text/Cp1252.h"
@@ -163,13 +164,6 @@ bool IsBelow(const fsys::path& inner, const fsys::path& root) {
 }
 
 }  // namespace
-
-void ReplaceChar(const std::string& source, std::string& target, char from, char to) {
-    std::string out;
-    out.reserve(source.size());
-    for (char c : source) out += c == from ? to : c;
-    target = std::move(out);
-}
 
 bool CurrentZipEntryName(unzFile zip, std::string& name, unz_file_info64* infoOut) {
     unz_file_info64 info{};

@@ -44,7 +44,6 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
 bool MakePathFolders(const std::string& path);
 // Sets the modification time from a packed DOS date (high 16 bits) and time.
 void SetFileTimeFromDos(const std::string& path, uint32_t dosDateTime);
-void ReplaceChar(const std::string& source, std::string& target, char from, char to);
 
 // The current entry's name as 1252 bytes: UTF-8 when flag bit 11 or an
 // Info-ZIP Unicode-path field says so, else the stored bytes. false when the

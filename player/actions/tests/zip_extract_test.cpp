@@ -230,15 +230,12 @@ TEST_F(ZipExtractTest, LinksInTheTargetAreNotFollowed) {
     EXPECT_FALSE(fsys::exists(outside / "victim.txt"));
 }
 
-TEST(ZipHelpers, MakePathFoldersAndReplaceChar) {
+TEST(ZipHelpers, MakePathFolders) {
     const fsys::path root = testenv::MakeDir("folders");
     const std::string win = plat::ToWindowsPath(root);
     EXPECT_TRUE(MakePathFolders(win + "\\a\\b\\datei.txt"));
     EXPECT_TRUE(fsys::is_directory(root / "a" / "b"));
     EXPECT_FALSE(fsys::exists(root / "a" / "b" / "datei.txt"));
-    std::string out;
-    ReplaceChar("a/b/c", out, '/', '\\');
-    EXPECT_EQ(out, "a\\b\\c");
 }
 
 }  // namespace
