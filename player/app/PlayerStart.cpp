@@ -1,6 +1,7 @@
 #include "app/PlayerStart.h"
 
 #include "actions/BookActions.h"
+#include "actions/ProgramActions.h"
 #include "core/BookStruct.h"
 #include "core/Background.h"
 #include "foundation/Paths.h"
@@ -22,6 +23,7 @@ void InstallPlayerServices() {
     installed = true;
     plat::InstallFontSubstitutions();
     RegisterBookActions();
+    RegisterProgramActions();
     InstallPictureLoader();
 #ifdef HAVE_QMV_OBJECTS
     RegisterObjectKinds();
