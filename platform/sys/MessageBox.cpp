@@ -39,6 +39,8 @@ const char* LabelOf(int id) {
     }
 }
 
+std::string g_buttonTexts[IDNO + 1];
+
 // The answer when the box is closed without a button (Esc or its frame).
 int EscapeAnswer(uint32_t flags) {
     auto buttons = MessageBoxButtons(flags);
@@ -66,8 +68,25 @@ int MessageBoxDefault(uint32_t flags) {
     return index < buttons.size() ? buttons[index] : buttons.front();
 }
 
+void SetMessageBoxButtonText(int id, std::string_view text) {
+    if (id >= IDOK && id <= IDNO) g_buttonTexts[id] = std::string(text);
+}
+
+std::string MessageBoxButtonText(int id) {
+    if (id >= IDOK && id <= IDNO && !g_buttonTexts[id].empty()) return g_buttonTexts[id];
+    return LabelOf(id);
+}
+
+void ResetMessageBoxButtonTexts() {
+    for (std::string& t : g_buttonTexts) t.clear();
+}
+
 int MessageBox(QWidget* owner, std::string_view text, std::string_view caption, uint32_t flags) {
-    if (g_responder) return g_responder->Respond({std::string(text), std::string(caption), flags, owner});
+    if (g_responder) {
+        MessageBoxCall call{std::string(text), std::string(caption), flags, owner, {}};
+        for (int id : MessageBoxButtons(flags)) call.buttons.push_back(MessageBoxButtonText(id));
+        return g_responder->Respond(call);
+    }
 
     QMessageBox box(owner);
     box.setWindowTitle(FromCp1252(caption));
@@ -84,7 +103,7 @@ int MessageBox(QWidget* owner, std::string_view text, std::string_view caption, 
     const int escId = EscapeAnswer(flags);
     for (int id : MessageBoxButtons(flags)) {
         QPushButton* b = box.addButton(ButtonOf(id));
-        b->setText(QString::fromLatin1(LabelOf(id)));
+        b->setText(FromCp1252(MessageBoxButtonText(id)));
         if (id == defId) box.setDefaultButton(b);
         if (id == escId) box.setEscapeButton(b);
     }

@@ -61,11 +61,19 @@ std::vector<int> MessageBoxButtons(uint32_t flags);
 // The ID of the default button (MB_DEFBUTTONn, falling back to the first button).
 int MessageBoxDefault(uint32_t flags);
 
+// Button texts for a program whose language is not German (1252 bytes, '&'
+// before the hot key). An empty text brings back the built-in label.
+void SetMessageBoxButtonText(int id, std::string_view text);
+// The text a button of this ID shows now.
+std::string MessageBoxButtonText(int id);
+void ResetMessageBoxButtonTexts();
+
 struct MessageBoxCall {
     std::string text;     // 1252 bytes
     std::string caption;  // 1252 bytes
     uint32_t flags = 0;
     QWidget* owner = nullptr;
+    std::vector<std::string> buttons;  // the texts shown, in display order
 };
 
 // While it lives, MessageBox shows nothing: each call is recorded and answered.

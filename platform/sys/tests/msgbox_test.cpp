@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -83,4 +86,35 @@ TEST(MessageBoxReal, EnterTakesTheDefaultAndEscapeTheCancelAnswer) {
     EXPECT_EQ(MessageBox(nullptr, "a", "b", MB_YESNOCANCEL), IDCANCEL);
     PressInNextBox(Qt::Key_Escape, &title, &text);
     EXPECT_EQ(MessageBox(nullptr, "a", "b", MB_YESNO), IDNO);
+}
+
+TEST(MessageBoxTexts, ButtonsTakeTheProgramsLanguage) {
+    struct Case { int id; const char* set; const char* shown; };
+    const Case cases[] = {
+        {IDYES, "&Yes", "&Yes"},
+        {IDNO, "&No", "&No"},
+        {IDCANCEL, "", "Abbrechen"},  // empty: the built-in label
+    };
+    for (const auto& c : cases) SetMessageBoxButtonText(c.id, c.set);
+    {
+        MessageBoxResponder r;
+        MessageBox(nullptr, "?", "t", MB_YESNOCANCEL);
+        ASSERT_EQ(r.Calls().size(), 1u);
+        ASSERT_EQ(r.Calls()[0].buttons.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(r.Calls()[0].buttons[i], cases[i].shown) << i;
+    }
+    // The real box shows them too.
+    QStringList shown;
+    std::function<void()> look = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return QTimer::singleShot(0, look);
+        for (QAbstractButton* b : box->buttons()) shown << b->text();
+        box->reject();
+    };
+    QTimer::singleShot(0, look);
+    MessageBox(nullptr, "?", "t", MB_YESNO);
+    EXPECT_TRUE(shown.contains("&Yes")) << shown.join(",").toStdString();
+    EXPECT_TRUE(shown.contains("&No")) << shown.join(",").toStdString();
+    ResetMessageBoxButtonTexts();
+    EXPECT_EQ(MessageBoxButtonText(IDYES), "&Ja");
 }
