@@ -109,6 +109,8 @@ void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
     }
     PageStartTime = plat::GetTickCount();
     SetInitialVisibility();
+    // A focused child of the old page has gone with it: the keyboard returns to the page.
+    if (OwnerWindow) OwnerWindow->TakeFocusBack();
     if (OwnerWindow) OwnerWindow->InvalidatePage(false);
 
     // Window options: the page's own, or the book's again after a page that had its own.
@@ -239,18 +241,18 @@ void TBookStruct::ScheduleNextPage() {
 }
 
 void TBookStruct::UpdateMediaBars() {
-    // Media control bars join with their library.
+    if (PlayerServices().UpdateMediaBars) PlayerServices().UpdateMediaBars(*this);
 }
 
-bool TBookStruct::GoToDBRecord(int32_t, int32_t, int32_t, bool) {
-    // No record without a key index: the page's data fields stay empty.
-    return false;
+bool TBookStruct::GoToDBRecord(int32_t category, int32_t subcategory, int32_t entry, bool levelOnly) {
+    if (!PageManager || !DatabaseServices().GoToRecord) return false;
+    return DatabaseServices().GoToRecord(*this, category, subcategory, entry, levelOnly);
 }
 
 void TBookStruct::NavigateDBRecord(const TSysTimeManagerMsg& msg) {
     if (msg.Kind < 14 || msg.Kind > 19) return;
     if (!PageManager || !(PageManager->DBInfo.DbFlags & 0x1) || !PageManager->KeyIndex) return;
-    // Record navigation joins with the database.
+    if (DatabaseServices().Navigate) DatabaseServices().Navigate(*this, msg);
 }
 
 void TBookStruct::RefreshAfterRestore() {

@@ -48,6 +48,9 @@ struct TPlayerServices {
     // Page menu commands 100..160, and the frame's menu bar of a page just loaded.
     std::function<void(int id)> MenuCommand;
     std::function<void(TObjectManager& page)> BuildMenuBar;
+
+    // Media control bars take their linked objects' lengths as range.
+    std::function<void(TBookStruct& book)> UpdateMediaBars;
 };
 TPlayerServices& PlayerServices();
 

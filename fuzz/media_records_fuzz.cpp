@@ -1,0 +1,70 @@
+// Arbitrary bytes as a media record (first byte even) or a media bar record
+// (odd), read as the current version reads them, written and read back.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "media/mci/MCIBar.h"
+#include "media/mci/MCIData.h"
+#include "media/mci/MediaAssets.h"
+
+namespace {
+std::unique_ptr<TFile> MemoryFile(const uint8_t* data, size_t size) {
+    const int fd = memfd_create("record", 0);
+    if (fd < 0) return nullptr;
+    if (size > 0 && write(fd, data, size) != ssize_t(size)) {
+        close(fd);
+        return nullptr;
+    }
+    lseek(fd, 0, SEEK_SET);
+    return std::make_unique<TFile>(fd, true);
+}
+
+std::unique_ptr<TData> MakeRecord(uint8_t kind) {
+    if (kind & 1) return std::make_unique<TMCIBarData>();
+    return std::make_unique<TMCIData>();
+}
+
+void Check(TData& r) {
+    if (auto* m = dynamic_cast<TMCIData*>(&r)) {
+        if (m->TrackCount < 0 || m->TrackCount > TMCIData::kMaxTracks) std::abort();
+        if (m->DeviceType == kMciCdAudio && !m->FileName.empty()) std::abort();
+    }
+    if (auto* b = dynamic_cast<TMCIBarData*>(&r)) {
+        if (b->CountButtons() < 0 || b->CountButtons() > kBarButtons) std::abort();
+    }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static int argc = 1;
+    static char name[] = "media_records_fuzz";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        auto* a = new QGuiApplication(argc, argv);
+        RegisterMediaAssets();
+        return a;
+    }();
+    (void)app;
+    if (size < 1) return 0;
+    auto file = MemoryFile(data + 1, size - 1);
+    if (!file) return 0;
+    std::unique_ptr<TData> record = MakeRecord(data[0]);
+    record->Read(*file);
+    Check(*record);
+    auto out = MemoryFile(nullptr, 0);
+    if (!out) return 0;
+    record->Write(*out);
+    out->Seek(0);
+    auto again = MakeRecord(data[0]);
+    again->Read(*out);
+    Check(*again);
+    return 0;
+}

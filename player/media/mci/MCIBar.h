@@ -1,0 +1,87 @@
+#pragma once
+// The media control bar (kind 7): up to six buttons from a strip bitmap and,
+// above them, a position scroll bar, linked to a media object of the page.
+#include <QImage>
+#include <cstdint>
+#include <memory>
+
+#include "core/Data.h"
+#include "core/ObjectElement.h"
+#include "foundation/controls/BitmapScrollBar.h"
+
+enum : uint32_t { IDS_MCI_BAR = 1028 };
+// Button strips: six cels of up / pressed / edit thirds.
+enum : int { IDB_BAR_STRIP_SMALL = 41, IDB_BAR_STRIP_LARGE = 42 };
+inline constexpr int kBarButtons = 6;
+inline constexpr int kBarPollMs = 250;
+// Bit of each button index in the buttons mask, and the action code it sends.
+inline constexpr int16_t kBarButtonBits[kBarButtons] = {0x01, 0x02, 0x04, 0x10, 0x08, 0x20};
+inline constexpr int16_t kBarActionCodes[kBarButtons] = {0, 2, 1, 5, 4, 6};
+
+class TMCIBarData : public TData {
+public:
+    TMCIBarData();
+    ~TMCIBarData() override;
+    TData& SetDefaults() override;
+    void FreeResources() override {}
+    TData& Assign(const TData* other) override;
+    void Read(TFile& file) override;
+    void Write(TFile& file) override;
+
+    // The strip of the style: small, large or none (null).
+    const QImage* GetButtonStrip() const;
+    int CountButtons() const;
+    void UpdateLayout();
+
+    TBitmapScrollBar ScrollSettings;
+    int16_t Style = 0x100;
+    int16_t Buttons = 5;
+    int32_t LinkedObject = -1;
+    uint8_t PositionBarShown = 1;
+    uint8_t Reserved[16] = {};
+    int32_t ButtonAreaWidth = 0;
+    int32_t ButtonAreaHeight = 0;
+    int32_t ButtonStates[kBarButtons] = {};
+};
+
+class TMCIBar : public TObjectElement, public TScrollAble {
+public:
+    TMCIBar(TObjectWindow* page, const TObjectInfo& info, TData* data);
+    ~TMCIBar() override;
+
+    uintptr_t GetHandle() const override { return 0; }
+    void SetData(TData* d) override;
+    void CopyData(const TData* d) override;
+    void Paint(const TObjectDrawInfo& info) override;
+    void LButtonDown(uint32_t keys, TPoint p) override;
+    void LButtonUp(uint32_t keys, TPoint p) override;
+    void LButtonDblClk(uint32_t keys, TPoint p) override { LButtonDown(keys, p); }
+    void MouseMove(uint32_t keys, TPoint p) override;
+    void Timer(int id) override;
+    bool IsTransparent() override { return ScrollBar.Transparent != 0; }
+
+    void Scroll(int code, int previousPosition, TBitmapScrollBar& bar) override;
+    void PlaceScrollBar(plat::TPoint& origin) override;
+
+    TMCIBarData* GetBarData() const { return dynamic_cast<TMCIBarData*>(Data.get()); }
+    // The range from the linked object's length (TBookStruct::UpdateMediaBars).
+    void SetRange(int32_t length);
+    // Top-left of the button area in page coordinates.
+    TPoint ButtonAreaOrigin() const;
+
+    int32_t PressedButton = -1;
+    TBitmapScrollBar ScrollBar;
+
+private:
+    void Layout();
+    void PaintBar(plat::TDC& dc, TPoint drawOrigin);
+    TObjectElement* Linked() const;
+
+    std::unique_ptr<TScrollOwner> owner_;
+    std::unique_ptr<QImage> barBackground_, barBuffer_;
+};
+
+TData* CreateMCIBarData();
+TObjectElement* CreateMCIBar(TObjectWindow* page, TObjectInfo& info, TData* data);
+// Sets every bar of the current page to its linked object's length.
+void UpdateMediaBarsOfPage();

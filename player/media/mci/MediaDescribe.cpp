@@ -1,0 +1,60 @@
+#include "MediaDescribe.h"
+
+#include <QJsonArray>
+
+#include "MCIBar.h"
+#include "MCIData.h"
+#include "bookdesc/BookDescription.h"
+#include "core/ObjectFactory.h"
+
+bool DescribeMCIData(const QJsonObject& d, TData& record, std::string& error) {
+    auto* r = dynamic_cast<TMCIData*>(&record);
+    if (!r) {
+        error = "media record expected";
+        return false;
+    }
+    if (d.contains("FileName")) r->FileName = DescText(d["FileName"]);
+    if (!DescIntField(d, "DeviceType", r->DeviceType, error) || !DescIntField(d, "MediaFlags", r->MediaFlags, error))
+        return false;
+    if (d.contains("Tracks")) {
+        const QJsonArray tracks = d["Tracks"].toArray();
+        if (tracks.size() > TMCIData::kMaxTracks) {
+            error = "Tracks: at most 99";
+            return false;
+        }
+        r->TrackCount = int32_t(tracks.size());
+        for (int i = 0; i < tracks.size(); ++i) r->Tracks[i] = tracks[i].toInt();
+    }
+    return true;
+}
+
+bool DescribeMCIBarData(const QJsonObject& d, TData& record, std::string& error) {
+    auto* r = dynamic_cast<TMCIBarData*>(&record);
+    if (!r) {
+        error = "media bar record expected";
+        return false;
+    }
+    TBitmapScrollBar& s = r->ScrollSettings;
+    const bool ok = DescIntField(d, "Style", r->Style, error) && DescIntField(d, "Buttons", r->Buttons, error) &&
+                    DescIntField(d, "LinkedObject", r->LinkedObject, error) &&
+                    DescIntField(d, "PositionBarShown", r->PositionBarShown, error) &&
+                    DescIntField(d, "BarColor", s.BarColor, error) && DescIntField(d, "BeforeColor", s.BeforeColor, error) &&
+                    DescIntField(d, "AfterColor", s.AfterColor, error) &&
+                    DescIntField(d, "GrooveThickness", s.GrooveThickness, error) &&
+                    DescIntField(d, "ThumbStyle", s.ThumbStyle, error) && DescIntField(d, "ArrowStyle", s.ArrowStyle, error) &&
+                    DescIntField(d, "Transparent", s.Transparent, error) &&
+                    DescIntField(d, "FillGroove", s.FillGroove, error);
+    if (ok) r->UpdateLayout();
+    return ok;
+}
+
+void RegisterMediaDescribers() {
+    for (int kind : {2, 4, 5}) {
+        RegisterDataFactory(kind, CreateMCIData);
+        RegisterDataDescriber(kind, DescribeMCIData, {"FileName", "DeviceType", "MediaFlags", "Tracks"});
+    }
+    RegisterDataFactory(7, CreateMCIBarData);
+    RegisterDataDescriber(7, DescribeMCIBarData,
+                          {"Style", "Buttons", "LinkedObject", "PositionBarShown", "BarColor", "BeforeColor",
+                           "AfterColor", "GrooveThickness", "ThumbStyle", "ArrowStyle", "Transparent", "FillGroove"});
+}
