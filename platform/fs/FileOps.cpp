@@ -99,6 +99,22 @@ int64_t FileHandle::Read(void* buf, size_t n) {
     return int64_t(got);
 }
 
+int64_t FileHandle::ReadAt(int64_t offset, void* buf, size_t n) {
+    if (fd_ < 0 || offset < 0) return -1;
+    auto* p = static_cast<char*>(buf);
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd_, p + got, n - got, off_t(offset + int64_t(got)));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (r == 0) break;
+        got += size_t(r);
+    }
+    return int64_t(got);
+}
+
 bool FileHandle::Write(const void* buf, size_t n) {
     return fd_ >= 0 && WriteAll(fd_, static_cast<const char*>(buf), n);
 }

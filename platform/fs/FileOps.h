@@ -39,6 +39,8 @@ public:
 
     // Reads up to n bytes (retrying short reads); bytes read or -1.
     int64_t Read(void* buf, size_t n);
+    // Reads up to n bytes at an offset without moving the position; bytes read or -1.
+    int64_t ReadAt(int64_t offset, void* buf, size_t n);
     // Writes all n bytes; false on failure.
     bool Write(const void* buf, size_t n);
     bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }

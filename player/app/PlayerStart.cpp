@@ -16,6 +16,9 @@
 #ifdef HAVE_QMV_PICTURE_OBJECTS
 #include "images/objects/PictureKinds.h"
 #endif
+#ifdef HAVE_QMV_DATABASE
+#include "database/RecordMoves.h"
+#endif
 
 void InstallPlayerServices() {
     static bool installed = false;
@@ -33,6 +36,9 @@ void InstallPlayerServices() {
 #endif
 #ifdef HAVE_QMV_CORE_DISPLAY
     RegisterDisplayServices();
+#endif
+#ifdef HAVE_QMV_DATABASE
+    RegisterDatabase();
 #endif
     SetWorkAreaQuery([](TRect& area) {
         area = plat::GetScreenMetrics().workArea;

@@ -140,7 +140,7 @@ bool ReadFont(const QJsonObject& o, TFontData& font, std::string& error) {
 
 bool ReadInfo(const QJsonObject& o, TObjectInfo& info, std::string& error, bool withData) {
     if (!KnownKeys(o, {"Kind", "Name", "Keyword", "Id", "Reference", "Tail", "Rect", "Group", "StyleFlags", "Border",
-                       "Color", "Effect", "Transition", "Option", "ToolTip", "Timing", "data"},
+                       "Color", "Effect", "Transition", "Option", "ToolTip", "Timing", "DataFieldName", "data"},
                    "object", error))
         return false;
     if (!withData && o.contains("data")) {
@@ -165,6 +165,7 @@ bool ReadInfo(const QJsonObject& o, TObjectInfo& info, std::string& error, bool 
     }
     FixedField(o, "Name", info.Header.Name);
     FixedField(o, "Keyword", info.Header.Keyword);
+    FixedField(o, "DataFieldName", info.Style.DataFieldName);
     if (!Field(o, "Id", info.Header.Id, error) || !Field(o, "Reference", info.Header.Reference, error) ||
         !Field(o, "Tail", info.Header.Tail, error) || !RectField(o, "Rect", info.Geometry.Rect, error) ||
         !Field(o, "Group", info.Geometry.Group, error) || !Field(o, "StyleFlags", info.Style.Flags, error) ||
@@ -467,11 +468,25 @@ static bool AppendIncludedPages(const QJsonObject& desc, const Context& ctx, QJs
     return true;
 }
 
+std::vector<std::pair<std::string, TBookFilesWriter>>& BookFilesWriters() {
+    static std::vector<std::pair<std::string, TBookFilesWriter>> writers;
+    return writers;
+}
+
+void RegisterBookFilesWriter(const std::string& key, TBookFilesWriter writer) {
+    for (auto& w : BookFilesWriters())
+        if (w.first == key) {
+            w.second = writer;
+            return;
+        }
+    BookFilesWriters().push_back({key, writer});
+}
+
 bool ReadBookDescription(const QJsonObject& desc, TDescribedBook& out, std::string& error) {
-    if (!KnownKeys(desc, {"version", "options", "header", "start", "tableShift", "globalTables", "pages", "include",
-                          "global", "pageData", "fonts", "baseDir"},
-                   "book", error))
-        return false;
+    std::vector<std::string> bookKeys = {"version", "options",  "header", "start", "tableShift", "globalTables", "pages",
+                                         "include", "global", "pageData", "fonts", "baseDir"};
+    for (const auto& w : BookFilesWriters()) bookKeys.push_back(w.first);
+    if (!DescKeys(desc, bookKeys, "book", error)) return false;
     Context ctx;
     ctx.baseDir = desc["baseDir"].toString(".").toStdString();
     TWriterBook& book = out.Book;
@@ -539,9 +554,25 @@ bool MakeBookFromJson(const std::string& json, const std::string& outPath, std::
     }
     QJsonObject desc = doc.object();
     if (!desc.contains("baseDir")) desc["baseDir"] = QString::fromStdString(baseDir);
+    // Included files may carry entries of the registered book keys too.
+    const Context ctx{desc["baseDir"].toString(".").toStdString()};
+    for (const auto& [key, writer] : BookFilesWriters()) {
+        QJsonArray merged = desc[QString::fromStdString(key)].toArray();
+        for (const QJsonValue& v : desc["include"].toArray()) {
+            QFile in(QString::fromStdString(ctx.Resolve(v.toString().toStdString())));
+            if (!in.open(QIODevice::ReadOnly)) continue;
+            for (const QJsonValue& e : QJsonDocument::fromJson(in.readAll()).object()[QString::fromStdString(key)].toArray())
+                merged.append(e);
+        }
+        if (!merged.isEmpty()) desc[QString::fromStdString(key)] = merged;
+    }
     TDescribedBook described;
     if (!ReadBookDescription(desc, described, error)) return false;
-    return WriteBookFiles(described.Book, outPath, described.Major, described.Minor, &error);
+    if (!WriteBookFiles(described.Book, outPath, described.Major, described.Minor, &error)) return false;
+    for (const auto& [key, writer] : BookFilesWriters())
+        if (desc.contains(QString::fromStdString(key)) && !writer(desc[QString::fromStdString(key)], outPath, desc["baseDir"].toString(".").toStdString(), error))
+            return false;
+    return true;
 }
 
 bool MakeBook(const std::string& descPath, const std::string& outPath, std::string& error) {

@@ -23,6 +23,12 @@ bool MakeBook(const std::string& descPath, const std::string& outPath, std::stri
 bool MakeBookFromJson(const std::string& json, const std::string& outPath, std::string& error,
                       const std::string& baseDir = ".");
 
+// Files beside OUT that a key of the book object asks for (the key's value,
+// OUT's path, the description's folder). Libraries register their keys.
+using TBookFilesWriter = bool (*)(const QJsonValue& value, const std::string& outPath, const std::string& baseDir,
+                                  std::string& error);
+void RegisterBookFilesWriter(const std::string& key, TBookFilesWriter writer);
+
 // Fills a kind's data record from the "data" object of a description. Kinds
 // register one each; unregistered kinds take the base fields and "TailHex".
 // A describer registered with its keys makes any other key of the record an

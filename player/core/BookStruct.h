@@ -88,10 +88,11 @@ public:
     bool GoToDBRecord(int32_t category, int32_t subcategory, int32_t entry, bool levelOnly);
     void NavigateDBRecord(const TSysTimeManagerMsg& msg);
     void RefreshAfterRestore();
+    // Queues the enabled ones of four actions as one chain (each waits for the one before).
+    void QueueActions(const std::array<TActionStruct, 4>& list);
 
 private:
     void StartEngine();
-    void QueueActions(const std::array<TActionStruct, 4>& list);
     bool Accept(std::unique_ptr<TFile> file, TFile* fonts);
 
 public:

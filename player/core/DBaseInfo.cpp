@@ -25,7 +25,13 @@ void TdBaseInfo::SetDefaults() {
 
 void SetDatabaseLoader(TDatabaseLoader loader) { Loader() = std::move(loader); }
 
+TDatabaseServices& DatabaseServices() {
+    static TDatabaseServices services;
+    return services;
+}
+
 void TdBaseInfo::Read(TFile& file, TObjectManager* manager) {
+    RecordFile.reset();
     ReadString(Name, file);
     ReadByte(DbFlags, file);
     for (auto& column : Columns) ReadFixedText(column, file);

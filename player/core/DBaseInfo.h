@@ -3,11 +3,15 @@
 // of its 33 columns. Loading the database itself belongs to the search library.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/FileIO.h"
 
 class TObjectManager;
+class TBookStruct;
+class TKeyEntryArrayManager;
+struct TSysTimeManagerMsg;
 
 class TdBaseInfo {
 public:
@@ -22,7 +26,20 @@ public:
     std::string Name;
     uint8_t DbFlags = 0;
     char Columns[33][11] = {};
+    // The open record file when rows are read on demand (closed by the next Read).
+    std::shared_ptr<TFile> RecordFile;
 };
 
 using TDatabaseLoader = std::function<void(TdBaseInfo& info, TObjectManager* manager)>;
 void SetDatabaseLoader(TDatabaseLoader loader);
+
+// What the database library installs beside the loader: the key index every
+// page manager starts with, and the book's record moves (none installed: no
+// key index, and every move answers false).
+struct TDatabaseServices {
+    std::function<std::shared_ptr<TKeyEntryArrayManager>()> NewKeyIndex;
+    std::function<bool(TBookStruct& book, int32_t category, int32_t subcategory, int32_t entry, bool levelOnly)>
+        GoToRecord;
+    std::function<void(TBookStruct& book, const TSysTimeManagerMsg& msg)> Navigate;
+};
+TDatabaseServices& DatabaseServices();

@@ -80,14 +80,15 @@ TToolTipInfo& TToolTipInfo::operator=(const TToolTipInfo& o) {
 }
 
 void TObjectStyle::Read(TFile& file) {
-    // Flags, Border, Extent, Anchor, Color, Effect, Transition, Option, Extra, Extra2.
+    // Flags, Border, Extent, Anchor, Color, Effect, Transition, Option, DataFieldName, Extra2.
     unsigned char b[4 + 2 + 8 + 8 + 4 + 3 + 11 + 4];
     if (ReadBytes(b, sizeof(b), file)) {
         TFieldCursor c{b};
         c.Get(Flags), c.Get(Border);
         c.Get(Extent.cx), c.Get(Extent.cy), c.Get(Anchor.x), c.Get(Anchor.y);
         c.Get(Color), c.Get(Effect), c.Get(Transition), c.Get(Option);
-        c.Get(Extra, sizeof(Extra));
+        c.Get(DataFieldName, sizeof(DataFieldName));
+        DataFieldName[sizeof(DataFieldName) - 1] = '\0';
         c.Get(Extra2, sizeof(Extra2));
     }
     if (!VersionAbove(3, 1)) return;
@@ -116,7 +117,7 @@ void TObjectStyle::Write(TFile& file, float version) const {
     WriteByte(Effect, file);
     WriteByte(Transition, file);
     WriteByte(Option, file);
-    WriteBytes(Extra, sizeof(Extra), file);
+    WriteBytes(DataFieldName, sizeof(DataFieldName), file);
     WriteBytes(Extra2, sizeof(Extra2), file);
     if (version <= BookVersion(3, 1)) return;
     WriteShort(ToolTip.Kind, file);

@@ -72,7 +72,8 @@ struct TObjectStyle {
     COLORREF Color = 0;
     uint8_t Effect = 0;
     uint8_t Transition = 0;
-    char Extra[11] = {};
+    // Name of the database column the object shows (at most 10 characters).
+    char DataFieldName[11] = {};
     uint8_t Option = 0;
     char Extra2[4] = {};
     TToolTipInfo ToolTip;

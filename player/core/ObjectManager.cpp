@@ -26,7 +26,9 @@ bool& PreviousPageHadOptions() {
     return flag;
 }
 
-TObjectManager::TObjectManager(TObjectWindow* pageWindow) : PageWindow(pageWindow) {}
+TObjectManager::TObjectManager(TObjectWindow* pageWindow) : PageWindow(pageWindow) {
+    if (DatabaseServices().NewKeyIndex) KeyIndex = DatabaseServices().NewKeyIndex();
+}
 
 TObjectManager::~TObjectManager() { FreeContents(); }
 

@@ -125,7 +125,8 @@ public:
     std::array<TActionStruct, 4> LeaveActions;
     uint8_t Spare2 = 1;
     TObjectWindow* PageWindow = nullptr;
-    TKeyEntryArrayManager* KeyIndex = nullptr;
+    // The page database's key index (null without the database library).
+    std::shared_ptr<TKeyEntryArrayManager> KeyIndex;
     TdBaseInfo DBInfo;
     int16_t MenuBarOn = 0;
     int32_t RestTicks = 0;

@@ -15,6 +15,7 @@
 #include "core/DrawInfo.h"
 #include "core/FileIO.h"
 #include "core/ObjectElement.h"
+#include "core/RecordView.h"
 #include "core/display/TransDib.h"
 #include "dib/Dib.h"
 
@@ -81,7 +82,7 @@ private:
     void WritePictureBlock(int k, TFile& file);
 };
 
-class TButtonItem : public TObjectElement {
+class TButtonItem : public TObjectElement, public TRecordView {
 public:
     // data may be null: the button makes its own default record.
     TButtonItem(TObjectWindow* page, const TObjectInfo& info, TData* data);
@@ -112,7 +113,7 @@ public:
     void FitToContent(bool reload);
     // The record update after a database move: down while the database stands
     // at the button's target (index: the current index at each level).
-    void UpdateDbState(const int32_t index[3]);
+    void UpdateDbState(const int32_t index[3]) override;
 
     std::unique_ptr<QImage> Icon;
     TTransDib TransPicture1, TransPicture2, TransPicture3;

@@ -40,7 +40,9 @@ void TDocumentHost::PostToBook(TSysTimeManagerMsg& msg) {
     book->TimeManager->Post(msg);
 }
 
-void TDocumentHost::GoToDBRecord(int, int, int, bool) {}
+void TDocumentHost::GoToDBRecord(int category, int subcategory, int entry, bool flag) {
+    if (TBookStruct* book = CurrentBook()) book->GoToDBRecord(category, subcategory, entry, flag);
+}
 
 bool TDocumentHost::VersionBelow(uint8_t major, uint8_t minor) {
     TBookStruct* book = CurrentBook();

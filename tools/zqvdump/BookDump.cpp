@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include <set>
+#include <vector>
 
 #include "core/BookStruct.h"
 #include "text/QtText.h"
@@ -26,6 +27,15 @@ QJsonObject ActionJson(const TActionStruct& a) {
     return {{"Code", a.Code}, {"Flags", a.Flags}, {"StartDelay", a.StartDelay}};
 }
 }  // namespace
+
+namespace {
+std::vector<TPageDumper>& PageDumpers() {
+    static std::vector<TPageDumper> dumpers;
+    return dumpers;
+}
+}  // namespace
+
+void RegisterPageDumper(TPageDumper dumper) { PageDumpers().push_back(dumper); }
 
 QJsonObject DumpBook(const std::string& nativePath, bool& ok) {
     TBookStruct book;
@@ -80,6 +90,7 @@ QJsonObject DumpBook(const std::string& nativePath, bool& ok) {
                          {"objects", objects},
                          {"actions", actions}};
         if (!loaded) page["error"] = "the page record could not be read in full";
+        for (TPageDumper dumper : PageDumpers()) dumper(manager, page);
         pages.append(page);
     }
     dump["pages"] = pages;

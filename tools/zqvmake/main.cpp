@@ -13,6 +13,9 @@
 #ifdef HAVE_QMV_PICTURE_OBJECTS_DESC
 #include "images/objects/PictureDescribe.h"
 #endif
+#ifdef HAVE_QMV_DATABASE_DESC
+#include "database/DatabaseDescribe.h"
+#endif
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -27,6 +30,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef HAVE_QMV_PICTURE_OBJECTS_DESC
     RegisterPictureDescribers();
+#endif
+#ifdef HAVE_QMV_DATABASE_DESC
+    RegisterDatabaseDescriber();
 #endif
     std::string error;
     if (!MakeBook(argv[1], argv[2], error)) {

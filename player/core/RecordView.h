@@ -1,0 +1,16 @@
+#pragma once
+// The record update after a move of the page's database position: page objects
+// that follow the position implement this (buttons, lists, combo boxes, trees).
+// position: current category, subcategory and entry.
+#include <cstdint>
+
+class TRecordView {
+public:
+    virtual ~TRecordView() = default;
+    // Lists and combo boxes: refill where their level changed, select the current item.
+    virtual void UpdateRecordList(const int32_t position[3]) { (void)position; }
+    // Buttons bound to a level and index: drawn pressed while the position stands there.
+    virtual void UpdateDbState(const int32_t position[3]) { (void)position; }
+    // Navigation trees: select the node of the position.
+    virtual void SelectDbPosition(const int32_t position[3]) { (void)position; }
+};

@@ -1,0 +1,15 @@
+#pragma once
+// Book databases in the book writer's JSON ("databases", docs/zqvmake.md) and
+// in the dump tool's page output ("database", docs/zqvdump.md).
+#include <QJsonObject>
+#include <QJsonValue>
+#include <string>
+
+class TObjectManager;
+
+// zqvmake: the "databases" key of a description writes .dbd/.dbx/.dbi beside OUT.
+void RegisterDatabaseDescriber();
+bool WriteDescribedDatabases(const QJsonValue& list, const std::string& outPath, const std::string& baseDir,
+                             std::string& error);
+// zqvdump: settings, key index (ids and rows) and bindings of a page whose database is on.
+QJsonObject DumpPageDatabase(TObjectManager& page);
