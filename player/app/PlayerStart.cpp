@@ -16,6 +16,9 @@
 #ifdef HAVE_QMV_PICTURE_OBJECTS
 #include "images/objects/PictureKinds.h"
 #endif
+#ifdef HAVE_QMV_MEDIA
+#include "media/mci/MediaKinds.h"
+#endif
 #ifdef HAVE_QMV_DATABASE
 #include "database/RecordMoves.h"
 #endif
@@ -33,6 +36,9 @@ void InstallPlayerServices() {
 #endif
 #ifdef HAVE_QMV_PICTURE_OBJECTS
     RegisterPictureKinds();
+#endif
+#ifdef HAVE_QMV_MEDIA
+    RegisterMediaKinds();
 #endif
 #ifdef HAVE_QMV_CORE_DISPLAY
     RegisterDisplayServices();

@@ -13,6 +13,9 @@
 #ifdef HAVE_QMV_PICTURE_OBJECTS_DESC
 #include "images/objects/PictureDescribe.h"
 #endif
+#ifdef HAVE_QMV_MEDIA_DESC
+#include "media/mci/MediaDescribe.h"
+#endif
 #ifdef HAVE_QMV_DATABASE_DESC
 #include "database/DatabaseDescribe.h"
 #endif
@@ -30,6 +33,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef HAVE_QMV_PICTURE_OBJECTS_DESC
     RegisterPictureDescribers();
+#endif
+#ifdef HAVE_QMV_MEDIA_DESC
+    RegisterMediaDescribers();
 #endif
 #ifdef HAVE_QMV_DATABASE_DESC
     RegisterDatabaseDescriber();
