@@ -57,6 +57,8 @@ public:
     // Per-channel bit-rate index as the Layer II tables use it.
     int ChannelBitrateIndex() const;
     uint32_t Raw() const { return raw_; }
+    // The checksum register of the frames that carry one.
+    Crc16* Crc() const { return crc_.get(); }
 
 private:
     Report report_;
