@@ -103,22 +103,6 @@ plat::TRect FrameGeometry(const TBookStructOptions& o, const plat::ScreenMetrics
     return {x, y, x + std::min(s.width, w), y + std::min(s.height, h)};
 }
 
-TFrameStyle FrameStyle(const TBookStructOptions& o) {
-    TFrameStyle style;
-    style.Flags = Qt::Window;
-    if (!(o.Flags & 0x40000) && (o.Flags & 0x8)) {
-        style.Flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        if (o.Flags & 0x8000) style.Flags |= Qt::WindowMinimizeButtonHint;
-        if (o.Flags & 0x10000) style.Flags |= Qt::WindowMaximizeButtonHint;
-        if (o.Flags & 0x20000) style.Flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    } else {
-        style.Flags |= Qt::FramelessWindowHint;
-    }
-    if ((o.Flags & 0x4000) && !(o.Flags & 0x40)) style.Flags |= Qt::WindowStaysOnTopHint;
-    style.Resizable = (o.Flags & 0x4) != 0;
-    return style;
-}
-
 TMediaProbe ProbeMedia() {
     TMediaProbe p;
     p.Wave = plat::HasWaveDevice();

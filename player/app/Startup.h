@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/BookOptions.h"
+#include "core/ObjectWindow.h"
 #include "sys/Screen.h"
 
 // One of two names "A,B": A at 256 colours or fewer, else B; a single name
@@ -32,15 +33,6 @@ TPreRead PreReadRuntimeFile(const std::string& path, bool nativePath);
 
 // The frame's rectangle for the pre-read options.
 plat::TRect FrameGeometry(const TBookStructOptions& options, const plat::ScreenMetrics& screen);
-
-// The main frame's window style from the book flags: a popup, with a caption
-// (0x8, not 0x40000) and its minimise (0x8000), maximise (0x10000) and system
-// menu (0x20000) boxes; topmost with 0x4000 unless 0x40. Resizable with 0x4.
-struct TFrameStyle {
-    Qt::WindowFlags Flags;
-    bool Resizable = false;
-};
-TFrameStyle FrameStyle(const TBookStructOptions& options);
 
 // Media checks with the texts of "MESSAGES"; false when a box was cancelled.
 struct TMediaProbe {

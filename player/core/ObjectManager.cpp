@@ -225,8 +225,29 @@ bool TObjectManager::ReadExtension() {
 }
 
 bool TObjectManager::LoadPage(int32_t offset, TPageHeader* header, double xScale, double yScale) {
+    // Nothing of the previous page survives a load that fails part way.
+    Extension.fill(-1);
+    for (auto& a : EnterActions) a = TActionStruct();
+    for (auto& a : LeaveActions) a = TActionStruct();
+    MenuItems.clear();
+    MenuBarOn = 0;
+    TabOrder.Clear();
+    PreviousPageHadOptions() = HasPageOptions != 0;
+    HasPageOptions = 0;
+    PressedObject() = nullptr;
+    FocusObject() = nullptr;
+    KeyMoveActive = false;
+    TabIndex = -1;
+    const bool ok = ReadPageParts(offset, header ? *header : Header, xScale, yScale);
+    BuildMenuBar();
+    if (ok && TabOrder.Count() >= 2) {
+        if (TObjectElement* first = FindObject(TabOrder.Items[0])) FocusObject() = first;
+    }
+    return ok;
+}
+
+bool TObjectManager::ReadPageParts(int32_t offset, TPageHeader& h, double xScale, double yScale) {
     if (!File || !File->IsOpen()) return false;
-    TPageHeader& h = header ? *header : Header;
     if (!ReadPageHeader(offset, h)) return false;
     if (!SeekTo(*File, h.BackgroundOffset)) return false;
     Background.Read(*File);
@@ -237,26 +258,9 @@ bool TObjectManager::LoadPage(int32_t offset, TPageHeader* header, double xScale
     if (VersionAbove(2, 7)) DBInfo.Read(*File, this);
     if (!ReadObjects(h.ObjectTableOffset, h.ObjectCount, xScale, yScale)) return false;
     if (!ReadDataTable(h.DataTableOffset, h.DataCount, xScale != 0)) return false;
-
-    Extension.fill(-1);
-    for (auto& a : EnterActions) a = TActionStruct();
-    for (auto& a : LeaveActions) a = TActionStruct();
-    MenuItems.clear();
-    MenuBarOn = 0;
-    TabOrder.Clear();
-    PreviousPageHadOptions() = HasPageOptions != 0;
-    HasPageOptions = 0;
     if (VersionAbove(2, 6) && h.ExtensionOffset != -1) {
         if (!SeekTo(*File, h.ExtensionOffset)) return false;
         if (!ReadExtension()) return false;
-    }
-    BuildMenuBar();
-    PressedObject() = nullptr;
-    FocusObject() = nullptr;
-    KeyMoveActive = false;
-    TabIndex = -1;
-    if (TabOrder.Count() >= 2) {
-        if (TObjectElement* first = FindObject(TabOrder.Items[0])) FocusObject() = first;
     }
     return true;
 }

@@ -145,5 +145,7 @@ private:
     bool ReadDataTable(int32_t tableOffset, int count, bool redraw);
     bool ReadGlobalTableHead(int32_t offset, std::vector<int64_t>& offsets);
     bool ReadExtension();
+    // The page record after its header, without the resets of LoadPage.
+    bool ReadPageParts(int32_t offset, TPageHeader& h, double xScale, double yScale);
     void BuildMenuBar();
 };

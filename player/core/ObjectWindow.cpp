@@ -16,6 +16,8 @@
 #include "core/BookStruct.h"
 #include "core/DrawInfo.h"
 #include "core/PlayerServices.h"
+#include "foundation/controls/DrawHelpers.h"
+#include "fs/Folders.h"
 #include "sys/MessageBox.h"
 #include "sys/Screen.h"
 #include "text/QtText.h"
@@ -74,6 +76,27 @@ TRect CentredFrameRect(int32_t w, int32_t h, int32_t sw, int32_t sh) {
     return TRect{x, y, x + std::min(sw, w), y + std::min(sh, h)};
 }
 
+TFrameStyle FrameStyle(const TBookStructOptions& o) {
+    TFrameStyle style;
+    style.Flags = Qt::Window;
+    if (!(o.Flags & 0x40000) && (o.Flags & 0x8)) {
+        style.Flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (o.Flags & 0x8000) style.Flags |= Qt::WindowMinimizeButtonHint;
+        if (o.Flags & 0x10000) style.Flags |= Qt::WindowMaximizeButtonHint;
+        if (o.Flags & 0x20000) style.Flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    } else {
+        style.Flags |= Qt::FramelessWindowHint;
+    }
+    if ((o.Flags & 0x4000) && !(o.Flags & 0x40)) style.Flags |= Qt::WindowStaysOnTopHint;
+    style.Resizable = (o.Flags & 0x4) != 0;
+    return style;
+}
+
+void ApplyFrameContour(const TBookStructOptions& o, QWidget* frame) {
+    if (!frame) return;
+    if (!(o.Flags & 0x40000) || !ApplyWindowContour(o.ContourFile, frame)) frame->clearMask();
+}
+
 TObjectWindow::TObjectWindow(std::string runtimePath, bool nativePath, QWidget* parent)
     : plat::TBufferedWidget(parent), runtimePath_(std::move(runtimePath)), nativePath_(nativePath) {
     setObjectName("TObjectWindow");
@@ -98,6 +121,10 @@ TObjectWindow::~TObjectWindow() {
 bool TObjectWindow::SetupWindow(bool startTimer) {
     book_ = std::make_unique<TBookStruct>(this);
     book_->AutoTimer = startTimer;
+    // Mode 2 media paths start beside the program, wherever it was started from.
+    std::string folder = plat::ProgramFolder();
+    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+    book_->ProgramFolder = folder;
     SetCurrentBook(book_.get());
     if (!book_->Load(runtimePath_, nativePath_)) {
         std::fprintf(stderr, "QMVRUN: %s: %s\n", runtimePath_.c_str(), BookLoadErrorText(book_->LoadError));
@@ -107,6 +134,9 @@ bool TObjectWindow::SetupWindow(bool startTimer) {
         close();
         return false;
     }
+    // The book's contour, unless the first page brought options of its own.
+    if (window() != this && !(book_->PageManager && book_->PageManager->HasPageOptions))
+        ApplyFrameContour(book_->Options, window());
     UpdateScrollRanges();
     return true;
 }
@@ -189,13 +219,18 @@ void TObjectWindow::ApplyWindowOptions(const TBookStructOptions& q) {
     const TRect& r = q.Geometry.Rect;
     TRect place = CentredFrameRect(r.Width(), r.Height(), s.width, s.height);
     if ((q.Flags & kOptFitWorkArea) && !s.workArea.IsEmpty()) place = s.workArea;
-    // Popup unless a caption is asked for; a shaped window never has one.
-    Qt::WindowFlags flags = Qt::Window;
-    if ((q.Flags & 0x40000) || !(q.Flags & 0x8)) flags |= Qt::FramelessWindowHint;
-    if ((q.Flags & 0x4000) && !(q.Flags & 0x40)) flags |= Qt::WindowStaysOnTopHint;
+    const TFrameStyle style = FrameStyle(q);
     const bool shown = frame->isVisible();
-    if (frame->windowFlags() != flags) frame->setWindowFlags(flags);
-    frame->setGeometry(place.left, place.top, place.Width(), place.Height());
+    if (frame->windowFlags() != style.Flags) frame->setWindowFlags(style.Flags);
+    if (style.Resizable) {
+        frame->setMinimumSize(0, 0);
+        frame->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        frame->setGeometry(place.left, place.top, place.Width(), place.Height());
+    } else {
+        frame->setGeometry(place.left, place.top, place.Width(), place.Height());
+        frame->setFixedSize(place.Width(), place.Height());
+    }
+    ApplyFrameContour(q, frame);
     frame->setWindowTitle(plat::FromCp1252(std::string(q.Title, strnlen(q.Title, sizeof(q.Title)))));
     if (shown) frame->show();
     // The desk window behind the frame, or none.
@@ -205,6 +240,13 @@ void TObjectWindow::ApplyWindowOptions(const TBookStructOptions& q) {
     } else {
         CloseDeskWindow();
     }
+}
+
+void TObjectWindow::TakeFocusBack() {
+    // A child that is still shown keeps it; so does another part of the frame.
+    QWidget* focus = window()->focusWidget();
+    if (focus && focus->isVisible()) return;
+    setFocus(Qt::OtherFocusReason);
 }
 
 bool TObjectWindow::MainFrameMinimised() const {

@@ -20,6 +20,18 @@ uint32_t& ModifierKeys();
 // Windows virtual-key code of a Qt key (0 when it has none).
 int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
 
+// The main frame's window style from the book or page flags: a popup, with a
+// caption (0x8, not 0x40000) and its minimise (0x8000), maximise (0x10000)
+// and system menu (0x20000) boxes; topmost with 0x4000 unless 0x40.
+// Resizable (thick frame) with 0x4.
+struct TFrameStyle {
+    Qt::WindowFlags Flags;
+    bool Resizable = false;
+};
+TFrameStyle FrameStyle(const TBookStructOptions& options);
+// Shapes the frame by the options' contour file with 0x40000, else unshapes it.
+void ApplyFrameContour(const TBookStructOptions& options, QWidget* frame);
+
 class TObjectWindow : public plat::TBufferedWidget {
 public:
     // nativePath: the runtime file is a path of this system.
@@ -47,8 +59,10 @@ public:
     void UpdateNow();
     // Delivers what waits, paint first; no user input.
     void PumpMessages();
-    // Frame geometry, style and caption of a page's window options.
+    // Frame geometry, style, contour and caption of a page's window options.
     void ApplyWindowOptions(const TBookStructOptions& q);
+    // Gives the keyboard back to the page when no live child of it holds it.
+    void TakeFocusBack();
     bool MainFrameMinimised() const;
     // Dragging the frame by the page background.
     void BeginFrameDrag();

@@ -2,6 +2,8 @@
 // tables, insertion order, scaling, clearing and the failure cases.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "PageBytes.h"
 #include "core/BookStruct.h"
 #include "core/ObjectManager.h"
@@ -386,6 +388,50 @@ TEST(Factories, RegisteredKindsReplaceThePlaceholder) {
     RegisterObjectFactory(6, nullptr);
     RegisterDataFactory(6, nullptr);
     EXPECT_TRUE(IsPlaceholderKind(6));
+}
+
+// Whatever stops a page load, the previous page's actions, menu and tab order are gone.
+TEST(PageLoad, FailedLoadKeepsNothingOfThePreviousPage) {
+    struct Case {
+        const char* name;
+        std::function<void(PageSpec&)> damage;
+    };
+    const Case cases[] = {
+        {"bad magic", [](PageSpec& s) { s.goodMagic = false; }},
+        {"refused kind", [](PageSpec& s) { s.objects = {Obj(3, 0, 19)}; }},
+        {"negative id count", [](PageSpec& s) { s.enter0.idCountOverride = -1; }},
+    };
+    for (const Case& c : cases) {
+        PageSpec good;
+        good.objects = {Obj(1), Obj(2)};
+        good.tabOrder = {1, 2};
+        PageSpec bad = good;
+        c.damage(bad);
+        Bytes b;
+        b.zeros(16);
+        const size_t first = AppendPage(b, good);
+        const size_t second = AppendPage(b, bad);
+        TBookStruct book;
+        std::unique_ptr<TFile> file = OpenBytes(b.str());
+        TObjectManager manager;
+        manager.File = file.get();
+        manager.Init();
+        ASSERT_TRUE(manager.LoadPage(int32_t(first), nullptr, 1.0, 1.0)) << c.name;
+        ASSERT_EQ(manager.EnterActions[0].Code, 11) << c.name;
+        ASSERT_FALSE(manager.MenuItems.empty()) << c.name;
+        ASSERT_EQ(manager.TabOrder.Count(), 2) << c.name;
+        ASSERT_NE(FocusObject(), nullptr) << c.name;
+
+        manager.ClearPage();
+        EXPECT_FALSE(manager.LoadPage(int32_t(second), nullptr, 1.0, 1.0)) << c.name;
+        if (bad.enter0.idCountOverride >= 0) EXPECT_EQ(manager.EnterActions[0].Code, 9) << c.name;
+        EXPECT_EQ(manager.LeaveActions[0].Code, 9) << c.name;
+        EXPECT_TRUE(manager.MenuItems.empty()) << c.name;
+        EXPECT_EQ(manager.MenuBarOn, 0) << c.name;
+        EXPECT_EQ(manager.TabOrder.Count(), 0) << c.name;
+        EXPECT_EQ(FocusObject(), nullptr) << c.name;
+        EXPECT_EQ(manager.HasPageOptions, 0) << c.name;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 #include "bookdesc/BookDescription.h"
@@ -524,6 +525,86 @@ TEST_F(Player, KeyFilterGivesExitKeysToThePageOutsideDialogsOnly) {
     press(page, Qt::Key_Escape);
     EXPECT_EQ(quits, 1);
     qApp->removeEventFilter(&filter);
+}
+
+TEST_F(Player, PathModeTwoStartsBesideTheProgram) {
+    const auto program = testenv::MakeDir("program-folder");
+    const auto before = plat::ProgramFolderNative();
+    plat::SetProgramFolder(program);
+    TBookStruct& book = Open(R"({"options": {"PathMode": 2, "DataFolder": "\\DATA\\"}, "pages": [{"PageId": 1}]})");
+    plat::SetProgramFolder(before);
+    std::string path = "C:\\ANY\\BILD.BMP";
+    book.ResolveMediaPath(path);
+    EXPECT_EQ(path, plat::ToWindowsPath(program) + "\\DATA\\BILD.BMP");
+}
+
+TEST_F(Player, KeyboardReturnsToThePageWhenItsFocusedChildGoes) {
+    Open(R"({"pages": [{"PageId": 1}, {"PageId": 2}]})");
+    window->show();
+    auto* child = new QLineEdit(window.get());
+    child->show();
+    child->setFocus();
+    ASSERT_EQ(window->focusWidget(), child);
+    delete child;  // as a page change deletes an object's window
+    ASSERT_EQ(window->focusWidget(), nullptr);
+    Book().GoToPage(1, false);
+    EXPECT_EQ(window->focusWidget(), window.get());
+
+    // A child that is still there keeps the keyboard.
+    auto* kept = new QLineEdit(window.get());
+    kept->show();
+    kept->setFocus();
+    Book().GoToPage(0, false);
+    EXPECT_EQ(window->focusWidget(), kept);
+}
+
+TEST_F(Player, WindowOptionsOfPagesAndBook) {
+    // A triangle contour: "KONTUR", four bytes, the point count, the points.
+    std::string contour = std::string("KONTUR") + std::string(4, '\0');
+    auto i32 = [&](int32_t v) { contour.append(reinterpret_cast<const char*>(&v), 4); };
+    i32(3);
+    for (int32_t v : {0, 0, 300, 0, 0, 200}) i32(v);
+    const auto contourFile = testenv::WriteFile("contour/tri.kon", contour);
+    std::string winPath = plat::ToWindowsPath(contourFile);
+    std::string escaped;
+    for (char c : winPath) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+
+    struct Case {
+        const char* flags;
+        bool caption, minimise, maximise, resizable, shaped;
+    };
+    const Case cases[] = {
+        {"0xA", true, false, false, false, false},         // caption only: no boxes the book did not ask for
+        {"0x1800A", true, true, true, false, false},       // minimise and maximise boxes
+        {"0xE", true, false, false, true, false},          // thick frame
+        {"0x2", false, false, false, false, false},        // popup
+        {"0x4000A", false, false, false, false, true},     // shaped: no caption, the contour's mask
+    };
+    std::string pages;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        pages += std::string(i ? "," : "") + R"({"PageId": )" + std::to_string(i + 2) + R"(, "options": {"Flags": ")" +
+                 cases[i].flags + R"(", "Rect": [0, 0, 320, 200], "ContourFile": ")" + escaped + R"("}})";
+    const auto path = MakeBookFile("options.zqv", R"({"options": {"Flags": "0x4000A", "Rect": [0, 0, 320, 200], "PathMode": 0,
+        "ContourFile": ")" + escaped + R"("}, "pages": [{"PageId": 1},)" + pages + "]}");
+    QWidget frame;
+    auto* page = new TObjectWindow(path.string(), true, &frame);
+    ASSERT_TRUE(page->SetupWindow(false));
+    EXPECT_FALSE(frame.mask().isEmpty()) << "the book's own contour shapes the frame";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        page->Book()->GoToPage(int(i) + 1, false);
+        const Qt::WindowFlags f = frame.windowFlags();
+        EXPECT_EQ(!(f & Qt::FramelessWindowHint), c.caption) << c.flags;
+        if (c.caption) EXPECT_TRUE(f & Qt::CustomizeWindowHint) << c.flags;
+        EXPECT_EQ(bool(f & Qt::WindowMinimizeButtonHint), c.minimise) << c.flags;
+        EXPECT_EQ(bool(f & Qt::WindowMaximizeButtonHint), c.maximise) << c.flags;
+        EXPECT_EQ(frame.minimumSize() != frame.maximumSize(), c.resizable) << c.flags;
+        EXPECT_EQ(!frame.mask().isEmpty(), c.shaped) << c.flags;
+    }
+    page->Book()->GoToPage(0, false);  // the book's options again
+    EXPECT_FALSE(frame.mask().isEmpty());
+    EXPECT_TRUE(frame.windowFlags() & Qt::FramelessWindowHint);
+    CloseDeskWindow();
 }
 
 TEST(MediaPaths, ModesOnTheDriveTable) {
