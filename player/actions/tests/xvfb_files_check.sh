@@ -1,0 +1,68 @@
+#!/bin/bash
+# End-to-end check of the demo's "Dateien" page under Xvfb: "ZIP entpacken"
+# with a target typed under drive C: unpacks the archive and shows the result
+# box; "Datei kopieren" copies the text into the typed folder.
+# Exits 77 (skipped) when Xvfb or the X tools are missing.
+set -u
+program="$1"
+book="$2"
+source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+xvfb_setup "$program" "$book"
+export QMV_DRIVE_C="$work/c"
+mkdir -p "$QMV_DRIVE_C"
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+set -u
+program="$1"; book="$2"; out="$3"
+unset QT_QPA_PLATFORM
+"$program" "$book" & pid=$!
+for i in $(seq 1 50); do
+    xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break
+    sleep 0.1
+done
+sleep 1.5
+# Page 1 -> "Objekte" -> "Inhalt" -> "Dateien".
+xdotool key alt+w; sleep 1.2
+xdotool key alt+i; sleep 1.5
+xdotool key alt+e; sleep 1.5
+import -window root "$out/page.png"
+xdotool key alt+z; sleep 1.2
+import -window root "$out/zipdialog.png"
+xdotool key ctrl+a; xdotool type --delay 20 'C:\Entpackt'; xdotool key Return
+for i in $(seq 1 30); do [ -f "$QMV_DRIVE_C/Entpackt/texte/kapitel2.txt" ] && break; sleep 0.1; done
+sleep 1
+import -window root "$out/result.png"
+xdotool key Return; sleep 0.8
+import -window root "$out/after.png"
+xdotool key alt+k; sleep 1.2
+xdotool key ctrl+a; xdotool type --delay 20 'C:\Kopie'; xdotool key Return
+for i in $(seq 1 30); do [ -f "$QMV_DRIVE_C/Kopie/liesmich.txt" ] && break; sleep 0.1; done
+sleep 0.5
+xdotool key Escape
+( sleep 5; kill $pid 2>/dev/null ) & guard=$!
+wait $pid; echo $? > "$out/exit"
+kill $guard 2>/dev/null
+INNER
+chmod +x "$work/inner.sh"
+timeout --kill-after=5 90 xvfb-run -a -s "-screen 0 1024x768x24" "$work/inner.sh" "$program" "$book" "$work" >"$work/log" 2>&1
+status=$?
+if [ $status -ne 0 ] || [ ! -f "$work/exit" ]; then
+    echo "run failed ($status)"; cat "$work/log"; exit 1
+fi
+[ -n "${QMVRUN_SHOTS:-}" ] && cp "$work"/*.png "$QMVRUN_SHOTS"/
+
+# The 640 x 480 page is centred at (192, 144); its background is 224,240,232.
+expect_eq "Dateien page shown" "$(pixel "$work/page.png" 200 500)" "224,240,232"
+expect_gt "copy dialog over the page" "$(colours "$work/zipdialog.png" 362 334 300 100)" 2
+expect_eq "archive unpacked" "$(cat "$work/c/Entpackt/texte/kapitel1.txt" 2>/dev/null | head -1)" "Kapitel 1"
+expect_eq "archive paths kept" "$(ls "$work/c/Entpackt" 2>/dev/null | tr '\n' ' ')" "liesmich.txt texte "
+if [ "$(pixel "$work/result.png" 512 384)" != "224,240,232" ] && [ "$(pixel "$work/after.png" 512 384)" = "224,240,232" ]; then
+    echo "ok result box shown and closed"
+else
+    echo "FAIL result box: $(pixel "$work/result.png" 512 384) then $(pixel "$work/after.png" 512 384)"; fail=1
+fi
+expect_eq "file copied" "$(cmp -s "$work/c/Kopie/liesmich.txt" "$(dirname "$book")/liesmich.txt" && echo same)" "same"
+expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
+[ $fail -eq 0 ] || cat "$work/log"
+exit $fail
