@@ -110,12 +110,7 @@ void SynthesisFilter::Synthesize(Obuffer& output) {
     float v[32];
     SynthesizeFloat(v);
     int16_t pcm[32];
-    for (int j = 0; j < 32; ++j) {
-        float s = v[j];
-        if (s > 32767.0f) pcm[j] = 32767;
-        else if (s < -32768.0f) pcm[j] = -32768;
-        else pcm[j] = int16_t(s >= 0.0f ? std::trunc(s + 0.5f) : -std::trunc(-s + 0.5f));
-    }
+    for (int j = 0; j < 32; ++j) pcm[j] = ToPcm(v[j]);
     output.AddSamples(channel_, pcm, 32);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The polyphase synthesis filterbank: 32 subband samples of one channel in,
 // 32 PCM samples out, in 32-bit floats.
+#include <cmath>
 #include <cstdint>
 
 #include "Obuffer.h"
@@ -19,6 +20,13 @@ public:
     void Synthesize(Obuffer& output);
     // One pass into floats (PCM units before rounding); the inputs are cleared.
     void SynthesizeFloat(float out[32]);
+
+    // PCM units to a 16-bit sample: clipped, rounded half away from zero.
+    static int16_t ToPcm(float s) {
+        if (s > 32767.0f) return 32767;
+        if (s < -32768.0f) return -32768;
+        return int16_t(s >= 0.0f ? std::trunc(s + 0.5f) : -std::trunc(-s + 0.5f));
+    }
 
     int Channel() const { return channel_; }
     float Scale() const { return scale_; }
