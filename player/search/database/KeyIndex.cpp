@@ -106,9 +106,8 @@ bool TKeyEntryArrayArray::Read(TFile& file) {
     if (!ReadCount(n, file) || !ReadKey(Key, file)) return false;
     for (uint32_t i = 0; i < n; ++i) {
         auto sub = std::make_unique<TKeyEntryArray>();
-        const bool ok = sub->Read(file);
+        if (!sub->Read(file)) return false;
         Add(std::move(sub));
-        if (!ok) return false;
     }
     return true;
 }
@@ -177,9 +176,8 @@ bool TKeyEntryArrayManager::Read(TFile& file) {
     if (!ReadCount(n, file) || !ReadKey(Key, file)) return false;
     for (uint32_t i = 0; i < n; ++i) {
         auto cat = std::make_unique<TKeyEntryArrayArray>();
-        const bool ok = cat->Read(file);
+        if (!cat->Read(file)) return false;
         Add(std::move(cat));
-        if (!ok) return false;
     }
     return true;
 }

@@ -1,0 +1,249 @@
+// Record moves on a page of a book written by the book writer: the book's
+// database events, the database jump, bound texts, buttons and record actions.
+#include <gtest/gtest.h>
+
+#include "bookdesc/BookDescription.h"
+#include "core/BookStruct.h"
+#include "core/ObjectWindow.h"
+#include "core/PlayerServices.h"
+#include "database/Database.h"
+#include "database/DatabaseDescribe.h"
+#include "database/RecordMoves.h"
+#include "fs/Drives.h"
+#include "objects/Button.h"
+#include "objects/ObjectKinds.h"
+#include "objects/TextDocDescribe.h"
+#include "objects/TextObject.h"
+#include "testing/TestEnv.h"
+
+namespace {
+
+// Categories by name: Fische (See: Barsch, Hecht), Vögel (Wald: Meise, Specht; Wasser: Ente).
+const char* kBook = R"({
+ "databases": [{"Name": "tiere.dbd", "categories": [
+   {"Name": "Vögel", "Id": 5, "Row": ["Vögel-Reihe"], "subcategories": [
+     {"Name": "Wasser", "Id": 9, "entries": [{"Name": "Ente", "Id": 10, "Row": ["Ente", "quakt"]}]},
+     {"Name": "Wald", "Id": 6, "Row": ["Wald-Reihe"], "entries": [
+       {"Name": "Specht", "Id": 7, "Row": ["Specht", "klopft"]}, {"Name": "Meise", "Id": 8}]}]},
+   {"Name": "Fische", "Id": 1, "Row": ["Fische-Reihe"], "subcategories": [
+     {"Name": "See", "Id": 2, "entries": [
+       {"Name": "Hecht", "Id": 3, "Row": ["Hecht", "Raubfisch"]},
+       {"Name": "Barsch", "Id": 4, "Row": ["Barsch", "Stachelflosser"]}]}]}],
+   "bindings": [
+     {"Id": 10, "Kind": 0, "actions": [{"Code": 9, "Enabled": true, "StartDelay": 100}, {"Code": 9},
+                                       {"Code": 9, "Enabled": true, "StartDelay": 300, "WaitForPrevious": 1}]},
+     {"Id": 5, "Kind": 0, "actions": [{"Code": 9, "Enabled": true, "StartDelay": 50}]},
+     {"Id": 6, "Kind": 0, "actions": [{"Code": 9, "Enabled": true, "StartDelay": 60}]}]}],
+ "pages": [{"PageId": 1, "database": {"Name": "tiere.dbd", "Flags": FLAGS},
+   "objects": [
+     {"Kind": "Text", "Id": 1, "Rect": [0, 0, 100, 20], "DataFieldName": "Feld01", "data": {"Text": "-"}},
+     {"Kind": "Text", "Id": 2, "Rect": [0, 20, 100, 40], "DataFieldName": "FELD01", "data": {"Text": "-"}},
+     {"Kind": "Text", "Id": 3, "Rect": [0, 40, 100, 60], "DataFieldName": "Feld02", "data": {"Text": "-"}},
+     {"Kind": "Text", "Id": 4, "Rect": [0, 60, 100, 80], "DataFieldName": "CAT", "data": {"Text": "-"}},
+     {"Kind": "Schalter", "Id": 5, "Rect": [0, 80, 100, 100],
+      "data": {"Style": 0, "Caption": "Wasser", "actions": [{"Code": 24, "Enabled": true, "Flags": "0xA1", "Param": 1}]}},
+     {"Kind": "Schalter", "Id": 6, "Rect": [0, 100, 100, 120],
+      "data": {"Style": 0, "Caption": "Vögel", "actions": [{"Code": 24, "Enabled": true, "Flags": "0x91", "Param": 1}]}}
+   ]}]})";
+
+class RecordMoves : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        folder = testenv::MakeDir("db-book");
+        plat::SetDriveRoot('E', folder);
+        RegisterObjectKinds();
+        RegisterObjectDescribers();
+        RegisterDatabaseDescriber();
+        RegisterDatabase();
+        std::string json = kBook;
+        json.replace(json.find("FLAGS"), 5, std::to_string(GetParam()));
+        std::string error;
+        ASSERT_TRUE(MakeBookFromJson(json, (folder / "tiere.zqv").string(), error)) << error;
+        ActionKeys().Clear();
+        window = std::make_unique<TObjectWindow>("E:\\tiere.zqv", false);
+        ASSERT_TRUE(window->SetupWindow(false));
+        book = window->Book();
+        ASSERT_TRUE(book && book->PageManager);
+        page = book->PageManager.get();
+        index = KeyIndexOf(*page);
+        ASSERT_TRUE(index);
+    }
+    void TearDown() override {
+        window.reset();
+        plat::ClearDriveRoot('E');
+        ActionKeys().Clear();
+    }
+    std::string Text(int32_t id) {
+        auto* d = dynamic_cast<TTextData*>(page->FindObject(id)->Data.get());
+        return d ? d->Text : "?";
+    }
+    int32_t ButtonState(int32_t id) {
+        return dynamic_cast<TButtonItem*>(page->FindObject(id))->GetData()->State;
+    }
+    void Send(int32_t kind, int32_t p1, int32_t p2) {
+        TSysTimeManagerMsg m;
+        m.Receiver = book;
+        m.Kind = kind;
+        m.Param1 = uint32_t(p1);
+        m.Param2 = uint32_t(p2);
+        book->HandleMessage(book->TimeManager, m);
+    }
+    std::vector<int32_t> At() { return {index->CurrentCategory, index->CurrentSubcategory, index->CurrentEntry}; }
+    void Jump(int32_t c, int32_t s, int32_t e) { ASSERT_TRUE(book->GoToDBRecord(c, s, e, false)); }
+
+    std::filesystem::path folder;
+    std::unique_ptr<TObjectWindow> window;
+    TBookStruct* book = nullptr;
+    TObjectManager* page = nullptr;
+    TKeyEntryArrayManager* index = nullptr;
+};
+
+TEST_P(RecordMoves, PageStartsOnTheFirstRecordWithBoundTexts) {
+    EXPECT_EQ(At(), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(Text(1), "Barsch");
+    EXPECT_EQ(Text(2), "Barsch");  // the same column name in capitals
+    EXPECT_EQ(Text(3), "Stachelflosser");
+    EXPECT_EQ(Text(4), "-");  // a key column is never given to objects
+    EXPECT_EQ(page->DBInfo.RecordFile != nullptr, GetParam() == 1);
+    if (GetParam() == 3) EXPECT_EQ(index->RowCount(), 7u);
+}
+
+TEST_P(RecordMoves, StepEntryAtTheLastEntryByWrapMode) {
+    struct Case {
+        std::vector<int32_t> from;
+        int32_t p2;
+        std::vector<int32_t> to;
+        const char* text;
+    } cases[] = {
+        {{0, 0, 1}, 0, {0, 0, 1}, "Hecht"},   // no wrap: unchanged
+        {{0, 0, 1}, 1, {0, 0, 0}, "Barsch"},  // wrap: first entry of the same subcategory
+        {{1, 0, 1}, 2, {1, 1, 0}, "Ente"},    // carry: the next subcategory
+        {{0, 0, 1}, 2, {1, 0, 0}, "Meise"},   // carry: subcategory 0 of the next category
+        {{1, 1, 0}, 2, {0, 0, 0}, "Barsch"},  // carry past the last category
+    };
+    for (const Case& c : cases) {
+        Jump(c.from[0], c.from[1], c.from[2]);
+        const std::string before = Text(1);
+        Send(19, 1, c.p2);
+        EXPECT_EQ(At(), c.to) << c.p2;
+        // Meise has no row: the position moves, the texts stay.
+        EXPECT_EQ(Text(1), std::string(c.text) == "Meise" ? before : c.text);
+    }
+}
+
+TEST_P(RecordMoves, SetAndStepEachLevel) {
+    Send(17, -1, 1);  // before the first category with wrap: the last one
+    EXPECT_EQ(At(), (std::vector<int32_t>{1, 0, 0}));
+    Send(17, 1, 0);  // past the end without wrap: nothing
+    EXPECT_EQ(At(), (std::vector<int32_t>{1, 0, 0}));
+    Send(18, 1, 0);
+    EXPECT_EQ(At(), (std::vector<int32_t>{1, 1, 0}));
+    EXPECT_EQ(Text(1), "Ente");
+    Send(15, 0, 0);
+    Send(16, 1, 0);
+    EXPECT_EQ(At(), (std::vector<int32_t>{1, 0, 1}));
+    EXPECT_EQ(Text(3), "klopft");
+    Send(16, 2, 0);  // outside the entries: nothing
+    EXPECT_EQ(At(), (std::vector<int32_t>{1, 0, 1}));
+    Send(14, 0, 0);
+    EXPECT_EQ(At(), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(Text(1), "Barsch");
+}
+
+TEST_P(RecordMoves, SetCategoryOutOfRangeChangesAndShowsNothing) {
+    Jump(0, 0, 1);
+    ActionKeys().Clear();
+    for (int32_t p1 : {2, -1, 99}) {
+        Send(14, p1, 0);
+        EXPECT_EQ(At(), (std::vector<int32_t>{0, 0, 1}));
+        EXPECT_EQ(Text(1), "Hecht");
+    }
+    EXPECT_EQ(ActionKeys().Count(), 0u);
+}
+
+TEST_P(RecordMoves, JumpOfANewPageToTheCategoryRecord) {
+    Jump(1, 1, 0);
+    Send(21, -1, -1);
+    EXPECT_EQ(At(), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(Text(1), "Fische-Reihe");
+    EXPECT_EQ(Text(3), "");
+}
+
+TEST_P(RecordMoves, JumpToAMissingRecordEmptiesBoundTexts) {
+    Jump(0, 0, 1);
+    EXPECT_FALSE(book->GoToDBRecord(0, 0, 5, false));
+    EXPECT_EQ(At(), (std::vector<int32_t>{0, 0, 1}));
+    EXPECT_EQ(Text(1), "");
+    EXPECT_EQ(Text(3), "");
+    // A key record without a row: the position moves, the texts are emptied.
+    EXPECT_FALSE(book->GoToDBRecord(1, 0, 0, false));
+    EXPECT_EQ(At(), (std::vector<int32_t>{1, 0, 0}));
+    EXPECT_EQ(Text(1), "");
+    // Partial: a subcategory's own record; subcategory -1 with an entry selects nothing.
+    EXPECT_TRUE(book->GoToDBRecord(1, 0, -1, true));
+    EXPECT_EQ(At(), (std::vector<int32_t>{1, 0, 0}));
+    EXPECT_EQ(Text(1), "Wald-Reihe");
+    EXPECT_FALSE(book->GoToDBRecord(0, -1, 1, true));
+}
+
+TEST_P(RecordMoves, ButtonsFollowThePosition) {
+    // Button 5: subcategory 1 whatever the category; button 6: category 1.
+    struct Case {
+        std::vector<int32_t> at;
+        int32_t sub, cat;
+    } cases[] = {{{0, 0, 0}, 0, 0}, {{1, 1, 0}, 1, 1}, {{1, 0, 1}, 0, 1}, {{0, 0, 1}, 0, 0}};
+    for (const Case& c : cases) {
+        book->GoToDBRecord(c.at[0], c.at[1], c.at[2], false);
+        EXPECT_EQ(ButtonState(5), c.sub);
+        EXPECT_EQ(ButtonState(6), c.cat);
+    }
+}
+
+TEST_P(RecordMoves, BindingActionsQueueAChainOfKeys) {
+    ActionKeys().Clear();
+    Jump(1, 1, 0);  // Ente: actions 1 and 3 enabled
+    ASSERT_EQ(ActionKeys().Count(), 2u);
+    const TActionKeyStruct& first = ActionKeys().At(0);
+    const TActionKeyStruct& second = ActionKeys().At(1);
+    EXPECT_EQ(first.PreviousKey, -1);
+    EXPECT_EQ(second.PreviousKey, first.Key);
+    EXPECT_EQ(first.Action->StartDelay, 100);
+    EXPECT_EQ(second.Action->StartDelay, 300);
+    EXPECT_TRUE(book->TimeManager->HasKind(10));
+
+    ActionKeys().Clear();
+    RunRecordActions(*book, *page, 1, -1, -1);  // the category's own binding
+    ASSERT_EQ(ActionKeys().Count(), 1u);
+    EXPECT_EQ(ActionKeys().At(0).Action->StartDelay, 50);
+    ActionKeys().Clear();
+    RunRecordActions(*book, *page, 1, 0, -1);  // subcategory 0 of category 1
+    ASSERT_EQ(ActionKeys().Count(), 1u);
+    EXPECT_EQ(ActionKeys().At(0).Action->StartDelay, 60);
+    ActionKeys().Clear();
+    RunRecordActions(*book, *page, 0, 0, 0);  // no binding
+    RunRecordActions(*book, *page, 7, -1, -1);  // no such category
+    EXPECT_EQ(ActionKeys().Count(), 0u);
+}
+
+TEST_P(RecordMoves, ColumnsOutsideTheDataColumnsChangeNothing) {
+    SetFieldValue(*page, 30, "x");
+    SetFieldValue(*page, -1, "x");
+    EXPECT_EQ(Text(1), "Barsch");
+    TObjectElement* first = nullptr;
+    for (const auto& o : page->Objects)
+        if (!first && (o->Info.Header.Id == 1 || o->Info.Header.Id == 2)) first = o.get();
+    EXPECT_EQ(FindColumnObject(*page, 0), first);
+    EXPECT_EQ(FindColumnObject(*page, 2), nullptr);
+    std::string value;
+    TKeyEntry key;
+    ASSERT_TRUE(index->GetKey(2, 0, 0, 1, key));
+    EXPECT_TRUE(GetFieldValue(*page, key, 3, value));
+    EXPECT_EQ(value, "Hecht");
+    EXPECT_TRUE(GetFieldValue(*page, key, 0, value));
+    EXPECT_EQ(value, "Fische");
+    EXPECT_FALSE(GetFieldValue(*page, key, 33, value));
+}
+
+INSTANTIATE_TEST_SUITE_P(OnDemandAndInMemory, RecordMoves, ::testing::Values(1, 3));
+
+}  // namespace
