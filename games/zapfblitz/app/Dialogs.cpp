@@ -110,9 +110,8 @@ void TfmHighScores::FormCreate() {
 }
 
 void TfmHighScores::FormShow() {
-    if (!FileToShow) return;
-    THighScoreTable table;
-    if (!ReadHighScoreFile(FileToShow(), table)) return;
+    if (!TableToShow) return;
+    const THighScoreTable table = TableToShow();
     for (size_t i = 0; i < 10; ++i) {
         if (laName[i]) laName[i]->setText(plat::FromCp1252(table.Names[i]));
         if (laScore[i]) laScore[i]->setText(plat::FromCp1252(table.Scores[i]));

@@ -7,6 +7,8 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+
+#include "HiScore.h"
 #include <string>
 
 namespace zapf {
@@ -15,7 +17,8 @@ class TfmHighScores : public QDialog {
 public:
     explicit TfmHighScores(QWidget* parent = nullptr);
     // Where the stored table is read each time the window is shown.
-    std::function<std::filesystem::path()> FileToShow;
+    // The table to show: the game's own, which holds an entry even when saving it failed.
+    std::function<THighScoreTable()> TableToShow;
 
     void FormShow();
     QLabel* FindLabel(const QString& name) const;

@@ -88,15 +88,21 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent), SeedSource(ClockSeed), 
     // the other windows exist before the main window is first shown
     fmAbout = new TfmAbout(this);
     fmHighScores = new TfmHighScores(this);
-    fmHighScores->FileToShow = [] {
-        const auto mine = plat::UserDataFolderNative() / "hiscore.res";
-        std::error_code ec;
-        return std::filesystem::exists(mine, ec) ? mine : plat::ProgramFolderNative() / "hiscore.res";
-    };
+    fmHighScores->TableToShow = [this] { return HighScores ? HighScores->Entries() : THighScoreTable{}; };
     fmEnterName = new TfmEnterName(this);
 }
 
-TfmMain::~TfmMain() { plat::StopSound(); }
+TfmMain::~TfmMain() {
+    plat::StopSound();
+    plat::ResetMessageBoxButtonTexts();
+}
+
+void TfmMain::ApplyButtonTexts() {
+    plat::SetMessageBoxButtonText(plat::IDOK, Texts.TextOk);
+    plat::SetMessageBoxButtonText(plat::IDCANCEL, Texts.TextCancel);
+    plat::SetMessageBoxButtonText(plat::IDYES, Texts.TextYes);
+    plat::SetMessageBoxButtonText(plat::IDNO, Texts.TextNo);
+}
 
 void TfmMain::BuildWindow() {
     auto* client = new QWidget(this);
@@ -209,8 +215,7 @@ void TfmMain::FormCreate() {
     HighScores = std::make_unique<THighScoreAccess>(plat::UserDataFolderNative() / "hiscore.res",
                                                     ProgramDir / "hiscore.res");
     if (!HighScores->LastError().empty()) {
-        plat::MessageBox(this, "Die Bestenliste kann nicht angelegt werden:\n" + HighScores->LastError(), kAppTitle,
-                         plat::MB_OK | plat::MB_ICONERROR);
+        CreateError = HighScores->LastError();
     }
     FldImage->Buffer().Resize(kFieldPixels, kFieldPixels, plat::GetSysColor(plat::COLOR_BTNFACE));
     FldImage->SetBufferFill(plat::GetSysColor(plat::COLOR_BTNFACE));
@@ -230,6 +235,11 @@ void TfmMain::FormShow() {
     miMarbled->setChecked(Marbled);
     miSound->setChecked(SoundEnabled);
     BuildLanguageMenu();
+    // Reported once the language is known.
+    if (!CreateError.empty()) {
+        plat::MessageBox(this, Texts.TextScoresNotCreated + "\n" + CreateError, kAppTitle, plat::MB_OK | plat::MB_ICONERROR);
+        CreateError.clear();
+    }
     NewGame();
 }
 
@@ -368,8 +378,8 @@ void TfmMain::FinishGame() {
         if (fmEnterName->exec() == QDialog::Accepted) {
             HighScores->AddScore(plat::ToCp1252(fmEnterName->edName->text()), Game.Score);
             if (!HighScores->Save()) {
-                plat::MessageBox(this, "Die Bestenliste kann nicht gespeichert werden:\n" + HighScores->LastError(),
-                                 kAppTitle, plat::MB_OK | plat::MB_ICONERROR);
+                plat::MessageBox(this, Texts.TextScoresNotSaved + "\n" + HighScores->LastError(), kAppTitle,
+                                 plat::MB_OK | plat::MB_ICONERROR);
             }
             fmHighScores->exec();
         } else {
@@ -431,10 +441,12 @@ void TfmMain::BuildLanguageMenu() {
 }
 
 void TfmMain::LoadLanguage(int number) {
+    ApplyButtonTexts();
     if (number < 0 || static_cast<size_t>(number) >= Languages.LanguageFiles.size()) return;
     const auto& file = Languages.LanguageFiles[static_cast<size_t>(number)];
     const auto lines = ReadLanguageLines(file);
     Texts.Apply(lines);
+    ApplyButtonTexts();
     const int last = std::min<int>(static_cast<int>(lines.size()), kLangLineCount) - 1;
     for (int i = 1; i <= last; ++i) {
         const QString t = plat::FromCp1252(lines[static_cast<size_t>(i)]);

@@ -61,6 +61,8 @@ public:
     std::unique_ptr<THighScoreAccess> HighScores;
     std::filesystem::path ProgramDir;
     TLangTexts Texts;
+    // A failure to create the score file, reported when the window first shows.
+    std::string CreateError;
     TLanguageList Languages;
     std::filesystem::path HelpFile;
 
@@ -97,6 +99,7 @@ public:
     void DrawAim();
     void pbNextFigurePaint();
     void LoadLanguage(int number);
+    void ApplyButtonTexts();
     void miLangClick(QAction* item);
     void miMarbledClick();
     void miSoundClick();

@@ -33,7 +33,11 @@ const std::vector<TShippedLanguage>& ShippedLanguages() {
           "-",
           "-",
           "Bitte Namen eingeben",
-          "Sprache"},
+          "Sprache",
+          "&Ja",
+          "&Nein",
+          "Die Bestenliste kann nicht angelegt werden:",
+          "Die Bestenliste kann nicht gespeichert werden:"},
          "Zapfblitz! \xE2\x80\x93 Hilfe\n"
          "=====================\n\n"
          "Ziel des Spiels\n"
@@ -79,7 +83,11 @@ const std::vector<TShippedLanguage>& ShippedLanguages() {
           "-",
           "-",
           "Enter your name",
-          "Language"},
+          "Language",
+          "&Yes",
+          "&No",
+          "The high score list cannot be created:",
+          "The high score list cannot be saved:"},
          "Zapfblitz! \xE2\x80\x93 Help\n"
          "===================\n\n"
          "Goal\n"

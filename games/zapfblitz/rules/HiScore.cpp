@@ -3,12 +3,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <fstream>
-#include <unistd.h>
 
 #include "KeyUtils.h"
+#include "fs/FileOps.h"
 
 namespace zapf {
 namespace {
@@ -67,45 +64,27 @@ std::string EncodeHighScores(const THighScoreTable& table) {
 bool ReadHighScoreFile(const std::filesystem::path& path, THighScoreTable& table) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string bytes(kMaxFileBytes, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    table = DecodeHighScores(bytes);
+    auto bytes = plat::ReadWholeFileNative(path);
+    if (!bytes) return false;
+    if (bytes->size() > kMaxFileBytes) bytes->resize(kMaxFileBytes);
+    table = DecodeHighScores(*bytes);
     return true;
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string& error) {
-    std::error_code ec;
     const auto folder = path.parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-    std::string tmpl = (folder / (path.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0) {
-        error = path.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+        // The folder's own failure names the cause (a read-only parent, a file in the way).
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            error = path.string() + ": " + ec.message();
+            return false;
         }
-        done += static_cast<size_t>(n);
     }
-    const int savedErrno = errno;
-    const bool written = done == bytes.size() && ::fsync(fd) == 0;
-    ::fchmod(fd, 0644);
-    if (::close(fd) != 0 || !written) {
-        error = path.string() + ": " + std::strerror(written ? errno : savedErrno);
-        ::unlink(tmpl.c_str());
-        return false;
-    }
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-        error = path.string() + ": " + std::strerror(errno);
-        ::unlink(tmpl.c_str());
+    errno = 0;
+    if (!plat::WriteFileAtomicNative(path, bytes)) {
+        error = path.string() + ": " + std::strerror(errno ? errno : EIO);
         return false;
     }
     return true;

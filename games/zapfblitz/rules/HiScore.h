@@ -47,6 +47,8 @@ public:
     const std::filesystem::path& FileName() const { return FileName_; }
     const std::vector<std::string>& Names() const { return Table.Names; }
     const std::vector<std::string>& Scores() const { return Table.Scores; }
+    // The table as the game holds it, saved or not.
+    const THighScoreTable& Entries() const { return Table; }
     const std::string& LastError() const { return LastError_; }
 
 private:

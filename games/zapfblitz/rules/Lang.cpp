@@ -1,5 +1,7 @@
 #include "Lang.h"
 
+#include "fs/FileOps.h"
+
 #include <algorithm>
 #include <fstream>
 
@@ -23,17 +25,15 @@ bool IsLanguageFileName(const std::string& name) {
 
 std::vector<std::string> ParseLanguageLines(const std::string& bytes) {
     auto lines = SplitLines(bytes);
-    if (lines.size() > static_cast<size_t>(kLangLineCount)) lines.resize(kLangLineCount);
+    if (lines.size() > static_cast<size_t>(kLangLineCountWithExtras)) lines.resize(kLangLineCountWithExtras);
     return lines;
 }
 
 std::vector<std::string> ReadLanguageLines(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::string bytes(static_cast<size_t>(kMaxLanguageBytes), '\0');
-    in.read(bytes.data(), kMaxLanguageBytes);
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return ParseLanguageLines(bytes);
+    auto bytes = plat::ReadWholeFileNative(path);
+    if (!bytes) return {};
+    if (bytes->size() > static_cast<size_t>(kMaxLanguageBytes)) bytes->resize(static_cast<size_t>(kMaxLanguageBytes));
+    return ParseLanguageLines(*bytes);
 }
 
 TLanguageList FindLanguages(const std::filesystem::path& folder) {
@@ -72,6 +72,10 @@ void TLangTexts::Apply(const std::vector<std::string>& lines) {
     take(kLineEndGameQuestion, TextEndGameQuestion);
     take(kLineGameOver, TextGameOver);
     take(kLineQuitQuestion, TextQuitQuestion);
+    take(kLineYes, TextYes);
+    take(kLineNo, TextNo);
+    take(kLineScoresNotCreated, TextScoresNotCreated);
+    take(kLineScoresNotSaved, TextScoresNotSaved);
 }
 
 }  // namespace zapf

@@ -36,7 +36,14 @@ enum LangLine : int {
     kLineReserved2,
     kLineEnterName,
     kLineLangs,
-    kLangLineCount
+    kLangLineCount,
+    // Lines after the 29 of the format, read when a file has them: the
+    // message-box buttons and the score-file errors in the file's language.
+    kLineYes = kLangLineCount,
+    kLineNo,
+    kLineScoresNotCreated,
+    kLineScoresNotSaved,
+    kLangLineCountWithExtras
 };
 
 struct TLanguageList {
@@ -51,8 +58,8 @@ bool IsLanguageFileName(const std::string& name);
 // keeps naming the same file whatever order the folder lists them in.
 TLanguageList FindLanguages(const std::filesystem::path& folder);
 
-// The first kLangLineCount lines of a language file (fewer when it is
-// shorter); empty when it cannot be read.
+// The first kLangLineCountWithExtras lines of a language file (fewer when it
+// is shorter); empty when it cannot be read.
 std::vector<std::string> ReadLanguageLines(const std::filesystem::path& path);
 std::vector<std::string> ParseLanguageLines(const std::string& bytes);
 
@@ -60,10 +67,14 @@ std::vector<std::string> ParseLanguageLines(const std::string& bytes);
 std::filesystem::path HelpFileName(const std::filesystem::path& languageFile);
 
 // The message texts a loaded language provides; lines a short file lacks
-// leave the earlier value.
+// leave the earlier value. Before any language: the built-in captions.
 struct TLangTexts {
-    std::string TextOk, TextCancel, TextHighScores, TextScore;
-    std::string TextEndGameQuestion, TextGameOver, TextQuitQuestion;
+    std::string TextOk = "OK", TextCancel = "Cancel", TextHighScores = "High Scores", TextScore = "Score";
+    std::string TextEndGameQuestion = "End the current game?", TextGameOver = "Game over.";
+    std::string TextQuitQuestion = "Really quit Zapfblitz!?";
+    std::string TextYes = "&Yes", TextNo = "&No";
+    std::string TextScoresNotCreated = "The high score list cannot be created:";
+    std::string TextScoresNotSaved = "The high score list cannot be saved:";
     void Apply(const std::vector<std::string>& lines);
 };
 

@@ -116,11 +116,11 @@ TEST(ZapfSoundTest, WavHeaderAndLength) {
     }
 }
 
-TEST(ZapfTextsTest, LanguagesHaveTheirTwentyNineLines) {
+TEST(ZapfTextsTest, LanguagesHaveTheirLinesAndTheExtras) {
     const auto& langs = ShippedLanguages();
     ASSERT_GE(langs.size(), 2u);
     for (const auto& lang : langs) {
-        ASSERT_EQ(lang.Lines.size(), static_cast<size_t>(kLangLineCount)) << lang.Extension;
+        ASSERT_EQ(lang.Lines.size(), static_cast<size_t>(kLangLineCountWithExtras)) << lang.Extension;
         for (size_t i = 0; i < lang.Lines.size(); ++i) {
             if (i == kLineReserved1 || i == kLineReserved2) continue;
             EXPECT_FALSE(lang.Lines[i].empty()) << lang.Extension << " line " << i;

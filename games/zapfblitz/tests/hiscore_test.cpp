@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <filesystem>
 #include <fstream>
 
@@ -174,6 +179,42 @@ TEST(ZapfHighScoreTest, UnwritableFolderReportsAndKeepsPlaying) {
     size_t files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(blocker.parent_path())) ++files;
     EXPECT_EQ(files, 1u);  // no temporary file left behind
+}
+
+// A data folder that cannot be made (its parent is read-only) names why, and
+// the table with the new entry stays in memory.
+TEST(ZapfHighScoreTest, ReadOnlyParentNamesTheRealError) {
+    const auto parent = testenv::MakeDir("readonly_parent");
+    std::filesystem::permissions(parent, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                             std::filesystem::perms::group_read | std::filesystem::perms::others_read |
+                                             std::filesystem::perms::group_exec | std::filesystem::perms::others_exec);
+    const auto file = parent / "data" / "hiscore.res";
+    // Root passes every permission check: the test runs as another user in a
+    // child, who may pass through the test folder.
+    const auto rootPerms = std::filesystem::status(testenv::Root()).permissions();
+    std::filesystem::permissions(testenv::Root(), rootPerms | std::filesystem::perms::others_exec);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+        THighScoreAccess access(file);
+        if (access.LastError().find("Permission denied") == std::string::npos) {
+            std::fprintf(stderr, "create: %s\n", access.LastError().c_str());
+            _exit(1);
+        }
+        if (!access.AddScore("Neu", 9) || access.Save() || access.Entries().Names[0] != "Neu") _exit(2);
+        if (access.LastError().find("Permission denied") == std::string::npos) {
+            std::fprintf(stderr, "save: %s\n", access.LastError().c_str());
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::filesystem::permissions(parent, std::filesystem::perms::owner_all);
+    std::filesystem::permissions(testenv::Root(), rootPerms);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(ZapfHighScoreTest, SaveReplacesTheFileWhole) {

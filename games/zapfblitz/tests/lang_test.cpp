@@ -12,8 +12,9 @@ TEST(ZapfLangTest, LineEndings) {
     std::string many;
     for (int i = 0; i < 40; ++i) many += "line" + std::to_string(i) + "\r\n";
     const auto lines = ParseLanguageLines(many);
-    ASSERT_EQ(lines.size(), 29u);
+    ASSERT_EQ(lines.size(), 33u);  // the 29 of the format and the four extra lines
     EXPECT_EQ(lines[28], "line28");
+    EXPECT_EQ(lines[kLineScoresNotSaved], "line32");
 }
 
 TEST(ZapfLangTest, FileNames) {
@@ -47,6 +48,10 @@ TEST(ZapfLangTest, FindLanguagesSortsByFileName) {
 
 TEST(ZapfLangTest, ShortFileKeepsEarlierTexts) {
     TLangTexts t;
+    // Before any language file: the built-in captions, never empty.
+    for (const std::string* s : {&t.TextOk, &t.TextCancel, &t.TextEndGameQuestion, &t.TextGameOver,
+                                 &t.TextQuitQuestion, &t.TextYes, &t.TextNo, &t.TextScoresNotSaved})
+        EXPECT_FALSE(s->empty());
     std::vector<std::string> full(29);
     for (int i = 0; i < 29; ++i) full[static_cast<size_t>(i)] = "L" + std::to_string(i);
     t.Apply(full);
@@ -57,6 +62,13 @@ TEST(ZapfLangTest, ShortFileKeepsEarlierTexts) {
     EXPECT_EQ(t.TextEndGameQuestion, "L19");
     EXPECT_EQ(t.TextGameOver, "L20");
     EXPECT_EQ(t.TextQuitQuestion, "L21");
+    std::vector<std::string> extras = full;
+    for (const char* e : {"&Ja", "&Nein", "angelegt", "gespeichert"}) extras.push_back(e);
+    t.Apply(extras);
+    EXPECT_EQ(t.TextYes, "&Ja");
+    EXPECT_EQ(t.TextNo, "&Nein");
+    EXPECT_EQ(t.TextScoresNotCreated, "angelegt");
+    EXPECT_EQ(t.TextScoresNotSaved, "gespeichert");
     t.Apply({"Short", "Jawohl", "Nein"});
     EXPECT_EQ(t.TextOk, "Jawohl");
     EXPECT_EQ(t.TextCancel, "Nein");

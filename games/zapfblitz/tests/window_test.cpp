@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "FieldArt.h"
@@ -400,6 +401,65 @@ TEST_F(ZapfWindowTest, MarbledSetChangesThePictures) {
     QImage after = w->FldImage->Buffer().Image().copy(0, 0, 40, 40);
     EXPECT_NE(before, after);
     EXPECT_EQ(FieldPixel(*w, 1, 1), plain);
+}
+
+}  // namespace
+}  // namespace zapf
+
+namespace zapf {
+namespace {
+
+// Boxes speak the game's language, buttons included; a score file that cannot
+// be written is reported with its cause, and the table keeps the new entry.
+TEST_F(ZapfWindowTest, BoxesFollowTheLanguageAndAFailedSaveKeepsTheEntry) {
+    // A file where the data folder belongs: nothing can be created there.
+    const auto dataFolder = plat::DataHome() / "qmv" / plat::ProgramName();
+    std::filesystem::create_directories(dataFolder.parent_path());
+    std::ofstream(dataFolder) << "x";
+    auto w = Start();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text.rfind("Die Bestenliste kann nicht angelegt werden:\n", 0), 0u) << boxes.Calls()[0].text;
+    EXPECT_NE(boxes.Calls()[0].text.find("hiscore.res: "), std::string::npos);
+    EXPECT_EQ(boxes.Calls()[0].buttons, (std::vector<std::string>{"OK"}));
+    boxes.Clear();
+    boxes.Answer({plat::IDNO});
+    w->miEndGame->trigger();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].buttons, (std::vector<std::string>{"&Ja", "&Nein"}));
+
+    w->miLangs->actions()[1]->trigger();  // English
+    boxes.Clear();
+    w->Game.Score = 5;
+    WhenModal([&](QWidget* m) {
+        if (m != w->fmEnterName) return false;
+        w->fmEnterName->edName->setText("Neu");
+        w->fmEnterName->sbOk->click();
+        WhenModal([&](QWidget* m2) {
+            if (m2 != w->fmHighScores) return false;
+            w->fmHighScores->sbOk->click();
+            return true;
+        });
+        return true;
+    });
+    boxes.Answer({plat::IDYES});
+    w->miEndGame->trigger();
+    ASSERT_GE(boxes.Calls().size(), 2u);
+    EXPECT_EQ(boxes.Calls()[0].buttons, (std::vector<std::string>{"&Yes", "&No"}));
+    EXPECT_EQ(boxes.Calls()[1].text.rfind("The high score list cannot be saved:\n", 0), 0u) << boxes.Calls()[1].text;
+    EXPECT_EQ(w->fmHighScores->FindLabel("laName1")->text(), "Neu");
+    EXPECT_EQ(w->fmHighScores->FindLabel("laScore1")->text(), "5");
+}
+
+TEST_F(ZapfWindowTest, LanguageIndexOutOfRangeAsksWithBuiltInCaptions) {
+    plat::Registry::Default().SetDword(plat::HKey::CurrentUser, OptionKey("Appearance"), "Language", 9);
+    auto w = Start();
+    boxes.Answer({plat::IDNO});
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, "Really quit Zapfblitz!?");
+    EXPECT_EQ(boxes.Calls()[0].buttons, (std::vector<std::string>{"&Yes", "&No"}));
+    boxes.Answer({plat::IDYES});
+    EXPECT_TRUE(w->close());
 }
 
 }  // namespace
