@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegion>
+#include <cstring>
 
 #include "text/Cp1252.h"
 
@@ -43,6 +45,29 @@ void ExpandPalette(const Surface8& src, const Palette8& pal, QImage& out) {
     }
 }
 
+void ExpandPaletteScaled(const Surface8& src, const Palette8& pal, int scale, QImage& out) {
+    if (scale <= 1) {
+        ExpandPalette(src, pal, out);
+        return;
+    }
+    const int w = src.Width() * scale, h = src.Height() * scale;
+    if (out.width() != w || out.height() != h || out.format() != QImage::Format_RGB32)
+        out = QImage(w, h, QImage::Format_RGB32);
+    uint32_t lut[256];
+    for (int i = 0; i < 256; ++i) lut[i] = 0xFF000000u | uint32_t(pal[i].r) << 16 | uint32_t(pal[i].g) << 8 | pal[i].b;
+    const size_t rowBytes = size_t(w) * 4;
+    for (int y = 0; y < src.Height(); ++y) {
+        const uint8_t* s = src.Pixels() + size_t(y) * src.Pitch();
+        auto* d = reinterpret_cast<uint32_t*>(out.scanLine(y * scale));
+        for (int x = 0; x < src.Width(); ++x) {
+            const uint32_t c = lut[s[x]];
+            for (int k = 0; k < scale; ++k) *d++ = c;
+        }
+        const uchar* first = out.constScanLine(y * scale);
+        for (int k = 1; k < scale; ++k) std::memcpy(out.scanLine(y * scale + k), first, rowBytes);
+    }
+}
+
 ScreenWindow::ScreenWindow(TDGCScreen& screen, Events events)
     : screen_(screen), ev_(std::move(events)), image_(std::make_unique<QImage>()) {
     setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
@@ -76,11 +101,12 @@ QPoint ScreenWindow::Origin() const {
 }
 
 void ScreenWindow::paintEvent(QPaintEvent*) {
-    ExpandPalette(screen_.Shown(), screen_.ShownPalette(), *image_);
+    ExpandPaletteScaled(screen_.Shown(), screen_.ShownPalette(), Scale(), *image_);
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    const int s = Scale();
-    p.drawImage(QRect(Origin(), QSize(TDGCScreen::kWidth * s, TDGCScreen::kHeight * s)), *image_);
+    const QRect shown(Origin(), image_->size());
+    const QRegion border = QRegion(rect()).subtracted(shown);
+    for (const QRect& r : border) p.fillRect(r, Qt::black);
+    p.drawImage(Origin(), *image_);
 }
 
 void ScreenWindow::keyPressEvent(QKeyEvent* e) {

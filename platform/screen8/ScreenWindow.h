@@ -18,6 +18,8 @@ namespace plat {
 int VirtualKeyOf(int qtKey);
 // The palette expansion: an 8-bit surface as a 32-bit picture.
 void ExpandPalette(const Surface8& src, const Palette8& pal, QImage& out);
+// The same, each pixel made a scale x scale square.
+void ExpandPaletteScaled(const Surface8& src, const Palette8& pal, int scale, QImage& out);
 
 class ScreenWindow : public QWidget {
 public:

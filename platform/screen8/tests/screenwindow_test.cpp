@@ -29,6 +29,11 @@ TEST(ScreenWindow, PaletteExpansionAndKeyCodes) {
     ExpandPalette(s, pal, out);
     EXPECT_EQ(out.pixel(1, 0), qRgb(10, 20, 30));
     EXPECT_EQ(out.pixel(0, 0), qRgb(0, 0, 0));
+    QImage big;
+    ExpandPaletteScaled(s, pal, 3, big);
+    ASSERT_EQ(big.size(), QSize(6, 3));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(big.pixel(x, y), x >= 3 ? qRgb(10, 20, 30) : qRgb(0, 0, 0)) << x << "," << y;
     struct K { int qt, vk; } keys[] = {{Qt::Key_Return, 13}, {Qt::Key_Enter, 13}, {Qt::Key_Escape, 27}, {Qt::Key_Control, 17},
                                        {Qt::Key_Space, 32}, {Qt::Key_Left, 37}, {Qt::Key_Up, 38}, {Qt::Key_Right, 39},
                                        {Qt::Key_Down, 40}, {Qt::Key_Q, 81}, {Qt::Key_X, 88}, {Qt::Key_F5, 116},
