@@ -170,7 +170,7 @@ bool CurrentZipEntryName(unzFile zip, std::string& name, unz_file_info64* infoOu
     if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
     std::string raw(info.size_filename, '\0');
     std::vector<unsigned char> extra(info.size_file_extra);
-    if (unzGetCurrentFileInfo64(zip, &info, raw.data(), uLong(raw.size() + 1 > 1 ? raw.size() : 0),
+    if (unzGetCurrentFileInfo64(zip, &info, raw.data(), uLong(raw.size()),
                                 extra.empty() ? nullptr : extra.data(), uLong(extra.size()), nullptr, 0) != UNZ_OK)
         return false;
     if (infoOut) *infoOut = info;

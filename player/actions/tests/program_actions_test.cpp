@@ -339,6 +339,24 @@ TEST_F(ProgramActionsTest, OpenDocumentWaitsMinimisedForTheBrowser) {
     EXPECT_EQ(shell.Calls()[0].kind, plat::ShellCall::Url);
 }
 
+TEST_F(ProgramActionsTest, OpenDocumentAsksTheDesktopWithoutAWebPageProgram) {
+    const fsys::path marker = root / "browsed";
+    const fsys::path rec = Script(root / "bin" / "browse", "echo \"$@\" > " + marker.string() + ".tmp\nmv " +
+                                                           marker.string() + ".tmp " + marker.string() + "\n");
+    plat::Registry::Default().SetString(plat::HKey::ClassesRoot, ".htm", "", "");
+    const fsys::path config = std::getenv("XDG_CONFIG_HOME");
+    const fsys::path data = std::getenv("XDG_DATA_HOME");
+    fsys::create_directories(config);
+    fsys::create_directories(data / "applications");
+    std::ofstream(config / "mimeapps.list") << "[Default Applications]\ntext/html=qmvbrowse.desktop\n";
+    std::ofstream(data / "applications" / "qmvbrowse.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Browse\nExec=" << rec.string() << " --new-window %u\n";
+    ExecuteAction(host, Action(41, "http://example.invalid/seite.htm", "", 0x800001), -1);
+    EXPECT_TRUE(host.frame.empty());
+    for (int i = 0; i < 100 && !fsys::exists(marker); ++i) plat::WaitUntil([] { return false; }, 50);
+    EXPECT_EQ(Read(marker), "--new-window http://example.invalid/seite.htm\n");
+}
+
 TEST_F(ProgramActionsTest, PrintThroughLpAndOpen) {
     testenv::WriteFile(fsys::relative(d / "DRUCK.TXT", testenv::Root()), "x");
     const fsys::path lp = Script(root / "fakebin" / "lp", "");
