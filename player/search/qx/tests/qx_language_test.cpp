@@ -1,7 +1,9 @@
 // The language end to end: texts to values or to messages with their place.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -430,6 +432,55 @@ TEST(QxLanguage, MessagesInTheirOrder) {
     EXPECT_STREQ(QX_ErrDefs::Message(22), "fehlendes Anf\xFChrungszeichen am Stringende");
     for (int i = 0; i < QX_ErrDefs::kMessageCount; ++i)
         for (int j = i + 1; j < QX_ErrDefs::kMessageCount; ++j) EXPECT_STRNE(QX_ErrDefs::Message(i), QX_ErrDefs::Message(j));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QxConversions, NumbersToIntegersAndMathErrors) {
+    const struct {
+        long double v;
+        QX_Error err;
+        int32_t want;
+    } ints[] = {
+        {2147483647.0L, nullptr, 2147483647}, {2147483647.5L, E::errIntRange, 0},
+        {-2147483648.0L, nullptr, -2147483647 - 1}, {-2147483648.5L, E::errIntRange, 0},
+        {-0.9L, nullptr, 0}, {7.9L, nullptr, 7},
+        {std::numeric_limits<long double>::quiet_NaN(), E::errIntRange, 0},
+        {std::numeric_limits<long double>::infinity(), E::errIntRange, 0},
+    };
+    for (const auto& c : ints) {
+        int32_t got = 12345;
+        EXPECT_EQ(QX_Utilities::NumToInt(c.v, got), c.err) << static_cast<double>(c.v);
+        if (!c.err) {
+            EXPECT_EQ(got, c.want);
+        }
+    }
+    const long double inf = std::numeric_limits<long double>::infinity();
+    const struct {
+        long double result;
+        int err;
+        QX_Error want;
+    } math[] = {
+        {1, EDOM, E::errFloatDomain},   {inf, EDOM, E::errFloatDomain},     {1, EILSEQ, E::errNumArg},
+        {inf, EILSEQ, E::errFloatOverflow}, {0, ERANGE, E::errFloatUnderflow}, {-inf, ERANGE, E::errFloatOverflow},
+        {1e-4940L, ERANGE, E::errFloatOverflow},
+    };
+    for (const auto& c : math) EXPECT_EQ(QX_Utilities::MathError(c.result, c.err), c.want);
+
+    char buf[32];
+    const struct {
+        long double v;
+        const char* text;
+    } formats[] = {
+        {1.0L / 3.0L, "0.333333333333333333"}, {-0.5L, "-0.5"}, {1e18L, "1e+18"}, {123456789012345678.0L, "123456789012345678"},
+        {-std::numeric_limits<long double>::denorm_min(), "-3.6451995318824746e-4951"}, {inf, "inf"},
+    };
+    for (const auto& f : formats) {
+        QX_Utilities::FormatNum(f.v, buf, sizeof buf);
+        EXPECT_STREQ(buf, f.text);
+    }
 }
 
 }  // namespace
