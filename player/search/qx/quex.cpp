@@ -29,22 +29,21 @@ QX_Error QueryExpr::DefineFunction(const char* name, int global, QX_HostFunction
     return dataBase->DefineFunction(name, global, fnc, userData, npar);
 }
 
-QX_Error QueryExpr::DefineString(const char* name, int global, const char* text) {
-    QX_ASSERT(dataBase && parser && text);
-    auto* node = new (std::nothrow) QX_StrExpr(text, true);
+QX_Error QueryExpr::DefineValue(const char* name, int global, QX_Expression* node) {
+    QX_ASSERT(dataBase && parser);
     if (!node) return errNoMemory;
     QX_Error e = dataBase->DefineVariable(name, global, node);
     if (e) QX_Delete(node);
     return e;
 }
 
+QX_Error QueryExpr::DefineString(const char* name, int global, const char* text) {
+    QX_ASSERT(text);
+    return DefineValue(name, global, new (std::nothrow) QX_StrExpr(text, true));
+}
+
 QX_Error QueryExpr::DefineNumber(const char* name, int global, double value) {
-    QX_ASSERT(dataBase && parser);
-    auto* node = new (std::nothrow) QX_NumExpr(static_cast<long double>(value));
-    if (!node) return errNoMemory;
-    QX_Error e = dataBase->DefineVariable(name, global, node);
-    if (e) QX_Delete(node);
-    return e;
+    return DefineValue(name, global, new (std::nothrow) QX_NumExpr(static_cast<long double>(value)));
 }
 
 QX_Error QueryExpr::DefineField(const char* name, int global, int32_t index) {

@@ -55,6 +55,9 @@ public:
     QX_Expression* tree = nullptr;
 
 private:
+    // Makes node (null: out of memory) the value of the variable name.
+    QX_Error DefineValue(const char* name, int global, QX_Expression* node);
+
     long long stepBudget = QX_EvalState::kDefaultBudget;
     long long stepsUsed = 0;
 };

@@ -77,15 +77,22 @@ char* QX_DataBase::CopyName(const char* name) {
     return copy;
 }
 
+template <typename Desc>
+Desc* QX_DataBase::NewEntry(const char* name, int16_t type) {
+    auto* d = static_cast<Desc*>(Alloc(sizeof(Desc), alignof(Desc)));
+    char* copy = d ? CopyName(name) : nullptr;
+    if (!copy || !AddSymbol(copy, 0, type, d)) return nullptr;
+    d->name = copy;
+    return d;
+}
+
 QX_Error QX_DataBase::DefineFunction(const char* name, int global, QX_HostFunction fnc, int32_t userData, int npar) {
     QX_ASSERT(name && fnc && npar >= 0 && npar < QX_PARMAX);
     if (global && this != globalDB) return globalDB->DefineFunction(name, 0, fnc, userData, npar);
     if (Lookup(name)) return QX_ErrDefs::errDefined;
-    auto* d = static_cast<QX_FncDesc*>(Alloc(sizeof(QX_FncDesc), alignof(QX_FncDesc)));
-    char* copy = d ? CopyName(name) : nullptr;
-    if (!copy || !AddSymbol(copy, 0, QX_SYM_FUNCTION, d)) return QX_ErrDefs::errNoMemory;
+    auto* d = NewEntry<QX_FncDesc>(name, QX_SYM_FUNCTION);
+    if (!d) return QX_ErrDefs::errNoMemory;
     ++nFnc_;
-    d->name = copy;
     d->fnc = fnc;
     d->userData = userData;
     d->npar = npar;
@@ -107,10 +114,8 @@ QX_Error QX_DataBase::DefineVariable(const char* name, int global, QX_Expression
             d->value = nullptr;
         }
     } else {
-        d = static_cast<QX_VarDesc*>(Alloc(sizeof(QX_VarDesc), alignof(QX_VarDesc)));
-        char* copy = d ? CopyName(name) : nullptr;
-        if (!copy || !AddSymbol(copy, 0, QX_SYM_VARIABLE, d)) return QX_ErrDefs::errNoMemory;
-        d->name = copy;
+        d = NewEntry<QX_VarDesc>(name, QX_SYM_VARIABLE);
+        if (!d) return QX_ErrDefs::errNoMemory;
         ++nVar_;
         d->next = vars_;
         vars_ = d;
@@ -125,11 +130,9 @@ QX_Error QX_DataBase::DefineField(const char* name, int global, int32_t index) {
     if (global && this != globalDB) return globalDB->DefineField(name, 0, index);
     if (Lookup(name)) return QX_ErrDefs::errDefined;
     if (index < 0 || index >= QX_FIELDS) return QX_ErrDefs::errFieldIndex;
-    auto* d = static_cast<QX_FldDesc*>(Alloc(sizeof(QX_FldDesc), alignof(QX_FldDesc)));
-    char* copy = d ? CopyName(name) : nullptr;
-    if (!copy || !AddSymbol(copy, 0, QX_SYM_FIELD, d)) return QX_ErrDefs::errNoMemory;
+    auto* d = NewEntry<QX_FldDesc>(name, QX_SYM_FIELD);
+    if (!d) return QX_ErrDefs::errNoMemory;
     ++nFld_;
-    d->name = copy;
     d->index = index;
     d->next = flds_;
     flds_ = d;

@@ -69,6 +69,9 @@ public:
 
 private:
     char* CopyName(const char* name);
+    // A descriptor and a copy of its name from the pool, entered into the hash table.
+    template <typename Desc>
+    Desc* NewEntry(const char* name, int16_t type);
 
     QX_FncDesc* fncs_ = nullptr;
     QX_VarDesc* vars_ = nullptr;

@@ -254,14 +254,15 @@ QX_Error QX_Parser::ParseCond(Node* res) {
     return Built(new QX_IfExpr(c, t, f), res);
 }
 
-QX_Error QX_Parser::ParseOr(Node* res) {
+QX_Error QX_Parser::ParseChain(Node* res, Rule operand, bool (*isOp)(uint32_t), Join join) {
     Node l = nullptr;
-    if (QX_Error e = ParseAnd(&l)) return e;
-    while (actTok.tokID == TOK_ODER) {
+    if (QX_Error e = (this->*operand)(&l)) return e;
+    while (isOp(actTok.tokID)) {
+        const uint32_t op = actTok.tokID;
         Node r = nullptr;
         QX_Error err = Next();
-        if (!err) err = ParseAnd(&r);
-        if (!err) err = Built(new QX_OrExpr(l, r), &l);
+        if (!err) err = (this->*operand)(&r);
+        if (!err) err = Built(join(op, l, r), &l);
         else QX_Delete(l);
         if (err) return err;
     }
@@ -269,19 +270,16 @@ QX_Error QX_Parser::ParseOr(Node* res) {
     return nullptr;
 }
 
+QX_Error QX_Parser::ParseOr(Node* res) {
+    return ParseChain(
+        res, &QX_Parser::ParseAnd, [](uint32_t op) { return op == TOK_ODER; },
+        [](uint32_t op, Node l, Node r) -> Node { return new QX_OrExpr(l, r); });
+}
+
 QX_Error QX_Parser::ParseAnd(Node* res) {
-    Node l = nullptr;
-    if (QX_Error e = ParseCompare(&l)) return e;
-    while (actTok.tokID == TOK_UND) {
-        Node r = nullptr;
-        QX_Error err = Next();
-        if (!err) err = ParseCompare(&r);
-        if (!err) err = Built(new QX_AndExpr(l, r), &l);
-        else QX_Delete(l);
-        if (err) return err;
-    }
-    *res = l;
-    return nullptr;
+    return ParseChain(
+        res, &QX_Parser::ParseCompare, [](uint32_t op) { return op == TOK_UND; },
+        [](uint32_t op, Node l, Node r) -> Node { return new QX_AndExpr(l, r); });
 }
 
 QX_Error QX_Parser::ParseCompare(Node* res) {
@@ -313,50 +311,21 @@ QX_Error QX_Parser::ParseCompare(Node* res) {
 }
 
 QX_Error QX_Parser::ParseAppend(Node* res) {
-    Node l = nullptr;
-    if (QX_Error e = ParseSum(&l)) return e;
-    while (actTok.tokID == TOK_APPEND) {
-        Node r = nullptr;
-        QX_Error err = Next();
-        if (!err) err = ParseSum(&r);
-        if (!err) err = Built(new QX_AppExpr(l, r), &l);
-        else QX_Delete(l);
-        if (err) return err;
-    }
-    *res = l;
-    return nullptr;
+    return ParseChain(
+        res, &QX_Parser::ParseSum, [](uint32_t op) { return op == TOK_APPEND; },
+        [](uint32_t op, Node l, Node r) -> Node { return new QX_AppExpr(l, r); });
 }
 
 QX_Error QX_Parser::ParseSum(Node* res) {
-    Node l = nullptr;
-    if (QX_Error e = ParseProduct(&l)) return e;
-    while (actTok.tokID == TOK_PLUS || actTok.tokID == TOK_MINUS) {
-        const bool plus = actTok.tokID == TOK_PLUS;
-        Node r = nullptr;
-        QX_Error err = Next();
-        if (!err) err = ParseProduct(&r);
-        if (!err) err = Built(plus ? static_cast<Node>(new QX_AddExpr(l, r)) : new QX_SubExpr(l, r), &l);
-        else QX_Delete(l);
-        if (err) return err;
-    }
-    *res = l;
-    return nullptr;
+    return ParseChain(
+        res, &QX_Parser::ParseProduct, [](uint32_t op) { return op == TOK_PLUS || op == TOK_MINUS; },
+        [](uint32_t op, Node l, Node r) -> Node { return op == TOK_PLUS ? static_cast<Node>(new QX_AddExpr(l, r)) : new QX_SubExpr(l, r); });
 }
 
 QX_Error QX_Parser::ParseProduct(Node* res) {
-    Node l = nullptr;
-    if (QX_Error e = ParseUnary(&l)) return e;
-    while (actTok.tokID == TOK_MUL || actTok.tokID == TOK_DIV) {
-        const bool mul = actTok.tokID == TOK_MUL;
-        Node r = nullptr;
-        QX_Error err = Next();
-        if (!err) err = ParseUnary(&r);
-        if (!err) err = Built(mul ? static_cast<Node>(new QX_MulExpr(l, r)) : new QX_DivExpr(l, r), &l);
-        else QX_Delete(l);
-        if (err) return err;
-    }
-    *res = l;
-    return nullptr;
+    return ParseChain(
+        res, &QX_Parser::ParseUnary, [](uint32_t op) { return op == TOK_MUL || op == TOK_DIV; },
+        [](uint32_t op, Node l, Node r) -> Node { return op == TOK_MUL ? static_cast<Node>(new QX_MulExpr(l, r)) : new QX_DivExpr(l, r); });
 }
 
 QX_Error QX_Parser::ParseUnary(Node* res) {

@@ -31,6 +31,8 @@ public:
 
 private:
     using Node = QX_Expression*;
+    using Rule = QX_Error (QX_Parser::*)(Node*);
+    using Join = Node (*)(uint32_t op, Node l, Node r);
 
     QX_Error Next() { return NextToken(actTok); }
     // Checks a freshly built node against the depth limit (deleting it when over).
@@ -64,6 +66,8 @@ private:
     QX_Error ParseVariable(Node* res);
     QX_Error ParseCall(Node* res);
     QX_Error ParseMath(Node* res);
+    // A left-associative level: operands joined while the token is one of its operators.
+    QX_Error ParseChain(Node* res, Rule operand, bool (*isOp)(uint32_t), Join join);
     // An expression one nesting level deeper.
     QX_Error ParseInner(Node* res);
 
