@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Draw.h"
 #include "Game.h"
 #include "audio/SoundLib.h"
 
@@ -88,5 +89,20 @@ struct Rig {
     }
     void Hold(int vk, bool down) { screen.SetKeyHeld(vk, down); }
 };
+
+// True when a centred line of text stands at top y of a surface: every pixel of the
+// text drawn alone is there.
+inline bool ShowsText(const plat::Surface8& s, int y, const std::string& text) {
+    plat::Surface8 alone(s.Width(), s.Height());
+    DrawText(Library(), 0, y, alone, true, true, text);
+    int lit = 0;
+    for (int yy = 0; yy < s.Height(); ++yy)
+        for (int x = 0; x < s.Width(); ++x)
+            if (alone.At(x, yy)) {
+                ++lit;
+                if (s.At(x, yy) != alone.At(x, yy)) return false;
+            }
+    return lit > 0;
+}
 
 }  // namespace vialoid::test

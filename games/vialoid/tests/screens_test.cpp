@@ -1,0 +1,295 @@
+// Screens, restore, the cut-scene, sliders and special pieces.
+#include <gtest/gtest.h>
+
+#include "Harness.h"
+
+namespace vialoid::test {
+namespace {
+
+void ToPlay(Rig& rig, int level = 1) {
+    rig.game.Level = uint8_t(level);
+    rig.game.OnePlayer = 1;
+    rig.game.StartLevel();
+    rig.Settle();
+    rig.Frames(200);
+    rig.Key(VK_RETURN);
+    ASSERT_EQ(rig.game.GameState, 1);
+}
+
+void ToMatch(Rig& rig, int rounds = 1) {
+    rig.game.OnePlayer = 0;
+    rig.game.RoundsToWin = uint8_t(rounds);
+    rig.game.Level = 1;
+    rig.game.StartLevel();
+    rig.Settle();
+    rig.Frames(200);
+    rig.Key(VK_RETURN);
+    ASSERT_EQ(rig.game.GameState, 1);
+}
+
+TEST(Screens, LevelAndRoundBoxes) {
+    Rig rig;
+    VialoidGame& g = rig.game;
+    g.Level = 5;
+    g.GridA.Speed = 1;
+    g.PaintTextScreen(g.SmallBox, 3, 3);
+    EXPECT_TRUE(ShowsText(g.SmallBox, 35, "level 05"));
+    EXPECT_TRUE(ShowsText(g.SmallBox, 55, "speed 1"));
+    EXPECT_TRUE(ShowsText(g.SmallBox, 105, "press enter"));
+    EXPECT_FALSE(ShowsText(g.SmallBox, 15, "round 1")) << "one player: no round line";
+    g.Level = 12;
+    g.OnePlayer = 0;
+    g.GridB.RoundsWon = 2;
+    g.GridA.RoundsWon = 1;
+    g.PaintTextScreen(g.SmallBox, 3, 3);
+    EXPECT_TRUE(ShowsText(g.SmallBox, 35, "level 12"));
+    EXPECT_TRUE(ShowsText(g.SmallBox, 15, "round 4"));
+    EXPECT_TRUE(ShowsText(g.SmallBox, 75, "2   -  wins  -   1"));
+    g.GridB.RoundsWon = 0;
+    g.GridA.RoundsWon = 1;
+    g.PaintTextScreen(g.SmallBox, 9, 1);
+    EXPECT_TRUE(ShowsText(g.SmallBox, 30, "end of round 1"));
+    EXPECT_EQ(g.GameState, 4);
+    g.Config.language = 1;
+    g.PaintTextScreen(g.SmallBox, 9, 1);
+    EXPECT_TRUE(ShowsText(g.SmallBox, 30, L1("erän 1 loppu")));
+    g.Config.language = 3;
+    g.OnePlayer = 1;
+    g.PaintTextScreen(g.SmallBox, 9, 1);
+    EXPECT_TRUE(ShowsText(g.SmallBox, 40, "Level bestanden"));
+    EXPECT_TRUE(ShowsText(g.SmallBox, 105, "ENTER"));
+}
+
+TEST(Screens, LanguageChangeRedrawsTheSettingsAtOnce) {
+    Rig rig;
+    VialoidGame& g = rig.game;
+    rig.Key(VK_DOWN);
+    rig.Key(VK_DOWN);
+    rig.Key(VK_RETURN);  // settings
+    ASSERT_EQ(g.ScreenType, 4);
+    EXPECT_TRUE(ShowsText(g.MenuBox, 20, "sounds"));
+    rig.Key(VK_DOWN);
+    rig.Key(VK_DOWN);
+    rig.Key(VK_RETURN);  // language
+    ASSERT_EQ(g.ScreenType, 6);
+    EXPECT_EQ(g.CursorRow(), 30) << "English's row";
+    rig.Key(VK_DOWN);
+    rig.Key(VK_DOWN);    // row 90: German
+    rig.Key(VK_RETURN);
+    EXPECT_EQ(g.Config.language, 3);
+    EXPECT_EQ(g.ScreenType, 4);
+    EXPECT_TRUE(ShowsText(g.MenuBox, 20, "Soundeffekte"));
+    EXPECT_TRUE(ShowsText(g.MenuBox, 175, "ESC zurueck"));
+    // best scores: a 16-character name makes a 17-character start of the line
+    g.Config.names[0] = "abcdefghijklmnop";
+    g.PaintTextScreen(g.MenuBox, 12, 1);
+    EXPECT_TRUE(ShowsText(g.MenuBox, 53, "abcdefghijklmnop 500 - l:5"));
+}
+
+TEST(Screens, VolumeSliderSwitchesEffects) {
+    Rig rig;
+    VialoidGame& g = rig.game;
+    g.Config.volume = 3;
+    g.PaintTextScreen(g.MenuBox, 6, 1);
+    EXPECT_EQ(g.ScreenType, 5);
+    EXPECT_EQ(g.CursorRow(), 3);
+    rig.Hold(VK_LEFT, true);
+    rig.sound.Clear();
+    rig.Frames(10);
+    rig.Hold(VK_LEFT, false);
+    EXPECT_EQ(g.CursorRow(), 0);
+    EXPECT_EQ(g.Config.soundOn, 0);
+    EXPECT_EQ(rig.sound.calls.front(), (SoundCall{'V', 0, 3 * 50 - 5000}));
+    rig.sound.Clear();
+    rig.Frames(5);
+    EXPECT_TRUE(rig.sound.calls.empty()) << "effects off: the slider keys do nothing";
+    rig.Key(VK_RETURN);
+    EXPECT_EQ(g.Config.soundOn, 1);
+    EXPECT_TRUE(rig.sound.Has('R', 1));
+    rig.Hold(VK_F6, true);
+    rig.Frames(7);
+    rig.Hold(VK_F6, false);
+    rig.sound.Clear();
+    rig.Key(VK_ESCAPE);
+    EXPECT_EQ(g.Config.volume, 7);
+    EXPECT_TRUE(rig.sound.Has('V', 21));
+    EXPECT_EQ(g.ScreenType, 4);
+}
+
+TEST(Screens, RestoreDuringPlayPausesAndRebuildsTheGrid) {
+    Rig rig;
+    ToPlay(rig);
+    VialoidGame& g = rig.game;
+    g.GridA.WritePiece(3, 18, 1);  // a vertical piece down to row 19
+    g.Restore();
+    rig.Settle();
+    EXPECT_EQ(g.GameState, 3);
+    const auto& img = Library().Image(1);
+    const int x = g.GridA.CellX(3, 18), y = g.GridA.CellY(3, 18);
+    for (int yy = 0; yy < img.Height(); ++yy)
+        for (int xx = 0; xx < img.Width(); ++xx) ASSERT_EQ(g.BackgroundSurface.At(x + xx, y + yy), img.At(xx, yy));
+    EXPECT_TRUE(ShowsText(g.SmallBox, 15, "pause"));
+    // the star field of the pause stays inside the well
+    g.Stars->count = TStarField::kMaxStars;
+    rig.screen.Back().Fill(0);
+    rig.Frames(30);
+    plat::Surface8 stars(640, 480);
+    g.Stars->Step(stars);
+    for (int yy = 0; yy < 480; ++yy)
+        for (int xx = 0; xx < 640; ++xx)
+            if (stars.At(xx, yy)) {
+                ASSERT_GE(xx, 171);
+                ASSERT_LE(xx, 469);
+                ASSERT_GE(yy, 1);
+                ASSERT_LE(yy, 469);
+            }
+}
+
+TEST(Screens, CutSceneSkipAndItsEnds) {
+    {
+        Rig rig;
+        ToMatch(rig);
+        VialoidGame& g = rig.game;
+        g.GridA.ClearCount = 24;
+        g.ShowMessageScreen();
+        rig.Settle();
+        rig.Frames(50);
+        EXPECT_EQ(g.GameState, 8);
+        rig.Key(VK_ESCAPE);
+        EXPECT_TRUE(ShowsText(g.MenuBox, 90, "you are a winner !"));
+        EXPECT_TRUE(ShowsText(g.MenuBox, 70, "congratulations player 2"));
+        rig.Frames(2);
+        EXPECT_LE(g.Stars->count, 2) << "the star field starts from none";
+        rig.Key(VK_RETURN);
+        rig.Settle();
+        EXPECT_EQ(g.GameState, 0);
+    }
+    {
+        Rig rig;
+        ToPlay(rig, 20);
+        VialoidGame& g = rig.game;
+        g.PaintTextScreen(g.SmallBox, 9, 1);
+        rig.Key(VK_RETURN);
+        rig.Settle();
+        ASSERT_EQ(g.GameState, 8);
+        // the whole cut-scene: march, burst, sparkles, message
+        for (int i = 0; i < 1000 && !(g.GridA.Slide == 1 && g.GridA.NextPiece == 50); ++i) rig.Frame();
+        EXPECT_TRUE(g.GridA.Slide == 1 && g.GridA.NextPiece == 50);
+        EXPECT_TRUE(rig.sound.Has('R', 9));
+        EXPECT_TRUE(rig.sound.Has('R', 11));
+        EXPECT_TRUE(ShowsText(g.MenuBox, 65, "you just passed level 20"));
+        rig.Frames(300);
+        EXPECT_GT(g.Stars->count, 100) << "the stars pulse in";
+        rig.Key(VK_RETURN);
+        rig.Settle();
+        EXPECT_EQ(g.Level, 21);
+        EXPECT_EQ(g.GameState, 2);
+        EXPECT_EQ(g.SpeedUpInterval, 40);
+        EXPECT_EQ(g.GridA.StartSpeed, 2);
+        rig.Frames(200);
+        EXPECT_EQ(g.GridA.TargetsLeft(), 98);
+    }
+}
+
+TEST(Screens, TwoPlayerPauseFollowsTheRightGridOnly) {
+    Rig rig;
+    ToMatch(rig, 2);
+    VialoidGame& g = rig.game;
+    g.GridB.Slide = 1;
+    rig.Key(VK_ESCAPE);
+    EXPECT_EQ(g.GameState, 3);
+    rig.Key(VK_ESCAPE);
+    g.GridA.Slide = 1;
+    g.GridB.Slide = 0;
+    rig.Key(VK_ESCAPE);
+    EXPECT_EQ(g.GameState, 1);
+    // a grid that tops out loses the round; the other counts it
+    g.GridA.Slide = 0;
+    g.EndGameOrRound(1);
+    EXPECT_EQ(g.GridA.RoundsWon, 1);
+    EXPECT_EQ(g.GameState, 4);
+    rig.Key(VK_RETURN);
+    rig.Settle();
+    EXPECT_EQ(g.Level, 2) << "the next round one level up";
+    EXPECT_EQ(g.GameState, 2);
+}
+
+TEST(Specials, TheGunFiresOneShotAtATime) {
+    Rig rig;
+    ToPlay(rig);
+    VialoidGame& g = rig.game;
+    auto& gun = g.Sprites.Sprite(0);
+    g.Sprites.SetAnimation(0, 40);
+    gun.x = 270;
+    gun.y = 50;
+    rig.sound.Clear();
+    g.KeyDown(VK_SPACE);
+    EXPECT_EQ(gun.Animation(), 41);
+    EXPECT_EQ(g.GridA.ShotFlying, 1);
+    EXPECT_EQ(g.Sprites.Sprite(6).Animation(), 39);
+    EXPECT_EQ(rig.sound.calls, (std::vector<SoundCall>{{'R', 8, 0}, {'R', 9, 0}}));
+    rig.sound.Clear();
+    g.KeyDown(VK_SPACE);
+    EXPECT_TRUE(rig.sound.calls.empty()) << "no second shot while one flies";
+    for (int i = 0; i < 400 && g.GridA.ShotFlying; ++i) rig.Frame();
+    EXPECT_EQ(g.GridA.ShotFlying, 0);
+    EXPECT_TRUE(rig.sound.Has('S', 9));
+    EXPECT_TRUE(rig.sound.Has('R', 10) || rig.sound.Has('R', 11));
+    rig.Frames(30);
+    EXPECT_EQ(gun.Animation(), 40) << "the firing ended";
+}
+
+TEST(Specials, TheColourBombPurgesOneColour) {
+    for (bool ontoTarget : {false, true}) {
+        Rig rig;
+        ToPlay(rig);
+        VialoidGame& g = rig.game;
+        TRuudukko& grid = g.GridA;
+        // halves of colour 2 here and there, the bomb lands on one in column 2
+        for (auto [c, r] : {std::pair{2, 19}, std::pair{9, 19}, std::pair{11, 3}}) {
+            if (grid.CellColour(c, r)) continue;
+            grid.SetCellColour(c, r, 2);
+            grid.SetCellShape(c, r, 29);
+        }
+        if (ontoTarget) {
+            grid.SetCellColour(2, 19, 2);
+            grid.SetCellShape(2, 19, 100);
+            grid.SetCellTarget(2, 19, 200);
+        }
+        LandingResult r;
+        g.Sprites.SetAnimation(0, 42);
+        auto& bomb = g.Sprites.Sprite(0);
+        bomb.x = grid.CellX(2, 18);
+        bomb.y = grid.CellY(2, 18);
+        g.ResolveLanding(0);
+        if (ontoTarget) {
+            EXPECT_EQ(grid.CellColour(2, 19), 2);
+            EXPECT_EQ(grid.CellColour(9, 19), 2) << "onto a target it clears nothing";
+        } else {
+            EXPECT_EQ(grid.CellColour(2, 19), 0);
+            EXPECT_EQ(grid.CellColour(9, 19), 0);
+            EXPECT_EQ(grid.CellColour(11, 3), 0);
+            int targets2 = 0;
+            for (int c = 1; c <= 12; ++c)
+                for (int rr = 1; rr <= 19; ++rr) targets2 += grid.CellTarget(c, rr) && grid.CellColour(c, rr) == 2;
+            EXPECT_EQ(targets2, grid.TargetCount[1]) << "targets of colour 2 stay";
+        }
+    }
+}
+
+TEST(Specials, AnExhaustedPanelTargetBursts) {
+    Rig rig;
+    ToPlay(rig);
+    VialoidGame& g = rig.game;
+    g.GridA.TargetCount[0] = 0;
+    g.Sprites.SetAnimation(1, 33);
+    rig.sound.Clear();
+    const int before = g.Sprites.Count();
+    rig.Frames(120);
+    EXPECT_FALSE(g.Sprites.Sprite(1).visible);
+    EXPECT_TRUE(rig.sound.Has('R', 19));
+    EXPECT_GE(g.Sprites.Count(), before + 10);
+}
+
+}  // namespace
+}  // namespace vialoid::test
