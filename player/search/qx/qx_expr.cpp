@@ -604,39 +604,26 @@ QX_Error QX_DivExpr::Apply(long double& l, long double r) const {
     return nullptr;
 }
 
-QX_Error QX_AndExpr::Eval(QX_Expression** res, QX_EvalState& st) {
+// UND and ODER: the right operand only counts when the left one is `rightWhen`.
+static QX_Error EvalShortCircuit(QX_BinaryExpr* n, bool rightWhen, QX_Expression** res, QX_EvalState& st) {
     if (!st.Step()) return kAbort;
     bool t;
     {
         QX_Value l;
-        if (QX_Error e = EvalInto(e0, st, l)) return e;
-        t = IsTrue(l.get());
+        if (QX_Error e = EvalInto(n->e0, st, l)) return e;
+        t = QX_Utilities::IsTrue(l.get());
     }
-    if (t) {
+    if (t == rightWhen) {
         QX_Value r;
-        if (QX_Error e = EvalInto(e1, st, r)) return e;
-        t = IsTrue(r.get());
+        if (QX_Error e = EvalInto(n->e1, st, r)) return e;
+        t = QX_Utilities::IsTrue(r.get());
     }
     *res = new QX_NumExpr(t ? 1 : 0);
     return nullptr;
 }
 
-QX_Error QX_OrExpr::Eval(QX_Expression** res, QX_EvalState& st) {
-    if (!st.Step()) return kAbort;
-    bool t;
-    {
-        QX_Value l;
-        if (QX_Error e = EvalInto(e0, st, l)) return e;
-        t = IsTrue(l.get());
-    }
-    if (!t) {
-        QX_Value r;
-        if (QX_Error e = EvalInto(e1, st, r)) return e;
-        t = IsTrue(r.get());
-    }
-    *res = new QX_NumExpr(t ? 1 : 0);
-    return nullptr;
-}
+QX_Error QX_AndExpr::Eval(QX_Expression** res, QX_EvalState& st) { return EvalShortCircuit(this, true, res, st); }
+QX_Error QX_OrExpr::Eval(QX_Expression** res, QX_EvalState& st) { return EvalShortCircuit(this, false, res, st); }
 
 QX_Error QX_NotExpr::Eval(QX_Expression** res, QX_EvalState& st) {
     if (!st.Step()) return kAbort;
