@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "HotLoops.h"
 #include "HuffmanTables.h"
 #include "MpegTables.h"
 
@@ -18,7 +19,8 @@ struct Tables {
     float lsfIs[2][32];      // 2^(-i/4), 2^(-i/2)
     float cs[8], ca[8];
     float win[4][36];        // IMDCT windows by block type
-    float cos36[36][18];
+    // IMDCT rows of the 18 distinct outputs, x[0..8] and x[18..26], by input k
+    alignas(32) float cosT[18][24];
     float cos12[12][6];
     float win12[12];
     Tables() {
@@ -47,8 +49,11 @@ struct Tables {
         for (int i = 12; i < 18; ++i) win[3][i] = 1.0f;
         for (int i = 18; i < 36; ++i) win[3][i] = win[0][i];
         for (int i = 0; i < 36; ++i) win[2][i] = 0.0f;
-        for (int i = 0; i < 36; ++i)
-            for (int k = 0; k < 18; ++k) cos36[i][k] = float(std::cos(M_PI / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+        for (int k = 0; k < 18; ++k)
+            for (int j = 0; j < 24; ++j) {
+                int i = j < 9 ? j : j < 18 ? j + 9 : 0;
+                cosT[k][j] = j < 18 ? float(std::cos(M_PI / 72 * (2 * i + 1 + 18) * (2 * k + 1))) : 0.0f;
+            }
         for (int i = 0; i < 12; ++i)
             for (int k = 0; k < 6; ++k) cos12[i][k] = float(std::cos(M_PI / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
         for (int i = 0; i < 12; ++i) win12[i] = float(std::sin(M_PI / 12 * (i + 0.5)));
@@ -516,7 +521,7 @@ void LayerIII_Decoder::Antialias(int ch, int gr) {
     }
 }
 
-void LayerIII_Decoder::Hybrid(int ch, int gr) {
+MPEG_HOT void LayerIII_Decoder::Hybrid(int ch, int gr) {
     const GranuleInfo& g = si_->ch[ch].gr[gr];
     const Tables& t = T();
     int blockType = g.window_switching_flag ? g.block_type : 0;
@@ -540,12 +545,19 @@ void LayerIII_Decoder::Hybrid(int ch, int gr) {
         int bt = (g.mixed_block_flag && sb < 2) ? 0 : blockType;
         float z[36];
         if (bt != 2) {
+            // x[17 - i] = -x[i] and x[53 - i] = x[i]: 18 distinct values
+            alignas(32) float u[24] = {};
+            for (int k = 0; k < 18; ++k) {
+                float v = in[k];
+                const float* c = t.cosT[k];
+                for (int j = 0; j < 24; ++j) u[j] += v * c[j];
+            }
             const float* w = t.win[bt];
-            for (int i = 0; i < 36; ++i) {
-                const float* c = t.cos36[i];
-                float sum = 0.0f;
-                for (int k = 0; k < 18; ++k) sum += in[k] * c[k];
-                z[i] = sum * w[i];
+            for (int i = 0; i < 9; ++i) {
+                z[i] = u[i] * w[i];
+                z[17 - i] = -u[i] * w[17 - i];
+                z[18 + i] = u[9 + i] * w[18 + i];
+                z[35 - i] = u[9 + i] * w[35 - i];
             }
         } else {
             std::memset(z, 0, sizeof z);

@@ -1,11 +1,16 @@
 #include "Obuffer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace mpeg {
 
 void PcmToBytes(const int16_t* s, size_t n, uint8_t* out) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, s, n * 2);
+        return;
+    }
     for (size_t i = 0; i < n; ++i) {
         uint16_t v = uint16_t(s[i]);
         out[2 * i] = uint8_t(v);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "HotLoops.h"
 #include "MpegTables.h"
 
 namespace mpeg {
@@ -68,7 +69,7 @@ const Window kWindow;
 
 }  // namespace
 
-void Dct32(const float in[32], float out[32]) { Dct<32>(in, out); }
+MPEG_HOT void Dct32(const float in[32], float out[32]) { Dct<32>(in, out); }
 
 SynthesisFilter::SynthesisFilter(int channel, float scale) : channel_(channel), scale_(scale) { Reset(); }
 
@@ -79,7 +80,7 @@ void SynthesisFilter::Reset() {
     writePos_ = 15;
 }
 
-void SynthesisFilter::SynthesizeFloat(float out[32]) {
+MPEG_HOT void SynthesisFilter::SynthesizeFloat(float out[32]) {
     float x[32];
     Dct32(samples_, x);
     std::memset(samples_, 0, sizeof samples_);

@@ -23,9 +23,8 @@ public:
 
     // PCM units to a 16-bit sample: clipped, rounded half away from zero.
     static int16_t ToPcm(float s) {
-        if (s > 32767.0f) return 32767;
-        if (s < -32768.0f) return -32768;
-        return int16_t(s >= 0.0f ? std::trunc(s + 0.5f) : -std::trunc(-s + 0.5f));
+        s = s > 32767.0f ? 32767.0f : s < -32768.0f ? -32768.0f : s;
+        return int16_t(int32_t(s >= 0.0f ? s + 0.5f : s - 0.5f));  // truncation toward zero
     }
 
     int Channel() const { return channel_; }

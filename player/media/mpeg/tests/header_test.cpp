@@ -121,8 +121,9 @@ TEST(MpegHeader, RefusedStreams) {
         auto s = Stream(c.bytes);
         mpeg::Crc16* crc;
         EXPECT_FALSE(h.ReadNextFrame(*s, &crc)) << c.name;
-        if (c.namesRate >= 0)
+        if (c.namesRate >= 0) {
             EXPECT_EQ(message == "Unknown sample frequency in header", c.namesRate == 1) << c.name;
+        }
     }
 }
 
