@@ -15,6 +15,7 @@ TForm1::TForm1() = default;
 
 TForm1::~TForm1() {
     timer1_.Stop();
+    wait_.Stop();
     window_.reset();
     game_.reset();
     audio_.reset();
@@ -75,11 +76,11 @@ bool TForm1::FormCreate() {
     screen_.SetPalette(images_.GetPalette());
 
     plat::ScreenWindow::Events ev;
-    ev.frame = [this] { if (!quitting_) game_->Frame(plat::NowMs()); };
-    ev.keyDown = [this](int vk) { if (!quitting_) game_->KeyDown(vk); };
-    ev.keyUp = [this](int vk) { if (!quitting_) game_->KeyUp(vk); };
-    ev.character = [this](char c) { if (!quitting_) game_->KeyPress(c); };
-    ev.restore = [this] { if (!quitting_) game_->Restore(); };
+    ev.frame = [this] { if (Running()) game_->Frame(plat::NowMs()); };
+    ev.keyDown = [this](int vk) { if (Running()) game_->KeyDown(vk); };
+    ev.keyUp = [this](int vk) { if (Running()) game_->KeyUp(vk); };
+    ev.character = [this](char c) { if (Running()) game_->KeyPress(c); };
+    ev.restore = [this] { if (Running()) game_->Restore(); };
     ev.fadeDone = [this] {
         if (quitting_ && !closed_) {
             closed_ = true;
@@ -100,13 +101,18 @@ void TForm1::Show() {
     if (QScreen* scr = QGuiApplication::primaryScreen()) window_->setGeometry(scr->geometry());
     window_->showFullScreen();
     window_->activateWindow();
-    game_->Initialize(plat::NowMs());
-    window_->SetFlipping(true);
-    timer1_.Start(1000);
+    // the screen stays black for a second before the title
+    wait_.SetCallback([this] {
+        game_->Initialize(plat::NowMs());
+        started_ = true;
+        window_->SetFlipping(true);
+        timer1_.Start(1000);
+    });
+    wait_.Start(1000, true);
 }
 
 void TForm1::Timer1Timer() {
-    if (quitting_ || !window_->Active() || screen_.Fading()) return;
+    if (!Running() || !window_->Active() || screen_.Fading()) return;
     game_->Tick();
 }
 

@@ -17,6 +17,8 @@ class TForm1 : public GameHost, public SoundPort {
 public:
     TForm1();
     ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
 
     // The start-up of the window; false (after its message box) when a data file fails.
     bool FormCreate();
@@ -44,6 +46,7 @@ public:
 
 private:
     ConfigRecord ReadConfig();
+    bool Running() const { return started_ && !quitting_; }
 
     plat::TDGCScreen screen_;
     plat::TDGCImageLib images_;
@@ -53,6 +56,8 @@ private:
     std::unique_ptr<VialoidGame> game_;
     std::unique_ptr<plat::ScreenWindow> window_;
     plat::Timer timer1_;
+    plat::Timer wait_;
+    bool started_ = false;
     bool quitting_ = false;
     bool closed_ = false;
 };
