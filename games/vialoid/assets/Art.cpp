@@ -13,7 +13,8 @@ namespace {
 
 using plat::Surface8;
 
-int Shade(int ramp, double t) { return ramp + std::clamp(int(std::lround(t * 31.0)), 0, 31); }
+// The last ramp has 30 shades (226..255).
+int Shade(int ramp, double t) { return std::min(255, ramp + std::clamp(int(std::lround(t * 31.0)), 0, 31)); }
 int RampOfColour(int k) { return k == 1 ? Red : k == 2 ? Yellow : Blue; }
 
 // A mask of text drawn with a system font (white on black, no smoothing).
@@ -393,7 +394,7 @@ plat::Palette8 MakePalette() {
     p[0] = {0, 0, 0};
     p[1] = {24, 34, 70};
     auto ramp = [&](int base, int r, int g, int b) {
-        for (int i = 0; i < 32; ++i) {
+        for (int i = 0; i < 32 && base + i < 256; ++i) {
             const double t = i / 31.0;
             // dark shade to full colour, the top shades lighten toward white
             const double w = std::max(0.0, (t - 0.75) / 0.25) * 0.6;
