@@ -35,12 +35,15 @@ plat::TBufferedWidget* CentredPanel(QWidget* w, const char* name) {
     return panel;
 }
 
-QFont SansSerif(double points, bool bold) {
-    QFont f("MS Sans Serif");
-    f.setPointSizeF(points);
+// Sizes in points as at 96 dpi, set in pixels: the windows look the same whatever the screen's dpi.
+QFont GameFont(const char* family, double points, bool bold) {
+    QFont f(family);
+    f.setPixelSize(int(std::lround(points * 96.0 / 72.0)));
     f.setBold(bold);
     return f;
 }
+
+QFont SansSerif(double points, bool bold) { return GameFont("MS Sans Serif", points, bold); }
 
 QLabel* TextLabel(QWidget* parent, const QString& text, QRect r, QColor colour, const QFont& font,
                   Qt::Alignment align) {
@@ -97,7 +100,10 @@ void Highscore::Form_Load() {
     const QImage heading = LoadAsset("HSTitel.bmp");
     PaintSkin(panel_, LoadAsset("HSpicHG.bmp"), heading, LoadAsset("HSTitelBl.bmp"), (640 - heading.width()) / 2.0,
               25);
-    if (!names_[0]->text().isEmpty()) return;
+    LoadTable();
+}
+
+void Highscore::LoadTable() {
     const auto table = main_->GameState().Store().Read();
     if (!table) return;
     for (int i = 0; i < 10; ++i)
@@ -154,8 +160,7 @@ Anleitung::Anleitung(TForm* main) : QWidget(nullptr, Qt::Window | Qt::FramelessW
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont font("Fixedsys");
-    font.setPointSize(9);
+    QFont font = GameFont("Fixedsys", 9, false);
     font.setStyleHint(QFont::TypeWriter);
     text_->setFont(font);
     QPalette pal = text_->palette();
@@ -219,12 +224,8 @@ Eingabe::Eingabe(TForm* main) : QWidget(nullptr, Qt::Window | Qt::FramelessWindo
     plat::SetWindowShape(this, RoundRectOutline(362, 206, 110, 110));
     background_ = MakePictureBox(this, 0, 0, 362, 206, qRgb(192, 192, 192));
     Tile(background_, LoadAsset("EGpicHG.bmp"));
-    QFont big("Arial");
-    big.setPointSizeF(14.25);
-    big.setBold(true);
-    QFont normal("Arial");
-    normal.setPointSize(12);
-    normal.setBold(true);
+    const QFont big = GameFont("Arial", 14.25, true);
+    const QFont normal = GameFont("Arial", 12, true);
     TextLabel(this, QString::fromUtf8("Herzlichen Glückwunsch !!!"), QRect(0, 8, 361, 25), QColor(0, 255, 0), big,
               Qt::AlignCenter)
         ->setObjectName("EingabeText0");
@@ -277,7 +278,10 @@ void Eingabe::picButtonOK_Click() {
     for (int i = 1; i <= 10; ++i)
         hs->SetRow(i - 1, plat::FromCp1252(list_.EintragNamen[size_t(i)]),
                    QString::number(list_.EintragPunkte[size_t(i)]));
-    list_.HSSpeichern(main_->GameState().Store());
+    std::string error;
+    if (!list_.HSSpeichern(main_->GameState().Store(), &error))
+        plat::MessageBox(this, std::string(kSaveFailedText) + "\r\n" + error, "Zirpolan 2001",
+                         plat::MB_OK | plat::MB_ICONEXCLAMATION);
     CentreOnScreen(hs);
     hs->show();
     hs->raise();
@@ -308,11 +312,12 @@ InfoForm::InfoForm(TForm* main)
     pic->setPixmap(QPixmap::fromImage(LoadAsset("InfoPic.bmp")));
     pic->setGeometry(8, 8, 61, 166);
     const QColor navy(0, 0, 128);
-    TextLabel(this, "Zirpolan 2001", QRect(80, 7, 217, 33), navy, SansSerif(18, true), Qt::AlignLeft | Qt::AlignVCenter)
-        ->setObjectName("InfoTitel0");
-    TextLabel(this, "Zirpolan 2001", QRect(82, 8, 217, 32), Qt::white, SansSerif(18, true),
+    // The white copy lies under the navy title as a light relief; navy on top stays readable.
+    TextLabel(this, "Zirpolan 2001", QRect(81, 8, 217, 32), Qt::white, SansSerif(18, true),
               Qt::AlignLeft | Qt::AlignVCenter)
         ->setObjectName("InfoTitel3");
+    TextLabel(this, "Zirpolan 2001", QRect(80, 7, 217, 33), navy, SansSerif(18, true), Qt::AlignLeft | Qt::AlignVCenter)
+        ->setObjectName("InfoTitel0");
     TextLabel(this, QString::fromUtf8("für Windows 95/98"), QRect(80, 35, 217, 17), navy, SansSerif(9.75, false),
               Qt::AlignLeft | Qt::AlignVCenter)
         ->setObjectName("InfoTitel1");
@@ -323,9 +328,7 @@ InfoForm::InfoForm(TForm* main)
     QPalette white = frame->palette();
     white.setColor(QPalette::Window, Qt::white);
     frame->setPalette(white);
-    QFont linkFont("Arial");
-    linkFont.setPointSizeF(9.75);
-    linkFont.setBold(true);
+    const QFont linkFont = GameFont("Arial", 9.75, true);
     link_ = TextLabel(frame, "www.zirpolan.example", QRect(0, 65, 201, 21), QColor(0, 0, 255), linkFont,
                       Qt::AlignCenter);
     link_->setObjectName("CRTxt4");

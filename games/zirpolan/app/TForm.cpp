@@ -13,6 +13,12 @@
 #include "sys/Screen.h"
 
 namespace zirp::app {
+
+void UseDevicePixels() {
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    for (const char* v : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR"}) qunsetenv(v);
+}
+
 namespace {
 std::mt19937_64& Generator() {
     static std::mt19937_64 g;
@@ -147,6 +153,7 @@ void TForm::picButtonHighscore_Click() {
     Run([this] { game_->StopForDialog(); });
     game_->PrepareHighscoreButton();
     Highscore* h = HighscoreWindow();
+    h->LoadTable();
     CentreOnScreen(h);
     h->show();
     h->raise();

@@ -24,6 +24,10 @@ class Anleitung;
 class Eingabe;
 class InfoForm;
 
+// Before the application object: Qt scales no window, so one window pixel is
+// one device pixel whatever the screen's scale.
+void UseDevicePixels();
+
 // Screen size in pixels as the platform reports it.
 QSize ScreenSize();
 // Moves a top-level window to the centre of the screen.
@@ -98,6 +102,8 @@ class Highscore : public QWidget {
 public:
     explicit Highscore(TForm* main);
     void Form_Load();
+    // The rows from the score file, read each time the window is opened.
+    void LoadTable();
     void picButtonZurueck_Click();
     void SetRowColour(int row, QColor colour);
     void SetRow(int row, const QString& name, const QString& score);

@@ -1,4 +1,5 @@
-// Module1::Main: refuses displays other than 96 dpi, then opens the main window.
+// Module1::Main: draws at one device pixel per pixel at any screen scale (fonts
+// sized as at 96 dpi), then opens the main window.
 #include <QApplication>
 
 #include "Texts.h"
@@ -9,15 +10,12 @@
 #include "sys/Screen.h"
 
 int main(int argc, char** argv) {
+    zirp::app::UseDevicePixels();
     QApplication app(argc, argv);
     // The program ends through its quit button only, not when its last window hides.
     app.setQuitOnLastWindowClosed(false);
     plat::SetProgramName("ZIRP2001");
     plat::InstallFontSubstitutions();
-    if (plat::GetScreenMetrics().dpiX != 96) {
-        plat::MessageBox(nullptr, zirp::DpiErrorText(), zirp::kDpiErrorTitle, plat::MB_OK | plat::MB_ICONSTOP);
-        return 1;
-    }
     const auto missing = zirp::app::MissingAssets();
     if (!missing.empty()) {
         std::string text = "Folgende Dateien fehlen im Programmordner:";

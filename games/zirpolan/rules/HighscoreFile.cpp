@@ -1,12 +1,12 @@
 #include "HighscoreFile.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
+
+#include "fs/FileOps.h"
 
 namespace zirp {
 namespace fs = std::filesystem;
@@ -62,12 +62,25 @@ std::string FormatTable(const std::array<long, 10>& scores, const std::array<std
     return out;
 }
 
+namespace {
+constexpr const char* kDefaultName = "Gerold Brinkam";
+long DefaultScore(std::size_t row) { return 500 - 50 * long(row); }
+
+// Control characters cannot come from the name entry: such a row is damaged.
+bool Damaged(std::string_view line) {
+    return std::any_of(line.begin(), line.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+}  // namespace
+
 std::string DefaultTableBytes() {
     std::array<long, 10> scores{};
     std::array<std::string, 10> names;
-    for (int i = 0; i < 10; ++i) {
-        scores[i] = 500 - 50 * i;
-        names[i] = "Gerold Brinkam";
+    for (std::size_t i = 0; i < 10; ++i) {
+        scores[i] = DefaultScore(i);
+        names[i] = kDefaultName;
     }
     return FormatTable(scores, names);
 }
@@ -88,6 +101,11 @@ HighscoreTable ParseTable(std::string_view bytes) {
     HighscoreTable table;
     for (std::size_t row = 0; row < 10 && row + 1 < lines.size(); ++row) {
         std::string_view line = lines[row + 1];
+        if (Damaged(line)) {
+            table[row].scoreText = std::to_string(DefaultScore(row));
+            table[row].name = kDefaultName;
+            continue;
+        }
         table[row].scoreText = TrimSpaces(line.substr(0, std::min<std::size_t>(5, line.size())));
         std::string whole = TrimSpaces(line);
         if (whole.size() >= 6) table[row].name = ClampName(TrimSpaces(std::string_view(whole).substr(6)));
@@ -128,35 +146,27 @@ bool HighscoreStore::CreateDefaultIfMissing() const {
 std::optional<HighscoreTable> HighscoreStore::Read() const {
     auto path = Find();
     if (!path) return std::nullopt;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ParseTable(ss.str());
+    const auto bytes = plat::ReadWholeFileNative(*path);
+    if (!bytes) return std::nullopt;
+    return ParseTable(*bytes);
 }
 
-bool HighscoreStore::Write(const std::string& bytes) const {
+bool HighscoreStore::Write(const std::string& bytes, std::string* error) const {
+    const fs::path target = WritePath();
     std::error_code ec;
-    fs::create_directories(folder_, ec);
-    fs::path target = WritePath();
-    std::string tmpl = (folder_ / ".zirpolan-XXXXXX").string();
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) ok = false;
-        else done += std::size_t(n);
+    if (!fs::is_directory(folder_, ec)) {
+        fs::create_directories(folder_, ec);
+        if (ec) {
+            if (error) *error = target.string() + ": " + ec.message();
+            return false;
+        }
     }
-    if (::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok) {
-        fs::rename(tmpl, target, ec);
-        ok = !ec;
+    errno = 0;
+    if (!plat::WriteFileAtomicNative(target, bytes)) {
+        if (error) *error = target.string() + ": " + std::strerror(errno ? errno : EIO);
+        return false;
     }
-    if (!ok) fs::remove(tmpl, ec);
-    return ok;
+    return true;
 }
 
 void NameEntryList::NeueEingabe(int place, long score, const HighscoreStore& store) {
@@ -191,6 +201,8 @@ std::string NameEntryList::Bytes() const {
     return FormatTable(scores, names);
 }
 
-bool NameEntryList::HSSpeichern(const HighscoreStore& store) const { return store.Write(Bytes()); }
+bool NameEntryList::HSSpeichern(const HighscoreStore& store, std::string* error) const {
+    return store.Write(Bytes(), error);
+}
 
 }  // namespace zirp

@@ -31,7 +31,8 @@ std::string FormatRow(long score, std::string_view name);
 // Header plus ten rows, every line ended by CR LF.
 std::string FormatTable(const std::array<long, 10>& scores, const std::array<std::string, 10>& names);
 std::string DefaultTableBytes();
-// The header line is skipped unread; rows missing at the end stay empty.
+// The header line is skipped unread; rows missing at the end stay empty; a
+// damaged row (control characters) reads as the default table's row.
 HighscoreTable ParseTable(std::string_view bytes);
 // First rank 1..10 whose score the new score strictly exceeds, 0 for none.
 int RankFor(long score, const HighscoreTable& table);
@@ -51,8 +52,9 @@ public:
     bool CreateDefaultIfMissing() const;
     // Reads the table; nothing when the file is missing or unreadable.
     std::optional<HighscoreTable> Read() const;
-    // Replaces the file whole (temporary file, then rename).
-    bool Write(const std::string& bytes) const;
+    // Replaces the file whole (temporary file, then rename); on failure the
+    // error names the file and the cause.
+    bool Write(const std::string& bytes, std::string* error = nullptr) const;
 
 private:
     std::filesystem::path folder_;
@@ -70,7 +72,7 @@ struct NameEntryList {
     bool SetName(std::string_view typed);
     std::string Bytes() const;
     // Writes the whole list.
-    bool HSSpeichern(const HighscoreStore& store) const;
+    bool HSSpeichern(const HighscoreStore& store, std::string* error = nullptr) const;
 };
 
 }  // namespace zirp

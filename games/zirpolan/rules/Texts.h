@@ -13,5 +13,7 @@ std::string DpiErrorText();
 
 inline constexpr const char* kNameMissingText = "Bitte geben Sie zuerst Ihren Namen ein:";
 inline constexpr const char* kNameMissingTitle = "-=Achtung=-";
+// A score list that could not be written: the text, then the file and the cause.
+inline constexpr const char* kSaveFailedText = "Die Highscore-Liste konnte nicht gespeichert werden:";
 
 }  // namespace zirp

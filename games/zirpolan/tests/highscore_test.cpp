@@ -119,6 +119,37 @@ TEST(HighscoreStore, AFileNamedInOtherCaseIsReadAndKept) {
     EXPECT_EQ(Slurp(dir / "zirpolan.ini").substr(0, 44), "[Highscore]\r\n1000 ,Neu\r\n900  ,Kept\r\n0    ,\r\n");
 }
 
+TEST(HighscoreStore, DamagedRowsReadAsDefaultsAndTheFileStays) {
+    const auto dir = testenv::MakeDir("hs_damaged");
+    const std::string bytes = std::string("[Highscore]\r\n800  ,Gut\r\n\x01\x02\x7F garbage\r\n7", 38) +
+                              std::string("00  ,Na\0me\r\n600  ,Auch gut\r\n", 28);
+    std::ofstream(dir / "ZIRPOLAN.INI", std::ios::binary) << bytes;
+    HighscoreStore store(dir);
+    auto t = store.Read();
+    ASSERT_TRUE(t);
+    struct Row { const char* score; const char* name; };
+    const Row want[] = {{"800", "Gut"}, {"450", "Gerold Brinkam"}, {"400", "Gerold Brinkam"}, {"600", "Auch gut"}, {"", ""}};
+    for (size_t i = 0; i < std::size(want); ++i) {
+        EXPECT_EQ((*t)[i].scoreText, want[i].score) << i;
+        EXPECT_EQ((*t)[i].name, want[i].name) << i;
+    }
+    EXPECT_TRUE(store.CreateDefaultIfMissing());
+    EXPECT_EQ(Slurp(dir / "ZIRPOLAN.INI"), bytes);  // read, never rewritten
+}
+
+TEST(HighscoreStore, AFailedWriteNamesTheFileAndTheCause) {
+    // A file where the folder should be: nothing can be written below it.
+    const auto blocker = testenv::MakeDir("hs_blocked") / "Windows";
+    std::ofstream(blocker) << "x";
+    NameEntryList list;
+    list.NeueEingabe(1, 10, HighscoreStore(blocker));
+    ASSERT_TRUE(list.SetName("Neu"));
+    std::string error;
+    EXPECT_FALSE(list.HSSpeichern(HighscoreStore(blocker), &error));
+    EXPECT_NE(error.find((blocker / "ZIRPOLAN.INI").string() + ": "), std::string::npos) << error;
+    EXPECT_GT(error.size(), (blocker / "ZIRPOLAN.INI").string().size() + 2) << error;
+}
+
 TEST(NameEntry, InsertAtPlaceOneAndTen) {
     HighscoreStore store(testenv::MakeDir("hs_entry"));
     store.CreateDefaultIfMissing();

@@ -181,6 +181,51 @@ TEST_F(WindowFixture, NameEntryAfterAHighScore) {
     EXPECT_FALSE(g.GameOverTimer.Enabled);
 }
 
+TEST_F(WindowFixture, TableIsBuiltWhenShownEvenAfterTheInstructions) {
+    // A fresh install: the instructions load the high-score window before any score file exists.
+    Click(form.get(), "picButtonAnleitung");
+    Click(form->AnleitungWindow(), "picButtonZurueck");
+    EXPECT_EQ(form->HighscoreWindow()->NameText(0), "");
+    Click(form.get(), "picButtonHighscore");
+    EXPECT_EQ(form->HighscoreWindow()->NameText(0), "Gerold Brinkam");
+    EXPECT_EQ(form->HighscoreWindow()->ScoreText(9), "50");
+}
+
+TEST_F(WindowFixture, AScoreThatCannotBeSavedIsReportedWithThePath) {
+    // The score folder is a file now: the entry cannot be written.
+    std::filesystem::remove_all(scores);
+    std::ofstream(scores) << "x";
+    Click(form.get(), "picButtonNeuesSpiel");
+    Game& g = form->GameState();
+    g.Score = 480;
+    g.PieceY = 0;
+    g.Setzen();
+    Eingabe* e = form->EingabeWindow();
+    ASSERT_TRUE(e->isVisible());
+    e->NameBox()->setText("Neu");
+    e->picButtonOK_Click();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_NE(boxes.Calls()[0].text.find((scores / "ZIRPOLAN.INI").string() + ": "), std::string::npos)
+        << boxes.Calls()[0].text;
+    std::filesystem::remove(scores);
+}
+
+TEST_F(WindowFixture, AboutTitleIsNavyOnTop) {
+    Click(form.get(), "picButtonCopyright");
+    InfoForm* info = form->InfoWindow();
+    const QImage shot = info->grab(QRect(80, 7, 217, 33)).toImage();
+    // Ink pixels: navy-like (blue well above red and green) against white-like.
+    int navy = 0, white = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.blue() > c.red() + 50 && c.blue() > c.green() + 50 && c.blue() < 200) ++navy;
+            if (c.red() > 230 && c.green() > 230 && c.blue() > 230) ++white;
+        }
+    EXPECT_GT(navy, 2 * white) << navy << " navy, " << white << " white";
+    info->OKButton_Click();
+}
+
 TEST_F(WindowFixture, AboutWindowClosedByItsFrameActsAsOk) {
     Click(form.get(), "picButtonNeuesSpiel");
     Click(form.get(), "picButtonCopyright");
