@@ -4,7 +4,12 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 
+#include <filesystem>
+
+#include "foundation/SysInfo.h"
+#include "fs/Path.h"
 #include "gdi/Gdi.h"
+#include "images/DibReader.h"
 #include "images/objects/PicDlg.h"
 #include "sys/Clock.h"
 #include "sys/Screen.h"
@@ -99,4 +104,25 @@ TEST(PicDlg, CoveringFormCentresThePictureOnItsColour) {
     EXPECT_EQ(QColor(shot.pixel(192, 144)), QColor(0, 200, 0));
     EXPECT_EQ(QColor(shot.pixel(831, 623)), QColor(0, 200, 0));
     EXPECT_EQ(QColor(shot.pixel(832, 624)), QColor(0, 0, 255));
+}
+
+// The file name is taken beside the program in Windows form, matched in any case.
+TEST(PicDlg, OpensAPictureBesideTheProgramByItsWindowsFormName) {
+    plat::ScopedScreen screen(1024, 768);
+    const auto folder = std::filesystem::temp_directory_path() / "qmv_picdlg_program";
+    std::filesystem::create_directories(folder);
+    plat::TDib pic(300, 200, 24);
+    ASSERT_EQ(img::WriteBmpFile(plat::ToWindowsPath(folder / "Bild.BMP"), *pic.Block()), 0);
+    const std::string saved = GlobalInfo().ProgramFolder;
+    GlobalInfo().ProgramFolder = plat::ToWindowsPath(folder) + "\\";
+    TPicDlg dlg(nullptr, std::string("bild.bmp"), 0);
+    GlobalInfo().ProgramFolder = saved;
+    bool closed = false;
+    QObject::connect(&dlg, &QDialog::finished, [&] { closed = true; });
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(dlg.geometry(), QRect(362, 284, 300, 200));
+    dlg.close();
+    std::filesystem::remove_all(folder);
 }
