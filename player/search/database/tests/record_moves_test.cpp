@@ -2,6 +2,9 @@
 // database events, the database jump, bound texts, buttons and record actions.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include "bookdesc/BookDescription.h"
 #include "core/BookStruct.h"
 #include "core/ObjectWindow.h"
@@ -247,3 +250,55 @@ TEST_P(RecordMoves, ColumnsOutsideTheDataColumnsChangeNothing) {
 INSTANTIATE_TEST_SUITE_P(OnDemandAndInMemory, RecordMoves, ::testing::Values(1, 3));
 
 }  // namespace
+
+namespace {
+TEST_P(RecordMoves, EveryPageLoadReloadsTheDatabase) {
+    Jump(1, 1, 0);
+    std::weak_ptr<TFile> before = page->DBInfo.RecordFile;
+    ASSERT_TRUE(book->GoToPage(0, false));
+    index = KeyIndexOf(*page);
+    EXPECT_EQ(At(), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(Text(1), "Barsch");
+    EXPECT_TRUE(before.expired());  // the old record file was closed
+    EXPECT_EQ(page->DBInfo.RecordFile != nullptr, GetParam() == 1);
+}
+
+TEST_P(RecordMoves, DumpShowsTheIndexRowsAndBindings) {
+    const QJsonObject dump = DumpPageDatabase(*page);
+    EXPECT_EQ(dump["Name"].toString(), "tiere.dbd");
+    EXPECT_EQ(dump["Flags"].toInt(), GetParam());
+    EXPECT_EQ(dump["Columns"].toArray()[3].toString(), "Feld01");
+    const QJsonArray cats = dump["categories"].toArray();
+    ASSERT_EQ(cats.size(), 2);
+    EXPECT_EQ(cats[0].toObject()["Name"].toString(), "Fische");
+    EXPECT_EQ(cats[1].toObject()["Name"].toString(), QString::fromUtf8("Vögel"));
+    const QJsonObject hecht = cats[0].toObject()["subcategories"].toArray()[0].toObject()["entries"].toArray()[1].toObject();
+    EXPECT_EQ(hecht["Name"].toString(), "Hecht");
+    EXPECT_EQ(hecht["Id"].toInt(), 3);
+    EXPECT_EQ(hecht["Row"].toArray(), (QJsonArray{"Hecht", "Raubfisch"}));
+    EXPECT_EQ(hecht["Keys"].toArray(), (QJsonArray{"Fische", "See", "Hecht"}));
+    const QJsonObject meise = cats[1].toObject()["subcategories"].toArray()[0].toObject()["entries"].toArray()[0].toObject();
+    EXPECT_FALSE(meise.contains("Row"));
+    EXPECT_EQ(dump["bindings"].toArray().size(), 3);
+}
+}  // namespace
+
+TEST(DatabaseDescription, BadEntriesAreErrors) {
+    struct Case {
+        const char* json;
+        const char* error;
+    } cases[] = {
+        {R"([{"Name": "../x.dbd"}])", "database: Name must be a plain file name"},
+        {R"([{"Name": "x.dbd", "Colour": 1}])", "database: unknown key"},
+        {R"([{"Name": "x.dbd", "categories": [{"Name": "a", "Row": [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31]}]}])",
+         "Row: more than 30 data columns"},
+        {R"([{"Name": "x.dbd", "bindings": [{"Id": 1, "Picture1": "missing.bmp"}]}])", "Picture1: no bitmap file"},
+    };
+    const auto dir = testenv::MakeDir("db-desc");
+    for (const Case& c : cases) {
+        std::string error;
+        const QJsonValue list = QJsonDocument::fromJson(c.json).array();
+        EXPECT_FALSE(WriteDescribedDatabases(list, (dir / "b.zqv").string(), dir.string(), error)) << c.json;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
