@@ -12,7 +12,7 @@ using namespace plat;
 
 namespace {
 
-void Put(std::vector<uint8_t>& b, uint32_t v, int n) { for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i))); }
+void Put(std::vector<uint8_t>& b, uint32_t v, int n) { for (int i = 0; i < n; ++i) b.push_back(i < 4 ? uint8_t(v >> (8 * i)) : 0); }
 
 // One sound record as the file table gives it.
 void Sound(std::vector<uint8_t>& b, uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, int32_t pan,
