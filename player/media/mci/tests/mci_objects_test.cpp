@@ -1,1 +1,245 @@
 #include <gtest/gtest.h>
+
+#include "core/DrawInfo.h"
+#include "core/PlayerServices.h"
+#include "gdi/Gdi.h"
+#include "media/Mci.h"
+#include "media/mci/MCIObjects.h"
+#include "media/mci/MediaAssets.h"
+#include "media/mci/MediaKinds.h"
+#include "media_fakes.h"
+
+namespace {
+
+std::unique_ptr<TMCIObject> Make(int16_t kind, const std::string& file, int16_t type = -1, int16_t mediaFlags = 0x10,
+                                 int32_t style = 0x184) {
+    auto* d = new TMCIData;
+    d->FileName = file;
+    d->DeviceType = type;
+    d->MediaFlags = mediaFlags;
+    TObjectInfo info = MediaInfo(kind, 3000 + kind, {10, 20, 210, 170}, style);
+    TObjectElement* o = kind == 2   ? CreateMCIVideoObject(nullptr, info, d)
+                        : kind == 4 ? CreateMCISoundObject(nullptr, info, d)
+                                    : CreateMCICDAudioObject(nullptr, info, d);
+    return std::unique_ptr<TMCIObject>(static_cast<TMCIObject*>(o));
+}
+
+class MCIObjects : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterMediaKinds();
+        SoundOff() = 0;
+    }
+    void TearDown() override { SoundOff() = 0; }
+    int Events13() const {
+        int n = 0;
+        for (const auto& m : host.posts) n += m.Kind == 13 && m.Sender == sender && m.Delay == 0 && m.LifeTime == 600000;
+        return n;
+    }
+    TMciRecorder rec;
+    TRecordingHost host;
+    uint32_t sender = 0;
+};
+
+}  // namespace
+
+TEST_F(MCIObjects, OpeningChoosesTheDeviceByExtensionAndStoresIt) {
+    auto o = Make(4, "C:\\Ton.WAV");
+    EXPECT_EQ(o->GetMCIData()->DeviceType, kMciWave);
+    ASSERT_TRUE(o->Device);
+    EXPECT_STREQ(o->Device->GetDeviceType(), "waveaudio");
+    const auto sent = rec.Take();
+    ASSERT_GE(sent.size(), 1u);
+    EXPECT_EQ(sent[0], "open \"C:\\Ton.WAV\" alias wav#1  wait");
+    // Factories of sound and CD objects take the symbol's size.
+    EXPECT_EQ(o->Info.Geometry.Rect, (TRect{10, 20, 43, 54}));
+    // The symbol follows the chosen type.
+    QImage page(100, 100, QImage::Format_RGB32);
+    plat::TDC dc(page);
+    TObjectDrawInfo info;
+    info.Dc = &dc;
+    o->Paint(info);
+    EXPECT_EQ(static_cast<TMCISoundObject*>(o.get())->Symbol().convertToFormat(QImage::Format_RGB32),
+              DrawMediaSymbol(IDB_WAVE_SYMBOL).convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(page.pixelColor(10, 20), QColor(0, 0, 0));  // the symbol's frame at the object's corner
+
+    auto v = Make(2, "C:\\FILM.MPG");
+    EXPECT_EQ(v->GetMCIData()->DeviceType, kMciMpeg);
+    EXPECT_EQ(v->Info.Geometry.Rect, (TRect{10, 20, 210, 170}));  // video keeps its rectangle
+    EXPECT_EQ(v->Name, "Video-Objekt");
+    EXPECT_NE(v->GetHandle(), 0u);
+    EXPECT_EQ(o->GetHandle(), 0u);
+}
+
+TEST_F(MCIObjects, WithoutADeviceEveryCommandDoesNothing) {
+    auto o = Make(4, "C:\\Ton.mp3");
+    EXPECT_FALSE(o->Device);
+    EXPECT_EQ(o->GetMCIData()->DeviceType, -1);
+    rec.Take();
+    for (int c = -1; c <= 8; ++c) o->MediaCommand(c, 5);
+    EXPECT_TRUE(rec.Take().empty());
+    EXPECT_EQ(o->GetLength(), 0);
+    EXPECT_EQ(o->GetPosition(), 0);
+    EXPECT_TRUE(host.posts.empty());
+}
+
+TEST_F(MCIObjects, MediaCommandTable) {
+    auto v = Make(2, "C:\\V.AVI");
+    sender = uint32_t(v->Id());
+    rec.replies["status  avi#1 time format wait"] = "frames";
+    rec.replies["status avi#1 position wait"] = "1500";
+    rec.Take();
+    struct Case {
+        int command;
+        int32_t param;
+        std::vector<std::string> sent;
+        int state;
+    };
+    const Case cases[] = {
+        {7, 500, {"seek  avi#1  to 500 wait"}, kMciReady},  // stopped: only seek
+        {0, 0, {"seek  avi#1 to start wait", "play  avi#1  notify"}, kMciPlaying},
+        {7, -1, {"stop  avi#1 ", "seek  avi#1  to 4294967295 wait", "play  avi#1  notify"}, kMciPlaying},
+        {2, 0,
+         {"status  avi#1 time format wait", "set  avi#1 time format milliseconds wait", "status avi#1 position wait",
+          "stop avi#1  wait", "set  avi#1 time format frames wait"},
+         kMciPaused},
+        {6, 0,
+         {"status  avi#1 time format wait", "set  avi#1 time format milliseconds wait", "play  avi#1 from 1500 notify",
+          "set  avi#1 time format frames wait"},
+         kMciPlaying},
+        {1, 0, {"stop  avi#1  wait"}, kMciReady},
+        {3, 0, {"seek  avi#1 to start wait"}, kMciReady},
+        {4, 0, {"seek  avi#1 to end wait"}, kMciReady},
+        {5, 0, {}, kMciReady},  // no door on a video
+        {8, 0, {}, kMciReady},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        v->MediaCommand(c.command, c.param);
+        EXPECT_EQ(rec.Take(), c.sent) << "case " << i;
+        EXPECT_EQ(v->Device->State, c.state) << "case " << i;
+        ++i;
+    }
+    EXPECT_EQ(Events13(), 0);
+}
+
+TEST_F(MCIObjects, SoundOffRefusesPlayAndReleasesWaitingActions) {
+    auto v = Make(2, "C:\\V.AVI");
+    sender = uint32_t(v->Id());
+    rec.Take();
+    SoundOff() = 1;
+    v->MediaCommand(0, 0);
+    v->MediaCommand(6, 0);
+    EXPECT_TRUE(rec.Take().empty());
+    EXPECT_EQ(Events13(), 2);
+    v->MediaCommand(1, 0);  // other commands still go
+    EXPECT_EQ(v->Device->State, kMciReady);
+    host.bookOpen = false;
+    v->MediaCommand(0, 0);
+    EXPECT_EQ(Events13(), 2);  // no book, no event
+}
+
+TEST_F(MCIObjects, EndOfPlayAndRepeat) {
+    auto s = Make(4, "C:\\T.WAV", -1, 0x14);  // repeat on
+    sender = uint32_t(s->Id());
+    rec.replies["open \"C:\\T.WAV\" alias wav#2  wait"] = "4";
+    // Reopen to get the scripted id.
+    s->SetData(new TMCIData(*s->GetMCIData()));
+    ASSERT_EQ(s->Device->DeviceId, 4u);
+    s->MediaCommand(0, 0);
+    rec.Take();
+    // Repeating: the end restarts and posts nothing.
+    s->EvMciNotify(plat::MCI_NOTIFY_SUCCESSFUL, 4);
+    EXPECT_EQ(rec.Take(), (std::vector<std::string>{"seek  wav#2 to start wait", "seek  wav#2 to start wait",
+                                                    "play  wav#2  notify"}));
+    EXPECT_EQ(Events13(), 0);
+    // A stop while playing brings an aborted notification: event 13.
+    s->MediaCommand(1, 0);
+    s->EvMciNotify(plat::MCI_NOTIFY_ABORTED, 4);
+    EXPECT_EQ(Events13(), 1);
+
+    host.posts.clear();
+    auto once = Make(4, "C:\\U.WAV");
+    sender = uint32_t(once->Id());
+    once->MediaCommand(0, 0);
+    once->EvMciNotify(plat::MCI_NOTIFY_SUCCESSFUL, once->Device->DeviceId);
+    EXPECT_EQ(Events13(), 1);
+    EXPECT_EQ(once->Device->State, kMciReady);
+}
+
+TEST_F(MCIObjects, FailingPlayPostsTheEnd) {
+    auto s = Make(4, "C:\\T.WAV");
+    sender = uint32_t(s->Id());
+    rec.failures["play  wav#1  notify"] = plat::MCIERR_HARDWARE;
+    s->MediaCommand(0, 0);
+    EXPECT_EQ(Events13(), 1);
+    EXPECT_EQ(s->Device->State, kMciReady);
+}
+
+TEST_F(MCIObjects, LengthAndPositionInTheKindsUnits) {
+    auto v = Make(2, "C:\\V.AVI");
+    rec.replies["status  avi#1 length wait"] = "40";
+    rec.Take();
+    EXPECT_EQ(v->GetLength(), 40);
+    const auto sent = rec.Take();
+    EXPECT_EQ(sent.back(), "set  avi#1 time format frames wait");  // stays in frames
+    rec.replies["status avi#1 position wait"] = "17";
+    EXPECT_EQ(v->GetPosition(), 17);
+    rec.failures["status avi#1 position wait"] = plat::MCIERR_HARDWARE;
+    EXPECT_EQ(v->GetPosition(), 0);
+
+    auto s = Make(4, "C:\\T.WAV");
+    rec.replies["status  wav#1 length wait"] = "2500";
+    EXPECT_EQ(s->GetLength(), 2500);
+
+    auto cd = Make(5, "", -1);
+    EXPECT_EQ(cd->GetMCIData()->DeviceType, kMciCdAudio);
+    rec.replies["status  cda#1 number of tracks wait"] = "12";
+    EXPECT_EQ(cd->GetLength(), 12);
+    rec.replies["status cda#1 position wait"] = "03:01:02:03";
+    EXPECT_EQ(cd->GetPosition(), 3);
+    EXPECT_EQ(cd->GetFileCount(), 0);
+    bool flag = false;
+    std::string path;
+    EXPECT_FALSE(cd->GetFile(0, flag, path));
+    EXPECT_EQ(v->GetFileCount(), 1);
+    EXPECT_TRUE(v->GetFile(0, flag, path));
+    EXPECT_EQ(path, "C:\\V.AVI");
+    EXPECT_TRUE(flag);  // 0x1000 of the record's flags
+}
+
+TEST_F(MCIObjects, CdObjectPlaysItsTrackList) {
+    auto* d = new TMCIData;
+    d->DeviceType = kMciCdAudio;
+    d->TrackCount = 2;
+    d->Tracks[0] = 3;
+    d->Tracks[1] = 1;
+    TObjectInfo info = MediaInfo(5, 3005, {0, 0, 100, 100});
+    std::unique_ptr<TMCIObject> cd(static_cast<TMCIObject*>(CreateMCICDAudioObject(nullptr, info, d)));
+    rec.replies["status  cda#1 time format wait"] = "msf";
+    rec.Take();
+    cd->MediaCommand(0, 0);
+    const auto sent = rec.Take();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "play  cda#1  from 03:00:00:00 notify"), sent.end());
+    // A video or sound record of type 6 makes no device.
+    auto s = Make(4, "", kMciCdAudio);
+    EXPECT_FALSE(s->Device);
+}
+
+TEST_F(MCIObjects, SetContentOpensTheNewFileAndTakesItsSize) {
+    auto v = Make(2, "C:\\A.AVI", -1, 0x10, 0x104);  // style 0x80 clear
+    rec.replies["where  avi#2 source wait"] = "0 0 64 48";
+    v->SetContent("C:\\B.AVI");
+    EXPECT_EQ(v->GetMCIData()->FileName, "C:\\B.AVI");
+    EXPECT_EQ(v->Info.Geometry.Rect, (TRect{10, 20, 74, 68}));
+    EXPECT_EQ(v->Device->Alias, " avi#2 ");
+    // The type chosen for the first file stays.
+    v->SetContent("C:\\C.WAV");
+    EXPECT_STREQ(v->Device->GetDeviceType(), "avivideo");
+    // Style 0x80 set keeps the rectangle; flag 0x1000 plays at once.
+    auto w = Make(2, "C:\\A.AVI", -1, 0x10, 0x1184);
+    rec.Take();
+    w->SetContent("C:\\D.AVI");
+    EXPECT_EQ(w->Info.Geometry.Rect, (TRect{10, 20, 210, 170}));
+    EXPECT_EQ(rec.Take().back(), "play  avi#5  notify");
+}
