@@ -53,7 +53,7 @@ void Check(const Case& c) {
     }
 }
 
-TEST(QxLanguage, ValuesOfTexts) {
+TEST(QxLanguage, TextsToValuesOrMessages) {
     const Case cases[] = {
         // arithmetic, precedence, association
         V("1/3;", "num 0.333333333333333333"),
@@ -137,12 +137,6 @@ TEST(QxLanguage, ValuesOfTexts) {
         V("{ { } 2; }", "num 2"),
         // a long literal keeps its value
         V("1" + std::string(1100, '0') + "e-1100;", "num 1"),
-    };
-    for (const auto& c : cases) Check(c);
-}
-
-TEST(QxLanguage, MessagesOfTexts) {
-    const Case cases[] = {
         // parse errors: message, position, token
         P("", E::errEmptyInput, 0, ""),
         P("   ", E::errEmptyInput, 3, ""),
