@@ -9,7 +9,6 @@
 #include "foundation/Paths.h"
 #include "foundation/Persist.h"
 #include "fs/Path.h"
-#include "images/DibDraw.h"
 
 // ---- binding records ----
 
@@ -303,7 +302,6 @@ void LoadPageDatabase(TdBaseInfo& info, TObjectManager* page) {
     if (!ExtractFilePath(runtime, folder)) return;
     const std::string path = DatabasePath(folder, info.Name);
     if (path.empty() || !IsDatabaseFile(path)) return;
-    img::TWaitCursor wait;
     LoadDatabase(*page, path);
     if (!(info.DbFlags & 0x2)) {
         auto file = std::make_shared<TFile>();
