@@ -47,7 +47,7 @@ int TDGCAudio::AddBuffer(const TDGCLibSound& s) {
     v.left.resize(frames);
     v.right.resize(frames);
     for (size_t f = 0; f < frames; ++f) {
-        float smp[2];
+        float smp[2] = {0, 0};
         for (size_t c = 0; c < ch; ++c) {
             const uint8_t* p = &s.data[(f * ch + c) * bytes];
             smp[c] = bytes == 1 ? (int(p[0]) - 128) / 128.0f : int16_t(p[0] | p[1] << 8) / 32768.0f;

@@ -108,8 +108,9 @@ TEST(Game, KeyThresholdsAndDrop) {
         while (true) {
             rig.Frame();
             const int step = piece.y - y;
-            if (y + 1 <= threshold) EXPECT_EQ(step, 1) << shape << " at " << y;
-            else {
+            if (y + 1 <= threshold) {
+                EXPECT_EQ(step, 1) << shape << " at " << y;
+            } else {
                 EXPECT_EQ(step, 8) << shape << " at " << y << ": 8 pixels per frame at speed 1";
                 break;
             }
@@ -296,9 +297,13 @@ TEST(Game, BestScoresAndNameEntry) {
         EXPECT_EQ(cfg->names[size_t(c.place)], "nameless");
         EXPECT_EQ(cfg->levels[size_t(c.place)], 7);
         // ties go below; the others keep their levels
-        for (int k = 0; k < 5; ++k)
-            if (k < c.place) EXPECT_EQ(cfg->scores[size_t(k)], 500 - 100 * k);
-            else if (k > c.place) EXPECT_EQ(cfg->levels[size_t(k)], 5 - (k - 1));
+        for (int k = 0; k < 5; ++k) {
+            if (k < c.place) {
+                EXPECT_EQ(cfg->scores[size_t(k)], 500 - 100 * k);
+            } else if (k > c.place) {
+                EXPECT_EQ(cfg->levels[size_t(k)], 5 - (k - 1));
+            }
+        }
     }
     Rig tie;
     tie.game.Score = 100;

@@ -92,7 +92,9 @@ TEST(Grid, SettleStepResults) {
         c.setup(g);
         const SettleResult r = g.SettleStep();
         EXPECT_EQ(r.result, c.result) << c.name;
-        if (c.spriteAnim >= 0) EXPECT_EQ(r.sprite.anim, c.spriteAnim) << c.name;
+        if (c.spriteAnim >= 0) {
+            EXPECT_EQ(r.sprite.anim, c.spriteAnim) << c.name;
+        }
     }
     TRuudukko g;
     Fill(g, 3, 10, 1, 7);
