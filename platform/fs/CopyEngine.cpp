@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "fs/FileOps.h"
 #include "fs/Path.h"
 
 namespace plat {
@@ -107,8 +108,8 @@ public:
                 if (a == OverwriteAnswer::YesAll) all_ = true;
             }
         }
-        const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (out < 0) {
+        FileHandle out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!out) {
             ::close(in);
             return CopyStatus::Failed;
         }
@@ -122,7 +123,7 @@ public:
                 break;
             }
             if (n == 0) break;
-            if (!WriteAll(out, buffer_.data(), size_t(n))) {
+            if (!out.Write(buffer_.data(), size_t(n))) {
                 status = CopyStatus::Failed;
                 break;
             }
@@ -133,11 +134,11 @@ public:
             }
         }
         if (status == CopyStatus::Ok) {
-            ::fchmod(out, sst.st_mode & 07777);
+            ::fchmod(out.fd(), sst.st_mode & 07777);
             const timespec times[2] = {sst.st_atim, sst.st_mtim};
-            ::futimens(out, times);
+            ::futimens(out.fd(), times);
         }
-        if (::close(out) != 0 && status == CopyStatus::Ok) status = CopyStatus::Failed;
+        if (!out.Close() && status == CopyStatus::Ok) status = CopyStatus::Failed;
         ::close(in);
         if (status != CopyStatus::Ok) ::unlink(to.c_str());
         return status;
@@ -146,17 +147,6 @@ public:
     bool Progress(const std::string& file) { return !cb_.progress || cb_.progress(done_, total_, file); }
 
 private:
-    static bool WriteAll(int fd, const char* p, size_t n) {
-        while (n > 0) {
-            const ssize_t w = ::write(fd, p, n);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
-            p += w;
-            n -= size_t(w);
-        }
-        return true;
-    }
-
     const CopyCallbacks& cb_;
     int64_t total_;
     int64_t done_ = 0;

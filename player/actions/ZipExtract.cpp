@@ -5,7 +5,6 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -105,35 +104,21 @@ int64_t DeclaredSize(const unz_file_info64& info) { return int64_t(info.uncompre
 // An output file open for writing; removed unless kept.
 class TOutput {
 public:
-    explicit TOutput(int fd, fsys::path path) : fd_(fd), path_(std::move(path)) {}
+    explicit TOutput(int fd, fsys::path path) : file_(fd), path_(std::move(path)) {}
     ~TOutput() {
-        if (fd_ >= 0) ::close(fd_);
+        file_.Close();
         if (!keep_) ::unlink(path_.c_str());
     }
-    int fd() const { return fd_; }
+    int fd() const { return file_.fd(); }
+    bool Write(const char* data, size_t n) { return file_.Write(data, n); }
     void Keep() { keep_ = true; }
-    bool Close() {
-        const int r = ::close(fd_);
-        fd_ = -1;
-        return r == 0;
-    }
+    bool Close() { return file_.Close(); }
 
 private:
-    int fd_;
+    plat::FileHandle file_;
     fsys::path path_;
     bool keep_ = false;
 };
-
-bool WriteAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
 
 // True when every existing component from the target down to the output's
 // folder is a real folder (no link leads elsewhere).
@@ -253,7 +238,7 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
             unzCloseCurrentFile(zip);
             return kUnzipFailed;
         }
-        if (!WriteAll(out.fd(), buffer.get(), size_t(n))) {
+        if (!out.Write(buffer.get(), size_t(n))) {
             unzCloseCurrentFile(zip);
             return kUnzipWriteShort;
         }

@@ -47,6 +47,16 @@ fsys::path Script(const fsys::path& p, const std::string& body) {
     return p;
 }
 
+// Makes the desktop's default for a MIME type an entry that runs exec.
+void SetDesktopDefault(const std::string& mime, const std::string& id, const std::string& exec) {
+    const fsys::path config = std::getenv("XDG_CONFIG_HOME");
+    const fsys::path data = std::getenv("XDG_DATA_HOME");
+    fsys::create_directories(config);
+    fsys::create_directories(data / "applications");
+    std::ofstream(config / "mimeapps.list") << "[Default Applications]\n" << mime << "=" << id << "\n";
+    std::ofstream(data / "applications" / id) << "[Desktop Entry]\nType=Application\nName=X\nExec=" << exec << "\n";
+}
+
 struct ProgramHost : FakeHost {
     std::vector<std::string> frame;
     std::function<void(bool)> onFrame;
@@ -137,13 +147,7 @@ TEST_F(ProgramActionsTest, StartProgramOrDocumentLookUps) {
     reg.SetString(plat::HKey::ClassesRoot, ".doc", "", "Brief.Dokument");
     reg.SetString(plat::HKey::ClassesRoot, "Brief.Dokument\\shell\\open\\command", "", "C:\\PROGS\\VIEWER.EXE \"%1\"");
     plat::WriteProfileString("Extensions", "txw", "C:\\PROGS\\EDIT.EXE ^.txw");
-    const fsys::path config = std::getenv("XDG_CONFIG_HOME");
-    const fsys::path data = std::getenv("XDG_DATA_HOME");
-    fsys::create_directories(config);
-    fsys::create_directories(data / "applications");
-    std::ofstream(config / "mimeapps.list") << "[Default Applications]\nimage/png=qmvrec.desktop\n";
-    std::ofstream(data / "applications" / "qmvrec.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Rec\nExec=" << rec.string() << " --view %f\n";
+    SetDesktopDefault("image/png", "qmvrec.desktop", rec.string() + " --view %f");
     std::ofstream(root / "program" / "QMVRUN32.INI") << "[INSTALLATION]\nabc=Betrachter, \\SETUP\\SETUP.EXE \n";
 
     const std::string docs = (d / "DOCS").string() + "/";
@@ -344,13 +348,7 @@ TEST_F(ProgramActionsTest, OpenDocumentAsksTheDesktopWithoutAWebPageProgram) {
     const fsys::path rec = Script(root / "bin" / "browse", "echo \"$@\" > " + marker.string() + ".tmp\nmv " +
                                                            marker.string() + ".tmp " + marker.string() + "\n");
     plat::Registry::Default().SetString(plat::HKey::ClassesRoot, ".htm", "", "");
-    const fsys::path config = std::getenv("XDG_CONFIG_HOME");
-    const fsys::path data = std::getenv("XDG_DATA_HOME");
-    fsys::create_directories(config);
-    fsys::create_directories(data / "applications");
-    std::ofstream(config / "mimeapps.list") << "[Default Applications]\ntext/html=qmvbrowse.desktop\n";
-    std::ofstream(data / "applications" / "qmvbrowse.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Browse\nExec=" << rec.string() << " --new-window %u\n";
+    SetDesktopDefault("text/html", "qmvbrowse.desktop", rec.string() + " --new-window %u");
     ExecuteAction(host, Action(41, "http://example.invalid/seite.htm", "", 0x800001), -1);
     EXPECT_TRUE(host.frame.empty());
     for (int i = 0; i < 100 && !fsys::exists(marker); ++i) plat::WaitUntil([] { return false; }, 50);
