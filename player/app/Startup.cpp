@@ -4,6 +4,7 @@
 
 #include "foundation/File.h"
 #include "audio/WaveOut.h"
+#include "media/SoundFont.h"
 #include "core/FileIO.h"
 #include "core/ObjectManager.h"
 #include "core/PlayerServices.h"
@@ -107,14 +108,8 @@ TMediaProbe ProbeMedia() {
     TMediaProbe p;
     p.Wave = plat::HasWaveDevice();
     p.Video = true;  // Qt Multimedia is part of the player
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    p.Midi = false;
-    for (const char* dir : {"/usr/share/sounds/sf2", "/usr/share/soundfonts"})
-        for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-            const std::string ext = it->path().extension().string();
-            if (ext == ".sf2" || ext == ".SF2" || ext == ".sf3") p.Midi = true;
-        }
+    // The sequencer plays when it finds its General MIDI sound font.
+    p.Midi = !plat::SoundFontPath().empty();
     return p;
 }
 
