@@ -127,8 +127,8 @@ void VialoidGame::SpeedUpTick() {
         DrawText(lib_, 566, 380, BackgroundSurface, false, false, std::to_string(GridA.Speed));
         DrawText(lib_, 571, 426, BackgroundSurface, false, false, TwoDigits(GridA.SpeedUpSeconds));
         for (int k = 1; k <= 3; ++k)
-            if (rnd_.Next(100) == 1 && GridA.TargetCount[size_t(k - 1)] > 0 && HasSprite(k)) {
-                SetAnim(k, 17 + k);
+            if (rnd_.Next(100) == 1 && GridA.TargetCount[size_t(k - 1)] > 0 && HasSprite(k) &&
+                Spr(k).Animation() == 17 + k) {
                 Freq(20, 11000 + rnd_.Next(8000));
                 Play(20);
                 SetAnim(k, 42 + k);
