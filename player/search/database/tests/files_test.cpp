@@ -181,9 +181,11 @@ TEST(DatabaseFiles, RecordBlocks) {
     two.i32(5).raw("x");
     auto f = OpenBytes(two.str());
     TdbfMemoryKey row;
-    ASSERT_TRUE(ReadDbdRecordAt(row, *f, 0 + 0, 2) == false);  // offset 0: no row
-    ASSERT_TRUE(ReadDbdRecordAt(row, *f, int64_t(at), 2) || true);
-    f->Seek(0);
+    EXPECT_FALSE(ReadDbdRecordAt(row, *f, 0, 2));  // offset 0: no row
+    ASSERT_TRUE(ReadDbdRecordAt(row, *f, int64_t(at), 2));  // read at an offset, position kept
+    EXPECT_EQ(row.Columns[0], "abc");
+    EXPECT_EQ(row.Columns[1], "");
+    EXPECT_EQ(f->Position(), 0);
     ASSERT_TRUE(ReadDbdRecord(row, *f, 2));
     EXPECT_EQ(row.Columns[1], "second!!");
     ASSERT_TRUE(ReadDbdRecord(row, *f, 2));
