@@ -178,7 +178,7 @@ TEST(MCIbuffer, DiscardAndStopAndMissingDevice) {
 
 namespace {
 
-class PlaybackFixture : public ::testing::Test {
+class Mp3Playback : public ::testing::Test {
 protected:
     std::string MakeFile(const std::string& name, int frames) {
         std::vector<uint8_t> bytes = mpegtest::LayerIStream(uint32_t(frames), frames, 1, 3, 0, false);
@@ -218,7 +218,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PlaybackFixture, StateTable) {
+TEST_F(Mp3Playback, StateTable) {
     Player p(1);
     mpeg::TMP3& m = p.mp3;
     m.Play();
@@ -266,7 +266,7 @@ TEST_F(PlaybackFixture, StateTable) {
     EXPECT_TRUE(boxes.Calls().empty());
 }
 
-TEST_F(PlaybackFixture, FileWithoutHeaderIsRefusedWithItsBox) {
+TEST_F(Mp3Playback, FileWithoutHeaderIsRefusedWithItsBox) {
     Player p(1);
     std::filesystem::path bad = testenv::Root() / "bad.mp3";
     std::ofstream(bad, std::ios::binary) << std::string(3000, 'x');
@@ -280,7 +280,7 @@ TEST_F(PlaybackFixture, FileWithoutHeaderIsRefusedWithItsBox) {
     EXPECT_FALSE(p.mp3.HasThread());
 }
 
-TEST_F(PlaybackFixture, TwoPlaybacksAtOnce) {
+TEST_F(Mp3Playback, TwoPlaybacksAtOnce) {
     Player a(1), b(1);
     std::string fa = MakeFile("a.mp3", 70), fb = MakeFile("b.mp3", 50);
     a.mp3.LoadFile(fa.c_str());
@@ -295,7 +295,7 @@ TEST_F(PlaybackFixture, TwoPlaybacksAtOnce) {
 }
 
 // A Stop while the last buffers play out waits for them and finds the thread done.
-TEST_F(PlaybackFixture, StopDuringPlayOutWaitsForIt) {
+TEST_F(Mp3Playback, StopDuringPlayOutWaitsForIt) {
     Player p(150);
     std::string file = MakeFile("short.mp3", 5);
     p.mp3.LoadFile(file.c_str());
@@ -308,7 +308,7 @@ TEST_F(PlaybackFixture, StopDuringPlayOutWaitsForIt) {
 }
 
 // A window set after the file came still gets the messages.
-TEST_F(PlaybackFixture, WindowGivenLater) {
+TEST_F(Mp3Playback, WindowGivenLater) {
     Player p(1);
     p.mp3.SetWindow(nullptr);
     std::string file = MakeFile("late.mp3", 3);
