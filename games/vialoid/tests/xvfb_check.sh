@@ -87,18 +87,26 @@ sleep 2
 shot levelbox
 [ "$(lit levelbox 60 40 $((OX + 535)) $((OY + 25)))" -gt 300 ] || fail "no next-piece preview"
 key Return
-sleep 0.6
-shot falling
-before=$(mean_x falling 290 260 $((OX + 172)) $((OY + 10)))
+# wait until the piece has come down into view
+before=-1
+for _ in $(seq 1 30); do
+    sleep 0.2
+    shot falling
+    before=$(mean_x falling 290 200 $((OX + 172)) $((OY + 10)))
+    [ "$before" -ge 0 ] && break
+done
 [ "$before" -ge 0 ] || fail "no falling piece in the well"
 xdotool keydown Left
-sleep 0.6
+moved=0
+for _ in $(seq 1 10); do
+    sleep 0.2
+    shot moved
+    after=$(mean_x moved 290 260 $((OX + 172)) $((OY + 10)))
+    [ "$after" -ge 0 ] && [ $((before - after)) -ge 25 ] && { moved=1; break; }
+done
 xdotool keyup Left
-sleep 0.3
-shot moved
-after=$(mean_x moved 290 260 $((OX + 172)) $((OY + 10)))
-[ "$after" -ge 0 ] || fail "the piece left the well"
-[ $((before - after)) -ge 25 ] || fail "Left did not move the piece (mean x $before -> $after)"
+[ $moved = 1 ] || fail "Left did not move the piece (mean x $before -> ${after:-none})"
+sleep 0.2
 
 key F12             # frame-rate display on: a setting that only the quit saves
 key Escape
