@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <cstring>
 
+#include "sys/Clock.h"
 #include "text/Cp1252.h"
 
 namespace plat {
@@ -74,8 +75,26 @@ ScreenWindow::ScreenWindow(TDGCScreen& screen, Events events)
     setCursor(Qt::BlankCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    timer_.SetCallback([this] { RunFrame(); });
-    timer_.Start(16);
+    timer_.SetCallback([this] {
+        RunFrame();
+        ScheduleFrame();
+    });
+    startMs_ = NowMs();
+    ScheduleFrame();
+}
+
+// Frame n is due at start + n * 1000 / 60 ms, so sixty frames take one second.
+void ScreenWindow::ScheduleFrame() {
+    ++frameNo_;
+    const uint64_t due = startMs_ + frameNo_ * 1000 / 60, now = NowMs();
+    if (due <= now) {
+        // far behind (a blocked thread): start counting again from now
+        startMs_ = now;
+        frameNo_ = 1;
+        timer_.Start(16, true);
+        return;
+    }
+    timer_.Start(uint32_t(due - now), true);
 }
 
 ScreenWindow::~ScreenWindow() { timer_.Stop(); }

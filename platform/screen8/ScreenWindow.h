@@ -52,9 +52,12 @@ protected:
     void focusOutEvent(QFocusEvent*) override;
 
 private:
+    void ScheduleFrame();
+
     TDGCScreen& screen_;
     Events ev_;
     Timer timer_;
+    uint64_t startMs_ = 0, frameNo_ = 0;
     bool flipping_ = false;
     bool active_ = true;
     bool wasInactive_ = false;

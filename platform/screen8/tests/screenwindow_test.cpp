@@ -49,11 +49,11 @@ TEST(ScreenWindow, FramesRunOnThePlatformClockAndFadesHoldThem) {
     ev.frame = [&] { ++frames; };
     ScreenWindow w(screen, ev);
     w.SetFlipping(true);
-    clock.Advance(160);
-    EXPECT_EQ(frames, 10);
+    clock.Advance(1000);
+    EXPECT_EQ(frames, 60);
     screen.FadeOut(5);
-    clock.Advance(160);
-    EXPECT_EQ(frames, 14) << "six frames take the fade's steps";
+    clock.Advance(200);
+    EXPECT_EQ(frames, 66) << "six frames take the fade's steps";
 }
 
 }  // namespace
