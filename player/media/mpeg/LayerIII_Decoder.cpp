@@ -521,7 +521,7 @@ void LayerIII_Decoder::Antialias(int ch, int gr) {
     }
 }
 
-MPEG_HOT void LayerIII_Decoder::Hybrid(int ch, int gr) {
+void LayerIII_Decoder::Hybrid(int ch, int gr) {
     const GranuleInfo& g = si_->ch[ch].gr[gr];
     const Tables& t = T();
     int blockType = g.window_switching_flag ? g.block_type : 0;

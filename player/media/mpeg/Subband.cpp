@@ -282,15 +282,20 @@ void SubbandLayer2::ReadCodes(Ibitstream& stream, const QuantClass* q, float out
     }
 }
 
+// The group's samples are dequantised and scaled once, when read.
 bool SubbandLayer2::ReadSamples(Ibitstream& stream) {
-    if (allocation) ReadCodes(stream, quant, samples);
     samplenumber = 0;
-    return ++groupnumber == 12;
+    bool last = ++groupnumber == 12;
+    if (allocation) {
+        ReadCodes(stream, quant, samples);
+        float f = scalefactor[ScaleIndex()];
+        for (int k = 0; k < 3; ++k) samples[k] = Dequantise(quant, samples[k]) * f;
+    }
+    return last;
 }
 
 bool SubbandLayer2::PutSample(int channels, SynthesisFilter* first, SynthesisFilter*) {
-    if (allocation && channels != 2)
-        first->InputSample(subbandnumber, Dequantise(quant, samples[samplenumber]) * scalefactor[ScaleIndex()]);
+    if (allocation && channels != 2) first->InputSample(subbandnumber, samples[samplenumber]);
     return ++samplenumber == 3;
 }
 
@@ -310,17 +315,31 @@ void SubbandLayer2IntensityStereo::ReadScaleFactors(Ibitstream& stream, const He
     ReadThree(stream, channel2_scfsi, channel2_scalefactor);
 }
 
+bool SubbandLayer2IntensityStereo::ReadSamples(Ibitstream& stream) {
+    samplenumber = 0;
+    bool last = ++groupnumber == 12;
+    if (allocation) {
+        ReadCodes(stream, quant, samples);
+        int k = ScaleIndex();
+        for (int i = 0; i < 3; ++i) {
+            float s = Dequantise(quant, samples[i]);
+            samples[i] = s * scalefactor[k];
+            channel2_samples[i] = s * channel2_scalefactor[k];
+        }
+    }
+    return last;
+}
+
 bool SubbandLayer2IntensityStereo::PutSample(int channels, SynthesisFilter* first, SynthesisFilter* second) {
     if (allocation) {
-        float s = Dequantise(quant, samples[samplenumber]);
-        int k = ScaleIndex();
+        int n = samplenumber;
         if (channels == 0) {
-            first->InputSample(subbandnumber, s * scalefactor[k]);
-            if (second) second->InputSample(subbandnumber, s * channel2_scalefactor[k]);
+            first->InputSample(subbandnumber, samples[n]);
+            if (second) second->InputSample(subbandnumber, channel2_samples[n]);
         } else if (channels == 1) {
-            first->InputSample(subbandnumber, s * scalefactor[k]);
+            first->InputSample(subbandnumber, samples[n]);
         } else {
-            first->InputSample(subbandnumber, s * channel2_scalefactor[k]);
+            first->InputSample(subbandnumber, channel2_samples[n]);
         }
     }
     return ++samplenumber == 3;
@@ -355,7 +374,11 @@ void SubbandLayer2Stereo::ReadScaleFactors(Ibitstream& stream, const Header& hea
 
 bool SubbandLayer2Stereo::ReadSamples(Ibitstream& stream) {
     bool last = SubbandLayer2::ReadSamples(stream);
-    if (channel2_allocation) ReadCodes(stream, channel2_quant, channel2_samples);
+    if (channel2_allocation) {
+        ReadCodes(stream, channel2_quant, channel2_samples);
+        float f = channel2_scalefactor[ScaleIndex()];
+        for (int k = 0; k < 3; ++k) channel2_samples[k] = Dequantise(channel2_quant, channel2_samples[k]) * f;
+    }
     return last;
 }
 
@@ -363,7 +386,7 @@ bool SubbandLayer2Stereo::PutSample(int channels, SynthesisFilter* first, Synthe
     int n = samplenumber;
     bool done = SubbandLayer2::PutSample(channels, first, second);
     if (channel2_allocation && channels != 1) {
-        float s = Dequantise(channel2_quant, channel2_samples[n]) * channel2_scalefactor[ScaleIndex()];
+        float s = channel2_samples[n];
         if (channels == 0) {
             if (second) second->InputSample(subbandnumber, s);
         } else {

@@ -110,12 +110,14 @@ class SubbandLayer2IntensityStereo : public SubbandLayer2 {
 public:
     explicit SubbandLayer2IntensityStereo(int subband = 0) : SubbandLayer2(subband) {}
     void ReadScfSelection(Ibitstream& stream, Crc16* crc) override;
+    bool ReadSamples(Ibitstream& stream) override;
     void ReadScaleFactors(Ibitstream& stream, const Header& header) override;
     bool PutSample(int channels, SynthesisFilter* first, SynthesisFilter* second) override;
 
 protected:
     int channel2_scfsi = 0;
     float channel2_scalefactor[3] = {};
+    float channel2_samples[3] = {};
 };
 
 class SubbandLayer2Stereo : public SubbandLayer2 {

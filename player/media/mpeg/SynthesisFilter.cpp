@@ -35,7 +35,7 @@ struct DctFactors {
 const DctFactors kFactors;
 
 template <int N>
-inline void Dct(const float* in, float* out) {
+MPEG_INLINE void Dct(const float* in, float* out) {
     if constexpr (N == 1) {
         out[0] = in[0];
     } else {
@@ -69,7 +69,7 @@ const Window kWindow;
 
 }  // namespace
 
-MPEG_HOT void Dct32(const float in[32], float out[32]) { Dct<32>(in, out); }
+void Dct32(const float in[32], float out[32]) { Dct<32>(in, out); }
 
 SynthesisFilter::SynthesisFilter(int channel, float scale) : channel_(channel), scale_(scale) { Reset(); }
 
@@ -80,30 +80,45 @@ void SynthesisFilter::Reset() {
     writePos_ = 15;
 }
 
-MPEG_HOT void SynthesisFilter::SynthesizeFloat(float out[32]) {
+namespace {
+
+// One pass: transform, store, window and sum (see SynthesizeFloat).
+MPEG_INLINE void Pass(float (*buffers)[16][32], float* samples, int actual, int writePos, float scale, float* out) {
     float x[32];
-    Dct32(samples_, x);
-    std::memset(samples_, 0, sizeof samples_);
+    Dct<32>(samples, x);
+    std::memset(samples, 0, 32 * sizeof(float));
 
     // The new vector V (64 values) from X: V[i] = X[16 + i] (i < 16), 0, -X[48 - i] (i < 48),
     // -X[|i - 48|] above. Its first half goes to the ring being windowed, its second to the other.
-    writePos_ = (writePos_ + 1) & 15;
-    float* direct = buffers_[actual_][writePos_];
-    float* mirror = buffers_[actual_ ^ 1][writePos_];
+    float* direct = buffers[actual][writePos];
+    float* mirror = buffers[actual ^ 1][writePos];
     for (int j = 0; j < 16; ++j) direct[j] = x[16 + j];
     direct[16] = 0.0f;
     for (int j = 17; j < 32; ++j) direct[j] = -x[48 - j];
     for (int j = 0; j < 32; ++j) mirror[j] = -x[j < 16 ? 16 - j : j - 16];
 
     float acc[32];
-    const float(*ring)[32] = buffers_[actual_];
-    for (int j = 0; j < 32; ++j) acc[j] = ring[writePos_][j] * kWindow.w[0][j];
+    const float(*ring)[32] = buffers[actual];
+    for (int j = 0; j < 32; ++j) acc[j] = ring[writePos][j] * kWindow.w[0][j];
     for (int m = 1; m < 16; ++m) {
-        const float* v = ring[(writePos_ - m) & 15];
+        const float* v = ring[(writePos - m) & 15];
         const float* w = kWindow.w[m];
         for (int j = 0; j < 32; ++j) acc[j] += v[j] * w[j];
     }
-    for (int j = 0; j < 32; ++j) out[j] = acc[j] * scale_;
+    for (int j = 0; j < 32; ++j) out[j] = acc[j] * scale;
+}
+
+MPEG_AVX2 void PassAvx2(float (*b)[16][32], float* s, int a, int p, float scale, float* out) {
+    Pass(b, s, a, p, scale, out);
+}
+void PassPlain(float (*b)[16][32], float* s, int a, int p, float scale, float* out) { Pass(b, s, a, p, scale, out); }
+
+}  // namespace
+
+void SynthesisFilter::SynthesizeFloat(float out[32]) {
+    writePos_ = (writePos_ + 1) & 15;
+    if (HasAvx2Fma()) PassAvx2(buffers_, samples_, actual_, writePos_, scale_, out);
+    else PassPlain(buffers_, samples_, actual_, writePos_, scale_, out);
     actual_ ^= 1;
 }
 
