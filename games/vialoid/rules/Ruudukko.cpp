@@ -52,7 +52,7 @@ TargetPlace TRuudukko::PlaceTarget(int levelIndex, int targetId, RandomSource& r
         const bool crowded = attempt > 100000;
         if (!crowded && (same(c - 2, r, k) || same(c + 2, r, k) || same(c, r - 2, k) || same(c, r + 2, k))) continue;
         Cell(c, r).Colour = uint8_t(k);
-        Cell(c, r).Target = uint8_t(targetId);
+        Cell(c, r).Target = uint16_t(targetId);
         return TargetPlace{Cell(c, r).X, Cell(c, r).Y, k, 26 + k};
     }
     for (int r = top; r <= kRows; ++r)
@@ -60,7 +60,7 @@ TargetPlace TRuudukko::PlaceTarget(int levelIndex, int targetId, RandomSource& r
             if (Cell(c, r).Colour == 0) {
                 const int k = rnd.Next(3) + 1;
                 Cell(c, r).Colour = uint8_t(k);
-                Cell(c, r).Target = uint8_t(targetId);
+                Cell(c, r).Target = uint16_t(targetId);
                 return TargetPlace{Cell(c, r).X, Cell(c, r).Y, k, 26 + k};
             }
     return TargetPlace{-30, -30, 0, 0};

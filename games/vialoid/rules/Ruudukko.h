@@ -12,7 +12,7 @@ struct TCell {
     uint8_t Colour = 0;
     uint8_t Mark = 0;
     uint8_t Shape = 100;
-    uint8_t Target = 0;
+    uint16_t Target = 0;  // target sprite identifiers pass 255 in two-player rounds
     uint8_t Column = 0;
     uint8_t Row = 0;
     int32_t X = 0;
@@ -92,7 +92,7 @@ public:
     void SetCellColour(int c, int r, int v) { Cell(c, r).Colour = uint8_t(v); }
     void SetCellMark(int c, int r, int v) { Cell(c, r).Mark = uint8_t(v); }
     void SetCellShape(int c, int r, int v) { Cell(c, r).Shape = uint8_t(v); }
-    void SetCellTarget(int c, int r, int v) { Cell(c, r).Target = uint8_t(v); }
+    void SetCellTarget(int c, int r, int v) { Cell(c, r).Target = uint16_t(v); }
     int TargetsLeft() const { return TargetCount[0] + TargetCount[1] + TargetCount[2]; }
 
     TargetPlace PlaceTarget(int levelIndex, int targetId, RandomSource& rnd);

@@ -214,6 +214,31 @@ TEST(Screens, TwoPlayerPauseFollowsTheRightGridOnly) {
     EXPECT_EQ(g.GameState, 2);
 }
 
+TEST(Screens, TwoPlayerLevel20TargetsKeepTheirSprites) {
+    Rig rig;
+    VialoidGame& g = rig.game;
+    g.OnePlayer = 0;
+    g.Level = 20;
+    g.StartLevel();
+    rig.Settle();
+    int n = 0;
+    for (TRuudukko* grid : {&g.GridA, &g.GridB}) {
+        EXPECT_EQ(grid->TargetsLeft(), 140);
+        for (int c = 1; c <= 12; ++c)
+            for (int r = 1; r <= 19; ++r) {
+                const int id = grid->CellTarget(c, r);
+                if (!id) continue;
+                ++n;
+                ASSERT_LT(id - 1, g.Sprites.Count());
+                const auto& s = g.Sprites.Sprite(id - 1);
+                EXPECT_EQ(s.id, id);
+                EXPECT_EQ(s.x, grid->CellX(c, r));
+                EXPECT_EQ(s.y, grid->CellY(c, r));
+            }
+    }
+    EXPECT_EQ(n, 280) << "identifiers up to 289";
+}
+
 TEST(Specials, TheGunFiresOneShotAtATime) {
     Rig rig;
     ToPlay(rig);
