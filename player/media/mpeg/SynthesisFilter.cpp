@@ -113,6 +113,18 @@ MPEG_AVX2 void PassAvx2(float (*b)[16][32], float* s, int a, int p, float scale,
 }
 void PassPlain(float (*b)[16][32], float* s, int a, int p, float scale, float* out) { Pass(b, s, a, p, scale, out); }
 
+MPEG_INLINE void PassPcm(float (*b)[16][32], float* s, int a, int p, float scale, int16_t* pcm) {
+    float v[32];
+    Pass(b, s, a, p, scale, v);
+    for (int j = 0; j < 32; ++j) pcm[j] = SynthesisFilter::ToPcm(v[j]);
+}
+MPEG_AVX2 void PassPcmAvx2(float (*b)[16][32], float* s, int a, int p, float scale, int16_t* pcm) {
+    PassPcm(b, s, a, p, scale, pcm);
+}
+void PassPcmPlain(float (*b)[16][32], float* s, int a, int p, float scale, int16_t* pcm) {
+    PassPcm(b, s, a, p, scale, pcm);
+}
+
 }  // namespace
 
 void SynthesisFilter::SynthesizeFloat(float out[32]) {
@@ -123,10 +135,11 @@ void SynthesisFilter::SynthesizeFloat(float out[32]) {
 }
 
 void SynthesisFilter::Synthesize(Obuffer& output) {
-    float v[32];
-    SynthesizeFloat(v);
     int16_t pcm[32];
-    for (int j = 0; j < 32; ++j) pcm[j] = ToPcm(v[j]);
+    writePos_ = (writePos_ + 1) & 15;
+    if (HasAvx2Fma()) PassPcmAvx2(buffers_, samples_, actual_, writePos_, scale_, pcm);
+    else PassPcmPlain(buffers_, samples_, actual_, writePos_, scale_, pcm);
+    actual_ ^= 1;
     output.AddSamples(channel_, pcm, 32);
 }
 
