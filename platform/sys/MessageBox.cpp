@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 
@@ -11,6 +12,7 @@
 namespace plat {
 namespace {
 MessageBoxResponder* g_responder = nullptr;
+int g_openBoxes = 0;
 
 QMessageBox::StandardButton ButtonOf(int id) {
     switch (id) {
@@ -88,7 +90,10 @@ int MessageBox(QWidget* owner, std::string_view text, std::string_view caption, 
         return g_responder->Respond(call);
     }
 
-    QMessageBox box(owner);
+    // The box belongs to the owner's top-level window, never to a child a
+    // page change could delete; should the window go anyway, so does the box.
+    QPointer<QMessageBox> holder = new QMessageBox(owner ? owner->window() : nullptr);
+    QMessageBox& box = *holder;
     box.setWindowTitle(FromCp1252(caption));
     box.setText(FromCp1252(text));
     box.setTextFormat(Qt::PlainText);
@@ -108,20 +113,28 @@ int MessageBox(QWidget* owner, std::string_view text, std::string_view caption, 
         if (id == escId) box.setEscapeButton(b);
     }
     if (flags & (MB_SYSTEMMODAL | MB_TOPMOST)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    ++g_openBoxes;
     box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-    if (!clicked) return escId;
-    switch (box.standardButton(clicked)) {
-    case QMessageBox::Ok: return IDOK;
-    case QMessageBox::Cancel: return IDCANCEL;
-    case QMessageBox::Abort: return IDABORT;
-    case QMessageBox::Retry: return IDRETRY;
-    case QMessageBox::Ignore: return IDIGNORE;
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    default: return escId;
+    --g_openBoxes;
+    if (!holder) return escId;
+    int answer = escId;
+    if (QAbstractButton* clicked = box.clickedButton()) {
+        switch (box.standardButton(clicked)) {
+        case QMessageBox::Ok: answer = IDOK; break;
+        case QMessageBox::Cancel: answer = IDCANCEL; break;
+        case QMessageBox::Abort: answer = IDABORT; break;
+        case QMessageBox::Retry: answer = IDRETRY; break;
+        case QMessageBox::Ignore: answer = IDIGNORE; break;
+        case QMessageBox::Yes: answer = IDYES; break;
+        case QMessageBox::No: answer = IDNO; break;
+        default: break;
+        }
     }
+    delete holder.data();
+    return answer;
 }
+
+int OpenMessageBoxCount() { return g_openBoxes; }
 
 MessageBoxResponder::MessageBoxResponder() : previous_(g_responder) { g_responder = this; }
 

@@ -54,7 +54,10 @@ constexpr int IDNO = 7;
 // Shows a modal box and returns the ID of the pressed button. Closing the box
 // by Esc or its frame answers IDCANCEL where there is a Cancel button, IDNO for
 // MB_YESNO, IDOK for MB_OK, and the default button otherwise.
+// The box's parent is the owner's top-level window.
 int MessageBox(QWidget* owner, std::string_view text, std::string_view caption, uint32_t flags);
+// How many boxes are open now (a recorded call opens none).
+int OpenMessageBoxCount();
 
 // The button IDs of a flags value, in display order.
 std::vector<int> MessageBoxButtons(uint32_t flags);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sys/Clock.h"
+#include "sys/MessageBox.h"
 #include "sys/PostedEvent.h"
 #include "sys/Timer.h"
 
@@ -187,6 +188,10 @@ void TSystemTimer::TimerProc() {
 }
 
 void TSystemTimer::OnTickMessage() {
+    // While a message box is open the book waits: a page change would delete
+    // the object that opened it, under the box's feet. Boxes opened inside a
+    // tick hold the engine the same way.
+    if (plat::OpenMessageBoxCount() > 0) return;
     inTick_ = 1;
     if (manager_) manager_->Tick();
     inTick_ = 0;

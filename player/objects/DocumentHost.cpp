@@ -1,9 +1,10 @@
 #include "DocumentHost.h"
 
-#include <QCoreApplication>
+#include <QPointer>
 
 #include "core/BookStruct.h"
 #include "core/ObjectWindow.h"
+#include "core/PlayerServices.h"
 #include "foundation/controls/BitmapScrollBar.h"
 #include "gdi/Gdi.h"
 #include "text/QtText.h"
@@ -49,23 +50,60 @@ bool TDocumentHost::VersionBelow(uint8_t major, uint8_t minor) {
     return book && book->VersionBelow(major, minor);
 }
 
-std::string TDocumentHost::AppTitle() {
-    const QString name = QCoreApplication::applicationName();
-    return name.isEmpty() ? std::string("QMVRUN") : plat::ToCp1252(name);
-}
+std::string TDocumentHost::AppTitle() { return ApplicationTitle(); }
 
 QWidget* TDocumentHost::PageWidget(TObjectWindow* page) { return page; }
 plat::TPoint TDocumentHost::ScrollOrigin(TObjectWindow* page) { return page ? page->ScrollOrigin() : plat::TPoint{}; }
-// The other page-window services need the player's host.
-std::unique_ptr<plat::TDC> TDocumentHost::PageClientDC(TObjectWindow*) { return nullptr; }
-std::unique_ptr<TScrollOwner> TDocumentHost::MakeScrollOwner(TObjectWindow*, std::function<void(uint32_t)>) {
-    return nullptr;
+std::unique_ptr<plat::TDC> TDocumentHost::PageClientDC(TObjectWindow* page) {
+    return page ? std::make_unique<plat::TDC>(page->Buffer()) : nullptr;
 }
-void TDocumentHost::PageLButtonDown(uint32_t, plat::TPoint) {}
-void TDocumentHost::PageLButtonUp(uint32_t, plat::TPoint) {}
-void TDocumentHost::PageMouseMove(uint32_t, plat::TPoint) {}
-void TDocumentHost::PageKeyDown(uint32_t) {}
-void TDocumentHost::PageKeyUp(uint32_t) {}
+
+namespace {
+// The page window's capture and timers; the pointer in page coordinates.
+class TPageScrollOwner : public TWidgetScrollOwner {
+public:
+    explicit TPageScrollOwner(TObjectWindow* page) : TWidgetScrollOwner(page), page_(page) {}
+    plat::TPoint ScrollOffset() override { return page_ ? page_->ScrollOrigin() : plat::TPoint{}; }
+
+private:
+    QPointer<TObjectWindow> page_;
+};
+
+TObjectManager* CurrentPage() {
+    TBookStruct* book = CurrentBook();
+    return book ? book->PageManager.get() : nullptr;
+}
+}  // namespace
+
+std::unique_ptr<TScrollOwner> TDocumentHost::MakeScrollOwner(TObjectWindow* page,
+                                                             std::function<void(uint32_t)> onTimer) {
+    if (!page) return nullptr;
+    auto owner = std::make_unique<TPageScrollOwner>(page);
+    owner->SetTimerHandler(std::move(onTimer));
+    return owner;
+}
+
+void TDocumentHost::PageLButtonDown(uint32_t keys, plat::TPoint p) {
+    if (TObjectManager* page = CurrentPage()) page->LButtonDown(keys, p);
+}
+void TDocumentHost::PageLButtonUp(uint32_t keys, plat::TPoint p) {
+    if (TObjectManager* page = CurrentPage()) page->LButtonUp(keys, p);
+}
+void TDocumentHost::PageMouseMove(uint32_t keys, plat::TPoint p) {
+    if (TObjectManager* page = CurrentPage()) page->MouseMove(keys, p);
+}
+void TDocumentHost::PageKeyDown(int qtKey, Qt::KeyboardModifiers modifiers) {
+    TObjectManager* page = CurrentPage();
+    const int vk = VirtualKeyOf(qtKey, modifiers);
+    if (!page || !vk) return;
+    if (modifiers & Qt::AltModifier) page->SysKeyDown(vk, 1, 0);
+    else page->KeyDown(vk, 1, 0);
+}
+void TDocumentHost::PageKeyUp(int qtKey, Qt::KeyboardModifiers modifiers) {
+    TObjectManager* page = CurrentPage();
+    const int vk = VirtualKeyOf(qtKey, modifiers);
+    if (page && vk) page->KeyUp(vk, 1, 0);
+}
 
 namespace {
 TDocumentHost*& Installed() {

@@ -1,8 +1,8 @@
 #pragma once
 // What the document objects need of the book, the page window and the page
-// manager around them. The player installs its own host; without one the
-// default answers from the current book where it can and does nothing else.
-// Tests install a recording host.
+// manager around them. The default host answers from the page an object lives
+// on and the current book, so the player needs to install nothing; tests
+// install a recording host.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +11,8 @@
 
 #include "core/SysTimeManager.h"
 #include "gdi/WinTypes.h"
+
+#include <Qt>
 
 class QWidget;
 class TObjectWindow;
@@ -50,8 +52,9 @@ public:
     virtual void PageLButtonDown(uint32_t keys, plat::TPoint p);
     virtual void PageLButtonUp(uint32_t keys, plat::TPoint p);
     virtual void PageMouseMove(uint32_t keys, plat::TPoint p);
-    virtual void PageKeyDown(uint32_t key);
-    virtual void PageKeyUp(uint32_t key);
+    // Keys as Qt gives them; with Alt they are the page's hot keys.
+    virtual void PageKeyDown(int qtKey, Qt::KeyboardModifiers modifiers);
+    virtual void PageKeyUp(int qtKey, Qt::KeyboardModifiers modifiers);
 
 protected:
     std::vector<std::string> pageNames_;

@@ -89,6 +89,12 @@ void THighEditChildWindow::MoveTo(const QRect& r) {
     }
 }
 
+void THighEditChildWindow::Detach() {
+    if (!widget_) return;
+    widget_->hide();
+    widget_->setParent(nullptr);
+}
+
 void THighEditChildWindow::Invalidate() {
     if (widget_) widget_->Refresh();
 }
@@ -147,11 +153,11 @@ void THighEditChildWindow::MouseMove(uint32_t keys, plat::TPoint p) {
 }
 
 void THighEditChildWindow::KeyDown(int key) {
-    if (DocumentHost().BookOpen()) DocumentHost().PageKeyDown(uint32_t(key));
+    if (DocumentHost().BookOpen()) DocumentHost().PageKeyDown(key, QGuiApplication::keyboardModifiers());
 }
 
 void THighEditChildWindow::KeyUp(int key) {
-    if (DocumentHost().BookOpen()) DocumentHost().PageKeyUp(uint32_t(key));
+    if (DocumentHost().BookOpen()) DocumentHost().PageKeyUp(key, QGuiApplication::keyboardModifiers());
 }
 
 void ScanLinks(THighEditChildWindow& w) {

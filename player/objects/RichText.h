@@ -42,6 +42,9 @@ public:
     void Show(bool show);
     void MoveTo(const QRect& r);
     void Invalidate();
+    // Hides the window and takes it out of its parent, so that it can be
+    // deleted later whatever happens to the parent meanwhile.
+    void Detach();
 
     // Data record of the owner (DocOwner, else TranspOwner), or null.
     TTextDocData* OwnerData() const;
@@ -83,7 +86,7 @@ public:
     virtual ~TDocLinkOwner() = default;
     virtual void SetContent(const std::string& content) = 0;
     virtual std::string CurrentFileName() const = 0;
-    // Owner of the history messages (null: none).
+    // Owner of the history messages: the page window, never a child of the object.
     virtual QWidget* MessageOwner() const = 0;
 
     std::vector<std::string> History;

@@ -1,5 +1,6 @@
 #include "TextDoc.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -209,6 +210,25 @@ std::string ResolvedFileName(const TTextDocData* data) {
 
 // ---- TTextDocObject ----
 
+namespace {
+// Keys the edit window does not use stop here: each key reaches the page
+// once, through the input filter, never a second time by propagation.
+class TDocEdit : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        QPlainTextEdit::keyPressEvent(e);
+        e->accept();
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        QPlainTextEdit::keyReleaseEvent(e);
+        e->accept();
+    }
+};
+}  // namespace
+
 // Input of the plain edit window goes to the page as well. Without scroll bars
 // the control does not see clicks (no caret), and it never sees mouse moves.
 class TTextDocInputFilter : public QObject {
@@ -236,10 +256,16 @@ public:
                 if (host.BookOpen()) host.PageMouseMove(0, page(static_cast<QMouseEvent*>(e)));
                 return true;
             case QEvent::KeyPress:
-                if (host.BookOpen()) host.PageKeyDown(uint32_t(static_cast<QKeyEvent*>(e)->key()));
+                if (host.BookOpen()) {
+                    auto* k = static_cast<QKeyEvent*>(e);
+                    host.PageKeyDown(k->key(), k->modifiers());
+                }
                 return false;
             case QEvent::KeyRelease:
-                if (host.BookOpen()) host.PageKeyUp(uint32_t(static_cast<QKeyEvent*>(e)->key()));
+                if (host.BookOpen()) {
+                    auto* k = static_cast<QKeyEvent*>(e);
+                    host.PageKeyUp(k->key(), k->modifiers());
+                }
                 return false;
             default:
                 return false;
@@ -309,7 +335,7 @@ bool TTextDocObject::GetFileRange(int index, std::string& text, int32_t& from, i
 }
 
 bool TTextDocObject::SetupWindow() {
-    edit_ = std::make_unique<QPlainTextEdit>(DocumentHost().PageWidget(PageWindow));
+    edit_ = std::make_unique<TDocEdit>(DocumentHost().PageWidget(PageWindow));
     edit_->setReadOnly(true);
     edit_->setFrameShape(QFrame::NoFrame);
     const plat::TPoint so = DocumentHost().ScrollOrigin(PageWindow);
@@ -318,6 +344,8 @@ bool TTextDocObject::SetupWindow() {
     edit_->hide();
     inputFilter_ = std::make_unique<TTextDocInputFilter>(this);
     edit_->viewport()->installEventFilter(inputFilter_.get());
+    // Moves without a button reach the filter (and so the page) only with tracking.
+    edit_->viewport()->setMouseTracking(true);
     edit_->installEventFilter(inputFilter_.get());
     ApplyData();
     return true;
@@ -331,7 +359,7 @@ bool TTextDocObject::IsRichText() const {
 
 std::string TTextDocObject::CurrentFileName() const { return GetData()->FileName; }
 
-QWidget* TTextDocObject::MessageOwner() const { return edit_.get(); }
+QWidget* TTextDocObject::MessageOwner() const { return DocumentHost().PageWidget(PageWindow); }
 
 void TTextDocObject::ApplyData() {
     TTextDocData* d = GetData();
@@ -350,7 +378,7 @@ void TTextDocObject::ApplyData() {
     Info.Style.Flags = (Info.Style.Flags & ~(kStyleHScroll | kStyleVScroll)) |
                        ((d->Flags & kDocHScroll) ? kStyleHScroll : 0) | ((d->Flags & kDocVScroll) ? kStyleVScroll : 0);
     if (!rich) {
-        RichChild.reset();
+        DiscardRichChild();
         if (edit_) {
             edit_->setVerticalScrollBarPolicy((d->Flags & kDocVScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
             const bool h = !(d->Flags & kDocWordWrap) && (d->Flags & kDocHScroll);
@@ -377,6 +405,18 @@ void TTextDocObject::ApplyData() {
     if (d->Flags & kDocExplicitMode) LoadRichTextBytes(d->Text, RichChild.get(), d->BackColor);
     else LoadRichText(d->FileName, RichChild.get(), d->BackColor, true);
     SetTextMargin(d, RichChild.get());
+}
+
+void TTextDocObject::DiscardRichChild() {
+    if (!RichChild) return;
+    // A link in the child may be what switched the document to plain text:
+    // its handler is still running, so the child goes through the event loop.
+    THighEditChildWindow* old = RichChild.release();
+    old->Detach();
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [old] { delete old; }, Qt::QueuedConnection);
+    else
+        delete old;
 }
 
 void TTextDocObject::FitRichChild() {

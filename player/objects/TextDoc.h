@@ -83,6 +83,8 @@ public:
     bool IsRichText() const;
     void ApplyData();
     void FitRichChild();
+    // Drops the rich child once the event being handled is done with it.
+    void DiscardRichChild();
     void RunLinkCommand(const TFindBookM& link) { RunDocLinkCommand(*this, link); }
     std::string CurrentFileName() const override;
     QWidget* MessageOwner() const override;
@@ -124,7 +126,7 @@ public:
     TTextDocData* GetData() const;
     void RunLinkCommand(const TFindBookM& link) { RunDocLinkCommand(*this, link); }
     std::string CurrentFileName() const override;
-    QWidget* MessageOwner() const override { return nullptr; }
+    QWidget* MessageOwner() const override { return DocumentHost().PageWidget(PageWindow); }
     void CapturePage(const TObjectDrawInfo& info);
     void DrawRichText(plat::TDC& dc);
     bool NeedsScrollBar();

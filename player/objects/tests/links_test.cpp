@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QWidget>
+
 #include <string>
 
 #include "DocTestSupport.h"
+#include "richedit/RichEditWidget.h"
 #include "sys/MessageBox.h"
 #include "sys/Shell.h"
 
@@ -260,6 +266,39 @@ TEST_F(LinkTest, LoadRtfLinkLoadsTheOtherDocument) {
     doc.RunLinkCommand(TFindBookM{"LOADRTF=C:\\docs\\fehlt.rtf", 0, 0});
     EXPECT_EQ(doc.RichChild->Control.TextLength(), 0);
     EXPECT_EQ(doc.History.size(), 3u);
+}
+
+// A link that loads a plain file swaps the rich child out from inside that
+// child's own mouse handler: the child must outlive the handler.
+TEST_F(LinkTest, LinkToPlainTextSwapsTheRichChildAfterItsClick) {
+    const std::string plain = WriteDoc("plain.txt", "Nur Text");
+    std::string escaped;
+    for (char ch : plain) escaped += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+    const std::string a =
+        WriteDoc("to-plain.rtf", "{\\rtf1 Erstes \\\\BEGIN_QMVPARMweiter\\\\QMVPARM=\\{LOADRTF=" + escaped + "\\}}");
+    auto* data = new TTextDocData();
+    data->Flags = kDocFileBased | kDocLinks | kDocSingleClick;
+    data->FileName = a;
+    QWidget page;
+    page.resize(400, 200);
+    TTextDocObject doc(nullptr, DocInfo(8, {0, 0, 400, 200}), data);
+    doc.SetupWindow();
+    doc.Edit()->setParent(&page);
+    doc.Show(false, false);
+    page.show();
+    ASSERT_TRUE(doc.RichChild && doc.RichChild->Widget());
+    ASSERT_EQ(doc.RichChild->Links.size(), 1u);
+    QWidget* rich = doc.RichChild->Widget();
+    const plat::TPoint p = PointAtChar(doc.RichChild->Control, doc.RichChild->Links[0].First);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p.x, p.y), rich->mapToGlobal(QPointF(p.x, p.y)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(rich, &press);
+    EXPECT_EQ(doc.RichChild, nullptr);
+    EXPECT_EQ(doc.Edit()->toPlainText().toStdString(), "Nur Text");
+    ASSERT_EQ(host.pageDowns.size(), 1u) << "the click still reaches the page";
+    EXPECT_EQ(host.pageDowns[0].x, p.x);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -1,0 +1,194 @@
+// Document objects on a real page window with the default host, as the
+// player runs them: page services, input reaching the page, message boxes
+// across timed page changes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "DocTestSupport.h"
+#include "richedit/RichEditWidget.h"
+#include "bookdesc/BookDescription.h"
+#include "core/BookStruct.h"
+#include "core/ObjectWindow.h"
+#include "core/PlayerServices.h"
+#include "objects/TextDocDescribe.h"
+#include "sys/PostedEvent.h"
+#include "text/QtText.h"
+
+namespace {
+
+// A rich document with one link, on a page of its own that advances after 300 ms.
+const char* kLinkText =
+    R"({\\rtf1\\ansi\\fs24 Zur\\\\BEGIN_QMVPARMueck zum Anfang\\\\QMVPARM=\\{NAVIGATE=BACK\\} der Liste.\\par})";
+
+std::string TranspLines() {
+    std::string text = R"({\\rtf1\\ansi\\fs24 )";
+    for (int i = 1; i <= 40; ++i) text += "Zeile " + std::to_string(i) + R"( des Dokuments\\par )";
+    return text + "}";
+}
+
+class OnPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterTextDocKinds();
+        RegisterObjectDescribers();
+        SetDocumentHost(nullptr);
+        PlayerServices() = TPlayerServices{};
+        previousQuit_ = plat::SetQuitHandler([this](int) { ++quits; });
+    }
+    void TearDown() override {
+        frame.reset();
+        plat::SetQuitHandler(previousQuit_);
+        PlayerServices() = TPlayerServices{};
+        ActionKeys().Clear();
+    }
+
+    TBookStruct& Open(const std::string& json, bool timer) {
+        const auto path = testenv::MakeDir("onpage") / ("b" + std::to_string(++counter_) + ".zqv");
+        std::string error;
+        EXPECT_TRUE(MakeBookFromJson(json, path.string(), error)) << error;
+        frame = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(frame.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        page = new TObjectWindow(path.string(), true, frame.get());
+        layout->addWidget(page);
+        frame->resize(640, 480);
+        frame->show();
+        EXPECT_TRUE(page->SetupWindow(timer));
+        // Without the timer two ticks show the objects of the first page.
+        if (!timer)
+            for (int i = 0; i < 2; ++i) page->Book()->TimeManager->Tick();
+        QCoreApplication::processEvents();
+        return *page->Book();
+    }
+    template <class T>
+    T* Find() {
+        for (const auto& o : page->Book()->PageManager->Objects)
+            if (auto* t = dynamic_cast<T*>(o.get())) return t;
+        return nullptr;
+    }
+    // Events for up to ms, until done says so.
+    static bool WaitFor(int ms, const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (done()) return true;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return done();
+    }
+    static void Click(QWidget* w, QPoint p) {
+        QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(QPointF(p)), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(QPointF(p)), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        if (w) QCoreApplication::sendEvent(w, &release);
+    }
+    static void Key(QWidget* w, int key, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QKeyEvent down(QEvent::KeyPress, key, m);
+        QCoreApplication::sendEvent(w, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, m);
+        QCoreApplication::sendEvent(w, &up);
+    }
+
+    std::unique_ptr<QWidget> frame;
+    TObjectWindow* page = nullptr;
+    int quits = 0;
+
+private:
+    std::function<void(int)> previousQuit_;
+    int counter_ = 0;
+};
+
+TEST_F(OnPage, HistoryBoxHoldsATimedPageChange) {
+    TBookStruct& book = Open(std::string(R"({"options": {"Flags": "0x102"}, "pages": [
+        {"PageId": 1, "info": {"Timing": {"TimeBase": 100, "Phases": [3, 0, 0, 0]}},
+         "objects": [{"Kind": "Dokument", "Id": 1, "Rect": [20, 20, 420, 220],
+                      "data": {"Flags": "0x0783", "Text": ")") + kLinkText + R"("}}]},
+        {"PageId": 2, "info": {"Timing": {"TimeBase": 1000, "Phases": [60, 0, 0, 0]}}}]})",
+                             true);
+    TTextDocObject* doc = Find<TTextDocObject>();
+    ASSERT_TRUE(doc && doc->RichChild && doc->RichChild->Widget());
+    ASSERT_EQ(doc->RichChild->Links.size(), 1u);
+    const plat::TPoint at = PointAtChar(doc->RichChild->Control, doc->RichChild->Links[0].First);
+
+    int pageWhileOpen = -1;
+    QString caption;
+    QTimer::singleShot(900, [&] {
+        pageWhileOpen = book.CurrentPage;
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            caption = box->windowTitle();
+            EXPECT_EQ(box->parentWidget(), frame.get()) << "the box belongs to the frame, not to the document";
+            box->defaultButton()->click();
+        }
+    });
+    // The click opens "Der Anfang der Dokumentenliste ..." and returns when it is closed.
+    Click(doc->RichChild->Widget(), QPoint(at.x, at.y));
+    EXPECT_EQ(pageWhileOpen, 0) << "no page change while the box is open";
+    EXPECT_EQ(caption.toStdString(), plat::FromCp1252(ApplicationTitle()).toStdString());
+    EXPECT_TRUE(WaitFor(2000, [&] { return book.CurrentPage == 1; })) << "the page change follows the box";
+}
+
+TEST_F(OnPage, TransparentDocumentScrollsAndRepaintsOnThePage) {
+    TBookStruct& book = Open(R"({"pages": [{"PageId": 1, "objects": [
+        {"Kind": "RTF-Dokument", "Id": 2, "Rect": [20, 40, 420, 200],
+         "data": {"Flags": "0x0182", "Text": ")" + TranspLines() + R"(", "Margin": 0,
+                  "ScrollBar": {"ThumbStyle": 1, "ArrowStyle": 1, "BarColor": "0xC0C0C0"}}}]}]})",
+                             false);
+    TTranspTextDocObject* doc = Find<TTranspTextDocObject>();
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(doc->ScrollBar.Visible);
+    ASSERT_NE(doc->ScrollBar.Owner, nullptr) << "the page window owns the bar";
+    page->repaint();
+    const QRect text(20, 40, 300, 160);
+    const QImage before = page->Buffer().Image().copy(text);
+
+    // Page Down with the document focused by a click into it.
+    Click(page, QPoint(100, 100));
+    Key(page, Qt::Key_PageDown);
+    EXPECT_GT(doc->FirstLine, 0);
+    const QImage afterKey = page->Buffer().Image().copy(text);
+    EXPECT_NE(afterKey, before) << "the text is redrawn on the page at once";
+
+    // A click on the bar's lower arrow moves one line more.
+    const int first = doc->FirstLine;
+    const TRect bar = doc->ScrollBar.GetBarRect();
+    Click(page, QPoint(420 - bar.Width() / 2, 200 - 3));
+    EXPECT_EQ(doc->FirstLine, first + 1);
+    EXPECT_NE(page->Buffer().Image().copy(text), afterKey);
+    (void)book;
+}
+
+TEST_F(OnPage, InputInsideADocumentReachesThePage) {
+    TBookStruct& book = Open(R"({"options": {"Flags": "0x2", "ExitKeys": 2}, "pages": [{"PageId": 1, "objects": [
+        {"Kind": "Dokument", "Id": 1, "Rect": [20, 20, 420, 220],
+         "data": {"Flags": "0x0083", "Text": "Einfacher Text"}}]}]})",
+                             false);
+    TTextDocObject* doc = Find<TTextDocObject>();
+    ASSERT_TRUE(doc && doc->Edit());
+    QWidget* view = doc->Edit()->viewport();
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 40), view->mapToGlobal(QPointF(30, 40)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &move);
+    EXPECT_EQ(book.PageManager->HoverObjectId, 1) << "a move inside the document is a move on the page";
+    Click(view, QPoint(30, 40));
+    EXPECT_EQ(FocusObject(), doc) << "a click inside the document focuses it on the page";
+    Key(doc->Edit(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(quits, 1) << "the page's exit key works inside the document";
+}
+
+}  // namespace
