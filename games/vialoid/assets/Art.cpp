@@ -54,7 +54,8 @@ void StampMask(Surface8& s, const QImage& m, int x, int y, int ramp, int outline
         }
 }
 
-// One half of a piece: a shaded square, opaque to its edges.
+// One half of a piece: a shaded square, opaque to its edges. roundSide (0 right,
+// 1 left, 2 top, 3 bottom, -1 none) is the outer end, darkened toward its corners.
 void DrawHalf(Surface8& s, int x0, int y0, int colour, int roundSide) {
     const int ramp = RampOfColour(colour);
     for (int y = 0; y < 24; ++y)
@@ -62,14 +63,10 @@ void DrawHalf(Surface8& s, int x0, int y0, int colour, int roundSide) {
             const double dx = (x - 9.0) / 14.0, dy = (y - 8.0) / 14.0;
             double t = 0.95 - 0.55 * std::sqrt(dx * dx + dy * dy);
             const bool edge = x == 0 || y == 0 || x == 23 || y == 23;
-            // the rounded end is darker toward its corners
-            const double cx = roundSide == 0 ? 24 : roundSide == 1 ? 0 : 12, cy = roundSide == 2 ? 0 : roundSide == 3 ? 24 : 12;
             if (roundSide >= 0) {
-                const double d = std::hypot(x + 0.5 - (roundSide == 0 ? 23.5 - 12 : roundSide == 1 ? 12 : 12),
-                                            y + 0.5 - 12);
-                (void)cx;
-                (void)cy;
-                if (d > 13) t -= 0.35;
+                const double ex = roundSide == 0 ? 0.0 : roundSide == 1 ? 24.0 : 12.0;
+                const double ey = roundSide == 2 ? 24.0 : roundSide == 3 ? 0.0 : 12.0;
+                if (std::hypot(x + 0.5 - ex, y + 0.5 - ey) > 22) t -= 0.35;
             }
             s.Set(x0 + x, y0 + y, uint8_t(Shade(ramp, edge ? 0.15 : t)));
         }

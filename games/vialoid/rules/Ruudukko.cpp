@@ -183,8 +183,7 @@ void TRuudukko::DropGarbage(int kind, RandomSource& rnd) {
     if (kind == 3) drop(rnd.Next(3) + 5);
 }
 
-bool TRuudukko::SideBlocked(int c, int x, int y, bool special, bool vertical) const {
-    (void)x;
+bool TRuudukko::SideBlocked(int c, int y, bool special, bool vertical) const {
     if (c < 1 || c > kColumns) return true;
     const int a = (y + 8) / 25 + 1;
     const bool tall = vertical && !special;
@@ -196,7 +195,7 @@ bool TRuudukko::SideBlocked(int c, int x, int y, bool special, bool vertical) co
 
 bool TRuudukko::BlockedLeft(int x, int y, bool special, bool vertical) const {
     if (x <= LeftX) return true;
-    return SideBlocked((x + 12 - LeftX) / 25, x, y, special, vertical);
+    return SideBlocked((x + 12 - LeftX) / 25, y, special, vertical);
 }
 
 bool TRuudukko::BlockedRight(int x, int y, bool special, bool vertical) const {
@@ -204,7 +203,7 @@ bool TRuudukko::BlockedRight(int x, int y, bool special, bool vertical) const {
     if (!vertical && !special && x >= RightX - 25) return true;
     int c = (x + 12 - LeftX) / 25 + 2;
     if (!vertical && !special) ++c;
-    return SideBlocked(c, x, y, special, vertical);
+    return SideBlocked(c, y, special, vertical);
 }
 
 LandingResult TRuudukko::LandingCell(const SpriteView& piece, const SpriteView& shot) {

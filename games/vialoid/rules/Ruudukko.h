@@ -109,7 +109,7 @@ public:
 
 private:
     bool Occupied(int c, int r) const { return Inside(c, r) && Cell(c, r).Colour != 0; }
-    bool SideBlocked(int c, int x, int y, bool special, bool vertical) const;
+    bool SideBlocked(int c, int y, bool special, bool vertical) const;
     std::array<TCell, kColumns * kRows> cells_{};
 };
 
