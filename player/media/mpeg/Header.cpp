@@ -1,5 +1,7 @@
 #include "Header.h"
 
+#include <algorithm>
+
 #include "MpegTables.h"
 
 namespace mpeg {
@@ -103,15 +105,21 @@ bool Header::SeekToFrame(Ibitstream& stream, int n) {
     int64_t unpadded = frameLength_ - paddingBit_ + 4;
     int h = stream.HighestFrame();
     if (n > h) {
-        int64_t before = h < 0 ? 0 : offsets_[size_t(h)];
+        int64_t before = PaddingSum(h);
         if (!stream.SetPosition(before + unpadded * (h + 1), h)) return false;
         while (stream.HighestFrame() < n)
             if (!ReadNextFrame(stream, &crc)) return false;
         return true;
     }
-    int64_t before = n < 1 ? 0 : offsets_[size_t(n - 1)];
+    int64_t before = PaddingSum(n - 1);
     if (!stream.SetPosition(before + unpadded * n, n - 1)) return false;
     return ReadNextFrame(stream, &crc);
+}
+
+int64_t Header::PaddingSum(int frame) const {
+    // A frame whose data could not be read has no entry; the last one known stands in.
+    if (frame < 0 || offsets_.empty()) return 0;
+    return offsets_[std::min(size_t(frame), offsets_.size() - 1)];
 }
 
 unsigned Header::MaxFrames(const Ibitstream& stream) const {

@@ -61,6 +61,8 @@ public:
     Crc16* Crc() const { return crc_.get(); }
 
 private:
+    int64_t PaddingSum(int frame) const;
+
     Report report_;
     uint32_t raw_ = 0;
     int layer_ = 0;

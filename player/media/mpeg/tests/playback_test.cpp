@@ -24,7 +24,8 @@ namespace {
 // only when told, with a negative delay).
 class FakeWaveOut : public plat::WaveOut {
 public:
-    FakeWaveOut(const plat::WaveFormat& f, int delay) : WaveOut(f), delay_(delay) {}
+    FakeWaveOut(const plat::WaveFormat& f, int delay, std::shared_ptr<uint64_t> playedOut = {})
+        : WaveOut(f), playedOut_(std::move(playedOut)), delay_(delay) {}
     bool Write(std::vector<uint8_t> b, DoneCallback done) override {
         if (closed) return false;
         bytes.insert(bytes.end(), b.begin(), b.end());
@@ -58,6 +59,7 @@ public:
         auto d = std::move(pending_.front());
         pending_.erase(pending_.begin());
         ++played;
+        if (playedOut_) ++*playedOut_;
         d(true);
     }
 
@@ -69,6 +71,7 @@ public:
     bool closed = false;
 
 private:
+    std::shared_ptr<uint64_t> playedOut_;  // outlives the device
     void Schedule() {
         if (delay_ >= 0) QTimer::singleShot(delay_, &context_, [this] { PlayOne(); });
     }
@@ -191,12 +194,13 @@ protected:
     struct Player {
         std::vector<Message> messages;
         plat::MessageTarget window{[this](uint32_t m, uintptr_t w, intptr_t) { messages.push_back({m, w}); }};
-        std::vector<FakeWaveOut*> waves;
+        std::vector<FakeWaveOut*> waves;  // valid until the playback closes them
+        std::shared_ptr<uint64_t> played = std::make_shared<uint64_t>(0);
         mpeg::TMP3 mp3;
         explicit Player(int delay) {
             mp3.SetWindow(&window);
             mp3.SetWaveOpener([this, delay](const plat::WaveFormat& f) {
-                auto w = std::make_unique<FakeWaveOut>(f, delay);
+                auto w = std::make_unique<FakeWaveOut>(f, delay, played);
                 waves.push_back(w.get());
                 return w;
             });
@@ -302,7 +306,7 @@ TEST_F(Mp3Playback, StopDuringPlayOutWaitsForIt) {
     p.mp3.Play();
     PumpUntil([] { return false; }, 30ms);  // the thread decodes and waits for the buffer
     p.mp3.Stop();
-    EXPECT_EQ(p.waves.back()->played, 1u);  // the buffer played out before the stop returned
+    EXPECT_EQ(*p.played, 1u);  // the buffer played out before the stop returned
     EXPECT_TRUE(PumpUntil([&] { return p.Got(mpeg::kMsgEndOfPlay); }, 5s));
     EXPECT_TRUE(p.mp3.IsReady());
 }
