@@ -31,6 +31,7 @@ public:
     static int OutputChannels(const Header& header, int channelChoice);
     int ChannelChoice() const { return channelChoice_; }
     bool HasLayerIII() const { return layer3_ != nullptr; }
+    const LayerIII_Decoder* LayerIII() const { return layer3_.get(); }
 
 private:
     Result DecodeLayerI_II(Crc16* crc);

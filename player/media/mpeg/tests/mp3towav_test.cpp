@@ -11,6 +11,7 @@
 #include <fstream>
 #include <random>
 
+#include "FrameDecoder.h"
 #include "MpegTestStreams.h"
 #include "TestEnv.h"
 
@@ -93,6 +94,25 @@ struct Case {
     bool layerICrc = false;
 };
 
+// Layer III granules with short blocks (block type 2) in a stream.
+int ShortBlockGranules(const std::vector<uint8_t>& bytes) {
+    mpeg::Ibitstream s(std::make_unique<mpeg::MemorySource>(bytes));
+    mpeg::Header h;
+    mpeg::Crc16* crc;
+    if (!h.ReadNextFrame(s, &crc) || h.Layer() != 3) return 0;
+    mpegtest::CountingObuffer out;
+    mpeg::FrameDecoder d(s, h, out);
+    int n = 0;
+    do {
+        d.DecodeFrame(crc);
+        const mpeg::III_side_info_t& si = d.LayerIII()->SideInfo();
+        for (int gr = 0; gr < (h.Version() ? 2 : 1); ++gr)
+            for (int ch = 0; ch < h.Channels(); ++ch)
+                n += si.ch[ch].gr[gr].window_switching_flag && si.ch[ch].gr[gr].block_type == 2;
+    } while (h.ReadNextFrame(s, &crc));
+    return n;
+}
+
 std::ostream& operator<<(std::ostream& o, const Case& c) { return o << c.name; }
 
 const Case kCases[] = {
@@ -149,6 +169,7 @@ TEST_P(Mp3ToWavAccuracy, MatchesTheReferenceDecoder) {
         for (std::string& a : args) a = a == "IN" ? signal.string() : a == "OUT" ? mp3.string() : a;
         ToolRun enc = Exec(c.encoder[0], args);
         ASSERT_EQ(enc.code, 0) << enc.err;
+        if (c.bursts && c.encoder[0] == "lame") EXPECT_GT(ShortBlockGranules(ReadBytes(mp3)), 0);
     }
     fs::path raw = dir / "reference.raw", full = dir / "full.wav", plain = dir / "plain.wav";
     ASSERT_EQ(Exec("mpg123", {"--no-gapless", "-q", "-e", "f32", "-O", raw, mp3}).code, 0);
