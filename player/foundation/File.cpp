@@ -38,7 +38,6 @@ bool TFile::OpenNative(const std::string& path, uint32_t mode, uint32_t perm) {
     bufLen_ = bufPos_ = 0;
     known_ = true;
     length_ = -1;
-    nextFill_ = kFirstFill;
     return true;
 }
 
@@ -103,8 +102,7 @@ int64_t TFile::ReadMore(void* buffer, size_t n) {
         return int64_t(done) + r;
     }
     if (!buffer_) buffer_.reset(new uint8_t[kBufferSize]);
-    const int64_t r = file_.Read(buffer_.get(), std::max(nextFill_, n - done));
-    nextFill_ = std::min(kBufferSize, nextFill_ * 2);
+    const int64_t r = file_.Read(buffer_.get(), kBufferSize);
     if (r < 0) {
         known_ = false;
         return done ? int64_t(done) : -1;
@@ -138,7 +136,6 @@ int64_t TFile::Seek(int64_t offset, seek_dir from) {
     const int64_t r = file_.Seek(offset, whence);
     if (r < 0) return -1;
     length_ = -1;
-    nextFill_ = kFirstFill;
     bufStart_ = r;
     bufLen_ = bufPos_ = 0;
     known_ = true;

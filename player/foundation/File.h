@@ -77,10 +77,7 @@ private:
     // Puts the handle at the logical position and forgets the read-ahead.
     void DropBuffer() const;
 
-    // A refill after a jump reads little and grows while reading goes on.
     static constexpr size_t kBufferSize = 64 * 1024;
-    static constexpr size_t kFirstFill = 4 * 1024;
-    size_t nextFill_ = kFirstFill;
     mutable plat::FileHandle file_;
     bool shouldClose_ = false;
     bool failed_ = false;
