@@ -1,14 +1,49 @@
+#include <span>
+
 #include "Draw.h"
 #include "Game.h"
 
 namespace vialoid {
 
-void VialoidGame::BuildPlayBackground1P() {
+namespace {
+// A label of the one-player screen: right edge x, top y (for pictures: left x).
+struct Label {
+    int x, y;
+    const char* text;
+};
+constexpr Label kEnglish[] = {{101, 24, "score"}, {96, 64, "best"}, {103, 104, "level"}, {582, 82, "next"},
+                              {585, 363, "speed"}, {608, 409, "next speed"}, {592, 443, "seconds"}};
+constexpr Label kFinnish[] = {{110, 24, "pisteet"}, {99, 64, "paras"}, {96, 104, "taso"}, {599, 82, "seuraava"},
+                              {590, 363, "nopeus"}, {598, 409, "seuraava"}, {598, 443, "sekuntia"}};
+constexpr Label kGerman[] = {{107, 24, "Punkte"}, {107, 64, "Rekord"}, {103, 104, "level"},
+                             {598, 82, "Vorschau"}, {626, 363, "Geschwindigkeit"}, {605, 398, "Spiel wird"},
+                             {613, 411, "schneller in"}, {598, 443, "Sekunden"}};
+constexpr Label kFrench[] = {{107, 24, "Points"}, {115, 64, "Meilleur"}, {104, 104, "Niveau"}, {595, 82, "Suivant"},
+                             {590, 363, "Vitesse"}, {592, 398, "Vitesse"}, {598, 411, "suivante"},
+                             {598, 443, "Secondes"}};
+struct Picture {
+    int x, y, picture;
+};
+constexpr Picture kPictures[] = {{60, 23, 291},  {50, 63, 292},   {62, 103, 293}, {538, 81, 294},
+                                 {541, 362, 295}, {505, 408, 296}, {545, 442, 297}};
+}  // namespace
+
+// Step 1 of both play backgrounds.
+void VialoidGame::BeginPlayBackground() {
     screen_.FadeOut(20);
     BackgroundSurface.Fill(0);
     MessageCounter = 0;
     screen_.Back().Fill(0);
     screen_.Front().Fill(0);
+}
+
+void VialoidGame::ShowPlayBackground() {
+    screen_.Front().Draw(0, 0, false, BackgroundSurface);
+    screen_.FadeIn(20);
+}
+
+void VialoidGame::BuildPlayBackground1P() {
+    BeginPlayBackground();
     plat::Surface8& b = BackgroundSurface;
     for (int i = 0; i < 401; ++i) {
         b.Draw(rnd_.Next(640), rnd_.Next(480), true, Img(rnd_.Next(17)));
@@ -29,84 +64,30 @@ void VialoidGame::BuildPlayBackground1P() {
     b.FillRect(plat::Rect8{159, 0, 480, 10}, 0);
 
     const int lang = Config.language;
-    auto label = [&](int x, int y, const char* t) { DrawText(lib_, x, y, b, false, true, L1(t)); };
-    auto pic = [&](int x, int y, int p) { DrawPictureText(lib_, x, y, b, false, true, p); };
-    switch (lang) {
-    case 2:
-        pic(60, 23, 291);
-        pic(50, 63, 292);
-        pic(62, 103, 293);
-        pic(538, 81, 294);
-        pic(541, 362, 295);
-        pic(505, 408, 296);
-        pic(545, 442, 297);
-        break;
-    case 1:
-        label(110, 24, "pisteet");
-        label(99, 64, "paras");
-        label(96, 104, "taso");
-        label(599, 82, "seuraava");
-        label(590, 363, "nopeus");
-        label(598, 409, "seuraava");
-        label(598, 443, "sekuntia");
-        break;
-    case 3:
-        label(107, 24, "Punkte");
-        label(107, 64, "Rekord");
-        label(103, 104, "level");
-        label(598, 82, "Vorschau");
-        label(626, 363, "Geschwindigkeit");
-        label(605, 398, "Spiel wird");
-        label(613, 411, "schneller in");
-        label(598, 443, "Sekunden");
-        break;
-    case 4:
-        label(107, 24, "Points");
-        label(115, 64, "Meilleur");
-        label(104, 104, "Niveau");
-        label(595, 82, "Suivant");
-        label(590, 363, "Vitesse");
-        label(592, 398, "Vitesse");
-        label(598, 411, "suivante");
-        label(598, 443, "Secondes");
-        break;
-    default:
-        label(101, 24, "score");
-        label(96, 64, "best");
-        label(103, 104, "level");
-        label(582, 82, "next");
-        label(585, 363, "speed");
-        label(608, 409, "next speed");
-        label(592, 443, "seconds");
-        break;
+    if (lang == 2) {
+        for (const Picture& p : kPictures) DrawPictureText(lib_, p.x, p.y, b, false, true, p.picture);
+    } else {
+        const std::span<const Label> labels = lang == 1 ? std::span<const Label>(kFinnish)
+                                              : lang == 3 ? std::span<const Label>(kGerman)
+                                              : lang == 4 ? std::span<const Label>(kFrench)
+                                                          : std::span<const Label>(kEnglish);
+        for (const Label& l : labels) DrawText(lib_, l.x, l.y, b, false, true, L1(l.text));
     }
-    auto num = [&](int x, int y, const std::string& t) { DrawText(lib_, x, y, b, false, false, t); };
-    num(109, 41, "000000");
-    num(109, 81, "000000");
-    num(89, 121, "00");
-    num(566, 380, "0");
-    num(571, 426, "00");
-    num(86, 389, "00");
-    num(46, 449, "00");
-    num(124, 449, "00");
-    num(109, 41, std::to_string(Score));
-    num(109, 81, std::to_string(Config.scores[0]));
-    screen_.Front().Draw(0, 0, false, b);
-    screen_.FadeIn(20);
+    static constexpr Label kTemplates[] = {{109, 41, "000000"}, {109, 81, "000000"}, {89, 121, "00"}, {566, 380, "0"},
+                                           {571, 426, "00"},    {86, 389, "00"},     {46, 449, "00"}, {124, 449, "00"}};
+    for (const Label& t : kTemplates) DrawText(lib_, t.x, t.y, b, false, false, t.text);
+    DrawText(lib_, 109, 41, b, false, false, std::to_string(Score));
+    DrawText(lib_, 109, 81, b, false, false, std::to_string(Config.scores[0]));
+    ShowPlayBackground();
 }
 
 void VialoidGame::BuildPlayBackground2P() {
-    screen_.FadeOut(20);
-    BackgroundSurface.Fill(0);
-    MessageCounter = 0;
-    screen_.Back().Fill(0);
-    screen_.Front().Fill(0);
+    BeginPlayBackground();
     plat::Surface8& b = BackgroundSurface;
     DrawFrame(lib_, 0, 0, b, 2, 470, 311);
     DrawFrame(lib_, 320, 0, b, 1, 470, 631);
     b.FillRect(plat::Rect8{0, 0, 640, 10}, 0);
-    screen_.Front().Draw(0, 0, false, b);
-    screen_.FadeIn(20);
+    ShowPlayBackground();
 }
 
 }  // namespace vialoid

@@ -229,13 +229,7 @@ void VialoidGame::DrawGrid(TRuudukko& g) {
 
 void VialoidGame::ShowTitle() {
     screen_.FadeOut(10);
-    Stars->left = 0;
-    Stars->top = 0;
-    Stars->right = 640;
-    Stars->bottom = 480;
-    Stars->speed = 5;
-    Stars->direction = 0;
-    Stars->count = 2500;
+    SetStars(plat::Rect8{0, 0, 640, 480}, 5, 0, 2500);
     MessageCounter = 0;
     screen_.Back().Fill(0);
     screen_.Front().Fill(0);
@@ -283,6 +277,16 @@ void VialoidGame::EndGameOrRound(int g) {
     if (g == 0) ++GridB.RoundsWon;
     else ++GridA.RoundsWon;
     PaintTextScreen(SmallBox, 9, 1);
+}
+
+void VialoidGame::SetStars(plat::Rect8 window, int speed, int direction, int count) {
+    Stars->left = window.left;
+    Stars->top = window.top;
+    Stars->right = window.right;
+    Stars->bottom = window.bottom;
+    Stars->speed = speed;
+    Stars->direction = uint8_t(direction);
+    Stars->count = count;
 }
 
 void VialoidGame::Quit() {

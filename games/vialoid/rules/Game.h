@@ -177,6 +177,11 @@ private:
     int LogoImage() const { return Config.language == 1 ? 52 : 168; }
     void DrawBestScoresIntoMenu(int skipRow);
     void DrawGrid(TRuudukko& g);
+    void BeginPlayBackground();
+    void ShowPlayBackground();
+    // Star-field window, speed, direction and count.
+    void SetStars(plat::Rect8 window, int speed, int direction, int count);
+    void RunSlider(int step, int32_t& row);
 
     plat::TDGCScreen& screen_;
     const plat::TDGCImageLib& lib_;

@@ -118,25 +118,30 @@ void VialoidGame::DrawMenuCursor() {
     }
 }
 
-void VialoidGame::StartLevelSlider() {
-    plat::Surface8& back = screen_.Back();
-    DrawText(lib_, Config.language == 1 ? 367 : 372, 281, back, false, true, TwoDigits(Level));
-    int32_t& row = CursorRow();
-    back.Draw(160 + row + S(M2) / 16, 305 + S(M1) / 16, true, Img(CursorImage()));
+// Held Right and Left move a slider row by step within 0..310, with a rising tone.
+void VialoidGame::RunSlider(int step, int32_t& row) {
     if (screen_.KeyHeld(VK_RIGHT)) {
         if (row < 310) {
             Freq(14, row * 70 + 22050);
             Play(14);
         }
-        row = std::min(row + 2, 310);
+        row = std::min(row + step, 310);
     }
     if (screen_.KeyHeld(VK_LEFT)) {
         if (row > 0) {
             Freq(14, row * 70 + 22050);
             Play(14);
         }
-        row = std::max(row - 2, 0);
+        row = std::max(row - step, 0);
     }
+}
+
+void VialoidGame::StartLevelSlider() {
+    plat::Surface8& back = screen_.Back();
+    DrawText(lib_, Config.language == 1 ? 367 : 372, 281, back, false, true, TwoDigits(Level));
+    int32_t& row = CursorRow();
+    back.Draw(160 + row + S(M2) / 16, 305 + S(M1) / 16, true, Img(CursorImage()));
+    RunSlider(2, row);
     Level = uint8_t(row <= 15 ? 1 : row >= 286 ? 20 : (row - 1) / 15 + 1);
     if (Config.soundOn && !Playing(14)) Freq(14, 22050);
 }
@@ -147,20 +152,7 @@ void VialoidGame::RoundsSlider() {
     DrawText(lib_, lang == 1 ? 272 : lang == 4 ? 245 : 275, 281, back, false, true, std::to_string(RoundsToWin));
     int32_t& row = CursorRow();
     back.Draw(160 + row + S(M2) / 16, 305 + S(M1) / 16, true, Img(CursorImage()));
-    if (screen_.KeyHeld(VK_RIGHT)) {
-        if (row < 310) {
-            Freq(14, row * 70 + 22050);
-            Play(14);
-        }
-        row = std::min(row + 5, 310);
-    }
-    if (screen_.KeyHeld(VK_LEFT)) {
-        if (row > 0) {
-            Freq(14, row * 70 + 22050);
-            Play(14);
-        }
-        row = std::max(row - 5, 0);
-    }
+    RunSlider(5, row);
     RoundsToWin = uint8_t(row <= 60 ? 1 : row <= 120 ? 2 : row <= 180 ? 3 : row <= 240 ? 4 : 5);
     if (Config.soundOn && !Playing(14)) Freq(14, 22050);
 }

@@ -21,15 +21,9 @@ void VialoidGame::ShowMessageScreen() {
     g.NextPiece = 0;      // c
     MessageCounter = 0;
     Sprites.Clear();
-    Stars->speed = 8;
-    Stars->direction = 1;
+    SetStars(plat::Rect8{0, 0, 640, 480}, 8, 1, 0);
     Stars->centreX = 320;
     Stars->centreY = 240;
-    Stars->left = 0;
-    Stars->top = 0;
-    Stars->right = 640;
-    Stars->bottom = 480;
-    Stars->count = 0;
     screen_.FadeIn(1);
 }
 
@@ -137,13 +131,7 @@ void VialoidGame::PlaceBestScore() {
     screen_.FadeOut(50);
     screen_.Front().Fill(1);
     screen_.Back().Fill(1);
-    Stars->left = 0;
-    Stars->top = 0;
-    Stars->right = 640;
-    Stars->bottom = 480;
-    Stars->speed = 5;
-    Stars->direction = 1;
-    Stars->count = 2500;
+    SetStars(plat::Rect8{0, 0, 640, 480}, 5, 1, 2500);
     PaintTextScreen(MenuBox, 13, 1);
     MessageCounter = 0;
     auto& sc = Config.scores;
