@@ -14,6 +14,7 @@
 #include "database/RecordMoves.h"
 #include "fs/Drives.h"
 #include "objects/Button.h"
+#include "objects/DocumentHost.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TextDocDescribe.h"
 #include "objects/TextObject.h"
@@ -261,6 +262,13 @@ TEST_P(RecordMoves, EveryPageLoadReloadsTheDatabase) {
     EXPECT_EQ(Text(1), "Barsch");
     EXPECT_TRUE(before.expired());  // the old record file was closed
     EXPECT_EQ(page->DBInfo.RecordFile != nullptr, GetParam() == 1);
+}
+
+TEST_P(RecordMoves, DocumentLinksJumpInTheCurrentBook) {
+    // A rich-text link's GOTODBREC= reaches the current book through the document host.
+    DocumentHost().GoToDBRecord(1, 1, 0, false);
+    EXPECT_EQ(At(), (std::vector<int32_t>{1, 1, 0}));
+    EXPECT_EQ(Text(1), "Ente");
 }
 
 TEST_P(RecordMoves, DumpShowsTheIndexRowsAndBindings) {
