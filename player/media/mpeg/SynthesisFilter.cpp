@@ -1,5 +1,6 @@
 #include "SynthesisFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -57,6 +58,26 @@ MPEG_INLINE void Dct(const float* in, float* out) {
     }
 }
 
+// cols[n][k] = cos(pi (2n + 1) k / 64): the transform as a matrix, for wide vectors.
+struct DctMatrix {
+    alignas(32) float cols[32][32];
+    DctMatrix() {
+        for (int n = 0; n < 32; ++n)
+            for (int k = 0; k < 32; ++k) cols[n][k] = float(std::cos(M_PI * (2 * n + 1) * k / 64.0));
+    }
+};
+const DctMatrix kDctMatrix;
+
+MPEG_INLINE void DctByMatrix(const float* in, float* out) {
+    float acc[32] = {};
+    for (int n = 0; n < 32; ++n) {
+        float v = in[n];
+        const float* c = kDctMatrix.cols[n];
+        for (int k = 0; k < 32; ++k) acc[k] += v * c[k];
+    }
+    for (int k = 0; k < 32; ++k) out[k] = acc[k];
+}
+
 // window[m][j] = D[32 m + j]
 struct Window {
     alignas(32) float w[16][32];
@@ -83,9 +104,11 @@ void SynthesisFilter::Reset() {
 namespace {
 
 // One pass: transform, store, window and sum (see SynthesizeFloat).
+template <bool Wide>
 MPEG_INLINE void Pass(float (*buffers)[16][32], float* samples, int actual, int writePos, float scale, float* out) {
     float x[32];
-    Dct<32>(samples, x);
+    if constexpr (Wide) DctByMatrix(samples, x);
+    else Dct<32>(samples, x);
     std::memset(samples, 0, 32 * sizeof(float));
 
     // The new vector V (64 values) from X: V[i] = X[16 + i] (i < 16), 0, -X[48 - i] (i < 48),
@@ -109,20 +132,25 @@ MPEG_INLINE void Pass(float (*buffers)[16][32], float* samples, int actual, int 
 }
 
 MPEG_AVX2 void PassAvx2(float (*b)[16][32], float* s, int a, int p, float scale, float* out) {
-    Pass(b, s, a, p, scale, out);
+    Pass<true>(b, s, a, p, scale, out);
 }
-void PassPlain(float (*b)[16][32], float* s, int a, int p, float scale, float* out) { Pass(b, s, a, p, scale, out); }
+void PassPlain(float (*b)[16][32], float* s, int a, int p, float scale, float* out) { Pass<false>(b, s, a, p, scale, out); }
 
+template <bool Wide>
 MPEG_INLINE void PassPcm(float (*b)[16][32], float* s, int a, int p, float scale, int16_t* pcm) {
     float v[32];
-    Pass(b, s, a, p, scale, v);
-    for (int j = 0; j < 32; ++j) pcm[j] = SynthesisFilter::ToPcm(v[j]);
+    Pass<Wide>(b, s, a, p, scale, v);
+    // ToPcm without branches, so that it vectorises
+    for (int j = 0; j < 32; ++j) {
+        float c = std::min(std::max(v[j], -32768.0f), 32767.0f);
+        pcm[j] = int16_t(int32_t(c + std::copysign(0.5f, c)));
+    }
 }
 MPEG_AVX2 void PassPcmAvx2(float (*b)[16][32], float* s, int a, int p, float scale, int16_t* pcm) {
-    PassPcm(b, s, a, p, scale, pcm);
+    PassPcm<true>(b, s, a, p, scale, pcm);
 }
 void PassPcmPlain(float (*b)[16][32], float* s, int a, int p, float scale, int16_t* pcm) {
-    PassPcm(b, s, a, p, scale, pcm);
+    PassPcm<false>(b, s, a, p, scale, pcm);
 }
 
 }  // namespace
