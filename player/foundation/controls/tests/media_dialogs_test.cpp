@@ -14,6 +14,8 @@
 #include "foundation/controls/DialogSupport.h"
 #include "foundation/controls/MediaFileDialog.h"
 #include "fs/Path.h"
+#include "store/Registry.h"
+#include "sys/Shell.h"
 #include "text/QtText.h"
 
 namespace {
@@ -212,4 +214,21 @@ TEST(BackgroundDialog, AKindOutsideTheListSelectsNothing) {
     EXPECT_EQ(FindControl<QPushButton>(&dlg, 9103)->text(), QString("Farben ..."));
     dlg.ConfirmClicked();
     EXPECT_EQ(bg.Kind, 9);
+}
+
+TEST(MediaFileDialog, EditStartsTheAssociatedProgramWithTheFileAsItsArgument) {
+    const auto dir = testenv::MakeDir("mmdlg4");
+    std::ofstream(dir / "a b;rm.txt") << "x";
+    auto& reg = plat::Registry::Default();
+    ASSERT_TRUE(reg.SetString(plat::HKey::ClassesRoot, ".txt", "", "txtfile"));
+    ASSERT_TRUE(reg.SetString(plat::HKey::ClassesRoot, "txtfile\\shell\\open\\command", "", "Z:\\usr\\bin\\editor \"%1\""));
+    plat::ShellRecorder shell;
+    TMMFileOpenDialog dlg(nullptr, 0x02, {});
+    dlg.SelectionChanged(QString::fromStdString((dir / "a b;rm.txt").string()));
+    ASSERT_TRUE(FindControl<QPushButton>(&dlg, 2002)->isEnabled());
+    dlg.EditClicked();
+    ASSERT_EQ(shell.Calls().size(), 1u);
+    EXPECT_EQ(shell.Calls()[0].kind, plat::ShellCall::Program);
+    EXPECT_EQ(shell.Calls()[0].target, "/usr/bin/editor");
+    EXPECT_EQ(shell.Calls()[0].args, (std::vector<std::string>{(dir / "a b;rm.txt").string()}));
 }

@@ -262,3 +262,29 @@ TEST(MCIBarDataRecord, WriterSetsFlag8AndRoundTrips) {
     EXPECT_EQ(e.PositionBarShown, 0);
     EXPECT_EQ(e.ScrollSettings.ThumbStyle, 3);
 }
+
+TEST(MediaAssets, SizesAndColourDepths) {
+    struct Case {
+        QImage img;
+        int w, h;
+        bool sixteen;
+    };
+    const Case cases[] = {
+        {DrawMediaSymbol(35), 33, 34, true},   {DrawMediaSymbol(36), 33, 34, true},
+        {DrawMediaSymbol(37), 33, 34, true},   {DrawBarStrip(41), 288, 11, true},
+        {DrawBarStrip(42), 396, 18, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.img.size(), QSize(c.w, c.h));
+        if (c.sixteen) {
+            EXPECT_EQ(c.img.format(), QImage::Format_Indexed8);
+            EXPECT_LE(c.img.colorCount(), 16);
+        } else {
+            EXPECT_EQ(c.img.depth(), 24);
+        }
+    }
+    // Each cel's thirds differ: up, pressed and edit look apart.
+    const QImage strip = DrawBarStrip(41);
+    EXPECT_NE(strip.copy(0, 0, 16, 11), strip.copy(16, 0, 16, 11));
+    EXPECT_NE(strip.copy(0, 0, 16, 11), strip.copy(32, 0, 16, 11));
+}

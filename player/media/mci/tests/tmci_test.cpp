@@ -274,6 +274,14 @@ TEST_F(TMCITest, CdTrackListPlaysSkipsAndRepeats) {
     cd.OnNotify(plat::MCI_NOTIFY_ABORTED, 3);
     EXPECT_EQ(cd.NextRequested, 0);
     EXPECT_EQ(lastPlay(), "");
+    // While paused the notifications are ignored and the flags survive.
+    cd.NextRequested = 1;
+    cd.State = kMciPaused;
+    cd.OnNotify(plat::MCI_NOTIFY_SUCCESSFUL, 3);
+    EXPECT_EQ(cd.NextRequested, 1);
+    EXPECT_EQ(cd.State, kMciPaused);
+    cd.State = kMciPlaying;
+    cd.NextRequested = 0;
     // The end of the last entry without repeat stops.
     cd.OnNotify(plat::MCI_NOTIFY_SUCCESSFUL, 3);
     EXPECT_EQ(cd.State, kMciReady);
