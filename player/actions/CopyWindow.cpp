@@ -41,6 +41,7 @@ public:
             x += 64;
         }
         setFixedSize(DluX(264), DluY(56));
+        CenterWindow(this, nullptr);
     }
 };
 }  // namespace
