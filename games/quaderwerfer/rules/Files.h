@@ -1,0 +1,119 @@
+#pragma once
+// The game's files: the settings, save slots of 600 bytes, the high-score
+// file of 108-byte records with its in-memory table, language files and skin
+// texts. Plain bytes in and out; the caller reads and writes the files.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Rules.h"
+
+namespace qw {
+
+// ---- save slots ----
+constexpr size_t kSaveRecSize = 600;
+struct TSaveRec {
+    TBoard Board{};
+    TNexts Nexts{};
+    int32_t Score = 0;
+    int32_t RefillCount = 0;
+};
+std::string EncodeSaveRec(const TSaveRec& rec);
+// The record of a save file, or nothing when the bytes are short or hold a
+// game that cannot be played with numCol colours (colours beyond ±numCol,
+// directions above 4, lane bricks outside 1..numCol, a negative refill count).
+std::optional<TSaveRec> DecodeSaveRec(std::string_view bytes, int numCol);
+// "qw.g" + (numCol - 4) + slot
+std::string SaveFileName(int numCol, int slot);
+
+// ---- high scores ----
+constexpr size_t kHighRecSize = 108;
+constexpr int kHighLines = 71;
+extern const char* const kHighHeader;
+
+// The memo `High`: line 0 the header; table n (5..10), place i (1..5): name on
+// line 10(n - 5) + 2i - 1, score on the next; lines 61..70 spare.
+class THighTable {
+public:
+    THighTable();
+    std::array<std::string, kHighLines> Lines;
+
+    static int NameLine(int n, int place) { return 10 * (n - 5) + 2 * place - 1; }
+    static int ScoreLine(int n, int place) { return NameLine(n, place) + 1; }
+    // The score must be strictly above the fifth place's.
+    bool Qualifies(int n, int32_t score) const;
+    void Insert(int n, int32_t score, const std::string& name);
+    void SortHigh(int n);
+    // name 1, score 1, …, score 5
+    std::array<std::string, 10> Table(int n) const;
+};
+
+// Decimal text with an optional sign; 0 on any conversion error.
+int32_t ScoreValue(std::string_view text);
+
+// Reads the file's records into the table: record 0 the header, record k lines
+// 2k - 1 and 2k. A partial last record is ignored; name lengths above 100 read
+// as 100. Returns the number of whole records.
+size_t ReadHighFile(std::string_view bytes, THighTable& table);
+// The file's bytes: the header and 30 records, unused bytes as zeros. Stops at
+// a score line that is not a whole number (ok = false, the records before kept).
+std::string WriteHighFile(const THighTable& table, bool& ok);
+
+// ---- settings (qw15.ini) ----
+struct TSettings {
+    bool Sounds = true;
+    std::array<std::string, 3> GameCaptions{"Game #1", "Game #2", "Game #3"};
+    int32_t GameSpeed = 50;
+    int32_t DisappearSpeed = 50;
+    int32_t Skin = 0;
+    int32_t NumberOfColors = 7;
+    std::string SkinFile;  // Windows form
+    bool Fullscreen = true;
+    int32_t CurrentGame = 1;
+    int32_t LangFile = 0;
+};
+// Reads "qw15.ini" through the platform's ini service; the colour count is
+// clamped to 5..10, the timer intervals to at least 1 ms.
+TSettings ReadSettings(const std::string& iniFile, const std::string& startDir);
+bool WriteSettings(const TSettings& s, const std::string& iniFile);
+constexpr const char* kIniFile = "qw15.ini";
+
+// ---- language files ----
+using TLangTexts = std::array<std::string, 17>;  // [1]..[16]
+// The first sixteen lines (CR, CR LF or LF); missing lines are empty.
+TLangTexts ParseLangFile(std::string_view bytes);
+std::string LangFileName(int index);  // "lang" + index + ".lng"
+
+// ---- skins ----
+// The six picture lines (4, 6, 8, 10, 12, 15) of a skin text; empty strings
+// for missing lines.
+struct TSkinText {
+    std::vector<std::string> Lines{"skn"};
+    bool Empty() const { return Lines.empty() || Lines[0] == "skn"; }
+    std::string Line(size_t i) const { return i < Lines.size() ? Lines[i] : std::string(); }
+};
+TSkinText ParseSkinText(std::string_view bytes);
+constexpr int kSkinPictureLines[6] = {4, 6, 8, 10, 12, 15};
+// The skin file of a language entry (0 English, 1 German, 2 French).
+const char* SkinForLanguage(int index);
+
+// ---- geometry ----
+// Cell of the bitmap font (1..84) for a 1252 character.
+int LetterCell(unsigned char c, int font);
+// Client position of waiting brick k (0..2) of lane p on edge e.
+struct TPoint { int x, y; };
+TPoint EdgeCellPos(int e, int p, int k, int L, int T);
+TPoint CentreCellPos(int x, int y, int L, int T);
+bool InBox(int left, int top, int right, int bottom, int x, int y);
+// The lane under a click (edge 0 when none).
+struct TLane { int edge = 0, lane = 0; };
+TLane LaneAt(int X, int Y, int L, int T);
+// The colour count whose zone of the options window's row holds x (relative
+// to OptLeft), 0 when none.
+int ColourZone(int xRel);
+int ColourMarkerOffset(int numCol);
+
+}  // namespace qw

@@ -1,0 +1,275 @@
+// Save slots, the high-score file and table, settings, language files, skin
+// texts and the drawing geometry.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Files.h"
+#include "fs/FileOps.h"
+#include "fs/Folders.h"
+#include "store/Profile.h"
+
+namespace qw {
+namespace {
+
+std::string Le32(int32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[size_t(i)] = char((uint32_t(v) >> (8 * i)) & 0xFF);
+    return s;
+}
+
+// A 108-byte record assembled from the file's table.
+std::string HighRec(const std::string& name, int32_t score, char fill = 'x') {
+    std::string r(108, fill);
+    r[0] = char(name.size());
+    std::memcpy(r.data() + 1, name.data(), name.size());
+    return r.substr(0, 104) + Le32(score);
+}
+
+TEST(SaveRec, LayoutAndValidation) {
+    TSaveRec rec;
+    rec.Board[3][4] = TCell{-2, 4, 1};
+    rec.Nexts[1][2][3] = 6;
+    for (auto& e : rec.Nexts)
+        for (auto& l : e)
+            for (int8_t& b : l) b = b ? b : 1;
+    rec.Score = 1234;
+    rec.RefillCount = 7;
+    const std::string bytes = EncodeSaveRec(rec);
+    ASSERT_EQ(bytes.size(), 600u);
+    EXPECT_EQ(int8_t(bytes[36 * 3 + 3 * 4]), -2);  // cell (3, 4) at 36x + 3y
+    EXPECT_EQ(bytes[36 * 3 + 3 * 4 + 1], 4);
+    EXPECT_EQ(bytes[432 + 40 * 1 + 4 * 2 + 3], 6);  // edge 2, lane 3, element 3
+    EXPECT_EQ(bytes.substr(592, 4), Le32(1234));
+    EXPECT_EQ(bytes.substr(596, 4), Le32(7));
+    const auto back = DecodeSaveRec(bytes, 7);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(EncodeSaveRec(*back), bytes);
+
+    struct Case { const char* what; size_t at; std::string patch; int numCol; bool ok; };
+    const Case cases[] = {
+        {"as written", 0, "", 7, true},
+        {"short", 599, "", 7, false},
+        {"colour beyond the count", 36 * 5 + 3 * 5, "\x08", 7, false},
+        {"marked colour beyond the count", 36 * 5 + 3 * 5, "\xF8", 7, false},
+        {"colour within the count", 36 * 5 + 3 * 5, "\x07", 7, true},
+        {"direction 5", 36 * 5 + 3 * 5 + 1, "\x05", 7, false},
+        {"lane brick 0", 432, std::string(1, '\0'), 7, false},
+        {"lane brick beyond", 432 + 159, "\x08", 7, false},
+        {"negative refill", 599, "\x80", 7, false},
+        {"six colours kept for five", 432 + 12, "\x06", 5, false},
+    };
+    for (const Case& c : cases) {
+        std::string b = bytes;
+        if (std::string(c.what) == "short") b.resize(599);
+        else if (!c.patch.empty()) b.replace(c.at, c.patch.size(), c.patch);
+        EXPECT_EQ(DecodeSaveRec(b, c.numCol).has_value(), c.ok) << c.what;
+    }
+    EXPECT_EQ(SaveFileName(7, 1), "qw.g31");
+    EXPECT_EQ(SaveFileName(10, 3), "qw.g63");
+}
+
+TEST(HighScores, BuiltInTableAndFirstFile) {
+    THighTable t;
+    EXPECT_EQ(t.Lines[1], "Empty");
+    EXPECT_EQ(t.Lines[2], "5");
+    EXPECT_EQ(t.Lines[10], "1");
+    EXPECT_EQ(t.Lines[60], "1");
+    EXPECT_EQ(t.Lines[61], "");
+    bool ok = false;
+    const std::string file = WriteHighFile(t, ok);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(file.size(), 3348u);  // 31 records
+    EXPECT_EQ(file.substr(0, 108), HighRec(kHighHeader, -1, '\0'));
+    EXPECT_EQ(file.substr(108, 108), HighRec("Empty", 5, '\0'));
+    EXPECT_EQ(file.substr(30 * 108, 108), HighRec("Empty", 1, '\0'));
+}
+
+TEST(HighScores, EntrySortAndTies) {
+    THighTable t;
+    EXPECT_FALSE(t.Qualifies(7, 1));  // equal to the fifth place
+    EXPECT_TRUE(t.Qualifies(7, 2));
+    t.Insert(7, 4, "ANNA");  // over the fifth place, then above every lower place
+    t.SortHigh(7);
+    EXPECT_EQ(t.Lines[size_t(THighTable::NameLine(7, 3))], "ANNA");
+    EXPECT_EQ(t.Lines[size_t(THighTable::ScoreLine(7, 4))], "3");
+    EXPECT_EQ(t.Lines[size_t(THighTable::ScoreLine(7, 5))], "2");
+    EXPECT_EQ(t.Lines[size_t(THighTable::ScoreLine(7, 1))], "5");  // other tables untouched
+
+    // 5, 5, 7 → 7, 5, 5 with the fives swapped.
+    THighTable u;
+    const int n = 5;
+    const std::pair<const char*, const char*> places[5] = {{"A", "5"}, {"B", "5"}, {"C", "7"}, {"D", "2"}, {"E", "1"}};
+    for (int i = 1; i <= 5; ++i) {
+        u.Lines[size_t(THighTable::NameLine(n, i))] = places[i - 1].first;
+        u.Lines[size_t(THighTable::ScoreLine(n, i))] = places[i - 1].second;
+    }
+    u.SortHigh(n);
+    const char* expected[5] = {"C", "B", "A", "D", "E"};
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(u.Lines[size_t(THighTable::NameLine(n, i))], expected[i - 1]);
+    EXPECT_EQ(u.Table(n)[1], "7");
+}
+
+TEST(HighScores, ReadingTheFile) {
+    struct Case { const char* what; std::string bytes; int line; std::string expected; size_t records; };
+    const std::string header = HighRec("Kopf", -1);
+    const std::string longName = std::string(1, char(120)) + std::string(103, 'N') + Le32(77);
+    const Case cases[] = {
+        {"header only keeps the built-ins", header, 1, "Empty", 1},
+        {"header text", header, 0, "Kopf", 1},
+        {"first place", header + HighRec("ZOE", 99), 1, "ZOE", 2},
+        {"its score", header + HighRec("ZOE", 99), 2, "99", 2},
+        {"partial last record ignored", header + HighRec("ZOE", 99).substr(0, 50), 1, "Empty", 1},
+        {"length above 100 reads 100", header + longName, 1, std::string(100, 'N'), 2},
+        {"unused name bytes not read", header + HighRec("AB", 3, 'Q'), 1, "AB", 2},
+    };
+    for (const Case& c : cases) {
+        THighTable t;
+        EXPECT_EQ(ReadHighFile(c.bytes, t), c.records) << c.what;
+        EXPECT_EQ(t.Lines[size_t(c.line)], c.expected) << c.what;
+    }
+    // Records 31 to 35 land in the spare lines; from 36 on nothing changes.
+    std::string many = header;
+    for (int k = 1; k <= 37; ++k) many += HighRec("P" + std::to_string(k), k);
+    THighTable t;
+    ReadHighFile(many, t);
+    EXPECT_EQ(t.Lines[69], "P35");
+    EXPECT_EQ(t.Lines[70], "35");
+}
+
+TEST(HighScores, WritingCutsNamesAndStopsAtABadScore) {
+    THighTable t;
+    t.Lines[1] = std::string(120, 'L');
+    bool ok = false;
+    std::string file = WriteHighFile(t, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(uint8_t(file[108]), 100);
+    EXPECT_EQ(file.substr(109, 100), std::string(100, 'L'));
+    t.Lines[6] = "drei";
+    file = WriteHighFile(t, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(file.size(), 3u * 108);  // header and places 1, 2
+    EXPECT_EQ(ScoreValue("drei"), 0);
+    EXPECT_EQ(ScoreValue("-12"), -12);
+    EXPECT_EQ(ScoreValue("+7"), 7);
+    EXPECT_EQ(ScoreValue("7 "), 0);
+}
+
+TEST(Settings, DefaultsClampsAndRoundTrip) {
+    const std::string ini = "qwtest.ini";
+    TSettings s = ReadSettings(ini, "D:\\GAME\\");
+    EXPECT_TRUE(s.Sounds);
+    EXPECT_EQ(s.GameCaptions[1], "Game #2");
+    EXPECT_EQ(s.GameSpeed, 50);
+    EXPECT_EQ(s.NumberOfColors, 7);
+    EXPECT_EQ(s.SkinFile, "D:\\GAME\\Scoarching red.skn");
+    EXPECT_TRUE(s.Fullscreen);
+    EXPECT_EQ(s.CurrentGame, 1);
+    EXPECT_EQ(s.LangFile, 0);
+    s.Sounds = false;
+    s.GameCaptions[2] = "";
+    s.NumberOfColors = 9;
+    s.Fullscreen = false;
+    s.LangFile = 2;
+    ASSERT_TRUE(WriteSettings(s, ini));
+    const TSettings back = ReadSettings(ini, "D:\\GAME\\");
+    EXPECT_FALSE(back.Sounds);
+    EXPECT_EQ(back.GameCaptions[2], "");
+    EXPECT_EQ(back.NumberOfColors, 9);
+    EXPECT_FALSE(back.Fullscreen);
+    EXPECT_EQ(back.LangFile, 2);
+    const auto text = plat::ReadWholeFile(plat::ProfilePath(ini));
+    ASSERT_TRUE(text);
+    EXPECT_LT(text->find("Sounds=0"), text->find("LangFile=2"));
+
+    struct Case { const char* key; const char* value; int colours, lang, slot; };
+    const Case cases[] = {
+        {"NumberOfColors", "3", 5, 0, 1}, {"NumberOfColors", "12", 10, 0, 1},
+        {"LangFile", "7", 7, 2, 1},       {"CurrentGame", "0", 7, 0, 1},
+        {"CurrentGame", "9", 7, 0, 3},
+    };
+    for (const Case& c : cases) {
+        const std::string f = std::string("clamp") + c.key + c.value + ".ini";
+        const char* section = std::string(c.key) == "LangFile" ? "Language" : "GameSettings";
+        plat::WritePrivateProfileString(section, c.key, c.value, f);
+        const TSettings r = ReadSettings(f, "");
+        EXPECT_EQ(r.NumberOfColors, c.colours) << c.key << c.value;
+        EXPECT_EQ(r.LangFile, c.lang) << c.key << c.value;
+        EXPECT_EQ(r.CurrentGame, c.slot) << c.key << c.value;
+    }
+}
+
+TEST(LangFile, SixteenLinesWhateverTheEnds) {
+    std::string sixteen, more;
+    for (int i = 1; i <= 16; ++i) sixteen += "T" + std::to_string(i) + "\r\n";
+    more = sixteen + "extra\r\nmore\r\n";
+    const TLangTexts a = ParseLangFile(sixteen), b = ParseLangFile(more);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a[1], "T1");
+    EXPECT_EQ(a[16], "T16");
+    const TLangTexts c = ParseLangFile("eins\rzwei\ndrei\r\n");
+    EXPECT_EQ(c[1], "eins");
+    EXPECT_EQ(c[2], "zwei");
+    EXPECT_EQ(c[3], "drei");
+    EXPECT_EQ(c[4], "");
+    EXPECT_EQ(LangFileName(1), "lang1.lng");
+}
+
+TEST(SkinText, LinesAndTheEmptySkin) {
+    EXPECT_TRUE(TSkinText{}.Empty());
+    const TSkinText s = ParseSkinText("My skin\r\n\r\n\r\n\r\nbg.bmp\r\n\r\nbricks.bmp\r\n");
+    EXPECT_FALSE(s.Empty());
+    EXPECT_EQ(s.Line(4), "bg.bmp");
+    EXPECT_EQ(s.Line(6), "bricks.bmp");
+    EXPECT_EQ(s.Line(15), "");
+    EXPECT_TRUE(ParseSkinText("skn\r\nx").Empty());
+    EXPECT_STREQ(SkinForLanguage(0), "Scoarching red.skn");
+    EXPECT_STREQ(SkinForLanguage(2), "Francais.skn");
+}
+
+TEST(Geometry, LetterCells) {
+    struct Case { unsigned char c; int font, cell; };
+    const Case cases[] = {
+        {'A', 1, 1}, {'Z', 1, 26}, {'a', 1, 27}, {'z', 1, 52}, {'0', 1, 53}, {'9', 1, 62},
+        {'.', 1, 63}, {'!', 1, 72}, {'?', 1, 71}, {'`', 1, 83}, {'\'', 1, 84}, {0xE4, 1, 71},
+        {'#', 1, 71}, {'0', 2, 73}, {'9', 2, 82}, {'A', 2, 1}, {' ', 2, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LetterCell(c.c, c.font), c.cell) << c.c << " font " << c.font;
+}
+
+TEST(Geometry, LanesCellsZonesAndBoxes) {
+    const int L = 160, T = 60;
+    struct LaneCase { int x, y; TLane lane; };
+    const LaneCase lanes[] = {
+        {L + 45, T + 91, {3, 1}},  {L + 45, T + 389, {3, 10}}, {L + 45, T + 90, {0, 0}},
+        {L + 400, T + 150, {1, 3}}, {L + 120, T + 45, {2, 2}},  {L + 389, T + 470, {4, 10}},
+        {L + 90, T + 45, {0, 0}},  {L + 200, T + 200, {0, 0}},
+    };
+    for (const LaneCase& c : lanes) {
+        const TLane got = LaneAt(c.x, c.y, L, T);
+        EXPECT_EQ(got.edge, c.lane.edge) << c.x << "," << c.y;
+        EXPECT_EQ(got.lane, c.lane.lane) << c.x << "," << c.y;
+    }
+    struct PosCase { int e, p, k, x, y; };
+    const PosCase pos[] = {
+        {1, 1, 0, L + 390, T + 90}, {1, 1, 2, L + 450, T + 90}, {2, 3, 0, L + 150, T + 60},
+        {3, 10, 0, L + 60, T + 360}, {3, 10, 2, L, T + 360},     {4, 1, 1, L + 90, T + 420},
+    };
+    for (const PosCase& c : pos) {
+        const TPoint p = EdgeCellPos(c.e, c.p, c.k, L, T);
+        EXPECT_EQ(p.x, c.x) << c.e << "/" << c.p << "/" << c.k;
+        EXPECT_EQ(p.y, c.y) << c.e << "/" << c.p << "/" << c.k;
+    }
+    EXPECT_EQ(CentreCellPos(1, 1, L, T).x, L + 90);
+    EXPECT_EQ(CentreCellPos(10, 10, L, T).y, T + 360);
+    struct ZoneCase { int x, colours; };
+    const ZoneCase zones[] = {{381, 0}, {382, 5}, {406, 5}, {407, 0}, {447, 7}, {583, 10}, {584, 0}, {410, 0}};
+    for (const ZoneCase& z : zones) EXPECT_EQ(ColourZone(z.x), z.colours) << z.x;
+    EXPECT_EQ(ColourMarkerOffset(5), 10);
+    EXPECT_EQ(ColourMarkerOffset(10), 172);
+    EXPECT_TRUE(InBox(0, 0, 89, 89, 89, 89));
+    EXPECT_FALSE(InBox(0, 0, 89, 89, 90, 0));
+}
+
+}  // namespace
+}  // namespace qw
