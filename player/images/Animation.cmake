@@ -1,0 +1,19 @@
+# FLI/FLC reader and writer, bitmap-list animations.
+add_library(qmv_anim STATIC Flic.h Flic.cpp)
+target_include_directories(qmv_anim PUBLIC ${CMAKE_SOURCE_DIR}/player ${CMAKE_SOURCE_DIR}/platform)
+target_link_libraries(qmv_anim PUBLIC qmv_foundation qmv_plat_dib)
+set_target_properties(qmv_anim PROPERTIES AUTOMOC OFF)
+if(QMV_FUZZ)
+  target_compile_options(qmv_anim PRIVATE -fsanitize=fuzzer-no-link)
+endif()
+
+# Drawing of FLIC frames and the bitmap lists on back buffers.
+add_library(qmv_anim_draw STATIC FlicDraw.cpp AnimatedBmpList.h AnimatedBmpList.cpp)
+target_link_libraries(qmv_anim_draw PUBLIC qmv_anim qmv_images_draw qmv_foundation_controls)
+set_target_properties(qmv_anim_draw PROPERTIES AUTOMOC OFF)
+
+if(NOT QMV_FUZZ)
+  qmv_add_test(NAME anim_tests QT
+    SOURCES tests/flic_test.cpp tests/AnimTestUtil.cpp
+    LIBS qmv_anim_draw)
+endif()
