@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "HotLoops.h"
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include "MpegTables.h"
 
 namespace mpeg {
@@ -146,9 +149,61 @@ MPEG_INLINE void PassPcm(float (*b)[16][32], float* s, int a, int p, float scale
         pcm[j] = int16_t(int32_t(c + std::copysign(0.5f, c)));
     }
 }
-MPEG_AVX2 void PassPcmAvx2(float (*b)[16][32], float* s, int a, int p, float scale, int16_t* pcm) {
-    PassPcm<true>(b, s, a, p, scale, pcm);
+#if defined(__x86_64__) && defined(__GNUC__)
+// Scaled, clipped and rounded half away from zero, as 32-bit integers.
+MPEG_AVX2 MPEG_INLINE __m256i ToInt(__m256 v, float scale) {
+    v = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(v, _mm256_set1_ps(scale)), _mm256_set1_ps(-32768.0f)),
+                      _mm256_set1_ps(32767.0f));
+    v = _mm256_add_ps(v, _mm256_or_ps(_mm256_and_ps(v, _mm256_set1_ps(-0.0f)), _mm256_set1_ps(0.5f)));
+    return _mm256_cvttps_epi32(v);
 }
+
+// The same pass written out for AVX2 and FMA: four 8-wide accumulators for the
+// transform and for the window, saturating packs for the 16-bit samples.
+MPEG_AVX2 void PassPcmAvx2(float (*b)[16][32], float* s, int a, int p, float scale, int16_t* pcm) {
+    __m256 x0 = _mm256_setzero_ps(), x1 = x0, x2 = x0, x3 = x0;
+    for (int n = 0; n < 32; ++n) {
+        __m256 v = _mm256_broadcast_ss(s + n);
+        const float* c = kDctMatrix.cols[n];
+        x0 = _mm256_fmadd_ps(v, _mm256_load_ps(c), x0);
+        x1 = _mm256_fmadd_ps(v, _mm256_load_ps(c + 8), x1);
+        x2 = _mm256_fmadd_ps(v, _mm256_load_ps(c + 16), x2);
+        x3 = _mm256_fmadd_ps(v, _mm256_load_ps(c + 24), x3);
+    }
+    alignas(32) float x[32];
+    _mm256_store_ps(x, x0);
+    _mm256_store_ps(x + 8, x1);
+    _mm256_store_ps(x + 16, x2);
+    _mm256_store_ps(x + 24, x3);
+    std::memset(s, 0, 32 * sizeof(float));
+
+    float* direct = b[a][p];
+    float* mirror = b[a ^ 1][p];
+    for (int j = 0; j < 16; ++j) direct[j] = x[16 + j];
+    direct[16] = 0.0f;
+    for (int j = 17; j < 32; ++j) direct[j] = -x[48 - j];
+    for (int j = 0; j < 32; ++j) mirror[j] = -x[j < 16 ? 16 - j : j - 16];
+
+    const float(*ring)[32] = b[a];
+    __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (int m = 0; m < 16; ++m) {
+        const float* v = ring[(p - m) & 15];
+        const float* w = kWindow.w[m];
+        a0 = _mm256_fmadd_ps(_mm256_load_ps(v), _mm256_load_ps(w), a0);
+        a1 = _mm256_fmadd_ps(_mm256_load_ps(v + 8), _mm256_load_ps(w + 8), a1);
+        a2 = _mm256_fmadd_ps(_mm256_load_ps(v + 16), _mm256_load_ps(w + 16), a2);
+        a3 = _mm256_fmadd_ps(_mm256_load_ps(v + 24), _mm256_load_ps(w + 24), a3);
+    }
+    __m256i p01 = _mm256_permute4x64_epi64(_mm256_packs_epi32(ToInt(a0, scale), ToInt(a1, scale)), 0xD8);
+    __m256i p23 = _mm256_permute4x64_epi64(_mm256_packs_epi32(ToInt(a2, scale), ToInt(a3, scale)), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pcm), p01);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pcm + 16), p23);
+}
+#else
+void PassPcmAvx2(float (*b)[16][32], float* s, int a, int p, float scale, int16_t* pcm) {
+    PassPcm<false>(b, s, a, p, scale, pcm);
+}
+#endif
 void PassPcmPlain(float (*b)[16][32], float* s, int a, int p, float scale, int16_t* pcm) {
     PassPcm<false>(b, s, a, p, scale, pcm);
 }
