@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
-#include <QEventLoop>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "media/MciBackends.h"
 #include "media/MciCommand.h"
 #include "media/MciDevice.h"
+#include "sys/EventLoop.h"
 #include "sys/Handles.h"
 #include "sys/PostedEvent.h"
 #include "text/Cp1252.h"
@@ -389,15 +389,14 @@ uint32_t DoPlay(Device& d, Args& a, QObject* target) {
         return MCIERR_HARDWARE;
     }
     if (a.wait) {
-        QEventLoop loop;
         const uint32_t id = d.id;
-        while (true) {
-            Device* cur = nullptr;
-            for (auto& x : Devices())
-                if (x->id == id) cur = x.get();
-            if (!cur || cur->mode != Device::Mode::Playing) break;
-            loop.processEvents(QEventLoop::WaitForMoreEvents);
-        }
+        plat::WaitUntil(
+            [id] {
+                for (auto& x : Devices())
+                    if (x->id == id) return x->mode != Device::Mode::Playing;
+                return true;
+            },
+            UINT64_MAX, WaitMode::HoldInput);
     }
     return 0;
 }

@@ -1,6 +1,5 @@
 #include <QAudioOutput>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QPainter>
@@ -15,6 +14,7 @@
 #include "media/Mci.h"
 #include "media/MciBackends.h"
 #include "media/VideoSurface.h"
+#include "sys/EventLoop.h"
 
 namespace plat {
 
@@ -38,18 +38,14 @@ void VideoSurface::paintEvent(QPaintEvent*) {
 namespace {
 
 // Runs the event loop until done() holds or the time is up (real time: the
-// media framework runs on its own clock).
+// media framework runs on its own clock). User input is dropped and our own
+// timers and posted events wait, so nothing of the page runs meanwhile.
 template <class F>
 bool WaitFor(F done, int ms) {
     QElapsedTimer t;
     t.start();
-    QEventLoop loop;
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    plat::WaitUntil([&] { return done() || t.elapsed() > ms; }, UINT64_MAX, plat::WaitMode::HoldInput);
+    return done();
 }
 
 class Video : public MciBackend {

@@ -116,6 +116,13 @@ TEST(WaveAudioDevice, SeekToStartAndReplayAfterStop) {
     clock.Advance(500);
     EXPECT_EQ(Send("status w mode"), "stopped");
     EXPECT_EQ(Send("status w position"), "600");
+    // "wait" returns once the sound has played.
+    clock.SetAutoAdvance(true);
+    const uint64_t before = NowMs();
+    Send("play w from 0 to 400 wait");
+    EXPECT_EQ(Send("status w mode"), "stopped");
+    EXPECT_GE(NowMs() - before, 400u);
+    clock.SetAutoAdvance(false);
     Send("close w");
     // A non-PCM file cannot be opened.
     auto bad = wav;
