@@ -65,6 +65,22 @@ FrameDecoder::Result FrameDecoder::DecodeLayerI_II(Crc16* crc) {
 
     SynthesisFilter* f1 = filter1_.get();
     SynthesisFilter* f2 = filter2_.get();
+    if (!layer1) {
+        // Layer II: each group's three samples per subband go straight to the filters' inputs.
+        SubbandLayer2* l2[32];
+        for (int sb = 0; sb < count; ++sb) l2[sb] = static_cast<SubbandLayer2*>(subbands[sb]);
+        for (int group = 0; group < 12; ++group) {
+            for (int sb = 0; sb < count; ++sb) l2[sb]->ReadSamples(stream_);
+            for (int k = 0; k < 3; ++k) {
+                float* in1 = f1->Inputs();
+                float* in2 = f2 ? f2->Inputs() : nullptr;
+                for (int sb = 0; sb < count; ++sb) l2[sb]->Route(k, channelChoice_, in1, in2);
+                f1->Synthesize(output_);
+                if (f2) f2->Synthesize(output_);
+            }
+        }
+        return output_.WriteOut(1) ? Result::Written : Result::OutputFailed;
+    }
     bool readReady, writeReady;
     do {
         readReady = false;

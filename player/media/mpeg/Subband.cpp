@@ -226,6 +226,7 @@ const QuantClass* SubbandLayer2::ClassFor(int sb, int a, const Header& header) {
 
 void SubbandLayer2::Init(int subband) {
     subbandnumber = subband;
+    has1_ = has2_ = false;
     allocation = scfsi = 0;
     quant = nullptr;
     groupnumber = samplenumber = 0;
@@ -286,6 +287,7 @@ void SubbandLayer2::ReadCodes(Ibitstream& stream, const QuantClass* q, float out
 bool SubbandLayer2::ReadSamples(Ibitstream& stream) {
     samplenumber = 0;
     bool last = ++groupnumber == 12;
+    has1_ = allocation != 0;
     if (allocation) {
         ReadCodes(stream, quant, samples);
         float f = scalefactor[ScaleIndex()];
@@ -318,6 +320,7 @@ void SubbandLayer2IntensityStereo::ReadScaleFactors(Ibitstream& stream, const He
 bool SubbandLayer2IntensityStereo::ReadSamples(Ibitstream& stream) {
     samplenumber = 0;
     bool last = ++groupnumber == 12;
+    has1_ = has2_ = allocation != 0;
     if (allocation) {
         ReadCodes(stream, quant, samples);
         int k = ScaleIndex();
@@ -374,6 +377,7 @@ void SubbandLayer2Stereo::ReadScaleFactors(Ibitstream& stream, const Header& hea
 
 bool SubbandLayer2Stereo::ReadSamples(Ibitstream& stream) {
     bool last = SubbandLayer2::ReadSamples(stream);
+    has2_ = channel2_allocation != 0;
     if (channel2_allocation) {
         ReadCodes(stream, channel2_quant, channel2_samples);
         float f = channel2_scalefactor[ScaleIndex()];

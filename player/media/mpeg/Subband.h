@@ -88,6 +88,19 @@ public:
     bool ReadSamples(Ibitstream& stream) override;
     bool PutSample(int channels, SynthesisFilter* first, SynthesisFilter* second) override;
 
+    // Sample k of the group read last into the filters' inputs, as PutSample
+    // routes it (second may be null).
+    void Route(int k, int channels, float* first, float* second) const {
+        if (channels == 0) {
+            if (has1_) first[subbandnumber] = samples[k];
+            if (has2_ && second) second[subbandnumber] = channel2_samples[k];
+        } else if (channels == 1) {
+            if (has1_) first[subbandnumber] = samples[k];
+        } else if (has2_) {
+            first[subbandnumber] = channel2_samples[k];
+        }
+    }
+
 protected:
     static int AllocationWidth(int subband, const Header& header);
     static const QuantClass* ClassFor(int subband, int allocation, const Header& header);
@@ -103,7 +116,9 @@ protected:
     const QuantClass* quant = nullptr;
     int groupnumber = 0;
     int samplenumber = 0;
-    float samples[3] = {};
+    float samples[3] = {};           // dequantised and scaled when read
+    float channel2_samples[3] = {};  // second channel (stereo and intensity-stereo classes)
+    bool has1_ = false, has2_ = false;
 };
 
 class SubbandLayer2IntensityStereo : public SubbandLayer2 {
@@ -117,7 +132,6 @@ public:
 protected:
     int channel2_scfsi = 0;
     float channel2_scalefactor[3] = {};
-    float channel2_samples[3] = {};
 };
 
 class SubbandLayer2Stereo : public SubbandLayer2 {
@@ -135,7 +149,6 @@ protected:
     int channel2_scfsi = 0;
     float channel2_scalefactor[3] = {};
     const QuantClass* channel2_quant = nullptr;
-    float channel2_samples[3] = {};
 };
 
 // Scale factor i = 2 * 2^(-i/3); index 63 (not allowed) gives 0.

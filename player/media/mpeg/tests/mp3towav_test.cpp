@@ -169,7 +169,9 @@ TEST_P(Mp3ToWavAccuracy, MatchesTheReferenceDecoder) {
         for (std::string& a : args) a = a == "IN" ? signal.string() : a == "OUT" ? mp3.string() : a;
         ToolRun enc = Exec(c.encoder[0], args);
         ASSERT_EQ(enc.code, 0) << enc.err;
-        if (c.bursts && c.encoder[0] == "lame") EXPECT_GT(ShortBlockGranules(ReadBytes(mp3)), 0);
+        if (c.bursts && c.encoder[0] == "lame") {
+            EXPECT_GT(ShortBlockGranules(ReadBytes(mp3)), 0);
+        }
     }
     fs::path raw = dir / "reference.raw", full = dir / "full.wav", plain = dir / "plain.wav";
     ASSERT_EQ(Exec("mpg123", {"--no-gapless", "-q", "-e", "f32", "-O", raw, mp3}).code, 0);
