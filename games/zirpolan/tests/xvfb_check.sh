@@ -1,9 +1,12 @@
 #!/bin/bash
 # End-to-end check of ZIRP2001 under Xvfb: the panel centred on black, a game
 # steered with the arrow keys, and the high-score window listing the file.
+# With "scaled" as second argument the program runs with QT_SCALE_FACTOR=1.25 and
+# only its unscaled panel is checked: one window pixel per screen pixel.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
+mode="${2:-}"
 for tool in xvfb-run Xvfb xdotool import convert; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
 done
@@ -21,6 +24,7 @@ cat > "$work/inner.sh" <<'INNER'
 set -u
 program="$1"; out="$2"
 unset QT_QPA_PLATFORM
+[ "${3:-}" = scaled ] && export QT_SCALE_FACTOR=1.25
 "$program" & pid=$!
 trap 'kill $pid 2>/dev/null' EXIT
 for i in $(seq 1 50); do
@@ -29,6 +33,7 @@ for i in $(seq 1 50); do
 done
 sleep 1
 import -window root "$out/start.png"
+[ "${3:-}" = scaled ] && exit 0
 xdotool mousemove 128 420 click 1        # Neues Spiel
 sleep 0.6
 for k in 1 2 3 4 5; do xdotool key Left; sleep 0.1; done
@@ -41,9 +46,11 @@ sleep 1.5
 import -window root "$out/table.png"
 INNER
 chmod +x "$work/inner.sh"
-timeout --kill-after=5 90 xvfb-run -a -s "-screen 0 800x600x24" "$work/inner.sh" "$program" "$work" >"$work/log" 2>&1
+timeout --kill-after=5 90 xvfb-run -a -s "-screen 0 800x600x24" "$work/inner.sh" "$program" "$work" "$mode" >"$work/log" 2>&1
 status=$?
-if [ $status -ne 0 ] || [ ! -f "$work/table.png" ]; then
+last="$work/table.png"
+[ "$mode" = scaled ] && last="$work/start.png"
+if [ $status -ne 0 ] || [ ! -f "$last" ]; then
     echo "run failed ($status)"; cat "$work/log"; exit 1
 fi
 [ -n "${ZIRP_SHOTS:-}" ] && cp "$work"/*.png "$ZIRP_SHOTS"/
@@ -62,6 +69,7 @@ expect_eq "black margin right" "$(pixel "$work/start.png" 760 300)" "0,0,0"
 expect_eq "outer bevel top-left" "$(pixel "$work/start.png" 80 60)" "14,23,52"
 expect_eq "outer bevel bottom-right" "$(pixel "$work/start.png" 719 539)" "14,23,52"
 expect_eq "third bevel line" "$(pixel "$work/start.png" 300 62)" "23,39,91"
+[ "$mode" = scaled ] && exit $fail
 # Field at (456, 92): five presses of Left bring the piece to column 1.
 expect_le "column 1 empty before" "$(brightest "$work/start.png" 458 92 16 400)" 60
 expect_gt "piece in column 1" "$(brightest "$work/left.png" 458 92 16 400)" 60
