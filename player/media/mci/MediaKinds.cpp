@@ -1,6 +1,7 @@
 #include "MediaKinds.h"
 
 #include "MCIBar.h"
+#include "MCIAnimationDevice.h"
 #include "MCIData.h"
 #include "MCIObjects.h"
 #include "MediaAssets.h"
@@ -9,6 +10,7 @@
 
 void RegisterMediaKinds() {
     RegisterMediaAssets();
+    RegisterAnimationDevice();
     RegisterDataFactory(2, CreateMCIData);
     RegisterDataFactory(4, CreateMCIData);
     RegisterDataFactory(5, CreateMCIData);
