@@ -726,6 +726,12 @@ int LoadAny(const std::string& name, const std::string& bytes) {
 
 TEST(ReaderRefusals, TinyFilesUnderAMemoryLimit) {
     const auto cases = TinyFilesClaimingHugePictures();
+    int n = 0;
+    for (const auto& [name, bytes, rc] : cases) {
+        const std::string kind = std::string(name).starts_with("PCX") ? "pcx" : std::string(name).starts_with("Targa") ? "tga"
+                               : std::string(name).starts_with("BMP") ? "bmp" : std::string(name).starts_with("TIFF") ? "tif" : "gif";
+        imgtest::Seed("img_" + kind + "_fuzz/tiny" + std::to_string(++n), bytes);
+    }
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
