@@ -272,28 +272,25 @@ void SubbandLayer2::ReadScaleFactors(Ibitstream& stream, const Header&) {
     if (allocation) ReadThree(stream, scfsi, scalefactor);
 }
 
-void SubbandLayer2::ReadCodes(Ibitstream& stream, const QuantClass* q, float out[3]) {
-    if (q->groups) {
-        const float* g = q->groups[stream.GetBits(q->codelength)];
-        out[0] = g[0];
-        out[1] = g[1];
-        out[2] = g[2];
-    } else {
-        for (int k = 0; k < 3; ++k) out[k] = float(stream.GetBits(q->codelength)) * q->factor - 1.0f;
-    }
-}
-
 // The group's samples are dequantised and scaled once, when read.
 bool SubbandLayer2::ReadSamples(Ibitstream& stream) {
     samplenumber = 0;
     bool last = ++groupnumber == 12;
     has1_ = allocation != 0;
-    if (allocation) {
-        ReadCodes(stream, quant, samples);
-        float f = scalefactor[ScaleIndex()];
-        for (int k = 0; k < 3; ++k) samples[k] = Dequantise(quant, samples[k]) * f;
-    }
+    if (allocation) ReadScaled(stream, quant, scalefactor[ScaleIndex()], samples);
     return last;
+}
+
+// Three samples requantised and scaled: (code x factor - 1 + D) x C x scale
+// as one multiply-add, or a group table's triple times the scale.
+void SubbandLayer2::ReadScaled(Ibitstream& stream, const QuantClass* q, float scale, float out[3]) {
+    if (q->groups) {
+        const float* g = q->groups[stream.GetBits(q->codelength)];
+        for (int k = 0; k < 3; ++k) out[k] = g[k] * scale;
+        return;
+    }
+    float a = q->factor * q->c * scale, b = (q->d - 1.0f) * q->c * scale;
+    for (int k = 0; k < 3; ++k) out[k] = float(stream.GetBits(q->codelength)) * a + b;
 }
 
 bool SubbandLayer2::PutSample(int channels, SynthesisFilter* first, SynthesisFilter*) {
@@ -322,10 +319,10 @@ bool SubbandLayer2IntensityStereo::ReadSamples(Ibitstream& stream) {
     bool last = ++groupnumber == 12;
     has1_ = has2_ = allocation != 0;
     if (allocation) {
-        ReadCodes(stream, quant, samples);
+        ReadScaled(stream, quant, 1.0f, samples);
         int k = ScaleIndex();
         for (int i = 0; i < 3; ++i) {
-            float s = Dequantise(quant, samples[i]);
+            float s = samples[i];
             samples[i] = s * scalefactor[k];
             channel2_samples[i] = s * channel2_scalefactor[k];
         }
@@ -378,11 +375,7 @@ void SubbandLayer2Stereo::ReadScaleFactors(Ibitstream& stream, const Header& hea
 bool SubbandLayer2Stereo::ReadSamples(Ibitstream& stream) {
     bool last = SubbandLayer2::ReadSamples(stream);
     has2_ = channel2_allocation != 0;
-    if (channel2_allocation) {
-        ReadCodes(stream, channel2_quant, channel2_samples);
-        float f = channel2_scalefactor[ScaleIndex()];
-        for (int k = 0; k < 3; ++k) channel2_samples[k] = Dequantise(channel2_quant, channel2_samples[k]) * f;
-    }
+    if (channel2_allocation) ReadScaled(stream, channel2_quant, channel2_scalefactor[ScaleIndex()], channel2_samples);
     return last;
 }
 

@@ -105,8 +105,7 @@ protected:
     static int AllocationWidth(int subband, const Header& header);
     static const QuantClass* ClassFor(int subband, int allocation, const Header& header);
     static void ReadThree(Ibitstream& stream, int selection, float out[3]);
-    static void ReadCodes(Ibitstream& stream, const QuantClass* q, float out[3]);
-    float Dequantise(const QuantClass* q, float s) const { return q->groups ? s : (s + q->d) * q->c; }
+    static void ReadScaled(Ibitstream& stream, const QuantClass* q, float scale, float out[3]);
     int ScaleIndex() const { return groupnumber <= 4 ? 0 : groupnumber <= 8 ? 1 : 2; }
 
     int subbandnumber = 0;
