@@ -18,41 +18,24 @@ namespace {
 int g_liveRecords = 0;
 std::unique_ptr<QImage> g_small, g_large;
 
+// The appearance and state of one scroll bar given to another; the host's
+// surfaces, listener, owner, range and reserved bytes stay.
 void CopyScrollSettings(TBitmapScrollBar& to, const TBitmapScrollBar& from) {
-    to.Position = from.Position;
-    to.NotifiedPosition = from.NotifiedPosition;
-    to.TrackWidth = from.TrackWidth;
-    to.TrackHeight = from.TrackHeight;
-    to.BarColor = from.BarColor;
-    to.GrooveThickness = from.GrooveThickness;
-    to.ThumbCell = from.ThumbCell;
-    to.Placement = from.Placement;
-    to.BarRect = from.BarRect;
-    to.TrackRect = from.TrackRect;
-    to.ArrowCell = from.ArrowCell;
-    to.Origin = from.Origin;
-    to.PageStep = from.PageStep;
-    to.RepeatInterval = from.RepeatInterval;
-    to.LineStep = from.LineStep;
-    to.ThumbStyle = from.ThumbStyle;
-    to.ArrowStyle = from.ArrowStyle;
-    to.Enabled = from.Enabled;
-    to.Dragging = from.Dragging;
-    to.Visible = from.Visible;
-    to.Vertical = from.Vertical;
-    to.AutoRepeat = from.AutoRepeat;
-    to.TickMarks = from.TickMarks;
-    to.PageByTrack = from.PageByTrack;
-    to.ArrowPressed = from.ArrowPressed;
-    to.Transparent = from.Transparent;
-    to.FillGroove = from.FillGroove;
-    to.RepeatRunning = from.RepeatRunning;
-    to.CapturePending = from.CapturePending;
-    to.Border = from.Border;
-    to.BeforeColor = from.BeforeColor;
-    to.AfterColor = from.AfterColor;
+    QImage* background = to.Background;
+    QImage* buffer = to.Buffer;
+    TScrollAble* listener = to.Listener;
+    TScrollOwner* owner = to.Owner;
+    const int32_t maximum = to.Maximum;
+    uint8_t reserved[sizeof to.Reserved];
+    std::memcpy(reserved, to.Reserved, sizeof reserved);
+    to = from;
+    to.Background = background;
+    to.Buffer = buffer;
+    to.Listener = listener;
+    to.Owner = owner;
+    to.Maximum = maximum;
+    std::memcpy(to.Reserved, reserved, sizeof reserved);
 }
-
 }  // namespace
 
 // ---- TMCIBarData ----

@@ -137,9 +137,10 @@ protected:
 };
 
 // Sound kinds: no playback window, no rectangles, no audio switch.
-class TMCIAudioDevice : public TMCIFileDevice {
+template <class Base>
+class TMCINoWindow : public Base {
 public:
-    using TMCIFileDevice::TMCIFileDevice;
+    using Base::Base;
     uint32_t GetWindowHandle() override { return 0; }
     int SetWindowHandle(uint32_t) override { return 0; }
     int SetWindowState(int) override { return 0; }
@@ -147,6 +148,7 @@ public:
     int GetWhereRect(plat::TRect&, int) override { return 0; }
     int SetAudio(int) override { return 0; }
 };
+using TMCIAudioDevice = TMCINoWindow<TMCIFileDevice>;
 
 class TMCIWaveAudio : public TMCIAudioDevice {
 public:
@@ -170,9 +172,9 @@ protected:
     int& AliasCounter() const override;
 };
 
-class TMCICDAudio : public TMCI {
+class TMCICDAudio : public TMCINoWindow<TMCI> {
 public:
-    using TMCI::TMCI;
+    using TMCINoWindow<TMCI>::TMCINoWindow;
     const char* GetDeviceType() const override { return "cdaudio"; }
     int Open(const char* path, int reportErrors) override;
     int PlayTrack(const int32_t* tracks, int count, int repeat) override;
@@ -180,12 +182,6 @@ public:
     int SeekToEnd() override;
     int ToggleDoor() override;
     int OnNotify(uint32_t flags, uint32_t device) override;
-    uint32_t GetWindowHandle() override { return 0; }
-    int SetWindowHandle(uint32_t) override { return 0; }
-    int SetWindowState(int) override { return 0; }
-    int PutRect(int, int, int, int, int) override { return 0; }
-    int GetWhereRect(plat::TRect&, int) override { return 0; }
-    int SetAudio(int) override { return 0; }
 
     int PlayEntry(uint32_t track);
     int GetNumberOfTracks();
