@@ -8,7 +8,7 @@ if(QMV_FUZZ)
 endif()
 
 # Drawing of FLIC frames and the bitmap lists on back buffers.
-add_library(qmv_anim_draw STATIC FlicDraw.cpp AnimatedBmpList.h AnimatedBmpList.cpp)
+add_library(qmv_anim_draw STATIC FlicDraw.cpp AnimatedBmpList.h AnimatedBmpList.cpp AnimGifImport.h AnimGifImport.cpp)
 target_link_libraries(qmv_anim_draw PUBLIC qmv_anim qmv_images_draw qmv_foundation_controls)
 set_target_properties(qmv_anim_draw PROPERTIES AUTOMOC OFF)
 
@@ -16,4 +16,12 @@ if(NOT QMV_FUZZ)
   qmv_add_test(NAME anim_tests QT
     SOURCES tests/flic_test.cpp tests/AnimTestUtil.cpp
     LIBS qmv_anim_draw)
+endif()
+
+if(NOT QMV_FUZZ AND EXISTS ${CMAKE_SOURCE_DIR}/tools/animdump/CMakeLists.txt)
+  qmv_add_test(NAME animdump_tests QT
+    SOURCES tests/animdump_test.cpp tests/AnimTestUtil.cpp
+    LIBS qmv_anim)
+  add_dependencies(animdump_tests animdump)
+  target_compile_definitions(animdump_tests PRIVATE ANIMDUMP_PATH="$<TARGET_FILE:animdump>")
 endif()
