@@ -82,6 +82,7 @@ bool TBookStruct::GoToPage(int n, bool withTransition, const TDbJumpRequest* jum
     ActionKeys().Clear();
     if (TimeManager) TimeManager->RemoveAllExceptKind(0);
     if (withTransition) QueueLeaveActions();
+    SetABPFlags();
     PagePainted() = false;
     if (PageManager) {
         PageManager->StopMedia(false, true);
@@ -240,6 +241,38 @@ void TBookStruct::ScheduleNextPage() {
         Post(3, delay, kLifeTime, next, CurrentPage);
 }
 
+uint32_t TBookStruct::AddABPInfo(TObjectElement* object, std::function<void()> reload) {
+    ABPInfo e;
+    e.Object = object;
+    e.Handle = NextAnimHandle++;
+    e.Reload = std::move(reload);
+    ABPList.push_back(std::move(e));
+    return ABPList.back().Handle;
+}
+
+void TBookStruct::RemoveABPInfo(TObjectElement* object) {
+    std::erase_if(ABPList, [object](const ABPInfo& e) { return e.Object == object; });
+}
+
+ABPInfo* TBookStruct::FindABPInfo(const TObjectElement* object) {
+    for (ABPInfo& e : ABPList)
+        if (e.Object == object) return &e;
+    return nullptr;
+}
+
+uint32_t TBookStruct::AddFLXInfo(TObjectElement* object) {
+    FLXList.push_back({object, NextAnimHandle++});
+    return FLXList.back().Handle;
+}
+
+void TBookStruct::RemoveFLXInfo(TObjectElement* object) {
+    std::erase_if(FLXList, [object](const FLXInfo& e) { return e.Object == object; });
+}
+
+void TBookStruct::SetABPFlags() {
+    for (ABPInfo& e : ABPList) e.Flag = 1;
+}
+
 void TBookStruct::UpdateMediaBars() {
     if (PlayerServices().UpdateMediaBars) PlayerServices().UpdateMediaBars(*this);
 }
@@ -282,11 +315,29 @@ int TBookStruct::HandleMessage(TSysTimeManager* manager, const TSysTimeManagerMs
         }
         break;
     }
-    case 20:
+    case 20: {
+        SetABPFlags();
+        // Reloading may add or drop entries: work on a copy of the callbacks.
+        std::vector<std::function<void()>> reloads;
+        for (const ABPInfo& e : ABPList)
+            if (e.Reload && e.Object && e.Object->Kind() == 10) reloads.push_back(e.Reload);
+        for (auto& r : reloads) r();
         RefreshAfterRestore();
         return kMsgDone;
+    }
     case 9:
+        for (const ABPInfo& e : ABPList)
+            if (e.Handle == msg.Sender && e.Object) {
+                e.Object->NextFrame();
+                break;
+            }
+        return kMsgDone;
     case 12:
+        for (const FLXInfo& e : FLXList)
+            if (e.Handle == msg.Sender && e.Object) {
+                e.Object->NextFrame();
+                break;
+            }
         return kMsgDone;
     case 13:
         ActionKeys().RemoveActionKeyOf(int32_t(msg.Sender), 0);

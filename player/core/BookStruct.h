@@ -20,6 +20,19 @@ struct TDbJumpRequest {
     int32_t Category = 0, Subcategory = 0, Entry = 0;
 };
 
+// Registry entries of the live animation objects. Messages name them by
+// handle (Sender), so a message of an object that is gone finds nothing.
+struct ABPInfo {
+    TObjectElement* Object = nullptr;
+    uint32_t Handle = 0;
+    uint8_t Flag = 1;  // capture the page background before the next paint
+    std::function<void()> Reload;
+};
+struct FLXInfo {
+    TObjectElement* Object = nullptr;
+    uint32_t Handle = 0;
+};
+
 // Why a runtime file was not accepted.
 enum class TBookLoadError { None, CannotOpen, BadPageTableMagic, NotRuntimeFile };
 const char* BookLoadErrorText(TBookLoadError e);
@@ -90,6 +103,13 @@ public:
     void RefreshAfterRestore();
     // Queues the enabled ones of four actions as one chain (each waits for the one before).
     void QueueActions(const std::array<TActionStruct, 4>& list);
+    // Animation registries: add gives the object's message handle.
+    uint32_t AddABPInfo(TObjectElement* object, std::function<void()> reload);
+    void RemoveABPInfo(TObjectElement* object);
+    ABPInfo* FindABPInfo(const TObjectElement* object);
+    uint32_t AddFLXInfo(TObjectElement* object);
+    void RemoveFLXInfo(TObjectElement* object);
+    void SetABPFlags();
 
 private:
     void StartEngine();
@@ -120,6 +140,9 @@ public:
     bool AutoTimer = true;
     bool TransitionRunning = false;
     int32_t TransitionInterval = 55;
+    std::vector<ABPInfo> ABPList;
+    std::vector<FLXInfo> FLXList;
+    uint32_t NextAnimHandle = 1;
 };
 
 // Magic, count and the 8-byte entries of a page table.
