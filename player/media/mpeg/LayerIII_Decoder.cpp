@@ -13,6 +13,7 @@ namespace {
 
 struct Tables {
     float pow43[8192];
+    float pow43Signed[2 * 8191 + 1];  // sign(v) |v|^(4/3) at v + 8191
     float gain[64];          // 2^(-i/2)
     float globalGain[256];   // 2^((g - 210) / 4)
     float tan12[7];          // tan(i pi / 12), 1e11 for i = 6
@@ -25,6 +26,7 @@ struct Tables {
     float win12[12];
     Tables() {
         for (int i = 0; i < 8192; ++i) pow43[i] = float(std::pow(double(i), 4.0 / 3.0));
+        for (int v = -8191; v <= 8191; ++v) pow43Signed[v + 8191] = v < 0 ? -pow43[-v] : pow43[v];
         for (int i = 0; i < 64; ++i) gain[i] = float(std::pow(2.0, -i / 2.0));
         for (int g = 0; g < 256; ++g) globalGain[g] = float(std::pow(2.0, 0.25 * (g - 210)));
         for (int i = 0; i < 6; ++i) tan12[i] = float(std::tan(i * M_PI / 12));
@@ -63,6 +65,18 @@ const Tables& T() {
     static const Tables t;
     return t;
 }
+
+// The 18 distinct IMDCT outputs of 18 lines.
+MPEG_INLINE void Imdct(const float* in, const float (*cosT)[24], float* u) {
+    for (int j = 0; j < 24; ++j) u[j] = 0.0f;
+    for (int k = 0; k < 18; ++k) {
+        float v = in[k];
+        const float* c = cosT[k];
+        for (int j = 0; j < 24; ++j) u[j] += v * c[j];
+    }
+}
+MPEG_AVX2 void ImdctAvx2(const float* in, const float (*cosT)[24], float* u) { Imdct(in, cosT, u); }
+void ImdctPlain(const float* in, const float (*cosT)[24], float* u) { Imdct(in, cosT, u); }
 
 inline float Pow43(int v) { return v < 8192 ? T().pow43[v] : float(std::pow(double(v), 4.0 / 3.0)); }
 
@@ -281,15 +295,30 @@ void LayerIII_Decoder::HuffmanDecode(int ch, int gr, int part2Start) {
         int linbits = t.linbits;
         for (; i < stop; i += 2) {
             int value;
-            int len = lut.Decode(br.Peek32(), value);
+            uint32_t peek = br.Peek32();
+            int len = lut.Decode(peek, value);
             if (len) {
-                br.SkipBits(len);
                 x = value >> 4;
                 y = value & 15;
-                if (linbits && x == 15) x += int(br.GetBits(linbits));
-                if (x && br.Get1Bit()) x = -x;
-                if (linbits && y == 15) y += int(br.GetBits(linbits));
-                if (y && br.Get1Bit()) y = -y;
+                if (!linbits) {
+                    // code (at most 19 bits) and both sign bits lie in one peek
+                    int used = len;
+                    if (x) {
+                        if ((peek << used) & 0x80000000u) x = -x;
+                        ++used;
+                    }
+                    if (y) {
+                        if ((peek << used) & 0x80000000u) y = -y;
+                        ++used;
+                    }
+                    br.SkipBits(used);
+                } else {
+                    br.SkipBits(len);
+                    if (x == 15) x += int(br.GetBits(linbits));
+                    if (x && br.Get1Bit()) x = -x;
+                    if (y == 15) y += int(br.GetBits(linbits));
+                    if (y && br.Get1Bit()) y = -y;
+                }
             }
             is_[i] = x;
             is_[i + 1] = y;
@@ -300,11 +329,16 @@ void LayerIII_Decoder::HuffmanDecode(int ch, int gr, int part2Start) {
     int quads = 0, lastQuad = i;
     while (br.hsstell() < end && i < 576) {
         int value;
-        int len = lut.Decode(br.Peek32(), value);
-        br.SkipBits(len ? len : 1);
+        uint32_t peek = br.Peek32();
+        int len = lut.Decode(peek, value);
+        int used = len ? len : 1;
         int q[4] = {(value >> 3) & 1, (value >> 2) & 1, (value >> 1) & 1, value & 1};
         for (int k = 0; k < 4; ++k)
-            if (q[k] && br.Get1Bit()) q[k] = -q[k];
+            if (q[k]) {
+                if ((peek << used) & 0x80000000u) q[k] = -q[k];
+                ++used;
+            }
+        br.SkipBits(used);
         lastQuad = i;
         for (int k = 0; k < 4 && i + k < 576; ++k) is_[i + k] = q[k];
         i = std::min(i + 4, 576);
@@ -333,9 +367,11 @@ void LayerIII_Decoder::Dequantize(int ch, int gr) {
     int nz = nonzero_[ch];
     float base = t.globalGain[g.global_gain & 255];
     int shift = g.scalefac_scale;
+    const float* p43 = t.pow43Signed + 8191;
     auto quant = [&](int line, float factor) {
         int v = is_[line];
-        xr[line] = v == 0 ? 0.0f : (v > 0 ? Pow43(v) : -Pow43(-v)) * factor;
+        if (v >= -8191 && v <= 8191) xr[line] = p43[v] * factor;
+        else xr[line] = (v > 0 ? Pow43(v) : -Pow43(-v)) * factor;
     };
     bool shortBlocks = g.window_switching_flag && g.block_type == 2;
     int longEnd = shortBlocks ? (g.mixed_block_flag ? 36 : 0) : 576;
@@ -546,12 +582,9 @@ void LayerIII_Decoder::Hybrid(int ch, int gr) {
         float z[36];
         if (bt != 2) {
             // x[17 - i] = -x[i] and x[53 - i] = x[i]: 18 distinct values
-            alignas(32) float u[24] = {};
-            for (int k = 0; k < 18; ++k) {
-                float v = in[k];
-                const float* c = t.cosT[k];
-                for (int j = 0; j < 24; ++j) u[j] += v * c[j];
-            }
+            alignas(32) float u[24];
+            if (HasAvx2Fma()) ImdctAvx2(in, t.cosT, u);
+            else ImdctPlain(in, t.cosT, u);
             const float* w = t.win[bt];
             for (int i = 0; i < 9; ++i) {
                 z[i] = u[i] * w[i];
