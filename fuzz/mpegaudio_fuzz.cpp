@@ -23,7 +23,7 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    mpeg::Ibitstream stream(std::make_unique<mpeg::MemorySource>(data, size));
+    mpeg::Ibitstream stream(std::make_unique<mpeg::MemoryViewSource>(data, size));
     mpeg::Header header;
     mpeg::Crc16* crc;
     if (!header.ReadNextFrame(stream, &crc)) return 0;

@@ -31,7 +31,7 @@ void Ours(benchmark::State& state, const char* name) {
     for (auto _ : state) {
         sink.bytes.clear();
         sink.bytes.reserve(120 * 44100 * 4 + 100000);
-        mpeg::Ibitstream stream(std::make_unique<mpeg::MemorySource>(bytes));
+        mpeg::Ibitstream stream(std::make_unique<mpeg::MemoryViewSource>(bytes.data(), bytes.size()));
         mpeg::Header header;
         mpeg::Crc16* crc;
         if (!header.ReadNextFrame(stream, &crc)) {

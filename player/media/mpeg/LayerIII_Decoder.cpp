@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "HotLoops.h"
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include "HuffmanTables.h"
 #include "MpegTables.h"
 
@@ -75,7 +78,22 @@ MPEG_INLINE void Imdct(const float* in, const float (*cosT)[24], float* u) {
         for (int j = 0; j < 24; ++j) u[j] += v * c[j];
     }
 }
-MPEG_AVX2 void ImdctAvx2(const float* in, const float (*cosT)[24], float* u) { Imdct(in, cosT, u); }
+#if defined(__x86_64__) && defined(__GNUC__)
+MPEG_AVX2 void ImdctAvx2(const float* in, const float (*cosT)[24], float* u) {
+    __m256 a = _mm256_setzero_ps(), b = a, c = a;
+    for (int k = 0; k < 18; ++k) {
+        __m256 v = _mm256_broadcast_ss(in + k);
+        a = _mm256_fmadd_ps(v, _mm256_load_ps(cosT[k]), a);
+        b = _mm256_fmadd_ps(v, _mm256_load_ps(cosT[k] + 8), b);
+        c = _mm256_fmadd_ps(v, _mm256_load_ps(cosT[k] + 16), c);
+    }
+    _mm256_store_ps(u, a);
+    _mm256_store_ps(u + 8, b);
+    _mm256_store_ps(u + 16, c);
+}
+#else
+void ImdctAvx2(const float* in, const float (*cosT)[24], float* u) { Imdct(in, cosT, u); }
+#endif
 void ImdctPlain(const float* in, const float (*cosT)[24], float* u) { Imdct(in, cosT, u); }
 
 inline float Pow43(int v) { return v < 8192 ? T().pow43[v] : float(std::pow(double(v), 4.0 / 3.0)); }

@@ -3,7 +3,9 @@
 // side information, main data through the bit reservoir, scale factors,
 // Huffman values, requantisation, stereo processing, reordering, alias
 // reduction and the hybrid filterbank, into the synthesis filters.
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "Header.h"
@@ -43,10 +45,10 @@ public:
     void SetBitPosition(int32_t bits) { totbit_ = bits; }
     // The next 32 bits without reading them.
     uint32_t Peek32() const {
-        const uint8_t* p = buf_ + ((totbit_ >> 3) & (kSize - 1));
-        uint64_t v = (uint64_t(p[0]) << 32) | (uint64_t(p[1]) << 24) | (uint64_t(p[2]) << 16) |
-                     (uint64_t(p[3]) << 8) | p[4];
-        return uint32_t(v >> (8 - (totbit_ & 7)));
+        uint64_t w;
+        std::memcpy(&w, buf_ + ((totbit_ >> 3) & (kSize - 1)), 8);  // the ring's first 8 bytes repeat at its end
+        if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+        return uint32_t((w << (totbit_ & 7)) >> 32);
     }
 
 private:

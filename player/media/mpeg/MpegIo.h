@@ -54,6 +54,31 @@ private:
     size_t pos_ = 0;
 };
 
+// Bytes that stay owned by the caller for the source's lifetime.
+class MemoryViewSource : public ByteSource {
+public:
+    MemoryViewSource(const uint8_t* data, size_t n) : data_(data), size_(n) {}
+    int64_t Read(void* buf, size_t n) override {
+        size_t left = pos_ < size_ ? size_ - pos_ : 0;
+        if (n > left) n = left;
+        if (n) std::memcpy(buf, data_ + pos_, n);
+        pos_ += n;
+        return int64_t(n);
+    }
+    bool Seek(int64_t pos) override {
+        if (pos < 0 || uint64_t(pos) > size_) return false;
+        pos_ = size_t(pos);
+        return true;
+    }
+    int64_t Tell() const override { return int64_t(pos_); }
+    int64_t Size() const override { return int64_t(size_); }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
 class ByteSink {
 public:
     virtual ~ByteSink() = default;
