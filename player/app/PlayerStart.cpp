@@ -5,6 +5,10 @@
 #include "core/BookStruct.h"
 #include "core/Background.h"
 #include "foundation/Paths.h"
+#include "foundation/controls/DrawHelpers.h"
+#include "fs/FileOps.h"
+#include "images/LoadImage.h"
+#include "images/PhotoCd.h"
 #include "gdi/Gdi.h"
 #include "sys/Screen.h"
 #ifdef HAVE_QMV_CORE_DISPLAY
@@ -15,6 +19,7 @@
 #endif
 #ifdef HAVE_QMV_PICTURE_OBJECTS
 #include "images/objects/PictureKinds.h"
+#include "images/objects/AnimationObjects.h"
 #endif
 #ifdef HAVE_QMV_MEDIA
 #include "media/mci/MediaKinds.h"
@@ -22,6 +27,22 @@
 #ifdef HAVE_QMV_DATABASE
 #include "database/RecordMoves.h"
 #endif
+
+namespace {
+// The picture library (all readers, Photo CD settings) loads every picture
+// the player loads by file name.
+void InstallPictureLoader() {
+    SetPictureLoader({[](const std::string& fileName) -> plat::HGlobal {
+                          if (!plat::IsFile(fileName)) return nullptr;
+                          return img::LoadImageAsDib(fileName);
+                      },
+                      [] { return std::pair<int, int>(img::PcdResolution, img::PcdFormat); },
+                      [](int resolution, int depth) {
+                          img::PcdResolution = int16_t(resolution);
+                          img::PcdFormat = int16_t(depth);
+                      }});
+}
+}  // namespace
 
 void InstallPlayerServices() {
     static bool installed = false;
@@ -36,6 +57,7 @@ void InstallPlayerServices() {
 #endif
 #ifdef HAVE_QMV_PICTURE_OBJECTS
     RegisterPictureKinds();
+    RegisterAnimationKinds();
 #endif
 #ifdef HAVE_QMV_MEDIA
     RegisterMediaKinds();

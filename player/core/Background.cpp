@@ -7,8 +7,6 @@
 #include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "foundation/controls/DrawHelpers.h"
-#include "images/LoadImage.h"
-#include "images/PhotoCd.h"
 
 namespace {
 // 16-colour palette of the pattern bitmaps: the classic VGA colours.
@@ -35,18 +33,6 @@ constexpr uint8_t kPatternMasks[12][8] = {
 };
 constexpr uint8_t kPatternInk[12] = {8, 8, 8, 8, 0, 0, 8, 0, 1, 8, 4, 2};
 }  // namespace
-
-void InstallPictureLoader() {
-    SetPictureLoader({[](const std::string& fileName) -> plat::HGlobal {
-                          if (!plat::IsFile(fileName)) return nullptr;
-                          return img::LoadImageAsDib(fileName);
-                      },
-                      [] { return std::pair<int, int>(img::PcdResolution, img::PcdFormat); },
-                      [](int resolution, int depth) {
-                          img::PcdResolution = int16_t(resolution);
-                          img::PcdFormat = int16_t(depth);
-                      }});
-}
 
 std::unique_ptr<plat::TDib> LoadPictureFromFile(const std::string& fileName) {
     if (fileName.empty()) return nullptr;

@@ -18,11 +18,9 @@ class TDC;
 
 // Loads a picture file (name already resolved) as a packed bitmap; null for an
 // empty name, a missing file or a failed load. Goes through the drawing
-// helpers' loader, which InstallPictureLoader points at the picture library.
+// helpers' loader (SetPictureLoader), which the player points at the picture
+// library at start.
 std::unique_ptr<plat::TDib> LoadPictureFromFile(const std::string& fileName);
-// Installs the picture library (all readers, Photo CD settings) as the loader
-// of every picture the player loads by file name.
-void InstallPictureLoader();
 
 // What a brush of a background paints with: a solid colour or one of the 8x8 patterns.
 struct TBrushSpec {

@@ -5,6 +5,8 @@
 #include "core/DrawInfo.h"
 #include "TestEnv.h"
 #include "gdi/Gdi.h"
+#include "foundation/controls/DrawHelpers.h"
+#include "images/LoadImage.h"
 
 namespace {
 
@@ -100,7 +102,7 @@ namespace {
 
 TEST(BackgroundPicture, LinkedPictureLoadsFromItsFile) {
     // An 8-bit file keeps its depth only through the picture library.
-    InstallPictureLoader();
+    SetPictureLoader({[](const std::string& name) -> plat::HGlobal { return img::LoadImageAsDib(name); }, {}, {}});
     plat::TDib dib(3, 2, 8);
     const std::string block(reinterpret_cast<const char*>(dib.Block()->Lock()), dib.Block()->Size());
     std::string bmp = "BM";
