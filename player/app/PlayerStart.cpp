@@ -7,6 +7,7 @@
 #include "foundation/Paths.h"
 #include "foundation/controls/DrawHelpers.h"
 #include "fs/FileOps.h"
+#include "images/DibDraw.h"
 #include "images/LoadImage.h"
 #include "images/PhotoCd.h"
 #include "gdi/Gdi.h"
@@ -52,6 +53,7 @@ void InstallPlayerServices() {
     RegisterBookActions();
     RegisterProgramActions();
     InstallPictureLoader();
+    InstallDibWaitCursor();
 #ifdef HAVE_QMV_OBJECTS
     RegisterObjectKinds();
 #endif
