@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 
 #include "screen8/ScreenWindow.h"
 #include "sys/Clock.h"
@@ -54,6 +56,35 @@ TEST(ScreenWindow, FramesRunOnThePlatformClockAndFadesHoldThem) {
     screen.FadeOut(5);
     clock.Advance(200);
     EXPECT_EQ(frames, 66) << "six frames take the fade's steps";
+}
+
+TEST(ScreenWindow, KeysHeldStateAutoRepeatAndFades) {
+    TDGCScreen screen;
+    std::vector<std::string> log;
+    ScreenWindow::Events ev;
+    ev.keyDown = [&](int vk) { log.push_back("down " + std::to_string(vk)); };
+    ev.keyUp = [&](int vk) { log.push_back("up " + std::to_string(vk)); };
+    ev.character = [&](char c) { log.push_back(std::string("char ") + c); };
+    ScreenWindow w(screen, ev);
+    auto send = [&](QEvent::Type t, int key, bool repeat, const QString& text = {}) {
+        QKeyEvent e(t, key, Qt::NoModifier, text, repeat);
+        QCoreApplication::sendEvent(&w, &e);
+    };
+    send(QEvent::KeyPress, Qt::Key_Left, false);
+    EXPECT_TRUE(screen.KeyHeld(37));
+    send(QEvent::KeyPress, Qt::Key_Left, true);
+    send(QEvent::KeyRelease, Qt::Key_Left, true);
+    EXPECT_TRUE(screen.KeyHeld(37)) << "an auto-repeat release is no key-up";
+    send(QEvent::KeyRelease, Qt::Key_Left, false);
+    EXPECT_FALSE(screen.KeyHeld(37));
+    send(QEvent::KeyPress, Qt::Key_A, false, "a");
+    send(QEvent::KeyRelease, Qt::Key_A, false, "a");
+    EXPECT_EQ(log, (std::vector<std::string>{"down 37", "down 37", "up 37", "down 65", "char a", "up 65"}));
+    log.clear();
+    screen.FadeOut(3);
+    send(QEvent::KeyPress, Qt::Key_Return, false);
+    send(QEvent::KeyRelease, Qt::Key_Return, false);
+    EXPECT_TRUE(log.empty()) << "a fade holds input";
 }
 
 }  // namespace
