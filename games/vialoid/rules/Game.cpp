@@ -442,7 +442,6 @@ void VialoidGame::PressEscape() {
         GridA.SlideOffset = 100;
         GridA.NextPiece = 50;
         GridA.SpeedUpSeconds = 140;
-        Sprites.Clear();
         PaintTextScreen(MenuBox, GridA.ClearCount, 1);
         return;
     case 9: EndGameOrRound(0); return;
