@@ -91,7 +91,6 @@ class TMCISoundObject : public TMCIObject {
 public:
     TMCISoundObject(TObjectWindow* page, const TObjectInfo& info, TData* data);
     void Paint(const TObjectDrawInfo& info) override;
-    bool IsAudioOnly() const override { return true; }
     const QImage& Symbol() const { return symbol_; }
 
 private:
@@ -103,7 +102,6 @@ public:
     TMCICDAudioObject(TObjectWindow* page, const TObjectInfo& info, TData* data);
     bool CreateDevice() override;
     void Paint(const TObjectDrawInfo& info) override;
-    bool IsAudioOnly() const override { return true; }
 
 private:
     QImage symbol_;

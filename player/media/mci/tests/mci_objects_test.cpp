@@ -243,3 +243,18 @@ TEST_F(MCIObjects, SetContentOpensTheNewFileAndTakesItsSize) {
     EXPECT_EQ(w->Info.Geometry.Rect, (TRect{10, 20, 210, 170}));
     EXPECT_EQ(rec.Take().back(), "play  avi#5  notify");
 }
+
+TEST_F(MCIObjects, VideoWindowPaintsGreyWhenTheOpenFailed) {
+    rec.failures["open \"C:\\KAPUTT.AVI\" alias avi#1  wait"] = plat::MCIERR_INVALID_FILE;
+    auto v = Make(2, "C:\\KAPUTT.AVI");
+    ASSERT_TRUE(v->Device);
+    EXPECT_EQ(v->Device->State, kMciClosed);
+    QWidget* w = v->ChildWidget();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->size(), QSize(200, 150));
+    EXPECT_EQ(w->grab().toImage().pixelColor(100, 75), QColor(192, 192, 192));
+    // A closed device answers nothing.
+    rec.Take();
+    v->MediaCommand(0, 0);
+    EXPECT_TRUE(rec.Take().empty());
+}
