@@ -53,7 +53,7 @@ void InstallPlayerServices() {
     RegisterBookActions();
     RegisterProgramActions();
     InstallPictureLoader();
-    InstallDibWaitCursor();
+    img::InstallDibWaitCursor();
 #ifdef HAVE_QMV_OBJECTS
     RegisterObjectKinds();
 #endif
