@@ -72,6 +72,31 @@ bool WriteAnimPictureEntry(TFile& file, const plat::TDib& dib) {
     return WriteLong(length, file) && WriteDib(file, &dib) && file.Good();
 }
 
+bool WriteAbpFile(TFile& file, TAnimatedBmpHeader header, const std::vector<TAnimFrameOut>& frames) {
+    std::memcpy(header.Magic, "ABP", 4);
+    header.StorageType = 0;
+    header.FrameCount = int16_t(frames.size());
+    if (!WriteAnimHeader(file, header)) return false;
+    for (const auto& f : frames)
+        if (!f.Picture || !WriteAnimFrameInfo(file, f.Info) || !WriteAnimPictureEntry(file, *f.Picture)) return false;
+    return true;
+}
+
+bool WriteFlxFile(TFile& file, TAnimatedBmpHeader header, const std::vector<TAnimFrameOut>& frames, uint32_t speed) {
+    if (frames.empty()) return false;
+    std::memcpy(header.Magic, "FLX", 4);
+    header.StorageType = 1;
+    header.FrameCount = int16_t(frames.size());
+    if (!WriteAnimHeader(file, header)) return false;
+    for (const auto& f : frames)
+        if (!WriteAnimFrameInfo(file, f.Info)) return false;
+    TFLX flic;
+    if (!flic.StartWriting(file, speed, frames[0].Picture)) return false;
+    for (size_t i = 1; i < frames.size(); ++i)
+        if (!flic.AppendFrame(frames[i].Picture)) return false;
+    return flic.FinishWriting(frames[0].Picture);
+}
+
 // ---- TAnimatedBmpNode ----
 
 TAnimatedBmpNode::TAnimatedBmpNode(std::unique_ptr<plat::TDib> dib, const TAnimatedBmpFrameInfo& info,

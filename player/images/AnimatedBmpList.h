@@ -62,6 +62,16 @@ bool WriteAnimFrameInfo(TFile& file, const TAnimatedBmpFrameInfo& f);
 // An ABP picture entry: length, "BM" header, the packed DIB.
 bool WriteAnimPictureEntry(TFile& file, const plat::TDib& dib);
 
+// Writing side: a whole ABP file (header, then each record with its picture
+// entry) or FLX file (header, records, then an FLC stream of the pictures,
+// which must be 256-colour pictures of the header's size).
+struct TAnimFrameOut {
+    TAnimatedBmpFrameInfo Info;
+    const plat::TDib* Picture = nullptr;
+};
+bool WriteAbpFile(TFile& file, TAnimatedBmpHeader header, const std::vector<TAnimFrameOut>& frames);
+bool WriteFlxFile(TFile& file, TAnimatedBmpHeader header, const std::vector<TAnimFrameOut>& frames, uint32_t speed);
+
 class TAnimatedBmpNode {
 public:
     TAnimatedBmpNode(std::unique_ptr<plat::TDib> dib, const TAnimatedBmpFrameInfo& info, TAnimWindow* window,

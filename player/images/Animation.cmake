@@ -14,7 +14,7 @@ set_target_properties(qmv_anim_draw PROPERTIES AUTOMOC OFF)
 
 if(NOT QMV_FUZZ)
   qmv_add_test(NAME anim_tests QT
-    SOURCES tests/flic_test.cpp tests/AnimTestUtil.cpp
+    SOURCES tests/flic_test.cpp tests/bmplist_test.cpp tests/AnimTestUtil.cpp
     LIBS qmv_anim_draw)
 endif()
 

@@ -418,7 +418,9 @@ bool TFLX::StartWriting(TFile& file, uint32_t speed, const plat::TDib* first) {
         ownFile_ = false;
     }
     writeFailed_ = false;
-    base_ = 0;
+    // Offsets count from where the stream starts (0 for a file of its own).
+    base_ = file_->Position();
+    if (base_ < 0) return false;
     framesWritten_ = 0;
     frameCount_ = 0;
     const uint8_t zeros[128] = {};
