@@ -509,7 +509,7 @@ void MTREE<R>::Clear() {
             if (!n) continue;
             if (n->Links[0].Handle)
                 for (int j = 0; j <= n->Count; ++j)
-                    if (n->Links[j].Handle) todo.push_back({n->Links[j].Handle, depth + 1});
+                    if (n->Links[j].Handle) todo.push_back({uint32_t(n->Links[j].Handle), depth + 1});
             Drop(n);
         }
         ReleaseAll(true);

@@ -43,15 +43,19 @@ bool WriteKey(const QJsonObject& o, const std::array<std::string, 3>& keys, TWri
         return false;
     TKeyEntry key;
     key.SetName(DescText(o["Name"]));
-    if (!DescIntField(o, "Id", key.Id, error) || !DescIntField(o, "Carry", key.Carry, error) ||
-        !DescIntField(o, "RecordOffset", key.RecordRef, error))
+    // Packed fields are filled through aligned locals.
+    uint32_t id = 0, offset = 0;
+    uint8_t carry = 0;
+    if (!DescIntField(o, "Id", id, error) || !DescIntField(o, "Carry", carry, error) ||
+        !DescIntField(o, "RecordOffset", offset, error))
         return false;
+    key.Id = id, key.Carry = carry, key.RecordRef = offset;
     if (o.contains("Row") || o.contains("Keys")) {
         TdbfMemoryKey row;
         if (!ReadRow(o, keys, row, error)) return false;
         key.RecordRef = WriteDbdRecord(*ctx.Records, row, ctx.Columns);
     }
-    ctx.MaxId = std::max(ctx.MaxId, key.Id);
+    ctx.MaxId = std::max(ctx.MaxId, uint32_t(key.Id));
     WriteBytes(&key, sizeof(key), *ctx.Keys);
     return true;
 }

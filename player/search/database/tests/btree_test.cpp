@@ -40,11 +40,11 @@ TEST(BTree, SixtyFiveRecordsSplitTheRootOnceAndOneDeletionMergesThemBack) {
     EXPECT_EQ(Node(t, t.Root()).Count, 64);
     ASSERT_TRUE(t.Insert(Key(Name(64)), kFindLast));
     const TKeyNode& root = Node(t, t.Root());
-    ASSERT_EQ(root.Count, 1);
-    EXPECT_EQ(Node(t, root.Links[0].Handle).Count, 32);
-    EXPECT_EQ(Node(t, root.Links[1].Handle).Count, 32);
-    EXPECT_EQ(root.Links[0].Count, 32u);
-    EXPECT_EQ(root.Links[1].Count, 32u);
+    ASSERT_EQ(+root.Count, 1);
+    EXPECT_EQ(+Node(t, root.Links[0].Handle).Count, 32);
+    EXPECT_EQ(+Node(t, root.Links[1].Handle).Count, 32);
+    EXPECT_EQ(+root.Links[0].Count, 32u);
+    EXPECT_EQ(+root.Links[1].Count, 32u);
     EXPECT_EQ(root.Records[0].GetName(), Name(32));
     EXPECT_TRUE(t.Check());
 
@@ -52,8 +52,8 @@ TEST(BTree, SixtyFiveRecordsSplitTheRootOnceAndOneDeletionMergesThemBack) {
     ASSERT_TRUE(t.RemoveAt(10, &removed));
     EXPECT_EQ(removed.GetName(), Name(10));
     const TKeyNode& merged = Node(t, t.Root());
-    EXPECT_EQ(merged.Count, 64);
-    EXPECT_EQ(merged.Links[0].Handle, 0u);
+    EXPECT_EQ(+merged.Count, 64);
+    EXPECT_EQ(+merged.Links[0].Handle, 0u);
     EXPECT_EQ(t.Count(), 64u);
     EXPECT_TRUE(t.Check());
 }
@@ -70,10 +70,10 @@ TEST(BTree, EqualNamesKeepInsertionOrderAndFindModesPickFirstOrLast) {
     TKeyEntry found;
     uint32_t pos = 0;
     ASSERT_TRUE(t.Find("m", kFindFirst, &found, &pos));
-    EXPECT_EQ(found.Id, 1u);
+    EXPECT_EQ(+found.Id, 1u);
     EXPECT_EQ(pos, 1u);
     ASSERT_TRUE(t.Find("m", kFindLast, &found, &pos));
-    EXPECT_EQ(found.Id, 3u);
+    EXPECT_EQ(+found.Id, 3u);
     EXPECT_EQ(pos, 3u);
     ASSERT_TRUE(t.Find("m", kFindAny, &found));
     EXPECT_EQ(found.GetName(), "m");
@@ -100,7 +100,9 @@ TEST(BTree, FindModesAroundAMissingName) {
     for (const Case& c : cases) {
         uint32_t pos = 99;
         EXPECT_EQ(t.Find(c.name, c.mode, nullptr, &pos), c.found) << c.name << " " << c.mode;
-        if (c.found) EXPECT_EQ(pos, c.pos) << c.name << " " << c.mode;
+        if (c.found) {
+            EXPECT_EQ(pos, c.pos) << c.name << " " << c.mode;
+        }
     }
 }
 
@@ -170,7 +172,7 @@ void RandomAgainstModel(MTREE<TKeyEntry>& t, unsigned seed, int steps) {
             TKeyEntry removed;
             ASSERT_TRUE(t.RemoveAt(i, &removed));
             auto it = std::next(model.begin(), i);
-            ASSERT_EQ(removed.Id, it->second);
+            ASSERT_EQ(+removed.Id, it->second);
             model.erase(it);
         } else {
             uint32_t pos = 0;
@@ -179,7 +181,9 @@ void RandomAgainstModel(MTREE<TKeyEntry>& t, unsigned seed, int steps) {
             auto it = model.find(name);
             if (it != model.end()) it = model.lower_bound(name);
             ASSERT_EQ(found, it != model.end());
-            if (found) ASSERT_EQ(pos, rankOf(it));
+            if (found) {
+                ASSERT_EQ(pos, rankOf(it));
+            }
         }
         ASSERT_EQ(t.Count(), model.size());
         if (step % 97 == 0) {
@@ -193,7 +197,7 @@ void RandomAgainstModel(MTREE<TKeyEntry>& t, unsigned seed, int steps) {
     for (const auto& [name, id] : model) {
         TKeyEntry k;
         ASSERT_TRUE(t.GetKeyEntry(i++, k));
-        ASSERT_EQ(k.Id, id);
+        ASSERT_EQ(+k.Id, id);
     }
 }
 

@@ -59,15 +59,15 @@ TEST(KeyIndex, ReadSortsNamesKeepsEqualEntriesAndGivesIdentifiers) {
     EXPECT_TRUE(index.Read(*f));
     EXPECT_EQ(Names(index), (std::vector<std::string>{"A", "B"}));
     const TKeyEntryArray& sub = *index.At(1, 0);
-    EXPECT_EQ(sub.Key.Loaded, 0);  // never loaded from the file
+    EXPECT_EQ(+sub.Key.Loaded, 0);  // never loaded from the file
     EXPECT_EQ(EntryNames(sub), (std::vector<std::string>{std::string(63, 'q'), "x", "x"}));
     TKeyEntry k;
     sub.Entries->GetKeyEntry(2, k);
-    EXPECT_EQ(k.Id, 17u);  // read later, placed higher, given the counter's value
+    EXPECT_EQ(+k.Id, 17u);  // read later, placed higher, given the counter's value
     EXPECT_EQ(KeyIdCounter(), 18u);
     sub.Entries->GetKeyEntry(0, k);
-    EXPECT_EQ(k.Carry, 9);
-    EXPECT_EQ(k.Loaded, 0);
+    EXPECT_EQ(+k.Carry, 9);
+    EXPECT_EQ(+k.Loaded, 0);
     EXPECT_EQ(index.GetEntryCount(), 3);
     EXPECT_EQ(index.FindCategory("B"), 1);
     EXPECT_EQ(index.FindSubcategory(1, "S"), 0);
@@ -98,7 +98,7 @@ TEST(KeyIndex, ShortFilesKeepWhatWasRead) {
     auto g = OpenBytes(r.str());
     EXPECT_TRUE(index.Read(*g));
     ASSERT_EQ(index.Count(), 1);
-    EXPECT_EQ(index.At(0)->Key.Id, 1u);
+    EXPECT_EQ(+index.At(0)->Key.Id, 1u);
 }
 
 TEST(KeyIndex, AddKeyEntryFindsExistingLevelsAndWritesBack) {
@@ -271,7 +271,7 @@ TEST(DatabaseFiles, RowsInMemoryOrOnDemand) {
         TdbfMemoryKey row;
         if (flags & 0x2) {
             EXPECT_EQ(index->RowCount(), 1u);
-            EXPECT_EQ(db.Entry(0).Loaded, 1);
+            EXPECT_EQ(+db.Entry(0).Loaded, 1);
         } else {
             db.page.DBInfo.RecordFile = std::make_shared<TFile>();
             db.page.DBInfo.RecordFile->OpenNative(db.path, TFile::ReadOnly);

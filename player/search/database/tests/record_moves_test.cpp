@@ -109,7 +109,9 @@ TEST_P(RecordMoves, PageStartsOnTheFirstRecordWithBoundTexts) {
     EXPECT_EQ(Text(3), "Stachelflosser");
     EXPECT_EQ(Text(4), "-");  // a key column is never given to objects
     EXPECT_EQ(page->DBInfo.RecordFile != nullptr, GetParam() == 1);
-    if (GetParam() == 3) EXPECT_EQ(index->RowCount(), 7u);
+    if (GetParam() == 3) {
+        EXPECT_EQ(index->RowCount(), 7u);
+    }
 }
 
 TEST_P(RecordMoves, StepEntryAtTheLastEntryByWrapMode) {
