@@ -174,3 +174,21 @@ TEST_F(MCIBarTest, PositionBarFollowsAndSeeks) {
     EXPECT_EQ(bar->ScrollBar.Maximum, 0);
     bar->Timer(3020);
 }
+
+TEST_F(MCIBarTest, DraggingTheThumbSeeksOnEveryMove) {
+    TMCIBar* bar = AddBar(0x3F, 0x100, true);
+    PlayerServices().UpdateMediaBars(book);
+    const TRect placement = bar->ScrollBar.Placement;
+    const TRect thumb = bar->ScrollBar.GetThumbRect();
+    const int x0 = placement.right - bar->ScrollBar.GetBarRect().Width() + (thumb.left + thumb.right) / 2;
+    const int y0 = placement.top + (thumb.top + thumb.bottom) / 2;
+    bar->LButtonDown(1, {x0, y0});
+    EXPECT_EQ(bar->PressedButton, -1);
+    bar->MouseMove(1, {x0 + 30, y0});
+    bar->MouseMove(1, {x0 + 60, y0});
+    bar->LButtonUp(0, {x0 + 60, y0});
+    ASSERT_GE(media->commands.size(), 2u);
+    for (const auto& c : media->commands) EXPECT_EQ(c.first, 7);
+    EXPECT_LT(media->commands[0].second, media->commands[1].second);
+    EXPECT_TRUE(actions.empty());
+}
