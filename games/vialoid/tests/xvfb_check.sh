@@ -4,8 +4,12 @@
 # Escape pauses, and the pause menu's last row quits with exit code 0 after
 # writing config.dat. Exit 77 (skipped) when Xvfb or the helpers are missing.
 # A second argument names a folder that keeps the screenshots.
+# With --missing-data first: a copy of the program without graphs.dat shows its
+# load-error box and, after OK, ends with a non-zero exit code.
 set -u
-PROGRAM=${1:?usage: xvfb_check.sh PATH_TO_Vialoidi [SHOT_FOLDER]}
+MODE=play
+if [ "${1:-}" = --missing-data ]; then MODE=missing-data; shift; fi
+PROGRAM=${1:?usage: xvfb_check.sh [--missing-data] PATH_TO_Vialoidi [SHOT_FOLDER]}
 SHOTS=${2:-}
 
 if [ "${VIALOID_XVFB_INNER:-}" != 1 ]; then
@@ -31,6 +35,7 @@ if [ "${VIALOID_XVFB_INNER:-}" != 1 ]; then
     unset QT_QPA_PLATFORM
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
+    export VIALOID_MODE=$MODE
     timeout -k 5 100 "$0" "$PROGRAM" "$SHOTS"
     rc=$?
     [ $rc = 124 ] && echo "FAIL: timed out"
@@ -53,6 +58,33 @@ mean_x() {
         awk -F'[,: ()]+' 'NR > 1 && ($3 + $4 + $5) > 60 { s += $1; n++ } END { print (n ? int(s / n) : -1) }'
 }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.25; }
+
+if [ "$VIALOID_MODE" = missing-data ]; then
+    mkdir -p "$VIALOID_WORK/prog"
+    cp "$PROGRAM" "$VIALOID_WORK/prog/"
+    cp "$(dirname "$PROGRAM")/sounds.dat" "$VIALOID_WORK/prog/"
+    "$VIALOID_WORK/prog/$(basename "$PROGRAM")" >"$VIALOID_WORK/log" 2>&1 &
+    PID=$!
+    BOX=
+    for _ in $(seq 1 100); do
+        BOX=$(xdotool search --onlyvisible --name '^Vialoid - Error Loading Graphics$' 2>/dev/null | head -1)
+        [ -n "$BOX" ] && break
+        kill -0 $PID 2>/dev/null || fail "the program ended without its box: $(cat "$VIALOID_WORK/log")"
+        sleep 0.1
+    done
+    [ -n "$BOX" ] || { kill $PID; fail "no load-error box"; }
+    shot missing
+    xdotool windowfocus "$BOX" 2>/dev/null
+    sleep 0.3
+    key Return
+    for _ in $(seq 1 50); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done
+    kill -0 $PID 2>/dev/null && { kill $PID; fail "the program did not end after the box"; }
+    wait $PID
+    rc=$?
+    [ $rc != 0 ] || fail "exit code 0 after a failed start-up"
+    echo "PASS (exit code $rc)"
+    exit 0
+fi
 
 "$PROGRAM" >"$VIALOID_WORK/log" 2>&1 &
 PID=$!
