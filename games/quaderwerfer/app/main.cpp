@@ -1,0 +1,29 @@
+// Quaderwerfer: shoot bricks into the field; three of a colour explode.
+#include <QApplication>
+
+#include "Windows.h"
+#include "gdi/Gdi.h"
+#include "media/Mci.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Quaderwerfer");
+    plat::InstallFontSubstitutions();
+    int code = 0;
+    {
+        qw::TMain main;
+        main.Quit = [&code](int c) {
+            code = c;
+            QCoreApplication::exit(c);
+        };
+        if (!main.FormActiv()) {
+            plat::MciCloseAll();
+            return 1;
+        }
+        main.Splash->show();
+        main.Splash->Ti.Start(5000, true);
+        app.exec();
+    }
+    plat::MciCloseAll();
+    return code;
+}
