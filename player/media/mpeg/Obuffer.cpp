@@ -28,6 +28,21 @@ void Put32(uint8_t* p, uint32_t v) {
 }
 }  // namespace
 
+// The samples as little-endian bytes: in place on little-endian hosts.
+const void* Wavefile_Obuffer::LittleEndian(const int16_t* s, size_t n) {
+    if constexpr (std::endian::native == std::endian::little) return s;
+    bytes_.resize(n * 2);
+    PcmToBytes(s, n, bytes_.data());
+    return bytes_.data();
+}
+
+const void* FileObuffer::LittleEndian(const int16_t* s, size_t n) {
+    if constexpr (std::endian::native == std::endian::little) return s;
+    bytes_.resize(n * 2);
+    PcmToBytes(s, n, bytes_.data());
+    return bytes_.data();
+}
+
 Wavefile_Obuffer::Wavefile_Obuffer(int channels, int frequency, int samplesPerFrame,
                                    std::unique_ptr<ByteSink> sink, Report report)
     : block_(channels, samplesPerFrame), sink_(std::move(sink)), report_(std::move(report)) {
@@ -61,9 +76,7 @@ bool Wavefile_Obuffer::WriteOut(int) {
     size_t n = block_.Filled();
     block_.Rewind();
     if (failed_) return false;
-    bytes_.resize(n * 2);
-    PcmToBytes(block_.Data(), n, bytes_.data());
-    if (n && !sink_->Write(bytes_.data(), bytes_.size())) {
+    if (n && !sink_->Write(LittleEndian(block_.Data(), n), n * 2)) {
         Fail("Could not write file!");
         return false;
     }
@@ -92,9 +105,7 @@ FileObuffer::FileObuffer(int channels, int samplesPerFrame, ByteSink& sink, Repo
 bool FileObuffer::WriteOut(int) {
     size_t n = block_.Filled();
     block_.Rewind();
-    bytes_.resize(n * 2);
-    PcmToBytes(block_.Data(), n, bytes_.data());
-    if (n && !sink_.Write(bytes_.data(), bytes_.size())) {
+    if (n && !sink_.Write(LittleEndian(block_.Data(), n), n * 2)) {
         if (report_) report_("write: output failed", "Output error", kMsgError);
         return false;
     }

@@ -85,6 +85,7 @@ public:
 
 private:
     void Fail(const char* text);
+    const void* LittleEndian(const int16_t* s, size_t n);
 
     PcmBlock block_;
     std::unique_ptr<ByteSink> sink_;
@@ -104,6 +105,8 @@ public:
     bool WriteOut(int fd = 1) override;
 
 private:
+    const void* LittleEndian(const int16_t* s, size_t n);
+
     PcmBlock block_;
     ByteSink& sink_;
     Report report_;

@@ -158,6 +158,12 @@ MPEG_AVX2 MPEG_INLINE __m256i ToInt(__m256 v, float scale) {
     return _mm256_cvttps_epi32(v);
 }
 
+// -from[7], ..., -from[0]
+MPEG_AVX2 MPEG_INLINE __m256 NegRev(const float* from) {
+    __m256 v = _mm256_permutevar8x32_ps(_mm256_loadu_ps(from), _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    return _mm256_xor_ps(v, _mm256_set1_ps(-0.0f));
+}
+
 // The same pass written out for AVX2 and FMA: four 8-wide accumulators for the
 // transform and for the window, saturating packs for the 16-bit samples.
 MPEG_AVX2 void PassPcmAvx2(float (*b)[16][32], float* s, int a, int p, float scale, int16_t* pcm) {
@@ -170,19 +176,26 @@ MPEG_AVX2 void PassPcmAvx2(float (*b)[16][32], float* s, int a, int p, float sca
         x2 = _mm256_fmadd_ps(v, _mm256_load_ps(c + 16), x2);
         x3 = _mm256_fmadd_ps(v, _mm256_load_ps(c + 24), x3);
     }
-    alignas(32) float x[32];
+    alignas(32) float x[40];  // x[32..39] = 0 for the reversed loads
     _mm256_store_ps(x, x0);
     _mm256_store_ps(x + 8, x1);
     _mm256_store_ps(x + 16, x2);
     _mm256_store_ps(x + 24, x3);
+    _mm256_store_ps(x + 32, _mm256_setzero_ps());
     std::memset(s, 0, 32 * sizeof(float));
 
+    // direct: x[16..31], then -x[32 - i] reversed; mirror: -x[16 - j] reversed, then -x[0..15]
+    const __m256 neg = _mm256_set1_ps(-0.0f);
     float* direct = b[a][p];
     float* mirror = b[a ^ 1][p];
-    for (int j = 0; j < 16; ++j) direct[j] = x[16 + j];
-    direct[16] = 0.0f;
-    for (int j = 17; j < 32; ++j) direct[j] = -x[48 - j];
-    for (int j = 0; j < 32; ++j) mirror[j] = -x[j < 16 ? 16 - j : j - 16];
+    _mm256_store_ps(direct, x2);
+    _mm256_store_ps(direct + 8, x3);
+    _mm256_store_ps(direct + 16, NegRev(x + 25));
+    _mm256_store_ps(direct + 24, NegRev(x + 17));
+    _mm256_store_ps(mirror, NegRev(x + 9));
+    _mm256_store_ps(mirror + 8, NegRev(x + 1));
+    _mm256_store_ps(mirror + 16, _mm256_xor_ps(x0, neg));
+    _mm256_store_ps(mirror + 24, _mm256_xor_ps(x1, neg));
 
     const float(*ring)[32] = b[a];
     __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
