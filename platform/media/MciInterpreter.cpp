@@ -1,5 +1,6 @@
 #include "media/Mci.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
@@ -313,6 +314,12 @@ uint32_t DoOpen(Args& a, QObject* target, std::string* reply) {
     d->backend->SetEndCallback([id] { OnEnded(id); });
     Device& dev = *d;
     Devices().push_back(std::move(d));
+    // Devices hold Qt objects: they go before the application does.
+    static bool cleanup = [] {
+        if (QCoreApplication::instance()) qAddPostRoutine(MciCloseAll);
+        return true;
+    }();
+    (void)cleanup;
     if (a.notify) {
         TakeNotify(dev, target);
         Post(dev, MCI_NOTIFY_SUCCESSFUL);
