@@ -167,15 +167,26 @@ MPEG_AVX2 MPEG_INLINE __m256 NegRev(const float* from) {
 // The same pass written out for AVX2 and FMA: four 8-wide accumulators for the
 // transform and for the window, saturating packs for the 16-bit samples.
 MPEG_AVX2 void PassPcmAvx2(float (*b)[16][32], float* s, int a, int p, float scale, int16_t* pcm) {
-    __m256 x0 = _mm256_setzero_ps(), x1 = x0, x2 = x0, x3 = x0;
-    for (int n = 0; n < 32; ++n) {
+    // two sets of accumulators, even and odd n, halve the chains of dependent FMAs
+    __m256 x0 = _mm256_setzero_ps(), x1 = x0, x2 = x0, x3 = x0, y0 = x0, y1 = x0, y2 = x0, y3 = x0;
+    for (int n = 0; n < 32; n += 2) {
         __m256 v = _mm256_broadcast_ss(s + n);
         const float* c = kDctMatrix.cols[n];
         x0 = _mm256_fmadd_ps(v, _mm256_load_ps(c), x0);
         x1 = _mm256_fmadd_ps(v, _mm256_load_ps(c + 8), x1);
         x2 = _mm256_fmadd_ps(v, _mm256_load_ps(c + 16), x2);
         x3 = _mm256_fmadd_ps(v, _mm256_load_ps(c + 24), x3);
+        __m256 w = _mm256_broadcast_ss(s + n + 1);
+        const float* d = kDctMatrix.cols[n + 1];
+        y0 = _mm256_fmadd_ps(w, _mm256_load_ps(d), y0);
+        y1 = _mm256_fmadd_ps(w, _mm256_load_ps(d + 8), y1);
+        y2 = _mm256_fmadd_ps(w, _mm256_load_ps(d + 16), y2);
+        y3 = _mm256_fmadd_ps(w, _mm256_load_ps(d + 24), y3);
     }
+    x0 = _mm256_add_ps(x0, y0);
+    x1 = _mm256_add_ps(x1, y1);
+    x2 = _mm256_add_ps(x2, y2);
+    x3 = _mm256_add_ps(x3, y3);
     alignas(32) float x[40];  // x[32..39] = 0 for the reversed loads
     _mm256_store_ps(x, x0);
     _mm256_store_ps(x + 8, x1);
@@ -198,15 +209,25 @@ MPEG_AVX2 void PassPcmAvx2(float (*b)[16][32], float* s, int a, int p, float sca
     _mm256_store_ps(mirror + 24, _mm256_xor_ps(x1, neg));
 
     const float(*ring)[32] = b[a];
-    __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
-    for (int m = 0; m < 16; ++m) {
+    __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0, e0 = a0, e1 = a0, e2 = a0, e3 = a0;
+    for (int m = 0; m < 16; m += 2) {
         const float* v = ring[(p - m) & 15];
         const float* w = kWindow.w[m];
         a0 = _mm256_fmadd_ps(_mm256_load_ps(v), _mm256_load_ps(w), a0);
         a1 = _mm256_fmadd_ps(_mm256_load_ps(v + 8), _mm256_load_ps(w + 8), a1);
         a2 = _mm256_fmadd_ps(_mm256_load_ps(v + 16), _mm256_load_ps(w + 16), a2);
         a3 = _mm256_fmadd_ps(_mm256_load_ps(v + 24), _mm256_load_ps(w + 24), a3);
+        const float* u = ring[(p - m - 1) & 15];
+        const float* z = kWindow.w[m + 1];
+        e0 = _mm256_fmadd_ps(_mm256_load_ps(u), _mm256_load_ps(z), e0);
+        e1 = _mm256_fmadd_ps(_mm256_load_ps(u + 8), _mm256_load_ps(z + 8), e1);
+        e2 = _mm256_fmadd_ps(_mm256_load_ps(u + 16), _mm256_load_ps(z + 16), e2);
+        e3 = _mm256_fmadd_ps(_mm256_load_ps(u + 24), _mm256_load_ps(z + 24), e3);
     }
+    a0 = _mm256_add_ps(a0, e0);
+    a1 = _mm256_add_ps(a1, e1);
+    a2 = _mm256_add_ps(a2, e2);
+    a3 = _mm256_add_ps(a3, e3);
     __m256i p01 = _mm256_permute4x64_epi64(_mm256_packs_epi32(ToInt(a0, scale), ToInt(a1, scale)), 0xD8);
     __m256i p23 = _mm256_permute4x64_epi64(_mm256_packs_epi32(ToInt(a2, scale), ToInt(a3, scale)), 0xD8);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(pcm), p01);
