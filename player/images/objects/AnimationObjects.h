@@ -1,0 +1,131 @@
+#pragma once
+// Object kinds 3 (an FLI/FLC animation) and 10 (a bitmap-list or GIF
+// animation): windowless objects stepped by timed messages of the book.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/Data.h"
+#include "core/DrawInfo.h"
+#include "core/ObjectElement.h"
+#include "dib/Dib.h"
+#include "images/AnimatedBmpList.h"
+#include "images/Flic.h"
+
+enum : uint32_t {
+    IDS_FLX_OBJECT_NAME = 1025,
+    IDS_ABP_OBJECT_NAME = 1031,
+};
+// Book events of the animations.
+enum : int32_t { kEvABPFrame = 9, kEvFLXFrame = 12, kEvPlayEnded = 13 };
+// Options of the FLI/FLC record.
+enum : uint16_t { kFlxLoop = 0x0004, kFlxPreload = 0x0020 };
+// Data flags of the bitmap-list record.
+enum : int32_t { kAbpFromFile = 0x1000, kAbpPreload = 0x2000 };
+// Style flag: play after new content.
+enum : int32_t { kStylePlayOnContent = 0x00001000 };
+
+class TFLXData : public TData {
+public:
+    TFLXData();
+    TData& SetDefaults() override;
+    TData& Assign(const TData* other) override;
+    void Read(TFile& file) override;
+    void Write(TFile& file) override;
+
+    int16_t Value = 0;
+    uint16_t Options = 0;
+    std::string FileName;
+    uint8_t Reserved[16] = {};
+};
+
+class TFLXObject : public TObjectElement {
+public:
+    TFLXObject(TObjectWindow* page, const TObjectInfo& info, TData* data);
+    ~TFLXObject() override;
+
+    void SetData(TData* d) override;
+    void CopyData(const TData* d) override;
+    void Paint(const TObjectDrawInfo& info) override;
+    void MediaCommand(int command, int32_t param) override;
+    int32_t GetLength() override { return Player ? Player->FrameCount() : 0; }
+    int32_t GetPosition() override { return Player ? Player->CurrentFrame() : 0; }
+    void NextFrame() override;
+    void SetContent(const std::string& path) override;
+    int GetFileCount() override { return 1; }
+    bool GetFile(int index, bool& flag, std::string& path) override;
+    bool GetFileRange(int index, std::string& path, int32_t& first, int32_t& last) override;
+
+    TFLXData* GetData() const { return dynamic_cast<TFLXData*>(Data.get()); }
+    void LoadAnimation();
+    uint32_t Handle() const { return handle_; }
+
+    bool Playing = false;
+    bool Paused = false;
+    std::unique_ptr<TFLX> Player;
+
+private:
+    // The page window's client DC (origin at the page's scroll position) and the frame's point on it.
+    std::unique_ptr<plat::TDC> PageDC(TPoint& at) const;
+    void PostFrame();
+    void EndRun();
+    uint32_t handle_ = 0;
+};
+
+class TABPData : public TData {
+public:
+    TABPData();
+    ~TABPData() override;
+    TData& SetDefaults() override;
+    void FreeResources() override;
+    TData& Assign(const TData* other) override;
+    void Read(TFile& file) override;
+    void Write(TFile& file) override;
+
+    std::unique_ptr<plat::TDib> Picture;
+    std::string FileName;
+    uint8_t Reserved[16] = {};
+    TAnimatedBmpHeader HeaderCopy;
+};
+
+class TABPObject : public TObjectElement {
+public:
+    TABPObject(TObjectWindow* page, const TObjectInfo& info, TData* data);
+    ~TABPObject() override;
+
+    void SetData(TData* d) override;
+    void Paint(const TObjectDrawInfo& info) override;
+    void MediaCommand(int command, int32_t param) override;
+    int32_t GetLength() override { return List ? List->Header.FrameCount : 0; }
+    int32_t GetPosition() override { return FrameIndex; }
+    void NextFrame() override;
+    void SetContent(const std::string& path) override;
+    int GetFileCount() override { return 1; }
+    bool GetFile(int index, bool& flag, std::string& path) override;
+    bool GetFileRange(int index, std::string& path, int32_t& first, int32_t& last) override;
+    bool IsTransparent() override { return List && List->AnyTransparent(); }
+
+    TABPData* GetData() const { return dynamic_cast<TABPData*>(Data.get()); }
+    void LoadAnimation();
+    uint32_t Handle() const { return handle_; }
+
+    std::unique_ptr<TAnimatedBmpList> List;
+    int32_t FrameIndex = 0;
+    bool Playing = false;
+    bool Paused = false;
+
+private:
+    void ImportGif(const std::string& path);
+    void PostFrame(int32_t delay);
+    std::unique_ptr<TAnimWindow> window_;
+    uint32_t handle_ = 0;
+    bool ownFlag_ = true;  // background capture asked for, without a book registry
+};
+
+TData* CreateFLXData();
+TObjectElement* CreateFLXObject(TObjectWindow* page, TObjectInfo& info, TData* data);
+TData* CreateABPData();
+TObjectElement* CreateABPObject(TObjectWindow* page, TObjectInfo& info, TData* data);
+
+// Registers kinds 3 and 10 (and 13) with their texts.
+void RegisterAnimationKinds();
