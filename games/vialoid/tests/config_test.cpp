@@ -24,7 +24,7 @@ std::vector<uint8_t> DefaultImage() {
     return b;
 }
 
-TEST(ConfigRecord, DefaultImageAndSizes) {
+TEST(VialoidConfig, DefaultImageAndSizes) {
     const std::string bytes = ConfigRecord::Defaults().Serialize();
     const auto want = DefaultImage();
     EXPECT_EQ(bytes, std::string(want.begin(), want.end()));
@@ -36,7 +36,7 @@ TEST(ConfigRecord, DefaultImageAndSizes) {
     EXPECT_TRUE(ConfigRecord::Parse(want));
 }
 
-TEST(ConfigRecord, OutOfRangeValuesAndUnusedBytes) {
+TEST(VialoidConfig, OutOfRangeValuesAndUnusedBytes) {
     auto b = DefaultImage();
     b[0] = 40;               // name length above 16
     b[0xAF] = 9;             // language

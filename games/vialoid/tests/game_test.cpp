@@ -19,7 +19,7 @@ void StartOnePlayer(Rig& rig, int level = 1) {
     ASSERT_EQ(rig.game.GameState, 1);
 }
 
-TEST(Game, TitleAndMenuRowCycles) {
+TEST(VialoidGame, TitleAndMenuRowCycles) {
     Rig rig;
     EXPECT_EQ(rig.game.GameState, 0);
     EXPECT_EQ(rig.game.ScreenType, 0);
@@ -56,7 +56,7 @@ TEST(Game, TitleAndMenuRowCycles) {
     EXPECT_TRUE(rig.sound.Has('R', 0));
 }
 
-TEST(Game, StartLevelSliderBands) {
+TEST(VialoidGame, StartLevelSliderBands) {
     Rig rig;
     rig.game.Level = 11;
     rig.Key(VK_RETURN);
@@ -93,7 +93,7 @@ TEST(Game, StartLevelSliderBands) {
     EXPECT_EQ(rig.game.RoundsToWin, 5);
 }
 
-TEST(Game, KeyThresholdsAndDrop) {
+TEST(VialoidGame, KeyThresholdsAndDrop) {
     Rig rig;
     StartOnePlayer(rig);
     auto& piece = rig.game.Sprites.Sprite(0);
@@ -134,7 +134,7 @@ TEST(Game, KeyThresholdsAndDrop) {
     EXPECT_EQ(piece.x, rig.game.GridA.SpawnX - 25) << "one column in 5 frames";
 }
 
-TEST(Game, TurningTables) {
+TEST(VialoidGame, TurningTables) {
     Rig rig;
     StartOnePlayer(rig);
     auto& piece = rig.game.Sprites.Sprite(0);
@@ -164,7 +164,7 @@ TEST(Game, TurningTables) {
     EXPECT_EQ(piece.Animation(), 1);
 }
 
-TEST(Game, ScoringReliefBoostAndSpecials) {
+TEST(VialoidGame, ScoringReliefBoostAndSpecials) {
     Rig rig;
     StartOnePlayer(rig, 15);
     VialoidGame& g = rig.game;
@@ -213,7 +213,7 @@ TEST(Game, ScoringReliefBoostAndSpecials) {
     EXPECT_EQ(grid.StartSpeed, 2);
 }
 
-TEST(Game, AttacksByClearCount) {
+TEST(VialoidGame, AttacksByClearCount) {
     struct Case { int clearCount, otherBefore, otherAfter; } cases[] = {
         {3, 5, 5}, {4, 5, 200}, {5, 5, 201}, {6, 5, 202}, {9, 5, 202}, {6, 100, 100}, {6, 201, 201}};
     for (const Case& c : cases) {
@@ -232,7 +232,7 @@ TEST(Game, AttacksByClearCount) {
     }
 }
 
-TEST(Game, EnterAndEscapeOutsideTheMenus) {
+TEST(VialoidGame, EnterAndEscapeOutsideTheMenus) {
     struct Case {
         const char* name;
         std::function<void(Rig&)> setup;
@@ -279,7 +279,7 @@ TEST(Game, EnterAndEscapeOutsideTheMenus) {
     EXPECT_EQ(rig.host.configs.size(), 1u);
 }
 
-TEST(Game, BestScoresAndNameEntry) {
+TEST(VialoidGame, BestScoresAndNameEntry) {
     struct Case { int score; int place; } cases[] = {
         {101, 4}, {200, 4}, {201, 3}, {300, 3}, {301, 2}, {500, 1}, {501, 0}};
     for (const Case& c : cases) {
@@ -332,7 +332,7 @@ TEST(Game, BestScoresAndNameEntry) {
     EXPECT_EQ(cfg->names[0], L1("nimetön"));
 }
 
-TEST(Game, SoundTableAndVolumeRule) {
+TEST(VialoidGame, SoundTableAndVolumeRule) {
     Rig rig;
     rig.sound.Clear();
     rig.game.KeyDown(VK_F5);
@@ -387,7 +387,7 @@ TEST(Game, SoundTableAndVolumeRule) {
     EXPECT_EQ(mute.game.MessageCounter, 0);
 }
 
-TEST(Game, MessageLineTimesOutOnTheThirdTick) {
+TEST(VialoidGame, MessageLineTimesOutOnTheThirdTick) {
     Rig rig;
     rig.game.KeyDown(VK_F8);
     EXPECT_EQ(rig.game.MessageCounter, 1);
@@ -398,7 +398,7 @@ TEST(Game, MessageLineTimesOutOnTheThirdTick) {
     EXPECT_EQ(rig.game.MessageCounter, 0);
 }
 
-TEST(Game, ScreenshotIsAn8BitBmpOfTheFrontBuffer) {
+TEST(VialoidGame, ScreenshotIsAn8BitBmpOfTheFrontBuffer) {
     Rig rig;
     rig.Frames(3);
     rig.game.KeyDown(VK_F11);
@@ -410,7 +410,7 @@ TEST(Game, ScreenshotIsAn8BitBmpOfTheFrontBuffer) {
     EXPECT_EQ(rig.game.MessageText, "screen captured to 1.bmp");
 }
 
-TEST(Drawing, PixelExtents) {
+TEST(VialoidDrawing, PixelExtents) {
     const auto& lib = Library();
     plat::Surface8 s(640, 480);
     DrawText(lib, 109, 41, s, false, false, "123456");
@@ -445,7 +445,7 @@ TEST(Drawing, PixelExtents) {
     EXPECT_FALSE(GlyphOf(' ', gx, row));
 }
 
-TEST(StarField, RenewalAndWindow) {
+TEST(VialoidStarField, RenewalAndWindow) {
     MtRandom rnd(5);
     TStarField f(rnd);
     plat::Surface8 back(640, 480);

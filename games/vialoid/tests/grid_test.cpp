@@ -23,7 +23,7 @@ void Fill(TRuudukko& g, int c, int r, int colour, int shape = kNoShape, int targ
     g.SetCellTarget(c, r, target);
 }
 
-TEST(Grid, ResetPlacements) {
+TEST(VialoidGrid, ResetPlacements) {
     struct Case { int placement, left, right, spawn; } cases[] = {
         {0, 170, 445, 295}, {1, 330, 605, 455}, {2, 10, 285, 135}, {7, 170, 445, 295}};
     for (const Case& c : cases) {
@@ -38,7 +38,7 @@ TEST(Grid, ResetPlacements) {
     }
 }
 
-TEST(Grid, RunsOfFiveAndNineAndLShapes) {
+TEST(VialoidGrid, RunsOfFiveAndNineAndLShapes) {
     {
         TRuudukko g;
         for (int c = 2; c <= 6; ++c) Fill(g, c, 19, 2);
@@ -72,7 +72,7 @@ TEST(Grid, RunsOfFiveAndNineAndLShapes) {
     }
 }
 
-TEST(Grid, SettleStepResults) {
+TEST(VialoidGrid, SettleStepResults) {
     struct Case {
         const char* name;
         std::function<void(TRuudukko&)> setup;
@@ -108,7 +108,7 @@ TEST(Grid, SettleStepResults) {
     EXPECT_EQ(g.CellColour(3, 10), 0);
 }
 
-TEST(Grid, LandingOutcomes) {
+TEST(VialoidGrid, LandingOutcomes) {
     struct Case {
         const char* name;
         SpriteView piece;
@@ -149,7 +149,7 @@ TEST(Grid, LandingOutcomes) {
     EXPECT_EQ(int(full.LandingCell({220, 447, 1}, SpriteView{}).kind), int(Landing::TopOut));
 }
 
-TEST(Grid, SidewaysBlocking) {
+TEST(VialoidGrid, SidewaysBlocking) {
     TRuudukko g;
     EXPECT_TRUE(g.BlockedLeft(170, 100, false, false)) << "column 1";
     EXPECT_FALSE(g.BlockedLeft(195, 100, false, false));
@@ -161,7 +161,7 @@ TEST(Grid, SidewaysBlocking) {
     EXPECT_TRUE(g.BlockedRight(445, 100, false, true));
 }
 
-TEST(Grid, TargetRowsByLevel) {
+TEST(VialoidGrid, TargetRowsByLevel) {
     struct Case { int level, count, top; } cases[] = {{1, 7, 14}, {20, 140, 5}, {14, 98, 8}};
     for (const Case& c : cases) {
         TRuudukko g;
@@ -181,7 +181,7 @@ TEST(Grid, TargetRowsByLevel) {
     }
 }
 
-TEST(Grid, PurgeAndGarbage) {
+TEST(VialoidGrid, PurgeAndGarbage) {
     TRuudukko g;
     Fill(g, 2, 19, 2, 29);
     Fill(g, 3, 19, 2, 100, 10);

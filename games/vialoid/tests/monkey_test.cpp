@@ -8,7 +8,7 @@
 namespace vialoid::test {
 namespace {
 
-TEST(Monkey, RandomKeysThroughAllScreens) {
+TEST(VialoidMonkey, RandomKeysThroughAllScreens) {
     const int keys[] = {VK_RETURN, VK_RETURN, VK_RETURN, VK_ESCAPE, VK_UP, VK_DOWN, VK_DOWN, VK_LEFT, VK_RIGHT,
                         VK_SPACE, VK_CONTROL, VK_Q, VK_W, VK_X, VK_C, VK_V, VK_F5, VK_F6, VK_F7, VK_F8, VK_F12, VK_BACK};
     std::set<int> visited;

@@ -27,7 +27,7 @@ void ToMatch(Rig& rig, int rounds = 1) {
     ASSERT_EQ(rig.game.GameState, 1);
 }
 
-TEST(Screens, LevelAndRoundBoxes) {
+TEST(VialoidScreens, LevelAndRoundBoxes) {
     Rig rig;
     VialoidGame& g = rig.game;
     g.Level = 5;
@@ -60,7 +60,7 @@ TEST(Screens, LevelAndRoundBoxes) {
     EXPECT_TRUE(ShowsText(g.SmallBox, 105, "ENTER"));
 }
 
-TEST(Screens, LanguageChangeRedrawsTheSettingsAtOnce) {
+TEST(VialoidScreens, LanguageChangeRedrawsTheSettingsAtOnce) {
     Rig rig;
     VialoidGame& g = rig.game;
     rig.Key(VK_DOWN);
@@ -86,7 +86,7 @@ TEST(Screens, LanguageChangeRedrawsTheSettingsAtOnce) {
     EXPECT_TRUE(ShowsText(g.MenuBox, 53, "abcdefghijklmnop 500 - l:5"));
 }
 
-TEST(Screens, VolumeSliderSwitchesEffects) {
+TEST(VialoidScreens, VolumeSliderSwitchesEffects) {
     Rig rig;
     VialoidGame& g = rig.game;
     g.Config.volume = 3;
@@ -116,7 +116,7 @@ TEST(Screens, VolumeSliderSwitchesEffects) {
     EXPECT_EQ(g.ScreenType, 4);
 }
 
-TEST(Screens, RestoreDuringPlayPausesAndRebuildsTheGrid) {
+TEST(VialoidScreens, RestoreDuringPlayPausesAndRebuildsTheGrid) {
     Rig rig;
     ToPlay(rig);
     VialoidGame& g = rig.game;
@@ -145,7 +145,7 @@ TEST(Screens, RestoreDuringPlayPausesAndRebuildsTheGrid) {
             }
 }
 
-TEST(Screens, CutSceneSkipAndItsEnds) {
+TEST(VialoidScreens, CutSceneSkipAndItsEnds) {
     {
         Rig rig;
         ToMatch(rig);
@@ -191,7 +191,7 @@ TEST(Screens, CutSceneSkipAndItsEnds) {
     }
 }
 
-TEST(Screens, TwoPlayerPauseFollowsTheRightGridOnly) {
+TEST(VialoidScreens, TwoPlayerPauseFollowsTheRightGridOnly) {
     Rig rig;
     ToMatch(rig, 2);
     VialoidGame& g = rig.game;
@@ -214,7 +214,7 @@ TEST(Screens, TwoPlayerPauseFollowsTheRightGridOnly) {
     EXPECT_EQ(g.GameState, 2);
 }
 
-TEST(Screens, TwoPlayerLevel20TargetsKeepTheirSprites) {
+TEST(VialoidScreens, TwoPlayerLevel20TargetsKeepTheirSprites) {
     Rig rig;
     VialoidGame& g = rig.game;
     g.OnePlayer = 0;
@@ -239,7 +239,7 @@ TEST(Screens, TwoPlayerLevel20TargetsKeepTheirSprites) {
     EXPECT_EQ(n, 280) << "identifiers up to 289";
 }
 
-TEST(Specials, TheGunFiresOneShotAtATime) {
+TEST(VialoidSpecials, TheGunFiresOneShotAtATime) {
     Rig rig;
     ToPlay(rig);
     VialoidGame& g = rig.game;
@@ -264,7 +264,7 @@ TEST(Specials, TheGunFiresOneShotAtATime) {
     EXPECT_EQ(gun.Animation(), 40) << "the firing ended";
 }
 
-TEST(Specials, TheColourBombPurgesOneColour) {
+TEST(VialoidSpecials, TheColourBombPurgesOneColour) {
     for (bool ontoTarget : {false, true}) {
         Rig rig;
         ToPlay(rig);
@@ -302,7 +302,7 @@ TEST(Specials, TheColourBombPurgesOneColour) {
     }
 }
 
-TEST(Specials, AnExhaustedPanelTargetBursts) {
+TEST(VialoidSpecials, AnExhaustedPanelTargetBursts) {
     Rig rig;
     ToPlay(rig);
     VialoidGame& g = rig.game;

@@ -76,7 +76,7 @@ void ClearLastTarget(Rig& rig, int p, const Keys& keys) {
     EXPECT_EQ(grid.TargetsLeft(), 0);
 }
 
-TEST(ScriptedGame, OnePlayerFromTitleToBestScore) {
+TEST(VialoidScriptedGame, OnePlayerFromTitleToBestScore) {
     ConfigRecord cfg = ConfigRecord::Defaults();
     cfg.scores = {500, 400, 300, 200, 50};
     Rig rig(2026, cfg);
@@ -147,7 +147,7 @@ TEST(ScriptedGame, OnePlayerFromTitleToBestScore) {
     EXPECT_EQ(l, 2);
 }
 
-TEST(ScriptedGame, TwoPlayerMatchWonByClearing) {
+TEST(VialoidScriptedGame, TwoPlayerMatchWonByClearing) {
     Rig rig(77);
     VialoidGame& g = rig.game;
     rig.Key(VK_RETURN);

@@ -16,7 +16,7 @@ void ToPlay(Rig& rig) {
     rig.Key(VK_RETURN);
 }
 
-TEST(SoundTable, EachEventItsSound) {
+TEST(VialoidSoundTable, EachEventItsSound) {
     struct Case {
         const char* event;
         std::function<void(Rig&)> setup, act;
@@ -57,7 +57,7 @@ TEST(SoundTable, EachEventItsSound) {
     }
 }
 
-TEST(SoundTable, NothingSoundsWhileEffectsAreOff) {
+TEST(VialoidSoundTable, NothingSoundsWhileEffectsAreOff) {
     ConfigRecord cfg = ConfigRecord::Defaults();
     cfg.soundOn = 0;
     Rig rig(4, cfg);

@@ -38,7 +38,7 @@ std::vector<uint8_t> Header(const char* magic, int32_t count) {
     return b;
 }
 
-TEST(SoundLib, ReadsTheRecords) {
+TEST(DGCSoundLib, ReadsTheRecords) {
     auto b = Header("sl10", 2);
     Sound(b, 1, 1, 22050, 8, -300, -1200, {128, 200, 50});
     Sound(b, 1, 2, 11025, 16, 0, 0, {1, 0, 2, 0, 3, 0, 4, 0});
@@ -55,7 +55,7 @@ TEST(SoundLib, ReadsTheRecords) {
     EXPECT_EQ(again.Sound(1).data, lib.Sound(1).data);
 }
 
-TEST(SoundLib, RefusesBadFiles) {
+TEST(DGCSoundLib, RefusesBadFiles) {
     auto good = [] {
         auto b = Header("SL10", 1);
         Sound(b, 1, 1, 22050, 8, 0, 0, {1, 2, 3, 4});
@@ -93,7 +93,7 @@ TDGCLibSound Constant(size_t frames, uint8_t value = 255) {
     return s;
 }
 
-TEST(Mixer, PlayReplayStopVolumePanAndFrequency) {
+TEST(DGCAudio, PlayReplayStopVolumePanAndFrequency) {
     TDGCAudio mix(nullptr);
     const int a = mix.AddBuffer(Constant(100));
     std::vector<int16_t> out(2 * 60, 0);
@@ -141,7 +141,7 @@ int SoundingFrames(const std::filesystem::path& p) {
     return n;
 }
 
-TEST(Mixer, FileSinkShowsADoubledFrequencyHalvesTheLength) {
+TEST(DGCAudio, FileSinkShowsADoubledFrequencyHalvesTheLength) {
     int lengths[2];
     for (int k = 0; k < 2; ++k) {
         FakeClock clock(0);

@@ -33,7 +33,7 @@ std::vector<uint8_t> Library(const char* magic, int count, const std::vector<std
     return b;
 }
 
-TEST(ImageLib, ReadsLowerCaseMagicAndPaddedRows) {
+TEST(DGCImageLib, ReadsLowerCaseMagicAndPaddedRows) {
     const auto bytes = Library("il10", 2, {{13, 3}, {4, 2}});
     // a width-13 image has rows of 16 bytes in the file
     EXPECT_EQ(bytes.size(), 12u + 1024 + 20 + 16 * 3 + 20 + 4 * 2);
@@ -48,7 +48,7 @@ TEST(ImageLib, ReadsLowerCaseMagicAndPaddedRows) {
     EXPECT_EQ(TDGCImageLib::Build(lib.GetPalette(), {lib.Image(0), lib.Image(1)}).substr(12, 3), std::string("\0\xff\0", 3));
 }
 
-TEST(ImageLib, RefusesBadFiles) {
+TEST(DGCImageLib, RefusesBadFiles) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
