@@ -311,9 +311,10 @@ void LayerIII_Decoder::HuffmanDecode(int ch, int gr, int part2Start) {
             continue;
         }
         int linbits = t.linbits;
+        int32_t pos = br.hsstell();  // a local bit position keeps the loop in registers
         for (; i < stop; i += 2) {
             int value;
-            uint32_t peek = br.Peek32();
+            uint32_t peek = br.PeekAt(pos);
             int len = lut.Decode(peek, value);
             if (len) {
                 x = value >> 4;
@@ -329,18 +330,31 @@ void LayerIII_Decoder::HuffmanDecode(int ch, int gr, int part2Start) {
                         if ((peek << used) & 0x80000000u) y = -y;
                         ++used;
                     }
-                    br.SkipBits(used);
+                    pos += used;
                 } else {
-                    br.SkipBits(len);
-                    if (x == 15) x += int(br.GetBits(linbits));
-                    if (x && br.Get1Bit()) x = -x;
-                    if (y == 15) y += int(br.GetBits(linbits));
-                    if (y && br.Get1Bit()) y = -y;
+                    pos += len;
+                    if (x == 15) {
+                        x += int(br.PeekAt(pos) >> (32 - linbits));
+                        pos += linbits;
+                    }
+                    if (x) {
+                        if (br.PeekAt(pos) & 0x80000000u) x = -x;
+                        ++pos;
+                    }
+                    if (y == 15) {
+                        y += int(br.PeekAt(pos) >> (32 - linbits));
+                        pos += linbits;
+                    }
+                    if (y) {
+                        if (br.PeekAt(pos) & 0x80000000u) y = -y;
+                        ++pos;
+                    }
                 }
             }
             is_[i] = x;
             is_[i + 1] = y;
         }
+        br.SetBitPosition(pos);
     }
     // count1 region: quadruples v, w, x, y
     const HuffLookup& lut = HuffLookupFor(32 + g.count1table_select);

@@ -44,11 +44,13 @@ public:
     int32_t hsstell() const { return totbit_; }
     void SetBitPosition(int32_t bits) { totbit_ = bits; }
     // The next 32 bits without reading them.
-    uint32_t Peek32() const {
+    uint32_t Peek32() const { return PeekAt(totbit_); }
+    // The 32 bits from a bit position (a reader's own copy of hsstell()).
+    uint32_t PeekAt(int32_t bit) const {
         uint64_t w;
-        std::memcpy(&w, buf_ + ((totbit_ >> 3) & (kSize - 1)), 8);  // the ring's first 8 bytes repeat at its end
+        std::memcpy(&w, buf_ + ((bit >> 3) & (kSize - 1)), 8);  // the ring's first 8 bytes repeat at its end
         if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
-        return uint32_t((w << (totbit_ & 7)) >> 32);
+        return uint32_t((w << (bit & 7)) >> 32);
     }
 
 private:
