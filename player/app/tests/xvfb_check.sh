@@ -2,7 +2,8 @@
 # End-to-end check of QMVRUN under Xvfb: the demo book's title, each page's
 # background at probed points while the timed actions advance the pages, the
 # objects page and a button click to the documents page, Esc
-# ends with 0; without a book the file dialog shows; a missing file is refused.
+# ends with 0; without a book the file dialog shows; a missing file gives the
+# message box and exit code 2.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -15,37 +16,48 @@ cat > "$work/inner.sh" <<'INNER'
 set -u
 program="$1"; book="$2"; out="$3"
 unset QT_QPA_PLATFORM
-start=$(date +%s.%N)
+start=$(( $(date +%s%N) / 1000000 ))
 "$program" "$book" & pid=$!
 for i in $(seq 1 50); do
     xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break
     sleep 0.1
 done
 xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && echo title-ok > "$out/title"
-# Pages change every 2 s from the start of the show.
-at() { sleep "$(echo "$1 - ($(date +%s.%N) - $start)" | bc)"; }
-at 1.2; import -window root "$out/p1.png"
-at 3.2; import -window root "$out/p2.png"
-at 5.2; import -window root "$out/p3.png"
-at 7.2; import -window root "$out/p4.png"
-at 9.8; import -window root "$out/p5.png"
+# Pages change every 2 s from the start of the show. at MS: waits until MS
+# milliseconds after the start.
+at() {
+    local wait=$(( $1 - ($(date +%s%N) / 1000000 - start) ))
+    [ $wait -gt 0 ] && sleep "$(printf '%d.%03d' $((wait / 1000)) $((wait % 1000)))"
+}
+at 1200; import -window root "$out/p1.png"
+at 3200; import -window root "$out/p2.png"
+at 5200; import -window root "$out/p3.png"
+at 7200; import -window root "$out/p4.png"
+at 9800; import -window root "$out/p5.png"
 xdotool mousemove 730 583 click 1
-at 11.5; import -window root "$out/p6.png"
+at 11500; import -window root "$out/p6.png"
 xdotool key Escape
 ( sleep 5; kill $pid 2>/dev/null ) & guard=$!
 wait $pid; echo $? > "$out/exit"
 kill $guard 2>/dev/null
 
-# No book and no ini beside the program: the file dialog waits.
+# No book and no ini beside the program: the file dialog ("Open") shows.
 "$program" & pid=$!
-sleep 2
-if kill -0 $pid 2>/dev/null; then echo running > "$out/dialog"; fi
+for i in $(seq 1 30); do
+    xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && break
+    sleep 0.1
+done
+xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && echo shown > "$out/dialog"
 import -window root "$out/dialog.png"
 kill $pid 2>/dev/null; wait $pid 2>/dev/null
 
-# A missing file: the message, then a non-zero exit.
+# A missing file: the message box with the application title, then exit code 2.
 "$program" "$out/fehlt.zqv" & pid=$!
-sleep 1.5
+for i in $(seq 1 30); do
+    xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 && break
+    sleep 0.1
+done
+xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 && echo shown > "$out/missingbox"
 import -window root "$out/missing.png"
 xdotool key Return
 ( sleep 5; kill $pid 2>/dev/null ) & guard=$!
@@ -78,8 +90,8 @@ expect_gt "page 5 text objects" "$(colours "$work/p5.png" 372 185 280 30)" 2
 expect_eq "page 6 document after the button" "$(pixel "$work/p6.png" 400 300)" "240,240,240"
 expect_gt "page 6 document text" "$(colours "$work/p6.png" 218 190 350 40)" 2
 expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
-expect_eq "file dialog without a book" "$(cat "$work/dialog" 2>/dev/null)" "running"
-missing=$(cat "$work/missing")
-if [ "$missing" = "0" ]; then echo "FAIL missing file exits 0"; fail=1; else echo "ok missing file exits $missing"; fi
+expect_eq "without a book the file dialog shows" "$(cat "$work/dialog" 2>/dev/null)" "shown"
+expect_eq "a missing file gives the message" "$(cat "$work/missingbox" 2>/dev/null)" "shown"
+expect_eq "a missing file exits with 2" "$(cat "$work/missing")" "2"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail

@@ -1,0 +1,118 @@
+#!/bin/bash
+# QMVRUN's documents under Xvfb, driven as a user would: on the demo book's
+# documents page the transparent document scrolls by its bar and by Page Down
+# (probed pixels), a document link leads to the first page and Esc then ends
+# the show with 0; on a small book of its own a history box ("Der Anfang der
+# Dokumentenliste ...") stays open across the page's timed change, the page
+# changes after it is closed and the program lives on.
+# Exits 77 (skipped) when Xvfb or the X tools are missing.
+set -u
+program="$1"
+book="$2"
+zqvmake="$3"
+source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+xvfb_setup "$program" "$book"
+[ -x "$zqvmake" ] || { echo "zqvmake missing: $zqvmake"; exit 1; }
+
+# Page 1 changes to page 2 three seconds after it is built; its document has
+# one link, back in a history that holds nothing.
+cat > "$work/history.json" <<'JSON'
+{"options": {"Title": "Verlauf", "Flags": "0x10A", "Rect": [0, 0, 640, 480]},
+ "pages": [
+  {"PageId": 1, "Name": "Eins", "info": {"Timing": {"TimeBase": 1000, "Phases": [3, 0, 0, 0]}},
+   "background": {"Kind": 2, "Color1": "0xE0E0E0"},
+   "objects": [{"Kind": "Dokument", "Id": 1, "Rect": [20, 20, 620, 120],
+                "data": {"Flags": "0x0783", "BackColor": "0xF0F0F0",
+                         "Text": "{\\rtf1\\ansi\\fs48 \\\\BEGIN_QMVPARMZur\\u252?ck zum Anfang der Liste\\\\QMVPARM=\\{NAVIGATE=BACK\\}\\par}"}}]},
+  {"PageId": 2, "Name": "Zwei", "info": {"Timing": {"TimeBase": 1000, "Phases": [60, 0, 0, 0]}},
+   "background": {"Kind": 2, "Color1": "0x2020C0"}}]}
+JSON
+"$zqvmake" "$work/history.json" "$work/history.zqv" || { echo "zqvmake failed"; exit 1; }
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+set -u
+program="$1"; book="$2"; out="$3"
+unset QT_QPA_PLATFORM
+wait_title() {
+    for i in $(seq 1 50); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# The 640 x 480 pages lie at (192, 144) on the 1024 x 768 screen.
+
+# History box across a timed page change.
+"$program" "$out/history.zqv" & pid=$!
+wait_title '^Verlauf$'
+sleep 0.5
+xdotool mousemove 342 184 click 1
+sleep 4
+xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 && echo shown > "$out/box"
+kill -0 $pid 2>/dev/null && echo alive > "$out/alive-open"
+import -window root "$out/h1.png"
+box=$(xdotool search --onlyvisible --name '^KAVEL F' 2>/dev/null | head -1)
+[ -n "$box" ] && xdotool windowfocus --sync "$box" 2>/dev/null
+xdotool key Return
+sleep 1.5
+kill -0 $pid 2>/dev/null && echo alive > "$out/alive-after"
+xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 || echo closed > "$out/box-closed"
+import -window root "$out/h2.png"
+kill $pid 2>/dev/null; wait $pid 2>/dev/null
+
+# The demo's documents page: Alt+W to the objects page, Alt+D to the documents.
+"$program" "$book" & pid=$!
+wait_title '^QMV Demo$'
+sleep 0.5
+xdotool key alt+w
+sleep 2.5
+xdotool key alt+d
+sleep 1.5
+import -window root "$out/d0.png"
+xdotool mousemove 604 540 click 1          # the bar's lower arrow
+sleep 0.5
+import -window root "$out/d1.png"
+xdotool mousemove 300 450 click 1          # into the document, then Page Down
+sleep 0.3
+xdotool key Next
+sleep 0.5
+import -window root "$out/d2.png"
+xdotool mousemove 532 197 click 1          # the link "zur ersten Seite"
+sleep 1
+import -window root "$out/d3.png"
+xdotool key Escape
+( sleep 5; kill $pid 2>/dev/null ) & guard=$!
+wait $pid; echo $? > "$out/exit"
+kill $guard 2>/dev/null
+INNER
+chmod +x "$work/inner.sh"
+timeout --kill-after=5 90 xvfb-run -a -s "-screen 0 1024x768x24" "$work/inner.sh" "$program" "$book" "$work" >"$work/log" 2>&1
+status=$?
+if [ $status -ne 0 ] || [ ! -f "$work/exit" ]; then
+    echo "run failed ($status)"; cat "$work/log"; exit 1
+fi
+[ -n "${QMVRUN_SHOTS:-}" ] && cp "$work"/*.png "$QMVRUN_SHOTS"/
+
+# crop FILE W H X Y: a signature of the pixels of a rectangle.
+crop() { convert "$1" -crop "$2x$3+$4+$5" +repage -format "%#" info:; }
+expect_ne() { if [ "$2" = "$3" ]; then echo "FAIL $1: unchanged"; fail=1; else echo "ok $1"; fi; }
+
+expect_eq "history box open after the page's time" "$(cat "$work/box" 2>/dev/null)" "shown"
+expect_eq "player alive with the box open" "$(cat "$work/alive-open" 2>/dev/null)" "alive"
+expect_eq "page 1 stays while the box is open" "$(pixel "$work/h1.png" 822 614)" "224,224,224"
+expect_eq "history box closed by Enter" "$(cat "$work/box-closed" 2>/dev/null)" "closed"
+expect_eq "page 2 follows the box" "$(pixel "$work/h2.png" 822 614)" "192,32,32"
+expect_eq "player alive after the page change" "$(cat "$work/alive-after" 2>/dev/null)" "alive"
+
+text0=$(crop "$work/d0.png" 360 150 214 388)
+text1=$(crop "$work/d1.png" 360 150 214 388)
+text2=$(crop "$work/d2.png" 360 150 214 388)
+expect_gt "documents page shows the transparent text" "$(colours "$work/d0.png" 214 388 360 150)" 2
+expect_ne "the bar's arrow scrolls the transparent document" "$text0" "$text1"
+expect_ne "Page Down scrolls the transparent document" "$text1" "$text2"
+expect_eq "the page shows through beside the scrolled text" "$(pixel "$work/d2.png" 572 389)" "$(pixel "$work/d2.png" 642 389)"
+expect_eq "the document link leads to the first page" "$(pixel "$work/d3.png" 512 146)" "16,48,96"
+expect_eq "Esc after the link ends with 0" "$(cat "$work/exit")" "0"
+[ $fail -eq 0 ] || cat "$work/log"
+exit $fail
