@@ -145,6 +145,28 @@ TEST(VialoidScreens, RestoreDuringPlayPausesAndRebuildsTheGrid) {
             }
 }
 
+TEST(VialoidScreens, RestoreDuringNameEntryKeepsThePlace) {
+    Rig rig;
+    VialoidGame& g = rig.game;
+    g.Score = 350;
+    g.EndGameOrRound(0);
+    rig.Settle();
+    ASSERT_EQ(g.CursorRow(), 40);
+    const auto scores = g.Config.scores;
+    g.KeyPress('x');
+    g.Restore();
+    rig.Settle();
+    EXPECT_EQ(g.GameState, 5);
+    EXPECT_EQ(g.CursorRow(), 40);
+    EXPECT_TRUE(g.TypedName.empty());
+    EXPECT_EQ(g.Config.scores, scores) << "the table is not shifted twice";
+    EXPECT_TRUE(ShowsText(g.MenuBox, 11, "enter your name"));
+    rig.Key(VK_RETURN);
+    EXPECT_EQ(g.Config.scores[2], 350);
+    EXPECT_EQ(g.Config.scores[3], 300);
+    EXPECT_EQ(g.Config.scores[4], 200);
+}
+
 TEST(VialoidScreens, CutSceneSkipAndItsEnds) {
     {
         Rig rig;
