@@ -1,0 +1,426 @@
+// The game's windows offscreen on a fake clock and an 800 x 600 screen: start-up,
+// drawing at the named points, hovers, commands, options, sounds, slots and a
+// scripted game from the splash to the written files.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+
+#include "BoardFixture.h"
+#include "Windows.h"
+#include "fs/FileOps.h"
+#include "fs/Folders.h"
+#include "fs/Path.h"
+#include "store/Profile.h"
+#include "sys/Clock.h"
+#include "sys/MessageBox.h"
+#include "sys/Screen.h"
+#include "sys/Shell.h"
+#include "testing/TestEnv.h"
+#include "text/QtText.h"
+
+namespace qw {
+namespace {
+
+class Game : public ::testing::Test {
+protected:
+    plat::FakeClock clock{1000};
+    plat::ScopedScreen screen{800, 600};
+    plat::MessageBoxResponder boxes;
+    std::unique_ptr<TMain> main;
+    std::vector<std::string> commands;
+    std::vector<std::string> dialogs;
+    std::function<void(QDialog&)> onDialog;
+    int quitCode = -1;
+
+    void SetUp() override {
+        plat::SetProgramFolder(std::filesystem::path(QMV_BINARY_DIR) / "bin" / "quaderwerfer");
+    }
+    void TearDown() override { main.reset(); }
+
+    void Make() {
+        main = std::make_unique<TMain>();
+        main->Players.Send = [this](const std::string& c, std::string* reply) {
+            commands.push_back(c);
+            if (reply) *reply = c.find("length") != std::string::npos ? "100" : "0";
+            return 0u;
+        };
+        main->ExecDialog = [this](QDialog& d) {
+            dialogs.push_back(d.objectName().toStdString());
+            if (onDialog) onDialog(d);
+            return 1;
+        };
+        main->Quit = [this](int code) { quitCode = code; };
+    }
+    void Start() {
+        Make();
+        ASSERT_TRUE(main->FormActiv());
+        main->Splash->show();
+        main->Splash->Ti.Start(5000, true);
+    }
+    QRgb Pixel(int x, int y) { return main->Buffer().Image().pixel(x, y); }
+    QRgb Brick(int column, int colour, int dx = 15, int dy = 15) {
+        return main->Skin.br.pixel(30 * column + dx, 30 * (colour - 1) + dy);
+    }
+    QRgb CellPixel(int x, int y) { return Pixel(160 + 30 * x + 75, 60 + 30 * y + 75); }
+    std::vector<std::string> Plays() const {
+        std::vector<std::string> p;
+        for (const std::string& c : commands)
+            if (c.rfind("play", 0) == 0 || c.rfind("seek", 0) == 0) p.push_back(c);
+        return p;
+    }
+    void WriteSlot(int numCol, int slot, const TSaveRec& rec) {
+        ASSERT_TRUE(plat::WriteFileAtomic(plat::ProgramFileForWrite(SaveFileName(numCol, slot)), EncodeSaveRec(rec)));
+    }
+};
+
+TEST_F(Game, FirstStartShowsThePatternAtTheNamedPoints) {
+    Start();
+    EXPECT_EQ(main->L, 160);
+    EXPECT_EQ(main->T, 60);
+    EXPECT_EQ(main->OptLeft, 80);
+    EXPECT_EQ(main->OptTop, 180);
+    EXPECT_EQ(main->Scor->pos(), QPoint(655, 95));
+    EXPECT_EQ(main->width(), 800);
+    EXPECT_EQ(CellPixel(4, 5), Brick(0, 1));
+    EXPECT_EQ(CellPixel(5, 4), Brick(0, 7));
+    EXPECT_EQ(CellPixel(1, 1), qRgb(0, 0, 0));
+    EXPECT_EQ(Pixel(160 + 90, 60 + 90), qRgb(109, 109, 109));  // the grid of an empty cell
+    // waiting bricks: front of lane 1 on the right edge at (L + 390, T + 90)
+    EXPECT_EQ(Pixel(160 + 390 + 15, 60 + 90 + 15), Brick(0, main->Rules.Next(1, 1, 0)));
+    EXPECT_FALSE(main->Rules.UndoReady);
+    main->FormMouseDown(160 + 500, 60 + 100);  // undo
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, "There is nothing to undo.");
+    EXPECT_EQ(boxes.Calls()[0].caption, "Quaderwerfer");
+}
+
+TEST_F(Game, WindowedModeCentresA640By480Area) {
+    Start();
+    main->FullScreen = false;
+    main->SetWState();
+    EXPECT_EQ(main->width(), 680);
+    EXPECT_EQ(main->height(), 510);
+    EXPECT_EQ(main->L, 100);
+    EXPECT_EQ(main->T, 15);
+    EXPECT_EQ(main->Scores->size(), QSize(680, 510));
+    EXPECT_EQ(main->Options->size(), QSize(680, 510));
+    EXPECT_EQ(main->Options->pos(), QPoint(80, 60));
+}
+
+TEST_F(Game, StepsRedrawOnlyTheCellsWhoseColourChanged) {
+    Start();
+    main->FieldUpDate(false);
+    QImage& img = main->Buffer().Image();
+    img.setPixel(160 + 30 * 9 + 62, 60 + 30 * 9 + 62, qRgb(1, 2, 3));  // unchanged cell (9, 9)
+    img.setPixel(160 + 30 * 2 + 62, 60 + 30 * 2 + 62, qRgb(1, 2, 3));  // cell (2, 2), about to change
+    main->Rules.At(2, 2).Col = 3;
+    main->FieldUpDate(false);
+    EXPECT_EQ(img.pixel(160 + 30 * 9 + 62, 60 + 30 * 9 + 62), qRgb(1, 2, 3));
+    EXPECT_EQ(CellPixel(2, 2), Brick(0, 3));
+    // a stopped brick keeps its travel look; a marked one shows column 5
+    main->Rules.At(2, 2).Dir = 4;
+    main->FieldUpDate(false);
+    EXPECT_EQ(CellPixel(2, 2), Brick(0, 3));
+    main->Rules.At(2, 2).Col = -3;
+    main->FieldUpDate(false);
+    EXPECT_EQ(CellPixel(2, 2), Brick(5, 3));
+}
+
+TEST_F(Game, FontCellsAndVide) {
+    Start();
+    auto cellOf = [&](int k, int dx, int dy) { return main->Skin.bfont.pixel(20 * (k - 1) + dx, dy); };
+    main->DrawString(main->Buffer(), 10, 500, 1, "Empty");
+    EXPECT_EQ(Pixel(10 + 10, 519), cellOf(5, 10, 19));  // E
+    main->LangIndex = 2;
+    for (const char* text : {"Empty", "EMPTY"}) {
+        main->DrawString(main->Buffer(), 10, 500, 1, text);
+        for (int i = 0; i < 4; ++i)
+            for (int dy : {10, 19, 28})
+                EXPECT_EQ(Pixel(10 + 20 * i + 10, 500 + dy), cellOf(LetterCell("VIDE"[i], 1), 10, dy)) << text;
+    }
+    main->DrawString(main->Buffer(), 10, 540, 1, "empty");
+    EXPECT_EQ(Pixel(20, 559), cellOf(LetterCell('e', 1), 10, 19));
+}
+
+TEST_F(Game, HoveredLaneAndButtonsAndCorners) {
+    Start();
+    const int x = 160 + 45, y = 60 + 90 + 4 * 30 + 15;  // left edge, lane 5: open
+    main->FormMouseMove(x, y);
+    main->FormMouseMove(x, y);  // the lane follows the remembered position
+    const int colour = main->Rules.Next(3, 5, 0);
+    EXPECT_EQ(Pixel(160 + 60 + 15, 60 + 30 * 7 + 15), Brick(1, colour));
+    EXPECT_EQ(main->HoverLane.edge, 3);
+    // lane 1 of the left edge is closed (row 1 empty): the old brick is drawn plainly again
+    main->FormMouseMove(x, 60 + 105);
+    main->FormMouseMove(x, 60 + 105);
+    EXPECT_EQ(main->HoverLane.edge, 0);
+    EXPECT_EQ(Pixel(160 + 60 + 15, 60 + 30 * 7 + 15), Brick(0, colour));
+    // the right-side buttons and the corners
+    main->FormMouseMove(160 + 500, 60 + 180);
+    EXPECT_EQ(main->HoverButton, 2);
+    main->FormMouseMove(160 + 10, 60 + 10);
+    EXPECT_EQ(main->CornerOffset[0], 0);
+    EXPECT_EQ(main->CornerOffset[1], 180);
+    EXPECT_EQ(Pixel(160 + 45, 60 + 45), main->Skin.citems.pixel(2 + 45, 2 + 45));
+    main->FormMouseMove(400, 300);
+    EXPECT_FALSE(main->CornerHovered);
+    EXPECT_EQ(Pixel(160 + 45, 60 + 45), main->Skin.citems.pixel(2 + 45, 182 + 45));
+}
+
+TEST_F(Game, SoundsFollowTheirTable) {
+    Start();
+    commands.clear();
+    ASSERT_TRUE(main->Rules.Shoot(3, 5));
+    EXPECT_EQ(Plays(), (std::vector<std::string>{"seek qwsnd1 to start", "play qwsnd1"}));
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "stop qwsnd5"), 1);
+    commands.clear();
+    main->Options->Click(main->OptLeft + 345, main->OptTop + 70);  // sound off: one last click, not rewound
+    EXPECT_FALSE(main->SoundOn);
+    EXPECT_EQ(Plays(), std::vector<std::string>{"play qwsnd3"});
+    commands.clear();
+    main->Rules.UndoClick();
+    main->ScoresClick();
+    EXPECT_TRUE(Plays().empty());
+    main->Options->Click(main->OptLeft + 345, main->OptTop + 70);  // on again: click and reopen
+    EXPECT_TRUE(main->SoundOn);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "play qwsnd3"), 1);
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "close qwsnd1"), commands.end());
+}
+
+TEST_F(Game, NewGameQuestionAnsweredNoChangesNothing) {
+    Start();
+    ASSERT_TRUE(main->Rules.Shoot(3, 5));
+    const TBoard board = main->Rules.Board;
+    commands.clear();
+    boxes.Answer({plat::IDNO});
+    main->FormMouseDown(160 + 40, 60 + 40);
+    EXPECT_EQ(boxes.Calls().back().text, "Do you want to start a new game?");
+    EXPECT_EQ(main->Rules.Board, board);
+    EXPECT_TRUE(Plays().empty());
+    boxes.Answer({plat::IDYES});
+    main->FormMouseDown(160 + 40, 60 + 40);
+    EXPECT_NE(main->Rules.Board, board);
+    EXPECT_EQ(Plays(), (std::vector<std::string>{"seek qwsnd3 to start", "play qwsnd3"}));
+}
+
+TEST_F(Game, OptionsCloseColourCountAndLanguage) {
+    Start();
+    int closed = 0;
+    QObject::connect(main->Options.get(), &QDialog::accepted, [&] { ++closed; });
+    main->Options->Click(90, 0);
+    EXPECT_EQ(closed, 0);
+    main->Options->Click(89, 89);
+    EXPECT_EQ(closed, 1);
+
+    // 7 → 8 → 7 returns to the saved seven-colour game; between zones nothing happens
+    ASSERT_TRUE(main->Rules.Shoot(3, 5));
+    const TBoard seven = main->Rules.Board;
+    main->Options->Click(main->OptLeft + 410, main->OptTop + 10);
+    EXPECT_EQ(main->Rules.NumCol, 7);
+    main->Options->Click(main->OptLeft + 490, main->OptTop + 10);
+    EXPECT_EQ(main->Rules.NumCol, 8);
+    EXPECT_TRUE(plat::IsFile(plat::ProgramFileForRead("qw.g31")));
+    main->Options->Click(main->OptLeft + 460, main->OptTop + 10);
+    EXPECT_EQ(main->Rules.NumCol, 7);
+    EXPECT_EQ(main->Rules.Board, seven);
+    EXPECT_TRUE(plat::IsFile(plat::ProgramFileForRead("qw.g41")));
+
+    main->Options->cbLangChange(1);
+    EXPECT_EQ(main->Lang[1], "SPIEL VORBEI");
+    EXPECT_EQ(main->RenameItems[0]->text(), "Spielstand umbenennen #1");
+    EXPECT_EQ(main->EnterName->Label1->text().toStdString(), plat::FromCp1252(main->Lang[2]).toStdString());
+    EXPECT_NE(main->Settings.SkinFile.find("Deutsch.skn"), std::string::npos);
+    main->Options->cbLangChange(0);
+    EXPECT_NE(main->Settings.SkinFile.find("Scoarching red.skn"), std::string::npos);
+}
+
+TEST_F(Game, BricksMoveWhileTheOptionsAreOpen) {
+    Start();
+    ASSERT_TRUE(main->Rules.Shoot(3, 5));
+    onDialog = [this](QDialog&) { clock.Advance(500); };
+    main->OptionsClick();
+    EXPECT_EQ(main->Rules.At(1, 5).Col, 0);
+    EXPECT_GT(main->Rules.At(3, 5).Col, 0);
+}
+
+TEST_F(Game, SplashLeavesOnAClickBeforeItsTime) {
+    Start();
+    EXPECT_TRUE(main->Splash->isVisible());
+    clock.Advance(1000);
+    main->Splash->Leave();
+    EXPECT_FALSE(main->Splash->isVisible());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(main->Splash->Ti.IsActive());
+}
+
+TEST_F(Game, SlotsRenameAndDamagedFiles) {
+    Start();
+    ASSERT_TRUE(main->Rules.Shoot(3, 5));
+    const TBoard board = main->Rules.Board;
+    main->SlotClick(1);  // the slot in use: saved and loaded back, undo cleared
+    EXPECT_EQ(main->Rules.Board, board);
+    EXPECT_FALSE(main->Rules.UndoReady);
+
+    onDialog = [this](QDialog&) { main->RnTo->NewName->setText(""); };
+    main->RenameClick(2);
+    EXPECT_EQ(main->GameItems[1]->text(), "");
+    onDialog = nullptr;
+
+    std::string damaged(600, '\0');  // lane bricks of colour 0
+    ASSERT_TRUE(plat::WriteFileAtomic(plat::ProgramFileForWrite("qw.g33"), damaged));
+    main->SlotClick(3);
+    EXPECT_EQ(main->CurrentSlot, 1);
+    EXPECT_EQ(main->Rules.Board, board);
+    EXPECT_NE(boxes.Calls().back().text.find("qw.g33"), std::string::npos);
+    EXPECT_EQ(plat::ReadWholeFile(plat::ProgramFileForRead("qw.g33")), damaged);  // not replaced
+
+    main->Splash->close();
+    EXPECT_EQ(quitCode, 0);
+    EXPECT_EQ(plat::GetPrivateProfileString("SaveGame", "Game2", "x", kIniFile), "");
+}
+
+TEST_F(Game, DamagedSlotAtStartUpStartsNew) {
+    ASSERT_TRUE(plat::WriteFileAtomic(plat::ProgramFileForWrite("qw.g31"), std::string(100, '\1')));
+    Make();
+    ASSERT_TRUE(main->FormActiv());
+    ASSERT_FALSE(boxes.Calls().empty());
+    EXPECT_NE(boxes.Calls()[0].text.find("qw.g31"), std::string::npos);
+    EXPECT_EQ(main->Rules.At(4, 5).Col, 1);
+    EXPECT_EQ(plat::ReadWholeFile(plat::ProgramFileForRead("qw.g31"))->size(), 100u);
+}
+
+TEST_F(Game, StartUpFailuresNameTheFile) {
+    const auto empty = testenv::MakeDir("empty-program");
+    plat::SetProgramFolder(empty);
+    Make();
+    EXPECT_FALSE(main->FormActiv());
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_NE(boxes.Calls()[0].text.find("lang0.lng"), std::string::npos);
+}
+
+TEST_F(Game, NamesAreStoredInCapitals) {
+    Make();
+    main->EnterName->PlayerName->setText(QString::fromUtf8("zo\u00e4 2x"));
+    main->EnterName->Accept();
+    EXPECT_EQ(main->EnterName->PlayerName->text(), QString::fromUtf8("ZO\u00e4 2X"));
+}
+
+TEST_F(Game, ScriptedGameFromTheSplashToTheFiles) {
+    Start();
+    main->Splash->Leave();
+    TRules& r = main->Rules;
+    // two bricks of colour 1 beside the pattern's colour 1 at (4, 5): a group of three
+    r.Next(3, 5, 0) = 1;
+    r.Next(2, 4, 0) = 1;
+    main->FormMouseDown(160 + 45, 60 + 90 + 4 * 30 + 15);
+    clock.Advance(200);
+    EXPECT_EQ(r.At(3, 5).Col, 1);
+    main->FormMouseDown(160 + 90 + 3 * 30 + 15, 60 + 45);
+    clock.Advance(300);
+    EXPECT_EQ(r.Score, 3);
+    clock.Advance(100);
+    EXPECT_EQ(r.At(4, 5).Col, 0);
+    EXPECT_EQ(main->Scor->text(), "3");
+
+    // a shot taken back
+    r.Next(1, 6, 0) = 3;
+    main->FormMouseDown(160 + 420, 60 + 90 + 5 * 30 + 15);
+    clock.Advance(500);
+    main->FormMouseDown(160 + 500, 60 + 100);
+    EXPECT_EQ(r.At(10, 6).Col, 0);
+    EXPECT_EQ(r.Score, 3);
+
+    // the autosave after a minute
+    clock.Advance(60000);
+    const auto saved = plat::ReadWholeFile(plat::ProgramFileForRead("qw.g31"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(DecodeSaveRec(*saved, 7)->Score, 3);
+
+    // slot 2: a last group; the empty field gives 150 and a fill with one brick more
+    TSaveRec last;
+    for (auto& e : last.Nexts)
+        for (auto& l : e) l.fill(2);
+    for (int x = 5; x <= 7; ++x) last.Board[size_t(x)][5] = TCell{4, 0, 1};
+    last.Score = 40;
+    last.RefillCount = 2;
+    WriteSlot(7, 2, last);
+    main->SlotClick(2);
+    clock.Advance(50);
+    EXPECT_EQ(r.Score, 40 + 3 + 150);
+    EXPECT_EQ(r.RefillCount, 3);
+
+    // slot 3: one shot from the end
+    TSaveRec end;
+    for (auto& e : end.Nexts)
+        for (auto& l : e) l.fill(3);
+    for (int i = 1; i <= 10; ++i)
+        for (auto [x, y] : {std::pair{i, 1}, std::pair{i, 10}, std::pair{1, i}, std::pair{10, i}})
+            end.Board[size_t(x)][size_t(y)] = TCell{int8_t(1 + (x + y) % 2), 0, 1};
+    end.Board[1][5] = TCell{};
+    end.Board[2][5] = TCell{2, 0, 1};
+    end.Score = 100;
+    end.RefillCount = 4;
+    WriteSlot(7, 3, end);
+    main->SlotClick(3);
+    onDialog = [this](QDialog& d) {
+        if (&d == main->EnterName.get()) {
+            main->EnterName->PlayerName->setText("zoe");
+            main->EnterName->Accept();
+        }
+    };
+    main->FormMouseDown(160 + 45, 60 + 90 + 4 * 30 + 15);
+    clock.Advance(100);
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"EnterName", "Scores"}));
+    EXPECT_EQ(main->High.Table(7)[0], "ZOE");
+    EXPECT_EQ(main->High.Table(7)[1], "100");
+    EXPECT_EQ(main->Scores->Texts[0], "ZOE");
+    EXPECT_EQ(r.At(4, 5).Col, 1);  // a new game after the entry
+    EXPECT_FALSE(Plays().empty());
+
+    // quit: settings, the slot in use and the high scores
+    main->FormMouseDown(160 + 500, 60 + 360);
+    EXPECT_EQ(quitCode, 0);
+    const auto hig = plat::ReadWholeFile(plat::ProgramFileForRead("Qwerfo.hig"));
+    ASSERT_TRUE(hig);
+    EXPECT_EQ(hig->size(), 3348u);
+    THighTable back;
+    ReadHighFile(*hig, back);
+    EXPECT_EQ(back.Table(7)[0], "ZOE");
+    EXPECT_TRUE(plat::IsFile(plat::ProgramFileForRead("qw.g33")));
+    EXPECT_EQ(plat::GetPrivateProfileInt("GameSettings", "CurrentGame", 0, kIniFile), 3);
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+namespace {
+
+// The files the game writes, read by a Python reader written from their record tables.
+TEST_F(Game, FilesReadByAnOutsideReader) {
+    Start();
+    main->High.Insert(7, 77, "Z\xD6" "E");
+    main->High.SortHigh(7);
+    main->Rules.Score = 42;
+    main->Splash->close();
+    QProcess py;
+    py.start("python3", {QString(QMV_SOURCE_DIR) + "/games/quaderwerfer/tests/read_files.py",
+                         QString::fromStdString(plat::ToNativePath(plat::ProgramFileForRead("Qwerfo.hig")).string()),
+                         QString::fromStdString(plat::ToNativePath(plat::ProgramFileForRead("qw.g31")).string())});
+    ASSERT_TRUE(py.waitForFinished(20000));
+    const QString out = QString::fromUtf8(py.readAllStandardOutput());
+    EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QString::fromUtf8("hig 0 Quaderwerfer hall of fame -1"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QString::fromUtf8("hig 11 Z\u00d6E 77"))) << out.toStdString();
+    EXPECT_TRUE(out.contains("hig 30 Empty 1"));
+    EXPECT_TRUE(out.contains("slot score 42 refill 1 bricks 7"));
+    EXPECT_TRUE(out.contains("cell 4 5 1 0"));
+}
+
+}  // namespace
+}  // namespace qw
