@@ -27,16 +27,18 @@ void WaitPumping(Pred ready) {
     }
 }
 
+// The working objects of one decoding thread (they belong to its playback).
 struct Working {
     std::unique_ptr<Obuffer> output;
     std::unique_ptr<FrameDecoder> decoder;
-    // Frees the working objects; a stop first tells the output not to play out.
-    void Free(bool stopping) {
-        if (stopping && output) output->MarkStopped();
-        decoder.reset();
-        output.reset();
-    }
 };
+
+// Frees the working objects; a stop first tells the output not to play out.
+void FreeDecoderObjects(Working& w, bool stopping) {
+    if (stopping && w.output) w.output->MarkStopped();
+    w.decoder.reset();
+    w.output.reset();
+}
 
 }  // namespace
 
@@ -73,7 +75,7 @@ int MP3DecodeThread(MPEG_Args* args) {
         if (mci->Opened()) w.output = std::move(mci);
     }
     if (!w.output) {
-        w.Free(false);
+        FreeDecoderObjects(w, false);
         return 1;
     }
     w.decoder = std::make_unique<FrameDecoder>(stream, header, *w.output, choice, scale);
@@ -83,13 +85,13 @@ int MP3DecodeThread(MPEG_Args* args) {
         {
             std::lock_guard<std::mutex> lock(*args->mutex);
             if (args->stop) {
-                w.Free(true);
+                FreeDecoderObjects(w, true);
                 return 0;
             }
             if (args->seekRequest) {
                 w.output->Discard();
                 if (!header.SeekToFrame(stream, int(args->seekFrame))) {
-                    w.Free(false);
+                    FreeDecoderObjects(w, false);
                     return 1;
                 }
                 crc = header.ProtectionBit() ? nullptr : header.Crc();
@@ -111,7 +113,7 @@ int MP3DecodeThread(MPEG_Args* args) {
 
     std::lock_guard<std::mutex> lock(*args->mutex);
     if (!args->stop) Post(window, kMsgFramePosition, uintptr_t(stream.CurrentFrame()));
-    w.Free(false);  // plays out what is queued
+    FreeDecoderObjects(w, false);  // plays out what is queued
     args->done = true;
     if (!args->stop) Post(window, kMsgEndOfPlay);
     return 0;

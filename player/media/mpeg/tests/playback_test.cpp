@@ -325,3 +325,17 @@ TEST_F(Mp3Playback, WindowGivenLater) {
     p.mp3.Play();
     ASSERT_TRUE(PumpUntil([&] { return p.Got(mpeg::kMsgEndOfPlay); }));
 }
+
+// A seek decodes the sought frame and goes on from there.
+TEST_F(Mp3Playback, SeekDecodesTheSoughtFrame) {
+    Player p(1);
+    std::string file = MakeFile("seek.mp3", 40);
+    p.mp3.LoadFile(file.c_str());
+    p.mp3.RequestSeek(20);
+    p.mp3.Play();
+    ASSERT_TRUE(PumpUntil([&] { return p.Got(mpeg::kMsgEndOfPlay); }));
+    ASSERT_GE(p.messages.size(), 2u);
+    EXPECT_EQ(p.messages[0].id, mpeg::kMsgSeekDone);
+    EXPECT_EQ(p.Positions(), (std::vector<uintptr_t>{20, 32, 39}));
+    EXPECT_EQ(p.waves.back()->bytes.size(), 20u * 384 * 2);
+}
