@@ -10,6 +10,7 @@
 #include "gdi/Gdi.h"
 #include "images/AnimGifImport.h"
 #include "objects/DocumentHost.h"
+#include "SlideOverview.h"
 #include "sys/StringTable.h"
 
 namespace {
@@ -507,4 +508,5 @@ void RegisterAnimationKinds() {
     RegisterObjectFactory(3, CreateFLXObject);
     RegisterDataFactory(10, CreateABPData);
     RegisterObjectFactory(10, CreateABPObject);
+    RegisterSlideOverviewKind();
 }
