@@ -28,6 +28,9 @@
 #ifdef HAVE_QMV_DATABASE
 #include "database/RecordMoves.h"
 #endif
+#ifdef HAVE_QMV_INSTALL
+#include "actions/install/InstallActions.h"
+#endif
 
 namespace {
 // The picture library (all readers, Photo CD settings) loads every picture
@@ -69,6 +72,9 @@ void InstallPlayerServices() {
 #endif
 #ifdef HAVE_QMV_DATABASE
     RegisterDatabase();
+#endif
+#ifdef HAVE_QMV_INSTALL
+    RegisterInstallActions();
 #endif
     SetWorkAreaQuery([](TRect& area) {
         area = plat::GetScreenMetrics().workArea;

@@ -165,7 +165,11 @@ void LoadInstallOptions(const std::string& path, const std::string& name) {
     if (!file.Open(path, TFile::ReadOnly)) return;
     TInstallOptionen read;
     if (!read.Read(file)) return;
-    if (int i = FindInstallSet(name); i >= 0) InstallSets().erase(InstallSets().begin() + i);
+    if (int i = FindInstallSet(name); i >= 0) {
+        // A running installation keeps its set.
+        if (InstallSets()[size_t(i)]->Busy) return;
+        InstallSets().erase(InstallSets().begin() + i);
+    }
     auto key = std::make_unique<TInstallStructKey>();
     key->Name = name;
     key->Options.Assign(read);

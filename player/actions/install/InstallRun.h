@@ -1,0 +1,28 @@
+#pragma once
+// The installation run (action code 45): SETUP.DAT into the target folder,
+// file associations, the program group and "Uninstall.ini".
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "sys/StringTable.h"
+
+class QWidget;
+
+// appTitle: the caption of every message box; mainWindow takes the mouse
+// capture while the run lasts (may be null).
+void RunInstallation(const std::string& name, const std::string& appTitle, QWidget* mainWindow = nullptr);
+
+// A path for a command line: short names do not exist here, so the path in
+// double quotes.
+const std::string& CommandPath(const std::string& path, bool shortForm);
+
+// "DD.MM.YYYY h:mm:ss am|pm" of a time in seconds since 1970 (local time).
+std::string FileDateText(int64_t seconds);
+
+// The checked target folder's native form; false for an empty target, one
+// without drive, a drive root or one outside C: after links are resolved.
+bool IsAllowedInstallTarget(const std::string& target);
+
+// The installer's own texts (ids 29341 on).
+std::span<const plat::ResString> InstallStrings();
