@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "BoardFixture.h"
 #include "Windows.h"
@@ -420,6 +421,29 @@ TEST_F(Game, FilesReadByAnOutsideReader) {
     EXPECT_TRUE(out.contains("hig 30 Empty 1"));
     EXPECT_TRUE(out.contains("slot score 42 refill 1 bricks 7"));
     EXPECT_TRUE(out.contains("cell 4 5 1 0"));
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+namespace {
+
+TEST_F(Game, ClockShowsHoursAndMinutes) {
+    Start();
+    main->tmrTimeTimer();
+    EXPECT_TRUE(QRegularExpression("^\\d{1,2}[:.]\\d{2}( ?[AaPp][Mm])?$").match(main->lblTime->text()).hasMatch())
+        << main->lblTime->text().toStdString();
+}
+
+TEST_F(Game, ClosingTheGameWindowQuitsThroughTheExitSequence) {
+    Start();
+    main->Splash->Leave();
+    main->close();
+    EXPECT_EQ(quitCode, 0);
+    EXPECT_TRUE(plat::IsFile(plat::ProgramFileForRead("Qwerfo.hig")));
+    EXPECT_TRUE(plat::IsFile(plat::ProgramFileForRead("qw.g31")));
+    EXPECT_TRUE(plat::IsFile(plat::ProfilePath(kIniFile)));
 }
 
 }  // namespace
