@@ -563,10 +563,11 @@ void TTranspTextDocObject::CapturePage(const TObjectDrawInfo& info) {
     const TRect& upd = info.UpdateRect;
     const TRect both = obj.Intersect(upd);
     if (!both.IsEmpty()) {
-        const int sx = std::max(0, obj.left - upd.left), sy = std::max(0, obj.top - upd.top);
-        const int dx = std::max(0, upd.left - obj.left), dy = std::max(0, upd.top - obj.top);
+        // The device context holds the whole page: the part under the object
+        // is read where it lies, whatever part of the page is being updated.
         plat::TDC copy(*PageCopy);
-        plat::BitBlt(copy, dx, dy, both.Width(), both.Height(), &info.Dc->Image(), sx, sy, plat::SRCCOPY);
+        plat::BitBlt(copy, both.left - obj.left, both.top - obj.top, both.Width(), both.Height(), &info.Dc->Image(),
+                     both.left, both.top, plat::SRCCOPY);
     }
     PageCopyTaken = true;
 }

@@ -143,7 +143,8 @@ TEST_F(OnPage, HistoryBoxHoldsATimedPageChange) {
 }
 
 TEST_F(OnPage, TransparentDocumentScrollsAndRepaintsOnThePage) {
-    TBookStruct& book = Open(R"({"pages": [{"PageId": 1, "objects": [
+    TBookStruct& book = Open(R"({"pages": [{"PageId": 1,
+        "background": {"Kind": 4, "Color1": "0xF0E0C0", "Color2": "0x806040"}, "objects": [
         {"Kind": "RTF-Dokument", "Id": 2, "Rect": [20, 40, 420, 200],
          "data": {"Flags": "0x0182", "Text": ")" + TranspLines() + R"(", "Margin": 0,
                   "ScrollBar": {"ThumbStyle": 1, "ArrowStyle": 1, "BarColor": "0xC0C0C0"}}}]}]})",
@@ -158,10 +159,13 @@ TEST_F(OnPage, TransparentDocumentScrollsAndRepaintsOnThePage) {
 
     // Page Down with the document focused by a click into it.
     Click(page, QPoint(100, 100));
+    QCoreApplication::processEvents();  // the focus frame repaints the object's part of the page
     Key(page, Qt::Key_PageDown);
     EXPECT_GT(doc->FirstLine, 0);
     const QImage afterKey = page->Buffer().Image().copy(text);
     EXPECT_NE(afterKey, before) << "the text is redrawn on the page at once";
+    page->repaint();
+    EXPECT_EQ(page->Buffer().Image().copy(text), afterKey) << "over the page as a whole repaint draws it";
 
     // A click on the bar's lower arrow moves one line more.
     const int first = doc->FirstLine;

@@ -178,4 +178,27 @@ TEST_F(TranspTest, HiddenObjectPaintsNothing) {
     EXPECT_EQ(page.Ink(page.image.rect()), 0);
 }
 
+// A paint of part of the page keeps the copy behind the text in step with the
+// page: the copy is read where the object lies, not from the update's corner.
+TEST_F(TranspTest, PartialPaintCopiesThePageUnderTheObject) {
+    auto o = Transp(Lines(40), kDocVScroll, {100, 80, 300, 200});
+    ASSERT_TRUE(o->ScrollBar.Visible);
+    QImage image(400, 300, QImage::Format_RGB32);
+    for (int x = 0; x < 400; ++x)
+        for (int y = 0; y < 300; ++y) image.setPixelColor(x, y, QColor(x % 256, y % 256, 90));
+    const QImage page = image.copy();
+    for (const TRect update : {TRect{0, 0, 400, 300}, TRect{100, 80, 300, 200}, TRect{150, 120, 260, 190}}) {
+        image = page.copy();
+        plat::TDC dc(image);
+        TObjectDrawInfo info;
+        info.Dc = &dc;
+        info.UpdateRect = update;
+        o->Paint(info);
+        ASSERT_TRUE(o->PageCopy);
+        const TRect both = update.Intersect({100, 80, 300, 200});
+        EXPECT_EQ(o->PageCopy->pixelColor(both.left - 100, both.top - 80), page.pixelColor(both.left, both.top))
+            << update.left << "," << update.top;
+    }
+}
+
 }  // namespace
