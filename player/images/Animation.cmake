@@ -25,3 +25,9 @@ if(NOT QMV_FUZZ AND EXISTS ${CMAKE_SOURCE_DIR}/tools/animdump/CMakeLists.txt)
   add_dependencies(animdump_tests animdump)
   target_compile_definitions(animdump_tests PRIVATE ANIMDUMP_PATH="$<TARGET_FILE:animdump>")
 endif()
+
+# The demo's animation page files, written at build time (see examples/).
+if(NOT QMV_FUZZ)
+  add_executable(make_anim_assets objects/demo/make_anim_assets.cpp)
+  target_link_libraries(make_anim_assets PRIVATE qmv_picture_objects qmv_anim_draw Qt6::Gui)
+endif()

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include "bookdesc/BookDescription.h"
+#include "AnimationDescribe.h"
 #include "PictureObject.h"
 #include "core/ObjectFactory.h"
 
@@ -57,4 +58,5 @@ bool DescribePicture(const QJsonObject& d, TData& record, std::string& error) {
 void RegisterPictureDescribers() {
     RegisterDataFactory(1, CreatePictureData);
     RegisterDataDescriber(1, DescribePicture);
+    RegisterAnimationDescribers();
 }
