@@ -282,3 +282,25 @@ TEST(Mp3ToWavInterface, Utf16TagBeforeA44kStream) {
     EXPECT_EQ(Exec("soxi", {"-r", out}).out, "44100\n");
     EXPECT_GT(fs::file_size(out), 46u + 0.25 * 44100 * 4);
 }
+
+// The frame checksum over header and side information of `lame -p` frames
+// (the decoder checks it only for Layers I and II).
+TEST(Mp3ToWavInterface, LayerIIIChecksumsOfEncoderFrames) {
+    if (!HaveTools()) GTEST_SKIP() << "sox or lame missing";
+    fs::path dir = testenv::MakeDir("l3crc");
+    fs::path sig = dir / "s.wav", mp3 = dir / "s.mp3";
+    ASSERT_EQ(Exec("sox", {"-n", "-r", "44100", "-c", "2", sig, "synth", "0.3", "sine", "440", "gain", "-20"}).code, 0);
+    ASSERT_EQ(Exec("lame", {"-t", "--quiet", "-p", sig, mp3}).code, 0);
+    mpeg::Ibitstream s(std::make_unique<mpeg::MemorySource>(ReadBytes(mp3)));
+    mpeg::Header h;
+    mpeg::Crc16* crc;
+    int frames = 0;
+    while (h.ReadNextFrame(s, &crc)) {
+        ASSERT_NE(crc, nullptr);
+        int sideBytes = h.Channels() == 2 ? 32 : 17;
+        for (int i = 0; i < sideBytes; ++i) crc->AddBits(s.GetBits(8), 8);
+        ASSERT_EQ(crc->Checksum(), h.Checksum()) << frames;
+        ++frames;
+    }
+    EXPECT_GT(frames, 5);
+}
