@@ -88,6 +88,26 @@ TEST(MessageBoxReal, EnterTakesTheDefaultAndEscapeTheCancelAnswer) {
     EXPECT_EQ(MessageBox(nullptr, "a", "b", MB_YESNO), IDNO);
 }
 
+// A box of a child window belongs to the child's top-level window; deleting
+// the child or even that window while the box is open harms nothing.
+TEST(MessageBoxReal, OwnersThatGoWhileTheBoxIsOpen) {
+    auto* top = new QWidget;
+    auto* child = new QWidget(top);
+    QWidget* parent = nullptr;
+    int openInside = 0;
+    QTimer::singleShot(50, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        parent = box ? box->parentWidget() : nullptr;
+        openInside = OpenMessageBoxCount();
+        delete child;
+        QTimer::singleShot(50, [&] { delete top; });
+    });
+    EXPECT_EQ(MessageBox(child, "Text", "Titel", MB_OKCANCEL), IDCANCEL) << "a box that goes answers as if closed";
+    EXPECT_EQ(parent, top);
+    EXPECT_EQ(openInside, 1);
+    EXPECT_EQ(OpenMessageBoxCount(), 0);
+}
+
 TEST(MessageBoxTexts, ButtonsTakeTheProgramsLanguage) {
     struct Case { int id; const char* set; const char* shown; };
     const Case cases[] = {
