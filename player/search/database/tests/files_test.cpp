@@ -271,6 +271,7 @@ TEST(DatabaseFiles, RowsInMemoryOrOnDemand) {
         TdbfMemoryKey row;
         if (flags & 0x2) {
             EXPECT_EQ(index->RowCount(), 1u);
+            std::filesystem::remove(db.path);  // rows in memory need no file
             EXPECT_EQ(+db.Entry(0).Loaded, 1);
         } else {
             db.page.DBInfo.RecordFile = std::make_shared<TFile>();
