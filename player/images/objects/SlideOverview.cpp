@@ -476,7 +476,11 @@ TOverViewWindow* TBmpContObject::OpenSlideOverview() {
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(overview);
+    // The whole screen even where no window manager maximises.
+    const plat::ScreenMetrics screen = plat::GetScreenMetrics();
+    frame->setGeometry(0, 0, screen.width, screen.height);
     frame->showMaximized();
+    frame->activateWindow();
     overview->setFocus();
     return overview;
 }
