@@ -45,6 +45,24 @@ public:
         }
         return v;
     }
+    // Three codes of n bits each (n from 1 to 16), as GetBits three times.
+    void GetBits3(int n, uint32_t out[3]) {
+        if (n > 10 || wordPos_ + 1 >= kBufferWords) {
+            for (int k = 0; k < 3; ++k) out[k] = GetBits(n);
+            return;
+        }
+        // at least 33 bits lie in the two words from the bit position
+        uint64_t w = ((uint64_t(words_[wordPos_]) << 32) | words_[wordPos_ + 1]) << bitPos_;
+        uint32_t mask = (1u << n) - 1;
+        out[0] = uint32_t(w >> (64 - n)) & mask;
+        out[1] = uint32_t(w >> (64 - 2 * n)) & mask;
+        out[2] = uint32_t(w >> (64 - 3 * n)) & mask;
+        bitPos_ += 3 * n;
+        if (bitPos_ >= 32) {
+            bitPos_ -= 32;
+            ++wordPos_;
+        }
+    }
     void SetSyncWord(uint32_t h);
     int64_t FileSize() const;
 

@@ -290,7 +290,9 @@ void SubbandLayer2::ReadScaled(Ibitstream& stream, const QuantClass* q, float sc
         return;
     }
     float a = q->factor * q->c * scale, b = (q->d - 1.0f) * q->c * scale;
-    for (int k = 0; k < 3; ++k) out[k] = float(stream.GetBits(q->codelength)) * a + b;
+    uint32_t codes[3];
+    stream.GetBits3(q->codelength, codes);
+    for (int k = 0; k < 3; ++k) out[k] = float(codes[k]) * a + b;
 }
 
 bool SubbandLayer2::PutSample(int channels, SynthesisFilter* first, SynthesisFilter*) {
