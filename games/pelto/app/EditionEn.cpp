@@ -1,0 +1,3 @@
+#include "Texts.h"
+
+const pelto::Edition pelto::kBuildEdition = pelto::Edition::English;

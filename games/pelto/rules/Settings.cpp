@@ -1,0 +1,184 @@
+#include "Settings.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "store/Registry.h"
+
+namespace pelto {
+
+using plat::HKey;
+
+void TSettings::SetDefaults(bool deep, const std::string& folder) {
+    const uint8_t show = ShowNext;
+    *this = TSettings{};
+    ShowNext = show;
+    BlockPicture = deep ? 1 : 2;
+    MusicFile = folder + "pelto2000.mid";
+    InnerMode = OuterMode = deep ? 2 : 1;
+    InnerImage = deep ? folder + "texture2.bmp" : "";
+    OuterImage = deep ? folder + "texture1.bmp" : "";
+    InnerTile = OuterTile = deep ? 1 : 0;
+}
+
+namespace {
+struct TReader {
+    plat::Registry& reg;
+    uint32_t Int(const char* name) {
+        auto v = reg.GetDword(HKey::CurrentUser, kRegKey, name);
+        if (!v) throw 0;
+        return *v;
+    }
+    std::string Str(const char* name) {
+        auto v = reg.GetString(HKey::CurrentUser, kRegKey, name);
+        if (!v) return {};
+        if (v->size() > 1024) v->resize(1024);
+        return *v;
+    }
+};
+}  // namespace
+
+bool TSettings::Read(plat::Registry& reg, bool deep, const std::string& folder) {
+    if (!reg.CreateKey(HKey::CurrentUser, kRegKey)) {
+        SetDefaults(deep, folder);
+        return false;
+    }
+    TReader r{reg};
+    try {
+        ColNumber = std::clamp<int32_t>(int32_t(r.Int("ColNumber")), 1, 9);
+        RowNumber = std::clamp<int32_t>(int32_t(r.Int("RowNumber")), 1, 17);
+        NumOfBlock = uint8_t(r.Int("NumOfBlock"));
+        NumOfColor = std::clamp<int32_t>(int32_t(r.Int("NumOfColor")), 1, 7);
+        BlockWidth = std::clamp<int32_t>(int32_t(r.Int("BlockWidth")), 4, 64);
+        BlockHeight = std::clamp<int32_t>(int32_t(r.Int("BlockHeight")), 4, 64);
+        StartLevel = uint8_t(std::clamp<uint32_t>(r.Int("StartLevel") & 0xFF, 1, 12));
+        BlockPicture = uint8_t(r.Int("BlockPicture"));
+        GameMode = uint8_t(r.Int("GameMode"));
+        FastDropping = r.Int("FastDropping") != 0;
+        SoundOn = r.Int("SoundOn") != 0;
+        MusicOn = r.Int("MusicOn") != 0;
+        MusicFile = r.Str("MusicFile");
+        ShowNext = r.Int("ShowNext") != 0;
+        InnerMode = uint8_t(r.Int("InnerMode"));
+        OuterMode = uint8_t(r.Int("OuterMode"));
+        InnerColor = r.Int("InnerColor") & 0xFFFFFF;
+        OuterColor = r.Int("OuterColor") & 0xFFFFFF;
+        InnerImage = r.Str("InnerImage");
+        OuterImage = r.Str("OuterImage");
+        InnerTile = r.Int("InnerTile") != 0;
+        OuterTile = r.Int("OuterTile") != 0;
+        LeftKey = uint16_t(r.Int("LeftKey"));
+        RightKey = uint16_t(r.Int("RightKey"));
+        DropKey = uint16_t(r.Int("DropKey"));
+        RColorKey = uint16_t(r.Int("RColorKey"));
+        RBlockKey = uint16_t(r.Int("RBlockKey"));
+    } catch (int) {
+        SetDefaults(deep, folder);
+        return false;
+    }
+    return true;
+}
+
+bool TSettings::Write(plat::Registry& reg) const {
+    if (!reg.CreateKey(HKey::CurrentUser, kRegKey)) return false;
+    auto i = [&](const char* n, uint32_t v) { reg.SetDword(HKey::CurrentUser, kRegKey, n, v); };
+    auto s = [&](const char* n, const std::string& v) { reg.SetString(HKey::CurrentUser, kRegKey, n, v); };
+    s("Version", "1.0");
+    i("NumOfBlock", NumOfBlock);
+    i("NumOfColor", uint32_t(NumOfColor));
+    i("ColNumber", uint32_t(ColNumber));
+    i("RowNumber", uint32_t(RowNumber));
+    i("BlockWidth", uint32_t(BlockWidth));
+    i("BlockHeight", uint32_t(BlockHeight));
+    i("StartLevel", StartLevel);
+    i("BlockPicture", BlockPicture);
+    i("GameMode", GameMode);
+    i("FastDropping", FastDropping ? 1 : 0);
+    i("SoundOn", SoundOn ? 1 : 0);
+    i("MusicOn", MusicOn ? 1 : 0);
+    s("MusicFile", MusicFile);
+    i("ShowNext", ShowNext ? 1 : 0);
+    i("InnerMode", InnerMode);
+    i("OuterMode", OuterMode);
+    i("InnerColor", InnerColor);
+    i("OuterColor", OuterColor);
+    i("InnerTile", InnerTile ? 1 : 0);
+    i("OuterTile", OuterTile ? 1 : 0);
+    s("InnerImage", InnerImage);
+    s("OuterImage", OuterImage);
+    i("LeftKey", LeftKey);
+    i("RightKey", RightKey);
+    i("DropKey", DropKey);
+    i("RColorKey", RColorKey);
+    i("RBlockKey", RBlockKey);
+    return true;
+}
+
+int32_t ScoreFromText(const std::string& s) {
+    int32_t v = 0;
+    const char* b = s.data();
+    const char* e = b + s.size();
+    if (b != e && *b == '+') ++b;
+    auto [p, ec] = std::from_chars(b, e, v);
+    if (ec != std::errc() || p != e || b == e) return 0;
+    return v;
+}
+
+namespace {
+std::string ValueName(const char* what, int m, int p) { return std::string(what) + char('0' + m) + char('0' + p); }
+}  // namespace
+
+void TScoreTable::SelectMode(plat::Registry& reg, int m) {
+    Mode = uint8_t(std::clamp(m, 1, 5));
+    LoadScores(reg);
+}
+
+void TScoreTable::LoadScores(plat::Registry& reg) {
+    reg.CreateKey(HKey::CurrentUser, kRegKey);
+    for (int p = 1; p <= 5; ++p) {
+        auto n = reg.GetString(HKey::CurrentUser, kRegKey, ValueName("Name", Mode, p));
+        auto s = reg.GetString(HKey::CurrentUser, kRegKey, ValueName("Score", Mode, p));
+        Names[p - 1] = n ? n->substr(0, 255) : "";
+        ScoreTexts[p - 1] = s ? s->substr(0, 32) : "";
+        Scores[p - 1] = ScoreFromText(ScoreTexts[p - 1]);
+    }
+    NewRow = -1;
+}
+
+void TScoreTable::SaveScores(plat::Registry& reg) const {
+    reg.CreateKey(HKey::CurrentUser, kRegKey);
+    for (int p = 1; p <= 5; ++p) {
+        reg.SetString(HKey::CurrentUser, kRegKey, ValueName("Name", Mode, p), Names[p - 1]);
+        reg.SetString(HKey::CurrentUser, kRegKey, ValueName("Score", Mode, p), ScoreTexts[p - 1]);
+    }
+}
+
+int32_t TScoreTable::AddScore(plat::Registry& reg, int32_t s,
+                              const std::function<std::optional<std::string>(const std::string&)>& askName) {
+    if (s <= Scores[4]) return 0;
+    if (askName) {
+        if (auto name = askName(LastName)) LastName = name->substr(0, 255);
+    }
+    int p = 1;
+    for (int k = 0; k < 4; ++k)
+        if (Scores[size_t(k)] > s) ++p;
+    for (int q = 5; q >= p + 1; --q) {
+        Scores[size_t(q - 1)] = Scores[size_t(q - 2)];
+        Names[size_t(q - 1)] = Names[size_t(q - 2)];
+        ScoreTexts[size_t(q - 1)] = ScoreTexts[size_t(q - 2)];
+    }
+    Scores[size_t(p - 1)] = s;
+    Names[size_t(p - 1)] = LastName;
+    ScoreTexts[size_t(p - 1)] = std::to_string(s);
+    NewRow = p - 1;
+    SaveScores(reg);
+    return Scores[0];
+}
+
+void TScoreTable::Clear(plat::Registry& reg) {
+    for (auto& n : Names) n.clear();
+    for (auto& t : ScoreTexts) t.clear();
+    SaveScores(reg);
+}
+
+}  // namespace pelto

@@ -1,0 +1,65 @@
+#pragma once
+// The game's settings and best scores under HKCU "Software\Morvenholt\Pelto2000".
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace plat {
+class Registry;
+}
+
+namespace pelto {
+
+inline constexpr const char* kRegKey = "Software\\Morvenholt\\Pelto2000";
+
+struct TSettings {
+    int32_t ColNumber = 9, RowNumber = 17;
+    uint8_t NumOfBlock = 5;
+    int32_t NumOfColor = 7;
+    int32_t BlockWidth = 26, BlockHeight = 22;
+    uint8_t StartLevel = 1, BlockPicture = 1, GameMode = 3;
+    uint8_t FastDropping = 1, SoundOn = 1, MusicOn = 1;
+    std::string MusicFile;
+    uint8_t ShowNext = 1;
+    uint8_t InnerMode = 2, OuterMode = 2;
+    uint32_t InnerColor = 0, OuterColor = 8421504;
+    std::string InnerImage, OuterImage;
+    uint8_t InnerTile = 1, OuterTile = 1;
+    uint16_t LeftKey = 37, RightKey = 39, DropKey = 40, RColorKey = 38, RBlockKey = 32;
+
+    // Every value but ShowNext to its default; deep = more than 8 bits per pixel;
+    // folder = the program folder with its trailing backslash.
+    void SetDefaults(bool deep, const std::string& folder);
+    // Reads in the fixed order; any missing or mistyped number gives all defaults
+    // (ShowNext keeps what was read). Out-of-range numbers are bounded.
+    // False when the defaults were taken.
+    bool Read(plat::Registry& reg, bool deep, const std::string& folder);
+    // Writes the 28 values; false when the key cannot be made.
+    bool Write(plat::Registry& reg) const;
+};
+
+// Five best scores of one block count, as the table shows them.
+class TScoreTable {
+public:
+    uint8_t Mode = 5;
+    std::array<int32_t, 5> Scores{};
+    std::array<std::string, 5> Names, ScoreTexts;
+    std::string LastName;
+    int NewRow = -1;  // the row just entered (0-based), -1 none
+
+    void SelectMode(plat::Registry& reg, int m);
+    void LoadScores(plat::Registry& reg);
+    void SaveScores(plat::Registry& reg) const;
+    // Offers a score. askName returns the typed name, or nothing for Cancel.
+    // Returns the new best score, or 0 when it does not enter.
+    int32_t AddScore(plat::Registry& reg, int32_t s, const std::function<std::optional<std::string>(const std::string&)>& askName);
+    int32_t GetScore(int p) const { return Scores[size_t(p <= 1 ? 0 : (p > 5 ? 4 : p - 1))]; }
+    void Clear(plat::Registry& reg);
+};
+
+// Decimal text to number, 0 when it is not one.
+int32_t ScoreFromText(const std::string& s);
+
+}  // namespace pelto

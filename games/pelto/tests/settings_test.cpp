@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "Settings.h"
+#include "testing/TestEnv.h"
+#include "store/Registry.h"
+
+namespace pelto {
+namespace {
+
+using plat::HKey;
+
+struct SettingsFixture : ::testing::Test {
+    std::filesystem::path dir = testenv::MakeDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    plat::Registry reg{dir};
+};
+
+TEST_F(SettingsFixture, FirstStartTakesDefaultsAndWritesTwentyEightValues) {
+    TSettings s;
+    EXPECT_FALSE(s.Read(reg, true, "D:\\p\\"));
+    EXPECT_TRUE(reg.KeyExists(HKey::CurrentUser, kRegKey));
+    EXPECT_EQ(s.BlockPicture, 1);
+    EXPECT_EQ(s.InnerImage, "D:\\p\\texture2.bmp");
+    EXPECT_EQ(s.OuterImage, "D:\\p\\texture1.bmp");
+    EXPECT_EQ(s.MusicFile, "D:\\p\\pelto2000.mid");
+    EXPECT_TRUE(s.Write(reg));
+    const auto names = reg.EnumValues(HKey::CurrentUser, kRegKey);
+    ASSERT_EQ(names.size(), 28u);
+    EXPECT_EQ(names.front(), "Version");
+    EXPECT_EQ(names.back(), "RBlockKey");
+    EXPECT_EQ(*reg.GetString(HKey::CurrentUser, kRegKey, "Version"), "1.0");
+    TSettings back;
+    EXPECT_TRUE(back.Read(reg, false, "X:\\"));
+    EXPECT_EQ(back.InnerImage, s.InnerImage);
+    EXPECT_EQ(back.OuterColor, 8421504u);
+}
+
+TEST_F(SettingsFixture, EightBitDefaults) {
+    TSettings s;
+    s.SetDefaults(false, "D:\\");
+    EXPECT_EQ(s.BlockPicture, 2);
+    EXPECT_EQ(s.InnerMode, 1);
+    EXPECT_EQ(s.OuterMode, 1);
+    EXPECT_TRUE(s.InnerImage.empty());
+    EXPECT_EQ(s.InnerTile, 0);
+    EXPECT_EQ(s.InnerColor, 0u);
+    EXPECT_EQ(s.OuterColor, 8421504u);
+}
+
+TEST_F(SettingsFixture, OneMissingNumberResetsEverything) {
+    TSettings s;
+    s.SetDefaults(true, "D:\\");
+    s.ColNumber = 5;
+    s.GameMode = 1;
+    s.LeftKey = 65;
+    s.ShowNext = 0;
+    s.Write(reg);
+    reg.DeleteValue(HKey::CurrentUser, kRegKey, "RBlockKey");
+    TSettings back;
+    EXPECT_FALSE(back.Read(reg, true, "D:\\"));
+    EXPECT_EQ(back.ColNumber, 9);
+    EXPECT_EQ(back.GameMode, 3);
+    EXPECT_EQ(back.LeftKey, 37);
+    EXPECT_EQ(back.ShowNext, 0);  // read before the failure
+    reg.SetString(HKey::CurrentUser, kRegKey, "RBlockKey", "32");  // wrong type
+    EXPECT_FALSE(back.Read(reg, true, "D:\\"));
+}
+
+TEST_F(SettingsFixture, OutOfRangeNumbersAreBounded) {
+    TSettings s;
+    s.SetDefaults(true, "D:\\");
+    s.Write(reg);
+    struct Case {
+        const char* name;
+        uint32_t value;
+    };
+    for (auto c : {Case{"ColNumber", 0}, Case{"RowNumber", 99}, Case{"NumOfColor", 12}, Case{"StartLevel", 0},
+                   Case{"BlockWidth", 100000}})
+        reg.SetDword(HKey::CurrentUser, kRegKey, c.name, c.value);
+    TSettings back;
+    EXPECT_TRUE(back.Read(reg, true, "D:\\"));
+    EXPECT_EQ(back.ColNumber, 1);
+    EXPECT_EQ(back.RowNumber, 17);
+    EXPECT_EQ(back.NumOfColor, 7);
+    EXPECT_EQ(back.StartLevel, 1);
+    EXPECT_EQ(back.BlockWidth, 64);
+    reg.SetDword(HKey::CurrentUser, kRegKey, "StartLevel", 40);
+    reg.SetDword(HKey::CurrentUser, kRegKey, "ColNumber", 0xFFFFFFFFu);
+    back.Read(reg, true, "D:\\");
+    EXPECT_EQ(back.StartLevel, 12);
+    EXPECT_EQ(back.ColNumber, 1);
+}
+
+TEST_F(SettingsFixture, ScoreTableEntries) {
+    TScoreTable t;
+    t.SelectMode(reg, 3);
+    for (int p = 0; p < 5; ++p) {
+        EXPECT_EQ(t.Names[size_t(p)], "");
+        EXPECT_EQ(t.Scores[size_t(p)], 0);
+    }
+    const int32_t scores[] = {500, 400, 300, 200, 100};
+    int asked = 0;
+    auto answer = [&](std::optional<std::string> a) {
+        return [&asked, a](const std::string&) {
+            ++asked;
+            return a;
+        };
+    };
+    for (int32_t s : {100, 200, 300, 400, 500}) t.AddScore(reg, s, answer(std::string("P") + std::to_string(s)));
+    for (int p = 0; p < 5; ++p) EXPECT_EQ(t.Scores[size_t(p)], scores[p]);
+    EXPECT_EQ(t.AddScore(reg, 100, answer("nobody")), 0);
+    EXPECT_EQ(asked, 5);
+    EXPECT_EQ(t.AddScore(reg, 300, answer(std::nullopt)), 500);  // Cancel keeps LastName
+    EXPECT_EQ(t.NewRow, 2);
+    EXPECT_EQ(t.Names[2], "P500");
+    EXPECT_EQ(t.Names[3], "P300");
+    EXPECT_EQ(t.ScoreTexts[4], "200");
+    EXPECT_EQ(*reg.GetString(HKey::CurrentUser, kRegKey, "Name33"), "P500");
+    EXPECT_EQ(*reg.GetString(HKey::CurrentUser, kRegKey, "Score35"), "200");
+    EXPECT_EQ(t.GetScore(0), 500);
+    TScoreTable other;
+    other.SelectMode(reg, 3);
+    EXPECT_EQ(other.Scores, t.Scores);
+    other.SelectMode(reg, 4);
+    EXPECT_EQ(other.Scores[0], 0);
+    t.Clear(reg);
+    EXPECT_EQ(*reg.GetString(HKey::CurrentUser, kRegKey, "Name31"), "");
+    EXPECT_EQ(t.Scores[0], 500);  // numbers stay until the next load
+}
+
+TEST(ScoreText, Numbers) {
+    EXPECT_EQ(ScoreFromText("1234"), 1234);
+    EXPECT_EQ(ScoreFromText("-5"), -5);
+    EXPECT_EQ(ScoreFromText(""), 0);
+    EXPECT_EQ(ScoreFromText("12x"), 0);
+    EXPECT_EQ(ScoreFromText("99999999999"), 0);
+}
+
+}  // namespace
+}  // namespace pelto
