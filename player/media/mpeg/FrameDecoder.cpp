@@ -1,5 +1,7 @@
 #include "FrameDecoder.h"
 
+#include <cstring>
+
 namespace mpeg {
 
 int FrameDecoder::OutputChannels(const Header& header, int channelChoice) {
@@ -66,17 +68,28 @@ FrameDecoder::Result FrameDecoder::DecodeLayerI_II(Crc16* crc) {
     SynthesisFilter* f1 = filter1_.get();
     SynthesisFilter* f2 = filter2_.get();
     if (!layer1) {
-        // Layer II: each group's three samples per subband go straight to the filters' inputs.
-        SubbandLayer2* l2[32];
-        for (int sb = 0; sb < count; ++sb) l2[sb] = static_cast<SubbandLayer2*>(subbands[sb]);
-        for (int group = 0; group < 12; ++group) {
-            for (int sb = 0; sb < count; ++sb) l2[sb]->ReadSamples(stream_);
+        // Layer II: each group's samples land in rows that become the filters' inputs.
+        std::memset(group_, 0, sizeof group_);
+        float(*out1)[32] = nullptr;
+        float(*out2)[32] = nullptr;
+        if (channelChoice_ == 0) {
+            out1 = group_[0];
+            out2 = f2 ? group_[1] : nullptr;
+        } else if (channelChoice_ == 2) {
+            out2 = group_[0];  // the second channel to the first filter
+        } else {
+            out1 = group_[0];
+        }
+        for (int sb = 0; sb < count; ++sb) static_cast<SubbandLayer2*>(subbands[sb])->SetGroupOutput(out1, out2);
+        for (int g = 0; g < 12; ++g) {
+            for (int sb = 0; sb < count; ++sb) subbands[sb]->ReadSamples(stream_);
             for (int k = 0; k < 3; ++k) {
-                float* in1 = f1->Inputs();
-                float* in2 = f2 ? f2->Inputs() : nullptr;
-                for (int sb = 0; sb < count; ++sb) l2[sb]->Route(k, channelChoice_, in1, in2);
+                std::memcpy(f1->Inputs(), group_[0][k], sizeof group_[0][k]);
                 f1->Synthesize(output_);
-                if (f2) f2->Synthesize(output_);
+                if (f2) {
+                    std::memcpy(f2->Inputs(), group_[1][k], sizeof group_[1][k]);
+                    f2->Synthesize(output_);
+                }
             }
         }
         return output_.WriteOut(1) ? Result::Written : Result::OutputFailed;

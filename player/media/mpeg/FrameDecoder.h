@@ -49,6 +49,7 @@ private:
     SubbandLayer2 l2Mono_[32];
     SubbandLayer2Stereo l2Stereo_[32];
     SubbandLayer2IntensityStereo l2Intensity_[32];
+    alignas(32) float group_[2][3][32];  // a Layer II group: [filter][sample][subband]
 };
 
 }  // namespace mpeg

@@ -227,6 +227,7 @@ const QuantClass* SubbandLayer2::ClassFor(int sb, int a, const Header& header) {
 void SubbandLayer2::Init(int subband) {
     subbandnumber = subband;
     has1_ = has2_ = false;
+    out1_ = out2_ = nullptr;
     allocation = scfsi = 0;
     quant = nullptr;
     groupnumber = samplenumber = 0;
@@ -278,6 +279,7 @@ bool SubbandLayer2::ReadSamples(Ibitstream& stream) {
     bool last = ++groupnumber == 12;
     has1_ = allocation != 0;
     if (allocation) ReadScaled(stream, quant, scalefactor[ScaleIndex()], samples);
+    StoreGroup();
     return last;
 }
 
@@ -329,6 +331,7 @@ bool SubbandLayer2IntensityStereo::ReadSamples(Ibitstream& stream) {
             channel2_samples[i] = s * channel2_scalefactor[k];
         }
     }
+    StoreGroup();
     return last;
 }
 
@@ -378,6 +381,7 @@ bool SubbandLayer2Stereo::ReadSamples(Ibitstream& stream) {
     bool last = SubbandLayer2::ReadSamples(stream);
     has2_ = channel2_allocation != 0;
     if (channel2_allocation) ReadScaled(stream, channel2_quant, channel2_scalefactor[ScaleIndex()], channel2_samples);
+    StoreGroup();
     return last;
 }
 

@@ -88,17 +88,12 @@ public:
     bool ReadSamples(Ibitstream& stream) override;
     bool PutSample(int channels, SynthesisFilter* first, SynthesisFilter* second) override;
 
-    // Sample k of the group read last into the filters' inputs, as PutSample
-    // routes it (second may be null).
-    void Route(int k, int channels, float* first, float* second) const {
-        if (channels == 0) {
-            if (has1_) first[subbandnumber] = samples[k];
-            if (has2_ && second) second[subbandnumber] = channel2_samples[k];
-        } else if (channels == 1) {
-            if (has1_) first[subbandnumber] = samples[k];
-        } else if (has2_) {
-            first[subbandnumber] = channel2_samples[k];
-        }
+    // Where ReadSamples also stores the group's samples, as PutSample would
+    // route them: [sample][subband] rows for the first and second channel's
+    // values (null: not wanted).
+    void SetGroupOutput(float (*first)[32], float (*second)[32]) {
+        out1_ = first;
+        out2_ = second;
     }
 
 protected:
@@ -118,6 +113,15 @@ protected:
     float samples[3] = {};           // dequantised and scaled when read
     float channel2_samples[3] = {};  // second channel (stereo and intensity-stereo classes)
     bool has1_ = false, has2_ = false;
+    float (*out1_)[32] = nullptr;
+    float (*out2_)[32] = nullptr;
+
+    void StoreGroup() const {
+        if (has1_ && out1_)
+            for (int k = 0; k < 3; ++k) out1_[k][subbandnumber] = samples[k];
+        if (has2_ && out2_)
+            for (int k = 0; k < 3; ++k) out2_[k][subbandnumber] = channel2_samples[k];
+    }
 };
 
 class SubbandLayer2IntensityStereo : public SubbandLayer2 {
