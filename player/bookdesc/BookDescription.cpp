@@ -447,6 +447,11 @@ bool DescAction(const QJsonObject& o, TActionStruct& a, std::string& error) {
     return true;
 }
 
+std::vector<std::pair<std::string, TBookFilesWriter>>& BookFilesWriters() {
+    static std::vector<std::pair<std::string, TBookFilesWriter>> writers;
+    return writers;
+}
+
 // "include": files of further pages ({"pages": [...]}), appended in order.
 static bool AppendIncludedPages(const QJsonObject& desc, const Context& ctx, QJsonArray& pages, std::string& error) {
     for (const QJsonValue& v : desc["include"].toArray()) {
@@ -463,15 +468,14 @@ static bool AppendIncludedPages(const QJsonObject& desc, const Context& ctx, QJs
                     std::to_string(parseError.offset);
             return false;
         }
+        std::vector<std::string> keys = {"pages"};
+        for (const auto& w : BookFilesWriters()) keys.push_back(w.first);
+        if (!DescKeys(doc.object(), keys, path.c_str(), error)) return false;
         for (const QJsonValue& page : doc.object()["pages"].toArray()) pages.append(page);
     }
     return true;
 }
 
-std::vector<std::pair<std::string, TBookFilesWriter>>& BookFilesWriters() {
-    static std::vector<std::pair<std::string, TBookFilesWriter>> writers;
-    return writers;
-}
 
 void RegisterBookFilesWriter(const std::string& key, TBookFilesWriter writer) {
     for (auto& w : BookFilesWriters())

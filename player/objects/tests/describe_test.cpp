@@ -148,6 +148,11 @@ TEST(DescribeTest, UnknownKeysAreErrors) {
         {"unregistered kind", R"({"pages": [{"objects": [{"Kind": 9, "data": {"Tail": "00"}}]}]})", "Tail"},
         {"menu item", R"({"pages": [{"menu": {"items": [{"Text": "x"}]}}]})", "Text"},
         {"print", BookWithAction(R"({"Print": {"Margin": 1}})"), "Margin"},
+        {"included file", std::string(R"({"baseDir": ")") + testenv::WriteFile("desc/inc.json", R"({"seiten": []})")
+                                                                 .parent_path()
+                                                                 .string() +
+                              R"(", "include": ["inc.json"]})",
+         "seiten"},
     };
     for (const Case& c : cases) {
         TDescribedBook described;
