@@ -21,7 +21,11 @@ bool ReadRecord(TFile& file, TAnimatedBmpFrameInfo& f) {
     return ok;
 }
 
+// Largest animation area a list composes (pixels a side).
+constexpr int kMaxArea = 4096;
+
 bool HeaderAccepted(const TAnimatedBmpHeader& h) {
+    if (h.Width < 0 || h.Height < 0 || h.Width > kMaxArea || h.Height > kMaxArea) return false;
     const std::string magic(h.Magic);
     return (magic == "ABP" && h.StorageType == 0) || (magic == "FLX" && h.StorageType == 1);
 }
@@ -109,6 +113,11 @@ TAnimatedBmpNode::~TAnimatedBmpNode() = default;
 void TAnimatedBmpNode::Render(plat::TDC* dc, bool deleteDib) {
     plat::TDib* dib = BorrowedDib ? BorrowedDib : Dib.get();
     if (!dib) return;
+    if (Area.Width() <= 0 || Area.Height() <= 0) {
+        if (deleteDib) Dib.reset();
+        Rendered = true;
+        return;
+    }
     std::unique_ptr<plat::TDC> own;
     if (!dc) {
         if (Window) own = Window->ClientDC();

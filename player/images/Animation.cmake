@@ -39,3 +39,10 @@ if(NOT QMV_FUZZ AND EXISTS ${CMAKE_SOURCE_DIR}/player/app/PlayerMain.cpp)
               ${CMAKE_BINARY_DIR}/examples/demo.zqv $<TARGET_FILE:animdump>)
   set_tests_properties(animation_xvfb PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 180)
 endif()
+
+qmv_add_fuzz(NAME flic_fuzz SOURCE ${CMAKE_SOURCE_DIR}/fuzz/flic_fuzz.cpp
+  LIBS qmv_anim CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/flic)
+qmv_add_fuzz(NAME anim_list_fuzz SOURCE ${CMAKE_SOURCE_DIR}/fuzz/anim_list_fuzz.cpp
+  LIBS qmv_anim_draw CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/anim_list)
+qmv_add_fuzz(NAME anim_records_fuzz SOURCE ${CMAKE_SOURCE_DIR}/fuzz/anim_records_fuzz.cpp
+  LIBS qmv_picture_objects CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/anim_records)

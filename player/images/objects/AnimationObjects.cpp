@@ -347,6 +347,7 @@ void TABPObject::LoadAnimation() {
     List = std::make_unique<TAnimatedBmpList>(window_.get(), d->FileName, at, (d->Flags & kAbpPreload) != 0);
     if (ContainsGif(d->FileName)) ImportGif(d->FileName);
     FrameIndex = 0;
+    Shown = -1;
     ownFlag_ = true;
 }
 
@@ -378,7 +379,7 @@ void TABPObject::Paint(const TObjectDrawInfo& info) {
             List->Prepare(info.Dc, true);
         }
     }
-    if (List) List->DrawFrameAt(*info.Dc, FrameIndex, at);
+    if (List) List->DrawFrameAt(*info.Dc, Shown >= 0 && Shown < List->NodeCount() ? Shown : FrameIndex, at);
 }
 
 void TABPObject::PostFrame(int32_t delay) { PostEvent(kEvABPFrame, delay, handle_, Id()); }
@@ -396,7 +397,10 @@ void TABPObject::NextFrame() {
             return;
         }
     }
-    if (Visible) List->ShowFrame(FrameIndex);
+    if (Visible) {
+        List->ShowFrame(FrameIndex);
+        Shown = FrameIndex;
+    }
     PostFrame(List->GetFrameInfo(FrameIndex)->Delay);
     ++FrameIndex;
 }
@@ -410,6 +414,7 @@ void TABPObject::MediaCommand(int command, int32_t param) {
             NextFrame();
         } else if (Visible && List && FrameIndex >= 0 && FrameIndex < List->NodeCount()) {
             List->ShowFrame(FrameIndex);
+            Shown = FrameIndex;
         }
     };
     switch (command) {

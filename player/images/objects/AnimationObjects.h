@@ -111,6 +111,9 @@ public:
 
     std::unique_ptr<TAnimatedBmpList> List;
     int32_t FrameIndex = 0;
+    // The frame last put on the screen (-1: none yet); a repaint between two
+    // frame messages shows it again.
+    int32_t Shown = -1;
     bool Playing = false;
     bool Paused = false;
 

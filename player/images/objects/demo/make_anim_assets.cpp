@@ -15,6 +15,7 @@
 #include "images/DibReader.h"
 #include "images/Flic.h"
 #include "images/GifWriter.h"
+#include "images/objects/AnimationObjects.h"
 #include "images/objects/SlideOverview.h"
 
 namespace {
@@ -150,17 +151,85 @@ bool Slides() {
     return c.Write(f);
 }
 
+// Small files of every kind for the fuzz targets' corpora (DIR/flic, DIR/anim_list, DIR/anim_records).
+bool Seeds() {
+    const std::string root = gDir;
+    auto pics = ListPictures(3, 12, 9);
+    // FLIC: an FLC of three pictures.
+    gDir = root + "/flic";
+    {
+        TFLX w;
+        if (!w.Create(Native("seed_three.flc"), 40, pics[0].get(), true)) return false;
+        if (!w.AppendFrame(pics[1].get()) || !w.AppendFrame(pics[2].get()) || !w.FinishWriting(pics[0].get()))
+            return false;
+    }
+    // Lists: ABP and FLX of the three pictures.
+    gDir = root + "/anim_list";
+    {
+        TAnimatedBmpHeader h;
+        h.Width = 16;
+        h.Height = 12;
+        std::vector<TAnimFrameOut> fr;
+        for (int k = 0; k < 3; ++k) {
+            TAnimatedBmpFrameInfo info;
+            info.X = k;
+            info.Y = 1;
+            info.Transparent = uint8_t(k % 2);
+            fr.push_back({info, pics[size_t(k)].get()});
+        }
+        TFile a, f;
+        if (!a.OpenNative(Native("seed.abp"), TFile::ReadWrite | TFile::Create | TFile::Truncate) ||
+            !WriteAbpFile(a, h, fr))
+            return false;
+        h.Width = 12;
+        h.Height = 9;
+        if (!f.OpenNative(Native("seed.flx"), TFile::ReadWrite | TFile::Create | TFile::Truncate) ||
+            !WriteFlxFile(f, h, fr, 30))
+            return false;
+    }
+    // Records (first byte: 0 animation, 1 animated bitmap, 2 slide overview, 3 container file).
+    gDir = root + "/anim_records";
+    {
+        TFLXData flx;
+        flx.FileName = "E:\\film.flc";
+        flx.Options = 0x24;
+        TABPData abp;
+        abp.FileName = "E:\\bilder.abp";
+        TBmpContData cont;
+        cont.FileName = "E:\\dias.cnt";
+        TData* records[3] = {&flx, &abp, &cont};
+        for (int k = 0; k < 3; ++k) {
+            TFile f;
+            if (!f.OpenNative(Native("seed_record" + std::to_string(k)), TFile::ReadWrite | TFile::Create | TFile::Truncate))
+                return false;
+            const uint8_t kind = uint8_t(k);
+            f.Write(&kind, 1);
+            records[k]->Write(f);
+        }
+        TBmpContainer c;
+        for (int k = 0; k < 3; ++k) c.Add("E:\\dia" + std::to_string(k) + ".bmp", k == 1 ? nullptr : pics[size_t(k)]->Release());
+        TFile f;
+        if (!f.OpenNative(Native("seed_container"), TFile::ReadWrite | TFile::Create | TFile::Truncate)) return false;
+        const uint8_t kind = 3;
+        f.Write(&kind, 1);
+        if (!c.Write(f)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_anim_assets DIR\n");
+    const bool seeds = argc == 3 && std::string(argv[1]) == "--seeds";
+    if (argc != 2 && !seeds) {
+        std::fprintf(stderr, "usage: make_anim_assets DIR | --seeds DIR\n");
         return 2;
     }
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int qargc = 1;
     QGuiApplication app(qargc, argv);
-    gDir = argv[1];
+    gDir = argv[seeds ? 2 : 1];
+    if (seeds) return Seeds() ? 0 : 1;
     const bool ok = Flc() && List("anim_bilder.abp", false) && List("anim_bilder.flx", true) && Gif() && Slides();
     if (!ok) std::fprintf(stderr, "make_anim_assets: writing failed\n");
     return ok ? 0 : 1;

@@ -1,0 +1,58 @@
+// Arbitrary bytes as an ABP or FLX bitmap list: read, prepared over a
+// surface, every frame drawn; and the first frame read alone.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "gdi/Gdi.h"
+#include "images/AnimatedBmpList.h"
+
+namespace {
+std::unique_ptr<TFile> MemoryFile(const uint8_t* data, size_t size) {
+    const int fd = memfd_create("list", 0);
+    if (fd < 0) return nullptr;
+    if (size > 0 && write(fd, data, size) != ssize_t(size)) {
+        close(fd);
+        return nullptr;
+    }
+    lseek(fd, 0, SEEK_SET);
+    return std::make_unique<TFile>(fd, true);
+}
+
+class Surface : public TAnimWindow {
+public:
+    QImage image{64, 64, QImage::Format_RGB32};
+    std::unique_ptr<plat::TDC> ClientDC() override { return std::make_unique<plat::TDC>(image); }
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static int argc = 1;
+    static char name[] = "anim_list_fuzz";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        return new QGuiApplication(argc, argv);
+    }();
+    (void)app;
+    auto file = MemoryFile(data, size);
+    if (!file) return 0;
+    Surface s;
+    {
+        TAnimatedBmpList list(&s, *file, {3, 4}, true);
+        list.Prepare(nullptr, true);
+        plat::TDC dc(s.image);
+        for (int i = 0; i < list.NodeCount() && i < 64; ++i) list.DrawFrameAt(dc, i, {0, 0});
+        for (int i = list.NodeCount() - 1; i >= 0 && i >= list.NodeCount() - 3; --i) list.ShowFrame(i);
+    }
+    auto again = MemoryFile(data, size);
+    if (again) ReadAnimationFirstFrame(*again, nullptr);
+    return 0;
+}

@@ -1,0 +1,66 @@
+// Arbitrary bytes as the data record of an animation (first byte 0), animated
+// bitmap (1) or slide overview (2), read, written and read back; or (3) as a
+// bitmap-container file.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QApplication>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "images/objects/AnimationObjects.h"
+#include "images/objects/SlideOverview.h"
+
+namespace {
+std::unique_ptr<TFile> MemoryFile(const uint8_t* data, size_t size) {
+    const int fd = memfd_create("record", 0);
+    if (fd < 0) return nullptr;
+    if (size > 0 && write(fd, data, size) != ssize_t(size)) {
+        close(fd);
+        return nullptr;
+    }
+    lseek(fd, 0, SEEK_SET);
+    return std::make_unique<TFile>(fd, true);
+}
+
+std::unique_ptr<TData> MakeRecord(uint8_t kind) {
+    switch (kind % 3) {
+        case 0: return std::make_unique<TFLXData>();
+        case 1: return std::make_unique<TABPData>();
+        default: return std::make_unique<TBmpContData>();
+    }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static int argc = 1;
+    static char name[] = "anim_records_fuzz";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        return new QApplication(argc, argv);
+    }();
+    (void)app;
+    if (size < 1) return 0;
+    auto file = MemoryFile(data + 1, size - 1);
+    if (!file) return 0;
+    if (data[0] % 4 == 3) {
+        TBmpContainer c;
+        c.Read(*file, false);
+        auto out = MemoryFile(nullptr, 0);
+        if (out) c.Write(*out);
+        return 0;
+    }
+    std::unique_ptr<TData> record = MakeRecord(data[0]);
+    record->Read(*file);
+    auto out = MemoryFile(nullptr, 0);
+    if (!out) return 0;
+    record->Write(*out);
+    out->Seek(0);
+    std::unique_ptr<TData> back = MakeRecord(data[0]);
+    back->Read(*out);
+    return 0;
+}
