@@ -311,10 +311,25 @@ void LayerIII_Decoder::HuffmanDecode(int ch, int gr, int part2Start) {
             continue;
         }
         int linbits = t.linbits;
-        int32_t pos = br.hsstell();  // a local bit position keeps the loop in registers
+        // The bits from pos are kept left-aligned in a 64-bit register and refilled 32 at a time.
+        int32_t pos = br.hsstell();
+        uint64_t acc = uint64_t(br.PeekAt(pos)) << 32;
+        int bits = 32;
+        auto refill = [&] {
+            if (bits <= 32) {
+                acc |= uint64_t(br.PeekAt(pos + bits)) << (32 - bits);
+                bits += 32;
+            }
+        };
+        auto skip = [&](int n) {
+            acc <<= n;
+            bits -= n;
+            pos += n;
+        };
         for (; i < stop; i += 2) {
+            refill();
             int value;
-            uint32_t peek = br.PeekAt(pos);
+            uint32_t peek = uint32_t(acc >> 32);
             int len = lut.Decode(peek, value);
             if (len) {
                 x = value >> 4;
@@ -330,24 +345,26 @@ void LayerIII_Decoder::HuffmanDecode(int ch, int gr, int part2Start) {
                         if ((peek << used) & 0x80000000u) y = -y;
                         ++used;
                     }
-                    pos += used;
+                    skip(used);
                 } else {
-                    pos += len;
+                    skip(len);
+                    refill();
                     if (x == 15) {
-                        x += int(br.PeekAt(pos) >> (32 - linbits));
-                        pos += linbits;
+                        x += int(acc >> (64 - linbits));
+                        skip(linbits);
                     }
                     if (x) {
-                        if (br.PeekAt(pos) & 0x80000000u) x = -x;
-                        ++pos;
+                        if (acc >> 63) x = -x;
+                        skip(1);
                     }
+                    refill();
                     if (y == 15) {
-                        y += int(br.PeekAt(pos) >> (32 - linbits));
-                        pos += linbits;
+                        y += int(acc >> (64 - linbits));
+                        skip(linbits);
                     }
                     if (y) {
-                        if (br.PeekAt(pos) & 0x80000000u) y = -y;
-                        ++pos;
+                        if (acc >> 63) y = -y;
+                        skip(1);
                     }
                 }
             }
