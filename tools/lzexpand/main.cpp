@@ -1,5 +1,6 @@
 // lzexpand IN OUT: expands one LZSS member; lzexpand --compress IN OUT packs
 // a file as one member. OUT appears only when everything went right.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +22,10 @@ fsys::path TempBeside(const fsys::path& target) {
     const int fd = mkstemp(name.data());
     if (fd < 0) return {};
     close(fd);
+    // Readable like any other file the user makes (mkstemp gives 0600).
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(name.c_str(), 0666 & ~mask);
     return name;
 }
 

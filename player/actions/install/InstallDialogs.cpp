@@ -18,6 +18,7 @@ QRect Dlu(int x, int y, int w, int h) { return QRect(DluX(x), DluY(y), DluX(w), 
 QPushButton* Button(QWidget* parent, const char* text, int id, QRect r) {
     auto* b = new QPushButton(QString::fromUtf8(text), parent);
     b->setGeometry(r);
+    b->setAutoDefault(false);
     SetControlId(b, id);
     return b;
 }
@@ -49,6 +50,7 @@ TProgrammGruppenOptionDialog::TProgrammGruppenOptionDialog(QWidget* parent, std:
 
 int TProgrammGruppenOptionDialog::Execute() {
     edit_->setText(plat::FromCp1252(*groupName_));
+    edit_->setFocus();
     check_->setChecked(*createGroup_ != 0);
     return ExecDialog(*this);
 }
@@ -69,7 +71,9 @@ TZielverzeichnisOptionDialog::TZielverzeichnisOptionDialog(QWidget* parent, std:
     edit_->setMaxLength(255);
     edit_->setGeometry(Dlu(12, 20, 152, 12));
     SetControlId(edit_, 100);
+    // Enter confirms, as the dialog manager sends IDOK for it.
     QPushButton* ok = Button(this, "OK", IDOK_CTL, Dlu(186, 5, 50, 14));
+    ok->setDefault(true);
     QPushButton* cancel = Button(this, "Abbruch", IDCANCEL_CTL, Dlu(186, 21, 50, 14));
     setFixedSize(DluX(253), DluY(42));
     connect(browse, &QPushButton::clicked, this, [this] { CmBrowse(); });
@@ -79,6 +83,7 @@ TZielverzeichnisOptionDialog::TZielverzeichnisOptionDialog(QWidget* parent, std:
 
 int TZielverzeichnisOptionDialog::Execute() {
     edit_->setText(plat::FromCp1252(*buffer_));
+    edit_->setFocus();
     return ExecDialog(*this);
 }
 

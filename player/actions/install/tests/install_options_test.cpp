@@ -78,12 +78,15 @@ TEST_F(InstallOptionsTest, ListsSortByteWiseAndKeepArrivalOrderOfEquals) {
 TEST_F(InstallOptionsTest, NamesMatchIgnoringCaseAndAReloadReplaces) {
     LoadInstallOptions(Put("a.opt", OptionsFile({}, {}, 0x11, 1, "C:\\ERST")), "Other");
     LoadInstallOptions(Put("b.opt", OptionsFile({}, {}, 0x11, 1, "C:\\EINS")), "Setup");
-    InstallSets()[1]->Busy = 1;
     EXPECT_EQ(FindInstallSet(std::string("SETUP")), 1);
+    // A set whose installation runs keeps it; once done, a reload replaces it.
+    InstallSets()[1]->Busy = 1;
+    LoadInstallOptions(Put("c.opt", OptionsFile({}, {}, 0x11, 1, "C:\\ZWEI")), "setup");
+    EXPECT_EQ(InstallSets()[1]->Options.TargetFolder, "C:\\EINS");
+    InstallSets()[1]->Busy = 0;
     LoadInstallOptions(Put("c.opt", OptionsFile({}, {}, 0x11, 1, "C:\\ZWEI")), "setup");
     ASSERT_EQ(InstallSets().size(), 2u);
     EXPECT_EQ(InstallSets()[1]->Options.TargetFolder, "C:\\ZWEI");
-    EXPECT_EQ(InstallSets()[1]->Busy, 0);
     EXPECT_EQ(InstallSets()[1]->SourcePath, "C:\\c.opt");
     EXPECT_EQ(FindInstallSet(std::string("nix")), -1);
 }
