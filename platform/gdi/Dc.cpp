@@ -341,7 +341,8 @@ void TDC::Polygon(std::span<const TPoint> pts) {
 
 void TDC::Ellipse(const TRect& r) {
     if (r.IsEmpty() || ClipRect(r, ClipBox()).isEmpty()) return;
-    Painter().drawEllipse(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
+    // In floating point: the extent of a huge rectangle does not fit an int.
+    Painter().drawEllipse(QRectF(r.left, r.top, double(r.right) - r.left - 1, double(r.bottom) - r.top - 1));
 }
 
 void TDC::DrawFocusRect(const TRect& r) {
