@@ -267,6 +267,17 @@ TEST(ButtonPaint, TextFaceRaisedAndSunken) {
     EXPECT_NE(down.pixel(10, 10), up.pixel(10, 10));
 }
 
+// Giant buttons, valid or from damaged records, paint what the page shows and return.
+TEST(ButtonPaint, GiantButtonsPaintOnlyTheirVisiblePart) {
+    const TRect rects[] = {{10, 10, 300000000, 300000000}, {10, 10, 110, 795418331}, {-795418331, 10, 110, 40}};
+    for (const TRect& r : rects) {
+        TButtonItem b(nullptr, ButtonInfo(r), nullptr);
+        b.GetData()->Flags |= kButtonNoCaption;
+        const QImage page = PaintOn(b);
+        EXPECT_EQ(QColor(page.pixel(60, 30)), QColor(192, 192, 192)) << r.left << "," << r.bottom;
+    }
+}
+
 TEST(ButtonPaint, SystemIconCentredOnTheFace) {
     TButtonItem b(nullptr, ButtonInfo({0, 0, 64, 64}), nullptr);
     b.GetData()->Style = kButtonSystemIcon;
