@@ -192,9 +192,17 @@ bool TFLX::DecodeFrame(uint32_t size, uint16_t chunks) {
     const uint32_t dataSize = size - 16;
     if (dataSize == 0) return true;
     if (int64_t(dataSize) > BytesLeft()) return false;
-    frameData_.resize(dataSize);
-    if (!ReadBytes(frameData_.data(), dataSize)) return false;
-    const uint8_t* data = frameData_.data();
+    const uint8_t* data = nullptr;
+    if (stream_ && stream_->InMemory() && stream_->Data()) {
+        // Preloaded: the chunks are decoded where they lie.
+        const int64_t at = stream_->Tell();
+        data = stream_->Data() + at;
+        stream_->Seek(at + dataSize);
+    } else {
+        frameData_.resize(dataSize);
+        if (!ReadBytes(frameData_.data(), dataSize)) return false;
+        data = frameData_.data();
+    }
     size_t pos = 0;
     for (uint16_t i = 0; i < chunks; ++i) {
         if (dataSize - pos < 6) break;
