@@ -5,6 +5,7 @@
 
 #include "actions/ActionExecutor.h"
 #include "core/BookStruct.h"
+#include "core/ModalHold.h"
 #include "core/ObjectElement.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
@@ -94,6 +95,7 @@ void TBookActionHost::DetachFrameFromDesk() {
     if (PlayerWindows().CloseDesk) PlayerWindows().CloseDesk();
 }
 bool TBookActionHost::PostQuit() {
+    if (HoldPageRequest([] { plat::PostQuitRequest(0); })) return true;
     plat::PostQuitRequest(0);
     return true;
 }

@@ -31,6 +31,9 @@
 #ifdef HAVE_QMV_INSTALL
 #include "actions/install/InstallActions.h"
 #endif
+#ifdef HAVE_QMV_SLIDESHOW
+#include "slideshow/SlideShow.h"
+#endif
 
 namespace {
 // The picture library (all readers, Photo CD settings) loads every picture
@@ -75,6 +78,9 @@ void InstallPlayerServices() {
 #endif
 #ifdef HAVE_QMV_INSTALL
     RegisterInstallActions();
+#endif
+#ifdef HAVE_QMV_SLIDESHOW
+    RegisterSlideShow();
 #endif
     SetWorkAreaQuery([](TRect& area) {
         area = plat::GetScreenMetrics().workArea;

@@ -2,8 +2,10 @@
 // loading another runtime file, database record moves.
 #include <QCoreApplication>
 #include <algorithm>
+#include <optional>
 
 #include "core/BookStruct.h"
+#include "core/ModalHold.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
 #include "sys/Clock.h"
@@ -57,6 +59,7 @@ bool TBookStruct::Load(const std::string& fileName, bool nativePath) {
 
 bool TBookStruct::LoadFile(const std::string& fileName) {
     if (fileName.empty()) return false;
+    if (HoldPageRequest([this, fileName] { LoadFile(fileName); })) return true;
     ActionKeys().Clear();
     if (PlayerServices().EndTransition) PlayerServices().EndTransition();
     if (TimeManager) TimeManager->RemoveAllExceptKind(0);
@@ -78,6 +81,12 @@ void TBookStruct::StartTransition() { Post(4, 0, kLifeTime); }
 
 bool TBookStruct::GoToPage(int n, bool withTransition, const TDbJumpRequest* jump) {
     if (n < 0 || n >= PageCount()) return false;
+    if (PageChangesHeld()) {
+        std::optional<TDbJumpRequest> kept;
+        if (jump) kept = *jump;
+        HoldPageRequest([this, n, withTransition, kept] { GoToPage(n, withTransition, kept ? &*kept : nullptr); });
+        return true;
+    }
     if (PlayerServices().HideSearchDialogs) PlayerServices().HideSearchDialogs();
     ActionKeys().Clear();
     if (TimeManager) TimeManager->RemoveAllExceptKind(0);

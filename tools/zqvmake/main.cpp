@@ -19,6 +19,9 @@
 #ifdef HAVE_QMV_DATABASE_DESC
 #include "database/DatabaseDescribe.h"
 #endif
+#ifdef HAVE_QMV_SLIDESHOW_DESC
+#include "slideshow/DiaDescribe.h"
+#endif
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -39,6 +42,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef HAVE_QMV_DATABASE_DESC
     RegisterDatabaseDescriber();
+#endif
+#ifdef HAVE_QMV_SLIDESHOW_DESC
+    RegisterSlideShowDescribers();
 #endif
     std::string error;
     if (!MakeBook(argv[1], argv[2], error)) {

@@ -1,0 +1,365 @@
+#include "DiaConfig.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <cctype>
+
+#include "DiaShow.h"
+#include "core/ModalHold.h"
+#include "foundation/Paths.h"
+#include "foundation/controls/BkGndDlg.h"
+#include "foundation/controls/Buttons.h"
+#include "foundation/controls/DialogSupport.h"
+#include "foundation/controls/Dialogs.h"
+#include "sys/StringTable.h"
+#include "text/QtText.h"
+
+namespace {
+
+constexpr const char* kKeyNames[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10",
+                                     "ESCAPE", "ENTER", "Linke Maustaste", "Rechte Maustaste"};
+constexpr const char* kSoundFilter = "Sound-Dateien|*.wav|*.mid|";
+
+QString Text(const std::string& s) { return plat::FromCp1252(s); }
+std::string Bytes(const QString& s) { return plat::ToCp1252(s); }
+
+void Select(QComboBox* box, int index) { box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1); }
+
+}  // namespace
+
+uint32_t DiaSecondsToMs(const std::string& text) {
+    const std::string s = text.substr(0, 63);
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    int64_t seconds = 0;
+    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
+        seconds = seconds * 10 + (s[i] - '0');
+        if (seconds > 2147483) seconds = 2147483;
+    }
+    if (negative) return 0;
+    return uint32_t(seconds * 1000);
+}
+
+TDiaConfigDialog::TDiaConfigDialog(QWidget* owner, TDiaOption& options) : QDialog(owner), options_(options) {
+    setObjectName("DIASHOW_CONFIG");
+    setWindowTitle("Diashow konfigurien");
+    setFixedSize(DluX(425), DluY(259));
+    move(DluX(40), DluY(45));
+
+    pictures_ = new QListWidget(this);
+    SetControlId(pictures_, 130);
+    pictures_->setGeometry(DluX(3), DluY(5), DluX(289), DluY(55));
+    pictures_->setSortingEnabled(false);
+    connect(pictures_, &QListWidget::currentRowChanged, this, [this] { SelectPicture(); });
+
+    connect(AddButton(100, "Einf\xC3\xBCgen", 2, 58, 38, 14), &QPushButton::clicked, this, [this] { Insert(); });
+    connect(AddButton(101, "L\xC3\xB6schen", 41, 58, 38, 14), &QPushButton::clicked, this, [this] { Delete(); });
+    AddCheck(102, "Sound", 110, 60, 34, 12);
+    connect(AddButton(103, "...", 150, 59, 15, 13), &QPushButton::clicked, this, [this] { PictureSound(); });
+    connect(AddButton(104, "Oben", 238, 58, 27, 14), &QPushButton::clicked, this, [this] { Move(-1); });
+    connect(AddButton(105, "Unten", 266, 58, 27, 14), &QPushButton::clicked, this, [this] { Move(1); });
+    AddStatic("Lokale Beschriftung:", 2, 75, 89, 8);
+    AddStatic("Kopfzeile:", 7, 89, 36, 8);
+    AddEdit(106, 45, 87, 87, 12, 0);
+    connect(AddButton(107, "Schrift...", 135, 86, 43, 14), &QPushButton::clicked, this, [this] { PictureFont(true); });
+    AddStatic("Ausrichtung:", 186, 89, 44, 8);
+    AddList(108, 230, 87, 50, 53);
+    AddStatic("Fu\xC3\x9Fzeile:", 7, 104, 36, 8);
+    AddEdit(109, 45, 103, 87, 12, 0);
+    connect(AddButton(110, "Schrift...", 135, 102, 43, 14), &QPushButton::clicked, this, [this] { PictureFont(false); });
+    AddStatic("Ausrichtung:", 186, 105, 44, 8);
+    AddList(111, 230, 103, 50, 53);
+    AddGroup("\xC3\x9C" "berg\xC3\xA4nge", 4, 118, 276, 30);
+    AddStatic("Typ:", 10, 132, 34, 8);
+    AddList(112, 47, 130, 109, 121);
+    AddStatic("\xC3\x9C" "bergangsdauer/sec:", 165, 131, 72, 8);
+    AddEdit(113, 241, 129, 32, 12, 8);
+    AddGroup("Automatischer Seitenwechsel", 4, 149, 276, 30);
+    AddStatic("Umbl\xC3\xA4ttern nach:", 24, 163, 67, 8);
+    AddEdit(115, 94, 161, 32, 12, 8);
+    AddStatic("sec", 129, 162, 12, 8);
+    AddCheck(116, "Endlosmodus", 180, 160, 55, 12);
+    AddGroup("Seitenhintergrund/musik", 4, 180, 276, 32);
+    connect(AddButton(114, "Hintergrund", 11, 192, 50, 14), &QPushButton::clicked, this, [this] { Background(); });
+    connect(AddCheck(117, "Sound", 71, 193, 37, 12), &QCheckBox::clicked, this, [this] { BackgroundSoundToggled(); });
+    connect(AddButton(118, "...", 108, 192, 13, 14), &QPushButton::clicked, this, [this] { BackgroundSound(); });
+    AddGroup("Globale Beschriftung", 4, 213, 276, 42);
+    AddStatic("Kopfzeile:", 9, 224, 36, 8);
+    AddEdit(119, 47, 222, 87, 12, 0);
+    connect(AddButton(120, "Schrift...", 137, 221, 43, 14), &QPushButton::clicked, this, [this] { GlobalFont(true); });
+    AddStatic("Ausrichtung:", 184, 224, 44, 8);
+    AddList(121, 229, 222, 50, 53);
+    AddStatic("Fu\xC3\x9Fzeile:", 9, 239, 36, 8);
+    AddEdit(122, 47, 238, 87, 12, 0);
+    connect(AddButton(123, "Schrift...", 137, 237, 43, 14), &QPushButton::clicked, this, [this] { GlobalFont(false); });
+    AddStatic("Ausrichtung:", 184, 240, 44, 8);
+    AddList(124, 229, 238, 50, 53);
+    AddGroup("Steuerung", 283, 118, 139, 61);
+    AddStatic("Seite vor mit:", 288, 130, 43, 10);
+    AddList(125, 346, 128, 73, 64);
+    AddStatic("Abbruch mit:", 288, 144, 43, 10);
+    AddList(126, 346, 143, 73, 64);
+    AddStatic("Seite zur\xC3\xBC" "ck mit:", 288, 160, 57, 10);
+    AddList(127, 346, 158, 73, 64);
+    AddGroup("PCD-Datei Ladeoptionen", 283, 181, 139, 74);
+    AddStatic("Aufl\xC3\xB6sung:", 288, 194, 43, 8);
+    AddList(128, 346, 192, 73, 51);
+    AddStatic("Farbtiefe:", 288, 209, 34, 8);
+    AddList(129, 346, 206, 73, 49);
+    QPushButton* finish = AddButton(1, "Beenden", 307, 6, 50, 14);
+    finish->setDefault(true);
+    connect(finish, &QPushButton::clicked, this, [this] { Finish(); });
+    connect(AddButton(131, "&Test", 307, 23, 50, 14), &QPushButton::clicked, this, [this] { Test(); });
+    help_ = new THelpButton(this, 998);
+    help_->setText("&Hilfe");
+    help_->setGeometry(DluX(307), DluY(40), DluX(50), DluY(14));
+    help_->SetHelpContext(780);
+    SetupWindow();
+}
+
+TDiaConfigDialog::~TDiaConfigDialog() = default;
+
+QPushButton* TDiaConfigDialog::AddButton(int id, const char* text, int x, int y, int w, int h) {
+    auto* b = new QPushButton(QString::fromUtf8(text), this);
+    SetControlId(b, id);
+    b->setAutoDefault(false);
+    b->setGeometry(DluX(x), DluY(y), DluX(w), DluY(h));
+    return b;
+}
+
+QCheckBox* TDiaConfigDialog::AddCheck(int id, const char* text, int x, int y, int w, int h) {
+    auto* c = new QCheckBox(QString::fromUtf8(text), this);
+    SetControlId(c, id);
+    c->setGeometry(DluX(x), DluY(y), DluX(w), DluY(h));
+    return c;
+}
+
+QComboBox* TDiaConfigDialog::AddList(int id, int x, int y, int w, int h) {
+    auto* c = new QComboBox(this);
+    SetControlId(c, id);
+    c->setGeometry(DluX(x), DluY(y), DluX(w), DluY(std::min(h, 12)));
+    c->setMaxVisibleItems(std::max(3, h / 10));
+    return c;
+}
+
+QLineEdit* TDiaConfigDialog::AddEdit(int id, int x, int y, int w, int h, int limit) {
+    auto* e = new QLineEdit(this);
+    SetControlId(e, id);
+    if (limit > 0) e->setMaxLength(limit);
+    e->setGeometry(DluX(x), DluY(y), DluX(w), DluY(h));
+    return e;
+}
+
+void TDiaConfigDialog::AddStatic(const char* text, int x, int y, int w, int h) {
+    auto* l = new QLabel(QString::fromUtf8(text), this);
+    l->setGeometry(DluX(x), DluY(y), DluX(w), DluY(h));
+}
+
+void TDiaConfigDialog::AddGroup(const char* text, int x, int y, int w, int h) {
+    auto* g = new QGroupBox(QString::fromUtf8(text), this);
+    g->setGeometry(DluX(x), DluY(y), DluX(w), DluY(h));
+    g->lower();
+}
+
+void TDiaConfigDialog::EnableId(int id, bool on) {
+    if (QWidget* w = FindControl(this, id)) w->setEnabled(on);
+}
+
+int TDiaConfigDialog::Selected() const { return pictures_->currentRow(); }
+
+void TDiaConfigDialog::SetupWindow() {
+    help_->hide();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect s = screen->geometry();
+        move(s.center().x() - width() / 2, s.center().y() - height() / 2);
+    }
+    auto* transitions = FindControl<QComboBox>(this, 112);
+    for (int i = 0; i < 24; ++i) transitions->addItem(Text(plat::LoadResString(uint32_t(IDS_DIA_TRANSITION_FIRST + i))));
+    for (int id : {121, 124, 108, 111}) {
+        auto* box = FindControl<QComboBox>(this, id);
+        for (uint32_t s = 2136; s <= 2138; ++s) box->addItem(Text(plat::LoadResString(s)));
+    }
+    for (int id : {125, 126, 127}) {
+        auto* box = FindControl<QComboBox>(this, id);
+        for (const char* k : kKeyNames) box->addItem(QString::fromUtf8(k));
+    }
+    for (uint32_t s = 1510; s <= 1515; ++s) FindControl<QComboBox>(this, 128)->addItem(Text(plat::LoadResString(s)));
+    for (uint32_t s = 1500; s <= 1503; ++s) FindControl<QComboBox>(this, 129)->addItem(Text(plat::LoadResString(s)));
+    Select(FindControl<QComboBox>(this, 108), 1);
+    Select(FindControl<QComboBox>(this, 111), 1);
+
+    Select(transitions, options_.Transition);
+    FindControl<QLineEdit>(this, 113)->setText(QString::number(options_.TransitionTime / 1000));
+    FindControl<QLineEdit>(this, 115)->setText(QString::number(options_.PageTime / 1000));
+    FindControl<QCheckBox>(this, 116)->setChecked(options_.Endless != 0);
+    Select(FindControl<QComboBox>(this, 128), options_.PcdResolution - 1);
+    Select(FindControl<QComboBox>(this, 129), options_.PcdColorDepth);
+    FindControl<QCheckBox>(this, 117)->setChecked(options_.BackgroundSoundOn != 0);
+    FindControl<QLineEdit>(this, 119)->setText(Text(options_.HeaderText));
+    FindControl<QLineEdit>(this, 122)->setText(Text(options_.FooterText));
+    Select(FindControl<QComboBox>(this, 121), options_.HeaderAlign);
+    Select(FindControl<QComboBox>(this, 124), options_.FooterAlign);
+    Select(FindControl<QComboBox>(this, 125), options_.NextKey);
+    Select(FindControl<QComboBox>(this, 127), options_.PrevKey);
+    Select(FindControl<QComboBox>(this, 126), options_.CancelKey);
+    FillPictureList();
+    BackgroundSoundToggled();
+    setWindowTitle(Text(plat::LoadResString(IDS_DIA_CONFIG_CAPTION)));
+}
+
+void TDiaConfigDialog::FillPictureList() {
+    const QSignalBlocker block(pictures_);
+    pictures_->clear();
+    for (const auto& p : options_.Pictures) pictures_->addItem(Text(p->Path));
+    currentPicture_ = -1;
+    pictures_->setCurrentRow(pictures_->count() > 0 ? 0 : -1);
+    SelectPicture();
+}
+
+void TDiaConfigDialog::SelectPicture() {
+    const int s = Selected();
+    for (int id : {101, 103, 104, 105, 107, 110, 108, 111, 106, 109, 102}) EnableId(id, true);
+    if (s < 1) EnableId(104, false);
+    if (s >= pictures_->count() - 1) EnableId(105, false);
+    if (s < 0) {
+        for (int id : {103, 107, 110, 101, 108, 111, 106, 109, 102}) EnableId(id, false);
+        return;
+    }
+    if (currentPicture_ >= 0 && currentPicture_ < int(options_.Pictures.size())) {
+        TDiaFileInfo& e = *options_.Pictures[size_t(currentPicture_)];
+        e.SoundOn = FindControl<QCheckBox>(this, 102)->isChecked() ? 1 : 0;
+        e.HeaderText = Bytes(FindControl<QLineEdit>(this, 106)->text());
+        e.FooterText = Bytes(FindControl<QLineEdit>(this, 109)->text());
+        e.HeaderAlign = int16_t(FindControl<QComboBox>(this, 108)->currentIndex());
+        e.FooterAlign = int16_t(FindControl<QComboBox>(this, 111)->currentIndex());
+    }
+    currentPicture_ = s;
+    if (s >= int(options_.Pictures.size())) return;
+    const TDiaFileInfo& e = *options_.Pictures[size_t(s)];
+    FindControl<QCheckBox>(this, 102)->setChecked(e.SoundOn != 0);
+    FindControl<QLineEdit>(this, 106)->setText(Text(e.HeaderText));
+    FindControl<QLineEdit>(this, 109)->setText(Text(e.FooterText));
+    Select(FindControl<QComboBox>(this, 108), e.HeaderAlign);
+    Select(FindControl<QComboBox>(this, 111), e.FooterAlign);
+    EnableId(103, true);
+}
+
+void TDiaConfigDialog::StoreGlobals() {
+    auto index = [this](int id) { return FindControl<QComboBox>(this, id)->currentIndex(); };
+    if (index(112) >= 0) options_.Transition = int16_t(index(112));
+    options_.TransitionTime = DiaSecondsToMs(Bytes(FindControl<QLineEdit>(this, 113)->text()));
+    options_.PageTime = DiaSecondsToMs(Bytes(FindControl<QLineEdit>(this, 115)->text()));
+    options_.Endless = FindControl<QCheckBox>(this, 116)->isChecked() ? 1 : 0;
+    if (index(128) >= 0) options_.PcdResolution = int16_t(index(128) + 1);
+    if (index(129) >= 0) options_.PcdColorDepth = int16_t(index(129));
+    options_.BackgroundSoundOn = FindControl<QCheckBox>(this, 117)->isChecked() ? 1 : 0;
+    options_.HeaderText = Bytes(FindControl<QLineEdit>(this, 119)->text());
+    options_.FooterText = Bytes(FindControl<QLineEdit>(this, 122)->text());
+    if (index(121) >= 0) options_.HeaderAlign = int16_t(index(121));
+    if (index(124) >= 0) options_.FooterAlign = int16_t(index(124));
+    if (index(125) >= 0) options_.NextKey = int16_t(index(125));
+    if (index(127) >= 0) options_.PrevKey = int16_t(index(127));
+    if (index(126) >= 0) options_.CancelKey = int16_t(index(126));
+}
+
+void TDiaConfigDialog::Finish() {
+    StoreGlobals();
+    SelectPicture();
+    done(QDialog::Accepted);
+}
+
+void TDiaConfigDialog::Test() {
+    StoreGlobals();
+    SelectPicture();
+    TPageChangeHold hold;
+    TDiaShowWindow show(this, options_);
+    ExecDialog(show);
+}
+
+void TDiaConfigDialog::Insert() {
+    TMultiFileSelContainer files;
+    if (!files.Execute(this, plat::LoadResString(114))) return;
+    const QSignalBlocker block(pictures_);
+    for (const std::string& path : files.Files) {
+        options_.Pictures.push_back(std::make_unique<TDiaFileInfo>(path));
+        pictures_->addItem(Text(path));
+    }
+}
+
+void TDiaConfigDialog::Delete() {
+    int s = Selected();
+    if (s < 0) return;
+    SelectPicture();
+    {
+        const QSignalBlocker block(pictures_);
+        delete pictures_->takeItem(s);
+        if (s < int(options_.Pictures.size())) options_.Pictures.erase(options_.Pictures.begin() + s);
+        if (s >= pictures_->count()) s = pictures_->count() - 1;
+        pictures_->setCurrentRow(s);
+    }
+    currentPicture_ = -1;
+    SelectPicture();
+}
+
+void TDiaConfigDialog::Move(int delta) {
+    const int s = Selected();
+    const int t = s + delta;
+    if (s < 0 || t < 0 || t >= pictures_->count() || t >= int(options_.Pictures.size())) return;
+    SelectPicture();
+    {
+        const QSignalBlocker block(pictures_);
+        delete pictures_->takeItem(s);
+        std::swap(options_.Pictures[size_t(s)], options_.Pictures[size_t(t)]);
+        pictures_->insertItem(t, Text(options_.Pictures[size_t(t)]->Path));
+        pictures_->setCurrentRow(t);
+    }
+    currentPicture_ = -1;
+    SelectPicture();
+}
+
+void TDiaConfigDialog::PictureSound() {
+    const int s = Selected();
+    if (s < 0 || s >= int(options_.Pictures.size())) return;
+    std::string path = options_.Pictures[size_t(s)]->Sound;
+    if (RunFileDialog(this, path, true, kSoundFilter, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY))
+        options_.Pictures[size_t(s)]->Sound = path;
+}
+
+void TDiaConfigDialog::BackgroundSound() {
+    std::string path = options_.BackgroundSound;
+    if (RunFileDialog(this, path, true, kSoundFilter, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY))
+        options_.BackgroundSound = path;
+}
+
+void TDiaConfigDialog::BackgroundSoundToggled() {
+    EnableId(102, !FindControl<QCheckBox>(this, 117)->isChecked() && Selected() >= 0);
+}
+
+void TDiaConfigDialog::GlobalFont(bool header) {
+    RunFontDialog(this, header ? options_.HeaderFont : options_.FooterFont);
+    options_.RebuildFonts();
+}
+
+void TDiaConfigDialog::PictureFont(bool header) {
+    const int s = Selected();
+    if (s < 0 || s >= int(options_.Pictures.size())) return;
+    TDiaFileInfo& e = *options_.Pictures[size_t(s)];
+    RunFontDialog(this, header ? e.HeaderFont : e.FooterFont);
+    options_.RebuildFonts();
+}
+
+void TDiaConfigDialog::Background() {
+    TBkGndDlg dlg(this, options_.Background);
+    ExecDialog(dlg);
+}

@@ -1,0 +1,59 @@
+#include "DiaDescribe.h"
+
+#include <QJsonArray>
+
+#include "DiaData.h"
+#include "bookdesc/BookDescription.h"
+#include "core/ObjectFactory.h"
+
+bool DescribeDiaWindow(const QJsonObject& d, TData& record, std::string& error) {
+    auto* r = dynamic_cast<TDiaWindowData*>(&record);
+    if (!r) {
+        error = "slide-window record expected";
+        return false;
+    }
+    TDiaOption& o = r->Options;
+    if (d.contains("PictureFolder")) r->PictureFolder = DescText(d["PictureFolder"]);
+    if (d.contains("ThumbFolder")) r->ThumbFolder = DescText(d["ThumbFolder"]);
+    if (d.contains("ThumbExtension")) r->ThumbExtension = DescText(d["ThumbExtension"]);
+    if (d.contains("BackgroundSound")) o.BackgroundSound = DescText(d["BackgroundSound"]);
+    if (d.contains("HeaderText")) o.HeaderText = DescText(d["HeaderText"]);
+    if (d.contains("FooterText")) o.FooterText = DescText(d["FooterText"]);
+    for (const QJsonValue& p : d["Pictures"].toArray()) o.Pictures.push_back(std::make_unique<TDiaFileInfo>(DescText(p)));
+    plat::TSize thumb = DiaThumbSize();
+    if (!DescIntField(d, "ThumbWidth", thumb.cx, error) || !DescIntField(d, "ThumbHeight", thumb.cy, error)) return false;
+    if (thumb.cx < 1 || thumb.cx > 1024 || thumb.cy < 1 || thumb.cy > 1024) {
+        error = "ThumbWidth and ThumbHeight 1 to 1024";
+        return false;
+    }
+    DiaThumbSize() = thumb;
+    if (d.contains("BackgroundColor")) {
+        if (!DescIntField(d, "BackgroundColor", o.Background.Color1, error)) return false;
+        o.Background.RebuildBrush();
+    }
+    const bool ok = DescIntField(d, "ListColor", r->ListColor, error) &&
+                    DescIntField(d, "SelectionColor", r->SelectionColor, error) &&
+                    DescIntField(d, "ViewerColor", r->ViewerColor, error) && DescIntField(d, "Endless", o.Endless, error) &&
+                    DescIntField(d, "Transition", o.Transition, error) &&
+                    DescIntField(d, "TransitionTime", o.TransitionTime, error) &&
+                    DescIntField(d, "PageTime", o.PageTime, error) &&
+                    DescIntField(d, "PcdResolution", o.PcdResolution, error) &&
+                    DescIntField(d, "PcdColorDepth", o.PcdColorDepth, error) &&
+                    DescIntField(d, "BackgroundSoundOn", o.BackgroundSoundOn, error) &&
+                    DescIntField(d, "HeaderAlign", o.HeaderAlign, error) &&
+                    DescIntField(d, "FooterAlign", o.FooterAlign, error) && DescIntField(d, "NextKey", o.NextKey, error) &&
+                    DescIntField(d, "PrevKey", o.PrevKey, error) && DescIntField(d, "CancelKey", o.CancelKey, error);
+    if (ok) r->LoadResources();
+    return ok;
+}
+
+void RegisterSlideShowDescribers() {
+    RegisterDiaStrings();
+    RegisterDataFactory(16, CreateDiaWindowData);
+    RegisterDataDescriber(16, DescribeDiaWindow,
+                          {"PictureFolder", "ThumbFolder", "ThumbExtension", "ListColor", "SelectionColor",
+                           "ViewerColor", "ThumbWidth", "ThumbHeight", "Pictures", "BackgroundColor", "Endless",
+                           "Transition", "TransitionTime", "PageTime", "PcdResolution", "PcdColorDepth",
+                           "BackgroundSoundOn", "BackgroundSound", "HeaderText", "FooterText", "HeaderAlign",
+                           "FooterAlign", "NextKey", "PrevKey", "CancelKey"});
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The slide-window record (kind 16) in zqvmake's JSON descriptions:
+// PictureFolder, ThumbFolder, ThumbExtension, ListColor, SelectionColor,
+// ViewerColor, ThumbWidth, ThumbHeight, and the show: Pictures (paths),
+// BackgroundColor, Endless, Transition, TransitionTime, PageTime,
+// PcdResolution, PcdColorDepth, BackgroundSoundOn, BackgroundSound,
+// HeaderText, FooterText, HeaderAlign, FooterAlign, NextKey, PrevKey, CancelKey.
+#include <QJsonObject>
+
+#include <string>
+
+class TData;
+
+bool DescribeDiaWindow(const QJsonObject& data, TData& record, std::string& error);
+// Registers kind 16's data factory and describer.
+void RegisterSlideShowDescribers();

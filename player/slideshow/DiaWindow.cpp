@@ -1,0 +1,513 @@
+#include "DiaWindow.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+
+#include "DiaConfig.h"
+#include "DiaShow.h"
+#include "core/BookStruct.h"
+#include "core/ModalHold.h"
+#include "core/ObjectManager.h"
+#include "core/ObjectWindow.h"
+#include "core/PlayerServices.h"
+#include "foundation/DirList.h"
+#include "foundation/Paths.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/controls/DialogSupport.h"
+#include "foundation/controls/DrawHelpers.h"
+#include "foundation/controls/ObjectFrame.h"
+#include "fs/FileOps.h"
+#include "gdi/Gdi.h"
+#include "images/DibDraw.h"
+#include "images/objects/PicDlg.h"
+#include "sys/MessageBox.h"
+#include "sys/StringTable.h"
+#include "text/CaseMap.h"
+#include "text/QtText.h"
+
+namespace {
+
+std::unique_ptr<THotSpotManager>& Manager() {
+    static std::unique_ptr<THotSpotManager> manager;
+    return manager;
+}
+
+constexpr const char* kPictureTypes[] = {".WMF", ".EMF", ".BMP", ".DIB", ".PCX", ".TGA", ".GIF", ".TIF", ".PCD", ".JPG"};
+
+bool IsListedPicture(const std::string& path) {
+    return std::any_of(std::begin(kPictureTypes), std::end(kPictureTypes),
+                       [&](const char* t) { return ContainsNoCase(path, t); });
+}
+
+std::string Trimmed(const std::string& s) {
+    const size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return {};
+    const size_t b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+
+std::string AppTitleText() { return ApplicationTitle(); }
+
+// A BMP file of a 24-bit DIB created exclusively; false when the name exists or writing fails.
+bool WriteNewBmp(const std::string& path, const plat::TDib& dib) {
+    const plat::GlobalBlock* block = dib.Block();
+    if (!block) return false;
+    plat::FileHandle f = plat::OpenFile(path, plat::OpenMode::CreateNew);
+    if (!f) return false;
+    const uint32_t size = uint32_t(14 + block->Size());
+    const uint32_t offset = 14 + dib.Header()->biSize + dib.NumColors() * 4;
+    uint8_t head[14] = {'B', 'M'};
+    std::memcpy(head + 2, &size, 4);
+    std::memcpy(head + 10, &offset, 4);
+    const bool ok = f.Write(head, sizeof head) && f.Write(block->Lock(), block->Size());
+    f.Close();
+    if (!ok) plat::RemoveFile(path);
+    return ok;
+}
+
+class TDiaDelegate : public QStyledItemDelegate {
+public:
+    explicit TDiaDelegate(TDiaWindowObject* owner) : owner_(owner) {}
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return QSize(DiaThumbSize().cx, DiaThumbSize().cy);
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool focused = (option.state & QStyle::State_HasFocus) != 0;
+        p->drawImage(option.rect.topLeft(), owner_->DrawCell(index.row(), selected, focused));
+    }
+
+private:
+    TDiaWindowObject* owner_;
+};
+
+TObjectManager* PageManagerOf() {
+    TBookStruct* book = CurrentBook();
+    return book && book->PageManager ? book->PageManager.get() : nullptr;
+}
+
+uint32_t MouseKeys(const QMouseEvent* e) {
+    uint32_t keys = 0;
+    if (e->buttons() & Qt::LeftButton) keys |= 0x1;
+    if (e->buttons() & Qt::RightButton) keys |= 0x2;
+    if (e->modifiers() & Qt::ShiftModifier) keys |= 0x4;
+    if (e->modifiers() & Qt::ControlModifier) keys |= 0x8;
+    return keys;
+}
+
+}  // namespace
+
+// ---- cache ----
+
+const THotSpot* THotSpotManager::Find(const std::string& key) const {
+    auto it = std::lower_bound(spots_.begin(), spots_.end(), key,
+                               [](const THotSpot& s, const std::string& k) { return s.Key < k; });
+    return it != spots_.end() && it->Key == key ? &*it : nullptr;
+}
+
+void THotSpotManager::Insert(THotSpot spot) {
+    auto it = std::upper_bound(spots_.begin(), spots_.end(), spot.Key,
+                               [](const std::string& k, const THotSpot& s) { return k < s.Key; });
+    spots_.insert(it, std::move(spot));
+}
+
+void THotSpotManager::Flush() {
+    for (const THotSpot& s : spots_) {
+        if (plat::IsFile(s.BitmapFile)) plat::RemoveFile(s.BitmapFile);
+        if (plat::IsFile(s.TempFile)) plat::RemoveFile(s.TempFile);
+    }
+    spots_.clear();
+}
+
+THotSpotManager* HotSpots() { return Manager().get(); }
+
+void InitSlideModule() {
+    DiaThumbSize() = plat::TSize{96, 96};
+    if (Manager()) Manager()->Flush();
+    Manager() = std::make_unique<THotSpotManager>();
+}
+
+void ExitSlideModule() {
+    if (!Manager()) return;
+    Manager()->Flush();
+    Manager().reset();
+}
+
+// ---- list ----
+
+QVariant TDiaListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(Items.size())) return {};
+    if (role == Qt::DisplayRole) return plat::FromCp1252(Items[size_t(index.row())]);
+    return {};
+}
+
+void TDiaListModel::SetItems(std::vector<std::string> items) {
+    beginResetModel();
+    Items = std::move(items);
+    endResetModel();
+}
+
+TDiaListView::TDiaListView(QWidget* parent, TDiaWindowObject* owner) : QListView(parent), owner_(owner) {
+    setFlow(QListView::TopToBottom);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSpacing(0);
+    ApplyCellSize();
+}
+
+void TDiaListView::ApplyCellSize() { setGridSize(QSize(DiaThumbSize().cx, DiaThumbSize().cy)); }
+
+void TDiaListView::mousePressEvent(QMouseEvent* e) {
+    QListView::mousePressEvent(e);
+    if (TObjectManager* m = PageManagerOf()) {
+        const QPoint at = e->position().toPoint();
+        m->LButtonDown(MouseKeys(e), owner_->ToPageCoords({at.x(), at.y()}));
+    }
+}
+
+void TDiaListView::mouseDoubleClickEvent(QMouseEvent* e) {
+    QListView::mouseDoubleClickEvent(e);
+    const QPoint at = e->position().toPoint();
+    if (TObjectManager* m = PageManagerOf()) m->LButtonDblClk(MouseKeys(e), owner_->ToPageCoords({at.x(), at.y()}));
+}
+
+void TDiaListView::keyPressEvent(QKeyEvent* e) {
+    QListView::keyPressEvent(e);
+    if (TObjectManager* m = PageManagerOf()) {
+        const int key = VirtualKeyOf(e->key(), e->modifiers());
+        if (e->modifiers() & Qt::AltModifier)
+            m->SysKeyDown(key, e->isAutoRepeat() ? 2 : 1, 0x20000000u);
+        else
+            m->KeyDown(key, e->isAutoRepeat() ? 2 : 1, 0);
+    }
+}
+
+void TDiaListView::keyReleaseEvent(QKeyEvent* e) {
+    QListView::keyReleaseEvent(e);
+    if (TObjectManager* m = PageManagerOf()) m->KeyUp(VirtualKeyOf(e->key(), e->modifiers()), 1, 0xC0000000u);
+}
+
+// ---- input dialog ----
+
+TInputDialog::TInputDialog(QWidget* parent, const std::string& caption, const std::string& prompt,
+                           std::string& buffer, int limit)
+    : QDialog(parent), buffer_(buffer) {
+    setWindowTitle(plat::FromCp1252(caption));
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(plat::FromCp1252(prompt), this);
+    label->setObjectName("prompt");
+    edit_ = new QLineEdit(plat::FromCp1252(buffer), this);
+    edit_->setObjectName("edit");
+    edit_->setMaxLength(limit);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+    ok->setObjectName("1");
+    ok->setDefault(true);
+    buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole)->setObjectName("2");
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(label);
+    layout->addWidget(edit_);
+    layout->addWidget(buttons);
+}
+
+void TInputDialog::accept() {
+    buffer_ = plat::ToCp1252(edit_->text());
+    QDialog::accept();
+}
+
+// ---- object ----
+
+TDiaWindowObject::TDiaWindowObject(TObjectWindow* page, const TObjectInfo& info, TData* data)
+    : TObjectElement(page, info, data) {
+    if (!GetDiaData()) Data.reset(CreateDiaWindowData());
+    Name = plat::LoadResString(IDS_DIA_OBJECT_NAME);
+    list_ = std::make_unique<TDiaListView>(page, this);
+    list_->setModel(&model_);
+    list_->setItemDelegate(new TDiaDelegate(this));
+    list_->hide();  // the page shows it
+    SetupWindow();
+}
+
+TDiaWindowObject::~TDiaWindowObject() {
+    if (list_) {
+        list_->hide();
+        list_->setModel(nullptr);
+    }
+    list_.reset();
+}
+
+void TDiaWindowObject::SetupWindow() {
+    const TPoint origin = GetScrollOrigin();
+    const TRect& r = Info.Geometry.Rect;
+    list_->setGeometry(r.left - origin.x, r.top - origin.y, r.Width(), r.Height());
+    Refresh();
+}
+
+void TDiaWindowObject::SetData(TData* d) {
+    TObjectElement::SetData(d);
+    if (!GetDiaData()) Data.reset(CreateDiaWindowData());
+    Refresh();
+}
+
+void TDiaWindowObject::CopyData(const TData* d) {
+    TObjectElement::CopyData(d);
+    Refresh();
+}
+
+uintptr_t TDiaWindowObject::CtlColor(int) {
+    TDiaWindowData* d = GetDiaData();
+    if (!d) return 0;
+    d->ListBrush = d->ListColor;
+    return uintptr_t(*d->ListBrush);
+}
+
+void TDiaWindowObject::Refresh() {
+    if (TDiaWindowData* d = GetDiaData()) {
+        d->ListBrush = d->ListColor;
+        QPalette pal = list_->palette();
+        const QColor c(plat::GetRValue(d->ListColor), plat::GetGValue(d->ListColor), plat::GetBValue(d->ListColor));
+        pal.setColor(QPalette::Base, c);
+        pal.setColor(QPalette::Window, c);
+        list_->setPalette(pal);
+        list_->viewport()->setAutoFillBackground(true);
+    }
+    list_->ApplyCellSize();
+    FillList();
+}
+
+void TDiaWindowObject::FillList() {
+    TDiaWindowData* d = GetDiaData();
+    list_->setUpdatesEnabled(false);
+    model_.SetItems({});
+    std::vector<std::string> items;
+    {
+        img::TWaitCursor wait;
+        wait.SetCapture(true);
+        if (d && !d->PictureFolder.empty()) {
+            TDirList dir(false, (d->Flags & kDiaSubfolders) != 0);
+            dir.AddPattern("*.*");
+            dir.Scan(d->PictureFolder, false);
+            for (const TFileInfo& f : dir.Results())
+                if (IsListedPicture(f.Path)) items.push_back(f.Path);
+        }
+    }
+    model_.SetItems(std::move(items));
+    list_->setUpdatesEnabled(true);
+}
+
+void TDiaWindowObject::SetContent(const std::string& text) {
+    TObjectElement::SetContent(text);
+    TDiaWindowData* d = GetDiaData();
+    if (!d) return;
+    std::string parts[2] = {std::string(), d->ThumbFolder};
+    SplitAtBars(text, parts, 2);
+    d->PictureFolder = parts[0];
+    d->ThumbFolder = parts[1];
+    DiaResolvePath(d->PictureFolder);
+    DiaResolvePath(d->ThumbFolder);
+    Refresh();
+}
+
+std::vector<int> TDiaWindowObject::SelectedRows() const {
+    std::vector<int> rows;
+    if (!list_->selectionModel()) return rows;
+    for (const QModelIndex& i : list_->selectionModel()->selectedIndexes()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+std::string TDiaWindowObject::GetCurrentFileName() {
+    const int caret = list_->currentIndex().isValid() ? list_->currentIndex().row() : -1;
+    if (caret < 0 || caret >= int(model_.Items.size()) || SelectedRows().empty()) return {};
+    return model_.Items[size_t(caret)];
+}
+
+std::unique_ptr<plat::TDib> TDiaWindowObject::GetCurrentDib() {
+    const std::string path = GetCurrentFileName();
+    TDiaWindowData* d = GetDiaData();
+    if (path.empty() || !d) return nullptr;
+    img::TWaitCursor wait;
+    wait.SetCapture(true);
+    return LoadDibWithPcdSettings(path, d->Options.PcdResolution, d->Options.PcdColorDepth);
+}
+
+std::unique_ptr<plat::TDib> TDiaWindowObject::LoadCellPicture(const std::string& item, bool& cacheIt) {
+    TDiaWindowData* d = GetDiaData();
+    cacheIt = false;
+    if (!d) return nullptr;
+    const std::string key = plat::ToLower1252(item);
+    std::string file = item;
+    const bool thumbFolder = !d->ThumbFolder.empty() && FileExists(d->ThumbFolder);
+    if (!thumbFolder) {
+        const THotSpot* hit = HotSpots() ? HotSpots()->Find(key) : nullptr;
+        if (hit && plat::IsFile(hit->BitmapFile))
+            file = hit->BitmapFile;
+        cacheIt = hit == nullptr && HotSpots() != nullptr;
+    } else {
+        d->ThumbExtension = Trimmed(d->ThumbExtension);
+        std::string name, folder = d->ThumbFolder, replaced;
+        ExtractFileName(item, name);
+        ReplaceExtension(name, replaced, d->ThumbExtension);
+        AddTrailingBackslash(folder);
+        file = folder + (replaced.empty() ? name : replaced);
+    }
+    const plat::TSize cell = DiaThumbSize();
+    const int resolution = (cell.cx <= 128 || cell.cy <= 128) ? 1 : d->Options.PcdResolution;
+    return LoadDibWithPcdSettings(file, resolution, d->Options.PcdColorDepth);
+}
+
+void TDiaWindowObject::CacheThumbnail(const std::string& key, const plat::TDib& picture, const plat::TRect& cell) {
+    plat::TSize size{};
+    if (!FitSizeKeepAspect(picture.Width(), picture.Height(), cell.Width(), cell.Height(), size) || size.cx <= 0 ||
+        size.cy <= 0)
+        return;
+    const QImage thumb = plat::DibToImage(picture).scaled(size.cx, size.cy, Qt::IgnoreAspectRatio,
+                                                          Qt::SmoothTransformation);
+    std::string temp;
+    if (!MakeTempFileName(temp, "zoq")) return;
+    std::string bitmap;
+    ReplaceExtension(temp, bitmap, "bmp");
+    const plat::TDib dib = plat::ImageToDib(thumb, 24);
+    if (bitmap.empty() || !WriteNewBmp(bitmap, dib)) {
+        plat::RemoveFile(temp);
+        return;
+    }
+    HotSpots()->Insert(THotSpot{key, plat::ToLower1252(bitmap), temp});
+}
+
+QImage TDiaWindowObject::DrawCell(int index, bool selected, bool focused) {
+    const plat::TSize size = DiaThumbSize();
+    QImage image(std::max(1, int(size.cx)), std::max(1, int(size.cy)), QImage::Format_RGB32);
+    TDiaWindowData* d = GetDiaData();
+    const plat::COLORREF back = d ? d->ListColor : plat::RGB(192, 192, 192);
+    image.fill(QColor(plat::GetRValue(back), plat::GetGValue(back), plat::GetBValue(back)));
+    if (index < 0 || index >= int(model_.Items.size()) || !d) return image;
+    plat::TDC dc(image);
+    const plat::TRect cell{0, 0, size.cx, size.cy};
+    dc.FillRect({cell.left + 2, cell.top + 2, cell.right - 2, cell.bottom - 2}, plat::RGB(192, 192, 192));
+    const std::string& item = model_.Items[size_t(index)];
+    bool cacheIt = false;
+    std::unique_ptr<plat::TDib> picture = LoadCellPicture(item, cacheIt);
+    if (!picture || !picture->Valid()) return (dc.Flush(), image);
+    if (cacheIt) CacheThumbnail(plat::ToLower1252(item), *picture, cell);
+    TDrawDibParams params;
+    params.Stretch = 1;
+    params.Fit = 1;
+    params.HorizontalAlign = 1;
+    params.VerticalAlign = 1;
+    params.Source = {0, 0, picture->Width(), picture->Height()};
+    params.Destination = {cell.left + 4, cell.top + 4, cell.right - 4, cell.bottom - 4};
+    DrawDibFitted(dc, picture.get(), params);
+    DrawObjectFrame(&dc, {cell.left + 6, cell.top + 6, cell.right - 6, cell.bottom - 6}, selected ? 7 : 6, nullptr,
+                    false);
+    if (selected) dc.FrameRect({cell.left + 2, cell.top + 2, cell.right - 2, cell.bottom - 2}, d->SelectionColor);
+    if (focused) dc.DrawFocusRect(cell);
+    dc.Flush();
+    return image;
+}
+
+void TDiaWindowObject::LButtonDblClk(uint32_t, TPoint) {
+    TDiaWindowData* d = GetDiaData();
+    if (!d || !(d->Flags & kDiaViewerOnDblClk)) return;
+    std::unique_ptr<plat::TDib> picture = GetCurrentDib();
+    if (!picture) return;
+    TPageChangeHold hold;
+    TPicDlg dlg(PageWindow, picture.get(), (d->Flags & kDiaViewerFullScreen) != 0, d->ViewerColor);
+    ExecDialog(dlg);
+}
+
+// ---- operations ----
+
+void TDiaWindowObject::AddSelectedToShow() {
+    TDiaWindowData* d = GetDiaData();
+    if (!d) return;
+    for (int row : SelectedRows()) {
+        const std::string path = plat::ToLower1252(model_.Items[size_t(row)]);
+        if (d->Options.Find(path) < 0) d->Options.Pictures.push_back(std::make_unique<TDiaFileInfo>(path));
+    }
+}
+
+void TDiaWindowObject::AddAllToShow() {
+    TDiaWindowData* d = GetDiaData();
+    if (!d) return;
+    for (const std::string& item : model_.Items) {
+        const std::string path = plat::ToLower1252(item);
+        if (d->Options.Find(path) < 0) d->Options.Pictures.push_back(std::make_unique<TDiaFileInfo>(path));
+    }
+    list_->selectAll();
+}
+
+void TDiaWindowObject::ClearShow() {
+    if (TDiaWindowData* d = GetDiaData()) d->Options.Pictures.clear();
+    list_->clearSelection();
+}
+
+void TDiaWindowObject::CopySelectedFiles(const std::string* defaultFolder) {
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty()) return;
+    std::string folder = defaultFolder ? *defaultFolder : std::string("C:\\ZOQ-Diamodul\\Kopie");
+    if (folder.size() > kMaxPath) folder.resize(kMaxPath);
+    TPageChangeHold hold;
+    {
+        TInputDialog dlg(list_.get(), AppTitleText(), plat::LoadResString(2153), folder, int(kMaxPath) + 1);
+        if (ExecDialog(dlg) != QDialog::Accepted) return;
+    }
+    AddTrailingBackslash(folder);
+    MakeDirectoryPath(folder.c_str());
+    bool ok = true;
+    for (int row : rows) {
+        const std::string& source = model_.Items[size_t(row)];
+        std::string name;
+        ExtractFileName(source, name);
+        if (!CopyFileTo(source.c_str(), (folder + name).c_str(), 0, true)) {
+            ok = false;
+            break;
+        }
+    }
+    plat::MessageBox(list_.get(), plat::LoadResString(ok ? 2011 : 1004), AppTitleText(),
+                     plat::MB_OK | plat::MB_ICONINFORMATION);
+}
+
+void TDiaWindowObject::Configure() {
+    TDiaWindowData* d = GetDiaData();
+    if (!d) return;
+    TPageChangeHold hold;
+    TDiaConfigDialog dlg(list_.get(), d->Options);
+    ExecDialog(dlg);
+}
+
+void TDiaWindowObject::RunShow() {
+    TDiaWindowData* d = GetDiaData();
+    if (!d) return;
+    TPageChangeHold hold;
+    if (d->Options.Pictures.empty()) {
+        plat::MessageBox(list_.get(), plat::LoadResString(2154), AppTitleText(), plat::MB_OK | plat::MB_ICONINFORMATION);
+        return;
+    }
+    TDiaShowWindow show(list_.get(), d->Options);
+    ExecDialog(show);
+}
+
+TObjectElement* CreateDiaWindowObject(TObjectWindow* page, TObjectInfo& info, TData* data) {
+    return new TDiaWindowObject(page, info, data);
+}
