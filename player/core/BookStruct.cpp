@@ -207,6 +207,13 @@ bool TBookStruct::FindPage(int32_t pageId, int& n) const {
     return false;
 }
 
+bool TBookStruct::ReadPageInfo(int n, TObjectInfo& info) {
+    int32_t offset = -1;
+    TPageHeader header;
+    if (!PageManager || !GetPageOffset(n, offset) || !PageManager->ReadPageHeader(offset, header)) return false;
+    return PageManager->ReadObjectInfo(header.PageInfoOffset, info);
+}
+
 bool TBookStruct::GetPageId(int n, int32_t& pageId) const {
     pageId = -1;
     if (n < 0 || n >= PageCount()) return false;

@@ -63,6 +63,9 @@ public:
     bool GetPageOffset(int n, int32_t& offset) const;
     bool FindPage(int32_t pageId, int& n) const;
     bool GetPageId(int n, int32_t& pageId) const;
+    // The stored properties (name, keyword, ...) of page n; false when the
+    // page is missing or its header or properties cannot be read.
+    bool ReadPageInfo(int n, TObjectInfo& info);
     int PageCount() const { return int(PageTable.size()); }
     bool VersionAbove(uint8_t major, uint8_t minor) const;
     bool VersionBelow(uint8_t major, uint8_t minor) const;
