@@ -29,6 +29,11 @@ inline bool FitsInFile(TFile& file, int64_t count, int64_t itemSize) {
 // file holds fewer. Callers check large counts with FitsInFile first.
 inline bool ReadBytes(void* target, int64_t n, TFile& file) {
     if (n <= 0) return n == 0;
+    if (uint64_t(n) <= file.Buffered()) {
+        std::memcpy(target, file.Peek(), size_t(n));
+        file.Skip(size_t(n));
+        return true;
+    }
     unsigned char small[256];
     const bool staged = n <= int64_t(sizeof(small));
     if (!staged && !FitsInFile(file, n, 1)) {
@@ -69,9 +74,18 @@ struct TFieldCursor {
 };
 
 // Little-endian 16-bit and 8-bit fields.
-inline void ReadShort(int16_t& v, TFile& file) { ReadBytes(&v, 2, file); }
+template <class T>
+inline void ReadField(T& v, TFile& file) {
+    if (sizeof(T) <= file.Buffered()) {
+        std::memcpy(&v, file.Peek(), sizeof(T));
+        file.Skip(sizeof(T));
+    } else {
+        ReadBytes(&v, sizeof(T), file);
+    }
+}
+inline void ReadShort(int16_t& v, TFile& file) { ReadField(v, file); }
 inline void WriteShort(int16_t v, TFile& file) { WriteBytes(&v, 2, file); }
-inline void ReadByte(uint8_t& v, TFile& file) { ReadBytes(&v, 1, file); }
+inline void ReadByte(uint8_t& v, TFile& file) { ReadField(v, file); }
 inline void WriteByte(uint8_t v, TFile& file) { WriteBytes(&v, 1, file); }
 
 // Fixed text field: n bytes as they stand, the last forced to a terminator.

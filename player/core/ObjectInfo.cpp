@@ -1,5 +1,7 @@
 #include "core/ObjectInfo.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -176,9 +178,14 @@ bool TTimingInfo::IsOutside(int32_t t) const {
 
 const char* TObjectInfo::GetName() {
     if (Header.Name[0] == '\0') {
-        std::string name = std::string(ObjectTypeName(Header.Kind)) + std::to_string(int64_t(Header.Id) + 1);
-        std::strncpy(Header.Name, name.c_str(), sizeof(Header.Name) - 1);
-        Header.Name[sizeof(Header.Name) - 1] = '\0';
+        // Kind name and Id + 1, cut to the field.
+        char name[64];
+        const size_t kind = std::strlen(ObjectTypeName(Header.Kind));
+        std::memcpy(name, ObjectTypeName(Header.Kind), kind);
+        const auto end = std::to_chars(name + kind, name + sizeof(name), int64_t(Header.Id) + 1).ptr;
+        const size_t n = std::min(size_t(end - name), sizeof(Header.Name) - 1);
+        std::memcpy(Header.Name, name, n);
+        std::memset(Header.Name + n, 0, sizeof(Header.Name) - n);
     }
     return Header.Name;
 }

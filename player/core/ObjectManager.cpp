@@ -84,10 +84,16 @@ TObjectElement* TObjectManager::FindObjectByWindow(uintptr_t handle) const {
 }
 
 bool TObjectManager::ReadPageHeader(int32_t offset, TPageHeader& header) {
-    if (!File || !SeekTo(*File, offset)) return false;
+    if (!File) return false;
+    // The header and the rest of the page record come from one read; the
+    // parts are then parsed from memory.
+    if (offset >= 0 && int64_t(offset) + int64_t(sizeof(TPageHeader)) <= File->Length())
+        File->Preload(offset, sizeof(TPageHeader));
+    if (!SeekTo(*File, offset)) return false;
     TPageHeader h;
     if (!ReadBytes(&h, sizeof(h), *File) || h.Magic != kRuntimeMagic) return false;
     header = h;
+    if (h.Length > int32_t(sizeof(h)) && File->Preload(offset, size_t(h.Length))) File->Seek(int64_t(offset) + int64_t(sizeof(h)));
     return true;
 }
 
@@ -227,8 +233,9 @@ bool TObjectManager::ReadExtension() {
 bool TObjectManager::LoadPage(int32_t offset, TPageHeader* header, double xScale, double yScale) {
     // Nothing of the previous page survives a load that fails part way.
     Extension.fill(-1);
-    for (auto& a : EnterActions) a = TActionStruct();
-    for (auto& a : LeaveActions) a = TActionStruct();
+    static const TActionStruct fresh;
+    for (auto& a : EnterActions) a = fresh;
+    for (auto& a : LeaveActions) a = fresh;
     MenuItems.clear();
     MenuBarOn = 0;
     TabOrder.Clear();

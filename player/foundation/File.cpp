@@ -101,7 +101,10 @@ int64_t TFile::ReadMore(void* buffer, size_t n) {
         bufStart_ += r;
         return int64_t(done) + r;
     }
-    if (!buffer_) buffer_.reset(new uint8_t[kBufferSize]);
+    if (!buffer_) {
+        buffer_.reset(new uint8_t[kBufferSize]);
+        capacity_ = kBufferSize;
+    }
     const int64_t r = file_.Read(buffer_.get(), kBufferSize);
     if (r < 0) {
         known_ = false;
@@ -112,6 +115,36 @@ int64_t TFile::ReadMore(void* buffer, size_t n) {
     std::memcpy(p + done, buffer_.get(), k);
     bufPos_ = k;
     return int64_t(done + k);
+}
+
+bool TFile::Preload(int64_t offset, size_t n) {
+    if (!file_.IsOpen() || offset < 0) return false;
+    n = std::min(n, kMaxPreload);
+    // Held already: only the position moves.
+    if (known_ && offset >= bufStart_ && offset + int64_t(n) <= bufStart_ + int64_t(bufLen_)) {
+        bufPos_ = size_t(offset - bufStart_);
+        return true;
+    }
+    const size_t want = std::max(n, kBufferSize);
+    if (capacity_ < want) {
+        buffer_.reset(new uint8_t[want]);
+        capacity_ = want;
+    }
+    bufLen_ = bufPos_ = 0;
+    known_ = false;
+    length_ = -1;
+    const int64_t at = file_.Seek(offset, SEEK_SET);
+    if (at != offset) return false;
+    bufStart_ = at;
+    known_ = true;
+    const int64_t r = file_.Read(buffer_.get(), want);
+    if (r < 0) {
+        known_ = false;
+        file_.Seek(offset, SEEK_SET);
+        return false;
+    }
+    bufLen_ = size_t(r);
+    return true;
 }
 
 int64_t TFile::Write(const void* buffer, size_t n) {

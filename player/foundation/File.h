@@ -56,6 +56,15 @@ public:
         }
         return ReadMore(buffer, n);
     }
+    // The bytes read ahead from the position on, as a view: Buffered() of them
+    // at Peek(); Skip(n) moves past n <= Buffered() of them.
+    size_t Buffered() const { return bufLen_ - bufPos_; }
+    const uint8_t* Peek() const { return buffer_.get() + bufPos_; }
+    void Skip(size_t n) { bufPos_ += n; }
+    // Moves to offset and reads up to n bytes from there (at most 4 MiB) in one
+    // go, so a record block parses from memory; reads past them refill as usual.
+    // False (position unknown) when the offset cannot be reached.
+    bool Preload(int64_t offset, size_t n);
     // Reads at an offset without moving the position (safe on a shared handle).
     int64_t ReadAt(int64_t offset, void* buffer, size_t n) const;
     // Bytes written, negative on error.
@@ -78,12 +87,14 @@ private:
     void DropBuffer() const;
 
     static constexpr size_t kBufferSize = 64 * 1024;
+    static constexpr size_t kMaxPreload = 4 * 1024 * 1024;
     mutable plat::FileHandle file_;
     bool shouldClose_ = false;
     bool failed_ = false;
     // buffer_[0, bufLen_) holds the file from bufStart_ on; the handle stands at
     // bufStart_ + bufLen_ while known_ is set, else nothing is buffered.
     std::unique_ptr<uint8_t[]> buffer_;
+    size_t capacity_ = 0;
     mutable size_t bufLen_ = 0;
     mutable size_t bufPos_ = 0;
     mutable int64_t bufStart_ = 0;

@@ -48,6 +48,18 @@ bool WriteString(const std::string& s, TFile& file) {
 }
 
 bool ReadString(std::string& s, TFile& file) {
+    // Length and text in the read-ahead: taken from there.
+    if (const size_t held = file.Buffered(); held >= 2) {
+        const uint8_t* p = file.Peek();
+        const size_t n = size_t(p[0] | (p[1] << 8));
+        if (n <= held - 2) {
+            const char* text = reinterpret_cast<const char*>(p + 2);
+            const void* zero = std::memchr(text, 0, n);
+            s.assign(text, zero ? size_t(static_cast<const char*>(zero) - text) : n);
+            file.Skip(2 + n);
+            return true;
+        }
+    }
     FileIO io{file};
     return ReadStringT(s, io);
 }

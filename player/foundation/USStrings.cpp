@@ -21,7 +21,7 @@ std::string TrimBlanks(const std::string& s) {
 }
 }  // namespace
 
-TUSStrings::TUSStrings() { items_.reserve(11); }
+TUSStrings::TUSStrings() = default;
 
 TUSStrings::TUSStrings(const std::string& text, char separator) : allowDuplicates_(true) {
     std::string piece;

@@ -345,6 +345,13 @@ TEST(TFileTest, BufferedReadsKeepFieldSemantics) {
         pos += int64_t(s.size());
         ASSERT_EQ(f.Position(), pos);
     };
+    auto preload = [&](int64_t off, size_t n) {
+        ASSERT_TRUE(f.Preload(off, n));
+        pos = off;
+        ASSERT_EQ(f.Position(), pos);
+        EXPECT_GE(f.Buffered(), std::min<size_t>(n, model.size() - std::min<size_t>(off, model.size())));
+        if (f.Buffered() > 0) ASSERT_EQ(std::memcmp(f.Peek(), model.data() + off, f.Buffered()), 0);
+    };
     read(4);
     read(2);
     seek(3, TFile::cur);   // inside the read-ahead
@@ -365,6 +372,20 @@ TEST(TFileTest, BufferedReadsKeepFieldSemantics) {
     seek(0, TFile::beg);
     read(300000);
     EXPECT_EQ(f.Length(), int64_t(model.size()));
+    preload(1000, 100);     // a block read whole, then parsed from memory
+    read(50);
+    preload(1020, 60);      // held already: only the position moves
+    read(100);              // on past the block
+    preload(5000, 150000);  // larger than the usual read-ahead
+    f.Skip(149990);
+    pos += 149990;
+    read(20);
+    write("mid");           // a write drops the block
+    seek(-3, TFile::cur);
+    read(3);
+    preload(int64_t(model.size()) - 10, 100);  // short at the end
+    read(20);
+    EXPECT_FALSE(f.Preload(-1, 10));
     // A handle handed out stands where the object reads next.
     seek(10, TFile::beg);
     read(1);
