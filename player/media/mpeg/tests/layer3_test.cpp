@@ -265,3 +265,49 @@ TEST(Layer3Frames, IntensityStereoPositions) {
         EXPECT_NEAR(l / (l + r), c.leftShare, 0.01) << c.position;
     }
 }
+
+// LSF intensity stereo: a band's illegal position is 2^slen - 1 of its
+// scale factor partition (here slen 2: position 3), and positions weigh the
+// channels by 2^(-1/4) steps.
+TEST(Layer3Frames, LsfIntensityPositions) {
+    struct Case {
+        int position;
+        double leftShare;
+    } cases[] = {{3, 1.0}, {0, 0.5}, {1, 0.7071 / 1.7071}, {2, 1.0 / 1.7071}};
+    mpeg::HuffCode one = CodeFor(1, 0x10);
+    for (const Case& c : cases) {
+        HeaderFields h{0, 3, 1, 8, 0, 0, 1, 1};  // 22.05 kHz, joint stereo, intensity on
+        uint32_t header = MakeHeader(h);
+        BitWriter w;
+        w.Put(header, 32);
+        w.Put(0, 8);  // main_data_begin
+        w.Put(0, 2);  // private bits
+        auto granule = [&](int part23, int big, int sfc) {
+            w.Put(uint32_t(part23), 12);
+            w.Put(uint32_t(big), 9);
+            w.Put(180, 8);
+            w.Put(uint32_t(sfc), 9);
+            w.Put(0, 1);             // no window switching
+            w.Put(1, 5);             // table_select: 1, 0, 0
+            w.Put(0, 10);
+            w.Put(0, 4);
+            w.Put(0, 3);
+            w.Put(0, 1);  // scalefac_scale
+            w.Put(0, 1);  // count1table_select
+        };
+        granule(one.length + 1, 1, 0);
+        granule(7 * 2, 0, 2 * (2 * 36));  // intensity variant: slen 2, 0, 0 (table nr 7, 7, 7)
+        w.Put(one.code, one.length);
+        w.Put(0, 1);
+        w.Put(uint32_t(c.position), 2);  // band 0
+        for (int b = 1; b < 7; ++b) w.Put(3, 2);
+        w.PadTo(size_t(mpeg::FrameBytes(header)));
+        Decoded d;
+        Decode(w.bytes, d);
+        ASSERT_EQ(d.out.writes, 1);
+        ASSERT_EQ(d.out.samples[0].size(), 576u);
+        double l = Energy(d.out.samples[0], 0, 576), r = Energy(d.out.samples[1], 0, 576);
+        ASSERT_GT(l + r, 0.0);
+        EXPECT_NEAR(l / (l + r), c.leftShare, 0.01) << c.position;
+    }
+}
