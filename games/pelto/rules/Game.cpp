@@ -64,7 +64,7 @@ void TGame::NewGame() {
     host_.ShowScore(0);
     host_.FillWellFromInner();
     Play("drop.wav");
-    host_.PreviewChanged();
+    host_.PreviewChanged(false);
 }
 
 bool TGame::BlockedBelow() const {
@@ -137,7 +137,7 @@ void TGame::Spawn() {
     else
         host_.DrawBlockArea(BlockX, BlockY, 1, CurBlock.CellCount);
     RenewNext();
-    host_.PreviewChanged();
+    host_.PreviewChanged(true);
     if (BlockedBelow() || TopRowTaken()) {
         NewWell = Well;
         Marks.fill(0);

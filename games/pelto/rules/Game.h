@@ -64,7 +64,8 @@ public:
     virtual void FillWellFromInner() = 0;
     virtual void ShowScore(int32_t score) = 0;
     virtual void ShowLevel(int level) = 0;
-    virtual void PreviewChanged() = 0;
+    // copy: the preview takes a copy of the next block first.
+    virtual void PreviewChanged(bool copy) = 0;
     virtual void PlaySound(const char* file) = 0;
     virtual void Delay(uint32_t ms) = 0;
     virtual void StartTimer() = 0;

@@ -24,7 +24,7 @@ struct FakeHost : IGameHost {
     void FillWellFromInner() override {}
     void ShowScore(int32_t s) override { shownScore = s; }
     void ShowLevel(int l) override { shownLevel = l; }
-    void PreviewChanged() override {}
+    void PreviewChanged(bool) override {}
     void PlaySound(const char* f) override { sounds.push_back(f); }
     void Delay(uint32_t ms) override { delays.push_back(ms); }
     void StartTimer() override { ++timerStarts; }

@@ -1,0 +1,74 @@
+#include "Widgets.h"
+
+#include <QPainter>
+
+namespace pelto {
+
+TSevenSegment::TSevenSegment(int digits, QWidget* parent) : QWidget(parent), digits_(digits) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TSevenSegment::SetValue(const std::string& text) {
+    text_ = text;
+    update();
+}
+
+void TSevenSegment::paintEvent(QPaintEvent*) {
+    // Segments a..g of the digits, '-' lights g alone.
+    static const uint8_t kMask[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    const int cw = width() / std::max(1, digits_);
+    const int m = std::max(2, cw / 8), seg = std::max(2, cw / 7);
+    const int w = cw - 2 * m, h = height() - 2 * m;
+    std::string shown = text_.size() > size_t(digits_) ? text_.substr(text_.size() - size_t(digits_)) : text_;
+    const size_t pad = size_t(digits_) - shown.size();
+    for (int d = 0; d < digits_; ++d) {
+        uint8_t mask = 0;
+        if (size_t(d) >= pad) {
+            char ch = shown[size_t(d) - pad];
+            if (ch >= '0' && ch <= '9') mask = kMask[ch - '0'];
+            else if (ch == '-') mask = 0x40;
+        }
+        const int x0 = d * cw + m, y0 = m, half = h / 2;
+        const QRect segs[7] = {
+            {x0 + seg, y0, w - 2 * seg, seg},                          // a
+            {x0 + w - seg, y0 + seg, seg, half - seg},                 // b
+            {x0 + w - seg, y0 + half + seg / 2, seg, half - seg},      // c
+            {x0 + seg, y0 + h - seg, w - 2 * seg, seg},                // d
+            {x0, y0 + half + seg / 2, seg, half - seg},                // e
+            {x0, y0 + seg, seg, half - seg},                           // f
+            {x0 + seg, y0 + half - seg / 2, w - 2 * seg, seg},         // g
+        };
+        for (int s = 0; s < 7; ++s) p.fillRect(segs[s], QColor::fromRgb((mask >> s) & 1 ? kLit : kUnlit));
+    }
+}
+
+TNextPreview::TNextPreview(const TCellArt& art, QWidget* parent) : QWidget(parent), art_(art) {
+    Block.CellCount = 3;
+    resize(100, 100);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TNextPreview::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    if (!ShowNext) return;
+    const int bw = art_.BlockWidth, bh = art_.BlockHeight, n = Block.CellCount;
+    int x, y;
+    if (Block.Horizontal) {
+        x = (width() - n * bw) / 2;
+        y = (height() - bh) / 2;
+    } else {
+        x = (width() - bw) / 2;
+        y = (height() - n * bh) / 2;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int c = Block.Colors[i];
+        if (c < 1 || c > 7 || art_.Skins[size_t(c)].isNull()) continue;
+        const QRect r = Block.Horizontal ? QRect(x + i * bw, y, bw, bh) : QRect(x, y + i * bh, bw, bh);
+        p.drawImage(r, art_.Skins[size_t(c)]);
+    }
+}
+
+}  // namespace pelto

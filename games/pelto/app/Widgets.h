@@ -1,0 +1,47 @@
+#pragma once
+// The seven-segment displays and the next-block preview.
+#include <QWidget>
+#include <array>
+#include <string>
+
+#include "Game.h"
+
+namespace pelto {
+
+class TSevenSegment : public QWidget {
+public:
+    TSevenSegment(int digits, QWidget* parent);
+    // Shows a decimal text (no leading zeros; characters other than digits and '-' stay dark).
+    void SetValue(const std::string& text);
+    const std::string& Value() const { return text_; }
+    static constexpr QRgb kLit = 0xFFFF0000u, kUnlit = 0xFF404040u;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    int digits_;
+    std::string text_;
+};
+
+// The cell pictures shared by the well and the preview.
+struct TCellArt {
+    std::array<QImage, 8> Skins;  // 1..7
+    int BlockWidth = 26, BlockHeight = 22;
+};
+
+class TNextPreview : public QWidget {
+public:
+    TNextPreview(const TCellArt& art, QWidget* parent);
+    TBlock Block;
+    uint8_t ShowNext = 1;
+    void SetBlock(const TBlock& b) { Block.CopyFrom(b); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    const TCellArt& art_;
+};
+
+}  // namespace pelto

@@ -1,0 +1,23 @@
+// Pelto 2000: coloured blocks fall into a well; three in a line vanish.
+#include <QApplication>
+
+#include "Kubrix.h"
+#include "fs/Folders.h"
+#include "gdi/Gdi.h"
+#include "media/Mci.h"
+#include "store/Registry.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(pelto::kCaption);
+    plat::SetProgramName("pelto");
+    plat::InstallFontSubstitutions();
+    int code = 0;
+    {
+        pelto::TFormKubrix window(pelto::kBuildEdition, plat::Registry::Default());
+        window.show();
+        code = app.exec();
+    }
+    plat::MciCloseAll();
+    return code;
+}
