@@ -14,10 +14,28 @@ xvfb_setup() {
     mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$HOME"
 }
 
+# xvfb_run_inner DONE ARGS...: runs $work/inner.sh with ARGS on a 1024 x 768
+# Xvfb screen (90 s at most); exits 1 with its log when it fails or leaves no
+# $work/DONE. QMVRUN_SHOTS=DIR keeps the screenshots.
+xvfb_run_inner() {
+    local done="$1" status
+    shift
+    chmod +x "$work/inner.sh"
+    timeout --kill-after=5 90 xvfb-run -a -s "-screen 0 1024x768x24" "$work/inner.sh" "$@" >"$work/log" 2>&1
+    status=$?
+    if [ $status -ne 0 ] || [ ! -f "$work/$done" ]; then
+        echo "run failed ($status)"; cat "$work/log"; exit 1
+    fi
+    if [ -n "${QMVRUN_SHOTS:-}" ]; then cp "$work"/*.png "$QMVRUN_SHOTS"/; fi
+}
+
 fail=0
 # pixel FILE X Y: "r,g,b" of one screen pixel.
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
 # colours FILE X Y W H: how many different colours a rectangle holds.
 colours() { convert "$1" -crop "$4x$5+$2+$3" +repage -unique-colors -format "%w" info:; }
 expect_eq() { if [ "$2" != "$3" ]; then echo "FAIL $1: got $2, want $3"; fail=1; else echo "ok $1"; fi; }
+# signature FILE W H X Y: a hash of the pixels of a rectangle.
+signature() { convert "$1" -crop "$2x$3+$4+$5" +repage -format "%#" info:; }
+expect_ne() { if [ "$2" = "$3" ]; then echo "FAIL $1: both $2"; fail=1; else echo "ok $1"; fi; }
 expect_gt() { if [ "$2" -le "$3" ]; then echo "FAIL $1: $2 not above $3"; fail=1; else echo "ok $1"; fi; }

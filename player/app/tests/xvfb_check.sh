@@ -64,13 +64,7 @@ xdotool key Return
 wait $pid; echo $? > "$out/missing"
 kill $guard 2>/dev/null
 INNER
-chmod +x "$work/inner.sh"
-timeout --kill-after=5 90 xvfb-run -a -s "-screen 0 1024x768x24" "$work/inner.sh" "$program" "$book" "$work" >"$work/log" 2>&1
-status=$?
-if [ $status -ne 0 ] || [ ! -f "$work/missing" ]; then
-    echo "run failed ($status)"; cat "$work/log"; exit 1
-fi
-[ -n "${QMVRUN_SHOTS:-}" ] && cp "$work"/*.png "$QMVRUN_SHOTS"/
+xvfb_run_inner missing "$program" "$book" "$work"
 
 
 # The 640 x 480 page is centred at (192, 144) on black.

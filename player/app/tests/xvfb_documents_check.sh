@@ -86,17 +86,8 @@ xdotool key Escape
 wait $pid; echo $? > "$out/exit"
 kill $guard 2>/dev/null
 INNER
-chmod +x "$work/inner.sh"
-timeout --kill-after=5 90 xvfb-run -a -s "-screen 0 1024x768x24" "$work/inner.sh" "$program" "$book" "$work" >"$work/log" 2>&1
-status=$?
-if [ $status -ne 0 ] || [ ! -f "$work/exit" ]; then
-    echo "run failed ($status)"; cat "$work/log"; exit 1
-fi
-[ -n "${QMVRUN_SHOTS:-}" ] && cp "$work"/*.png "$QMVRUN_SHOTS"/
+xvfb_run_inner exit "$program" "$book" "$work"
 
-# crop FILE W H X Y: a signature of the pixels of a rectangle.
-crop() { convert "$1" -crop "$2x$3+$4+$5" +repage -format "%#" info:; }
-expect_ne() { if [ "$2" = "$3" ]; then echo "FAIL $1: unchanged"; fail=1; else echo "ok $1"; fi; }
 
 expect_eq "history box open after the page's time" "$(cat "$work/box" 2>/dev/null)" "shown"
 expect_eq "player alive with the box open" "$(cat "$work/alive-open" 2>/dev/null)" "alive"
@@ -105,9 +96,9 @@ expect_eq "history box closed by Enter" "$(cat "$work/box-closed" 2>/dev/null)" 
 expect_eq "page 2 follows the box" "$(pixel "$work/h2.png" 822 614)" "192,32,32"
 expect_eq "player alive after the page change" "$(cat "$work/alive-after" 2>/dev/null)" "alive"
 
-text0=$(crop "$work/d0.png" 360 150 214 388)
-text1=$(crop "$work/d1.png" 360 150 214 388)
-text2=$(crop "$work/d2.png" 360 150 214 388)
+text0=$(signature "$work/d0.png" 360 150 214 388)
+text1=$(signature "$work/d1.png" 360 150 214 388)
+text2=$(signature "$work/d2.png" 360 150 214 388)
 expect_gt "documents page shows the transparent text" "$(colours "$work/d0.png" 214 388 360 150)" 2
 expect_ne "the bar's arrow scrolls the transparent document" "$text0" "$text1"
 expect_ne "Page Down scrolls the transparent document" "$text1" "$text2"
