@@ -1,8 +1,5 @@
 // Arbitrary bytes as an ABP or FLX bitmap list: read, prepared over a
 // surface, every frame drawn; and the first frame read alone.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <QGuiApplication>
 #include <QImage>
 
@@ -12,20 +9,10 @@
 #include <memory>
 
 #include "gdi/Gdi.h"
+#include "AnimFuzzFile.h"
 #include "images/AnimatedBmpList.h"
 
 namespace {
-std::unique_ptr<TFile> MemoryFile(const uint8_t* data, size_t size) {
-    const int fd = memfd_create("list", 0);
-    if (fd < 0) return nullptr;
-    if (size > 0 && write(fd, data, size) != ssize_t(size)) {
-        close(fd);
-        return nullptr;
-    }
-    lseek(fd, 0, SEEK_SET);
-    return std::make_unique<TFile>(fd, true);
-}
-
 class Surface : public TAnimWindow {
 public:
     QImage image{64, 64, QImage::Format_RGB32};
@@ -42,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return new QGuiApplication(argc, argv);
     }();
     (void)app;
-    auto file = MemoryFile(data, size);
+    auto file = AnimFuzzFile(data, size);
     if (!file) return 0;
     Surface s;
     {
@@ -52,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < list.NodeCount() && i < 64; ++i) list.DrawFrameAt(dc, i, {0, 0});
         for (int i = list.NodeCount() - 1; i >= 0 && i >= list.NodeCount() - 3; --i) list.ShowFrame(i);
     }
-    auto again = MemoryFile(data, size);
+    auto again = AnimFuzzFile(data, size);
     if (again) ReadAnimationFirstFrame(*again, nullptr);
     return 0;
 }

@@ -1,9 +1,6 @@
 // Arbitrary bytes as the data record of an animation (first byte 0), animated
 // bitmap (1) or slide overview (2), read, written and read back; or (3) as a
 // bitmap-container file.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <QApplication>
 
 #include <cstddef>
@@ -11,21 +8,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "AnimFuzzFile.h"
 #include "images/objects/AnimationObjects.h"
 #include "images/objects/SlideOverview.h"
 
 namespace {
-std::unique_ptr<TFile> MemoryFile(const uint8_t* data, size_t size) {
-    const int fd = memfd_create("record", 0);
-    if (fd < 0) return nullptr;
-    if (size > 0 && write(fd, data, size) != ssize_t(size)) {
-        close(fd);
-        return nullptr;
-    }
-    lseek(fd, 0, SEEK_SET);
-    return std::make_unique<TFile>(fd, true);
-}
-
 std::unique_ptr<TData> MakeRecord(uint8_t kind) {
     switch (kind % 3) {
         case 0: return std::make_unique<TFLXData>();
@@ -45,18 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)app;
     if (size < 1) return 0;
-    auto file = MemoryFile(data + 1, size - 1);
+    auto file = AnimFuzzFile(data + 1, size - 1);
     if (!file) return 0;
     if (data[0] % 4 == 3) {
         TBmpContainer c;
         c.Read(*file, false);
-        auto out = MemoryFile(nullptr, 0);
+        auto out = AnimFuzzFile(nullptr, 0);
         if (out) c.Write(*out);
         return 0;
     }
     std::unique_ptr<TData> record = MakeRecord(data[0]);
     record->Read(*file);
-    auto out = MemoryFile(nullptr, 0);
+    auto out = AnimFuzzFile(nullptr, 0);
     if (!out) return 0;
     record->Write(*out);
     out->Seek(0);

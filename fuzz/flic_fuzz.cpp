@@ -1,30 +1,15 @@
 // Arbitrary bytes as an FLI/FLC stream: header, first frame, then every frame
 // and the wrap, from the file and preloaded.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "AnimFuzzFile.h"
 #include "images/Flic.h"
-
-namespace {
-std::unique_ptr<TFile> MemoryFile(const uint8_t* data, size_t size) {
-    const int fd = memfd_create("flic", 0);
-    if (fd < 0) return nullptr;
-    if (size > 0 && write(fd, data, size) != ssize_t(size)) {
-        close(fd);
-        return nullptr;
-    }
-    lseek(fd, 0, SEEK_SET);
-    return std::make_unique<TFile>(fd, true);
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (bool preload : {false, true}) {
-        auto file = MemoryFile(data, size);
+        auto file = AnimFuzzFile(data, size);
         if (!file) return 0;
         TFLX flx(*file, true, false, preload);
         if (!flx.Valid()) continue;

@@ -57,6 +57,37 @@ void InvalidateBorder(TObjectElement& o) {
 
 }  // namespace
 
+void ReadNamedRecord(TData& record, TFile& file, std::string& name, uint8_t* reserved, size_t n) {
+    record.FreeResources();
+    const int64_t start = file.Position();
+    record.TData::Read(file);
+    ReadString(name, file);
+    ReadBytes(reserved, int64_t(n), file);
+    DocumentHost().ResolveMediaPath(name);
+    record.SkipToRecordEnd(file, start);
+}
+
+void WriteNamedRecord(TData& record, TFile& file, const std::string& name, const uint8_t* reserved, size_t n) {
+    const int64_t start = file.Position();
+    record.TData::Write(file);
+    WriteString(name, file);
+    WriteBytes(reserved, int64_t(n), file);
+    record.Length = EndRecord(file, start);
+}
+
+bool ReportDataFile(const std::string& name, int32_t flags, bool& flag, std::string& path) {
+    flag = (flags & 0x1000) != 0;
+    path = name;
+    DocumentHost().ResolveMediaPath(path);
+    return true;
+}
+
+bool ReportFileRange(std::string& path, int32_t& first, int32_t& last) {
+    first = last = -1;
+    DocumentHost().ResolveMediaPath(path);
+    return true;
+}
+
 // ---- TFLXData ----
 
 TFLXData::TFLXData() { SetDefaults(); }
@@ -262,18 +293,12 @@ void TFLXObject::SetContent(const std::string& path) {
 }
 
 bool TFLXObject::GetFile(int, bool& flag, std::string& path) {
-    TFLXData* d = GetData();
-    if (!d) return false;
-    flag = (d->Flags & 0x1000) != 0;
-    path = d->FileName;
-    DocumentHost().ResolveMediaPath(path);
-    return true;
+    const TFLXData* d = GetData();
+    return d && ReportDataFile(d->FileName, d->Flags, flag, path);
 }
 
 bool TFLXObject::GetFileRange(int, std::string& path, int32_t& first, int32_t& last) {
-    first = last = -1;
-    DocumentHost().ResolveMediaPath(path);
-    return true;
+    return ReportFileRange(path, first, last);
 }
 
 // ---- TABPData ----
@@ -307,23 +332,9 @@ TData& TABPData::Assign(const TData* other) {
     return *this;
 }
 
-void TABPData::Read(TFile& file) {
-    FreeResources();
-    const int64_t start = file.Position();
-    TData::Read(file);
-    ReadString(FileName, file);
-    ReadBytes(Reserved, sizeof Reserved, file);
-    DocumentHost().ResolveMediaPath(FileName);
-    SkipToRecordEnd(file, start);
-}
+void TABPData::Read(TFile& file) { ReadNamedRecord(*this, file, FileName, Reserved, sizeof Reserved); }
 
-void TABPData::Write(TFile& file) {
-    const int64_t start = file.Position();
-    TData::Write(file);
-    WriteString(FileName, file);
-    WriteBytes(Reserved, sizeof Reserved, file);
-    Length = EndRecord(file, start);
-}
+void TABPData::Write(TFile& file) { WriteNamedRecord(*this, file, FileName, Reserved, sizeof Reserved); }
 
 // ---- TABPObject ----
 
@@ -480,18 +491,12 @@ void TABPObject::SetContent(const std::string& path) {
 }
 
 bool TABPObject::GetFile(int, bool& flag, std::string& path) {
-    TABPData* d = GetData();
-    if (!d) return false;
-    flag = (d->Flags & kAbpFromFile) != 0;
-    path = d->FileName;
-    DocumentHost().ResolveMediaPath(path);
-    return true;
+    const TABPData* d = GetData();
+    return d && ReportDataFile(d->FileName, d->Flags, flag, path);
 }
 
 bool TABPObject::GetFileRange(int, std::string& path, int32_t& first, int32_t& last) {
-    first = last = -1;
-    DocumentHost().ResolveMediaPath(path);
-    return true;
+    return ReportFileRange(path, first, last);
 }
 
 // ---- factories ----

@@ -125,6 +125,14 @@ private:
     bool ownFlag_ = true;  // background capture asked for, without a book registry
 };
 
+// Shared by the animation and slide records and objects: a record of a file
+// name and reserved bytes after the base fields (the name passes the book's
+// path resolver when read), and the one file such an object reports.
+void ReadNamedRecord(TData& record, TFile& file, std::string& name, uint8_t* reserved, size_t n);
+void WriteNamedRecord(TData& record, TFile& file, const std::string& name, const uint8_t* reserved, size_t n);
+bool ReportDataFile(const std::string& name, int32_t flags, bool& flag, std::string& path);
+bool ReportFileRange(std::string& path, int32_t& first, int32_t& last);
+
 TData* CreateFLXData();
 TObjectElement* CreateFLXObject(TObjectWindow* page, TObjectInfo& info, TData* data);
 TData* CreateABPData();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "AnimationObjects.h"
 #include "PicDlg.h"
 #include "core/ObjectFactory.h"
 #include "foundation/Paths.h"
@@ -414,23 +415,9 @@ TData& TBmpContData::Assign(const TData* other) {
     return *this;
 }
 
-void TBmpContData::Read(TFile& file) {
-    FreeResources();
-    const int64_t start = file.Position();
-    TData::Read(file);
-    ReadString(FileName, file);
-    ReadBytes(Reserved, sizeof Reserved, file);
-    DocumentHost().ResolveMediaPath(FileName);
-    SkipToRecordEnd(file, start);
-}
+void TBmpContData::Read(TFile& file) { ReadNamedRecord(*this, file, FileName, Reserved, sizeof Reserved); }
 
-void TBmpContData::Write(TFile& file) {
-    const int64_t start = file.Position();
-    TData::Write(file);
-    WriteString(FileName, file);
-    WriteBytes(Reserved, sizeof Reserved, file);
-    Length = EndRecord(file, start);
-}
+void TBmpContData::Write(TFile& file) { WriteNamedRecord(*this, file, FileName, Reserved, sizeof Reserved); }
 
 // ---- TBmpContObject ----
 
@@ -495,18 +482,12 @@ void TBmpContObject::SetContent(const std::string& path) {
 }
 
 bool TBmpContObject::GetFile(int, bool& flag, std::string& path) {
-    TBmpContData* d = GetData();
-    if (!d) return false;
-    flag = (d->Flags & 0x1000) != 0;
-    path = d->FileName;
-    DocumentHost().ResolveMediaPath(path);
-    return true;
+    const TBmpContData* d = GetData();
+    return d && ReportDataFile(d->FileName, d->Flags, flag, path);
 }
 
 bool TBmpContObject::GetFileRange(int, std::string& path, int32_t& first, int32_t& last) {
-    first = last = -1;
-    DocumentHost().ResolveMediaPath(path);
-    return true;
+    return ReportFileRange(path, first, last);
 }
 
 TData* CreateBmpContData() { return new TBmpContData(); }
