@@ -1,1 +1,295 @@
+// The slide window: listing, content texts, drawing from the pictures, the
+// cache and thumbnail folders, the viewer, and the show operations.
 #include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLineEdit>
+
+#include "DiaTestUtil.h"
+#include "core/ModalHold.h"
+#include "foundation/controls/DialogSupport.h"
+#include "fs/FileOps.h"
+#include "sys/MessageBox.h"
+#include "sys/StringTable.h"
+#include "text/CaseMap.h"
+
+namespace {
+
+class DiaWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterDiaStrings();
+        InitSlideModule();
+    }
+    void TearDown() override { ExitSlideModule(); }
+
+    std::vector<std::string> Items(TDiaWindowObject& o) {
+        std::vector<std::string> names;
+        for (const std::string& p : o.Model()->Items) names.push_back(p.substr(p.find_last_of('\\') + 1));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    void Select(TDiaWindowObject& o, std::vector<int> rows, int caret) {
+        auto* sel = o.List()->selectionModel();
+        sel->clearSelection();
+        for (int r : rows) sel->select(o.Model()->index(r), QItemSelectionModel::Select);
+        if (caret >= 0) sel->setCurrentIndex(o.Model()->index(caret), QItemSelectionModel::NoUpdate);
+    }
+};
+
+TEST_F(DiaWindow, ListsPictureFilesByTheirPath) {
+    const std::string folder = MakeFolder("dia_list");
+    SavePicture(folder, "a.bmp", SolidImage(8, 8, Qt::red), "BMP");
+    SaveBytes(folder, "urlaub.jpg.txt", "x");
+    SaveBytes(folder, "urlaub.jpeg", "x");
+    SaveBytes(folder, "notiz.txt", "x");
+    SaveBytes(folder, "unter\\b.gif", "x");
+    DiaPage withSubfolders(folder, 0xB);
+    EXPECT_EQ(Items(*withSubfolders), (std::vector<std::string>{"a.bmp", "b.gif", "urlaub.jpg.txt"}));
+    DiaPage alone(folder, 0xA);
+    EXPECT_EQ(Items(*alone), (std::vector<std::string>{"a.bmp", "urlaub.jpg.txt"}));
+    DiaPage empty("", 0xB);
+    EXPECT_TRUE(empty->Model()->Items.empty());
+    EXPECT_EQ(empty->List()->gridSize(), QSize(96, 96));
+}
+
+TEST_F(DiaWindow, ContentTextSetsTheFolders) {
+    const std::string a = MakeFolder("dia_content_a"), b = MakeFolder("dia_content_b");
+    SavePicture(a, "x.bmp", SolidImage(8, 8, Qt::red), "BMP");
+    struct Case {
+        std::string text, thumbBefore, picture, thumb;
+    } cases[] = {
+        {a + "|" + b, "T", a, b},
+        {a, "T", a, "T"},
+        {a + "|", "T", a, ""},
+    };
+    for (const Case& c : cases) {
+        DiaPage p("", 0xB, c.thumbBefore);
+        p->SetContent(c.text);
+        EXPECT_EQ(p->GetDiaData()->PictureFolder, c.picture) << c.text;
+        EXPECT_EQ(p->GetDiaData()->ThumbFolder, c.thumb) << c.text;
+        EXPECT_EQ(p->Model()->Items.size(), 1u) << c.text;
+    }
+}
+
+TEST_F(DiaWindow, EachPictureIsDecodedOnceAcrossSlideWindows) {
+    const std::string folder = MakeFolder("dia_cache");
+    const std::string red = SavePicture(folder, "rot.jpg", SolidImage(64, 48, Qt::red), "JPG");
+    const std::string green = SavePicture(folder, "gruen.bmp", SolidImage(40, 40, Qt::green), "BMP");
+    CountingLoader loader;
+    std::vector<std::string> cacheFiles;
+    {
+        DiaPage first(folder), second(folder);
+        for (int i = 0; i < 2; ++i) {
+            for (int row = 0; row < 2; ++row) {
+                const QImage cell = first->DrawCell(row, false, false);
+                const QColor c = Centre(cell);
+                const bool isRed = first->Model()->Items[size_t(row)] == red;
+                EXPECT_NEAR(c.red(), isRed ? 255 : 0, 12);
+                EXPECT_NEAR(c.green(), isRed ? 0 : 255, 12);
+                second->DrawCell(row, true, true);
+            }
+        }
+        EXPECT_EQ(loader.LoadsOf(red), 1);
+        EXPECT_EQ(loader.LoadsOf(green), 1);
+        ASSERT_EQ(HotSpots()->Count(), 2u);
+        const THotSpot* spot = HotSpots()->Find(plat::ToLower1252(red));
+        ASSERT_NE(spot, nullptr);
+        EXPECT_TRUE(plat::IsFile(spot->BitmapFile));
+        EXPECT_EQ(loader.LoadsOf(spot->BitmapFile), 3);
+        cacheFiles = {spot->BitmapFile, spot->TempFile};
+        // A selected cell has its frame in the selection colour.
+        const QImage selected = second->DrawCell(0, true, false);
+        EXPECT_EQ(QColor(selected.pixel(2, 48)), QColor(255, 0, 0));
+    }
+    ExitSlideModule();
+    for (const std::string& f : cacheFiles) EXPECT_FALSE(plat::IsFile(f)) << f;
+}
+
+TEST_F(DiaWindow, PictureThatFailsStaysGreyWithoutFrame) {
+    const std::string folder = MakeFolder("dia_broken");
+    SaveBytes(folder, "kaputt.bmp", "not a picture");
+    CountingLoader loader;
+    DiaPage p(folder);
+    const QImage cell = p->DrawCell(0, true, true);
+    for (QPoint at : {QPoint(48, 48), QPoint(6, 48), QPoint(2, 48), QPoint(48, 3)})
+        EXPECT_EQ(QColor(cell.pixel(at)), QColor(192, 192, 192)) << at.x() << "," << at.y();
+    EXPECT_EQ(HotSpots()->Count(), 0u);
+}
+
+TEST_F(DiaWindow, ThumbnailFolderModeDrawsTheReadyMadeThumbnail) {
+    const std::string folder = MakeFolder("dia_thumbs_pics"), thumbs = MakeFolder("dia_thumbs");
+    SavePicture(folder, "a.jpg", SolidImage(32, 32, Qt::red), "JPG");
+    SavePicture(folder, "b.jpg", SolidImage(32, 32, Qt::red), "JPG");
+    SavePicture(thumbs, "a.bmp", SolidImage(32, 32, Qt::blue), "BMP");
+    CountingLoader loader;
+    DiaPage p(folder, 0xB, thumbs);
+    p->GetDiaData()->ThumbExtension = " bmp ";
+    for (int row = 0; row < 2; ++row) {
+        const bool isA = p->Model()->Items[size_t(row)].ends_with("a.jpg");
+        const QColor c = Centre(p->DrawCell(row, false, false));
+        EXPECT_EQ(c, isA ? QColor(0, 0, 255) : QColor(192, 192, 192));
+    }
+    EXPECT_EQ(p->GetDiaData()->ThumbExtension, "bmp");
+    EXPECT_EQ(HotSpots()->Count(), 0u);
+    EXPECT_EQ(loader.LoadsOf(folder + "\\a.jpg"), 0);
+}
+
+TEST_F(DiaWindow, SmallCellsLoadPhotoCdAtTheSmallestResolution) {
+    const std::string folder = MakeFolder("dia_pcd");
+    SavePicture(folder, "a.bmp", SolidImage(16, 16, Qt::red), "BMP");
+    CountingLoader loader;
+    DiaPage p(folder);
+    p->GetDiaData()->Options.PcdResolution = 5;
+    p->DrawCell(0, false, false);
+    ASSERT_EQ(loader.resolutions.size(), 1u);
+    EXPECT_EQ(loader.resolutions[0], 1);
+    DiaThumbSize() = {200, 150};
+    ExitSlideModule();
+    InitSlideModule();
+    DiaThumbSize() = {200, 150};
+    p->DrawCell(0, false, false);
+    EXPECT_EQ(loader.resolutions.back(), 5);
+}
+
+TEST_F(DiaWindow, DoubleClickOpensTheViewerOnlyWithACurrentPicture) {
+    const std::string folder = MakeFolder("dia_dblclk");
+    SavePicture(folder, "a.bmp", SolidImage(16, 16, Qt::red), "BMP");
+    CountingLoader loader;
+    DiaPage p(folder);
+    ScopedDialogDriver driver([](QDialog&) { return int(QDialog::Accepted); });
+    p->List()->clearSelection();
+    p->LButtonDblClk(0, {20, 20});
+    EXPECT_EQ(driver.Runs(), 0);
+    EXPECT_EQ(p->GetCurrentFileName(), "");
+    Select(*p, {0}, 0);
+    EXPECT_EQ(p->GetCurrentFileName(), folder + "\\a.bmp");
+    p->LButtonDblClk(0, {20, 20});
+    EXPECT_EQ(driver.Runs(), 1);
+    p->GetDiaData()->Flags = 0x9;
+    p->LButtonDblClk(0, {20, 20});
+    EXPECT_EQ(driver.Runs(), 1);
+}
+
+TEST_F(DiaWindow, AddingKeepsListOrderAndSkipsPicturesAlreadyInTheShow) {
+    const std::string folder = MakeFolder("dia_add");
+    for (const char* n : {"a.bmp", "b.bmp", "c.bmp"}) SavePicture(folder, n, SolidImage(4, 4, Qt::red), "BMP");
+    DiaPage p(folder, 0xA);
+    std::vector<std::string> items = p->Model()->Items;
+    std::sort(items.begin(), items.end());
+    p->Model()->SetItems(items);
+    TDiaOption& show = p->GetDiaData()->Options;
+    show.Pictures.push_back(std::make_unique<TDiaFileInfo>(plat::ToUpper1252(items[1])));
+    Select(*p, {2, 0}, 2);
+    p->AddSelectedToShow();
+    p->AddSelectedToShow();
+    ASSERT_EQ(show.Pictures.size(), 3u);
+    EXPECT_EQ(show.Pictures[1]->Path, plat::ToLower1252(items[0]));
+    EXPECT_EQ(show.Pictures[2]->Path, plat::ToLower1252(items[2]));
+    // The entry differing only in case counts as the same picture.
+    p->AddAllToShow();
+    EXPECT_EQ(show.Pictures.size(), 3u);
+    EXPECT_EQ(p->SelectedRows(), (std::vector<int>{0, 1, 2}));
+    p->ClearShow();
+    EXPECT_TRUE(show.Pictures.empty());
+    EXPECT_TRUE(p->SelectedRows().empty());
+
+    DiaPage empty("");
+    empty->GetDiaData()->Options.Pictures.push_back(std::make_unique<TDiaFileInfo>("x"));
+    empty->AddAllToShow();
+    EXPECT_EQ(empty->GetDiaData()->Options.Pictures.size(), 1u);
+}
+
+TEST_F(DiaWindow, CopySelectedFiles) {
+    const std::string folder = MakeFolder("dia_copy");
+    SaveBytes(folder, "eins\\bild.bmp", "first");
+    SaveBytes(folder, "zwei\\bild.bmp", "second");
+    const std::string target = MakeFolder("dia_copy_target") + "\\neu\\tiefer";
+    DiaPage p(folder, 0xB);
+    std::vector<std::string> items = p->Model()->Items;
+    std::sort(items.begin(), items.end());
+    p->Model()->SetItems(items);
+    Select(*p, {0, 1}, 0);
+    plat::MessageBoxResponder boxes;
+
+    // Cancel: nothing copied, no message; the field shows the action's text.
+    std::string shown = "?";
+    {
+        ScopedDialogDriver driver([&](QDialog& d) {
+            shown = d.findChild<QLineEdit*>("edit")->text().toStdString();
+            return int(QDialog::Rejected);
+        });
+        const std::string empty;
+        p->CopySelectedFiles(&empty);
+    }
+    EXPECT_EQ(shown, "");
+    EXPECT_TRUE(boxes.Calls().empty());
+    {
+        ScopedDialogDriver driver([&](QDialog& d) {
+            shown = d.findChild<QLineEdit*>("edit")->text().toStdString();
+            return int(QDialog::Rejected);
+        });
+        p->CopySelectedFiles(nullptr);
+    }
+    EXPECT_EQ(shown, "C:\\ZOQ-Diamodul\\Kopie");
+
+    // OK: both copied under one name, the second overwriting the first.
+    {
+        ScopedDialogDriver driver([&](QDialog& d) {
+            d.findChild<QLineEdit*>("edit")->setText(QString::fromStdString(target));
+            d.accept();
+            return int(QDialog::Accepted);
+        });
+        p->CopySelectedFiles(&items[0]);
+    }
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, plat::LoadResString(2011));
+    plat::FileHandle f = plat::OpenFile(target + "\\bild.bmp", plat::OpenMode::Read);
+    char buf[16] = {};
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f.Read(buf, sizeof buf), 6);
+    EXPECT_EQ(std::string(buf), "second");
+
+    // A source that is gone: the failure message.
+    plat::RemoveFile(items[0]);
+    {
+        ScopedDialogDriver driver([&](QDialog& d) {
+            d.findChild<QLineEdit*>("edit")->setText(QString::fromStdString(target));
+            d.accept();
+            return int(QDialog::Accepted);
+        });
+        p->CopySelectedFiles(nullptr);
+    }
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_EQ(boxes.Calls()[1].text, "Kopiervorgang gescheitert!");
+}
+
+TEST_F(DiaWindow, EmptyShowIsRefusedAndPageChangesWaitForTheShow) {
+    DiaPage p("");
+    plat::MessageBoxResponder boxes;
+    ScopedDialogDriver driver([](QDialog&) { return int(QDialog::Accepted); });
+    p->RunShow();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, "Es wurden noch keine Bilder in die Diashow eingef\xFCgt!");
+    EXPECT_EQ(driver.Runs(), 0);
+    EXPECT_FALSE(PageChangesHeld());
+
+    // Requests made while the show runs are held; the last one runs afterwards.
+    p->GetDiaData()->Options.Pictures.push_back(std::make_unique<TDiaFileInfo>("x.bmp"));
+    std::vector<int> ran;
+    bool heldDuringShow = false;
+    {
+        ScopedDialogDriver showDriver([&](QDialog&) {
+            heldDuringShow = PageChangesHeld();
+            HoldPageRequest([&] { ran.push_back(1); });
+            HoldPageRequest([&] { ran.push_back(2); });
+            return int(QDialog::Accepted);
+        });
+        p->RunShow();
+    }
+    EXPECT_TRUE(heldDuringShow);
+    EXPECT_EQ(ran, (std::vector<int>{2}));
+    EXPECT_FALSE(HoldPageRequest([] {}));
+}
+
+}  // namespace
