@@ -145,6 +145,7 @@ void TMP3::LoadFile(const char* path) {
 }
 
 bool TMP3::Prepare() {
+    prepared_ = false;
     argsPtr_ = &args_;
     args_.window = window_;
     args_.mutex = &mutex_;
@@ -167,6 +168,7 @@ bool TMP3::Prepare() {
         return false;
     }
     args_.crc = crc_;
+    prepared_ = true;
     return true;
 }
 
@@ -185,7 +187,7 @@ void TMP3::Play() {
         if (waveOut_) waveOut_->Restart();
         return;
     }
-    if (!stream_ || !header_) return;
+    if (!prepared_) return;  // the last Prepare failed: nothing to decode
     CloseWave();
     link_ = std::make_shared<WaveLink>();
     link_->ui = ui_.get();
@@ -275,6 +277,7 @@ void TMP3::EndThread() {
     CloseWave();
     stream_.reset();
     header_.reset();
+    prepared_ = false;
     inEndThread_ = false;
 }
 

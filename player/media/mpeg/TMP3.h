@@ -134,6 +134,7 @@ private:
     std::shared_ptr<WaveLink> link_;
     WaveOpener opener_;
     bool inEndThread_ = false;
+    bool prepared_ = false;  // the stream and its first frame are ready for a thread
 };
 
 }  // namespace mpeg

@@ -339,3 +339,19 @@ TEST_F(Mp3Playback, SeekDecodesTheSoughtFrame) {
     EXPECT_EQ(p.Positions(), (std::vector<uintptr_t>{20, 32, 39}));
     EXPECT_EQ(p.waves.back()->bytes.size(), 20u * 384 * 2);
 }
+
+// A file that later fails its Prepare leaves nothing to play, even with the ready flag kept.
+TEST_F(Mp3Playback, FailedPrepareNeverStartsAThread) {
+    Player p(1);
+    std::string good = MakeFile("good.mp3", 3);
+    p.mp3.LoadFile(good.c_str());
+    ASSERT_TRUE(p.mp3.IsReady());
+    std::filesystem::path bad = testenv::Root() / "garbage.mp3";
+    std::ofstream(bad, std::ios::binary) << std::string(500, 'y');
+    std::string badPath = plat::ToWindowsPath(bad);
+    p.mp3.LoadFile(badPath.c_str());
+    EXPECT_TRUE(p.mp3.IsReady());  // the flags keep their values
+    p.mp3.Play();
+    EXPECT_FALSE(p.mp3.HasThread());
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+}
