@@ -71,6 +71,20 @@ struct DctMatrix {
 };
 const DctMatrix kDctMatrix;
 
+// The transform split by symmetry: even outputs from in[n] + in[31 - n], odd
+// outputs from in[n] - in[31 - n], each a 16 x 16 product.
+struct DctHalves {
+    alignas(32) float even[16][16], odd[16][16];
+    DctHalves() {
+        for (int n = 0; n < 16; ++n)
+            for (int k = 0; k < 16; ++k) {
+                even[n][k] = float(std::cos(M_PI * (2 * n + 1) * (2 * k) / 64.0));
+                odd[n][k] = float(std::cos(M_PI * (2 * n + 1) * (2 * k + 1) / 64.0));
+            }
+    }
+};
+const DctHalves kDctHalves;
+
 MPEG_INLINE void DctByMatrix(const float* in, float* out) {
     float acc[32] = {};
     for (int n = 0; n < 32; ++n) {
@@ -167,26 +181,38 @@ MPEG_AVX2 MPEG_INLINE __m256 NegRev(const float* from) {
 // The same pass written out for AVX2 and FMA: four 8-wide accumulators for the
 // transform and for the window, saturating packs for the 16-bit samples.
 MPEG_AVX2 void PassPcmAvx2(float (*b)[16][32], float* s, int a, int p, float scale, int16_t* pcm) {
-    // two sets of accumulators, even and odd n, halve the chains of dependent FMAs
-    __m256 x0 = _mm256_setzero_ps(), x1 = x0, x2 = x0, x3 = x0, y0 = x0, y1 = x0, y2 = x0, y3 = x0;
-    for (int n = 0; n < 32; n += 2) {
-        __m256 v = _mm256_broadcast_ss(s + n);
-        const float* c = kDctMatrix.cols[n];
-        x0 = _mm256_fmadd_ps(v, _mm256_load_ps(c), x0);
-        x1 = _mm256_fmadd_ps(v, _mm256_load_ps(c + 8), x1);
-        x2 = _mm256_fmadd_ps(v, _mm256_load_ps(c + 16), x2);
-        x3 = _mm256_fmadd_ps(v, _mm256_load_ps(c + 24), x3);
-        __m256 w = _mm256_broadcast_ss(s + n + 1);
-        const float* d = kDctMatrix.cols[n + 1];
-        y0 = _mm256_fmadd_ps(w, _mm256_load_ps(d), y0);
-        y1 = _mm256_fmadd_ps(w, _mm256_load_ps(d + 8), y1);
-        y2 = _mm256_fmadd_ps(w, _mm256_load_ps(d + 16), y2);
-        y3 = _mm256_fmadd_ps(w, _mm256_load_ps(d + 24), y3);
+    // sums and differences of mirrored inputs
+    const __m256i rev = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256 lo0 = _mm256_load_ps(s), lo1 = _mm256_load_ps(s + 8);
+    __m256 hi0 = _mm256_permutevar8x32_ps(_mm256_load_ps(s + 24), rev);  // s[31..24]
+    __m256 hi1 = _mm256_permutevar8x32_ps(_mm256_load_ps(s + 16), rev);  // s[23..16]
+    alignas(32) float sum[16], diff[16];
+    _mm256_store_ps(sum, _mm256_add_ps(lo0, hi0));
+    _mm256_store_ps(sum + 8, _mm256_add_ps(lo1, hi1));
+    _mm256_store_ps(diff, _mm256_sub_ps(lo0, hi0));
+    _mm256_store_ps(diff + 8, _mm256_sub_ps(lo1, hi1));
+    __m256 v0 = _mm256_setzero_ps(), v1 = v0, o0 = v0, o1 = v0, f0 = v0, f1 = v0, q0 = v0, q1 = v0;
+    for (int n = 0; n < 16; n += 2) {
+        __m256 va = _mm256_broadcast_ss(sum + n), vb = _mm256_broadcast_ss(diff + n);
+        v0 = _mm256_fmadd_ps(va, _mm256_load_ps(kDctHalves.even[n]), v0);
+        v1 = _mm256_fmadd_ps(va, _mm256_load_ps(kDctHalves.even[n] + 8), v1);
+        o0 = _mm256_fmadd_ps(vb, _mm256_load_ps(kDctHalves.odd[n]), o0);
+        o1 = _mm256_fmadd_ps(vb, _mm256_load_ps(kDctHalves.odd[n] + 8), o1);
+        __m256 wa = _mm256_broadcast_ss(sum + n + 1), wb = _mm256_broadcast_ss(diff + n + 1);
+        f0 = _mm256_fmadd_ps(wa, _mm256_load_ps(kDctHalves.even[n + 1]), f0);
+        f1 = _mm256_fmadd_ps(wa, _mm256_load_ps(kDctHalves.even[n + 1] + 8), f1);
+        q0 = _mm256_fmadd_ps(wb, _mm256_load_ps(kDctHalves.odd[n + 1]), q0);
+        q1 = _mm256_fmadd_ps(wb, _mm256_load_ps(kDctHalves.odd[n + 1] + 8), q1);
     }
-    x0 = _mm256_add_ps(x0, y0);
-    x1 = _mm256_add_ps(x1, y1);
-    x2 = _mm256_add_ps(x2, y2);
-    x3 = _mm256_add_ps(x3, y3);
+    v0 = _mm256_add_ps(v0, f0);
+    v1 = _mm256_add_ps(v1, f1);
+    o0 = _mm256_add_ps(o0, q0);
+    o1 = _mm256_add_ps(o1, q1);
+    // x[2k] = even[k], x[2k + 1] = odd[k]
+    __m256 l0 = _mm256_unpacklo_ps(v0, o0), h0 = _mm256_unpackhi_ps(v0, o0);
+    __m256 l1 = _mm256_unpacklo_ps(v1, o1), h1 = _mm256_unpackhi_ps(v1, o1);
+    __m256 x0 = _mm256_permute2f128_ps(l0, h0, 0x20), x1 = _mm256_permute2f128_ps(l0, h0, 0x31);
+    __m256 x2 = _mm256_permute2f128_ps(l1, h1, 0x20), x3 = _mm256_permute2f128_ps(l1, h1, 0x31);
     alignas(32) float x[40];  // x[32..39] = 0 for the reversed loads
     _mm256_store_ps(x, x0);
     _mm256_store_ps(x + 8, x1);
