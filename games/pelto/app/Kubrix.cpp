@@ -582,6 +582,7 @@ void TFormKubrix::PreviewChanged(bool copy) {
 
 void TFormKubrix::PlaySound(const char* file) {
     if (!S.SoundOn) return;
+    if (SoundHook) SoundHook(file);
     plat::PlayWavFile(plat::ToNativePath(plat::ProgramFileForRead(file)), true);
 }
 

@@ -58,6 +58,8 @@ public:
 
     // Modal dialogs go through this (tests answer them); the name prompt is Score->AskName.
     std::function<int(QDialog&)> ShowModal;
+    // Told of every sound played (tests).
+    std::function<void(const std::string&)> SoundHook;
 
     // Geometry and pictures.
     int WellWidth = 0, WellHeight = 0, WellLeft = 0, WellTop = 0;

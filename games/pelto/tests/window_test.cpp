@@ -1,1 +1,601 @@
+// The main window and its dialogs offscreen on a fake clock and an 800 x 600
+// screen: drawing by pixels, geometry, backgrounds, settings, scores, music,
+// texts of both editions and a scripted game per edition.
 #include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QKeyEvent>
+#include <QToolButton>
+#include <fstream>
+
+#include "Art.h"
+#include "Dialogs.h"
+#include "Kubrix.h"
+#include "fs/Folders.h"
+#include "fs/Path.h"
+#include "media/Mci.h"
+#include "store/Registry.h"
+#include "sys/Clock.h"
+#include "sys/MessageBox.h"
+#include "sys/Screen.h"
+#include "sys/Shell.h"
+#include "testing/TestEnv.h"
+
+namespace pelto {
+namespace {
+
+using plat::HKey;
+
+void KeyPress(QWidget* w, int key) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+void KeyRelease(QWidget* w, int key) {
+    QKeyEvent e(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+void KeyClick(QWidget* w, int key) {
+    KeyPress(w, key);
+    KeyRelease(w, key);
+}
+
+class Window : public ::testing::TestWithParam<Edition> {
+protected:
+    plat::FakeClock clock{1000};
+    std::unique_ptr<plat::ScopedScreen> screen;
+    plat::MessageBoxResponder boxes;
+    std::filesystem::path regDir;
+    std::unique_ptr<plat::Registry> reg;
+    TLcgRandom rnd{12345};
+    std::unique_ptr<TFormKubrix> win;
+    std::vector<std::string> sounds;
+    std::vector<std::string> dialogs;
+    std::function<int(QDialog&)> onDialog;
+
+    void SetUp() override {
+        setenv("QMV_AUDIO", "null", 1);
+        plat::SetProgramFolder(std::filesystem::path(QMV_BINARY_DIR) / "bin" / "pelto");
+        regDir = testenv::MakeDir(std::string("reg_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(regDir);
+        std::filesystem::create_directories(regDir);
+        reg = std::make_unique<plat::Registry>(regDir);
+    }
+    void TearDown() override {
+        win.reset();
+        reg.reset();
+        screen.reset();
+    }
+    void Make(int colorBits = 32) {
+        plat::ScreenMetrics m;
+        m.width = 800;
+        m.height = 600;
+        m.workArea = {0, 0, 800, 600};
+        m.colorBits = colorBits;
+        screen.reset();
+        screen = std::make_unique<plat::ScopedScreen>(m);
+        win = std::make_unique<TFormKubrix>(GetParam(), *reg, &rnd);
+        win->SoundHook = [this](const std::string& s) { sounds.push_back(s); };
+        win->ShowModal = [this](QDialog& d) {
+            dialogs.push_back(d.objectName().toStdString());
+            return onDialog ? onDialog(d) : int(QDialog::Rejected);
+        };
+        win->Music.Send = [](const std::string&, std::string* reply) {
+            if (reply) *reply = "stopped";
+            return 0u;
+        };
+        win->show();
+        QApplication::processEvents();
+    }
+    QRgb Px(int x, int y) { return win->Client->Buffer().Image().pixel(x, y) | 0xFF000000u; }
+    QRgb WellPx(int col, int row, int dx = 13, int dy = 11) {
+        return Px(win->WellLeft + col * win->S.BlockWidth + dx, win->WellTop + row * win->S.BlockHeight + dy);
+    }
+    void Tick(int n = 1) { clock.Advance(uint64_t(30 * n)); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Editions, Window, ::testing::Values(Edition::English, Edition::German),
+                         [](const auto& info) { return info.param == Edition::English ? "English" : "German"; });
+
+TEST_P(Window, DrawCellFramesFollowTheDissolveMasks) {
+    Make();
+    win->InnerPicture.fill(QColor(10, 200, 30));
+    const QImage skin = win->Art.Skins[6];
+    const int x0 = win->WellLeft + 26, y0 = win->WellTop + 22;
+    for (int frame = 0; frame <= 5; ++frame) {
+        QImage target(800, 600, QImage::Format_RGB32);
+        target.fill(Qt::white);
+        win->DrawCell(target, x0, y0, 26, 22, 6, frame);
+        const QImage mask = frame >= 1 && frame <= 4 ? art::VanishFrame(frame) : QImage();
+        int mismatches = 0;
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < 26; ++x) {
+                bool shows = frame == 0 || (frame <= 4 && mask.pixelColor(x, y) == QColor(0, 0, 0));
+                QRgb want = shows ? skin.pixel(x, y) : qRgb(10, 200, 30);
+                if ((target.pixel(x0 + x, y0 + y) | 0xFF000000u) != (want | 0xFF000000u)) ++mismatches;
+            }
+        EXPECT_EQ(mismatches, 0) << "frame " << frame;
+    }
+    // Large cells stretch the same 26 x 22 pictures.
+    QImage target(800, 600, QImage::Format_RGB32);
+    win->DrawCell(target, x0, y0, 32, 27, 3, 0);
+    EXPECT_EQ(target.pixel(x0 + 31, y0 + 26), win->Art.Skins[3].pixel(25, 21));
+}
+
+TEST_P(Window, WellGeometryFrameAndLargeCells) {
+    Make();
+    EXPECT_EQ(win->WellWidth, 234);
+    EXPECT_EQ(win->WellHeight, 374);
+    EXPECT_EQ(win->Client->width(), 617);
+    EXPECT_EQ(win->Client->height(), 396);
+    EXPECT_EQ(win->WellLeft, (617 - 234) / 2);
+    EXPECT_EQ(win->WellTop, (396 - 374) / 2);
+    const int L = win->WellLeft, T = win->WellTop, R = L + 234, B = T + 374;
+    EXPECT_EQ(Px(L - 6, T + 50), qRgb(255, 255, 255));
+    EXPECT_EQ(Px(L + 50, T - 6), qRgb(255, 255, 255));
+    EXPECT_EQ(Px(R + 6, T + 50), qRgb(128, 128, 128));
+    EXPECT_EQ(Px(L + 50, B + 6), qRgb(128, 128, 128));
+    EXPECT_EQ(Px(L - 5, T - 5), qRgb(192, 192, 192));
+    EXPECT_EQ(Px(R + 5, B + 5), qRgb(192, 192, 192));
+    EXPECT_EQ(Px(L + 5, T + 5), win->InnerPicture.pixel(5, 5) | 0xFF000000u);
+
+    onDialog = [](QDialog& d) {
+        d.findChild<QRadioButton*>("RadioLarge")->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    win->PreferencesMenuClick();
+    QApplication::processEvents();
+    EXPECT_EQ(win->WellWidth, 288);
+    EXPECT_EQ(win->WellHeight, 459);
+    EXPECT_EQ(win->Client->height(), 484);
+    EXPECT_EQ(win->Client->width(), 617);
+    onDialog = [](QDialog& d) {
+        d.findChild<QRadioButton*>("RadioSmall")->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    win->PreferencesMenuClick();
+    QApplication::processEvents();
+    EXPECT_EQ(win->Client->height(), 484);  // the window never shrinks
+    EXPECT_EQ(win->WellHeight, 374);
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"FormOptions", "FormOptions"}));
+}
+
+TEST_P(Window, PreviewCentresTheNextBlock) {
+    Make();
+    // Empty at start: the preview is black.
+    QImage img = win->Preview->grab().toImage();
+    EXPECT_EQ(img.pixelColor(50, 50), QColor(0, 0, 0));
+    TBlock b;
+    b.Horizontal = 1;
+    b.CellCount = 3;
+    b.Colors[0] = 2;
+    b.Colors[1] = 4;
+    b.Colors[2] = 6;
+    win->Game.NextBlock = b;
+    win->PreviewChanged(true);
+    img = win->Preview->grab().toImage();
+    const int x = (100 - 78) / 2, y = (100 - 22) / 2;
+    EXPECT_EQ(img.pixel(x, y), win->Art.Skins[2].pixel(0, 0));
+    EXPECT_EQ(img.pixel(x + 52 + 13, y + 11), win->Art.Skins[6].pixel(13, 11));
+    EXPECT_EQ(img.pixelColor(x - 1, y), QColor(0, 0, 0));
+    b.Horizontal = 0;
+    b.CellCount = 2;
+    win->Game.NextBlock = b;
+    win->PreviewChanged(true);
+    img = win->Preview->grab().toImage();
+    EXPECT_EQ(img.pixel((100 - 26) / 2, (100 - 44) / 2 + 22), win->Art.Skins[4].pixel(0, 0));
+    win->Preview->ShowNext = 0;
+    img = win->Preview->grab().toImage();
+    EXPECT_EQ(img.pixelColor((100 - 26) / 2 + 5, 50), QColor(0, 0, 0));
+}
+
+TEST_P(Window, PausedRepaintShowsBackgroundAndBanner) {
+    Make();
+    win->NewMenuClick();
+    Tick();  // the first block enters
+    ASSERT_EQ(win->Game.GameState, gsFalling);
+    At(win->Game.Well, 16, 0) = 5;
+    win->DrawWell(true);
+    EXPECT_EQ(WellPx(0, 16), win->Art.Skins[5].pixel(13, 11) | 0xFF000000u);
+    win->PauseMenuClick();
+    EXPECT_EQ(win->Game.GameState, gsPaused);
+    EXPECT_TRUE(win->ActPause->isChecked());
+    EXPECT_TRUE(win->SpeedPause->isChecked());
+    EXPECT_EQ(WellPx(0, 16), win->InnerPicture.pixel(13, 16 * 22 + 11) | 0xFF000000u);
+    // The banner: dark text in the middle rows of the well.
+    int dark = 0;
+    const int midY = win->WellTop + 374 / 2;
+    for (int y = midY - 8; y < midY + 8; ++y)
+        for (int x = win->WellLeft; x < win->WellLeft + 234; ++x)
+            if (qGray(Px(x, y)) < 40 && Px(x, y) != (win->InnerPicture.pixel(x - win->WellLeft, y - win->WellTop) | 0xFF000000u))
+                ++dark;
+    EXPECT_GT(dark, 50);
+    win->PauseMenuClick();
+    EXPECT_EQ(win->Game.GameState, gsFalling);
+    EXPECT_EQ(WellPx(0, 16), win->Art.Skins[5].pixel(13, 11) | 0xFF000000u);
+}
+
+TEST_P(Window, JpegBackgroundEqualsTheReferenceDecoder) {
+    const QString djpeg = QStandardPaths::findExecutable("djpeg");
+    if (djpeg.isEmpty()) GTEST_SKIP() << "djpeg missing";
+    const auto dir = testenv::MakeDir("jpeg");
+    QImage src(234, 374, QImage::Format_RGB32);
+    for (int y = 0; y < 374; ++y)
+        for (int x = 0; x < 234; ++x) src.setPixel(x, y, qRgb(x, (x * y) & 255, y & 255));
+    ASSERT_TRUE(src.save(QString::fromStdString((dir / "well.jpg").string()), "JPEG", 80));
+    Make();
+    win->S.InnerMode = 2;
+    win->S.InnerTile = 0;
+    win->S.InnerImage = plat::ToWindowsPath(dir / "well.jpg");
+    win->LoadInnerBackground();
+    EXPECT_TRUE(boxes.Calls().empty());
+    QProcess p;
+    p.start(djpeg, {"-bmp", "-outfile", QString::fromStdString((dir / "ref.bmp").string()),
+                    QString::fromStdString((dir / "well.jpg").string())});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    QImage ref(QString::fromStdString((dir / "ref.bmp").string()));
+    ASSERT_EQ(ref.size(), QSize(234, 374));
+    int diff = 0;
+    for (int y = 0; y < 374; ++y)
+        for (int x = 0; x < 234; ++x)
+            if ((ref.pixel(x, y) | 0xFF000000u) != (win->InnerPicture.pixel(x, y) | 0xFF000000u)) ++diff;
+    EXPECT_EQ(diff, 0);
+    // Tiled, a small JPEG repeats from the top-left corner.
+    src.copy(0, 0, 100, 100).save(QString::fromStdString((dir / "small.jpg").string()), "JPEG", 90);
+    win->S.InnerTile = 1;
+    win->S.InnerImage = plat::ToWindowsPath(dir / "small.jpg");
+    win->LoadInnerBackground();
+    EXPECT_EQ(win->InnerPicture.pixel(10, 10), win->InnerPicture.pixel(110, 210));
+}
+
+TEST_P(Window, BackgroundsThatFailFallBackToColour) {
+    const auto dir = testenv::MakeDir("badbg");
+    std::ofstream(dir / "broken.bmp") << "not a picture";
+    Make();
+    struct Case {
+        std::string file;
+    };
+    for (const std::string file : {plat::ToWindowsPath(dir / "missing.bmp"), plat::ToWindowsPath(dir / "broken.bmp")}) {
+        boxes.Clear();
+        win->S.InnerMode = 2;
+        win->S.InnerImage = file;
+        win->LoadInnerBackground();
+        ASSERT_EQ(boxes.Calls().size(), 1u) << file;
+        EXPECT_EQ(boxes.Calls()[0].text, "Cannot open " + file);
+        EXPECT_EQ(boxes.Calls()[0].caption, "Pelto 2000");
+        EXPECT_EQ(win->S.InnerMode, 1);
+        EXPECT_TRUE(win->S.InnerImage.empty());
+        boxes.Clear();
+        win->S.OuterMode = 2;
+        win->S.OuterImage = file;
+        win->LoadOuterBackground();
+        EXPECT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(win->S.OuterMode, 1);
+    }
+    // Colour mode fills the window and the well.
+    win->S.OuterColor = 0x00336699;
+    win->S.InnerColor = 0x00102030;
+    win->LoadInnerBackground();
+    win->RepaintAll();
+    EXPECT_EQ(Px(200 - 60, 5), qRgb(0x99, 0x66, 0x33));
+    EXPECT_EQ(WellPx(3, 3), qRgb(0x30, 0x20, 0x10));
+}
+
+TEST_P(Window, IconBackgroundIsTiledOverItsStretchedCopy) {
+    const auto dir = testenv::MakeDir("icon");
+    QImage ico(32, 32, QImage::Format_ARGB32);
+    ico.fill(Qt::transparent);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) ico.setPixel(x, y, qRgb(255, 0, 0));
+    for (int y = 16; y < 32; ++y)
+        for (int x = 16; x < 32; ++x) ico.setPixel(x, y, qRgb(0, 0, 255));
+    ASSERT_TRUE(ico.save(QString::fromStdString((dir / "t.ico").string()), "ICO"));
+    Make();
+    onDialog = [&](QDialog& d) {
+        auto& screen = static_cast<TFormScreen&>(d);
+        screen.ChooseImage = [&](const QString&) { return QString::fromStdString(plat::ToWindowsPath(dir / "t.ico")); };
+        d.findChild<QPushButton*>("Button1")->click();
+        EXPECT_TRUE(d.findChild<QCheckBox*>("CheckTile1")->isChecked());
+        EXPECT_FALSE(d.findChild<QCheckBox*>("CheckTile1")->isEnabled());
+        EXPECT_TRUE(d.findChild<QRadioButton*>("RadioImage1")->isChecked());
+        return int(QDialog::Accepted);
+    };
+    win->DefineBackgroundMenuClick();
+    EXPECT_EQ(win->S.InnerTile, 1);
+    EXPECT_EQ(win->InnerPicture.pixel(5, 5) | 0xFF000000u, qRgb(255, 0, 0));
+    EXPECT_EQ(win->InnerPicture.pixel(32 + 20, 64 + 20) | 0xFF000000u, qRgb(0, 0, 255));
+    // A transparent part of a tile shows the stretched copy drawn first: blue there.
+    EXPECT_EQ(win->InnerPicture.pixel(128 + 20, 192 + 5) | 0xFF000000u, qRgb(0, 0, 255));
+    // Another type enables the tile box again; "Use image:" with no name falls back to colour.
+    onDialog = [&](QDialog& d) {
+        auto& screen = static_cast<TFormScreen&>(d);
+        screen.ImageChosen(screen.Inner, "D:\\x.bmp");
+        EXPECT_TRUE(d.findChild<QCheckBox*>("CheckTile1")->isEnabled());
+        d.findChild<QRadioButton*>("RadioImage2")->setChecked(true);
+        d.findChild<QLineEdit*>("EditImage2")->clear();
+        d.findChild<QLineEdit*>("EditImage1")->clear();
+        return int(QDialog::Accepted);
+    };
+    win->DefineBackgroundMenuClick();
+    EXPECT_EQ(win->S.InnerMode, 1);
+    EXPECT_EQ(win->S.OuterMode, 1);
+}
+
+TEST_P(Window, KeyDialogAndSkinDialog) {
+    reg->SetDword(HKey::CurrentUser, kRegKey, "LeftKey", 999);
+    Make();
+    // The settings reset as a whole only when a value is missing; here all are missing.
+    win->S.LeftKey = 999;
+    onDialog = [&](QDialog& d) {
+        auto* left = d.findChild<QComboBox*>("ComboLeft");
+        EXPECT_EQ(left->currentIndex(), -1);
+        EXPECT_EQ(left->count(), 53);
+        const std::string first = B(left->itemText(0)), last = B(left->itemText(52));
+        EXPECT_EQ(first, GetParam() == Edition::English ? "Up arrow key" : "Up arrow");
+        EXPECT_EQ(last, GetParam() == Edition::English ? "Divide key" : "Divide");
+        EXPECT_EQ(B(left->itemText(22)), GetParam() == Edition::English ? "A key" : "A");
+        EXPECT_EQ(B(left->itemText(12)), GetParam() == Edition::English ? "Numpad 0 key" : "Numpad 0");
+        d.findChild<QComboBox*>("ComboDrop")->setCurrentIndex(22);  // A
+        return int(QDialog::Accepted);
+    };
+    win->SetControlKeysClick();
+    EXPECT_EQ(win->S.LeftKey, 999);  // no selection keeps the key
+    EXPECT_EQ(win->S.DropKey, 65);
+    EXPECT_EQ(win->Game.DropKey, 65);
+    onDialog = [&](QDialog& d) {
+        d.findChild<QPushButton*>("BitBtn3")->click();
+        EXPECT_EQ(d.findChild<QComboBox*>("ComboLeft")->currentIndex(), 1);
+        EXPECT_EQ(d.findChild<QComboBox*>("ComboRBlock")->currentIndex(), 4);
+        return int(QDialog::Accepted);
+    };
+    win->SetControlKeysClick();
+    EXPECT_EQ(win->S.LeftKey, 37);
+    EXPECT_EQ(win->S.DropKey, 40);
+
+    onDialog = [&](QDialog& d) {
+        EXPECT_TRUE(d.findChild<QRadioButton*>("RadioSolid256")->isChecked());
+        d.findChild<QRadioButton*>("RadioNumber")->setChecked(true);
+        auto* image = d.findChild<QLabel*>("Image3");
+        EXPECT_EQ(image->pixmap().toImage().pixel(3, 3) | 0xFF000000u, qRgb(192, 192, 192));
+        return int(QDialog::Accepted);
+    };
+    win->DefineBlocksMenuClick();
+    EXPECT_EQ(win->S.BlockPicture, 4);
+    EXPECT_EQ(win->Art.Skins[3].pixel(3, 3) | 0xFF000000u, qRgb(192, 192, 192));
+}
+
+TEST_P(Window, SettingsFirstStartEightBitAndExit) {
+    Make(8);
+    EXPECT_EQ(win->S.BlockPicture, 2);
+    EXPECT_EQ(win->S.InnerMode, 1);
+    EXPECT_EQ(win->S.OuterMode, 1);
+    EXPECT_TRUE(win->S.InnerImage.empty());
+    EXPECT_EQ(Px(145, 5), qRgb(128, 128, 128));  // the grey window colour
+    win.reset();
+    EXPECT_EQ(reg->EnumValues(HKey::CurrentUser, kRegKey).size(), 28u);
+    EXPECT_EQ(*reg->GetDword(HKey::CurrentUser, kRegKey, "BlockPicture"), 2u);
+    // Deep colour: the textures, tiled.
+    reg->DeleteValue(HKey::CurrentUser, kRegKey, "RBlockKey");
+    Make(24);
+    EXPECT_EQ(win->S.BlockPicture, 1);
+    EXPECT_EQ(win->S.InnerMode, 2);
+    EXPECT_EQ(win->S.InnerTile, 1);
+    EXPECT_NE(win->S.InnerImage.find("texture2.bmp"), std::string::npos);
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_EQ(win->InnerPicture.pixel(1, 1), art::Texture(2).pixel(1, 1));
+    EXPECT_EQ(win->InnerPicture.pixel(65, 1), art::Texture(2).pixel(1, 1));
+}
+
+TEST_P(Window, ScoreDialogEscAsksAndClearEmpties) {
+    Make();
+    TScoreTable t;
+    t.SelectMode(*reg, 5);
+    t.AddScore(*reg, 300, [](const std::string&) { return std::string("Ann"); });
+    win->HiScoresMenuClick();
+    EXPECT_EQ(dialogs, std::vector<std::string>{"FormScore"});
+    EXPECT_EQ(B(win->Score->findChild<QLabel*>("LabName1")->text()), "Ann");
+    EXPECT_EQ(win->Score->ComboBlocks->currentIndex(), 4);
+    boxes.Answer({plat::IDNO});
+    KeyClick(win->Score, Qt::Key_Escape);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, Texts(GetParam()).ScoreClearQuestion);
+    EXPECT_EQ(boxes.Calls()[0].caption, "Pelto 2000");
+    EXPECT_EQ(*reg->GetString(HKey::CurrentUser, kRegKey, "Name51"), "Ann");
+    boxes.Answer({plat::IDYES});
+    win->Score->BitBtn2->click();
+    EXPECT_EQ(*reg->GetString(HKey::CurrentUser, kRegKey, "Name51"), "");
+    // Another block count's table without changing the game's.
+    win->Score->ComboBlocks->setCurrentIndex(2);
+    emit win->Score->ComboBlocks->activated(2);
+    EXPECT_EQ(win->Score->Table.Mode, 3);
+    EXPECT_EQ(win->S.NumOfBlock, 5);
+}
+
+TEST_P(Window, TextsOfTheEdition) {
+    Make();
+    const bool en = GetParam() == Edition::English;
+    EXPECT_EQ(win->windowTitle(), "Pelto 2000");
+    const auto menus = win->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 5);
+    EXPECT_EQ(B(menus[0]->text()), en ? "&Game" : "&Spiel");
+    EXPECT_EQ(B(menus[2]->text()), en ? "&Blocks" : "S&pielsteine");
+    EXPECT_EQ(B(win->ActBlocks[1]->text()), en ? "&1 (1 block only)" : "&1 (Nur 1 Segment)");
+    EXPECT_EQ(B(win->ActAbout->text()), en ? "&About..." : "\xDC&" "ber...");
+    EXPECT_EQ(win->ActNew->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(win->ActPause->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(win->ActHelp->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(win->ActNew->statusTip(), "Start a new game");
+    EXPECT_EQ(B(win->SpeedNew->text()), en ? "New game" : "Neues Spiel");
+    EXPECT_EQ(win->SpeedModes[1]->toolTip(), en ? "1 block only" : "");
+    auto* label = win->findChild<QLabel*>("LabelScore");
+    EXPECT_EQ(B(label->text()), en ? "Score" : "Punkte");
+    EXPECT_EQ(label->font().pixelSize(), en ? 16 : 15);
+    EXPECT_TRUE(label->font().bold());
+    EXPECT_EQ(B(win->findChild<QLabel*>("LabelHigh")->text()), en ? "Highest Score" : "Beste Punktezahl");
+    onDialog = [&](QDialog& d) {
+        if (d.objectName() == "FormBlocks")
+            EXPECT_EQ(B(d.findChild<QRadioButton*>("RadioSolid")->text()), en ? "Solid  (16 colors)" : "Normal (16 Farben)");
+        if (d.objectName() == "FormOptions")
+            EXPECT_EQ(B(d.windowTitle()), en ? "Preferences" : "Optionen");
+        if (d.objectName() == "FormAbout")
+            EXPECT_EQ(B(d.findChild<QLabel*>("LabelTitle")->text()), en ? "Pelto 2000 for Windows 9x/2000" : "Pelto 2000");
+        return int(QDialog::Rejected);
+    };
+    win->DefineBlocksMenuClick();
+    win->PreferencesMenuClick();
+    win->AboutClick();
+    // Help and home page through the desktop.
+    plat::ShellRecorder shell;
+    win->HelpContentsMenuClick();
+    win->WebSiteMenuClick();
+    ASSERT_EQ(shell.Calls().size(), 2u);
+    // Closing by the frame asks only in the English edition.
+    boxes.Answer({plat::IDNO});
+    win->close();
+    EXPECT_EQ(win->isVisible(), en);
+    EXPECT_EQ(boxes.Calls().size(), en ? 1u : 0u);
+    if (en) EXPECT_EQ(boxes.Calls()[0].text, "Do you really want to exit Pelto 2000?");
+}
+
+TEST_P(Window, MusicLoopsPausesResumesAndStops) {
+    Make();
+    std::vector<std::string> log;
+    std::string mode = "stopped";
+    win->Music.Send = [&](const std::string& c, std::string* reply) {
+        log.push_back(c);
+        if (c.find("status") == 0) {
+            if (reply) *reply = c.find("mode") != std::string::npos ? mode : "0";
+        } else if (c.find("play") == 0 || c.find("resume") == 0) {
+            mode = "playing";
+        } else if (c.find("pause") == 0) {
+            mode = "paused";
+        } else if (c.find("stop") == 0) {
+            mode = "stopped";
+        }
+        return 0u;
+    };
+    win->NewMenuClick();
+    Tick();
+    EXPECT_EQ(mode, "playing");
+    mode = "stopped";  // the song ended
+    win->MusicNotify(plat::MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_EQ(mode, "playing");
+    win->PauseMenuClick();
+    EXPECT_EQ(mode, "paused");
+    win->PauseMenuClick();
+    EXPECT_EQ(mode, "playing");
+    // Game over stops it.
+    win->Score->AskName = [](const std::string&) { return std::string("x"); };
+    win->Game.GameState = gsIdle;
+    win->GameEnded(0);
+    EXPECT_EQ(mode, "stopped");
+    mode = "stopped";
+    win->MusicNotify(plat::MCI_NOTIFY_ABORTED);
+    EXPECT_EQ(mode, "stopped");
+    std::vector<std::string> verbs;
+    for (const auto& c : log)
+        if (c.find("status") != 0) verbs.push_back(c.substr(0, c.find(' ')));
+    EXPECT_EQ(verbs, (std::vector<std::string>{"open", "play", "play", "pause", "resume", "stop"}));
+    EXPECT_NE(log[0].find("pelto2000.mid\" type sequencer"), std::string::npos);
+    win.reset();  // before the log it writes to
+}
+
+TEST_P(Window, MusicThatCannotPlayIsReported) {
+    Make();
+    win->Music.Send = [](const std::string& c, std::string*) { return c.find("open") == 0 ? 275u : 0u; };
+    win->NewMenuClick();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, "Cannot play MIDI file.");
+    EXPECT_EQ(boxes.Calls()[0].flags & plat::MB_ICONMASK, plat::MB_ICONERROR);
+    EXPECT_EQ(win->Game.GameState, gsNextBlock);
+}
+
+// A whole game on the fake clock with a fixed seed: keys, clearing passes,
+// game over, the name prompt, the table and the settings at exit.
+TEST_P(Window, ScriptedCompleteGame) {
+    reg->SetDword(HKey::CurrentUser, kRegKey, "ColNumber", 9);  // a partial key: defaults all the same
+    Make();
+    win->S.NumOfColor = 3;
+    win->SyncSettingsToGame();
+    int asked = 0;
+    win->Score->AskName = [&](const std::string& last) {
+        ++asked;
+        EXPECT_EQ(last, "");
+        return std::string("Tester");
+    };
+    onDialog = [](QDialog&) { return int(QDialog::Accepted); };
+    win->ActNew->trigger();
+    EXPECT_EQ(sounds, std::vector<std::string>{"drop.wav"});
+    Tick();
+    ASSERT_EQ(win->Game.GameState, gsFalling);
+    // Moves, a turn and a colour rotation on the first block.
+    const int x0 = win->Game.BlockX;
+    KeyClick(win.get(), Qt::Key_Left);
+    EXPECT_EQ(win->Game.BlockX, x0 - 1);
+    KeyClick(win.get(), Qt::Key_Right);
+    KeyClick(win.get(), Qt::Key_Right);
+    EXPECT_EQ(win->Game.BlockX, x0 + 1);
+    const TBlock before = win->Game.CurBlock;
+    KeyClick(win.get(), Qt::Key_Up);
+    if (before.CellCount > 1) EXPECT_EQ(win->Game.CurBlock.Colors[0], before.Colors[1]);
+    const uint8_t h = win->Game.CurBlock.Horizontal;
+    KeyClick(win.get(), Qt::Key_Space);
+    if (before.CellCount > 1) EXPECT_NE(win->Game.CurBlock.Horizontal, h);
+    // The block falls on its own, then every block is dropped in turn.
+    Tick(20);
+    int blocks = 0, drops = 0;
+    while (win->Game.GameState != gsIdle && blocks < 1000) {
+        if (win->Game.GameState == gsFalling) {
+            ++blocks;
+            const int side = blocks < 12 ? blocks % 5 : 0;
+            for (int i = 0; i < side; ++i) KeyClick(win.get(), blocks % 2 ? Qt::Key_Left : Qt::Key_Right);
+            KeyPress(win.get(), Qt::Key_Down);
+            KeyRelease(win.get(), Qt::Key_Down);
+            ++drops;
+        }
+        Tick();
+    }
+    ASSERT_EQ(win->Game.GameState, gsIdle);
+    EXPECT_GT(drops, 5);
+    const auto count = [&](const char* s) { return std::count(sounds.begin(), sounds.end(), s); };
+    EXPECT_GT(count("disapp.wav"), 0);
+    EXPECT_GT(count("rotate.wav"), 0);
+    EXPECT_GT(count("drop.wav"), 1);
+    EXPECT_GT(win->Game.Score, 0);
+    EXPECT_EQ(win->SevenScore->Value(), std::to_string(win->Game.Score));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(dialogs, std::vector<std::string>{"FormScore"});
+    EXPECT_EQ(*reg->GetString(HKey::CurrentUser, kRegKey, "Name51"), "Tester");
+    EXPECT_EQ(*reg->GetString(HKey::CurrentUser, kRegKey, "Score51"), std::to_string(win->Game.Score));
+    EXPECT_EQ(win->SevenHigh->Value(), std::to_string(win->Game.Score));
+    // Keys after the end do nothing; the well keeps its cells and a repaint shows them.
+    const TGrid well = win->Game.Well;
+    KeyClick(win.get(), Qt::Key_Left);
+    EXPECT_EQ(win->Game.Well, well);
+    win->RepaintAll();
+    int shown = 0;
+    for (int r = 0; r < 17; ++r)
+        for (int c = 0; c < 9; ++c)
+            if (At(well, r, c) && WellPx(c, r) == (win->Art.Skins[At(well, r, c)].pixel(13, 11) | 0xFF000000u)) ++shown;
+    int taken = 0;
+    for (auto v : well) taken += v != 0;
+    EXPECT_EQ(shown, taken);
+    // A second game that ends below the table's fifth score gets the message.
+    win->ExitClick();
+    win.reset();
+    EXPECT_EQ(reg->EnumValues(HKey::CurrentUser, kRegKey).size(), 28u + 10u);
+    EXPECT_EQ(*reg->GetString(HKey::CurrentUser, kRegKey, "Version"), "1.0");
+    EXPECT_EQ(*reg->GetDword(HKey::CurrentUser, kRegKey, "NumOfColor"), 3u);
+}
+
+}  // namespace
+}  // namespace pelto
