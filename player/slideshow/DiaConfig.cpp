@@ -289,9 +289,12 @@ void TDiaConfigDialog::Test() {
 
 void TDiaConfigDialog::Insert() {
     TMultiFileSelContainer files;
-    if (!files.Execute(this, plat::LoadResString(114))) return;
+    if (files.Execute(this, plat::LoadResString(114))) InsertPaths(files.Files);
+}
+
+void TDiaConfigDialog::InsertPaths(const std::vector<std::string>& paths) {
     const QSignalBlocker block(pictures_);
-    for (const std::string& path : files.Files) {
+    for (const std::string& path : paths) {
         options_.Pictures.push_back(std::make_unique<TDiaFileInfo>(path));
         pictures_->addItem(Text(path));
     }

@@ -5,6 +5,9 @@
 // the TDiaOption in place; its Test button runs the show.
 #include <QDialog>
 
+#include <string>
+#include <vector>
+
 #include "DiaData.h"
 
 class QCheckBox;
@@ -31,6 +34,8 @@ public:
     void Finish();
     void Test();
     void Insert();
+    // What Insert does with the chosen paths: appended as they are.
+    void InsertPaths(const std::vector<std::string>& paths);
     void Delete();
     void Move(int delta);
     void PictureSound();

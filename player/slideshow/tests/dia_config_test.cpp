@@ -1,1 +1,170 @@
+// The configuration dialog driven through its controls.
 #include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "foundation/controls/DialogSupport.h"
+#include "slideshow/DiaConfig.h"
+
+namespace {
+
+class DiaConfig : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterDiaStrings(); }
+    void Add(const std::string& path, const std::string& header = {}) {
+        options.Pictures.push_back(std::make_unique<TDiaFileInfo>(path));
+        options.Pictures.back()->HeaderText = header;
+    }
+    template <class T>
+    T* Ctl(TDiaConfigDialog& d, int id) {
+        T* c = FindControl<T>(&d, id);
+        EXPECT_NE(c, nullptr) << id;
+        return c;
+    }
+    std::string Shown(TDiaConfigDialog& d, int id) { return Ctl<QComboBox>(d, id)->currentText().toStdString(); }
+    TDiaOption options;
+};
+
+TEST_F(DiaConfig, ShowsTheDefaults) {
+    TDiaConfigDialog d(nullptr, options);
+    EXPECT_EQ(d.windowTitle().toStdString(), "Diashow konfigurieren");
+    EXPECT_EQ(Ctl<QComboBox>(d, 112)->currentIndex(), 0);
+    EXPECT_EQ(Ctl<QComboBox>(d, 112)->count(), 24);
+    EXPECT_EQ(Shown(d, 112), "Kein \xC3\x9C" "bergang");
+    EXPECT_EQ(Ctl<QLineEdit>(d, 113)->text().toStdString(), "2");
+    EXPECT_EQ(Ctl<QLineEdit>(d, 115)->text().toStdString(), "10");
+    EXPECT_TRUE(Ctl<QCheckBox>(d, 116)->isChecked());
+    EXPECT_EQ(Ctl<QCheckBox>(d, 116)->text().toStdString(), "Endlosmodus");
+    EXPECT_EQ(Shown(d, 128), "512x768");
+    EXPECT_EQ(Shown(d, 129), "True Color");
+    EXPECT_FALSE(Ctl<QCheckBox>(d, 117)->isChecked());
+    EXPECT_EQ(Shown(d, 121), "zentriert");
+    EXPECT_EQ(Shown(d, 124), "zentriert");
+    EXPECT_EQ(Shown(d, 125), "Linke Maustaste");
+    EXPECT_EQ(Shown(d, 126), "ESCAPE");
+    EXPECT_EQ(Shown(d, 127), "Rechte Maustaste");
+    EXPECT_FALSE(Ctl<QPushButton>(d, 998)->isVisibleTo(&d));
+    EXPECT_EQ(Ctl<QLineEdit>(d, 113)->maxLength(), 8);
+    // No picture: the picture controls are off.
+    for (int id : {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111})
+        EXPECT_FALSE(Ctl<QWidget>(d, id)->isEnabled()) << id;
+}
+
+TEST_F(DiaConfig, TimesAreReadAsWholeSeconds) {
+    const std::pair<const char*, uint32_t> cases[] = {
+        {"2,5", 2000}, {"1500", 1500000}, {"-5", 0}, {"abc", 0}, {"", 0}, {"+3", 3000},
+        {"99999999", 2147483000u}, {" 7", 7000},
+    };
+    for (auto [text, ms] : cases) EXPECT_EQ(DiaSecondsToMs(text), ms) << text;
+    TDiaConfigDialog d(nullptr, options);
+    Ctl<QLineEdit>(d, 113)->setText("2,5");
+    Ctl<QLineEdit>(d, 115)->setText("1500");
+    Ctl<QCheckBox>(d, 116)->setChecked(false);
+    Ctl<QComboBox>(d, 112)->setCurrentIndex(7);
+    Ctl<QComboBox>(d, 125)->setCurrentIndex(11);
+    Ctl<QComboBox>(d, 128)->setCurrentIndex(0);
+    Ctl<QPushButton>(d, 1)->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(options.TransitionTime, 2000u);
+    EXPECT_EQ(options.PageTime, 1500000u);
+    EXPECT_EQ(options.Endless, 0);
+    EXPECT_EQ(options.Transition, 7);
+    EXPECT_EQ(options.NextKey, 11);
+    EXPECT_EQ(options.PcdResolution, 1);
+}
+
+TEST_F(DiaConfig, MovesSwapWholeEntriesAndStopAtTheEnds) {
+    Add("a", "A");
+    Add("b", "B");
+    options.Pictures[0]->Sound = "a.wav";
+    TDiaConfigDialog d(nullptr, options);
+    auto* list = Ctl<QListWidget>(d, 130);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_FALSE(Ctl<QPushButton>(d, 104)->isEnabled());
+    d.Move(-1);
+    EXPECT_EQ(options.Pictures[0]->Path, "a");
+    Ctl<QPushButton>(d, 105)->click();
+    EXPECT_EQ(options.Pictures[1]->Path, "a");
+    EXPECT_EQ(options.Pictures[1]->HeaderText, "A");
+    EXPECT_EQ(options.Pictures[1]->Sound, "a.wav");
+    EXPECT_EQ(list->item(1)->text().toStdString(), "a");
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(Ctl<QLineEdit>(d, 106)->text().toStdString(), "A");
+    EXPECT_FALSE(Ctl<QPushButton>(d, 105)->isEnabled());
+    d.Move(1);
+    EXPECT_EQ(options.Pictures[1]->Path, "a");
+}
+
+TEST_F(DiaConfig, DeletingTheOnlyPictureDisablesThePictureControls) {
+    Add("a");
+    TDiaConfigDialog d(nullptr, options);
+    EXPECT_TRUE(Ctl<QWidget>(d, 106)->isEnabled());
+    Ctl<QPushButton>(d, 101)->click();
+    EXPECT_TRUE(options.Pictures.empty());
+    EXPECT_EQ(Ctl<QListWidget>(d, 130)->count(), 0);
+    for (int id : {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111})
+        EXPECT_FALSE(Ctl<QWidget>(d, id)->isEnabled()) << id;
+}
+
+TEST_F(DiaConfig, CaptionsAreStoredOnlyBySelectionOrFinish) {
+    Add("a");
+    Add("b");
+    {
+        TDiaConfigDialog d(nullptr, options);
+        Ctl<QLineEdit>(d, 106)->setText("verloren");
+        Ctl<QLineEdit>(d, 119)->setText("global");
+        d.reject();
+    }
+    EXPECT_EQ(options.Pictures[0]->HeaderText, "");
+    EXPECT_EQ(options.HeaderText, "Diashow Modul Version 1.0");
+    {
+        TDiaConfigDialog d(nullptr, options);
+        Ctl<QLineEdit>(d, 106)->setText("bleibt");
+        Ctl<QComboBox>(d, 108)->setCurrentIndex(2);
+        Ctl<QListWidget>(d, 130)->setCurrentRow(1);
+        d.reject();
+    }
+    EXPECT_EQ(options.Pictures[0]->HeaderText, "bleibt");
+    EXPECT_EQ(options.Pictures[0]->HeaderAlign, 2);
+}
+
+TEST_F(DiaConfig, InsertKeepsCaseAndDuplicates) {
+    Add("c:\\bilder\\a.jpg");
+    TDiaConfigDialog d(nullptr, options);
+    d.InsertPaths({"C:\\Bilder\\A.JPG", "C:\\Bilder\\B.jpg"});
+    ASSERT_EQ(options.Pictures.size(), 3u);
+    EXPECT_EQ(options.Pictures[1]->Path, "C:\\Bilder\\A.JPG");
+    EXPECT_EQ(Ctl<QListWidget>(d, 130)->count(), 3);
+    EXPECT_EQ(Ctl<QListWidget>(d, 130)->currentRow(), 0);
+}
+
+TEST_F(DiaConfig, BackgroundSoundTurnsThePictureSoundOff) {
+    Add("a");
+    TDiaConfigDialog d(nullptr, options);
+    EXPECT_TRUE(Ctl<QWidget>(d, 102)->isEnabled());
+    Ctl<QCheckBox>(d, 117)->click();
+    EXPECT_FALSE(Ctl<QWidget>(d, 102)->isEnabled());
+    Ctl<QCheckBox>(d, 117)->click();
+    EXPECT_TRUE(Ctl<QWidget>(d, 102)->isEnabled());
+}
+
+TEST_F(DiaConfig, TestButtonRunsTheShowAndKeepsTheDialog) {
+    Add("a");
+    TDiaConfigDialog d(nullptr, options);
+    Ctl<QLineEdit>(d, 115)->setText("4");
+    int shows = 0;
+    ScopedDialogDriver driver([&](QDialog&) {
+        ++shows;
+        return int(QDialog::Accepted);
+    });
+    Ctl<QPushButton>(d, 131)->click();
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(options.PageTime, 4000u);
+    EXPECT_EQ(d.result(), 0);
+}
+
+}  // namespace
