@@ -192,7 +192,7 @@ std::string DesktopItemText(std::string_view group, std::string_view command, st
 uint32_t ParseGroupCommands(std::string_view s, std::vector<GroupCommand>& out) {
     out.clear();
     for (char c : s)
-        if (uint8_t(c) < 0x20 && c != '\t') return DMLERR_INVALIDPARAMETER;
+        if (uint8_t(c) < 0x20 || c == 0x7F) return DMLERR_INVALIDPARAMETER;
     size_t i = 0;
     const size_t n = s.size();
     auto skip = [&] {

@@ -41,6 +41,7 @@ TEST(ProgramGroups, ParsesCommandStrings) {
         {"[AddItem(a\"b)]", DMLERR_INVALIDPARAMETER, {}},
         {"[AddItem(\"a\"b)]", DMLERR_INVALIDPARAMETER, {}},
         {"[CreateGroup(a\nb)]", DMLERR_INVALIDPARAMETER, {}},
+        {"[CreateGroup(a\tb)]", DMLERR_INVALIDPARAMETER, {}},
         {"[CreateGroup(Demo)", DMLERR_NOTPROCESSED, {}},
         {"CreateGroup(Demo)", DMLERR_NOTPROCESSED, {}},
         {"[(x)]", DMLERR_NOTPROCESSED, {}},

@@ -82,6 +82,12 @@ bool Inside(const fsys::path& inner, const fsys::path& outer, bool allowEqual) {
     return *rel.begin() != "..";
 }
 
+// A link in place of the file, even one to nothing, would be followed on writing.
+bool IsLink(const fsys::path& native) {
+    std::error_code ec;
+    return fsys::is_symlink(fsys::symlink_status(native, ec));
+}
+
 void MakeExecutableWhenProgram(const std::string& winPath) {
     const fsys::path native = plat::ToNativePath(winPath);
     std::FILE* f = std::fopen(native.c_str(), "rb");
@@ -196,11 +202,15 @@ void RunInstallation(const std::string& name, const std::string& appTitle, QWidg
         InsertSorted(installedFolders, folderPath);
         for (const TSetupMember& member : folder.Files) {
             const std::string full = folderPath + member.Name;
+            // A link inside the target must not lead a folder or the file out of it.
+            if (!Inside(plat::ToNativePath(full), targetNative, false) || IsLink(plat::ToNativePath(full))) {
+                fail(Text(29342) + member.Name);
+                return;
+            }
             if (!MakeDirectoryPath(full.c_str())) {
                 fail("Fehler bei Erzeugen des Verzeichnisses:\n" + folderPath);
                 return;
             }
-            // A link inside the target must not lead the file out of it.
             if (!Inside(plat::ToNativePath(full), targetNative, false)) {
                 fail(Text(29342) + member.Name);
                 return;

@@ -51,7 +51,7 @@ bool GroupField(const std::string& text, std::string& out) {
         out = text.find_first_of(",()[] ") == std::string::npos ? text : '"' + text + '"';
     }
     for (unsigned char c : out)
-        if (c < 0x20) return false;
+        if (c < 0x20 || c == 0x7F) return false;
     return true;
 }
 

@@ -227,3 +227,36 @@ TEST(InstallTexts, FileDateAndCommandPath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InstallRunTest, LinksInsideTheTargetLeadNothingOut) {
+    fsys::create_directories(root / "outside");
+    fsys::create_directories(c / "APP");
+    fsys::create_directory_symlink(root / "outside", c / "APP" / "SUB");
+    fsys::create_symlink(root / "outside" / "datei", c / "APP" / "DATEI");
+    for (const std::string name : {"SUB\\NEU\\X.TXT", "DATEI"}) {
+        MakeArchive({{"", name, "boese"}});
+        Load(Options("C:\\APP", 0x11, 1));
+        plat::MessageBoxResponder boxes;
+        RunInstallation("Demo", "T");
+        EXPECT_EQ(Texts(boxes), std::vector<std::string>{"Unzul\xE4ssiger Name in SETUP.DAT:\n" + name});
+        EXPECT_TRUE(fsys::is_empty(root / "outside"));
+        EXPECT_EQ(Set().Busy, 0);
+    }
+}
+
+TEST_F(InstallRunTest, ElfMembersBecomeExecutable) {
+    MakeArchive({{"", "PROG", std::string("\x7F" "ELF\x02\x01\x01", 7) + std::string(100, '\0')},
+                 {"", "DATEN", "ELF, aber kein Programm"}});
+    TInstallOptionen o;
+    o.TargetFolder = "C:\\APP";
+    o.CreateGroup = 0;
+    Load(o);
+    plat::MessageBoxResponder boxes;
+    RunInstallation("Demo", "T");
+    EXPECT_NE(fsys::status(c / "APP" / "PROG").permissions() & fsys::perms::owner_exec, fsys::perms::none);
+    EXPECT_EQ(fsys::status(c / "APP" / "DATEN").permissions() & fsys::perms::owner_exec, fsys::perms::none);
+}
+
+}  // namespace
