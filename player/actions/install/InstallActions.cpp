@@ -19,6 +19,6 @@ void RegisterInstallActions() {
         AskTargetDirectory(a.Text2, host.MessageOwner());
     });
     RegisterActionCode(45, [](TActionHost& host, TActionStruct& a, int32_t, bool&) {
-        RunInstallation(a.Text2, host.AppTitle(), host.MessageOwner());
+        RunInstallation(a.Text2, host.AppTitle());
     });
 }

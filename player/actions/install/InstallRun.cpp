@@ -1,7 +1,6 @@
 #include "actions/install/InstallRun.h"
 
 #include <QApplication>
-#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,11 +51,9 @@ void ShowInstallProgress(int32_t percent) { ShowProgress(percent, kProgressText)
 struct RunScope {
     TInstallStructKey* set;
     std::string name;
-    QWidget* captured = nullptr;
     bool cursor = false;
 
     ~RunScope() {
-        if (captured) captured->releaseMouse();
         if (cursor) QApplication::restoreOverrideCursor();
         if (int i = FindInstallSet(name); i >= 0 && InstallSets()[size_t(i)].get() == set) set->Busy = 0;
     }
@@ -132,7 +129,7 @@ bool IsAllowedInstallTarget(const std::string& target) {
     return !native.empty() && Inside(native, *home, false);
 }
 
-void RunInstallation(const std::string& name, const std::string& appTitle, QWidget* mainWindow) {
+void RunInstallation(const std::string& name, const std::string& appTitle) {
     const int index = FindInstallSet(name);
     if (index < 0) return;
     TInstallStructKey* set = InstallSets()[size_t(index)].get();
@@ -140,8 +137,11 @@ void RunInstallation(const std::string& name, const std::string& appTitle, QWidg
     set->Busy = 1;
     RunScope scope{set, name};
     TInstallOptionen& o = set->Options;
+    // The wait cursor is lifted while a box waits for the user.
     auto message = [&](const std::string& text, uint32_t icon = 0) {
+        if (scope.cursor) QApplication::restoreOverrideCursor();
         plat::MessageBox(nullptr, text, appTitle, plat::MB_OK | icon);
+        if (scope.cursor) QApplication::setOverrideCursor(Qt::WaitCursor);
     };
 
     // The target: blanks off, exactly one trailing backslash.
@@ -162,10 +162,6 @@ void RunInstallation(const std::string& name, const std::string& appTitle, QWidg
         return;
     }
 
-    if (mainWindow) {
-        mainWindow->grabMouse();
-        scope.captured = mainWindow;
-    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     scope.cursor = true;
 

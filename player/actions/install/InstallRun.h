@@ -7,11 +7,9 @@
 
 #include "sys/StringTable.h"
 
-class QWidget;
-
-// appTitle: the caption of every message box; mainWindow takes the mouse
-// capture while the run lasts (may be null).
-void RunInstallation(const std::string& name, const std::string& appTitle, QWidget* mainWindow = nullptr);
+// appTitle: the caption of every message box. The wait cursor shows while it
+// runs; a second run of the same set meanwhile does nothing.
+void RunInstallation(const std::string& name, const std::string& appTitle);
 
 // A path for a command line: short names do not exist here, so the path in
 // double quotes.
