@@ -221,14 +221,6 @@ bool TBookStruct::GetPageId(int n, int32_t& pageId) const {
     return true;
 }
 
-bool TBookStruct::VersionAbove(uint8_t major, uint8_t minor) const {
-    return Options.Version() > BookVersion(major, minor);
-}
-
-bool TBookStruct::VersionBelow(uint8_t major, uint8_t minor) const {
-    return Options.Version() < BookVersion(major, minor);
-}
-
 TBookStructOptions& TBookStruct::GetEffectiveOptions() {
     if (PageManager && PageManager->HasPageOptions) return PageManager->PageOptions;
     return Options;

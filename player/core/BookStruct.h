@@ -67,8 +67,8 @@ public:
     // page is missing or its header or properties cannot be read.
     bool ReadPageInfo(int n, TObjectInfo& info);
     int PageCount() const { return int(PageTable.size()); }
-    bool VersionAbove(uint8_t major, uint8_t minor) const;
-    bool VersionBelow(uint8_t major, uint8_t minor) const;
+    bool VersionAbove(uint8_t major, uint8_t minor) const { return Options.Version() > BookVersion(major, minor); }
+    bool VersionBelow(uint8_t major, uint8_t minor) const { return Options.Version() < BookVersion(major, minor); }
     TBookStructOptions& GetEffectiveOptions();
 
     // Scale factors of a page fitted to the work area; false means none.

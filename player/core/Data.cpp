@@ -21,8 +21,9 @@ TData& TData::Assign(const TData* other) {
 
 void TData::Read(TFile& file) {
     unsigned char b[16];
-    if (!ReadBytes(b, sizeof(b), file)) return;
-    TFieldCursor c{b};
+    const unsigned char* block = ReadBlock(b, sizeof(b), file);
+    if (!block) return;
+    TFieldCursor c{block};
     c.Get(Length), c.Get(Flags), c.Get(Reserved1), c.Get(Reserved2);
 }
 

@@ -25,15 +25,7 @@ inline bool FitsInFile(TFile& file, int64_t count, int64_t itemSize) {
     return count >= 0 && count * itemSize <= BytesLeft(file);
 }
 
-// Reads n raw bytes; false (target untouched, file marked failed) when the
-// file holds fewer. Callers check large counts with FitsInFile first.
-inline bool ReadBytes(void* target, int64_t n, TFile& file) {
-    if (n <= 0) return n == 0;
-    if (uint64_t(n) <= file.Buffered()) {
-        std::memcpy(target, file.Peek(), size_t(n));
-        file.Skip(size_t(n));
-        return true;
-    }
+[[gnu::noinline]] inline bool ReadBytesUnbuffered(void* target, int64_t n, TFile& file) {
     unsigned char small[256];
     const bool staged = n <= int64_t(sizeof(small));
     if (!staged && !FitsInFile(file, n, 1)) {
@@ -47,6 +39,18 @@ inline bool ReadBytes(void* target, int64_t n, TFile& file) {
     if (staged) std::memcpy(target, small, size_t(n));
     return true;
 }
+
+// Reads n raw bytes; false (target untouched, file marked failed) when the
+// file holds fewer. Callers check large counts with FitsInFile first.
+inline bool ReadBytes(void* target, int64_t n, TFile& file) {
+    if (n <= 0) return n == 0;
+    if (uint64_t(n) <= file.Buffered()) {
+        std::memcpy(target, file.Peek(), size_t(n));
+        file.Skip(size_t(n));
+        return true;
+    }
+    return ReadBytesUnbuffered(target, n, file);
+}
 inline void WriteBytes(const void* source, int64_t n, TFile& file) {
     if (n > 0) file.Write(source, size_t(n));
 }
@@ -56,6 +60,17 @@ inline void WriteBytes(const void* source, int64_t n, TFile& file) {
 inline bool SeekTo(TFile& file, int64_t offset) {
     if (offset < 0 || offset > file.Length()) return false;
     return file.Seek(offset) == offset;
+}
+
+// A fixed-size block of n bytes: where the read-ahead holds it, or copied into
+// scratch; null (file marked failed) when the file holds fewer.
+inline const unsigned char* ReadBlock(unsigned char* scratch, size_t n, TFile& file) {
+    if (n <= file.Buffered()) {
+        const unsigned char* at = file.Peek();
+        file.Skip(n);
+        return at;
+    }
+    return ReadBytesUnbuffered(scratch, int64_t(n), file) ? scratch : nullptr;
 }
 
 // Fields decoded from a block read in one go (the host is little-endian, as
@@ -80,7 +95,7 @@ inline void ReadField(T& v, TFile& file) {
         std::memcpy(&v, file.Peek(), sizeof(T));
         file.Skip(sizeof(T));
     } else {
-        ReadBytes(&v, sizeof(T), file);
+        ReadBytesUnbuffered(&v, sizeof(T), file);
     }
 }
 inline void ReadShort(int16_t& v, TFile& file) { ReadField(v, file); }

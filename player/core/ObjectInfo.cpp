@@ -29,8 +29,9 @@ const char* ObjectTypeName(int kind) {
 
 void TObjectHeader::Read(TFile& file) {
     unsigned char b[kFileSize];
-    if (!ReadBytes(b, sizeof(b), file)) return;
-    TFieldCursor c{b};
+    const unsigned char* block = ReadBlock(b, sizeof(b), file);
+    if (!block) return;
+    TFieldCursor c{block};
     c.Get(Kind), c.Get(Id), c.Get(Reference);
     c.Get(Name, sizeof(Name));
     c.Get(Keyword, sizeof(Keyword));
@@ -53,8 +54,9 @@ void TObjectHeader::Write(TFile& file) const {
 
 void TObjectGeometry::Read(TFile& file) {
     unsigned char b[18];
-    if (!ReadBytes(b, sizeof(b), file)) return;
-    TFieldCursor c{b};
+    const unsigned char* block = ReadBlock(b, sizeof(b), file);
+    if (!block) return;
+    TFieldCursor c{block};
     c.Get(Group);
     c.Get(Rect.left), c.Get(Rect.top), c.Get(Rect.right), c.Get(Rect.bottom);
 }
@@ -84,8 +86,8 @@ TToolTipInfo& TToolTipInfo::operator=(const TToolTipInfo& o) {
 void TObjectStyle::Read(TFile& file) {
     // Flags, Border, Extent, Anchor, Color, Effect, Transition, Option, DataFieldName, Extra2.
     unsigned char b[4 + 2 + 8 + 8 + 4 + 3 + 11 + 4];
-    if (ReadBytes(b, sizeof(b), file)) {
-        TFieldCursor c{b};
+    if (const unsigned char* block = ReadBlock(b, sizeof(b), file)) {
+        TFieldCursor c{block};
         c.Get(Flags), c.Get(Border);
         c.Get(Extent.cx), c.Get(Extent.cy), c.Get(Anchor.x), c.Get(Anchor.y);
         c.Get(Color), c.Get(Effect), c.Get(Transition), c.Get(Option);
@@ -147,8 +149,9 @@ void TTimingInfo::Init(int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t f
 
 void TTimingInfo::Read(TFile& file) {
     unsigned char b[24];
-    if (!ReadBytes(b, sizeof(b), file)) return;
-    TFieldCursor c{b};
+    const unsigned char* block = ReadBlock(b, sizeof(b), file);
+    if (!block) return;
+    TFieldCursor c{block};
     for (int32_t* f : {&Flags, &TimeBase, &Phase1, &Phase2, &Phase3, &Phase4}) c.Get(*f);
 }
 
@@ -179,13 +182,13 @@ bool TTimingInfo::IsOutside(int32_t t) const {
 const char* TObjectInfo::GetName() {
     if (Header.Name[0] == '\0') {
         // Kind name and Id + 1, cut to the field.
-        char name[64];
-        const size_t kind = std::strlen(ObjectTypeName(Header.Kind));
-        std::memcpy(name, ObjectTypeName(Header.Kind), kind);
-        const auto end = std::to_chars(name + kind, name + sizeof(name), int64_t(Header.Id) + 1).ptr;
-        const size_t n = std::min(size_t(end - name), sizeof(Header.Name) - 1);
-        std::memcpy(Header.Name, name, n);
-        std::memset(Header.Name + n, 0, sizeof(Header.Name) - n);
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof(digits), int64_t(Header.Id) + 1).ptr;
+        std::memset(Header.Name, 0, sizeof(Header.Name));
+        char* at = Header.Name;
+        char* const last = Header.Name + sizeof(Header.Name) - 1;
+        for (const char* t = ObjectTypeName(Header.Kind); *t && at < last; ++t) *at++ = *t;
+        for (const char* d = digits; d < end && at < last; ++d) *at++ = *d;
     }
     return Header.Name;
 }

@@ -279,12 +279,13 @@ void TObjectManager::BuildMenuBar() {
 }
 
 void TObjectManager::ClearPage() {
-    std::vector<std::unique_ptr<TObjectElement>> kept;
+    // Page objects are freed in order; the others close up in place.
+    size_t kept = 0;
     for (auto& o : Objects) {
         if (o->StyleFlags() & kStylePageObject) o.reset();
-        else kept.push_back(std::move(o));
+        else Objects[kept++] = std::move(o);
     }
-    Objects = std::move(kept);
+    Objects.resize(kept);
     for (auto& o : Objects)
         if (o->StyleFlags() & kStyleGlobalPageData) o->SetData(nullptr);
 }

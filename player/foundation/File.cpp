@@ -154,7 +154,7 @@ int64_t TFile::Write(const void* buffer, size_t n) {
     return file_.Write(buffer, n) ? int64_t(n) : -1;
 }
 
-int64_t TFile::Seek(int64_t offset, seek_dir from) {
+int64_t TFile::SeekFar(int64_t offset, seek_dir from) {
     if (!file_.IsOpen()) return -1;
     if (from == cur && known_) {
         offset += bufStart_ + int64_t(bufPos_);

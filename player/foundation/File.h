@@ -70,7 +70,14 @@ public:
     // Bytes written, negative on error.
     int64_t Write(const void* buffer, size_t n);
     // New position, -1 on failure.
-    int64_t Seek(int64_t offset, seek_dir from = beg);
+    int64_t Seek(int64_t offset, seek_dir from = beg) {
+        // Inside what the buffer holds: no system call.
+        if (from == beg && known_ && offset >= bufStart_ && offset <= bufStart_ + int64_t(bufLen_)) {
+            bufPos_ = size_t(offset - bufStart_);
+            return offset;
+        }
+        return SeekFar(offset, from);
+    }
     int64_t Position() const { return known_ ? bufStart_ + int64_t(bufPos_) : AskPosition(); }
     int64_t Length() const { return length_ >= 0 ? length_ : AskLength(); }
 
@@ -81,6 +88,7 @@ public:
 
 private:
     int64_t ReadMore(void* buffer, size_t n);
+    int64_t SeekFar(int64_t offset, seek_dir from);
     int64_t AskPosition() const;
     int64_t AskLength() const;
     // Puts the handle at the logical position and forgets the read-ahead.

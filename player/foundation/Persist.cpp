@@ -47,11 +47,26 @@ bool WriteString(const std::string& s, TFile& file) {
     return WriteStringT(s, io);
 }
 
+bool ReadFourBytes(void* value, TFile& file) {
+    unsigned char b[4];
+    if (file.Read(b, 4) != 4) {
+        file.SetFailed();
+        return false;
+    }
+    std::memcpy(value, b, 4);
+    return true;
+}
+
 bool ReadString(std::string& s, TFile& file) {
     // Length and text in the read-ahead: taken from there.
     if (const size_t held = file.Buffered(); held >= 2) {
         const uint8_t* p = file.Peek();
         const size_t n = size_t(p[0] | (p[1] << 8));
+        if (n == 0) {
+            s.clear();
+            file.Skip(2);
+            return true;
+        }
         if (n <= held - 2) {
             const char* text = reinterpret_cast<const char*>(p + 2);
             const void* zero = std::memchr(text, 0, n);

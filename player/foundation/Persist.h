@@ -33,15 +33,15 @@ bool WriteLong(const T& value, TFile& file) {
     return false;
 }
 // A short read leaves the value unchanged.
+bool ReadFourBytes(void* value, TFile& file);
 template <FourByteField T>
-bool ReadLong(T& value, TFile& file) {
-    unsigned char b[4];
-    if (file.Read(b, 4) != 4) {
-        file.SetFailed();
-        return false;
+inline bool ReadLong(T& value, TFile& file) {
+    if (file.Buffered() >= 4) {
+        std::memcpy(&value, file.Peek(), 4);
+        file.Skip(4);
+        return true;
     }
-    std::memcpy(&value, b, 4);
-    return true;
+    return ReadFourBytes(&value, file);
 }
 
 bool WriteRect(const plat::TRect& r, TFile& file);
