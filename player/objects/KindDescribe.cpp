@@ -6,8 +6,6 @@
 #include "Button.h"
 #include "TextObject.h"
 
-namespace {
-
 bool FontField(const QJsonObject& d, TFontData& font, std::string& error) {
     if (!d.contains("Font")) return true;
     const QJsonObject f = d["Font"].toObject();
@@ -19,8 +17,6 @@ bool FontField(const QJsonObject& d, TFontData& font, std::string& error) {
     return DescIntField(f, "Weight", font.LogFont.lfWeight, error) && DescIntField(f, "Italic", font.LogFont.lfItalic, error) &&
            DescIntField(f, "Color", font.Color, error);
 }
-
-}  // namespace
 
 const std::vector<std::string> kTextDescKeys = {"Text", "ShadowColor", "ShadowOffset", "Angle", "Alignment", "Font"};
 const std::vector<std::string> kButtonDescKeys = {

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/FileIO.h"
+
 class TData;
+
+// "Font" {Face, Height, Weight, Italic, Color} of a record, when present.
+bool FontField(const QJsonObject& data, TFontData& font, std::string& error);
 
 // Text, ShadowColor, ShadowOffset [vertical, horizontal], Angle, Alignment,
 // Font {Face, Height, Weight, Italic, Color}.

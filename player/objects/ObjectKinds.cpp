@@ -1,6 +1,8 @@
 #include "ObjectKinds.h"
 
 #include "Button.h"
+#include "FastSearch.h"
+#include "ListCombo.h"
 #include "TextDoc.h"
 #include "TextObject.h"
 
@@ -8,4 +10,6 @@ void RegisterObjectKinds() {
     RegisterTextKinds();
     RegisterButtonKinds();
     RegisterTextDocKinds();
+    RegisterListComboKinds();
+    RegisterFastSearchKind();
 }

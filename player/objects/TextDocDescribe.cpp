@@ -1,5 +1,7 @@
 #include "TextDocDescribe.h"
 
+#include "DbControlsDescribe.h"
+
 #include <cstring>
 
 #include "bookdesc/BookDescription.h"
@@ -70,4 +72,5 @@ void RegisterObjectDescribers() {
     RegisterDataFactory(15, CreateTextDocData);
     RegisterDataDescriber(8, DescribeTextDoc, kTextDocDescKeys);
     RegisterDataDescriber(15, DescribeTextDoc, kTextDocDescKeys);
+    RegisterDbControlDescribers();
 }

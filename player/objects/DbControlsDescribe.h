@@ -1,0 +1,15 @@
+#pragma once
+// The fields of the list and combo box (kinds 9, 11), quick-search (14) and
+// navigation tree (12) records in zqvmake's JSON descriptions.
+#include <QJsonObject>
+
+#include <string>
+
+class TData;
+
+// BackColor, Font {...}, PageIds [page ids].
+bool DescribeListItem(const QJsonObject& data, TData& record, std::string& error);
+// BackColor, Font {...}, Text, ColumnName.
+bool DescribeFastSearch(const QJsonObject& data, TData& record, std::string& error);
+// Registers these describers and the kinds' data factories.
+void RegisterDbControlDescribers();

@@ -1,0 +1,440 @@
+#include "ListCombo.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+
+#include <cstring>
+
+#include "DocumentHost.h"
+#include "core/BookStruct.h"
+#include "core/ObjectFactory.h"
+#include "database/Database.h"
+#include "database/RecordLists.h"
+#include "foundation/controls/BitmapScrollBar.h"
+#include "foundation/controls/DrawHelpers.h"
+#include "sys/StringTable.h"
+#include "text/QtText.h"
+
+// ---- TListItemData ----
+
+TListItemData::TListItemData() { SetDefaults(); }
+
+TListItemData::~TListItemData() { FreeResources(); }
+
+TData& TListItemData::SetDefaults() {
+    TData::SetDefaults();
+    PageIdCount = 0;
+    PageIds.clear();
+    Brush = std::make_unique<plat::COLORREF>(plat::RGB(192, 192, 192));
+    Flags = 5;
+    BackColor = plat::RGB(192, 192, 192);
+    InitFontData(Font, 17, false, nullptr);
+    FontObject = std::make_unique<QFont>(CreateFontFromData(Font));
+    std::memset(Reserved, 0, sizeof Reserved);
+    return *this;
+}
+
+void TListItemData::FreeResources() {
+    FontObject.reset();
+    Brush.reset();
+    PageIds.clear();
+}
+
+void TListItemData::LoadResources() {
+    FontObject = std::make_unique<QFont>(CreateFontFromData(Font));
+    Brush = std::make_unique<plat::COLORREF>(BackColor);
+}
+
+TData& TListItemData::Assign(const TData* other) {
+    if (other == this) return *this;
+    FreeResources();
+    SetDefaults();
+    if (!other || typeid(*other) != typeid(*this)) return *this;
+    auto* src = static_cast<const TListItemData*>(other);
+    TData::Assign(other);
+    PageIdCount = src->PageIdCount;
+    PageIds = src->PageIds;
+    BackColor = src->BackColor;
+    Font = src->Font;
+    LoadResources();
+    std::memcpy(Reserved, src->Reserved, sizeof Reserved);
+    return *this;
+}
+
+void TListItemData::Read(TFile& file) {
+    const int64_t start = file.Position();
+    FreeResources();
+    TData::Read(file);
+    ReadLong(BackColor, file);
+    ReadFontData(Font, file);
+    ReadShort(PageIdCount, file);
+    // A negative count reads as none; the ids are bounded by the record and the file.
+    if (PageIdCount < 0) PageIdCount = 0;
+    int64_t room = Length - (file.Position() - start);
+    room = std::min<int64_t>(room, BytesLeft(file));
+    if (int64_t(PageIdCount) * 4 > room) PageIdCount = int16_t(std::max<int64_t>(room, 0) / 4);
+    PageIds.assign(size_t(PageIdCount), 0);
+    for (int32_t& id : PageIds) ReadLong(id, file);
+    ReadBytes(Reserved, sizeof Reserved, file);
+    LoadResources();
+    SkipToRecordEnd(file, start);
+}
+
+void TListItemData::Write(TFile& file) {
+    const int64_t start = file.Position();
+    TData::Write(file);
+    WriteLong(BackColor, file);
+    WriteFontData(Font, file);
+    const int16_t count = int16_t(std::min<size_t>(PageIds.size(), size_t(std::max<int16_t>(PageIdCount, 0))));
+    WriteShort(count, file);
+    for (int16_t i = 0; i < count; ++i) WriteLong(PageIds[size_t(i)], file);
+    WriteBytes(Reserved, sizeof Reserved, file);
+    Length = EndRecord(file, start);
+}
+
+// ---- helpers ----
+
+TObjectManager* CurrentPageManager() {
+    TBookStruct* book = CurrentBook();
+    return book ? book->PageManager.get() : nullptr;
+}
+
+TKeyEntryArrayManager* CurrentKeyIndex() {
+    TObjectManager* page = CurrentPageManager();
+    return page ? KeyIndexOf(*page) : nullptr;
+}
+
+namespace {
+
+TListItemData* EnsureListData(std::unique_ptr<TData>& data, bool combo) {
+    if (!dynamic_cast<TListItemData*>(data.get()))
+        data.reset(combo ? new TComboItemData() : new TListItemData());
+    return static_cast<TListItemData*>(data.get());
+}
+
+// Mouse and keys go on to the page after the control has handled them;
+// characters stay with the control.
+template <class Base>
+class TForwardingControl : public Base {
+public:
+    TForwardingControl(TKeyListObject* owner, QWidget* parent) : Base(parent), owner_(owner) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        const QPoint global = e->globalPosition().toPoint();
+        Base::mousePressEvent(e);
+        ForwardPress(global);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        Base::keyPressEvent(e);
+        e->accept();
+        if (DocumentHost().BookOpen()) DocumentHost().PageKeyDown(e->key(), e->modifiers());
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        Base::keyReleaseEvent(e);
+        e->accept();
+        if (DocumentHost().BookOpen()) DocumentHost().PageKeyUp(e->key(), e->modifiers());
+    }
+    void ForwardPress(QPoint global) {
+        if (!DocumentHost().BookOpen()) return;
+        const QPoint p = this->mapFromGlobal(global);
+        DocumentHost().PageLButtonDown(MK_LBUTTON, owner_->ToPageCoords({p.x(), p.y()}));
+    }
+
+private:
+    TKeyListObject* owner_;
+};
+
+using TListControl = TForwardingControl<QListWidget>;
+using TComboControl = TForwardingControl<QComboBox>;
+
+}  // namespace
+
+// ---- TKeyListObject ----
+
+TKeyListObject::TKeyListObject(TObjectWindow* page, const TObjectInfo& info, TData* data, bool combo)
+    : TObjectElement(page, info, data) {
+    Name = plat::LoadResString(combo ? IDS_COMBO_OBJECT_NAME : IDS_LIST_OBJECT_NAME);
+    EnsureListData(Data, combo);
+}
+
+TKeyListObject::~TKeyListObject() {
+    if (control_) {
+        Hide(false, false);
+        delete control_;
+        control_ = nullptr;
+    }
+}
+
+void TKeyListObject::SetData(TData* d) {
+    const bool combo = dynamic_cast<TComboItemData*>(Data.get()) != nullptr;
+    TObjectElement::SetData(d);
+    EnsureListData(Data, combo);
+    ApplyData();
+}
+
+void TKeyListObject::CopyData(const TData* d) {
+    TObjectElement::CopyData(d);
+    EnsureListData(Data, dynamic_cast<TComboItemObject*>(this) != nullptr);
+    ApplyData();
+}
+
+uintptr_t TKeyListObject::CtlColor(int) {
+    TListItemData* d = GetData();
+    if (!d) return plat::RGB(192, 192, 192);
+    d->Brush = std::make_unique<plat::COLORREF>(d->BackColor);
+    return *d->Brush;
+}
+
+bool TKeyListObject::SetupWindow() {
+    if (!control_) return false;
+    const plat::TPoint so = DocumentHost().ScrollOrigin(PageWindow);
+    const TRect& r = Info.Geometry.Rect;
+    control_->setGeometry(r.left - so.x, r.top - so.y, r.Width(), r.Height());
+    control_->hide();
+    ApplyData();
+    return true;
+}
+
+void TKeyListObject::ApplyStyle() {
+    TListItemData* d = GetData();
+    if (!control_ || !d) return;
+    if (d->FontObject) control_->setFont(*d->FontObject);
+    QPalette pal = control_->palette();
+    const QColor back = plat::ToQColor(d->BackColor), text = plat::ToQColor(d->Font.Color);
+    pal.setColor(QPalette::Base, back);
+    pal.setColor(QPalette::Window, back);
+    pal.setColor(QPalette::Button, back);
+    pal.setColor(QPalette::Text, text);
+    pal.setColor(QPalette::WindowText, text);
+    pal.setColor(QPalette::ButtonText, text);
+    control_->setPalette(pal);
+    Info.Style.Flags = (Info.Style.Flags & ~(0x4000 | 0x8000)) | ((d->Flags & kListHScroll) ? 0x4000 : 0) |
+                       ((d->Flags & kListVScroll) ? 0x8000 : 0);
+    ApplyScrollBars(d->Flags & kListHScroll, d->Flags & kListVScroll);
+}
+
+void TKeyListObject::FillFromKeyIndex() {
+    TListItemData* d = GetData();
+    if (!d) return;
+    ClearItems();
+    sections_.clear();
+    const TKeyEntryArrayManager* index = CurrentKeyIndex();
+    ShownCategory = index ? index->CurrentCategory : -1;
+    ShownSubcategory = index ? index->CurrentSubcategory : -1;
+    int32_t row = 0;
+    auto section = [&](int level, const std::vector<std::string>& names) {
+        sections_.push_back({level, row, int32_t(names.size())});
+        for (const std::string& n : names) AddItem(n);
+        row += int32_t(names.size());
+    };
+    const int32_t levelFlags[3] = {kListCategoryItems, kListSubcategoryItems, kListEntryItems};
+    for (int level = 0; level < 3; ++level) {
+        if (!(d->Flags & levelFlags[level])) continue;
+        std::vector<std::string> names;
+        if (index) {
+            names = KeyIndexNames(*index, level, ShownCategory, ShownSubcategory);
+            // An entry that cannot be read still takes its row.
+            const int32_t n = index->LevelCount(level, ShownCategory, ShownSubcategory);
+            if (int32_t(names.size()) < n) names.resize(size_t(n));
+        }
+        section(level, names);
+    }
+    if (d->Flags & (kListPages | kListPagesNoJump)) {
+        std::vector<std::string> names;
+        TBookStruct* book = CurrentBook();
+        for (int32_t id : d->PageIds) {
+            int n = -1;
+            TObjectInfo info;
+            if (book && book->FindPage(id, n) && book->ReadPageInfo(n, info))
+                names.emplace_back((d->Flags & kListPageKeywords) ? info.Header.Keyword : info.Header.Name);
+            else
+                names.emplace_back();
+        }
+        section(-1, names);
+    }
+}
+
+void TKeyListObject::ApplyData() {
+    ApplyStyle();
+    FillFromKeyIndex();
+}
+
+int TKeyListObject::RowOf(int level, int32_t i) const {
+    for (const TListSection& s : sections_)
+        if (s.Level == level) return i >= 0 && i < s.Count ? s.Start + i : -1;
+    return -1;
+}
+
+int32_t TKeyListObject::SelectedIndexOf(int level) const {
+    const int row = SelectedRow();
+    for (const TListSection& s : sections_)
+        if (s.Level == level) return row >= s.Start && row < s.Start + s.Count ? row - s.Start : -1;
+    return -1;
+}
+
+void TKeyListObject::EvSelChange(int row) {
+    TListItemData* d = GetData();
+    if (!d || row < 0) return;
+    for (const TListSection& s : sections_) {
+        if (row < s.Start || row >= s.Start + s.Count) continue;
+        const int32_t i = row - s.Start;
+        TSysTimeManagerMsg msg;
+        msg.Delay = 0;
+        msg.LifeTime = kListMessageLifeTime;
+        if (s.Level >= 0) {
+            msg.Kind = 14 + s.Level;
+            msg.Param1 = uint32_t(i);
+            DocumentHost().PostToBook(msg);
+            return;
+        }
+        TBookStruct* book = CurrentBook();
+        int n = -1;
+        if (!(d->Flags & kListPages) || i >= int32_t(d->PageIds.size()) || !book ||
+            !book->FindPage(d->PageIds[size_t(i)], n) || n == book->CurrentPage)
+            return;
+        msg.Kind = 11;
+        msg.Param1 = uint32_t(n);
+        DocumentHost().PostToBook(msg);
+        return;
+    }
+}
+
+void TKeyListObject::UpdateRecordList(const int32_t position[3]) {
+    TListItemData* d = GetData();
+    if (!d) return;
+    const int32_t c = position[0], s = position[1], e = position[2];
+    if (d->Flags & kListCategoryItems) {
+        if (SelectedIndexOf(0) != c) SelectRow(RowOf(0, c));
+    }
+    if (d->Flags & kListSubcategoryItems) {
+        if (ShownCategory != c) FillFromKeyIndex();
+        if (SelectedIndexOf(1) != s) SelectRow(RowOf(1, s));
+    }
+    if (d->Flags & kListEntryItems) {
+        if (ShownCategory != c) FillFromKeyIndex();
+        if (ShownSubcategory != s) FillFromKeyIndex();
+        if (SelectedIndexOf(2) != e) SelectRow(RowOf(2, e));
+    }
+}
+
+// ---- the list box ----
+
+TListItemObject::TListItemObject(TObjectWindow* page, const TObjectInfo& info, TData* data)
+    : TKeyListObject(page, info, data, false) {
+    QWidget* parent = DocumentHost().PageWidget(page);
+    auto* list = new TListControl(this, parent);
+    list->setObjectName(QString("list%1").arg(Id()));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setSortingEnabled(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setUniformItemSizes(false);
+    QObject::connect(list, &QListWidget::currentRowChanged, list, [this](int row) { EvSelChange(row); });
+    control_ = list;
+}
+
+int TListItemObject::ItemCount() const { return static_cast<QListWidget*>(control_)->count(); }
+
+std::string TListItemObject::ItemText(int row) const {
+    QListWidgetItem* item = static_cast<QListWidget*>(control_)->item(row);
+    return item ? plat::ToCp1252(item->text()) : std::string();
+}
+
+int TListItemObject::SelectedRow() const { return static_cast<QListWidget*>(control_)->currentRow(); }
+
+void TListItemObject::SelectRow(int row) {
+    auto* list = static_cast<QListWidget*>(control_);
+    const QSignalBlocker block(list);
+    list->setCurrentRow(row);
+    if (row < 0) list->clearSelection();
+    list->viewport()->update();
+}
+
+void TListItemObject::ClearItems() {
+    const QSignalBlocker block(control_);
+    static_cast<QListWidget*>(control_)->clear();
+}
+
+void TListItemObject::AddItem(const std::string& text) {
+    const QSignalBlocker block(control_);
+    static_cast<QListWidget*>(control_)->addItem(plat::FromCp1252(text));
+}
+
+void TListItemObject::ApplyScrollBars(bool horizontal, bool vertical) {
+    auto* list = static_cast<QListWidget*>(control_);
+    list->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+// ---- the combo box ----
+
+TComboItemObject::TComboItemObject(TObjectWindow* page, const TObjectInfo& info, TData* data)
+    : TKeyListObject(page, info, data, true) {
+    QWidget* parent = DocumentHost().PageWidget(page);
+    auto* combo = new TComboControl(this, parent);
+    combo->setObjectName(QString("combo%1").arg(Id()));
+    combo->setEditable(false);
+    combo->setFrame(false);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    QObject::connect(combo, &QComboBox::activated, combo, [this](int row) { EvSelChange(row); });
+    control_ = combo;
+}
+
+int TComboItemObject::ItemCount() const { return static_cast<QComboBox*>(control_)->count(); }
+
+std::string TComboItemObject::ItemText(int row) const {
+    auto* combo = static_cast<QComboBox*>(control_);
+    return row >= 0 && row < combo->count() ? plat::ToCp1252(combo->itemText(row)) : std::string();
+}
+
+int TComboItemObject::SelectedRow() const { return static_cast<QComboBox*>(control_)->currentIndex(); }
+
+void TComboItemObject::SelectRow(int row) {
+    auto* combo = static_cast<QComboBox*>(control_);
+    const QSignalBlocker block(combo);
+    combo->setCurrentIndex(row);
+}
+
+void TComboItemObject::ClearItems() {
+    const QSignalBlocker block(control_);
+    static_cast<QComboBox*>(control_)->clear();
+}
+
+void TComboItemObject::AddItem(const std::string& text) {
+    const QSignalBlocker block(control_);
+    static_cast<QComboBox*>(control_)->addItem(plat::FromCp1252(text));
+}
+
+void TComboItemObject::ApplyScrollBars(bool, bool) {}
+
+// ---- factories ----
+
+TData* CreateListItemData() { return new TListItemData(); }
+TData* CreateComboItemData() { return new TComboItemData(); }
+
+TObjectElement* CreateListItemObject(TObjectWindow* page, TObjectInfo& info, TData* data) {
+    auto object = std::make_unique<TListItemObject>(page, info, data);
+    if (!object->SetupWindow()) return nullptr;
+    return object.release();
+}
+
+TObjectElement* CreateComboItemObject(TObjectWindow* page, TObjectInfo& info, TData* data) {
+    auto object = std::make_unique<TComboItemObject>(page, info, data);
+    if (!object->SetupWindow()) return nullptr;
+    return object.release();
+}
+
+void RegisterListComboKinds() {
+    static const plat::ResString kStrings[] = {
+        {IDS_LIST_OBJECT_NAME, "Listen-Objekt"},
+        {IDS_COMBO_OBJECT_NAME, "ComboBox-Objekt"},
+    };
+    plat::RegisterStrings(kStrings);
+    RegisterDataFactory(9, CreateListItemData);
+    RegisterDataFactory(11, CreateComboItemData);
+    RegisterObjectFactory(9, CreateListItemObject);
+    RegisterObjectFactory(11, CreateComboItemObject);
+}
