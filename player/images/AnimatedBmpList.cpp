@@ -11,14 +11,12 @@ namespace {
 
 bool Exact(TFile& file, void* p, size_t n) { return file.Read(p, n) == int64_t(n); }
 
+// The record's fields follow each other on file as in the packed structure.
 bool ReadRecord(TFile& file, TAnimatedBmpFrameInfo& f) {
-    bool ok = ReadLong(f.KeyColor, file);
-    ok = ok && ReadLong(f.FrameWidth, file) && ReadLong(f.FrameHeight, file);
-    ok = ok && ReadLong(f.X, file) && ReadLong(f.Y, file) && ReadLong(f.Delay, file);
-    ok = ok && Exact(file, &f.Interlace, 1) && Exact(file, &f.Transparent, 1) && Exact(file, &f.Disposal, 1) &&
-         Exact(file, &f.UserInput, 1) && Exact(file, &f.LocalTable, 1);
-    ok = ok && ReadLong(f.ColorCount, file) && Exact(file, f.Reserved1, 32) && Exact(file, f.Reserved2, 7);
-    return ok;
+    uint8_t raw[sizeof(TAnimatedBmpFrameInfo)];
+    if (!Exact(file, raw, sizeof raw)) return false;
+    std::memcpy(&f, raw, sizeof raw);
+    return true;
 }
 
 // Largest animation area a list composes (pixels a side).
