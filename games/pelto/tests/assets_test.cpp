@@ -20,7 +20,7 @@
 namespace pelto {
 namespace {
 
-TEST(Art, TwentyEightSkinsOfTheirHues) {
+TEST(PeltoArt, TwentyEightSkinsOfTheirHues) {
     // Hue order: purple, cyan, blue, green, yellow, red, magenta; the dominant channels of each.
     const char* prefixes[] = {"SOLID256", "SOLID", "PYRAMID", "NUMBER"};
     for (const char* p : prefixes)
@@ -52,7 +52,7 @@ TEST(Art, TwentyEightSkinsOfTheirHues) {
     }
 }
 
-TEST(Art, VanishFramesFollowTheirShares) {
+TEST(PeltoArt, VanishFramesFollowTheirShares) {
     const int expectBlack[5] = {0, 0, 0, 0, 0};
     (void)expectBlack;
     for (int f = 1; f <= 4; ++f) {
@@ -68,7 +68,7 @@ TEST(Art, VanishFramesFollowTheirShares) {
     }
 }
 
-TEST(Art, TexturesTileSeamlessly) {
+TEST(PeltoArt, TexturesTileSeamlessly) {
     for (int t : {1, 2}) {
         QImage img = art::Texture(t);
         int worst = 0;
@@ -80,7 +80,7 @@ TEST(Art, TexturesTileSeamlessly) {
     }
 }
 
-TEST(Media, FourSoundsAreWavFiles) {
+TEST(PeltoMedia, FourSoundsAreWavFiles) {
     for (const char* n : {"drop.wav", "rotate.wav", "move.wav", "disapp.wav"}) {
         auto bytes = media::SoundFile(n);
         auto wav = plat::ParseWav(bytes);
@@ -95,7 +95,7 @@ TEST(Media, FourSoundsAreWavFiles) {
     EXPECT_TRUE(media::SoundFile("other.wav").empty());
 }
 
-TEST(Media, ThemeIsAOneMinuteFormatOneSong) {
+TEST(PeltoMedia, ThemeIsAOneMinuteFormatOneSong) {
     auto mid = media::ThemeMidi();
     std::string err;
     auto info = plat::ParseSmf(mid, &err);
@@ -106,7 +106,7 @@ TEST(Media, ThemeIsAOneMinuteFormatOneSong) {
     EXPECT_EQ(info->Tempo(), 120u);
 }
 
-TEST(Media, MidiWriterEventsInOrder) {
+TEST(PeltoMedia, MidiWriterEventsInOrder) {
     media::TMidiWriter w(96);
     int t = w.AddTrack();
     w.Note(t, 0, 0, 60, 100, 96);
@@ -120,7 +120,7 @@ TEST(Media, MidiWriterEventsInOrder) {
 }
 
 // The tune through the sequencer into the file sink on a fake clock.
-TEST(Media, ThemeThroughTheSequencerIsHeard) {
+TEST(PeltoMedia, ThemeThroughTheSequencerIsHeard) {
     if (!plat::HasMidiSynth()) GTEST_SKIP() << "no General MIDI sound font";
     const auto dir = testenv::MakeDir("theme");
     auto mid = media::ThemeMidi();

@@ -11,7 +11,7 @@ namespace {
 using test::FakeHost;
 using test::ListRandom;
 
-struct GameFixture : ::testing::Test {
+struct PeltoGame : ::testing::Test {
     FakeHost host;
     ListRandom rnd;
     TGame g{host, rnd};
@@ -38,7 +38,7 @@ struct GameFixture : ::testing::Test {
     }
 };
 
-TEST_F(GameFixture, ScoringTableOfOnePass) {
+TEST_F(PeltoGame, ScoringTableOfOnePass) {
     struct Case {
         const char* name;
         std::initializer_list<const char*> rows;
@@ -68,7 +68,7 @@ TEST_F(GameFixture, ScoringTableOfOnePass) {
     }
 }
 
-TEST_F(GameFixture, GameModeBonusForLongerBlocks) {
+TEST_F(PeltoGame, GameModeBonusForLongerBlocks) {
     for (auto [mode, points] : {std::pair{1, 70}, {2, 50}, {3, 45}}) {
         g.Well.fill(0);
         g.Score = 0;
@@ -81,7 +81,7 @@ TEST_F(GameFixture, GameModeBonusForLongerBlocks) {
     }
 }
 
-TEST_F(GameFixture, SecondPassCountsTheRunningTotals) {
+TEST_F(PeltoGame, SecondPassCountsTheRunningTotals) {
     Bottom({"2........", "2........", "111......", "2........"});
     int32_t a = 0, b = 0;
     EXPECT_TRUE(g.FindMatches(a, b));
@@ -94,7 +94,7 @@ TEST_F(GameFixture, SecondPassCountsTheRunningTotals) {
     EXPECT_EQ(g.Score, 192);
 }
 
-TEST_F(GameFixture, TwoRunsInOneRowTakeTwoPasses) {
+TEST_F(PeltoGame, TwoRunsInOneRowTakeTwoPasses) {
     Bottom({"111222..."});
     int32_t a = 0, b = 0;
     EXPECT_TRUE(g.FindMatches(a, b));
@@ -108,7 +108,7 @@ TEST_F(GameFixture, TwoRunsInOneRowTakeTwoPasses) {
     EXPECT_EQ(host.delays, std::vector<uint32_t>(10, 25));
 }
 
-TEST_F(GameFixture, StackedColumnRunsVanishInTwoPasses) {
+TEST_F(PeltoGame, StackedColumnRunsVanishInTwoPasses) {
     Bottom({"2........", "2........", "2........", "1........", "1........", "1........"});
     int32_t a = 0, b = 0;
     EXPECT_TRUE(g.FindMatches(a, b));
@@ -117,14 +117,14 @@ TEST_F(GameFixture, StackedColumnRunsVanishInTwoPasses) {
     EXPECT_EQ(At(g.Well, 16, 0), 0);
 }
 
-TEST_F(GameFixture, RunInTheTopThreeRowsVanishes) {
+TEST_F(PeltoGame, RunInTheTopThreeRowsVanishes) {
     for (int r = 0; r < 3; ++r) At(g.Well, r, 4) = 5;
     int32_t a = 0, b = 0;
     EXPECT_TRUE(g.FindMatches(a, b));
     EXPECT_EQ(a, 27);
 }
 
-TEST_F(GameFixture, PassWithoutRunChangesNothing) {
+TEST_F(PeltoGame, PassWithoutRunChangesNothing) {
     Bottom({"12121212.", "21212121."});
     int32_t a = 0, b = 0;
     EXPECT_FALSE(g.FindMatches(a, b));
@@ -133,7 +133,7 @@ TEST_F(GameFixture, PassWithoutRunChangesNothing) {
     EXPECT_TRUE(host.sounds.empty());
 }
 
-TEST_F(GameFixture, LevelRisesAfterSixteenPasses) {
+TEST_F(PeltoGame, LevelRisesAfterSixteenPasses) {
     g.StartLevel = 1;
     g.NewGame();
     for (int i = 0; i < 16; ++i) {
@@ -160,7 +160,7 @@ TEST_F(GameFixture, LevelRisesAfterSixteenPasses) {
     EXPECT_EQ(g.Rounds, 20);
 }
 
-TEST_F(GameFixture, FallDelayByLevel) {
+TEST_F(PeltoGame, FallDelayByLevel) {
     for (auto [level, ticks] : {std::pair{1, 14}, {12, 3}}) {
         g.StartLevel = uint8_t(level);
         g.NewGame();
@@ -177,7 +177,7 @@ TEST_F(GameFixture, FallDelayByLevel) {
     }
 }
 
-TEST_F(GameFixture, FastDropFromTheTopGainsRowsMoved) {
+TEST_F(PeltoGame, FastDropFromTheTopGainsRowsMoved) {
     g.NewGame();
     Block(false, {1, 2}, 4, 0);
     g.KeyDown(g.DropKey);
@@ -188,7 +188,7 @@ TEST_F(GameFixture, FastDropFromTheTopGainsRowsMoved) {
     EXPECT_EQ(host.delays.size(), 16u);  // the last step finds the floor
 }
 
-TEST_F(GameFixture, HeldDropGainsOneMoreThanTheRows) {
+TEST_F(PeltoGame, HeldDropGainsOneMoreThanTheRows) {
     g.NewGame();
     g.FastDropping = 0;
     Block(false, {1, 2}, 4, 0);
@@ -200,7 +200,7 @@ TEST_F(GameFixture, HeldDropGainsOneMoreThanTheRows) {
     EXPECT_EQ(g.FastFall, 0);
 }
 
-TEST_F(GameFixture, LyingBlockOverAGapSettlesPerCell) {
+TEST_F(PeltoGame, LyingBlockOverAGapSettlesPerCell) {
     g.NewGame();
     Bottom({"11.......", "22......."});
     Block(true, {3, 4, 5, 6}, 0, 15);
@@ -214,7 +214,7 @@ TEST_F(GameFixture, LyingBlockOverAGapSettlesPerCell) {
     EXPECT_EQ(At(g.Well, 14, 2), 0);
 }
 
-TEST_F(GameFixture, StandingBlockGoesIntoTheWellImageAtOnce) {
+TEST_F(PeltoGame, StandingBlockGoesIntoTheWellImageAtOnce) {
     g.NewGame();
     Block(false, {1, 2, 3}, 0, 15);
     ASSERT_TRUE(g.BlockedBelow());
@@ -223,7 +223,7 @@ TEST_F(GameFixture, StandingBlockGoesIntoTheWellImageAtOnce) {
     EXPECT_EQ(host.wellChanged, 0);
 }
 
-TEST_F(GameFixture, TurnAtTheRightWallKicksLeft) {
+TEST_F(PeltoGame, TurnAtTheRightWallKicksLeft) {
     g.NewGame();
     Block(false, {1, 2, 3}, 8, 5);
     g.KeyDown(g.RBlockKey);
@@ -238,7 +238,7 @@ TEST_F(GameFixture, TurnAtTheRightWallKicksLeft) {
     EXPECT_EQ(g.BlockX, 8);
 }
 
-TEST_F(GameFixture, RotateKeysThatDoNothing) {
+TEST_F(PeltoGame, RotateKeysThatDoNothing) {
     g.NewGame();
     for (int mode : {1, 2}) {
         g.GameMode = uint8_t(mode);
@@ -258,7 +258,7 @@ TEST_F(GameFixture, RotateKeysThatDoNothing) {
     EXPECT_EQ(g.CurBlock.Colors[2], 1);
 }
 
-TEST_F(GameFixture, GameOverKeepsThreeCellsOfAStandingFour) {
+TEST_F(PeltoGame, GameOverKeepsThreeCellsOfAStandingFour) {
     g.NewGame();
     At(g.Well, 3, 4) = 7;
     g.NextBlock.Horizontal = 0;
@@ -273,7 +273,7 @@ TEST_F(GameFixture, GameOverKeepsThreeCellsOfAStandingFour) {
     EXPECT_EQ(At(g.Well, 3, 4), 7);
 }
 
-TEST_F(GameFixture, GameOverWithALyingBlockLeavesTheWell) {
+TEST_F(PeltoGame, GameOverWithALyingBlockLeavesTheWell) {
     g.NewGame();
     At(g.Well, 0, 5) = 7;
     g.NextBlock.Horizontal = 1;
@@ -285,7 +285,7 @@ TEST_F(GameFixture, GameOverWithALyingBlockLeavesTheWell) {
     EXPECT_EQ(g.Well, expect);
 }
 
-TEST_F(GameFixture, SpawnOverRowFourEntersThenEnds) {
+TEST_F(PeltoGame, SpawnOverRowFourEntersThenEnds) {
     g.NewGame();
     for (int r = 4; r < 17; ++r) At(g.Well, r, 4) = uint8_t(1 + r % 2);
     g.NextBlock.Horizontal = 0;
@@ -303,7 +303,7 @@ TEST_F(GameFixture, SpawnOverRowFourEntersThenEnds) {
     EXPECT_EQ(host.ended.size(), 1u);
 }
 
-TEST_F(GameFixture, ResumeAfterPauseBetweenBlocksBringsTheNextBlock) {
+TEST_F(PeltoGame, ResumeAfterPauseBetweenBlocksBringsTheNextBlock) {
     g.NewGame();
     Block(false, {1, 2}, 4, 16);
     ASSERT_TRUE(g.BlockedBelow());
@@ -323,7 +323,7 @@ TEST_F(GameFixture, ResumeAfterPauseBetweenBlocksBringsTheNextBlock) {
     EXPECT_EQ(host.musicResumes, 1);
 }
 
-TEST_F(GameFixture, MovesAreCheckedAgainstWallsAndCells) {
+TEST_F(PeltoGame, MovesAreCheckedAgainstWallsAndCells) {
     g.NewGame();
     Block(true, {1, 2, 3}, 0, 4);
     g.KeyDown(g.LeftKey);
@@ -338,7 +338,7 @@ TEST_F(GameFixture, MovesAreCheckedAgainstWallsAndCells) {
     EXPECT_EQ(g.BlockX, 1);
 }
 
-TEST(Block, MakeRandomAndOrientation) {
+TEST(PeltoBlock, MakeRandomAndOrientation) {
     ListRandom r;
     r.values = {0, 6, 3, 1};
     TBlock b;
@@ -355,7 +355,7 @@ TEST(Block, MakeRandomAndOrientation) {
     EXPECT_EQ(fresh.Colors[0], 0);
 }
 
-TEST(Block, WellSizes) {
+TEST(PeltoBlock, WellSizes) {
     EXPECT_EQ(WellSizeFor(1).cols, 5);
     EXPECT_EQ(WellSizeFor(1).rows, 15);
     EXPECT_EQ(WellSizeFor(2).cols, 7);

@@ -35,7 +35,7 @@ std::vector<std::string> Verbs(const std::vector<std::string>& log) {
     return out;
 }
 
-TEST(Music, OpenPlayPauseResumeStopAndLoop) {
+TEST(PeltoMusic, OpenPlayPauseResumeStopAndLoop) {
     FakeMci mci;
     TMusicPlayer m;
     m.Send = [&](const std::string& c, std::string* r) { return mci(c, r); };
@@ -59,7 +59,7 @@ TEST(Music, OpenPlayPauseResumeStopAndLoop) {
                                   "play peltomusic from 0 notify", "stop peltomusic", "close peltomusic"}));
 }
 
-TEST(Music, OpenErrorsAndUnsafeNames) {
+TEST(PeltoMusic, OpenErrorsAndUnsafeNames) {
     FakeMci mci;
     mci.openError = 275;
     TMusicPlayer m;

@@ -9,12 +9,12 @@ namespace {
 
 using plat::HKey;
 
-struct SettingsFixture : ::testing::Test {
+struct PeltoSettings : ::testing::Test {
     std::filesystem::path dir = testenv::MakeDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     plat::Registry reg{dir};
 };
 
-TEST_F(SettingsFixture, FirstStartTakesDefaultsAndWritesTwentyEightValues) {
+TEST_F(PeltoSettings, FirstStartTakesDefaultsAndWritesTwentyEightValues) {
     TSettings s;
     EXPECT_FALSE(s.Read(reg, true, "D:\\p\\"));
     EXPECT_TRUE(reg.KeyExists(HKey::CurrentUser, kRegKey));
@@ -34,7 +34,7 @@ TEST_F(SettingsFixture, FirstStartTakesDefaultsAndWritesTwentyEightValues) {
     EXPECT_EQ(back.OuterColor, 8421504u);
 }
 
-TEST_F(SettingsFixture, EightBitDefaults) {
+TEST_F(PeltoSettings, EightBitDefaults) {
     TSettings s;
     s.SetDefaults(false, "D:\\");
     EXPECT_EQ(s.BlockPicture, 2);
@@ -46,7 +46,7 @@ TEST_F(SettingsFixture, EightBitDefaults) {
     EXPECT_EQ(s.OuterColor, 8421504u);
 }
 
-TEST_F(SettingsFixture, OneMissingNumberResetsEverything) {
+TEST_F(PeltoSettings, OneMissingNumberResetsEverything) {
     TSettings s;
     s.SetDefaults(true, "D:\\");
     s.ColNumber = 5;
@@ -65,7 +65,7 @@ TEST_F(SettingsFixture, OneMissingNumberResetsEverything) {
     EXPECT_FALSE(back.Read(reg, true, "D:\\"));
 }
 
-TEST_F(SettingsFixture, OutOfRangeNumbersAreBounded) {
+TEST_F(PeltoSettings, OutOfRangeNumbersAreBounded) {
     TSettings s;
     s.SetDefaults(true, "D:\\");
     s.Write(reg);
@@ -90,7 +90,7 @@ TEST_F(SettingsFixture, OutOfRangeNumbersAreBounded) {
     EXPECT_EQ(back.ColNumber, 1);
 }
 
-TEST_F(SettingsFixture, ScoreTableEntries) {
+TEST_F(PeltoSettings, ScoreTableEntries) {
     TScoreTable t;
     t.SelectMode(reg, 3);
     for (int p = 0; p < 5; ++p) {
@@ -127,7 +127,7 @@ TEST_F(SettingsFixture, ScoreTableEntries) {
     EXPECT_EQ(t.Scores[0], 500);  // numbers stay until the next load
 }
 
-TEST(ScoreText, Numbers) {
+TEST(PeltoScoreText, Numbers) {
     EXPECT_EQ(ScoreFromText("1234"), 1234);
     EXPECT_EQ(ScoreFromText("-5"), -5);
     EXPECT_EQ(ScoreFromText(""), 0);

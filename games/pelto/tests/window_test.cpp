@@ -49,7 +49,7 @@ void KeyClick(QWidget* w, int key) {
     KeyRelease(w, key);
 }
 
-class Window : public ::testing::TestWithParam<Edition> {
+class PeltoWindow : public ::testing::TestWithParam<Edition> {
 protected:
     plat::FakeClock clock{1000};
     std::unique_ptr<plat::ScopedScreen> screen;
@@ -103,10 +103,10 @@ protected:
     void Tick(int n = 1) { clock.Advance(uint64_t(30 * n)); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Editions, Window, ::testing::Values(Edition::English, Edition::German),
+INSTANTIATE_TEST_SUITE_P(Editions, PeltoWindow, ::testing::Values(Edition::English, Edition::German),
                          [](const auto& info) { return info.param == Edition::English ? "English" : "German"; });
 
-TEST_P(Window, DrawCellFramesFollowTheDissolveMasks) {
+TEST_P(PeltoWindow, DrawCellFramesFollowTheDissolveMasks) {
     Make();
     win->InnerPicture.fill(QColor(10, 200, 30));
     const QImage skin = win->Art.Skins[6];
@@ -131,7 +131,7 @@ TEST_P(Window, DrawCellFramesFollowTheDissolveMasks) {
     EXPECT_EQ(target.pixel(x0 + 31, y0 + 26), win->Art.Skins[3].pixel(25, 21));
 }
 
-TEST_P(Window, WellGeometryFrameAndLargeCells) {
+TEST_P(PeltoWindow, WellGeometryFrameAndLargeCells) {
     Make();
     EXPECT_EQ(win->WellWidth, 234);
     EXPECT_EQ(win->WellHeight, 374);
@@ -169,7 +169,7 @@ TEST_P(Window, WellGeometryFrameAndLargeCells) {
     EXPECT_EQ(dialogs, (std::vector<std::string>{"FormOptions", "FormOptions"}));
 }
 
-TEST_P(Window, PreviewCentresTheNextBlock) {
+TEST_P(PeltoWindow, PreviewCentresTheNextBlock) {
     Make();
     // Empty at start: the preview is black.
     QImage img = win->Preview->grab().toImage();
@@ -198,7 +198,7 @@ TEST_P(Window, PreviewCentresTheNextBlock) {
     EXPECT_EQ(img.pixelColor((100 - 26) / 2 + 5, 50), QColor(0, 0, 0));
 }
 
-TEST_P(Window, PausedRepaintShowsBackgroundAndBanner) {
+TEST_P(PeltoWindow, PausedRepaintShowsBackgroundAndBanner) {
     Make();
     win->NewMenuClick();
     Tick();  // the first block enters
@@ -224,7 +224,7 @@ TEST_P(Window, PausedRepaintShowsBackgroundAndBanner) {
     EXPECT_EQ(WellPx(0, 16), win->Art.Skins[5].pixel(13, 11) | 0xFF000000u);
 }
 
-TEST_P(Window, JpegBackgroundEqualsTheReferenceDecoder) {
+TEST_P(PeltoWindow, JpegBackgroundEqualsTheReferenceDecoder) {
     const QString djpeg = QStandardPaths::findExecutable("djpeg");
     if (djpeg.isEmpty()) GTEST_SKIP() << "djpeg missing";
     const auto dir = testenv::MakeDir("jpeg");
@@ -257,7 +257,7 @@ TEST_P(Window, JpegBackgroundEqualsTheReferenceDecoder) {
     EXPECT_EQ(win->InnerPicture.pixel(10, 10), win->InnerPicture.pixel(110, 210));
 }
 
-TEST_P(Window, BackgroundsThatFailFallBackToColour) {
+TEST_P(PeltoWindow, BackgroundsThatFailFallBackToColour) {
     const auto dir = testenv::MakeDir("badbg");
     std::ofstream(dir / "broken.bmp") << "not a picture";
     Make();
@@ -290,7 +290,7 @@ TEST_P(Window, BackgroundsThatFailFallBackToColour) {
     EXPECT_EQ(WellPx(3, 3), qRgb(0x30, 0x20, 0x10));
 }
 
-TEST_P(Window, IconBackgroundIsTiledOverItsStretchedCopy) {
+TEST_P(PeltoWindow, IconBackgroundIsTiledOverItsStretchedCopy) {
     const auto dir = testenv::MakeDir("icon");
     QImage ico(32, 32, QImage::Format_ARGB32);
     ico.fill(Qt::transparent);
@@ -330,7 +330,7 @@ TEST_P(Window, IconBackgroundIsTiledOverItsStretchedCopy) {
     EXPECT_EQ(win->S.OuterMode, 1);
 }
 
-TEST_P(Window, KeyDialogAndSkinDialog) {
+TEST_P(PeltoWindow, KeyDialogAndSkinDialog) {
     reg->SetDword(HKey::CurrentUser, kRegKey, "LeftKey", 999);
     Make();
     // The settings reset as a whole only when a value is missing; here all are missing.
@@ -373,7 +373,7 @@ TEST_P(Window, KeyDialogAndSkinDialog) {
     EXPECT_EQ(win->Art.Skins[3].pixel(3, 3) | 0xFF000000u, qRgb(192, 192, 192));
 }
 
-TEST_P(Window, SettingsFirstStartEightBitAndExit) {
+TEST_P(PeltoWindow, SettingsFirstStartEightBitAndExit) {
     Make(8);
     EXPECT_EQ(win->S.BlockPicture, 2);
     EXPECT_EQ(win->S.InnerMode, 1);
@@ -395,7 +395,7 @@ TEST_P(Window, SettingsFirstStartEightBitAndExit) {
     EXPECT_EQ(win->InnerPicture.pixel(65, 1), art::Texture(2).pixel(1, 1));
 }
 
-TEST_P(Window, ScoreDialogEscAsksAndClearEmpties) {
+TEST_P(PeltoWindow, ScoreDialogEscAsksAndClearEmpties) {
     Make();
     TScoreTable t;
     t.SelectMode(*reg, 5);
@@ -420,7 +420,7 @@ TEST_P(Window, ScoreDialogEscAsksAndClearEmpties) {
     EXPECT_EQ(win->S.NumOfBlock, 5);
 }
 
-TEST_P(Window, TextsOfTheEdition) {
+TEST_P(PeltoWindow, TextsOfTheEdition) {
     Make();
     const bool en = GetParam() == Edition::English;
     EXPECT_EQ(win->windowTitle(), "Pelto 2000");
@@ -466,7 +466,7 @@ TEST_P(Window, TextsOfTheEdition) {
     if (en) EXPECT_EQ(boxes.Calls()[0].text, "Do you really want to exit Pelto 2000?");
 }
 
-TEST_P(Window, MusicLoopsPausesResumesAndStops) {
+TEST_P(PeltoWindow, MusicLoopsPausesResumesAndStops) {
     Make();
     std::vector<std::string> log;
     std::string mode = "stopped";
@@ -509,7 +509,7 @@ TEST_P(Window, MusicLoopsPausesResumesAndStops) {
     win.reset();  // before the log it writes to
 }
 
-TEST_P(Window, MusicThatCannotPlayIsReported) {
+TEST_P(PeltoWindow, MusicThatCannotPlayIsReported) {
     Make();
     win->Music.Send = [](const std::string& c, std::string*) { return c.find("open") == 0 ? 275u : 0u; };
     win->NewMenuClick();
@@ -519,9 +519,51 @@ TEST_P(Window, MusicThatCannotPlayIsReported) {
     EXPECT_EQ(win->Game.GameState, gsNextBlock);
 }
 
+TEST_P(PeltoWindow, PreviewShowsTheFirstBlockAfterACommand) {
+    Make();
+    for (int tag : {3, 2}) {
+        win->BlockCountClick(tag);
+        const TBlock shown = win->Preview->Block;
+        EXPECT_EQ(shown.CellCount, tag);
+        Tick();
+        ASSERT_EQ(win->Game.GameState, gsFalling);
+        EXPECT_EQ(win->Game.CurBlock.CellCount, shown.CellCount);
+        EXPECT_EQ(std::vector<uint8_t>(win->Game.CurBlock.Colors, win->Game.CurBlock.Colors + tag),
+                  std::vector<uint8_t>(shown.Colors, shown.Colors + tag));
+        EXPECT_EQ(win->Game.CurBlock.Horizontal, shown.Horizontal);
+    }
+    EXPECT_EQ(win->WellWidth, 7 * 26);
+    EXPECT_EQ(win->Score->Table.Mode, 2);
+    win->GameModeClick(2);
+    EXPECT_EQ(win->Preview->Block.Horizontal, 0);
+    EXPECT_TRUE(win->ActGameMode[2]->isChecked());
+    EXPECT_TRUE(win->SpeedGame[2]->isChecked());
+    EXPECT_FALSE(win->SpeedGame[3]->isChecked());
+}
+
+TEST_P(PeltoWindow, StandingLandingStaysThroughARepaint) {
+    Make();
+    win->NewMenuClick();
+    Tick();
+    TBlock& b = win->Game.CurBlock;
+    b.Horizontal = 0;
+    b.CellCount = 2;
+    b.Colors[0] = 1;
+    b.Colors[1] = 2;
+    win->Game.BlockX = 1;
+    win->DrawBlockArea(1, 0, 1, 2);
+    KeyClick(win.get(), Qt::Key_Down);
+    ASSERT_EQ(win->Game.GameState, gsNextBlock);
+    win->RepaintAll();
+    EXPECT_EQ(WellPx(1, 15), win->Art.Skins[1].pixel(13, 11) | 0xFF000000u);
+    EXPECT_EQ(WellPx(1, 16), win->Art.Skins[2].pixel(13, 11) | 0xFF000000u);
+    EXPECT_EQ(win->SevenScore->Value(), "15");
+    EXPECT_EQ(sounds.back(), "drop.wav");
+}
+
 // A whole game on the fake clock with a fixed seed: keys, clearing passes,
 // game over, the name prompt, the table and the settings at exit.
-TEST_P(Window, ScriptedCompleteGame) {
+TEST_P(PeltoWindow, ScriptedCompleteGame) {
     reg->SetDword(HKey::CurrentUser, kRegKey, "ColNumber", 9);  // a partial key: defaults all the same
     Make();
     win->S.NumOfColor = 3;
@@ -590,7 +632,9 @@ TEST_P(Window, ScriptedCompleteGame) {
     for (auto v : well) taken += v != 0;
     EXPECT_EQ(shown, taken);
     // A second game that ends below the table's fifth score gets the message.
+    boxes.Clear();
     win->ExitClick();
+    EXPECT_TRUE(boxes.Calls().empty());  // the exit command asks nothing
     win.reset();
     EXPECT_EQ(reg->EnumValues(HKey::CurrentUser, kRegKey).size(), 28u + 10u);
     EXPECT_EQ(*reg->GetString(HKey::CurrentUser, kRegKey, "Version"), "1.0");
