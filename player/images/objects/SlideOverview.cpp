@@ -36,9 +36,9 @@ void Fill(QImage& img, int l, int t, int r, int b, uint8_t index) {
         for (int x = std::max(l, 0); x < std::min(r, img.width()); ++x) img.scanLine(y)[x] = index;
 }
 
-// Mount colours of the ten frame styles.
-constexpr QRgb kMounts[10] = {0xF0F0E8, 0xE8E0C8, 0xD0D8E8, 0x404858, 0xE0C8C8,
-                              0xC8E0C8, 0xF0E0B0, 0x303030, 0xD8D8D8, 0xB8C8D8};
+// Mount colours of the ten frame styles (dark where the numbers are yellow or white).
+constexpr QRgb kMounts[10] = {0xF0F0E8, 0xE8E0C8, 0xD0D8E8, 0xE0C8C8, 0x283868,
+                              0xC8E0C8, 0xF0E0B0, 0xD8D8D8, 0x303030, 0xB8C8D8};
 
 }  // namespace
 
