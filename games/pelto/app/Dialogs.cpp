@@ -110,6 +110,8 @@ TFormScore::TFormScore(Edition e, plat::Registry& reg, QWidget* parent) : QDialo
         d.setWindowTitle(Q(T.ScoreCaption));
         d.setLabelText(Q(e_ == Edition::German ? T.ScorePrompt : "Enter your name"));
         d.setTextValue(Q(last));
+        d.setOkButtonText("OK");
+        d.setCancelButtonText(Q(T.Cancel));
         if (auto* edit = d.findChild<QLineEdit*>()) edit->setMaxLength(255);
         if (d.exec() != QDialog::Accepted) return std::nullopt;
         return B(d.textValue());

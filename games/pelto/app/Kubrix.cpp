@@ -71,6 +71,13 @@ TFormKubrix::TFormKubrix(Edition e, plat::Registry& reg, IRandom* random, QWidge
           if (msg == plat::MM_MCINOTIFY) MusicNotify(uint32_t(w));
       }) {
     setWindowTitle(kCaption);
+    // Message-box buttons speak the edition's language.
+    plat::ResetMessageBoxButtonTexts();
+    if (e == Edition::English) {
+        plat::SetMessageBoxButtonText(plat::IDYES, "&Yes");
+        plat::SetMessageBoxButtonText(plat::IDNO, "&No");
+        plat::SetMessageBoxButtonText(plat::IDCANCEL, "Cancel");
+    }
     setWindowIcon(QIcon(QPixmap::fromImage(art::Icon())));
     setFocusPolicy(Qt::StrongFocus);
     ShowModal = [](QDialog& d) { return d.exec(); };

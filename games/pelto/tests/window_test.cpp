@@ -463,7 +463,10 @@ TEST_P(PeltoWindow, TextsOfTheEdition) {
     win->close();
     EXPECT_EQ(win->isVisible(), en);
     EXPECT_EQ(boxes.Calls().size(), en ? 1u : 0u);
-    if (en) EXPECT_EQ(boxes.Calls()[0].text, "Do you really want to exit Pelto 2000?");
+    if (en) {
+        EXPECT_EQ(boxes.Calls()[0].text, "Do you really want to exit Pelto 2000?");
+        EXPECT_EQ(boxes.Calls()[0].buttons, (std::vector<std::string>{"&Yes", "&No"}));
+    }
 }
 
 TEST_P(PeltoWindow, MusicLoopsPausesResumesAndStops) {
