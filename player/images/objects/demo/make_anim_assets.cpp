@@ -122,6 +122,8 @@ bool Gif() {
         fr.imageWidth = fr.imageHeight = 60;
         fr.delay = 250;
         fr.disposal = 1;
+        fr.transparent = 1;  // the black corners let the page show
+        fr.transparentColor = 0;
         ok = w.WriteGraphicControl(f, fr, pics[size_t(k)].get()) && w.WriteImage(f, fr, pics[size_t(k)].get());
     }
     ok = ok && w.WriteTrailer(f);
