@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
             fsys::path source;
             if (o.contains("text")) {
                 source = scratch / ("inline" + std::to_string(++inlineCount));
-                std::ofstream(source, std::ios::binary) << o.value("text").toString().toStdString();
+                std::ofstream(source, std::ios::binary) << Text(o, "text");
             } else {
                 source = base / o.value("source").toString().toStdString();
                 if (!fsys::is_regular_file(source, ec)) return Fail("no file " + source.string());

@@ -43,6 +43,23 @@ TEST(ProgrammManager, WithoutItemsSendsTheGroupAlone) {
     EXPECT_EQ(groups.Commands, (std::vector<std::string>{"[CreateGroup(Programmgruppe)]", "[ShowGroup(Programmgruppe,1)]"}));
 }
 
+TEST(ProgrammManager, DeleteGroupOnlyWhenConnected) {
+    Env env;
+    {
+        plat::RecordingProgramGroups groups;
+        TProgrammManager m("T");
+        m.GroupName = "Alt (1)";
+        m.DeleteGroup();
+        EXPECT_EQ(groups.Commands, std::vector<std::string>{"[CreateGroup(\"Alt (1)\")][DeleteGroup(\"Alt (1)\")]"});
+    }
+    plat::RecordingProgramGroups down(false);
+    TProgrammManager m("T");
+    env.boxes.Clear();
+    m.DeleteGroup();
+    EXPECT_TRUE(down.Commands.empty());
+    EXPECT_TRUE(env.boxes.Calls().empty());
+}
+
 TEST(ProgrammManager, ServiceDownGivesOneConversationMessageAndTwoErrors) {
     Env env;
     plat::RecordingProgramGroups groups(false);
