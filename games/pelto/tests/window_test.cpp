@@ -257,6 +257,55 @@ TEST_P(PeltoWindow, JpegBackgroundEqualsTheReferenceDecoder) {
     EXPECT_EQ(win->InnerPicture.pixel(10, 10), win->InnerPicture.pixel(110, 210));
 }
 
+// Little-endian bytes.
+struct LE {
+    std::string s;
+    LE& u16(int v) {
+        s += char(v & 0xFF);
+        s += char((v >> 8) & 0xFF);
+        return *this;
+    }
+    LE& u32(uint32_t v) { return u16(int(v & 0xFFFF)).u16(int(v >> 16)); }
+};
+
+// A placeable metafile: a red rectangle over the top-left quarter of a 96 x 48 picture.
+std::string RedQuarterWmf() {
+    LE body;
+    auto rec = [&](int fn, std::initializer_list<int> params) {
+        body.u32(uint32_t(3 + params.size())).u16(fn);
+        for (int p : params) body.u16(p);
+    };
+    rec(0x020B, {0, 0});                // window origin
+    rec(0x020C, {720, 1440});           // window extent
+    rec(0x02FC, {0, 0x00FF, 0, 0});     // red brush
+    rec(0x012D, {0});
+    rec(0x02FA, {5, 0, 0, 0, 0});       // null pen
+    rec(0x012D, {1});
+    rec(0x041B, {360, 720, 0, 0});      // rectangle
+    rec(0, {});                         // end
+    LE head;
+    head.u32(0x9AC6CDD7u).u16(0).u16(0).u16(0).u16(1440).u16(720).u16(1440).u32(0);
+    uint16_t sum = 0;
+    for (size_t i = 0; i + 1 < head.s.size(); i += 2) sum ^= uint16_t(uint8_t(head.s[i]) | uint8_t(head.s[i + 1]) << 8);
+    head.u16(sum);
+    head.u16(1).u16(9).u16(0x300).u32(uint32_t((18 + body.s.size()) / 2)).u16(4).u32(16).u16(0);
+    return head.s + body.s;
+}
+
+TEST_P(PeltoWindow, MetafileBackgroundThroughThePictureLibrary) {
+    const auto dir = testenv::MakeDir("wmf");
+    std::ofstream(dir / "red.wmf", std::ios::binary) << RedQuarterWmf();
+    Make();
+    win->S.InnerMode = 2;
+    win->S.InnerTile = 0;
+    win->S.InnerImage = plat::ToWindowsPath(dir / "red.wmf");
+    win->LoadInnerBackground();
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_EQ(win->InnerPicture.pixel(10, 10) | 0xFF000000u, qRgb(255, 0, 0));
+    EXPECT_EQ(win->InnerPicture.pixel(200, 10) | 0xFF000000u, qRgb(255, 255, 255));
+    EXPECT_EQ(win->InnerPicture.pixel(10, 300) | 0xFF000000u, qRgb(255, 255, 255));
+}
+
 TEST_P(PeltoWindow, BackgroundsThatFailFallBackToColour) {
     const auto dir = testenv::MakeDir("badbg");
     std::ofstream(dir / "broken.bmp") << "not a picture";
