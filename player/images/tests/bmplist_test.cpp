@@ -96,7 +96,7 @@ TEST(BitmapList, HeaderPairsAndDamagedEntries) {
         f.Seek(0);
         EXPECT_EQ(ReadAnimationFirstFrame(f, &back), nullptr);  // frame count 0
         EXPECT_EQ(back.Magic[3], 0);
-        EXPECT_EQ(back.StorageType, c.type);
+        EXPECT_EQ(int(back.StorageType), c.type);
     }
     // A wrong entry length drops that frame and reading goes on at the declared end;
     // a length below 18 ends the reading.
@@ -115,7 +115,7 @@ TEST(BitmapList, HeaderPairsAndDamagedEntries) {
     Surface s;
     auto list = Open(s, TempFile("mismatch.abp", mismatch));
     EXPECT_EQ(list->NodeCount(), 2);
-    EXPECT_EQ(list->Header.FrameCount, 3);
+    EXPECT_EQ(int(list->Header.FrameCount), 3);
     std::string tiny = file;
     const uint32_t tinyLen = 10;
     std::memcpy(tiny.data() + entry1, &tinyLen, 4);
@@ -189,7 +189,7 @@ TEST(BitmapList, FlxStepsTheFlicStream) {
     auto dib = ReadAnimationFirstFrame(f, &h);
     ASSERT_NE(dib, nullptr);
     EXPECT_EQ(dib->Row(1)[0], 2);
-    EXPECT_EQ(h.FrameCount, 4);
+    EXPECT_EQ(int(h.FrameCount), 4);
 }
 
 TEST(BitmapList, GifImportKeepsLoopsAndCapsImages) {
@@ -216,13 +216,13 @@ TEST(BitmapList, GifImportKeepsLoopsAndCapsImages) {
     std::string data = ReadAll(path);
     img::TByteFile file(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
     EXPECT_EQ(ImportGifFrames(list, file), 3);
-    EXPECT_EQ(list.Header.LoopCount, -1);
-    EXPECT_EQ(list.Header.Width, 3);
+    EXPECT_EQ(int(list.Header.LoopCount), -1);
+    EXPECT_EQ(int(list.Header.Width), 3);
     EXPECT_EQ(list.NodeCount(), 3);
-    EXPECT_EQ(list.GetFrameInfo(1)->X, 1);
-    EXPECT_EQ(list.GetFrameInfo(1)->Delay, 70);
+    EXPECT_EQ(int(list.GetFrameInfo(1)->X), 1);
+    EXPECT_EQ(int(list.GetFrameInfo(1)->Delay), 70);
     EXPECT_EQ(list.GetFrameDib(1)->Width(), 2);
     TAnimatedBmpList capped(nullptr, plat::TPoint{0, 0});
     EXPECT_EQ(ImportGifFrames(capped, file, 2), 2);
-    EXPECT_EQ(capped.Header.FrameCount, 2);
+    EXPECT_EQ(int(capped.Header.FrameCount), 2);
 }
