@@ -1,6 +1,6 @@
-// Arbitrary bytes as the data record of a text (first byte 0), picture (1) or
-// button (2) object, read as a book of the current version reads it, then
-// written again and read back.
+// Arbitrary bytes as the data record of a text (first byte 0), picture (1),
+// button (2) or slide-window (3, when built) object, read as a book of the
+// current version reads it, then written again and read back.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -15,6 +15,9 @@
 #include "images/objects/PictureObject.h"
 #include "objects/Button.h"
 #include "objects/TextObject.h"
+#ifdef HAVE_QMV_SLIDESHOW
+#include "slideshow/DiaData.h"
+#endif
 
 namespace {
 std::unique_ptr<TFile> MemoryFile(const uint8_t* data, size_t size) {
@@ -29,7 +32,12 @@ std::unique_ptr<TFile> MemoryFile(const uint8_t* data, size_t size) {
 }
 
 std::unique_ptr<TData> MakeRecord(uint8_t kind) {
+#ifdef HAVE_QMV_SLIDESHOW
+    if (kind % 4 == 3) return std::make_unique<TDiaWindowData>();
+    switch (kind % 4) {
+#else
     switch (kind % 3) {
+#endif
         case 0: return std::make_unique<TTextData>();
         case 1: return std::make_unique<TPictureData>();
         default: return std::make_unique<TButtonData>();

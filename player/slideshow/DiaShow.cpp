@@ -147,7 +147,7 @@ void TDiaShowWindow::NextPicture() {
     }
     LoadCurrent();
     RunTransition();
-    update();
+    Invalidate();
     startTick_ = plat::GetTickCount();
 }
 
@@ -160,7 +160,7 @@ void TDiaShowWindow::PrevPicture() {
     }
     LoadCurrent();
     RunTransition();
-    update();
+    Invalidate();
     startTick_ = plat::GetTickCount();
 }
 
@@ -269,7 +269,16 @@ QImage TDiaShowWindow::Render(int width, int height) const {
     return image;
 }
 
+void TDiaShowWindow::Invalidate() {
+    dirty_ = true;
+    update();
+}
+
 void TDiaShowWindow::paintEvent(QPaintEvent*) {
+    if (dirty_ || shown_.size() != size()) {
+        shown_ = Render(width(), height());
+        dirty_ = false;
+    }
     QPainter p(this);
-    p.drawImage(0, 0, Render(width(), height()));
+    p.drawImage(0, 0, shown_);
 }

@@ -64,6 +64,7 @@ protected:
 
 private:
     void PostClose();
+    void Invalidate();
 
     const TDiaOption& options_;
     uint32_t startTick_ = 0;
@@ -72,4 +73,8 @@ private:
     bool soundOpen_ = false;
     bool setUp_ = false;
     std::unique_ptr<plat::Timer> timer_;
+    // What the window shows; redrawn only when a repaint was asked for, so a
+    // transition captures the previous picture.
+    QImage shown_;
+    bool dirty_ = true;
 };

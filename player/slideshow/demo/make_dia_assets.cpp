@@ -1,0 +1,59 @@
+// make_dia_assets DIR: the slide-show page's pictures in DIR/dia_bilder, one
+// colour each, written as BMP, GIF and JPEG by our writers and Qt's.
+#include <QGuiApplication>
+#include <QImage>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "fs/Path.h"
+#include "gdi/Gdi.h"
+#include "images/DibReader.h"
+#include "images/GifWriter.h"
+
+namespace {
+
+// 640 × 480 in one colour with a white frame ten pixels in.
+std::unique_ptr<plat::TDib> Picture(uint8_t r, uint8_t g, uint8_t b) {
+    auto d = std::make_unique<plat::TDib>(640, 480, 8, 256);
+    d->Colors()[0] = {b, g, r, 0};
+    d->Colors()[1] = {255, 255, 255, 0};
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const bool frame = (x >= 10 && x < 14) || (x >= 626 && x < 630) || (y >= 10 && y < 14) || (y >= 466 && y < 470);
+            d->Row(y)[x] = frame ? 1 : 0;
+        }
+    return d;
+}
+
+bool Gif(const std::string& path, const plat::TDib& pic) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    img::TGifWriter w;
+    bool ok = w.WriteHeader(f, 640, 480, 8, &pic) >= 0;
+    img::TGifFrame fr;
+    fr.imageWidth = 640;
+    fr.imageHeight = 480;
+    ok = ok && w.WriteGraphicControl(f, fr, &pic) && w.WriteImage(f, fr, &pic) && w.WriteTrailer(f);
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_dia_assets DIR\n");
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    const std::filesystem::path dir = std::filesystem::path(argv[1]) / "dia_bilder";
+    std::filesystem::create_directories(dir);
+    const auto red = Picture(230, 30, 30), green = Picture(30, 200, 30), blue = Picture(30, 30, 230);
+    bool ok = img::WriteBmpFile(plat::ToWindowsPath(dir / "rot.bmp"), *red->Block()) == 0;
+    ok = ok && Gif((dir / "gruen.gif").string(), *green);
+    ok = ok && plat::DibToImage(*blue).save(QString::fromStdString((dir / "blau.jpg").string()), "JPG", 95);
+    if (!ok) std::fprintf(stderr, "make_dia_assets: cannot write the pictures\n");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,97 @@
+#!/bin/bash
+# QMVRUN on the demo book's slide-show page under Xvfb: "Alle hinzufügen" and
+# "Diashow starten" show the first picture full screen; after the page time
+# the blinds darken it line by line, then the second picture shows; Enter
+# turns to the third, a right click back to the second; Escape ends the show
+# and the page shows again. The list's order is the folder's, so pictures are
+# told apart by their colours rather than by name.
+# Exits 77 (skipped) when Xvfb or the X tools are missing.
+set -u
+program="$1"
+book="$2"
+source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+xvfb_setup "$program" "$book"
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+set -u
+program="$1"; book="$2"; out="$3"
+unset QT_QPA_PLATFORM
+"$program" "$book" & pid=$!
+for i in $(seq 1 50); do
+    xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break
+    sleep 0.1
+done
+sleep 0.5
+win=$(xdotool search --name '^QMV Demo$' | head -1)
+xdotool windowactivate --sync "$win" 2>/dev/null
+xdotool key alt+w; sleep 1.5
+xdotool key alt+i; sleep 2.5
+xdotool key alt+s; sleep 2.5
+import -window root "$out/page.png"
+xdotool key alt+a; sleep 0.8
+import -window root "$out/added.png"
+xdotool key alt+s
+start=$(( $(date +%s%N) / 1000000 ))
+at() {
+    local wait=$(( $1 - ($(date +%s%N) / 1000000 - start) ))
+    [ $wait -gt 0 ] && sleep "$(printf '%d.%03d' $((wait / 1000)) $((wait % 1000)))"
+}
+at 1200; import -window root "$out/first.png"
+at 3550; import -window root "$out/blinds.png"
+at 5000; import -window root "$out/second.png"
+xdotool key Return
+at 6800; import -window root "$out/third.png"
+xdotool mousemove 300 300 click 3
+at 8600; import -window root "$out/back.png"
+xdotool key Escape
+sleep 1.0
+import -window root "$out/after.png"
+xdotool key Escape
+( sleep 5; kill $pid 2>/dev/null ) & guard=$!
+wait $pid; echo $? > "$out/exit"
+kill $guard 2>/dev/null
+INNER
+chmod +x "$work/inner.sh"
+timeout --kill-after=5 90 xvfb-run -a -s "-screen 0 1024x768x24" "$work/inner.sh" "$program" "$book" "$work" >"$work/log" 2>&1
+status=$?
+if [ $status -ne 0 ] || [ ! -f "$work/exit" ]; then
+    echo "run failed ($status)"; cat "$work/log"; exit 1
+fi
+[ -n "${QMVRUN_SHOTS:-}" ] && cp "$work"/*.png "$QMVRUN_SHOTS"/
+
+# red, green, blue or other by the dominant channel of a pixel.
+hue() {
+    local rgb r g b
+    rgb=$(pixel "$1" "$2" "$3"); IFS=, read -r r g b <<< "$rgb"
+    if [ "$r" -gt 150 ] && [ "$g" -lt 100 ] && [ "$b" -lt 100 ]; then echo red
+    elif [ "$g" -gt 150 ] && [ "$r" -lt 100 ] && [ "$b" -lt 100 ]; then echo green
+    elif [ "$b" -gt 150 ] && [ "$r" -lt 100 ] && [ "$g" -lt 100 ]; then echo blue
+    else echo "other($rgb)"; fi
+}
+# Pixels of a 400 × 300 block round the centre that are black / of the hue.
+count_black() { convert "$1" -crop 400x300+312+234 +repage -fill white +opaque black -fill black -opaque black \
+                  -format "%[fx:int(w*h*(1-mean))]" info:; }
+
+# The page: the 640 × 480 page is centred at (192, 144); its background at page (10, 470).
+expect_eq "slide-show page shown" "$(pixel "$work/page.png" 202 614)" "224,232,240"
+first=$(hue "$work/first.png" 512 384)
+second=$(hue "$work/second.png" 512 384)
+third=$(hue "$work/third.png" 512 384)
+back=$(hue "$work/back.png" 512 384)
+case "$first" in red|green|blue) echo "ok first picture at the centre ($first)";; *) echo "FAIL first picture: $first"; fail=1;; esac
+expect_eq "show covers the screen" "$(pixel "$work/first.png" 20 400)" "0,0,0"
+blacks=$(count_black "$work/blinds.png")
+expect_gt "blinds darken the first picture" "$blacks" 3000
+firstrgb=$(pixel "$work/first.png" 512 384)
+kept=$(convert "$work/blinds.png" -crop 400x300+312+234 +repage -fuzz 12% -fill black +opaque "rgb($firstrgb)" \
+         -fill white -opaque "rgb($firstrgb)" -format "%[fx:int(w*h*mean)]" info:)
+expect_gt "blinds leave lines of the first picture" "$kept" 3000
+case "$second" in red|green|blue) ;; *) second="none";; esac
+[ "$second" != "$first" ] && [ "$second" != none ] && echo "ok second picture after the page time ($second)" || { echo "FAIL second picture: $second after $first"; fail=1; }
+case "$third" in red|green|blue) ;; *) third="none";; esac
+[ "$third" != "$first" ] && [ "$third" != "$second" ] && [ "$third" != none ] && echo "ok Enter turns to the third ($third)" || { echo "FAIL third picture: $third"; fail=1; }
+expect_eq "right click turns back to the second" "$back" "$second"
+expect_eq "Escape shows the page again" "$(pixel "$work/after.png" 202 614)" "224,232,240"
+expect_eq "exit code" "$(cat "$work/exit")" "0"
+exit $fail
