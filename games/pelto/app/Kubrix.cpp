@@ -233,7 +233,7 @@ void TFormKubrix::BuildPanels() {
     auto info = [&](const char* text, int y) {
         auto* l = new QLabel(Q(text), PanelInfo);
         l->setFont(labFont);
-        l->setGeometry(20, y, 118, 20);
+        l->setGeometry(10, y, 128, 20);
         return l;
     };
     info(T.LabNext, 6)->setObjectName("LabelNext");
