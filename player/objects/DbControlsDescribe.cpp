@@ -1,12 +1,15 @@
 #include "DbControlsDescribe.h"
 
+#include <QFile>
 #include <QJsonArray>
 
 #include "FastSearch.h"
 #include "KindDescribe.h"
 #include "ListCombo.h"
+#include "TreeListData.h"
 #include "bookdesc/BookDescription.h"
 #include "core/ObjectFactory.h"
+#include "foundation/controls/DrawHelpers.h"
 
 bool DescribeListItem(const QJsonObject& d, TData& record, std::string& error) {
     auto* r = dynamic_cast<TListItemData*>(&record);
@@ -42,7 +45,70 @@ bool DescribeFastSearch(const QJsonObject& d, TData& record, std::string& error)
     return true;
 }
 
+namespace {
+
+// A stored picture from a BMP file (the file's header is dropped).
+bool BmpField(const QJsonObject& d, const char* key, std::unique_ptr<plat::TDib>& bitmap, std::string& error) {
+    if (!d.contains(key)) return true;
+    const QString path = d[key].toString();
+    if (path.isEmpty()) {
+        bitmap.reset();
+        return true;
+    }
+    QFile in(path);
+    const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
+        error = std::string(key) + ": no bitmap file " + path.toStdString();
+        return false;
+    }
+    auto block = std::make_unique<plat::GlobalBlock>();
+    block->bytes.assign(bytes.begin() + 14, bytes.end());
+    bitmap = std::make_unique<plat::TDib>(std::move(block));
+    if (!bitmap->Valid()) {
+        error = std::string(key) + ": damaged bitmap " + path.toStdString();
+        return false;
+    }
+    return true;
+}
+
+const std::vector<std::string> kTreeDescKeys = {
+    "BackColor",   "LineColor",   "Font",          "ClosedTransparent", "OpenTransparent", "ClosedKeyColor",
+    "OpenKeyColor", "TransparentBack", "Option",   "BoxColor",          "BoxHollow",       "BoxFillColor",
+    "ExtraIndent", "ExtraHeight", "ClosedBitmapFile", "OpenBitmapFile", "ClosedBmp",       "OpenBmp",
+    "TextGap"};
+
+}  // namespace
+
+bool DescribeTreeList(const QJsonObject& d, TData& record, std::string& error) {
+    auto* r = dynamic_cast<TTreeListItemData*>(&record);
+    if (!r) {
+        error = "tree record expected";
+        return false;
+    }
+    if (!DescIntField(d, "BackColor", r->BackColor, error) || !DescIntField(d, "LineColor", r->LineColor, error) ||
+        !FontField(d, r->Font, error) || !DescIntField(d, "ClosedTransparent", r->ClosedTransparent, error) ||
+        !DescIntField(d, "OpenTransparent", r->OpenTransparent, error) ||
+        !DescIntField(d, "ClosedKeyColor", r->ClosedKeyColor, error) ||
+        !DescIntField(d, "OpenKeyColor", r->OpenKeyColor, error) ||
+        !DescIntField(d, "TransparentBack", r->TransparentBack, error) ||
+        !DescIntField(d, "Option", r->OptionByte, error) || !DescIntField(d, "BoxColor", r->BoxColor, error) ||
+        !DescIntField(d, "BoxHollow", r->BoxHollow, error) ||
+        !DescIntField(d, "BoxFillColor", r->BoxFillColor, error) ||
+        !DescIntField(d, "ExtraIndent", r->ExtraIndent, error) ||
+        !DescIntField(d, "ExtraHeight", r->ExtraHeight, error) || !DescIntField(d, "TextGap", r->TextGap, error) ||
+        !BmpField(d, "ClosedBmp", r->ClosedBitmap, error) || !BmpField(d, "OpenBmp", r->OpenBitmap, error))
+        return false;
+    r->StoredTextGap = r->TextGap;
+    if (d.contains("ClosedBitmapFile")) r->ClosedBitmapFile = DescText(d["ClosedBitmapFile"]);
+    if (d.contains("OpenBitmapFile")) r->OpenBitmapFile = DescText(d["OpenBitmapFile"]);
+    r->FontObject = std::make_unique<QFont>(CreateFontFromData(r->Font));
+    r->Brush = std::make_unique<plat::COLORREF>(r->BackColor);
+    return true;
+}
+
 void RegisterDbControlDescribers() {
+    RegisterDataFactory(12, CreateTreeListItemData);
+    RegisterDataDescriber(12, DescribeTreeList, kTreeDescKeys);
     RegisterDataFactory(9, CreateListItemData);
     RegisterDataFactory(11, CreateComboItemData);
     RegisterDataFactory(14, CreateFastSearchData);

@@ -11,5 +11,10 @@ class TData;
 bool DescribeListItem(const QJsonObject& data, TData& record, std::string& error);
 // BackColor, Font {...}, Text, ColumnName.
 bool DescribeFastSearch(const QJsonObject& data, TData& record, std::string& error);
+// BackColor, LineColor, Font {...}, ClosedTransparent, OpenTransparent,
+// ClosedKeyColor, OpenKeyColor, TransparentBack, Option, BoxColor, BoxHollow,
+// BoxFillColor, ExtraIndent, ExtraHeight, TextGap, ClosedBitmapFile,
+// OpenBitmapFile, ClosedBmp / OpenBmp (BMP files stored in the record).
+bool DescribeTreeList(const QJsonObject& data, TData& record, std::string& error);
 // Registers these describers and the kinds' data factories.
 void RegisterDbControlDescribers();

@@ -4,6 +4,7 @@
 #include "FastSearch.h"
 #include "ListCombo.h"
 #include "TextDoc.h"
+#include "TreeList.h"
 #include "TextObject.h"
 
 void RegisterObjectKinds() {
@@ -12,4 +13,5 @@ void RegisterObjectKinds() {
     RegisterTextDocKinds();
     RegisterListComboKinds();
     RegisterFastSearchKind();
+    RegisterTreeListKind();
 }

@@ -1,0 +1,515 @@
+// The tree model, the tree window's list and drawing, the navigation tree's
+// record byte for byte, and the tree on a page of a book with a database.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "bookdesc/BookDescription.h"
+#include "core/BookStruct.h"
+#include "core/ObjectWindow.h"
+#include "core/tests/ByteFixture.h"
+#include "database/Database.h"
+#include "database/DatabaseDescribe.h"
+#include "database/RecordMoves.h"
+#include "foundation/controls/DrawHelpers.h"
+#include "fs/Drives.h"
+#include "objects/DocumentHost.h"
+#include "objects/ObjectKinds.h"
+#include "objects/TextDocDescribe.h"
+#include "objects/TextObject.h"
+#include "objects/TreeList.h"
+#include "objects/TreeModel.h"
+#include "objects/TreeWindow.h"
+#include "testing/TestEnv.h"
+
+// ---- the model ----
+
+TEST(TreeModel, LinksKeepTheirSiblingListsAndOwnTheirChildren) {
+    TUserTreeLink root(nullptr);
+    TUserTreeItem a("a", 0), b("b", 0), c("c", 0);
+    TUserTreeLink* la = root.AddLastChild(a);
+    TUserTreeLink* lb = root.AddLastChild(b);
+    TUserTreeLink* lc = root.AddLastChild(c);
+    EXPECT_EQ(root.FirstChild, la);
+    EXPECT_EQ(root.LastChild, lc);
+    EXPECT_EQ(la->NextSibling, lb);
+    EXPECT_EQ(lb->NextSibling, lc);
+    EXPECT_EQ(lc->PrevSibling, lb);
+    EXPECT_EQ(lb->PrevSibling, la);
+    EXPECT_TRUE(la->IsFirstChild() && lc->IsLastChild() && !lb->IsFirstChild());
+    EXPECT_STREQ(lb->Item->Text(), "b");
+    // Deleting the middle child links its neighbours.
+    EXPECT_TRUE(lb->Remove());
+    EXPECT_EQ(la->NextSibling, lc);
+    EXPECT_EQ(lc->PrevSibling, la);
+    // The only child: the parent is left without children.
+    TUserTreeLink* only = la->AddFirstChild(c);
+    EXPECT_TRUE(la->HasChildren());
+    delete only;
+    EXPECT_FALSE(la->HasChildren());
+    EXPECT_EQ(la->FirstChild, nullptr);
+    EXPECT_FALSE(root.Remove());
+    // Sibling insertions.
+    TUserTreeLink* first = lc->InsertFirstSibling(b);
+    EXPECT_EQ(root.FirstChild, first);
+    TUserTreeLink* last = la->InsertLastSibling(b);
+    EXPECT_EQ(root.LastChild, last);
+    TUserTreeLink* after = la->InsertAfter(c);
+    EXPECT_EQ(la->NextSibling, after);
+    EXPECT_EQ(after->NextSibling, lc);
+}
+
+TEST(TreeModel, HandlesThrowTheirMessages) {
+    TUserTreeLink root(nullptr);
+    TUserTreeLink* a = root.AddLastChild(TUserTreeItem("a", 0));
+    TUserTreeLink* b = root.AddLastChild(TUserTreeItem("b", 0));
+    const std::string next = "Default case occured in TUserTreeNode::GetNextItem";
+    struct Case {
+        TUserTreeLink* link;
+        int direction;
+    } cases[] = {{b, 1}, {&root, 3}, {a, 5}, {a, 2}, {b, 4}};
+    for (const Case& c : cases) {
+        try {
+            TUserTreeNode(c.link).GetNextItem(c.direction);
+            ADD_FAILURE() << c.direction;
+        } catch (const TXOwl& e) {
+            EXPECT_EQ(e.what(), next);
+        }
+    }
+    EXPECT_EQ(TUserTreeNode(a).GetNextItem(1).Link, b);
+    EXPECT_EQ(TUserTreeNode(b).GetNextItem(3).Link, &root);
+    try {
+        TUserTreeNode(a).InsertChild(TUserTreeItem("x", 0), 2);
+        ADD_FAILURE();
+    } catch (const TXOwl& e) {
+        EXPECT_STREQ(e.what(), "Not yet currently implemented in TUserTreeNode::InsertChild");
+    }
+    TUserTreeNode made = TUserTreeNode(b).InsertChild(TUserTreeItem("x", 0), 0);
+    EXPECT_EQ(root.FirstChild, made.Link);
+    TUserTreeNode node(nullptr, "Text");
+    uint32_t value = 0;
+    EXPECT_TRUE(node.SetItemData(7) && node.GetItemData(value));
+    EXPECT_EQ(value, 7u);
+    EXPECT_STREQ(node.GetText(), "Text");
+}
+
+TEST(TreeModel, ItemTextsKeepTheStatedLength) {
+    TUserTreeItem item;
+    item.SetText("Fuchs", 0);
+    EXPECT_EQ(item.Length(), 5);
+    item.SetText("Fuchs", 3);
+    EXPECT_EQ(item.Length(), 3);
+    char buffer[8];
+    std::memset(buffer, '#', sizeof buffer);
+    item.GetText(buffer, 3);  // size equal to the length: three characters, no terminator
+    EXPECT_EQ(std::string(buffer, 4), "Fuc#");
+    item.GetText(buffer, 8);
+    EXPECT_STREQ(buffer, "Fuchs");
+    item.SetText("ab", 6);  // a stated length beyond the text reads nothing past it
+    std::memset(buffer, '#', sizeof buffer);
+    item.GetText(buffer, 6);
+    EXPECT_EQ(std::string(buffer, 7), std::string("ab\0\0\0\0#", 7));
+    TUserTreeItem none;
+    TUserTreeItem copy(none);
+    EXPECT_STREQ(copy.Text(), "");
+}
+
+// ---- the window ----
+
+namespace {
+
+constexpr plat::COLORREF kLine = plat::RGB(255, 0, 0);
+constexpr plat::COLORREF kBox = plat::RGB(0, 0, 255);
+
+struct TestTree {
+    explicit TestTree(int32_t flags, int extraIndent = 0) {
+        data.Flags = flags;
+        data.LineColor = kLine;
+        data.BoxColor = kBox;
+        data.ExtraIndent = int16_t(extraIndent);
+        window = std::make_unique<TUserTreeWindow>(nullptr, &data, 1, 0, 0, 200, 200);
+        window->show();
+    }
+    TUserTreeLink* Add(TUserTreeLink* parent, const char* text) {
+        return parent->AddLastChild(TUserTreeItem(text, 0));
+    }
+    plat::COLORREF At(int x, int y) {
+        window->PaintAll();
+        const QRgb p = window->Buffer().Image().pixel(x, y);
+        return plat::RGB(uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p)));
+    }
+    std::vector<int> Levels() {
+        std::vector<int> out;
+        for (int i = 0; i < window->ItemCount(); ++i) out.push_back(window->GetNodeAt(i)->Level);
+        return out;
+    }
+    TTreeListItemData data;
+    std::unique_ptr<TUserTreeWindow> window;
+};
+
+}  // namespace
+
+TEST(TreeWindow, VerticalConnectorsOfOneAndOfThreeTopLevelNodes) {
+    TestTree t(kTreeLines);
+    TUserTreeLink* root = t.window->Root();
+    for (const char* n : {"A", "B", "C"}) t.Add(root, n);
+    t.window->RebuildList();
+    ASSERT_EQ(t.window->ItemCount(), 3);
+    const int midX = t.window->GetIndent() / 2;
+    struct Case {
+        int item;
+        bool above, below;  // line pixels in the upper and the lower half
+    } cases[] = {{0, false, true}, {1, true, true}, {2, true, false}};
+    for (const Case& c : cases) {
+        const plat::TRect rc = t.window->ItemRect(c.item);
+        EXPECT_EQ(t.At(midX, rc.top + 1) == kLine, c.above) << c.item;
+        EXPECT_EQ(t.At(midX, rc.bottom - 1) == kLine, c.below) << c.item;
+    }
+    TestTree one(kTreeLines);
+    one.Add(one.window->Root(), "A");
+    one.window->RebuildList();
+    const plat::TRect rc = one.window->ItemRect(0);
+    EXPECT_NE(one.At(midX, rc.top + 1), kLine);
+    EXPECT_NE(one.At(midX, rc.bottom - 1), kLine);
+    EXPECT_EQ(one.At(midX + 2, rc.top + rc.Height() / 2), kLine);  // the horizontal part stays
+}
+
+TEST(TreeWindow, GeometryOfALevelTwoItem) {
+    for (bool noBitmaps : {false, true}) {
+        // U = 20 either from the 16-pixel folders + 4 or from the minimum 10 + 10.
+        TestTree t(kTreeLines | kTreeBoxes | (noBitmaps ? kTreeNoBitmaps : 0), noBitmaps ? 10 : 4);
+        TUserTreeLink* top = t.Add(t.window->Root(), "A");
+        TUserTreeLink* child = t.Add(top, "B");
+        t.Add(child, "C");
+        // No pictures drawn over the connector's end; the column keeps 16 pixels without 0x4000.
+        t.data.ClosedBitmap.reset();
+        t.data.OpenBitmap.reset();
+        t.window->RebuildList();
+        t.window->BitmapWidth = noBitmaps ? 0 : 16;
+        ASSERT_EQ(t.window->GetIndent(), 20);
+        t.window->Expand(top, 0);
+        ASSERT_EQ(t.window->ItemCount(), 2);
+        const plat::TRect rc = t.window->ItemRect(1);
+        const int midY = rc.top + rc.Height() / 2;
+        const int end = noBitmaps ? 60 : 50;
+        EXPECT_EQ(t.At(36, midY), kLine);
+        EXPECT_EQ(t.At(end - 1, midY), kLine) << noBitmaps;
+        EXPECT_NE(t.At(end, midY), kLine) << noBitmaps;
+        // The box: x 26 to 34, rows midY - 4 to midY + 4, a plus while collapsed.
+        EXPECT_EQ(t.At(26, midY), kBox);
+        EXPECT_EQ(t.At(34, midY), kBox);
+        EXPECT_NE(t.At(25, midY), kBox);
+        EXPECT_NE(t.At(35, midY), kBox);
+        EXPECT_EQ(t.At(30, midY - 4), kBox);
+        EXPECT_EQ(t.At(30, midY + 4), kBox);
+        EXPECT_NE(t.At(30, midY + 5), kBox);
+        EXPECT_EQ(t.At(30, midY - 2), kBox);  // the plus stroke
+        EXPECT_EQ(t.At(30, midY - 5), kLine);  // the last child's connector above the box
+        // The clicked box toggles the node.
+        t.window->SetSelectedIndex(1);
+        EXPECT_TRUE(t.window->HitExpandBox(QPoint(30, midY)));
+        EXPECT_FALSE(t.window->HitExpandBox(QPoint(36, midY)));
+    }
+}
+
+TEST(TreeWindow, ExpandAndCollapseInsertAndRemoveItems) {
+    TestTree t(kTreeLines);
+    TUserTreeLink* root = t.window->Root();
+    t.Add(root, "A");
+    TUserTreeLink* b = t.Add(root, "B");
+    t.Add(root, "C");
+    TUserTreeLink* b1 = t.Add(b, "B1");
+    t.Add(b, "B2");
+    t.Add(b1, "B1a");
+    t.window->RebuildList();
+    t.window->Expand(b, 1);
+    EXPECT_EQ(t.Levels(), (std::vector<int>{1, 1, 2, 2, 1}));
+    EXPECT_EQ(t.window->GetNodeAt(2), b1);
+    t.window->Expand(b1, 2);
+    EXPECT_EQ(t.Levels(), (std::vector<int>{1, 1, 2, 3, 2, 1}));
+    t.window->Collapse(b, 1);  // children and grandchildren go
+    EXPECT_EQ(t.Levels(), (std::vector<int>{1, 1, 1}));
+    t.window->Expand(b, 1);  // one level again: the child is collapsed now
+    EXPECT_EQ(t.Levels(), (std::vector<int>{1, 1, 2, 2, 1}));
+    EXPECT_FALSE(b1->Expanded);
+    // '+' on a node without children changes nothing; on B1 it expands.
+    t.window->SetSelectedIndex(0);
+    QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, "+");
+    QApplication::sendEvent(t.window.get(), &plus);
+    EXPECT_EQ(t.window->ItemCount(), 5);
+    t.window->SetSelectedIndex(2);
+    QApplication::sendEvent(t.window.get(), &plus);
+    EXPECT_EQ(t.window->ItemCount(), 6);
+    // SelectNode expands the path and selects without notification.
+    t.window->Collapse(b, 1);
+    t.window->SelectNode(b1->FirstChild);
+    EXPECT_EQ(t.window->SelectedIndex(), 3);
+    // The handle's expand codes.
+    TUserTreeNode nb(b);
+    EXPECT_TRUE(nb.ExpandItem(0));
+    EXPECT_EQ(t.window->ItemCount(), 3);
+    EXPECT_TRUE(nb.ExpandItem(2));
+    EXPECT_EQ(t.window->ItemCount(), 5);  // collapsing B collapsed B1 as well
+    EXPECT_FALSE(nb.ExpandItem(3));
+    EXPECT_FALSE(TUserTreeNode(root->FirstChild).ExpandItem(1));  // no children
+}
+
+TEST(TreeWindow, MeasuringAndIndent) {
+    TestTree t(kTreeLines);
+    TUserTreeLink link(t.window.get());  // no item: no text
+    EXPECT_EQ(t.window->MeasureNode(&link, 16, 11, nullptr).cy, 14);  // 11 + 2 = 13 -> 14
+    EXPECT_EQ(t.window->MeasureNode(&link, 16, 11, nullptr).cx, 16 + 4);
+    t.data.ExtraHeight = 0;
+    t.data.Flags |= kTreeNoBitmaps;
+    t.data.ClosedBitmap.reset();
+    t.data.OpenBitmap.reset();
+    t.Add(t.window->Root(), "");
+    t.window->RebuildList();
+    EXPECT_EQ(t.window->ItemHeight(0), 12);  // raised to 12
+    t.window->SetIndent(5);
+    EXPECT_EQ(t.window->MinIndent, 12);
+}
+
+// ---- the record ----
+
+namespace {
+
+template <class F>
+std::string Written(F write) {
+    auto f = NewFile(nullptr);
+    write(*f);
+    return ReadBack(*f);
+}
+
+std::string Dib(bool open) {
+    auto dib = MakeTreeFolderBitmap(open);
+    return Written([&](TFile& f) { WriteDib(f, dib.get()); });
+}
+
+std::string TreeRecord(int32_t flags, const std::string& pictures, int16_t textGap) {
+    TFontData font{};
+    InitFontRecord(font, 8, false, "MS Sans Serif");
+    CreateFontFromData(font);
+    Bytes b;
+    b.i32(0).i32(flags).i32(-1).i32(-1);
+    b.i32(0xFFFFFF).raw(Written([&](TFile& f) { WriteFontData(font, f); })).i32(0x00C0C0C0);
+    b.u8(1).u8(0).i32(0x00FF00FF).i32(0xFFFFFF).u8(0).u8(1).i32(0).u8(1).i32(0xFFFFFF).i16(3).i16(5);
+    b.str("").str("").raw(pictures).i16(textGap).raw(std::string(30, '\x07'));
+    b.patch32(0, int64_t(b.size()));
+    return b.str();
+}
+
+}  // namespace
+
+TEST(TreeRecord, PictureFormsAndTheTextGapRule) {
+    struct Case {
+        const char* name;
+        int32_t flags;
+        std::string pictures;
+        bool closed, open;
+        int16_t stored, gap;
+    } cases[] = {
+        {"presence bytes", 0x0FF | kTreePresenceBytes | kTreeStoredTextGap, "\x01" + Dib(false) + std::string(1, '\0'),
+         true, false, 9, 9},
+        {"peeked pictures", 0x0FF, Dib(false) + Dib(true), true, true, 9, 4},
+        {"no BM: none", 0x0FF | kTreeStoredTextGap, "", false, false, 7, 7},
+        {"built-in", 0x1FF, "", true, true, 6, 4},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = TreeRecord(c.flags, c.pictures, c.stored);
+        TTreeListItemData d;
+        auto f = OpenBytes(bytes + "more");
+        d.Read(*f);
+        EXPECT_EQ(f->Position(), int64_t(bytes.size())) << c.name;
+        EXPECT_EQ(d.ClosedBitmap != nullptr, c.closed) << c.name;
+        EXPECT_EQ(d.OpenBitmap != nullptr, c.open) << c.name;
+        EXPECT_EQ(d.TextGap, c.gap) << c.name;
+        EXPECT_EQ(d.ClosedTransparent, 1);
+        EXPECT_EQ(d.ClosedKeyColor, 0x00FF00FFu);
+        EXPECT_EQ(d.OptionByte, 1);
+        EXPECT_EQ(d.BoxHollow, 1);
+        EXPECT_EQ(d.ExtraIndent, 3);
+        EXPECT_EQ(d.ExtraHeight, 5);
+        EXPECT_EQ(d.Reserved[29], 7);
+        if (c.closed && !(c.flags & kTreeBuiltInBitmaps)) EXPECT_EQ(d.ClosedBitmap->Width(), 16);
+        EXPECT_EQ(Written([&](TFile& out) { d.Write(out); }), bytes) << c.name;
+        TTreeListItemData copy;
+        copy.Assign(&d);
+        EXPECT_EQ(Written([&](TFile& out) { copy.Write(out); }), bytes) << c.name;
+    }
+}
+
+TEST(TreeRecord, BuiltInFoldersAreSmallPalettePictures) {
+    for (bool open : {false, true}) {
+        auto dib = LoadTreeFolderBitmap(open ? "TREELIST_FOLDER_OPEN" : "TREELIST_FOLDER_CLOSED");
+        ASSERT_TRUE(dib && dib->Valid());
+        EXPECT_EQ(dib->Width(), 16);
+        EXPECT_EQ(dib->Height(), 13);
+        EXPECT_EQ(dib->BitsPixel(), 8);
+        EXPECT_EQ(dib->Row(0)[0], 0);  // white around the folder
+        const plat::RGBQUAD body = dib->Colors()[1];
+        EXPECT_EQ(int(body.rgbRed), 192);
+        EXPECT_EQ(int(body.rgbBlue), 128);
+    }
+    EXPECT_FALSE(LoadTreeFolderBitmap("OTHER"));
+}
+
+// ---- on a page ----
+
+namespace {
+
+// Categories by name: Fische (See: Barsch, Hecht), Vögel (Wald: Specht; Wasser: Ente, Reiher, Schwan, Taucher).
+const char* kTreeBook = R"({
+ "databases": [{"Name": "tiere.dbd", "categories": [
+   {"Name": "Vögel", "Id": 5, "subcategories": [
+     {"Name": "Wasser", "Id": 9, "entries": [{"Name": "Ente", "Id": 10, "Row": ["Ente"]},
+       {"Name": "Reiher", "Id": 11, "Row": ["Reiher"]}, {"Name": "Schwan", "Id": 12, "Row": ["Schwan"]},
+       {"Name": "Taucher", "Id": 13, "Row": ["Taucher"]}]},
+     {"Name": "Wald", "Id": 6, "entries": [{"Name": "Specht", "Id": 7, "Row": ["Specht"]}]}]},
+   {"Name": "Fische", "Id": 1, "subcategories": [
+     {"Name": "See", "Id": 2, "entries": [
+       {"Name": "Hecht", "Id": 3, "Row": ["Hecht"]}, {"Name": "Barsch", "Id": 4, "Row": ["Barsch"]}]}]}]}],
+ "pages": [
+  {"PageId": 1, "database": {"Name": "tiere.dbd", "Flags": 1},
+   "objects": [
+     {"Kind": "Text", "Id": 1, "Rect": [0, 0, 100, 20], "DataFieldName": "Feld01", "data": {"Text": "-"}},
+     {"Kind": "NaviBaum", "Id": 2, "Rect": [0, 20, 150, 220], "data": {"Flags": "0x1D4"}},
+     {"Kind": "NaviBaum", "Id": 3, "Rect": [150, 20, 300, 220], "data": {"Flags": "0x1C8"}},
+     {"Kind": "NaviBaum", "Id": 4, "Rect": [300, 20, 450, 220], "data": {"Flags": "0x1CC"}}
+   ]},
+  {"PageId": 2, "database": {"Name": "tiere.dbd", "Flags": 1},
+   "objects": [
+     {"Kind": "Text", "Id": 1, "Rect": [0, 0, 100, 20], "DataFieldName": "Feld01", "data": {"Text": "-"}},
+     {"Kind": "NaviBaum", "Id": 2, "Rect": [0, 20, 150, 220], "data": {"Flags": "0x5DC"}}
+   ]}]})";
+
+class JumpHost : public TDocumentHost {
+public:
+    JumpHost() { SetDocumentHost(this); }
+    ~JumpHost() override { SetDocumentHost(nullptr); }
+    void GoToDBRecord(int c, int s, int e, bool flag) override {
+        jumps.push_back({c, s, e, flag ? 1 : 0});
+        TDocumentHost::GoToDBRecord(c, s, e, flag);
+    }
+    std::vector<std::vector<int>> jumps;
+};
+
+class TreeOnPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = testenv::MakeDir("tree-book");
+        plat::SetDriveRoot('E', folder);
+        RegisterObjectKinds();
+        RegisterObjectDescribers();
+        RegisterDatabaseDescriber();
+        RegisterDatabase();
+        std::string error;
+        ASSERT_TRUE(MakeBookFromJson(kTreeBook, (folder / "tiere.zqv").string(), error)) << error;
+        window = std::make_unique<TObjectWindow>("E:\\tiere.zqv", false);
+        ASSERT_TRUE(window->SetupWindow(false));
+        book = window->Book();
+        page = book->PageManager.get();
+        index = KeyIndexOf(*page);
+        ASSERT_TRUE(index);
+    }
+    void TearDown() override {
+        window.reset();
+        plat::ClearDriveRoot('E');
+    }
+    TTreeDBFListItemObject* Tree(int32_t id) { return dynamic_cast<TTreeDBFListItemObject*>(page->FindObject(id)); }
+    std::vector<std::string> Listed(int32_t id) {
+        std::vector<std::string> out;
+        TDbTreeWindow* w = Tree(id)->Window();
+        for (int i = 0; i < w->ItemCount(); ++i) out.push_back(w->GetNodeAt(i)->Item->Text());
+        return out;
+    }
+    std::vector<int32_t> At() { return {index->CurrentCategory, index->CurrentSubcategory, index->CurrentEntry}; }
+    std::string Text(int32_t id) { return dynamic_cast<TTextData*>(page->FindObject(id)->Data.get())->Text; }
+    // Selects item i as the user does (the list's own click).
+    void Choose(int32_t id, int item) {
+        TDbTreeWindow* w = Tree(id)->Window();
+        const plat::TRect rc = w->ItemRect(item);
+        w->TUserTreeWindow::EvLButtonDown(QPoint(rc.right - 2, rc.top + 1));
+    }
+
+    std::filesystem::path folder;
+    std::unique_ptr<TObjectWindow> window;
+    TBookStruct* book = nullptr;
+    TObjectManager* page = nullptr;
+    TKeyEntryArrayManager* index = nullptr;
+    JumpHost host;
+};
+
+}  // namespace
+
+TEST_F(TreeOnPage, LevelsChosenByTheFlags) {
+    TTreeDBFListItemObject* catsAndEntries = Tree(2);
+    EXPECT_STREQ(catsAndEntries->GetName(), "BaumListen-Objekt");
+    // The page start's record (0, 0, 0) opened Fische and selected Barsch.
+    EXPECT_EQ(Listed(2), (std::vector<std::string>{"Fische", "Barsch", "Hecht", "V\xF6gel"}));
+    TDbTreeWindow* w = catsAndEntries->Window();
+    EXPECT_EQ(w->SelectedIndex(), 1);
+    w->Expand(w->GetNodeAt(3), 3);  // entries of Wald and Wasser directly under Vögel, in subcategory order
+    EXPECT_EQ(Listed(2), (std::vector<std::string>{"Fische", "Barsch", "Hecht", "V\xF6gel", "Specht", "Ente", "Reiher",
+                                                   "Schwan", "Taucher"}));
+    EXPECT_EQ(Listed(3), (std::vector<std::string>{"See", "Wald", "Wasser"}));  // subcategories only
+    bool flag = true;
+    std::string path;
+    EXPECT_TRUE(catsAndEntries->GetFile(1, flag, path));
+    EXPECT_FALSE(catsAndEntries->GetFile(2, flag, path));
+    EXPECT_FALSE(flag);
+    EXPECT_FALSE(catsAndEntries->AutoSelectsFirst());
+    EXPECT_TRUE(Tree(3)->IsSubcategoryRooted());
+    EXPECT_FALSE(Tree(3)->IsEntryRooted());
+}
+
+TEST_F(TreeOnPage, ChoosingANodeJumpsWithItsRecord) {
+    struct Case {
+        int32_t tree;
+        int item;
+        std::vector<int> jump;
+    } cases[] = {
+        {3, 2, {1, 1, 0, 1}},     // subcategories only: (i, j, X) with X = 0
+        {2, 3, {1, 0, 0, 1}},     // a category node without 0x400: (i, 0, 0)
+        {4, 0, {0, -1, -1, 1}},   // with 0x400: (i, -1, -1)
+    };
+    auto* autoSelect = new TTreeListItemData();
+    autoSelect->Flags = 0x5C4;
+    Tree(4)->SetData(autoSelect);
+    for (const Case& c : cases) {
+        host.jumps.clear();
+        Choose(c.tree, c.item);
+        ASSERT_EQ(host.jumps.size(), 1u) << c.tree;
+        EXPECT_EQ(host.jumps[0], c.jump) << c.tree;
+    }
+    Choose(3, 2);  // Wasser: the bound text shows its first entry, and the tree keeps its node
+    EXPECT_EQ(Text(1), "Ente");
+    EXPECT_EQ(Tree(3)->Window()->SelectedIndex(), 2);
+}
+
+TEST_F(TreeOnPage, TreesFollowTheDatabase) {
+    ASSERT_TRUE(book->GoToDBRecord(1, 1, 0, false));  // Vögel / Wasser / Ente
+    TDbTreeWindow* w = Tree(4)->Window();             // categories and subcategories
+    EXPECT_EQ(Listed(4), (std::vector<std::string>{"Fische", "See", "V\xF6gel", "Wald", "Wasser"}));
+    EXPECT_EQ(w->SelectedIndex(), 4);
+    ASSERT_TRUE(book->GoToDBRecord(1, 1, 3, false));  // entry 3 is no node of this tree
+    EXPECT_EQ(w->SelectedIndex(), 4);
+    ASSERT_TRUE(book->GoToDBRecord(0, 0, 1, false));  // Fische / See / Hecht
+    EXPECT_EQ(w->SelectedIndex(), 4);                  // no node of (0, 0, 1) here
+    EXPECT_EQ(Tree(2)->Window()->GetNodeAt(Tree(2)->Window()->SelectedIndex())->Item->Text(), std::string("Hecht"));
+    ASSERT_TRUE(book->GoToDBRecord(0, 0, 0, false));
+    EXPECT_EQ(Listed(4), (std::vector<std::string>{"Fische", "See", "V\xF6gel", "Wald", "Wasser"}));
+    EXPECT_EQ(w->SelectedIndex(), 1);
+    EXPECT_EQ(Tree(3)->Window()->SelectedIndex(), 0);
+}
+
+TEST_F(TreeOnPage, NoBitmapsMeansAZeroColumn) {
+    auto* d = new TTreeListItemData();
+    d->Flags = 0x40C4 | kTreeHScroll;
+    Tree(2)->SetData(d);
+    EXPECT_EQ(Tree(2)->Window()->BitmapWidth, 0);
+    EXPECT_EQ(Tree(2)->Window()->GetIndent(), 10);
+    EXPECT_GT(Tree(2)->Window()->HorizontalExtent(), 10);
+    EXPECT_EQ(Tree(2)->StyleFlags() & 0xC000, 0x4000);
+}
