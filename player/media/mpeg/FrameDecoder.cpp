@@ -38,62 +38,62 @@ FrameDecoder::Result FrameDecoder::DecodeFrame(Crc16* crc) {
         if (!layer3_->DecodeFrame()) return Result::OutputFailed;
         return layer3_->LastFrameWritten() ? Result::Written : Result::Skipped;
     }
-    return DecodeLayerI_II(crc);
+    return layer_ == 1 ? DecodeLayerI(crc) : DecodeLayerII(crc);
 }
 
-FrameDecoder::Result FrameDecoder::DecodeLayerI_II(Crc16* crc) {
+FrameDecoder::Result FrameDecoder::DecodeLayerII(Crc16* crc) {
+    layer2_.ReadSideInfo(stream_, header_, crc);
+    if (crc && crc->Checksum() != header_.Checksum()) return Result::Skipped;
+    layer2_.ReadScaleFactors(stream_);
+
+    // Each group's samples land in rows that are the filters' inputs.
+    std::memset(group_, 0, sizeof group_);
+    float(*first)[32] = group_[0];
+    float(*second)[32] = group_[2];
+    if (channelChoice_ == 0 && filter2_) second = group_[1];
+    else if (channelChoice_ == 2) first = group_[2], second = group_[0];
+    SynthesisFilter* f1 = filter1_.get();
+    SynthesisFilter* f2 = filter2_.get();
+    int channels = f2 ? 2 : 1;
+    for (int g = 0; g < 12; ++g) {
+        layer2_.ReadGroup(stream_, g, first, second);
+        for (int k = 0; k < 3; ++k) {
+            int16_t* pcm = output_.Reserve(channels, 32);
+            if (pcm) {
+                if (f2) SynthesisFilter::SynthesizeStereo(*f1, group_[0][k], *f2, group_[1][k], pcm);
+                else f1->Synthesize(group_[0][k], pcm);
+            } else {
+                f1->Synthesize(group_[0][k], output_);
+                if (f2) f2->Synthesize(group_[1][k], output_);
+            }
+        }
+    }
+    return output_.WriteOut(1) ? Result::Written : Result::OutputFailed;
+}
+
+FrameDecoder::Result FrameDecoder::DecodeLayerI(Crc16* crc) {
     Subband* subbands[32];
     int count = header_.Subbands();
     int bound = header_.IntensityStereoBound();
     Header::Mode mode = header_.GetMode();
-    bool layer1 = layer_ == 1;
     for (int sb = 0; sb < count; ++sb) {
         if (mode == Header::SingleChannel) {
-            if (layer1) (l1Mono_[sb].Init(sb), subbands[sb] = &l1Mono_[sb]);
-            else (l2Mono_[sb].Init(sb), subbands[sb] = &l2Mono_[sb]);
+            l1Mono_[sb].Init(sb);
+            subbands[sb] = &l1Mono_[sb];
         } else if (mode == Header::JointStereo && sb >= bound) {
-            if (layer1) (l1Intensity_[sb].Init(sb), subbands[sb] = &l1Intensity_[sb]);
-            else (l2Intensity_[sb].Init(sb), subbands[sb] = &l2Intensity_[sb]);
+            l1Intensity_[sb].Init(sb);
+            subbands[sb] = &l1Intensity_[sb];
         } else {
-            if (layer1) (l1Stereo_[sb].Init(sb), subbands[sb] = &l1Stereo_[sb]);
-            else (l2Stereo_[sb].Init(sb), subbands[sb] = &l2Stereo_[sb]);
+            l1Stereo_[sb].Init(sb);
+            subbands[sb] = &l1Stereo_[sb];
         }
     }
     for (int sb = 0; sb < count; ++sb) subbands[sb]->ReadBitAllocation(stream_, header_, crc);
-    if (!layer1)
-        for (int sb = 0; sb < count; ++sb) subbands[sb]->ReadScfSelection(stream_, crc);
     if (crc && crc->Checksum() != header_.Checksum()) return Result::Skipped;
     for (int sb = 0; sb < count; ++sb) subbands[sb]->ReadScaleFactors(stream_, header_);
 
     SynthesisFilter* f1 = filter1_.get();
     SynthesisFilter* f2 = filter2_.get();
-    if (!layer1) {
-        // Layer II: each group's samples land in rows that become the filters' inputs.
-        std::memset(group_, 0, sizeof group_);
-        float(*out1)[32] = nullptr;
-        float(*out2)[32] = nullptr;
-        if (channelChoice_ == 0) {
-            out1 = group_[0];
-            out2 = f2 ? group_[1] : nullptr;
-        } else if (channelChoice_ == 2) {
-            out2 = group_[0];  // the second channel to the first filter
-        } else {
-            out1 = group_[0];
-        }
-        for (int sb = 0; sb < count; ++sb) static_cast<SubbandLayer2*>(subbands[sb])->SetGroupOutput(out1, out2);
-        for (int g = 0; g < 12; ++g) {
-            for (int sb = 0; sb < count; ++sb) subbands[sb]->ReadSamples(stream_);
-            for (int k = 0; k < 3; ++k) {
-                std::memcpy(f1->Inputs(), group_[0][k], sizeof group_[0][k]);
-                f1->Synthesize(output_);
-                if (f2) {
-                    std::memcpy(f2->Inputs(), group_[1][k], sizeof group_[1][k]);
-                    f2->Synthesize(output_);
-                }
-            }
-        }
-        return output_.WriteOut(1) ? Result::Written : Result::OutputFailed;
-    }
     bool readReady, writeReady;
     do {
         readReady = false;

@@ -34,7 +34,8 @@ public:
     const LayerIII_Decoder* LayerIII() const { return layer3_.get(); }
 
 private:
-    Result DecodeLayerI_II(Crc16* crc);
+    Result DecodeLayerI(Crc16* crc);
+    Result DecodeLayerII(Crc16* crc);
 
     Ibitstream& stream_;
     Header& header_;
@@ -46,10 +47,9 @@ private:
     SubbandLayer1 l1Mono_[32];
     SubbandLayer1Stereo l1Stereo_[32];
     SubbandLayer1IntensityStereo l1Intensity_[32];
-    SubbandLayer2 l2Mono_[32];
-    SubbandLayer2Stereo l2Stereo_[32];
-    SubbandLayer2IntensityStereo l2Intensity_[32];
-    alignas(32) float group_[2][3][32];  // a Layer II group: [filter][sample][subband]
+    Layer2Frame layer2_;
+    // a Layer II group: [filter][sample][subband]; [2] takes a channel not played
+    alignas(32) float group_[3][3][32];
 };
 
 }  // namespace mpeg

@@ -18,6 +18,10 @@ public:
     virtual void AddSamples(int channel, const int16_t* samples, int n) {
         for (int i = 0; i < n; ++i) AddSample(channel, samples[i]);
     }
+    // Room for the next n samples of each of the given channels, interleaved,
+    // counted as added; null when the output has another channel count, its
+    // channels are not in step or the room is short.
+    virtual int16_t* Reserve(int, int) { return nullptr; }
     // The frame is complete. False when the output failed (the playback ends).
     virtual bool WriteOut(int fd = 1) = 0;
     // Drops what is collected or queued (before a seek).
@@ -49,6 +53,15 @@ public:
         for (int i = 0; i < n; ++i) out[i * step] = s[i];
         pos_[channel & 1] = p + size_t(n) * step;
     }
+    int16_t* Reserve(int channels, int n) {
+        size_t p = pos_[0];
+        size_t need = size_t(n) * size_t(channels_);
+        if (channels != channels_ || (channels_ == 2 && pos_[1] != p + 1) || p + need > samples_.size())
+            return nullptr;
+        pos_[0] += need;
+        pos_[1] += need;
+        return samples_.data() + p;
+    }
     void Rewind() {
         pos_[0] = 0;
         pos_[1] = 1;
@@ -77,6 +90,7 @@ public:
     ~Wavefile_Obuffer() override;
     void AddSample(int channel, int16_t s) override { block_.Add(channel, s); }
     void AddSamples(int channel, const int16_t* s, int n) override { block_.AddRun(channel, s, n); }
+    int16_t* Reserve(int channels, int n) override { return block_.Reserve(channels, n); }
     bool WriteOut(int fd = 1) override;
     // Patches the sizes and closes the sink; false on any error.
     bool Close();
@@ -102,6 +116,7 @@ public:
     FileObuffer(int channels, int samplesPerFrame, ByteSink& sink, Report report = {});
     void AddSample(int channel, int16_t s) override { block_.Add(channel, s); }
     void AddSamples(int channel, const int16_t* s, int n) override { block_.AddRun(channel, s, n); }
+    int16_t* Reserve(int channels, int n) override { return block_.Reserve(channels, n); }
     bool WriteOut(int fd = 1) override;
 
 private:

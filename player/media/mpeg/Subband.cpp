@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "HotLoops.h"
+
 namespace mpeg {
 namespace {
 
@@ -207,13 +209,15 @@ bool SubbandLayer1Stereo::PutSample(int channels, SynthesisFilter* first, Synthe
 
 // ---- Layer II ----
 
-int SubbandLayer2::AllocationWidth(int sb, const Header& header) {
+namespace {
+
+int AllocationWidth(int sb, const Header& header) {
     if (header.Version() == 0) return sb < 4 ? 4 : sb < 11 ? 3 : 2;
     if (LowRate(header)) return sb < 2 ? 4 : 3;
     return sb < 11 ? 4 : sb < 23 ? 3 : 2;
 }
 
-const QuantClass* SubbandLayer2::ClassFor(int sb, int a, const Header& header) {
+const QuantClass* ClassFor(int sb, int a, const Header& header) {
     int steps;
     if (header.Version() == 0)
         steps = sb < 4 ? kLsf0[a & 15] : sb < 11 ? kLow2[a & 7] : kLsf11[a & 3];
@@ -224,31 +228,7 @@ const QuantClass* SubbandLayer2::ClassFor(int sb, int a, const Header& header) {
     return kLayer2.ForSteps(steps);
 }
 
-void SubbandLayer2::Init(int subband) {
-    subbandnumber = subband;
-    has1_ = has2_ = false;
-    out1_ = out2_ = nullptr;
-    allocation = scfsi = 0;
-    quant = nullptr;
-    groupnumber = samplenumber = 0;
-    scalefactor[0] = scalefactor[1] = scalefactor[2] = 0.0f;
-    samples[0] = samples[1] = samples[2] = 0.0f;
-}
-
-void SubbandLayer2::ReadBitAllocation(Ibitstream& stream, const Header& header, Crc16* crc) {
-    int width = AllocationWidth(subbandnumber, header);
-    allocation = int(stream.GetBits(width));
-    if (crc) crc->AddBits(uint32_t(allocation), width);
-    quant = allocation ? ClassFor(subbandnumber, allocation, header) : nullptr;
-}
-
-void SubbandLayer2::ReadScfSelection(Ibitstream& stream, Crc16* crc) {
-    if (!allocation) return;
-    scfsi = int(stream.GetBits(2));
-    if (crc) crc->AddBits(uint32_t(scfsi), 2);
-}
-
-void SubbandLayer2::ReadThree(Ibitstream& stream, int selection, float out[3]) {
+void ReadThree(Ibitstream& stream, int selection, float out[3]) {
     switch (selection) {
     case 0:
         out[0] = ScaleFactor(stream.GetBits(6));
@@ -269,134 +249,100 @@ void SubbandLayer2::ReadThree(Ibitstream& stream, int selection, float out[3]) {
     }
 }
 
-void SubbandLayer2::ReadScaleFactors(Ibitstream& stream, const Header&) {
-    if (allocation) ReadThree(stream, scfsi, scalefactor);
-}
-
-// The group's samples are dequantised and scaled once, when read.
-bool SubbandLayer2::ReadSamples(Ibitstream& stream) {
-    samplenumber = 0;
-    bool last = ++groupnumber == 12;
-    has1_ = allocation != 0;
-    if (allocation) ReadScaled(stream, quant, scalefactor[ScaleIndex()], samples);
-    StoreGroup();
-    return last;
-}
-
-// Three samples requantised and scaled: (code x factor - 1 + D) x C x scale
-// as one multiply-add, or a group table's triple times the scale.
-void SubbandLayer2::ReadScaled(Ibitstream& stream, const QuantClass* q, float scale, float out[3]) {
+// Three samples requantised: (code x factor - 1 + D) x C x scale as one
+// multiply-add, or a group table's triple times the scale.
+MPEG_INLINE void Requantise(Ibitstream& stream, const QuantClass* q, float a, float b, float out[3]) {
     if (q->groups) {
         const float* g = q->groups[stream.GetBits(q->codelength)];
-        for (int k = 0; k < 3; ++k) out[k] = g[k] * scale;
+        out[0] = g[0] * a;
+        out[1] = g[1] * a;
+        out[2] = g[2] * a;
         return;
     }
-    float a = q->factor * q->c * scale, b = (q->d - 1.0f) * q->c * scale;
     uint32_t codes[3];
     stream.GetBits3(q->codelength, codes);
-    for (int k = 0; k < 3; ++k) out[k] = float(codes[k]) * a + b;
+    out[0] = float(codes[0]) * a + b;
+    out[1] = float(codes[1]) * a + b;
+    out[2] = float(codes[2]) * a + b;
 }
 
-bool SubbandLayer2::PutSample(int channels, SynthesisFilter* first, SynthesisFilter*) {
-    if (allocation && channels != 2) first->InputSample(subbandnumber, samples[samplenumber]);
-    return ++samplenumber == 3;
-}
+}  // namespace
 
-void SubbandLayer2IntensityStereo::ReadScfSelection(Ibitstream& stream, Crc16* crc) {
-    if (!allocation) return;
-    scfsi = int(stream.GetBits(2));
-    channel2_scfsi = int(stream.GetBits(2));
-    if (crc) {
-        crc->AddBits(uint32_t(scfsi), 2);
-        crc->AddBits(uint32_t(channel2_scfsi), 2);
-    }
-}
-
-void SubbandLayer2IntensityStereo::ReadScaleFactors(Ibitstream& stream, const Header& header) {
-    if (!allocation) return;
-    ReadThree(stream, scfsi, scalefactor);
-    ReadThree(stream, channel2_scfsi, channel2_scalefactor);
-}
-
-bool SubbandLayer2IntensityStereo::ReadSamples(Ibitstream& stream) {
-    samplenumber = 0;
-    bool last = ++groupnumber == 12;
-    has1_ = has2_ = allocation != 0;
-    if (allocation) {
-        ReadScaled(stream, quant, 1.0f, samples);
-        int k = ScaleIndex();
-        for (int i = 0; i < 3; ++i) {
-            float s = samples[i];
-            samples[i] = s * scalefactor[k];
-            channel2_samples[i] = s * channel2_scalefactor[k];
+void Layer2Frame::ReadSideInfo(Ibitstream& stream, const Header& header, Crc16* crc) {
+    count_ = header.Subbands();
+    channels_ = header.GetMode() == Header::SingleChannel ? 1 : 2;
+    bound_ = channels_ == 2 && header.GetMode() == Header::JointStereo ? header.IntensityStereoBound() : count_;
+    for (int sb = 0; sb < count_; ++sb) {
+        int width = AllocationWidth(sb, header);
+        int shared = sb < bound_ ? channels_ : 1;
+        for (int ch = 0; ch < shared; ++ch) {
+            int a = int(stream.GetBits(width));
+            if (crc) crc->AddBits(uint32_t(a), width);
+            allocation_[ch][sb] = a;
+            coded_[ch][sb].quant = a ? ClassFor(sb, a, header) : nullptr;
+        }
+        if (shared < channels_) {
+            allocation_[1][sb] = allocation_[0][sb];
+            coded_[1][sb].quant = coded_[0][sb].quant;
         }
     }
-    StoreGroup();
-    return last;
+    for (int sb = 0; sb < count_; ++sb)
+        for (int ch = 0; ch < channels_; ++ch) {
+            if (!allocation_[ch][sb]) continue;
+            scfsi_[ch][sb] = int(stream.GetBits(2));
+            if (crc) crc->AddBits(uint32_t(scfsi_[ch][sb]), 2);
+        }
 }
 
-bool SubbandLayer2IntensityStereo::PutSample(int channels, SynthesisFilter* first, SynthesisFilter* second) {
-    if (allocation) {
-        int n = samplenumber;
-        if (channels == 0) {
-            first->InputSample(subbandnumber, samples[n]);
-            if (second) second->InputSample(subbandnumber, channel2_samples[n]);
-        } else if (channels == 1) {
-            first->InputSample(subbandnumber, samples[n]);
-        } else {
-            first->InputSample(subbandnumber, channel2_samples[n]);
+void Layer2Frame::ReadScaleFactors(Ibitstream& stream) {
+    for (int sb = 0; sb < count_; ++sb)
+        for (int ch = 0; ch < channels_; ++ch) {
+            if (!allocation_[ch][sb]) continue;
+            float scale[3];
+            ReadThree(stream, scfsi_[ch][sb], scale);
+            Coded& c = coded_[ch][sb];
+            const QuantClass* q = c.quant;
+            // shared codes are requantised once, then scaled for each channel
+            bool shared = sb >= bound_;
+            for (int k = 0; k < 3; ++k) {
+                float s = shared ? 1.0f : scale[k];
+                if (q->groups) {
+                    c.a[k] = s;
+                    c.b[k] = 0.0f;
+                } else {
+                    c.a[k] = q->factor * q->c * s;
+                    c.b[k] = (q->d - 1.0f) * q->c * s;
+                }
+                c.scale[k] = scale[k];
+            }
+        }
+}
+
+void Layer2Frame::ReadGroup(Ibitstream& stream, int g, float (*first)[32], float (*second)[32]) const {
+    int part = g < 4 ? 0 : g < 8 ? 1 : 2;
+    float(*out[2])[32] = {first, second};
+    for (int sb = 0; sb < bound_; ++sb)
+        for (int ch = 0; ch < channels_; ++ch) {
+            const Coded& c = coded_[ch][sb];
+            if (!c.quant) continue;
+            float v[3];
+            Requantise(stream, c.quant, c.a[part], c.b[part], v);
+            float(*o)[32] = out[ch];
+            o[0][sb] = v[0];
+            o[1][sb] = v[1];
+            o[2][sb] = v[2];
+        }
+    for (int sb = bound_; sb < count_; ++sb) {
+        const Coded& c = coded_[0][sb];
+        if (!c.quant) continue;
+        float v[3];
+        Requantise(stream, c.quant, c.a[part], c.b[part], v);
+        float s1 = c.scale[part], s2 = coded_[1][sb].scale[part];
+        for (int k = 0; k < 3; ++k) {
+            first[k][sb] = v[k] * s1;
+            second[k][sb] = v[k] * s2;
         }
     }
-    return ++samplenumber == 3;
-}
-
-void SubbandLayer2Stereo::Init(int subband) {
-    SubbandLayer2::Init(subband);
-    channel2_allocation = channel2_scfsi = 0;
-    channel2_quant = nullptr;
-    for (int k = 0; k < 3; ++k) channel2_scalefactor[k] = channel2_samples[k] = 0.0f;
-}
-
-void SubbandLayer2Stereo::ReadBitAllocation(Ibitstream& stream, const Header& header, Crc16* crc) {
-    SubbandLayer2::ReadBitAllocation(stream, header, crc);
-    int width = AllocationWidth(subbandnumber, header);
-    channel2_allocation = int(stream.GetBits(width));
-    if (crc) crc->AddBits(uint32_t(channel2_allocation), width);
-    channel2_quant = channel2_allocation ? ClassFor(subbandnumber, channel2_allocation, header) : nullptr;
-}
-
-void SubbandLayer2Stereo::ReadScfSelection(Ibitstream& stream, Crc16* crc) {
-    SubbandLayer2::ReadScfSelection(stream, crc);
-    if (!channel2_allocation) return;
-    channel2_scfsi = int(stream.GetBits(2));
-    if (crc) crc->AddBits(uint32_t(channel2_scfsi), 2);
-}
-
-void SubbandLayer2Stereo::ReadScaleFactors(Ibitstream& stream, const Header& header) {
-    SubbandLayer2::ReadScaleFactors(stream, header);
-    if (channel2_allocation) ReadThree(stream, channel2_scfsi, channel2_scalefactor);
-}
-
-bool SubbandLayer2Stereo::ReadSamples(Ibitstream& stream) {
-    bool last = SubbandLayer2::ReadSamples(stream);
-    has2_ = channel2_allocation != 0;
-    if (channel2_allocation) ReadScaled(stream, channel2_quant, channel2_scalefactor[ScaleIndex()], channel2_samples);
-    StoreGroup();
-    return last;
-}
-
-bool SubbandLayer2Stereo::PutSample(int channels, SynthesisFilter* first, SynthesisFilter* second) {
-    int n = samplenumber;
-    bool done = SubbandLayer2::PutSample(channels, first, second);
-    if (channel2_allocation && channels != 1) {
-        float s = channel2_samples[n];
-        if (channels == 0) {
-            if (second) second->InputSample(subbandnumber, s);
-        } else {
-            first->InputSample(subbandnumber, s);
-        }
-    }
-    return done;
 }
 
 }  // namespace mpeg

@@ -1,8 +1,8 @@
 #pragma once
-// Layer I and II readers, one object per coded subband: each reads its
-// allocation, scale factors and samples from the frame, feeds the allocation
-// and scale factor selection bits into the frame's checksum, and hands its
-// dequantised samples to one or two synthesis filters.
+// Layer I readers, one object per coded subband: each reads its allocation,
+// scale factors and samples from the frame, feeds the allocation bits into the
+// frame's checksum, and hands its dequantised samples to one or two synthesis
+// filters. Layer II frames are read whole by Layer2Frame.
 #include <cstdint>
 
 #include "Crc16.h"
@@ -21,7 +21,6 @@ public:
     virtual bool ReadSamples(Ibitstream& stream) = 0;
     // True when the current group's samples are all handed on.
     virtual bool PutSample(int channels, SynthesisFilter* first, SynthesisFilter* second) = 0;
-    virtual void ReadScfSelection(Ibitstream&, Crc16*) {}
 };
 
 class SubbandLayer1 : public Subband {
@@ -78,80 +77,31 @@ struct QuantClass {
     float c, d;
 };
 
-class SubbandLayer2 : public Subband {
+// A Layer II frame read in straight passes over arrays: allocations, scale
+// factor selections (both fed into the checksum), scale factors, then twelve
+// groups of three samples of every coded subband.
+class Layer2Frame {
 public:
-    explicit SubbandLayer2(int subband = 0) { Init(subband); }
-    void Init(int subband);
-    void ReadBitAllocation(Ibitstream& stream, const Header& header, Crc16* crc) override;
-    void ReadScfSelection(Ibitstream& stream, Crc16* crc) override;
-    void ReadScaleFactors(Ibitstream& stream, const Header& header) override;
-    bool ReadSamples(Ibitstream& stream) override;
-    bool PutSample(int channels, SynthesisFilter* first, SynthesisFilter* second) override;
+    void ReadSideInfo(Ibitstream& stream, const Header& header, Crc16* crc);
+    void ReadScaleFactors(Ibitstream& stream);
+    // Group g (0 to 11): the first and second channel's samples, scaled, into
+    // [sample][subband] rows; subbands without bits are left as they are.
+    void ReadGroup(Ibitstream& stream, int g, float (*first)[32], float (*second)[32]) const;
 
-    // Where ReadSamples also stores the group's samples, as PutSample would
-    // route them: [sample][subband] rows for the first and second channel's
-    // values (null: not wanted).
-    void SetGroupOutput(float (*first)[32], float (*second)[32]) {
-        out1_ = first;
-        out2_ = second;
-    }
-
-protected:
-    static int AllocationWidth(int subband, const Header& header);
-    static const QuantClass* ClassFor(int subband, int allocation, const Header& header);
-    static void ReadThree(Ibitstream& stream, int selection, float out[3]);
-    static void ReadScaled(Ibitstream& stream, const QuantClass* q, float scale, float out[3]);
-    int ScaleIndex() const { return groupnumber <= 4 ? 0 : groupnumber <= 8 ? 1 : 2; }
-
-    int subbandnumber = 0;
-    int allocation = 0;
-    int scfsi = 0;
-    float scalefactor[3] = {};
-    const QuantClass* quant = nullptr;
-    int groupnumber = 0;
-    int samplenumber = 0;
-    float samples[3] = {};           // dequantised and scaled when read
-    float channel2_samples[3] = {};  // second channel (stereo and intensity-stereo classes)
-    bool has1_ = false, has2_ = false;
-    float (*out1_)[32] = nullptr;
-    float (*out2_)[32] = nullptr;
-
-    void StoreGroup() const {
-        if (has1_ && out1_)
-            for (int k = 0; k < 3; ++k) out1_[k][subbandnumber] = samples[k];
-        if (has2_ && out2_)
-            for (int k = 0; k < 3; ++k) out2_[k][subbandnumber] = channel2_samples[k];
-    }
-};
-
-class SubbandLayer2IntensityStereo : public SubbandLayer2 {
-public:
-    explicit SubbandLayer2IntensityStereo(int subband = 0) : SubbandLayer2(subband) {}
-    void ReadScfSelection(Ibitstream& stream, Crc16* crc) override;
-    bool ReadSamples(Ibitstream& stream) override;
-    void ReadScaleFactors(Ibitstream& stream, const Header& header) override;
-    bool PutSample(int channels, SynthesisFilter* first, SynthesisFilter* second) override;
-
-protected:
-    int channel2_scfsi = 0;
-    float channel2_scalefactor[3] = {};
-};
-
-class SubbandLayer2Stereo : public SubbandLayer2 {
-public:
-    explicit SubbandLayer2Stereo(int subband = 0) : SubbandLayer2(subband) {}
-    void Init(int subband);
-    void ReadBitAllocation(Ibitstream& stream, const Header& header, Crc16* crc) override;
-    void ReadScfSelection(Ibitstream& stream, Crc16* crc) override;
-    void ReadScaleFactors(Ibitstream& stream, const Header& header) override;
-    bool ReadSamples(Ibitstream& stream) override;
-    bool PutSample(int channels, SynthesisFilter* first, SynthesisFilter* second) override;
-
-protected:
-    int channel2_allocation = 0;
-    int channel2_scfsi = 0;
-    float channel2_scalefactor[3] = {};
-    const QuantClass* channel2_quant = nullptr;
+private:
+    // One coded subband of one channel: its class and, by third of the frame,
+    // the requantising a x code + b (grouped classes: table triple x a); codes
+    // shared by both channels are requantised unscaled, then times scale.
+    struct Coded {
+        const QuantClass* quant;
+        float a[3], b[3], scale[3];
+    };
+    int count_ = 0;
+    int bound_ = 0;     // subbands from here share one set of codes
+    int channels_ = 1;  // coded channels
+    int allocation_[2][32] = {};
+    int scfsi_[2][32] = {};
+    Coded coded_[2][32] = {};
 };
 
 // Scale factor i = 2 * 2^(-i/3); index 63 (not allowed) gives 0.

@@ -122,11 +122,11 @@ namespace {
 
 // One pass: transform, store, window and sum (see SynthesizeFloat).
 template <bool Wide>
-MPEG_INLINE void Pass(float (*buffers)[16][32], float* samples, int actual, int writePos, float scale, float* out) {
+MPEG_INLINE void Pass(float (*buffers)[16][32], const float* samples, int actual, int writePos, float scale,
+                      float* out) {
     float x[32];
     if constexpr (Wide) DctByMatrix(samples, x);
     else Dct<32>(samples, x);
-    std::memset(samples, 0, 32 * sizeof(float));
 
     // The new vector V (64 values) from X: V[i] = X[16 + i] (i < 16), 0, -X[48 - i] (i < 48),
     // -X[|i - 48|] above. Its first half goes to the ring being windowed, its second to the other.
@@ -148,13 +148,15 @@ MPEG_INLINE void Pass(float (*buffers)[16][32], float* samples, int actual, int 
     for (int j = 0; j < 32; ++j) out[j] = acc[j] * scale;
 }
 
-MPEG_AVX2 void PassAvx2(float (*b)[16][32], float* s, int a, int p, float scale, float* out) {
+MPEG_AVX2 void PassAvx2(float (*b)[16][32], const float* s, int a, int p, float scale, float* out) {
     Pass<true>(b, s, a, p, scale, out);
 }
-void PassPlain(float (*b)[16][32], float* s, int a, int p, float scale, float* out) { Pass<false>(b, s, a, p, scale, out); }
+void PassPlain(float (*b)[16][32], const float* s, int a, int p, float scale, float* out) {
+    Pass<false>(b, s, a, p, scale, out);
+}
 
 template <bool Wide>
-MPEG_INLINE void PassPcm(float (*b)[16][32], float* s, int a, int p, float scale, int16_t* pcm) {
+MPEG_INLINE void PassPcm(float (*b)[16][32], const float* s, int a, int p, float scale, int16_t* pcm) {
     float v[32];
     Pass<Wide>(b, s, a, p, scale, v);
     // ToPcm without branches, so that it vectorises
@@ -179,8 +181,10 @@ MPEG_AVX2 MPEG_INLINE __m256 NegRev(const float* from) {
 }
 
 // The same pass written out for AVX2 and FMA: four 8-wide accumulators for the
-// transform and for the window, saturating packs for the 16-bit samples.
-MPEG_AVX2 void PassPcmAvx2(float (*b)[16][32], float* s, int a, int p, float scale, int16_t* pcm) {
+// transform and for the window, saturating packs for the 16-bit samples
+// (samples 0-15 in lo, 16-31 in hi).
+MPEG_AVX2 MPEG_INLINE void PassPcmCore(float (*b)[16][32], const float* s, int a, int p, float scale, __m256i& lo,
+                                       __m256i& hi) {
     // sums and differences of mirrored inputs
     const __m256i rev = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256 lo0 = _mm256_load_ps(s), lo1 = _mm256_load_ps(s + 8);
@@ -219,7 +223,6 @@ MPEG_AVX2 void PassPcmAvx2(float (*b)[16][32], float* s, int a, int p, float sca
     _mm256_store_ps(x + 16, x2);
     _mm256_store_ps(x + 24, x3);
     _mm256_store_ps(x + 32, _mm256_setzero_ps());
-    std::memset(s, 0, 32 * sizeof(float));
 
     // direct: x[16..31], then -x[32 - i] reversed; mirror: -x[16 - j] reversed, then -x[0..15]
     const __m256 neg = _mm256_set1_ps(-0.0f);
@@ -254,17 +257,38 @@ MPEG_AVX2 void PassPcmAvx2(float (*b)[16][32], float* s, int a, int p, float sca
     a1 = _mm256_add_ps(a1, e1);
     a2 = _mm256_add_ps(a2, e2);
     a3 = _mm256_add_ps(a3, e3);
-    __m256i p01 = _mm256_permute4x64_epi64(_mm256_packs_epi32(ToInt(a0, scale), ToInt(a1, scale)), 0xD8);
-    __m256i p23 = _mm256_permute4x64_epi64(_mm256_packs_epi32(ToInt(a2, scale), ToInt(a3, scale)), 0xD8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pcm), p01);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pcm + 16), p23);
+    lo = _mm256_permute4x64_epi64(_mm256_packs_epi32(ToInt(a0, scale), ToInt(a1, scale)), 0xD8);
+    hi = _mm256_permute4x64_epi64(_mm256_packs_epi32(ToInt(a2, scale), ToInt(a3, scale)), 0xD8);
+}
+
+MPEG_AVX2 void PassPcmAvx2(float (*b)[16][32], const float* s, int a, int p, float scale, int16_t* pcm) {
+    __m256i lo, hi;
+    PassPcmCore(b, s, a, p, scale, lo, hi);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pcm), lo);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pcm + 16), hi);
+}
+
+// 16 samples of each channel, interleaved into 32
+MPEG_AVX2 MPEG_INLINE void Interleave(__m256i left, __m256i right, int16_t* out) {
+    __m256i l = _mm256_unpacklo_epi16(left, right), h = _mm256_unpackhi_epi16(left, right);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(l, h, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), _mm256_permute2x128_si256(l, h, 0x31));
+}
+
+MPEG_AVX2 void PassStereoAvx2(float (*b1)[16][32], const float* s1, int a1, int p1, float scale1,
+                              float (*b2)[16][32], const float* s2, int a2, int p2, float scale2, int16_t* pcm) {
+    __m256i l0, l1, r0, r1;
+    PassPcmCore(b1, s1, a1, p1, scale1, l0, l1);
+    PassPcmCore(b2, s2, a2, p2, scale2, r0, r1);
+    Interleave(l0, r0, pcm);
+    Interleave(l1, r1, pcm + 32);
 }
 #else
-void PassPcmAvx2(float (*b)[16][32], float* s, int a, int p, float scale, int16_t* pcm) {
+void PassPcmAvx2(float (*b)[16][32], const float* s, int a, int p, float scale, int16_t* pcm) {
     PassPcm<false>(b, s, a, p, scale, pcm);
 }
 #endif
-void PassPcmPlain(float (*b)[16][32], float* s, int a, int p, float scale, int16_t* pcm) {
+void PassPcmPlain(float (*b)[16][32], const float* s, int a, int p, float scale, int16_t* pcm) {
     PassPcm<false>(b, s, a, p, scale, pcm);
 }
 
@@ -275,15 +299,47 @@ void SynthesisFilter::SynthesizeFloat(float out[32]) {
     if (HasAvx2Fma()) PassAvx2(buffers_, samples_, actual_, writePos_, scale_, out);
     else PassPlain(buffers_, samples_, actual_, writePos_, scale_, out);
     actual_ ^= 1;
+    std::memset(samples_, 0, sizeof samples_);
+}
+
+void SynthesisFilter::Synthesize(const float in[32], int16_t pcm[32]) {
+    writePos_ = (writePos_ + 1) & 15;
+    if (HasAvx2Fma()) PassPcmAvx2(buffers_, in, actual_, writePos_, scale_, pcm);
+    else PassPcmPlain(buffers_, in, actual_, writePos_, scale_, pcm);
+    actual_ ^= 1;
+}
+
+void SynthesisFilter::SynthesizeStereo(SynthesisFilter& left, const float inLeft[32], SynthesisFilter& right,
+                                       const float inRight[32], int16_t pcm[64]) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HasAvx2Fma()) {
+        left.writePos_ = (left.writePos_ + 1) & 15;
+        right.writePos_ = (right.writePos_ + 1) & 15;
+        PassStereoAvx2(left.buffers_, inLeft, left.actual_, left.writePos_, left.scale_, right.buffers_, inRight,
+                       right.actual_, right.writePos_, right.scale_, pcm);
+        left.actual_ ^= 1;
+        right.actual_ ^= 1;
+        return;
+    }
+#endif
+    int16_t l[32], r[32];
+    left.Synthesize(inLeft, l);
+    right.Synthesize(inRight, r);
+    for (int j = 0; j < 32; ++j) {
+        pcm[2 * j] = l[j];
+        pcm[2 * j + 1] = r[j];
+    }
+}
+
+void SynthesisFilter::Synthesize(const float in[32], Obuffer& output) {
+    int16_t pcm[32];
+    Synthesize(in, pcm);
+    output.AddSamples(channel_, pcm, 32);
 }
 
 void SynthesisFilter::Synthesize(Obuffer& output) {
-    int16_t pcm[32];
-    writePos_ = (writePos_ + 1) & 15;
-    if (HasAvx2Fma()) PassPcmAvx2(buffers_, samples_, actual_, writePos_, scale_, pcm);
-    else PassPcmPlain(buffers_, samples_, actual_, writePos_, scale_, pcm);
-    actual_ ^= 1;
-    output.AddSamples(channel_, pcm, 32);
+    Synthesize(samples_, output);
+    std::memset(samples_, 0, sizeof samples_);
 }
 
 }  // namespace mpeg

@@ -18,6 +18,12 @@ public:
     float* Inputs() { return samples_; }
     // One pass: 32 samples to the output; the inputs are cleared.
     void Synthesize(Obuffer& output);
+    // One pass over the given inputs (left as they are).
+    void Synthesize(const float in[32], Obuffer& output);
+    void Synthesize(const float in[32], int16_t pcm[32]);
+    // One pass of each filter, the samples interleaved: left, right, left, ...
+    static void SynthesizeStereo(SynthesisFilter& left, const float inLeft[32], SynthesisFilter& right,
+                                 const float inRight[32], int16_t pcm[64]);
     // One pass into floats (PCM units before rounding); the inputs are cleared.
     void SynthesizeFloat(float out[32]);
 
