@@ -293,3 +293,59 @@ TEST_F(DiaWindow, EmptyShowIsRefusedAndPageChangesWaitForTheShow) {
 }
 
 }  // namespace
+
+// ---- on a loaded book ----
+
+#include "core/BookStruct.h"
+#include "core/BookWriter.h"
+#include "core/ObjectFactory.h"
+#include "core/ObjectManager.h"
+
+namespace {
+
+TEST_F(DiaWindow, PageChangeDuringTheShowWaitsForItsEnd) {
+    RegisterDataFactory(16, CreateDiaWindowData);
+    RegisterObjectFactory(16, CreateDiaWindowObject);
+    const std::string path = (testenv::Root() / "dia_hold.zqv").string();
+    {
+        TWriterBook book;
+        book.Options.Flags |= kOptRuntimeFile;
+        for (int n = 0; n < 2; ++n) {
+            TWriterPage& page = book.Pages.emplace_back();
+            page.PageId = n + 1;
+        }
+        TWriterObject& o = book.Pages[0].Objects.emplace_back();
+        o.Info.Header.Kind = 16;
+        o.Info.Header.Id = 8001;
+        o.Info.Geometry.Rect = {0, 0, 200, 100};
+        auto d = std::make_unique<TDiaWindowData>();
+        d->Options.Pictures.push_back(std::make_unique<TDiaFileInfo>("c:\\x.bmp"));
+        o.Data = std::move(d);
+        std::string error;
+        ASSERT_TRUE(WriteBookFiles(book, path, kWriterMajor, kWriterMinor, &error)) << error;
+    }
+    TBookStruct book;
+    book.AutoTimer = false;
+    book.FontManager.SetInstaller({});
+    ASSERT_TRUE(book.Load(path, true));
+    ASSERT_EQ(book.CurrentPage, 0);
+    auto* dia = dynamic_cast<TDiaWindowObject*>(book.PageManager->FindObject(8001));
+    ASSERT_NE(dia, nullptr);
+    int pageInShow = -1;
+    bool aliveInShow = false;
+    {
+        ScopedDialogDriver driver([&](QDialog&) {
+            book.GoToPage(1, false);
+            pageInShow = book.CurrentPage;
+            aliveInShow = book.PageManager->FindObject(8001) == dia;
+            return int(QDialog::Accepted);
+        });
+        dia->RunShow();
+    }
+    EXPECT_EQ(pageInShow, 0);
+    EXPECT_TRUE(aliveInShow);
+    EXPECT_EQ(book.CurrentPage, 1);
+    EXPECT_EQ(book.PageManager->FindObject(8001), nullptr);
+}
+
+}  // namespace
