@@ -612,7 +612,7 @@ void LayerIII_Decoder::Hybrid(int ch, int gr) {
     int blockType = g.window_switching_flag ? g.block_type : 0;
     for (int sb = 0; sb < 32; ++sb) {
         const float* in = re_ + 18 * sb;
-        float* out = out_ + 18 * sb;
+        float* out = out_[ch] + 18 * sb;
         float* prev = prevblck_[ch] + 18 * sb;
         bool zero = true;
         for (int k = 0; k < 18; ++k)
@@ -658,16 +658,46 @@ void LayerIII_Decoder::Hybrid(int ch, int gr) {
     }
 }
 
-void LayerIII_Decoder::Synthesize(int ch) {
-    // frequency inversion
-    for (int sb = 1; sb < 32; sb += 2)
-        for (int k = 1; k < 18; k += 2) out_[18 * sb + k] = -out_[18 * sb + k];
-    SynthesisFilter* f = (ch == 0 || whichChannels_ == 2) ? filter1_ : filter2_;
-    if (!f) return;
-    for (int k = 0; k < 18; ++k) {
-        float* in = f->Inputs();
-        for (int sb = 0; sb < 32; ++sb) in[sb] = out_[18 * sb + k];
-        f->Synthesize(*buffer_);
+namespace {
+// The granule's 18 filter inputs, odd subbands' odd samples inverted.
+void ToPasses(const float* out, float (*rows)[32]) {
+    for (int sb = 0; sb < 32; ++sb) {
+        const float* o = out + 18 * sb;
+        float sign = (sb & 1) ? -1.0f : 1.0f;
+        for (int k = 0; k < 18; k += 2) {
+            rows[k][sb] = o[k];
+            rows[k + 1][sb] = o[k + 1] * sign;
+        }
+    }
+}
+}  // namespace
+
+void LayerIII_Decoder::Synthesize() {
+    alignas(32) float rows[2][18][32];
+    bool both = lastChannel_ != firstChannel_ && filter2_;
+    if (both) {
+        ToPasses(out_[0], rows[0]);
+        ToPasses(out_[1], rows[1]);
+        for (int k = 0; k < 18; ++k) {
+            if (int16_t* pcm = buffer_->Reserve(2, 32)) {
+                SynthesisFilter::SynthesizeStereo(*filter1_, rows[0][k], *filter2_, rows[1][k], pcm);
+            } else {
+                filter1_->Synthesize(rows[0][k], *buffer_);
+                filter2_->Synthesize(rows[1][k], *buffer_);
+            }
+        }
+        return;
+    }
+    for (int ch = firstChannel_; ch <= lastChannel_; ++ch) {
+        SynthesisFilter* f = (ch == 0 || whichChannels_ == 2) ? filter1_ : filter2_;
+        if (!f) continue;
+        ToPasses(out_[ch], rows[0]);
+        for (int k = 0; k < 18; ++k) {
+            if (int16_t* pcm = lastChannel_ == firstChannel_ ? buffer_->Reserve(1, 32) : nullptr)
+                f->Synthesize(rows[0][k], pcm);
+            else
+                f->Synthesize(rows[0][k], *buffer_);
+        }
     }
 }
 
@@ -720,8 +750,8 @@ bool LayerIII_Decoder::DecodeFrame() {
             Reorder(ch, gr);
             Antialias(ch, gr);
             Hybrid(ch, gr);
-            Synthesize(ch);
         }
+        Synthesize();
         any = true;
     }
     if (!any) return true;

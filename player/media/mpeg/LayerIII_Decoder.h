@@ -106,13 +106,13 @@ private:
     void Reorder(int ch, int gr);
     void Antialias(int ch, int gr);
     void Hybrid(int ch, int gr);
-    void Synthesize(int ch);
+    void Synthesize();
 
     int is_[576];
     alignas(32) float ro_[2][576];
     alignas(32) float lr_[2][576];
     alignas(32) float re_[576];
-    alignas(32) float out_[576];
+    alignas(32) float out_[2][576];
     alignas(32) float prevblck_[2][576];
     int nonzero_[2] = {576, 576};
     Ibitstream& stream_;
