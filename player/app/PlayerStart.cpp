@@ -25,6 +25,9 @@
 #ifdef HAVE_QMV_MEDIA
 #include "media/mci/MediaKinds.h"
 #endif
+#ifdef HAVE_QMV_DXSHOW
+#include "media/dxshow/DXShowKinds.h"
+#endif
 #ifdef HAVE_QMV_DATABASE
 #include "database/RecordMoves.h"
 #endif
@@ -69,6 +72,9 @@ void InstallPlayerServices() {
 #endif
 #ifdef HAVE_QMV_MEDIA
     RegisterMediaKinds();
+#endif
+#ifdef HAVE_QMV_DXSHOW
+    RegisterDXShowKind();
 #endif
 #ifdef HAVE_QMV_CORE_DISPLAY
     RegisterDisplayServices();

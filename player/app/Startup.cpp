@@ -4,6 +4,7 @@
 
 #include "foundation/File.h"
 #include "audio/WaveOut.h"
+#include "media/DirectShow.h"
 #include "media/SoundFont.h"
 #include "core/FileIO.h"
 #include "core/ObjectManager.h"
@@ -107,7 +108,8 @@ plat::TRect FrameGeometry(const TBookStructOptions& o, const plat::ScreenMetrics
 TMediaProbe ProbeMedia() {
     TMediaProbe p;
     p.Wave = plat::HasWaveDevice();
-    p.Video = true;  // Qt Multimedia is part of the player
+    plat::DXS_Init();
+    p.Video = plat::DXS_Avail() != 0;
     // The sequencer plays when it finds its General MIDI sound font.
     p.Midi = !plat::SoundFontPath().empty();
     return p;

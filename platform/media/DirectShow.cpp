@@ -1,0 +1,336 @@
+#include "media/DirectShow.h"
+
+#include <QAudioOutput>
+#include <QElapsedTimer>
+#include <QMediaFormat>
+#include <QMediaMetaData>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QWidget>
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <string>
+
+#include "audio/WaveOut.h"
+#include "fs/Path.h"
+#include "media/MciBackends.h"
+#include "media/VideoSurface.h"
+#include "sys/EventLoop.h"
+#include "sys/PostedEvent.h"
+
+namespace plat {
+namespace {
+
+// One loaded file of an element.
+class Medium {
+public:
+    virtual ~Medium() = default;
+    virtual bool VideoSize(int32_t& w, int32_t& h) const { (void)w; (void)h; return false; }
+    virtual void SetRect(const DxsRect&) {}
+    virtual void Show(bool) {}
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+    virtual void Pause() = 0;
+    virtual void Seek(double ms) = 0;
+    virtual double Length() const = 0;
+    virtual double Position() const = 0;
+};
+
+using EndHandler = std::function<void()>;
+
+class VideoMedium : public Medium {
+public:
+    VideoMedium(QWidget* window, EndHandler ended) : ended_(std::move(ended)) {
+        player_.setVideoSink(&sink_);
+        if (ChooseSink().kind == SinkKind::Device) {
+            audio_ = new QAudioOutput(&player_);
+            player_.setAudioOutput(audio_);
+        }
+        if (window) {
+            surface_ = new VideoSurface(window);
+            surface_->setGeometry(0, 0, 0, 0);
+            surface_->hide();
+        }
+        QObject::connect(&sink_, &QVideoSink::videoFrameChanged, &player_, [this](const QVideoFrame& f) {
+            if (!f.isValid()) return;
+            ++frames_;
+            if (surface_) surface_->SetFrame(f.toImage());
+        });
+        QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &player_, [this](QMediaPlayer::MediaStatus s) {
+            if (s == QMediaPlayer::EndOfMedia && playing_) {
+                playing_ = false;
+                if (ended_) ended_();
+            }
+        });
+    }
+    ~VideoMedium() override {
+        QObject::disconnect(&sink_, nullptr, &player_, nullptr);
+        QObject::disconnect(&player_, nullptr, &player_, nullptr);
+        player_.stop();
+        delete surface_.data();
+    }
+
+    bool Load(const std::string& file) {
+        player_.setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
+        auto settled = [this] {
+            const auto s = player_.mediaStatus();
+            return s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::InvalidMedia ||
+                   player_.error() != QMediaPlayer::NoError;
+        };
+        Wait(settled, 10000);
+        if (player_.mediaStatus() != QMediaPlayer::LoadedMedia) return false;
+        size_ = player_.metaData().value(QMediaMetaData::Resolution).toSize();
+        if (player_.hasVideo()) {
+            // The first frame: the picture shown while stopped, and the size when the container has none.
+            player_.pause();
+            Wait([this] { return frames_ > 0; }, 3000);
+            if (!size_.isValid() && surface_ && !surface_->Frame().isNull()) size_ = surface_->Frame().size();
+        }
+        return true;
+    }
+
+    bool VideoSize(int32_t& w, int32_t& h) const override {
+        if (!player_.hasVideo() || !size_.isValid() || size_.isEmpty()) return false;
+        w = size_.width();
+        h = size_.height();
+        return true;
+    }
+    void SetRect(const DxsRect& r) override {
+        if (surface_) surface_->setGeometry(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+    }
+    void Show(bool on) override {
+        if (surface_) surface_->setVisible(on && player_.hasVideo());
+    }
+    void Start() override {
+        if (player_.mediaStatus() == QMediaPlayer::EndOfMedia) player_.setPosition(0);
+        playing_ = true;
+        player_.play();
+    }
+    void Stop() override {
+        playing_ = false;
+        player_.pause();
+    }
+    void Pause() override {
+        playing_ = false;
+        player_.pause();
+    }
+    void Seek(double ms) override { player_.setPosition(qint64(std::clamp(ms, 0.0, Length()))); }
+    double Length() const override { return double(std::max<qint64>(0, player_.duration())); }
+    double Position() const override { return double(std::max<qint64>(0, player_.position())); }
+
+private:
+    template <class F>
+    static void Wait(F done, int ms) {
+        QElapsedTimer t;
+        t.start();
+        WaitUntil([&] { return done() || t.elapsed() > ms; }, UINT64_MAX, WaitMode::HoldInput);
+    }
+
+    EndHandler ended_;
+    QMediaPlayer player_;
+    QVideoSink sink_;
+    QAudioOutput* audio_ = nullptr;
+    QPointer<VideoSurface> surface_;
+    QSize size_;
+    uint64_t frames_ = 0;
+    bool playing_ = false;
+};
+
+// MIDI through the sequencer device.
+class SequencerMedium : public Medium {
+public:
+    SequencerMedium(std::unique_ptr<MciBackend> b, EndHandler ended) : backend_(std::move(b)) {
+        backend_->SetEndCallback([this, ended = std::move(ended)] {
+            state_ = State::Stopped;
+            position_ = 0;
+            if (ended) ended();
+        });
+    }
+    void Start() override {
+        if (state_ == State::Playing) return;
+        if (state_ == State::Paused) {
+            backend_->Resume();
+        } else {
+            const uint64_t len = backend_->LengthMs();
+            backend_->Play(std::min(position_, len), len);
+        }
+        state_ = State::Playing;
+    }
+    void Stop() override {
+        if (state_ == State::Stopped) return;
+        position_ = backend_->PositionMs();
+        backend_->Stop();
+        state_ = State::Stopped;
+    }
+    void Pause() override {
+        if (state_ != State::Playing) return;
+        backend_->Pause();
+        state_ = State::Paused;
+    }
+    void Seek(double ms) override {
+        const bool wasPlaying = state_ == State::Playing;
+        if (state_ != State::Stopped) backend_->Stop();
+        state_ = State::Stopped;
+        position_ = uint64_t(std::clamp(ms, 0.0, Length()));
+        backend_->Seek(position_);
+        if (wasPlaying) Start();
+    }
+    double Length() const override { return double(backend_->LengthMs()); }
+    double Position() const override {
+        return state_ == State::Stopped ? double(position_) : double(backend_->PositionMs());
+    }
+
+private:
+    enum class State { Stopped, Playing, Paused };
+    std::unique_ptr<MciBackend> backend_;
+    State state_ = State::Stopped;
+    uint64_t position_ = 0;
+};
+
+bool IsMidiFile(const std::string& path) {
+    std::string lower = path;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    auto ends = [&](const char* e) { return lower.size() >= 4 && lower.compare(lower.size() - 4, 4, e) == 0; };
+    return ends(".mid") || ends(".rmi");
+}
+
+class QtDxsLibrary : public DxsLibrary {
+public:
+    int32_t Init() override { return 1; }
+    int32_t Avail() override {
+        return QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty() ? 0 : 1;
+    }
+    int32_t SetUserMessage(uint32_t m) override {
+        message_ = m;
+        return 1;
+    }
+    int32_t AddEle(QWidget* window) override {
+        const int32_t id = next_++;
+        elements_[id].window = window;
+        return id;
+    }
+    int32_t Load(int32_t id, const char* path, QWidget* window, int32_t show) override {
+        Element* e = Find(id);
+        if (!e || !path) return 0;
+        if (window) e->window = window;
+        e->medium.reset();
+        const std::string native = ToNativePath(path).string();
+        QPointer<QWidget> target = e->window.data();
+        const uint32_t message = message_;
+        EndHandler ended = [target, message] {
+            if (target && message) PostAppMessage(target, message);
+        };
+        if (IsMidiFile(path)) {
+            MciOpenRequest req;
+            req.type = "sequencer";
+            req.element = path;
+            req.file = native;
+            uint32_t error = 0;
+            auto b = OpenSequencer(req, &error);
+            if (!b) return 0;
+            e->medium = std::make_unique<SequencerMedium>(std::move(b), std::move(ended));
+        } else {
+            auto v = std::make_unique<VideoMedium>(e->window.data(), std::move(ended));
+            if (!v->Load(native)) return 0;
+            e->medium = std::move(v);
+        }
+        e->medium->SetRect(e->rect);
+        e->medium->Show(show != 0);
+        return 1;
+    }
+    int32_t GetVideoSize(int32_t id, int32_t* w, int32_t* h) override {
+        Medium* m = MediumOf(id);
+        int32_t ww = 0, hh = 0;
+        const bool ok = m && m->VideoSize(ww, hh);
+        if (w) *w = ww;
+        if (h) *h = hh;
+        return ok ? 1 : 0;
+    }
+    int32_t SetEleRect(int32_t id, const DxsRect* r) override {
+        Element* e = Find(id);
+        if (!e || !r) return 0;
+        e->rect = *r;
+        if (e->medium) e->medium->SetRect(*r);
+        return 1;
+    }
+    int32_t ShowEle(int32_t id, int32_t show) override { return Do(id, [&](Medium& m) { m.Show(show != 0); }); }
+    int32_t StartEle(int32_t id) override { return Do(id, [](Medium& m) { m.Start(); }); }
+    int32_t StopEle(int32_t id) override { return Do(id, [](Medium& m) { m.Stop(); }); }
+    int32_t PauseEle(int32_t id) override { return Do(id, [](Medium& m) { m.Pause(); }); }
+    int32_t Seek(int32_t id, double ms) override { return Do(id, [&](Medium& m) { m.Seek(ms); }); }
+    int32_t SeekToBegin(int32_t id) override { return Do(id, [](Medium& m) { m.Seek(0); }); }
+    int32_t SeekToEnd(int32_t id) override { return Do(id, [](Medium& m) { m.Seek(m.Length()); }); }
+    double GetPlayTime(int32_t id) override {
+        Medium* m = MediumOf(id);
+        return m ? m->Length() : 0;
+    }
+    double GetCurPos(int32_t id) override {
+        Medium* m = MediumOf(id);
+        return m ? m->Position() : 0;
+    }
+    int32_t DeleteEle(int32_t id) override { return elements_.erase(id) ? 1 : 0; }
+
+private:
+    struct Element {
+        QPointer<QWidget> window;
+        std::unique_ptr<Medium> medium;
+        DxsRect rect;
+    };
+    Element* Find(int32_t id) {
+        auto it = elements_.find(id);
+        return it == elements_.end() ? nullptr : &it->second;
+    }
+    Medium* MediumOf(int32_t id) {
+        Element* e = Find(id);
+        return e ? e->medium.get() : nullptr;
+    }
+    template <class F>
+    int32_t Do(int32_t id, F f) {
+        Medium* m = MediumOf(id);
+        if (!m) return 0;
+        f(*m);
+        return 1;
+    }
+
+    std::map<int32_t, Element> elements_;
+    int32_t next_ = 1;
+    uint32_t message_ = 0;
+};
+
+DxsLibrary* g_replacement = nullptr;
+
+DxsLibrary& Lib() {
+    if (g_replacement) return *g_replacement;
+    static std::unique_ptr<DxsLibrary> real = MakeQtDxsLibrary();
+    return *real;
+}
+
+}  // namespace
+
+std::unique_ptr<DxsLibrary> MakeQtDxsLibrary() { return std::make_unique<QtDxsLibrary>(); }
+
+DxsLibrary* SetDxsLibrary(DxsLibrary* library) { return std::exchange(g_replacement, library); }
+
+int32_t DXS_Init() { return Lib().Init(); }
+int32_t DXS_Avail() { return Lib().Avail(); }
+int32_t DXS_SetUserMessage(uint32_t message) { return Lib().SetUserMessage(message); }
+int32_t DXS_AddEle(QWidget* window) { return Lib().AddEle(window); }
+int32_t DXS_Load(int32_t id, const char* path, QWidget* window, int32_t show) { return Lib().Load(id, path, window, show); }
+int32_t DXS_GetVideoSize(int32_t id, int32_t* w, int32_t* h) { return Lib().GetVideoSize(id, w, h); }
+int32_t DXS_SetEleRect(int32_t id, const DxsRect* rect) { return Lib().SetEleRect(id, rect); }
+int32_t DXS_ShowEle(int32_t id, int32_t show) { return Lib().ShowEle(id, show); }
+int32_t DXS_StartEle(int32_t id) { return Lib().StartEle(id); }
+int32_t DXS_StopEle(int32_t id) { return Lib().StopEle(id); }
+int32_t DXS_PauseEle(int32_t id) { return Lib().PauseEle(id); }
+int32_t DXS_Seek(int32_t id, double ms) { return Lib().Seek(id, ms); }
+int32_t DXS_SeekToBegin(int32_t id) { return Lib().SeekToBegin(id); }
+int32_t DXS_SeekToEnd(int32_t id) { return Lib().SeekToEnd(id); }
+double DXS_GetPlayTime(int32_t id) { return Lib().GetPlayTime(id); }
+double DXS_GetCurPos(int32_t id) { return Lib().GetCurPos(id); }
+int32_t DXS_DeleteEle(int32_t id) { return Lib().DeleteEle(id); }
+
+}  // namespace plat

@@ -1,0 +1,330 @@
+#include "DXShowObject.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "TMP3.h"
+#include "core/BookStruct.h"
+#include "core/ObjectManager.h"
+#include "core/ObjectWindow.h"
+#include "core/PlayerServices.h"
+#include "core/SysTimeManager.h"
+#include "foundation/Paths.h"
+#include "media/DirectShow.h"
+#include "objects/DocumentHost.h"
+#include "sys/PostedEvent.h"
+#include "sys/StringTable.h"
+
+namespace {
+
+// The book event a media object posts when its play has ended or cannot start.
+constexpr int32_t kMediaEndedEvent = 13;
+
+TObjectManager* PageManager() {
+    TBookStruct* book = CurrentBook();
+    return book && DocumentHost().BookOpen() ? book->PageManager.get() : nullptr;
+}
+
+uint32_t KeysOf(const QMouseEvent* e) {
+    uint32_t k = 0;
+    if (e->buttons() & Qt::LeftButton) k |= 0x0001;
+    if (e->buttons() & Qt::RightButton) k |= 0x0002;
+    if (e->modifiers() & Qt::ShiftModifier) k |= 0x0004;
+    if (e->modifiers() & Qt::ControlModifier) k |= 0x0008;
+    if (e->buttons() & Qt::MiddleButton) k |= 0x0010;
+    return k;
+}
+
+TPoint PointOf(const QMouseEvent* e) { return {e->position().toPoint().x(), e->position().toPoint().y()}; }
+
+}  // namespace
+
+// ---- window ----
+
+TDXShowWindow::TDXShowWindow(QWidget* parent, TDXShowObject* owner) : QWidget(parent), owner_(owner) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void TDXShowWindow::customEvent(QEvent* e) {
+    if (e->type() != plat::PostedEvent::EventType()) return;
+    if (static_cast<plat::PostedEvent*>(e)->message == kDxsEndOfPlay) owner_->EvEndOfPlay();
+}
+
+void TDXShowWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    owner_->EvSize();
+}
+
+void TDXShowWindow::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) owner_->EvLButtonDown(KeysOf(e), PointOf(e));
+}
+
+void TDXShowWindow::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) owner_->EvLButtonUp(KeysOf(e), PointOf(e));
+}
+
+void TDXShowWindow::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) owner_->EvLButtonDblClk(KeysOf(e), PointOf(e));
+}
+
+void TDXShowWindow::mouseMoveEvent(QMouseEvent* e) { owner_->EvMouseMove(KeysOf(e), PointOf(e)); }
+
+void TDXShowWindow::keyPressEvent(QKeyEvent* e) {
+    const int vk = VirtualKeyOf(e->key(), e->modifiers());
+    const int repeat = e->isAutoRepeat() ? 2 : 1;
+    if (e->modifiers() & Qt::AltModifier) owner_->EvSysKeyDown(vk, repeat, 0x20000000u);
+    else owner_->EvKeyDown(vk, repeat, 0);
+}
+
+void TDXShowWindow::keyReleaseEvent(QKeyEvent* e) {
+    owner_->EvKeyUp(VirtualKeyOf(e->key(), e->modifiers()), 1, 0xC0000000u);
+}
+
+// ---- object ----
+
+TDXShowObject::TDXShowObject(TObjectWindow* page, const TObjectInfo& info, TData* data)
+    : TObjectElement(page, info, data) {
+    mp3_ = std::make_unique<mpeg::TMP3>();
+    if (!GetDXShowData()) Data = std::make_unique<TDXShowData>();
+    plat::DXS_SetUserMessage(kDxsEndOfPlay);
+    elementId_ = -1;
+    window_ = std::make_unique<TDXShowWindow>(DocumentHost().PageWidget(page), this);
+    window_->hide();  // shown by the page
+    // The decoding thread always has a window to post to, also when an MP3 arrives later by SetContent.
+    mp3_->SetWindow(window_.get());
+    SetupWindow();
+    playing_ = false;
+    if (PlaysThroughMp3()) mp3_->LoadFile(GetDXShowData()->Path.c_str());
+    Name = plat::LoadResString(IDS_DXSHOW_OBJECT);
+}
+
+TDXShowObject::~TDXShowObject() {
+    mp3_.reset();
+    if (window_) window_->hide();
+    plat::DXS_DeleteEle(elementId_);
+    window_.reset();
+}
+
+bool TDXShowObject::PlaysThroughMp3() const {
+    const TDXShowData* d = GetDXShowData();
+    return d && (d->Flags & kDxsInternalMp3) && ContainsNoCase(d->Path, ".mp3");
+}
+
+bool TDXShowObject::IsAudioFile() const {
+    const TDXShowData* d = GetDXShowData();
+    if (!d) return false;
+    for (const char* ext : {".mp3", ".mp2", ".mid", ".wav", ".snd", ".ra"})
+        if (ContainsNoCase(d->Path, ext)) return true;
+    return false;
+}
+
+void TDXShowObject::SetupWindow() {
+    const TPoint so = GetScrollOrigin();
+    const TRect& r = Info.Geometry.Rect;
+    window_->setGeometry(r.left - so.x, r.top - so.y, r.Width(), r.Height());
+    elementId_ = plat::DXS_AddEle(window_.get());
+    if (!PlaysThroughMp3()) LoadMedia();
+}
+
+void TDXShowObject::SizeWindow(int w, int h) {
+    const bool changed = window_->size() != QSize(w, h);
+    window_->resize(w, h);
+    // A hidden widget hears of its new size only when shown.
+    if (changed && !window_->isVisible()) EvSize();
+    TRect& r = Info.Geometry.Rect;
+    r = {r.left, r.top, r.left + w, r.top + h};
+}
+
+void TDXShowObject::LoadMedia() {
+    TDXShowData* d = GetDXShowData();
+    if (!d) return;
+    if (PlaysThroughMp3()) {
+        mp3_->LoadFile(d->Path.c_str());
+        return;
+    }
+    if (!(d->Flags & kDxsShowWindow)) {
+        plat::DXS_Load(elementId_, d->Path.c_str(), window_.get(), 0);
+        const plat::DxsRect empty;
+        plat::DXS_SetEleRect(elementId_, &empty);
+        plat::DXS_ShowEle(elementId_, 0);
+        SizeWindow(0, 0);
+        return;
+    }
+    plat::DXS_Load(elementId_, d->Path.c_str(), window_.get(), 1);
+    if (!(StyleFlags() & 0x80)) {
+        int32_t w = 0, h = 0;
+        if (plat::DXS_GetVideoSize(elementId_, &w, &h) && w > 0 && h > 0) {
+            SizeWindow(w, h);
+        } else {
+            SizeWindow(0, 0);
+            plat::DXS_ShowEle(elementId_, 0);
+            return;
+        }
+    }
+    plat::DXS_ShowEle(elementId_, 1);
+}
+
+void TDXShowObject::EvSize() {
+    const TDXShowData* d = GetDXShowData();
+    if (PlaysThroughMp3() || elementId_ == -1) return;
+    plat::DxsRect r;
+    if (d && (d->Flags & kDxsShowWindow)) r = {0, 0, window_->width(), window_->height()};
+    plat::DXS_SetEleRect(elementId_, &r);
+}
+
+void TDXShowObject::SetData(TData* d) {
+    TObjectElement::SetData(d);
+    if (!GetDXShowData()) Data = std::make_unique<TDXShowData>();
+    LoadMedia();
+    if (TBookStruct* book = CurrentBook(); book && DocumentHost().BookOpen()) book->UpdateMediaBars();
+}
+
+void TDXShowObject::Paint(const TObjectDrawInfo& info) { TObjectElement::Paint(info); }
+
+void TDXShowObject::PostMediaEnded() {
+    if (!DocumentHost().BookOpen()) return;
+    TSysTimeManagerMsg msg;
+    msg.TimeStamp = 0;
+    msg.Delay = 0;
+    msg.LifeTime = 600000;
+    msg.Sender = uint32_t(Id());
+    msg.Object = 0;
+    msg.Extra = 0;
+    msg.Kind = kMediaEndedEvent;
+    DocumentHost().PostToBook(msg);
+}
+
+void TDXShowObject::MediaCommand(int command, int32_t param) {
+    if (!DocumentHost().BookOpen()) return;
+    const bool mp3 = PlaysThroughMp3();
+    switch (command) {
+    case 0:
+    case 6: {
+        if (SoundOff()) {
+            PostMediaEnded();
+            return;
+        }
+        bool started;
+        if (mp3) {
+            started = mp3_->IsReady() || mp3_->IsPaused() || mp3_->IsPlaying();
+            mp3_->Play();
+        } else {
+            started = plat::DXS_StartEle(elementId_) != 0;
+        }
+        playing_ = started;
+        if (!started) PostMediaEnded();
+        break;
+    }
+    case 1:
+        if (mp3) mp3_->Stop();
+        else plat::DXS_StopEle(elementId_);
+        playing_ = false;
+        break;
+    case 2:
+        if (mp3) mp3_->Pause();
+        else plat::DXS_PauseEle(elementId_);
+        playing_ = false;
+        break;
+    case 3:
+        if (!mp3) plat::DXS_SeekToBegin(elementId_);
+        break;
+    case 4:
+        if (!mp3) plat::DXS_SeekToEnd(elementId_);
+        break;
+    case 7: {
+        const double to = double(uint32_t(param));
+        if (playing_) {
+            plat::DXS_Seek(elementId_, to);
+        } else {
+            plat::DXS_StartEle(elementId_);
+            plat::DXS_Seek(elementId_, to);
+            plat::DXS_PauseEle(elementId_);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void TDXShowObject::EvEndOfPlay() {
+    const TDXShowData* d = GetDXShowData();
+    const bool mp3 = PlaysThroughMp3();
+    if (mp3) mp3_->EndOfPlay();
+    playing_ = false;
+    if (d && (d->Flags & kDxsEndless)) {
+        if (mp3) mp3_->Play();
+        else plat::DXS_StartEle(elementId_);
+        playing_ = true;
+    } else {
+        PostMediaEnded();
+    }
+}
+
+int32_t TDXShowObject::GetLength() { return int32_t(plat::DXS_GetPlayTime(elementId_)); }
+
+int32_t TDXShowObject::GetPosition() { return int32_t(plat::DXS_GetCurPos(elementId_)); }
+
+void TDXShowObject::SetContent(const std::string& text) {
+    TObjectElement::SetContent(text);
+    TDXShowData* d = GetDXShowData();
+    if (!d) return;
+    std::string path = text;
+    DocumentHost().ResolveMediaPath(path);
+    d->Path = path;
+    LoadMedia();
+    if (TBookStruct* book = CurrentBook(); book && DocumentHost().BookOpen()) book->UpdateMediaBars();
+    if (StyleFlags() & 0x1000) {
+        MediaCommand(1, 0);
+        MediaCommand(0, 0);
+    }
+}
+
+bool TDXShowObject::GetFile(int, bool& flag, std::string& path) {
+    const TDXShowData* d = GetDXShowData();
+    if (!d) return false;
+    flag = (d->Flags & kDxsFileFlag) != 0;
+    path = d->Path;
+    DocumentHost().ResolveMediaPath(path);
+    return true;
+}
+
+bool TDXShowObject::GetFileRange(int, std::string& path, int32_t& first, int32_t& last) {
+    first = last = -1;
+    DocumentHost().ResolveMediaPath(path);
+    return true;
+}
+
+void TDXShowObject::EvLButtonDown(uint32_t keys, TPoint p) {
+    if (TObjectManager* m = PageManager()) m->LButtonDown(keys, ToPageCoords(p));
+}
+
+void TDXShowObject::EvLButtonUp(uint32_t keys, TPoint p) {
+    if (TObjectManager* m = PageManager()) m->LButtonUp(keys, ToPageCoords(p));
+}
+
+void TDXShowObject::EvLButtonDblClk(uint32_t keys, TPoint p) {
+    if (TObjectManager* m = PageManager()) m->LButtonDblClk(keys, ToPageCoords(p));
+}
+
+void TDXShowObject::EvMouseMove(uint32_t keys, TPoint p) {
+    if (TObjectManager* m = PageManager()) m->MouseMove(keys, ToPageCoords(p));
+}
+
+void TDXShowObject::EvKeyDown(int key, int repeat, uint32_t flags) {
+    if (TObjectManager* m = PageManager()) m->KeyDown(key, repeat, flags);
+}
+
+void TDXShowObject::EvSysKeyDown(int key, int repeat, uint32_t flags) {
+    if (TObjectManager* m = PageManager()) m->SysKeyDown(key, repeat, flags);
+}
+
+void TDXShowObject::EvKeyUp(int key, int repeat, uint32_t flags) {
+    if (TObjectManager* m = PageManager()) m->KeyUp(key, repeat, flags);
+}
+
+TObjectElement* CreateDXShowObject(TObjectWindow* page, TObjectInfo& info, TData* data) {
+    return new TDXShowObject(page, info, data);
+}
