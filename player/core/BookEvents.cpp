@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/BookStruct.h"
+#include "core/RecordView.h"
 #include "core/ModalHold.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
@@ -115,7 +116,19 @@ void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
 
     int32_t jumpSub = 0, jumpEntry = 0;
     if (page.DBInfo.DbFlags & 0x1) {
-        if (!jump) GoToDBRecord(0, 0, 0, false);
+        // Trees that start on their first node move the database there, level by level.
+        bool tree = false;
+        for (const auto& o : page.Objects) {
+            auto* view = dynamic_cast<TRecordView*>(o.get());
+            if (o->Kind() != 12 || (o->StyleFlags() & kStyleGlobalOwnData) || !view || !view->AutoSelectsFirst())
+                continue;
+            tree = true;
+            jumpSub = view->IsSubcategoryRooted() || view->IsEntryRooted() ? 0 : -1;
+            jumpEntry = view->IsEntryRooted() ? 0 : -1;
+            if (!jump) GoToDBRecord(0, jumpSub, jumpEntry, true);
+            view->SelectFirstItem();
+        }
+        if (!tree && !jump) GoToDBRecord(0, 0, 0, false);
     }
     PageStartTime = plat::GetTickCount();
     SetInitialVisibility();

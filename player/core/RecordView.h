@@ -13,4 +13,10 @@ public:
     virtual void UpdateDbState(const int32_t position[3]) { (void)position; }
     // Navigation trees: select the node of the position.
     virtual void SelectDbPosition(const int32_t position[3]) { (void)position; }
+    // Navigation trees that take the database to their first node when the
+    // page is shown, and from which level they start.
+    virtual bool AutoSelectsFirst() const { return false; }
+    virtual bool IsSubcategoryRooted() const { return false; }
+    virtual bool IsEntryRooted() const { return false; }
+    virtual void SelectFirstItem() {}
 };

@@ -222,6 +222,10 @@ bool TTreeDBFListItemObject::ShowsAllLevels() const {
     const TTreeListItemData* d = GetData();
     return d && LevelFlagCount(d->Flags) == 3;
 }
+void TTreeDBFListItemObject::SelectFirstItem() {
+    if (window_) window_->SetSelectedIndex(0);
+}
+
 int32_t TTreeDBFListItemObject::GetFirstNodeCategory() const { return Nodes.empty() ? -1 : Nodes[0].Category; }
 int32_t TTreeDBFListItemObject::GetFirstNodeSubcategory() const {
     return Nodes.empty() ? -1 : Nodes[0].Subcategory;

@@ -79,9 +79,11 @@ public:
     void EvSelChange();
     void SelectDbPosition(const int32_t position[3]) override;
 
-    bool AutoSelectsFirst() const;
-    bool IsSubcategoryRooted() const;
-    bool IsEntryRooted() const;
+    bool AutoSelectsFirst() const override;
+    bool IsSubcategoryRooted() const override;
+    bool IsEntryRooted() const override;
+    // The page start: the first item becomes the selection (no notification).
+    void SelectFirstItem() override;
     bool ShowsAllLevels() const;
     int32_t GetFirstNodeCategory() const;
     int32_t GetFirstNodeSubcategory() const;

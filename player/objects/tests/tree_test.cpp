@@ -367,7 +367,7 @@ const char* kTreeBook = R"({
        {"Name": "Reiher", "Id": 11, "Row": ["Reiher"]}, {"Name": "Schwan", "Id": 12, "Row": ["Schwan"]},
        {"Name": "Taucher", "Id": 13, "Row": ["Taucher"]}]},
      {"Name": "Wald", "Id": 6, "entries": [{"Name": "Specht", "Id": 7, "Row": ["Specht"]}]}]},
-   {"Name": "Fische", "Id": 1, "subcategories": [
+   {"Name": "Fische", "Id": 1, "Row": ["Fische-Reihe"], "subcategories": [
      {"Name": "See", "Id": 2, "entries": [
        {"Name": "Hecht", "Id": 3, "Row": ["Hecht"]}, {"Name": "Barsch", "Id": 4, "Row": ["Barsch"]}]}]}]}],
  "pages": [
@@ -512,4 +512,20 @@ TEST_F(TreeOnPage, NoBitmapsMeansAZeroColumn) {
     EXPECT_EQ(Tree(2)->Window()->GetIndent(), 10);
     EXPECT_GT(Tree(2)->Window()->HorizontalExtent(), 10);
     EXPECT_EQ(Tree(2)->StyleFlags() & 0xC000, 0x4000);
+}
+
+TEST_F(TreeOnPage, AnAutoSelectingTreeStartsThePageOnItsFirstNode) {
+    ASSERT_TRUE(book->GoToPage(1, false));
+    page = book->PageManager.get();
+    TTreeDBFListItemObject* tree = Tree(2);
+    ASSERT_TRUE(tree && tree->AutoSelectsFirst());
+    EXPECT_EQ(tree->Window()->SelectedIndex(), 0);
+    EXPECT_EQ(Listed(2), (std::vector<std::string>{"Fische", "V\xF6gel"}));  // no node opened by the start
+    EXPECT_EQ(Text(1), "Fische-Reihe");  // the record (0, -1, -1): category 0's own row
+    // A record asked for by a search dialog wins: the tree makes no move.
+    TDbJumpRequest request{1, 1, 2};
+    ASSERT_TRUE(book->GoToPage(1, false, &request));
+    page = book->PageManager.get();
+    EXPECT_EQ(Text(1), "-");
+    EXPECT_EQ(Tree(2)->Window()->SelectedIndex(), 0);
 }
