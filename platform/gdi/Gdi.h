@@ -318,5 +318,15 @@ QRegion WindowShape(const QWidget* w);
 // ---- Printer ----
 // The program's single printer, made on first use, deleted at exit.
 QPrinter* ThePrinter();
+// Print output to a PDF file instead of a printer: SetPrintOutputFile, or
+// the environment's QMV_PRINT_TO; an empty name turns it off.
+void SetPrintOutputFile(const std::string& nativePath);
+std::string PrintOutputFile();
+// Points a printer at the output file when one is set; true then.
+bool ApplyPrintOutput(QPrinter& printer);
+// True when a job has somewhere to go (the output file or a system printer).
+bool PrinterAvailable();
+// A printer of one's own on the default printer or the output file; null when none.
+std::unique_ptr<QPrinter> MakeDefaultPrinter();
 
 }  // namespace plat

@@ -1,10 +1,13 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <cstdlib>
 
 #include "gdi/Gdi.h"
 
@@ -212,6 +215,42 @@ QPrinter* ThePrinter() {
         if (QCoreApplication::instance()) qAddPostRoutine([] { PrinterSlot().reset(); });
     }
     return printer.get();
+}
+
+namespace {
+std::optional<std::string>& OutputOverride() {
+    static std::optional<std::string> path;
+    return path;
+}
+}  // namespace
+
+void SetPrintOutputFile(const std::string& nativePath) { OutputOverride() = nativePath; }
+
+std::string PrintOutputFile() {
+    if (OutputOverride()) return *OutputOverride();
+    const char* env = std::getenv("QMV_PRINT_TO");
+    return env ? std::string(env) : std::string();
+}
+
+bool ApplyPrintOutput(QPrinter& printer) {
+    const std::string out = PrintOutputFile();
+    if (out.empty()) return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromLocal8Bit(out.c_str()));
+    return true;
+}
+
+bool PrinterAvailable() { return !PrintOutputFile().empty() || !QPrinterInfo::defaultPrinter().isNull(); }
+
+std::unique_ptr<QPrinter> MakeDefaultPrinter() {
+    if (!PrintOutputFile().empty()) {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        ApplyPrintOutput(*printer);
+        return printer;
+    }
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) return nullptr;
+    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
 }
 
 }  // namespace plat

@@ -6,27 +6,6 @@
 
 namespace plat {
 
-namespace {
-std::string& OutputFile() {
-    static std::string path;
-    return path;
-}
-}  // namespace
-
-void SetPrintOutputFile(const std::string& nativePath) { OutputFile() = nativePath; }
-
-std::unique_ptr<QPrinter> MakeDefaultPrinter() {
-    if (!OutputFile().empty()) {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(QString::fromStdString(OutputFile()));
-        return printer;
-    }
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) return nullptr;
-    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-}
-
 bool PrintRichEdit(TRichEditControl& control, QPrinter& printer, const QString& documentName) {
     printer.setDocName(documentName);
     printer.setFullPage(true);

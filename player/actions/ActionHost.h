@@ -10,7 +10,9 @@
 using plat::TPoint;
 using plat::TRect;
 
+class QImage;
 class QWidget;
+class TObjectElement;
 
 // A page object as the executor reaches it.
 class TActionObject {
@@ -28,6 +30,8 @@ public:
     virtual void Hide(bool erase, bool update) = 0;
     // The button's page-sequence position; null for other objects.
     virtual int32_t* SequenceIndex() { return nullptr; }
+    // The page element behind it (null for fakes), for the narrow queries.
+    virtual TObjectElement* Element() { return nullptr; }
 };
 
 class TActionHost {
@@ -86,4 +90,8 @@ public:
     virtual void ResolveBookPath(std::string& path) { (void)path; }
     // The presentation's main window shown minimised, or normally again.
     virtual void ShowMainFrameMinimised(bool minimised) { (void)minimised; }
+    // A copy of the host window's client area as it is drawn now.
+    virtual QImage HostImage() const;
+    // Gives the keyboard focus back to the host window.
+    virtual void FocusHost() {}
 };

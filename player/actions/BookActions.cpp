@@ -1,5 +1,6 @@
 #include "actions/BookActions.h"
 
+#include <QImage>
 #include <QWidget>
 #include <cstring>
 
@@ -25,6 +26,7 @@ public:
     void Show(bool update, bool force) override { o_.Show(update, force); }
     void Hide(bool erase, bool update) override { o_.Hide(erase, update); }
     int32_t* SequenceIndex() override { return o_.SequenceIndex(); }
+    TObjectElement* Element() override { return &o_; }
 
 private:
     TObjectElement& o_;
@@ -129,9 +131,23 @@ void TBookActionHost::ShowMainFrameMinimised(bool minimised) {
         main->showNormal();
 }
 
+void TBookActionHost::OpenSearchDialog(bool keywordList, const TActionStruct& action) {
+    if (PlayerServices().OpenSearchDialog) PlayerServices().OpenSearchDialog(book_, keywordList, action);
+}
+
 void RegisterBookActions() {
     PlayerServices().ExecuteAction = [](TBookStruct& book, const TActionStruct& action, int32_t key) {
         TBookActionHost host(book);
         ExecuteAction(host, action, key);
     };
+}
+
+QImage TBookActionHost::HostImage() const {
+    if (!book_.OwnerWindow) return {};
+    // The client area with its child windows, as drawn now.
+    return book_.OwnerWindow->grab().toImage();
+}
+
+void TBookActionHost::FocusHost() {
+    if (book_.OwnerWindow) book_.OwnerWindow->setFocus();
 }

@@ -42,6 +42,9 @@ public:
     void MinimiseMainFrame() override;
     void ResolveBookPath(std::string& path) override;
     void ShowMainFrameMinimised(bool minimised) override;
+    QImage HostImage() const override;
+    void FocusHost() override;
+    void OpenSearchDialog(bool keywordList, const TActionStruct& action) override;
 
 private:
     TBookStruct& book_;

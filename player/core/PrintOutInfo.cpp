@@ -1,6 +1,9 @@
 #include "core/PrintOutInfo.h"
 
+#include <QFont>
 #include <cstring>
+
+#include "gdi/Gdi.h"
 
 namespace {
 void InitPrintFont(TFontData& f) {
@@ -28,6 +31,61 @@ void ReadWidened(int32_t& v, TFile& file) {
 TBasePrintOutInfo::TBasePrintOutInfo() {
     InitPrintFont(PageNumberFontData);
     InitPrintFont(TitleFontData);
+    RebuildFonts();
+}
+
+TBasePrintOutInfo::TBasePrintOutInfo(const TBasePrintOutInfo& other) { *this = other; }
+
+TBasePrintOutInfo::~TBasePrintOutInfo() = default;
+
+TBasePrintOutInfo& TBasePrintOutInfo::operator=(const TBasePrintOutInfo& other) {
+    if (this == &other) return *this;
+    ShowPageNumber = other.ShowPageNumber;
+    ShowTitle = other.ShowTitle;
+    PageTitle = other.PageTitle;
+    MarginLeft = other.MarginLeft;
+    MarginTop = other.MarginTop;
+    MarginRight = other.MarginRight;
+    MarginBottom = other.MarginBottom;
+    PageNumberFontData = other.PageNumberFontData;
+    TitleFontData = other.TitleFontData;
+    TitleAlign = other.TitleAlign;
+    PageNumberAlign = other.PageNumberAlign;
+    PictureFlags = other.PictureFlags;
+    PictureWidth = other.PictureWidth;
+    PictureHeight = other.PictureHeight;
+    Landscape = other.Landscape;
+    std::memcpy(PrintReserved, other.PrintReserved, sizeof(PrintReserved));
+    RebuildFonts();
+    return *this;
+}
+
+void TBasePrintOutInfo::RebuildFonts() {
+    for (auto [font, data] : {std::pair{&TitleFont, &TitleFontData}, std::pair{&PageNumberFont, &PageNumberFontData}}) {
+        plat::LOGFONT lf = data->LogFont;
+        lf.lfHeight = data->PointSize / 10;
+        // A zero height would fall back to the screen's default size.
+        if (lf.lfHeight == 0) lf.lfHeight = 1;
+        *font = std::make_unique<QFont>(plat::FontFromLogFont(lf));
+    }
+}
+
+namespace {
+bool SameFont(const TFontData& a, const TFontData& b) {
+    return a.Flags == b.Flags && a.Error == b.Error && std::memcmp(&a.LogFont, &b.LogFont, sizeof(a.LogFont)) == 0 &&
+           a.PointSize == b.PointSize && a.Color == b.Color && a.FontType == b.FontType && a.SizeMin == b.SizeMin &&
+           a.SizeMax == b.SizeMax;
+}
+}  // namespace
+
+bool TBasePrintOutInfo::SameSettings(const TBasePrintOutInfo& o) const {
+    return ShowPageNumber == o.ShowPageNumber && ShowTitle == o.ShowTitle && PageTitle == o.PageTitle &&
+           MarginLeft == o.MarginLeft && MarginTop == o.MarginTop && MarginRight == o.MarginRight &&
+           MarginBottom == o.MarginBottom &&
+           SameFont(PageNumberFontData, o.PageNumberFontData) && SameFont(TitleFontData, o.TitleFontData) && TitleAlign == o.TitleAlign &&
+           PageNumberAlign == o.PageNumberAlign && PictureFlags == o.PictureFlags &&
+           PictureWidth == o.PictureWidth && PictureHeight == o.PictureHeight && Landscape == o.Landscape &&
+           std::memcmp(PrintReserved, o.PrintReserved, sizeof(PrintReserved)) == 0;
 }
 
 void TBasePrintOutInfo::Read(TFile& file) {
@@ -44,6 +102,7 @@ void TBasePrintOutInfo::Read(TFile& file) {
     ReadBytes(&PictureHeight, 8, file);
     ReadByte(Landscape, file);
     ReadBytes(PrintReserved, sizeof(PrintReserved), file);
+    RebuildFonts();
 }
 
 void TBasePrintOutInfo::Write(TFile& file) const {

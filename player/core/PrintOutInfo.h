@@ -2,17 +2,27 @@
 // Print settings an action may carry: title line, page number, margins,
 // picture sizing and paper orientation, as stored inside the action record.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/FileIO.h"
 
+class QFont;
+
 class TBasePrintOutInfo {
 public:
     TBasePrintOutInfo();
-    virtual ~TBasePrintOutInfo() = default;
+    TBasePrintOutInfo(const TBasePrintOutInfo& other);
+    TBasePrintOutInfo& operator=(const TBasePrintOutInfo& other);
+    virtual ~TBasePrintOutInfo();
 
     void Read(TFile& file);
     void Write(TFile& file) const;
+    // Builds TitleFont and PageNumberFont from their records: the face of the
+    // record with the cell height PointSize / 10 (points in a print mapping).
+    void RebuildFonts();
+    // Every stored field equal (the fonts are derived).
+    bool SameSettings(const TBasePrintOutInfo& other) const;
 
     bool ShowPageNumber = false;
     bool ShowTitle = false;
@@ -23,6 +33,9 @@ public:
     double MarginBottom = 0.0;
     TFontData PageNumberFontData;
     TFontData TitleFontData;
+    // Built from the records; never stored.
+    std::unique_ptr<QFont> TitleFont;
+    std::unique_ptr<QFont> PageNumberFont;
     int32_t TitleAlign = 1;
     int32_t PageNumberAlign = 1;
     int32_t PictureFlags = 5;

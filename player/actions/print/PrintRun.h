@@ -1,0 +1,21 @@
+#pragma once
+// Running a print job: the system's print dialog (skipped while the output
+// goes to a file), the page loop, and the messages when there is no printer
+// or the job fails.
+#include <string>
+
+class QPrinter;
+class QWidget;
+class TPrintJob;
+
+enum : int { IDS_JOB_PRINT_FAILED = 29101, IDS_JOB_NO_PRINTER = 29102 };
+
+// Shows the print dialog unless the output file is set; false on Cancel.
+bool ShowPrintDialog(QPrinter& printer, QWidget* owner);
+// Pages of job onto printer; false when the job could not be started or ended.
+bool RunPrintJob(TPrintJob& job, QPrinter& printer);
+// The whole request: no printer -> 29102; dialog; job; failure -> 29101.
+// printer null: the program's shared printer. True when the job went out or
+// the user cancelled.
+bool PrintWithDialog(TPrintJob& job, QPrinter* printer, QWidget* owner, const std::string& caption);
+void RegisterPrintStrings();
