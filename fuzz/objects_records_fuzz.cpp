@@ -1,5 +1,6 @@
-// Arbitrary bytes as the data record of a text (first byte 0), picture (1),
-// button (2) or slide-window (3, when built) object, read as a book of the
+// Arbitrary bytes as the data record of a text (first byte '0'), picture ('1'),
+// button ('2'), slide-window ('3', when built), list ('4'), combo box ('5'),
+// quick-search ('6') or navigation-tree ('7') object, read as a book of the
 // current version reads it, then written again and read back.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,7 +15,10 @@
 #include "foundation/controls/DrawHelpers.h"
 #include "images/objects/PictureObject.h"
 #include "objects/Button.h"
+#include "objects/FastSearch.h"
+#include "objects/ListCombo.h"
 #include "objects/TextObject.h"
+#include "objects/TreeListData.h"
 #ifdef HAVE_QMV_SLIDESHOW
 #include "slideshow/DiaData.h"
 #endif
@@ -32,15 +36,17 @@ std::unique_ptr<TFile> MemoryFile(const uint8_t* data, size_t size) {
 }
 
 std::unique_ptr<TData> MakeRecord(uint8_t kind) {
-#ifdef HAVE_QMV_SLIDESHOW
-    if (kind % 4 == 3) return std::make_unique<TDiaWindowData>();
-    switch (kind % 4) {
-#else
-    switch (kind % 3) {
-#endif
-        case 0: return std::make_unique<TTextData>();
+    switch (kind % 8) {
         case 1: return std::make_unique<TPictureData>();
-        default: return std::make_unique<TButtonData>();
+        case 2: return std::make_unique<TButtonData>();
+#ifdef HAVE_QMV_SLIDESHOW
+        case 3: return std::make_unique<TDiaWindowData>();
+#endif
+        case 4: return std::make_unique<TListItemData>();
+        case 5: return std::make_unique<TComboItemData>();
+        case 6: return std::make_unique<TFastSearchData>();
+        case 7: return std::make_unique<TTreeListItemData>();
+        default: return std::make_unique<TTextData>();
     }
 }
 }  // namespace
