@@ -151,6 +151,12 @@ bool TObjectManager::ReadObjects(int32_t tableOffset, int count, double xScale, 
     return true;
 }
 
+bool TObjectManager::ReadObjects(int32_t tableOffset, int count, std::vector<int64_t>& offsets) {
+    offsets.clear();
+    if (!File || !SeekTo(*File, tableOffset)) return false;
+    return ReadEntryOffsets(tableOffset, count, offsets);
+}
+
 bool TObjectManager::ReadDataTable(int32_t tableOffset, int count, bool redraw) {
     if (!SeekTo(*File, tableOffset)) return false;
     std::vector<int64_t> offsets;

@@ -69,6 +69,8 @@ public:
     int Count() const { return int(Objects.size()); }
     bool ReadPageHeader(int32_t offset, TPageHeader& header);
     bool ReadObjectInfo(int32_t offset, TObjectInfo& info);
+    // The file offsets of an object table's records, nothing else read.
+    bool ReadObjects(int32_t tableOffset, int count, std::vector<int64_t>& offsets);
     TObjectElement* FindObjectByWindow(uintptr_t handle) const;
     void FreeContents();
 

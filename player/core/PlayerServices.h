@@ -44,6 +44,10 @@ struct TPlayerServices {
     // Search dialogs around a page change.
     std::function<void()> HideSearchDialogs;
     std::function<void()> ShowSearchDialogs;
+    // Code 32: the full-text search, or the keyword list.
+    std::function<void(TBookStruct& book, bool keywordList, const TActionStruct& action)> OpenSearchDialog;
+    // Another runtime file is being loaded, or the book closes.
+    std::function<void()> BookFileChanged;
 
     // Page menu commands 100..160, and the frame's menu bar of a page just loaded.
     std::function<void(int id)> MenuCommand;

@@ -1,0 +1,375 @@
+#include "SearchListDialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "SearchDialog.h"
+#include "SearchWalk.h"
+#include "core/BookStruct.h"
+#include "foundation/WindowHelpers.h"
+#include "foundation/controls/DialogSupport.h"
+#include "text/CaseMap.h"
+#include "text/QtText.h"
+
+namespace {
+
+TSearchListDialog*& OpenList() {
+    static TSearchListDialog* d = nullptr;
+    return d;
+}
+TSearchListDialog2*& OpenList2() {
+    static TSearchListDialog2* d = nullptr;
+    return d;
+}
+TSearchRecordList<TSearchTripelWord>& Cache() {
+    static TSearchRecordList<TSearchTripelWord> c(101);
+    return c;
+}
+TSearchRecordList<TSearchTripelWord2>& Cache2() {
+    static TSearchRecordList<TSearchTripelWord2> c(101);
+    return c;
+}
+
+QString Q(const std::string& s) { return plat::FromCp1252(s); }
+
+// Wait cursor for a scope.
+struct TBusy {
+    TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusy() { QApplication::restoreOverrideCursor(); }
+};
+
+bool StartsWithNoCase(const std::string& text, const std::string& typed) {
+    return plat::ToLower1252(text).rfind(plat::ToLower1252(typed), 0) == 0;
+}
+
+bool ShowsOnlyOnRequest(const TActionStruct& a) { return (a.SearchOptions & (8 | 16 | 32 | 64)) != 0; }
+
+void Place(QWidget* w, int id, int x, int y, int cx, int cy) {
+    SetControlId(w, id);
+    w->setGeometry(DluX(x), DluY(y), DluX(cx), DluY(cy));
+}
+
+// Controls of both layouts; list 103 only in the second.
+struct TListControls {
+    QLineEdit* Field;
+    QListWidget* List;
+    QListWidget* Words;
+    QLabel* Label;
+    QPushButton* Ok;
+    QPushButton* Cancel;
+};
+
+TListControls BuildListDialog(QDialog* d, const char* name, bool twoLevel) {
+    d->setObjectName(name);
+    d->setModal(false);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowTitle(QStringLiteral("Stichwortliste"));
+    d->setFixedSize(DluX(200), DluY(twoLevel ? 220 : 190));
+    TListControls c{};
+    c.Label = new QLabel(QStringLiteral("Suchwort:"), d);
+    Place(c.Label, 102, 8, 8, 184, 8);
+    c.Field = new QLineEdit(d);
+    Place(c.Field, 100, 8, 18, 184, 12);
+    if (twoLevel) {
+        c.Words = new QListWidget(d);
+        c.Words->setSelectionMode(QAbstractItemView::MultiSelection);
+        Place(c.Words, 103, 8, 36, 184, 70);
+    }
+    c.List = new QListWidget(d);
+    c.List->setSelectionMode(QAbstractItemView::SingleSelection);
+    Place(c.List, 101, 8, twoLevel ? 110 : 36, 184, twoLevel ? 80 : 120);
+    const int buttons = twoLevel ? 196 : 164;
+    c.Ok = new QPushButton(QStringLiteral("OK"), d);
+    Place(c.Ok, 1, 40, buttons, 50, 14);
+    c.Ok->setDefault(true);
+    c.Cancel = new QPushButton(QStringLiteral("Abbruch"), d);
+    Place(c.Cancel, 2, 110, buttons, 50, 14);
+    c.Cancel->setAutoDefault(false);
+    QObject::connect(c.Cancel, &QPushButton::clicked, d, &QDialog::reject);
+    return c;
+}
+
+// Steps 1 to 3 of the set-up: centre, the OK button, the configuration.
+void SetupLayout(QDialog* d, const TActionStruct& a, QLabel* label, QPushButton* ok, QPushButton* cancel) {
+    CenterWindow(d, d->parentWidget());
+    if (!(a.SearchOptions & 32)) {
+        ok->hide();
+        const int w = d->width();
+        cancel->move(w / 2 - cancel->width() / 2, cancel->y());
+    }
+    const std::string caption = SearchDialogSetting("CAPTION");
+    if (!caption.empty()) d->setWindowTitle(Q(caption));
+    const std::string word = SearchDialogSetting("TITLE_SEARCHWORD");
+    if (!word.empty()) label->setText(Q(word));
+}
+
+}  // namespace
+
+std::vector<std::string> KeywordPieces(const std::string& text, bool cut, char separator) {
+    std::vector<std::string> out;
+    auto trimmed = [](std::string s) {
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    };
+    if (text.empty()) return out;
+    if (!cut) {
+        out.push_back(trimmed(text));
+        return out;
+    }
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos) end = text.size();
+        std::string piece = trimmed(text.substr(start, end - start));
+        if (!piece.empty() && std::find(out.begin(), out.end(), piece) == out.end()) out.push_back(piece);
+        start = end + 1;
+    }
+    return out;
+}
+
+void ClearKeywordCaches() {
+    Cache().Clear();
+    Cache2().Clear();
+}
+size_t KeywordCacheCount() { return Cache().Count(); }
+size_t KeywordCache2Count() { return Cache2().Count(); }
+
+void ShowSearchPlace(TBookStruct* book, bool allPages, const TSearchPos& r) {
+    if (!book) return;
+    if (allPages && r.Page != -1 && r.Page != book->CurrentPage) {
+        const TDbJumpRequest jump{r.Category, r.Subcategory, r.Entry};
+        book->GoToPage(r.Page, false, &jump);
+    }
+    book->GoToDBRecord(r.Category, r.Subcategory, r.Entry, false);
+}
+
+// ---- TSearchListDialog
+
+TSearchListDialog* TSearchListDialog::Open() { return OpenList(); }
+
+TSearchListDialog::TSearchListDialog(QWidget* parent, const TActionStruct& action, TBookStruct* book)
+    : QDialog(parent), book_(book), words_(101), action_(std::make_unique<TActionStruct>(action)) {
+    const TListControls c = BuildListDialog(this, "IDD_SUCHLISTE", false);
+    field_ = c.Field;
+    list_ = c.List;
+    label_ = c.Label;
+    ok_ = c.Ok;
+    cancel_ = c.Cancel;
+    connect(ok_, &QPushButton::clicked, this, [this] { OkClicked(); });
+    connect(field_, &QLineEdit::textChanged, this, [this] { TypeAhead(); });
+    connect(list_, &QListWidget::currentRowChanged, this, [this] {
+        if (!quiet_) WordSelected();
+    });
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { ShowSelectedWord(); });
+    connect(this, &QDialog::finished, this, [this] { Dismiss(); });
+    OpenList() = this;
+}
+
+TSearchListDialog::~TSearchListDialog() {
+    if (OpenList() == this) OpenList() = nullptr;
+}
+
+void TSearchListDialog::Dismiss() {
+    if (OpenList() == this) OpenList() = nullptr;
+    hide();
+    deleteLater();
+}
+
+void TSearchListDialog::SetupWindow() {
+    SetupLayout(this, *action_, label_, ok_, cancel_);
+    allPages_ = (action_->SearchOptions & 8) != 0;
+    TBusy busy;
+    quiet_ = true;
+    list_->clear();
+    words_.Clear();
+    const bool walked = !allPages_ || Cache().Count() == 0;
+    if (walked && book_) {
+        const TWalkSettings s = WalkSettingsOf(*action_, false, "Lade Datenbankinformation...");
+        WalkBook(*book_, s, [this](const std::string& t, const TSearchPos& p, TObjectManager&) {
+            AddWords(p, t);
+            return true;
+        }, allPages_ ? DefaultWalkProgress() : TWalkProgress());
+    } else if (!walked) {
+        for (const auto& w : Cache()) words_.Insert(std::make_unique<TSearchTripelWord>(*w));
+    }
+    repaint();
+    list_->setUpdatesEnabled(false);
+    for (const auto& w : words_) {
+        list_->addItem(Q(w->Text));
+        if (allPages_ && walked) Cache().Insert(std::make_unique<TSearchTripelWord>(*w));
+    }
+    list_->setUpdatesEnabled(true);
+    quiet_ = false;
+    if (!allPages_ && list_->count() > 0) {
+        quiet_ = true;
+        list_->setCurrentRow(0);
+        quiet_ = false;
+        WordSelected();
+    }
+}
+
+void TSearchListDialog::AddWords(const TSearchPos& p, const std::string& text) {
+    for (std::string& w : KeywordPieces(text, (action_->SearchOptions & 4) != 0, char(action_->Separator)))
+        words_.Insert(std::make_unique<TSearchTripelWord>(p, std::move(w), true, 0));
+}
+
+void TSearchListDialog::OkClicked() {
+    if (ShowsOnlyOnRequest(*action_)) ShowSelectedWord();
+    else accept();
+}
+
+void TSearchListDialog::WordSelected() {
+    if (!ShowsOnlyOnRequest(*action_)) ShowSelectedWord();
+}
+
+void TSearchListDialog::ShowSelectedWord() {
+    const int i = list_->currentRow();
+    if (i < 0 || size_t(i) >= words_.Count()) return;
+    ShowSearchPlace(book_, allPages_, words_.At(size_t(i)).Pos);
+}
+
+void TSearchListDialog::TypeAhead() {
+    const std::string typed = plat::ToCp1252(field_->text());
+    if (typed.empty()) {
+        if (list_->count() == 0) return;
+        quiet_ = true;
+        list_->setCurrentRow(0);
+        quiet_ = false;
+        WordSelected();
+        return;
+    }
+    for (size_t i = 0; i < words_.Count(); ++i) {
+        if (StartsWithNoCase(words_.At(i).Text, typed)) {
+            quiet_ = true;
+            list_->setCurrentRow(int(i));
+            quiet_ = false;
+            return;
+        }
+    }
+}
+
+// ---- TSearchListDialog2
+
+TSearchListDialog2* TSearchListDialog2::Open() { return OpenList2(); }
+
+TSearchListDialog2::TSearchListDialog2(QWidget* parent, const TActionStruct& action, TBookStruct* book)
+    : QDialog(parent), book_(book), words_(101), action_(std::make_unique<TActionStruct>(action)) {
+    const TListControls c = BuildListDialog(this, "IDD_SUCHLISTE2", true);
+    field_ = c.Field;
+    places_ = c.List;
+    wordList_ = c.Words;
+    label_ = c.Label;
+    connect(c.Ok, &QPushButton::clicked, this, [this] { OkClicked(); });
+    connect(field_, &QLineEdit::textChanged, this, [this] { FillWordList(plat::ToCp1252(field_->text())); });
+    connect(places_, &QListWidget::currentRowChanged, this, [this] {
+        if (!quiet_) WordSelected();
+    });
+    connect(wordList_, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!quiet_) FillPlaceList();
+    });
+    connect(places_, &QListWidget::itemDoubleClicked, this, [this] { ShowSelectedWord(); });
+    connect(this, &QDialog::finished, this, [this] { Dismiss(); });
+    OpenList2() = this;
+    okButton_ = c.Ok;
+    cancelButton_ = c.Cancel;
+}
+
+TSearchListDialog2::~TSearchListDialog2() {
+    if (OpenList2() == this) OpenList2() = nullptr;
+}
+
+void TSearchListDialog2::Dismiss() {
+    if (OpenList2() == this) OpenList2() = nullptr;
+    hide();
+    deleteLater();
+}
+
+void TSearchListDialog2::SetupWindow() {
+    SetupLayout(this, *action_, label_, okButton_, cancelButton_);
+    allPages_ = (action_->SearchOptions & 8) != 0;
+    TBusy busy;
+    words_.Clear();
+    const bool walked = !allPages_ || Cache2().Count() == 0;
+    if (walked && book_) {
+        const TWalkSettings s = WalkSettingsOf(*action_, false, "Lade Datenbankinformation...");
+        WalkBook(*book_, s, [this](const std::string& t, const TSearchPos& p, TObjectManager&) {
+            AddWords(p, t);
+            return true;
+        }, allPages_ ? DefaultWalkProgress() : TWalkProgress());
+    } else if (!walked) {
+        for (const auto& w : Cache2()) words_.Insert(std::make_unique<TSearchTripelWord2>(*w));
+    }
+    repaint();
+    FillWordList("");
+    if (allPages_ && walked)
+        for (const auto& w : words_) Cache2().Insert(std::make_unique<TSearchTripelWord2>(*w));
+    if (!allPages_ && places_->count() > 0) {
+        quiet_ = true;
+        places_->setCurrentRow(0);
+        quiet_ = false;
+        WordSelected();
+    }
+}
+
+void TSearchListDialog2::AddWords(const TSearchPos& p, const std::string& text) {
+    for (std::string& w : KeywordPieces(text, (action_->SearchOptions & 4) != 0, char(action_->Separator))) {
+        const int at = words_.Find(TSearchTripelWord2(p, w, true, 0));
+        if (at < 0) words_.Insert(std::make_unique<TSearchTripelWord2>(p, std::move(w), true, 0));
+        else words_.At(size_t(at)).Occurrences.Insert(std::make_unique<TSearchTripelWord>(p, std::move(w), true, 0));
+    }
+}
+
+void TSearchListDialog2::FillWordList(const std::string& typed) {
+    quiet_ = true;
+    wordList_->setUpdatesEnabled(false);
+    wordList_->clear();
+    wordRecords_.clear();
+    for (const auto& w : words_) {
+        if (!typed.empty() && !StartsWithNoCase(w->Text, typed)) continue;
+        auto* item = new QListWidgetItem(Q(w->Text), wordList_);
+        item->setSelected(true);
+        wordRecords_.push_back(w.get());
+    }
+    wordList_->setUpdatesEnabled(true);
+    quiet_ = false;
+    FillPlaceList();
+}
+
+void TSearchListDialog2::FillPlaceList() {
+    quiet_ = true;
+    places_->setUpdatesEnabled(false);
+    places_->clear();
+    placeRecords_.clear();
+    for (int i = 0; i < wordList_->count(); ++i) {
+        if (!wordList_->item(i)->isSelected() || size_t(i) >= wordRecords_.size()) continue;
+        const TSearchTripelWord2* w = wordRecords_[size_t(i)];
+        places_->addItem(Q(w->Text));
+        placeRecords_.push_back(w);
+        for (const auto& o : w->Occurrences) {
+            places_->addItem(Q(o->Text));
+            placeRecords_.push_back(o.get());
+        }
+    }
+    if (places_->count() > 0) places_->setCurrentRow(0);
+    places_->setUpdatesEnabled(true);
+    quiet_ = false;
+    if (!allPages_) WordSelected();
+}
+
+void TSearchListDialog2::OkClicked() {
+    if (ShowsOnlyOnRequest(*action_)) ShowSelectedWord();
+    else accept();
+}
+
+void TSearchListDialog2::WordSelected() {
+    if (!ShowsOnlyOnRequest(*action_)) ShowSelectedWord();
+}
+
+void TSearchListDialog2::ShowSelectedWord() {
+    const int i = places_->currentRow();
+    if (i < 0 || size_t(i) >= placeRecords_.size()) return;
+    ShowSearchPlace(book_, allPages_, placeRecords_[size_t(i)]->Pos);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The keyword index ("IDD_SUCHLISTE"): every key name and chosen column value
+// of the book's databases, sorted and optionally cut into words; typing
+// selects, choosing shows the word's page and record. The two-level form
+// ("IDD_SUCHLISTE2") lists each word once with its places below.
+#include <QDialog>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SearchRecords.h"
+#include "core/Action.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class TBookStruct;
+
+class TSearchListDialog : public QDialog {
+public:
+    TSearchListDialog(QWidget* parent, const TActionStruct& action, TBookStruct* book);
+    ~TSearchListDialog() override;
+
+    // Builds the word list (walk or word cache).
+    void SetupWindow();
+    void OkClicked();
+    void WordSelected();
+    void ShowSelectedWord();
+    void TypeAhead();
+    void AddWords(const TSearchPos& p, const std::string& text);
+
+    bool AllPages() const { return allPages_; }
+    const TSearchRecordList<TSearchTripelWord>& Words() const { return words_; }
+
+    static TSearchListDialog* Open();
+    void Dismiss();
+
+private:
+    TBookStruct* book_ = nullptr;
+    TSearchRecordList<TSearchTripelWord> words_;
+    std::unique_ptr<TActionStruct> action_;
+    QLineEdit* field_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QLabel* label_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    bool allPages_ = false;
+    bool quiet_ = false;
+};
+
+class TSearchListDialog2 : public QDialog {
+public:
+    TSearchListDialog2(QWidget* parent, const TActionStruct& action, TBookStruct* book);
+    ~TSearchListDialog2() override;
+
+    void SetupWindow();
+    void OkClicked();
+    void WordSelected();
+    void ShowSelectedWord();
+    void AddWords(const TSearchPos& p, const std::string& text);
+    void FillWordList(const std::string& typed);
+    void FillPlaceList();
+
+    const TSearchRecordList<TSearchTripelWord2>& Words() const { return words_; }
+
+    static TSearchListDialog2* Open();
+    void Dismiss();
+
+private:
+    TBookStruct* book_ = nullptr;
+    TSearchRecordList<TSearchTripelWord2> words_;
+    std::unique_ptr<TActionStruct> action_;
+    QLineEdit* field_ = nullptr;
+    QListWidget* places_ = nullptr;
+    QListWidget* wordList_ = nullptr;
+    QLabel* label_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    // The records behind the items of lists 103 and 101.
+    std::vector<const TSearchTripelWord2*> wordRecords_;
+    std::vector<const TSearchTripelWord*> placeRecords_;
+    bool allPages_ = false;
+    bool quiet_ = false;
+};
+
+// The pieces of a text as the keyword lists take them: cut at the separator
+// (option 4), trailing blanks removed, empty and repeated pieces dropped.
+std::vector<std::string> KeywordPieces(const std::string& text, bool cut, char separator);
+
+// The word caches of both dialogs (emptied when another book is loaded).
+void ClearKeywordCaches();
+size_t KeywordCacheCount();
+size_t KeywordCache2Count();
+
+// Shared by both search dialogs: shows a found place.
+void ShowSearchPlace(TBookStruct* book, bool allPages, const TSearchPos& r);

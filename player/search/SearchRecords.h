@@ -1,0 +1,84 @@
+#pragma once
+// What the search and keyword dialogs found: a text with its place in the
+// book's databases, kept in lists sorted by text or by order of creation.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Category, subcategory, entry and page index; -1 = none.
+struct TSearchPos {
+    int32_t Category = -1, Subcategory = -1, Entry = -1, Page = -1;
+    bool operator==(const TSearchPos&) const = default;
+};
+
+// The process-wide order of creation of result records.
+int32_t NextSequenceNumber();
+
+class TSearchTripelWord {
+public:
+    TSearchTripelWord() = default;
+    TSearchTripelWord(const TSearchPos& p, std::string text, bool sortByText, int32_t sequence)
+        : Pos(p), Text(std::move(text)), SortByText(sortByText), Sequence(sequence) {}
+    virtual ~TSearchTripelWord() = default;
+    TSearchTripelWord(const TSearchTripelWord&) = default;
+    TSearchTripelWord& operator=(const TSearchTripelWord&) = default;
+
+    // By this record's own setting: text ignoring case, or sequence number.
+    bool SortsBefore(const TSearchTripelWord& other) const;
+    bool SameKey(const TSearchTripelWord& other) const;
+
+    TSearchPos Pos;
+    std::string Text;
+    bool SortByText = false;
+    int32_t Sequence = 0;
+};
+
+// A sorted list that owns its records. Equal records keep their order of insertion.
+template <class T>
+class TSearchRecordList {
+public:
+    explicit TSearchRecordList(size_t room = 101) { items_.reserve(room); }
+    TSearchRecordList(const TSearchRecordList&) = delete;
+    TSearchRecordList& operator=(const TSearchRecordList&) = delete;
+
+    // From behind the last record towards the front, past every record it sorts before.
+    size_t Insert(std::unique_ptr<T> r) {
+        size_t i = items_.size();
+        while (i > 0 && r->SortsBefore(*items_[i - 1])) --i;
+        items_.insert(items_.begin() + std::ptrdiff_t(i), std::move(r));
+        return i;
+    }
+    // Binary search for a record with the key of r; -1 when none.
+    int Find(const T& r) const {
+        int lo = 0, hi = int(items_.size()) - 1;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            const T& p = *items_[size_t(mid)];
+            if (p.SameKey(r)) return mid;
+            if (p.SortsBefore(r)) lo = mid + 1;
+            else hi = mid - 1;
+        }
+        return -1;
+    }
+    size_t Count() const { return items_.size(); }
+    T& At(size_t i) { return *items_[i]; }
+    const T& At(size_t i) const { return *items_[i]; }
+    void Clear() { items_.clear(); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    std::vector<std::unique_ptr<T>> items_;
+};
+
+class TSearchTripelWord2 : public TSearchTripelWord {
+public:
+    TSearchTripelWord2() : Occurrences(6) {}
+    TSearchTripelWord2(const TSearchPos& p, std::string text, bool sortByText, int32_t sequence)
+        : TSearchTripelWord(p, std::move(text), sortByText, sequence), Occurrences(6) {}
+    TSearchTripelWord2(const TSearchTripelWord2& other);
+
+    // The further places of the same text.
+    TSearchRecordList<TSearchTripelWord> Occurrences;
+};

@@ -1,0 +1,192 @@
+#include "SearchWalk.h"
+
+#include <cstring>
+#include <memory>
+
+#include "actions/Progress.h"
+#include "core/Action.h"
+#include "core/BookStruct.h"
+#include "core/ObjectManager.h"
+#include "core/PlayerServices.h"
+#include "database/Database.h"
+#include "database/KeyIndex.h"
+#include "database/RecordMoves.h"
+#include "foundation/Paths.h"
+#include "objects/RichText.h"
+#include "objects/TextDoc.h"
+#include "text/Collate.h"
+
+TWalkSettings WalkSettingsOf(const TActionStruct& a, bool ignoreCase, const std::string& progressText) {
+    TWalkSettings s;
+    s.AllPages = (a.SearchOptions & 8) != 0;
+    s.CategoryNames = (a.Flags & 0x800) != 0;
+    s.SubcategoryNames = (a.Flags & 0x2000) != 0;
+    s.EntryNames = (a.Flags & 0x1000) != 0;
+    for (const std::string& c : a.Strings) s.Columns.push_back(c);
+    s.IgnoreCase = ignoreCase;
+    s.ProgressText = progressText;
+    return s;
+}
+
+TWalkProgress DefaultWalkProgress() {
+    return [](int percent, const std::string& text) {
+        if (percent == 0) ResetProgressKeys();
+        ShowProgress(percent, text);
+        return !ProgressEscapeLatched();
+    };
+}
+
+std::vector<int> MatchingColumns(const TObjectManager& page, const std::string& name, bool ignoreCase) {
+    std::vector<int> out;
+    for (int c = 0; c < 30; ++c) {
+        const char* col = page.DBInfo.Columns[3 + c];
+        const std::string_view colName(col, strnlen(col, sizeof(page.DBInfo.Columns[0])));
+        const bool same = ignoreCase ? plat::CompareGermanNoCase(colName, name) == 0 : colName == name;
+        if (same) out.push_back(c);
+    }
+    return out;
+}
+
+bool GetSearchTextByKind(int16_t kind, int index, std::string& value, int32_t* from, int32_t* to) {
+    int32_t f = -1, t = -1;
+    if (from) *from = -1;
+    if (to) *to = -1;
+    TBookStruct* book = CurrentBook();
+    switch (kind) {
+    case 0: case 5: case 7: case 9: case 11: case 12: case 14: case 16:
+        return true;
+    case 1: case 2: case 3: case 4: case 6: case 10: case 13: case 17:
+        if (book) book->ResolveMediaPath(value);
+        return true;
+    case 8: case 15: {
+        TTextDocData data;
+        data.SetDefaults();
+        data.Flags |= kDocFileBased;
+        return LoadDocumentText(GetMainFrameWindow(), &data, index, value, from ? *from : f, to ? *to : t);
+    }
+    case 18:
+        if (!IsUrlOrRelativePath(value) && book) book->ResolveMediaPath(value);
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// A page that is not shown: its settings, key index and stored object records.
+struct TBackgroundPage {
+    std::unique_ptr<TObjectManager> Page;
+    std::vector<TObjectInfo> Infos;
+};
+
+bool LoadBackgroundPage(TBookStruct& book, int n, TBackgroundPage& out) {
+    if (!book.File) return false;
+    out.Page = std::make_unique<TObjectManager>(nullptr);
+    TObjectManager& page = *out.Page;
+    page.File = book.File.get();
+    int32_t offset = -1;
+    TPageHeader header;
+    TObjectInfo own;
+    if (!book.GetPageOffset(n, offset) || !page.ReadPageHeader(offset, header) ||
+        !page.ReadObjectInfo(header.PageInfoOffset, own))
+        return false;
+    if (!book.VersionAbove(2, 7)) return false;
+    page.DBInfo.Read(*page.File, &page);
+    if (!(page.DBInfo.DbFlags & 0x1)) return true;
+    std::vector<int64_t> offsets;
+    if (!page.ReadObjects(header.ObjectTableOffset, header.ObjectCount, offsets)) return true;
+    for (int64_t o : offsets) {
+        if (!SeekTo(*page.File, o)) continue;
+        TObjectInfo info;
+        info.Read(*page.File);
+        out.Infos.push_back(info);
+    }
+    return true;
+}
+
+class TWalker {
+public:
+    TWalker(const TWalkSettings& s, const TSearchVisitor& v) : s_(s), visit_(v) {}
+
+    // False when the visitor stopped the walk.
+    bool WalkPage(TObjectManager& page, const std::vector<TObjectInfo>* infos, int pageIndex) {
+        if (!(page.DBInfo.DbFlags & 0x1)) return true;
+        TKeyEntryArrayManager* index = KeyIndexOf(page);
+        if (!index) return true;
+        // Columns per listed name, looked up once per page.
+        std::vector<std::vector<int>> columns;
+        for (const std::string& name : s_.Columns) columns.push_back(MatchingColumns(page, name, s_.IgnoreCase));
+        TKeyEntry key;
+        const int32_t cats = index->Count();
+        for (int32_t k = 0; k < cats; ++k) {
+            if (s_.CategoryNames && index->GetKey(0, k, 0, 0, key)) {
+                const std::string_view n = key.GetName();
+                if (!visit_(n == "CAT" ? std::string() : std::string(n), {k, 0, 0, pageIndex}, page)) return false;
+            }
+            const int32_t subs = index->LevelCount(1, k, 0);
+            for (int32_t l = 0; l < subs; ++l) {
+                if (s_.SubcategoryNames && index->GetKey(1, k, l, 0, key)) {
+                    const std::string_view n = key.GetName();
+                    if (!visit_(n == "SUBCAT" ? std::string() : std::string(n), {k, l, 0, pageIndex}, page)) return false;
+                }
+                const int32_t entries = index->LevelCount(2, k, l);
+                for (int32_t m = 0; m < entries; ++m) {
+                    if (!index->GetKey(2, k, l, m, key)) continue;
+                    const TSearchPos p{k, l, m, pageIndex};
+                    if (s_.EntryNames && !visit_(std::string(key.GetName()), p, page)) return false;
+                    for (const auto& list : columns)
+                        for (int c : list)
+                            if (!VisitColumn(page, infos, key, c, p)) return false;
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    bool VisitColumn(TObjectManager& page, const std::vector<TObjectInfo>* infos, const TKeyEntry& key, int c,
+                     const TSearchPos& p) {
+        std::string value;
+        TObjectElement* bound = nullptr;
+        int boundInfo = -1;
+        if (infos) boundInfo = FindColumnInfo(page, *infos, c);
+        else bound = FindColumnObject(page, c);
+        if (!bound && boundInfo < 0) {
+            if (!GetFieldValue(page, key, 3 + c, value)) return true;
+            return visit_(value, p, page);
+        }
+        if (!GetFieldValue(page, key, 3 + c, value) || value.empty()) return true;
+        int32_t from = -1, to = -1;
+        const bool ok = bound ? bound->GetFileRange(0, value, from, to)
+                              : GetSearchTextByKind((*infos)[size_t(boundInfo)].Header.Kind, 0, value, &from, &to);
+        if (!ok) return true;
+        return visit_(value, p, page);
+    }
+
+    const TWalkSettings& s_;
+    const TSearchVisitor& visit_;
+};
+
+}  // namespace
+
+bool WalkBook(TBookStruct& book, const TWalkSettings& settings, const TSearchVisitor& visit,
+              const TWalkProgress& progress) {
+    TWalker walker(settings, visit);
+    if (!settings.AllPages) {
+        if (!book.PageManager) return true;
+        return walker.WalkPage(*book.PageManager, nullptr, 0);
+    }
+    const int count = book.PageCount();
+    bool completed = true;
+    if (progress && count > 0) progress(0, settings.ProgressText);
+    for (int n = 0; n < count && completed; ++n) {
+        TBackgroundPage bg;
+        if (LoadBackgroundPage(book, n, bg)) completed = walker.WalkPage(*bg.Page, &bg.Infos, n);
+        // The page is released here, before the progress runs the queue.
+        bg = {};
+        if (completed && progress && !progress(n * 100 / count, settings.ProgressText)) completed = false;
+    }
+    if (progress) progress(100, settings.ProgressText);
+    return completed;
+}
