@@ -46,6 +46,7 @@ bool TBookStruct::Load(const std::string& fileName, bool nativePath) {
     StartEngine();
     PageStartTime = plat::GetTickCount();
     RuntimePath() = fileName;
+    if (PlayerServices().BookFileChanged) PlayerServices().BookFileChanged();
     OpenRuntimeFile(fileName, nativePath);
     if (Loaded) {
         // A book without pages gets one empty page, in memory only.
@@ -70,6 +71,7 @@ bool TBookStruct::LoadFile(const std::string& fileName) {
     }
     PageStartTime = plat::GetTickCount();
     RuntimePath() = fileName;
+    if (PlayerServices().BookFileChanged) PlayerServices().BookFileChanged();
     OpenRuntimeFile(fileName, false);  // names from actions are Windows-form
     if (Loaded) {
         if (PageTable.empty()) PageTable.push_back(TPagePointer{-1, 1});
