@@ -1,6 +1,7 @@
 #include "Ibitstream.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "MpegTables.h"
 
@@ -112,6 +113,22 @@ bool Ibitstream::ReadFrameData(int n) {
     wordPos_ = 0;
     bitPos_ = 0;
     return true;
+}
+
+void Ibitstream::GetBytes(uint8_t* out, int n) {
+    if (n <= 0) return;
+    if (bitPos_ & 7) {
+        for (int i = 0; i < n; ++i) out[i] = uint8_t(GetBits(8));
+        return;
+    }
+    // the frame's bytes, zero-padded to whole words, then zeros
+    int pos = wordPos_ * 4 + bitPos_ / 8;
+    int held = std::clamp((frameLength_ + 3) / 4 * 4 - pos, 0, n);
+    std::memcpy(out, bytes_ + pos, size_t(held));
+    std::memset(out + held, 0, size_t(n - held));
+    pos = std::min(pos + n, kBufferWords * 4);
+    wordPos_ = pos / 4;
+    bitPos_ = (pos % 4) * 8;
 }
 
 void Ibitstream::SetSyncWord(uint32_t h) {

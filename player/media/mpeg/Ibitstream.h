@@ -63,6 +63,8 @@ public:
             ++wordPos_;
         }
     }
+    // The next n bytes, as GetBits(8) n times.
+    void GetBytes(uint8_t* out, int n);
     void SetSyncWord(uint32_t h);
     int64_t FileSize() const;
 

@@ -706,7 +706,13 @@ bool LayerIII_Decoder::DecodeFrame() {
     GetSideInfo();
     Bit_Reserve& br = *br_;
     int mainLength = header_.MainDataLength();
-    for (int i = 0; i < mainLength; ++i) br.PutByte(stream_.GetBits(8));
+    for (int left = mainLength; left > 0;) {
+        uint8_t bytes[Ibitstream::kBufferBytes];
+        int n = std::min(left, Ibitstream::kBufferBytes);
+        stream_.GetBytes(bytes, n);
+        br.PutBytes(bytes, n);
+        left -= n;
+    }
 
     int mainDataEnd = br.hsstell() >> 3;
     int flush = br.hsstell() & 7;

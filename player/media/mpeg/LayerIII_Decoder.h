@@ -3,6 +3,7 @@
 // side information, main data through the bit reservoir, scale factors,
 // Huffman values, requantisation, stereo processing, reordering, alias
 // reduction and the hybrid filterbank, into the synthesis filters.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -36,6 +37,14 @@ public:
         buf_[write_] = uint8_t(value);
         if (write_ < 8) buf_[kSize + write_] = uint8_t(value);
         write_ = (write_ + 1) & (kSize - 1);
+    }
+    // n bytes (at most kSize) at once.
+    void PutBytes(const uint8_t* p, int n) {
+        int first = std::min(n, kSize - write_);
+        std::memcpy(buf_ + write_, p, size_t(first));
+        std::memcpy(buf_, p + first, size_t(n - first));
+        std::memcpy(buf_ + kSize, buf_, 8);
+        write_ = (write_ + n) & (kSize - 1);
     }
     void RewindBits(int n) { totbit_ -= n; }
     void RewindBytes(int n) { totbit_ -= 8 * n; }
