@@ -135,10 +135,6 @@ void TBookActionHost::OpenSearchDialog(bool keywordList, const TActionStruct& ac
     if (PlayerServices().OpenSearchDialog) PlayerServices().OpenSearchDialog(book_, keywordList, action);
 }
 
-void TBookActionHost::OpenSearchDialog(bool keywordList, const TActionStruct& action) {
-    if (PlayerServices().OpenSearchDialog) PlayerServices().OpenSearchDialog(book_, keywordList, action);
-}
-
 void RegisterBookActions() {
     PlayerServices().ExecuteAction = [](TBookStruct& book, const TActionStruct& action, int32_t key) {
         TBookActionHost host(book);

@@ -42,7 +42,6 @@ public:
     void MinimiseMainFrame() override;
     void ResolveBookPath(std::string& path) override;
     void ShowMainFrameMinimised(bool minimised) override;
-    void OpenSearchDialog(bool keywordList, const TActionStruct& action) override;
     QImage HostImage() const override;
     void FocusHost() override;
     void OpenSearchDialog(bool keywordList, const TActionStruct& action) override;
