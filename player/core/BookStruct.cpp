@@ -228,7 +228,8 @@ TBookStructOptions& TBookStruct::GetEffectiveOptions() {
 
 bool TBookStruct::ReadPageOptions(int32_t offset, double& x, double& y) {
     x = y = 1.0;
-    if (!File || !PageManager || !VersionAbove(3, 1)) return false;
+    // Without a work area nothing is scaled: the record is not read.
+    if (!WorkAreaQuery() || !File || !PageManager || !VersionAbove(3, 1)) return false;
     TPageHeader header;
     if (!PageManager->ReadPageHeader(offset, header) || header.ExtensionOffset == -1) return false;
     if (!SeekTo(*File, header.ExtensionOffset)) return false;

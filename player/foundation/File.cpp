@@ -130,19 +130,20 @@ bool TFile::Preload(int64_t offset, size_t n) {
         buffer_.reset(new uint8_t[want]);
         capacity_ = want;
     }
+    const int64_t before = Position();
     bufLen_ = bufPos_ = 0;
     known_ = false;
     length_ = -1;
-    const int64_t at = file_.Seek(offset, SEEK_SET);
-    if (at != offset) return false;
-    bufStart_ = at;
-    known_ = true;
-    const int64_t r = file_.Read(buffer_.get(), want);
-    if (r < 0) {
-        known_ = false;
-        file_.Seek(offset, SEEK_SET);
+    // On failure the handle goes back to where the object stood.
+    auto restore = [&] {
+        if (before >= 0) file_.Seek(before, SEEK_SET);
         return false;
-    }
+    };
+    if (file_.Seek(offset, SEEK_SET) != offset) return restore();
+    const int64_t r = file_.Read(buffer_.get(), want);
+    if (r < 0) return restore();
+    bufStart_ = offset;
+    known_ = true;
     bufLen_ = size_t(r);
     return true;
 }

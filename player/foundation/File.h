@@ -63,7 +63,7 @@ public:
     void Skip(size_t n) { bufPos_ += n; }
     // Moves to offset and reads up to n bytes from there (at most 4 MiB) in one
     // go, so a record block parses from memory; reads past them refill as usual.
-    // False (position unknown) when the offset cannot be reached.
+    // False (the position stays) when the offset cannot be reached or read.
     bool Preload(int64_t offset, size_t n);
     // Reads at an offset without moving the position (safe on a shared handle).
     int64_t ReadAt(int64_t offset, void* buffer, size_t n) const;
