@@ -300,6 +300,10 @@ TEST_F(DiaWindow, EmptyShowIsRefusedAndPageChangesWaitForTheShow) {
 #include "core/BookWriter.h"
 #include "core/ObjectFactory.h"
 #include "core/ObjectManager.h"
+#include "actions/ActionExecutor.h"
+#include "actions/BookActions.h"
+#include "slideshow/DiaShow.h"
+#include "slideshow/SlideShow.h"
 
 namespace {
 
@@ -346,6 +350,64 @@ TEST_F(DiaWindow, PageChangeDuringTheShowWaitsForItsEnd) {
     EXPECT_TRUE(aliveInShow);
     EXPECT_EQ(book.CurrentPage, 1);
     EXPECT_EQ(book.PageManager->FindObject(8001), nullptr);
+}
+
+TEST_F(DiaWindow, ActionCodesReachTheTargetSlideWindow) {
+    RegisterSlideShow();
+    const std::string folder = MakeFolder("dia_codes");
+    SavePicture(folder, "a.bmp", SolidImage(4, 4, Qt::red), "BMP");
+    const std::string path = (testenv::Root() / "dia_codes.zqv").string();
+    {
+        TWriterBook book;
+        book.Options.Flags |= kOptRuntimeFile;
+        book.Pages.emplace_back().PageId = 1;
+        for (int k = 0; k < 2; ++k) {
+            TWriterObject& o = book.Pages[0].Objects.emplace_back();
+            o.Info.Header.Kind = int16_t(k == 0 ? 16 : 0);
+            o.Info.Header.Id = 8001 + k;
+            o.Info.Geometry.Rect = {0, 0, 200, 100};
+            if (k == 0) {
+                auto d = std::make_unique<TDiaWindowData>();
+                d->PictureFolder = folder;
+                o.Data = std::move(d);
+            }
+        }
+        std::string error;
+        ASSERT_TRUE(WriteBookFiles(book, path, kWriterMajor, kWriterMinor, &error)) << error;
+    }
+    TBookStruct book;
+    book.AutoTimer = false;
+    book.FontManager.SetInstaller({});
+    ASSERT_TRUE(book.Load(path, true));
+    auto* dia = dynamic_cast<TDiaWindowObject*>(book.PageManager->FindObject(8001));
+    ASSERT_NE(dia, nullptr);
+    TBookActionHost host(book);
+    auto run = [&](int16_t code, int32_t target) {
+        TActionStruct a;
+        a.Code = code;
+        a.TargetId = target;
+        ExecuteAction(host, a, -1);
+    };
+    TDiaOption& show = dia->GetDiaData()->Options;
+    run(48, 8002);  // not a slide window: nothing
+    EXPECT_TRUE(show.Pictures.empty());
+    run(48, 8001);
+    EXPECT_EQ(show.Pictures.size(), 1u);
+    int dialogs = 0;
+    {
+        ScopedDialogDriver driver([&](QDialog& d) {
+            ++dialogs;
+            EXPECT_NE(dynamic_cast<TDiaShowWindow*>(&d) != nullptr, d.objectName() == "DIASHOW_CONFIG");
+            return int(QDialog::Accepted);
+        });
+        run(52, 8001);
+        run(51, 8001);
+    }
+    EXPECT_EQ(dialogs, 2);
+    run(49, 8001);
+    EXPECT_TRUE(show.Pictures.empty());
+    EXPECT_TRUE(dia->SelectedRows().empty());
+    EXPECT_NE(dynamic_cast<TSlideWindowSource*>(static_cast<TObjectElement*>(dia)), nullptr);
 }
 
 }  // namespace
