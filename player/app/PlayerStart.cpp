@@ -31,6 +31,9 @@
 #ifdef HAVE_QMV_DATABASE
 #include "database/RecordMoves.h"
 #endif
+#ifdef HAVE_QMV_SEARCH
+#include "SearchDialog.h"
+#endif
 #ifdef HAVE_QMV_INSTALL
 #include "actions/install/InstallActions.h"
 #endif
@@ -81,6 +84,9 @@ void InstallPlayerServices() {
 #endif
 #ifdef HAVE_QMV_DATABASE
     RegisterDatabase();
+#endif
+#ifdef HAVE_QMV_SEARCH
+    RegisterSearch();
 #endif
 #ifdef HAVE_QMV_INSTALL
     RegisterInstallActions();
