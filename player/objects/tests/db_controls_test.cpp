@@ -9,24 +9,17 @@
 #include <QListWidget>
 #include <QScrollBar>
 
-#include "bookdesc/BookDescription.h"
+#include "DbBookSupport.h"
 #include "core/BookStruct.h"
-#include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
 #include "core/tests/ByteFixture.h"
 #include "database/Database.h"
-#include "database/DatabaseDescribe.h"
-#include "database/RecordMoves.h"
 #include "foundation/controls/DrawHelpers.h"
-#include "fs/Drives.h"
 #include "objects/DocumentHost.h"
 #include "objects/FastSearch.h"
 #include "objects/ListCombo.h"
-#include "objects/ObjectKinds.h"
-#include "objects/TextDocDescribe.h"
 #include "objects/TextObject.h"
 #include "sys/MessageBox.h"
-#include "testing/TestEnv.h"
 
 namespace {
 
@@ -178,42 +171,17 @@ protected:
     }
 };
 
-class DbControls : public ::testing::Test {
+class DbControls : public DbBookTest {
 protected:
-    void SetUp() override {
-        folder = testenv::MakeDir("dbcontrols-book");
-        plat::SetDriveRoot('E', folder);
-        RegisterObjectKinds();
-        RegisterObjectDescribers();
-        RegisterDatabaseDescriber();
-        RegisterDatabase();
-        std::string error;
-        ASSERT_TRUE(MakeBookFromJson(kBook, (folder / "tiere.zqv").string(), error)) << error;
-        window = std::make_unique<TObjectWindow>("E:\\tiere.zqv", false);
-        ASSERT_TRUE(window->SetupWindow(false));
-        book = window->Book();
-        page = book->PageManager.get();
-        index = KeyIndexOf(*page);
-        ASSERT_TRUE(index);
-    }
-    void TearDown() override {
-        window.reset();
-        plat::ClearDriveRoot('E');
-    }
+    void SetUp() override { OpenBook(kBook, "dbcontrols-book"); }
     TKeyListObject* List(int32_t id) { return dynamic_cast<TKeyListObject*>(page->FindObject(id)); }
     std::vector<std::string> Items(int32_t id) {
         std::vector<std::string> out;
         for (int i = 0; i < List(id)->ItemCount(); ++i) out.push_back(List(id)->ItemText(i));
         return out;
     }
-    std::string Text(int32_t id) { return dynamic_cast<TTextData*>(page->FindObject(id)->Data.get())->Text; }
     void Jump(int32_t c, int32_t s, int32_t e) { ASSERT_TRUE(book->GoToDBRecord(c, s, e, false)); }
 
-    std::filesystem::path folder;
-    std::unique_ptr<TObjectWindow> window;
-    TBookStruct* book = nullptr;
-    TObjectManager* page = nullptr;
-    TKeyEntryArrayManager* index = nullptr;
     RecordingHost host;
 };
 

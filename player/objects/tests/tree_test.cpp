@@ -5,23 +5,16 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-#include "bookdesc/BookDescription.h"
+#include "DbBookSupport.h"
 #include "core/BookStruct.h"
-#include "core/ObjectWindow.h"
 #include "core/tests/ByteFixture.h"
 #include "database/Database.h"
-#include "database/DatabaseDescribe.h"
-#include "database/RecordMoves.h"
 #include "foundation/controls/DrawHelpers.h"
-#include "fs/Drives.h"
 #include "objects/DocumentHost.h"
-#include "objects/ObjectKinds.h"
-#include "objects/TextDocDescribe.h"
 #include "objects/TextObject.h"
 #include "objects/TreeList.h"
 #include "objects/TreeModel.h"
 #include "objects/TreeWindow.h"
-#include "testing/TestEnv.h"
 
 // ---- the model ----
 
@@ -395,28 +388,9 @@ public:
     std::vector<std::vector<int>> jumps;
 };
 
-class TreeOnPage : public ::testing::Test {
+class TreeOnPage : public DbBookTest {
 protected:
-    void SetUp() override {
-        folder = testenv::MakeDir("tree-book");
-        plat::SetDriveRoot('E', folder);
-        RegisterObjectKinds();
-        RegisterObjectDescribers();
-        RegisterDatabaseDescriber();
-        RegisterDatabase();
-        std::string error;
-        ASSERT_TRUE(MakeBookFromJson(kTreeBook, (folder / "tiere.zqv").string(), error)) << error;
-        window = std::make_unique<TObjectWindow>("E:\\tiere.zqv", false);
-        ASSERT_TRUE(window->SetupWindow(false));
-        book = window->Book();
-        page = book->PageManager.get();
-        index = KeyIndexOf(*page);
-        ASSERT_TRUE(index);
-    }
-    void TearDown() override {
-        window.reset();
-        plat::ClearDriveRoot('E');
-    }
+    void SetUp() override { OpenBook(kTreeBook, "tree-book"); }
     TTreeDBFListItemObject* Tree(int32_t id) { return dynamic_cast<TTreeDBFListItemObject*>(page->FindObject(id)); }
     std::vector<std::string> Listed(int32_t id) {
         std::vector<std::string> out;
@@ -425,7 +399,6 @@ protected:
         return out;
     }
     std::vector<int32_t> At() { return {index->CurrentCategory, index->CurrentSubcategory, index->CurrentEntry}; }
-    std::string Text(int32_t id) { return dynamic_cast<TTextData*>(page->FindObject(id)->Data.get())->Text; }
     // Selects item i as the user does (the list's own click).
     void Choose(int32_t id, int item) {
         TDbTreeWindow* w = Tree(id)->Window();
@@ -433,11 +406,6 @@ protected:
         w->TUserTreeWindow::EvLButtonDown(QPoint(rc.right - 2, rc.top + 1));
     }
 
-    std::filesystem::path folder;
-    std::unique_ptr<TObjectWindow> window;
-    TBookStruct* book = nullptr;
-    TObjectManager* page = nullptr;
-    TKeyEntryArrayManager* index = nullptr;
     JumpHost host;
 };
 
