@@ -7,6 +7,7 @@
 
 #include "DbBookSupport.h"
 #include "core/BookStruct.h"
+#include "core/DrawInfo.h"
 #include "core/tests/ByteFixture.h"
 #include "database/Database.h"
 #include "foundation/controls/DrawHelpers.h"
@@ -166,6 +167,14 @@ TEST(TreeWindow, VerticalConnectorsOfOneAndOfThreeTopLevelNodes) {
     EXPECT_NE(one.At(midX, rc.top + 1), kLine);
     EXPECT_NE(one.At(midX, rc.bottom - 1), kLine);
     EXPECT_EQ(one.At(midX + 2, rc.top + rc.Height() / 2), kLine);  // the horizontal part stays
+    // Dotted: every second pixel from the smaller coordinate on.
+    TestTree dotted(kTreeLines | kTreeDotted);
+    for (const char* n : {"A", "B", "C"}) dotted.Add(dotted.window->Root(), n);
+    dotted.window->RebuildList();
+    const plat::TRect mid = dotted.window->ItemRect(1);
+    EXPECT_EQ(dotted.At(midX, mid.top), kLine);
+    EXPECT_NE(dotted.At(midX, mid.top + 1), kLine);
+    EXPECT_EQ(dotted.At(midX, mid.top + 2), kLine);
 }
 
 TEST(TreeWindow, GeometryOfALevelTwoItem) {
@@ -364,7 +373,7 @@ const char* kTreeBook = R"({
      {"Name": "See", "Id": 2, "entries": [
        {"Name": "Hecht", "Id": 3, "Row": ["Hecht"]}, {"Name": "Barsch", "Id": 4, "Row": ["Barsch"]}]}]}]}],
  "pages": [
-  {"PageId": 1, "database": {"Name": "tiere.dbd", "Flags": 1},
+  {"PageId": 1, "database": {"Name": "tiere.dbd", "Flags": 1}, "background": {"Kind": 2, "Color1": "0xF08020"},
    "objects": [
      {"Kind": "Text", "Id": 1, "Rect": [0, 0, 100, 20], "DataFieldName": "Feld01", "data": {"Text": "-"}},
      {"Kind": "NaviBaum", "Id": 2, "Rect": [0, 20, 150, 220], "data": {"Flags": "0x1D4"}},
@@ -496,4 +505,91 @@ TEST_F(TreeOnPage, AnAutoSelectingTreeStartsThePageOnItsFirstNode) {
     page = book->PageManager.get();
     EXPECT_EQ(Text(1), "-");
     EXPECT_EQ(Tree(2)->Window()->SelectedIndex(), 0);
+}
+
+TEST_F(TreeOnPage, NodePicturesAndFontsFromBindingRecords) {
+    auto special = std::make_shared<TDBSpecial>();
+    special->Id = 1;  // Fische
+    special->Kind = 1;
+    special->Flags = 0x1 | 0x2 | 0x8;  // shared with siblings, picture 1 transparent, own font
+    special->Picture1 = std::make_unique<plat::TDib>(24, 10, 24);
+    special->Color1 = plat::RGB(1, 2, 3);
+    InitFontRecord(special->Font, 20, false, "Arial");
+    special->Font.Color = plat::RGB(200, 0, 0);
+    InsertDBSpecial(*page, special);
+    auto* d = new TTreeListItemData();
+    d->Flags = 0x1C4;  // categories only
+    Tree(2)->SetData(d);
+    TDbTreeWindow* w = Tree(2)->Window();
+    ASSERT_EQ(Listed(2), (std::vector<std::string>{"Fische", "V\xF6gel"}));
+    EXPECT_EQ(w->BitmapWidth, 24);  // the widest picture of the page's binding records
+    struct Case {
+        int item, which;
+        int width;        // of the picture found
+        bool ownFont;
+    } cases[] = {{0, 0, 24, true}, {0, 1, 16, true}, {1, 0, 24, true}, {1, 1, 16, true}};
+    for (const Case& c : cases) {
+        plat::COLORREF key = 0;
+        bool transparent = false;
+        TFontData font{};
+        const plat::TDib* b = Tree(2)->GetNodeBitmap(w->GetNodeAt(c.item), c.which, key, transparent, font);
+        ASSERT_TRUE(b) << c.item << c.which;
+        EXPECT_EQ(b->Width(), c.width) << c.item << c.which;
+        if (c.width == 24) {
+            EXPECT_EQ(key, plat::RGB(1, 2, 3));
+            EXPECT_TRUE(transparent);
+        }
+        // The sibling's record lends its font as well.
+        EXPECT_EQ(font.Color == plat::RGB(200, 0, 0), c.ownFont) << c.item << c.which;
+    }
+    EXPECT_GE(w->ItemHeight(0), 20);  // measured in the node's own font
+    d->Flags |= kTreeNoBitmaps;
+    plat::COLORREF key = 0;
+    bool transparent = false;
+    TFontData font{};
+    EXPECT_FALSE(Tree(2)->GetNodeBitmap(w->GetNodeAt(0), 0, key, transparent, font));
+}
+
+TEST_F(TreeOnPage, ClicksAndKeysOpenAndCloseNodes) {
+    auto* d = new TTreeListItemData();
+    d->Flags = 0x1C4 | kTreeEntries | kTreeSingleClickExpands;
+    Tree(2)->SetData(d);
+    TDbTreeWindow* w = Tree(2)->Window();
+    Choose(2, 0);  // a single click opens Fische
+    EXPECT_EQ(Listed(2), (std::vector<std::string>{"Fische", "Barsch", "Hecht", "V\xF6gel"}));
+    Choose(2, 0);  // and closes it again
+    EXPECT_EQ(w->ItemCount(), 2);
+    d->Flags &= ~kTreeSingleClickExpands;
+    Choose(2, 1);
+    EXPECT_EQ(w->ItemCount(), 2);
+    w->EvDblClk();  // a double click toggles the selected node: Vögel's five entries
+    EXPECT_EQ(w->ItemCount(), 7);
+    QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, "-");
+    QApplication::sendEvent(w, &minus);
+    EXPECT_EQ(w->ItemCount(), 2);
+    host.jumps.clear();
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(w, &up);  // the arrow moves the selection: a user's choice
+    EXPECT_EQ(w->SelectedIndex(), 0);
+    ASSERT_EQ(host.jumps.size(), 1u);
+    EXPECT_EQ(host.jumps[0], (std::vector<int>{0, 0, 0, 1}));
+}
+
+TEST_F(TreeOnPage, ATransparentTreeShowsThePageBehindIt) {
+    auto* d = new TTreeListItemData();
+    d->Flags = 0x1C4;
+    d->TransparentBack = 1;
+    d->BackColor = plat::RGB(0, 255, 0);
+    Tree(3)->SetData(d);
+    TDbTreeWindow* w = Tree(3)->Window();
+    w->resize(150, 200);
+    w->Buffer().Resize(150, 200);
+    w->PaintAll();
+    ASSERT_TRUE(w->Background);
+    const QRgb behind = w->Buffer().Image().pixel(100, 190);  // below the two items
+    EXPECT_EQ(behind & 0xFFFFFF, 0x2080F0u);                   // the page's background colour
+    EXPECT_FALSE(w->BackgroundStale);
+    TObjectDrawInfo info{};
+    Tree(3)->Paint(info);  // the page paints the tree: capture again before the next draw
+    EXPECT_TRUE(w->BackgroundStale);
 }
