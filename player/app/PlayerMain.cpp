@@ -20,6 +20,7 @@
 #include "sys/MessageBox.h"
 #include "sys/Screen.h"
 #include "text/QtText.h"
+#include "web/WebEnv.h"
 
 namespace {
 // The program icon "QMV_LOGO", drawn at start for the frame and the desk window.
@@ -42,6 +43,7 @@ QIcon QmvLogo() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    plat::PrepareBrowserEnvironment();
     QApplication app(argc, argv);
     app.setWindowIcon(QmvLogo());
     plat::SetProgramFolder(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));

@@ -28,6 +28,10 @@
 #ifdef HAVE_QMV_DXSHOW
 #include "media/dxshow/DXShowKinds.h"
 #endif
+#ifdef HAVE_QMV_WEBWIN
+#include <QCoreApplication>
+#include "media/web/IEKinds.h"
+#endif
 #ifdef HAVE_QMV_DATABASE
 #include "database/RecordMoves.h"
 #endif
@@ -78,6 +82,9 @@ void InstallPlayerServices() {
 #endif
 #ifdef HAVE_QMV_DXSHOW
     RegisterDXShowKind();
+#endif
+#ifdef HAVE_QMV_WEBWIN
+    RegisterIEKind(QCoreApplication::instance() ? QCoreApplication::applicationDirPath().toStdString() : std::string());
 #endif
 #ifdef HAVE_QMV_CORE_DISPLAY
     RegisterDisplayServices();

@@ -1,0 +1,20 @@
+#pragma once
+// The browser window library's entries (C linkage, looked up by name in
+// libqmv_iexp.so). An element is a web view inside a host window; windows
+// pass as QWidget pointers, rectangles as left, top, right, bottom.
+#include <cstdint>
+
+extern "C" {
+using IExpAddEle = int32_t (*)();
+using IExpCreate = int32_t (*)(int32_t id, uint32_t style, const int32_t* rect, void* hostWindow, int32_t objectId);
+using IExpNavigate2 = int32_t (*)(int32_t id, const char* address);
+using IExpSetEleRect = int32_t (*)(int32_t id, const int32_t* rect);
+using IExpShowEle = int32_t (*)(int32_t id, int32_t show);
+// DeleteEle and the commands (GoBack ... ViewFontsSmallest, Print).
+using IExpElementCall = int32_t (*)(int32_t id);
+}
+
+namespace iexp {
+// The plugin's file name in the program folder.
+inline constexpr const char* kLibraryFile = "libqmv_iexp.so";
+}  // namespace iexp

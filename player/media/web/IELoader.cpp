@@ -1,0 +1,55 @@
+#include "IELoader.h"
+
+#include <QFileInfo>
+#include <QLibrary>
+#include <QLibraryInfo>
+#include <QProcessEnvironment>
+
+#include "web/IExp.h"
+
+namespace {
+TIE_Dll_Loader* g_instance = nullptr;
+std::function<void*(const char*)>& TestResolver() {
+    static std::function<void*(const char*)> r;
+    return r;
+}
+}  // namespace
+
+bool TIE_Dll_Loader::BrowserHelperInstalled() {
+    const QString env = QProcessEnvironment::systemEnvironment().value("QTWEBENGINEPROCESS_PATH");
+    if (!env.isEmpty()) return QFileInfo(env).isExecutable();
+    return QFileInfo(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + "/QtWebEngineProcess").isExecutable();
+}
+
+TIE_Dll_Loader::TIE_Dll_Loader(const std::string& programFolder) {
+    const QString file = QString::fromStdString(programFolder) + "/" + iexp::kLibraryFile;
+    if (!QFileInfo(file).isFile() || !BrowserHelperInstalled()) return;
+    lib_ = std::make_unique<QLibrary>(file);
+    if (!lib_->load()) lib_.reset();
+}
+
+// The library stays mapped: the browser engine keeps threads of its own until the process ends.
+TIE_Dll_Loader::~TIE_Dll_Loader() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+bool TIE_Dll_Loader::Loaded() const { return lib_ != nullptr; }
+
+void* TIE_Dll_Loader::Resolve(const char* name) const {
+    return lib_ ? reinterpret_cast<void*>(lib_->resolve(name)) : nullptr;
+}
+
+TIE_Dll_Loader* TIE_Dll_Loader::Instance() { return g_instance; }
+
+void InstallIELoader(const std::string& programFolder) {
+    if (g_instance) return;
+    static TIE_Dll_Loader loader(programFolder);
+    g_instance = &loader;
+}
+
+void* ResolveIExpEntry(const char* name) {
+    if (TestResolver()) return TestResolver()(name);
+    return g_instance ? g_instance->Resolve(name) : nullptr;
+}
+
+void SetIExpResolver(std::function<void*(const char*)> resolver) { TestResolver() = std::move(resolver); }

@@ -1,0 +1,245 @@
+// The HTML window over a fake browser library resolved by name: creation,
+// addresses, element rectangle, the action codes, and the no-library mode.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QStyle>
+#include <QWidget>
+#include <map>
+#include <sys/mman.h>
+
+#include "actions/ActionExecutor.h"
+#include "core/BookStruct.h"
+#include "core/FileIO.h"
+#include "core/ObjectManager.h"
+#include "fs/Path.h"
+#include "media/web/IEData.h"
+#include "media/web/IEKinds.h"
+#include "media/web/IELoader.h"
+#include "media/web/IEObject.h"
+#include "objects/DocumentHost.h"
+
+namespace {
+
+std::vector<std::string> g_calls;
+std::map<std::string, int32_t> g_results;
+int32_t Result(const std::string& name) { return g_results.count(name) ? g_results[name] : 1; }
+std::string Rect(const int32_t* r) {
+    return std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) + "," + std::to_string(r[3]);
+}
+
+extern "C" {
+int32_t FakeAddEle() {
+    g_calls.push_back("add");
+    return 5;
+}
+int32_t FakeCreate(int32_t id, uint32_t style, const int32_t* r, void* host, int32_t obj) {
+    g_calls.push_back("create " + std::to_string(id) + " " + std::to_string(style) + " " + Rect(r) + " " +
+                      (host ? "host" : "null") + " " + std::to_string(obj));
+    return 1;
+}
+int32_t FakeNavigate(int32_t id, const char* a) {
+    g_calls.push_back("navigate " + std::to_string(id) + " " + (a ? a : "(null)"));
+    return Result("navigate");
+}
+int32_t FakeSetRect(int32_t, const int32_t* r) {
+    g_calls.push_back("rect " + Rect(r));
+    return 1;
+}
+int32_t FakeShow(int32_t, int32_t s) {
+    g_calls.push_back("show " + std::to_string(s));
+    return 1;
+}
+}
+
+#define FAKE_CALL(NAME)                                            \
+    extern "C" int32_t Fake##NAME(int32_t id) {                    \
+        g_calls.push_back(#NAME " " + std::to_string(id));          \
+        return Result(#NAME);                                       \
+    }
+FAKE_CALL(DeleteEle)
+FAKE_CALL(GoBack)
+FAKE_CALL(GoForward)
+FAKE_CALL(Stop)
+FAKE_CALL(Refresh)
+FAKE_CALL(GoHome)
+FAKE_CALL(Print)
+FAKE_CALL(ViewFontsLargest)
+FAKE_CALL(ViewFontsLarge)
+FAKE_CALL(ViewFontsMedium)
+FAKE_CALL(ViewFontsSmall)
+FAKE_CALL(ViewFontsSmallest)
+
+void* FakeResolve(const char* name) {
+    static const std::map<std::string, void*> entries = {
+        {"IEXP_AddEle", (void*)&FakeAddEle},           {"IEXP_Create", (void*)&FakeCreate},
+        {"IEXP_Navigate2", (void*)&FakeNavigate},      {"IEXP_SetEleRect", (void*)&FakeSetRect},
+        {"IEXP_ShowEle", (void*)&FakeShow},            {"IEXP_DeleteEle", (void*)&FakeDeleteEle},
+        {"IEXP_GoBack", (void*)&FakeGoBack},           {"IEXP_GoForward", (void*)&FakeGoForward},
+        {"IEXP_Stop", (void*)&FakeStop},               {"IEXP_Refresh", (void*)&FakeRefresh},
+        {"IEXP_GoHome", (void*)&FakeGoHome},           {"IEXP_Print", (void*)&FakePrint},
+        {"IEXP_ViewFontsLargest", (void*)&FakeViewFontsLargest},
+        {"IEXP_ViewFontsLarge", (void*)&FakeViewFontsLarge},
+        {"IEXP_ViewFontsMedium", (void*)&FakeViewFontsMedium},
+        {"IEXP_ViewFontsSmall", (void*)&FakeViewFontsSmall},
+        {"IEXP_ViewFontsSmallest", (void*)&FakeViewFontsSmallest},
+    };
+    auto it = entries.find(name);
+    return it == entries.end() ? nullptr : it->second;
+}
+
+class Host : public TDocumentHost {
+public:
+    Host() { SetDocumentHost(this); }
+    ~Host() override { SetDocumentHost(nullptr); }
+    bool BookOpen() override { return true; }
+    void ResolveMediaPath(std::string& p) override {
+        if (p.rfind("X:\\", 0) == 0) p = "C:\\BOOK\\" + p.substr(3);
+    }
+    bool VersionBelow(uint8_t, uint8_t) override { return false; }
+    QWidget* PageWidget(TObjectWindow*) override { return &page; }
+    QWidget page;
+};
+
+std::unique_ptr<TIEObject> Make(const std::string& address, int32_t flags = 0x1000) {
+    auto* d = new TIEData;
+    d->Address = address;
+    d->Flags = flags;
+    TObjectInfo info;
+    info.Header.Kind = 18;
+    info.Header.Id = 4200;
+    info.Geometry.Rect = {10, 20, 310, 220};
+    return std::unique_ptr<TIEObject>(static_cast<TIEObject*>(CreateIEObject(nullptr, info, d)));
+}
+
+class IEWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterIEKind("");
+        SetIExpResolver(FakeResolve);
+        g_calls.clear();
+        g_results.clear();
+    }
+    void TearDown() override { SetIExpResolver(nullptr); }
+    Host host;
+};
+
+}  // namespace
+
+TEST_F(IEWindow, CreationNavigationAndCleanUp) {
+    const int sb = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    auto o = Make("http://example.invalid/a.html");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"add", "create 5 1442840576 0,0,0,0 host 4200",
+                                                  "navigate 5 http://example.invalid/a.html", "rect 0,0,300,200"}));
+    EXPECT_EQ(o->ElementId(), 5);
+    EXPECT_STREQ(o->GetName(), "HTML-Fenster");
+    // Hidden scroll bars push the element out by their extents.
+    o->GetIEData()->Flags = 0x1003;
+    EXPECT_EQ(o->ElementRect(300, 200), (TRect{0, 0, 300 + sb, 200 + sb}));
+    o->GetIEData()->Flags = 0x1002;
+    EXPECT_EQ(o->ElementRect(300, 200), (TRect{0, 0, 300 + sb, 200}));
+    o->GetIEData()->Flags = 0x1001;
+    EXPECT_EQ(o->ElementRect(300, 200), (TRect{0, 0, 300, 200 + sb}));
+    g_calls.clear();
+    o.reset();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"show 0", "DeleteEle 5"}));
+
+    // An empty address makes the element but does not navigate.
+    g_calls.clear();
+    auto e = Make("");
+    EXPECT_EQ(g_calls.size(), 3u);
+    EXPECT_EQ(g_calls[2], "rect 0,0,300,200");
+}
+
+TEST_F(IEWindow, AddressRule) {
+    struct Case {
+        const char* content;
+        std::string stored;   // the data's address
+        std::string library;  // what the library gets
+    };
+    const std::string fileUrl = "file://" + plat::ToNativePath("C:\\BOOK\\seite.html").string();
+    const Case cases[] = {
+        {"X:\\seite.html", "C:\\BOOK\\seite.html", fileUrl},
+        {"http://x.invalid/X:\\a", "http://x.invalid/X:\\a", "http://x.invalid/X:\\a"},
+        {"seiten\\b.html", "seiten\\b.html", "seiten\\b.html"},
+    };
+    auto o = Make("");
+    for (const Case& c : cases) {
+        g_calls.clear();
+        o->SetContent(c.content);
+        EXPECT_EQ(o->GetIEData()->Address, c.stored) << c.content;
+        ASSERT_EQ(g_calls.size(), 1u) << c.content;
+        EXPECT_EQ(g_calls[0], "navigate 5 " + c.library) << c.content;
+        bool flag = false;
+        std::string path;
+        ASSERT_TRUE(o->GetFile(0, flag, path));
+        EXPECT_TRUE(flag);
+        EXPECT_EQ(path, c.stored);
+    }
+    std::string p = "X:\\r.htm";
+    int32_t a = 0, b = 0;
+    EXPECT_TRUE(o->GetFileRange(0, p, a, b));
+    EXPECT_EQ(p, "C:\\BOOK\\r.htm");
+    EXPECT_EQ(a, -1);
+    EXPECT_EQ(o->GetFileCount(), 1);
+}
+
+TEST_F(IEWindow, CommandsByActionCode) {
+    auto o = Make("");
+    const char* entries[] = {"GoForward",          "Stop",          "Refresh",          "GoHome",
+                             nullptr,              "ViewFontsLargest", "ViewFontsLarge", "ViewFontsMedium",
+                             "ViewFontsSmall",     "ViewFontsSmallest", "Print",         "GoBack"};
+    for (int code = 59; code <= 70; ++code) {
+        g_calls.clear();
+        EXPECT_TRUE(RunIECommand(*o, code)) << code;
+        const std::string want = entries[code - 59] ? std::string(entries[code - 59]) + " 5" : "navigate 5 (null)";
+        EXPECT_EQ(g_calls, (std::vector<std::string>{want})) << code;
+        // A zero result is a failure.
+        g_results[entries[code - 59] ? entries[code - 59] : "navigate"] = 0;
+        EXPECT_FALSE(RunIECommand(*o, code)) << code;
+    }
+    EXPECT_FALSE(RunIECommand(*o, 71));
+}
+
+TEST_F(IEWindow, MissingEntryFailsAndNoLibraryModeDoesNothing) {
+    SetIExpResolver([](const char* n) -> void* { return std::string(n) == "IEXP_GoBack" ? nullptr : FakeResolve(n); });
+    auto o = Make("");
+    EXPECT_FALSE(o->GoBack());
+    EXPECT_TRUE(o->GoForward());
+
+    SetIExpResolver([](const char*) -> void* { return nullptr; });
+    g_calls.clear();
+    auto none = Make("http://x.invalid/");
+    EXPECT_EQ(none->ElementId(), -1);
+    for (int code = 59; code <= 70; ++code) EXPECT_FALSE(RunIECommand(*none, code)) << code;
+    EXPECT_TRUE(g_calls.empty());
+    ASSERT_TRUE(none->ChildWidget());
+    none.reset();
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(IEWindow, RecordRoundTrip) {
+    TIEData d;
+    EXPECT_EQ(d.Flags, 0x1000);
+    d.Address = "X:\\start.html";
+    d.Flags = 0x1003;
+    d.Reserved[0] = 9;
+    const int fd = memfd_create("rec", 0);
+    TFile f(fd, true);
+    d.Write(f);
+    const int64_t end = f.Position();
+    f.Write("tail", 4);
+    f.Seek(0);
+    TIEData r;
+    r.Read(f);
+    EXPECT_EQ(r.Address, "C:\\BOOK\\start.html");  // read through the resolver
+    EXPECT_EQ(r.Flags, 0x1003);
+    EXPECT_EQ(r.Reserved[0], 9);
+    EXPECT_EQ(f.Position(), end);
+    TIEData c;
+    c.Assign(&r);
+    EXPECT_EQ(c.Address, r.Address);
+    TPlaceholderData other;
+    c.Assign(&other);
+    EXPECT_TRUE(c.Address.empty());
+}
