@@ -22,14 +22,8 @@ std::vector<std::string> TDocumentHost::ReadPageNames() {
     TBookStruct* book = CurrentBook();
     if (!book || !book->PageManager) return names;
     for (int n = 0; n < book->PageCount(); ++n) {
-        int32_t offset = -1;
-        TPageHeader header;
         TObjectInfo info;
-        if (book->GetPageOffset(n, offset) && book->PageManager->ReadPageHeader(offset, header) &&
-            book->PageManager->ReadObjectInfo(header.PageInfoOffset, info))
-            names.emplace_back(info.Header.Name);
-        else
-            names.emplace_back();
+        names.emplace_back(book->ReadPageInfo(n, info) ? info.Header.Name : "");
     }
     return names;
 }

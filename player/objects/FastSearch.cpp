@@ -1,6 +1,6 @@
 #include "FastSearch.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -173,12 +173,13 @@ private:
 
 // The previous cursor comes back on every way out.
 struct TWaitCursor {
-    TWaitCursor() {
-        if (QApplication::instance()) QApplication::setOverrideCursor(Qt::WaitCursor);
+    TWaitCursor() : shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        if (shown) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~TWaitCursor() {
-        if (QApplication::instance()) QApplication::restoreOverrideCursor();
+        if (shown) QGuiApplication::restoreOverrideCursor();
     }
+    const bool shown;
 };
 
 std::string Trimmed(const std::string& s) {
