@@ -135,7 +135,8 @@ TSearchDialog::TSearchDialog(QWidget* parent, const TActionStruct& action, TBook
     connect(searchButton_, &QPushButton::clicked, this, [this] { Search(); });
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(word_, &QLineEdit::textChanged, this, [this] { UpdateSearchButton(); });
-    connect(list_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    // A choice of the user, also of the item selected already.
+    connect(list_, &QComboBox::activated, this, [this](int i) {
         if (i >= 0 && !filling_) ResultSelected();
     });
     connect(helpButton_, &QPushButton::clicked, this, [this] { ShowHelp(); });

@@ -1,0 +1,294 @@
+// The search dialog and the keyword lists on a book written by the book
+// writer, driven by their controls with message boxes answered by a responder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "SearchDialog.h"
+#include "SearchListDialog.h"
+#include "SearchQuery.h"
+#include "WalkBook.h"
+#include "core/PlayerServices.h"
+#include "database/Database.h"
+#include "database/KeyIndex.h"
+#include "foundation/controls/DialogSupport.h"
+#include "fs/Folders.h"
+#include "sys/MessageBox.h"
+#include "testing/TestEnv.h"
+#include "text/QtText.h"
+
+namespace {
+
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterSearch();
+        plat::SetProgramFolder(testenv::MakeDir("search-program"));
+        std::filesystem::remove(testenv::Root() / "search-program" / "QMVRUN32.INI");
+        SearchState().SearchText.clear();
+        SearchState().CaseSensitive = SearchState().WholeWord = false;
+        ClearKeywordCaches();
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w)) delete d;
+    }
+    TActionStruct Action(int32_t options, std::vector<std::string> columns = {"Feld01"}) {
+        TActionStruct a;
+        a.Code = 32;
+        a.SearchOptions = options;
+        for (auto& c : columns) a.Strings.Add(c);
+        return a;
+    }
+    TSearchDialog* OpenSearch(const TActionStruct& a) {
+        auto* d = new TSearchDialog(book.Window.get(), a, book.Book);
+        d->SetupWindow();
+        d->show();
+        return d;
+    }
+    static void Run(TSearchDialog* d, const char* word, bool clear = true) {
+        FindControl<QLineEdit>(d, 101)->setText(plat::FromCp1252(word));
+        FindControl<QCheckBox>(d, 105)->setChecked(clear);
+        FindControl<QPushButton>(d, 1)->click();
+    }
+    static std::vector<std::string> Items(TSearchDialog* d) {
+        std::vector<std::string> out;
+        auto* c = FindControl<QComboBox>(d, 104);
+        for (int i = 0; i < c->count(); ++i) out.push_back(plat::ToCp1252(c->itemText(i)));
+        return out;
+    }
+    std::string LastMessage() const { return responder.Calls().empty() ? "" : responder.Calls().back().text; }
+    std::vector<int32_t> At() {
+        TKeyEntryArrayManager* k = KeyIndexOf(*book.Book->PageManager);
+        return {k->CurrentCategory, k->CurrentSubcategory, k->CurrentEntry};
+    }
+
+    TSearchBook book{"dialogs"};
+    plat::MessageBoxResponder responder;
+};
+
+TEST_F(Dialogs, TemplateControlsTextsAndTabOrder) {
+    TSearchDialog* d = OpenSearch(Action(5));
+    EXPECT_EQ(d->objectName(), "IDD_SUCHE");
+    EXPECT_EQ(d->windowTitle(), "Suchfunktion");
+    EXPECT_EQ(d->size(), QSize(DluX(275), DluY(116)));
+    struct Ctl {
+        int id;
+        const char* text;
+        int x, y, w, h;
+    } controls[] = {{107, "Suchwort:", 8, 13, 51, 7},      {101, "", 59, 11, 144, 12},
+                    {102, "Ganzes Wort", 59, 29, 121, 12}, {103, "Gro\xDF/Kleinschreibung beachten", 59, 43, 126, 13},
+                    {105, "Bisheriges Suchergebnis l\xF6schen", 59, 58, 142, 12},
+                    {109, "&Anzeigen", 59, 75, 50, 14},    {108, "Suchergebnis:", 8, 77, 51, 8},
+                    {1, "&Suchen", 209, 10, 50, 14},       {2, "Abbruch", 209, 27, 50, 14},
+                    {106, "&Hilfe", 209, 44, 50, 14}};
+    for (const Ctl& c : controls) {
+        QWidget* w = FindControl(d, c.id);
+        ASSERT_TRUE(w) << c.id;
+        EXPECT_EQ(w->geometry().topLeft(), QPoint(DluX(c.x), DluY(c.y))) << c.id;
+        EXPECT_EQ(w->width(), DluX(c.w)) << c.id;
+        QString text;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+        if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+        EXPECT_EQ(plat::ToCp1252(text), c.text) << c.id;
+    }
+    // Tab order 101, 102, 103, 105, 104, 1, 2, 106 (109 hidden).
+    std::vector<int> order;
+    QWidget* w = FindControl(d, 101);
+    for (int i = 0; i < 8; ++i, w = w->nextInFocusChain()) {
+        while (w->focusPolicy() == Qt::NoFocus || !w->objectName().toInt()) w = w->nextInFocusChain();
+        order.push_back(w->objectName().toInt());
+    }
+    EXPECT_EQ(order, (std::vector<int>{101, 102, 103, 105, 104, 1, 2, 106}));
+    EXPECT_FALSE(FindControl(d, 109)->isVisible());
+    EXPECT_FALSE(FindControl(d, 1)->isEnabled());  // empty field
+    FindControl<QLineEdit>(d, 101)->setText("x");
+    EXPECT_TRUE(FindControl(d, 1)->isEnabled());
+    EXPECT_TRUE(FindControl<QCheckBox>(d, 105)->isChecked());
+    EXPECT_EQ(TSearchDialog::Open(), d);
+    d->close();
+    QApplication::processEvents();
+    EXPECT_EQ(TSearchDialog::Open(), nullptr);
+    EXPECT_TRUE(OpenSearch(Action(16))->findChild<QWidget*>("109")->isVisible());
+}
+
+TEST_F(Dialogs, SearchesAddLabelsAndCountNewHits) {
+    TSearchDialog* d = OpenSearch(Action(5));
+    Run(d, "  Hund ");
+    EXPECT_EQ(LastMessage(), "Es wurde ein Eintrag gefunden.");
+    EXPECT_EQ(responder.Calls().back().owner, d);
+    EXPECT_EQ(Items(d), (std::vector<std::string>{"Suchwort=Hund, 1.er Eintrag"}));
+    // Shown page, no button 109: the hit's record is shown at once.
+    EXPECT_EQ(At(), (std::vector<int32_t>{0, 0, 1}));
+    EXPECT_EQ(SearchState().SearchText, "Hund");
+    Run(d, "Hund", false);
+    EXPECT_EQ(LastMessage(), "Es wurde kein neuer Eintrag gefunden.");
+    EXPECT_EQ(Items(d).size(), 1u);
+    Run(d, "Katze", false);
+    EXPECT_EQ(LastMessage(), "Es wurde ein Eintrag gefunden.");
+    EXPECT_EQ(Items(d), (std::vector<std::string>{"Suchwort=Hund, 1.er Eintrag", "Suchwort=Katze, 1.er Eintrag"}));
+    // Entry name and column of one record give one hit; "Reh" and "scheues Reh" too.
+    Run(d, "e");
+    EXPECT_EQ(LastMessage(), "Es wurden 3 Eintr\xE4ge gefunden");
+    Run(d, "Elefant");
+    EXPECT_EQ(LastMessage(), "Eintrag nicht gefunden!");
+    Run(d, "   ");  // blanks only: every text is a hit
+    EXPECT_EQ(Items(d).size(), 3u);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(Dialogs, RepeatedSearchWithOtherOptionsAddsOnlyNewPlaces) {
+    TSearchDialog* d = OpenSearch(Action(5 | 16));
+    Run(d, "reh");
+    EXPECT_EQ(Items(d), (std::vector<std::string>{"Suchwort=reh, 1.er Eintrag"}));
+    FindControl<QCheckBox>(d, 102)->setChecked(true);  // whole word: only "Reh"
+    Run(d, "reh", false);
+    EXPECT_EQ(LastMessage(), "Es wurde kein neuer Eintrag gefunden.");
+    FindControl<QCheckBox>(d, 102)->setChecked(false);
+    Run(d, "e", false);
+    EXPECT_EQ(Items(d).size(), 4u);
+    EXPECT_EQ(Items(d)[3], "Suchwort=e, 3.er Eintrag");
+}
+
+TEST_F(Dialogs, QuotesQueriesAndTheirFailures) {
+    TSearchDialog* d = OpenSearch(Action(5));
+    Run(d, "\"Hund");
+    EXPECT_EQ(LastMessage(), "Falsche Anzahl von Anf\xFChrungsstrichen!");
+    EXPECT_TRUE(Items(d).empty());
+    Run(d, "\"Hund\" oder \"Katze\"");
+    EXPECT_EQ(LastMessage(), "Es wurden 2 Eintr\xE4ge gefunden");
+    responder.Clear();
+    Run(d, "\"Hund\" \"Katze\"");
+    ASSERT_EQ(responder.Calls().size(), 1u);
+    EXPECT_EQ(LastMessage(), "Fehlerhafte Suchabfrage!");
+    EXPECT_EQ(responder.Calls().back().owner, nullptr);
+    EXPECT_EQ(SearchState().QueryCache, nullptr);
+    EXPECT_EQ(SearchState().SearchText, "\"Hund\" \"Katze\"");
+    responder.Clear();
+    Run(d, "\"a\"; solange 1 mache 1; \"b\"");
+    ASSERT_EQ(responder.Calls().size(), 1u);
+    EXPECT_EQ(LastMessage(), "Fehlerhafte Suchabfrage!");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(Dialogs, IniTextsOfTheProgramFolder) {
+    const std::string longCaption(300, 'x');
+    testenv::WriteFile("search-program/QMVRUN32.INI",
+                       "[SEARCHDIALOG_RC]\r\nCAPTION=" + longCaption +
+                           "\r\nTITLE_SEARCHWORD=Wort:\r\nTITLE_MULTIPLE_ENTRIES_FOUND=%s%n%d%d gefunden"
+                           "\r\nTITLE_HELP_TEXT=Hilfe\xA7" "eins$zwei\r\nTITLE_ERR_MSG=Falsch!\r\n");
+    TSearchDialog* d = OpenSearch(Action(5));
+    EXPECT_EQ(d->windowTitle().size(), 255);
+    EXPECT_EQ(FindControl<QLabel>(d, 107)->text(), "Wort:");
+    Run(d, "e");
+    EXPECT_EQ(LastMessage(), "%s%n3%d gefunden");
+    FindControl<QPushButton>(d, 106)->click();
+    EXPECT_EQ(LastMessage(), "Hilfe\teins\nzwei");
+    Run(d, "\"x");
+    EXPECT_EQ(LastMessage(), "Falsch!");
+    EXPECT_EQ(FormatEntriesFound(std::string(300, 'y') + "%d", 5).size(), 255u);
+}
+
+TEST_F(Dialogs, HitOnAnotherPageShowsThatPageAndRecord) {
+    TSearchDialog* d = OpenSearch(Action(8, {"Feld01", "Feld02"}));
+    Run(d, "hortet");
+    EXPECT_EQ(LastMessage(), "Es wurde ein Eintrag gefunden.");
+    EXPECT_EQ(book.Book->CurrentPage, 0);  // all pages: not shown at once
+    emit FindControl<QComboBox>(d, 104)->activated(0);
+    EXPECT_EQ(book.Book->CurrentPage, 2);
+    EXPECT_EQ(TSearchDialog::Open(), d);  // kept over the page change
+    EXPECT_TRUE(d->isVisible());
+}
+
+TEST_F(Dialogs, ShownPageDialogEndsOnAPageChange) {
+    PlayerServices().OpenSearchDialog(*book.Book, false, Action(5));
+    ASSERT_TRUE(TSearchDialog::Open());
+    PlayerServices().OpenSearchDialog(*book.Book, false, Action(5));  // one at a time
+    int dialogs = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<TSearchDialog*>(w)) ++dialogs;
+    EXPECT_EQ(dialogs, 1);
+    book.Book->GoToPage(1, false);
+    EXPECT_EQ(TSearchDialog::Open(), nullptr);
+}
+
+TEST(KeywordPieces, CutTrimmedAndWithoutRepeats) {
+    EXPECT_EQ(KeywordPieces("Hund, Katze,Maus,", true, ','), (std::vector<std::string>{"Hund", " Katze", "Maus"}));
+    EXPECT_EQ(KeywordPieces("Hund,Hund", true, ','), (std::vector<std::string>{"Hund"}));
+    EXPECT_EQ(KeywordPieces("Hund, Katze  ", false, ','), (std::vector<std::string>{"Hund, Katze"}));
+    EXPECT_TRUE(KeywordPieces("", true, ',').empty());
+    EXPECT_TRUE(KeywordPieces(" , ", true, ',').empty());
+}
+
+TEST_F(Dialogs, KeywordListTypeAheadAndChoice) {
+    TActionStruct a = Action(2, {});
+    a.Flags = 0x1000;  // entry names
+    auto* d = new TSearchListDialog(book.Window.get(), a, book.Book);
+    d->SetupWindow();
+    d->show();
+    EXPECT_EQ(d->windowTitle(), "Stichwortliste");
+    EXPECT_FALSE(FindControl(d, 1)->isVisible());
+    auto* list = FindControl<QListWidget>(d, 101);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), "Alpha");
+    d->AddWords({1, 0, 0, 0}, "Hund,Hund");
+    d->AddWords({0, 0, 1, 0}, "Hund,Hund");
+    EXPECT_EQ(d->Words().Count(), 5u);
+    book.Book->GoToDBRecord(1, 0, 0, false);
+    FindControl<QLineEdit>(d, 100)->setText("BE");
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(At(), (std::vector<int32_t>{1, 0, 0}));  // selected, not shown
+    FindControl<QLineEdit>(d, 100)->setText("");
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(At(), (std::vector<int32_t>{0, 0, 0}));  // item 0 shown
+    list->setCurrentRow(1);  // none of the options 8, 16, 32, 64: a choice shows at once
+    EXPECT_EQ(At(), (std::vector<int32_t>{0, 0, 1}));
+}
+
+TEST_F(Dialogs, KeywordCacheUsedBySecondDialogAndEmptiedByAnotherBook) {
+    TActionStruct a = Action(2 | 8, {"Feld01"});
+    a.Flags = 0;
+    auto* d = new TSearchListDialog(book.Window.get(), a, book.Book);
+    d->SetupWindow();
+    EXPECT_EQ(d->Words().Count(), 4u);  // Katze, Hund, scheues Reh, Hamster
+    EXPECT_EQ(KeywordCacheCount(), 4u);
+    delete d;
+    auto* second = new TSearchListDialog(book.Window.get(), a, book.Book);
+    second->SetupWindow();
+    EXPECT_EQ(second->Words().Count(), 4u);
+    EXPECT_EQ(second->Words().At(0).Text, "Hamster");
+    delete second;
+    ASSERT_TRUE(book.Book->LoadFile("E:\\suche.zqv"));
+    EXPECT_EQ(KeywordCacheCount(), 0u);
+}
+
+TEST_F(Dialogs, TwoLevelListMergesEqualWords) {
+    TActionStruct a = Action(2 | 4 | 32, {"Feld01"});
+    a.Flags = 0x1000;
+    auto* d = new TSearchListDialog2(book.Window.get(), a, book.Book);
+    d->SetupWindow();
+    d->AddWords({1, 0, 0, 0}, "katze, Maus");
+    d->FillWordList("");
+    auto* words = FindControl<QListWidget>(d, 103);
+    auto* places = FindControl<QListWidget>(d, 101);
+    // Alpha, Beta, Hund, Katze (+ katze), Maus, Reh, scheues Reh
+    EXPECT_EQ(words->count(), 7);
+    d->FillWordList("ka");
+    ASSERT_EQ(words->count(), 1);
+    ASSERT_EQ(places->count(), 2);
+    EXPECT_EQ(places->item(1)->text(), "katze");
+    FindControl<QPushButton>(d, 1)->click();  // option 32: OK shows the chosen place
+    EXPECT_EQ(At(), (std::vector<int32_t>{0, 0, 0}));
+    places->setCurrentRow(1);
+    FindControl<QPushButton>(d, 1)->click();
+    EXPECT_EQ(At(), (std::vector<int32_t>{1, 0, 0}));
+    delete d;
+}
+
+}  // namespace

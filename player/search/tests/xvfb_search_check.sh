@@ -1,0 +1,74 @@
+#!/bin/bash
+# End-to-end check of the demo's full-text search under Xvfb: "Suchen" on the
+# "Datenbank" page opens "Suchfunktion", a typed word and Enter search every
+# page, the count message is closed, the result list holds the hit, and
+# choosing it shows the other database page with that record's document.
+# Exits 77 (skipped) when Xvfb or the X tools are missing.
+set -u
+program="$1"
+book="$2"
+source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+xvfb_setup "$program" "$book"
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+set -u
+program="$1"; book="$2"; out="$3"
+unset QT_QPA_PLATFORM
+"$program" "$book" & pid=$!
+for i in $(seq 1 50); do
+    xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break
+    sleep 0.1
+done
+sleep 1.5
+# Page 1 -> "Objekte" -> "Inhalt" -> "Datenbank".
+xdotool key alt+w; sleep 1.2
+xdotool key alt+i; sleep 1.5
+xdotool key alt+d; sleep 1.5
+# "Suchen" at page (82, 372); the 640 x 480 page is centred at (192, 144).
+xdotool mousemove 274 516 click 1
+for i in $(seq 1 30); do
+    dialog=$(xdotool search --name '^Suchfunktion$' 2>/dev/null | head -1)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+done
+sleep 1
+echo "${dialog:-none}" > "$out/dialog"
+[ -n "$dialog" ] && xdotool getwindowgeometry --shell "$dialog" > "$out/geometry"
+import -window root "$out/open.png"
+xdotool type --delay 50 "Schnurrhaare"; sleep 0.3
+xdotool key Return; sleep 2
+import -window root "$out/message.png"
+# The count message is closed; the list holds the hit.
+xdotool key Return; sleep 1
+import -window root "$out/results.png"
+# To the result list and choose its item.
+xdotool key Tab Tab Tab Tab; sleep 0.3
+xdotool key alt+Down; sleep 0.8
+xdotool key Return; sleep 2
+# Escape closes the dialog, not the presentation.
+xdotool key Escape; sleep 1
+import -window root "$out/page.png"
+xdotool key Escape
+( sleep 5; kill $pid 2>/dev/null ) & guard=$!
+wait $pid; echo $? > "$out/exit"
+kill $guard 2>/dev/null
+INNER
+xvfb_run_inner exit "$program" "$book" "$work"
+
+expect_ne "Suchfunktion opens" "$(cat "$work/dialog")" "none"
+if [ -f "$work/geometry" ]; then
+    source "$work/geometry"
+    # The result list: dialog units (25, 91), 235 wide.
+    lx=$((X + 38)); ly=$((Y + 148))
+    expect_eq "result list empty before the search" "$(colours "$work/open.png" $((lx + 4)) $((ly + 3)) 300 14)" "1"
+    expect_gt "result list holds the hit" "$(colours "$work/results.png" $((lx + 4)) $((ly + 3)) 300 14)" 2
+fi
+expect_ne "a message box is shown after the search" "$(signature "$work/message.png" 1024 768 0 0)" \
+    "$(signature "$work/results.png" 1024 768 0 0)"
+# Page "Suche": background 240,232,216; Feld01 and the document of the chosen record.
+expect_eq "the other database page is shown" "$(pixel "$work/page.png" 700 300)" "240,232,216"
+expect_gt "the record's name is shown" "$(colours "$work/page.png" 212 224 600 40)" 2
+expect_gt "the record's document text is shown" "$(colours "$work/page.png" 216 488 590 120)" 2
+expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
+exit $fail
