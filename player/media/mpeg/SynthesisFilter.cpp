@@ -180,38 +180,22 @@ MPEG_AVX2 MPEG_INLINE __m256 NegRev(const float* from) {
     return _mm256_xor_ps(v, _mm256_set1_ps(-0.0f));
 }
 
-// The same pass written out for AVX2 and FMA: four 8-wide accumulators for the
-// transform and for the window, saturating packs for the 16-bit samples
-// (samples 0-15 in lo, 16-31 in hi).
-MPEG_AVX2 MPEG_INLINE void PassPcmCore(float (*b)[16][32], const float* s, int a, int p, float scale, __m256i& lo,
-                                       __m256i& hi) {
-    // sums and differences of mirrored inputs
+// Sums and differences of mirrored inputs: s[n] + s[31 - n], s[n] - s[31 - n].
+MPEG_AVX2 MPEG_INLINE void SumsAndDiffs(const float* s, float* sum, float* diff) {
     const __m256i rev = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256 lo0 = _mm256_load_ps(s), lo1 = _mm256_load_ps(s + 8);
-    __m256 hi0 = _mm256_permutevar8x32_ps(_mm256_load_ps(s + 24), rev);  // s[31..24]
-    __m256 hi1 = _mm256_permutevar8x32_ps(_mm256_load_ps(s + 16), rev);  // s[23..16]
-    alignas(32) float sum[16], diff[16];
+    __m256 lo0 = _mm256_loadu_ps(s), lo1 = _mm256_loadu_ps(s + 8);
+    __m256 hi0 = _mm256_permutevar8x32_ps(_mm256_loadu_ps(s + 24), rev);  // s[31..24]
+    __m256 hi1 = _mm256_permutevar8x32_ps(_mm256_loadu_ps(s + 16), rev);  // s[23..16]
     _mm256_store_ps(sum, _mm256_add_ps(lo0, hi0));
     _mm256_store_ps(sum + 8, _mm256_add_ps(lo1, hi1));
     _mm256_store_ps(diff, _mm256_sub_ps(lo0, hi0));
     _mm256_store_ps(diff + 8, _mm256_sub_ps(lo1, hi1));
-    __m256 v0 = _mm256_setzero_ps(), v1 = v0, o0 = v0, o1 = v0, f0 = v0, f1 = v0, q0 = v0, q1 = v0;
-    for (int n = 0; n < 16; n += 2) {
-        __m256 va = _mm256_broadcast_ss(sum + n), vb = _mm256_broadcast_ss(diff + n);
-        v0 = _mm256_fmadd_ps(va, _mm256_load_ps(kDctHalves.even[n]), v0);
-        v1 = _mm256_fmadd_ps(va, _mm256_load_ps(kDctHalves.even[n] + 8), v1);
-        o0 = _mm256_fmadd_ps(vb, _mm256_load_ps(kDctHalves.odd[n]), o0);
-        o1 = _mm256_fmadd_ps(vb, _mm256_load_ps(kDctHalves.odd[n] + 8), o1);
-        __m256 wa = _mm256_broadcast_ss(sum + n + 1), wb = _mm256_broadcast_ss(diff + n + 1);
-        f0 = _mm256_fmadd_ps(wa, _mm256_load_ps(kDctHalves.even[n + 1]), f0);
-        f1 = _mm256_fmadd_ps(wa, _mm256_load_ps(kDctHalves.even[n + 1] + 8), f1);
-        q0 = _mm256_fmadd_ps(wb, _mm256_load_ps(kDctHalves.odd[n + 1]), q0);
-        q1 = _mm256_fmadd_ps(wb, _mm256_load_ps(kDctHalves.odd[n + 1] + 8), q1);
-    }
-    v0 = _mm256_add_ps(v0, f0);
-    v1 = _mm256_add_ps(v1, f1);
-    o0 = _mm256_add_ps(o0, q0);
-    o1 = _mm256_add_ps(o1, q1);
+}
+
+// The transform's even (v) and odd (o) outputs into the new vector's direct
+// and mirrored halves.
+MPEG_AVX2 MPEG_INLINE void StoreVector(float (*b)[16][32], int a, int p, __m256 v0, __m256 v1, __m256 o0,
+                                       __m256 o1) {
     // x[2k] = even[k], x[2k + 1] = odd[k]
     __m256 l0 = _mm256_unpacklo_ps(v0, o0), h0 = _mm256_unpackhi_ps(v0, o0);
     __m256 l1 = _mm256_unpacklo_ps(v1, o1), h1 = _mm256_unpackhi_ps(v1, o1);
@@ -236,6 +220,34 @@ MPEG_AVX2 MPEG_INLINE void PassPcmCore(float (*b)[16][32], const float* s, int a
     _mm256_store_ps(mirror + 8, NegRev(x + 1));
     _mm256_store_ps(mirror + 16, _mm256_xor_ps(x0, neg));
     _mm256_store_ps(mirror + 24, _mm256_xor_ps(x1, neg));
+}
+
+// Samples 0-15 in lo, 16-31 in hi.
+MPEG_AVX2 MPEG_INLINE void Pack(__m256 a0, __m256 a1, __m256 a2, __m256 a3, float scale, __m256i& lo, __m256i& hi) {
+    lo = _mm256_permute4x64_epi64(_mm256_packs_epi32(ToInt(a0, scale), ToInt(a1, scale)), 0xD8);
+    hi = _mm256_permute4x64_epi64(_mm256_packs_epi32(ToInt(a2, scale), ToInt(a3, scale)), 0xD8);
+}
+
+// The same pass written out for AVX2 and FMA: four 8-wide accumulators for the
+// transform and for the window, saturating packs for the 16-bit samples.
+MPEG_AVX2 MPEG_INLINE void PassPcmCore(float (*b)[16][32], const float* s, int a, int p, float scale, __m256i& lo,
+                                       __m256i& hi) {
+    alignas(32) float sum[16], diff[16];
+    SumsAndDiffs(s, sum, diff);
+    __m256 v0 = _mm256_setzero_ps(), v1 = v0, o0 = v0, o1 = v0, f0 = v0, f1 = v0, q0 = v0, q1 = v0;
+    for (int n = 0; n < 16; n += 2) {
+        __m256 va = _mm256_broadcast_ss(sum + n), vb = _mm256_broadcast_ss(diff + n);
+        v0 = _mm256_fmadd_ps(va, _mm256_load_ps(kDctHalves.even[n]), v0);
+        v1 = _mm256_fmadd_ps(va, _mm256_load_ps(kDctHalves.even[n] + 8), v1);
+        o0 = _mm256_fmadd_ps(vb, _mm256_load_ps(kDctHalves.odd[n]), o0);
+        o1 = _mm256_fmadd_ps(vb, _mm256_load_ps(kDctHalves.odd[n] + 8), o1);
+        __m256 wa = _mm256_broadcast_ss(sum + n + 1), wb = _mm256_broadcast_ss(diff + n + 1);
+        f0 = _mm256_fmadd_ps(wa, _mm256_load_ps(kDctHalves.even[n + 1]), f0);
+        f1 = _mm256_fmadd_ps(wa, _mm256_load_ps(kDctHalves.even[n + 1] + 8), f1);
+        q0 = _mm256_fmadd_ps(wb, _mm256_load_ps(kDctHalves.odd[n + 1]), q0);
+        q1 = _mm256_fmadd_ps(wb, _mm256_load_ps(kDctHalves.odd[n + 1] + 8), q1);
+    }
+    StoreVector(b, a, p, _mm256_add_ps(v0, f0), _mm256_add_ps(v1, f1), _mm256_add_ps(o0, q0), _mm256_add_ps(o1, q1));
 
     const float(*ring)[32] = b[a];
     __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0, e0 = a0, e1 = a0, e2 = a0, e3 = a0;
@@ -253,12 +265,7 @@ MPEG_AVX2 MPEG_INLINE void PassPcmCore(float (*b)[16][32], const float* s, int a
         e2 = _mm256_fmadd_ps(_mm256_load_ps(u + 16), _mm256_load_ps(z + 16), e2);
         e3 = _mm256_fmadd_ps(_mm256_load_ps(u + 24), _mm256_load_ps(z + 24), e3);
     }
-    a0 = _mm256_add_ps(a0, e0);
-    a1 = _mm256_add_ps(a1, e1);
-    a2 = _mm256_add_ps(a2, e2);
-    a3 = _mm256_add_ps(a3, e3);
-    lo = _mm256_permute4x64_epi64(_mm256_packs_epi32(ToInt(a0, scale), ToInt(a1, scale)), 0xD8);
-    hi = _mm256_permute4x64_epi64(_mm256_packs_epi32(ToInt(a2, scale), ToInt(a3, scale)), 0xD8);
+    Pack(_mm256_add_ps(a0, e0), _mm256_add_ps(a1, e1), _mm256_add_ps(a2, e2), _mm256_add_ps(a3, e3), scale, lo, hi);
 }
 
 MPEG_AVX2 void PassPcmAvx2(float (*b)[16][32], const float* s, int a, int p, float scale, int16_t* pcm) {
@@ -275,13 +282,54 @@ MPEG_AVX2 MPEG_INLINE void Interleave(__m256i left, __m256i right, int16_t* out)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), _mm256_permute2x128_si256(l, h, 0x31));
 }
 
+// Both channels' passes in the same loops: each transform row and window row
+// is loaded once for the two.
 MPEG_AVX2 void PassStereoAvx2(float (*b1)[16][32], const float* s1, int a1, int p1, float scale1,
                               float (*b2)[16][32], const float* s2, int a2, int p2, float scale2, int16_t* pcm) {
-    __m256i l0, l1, r0, r1;
-    PassPcmCore(b1, s1, a1, p1, scale1, l0, l1);
-    PassPcmCore(b2, s2, a2, p2, scale2, r0, r1);
-    Interleave(l0, r0, pcm);
-    Interleave(l1, r1, pcm + 32);
+    alignas(32) float sum1[16], diff1[16], sum2[16], diff2[16];
+    SumsAndDiffs(s1, sum1, diff1);
+    SumsAndDiffs(s2, sum2, diff2);
+    __m256 v0 = _mm256_setzero_ps(), v1 = v0, o0 = v0, o1 = v0, V0 = v0, V1 = v0, O0 = v0, O1 = v0;
+    for (int n = 0; n < 16; ++n) {
+        __m256 e0 = _mm256_load_ps(kDctHalves.even[n]), e1 = _mm256_load_ps(kDctHalves.even[n] + 8);
+        __m256 d0 = _mm256_load_ps(kDctHalves.odd[n]), d1 = _mm256_load_ps(kDctHalves.odd[n] + 8);
+        __m256 va = _mm256_broadcast_ss(sum1 + n), vb = _mm256_broadcast_ss(diff1 + n);
+        v0 = _mm256_fmadd_ps(va, e0, v0);
+        v1 = _mm256_fmadd_ps(va, e1, v1);
+        o0 = _mm256_fmadd_ps(vb, d0, o0);
+        o1 = _mm256_fmadd_ps(vb, d1, o1);
+        __m256 wa = _mm256_broadcast_ss(sum2 + n), wb = _mm256_broadcast_ss(diff2 + n);
+        V0 = _mm256_fmadd_ps(wa, e0, V0);
+        V1 = _mm256_fmadd_ps(wa, e1, V1);
+        O0 = _mm256_fmadd_ps(wb, d0, O0);
+        O1 = _mm256_fmadd_ps(wb, d1, O1);
+    }
+    StoreVector(b1, a1, p1, v0, v1, o0, o1);
+    StoreVector(b2, a2, p2, V0, V1, O0, O1);
+
+    const float(*ring1)[32] = b1[a1];
+    const float(*ring2)[32] = b2[a2];
+    __m256 l0 = _mm256_setzero_ps(), l1 = l0, l2 = l0, l3 = l0, r0 = l0, r1 = l0, r2 = l0, r3 = l0;
+    for (int m = 0; m < 16; ++m) {
+        const float* w = kWindow.w[m];
+        __m256 w0 = _mm256_load_ps(w), w1 = _mm256_load_ps(w + 8), w2 = _mm256_load_ps(w + 16),
+               w3 = _mm256_load_ps(w + 24);
+        const float* v = ring1[(p1 - m) & 15];
+        l0 = _mm256_fmadd_ps(_mm256_load_ps(v), w0, l0);
+        l1 = _mm256_fmadd_ps(_mm256_load_ps(v + 8), w1, l1);
+        l2 = _mm256_fmadd_ps(_mm256_load_ps(v + 16), w2, l2);
+        l3 = _mm256_fmadd_ps(_mm256_load_ps(v + 24), w3, l3);
+        const float* u = ring2[(p2 - m) & 15];
+        r0 = _mm256_fmadd_ps(_mm256_load_ps(u), w0, r0);
+        r1 = _mm256_fmadd_ps(_mm256_load_ps(u + 8), w1, r1);
+        r2 = _mm256_fmadd_ps(_mm256_load_ps(u + 16), w2, r2);
+        r3 = _mm256_fmadd_ps(_mm256_load_ps(u + 24), w3, r3);
+    }
+    __m256i left0, left1, right0, right1;
+    Pack(l0, l1, l2, l3, scale1, left0, left1);
+    Pack(r0, r1, r2, r3, scale2, right0, right1);
+    Interleave(left0, right0, pcm);
+    Interleave(left1, right1, pcm + 32);
 }
 #else
 void PassPcmAvx2(float (*b)[16][32], const float* s, int a, int p, float scale, int16_t* pcm) {
