@@ -124,6 +124,11 @@ public:
     void CountNodes(TUserTreeLink* link, int& counter) const;
     void SetIndent(int n);
     TUserTreeNode GetSelectedNode() const;
+    // The window style word (the child-window bit always added).
+    void SetStyle(uint32_t style) { Style = style | kChildStyle; }
+    uint32_t HasStyle(uint32_t mask) const { return Style & mask; }
+    static constexpr uint32_t kChildStyle = 0x40000000;
+    uint32_t Style = kChildStyle;
     // One owner-draw action on the item at index into dc.
     void PaintItem(plat::TDC& dc, int index, const plat::TRect& rc, bool selected, bool focused);
 

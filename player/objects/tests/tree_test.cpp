@@ -271,6 +271,11 @@ TEST(TreeWindow, MeasuringAndIndent) {
     EXPECT_EQ(t.window->ItemHeight(0), 12);  // raised to 12
     t.window->SetIndent(5);
     EXPECT_EQ(t.window->MinIndent, 12);
+    t.window->SetStyle(0x4000);
+    EXPECT_TRUE(t.window->HasStyle(0x4000) && t.window->HasStyle(TUserTreeWindow::kChildStyle));
+    int nodes = 0;
+    t.window->CountNodes(t.window->Root(), nodes);
+    EXPECT_EQ(nodes, 2);  // the root and its one child
 }
 
 // ---- the record ----
