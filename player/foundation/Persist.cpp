@@ -57,24 +57,7 @@ bool ReadFourBytes(void* value, TFile& file) {
     return true;
 }
 
-bool ReadString(std::string& s, TFile& file) {
-    // Length and text in the read-ahead: taken from there.
-    if (const size_t held = file.Buffered(); held >= 2) {
-        const uint8_t* p = file.Peek();
-        const size_t n = size_t(p[0] | (p[1] << 8));
-        if (n == 0) {
-            s.clear();
-            file.Skip(2);
-            return true;
-        }
-        if (n <= held - 2) {
-            const char* text = reinterpret_cast<const char*>(p + 2);
-            const void* zero = std::memchr(text, 0, n);
-            s.assign(text, zero ? size_t(static_cast<const char*>(zero) - text) : n);
-            file.Skip(2 + n);
-            return true;
-        }
-    }
+bool ReadStringUnbuffered(std::string& s, TFile& file) {
     FileIO io{file};
     return ReadStringT(s, io);
 }
@@ -107,6 +90,14 @@ bool WriteFontData(const TChooseFontDialog::TData& data, TFile& file) {
 }
 
 bool ReadFontData(TChooseFontDialog::TData& data, TFile& file) {
+    if (file.Buffered() >= kFontRecordSize) {
+        data.Error = 0;
+        data.DC = 0;
+        data.Style = nullptr;
+        DecodeFontRecord(file.Peek(), data);
+        file.Skip(kFontRecordSize);
+        return true;
+    }
     FileIO io{file};
     return ReadFontDataT(data, io);
 }

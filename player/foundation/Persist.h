@@ -16,8 +16,24 @@
 
 // u16 length, then the bytes; texts over 65,535 bytes are refused, nothing written.
 bool WriteString(const std::string& s, TFile& file);
+// ReadString where the read-ahead does not hold the whole field.
+bool ReadStringUnbuffered(std::string& s, TFile& file);
 // Up to the first zero byte of the stored text; a missing length gives "".
-bool ReadString(std::string& s, TFile& file);
+inline bool ReadString(std::string& s, TFile& file) {
+    // Length and text in the read-ahead: taken from there.
+    if (const size_t held = file.Buffered(); held >= 2) {
+        const uint8_t* p = file.Peek();
+        const size_t n = size_t(p[0] | (p[1] << 8));
+        if (n <= held - 2) {
+            const char* text = reinterpret_cast<const char*>(p + 2);
+            const void* zero = n ? std::memchr(text, 0, n) : nullptr;
+            s.assign(text, zero ? size_t(static_cast<const char*>(zero) - text) : n);
+            file.Skip(2 + n);
+            return true;
+        }
+    }
+    return ReadStringUnbuffered(s, file);
+}
 // The same encoding on stdio streams; a null stream moves nothing and fails.
 bool WriteStringStdio(const std::string& s, std::FILE* stream);
 bool ReadStringStdio(std::string& s, std::FILE* stream);
