@@ -63,6 +63,14 @@ public:
             ++wordPos_;
         }
     }
+    // The frame's words (zeros past its end) and the bit position, for readers
+    // that keep their own copy of the position.
+    const uint32_t* Words() const { return words_; }
+    int BitPosition() const { return wordPos_ * 32 + bitPos_; }
+    void SetBitPosition(int bit) {
+        wordPos_ = bit >> 5;
+        bitPos_ = bit & 31;
+    }
     // The next n bytes, as GetBits(8) n times.
     void GetBytes(uint8_t* out, int n);
     void SetSyncWord(uint32_t h);

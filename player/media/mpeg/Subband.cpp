@@ -211,22 +211,28 @@ bool SubbandLayer1Stereo::PutSample(int channels, SynthesisFilter* first, Synthe
 
 namespace {
 
-int AllocationWidth(int sb, const Header& header) {
-    if (header.Version() == 0) return sb < 4 ? 4 : sb < 11 ? 3 : 2;
-    if (LowRate(header)) return sb < 2 ? 4 : 3;
-    return sb < 11 ? 4 : sb < 23 ? 3 : 2;
-}
-
-const QuantClass* ClassFor(int sb, int a, const Header& header) {
-    int steps;
-    if (header.Version() == 0)
-        steps = sb < 4 ? kLsf0[a & 15] : sb < 11 ? kLow2[a & 7] : kLsf11[a & 3];
-    else if (LowRate(header))
-        steps = sb < 2 ? kLow0[a & 15] : kLow2[a & 7];
-    else
-        steps = sb < 3 ? kHigh0[a & 15] : sb < 11 ? kHigh3[a & 15] : sb < 23 ? kHigh11[a & 7] : kHigh23[a & 3];
-    return kLayer2.ForSteps(steps);
-}
+// Allocation widths and classes by table (0: LSF, 1: MPEG-1 low rates, 2: the
+// others), subband and allocation.
+struct Layer2Allocation {
+    int width[3][32];
+    const QuantClass* cls[3][32][16];
+    Layer2Allocation() {
+        for (int sb = 0; sb < 32; ++sb) {
+            width[0][sb] = sb < 4 ? 4 : sb < 11 ? 3 : 2;
+            width[1][sb] = sb < 2 ? 4 : 3;
+            width[2][sb] = sb < 11 ? 4 : sb < 23 ? 3 : 2;
+            for (int a = 0; a < 16; ++a) {
+                int lsf = sb < 4 ? kLsf0[a & 15] : sb < 11 ? kLow2[a & 7] : kLsf11[a & 3];
+                int low = sb < 2 ? kLow0[a & 15] : kLow2[a & 7];
+                int high = sb < 3 ? kHigh0[a & 15] : sb < 11 ? kHigh3[a & 15] : sb < 23 ? kHigh11[a & 7] : kHigh23[a & 3];
+                cls[0][sb][a] = a ? kLayer2.ForSteps(lsf) : nullptr;
+                cls[1][sb][a] = a ? kLayer2.ForSteps(low) : nullptr;
+                cls[2][sb][a] = a ? kLayer2.ForSteps(high) : nullptr;
+            }
+        }
+    }
+};
+const Layer2Allocation kAllocation;
 
 void ReadThree(Ibitstream& stream, int selection, float out[3]) {
     switch (selection) {
@@ -249,21 +255,9 @@ void ReadThree(Ibitstream& stream, int selection, float out[3]) {
     }
 }
 
-// Three samples requantised: (code x factor - 1 + D) x C x scale as one
-// multiply-add, or a group table's triple times the scale.
-MPEG_INLINE void Requantise(Ibitstream& stream, const QuantClass* q, float a, float b, float out[3]) {
-    if (q->groups) {
-        const float* g = q->groups[stream.GetBits(q->codelength)];
-        out[0] = g[0] * a;
-        out[1] = g[1] * a;
-        out[2] = g[2] * a;
-        return;
-    }
-    uint32_t codes[3];
-    stream.GetBits3(q->codelength, codes);
-    out[0] = float(codes[0]) * a + b;
-    out[1] = float(codes[1]) * a + b;
-    out[2] = float(codes[2]) * a + b;
+// 32 or more bits from a bit position, left-aligned.
+MPEG_INLINE uint64_t PeekAt(const uint32_t* words, int pos) {
+    return ((uint64_t(words[pos >> 5]) << 32) | words[(pos >> 5) + 1]) << (pos & 31);
 }
 
 }  // namespace
@@ -272,18 +266,20 @@ void Layer2Frame::ReadSideInfo(Ibitstream& stream, const Header& header, Crc16* 
     count_ = header.Subbands();
     channels_ = header.GetMode() == Header::SingleChannel ? 1 : 2;
     bound_ = channels_ == 2 && header.GetMode() == Header::JointStereo ? header.IntensityStereoBound() : count_;
+    int table = header.Version() == 0 ? 0 : LowRate(header) ? 1 : 2;
+    const int* widths = kAllocation.width[table];
     for (int sb = 0; sb < count_; ++sb) {
-        int width = AllocationWidth(sb, header);
+        int width = widths[sb];
         int shared = sb < bound_ ? channels_ : 1;
         for (int ch = 0; ch < shared; ++ch) {
             int a = int(stream.GetBits(width));
             if (crc) crc->AddBits(uint32_t(a), width);
             allocation_[ch][sb] = a;
-            coded_[ch][sb].quant = a ? ClassFor(sb, a, header) : nullptr;
+            quant_[ch][sb] = kAllocation.cls[table][sb][a & 15];
         }
         if (shared < channels_) {
             allocation_[1][sb] = allocation_[0][sb];
-            coded_[1][sb].quant = coded_[0][sb].quant;
+            quant_[1][sb] = quant_[0][sb];
         }
     }
     for (int sb = 0; sb < count_; ++sb)
@@ -295,54 +291,88 @@ void Layer2Frame::ReadSideInfo(Ibitstream& stream, const Header& header, Crc16* 
 }
 
 void Layer2Frame::ReadScaleFactors(Ibitstream& stream) {
+    float scale[2][32][3];
     for (int sb = 0; sb < count_; ++sb)
-        for (int ch = 0; ch < channels_; ++ch) {
-            if (!allocation_[ch][sb]) continue;
-            float scale[3];
-            ReadThree(stream, scfsi_[ch][sb], scale);
-            Coded& c = coded_[ch][sb];
-            const QuantClass* q = c.quant;
-            // shared codes are requantised once, then scaled for each channel
-            bool shared = sb >= bound_;
+        for (int ch = 0; ch < channels_; ++ch)
+            if (allocation_[ch][sb]) ReadThree(stream, scfsi_[ch][sb], scale[ch][sb]);
+    // the coded subbands in the order of their codes
+    entries_ = 0;
+    groupBits_ = 0;
+    for (int sb = 0; sb < count_; ++sb) {
+        bool shared = sb >= bound_;
+        for (int ch = 0; ch < (shared ? 1 : channels_); ++ch) {
+            const QuantClass* q = quant_[ch][sb];
+            if (!q) continue;
+            Entry& e = entry_[entries_++];
+            e.groups = q->groups;
+            e.bits = q->codelength;
+            e.subband = sb;
+            e.kind = shared ? 2 : ch;
+            groupBits_ += q->groups ? q->codelength : 3 * q->codelength;
             for (int k = 0; k < 3; ++k) {
-                float s = shared ? 1.0f : scale[k];
+                // shared codes are requantised once, then scaled for each channel
+                float s = shared ? 1.0f : scale[ch][sb][k];
                 if (q->groups) {
-                    c.a[k] = s;
-                    c.b[k] = 0.0f;
+                    e.a[k] = s;
+                    e.b[k] = 0.0f;
                 } else {
-                    c.a[k] = q->factor * q->c * s;
-                    c.b[k] = (q->d - 1.0f) * q->c * s;
+                    e.a[k] = q->factor * q->c * s;
+                    e.b[k] = (q->d - 1.0f) * q->c * s;
                 }
-                c.scale[k] = scale[k];
+                e.scale1[k] = shared ? scale[0][sb][k] : 1.0f;
+                e.scale2[k] = shared ? scale[1][sb][k] : 1.0f;
             }
         }
+    }
 }
 
 void Layer2Frame::ReadGroup(Ibitstream& stream, int g, float (*first)[32], float (*second)[32]) const {
     int part = g < 4 ? 0 : g < 8 ? 1 : 2;
-    float(*out[2])[32] = {first, second};
-    for (int sb = 0; sb < bound_; ++sb)
-        for (int ch = 0; ch < channels_; ++ch) {
-            const Coded& c = coded_[ch][sb];
-            if (!c.quant) continue;
-            float v[3];
-            Requantise(stream, c.quant, c.a[part], c.b[part], v);
-            float(*o)[32] = out[ch];
-            o[0][sb] = v[0];
-            o[1][sb] = v[1];
-            o[2][sb] = v[2];
+    const uint32_t* words = stream.Words();
+    int pos = stream.BitPosition();
+    bool inside = pos + groupBits_ + 64 <= Ibitstream::kBufferWords * 32;
+    for (int i = 0; i < entries_; ++i) {
+        const Entry& e = entry_[i];
+        float a = e.a[part], b = e.b[part];
+        float v0, v1, v2;
+        if (e.groups) {
+            const float* t = e.groups[inside ? uint32_t(PeekAt(words, pos) >> (64 - e.bits)) : stream.GetBits(e.bits)];
+            pos += e.bits;
+            v0 = t[0] * a;
+            v1 = t[1] * a;
+            v2 = t[2] * a;
+        } else {
+            uint32_t c[3];
+            int n = e.bits;
+            if (inside) {
+                uint64_t w = PeekAt(words, pos);  // two codes of at most 16 bits
+                c[0] = uint32_t(w >> (64 - n));
+                c[1] = uint32_t((w << n) >> (64 - n));
+                c[2] = uint32_t(PeekAt(words, pos + 2 * n) >> (64 - n));
+                pos += 3 * n;
+            } else {
+                stream.GetBits3(n, c);
+            }
+            v0 = float(c[0]) * a + b;
+            v1 = float(c[1]) * a + b;
+            v2 = float(c[2]) * a + b;
         }
-    for (int sb = bound_; sb < count_; ++sb) {
-        const Coded& c = coded_[0][sb];
-        if (!c.quant) continue;
-        float v[3];
-        Requantise(stream, c.quant, c.a[part], c.b[part], v);
-        float s1 = c.scale[part], s2 = coded_[1][sb].scale[part];
-        for (int k = 0; k < 3; ++k) {
-            first[k][sb] = v[k] * s1;
-            second[k][sb] = v[k] * s2;
+        int sb = e.subband;
+        if (e.kind == 2) {
+            first[0][sb] = v0 * e.scale1[part];
+            first[1][sb] = v1 * e.scale1[part];
+            first[2][sb] = v2 * e.scale1[part];
+            second[0][sb] = v0 * e.scale2[part];
+            second[1][sb] = v1 * e.scale2[part];
+            second[2][sb] = v2 * e.scale2[part];
+        } else {
+            float(*o)[32] = e.kind ? second : first;
+            o[0][sb] = v0;
+            o[1][sb] = v1;
+            o[2][sb] = v2;
         }
     }
+    if (inside) stream.SetBitPosition(pos);
 }
 
 }  // namespace mpeg

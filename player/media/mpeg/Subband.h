@@ -89,19 +89,25 @@ public:
     void ReadGroup(Ibitstream& stream, int g, float (*first)[32], float (*second)[32]) const;
 
 private:
-    // One coded subband of one channel: its class and, by third of the frame,
-    // the requantising a x code + b (grouped classes: table triple x a); codes
-    // shared by both channels are requantised unscaled, then times scale.
-    struct Coded {
-        const QuantClass* quant;
-        float a[3], b[3], scale[3];
+    // One coded subband of one channel (or of both, sharing codes), in the
+    // order of the codes: a x code + b by third of the frame (grouped classes:
+    // table triple x a), shared codes then times each channel's scale.
+    struct Entry {
+        const float (*groups)[3];
+        int bits;
+        int subband;
+        int kind;  // 0 first channel, 1 second, 2 both
+        float a[3], b[3], scale1[3], scale2[3];
     };
     int count_ = 0;
     int bound_ = 0;     // subbands from here share one set of codes
     int channels_ = 1;  // coded channels
     int allocation_[2][32] = {};
     int scfsi_[2][32] = {};
-    Coded coded_[2][32] = {};
+    const QuantClass* quant_[2][32] = {};
+    Entry entry_[64] = {};
+    int entries_ = 0;
+    int groupBits_ = 0;  // bits of one group's codes
 };
 
 // Scale factor i = 2 * 2^(-i/3); index 63 (not allowed) gives 0.
