@@ -108,8 +108,8 @@ void TDiaShowWindow::PlaySound(const std::string& path) {
     if (!QuotedPath(path, quoted)) return;
     if (SendMci("open " + quoted + " alias " + kAlias + " wait", nullptr) != 0) return;
     soundOpen_ = true;
-    // The sequencer has one output (the synthesizer), so the mapper needs no setting.
-    (void)ext;
+    // MIDI goes to the mapper; a sequencer without ports of its own refuses it, which changes nothing.
+    if (ext == ".mid") SendMci(std::string("set ") + kAlias + " port mapper", nullptr);
     if (SendMci(std::string("play ") + kAlias + " from 0 notify", this) != 0) {
         SendMci(std::string("close ") + kAlias + " wait", nullptr);
         soundOpen_ = false;

@@ -162,6 +162,7 @@ TEST_F(DiaShow, BackgroundSoundLoopsAndPictureSoundsStaySilent) {
     options.Pictures[0]->Sound = wave;
     auto w = Start();
     EXPECT_EQ(Count(mci.sent, "open \"" + sound + "\""), 1);
+    EXPECT_EQ(Count(mci.sent, "set diashow port mapper"), 1);
     EXPECT_EQ(Count(mci.sent, "open \"" + wave + "\""), 0);
     w->SoundNotify(0x4);  // aborted: ignored
     EXPECT_EQ(Count(mci.sent, "play"), 1);
