@@ -44,6 +44,9 @@
 #ifdef HAVE_QMV_SLIDESHOW
 #include "slideshow/SlideShow.h"
 #endif
+#ifdef HAVE_QMV_ACTIONS_PICTURES
+#include "actions/PictureActionsBook.h"
+#endif
 
 namespace {
 // The picture library (all readers, Photo CD settings) loads every picture
@@ -100,6 +103,9 @@ void InstallPlayerServices() {
 #endif
 #ifdef HAVE_QMV_SLIDESHOW
     RegisterSlideShow();
+#endif
+#ifdef HAVE_QMV_ACTIONS_PICTURES
+    RegisterBookPictureActions();
 #endif
     SetWorkAreaQuery([](TRect& area) {
         area = plat::GetScreenMetrics().workArea;

@@ -192,8 +192,8 @@ void TBasePrintOut::WrapLine(std::string line, double width, std::vector<std::st
 
 // ---- TBmpPrintOut ----
 
-TBmpPrintOut::TBmpPrintOut(std::string title, std::unique_ptr<plat::TDib> picture)
-    : TBasePrintOut(std::move(title)), Picture(std::move(picture)) {}
+TBmpPrintOut::TBmpPrintOut(std::string title, const plat::TDib* picture)
+    : TBasePrintOut(std::move(title)), Picture(picture) {}
 
 QRect TBmpPrintOut::PictureRect() const {
     const double W = PrintableWidth, H = PrintableHeight;

@@ -89,11 +89,12 @@ protected:
 
 class TBmpPrintOut : public TBasePrintOut {
 public:
-    TBmpPrintOut(std::string title, std::unique_ptr<plat::TDib> picture);
+    // The picture is borrowed: it shares the caller's bits.
+    TBmpPrintOut(std::string title, const plat::TDib* picture);
     void PrintPage(QPainter& p, int page) override;
     // The picture's rectangle in points, relative to the top-left margin corner.
     QRect PictureRect() const;
-    std::unique_ptr<plat::TDib> Picture;
+    const plat::TDib* Picture;
 };
 
 class TTextPrintOut : public TBasePrintOut {

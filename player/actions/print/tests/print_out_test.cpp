@@ -32,7 +32,8 @@ TPrintMetrics Points(double w, double h, double offsetMm = 0) {
 std::unique_ptr<plat::TDib> Pic(int w, int h) { return std::make_unique<plat::TDib>(w, h, 24); }
 
 TEST(BmpPrintOut, MarginsAndPictureGeometry) {
-    TBmpPrintOut job("T", Pic(400, 300));
+    const auto pic = Pic(400, 300);
+    TBmpPrintOut job("T", pic.get());
     job.Settings.MarginLeft = 20;
     job.SetPrintParams(Points(600, 800, 5));
     EXPECT_NEAR(job.MarginLeft, 42.735, 1e-9);
@@ -46,7 +47,8 @@ TEST(BmpPrintOut, MarginsAndPictureGeometry) {
         {300, 400, 0x02, 50, 50, QRect(179, 279, 142, 142)},
     };
     for (const Case& c : cases) {
-        TBmpPrintOut p("T", Pic(c.pw, c.ph));
+        const auto pic = Pic(c.pw, c.ph);
+        TBmpPrintOut p("T", pic.get());
         p.Settings.PictureFlags = c.flags;
         p.Settings.PictureWidth = c.wmm;
         p.Settings.PictureHeight = c.hmm;
@@ -177,7 +179,8 @@ TEST(PrintToPdf, PictureJobEndToEnd) {
     plat::SetPrintOutputFile(pdf);
     QImage red(400, 300, QImage::Format_RGB32);
     red.fill(QColor(255, 0, 0));
-    TBmpPrintOut job("Demo", std::make_unique<plat::TDib>(plat::ImageToDib(red)));
+    const plat::TDib dib = plat::ImageToDib(red);
+    TBmpPrintOut job("Demo", &dib);
     job.Settings.MarginLeft = job.Settings.MarginRight = 20;
     job.Settings.MarginTop = job.Settings.MarginBottom = 20;
     job.Settings.ShowTitle = job.Settings.ShowPageNumber = true;
