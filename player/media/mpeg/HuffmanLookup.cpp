@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <memory>
 
 #include "HuffmanTables.h"
@@ -50,8 +51,10 @@ HuffLookup::HuffLookup(const HuffTable& table) {
         entries_.resize(entries_.size() + (size_t(1) << subBits[p]), 0);
         entries_[size_t(p)] = 0x80000000u | (uint32_t(subBits[p]) << 24) | offset;
     }
+    bool quads = table.xlen == 1;
     for (const HuffCode& c : codes) {
-        uint32_t leaf = (uint32_t(c.length) << 8) | c.value;
+        int signs = quads ? std::popcount(unsigned(c.value & 15)) : (c.value >> 4 != 0) + ((c.value & 15) != 0);
+        uint32_t leaf = (uint32_t(c.length + signs) << 16) | (uint32_t(c.length) << 8) | c.value;
         if (c.length <= 8) {
             uint32_t first = c.code << (8 - c.length);
             for (uint32_t i = 0; i < (1u << (8 - c.length)); ++i) entries_[first + i] = leaf;

@@ -29,13 +29,20 @@ public:
     // Decodes the code at the top of peek (32 bits, left-aligned): its length
     // (0 when the bits form no code) and value.
     int Decode(uint32_t peek, int& value) const {
+        uint32_t e = Entry(peek);
+        value = int(e & 0xFF);
+        return int((e >> 8) & 0xFF);
+    }
+    // The code at the top of peek as value | length << 8 | bits << 16, where
+    // bits adds a sign bit for each nonzero value (linbits not counted); 0
+    // when the bits form no code.
+    uint32_t Entry(uint32_t peek) const {
         uint32_t e = entries_[peek >> 24];
         if (e & 0x80000000u) {
             int bits = int((e >> 24) & 0x7F);
             e = entries_[(e & 0xFFFFFFu) + ((peek << 8) >> (32 - bits))];
         }
-        value = int(e & 0xFF);
-        return int(e >> 8);
+        return e;
     }
     bool Empty() const { return empty_; }
 

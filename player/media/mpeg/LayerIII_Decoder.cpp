@@ -328,44 +328,41 @@ void LayerIII_Decoder::HuffmanDecode(int ch, int gr, int part2Start) {
         };
         for (; i < stop; i += 2) {
             refill();
-            int value;
             uint32_t peek = uint32_t(acc >> 32);
-            int len = lut.Decode(peek, value);
-            if (len) {
-                x = value >> 4;
-                y = value & 15;
-                if (!linbits) {
-                    // code (at most 19 bits) and both sign bits lie in one peek
-                    int used = len;
-                    if (x) {
-                        if ((peek << used) & 0x80000000u) x = -x;
-                        ++used;
-                    }
-                    if (y) {
-                        if ((peek << used) & 0x80000000u) y = -y;
-                        ++used;
-                    }
-                    skip(used);
-                } else {
-                    skip(len);
-                    refill();
-                    if (x == 15) {
-                        x += int(acc >> (64 - linbits));
-                        skip(linbits);
-                    }
-                    if (x) {
-                        if (acc >> 63) x = -x;
-                        skip(1);
-                    }
-                    refill();
-                    if (y == 15) {
-                        y += int(acc >> (64 - linbits));
-                        skip(linbits);
-                    }
-                    if (y) {
-                        if (acc >> 63) y = -y;
-                        skip(1);
-                    }
+            uint32_t e = lut.Entry(peek);
+            int len = int((e >> 8) & 0xFF);
+            if (!len) {
+                // no code: the pair repeats
+            } else if (!linbits || ((e & 0xF0) != 0xF0 && (e & 0x0F) != 0x0F)) {
+                // code (at most 19 bits) and both sign bits lie in one peek;
+                // the bits used come with the entry, the signs off that path
+                skip(int((e >> 16) & 0xFF));
+                int vx = int((e >> 4) & 15), vy = int(e & 15);
+                int sx = int((peek << len) >> 31);
+                int sy = int((peek << (len + (vx != 0))) >> 31);
+                x = (vx ^ -sx) + sx;
+                y = (vy ^ -sy) + sy;
+            } else {
+                x = int((e >> 4) & 15);
+                y = int(e & 15);
+                skip(len);
+                refill();
+                if (x == 15) {
+                    x += int(acc >> (64 - linbits));
+                    skip(linbits);
+                }
+                if (x) {
+                    if (acc >> 63) x = -x;
+                    skip(1);
+                }
+                refill();
+                if (y == 15) {
+                    y += int(acc >> (64 - linbits));
+                    skip(linbits);
+                }
+                if (y) {
+                    if (acc >> 63) y = -y;
+                    skip(1);
                 }
             }
             is_[i] = x;
@@ -376,22 +373,36 @@ void LayerIII_Decoder::HuffmanDecode(int ch, int gr, int part2Start) {
     // count1 region: quadruples v, w, x, y
     const HuffLookup& lut = HuffLookupFor(32 + g.count1table_select);
     int quads = 0, lastQuad = i;
-    while (br.hsstell() < end && i < 576) {
-        int value;
-        uint32_t peek = br.Peek32();
-        int len = lut.Decode(peek, value);
-        int used = len ? len : 1;
-        int q[4] = {(value >> 3) & 1, (value >> 2) & 1, (value >> 1) & 1, value & 1};
-        for (int k = 0; k < 4; ++k)
-            if (q[k]) {
-                if ((peek << used) & 0x80000000u) q[k] = -q[k];
-                ++used;
+    {
+        int32_t pos = br.hsstell();
+        uint64_t acc = uint64_t(br.PeekAt(pos)) << 32;
+        int bits = 32;
+        while (pos < end && i < 576) {
+            if (bits <= 32) {
+                acc |= uint64_t(br.PeekAt(pos + bits)) << (32 - bits);
+                bits += 32;
             }
-        br.SkipBits(used);
-        lastQuad = i;
-        for (int k = 0; k < 4 && i + k < 576; ++k) is_[i + k] = q[k];
-        i = std::min(i + 4, 576);
-        ++quads;
+            uint32_t peek = uint32_t(acc >> 32);
+            uint32_t e = lut.Entry(peek);
+            int len = int((e >> 8) & 0xFF);
+            int used = len ? int((e >> 16) & 0xFF) : 1;  // an invalid code skips one bit
+            acc <<= used;
+            bits -= used;
+            pos += used;
+            int q[4];
+            int at = len;
+            for (int k = 0; k < 4; ++k) {
+                int v = int(e >> (3 - k)) & 1;
+                int neg = int((peek << at) >> 31) & v;
+                q[k] = v - 2 * neg;
+                at += v;
+            }
+            lastQuad = i;
+            for (int k = 0; k < 4 && i + k < 576; ++k) is_[i + k] = q[k];
+            i = std::min(i + 4, 576);
+            ++quads;
+        }
+        br.SetBitPosition(pos);
     }
     if (br.hsstell() > end) {
         // The last quadruple ran past the granule's data: it is not part of it.
