@@ -16,6 +16,9 @@
 #ifdef HAVE_QMV_MEDIA_DESC
 #include "media/mci/MediaDescribe.h"
 #endif
+#ifdef HAVE_QMV_WEBMEDIA_DESC
+#include "media/web/WebMediaDescribe.h"
+#endif
 #ifdef HAVE_QMV_DATABASE_DESC
 #include "database/DatabaseDescribe.h"
 #endif
@@ -39,6 +42,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef HAVE_QMV_MEDIA_DESC
     RegisterMediaDescribers();
+#endif
+#ifdef HAVE_QMV_WEBMEDIA_DESC
+    RegisterWebMediaDescribers();
 #endif
 #ifdef HAVE_QMV_DATABASE_DESC
     RegisterDatabaseDescriber();

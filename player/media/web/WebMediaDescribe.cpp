@@ -1,0 +1,33 @@
+#include "WebMediaDescribe.h"
+
+#include "IEData.h"
+#include "bookdesc/BookDescription.h"
+#include "core/ObjectFactory.h"
+#include "media/dxshow/DXShowData.h"
+
+bool DescribeDXShowData(const QJsonObject& d, TData& record, std::string& error) {
+    auto* r = dynamic_cast<TDXShowData*>(&record);
+    if (!r) {
+        error = "DirectShow record expected";
+        return false;
+    }
+    if (d.contains("Path")) r->Path = DescText(d["Path"]);
+    return true;
+}
+
+bool DescribeIEData(const QJsonObject& d, TData& record, std::string& error) {
+    auto* r = dynamic_cast<TIEData*>(&record);
+    if (!r) {
+        error = "HTML window record expected";
+        return false;
+    }
+    if (d.contains("Address")) r->Address = DescText(d["Address"]);
+    return true;
+}
+
+void RegisterWebMediaDescribers() {
+    RegisterDataFactory(17, CreateDXShowData);
+    RegisterDataDescriber(17, DescribeDXShowData, {"Path"});
+    RegisterDataFactory(18, CreateIEData);
+    RegisterDataDescriber(18, DescribeIEData, {"Address"});
+}

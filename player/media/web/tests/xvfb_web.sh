@@ -1,0 +1,84 @@
+#!/bin/bash
+# End-to-end check of the "Web und MP3" page under Xvfb: the HTML window shows
+# the first local page's colour; a click on its link shows the second page;
+# "Zurück" (action 70) brings the first back and "Vor" (action 59) the second.
+# Without the plugin file the page still runs and its buttons do nothing.
+# Exits 77 (skipped) when Xvfb or the X tools are missing.
+set -u
+program="$1"
+book="$2"
+source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
+xvfb_setup "$program" "$book"
+[ -f "$(dirname "$program")/libqmv_iexp.so" ] || { echo "plugin missing"; exit 1; }
+# The same program without the plugin beside it.
+mkdir -p "$work/noplugin"
+cp "$program" "$work/noplugin/QMVRUN"
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+set -u
+program="$1"; book="$2"; out="$3"
+unset QT_QPA_PLATFORM
+# The page is 640 x 480, centred at (192, 144); the HTML window at page (40, 110)-(360, 330).
+probe() { import -window root -crop 1x1+$1+$2 -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
+web() { probe 392 420; }
+# wait_web COLOUR: up to 20 s for the HTML window's probe to show it.
+wait_web() { for i in $(seq 1 200); do [ "$(web)" = "$1" ] && return 0; sleep 0.1; done; return 1; }
+to_web() {
+    for i in $(seq 1 50); do xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break; sleep 0.1; done
+    sleep 0.5
+    xdotool key alt+w; sleep 0.8
+    for try in 1 2 3 4 5; do
+        xdotool key alt+i
+        for i in $(seq 1 20); do [ "$(probe 700 600)" = "#D8E8F0" ] && break 2; sleep 0.1; done
+    done
+    for try in 1 2 3 4 5; do
+        xdotool key alt+w
+        for i in $(seq 1 40); do [ "$(probe 700 600)" != "#D8E8F0" ] && return; sleep 0.1; done
+    done
+}
+finish() {
+    xdotool key Escape
+    ( sleep 5; kill $1 2>/dev/null ) & guard=$!
+    wait $1
+    kill $guard 2>/dev/null
+}
+zurueck() { xdotool mousemove 307 502 click 1; }
+vor() { xdotool mousemove 477 502 click 1; }
+
+"$program" "$book" & pid=$!
+to_web
+wait_web "#00A040"; web > "$out/first"
+import -window root "$out/web1.png"
+xdotool mousemove 392 400 click 1
+wait_web "#2040C0"; web > "$out/link"
+zurueck
+wait_web "#00A040"; web > "$out/back"
+vor
+wait_web "#2040C0"; web > "$out/forward"
+import -window root "$out/web2.png"
+finish $pid
+
+"$out/noplugin/QMVRUN" "$book" & pid=$!
+to_web
+sleep 1
+probe 700 600 > "$out/np_page"
+web > "$out/np_before"
+import -window root "$out/noplugin.png"
+zurueck; sleep 0.5; vor; sleep 0.5
+web > "$out/np_after"
+kill -0 $pid 2>/dev/null && echo running > "$out/np_running"
+finish $pid
+echo done > "$out/done"
+INNER
+xvfb_run_inner done "$program" "$book" "$work"
+
+expect_eq "first page's colour in the HTML window" "$(cat "$work/first")" "#00A040"
+expect_eq "the link shows the second page" "$(cat "$work/link")" "#2040C0"
+expect_eq "Zurück (70) brings the first page back" "$(cat "$work/back")" "#00A040"
+expect_eq "Vor (59) shows the second page again" "$(cat "$work/forward")" "#2040C0"
+expect_ne "without the plugin the web page is reached" "$(cat "$work/np_page")" "#D8E8F0"
+expect_ne "without the plugin no page shows" "$(cat "$work/np_before")" "#00A040"
+expect_eq "without the plugin the buttons change nothing" "$(cat "$work/np_after")" "$(cat "$work/np_before")"
+expect_eq "without the plugin the program keeps running" "$(cat "$work/np_running" 2>/dev/null)" "running"
+exit $fail
