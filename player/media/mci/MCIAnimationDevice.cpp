@@ -8,6 +8,7 @@
 #include "foundation/controls/DrawHelpers.h"
 #include "foundation/controls/MediaFileDialog.h"
 #include "gdi/Gdi.h"
+#include "images/AnimatedBmpList.h"
 #include "images/Flic.h"
 #include "fs/Path.h"
 #include "media/Mci.h"
@@ -167,8 +168,12 @@ QImage FlicFirstFrame(const std::string& path) {
 
 void RegisterAnimationDevice() {
     plat::RegisterMciDeviceType({"animation1", OpenFlic, {".fli", ".flc"}, true, {"frames", "milliseconds"}});
-    // The media file dialog previews FLI/FLC files by their first frame.
+    // The media file dialog previews FLI/FLC files and ABP/FLX lists by their first frame.
     SetFirstFrameLoader([](const std::string& path, int kind) {
-        return kind == TPreviewWindow::Flic ? FlicFirstFrame(path) : QImage();
+        if (kind == TPreviewWindow::Flic) return FlicFirstFrame(path);
+        if (kind != TPreviewWindow::Animation) return QImage();
+        TAnimatedBmpHeader header{};
+        const std::unique_ptr<plat::TDib> dib = LoadAnimationFirstFrame(path, &header);
+        return FrameImage(dib.get());
     });
 }

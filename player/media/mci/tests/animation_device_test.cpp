@@ -5,6 +5,8 @@
 
 #include "TestEnv.h"
 #include "fs/Path.h"
+#include "foundation/controls/MediaFileDialog.h"
+#include "images/AnimatedBmpList.h"
 #include "images/Flic.h"
 #include "media/Mci.h"
 #include "media/mci/MCIAnimationDevice.h"
@@ -73,4 +75,27 @@ TEST(AnimationDevice, PlaysFlcFramesIntoItsWindowAtTheFileSpeed) {
     // The file dialog's preview shows the first frame.
     EXPECT_EQ(FlicFirstFrame(plat::ToWindowsPath(dir / "a.flc")).pixelColor(3, 3), QColor(255, 0, 0));
     EXPECT_TRUE(FlicFirstFrame(plat::ToWindowsPath(dir / "none.flc")).isNull());
+}
+
+TEST(AnimationDevice, FileDialogPreviewsBitmapListsByTheirFirstFrame) {
+    RegisterMediaKinds();
+    const auto dir = testenv::MakeDir("abp");
+    const auto red = Solid(8, 6, 255, 0, 0), green = Solid(8, 6, 0, 255, 0);
+    TAnimatedBmpHeader header;
+    header.Width = 8;
+    header.Height = 6;
+    TAnimatedBmpFrameInfo info;  // opaque, at the top left
+    info.Transparent = 0;
+    {
+        TFile f;
+        ASSERT_TRUE(f.OpenNative((dir / "a.abp").string(), TFile::ReadWrite | TFile::Create | TFile::Truncate));
+        ASSERT_TRUE(WriteAbpFile(f, header, {{info, red.get()}, {info, green.get()}}));
+    }
+    TPreviewWindow preview(nullptr);
+    preview.resize(80, 60);
+    preview.SetFile(plat::ToWindowsPath(dir / "a.abp"));
+    EXPECT_EQ(preview.PreviewKind(), TPreviewWindow::Animation);
+    EXPECT_EQ(preview.grab().toImage().pixelColor(40, 30), QColor(255, 0, 0));
+    preview.SetFile(plat::ToWindowsPath(dir / "none.abp"));
+    EXPECT_NE(preview.grab().toImage().pixelColor(40, 30), QColor(255, 0, 0));
 }
