@@ -1,0 +1,105 @@
+// The DirectShow library over Qt Multimedia, offscreen: an AVI made by ffmpeg
+// reports its size and length in milliseconds, seeks, shows its frames in the
+// element's rectangle and posts the user message at its end.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QWidget>
+#include <cstdlib>
+
+#include "TestEnv.h"
+#include "fs/Path.h"
+#include "media/DirectShow.h"
+#include "sys/PostedEvent.h"
+
+using namespace plat;
+
+namespace {
+
+// Two seconds of 64 x 48 frames at 10 per second, a light grey, no sound.
+std::filesystem::path MakeClip(const std::filesystem::path& dir) {
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(dir.string()));
+    p.start("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=0xC8C8C8:s=64x48:r=10:d=2", "-c:v",
+                       "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj420p", "clip.avi"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    return dir / "clip.avi";
+}
+
+bool WaitReal(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(DirectShow, AviSizeLengthSeekAndEndMessage) {
+    const auto clip = MakeClip(testenv::MakeDir("dxs"));
+    ASSERT_FALSE(clip.empty()) << "ffmpeg failed";
+    setenv("QMV_AUDIO", "null", 1);
+    EXPECT_NE(DXS_Init(), 0);
+    EXPECT_NE(DXS_Avail(), 0);
+    DXS_SetUserMessage(1025);
+    QWidget window;
+    window.resize(100, 80);
+    QPalette black;
+    black.setColor(QPalette::Window, Qt::black);
+    window.setPalette(black);
+    window.setAutoFillBackground(true);
+    window.show();
+    const int32_t id = DXS_AddEle(&window);
+    ASSERT_GT(id, 0);
+    int32_t w = 7, h = 7;
+    EXPECT_EQ(DXS_GetVideoSize(id, &w, &h), 0);  // nothing loaded
+    EXPECT_EQ(w, 0);
+    ASSERT_NE(DXS_Load(id, ToWindowsPath(clip).c_str(), &window, 1), 0);
+    ASSERT_NE(DXS_GetVideoSize(id, &w, &h), 0);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+    EXPECT_NEAR(DXS_GetPlayTime(id), 2000.0, 100.0);
+    const DxsRect r{10, 10, 74, 58};
+    DXS_SetEleRect(id, &r);
+    DXS_ShowEle(id, 1);
+    auto grey = [&] { return qGray(window.grab().toImage().pixel(40, 30)); };
+    EXPECT_TRUE(WaitReal([&] { return grey() > 150; }, 3000)) << grey();
+    EXPECT_LT(qGray(window.grab().toImage().pixel(5, 5)), 150);  // outside the rectangle: not drawn
+    DXS_Seek(id, 1500.0);
+    EXPECT_TRUE(WaitReal([&] { return std::abs(DXS_GetCurPos(id) - 1500.0) < 150; }, 3000)) << DXS_GetCurPos(id);
+
+    // An element without a window plays sound only.
+    const int32_t other = DXS_AddEle(nullptr);
+    ASSERT_NE(DXS_Load(other, ToWindowsPath(clip).c_str(), nullptr, 0), 0);
+    EXPECT_EQ(DXS_DeleteEle(other), 1);
+    EXPECT_EQ(DXS_DeleteEle(other), 0);
+
+    class Window : public QWidget {
+    public:
+        int ends = 0;
+    protected:
+        void customEvent(QEvent* e) override {
+            if (e->type() == PostedEvent::EventType() && static_cast<PostedEvent*>(e)->message == 1025) ++ends;
+        }
+    } win;  // the element's window receives the end of play
+    const int32_t e = DXS_AddEle(&win);
+    ASSERT_NE(DXS_Load(e, ToWindowsPath(clip).c_str(), &win, 0), 0);
+    DXS_Seek(e, 1700.0);
+    DXS_StartEle(e);
+    EXPECT_TRUE(WaitReal([&] { return win.ends > 0; }, 5000));
+    EXPECT_EQ(win.ends, 1);
+    // Started again after the end, it plays from the beginning.
+    DXS_StartEle(e);
+    EXPECT_TRUE(WaitReal([&] { return DXS_GetCurPos(e) < 1000; }, 3000));
+    DXS_StopEle(e);
+    DXS_DeleteEle(e);
+    DXS_DeleteEle(id);
+    EXPECT_EQ(DXS_Load(id, ToWindowsPath(clip).c_str(), &window, 1), 0);  // deleted element
+    EXPECT_EQ(DXS_Load(DXS_AddEle(&window), "C:\\no\\such.avi", &window, 1), 0);
+    unsetenv("QMV_AUDIO");
+}
