@@ -208,6 +208,34 @@ TEST(MpegBitstream, BitsPastTheFrameAreZero) {
     EXPECT_EQ(s->GetBits(32), 0u);
 }
 
+TEST(MpegBitstream, BytesAsEightBitReads) {
+    // a longer frame first, so that the buffer holds its bytes past the second's end
+    HeaderFields big{1, 3, 1, 14, 0, 0, 3, 0}, h{1, 3, 1, 1, 0, 0, 3, 0};
+    std::vector<uint8_t> f = SilentFrame(big);
+    for (size_t i = 4; i < f.size(); ++i) f[i] = uint8_t(i * 37 + 5);
+    size_t second = f.size();
+    Append(f, SilentFrame(h));
+    for (size_t i = second + 4; i < f.size(); ++i) f[i] = uint8_t(i * 151 + 0x9D);
+    for (int lead : {0, 16, 3}) {  // byte-aligned and not
+        auto a = Stream(f), b = Stream(f);
+        mpeg::Header ha, hb;
+        mpeg::Crc16* crc;
+        for (int frame = 0; frame < 2; ++frame) {
+            ASSERT_TRUE(ha.ReadNextFrame(*a, &crc));
+            ASSERT_TRUE(hb.ReadNextFrame(*b, &crc));
+        }
+        a->GetBits(lead);
+        b->GetBits(lead);
+        // through the frame's end and past the buffer's
+        for (int done = 0; done < 2000; done += 97) {
+            uint8_t bytes[97];
+            a->GetBytes(bytes, 97);
+            for (int i = 0; i < 97; ++i) ASSERT_EQ(bytes[i], b->GetBits(8)) << lead << " " << done + i;
+        }
+        EXPECT_EQ(a->BitPosition(), b->BitPosition()) << lead;
+    }
+}
+
 TEST(MpegCrc16, StandardCheckValue) {
     mpeg::Crc16 c;
     for (char ch : std::string("123456789")) c.AddBits(uint8_t(ch), 8);

@@ -120,6 +120,19 @@ TEST(Layer3Huffman, EveryTreeIsCompleteWithDistinctValues) {
     }
 }
 
+TEST(Layer3Reservoir, BytesPutAtOnceAsOneByOne) {
+    mpeg::Bit_Reserve one, many;
+    std::vector<uint8_t> bytes(3 * 4096);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 151 + 0x9D);
+    size_t at = 0;
+    for (int n : {1000, 1732, 7, 1700, 1650, 1732, 1500, 1732}) {  // wraps the ring twice
+        many.PutBytes(bytes.data() + at, n);
+        for (int i = 0; i < n; ++i) one.PutByte(bytes[at + size_t(i)]);
+        at += size_t(n);
+    }
+    for (int bit = 0; bit < 8 * 4096 + 64; ++bit) ASSERT_EQ(many.PeekAt(bit), one.PeekAt(bit)) << bit;
+}
+
 TEST(Layer3Reservoir, RingWrapsAndRewinds) {
     mpeg::Bit_Reserve r;
     for (int i = 0; i < 4096 + 300; ++i) r.PutByte(uint32_t(i * 7));
