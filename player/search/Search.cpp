@@ -34,6 +34,9 @@ void OpenOnce(TBookStruct& book, const TActionStruct& action) {
     auto* d = new D(book.OwnerWindow, action, &book);
     d->SetupWindow();
     d->show();
+    // Keys go to the new dialog, not to the page behind it.
+    d->raise();
+    d->activateWindow();
 }
 
 }  // namespace
@@ -58,7 +61,10 @@ void RegisterSearch() {
     };
     s.ShowSearchDialogs = [] {
         for (const QPointer<QDialog>& d : Hidden())
-            if (d) d->show();
+            if (d) {
+                d->show();
+                d->activateWindow();
+            }
         Hidden().clear();
     };
     s.BookFileChanged = [] { ClearKeywordCaches(); };

@@ -168,6 +168,7 @@ void TSearchDialog::SetupWindow() {
     wholeBox_->setChecked(s.WholeWord);
     clearBox_->setChecked(s.ClearPrevious);
     UpdateSearchButton();
+    word_->setFocus();
 }
 
 void TSearchDialog::ApplyConfiguration() {
@@ -201,6 +202,8 @@ void TSearchDialog::ApplyConfiguration() {
 
 void TSearchDialog::Message(const std::string& text, bool owned) {
     plat::MessageBox(owned ? this : nullptr, text, ApplicationTitle(), plat::MB_OK | plat::MB_ICONINFORMATION);
+    // The keyboard comes back to the dialog, not to the page behind it.
+    if (isVisible()) activateWindow();
 }
 
 void TSearchDialog::UpdateSearchButton() { searchButton_->setEnabled(!word_->text().isEmpty()); }
@@ -353,6 +356,7 @@ void TSearchDialog::Search() {
     if (s.QueryFailed) {
         busy.End();
         ShowQueryError();
+        if (isVisible()) activateWindow();
         s.SearchText = userText;
         return;
     }

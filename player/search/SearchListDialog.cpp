@@ -180,6 +180,7 @@ void TSearchListDialog::Dismiss() {
 
 void TSearchListDialog::SetupWindow() {
     SetupLayout(this, *action_, label_, ok_, cancel_);
+    field_->setFocus();
     allPages_ = (action_->SearchOptions & 8) != 0;
     TBusy busy;
     quiet_ = true;
@@ -289,6 +290,7 @@ void TSearchListDialog2::Dismiss() {
 
 void TSearchListDialog2::SetupWindow() {
     SetupLayout(this, *action_, label_, okButton_, cancelButton_);
+    field_->setFocus();
     allPages_ = (action_->SearchOptions & 8) != 0;
     TBusy busy;
     words_.Clear();

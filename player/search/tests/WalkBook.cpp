@@ -32,7 +32,7 @@ const char* kBook = R"({
   {"PageId": 1, "database": {"Name": "eins.dbd", "Flags": 1}, "objects": [
     {"Kind": "Text", "Id": 1, "Rect": [0, 0, 200, 20], "DataFieldName": "Feld01", "data": {"Text": "-"}},
     {"Kind": "Dokument", "Id": 2, "Rect": [0, 30, 300, 200], "DataFieldName": "Feld02",
-     "data": {"Flags": "0x1083", "Text": ""}},
+     "data": {"Flags": "0x1003", "Text": ""}},
     {"Kind": "Schalter", "Id": 3, "Rect": [0, 220, 100, 250], "data": {"Style": 0, "Caption": "Suchen",
      "actions": [{"Code": 32, "Enabled": true, "Flags": "0x3ECD", "SearchOptions": 8, "Strings": ["Feld01", "Feld02"]}]}}]},
   {"PageId": 2, "objects": [
@@ -40,7 +40,7 @@ const char* kBook = R"({
   {"PageId": 3, "database": {"Name": "zwei.dbd", "Flags": 1}, "objects": [
     {"Kind": "Text", "Id": 6, "Rect": [0, 0, 200, 20], "DataFieldName": "Feld01", "data": {"Text": "-"}},
     {"Kind": "RTF-Dokument", "Id": 7, "Rect": [0, 30, 300, 200], "DataFieldName": "Feld02",
-     "data": {"Flags": "0x1083", "Text": ""}}]}]})";
+     "data": {"Flags": "0x1003", "Text": ""}}]}]})";
 }  // namespace
 
 TSearchBook::TSearchBook(const std::string& name) {

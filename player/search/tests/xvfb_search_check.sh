@@ -44,11 +44,14 @@ xdotool key Return; sleep 1
 import -window root "$out/results.png"
 # To the result list and choose its item.
 xdotool key Tab Tab Tab Tab; sleep 0.3
+import -window root "$out/tabbed.png"
 xdotool key alt+Down; sleep 0.8
+import -window root "$out/popup.png"
 xdotool key Return; sleep 2
+import -window root "$out/page.png"
 # Escape closes the dialog, not the presentation.
 xdotool key Escape; sleep 1
-import -window root "$out/page.png"
+import -window root "$out/closed.png"
 xdotool key Escape
 ( sleep 5; kill $pid 2>/dev/null ) & guard=$!
 wait $pid; echo $? > "$out/exit"
@@ -61,13 +64,15 @@ if [ -f "$work/geometry" ]; then
     source "$work/geometry"
     # The result list: dialog units (25, 91), 235 wide.
     lx=$((X + 38)); ly=$((Y + 148))
-    expect_eq "result list empty before the search" "$(colours "$work/open.png" $((lx + 4)) $((ly + 3)) 300 14)" "1"
-    expect_gt "result list holds the hit" "$(colours "$work/results.png" $((lx + 4)) $((ly + 3)) 300 14)" 2
+    expect_ne "result list holds the hit" "$(signature "$work/open.png" 300 14 $((lx + 4)) $((ly + 3)))" \
+        "$(signature "$work/results.png" 300 14 $((lx + 4)) $((ly + 3)))"
+    expect_gt "result list holds text" "$(colours "$work/results.png" $((lx + 4)) $((ly + 3)) 300 14)" 8
 fi
 expect_ne "a message box is shown after the search" "$(signature "$work/message.png" 1024 768 0 0)" \
     "$(signature "$work/results.png" 1024 768 0 0)"
 # Page "Suche": background 240,232,216; Feld01 and the document of the chosen record.
-expect_eq "the other database page is shown" "$(pixel "$work/page.png" 700 300)" "240,232,216"
+expect_eq "the other database page is shown" "$(pixel "$work/page.png" 822 344)" "240,232,216"
+expect_eq "Escape closed the dialog over the page" "$(pixel "$work/closed.png" 500 400)" "240,232,216"
 expect_gt "the record's name is shown" "$(colours "$work/page.png" 212 224 600 40)" 2
 expect_gt "the record's document text is shown" "$(colours "$work/page.png" 216 488 590 120)" 2
 expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
