@@ -203,13 +203,12 @@ TFastSearchObject::TFastSearchObject(TObjectWindow* page, const TObjectInfo& inf
 TFastSearchObject::~TFastSearchObject() {
     if (edit_) {
         Hide(false, false);
-        delete edit_;
-        edit_ = nullptr;
+        delete edit_.data();
     }
     HitList.clear();
 }
 
-QWidget* TFastSearchObject::ChildWidget() const { return edit_; }
+QWidget* TFastSearchObject::ChildWidget() const { return edit_.data(); }
 
 void TFastSearchObject::SetData(TData* d) {
     TObjectElement::SetData(d);

@@ -3,6 +3,8 @@
 // and Enter move the page's database to the record whose column holds exactly
 // that value (case and surrounding blanks ignored).
 #include <QFont>
+#include <QLineEdit>
+#include <QPointer>
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +16,6 @@
 #include "core/ObjectElement.h"
 #include "gdi/Gdi.h"
 
-class QLineEdit;
 class TObjectManager;
 
 enum : uint32_t { IDS_FASTSEARCH_NAME = 1065 };
@@ -76,7 +77,7 @@ public:
     bool SetupWindow();
     void ApplyData();
     void RunQuickSearch();
-    QLineEdit* Edit() const { return edit_; }
+    QLineEdit* Edit() const { return edit_.data(); }
 
     std::vector<TSearchTripelAndString> HitList;
     std::string HitListDatabase;
@@ -88,7 +89,7 @@ protected:
     virtual void BuildHitList(TObjectManager& page, int column);
 
 private:
-    QLineEdit* edit_ = nullptr;
+    QPointer<QLineEdit> edit_;  // owned; the page window may have taken it down first
 };
 
 TData* CreateFastSearchData();

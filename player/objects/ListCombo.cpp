@@ -164,8 +164,7 @@ TKeyListObject::TKeyListObject(TObjectWindow* page, const TObjectInfo& info, TDa
 TKeyListObject::~TKeyListObject() {
     if (control_) {
         Hide(false, false);
-        delete control_;
-        control_ = nullptr;
+        delete control_.data();
     }
 }
 
@@ -336,17 +335,17 @@ TListItemObject::TListItemObject(TObjectWindow* page, const TObjectInfo& info, T
     control_ = list;
 }
 
-int TListItemObject::ItemCount() const { return static_cast<QListWidget*>(control_)->count(); }
+int TListItemObject::ItemCount() const { return static_cast<QListWidget*>(control_.data())->count(); }
 
 std::string TListItemObject::ItemText(int row) const {
-    QListWidgetItem* item = static_cast<QListWidget*>(control_)->item(row);
+    QListWidgetItem* item = static_cast<QListWidget*>(control_.data())->item(row);
     return item ? plat::ToCp1252(item->text()) : std::string();
 }
 
-int TListItemObject::SelectedRow() const { return static_cast<QListWidget*>(control_)->currentRow(); }
+int TListItemObject::SelectedRow() const { return static_cast<QListWidget*>(control_.data())->currentRow(); }
 
 void TListItemObject::SelectRow(int row) {
-    auto* list = static_cast<QListWidget*>(control_);
+    auto* list = static_cast<QListWidget*>(control_.data());
     const QSignalBlocker block(list);
     list->setCurrentRow(row);
     if (row < 0) list->clearSelection();
@@ -354,17 +353,17 @@ void TListItemObject::SelectRow(int row) {
 }
 
 void TListItemObject::ClearItems() {
-    const QSignalBlocker block(control_);
-    static_cast<QListWidget*>(control_)->clear();
+    const QSignalBlocker block(control_.data());
+    static_cast<QListWidget*>(control_.data())->clear();
 }
 
 void TListItemObject::AddItem(const std::string& text) {
-    const QSignalBlocker block(control_);
-    static_cast<QListWidget*>(control_)->addItem(plat::FromCp1252(text));
+    const QSignalBlocker block(control_.data());
+    static_cast<QListWidget*>(control_.data())->addItem(plat::FromCp1252(text));
 }
 
 void TListItemObject::ApplyScrollBars(bool horizontal, bool vertical) {
-    auto* list = static_cast<QListWidget*>(control_);
+    auto* list = static_cast<QListWidget*>(control_.data());
     list->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     list->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
@@ -383,29 +382,29 @@ TComboItemObject::TComboItemObject(TObjectWindow* page, const TObjectInfo& info,
     control_ = combo;
 }
 
-int TComboItemObject::ItemCount() const { return static_cast<QComboBox*>(control_)->count(); }
+int TComboItemObject::ItemCount() const { return static_cast<QComboBox*>(control_.data())->count(); }
 
 std::string TComboItemObject::ItemText(int row) const {
-    auto* combo = static_cast<QComboBox*>(control_);
+    auto* combo = static_cast<QComboBox*>(control_.data());
     return row >= 0 && row < combo->count() ? plat::ToCp1252(combo->itemText(row)) : std::string();
 }
 
-int TComboItemObject::SelectedRow() const { return static_cast<QComboBox*>(control_)->currentIndex(); }
+int TComboItemObject::SelectedRow() const { return static_cast<QComboBox*>(control_.data())->currentIndex(); }
 
 void TComboItemObject::SelectRow(int row) {
-    auto* combo = static_cast<QComboBox*>(control_);
+    auto* combo = static_cast<QComboBox*>(control_.data());
     const QSignalBlocker block(combo);
     combo->setCurrentIndex(row);
 }
 
 void TComboItemObject::ClearItems() {
-    const QSignalBlocker block(control_);
-    static_cast<QComboBox*>(control_)->clear();
+    const QSignalBlocker block(control_.data());
+    static_cast<QComboBox*>(control_.data())->clear();
 }
 
 void TComboItemObject::AddItem(const std::string& text) {
-    const QSignalBlocker block(control_);
-    static_cast<QComboBox*>(control_)->addItem(plat::FromCp1252(text));
+    const QSignalBlocker block(control_.data());
+    static_cast<QComboBox*>(control_.data())->addItem(plat::FromCp1252(text));
 }
 
 void TComboItemObject::ApplyScrollBars(bool, bool) {}

@@ -3,6 +3,8 @@
 // index of the page's database or a fixed list of pages; choosing one moves
 // the database or shows the page, and the lists follow every record move.
 #include <QFont>
+#include <QPointer>
+#include <QWidget>
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +17,6 @@
 #include "core/RecordView.h"
 #include "gdi/Gdi.h"
 
-class QWidget;
 class TKeyEntryArrayManager;
 class TObjectManager;
 
@@ -71,7 +72,7 @@ public:
     TKeyListObject(TObjectWindow* page, const TObjectInfo& info, TData* data, bool combo);
     ~TKeyListObject() override;
 
-    QWidget* ChildWidget() const override { return control_; }
+    QWidget* ChildWidget() const override { return control_.data(); }
     void SetData(TData* d) override;
     void CopyData(const TData* d) override;
     uintptr_t CtlColor(int controlType) override;
@@ -108,7 +109,7 @@ protected:
     // The index within the level's section of the selected row, -1 when not in it.
     int32_t SelectedIndexOf(int level) const;
 
-    QWidget* control_ = nullptr;
+    QPointer<QWidget> control_;  // owned; the page window may have taken it down first
     std::vector<TListSection> sections_;
 };
 
