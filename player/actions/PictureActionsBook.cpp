@@ -131,20 +131,9 @@ bool CurrentRecord(TExportRecord& out) {
 }
 
 void PrintRichFile(TActionHost&, const std::string& path) {
-    TObjectWindow* page = PageWindow();
-    if (!page) return;
-    // A document object that is never shown, only loaded and printed.
-    TObjectInfo info{};
-    info.Header.Kind = 8;
-    TData* data = CreateTextDocData();
-    auto* doc = static_cast<TTextDocData*>(data);
-    doc->FileName = path;
-    doc->Flags &= ~kDocExplicitMode;
-    std::unique_ptr<TObjectElement> o(CreateTextDocObject(page, info, data));
-    auto* d = dynamic_cast<TTextDocObject*>(o.get());
-    if (!d || !d->IsRichText()) return;
-    d->ApplyData();
-    if (d->RichChild) PrintRichEditContents(path, d->RichChild.get());
+    // A rich-edit window that is never shown, only loaded and printed.
+    THighEditChildWindow window(nullptr);
+    if (LoadRichText(path, &window, plat::RGB(255, 255, 255), true)) PrintRichEditContents(path, &window);
 }
 
 void OpenOverviewOfFile(TActionHost&, const std::string& path) {

@@ -16,6 +16,7 @@
 #include "actions/ActionExecutor.h"
 #include "actions/ObjectQueries.h"
 #include "actions/PictureActions.h"
+#include "actions/PictureActionsBook.h"
 #include "actions/print/PrintRun.h"
 #include "core/PrintOutInfo.h"
 #include "desktop/Wallpaper.h"
@@ -290,6 +291,22 @@ TEST_F(PictureCodes, TextsToTheClipboard) {
     EXPECT_EQ(plat::ClipboardText(), "Gr\xFC\xDF" "e");
     ExecuteAction(h, Act(31, 5, 1), -1);
     EXPECT_EQ(plat::ClipboardImage().size(), QSize(40, 30));
+}
+
+TEST_F(PictureCodes, BookServicesPrintRichTextFiles) {
+    RegisterBookPictureActions();
+    Book h;
+    const auto rtf = testenv::WriteFile("pictures/brief.rtf", "{\\rtf1\\ansi Sehr geehrte Damen\\par Zweiter Absatz}");
+    TActionStruct a = Act(22, 0, 1);
+    a.Text1 = rtf.string();
+    ScopedDialogDriver driver([](QDialog&) { return int(QDialog::Rejected); });
+    ExecuteAction(h, a, -1);
+    EXPECT_EQ(driver.Runs(), 0);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    if (HaveTool("pdftotext")) {
+        const QString out = Tool("pdftotext", {QString::fromStdString(pdf), "-"});
+        EXPECT_TRUE(out.contains("Sehr geehrte Damen") && out.contains("Zweiter Absatz")) << out.toStdString();
+    }
 }
 
 }  // namespace
