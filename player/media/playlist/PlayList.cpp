@@ -119,11 +119,15 @@ bool FileList::LoadNested(const std::string& path, int& added) {
 }
 
 int FileList::LoadFromFile(const std::string& path, bool append, bool nested) {
+    const auto content = plat::ReadWholeFile(path);
+    return LoadFromText(content ? &*content : nullptr, path, append, nested);
+}
+
+int FileList::LoadFromText(const std::string* content, const std::string& path, bool append, bool nested) {
     if (!append) Clear();
     const bool top = Depth == 0;
     if (top) recursionStopped_ = false;
     const std::string folder = FolderOf(path);
-    const auto content = plat::ReadWholeFile(path);
     int added = 0;
     PlayListItem* last = nullptr;
     size_t pos = 0;

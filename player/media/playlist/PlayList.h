@@ -49,6 +49,8 @@ public:
     virtual void Clear();
     // Reads a list file; returns the number of entries added.
     virtual int LoadFromFile(const std::string& path, bool append, bool nested);
+    // The same from the list file's text (null: the file could not be read); path names its folder.
+    int LoadFromText(const std::string* content, const std::string& path, bool append, bool nested);
     // Inserts the files of a selection text (zero-ended texts, ended by an empty
     // one) at position (-1: the end). mode is used by PlayList only. Returns how many.
     virtual int AddFiles(const char* selection, size_t size, bool folderGiven, int mode, int position);
