@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -155,7 +156,9 @@ public:
     ~RecordingHost() override { SetDocumentHost(nullptr); }
     void PostToBook(TSysTimeManagerMsg& msg) override { posted.push_back(msg); }
     void PageKeyDown(int qtKey, Qt::KeyboardModifiers) override { keys.push_back(qtKey); }
+    void PageLButtonDown(uint32_t, plat::TPoint p) override { clicks.push_back({p.x, p.y}); }
     std::vector<TSysTimeManagerMsg> posted;
+    std::vector<std::vector<int>> clicks;
     std::vector<int> keys;
 };
 
@@ -289,6 +292,15 @@ TEST_F(DbControls, KeysGoOnToThePageAndLettersSelect) {
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(list, &esc);
     EXPECT_EQ(host.keys, (std::vector<int>{Qt::Key_V, Qt::Key_Escape}));
+    // A click selects in the control first, then reaches the page at page coordinates.
+    host.posted.clear();
+    const QPoint at = list->visualItemRect(list->item(0)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    ASSERT_EQ(host.posted.size(), 1u);
+    EXPECT_EQ(host.posted[0].Kind, 14);
+    EXPECT_EQ(host.clicks, (std::vector<std::vector<int>>{{at.x(), 20 + at.y()}}));
 }
 
 TEST_F(DbControls, QuickSearchFindsWholeValuesIgnoringCaseAndBlanks) {
