@@ -100,8 +100,8 @@ private:
 // corner pixel set to black. False when the job could not be started or ended.
 bool PrintRichEdit(TRichEditControl& control, QPrinter& printer, const QString& documentName);
 
-// The default printer, or null when there is none. While an output file is set
-// (tests), the printer is a PDF writer into that file.
+// The default printer, or null when there is none; a PDF writer while an
+// output file is set. Both live with the printer service in gdi.
 std::unique_ptr<QPrinter> MakeDefaultPrinter();
 void SetPrintOutputFile(const std::string& nativePath);
 
