@@ -32,6 +32,9 @@
 #include <QCoreApplication>
 #include "media/web/IEKinds.h"
 #endif
+#ifdef HAVE_QMV_PLAYLIST
+#include "media/playlist/PlayList.h"
+#endif
 #ifdef HAVE_QMV_DATABASE
 #include "database/RecordMoves.h"
 #endif
@@ -85,6 +88,13 @@ void InstallPlayerServices() {
 #endif
 #ifdef HAVE_QMV_DXSHOW
     RegisterDXShowKind();
+#endif
+#ifdef HAVE_QMV_PLAYLIST
+    // The audio player's process-wide lists: two file lists and a play list, empty for the whole run.
+    static FileList fileLists[2];
+    static PlayList playList;
+    (void)fileLists;
+    (void)playList;
 #endif
 #ifdef HAVE_QMV_WEBWIN
     RegisterIEKind(QCoreApplication::instance() ? QCoreApplication::applicationDirPath().toStdString() : std::string());
