@@ -293,6 +293,75 @@ TEST_F(PictureCodes, TextsToTheClipboard) {
     EXPECT_EQ(plat::ClipboardImage().size(), QSize(40, 30));
 }
 
+struct OverviewObject : FakeObject, TSlideOverviewQuery {
+    int opened = 0;
+    OverviewObject() { kind = 13; button = false; }
+    void OpenSlideOverview() override { ++opened; }
+};
+
+struct FullSlide : SlideObject, TSlideViewerQuery {
+    std::unique_ptr<plat::TDib> GetCurrentDib() override { return std::make_unique<plat::TDib>(8, 6, 24); }
+    std::string GetCurrentFileName() override { return "C:\\DIAS\\BILD1.PCX"; }
+    bool ViewerFullScreen() override { return true; }
+    plat::COLORREF ViewerColor() override { return 0x123456; }
+};
+
+TEST_F(PictureCodes, PictureWindowsOverviewsAndPictureFiles) {
+    Book h;
+    h.Add(5, std::make_unique<PicObject>());
+    h.Add(16, std::make_unique<FullSlide>());
+    auto& overview = h.Add(13, std::make_unique<OverviewObject>());
+    struct Shown { int w; bool full; plat::COLORREF colour; };
+    std::vector<Shown> shown;
+    std::vector<std::string> containers;
+    PictureActionServices().ShowPicture = [&](TActionHost&, const plat::TDib& d, bool full, plat::COLORREF c) {
+        shown.push_back({d.Width(), full, c});
+    };
+    PictureActionServices().OpenContainerOverview = [&](TActionHost&, const std::string& p) { containers.push_back(p); };
+    TActionStruct a = Act(25, 5, 1);
+    a.Param = 0xFF00FF;
+    ExecuteAction(h, a, -1);                   // window sized to the picture
+    a.Flags |= 0x1000000;
+    ExecuteAction(h, a, -1);                   // whole screen on Param's colour
+    ExecuteAction(h, Act(25, 16, 1), -1);      // the slide window's own viewer settings
+    const auto file = testenv::Root() / "pictures" / "datei.bmp";
+    QImage img(12, 9, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    img.save(QString::fromStdString(file.string()), "BMP");
+    h.files.insert(file.string());
+    TActionStruct f = Act(26, 0, 1);
+    f.Text1 = file.string();
+    ExecuteAction(h, f, -1);
+    f.Text1 = "C:\\FEHLT.BMP";
+    ExecuteAction(h, f, -1);                   // missing file: nothing
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].w, 40);
+    EXPECT_FALSE(shown[0].full);
+    EXPECT_EQ(shown[0].colour, 0u);
+    EXPECT_TRUE(shown[1].full);
+    EXPECT_EQ(shown[1].colour, 0xFF00FFu);
+    EXPECT_TRUE(shown[2].full);
+    EXPECT_EQ(shown[2].colour, 0x123456u);
+    EXPECT_EQ(shown[3].w, 12);
+    // A picture file onto the clipboard.
+    f = Act(35, 0, 1);
+    f.Text1 = file.string();
+    ExecuteAction(h, f, -1);
+    EXPECT_EQ(plat::ClipboardImage().size(), QSize(12, 9));
+    // Slide codes only for slide windows; overviews for kind 13 and container files.
+    ExecuteAction(h, Act(57, 5, 1), -1);
+    EXPECT_EQ(plat::ClipboardImage().size(), QSize(12, 9));
+    ExecuteAction(h, Act(57, 16, 1), -1);
+    EXPECT_EQ(plat::ClipboardImage().size(), QSize(8, 6));
+    ExecuteAction(h, Act(33, 13, 1), -1);
+    ExecuteAction(h, Act(33, 5, 1), -1);
+    EXPECT_EQ(overview.opened, 1);
+    TActionStruct c = Act(34, 0, 1);
+    c.Text1 = "C:\\DIAS\\URLAUB.CNT";
+    ExecuteAction(h, c, -1);
+    EXPECT_EQ(containers, (std::vector<std::string>{"C:\\DIAS\\URLAUB.CNT"}));
+}
+
 TEST_F(PictureCodes, BookServicesPrintRichTextFiles) {
     RegisterBookPictureActions();
     Book h;
