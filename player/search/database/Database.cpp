@@ -273,6 +273,14 @@ bool GetRecord(const TObjectManager& page, const TKeyEntry& key, TdbfMemoryKey& 
 
 bool GetFieldValue(const TObjectManager& page, const TKeyEntry& key, int column, std::string& value) {
     if (column < 0 || column > 32) return false;
+    // A row held in memory gives the one value without a copy of the row.
+    if ((page.DBInfo.DbFlags & 0x3) == 0x3) {
+        const TKeyEntryArrayManager* index = KeyIndexOf(page);
+        const TdbfMemoryKey* held = index && key.Loaded ? index->Row(key.RecordRef) : nullptr;
+        if (!held) return false;
+        value = held->Columns[size_t(column)];
+        return true;
+    }
     TdbfMemoryKey row;
     if (!GetRecord(page, key, row)) return false;
     value = row.Columns[size_t(column)];
