@@ -51,13 +51,7 @@ void RegisterSearch() {
     s.HideSearchDialogs = [] {
         HideOrEnd(TSearchDialog::Open());
         HideOrEnd(TSearchListDialog::Open());
-        if (TSearchListDialog2* d = TSearchListDialog2::Open()) {
-            // Walks the shown page unless option 8: the same rule.
-            if (d->isVisible()) {
-                d->hide();
-                Hidden().push_back(d);
-            }
-        }
+        HideOrEnd(TSearchListDialog2::Open());
     };
     s.ShowSearchDialogs = [] {
         for (const QPointer<QDialog>& d : Hidden())

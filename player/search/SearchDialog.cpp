@@ -75,6 +75,12 @@ std::string FormatEntriesFound(const std::string& text, int count) {
     return out;
 }
 
+void SetDialogFont(QWidget* dialog) {
+    QFont f = dialog->font();
+    f.setPixelSize(11);
+    dialog->setFont(f);
+}
+
 TSearchDialog* TSearchDialog::Open() { return OpenDialog(); }
 
 TSearchDialog::TSearchDialog(QWidget* parent, const TActionStruct& action, TBookStruct* book)
@@ -85,6 +91,7 @@ TSearchDialog::TSearchDialog(QWidget* parent, const TActionStruct& action, TBook
     setWindowTitle(QStringLiteral("Suchfunktion"));
     move(DluX(23), DluY(57));
     setFixedSize(DluX(275), DluY(116));
+    SetDialogFont(this);
     TSearchState& s = SearchState();
     s.HelpText.clear();
     s.ErrorText.clear();

@@ -80,5 +80,8 @@ std::string FormatEntriesFound(const std::string& text, int count);
 // or the key is missing. At most 255 characters.
 std::string SearchDialogSetting(const char* key);
 
+// The 8-point size the dialog units are measured in.
+void SetDialogFont(QWidget* dialog);
+
 // Code 32, the dialogs around page changes and the caches of another book.
 void RegisterSearch();

@@ -68,6 +68,7 @@ TListControls BuildListDialog(QDialog* d, const char* name, bool twoLevel) {
     d->setAttribute(Qt::WA_DeleteOnClose);
     d->setWindowTitle(QStringLiteral("Stichwortliste"));
     d->setFixedSize(DluX(200), DluY(twoLevel ? 220 : 190));
+    SetDialogFont(d);
     TListControls c{};
     c.Label = new QLabel(QStringLiteral("Suchwort:"), d);
     Place(c.Label, 102, 8, 8, 184, 8);

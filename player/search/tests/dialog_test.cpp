@@ -156,6 +156,28 @@ TEST_F(Dialogs, RepeatedSearchWithOtherOptionsAddsOnlyNewPlaces) {
     EXPECT_EQ(Items(d)[3], "Suchwort=e, 3.er Eintrag");
 }
 
+TEST_F(Dialogs, ResultColumnValuesSortedOrInOrderFound) {
+    struct Case {
+        int32_t options;
+        const char* column;
+        std::vector<std::string> items;
+    } cases[] = {
+        {1 | 16, "feld01", {"Hund", "Katze", "scheues Reh"}},  // sorted ignoring case
+        {16, "Feld01", {"Katze", "Hund", "scheues Reh"}},      // in the order found
+        {16, "Fehlt", {"Suchwort=e, 1.er Eintrag", "Suchwort=e, 2.er Eintrag", "Suchwort=e, 3.er Eintrag"}},
+    };
+    for (const Case& c : cases) {
+        TActionStruct a = Action(c.options);
+        a.Flags |= 0x04000000;
+        a.Text1 = c.column;
+        TSearchDialog* d = OpenSearch(a);
+        Run(d, "e");
+        EXPECT_EQ(Items(d), c.items) << c.options << " " << c.column;
+        EXPECT_EQ(LastMessage(), "Es wurden 3 Eintr\xE4ge gefunden");
+        delete d;
+    }
+}
+
 TEST_F(Dialogs, QuotesQueriesAndTheirFailures) {
     TSearchDialog* d = OpenSearch(Action(5));
     Run(d, "\"Hund");
