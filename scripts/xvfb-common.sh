@@ -11,17 +11,19 @@ xvfb_setup() {
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
     export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" HOME="$work/home" QMV_AUDIO=null
+    # the helpers the inner scripts source
+    export QMVRUN_INNER="$(dirname "${BASH_SOURCE[0]}")/qmvrun-inner.sh"
     mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$HOME"
 }
 
 # xvfb_run_inner DONE ARGS...: runs $work/inner.sh with ARGS on a 1024 x 768
-# Xvfb screen (90 s at most); exits 1 with its log when it fails or leaves no
-# $work/DONE. QMVRUN_SHOTS=DIR keeps the screenshots.
+# Xvfb screen (XVFB_SECONDS, default 90, at most); exits 1 with its log when it
+# fails or leaves no $work/DONE. QMVRUN_SHOTS=DIR keeps the screenshots.
 xvfb_run_inner() {
     local done="$1" status
     shift
     chmod +x "$work/inner.sh"
-    timeout --kill-after=5 90 xvfb-run -a -s "-screen 0 1024x768x24" "$work/inner.sh" "$@" >"$work/log" 2>&1
+    timeout --kill-after=5 "${XVFB_SECONDS:-90}" xvfb-run -a -s "-screen 0 1024x768x24" "$work/inner.sh" "$@" >"$work/log" 2>&1
     status=$?
     if [ $status -ne 0 ] || [ ! -f "$work/$done" ]; then
         echo "run failed ($status)"; cat "$work/log"; exit 1

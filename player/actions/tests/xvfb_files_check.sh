@@ -16,16 +16,9 @@ cat > "$work/inner.sh" <<'INNER'
 set -u
 program="$1"; book="$2"; out="$3"
 unset QT_QPA_PLATFORM
+source "$QMVRUN_INNER"
 "$program" "$book" & pid=$!
-for i in $(seq 1 50); do
-    xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break
-    sleep 0.1
-done
-sleep 1.5
-# Page 1 -> "Objekte" -> "Inhalt" -> "Dateien".
-xdotool key alt+w; sleep 1.2
-xdotool key alt+i; sleep 1.5
-xdotool key alt+e; sleep 1.5
+qmvrun_feature e "#E0F0E8"
 import -window root "$out/page.png"
 xdotool key alt+z; sleep 1.2
 import -window root "$out/zipdialog.png"
@@ -39,18 +32,9 @@ xdotool key alt+k; sleep 1.2
 xdotool key ctrl+a; xdotool type --delay 20 'C:\Kopie'; xdotool key Return
 for i in $(seq 1 30); do [ -f "$QMV_DRIVE_C/Kopie/liesmich.txt" ] && break; sleep 0.1; done
 sleep 0.5
-xdotool key Escape
-( sleep 5; kill $pid 2>/dev/null ) & guard=$!
-wait $pid; echo $? > "$out/exit"
-kill $guard 2>/dev/null
+qmvrun_quit $pid "$out/exit"
 INNER
-chmod +x "$work/inner.sh"
-timeout --kill-after=5 90 xvfb-run -a -s "-screen 0 1024x768x24" "$work/inner.sh" "$program" "$book" "$work" >"$work/log" 2>&1
-status=$?
-if [ $status -ne 0 ] || [ ! -f "$work/exit" ]; then
-    echo "run failed ($status)"; cat "$work/log"; exit 1
-fi
-[ -n "${QMVRUN_SHOTS:-}" ] && cp "$work"/*.png "$QMVRUN_SHOTS"/
+xvfb_run_inner exit "$program" "$book" "$work"
 
 # The 640 x 480 page is centred at (192, 144); its background is 224,240,232.
 expect_eq "Dateien page shown" "$(pixel "$work/page.png" 200 500)" "224,240,232"

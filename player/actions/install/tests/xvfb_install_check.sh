@@ -18,16 +18,9 @@ cat > "$work/inner.sh" <<'INNER'
 set -u
 program="$1"; book="$2"; out="$3"
 unset QT_QPA_PLATFORM
+source "$QMVRUN_INNER"
 "$program" "$book" & pid=$!
-for i in $(seq 1 50); do
-    xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break
-    sleep 0.1
-done
-sleep 1.5
-# Page 1 -> "Objekte" -> "Inhalt" -> "Installation".
-xdotool key alt+w; sleep 1.2
-xdotool key alt+i; sleep 1.5
-xdotool key alt+i; sleep 1.5
+qmvrun_feature i "#E0E8F8"
 import -window root "$out/page.png"
 xdotool key alt+z; sleep 1.2
 import -window root "$out/target.png"
@@ -38,19 +31,9 @@ sleep 1.5
 import -window root "$out/done.png"
 xdotool key Return; sleep 1
 import -window root "$out/after.png"
-xdotool key Escape
-( sleep 5; kill $pid 2>/dev/null ) & guard=$!
-wait $pid; echo $? > "$out/exit"
-kill $guard 2>/dev/null
+qmvrun_quit $pid "$out/exit"
 INNER
-chmod +x "$work/inner.sh"
-timeout --kill-after=5 100 xvfb-run -a -s "-screen 0 1024x768x24" "$work/inner.sh" "$program" "$book" "$work" >"$work/log" 2>&1
-status=$?
-[ -n "${QMVRUN_SHOTS:-}" ] && cp "$work"/*.png "$QMVRUN_SHOTS"/
-if [ $status -ne 0 ] || [ ! -f "$work/exit" ]; then
-    echo "run failed ($status)"; cat "$work/log"; exit 1
-fi
-[ -n "${QMVRUN_SHOTS:-}" ] && cp "$work"/*.png "$QMVRUN_SHOTS"/
+XVFB_SECONDS=100 xvfb_run_inner exit "$program" "$book" "$work"
 
 target="$work/c/Installiert"
 # The 640 x 480 page is centred at (192, 144); its background is 224,232,248.

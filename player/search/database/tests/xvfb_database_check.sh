@@ -13,16 +13,9 @@ cat > "$work/inner.sh" <<'INNER'
 set -u
 program="$1"; book="$2"; out="$3"
 unset QT_QPA_PLATFORM
+source "$QMVRUN_INNER"
 "$program" "$book" & pid=$!
-for i in $(seq 1 50); do
-    xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break
-    sleep 0.1
-done
-sleep 1.5
-# Page 1 -> "Objekte" -> "Inhalt" -> "Datenbank".
-xdotool key alt+w; sleep 1.2
-xdotool key alt+i; sleep 1.5
-xdotool key alt+d; sleep 1.5
+qmvrun_feature d "#E8F0F8"
 import -window root "$out/first.png"
 # ">" at page (180, 320): the next fish.
 xdotool mousemove 372 464 click 1; sleep 1.2
@@ -30,18 +23,9 @@ import -window root "$out/next.png"
 # "Vögel" at page (500, 250): the first bird, its button pressed.
 xdotool mousemove 692 394 click 1; sleep 1.2
 import -window root "$out/birds.png"
-xdotool key Escape
-( sleep 5; kill $pid 2>/dev/null ) & guard=$!
-wait $pid; echo $? > "$out/exit"
-kill $guard 2>/dev/null
+qmvrun_quit $pid "$out/exit"
 INNER
-chmod +x "$work/inner.sh"
-timeout --kill-after=5 90 xvfb-run -a -s "-screen 0 1024x768x24" "$work/inner.sh" "$program" "$book" "$work" >"$work/log" 2>&1
-status=$?
-if [ $status -ne 0 ] || [ ! -f "$work/exit" ]; then
-    echo "run failed ($status)"; cat "$work/log"; exit 1
-fi
-[ -n "${QMVRUN_SHOTS:-}" ] && cp "$work"/*.png "$QMVRUN_SHOTS"/
+xvfb_run_inner exit "$program" "$book" "$work"
 # The 640 x 480 page is centred at (192, 144); its background is 232,240,248.
 # Text regions: Feld01 (the name) at page (210, 100), Feld02 below it.
 name_first=$(convert "$work/first.png" -crop 390x30+402+244 +repage -format "%#" info:)

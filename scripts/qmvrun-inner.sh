@@ -1,0 +1,49 @@
+# Sourced by the inner scripts of the player's X checks, which run inside Xvfb
+# on a 1024 x 768 screen: the demo's 640 x 480 page lies at (192, 144).
+
+# probe X Y: "#RRGGBB" of one screen pixel.
+probe() { import -window root -crop 1x1+$1+$2 -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
+
+# qmvrun_wait_title: until the demo book's frame shows (5 s at most).
+qmvrun_wait_title() {
+    for i in $(seq 1 50); do xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && return; sleep 0.1; done
+}
+
+# qmvrun_key_from KEY X Y FROM TO: presses KEY until the pixel at (X, Y)
+# shows TO ("#RRGGBB"); presses again (five times at most, 2 s apart) only
+# while it still shows FROM, so a page that has changed never gets the key twice.
+qmvrun_key_from() {
+    for try in 1 2 3 4 5; do
+        xdotool key "$1"
+        local c=""
+        for i in $(seq 1 20); do
+            c=$(probe "$2" "$3")
+            [ "$c" = "$5" ] && return 0
+            sleep 0.1
+        done
+        [ "$c" = "$4" ] || return 1
+    done
+    return 1
+}
+
+# qmvrun_feature KEY COLOUR: from page 1 through "Objekte" (#F0F0F0) and
+# "Inhalt" (#D8E8F0) to the feature page with hot key Alt+KEY, whose
+# background at (700, 600) is COLOUR.
+qmvrun_feature() {
+    qmvrun_wait_title
+    sleep 0.5
+    xdotool key alt+w
+    for i in $(seq 1 30); do [ "$(probe 700 600)" = "#F0F0F0" ] && break; sleep 0.1; done
+    qmvrun_key_from alt+i 700 600 "#F0F0F0" "#D8E8F0"
+    qmvrun_key_from "alt+$1" 700 600 "#D8E8F0" "$2"
+}
+
+# qmvrun_quit PID [FILE]: Esc, then waits for the player (5 s at most) and
+# writes its exit code to FILE when given.
+qmvrun_quit() {
+    xdotool key Escape
+    ( sleep 5; kill "$1" 2>/dev/null ) & local guard=$!
+    wait "$1"; local code=$?
+    [ -n "${2:-}" ] && echo "$code" > "$2"
+    kill $guard 2>/dev/null
+}
