@@ -124,6 +124,20 @@ TEST(TextPrintOut, FiftyOneLinesOnSevenHundredPoints) {
     EXPECT_TRUE(e.PagesPrinted[0].empty());
 }
 
+TEST(TextPrintOut, EachJobKeepsItsOwnLines) {
+    FixedText a("T", "eins\nzwei\n"), b("T", "drei\n");
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter p(&image);
+    for (TTextPrintOut* t : {&a, &b}) {
+        t->SetPrintParams(Points(500, 700));
+        t->BeginPrinting();
+    }
+    a.PrintPage(p, 1);
+    b.PrintPage(p, 1);
+    EXPECT_EQ(a.Lines, (std::vector<std::string>{"eins", "zwei"}));
+    EXPECT_EQ(b.Lines, (std::vector<std::string>{"drei"}));
+}
+
 struct FixedFile : TQMVPrintOut {
     using TQMVPrintOut::TQMVPrintOut;
     double LineHeight() const override { return 14.0; }
@@ -245,6 +259,17 @@ TEST(PrintToPdf, TextJobPagesAndFailures) {
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, "Das Dokument konnte nicht gedruckt werden.");
     plat::SetPrintOutputFile("");
+}
+
+TEST(PrintToPdf, NoPrinterSaysSo) {
+    plat::SetPrintOutputFile("");
+    if (plat::PrinterAvailable()) GTEST_SKIP() << "a system printer is set up";
+    plat::MessageBoxResponder boxes;
+    TQMVPrintOut job("Demo", "/nonexistent/x.txt");
+    EXPECT_FALSE(PrintWithDialog(job, nullptr, nullptr, "Demo"));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, "Es ist kein Drucker eingerichtet.");
+    EXPECT_EQ(boxes.Calls()[0].caption, "Demo");
 }
 
 }  // namespace
