@@ -11,6 +11,8 @@
 #include <QPushButton>
 
 #include "SearchDialog.h"
+#include "actions/ActionExecutor.h"
+#include "actions/BookActions.h"
 #include "SearchListDialog.h"
 #include "SearchQuery.h"
 #include "WalkBook.h"
@@ -228,16 +230,30 @@ TEST_F(Dialogs, HitOnAnotherPageShowsThatPageAndRecord) {
     EXPECT_TRUE(d->isVisible());
 }
 
-TEST_F(Dialogs, ShownPageDialogEndsOnAPageChange) {
-    PlayerServices().OpenSearchDialog(*book.Book, false, Action(5));
+TEST_F(Dialogs, CodeOpensOneDialogOfEachKindAndPageChangesEndOrHideThem) {
+    TBookActionHost host(*book.Book);
+    ExecuteAction(host, Action(5), -1);
     ASSERT_TRUE(TSearchDialog::Open());
-    PlayerServices().OpenSearchDialog(*book.Book, false, Action(5));  // one at a time
+    EXPECT_EQ(TSearchListDialog::Open(), nullptr);
+    ExecuteAction(host, Action(5), -1);  // one at a time
+    ExecuteAction(host, Action(2 | 8), -1);
+    ASSERT_TRUE(TSearchListDialog::Open());
+    TSearchListDialog* list = TSearchListDialog::Open();
     int dialogs = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (dynamic_cast<TSearchDialog*>(w)) ++dialogs;
     EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(list->isVisible());
+    // Shown page: ended; all pages: hidden while the page changes, shown when it is built.
+    bool hiddenDuringChange = false;
+    PlayerServices().HideSearchDialogs();
+    hiddenDuringChange = !list->isVisible();
+    PlayerServices().ShowSearchDialogs();
+    EXPECT_TRUE(hiddenDuringChange);
     book.Book->GoToPage(1, false);
     EXPECT_EQ(TSearchDialog::Open(), nullptr);
+    EXPECT_EQ(TSearchListDialog::Open(), list);
+    EXPECT_TRUE(list->isVisible());
 }
 
 TEST(KeywordPieces, CutTrimmedAndWithoutRepeats) {
