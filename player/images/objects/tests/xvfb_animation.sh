@@ -18,20 +18,10 @@ cat > "$work/inner.sh" <<'INNER'
 set -u
 program="$1"; book="$2"; out="$3"
 unset QT_QPA_PLATFORM
+source "$QMVRUN_INNER"
 # The page is 640 x 480 at (192, 144); page background #F0F0E0 at (700, 600).
-probe() { import -window root -crop 1x1+$1+$2 -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
 QMV_AUDIO=null "$program" "$book" & pid=$!
-for i in $(seq 1 50); do xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break; sleep 0.1; done
-sleep 0.5
-xdotool key alt+w; sleep 0.8
-for try in 1 2 3 4 5; do
-    xdotool key alt+i
-    for i in $(seq 1 20); do [ "$(probe 700 600)" = "#D8E8F0" ] && break 2; sleep 0.1; done
-done
-for try in 1 2 3 4 5; do
-    xdotool key alt+a
-    for i in $(seq 1 20); do [ "$(probe 700 600)" = "#F0F0E0" ] && break 2; sleep 0.1; done
-done
+qmvrun_feature a "#F0F0E0"
 probe 700 600 > "$out/page"
 sleep 0.5
 # Play: the FLC's left third at page (60, 150); the ABP and GIF areas.
@@ -52,19 +42,10 @@ import -window root "$out/overview.png"
 xdotool key Escape
 for i in $(seq 1 40); do [ "$(probe 700 600)" = "#F0F0E0" ] && break; sleep 0.1; done
 probe 700 600 > "$out/closed"
-xdotool key Escape
-( sleep 5; kill $pid 2>/dev/null ) & guard=$!
-wait $pid
-kill $guard 2>/dev/null
+qmvrun_quit $pid
 echo done > "$out/done"
 INNER
-chmod +x "$work/inner.sh"
-timeout --kill-after=5 120 xvfb-run -a -s "-screen 0 1024x768x24" "$work/inner.sh" "$program" "$book" "$work" >"$work/log" 2>&1
-status=$?
-if [ $status -ne 0 ] || [ ! -f "$work/done" ]; then
-    echo "run failed ($status)"; cat "$work/log"; exit 1
-fi
-[ -n "${QMVRUN_SHOTS:-}" ] && cp "$work"/*.png "$QMVRUN_SHOTS"/
+XVFB_SECONDS=120 xvfb_run_inner done "$program" "$book" "$work"
 
 expect_eq "animation page shown" "$(cat "$work/page")" "#F0F0E0"
 

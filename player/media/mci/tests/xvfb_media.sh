@@ -16,29 +16,14 @@ cat > "$work/inner.sh" <<'INNER'
 set -u
 program="$1"; book="$2"; out="$3"
 unset QT_QPA_PLATFORM
+source "$QMVRUN_INNER"
 # The page is 640 x 480, centred at (192, 144); the video at page (40, 110).
-probe() { import -window root -crop 1x1+$1+$2 -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
 # grass "#RRGGBB": green well above red and blue.
 grass() { local c=${1#\#}; [ ${#c} -eq 6 ] && (( 16#${c:2:2} > 16#${c:0:2} + 50 && 16#${c:2:2} > 16#${c:4:2} + 50 )); }
-# to_media: from page 1 through "Objekte" and "Inhalt" to "Medien" (the video's grass shows).
+# to_media: through "Objekte" and "Inhalt" to "Medien" (page #E0E8F0), then until the video's grass shows.
 to_media() {
-    for i in $(seq 1 50); do xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break; sleep 0.1; done
-    sleep 0.5
-    xdotool key alt+w; sleep 0.8
-    for try in 1 2 3 4 5; do
-        xdotool key alt+i
-        for i in $(seq 1 20); do [ "$(probe 700 600)" = "#D8E8F0" ] && break 2; sleep 0.1; done
-    done
-    for try in 1 2 3 4 5; do
-        xdotool key alt+m
-        for i in $(seq 1 40); do grass "$(probe 300 360)" && return; sleep 0.1; done
-    done
-}
-finish() {
-    xdotool key Escape
-    ( sleep 5; kill $1 2>/dev/null ) & guard=$!
-    wait $1
-    kill $guard 2>/dev/null
+    qmvrun_feature m "#E0E8F0"
+    for i in $(seq 1 40); do grass "$(probe 300 360)" && return; sleep 0.1; done
 }
 
 # 1: the bar's play button starts the video.
@@ -49,7 +34,7 @@ xdotool mousemove 239 410 click 1
 sleep 1.5
 import -window root -crop 160x90+232+254 +repage "$out/after.png"
 import -window root "$out/bar.png"
-finish $pid
+qmvrun_quit $pid
 
 # 2: sound, then the next page.
 QMV_AUDIO="file:$out/ton.wav" "$program" "$book" & pid=$!
@@ -59,23 +44,17 @@ sleep 0.7
 probe 700 600 > "$out/during"
 sleep 2.3
 probe 700 600 > "$out/later"
-finish $pid
+qmvrun_quit $pid
 
 # 3: the MIDI song.
 QMV_AUDIO="file:$out/lied.wav" "$program" "$book" & pid=$!
 to_media
 xdotool key alt+l
 sleep 4
-finish $pid
+qmvrun_quit $pid
 echo done > "$out/done"
 INNER
-chmod +x "$work/inner.sh"
-timeout --kill-after=5 120 xvfb-run -a -s "-screen 0 1024x768x24" "$work/inner.sh" "$program" "$book" "$work" >"$work/log" 2>&1
-status=$?
-if [ $status -ne 0 ] || [ ! -f "$work/done" ]; then
-    echo "run failed ($status)"; cat "$work/log"; exit 1
-fi
-[ -n "${QMVRUN_SHOTS:-}" ] && cp "$work"/*.png "$QMVRUN_SHOTS"/
+XVFB_SECONDS=120 xvfb_run_inner done "$program" "$book" "$work"
 
 expect_gt "video pixels change after the bar's play" \
     "$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 | cut -d' ' -f1)" 500
