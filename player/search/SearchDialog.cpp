@@ -285,6 +285,7 @@ bool TSearchDialog::AddResultValue(const TSearchPos& p, TObjectManager& page, in
 }
 
 void TSearchDialog::Search() {
+    if (!book_) return;
     TSearchState& s = SearchState();
     // 1
     int before = list_->count();

@@ -107,6 +107,25 @@ void SetupLayout(QDialog* d, const TActionStruct& a, QLabel* label, QPushButton*
     if (!word.empty()) label->setText(Q(word));
 }
 
+// Steps 4 to 7 of the set-up: the words from a walk, or copies from the
+// cache when all pages are walked and the cache holds words. True: walked.
+template <class W, class Add>
+bool CollectWords(TBookStruct* book, const TActionStruct& a, bool allPages, TSearchRecordList<W>& words,
+                  const TSearchRecordList<W>& cache, Add add) {
+    words.Clear();
+    const bool walked = !allPages || cache.Count() == 0;
+    if (walked && book) {
+        const TWalkSettings s = WalkSettingsOf(a, false, "Lade Datenbankinformation...");
+        WalkBook(*book, s, [&add](const std::string& t, const TSearchPos& p, TObjectManager&) {
+            add(p, t);
+            return true;
+        }, allPages ? DefaultWalkProgress() : TWalkProgress());
+    } else if (!walked) {
+        for (const auto& w : cache) words.Insert(std::make_unique<W>(*w));
+    }
+    return walked;
+}
+
 }  // namespace
 
 std::vector<std::string> KeywordPieces(const std::string& text, bool cut, char separator) {
@@ -186,17 +205,8 @@ void TSearchListDialog::SetupWindow() {
     TBusy busy;
     quiet_ = true;
     list_->clear();
-    words_.Clear();
-    const bool walked = !allPages_ || Cache().Count() == 0;
-    if (walked && book_) {
-        const TWalkSettings s = WalkSettingsOf(*action_, false, "Lade Datenbankinformation...");
-        WalkBook(*book_, s, [this](const std::string& t, const TSearchPos& p, TObjectManager&) {
-            AddWords(p, t);
-            return true;
-        }, allPages_ ? DefaultWalkProgress() : TWalkProgress());
-    } else if (!walked) {
-        for (const auto& w : Cache()) words_.Insert(std::make_unique<TSearchTripelWord>(*w));
-    }
+    const bool walked = CollectWords(book_, *action_, allPages_, words_, Cache(),
+                                     [this](const TSearchPos& p, const std::string& t) { AddWords(p, t); });
     repaint();
     list_->setUpdatesEnabled(false);
     for (const auto& w : words_) {
@@ -294,17 +304,8 @@ void TSearchListDialog2::SetupWindow() {
     field_->setFocus();
     allPages_ = (action_->SearchOptions & 8) != 0;
     TBusy busy;
-    words_.Clear();
-    const bool walked = !allPages_ || Cache2().Count() == 0;
-    if (walked && book_) {
-        const TWalkSettings s = WalkSettingsOf(*action_, false, "Lade Datenbankinformation...");
-        WalkBook(*book_, s, [this](const std::string& t, const TSearchPos& p, TObjectManager&) {
-            AddWords(p, t);
-            return true;
-        }, allPages_ ? DefaultWalkProgress() : TWalkProgress());
-    } else if (!walked) {
-        for (const auto& w : Cache2()) words_.Insert(std::make_unique<TSearchTripelWord2>(*w));
-    }
+    const bool walked = CollectWords(book_, *action_, allPages_, words_, Cache2(),
+                                     [this](const TSearchPos& p, const std::string& t) { AddWords(p, t); });
     repaint();
     FillWordList("");
     if (allPages_ && walked)
