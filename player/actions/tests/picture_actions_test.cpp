@@ -6,13 +6,12 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <filesystem>
 
 #include "FakeHost.h"
 #include "TestEnv.h"
+#include "actions/tests/ExternalTools.h"
 #include "actions/ActionExecutor.h"
 #include "actions/ObjectQueries.h"
 #include "actions/PictureActions.h"
@@ -156,15 +155,6 @@ TEST_F(PictureCodes, MenuTwiceKeepsTheChoice) {
     EXPECT_EQ(seen, (std::vector<std::string>{"0.00", "9.00"}));
 }
 
-bool HaveTool(const char* t) { return !QStandardPaths::findExecutable(t).isEmpty(); }
-
-QString Tool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 TEST_F(PictureCodes, DocumentFilesRichWithoutSetupTextWhole) {
     Book h;
     std::vector<std::string> rich;
@@ -194,7 +184,7 @@ TEST_F(PictureCodes, DocumentFilesRichWithoutSetupTextWhole) {
     EXPECT_TRUE(shortForm);
     ASSERT_TRUE(std::filesystem::exists(pdf));
     if (HaveTool("pdftotext")) {
-        const QString out = Tool("pdftotext", {QString::fromStdString(pdf), "-"});
+        const QString out = RunTool("pdftotext", {QString::fromStdString(pdf), "-"});
         EXPECT_TRUE(out.contains("ENDE"));
         EXPECT_TRUE(out.contains("Zeile 0 des Textes"));
     }
@@ -225,7 +215,7 @@ TEST_F(PictureCodes, DocumentObjects) {
     EXPECT_EQ(driver.Runs(), 0);
     ASSERT_TRUE(std::filesystem::exists(pdf));
     if (HaveTool("pdftotext"))
-        EXPECT_TRUE(Tool("pdftotext", {QString::fromStdString(pdf), "-"}).contains("Zweite Zeile"));
+        EXPECT_TRUE(RunTool("pdftotext", {QString::fromStdString(pdf), "-"}).contains("Zweite Zeile"));
     // History commands on both document kinds.
     ExecuteAction(h, Act(55, 15, 1), -1);
     ExecuteAction(h, Act(54, 8, 1), -1);
@@ -263,7 +253,7 @@ TEST_F(PictureCodes, WallpaperFromPictureObject) {
     ASSERT_EQ(rec.Calls().size(), 1u);
     EXPECT_EQ(rec.Calls()[0], bmp);
     if (HaveTool("identify")) {
-        const QString id = Tool("identify", {QString::fromStdString(bmp.string())});
+        const QString id = RunTool("identify", {QString::fromStdString(bmp.string())});
         EXPECT_TRUE(id.contains("BMP") && id.contains("16x8")) << id.toStdString();
     }
     plat::ClearDriveRoot('C');
@@ -373,7 +363,7 @@ TEST_F(PictureCodes, BookServicesPrintRichTextFiles) {
     EXPECT_EQ(driver.Runs(), 0);
     ASSERT_TRUE(std::filesystem::exists(pdf));
     if (HaveTool("pdftotext")) {
-        const QString out = Tool("pdftotext", {QString::fromStdString(pdf), "-"});
+        const QString out = RunTool("pdftotext", {QString::fromStdString(pdf), "-"});
         EXPECT_TRUE(out.contains("Sehr geehrte Damen") && out.contains("Zweiter Absatz")) << out.toStdString();
     }
 }

@@ -2,20 +2,19 @@
 // names, both writers on one name, and what happens without a record.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QStandardPaths>
+#include <QFileDialog>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "FakeHost.h"
 #include "TestEnv.h"
+#include "actions/tests/ExternalTools.h"
 #include "actions/RecordExport.h"
 #include "foundation/controls/DialogSupport.h"
 #include "fs/Path.h"
 #include "sys/MessageBox.h"
 
-#include <QFileDialog>
 
 namespace {
 
@@ -24,15 +23,6 @@ std::string ReadAll(const std::filesystem::path& p) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-bool HaveTool(const char* t) { return !QStandardPaths::findExecutable(t).isEmpty(); }
-
-QString Tool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
 }
 
 TExportRecord TwoColumns() {
@@ -100,7 +90,7 @@ TEST_F(ExportFiles, DbaseTableReadBack) {
         "t = dbfread.DBF(sys.argv[1], encoding='cp1252')\n"
         "print([(f.name, f.type, f.length) for f in t.fields])\n"
         "for rec in t: print(len(rec['Notiz']), repr(rec['Kundennumm']), repr(rec['Ort']))\n");
-    const QString out = Tool(python, {"-c", script, QString::fromStdString((dir / "kunde.dbf").string())});
+    const QString out = RunTool(python, {"-c", script, QString::fromStdString((dir / "kunde.dbf").string())});
     if (out.contains("NODBFREAD")) GTEST_SKIP() << "python3-dbfread missing";
     EXPECT_TRUE(out.contains("('Kundennumm', 'C', 4)")) << out.toStdString();
     EXPECT_TRUE(out.contains("('Notiz', 'M', 10)")) << out.toStdString();
@@ -113,7 +103,7 @@ TEST_F(ExportFiles, RtfReadableAndNoRecord) {
     const TRecordSource src = [&](TExportRecord& out) { out = r; return true; };
     ExportRecordAsRtf(Win("kunde.rtf"), src, nullptr, "Demo");
     if (HaveTool("unrtf")) {
-        const QString text = Tool("unrtf", {"--text", QString::fromStdString((dir / "kunde.rtf").string())});
+        const QString text = RunTool("unrtf", {"--text", QString::fromStdString((dir / "kunde.rtf").string())});
         EXPECT_TRUE(text.contains("Kundennummer") && text.contains("4711") && text.contains("Ort"))
             << text.toStdString();
     }

@@ -5,13 +5,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <filesystem>
 #include <fstream>
 
 #include "TestEnv.h"
+#include "actions/tests/ExternalTools.h"
 #include "actions/print/PrintOut.h"
 #include "actions/print/PrintRun.h"
 #include "gdi/Gdi.h"
@@ -170,15 +169,6 @@ TEST(QMVPrintOut, FortyNineLinesAndLongLines) {
 }
 
 // ---- Whole jobs into PDF files ----
-
-bool HaveTool(const char* name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
-
-QString RunTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 std::string PdfPath(const char* name) {
     const auto dir = testenv::Root() / "print";
