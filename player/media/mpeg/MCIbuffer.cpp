@@ -32,6 +32,15 @@ void MCIbuffer::AddSamples(int channel, const int16_t* s, int n) {
     pos_[channel & 1] = p;
 }
 
+int16_t* MCIbuffer::Reserve(int channels, int n) {
+    size_t p = pos_[0];
+    size_t need = size_t(n) * size_t(channels_);
+    if (channels != channels_ || (channels_ == 2 && pos_[1] != p + 1) || p + need > bufferSamples_) return nullptr;
+    pos_[0] += need;
+    pos_[1] += need;
+    return buffers_[2].data.data() + p;
+}
+
 void MCIbuffer::Write(int index, size_t samples) {
     Buffer& b = buffers_[index];
     b.queued = true;

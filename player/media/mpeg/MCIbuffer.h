@@ -68,6 +68,7 @@ public:
     bool Opened() const { return opened_; }
     void AddSample(int channel, int16_t s) override;
     void AddSamples(int channel, const int16_t* s, int n) override;
+    int16_t* Reserve(int channels, int n) override;
     bool WriteOut(int fd = 1) override;
     void Discard() override;
     void MarkStopped() override { stopped_ = true; }

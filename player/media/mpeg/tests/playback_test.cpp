@@ -115,6 +115,7 @@ TEST(MCIbuffer, BuffersOf32FramesOnTheUiThread) {
         size_t expectedSamples = size_t(c.frames) * size_t(c.samplesPerFrame) * size_t(c.channels);
         std::atomic<bool> finished{false};
         size_t bufferSamples = 0;
+        int reserved = 0;
         std::thread decoder([&] {
           {
             mpeg::MCIbuffer out(c.channels, c.samplesPerFrame, link);
@@ -122,10 +123,17 @@ TEST(MCIbuffer, BuffersOf32FramesOnTheUiThread) {
             int16_t n = 0;
             for (int f = 0; f < c.frames; ++f) {
                 for (int pass = 0; pass < c.samplesPerFrame / 32; ++pass) {
-                    int16_t block[32];
-                    for (int ch = 0; ch < c.channels; ++ch) {
-                        for (int k = 0; k < 32; ++k) block[k] = int16_t(n + 2 * k + ch);
-                        out.AddSamples(ch, block, 32);
+                    // every other pass written in place, interleaved
+                    if (int16_t* r = pass % 2 ? out.Reserve(c.channels, 32) : nullptr) {
+                        for (int k = 0; k < 32; ++k)
+                            for (int ch = 0; ch < c.channels; ++ch) r[k * c.channels + ch] = int16_t(n + 2 * k + ch);
+                        ++reserved;
+                    } else {
+                        int16_t block[32];
+                        for (int ch = 0; ch < c.channels; ++ch) {
+                            for (int k = 0; k < 32; ++k) block[k] = int16_t(n + 2 * k + ch);
+                            out.AddSamples(ch, block, 32);
+                        }
                     }
                     n = int16_t(n + 64);
                 }
@@ -137,13 +145,14 @@ TEST(MCIbuffer, BuffersOf32FramesOnTheUiThread) {
         EXPECT_TRUE(PumpUntil([&] { return finished.load(); })) << c.frames;
         decoder.join();
         EXPECT_EQ(bufferSamples, size_t(c.channels) * size_t(c.samplesPerFrame) * 32);
+        EXPECT_EQ(reserved, c.frames * (c.samplesPerFrame / 64)) << c.frames;
         EXPECT_EQ(int(wave.sizes.size()), c.writes) << c.frames;
         ASSERT_EQ(wave.bytes.size(), expectedSamples * 2) << c.frames;
         // samples arrive interleaved and in order
-        for (size_t i = 0; i + 1 < wave.bytes.size() / 2 && i < 5000; i += size_t(c.channels)) {
+        for (size_t i = 0; i < wave.bytes.size() / 2 && i < 5000; ++i) {
             int16_t s = int16_t(wave.bytes[2 * i] | (wave.bytes[2 * i + 1] << 8));
             size_t frameSample = i / size_t(c.channels);
-            int16_t expected = int16_t((frameSample / 32) * 64 + 2 * (frameSample % 32));
+            int16_t expected = int16_t((frameSample / 32) * 64 + 2 * (frameSample % 32) + i % size_t(c.channels));
             ASSERT_EQ(s, expected) << c.frames << " at " << i;
         }
     }
