@@ -1,11 +1,7 @@
 #include "DXShowObject.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
-
 #include "TMP3.h"
 #include "core/BookStruct.h"
-#include "core/ObjectManager.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
 #include "core/SysTimeManager.h"
@@ -16,36 +12,15 @@
 #include "sys/StringTable.h"
 
 namespace {
-
 // The book event a media object posts when its play has ended or cannot start.
 constexpr int32_t kMediaEndedEvent = 13;
-
-TObjectManager* PageManager() {
-    TBookStruct* book = CurrentBook();
-    return book && DocumentHost().BookOpen() ? book->PageManager.get() : nullptr;
-}
-
-uint32_t KeysOf(const QMouseEvent* e) {
-    uint32_t k = 0;
-    if (e->buttons() & Qt::LeftButton) k |= 0x0001;
-    if (e->buttons() & Qt::RightButton) k |= 0x0002;
-    if (e->modifiers() & Qt::ShiftModifier) k |= 0x0004;
-    if (e->modifiers() & Qt::ControlModifier) k |= 0x0008;
-    if (e->buttons() & Qt::MiddleButton) k |= 0x0010;
-    return k;
-}
-
-TPoint PointOf(const QMouseEvent* e) { return {e->position().toPoint().x(), e->position().toPoint().y()}; }
-
 }  // namespace
 
 // ---- window ----
 
-TDXShowWindow::TDXShowWindow(QWidget* parent, TDXShowObject* owner) : QWidget(parent), owner_(owner) {
+TDXShowWindow::TDXShowWindow(QWidget* parent, TDXShowObject* owner) : TPageInputWindow(parent, owner), owner_(owner) {
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
 }
 
 void TDXShowWindow::customEvent(QEvent* e) {
@@ -58,35 +33,10 @@ void TDXShowWindow::resizeEvent(QResizeEvent* e) {
     owner_->EvSize();
 }
 
-void TDXShowWindow::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) owner_->EvLButtonDown(KeysOf(e), PointOf(e));
-}
-
-void TDXShowWindow::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) owner_->EvLButtonUp(KeysOf(e), PointOf(e));
-}
-
-void TDXShowWindow::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) owner_->EvLButtonDblClk(KeysOf(e), PointOf(e));
-}
-
-void TDXShowWindow::mouseMoveEvent(QMouseEvent* e) { owner_->EvMouseMove(KeysOf(e), PointOf(e)); }
-
-void TDXShowWindow::keyPressEvent(QKeyEvent* e) {
-    const int vk = VirtualKeyOf(e->key(), e->modifiers());
-    const int repeat = e->isAutoRepeat() ? 2 : 1;
-    if (e->modifiers() & Qt::AltModifier) owner_->EvSysKeyDown(vk, repeat, 0x20000000u);
-    else owner_->EvKeyDown(vk, repeat, 0);
-}
-
-void TDXShowWindow::keyReleaseEvent(QKeyEvent* e) {
-    owner_->EvKeyUp(VirtualKeyOf(e->key(), e->modifiers()), 1, 0xC0000000u);
-}
-
 // ---- object ----
 
 TDXShowObject::TDXShowObject(TObjectWindow* page, const TObjectInfo& info, TData* data)
-    : TObjectElement(page, info, data) {
+    : TObjectElement(page, info, data), TPageInputForwarder(static_cast<TObjectElement&>(*this)) {
     mp3_ = std::make_unique<mpeg::TMP3>();
     if (!GetDXShowData()) Data = std::make_unique<TDXShowData>();
     plat::DXS_SetUserMessage(kDxsEndOfPlay);
@@ -295,34 +245,6 @@ bool TDXShowObject::GetFileRange(int, std::string& path, int32_t& first, int32_t
     first = last = -1;
     DocumentHost().ResolveMediaPath(path);
     return true;
-}
-
-void TDXShowObject::EvLButtonDown(uint32_t keys, TPoint p) {
-    if (TObjectManager* m = PageManager()) m->LButtonDown(keys, ToPageCoords(p));
-}
-
-void TDXShowObject::EvLButtonUp(uint32_t keys, TPoint p) {
-    if (TObjectManager* m = PageManager()) m->LButtonUp(keys, ToPageCoords(p));
-}
-
-void TDXShowObject::EvLButtonDblClk(uint32_t keys, TPoint p) {
-    if (TObjectManager* m = PageManager()) m->LButtonDblClk(keys, ToPageCoords(p));
-}
-
-void TDXShowObject::EvMouseMove(uint32_t keys, TPoint p) {
-    if (TObjectManager* m = PageManager()) m->MouseMove(keys, ToPageCoords(p));
-}
-
-void TDXShowObject::EvKeyDown(int key, int repeat, uint32_t flags) {
-    if (TObjectManager* m = PageManager()) m->KeyDown(key, repeat, flags);
-}
-
-void TDXShowObject::EvSysKeyDown(int key, int repeat, uint32_t flags) {
-    if (TObjectManager* m = PageManager()) m->SysKeyDown(key, repeat, flags);
-}
-
-void TDXShowObject::EvKeyUp(int key, int repeat, uint32_t flags) {
-    if (TObjectManager* m = PageManager()) m->KeyUp(key, repeat, flags);
 }
 
 TObjectElement* CreateDXShowObject(TObjectWindow* page, TObjectInfo& info, TData* data) {

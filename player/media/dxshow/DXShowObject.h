@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "DXShowData.h"
+#include "PageInputWindow.h"
 #include "core/ObjectElement.h"
 
 namespace mpeg { class TMP3; }
@@ -18,7 +19,7 @@ inline constexpr uint32_t kDxsEndOfPlay = 0x0400 + 1;
 
 class TDXShowObject;
 
-class TDXShowWindow : public QWidget {
+class TDXShowWindow : public TPageInputWindow {
 public:
     TDXShowWindow(QWidget* parent, TDXShowObject* owner);
 
@@ -26,18 +27,12 @@ protected:
     void customEvent(QEvent* e) override;
     void paintEvent(QPaintEvent*) override {}
     void resizeEvent(QResizeEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
     TDXShowObject* owner_;
 };
 
-class TDXShowObject : public TObjectElement {
+class TDXShowObject : public TObjectElement, public TPageInputForwarder {
 public:
     TDXShowObject(TObjectWindow* page, const TObjectInfo& info, TData* data);
     ~TDXShowObject() override;
@@ -64,13 +59,6 @@ public:
     // Message 1025.
     void EvEndOfPlay();
     void EvSize();
-    void EvLButtonDown(uint32_t keys, TPoint p);
-    void EvLButtonUp(uint32_t keys, TPoint p);
-    void EvLButtonDblClk(uint32_t keys, TPoint p);
-    void EvMouseMove(uint32_t keys, TPoint p);
-    void EvKeyDown(int key, int repeat, uint32_t flags);
-    void EvSysKeyDown(int key, int repeat, uint32_t flags);
-    void EvKeyUp(int key, int repeat, uint32_t flags);
 
     TDXShowData* GetDXShowData() const { return dynamic_cast<TDXShowData*>(Data.get()); }
     mpeg::TMP3* Mp3() const { return mp3_.get(); }

@@ -1,15 +1,10 @@
 #include "IEObject.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QStyle>
 #include <QUrl>
 
 #include "IELoader.h"
-#include "core/BookStruct.h"
-#include "core/ObjectManager.h"
-#include "core/ObjectWindow.h"
 #include "fs/Path.h"
 #include "objects/DocumentHost.h"
 #include "sys/StringTable.h"
@@ -22,22 +17,6 @@ F Entry(const char* name) {
     return reinterpret_cast<F>(ResolveIExpEntry(name));
 }
 
-TObjectManager* PageManager() {
-    TBookStruct* book = CurrentBook();
-    return book && DocumentHost().BookOpen() ? book->PageManager.get() : nullptr;
-}
-
-uint32_t KeysOf(const QMouseEvent* e) {
-    uint32_t k = 0;
-    if (e->buttons() & Qt::LeftButton) k |= 0x0001;
-    if (e->buttons() & Qt::RightButton) k |= 0x0002;
-    if (e->modifiers() & Qt::ShiftModifier) k |= 0x0004;
-    if (e->modifiers() & Qt::ControlModifier) k |= 0x0008;
-    return k;
-}
-
-TPoint PointOf(const QMouseEvent* e) { return {e->position().toPoint().x(), e->position().toPoint().y()}; }
-
 }  // namespace
 
 std::string IEAddressForLibrary(const std::string& address) {
@@ -48,44 +27,17 @@ std::string IEAddressForLibrary(const std::string& address) {
 
 // ---- host window ----
 
-TIEHostWindow::TIEHostWindow(QWidget* parent, TIEObject* owner) : QWidget(parent), owner_(owner) {
-    setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
-}
+TIEHostWindow::TIEHostWindow(QWidget* parent, TIEObject* owner) : TPageInputWindow(parent, owner), owner_(owner) {}
 
 void TIEHostWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     owner_->EvSize();
 }
 
-void TIEHostWindow::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) owner_->EvLButtonDown(KeysOf(e), PointOf(e));
-}
-
-void TIEHostWindow::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) owner_->EvLButtonUp(KeysOf(e), PointOf(e));
-}
-
-void TIEHostWindow::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) owner_->EvLButtonDblClk(KeysOf(e), PointOf(e));
-}
-
-void TIEHostWindow::mouseMoveEvent(QMouseEvent* e) { owner_->EvMouseMove(KeysOf(e), PointOf(e)); }
-
-void TIEHostWindow::keyPressEvent(QKeyEvent* e) {
-    const int vk = VirtualKeyOf(e->key(), e->modifiers());
-    const int repeat = e->isAutoRepeat() ? 2 : 1;
-    if (e->modifiers() & Qt::AltModifier) owner_->EvSysKeyDown(vk, repeat, 0x20000000u);
-    else owner_->EvKeyDown(vk, repeat, 0);
-}
-
-void TIEHostWindow::keyReleaseEvent(QKeyEvent* e) {
-    owner_->EvKeyUp(VirtualKeyOf(e->key(), e->modifiers()), 1, 0xC0000000u);
-}
-
 // ---- object ----
 
-TIEObject::TIEObject(TObjectWindow* page, const TObjectInfo& info, TData* data) : TObjectElement(page, info, data) {
+TIEObject::TIEObject(TObjectWindow* page, const TObjectInfo& info, TData* data)
+    : TObjectElement(page, info, data), TPageInputForwarder(static_cast<TObjectElement&>(*this)) {
     host_ = std::make_unique<TIEHostWindow>(DocumentHost().PageWidget(page), this);
     host_->hide();  // shown by the page
     elementId_ = -1;
@@ -198,28 +150,6 @@ bool TIEObject::ViewFontsSmall() { return Call("IEXP_ViewFontsSmall"); }
 bool TIEObject::ViewFontsSmallest() { return Call("IEXP_ViewFontsSmallest"); }
 bool TIEObject::Print() { return Call("IEXP_Print"); }
 bool TIEObject::GoBack() { return Call("IEXP_GoBack"); }
-
-void TIEObject::EvLButtonDown(uint32_t keys, TPoint p) {
-    if (TObjectManager* m = PageManager()) m->LButtonDown(keys, ToPageCoords(p));
-}
-void TIEObject::EvLButtonUp(uint32_t keys, TPoint p) {
-    if (TObjectManager* m = PageManager()) m->LButtonUp(keys, ToPageCoords(p));
-}
-void TIEObject::EvLButtonDblClk(uint32_t keys, TPoint p) {
-    if (TObjectManager* m = PageManager()) m->LButtonDblClk(keys, ToPageCoords(p));
-}
-void TIEObject::EvMouseMove(uint32_t keys, TPoint p) {
-    if (TObjectManager* m = PageManager()) m->MouseMove(keys, ToPageCoords(p));
-}
-void TIEObject::EvSysKeyDown(int key, int repeat, uint32_t flags) {
-    if (TObjectManager* m = PageManager()) m->SysKeyDown(key, repeat, flags);
-}
-void TIEObject::EvKeyDown(int key, int repeat, uint32_t flags) {
-    if (TObjectManager* m = PageManager()) m->KeyDown(key, repeat, flags);
-}
-void TIEObject::EvKeyUp(int key, int repeat, uint32_t flags) {
-    if (TObjectManager* m = PageManager()) m->KeyUp(key, repeat, flags);
-}
 
 TObjectElement* CreateIEObject(TObjectWindow* page, TObjectInfo& info, TData* data) {
     return new TIEObject(page, info, data);

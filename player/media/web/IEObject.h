@@ -7,30 +7,25 @@
 
 #include "IEData.h"
 #include "core/ObjectElement.h"
+#include "media/dxshow/PageInputWindow.h"
 
 enum : uint32_t { IDS_IE_OBJECT = 1069 };
 inline constexpr uint32_t kIEHostStyle = 0x56000000;
 
 class TIEObject;
 
-class TIEHostWindow : public QWidget {
+class TIEHostWindow : public TPageInputWindow {
 public:
     TIEHostWindow(QWidget* parent, TIEObject* owner);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
     TIEObject* owner_;
 };
 
-class TIEObject : public TObjectElement {
+class TIEObject : public TObjectElement, public TPageInputForwarder {
 public:
     TIEObject(TObjectWindow* page, const TObjectInfo& info, TData* data);
     ~TIEObject() override;
@@ -46,13 +41,6 @@ public:
     void SetupWindow();
     void CleanupWindow();
     void EvSize();
-    void EvLButtonDown(uint32_t keys, TPoint p);
-    void EvLButtonUp(uint32_t keys, TPoint p);
-    void EvLButtonDblClk(uint32_t keys, TPoint p);
-    void EvMouseMove(uint32_t keys, TPoint p);
-    void EvSysKeyDown(int key, int repeat, uint32_t flags);
-    void EvKeyDown(int key, int repeat, uint32_t flags);
-    void EvKeyUp(int key, int repeat, uint32_t flags);
     // Navigates to the data's address when it has one.
     bool NavigateToAddress();
 

@@ -2,11 +2,7 @@
 // commands, end of play, routing to TMP3 and record round trip.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMouseEvent>
-
-#include "core/BookStruct.h"
-#include "core/ObjectManager.h"
+#include "PageInputCheck.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -334,45 +330,7 @@ TEST_F(DXShow, RecordRoundTripAndAssign) {
     EXPECT_EQ(c.Flags, 0x3000);
 }
 
-namespace {
-// An object under the window's top left corner that records the clicks the page gives it.
-class Recorder : public TObjectElement {
-public:
-    Recorder() : TObjectElement(nullptr, Info0(), new TPlaceholderData) {}
-    static TObjectInfo Info0() {
-        TObjectInfo i;
-        i.Header.Kind = 0;
-        i.Header.Id = 4999;
-        i.Geometry.Rect = {10, 20, 60, 70};
-        return i;
-    }
-    void LButtonDown(uint32_t, TPoint p) override { downs.push_back(p); }
-    void LButtonUp(uint32_t, TPoint p) override { ups.push_back(p); }
-    std::vector<TPoint> downs, ups;
-};
-}  // namespace
-
 TEST_F(DXShow, MouseInTheWindowReachesThePageInPageCoordinates) {
-    
     auto o = Make("C:\\V.AVI", 0x3002, 0x80);
-    TBookStruct book;
-    book.PageManager = std::make_unique<TObjectManager>();
-    auto rec = std::make_unique<Recorder>();
-    Recorder* r = rec.get();
-    book.PageManager->InsertObject(std::move(rec), false);
-    SetCurrentBook(&book);
-    QWidget* w = o->ChildWidget();
-    ASSERT_TRUE(w);
-    QMouseEvent down(QEvent::MouseButtonPress, QPointF(5, 7), QPointF(5, 7), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(6, 8), QPointF(6, 8), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &up);
-    ASSERT_EQ(r->downs.size(), 1u);
-    EXPECT_EQ(r->downs[0], (TPoint{15, 27}));
-    SetCurrentBook(nullptr);
-    QApplication::sendEvent(w, &down);  // no book: nothing reaches the page
-    EXPECT_EQ(r->downs.size(), 1u);
-    PressedObject() = nullptr;
-    FocusObject() = nullptr;
-    book.PageManager.reset();
+    ExpectClicksReachThePage(o->ChildWidget());
 }
