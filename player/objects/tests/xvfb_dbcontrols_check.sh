@@ -15,16 +15,11 @@ cat > "$work/inner.sh" <<'INNER'
 set -u
 program="$1"; book="$2"; out="$3"
 unset QT_QPA_PLATFORM
+source "$QMVRUN_INNER"
 "$program" "$book" & pid=$!
-for i in $(seq 1 50); do
-    xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break
-    sleep 0.1
-done
-sleep 1.5
 # Page 1 -> "Objekte" -> "Inhalt" -> "Datenbank" (the page at screen (192, 144)).
-xdotool key alt+w; sleep 1.2
-xdotool key alt+i; sleep 1.5
-xdotool key alt+d; sleep 1.5
+qmvrun_feature d "#F8F0E8"
+sleep 0.5
 import -window root "$out/first.png"
 # The tree's fourth item (Fische / Süßwasser / Forelle) at page (560, 413).
 xdotool mousemove 752 557 click 1; sleep 1.2
@@ -38,10 +33,7 @@ xdotool type --delay 80 "igel "; sleep 0.3
 xdotool key Return; sleep 1.2
 import -window root "$out/search.png"
 kill -0 $pid 2>/dev/null && echo running > "$out/alive"
-xdotool key Escape
-( sleep 5; kill $pid 2>/dev/null ) & guard=$!
-wait $pid; echo $? > "$out/exit"
-kill $guard 2>/dev/null
+qmvrun_quit $pid "$out/exit"
 INNER
 xvfb_run_inner exit "$program" "$book" "$work"
 # Feld01 (the record's name) at page (210, 100) 390 x 30; the tree at page (480, 350) 150 x 120.

@@ -15,7 +15,7 @@ program="$1"; book="$2"; out="$3"
 unset QT_QPA_PLATFORM
 source "$QMVRUN_INNER"
 "$program" "$book" & pid=$!
-qmvrun_feature d "#E8F0F8"
+qmvrun_feature d "#F8F0E8"
 import -window root "$out/first.png"
 # ">" at page (180, 320): the next fish.
 xdotool mousemove 372 464 click 1; sleep 1.2
@@ -26,7 +26,7 @@ import -window root "$out/birds.png"
 qmvrun_quit $pid "$out/exit"
 INNER
 xvfb_run_inner exit "$program" "$book" "$work"
-# The 640 x 480 page is centred at (192, 144); its background is 232,240,248.
+# The 640 x 480 page is centred at (192, 144); its background is 248,240,232.
 # Text regions: Feld01 (the name) at page (210, 100), Feld02 below it.
 name_first=$(convert "$work/first.png" -crop 390x30+402+244 +repage -format "%#" info:)
 name_next=$(convert "$work/next.png" -crop 390x30+402+244 +repage -format "%#" info:)
