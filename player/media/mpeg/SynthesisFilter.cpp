@@ -85,6 +85,20 @@ struct DctHalves {
 };
 const DctHalves kDctHalves;
 
+// The even half split again: its even outputs from sum[n] + sum[15 - n], its odd
+// ones from sum[n] - sum[15 - n], each an 8 x 8 product.
+struct DctEvenQuarters {
+    alignas(32) float even[8][8], odd[8][8];
+    DctEvenQuarters() {
+        for (int n = 0; n < 8; ++n)
+            for (int j = 0; j < 8; ++j) {
+                even[n][j] = float(std::cos(M_PI * (2 * n + 1) * (4 * j) / 64.0));
+                odd[n][j] = float(std::cos(M_PI * (2 * n + 1) * (4 * j + 2) / 64.0));
+            }
+    }
+};
+const DctEvenQuarters kDctQuarters;
+
 MPEG_INLINE void DctByMatrix(const float* in, float* out) {
     float acc[32] = {};
     for (int n = 0; n < 32; ++n) {
@@ -282,30 +296,58 @@ MPEG_AVX2 MPEG_INLINE void Interleave(__m256i left, __m256i right, int16_t* out)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), _mm256_permute2x128_si256(l, h, 0x31));
 }
 
+// sum[n] + sum[15 - n] and sum[n] - sum[15 - n] for n < 8
+MPEG_AVX2 MPEG_INLINE void SplitEven(const float* sum, float* es, float* ed) {
+    __m256 lo = _mm256_load_ps(sum);
+    __m256 hi = _mm256_permutevar8x32_ps(_mm256_load_ps(sum + 8), _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    _mm256_store_ps(es, _mm256_add_ps(lo, hi));
+    _mm256_store_ps(ed, _mm256_sub_ps(lo, hi));
+}
+
+// The even half's outputs 0-7 and 8-15 from its even (e) and odd (o) quarters.
+MPEG_AVX2 MPEG_INLINE void JoinEven(__m256 e, __m256 o, __m256& v0, __m256& v1) {
+    __m256 l = _mm256_unpacklo_ps(e, o), h = _mm256_unpackhi_ps(e, o);
+    v0 = _mm256_permute2f128_ps(l, h, 0x20);
+    v1 = _mm256_permute2f128_ps(l, h, 0x31);
+}
+
 // Both channels' passes in the same loops: each transform row and window row
 // is loaded once for the two.
 MPEG_AVX2 void PassStereoAvx2(float (*b1)[16][32], const float* s1, int a1, int p1, float scale1,
                               float (*b2)[16][32], const float* s2, int a2, int p2, float scale2, int16_t* pcm) {
-    alignas(32) float sum1[16], diff1[16], sum2[16], diff2[16];
+    alignas(32) float sum1[16], diff1[16], sum2[16], diff2[16], es1[8], ed1[8], es2[8], ed2[8];
     SumsAndDiffs(s1, sum1, diff1);
     SumsAndDiffs(s2, sum2, diff2);
-    __m256 v0 = _mm256_setzero_ps(), v1 = v0, o0 = v0, o1 = v0, V0 = v0, V1 = v0, O0 = v0, O1 = v0;
-    for (int n = 0; n < 16; ++n) {
-        __m256 e0 = _mm256_load_ps(kDctHalves.even[n]), e1 = _mm256_load_ps(kDctHalves.even[n] + 8);
+    SplitEven(sum1, es1, ed1);
+    SplitEven(sum2, es2, ed2);
+    __m256 e1 = _mm256_setzero_ps(), f1 = e1, e2 = e1, f2 = e1;
+    for (int n = 0; n < 8; ++n) {
+        __m256 ce = _mm256_load_ps(kDctQuarters.even[n]), co = _mm256_load_ps(kDctQuarters.odd[n]);
+        e1 = _mm256_fmadd_ps(_mm256_broadcast_ss(es1 + n), ce, e1);
+        f1 = _mm256_fmadd_ps(_mm256_broadcast_ss(ed1 + n), co, f1);
+        e2 = _mm256_fmadd_ps(_mm256_broadcast_ss(es2 + n), ce, e2);
+        f2 = _mm256_fmadd_ps(_mm256_broadcast_ss(ed2 + n), co, f2);
+    }
+    __m256 o0 = _mm256_setzero_ps(), o1 = o0, O0 = o0, O1 = o0, q0 = o0, q1 = o0, Q0 = o0, Q1 = o0;
+    for (int n = 0; n < 16; n += 2) {
         __m256 d0 = _mm256_load_ps(kDctHalves.odd[n]), d1 = _mm256_load_ps(kDctHalves.odd[n] + 8);
-        __m256 va = _mm256_broadcast_ss(sum1 + n), vb = _mm256_broadcast_ss(diff1 + n);
-        v0 = _mm256_fmadd_ps(va, e0, v0);
-        v1 = _mm256_fmadd_ps(va, e1, v1);
+        __m256 vb = _mm256_broadcast_ss(diff1 + n), wb = _mm256_broadcast_ss(diff2 + n);
         o0 = _mm256_fmadd_ps(vb, d0, o0);
         o1 = _mm256_fmadd_ps(vb, d1, o1);
-        __m256 wa = _mm256_broadcast_ss(sum2 + n), wb = _mm256_broadcast_ss(diff2 + n);
-        V0 = _mm256_fmadd_ps(wa, e0, V0);
-        V1 = _mm256_fmadd_ps(wa, e1, V1);
         O0 = _mm256_fmadd_ps(wb, d0, O0);
         O1 = _mm256_fmadd_ps(wb, d1, O1);
+        __m256 g0 = _mm256_load_ps(kDctHalves.odd[n + 1]), g1 = _mm256_load_ps(kDctHalves.odd[n + 1] + 8);
+        __m256 ub = _mm256_broadcast_ss(diff1 + n + 1), zb = _mm256_broadcast_ss(diff2 + n + 1);
+        q0 = _mm256_fmadd_ps(ub, g0, q0);
+        q1 = _mm256_fmadd_ps(ub, g1, q1);
+        Q0 = _mm256_fmadd_ps(zb, g0, Q0);
+        Q1 = _mm256_fmadd_ps(zb, g1, Q1);
     }
-    StoreVector(b1, a1, p1, v0, v1, o0, o1);
-    StoreVector(b2, a2, p2, V0, V1, O0, O1);
+    __m256 v0, v1, V0, V1;
+    JoinEven(e1, f1, v0, v1);
+    JoinEven(e2, f2, V0, V1);
+    StoreVector(b1, a1, p1, v0, v1, _mm256_add_ps(o0, q0), _mm256_add_ps(o1, q1));
+    StoreVector(b2, a2, p2, V0, V1, _mm256_add_ps(O0, Q0), _mm256_add_ps(O1, Q1));
 
     const float(*ring1)[32] = b1[a1];
     const float(*ring2)[32] = b2[a2];

@@ -2,6 +2,7 @@
 // standard's formula, and its conversion to 16-bit samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -68,6 +69,37 @@ TEST(SynthesisFilter, RandomPassesMatchTheStandardFormula) {
     }
     EXPECT_LT(maxErr, 5e-6);
     EXPECT_LT(std::sqrt(sumSq / n), 4e-7);
+}
+
+TEST(SynthesisFilter, StereoAndInPlacePassesMatchTheStandardFormula) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> value(-0.3f, 0.3f);
+    const double scale = 20000.0;
+    mpeg::SynthesisFilter left(0, float(scale)), right(1, float(scale)), single(0, float(scale));
+    ReferenceSynthesis refLeft, refRight;
+    auto expected = [&](double v) { return std::clamp(std::lround(v * scale), -32768L, 32767L); };
+    long worst = 0;
+    for (int pass = 0; pass < 300; ++pass) {
+        alignas(32) float l[32], r[32];
+        double dl[32], dr[32], wl[32], wr[32];
+        for (int k = 0; k < 32; ++k) {
+            l[k] = (pass % 7 == 0 && k > 20) ? 0.0f : value(rng);
+            r[k] = value(rng);
+            dl[k] = l[k];
+            dr[k] = r[k];
+        }
+        int16_t pcm[64], one[32];
+        mpeg::SynthesisFilter::SynthesizeStereo(left, l, right, r, pcm);
+        single.Synthesize(l, one);
+        refLeft.Pass(dl, wl);
+        refRight.Pass(dr, wr);
+        for (int j = 0; j < 32; ++j) {
+            worst = std::max(worst, std::labs(pcm[2 * j] - expected(wl[j])));
+            worst = std::max(worst, std::labs(pcm[2 * j + 1] - expected(wr[j])));
+            worst = std::max(worst, std::labs(one[j] - expected(wl[j])));
+        }
+    }
+    EXPECT_LE(worst, 1);
 }
 
 TEST(SynthesisFilter, ResetScaleClipAndRounding) {
