@@ -27,16 +27,9 @@ cat > "$work/inner.sh" <<'INNER'
 set -u
 program="$1"; book="$2"; out="$3"
 unset QT_QPA_PLATFORM
+source "$QMVRUN_INNER"
 "$program" "$book" & pid=$!
-for i in $(seq 1 50); do
-    xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break
-    sleep 0.1
-done
-sleep 1.5
-# Page 1 -> "Objekte" -> "Inhalt" -> "Drucken".
-xdotool key alt+w; sleep 1.2
-xdotool key alt+i; sleep 1.5
-xdotool key alt+r; sleep 1.5
+qmvrun_feature r "#E0E8F0"
 import -window root "$out/page.png"
 xdotool key alt+d; sleep 1.2
 import -window root "$out/setup.png"
@@ -47,10 +40,7 @@ xdotool key alt+k; sleep 0.8
 xclip -selection clipboard -t image/png -o > "$out/clip.png" 2>/dev/null
 xdotool key alt+t; sleep 0.8
 xclip -selection clipboard -o > "$out/clip.txt" 2>/dev/null
-xdotool key Escape
-( sleep 5; kill $pid 2>/dev/null ) & guard=$!
-wait $pid; echo $? > "$out/exit"
-kill $guard 2>/dev/null
+qmvrun_quit $pid "$out/exit"
 INNER
 xvfb_run_inner exit "$program" "$book" "$work"
 
