@@ -188,12 +188,6 @@ MPEG_AVX2 MPEG_INLINE __m256i ToInt(__m256 v, float scale) {
     return _mm256_cvttps_epi32(v);
 }
 
-// -from[7], ..., -from[0]
-MPEG_AVX2 MPEG_INLINE __m256 NegRev(const float* from) {
-    __m256 v = _mm256_permutevar8x32_ps(_mm256_loadu_ps(from), _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    return _mm256_xor_ps(v, _mm256_set1_ps(-0.0f));
-}
-
 // Sums and differences of mirrored inputs: s[n] + s[31 - n], s[n] - s[31 - n].
 MPEG_AVX2 MPEG_INLINE void SumsAndDiffs(const float* s, float* sum, float* diff) {
     const __m256i rev = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -215,23 +209,22 @@ MPEG_AVX2 MPEG_INLINE void StoreVector(float (*b)[16][32], int a, int p, __m256 
     __m256 l1 = _mm256_unpacklo_ps(v1, o1), h1 = _mm256_unpackhi_ps(v1, o1);
     __m256 x0 = _mm256_permute2f128_ps(l0, h0, 0x20), x1 = _mm256_permute2f128_ps(l0, h0, 0x31);
     __m256 x2 = _mm256_permute2f128_ps(l1, h1, 0x20), x3 = _mm256_permute2f128_ps(l1, h1, 0x31);
-    alignas(32) float x[40];  // x[32..39] = 0 for the reversed loads
-    _mm256_store_ps(x, x0);
-    _mm256_store_ps(x + 8, x1);
-    _mm256_store_ps(x + 16, x2);
-    _mm256_store_ps(x + 24, x3);
-    _mm256_store_ps(x + 32, _mm256_setzero_ps());
 
-    // direct: x[16..31], then -x[32 - i] reversed; mirror: -x[16 - j] reversed, then -x[0..15]
+    // direct: x[16..31], then -x[32 - i]; mirror: -x[16 - j], then -x[0..15]. The
+    // reversed runs x[8 i + 8], x[8 i + 7], ..., x[8 i + 1] (x[32] = 0) come from
+    // the blocks turned round (first lane kept) and the next block's first value.
+    const __m256i turn = _mm256_set_epi32(1, 2, 3, 4, 5, 6, 7, 0);
+    __m256 t0 = _mm256_permutevar8x32_ps(x0, turn), t1 = _mm256_permutevar8x32_ps(x1, turn);
+    __m256 t2 = _mm256_permutevar8x32_ps(x2, turn), t3 = _mm256_permutevar8x32_ps(x3, turn);
     const __m256 neg = _mm256_set1_ps(-0.0f);
     float* direct = b[a][p];
     float* mirror = b[a ^ 1][p];
     _mm256_store_ps(direct, x2);
     _mm256_store_ps(direct + 8, x3);
-    _mm256_store_ps(direct + 16, NegRev(x + 25));
-    _mm256_store_ps(direct + 24, NegRev(x + 17));
-    _mm256_store_ps(mirror, NegRev(x + 9));
-    _mm256_store_ps(mirror + 8, NegRev(x + 1));
+    _mm256_store_ps(direct + 16, _mm256_xor_ps(_mm256_blend_ps(t3, _mm256_setzero_ps(), 1), neg));
+    _mm256_store_ps(direct + 24, _mm256_xor_ps(_mm256_blend_ps(t2, t3, 1), neg));
+    _mm256_store_ps(mirror, _mm256_xor_ps(_mm256_blend_ps(t1, t2, 1), neg));
+    _mm256_store_ps(mirror + 8, _mm256_xor_ps(_mm256_blend_ps(t0, t1, 1), neg));
     _mm256_store_ps(mirror + 16, _mm256_xor_ps(x0, neg));
     _mm256_store_ps(mirror + 24, _mm256_xor_ps(x1, neg));
 }
