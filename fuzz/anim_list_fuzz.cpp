@@ -9,7 +9,8 @@
 #include <memory>
 
 #include "gdi/Gdi.h"
-#include "AnimFuzzFile.h"
+#include "FuzzApp.h"
+#include "FuzzFile.h"
 #include "images/AnimatedBmpList.h"
 
 namespace {
@@ -21,15 +22,8 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int argc = 1;
-    static char name[] = "anim_list_fuzz";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
-    auto file = AnimFuzzFile(data, size);
+    FuzzApp<QGuiApplication>();
+    auto file = FuzzMemoryFile(data, size);
     if (!file) return 0;
     Surface s;
     {
@@ -39,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < list.NodeCount() && i < 64; ++i) list.DrawFrameAt(dc, i, {0, 0});
         for (int i = list.NodeCount() - 1; i >= 0 && i >= list.NodeCount() - 3; --i) list.ShowFrame(i);
     }
-    auto again = AnimFuzzFile(data, size);
+    auto again = FuzzMemoryFile(data, size);
     if (again) ReadAnimationFirstFrame(*again, nullptr);
     return 0;
 }

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "AnimFuzzFile.h"
+#include "FuzzApp.h"
+#include "FuzzFile.h"
 #include "images/objects/AnimationObjects.h"
 #include "images/objects/SlideOverview.h"
 
@@ -23,27 +24,20 @@ std::unique_ptr<TData> MakeRecord(uint8_t kind) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int argc = 1;
-    static char name[] = "anim_records_fuzz";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
+    FuzzApp<QApplication>();
     if (size < 1) return 0;
-    auto file = AnimFuzzFile(data + 1, size - 1);
+    auto file = FuzzMemoryFile(data + 1, size - 1);
     if (!file) return 0;
     if (data[0] % 4 == 3) {
         TBmpContainer c;
         c.Read(*file, false);
-        auto out = AnimFuzzFile(nullptr, 0);
+        auto out = FuzzMemoryFile(nullptr, 0);
         if (out) c.Write(*out);
         return 0;
     }
     std::unique_ptr<TData> record = MakeRecord(data[0]);
     record->Read(*file);
-    auto out = AnimFuzzFile(nullptr, 0);
+    auto out = FuzzMemoryFile(nullptr, 0);
     if (!out) return 0;
     record->Write(*out);
     out->Seek(0);

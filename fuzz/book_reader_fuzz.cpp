@@ -1,27 +1,13 @@
 // Arbitrary bytes as a runtime file: header, options, page table, book-wide
 // objects, every page with every object; the same bytes as a font file.
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "FuzzFile.h"
 #include "foundation/controls/DrawHelpers.h"
 #include "core/BookStruct.h"
-
-namespace {
-std::unique_ptr<TFile> MemoryFile(const uint8_t* data, size_t size) {
-    const int fd = memfd_create("book", 0);
-    if (fd < 0) return nullptr;
-    if (size > 0 && write(fd, data, size) != ssize_t(size)) {
-        close(fd);
-        return nullptr;
-    }
-    lseek(fd, 0, SEEK_SET);
-    return std::make_unique<TFile>(fd, true);
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Linked pictures named by the input are not looked for on disk.
@@ -29,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)noPictures;
     TBookStruct book;
     book.FontManager.SetInstaller({});
-    if (auto fonts = MemoryFile(data, size)) book.FontManager.Load(*fonts, true);
-    if (!book.OpenRuntimeStream(MemoryFile(data, size))) return 0;
+    if (auto fonts = FuzzMemoryFile(data, size)) book.FontManager.Load(*fonts, true);
+    if (!book.OpenRuntimeStream(FuzzMemoryFile(data, size))) return 0;
     // Enough pages to reach every page record a small input can hold.
     const int pages = book.PageCount() < 64 ? book.PageCount() : 64;
     for (int n = 0; n < pages; ++n) {

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "AnimFuzzFile.h"
+#include "FuzzFile.h"
 #include "images/Flic.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (bool preload : {false, true}) {
-        auto file = AnimFuzzFile(data, size);
+        auto file = FuzzMemoryFile(data, size);
         if (!file) return 0;
         TFLX flx(*file, true, false, preload);
         if (!flx.Valid()) continue;

@@ -1,9 +1,8 @@
 // Arbitrary bytes as a media record (first byte even) or a media bar record
 // (odd), read as the current version reads them, written and read back.
-#include <sys/mman.h>
-#include <unistd.h>
 
-#include <QGuiApplication>
+#include "FuzzApp.h"
+#include "FuzzFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,17 +14,6 @@
 #include "media/mci/MediaAssets.h"
 
 namespace {
-std::unique_ptr<TFile> MemoryFile(const uint8_t* data, size_t size) {
-    const int fd = memfd_create("record", 0);
-    if (fd < 0) return nullptr;
-    if (size > 0 && write(fd, data, size) != ssize_t(size)) {
-        close(fd);
-        return nullptr;
-    }
-    lseek(fd, 0, SEEK_SET);
-    return std::make_unique<TFile>(fd, true);
-}
-
 std::unique_ptr<TData> MakeRecord(uint8_t kind) {
     if (kind & 1) return std::make_unique<TMCIBarData>();
     return std::make_unique<TMCIData>();
@@ -43,23 +31,14 @@ void Check(TData& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int argc = 1;
-    static char name[] = "media_records_fuzz";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        auto* a = new QGuiApplication(argc, argv);
-        RegisterMediaAssets();
-        return a;
-    }();
-    (void)app;
+    FuzzApp<QGuiApplication>([] { RegisterMediaAssets(); });
     if (size < 1) return 0;
-    auto file = MemoryFile(data + 1, size - 1);
+    auto file = FuzzMemoryFile(data + 1, size - 1);
     if (!file) return 0;
     std::unique_ptr<TData> record = MakeRecord(data[0]);
     record->Read(*file);
     Check(*record);
-    auto out = MemoryFile(nullptr, 0);
+    auto out = FuzzMemoryFile(nullptr, 0);
     if (!out) return 0;
     record->Write(*out);
     out->Seek(0);

@@ -2,10 +2,9 @@
 // button ('2'), slide-window ('3', when built), list ('4'), combo box ('5'),
 // quick-search ('6') or navigation-tree ('7') object, read as a book of the
 // current version reads it, then written again and read back.
-#include <sys/mman.h>
-#include <unistd.h>
 
-#include <QGuiApplication>
+#include "FuzzApp.h"
+#include "FuzzFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,17 +23,6 @@
 #endif
 
 namespace {
-std::unique_ptr<TFile> MemoryFile(const uint8_t* data, size_t size) {
-    const int fd = memfd_create("record", 0);
-    if (fd < 0) return nullptr;
-    if (size > 0 && write(fd, data, size) != ssize_t(size)) {
-        close(fd);
-        return nullptr;
-    }
-    lseek(fd, 0, SEEK_SET);
-    return std::make_unique<TFile>(fd, true);
-}
-
 std::unique_ptr<TData> MakeRecord(uint8_t kind) {
     switch (kind % 8) {
         case 1: return std::make_unique<TPictureData>();
@@ -55,22 +43,16 @@ std::unique_ptr<TData> MakeRecord(uint8_t kind) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int argc = 1;
-    static char name[] = "objects_records_fuzz";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    FuzzApp<QGuiApplication>([] {
         // Picture files named by the input are not looked for.
         SetPictureLoader({[](const std::string&) { return plat::HGlobal(); }, {}, {}});
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
+    });
     if (size < 1) return 0;
-    auto file = MemoryFile(data + 1, size - 1);
+    auto file = FuzzMemoryFile(data + 1, size - 1);
     if (!file) return 0;
     std::unique_ptr<TData> record = MakeRecord(data[0]);
     record->Read(*file);
-    auto out = MemoryFile(nullptr, 0);
+    auto out = FuzzMemoryFile(nullptr, 0);
     if (!out) return 0;
     record->Write(*out);
     out->Seek(0);

@@ -3,21 +3,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include <QGuiApplication>
+#include "FuzzApp.h"
 #include <QTextDocument>
 
 #include "richedit/RichEdit.h"
 #include "richedit/RtfReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int argc = 1;
-    static char name[] = "rtf_reader_fuzz";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        return QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    }();
-    (void)app;
+    FuzzApp<QGuiApplication>();
     const std::string_view in(reinterpret_cast<const char*>(data), size);
     plat::TRichEditControl control;
     control.LoadBytes(in);

@@ -1,5 +1,5 @@
 #pragma once
-// The fuzz input as an open file (a memory file), for the animation targets.
+// The fuzz input as an open file (a memory file) for the record readers.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,8 +9,8 @@
 
 #include "foundation/File.h"
 
-inline std::unique_ptr<TFile> AnimFuzzFile(const uint8_t* data, size_t size) {
-    const int fd = memfd_create("anim", 0);
+inline std::unique_ptr<TFile> FuzzMemoryFile(const uint8_t* data, size_t size) {
+    const int fd = memfd_create("fuzz", 0);
     if (fd < 0) return nullptr;
     if (size > 0 && write(fd, data, size) != ssize_t(size)) {
         close(fd);
