@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/BookStruct.h"
 
@@ -38,6 +39,32 @@ TActionStruct& TActionStruct::Assign(const TActionStruct& src) {
     return *this;
 }
 
+void TActionStruct::Reset() {
+    static const TActionStruct fresh;
+    IdList.clear();
+    PrintInfo.reset();
+    SourceId = fresh.SourceId;
+    Code = fresh.Code;
+    TargetId = fresh.TargetId;
+    Flags = fresh.Flags;
+    Param = fresh.Param;
+    MaxPage = fresh.MaxPage;
+    MinPage = fresh.MinPage;
+    IdCount = fresh.IdCount;
+    PathMode1 = fresh.PathMode1;
+    PathMode2 = fresh.PathMode2;
+    // Strings that already match are left alone (no copy, no allocation).
+    for (auto [to, from] : {std::pair{&Text1, &fresh.Text1}, {&Text2, &fresh.Text2}, {&Folder1, &fresh.Folder1},
+                            {&Folder2, &fresh.Folder2}, {&ExtraText, &fresh.ExtraText}})
+        if (*to != *from) to->assign(*from);
+    WaitForPrevious = fresh.WaitForPrevious;
+    RepeatDelay = fresh.RepeatDelay;
+    StartDelay = fresh.StartDelay;
+    Strings.Clear();
+    SearchOptions = fresh.SearchOptions;
+    Separator = fresh.Separator;
+}
+
 TBasePrintOutInfo& TActionStruct::GetPrintOutInfo() {
     if (!PrintInfo) PrintInfo = std::make_unique<TBasePrintOutInfo>();
     return *PrintInfo;
@@ -45,13 +72,21 @@ TBasePrintOutInfo& TActionStruct::GetPrintOutInfo() {
 
 bool TActionStruct::Read(TFile& file) {
     IdList.clear();
-    ReadShort(Code, file);
-    ReadLong(TargetId, file);
-    ReadLong(Flags, file);
-    ReadLong(Param, file);
-    ReadLong(MaxPage, file);
-    ReadLong(MinPage, file);
-    ReadShort(IdCount, file);
+    // Code, target, flags, parameter, page range and id count.
+    constexpr size_t kHead = 2 + 4 * 5 + 2;
+    if (file.Buffered() >= kHead) {
+        TFieldCursor c{file.Peek()};
+        c.Get(Code), c.Get(TargetId), c.Get(Flags), c.Get(Param), c.Get(MaxPage), c.Get(MinPage), c.Get(IdCount);
+        file.Skip(kHead);
+    } else {
+        ReadShort(Code, file);
+        ReadLong(TargetId, file);
+        ReadLong(Flags, file);
+        ReadLong(Param, file);
+        ReadLong(MaxPage, file);
+        ReadLong(MinPage, file);
+        ReadShort(IdCount, file);
+    }
     if (IdCount < 0) return false;
     if (IdCount > 0) {
         if (!FitsInFile(file, IdCount, 4)) {
@@ -67,9 +102,15 @@ bool TActionStruct::Read(TFile& file) {
     ReadString(Text2, file);
     ReadString(Folder1, file);
     ReadString(Folder2, file);
-    ReadByte(WaitForPrevious, file);
-    ReadLong(RepeatDelay, file);
-    ReadLong(StartDelay, file);
+    if (file.Buffered() >= 9) {
+        TFieldCursor c{file.Peek()};
+        c.Get(WaitForPrevious), c.Get(RepeatDelay), c.Get(StartDelay);
+        file.Skip(9);
+    } else {
+        ReadByte(WaitForPrevious, file);
+        ReadLong(RepeatDelay, file);
+        ReadLong(StartDelay, file);
+    }
     if (TBookStruct* book = CurrentBook()) {
         if (book->VersionAbove(3, 2)) {
             ReadStringList(Strings, file);
@@ -78,8 +119,14 @@ bool TActionStruct::Read(TFile& file) {
             ReadShort(skipped, file);
         }
     }
-    ReadByte(Separator, file);
-    ReadBytes(Reserved, sizeof(Reserved), file);
+    if (file.Buffered() >= 1 + sizeof(Reserved)) {
+        TFieldCursor c{file.Peek()};
+        c.Get(Separator), c.Get(Reserved, sizeof(Reserved));
+        file.Skip(1 + sizeof(Reserved));
+    } else {
+        ReadByte(Separator, file);
+        ReadBytes(Reserved, sizeof(Reserved), file);
+    }
     if (Flags & 0x8000000) {
         uint8_t present = 0;
         ReadByte(present, file);

@@ -18,6 +18,8 @@ public:
     virtual ~TActionStruct() = default;
 
     TActionStruct& Assign(const TActionStruct& src);
+    // Back to the state of a new action (as Assign from one), keeping storage.
+    void Reset();
     // False when the record cannot be read soundly (a negative IdCount, or an
     // identifier list longer than the file); what follows is then not read.
     virtual bool Read(TFile& file);

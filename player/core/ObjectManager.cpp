@@ -239,9 +239,8 @@ bool TObjectManager::ReadExtension() {
 bool TObjectManager::LoadPage(int32_t offset, TPageHeader* header, double xScale, double yScale) {
     // Nothing of the previous page survives a load that fails part way.
     Extension.fill(-1);
-    static const TActionStruct fresh;
-    for (auto& a : EnterActions) a = fresh;
-    for (auto& a : LeaveActions) a = fresh;
+    for (auto& a : EnterActions) a.Reset();
+    for (auto& a : LeaveActions) a.Reset();
     MenuItems.clear();
     MenuBarOn = 0;
     TabOrder.Clear();

@@ -26,8 +26,11 @@ inline bool ReadString(std::string& s, TFile& file) {
         const size_t n = size_t(p[0] | (p[1] << 8));
         if (n <= held - 2) {
             const char* text = reinterpret_cast<const char*>(p + 2);
-            const void* zero = n ? std::memchr(text, 0, n) : nullptr;
-            s.assign(text, zero ? size_t(static_cast<const char*>(zero) - text) : n);
+            s.clear();
+            if (n) {
+                const void* zero = std::memchr(text, 0, n);
+                s.append(text, zero ? size_t(static_cast<const char*>(zero) - text) : n);
+            }
             file.Skip(2 + n);
             return true;
         }
