@@ -234,30 +234,51 @@ struct Layer2Allocation {
 };
 const Layer2Allocation kAllocation;
 
-void ReadThree(Ibitstream& stream, int selection, float out[3]) {
-    switch (selection) {
-    case 0:
-        out[0] = ScaleFactor(stream.GetBits(6));
-        out[1] = ScaleFactor(stream.GetBits(6));
-        out[2] = ScaleFactor(stream.GetBits(6));
-        break;
-    case 1:
-        out[0] = out[1] = ScaleFactor(stream.GetBits(6));
-        out[2] = ScaleFactor(stream.GetBits(6));
-        break;
-    case 2:
-        out[0] = out[1] = out[2] = ScaleFactor(stream.GetBits(6));
-        break;
-    default:
-        out[0] = ScaleFactor(stream.GetBits(6));
-        out[1] = out[2] = ScaleFactor(stream.GetBits(6));
-        break;
-    }
-}
-
 // 32 or more bits from a bit position, left-aligned.
 MPEG_INLINE uint64_t PeekAt(const uint32_t* words, int pos) {
     return ((uint64_t(words[pos >> 5]) << 32) | words[(pos >> 5) + 1]) << (pos & 31);
+}
+
+// The stream's bits (up to 32 at a time) read through a local copy of its
+// position, by GetBits' rules; the position goes back to the stream at the end.
+class LocalBits {
+public:
+    explicit LocalBits(Ibitstream& stream) : stream_(stream), words_(stream.Words()), pos_(stream.BitPosition()) {}
+    ~LocalBits() { stream_.SetBitPosition(pos_); }
+    LocalBits(const LocalBits&) = delete;
+    LocalBits& operator=(const LocalBits&) = delete;
+    uint32_t Get(int n) {
+        if ((pos_ >> 5) >= Ibitstream::kBufferWords) return 0;
+        uint32_t v = uint32_t(PeekAt(words_, pos_) >> (64 - n));
+        pos_ += n;
+        return v;
+    }
+
+private:
+    Ibitstream& stream_;
+    const uint32_t* words_;
+    int pos_;
+};
+
+void ReadThree(LocalBits& stream, int selection, float out[3]) {
+    switch (selection) {
+    case 0:
+        out[0] = ScaleFactor(stream.Get(6));
+        out[1] = ScaleFactor(stream.Get(6));
+        out[2] = ScaleFactor(stream.Get(6));
+        break;
+    case 1:
+        out[0] = out[1] = ScaleFactor(stream.Get(6));
+        out[2] = ScaleFactor(stream.Get(6));
+        break;
+    case 2:
+        out[0] = out[1] = out[2] = ScaleFactor(stream.Get(6));
+        break;
+    default:
+        out[0] = ScaleFactor(stream.Get(6));
+        out[1] = out[2] = ScaleFactor(stream.Get(6));
+        break;
+    }
 }
 
 }  // namespace
@@ -268,11 +289,12 @@ void Layer2Frame::ReadSideInfo(Ibitstream& stream, const Header& header, Crc16* 
     bound_ = channels_ == 2 && header.GetMode() == Header::JointStereo ? header.IntensityStereoBound() : count_;
     int table = header.Version() == 0 ? 0 : LowRate(header) ? 1 : 2;
     const int* widths = kAllocation.width[table];
+    LocalBits bits(stream);
     for (int sb = 0; sb < count_; ++sb) {
         int width = widths[sb];
         int shared = sb < bound_ ? channels_ : 1;
         for (int ch = 0; ch < shared; ++ch) {
-            int a = int(stream.GetBits(width));
+            int a = int(bits.Get(width));
             if (crc) crc->AddBits(uint32_t(a), width);
             allocation_[ch][sb] = a;
             quant_[ch][sb] = kAllocation.cls[table][sb][a & 15];
@@ -285,16 +307,19 @@ void Layer2Frame::ReadSideInfo(Ibitstream& stream, const Header& header, Crc16* 
     for (int sb = 0; sb < count_; ++sb)
         for (int ch = 0; ch < channels_; ++ch) {
             if (!allocation_[ch][sb]) continue;
-            scfsi_[ch][sb] = int(stream.GetBits(2));
+            scfsi_[ch][sb] = int(bits.Get(2));
             if (crc) crc->AddBits(uint32_t(scfsi_[ch][sb]), 2);
         }
 }
 
 void Layer2Frame::ReadScaleFactors(Ibitstream& stream) {
     float scale[2][32][3];
-    for (int sb = 0; sb < count_; ++sb)
-        for (int ch = 0; ch < channels_; ++ch)
-            if (allocation_[ch][sb]) ReadThree(stream, scfsi_[ch][sb], scale[ch][sb]);
+    {
+        LocalBits bits(stream);
+        for (int sb = 0; sb < count_; ++sb)
+            for (int ch = 0; ch < channels_; ++ch)
+                if (allocation_[ch][sb]) ReadThree(bits, scfsi_[ch][sb], scale[ch][sb]);
+    }
     // the coded subbands in the order of their codes
     entries_ = 0;
     groupBits_ = 0;
