@@ -12,6 +12,7 @@
 #include "images/PhotoCd.h"
 #include "gdi/Gdi.h"
 #include "sys/Screen.h"
+#include "sys/StringTable.h"
 #ifdef HAVE_QMV_CORE_DISPLAY
 #include "core/display/DisplayServices.h"
 #endif
@@ -72,6 +73,7 @@ void InstallPlayerServices() {
     if (installed) return;
     installed = true;
     plat::InstallFontSubstitutions();
+    plat::RegisterFoundationStrings();
     RegisterBookActions();
     RegisterProgramActions();
     InstallPictureLoader();

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "foundation/controls/Buttons.h"
+#include "foundation/controls/DialogSupport.h"
 #include "foundation/controls/Dialogs.h"
 #include "foundation/controls/MediaFileDialog.h"
 #include "gdi/Gdi.h"
@@ -20,36 +21,6 @@ constexpr int kKindOfEntry[7] = {0, 2, 4, 5, 3, 6, 1};
 QString Res(uint32_t id) { return plat::FromCp1252(plat::LoadResString(id)); }
 
 }  // namespace
-
-void RegisterBackgroundDialogStrings() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    static const plat::ResString kStrings[] = {
-        {9110, "Farben..."},
-        {9111, "Anfangsfarbe..."},
-        {9200, "Krater"},
-        {9201, "Pipelines"},
-        {9202, "The Wall"},
-        {9203, "Buttons"},
-        {9204, "Test"},
-        {9205, "\xD6ko"},
-        {9206, "Tubes"},
-        {9207, "Smile"},
-        {9208, "3.5\" HD"},
-        {9209, "Blood"},
-        {9210, "Light Brush"},
-        {9211, "Dark Brush"},
-        {9300, "Kein Hintergrund"},
-        {9301, "Farbe"},
-        {9302, "Farbverlauf"},
-        {9303, "Farbverlauf invers"},
-        {9304, "Bitmap-Bild (eingepa\xDFt)"},
-        {9305, "Bitmap-Bild (gekachelt)"},
-        {9306, "Muster"},
-    };
-    plat::RegisterStrings(kStrings);
-}
 
 // ---- TPeepHole ----
 
@@ -78,7 +49,7 @@ void TPeepHole::paintEvent(QPaintEvent*) {
 
 TBkGndDlg::TBkGndDlg(QWidget* parent, TBackground& background)
     : QDialog(parent), background_(background), copy_(std::make_unique<TBackground>(background)) {
-    RegisterBackgroundDialogStrings();
+    RegisterControlStrings();
     setObjectName("9100");
     setWindowTitle(QStringLiteral("Hintergrund"));
     auto* grid = new QGridLayout(this);

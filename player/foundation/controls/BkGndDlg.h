@@ -12,8 +12,6 @@ class QCheckBox;
 class QComboBox;
 class THelpButton;
 
-// Registers the strings 9110, 9111, 9200-9211 and 9300-9306 (idempotent).
-void RegisterBackgroundDialogStrings();
 
 // The preview (control 9104): paints the working copy, takes no input.
 class TPeepHole : public QPushButton {

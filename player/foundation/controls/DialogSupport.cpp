@@ -46,14 +46,7 @@ int ExecDialog(QDialog& dialog) {
 
 void RegisterControlStrings() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        static const plat::ResString kTable[] = {
-            {2146, "Nach dem Entpacken Datei %s starten."},
-            {5975, "Icons (*.ico;*.dll;*.exe)|*.ico;*.dll;*.exe|"},
-            {5976, "Diese Datei enth\xE4lt keine Icons!"},
-        };
-        plat::RegisterStrings(kTable);
-    });
+    std::call_once(once, [] { plat::RegisterFoundationStrings(); });
 }
 
 void RegisterControlBitmaps() {
