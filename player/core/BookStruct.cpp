@@ -1,4 +1,5 @@
 #include "core/BookStruct.h"
+#include "core/PlayerServices.h"
 
 #include <cmath>
 
@@ -86,6 +87,8 @@ TBookStruct::~TBookStruct() {
 }
 
 void TBookStruct::Close() {
+    // Words gathered from this book must not lead into the next one.
+    if (File && PlayerServices().BookFileChanged) PlayerServices().BookFileChanged();
     PageTable.clear();
     PageManager.reset();
     File.reset();

@@ -304,6 +304,13 @@ TEST_F(Dialogs, KeywordCacheUsedBySecondDialogAndEmptiedByAnotherBook) {
     delete second;
     ASSERT_TRUE(book.Book->LoadFile("E:\\suche.zqv"));
     EXPECT_EQ(KeywordCacheCount(), 0u);
+    // and when the book closes
+    auto* third = new TSearchListDialog(book.Window.get(), a, book.Book);
+    third->SetupWindow();
+    delete third;
+    EXPECT_GT(KeywordCacheCount(), 0u);
+    book.Book->Close();
+    EXPECT_EQ(KeywordCacheCount(), 0u);
 }
 
 TEST_F(Dialogs, TwoLevelListMergesEqualWords) {
