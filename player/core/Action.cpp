@@ -53,10 +53,14 @@ void TActionStruct::Reset() {
     IdCount = fresh.IdCount;
     PathMode1 = fresh.PathMode1;
     PathMode2 = fresh.PathMode2;
-    // Strings that already match are left alone (no copy, no allocation).
-    for (auto [to, from] : {std::pair{&Text1, &fresh.Text1}, {&Text2, &fresh.Text2}, {&Folder1, &fresh.Folder1},
-                            {&Folder2, &fresh.Folder2}, {&ExtraText, &fresh.ExtraText}})
-        if (*to != *from) to->assign(*from);
+    // Strings that already hold their default keep it (no copy, no allocation).
+    Text1.clear();
+    Text2.clear();
+    ExtraText.clear();
+    constexpr size_t kFolderSize = sizeof(kDefaultActionFolder) - 1;
+    for (std::string* folder : {&Folder1, &Folder2})
+        if (folder->size() != kFolderSize || std::memcmp(folder->data(), kDefaultActionFolder, kFolderSize) != 0)
+            folder->assign(kDefaultActionFolder, kFolderSize);
     WaitForPrevious = fresh.WaitForPrevious;
     RepeatDelay = fresh.RepeatDelay;
     StartDelay = fresh.StartDelay;

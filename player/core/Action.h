@@ -10,6 +10,9 @@
 #include "core/PrintOutInfo.h"
 #include "core/Version.h"
 
+// Folder an action's files are looked for in unless it names one.
+inline constexpr char kDefaultActionFolder[] = "\\DATA\\";
+
 class TActionStruct {
 public:
     TActionStruct();
@@ -42,8 +45,8 @@ public:
     int16_t PathMode2 = 1;
     std::string Text1;
     std::string Text2;
-    std::string Folder1 = "\\DATA\\";
-    std::string Folder2 = "\\DATA\\";
+    std::string Folder1 = kDefaultActionFolder;
+    std::string Folder2 = kDefaultActionFolder;
     uint8_t WaitForPrevious = 0;
     int32_t StartDelay = 0;
     int32_t RepeatDelay = 1000;

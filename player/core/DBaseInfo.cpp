@@ -34,7 +34,13 @@ void TdBaseInfo::Read(TFile& file, TObjectManager* manager) {
     RecordFile.reset();
     ReadString(Name, file);
     ReadByte(DbFlags, file);
-    for (auto& column : Columns) ReadFixedText(column, file);
+    if (file.Buffered() >= sizeof(Columns)) {
+        std::memcpy(Columns, file.Peek(), sizeof(Columns));
+        file.Skip(sizeof(Columns));
+        for (auto& column : Columns) column[sizeof(column) - 1] = '\0';
+    } else {
+        for (auto& column : Columns) ReadFixedText(column, file);
+    }
     if (IsBound() && Loader()) Loader()(*this, manager);
 }
 

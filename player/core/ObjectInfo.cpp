@@ -66,7 +66,29 @@ void TObjectGeometry::Write(TFile& file) const {
     WriteRect(Rect, file);
 }
 
-TToolTipInfo::TToolTipInfo() { InitFontRecord(Font, 17, true, "Arial"); }
+namespace {
+const TFontData& DefaultToolTipFont() {
+    static const TFontData font = [] {
+        TFontData f;
+        InitFontRecord(f, 17, true, "Arial");
+        return f;
+    }();
+    return font;
+}
+
+std::unique_ptr<plat::TDib> CopyPicture(const std::unique_ptr<plat::TDib>& p) {
+    if (!p || !p->HasBlock()) return nullptr;
+    return std::make_unique<plat::TDib>(std::make_unique<plat::GlobalBlock>(*p->Block()));
+}
+}  // namespace
+
+TToolTipInfo::TToolTipInfo() : Font(DefaultToolTipFont()) {}
+
+TToolTipInfo::TToolTipInfo(const TToolTipInfo& o)
+    : Kind(o.Kind), Color(o.Color), Text(o.Text), Font(o.Font), Flags(o.Flags), PictureFile(o.PictureFile),
+      Picture(CopyPicture(o.Picture)) {
+    std::memcpy(Reserved, o.Reserved, sizeof(Reserved));
+}
 
 TToolTipInfo& TToolTipInfo::operator=(const TToolTipInfo& o) {
     if (this == &o) return *this;
@@ -77,9 +99,7 @@ TToolTipInfo& TToolTipInfo::operator=(const TToolTipInfo& o) {
     Flags = o.Flags;
     PictureFile = o.PictureFile;
     std::memcpy(Reserved, o.Reserved, sizeof(Reserved));
-    Picture.reset();
-    if (o.Picture && o.Picture->HasBlock())
-        Picture = std::make_unique<plat::TDib>(std::make_unique<plat::GlobalBlock>(*o.Picture->Block()));
+    Picture = CopyPicture(o.Picture);
     return *this;
 }
 
@@ -152,7 +172,7 @@ void TTimingInfo::Read(TFile& file) {
     const unsigned char* block = ReadBlock(b, sizeof(b), file);
     if (!block) return;
     TFieldCursor c{block};
-    for (int32_t* f : {&Flags, &TimeBase, &Phase1, &Phase2, &Phase3, &Phase4}) c.Get(*f);
+    c.Get(Flags), c.Get(TimeBase), c.Get(Phase1), c.Get(Phase2), c.Get(Phase3), c.Get(Phase4);
 }
 
 void TTimingInfo::Write(TFile& file) const {
@@ -182,13 +202,13 @@ bool TTimingInfo::IsOutside(int32_t t) const {
 const char* TObjectInfo::GetName() {
     if (Header.Name[0] == '\0') {
         // Kind name and Id + 1, cut to the field.
-        char digits[24];
-        const char* end = std::to_chars(digits, digits + sizeof(digits), int64_t(Header.Id) + 1).ptr;
-        std::memset(Header.Name, 0, sizeof(Header.Name));
-        char* at = Header.Name;
-        char* const last = Header.Name + sizeof(Header.Name) - 1;
-        for (const char* t = ObjectTypeName(Header.Kind); *t && at < last; ++t) *at++ = *t;
-        for (const char* d = digits; d < end && at < last; ++d) *at++ = *d;
+        char text[sizeof(Header.Name) + 48] = {};
+        const char* type = ObjectTypeName(Header.Kind);
+        const size_t n = std::min(std::strlen(type), sizeof(Header.Name));
+        std::memcpy(text, type, n);
+        std::to_chars(text + n, text + n + 24, int64_t(Header.Id) + 1);
+        std::memcpy(Header.Name, text, sizeof(Header.Name) - 1);
+        Header.Name[sizeof(Header.Name) - 1] = '\0';
     }
     return Header.Name;
 }

@@ -60,7 +60,7 @@ struct TToolTipInfo {
     std::unique_ptr<plat::TDib> Picture;
 
     TToolTipInfo();
-    TToolTipInfo(const TToolTipInfo& o) { *this = o; }
+    TToolTipInfo(const TToolTipInfo& o);
     TToolTipInfo& operator=(const TToolTipInfo& o);
 };
 
