@@ -5,10 +5,12 @@
 #include <string>
 
 #include "core/FileIO.h"
+#include "core/ObjectMemory.h"
 
 class TData {
 public:
     TData() = default;
+    QMV_CACHED_OBJECT_STORAGE
     virtual TData& SetDefaults();
     virtual ~TData();
     virtual void FreeResources() {}

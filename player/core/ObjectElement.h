@@ -20,6 +20,7 @@ public:
     TObjectElement(TObjectWindow* pageWindow, const TObjectInfo& info, TData* data);
     TObjectElement(const TObjectElement&) = delete;
     TObjectElement& operator=(const TObjectElement&) = delete;
+    QMV_CACHED_OBJECT_STORAGE
 
     // The object's own child window of the page window, or null.
     virtual QWidget* ChildWidget() const { return nullptr; }
