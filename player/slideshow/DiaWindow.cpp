@@ -78,7 +78,7 @@ bool WriteNewBmp(const std::string& path, const plat::TDib& dib) {
 
 class TDiaDelegate : public QStyledItemDelegate {
 public:
-    explicit TDiaDelegate(TDiaWindowObject* owner) : owner_(owner) {}
+    TDiaDelegate(TDiaWindowObject* owner, QObject* parent) : QStyledItemDelegate(parent), owner_(owner) {}
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
         return QSize(DiaThumbSize().cx, DiaThumbSize().cy);
     }
@@ -242,7 +242,7 @@ TDiaWindowObject::TDiaWindowObject(TObjectWindow* page, const TObjectInfo& info,
     Name = plat::LoadResString(IDS_DIA_OBJECT_NAME);
     list_ = std::make_unique<TDiaListView>(page, this);
     list_->setModel(&model_);
-    list_->setItemDelegate(new TDiaDelegate(this));
+    list_->setItemDelegate(new TDiaDelegate(this, list_.get()));  // the list deletes it
     list_->hide();  // the page shows it
     SetupWindow();
 }
