@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 
 #include "actions/ActionExecutor.h"
+#include "actions/tests/FakeHost.h"
 #include "core/BookStruct.h"
 #include "core/FileIO.h"
 #include "core/ObjectManager.h"
@@ -250,4 +251,43 @@ TEST_F(IEWindow, NoLibraryModeForwardsMouseToThePage) {
     SetIExpResolver([](const char*) -> void* { return nullptr; });
     auto o = Make("http://x.invalid/");
     ExpectClicksReachThePage(o->ChildWidget());
+}
+
+namespace {
+// The executor's view of a page object backed by a real element.
+struct ElementObject : FakeObject {
+    explicit ElementObject(TObjectElement* e) : element(e) { kind = e->Kind(); }
+    TObjectElement* Element() override { return element; }
+    TObjectElement* element;
+};
+struct PageHost : FakeHost {
+    std::map<int32_t, ElementObject*> elements;
+    TActionObject* FindObject(int32_t id) override {
+        auto it = elements.find(id);
+        return it == elements.end() ? FakeHost::FindObject(id) : it->second;
+    }
+};
+}  // namespace
+
+TEST_F(IEWindow, ExecutorRunsCodes59To70OnHtmlWindowsOnly) {
+    auto o = Make("");
+    ElementObject web(o.get());
+    PageHost host;
+    host.elements[4200] = &web;
+    host.objects[4300].kind = 2;  // another kind: nothing
+    TActionStruct a;
+    a.Flags = 0x3ECD & ~kActionRepeat;
+    for (int16_t code : {int16_t(70), int16_t(59), int16_t(63)}) {
+        g_calls.clear();
+        a.Code = code;
+        a.TargetId = 4200;
+        ExecuteAction(host, a, -1);
+        const std::string want = code == 70 ? "GoBack 5" : code == 59 ? "GoForward 5" : "navigate 5 (null)";
+        EXPECT_EQ(g_calls, (std::vector<std::string>{want})) << code;
+        g_calls.clear();
+        a.TargetId = 4300;
+        ExecuteAction(host, a, -1);
+        EXPECT_TRUE(g_calls.empty()) << code;
+        EXPECT_TRUE(host.objects[4300].calls.empty()) << code;
+    }
 }
