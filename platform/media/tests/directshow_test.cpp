@@ -12,6 +12,7 @@
 #include "TestEnv.h"
 #include "fs/Path.h"
 #include "media/DirectShow.h"
+#include "media/SoundFont.h"
 #include "sys/PostedEvent.h"
 
 using namespace plat;
@@ -101,5 +102,35 @@ TEST(DirectShow, AviSizeLengthSeekAndEndMessage) {
     DXS_DeleteEle(id);
     EXPECT_EQ(DXS_Load(id, ToWindowsPath(clip).c_str(), &window, 1), 0);  // deleted element
     EXPECT_EQ(DXS_Load(DXS_AddEle(&window), "C:\\no\\such.avi", &window, 1), 0);
+    unsetenv("QMV_AUDIO");
+}
+
+TEST(DirectShow, MidiPlaysThroughTheSequencer) {
+    if (!HasMidiSynth()) GTEST_SKIP() << "no General MIDI sound font";
+    // One note of a quarter at 120 beats a minute: half a second.
+    const uint8_t smf[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 12,
+                           0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+    const auto file = testenv::WriteFile("dxs/note.MID", std::string(reinterpret_cast<const char*>(smf), sizeof smf));
+    setenv("QMV_AUDIO", "null", 1);
+    class Window : public QWidget {
+    public:
+        int ends = 0;
+    protected:
+        void customEvent(QEvent* e) override {
+            if (e->type() == PostedEvent::EventType() && static_cast<PostedEvent*>(e)->message == 1025) ++ends;
+        }
+    } win;
+    DXS_SetUserMessage(1025);
+    const int32_t id = DXS_AddEle(&win);
+    ASSERT_NE(DXS_Load(id, ToWindowsPath(file).c_str(), &win, 1), 0);
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(DXS_GetVideoSize(id, &w, &h), 0);  // no picture
+    EXPECT_NEAR(DXS_GetPlayTime(id), 500.0, 30.0);
+    DXS_Seek(id, 250.0);
+    EXPECT_NEAR(DXS_GetCurPos(id), 250.0, 30.0);
+    DXS_StartEle(id);
+    EXPECT_TRUE(WaitReal([&] { return win.ends > 0; }, 5000));
+    EXPECT_EQ(win.ends, 1);
+    DXS_DeleteEle(id);
     unsetenv("QMV_AUDIO");
 }

@@ -5,6 +5,9 @@
 #include "PageInputCheck.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <fstream>
 #include <QWidget>
 #include <sys/mman.h>
 
@@ -23,6 +26,7 @@
 #include "sys/StringTable.h"
 #include "TMP3.h"
 #include "TestEnv.h"
+#include "audio/WavFile.h"
 #include "fs/Path.h"
 #include "sys/MessageBox.h"
 
@@ -333,4 +337,31 @@ TEST_F(DXShow, RecordRoundTripAndAssign) {
 TEST_F(DXShow, MouseInTheWindowReachesThePageInPageCoordinates) {
     auto o = Make("C:\\V.AVI", 0x3002, 0x80);
     ExpectClicksReachThePage(o->ChildWidget());
+}
+
+TEST_F(DXShow, Mp3ArrivingBySetContentReportsItsEnd) {
+    const auto dir = testenv::MakeDir("ende");
+    std::vector<uint8_t> pcm(22050 / 4 * 2, 0);
+    for (size_t i = 0; i < pcm.size(); i += 2) pcm[i + 1] = uint8_t((i / 40) % 2 ? 0x20 : 0xE0);
+    const auto wav = plat::BuildWav(plat::WaveFormat{1, 22050, 16}, pcm);
+    std::ofstream(dir / "t.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+    QProcess lame;
+    lame.setWorkingDirectory(QString::fromStdString(dir.string()));
+    lame.start("lame", {"--quiet", "t.wav", "t.mp3"});
+    if (!lame.waitForFinished(60000) || lame.exitCode() != 0) GTEST_SKIP() << "lame missing";
+    setenv("QMV_AUDIO", "null", 1);
+    auto o = Make("C:\\V.AVI", 0x3006, 0x80);
+    o->SetContent(plat::ToWindowsPath(dir / "t.mp3"));
+    ASSERT_TRUE(o->PlaysThroughMp3());
+    dxs.Take();
+    o->MediaCommand(0, 0);
+    EXPECT_TRUE(o->Playing());
+    QElapsedTimer t;
+    t.start();
+    while (host.Events13() == 0 && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(host.Events13(), 1);
+    EXPECT_FALSE(o->Playing());
+    EXPECT_TRUE(o->Mp3()->IsReady());  // prepared again at its first frame
+    EXPECT_TRUE(dxs.Take().empty());   // the library was not asked
+    unsetenv("QMV_AUDIO");
 }
