@@ -54,6 +54,9 @@ uint32_t DiaSecondsToMs(const std::string& text) {
 TDiaConfigDialog::TDiaConfigDialog(QWidget* owner, TDiaOption& options) : QDialog(owner), options_(options) {
     setObjectName("DIASHOW_CONFIG");
     setWindowTitle("Diashow konfigurien");
+    QFont font(QStringLiteral("MS Sans Serif"));  // the template's 8-point font
+    font.setPixelSize(11);
+    setFont(font);
     setFixedSize(DluX(425), DluY(259));
     move(DluX(40), DluY(45));
 
