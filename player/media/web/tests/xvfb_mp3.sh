@@ -13,32 +13,19 @@ command -v python3 >/dev/null 2>&1 || { echo "skip: python3 missing"; exit 77; }
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 set -u
-program="$1"; book="$2"; out="$3"
+program="$1"; book="$2"; out="$3"; nav="$4"
 unset QT_QPA_PLATFORM
-probe() { import -window root -crop 1x1+$1+$2 -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
+source "$nav"
 QMV_AUDIO="file:$out/lied.wav" "$program" "$book" & pid=$!
-for i in $(seq 1 50); do xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break; sleep 0.1; done
+to_web
 sleep 0.5
-xdotool key alt+w; sleep 0.8
-for try in 1 2 3 4 5; do
-    xdotool key alt+i
-    for i in $(seq 1 20); do [ "$(probe 700 600)" = "#D8E8F0" ] && break 2; sleep 0.1; done
-done
-for try in 1 2 3 4 5; do
-    xdotool key alt+w
-    for i in $(seq 1 40); do [ "$(probe 700 600)" != "#D8E8F0" ] && break 2; sleep 0.1; done
-done
-sleep 0.5
-# "MP3 abspielen" at page (400, 160)-(600, 196); the page is centred at (192, 144).
+# "MP3 abspielen" at page (400, 160)-(600, 196).
 xdotool mousemove 692 322 click 1
 sleep 3.5
-xdotool key Escape
-( sleep 5; kill $pid 2>/dev/null ) & guard=$!
-wait $pid
-kill $guard 2>/dev/null
+finish $pid
 echo done > "$out/done"
 INNER
-xvfb_run_inner done "$program" "$book" "$work"
+xvfb_run_inner done "$program" "$book" "$work" "$(cd "$(dirname "$0")" && pwd)/xvfb_web_nav.sh"
 
 peak=$(python3 - "$work/lied.wav" <<'PY'
 import sys, wave, array

@@ -17,32 +17,13 @@ cp "$program" "$work/noplugin/QMVRUN"
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 set -u
-program="$1"; book="$2"; out="$3"
+program="$1"; book="$2"; out="$3"; nav="$4"
 unset QT_QPA_PLATFORM
-# The page is 640 x 480, centred at (192, 144); the HTML window at page (40, 110)-(360, 330).
-probe() { import -window root -crop 1x1+$1+$2 -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
+# The HTML window is at page (40, 110)-(360, 330).
+source "$nav"
 web() { probe 392 420; }
 # wait_web COLOUR: up to 20 s for the HTML window's probe to show it.
 wait_web() { for i in $(seq 1 200); do [ "$(web)" = "$1" ] && return 0; sleep 0.1; done; return 1; }
-to_web() {
-    for i in $(seq 1 50); do xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break; sleep 0.1; done
-    sleep 0.5
-    xdotool key alt+w; sleep 0.8
-    for try in 1 2 3 4 5; do
-        xdotool key alt+i
-        for i in $(seq 1 20); do [ "$(probe 700 600)" = "#D8E8F0" ] && break 2; sleep 0.1; done
-    done
-    for try in 1 2 3 4 5; do
-        xdotool key alt+w
-        for i in $(seq 1 40); do [ "$(probe 700 600)" != "#D8E8F0" ] && return; sleep 0.1; done
-    done
-}
-finish() {
-    xdotool key Escape
-    ( sleep 5; kill $1 2>/dev/null ) & guard=$!
-    wait $1
-    kill $guard 2>/dev/null
-}
 zurueck() { xdotool mousemove 307 502 click 1; }
 vor() { xdotool mousemove 477 502 click 1; }
 
@@ -71,7 +52,7 @@ kill -0 $pid 2>/dev/null && echo running > "$out/np_running"
 finish $pid
 echo done > "$out/done"
 INNER
-xvfb_run_inner done "$program" "$book" "$work"
+xvfb_run_inner done "$program" "$book" "$work" "$(cd "$(dirname "$0")" && pwd)/xvfb_web_nav.sh"
 
 expect_eq "first page's colour in the HTML window" "$(cat "$work/first")" "#00A040"
 expect_eq "the link shows the second page" "$(cat "$work/link")" "#2040C0"
