@@ -1,7 +1,6 @@
 #include "core/ObjectInfo.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -199,14 +198,60 @@ bool TTimingInfo::IsOutside(int32_t t) const {
     return t <= 0 || t >= sum;
 }
 
+namespace {
+// The type names padded to a fixed width, so a name is composed from whole blocks.
+constexpr size_t kNameWidth = 16;
+struct TPaddedNames {
+    char Text[kObjectKindCount + 2][kNameWidth] = {};
+    uint8_t Size[kObjectKindCount + 2] = {};
+    constexpr TPaddedNames() {
+        for (int k = 0; k < kObjectKindCount + 2; ++k) {
+            const char* t = k < kObjectKindCount ? kTypeNames[k] : k == kObjectKindCount ? "Seite" : "???";
+            size_t n = 0;
+            for (; t[n] && n < kNameWidth; ++n) Text[k][n] = t[n];
+            Size[k] = uint8_t(n);
+        }
+    }
+};
+constexpr TPaddedNames kPaddedNames;
+static_assert([] {
+    for (const char* t : kTypeNames) {
+        size_t n = 0;
+        while (t[n]) ++n;
+        if (n >= kNameWidth) return false;
+    }
+    return true;
+}());
+}  // namespace
+
 const char* TObjectInfo::GetName() {
     if (Header.Name[0] == '\0') {
         // Kind name and Id + 1, cut to the field.
-        char text[sizeof(Header.Name) + 48] = {};
-        const char* type = ObjectTypeName(Header.Kind);
-        const size_t n = std::min(std::strlen(type), sizeof(Header.Name));
-        std::memcpy(text, type, n);
-        std::to_chars(text + n, text + n + 24, int64_t(Header.Id) + 1);
+        const int kind = Header.Kind;
+        const int slot = kind == kPageKind ? kObjectKindCount : (kind < 0 || kind >= kObjectKindCount) ? kObjectKindCount + 1 : kind;
+        static constexpr char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        char digits[24] = {};
+        char* d = digits + 12;
+        const int64_t value = int64_t(Header.Id) + 1;
+        // |Id + 1| <= 2^31 fits 32 bits.
+        uint32_t u = uint32_t(value < 0 ? 0 - uint64_t(value) : uint64_t(value));
+        for (; u >= 100; u /= 100) {
+            d -= 2;
+            std::memcpy(d, kPairs + 2 * (u % 100), 2);
+        }
+        if (u >= 10) {
+            d -= 2;
+            std::memcpy(d, kPairs + 2 * u, 2);
+        } else {
+            *--d = char('0' + u);
+        }
+        if (value < 0) *--d = '-';
+        char text[sizeof(Header.Name) + 16] = {};
+        std::memcpy(text, kPaddedNames.Text[slot], kNameWidth);
+        std::memcpy(text + kPaddedNames.Size[slot], d, 12);
         std::memcpy(Header.Name, text, sizeof(Header.Name) - 1);
         Header.Name[sizeof(Header.Name) - 1] = '\0';
     }
