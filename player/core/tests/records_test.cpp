@@ -213,7 +213,9 @@ TEST(ObjectInfo, GeneratedNames) {
         int16_t kind;
         int32_t id;
         const char* name;
-    } cases[] = {{0, 4, "Text5"}, {kPageKind, 0, "Seite1"}, {25, 9, "???10"}, {-1, 0, "???1"}, {13, 1, "Dia\xFC" "bersicht2"}};
+    } cases[] = {{0, 4, "Text5"}, {kPageKind, 0, "Seite1"}, {25, 9, "???10"}, {-1, 0, "???1"}, {13, 1, "Dia\xFC" "bersicht2"},
+                   {0, 8, "Text9"}, {0, 9, "Text10"}, {0, 98, "Text99"}, {0, 99, "Text100"}, {0, -1, "Text0"},
+                   {0, -6, "Text-5"}, {18, INT32_MAX, "HTML-Fenster2147483648"}, {6, INT32_MIN, "Schalter-2147483647"}};
     for (const Case& c : cases) {
         TObjectInfo info;
         info.Header.Kind = c.kind;
