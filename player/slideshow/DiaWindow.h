@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DiaData.h"
+#include "actions/ObjectQueries.h"
 #include "core/ObjectElement.h"
 #include "core/SlideSource.h"
 
@@ -79,7 +80,7 @@ private:
     QLineEdit* edit_;
 };
 
-class TDiaWindowObject : public TObjectElement, public TSlideWindowSource {
+class TDiaWindowObject : public TObjectElement, public TSlideWindowSource, public TSlideViewerQuery {
 public:
     TDiaWindowObject(TObjectWindow* page, const TObjectInfo& info, TData* data);
     ~TDiaWindowObject() override;
@@ -98,6 +99,9 @@ public:
     void FillList();
     std::unique_ptr<plat::TDib> GetCurrentDib() override;
     std::string GetCurrentFileName() override;
+    // How the picture window shows the caret item (data flag 0x8, its colour).
+    bool ViewerFullScreen() override { return GetDiaData() && (GetDiaData()->Flags & kDiaViewerFullScreen); }
+    plat::COLORREF ViewerColor() override { return GetDiaData() ? GetDiaData()->ViewerColor : 0; }
 
     // One cell as drawn: the item's thumbnail, frames by state.
     QImage DrawCell(int index, bool selected, bool focused);

@@ -408,6 +408,15 @@ TEST_F(DiaWindow, ActionCodesReachTheTargetSlideWindow) {
     EXPECT_TRUE(show.Pictures.empty());
     EXPECT_TRUE(dia->SelectedRows().empty());
     EXPECT_NE(dynamic_cast<TSlideWindowSource*>(static_cast<TObjectElement*>(dia)), nullptr);
+    // The picture window of code 25 follows the record's viewer settings.
+    auto* viewer = dynamic_cast<TSlideViewerQuery*>(static_cast<TObjectElement*>(dia));
+    ASSERT_NE(viewer, nullptr);
+    dia->GetDiaData()->Flags &= ~kDiaViewerFullScreen;
+    dia->GetDiaData()->ViewerColor = plat::RGB(10, 20, 30);
+    EXPECT_FALSE(viewer->ViewerFullScreen());
+    EXPECT_EQ(viewer->ViewerColor(), plat::RGB(10, 20, 30));
+    dia->GetDiaData()->Flags |= kDiaViewerFullScreen;
+    EXPECT_TRUE(viewer->ViewerFullScreen());
 }
 
 }  // namespace
