@@ -214,45 +214,46 @@ struct TPaddedNames {
     }
 };
 constexpr TPaddedNames kPaddedNames;
+// Type name, sign and ten digits always fit the name field.
 static_assert([] {
     for (const char* t : kTypeNames) {
         size_t n = 0;
         while (t[n]) ++n;
         if (n >= kNameWidth) return false;
     }
-    return true;
+    return kNameWidth - 1 + 11 < sizeof(TObjectHeader::Name);
 }());
 }  // namespace
 
 const char* TObjectInfo::GetName() {
     if (Header.Name[0] == '\0') {
-        // Kind name and Id + 1, cut to the field.
+        // Kind name and Id + 1 (they always fit the field).
         const int kind = Header.Kind;
         const int slot = kind == kPageKind ? kObjectKindCount : (kind < 0 || kind >= kObjectKindCount) ? kObjectKindCount + 1 : kind;
         static constexpr char kPairs[] =
             "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
             "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
             "8081828384858687888990919293949596979899";
-        char digits[24] = {};
-        char* d = digits + 12;
+        // Written in place from the left and the digits from the right; nothing
+        // just stored is read back.
+        char* const name = Header.Name;
+        std::memcpy(name, kPaddedNames.Text[slot], kNameWidth);
+        std::memset(name + kNameWidth, 0, sizeof(Header.Name) - kNameWidth);
+        char* at = name + kPaddedNames.Size[slot];
         const int64_t value = int64_t(Header.Id) + 1;
+        if (value < 0) *at++ = '-';
         // |Id + 1| <= 2^31 fits 32 bits.
         uint32_t u = uint32_t(value < 0 ? 0 - uint64_t(value) : uint64_t(value));
+        int digits = 1;
+        for (uint32_t limit : {10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u, 1000000000u})
+            digits += u >= limit;
+        char* d = at + digits;
         for (; u >= 100; u /= 100) {
             d -= 2;
             std::memcpy(d, kPairs + 2 * (u % 100), 2);
         }
-        if (u >= 10) {
-            d -= 2;
-            std::memcpy(d, kPairs + 2 * u, 2);
-        } else {
-            *--d = char('0' + u);
-        }
-        if (value < 0) *--d = '-';
-        char text[sizeof(Header.Name) + 16] = {};
-        std::memcpy(text, kPaddedNames.Text[slot], kNameWidth);
-        std::memcpy(text + kPaddedNames.Size[slot], d, 12);
-        std::memcpy(Header.Name, text, sizeof(Header.Name) - 1);
+        if (u >= 10) std::memcpy(d - 2, kPairs + 2 * u, 2);
+        else d[-1] = char('0' + u);
         Header.Name[sizeof(Header.Name) - 1] = '\0';
     }
     return Header.Name;
