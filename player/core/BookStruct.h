@@ -67,7 +67,12 @@ public:
     // page is missing or its header or properties cannot be read.
     bool ReadPageInfo(int n, TObjectInfo& info);
     int PageCount() const { return int(PageTable.size()); }
-    bool VersionAbove(uint8_t major, uint8_t minor) const { return Options.Version() > BookVersion(major, minor); }
+    // Versions of 8-bit parts differ by at least 0.1 and stay below 512, where a
+    // float tells them apart, so comparing major * 10 + minor gives the same
+    // answer as comparing the rounded versions.
+    bool VersionAbove(uint8_t major, uint8_t minor) const {
+        return int(Options.Major) * 10 + Options.Minor > int(major) * 10 + minor;
+    }
     bool VersionBelow(uint8_t major, uint8_t minor) const { return Options.Version() < BookVersion(major, minor); }
     TBookStructOptions& GetEffectiveOptions();
 
