@@ -1,29 +1,16 @@
 // Arbitrary bytes as a DirectShow window record (first byte even) or an HTML
 // window record (odd): read, written and read back to the same fields.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "FuzzFile.h"
 #include "media/dxshow/DXShowData.h"
 #include "media/web/IEData.h"
 
 namespace {
-std::unique_ptr<TFile> MemoryFile(const uint8_t* data, size_t size) {
-    const int fd = memfd_create("record", 0);
-    if (fd < 0) return nullptr;
-    if (size > 0 && write(fd, data, size) != ssize_t(size)) {
-        close(fd);
-        return nullptr;
-    }
-    lseek(fd, 0, SEEK_SET);
-    return std::make_unique<TFile>(fd, true);
-}
-
 std::unique_ptr<TData> MakeRecord(uint8_t kind) {
     if (kind & 1) return std::make_unique<TIEData>();
     return std::make_unique<TDXShowData>();
@@ -43,11 +30,11 @@ bool Same(const TData& a, const TData& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    auto file = MemoryFile(data + 1, size - 1);
+    auto file = FuzzMemoryFile(data + 1, size - 1);
     if (!file) return 0;
     std::unique_ptr<TData> record = MakeRecord(data[0]);
     record->Read(*file);
-    auto out = MemoryFile(nullptr, 0);
+    auto out = FuzzMemoryFile(nullptr, 0);
     if (!out) return 0;
     record->Write(*out);
     out->Seek(0);

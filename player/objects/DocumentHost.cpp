@@ -112,3 +112,16 @@ TDocumentHost& DocumentHost() {
 }
 
 void SetDocumentHost(TDocumentHost* host) { Installed() = host; }
+
+void PostMediaEnded(int32_t senderId) {
+    if (!DocumentHost().BookOpen()) return;
+    TSysTimeManagerMsg msg;
+    msg.TimeStamp = 0;
+    msg.Delay = 0;
+    msg.LifeTime = 600000;
+    msg.Sender = uint32_t(senderId);
+    msg.Object = 0;
+    msg.Extra = 0;
+    msg.Kind = 13;
+    DocumentHost().PostToBook(msg);
+}

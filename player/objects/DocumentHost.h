@@ -63,3 +63,7 @@ protected:
 TDocumentHost& DocumentHost();
 // Null restores the default host. The host is not owned.
 void SetDocumentHost(TDocumentHost* host);
+
+// Book event 13 for a media object whose play ended (or could not start), so
+// an action waiting for it goes on; nothing without an open book.
+void PostMediaEnded(int32_t senderId);

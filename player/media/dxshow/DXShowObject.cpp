@@ -11,11 +11,6 @@
 #include "sys/PostedEvent.h"
 #include "sys/StringTable.h"
 
-namespace {
-// The book event a media object posts when its play has ended or cannot start.
-constexpr int32_t kMediaEndedEvent = 13;
-}  // namespace
-
 // ---- window ----
 
 TDXShowWindow::TDXShowWindow(QWidget* parent, TDXShowObject* owner) : TPageInputWindow(parent, owner), owner_(owner) {
@@ -134,18 +129,7 @@ void TDXShowObject::SetData(TData* d) {
 
 void TDXShowObject::Paint(const TObjectDrawInfo& info) { TObjectElement::Paint(info); }
 
-void TDXShowObject::PostMediaEnded() {
-    if (!DocumentHost().BookOpen()) return;
-    TSysTimeManagerMsg msg;
-    msg.TimeStamp = 0;
-    msg.Delay = 0;
-    msg.LifeTime = 600000;
-    msg.Sender = uint32_t(Id());
-    msg.Object = 0;
-    msg.Extra = 0;
-    msg.Kind = kMediaEndedEvent;
-    DocumentHost().PostToBook(msg);
-}
+void TDXShowObject::PostMediaEnded() { ::PostMediaEnded(Id()); }
 
 void TDXShowObject::MediaCommand(int command, int32_t param) {
     if (!DocumentHost().BookOpen()) return;

@@ -122,18 +122,7 @@ void TMCIObject::EvKeyUp(int key, int repeat, uint32_t flags) {
     if (book && book->PageManager) book->PageManager->KeyUp(key, repeat, flags);
 }
 
-void TMCIObject::PostMediaEnded() {
-    if (!DocumentHost().BookOpen()) return;
-    TSysTimeManagerMsg msg;
-    msg.TimeStamp = 0;
-    msg.Delay = 0;
-    msg.LifeTime = 600000;
-    msg.Sender = uint32_t(Id());
-    msg.Object = 0;
-    msg.Extra = 0;
-    msg.Kind = kMediaEndedEvent;
-    DocumentHost().PostToBook(msg);
-}
+void TMCIObject::PostMediaEnded() { ::PostMediaEnded(Id()); }
 
 void TMCIObject::MediaCommand(int command, int32_t param) {
     if (!Device || command == -1) return;
