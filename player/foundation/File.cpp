@@ -126,6 +126,24 @@ bool TFile::Preload(int64_t offset, size_t n) {
         return true;
     }
     const size_t want = std::max(n, kBufferSize);
+    // The block starts inside what is held: that part moves to the front and
+    // only the rest is read, on from where the handle stands (no seek).
+    if (known_ && capacity_ >= want && offset >= bufStart_ && offset < bufStart_ + int64_t(bufLen_)) {
+        const int64_t before = Position();
+        const size_t keep = bufLen_ - size_t(offset - bufStart_);
+        std::memmove(buffer_.get(), buffer_.get() + (offset - bufStart_), keep);
+        bufStart_ = offset;
+        bufLen_ = keep;
+        bufPos_ = 0;
+        length_ = -1;
+        const int64_t r = file_.Read(buffer_.get() + keep, want - keep);
+        if (r < 0) {
+            Seek(before);
+            return false;
+        }
+        bufLen_ += size_t(r);
+        return true;
+    }
     if (capacity_ < want) {
         buffer_.reset(new uint8_t[want]);
         capacity_ = want;
