@@ -376,6 +376,10 @@ TEST(TFileTest, BufferedReadsKeepFieldSemantics) {
     read(50);
     preload(1020, 60);      // held already: only the position moves
     read(100);              // on past the block
+    preload(60000, 10000);  // starts inside what is held and runs past it: the held part is kept
+    read(9000);
+    preload(125000, 5000);  // once more, a few bytes before the held end
+    read(6000);
     preload(5000, 150000);  // larger than the usual read-ahead
     f.Skip(149990);
     pos += 149990;
