@@ -2,72 +2,55 @@
 
 namespace {
 // A few sizes, each with a list of freed blocks linked through their first word.
-class TBlockCache {
-public:
-    ~TBlockCache() {
-        closed_ = true;
-        for (Bin& b : bins_)
+// Plain data, so a thread reaches its cache without an initialisation check.
+struct TBlockCache {
+    struct Bin {
+        std::size_t Size;
+        void* Head;
+        int Count;
+    };
+    static constexpr int kBins = 16;
+    static constexpr int kMaxPerSize = 256;
+
+    Bin Bins[kBins];
+    // Set once the thread's cache is emptied at its end: blocks freed later go straight back.
+    bool Closed;
+
+    Bin* Find(std::size_t size) noexcept {
+        for (Bin& b : Bins) {
+            if (b.Size == size) return &b;
+            if (b.Size == 0) return nullptr;
+        }
+        return nullptr;
+    }
+};
+
+thread_local TBlockCache cache{};
+
+// Empties the thread's cache when the thread ends; registered with the first bin.
+struct TCacheReaper {
+    ~TCacheReaper() {
+        cache.Closed = true;
+        for (TBlockCache::Bin& b : cache.Bins)
             while (b.Head) {
                 void* next = *static_cast<void**>(b.Head);
                 ::operator delete(b.Head, b.Size);
                 b.Head = next;
             }
     }
-
-    void* Take(std::size_t size) {
-        if (Bin* b = closed_ ? nullptr : Find(size); b && b->Head) {
-            void* block = b->Head;
-            b->Head = *static_cast<void**>(block);
-            --b->Count;
-            return block;
-        }
-        return ::operator new(size);
-    }
-
-    void Give(void* block, std::size_t size) noexcept {
-        Bin* b = closed_ ? nullptr : Find(size);
-        if (!b && !closed_) b = Claim(size);
-        if (!b || b->Count >= kMaxPerSize) {
-            ::operator delete(block, size);
-            return;
-        }
-        *static_cast<void**>(block) = b->Head;
-        b->Head = block;
-        ++b->Count;
-    }
-
-private:
-    struct Bin {
-        std::size_t Size = 0;
-        void* Head = nullptr;
-        int Count = 0;
-    };
-    static constexpr int kBins = 16;
-    static constexpr int kMaxPerSize = 256;
-
-    Bin* Find(std::size_t size) noexcept {
-        for (Bin& b : bins_) {
-            if (b.Size == size) return &b;
-            if (b.Size == 0) return nullptr;
-        }
-        return nullptr;
-    }
-    Bin* Claim(std::size_t size) noexcept {
-        if (size < sizeof(void*)) return nullptr;
-        for (Bin& b : bins_)
-            if (b.Size == 0) {
-                b.Size = size;
-                return &b;
-            }
-        return nullptr;
-    }
-
-    Bin bins_[kBins];
-    // Set once the thread's cache is gone: blocks freed later go straight back.
-    bool closed_ = false;
 };
+thread_local TCacheReaper reaper;
 
-thread_local TBlockCache cache;
+TBlockCache::Bin* Claim(std::size_t size) noexcept {
+    if (size < sizeof(void*)) return nullptr;
+    for (TBlockCache::Bin& b : cache.Bins)
+        if (b.Size == 0) {
+            static_cast<void>(&reaper);
+            b.Size = size;
+            return &b;
+        }
+    return nullptr;
+}
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -75,9 +58,29 @@ thread_local TBlockCache cache;
 void* AllocateObjectBlock(std::size_t size) { return ::operator new(size); }
 void FreeObjectBlock(void* block, std::size_t size) noexcept { ::operator delete(block, size); }
 #else
-void* AllocateObjectBlock(std::size_t size) { return cache.Take(size); }
+void* AllocateObjectBlock(std::size_t size) {
+    if (TBlockCache::Bin* b = cache.Closed ? nullptr : cache.Find(size); b && b->Head) {
+        void* block = b->Head;
+        b->Head = *static_cast<void**>(block);
+        --b->Count;
+        return block;
+    }
+    return ::operator new(size);
+}
 
 void FreeObjectBlock(void* block, std::size_t size) noexcept {
-    if (block) cache.Give(block, size);
+    if (!block) return;
+    TBlockCache::Bin* b = nullptr;
+    if (!cache.Closed) {
+        b = cache.Find(size);
+        if (!b) b = Claim(size);
+    }
+    if (!b || b->Count >= TBlockCache::kMaxPerSize) {
+        ::operator delete(block, size);
+        return;
+    }
+    *static_cast<void**>(block) = b->Head;
+    b->Head = block;
+    ++b->Count;
 }
 #endif
