@@ -85,7 +85,7 @@ TToolTipInfo::TToolTipInfo() : Font(DefaultToolTipFont()) {}
 
 TToolTipInfo::TToolTipInfo(const TToolTipInfo& o)
     : Kind(o.Kind), Color(o.Color), Text(o.Text), Font(o.Font), Flags(o.Flags), PictureFile(o.PictureFile),
-      Picture(CopyPicture(o.Picture)) {
+      Picture(o.Picture ? CopyPicture(o.Picture) : nullptr) {
     std::memcpy(Reserved, o.Reserved, sizeof(Reserved));
 }
 
