@@ -1,5 +1,14 @@
 #include "core/ObjectMemory.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QMV_ADDRESS_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QMV_ADDRESS_CHECKS 1
+#endif
+#endif
+
+#if !defined(QMV_ADDRESS_CHECKS)
 namespace {
 // A few sizes, each with a list of freed blocks linked through their first word.
 // Plain data, so a thread reaches its cache without an initialisation check.
@@ -34,7 +43,7 @@ struct TCacheReaper {
         for (TBlockCache::Bin& b : cache.Bins)
             while (b.Head) {
                 void* next = *static_cast<void**>(b.Head);
-                ::operator delete(b.Head, b.Size);
+                ::operator delete(b.Head);
                 b.Head = next;
             }
     }
@@ -52,11 +61,15 @@ TBlockCache::Bin* Claim(std::size_t size) noexcept {
     return nullptr;
 }
 }  // namespace
+#endif
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QMV_ADDRESS_CHECKS)
 // Address checking sees every block freed.
 void* AllocateObjectBlock(std::size_t size) { return ::operator new(size); }
-void FreeObjectBlock(void* block, std::size_t size) noexcept { ::operator delete(block, size); }
+void FreeObjectBlock(void* block, std::size_t size) noexcept {
+    static_cast<void>(size);
+    ::operator delete(block);
+}
 #else
 void* AllocateObjectBlock(std::size_t size) {
     if (TBlockCache::Bin* b = cache.Closed ? nullptr : cache.Find(size); b && b->Head) {
@@ -76,7 +89,7 @@ void FreeObjectBlock(void* block, std::size_t size) noexcept {
         if (!b) b = Claim(size);
     }
     if (!b || b->Count >= TBlockCache::kMaxPerSize) {
-        ::operator delete(block, size);
+        ::operator delete(block);
         return;
     }
     *static_cast<void**>(block) = b->Head;

@@ -15,5 +15,6 @@ void FreeObjectBlock(void* block, std::size_t size) noexcept;
     static void operator delete(void* block, std::size_t size) noexcept { FreeObjectBlock(block, size); } \
     static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); } \
     static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {  \
-        ::operator delete(block, size, align);                                                     \
+        static_cast<void>(size);                                                                   \
+        ::operator delete(block, align);                                                     \
     }
