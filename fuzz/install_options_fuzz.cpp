@@ -23,7 +23,7 @@ std::string Scratch(const char* tag) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string in = Scratch("in.opt"), out = Scratch("out.opt");
     if (std::FILE* f = std::fopen(in.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
+        if (size) std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
     TInstallOptionen o;

@@ -41,6 +41,10 @@ std::string Page(const std::string& name, const char* colour, const std::string&
 }  // namespace
 
 TEST(IExpPlugin, RendersALocalPageAndFollowsHistory) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Qt WebEngine itself frees with mismatched sizes and leaks at exit.
+    GTEST_SKIP() << "Qt WebEngine is not clean under AddressSanitizer";
+#endif
     const QString file = QString(QMV_BINARY_DIR) + "/bin/qmvrun/" + iexp::kLibraryFile;
     if (!QFile::exists(file)) GTEST_SKIP() << "plugin not built";
     plat::PrepareBrowserEnvironment();
