@@ -113,6 +113,8 @@ public:
     void ShowPreview();
     void MenuUp();
     void MenuDown();
+    // Moves the menu cursor one row up (-1) or down (+1), wrapping.
+    void MenuStep(int step);
     void PressEnter();
     void PressEscape();
     void ShowMessageScreen();

@@ -3,47 +3,51 @@
 
 namespace vialoid {
 
-void VialoidGame::MenuUp() {
+namespace {
+// The cursor rows of a menu, top to bottom.
+struct TMenuRows {
+    const int* rows;
+    int count;
+};
+constexpr int kPauseRows[] = {0, 20, 40};
+constexpr int kMainRows[] = {0, 40, 80, 120};
+constexpr int kTwoRows[] = {0, 45};
+constexpr int kOptionRows[] = {0, 25, 50, 100};
+constexpr int kLevelRows[] = {0, 30, 60, 90, 120};
+
+// The next row up (step -1) or down (+1), wrapping at the ends.
+int StepRow(TMenuRows m, int row, int step) {
+    int i = 0;
+    while (i < m.count && m.rows[i] != row) ++i;
+    if (i == m.count) i = 0;
+    return m.rows[(i + step + m.count) % m.count];
+}
+}  // namespace
+
+void VialoidGame::MenuStep(int step) {
+    TMenuRows m{nullptr, 0};
     if (GameState == 3) {
-        Replay(0);
-        int& r = CursorRow();
-        r = r == 0 ? 40 : r == 20 ? 0 : 20;
+        m = {kPauseRows, 3};
+    } else if (GameState == 0) {
+        switch (ScreenType) {
+        case 0: m = {kMainRows, 4}; break;
+        case 1: m = {kTwoRows, 2}; break;
+        case 4: m = {kOptionRows, 4}; break;
+        case 6: m = {kLevelRows, 5}; break;
+        case 2: case 3: case 5: case 7: return;
+        default: Replay(0); return;
+        }
+    } else {
         return;
     }
-    if (GameState != 0) return;
-    const int st = ScreenType;
-    if (st == 2 || st == 3 || st == 5 || st == 7) return;
     Replay(0);
     int& r = CursorRow();
-    switch (st) {
-    case 0: r = r == 0 ? 120 : r - 40; break;
-    case 1: r = r == 0 ? 45 : 0; break;
-    case 4: r = r == 0 ? 100 : r == 25 ? 0 : r == 50 ? 25 : 50; break;
-    case 6: r = r == 0 ? 120 : r - 30; break;
-    default: break;
-    }
+    r = StepRow(m, r, step);
 }
 
-void VialoidGame::MenuDown() {
-    if (GameState == 3) {
-        Replay(0);
-        int& r = CursorRow();
-        r = r == 0 ? 20 : r == 20 ? 40 : 0;
-        return;
-    }
-    if (GameState != 0) return;
-    const int st = ScreenType;
-    if (st == 2 || st == 3 || st == 5 || st == 7) return;
-    Replay(0);
-    int& r = CursorRow();
-    switch (st) {
-    case 0: r = r >= 120 ? 0 : r + 40; break;
-    case 1: r = r == 0 ? 45 : 0; break;
-    case 4: r = r == 0 ? 25 : r == 25 ? 50 : r == 50 ? 100 : 0; break;
-    case 6: r = r >= 120 ? 0 : r + 30; break;
-    default: break;
-    }
-}
+void VialoidGame::MenuUp() { MenuStep(-1); }
+
+void VialoidGame::MenuDown() { MenuStep(1); }
 
 void VialoidGame::DrawTitle() {
     plat::Surface8& back = screen_.Back();
