@@ -1,5 +1,10 @@
 # Sourced by the inner scripts of the player's X checks, which run inside Xvfb
 # on a 1024 x 768 screen: the demo's 640 x 480 page lies at (192, 144).
+# `source "$QMVRUN_INNER" "$@"` takes the inner script's arguments: the
+# program, the book and the folder for its findings.
+set -u
+program="${1:-}"; book="${2:-}"; out="${3:-}"
+unset QT_QPA_PLATFORM
 
 # probe X Y: "#RRGGBB" of one screen pixel.
 probe() { import -window root -crop 1x1+$1+$2 -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; }

@@ -13,10 +13,7 @@ mkdir -p "$QMV_DRIVE_C"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
-set -u
-program="$1"; book="$2"; out="$3"
-unset QT_QPA_PLATFORM
-source "$QMVRUN_INNER"
+source "$QMVRUN_INNER" "$@"
 "$program" "$book" & pid=$!
 qmvrun_feature e "#E0F0E8"
 import -window root "$out/page.png"

@@ -24,10 +24,7 @@ expect_near() {
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
-set -u
-program="$1"; book="$2"; out="$3"
-unset QT_QPA_PLATFORM
-source "$QMVRUN_INNER"
+source "$QMVRUN_INNER" "$@"
 "$program" "$book" & pid=$!
 qmvrun_feature r "#E0E8F0"
 import -window root "$out/page.png"

@@ -12,10 +12,7 @@ xvfb_setup "$program" "$book"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
-set -u
-program="$1"; book="$2"; out="$3"
-unset QT_QPA_PLATFORM
-source "$QMVRUN_INNER"
+source "$QMVRUN_INNER" "$@"
 "$program" "$book" & pid=$!
 # Page 1 -> "Objekte" -> "Inhalt" -> "Datenbank" (the page at screen (192, 144)).
 qmvrun_feature d "#F8F0E8"

@@ -12,19 +12,11 @@ xvfb_setup "$program" "$book"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
-set -u
-program="$1"; book="$2"; out="$3"
-unset QT_QPA_PLATFORM
+source "$QMVRUN_INNER" "$@"
 "$program" "$book" & pid=$!
-for i in $(seq 1 50); do
-    xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break
-    sleep 0.1
-done
-sleep 1.5
 # Page 1 -> "Objekte" -> "Inhalt" -> "Datenbank".
-xdotool key alt+w; sleep 1.2
-xdotool key alt+i; sleep 1.5
-xdotool key alt+d; sleep 1.5
+qmvrun_feature d "#F8F0E8"
+sleep 0.5
 # "Suchen" at page (82, 372); the 640 x 480 page is centred at (192, 144).
 xdotool mousemove 274 516 click 1
 for i in $(seq 1 30); do
@@ -52,10 +44,7 @@ import -window root "$out/page.png"
 # Escape closes the dialog, not the presentation.
 xdotool key Escape; sleep 1
 import -window root "$out/closed.png"
-xdotool key Escape
-( sleep 5; kill $pid 2>/dev/null ) & guard=$!
-wait $pid; echo $? > "$out/exit"
-kill $guard 2>/dev/null
+qmvrun_quit $pid "$out/exit"
 INNER
 xvfb_run_inner exit "$program" "$book" "$work"
 

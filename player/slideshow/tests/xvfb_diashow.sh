@@ -14,20 +14,13 @@ xvfb_setup "$program" "$book"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
-set -u
-program="$1"; book="$2"; out="$3"
-unset QT_QPA_PLATFORM
+source "$QMVRUN_INNER" "$@"
 "$program" "$book" & pid=$!
-for i in $(seq 1 50); do
-    xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break
-    sleep 0.1
-done
-sleep 0.5
+qmvrun_wait_title
 win=$(xdotool search --name '^QMV Demo$' | head -1)
 xdotool windowactivate --sync "$win" 2>/dev/null
-xdotool key alt+w; sleep 1.5
-xdotool key alt+i; sleep 2.5
-xdotool key alt+s; sleep 2.5
+qmvrun_feature s "#E0E8F0"
+sleep 0.5
 import -window root "$out/page.png"
 xdotool key alt+a; sleep 0.8
 import -window root "$out/added.png"
@@ -47,18 +40,9 @@ at 8600; import -window root "$out/back.png"
 xdotool key Escape
 sleep 1.0
 import -window root "$out/after.png"
-xdotool key Escape
-( sleep 5; kill $pid 2>/dev/null ) & guard=$!
-wait $pid; echo $? > "$out/exit"
-kill $guard 2>/dev/null
+qmvrun_quit $pid "$out/exit"
 INNER
-chmod +x "$work/inner.sh"
-timeout --kill-after=5 90 xvfb-run -a -s "-screen 0 1024x768x24" "$work/inner.sh" "$program" "$book" "$work" >"$work/log" 2>&1
-status=$?
-if [ $status -ne 0 ] || [ ! -f "$work/exit" ]; then
-    echo "run failed ($status)"; cat "$work/log"; exit 1
-fi
-[ -n "${QMVRUN_SHOTS:-}" ] && cp "$work"/*.png "$QMVRUN_SHOTS"/
+xvfb_run_inner exit "$program" "$book" "$work"
 
 # red, green, blue or other by the dominant channel of a pixel.
 hue() {

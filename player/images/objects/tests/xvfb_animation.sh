@@ -15,10 +15,7 @@ media="$(dirname "$book")"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
-set -u
-program="$1"; book="$2"; out="$3"
-unset QT_QPA_PLATFORM
-source "$QMVRUN_INNER"
+source "$QMVRUN_INNER" "$@"
 # The page is 640 x 480 at (192, 144); page background #F0F0E0 at (700, 600).
 QMV_AUDIO=null "$program" "$book" & pid=$!
 qmvrun_feature a "#F0F0E0"

@@ -13,10 +13,7 @@ command -v python3 >/dev/null 2>&1 || { echo "skip: python3 missing"; exit 77; }
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
-set -u
-program="$1"; book="$2"; out="$3"
-unset QT_QPA_PLATFORM
-source "$QMVRUN_INNER"
+source "$QMVRUN_INNER" "$@"
 # The page is 640 x 480, centred at (192, 144); the video at page (40, 110).
 # grass "#RRGGBB": green well above red and blue.
 grass() { local c=${1#\#}; [ ${#c} -eq 6 ] && (( 16#${c:2:2} > 16#${c:0:2} + 50 && 16#${c:2:2} > 16#${c:4:2} + 50 )); }
