@@ -2,7 +2,8 @@
 # End-to-end check of the demo's full-text search under Xvfb: "Suchen" on the
 # "Datenbank" page opens "Suchfunktion", a typed word and Enter search every
 # page, the count message is closed, the result list holds the hit, and
-# choosing it shows the other database page with that record's document.
+# choosing it shows the other database page with that record's document; the
+# keyword list opens with the page's words and typing selects one.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -45,6 +46,27 @@ import -window root "$out/page.png"
 xdotool key Escape; sleep 1
 import -window root "$out/closed.png"
 qmvrun_quit $pid "$out/exit"
+
+# "Stichwörter" at page (172, 372): the keyword list of Feld01; typing picks a word.
+"$program" "$book" & pid=$!
+qmvrun_feature d "#F8F0E8"
+sleep 0.5
+xdotool mousemove 364 516 click 1
+for i in $(seq 1 30); do
+    keywords=$(xdotool search --onlyvisible --name '^Stichwortliste$' 2>/dev/null | head -1)
+    [ -n "$keywords" ] && break
+    sleep 0.1
+done
+echo "${keywords:-none}" > "$out/keywords"
+if [ -n "$keywords" ]; then
+    xdotool getwindowgeometry --shell "$keywords" | grep -E '^(X|Y)=' > "$out/kwgeometry"
+    sleep 0.5
+    import -window root "$out/kwlist.png"
+    xdotool type --delay 60 "Hund"; sleep 0.8
+    import -window root "$out/kwtyped.png"
+    xdotool key Escape; sleep 0.8
+fi
+qmvrun_quit $pid "$out/kwexit"
 INNER
 xvfb_run_inner exit "$program" "$book" "$work"
 
@@ -65,4 +87,13 @@ expect_eq "Escape closed the dialog over the page" "$(pixel "$work/closed.png" 5
 expect_gt "the record's name is shown" "$(colours "$work/page.png" 212 224 600 40)" 2
 expect_gt "the record's document text is shown" "$(colours "$work/page.png" 216 488 590 120)" 2
 expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
+expect_ne "Stichwörter opens the keyword list" "$(cat "$work/keywords")" "none"
+if [ -f "$work/kwgeometry" ]; then
+    source "$work/kwgeometry"
+    # The word list below the field: from (10, 60) of the dialog, 260 x 180.
+    expect_gt "the keyword list holds the page's words" "$(colours "$work/kwlist.png" $((X + 10)) $((Y + 60)) 260 180)" 8
+    expect_ne "typing a word selects it in the list" "$(signature "$work/kwlist.png" 260 180 $((X + 10)) $((Y + 60)))" \
+        "$(signature "$work/kwtyped.png" 260 180 $((X + 10)) $((Y + 60)))"
+fi
+expect_eq "Escape closes the list, then the player ends with 0" "$(cat "$work/kwexit")" "0"
 exit $fail
