@@ -31,9 +31,7 @@ JSON
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
-set -u
-program="$1"; book="$2"; out="$3"
-unset QT_QPA_PLATFORM
+source "$QMVRUN_INNER" "$@"
 wait_title() {
     for i in $(seq 1 50); do
         xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
@@ -48,6 +46,7 @@ wait_title() {
 wait_title '^Verlauf$'
 sleep 0.5
 xdotool mousemove 342 184 click 1
+for i in $(seq 1 50); do xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 4
 xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 && echo shown > "$out/box"
 kill -0 $pid 2>/dev/null && echo alive > "$out/alive-open"
@@ -55,6 +54,7 @@ import -window root "$out/h1.png"
 box=$(xdotool search --onlyvisible --name '^KAVEL F' 2>/dev/null | head -1)
 [ -n "$box" ] && xdotool windowfocus --sync "$box" 2>/dev/null
 xdotool key Return
+for i in $(seq 1 30); do xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 || break; sleep 0.1; done
 sleep 1.5
 kill -0 $pid 2>/dev/null && echo alive > "$out/alive-after"
 xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 || echo closed > "$out/box-closed"
@@ -63,12 +63,14 @@ kill $pid 2>/dev/null; wait $pid 2>/dev/null
 
 # The demo's documents page: Alt+W to the objects page, Alt+D to the documents.
 "$program" "$book" & pid=$!
-wait_title '^QMV Demo$'
+qmvrun_wait_title
 sleep 0.5
 xdotool key alt+w
-sleep 2.5
-xdotool key alt+d
-sleep 1.5
+for i in $(seq 1 30); do [ "$(probe 700 600)" = "#F0F0F0" ] && break; sleep 0.1; done
+sleep 0.5
+# The documents page's gradient has no one colour: wait until the objects page has gone.
+qmvrun_key_from alt+d 700 600 "#F0F0F0" "none" || true
+sleep 1
 import -window root "$out/d0.png"
 xdotool mousemove 604 540 click 1          # the bar's lower arrow
 sleep 0.5
@@ -81,10 +83,7 @@ import -window root "$out/d2.png"
 xdotool mousemove 532 197 click 1          # the link "zur ersten Seite"
 sleep 1
 import -window root "$out/d3.png"
-xdotool key Escape
-( sleep 5; kill $pid 2>/dev/null ) & guard=$!
-wait $pid; echo $? > "$out/exit"
-kill $guard 2>/dev/null
+qmvrun_quit $pid "$out/exit"
 INNER
 xvfb_run_inner exit "$program" "$book" "$work"
 
