@@ -19,6 +19,7 @@
 #include "fs/Path.h"
 #include "sys/MessageBox.h"
 #include "sys/Screen.h"
+#include "sys/Translations.h"
 #include "text/QtText.h"
 #include "web/WebEnv.h"
 
@@ -45,6 +46,7 @@ QIcon QmvLogo() {
 int main(int argc, char** argv) {
     plat::PrepareBrowserEnvironment();
     QApplication app(argc, argv);
+    plat::InstallQtTranslations("de");
     app.setWindowIcon(QmvLogo());
     plat::SetProgramFolder(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
     plat::SetProgramMedium(std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()));

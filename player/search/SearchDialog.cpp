@@ -166,7 +166,6 @@ void TSearchDialog::Dismiss() {
 }
 
 void TSearchDialog::SetupWindow() {
-    CenterWindow(this, parentWidget());
     showButton_->setVisible((action_->SearchOptions & 16) != 0);
     ApplyConfiguration();
     const TSearchState& s = SearchState();
@@ -175,6 +174,8 @@ void TSearchDialog::SetupWindow() {
     wholeBox_->setChecked(s.WholeWord);
     clearBox_->setChecked(s.ClearPrevious);
     UpdateSearchButton();
+    FitDialogTexts(this);
+    CenterWindow(this, parentWidget());
     word_->setFocus();
 }
 

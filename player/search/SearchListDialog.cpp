@@ -105,6 +105,7 @@ void SetupLayout(QDialog* d, const TActionStruct& a, QLabel* label, QPushButton*
     if (!caption.empty()) d->setWindowTitle(Q(caption));
     const std::string word = SearchDialogSetting("TITLE_SEARCHWORD");
     if (!word.empty()) label->setText(Q(word));
+    FitDialogTexts(d);
 }
 
 // Steps 4 to 7 of the set-up: the words from a walk, or copies from the

@@ -47,8 +47,22 @@ uint32_t DiaSecondsToMs(const std::string& text) {
         seconds = seconds * 10 + (s[i] - '0');
         if (seconds > 2147483) seconds = 2147483;
     }
+    // Tenths and hundredths after a decimal comma or point; further digits are ignored.
+    int64_t ms = 0;
+    if (i + 1 < s.size() && (s[i] == ',' || s[i] == '.') && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
+        int scale = 100;
+        for (++i; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && scale > 0; ++i, scale /= 10)
+            ms += (s[i] - '0') * scale;
+    }
     if (negative) return 0;
-    return uint32_t(seconds * 1000);
+    return uint32_t(std::min<int64_t>(seconds * 1000 + ms, 2147483000));
+}
+
+std::string DiaMsToSecondsText(uint32_t ms) {
+    const uint32_t tenths = uint32_t((uint64_t(ms) + 50) / 100);
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10) text += "," + std::to_string(tenths % 10);
+    return text;
 }
 
 TDiaConfigDialog::TDiaConfigDialog(QWidget* owner, TDiaOption& options) : QDialog(owner), options_(options) {
@@ -203,8 +217,8 @@ void TDiaConfigDialog::SetupWindow() {
     Select(FindControl<QComboBox>(this, 111), 1);
 
     Select(transitions, options_.Transition);
-    FindControl<QLineEdit>(this, 113)->setText(QString::number(options_.TransitionTime / 1000));
-    FindControl<QLineEdit>(this, 115)->setText(QString::number(options_.PageTime / 1000));
+    FindControl<QLineEdit>(this, 113)->setText(Text(DiaMsToSecondsText(options_.TransitionTime)));
+    FindControl<QLineEdit>(this, 115)->setText(Text(DiaMsToSecondsText(options_.PageTime)));
     FindControl<QCheckBox>(this, 116)->setChecked(options_.Endless != 0);
     Select(FindControl<QComboBox>(this, 128), options_.PcdResolution - 1);
     Select(FindControl<QComboBox>(this, 129), options_.PcdColorDepth);
@@ -261,8 +275,13 @@ void TDiaConfigDialog::SelectPicture() {
 void TDiaConfigDialog::StoreGlobals() {
     auto index = [this](int id) { return FindControl<QComboBox>(this, id)->currentIndex(); };
     if (index(112) >= 0) options_.Transition = int16_t(index(112));
-    options_.TransitionTime = DiaSecondsToMs(Bytes(FindControl<QLineEdit>(this, 113)->text()));
-    options_.PageTime = DiaSecondsToMs(Bytes(FindControl<QLineEdit>(this, 115)->text()));
+    // A time whose text the user left as shown keeps its milliseconds.
+    auto time = [this](int id, uint32_t& ms) {
+        const std::string text = Bytes(FindControl<QLineEdit>(this, id)->text());
+        if (text != DiaMsToSecondsText(ms)) ms = DiaSecondsToMs(text);
+    };
+    time(113, options_.TransitionTime);
+    time(115, options_.PageTime);
     options_.Endless = FindControl<QCheckBox>(this, 116)->isChecked() ? 1 : 0;
     if (index(128) >= 0) options_.PcdResolution = int16_t(index(128) + 1);
     if (index(129) >= 0) options_.PcdColorDepth = int16_t(index(129));

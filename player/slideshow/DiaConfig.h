@@ -61,6 +61,10 @@ private:
     THelpButton* help_;
 };
 
-// The number at the start of the text (decimal, optional sign; 0 without one)
-// as milliseconds: negative values give 0, values above 2147483 s are clamped.
+// The number of seconds at the start of the text (decimal, optional sign and
+// decimal comma or point; 0 without one) as milliseconds: negative values give
+// 0, values above 2147483 s are clamped.
 uint32_t DiaSecondsToMs(const std::string& text);
+// Milliseconds as the dialog shows them: whole seconds, or seconds with one
+// decimal after a comma ("0,8").
+std::string DiaMsToSecondsText(uint32_t ms);

@@ -6,12 +6,14 @@
 #include "gdi/Gdi.h"
 #include "media/Mci.h"
 #include "store/Registry.h"
+#include "sys/Translations.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(pelto::kCaption);
     plat::SetProgramName("pelto");
     plat::InstallFontSubstitutions();
+    plat::InstallQtTranslations(pelto::kBuildEdition == pelto::Edition::German ? "de" : "en");
     int code = 0;
     {
         pelto::TFormKubrix window(pelto::kBuildEdition, plat::Registry::Default());

@@ -21,6 +21,7 @@
 #include "sys/MessageBox.h"
 #include "sys/Screen.h"
 #include "sys/Shell.h"
+#include "sys/Translations.h"
 #include "text/QtText.h"
 
 namespace qw {
@@ -295,6 +296,7 @@ bool TMain::ReadLangFile(const std::string& file, std::string& failedFile) {
         return false;
     }
     Lang = ParseLangFile(*bytes);
+    plat::InstallQtTranslations(LangIndex == 1 ? "de" : LangIndex == 2 ? "fr" : "en");
     lblTime->setToolTip(plat::FromCp1252(Lang[10]));
     for (int i = 0; i < 3; ++i)
         RenameItems[size_t(i)]->setText(plat::FromCp1252(Lang[9] + std::to_string(i + 1)));

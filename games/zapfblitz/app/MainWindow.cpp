@@ -18,6 +18,7 @@
 #include "sys/Clock.h"
 #include "sys/MessageBox.h"
 #include "sys/Shell.h"
+#include "sys/Translations.h"
 #include "text/QtText.h"
 
 namespace zapf {
@@ -446,6 +447,7 @@ void TfmMain::LoadLanguage(int number) {
     const auto& file = Languages.LanguageFiles[static_cast<size_t>(number)];
     const auto lines = ReadLanguageLines(file);
     Texts.Apply(lines);
+    plat::InstallQtTranslations(QtLanguageOfFile(file));
     ApplyButtonTexts();
     const int last = std::min<int>(static_cast<int>(lines.size()), kLangLineCount) - 1;
     for (int i = 1; i <= last; ++i) {

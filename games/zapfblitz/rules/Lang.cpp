@@ -3,6 +3,7 @@
 #include "fs/FileOps.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 
 #include "HiScore.h"
@@ -53,6 +54,19 @@ TLanguageList FindLanguages(const std::filesystem::path& folder) {
         list.LanguageNames.push_back(lines.empty() ? std::string() : lines[0]);
     }
     return list;
+}
+
+std::string QtLanguageOfFile(const std::filesystem::path& languageFile) {
+    static constexpr std::pair<const char*, const char*> kCodes[] = {
+        {"deu", "de"}, {"ger", "de"}, {"eng", "en"}, {"fra", "fr"}, {"fre", "fr"}, {"fin", "fi"},
+        {"ita", "it"}, {"esp", "es"}, {"spa", "es"}, {"nld", "nl"}, {"dut", "nl"},
+    };
+    std::string ext = languageFile.extension().string();
+    if (!ext.empty()) ext.erase(0, 1);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const auto& [three, two] : kCodes)
+        if (ext == three) return two;
+    return "en";
 }
 
 std::filesystem::path HelpFileName(const std::filesystem::path& languageFile) {

@@ -63,6 +63,10 @@ TLanguageList FindLanguages(const std::filesystem::path& folder);
 std::vector<std::string> ReadLanguageLines(const std::filesystem::path& path);
 std::vector<std::string> ParseLanguageLines(const std::string& bytes);
 
+// The two-letter code of a language file's extension (messages.deu -> "de");
+// "en" for an extension the table does not know.
+std::string QtLanguageOfFile(const std::filesystem::path& languageFile);
+
 // messages.deu -> help.deu.txt in the same folder.
 std::filesystem::path HelpFileName(const std::filesystem::path& languageFile);
 

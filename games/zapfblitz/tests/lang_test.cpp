@@ -28,6 +28,9 @@ TEST(ZapfLangTest, FileNames) {
     }
     EXPECT_EQ(HelpFileName("/opt/zapf/messages.deu"), std::filesystem::path("/opt/zapf/help.deu.txt"));
     EXPECT_EQ(HelpFileName("/opt/zapf/messages.eng"), std::filesystem::path("/opt/zapf/help.eng.txt"));
+    for (const auto& [file, code] : {std::pair{"/z/messages.deu", "de"}, {"/z/Messages.ENG", "en"},
+                                     {"/z/messages.fra", "fr"}, {"/z/messages.xyz", "en"}, {"/z/messages", "en"}})
+        EXPECT_EQ(QtLanguageOfFile(file), code) << file;
 }
 
 TEST(ZapfLangTest, FindLanguagesSortsByFileName) {

@@ -8,6 +8,7 @@
 #include "gdi/Gdi.h"
 #include "sys/MessageBox.h"
 #include "sys/Screen.h"
+#include "sys/Translations.h"
 
 int main(int argc, char** argv) {
     zirp::app::UseDevicePixels();
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     // The program ends through its quit button only, not when its last window hides.
     app.setQuitOnLastWindowClosed(false);
     plat::SetProgramName("ZIRP2001");
+    plat::InstallQtTranslations("de");
     plat::InstallFontSubstitutions();
     const auto missing = zirp::app::MissingAssets();
     if (!missing.empty()) {

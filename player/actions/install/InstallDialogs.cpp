@@ -43,7 +43,6 @@ TProgrammGruppenOptionDialog::TProgrammGruppenOptionDialog(QWidget* parent, std:
     ok->setDefault(true);
     QPushButton* cancel = Button(this, "&Abbruch", IDCANCEL_CTL, Dlu(93, 54, 40, 14));
     setFixedSize(DluX(180), DluY(75));
-    move(DluX(20), DluY(13));
     connect(ok, &QPushButton::clicked, this, [this] { CmOk(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -41,13 +41,13 @@ xdotool key Escape
 wait $pid; echo $? > "$out/exit"
 kill $guard 2>/dev/null
 
-# No book and no ini beside the program: the file dialog ("Open") shows.
+# No book and no ini beside the program: the file dialog shows, in German ("Öffnen").
 "$program" & pid=$!
 for i in $(seq 1 30); do
-    xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && break
+    xdotool search --onlyvisible --name '^Öffnen$' >/dev/null 2>&1 && break
     sleep 0.1
 done
-xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && echo shown > "$out/dialog"
+xdotool search --onlyvisible --name '^Öffnen$' >/dev/null 2>&1 && echo shown > "$out/dialog"
 import -window root "$out/dialog.png"
 kill $pid 2>/dev/null; wait $pid 2>/dev/null
 

@@ -1,7 +1,14 @@
 #include "foundation/controls/DialogSupport.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPainter>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
+#include <algorithm>
 #include <mutex>
 
 #include "gdi/Gdi.h"
@@ -39,7 +46,118 @@ int ScopedDialogDriver::Run(QDialog& d) {
     return driver_ ? driver_(d) : QDialog::Rejected;
 }
 
+namespace {
+
+// The width a control needs to show its text on one line; 0 for controls whose
+// text is not ours to fit.
+int TextWidthNeeded(const QWidget* w) {
+    if (auto* l = qobject_cast<const QLabel*>(w)) {
+        if (l->wordWrap() || l->text().isEmpty() || !l->pixmap().isNull()) return 0;
+        return l->sizeHint().width();
+    }
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) return w->sizeHint().width();
+    if (auto* g = qobject_cast<const QGroupBox*>(w)) {
+        if (g->title().isEmpty()) return 0;
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.text = g->title();
+        opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        opt.rect = QRect(0, 0, 10000, g->height());
+        const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        return label.right() + 1 + label.left();
+    }
+    return 0;
+}
+
+// The x where the free space right of w ends: the next sibling whose rows
+// overlap w's, else the parent's edge (-1 when that is the limit).
+int RightLimit(const QWidget* w, bool& parentEdge) {
+    const QWidget* parent = w->parentWidget();
+    const QRect r = w->geometry();
+    int limit = parent->contentsRect().right() + 1;
+    parentEdge = true;
+    for (const QObject* o : parent->children()) {
+        const auto* s = qobject_cast<const QWidget*>(o);
+        if (!s || s == w || s->isWindow() || s->isHidden()) continue;
+        const QRect g = s->geometry();
+        if (qobject_cast<const QGroupBox*>(s) && g.contains(r)) continue;  // the frame around w
+        if (g.left() < r.left() + 1 || g.bottom() < r.top() || g.top() > r.bottom()) continue;
+        if (g.left() - 2 < limit) {
+            limit = g.left() - 2;
+            parentEdge = false;
+        }
+    }
+    return limit;
+}
+
+// The x where the free space left of w begins: right of the nearest sibling on
+// w's line, else a margin inside the parent.
+int LeftLimit(const QWidget* w) {
+    const QWidget* parent = w->parentWidget();
+    const QRect r = w->geometry();
+    int limit = parent->contentsRect().left() + 4;
+    for (const QObject* o : parent->children()) {
+        const auto* s = qobject_cast<const QWidget*>(o);
+        if (!s || s == w || s->isWindow() || s->isHidden()) continue;
+        const QRect g = s->geometry();
+        if (qobject_cast<const QGroupBox*>(s) && g.contains(r)) {
+            limit = std::max(limit, g.left() + 4);
+            continue;
+        }
+        if (g.right() >= r.left() || g.bottom() < r.top() || g.top() > r.bottom()) continue;
+        limit = std::max(limit, g.right() + 3);
+    }
+    return limit;
+}
+
+// The lowest y of a group box's title, for the group box whose frame holds w; -1 for none.
+int TitleBottomAbove(const QWidget* w) {
+    int bottom = -1;
+    for (const QObject* o : w->parentWidget()->children()) {
+        const auto* g = qobject_cast<const QGroupBox*>(o);
+        if (!g || g == w || g->isHidden() || g->title().isEmpty() || !g->geometry().contains(w->geometry())) continue;
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.text = g->title();
+        opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        bottom = std::max(bottom, g->y() + label.bottom());
+    }
+    return bottom;
+}
+
+}  // namespace
+
+void FitDialogTexts(QWidget* dialog) {
+    if (!dialog) return;
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        // Windows of their own, hidden controls and controls a layout places are left alone.
+        if (w->isWindow() || w->isHidden() || w->parentWidget()->layout()) continue;
+        // A group box's title is taller than the frame's top line the template was made for.
+        const int title = TitleBottomAbove(w);
+        if (title >= 0 && w->y() <= title) w->move(w->x(), title + 1);
+        const int need = TextWidthNeeded(w);
+        if (need <= w->width()) continue;
+        bool parentEdge = false;
+        const int limit = RightLimit(w, parentEdge);
+        const int width = std::max(w->width(), std::min(need, limit - w->x()));
+        w->resize(width, w->height());
+        if (width >= need) continue;
+        // Blocked on the right: move left into free space.
+        const int left = std::max(LeftLimit(w), limit - need);
+        if (left < w->x()) w->setGeometry(left, w->y(), std::min(need, limit - left), w->height());
+        if (w->width() >= need || !parentEdge || w->parentWidget() != dialog) continue;
+        // Only the dialog's own edge stands in the way: the dialog grows.
+        const int grow = need - w->width() + 4;
+        w->resize(need, w->height());
+        const bool fixed = dialog->minimumWidth() == dialog->maximumWidth();
+        if (fixed) dialog->setFixedWidth(dialog->width() + grow);
+        else dialog->resize(dialog->width() + grow, dialog->height());
+    }
+}
+
 int ExecDialog(QDialog& dialog) {
+    FitDialogTexts(&dialog);
     if (g_driver) return g_driver->Run(dialog);
     return dialog.exec();
 }

@@ -64,33 +64,6 @@ bool RunColorDialog(QWidget* owner, COLORREF& color) {
     return true;
 }
 
-std::vector<std::pair<std::string, std::string>> SplitFilter(const std::string& filter) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start < filter.size()) {
-        const size_t bar = filter.find('|', start);
-        const size_t end = bar == std::string::npos ? filter.size() : bar;
-        parts.push_back(filter.substr(start, end - start));
-        start = end + 1;
-    }
-    std::vector<std::pair<std::string, std::string>> out;
-    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].empty() && parts[i + 1].empty()) break;  // the double terminator
-        out.emplace_back(parts[i], parts[i + 1]);
-    }
-    return out;
-}
-
-QStringList ConvertFilter(const std::string& filter) {
-    QStringList list;
-    for (const auto& [desc, patterns] : SplitFilter(filter)) {
-        QString p = FromCp1252(patterns);
-        p.replace(';', ' ');
-        list << FromCp1252(desc) + " (" + p.simplified() + ")";
-    }
-    return list;
-}
-
 namespace {
 // Names the file dialog would refuse to start with.
 bool AcceptableStartName(const std::string& name) {

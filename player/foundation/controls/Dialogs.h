@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/FileFilter.h"
 #include "foundation/FontData.h"
 #include "gdi/WinTypes.h"
 
@@ -37,12 +38,6 @@ inline constexpr uint32_t CF_INITTOLOGFONTSTRUCT = 0x40;
 std::array<plat::COLORREF, 16>& CustomColors();
 
 bool RunColorDialog(QWidget* owner, plat::COLORREF& color);
-
-// "Desc|pattern;pattern|Desc|pattern|" -> (description, patterns) pairs; a
-// description without its pattern part is dropped.
-std::vector<std::pair<std::string, std::string>> SplitFilter(const std::string& filter);
-// The same as Qt filter strings: "Desc (*.a *.b)".
-QStringList ConvertFilter(const std::string& filter);
 
 // path: in = starting name, out = chosen path (whole, any length).
 bool RunFileDialog(QWidget* owner, std::string& path, bool open, const std::string& filter,

@@ -54,12 +54,19 @@ TEST_F(DiaConfig, ShowsTheDefaults) {
         EXPECT_FALSE(Ctl<QWidget>(d, id)->isEnabled()) << id;
 }
 
-TEST_F(DiaConfig, TimesAreReadAsWholeSeconds) {
-    const std::pair<const char*, uint32_t> cases[] = {
-        {"2,5", 2000}, {"1500", 1500000}, {"-5", 0}, {"abc", 0}, {"", 0}, {"+3", 3000},
-        {"99999999", 2147483000u}, {" 7", 7000},
+TEST_F(DiaConfig, TimesAreReadAndShownInSecondsWithOneDecimal) {
+    const std::pair<const char*, uint32_t> read[] = {
+        {"2,5", 2500}, {"0.8", 800}, {"1,25", 1250}, {"1,2345", 1230}, {"3,", 3000}, {"1500", 1500000},
+        {"-5", 0}, {"-0,5", 0}, {"abc", 0}, {"", 0}, {"+3", 3000}, {"99999999", 2147483000u},
+        {"2147483,9", 2147483000u}, {" 7", 7000},
     };
-    for (auto [text, ms] : cases) EXPECT_EQ(DiaSecondsToMs(text), ms) << text;
+    for (auto [text, ms] : read) EXPECT_EQ(DiaSecondsToMs(text), ms) << text;
+    const std::pair<uint32_t, const char*> shown[] = {
+        {2000, "2"}, {10000, "10"}, {800, "0,8"}, {1500, "1,5"}, {1550, "1,6"}, {40, "0"}, {0, "0"},
+        {2147483000u, "2147483"},
+    };
+    for (auto [ms, text] : shown) EXPECT_EQ(DiaMsToSecondsText(ms), text) << ms;
+
     TDiaConfigDialog d(nullptr, options);
     Ctl<QLineEdit>(d, 113)->setText("2,5");
     Ctl<QLineEdit>(d, 115)->setText("1500");
@@ -69,12 +76,26 @@ TEST_F(DiaConfig, TimesAreReadAsWholeSeconds) {
     Ctl<QComboBox>(d, 128)->setCurrentIndex(0);
     Ctl<QPushButton>(d, 1)->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(options.TransitionTime, 2000u);
+    EXPECT_EQ(options.TransitionTime, 2500u);
     EXPECT_EQ(options.PageTime, 1500000u);
     EXPECT_EQ(options.Endless, 0);
     EXPECT_EQ(options.Transition, 7);
     EXPECT_EQ(options.NextKey, 11);
     EXPECT_EQ(options.PcdResolution, 1);
+}
+
+TEST_F(DiaConfig, TimesTheUserLeavesAloneComeBackUnchanged) {
+    const std::pair<uint32_t, const char*> cases[] = {{1500, "1,5"}, {800, "0,8"}, {1550, "1,6"}, {2000, "2"}};
+    for (auto [ms, text] : cases) {
+        options.TransitionTime = ms;
+        options.PageTime = ms;
+        TDiaConfigDialog d(nullptr, options);
+        EXPECT_EQ(Ctl<QLineEdit>(d, 113)->text().toStdString(), text);
+        EXPECT_EQ(Ctl<QLineEdit>(d, 115)->text().toStdString(), text);
+        Ctl<QPushButton>(d, 1)->click();
+        EXPECT_EQ(options.TransitionTime, ms);
+        EXPECT_EQ(options.PageTime, ms);
+    }
 }
 
 TEST_F(DiaConfig, MovesSwapWholeEntriesAndStopAtTheEnds) {

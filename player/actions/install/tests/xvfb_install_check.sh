@@ -2,7 +2,7 @@
 # End-to-end check of the demo's "Installation" page under Xvfb: a target typed
 # under drive C:, "Installieren", Enter on the completion box. The files,
 # Uninstall.ini, the menu files and the association exist, and every installed
-# file equals what lzexpand makes of its member.
+# file equals what lzexpand makes of its member. Alt+I leads back to "Inhalt".
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -28,6 +28,7 @@ sleep 1.5
 import -window root "$out/done.png"
 xdotool key Return; sleep 1
 import -window root "$out/after.png"
+qmvrun_key_from alt+i 700 600 "#E0E8F8" "#D8E8F0" && echo yes > "$out/back"
 qmvrun_quit $pid "$out/exit"
 INNER
 XVFB_SECONDS=100 xvfb_run_inner exit "$program" "$book" "$work"
@@ -83,6 +84,7 @@ for m in "$work"/members/m[0-9]*; do
     "$lzexpand" "$m" "$m.out" && cmp -s "$m.out" "$target/$(cat "$m.name")" && same=$((same + 1))
 done
 expect_eq "installed files equal lzexpand's" "$same of $total" "4 of 4"
+expect_eq "\"Inhalt\" leads back to the contents" "$(cat "$work/back" 2>/dev/null)" "yes"
 expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail

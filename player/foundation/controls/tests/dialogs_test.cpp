@@ -54,8 +54,10 @@ TEST(Dialogs, FilterConversion) {
         QStringList out;
     } cases[] = {
         {"Sound-Dateien|*.wav|*.mid|", {"Sound-Dateien (*.wav)"}},
-        {"Icons (*.ico;*.dll;*.exe)|*.ico;*.dll;*.exe|",
-         {"Icons (*.ico;*.dll;*.exe) (*.ico *.dll *.exe)"}},
+        {"Icons (*.ico;*.dll;*.exe)|*.ico;*.dll;*.exe|", {"Icons (*.ico *.dll *.exe)"}},
+        {"dBase (*.dbf)|*.dbf|Rich-Text (*.rtf)|*.rtf|", {"dBase (*.dbf)", "Rich-Text (*.rtf)"}},
+        {"Alle Dateien (*.*)|*.*|", {"Alle Dateien (*.*)"}},
+        {"Bilder (alle)|*.bmp|", {"Bilder (alle) (*.bmp)"}},
         {"Bilder|*.bmp;*.pcx|Alle Dateien|*.*||", {"Bilder (*.bmp *.pcx)", "Alle Dateien (*.*)"}},
         {"", {}},
         {"Texte|*.txt", {"Texte (*.txt)"}},
