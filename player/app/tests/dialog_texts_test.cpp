@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 
 #include <QRegularExpression>
@@ -66,6 +67,17 @@ bool TextRoom(QWidget* w, QString& text, int& room) {
         } else {
             room = b->width() - 4;
         }
+        return true;
+    }
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        if (c->isEditable() || c->count() == 0) return false;
+        const QFontMetrics fm(c->font());
+        for (int i = 0; i < c->count(); ++i)
+            if (fm.horizontalAdvance(c->itemText(i)) > fm.horizontalAdvance(text)) text = c->itemText(i);
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = false;
+        room = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width();
         return true;
     }
     if (auto* g = qobject_cast<QGroupBox*>(w)) {

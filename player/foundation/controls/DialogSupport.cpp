@@ -1,6 +1,7 @@
 #include "foundation/controls/DialogSupport.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
@@ -56,6 +57,8 @@ int TextWidthNeeded(const QWidget* w) {
         return l->sizeHint().width();
     }
     if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) return w->sizeHint().width();
+    // A drop-down list shows its widest entry whole.
+    if (auto* c = qobject_cast<const QComboBox*>(w)) return c->isEditable() || c->count() == 0 ? 0 : c->sizeHint().width();
     if (auto* g = qobject_cast<const QGroupBox*>(w)) {
         if (g->title().isEmpty()) return 0;
         QStyleOptionGroupBox opt;
@@ -138,21 +141,29 @@ void FitDialogTexts(QWidget* dialog) {
         if (title >= 0 && w->y() <= title) w->move(w->x(), title + 1);
         const int need = TextWidthNeeded(w);
         if (need <= w->width()) continue;
+        const QRect before = w->geometry();
         bool parentEdge = false;
         const int limit = RightLimit(w, parentEdge);
-        const int width = std::max(w->width(), std::min(need, limit - w->x()));
-        w->resize(width, w->height());
-        if (width >= need) continue;
-        // Blocked on the right: move left into free space.
-        const int left = std::max(LeftLimit(w), limit - need);
-        if (left < w->x()) w->setGeometry(left, w->y(), std::min(need, limit - left), w->height());
-        if (w->width() >= need || !parentEdge || w->parentWidget() != dialog) continue;
-        // Only the dialog's own edge stands in the way: the dialog grows.
-        const int grow = need - w->width() + 4;
-        w->resize(need, w->height());
-        const bool fixed = dialog->minimumWidth() == dialog->maximumWidth();
-        if (fixed) dialog->setFixedWidth(dialog->width() + grow);
-        else dialog->resize(dialog->width() + grow, dialog->height());
+        w->resize(std::max(w->width(), std::min(need, limit - w->x())), w->height());
+        if (w->width() < need) {
+            // Blocked on the right: move left into free space.
+            const int left = std::max(LeftLimit(w), limit - need);
+            if (left < w->x()) w->setGeometry(left, w->y(), std::min(need, limit - left), w->height());
+        }
+        // Only the dialog's own edge stands in the way: the control takes what it needs.
+        if (w->width() < need && parentEdge && w->parentWidget() == dialog) w->resize(need, w->height());
+        // Group boxes around the control and the dialog take in its new right edge.
+        int right = w->geometry().right();
+        for (QObject* o : w->parentWidget()->children()) {
+            auto* g = qobject_cast<QGroupBox*>(o);
+            if (!g || g == w || g->isHidden() || !g->geometry().contains(before)) continue;
+            if (g->geometry().right() < right + 4) g->resize(right + 5 - g->x(), g->height());
+            right = std::max(right, g->geometry().right());
+        }
+        if (w->parentWidget() != dialog || right + 4 < dialog->width()) continue;
+        const int width = right + 5;
+        if (dialog->minimumWidth() == dialog->maximumWidth()) dialog->setFixedWidth(width);
+        else dialog->resize(width, dialog->height());
     }
 }
 

@@ -31,10 +31,12 @@ private:
 // exec(), or the installed driver, on a dialog that FitDialogTexts has seen.
 int ExecDialog(QDialog& dialog);
 
-// Widens every label, check box, radio button and group box whose text is
-// wider than its control into the free space on its right (up to the next
-// control on its line, else the edge of its parent, which grows when it is the
-// dialog). Call after the texts are set and before the dialog shows.
+// Widens every label, check box, radio button, drop-down list and group box
+// whose text is wider than its control into the free space on its right (up
+// to the next control on its line, else the edge of its parent; group boxes
+// around it and the dialog grow with it), or moves it left into free space.
+// Controls inside a group box move below its title. Call after the texts are
+// set and before the dialog shows.
 void FitDialogTexts(QWidget* dialog);
 
 // The control with resource id `id` below `parent` (object name = the id).

@@ -1,5 +1,6 @@
 #!/bin/bash
-# QMVRUN on the demo book's slide-show page under Xvfb: "Alle hinzufügen" and
+# QMVRUN on the demo book's slide-show page under Xvfb: "Konfigurieren" opens
+# the configuration dialog under its caption; "Alle hinzufügen" and
 # "Diashow starten" show the first picture full screen; after the page time
 # the blinds darken it line by line, then the second picture shows; Enter
 # turns to the third, a right click back to the second; Escape ends the show
@@ -22,6 +23,11 @@ xdotool windowactivate --sync "$win" 2>/dev/null
 qmvrun_feature s "#E0E8F0"
 sleep 0.5
 import -window root "$out/page.png"
+# "Konfigurieren" opens the configuration dialog under its caption; Escape closes it.
+xdotool key alt+k
+for i in $(seq 1 30); do xdotool search --onlyvisible --name '^Diashow konfigurieren$' >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool search --onlyvisible --name '^Diashow konfigurieren$' >/dev/null 2>&1 && echo shown > "$out/configdialog"
+xdotool key Escape; sleep 0.5
 xdotool key alt+a; sleep 0.8
 import -window root "$out/added.png"
 xdotool key alt+s
@@ -59,6 +65,7 @@ count_black() { convert "$1" -crop 400x300+312+234 +repage -fill white +opaque b
 
 # The page: the 640 × 480 page is centred at (192, 144); its background at page (10, 470).
 expect_eq "slide-show page shown" "$(pixel "$work/page.png" 202 614)" "224,232,240"
+expect_eq "configuration dialog under its caption" "$(cat "$work/configdialog" 2>/dev/null)" "shown"
 first=$(hue "$work/first.png" 512 384)
 second=$(hue "$work/second.png" 512 384)
 third=$(hue "$work/third.png" 512 384)
