@@ -47,7 +47,7 @@ uint32_t DiaSecondsToMs(const std::string& text) {
         seconds = seconds * 10 + (s[i] - '0');
         if (seconds > 2147483) seconds = 2147483;
     }
-    // Tenths and hundredths after a decimal comma or point; further digits are ignored.
+    // Decimals after a comma or point, to the millisecond; further digits are ignored.
     int64_t ms = 0;
     if (i + 1 < s.size() && (s[i] == ',' || s[i] == '.') && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
         int scale = 100;
