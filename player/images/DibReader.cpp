@@ -1,9 +1,11 @@
 #include "images/DibReader.h"
 
 #include "fs/FileOps.h"
+#include "images/DibUtil.h"
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -28,12 +30,49 @@ _TDIB::_TDIB(int width, int height, int bitCount) : _TDIB() {
     bits_ = block_->Lock() + 40 + tableBytes_;
 }
 
-_TDIB::_TDIB(const QImage& screen) : _TDIB(screen.width(), screen.height(), 32) {
-    if (!block_ || screen.isNull()) return;
-    const QImage rgb = screen.format() == QImage::Format_RGB32 ? screen : screen.convertToFormat(QImage::Format_RGB32);
+namespace {
+
+// The bit count a bitmap keeps and the Qt format whose rows are laid out as the DIB's.
+std::pair<int, QImage::Format> DibLayoutOf(const QImage& bitmap) {
+    switch (bitmap.format()) {
+        case QImage::Format_Mono:
+        case QImage::Format_MonoLSB: return {1, QImage::Format_Mono};
+        case QImage::Format_Indexed8: return {8, QImage::Format_Indexed8};
+        case QImage::Format_RGB555:
+        case QImage::Format_RGB16:
+        case QImage::Format_RGB444:
+        case QImage::Format_ARGB4444_Premultiplied: return {16, QImage::Format_RGB555};
+        case QImage::Format_RGB888:
+        case QImage::Format_BGR888: return {24, QImage::Format_BGR888};
+        default: return {32, QImage::Format_RGB32};
+    }
+}
+
+}  // namespace
+
+_TDIB::_TDIB(const QImage& bitmap, const TPalette* palette)
+    : _TDIB(bitmap.width(), bitmap.height(), DibLayoutOf(bitmap).first) {
+    if (!block_ || bitmap.isNull()) return;
+    const QImage rows = bitmap.convertToFormat(DibLayoutOf(bitmap).second);
     const size_t rowBytes = RowBytes();
+    const size_t copy = std::min(rowBytes, size_t(rows.bytesPerLine()));
     for (int y = 0; y < height_; ++y)
-        std::memcpy(bits_ + size_t(height_ - 1 - y) * rowBytes, rgb.constScanLine(y), size_t(width_) * 4);
+        std::memcpy(bits_ + size_t(height_ - 1 - y) * rowBytes, rows.constScanLine(y), copy);
+    if (colors_ == 0) return;
+    if (palette && palette->NumEntries() >= 1 && palette->NumEntries() <= 256) {
+        const auto& e = palette->Entries();
+        for (size_t i = 0; i < std::min<size_t>(size_t(colors_), e.size()); ++i)
+            colorTable_[i] = {e[i].peBlue, e[i].peGreen, e[i].peRed, e[i].peFlags};
+        return;
+    }
+    const QList<QRgb> table = rows.colorTable();
+    for (int i = 0; i < std::min<int>(colors_, int(table.size())); ++i)
+        colorTable_[i] = {uint8_t(qBlue(table[i])), uint8_t(qGreen(table[i])), uint8_t(qRed(table[i])), 0};
+}
+
+bool ProbeBmpFile(const char* fileName) {
+    const _TDIB reader;
+    return fileName != nullptr;
 }
 
 int _TDIB::ReadHeader(TByteFile& file, const char* options) {

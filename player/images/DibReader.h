@@ -6,13 +6,17 @@ class QImage;
 
 namespace img {
 
+class TPalette;
+
 class _TDIB : public TBitmap_Base {
 public:
     _TDIB();
     // An empty zero-filled picture held by the reader (no block when it cannot be allocated).
     _TDIB(int width, int height, int bitCount);
-    // A copy of a screen picture: 32 bits a pixel (blue, green, red, unused), no table.
-    explicit _TDIB(const QImage& screen);
+    // A copy of a device-dependent bitmap at its own depth: 1 and 8 bits with a
+    // colour table (the palette's first entries when it has 1 to 256, else the
+    // bitmap's own), 16 bits as 5-5-5, 24 and 32 bits (blue, green, red[, unused]).
+    explicit _TDIB(const QImage& bitmap, const TPalette* palette = nullptr);
 
     int ReadHeader(TByteFile& file, const char* options) override;
     int ReadPalette(TByteFile& file, RGBQUAD* table) override;
@@ -42,5 +46,8 @@ private:
 // A standard BMP file of a packed DIB block (offsets from the block's own table),
 // written to a Windows-form path through the path module.
 int WriteBmpFile(const std::string& winPath, const plat::GlobalBlock& block);
+
+// True for any file name, false for none: the reader reads nothing to answer.
+bool ProbeBmpFile(const char* fileName);
 
 }  // namespace img

@@ -3,9 +3,11 @@
 #include "images/BitmapBase.h"
 #include "images/MetafilePlayer.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace img {
@@ -58,12 +60,25 @@ void TWMF::Free() {
     palette_.clear();
 }
 
+bool MapFileForReading(const std::string& winPath, const std::string&, TMappedFile& file) {
+    return file.MapForReading(winPath);
+}
+
+bool MapFileForWriting(const std::string& winPath, const std::string&, TMappedFile& file,
+                       plat::Disposition disposition, size_t size) {
+    return file.MapForWriting(winPath, disposition, size);
+}
+
+void UnmapFile(TMappedFile& file) { file.Unmap(); }
+
 bool TWMF::Load(const std::string& path) {
     Free();
     if (path.empty()) return false;
-    TByteFile f;
-    if (!f.Open(path)) return false;
-    return LoadMemory({f.Data(), f.Length()});
+    TMappedFile f;
+    if (!MapFileForReading(path, "", f)) return false;
+    const bool ok = LoadMemory({f.Data(), f.Size()});
+    UnmapFile(f);
+    return ok;
 }
 
 bool TWMF::LoadMemory(std::span<const uint8_t> in) {
@@ -125,6 +140,116 @@ bool TWMF::LoadMemory(std::span<const uint8_t> in) {
     frameW_ = int(int64_t(w) * 2540 / kScreenDpi);
     frameH_ = int(int64_t(h) * 2540 / kScreenDpi);
     loaded_ = true;
+    return true;
+}
+
+namespace {
+
+void Put16(std::vector<uint8_t>& b, int v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(uint16_t(v) >> 8));
+}
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+    Put16(b, int(v & 0xFFFF));
+    Put16(b, int(v >> 16));
+}
+
+constexpr uint16_t kMetaSetWindowOrg = 0x020B, kMetaSetWindowExt = 0x020C, kMetaStretchDib = 0x0F43;
+constexpr uint32_t kSrcCopy = 0x00CC0020;
+
+// A Windows metafile of one picture stretched over the window (0, 0, box).
+std::vector<uint8_t> PictureMetafile(const QImage& picture, const QSize& box) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    const int w = rgb.width(), h = rgb.height();
+    const size_t row = (size_t(w) * 3 + 3) & ~size_t(3);
+    std::vector<uint8_t> dib;
+    Put32(dib, 40);
+    Put32(dib, uint32_t(w));
+    Put32(dib, uint32_t(h));
+    Put16(dib, 1);
+    Put16(dib, 24);
+    Put32(dib, 0);
+    Put32(dib, uint32_t(row * size_t(h)));
+    for (int i = 0; i < 4; ++i) Put32(dib, 0);
+    for (int y = h - 1; y >= 0; --y) {
+        const uint8_t* s = rgb.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            dib.push_back(s[3 * x + 2]);
+            dib.push_back(s[3 * x + 1]);
+            dib.push_back(s[3 * x]);
+        }
+        dib.resize(dib.size() + row - size_t(w) * 3, 0);
+    }
+    std::vector<uint8_t> records;
+    auto record = [&records](uint16_t function, const std::vector<int>& words, const std::vector<uint8_t>& tail = {}) {
+        Put32(records, uint32_t(3 + words.size() + tail.size() / 2));
+        Put16(records, function);
+        for (int v : words) Put16(records, v);
+        records.insert(records.end(), tail.begin(), tail.end());
+    };
+    record(kMetaSetWindowOrg, {0, 0});
+    record(kMetaSetWindowExt, {box.height(), box.width()});
+    const size_t before = records.size();
+    record(kMetaStretchDib, {int(kSrcCopy & 0xFFFF), int(kSrcCopy >> 16), 0, h, w, 0, 0, box.height(), box.width(), 0, 0},
+           dib);
+    const size_t biggest = (records.size() - before) / 2;  // the picture record, in words
+    record(0, {});
+    std::vector<uint8_t> out;
+    Put16(out, 1);
+    Put16(out, 9);
+    Put16(out, 0x300);
+    Put32(out, uint32_t((18 + records.size()) / 2));
+    Put16(out, 0);
+    Put32(out, uint32_t(biggest));
+    Put16(out, 0);
+    out.insert(out.end(), records.begin(), records.end());
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> TWMF::WindowsMetafileBits(QRect& box, int& unitsPerInch) const {
+    if (!loaded_) return {};
+    if (!enhanced_) {
+        box = window_;
+        unitsPerInch = frameW_ ? std::max(1, int(std::lround(std::abs(window_.width()) * 2540.0 / std::abs(frameW_)))) : 96;
+        return bytes_;
+    }
+    // Bounds in device pixels, in thousandths of an inch of the screen.
+    unitsPerInch = 1000;
+    box = QRect(0, 0, width_ * 1000 / kScreenDpi, height_ * 1000 / kScreenDpi);
+    QImage picture(width_, height_, QImage::Format_RGB32);
+    if (picture.isNull()) return {};
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        Play(painter, picture.rect());
+    }
+    return PictureMetafile(picture, box.size());
+}
+
+bool SaveAsPlaceableMetafile(const TWMF& metafile, const std::string& winPath) {
+    if (winPath.empty()) return false;
+    QRect box;
+    int unitsPerInch = 0;
+    const std::vector<uint8_t> bits = metafile.WindowsMetafileBits(box, unitsPerInch);
+    if (bits.empty()) return false;
+    std::vector<uint8_t> header;
+    Put32(header, kPlaceableKey);
+    Put16(header, 0);
+    Put16(header, box.left());
+    Put16(header, box.top());
+    Put16(header, box.left() + box.width());
+    Put16(header, box.top() + box.height());
+    Put16(header, unitsPerInch);
+    Put32(header, 0);
+    Put16(header, PlaceableChecksum(header.data()));
+    TMappedFile file;
+    if (!MapFileForWriting(winPath, "", file, plat::Disposition::CreateAlways, header.size() + bits.size()))
+        return false;
+    std::memcpy(file.Data(), header.data(), header.size());
+    std::memcpy(file.Data() + header.size(), bits.data(), bits.size());
+    UnmapFile(file);
     return true;
 }
 

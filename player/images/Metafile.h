@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QRgb>
 
+#include "fs/MappedFile.h"
+
 class QPainter;
 
 namespace img {
@@ -19,6 +21,15 @@ inline constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 inline constexpr uint32_t kEmfSignature = 0x464D4520;
 
 uint16_t PlaceableChecksum(const uint8_t* header22);
+
+// The file routines of the metafile library: a file mapped whole for reading,
+// or `size` bytes of it for writing by a creation rule. Mapping names have no
+// meaning here; they are taken and not used.
+using TMappedFile = plat::MappedFile;
+bool MapFileForReading(const std::string& winPath, const std::string& mappingName, TMappedFile& file);
+bool MapFileForWriting(const std::string& winPath, const std::string& mappingName, TMappedFile& file,
+                       plat::Disposition disposition, size_t size);
+void UnmapFile(TMappedFile& file);
 
 class TWMF {
 public:
@@ -46,6 +57,11 @@ public:
     // Pixels per inch of the reference screen that Windows metafiles are sized for.
     static constexpr int kScreenDpi = 96;
 
+    // The picture as a Windows metafile (from its 18-byte header on) with the
+    // box and units per inch of a placeable header; an enhanced metafile comes
+    // out as one picture record of its rendering. Empty when nothing is loaded.
+    std::vector<uint8_t> WindowsMetafileBits(QRect& box, int& unitsPerInch) const;
+
 private:
     bool loaded_ = false;
     bool enhanced_ = false;
@@ -60,5 +76,10 @@ private:
     double devPerMmX_ = 96 / 25.4, devPerMmY_ = 96 / 25.4;
     std::vector<QRgb> palette_;
 };
+
+// Writes the picture as a placeable Windows metafile (22-byte header, then the
+// metafile); false for an empty path, nothing loaded or a file that cannot be
+// written.
+bool SaveAsPlaceableMetafile(const TWMF& metafile, const std::string& winPath);
 
 }  // namespace img

@@ -110,3 +110,72 @@ void TProfiScroller::AutoScroll(plat::TPoint p) {
         dx = AutoStep(p.x - c.cx, XLine, XPage);
     ScrollBy(dx, dy);
 }
+
+TProfiScrollWindow::TProfiScrollWindow(QWidget* parent, int32_t xRange, int32_t yRange)
+    : QAbstractScrollArea(parent), scroller_(this, 0, 0) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    for (bool horizontal : {true, false}) {
+        QScrollBar* bar = Bar(horizontal);
+        bar->setTracking(true);
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this, horizontal](int action) {
+            BarAction(horizontal, action);
+        });
+    }
+    scroller_.SetRange(xRange, yRange);
+}
+
+// Qt's slider actions as scroll codes; the bar itself stays where the scroller puts it.
+void TProfiScrollWindow::BarAction(bool horizontal, int action) {
+    if (setting_) return;
+    QScrollBar* bar = Bar(horizontal);
+    int code = -1;
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+        case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+        case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+        case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+        case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+        case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+        case QAbstractSlider::SliderMove: code = bar->isSliderDown() ? SB_THUMBTRACK : SB_THUMBPOSITION; break;
+        default: return;
+    }
+    const int thumb = bar->sliderPosition();
+    if (horizontal)
+        scroller_.HScroll(code, thumb);
+    else
+        scroller_.VScroll(code, thumb);
+    // The action's own move is replaced by the position the scroller chose.
+    const int pos = horizontal ? scroller_.XPos : scroller_.YPos;
+    const double factor = horizontal ? scroller_.XFactor : scroller_.YFactor;
+    setting_ = true;
+    bar->setSliderPosition(factor == 1.0 ? pos : int(pos / factor));
+    setting_ = false;
+}
+
+bool TProfiScrollWindow::HasBar(bool horizontal) const { return Bar(horizontal) != nullptr; }
+
+void TProfiScrollWindow::GetBarRange(bool horizontal, int& min, int& max) const {
+    min = Bar(horizontal)->minimum();
+    max = Bar(horizontal)->maximum();
+}
+
+void TProfiScrollWindow::SetBarRange(bool horizontal, int min, int max) {
+    setting_ = true;
+    Bar(horizontal)->setRange(min, max);
+    setting_ = false;
+}
+
+int TProfiScrollWindow::GetBarPos(bool horizontal) const { return Bar(horizontal)->value(); }
+
+void TProfiScrollWindow::SetBarPos(bool horizontal, int pos) {
+    setting_ = true;
+    Bar(horizontal)->setValue(pos);
+    setting_ = false;
+}
+
+void TProfiScrollWindow::Invalidate(bool) { viewport()->update(); }
+
+void TProfiScrollWindow::UpdateWindow() { viewport()->repaint(); }
+
+plat::TSize TProfiScrollWindow::ClientSize() const { return {viewport()->width(), viewport()->height()}; }

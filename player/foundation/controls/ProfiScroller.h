@@ -3,6 +3,9 @@
 // bars run 0..32767 and positions are scaled by a factor per axis.
 #include <cstdint>
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
 #include "gdi/WinTypes.h"
 
 // What the scroller needs of its window.
@@ -66,3 +69,29 @@ private:
                      double factor) const;
     TScrollerWindow* window_;
 };
+
+// A window whose scroll bars drive a TProfiScroller: a scroll area with 16-bit
+// bars; moving a bar sends the scroller the matching scroll code, and the
+// scroller sets the bars' ranges and boxes.
+class TProfiScrollWindow : public QAbstractScrollArea, public TScrollerWindow {
+public:
+    TProfiScrollWindow(QWidget* parent, int32_t xRange, int32_t yRange);
+    TProfiScroller& Scroller() { return scroller_; }
+
+    bool Exists() const override { return true; }
+    bool HasBar(bool horizontal) const override;
+    void GetBarRange(bool horizontal, int& min, int& max) const override;
+    void SetBarRange(bool horizontal, int min, int max) override;
+    int GetBarPos(bool horizontal) const override;
+    void SetBarPos(bool horizontal, int pos) override;
+    void Invalidate(bool erase) override;
+    void UpdateWindow() override;
+    plat::TSize ClientSize() const override;
+
+private:
+    void BarAction(bool horizontal, int action);
+    QScrollBar* Bar(bool horizontal) const { return horizontal ? horizontalScrollBar() : verticalScrollBar(); }
+    TProfiScroller scroller_;
+    bool setting_ = false;
+};
+

@@ -208,3 +208,80 @@ TEST(Metafile, RejectedFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// What ImageMagick (through libwmf) draws of a metafile file: the picture as an RGB image.
+imgtest::Rgb OutsideRender(const std::filesystem::path& wmf) {
+    const std::filesystem::path ppm = wmf.string() + ".ppm";
+    if (imgtest::Run({"convert", "-density", "96", wmf.string(), "-background", "white", "-flatten", "-depth", "8", ppm.string()}) != 0)
+        return {};
+    return imgtest::ReadPnm(ppm);
+}
+
+// Red upper left quarter, blue lower right quarter, white elsewhere, as a placeable and an enhanced metafile.
+std::string QuartersPlaceable() {
+    Wmf w;
+    w.rec(0x020B, {0, 0}).rec(0x020C, {720, 1440});
+    w.rec(0x02FC, {0, 0x00FF, 0, 0}).rec(0x012D, {0});
+    w.rec(0x02FA, {5, 0, 0, 0, 0}).rec(0x012D, {1});
+    w.rec(0x041B, {360, 720, 0, 0});
+    w.rec(0x02FC, {0, 0, 0x00FF, 0}).rec(0x012D, {2});
+    w.rec(0x041B, {720, 1440, 360, 720});
+    return w.Placeable(0, 0, 1440, 720, 1440);
+}
+std::string QuartersEnhanced() {
+    Emf e;
+    e.rec(17, {8});
+    e.rec(9, {960, 480}).rec(11, {96, 48});
+    e.rec(39, {1, 0, 0x0000FF, 0}).rec(37, {1});
+    e.rec(37, {0x80000008});
+    e.rec(43, {0, 0, 480, 240});
+    e.rec(39, {2, 0, 0xFF0000, 0}).rec(37, {2});
+    e.rec(43, {480, 240, 960, 480});
+    return e.File(2540, 1270);
+}
+
+TEST(Metafile, SavedPlaceableMetafilesReadBackHereAndOutside) {
+    struct Case {
+        const char* name;
+        std::string file;
+    } cases[] = {{"quarters.wmf", QuartersPlaceable()}, {"quarters.emf", QuartersEnhanced()}};
+    const std::vector<Probe> quarters = {{10, 10, kRed}, {40, 20, kRed}, {60, 10, kWhite},
+                                         {10, 40, kWhite}, {60, 30, kBlue}, {90, 44, kBlue}};
+    for (const Case& c : cases) {
+        img::TWMF source(plat::ToWindowsPath(testenv::WriteFile(c.name, c.file)));
+        ASSERT_TRUE(source.Loaded()) << c.name;
+        const std::filesystem::path out = testenv::Root() / (std::string("saved_") + c.name + ".wmf");
+        ASSERT_TRUE(img::SaveAsPlaceableMetafile(source, plat::ToWindowsPath(out))) << c.name;
+
+        // Our reader: a placeable metafile of the same size and picture.
+        const std::string saved = imgtest::ReadAll(out);
+        ASSERT_GE(saved.size(), 22u + 18u);
+        const auto* b = reinterpret_cast<const uint8_t*>(saved.data());
+        EXPECT_EQ(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24, img::kPlaceableKey) << c.name;
+        EXPECT_EQ(img::PlaceableChecksum(b), uint16_t(b[20] | b[21] << 8)) << c.name;
+        img::TWMF back(plat::ToWindowsPath(out));
+        ASSERT_TRUE(back.Loaded()) << c.name;
+        EXPECT_EQ(back.Width(), 96) << c.name;
+        EXPECT_EQ(back.Height(), 48) << c.name;
+        ExpectProbes(Render(std::string("back_") + c.name + ".wmf", saved), quarters, c.name);
+
+        // ImageMagick's reader draws the same picture at the same size.
+        const imgtest::Rgb outside = OutsideRender(out);
+        ASSERT_EQ(outside.w, 96) << c.name;
+        ASSERT_EQ(outside.h, 48) << c.name;
+        for (const Probe& p : quarters) {
+            const uint8_t* px = outside.At(p.x, p.y);
+            const uint32_t got = uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
+            EXPECT_EQ(got, p.rgb) << c.name << " outside at " << p.x << "," << p.y;
+        }
+    }
+    img::TWMF none;
+    EXPECT_FALSE(img::SaveAsPlaceableMetafile(none, plat::ToWindowsPath(testenv::Root() / "none.wmf")));
+    EXPECT_FALSE(std::filesystem::exists(testenv::Root() / "none.wmf"));
+    img::TWMF loaded(plat::ToWindowsPath(testenv::WriteFile("again.wmf", QuartersPlaceable())));
+    EXPECT_FALSE(img::SaveAsPlaceableMetafile(loaded, ""));
+}
+
+}  // namespace

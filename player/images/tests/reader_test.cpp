@@ -3,6 +3,7 @@
 #include "ImgTestUtil.h"
 #include "TestEnv.h"
 #include "images/DibReader.h"
+#include "images/DibUtil.h"
 #include "images/GifReader.h"
 #include "images/JpegLoader.h"
 #include "images/LoadImage.h"
@@ -11,6 +12,8 @@
 #include "images/TifReader.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <array>
 #include <sys/resource.h>
@@ -798,6 +801,71 @@ TEST(LoadImage, ReaderChosenInFileNameOnly) {
         EXPECT_EQ(bool(block), c.error == 0) << c.path;
     }
     EXPECT_FALSE(img::LoadImageAsDib(""));
+}
+
+}  // namespace
+
+namespace {
+
+// A device-dependent bitmap copied at its own depth, rows bottom-up as in any packed DIB.
+TEST(DdbCopy, KeepsTheBitmapsDepthRowsAndColours) {
+    QImage mono(10, 2, QImage::Format_Mono);
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    mono.fill(0);
+    mono.setPixel(0, 0, 1);  // top row, first pixel white
+    QImage indexed(3, 2, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(10, 20, 30), qRgb(40, 50, 60), qRgb(70, 80, 90)});
+    indexed.fill(0);
+    indexed.setPixel(2, 0, 2);
+    QImage rgb555(3, 2, QImage::Format_RGB555);
+    rgb555.fill(qRgb(0, 0, 0));
+    rgb555.setPixel(1, 0, qRgb(255, 0, 0));
+    QImage rgb888(3, 2, QImage::Format_RGB888);
+    rgb888.fill(qRgb(0, 0, 0));
+    rgb888.setPixel(1, 0, qRgb(1, 2, 3));
+    QImage rgb32(3, 2, QImage::Format_RGB32);
+    rgb32.fill(qRgb(0, 0, 0));
+    rgb32.setPixel(1, 0, qRgb(1, 2, 3));
+    struct Case {
+        const char* name;
+        const QImage& bitmap;
+        int bitCount;
+        std::vector<uint8_t> topRowStart;   // first bytes of the picture's top row (the block's last row)
+        std::vector<uint32_t> table;        // 0x00RRGGBB
+    } cases[] = {
+        {"1 bit", mono, 1, {0x80, 0x00}, {0x000000, 0xFFFFFF}},
+        {"8 bits", indexed, 8, {0, 0, 2}, {0x0A141E, 0x28323C, 0x46505A}},
+        {"16 bits, 5-5-5", rgb555, 16, {0, 0, 0x00, 0x7C}, {}},
+        {"24 bits", rgb888, 24, {0, 0, 0, 3, 2, 1}, {}},
+        {"32 bits", rgb32, 32, {0, 0, 0, 0xFF, 3, 2, 1}, {}},
+    };
+    for (const Case& c : cases) {
+        img::_TDIB copy(c.bitmap);
+        ASSERT_NE(copy.Block(), nullptr) << c.name;
+        const auto& h = Header(copy);
+        EXPECT_EQ(h.biBitCount, c.bitCount) << c.name;
+        EXPECT_EQ(h.biWidth, c.bitmap.width()) << c.name;
+        EXPECT_EQ(h.biHeight, c.bitmap.height()) << c.name;
+        EXPECT_EQ(h.biCompression, 0u) << c.name;
+        const uint8_t* top = copy.Bits() + copy.RowBytes() * size_t(c.bitmap.height() - 1);
+        EXPECT_EQ(std::vector<uint8_t>(top, top + c.topRowStart.size()), c.topRowStart) << c.name;
+        for (size_t i = 0; i < c.table.size(); ++i) {
+            const plat::RGBQUAD q = copy.Table()[i];
+            EXPECT_EQ(uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue, c.table[i]) << c.name << " " << i;
+        }
+    }
+    // A palette of 1 to 256 colours gives the table.
+    img::TPalette palette({{200, 0, 0, 0}, {0, 0, 200, 0}});
+    img::_TDIB withPalette(mono, &palette);
+    ASSERT_NE(withPalette.Block(), nullptr);
+    EXPECT_EQ(withPalette.Table()[0].rgbRed, 200);
+    EXPECT_EQ(withPalette.Table()[1].rgbBlue, 200);
+}
+
+TEST(DdbCopy, ProbeBmpFileAnswersForAnyName) {
+    EXPECT_TRUE(img::ProbeBmpFile("C:\\gibt\\es\\nicht.bmp"));
+    EXPECT_TRUE(img::ProbeBmpFile(""));
+    EXPECT_FALSE(img::ProbeBmpFile(nullptr));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -307,5 +309,37 @@ TEST(ProfiScroller, AutoScroll) {
         s.AutoScroll(c.p);
         EXPECT_EQ(s.XPos - 500, c.dx) << c.p.x << "," << c.p.y;
         EXPECT_EQ(s.YPos - 500, c.dy) << c.p.x << "," << c.p.y;
+    }
+}
+
+TEST(ProfiScroller, ScrollBarsOfARealWindowDriveIt) {
+    TProfiScrollWindow w(nullptr, 100000, 500);
+    w.resize(300, 200);
+    w.show();
+    TProfiScroller& s = w.Scroller();
+    QScrollBar* h = w.horizontalScrollBar();
+    QScrollBar* v = w.verticalScrollBar();
+    EXPECT_EQ(h->maximum(), 32767) << "a range beyond 32767 runs the bar to 32767";
+    EXPECT_EQ(v->maximum(), 500);
+    const double factor = 100000.0 / 32767;
+    EXPECT_DOUBLE_EQ(s.XFactor, factor);
+
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        int32_t x, y;
+    } cases[] = {
+        {"line down", [&] { v->triggerAction(QAbstractSlider::SliderSingleStepAdd); }, 0, s.YLine},
+        {"thumb dragged to the middle", [&] { h->setSliderPosition(16384); }, int32_t(16384 * factor), s.YLine},
+        {"to the end", [&] { v->triggerAction(QAbstractSlider::SliderToMaximum); }, int32_t(16384 * factor), 500},
+        {"scrolled by program", [&] { s.ScrollTo(50000, 7); }, 50000, 7},
+        {"to the start", [&] { h->triggerAction(QAbstractSlider::SliderToMinimum); }, 0, 7},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        EXPECT_EQ(s.XPos, c.x) << c.name;
+        EXPECT_EQ(s.YPos, c.y) << c.name;
+        EXPECT_EQ(h->value(), int(c.x / factor)) << c.name << ": the box shows the scaled position";
+        EXPECT_EQ(v->value(), c.y) << c.name;
     }
 }
