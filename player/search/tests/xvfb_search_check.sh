@@ -85,7 +85,8 @@ fi
 qmvrun_quit $pid "$out/kwexit"
 qmvrun_reference "$out/expected.zqv" "#F0E8D8" "$out/expected.png"
 INNER
-xvfb_run_inner exit "$program" "$book" "$work"
+# Two runs of the demo and one of the expected record.
+XVFB_SECONDS=${XVFB_SECONDS:-170} xvfb_run_inner exit "$program" "$book" "$work"
 
 expect_ne "Suchfunktion opens" "$(cat "$work/dialog")" "none"
 if [ -f "$work/geometry" ]; then
