@@ -52,9 +52,20 @@ same_region() {
     fi
 }
 
-# reference_book ZQVMAKE JSON BOOK: the book of the expected texts, written by
-# zqvmake from JSON (its first page is what qmvrun_reference shows).
-reference_book() {
+# make_book ZQVMAKE JSON BOOK: writes BOOK from its description JSON with zqvmake.
+make_book() {
     [ -x "$1" ] || { echo "zqvmake missing: $1"; exit 1; }
     QT_QPA_PLATFORM=offscreen "$1" "$2" "$3" >"$work/zqvmake.log" 2>&1 || { cat "$work/zqvmake.log"; exit 1; }
+}
+
+# expected_book ZQVMAKE BACKGROUND BOOK: a book of one 640 x 480 page with the
+# colour BACKGROUND ("0xBBGGRR") and the objects read from stdin (JSON object
+# descriptions, comma-separated): the rendering of the texts expected, which
+# qmvrun_reference shows.
+expected_book() {
+    { printf '{"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},\n'
+      printf ' "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "%s"}, "objects": [\n' "$2"
+      cat
+      printf ']}]}\n'; } > "$work/expected.json"
+    make_book "$1" "$work/expected.json" "$3"
 }

@@ -13,18 +13,14 @@ source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program" "$book"
 
 # The expected names in the font of "Feld01" on the page's background.
-cat > "$work/expected.json" <<'JSON'
-{"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
- "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xE8F0F8"}, "objects": [
+expected_book "$zqvmake" "0xE8F0F8" "$work/expected.zqv" <<'JSON'
   {"Kind": "Text", "Id": 1, "Rect": [210, 0, 600, 30],
    "data": {"Text": "Forelle", "Font": {"Face": "Arial", "Height": 22, "Weight": 700, "Color": "0x800000"}}},
   {"Kind": "Text", "Id": 2, "Rect": [210, 40, 600, 70],
    "data": {"Text": "Feldhase", "Font": {"Face": "Arial", "Height": 22, "Weight": 700, "Color": "0x800000"}}},
   {"Kind": "Text", "Id": 3, "Rect": [210, 80, 600, 110],
    "data": {"Text": "Igel", "Font": {"Face": "Arial", "Height": 22, "Weight": 700, "Color": "0x800000"}}}
- ]}]}
 JSON
-reference_book "$zqvmake" "$work/expected.json" "$work/expected.zqv"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash

@@ -15,17 +15,13 @@ xvfb_setup "$program" "$book"
 
 # Page "Suche" showing the record Katze: its name and its document, where the page shows them.
 cp "$(dirname "$book")/suche_katze.txt" "$work/"
-cat > "$work/expected.json" <<'JSON'
-{"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
- "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xD8E8F0"}, "objects": [
+expected_book "$zqvmake" "0xD8E8F0" "$work/expected.zqv" <<'JSON'
   {"Kind": "Text", "Id": 1, "Rect": [20, 80, 620, 120],
    "data": {"Text": "Katze", "Font": {"Face": "Arial", "Height": 24, "Weight": 700, "Color": "0x800000"}}},
   {"Kind": "Dokument", "Id": 2, "Rect": [20, 340, 620, 470],
    "data": {"Flags": "0x1003", "FileName": "E:\\suche_katze.txt", "BackColor": "0xFFFFFF",
             "Font": {"Face": "Arial", "Height": 20, "Color": "0x000000"}}}
- ]}]}
 JSON
-reference_book "$zqvmake" "$work/expected.json" "$work/expected.zqv"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash

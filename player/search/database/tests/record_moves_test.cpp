@@ -53,20 +53,26 @@ const char* kBook = R"({
       "data": {"Style": 0, "Caption": "Vögel", "actions": [{"Code": 24, "Enabled": true, "Flags": "0x91", "Param": 1}]}}
    ]}]})";
 
+// Writes the book "tiere.zqv" of a description into a new folder that drive E: maps.
+std::filesystem::path WriteBook(const std::string& json, const char* folderName) {
+    const std::filesystem::path folder = testenv::MakeDir(folderName);
+    plat::SetDriveRoot('E', folder);
+    RegisterObjectKinds();
+    RegisterObjectDescribers();
+    RegisterDatabaseDescriber();
+    RegisterDatabase();
+    std::string error;
+    EXPECT_TRUE(MakeBookFromJson(json, (folder / "tiere.zqv").string(), error)) << error;
+    ActionKeys().Clear();
+    return folder;
+}
+
 class RecordMoves : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        folder = testenv::MakeDir("db-book");
-        plat::SetDriveRoot('E', folder);
-        RegisterObjectKinds();
-        RegisterObjectDescribers();
-        RegisterDatabaseDescriber();
-        RegisterDatabase();
         std::string json = kBook;
         json.replace(json.find("FLAGS"), 5, std::to_string(GetParam()));
-        std::string error;
-        ASSERT_TRUE(MakeBookFromJson(json, (folder / "tiere.zqv").string(), error)) << error;
-        ActionKeys().Clear();
+        folder = WriteBook(json, "db-book");
         window = std::make_unique<TObjectWindow>("E:\\tiere.zqv", false);
         ASSERT_TRUE(window->SetupWindow(false));
         book = window->Book();
@@ -322,19 +328,11 @@ TEST(UnloadableDatabase, LeavesNothingOfThePageBefore) {
     }
     std::string json = kUnloadableBook;
     json.replace(json.find("PAGES"), 5, pages);
-    const auto folder = testenv::MakeDir("db-unloadable");
-    plat::SetDriveRoot('E', folder);
-    RegisterObjectKinds();
-    RegisterObjectDescribers();
-    RegisterDatabaseDescriber();
-    RegisterDatabase();
-    std::string error;
-    ASSERT_TRUE(MakeBookFromJson(json, (folder / "tiere.zqv").string(), error)) << error;
+    const auto folder = WriteBook(json, "db-unloadable");
     testenv::WriteFile("db-unloadable/text.dbd", "Reh, Fuchs, Igel");
     for (const char* ext : {".dbd", ".dbi"})
         std::filesystem::copy_file(folder / (std::string("tiere") + ext), folder / (std::string("kaputt") + ext));
     testenv::WriteFile("db-unloadable/kaputt.dbx", "XYZ kein Index");
-    ActionKeys().Clear();
     auto window = std::make_unique<TObjectWindow>("E:\\tiere.zqv", false);
     ASSERT_TRUE(window->SetupWindow(false));
     TBookStruct* book = window->Book();

@@ -13,9 +13,7 @@ xvfb_setup "$program" "$book"
 
 # The expected texts in the fonts of "Feld01", "Feld02" and "Hinweis", on the
 # page's background, one above the other.
-cat > "$work/expected.json" <<'JSON'
-{"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
- "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xE8F0F8"}, "objects": [
+expected_book "$zqvmake" "0xE8F0F8" "$work/expected.zqv" <<'JSON'
   {"Kind": "Text", "Id": 1, "Rect": [210, 0, 600, 30],
    "data": {"Text": "Aal", "Font": {"Face": "Arial", "Height": 22, "Weight": 700, "Color": "0x800000"}}},
   {"Kind": "Text", "Id": 2, "Rect": [210, 40, 600, 70],
@@ -28,9 +26,7 @@ cat > "$work/expected.json" <<'JSON'
    "data": {"Text": "Liebt kühle, klare Bäche.", "Font": {"Face": "Arial", "Height": 18, "Color": "0x000000"}}},
   {"Kind": "Text", "Id": 6, "Rect": [260, 260, 600, 300],
    "data": {"Text": "Der Adler ist ein Greifvogel!", "Font": {"Face": "Arial", "Height": 20, "Color": "0x006000"}}}
- ]}]}
 JSON
-reference_book "$zqvmake" "$work/expected.json" "$work/expected.zqv"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash

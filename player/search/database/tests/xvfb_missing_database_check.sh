@@ -27,7 +27,7 @@ cat > "$work/book.json" <<JSON
   {"PageId": 2, "background": {"Kind": 2, "Color1": "0xD8E8F0"}, "database": {"Name": "fehlt.dbd", "Flags": 1},
    "objects": [$objects]}]}
 JSON
-reference_book "$zqvmake" "$work/book.json" "$work/book.zqv"
+make_book "$zqvmake" "$work/book.json" "$work/book.zqv"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
