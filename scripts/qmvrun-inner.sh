@@ -52,3 +52,14 @@ qmvrun_quit() {
     [ -n "${2:-}" ] && echo "$code" > "$2"
     kill $guard 2>/dev/null
 }
+
+# qmvrun_reference BOOK COLOUR PNG: QMVRUN on a book of expected texts whose
+# first page shows COLOUR ("#RRGGBB") at screen (200, 500); PNG is the screen then.
+qmvrun_reference() {
+    "$program" "$1" & local pid=$!
+    qmvrun_wait_title
+    for i in $(seq 1 50); do [ "$(probe 200 500)" = "$2" ] && break; sleep 0.1; done
+    sleep 0.5
+    import -window root "$3"
+    qmvrun_quit $pid
+}

@@ -41,3 +41,31 @@ expect_eq() { if [ "$2" != "$3" ]; then echo "FAIL $1: got $2, want $3"; fail=1;
 signature() { convert "$1" -crop "$2x$3+$4+$5" +repage -format "%#" info:; }
 expect_ne() { if [ "$2" = "$3" ]; then echo "FAIL $1: both $2"; fail=1; else echo "ok $1"; fi; }
 expect_gt() { if [ "$2" -le "$3" ]; then echo "FAIL $1: $2 not above $3"; fail=1; else echo "ok $1"; fi; }
+# same_region NAME A XA YA B XB YB W H: expects the W x H region of screenshot A
+# at (XA, YA) to equal, pixel for pixel, the one of B at (XB, YB): a record's
+# text on the page against a rendering of the text expected there.
+same_region() {
+    if [ "$(signature "$2" "$8" "$9" "$3" "$4")" = "$(signature "$5" "$8" "$9" "$6" "$7")" ]; then
+        echo "ok $1"
+    else
+        echo "FAIL $1"; fail=1
+    fi
+}
+
+# make_book ZQVMAKE JSON BOOK: writes BOOK from its description JSON with zqvmake.
+make_book() {
+    [ -x "$1" ] || { echo "zqvmake missing: $1"; exit 1; }
+    QT_QPA_PLATFORM=offscreen "$1" "$2" "$3" >"$work/zqvmake.log" 2>&1 || { cat "$work/zqvmake.log"; exit 1; }
+}
+
+# expected_book ZQVMAKE BACKGROUND BOOK: a book of one 640 x 480 page with the
+# colour BACKGROUND ("0xBBGGRR") and the objects read from stdin (JSON object
+# descriptions, comma-separated): the rendering of the texts expected, which
+# qmvrun_reference shows.
+expected_book() {
+    { printf '{"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},\n'
+      printf ' "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "%s"}, "objects": [\n' "$2"
+      cat
+      printf ']}]}\n'; } > "$work/expected.json"
+    make_book "$1" "$work/expected.json" "$3"
+}

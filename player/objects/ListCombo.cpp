@@ -378,7 +378,8 @@ TComboItemObject::TComboItemObject(TObjectWindow* page, const TObjectInfo& info,
     combo->setEditable(false);
     combo->setFrame(false);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    QObject::connect(combo, &QComboBox::activated, combo, [this](int row) { EvSelChange(row); });
+    // Only a change of the selection posts: choosing the chosen entry again does not.
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [this](int row) { EvSelChange(row); });
     control_ = combo;
 }
 

@@ -136,7 +136,7 @@ void TTreeDBFListItemObject::ApplyDataSettings() {
     if (!window_ || !d) return;
     if (d->FontObject) window_->setFont(*d->FontObject);
     window_->BackgroundColor = d->BackColor;
-    window_->SetScrollBarsAllowed(d->Flags & kTreeHScroll);
+    window_->SetScrollBarsAllowed(d->Flags & kTreeHScroll, d->Flags & kTreeVScroll);
     Info.Style.Flags = (Info.Style.Flags & ~(0x4000 | 0x8000)) | ((d->Flags & kTreeHScroll) ? 0x4000 : 0) |
                        ((d->Flags & kTreeVScroll) ? 0x8000 : 0);
 }

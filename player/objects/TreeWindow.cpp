@@ -127,20 +127,26 @@ void TOwnerDrawList::SetRedraw(bool on) {
     }
 }
 
-void TOwnerDrawList::SetScrollBarsAllowed(bool horizontal) {
+void TOwnerDrawList::SetScrollBarsAllowed(bool horizontal, bool vertical) {
     allowHorizontal_ = horizontal;
+    allowVertical_ = vertical;
     UpdateScrollBars();
 }
+
+bool TOwnerDrawList::VerticalBarShown() const { return !vbar_->isHidden(); }
+bool TOwnerDrawList::HorizontalBarShown() const { return !hbar_->isHidden(); }
 
 void TOwnerDrawList::UpdateScrollBars() {
     int total = 0;
     for (const TItem& it : items_) total += it.Height;
-    const bool v = total > height();
+    // Without its bar the list still scrolls by keys and wheel.
+    const bool overflow = total > height();
+    const bool v = allowVertical_ && overflow;
     const bool h = allowHorizontal_ && extent_ > width() - (v ? vbar_->sizeHint().width() : 0);
     const int vw = vbar_->sizeHint().width(), hh = hbar_->sizeHint().height();
     vbar_->setVisible(v);
     hbar_->setVisible(h);
-    if (v) {
+    if (overflow) {
         // The last top index that still fills the window.
         int rest = 0, last = ItemCount();
         while (last > 0 && rest + items_[size_t(last - 1)].Height <= height() - (h ? hh : 0))
@@ -150,6 +156,9 @@ void TOwnerDrawList::UpdateScrollBars() {
         vbar_->setPageStep(std::max(1, ItemCount() - last));
         vbar_->setValue(top_);
         vbar_->setGeometry(width() - vw, 0, vw, height() - (h ? hh : 0));
+    } else {
+        const QSignalBlocker block(vbar_);
+        vbar_->setRange(0, 0);
     }
     if (h) {
         const QSignalBlocker block(hbar_);
@@ -201,7 +210,7 @@ void TOwnerDrawList::resizeEvent(QResizeEvent* e) {
 }
 
 void TOwnerDrawList::wheelEvent(QWheelEvent* e) {
-    if (vbar_->isVisible()) vbar_->setValue(vbar_->value() - e->angleDelta().y() / 40);
+    if (vbar_->maximum() > 0) vbar_->setValue(vbar_->value() - e->angleDelta().y() / 40);
     e->accept();
 }
 
@@ -508,7 +517,7 @@ void TUserTreeWindow::PaintItem(plat::TDC& dc, int index, const plat::TRect& rc,
     const int oldMode = t->BkMode();
     const plat::COLORREF oldText = t->TextColor();
     t->SetBkMode(plat::TRANSPARENT);
-    // 3: pictures and the font of this node.
+    // Pictures and the font of this node.
     const plat::TDib *closed = nullptr, *open = nullptr;
     plat::COLORREF closedKey = 0, openKey = 0;
     bool closedTransparent = false, openTransparent = false;
@@ -518,7 +527,7 @@ void TUserTreeWindow::PaintItem(plat::TDC& dc, int index, const plat::TRect& rc,
     t->SelectFont(CurrentFont);
     t->SetTextColor(CurrentFontData.Color);
     const int h = std::max({0, HeightOf(closed), HeightOf(open)});
-    // 4: background.
+    // Background.
     const QRect client(0, 0, width(), height());
     if (dbl) {
         const QRect from = FirstDraw ? client : plat::ToQRect(rc);
@@ -533,7 +542,7 @@ void TUserTreeWindow::PaintItem(plat::TDC& dc, int index, const plat::TRect& rc,
     const int ox = rc.left;  // the client's left edge, moved with the horizontal scroll
     const int midX = ox + u * (level - 1) + u / 2;
     const int midY = rc.top + ht / 2;
-    // 5: connectors.
+    // Connectors.
     if (d.Flags & kTreeLines) {
         const bool dotted = d.Flags & kTreeDotted;
         auto line = [&](int x1, int y1, int x2, int y2) {
@@ -569,7 +578,7 @@ void TUserTreeWindow::PaintItem(plat::TDC& dc, int index, const plat::TRect& rc,
             }
         }
     }
-    // 6: expand box.
+    // Expand box.
     if ((d.Flags & kTreeBoxes) && link->HasChildren()) {
         const int left = midX - 4, top = midY - 4, right = left + 9, bottom = top + 9;
         if (!d.BoxHollow) t->FillRect({left, top, right, bottom}, d.BoxFillColor);
@@ -582,7 +591,7 @@ void TUserTreeWindow::PaintItem(plat::TDC& dc, int index, const plat::TRect& rc,
             t->LineTo(left + 4, bottom - 2);
         }
     }
-    // 7: the closed picture.
+    // The closed picture.
     const int colLeft = ox + u * level;
     const int colRight = colLeft + u;
     const int itemHeight = MeasureNode(link, BitmapWidth, h, &CurrentFont).cy;
@@ -598,7 +607,7 @@ void TUserTreeWindow::PaintItem(plat::TDC& dc, int index, const plat::TRect& rc,
     }
     QPoint openAt;
     if (open) openAt = place(open, openRight);
-    // 8: the text.
+    // The text.
     const QString text = link->Item && link->Item->HasText() ? plat::FromCp1252(link->Item->Text()) : QString();
     const plat::TSize ext = t->TextExtent(text);
     int x = colRight + d.TextGap;
@@ -610,7 +619,7 @@ void TUserTreeWindow::PaintItem(plat::TDC& dc, int index, const plat::TRect& rc,
     plat::TRect textRect{x, y, x + ext.cx, y + ext.cy};
     plat::TRect drawRect = textRect;
     t->DrawText(text, drawRect, plat::DT_SINGLELINE | plat::DT_NOPREFIX | plat::DT_LEFT);
-    // 9, 10: the open picture, focus frame and inverted text of the selection.
+    // The open picture, focus frame and inverted text of the selection.
     if (selected || focused) {
         if (open) DrawTreeBitmap(*t, *open, openAt.x(), openAt.y(), openTransparent, openKey);
         t->DrawFocusRect({textRect.left - 1, textRect.top - 1, textRect.right + 1, textRect.bottom + 1});
@@ -618,7 +627,7 @@ void TUserTreeWindow::PaintItem(plat::TDC& dc, int index, const plat::TRect& rc,
     if (selected) t->InvertRect(textRect);
     t->SetBkMode(oldMode);
     t->SetTextColor(oldText);
-    // 11: the composed item onto the window.
+    // The composed item onto the window.
     if (dbl) {
         const QRect to = FirstDraw ? client : plat::ToQRect(rc);
         offDc.reset();

@@ -43,7 +43,10 @@ public:
     void SetHorizontalExtent(int width);
     int HorizontalPosition() const;
     void SetRedraw(bool on);
-    void SetScrollBarsAllowed(bool horizontal);
+    // Which bars may show when the items overflow the window.
+    void SetScrollBarsAllowed(bool horizontal, bool vertical);
+    bool VerticalBarShown() const;
+    bool HorizontalBarShown() const;
     // Draws every visible item into the back buffer now.
     void PaintAll();
     plat::COLORREF BackgroundColor = plat::RGB(255, 255, 255);
@@ -87,6 +90,7 @@ private:
     int extent_ = 0;
     bool redraw_ = true;
     bool allowHorizontal_ = false;
+    bool allowVertical_ = true;
     QScrollBar* vbar_ = nullptr;
     QScrollBar* hbar_ = nullptr;
 };

@@ -19,6 +19,6 @@ endif()
 if(TARGET QMVRUN OR EXISTS ${CMAKE_SOURCE_DIR}/player/app/CMakeLists.txt)
   add_test(NAME search_xvfb
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/xvfb_search_check.sh $<TARGET_FILE:QMVRUN>
-              ${CMAKE_BINARY_DIR}/examples/demo.zqv)
-  set_tests_properties(search_xvfb PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 150)
+              ${CMAKE_BINARY_DIR}/examples/demo.zqv $<TARGET_FILE:zqvmake>)
+  set_tests_properties(search_xvfb PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 210)
 endif()

@@ -54,8 +54,9 @@ std::string StripBlanks(const std::string& s) {
     return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
-// Tested texts between two cancel polls.
+// Tested texts between two polls for a key that stops the search.
 constexpr int kPollEvery = 1000;
+constexpr char kStoppedText[] = "Die Suche wurde abgebrochen.";
 
 }  // namespace
 
@@ -288,7 +289,7 @@ bool TSearchDialog::AddResultValue(const TSearchPos& p, TObjectManager& page, in
 void TSearchDialog::Search() {
     if (!book_) return;
     TSearchState& s = SearchState();
-    // 1
+    // New hits are counted from here; box 105 starts an empty list.
     int before = list_->count();
     if (clearBox_->isChecked()) {
         ClearResults();
@@ -297,12 +298,12 @@ void TSearchDialog::Search() {
         filling_ = false;
         before = 0;
     }
-    // 2, 3
+    // The options are read when the search starts.
     TBusy busy;
     s.SearchText = plat::ToCp1252(word_->text());
     s.CaseSensitive = caseBox_->isChecked();
     s.WholeWord = wholeBox_->isChecked();
-    // 4: the result column of the shown page.
+    // The result column is looked up on the shown page.
     int resultColumn = -1;
     if ((action_->Flags & 0x04000000) && book_ && book_->PageManager) {
         const std::vector<int> c = MatchingColumns(*book_->PageManager, action_->Text1, true);
@@ -313,7 +314,7 @@ void TSearchDialog::Search() {
         list_->clear();
         filling_ = false;
     }
-    // 6
+    // A text with quotes is a query; an odd number of them is refused.
     s.QueryMode = s.QueryFailed = false;
     s.SearchText = StripBlanks(s.SearchText);
     const std::string userText = s.SearchText;
@@ -327,15 +328,14 @@ void TSearchDialog::Search() {
         s.QueryMode = true;
         s.SearchText = PrepareQuery(userText, s.WholeWord, s.CaseSensitive);
     }
-    // 7
     s.CurrentText.clear();
     s.QueryCache = std::make_unique<QX_QueryCache>(this);
     lastAdded_ = {};
     labelCounter_ = 0;
     bool found = false;
-    bool cancelled = false;
+    // Set when Escape, in the poll below or in the progress window, stopped the walk.
+    bool stopped = false;
     int tested = 0;
-    // 8
     const TWalkSettings settings = WalkSettingsOf(*action_, true, "Durchsuche Datenbank...");
     auto visit = [&](const std::string& text, const TSearchPos& p, TObjectManager& page) {
         std::string t = text;
@@ -349,16 +349,16 @@ void TSearchDialog::Search() {
         }
         if (s.QueryFailed) return false;
         if (++tested % kPollEvery == 0 && plat::PollInput().keyPressed) {
-            cancelled = true;
+            stopped = true;
             return false;
         }
         return true;
     };
     TWalkProgress progress = DefaultWalkProgress();
-    auto repaintingProgress = [this, &progress, &cancelled](int percent, const std::string& text) {
+    auto repaintingProgress = [this, &progress, &stopped](int percent, const std::string& text) {
         const bool goOn = progress(percent, text);
         if (percent < 100) repaint();
-        if (!goOn) cancelled = true;
+        if (!goOn) stopped = true;
         return goOn;
     };
     WalkBook(*book_, settings, visit, repaintingProgress);
@@ -369,7 +369,7 @@ void TSearchDialog::Search() {
         s.SearchText = userText;
         return;
     }
-    // 9, 10
+    // A finished or stopped walk lists its hits; the first new one is selected.
     repaint();
     FillResultList();
     const int after = list_->count();
@@ -378,20 +378,21 @@ void TSearchDialog::Search() {
         list_->setCurrentIndex(before);
         filling_ = false;
     }
-    // 11
+    // Without "&Anzeigen" a search of the shown page shows its first new hit at once.
     if (!(action_->SearchOptions & 16) && !allPages_ && after > before) ShowSelectedResult();
-    // 12, 13
     s.QueryCache.reset();
     s.SearchText = userText;
     busy.End();
-    (void)cancelled;
+    // The count of new hits; a stopped search says so before it.
+    std::string text;
     if (after > before || found) {
         const int n = after - before;
-        if (n <= 0) Message(s.NoNewEntryText.empty() ? "Es wurde kein neuer Eintrag gefunden." : s.NoNewEntryText);
-        else if (n == 1) Message(s.OneEntryText.empty() ? "Es wurde ein Eintrag gefunden." : s.OneEntryText);
-        else Message(FormatEntriesFound(s.SeveralEntriesText.empty() ? "Es wurden %d Eintr\xE4ge gefunden"
-                                                                     : s.SeveralEntriesText, n));
+        if (n <= 0) text = s.NoNewEntryText.empty() ? "Es wurde kein neuer Eintrag gefunden." : s.NoNewEntryText;
+        else if (n == 1) text = s.OneEntryText.empty() ? "Es wurde ein Eintrag gefunden." : s.OneEntryText;
+        else text = FormatEntriesFound(s.SeveralEntriesText.empty() ? "Es wurden %d Eintr\xE4ge gefunden"
+                                                                    : s.SeveralEntriesText, n);
     } else {
-        Message(s.NotFoundText.empty() ? plat::LoadResString(1061) : s.NotFoundText);
+        text = s.NotFoundText.empty() ? plat::LoadResString(1061) : s.NotFoundText;
     }
+    Message(stopped ? kStoppedText + ("\n" + text) : text);
 }

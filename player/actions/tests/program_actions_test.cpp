@@ -20,6 +20,7 @@
 #include "foundation/controls/Gauge.h"
 #include "fs/Drives.h"
 #include "fs/Folders.h"
+#include "fs/Path.h"
 #include "store/Profile.h"
 #include "store/Registry.h"
 #include "sys/Clock.h"
@@ -232,24 +233,65 @@ TEST_F(ProgramActionsTest, CopyFileIntoTheChosenFolder) {
         EXPECT_EQ(Read(c / "ZIEL" / "B.TXT"), "inhalt");
         EXPECT_NE(fsys::status(c / "ZIEL" / "B.TXT").permissions() & fsys::perms::owner_write, fsys::perms::none);
     }
-    // Cancel, an empty target and a failed copy copy nothing; only the failure is reported.
+    // Cancel and an empty target copy nothing; the empty target and a failed copy say why.
     plat::MessageBoxResponder boxes;
     {
         ScopedDialogDriver cancel([](QDialog&) { return int(QDialog::Rejected); });
         EXPECT_FALSE(CopyFileWithDialog(host, "D:\\A\\B.TXT", "C:\\Z2"));
     }
-    {
-        ScopedDialogDriver empty(TypeTarget(""));
+    EXPECT_TRUE(boxes.Calls().empty());
+    for (const char* empty : {"", "   "}) {
+        boxes.Clear();
+        ScopedDialogDriver driver(TypeTarget(empty));
         EXPECT_FALSE(CopyFileWithDialog(host, "D:\\A\\B.TXT", "C:\\Z2"));
+        ASSERT_EQ(boxes.Calls().size(), 1u) << "'" << empty << "'";
+        EXPECT_EQ(boxes.Calls()[0].text, "Bitte geben Sie ein Zielverzeichnis an.");
     }
     EXPECT_FALSE(fsys::exists(c / "Z2"));
-    EXPECT_TRUE(boxes.Calls().empty());
+    boxes.Clear();
     {
         ScopedDialogDriver onto(TypeTarget("D:\\A"));
         EXPECT_FALSE(CopyFileWithDialog(host, "D:\\A\\B.TXT", ""));
     }
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text.rfind("Kopiervorgang gescheitert!", 0), 0u);
+}
+
+TEST_F(ProgramActionsTest, TypedTargetsOfTheCopyDialogInEveryForm) {
+    testenv::WriteFile(fsys::relative(d / "A" / "B.TXT", testenv::Root()), "inhalt");
+    fsys::create_directories(c / "AKTUELL");
+    const fsys::path before = fsys::current_path();
+    ASSERT_TRUE(plat::SetCurrentFolder("C:\\AKTUELL"));
+    struct Case {
+        std::string typed;
+        fsys::path written;  // empty: nothing copied, a message says why
+    } cases[] = {
+        {(c / "Nativ" / "Ziel").string(), c / "Nativ" / "Ziel"},
+        {(c / "Nativ2").string() + "/", c / "Nativ2"},
+        {"C:\\X", c / "X"},
+        {"c:/y/", c / "y"},
+        {"rel", c / "AKTUELL" / "rel"},
+        {(root / "frei").string(), root / "frei"},  // on no drive but Z:, the root
+        {"/ohne/laufwerk", {}},                     // Z: unmapped
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        if (k.written.empty()) plat::ClearDriveRoot('Z');
+        plat::MessageBoxResponder boxes;
+        ScopedDialogDriver driver(TypeTarget(k.typed.c_str()));
+        ExecuteAction(host, Action(14, "D:\\A\\B.TXT", "", 1), -1);
+        if (k.written.empty()) {
+            ASSERT_EQ(boxes.Calls().size(), 1u);
+            EXPECT_EQ(boxes.Calls()[0].text, "Das Zielverzeichnis /ohne/laufwerk liegt au\xDF" "erhalb der Laufwerke.");
+            EXPECT_FALSE(fsys::exists(c / "ohne"));
+            EXPECT_FALSE(fsys::exists(c / "AKTUELL" / "ohne"));
+            plat::SetDriveRoot('Z', "/");
+            continue;
+        }
+        EXPECT_TRUE(boxes.Calls().empty());
+        EXPECT_EQ(Read(k.written / "B.TXT"), "inhalt");
+    }
+    fsys::current_path(before);
 }
 
 TEST_F(ProgramActionsTest, CopyFolderWithAndWithoutSubfolders) {
@@ -416,12 +458,23 @@ TEST_F(ProgramActionsTest, UnzipActionStartsTheFileFoundAfterwards) {
         EXPECT_EQ(boxes.Calls()[0].text, "Der Entpackvorgang wurde abgebrochen!");
         EXPECT_EQ(fsys::file_size(c / "ABBRUCH" / "gross.bin"), 8192u);
     }
-    // An empty target ends the code.
+    // An empty target ends the code with a message that says why.
     {
         plat::MessageBoxResponder boxes;
         ScopedDialogDriver driver(TypeTarget("  "));
         ExecuteAction(host, Action(15, "D:\\PAKET.ZIP", "", 1), -1);
-        EXPECT_TRUE(boxes.Calls().empty());
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, "Bitte geben Sie ein Zielverzeichnis an.");
+    }
+    // A native path typed into the field unpacks there.
+    {
+        plat::MessageBoxResponder boxes;
+        const std::string native = (c / "Nativ").string();
+        ScopedDialogDriver driver(TypeTarget(native.c_str()));
+        ExecuteAction(host, Action(15, "D:\\PAKET.ZIP", "", 0x4 | 1), -1);
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, "Der Entpackvorgang wurde ordnungsgem\xE4\xDF beendet!");
+        EXPECT_TRUE(fsys::exists(c / "Nativ" / "disk1"));
     }
 }
 

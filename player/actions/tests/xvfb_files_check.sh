@@ -1,7 +1,9 @@
 #!/bin/bash
 # End-to-end check of the demo's "Dateien" page under Xvfb: "ZIP entpacken"
 # with a target typed under drive C: unpacks the archive and shows the result
-# box; "Datei kopieren" copies the text into the typed folder.
+# box; "Datei kopieren" copies the text into the typed folder, given in drive
+# form or as a native path, and an empty target gets a message while the
+# dialog stays open.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -14,7 +16,9 @@ mkdir -p "$QMV_DRIVE_C"
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-"$program" "$book" & pid=$!
+# Started in a folder of drive C:, where a native path taken for a Windows one would land.
+program=$(realpath "$program"); book=$(realpath "$book")
+(cd "$QMV_DRIVE_C" && exec "$program" "$book") & pid=$!
 qmvrun_feature e "#E0F0E8"
 import -window root "$out/page.png"
 xdotool key alt+z; sleep 1.2
@@ -29,6 +33,17 @@ xdotool key alt+k; sleep 1.2
 xdotool key ctrl+a; xdotool type --delay 20 'C:\Kopie'; xdotool key Return
 for i in $(seq 1 30); do [ -f "$QMV_DRIVE_C/Kopie/liesmich.txt" ] && break; sleep 0.1; done
 sleep 0.5
+xdotool key alt+k; sleep 1.2
+xdotool key ctrl+a; xdotool type --delay 20 "$QMV_DRIVE_C/Nativ"; xdotool key Return
+for i in $(seq 1 30); do [ -f "$QMV_DRIVE_C/Nativ/liesmich.txt" ] && break; sleep 0.1; done
+sleep 0.5
+# An empty target: the copy dialog and the message box carry the application's title.
+xdotool key alt+k; sleep 1.2
+xdotool key ctrl+a BackSpace Return; sleep 1.2
+xdotool search --onlyvisible --name '^KAVEL ' 2>/dev/null | wc -l > "$out/emptywindows"
+xdotool key Return; sleep 0.5
+xdotool key Escape; sleep 0.8
+xdotool search --onlyvisible --name '^KAVEL ' 2>/dev/null | wc -l > "$out/afterwindows"
 qmvrun_quit $pid "$out/exit"
 INNER
 xvfb_run_inner exit "$program" "$book" "$work"
@@ -44,6 +59,10 @@ else
     echo "FAIL result box: $(pixel "$work/result.png" 512 384) then $(pixel "$work/after.png" 512 384)"; fail=1
 fi
 expect_eq "file copied" "$(cmp -s "$work/c/Kopie/liesmich.txt" "$(dirname "$book")/liesmich.txt" && echo same)" "same"
+expect_eq "file copied into the native path typed" \
+    "$(cmp -s "$work/c/Nativ/liesmich.txt" "$(dirname "$book")/liesmich.txt" && echo same)" "same"
+expect_eq "an empty target gets a message over the open dialog" "$(cat "$work/emptywindows")" "2"
+expect_eq "the message and the dialog closed" "$(cat "$work/afterwindows")" "0"
 expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail

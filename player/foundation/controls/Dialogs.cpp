@@ -17,6 +17,7 @@
 #include "foundation/controls/DialogSupport.h"
 #include "fs/Path.h"
 #include "gdi/Gdi.h"
+#include "sys/MessageBox.h"
 #include "sys/Screen.h"
 #include "sys/StringTable.h"
 #include "text/CaseMap.h"
@@ -247,8 +248,32 @@ void TCopyFolderDialog::Browse() {
     if (RunFolderDialog(this, target_)) edit102_->setText(FromCp1252(ToLower1252(target_)));
 }
 
+bool TypedTargetFolder(const QString& typed, std::string& folder) {
+    const QString t = typed.trimmed();
+    // A native absolute path enters in drive form, as the "..." button's answer does.
+    if (t.startsWith('/')) {
+        folder = ToWindowsPath(std::filesystem::path(t.toStdString()));
+        return !folder.empty();
+    }
+    folder = ToCp1252(typed);
+    return true;
+}
+
 void TCopyFolderDialog::Ok() {
-    target_ = ToCp1252(edit102_->text());
+    const QString typed = edit102_->text();
+    std::string folder;
+    const char* refusal = nullptr;
+    if (typed.trimmed().isEmpty()) refusal = "Bitte geben Sie ein Zielverzeichnis an.";
+    else if (!TypedTargetFolder(typed, folder)) refusal = "Das Zielverzeichnis %s liegt au\xDF" "erhalb der Laufwerke.";
+    if (refusal) {
+        std::string text = refusal;
+        if (const size_t at = text.find("%s"); at != std::string::npos)
+            text.replace(at, 2, ToCp1252(typed.trimmed()));
+        MessageBox(this, text, caption_, MB_OK | MB_ICONINFORMATION);
+        edit102_->setFocus();
+        return;
+    }
+    target_ = folder;
     RunAfterUnpack() = check104_->isChecked();
     accept();
 }

@@ -51,6 +51,12 @@ bool RunFolderDialog(QWidget* owner, std::string& path);
 // Set by the folder-copy dialog's OK: run the setup program after unpacking.
 bool& RunAfterUnpack();
 
+// The folder typed into the copy dialog's target field: a native absolute path
+// ("/home/u/ziel") in drive form, anything else as typed. False when no drive
+// holds the native path.
+bool TypedTargetFolder(const QString& typed, std::string& folder);
+
+// An empty target or one on no drive is refused with a message at OK.
 class TCopyFolderDialog : public QDialog {
 public:
     TCopyFolderDialog(QWidget* parent, const std::string& caption, const std::string& prompt, std::string& target,

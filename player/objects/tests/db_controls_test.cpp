@@ -184,6 +184,11 @@ protected:
         return out;
     }
     void Jump(int32_t c, int32_t s, int32_t e) { ASSERT_TRUE(book->GoToDBRecord(c, s, e, false)); }
+    // What the combo box does when the user picks an entry of its drop-down list.
+    static void Choose(QComboBox* combo, int row) {
+        combo->setCurrentIndex(row);
+        emit combo->activated(row);
+    }
 
     RecordingHost host;
 };
@@ -241,11 +246,22 @@ TEST_F(DbControls, ChoosingPostsTheSectionsOwnKindAndIndex) {
     ASSERT_EQ(host.posted.size(), 1u);
     EXPECT_EQ(host.posted[0].Kind, 15);
     EXPECT_EQ(host.posted[0].Param1, 1u);
-    // The combo box's entries.
-    host.posted.clear();
-    emit static_cast<QComboBox*>(List(3)->ChildWidget())->activated(0);  // Specht, alone in Wald
-    ASSERT_EQ(host.posted.size(), 1u);
-    EXPECT_EQ(host.posted[0].Kind, 16);
+    // The combo box's entries: a new choice posts once, the chosen entry again nothing.
+    Jump(1, 1, 0);  // Vögel / Wasser: Ente, Reiher
+    auto* combo = static_cast<QComboBox*>(List(3)->ChildWidget());
+    const struct {
+        int row;
+        size_t posts;
+    } choices[] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}};
+    for (const auto& c : choices) {
+        host.posted.clear();
+        Choose(combo, c.row);
+        ASSERT_EQ(host.posted.size(), c.posts) << c.row;
+        if (c.posts) {
+            EXPECT_EQ(host.posted[0].Kind, 16);
+            EXPECT_EQ(host.posted[0].Param1, uint32_t(c.row));
+        }
+    }
 }
 
 TEST_F(DbControls, PageListsShowPagesOnlyWhenTheyJump) {
@@ -265,7 +281,7 @@ TEST_F(DbControls, PageListsShowPagesOnlyWhenTheyJump) {
         }
     }
     host.posted.clear();
-    emit static_cast<QComboBox*>(List(5)->ChildWidget())->activated(1);  // 0x80 without 0x4
+    Choose(static_cast<QComboBox*>(List(5)->ChildWidget()), 1);  // 0x80 without 0x4
     EXPECT_TRUE(host.posted.empty());
 }
 

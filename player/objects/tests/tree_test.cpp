@@ -598,3 +598,25 @@ TEST_F(TreeOnPage, ATransparentTreeShowsThePageBehindIt) {
     Tree(3)->Paint(info);  // the page paints the tree: capture again before the next draw
     EXPECT_TRUE(w->BackgroundStale);
 }
+
+TEST_F(TreeOnPage, ScrollBarsFollowBothFlags) {
+    struct Case {
+        int32_t flags;
+        bool vertical, horizontal;
+    } cases[] = {{0x1D4 | kTreeVScroll, true, false},
+                 {0x1D4, false, false},
+                 {0x1D4 | kTreeHScroll, false, true},
+                 {0x1D4 | kTreeVScroll | kTreeHScroll, true, true}};
+    TDbTreeWindow* w = Tree(2)->Window();
+    w->resize(40, 40);  // four items and their names overflow both ways
+    for (const Case& c : cases) {
+        auto* d = new TTreeListItemData();
+        d->Flags = c.flags;
+        Tree(2)->SetData(d);
+        ASSERT_EQ(w->ItemCount(), 2) << c.flags;  // Fische, Vögel
+        w->Expand(w->GetNodeAt(1), 1);
+        EXPECT_EQ(w->VerticalBarShown(), c.vertical) << c.flags;
+        EXPECT_EQ(w->HorizontalBarShown(), c.horizontal) << c.flags;
+        EXPECT_EQ(Tree(2)->StyleFlags() & 0xC000, (c.vertical ? 0x8000 : 0) | (c.horizontal ? 0x4000 : 0)) << c.flags;
+    }
+}

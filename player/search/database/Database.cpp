@@ -231,14 +231,15 @@ bool LoadDatabase(TObjectManager& page, const std::string& nativePath) {
     keys.OpenNative(WithExtension(nativePath, ".dbx"), TFile::ReadOnly);
     unsigned char header[kDatabaseHeaderSize] = {};
     int16_t columns = 0;
-    if (ReadBytes(header, sizeof(header), keys)) {
-        std::memcpy(&columns, header + 4, 2);
-        columns = std::clamp<int16_t>(columns, 0, 33);
-        uint32_t counter = 0;
-        if (ReadBytes(&counter, 4, keys)) {
-            KeyIdCounter() = counter;
-            index.Read(keys);
-        }
+    // A missing or damaged key index file gives no index and no bindings.
+    if (!ReadBytes(header, sizeof(header), keys) || !IsDatabaseHeader(header, &columns)) {
+        page.DBSpecials.clear();
+        return false;
+    }
+    uint32_t counter = 0;
+    if (ReadBytes(&counter, 4, keys)) {
+        KeyIdCounter() = counter;
+        index.Read(keys);
     }
     if (page.DBInfo.DbFlags & 0x2) {
         for (auto& cat : index.Categories) {
@@ -307,10 +308,10 @@ void LoadPageDatabase(TdBaseInfo& info, TObjectManager* page) {
     if (!book || !page || !(info.DbFlags & 0x1)) return;
     const std::string runtime = book->NativePath ? plat::ToWindowsPath(book->FileName) : book->FileName;
     std::string folder;
-    if (!ExtractFilePath(runtime, folder)) return;
-    const std::string path = DatabasePath(folder, info.Name);
-    if (path.empty() || !IsDatabaseFile(path)) return;
-    LoadDatabase(*page, path);
+    const std::string path = ExtractFilePath(runtime, folder) ? DatabasePath(folder, info.Name) : std::string();
+    // A database that cannot be loaded leaves an empty key index and no
+    // bindings, never those of the page before.
+    if (!LoadDatabase(*page, path)) return;
     if (!(info.DbFlags & 0x2)) {
         auto file = std::make_shared<TFile>();
         if (file->OpenNative(path, TFile::ReadOnly)) info.RecordFile = std::move(file);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +20,12 @@
 #include "core/PlayerServices.h"
 #include "database/Database.h"
 #include "database/KeyIndex.h"
+#include "bookdesc/BookDescription.h"
+#include "database/DatabaseDescribe.h"
+#include "database/RecordMoves.h"
 #include "foundation/controls/DialogSupport.h"
+#include "fs/Drives.h"
+#include "objects/ObjectKinds.h"
 #include "fs/Folders.h"
 #include "sys/MessageBox.h"
 #include "testing/TestEnv.h"
@@ -254,6 +260,72 @@ TEST_F(Dialogs, CodeOpensOneDialogOfEachKindAndPageChangesEndOrHideThem) {
     EXPECT_EQ(TSearchDialog::Open(), nullptr);
     EXPECT_EQ(TSearchListDialog::Open(), list);
     EXPECT_TRUE(list->isVisible());
+}
+
+// A page whose database holds 1,200 entries: 1,202 texts with the names of
+// its category and subcategory.
+class LargeBook : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterSearch();
+        folder = testenv::MakeDir("search-large");
+        plat::SetDriveRoot('E', folder);
+        RegisterObjectKinds();
+        RegisterDatabaseDescriber();
+        RegisterDatabase();
+        std::string entries;
+        for (int i = 1; i <= 1200; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "Tier %04d", i);
+            entries += std::string(i > 1 ? "," : "") + R"({"Name": ")" + name + R"(", "Id": )" +
+                       std::to_string(100 + i) + "}";
+        }
+        const std::string json = R"({"databases": [{"Name": "gross.dbd", "categories": [{"Name": "Zoo", "Id": 1,
+            "subcategories": [{"Name": "Gehege", "Id": 2, "entries": [)" + entries + R"(]}]}]}],
+            "pages": [{"PageId": 1, "database": {"Name": "gross.dbd", "Flags": 1}, "objects": []}]})";
+        std::string error;
+        ASSERT_TRUE(MakeBookFromJson(json, (folder / "gross.zqv").string(), error)) << error;
+        window = std::make_unique<TObjectWindow>("E:\\gross.zqv", false);
+        ASSERT_TRUE(window->SetupWindow(false));
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w)) delete d;
+        window.reset();
+        plat::ClearDriveRoot('E');
+    }
+    std::filesystem::path folder;
+    std::unique_ptr<TObjectWindow> window;
+    plat::MessageBoxResponder responder;
+};
+
+TEST_F(LargeBook, AKeyStopsTheSearchWhichSaysSoAndListsItsHitsSoFar) {
+    TActionStruct a;
+    a.Code = 32;
+    a.SearchOptions = 16;  // shown page; hits are not shown at once
+    struct Case {
+        bool key;
+        int items;
+        std::string message;
+    } cases[] = {
+        // The key is seen at the poll after the 1,000th text: 998 entries were hits by then.
+        {true, 998, "Die Suche wurde abgebrochen.\nEs wurden 998 Eintr\xE4ge gefunden"},
+        {false, 1200, "Es wurden 1200 Eintr\xE4ge gefunden"},
+    };
+    for (const Case& c : cases) {
+        auto* d = new TSearchDialog(window.get(), a, window->Book());
+        d->SetupWindow();
+        d->show();
+        FindControl<QLineEdit>(d, 101)->setText("Tier");
+        if (c.key) QApplication::postEvent(d, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        responder.Clear();
+        FindControl<QPushButton>(d, 1)->click();
+        ASSERT_EQ(responder.Calls().size(), 1u) << c.key;
+        EXPECT_EQ(responder.Calls().back().text, c.message);
+        EXPECT_EQ(FindControl<QComboBox>(d, 104)->count(), c.items) << c.key;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        delete d;
+    }
 }
 
 TEST(KeywordPieces, CutTrimmedAndWithoutRepeats) {

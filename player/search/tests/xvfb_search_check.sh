@@ -2,14 +2,26 @@
 # End-to-end check of the demo's full-text search under Xvfb: "Suchen" on the
 # "Datenbank" page opens "Suchfunktion", a typed word and Enter search every
 # page, the count message is closed, the result list holds the hit, and
-# choosing it shows the other database page with that record's document; the
+# choosing it shows the other database page with that record's name and
+# document, both compared with a rendering of the record expected; the
 # keyword list opens with the page's words and typing selects one.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
 book="$2"
+zqvmake="$3"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program" "$book"
+
+# Page "Suche" showing the record Katze: its name and its document, where the page shows them.
+cp "$(dirname "$book")/suche_katze.txt" "$work/"
+expected_book "$zqvmake" "0xD8E8F0" "$work/expected.zqv" <<'JSON'
+  {"Kind": "Text", "Id": 1, "Rect": [20, 80, 620, 120],
+   "data": {"Text": "Katze", "Font": {"Face": "Arial", "Height": 24, "Weight": 700, "Color": "0x800000"}}},
+  {"Kind": "Dokument", "Id": 2, "Rect": [20, 340, 620, 470],
+   "data": {"Flags": "0x1003", "FileName": "E:\\suche_katze.txt", "BackColor": "0xFFFFFF",
+            "Font": {"Face": "Arial", "Height": 20, "Color": "0x000000"}}}
+JSON
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
@@ -67,8 +79,10 @@ if [ -n "$keywords" ]; then
     xdotool key Escape; sleep 0.8
 fi
 qmvrun_quit $pid "$out/kwexit"
+qmvrun_reference "$out/expected.zqv" "#F0E8D8" "$out/expected.png"
 INNER
-xvfb_run_inner exit "$program" "$book" "$work"
+# Two runs of the demo and one of the expected record.
+XVFB_SECONDS=${XVFB_SECONDS:-170} xvfb_run_inner exit "$program" "$book" "$work"
 
 expect_ne "Suchfunktion opens" "$(cat "$work/dialog")" "none"
 if [ -f "$work/geometry" ]; then
@@ -84,8 +98,9 @@ expect_ne "a message box is shown after the search" "$(signature "$work/message.
 # Page "Suche": background 240,232,216; Feld01 and the document of the chosen record.
 expect_eq "the other database page is shown" "$(pixel "$work/page.png" 822 344)" "240,232,216"
 expect_eq "Escape closed the dialog over the page" "$(pixel "$work/closed.png" 500 400)" "240,232,216"
-expect_gt "the record's name is shown" "$(colours "$work/page.png" 212 224 600 40)" 2
-expect_gt "the record's document text is shown" "$(colours "$work/page.png" 216 488 590 120)" 2
+expect_eq "expected record shown" "$(pixel "$work/expected.png" 822 344)" "240,232,216"
+same_region "the hit shows the record Katze" "$work/page.png" 212 224 "$work/expected.png" 212 224 600 40
+same_region "the hit shows Katze's document" "$work/page.png" 216 488 "$work/expected.png" 216 488 590 120
 expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
 expect_ne "Stichwörter opens the keyword list" "$(cat "$work/keywords")" "none"
 if [ -f "$work/kwgeometry" ]; then

@@ -15,9 +15,12 @@
 #include "fs/Drives.h"
 #include "objects/Button.h"
 #include "objects/DocumentHost.h"
+#include "objects/ListCombo.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TextDocDescribe.h"
 #include "objects/TextObject.h"
+#include "objects/TreeList.h"
+#include "objects/TreeWindow.h"
 #include "testing/TestEnv.h"
 
 namespace {
@@ -50,20 +53,26 @@ const char* kBook = R"({
       "data": {"Style": 0, "Caption": "Vögel", "actions": [{"Code": 24, "Enabled": true, "Flags": "0x91", "Param": 1}]}}
    ]}]})";
 
+// Writes the book "tiere.zqv" of a description into a new folder that drive E: maps.
+std::filesystem::path WriteBook(const std::string& json, const char* folderName) {
+    const std::filesystem::path folder = testenv::MakeDir(folderName);
+    plat::SetDriveRoot('E', folder);
+    RegisterObjectKinds();
+    RegisterObjectDescribers();
+    RegisterDatabaseDescriber();
+    RegisterDatabase();
+    std::string error;
+    EXPECT_TRUE(MakeBookFromJson(json, (folder / "tiere.zqv").string(), error)) << error;
+    ActionKeys().Clear();
+    return folder;
+}
+
 class RecordMoves : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        folder = testenv::MakeDir("db-book");
-        plat::SetDriveRoot('E', folder);
-        RegisterObjectKinds();
-        RegisterObjectDescribers();
-        RegisterDatabaseDescriber();
-        RegisterDatabase();
         std::string json = kBook;
         json.replace(json.find("FLAGS"), 5, std::to_string(GetParam()));
-        std::string error;
-        ASSERT_TRUE(MakeBookFromJson(json, (folder / "tiere.zqv").string(), error)) << error;
-        ActionKeys().Clear();
+        folder = WriteBook(json, "db-book");
         window = std::make_unique<TObjectWindow>("E:\\tiere.zqv", false);
         ASSERT_TRUE(window->SetupWindow(false));
         book = window->Book();
@@ -292,6 +301,61 @@ TEST_P(RecordMoves, DumpShowsTheIndexRowsAndBindings) {
     EXPECT_EQ(dump["bindings"].toArray().size(), 3);
 }
 }  // namespace
+
+namespace {
+// Page 1 with its database, then pages whose database cannot be loaded.
+const char* kUnloadableBook = R"({
+ "databases": [{"Name": "tiere.dbd", "categories": [
+   {"Name": "Fische", "Id": 1, "subcategories": [
+     {"Name": "See", "Id": 2, "entries": [{"Name": "Hecht", "Id": 3, "Row": ["Hecht"]}]}]}],
+   "bindings": [{"Id": 3, "Kind": 0, "actions": [{"Code": 9, "Enabled": true}]}]}],
+ "pages": [PAGES]})";
+const char* kUnloadablePage = R"({"database": {"Name": "NAME", "Flags": 1}, "objects": [
+   {"Kind": "Text", "Id": 1, "Rect": [0, 0, 100, 20], "DataFieldName": "Feld01", "data": {"Text": "-"}},
+   {"Kind": "Listenfenster", "Id": 2, "Rect": [0, 20, 100, 120], "data": {"Flags": "0x71"}},
+   {"Kind": "NaviBaum", "Id": 3, "Rect": [100, 20, 200, 120], "data": {"Flags": "0x1DD"}}]})";
+}  // namespace
+
+TEST(UnloadableDatabase, LeavesNothingOfThePageBefore) {
+    struct Case {
+        const char* name;
+        const char* why;
+    } cases[] = {{"fehlt.dbd", "missing"}, {"text.dbd", "not a database"}, {"kaputt.dbd", "damaged key index"}};
+    std::string pages = std::string(kUnloadablePage).replace(std::string(kUnloadablePage).find("NAME"), 4, "tiere.dbd");
+    for (const Case& c : cases) {
+        std::string p = kUnloadablePage;
+        pages += "," + p.replace(p.find("NAME"), 4, c.name);
+    }
+    std::string json = kUnloadableBook;
+    json.replace(json.find("PAGES"), 5, pages);
+    const auto folder = WriteBook(json, "db-unloadable");
+    testenv::WriteFile("db-unloadable/text.dbd", "Reh, Fuchs, Igel");
+    for (const char* ext : {".dbd", ".dbi"})
+        std::filesystem::copy_file(folder / (std::string("tiere") + ext), folder / (std::string("kaputt") + ext));
+    testenv::WriteFile("db-unloadable/kaputt.dbx", "XYZ kein Index");
+    auto window = std::make_unique<TObjectWindow>("E:\\tiere.zqv", false);
+    ASSERT_TRUE(window->SetupWindow(false));
+    TBookStruct* book = window->Book();
+    for (int n = 1; n <= 3; ++n) {
+        const Case& c = cases[n - 1];
+        ASSERT_TRUE(book->GoToPage(0, false));
+        TObjectManager* page = book->PageManager.get();
+        ASSERT_EQ(KeyIndexOf(*page)->Count(), 1) << c.why;
+        ASSERT_TRUE(book->GoToPage(n, false)) << c.why;
+        page = book->PageManager.get();
+        ASSERT_TRUE(KeyIndexOf(*page)) << c.why;
+        EXPECT_EQ(KeyIndexOf(*page)->Count(), 0) << c.why;
+        EXPECT_TRUE(page->DBSpecials.empty()) << c.why;
+        EXPECT_EQ(FindDBSpecial(*page, 3, 0), nullptr) << c.why;
+        EXPECT_EQ(dynamic_cast<TTextData*>(page->FindObject(1)->Data.get())->Text, "") << c.why;
+        EXPECT_EQ(dynamic_cast<TKeyListObject*>(page->FindObject(2))->ItemCount(), 0) << c.why;
+        EXPECT_EQ(dynamic_cast<TTreeDBFListItemObject*>(page->FindObject(3))->Window()->ItemCount(), 0) << c.why;
+        EXPECT_FALSE(book->GoToDBRecord(0, 0, 0, false)) << c.why;
+    }
+    window.reset();
+    plat::ClearDriveRoot('E');
+    ActionKeys().Clear();
+}
 
 TEST(DatabaseDescription, BadEntriesAreErrors) {
     struct Case {
