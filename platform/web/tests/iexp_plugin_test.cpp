@@ -104,8 +104,7 @@ TEST(IExpPlugin, RendersALocalPageAndFollowsHistory) {
     EXPECT_NE(forward(id), 0);
     EXPECT_TRUE(ShowsColour(host, 0x0000ff));
     // A missing page shows our German message on our grey, and back leaves it.
-    const std::string missing =
-        QUrl::fromLocalFile(QString::fromStdString((testenv::MakeDir("web") / "fehlt.html").string())).toString().toStdString();
+    const std::string missing = QUrl(QString::fromStdString(second)).resolved(QUrl("fehlt.html")).toString().toStdString();
     ASSERT_NE(navigate(id, missing.c_str()), 0);
     EXPECT_TRUE(ShowsColour(host, 0xf0f0f0, {195, 145}));
     auto* view = host.findChild<QWebEngineView*>();
@@ -114,7 +113,7 @@ TEST(IExpPlugin, RendersALocalPageAndFollowsHistory) {
         << PageText(*view).toStdString();
     EXPECT_TRUE(PageText(*view).contains("fehlt.html"));
     EXPECT_NE(back(id), 0);
-    EXPECT_TRUE(ShowsColour(host, 0x0000ff)) << view->url().toString().toStdString() << " " << std::hex << ColourAt(host, {100, 75}) << " " << PageText(*view).toStdString();
+    EXPECT_TRUE(ShowsColour(host, 0x0000ff));
     EXPECT_NE(forward(id), 0);
     EXPECT_TRUE(WaitFor([&] { return PageText(*view).startsWith("Die Seite wurde nicht gefunden."); }));
     EXPECT_NE(largest(id), 0);

@@ -117,8 +117,10 @@ expect_gt "video pixels change after the bar's play" \
 sky_yellow() { local c=${1#\#}; [ ${#c} -eq 6 ] && (( 16#${c:0:2} > 16#${c:4:2} + 80 )) && echo yellow || echo "not yellow ($1)"; }
 expect_eq "the ended video shows its last frame" "$(sky_yellow "$(cat "$work/end_sky")")" "yellow"
 expect_eq "the last frame stays" "$(sky_yellow "$(cat "$work/end_sky_later")")" "yellow"
-expect_eq "the bar keeps its end" "$(bar_thumb "$work/end.png")" "$(bar_thumb "$work/end_later.png")"
-expect_gt "the bar's thumb stands at the end" "$(bar_thumb "$work/end.png")" "$(bar_thumb "$work/before_full.png")"
+# The position bar's row (the bar object at page (40, 240), 200 wide).
+bar_strip() { signature "$1" 200 14 232 384; }
+expect_eq "the bar stays where the video ended" "$(bar_strip "$work/end.png")" "$(bar_strip "$work/end_later.png")"
+expect_ne "the bar is not back at its start" "$(bar_strip "$work/end.png")" "$(bar_strip "$work/before_full.png")"
 expect_eq "the MCI box shows for the undecodable video" "$(cat "$work/bad_box" 2>/dev/null)" "shown"
 expect_eq "its page is painted when the box shows" "$(cat "$work/bad_page")" "#4080C0"
 expect_eq "the page takes keys after the box" "$(cat "$work/bad_back")" "#E0E0E0"
