@@ -67,7 +67,11 @@ public:
             if (playing_ && uint64_t(pos) >= to_ && to_ < LengthMs()) Finish();
         });
         QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &player_, [this](QMediaPlayer::MediaStatus s) {
-            if (s == QMediaPlayer::EndOfMedia && playing_) Finish();
+            // At its end the player has stopped on the last frame; a pause now would seek it back to the first.
+            if (s == QMediaPlayer::EndOfMedia && playing_) {
+                playing_ = false;
+                Ended();
+            }
         });
     }
     ~Video() override {
@@ -82,17 +86,18 @@ public:
         const bool loaded = WaitFor(
             [this] {
                 const auto s = player_.mediaStatus();
-                return s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::InvalidMedia ||
-                       player_.error() != QMediaPlayer::NoError;
+                return s == QMediaPlayer::LoadedMedia || Failed();
             },
             10000);
-        if (!loaded || player_.mediaStatus() != QMediaPlayer::LoadedMedia) return false;
+        if (!loaded || Failed()) return false;
         const auto meta = player_.metaData();
         fps_ = meta.value(QMediaMetaData::VideoFrameRate).toDouble();
         size_ = meta.value(QMediaMetaData::Resolution).toSize();
         // The first frame gives the size when the container does not, and the picture shown while stopped.
+        // A stream the backend cannot decode fails here, as soon as it says so.
         player_.pause();
-        WaitFor([this] { return frames_ > 0; }, 3000);
+        WaitFor([this] { return frames_ > 0 || Failed(); }, 3000);
+        if (Failed()) return false;
         if (!size_.isValid() && !frame_.isNull()) size_ = frame_.size();
         if (fps_ <= 0 && frameUs_ > 0) fps_ = 1e6 / double(frameUs_);
         if (fps_ <= 0) fps_ = 25;
@@ -190,6 +195,9 @@ public:
     }
 
 private:
+    bool Failed() const {
+        return player_.error() != QMediaPlayer::NoError || player_.mediaStatus() == QMediaPlayer::InvalidMedia;
+    }
     void Finish() {
         playing_ = false;
         player_.pause();

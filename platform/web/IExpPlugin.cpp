@@ -1,10 +1,16 @@
 // The browser window library: each element is a QWebEngineView in its host
 // window. Home is the first address an element navigated to.
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QUrl>
 #include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <QWidget>
 #include <map>
@@ -37,6 +43,58 @@ int32_t Zoom(int32_t id, double factor) {
     return 1;
 }
 
+// The engine's error page is English: it is hidden while it builds and, once
+// the load has failed, replaced by a short German message of ours. Only error
+// documents are touched, so a stopped load leaves the page it stopped on.
+constexpr char kHideErrorPage[] = R"js(
+if (location.protocol === 'chrome-error:') {
+  new MutationObserver((changes, watch) => {
+    if (!document.documentElement) return;
+    document.documentElement.style.visibility = 'hidden';
+    watch.disconnect();
+  }).observe(document, {childList: true});
+}
+)js";
+
+constexpr char kShowMessage[] = R"js(
+(function(text) {
+  if (location.protocol !== 'chrome-error:') return;
+  const html = document.documentElement;
+  html.innerHTML = '<head><meta charset="utf-8"></head><body></body>';
+  html.style.visibility = 'visible';
+  const body = document.body;
+  body.style.cssText = 'margin:0;padding:16px;background:#f0f0f0;color:#202020;font:14px sans-serif';
+  text.forEach((line, i) => {
+    const p = document.createElement('p');
+    p.textContent = line;
+    if (i === 0) p.style.fontWeight = 'bold';
+    else p.style.wordBreak = 'break-all';
+    body.appendChild(p);
+  });
+})
+)js";
+
+void WatchLoadFailures(QWebEngineView* view) {
+    QWebEngineScript hide;
+    hide.setName(QStringLiteral("qmv-error-page"));
+    hide.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    hide.setWorldId(QWebEngineScript::MainWorld);
+    hide.setRunsOnSubFrames(false);
+    hide.setSourceCode(QString::fromLatin1(kHideErrorPage));
+    view->page()->scripts().insert(hide);
+    QObject::connect(view, &QWebEngineView::loadFinished, view, [view](bool ok) {
+        if (ok) return;
+        const QUrl url = view->url();
+        const bool missing = url.isLocalFile() && !QFileInfo::exists(url.toLocalFile());
+        const QString head = missing ? QStringLiteral("Die Seite wurde nicht gefunden.")
+                                     : QStringLiteral("Die Seite konnte nicht geladen werden.");
+        const QString where = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
+        // The texts go in as JSON strings and out as text nodes, never as markup.
+        const QByteArray args = QJsonDocument(QJsonArray{head, where}).toJson(QJsonDocument::Compact);
+        view->page()->runJavaScript(QString::fromLatin1(kShowMessage) + '(' + QString::fromUtf8(args) + ')');
+    });
+}
+
 }  // namespace
 
 #define IEXP_EXPORT extern "C" __attribute__((visibility("default")))
@@ -53,6 +111,7 @@ IEXP_EXPORT int32_t IEXP_Create(int32_t id, uint32_t, const int32_t*, void* host
     auto* host = static_cast<QWidget*>(hostWindow);
     auto* view = new QWebEngineView(host);
     view->setGeometry(0, 0, 0, 0);
+    WatchLoadFailures(view);
     view->show();
     it->second.view = view;
     return 1;

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "TestEnv.h"
 #include "audio/WavFile.h"
@@ -99,9 +100,41 @@ TEST(VideoDevice, AviReportsSizeAndLengthAndItsPixelsChange) {
     EXPECT_TRUE(WaitReal([&] { return !notes.flags.empty(); }, 5000));
     EXPECT_EQ(notes.flags, std::vector<uintptr_t>{MCI_NOTIFY_SUCCESSFUL});
     EXPECT_EQ(Send("status vid mode"), "stopped");
+    // The end keeps the last frame and the position at the end.
+    EXPECT_EQ(Send("status vid position"), "20");
+    EXPECT_FALSE(WaitReal([&] { return grey() < first + 60; }, 1000)) << "back at the first frame";
+    EXPECT_GT(grey(), 180);
     Send("seek vid to 5");
     EXPECT_EQ(Send("status vid position"), "5");
+    // From the start again after the end.
+    Send("seek vid to start");
+    EXPECT_TRUE(WaitReal([&] { return grey() < first + 30; }, 3000)) << grey();
+    Send("play vid notify", &notes.target);
+    EXPECT_TRUE(WaitReal([&] { return notes.flags.size() == 2; }, 5000));
+    EXPECT_EQ(Send("status vid position"), "20");
+    EXPECT_GT(grey(), 180);
     Send("close vid");
+    unsetenv("QMV_AUDIO");
+}
+
+// An AVI whose video the backend has no decoder for (its sound track is fine):
+// the open fails with the backend's report.
+TEST(VideoDevice, UndecodableAviFailsToOpen) {
+    const auto dir = testenv::MakeDir("video_bad");
+    const auto avi = MakeAvi(dir);
+    ASSERT_FALSE(avi.empty()) << "ffmpeg failed";
+    std::ifstream in(avi, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The stream's codec becomes one nobody knows: every "MJPG" tag turns into "QZQZ".
+    size_t tags = 0;
+    for (size_t at = bytes.find("MJPG"); at != std::string::npos; at = bytes.find("MJPG", at + 4), ++tags)
+        bytes.replace(at, 4, "QZQZ");
+    ASSERT_GT(tags, 0u);
+    std::ofstream(dir / "kaputt.avi", std::ios::binary) << bytes;
+    setenv("QMV_AUDIO", "null", 1);
+    std::string reply;
+    EXPECT_EQ(MciSendString("open \"" + ToWindowsPath(dir / "kaputt.avi") + "\" alias bad wait", &reply, nullptr),
+              MCIERR_INVALID_FILE);
     unsetenv("QMV_AUDIO");
 }
 

@@ -1,5 +1,6 @@
 // The browser plugin itself, loaded by name as the player loads it: a local
-// page's colour shows in the host window, a link leads on, back returns.
+// page's colour shows in the host window, a link leads on, back returns, and
+// a missing page shows our German message.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QLibrary>
 #include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QWidget>
 
 #include "TestEnv.h"
@@ -15,20 +18,36 @@
 
 namespace {
 
-QRgb CentreColour(QWidget& w) {
+QRgb ColourAt(QWidget& w, QPoint at) {
     const QImage img = w.grab().toImage();
-    return img.isNull() ? 0 : img.pixel(img.width() / 2, img.height() / 2) & 0xFFFFFF;
+    return img.isNull() ? 0 : img.pixel(at) & 0xFFFFFF;
 }
 
-// Runs the event loop until the host shows the colour (the engine renders on its own clock).
-bool ShowsColour(QWidget& w, QRgb colour) {
+// Runs the event loop until done() holds (the engine renders on its own clock).
+bool WaitFor(const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 30000) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (CentreColour(w) == colour) return true;
+        if (done()) return true;
     }
     return false;
+}
+
+// Until the host shows the colour at its centre (or at the given point).
+bool ShowsColour(QWidget& w, QRgb colour, QPoint at = {100, 75}) {
+    return WaitFor([&] { return ColourAt(w, at) == colour; });
+}
+
+QString PageText(QWebEngineView& view) {
+    QString text;
+    bool got = false;
+    view.page()->toPlainText([&](const QString& t) {
+        text = t;
+        got = true;
+    });
+    WaitFor([&] { return got; });
+    return text;
 }
 
 std::string Page(const std::string& name, const char* colour, const std::string& link) {
@@ -84,6 +103,19 @@ TEST(IExpPlugin, RendersALocalPageAndFollowsHistory) {
     EXPECT_TRUE(ShowsColour(host, 0x00ff00));
     EXPECT_NE(forward(id), 0);
     EXPECT_TRUE(ShowsColour(host, 0x0000ff));
+    // A missing page shows our German message on our grey, and back leaves it.
+    const std::string missing = QUrl(QString::fromStdString(second)).resolved(QUrl("fehlt.html")).toString().toStdString();
+    ASSERT_NE(navigate(id, missing.c_str()), 0);
+    EXPECT_TRUE(ShowsColour(host, 0xf0f0f0, {195, 145}));
+    auto* view = host.findChild<QWebEngineView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return PageText(*view).startsWith("Die Seite wurde nicht gefunden."); }))
+        << PageText(*view).toStdString();
+    EXPECT_TRUE(PageText(*view).contains("fehlt.html"));
+    EXPECT_NE(back(id), 0);
+    EXPECT_TRUE(ShowsColour(host, 0x0000ff));
+    EXPECT_NE(forward(id), 0);
+    EXPECT_TRUE(WaitFor([&] { return PageText(*view).startsWith("Die Seite wurde nicht gefunden."); }));
     EXPECT_NE(largest(id), 0);
     EXPECT_NE(del(id), 0);
     EXPECT_EQ(del(id), 0);

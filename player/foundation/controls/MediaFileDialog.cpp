@@ -10,6 +10,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <charconv>
+#include <climits>
 #include <filesystem>
 
 #include "foundation/Paths.h"
@@ -60,6 +62,16 @@ std::string LastExtensionUpper(const std::string& path) {
 }
 
 int g_previewCounter = 0;
+
+// A number in an MCI reply: its leading digits, capped to what a slider holds;
+// 0 when it starts with anything else.
+int ReplyNumber(const std::string& reply) {
+    uint64_t v = 0;
+    const auto r = std::from_chars(reply.data(), reply.data() + reply.size(), v);
+    if (r.ec == std::errc::invalid_argument) return 0;
+    if (r.ec == std::errc::result_out_of_range || v > uint64_t(INT_MAX)) return INT_MAX;
+    return int(v);
+}
 
 }  // namespace
 
@@ -120,7 +132,7 @@ bool TMediaPreview::Open(const std::string& path) {
     video_->setVisible(video);
     std::string length;
     plat::MciSendString("status " + alias_ + " length", &length);
-    slider_->setRange(0, length.empty() ? 0 : std::stoi(length));
+    slider_->setRange(0, ReplyNumber(length));
     resizeEvent(nullptr);
     timer_->start(250);
     return true;
@@ -139,7 +151,7 @@ void TMediaPreview::Stop() {
 void TMediaPreview::Poll() {
     std::string pos, mode;
     if (plat::MciSendString("status " + alias_ + " position", &pos) == 0 && !slider_->isSliderDown() && !pos.empty())
-        slider_->setValue(std::stoi(pos));
+        slider_->setValue(ReplyNumber(pos));
     if (plat::MciSendString("status " + alias_ + " mode", &mode) == 0 && mode != "playing")
         play_->setText(QStringLiteral("\u25B6"));
 }

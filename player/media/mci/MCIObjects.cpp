@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <cstdlib>
+#include <utility>
 
 #include "core/BookStruct.h"
 #include "core/DrawInfo.h"
@@ -26,6 +27,7 @@ void TMCIWindow::customEvent(QEvent* e) {
     if (e->type() != plat::PostedEvent::EventType()) return;
     auto* m = static_cast<plat::PostedEvent*>(e);
     if (m->message == plat::MM_MCINOTIFY) owner_->EvMciNotify(uint32_t(m->wParam), uint32_t(m->lParam));
+    else if (m->message == kShowHeldMciErrors) owner_->ShowHeldErrors();
 }
 
 void TMCIWindow::paintEvent(QPaintEvent*) {
@@ -81,12 +83,24 @@ bool TMCIObject::CreateDevice() {
 void TMCIObject::OpenDevice() {
     TMCIData* d = GetMCIData();
     if (d && CreateDevice()) {
+        // On a page being built the boxes wait until it is painted.
+        Device->HoldErrorBoxes = !PagePainted();
         Device->Open(d->FileName.c_str(), d->Flags & kMciReportErrors);
         Device->SetAudio(d->MediaFlags & kMediaAudioOn);
         Device->SetWindowHandle(plat::WindowHandleOf(window_.get()));
+        Device->HoldErrorBoxes = false;
+        if (!Device->HeldErrors.empty() && window_) plat::PostAppMessage(window_.get(), kShowHeldMciErrors);
     }
     const TPoint so = GetScrollOrigin();
     SetWindowRect(Info.Geometry.Rect.Offset(-so.x, -so.y), false);
+}
+
+void TMCIObject::ShowHeldErrors() {
+    if (!Device || Device->HeldErrors.empty()) return;
+    const std::vector<std::string> errors = std::exchange(Device->HeldErrors, {});
+    // The page shows before its boxes.
+    if (window_ && window_->window()->isVisible()) window_->window()->repaint();
+    for (const auto& e : errors) Device->ShowErrorBox(e);
 }
 
 void TMCIObject::SetData(TData* d) {

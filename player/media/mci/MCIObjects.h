@@ -21,6 +21,8 @@ enum : int { IDB_WAVE_SYMBOL = 35, IDB_MIDI_SYMBOL = 36, IDB_CD_SYMBOL = 37 };
 inline constexpr int kMediaSymbolWidth = 33, kMediaSymbolHeight = 34;
 // The book event a media object posts when its play has ended or cannot start.
 inline constexpr int32_t kMediaEndedEvent = 13;
+// Posted to the child window: show the error boxes kept while the page was built.
+inline constexpr uint32_t kShowHeldMciErrors = 0x0401;  // WM_USER + 1
 
 class TMCIObject;
 
@@ -71,6 +73,8 @@ public:
     TMCIData* GetMCIData() const { return dynamic_cast<TMCIData*>(Data.get()); }
     // Event 13 to the book for this object.
     void PostMediaEnded();
+    // The error boxes the device kept while the page was built.
+    void ShowHeldErrors();
 
     QWidget* Window() const { return window_.get(); }
     std::unique_ptr<TMCI> Device;

@@ -71,6 +71,14 @@ void TMCI::ReportError(uint32_t error) {
     if (!ReportErrors) return;
     char text[256];
     std::string message = plat::MciGetErrorString(error, text, sizeof text) ? std::string(text) : "Unbekannter MCI-Fehler!";
+    if (HoldErrorBoxes) {
+        HeldErrors.push_back(std::move(message));
+        return;
+    }
+    ShowErrorBox(message);
+}
+
+void TMCI::ShowErrorBox(const std::string& message) {
     plat::MessageBox(qobject_cast<QWidget*>(NotifyWindow), message, "MCI", plat::MB_ICONWARNING);
 }
 

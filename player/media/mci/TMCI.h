@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gdi/WinTypes.h"
 
@@ -61,6 +62,8 @@ public:
     // 1 on success; a failure goes to ReportError and gives 0.
     int SendCommand(const std::string& command, char* reply = nullptr, uint32_t size = 0);
     void ReportError(uint32_t error);
+    // The warning box of one error text.
+    void ShowErrorBox(const std::string& message);
     // The status reply of item ("status" + alias + item + " wait"); false on failure.
     bool Status(const std::string& item, std::string& reply);
 
@@ -73,6 +76,10 @@ public:
     int32_t ReportErrors = 0;
     int32_t State = kMciClosed;
     uint32_t PausedPosition = 0;
+    // While set, the error boxes' texts are kept here instead of shown (a page
+    // being built shows them once it is painted).
+    bool HoldErrorBoxes = false;
+    std::vector<std::string> HeldErrors;
 
 protected:
     // Alias of the next device of a kind: tag, counter, one blank.

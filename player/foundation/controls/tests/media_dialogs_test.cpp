@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QTextEdit>
+#include <climits>
 #include <fstream>
 
 #include "TestEnv.h"
@@ -14,6 +16,8 @@
 #include "foundation/controls/DialogSupport.h"
 #include "foundation/controls/MediaFileDialog.h"
 #include "fs/Path.h"
+#include "media/MciDevice.h"
+#include "sys/EventLoop.h"
 #include "store/Registry.h"
 #include "sys/Shell.h"
 #include "text/QtText.h"
@@ -120,6 +124,61 @@ TEST(MediaFileDialog, SoundFilesGetAMediaWindowWithAPlayBar) {
     pw.SetFile(Win(dir / "fehlt.wav"));
     EXPECT_EQ(pw.PreviewKind(), TPreviewWindow::None);
     unsetenv("QMV_AUDIO");
+}
+
+namespace {
+// A device whose replies are whatever numbers it is given.
+class TReplyDevice : public plat::MciBackend {
+public:
+    TReplyDevice(uint64_t length, uint64_t position) : length_(length), position_(position) {}
+    uint64_t LengthMs() const override { return length_; }
+    uint64_t PositionMs() const override { return position_; }
+    bool Play(uint64_t, uint64_t) override { return true; }
+    void Stop() override {}
+    bool Seek(uint64_t) override { return true; }
+    bool Pause() override { return true; }
+    bool Resume() override { return true; }
+
+private:
+    uint64_t length_, position_;
+};
+}  // namespace
+
+TEST(MediaFileDialog, PreviewBarTakesRepliesThatDoNotFitAnInt) {
+    struct Case {
+        uint64_t length, position;
+        int range, value;
+    };
+    const Case cases[] = {
+        {5000, 1200, 5000, 1200},
+        {uint64_t(INT_MAX) + 1, uint64_t(INT_MAX) + 1, INT_MAX, INT_MAX},
+        {UINT64_MAX / 2, 3000000000ull, INT_MAX, INT_MAX},
+    };
+    const auto dir = testenv::MakeDir("mmdlg_reply");
+    std::ofstream(dir / "film.vpg") << "x";
+    // The test device takes the extension for the time of the test.
+    const plat::MciDeviceType mpeg = *plat::FindMciDeviceType("mpegvideo");
+    for (const auto& c : cases) {
+        plat::RegisterMciDeviceType({"replydevice",
+                                     [c](const plat::MciOpenRequest&, uint32_t*) -> std::unique_ptr<plat::MciBackend> {
+                                         return std::make_unique<TReplyDevice>(c.length, c.position);
+                                     },
+                                     {".vpg"},
+                                     true,
+                                     {"milliseconds"}});
+        TPreviewWindow pw(nullptr);
+        pw.resize(150, 120);
+        pw.SetFile(Win(dir / "film.vpg"));
+        ASSERT_EQ(pw.PreviewKind(), TPreviewWindow::Media) << c.length;
+        auto* slider = pw.MediaWindow()->findChild<QSlider*>("position");
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(slider->maximum(), c.range) << c.length;
+        // The bar follows the position at its next poll.
+        EXPECT_TRUE(plat::WaitUntil([&] { return slider->value() != 0; }, 5000)) << c.position;
+        EXPECT_EQ(slider->value(), c.value) << c.position;
+    }
+    plat::UnregisterMciDeviceType("replydevice");
+    plat::RegisterMciDeviceType(mpeg);
 }
 
 TEST(MediaFileDialog, RunReturnsTheChosenPath) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "core/DrawInfo.h"
 #include "core/PlayerServices.h"
 #include "gdi/Gdi.h"
@@ -8,6 +10,7 @@
 #include "media/mci/MediaAssets.h"
 #include "media/mci/MediaKinds.h"
 #include "media_fakes.h"
+#include "sys/MessageBox.h"
 
 namespace {
 
@@ -257,4 +260,33 @@ TEST_F(MCIObjects, VideoWindowPaintsGreyWhenTheOpenFailed) {
     rec.Take();
     v->MediaCommand(0, 0);
     EXPECT_TRUE(rec.Take().empty());
+}
+
+TEST_F(MCIObjects, OpenErrorsOfAPageBeingBuiltShowOnceItIsPainted) {
+    std::vector<std::string> boxes;
+    plat::MessageBoxResponder responder([&](const plat::MessageBoxCall& c) {
+        boxes.push_back(c.caption + ": " + c.text);
+        return 1;
+    });
+    const std::string error = "MCI: " + plat::MciErrorText(plat::MCIERR_INVALID_FILE);
+    struct Case {
+        bool pagePainted;
+        size_t boxesAtOnce;
+    };
+    const Case cases[] = {{false, 0}, {true, 1}};
+    int alias = 0;
+    for (const auto& c : cases) {
+        rec.failures["open \"C:\\KAPUTT.AVI\" alias avi#" + std::to_string(++alias) + "  wait"] = plat::MCIERR_INVALID_FILE;
+        PagePainted() = c.pagePainted;
+        boxes.clear();
+        auto* d = new TMCIData;
+        d->FileName = "C:\\KAPUTT.AVI";
+        d->Flags |= kMciReportErrors;
+        TObjectInfo info = MediaInfo(2, 3002, {10, 20, 210, 170});
+        std::unique_ptr<TObjectElement> v(CreateMCIVideoObject(nullptr, info, d));
+        EXPECT_EQ(boxes.size(), c.boxesAtOnce) << c.pagePainted;
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(boxes, std::vector<std::string>{error}) << c.pagePainted;
+    }
+    PagePainted() = false;
 }

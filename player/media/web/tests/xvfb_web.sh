@@ -2,7 +2,9 @@
 # End-to-end check of the "Web und MP3" page under Xvfb: the HTML window shows
 # the first local page's colour; a click on its link shows the second page;
 # "Zurück" (action 70) brings the first back and "Vor" (action 59) the second.
-# Without the plugin file the page still runs and its buttons do nothing.
+# Without the plugin file the page still runs and its buttons do nothing. On a
+# copy of the book whose second page is missing, the link shows our German
+# message on our grey instead of the engine's error page, and "Zurück" leaves it.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -13,6 +15,10 @@ xvfb_setup "$program" "$book"
 # The same program without the plugin beside it.
 mkdir -p "$work/noplugin"
 cp "$program" "$work/noplugin/QMVRUN"
+# The book's folder without its second web page.
+mkdir -p "$work/missing"
+find "$(dirname "$book")" -maxdepth 1 -type f -exec cp {} "$work/missing/" \;
+rm -f "$work/missing/web_zwei.html"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
@@ -40,6 +46,19 @@ wait_web "#2040C0"; web > "$out/forward"
 import -window root "$out/web2.png"
 finish $pid
 
+"$program" "$out/missing/$(basename "$book")" & pid=$!
+to_web
+wait_web "#00A040"
+xdotool mousemove 392 400 click 1
+wait_web "#F0F0F0"; web > "$out/missing_page"
+import -window root "$out/web_missing.png"
+# The heading's dark letters in the window's top rows.
+convert "$out/web_missing.png" -crop 300x24+242+266 +repage -colorspace gray -threshold 40% -negate \
+    -format "%[fx:int(mean*w*h+0.5)]" info: > "$out/missing_text"
+zurueck
+wait_web "#00A040"; web > "$out/missing_back"
+finish $pid
+
 "$out/noplugin/QMVRUN" "$book" & pid=$!
 to_web
 sleep 1
@@ -58,6 +77,9 @@ expect_eq "first page's colour in the HTML window" "$(cat "$work/first")" "#00A0
 expect_eq "the link shows the second page" "$(cat "$work/link")" "#2040C0"
 expect_eq "Zurück (70) brings the first page back" "$(cat "$work/back")" "#00A040"
 expect_eq "Vor (59) shows the second page again" "$(cat "$work/forward")" "#2040C0"
+expect_eq "a missing page shows our message's grey" "$(cat "$work/missing_page")" "#F0F0F0"
+expect_gt "our message's heading shows" "$(cat "$work/missing_text")" 40
+expect_eq "Zurück leaves the missing page's message" "$(cat "$work/missing_back")" "#00A040"
 expect_ne "without the plugin the web page is reached" "$(cat "$work/np_page")" "#D8E8F0"
 expect_ne "without the plugin no page shows" "$(cat "$work/np_before")" "#00A040"
 expect_eq "without the plugin the buttons change nothing" "$(cat "$work/np_after")" "$(cat "$work/np_before")"
