@@ -5,6 +5,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "core/BookStruct.h"
 #include "core/DrawInfo.h"
@@ -350,6 +351,8 @@ TEST(FLXObject, DamagedFramesEndTheRunOrGoOn) {
     cutLoop->MediaCommand(0, 0);
     EXPECT_EQ(Frames(host, 10, false).size(), 2u);
     EXPECT_EQ(host.ended, 2);
+    cut->MediaCommand(1, 0);
+    cutLoop->MediaCommand(1, 0);
     // Frame 1's chunk runs past its frame: the chunk is dropped, the frame counts and frame 2 decodes.
     std::string over = good;
     over[at[1] + 16 + 2] = 0x10;
@@ -357,7 +360,7 @@ TEST(FLXObject, DamagedFramesEndTheRunOrGoOn) {
     chunk->MediaCommand(0, 0);
     std::vector<int> positions;
     std::vector<QRgb> seen;
-    while (host.Deliver()) {
+    for (int i = 0; i < 10 && host.Deliver(); ++i) {
         positions.push_back(chunk->GetPosition());
         seen.push_back(host.Probe(11, 11));
     }
@@ -458,4 +461,50 @@ TEST(ABPObject, FramesFollowTheScroll) {
         EXPECT_EQ(host.client.pixel(11, 6) & 0xFFFFFF, 0x505050u);
         o->MediaCommand(1, 0);
     }
+}
+
+TEST(FLXObject, PauseInTheTickOfAFrameHolds) {
+    // A pause that falls due in the tick that shows a frame: the frame's own next
+    // message, posted earlier in that tick, goes with the object's other messages.
+    struct Action : TTimersFriend {
+        std::function<void()> run;
+        int HandleMessage(TSysTimeManager*, const TSysTimeManagerMsg&) override {
+            run();
+            return kMsgDone;
+        }
+    };
+    AnimHost host;
+    host.ticked = true;
+    auto o = Flx(FlcFile("held.flc", 3), kFlxLoop);
+    o->MediaCommand(0, 0);
+    host.clock.Advance(10);
+    host.queue.Tick();  // the first frame message is queued, due 30 ms after the play
+    Action pause;
+    pause.run = [&] { o->MediaCommand(2, 0); };
+    TSysTimeManagerMsg m;
+    m.Receiver = &pause;
+    host.queue.Post(m);
+    host.clock.Advance(10);
+    host.queue.Tick();  // the pause is queued behind the frame message
+    host.clock.Advance(10);
+    host.queue.Tick();  // the frame shows, then the pause runs
+    EXPECT_EQ(o->GetPosition(), 1);
+    EXPECT_TRUE(o->Paused);
+    EXPECT_FALSE(host.queue.HasKind(kEvFLXFrame));
+    int steps = 0;
+    for (int i = 0, last = o->GetPosition(); i < 20; ++i) {
+        host.clock.Advance(10);
+        host.queue.Tick();
+        if (o->GetPosition() != last) ++steps, last = o->GetPosition();
+    }
+    EXPECT_EQ(steps, 0) << "frames while paused";
+    // Play goes on at the next frame, one frame every 30 ms.
+    o->MediaCommand(0, 0);
+    std::vector<int> seen;
+    for (int i = 0, last = o->GetPosition(); i < 30; ++i) {
+        host.clock.Advance(10);
+        host.queue.Tick();
+        if (o->GetPosition() != last) seen.push_back(last = o->GetPosition());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{2, 3, 1, 2, 3, 1, 2, 3, 1, 2}));
 }

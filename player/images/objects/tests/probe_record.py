@@ -13,7 +13,10 @@ import time
 seconds = float(sys.argv[1])
 points = [tuple(int(v) for v in p.split(",")) for p in sys.argv[3:]]
 
-x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+try:
+    x11 = ctypes.CDLL("libX11.so.6")
+except OSError:
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
 x11.XOpenDisplay.restype = ctypes.c_void_p
 x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
 x11.XDefaultRootWindow.restype = ctypes.c_ulong
@@ -41,7 +44,8 @@ def pixel(x, y):
     return "#%06X" % (value & 0xFFFFFF)
 
 
-with open(sys.argv[2], "w") as out:
+# Line by line, so that a caller sees the first sample as soon as the recording runs.
+with open(sys.argv[2], "w", buffering=1) as out:
     end = time.time() + seconds
     while True:
         now = time.time()

@@ -9,10 +9,10 @@
 # symbol opens the overview with its thumbnails in their cells; Esc closes it.
 # On a book of its own: the FLC without loop ends on its last frame and stays
 # there; played before a waiting page change, the page changes when its run
-# ends; an animated bitmap on a page scrolled by the mouse wheel draws its
-# frames at its scrolled place and leaves nothing at the unscrolled one; a
-# damaged FLC (cut inside a frame) ends its run and its waiting page change
-# goes on. Exits 77 (skipped) when Xvfb or the X tools are missing.
+# ends; a damaged FLC (cut inside a frame) ends its run and its waiting page
+# change goes on; an animated bitmap on a page scrolled by the mouse wheel goes
+# on at its scrolled place and leaves no copy behind.
+# Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
 book="$2"
@@ -33,7 +33,8 @@ done > "$work/want"
 
 # The book of its own, beside copies of the demo's files (drive E: is its folder):
 # page 1 (#F0F0E0) with the FLC without loop and a copy cut inside frame 6;
-# page 2 (#C02020) twice the window's height with the ABP list; page 3 (#20A020).
+# page 3 (#20A020), which both waiting page changes lead to; page 2 (#C02020)
+# with the ABP list, taller than the screen so that it scrolls.
 cp "$media/anim_film.flc" "$media/anim_bilder.abp" "$work/"
 python3 - "$work/anim_film.flc" "$work/anim_defekt.flc" <<'PY'
 import struct, sys
@@ -58,23 +59,25 @@ cat > "$work/check.json" <<'JSON'
     {"Kind": "Schalter", "Id": 21, "Rect": [220, 230, 380, 266],
      "data": {"Style": 0, "Caption": "&Weiter",
               "actions": [{"Code": 0, "TargetId": 10, "Enabled": true, "WaitForPrevious": 1},
-                          {"Code": 11, "Param": 2, "Enabled": true, "WaitForPrevious": 1}]}},
+                          {"Code": 11, "Param": 3, "Enabled": true, "WaitForPrevious": 1}]}},
     {"Kind": "Schalter", "Id": 22, "Rect": [400, 230, 560, 266],
      "data": {"Style": 0, "Caption": "&Defekt",
               "actions": [{"Code": 0, "TargetId": 11, "Enabled": true, "WaitForPrevious": 1},
                           {"Code": 11, "Param": 3, "Enabled": true, "WaitForPrevious": 1}]}}]},
   {"PageId": 2, "Name": "Rollen", "background": {"Kind": 2, "Color1": "0x2020C0"},
-   "options": {"Flags": "0x10AA", "Rect": [0, 0, 640, 960]},
+   "options": {"Flags": "0x10AA", "Rect": [0, 0, 640, 2000]},
    "objects": [
     {"Kind": 10, "Id": 30, "Name": "ABP", "Rect": [300, 300, 380, 360],
      "data": {"FileName": "E:\\anim_bilder.abp", "Flags": "0x3000"}},
     {"Kind": "Schalter", "Id": 31, "Rect": [40, 20, 200, 56],
      "data": {"Style": 0, "Caption": "Ab&spielen",
-              "actions": [{"Code": 0, "TargetId": 30, "Enabled": true}]}},
-    {"Kind": "Schalter", "Id": 32, "Rect": [220, 20, 380, 56],
-     "data": {"Style": 0, "Caption": "&Zurück",
-              "actions": [{"Code": 11, "Param": 1, "Enabled": true}]}}]},
-  {"PageId": 3, "Name": "Ende", "background": {"Kind": 2, "Color1": "0x20A020"}}]}
+              "actions": [{"Code": 0, "TargetId": 30, "Enabled": true}]}}]},
+  {"PageId": 3, "Name": "Ende", "background": {"Kind": 2, "Color1": "0x20A020"},
+   "objects": [
+    {"Kind": "Schalter", "Id": 40, "Rect": [40, 20, 200, 56],
+     "data": {"Style": 0, "Caption": "&Zurück", "actions": [{"Code": 11, "Param": 1, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 41, "Rect": [220, 20, 380, 56],
+     "data": {"Style": 0, "Caption": "&Rollen", "actions": [{"Code": 11, "Param": 2, "Enabled": true}]}}]}]}
 JSON
 "$zqvmake" "$work/check.json" "$work/check.zqv" > /dev/null || { echo "zqvmake failed"; exit 1; }
 
@@ -82,6 +85,11 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 mark() { echo "$1 $(date +%s%3N)" >> "$out/marks"; }
+# record SECONDS FILE POINTS...: the probe recording in the background ($rec), once its first sample is in.
+record() {
+    python3 "$RECORD" "$@" & rec=$!
+    for i in $(seq 1 100); do [ -s "$2" ] && return; sleep 0.05; done
+}
 # wait_frame INDICES: until the FLC probe shows one of the film's frames INDICES (5 s at most).
 wait_frame() {
     local want=() i c k
@@ -96,8 +104,8 @@ wait_frame() {
 QMV_AUDIO=null "$program" "$book" & pid=$!
 qmvrun_feature a "#F0F0E0"
 probe 700 600 > "$out/page"
-python3 "$RECORD" 11 "$out/rec-demo" 252,294 & rec=$!
-sleep 0.5
+record 11 "$out/rec-demo" 252,294
+sleep 0.3
 # The FLC's left third at page (60, 150).
 mark play; xdotool key alt+s
 sleep 3.2
@@ -132,29 +140,31 @@ QMV_AUDIO=null "$program" "$out/check.zqv" & pid=$!
 for i in $(seq 1 50); do xdotool search --name '^Animationsprobe$' >/dev/null 2>&1 && break; sleep 0.1; done
 for i in $(seq 1 30); do [ "$(probe 692 584)" = "#F0F0E0" ] && break; sleep 0.1; done
 sleep 0.5
-python3 "$RECORD" 6.5 "$out/rec-end" 252,294 692,584 & rec=$!
-sleep 0.2
+record 6 "$out/rec-end" 252,294 692,584
 mark end-play; xdotool key alt+s
-sleep 3
+sleep 2.5
 mark end-next; xdotool key alt+w
 wait $rec
-for i in $(seq 1 30); do [ "$(probe 692 584)" = "#C02020" ] && break; sleep 0.1; done
-# Page 2: play the list, then three wheel steps down (48 pixels each) over the page.
+for i in $(seq 1 30); do [ "$(probe 692 584)" = "#20A020" ] && break; sleep 0.1; done
+xdotool key alt+z
+for i in $(seq 1 30); do [ "$(probe 692 584)" = "#F0F0E0" ] && break; sleep 0.1; done
+sleep 0.5
+record 3.5 "$out/rec-damaged" 412,294 692,584
+mark damaged; xdotool key alt+d
+wait $rec
+for i in $(seq 1 30); do [ "$(probe 692 584)" = "#20A020" ] && break; sleep 0.1; done
+# Page 2 is taller than the screen: play the list, then three wheel steps down over the page.
+xdotool key alt+r
+sleep 1.5
+import -window root "$out/scroll0.png"
 xdotool key alt+s
 sleep 0.5
-xdotool mousemove 692 584
+xdotool mousemove 692 500
 for k in 1 2 3; do xdotool click 5; sleep 0.2; done
 sleep 1
 import -window root "$out/scroll1.png"
 sleep 0.45
 import -window root "$out/scroll2.png"
-xdotool key alt+z
-for i in $(seq 1 30); do [ "$(probe 692 584)" = "#F0F0E0" ] && break; sleep 0.1; done
-sleep 0.5
-python3 "$RECORD" 4 "$out/rec-damaged" 412,294 692,584 & rec=$!
-sleep 0.2
-mark damaged; xdotool key alt+d
-wait $rec
 qmvrun_quit $pid
 echo done > "$out/done"
 INNER
@@ -240,10 +250,10 @@ run = [idx(c) for _, c in changes(rec, marks["end-play"], marks["end-next"])]
 last = idx(at(rec, marks["end-next"] - 5))
 say("FLC without loop runs once and ends on its last frame", run == list(range(1, n)) and last == n - 1,
     "frames %s, showing %d" % (run, last))
-turn = [t for t, c in changes(page, marks["end-next"], rec[-1][0] + 1) if c == "#C02020"]
+turn = [t for t, c in changes(page, marks["end-next"], rec[-1][0] + 1) if c == "#20A020"]
 due = (n - 1) * speed
 late = turn[0] - marks["end-next"] if turn else -1
-say("the waiting page change goes on when the run ends", turn and 0.95 * due <= late <= due + 600,
+say("the waiting page change goes on when the run ends", bool(turn) and 0.95 * due <= late <= due + 600,
     "page changed %d ms after the play (run %d ms)" % (late, due))
 
 rec = load("rec-damaged")
@@ -270,12 +280,19 @@ expect_eq "overview thumbnail 2" "$(pixel "$work/overview.png" 185 60)" "40,160,
 expect_eq "overview thumbnail 3" "$(pixel "$work/overview.png" 310 60)" "40,80,220"
 expect_eq "Esc closes the overview" "$(cat "$work/closed")" "#F0F0E0"
 
-# Scrolled by 144: the list at page (300, 300) shows at screen (492, 300); its
-# unscrolled place, (492, 444) on the screen, shows only the page.
-expect_eq "nothing of the list at its unscrolled place" "$(colours "$work/scroll1.png" 492 444 80 60)" "1"
-expect_eq "nothing of the list at its unscrolled place later" "$(colours "$work/scroll2.png" 492 444 80 60)" "1"
+# Page 2 lies at x 192 on the screen: the list's box (what is not page colour
+# between page x 250 and 550) before the scroll and twice after it: one box no
+# larger than the list, moved up with the page, whose frames go on.
+box() { convert "$1" -crop 300x768+442+0 +repage -fuzz 4% -trim -format "%w %h %X %Y" info: | tr -d '+'; }
+read -r w0 h0 x0 y0 <<< "$(box "$work/scroll0.png")"
+read -r w1 h1 x1 y1 <<< "$(box "$work/scroll1.png")"
+read -r w2 h2 x2 y2 <<< "$(box "$work/scroll2.png")"
+echo "list boxes: ${w0}x${h0}+${x0}+${y0} ${w1}x${h1}+${x1}+${y1} ${w2}x${h2}+${x2}+${y2}"
+small() { [ "$1" -gt 10 ] && [ "$1" -le 80 ] && [ "$2" -gt 10 ] && [ "$2" -le 60 ] && echo yes; }
+expect_eq "the list shows before the scroll" "$(small "$w0" "$h0")" "yes"
+expect_eq "one place of the list after the scroll, no copy left behind" "$(small "$w1" "$h1")$(small "$w2" "$h2")" "yesyes"
+expect_eq "the list moved up with the page" "$([ $((y0 - y1)) -ge 100 ] && [ $((y0 - y2)) -ge 100 ] && echo yes)" "yes"
 expect_ne "the list's frames go on at its scrolled place" \
-    "$(signature "$work/scroll1.png" 80 60 492 300)" "$(signature "$work/scroll2.png" 80 60 492 300)"
-expect_gt "the list shows at its scrolled place" "$(colours "$work/scroll2.png" 492 300 80 60)" 1
+    "$(signature "$work/scroll1.png" 300 768 442 0)" "$(signature "$work/scroll2.png" 300 768 442 0)"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
