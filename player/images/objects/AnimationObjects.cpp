@@ -66,11 +66,13 @@ int32_t TFrameClock::Next(int32_t frameMs) {
     due_ += uint32_t(frameMs);
     const uint32_t now = plat::timeGetTime();
     const int32_t delay = int32_t(due_ - now);
-    if (delay >= 0) return delay;
-    if (-int64_t(delay) <= frameMs) return 0;
-    // More than a frame behind (the queue was held): the run goes on from now, without a burst.
-    due_ = now + uint32_t(frameMs);
-    return frameMs;
+    if (-int64_t(delay) > frameMs) {
+        // More than a frame behind (the queue was held): the run goes on from now, without a burst.
+        due_ = now + uint32_t(frameMs);
+        return frameMs;
+    }
+    // Every frame stays at least half its time; the frames after it make up for the rest.
+    return std::max(delay, frameMs / 2);
 }
 
 void ReadNamedRecord(TData& record, TFile& file, std::string& name, uint8_t* reserved, size_t n) {

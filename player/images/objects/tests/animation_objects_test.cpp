@@ -403,19 +403,21 @@ TEST(AnimationTiming, FramesFallDueFromTheStartOfTheRun) {
         ASSERT_EQ(times.size(), 20u);
         EXPECT_GE(times.back(), want);
         EXPECT_LE(times.back(), want + 7) << "20 frames, due at " << want;
-        // A queue held for half a second: the next frame comes at once, the one after a frame time later.
-        host.clock.Advance(500);
-        const int before = shown();
-        host.queue.Tick();
-        host.queue.Tick();
-        EXPECT_NE(shown(), before);
-        const uint64_t resumed = host.clock.NowMs();
-        int last = shown();
-        while (shown() == last && host.clock.NowMs() - resumed < 200) {
-            host.clock.Advance(1);
+        // A held queue: the overdue frame comes at once and stays at least half its time
+        // (a whole frame time once the queue was held for more than a frame).
+        struct Hold { uint64_t ms; uint64_t least; };
+        for (const Hold h : {Hold{500, 20}, Hold{35, 10}}) {
+            host.clock.Advance(h.ms);
+            const int before = shown();
             host.queue.Tick();
+            EXPECT_NE(shown(), before);
+            const uint64_t resumed = host.clock.NowMs();
+            for (int last = shown(); shown() == last && host.clock.NowMs() - resumed < 200;) {
+                host.clock.Advance(1);
+                host.queue.Tick();
+            }
+            EXPECT_GE(host.clock.NowMs() - resumed, h.least) << "held " << h.ms << " ms: no burst to catch up";
         }
-        EXPECT_GE(host.clock.NowMs() - resumed, 20u) << "no burst to catch up";
     }
 }
 

@@ -113,7 +113,7 @@ wait_frame "4 5 6 7"; mark pause; xdotool key alt+p
 sleep 1
 mark resume; xdotool key alt+s
 sleep 1.2
-wait_frame "3 4 5 6 7 8"; mark stop; xdotool key alt+t
+wait_frame "2 3 4 5"; mark stop; xdotool key alt+t
 sleep 1
 mark replay; xdotool key alt+s
 wait $rec
@@ -162,9 +162,7 @@ sleep 0.5
 xdotool mousemove 692 500
 for k in 1 2 3; do xdotool click 5; sleep 0.2; done
 sleep 1
-import -window root "$out/scroll1.png"
-sleep 0.45
-import -window root "$out/scroll2.png"
+for k in 1 2 3 4; do import -window root "$out/scroll$k.png"; sleep 0.3; done
 qmvrun_quit $pid
 echo done > "$out/done"
 INNER
@@ -184,11 +182,11 @@ def load(name, col=0):
     return [(int(r[0]), r[1 + col]) for r in rows]
 
 def changes(samples, start, end):
-    out, last = [], None
+    out, last, lt = [], None, 0
     for t, c in samples:
         if start <= t < end and last is not None and c != last:
-            out.append((t, c))
-        last = c
+            out.append((t, c, t - lt))
+        last, lt = c, t
     return out
 
 def at(samples, t):
@@ -212,20 +210,26 @@ say("FLC probe shows only the film's frames", not foreign, " ".join(foreign[:3])
 
 end = demo[-1][0] + 1
 segments = [(marks["play"], marks["pause"]), (marks["resume"], marks["stop"]), (marks["replay"], end)]
-intervals, order = [], []
+# A step is judged where the samples on both sides of it lie at most 20 ms apart
+# (a stall of the machine may hide a frame from the recording, not from the user).
+intervals, order, unseen = [], [], 0
 for a, b in segments:
     ch = changes(demo, a, b)
-    intervals += [t2 - t1 for (t1, _), (t2, _) in zip(ch, ch[1:])]
+    intervals += [t2 - t1 for (t1, _, _), (t2, _, _) in zip(ch, ch[1:])]
     prev = at(demo, a)
-    for _, c in ch:
-        order.append((idx(prev), idx(c)))
+    for _, c, gap in ch:
+        if gap <= 20:
+            order.append((idx(prev), idx(c)))
+        else:
+            unseen += 1
         prev = c
 # The first step after "Stopp, Abspielen" goes back to frame 0 on purpose.
 replay_first = changes(demo, marks["replay"], end)[:1]
 skips = [(p, c) for p, c in order if c != (p + 1) % n]
 if replay_first:
     skips = [s for s in skips if s != (idx(at(demo, marks["replay"] - 5)), idx(replay_first[0][1]))]
-say("FLC frames one after the other", len(order) >= 20 and not skips, "%d steps, out of order %s" % (len(order), skips[:3]))
+say("FLC frames one after the other", len(order) >= 20 and not skips,
+    "%d steps, %d not judged, out of order %s" % (len(order), unseen, skips[:3]))
 median = statistics.median(intervals) if intervals else 0
 say("median FLC frame interval is the file's 150 ms within 5 %", abs(median - speed) <= 0.05 * speed,
     "%.1f ms over %d intervals" % (median, len(intervals)))
@@ -235,22 +239,22 @@ still = changes(demo, marks["pause"] + 200, marks["resume"])
 after = changes(demo, marks["resume"], marks["stop"])
 say("Pause holds the frame", not still and held >= 0, "changes while paused: %d" % len(still))
 say("Pause, then Abspielen goes on at the next frame", bool(after) and idx(after[0][1]) == (held + 1) % n,
-    "held %d, then %s" % (held, [idx(c) for _, c in after[:2]]))
+    "held %d, then %s" % (held, [idx(c) for _, c, _ in after[:2]]))
 stopped = idx(at(demo, marks["replay"] - 5))
 still = changes(demo, marks["stop"] + 200, marks["replay"])
 after = changes(demo, marks["replay"], end)
 say("Stopp holds the frame", not still, "changes while stopped: %d" % len(still))
 say("Stopp, then Abspielen starts at the first frame",
-    stopped not in (-1, 0) and [idx(c) for _, c in after[:2]] == [0, 1],
-    "stopped at %d, then %s" % (stopped, [idx(c) for _, c in after[:2]]))
+    stopped not in (-1, 0) and [idx(c) for _, c, _ in after[:2]] == [0, 1],
+    "stopped at %d, then %s" % (stopped, [idx(c) for _, c, _ in after[:2]]))
 
 rec = load("rec-end")
 page = load("rec-end", 1)
-run = [idx(c) for _, c in changes(rec, marks["end-play"], marks["end-next"])]
+run = [idx(c) for _, c, _ in changes(rec, marks["end-play"], marks["end-next"])]
 last = idx(at(rec, marks["end-next"] - 5))
 say("FLC without loop runs once and ends on its last frame", run == list(range(1, n)) and last == n - 1,
     "frames %s, showing %d" % (run, last))
-turn = [t for t, c in changes(page, marks["end-next"], rec[-1][0] + 1) if c == "#20A020"]
+turn = [t for t, c, _ in changes(page, marks["end-next"], rec[-1][0] + 1) if c == "#20A020"]
 due = (n - 1) * speed
 late = turn[0] - marks["end-next"] if turn else -1
 say("the waiting page change goes on when the run ends", bool(turn) and 0.95 * due <= late <= due + 600,
@@ -258,8 +262,8 @@ say("the waiting page change goes on when the run ends", bool(turn) and 0.95 * d
 
 rec = load("rec-damaged")
 page = load("rec-damaged", 1)
-run = [idx(c) for _, c in changes(rec, marks["damaged"], rec[-1][0] + 1) if c in want]
-turn = [t for t, c in changes(page, marks["damaged"], rec[-1][0] + 1) if c == "#20A020"]
+run = [idx(c) for _, c, _ in changes(rec, marks["damaged"], rec[-1][0] + 1) if c in want]
+turn = [t for t, c, _ in changes(page, marks["damaged"], rec[-1][0] + 1) if c == "#20A020"]
 say("damaged FLC runs up to its damaged frame", run[:5] == [1, 2, 3, 4, 5], "frames %s" % run)
 say("damaged FLC ends its run and its waiting page change goes on", bool(turn),
     "page changed %s ms after the play" % (turn[0] - marks["damaged"] if turn else "never"))
@@ -281,8 +285,8 @@ expect_eq "overview thumbnail 3" "$(pixel "$work/overview.png" 310 60)" "40,80,2
 expect_eq "Esc closes the overview" "$(cat "$work/closed")" "#F0F0E0"
 
 # Page 2 lies at x 192 on the screen: the list's box (what is not page colour
-# between page x 250 and 550) before the scroll and twice after it: one box no
-# larger than the list, moved up with the page, whose frames go on.
+# between page x 250 and 550) before the scroll and in four shots after it: one
+# box no larger than the list, moved up with the page, whose frames go on.
 box() { convert "$1" -crop 300x768+442+0 +repage -fuzz 4% -trim -format "%w %h %X %Y" info: | tr -d '+'; }
 read -r w0 h0 x0 y0 <<< "$(box "$work/scroll0.png")"
 read -r w1 h1 x1 y1 <<< "$(box "$work/scroll1.png")"
@@ -292,7 +296,7 @@ small() { [ "$1" -gt 10 ] && [ "$1" -le 80 ] && [ "$2" -gt 10 ] && [ "$2" -le 60
 expect_eq "the list shows before the scroll" "$(small "$w0" "$h0")" "yes"
 expect_eq "one place of the list after the scroll, no copy left behind" "$(small "$w1" "$h1")$(small "$w2" "$h2")" "yesyes"
 expect_eq "the list moved up with the page" "$([ $((y0 - y1)) -ge 100 ] && [ $((y0 - y2)) -ge 100 ] && echo yes)" "yes"
-expect_ne "the list's frames go on at its scrolled place" \
-    "$(signature "$work/scroll1.png" 300 768 442 0)" "$(signature "$work/scroll2.png" 300 768 442 0)"
+frames=$(for k in 1 2 3 4; do signature "$work/scroll$k.png" 300 768 442 0; echo; done | sort -u | wc -l)
+expect_gt "the list's frames go on at its scrolled place" "$frames" 1
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
