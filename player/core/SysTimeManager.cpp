@@ -131,6 +131,8 @@ void TSysTimeManager::RemoveAllExceptKind(int32_t kind) {
 
 void TSysTimeManager::RemoveObjectMsgs(uint32_t object) {
     RemoveIf([object](const TSysTimeManagerMsg& m) { return m.Param1 == object; });
+    // A message the object posted earlier in this tick would otherwise outlive a stop or pause.
+    std::erase_if(incoming_, [object](const std::unique_ptr<TSysTimeManagerMsg>& m) { return m->Param1 == object; });
 }
 
 bool TSysTimeManager::FindNext(int32_t kind, int& start, TSysTimeManagerMsg& found) {

@@ -64,6 +64,7 @@ public:
     void RemoveReceiver(TTimersFriend* receiver);
     void RemoveKind(int32_t kind);
     void RemoveAllExceptKind(int32_t kind);
+    // Also reaches the messages posted during the current tick.
     void RemoveObjectMsgs(uint32_t object);
     // First message of the kind at or after start (0 when start < 1).
     bool FindNext(int32_t kind, int& start, TSysTimeManagerMsg& found);

@@ -108,7 +108,7 @@ TAnimatedBmpNode::TAnimatedBmpNode(std::unique_ptr<plat::TDib> dib, const TAnima
 
 TAnimatedBmpNode::~TAnimatedBmpNode() = default;
 
-void TAnimatedBmpNode::Render(plat::TDC* dc, bool deleteDib) {
+void TAnimatedBmpNode::Render(plat::TDC* dc, bool deleteDib, plat::TPoint origin) {
     plat::TDib* dib = BorrowedDib ? BorrowedDib : Dib.get();
     if (!dib) return;
     if (Area.Width() <= 0 || Area.Height() <= 0) {
@@ -117,12 +117,14 @@ void TAnimatedBmpNode::Render(plat::TDC* dc, bool deleteDib) {
         return;
     }
     std::unique_ptr<plat::TDC> own;
-    if (!dc) {
-        if (Window) own = Window->ClientDC();
+    if (!dc && Window) {
+        own = Window->ClientDC();
         dc = own.get();
+        origin = Window->ScrollOffset();
     }
     if (dc) {
-        img::DrawDibTransparent(*dc, {Area.Width(), Area.Height()}, {dib->Width(), dib->Height()}, Position,
+        const plat::TPoint at{Position.x - origin.x, Position.y - origin.y};
+        img::DrawDibTransparent(*dc, {Area.Width(), Area.Height()}, {dib->Width(), dib->Height()}, at,
                                 {Info.X, Info.Y}, Info.KeyColor, true, Info.Transparent != 0, &Composed,
                                 SavedBackground, dib);
     }
@@ -203,12 +205,13 @@ bool TAnimatedBmpList::AnyTransparent() const {
     return false;
 }
 
-void TAnimatedBmpList::Prepare(plat::TDC* dc, bool force) {
+void TAnimatedBmpList::Prepare(plat::TDC* dc, bool force, plat::TPoint origin) {
     if (Prepared && !force) return;
     std::unique_ptr<plat::TDC> own;
     if (!dc && Window) {
         own = Window->ClientDC();
         dc = own.get();
+        origin = Window->ScrollOffset();
     }
     if (IsFlx()) {
         SavedBackground.reset();
@@ -216,18 +219,19 @@ void TAnimatedBmpList::Prepare(plat::TDC* dc, bool force) {
             dc->Flush();
             SavedBackground = std::make_unique<QImage>(Area.Width(), Area.Height(), dc->Image().format());
             plat::TDC save(*SavedBackground);
-            plat::BitBlt(save, 0, 0, Area.Width(), Area.Height(), &dc->Image(), Position.x, Position.y, plat::SRCCOPY);
+            plat::BitBlt(save, 0, 0, Area.Width(), Area.Height(), &dc->Image(), Position.x - origin.x,
+                         Position.y - origin.y, plat::SRCCOPY);
         }
     } else {
         for (auto& n : Nodes) {
             n->Position = Position;
-            if (n->Dib) n->Render(dc, true);
+            if (n->Dib) n->Render(dc, true, origin);
         }
     }
     Prepared = true;
 }
 
-const plat::TDib* TAnimatedBmpList::RenderFrame(plat::TDC* dc, int index) {
+const plat::TDib* TAnimatedBmpList::RenderFrame(plat::TDC* dc, int index, plat::TPoint origin) {
     if (index < 0 || index >= NodeCount() || !Flic) return nullptr;
     const int current = Flic->CurrentFrame();
     if (current < NodeCount()) Nodes[size_t(current)]->Composed.reset();
@@ -244,10 +248,10 @@ const plat::TDib* TAnimatedBmpList::RenderFrame(plat::TDC* dc, int index) {
     if (node.Info.Transparent) {
         // Transparent drawing changes the picture; the reader decodes the next delta from its own.
         node.Dib = std::make_unique<plat::TDib>(std::make_unique<plat::GlobalBlock>(*frame->Block()));
-        node.Render(dc, true);
+        node.Render(dc, true, origin);
     } else {
         node.BorrowedDib = frame;
-        node.Render(dc, false);
+        node.Render(dc, false, origin);
         node.BorrowedDib = nullptr;
     }
     return frame;
@@ -265,7 +269,9 @@ void TAnimatedBmpList::ShowFrame(int index) {
 
 void TAnimatedBmpList::DrawFrameAt(plat::TDC& dc, int index, plat::TPoint p) {
     if (index < 0 || index >= NodeCount()) return;
-    RenderFrame(&dc, index);
+    // The DC's origin that puts the node's page position at p.
+    const plat::TPoint pos = Position;
+    RenderFrame(&dc, index, {pos.x - p.x, pos.y - p.y});
     Nodes[size_t(index)]->DrawAt(dc, p);
 }
 

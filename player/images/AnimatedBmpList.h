@@ -78,7 +78,9 @@ public:
                      plat::TPoint pos, plat::TRect area, std::unique_ptr<QImage>* savedBackground);
     virtual ~TAnimatedBmpNode();
 
-    void Render(plat::TDC* dc, bool deleteDib);
+    // origin: the page point at the DC's (0, 0); a client DC of the window
+    // (dc null) stands at the window's scroll offset.
+    void Render(plat::TDC* dc, bool deleteDib, plat::TPoint origin = {0, 0});
     void Draw(plat::TDC& dc);
     void DrawAt(plat::TDC& dc, plat::TPoint p);
 
@@ -86,7 +88,7 @@ public:
     std::unique_ptr<QImage> Composed;
     std::unique_ptr<QImage>* SavedBackground;
     TAnimWindow* Window;
-    plat::TPoint Position;
+    plat::TPoint Position;  // page coordinates
     std::unique_ptr<plat::TDib> Dib;
     plat::TDib* BorrowedDib = nullptr;  // a reader's frame lent for one render
     bool Rendered = false;
@@ -107,8 +109,10 @@ public:
     bool ReadHeader(TFile& file);
     bool ReadFrames(TFile& file, bool preload);
     void AddFrame(std::unique_ptr<plat::TDib> dib, const TAnimatedBmpFrameInfo& info);
-    void Prepare(plat::TDC* dc, bool force);
-    const plat::TDib* RenderFrame(plat::TDC* dc, int index);
+    // origin: the page point at the DC's (0, 0) (without a DC, the window's scroll offset).
+    void Prepare(plat::TDC* dc, bool force, plat::TPoint origin = {0, 0});
+    const plat::TDib* RenderFrame(plat::TDC* dc, int index, plat::TPoint origin = {0, 0});
+    // At the node's page position less the window's current scroll offset.
     void ShowFrame(int index);
     void DrawFrameAt(plat::TDC& dc, int index, plat::TPoint p);
     void DrawFrame(plat::TDC& dc, int index);
@@ -126,7 +130,7 @@ public:
     plat::TRect Area{};
     std::unique_ptr<QImage> SavedBackground;
     TAnimWindow* Window;
-    plat::TPoint Position;
+    plat::TPoint Position;  // top-left corner in page coordinates
     int32_t RunCount = 0;
     bool Prepared = false;
     // The list's own file stays open while the FLIC reader reads it.

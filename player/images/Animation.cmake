@@ -32,11 +32,11 @@ if(NOT QMV_FUZZ)
   target_link_libraries(make_anim_assets PRIVATE qmv_picture_objects qmv_anim_draw Qt6::Gui)
 endif()
 
-# QMVRUN on the demo book's animation page under Xvfb.
+# QMVRUN on the demo book's animation page and a book of the check's own under Xvfb.
 if(NOT QMV_FUZZ AND EXISTS ${CMAKE_SOURCE_DIR}/player/app/PlayerMain.cpp)
   add_test(NAME animation_xvfb
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/objects/tests/xvfb_animation.sh $<TARGET_FILE:QMVRUN>
-              ${CMAKE_BINARY_DIR}/examples/demo.zqv $<TARGET_FILE:animdump>)
+              ${CMAKE_BINARY_DIR}/examples/demo.zqv $<TARGET_FILE:animdump> $<TARGET_FILE:zqvmake>)
   set_tests_properties(animation_xvfb PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 180)
 endif()
 

@@ -166,15 +166,20 @@ bool TFLX::Rewind() {
 
 bool TFLX::Step() {
     if (!dib_ || frameCount_ == 0) return false;
+    // A step that fails leaves the reader where it stood: number, picture and position.
+    const int64_t at = Tell();
+    uint16_t next = uint16_t(currentFrame_ + 1);
     if (currentFrame_ >= frameCount_) {
         if (!SeekTo(secondOffset_)) return false;
-        currentFrame_ = 0;
+        next = 1;
     }
     uint32_t size = 0;
     uint16_t chunks = 0;
-    if (!ReadFrameHeader(size, chunks)) return false;
-    if (!DecodeFrame(size, chunks)) return false;
-    ++currentFrame_;
+    if (!ReadFrameHeader(size, chunks) || !DecodeFrame(size, chunks)) {
+        if (at >= 0) SeekTo(uint32_t(at));
+        return false;
+    }
+    currentFrame_ = next;
     return true;
 }
 
@@ -208,7 +213,8 @@ bool TFLX::DecodeFrame(uint32_t size, uint16_t chunks) {
         if (dataSize - pos < 6) break;
         const uint32_t csize = Le32(data + pos);
         const uint16_t type = Le16(data + pos + 4);
-        if (csize < 6 || csize > dataSize - pos) return false;
+        // A chunk that does not lie inside the frame ends its chunks; the frame still counts.
+        if (csize < 6 || csize > dataSize - pos) break;
         const uint8_t* body = data + pos + 6;
         const size_t n = csize - 6;
         switch (type) {

@@ -59,8 +59,8 @@ public:
     void Draw(plat::TDC& dc, plat::TPoint p);
     void ShowFirst(plat::TDC& dc, plat::TPoint p);
     void ShowLast(plat::TDC& dc, plat::TPoint p);
-    // False exactly when the last frame is showing.
-    bool ShowNext(plat::TDC& dc, plat::TPoint p);
+    // False exactly when the last frame is showing; *stepped: whether the step succeeded.
+    bool ShowNext(plat::TDC& dc, plat::TPoint p, bool* stepped = nullptr);
     // Brings the reader to the last frame without drawing.
     void StepToLast();
 

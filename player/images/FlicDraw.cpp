@@ -19,8 +19,9 @@ void TFLX::ShowLast(plat::TDC& dc, plat::TPoint p) {
     Draw(dc, p);
 }
 
-bool TFLX::ShowNext(plat::TDC& dc, plat::TPoint p) {
-    Step();
+bool TFLX::ShowNext(plat::TDC& dc, plat::TPoint p, bool* stepped) {
+    const bool ok = Step();
+    if (stepped) *stepped = ok;
     Draw(dc, p);
     return int(currentFrame_) != int(frameCount_) - 1;
 }

@@ -171,6 +171,12 @@ TEST_F(Engine, RemoveObjectAndReceiver) {
     mgr.Tick();  // merge
     mgr.RemoveObjectMsgs(77);
     EXPECT_EQ(mgr.ActiveCount(), 2u);
+    // One posted since the last tick goes too.
+    auto late = Msg(&rec, 7);
+    late.Param1 = 77;
+    mgr.Post(late);
+    mgr.RemoveObjectMsgs(77);
+    EXPECT_EQ(mgr.IncomingCount(), 0u);
     mgr.RemoveReceiver(&other);
     EXPECT_EQ(mgr.ActiveCount(), 1u);
     auto c = Msg(&other, 5);

@@ -11,6 +11,7 @@
 #include "images/AnimGifImport.h"
 #include "objects/DocumentHost.h"
 #include "SlideOverview.h"
+#include "sys/Clock.h"
 #include "sys/StringTable.h"
 
 namespace {
@@ -41,6 +42,7 @@ class TPageAnimWindow : public TAnimWindow {
 public:
     explicit TPageAnimWindow(TObjectWindow* page) : page_(page) {}
     std::unique_ptr<plat::TDC> ClientDC() override { return DocumentHost().PageClientDC(page_); }
+    plat::TPoint ScrollOffset() override { return DocumentHost().ScrollOrigin(page_); }
 
 private:
     TObjectWindow* page_;
@@ -56,6 +58,22 @@ void InvalidateBorder(TObjectElement& o) {
 }
 
 }  // namespace
+
+void TFrameClock::Start() { due_ = plat::timeGetTime(); }
+
+int32_t TFrameClock::Next(int32_t frameMs) {
+    frameMs = std::max(frameMs, 0);
+    due_ += uint32_t(frameMs);
+    const uint32_t now = plat::timeGetTime();
+    const int32_t delay = int32_t(due_ - now);
+    if (-int64_t(delay) > frameMs) {
+        // More than a frame behind (the queue was held): the run goes on from now, without a burst.
+        due_ = now + uint32_t(frameMs);
+        return frameMs;
+    }
+    // Every frame stays at least half its time; the frames after it make up for the rest.
+    return std::max(delay, frameMs / 2);
+}
 
 void ReadNamedRecord(TData& record, TFile& file, std::string& name, uint8_t* reserved, size_t n) {
     record.FreeResources();
@@ -185,7 +203,7 @@ std::unique_ptr<plat::TDC> TFLXObject::PageDC(TPoint& at) const {
 }
 
 void TFLXObject::PostFrame() {
-    PostEvent(kEvFLXFrame, int32_t(Player->Speed()), handle_, Id());
+    PostEvent(kEvFLXFrame, clock_.Next(int32_t(std::min<uint32_t>(Player->Speed(), INT32_MAX))), handle_, Id());
     Playing = true;
 }
 
@@ -210,11 +228,18 @@ void TFLXObject::NextFrame() {
         return;
     }
     TPoint at;
-    bool more = true;
-    if (auto dc = PageDC(at))
-        more = Player->ShowNext(*dc, at);
-    else
-        more = (Player->Step(), Player->CurrentFrame() != Player->FrameCount() - 1);
+    bool more = true, stepped = false;
+    if (auto dc = PageDC(at)) {
+        more = Player->ShowNext(*dc, at, &stepped);
+    } else {
+        stepped = Player->Step();
+        more = Player->CurrentFrame() != Player->FrameCount() - 1;
+    }
+    // A frame that cannot be decoded ends the run; the last good picture stays.
+    if (!stepped) {
+        EndRun();
+        return;
+    }
     if (Player->FrameCount() == 1) more = false;
     TFLXData* d = GetData();
     if (more || (d && (d->Options & kFlxLoop)))
@@ -242,6 +267,7 @@ void TFLXObject::MediaCommand(int command, int32_t) {
             else if (Player->CurrentFrame() != 0)
                 Player->Rewind();
         }
+        clock_.Start();
         PostFrame();
         Paused = false;
         break;
@@ -386,14 +412,20 @@ void TABPObject::Paint(const TObjectDrawInfo& info) {
         if (entry) entry->Flag = 0;
         ownFlag_ = false;
         if (List) {
-            List->Position = at;
-            List->Prepare(info.Dc, true);
+            // The list keeps page coordinates; frames between paints go to it less the scroll offset.
+            List->Position = {r.left, r.top};
+            List->Prepare(info.Dc, true, info.Origin);
         }
     }
     if (List) List->DrawFrameAt(*info.Dc, Shown >= 0 && Shown < List->NodeCount() ? Shown : FrameIndex, at);
 }
 
-void TABPObject::PostFrame(int32_t delay) { PostEvent(kEvABPFrame, delay, handle_, Id()); }
+void TABPObject::PostFrame(int32_t frameMs) { PostEvent(kEvABPFrame, clock_.Next(frameMs), handle_, Id()); }
+
+void TABPObject::RestartFrames() {
+    clock_.Start();
+    NextFrame();
+}
 
 void TABPObject::NextFrame() {
     if (!List || List->Header.LoopCount == 0 || List->NodeCount() == 0) return;
@@ -422,7 +454,7 @@ void TABPObject::MediaCommand(int command, int32_t param) {
         FrameIndex = index;
         if (Playing) {
             RemoveQueued(Id());
-            NextFrame();
+            RestartFrames();
         } else if (Visible && List && FrameIndex >= 0 && FrameIndex < List->NodeCount()) {
             List->ShowFrame(FrameIndex);
             Shown = FrameIndex;
@@ -439,10 +471,11 @@ void TABPObject::MediaCommand(int command, int32_t param) {
         }
         if (Paused) {
             Paused = false;
-            NextFrame();
+            RestartFrames();
             return;
         }
         FrameIndex = 0;
+        clock_.Start();
         PostFrame(List->GetFrameInfo(0)->Delay);
         Playing = true;
         Paused = false;
@@ -462,7 +495,7 @@ void TABPObject::MediaCommand(int command, int32_t param) {
     case 6:
         if (!Paused) return;
         Paused = false;
-        NextFrame();
+        RestartFrames();
         break;
     case 7: toIndex(param); break;
     default: break;

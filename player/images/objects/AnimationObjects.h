@@ -25,6 +25,19 @@ enum : int32_t { kAbpFromFile = 0x1000, kAbpPreload = 0x2000 };
 // Style flag: play after new content.
 enum : int32_t { kStylePlayOnContent = 0x00001000 };
 
+// Due times of an animation's frames, counted from the start of the run, so
+// that the lateness of each timed message does not add up over the run.
+class TFrameClock {
+public:
+    // The run (or its continuation) starts now.
+    void Start();
+    // Delay from now of the message for the frame due frameMs after the last one.
+    int32_t Next(int32_t frameMs);
+
+private:
+    uint32_t due_ = 0;
+};
+
 class TFLXData : public TData {
 public:
     TFLXData();
@@ -69,6 +82,7 @@ private:
     std::unique_ptr<plat::TDC> PageDC(TPoint& at) const;
     void PostFrame();
     void EndRun();
+    TFrameClock clock_;
     uint32_t handle_ = 0;
 };
 
@@ -119,7 +133,10 @@ public:
 
 private:
     void ImportGif(const std::string& path);
-    void PostFrame(int32_t delay);
+    void PostFrame(int32_t frameMs);
+    // Shows the frame at the index at once; later frames count from now.
+    void RestartFrames();
+    TFrameClock clock_;
     std::unique_ptr<TAnimWindow> window_;
     uint32_t handle_ = 0;
     bool ownFlag_ = true;  // background capture asked for, without a book registry

@@ -158,8 +158,6 @@ TEST(FlicReader, DamagedStreamsStayInvalid) {
     const Case cases[] = {
         {"frame below 16", FlicStream(kFlcMagic, 1, 2, 2, 0, {shortFrame})},
         {"frame past file", FlicStream(kFlcMagic, 1, 2, 2, 0, {beyond})},
-        {"chunk below 6", FlicStream(kFlcMagic, 1, 2, 2, 0, {smallChunk})},
-        {"chunk past frame", FlicStream(kFlcMagic, 1, 2, 2, 0, {bigChunk})},
         {"frame magic", FlicStream(kFlcMagic, 1, 2, 2, 0, {badMagic})},
         {"width 0", FlicStream(kFlcMagic, 1, 0, 2, 0, {good})},
         {"too large", FlicStream(kFlcMagic, 1, 65535, 65535, 0, {good})},
@@ -170,6 +168,11 @@ TEST(FlicReader, DamagedStreamsStayInvalid) {
         Reader r(c.bytes);
         EXPECT_FALSE(r.flx->Valid()) << c.name;
         EXPECT_FALSE(r.flx->Step()) << c.name;
+    }
+    // A chunk that does not lie inside its frame is dropped; the frame itself decodes.
+    for (const auto& [name, bytes] : {std::pair{"chunk below 6", smallChunk}, std::pair{"chunk past frame", bigChunk}}) {
+        Reader r(FlicStream(kFlcMagic, 1, 2, 2, 0, {bytes}));
+        EXPECT_TRUE(r.flx->Valid()) << name;
     }
     // Frame count 0: the first picture shows, stepping does nothing.
     Reader zero(FlicStream(kFlcMagic, 0, 2, 2, 0, {good, good}));
@@ -191,6 +194,39 @@ TEST(FlicReader, DamagedStreamsStayInvalid) {
     TFLX missing(std::string("T:\\missing.flc"), false);
     EXPECT_FALSE(missing.Valid());
     EXPECT_EQ(missing.Speed(), 0u);
+}
+
+TEST(FlicReader, DamagedFramesInARun) {
+    // Frames set 1, 2, 3, 4; frame 2's second chunk runs past its frame, so only its first applies.
+    const std::string f1 = FlicFrame({Literal(2, 2, 1)});
+    std::string f2 = FlicFrame({FlicChunk(kFlicBlack, ""), Literal(2, 2, 2)});
+    f2[16 + 6 + 1] = 0x10;  // the literal chunk's size: past the frame
+    const std::string f3 = FlicFrame({Literal(2, 2, 3)});
+    const std::string f4 = FlicFrame({Literal(2, 2, 4)});
+    const std::string ring = FlicFrame({Literal(2, 2, 1)});
+    for (bool preload : {false, true}) {
+        SCOPED_TRACE(preload ? "preloaded" : "from the file");
+        Reader r(FlicStream(kFlcMagic, 4, 2, 2, 0, {f1, f2, f3, f4, ring}), preload);
+        ASSERT_TRUE(r.flx->Valid());
+        // The frame count stays right and decoding goes on at the next frame by its declared size.
+        struct Want { int frame; int px; };
+        for (const Want& w : {Want{1, 0}, Want{2, 3}, Want{3, 4}, Want{4, 1}, Want{1, 0}}) {
+            ASSERT_TRUE(r.flx->Step());
+            EXPECT_EQ(r.flx->CurrentFrame(), w.frame);
+            EXPECT_EQ(r.Px(1, 1), w.px);
+        }
+        // A frame longer than what is left fails every time, leaving number and picture as they were.
+        std::string cut = FlicStream(kFlcMagic, 4, 2, 2, 0, {f1, f3, f4});
+        cut += f4.substr(0, 20);
+        Reader t(cut, preload);
+        ASSERT_TRUE(t.flx->Step());
+        ASSERT_TRUE(t.flx->Step());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(t.flx->Step());
+            EXPECT_EQ(t.flx->CurrentFrame(), 2);
+            EXPECT_EQ(t.Px(1, 1), 4);
+        }
+    }
 }
 
 // ---- writer ----
