@@ -162,7 +162,7 @@ TEST(Registry, FailedWriteNamesFileAndCause) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
         Registry ro(dir);
         if (ro.SetString(HKey::CurrentUser, "Software\\X", "s", "v")) _exit(1);
         if (ro.LastWriteError() != (dir / "HKEY_CURRENT_USER.reg").string() + ": Permission denied") {
