@@ -704,7 +704,7 @@ void TFormKubrix::PreferencesMenuClick() {
     d.CheckFast->setChecked(S.FastDropping);
     d.CheckMusic->setChecked(S.MusicOn);
     d.EditMusic->setText(Q(ShownPath(S.MusicFile)));
-    (S.BlockWidth == 32 ? d.RadioLarge : d.RadioSmall)->setChecked(true);
+    (S.BlockWidth == kLargeCell.width ? d.RadioLarge : d.RadioSmall)->setChecked(true);
     d.CheckMusicClick();
     if (ShowModal(d) != QDialog::Accepted) return;
     S.SoundOn = d.CheckSound->isChecked();
@@ -726,11 +726,11 @@ void TFormKubrix::PreferencesMenuClick() {
     Preview->ShowNext = d.CheckNext->isChecked();
     S.ShowNext = Preview->ShowNext;
     if (d.RadioLarge->isChecked()) {
-        S.BlockWidth = 32;
-        S.BlockHeight = 27;
+        S.BlockWidth = kLargeCell.width;
+        S.BlockHeight = kLargeCell.height;
     } else {
-        S.BlockWidth = 26;
-        S.BlockHeight = 22;
+        S.BlockWidth = kSmallCell.width;
+        S.BlockHeight = kSmallCell.height;
     }
     SyncSettingsToGame();
     FitWindow();
