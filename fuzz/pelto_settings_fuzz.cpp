@@ -1,5 +1,5 @@
 // Pelto's settings and score tables read from a registry file of any content:
-// every number the game uses stays inside its bounds.
+// the well, cell, level and colour count read are always a playable set.
 #include <unistd.h>
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "Game.h"
 #include "Settings.h"
 #include "store/Registry.h"
 
@@ -24,9 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::Registry reg(dir);
     pelto::TSettings s;
     if (s.Read(reg, true, "D:\\")) {
-        if (s.ColNumber < 1 || s.ColNumber > 9 || s.RowNumber < 1 || s.RowNumber > 17) __builtin_trap();
+        bool well = false;
+        for (int n = 1; n <= 5; ++n)
+            well = well || (s.ColNumber == pelto::WellSizeFor(n).cols && s.RowNumber == pelto::WellSizeFor(n).rows);
+        if (!well) __builtin_trap();
         if (s.NumOfColor < 1 || s.NumOfColor > 7 || s.StartLevel < 1 || s.StartLevel > 12) __builtin_trap();
-        if (s.BlockWidth < 4 || s.BlockWidth > 64 || s.BlockHeight < 4 || s.BlockHeight > 64) __builtin_trap();
+        const bool small = s.BlockWidth == pelto::kSmallCell.width && s.BlockHeight == pelto::kSmallCell.height;
+        const bool large = s.BlockWidth == pelto::kLargeCell.width && s.BlockHeight == pelto::kLargeCell.height;
+        if (!small && !large) __builtin_trap();
     }
     for (int m = 1; m <= 5; ++m) {
         pelto::TScoreTable t;

@@ -12,8 +12,8 @@
 namespace {
 
 class NoHost : public vialoid::GameHost {
-    void WriteConfig(const vialoid::ConfigRecord&) override {}
-    void SaveScreenshot(const std::string&) override {}
+    bool WriteConfig(const vialoid::ConfigRecord&) override { return true; }
+    bool SaveScreenshot(const std::string&) override { return true; }
     void Quit() override {}
 };
 

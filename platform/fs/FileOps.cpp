@@ -284,9 +284,11 @@ bool MakeFolder(std::string_view winPath) {
 bool MakeFolderPath(std::string_view winPath) {
     const fsys::path p = Native(winPath);
     if (p.empty()) return false;
-    std::error_code ec;
+    std::error_code ec, isDir;
     fsys::create_directories(p, ec);
-    return fsys::is_directory(p, ec);
+    if (fsys::is_directory(p, isDir)) return true;
+    errno = ec ? ec.value() : ENOTDIR;  // the creation's own cause, not the later look-up's
+    return false;
 }
 
 std::optional<std::string> ReadWholeFileNative(const fsys::path& p) {

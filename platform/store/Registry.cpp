@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "fs/FileOps.h"
 #include "fs/Folders.h"
+#include "fs/Path.h"
 #include "text/CaseMap.h"
 
 namespace plat {
@@ -237,9 +240,23 @@ bool Registry::Save(HKey root) {
     Write(*roots_[int(root)], "", out);
     std::error_code ec;
     fsys::create_directories(folder_, ec);
+    errno = 0;
     const bool ok = WriteFileAtomicNative(FileOf(root), out);
+    const int e = errno;
     stamps_[int(root)] = Stamp(FileOf(root));
+    if (ok) {
+        lastWriteError_.clear();
+    } else {
+        // the folder's own failure names the cause better (a read-only parent, a file in the way)
+        const std::string cause = ec ? ec.message() : std::strerror(e ? e : EIO);
+        lastWriteError_ = NativeNameTo1252(FileOf(root).string()) + ": " + NativeNameTo1252(cause);
+    }
     return ok;
+}
+
+std::string Registry::LastWriteError() const {
+    std::lock_guard g(mu_);
+    return lastWriteError_;
 }
 
 void Registry::Reload() {

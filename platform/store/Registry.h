@@ -58,6 +58,12 @@ public:
     // Rereads the files (picks up other processes' writes).
     void Reload();
 
+    // The file and the cause of the last failed write, as 1252 text for a
+    // message ("/home/u/.config/qmv/registry/HKEY_CURRENT_USER.reg: Permission
+    // denied"); empty when the last write succeeded. A failed write keeps the
+    // change in memory for the rest of the run.
+    std::string LastWriteError() const;
+
     struct Node;
 private:
     Node* Find(HKey root, std::string_view key) const;
@@ -72,6 +78,7 @@ private:
     mutable std::recursive_mutex mu_;
     mutable std::unique_ptr<Node> roots_[3];
     mutable std::string stamps_[3];  // file identity at the last load or save
+    std::string lastWriteError_;
 };
 
 // The root's name as written in files ("HKEY_CURRENT_USER" ...).

@@ -27,6 +27,19 @@ QString Q(const char* t) { return plat::FromCp1252(t ? t : ""); }
 QString Q(const std::string& t) { return plat::FromCp1252(t); }
 std::string B(const QString& t) { return plat::ToCp1252(t); }
 
+std::string ShownPath(const std::string& winPath) {
+    if (winPath.empty()) return {};
+    const std::filesystem::path native = plat::ToNativePath(winPath);
+    return native.empty() ? winPath : plat::NativeNameTo1252(native.string());
+}
+
+std::string StoredPath(const std::string& shown, const std::string& before) {
+    if (shown == ShownPath(before)) return before;
+    if (shown.empty() || plat::HasDrivePrefix(shown)) return shown;
+    const std::string win = plat::ToWindowsPath(plat::NameFrom1252(shown));
+    return win.empty() ? shown : win;
+}
+
 namespace {
 void Fixed(QDialog* d, const char* caption) {
     d->setWindowTitle(Q(caption));
@@ -92,12 +105,7 @@ TFormScore::TFormScore(Edition e, plat::Registry& reg, QWidget* parent) : QDialo
     row->addWidget(BitBtn1);
     row->addWidget(BitBtn2);
     grid->addLayout(row, 6, 0, 1, 3);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        Table.NewRow = -1;
-        ShowTable();
-        Table.SaveScores(reg_);
-        accept();
-    });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { ClearClick(); });
     connect(ComboBlocks, &QComboBox::activated, this, [this](int i) {
         Table.Mode = uint8_t(i + 1);
@@ -137,9 +145,19 @@ void TFormScore::ShowTable() {
 }
 
 int32_t TFormScore::AddScore(int32_t s) {
+    Table.SaveFailed = false;
     const int32_t r = Table.AddScore(reg_, s, AskName);
     ShowTable();
+    Saved();
     return r;
+}
+
+void TFormScore::OkClick() {
+    Table.NewRow = -1;
+    ShowTable();
+    Table.SaveScores(reg_);
+    Saved();
+    accept();
 }
 
 void TFormScore::ClearClick() {
@@ -148,6 +166,11 @@ void TFormScore::ClearClick() {
         return;
     Table.Clear(reg_);
     ShowTable();
+    Saved();
+}
+
+void TFormScore::Saved() {
+    if (Table.SaveFailed && OnSaveFailed) OnSaveFailed();
 }
 
 // ---- Preferences ----
@@ -189,7 +212,7 @@ TFormOptions::TFormOptions(Edition e, QWidget* parent) : QDialog(parent) {
         return f;
     };
     connect(Button1, &QPushButton::clicked, this, [this] {
-        if (auto f = ChooseMusic()) EditMusic->setText(Q(plat::ToWindowsPath(f->toStdString())));
+        if (auto f = ChooseMusic()) EditMusic->setText(*f);
     });
 }
 
@@ -340,13 +363,13 @@ TFormScreen::TFormScreen(Edition e, bool deep, const std::string& folder, QWidge
         return uint32_t(q.red() | (q.green() << 8) | (q.blue() << 16));
     };
     ChooseImage = [this](const QString& start) -> std::optional<QString> {
-        QString f = QFileDialog::getOpenFileName(this, QString(), Q(plat::ToNativePath(B(start)).string()),
+        QString f = QFileDialog::getOpenFileName(this, QString(), Q(ShownPath(StoredPath(B(start), ""))),
                                                  "All (*.bmp *.ico *.emf *.wmf *.jpg *.jpeg);;Bitmaps (*.bmp);;"
                                                  "Icons (*.ico);;Enhanced Metafiles (*.emf);;Metafiles (*.wmf);;"
                                                  "JPEG files (*.jpg *.jpeg)");
         if (f.isEmpty()) return std::nullopt;
         if (QFileInfo(f).suffix().isEmpty()) f += ".BMP";
-        return Q(plat::ToWindowsPath(f.toStdString()));
+        return f;
     };
 }
 
@@ -373,8 +396,8 @@ void TFormScreen::DefaultClick() {
     }
     SetColor(Inner, 0);
     SetColor(Outer, 0x808080);
-    Inner.EditImage->setText(deep_ ? Q(folder_ + "texture2.bmp") : QString());
-    Outer.EditImage->setText(deep_ ? Q(folder_ + "texture1.bmp") : QString());
+    Inner.EditImage->setText(deep_ ? Q(ShownPath(folder_ + "texture2.bmp")) : QString());
+    Outer.EditImage->setText(deep_ ? Q(ShownPath(folder_ + "texture1.bmp")) : QString());
 }
 
 // ---- About ----

@@ -27,6 +27,12 @@ QString Q(const char* text1252);
 QString Q(const std::string& text1252);
 std::string B(const QString& text);  // to 1252 bytes
 
+// A stored (Windows-form) file name as messages and dialogs show it: native.
+std::string ShownPath(const std::string& winPath);
+// A dialog's file name back in stored form; unchanged text keeps the stored
+// name as it was, and a typed Windows-form name stays as typed.
+std::string StoredPath(const std::string& shown, const std::string& before);
+
 class TFormScore : public QDialog {
 public:
     TFormScore(Edition e, plat::Registry& reg, QWidget* parent);
@@ -37,16 +43,22 @@ public:
     // The name prompt (tests answer it).
     std::function<std::optional<std::string>(const std::string& last)> AskName;
 
+    // Told when a save of the table could not be written.
+    std::function<void()> OnSaveFailed;
+
     void SelectMode(int m);
     int32_t AddScore(int32_t s);
     int32_t GetScore(int p) const { return Table.GetScore(p); }
     void ShowTable();
     void ClearClick();
+    void OkClick();
 
 protected:
     void reject() override;  // Esc clicks the clear button
 
 private:
+    void Saved();
+
     Edition e_;
     plat::Registry& reg_;
 };

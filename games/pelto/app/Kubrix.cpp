@@ -124,6 +124,7 @@ TFormKubrix::TFormKubrix(Edition e, plat::Registry& reg, IRandom* random, QWidge
     Client->OnResize = [this] { FormResize(); };
 
     Score = new TFormScore(e, Reg, this);
+    Score->OnSaveFailed = [this] { ReportWriteFailure(); };
     FitWindow();
 }
 
@@ -131,7 +132,15 @@ TFormKubrix::~TFormKubrix() {
     timer_.Stop();
     Music.Close();
     S.ShowNext = Preview->ShowNext;
-    S.Write(Reg);
+    if (!S.Write(Reg)) ReportWriteFailure();
+}
+
+void TFormKubrix::ReportWriteFailure() {
+    if (writeFailureShown_) return;
+    writeFailureShown_ = true;
+    std::string why = Reg.LastWriteError();
+    if (why.empty()) why = plat::NativeNameTo1252(Reg.Folder().string());
+    plat::MessageBox(isVisible() ? this : nullptr, kCannotSave + why, kCaption, plat::MB_OK | plat::MB_ICONERROR);
 }
 
 std::string TFormKubrix::ProgramFolderWithSlash() const {
@@ -341,7 +350,7 @@ std::optional<QImage> TFormKubrix::LoadPicture(const std::string& file) {
         }
     }
     if (img.isNull() || img.width() == 0 || img.height() == 0) {
-        plat::MessageBox(this, std::string(kCannotOpen) + file, kCaption, plat::MB_OK | plat::MB_ICONINFORMATION);
+        plat::MessageBox(this, std::string(kCannotOpen) + ShownPath(file), kCaption, plat::MB_OK | plat::MB_ICONINFORMATION);
         return std::nullopt;
     }
     return img;
@@ -694,15 +703,15 @@ void TFormKubrix::PreferencesMenuClick() {
     d.CheckNext->setChecked(Preview->ShowNext);
     d.CheckFast->setChecked(S.FastDropping);
     d.CheckMusic->setChecked(S.MusicOn);
-    d.EditMusic->setText(Q(S.MusicFile));
-    (S.BlockWidth == 32 ? d.RadioLarge : d.RadioSmall)->setChecked(true);
+    d.EditMusic->setText(Q(ShownPath(S.MusicFile)));
+    (S.BlockWidth == kLargeCell.width ? d.RadioLarge : d.RadioSmall)->setChecked(true);
     d.CheckMusicClick();
     if (ShowModal(d) != QDialog::Accepted) return;
     S.SoundOn = d.CheckSound->isChecked();
     if (!d.CheckMusic->isChecked() && Music.Mode() == TPlayerMode::Paused) Music.Stop();
     S.MusicOn = d.CheckMusic->isChecked();
     S.FastDropping = d.CheckFast->isChecked();
-    S.MusicFile = B(d.EditMusic->text());
+    S.MusicFile = StoredPath(B(d.EditMusic->text()), S.MusicFile);
     if (S.MusicFile.empty()) S.MusicOn = 0;
     if (Game.GameState != gsIdle && S.MusicOn && S.MusicFile != Music.FileName) {
         const TPlayerMode m = Music.Mode();
@@ -717,11 +726,11 @@ void TFormKubrix::PreferencesMenuClick() {
     Preview->ShowNext = d.CheckNext->isChecked();
     S.ShowNext = Preview->ShowNext;
     if (d.RadioLarge->isChecked()) {
-        S.BlockWidth = 32;
-        S.BlockHeight = 27;
+        S.BlockWidth = kLargeCell.width;
+        S.BlockHeight = kLargeCell.height;
     } else {
-        S.BlockWidth = 26;
-        S.BlockHeight = 22;
+        S.BlockWidth = kSmallCell.width;
+        S.BlockHeight = kSmallCell.height;
     }
     SyncSettingsToGame();
     FitWindow();
@@ -755,8 +764,8 @@ void TFormKubrix::DefineBackgroundMenuClick() {
     (S.OuterMode == 1 ? d.Outer.RadioSolid : d.Outer.RadioImage)->setChecked(true);
     d.SetColor(d.Inner, S.InnerColor);
     d.SetColor(d.Outer, S.OuterColor);
-    d.Inner.EditImage->setText(Q(S.InnerImage));
-    d.Outer.EditImage->setText(Q(S.OuterImage));
+    d.Inner.EditImage->setText(Q(ShownPath(S.InnerImage)));
+    d.Outer.EditImage->setText(Q(ShownPath(S.OuterImage)));
     d.Inner.CheckTile->setChecked(S.InnerTile);
     d.Outer.CheckTile->setChecked(S.OuterTile);
     if (ShowModal(d) != QDialog::Accepted) return;
@@ -764,9 +773,9 @@ void TFormKubrix::DefineBackgroundMenuClick() {
     S.OuterMode = d.Outer.RadioSolid->isChecked() ? 1 : 2;
     S.InnerColor = d.Inner.Color;
     S.OuterColor = d.Outer.Color;
-    S.InnerImage = B(d.Inner.EditImage->text());
+    S.InnerImage = StoredPath(B(d.Inner.EditImage->text()), S.InnerImage);
     if (S.InnerMode == 2 && S.InnerImage.empty()) S.InnerMode = 1;
-    S.OuterImage = B(d.Outer.EditImage->text());
+    S.OuterImage = StoredPath(B(d.Outer.EditImage->text()), S.OuterImage);
     if (S.OuterMode == 2 && S.OuterImage.empty()) S.OuterMode = 1;
     if (S.InnerMode == 1) S.InnerImage.clear();
     if (S.OuterMode == 1) S.OuterImage.clear();

@@ -106,6 +106,8 @@ public:
     // Loads a background picture; a message and nothing when it fails.
     std::optional<QImage> LoadPicture(const std::string& file);
     void SyncSettingsToGame();
+    // A failed write of the settings or scores: one message per run with the file and the cause.
+    void ReportWriteFailure();
 
     // IGameHost
     void DrawBlockArea(int col, int row, int cols, int rows) override;
@@ -151,6 +153,7 @@ private:
     plat::MessageTarget notify_;
     bool inDelay_ = false;
     bool exiting_ = false;
+    bool writeFailureShown_ = false;
 };
 
 }  // namespace pelto

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "Game.h"
 #include "store/Registry.h"
 
 namespace pelto {
@@ -45,13 +46,13 @@ bool TSettings::Read(plat::Registry& reg, bool deep, const std::string& folder) 
     }
     TReader r{reg};
     try {
-        ColNumber = std::clamp<int32_t>(int32_t(r.Int("ColNumber")), 1, 9);
-        RowNumber = std::clamp<int32_t>(int32_t(r.Int("RowNumber")), 1, 17);
+        ColNumber = int32_t(r.Int("ColNumber"));
+        RowNumber = int32_t(r.Int("RowNumber"));
         NumOfBlock = uint8_t(r.Int("NumOfBlock"));
-        NumOfColor = std::clamp<int32_t>(int32_t(r.Int("NumOfColor")), 1, 7);
-        BlockWidth = std::clamp<int32_t>(int32_t(r.Int("BlockWidth")), 4, 64);
-        BlockHeight = std::clamp<int32_t>(int32_t(r.Int("BlockHeight")), 4, 64);
-        StartLevel = uint8_t(std::clamp<uint32_t>(r.Int("StartLevel") & 0xFF, 1, 12));
+        NumOfColor = int32_t(r.Int("NumOfColor"));
+        BlockWidth = int32_t(r.Int("BlockWidth"));
+        BlockHeight = int32_t(r.Int("BlockHeight"));
+        StartLevel = uint8_t(r.Int("StartLevel"));
         BlockPicture = uint8_t(r.Int("BlockPicture"));
         GameMode = uint8_t(r.Int("GameMode"));
         FastDropping = r.Int("FastDropping") != 0;
@@ -76,13 +77,36 @@ bool TSettings::Read(plat::Registry& reg, bool deep, const std::string& folder) 
         SetDefaults(deep, folder);
         return false;
     }
+    CheckPlayable();
     return true;
+}
+
+void TSettings::CheckPlayable() {
+    const TSettings d;
+    bool wellKnown = false;
+    for (int n = 1; n <= 5; ++n) {
+        const TWellSize w = WellSizeFor(n);
+        wellKnown = wellKnown || (ColNumber == w.cols && RowNumber == w.rows);
+    }
+    if (!wellKnown) {
+        ColNumber = d.ColNumber;
+        RowNumber = d.RowNumber;
+    }
+    const bool cellKnown = (BlockWidth == kSmallCell.width && BlockHeight == kSmallCell.height) ||
+                           (BlockWidth == kLargeCell.width && BlockHeight == kLargeCell.height);
+    if (!cellKnown) {
+        BlockWidth = d.BlockWidth;
+        BlockHeight = d.BlockHeight;
+    }
+    if (StartLevel < 1 || StartLevel > 12) StartLevel = d.StartLevel;
+    if (NumOfColor < 1 || NumOfColor > 7) NumOfColor = d.NumOfColor;
 }
 
 bool TSettings::Write(plat::Registry& reg) const {
     if (!reg.CreateKey(HKey::CurrentUser, kRegKey)) return false;
-    auto i = [&](const char* n, uint32_t v) { reg.SetDword(HKey::CurrentUser, kRegKey, n, v); };
-    auto s = [&](const char* n, const std::string& v) { reg.SetString(HKey::CurrentUser, kRegKey, n, v); };
+    bool ok = true;
+    auto i = [&](const char* n, uint32_t v) { ok = reg.SetDword(HKey::CurrentUser, kRegKey, n, v) && ok; };
+    auto s = [&](const char* n, const std::string& v) { ok = reg.SetString(HKey::CurrentUser, kRegKey, n, v) && ok; };
     s("Version", "1.0");
     i("NumOfBlock", NumOfBlock);
     i("NumOfColor", uint32_t(NumOfColor));
@@ -111,7 +135,7 @@ bool TSettings::Write(plat::Registry& reg) const {
     i("DropKey", DropKey);
     i("RColorKey", RColorKey);
     i("RBlockKey", RBlockKey);
-    return true;
+    return ok;
 }
 
 int32_t ScoreFromText(const std::string& s) {
@@ -145,12 +169,14 @@ void TScoreTable::LoadScores(plat::Registry& reg) {
     NewRow = -1;
 }
 
-void TScoreTable::SaveScores(plat::Registry& reg) const {
-    reg.CreateKey(HKey::CurrentUser, kRegKey);
+bool TScoreTable::SaveScores(plat::Registry& reg) {
+    bool ok = reg.CreateKey(HKey::CurrentUser, kRegKey);
     for (int p = 1; p <= 5; ++p) {
-        reg.SetString(HKey::CurrentUser, kRegKey, ValueName("Name", Mode, p), Names[p - 1]);
-        reg.SetString(HKey::CurrentUser, kRegKey, ValueName("Score", Mode, p), ScoreTexts[p - 1]);
+        ok = reg.SetString(HKey::CurrentUser, kRegKey, ValueName("Name", Mode, p), Names[p - 1]) && ok;
+        ok = reg.SetString(HKey::CurrentUser, kRegKey, ValueName("Score", Mode, p), ScoreTexts[p - 1]) && ok;
     }
+    SaveFailed = !ok;
+    return ok;
 }
 
 int32_t TScoreTable::AddScore(plat::Registry& reg, int32_t s,
@@ -175,10 +201,10 @@ int32_t TScoreTable::AddScore(plat::Registry& reg, int32_t s,
     return Scores[0];
 }
 
-void TScoreTable::Clear(plat::Registry& reg) {
+bool TScoreTable::Clear(plat::Registry& reg) {
     for (auto& n : Names) n.clear();
     for (auto& t : ScoreTexts) t.clear();
-    SaveScores(reg);
+    return SaveScores(reg);
 }
 
 }  // namespace pelto

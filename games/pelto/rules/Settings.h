@@ -14,6 +14,12 @@ namespace pelto {
 
 inline constexpr const char* kRegKey = "Software\\Morvenholt\\Pelto2000";
 
+// The two cell sizes of the Preferences dialog.
+struct TCellSize {
+    int32_t width, height;
+};
+inline constexpr TCellSize kSmallCell{26, 22}, kLargeCell{32, 27};
+
 struct TSettings {
     int32_t ColNumber = 9, RowNumber = 17;
     uint8_t NumOfBlock = 5;
@@ -33,10 +39,15 @@ struct TSettings {
     // folder = the program folder with its trailing backslash.
     void SetDefaults(bool deep, const std::string& folder);
     // Reads in the fixed order; any missing or mistyped number gives all defaults
-    // (ShowNext keeps what was read). Out-of-range numbers are bounded.
-    // False when the defaults were taken.
+    // (ShowNext keeps what was read). Then CheckPlayable. False when the
+    // defaults were taken.
     bool Read(plat::Registry& reg, bool deep, const std::string& folder);
-    // Writes the 28 values; false when the key cannot be made.
+    // A well that is not one of the three well sizes, a cell that is neither the
+    // small nor the large one, a start level outside 1..12 or a colour count
+    // outside 1..7 takes its default; the well and the cell are judged as pairs.
+    void CheckPlayable();
+    // Writes the 28 values; false when the key cannot be made or a value not
+    // stored (the registry's LastWriteError tells why).
     bool Write(plat::Registry& reg) const;
 };
 
@@ -49,14 +60,17 @@ public:
     std::string LastName;
     int NewRow = -1;  // the row just entered (0-based), -1 none
 
+    // The last save could not be written (the table keeps what it shows).
+    bool SaveFailed = false;
+
     void SelectMode(plat::Registry& reg, int m);
     void LoadScores(plat::Registry& reg);
-    void SaveScores(plat::Registry& reg) const;
+    bool SaveScores(plat::Registry& reg);
     // Offers a score. askName returns the typed name, or nothing for Cancel.
     // Returns the new best score, or 0 when it does not enter.
     int32_t AddScore(plat::Registry& reg, int32_t s, const std::function<std::optional<std::string>(const std::string&)>& askName);
     int32_t GetScore(int p) const { return Scores[size_t(p <= 1 ? 0 : (p > 5 ? 4 : p - 1))]; }
-    void Clear(plat::Registry& reg);
+    bool Clear(plat::Registry& reg);
 };
 
 // Decimal text to number, 0 when it is not one.

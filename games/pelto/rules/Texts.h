@@ -16,6 +16,8 @@ inline constexpr const char* kCaption = "Pelto 2000";
 inline constexpr const char* kGameOver = "Game over";
 inline constexpr const char* kNoMidi = "Cannot play MIDI file.";
 inline constexpr const char* kCannotOpen = "Cannot open ";
+// Followed by the file and the cause of the failed write.
+inline constexpr const char* kCannotSave = "Cannot save settings and high scores to ";
 inline constexpr const char* kExitQuestion = "Do you really want to exit Pelto 2000?";
 inline constexpr const char* kVersion = "Version 1.1";
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Settings.h"
 #include "testing/TestEnv.h"
 #include "store/Registry.h"
@@ -65,29 +67,50 @@ TEST_F(PeltoSettings, OneMissingNumberResetsEverything) {
     EXPECT_FALSE(back.Read(reg, true, "D:\\"));
 }
 
+// Values no command of the game can make take their defaults; the well and the
+// cell are judged as pairs, so the game read is always one that plays.
 TEST_F(PeltoSettings, OutOfRangeNumbersAreBounded) {
-    TSettings s;
-    s.SetDefaults(true, "D:\\");
-    s.Write(reg);
-    struct Case {
+    struct Value {
         const char* name;
-        uint32_t value;
+        uint32_t stored;
     };
-    for (auto c : {Case{"ColNumber", 0}, Case{"RowNumber", 99}, Case{"NumOfColor", 12}, Case{"StartLevel", 0},
-                   Case{"BlockWidth", 100000}})
-        reg.SetDword(HKey::CurrentUser, kRegKey, c.name, c.value);
-    TSettings back;
-    EXPECT_TRUE(back.Read(reg, true, "D:\\"));
-    EXPECT_EQ(back.ColNumber, 1);
-    EXPECT_EQ(back.RowNumber, 17);
-    EXPECT_EQ(back.NumOfColor, 7);
-    EXPECT_EQ(back.StartLevel, 1);
-    EXPECT_EQ(back.BlockWidth, 64);
-    reg.SetDword(HKey::CurrentUser, kRegKey, "StartLevel", 40);
-    reg.SetDword(HKey::CurrentUser, kRegKey, "ColNumber", 0xFFFFFFFFu);
-    back.Read(reg, true, "D:\\");
-    EXPECT_EQ(back.StartLevel, 12);
-    EXPECT_EQ(back.ColNumber, 1);
+    struct Case {
+        const char* what;
+        std::vector<Value> stored;
+        int32_t cols, rows, width, height, level, colours;
+    } cases[] = {
+        {"all absurd at once",
+         {{"ColNumber", 100}, {"RowNumber", uint32_t(-5)}, {"BlockWidth", 1000}, {"BlockHeight", 0},
+          {"StartLevel", 50}, {"NumOfColor", 0}},
+         9, 17, 26, 22, 1, 7},
+        {"the three wells and the large cell stay",
+         {{"ColNumber", 5}, {"RowNumber", 15}, {"BlockWidth", 32}, {"BlockHeight", 27}, {"StartLevel", 12},
+          {"NumOfColor", 1}},
+         5, 15, 32, 27, 12, 1},
+        {"seven by sixteen", {{"ColNumber", 7}, {"RowNumber", 16}}, 7, 16, 26, 22, 1, 7},
+        {"each number of a well that is no well", {{"ColNumber", 5}, {"RowNumber", 17}}, 9, 17, 26, 22, 1, 7},
+        {"a small well a row short", {{"ColNumber", 5}, {"RowNumber", 14}}, 9, 17, 26, 22, 1, 7},
+        {"a cell of two sizes", {{"BlockWidth", 32}, {"BlockHeight", 22}}, 9, 17, 26, 22, 1, 7},
+        {"level 13, eight colours", {{"StartLevel", 13}, {"NumOfColor", 8}}, 9, 17, 26, 22, 1, 7},
+        {"level 0, colours -1", {{"StartLevel", 0}, {"NumOfColor", 0xFFFFFFFFu}}, 9, 17, 26, 22, 1, 7},
+        {"a byte level from its low eight bits", {{"StartLevel", 256 + 4}}, 9, 17, 26, 22, 4, 7},
+    };
+    for (const Case& c : cases) {
+        TSettings s;
+        s.SetDefaults(true, "D:\\");
+        s.GameMode = 1;
+        s.Write(reg);
+        for (const Value& v : c.stored) reg.SetDword(HKey::CurrentUser, kRegKey, v.name, v.stored);
+        TSettings back;
+        EXPECT_TRUE(back.Read(reg, true, "D:\\")) << c.what;
+        EXPECT_EQ(back.ColNumber, c.cols) << c.what;
+        EXPECT_EQ(back.RowNumber, c.rows) << c.what;
+        EXPECT_EQ(back.BlockWidth, c.width) << c.what;
+        EXPECT_EQ(back.BlockHeight, c.height) << c.what;
+        EXPECT_EQ(back.StartLevel, c.level) << c.what;
+        EXPECT_EQ(back.NumOfColor, c.colours) << c.what;
+        EXPECT_EQ(back.GameMode, 1) << c.what << ": the other settings stay as read";
+    }
 }
 
 TEST_F(PeltoSettings, ScoreTableEntries) {

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QToolButton>
 #include <fstream>
+#include <functional>
 
 #include "Art.h"
 #include "Dialogs.h"
@@ -310,16 +311,14 @@ TEST_P(PeltoWindow, BackgroundsThatFailFallBackToColour) {
     const auto dir = testenv::MakeDir("badbg");
     std::ofstream(dir / "broken.bmp") << "not a picture";
     Make();
-    struct Case {
-        std::string file;
-    };
-    for (const std::string file : {plat::ToWindowsPath(dir / "missing.bmp"), plat::ToWindowsPath(dir / "broken.bmp")}) {
+    for (const std::filesystem::path& native : {dir / "missing.bmp", dir / "broken.bmp"}) {
+        const std::string file = plat::ToWindowsPath(native);
         boxes.Clear();
         win->S.InnerMode = 2;
         win->S.InnerImage = file;
         win->LoadInnerBackground();
         ASSERT_EQ(boxes.Calls().size(), 1u) << file;
-        EXPECT_EQ(boxes.Calls()[0].text, "Cannot open " + file);
+        EXPECT_EQ(boxes.Calls()[0].text, "Cannot open " + native.string()) << "the native path";
         EXPECT_EQ(boxes.Calls()[0].caption, "Pelto 2000");
         EXPECT_EQ(win->S.InnerMode, 1);
         EXPECT_TRUE(win->S.InnerImage.empty());
@@ -337,6 +336,39 @@ TEST_P(PeltoWindow, BackgroundsThatFailFallBackToColour) {
     win->RepaintAll();
     EXPECT_EQ(Px(200 - 60, 5), qRgb(0x99, 0x66, 0x33));
     EXPECT_EQ(WellPx(3, 3), qRgb(0x30, 0x20, 0x10));
+}
+
+// The file names in the dialogs are native paths; what the player leaves alone
+// stays stored as it was, a new name is stored in Windows form.
+TEST_P(PeltoWindow, DialogsShowNativePaths) {
+    Make(24);
+    const std::string music = win->S.MusicFile, inner = win->S.InnerImage;
+    const auto folder = plat::ProgramFolderNative();
+    const auto song = testenv::MakeDir("songs") / "tune.mid";
+    onDialog = [&](QDialog& d) {
+        EXPECT_EQ(d.findChild<QLineEdit*>("EditMusic")->text().toStdString(), (folder / "pelto2000.mid").string());
+        return int(QDialog::Accepted);
+    };
+    win->PreferencesMenuClick();
+    EXPECT_EQ(win->S.MusicFile, music);
+    onDialog = [&](QDialog& d) {
+        d.findChild<QLineEdit*>("EditMusic")->setText(QString::fromStdString(song.string()));
+        return int(QDialog::Accepted);
+    };
+    win->PreferencesMenuClick();
+    EXPECT_EQ(win->S.MusicFile, plat::ToWindowsPath(song));
+    onDialog = [&](QDialog& d) {
+        auto* edit = d.findChild<QLineEdit*>("EditImage1");
+        EXPECT_EQ(edit->text().toStdString(), (folder / "texture2.bmp").string());
+        edit->clear();
+        d.findChild<QPushButton*>("BitBtn3")->click();
+        EXPECT_EQ(edit->text().toStdString(), (folder / "texture2.bmp").string());
+        EXPECT_EQ(d.findChild<QLineEdit*>("EditImage2")->text().toStdString(), (folder / "texture1.bmp").string());
+        return int(QDialog::Accepted);
+    };
+    win->DefineBackgroundMenuClick();
+    EXPECT_EQ(win->S.InnerImage, inner);
+    EXPECT_TRUE(boxes.Calls().empty());
 }
 
 TEST_P(PeltoWindow, IconBackgroundIsTiledOverItsStretchedCopy) {
@@ -467,6 +499,76 @@ TEST_P(PeltoWindow, ScoreDialogEscAsksAndClearEmpties) {
     emit win->Score->ComboBlocks->activated(2);
     EXPECT_EQ(win->Score->Table.Mode, 3);
     EXPECT_EQ(win->S.NumOfBlock, 5);
+}
+
+// Each write of scores or settings into a registry folder that cannot be made
+// shows one box with the file and the cause; the table keeps its entry for the
+// run, and further failures of the same run stay quiet.
+TEST_P(PeltoWindow, FailedWritesAreReportedOnceWithFileAndCause) {
+    const auto blocker = testenv::WriteFile(std::string("blocked_") + (GetParam() == Edition::English ? "en" : "de"), "x");
+    const std::string file = (blocker / "registry" / "HKEY_CURRENT_USER.reg").string();
+    const std::string message = "Cannot save settings and high scores to " + file + ": Not a directory";
+    // the error boxes shown (the clear question is not one)
+    auto errors = [&] {
+        std::vector<plat::MessageBoxCall> r;
+        for (const auto& b : boxes.Calls())
+            if ((b.flags & plat::MB_ICONMASK) == plat::MB_ICONERROR) r.push_back(b);
+        return r;
+    };
+    auto oneBox = [&](const char* what) {
+        const auto shown = errors();
+        ASSERT_EQ(shown.size(), 1u) << what;
+        EXPECT_EQ(shown[0].text, message) << what;
+        EXPECT_EQ(shown[0].caption, "Pelto 2000") << what;
+        EXPECT_EQ(shown[0].flags, plat::MB_OK | plat::MB_ICONERROR) << what;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"score at game over",
+         [&] {
+             win->Score->AskName = [](const std::string&) { return std::string("Ann"); };
+             win->GameEnded(120);
+         }},
+        {"OK in the score table", [&] { win->Score->BitBtn1->click(); }},
+        {"clearing the scores",
+         [&] {
+             boxes.Answer({plat::IDYES});
+             win->Score->BitBtn2->click();
+         }},
+        {"settings at exit", [&] { win.reset(); }},
+    };
+    for (const Case& c : cases) {
+        reg = std::make_unique<plat::Registry>(blocker / "registry");
+        Make();
+        EXPECT_TRUE(errors().empty()) << c.what << ": reading at start-up reports nothing";
+        c.act();
+        oneBox(c.what);
+        win.reset();
+        EXPECT_EQ(errors().size(), 1u) << c.what << ": the exit after it adds no second box";
+        boxes.Clear();
+    }
+
+    // One run: the entry stays in the table after its save failed.
+    reg = std::make_unique<plat::Registry>(blocker / "registry");
+    Make();
+    dialogs.clear();
+    onDialog = [&](QDialog& d) {
+        EXPECT_EQ(B(static_cast<TFormScore&>(d).findChild<QLabel*>("LabName1")->text()), "Ann");
+        return int(QDialog::Accepted);
+    };
+    win->Score->AskName = [](const std::string&) { return std::string("Ann"); };
+    win->GameEnded(120);
+    oneBox("game over");
+    EXPECT_EQ(dialogs, std::vector<std::string>{"FormScore"});
+    EXPECT_EQ(win->SevenHigh->Value(), "120");
+    win->Score->SelectMode(5);
+    EXPECT_EQ(win->Score->GetScore(1), 120);
+    EXPECT_EQ(win->Score->Table.Names[0], "Ann");
+    win.reset();
+    EXPECT_EQ(errors().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(blocker / "registry"));
 }
 
 TEST_P(PeltoWindow, TextsOfTheEdition) {

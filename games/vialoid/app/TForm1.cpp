@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <cerrno>
+#include <cstring>
 
 #include "Draw.h"
 #include "fs/FileOps.h"
 #include "fs/Folders.h"
+#include "fs/Path.h"
 #include "sys/Clock.h"
 #include "sys/MessageBox.h"
 
@@ -25,7 +28,7 @@ ConfigRecord TForm1::ReadConfig() {
     const std::string path = plat::ProgramFileForRead("config.dat");
     if (!plat::IsFile(path)) {
         const ConfigRecord c = ConfigRecord::Defaults();
-        plat::WriteFileAtomic(plat::ProgramFileForWrite("config.dat"), c.Serialize());
+        WriteUserFile("config.dat", c.Serialize(), c.language);
         return c;
     }
     const auto bytes = plat::ReadWholeFile(path);
@@ -81,13 +84,7 @@ bool TForm1::FormCreate() {
     ev.keyUp = [this](int vk) { if (Running()) game_->KeyUp(vk); };
     ev.character = [this](char c) { if (Running()) game_->KeyPress(c); };
     ev.restore = [this] { if (Running()) game_->Restore(); };
-    ev.fadeDone = [this] {
-        if (quitting_ && !closed_) {
-            closed_ = true;
-            window_->close();
-            QApplication::quit();
-        }
-    };
+    ev.fadeDone = [this] { CloseWhenFaded(); };
     window_ = std::make_unique<plat::ScreenWindow>(screen_, std::move(ev));
     const char* caption = fi ? "Vialoidi" : "Vialoid";
     window_->setWindowTitle(caption);
@@ -116,14 +113,43 @@ void TForm1::Timer1Timer() {
     game_->Tick();
 }
 
-void TForm1::WriteConfig(const ConfigRecord& c) {
-    plat::WriteFileAtomic(plat::ProgramFileForWrite("config.dat"), c.Serialize());
+bool TForm1::WriteConfig(const ConfigRecord& c) { return WriteUserFile("config.dat", c.Serialize(), c.language); }
+
+bool TForm1::SaveScreenshot(const std::string& bmp) {
+    return WriteUserFile("1.bmp", bmp, game_ ? game_->Config.language : 0);
 }
 
-void TForm1::SaveScreenshot(const std::string& bmp) {
-    plat::WriteFileAtomic(plat::ProgramFileForWrite("1.bmp"), bmp);
+bool TForm1::WriteUserFile(const char* name, std::string_view bytes, int language) {
+    const std::string path = plat::ProgramFileForWrite(name);
+    const std::string folder = path.substr(0, path.find_last_of('\\'));
+    errno = 0;
+    if (plat::MakeFolderPath(folder) && plat::WriteFileAtomic(path, bytes)) return true;
+    const std::string cause = std::strerror(errno ? errno : EIO);
+    const std::filesystem::path native = plat::ToNativePath(path);
+    const std::string shown = native.empty() ? path : plat::NativeNameTo1252(native.string());
+    const bool fi = language == 1;
+    const std::string text = (fi ? "Tiedostoa " + std::string(name) + " ei voitu tallentaa."
+                                 : "Cannot save file " + std::string(name) + ".") +
+                             "\n" + shown + ": " + cause;
+    const bool flipping = window_ && window_->Flipping();
+    if (window_) window_->SetFlipping(false);
+    plat::MessageBox(window_.get(), text, fi ? "Vialoidi - Tiedostovirhe" : "Vialoid - File Error",
+                     plat::MB_OK | plat::MB_ICONERROR);
+    if (window_) window_->SetFlipping(flipping);
+    return false;
 }
 
-void TForm1::Quit() { quitting_ = true; }
+void TForm1::Quit() {
+    quitting_ = true;
+    // a box about the save may have held the window while the fade ran out
+    if (!screen_.Fading()) CloseWhenFaded();
+}
+
+void TForm1::CloseWhenFaded() {
+    if (!quitting_ || closed_) return;
+    closed_ = true;
+    window_->close();
+    QApplication::quit();
+}
 
 }  // namespace vialoid

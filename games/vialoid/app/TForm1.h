@@ -4,6 +4,7 @@
 // ticks and keys.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Game.h"
 #include "audio/Mixer.h"
@@ -33,8 +34,8 @@ public:
     void Timer1Timer();
 
     // GameHost
-    void WriteConfig(const ConfigRecord& c) override;
-    void SaveScreenshot(const std::string& bmp) override;
+    bool WriteConfig(const ConfigRecord& c) override;
+    bool SaveScreenshot(const std::string& bmp) override;
     void Quit() override;
     // SoundPort
     void Play(int i) override { if (audio_) audio_->Play(i); }
@@ -47,6 +48,11 @@ public:
 private:
     ConfigRecord ReadConfig();
     bool Running() const { return started_ && !quitting_; }
+    // Writes a file of the per-user data folder; when that fails a box names
+    // the file and the cause (play stands still meanwhile).
+    bool WriteUserFile(const char* name, std::string_view bytes, int language);
+    // The window closes once the quit's fade has run.
+    void CloseWhenFaded();
 
     plat::TDGCScreen screen_;
     plat::TDGCImageLib images_;

@@ -567,9 +567,9 @@ void VialoidGame::ToggleFps() {
 }
 
 void VialoidGame::Screenshot() {
+    if (!host_.SaveScreenshot(screen_.SaveSurface(screen_.Front()))) return;
     SetMessage(T(Config.language, "screen captured to 1.bmp", "ruutu kaapattu, 1.bmp", "Bild zu 1.bmp gespeichert",
                  "Capture d'écran à 1.bmp"));
-    host_.SaveScreenshot(screen_.SaveSurface(screen_.Front()));
 }
 
 void VialoidGame::VolumeKey(bool up) {

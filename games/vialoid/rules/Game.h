@@ -42,8 +42,9 @@ public:
 class GameHost {
 public:
     virtual ~GameHost() = default;
-    virtual void WriteConfig(const ConfigRecord& c) = 0;
-    virtual void SaveScreenshot(const std::string& bmpBytes) = 0;
+    // Each is false when the file was not written; the host has told the player why.
+    virtual bool WriteConfig(const ConfigRecord& c) = 0;
+    virtual bool SaveScreenshot(const std::string& bmpBytes) = 0;
     // The window closes once the queued fade has run.
     virtual void Quit() = 0;
 };

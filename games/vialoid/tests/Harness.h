@@ -39,8 +39,15 @@ public:
     std::vector<std::string> configs;
     std::vector<std::string> shots;
     int quits = 0;
-    void WriteConfig(const ConfigRecord& c) override { configs.push_back(c.Serialize()); }
-    void SaveScreenshot(const std::string& bmp) override { shots.push_back(bmp); }
+    bool writesFail = false;  // every write fails (nothing is kept)
+    bool WriteConfig(const ConfigRecord& c) override {
+        if (!writesFail) configs.push_back(c.Serialize());
+        return !writesFail;
+    }
+    bool SaveScreenshot(const std::string& bmp) override {
+        if (!writesFail) shots.push_back(bmp);
+        return !writesFail;
+    }
     void Quit() override { ++quits; }
 };
 

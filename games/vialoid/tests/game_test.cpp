@@ -408,6 +408,15 @@ TEST(VialoidGame, ScreenshotIsAn8BitBmpOfTheFrontBuffer) {
     ASSERT_TRUE(img);
     EXPECT_EQ(img->surface, rig.screen.Front());
     EXPECT_EQ(rig.game.MessageText, "screen captured to 1.bmp");
+
+    // a capture that was not written tells of none
+    Rig failing;
+    failing.host.writesFail = true;
+    failing.Frames(3);
+    failing.game.KeyDown(VK_F11);
+    EXPECT_TRUE(failing.host.shots.empty());
+    EXPECT_EQ(failing.game.MessageCounter, 0);
+    EXPECT_EQ(failing.game.MessageText, "");
 }
 
 TEST(VialoidDrawing, PixelExtents) {

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "Draw.h"
 #include "TForm1.h"
@@ -177,6 +178,77 @@ TEST(VialoidWindow, QuitFromTheMenuFadesSavesAndCloses) {
     const std::string cfg = ReadBytes(plat::UserDataFolderNative() / "config.dat");
     ASSERT_EQ(cfg.size(), 184u);
     EXPECT_EQ(cfg[0xB1], 1);
+}
+
+// Every write the game makes, into a data folder that cannot be made: each
+// failure shows one box naming the file (native path) and the cause, no success
+// text, and the record in memory keeps what the player did.
+TEST(VialoidWindow, FailedWritesNameTheFileAndTheCause) {
+    setenv("QMV_AUDIO", "null", 1);
+    plat::FakeClock clock(1000);
+    ProgramFolder("unwritable", ReadBytes(kBuilt / "graphs.dat"), ReadBytes(kBuilt / "sounds.dat"));
+    const std::string oldData = std::getenv("XDG_DATA_HOME");
+    const auto blocker = testenv::WriteFile("blocked_data/share", "a file where the data folder should be");
+    setenv("XDG_DATA_HOME", blocker.c_str(), 1);
+    const auto folder = blocker / "qmv" / plat::ProgramName();
+    plat::MessageBoxResponder boxes;
+    auto lastBoxNames = [&](const char* what, const char* file) {
+        ASSERT_EQ(boxes.Calls().size(), 1u) << what;
+        EXPECT_EQ(boxes.Calls()[0].text,
+                  "Cannot save file " + std::string(file) + ".\n" + (folder / file).string() + ": Not a directory")
+            << what;
+        EXPECT_EQ(boxes.Calls()[0].caption, "Vialoid - File Error") << what;
+        boxes.Clear();
+    };
+
+    TForm1 form;
+    ASSERT_TRUE(form.FormCreate());
+    lastBoxNames("settings made at start-up", "config.dat");
+    form.Show();
+    clock.Advance(2000);
+    VialoidGame& g = *form.Game();
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void()> act;
+        std::function<void()> check;
+    } cases[] = {
+        {"screenshot", "1.bmp", [&] { g.KeyDown(VK_F11); },
+         [&] {
+             EXPECT_EQ(g.MessageCounter, 0) << "no message line";
+             EXPECT_EQ(g.MessageText.find("1.bmp"), std::string::npos);
+         }},
+        {"best score", "config.dat",
+         [&] {
+             g.Score = 650;
+             g.Level = 3;
+             g.EndGameOrRound(0);
+             clock.Advance(2000);
+             ASSERT_EQ(g.GameState, 5);
+             g.KeyPress('A');
+             g.KeyDown(VK_RETURN);
+             g.KeyUp(VK_RETURN);
+         },
+         [&] {
+             EXPECT_EQ(g.Config.names[0], "A") << "the entry stays for the run";
+             EXPECT_EQ(g.Config.scores[0], 650);
+         }},
+        {"settings at quit", "config.dat",
+         [&] {
+             clock.Advance(2000);
+             for (int i = 0; i < 3; ++i) g.KeyUp(VK_DOWN);
+             g.KeyUp(VK_RETURN);
+             clock.Advance(2000);
+         },
+         [&] { EXPECT_TRUE(form.Closed()) << "the game still quits"; }},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        lastBoxNames(c.what, c.file);
+        c.check();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    setenv("XDG_DATA_HOME", oldData.c_str(), 1);
 }
 
 }  // namespace

@@ -6,16 +6,26 @@
 # A second argument names a folder that keeps the screenshots.
 # With --missing-data first: a copy of the program without graphs.dat shows its
 # load-error box and, after OK, ends with a non-zero exit code.
+# With --unwritable first: the data folder ($XDG_DATA_HOME/qmv) is read-only;
+# making config.dat at start-up, F11 and the quit from the main menu each show
+# a box naming the file's native path and "Permission denied", the game goes
+# on after each, no file is written and the program ends with exit code 0. As
+# root (who passes every permission check) the program runs as "nobody".
 set -u
 MODE=play
 if [ "${1:-}" = --missing-data ]; then MODE=missing-data; shift; fi
-PROGRAM=${1:?usage: xvfb_check.sh [--missing-data] PATH_TO_Vialoidi [SHOT_FOLDER]}
+if [ "${1:-}" = --unwritable ]; then MODE=unwritable; shift; fi
+PROGRAM=${1:?usage: xvfb_check.sh [--missing-data|--unwritable] PATH_TO_Vialoidi [SHOT_FOLDER]}
 SHOTS=${2:-}
 
 if [ "${VIALOID_XVFB_INNER:-}" != 1 ]; then
     for tool in Xvfb xdotool import convert timeout; do
         command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool not installed"; exit 77; }
     done
+    if [ "$MODE" = unwritable ]; then
+        command -v xclip >/dev/null 2>&1 || { echo "SKIP: xclip not installed"; exit 77; }
+        [ "$(id -u)" != 0 ] || command -v setpriv >/dev/null 2>&1 || { echo "SKIP: setpriv not installed"; exit 77; }
+    fi
     [ -x "$PROGRAM" ] || { echo "FAIL: program missing: $PROGRAM"; exit 1; }
     WORK=$(mktemp -d)
     XPID=
@@ -35,6 +45,14 @@ if [ "${VIALOID_XVFB_INNER:-}" != 1 ]; then
     unset QT_QPA_PLATFORM
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
+    if [ "$MODE" = unwritable ]; then
+        mkdir -p "$XDG_DATA_HOME/qmv"
+        if [ "$(id -u)" = 0 ]; then
+            chmod 755 "$WORK"
+            chown -R 65534:65534 "$WORK/home" "$XDG_RUNTIME_DIR"
+        fi
+        chmod 555 "$XDG_DATA_HOME/qmv"
+    fi
     export VIALOID_MODE=$MODE
     timeout -k 5 100 "$0" "$PROGRAM" "$SHOTS"
     rc=$?
@@ -58,6 +76,86 @@ mean_x() {
         awk -F'[,: ()]+' 'NR > 1 && ($3 + $4 + $5) > 60 { s += $1; n++ } END { print (n ? int(s / n) : -1) }'
 }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.25; }
+
+# box_text TITLE FILE: waits for a box of that title, copies its text into FILE
+# (a click into it, Ctrl+A, Ctrl+C) and answers it with Enter; fails when none comes.
+box_text() {
+    local box=
+    for _ in $(seq 1 100); do
+        box=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+        [ -n "$box" ] && break
+        kill -0 $PID 2>/dev/null || fail "the program ended without the box \"$1\": $(cat "$VIALOID_WORK/log")"
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "no box \"$1\""
+    xdotool windowfocus --sync "$box" 2>/dev/null
+    sleep 0.3
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + 20)) click 1
+    key ctrl+a ctrl+c
+    xclip -selection clipboard -o >"$2" 2>/dev/null
+    key Return
+    for _ in $(seq 1 30); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "the box \"$1\" stays open"
+}
+# names_failure TEXTFILE NAME: the box says NAME was not saved, with its native path and the cause.
+names_failure() {
+    grep -qF "Cannot save file $2." "$1" || fail "the box does not name $2: $(cat "$1")"
+    grep -qF "$XDG_DATA_HOME/qmv/Vialoidi/$2: Permission denied" "$1" ||
+        fail "the box does not give the path and the cause for $2: $(cat "$1")"
+}
+
+if [ "$VIALOID_MODE" = unwritable ]; then
+    if [ "$(id -u)" = 0 ]; then
+        setpriv --reuid=65534 --regid=65534 --clear-groups "$PROGRAM" >"$VIALOID_WORK/log" 2>&1 &
+    else
+        "$PROGRAM" >"$VIALOID_WORK/log" 2>&1 &
+    fi
+    PID=$!
+    trap 'kill $PID 2>/dev/null; wait $PID 2>/dev/null' EXIT
+    box_text "Vialoid - File Error" "$VIALOID_WORK/start.txt"
+    names_failure "$VIALOID_WORK/start.txt" config.dat
+    WIN=
+    for _ in $(seq 1 100); do
+        WIN=$(xdotool search --onlyvisible --name '^Vialoid$' 2>/dev/null | head -1)
+        [ -n "$WIN" ] && break
+        kill -0 $PID 2>/dev/null || fail "the program ended after the start-up box: $(cat "$VIALOID_WORK/log")"
+        sleep 0.1
+    done
+    [ -n "$WIN" ] || fail "no game window after the start-up box"
+    xdotool windowfocus "$WIN" 2>/dev/null
+    OX=80 OY=60
+    sleep 2
+    key F11
+    box_text "Vialoid - File Error" "$VIALOID_WORK/shot.txt"
+    names_failure "$VIALOID_WORK/shot.txt" 1.bmp
+    xdotool windowfocus "$WIN" 2>/dev/null
+    sleep 1.5
+    shot title
+    logo=$(lit title 440 100 $((OX + 60)) $((OY + 50)))
+    [ "$logo" -gt 2000 ] || fail "the title is not back after the box ($logo lit pixels)"
+    key Down
+    key Down
+    key Down
+    key Return
+    box_text "Vialoid - File Error" "$VIALOID_WORK/quit.txt"
+    names_failure "$VIALOID_WORK/quit.txt" config.dat
+    for _ in $(seq 1 50); do
+        kill -0 $PID 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 $PID 2>/dev/null && fail "the program did not end after the quit"
+    wait $PID
+    rc=$?
+    trap - EXIT
+    [ $rc = 0 ] || fail "exit code $rc"
+    [ -z "$(find "$XDG_DATA_HOME" -type f)" ] || fail "files were written: $(find "$XDG_DATA_HOME" -type f)"
+    echo "PASS"
+    exit 0
+fi
 
 if [ "$VIALOID_MODE" = missing-data ]; then
     mkdir -p "$VIALOID_WORK/prog"

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 #include "TestEnv.h"
@@ -100,6 +102,32 @@ TEST_F(FileOpsTest, FoldersAndListing) {
     EXPECT_TRUE(plat::MakeFolder("K:\\EINS\\vier"));
     EXPECT_TRUE(plat::MakeFolder("K:\\eins\\VIER"));  // exists already: fine
     EXPECT_TRUE(fsys::is_directory(dir / "eins/vier"));
+    // a folder that cannot be made leaves its cause in errno: a file in the way,
+    // a read-only parent (as another user: root passes every permission check)
+    testenv::WriteFile("ops/datei", "x");
+    errno = 0;
+    EXPECT_FALSE(plat::MakeFolderPath("K:\\datei\\unter"));
+    EXPECT_EQ(errno, ENOTDIR);
+    fsys::create_directory(dir / "nurlesen");
+    fsys::permissions(dir / "nurlesen", fsys::perms::owner_read | fsys::perms::owner_exec |
+                                            fsys::perms::others_read | fsys::perms::others_exec);
+    const auto rootPerms = fsys::status(testenv::Root()).permissions();
+    fsys::permissions(testenv::Root(), rootPerms | fsys::perms::others_exec);
+    fsys::permissions(dir, fsys::perms::owner_all | fsys::perms::others_read | fsys::perms::others_exec);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        errno = 0;
+        if (plat::MakeFolderPath("K:\\nurlesen\\neu")) _exit(1);
+        _exit(errno == EACCES ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    fsys::permissions(testenv::Root(), rootPerms);
+    fsys::permissions(dir / "nurlesen", fsys::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "EACCES for the read-only parent";
     testenv::WriteFile("ops/eins/Bild.BMP", "12345");
     testenv::WriteFile("ops/eins/text.txt", "1");
     testenv::WriteFile("ops/eins/README", "1");

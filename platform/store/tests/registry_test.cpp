@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sys/wait.h>
@@ -136,6 +137,46 @@ TEST(Registry, UnwritableFolderReportsFailure) {
     const auto file = testenv::WriteFile("notafolder", "x");
     Registry reg(file / "registry");
     EXPECT_FALSE(reg.SetString(HKey::CurrentUser, "Software\\X", "a", "b"));
+}
+
+// A failed write names the file and the cause and keeps the value for the run;
+// the next good write stores it and clears the report.
+TEST(Registry, FailedWriteNamesFileAndCause) {
+    const auto blocker = testenv::WriteFile("blocked/qmv", "x");
+    Registry reg(blocker / "registry");
+    EXPECT_EQ(reg.LastWriteError(), "");
+    EXPECT_FALSE(reg.SetDword(HKey::CurrentUser, "Software\\X", "n", 7));
+    EXPECT_EQ(reg.LastWriteError(), (blocker / "registry" / "HKEY_CURRENT_USER.reg").string() + ": Not a directory");
+    EXPECT_EQ(reg.GetDword(HKey::CurrentUser, "Software\\X", "n"), 7u);
+    fsys::remove(blocker);
+    EXPECT_TRUE(reg.SetDword(HKey::CurrentUser, "Software\\X", "m", 8));
+    EXPECT_EQ(reg.LastWriteError(), "");
+    EXPECT_EQ(Registry(blocker / "registry").GetDword(HKey::CurrentUser, "Software\\X", "n"), 7u);
+
+    // a read-only folder, as another user (root passes every permission check)
+    const auto dir = testenv::MakeDir("readonly_registry");
+    const auto rootPerms = fsys::status(testenv::Root()).permissions();
+    fsys::permissions(testenv::Root(), rootPerms | fsys::perms::others_exec);
+    fsys::permissions(dir, fsys::perms::owner_read | fsys::perms::owner_exec | fsys::perms::others_read |
+                               fsys::perms::others_exec);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        Registry ro(dir);
+        if (ro.SetString(HKey::CurrentUser, "Software\\X", "s", "v")) _exit(1);
+        if (ro.LastWriteError() != (dir / "HKEY_CURRENT_USER.reg").string() + ": Permission denied") {
+            std::fprintf(stderr, "%s\n", ro.LastWriteError().c_str());
+            _exit(2);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    fsys::permissions(dir, fsys::perms::owner_all);
+    fsys::permissions(testenv::Root(), rootPerms);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
