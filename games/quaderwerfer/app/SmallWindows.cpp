@@ -237,10 +237,9 @@ void TOptions::Click(int x, int y) {
         const QString chosen = QFileDialog::getOpenFileName(this, "Open a SKIN", start,
                                                             "Quaderwerfer skins (*.skn);;All files (*.*)");
         if (!chosen.isEmpty()) {
-            std::string failed;
+            std::string error;
             const std::string file = plat::ToWindowsPath(std::filesystem::path(chosen.toStdString()));
-            if (!main_.LoadSkinFile(file, failed) || !main_.LoadSkin(failed))
-                main_.Message(failed, plat::MB_OK | plat::MB_ICONERROR);
+            if (!main_.UseSkin(file, error)) main_.Message(main_.Lang[14] + "\n" + error, plat::MB_OK | plat::MB_ICONERROR);
             main_.FormPaint();
             FormPaint();
         }
@@ -275,16 +274,16 @@ void TOptions::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TOptions::cbLangChange(int index) {
-    std::string failed;
+    std::string error;
     const int previous = main_.LangIndex;
     main_.LangIndex = index;
-    if (!main_.ReadLangFile(main_.StartDir + LangFileName(index), failed)) {
+    if (!main_.ReadLangFile(main_.StartDir + LangFileName(index), error)) {
         main_.LangIndex = previous;
-        main_.Message(failed, plat::MB_OK | plat::MB_ICONERROR);
+        main_.Message(error, plat::MB_OK | plat::MB_ICONERROR);
         return;
     }
-    if (!main_.LoadSkinFile(main_.StartDir + SkinForLanguage(index), failed) || !main_.LoadSkin(failed))
-        main_.Message(failed, plat::MB_OK | plat::MB_ICONERROR);
+    if (!main_.UseSkin(main_.StartDir + SkinForLanguage(index), error))
+        main_.Message(main_.Lang[14] + "\n" + error, plat::MB_OK | plat::MB_ICONERROR);
     main_.FormPaint();
     FormPaint();
 }
