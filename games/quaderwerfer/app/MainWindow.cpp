@@ -71,6 +71,7 @@ std::string OwnText(int lang, TOwnText id, const std::string& file = {}, const s
 
 // A Windows-form path as the player knows it: native, in 1252 for the box.
 std::string Shown(const std::string& winPath) {
+    if (winPath.empty()) return "\"\"";
     const std::filesystem::path native = plat::ToNativePath(winPath);
     return native.empty() ? winPath : plat::NativeNameTo1252(native.string());
 }
@@ -362,7 +363,9 @@ bool TMain::UseSkin(const std::string& file, std::string& error) {
         return false;
     }
     const TSkinText text = ParseSkinText(*bytes);
-    if (text.Empty()) {
+    const bool named = std::none_of(std::begin(kSkinPictureLines), std::end(kSkinPictureLines),
+                                    [&](int line) { return text.Line(size_t(line)).empty(); });
+    if (text.Empty() || !named) {
         error = OwnText(LangIndex, kCannotRead, Shown(file), OwnText(LangIndex, kNotASkin));
         return false;
     }

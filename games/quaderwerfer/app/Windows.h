@@ -106,6 +106,9 @@ public:
     explicit TOptions(TMain& main);
     QComboBox* cbLang = nullptr;
     bool CloseHover = false;
+    // The skin dialog "Open a SKIN" starting in a native folder; the chosen
+    // native file or nothing. Tests answer instead.
+    std::function<QString(const QString& startFolder)> SkinOpen;
     void FormPaint();
     void DrawColourRow();
     void DrawSoundSwitch();
