@@ -255,14 +255,13 @@ int TMain::Message(const std::string& text, uint32_t flags) {
 bool TMain::FormActiv() {
     // 1. the high scores
     const std::string hig = plat::ProgramFileForRead("Qwerfo.hig");
-    std::string highProblem;
+    std::string highUnread;  // told once the language's texts are read
+    int highDamaged = 0;
     if (plat::IsFile(hig)) {
         errno = 0;
-        const auto bytes = plat::ReadWholeFile(hig);
-        int damaged = 0;
-        if (!bytes) highProblem = "\n" + Shown(hig) + ": " + Cause();
-        else if (ReadHighFile(*bytes, High, &damaged); damaged) highProblem = Shown(hig);
-        HighReadFailed = !bytes;
+        if (const auto bytes = plat::ReadWholeFile(hig)) ReadHighFile(*bytes, High, &highDamaged);
+        else highUnread = Shown(hig) + ": " + Cause();
+        HighReadFailed = !highUnread.empty();
     }
     // 2. a new game, then 3. the settings
     Settings = ReadSettings(kIniFile, StartDir);
@@ -283,8 +282,8 @@ bool TMain::FormActiv() {
         Message(error, plat::MB_OK | plat::MB_ICONERROR);
         return false;
     }
-    if (HighReadFailed) Message(Lang[13] + highProblem, plat::MB_OK | plat::MB_ICONWARNING);
-    else if (!highProblem.empty()) Message(OwnText(LangIndex, kHighDamaged, highProblem), plat::MB_OK | plat::MB_ICONWARNING);
+    if (HighReadFailed) Message(Lang[13] + "\n" + highUnread, plat::MB_OK | plat::MB_ICONWARNING);
+    if (highDamaged) Message(OwnText(LangIndex, kHighDamaged, Shown(hig)), plat::MB_OK | plat::MB_ICONWARNING);
     LoadGame(CurrentSlot, false, true, true);
     if (CurrentSlot >= 1 && CurrentSlot <= 3) GameItems[size_t(CurrentSlot - 1)]->setChecked(true);
     std::string failed, cause;
@@ -330,7 +329,8 @@ void TMain::FormClos() {
     const std::string hig = plat::ProgramFileForWrite("Qwerfo.hig");
     errno = 0;
     if (!plat::WriteFileAtomic(hig, bytes))
-        Message(Lang[15] + "\n" + OwnText(LangIndex, kCannotWrite, Shown(hig), Cause()), plat::MB_OK | plat::MB_ICONWARNING);
+        Message(Lang[15] + "\n" + OwnText(LangIndex, kCannotWrite, Shown(hig), Cause()),
+                plat::MB_OK | plat::MB_ICONWARNING);
     else if (!whole)
         Message(Lang[15], plat::MB_OK | plat::MB_ICONWARNING);
     Players.Close();
@@ -424,7 +424,8 @@ bool TMain::LoadGame(int slot, bool save, bool load, bool startUp) {
         const auto bytes = plat::ReadWholeFile(file);
         const std::optional<TSaveRec> rec = bytes ? DecodeSaveRec(*bytes, Rules.NumCol) : std::nullopt;
         if (!rec) {
-            Message(bytes ? OwnText(LangIndex, kDamagedSlot, Shown(file)) : OwnText(LangIndex, kCannotRead, Shown(file), Cause()),
+            Message(bytes ? OwnText(LangIndex, kDamagedSlot, Shown(file))
+                          : OwnText(LangIndex, kCannotRead, Shown(file), Cause()),
                     plat::MB_OK | plat::MB_ICONERROR);
             if (!startUp) return false;
             Rules.NewClick();  // the slot starts new; the damaged file stays until the next save

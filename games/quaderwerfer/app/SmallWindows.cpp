@@ -240,7 +240,8 @@ void TOptions::Click(int x, int y) {
         if (!chosen.isEmpty()) {
             std::string error;
             const std::string file = plat::ToWindowsPath(std::filesystem::path(chosen.toStdString()));
-            if (!main_.UseSkin(file, error)) main_.Message(main_.Lang[14] + "\n" + error, plat::MB_OK | plat::MB_ICONERROR);
+            if (!main_.UseSkin(file, error))
+                main_.Message(main_.Lang[14] + "\n" + error, plat::MB_OK | plat::MB_ICONERROR);
             main_.FormPaint();
             FormPaint();
         }

@@ -530,7 +530,8 @@ TEST_F(Game, StartUpFallsBackToTheLanguagesSkin) {
                   std::string::npos)
             << c.what << ": " << text;
         EXPECT_EQ(Native(main->Settings.SkinFile), programDir + "/Deutsch.skn") << c.what;
-        EXPECT_EQ(main->Skin.br.pixel(15, 15), QImage(QString::fromStdString(programDir + "/de_bricks.bmp")).pixel(15, 15))
+        const QImage german(QString::fromStdString(programDir + "/de_bricks.bmp"));
+        EXPECT_EQ(main->Skin.br.pixel(15, 15), german.pixel(15, 15))
             << c.what;
         EXPECT_EQ(CellPixel(4, 5), Brick(0, 1)) << c.what;
         ASSERT_TRUE(main->Rules.Shoot(3, 5)) << c.what;

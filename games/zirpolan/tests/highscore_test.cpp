@@ -190,7 +190,8 @@ TEST(HighscoreStore, EntriesWhoseSaveFailedStayForTheRun) {
         second.NeueEingabe(RankFor(470, store.Read().value_or(HighscoreTable{})), 470, store);
         if (!second.SetName("Zweite") || second.HSSpeichern(store, &error)) _exit(8);
         const auto both = store.Read();
-        if (!both || (*both)[1].name != "Erste" || (*both)[2].name != "Zweite" || (*both)[3].scoreText != "450") _exit(9);
+        if (!both || (*both)[1].name != "Erste" || (*both)[2].name != "Zweite" || (*both)[3].scoreText != "450")
+            _exit(9);
         _exit(Slurp(dir / "ZIRPOLAN.INI") == kDefault ? 0 : 10);
     }
     int status = 0;

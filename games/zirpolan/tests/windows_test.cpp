@@ -223,7 +223,8 @@ TEST_F(WindowFixture, ScoresThatCannotBeSavedAreReportedAndStayForTheRun) {
             ASSERT_EQ(boxes.Calls().size(), i + 1) << c.what;
             const std::string& text = boxes.Calls()[i].text;
             EXPECT_EQ(text.rfind(kSaveFailedText, 0), 0u) << c.what << ": " << text;
-            EXPECT_NE(text.find((scores / "ZIRPOLAN.INI").string() + ": "), std::string::npos) << c.what << ": " << text;
+            EXPECT_NE(text.find((scores / "ZIRPOLAN.INI").string() + ": "), std::string::npos)
+                << c.what << ": " << text;
             Click(form->HighscoreWindow(), "picButtonZurueck");
             Click(form.get(), "picButtonHighscore");  // opened again: the entries are still there
             for (size_t j = 0; j <= i; ++j) {
