@@ -609,7 +609,9 @@ TEST_F(Game, HelpTellsWhenTheDesktopCannotShowIt) {
         EXPECT_EQ(shell.Calls()[0].target,
                   plat::ProgramFolderNative().string() + "/Qwerfo" + std::to_string(c.lang) + ".html");
         EXPECT_EQ(boxes.Calls().size(), c.box.empty() ? 0u : 1u) << c.what;
-        if (!c.box.empty() && !boxes.Calls().empty()) EXPECT_EQ(boxes.Calls()[0].text, c.box) << c.what;
+        if (!c.box.empty() && !boxes.Calls().empty()) {
+            EXPECT_EQ(boxes.Calls()[0].text, c.box) << c.what;
+        }
     }
 }
 
@@ -660,7 +662,9 @@ TEST_F(Game, FailingWritesAreReported) {
         const std::string named = blocked.string() + " cannot be written: ";
         EXPECT_NE(text.find(named), std::string::npos) << c.what << ": " << text;
         EXPECT_GT(text.size(), text.find(named) + named.size() + 1) << c.what << ": " << text;  // the cause
-        if (c.keeps) EXPECT_EQ(main->Rules.Board, board) << c.what;
+        if (c.keeps) {
+            EXPECT_EQ(main->Rules.Board, board) << c.what;
+        }
         std::filesystem::remove_all(blocked);
         quitCode = -1;
     }
