@@ -17,8 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!plat::WriteFileAtomic(plat::ProfilePath(ini), bytes)) return 0;
             const qw::TSettings s = qw::ReadSettings(ini, "D:\\");
             if (s.NumberOfColors < 5 || s.NumberOfColors > 10 || s.LangFile < 0 || s.LangFile > 2 ||
-                s.CurrentGame < 1 || s.CurrentGame > 3 || s.GameSpeed < 1 || s.DisappearSpeed < 1)
+                s.CurrentGame < 1 || s.CurrentGame > 3)
                 __builtin_trap();
+            for (int32_t ms : {s.GameSpeed, s.DisappearSpeed})
+                if (ms < qw::kMinTimerMs || ms > qw::kMaxTimerMs) __builtin_trap();
             break;
         }
         case 1: {
@@ -36,6 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         default: {
             qw::THighTable t;
             qw::ReadHighFile(bytes, t);
+            for (int k = 1; k <= 30; ++k) {
+                for (char c : t.Lines[size_t(2 * k - 1)])
+                    if (uint8_t(c) < 0x20 || uint8_t(c) == 0x7F) __builtin_trap();
+                if (qw::ScoreValue(t.Lines[size_t(2 * k)]) < 0) __builtin_trap();
+            }
             for (int n = 5; n <= 10; ++n) {
                 t.SortHigh(n);
                 (void)t.Qualifies(n, 10);

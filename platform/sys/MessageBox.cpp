@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -83,6 +85,28 @@ void ResetMessageBoxButtonTexts() {
     for (std::string& t : g_buttonTexts) t.clear();
 }
 
+namespace {
+// Ctrl+C in a box puts its caption, text and buttons on the clipboard, as
+// Windows does; the key comes up from the focused button.
+class CopyBoxText : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (!box || e->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(e)->matches(QKeySequence::Copy))
+            return false;
+        const QString rule = "---------------------------\n";
+        QStringList buttons;
+        for (QAbstractButton* b : box->buttons()) buttons << b->text().remove('&');
+        QGuiApplication::clipboard()->setText(rule + box->windowTitle() + "\n" + rule + box->text() + "\n" + rule +
+                                              buttons.join("   ") + "\n" + rule);
+        return true;
+    }
+};
+}  // namespace
+
 int MessageBox(QWidget* owner, std::string_view text, std::string_view caption, uint32_t flags) {
     if (g_responder) {
         MessageBoxCall call{std::string(text), std::string(caption), flags, owner, {}};
@@ -113,6 +137,7 @@ int MessageBox(QWidget* owner, std::string_view text, std::string_view caption, 
         if (id == escId) box.setEscapeButton(b);
     }
     if (flags & (MB_SYSTEMMODAL | MB_TOPMOST)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.installEventFilter(new CopyBoxText(&box));
     ++g_openBoxes;
     box.exec();
     --g_openBoxes;

@@ -170,13 +170,47 @@ ShellStatus ShellOpen(std::string_view target, std::string_view params, std::str
     return OpenDocument(native);
 }
 
+namespace {
+// An opener still running after this long has started its handler: without a
+// desktop session xdg-open runs the handler itself and ends only with it.
+constexpr int kOpenerGraceMs = 2000;
+// xdg-open's exit code when no program for the type exists.
+constexpr int kXdgOpenNoTool = 3;
+
+// Opens a local file through the desktop's opener and takes its answer, so a
+// handler that fails is reported rather than only one that could not start.
+ShellStatus OpenFileThroughDesktop(const fsys::path& abs) {
+    const QString opener = QStandardPaths::findExecutable("xdg-open");
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQ(abs))) ? ShellStatus::Ok : ShellStatus::NoHandler;
+    auto* process = new QProcess;
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start(opener, {ToQ(abs)});
+    if (!process->waitForStarted()) {
+        delete process;
+        return ShellStatus::NoHandler;
+    }
+    if (!process->waitForFinished(kOpenerGraceMs)) {
+        // the handler runs on; the process object goes when it ends
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return ShellStatus::Ok;
+    }
+    const bool crashed = process->exitStatus() != QProcess::NormalExit;
+    const int code = process->exitCode();
+    delete process;
+    if (!crashed && code == 0) return ShellStatus::Ok;
+    return !crashed && code == kXdgOpenNoTool ? ShellStatus::NoHandler : ShellStatus::StartFailed;
+}
+}  // namespace
+
 ShellStatus OpenDocument(const fsys::path& nativePath) {
     if (nativePath.empty()) return ShellStatus::BadArgument;
     std::error_code ec;
     if (!fsys::exists(nativePath, ec)) return ShellStatus::NotFound;
     const fsys::path abs = fsys::absolute(nativePath, ec);
     if (g_recorder) return g_recorder->Record({ShellCall::Document, abs.string(), {}, {}});
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQ(abs))) ? ShellStatus::Ok : ShellStatus::NoHandler;
+    return OpenFileThroughDesktop(abs);
 }
 
 ShellStatus OpenUrl(std::string_view url) {

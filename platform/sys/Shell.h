@@ -20,7 +20,9 @@ enum class ShellStatus {
 // A short English description of a status (for logs and tools).
 const char* ShellStatusText(ShellStatus s);
 
-// Opens a document with the desktop's handler.
+// Opens a document with the desktop's handler (xdg-open when present) and
+// waits up to two seconds for its answer: a handler that fails gives
+// NoHandler (no program for the type) or StartFailed; one still running is Ok.
 ShellStatus OpenDocument(const std::filesystem::path& nativePath);
 // Opens a URL (1252 bytes) with the desktop's handler.
 ShellStatus OpenUrl(std::string_view url);

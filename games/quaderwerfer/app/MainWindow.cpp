@@ -10,13 +10,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTime>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "Windows.h"
 #include "fs/FileOps.h"
 #include "fs/Folders.h"
 #include "fs/Path.h"
 #include "media/Mci.h"
+#include "store/Profile.h"
 #include "sys/Clock.h"
 #include "sys/MessageBox.h"
 #include "sys/Screen.h"
@@ -45,25 +48,53 @@ namespace {
 // Rectangles as left, top, right, bottom with the right and bottom edges outside.
 QRect R(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
 
-// Texts of our own that the language files do not hold.
-std::string OwnText(int lang, int id, const std::string& file) {
-    static const char* const texts[3][3] = {
-        {"The saved game %s is damaged and was not loaded.", "%s cannot be written.", "%s cannot be read."},
-        {"Der Spielstand %s ist besch\xE4" "digt und wurde nicht geladen.", "%s kann nicht geschrieben werden.",
-         "%s kann nicht gelesen werden."},
-        {"La partie %s est endommag\xE9" "e et n'a pas \xE9t\xE9 charg\xE9" "e.", "Impossible d'\xE9" "crire %s.",
-         "Impossible de lire %s."}};
+// Texts of our own that the language files do not hold; %s is a file, %c a cause.
+enum TOwnText { kDamagedSlot, kCannotWrite, kCannotRead, kHighDamaged, kSkinInstead, kNotAPicture, kNotASkin };
+
+std::string OwnText(int lang, TOwnText id, const std::string& file = {}, const std::string& cause = {}) {
+    static const char* const texts[3][7] = {
+        {"The saved game %s is damaged and was not loaded.", "%s cannot be written: %c.", "%s cannot be read: %c.",
+         "The hall of fame %s is damaged; its damaged entries were left out.", "The skin %s is used instead.",
+         "not a picture", "not a skin"},
+        {"Der Spielstand %s ist besch\xE4" "digt und wurde nicht geladen.", "%s kann nicht geschrieben werden: %c.",
+         "%s kann nicht gelesen werden: %c.",
+         "Die Bestenliste %s ist besch\xE4" "digt; besch\xE4" "digte Eintr\xE4" "ge wurden ausgelassen.",
+         "Stattdessen wird das Aussehen %s verwendet.", "kein Bild", "kein Aussehen"},
+        {"La partie %s est endommag\xE9" "e et n'a pas \xE9t\xE9 charg\xE9" "e.", "Impossible d'\xE9" "crire %s : %c.",
+         "Impossible de lire %s : %c.",
+         "Le tableau d'honneur %s est endommag\xE9; les entr\xE9" "es endommag\xE9" "es ont \xE9t\xE9 ignor\xE9" "es.",
+         "L'habillage %s est utilis\xE9 \xE0 la place.", "pas une image", "pas un habillage"}};
     std::string t = texts[std::clamp(lang, 0, 2)][id];
-    t.replace(t.find("%s"), 2, file);
+    if (const size_t at = t.find("%s"); at != std::string::npos) t.replace(at, 2, file);
+    if (const size_t at = t.find("%c"); at != std::string::npos) t.replace(at, 2, cause);
     return t;
 }
 
-QImage LoadPicture(const std::string& winPath) {
+// A Windows-form path as the player knows it: native, in 1252 for the box.
+std::string Shown(const std::string& winPath) {
+    if (winPath.empty()) return "\"\"";
+    const std::filesystem::path native = plat::ToNativePath(winPath);
+    return native.empty() ? winPath : plat::NativeNameTo1252(native.string());
+}
+
+// The cause of the last failed file call.
+std::string Cause() { return std::strerror(errno ? errno : EIO); }
+
+// A skin picture; error says which file could not be read and why.
+QImage LoadPicture(const std::string& winPath, int lang, std::string& error) {
+    errno = 0;
     const auto bytes = plat::ReadWholeFile(winPath);
-    if (!bytes) return {};
+    if (!bytes) {
+        error = OwnText(lang, kCannotRead, Shown(winPath), Cause());
+        return {};
+    }
     QImage img;
     img.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), int(bytes->size()));
-    return img.isNull() ? img : img.convertToFormat(QImage::Format_RGB32);
+    if (img.isNull()) {
+        error = OwnText(lang, kCannotRead, Shown(winPath), OwnText(lang, kNotAPicture));
+        return img;
+    }
+    return img.convertToFormat(QImage::Format_RGB32);
 }
 
 uint32_t ClockSeed() {
@@ -81,12 +112,13 @@ namespace {
 std::string Alias(int player) { return "qwsnd" + std::to_string(player); }
 }  // namespace
 
-bool TSoundPlayers::Open(const std::string& startDir, std::string& failedFile) {
+bool TSoundPlayers::Open(const std::string& startDir, std::string& failedFile, std::string& cause) {
     Close();
     for (int i = 1; i <= 5; ++i) {
         const std::string file = startDir + std::to_string(i) + ".snd";
-        if (Send("open \"" + file + "\" type waveaudio alias " + Alias(i), nullptr) != 0) {
+        if (const uint32_t error = Send("open \"" + file + "\" type waveaudio alias " + Alias(i), nullptr)) {
             failedFile = file;
+            cause = plat::MciErrorText(error);
             for (int j = 1; j < i; ++j) Send("close " + Alias(j), nullptr);
             return false;
         }
@@ -186,7 +218,7 @@ TMain::TMain() : Random(ClockSeed()) {
     tmrSTEP.SetCallback([this] { Rules.StepTimer(); });
     AntiMinus.SetCallback([this] { Rules.AntiMinusTimer(); });
     tmrTime.SetCallback([this] { tmrTimeTimer(); });
-    tmrAutoSave.SetCallback([this] { LoadGame(CurrentSlot, true, false); });
+    tmrAutoSave.SetCallback([this] { AutoSave(); });
     for (plat::Timer* t : {&tmrSTEP, &AntiMinus, &tmrTime, &tmrAutoSave}) t->SetHeldDuringPolls(false);
 
     TRulesHooks& h = Rules.Hooks;
@@ -224,10 +256,13 @@ int TMain::Message(const std::string& text, uint32_t flags) {
 bool TMain::FormActiv() {
     // 1. the high scores
     const std::string hig = plat::ProgramFileForRead("Qwerfo.hig");
+    std::string highUnread;  // told once the language's texts are read
+    int highDamaged = 0;
     if (plat::IsFile(hig)) {
-        const auto bytes = plat::ReadWholeFile(hig);
-        if (bytes) ReadHighFile(*bytes, High);
-        else HighReadFailed = true;
+        errno = 0;
+        if (const auto bytes = plat::ReadWholeFile(hig)) ReadHighFile(*bytes, High, &highDamaged);
+        else highUnread = Shown(hig) + ": " + Cause();
+        HighReadFailed = !highUnread.empty();
     }
     // 2. a new game, then 3. the settings
     Settings = ReadSettings(kIniFile, StartDir);
@@ -243,26 +278,31 @@ bool TMain::FormActiv() {
         const QSignalBlocker block(Options->cbLang);
         Options->cbLang->setCurrentIndex(LangIndex);
     }
-    std::string failed;
-    if (!ReadLangFile(StartDir + LangFileName(LangIndex), failed)) {
-        Message(OwnText(LangIndex, 2, failed), plat::MB_OK | plat::MB_ICONERROR);
+    std::string error;
+    if (!ReadLangFile(StartDir + LangFileName(LangIndex), error)) {
+        Message(error, plat::MB_OK | plat::MB_ICONERROR);
         return false;
     }
-    if (HighReadFailed) Message(Lang[13], plat::MB_OK | plat::MB_ICONWARNING);
+    if (HighReadFailed) Message(Lang[13] + "\n" + highUnread, plat::MB_OK | plat::MB_ICONWARNING);
+    if (highDamaged) Message(OwnText(LangIndex, kHighDamaged, Shown(hig)), plat::MB_OK | plat::MB_ICONWARNING);
     LoadGame(CurrentSlot, false, true, true);
     if (CurrentSlot >= 1 && CurrentSlot <= 3) GameItems[size_t(CurrentSlot - 1)]->setChecked(true);
-    if (!Players.Open(StartDir, failed)) {
-        Message(OwnText(LangIndex, 2, failed), plat::MB_OK | plat::MB_ICONERROR);
+    std::string failed, cause;
+    if (!Players.Open(StartDir, failed, cause)) {
+        Message(OwnText(LangIndex, kCannotRead, Shown(failed), cause), plat::MB_OK | plat::MB_ICONERROR);
         return false;
     }
-    // 4. the skin text, 5. its pictures
-    if (!LoadSkinFile(Settings.SkinFile, failed)) {
-        Message(Lang[14] + "\n" + failed, plat::MB_OK | plat::MB_ICONERROR);
-        return false;
-    }
-    if (!LoadSkin(failed)) {
-        Message(OwnText(LangIndex, 2, failed), plat::MB_OK | plat::MB_ICONERROR);
-        return false;
+    // 4. the skin text, 5. its pictures; a skin that cannot be used gives way to the language's own
+    if (!UseSkin(Settings.SkinFile, error)) {
+        const std::string own = StartDir + SkinForLanguage(LangIndex);
+        std::string ownError;
+        const bool fallback = own != Settings.SkinFile && UseSkin(own, ownError);
+        Message(Lang[14] + "\n" + error + (fallback ? "\n" + OwnText(LangIndex, kSkinInstead, Shown(own)) : ""),
+                plat::MB_OK | plat::MB_ICONERROR);
+        if (!fallback) {
+            if (!ownError.empty()) Message(Lang[14] + "\n" + ownError, plat::MB_OK | plat::MB_ICONERROR);
+            return false;
+        }
     }
     UpDateScores();
     Rules.UndoReady = false;
@@ -280,19 +320,28 @@ void TMain::FormClos() {
     Settings.Fullscreen = FullScreen;
     Settings.CurrentGame = CurrentSlot;
     Settings.LangFile = LangIndex;
-    WriteSettings(Settings, kIniFile);
+    errno = 0;
+    if (!WriteSettings(Settings, kIniFile))
+        Message(OwnText(LangIndex, kCannotWrite, Shown(plat::ProfilePath(kIniFile)), Cause()),
+                plat::MB_OK | plat::MB_ICONERROR);
     LoadGame(1, true, false);
     bool whole = true;
     const std::string bytes = WriteHighFile(High, whole);
-    const bool written = plat::WriteFileAtomic(plat::ProgramFileForWrite("Qwerfo.hig"), bytes);
-    if (!whole || !written) Message(Lang[15], plat::MB_OK | plat::MB_ICONWARNING);
+    const std::string hig = plat::ProgramFileForWrite("Qwerfo.hig");
+    errno = 0;
+    if (!plat::WriteFileAtomic(hig, bytes))
+        Message(Lang[15] + "\n" + OwnText(LangIndex, kCannotWrite, Shown(hig), Cause()),
+                plat::MB_OK | plat::MB_ICONWARNING);
+    else if (!whole)
+        Message(Lang[15], plat::MB_OK | plat::MB_ICONWARNING);
     Players.Close();
 }
 
-bool TMain::ReadLangFile(const std::string& file, std::string& failedFile) {
+bool TMain::ReadLangFile(const std::string& file, std::string& error) {
+    errno = 0;
     const auto bytes = plat::ReadWholeFile(file);
     if (!bytes) {
-        failedFile = file;
+        error = OwnText(LangIndex, kCannotRead, Shown(file), Cause());
         return false;
     }
     Lang = ParseLangFile(*bytes);
@@ -308,29 +357,30 @@ bool TMain::ReadLangFile(const std::string& file, std::string& failedFile) {
     return true;
 }
 
-bool TMain::LoadSkinFile(const std::string& file, std::string& failedFile) {
+bool TMain::UseSkin(const std::string& file, std::string& error) {
+    errno = 0;
     const auto bytes = plat::ReadWholeFile(file);
     if (!bytes) {
-        failedFile = file;
+        error = OwnText(LangIndex, kCannotRead, Shown(file), Cause());
         return false;
     }
-    Settings.SkinFile = file;
-    Skin.Text = ParseSkinText(*bytes);
-    return true;
-}
-
-bool TMain::LoadSkin(std::string& failedFile) {
-    QImage* targets[6] = {&Skin.bgimg, &Skin.br, &Skin.citems, &Skin.pictograms, &Skin.titles, &Skin.bfont};
+    const TSkinText text = ParseSkinText(*bytes);
+    const bool named = std::none_of(std::begin(kSkinPictureLines), std::end(kSkinPictureLines),
+                                    [&](int line) { return text.Line(size_t(line)).empty(); });
+    if (text.Empty() || !named) {
+        error = OwnText(LangIndex, kCannotRead, Shown(file), OwnText(LangIndex, kNotASkin));
+        return false;
+    }
     QImage loaded[6];
     for (int i = 0; i < 6; ++i) {
-        const std::string file = StartDir + Skin.Text.Line(size_t(kSkinPictureLines[i]));
-        loaded[i] = LoadPicture(file);
-        if (loaded[i].isNull()) {
-            failedFile = file;
-            return false;
-        }
+        loaded[i] = LoadPicture(StartDir + text.Line(size_t(kSkinPictureLines[i])), LangIndex, error);
+        if (loaded[i].isNull()) return false;
     }
+    // all six read: only now the skin changes
+    QImage* targets[6] = {&Skin.bgimg, &Skin.br, &Skin.citems, &Skin.pictograms, &Skin.titles, &Skin.bfont};
     for (int i = 0; i < 6; ++i) *targets[i] = loaded[i];
+    Skin.Text = text;
+    Settings.SkinFile = file;
     FormPaint();
     for (int x = 1; x <= 10; ++x)
         for (int y = 1; y <= 10; ++y) DrawBrick(x, y);
@@ -340,12 +390,31 @@ bool TMain::LoadSkin(std::string& failedFile) {
     return true;
 }
 
+bool TMain::SaveSlot(std::string& error) {
+    const TSaveRec rec{Rules.Board, Rules.Nexts, Rules.Score, Rules.RefillCount};
+    const std::string file = plat::ProgramFileForWrite(SaveFileName(Rules.NumCol, CurrentSlot));
+    errno = 0;
+    if (plat::WriteFileAtomic(file, EncodeSaveRec(rec))) return true;
+    error = OwnText(LangIndex, kCannotWrite, Shown(file), Cause());
+    return false;
+}
+
+void TMain::AutoSave() {
+    std::string error;
+    if (SaveSlot(error)) {
+        autoSaveFailed_ = false;
+    } else if (!autoSaveFailed_) {
+        // told once; the next minute tries again without a new box
+        autoSaveFailed_ = true;
+        Message(error, plat::MB_OK | plat::MB_ICONERROR);
+    }
+}
+
 bool TMain::LoadGame(int slot, bool save, bool load, bool startUp) {
     if (save) {
-        TSaveRec rec{Rules.Board, Rules.Nexts, Rules.Score, Rules.RefillCount};
-        const std::string file = plat::ProgramFileForWrite(SaveFileName(Rules.NumCol, CurrentSlot));
-        if (!plat::WriteFileAtomic(file, EncodeSaveRec(rec))) {
-            Message(OwnText(LangIndex, 1, file), plat::MB_OK | plat::MB_ICONERROR);
+        std::string error;
+        if (!SaveSlot(error)) {
+            Message(error, plat::MB_OK | plat::MB_ICONERROR);
             return false;
         }
     }
@@ -353,10 +422,12 @@ bool TMain::LoadGame(int slot, bool save, bool load, bool startUp) {
     Rules.UndoReady = false;
     const std::string file = plat::ProgramFileForRead(SaveFileName(Rules.NumCol, slot));
     if (plat::IsFile(file)) {
+        errno = 0;
         const auto bytes = plat::ReadWholeFile(file);
         const std::optional<TSaveRec> rec = bytes ? DecodeSaveRec(*bytes, Rules.NumCol) : std::nullopt;
         if (!rec) {
-            Message(bytes ? OwnText(LangIndex, 0, file) : OwnText(LangIndex, 2, file),
+            Message(bytes ? OwnText(LangIndex, kDamagedSlot, Shown(file))
+                          : OwnText(LangIndex, kCannotRead, Shown(file), Cause()),
                     plat::MB_OK | plat::MB_ICONERROR);
             if (!startUp) return false;
             Rules.NewClick();  // the slot starts new; the damaged file stays until the next save
@@ -618,8 +689,9 @@ void TMain::PlayClick(bool rewind, bool always) {
 }
 
 void TMain::OpenPlayers() {
-    std::string failed;
-    if (!Players.Open(StartDir, failed)) Message(OwnText(LangIndex, 2, failed), plat::MB_OK | plat::MB_ICONERROR);
+    std::string failed, cause;
+    if (!Players.Open(StartDir, failed, cause))
+        Message(OwnText(LangIndex, kCannotRead, Shown(failed), cause), plat::MB_OK | plat::MB_ICONERROR);
 }
 
 void TMain::NewGameQuestion() {

@@ -159,6 +159,9 @@ TOptions::TOptions(TMain& main) : TBuffered<QDialog>(&main), main_(main) {
     cbLang->setStyleSheet("QComboBox { background: #C0C0C0; color: black; }");
     cbLang->resize(150, 24);
     connect(cbLang, qOverload<int>(&QComboBox::activated), this, [this](int i) { cbLangChange(i); });
+    SkinOpen = [this](const QString& start) {
+        return QFileDialog::getOpenFileName(this, "Open a SKIN", start, "Quaderwerfer skins (*.skn);;All files (*.*)");
+    };
 }
 
 void TOptions::showEvent(QShowEvent* e) {
@@ -217,7 +220,7 @@ void TOptions::Moving(int x, int y) {
     const int v = ColourZone(x - ox);
     if (!v) return;
     const int old = main_.Rules.NumCol;
-    main_.LoadGame(1, true, false);
+    if (!main_.LoadGame(1, true, false)) return;  // the running game stays when it cannot be saved
     main_.Rules.NumCol = v;
     if (v != old) {
         main_.LoadGame(main_.CurrentSlot, false, true, true);
@@ -233,14 +236,12 @@ void TOptions::Click(int x, int y) {
     const int ox = main_.OptLeft, oy = main_.OptTop;
     if (InBox(ox + 340, oy + 160, ox + 405, oy + 192, x, y)) {
         main_.PlayClick(false, false);
-        const QString start = QString::fromStdString(plat::ToNativePath(main_.StartDir).string());
-        const QString chosen = QFileDialog::getOpenFileName(this, "Open a SKIN", start,
-                                                            "Quaderwerfer skins (*.skn);;All files (*.*)");
+        const QString chosen = SkinOpen(QString::fromStdString(plat::ToNativePath(main_.StartDir).string()));
         if (!chosen.isEmpty()) {
-            std::string failed;
+            std::string error;
             const std::string file = plat::ToWindowsPath(std::filesystem::path(chosen.toStdString()));
-            if (!main_.LoadSkinFile(file, failed) || !main_.LoadSkin(failed))
-                main_.Message(failed, plat::MB_OK | plat::MB_ICONERROR);
+            if (!main_.UseSkin(file, error))
+                main_.Message(main_.Lang[14] + "\n" + error, plat::MB_OK | plat::MB_ICONERROR);
             main_.FormPaint();
             FormPaint();
         }
@@ -275,16 +276,16 @@ void TOptions::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TOptions::cbLangChange(int index) {
-    std::string failed;
+    std::string error;
     const int previous = main_.LangIndex;
     main_.LangIndex = index;
-    if (!main_.ReadLangFile(main_.StartDir + LangFileName(index), failed)) {
+    if (!main_.ReadLangFile(main_.StartDir + LangFileName(index), error)) {
         main_.LangIndex = previous;
-        main_.Message(failed, plat::MB_OK | plat::MB_ICONERROR);
+        main_.Message(error, plat::MB_OK | plat::MB_ICONERROR);
         return;
     }
-    if (!main_.LoadSkinFile(main_.StartDir + SkinForLanguage(index), failed) || !main_.LoadSkin(failed))
-        main_.Message(failed, plat::MB_OK | plat::MB_ICONERROR);
+    if (!main_.UseSkin(main_.StartDir + SkinForLanguage(index), error))
+        main_.Message(main_.Lang[14] + "\n" + error, plat::MB_OK | plat::MB_ICONERROR);
     main_.FormPaint();
     FormPaint();
 }

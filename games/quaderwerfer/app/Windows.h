@@ -53,8 +53,8 @@ public:
     // Sends one MCI command; tests record instead.
     std::function<uint32_t(const std::string& command, std::string* reply)> Send;
     TSoundPlayers();
-    // Opens "1.snd" .. "5.snd" of the folder; false with the failing file.
-    bool Open(const std::string& startDir, std::string& failedFile);
+    // Opens "1.snd" .. "5.snd" of the folder; false with the failing file and the cause.
+    bool Open(const std::string& startDir, std::string& failedFile, std::string& cause);
     void Close();
     void StopAll();
     // Stops all five, rewinds the chosen one when asked, and plays it.
@@ -106,6 +106,9 @@ public:
     explicit TOptions(TMain& main);
     QComboBox* cbLang = nullptr;
     bool CloseHover = false;
+    // The skin dialog "Open a SKIN" starting in a native folder; the chosen
+    // native file or nothing. Tests answer instead.
+    std::function<QString(const QString& startFolder)> SkinOpen;
     void FormPaint();
     void DrawColourRow();
     void DrawSoundSwitch();
@@ -205,17 +208,23 @@ public:
     std::unique_ptr<TfrmRnTo> RnTo;
 
     // Start-up after all windows exist; false (after a box naming the file) when
-    // a language, sound or skin file cannot be used.
+    // a language or sound file cannot be used, or neither the skin of the
+    // settings nor the language's own skin.
     bool FormActiv();
     // The exit sequence: settings, the running game, the high scores.
     void FormClos();
 
-    bool ReadLangFile(const std::string& file, std::string& failedFile);
-    bool LoadSkinFile(const std::string& file, std::string& failedFile);
-    bool LoadSkin(std::string& failedFile);
+    // false with the box text naming the file and the cause
+    bool ReadLangFile(const std::string& file, std::string& error);
+    // Reads a skin text and its six pictures and redraws; the skin in use (and
+    // the one the settings keep) changes only when all of them could be read.
+    bool UseSkin(const std::string& file, std::string& error);
     // Saves into the slot in use and/or loads a slot; false when the slot file
     // is damaged or cannot be written (reported in a box).
     bool LoadGame(int slot, bool save, bool load, bool startUp = false);
+    bool SaveSlot(std::string& error);
+    // The minute's save: a failure is told once until a save works again.
+    void AutoSave();
     void SetWState();
     void FormPaint();
     void FieldUpDate(bool full);
@@ -255,6 +264,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool autoSaveFailed_ = false;
 };
 
 }  // namespace qw

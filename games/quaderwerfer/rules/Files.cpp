@@ -101,20 +101,33 @@ std::array<std::string, 10> THighTable::Table(int n) const {
     return t;
 }
 
-size_t ReadHighFile(std::string_view bytes, THighTable& table) {
+size_t ReadHighFile(std::string_view bytes, THighTable& table, int* damaged) {
     const size_t records = bytes.size() / kHighRecSize;
+    int bad = bytes.size() % kHighRecSize ? 1 : 0;
     for (size_t k = 0; k < records; ++k) {
         const std::string_view r = bytes.substr(k * kHighRecSize, kHighRecSize);
-        const size_t length = std::min<size_t>(uint8_t(r[0]), 100);
-        std::string name(r.substr(1, length));
+        const size_t stored = uint8_t(r[0]);
+        std::string_view name = r.substr(1, std::min<size_t>(stored, 100));
+        const size_t control = std::find_if(name.begin(), name.end(), [](char c) {
+                                   return uint8_t(c) < 0x20 || uint8_t(c) == 0x7F;
+                               }) - name.begin();
+        const bool cut = stored > 100 || control < name.size();
+        name = name.substr(0, control);
         const int32_t score = GetLe32(r, 104);
         if (k == 0) {
-            table.Lines[0] = name;
-        } else if (2 * k < size_t(kHighLines)) {
-            table.Lines[2 * k - 1] = name;
-            table.Lines[2 * k] = std::to_string(score);
+            table.Lines[0] = std::string(name);
+            bad += cut;
+        } else if (score < 0) {
+            ++bad;  // no game scores below 0: the place keeps what it had
+        } else {
+            bad += cut;
+            if (2 * k < size_t(kHighLines)) {
+                table.Lines[2 * k - 1] = std::string(name);
+                table.Lines[2 * k] = std::to_string(score);
+            }
         }
     }
+    if (damaged) *damaged = bad;
     return records;
 }
 
@@ -152,8 +165,12 @@ TSettings ReadSettings(const std::string& iniFile, const std::string& startDir) 
         s.GameCaptions[size_t(i)] =
             plat::GetPrivateProfileString("SaveGame", key, s.GameCaptions[size_t(i)], iniFile);
     }
-    s.GameSpeed = std::max(1, integer("Graphics", "GameSpeed", 50));
-    s.DisappearSpeed = std::max(1, integer("Graphics", "DisappearSpeed", 50));
+    auto interval = [&](const char* key) {
+        const int32_t v = integer("Graphics", key, kDefaultTimerMs);
+        return v >= kMinTimerMs && v <= kMaxTimerMs ? v : kDefaultTimerMs;
+    };
+    s.GameSpeed = interval("GameSpeed");
+    s.DisappearSpeed = interval("DisappearSpeed");
     s.Skin = integer("Graphics", "Skin", 0);
     s.NumberOfColors = std::clamp(integer("GameSettings", "NumberOfColors", 7), 5, 10);
     s.SkinFile = plat::GetPrivateProfileString("Skin", "SkinFile", startDir + SkinForLanguage(0), iniFile);

@@ -55,19 +55,25 @@ public:
 int32_t ScoreValue(std::string_view text);
 
 // Reads the file's records into the table: record 0 the header, record k lines
-// 2k - 1 and 2k. A partial last record is ignored; name lengths above 100 read
-// as 100. Returns the number of whole records.
-size_t ReadHighFile(std::string_view bytes, THighTable& table);
+// 2k - 1 and 2k. A name ends at its stored length (at most 100) or at the first
+// control character; a record with a negative score leaves its place as it was.
+// Returns the number of whole records; damaged counts the damaged ones (a
+// length above 100, a control character, a negative score, a partial last record).
+size_t ReadHighFile(std::string_view bytes, THighTable& table, int* damaged = nullptr);
 // The file's bytes: the header and 30 records, unused bytes as zeros. Stops at
 // a score line that is not a whole number (ok = false, the records before kept).
 std::string WriteHighFile(const THighTable& table, bool& ok);
 
 // ---- settings (qw15.ini) ----
+// Timer intervals the game can be played at; others take the default.
+constexpr int32_t kMinTimerMs = 10;
+constexpr int32_t kMaxTimerMs = 1000;
+constexpr int32_t kDefaultTimerMs = 50;
 struct TSettings {
     bool Sounds = true;
     std::array<std::string, 3> GameCaptions{"Game #1", "Game #2", "Game #3"};
-    int32_t GameSpeed = 50;
-    int32_t DisappearSpeed = 50;
+    int32_t GameSpeed = kDefaultTimerMs;
+    int32_t DisappearSpeed = kDefaultTimerMs;
     int32_t Skin = 0;
     int32_t NumberOfColors = 7;
     std::string SkinFile;  // Windows form
@@ -76,7 +82,7 @@ struct TSettings {
     int32_t LangFile = 0;
 };
 // Reads "qw15.ini" through the platform's ini service; the colour count is
-// clamped to 5..10, the timer intervals to at least 1 ms.
+// clamped to 5..10, timer intervals outside kMinTimerMs..kMaxTimerMs take 50.
 TSettings ReadSettings(const std::string& iniFile, const std::string& startDir);
 bool WriteSettings(const TSettings& s, const std::string& iniFile);
 constexpr const char* kIniFile = "qw15.ini";

@@ -111,22 +111,31 @@ TEST(HighScores, EntrySortAndTies) {
 }
 
 TEST(HighScores, ReadingTheFile) {
-    struct Case { const char* what; std::string bytes; int line; std::string expected; size_t records; };
+    struct Case { const char* what; std::string bytes; int line; std::string expected; size_t records; int damaged; };
     const std::string header = HighRec("Kopf", -1);
     const std::string longName = std::string(1, char(120)) + std::string(103, 'N') + Le32(77);
+    std::string overlong = HighRec("ZOE", 99, '\0');
+    overlong[0] = char(255);
     const Case cases[] = {
-        {"header only keeps the built-ins", header, 1, "Empty", 1},
-        {"header text", header, 0, "Kopf", 1},
-        {"first place", header + HighRec("ZOE", 99), 1, "ZOE", 2},
-        {"its score", header + HighRec("ZOE", 99), 2, "99", 2},
-        {"partial last record ignored", header + HighRec("ZOE", 99).substr(0, 50), 1, "Empty", 1},
-        {"length above 100 reads 100", header + longName, 1, std::string(100, 'N'), 2},
-        {"unused name bytes not read", header + HighRec("AB", 3, 'Q'), 1, "AB", 2},
+        {"header only keeps the built-ins", header, 1, "Empty", 1, 0},
+        {"header text", header, 0, "Kopf", 1, 0},
+        {"first place", header + HighRec("ZOE", 99), 1, "ZOE", 2, 0},
+        {"its score", header + HighRec("ZOE", 99), 2, "99", 2, 0},
+        {"partial last record ignored", header + HighRec("ZOE", 99).substr(0, 50), 1, "Empty", 1, 1},
+        {"length above 100 reads 100", header + longName, 1, std::string(100, 'N'), 2, 1},
+        {"unused name bytes not read", header + HighRec("AB", 3, 'Q'), 1, "AB", 2, 0},
+        {"length 255 ends at the unused zeros", header + overlong, 1, "ZOE", 2, 1},
+        {"a control character ends the name", header + HighRec(std::string("AB\x01" "CD"), 3), 1, "AB", 2, 1},
+        {"a negative score keeps the built-in name", header + HighRec("MINUS", INT32_MIN), 1, "Empty", 2, 1},
+        {"a negative score keeps the built-in score", header + HighRec("MINUS", -2), 2, "5", 2, 1},
+        {"the header's own -1 is no damage", header + HighRec("ZOE", 0), 2, "0", 2, 0},
     };
     for (const Case& c : cases) {
         THighTable t;
-        EXPECT_EQ(ReadHighFile(c.bytes, t), c.records) << c.what;
+        int damaged = -1;
+        EXPECT_EQ(ReadHighFile(c.bytes, t, &damaged), c.records) << c.what;
         EXPECT_EQ(t.Lines[size_t(c.line)], c.expected) << c.what;
+        EXPECT_EQ(damaged, c.damaged) << c.what;
     }
     // Records 31 to 35 land in the spare lines; from 36 on nothing changes.
     std::string many = header;
@@ -182,20 +191,31 @@ TEST(Settings, DefaultsClampsAndRoundTrip) {
     ASSERT_TRUE(text);
     EXPECT_LT(text->find("Sounds=0"), text->find("LangFile=2"));
 
-    struct Case { const char* key; const char* value; int colours, lang, slot; };
+    struct Case { const char* section; const char* key; const char* value; int colours, lang, slot, step, vanish; };
     const Case cases[] = {
-        {"NumberOfColors", "3", 5, 0, 1}, {"NumberOfColors", "12", 10, 0, 1},
-        {"LangFile", "7", 7, 2, 1},       {"CurrentGame", "0", 7, 0, 1},
-        {"CurrentGame", "9", 7, 0, 3},
+        {"GameSettings", "NumberOfColors", "3", 5, 0, 1, 50, 50},
+        {"GameSettings", "NumberOfColors", "12", 10, 0, 1, 50, 50},
+        {"Language", "LangFile", "7", 7, 2, 1, 50, 50},
+        {"GameSettings", "CurrentGame", "0", 7, 0, 1, 50, 50},
+        {"GameSettings", "CurrentGame", "9", 7, 0, 3, 50, 50},
+        {"Graphics", "GameSpeed", "-100", 7, 0, 1, 50, 50},
+        {"Graphics", "GameSpeed", "1", 7, 0, 1, 50, 50},
+        {"Graphics", "GameSpeed", "10", 7, 0, 1, 10, 50},
+        {"Graphics", "GameSpeed", "1000", 7, 0, 1, 1000, 50},
+        {"Graphics", "GameSpeed", "1001", 7, 0, 1, 50, 50},
+        {"Graphics", "DisappearSpeed", "999999999", 7, 0, 1, 50, 50},
+        {"Graphics", "DisappearSpeed", "0", 7, 0, 1, 50, 50},
+        {"Graphics", "DisappearSpeed", "200", 7, 0, 1, 50, 200},
     };
     for (const Case& c : cases) {
         const std::string f = std::string("clamp") + c.key + c.value + ".ini";
-        const char* section = std::string(c.key) == "LangFile" ? "Language" : "GameSettings";
-        plat::WritePrivateProfileString(section, c.key, c.value, f);
+        plat::WritePrivateProfileString(c.section, c.key, c.value, f);
         const TSettings r = ReadSettings(f, "");
         EXPECT_EQ(r.NumberOfColors, c.colours) << c.key << c.value;
         EXPECT_EQ(r.LangFile, c.lang) << c.key << c.value;
         EXPECT_EQ(r.CurrentGame, c.slot) << c.key << c.value;
+        EXPECT_EQ(r.GameSpeed, c.step) << c.key << c.value;
+        EXPECT_EQ(r.DisappearSpeed, c.vanish) << c.key << c.value;
     }
 }
 

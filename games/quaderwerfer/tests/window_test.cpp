@@ -3,6 +3,9 @@
 // scripted game from the splash to the written files.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -277,7 +280,9 @@ TEST_F(Game, SlotsRenameAndDamagedFiles) {
     main->SlotClick(3);
     EXPECT_EQ(main->CurrentSlot, 1);
     EXPECT_EQ(main->Rules.Board, board);
-    EXPECT_NE(boxes.Calls().back().text.find("qw.g33"), std::string::npos);
+    EXPECT_NE(boxes.Calls().back().text.find(plat::ToNativePath(plat::ProgramFileForRead("qw.g33")).string()),
+              std::string::npos)
+        << boxes.Calls().back().text;
     EXPECT_EQ(plat::ReadWholeFile(plat::ProgramFileForRead("qw.g33")), damaged);  // not replaced
 
     main->Splash->close();
@@ -301,7 +306,8 @@ TEST_F(Game, StartUpFailuresNameTheFile) {
     Make();
     EXPECT_FALSE(main->FormActiv());
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_NE(boxes.Calls()[0].text.find("lang0.lng"), std::string::npos);
+    EXPECT_NE(boxes.Calls()[0].text.find((empty / "lang0.lng").string() + " cannot be read: "), std::string::npos)
+        << boxes.Calls()[0].text;
 }
 
 TEST_F(Game, NamesAreStoredInCapitals) {
@@ -444,6 +450,224 @@ TEST_F(Game, ClosingTheGameWindowQuitsThroughTheExitSequence) {
     EXPECT_TRUE(plat::IsFile(plat::ProgramFileForRead("Qwerfo.hig")));
     EXPECT_TRUE(plat::IsFile(plat::ProgramFileForRead("qw.g31")));
     EXPECT_TRUE(plat::IsFile(plat::ProfilePath(kIniFile)));
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+namespace {
+
+// Skins written for the tests; their pictures are named against the program folder.
+std::filesystem::path SkinFile(const std::string& name, const std::string& text) {
+    return testenv::WriteFile("home/skins/" + name, text);
+}
+std::string SkinText(const char* bricks) {
+    return "Broken\r\n\r\n\r\n\r\nred_back.bmp\r\n\r\n" + std::string(bricks) +
+           "\r\n\r\nred_items.bmp\r\n\r\nred_pictos.bmp\r\n\r\nred_titles.bmp\r\n\r\n\r\nred_font.bmp\r\n";
+}
+std::string Native(const std::string& winPath) { return plat::ToNativePath(winPath).string(); }
+
+// unread: the native file the box names; why: the cause in English, when it is ours
+struct BadSkin { const char* what; std::filesystem::path file; std::string unread; std::string why; };
+std::vector<BadSkin> BadSkins(const std::string& programDir) {
+    const auto missing = testenv::Root() / "home" / "skins" / "none.skn";
+    const auto empty = SkinFile("empty.skn", "");
+    const auto builtIn = SkinFile("skn.skn", "skn\r\n");
+    const auto noPicture = SkinFile("nopicture.skn", SkinText("missing_bricks.bmp"));
+    const auto notAPicture = SkinFile("notapicture.skn", SkinText("lang0.lng"));
+    return {
+        {"missing skin text", missing, missing.string(), "No such file or directory"},
+        {"empty skin text", empty, empty.string(), "not a skin"},
+        {"the built-in empty skin", builtIn, builtIn.string(), "not a skin"},
+        {"a picture missing", noPicture, programDir + "/missing_bricks.bmp", "No such file or directory"},
+        {"a picture that is none", notAPicture, programDir + "/lang0.lng", "not a picture"},
+    };
+}
+
+// The skin button with a skin that cannot be used: the box says what could
+// not be read, the pictures and the skin the settings keep stay as they were.
+TEST_F(Game, ASkinThatCannotBeReadIsNotKept) {
+    Start();
+    const std::string programDir = plat::ProgramFolderNative().string();
+    const std::string kept = main->Settings.SkinFile;
+    const QImage bricks = main->Skin.br;
+    for (const BadSkin& c : BadSkins(programDir)) {
+        boxes.Clear();
+        main->Options->SkinOpen = [&](const QString&) { return QString::fromStdString(c.file.string()); };
+        main->Options->Click(main->OptLeft + 360, main->OptTop + 170);
+        ASSERT_EQ(boxes.Calls().size(), 1u) << c.what;
+        const std::string& text = boxes.Calls()[0].text;
+        EXPECT_EQ(text.rfind("The skin file cannot be read.\n", 0), 0u) << c.what << ": " << text;
+        EXPECT_NE(text.find(c.unread + " cannot be read: " + c.why + "."), std::string::npos) << c.what << ": " << text;
+        EXPECT_EQ(main->Settings.SkinFile, kept) << c.what;
+        EXPECT_EQ(main->Skin.br, bricks) << c.what;
+        EXPECT_EQ(CellPixel(4, 5), Brick(0, 1)) << c.what;
+    }
+    main->Splash->close();
+    EXPECT_EQ(plat::GetPrivateProfileString("Skin", "SkinFile", "", kIniFile), kept);
+}
+
+// A start with a skin that cannot be used in the settings: the language's own
+// skin with a box, and the game plays; without that skin too the start gives up.
+TEST_F(Game, StartUpFallsBackToTheLanguagesSkin) {
+    const std::string programDir = plat::ProgramFolderNative().string();
+    std::vector<BadSkin> cases = BadSkins(programDir);
+    cases.push_back({"empty SkinFile=", {}, "\"\"", ""});
+    for (const BadSkin& c : cases) {
+        main.reset();
+        boxes.Clear();
+        plat::WritePrivateProfileString("Language", "LangFile", "1", kIniFile);
+        plat::WritePrivateProfileString("Skin", "SkinFile", c.file.empty() ? "" : plat::ToWindowsPath(c.file),
+                                        kIniFile);
+        Make();
+        ASSERT_TRUE(main->FormActiv()) << c.what;
+        ASSERT_EQ(boxes.Calls().size(), 1u) << c.what;
+        const std::string& text = boxes.Calls()[0].text;
+        EXPECT_EQ(text.rfind("Die Skin-Datei kann nicht gelesen werden.\n", 0), 0u) << c.what << ": " << text;
+        EXPECT_NE(text.find(c.unread + " kann nicht gelesen werden: "), std::string::npos) << c.what << ": " << text;
+        EXPECT_NE(text.find("Stattdessen wird das Aussehen " + programDir + "/Deutsch.skn verwendet."),
+                  std::string::npos)
+            << c.what << ": " << text;
+        EXPECT_EQ(Native(main->Settings.SkinFile), programDir + "/Deutsch.skn") << c.what;
+        const QImage german(QString::fromStdString(programDir + "/de_bricks.bmp"));
+        EXPECT_EQ(main->Skin.br.pixel(15, 15), german.pixel(15, 15))
+            << c.what;
+        EXPECT_EQ(CellPixel(4, 5), Brick(0, 1)) << c.what;
+        ASSERT_TRUE(main->Rules.Shoot(3, 5)) << c.what;
+    }
+
+    // the language's skin unusable as well: two boxes, and the start gives up
+    main.reset();
+    boxes.Clear();
+    const auto copy = testenv::MakeDir("program-copy");
+    for (const auto& e : std::filesystem::directory_iterator(programDir))
+        if (e.path().filename() != "de_bricks.bmp") std::filesystem::copy(e.path(), copy / e.path().filename());
+    plat::SetProgramFolder(copy);
+    plat::WritePrivateProfileString("Skin", "SkinFile", "", kIniFile);
+    Make();
+    EXPECT_FALSE(main->FormActiv());
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_NE(boxes.Calls()[1].text.find((copy / "de_bricks.bmp").string() + " kann nicht gelesen werden: "),
+              std::string::npos)
+        << boxes.Calls()[1].text;
+}
+
+// A damaged hall of fame: names end at their stored length and at control
+// characters, impossible scores leave their place empty, one box tells it, and
+// the file stays as it is until the exit writes it whole.
+TEST_F(Game, ADamagedHallOfFameIsReportedOnceAndNotRewritten) {
+    auto record = [](const std::string& name, int32_t score, uint8_t length) {
+        std::string r(108, '\0');
+        r[0] = char(length);
+        std::memcpy(r.data() + 1, name.data(), name.size());
+        for (int i = 0; i < 4; ++i) r[size_t(104 + i)] = char((uint32_t(score) >> (8 * i)) & 0xFF);
+        return r;
+    };
+    std::string bytes = record("Kopf", -1, 4);
+    bytes += record("ANNA", 40, 255);                 // 7 colours start at record 11
+    for (int k = 2; k <= 10; ++k) bytes += record("X", 1, 1);
+    bytes += record("ZOE", 30, 255);
+    bytes += record("MINUS", INT32_MIN, 5);
+    bytes += record(std::string("BE\x01RT", 5), 10, 5);
+    const std::string hig = plat::ProgramFileForWrite("Qwerfo.hig");
+    ASSERT_TRUE(plat::WriteFileAtomic(hig, bytes));
+    Start();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text,
+              "The hall of fame " + Native(hig) + " is damaged; its damaged entries were left out.");
+    EXPECT_EQ(boxes.Calls()[0].flags, plat::MB_OK | plat::MB_ICONWARNING);
+    const auto table = main->High.Table(7);
+    const std::string want[10] = {"ZOE", "30", "Empty", "4", "BE", "10", "Empty", "2", "Empty", "1"};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(table[size_t(i)], want[i]) << i;
+    main->ScoresClick();
+    EXPECT_EQ(main->Scores->Texts[3], "4");
+    EXPECT_EQ(plat::ReadWholeFile(hig), bytes);
+    main->Splash->close();
+    THighTable back;
+    int damaged = -1;
+    ReadHighFile(*plat::ReadWholeFile(hig), back, &damaged);
+    EXPECT_EQ(damaged, 0);
+    EXPECT_EQ(back.Table(7)[0], "ZOE");
+}
+
+// Help: the file of the language through the desktop, whose failure gives text 12.
+TEST_F(Game, HelpTellsWhenTheDesktopCannotShowIt) {
+    Start();
+    struct Case { const char* what; plat::ShellStatus answer; int lang; std::string box; };
+    const Case cases[] = {
+        {"shown", plat::ShellStatus::Ok, 0, ""},
+        {"no program for it", plat::ShellStatus::NoHandler, 0, "The help file cannot be shown."},
+        {"the program failed", plat::ShellStatus::StartFailed, 1, "Die Hilfedatei kann nicht angezeigt werden."},
+    };
+    for (const Case& c : cases) {
+        plat::ShellRecorder shell(c.answer);
+        boxes.Clear();
+        main->Options->cbLangChange(c.lang);
+        main->FormMouseDown(160 + 40, 60 + 440);
+        ASSERT_EQ(shell.Calls().size(), 1u) << c.what;
+        EXPECT_EQ(shell.Calls()[0].target,
+                  plat::ProgramFolderNative().string() + "/Qwerfo" + std::to_string(c.lang) + ".html");
+        EXPECT_EQ(boxes.Calls().size(), c.box.empty() ? 0u : 1u) << c.what;
+        if (!c.box.empty() && !boxes.Calls().empty()) {
+            EXPECT_EQ(boxes.Calls()[0].text, c.box) << c.what;
+        }
+    }
+}
+
+// Every write that fails names the native file and the cause in a box, and
+// the game goes on as before; an autosave that keeps failing is told once.
+TEST_F(Game, FailingWritesAreReported) {
+    // keeps: the running game stays as it was (no time passes in the step)
+    struct Case { const char* what; std::string file; std::function<void()> act; bool keeps; };
+    const auto quit = [this] { main->Splash->close(); };
+    const Case cases[] = {
+        {"settings at exit", plat::ProfilePath(kIniFile), quit, false},
+        {"high scores at exit", plat::ProgramFileForWrite("Qwerfo.hig"), quit, false},
+        {"slot at exit", plat::ProgramFileForWrite("qw.g31"), quit, false},
+        {"slot change", plat::ProgramFileForWrite("qw.g31"),
+         [this] {
+             main->SlotClick(2);
+             EXPECT_EQ(main->CurrentSlot, 1);
+             EXPECT_TRUE(main->GameItems[0]->isChecked());
+         },
+         true},
+        {"colour count change", plat::ProgramFileForWrite("qw.g31"),
+         [this] {
+             main->Options->Click(main->OptLeft + 490, main->OptTop + 10);
+             EXPECT_EQ(main->Rules.NumCol, 7);
+         },
+         true},
+        {"autosave, twice", plat::ProgramFileForWrite("qw.g31"),
+         [this] {
+             clock.Advance(60000);
+             clock.Advance(60000);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        main.reset();
+        // a first start each time, with one file in the way
+        std::filesystem::remove_all(plat::ToNativePath(plat::ProgramFileForWrite("qw.g31")).parent_path());
+        std::filesystem::remove_all(plat::ToNativePath(plat::ProfilePath(kIniFile)));
+        const std::filesystem::path blocked = plat::ToNativePath(c.file);
+        std::filesystem::create_directories(blocked / "in the way");
+        Start();
+        boxes.Clear();
+        ASSERT_TRUE(main->Rules.Shoot(3, 5)) << c.what;
+        const TBoard board = main->Rules.Board;
+        c.act();
+        ASSERT_EQ(boxes.Calls().size(), 1u) << c.what;
+        const std::string& text = boxes.Calls()[0].text;
+        const std::string named = blocked.string() + " cannot be written: ";
+        EXPECT_NE(text.find(named), std::string::npos) << c.what << ": " << text;
+        EXPECT_GT(text.size(), text.find(named) + named.size() + 1) << c.what << ": " << text;  // the cause
+        if (c.keeps) {
+            EXPECT_EQ(main->Rules.Board, board) << c.what;
+        }
+        std::filesystem::remove_all(blocked);
+        quitCode = -1;
+    }
 }
 
 }  // namespace

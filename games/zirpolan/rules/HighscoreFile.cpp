@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fs/FileOps.h"
+#include "fs/Path.h"
 
 namespace zirp {
 namespace fs = std::filesystem;
@@ -140,10 +141,12 @@ fs::path HighscoreStore::WritePath() const {
 
 bool HighscoreStore::CreateDefaultIfMissing() const {
     if (Present()) return true;
+    if (unsaved_) return false;
     return Write(DefaultTableBytes());
 }
 
 std::optional<HighscoreTable> HighscoreStore::Read() const {
+    if (unsaved_) return ParseTable(*unsaved_);
     auto path = Find();
     if (!path) return std::nullopt;
     const auto bytes = plat::ReadWholeFileNative(*path);
@@ -157,16 +160,25 @@ bool HighscoreStore::Write(const std::string& bytes, std::string* error) const {
     if (!fs::is_directory(folder_, ec)) {
         fs::create_directories(folder_, ec);
         if (ec) {
-            if (error) *error = target.string() + ": " + ec.message();
+            if (error) *error = plat::NativeNameTo1252(target.string()) + ": " + ec.message();
             return false;
         }
     }
     errno = 0;
     if (!plat::WriteFileAtomicNative(target, bytes)) {
-        if (error) *error = target.string() + ": " + std::strerror(errno ? errno : EIO);
+        if (error) *error = plat::NativeNameTo1252(target.string()) + ": " + std::strerror(errno ? errno : EIO);
         return false;
     }
     return true;
+}
+
+bool HighscoreStore::Save(const std::string& bytes, std::string* error) const {
+    if (Write(bytes, error)) {
+        unsaved_.reset();
+        return true;
+    }
+    unsaved_ = bytes;
+    return false;
 }
 
 void NameEntryList::NeueEingabe(int place, long score, const HighscoreStore& store) {
@@ -202,7 +214,7 @@ std::string NameEntryList::Bytes() const {
 }
 
 bool NameEntryList::HSSpeichern(const HighscoreStore& store, std::string* error) const {
-    return store.Write(Bytes(), error);
+    return store.Save(Bytes(), error);
 }
 
 }  // namespace zirp

@@ -48,16 +48,22 @@ public:
     bool Present() const { return Find().has_value(); }
     // The path to write: the existing file, else the folder plus "ZIRPOLAN.INI".
     std::filesystem::path WritePath() const;
-    // Writes the default table when no score file exists; true when one exists afterwards.
+    // Writes the default table when no score file exists and no table of the
+    // run waits to be saved; true when a score file exists afterwards.
     bool CreateDefaultIfMissing() const;
-    // Reads the table; nothing when the file is missing or unreadable.
+    // The table: one of this run that could not be saved, else the file's;
+    // nothing when the file is missing or unreadable.
     std::optional<HighscoreTable> Read() const;
     // Replaces the file whole (temporary file, then rename); on failure the
-    // error names the file and the cause.
+    // error names the file (native, in 1252) and the cause.
     bool Write(const std::string& bytes, std::string* error = nullptr) const;
+    // Writes a table of the run; one that cannot be written is kept and read
+    // back for the rest of the run (until a later save works).
+    bool Save(const std::string& bytes, std::string* error = nullptr) const;
 
 private:
     std::filesystem::path folder_;
+    mutable std::optional<std::string> unsaved_;
 };
 
 // The name-entry window's list (`Eingabe`): positions 1..10, position 0 unused.
@@ -71,7 +77,7 @@ struct NameEntryList {
     // Stores the trimmed name at the place; false (and nothing stored) when it is empty.
     bool SetName(std::string_view typed);
     std::string Bytes() const;
-    // Writes the whole list.
+    // Writes the whole list; a list that cannot be written stays the run's table.
     bool HSSpeichern(const HighscoreStore& store, std::string* error = nullptr) const;
 };
 

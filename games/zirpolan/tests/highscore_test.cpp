@@ -1,6 +1,10 @@
 // The score file: exact bytes, reading rules, ranks and the name-entry list.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -138,16 +142,64 @@ TEST(HighscoreStore, DamagedRowsReadAsDefaultsAndTheFileStays) {
 }
 
 TEST(HighscoreStore, AFailedWriteNamesTheFileAndTheCause) {
-    // A file where the folder should be: nothing can be written below it.
-    const auto blocker = testenv::MakeDir("hs_blocked") / "Windows";
-    std::ofstream(blocker) << "x";
-    NameEntryList list;
-    list.NeueEingabe(1, 10, HighscoreStore(blocker));
-    ASSERT_TRUE(list.SetName("Neu"));
-    std::string error;
-    EXPECT_FALSE(list.HSSpeichern(HighscoreStore(blocker), &error));
-    EXPECT_NE(error.find((blocker / "ZIRPOLAN.INI").string() + ": "), std::string::npos) << error;
-    EXPECT_GT(error.size(), (blocker / "ZIRPOLAN.INI").string().size() + 2) << error;
+    // A file where the folder should be: nothing can be written below it. The
+    // box shows the native path in the game's 1252 text.
+    struct Case { const char* folder; std::string shown; };
+    const Case cases[] = {{"Windows", "Windows"}, {"Fen\xC3\xAAtre", "Fen\xEAtre"}};
+    for (const Case& c : cases) {
+        const auto parent = testenv::MakeDir(std::string("hs_blocked_") + c.shown.substr(0, 3));
+        const auto blocker = parent / c.folder;
+        std::ofstream(blocker) << "x";
+        NameEntryList list;
+        list.NeueEingabe(1, 10, HighscoreStore(blocker));
+        ASSERT_TRUE(list.SetName("Neu"));
+        std::string error;
+        EXPECT_FALSE(list.HSSpeichern(HighscoreStore(blocker), &error));
+        const std::string shown = parent.string() + "/" + c.shown + "/ZIRPOLAN.INI: ";
+        EXPECT_EQ(error.substr(0, shown.size()), shown) << error;
+        EXPECT_GT(error.size(), shown.size()) << error;
+    }
+}
+
+// A score file that can be read but not replaced (a folder the player may not
+// write): entries whose save failed stay the run's table, entry after entry.
+TEST(HighscoreStore, EntriesWhoseSaveFailedStayForTheRun) {
+    const auto dir = testenv::MakeDir("hs_readonly");
+    HighscoreStore store(dir);
+    ASSERT_TRUE(store.CreateDefaultIfMissing());
+    const auto perms = std::filesystem::status(dir).permissions();
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                          std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    // Root passes every permission check: the run is a child as another user.
+    const auto rootPerms = std::filesystem::status(testenv::Root()).permissions();
+    std::filesystem::permissions(testenv::Root(), rootPerms | std::filesystem::perms::others_exec);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        std::string error;
+        NameEntryList first;
+        first.NeueEingabe(RankFor(480, store.Read().value_or(HighscoreTable{})), 480, store);
+        if (!first.SetName("Erste") || first.HSSpeichern(store, &error)) _exit(4);
+        if (error.find("Permission denied") == std::string::npos) _exit(5);
+        const auto kept = store.Read();
+        if (!kept || (*kept)[1].name != "Erste" || (*kept)[1].scoreText != "480") _exit(6);
+        store.CreateDefaultIfMissing();
+        if (store.Read().value_or(HighscoreTable{})[1].name != "Erste") _exit(7);
+        NameEntryList second;
+        second.NeueEingabe(RankFor(470, store.Read().value_or(HighscoreTable{})), 470, store);
+        if (!second.SetName("Zweite") || second.HSSpeichern(store, &error)) _exit(8);
+        const auto both = store.Read();
+        if (!both || (*both)[1].name != "Erste" || (*both)[2].name != "Zweite" || (*both)[3].scoreText != "450")
+            _exit(9);
+        _exit(Slurp(dir / "ZIRPOLAN.INI") == kDefault ? 0 : 10);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::filesystem::permissions(dir, perms);
+    std::filesystem::permissions(testenv::Root(), rootPerms);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(NameEntry, InsertAtPlaceOneAndTen) {

@@ -6,9 +6,11 @@
 #include <QKeyEvent>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "TestEnv.h"
+#include "Texts.h"
 #include "Windows.h"
 #include "fs/Folders.h"
 #include "gdi/Gdi.h"
@@ -191,23 +193,50 @@ TEST_F(WindowFixture, TableIsBuiltWhenShownEvenAfterTheInstructions) {
     EXPECT_EQ(form->HighscoreWindow()->ScoreText(9), "50");
 }
 
-TEST_F(WindowFixture, AScoreThatCannotBeSavedIsReportedWithThePath) {
-    // The score folder is a file now: the entry cannot be written.
-    std::filesystem::remove_all(scores);
-    std::ofstream(scores) << "x";
-    Click(form.get(), "picButtonNeuesSpiel");
-    Game& g = form->GameState();
-    g.Score = 480;
-    g.PieceY = 0;
-    g.Setzen();
-    Eingabe* e = form->EingabeWindow();
-    ASSERT_TRUE(e->isVisible());
-    e->NameBox()->setText("Neu");
-    e->picButtonOK_Click();
-    ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_NE(boxes.Calls()[0].text.find((scores / "ZIRPOLAN.INI").string() + ": "), std::string::npos)
-        << boxes.Calls()[0].text;
-    std::filesystem::remove(scores);
+// Failing score writes: each entry is reported with the file and the cause,
+// nothing tells of success, and the entries stay in the table for the run.
+TEST_F(WindowFixture, ScoresThatCannotBeSavedAreReportedAndStayForTheRun) {
+    namespace fs = std::filesystem;
+    struct Case { const char* what; std::function<void()> block; };
+    const Case cases[] = {
+        {"the score folder is a file", [&] { std::ofstream(scores) << "x"; }},
+        {"the score file is a folder", [&] { fs::create_directories(scores / "ZIRPOLAN.INI" / "x"); }},
+    };
+    for (const Case& c : cases) {
+        form.reset();
+        fs::remove_all(scores);
+        c.block();
+        boxes.Clear();
+        form = std::make_unique<TForm>(scores);
+        form->show();
+        const struct { long score; const char* name; } entries[] = {{480, "Erste"}, {470, "Zweite"}};
+        for (size_t i = 0; i < std::size(entries); ++i) {
+            Click(form.get(), "picButtonNeuesSpiel");
+            Game& g = form->GameState();
+            g.Score = entries[i].score;
+            g.PieceY = 0;
+            g.Setzen();
+            Eingabe* e = form->EingabeWindow();
+            ASSERT_TRUE(e->isVisible()) << c.what;
+            e->NameBox()->setText(entries[i].name);
+            e->picButtonOK_Click();
+            ASSERT_EQ(boxes.Calls().size(), i + 1) << c.what;
+            const std::string& text = boxes.Calls()[i].text;
+            EXPECT_EQ(text.rfind(kSaveFailedText, 0), 0u) << c.what << ": " << text;
+            EXPECT_NE(text.find((scores / "ZIRPOLAN.INI").string() + ": "), std::string::npos)
+                << c.what << ": " << text;
+            Click(form->HighscoreWindow(), "picButtonZurueck");
+            Click(form.get(), "picButtonHighscore");  // opened again: the entries are still there
+            for (size_t j = 0; j <= i; ++j) {
+                EXPECT_EQ(form->HighscoreWindow()->NameText(int(j)), entries[j].name) << c.what;
+                EXPECT_EQ(form->HighscoreWindow()->ScoreText(int(j)).toLong(), entries[j].score) << c.what;
+            }
+            Click(form->HighscoreWindow(), "picButtonZurueck");
+        }
+        EXPECT_EQ(boxes.Calls().size(), 2u) << c.what;
+    }
+    form.reset();
+    fs::remove_all(scores);
 }
 
 TEST_F(WindowFixture, AboutTitleIsNavyOnTop) {

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
@@ -86,6 +87,25 @@ TEST(MessageBoxReal, EnterTakesTheDefaultAndEscapeTheCancelAnswer) {
     EXPECT_EQ(MessageBox(nullptr, "a", "b", MB_YESNOCANCEL), IDCANCEL);
     PressInNextBox(Qt::Key_Escape, &title, &text);
     EXPECT_EQ(MessageBox(nullptr, "a", "b", MB_YESNO), IDNO);
+}
+
+// Ctrl+C copies the box as Windows does: caption, text and buttons between rules.
+TEST(MessageBoxReal, CtrlCCopiesTheBox) {
+    QGuiApplication::clipboard()->clear();
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+        QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+        QApplication::sendEvent(focus, &copy);
+        box->reject();
+    });
+    MessageBox(nullptr, "/home/z\xFC/qw.g31 kann nicht geschrieben werden.", "Quaderwerfer", MB_OK | MB_ICONERROR);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("---------------------------\nQuaderwerfer\n"
+                                                                      "---------------------------\n/home/zü/qw.g31 "
+                                                                      "kann nicht geschrieben werden.\n"
+                                                                      "---------------------------\nOK\n"
+                                                                      "---------------------------\n"));
 }
 
 // A box of a child window belongs to the child's top-level window; deleting

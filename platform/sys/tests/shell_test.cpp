@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
 #include <filesystem>
+#include <fstream>
 
 #include "TestEnv.h"
 #include "sys/Shell.h"
@@ -99,6 +102,32 @@ TEST(Shell, DocumentsAndUrlsAreRecorded) {
     EXPECT_EQ(rec.Calls()[0].target, doc.string());
     EXPECT_EQ(rec.Calls()[1].kind, ShellCall::Url);
     EXPECT_EQ(rec.Calls()[1].target, "http://example.org/a?b=c");
+}
+
+// The desktop's opener answers; a stand-in xdg-open on the search path gives each answer.
+TEST(Shell, ADocumentHandlerThatFailsIsReported) {
+    const auto doc = testenv::WriteFile("opener/Hilfe 1.html", "<p>Hilfe</p>");
+    const auto bin = testenv::MakeDir("opener/bin");
+    const auto seen = bin / "seen";
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + path);
+    struct Case { const char* what; std::string script; ShellStatus status; };
+    const Case cases[] = {
+        {"opened", "printf '%s' \"$1\" > '" + seen.string() + "'\nexit 0", ShellStatus::Ok},
+        {"no program for the type", "exit 3", ShellStatus::NoHandler},
+        {"the handler failed", "exit 4", ShellStatus::StartFailed},
+        {"killed", "kill -9 $$", ShellStatus::StartFailed},
+    };
+    for (const Case& c : cases) {
+        const auto opener = testenv::WriteFile("opener/bin/xdg-open", "#!/bin/sh\n" + c.script + "\n");
+        fsys::permissions(opener, fsys::perms::owner_all);
+        EXPECT_EQ(OpenDocument(doc), c.status) << c.what;
+    }
+    qputenv("PATH", path);
+    std::ifstream in(seen);
+    std::string arg;
+    std::getline(in, arg);
+    EXPECT_EQ(arg, doc.string());
 }
 
 TEST(Shell, WindowsCommandLineMapsTheProgramPath) {

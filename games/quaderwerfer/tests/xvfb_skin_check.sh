@@ -1,0 +1,123 @@
+#!/bin/bash
+# Runs the real Qwerfo under Xvfb at 800 x 600 with skins that cannot be used:
+# a skin whose pictures are missing, chosen in the options, is refused with a
+# box naming the missing picture, the old skin stays on screen and in the
+# settings, and the game starts again with it; with that skin (and with an
+# empty SkinFile=) written into the settings, the start shows a box and plays
+# with the language's own skin. Box texts are copied with Ctrl+C.
+# QWERFO_SHOTS=DIR keeps screenshots. Exit 77 (skipped) when Xvfb or the X tools are missing.
+set -u
+program="$1"
+source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
+xvfb_setup "$program"
+assets=$(cd "$(dirname "$program")" && pwd)
+ini="$XDG_DATA_HOME/qmv/windows/qw15.ini"
+mkdir -p "$work/skins"
+printf 'Broken\r\n\r\n\r\n\r\nred_back.bmp\r\n\r\nmissing_bricks.bmp\r\n\r\nred_items.bmp\r\n\r\nred_pictos.bmp\r\n\r\nred_titles.bmp\r\n\r\n\r\nred_font.bmp\r\n' > "$work/skins/broken.skn"
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+set -u
+program="$1"; out="$2"; ini="$3"
+unset QT_QPA_PLATFORM
+visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+wait_count() {  # NAME COUNT: until that many visible windows have the name
+    for i in $(seq 1 60); do [ "$(visible "$1")" -ge "$2" ] && return 0; sleep 0.1; done
+    return 1
+}
+# copies the text of the box in front and closes it
+take_box() {
+    sleep 0.5
+    xdotool key ctrl+c
+    sleep 0.3
+    xclip -selection clipboard -o > "$1" 2>/dev/null
+    xdotool key Return
+    sleep 0.5
+}
+quit() {  # the quit button; the exit code into $1
+    xdotool mousemove 670 420 click 1
+    ( sleep 8; kill $pid 2>/dev/null ) & guard=$!
+    wait $pid; echo $? > "$1"
+    kill $guard 2>/dev/null
+}
+
+# 1. The broken skin chosen in the options.
+"$program" >"$out/log1" 2>&1 & pid=$!
+wait_count '^Quaderwerfer$' 1
+sleep 0.5
+xdotool mousemove 400 300 click 1
+sleep 1
+xdotool mousemove 595 495 click 1
+sleep 1
+xdotool mousemove 440 350 click 1
+wait_count '^Open a SKIN$' 1 || echo "no skin dialog" >> "$out/notes"
+sleep 0.5
+xdotool type --delay 20 "$out/skins/broken.skn"
+xdotool key Return
+wait_count '^Quaderwerfer$' 2 || echo "no box after the skin" >> "$out/notes"
+take_box "$out/box1.txt"
+import -window root "$out/options.png"
+xdotool mousemove 20 20 click 1
+sleep 0.5
+quit "$out/exit1"
+cp "$ini" "$out/ini1" 2>/dev/null
+
+# 2. Started again: no box, the old skin.
+"$program" >"$out/log2" 2>&1 & pid=$!
+wait_count '^Quaderwerfer$' 1
+sleep 1
+visible '^Quaderwerfer$' > "$out/windows2"
+xdotool mousemove 400 300 click 1
+sleep 1
+import -window root "$out/again.png"
+quit "$out/exit2"
+
+# 3. The broken skin in the settings, then an empty SkinFile=: the language's skin.
+n=3
+for value in "$out/skins/broken.skn" ""; do
+    sed -i -e "s|^SkinFile=.*|SkinFile=$value|" -e 's|^LangFile=.*|LangFile=1|' "$ini"
+    "$program" >"$out/log$n" 2>&1 & pid=$!
+    wait_count '^Quaderwerfer$' 1
+    take_box "$out/box$n.txt"
+    wait_count '^Quaderwerfer$' 1
+    sleep 0.5
+    xdotool mousemove 400 300 click 1
+    sleep 1
+    import -window root "$out/fallback$n.png"
+    quit "$out/exit$n"
+    cp "$ini" "$out/ini$n" 2>/dev/null
+    n=$((n + 1))
+done
+touch "$out/done"
+INNER
+chmod +x "$work/inner.sh"
+timeout --kill-after=5 150 xvfb-run -a -s "-screen 0 800x600x24" "$work/inner.sh" "$program" "$work" "$ini" >"$work/xlog" 2>&1
+[ -n "${QWERFO_SHOTS:-}" ] && mkdir -p "$QWERFO_SHOTS" && cp "$work"/*.png "$work"/*.txt "$QWERFO_SHOTS"/ 2>/dev/null
+[ -f "$work/done" ] || { echo "run failed"; cat "$work/xlog" "$work"/log* 2>/dev/null; exit 1; }
+[ -f "$work/notes" ] && cat "$work/notes"
+
+cell() { pixel "$1" $((160 + 30 * $2 + 75)) $((60 + 30 * $3 + 75)); }
+asset() { convert "$assets/$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
+has() { if grep -qF -- "$3" "$2" 2>/dev/null; then echo "ok $1"; else echo "FAIL $1: $(cat "$2" 2>/dev/null)"; fail=1; fi; }
+
+has "box names the missing picture" "$work/box1.txt" "$assets/missing_bricks.bmp cannot be read: No such file or directory."
+has "box says the skin cannot be read" "$work/box1.txt" "The skin file cannot be read."
+expect_eq "options keep the old skin" "$(pixel "$work/options.png" 112 512)" "$(asset red_back.bmp 12 12)"
+expect_eq "first run ends with 0" "$(cat "$work/exit1")" "0"
+expect_eq "settings keep the old skin" "$(grep -c '^SkinFile=.*Scoarching red.skn' "$work/ini1")" "1"
+expect_eq "settings do not name the broken skin" "$(grep -c 'broken.skn' "$work/ini1")" "0"
+expect_eq "started again without a box" "$(cat "$work/windows2")" "1"
+expect_eq "started again: the old skin's bricks" "$(cell "$work/again.png" 4 5)" "$(asset red_bricks.bmp 15 15)"
+expect_eq "second run ends with 0" "$(cat "$work/exit2")" "0"
+for n in 3 4; do
+    has "start $n: box says why" "$work/box$n.txt" "Die Skin-Datei kann nicht gelesen werden."
+    has "start $n: box names the language's skin" "$work/box$n.txt" "Stattdessen wird das Aussehen $assets/Deutsch.skn verwendet."
+    expect_eq "start $n: plays with the German bricks" "$(cell "$work/fallback$n.png" 4 5)" "$(asset de_bricks.bmp 15 15)"
+    expect_eq "start $n: ends with 0" "$(cat "$work/exit$n")" "0"
+    expect_eq "start $n: the settings keep the German skin" "$(grep -c '^SkinFile=.*Deutsch.skn' "$work/ini$n")" "1"
+done
+has "start 3: box names the missing picture" "$work/box3.txt" "$assets/missing_bricks.bmp kann nicht gelesen werden"
+has "start 4: box names the empty setting" "$work/box4.txt" '"" kann nicht gelesen werden'
+[ $fail -eq 0 ] || cat "$work"/log*
+exit $fail
