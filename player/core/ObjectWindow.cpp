@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
@@ -22,6 +23,7 @@
 #include "fs/Folders.h"
 #include "sys/MessageBox.h"
 #include "sys/Screen.h"
+#include "sys/WindowOwner.h"
 #include "text/QtText.h"
 
 namespace {
@@ -264,8 +266,20 @@ void TObjectWindow::MoveFrameTo(const TRect& r) {
 }
 
 void TObjectWindow::CaptureMouse(bool on) {
-    if (on) grabMouse();
-    else releaseMouse();
+    // The outline is inverted over these windows: while it shows they do not
+    // paint (a paint between two inversions would leave half an outline),
+    // afterwards they paint afresh.
+    QWidget* desk = PlayerWindows().Desk;
+    if (on) {
+        grabMouse();
+        window()->repaint();
+        window()->setUpdatesEnabled(false);
+        if (desk) desk->setUpdatesEnabled(false);
+    } else {
+        releaseMouse();
+        window()->setUpdatesEnabled(true);
+        if (desk) desk->setUpdatesEnabled(true);
+    }
 }
 
 void TObjectWindow::Compose(const QRect& windowRect) {
@@ -392,6 +406,7 @@ public:
     explicit TDeskFrameWindow(const TBackground& background) : background_(background) {
         setObjectName("TDeskFrameWindow");
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        setWindowTitle(plat::FromCp1252(ApplicationTitle()));
         // The frame is the main window; the program ends with it, not with this one.
         setAttribute(Qt::WA_QuitOnClose, false);
     }
@@ -407,15 +422,12 @@ public:
             frame_ = frame;
             if (frame_) frame_->installEventFilter(this);
         }
-        if (!frame_) return;
-        winId();
-        frame_->winId();
-        if (frame_->windowHandle()) frame_->windowHandle()->setTransientParent(windowHandle());
+        plat::SetWindowOwner(frame_, this);
     }
     void Release() {
         if (!frame_) return;
         frame_->removeEventFilter(this);
-        if (frame_->windowHandle()) frame_->windowHandle()->setTransientParent(nullptr);
+        plat::SetWindowOwner(frame_, nullptr);
         frame_ = nullptr;
     }
     QWidget* Frame() const { return frame_; }
@@ -457,7 +469,12 @@ protected:
         QuitPresentation(CurrentBook());
     }
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == frame_ && e->type() == QEvent::Close) QuitPresentation(CurrentBook());
+        if (watched != frame_) return false;
+        if (e->type() == QEvent::Close) QuitPresentation(CurrentBook());
+        // Once the frame is on the screen again it is owned again.
+        if (e->type() == QEvent::Show)
+            QMetaObject::invokeMethod(
+                this, [this] { if (frame_) plat::SetWindowOwner(frame_, this); }, Qt::QueuedConnection);
         return false;
     }
 
@@ -482,6 +499,8 @@ void OpenDeskWindow(const TBackground& background, bool topmost) {
         PlayerWindows().CloseDesk = [] { CloseDeskWindow(); };
     }
     Desk()->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+    // The whole screen also where no window manager maximises it.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) Desk()->setGeometry(screen->geometry());
     Desk()->showMaximized();
     if (QWidget* frame = PlayerWindows().Frame) {
         Desk()->Own(frame);

@@ -68,7 +68,8 @@ public:
     // size, no change of stacking, not activated).
     TRect FrameScreenRect() const;
     void MoveFrameTo(const TRect& r);
-    // All mouse input to the page window (the drag of the frame).
+    // All mouse input to the page window while the frame is dragged; the
+    // frame and the desk window do not paint meanwhile.
     void CaptureMouse(bool on);
 
     // Composes the window rectangle r of the current page into the buffer.
