@@ -11,7 +11,6 @@ zqvmake="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program"
 command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
-[ -x "$zqvmake" ] || { echo "zqvmake missing: $zqvmake"; exit 1; }
 
 # Three documents on white: rich text, plain text with a scroll bar, plain
 # text without scroll bars. The 640 x 480 page lies at (192, 144).
@@ -30,7 +29,7 @@ cat > "$work/select.json" <<'JSON'
      "data": {"Flags": "0x0081", "BackColor": "0xFFFFFF", "Font": {"Face": "Arial", "Height": 32},
               "Text": "ohne Leisten keine Auswahl"}}]}]}
 JSON
-"$zqvmake" "$work/select.json" "$work/select.zqv" || { echo "zqvmake failed"; exit 1; }
+xvfb_book "$zqvmake" select
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash

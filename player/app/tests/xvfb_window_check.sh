@@ -11,7 +11,6 @@ zqvmake="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program"
 command -v xprop >/dev/null 2>&1 || { echo "skip: xprop missing"; exit 77; }
-[ -x "$zqvmake" ] || { echo "zqvmake missing: $zqvmake"; exit 1; }
 
 # Desk window (0x40) in green, the page grey and draggable (0x80000); the
 # 640 x 480 frame lies at (192, 144).
@@ -20,7 +19,7 @@ cat > "$work/window.json" <<'JSON'
              "Background": {"Kind": 2, "Color1": "0x00FF00"}},
  "pages": [{"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xC0C0C0"}}]}
 JSON
-"$zqvmake" "$work/window.json" "$work/window.zqv" || { echo "zqvmake failed"; exit 1; }
+xvfb_book "$zqvmake" window
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
