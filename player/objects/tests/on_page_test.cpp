@@ -197,6 +197,25 @@ TEST_F(OnPage, InputInsideADocumentReachesThePage) {
     EXPECT_EQ(quits, 1) << "the page's exit key works inside the document";
 }
 
+TEST_F(OnPage, RightButtonInADocumentIsNotALeftClickOnThePage) {
+    Open(R"({"options": {"Flags": "0x2"}, "pages": [{"PageId": 1, "objects": [
+        {"Kind": "Dokument", "Id": 1, "Rect": [20, 20, 420, 220],
+         "data": {"Flags": "0x0083", "Text": "Einfacher Text"}}]}]})",
+         false);
+    TTextDocObject* doc = Find<TTextDocObject>();
+    ASSERT_TRUE(doc && doc->Edit());
+    QWidget* view = doc->Edit()->viewport();
+    const QPointF p(30, 40);
+    QMouseEvent press(QEvent::MouseButtonPress, p, view->mapToGlobal(p), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, view->mapToGlobal(p), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &release);
+    EXPECT_EQ(PressedObject(), nullptr);
+    EXPECT_EQ(FocusObject(), nullptr);
+}
+
 TEST_F(OnPage, DraggingOverADocumentSelectsAndCtrlCCopies) {
     struct Case {
         const char* name;
