@@ -16,6 +16,13 @@ xvfb_setup() {
     mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$HOME"
 }
 
+# xvfb_book ZQVMAKE NAME: writes $work/NAME.zqv from the description
+# $work/NAME.json; exits 1 when zqvmake is missing or fails.
+xvfb_book() {
+    [ -x "$1" ] || { echo "zqvmake missing: $1"; exit 1; }
+    "$1" "$work/$2.json" "$work/$2.zqv" || { echo "zqvmake failed on $2.json"; exit 1; }
+}
+
 # xvfb_run_inner DONE ARGS...: runs $work/inner.sh with ARGS on a 1024 x 768
 # Xvfb screen (XVFB_SECONDS, default 90, at most); exits 1 with its log when it
 # fails or leaves no $work/DONE. QMVRUN_SHOTS=DIR keeps the screenshots.

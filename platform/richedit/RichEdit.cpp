@@ -4,11 +4,13 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 
 #include <algorithm>
 
 #include "fs/FileOps.h"
+#include "gdi/Gdi.h"
 #include "richedit/RtfReader.h"
 
 namespace plat {
@@ -23,11 +25,14 @@ TRichEditControl::~TRichEditControl() = default;
 void TRichEditControl::Changed() {
     linesValid_ = false;
     firstLine_ = std::clamp(firstLine_, 0, std::max(0, LineCount() - 1));
+    anchor_ = std::clamp(anchor_, 0, TextLength());
+    caret_ = std::clamp(caret_, 0, TextLength());
 }
 
 void TRichEditControl::Clear() {
     doc_.clear();
     firstLine_ = 0;
+    anchor_ = caret_ = 0;
     Changed();
 }
 
@@ -35,6 +40,7 @@ void TRichEditControl::LoadBytes(std::string_view bytes) {
     ReadRichOrPlain(bytes, doc_);
     doc_.setDocumentMargin(0);
     firstLine_ = 0;
+    anchor_ = caret_ = 0;
     Changed();
 }
 
@@ -187,7 +193,90 @@ int TRichEditControl::CharFromPos(QPoint p) const {
     return pos;
 }
 
-int TRichEditControl::FormatRange(QPainter* painter, const QRect& rect, int from, bool render) {
+int TRichEditControl::CaretFromPos(QPoint p) const {
+    const auto& lines = Lines();
+    const QRect fr = FormatRect();
+    const QPointF docPoint(p.x() - fr.left(), p.y() - fr.top() + lines[size_t(firstLine_)].top);
+    return std::clamp(doc_.documentLayout()->hitTest(docPoint, Qt::FuzzyHit), 0, TextLength());
+}
+
+void TRichEditControl::SetSel(int anchor, int caret) {
+    anchor_ = std::clamp(anchor, 0, TextLength());
+    caret_ = std::clamp(caret, 0, TextLength());
+}
+
+void TRichEditControl::SelectWord(int pos) {
+    QTextCursor c(&doc_);
+    c.setPosition(std::clamp(pos, 0, TextLength()));
+    c.select(QTextCursor::WordUnderCursor);
+    SetSel(c.anchor(), c.position());
+}
+
+QString TRichEditControl::SelectedText() const {
+    QString t = Text().mid(SelMin(), SelMax() - SelMin());
+    t.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    t.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    // Pictures and the frame marks of tables have no text.
+    t.remove(QChar::ObjectReplacementCharacter);
+    t.remove(QChar(0xFDD0));
+    t.remove(QChar(0xFDD1));
+    return t;
+}
+
+QString TRichEditControl::SelectedHtml() const {
+    QTextCursor c(const_cast<QTextDocument*>(&doc_));
+    c.setPosition(SelMin());
+    c.setPosition(SelMax(), QTextCursor::KeepAnchor);
+    return c.selection().toHtml();
+}
+
+int TRichEditControl::PageLines() const {
+    const auto& lines = Lines();
+    const double h = std::max(1, FormatRect().height());
+    const double top = lines[size_t(firstLine_)].top;
+    int count = 0;
+    for (size_t i = size_t(firstLine_); i < lines.size() && lines[i].top + lines[i].height - top <= h; ++i) ++count;
+    return std::max(1, count);
+}
+
+int TRichEditControl::MovedCaret(CaretMove how) const {
+    Lines();  // the layout at the formatting width
+    QTextCursor c(const_cast<QTextDocument*>(&doc_));
+    c.setPosition(caret_);
+    switch (how) {
+        case CaretMove::Left: c.movePosition(QTextCursor::PreviousCharacter); break;
+        case CaretMove::Right: c.movePosition(QTextCursor::NextCharacter); break;
+        case CaretMove::WordLeft: c.movePosition(QTextCursor::PreviousWord); break;
+        case CaretMove::WordRight: c.movePosition(QTextCursor::NextWord); break;
+        case CaretMove::LineStart: c.movePosition(QTextCursor::StartOfLine); break;
+        case CaretMove::LineEnd: c.movePosition(QTextCursor::EndOfLine); break;
+        case CaretMove::Start: c.movePosition(QTextCursor::Start); break;
+        case CaretMove::End: c.movePosition(QTextCursor::End); break;
+        case CaretMove::LineUp: c.movePosition(QTextCursor::Up); break;
+        case CaretMove::LineDown: c.movePosition(QTextCursor::Down); break;
+        case CaretMove::PageUp: c.movePosition(QTextCursor::Up, QTextCursor::MoveAnchor, PageLines()); break;
+        case CaretMove::PageDown: c.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, PageLines()); break;
+    }
+    return std::clamp(c.position(), 0, TextLength());
+}
+
+bool TRichEditControl::ScrollCaret() {
+    const auto& lines = Lines();
+    const int line = LineFromChar(caret_);
+    if (line < firstLine_) {
+        firstLine_ = line;
+        return true;
+    }
+    const double h = std::max(1, FormatRect().height());
+    int first = firstLine_;
+    const double bottom = lines[size_t(line)].top + lines[size_t(line)].height;
+    while (first < line && bottom - lines[size_t(first)].top > h) ++first;
+    if (first == firstLine_) return false;
+    firstLine_ = first;
+    return true;
+}
+
+int TRichEditControl::FormatRange(QPainter* painter, const QRect& rect, int from, bool render, bool withSelection) {
     const int length = TextLength();
     if (from >= length || rect.width() <= 0 || rect.height() <= 0) return std::max(from, 0);
     // Lay out at the rectangle's width for this request, then restore.
@@ -242,6 +331,17 @@ int TRichEditControl::FormatRange(QPainter* painter, const QRect& rect, int from
         QAbstractTextDocumentLayout::PaintContext ctx;
         ctx.clip = clip;
         ctx.palette.setColor(QPalette::Text, Qt::black);
+        if (withSelection && anchor_ != caret_) {
+            QAbstractTextDocumentLayout::Selection sel;
+            sel.cursor = QTextCursor(&doc_);
+            sel.cursor.setPosition(anchor_);
+            sel.cursor.setPosition(caret_, QTextCursor::KeepAnchor);
+            sel.format.setBackground(ToQColor(GetSysColor(COLOR_HIGHLIGHT)));
+            sel.format.setForeground(ToQColor(GetSysColor(COLOR_HIGHLIGHTTEXT)));
+            ctx.selections.append(sel);
+        } else if (withSelection) {
+            ctx.cursorPosition = caret_;
+        }
         doc_.documentLayout()->draw(painter, ctx);
         painter->restore();
     }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,12 +70,35 @@ public:
     int ScrollPage(bool down);
     // Position nearest a point of the client area.
     int CharFromPos(QPoint p) const;
+    // The character boundary nearest a point, where a click puts the caret.
+    int CaretFromPos(QPoint p) const;
+
+    // The selection runs from the anchor to the caret; empty when both are equal.
+    int SelAnchor() const { return anchor_; }
+    int SelCaret() const { return caret_; }
+    int SelMin() const { return std::min(anchor_, caret_); }
+    int SelMax() const { return std::max(anchor_, caret_); }
+    void SetSel(int anchor, int caret);
+    void SelectAll() { SetSel(0, TextLength()); }
+    // Selects the word that holds a position.
+    void SelectWord(int pos);
+    // The selected text: paragraph ends as line feeds, pictures left out.
+    QString SelectedText() const;
+    // The selection with its formatting, as HTML.
+    QString SelectedHtml() const;
+    enum class CaretMove { Left, Right, WordLeft, WordRight, LineStart, LineEnd, Start, End, LineUp, LineDown,
+                           PageUp, PageDown };
+    // Where the caret goes from its place for one move.
+    int MovedCaret(CaretMove how) const;
+    // Scrolls the fewest lines that bring the caret's line into view; true when it scrolled.
+    bool ScrollCaret();
 
     // Draws the whole lines that start at or after the line holding `from` and
     // fit into rect (pixels of the painter), laid out at the rectangle's width.
     // Gives the first position not drawn (TextLength() when all fit).
-    // render false only measures.
-    int FormatRange(QPainter* painter, const QRect& rect, int from, bool render);
+    // render false only measures. withSelection also draws the selection
+    // (highlighted) or, when it is empty, the caret.
+    int FormatRange(QPainter* painter, const QRect& rect, int from, bool render, bool withSelection = false);
 
 private:
     struct Line {
@@ -83,6 +107,8 @@ private:
         double height;
     };
     void Relayout() const;
+    // Whole lines that fit into the formatting rectangle from the first visible one.
+    int PageLines() const;
     const std::vector<Line>& Lines() const;
     void Changed();
 
@@ -92,6 +118,7 @@ private:
     QRect formatRect_;
     bool ownFormatRect_ = false;
     int firstLine_ = 0;
+    int anchor_ = 0, caret_ = 0;
     mutable std::vector<Line> lines_;
     mutable bool linesValid_ = false;
 };

@@ -1,6 +1,9 @@
 #include "richedit/RichEditWidget.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 
 #include <algorithm>
 #include <QMouseEvent>
@@ -15,7 +18,8 @@ namespace plat {
 TRichEditWidget::TRichEditWidget(TRichEditControl& control, QWidget* parent) : QWidget(parent), control_(control) {
     setMouseTracking(true);
     setCursor(Qt::IBeamCursor);
-    setFocusPolicy(Qt::ClickFocus);
+    // The focus comes with the control's own processing of a click, not with every click.
+    setFocusPolicy(Qt::NoFocus);
     control_.SetClientSize(width(), height());
 }
 
@@ -26,7 +30,106 @@ void TRichEditWidget::paintEvent(QPaintEvent*) {
     p.setClipRect(fr);
     // Twice the height, so the partly visible last line is drawn and clipped.
     QRect target(fr.left(), fr.top(), fr.width(), fr.height() * 2);
-    control_.FormatRange(&p, target, control_.LineIndex(control_.FirstVisibleLine()), true);
+    // Like the control without "keep selection": shown only while focused.
+    control_.FormatRange(&p, target, control_.LineIndex(control_.FirstVisibleLine()), true, hasFocus());
+}
+
+void TRichEditWidget::focusInEvent(QFocusEvent*) { update(); }
+void TRichEditWidget::focusOutEvent(QFocusEvent*) {
+    selecting_ = false;
+    update();
+}
+
+void TRichEditWidget::ControlButtonDown(QPoint p, bool extend) {
+    const int pos = control_.CaretFromPos(p);
+    control_.SetSel(extend ? control_.SelAnchor() : pos, pos);
+    selecting_ = true;
+    setFocus(Qt::MouseFocusReason);
+    update();
+}
+
+void TRichEditWidget::ControlMouseMove(QPoint p) {
+    if (!selecting_) return;
+    // Beyond the top or bottom edge the text scrolls under the mouse.
+    const QRect fr = control_.FormatRect();
+    if (p.y() < fr.top()) control_.LineScroll(-1);
+    else if (p.y() > fr.bottom()) control_.LineScroll(1);
+    const QPoint inside(std::clamp(p.x(), fr.left(), std::max(fr.left(), fr.right())),
+                        std::clamp(p.y(), fr.top(), std::max(fr.top(), fr.bottom())));
+    control_.SetSel(control_.SelAnchor(), control_.CaretFromPos(inside));
+    Refresh();
+}
+
+void TRichEditWidget::ControlButtonUp() {
+    if (!selecting_) return;
+    selecting_ = false;
+    OfferSelection();
+}
+
+void TRichEditWidget::ControlDoubleClick(QPoint p) {
+    selecting_ = false;
+    control_.SelectWord(control_.CharFromPos(p));
+    setFocus(Qt::MouseFocusReason);
+    update();
+    OfferSelection();
+}
+
+void TRichEditWidget::Copy() {
+    if (control_.SelMin() == control_.SelMax()) return;
+    QClipboard* board = QGuiApplication::clipboard();
+    if (!board) return;
+    auto* data = new QMimeData;
+    data->setText(control_.SelectedText());
+    data->setHtml(control_.SelectedHtml());
+    board->setMimeData(data, QClipboard::Clipboard);
+}
+
+void TRichEditWidget::OfferSelection() {
+    QClipboard* board = QGuiApplication::clipboard();
+    if (!board || !board->supportsSelection() || control_.SelMin() == control_.SelMax()) return;
+    board->setText(control_.SelectedText(), QClipboard::Selection);
+}
+
+bool TRichEditWidget::SelectionKey(QKeyEvent* e) {
+    using Move = TRichEditControl::CaretMove;
+    if (e == QKeySequence::Copy) {
+        Copy();
+        return true;
+    }
+    if (e == QKeySequence::SelectAll) {
+        control_.SelectAll();
+        update();
+        OfferSelection();
+        return true;
+    }
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    Move move;
+    switch (e->key()) {
+        case Qt::Key_Left: move = ctrl ? Move::WordLeft : Move::Left; break;
+        case Qt::Key_Right: move = ctrl ? Move::WordRight : Move::Right; break;
+        case Qt::Key_Home: move = ctrl ? Move::Start : Move::LineStart; break;
+        case Qt::Key_End: move = ctrl ? Move::End : Move::LineEnd; break;
+        // Without Shift these keys scroll the text (below).
+        case Qt::Key_Up: move = Move::LineUp; break;
+        case Qt::Key_Down: move = Move::LineDown; break;
+        case Qt::Key_PageUp: move = Move::PageUp; break;
+        case Qt::Key_PageDown: move = Move::PageDown; break;
+        default: return false;
+    }
+    const bool scrollKey = e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || e->key() == Qt::Key_PageUp ||
+                           e->key() == Qt::Key_PageDown;
+    if (scrollKey && !shift) return false;
+    const int anchor = control_.SelAnchor();
+    int caret = control_.MovedCaret(move);
+    // An arrow without Shift ends a selection at its side.
+    if (!shift && anchor != control_.SelCaret() && (move == Move::Left || move == Move::Right))
+        caret = move == Move::Left ? control_.SelMin() : control_.SelMax();
+    control_.SetSel(shift ? anchor : caret, caret);
+    control_.ScrollCaret();
+    Refresh();
+    if (shift) OfferSelection();
+    return true;
 }
 
 void TRichEditWidget::SetVerticalScrollBar(bool on) {
@@ -69,19 +172,20 @@ void TRichEditWidget::wheelEvent(QWheelEvent* e) {
 }
 
 void TRichEditWidget::mousePressEvent(QMouseEvent* e) {
-    if (OnMouse) OnMouse(MouseKind::Down, e->position().toPoint(), e->buttons());
+    if (OnMouse) OnMouse(MouseKind::Down, e->position().toPoint(), e->buttons(), e->modifiers());
 }
 void TRichEditWidget::mouseReleaseEvent(QMouseEvent* e) {
-    if (OnMouse) OnMouse(MouseKind::Up, e->position().toPoint(), e->buttons());
+    if (OnMouse) OnMouse(MouseKind::Up, e->position().toPoint(), e->buttons(), e->modifiers());
 }
 void TRichEditWidget::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (OnMouse) OnMouse(MouseKind::DoubleClick, e->position().toPoint(), e->buttons());
+    if (OnMouse) OnMouse(MouseKind::DoubleClick, e->position().toPoint(), e->buttons(), e->modifiers());
 }
 void TRichEditWidget::mouseMoveEvent(QMouseEvent* e) {
-    if (OnMouse) OnMouse(MouseKind::Move, e->position().toPoint(), e->buttons());
+    if (OnMouse) OnMouse(MouseKind::Move, e->position().toPoint(), e->buttons(), e->modifiers());
 }
 void TRichEditWidget::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_PageDown || e->key() == Qt::Key_PageUp) {
+    if (SelectionKey(e)) {
+    } else if (e->key() == Qt::Key_PageDown || e->key() == Qt::Key_PageUp) {
         control_.ScrollPage(e->key() == Qt::Key_PageDown);
         Refresh();
     } else if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up) {

@@ -1,7 +1,10 @@
 #pragma once
 // A thin window over a TRichEditControl: paints its lines from the first
 // visible one on its background colour, scrolls with the wheel, and hands
-// mouse and key input to its owner.
+// mouse and key input to its owner. While it has the focus it shows the
+// selection, or the caret when nothing is selected; its keys move the caret,
+// select and copy. The owner decides which clicks the control's own
+// selection sees (the Control... calls).
 #include <QWidget>
 
 #include <functional>
@@ -26,8 +29,19 @@ public:
     // Places the bar and sizes the control to the widget (also while hidden).
     void Layout();
 
+    // The control's own mouse processing: a press puts the caret at the point
+    // (Shift extends the selection to it), moves with the button held extend
+    // it, the release ends it; a double click selects the word.
+    void ControlButtonDown(QPoint p, bool extend);
+    void ControlMouseMove(QPoint p);
+    void ControlButtonUp();
+    void ControlDoubleClick(QPoint p);
+    bool Selecting() const { return selecting_; }
+    // Puts the selection on the clipboard (nothing when it is empty).
+    void Copy();
+
     // Input goes to these when set; without a handler the event is ignored.
-    std::function<void(MouseKind, QPoint, Qt::MouseButtons)> OnMouse;
+    std::function<void(MouseKind, QPoint, Qt::MouseButtons, Qt::KeyboardModifiers)> OnMouse;
     std::function<void(int key, bool down)> OnKey;
 
 protected:
@@ -40,8 +54,15 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    // Caret and selection keys; false for keys the control leaves alone.
+    bool SelectionKey(QKeyEvent* e);
+    // A selection made by the user becomes the window system's primary selection.
+    void OfferSelection();
+    bool selecting_ = false;
 
     TRichEditControl& control_;
     QScrollBar* vbar_ = nullptr;

@@ -98,9 +98,12 @@ public:
     void StartMedia(TObjectElement& o);
     void StopObjectMedia(TObjectElement& o);
 
+    // Moving the frame by the page background: the outline on the screen
+    // follows the mouse, the frame moves on release.
     struct TDrag {
         bool Active = false;
         TPoint Start{};
+        TRect Last{};  // screen coordinates of the outline shown
     } Drag;
 
     std::vector<std::unique_ptr<TObjectElement>> Objects;

@@ -1,11 +1,14 @@
 #include "core/ObjectWindow.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
+#include <QWindow>
 #include <QApplication>
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
@@ -20,6 +23,7 @@
 #include "fs/Folders.h"
 #include "sys/MessageBox.h"
 #include "sys/Screen.h"
+#include "sys/WindowOwner.h"
 #include "text/QtText.h"
 
 namespace {
@@ -254,15 +258,28 @@ bool TObjectWindow::MainFrameMinimised() const {
     return main && main->isMinimized();
 }
 
-void TObjectWindow::BeginFrameDrag() {
-    grabMouse();
-    dragStart_ = window()->frameGeometry();
+TRect TObjectWindow::FrameScreenRect() const { return plat::FromQRect(window()->frameGeometry()); }
+
+void TObjectWindow::MoveFrameTo(const TRect& r) {
+    // move() places the frame's outer corner, as the rectangle gives it.
+    window()->move(r.left, r.top);
 }
 
-void TObjectWindow::DragFrameTo(TPoint delta, bool final) {
-    if (!final) return;
-    window()->move(dragStart_.topLeft() + QPoint(delta.x, delta.y));
-    releaseMouse();
+void TObjectWindow::CaptureMouse(bool on) {
+    // The outline is inverted over these windows: while it shows they do not
+    // paint (a paint between two inversions would leave half an outline),
+    // afterwards they paint afresh.
+    QWidget* desk = PlayerWindows().Desk;
+    if (on) {
+        grabMouse();
+        window()->repaint();
+        window()->setUpdatesEnabled(false);
+        if (desk) desk->setUpdatesEnabled(false);
+    } else {
+        releaseMouse();
+        window()->setUpdatesEnabled(true);
+        if (desk) desk->setUpdatesEnabled(true);
+    }
 }
 
 void TObjectWindow::Compose(const QRect& windowRect) {
@@ -381,16 +398,39 @@ bool TPageKeyFilter::eventFilter(QObject* target, QEvent* e) {
 }
 
 namespace {
+// The desk window owns the frame: the frame stays above it, goes with it
+// when it is minimised and comes back when it is restored; closing either
+// window ends the presentation.
 class TDeskFrameWindow : public plat::TBufferedWidget {
 public:
     explicit TDeskFrameWindow(const TBackground& background) : background_(background) {
         setObjectName("TDeskFrameWindow");
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        setWindowTitle(plat::FromCp1252(ApplicationTitle()));
+        // The frame is the main window; the program ends with it, not with this one.
+        setAttribute(Qt::WA_QuitOnClose, false);
     }
     void SetBackground(const TBackground& b) {
         background_ = b;
         update();
     }
+    // Makes this window the frame's owner (again: a frame whose style
+    // changed has a new native window).
+    void Own(QWidget* frame) {
+        if (frame != frame_) {
+            Release();
+            frame_ = frame;
+            if (frame_) frame_->installEventFilter(this);
+        }
+        plat::SetWindowOwner(frame_, this);
+    }
+    void Release() {
+        if (!frame_) return;
+        frame_->removeEventFilter(this);
+        plat::SetWindowOwner(frame_, nullptr);
+        frame_ = nullptr;
+    }
+    QWidget* Frame() const { return frame_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override {
@@ -411,9 +451,37 @@ protected:
     void mousePressEvent(QMouseEvent*) override {
         if (CurrentBook()) QuitPresentation(CurrentBook());
     }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::WindowStateChange && frame_) {
+            if (isMinimized()) {
+                frameHidden_ = frame_->isVisible();
+                frame_->hide();
+            } else if (frameHidden_) {
+                frameHidden_ = false;
+                frame_->show();
+                frame_->raise();
+            }
+        }
+        plat::TBufferedWidget::changeEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        QuitPresentation(CurrentBook());
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched != frame_) return false;
+        if (e->type() == QEvent::Close) QuitPresentation(CurrentBook());
+        // Once the frame is on the screen again it is owned again.
+        if (e->type() == QEvent::Show)
+            QMetaObject::invokeMethod(
+                this, [this] { if (frame_) plat::SetWindowOwner(frame_, this); }, Qt::QueuedConnection);
+        return false;
+    }
 
 private:
     TBackground background_;
+    QWidget* frame_ = nullptr;
+    bool frameHidden_ = false;
 };
 
 TDeskFrameWindow*& Desk() {
@@ -431,10 +499,13 @@ void OpenDeskWindow(const TBackground& background, bool topmost) {
         PlayerWindows().CloseDesk = [] { CloseDeskWindow(); };
     }
     Desk()->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+    // The whole screen also where no window manager maximises it.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) Desk()->setGeometry(screen->geometry());
     Desk()->showMaximized();
-    if (PlayerWindows().Frame) {
-        PlayerWindows().Frame->show();
-        PlayerWindows().Frame->raise();
+    if (QWidget* frame = PlayerWindows().Frame) {
+        Desk()->Own(frame);
+        frame->show();
+        frame->raise();
     }
 }
 
@@ -443,7 +514,10 @@ void CloseDeskWindow() {
     TDeskFrameWindow* desk = Desk();
     Desk() = nullptr;
     PlayerWindows().Desk = nullptr;
+    desk->Release();
     desk->hide();
     desk->deleteLater();
     if (PlayerWindows().Frame) PlayerWindows().Frame->show();
 }
+
+QWidget* DeskWindowOwnedFrame() { return Desk() ? Desk()->Frame() : nullptr; }

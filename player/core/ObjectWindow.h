@@ -64,9 +64,13 @@ public:
     // Gives the keyboard back to the page when no live child of it holds it.
     void TakeFocusBack();
     bool MainFrameMinimised() const;
-    // Dragging the frame by the page background.
-    void BeginFrameDrag();
-    void DragFrameTo(TPoint delta, bool final);
+    // The frame around the page on the screen, and moving it there (same
+    // size, no change of stacking, not activated).
+    TRect FrameScreenRect() const;
+    void MoveFrameTo(const TRect& r);
+    // All mouse input to the page window while the frame is dragged; the
+    // frame and the desk window do not paint meanwhile.
+    void CaptureMouse(bool on);
 
     // Composes the window rectangle r of the current page into the buffer.
     void Compose(const QRect& r);
@@ -95,7 +99,6 @@ private:
     TSize client_{};
     class QScrollBar* hbar_ = nullptr;
     class QScrollBar* vbar_ = nullptr;
-    QRect dragStart_;
 };
 
 // Keys for the page before any window sees them: exit keys and TAB, while
@@ -113,10 +116,13 @@ private:
 };
 
 // The full-screen window behind the frame, painted with a book background;
-// a click or an exit key on it ends the presentation. Opening one that is
-// open changes its background.
+// a click or an exit key on it ends the presentation. It owns the frame
+// (under X11 the frame is transient for it). Opening one that is open
+// changes its background; closing it gives the frame up first.
 void OpenDeskWindow(const TBackground& background, bool topmost);
 void CloseDeskWindow();
+// The frame the desk window owns, or null.
+QWidget* DeskWindowOwnedFrame();
 
 // Frame geometry of a page of w x h: centred on the screen, clipped to it.
 TRect CentredFrameRect(int32_t w, int32_t h, int32_t sw, int32_t sh);

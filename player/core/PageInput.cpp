@@ -10,6 +10,7 @@
 #include "core/PlayerServices.h"
 #include "gdi/Gdi.h"
 #include "sys/PostedEvent.h"
+#include "sys/ScreenDraw.h"
 
 uint32_t& ModifierKeys() {
     static uint32_t keys = 0;
@@ -76,7 +77,12 @@ void TObjectManager::MouseMove(uint32_t keys, TPoint p) {
         }
     }
     if (Drag.Active) {
-        if (PageWindow) PageWindow->DragFrameTo({p.x - Drag.Start.x, p.y - Drag.Start.y}, false);
+        if (PageWindow) {
+            const TRect r = PageWindow->FrameScreenRect().Offset(p.x - Drag.Start.x, p.y - Drag.Start.y);
+            plat::InvertScreenFocusRect(Drag.Last);
+            plat::InvertScreenFocusRect(r);
+            Drag.Last = r;
+        }
         return;
     }
     TObjectElement* hit = nullptr;
@@ -106,7 +112,9 @@ void TObjectManager::LButtonDown(uint32_t keys, TPoint p) {
     if (dragKind && options && (options->Flags & 0x80000) && PageWindow) {
         Drag.Active = true;
         Drag.Start = p;
-        PageWindow->BeginFrameDrag();
+        PageWindow->CaptureMouse(true);
+        Drag.Last = PageWindow->FrameScreenRect();
+        plat::InvertScreenFocusRect(Drag.Last);
         return;
     }
     if (hit) {
@@ -118,8 +126,14 @@ void TObjectManager::LButtonDown(uint32_t keys, TPoint p) {
 void TObjectManager::LButtonUp(uint32_t keys, TPoint p) {
     if (!Active) return;
     if (Drag.Active) {
-        if (PageWindow) PageWindow->DragFrameTo({p.x - Drag.Start.x, p.y - Drag.Start.y}, true);
+        const TRect to = PageWindow ? PageWindow->FrameScreenRect().Offset(p.x - Drag.Start.x, p.y - Drag.Start.y)
+                                    : TRect{};
         Drag.Start = p;
+        plat::InvertScreenFocusRect(Drag.Last);
+        if (PageWindow) {
+            PageWindow->MoveFrameTo(to);
+            PageWindow->CaptureMouse(false);
+        }
         Drag.Active = false;
         return;
     }

@@ -63,9 +63,10 @@ THighEditChildWindow::~THighEditChildWindow() {
 void THighEditChildWindow::CreateWidget(QWidget* parent) {
     if (widget_) return;
     widget_ = std::make_unique<plat::TRichEditWidget>(Control, parent);
-    widget_->OnMouse = [this](plat::TRichEditWidget::MouseKind kind, QPoint q, Qt::MouseButtons buttons) {
+    widget_->OnMouse = [this](plat::TRichEditWidget::MouseKind kind, QPoint q, Qt::MouseButtons buttons,
+                              Qt::KeyboardModifiers modifiers) {
         const plat::TPoint p{q.x(), q.y()};
-        const uint32_t keys = (buttons & Qt::LeftButton) ? MK_LBUTTON : 0;
+        const uint32_t keys = ((buttons & Qt::LeftButton) ? MK_LBUTTON : 0) | ((modifiers & Qt::ShiftModifier) ? MK_SHIFT : 0);
         switch (kind) {
             case plat::TRichEditWidget::MouseKind::Down: ButtonDown(keys, p); break;
             case plat::TRichEditWidget::MouseKind::Up: ButtonUp(keys, p); break;
@@ -117,10 +118,14 @@ int THighEditChildWindow::HitTestLink(plat::TPoint p, TTextDocData** out) const 
     return -1;
 }
 
+// Clicks that do not run a link, and drags, also go to the control, which
+// selects text; the page sees them as far as the link rules let it.
 void THighEditChildWindow::ButtonDown(uint32_t keys, plat::TPoint p) {
     TTextDocData* data = nullptr;
     const int link = HitTestLink(p, &data);
-    if (!data || !(data->Flags & kDocLinks) || !(data->Flags & kDocSingleClick)) return;
+    const bool singleClickLinks = data && (data->Flags & kDocLinks) && (data->Flags & kDocSingleClick);
+    if (widget_ && (!singleClickLinks || link < 0)) widget_->ControlButtonDown(QPoint(p.x, p.y), keys & MK_SHIFT);
+    if (!singleClickLinks) return;
     if (link >= 0) {
         const TFindBookM hit = Links[size_t(link)];  // the command may reload this window
         if (DocOwner) DocOwner->RunLinkCommand(hit);
@@ -132,17 +137,23 @@ void THighEditChildWindow::ButtonDown(uint32_t keys, plat::TPoint p) {
 void THighEditChildWindow::DoubleClick(uint32_t, plat::TPoint p) {
     TTextDocData* data = nullptr;
     const int link = HitTestLink(p, &data);
-    if (!data || !(data->Flags & kDocLinks) || (data->Flags & kDocSingleClick) || link < 0) return;
+    if (link < 0) {
+        if (widget_) widget_->ControlDoubleClick(QPoint(p.x, p.y));
+        return;
+    }
+    if (!data || !(data->Flags & kDocLinks) || (data->Flags & kDocSingleClick)) return;
     const TFindBookM hit = Links[size_t(link)];
     if (DocOwner) DocOwner->RunLinkCommand(hit);
     else if (TranspOwner) TranspOwner->RunLinkCommand(hit);
 }
 
 void THighEditChildWindow::ButtonUp(uint32_t keys, plat::TPoint p) {
+    if (widget_) widget_->ControlButtonUp();
     if (DocOwner && DocumentHost().BookOpen()) DocumentHost().PageLButtonUp(keys, ToPage(DocOwner, p));
 }
 
 void THighEditChildWindow::MouseMove(uint32_t keys, plat::TPoint p) {
+    if (widget_ && widget_->Selecting()) widget_->ControlMouseMove(QPoint(p.x, p.y));
     TTextDocData* data = nullptr;
     const int link = HitTestLink(p, &data);
     if (data && (data->Flags & kDocLinks)) {

@@ -1,7 +1,9 @@
 #include "TextDoc.h"
 
 #include <QCoreApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -218,6 +220,22 @@ public:
     using QPlainTextEdit::QPlainTextEdit;
 
 protected:
+    // The edit control's own menu; read-only, it offers copying and selecting only.
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        QMenu menu(this);
+        menu.addAction(QString::fromUtf8("&R\u00fcckg\u00e4ngig"))->setEnabled(false);
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("&Ausschneiden"))->setEnabled(false);
+        QAction* copyItem = menu.addAction(QStringLiteral("&Kopieren"));
+        copyItem->setEnabled(textCursor().hasSelection());
+        menu.addAction(QString::fromUtf8("&Einf\u00fcgen"))->setEnabled(false);
+        menu.addAction(QString::fromUtf8("&L\u00f6schen"))->setEnabled(false);
+        menu.addSeparator();
+        QAction* allItem = menu.addAction(QStringLiteral("&Alles markieren"));
+        QAction* chosen = menu.exec(e->globalPos());
+        if (chosen == copyItem) copy();
+        else if (chosen == allItem) selectAll();
+    }
     void keyPressEvent(QKeyEvent* e) override {
         QPlainTextEdit::keyPressEvent(e);
         e->accept();
@@ -230,7 +248,8 @@ protected:
 }  // namespace
 
 // Input of the plain edit window goes to the page as well. Without scroll bars
-// the control does not see clicks (no caret), and it never sees mouse moves.
+// the control does not see left clicks (no caret); it sees mouse moves only
+// while its button is held, to select. Other buttons are the control's own.
 class TTextDocInputFilter : public QObject {
 public:
     explicit TTextDocInputFilter(TTextDocObject* owner) : owner_(owner) {}
@@ -243,18 +262,23 @@ public:
             return plat::TPoint{p.x() + r.left, p.y() + r.top};
         };
         const bool scrolls = owner_->Info.Style.Flags & (kStyleHScroll | kStyleVScroll);
+        auto left = [](QEvent* e) { return static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton; };
         switch (e->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
+                if (!left(e)) return false;
                 if (e->type() == QEvent::MouseButtonPress && host.BookOpen())
                     host.PageLButtonDown(MK_LBUTTON, page(static_cast<QMouseEvent*>(e)));
                 return !scrolls;
             case QEvent::MouseButtonRelease:
+                if (!left(e)) return false;
                 if (host.BookOpen()) host.PageLButtonUp(0, page(static_cast<QMouseEvent*>(e)));
                 return !scrolls;
-            case QEvent::MouseMove:
-                if (host.BookOpen()) host.PageMouseMove(0, page(static_cast<QMouseEvent*>(e)));
-                return true;
+            case QEvent::MouseMove: {
+                auto* m = static_cast<QMouseEvent*>(e);
+                if (host.BookOpen()) host.PageMouseMove(0, page(m));
+                return !(scrolls && (m->buttons() & Qt::LeftButton));
+            }
             case QEvent::KeyPress:
                 if (host.BookOpen()) {
                     auto* k = static_cast<QKeyEvent*>(e);
@@ -291,7 +315,9 @@ TTextDocObject::~TTextDocObject() {
 
 TTextDocData* TTextDocObject::GetData() const { return dynamic_cast<TTextDocData*>(Data.get()); }
 
-uintptr_t TTextDocObject::GetHandle() const { return reinterpret_cast<uintptr_t>(edit_.get()); }
+// The edit window is the object's own window: the page keeps it in place and
+// leaves it the keyboard after a click.
+QWidget* TTextDocObject::ChildWidget() const { return edit_.get(); }
 
 void TTextDocObject::SetData(TData* d) {
     TObjectElement::SetData(d);
@@ -337,6 +363,8 @@ bool TTextDocObject::GetFileRange(int index, std::string& text, int32_t& from, i
 bool TTextDocObject::SetupWindow() {
     edit_ = std::make_unique<TDocEdit>(DocumentHost().PageWidget(PageWindow));
     edit_->setReadOnly(true);
+    // Read-only, yet with a caret: text can be selected with the mouse and the keys.
+    edit_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     edit_->setFrameShape(QFrame::NoFrame);
     const plat::TPoint so = DocumentHost().ScrollOrigin(PageWindow);
     const TRect& r = Info.Geometry.Rect;
@@ -372,6 +400,11 @@ void TTextDocObject::ApplyData() {
         QPalette pal = edit_->palette();
         pal.setColor(QPalette::Base, plat::ToQColor(d->BackColor));
         pal.setColor(QPalette::Text, plat::ToQColor(d->FontData.Color));
+        pal.setColor(QPalette::Highlight, plat::ToQColor(plat::GetSysColor(plat::COLOR_HIGHLIGHT)));
+        pal.setColor(QPalette::HighlightedText, plat::ToQColor(plat::GetSysColor(plat::COLOR_HIGHLIGHTTEXT)));
+        // The selection shows only while the control has the focus.
+        pal.setColor(QPalette::Inactive, QPalette::Highlight, plat::ToQColor(d->BackColor));
+        pal.setColor(QPalette::Inactive, QPalette::HighlightedText, plat::ToQColor(d->FontData.Color));
         edit_->setPalette(pal);
         if (!rich) edit_->setPlainText(plat::FromCp1252(d->Text));
     }

@@ -69,7 +69,7 @@ public:
     TTextDocObject(TObjectWindow* page, const TObjectInfo& info, TData* data);
     ~TTextDocObject() override;
 
-    uintptr_t GetHandle() const override;
+    QWidget* ChildWidget() const override;
     void SetData(TData* d) override;
     void Show(bool update, bool force) override;
     void Hide(bool erase, bool update) override;

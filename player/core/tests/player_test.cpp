@@ -10,6 +10,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QWindow>
+
+#include <algorithm>
 
 #include "bookdesc/BookDescription.h"
 #include "core/BookStruct.h"
@@ -22,6 +25,7 @@
 #include "sys/MessageBox.h"
 #include "sys/PostedEvent.h"
 #include "sys/Screen.h"
+#include "sys/ScreenDraw.h"
 #include "testing/TestEnv.h"
 
 namespace {
@@ -395,17 +399,92 @@ TEST_F(Player, DraggingTheFrameByTheBackground) {
     ASSERT_TRUE(page->SetupWindow(false));
     TObjectManager& m = *page->Book()->PageManager;
     Run(20);
+    // The outlines inverted on the screen, in order.
+    std::vector<TRect> outlines;
+    plat::ScreenFocusRectHook() = [&](const TRect& r) { outlines.push_back(r); };
+    const TRect start{100, 100, 740, 580};
     m.LButtonDown(1, {50, 50});  // a button never drags
     EXPECT_FALSE(m.Drag.Active);
     m.LButtonUp(0, {50, 50});
-    m.LButtonDown(1, {250, 50});  // a picture does
+    EXPECT_TRUE(outlines.empty());
+    m.LButtonDown(1, {250, 50});  // a picture does: the frame's outline appears
     EXPECT_TRUE(m.Drag.Active);
-    m.LButtonUp(0, {270, 80});
+    ASSERT_EQ(outlines.size(), 1u);
+    EXPECT_EQ(outlines[0], start);
+    m.MouseMove(1, {260, 60});  // the outline follows the mouse, the frame stays
+    ASSERT_EQ(outlines.size(), 3u);
+    EXPECT_EQ(outlines[1], start);
+    EXPECT_EQ(outlines[2], start.Offset(10, 10));
+    EXPECT_EQ(frame.frameGeometry().topLeft(), QPoint(100, 100));
+    m.LButtonUp(0, {270, 80});  // the outline goes, the frame moves
     EXPECT_FALSE(m.Drag.Active);
+    ASSERT_EQ(outlines.size(), 4u);
+    EXPECT_EQ(outlines[3], start.Offset(10, 10));
     EXPECT_EQ(frame.frameGeometry().topLeft() - QPoint(100, 100), QPoint(20, 30));
     m.LButtonDown(1, {500, 400});  // so does the empty page
     EXPECT_TRUE(m.Drag.Active);
     m.LButtonUp(0, {500, 400});
+    EXPECT_EQ(outlines.size(), 6u);
+    plat::ScreenFocusRectHook() = nullptr;
+}
+
+TEST(ScreenDraw, FocusRectDotsInvertEveryOtherBorderPixelOnce) {
+    struct Case { TRect r; std::vector<TPoint> dots; };
+    const Case cases[] = {
+        {{0, 0, 4, 3}, {{0, 0}, {2, 0}, {0, 2}, {2, 2}, {3, 1}}},  // pixels where x + y is even
+        {{1, 1, 2, 2}, {{1, 1}}},                                  // one pixel
+        {{0, 0, 3, 1}, {{0, 0}, {2, 0}}},                          // one row
+        {{5, 5, 5, 9}, {}},                                        // empty
+    };
+    for (const Case& c : cases) {
+        std::vector<TPoint> got = plat::FocusRectDots(c.r);
+        auto key = [](const TPoint& p) { return std::pair(p.y, p.x); };
+        auto less = [&](const TPoint& a, const TPoint& b) { return key(a) < key(b); };
+        std::vector<TPoint> want = c.dots;
+        std::sort(got.begin(), got.end(), less);
+        std::sort(want.begin(), want.end(), less);
+        EXPECT_EQ(got, want) << c.r.left << "," << c.r.top << "," << c.r.right << "," << c.r.bottom;
+    }
+    // A large rectangle: each border pixel at most once, half of them.
+    const std::vector<TPoint> big = plat::FocusRectDots({10, 20, 650, 500});
+    EXPECT_EQ(big.size(), size_t((640 + 640 + 478 + 478) / 2));
+}
+
+TEST_F(Player, DeskWindowOwnsTheFrame) {
+    QWidget frame;
+    PlayerWindows().Frame = &frame;
+    const auto path = MakeBookFile("own.zqv", R"({"options": {"Flags": "0x42"}, "pages": [
+        {"PageId": 1, "options": {"Flags": "0x42", "Rect": [0, 0, 320, 200]}}]})");
+    auto* page = new TObjectWindow(path.string(), true, &frame);
+    ASSERT_TRUE(page->SetupWindow(false));
+    frame.show();
+    QWidget* desk = PlayerWindows().Desk;
+    ASSERT_NE(desk, nullptr);
+    EXPECT_EQ(DeskWindowOwnedFrame(), &frame);
+    ASSERT_TRUE(frame.windowHandle() && desk->windowHandle());
+    EXPECT_EQ(frame.windowHandle()->transientParent(), desk->windowHandle());
+    // Minimised, the desk window takes the frame along; restored, it brings it back.
+    desk->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame.isVisible());
+    desk->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame.isVisible());
+    // Closing the desk window ends the presentation; the frame is given up first.
+    desk->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PlayerWindows().Desk, nullptr);
+    EXPECT_EQ(frame.windowHandle()->transientParent(), nullptr);
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(quits, 1);
+    // So does closing the frame it owns.
+    page->Book()->GoToPage(0, false);
+    ASSERT_NE(PlayerWindows().Desk, nullptr);
+    frame.close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PlayerWindows().Desk, nullptr);
+    EXPECT_EQ(quits, 2);
+    PlayerWindows() = TPlayerWindows{};
 }
 
 TEST_F(Player, DeskWindowFollowsThePagesOptions) {

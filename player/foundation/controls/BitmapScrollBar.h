@@ -57,6 +57,7 @@ enum : uint32_t { VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24
                   VK_RIGHT = 0x27, VK_DOWN = 0x28 };
 // Mouse key flag: left button down.
 inline constexpr uint32_t MK_LBUTTON = 0x1;
+inline constexpr uint32_t MK_SHIFT = 0x4;
 
 class TBitmapScrollBar {
 public:

@@ -126,6 +126,33 @@ TEST_F(LinkTest, SingleAgainstDoubleClick) {
     }
 }
 
+TEST_F(LinkTest, ClicksBesideLinksSelectText) {
+    host.pages = {"Start", "Index"};
+    // "see here. more words" with the link hit from 5 to 8.
+    auto doc = LinkDoc("see \\\\BEGIN_QMVPARMhere\\\\QMVPARM=\\{GOTOPAGE=Index\\}. more words", kDocSingleClick);
+    THighEditChildWindow& w = *doc->RichChild;
+    plat::TRichEditControl& c = w.Control;
+    ASSERT_EQ(c.Text(), "see here. more words");
+    // A drag over "see" selects it and runs nothing.
+    w.ButtonDown(MK_LBUTTON, PointAtChar(c, 0));
+    w.MouseMove(MK_LBUTTON, PointAtChar(c, 2));
+    w.MouseMove(MK_LBUTTON, PointAtChar(c, 3));
+    w.ButtonUp(0, PointAtChar(c, 3));
+    EXPECT_EQ(c.SelectedText(), "see");
+    EXPECT_TRUE(host.posted.empty());
+    // A single click on the link still follows it and leaves the selection.
+    w.ButtonDown(MK_LBUTTON, PointAtChar(c, 6));
+    w.ButtonUp(0, PointAtChar(c, 6));
+    EXPECT_EQ(host.posted.size(), 1u);
+    EXPECT_EQ(c.SelectedText(), "see");
+    // Moves without a press select nothing; a double click beside the link selects the word.
+    w.MouseMove(0, PointAtChar(c, 12));
+    EXPECT_EQ(c.SelectedText(), "see");
+    w.DoubleClick(MK_LBUTTON, PointAtChar(c, 12));
+    EXPECT_EQ(c.SelectedText(), "more");
+    EXPECT_EQ(host.posted.size(), 1u);
+}
+
 TEST_F(LinkTest, HitTestBeyondSixteenBits) {
     host.pages = {"Ziel"};
     std::string body;

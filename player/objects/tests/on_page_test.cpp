@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -193,6 +195,85 @@ TEST_F(OnPage, InputInsideADocumentReachesThePage) {
     Key(doc->Edit(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_EQ(quits, 1) << "the page's exit key works inside the document";
+}
+
+TEST_F(OnPage, RightButtonInADocumentIsNotALeftClickOnThePage) {
+    Open(R"({"options": {"Flags": "0x2"}, "pages": [{"PageId": 1, "objects": [
+        {"Kind": "Dokument", "Id": 1, "Rect": [20, 20, 420, 220],
+         "data": {"Flags": "0x0083", "Text": "Einfacher Text"}}]}]})",
+         false);
+    TTextDocObject* doc = Find<TTextDocObject>();
+    ASSERT_TRUE(doc && doc->Edit());
+    QWidget* view = doc->Edit()->viewport();
+    const QPointF p(30, 40);
+    QMouseEvent press(QEvent::MouseButtonPress, p, view->mapToGlobal(p), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, view->mapToGlobal(p), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &release);
+    EXPECT_EQ(PressedObject(), nullptr);
+    EXPECT_EQ(FocusObject(), nullptr);
+}
+
+TEST_F(OnPage, DraggingOverADocumentSelectsAndCtrlCCopies) {
+    struct Case {
+        const char* name;
+        const char* flags;
+        bool rich;
+        const char* selected;  // after the drag over "zwei"
+        bool pageTold;         // the page saw the press
+    };
+    const Case cases[] = {
+        {"plain with a scroll bar", "0x0083", false, "zwei", true},
+        {"plain without scroll bars: no caret, no selection", "0x0081", false, "", true},
+        {"rich text: the page is not told", "0x0183", true, "zwei", false},
+        {"rich text with single-click links", "0x0783", true, "zwei", true},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.rich ? R"({\\rtf1\\ansi\\fs24 eins zwei drei\\par})" : "eins zwei drei";
+        TBookStruct& book = Open(std::string(R"({"options": {"Flags": "0x2"}, "pages": [{"PageId": 1, "objects": [
+            {"Kind": "Dokument", "Id": 1, "Rect": [20, 20, 420, 220], "data": {"Flags": ")") + c.flags +
+                                     R"(", "Text": ")" + text + R"("}}]}]})",
+                                 false);
+        TTextDocObject* doc = Find<TTextDocObject>();
+        ASSERT_TRUE(doc && doc->Edit()) << c.name;
+        QWidget* target = nullptr;
+        QPoint from, to;
+        if (c.rich) {
+            ASSERT_TRUE(doc->RichChild && doc->RichChild->Widget()) << c.name;
+            target = doc->RichChild->Widget();
+            const plat::TPoint a = PointAtChar(doc->RichChild->Control, 5), b = PointAtChar(doc->RichChild->Control, 9);
+            from = {a.x, a.y};
+            to = {b.x, b.y};
+        } else {
+            target = doc->Edit()->viewport();
+            QTextCursor cur = doc->Edit()->textCursor();
+            cur.setPosition(5);
+            from = doc->Edit()->cursorRect(cur).center() + QPoint(1, 0);
+            cur.setPosition(9);
+            to = doc->Edit()->cursorRect(cur).center() + QPoint(1, 0);
+        }
+        auto mouse = [&](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent e(type, p, target->mapToGlobal(QPointF(p)), button, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &e);
+        };
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        const QString selected =
+            c.rich ? doc->RichChild->Control.SelectedText() : doc->Edit()->textCursor().selectedText();
+        EXPECT_EQ(selected.toStdString(), c.selected) << c.name;
+        EXPECT_EQ(FocusObject() == doc, c.pageTold) << c.name;
+        // The keys go where the selection is (a plain edit takes the focus with the press itself).
+        if (c.rich) EXPECT_TRUE(target->hasFocus()) << c.name;
+        QGuiApplication::clipboard()->setText("vorher");
+        Key(c.rich ? target : doc->Edit(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), *c.selected ? c.selected : "vorher") << c.name;
+        EXPECT_EQ(quits, 0) << c.name;
+        (void)book;
+    }
 }
 
 }  // namespace
