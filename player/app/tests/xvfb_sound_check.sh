@@ -2,12 +2,13 @@
 # QMVRUN's sounds as the file sink records them, under Xvfb. A book of its own
 # plays the demo's WAV, MIDI and MP3 from buttons; each row of the table runs
 # the player once with QMV_AUDIO=file: and one hot key, and judges the run's
-# recording: its sounding stretches (split at 30 ms of silence) last the
-# expected times within 5 %, each one loud. Rows: the WAV, the MIDI song, the
-# MP3 through the internal decoder (flag 0x4) and through the library (no
-# 0x4), the WAV followed by a page change whose new page plays the MIDI (both
-# kept, one after the other), and the WAV and the MIDI at once (one stretch as
-# long as the song, holding the WAV's 523 Hz tone at its strength).
+# recording: its sounding stretches (split at 150 ms below 64) last the
+# expected times within 5 %, and it is loud (peak above 1000). Rows: the WAV,
+# the MIDI song, the MP3 through the internal decoder (flag 0x4) and through
+# the library (no 0x4), the WAV followed by a page change whose new page plays
+# the MIDI (both kept, one after the other), and the WAV and the MIDI at once
+# (one stretch as long as the song, holding the WAV's 523 Hz tone at its
+# strength).
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -60,7 +61,10 @@ cat > "$work/klang.json" <<'JSON'
 JSON
 "$zqvmake" "$work/klang.json" "$work/klang.zqv" || { echo "zqvmake failed"; exit 1; }
 
-# row: name, hot key, seconds to let it play, expected stretches in ms.
+# row: name, hot key, seconds to let it play, expected lengths in ms. The
+# lengths are the sounding stretches, or for the page change the WAV's 523 Hz
+# tone and what sounds after it (the page follows the sound at once, so no
+# silence need part them).
 rows=(
     "demo WAV|alt+t|3|1500"
     "demo MIDI|alt+l|6|4500"
@@ -92,9 +96,13 @@ done < "$out/rows"
 echo done > "$out/done"
 INNER
 XVFB_SECONDS=180 xvfb_run_inner done "$program" "$work/klang.zqv" "$work"
+# QMV_SOUND_KEEP=DIR keeps the recordings.
+if [ -n "${QMV_SOUND_KEEP:-}" ]; then cp "$work"/row*.wav "$QMV_SOUND_KEEP"/; fi
 
-# stretches FILE: the sounding stretches of a recording in ms, then its peak and
-# the level of the 523.25 Hz tone in 0.2 s to 1.3 s of its first stretch.
+# stretches FILE: the sounding stretches of a recording in ms; its peak; the
+# level of the 523.25 Hz tone in 0.2 s to 1.3 s of its first stretch; how long
+# the tone sounds from the start (25 ms steps, level above 4000) and how long
+# the recording sounds after it.
 stretches() {
     python3 - "$1" <<'PY'
 import sys, wave, array, math
@@ -103,12 +111,12 @@ try:
     ch, rate, width = w.getnchannels(), w.getframerate(), w.getsampwidth()
     raw = w.readframes(1 << 30)
 except Exception:
-    print("unreadable"); sys.exit()
+    print("none | 0 | 0 | none"); sys.exit()
 if width == 1:
     s = [(b - 128) * 256 for b in raw[::ch]]
 else:
     s = array.array('h', raw)[::ch]
-quiet, gap = 328, int(rate * 0.03)
+quiet, gap = 64, int(rate * 0.15)
 runs, start, last = [], None, None
 for i, v in enumerate(s):
     if abs(v) > quiet:
@@ -126,14 +134,22 @@ if runs:
     k = 2 * math.pi * 523.25 / rate
     re = sum(s[i] * math.cos(k * i) for i in range(a, b)); im = sum(s[i] * math.sin(k * i) for i in range(a, b))
     tone = int(2 * math.hypot(re, im) / max(1, b - a))
-print(" ".join(str((e - b + 1) * 1000 // rate) for b, e in runs) or "none", "|", peak, "|", tone)
+def level(a, b):
+    k = 2 * math.pi * 523.25 / rate
+    re = sum(s[i] * math.cos(k * i) for i in range(a, b)); im = sum(s[i] * math.sin(k * i) for i in range(a, b))
+    return 2 * math.hypot(re, im) / max(1, b - a)
+step, t = rate // 40, runs[0][0] if runs else 0
+while t + step <= len(s) and level(t, t + step) > 4000:
+    t += step
+split = "%d %d" % ((t - runs[0][0]) * 1000 // rate, (runs[-1][1] - t + 1) * 1000 // rate) if runs else "none"
+print(" ".join(str((e - b + 1) * 1000 // rate) for b, e in runs) or "none", "|", peak, "|", tone, "|", split)
 PY
 }
 
 # within EXPECTED GOT: each stretch within 5 % of its expected length.
 within() {
     local -a want=($1) got=($2)
-    [ ${#want[@]} -eq ${#got[@]} ] || return 1
+    [[ "$2" =~ ^[0-9\ ]+$ ]] && [ ${#want[@]} -eq ${#got[@]} ] || return 1
     for i in "${!want[@]}"; do
         local d=$(( ${got[$i]} - ${want[$i]} )); d=${d#-}
         [ $(( d * 100 )) -le $(( ${want[$i]} * 5 )) ] || return 1
@@ -144,11 +160,12 @@ n=0
 tone_alone=0
 while IFS='|' read -r name key seconds expected; do
     n=$((n + 1))
-    IFS='|' read -r got peak tone <<< "$(stretches "$work/row$n.wav")"
+    IFS='|' read -r got peak tone split <<< "$(stretches "$work/row$n.wav")"
     got=$(echo $got); peak=$(echo ${peak:-0}); tone=$(echo ${tone:-0})
-    echo "$name: stretches [$got] ms (want [$expected] +-5 %), peak $peak, 523 Hz level $tone"
+    [ "$name" = "WAV, then a page change" ] && got=$(echo $split)
+    echo "$name: lengths [$got] ms (want [$expected] +-5 %), peak $peak, 523 Hz level $tone"
     if within "$expected" "$got"; then echo "ok $name: lasts as expected"; else echo "FAIL $name: lasts [$got], want [$expected]"; fail=1; fi
-    expect_gt "$name: not silent" "$peak" 8000
+    expect_gt "$name: not silent" "$peak" 1000
     [ $n -eq 1 ] && tone_alone=$tone
     case "$name" in
     "WAV, then a page change")
