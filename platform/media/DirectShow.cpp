@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -229,12 +230,16 @@ void AppendPcm16(const QAudioBuffer& b, int channels, std::vector<uint8_t>& out)
         for (int c = 0; c < channels; ++c) {
             const uint8_t* p = raw + (i * n + std::min(c, n - 1)) * bytes;
             int32_t s = 0;
+            int16_t i16;
+            int32_t i32;
+            float fl;
             switch (f.sampleFormat()) {
             case QAudioFormat::UInt8: s = (int32_t(*p) - 128) * 256; break;
-            case QAudioFormat::Int16: s = *reinterpret_cast<const int16_t*>(p); break;
-            case QAudioFormat::Int32: s = *reinterpret_cast<const int32_t*>(p) >> 16; break;
+            case QAudioFormat::Int16: std::memcpy(&i16, p, 2), s = i16; break;
+            case QAudioFormat::Int32: std::memcpy(&i32, p, 4), s = i32 >> 16; break;
             case QAudioFormat::Float:
-                s = int32_t(std::lround(std::clamp(*reinterpret_cast<const float*>(p), -1.0f, 1.0f) * 32767.0f));
+                std::memcpy(&fl, p, 4);
+                s = int32_t(std::lround(std::clamp(fl, -1.0f, 1.0f) * 32767.0f));
                 break;
             default: break;
             }
