@@ -1,6 +1,7 @@
 #include "audio/WaveOut.h"
 
 #include "audio/PcmDevice.h"
+#include "audio/RunRecording.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 
 #include "sys/Clock.h"
 #include "sys/Timer.h"
@@ -79,13 +79,18 @@ public:
         Reset();
         if (alive.expired()) return;
         closed_ = true;
-        Closed();
     }
 
 protected:
-    // Bytes that have just been played.
-    virtual void Played(const uint8_t* data, size_t size) {}
-    virtual void Closed() {}
+    // Play goes on at startMs.
+    virtual void Starts(uint64_t startMs) {}
+    // Bytes that have just been played; they began to play at startMs.
+    virtual void Played(const uint8_t* data, size_t size, uint64_t startMs) {}
+    // Counts what of the buffer in hand has played by now.
+    void FlushPlayed() {
+        StopSegment();
+        timer_.Stop();
+    }
 
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
@@ -98,6 +103,7 @@ private:
         const uint64_t now = NowMs();
         timer_.Start(uint32_t(due > now ? std::min<uint64_t>(due - now, 0x7FFFFFFF) : 0), true);
         running_ = true;
+        Starts(startMs);
     }
 
     // Ends the running segment, counting what of the head has been played by now.
@@ -110,7 +116,7 @@ private:
         uint64_t bytes = elapsed * format_.BytesPerSecond() / 1000;
         bytes -= bytes % format_.BlockAlign();
         bytes = std::min<uint64_t>(bytes, head.data.size() - headPlayed_);
-        Played(head.data.data() + headPlayed_, size_t(bytes));
+        Played(head.data.data() + headPlayed_, size_t(bytes), segStart_);
         headPlayed_ += size_t(bytes);
         played_ += bytes;
     }
@@ -121,7 +127,7 @@ private:
         queue_.pop_front();
         const size_t rest = head.data.size() - headPlayed_;
         const uint64_t due = segStart_ + format_.DurationMs(rest);
-        Played(head.data.data() + headPlayed_, rest);
+        Played(head.data.data() + headPlayed_, rest, segStart_);
         played_ += rest;
         headPlayed_ = 0;
         // The next buffer follows on at once, counted from this one's end.
@@ -139,59 +145,28 @@ private:
     bool closed_ = false;
 };
 
-// The null sink that also writes what it played to a WAV file.
+// The null sink that also mixes what it plays into the run's recording.
 class FileSink : public NullSink {
 public:
-    FileSink(const WaveFormat& f, const std::filesystem::path& path) : NullSink(f) {
-        out_.open(path, std::ios::binary | std::ios::trunc | std::ios::in | std::ios::out);
-        if (out_) {
-            auto header = BuildWav(f, {});
-            out_.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
-            out_.flush();
-        }
+    FileSink(const WaveFormat& f, std::shared_ptr<RunRecording> recording)
+        : NullSink(f), recording_(std::move(recording)), voice_(recording_->AddVoice(f)) {}
+    ~FileSink() override {
+        // What has played of the buffer in hand is recorded too.
+        FlushPlayed();
+        recording_->RemoveVoice(voice_);
     }
-    ~FileSink() override { Finish(); }
 
-    bool Ok() const { return bool(out_); }
     SinkKind Kind() const override { return SinkKind::File; }
 
 protected:
-    void Played(const uint8_t* data, size_t size) override {
-        if (!out_ || size == 0) return;
-        out_.seekp(0, std::ios::end);
-        out_.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-        bytes_ += size;
-        PatchSizes();
+    void Starts(uint64_t startMs) override { recording_->Begin(startMs); }
+    void Played(const uint8_t* data, size_t size, uint64_t startMs) override {
+        recording_->Mix(voice_, startMs, data, size);
     }
-    void Closed() override { Finish(); }
 
 private:
-    void PatchSizes() {
-        auto put32 = [this](std::streamoff at, uint32_t v) {
-            const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-            out_.seekp(at);
-            out_.write(b, 4);
-        };
-        put32(4, uint32_t(36 + bytes_));
-        put32(40, uint32_t(bytes_));
-        out_.flush();
-    }
-    void Finish() {
-        if (!out_.is_open()) return;
-        if (bytes_ & 1) {
-            // RIFF chunks are padded to even length.
-            out_.seekp(0, std::ios::end);
-            out_.put('\0');
-            auto v = uint32_t(36 + bytes_ + 1);
-            const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-            out_.seekp(4);
-            out_.write(b, 4);
-        }
-        out_.close();
-    }
-
-    std::fstream out_;
-    uint64_t bytes_ = 0;
+    std::shared_ptr<RunRecording> recording_;
+    int voice_;
 };
 
 // Plays through a PCM device in push mode, fed from a 10 ms timer.
@@ -409,12 +384,9 @@ std::unique_ptr<WaveOut> WaveOut::Open(const WaveFormat& format, const SinkChoic
     }
     switch (sink.kind) {
     case SinkKind::File: {
-        auto f = std::make_unique<FileSink>(format, sink.file);
-        if (!f->Ok()) {
-            if (error) *error = "cannot write " + sink.file.string();
-            return nullptr;
-        }
-        return f;
+        auto recording = RunRecording::For(sink.file, error);
+        if (!recording) return nullptr;
+        return std::make_unique<FileSink>(format, std::move(recording));
     }
     case SinkKind::Device:
         if (auto device = OpenSystemDevice(format, nullptr)) return std::make_unique<DeviceSink>(format, std::move(device));

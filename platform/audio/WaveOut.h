@@ -1,7 +1,8 @@
 #pragma once
 // The wave-out shim: queued PCM buffers, each with a done callback, over
 // QAudioSink; a null sink that plays silently in real time on the platform
-// clock; a file sink that also writes what was played to a WAV file.
+// clock; a file sink that plays like the null sink and adds what it played to
+// the run's recording of its path (RunRecording.h).
 // All calls and callbacks happen on the UI thread.
 #include <cstdint>
 #include <filesystem>

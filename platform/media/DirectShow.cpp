@@ -1,5 +1,7 @@
 #include "media/DirectShow.h"
 
+#include <QAudioBuffer>
+#include <QAudioDecoder>
 #include <QAudioOutput>
 #include <QElapsedTimer>
 #include <QMediaFormat>
@@ -12,9 +14,12 @@
 #include <QWidget>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 
+#include "audio/WavFile.h"
 #include "audio/WaveOut.h"
 #include "fs/Path.h"
 #include "media/MciBackends.h"
@@ -105,6 +110,7 @@ public:
     void Show(bool on) override {
         if (surface_) surface_->setVisible(on && player_.hasVideo());
     }
+    bool HasVideo() const { return player_.hasVideo(); }
     void Start() override {
         if (player_.mediaStatus() == QMediaPlayer::EndOfMedia) player_.setPosition(0);
         playing_ = true;
@@ -140,10 +146,11 @@ private:
     bool playing_ = false;
 };
 
-// MIDI through the sequencer device.
-class SequencerMedium : public Medium {
+// Sound through an MCI backend into the wave-out shim: MIDI on the sequencer,
+// decoded audio from memory.
+class SoundMedium : public Medium {
 public:
-    SequencerMedium(std::unique_ptr<MciBackend> b, EndHandler ended) : backend_(std::move(b)) {
+    SoundMedium(std::unique_ptr<MciBackend> b, EndHandler ended) : backend_(std::move(b)) {
         backend_->SetEndCallback([this, ended = std::move(ended)] {
             state_ = State::Stopped;
             position_ = 0;
@@ -191,11 +198,82 @@ private:
     uint64_t position_ = 0;
 };
 
+// The extension of a path's file name, lower case, with its point; empty when it has none.
+std::string LowerExtension(const std::string& path) {
+    const size_t name = path.find_last_of("\\/");
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (name != std::string::npos && dot < name)) return {};
+    std::string e = path.substr(dot);
+    for (char& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return e;
+}
+
 bool IsMidiFile(const std::string& path) {
-    std::string lower = path;
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    auto ends = [&](const char* e) { return lower.size() >= 4 && lower.compare(lower.size() - 4, 4, e) == 0; };
-    return ends(".mid") || ends(".rmi");
+    const std::string e = LowerExtension(path);
+    return e == ".mid" || e == ".rmi";
+}
+
+std::map<std::string, DxsAudioDecoder>& AudioDecoders() {
+    static std::map<std::string, DxsAudioDecoder> decoders = {
+        {".wav", [](const std::string& path) { return ReadWavFile(ToNativePath(path)); }},
+    };
+    return decoders;
+}
+
+// Interleaved frames of the first two channels of a Qt buffer, as 16-bit PCM.
+void AppendPcm16(const QAudioBuffer& b, int channels, std::vector<uint8_t>& out) {
+    const QAudioFormat f = b.format();
+    const int n = f.channelCount();
+    const auto* raw = b.constData<uint8_t>();
+    const int bytes = f.bytesPerSample();
+    for (qsizetype i = 0; i < b.frameCount(); ++i)
+        for (int c = 0; c < channels; ++c) {
+            const uint8_t* p = raw + (i * n + std::min(c, n - 1)) * bytes;
+            int32_t s = 0;
+            int16_t i16;
+            int32_t i32;
+            float fl;
+            switch (f.sampleFormat()) {
+            case QAudioFormat::UInt8: s = (int32_t(*p) - 128) * 256; break;
+            case QAudioFormat::Int16: std::memcpy(&i16, p, 2), s = i16; break;
+            case QAudioFormat::Int32: std::memcpy(&i32, p, 4), s = i32 >> 16; break;
+            case QAudioFormat::Float:
+                std::memcpy(&fl, p, 4);
+                s = int32_t(std::lround(std::clamp(fl, -1.0f, 1.0f) * 32767.0f));
+                break;
+            default: break;
+            }
+            out.push_back(uint8_t(s));
+            out.push_back(uint8_t(uint16_t(s) >> 8));
+        }
+}
+
+// Decodes the sound of a file with Qt's decoder (input held meanwhile, bounded).
+std::optional<WavData> DecodeWithQt(const std::string& native) {
+    QAudioDecoder decoder;
+    WavData pcm;
+    bool done = false;
+    bool failed = false;
+    QObject::connect(&decoder, &QAudioDecoder::bufferReady, [&] {
+        const QAudioBuffer b = decoder.read();
+        if (!b.isValid() || b.format().channelCount() < 1) return;
+        if (pcm.samples.empty()) {
+            pcm.format = {uint16_t(std::min(2, b.format().channelCount())), uint32_t(b.format().sampleRate()), 16};
+        } else if (uint32_t(b.format().sampleRate()) != pcm.format.sampleRate) {
+            return;
+        }
+        AppendPcm16(b, pcm.format.channels, pcm.samples);
+    });
+    QObject::connect(&decoder, &QAudioDecoder::finished, [&] { done = true; });
+    QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), [&] { failed = true; });
+    decoder.setSource(QUrl::fromLocalFile(QString::fromStdString(native)));
+    decoder.start();
+    QElapsedTimer t;
+    t.start();
+    WaitUntil([&] { return done || failed || t.elapsed() > 60000; }, UINT64_MAX, WaitMode::HoldInput);
+    decoder.stop();
+    if (!done || pcm.samples.empty() || !pcm.format.IsValid()) return std::nullopt;
+    return pcm;
 }
 
 class QtDxsLibrary : public DxsLibrary {
@@ -232,11 +310,18 @@ public:
             uint32_t error = 0;
             auto b = OpenSequencer(req, &error);
             if (!b) return 0;
-            e->medium = std::make_unique<SequencerMedium>(std::move(b), std::move(ended));
+            e->medium = std::make_unique<SoundMedium>(std::move(b), std::move(ended));
+        } else if (auto pcm = DecodeOwn(path)) {
+            e->medium = std::make_unique<SoundMedium>(MakePcmBackend(std::move(*pcm)), std::move(ended));
         } else {
-            auto v = std::make_unique<VideoMedium>(e->window.data(), std::move(ended));
+            auto v = std::make_unique<VideoMedium>(e->window.data(), ended);
             if (!v->Load(native)) return 0;
-            e->medium = std::move(v);
+            // Sound without a picture goes through the wave-out shim too.
+            std::optional<WavData> decoded;
+            if (!v->HasVideo() && (decoded = DecodeWithQt(native)))
+                e->medium = std::make_unique<SoundMedium>(MakePcmBackend(std::move(*decoded)), std::move(ended));
+            else
+                e->medium = std::move(v);
         }
         e->medium->SetRect(e->rect);
         e->medium->Show(show != 0);
@@ -296,6 +381,14 @@ private:
         return 1;
     }
 
+    // Our own decoder of the file's kind, when it reads the file.
+    static std::optional<WavData> DecodeOwn(const std::string& path) {
+        const auto& decoders = AudioDecoders();
+        const auto it = decoders.find(LowerExtension(path));
+        if (it == decoders.end() || !it->second) return std::nullopt;
+        return it->second(path);
+    }
+
     std::map<int32_t, Element> elements_;
     int32_t next_ = 1;
     uint32_t message_ = 0;
@@ -314,6 +407,10 @@ DxsLibrary& Lib() {
 std::unique_ptr<DxsLibrary> MakeQtDxsLibrary() { return std::make_unique<QtDxsLibrary>(); }
 
 DxsLibrary* SetDxsLibrary(DxsLibrary* library) { return std::exchange(g_replacement, library); }
+
+void RegisterDxsAudioDecoder(const std::vector<std::string>& extensions, DxsAudioDecoder decode) {
+    for (const auto& e : extensions) AudioDecoders()[LowerExtension(e)] = decode;
+}
 
 int32_t DXS_Init() { return Lib().Init(); }
 int32_t DXS_Avail() { return Lib().Avail(); }

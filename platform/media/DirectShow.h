@@ -3,9 +3,18 @@
 // (or for) a window. Times are milliseconds. When an element's play ends, the
 // user message set by DXS_SetUserMessage is posted to its window as a
 // PostedEvent. Video plays through Qt Multimedia into a frame-painting child
-// of the window, ".mid"/".rmi" through the sequencer. UI thread only.
+// of the window (its sound track on Qt's audio output). Sound-only files play
+// through the wave-out shim: ".mid"/".rmi" on the sequencer, kinds with a
+// decoder of ours decoded by it (".wav" built in), the rest decoded by Qt.
+// UI thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/WavFile.h"
 
 class QWidget;
 
@@ -37,6 +46,13 @@ public:
     virtual double GetCurPos(int32_t id) = 0;
     virtual int32_t DeleteEle(int32_t id) = 0;
 };
+
+// Decodes a sound file (Windows-form path) into PCM; nothing when it cannot
+// (then Qt's decoder is tried).
+using DxsAudioDecoder = std::function<std::optional<WavData>(const std::string& path)>;
+// Files with these extensions (".mp3") are decoded by `decode`; a later
+// registration of an extension replaces the earlier one.
+void RegisterDxsAudioDecoder(const std::vector<std::string>& extensions, DxsAudioDecoder decode);
 
 // The library over Qt Multimedia and the sequencer.
 std::unique_ptr<DxsLibrary> MakeQtDxsLibrary();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "audio/WavFile.h"
 #include "audio/WaveOut.h"
 #include "media/MciDevice.h"
 
@@ -16,6 +17,8 @@ std::unique_ptr<MciBackend> OpenWaveAudio(const MciOpenRequest& req, uint32_t* e
 std::unique_ptr<MciBackend> OpenSequencer(const MciOpenRequest& req, uint32_t* error);
 std::unique_ptr<MciBackend> OpenCdAudio(const MciOpenRequest& req, uint32_t* error);
 std::unique_ptr<MciBackend> OpenVideo(const MciOpenRequest& req, uint32_t* error);
+// Sound held in memory, played through the wave-out shim (the waveaudio kind's backend).
+std::unique_ptr<MciBackend> MakePcmBackend(WavData data);
 
 // A sound of a known number of frames played through the wave-out shim. The
 // sink opens at the first play and stays until the device closes.

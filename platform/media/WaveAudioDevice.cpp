@@ -35,6 +35,8 @@ private:
 
 }  // namespace
 
+std::unique_ptr<MciBackend> MakePcmBackend(WavData data) { return std::make_unique<WaveAudio>(std::move(data)); }
+
 std::unique_ptr<MciBackend> OpenWaveAudio(const MciOpenRequest& req, uint32_t* error) {
     std::string why;
     auto wav = ReadWavFile(req.file, &why);
@@ -42,7 +44,7 @@ std::unique_ptr<MciBackend> OpenWaveAudio(const MciOpenRequest& req, uint32_t* e
         *error = MCIERR_INVALID_FILE;
         return nullptr;
     }
-    return std::make_unique<WaveAudio>(std::move(*wav));
+    return MakePcmBackend(std::move(*wav));
 }
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -145,8 +146,12 @@ TEST(PeltoMedia, ThemeThroughTheSequencerIsHeard) {
     unsetenv("QMV_AUDIO");
     auto wav = plat::ReadWavFile(out);
     ASSERT_TRUE(wav);
+    // Five seconds of the tune with the second's pause between, heard as silence.
     const double ms = double(wav->samples.size()) * 1000.0 / wav->format.BytesPerSecond();
-    EXPECT_NEAR(ms, 5000.0, 100.0);
+    EXPECT_NEAR(ms, 6000.0, 100.0);
+    const size_t perMs = wav->format.BytesPerSecond() / 1000;
+    EXPECT_TRUE(std::all_of(wav->samples.begin() + 3050 * perMs, wav->samples.begin() + 3950 * perMs,
+                            [](uint8_t b) { return b == 0; }));
     int peak = 0;
     for (size_t i = 0; i + 1 < wav->samples.size(); i += 2)
         peak = std::max(peak, std::abs(int(int16_t(wav->samples[i] | wav->samples[i + 1] << 8))));

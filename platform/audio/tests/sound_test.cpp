@@ -61,10 +61,14 @@ TEST_F(SoundTest, ANewSoundStopsThePreviousOne) {
     clock.Advance(100);
     EXPECT_FALSE(IsSoundPlaying()) << "the short sound ended; the long one was stopped";
     StopSound();
+    // The run's recording: half of the long sound, then the short one.
     auto played = ReadWavFile(out);
-    auto expected = ReadWavFile(shortOne);
-    ASSERT_TRUE(played && expected);
-    EXPECT_EQ(played->samples, expected->samples);
+    auto first = ReadWavFile(longOne);
+    auto second = ReadWavFile(shortOne);
+    ASSERT_TRUE(played && first && second);
+    std::vector<uint8_t> expected(first->samples.begin(), first->samples.begin() + 4000);
+    expected.insert(expected.end(), second->samples.begin(), second->samples.end());
+    EXPECT_EQ(played->samples, expected);
 }
 
 TEST_F(SoundTest, MissingAndBadFilesFailAndStopTheSoundPlaying) {

@@ -7,10 +7,12 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QWidget>
+#include <cmath>
 #include <cstdlib>
 
 #include "TestEnv.h"
 #include "fs/Path.h"
+#include "audio/WavFile.h"
 #include "media/DirectShow.h"
 #include "media/SoundFont.h"
 #include "sys/PostedEvent.h"
@@ -132,5 +134,75 @@ TEST(DirectShow, MidiPlaysThroughTheSequencer) {
     EXPECT_TRUE(WaitReal([&] { return win.ends > 0; }, 5000));
     EXPECT_EQ(win.ends, 1);
     DXS_DeleteEle(id);
+    unsetenv("QMV_AUDIO");
+}
+
+namespace {
+
+// Length in milliseconds and peak of a recorded WAV file (-1, 0 when unreadable).
+std::pair<int64_t, int> Recorded(const std::filesystem::path& path) {
+    auto wav = ReadWavFile(path);
+    if (!wav || wav->format.bitsPerSample != 16) return {-1, 0};
+    int peak = 0;
+    for (size_t i = 0; i + 1 < wav->samples.size(); i += 2)
+        peak = std::max(peak, std::abs(int(int16_t(wav->samples[i] | wav->samples[i + 1] << 8))));
+    return {int64_t(wav->samples.size()) * 1000 / wav->format.BytesPerSecond(), peak};
+}
+
+std::string Tone16(double seconds, uint32_t rate) {
+    std::vector<uint8_t> pcm;
+    for (uint32_t i = 0; i < uint32_t(seconds * rate); ++i) {
+        const auto s = int16_t(std::lround(12000 * std::sin(2 * M_PI * 440.0 * i / rate)));
+        pcm.push_back(uint8_t(s));
+        pcm.push_back(uint8_t(uint16_t(s) >> 8));
+    }
+    const auto wav = BuildWav(WaveFormat{1, rate, 16}, pcm);
+    return std::string(wav.begin(), wav.end());
+}
+
+}  // namespace
+
+// Sound-only files reach the wave-out shim, so the file sink hears them: a WAV
+// by our reader, a kind with a registered decoder by it, a FLAC by Qt's decoder.
+TEST(DirectShow, SoundOnlyFilesPlayThroughTheWaveOutLayer) {
+    const auto dir = testenv::MakeDir("dxs_sound");
+    testenv::WriteFile("dxs_sound/ton.WAV", Tone16(0.6, 22050));
+    const std::string own = Tone16(0.4, 8000);
+    RegisterDxsAudioDecoder({".XYZ"}, [own](const std::string&) {
+        return ParseWav(std::span(reinterpret_cast<const uint8_t*>(own.data()), own.size()));
+    });
+    testenv::WriteFile("dxs_sound/eigen.xyz", "");
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(dir.string()));
+    p.start("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=660:duration=0.8", "klang.flac"});
+    ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0) << "ffmpeg failed";
+
+    struct Case { const char* file; double ms; };
+    const Case cases[] = {{"ton.WAV", 600}, {"eigen.xyz", 400}, {"klang.flac", 800}};
+    class Window : public QWidget {
+    public:
+        int ends = 0;
+    protected:
+        void customEvent(QEvent* e) override {
+            if (e->type() == PostedEvent::EventType() && static_cast<PostedEvent*>(e)->message == 1025) ++ends;
+        }
+    };
+    DXS_SetUserMessage(1025);
+    for (const auto& c : cases) {
+        const auto out = dir / (std::string(c.file) + ".out.wav");
+        setenv("QMV_AUDIO", ("file:" + out.string()).c_str(), 1);
+        Window win;
+        const int32_t id = DXS_AddEle(&win);
+        ASSERT_NE(DXS_Load(id, ToWindowsPath(dir / c.file).c_str(), &win, 0), 0) << c.file;
+        int32_t w = 0, h = 0;
+        EXPECT_EQ(DXS_GetVideoSize(id, &w, &h), 0) << c.file;
+        EXPECT_NEAR(DXS_GetPlayTime(id), c.ms, c.ms * 0.05) << c.file;
+        DXS_StartEle(id);
+        EXPECT_TRUE(WaitReal([&] { return win.ends > 0; }, 5000)) << c.file;
+        DXS_DeleteEle(id);
+        const auto [ms, peak] = Recorded(out);
+        EXPECT_NEAR(double(ms), c.ms, c.ms * 0.05) << c.file;
+        EXPECT_GT(peak, 4000) << c.file;
+    }
     unsetenv("QMV_AUDIO");
 }

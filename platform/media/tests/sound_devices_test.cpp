@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -89,9 +90,18 @@ TEST(WaveAudioDevice, PlaysTheFilePcmIntoTheSinkAndNotifies) {
     EXPECT_EQ(Send("status snd mode"), "stopped");
     Send("close snd");
 
+    // The file's PCM, with the second's pause as silence where it was taken.
     const auto out = ReadWavFile(sink.path);
     ASSERT_TRUE(out);
-    EXPECT_EQ(out->samples, pcm);
+    ASSERT_GT(out->samples.size(), pcm.size());
+    const size_t gap = out->samples.size() - pcm.size();
+    EXPECT_NEAR(double(gap) / 44.1, 1000.0, 5.0);
+    size_t at = 0;
+    while (at < pcm.size() && out->samples[at] == pcm[at]) ++at;
+    at -= at % 4;
+    EXPECT_NEAR(double(at) / 44.1, 100.0, 5.0);
+    EXPECT_TRUE(std::all_of(out->samples.begin() + at, out->samples.begin() + at + gap, [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::equal(pcm.begin() + at, pcm.end(), out->samples.begin() + at + gap));
     (void)id;
 }
 

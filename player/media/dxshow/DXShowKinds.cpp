@@ -2,7 +2,9 @@
 
 #include "DXShowData.h"
 #include "DXShowObject.h"
+#include "MpegPcm.h"
 #include "core/ObjectFactory.h"
+#include "media/DirectShow.h"
 #include "sys/StringTable.h"
 
 void RegisterDXShowKind() {
@@ -10,4 +12,6 @@ void RegisterDXShowKind() {
     plat::RegisterStrings(kStrings);
     RegisterDataFactory(17, CreateDXShowData);
     RegisterObjectFactory(17, CreateDXShowObject);
+    // MPEG audio that the library plays (no internal-decoder flag) is decoded by our decoder too.
+    plat::RegisterDxsAudioDecoder({".mp3", ".mp2"}, [](const std::string& path) { return mpeg::DecodeMpegFileToPcm(path); });
 }

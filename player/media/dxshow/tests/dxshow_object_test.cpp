@@ -24,6 +24,7 @@
 #include "objects/DocumentHost.h"
 #include "sys/PostedEvent.h"
 #include "sys/StringTable.h"
+#include "MpegPcm.h"
 #include "TMP3.h"
 #include "TestEnv.h"
 #include "audio/WavFile.h"
@@ -363,5 +364,63 @@ TEST_F(DXShow, Mp3ArrivingBySetContentReportsItsEnd) {
     EXPECT_FALSE(o->Playing());
     EXPECT_TRUE(o->Mp3()->IsReady());  // prepared again at its first frame
     EXPECT_TRUE(dxs.Take().empty());   // the library was not asked
+    unsetenv("QMV_AUDIO");
+}
+
+// Without the internal-decoder flag, MPEG audio goes to the library, which
+// decodes it with our decoder into the wave-out shim: the file sink holds
+// exactly the decoded samples.
+TEST(DXShowLibrary, MpegAudioPlaysThroughOurDecoderIntoTheWaveOutLayer) {
+    RegisterDXShowKind();
+    const auto dir = testenv::MakeDir("bibliothek");
+    std::vector<uint8_t> pcm;
+    for (int i = 0; i < 22050 / 2; ++i) {
+        const auto s = int16_t((i / 25) % 2 ? 9000 : -9000);
+        pcm.push_back(uint8_t(s));
+        pcm.push_back(uint8_t(uint16_t(s) >> 8));
+    }
+    const auto wav = plat::BuildWav(plat::WaveFormat{1, 22050, 16}, pcm);
+    std::ofstream(dir / "t.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+    struct Case { const char* file; QString tool; QStringList args; };
+    const Case cases[] = {
+        {"t.mp3", "lame", {"--quiet", "t.wav", "t.mp3"}},
+        {"t.MP2", "ffmpeg", {"-y", "-loglevel", "error", "-i", "t.wav", "-ar", "32000", "-c:a", "mp2", "t.MP2"}},
+    };
+    class Window : public QWidget {
+    public:
+        int ends = 0;
+    protected:
+        void customEvent(QEvent* e) override {
+            if (e->type() == plat::PostedEvent::EventType() && static_cast<plat::PostedEvent*>(e)->message == kDxsEndOfPlay)
+                ++ends;
+        }
+    };
+    plat::DXS_SetUserMessage(kDxsEndOfPlay);
+    for (const auto& c : cases) {
+        QProcess tool;
+        tool.setWorkingDirectory(QString::fromStdString(dir.string()));
+        tool.start(c.tool, c.args);
+        if (!tool.waitForFinished(60000) || tool.exitCode() != 0) GTEST_SKIP() << c.tool.toStdString() << " missing";
+        const std::string path = plat::ToWindowsPath(dir / c.file);
+        const auto decoded = mpeg::DecodeMpegFileToPcm(path);
+        ASSERT_TRUE(decoded) << c.file;
+        const auto out = dir / (std::string(c.file) + ".out.wav");
+        setenv("QMV_AUDIO", ("file:" + out.string()).c_str(), 1);
+        Window win;
+        const int32_t id = plat::DXS_AddEle(&win);
+        ASSERT_NE(plat::DXS_Load(id, path.c_str(), &win, 0), 0) << c.file;
+        const double ms = double(decoded->samples.size()) * 1000.0 / decoded->format.BytesPerSecond();
+        EXPECT_NEAR(plat::DXS_GetPlayTime(id), ms, 2.0) << c.file;
+        plat::DXS_StartEle(id);
+        QElapsedTimer t;
+        t.start();
+        while (win.ends == 0 && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(win.ends, 1) << c.file;
+        plat::DXS_DeleteEle(id);
+        const auto heard = plat::ReadWavFile(out);
+        ASSERT_TRUE(heard) << c.file;
+        EXPECT_EQ(heard->format, decoded->format) << c.file;
+        EXPECT_TRUE(heard->samples == decoded->samples) << c.file;
+    }
     unsetenv("QMV_AUDIO");
 }
