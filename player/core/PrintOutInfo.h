@@ -18,9 +18,13 @@ public:
 
     void Read(TFile& file);
     void Write(TFile& file) const;
-    // Builds TitleFont and PageNumberFont from their records: the face of the
-    // record with the cell height PointSize / 10 (points in a print mapping).
+    // Drops the fonts made so far; the next use makes them from the records.
     void RebuildFonts();
+    // The fonts of the title and the page number: the face of the record with
+    // the cell height PointSize / 10 (points in a print mapping). Made on first
+    // use, when something is printed, so reading settings needs no window system.
+    const QFont& TitleFont() const;
+    const QFont& PageNumberFont() const;
     // Every stored field equal (the fonts are derived).
     bool SameSettings(const TBasePrintOutInfo& other) const;
 
@@ -33,9 +37,6 @@ public:
     double MarginBottom = 0.0;
     TFontData PageNumberFontData;
     TFontData TitleFontData;
-    // Built from the records; never stored.
-    std::unique_ptr<QFont> TitleFont;
-    std::unique_ptr<QFont> PageNumberFont;
     int32_t TitleAlign = 1;
     int32_t PageNumberAlign = 1;
     int32_t PictureFlags = 5;
@@ -43,4 +44,9 @@ public:
     double PictureHeight = 100.0;
     uint8_t Landscape = 0;
     uint8_t PrintReserved[31] = {};
+
+private:
+    // Made from the records on first use; never stored.
+    mutable std::unique_ptr<QFont> titleFont_;
+    mutable std::unique_ptr<QFont> pageNumberFont_;
 };
