@@ -31,6 +31,7 @@ void ReadWidened(int32_t& v, TFile& file) {
 TBasePrintOutInfo::TBasePrintOutInfo() {
     InitPrintFont(PageNumberFontData);
     InitPrintFont(TitleFontData);
+    RebuildFonts();
 }
 
 TBasePrintOutInfo::TBasePrintOutInfo(const TBasePrintOutInfo& other) { *this = other; }
@@ -60,26 +61,14 @@ TBasePrintOutInfo& TBasePrintOutInfo::operator=(const TBasePrintOutInfo& other) 
 }
 
 void TBasePrintOutInfo::RebuildFonts() {
-    titleFont_.reset();
-    pageNumberFont_.reset();
-}
-
-namespace {
-const QFont& PrintFont(std::unique_ptr<QFont>& font, const TFontData& data) {
-    if (!font) {
-        plat::LOGFONT lf = data.LogFont;
-        lf.lfHeight = data.PointSize / 10;
+    for (auto [font, data] : {std::pair{&TitleFont, &TitleFontData}, std::pair{&PageNumberFont, &PageNumberFontData}}) {
+        plat::LOGFONT lf = data->LogFont;
+        lf.lfHeight = data->PointSize / 10;
         // A zero height would fall back to the screen's default size.
         if (lf.lfHeight == 0) lf.lfHeight = 1;
-        font = std::make_unique<QFont>(plat::FontFromLogFont(lf));
+        font->Make(lf);
     }
-    return *font;
 }
-}  // namespace
-
-const QFont& TBasePrintOutInfo::TitleFont() const { return PrintFont(titleFont_, TitleFontData); }
-
-const QFont& TBasePrintOutInfo::PageNumberFont() const { return PrintFont(pageNumberFont_, PageNumberFontData); }
 
 namespace {
 bool SameFont(const TFontData& a, const TFontData& b) {

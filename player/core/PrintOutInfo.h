@@ -6,8 +6,7 @@
 #include <string>
 
 #include "core/FileIO.h"
-
-class QFont;
+#include "gdi/FontObject.h"
 
 class TBasePrintOutInfo {
 public:
@@ -18,13 +17,10 @@ public:
 
     void Read(TFile& file);
     void Write(TFile& file) const;
-    // Drops the fonts made so far; the next use makes them from the records.
+    // Describes TitleFont and PageNumberFont from their records: the face of
+    // the record with the cell height PointSize / 10 (points in a print
+    // mapping). The fonts are made when printed, so reading needs no window system.
     void RebuildFonts();
-    // The fonts of the title and the page number: the face of the record with
-    // the cell height PointSize / 10 (points in a print mapping). Made on first
-    // use, when something is printed, so reading settings needs no window system.
-    const QFont& TitleFont() const;
-    const QFont& PageNumberFont() const;
     // Every stored field equal (the fonts are derived).
     bool SameSettings(const TBasePrintOutInfo& other) const;
 
@@ -37,6 +33,9 @@ public:
     double MarginBottom = 0.0;
     TFontData PageNumberFontData;
     TFontData TitleFontData;
+    // Built from the records; never stored.
+    plat::TFontObject TitleFont;
+    plat::TFontObject PageNumberFont;
     int32_t TitleAlign = 1;
     int32_t PageNumberAlign = 1;
     int32_t PictureFlags = 5;
@@ -44,9 +43,4 @@ public:
     double PictureHeight = 100.0;
     uint8_t Landscape = 0;
     uint8_t PrintReserved[31] = {};
-
-private:
-    // Made from the records on first use; never stored.
-    mutable std::unique_ptr<QFont> titleFont_;
-    mutable std::unique_ptr<QFont> pageNumberFont_;
 };

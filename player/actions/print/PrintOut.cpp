@@ -88,14 +88,14 @@ std::string TBasePrintOut::PageNumberText() const {
 }
 
 bool TBasePrintOut::TitleOrigin(QPointF& at) const {
-    const double b = MarginTop - QFontMetricsF(Settings.TitleFont()).height();
+    const double b = MarginTop - QFontMetricsF(*Settings.TitleFont).height();
     if (b <= 0) return false;
     at = {MarginLeft, b / 2};
     return true;
 }
 
 bool TBasePrintOut::PageNumberOrigin(QPointF& at) const {
-    const double b = MarginBottom - QFontMetricsF(Settings.PageNumberFont()).height();
+    const double b = MarginBottom - QFontMetricsF(*Settings.PageNumberFont).height();
     if (b <= 0) return false;
     at = {MarginLeft, PageHeight - MarginBottom + b / 2};
     return true;
@@ -116,7 +116,7 @@ void TBasePrintOut::PrintPageFrame(QPainter& p) {
     QPointF at;
     if (Settings.ShowTitle && TitleOrigin(at)) {
         p.save();
-        p.setFont(Settings.TitleFont());
+        p.setFont(*Settings.TitleFont);
         p.setPen(plat::ToQColor(Settings.TitleFontData.Color));
         SetMapping(p, at.x(), at.y());
         DrawAligned(p, Settings.PageTitle, Settings.TitleAlign);
@@ -124,7 +124,7 @@ void TBasePrintOut::PrintPageFrame(QPainter& p) {
     }
     if (Settings.ShowPageNumber && PageNumberOrigin(at)) {
         p.save();
-        p.setFont(Settings.PageNumberFont());
+        p.setFont(*Settings.PageNumberFont);
         p.setPen(plat::ToQColor(Settings.PageNumberFontData.Color));
         SetMapping(p, at.x(), at.y());
         DrawAligned(p, PageNumberText(), Settings.PageNumberAlign);

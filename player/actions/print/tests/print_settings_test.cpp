@@ -34,13 +34,13 @@ TEST(PrintSettings, RecordRoundTripAndFonts) {
     EXPECT_TRUE(b.SameSettings(a));
     EXPECT_EQ(b.PageTitle, "Abc");
     // Fonts rebuilt from the records: cell height PointSize / 10.
-    EXPECT_NEAR(QFontMetricsF(b.TitleFont()).height(), 24.0, 1.0);
-    EXPECT_NEAR(QFontMetricsF(b.PageNumberFont()).height(), 10.0, 1.0);
+    EXPECT_NEAR(QFontMetricsF(*b.TitleFont).height(), 24.0, 1.0);
+    EXPECT_NEAR(QFontMetricsF(*b.PageNumberFont).height(), 10.0, 1.0);
     // Copies are deep and rebuild their fonts.
     TBasePrintOutInfo c(b);
     EXPECT_TRUE(c.SameSettings(b));
-    EXPECT_EQ(c.TitleFont(), b.TitleFont());
-    EXPECT_NE(&c.TitleFont(), &b.TitleFont());
+    EXPECT_EQ(*c.TitleFont, *b.TitleFont);
+    EXPECT_NE(c.TitleFont.get(), b.TitleFont.get());
     c.PageTitle = "X";
     EXPECT_EQ(b.PageTitle, "Abc");
 }
