@@ -19,11 +19,17 @@ function(qmv_add_test)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QMV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QMV_BINARY_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 300)
 endfunction()
 
-# qmv_add_fuzz(NAME name SOURCE file LIBS ... CORPUS dir)
+# qmv_add_fuzz(NAME name SOURCE file LIBS ...)
 # With QMV_FUZZ: a libFuzzer binary. Otherwise: the same target linked into a
-# driver that replays every file of the corpus folder, run as a test.
+# driver that replays every file of its seed folder, run as a test. The seeds
+# of a target are in fuzz/corpus/<name>, for the replay and for scripts/run-fuzz.
 function(qmv_add_fuzz)
-  cmake_parse_arguments(F "" "NAME;SOURCE;CORPUS" "LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;SOURCE" "LIBS" ${ARGN})
+  set(F_CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/${F_NAME})
+  file(GLOB seeds ${F_CORPUS}/*)
+  if(NOT seeds)
+    message(FATAL_ERROR "fuzz target ${F_NAME} has no seeds in ${F_CORPUS}")
+  endif()
   add_executable(${F_NAME} ${F_SOURCE})
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)

@@ -1,14 +1,11 @@
 // Arbitrary bytes as the data record of an animation (first byte 0), animated
 // bitmap (1) or slide overview (2), read, written and read back; or (3) as a
 // bitmap-container file.
-#include <QApplication>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
-#include "FuzzApp.h"
 #include "FuzzFile.h"
 #include "images/objects/AnimationObjects.h"
 #include "images/objects/SlideOverview.h"
@@ -24,7 +21,6 @@ std::unique_ptr<TData> MakeRecord(uint8_t kind) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzApp<QApplication>();
     if (size < 1) return 0;
     auto file = FuzzMemoryFile(data + 1, size - 1);
     if (!file) return 0;

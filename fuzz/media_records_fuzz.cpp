@@ -1,7 +1,6 @@
 // Arbitrary bytes as a media record (first byte even) or a media bar record
 // (odd), read as the current version reads them, written and read back.
 
-#include "FuzzApp.h"
 #include "FuzzFile.h"
 
 #include <cstddef>
@@ -31,7 +30,8 @@ void Check(TData& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzApp<QGuiApplication>([] { RegisterMediaAssets(); });
+    static const bool assets = (RegisterMediaAssets(), true);
+    (void)assets;
     if (size < 1) return 0;
     auto file = FuzzMemoryFile(data + 1, size - 1);
     if (!file) return 0;

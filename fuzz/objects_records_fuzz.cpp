@@ -3,7 +3,6 @@
 // quick-search ('6') or navigation-tree ('7') object, read as a book of the
 // current version reads it, then written again and read back.
 
-#include "FuzzApp.h"
 #include "FuzzFile.h"
 
 #include <cstddef>
@@ -43,10 +42,9 @@ std::unique_ptr<TData> MakeRecord(uint8_t kind) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzApp<QGuiApplication>([] {
-        // Picture files named by the input are not looked for.
-        SetPictureLoader({[](const std::string&) { return plat::HGlobal(); }, {}, {}});
-    });
+    // Picture files named by the input are not looked for.
+    static const bool noPictures = (SetPictureLoader({[](const std::string&) { return plat::HGlobal(); }, {}, {}}), true);
+    (void)noPictures;
     if (size < 1) return 0;
     auto file = FuzzMemoryFile(data + 1, size - 1);
     if (!file) return 0;

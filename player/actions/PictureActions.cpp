@@ -118,6 +118,17 @@ void Register(int16_t code, Code run) {
     RegisterActionCode(code, [run](TActionHost& host, TActionStruct& a, int32_t, bool&) { run(host, a); });
 }
 
+// The first kPrintTextLimit bytes of a text file (the whole file when shorter).
+std::optional<std::string> ReadPrintText(const std::string& path) {
+    plat::FileHandle f = plat::OpenFile(path, plat::OpenMode::Read);
+    if (!f) return std::nullopt;
+    std::string text(kPrintTextLimit, '\0');
+    const int64_t got = f.Read(text.data(), text.size());
+    if (got < 0) return std::nullopt;
+    text.resize(size_t(got));
+    return text;
+}
+
 // ---- codes ----
 
 void PrintDocumentFile(TActionHost& host, TActionStruct& a) {
@@ -134,8 +145,7 @@ void PrintDocumentFile(TActionHost& host, TActionStruct& a) {
         TBasePrintInfoDialog dialog(host.MessageOwner(), settings, nullptr, printer);
         if (ExecDialog(dialog) != QDialog::Accepted) return;
     }
-    // The whole file is printed.
-    std::optional<std::string> text = plat::ReadWholeFile(path);
+    std::optional<std::string> text = ReadPrintText(path);
     if (!text) return;
     settings.RebuildFonts();
     TTextPrintOut job(host.AppTitle(), *text);

@@ -2,6 +2,7 @@
 // Action codes on pictures, documents and texts: picture windows, printing
 // with the page-setup dialog, the clipboard, the wallpaper, slide overviews,
 // document history and the record export.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +34,9 @@ TBasePrintOutInfo& PrintPathSettings(TPrintPath path);
 TBasePrintOutInfo& SettingsForAction(TPrintPath path, TActionStruct& action);
 // Forgets every path's settings (tests).
 void ResetPrintPaths();
+
+// Code 22 prints at most this many bytes of a text file.
+inline constexpr std::size_t kPrintTextLimit = 32766;
 
 // Folder of the wallpaper pictures.
 inline constexpr const char* kWallpaperFolder = "C:\\QMV_Out\\Wallpaper\\";

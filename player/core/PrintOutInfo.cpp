@@ -66,7 +66,7 @@ void TBasePrintOutInfo::RebuildFonts() {
         lf.lfHeight = data->PointSize / 10;
         // A zero height would fall back to the screen's default size.
         if (lf.lfHeight == 0) lf.lfHeight = 1;
-        *font = std::make_unique<QFont>(plat::FontFromLogFont(lf));
+        font->Make(lf);
     }
 }
 

@@ -6,8 +6,7 @@
 #include <string>
 
 #include "core/FileIO.h"
-
-class QFont;
+#include "gdi/FontObject.h"
 
 class TBasePrintOutInfo {
 public:
@@ -18,8 +17,9 @@ public:
 
     void Read(TFile& file);
     void Write(TFile& file) const;
-    // Builds TitleFont and PageNumberFont from their records: the face of the
-    // record with the cell height PointSize / 10 (points in a print mapping).
+    // Describes TitleFont and PageNumberFont from their records: the face of
+    // the record with the cell height PointSize / 10 (points in a print
+    // mapping). The fonts are made when printed, so reading needs no window system.
     void RebuildFonts();
     // Every stored field equal (the fonts are derived).
     bool SameSettings(const TBasePrintOutInfo& other) const;
@@ -34,8 +34,8 @@ public:
     TFontData PageNumberFontData;
     TFontData TitleFontData;
     // Built from the records; never stored.
-    std::unique_ptr<QFont> TitleFont;
-    std::unique_ptr<QFont> PageNumberFont;
+    plat::TFontObject TitleFont;
+    plat::TFontObject PageNumberFont;
     int32_t TitleAlign = 1;
     int32_t PageNumberAlign = 1;
     int32_t PictureFlags = 5;

@@ -41,8 +41,8 @@ if(NOT QMV_FUZZ AND EXISTS ${CMAKE_SOURCE_DIR}/player/app/PlayerMain.cpp)
 endif()
 
 qmv_add_fuzz(NAME flic_fuzz SOURCE ${CMAKE_SOURCE_DIR}/fuzz/flic_fuzz.cpp
-  LIBS qmv_anim CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/flic_fuzz)
+  LIBS qmv_anim)
 qmv_add_fuzz(NAME anim_list_fuzz SOURCE ${CMAKE_SOURCE_DIR}/fuzz/anim_list_fuzz.cpp
-  LIBS qmv_anim_draw CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/anim_list_fuzz)
+  LIBS qmv_anim_draw)
 qmv_add_fuzz(NAME anim_records_fuzz SOURCE ${CMAKE_SOURCE_DIR}/fuzz/anim_records_fuzz.cpp
-  LIBS qmv_picture_objects CORPUS ${CMAKE_SOURCE_DIR}/fuzz/corpus/anim_records_fuzz)
+  LIBS qmv_picture_objects)

@@ -66,7 +66,7 @@ TData& TButtonData::SetDefaults() {
     Caption = plat::LoadResString(IDS_BUTTON_CAPTION);
     if (Caption.empty()) Caption = "Schalter";
     InitFontData(Font, 17, false, nullptr);
-    FontObject = std::make_unique<QFont>(CreateFontFromData(Font));
+    MakeFontFromData(FontObject, Font);
     Picture1Name.clear();
     Picture2Name.clear();
     Picture3Name.clear();
@@ -85,7 +85,7 @@ void TButtonData::FreeResources() {
 }
 
 void TButtonData::LoadResources() {
-    FontObject = std::make_unique<QFont>(CreateFontFromData(Font));
+    MakeFontFromData(FontObject, Font);
     for (int k = 1; k <= 3; ++k) {
         const std::string& name = PictureName(k);
         if ((!name.empty() && FileExists(name)) || (Flags & kButtonPicturesInFiles))
@@ -106,7 +106,7 @@ TData& TButtonData::Assign(const TData* other) {
     for (size_t i = 0; i < Actions.size(); ++i) Actions[i].Assign(src->Actions[i]);
     Caption = src->Caption;
     Font = src->Font;
-    FontObject = std::make_unique<QFont>(CreateFontFromData(Font));
+    MakeFontFromData(FontObject, Font);
     Picture1Name = src->Picture1Name;
     Picture2Name = src->Picture2Name;
     Picture3Name = src->Picture3Name;
@@ -195,7 +195,7 @@ void TButtonData::Read(TFile& file) {
                 FrameCount = FrameIndex = 1;
         }
     }
-    FontObject = std::make_unique<QFont>(CreateFontFromData(Font));
+    MakeFontFromData(FontObject, Font);
     if (DocumentHost().VersionBelow(2, 5)) {
         if (Style == kButtonSystemIcon) IconIndex = TableIndexOf(kSystemIconIds, kSystemIconCount, IconIndex);
         if (Style == kButtonHotSpot) CursorIndex = TableIndexOf(kCursorIds, kCursorCount, CursorIndex);

@@ -18,6 +18,7 @@
 #include "core/RecordView.h"
 #include "core/display/TransDib.h"
 #include "dib/Dib.h"
+#include "gdi/FontObject.h"
 
 enum : uint32_t { IDS_BUTTON_OBJECT_NAME = 1027, IDS_BUTTON_CAPTION = 1038 };
 
@@ -67,7 +68,7 @@ public:
     int16_t FrameIndex = 1;
     std::string Caption;
     TFontData Font;
-    std::unique_ptr<QFont> FontObject;
+    plat::TFontObject FontObject;
     std::string Picture1Name;
     std::unique_ptr<plat::TDib> Picture1;
     int16_t IconIndex = 0;

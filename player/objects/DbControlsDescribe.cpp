@@ -101,7 +101,7 @@ bool DescribeTreeList(const QJsonObject& d, TData& record, std::string& error) {
     r->StoredTextGap = r->TextGap;
     if (d.contains("ClosedBitmapFile")) r->ClosedBitmapFile = DescText(d["ClosedBitmapFile"]);
     if (d.contains("OpenBitmapFile")) r->OpenBitmapFile = DescText(d["OpenBitmapFile"]);
-    r->FontObject = std::make_unique<QFont>(CreateFontFromData(r->Font));
+    MakeFontFromData(r->FontObject, r->Font);
     r->Brush = std::make_unique<plat::COLORREF>(r->BackColor);
     return true;
 }

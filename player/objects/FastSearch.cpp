@@ -34,7 +34,7 @@ TData& TFastSearchData::SetDefaults() {
     ColumnName.clear();
     BackColor = plat::RGB(192, 192, 192);
     InitFontData(Font, 17, false, nullptr);
-    FontObject = std::make_unique<QFont>(CreateFontFromData(Font));
+    MakeFontFromData(FontObject, Font);
     std::memset(Reserved, 0, sizeof Reserved);
     return *this;
 }
@@ -46,7 +46,7 @@ void TFastSearchData::FreeResources() {
 
 void TFastSearchData::LoadResources() {
     FreeResources();
-    FontObject = std::make_unique<QFont>(CreateFontFromData(Font));
+    MakeFontFromData(FontObject, Font);
     Brush = std::make_unique<plat::COLORREF>(BackColor);
 }
 

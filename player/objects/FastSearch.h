@@ -14,6 +14,7 @@
 #include "core/Data.h"
 #include "core/FileIO.h"
 #include "core/ObjectElement.h"
+#include "gdi/FontObject.h"
 #include "gdi/Gdi.h"
 
 class TObjectManager;
@@ -32,7 +33,7 @@ public:
     void Write(TFile& file) override;
 
     std::unique_ptr<plat::COLORREF> Brush;
-    std::unique_ptr<QFont> FontObject;
+    plat::TFontObject FontObject;
     plat::COLORREF BackColor = plat::RGB(192, 192, 192);
     std::string Text;
     std::string ColumnName;

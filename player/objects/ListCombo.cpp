@@ -32,7 +32,7 @@ TData& TListItemData::SetDefaults() {
     Flags = 5;
     BackColor = plat::RGB(192, 192, 192);
     InitFontData(Font, 17, false, nullptr);
-    FontObject = std::make_unique<QFont>(CreateFontFromData(Font));
+    MakeFontFromData(FontObject, Font);
     std::memset(Reserved, 0, sizeof Reserved);
     return *this;
 }
@@ -44,7 +44,7 @@ void TListItemData::FreeResources() {
 }
 
 void TListItemData::LoadResources() {
-    FontObject = std::make_unique<QFont>(CreateFontFromData(Font));
+    MakeFontFromData(FontObject, Font);
     Brush = std::make_unique<plat::COLORREF>(BackColor);
 }
 

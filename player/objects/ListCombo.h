@@ -15,6 +15,7 @@
 #include "core/FileIO.h"
 #include "core/ObjectElement.h"
 #include "core/RecordView.h"
+#include "gdi/FontObject.h"
 #include "gdi/Gdi.h"
 
 class TKeyEntryArrayManager;
@@ -48,7 +49,7 @@ public:
     void Write(TFile& file) override;
 
     std::unique_ptr<plat::COLORREF> Brush;
-    std::unique_ptr<QFont> FontObject;
+    plat::TFontObject FontObject;
     plat::COLORREF BackColor = plat::RGB(192, 192, 192);
     TFontData Font{};
     std::vector<int32_t> PageIds;

@@ -39,7 +39,7 @@ TData& TTextDocData::SetDefaults() {
     BackColor = plat::RGB(192, 192, 192);
     Transparent = 0;
     InitFontData(FontData, 17, false, "Arial");
-    Font = std::make_unique<QFont>(CreateFontFromData(FontData));
+    MakeFontFromData(Font, FontData);
     std::memset(Reserved, 0, sizeof Reserved);
     Converted = false;
     return *this;
@@ -52,7 +52,7 @@ void TTextDocData::FreeResources() {
 
 void TTextDocData::LoadResources() {
     FreeResources();
-    Font = std::make_unique<QFont>(CreateFontFromData(FontData));
+    MakeFontFromData(Font, FontData);
     BackBrush = std::make_unique<plat::COLORREF>(BackColor);
 }
 
@@ -108,7 +108,7 @@ TData& TTextDocData::Assign(const TData* other) {
     BackColor = src->BackColor;
     FontData = src->FontData;
     Transparent = src->Transparent;
-    Font = std::make_unique<QFont>(CreateFontFromData(FontData));
+    MakeFontFromData(Font, FontData);
     BackBrush = std::make_unique<plat::COLORREF>(BackColor);
     std::memcpy(Reserved, src->Reserved, sizeof Reserved);
     ScrollBarTemplate.Background = nullptr;
@@ -127,7 +127,7 @@ void TTextDocData::Read(TFile& file) {
     TData::Read(file);
     ReadLong(BackColor, file);
     ReadFontData(FontData, file);
-    Font = std::make_unique<QFont>(CreateFontFromData(FontData));
+    MakeFontFromData(Font, FontData);
     BackBrush = std::make_unique<plat::COLORREF>(BackColor);
     ReadString(FileName, file);
     ReadByte(Transparent, file);

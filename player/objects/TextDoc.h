@@ -15,6 +15,7 @@
 #include "core/FileIO.h"
 #include "core/ObjectElement.h"
 #include "foundation/controls/BitmapScrollBar.h"
+#include "gdi/FontObject.h"
 
 class QPlainTextEdit;
 class TTextDocInputFilter;
@@ -52,7 +53,7 @@ public:
     bool LoadTextFile();
 
     std::unique_ptr<plat::COLORREF> BackBrush;
-    std::unique_ptr<QFont> Font;
+    plat::TFontObject Font;
     plat::COLORREF BackColor = plat::RGB(192, 192, 192);
     std::string Text;
     std::string FileName;

@@ -29,7 +29,7 @@ TData& TTextData::SetDefaults() {
     ShadowOffset[0] = ShadowOffset[1] = 2;
     Angle = 0;
     InitFontData(FontData, 17, true, "Arial");
-    Font = std::make_unique<QFont>(CreateFontFromData(FontData));
+    MakeFontFromData(Font, FontData);
     std::memset(Reserved, 0, sizeof Reserved);
     return *this;
 }
@@ -38,7 +38,7 @@ void TTextData::FreeResources() { Font.reset(); }
 
 void TTextData::LoadResources() {
     FreeResources();
-    Font = std::make_unique<QFont>(CreateFontFromData(FontData));
+    MakeFontFromData(Font, FontData);
 }
 
 TData& TTextData::Assign(const TData* other) {
@@ -56,7 +56,7 @@ TData& TTextData::Assign(const TData* other) {
     Alignment = src->Alignment;
     FontData = src->FontData;
     FreeResources();
-    Font = std::make_unique<QFont>(CreateFontFromData(FontData));
+    MakeFontFromData(Font, FontData);
     std::memcpy(Reserved, src->Reserved, sizeof Reserved);
     return *this;
 }
@@ -80,7 +80,7 @@ void TTextData::Read(TFile& file) {
     ReadLong(Alignment, file);
     Alignment &= 3;
     ReadFontData(FontData, file);
-    Font = std::make_unique<QFont>(CreateFontFromData(FontData));
+    MakeFontFromData(Font, FontData);
     ReadString(Text, file);
     ReadBytes(Reserved, sizeof Reserved, file);
     SkipToRecordEnd(file, start);

@@ -11,6 +11,7 @@
 #include "core/DrawInfo.h"
 #include "core/FileIO.h"
 #include "core/ObjectElement.h"
+#include "gdi/FontObject.h"
 
 namespace plat { class TDC; }
 
@@ -30,7 +31,7 @@ public:
     void Read(TFile& file) override;
     void Write(TFile& file) override;
 
-    std::unique_ptr<QFont> Font;
+    plat::TFontObject Font;
     plat::COLORREF ShadowColor = plat::RGB(128, 128, 128);
     std::string Text = "Text";
     int32_t Alignment = 0;

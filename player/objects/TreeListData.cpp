@@ -71,7 +71,7 @@ TData& TTreeListItemData::SetDefaults() {
     std::memset(Reserved, 0, sizeof Reserved);
     TextGap = StoredTextGap = 4;
     Brush = std::make_unique<plat::COLORREF>(BackColor);
-    FontObject = std::make_unique<QFont>(CreateFontFromData(Font));
+    MakeFontFromData(FontObject, Font);
     ClosedBitmap = LoadTreeFolderBitmap("TREELIST_FOLDER_CLOSED");
     OpenBitmap = LoadTreeFolderBitmap("TREELIST_FOLDER_OPEN");
     return *this;
@@ -85,7 +85,7 @@ void TTreeListItemData::FreeResources() {
 }
 
 void TTreeListItemData::LoadResources() {
-    FontObject = std::make_unique<QFont>(CreateFontFromData(Font));
+    MakeFontFromData(FontObject, Font);
     Brush = std::make_unique<plat::COLORREF>(BackColor);
     auto load = [&](const std::string& file, std::unique_ptr<plat::TDib>& bitmap) {
         if (!(Flags & kTreeBitmapFiles) && (file.empty() || !FileExists(file))) return;
@@ -125,7 +125,7 @@ TData& TTreeListItemData::Assign(const TData* other) {
     TextGap = src->TextGap;
     StoredTextGap = src->StoredTextGap;
     Brush = std::make_unique<plat::COLORREF>(BackColor);
-    FontObject = std::make_unique<QFont>(CreateFontFromData(Font));
+    MakeFontFromData(FontObject, Font);
     return *this;
 }
 
@@ -167,7 +167,7 @@ void TTreeListItemData::Read(TFile& file) {
     ReadString(OpenBitmapFile, file);
     DocumentHost().ResolveMediaPath(ClosedBitmapFile);
     DocumentHost().ResolveMediaPath(OpenBitmapFile);
-    FontObject = std::make_unique<QFont>(CreateFontFromData(Font));
+    MakeFontFromData(FontObject, Font);
     Brush = std::make_unique<plat::COLORREF>(BackColor);
     if (Flags & kTreeBuiltInBitmaps) {
         ClosedBitmap = LoadTreeFolderBitmap("TREELIST_FOLDER_CLOSED");

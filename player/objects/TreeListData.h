@@ -10,6 +10,7 @@
 #include "core/Data.h"
 #include "core/FileIO.h"
 #include "dib/Dib.h"
+#include "gdi/FontObject.h"
 #include "gdi/Gdi.h"
 
 // Data flags of the tree record.
@@ -50,7 +51,7 @@ public:
     void Write(TFile& file) override;
 
     plat::COLORREF BackColor = plat::RGB(255, 255, 255);
-    std::unique_ptr<QFont> FontObject;
+    plat::TFontObject FontObject;
     std::unique_ptr<plat::COLORREF> Brush;
     plat::COLORREF LineColor = plat::RGB(192, 192, 192);
     TFontData Font{};

@@ -118,6 +118,12 @@ QFont DiaFontFromRecord(const TFontData& record) {
     return CreateFontFromData(copy);
 }
 
+void MakeDiaFont(plat::TFontObject& font, const TFontData& record) {
+    TFontData copy = record;
+    copy.LogFont.lfHeight = DiaFontHeight(record);
+    MakeFontFromData(font, copy);
+}
+
 // ---- TDiaFileInfo ----
 
 TDiaFileInfo::TDiaFileInfo() : HeaderFont(DiaDefaultFont(-24, 240)), FooterFont(DiaDefaultFont(-14, 140)) {}
@@ -161,8 +167,8 @@ TDiaOption::TDiaOption()
 }
 
 void TDiaOption::RebuildFonts() {
-    HeaderTFont = DiaFontFromRecord(HeaderFont);
-    FooterTFont = DiaFontFromRecord(FooterFont);
+    MakeDiaFont(HeaderTFont, HeaderFont);
+    MakeDiaFont(FooterTFont, FooterFont);
 }
 
 int TDiaOption::Find(const std::string& path) const {

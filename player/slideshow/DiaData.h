@@ -12,6 +12,7 @@
 
 #include "core/Background.h"
 #include "core/Data.h"
+#include "gdi/FontObject.h"
 #include "gdi/WinTypes.h"
 
 enum : uint32_t {
@@ -35,6 +36,8 @@ plat::TSize& DiaThumbSize();
 TFontData DiaDefaultFont(int32_t height, int32_t pointSize);
 // The font a record makes: its height is -|PointSize| / 10.
 QFont DiaFontFromRecord(const TFontData& record);
+// The same as a record's font object, made when first drawn.
+void MakeDiaFont(plat::TFontObject& font, const TFontData& record);
 int32_t DiaFontHeight(const TFontData& record);
 
 struct TDiaFileInfo {
@@ -89,8 +92,8 @@ public:
     int16_t PrevKey = kDiaKeyRightButton;
     int16_t CancelKey = kDiaKeyEscape;
     uint8_t Reserved[32] = {};
-    QFont HeaderTFont;
-    QFont FooterTFont;
+    plat::TFontObject HeaderTFont;
+    plat::TFontObject FooterTFont;
 };
 
 class TDiaWindowData : public TData {

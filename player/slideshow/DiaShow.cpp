@@ -247,7 +247,7 @@ QImage TDiaShowWindow::Render(int width, int height) const {
         std::string text = header ? options_.HeaderText : options_.FooterText;
         plat::COLORREF colour = header ? options_.HeaderFont.Color : options_.FooterFont.Color;
         int align = header ? options_.HeaderAlign : options_.FooterAlign;
-        QFont font = header ? options_.HeaderTFont : options_.FooterTFont;
+        QFont font = header ? *options_.HeaderTFont : *options_.FooterTFont;
         if (own && !(header ? own->HeaderText : own->FooterText).empty()) {
             const TFontData& f = header ? own->HeaderFont : own->FooterFont;
             text = header ? own->HeaderText : own->FooterText;

@@ -74,7 +74,7 @@ with zipfile.ZipFile(path("names.zip"), "w", zipfile.ZIP_DEFLATED) as z:
 patch_all("names.zip", b"Xrger.txt", b"\xc4rger.txt")
 
 # Unsafe names.
-for i, name in enumerate(["../x", "/x", "C:\\x", "a/../../x", "d/" + "n" * 300]):
+for i, name in enumerate(["../x", "/x", "C:\\x", "a/../../x", "d/" + "n" * 300, "..\\x", "a\\..\\..\\x"]):
     write("unsafe%d.zip" % i, [("ok.txt", b"ok"), (name, b"evil")])
 with zipfile.ZipFile(path("unicode_unsafe.zip"), "w") as z:
     info = zipfile.ZipInfo("harmlos.txt", date_time=T)

@@ -155,7 +155,7 @@ TEST_F(PictureCodes, MenuTwiceKeepsTheChoice) {
     EXPECT_EQ(seen, (std::vector<std::string>{"0.00", "9.00"}));
 }
 
-TEST_F(PictureCodes, DocumentFilesRichWithoutSetupTextWhole) {
+TEST_F(PictureCodes, DocumentFilesRichWithoutSetupTextCut) {
     Book h;
     std::vector<std::string> rich;
     PictureActionServices().PrintRichTextFile = [&](TActionHost&, const std::string& p) { rich.push_back(p); };
@@ -173,8 +173,13 @@ TEST_F(PictureCodes, DocumentFilesRichWithoutSetupTextWhole) {
     EXPECT_EQ(rich, (std::vector<std::string>{"C:\\DOCS\\BRIEF.Rtf"}));
     EXPECT_EQ(runs, 0);
 
+    // 40000 bytes: the word ZULETZT ends at byte 32766, the rest is not printed.
     std::string text;
-    for (int i = 0; text.size() < 40000; ++i) text += "Zeile " + std::to_string(i) + " des Textes\r\n";
+    for (int i = 0; text.size() + 7 + 40 <= kPrintTextLimit; ++i) text += "Zeile " + std::to_string(i) + " des Textes\r\n";
+    text += std::string(kPrintTextLimit - text.size() - 7, '.') + "ZULETZT";
+    ASSERT_EQ(text.size(), kPrintTextLimit);
+    text += "GEKAPPT\r\n";
+    while (text.size() < 40000) text += "Weiter im Text\r\n";
     text += "ENDE";
     const auto file = testenv::WriteFile("pictures/lang.txt", text);
     h.files.insert(file.string());
@@ -183,11 +188,13 @@ TEST_F(PictureCodes, DocumentFilesRichWithoutSetupTextWhole) {
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(shortForm);
     ASSERT_TRUE(std::filesystem::exists(pdf));
-    if (HaveTool("pdftotext")) {
-        const QString out = RunTool("pdftotext", {QString::fromStdString(pdf), "-"});
-        EXPECT_TRUE(out.contains("ENDE"));
-        EXPECT_TRUE(out.contains("Zeile 0 des Textes"));
-    }
+    ASSERT_TRUE(HaveTool("pdftotext"));
+    const QString out = RunTool("pdftotext", {QString::fromStdString(pdf), "-"});
+    EXPECT_TRUE(out.contains("Zeile 0 des Textes"));
+    EXPECT_TRUE(out.contains("ZULETZT"));
+    EXPECT_FALSE(out.contains("GEKAPPT"));
+    EXPECT_FALSE(out.contains("Weiter im Text"));
+    EXPECT_FALSE(out.contains("ENDE"));
 }
 
 TEST_F(PictureCodes, DocumentObjects) {

@@ -104,6 +104,8 @@ std::vector<Case> Cases() {
         {"a/../../x", "unsafe3.zip", true, true, -202, {}, "a/../../x"},
         {"a/../../x flat is x", "unsafe3.zip", false, true, 0, {{"ok.txt", "ok"}, {"x", "evil"}}},
         {"300 characters", "unsafe4.zip", true, true, -202, {}, "d/" + std::string(300, 'n')},
+        {"..\\x", "unsafe5.zip", true, true, -202, {}, "..\\x"},
+        {"a\\..\\..\\x", "unsafe6.zip", true, true, -202, {}, "a\\..\\..\\x"},
         {"unicode field ../x", "unicode_unsafe.zip", true, true, -202, {}, "../x"},
         {"zip -y link", "link.zip", true, true, -202, {}, "link"},
         {"flipped byte", "flipped.zip", true, true, -105, {{"ok.txt", "ok"}}},

@@ -150,6 +150,11 @@ QFont CreateFontFromData(TChooseFontDialog::TData& d) {
     return FontFromLogFont(d.LogFont);
 }
 
+void MakeFontFromData(plat::TFontObject& font, TChooseFontDialog::TData& d) {
+    d.LogFont.lfQuality = uint8_t((d.LogFont.lfQuality & 0xFC) | 4);
+    font.Make(d.LogFont);
+}
+
 namespace {
 TPictureLoader& Loader() {
     static TPictureLoader loader;

@@ -14,6 +14,7 @@
 
 #include "dib/Dib.h"
 #include "foundation/FontData.h"
+#include "gdi/FontObject.h"
 #include "gdi/Gdi.h"
 
 class QWidget;
@@ -48,6 +49,8 @@ void DrawRectOutline(plat::TDC& dc, const plat::TRect& r);
 void InitFontData(TChooseFontDialog::TData& data, int size, bool trueTypeOnly, const char* faceName);
 // Sets lfQuality to antialiased and returns the font; the caller owns it.
 QFont CreateFontFromData(TChooseFontDialog::TData& data);
+// The same for a record's font object, made when first drawn.
+void MakeFontFromData(plat::TFontObject& font, TChooseFontDialog::TData& data);
 
 // The picture loader behind LoadDibFromFile. The images library installs its
 // loader and its Photo CD settings; without one, Qt's image readers load the file.
