@@ -61,6 +61,18 @@ if [ "${VIALOID_XVFB_INNER:-}" != 1 ]; then
 fi
 
 fail() { echo "FAIL: $*"; exit 1; }
+# wait_exit MESSAGE: the program ends within 5 s with exit code 0.
+wait_exit() {
+    for _ in $(seq 1 50); do
+        kill -0 $PID 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 $PID 2>/dev/null && fail "$1"
+    wait $PID
+    local rc=$?
+    trap - EXIT
+    [ $rc = 0 ] || fail "exit code $rc"
+}
 shot() {  # shot NAME: the whole screen to $VIALOID_WORK/NAME.png
     import -window root "$VIALOID_WORK/$1.png"
     [ -n "$SHOTS" ] && cp "$VIALOID_WORK/$1.png" "$SHOTS/"
@@ -143,15 +155,7 @@ if [ "$VIALOID_MODE" = unwritable ]; then
     key Return
     box_text "Vialoid - File Error" "$VIALOID_WORK/quit.txt"
     names_failure "$VIALOID_WORK/quit.txt" config.dat
-    for _ in $(seq 1 50); do
-        kill -0 $PID 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 $PID 2>/dev/null && fail "the program did not end after the quit"
-    wait $PID
-    rc=$?
-    trap - EXIT
-    [ $rc = 0 ] || fail "exit code $rc"
+    wait_exit "the program did not end after the quit"
     [ -z "$(find "$XDG_DATA_HOME" -type f)" ] || fail "files were written: $(find "$XDG_DATA_HOME" -type f)"
     echo "PASS"
     exit 0
@@ -246,15 +250,7 @@ shot paused
 key Down
 key Down
 key Return
-for _ in $(seq 1 50); do
-    kill -0 $PID 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 $PID 2>/dev/null && fail "the program did not end"
-wait $PID
-rc=$?
-trap - EXIT
-[ $rc = 0 ] || fail "exit code $rc"
+wait_exit "the program did not end"
 CONFIG=$(find "$XDG_DATA_HOME" -name config.dat | head -1)
 [ -n "$CONFIG" ] || fail "no config.dat"
 [ "$(stat -c %s "$CONFIG")" = 184 ] || fail "config.dat is not 184 bytes"

@@ -31,6 +31,17 @@ std::filesystem::path MakeClip(const std::filesystem::path& dir) {
     return dir / "clip.avi";
 }
 
+// A window that counts the end-of-play messages (1025) posted to it.
+class EndCounter : public QWidget {
+public:
+    int ends = 0;
+
+protected:
+    void customEvent(QEvent* e) override {
+        if (e->type() == PostedEvent::EventType() && static_cast<PostedEvent*>(e)->message == 1025) ++ends;
+    }
+};
+
 bool WaitReal(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;
     t.start();
@@ -82,14 +93,7 @@ TEST(DirectShow, AviSizeLengthSeekAndEndMessage) {
     EXPECT_EQ(DXS_DeleteEle(other), 1);
     EXPECT_EQ(DXS_DeleteEle(other), 0);
 
-    class Window : public QWidget {
-    public:
-        int ends = 0;
-    protected:
-        void customEvent(QEvent* e) override {
-            if (e->type() == PostedEvent::EventType() && static_cast<PostedEvent*>(e)->message == 1025) ++ends;
-        }
-    } win;  // the element's window receives the end of play
+    EndCounter win;  // the element's window receives the end of play
     const int32_t e = DXS_AddEle(&win);
     ASSERT_NE(DXS_Load(e, ToWindowsPath(clip).c_str(), &win, 0), 0);
     DXS_Seek(e, 1700.0);
@@ -114,14 +118,7 @@ TEST(DirectShow, MidiPlaysThroughTheSequencer) {
                            0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};
     const auto file = testenv::WriteFile("dxs/note.MID", std::string(reinterpret_cast<const char*>(smf), sizeof smf));
     setenv("QMV_AUDIO", "null", 1);
-    class Window : public QWidget {
-    public:
-        int ends = 0;
-    protected:
-        void customEvent(QEvent* e) override {
-            if (e->type() == PostedEvent::EventType() && static_cast<PostedEvent*>(e)->message == 1025) ++ends;
-        }
-    } win;
+    EndCounter win;
     DXS_SetUserMessage(1025);
     const int32_t id = DXS_AddEle(&win);
     ASSERT_NE(DXS_Load(id, ToWindowsPath(file).c_str(), &win, 1), 0);
@@ -179,19 +176,11 @@ TEST(DirectShow, SoundOnlyFilesPlayThroughTheWaveOutLayer) {
 
     struct Case { const char* file; double ms; };
     const Case cases[] = {{"ton.WAV", 600}, {"eigen.xyz", 400}, {"klang.flac", 800}};
-    class Window : public QWidget {
-    public:
-        int ends = 0;
-    protected:
-        void customEvent(QEvent* e) override {
-            if (e->type() == PostedEvent::EventType() && static_cast<PostedEvent*>(e)->message == 1025) ++ends;
-        }
-    };
     DXS_SetUserMessage(1025);
     for (const auto& c : cases) {
         const auto out = dir / (std::string(c.file) + ".out.wav");
         setenv("QMV_AUDIO", ("file:" + out.string()).c_str(), 1);
-        Window win;
+        EndCounter win;
         const int32_t id = DXS_AddEle(&win);
         ASSERT_NE(DXS_Load(id, ToWindowsPath(dir / c.file).c_str(), &win, 0), 0) << c.file;
         int32_t w = 0, h = 0;

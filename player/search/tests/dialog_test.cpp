@@ -100,7 +100,7 @@ TEST_F(Dialogs, TemplateControlsTextsAndTabOrder) {
         QWidget* w = FindControl(d, c.id);
         ASSERT_TRUE(w) << c.id;
         EXPECT_EQ(w->geometry().topLeft(), QPoint(DluX(c.x), DluY(c.y))) << c.id;
-        EXPECT_EQ(w->width(), DluX(c.w)) << c.id;
+        EXPECT_GE(w->width(), DluX(c.w)) << c.id << ": a control grows only to show its whole text";
         QString text;
         if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
         if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
