@@ -70,10 +70,7 @@ _TDIB::_TDIB(const QImage& bitmap, const TPalette* palette)
         colorTable_[i] = {uint8_t(qBlue(table[i])), uint8_t(qGreen(table[i])), uint8_t(qRed(table[i])), 0};
 }
 
-bool ProbeBmpFile(const char* fileName) {
-    const _TDIB reader;
-    return fileName != nullptr;
-}
+bool ProbeBmpFile(const char* fileName) { return fileName != nullptr; }
 
 int _TDIB::ReadHeader(TByteFile& file, const char* options) {
     invertColors_ = FindOption(options, "inv") >= 0;

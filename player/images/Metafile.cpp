@@ -1,6 +1,7 @@
 #include "images/Metafile.h"
 
 #include "images/BitmapBase.h"
+#include "images/DibReader.h"
 #include "images/MetafilePlayer.h"
 
 #include <QImage>
@@ -159,27 +160,11 @@ constexpr uint32_t kSrcCopy = 0x00CC0020;
 
 // A Windows metafile of one picture stretched over the window (0, 0, box).
 std::vector<uint8_t> PictureMetafile(const QImage& picture, const QSize& box) {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    const int w = rgb.width(), h = rgb.height();
-    const size_t row = (size_t(w) * 3 + 3) & ~size_t(3);
-    std::vector<uint8_t> dib;
-    Put32(dib, 40);
-    Put32(dib, uint32_t(w));
-    Put32(dib, uint32_t(h));
-    Put16(dib, 1);
-    Put16(dib, 24);
-    Put32(dib, 0);
-    Put32(dib, uint32_t(row * size_t(h)));
-    for (int i = 0; i < 4; ++i) Put32(dib, 0);
-    for (int y = h - 1; y >= 0; --y) {
-        const uint8_t* s = rgb.constScanLine(y);
-        for (int x = 0; x < w; ++x) {
-            dib.push_back(s[3 * x + 2]);
-            dib.push_back(s[3 * x + 1]);
-            dib.push_back(s[3 * x]);
-        }
-        dib.resize(dib.size() + row - size_t(w) * 3, 0);
-    }
+    // The picture as a packed 24-bit DIB: header and rows, no colour table.
+    _TDIB packed(picture.convertToFormat(QImage::Format_RGB888));
+    if (!packed.Block()) return {};
+    const int w = picture.width(), h = picture.height();
+    const std::vector<uint8_t>& dib = packed.Block()->bytes;
     std::vector<uint8_t> records;
     auto record = [&records](uint16_t function, const std::vector<int>& words, const std::vector<uint8_t>& tail = {}) {
         Put32(records, uint32_t(3 + words.size() + tail.size() / 2));

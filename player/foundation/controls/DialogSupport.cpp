@@ -49,6 +49,16 @@ int ScopedDialogDriver::Run(QDialog& d) {
 
 namespace {
 
+// Where a group box draws its title, in the box's coordinates, when the box is `width` wide.
+QRect GroupTitleRect(const QGroupBox* g, int width) {
+    QStyleOptionGroupBox opt;
+    opt.initFrom(g);
+    opt.text = g->title();
+    opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    opt.rect = QRect(0, 0, width, g->height());
+    return g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+}
+
 // The width a control needs to show its text on one line; 0 for controls whose
 // text is not ours to fit.
 int TextWidthNeeded(const QWidget* w) {
@@ -61,19 +71,14 @@ int TextWidthNeeded(const QWidget* w) {
     if (auto* c = qobject_cast<const QComboBox*>(w)) return c->isEditable() || c->count() == 0 ? 0 : c->sizeHint().width();
     if (auto* g = qobject_cast<const QGroupBox*>(w)) {
         if (g->title().isEmpty()) return 0;
-        QStyleOptionGroupBox opt;
-        opt.initFrom(g);
-        opt.text = g->title();
-        opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-        opt.rect = QRect(0, 0, 10000, g->height());
-        const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        const QRect label = GroupTitleRect(g, 10000);
         return label.right() + 1 + label.left();
     }
     return 0;
 }
 
 // The x where the free space right of w ends: the next sibling whose rows
-// overlap w's, else the parent's edge (-1 when that is the limit).
+// overlap w's, else the parent's edge (parentEdge tells which).
 int RightLimit(const QWidget* w, bool& parentEdge) {
     const QWidget* parent = w->parentWidget();
     const QRect r = w->geometry();
@@ -119,12 +124,7 @@ int TitleBottomAbove(const QWidget* w) {
     for (const QObject* o : w->parentWidget()->children()) {
         const auto* g = qobject_cast<const QGroupBox*>(o);
         if (!g || g == w || g->isHidden() || g->title().isEmpty() || !g->geometry().contains(w->geometry())) continue;
-        QStyleOptionGroupBox opt;
-        opt.initFrom(g);
-        opt.text = g->title();
-        opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-        const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
-        bottom = std::max(bottom, g->y() + label.bottom());
+        bottom = std::max(bottom, g->y() + GroupTitleRect(g, g->width()).bottom());
     }
     return bottom;
 }
