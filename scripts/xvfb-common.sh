@@ -3,7 +3,7 @@
 # missing, 1 when the program or file is missing; makes $work (removed at exit)
 # and points HOME and the XDG folders into it, with the null sound sink.
 xvfb_setup() {
-    for tool in xvfb-run Xvfb xdotool import convert; do
+    for tool in Xvfb xdotool import convert; do
         command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
     done
     [ -x "$1" ] || { echo "program missing: $1"; exit 1; }
@@ -23,6 +23,31 @@ xvfb_book() {
     "$1" "$work/$2.json" "$work/$2.zqv" || { echo "zqvmake failed on $2.json"; exit 1; }
 }
 
+# xvfb_exec SECONDS SCREEN COMMAND...: runs COMMAND on an Xvfb screen of its
+# own (WxHxDEPTH) for at most SECONDS and returns its status (124 on time-out).
+# Xvfb picks a free display number itself, so checks running side by side never
+# share a server.
+xvfb_exec() {
+    local seconds="$1" screen="$2" xpid status numfile
+    shift 2
+    numfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+    xpid=$!
+    for _ in $(seq 1 200); do
+        [ -s "$numfile" ] && break
+        kill -0 $xpid 2>/dev/null || break
+        sleep 0.05
+    done
+    if [ ! -s "$numfile" ]; then
+        echo "Xvfb gave no display"; kill $xpid 2>/dev/null; rm -f "$numfile"; return 1
+    fi
+    DISPLAY=":$(head -1 "$numfile")" timeout --kill-after=5 "$seconds" "$@"
+    status=$?
+    kill $xpid 2>/dev/null; wait $xpid 2>/dev/null
+    rm -f "$numfile"
+    return $status
+}
+
 # xvfb_run_inner DONE ARGS...: runs $work/inner.sh with ARGS on a 1024 x 768
 # Xvfb screen (XVFB_SECONDS, default 90, at most); exits 1 with its log when it
 # fails or leaves no $work/DONE. QMVRUN_SHOTS=DIR keeps the screenshots.
@@ -30,7 +55,7 @@ xvfb_run_inner() {
     local done="$1" status
     shift
     chmod +x "$work/inner.sh"
-    timeout --kill-after=5 "${XVFB_SECONDS:-90}" xvfb-run -a -s "-screen 0 1024x768x24" "$work/inner.sh" "$@" >"$work/log" 2>&1
+    xvfb_exec "${XVFB_SECONDS:-90}" 1024x768x24 "$work/inner.sh" "$@" >"$work/log" 2>&1
     status=$?
     if [ $status -ne 0 ] || [ ! -f "$work/$done" ]; then
         echo "run failed ($status)"; cat "$work/log"; exit 1

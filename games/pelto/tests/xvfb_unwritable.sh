@@ -27,10 +27,8 @@ out="$1"
 program="$2"
 unset QT_QPA_PLATFORM
 if [ "$(id -u)" = 0 ]; then
-    # the player's own copy of the display's key
-    cp "$XAUTHORITY" "$out/xauth"
-    chmod 644 "$out/xauth"
-    start() { XAUTHORITY="$out/xauth" setpriv --reuid=65534 --regid=65534 --clear-groups "$program" >>"$out/program.log" 2>&1 & }
+    # the display takes local clients without a key
+    start() { setpriv --reuid=65534 --regid=65534 --clear-groups "$program" >>"$out/program.log" 2>&1 & }
 else
     start() { "$program" >>"$out/program.log" 2>&1 & }
 fi

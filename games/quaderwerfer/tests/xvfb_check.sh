@@ -45,7 +45,7 @@ wait $pid; echo $? > "$out/exit"
 kill $guard 2>/dev/null
 INNER
 chmod +x "$work/inner.sh"
-timeout --kill-after=5 90 xvfb-run -a -s "-screen 0 800x600x24" "$work/inner.sh" "$program" "$work" >"$work/xlog" 2>&1
+xvfb_exec 90 800x600x24 "$work/inner.sh" "$program" "$work" >"$work/xlog" 2>&1
 [ -n "${QWERFO_SHOTS:-}" ] && mkdir -p "$QWERFO_SHOTS" && cp "$work"/*.png "$QWERFO_SHOTS"/ 2>/dev/null
 [ -f "$work/exit" ] || { echo "run failed"; cat "$work/xlog" "$work/log" 2>/dev/null; exit 1; }
 

@@ -7,15 +7,9 @@
 set -u
 program="$1"
 mode="${2:-}"
-for tool in xvfb-run Xvfb xdotool import convert; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
-done
-[ -x "$program" ] || { echo "program missing: $program"; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" HOME="$work/home" QMV_AUDIO=null
-mkdir -p "$XDG_DATA_HOME/qmv/windows" "$XDG_CONFIG_HOME" "$HOME"
+source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+xvfb_setup "$program"
+mkdir -p "$XDG_DATA_HOME/qmv/windows"
 # A short score file: one row; the rows after it stay empty.
 printf '[Highscore]\r\n4711 ,Xaver Probe\r\n' > "$XDG_DATA_HOME/qmv/windows/ZIRPOLAN.INI"
 
@@ -46,7 +40,7 @@ sleep 1.5
 import -window root "$out/table.png"
 INNER
 chmod +x "$work/inner.sh"
-timeout --kill-after=5 90 xvfb-run -a -s "-screen 0 800x600x24" "$work/inner.sh" "$program" "$work" "$mode" >"$work/log" 2>&1
+xvfb_exec 90 800x600x24 "$work/inner.sh" "$program" "$work" "$mode" >"$work/log" 2>&1
 status=$?
 last="$work/table.png"
 [ "$mode" = scaled ] && last="$work/start.png"
@@ -55,12 +49,8 @@ if [ $status -ne 0 ] || [ ! -f "$last" ]; then
 fi
 [ -n "${ZIRP_SHOTS:-}" ] && cp "$work"/*.png "$ZIRP_SHOTS"/
 
-fail=0
-pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
 # Largest red or green value inside a rectangle (x y w h).
 brightest() { convert "$1" -crop "$4x$5+$2+$3" +repage -format "%[fx:int(255*max(maxima.r,maxima.g))]" info:; }
-expect_eq() { if [ "$2" != "$3" ]; then echo "FAIL $1: got $2, want $3"; fail=1; else echo "ok $1"; fi; }
-expect_gt() { if [ "$2" -le "$3" ]; then echo "FAIL $1: $2 not above $3"; fail=1; else echo "ok $1"; fi; }
 expect_le() { if [ "$2" -gt "$3" ]; then echo "FAIL $1: $2 above $3"; fail=1; else echo "ok $1"; fi; }
 
 # Panel at (80, 60) on an 800 x 600 screen, black around it, bevel on its edge.

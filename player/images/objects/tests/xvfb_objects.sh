@@ -32,7 +32,7 @@ kill $pid 2>/dev/null; wait $pid 2>/dev/null
 echo done > "$out/done"
 INNER
 chmod +x "$work/inner.sh"
-timeout --kill-after=5 90 xvfb-run -a -s "-screen 0 1024x768x24" "$work/inner.sh" "$program" "$book" "$work" >"$work/log" 2>&1
+xvfb_exec 90 1024x768x24 "$work/inner.sh" "$program" "$book" "$work" >"$work/log" 2>&1
 if [ ! -f "$work/done" ]; then
     echo "run failed"; cat "$work/log"; exit 1
 fi
