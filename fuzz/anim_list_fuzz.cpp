@@ -11,7 +11,7 @@
 #include "gdi/Gdi.h"
 #include "FuzzApp.h"
 #include "FuzzFile.h"
-#include "images/AnimatedBmpList.h"
+#include "drawing/AnimatedBmpList.h"
 
 namespace {
 class Surface : public TAnimWindow {

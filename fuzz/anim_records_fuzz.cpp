@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "FuzzFile.h"
-#include "images/objects/AnimationObjects.h"
-#include "images/objects/SlideOverview.h"
+#include "pictures/AnimationObjects.h"
+#include "pictures/SlideOverview.h"
 
 namespace {
 std::unique_ptr<TData> MakeRecord(uint8_t kind) {

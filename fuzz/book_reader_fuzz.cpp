@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "FuzzFile.h"
-#include "foundation/controls/DrawHelpers.h"
+#include "controls/DrawHelpers.h"
 #include "core/BookStruct.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

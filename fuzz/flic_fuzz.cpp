@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "FuzzFile.h"
-#include "images/Flic.h"
+#include "drawing/Flic.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (bool preload : {false, true}) {

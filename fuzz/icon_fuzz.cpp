@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/controls/IconChooser.h"
-#include "foundation/controls/IconResources.h"
+#include "controls/IconChooser.h"
+#include "controls/IconResources.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const TIconGroup& g : ReadIcons({data, size})) {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "actions/install/InstallOptions.h"
+#include "setupformats/InstallOptions.h"
 #include "foundation/File.h"
 
 namespace {

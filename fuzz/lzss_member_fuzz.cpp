@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "actions/install/Lzss.h"
+#include "setupformats/Lzss.h"
 
 namespace {
 

@@ -10,25 +10,21 @@
 #include <cstdlib>
 #include <memory>
 
-#include "foundation/controls/DrawHelpers.h"
-#include "images/objects/PictureObject.h"
+#include "controls/DrawHelpers.h"
+#include "pictures/PictureObject.h"
 #include "objects/Button.h"
 #include "objects/FastSearch.h"
 #include "objects/ListCombo.h"
 #include "objects/TextObject.h"
 #include "objects/TreeListData.h"
-#ifdef HAVE_QMV_SLIDESHOW
 #include "slideshow/DiaData.h"
-#endif
 
 namespace {
 std::unique_ptr<TData> MakeRecord(uint8_t kind) {
     switch (kind % 8) {
         case 1: return std::make_unique<TPictureData>();
         case 2: return std::make_unique<TButtonData>();
-#ifdef HAVE_QMV_SLIDESHOW
         case 3: return std::make_unique<TDiaWindowData>();
-#endif
         case 4: return std::make_unique<TListItemData>();
         case 5: return std::make_unique<TComboItemData>();
         case 6: return std::make_unique<TFastSearchData>();

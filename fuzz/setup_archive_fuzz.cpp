@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "actions/install/Lzss.h"
-#include "actions/install/SetupArchive.h"
+#include "setupformats/Lzss.h"
+#include "setupformats/SetupArchive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

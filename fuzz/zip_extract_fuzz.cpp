@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "actions/ZipExtract.h"
+#include "zip/ZipExtract.h"
 #include "fs/Path.h"
 
 namespace fsys = std::filesystem;

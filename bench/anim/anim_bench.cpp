@@ -15,7 +15,7 @@ extern "C" {
 }
 
 #include "foundation/File.h"
-#include "images/Flic.h"
+#include "drawing/Flic.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "actions/install/Lzss.h"
+#include "setupformats/Lzss.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "core/DrawInfo.h"
 #include "core/ObjectElement.h"
 #include "gdi/Gdi.h"
-#include "images/objects/PictureKinds.h"
-#include "images/objects/PictureObject.h"
+#include "pictures/PictureKinds.h"
+#include "pictures/PictureObject.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TextObject.h"
 

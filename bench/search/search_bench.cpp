@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "SearchQuery.h"
-#include "SearchWalk.h"
+#include "search/SearchQuery.h"
+#include "search/SearchWalk.h"
 #include "core/BookStruct.h"
 #include "core/ObjectManager.h"
 #include "database/KeyIndex.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "core/ObjectWindow.h"
-#include "foundation/controls/DrawHelpers.h"
+#include "controls/DrawHelpers.h"
 #include "fs/Path.h"
 #include "images/LoadImage.h"
 #include "slideshow/DiaWindow.h"

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "actions/ZipExtract.h"
+#include "zip/ZipExtract.h"
 #include "fs/Path.h"
 
 extern char** environ;

@@ -7,7 +7,7 @@
 #include "actions/ProgramActions.h"
 #include "foundation/DirList.h"
 #include "foundation/Paths.h"
-#include "foundation/controls/Dialogs.h"
+#include "controls/Dialogs.h"
 #include "fs/CopyEngine.h"
 #include "fs/Path.h"
 #include "sys/StringTable.h"

@@ -5,8 +5,8 @@
 #include <QPushButton>
 
 #include "foundation/WindowHelpers.h"
-#include "foundation/controls/DialogSupport.h"
-#include "foundation/controls/Gauge.h"
+#include "controls/DialogSupport.h"
+#include "controls/Gauge.h"
 #include "sys/Clock.h"
 #include "sys/EventLoop.h"
 #include "sys/MessageBox.h"

@@ -5,7 +5,7 @@
 
 #include "actions/ActionExecutor.h"
 #include "actions/ActionTexts.h"
-#include "actions/ZipExtract.h"
+#include "zip/ZipExtract.h"
 #include "desktop/DesktopHandler.h"
 #include "desktop/Process.h"
 #include "foundation/Paths.h"

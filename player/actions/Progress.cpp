@@ -2,12 +2,12 @@
 
 #include <QLineEdit>
 
-#include "actions/ZipExtract.h"
+#include "zip/ZipExtract.h"
 #include "core/BookStruct.h"
 #include "core/ObjectWindow.h"
 #include "foundation/WindowHelpers.h"
-#include "foundation/controls/DialogSupport.h"
-#include "foundation/controls/Gauge.h"
+#include "controls/DialogSupport.h"
+#include "controls/Gauge.h"
 #include "sys/EventLoop.h"
 #include "text/QtText.h"
 

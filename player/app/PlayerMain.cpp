@@ -9,7 +9,7 @@
 
 #include "app/PlayerStart.h"
 #include "app/Startup.h"
-#include "foundation/controls/Dialogs.h"
+#include "controls/Dialogs.h"
 #include "core/BookStruct.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"

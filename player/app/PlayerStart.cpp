@@ -5,23 +5,23 @@
 #include "core/BookStruct.h"
 #include "core/Background.h"
 #include "foundation/Paths.h"
-#include "foundation/controls/DrawHelpers.h"
+#include "controls/DrawHelpers.h"
 #include "fs/FileOps.h"
-#include "images/DibDraw.h"
+#include "drawing/DibDraw.h"
 #include "images/LoadImage.h"
 #include "images/PhotoCd.h"
 #include "gdi/Gdi.h"
 #include "sys/Screen.h"
 #include "sys/StringTable.h"
 #ifdef HAVE_QMV_CORE_DISPLAY
-#include "core/display/DisplayServices.h"
+#include "display/DisplayServices.h"
 #endif
 #ifdef HAVE_QMV_OBJECTS
 #include "objects/ObjectKinds.h"
 #endif
 #ifdef HAVE_QMV_PICTURE_OBJECTS
-#include "images/objects/PictureKinds.h"
-#include "images/objects/AnimationObjects.h"
+#include "pictures/PictureKinds.h"
+#include "pictures/AnimationObjects.h"
 #endif
 #ifdef HAVE_QMV_MEDIA
 #include "media/mci/MediaKinds.h"
@@ -40,16 +40,16 @@
 #include "database/RecordMoves.h"
 #endif
 #ifdef HAVE_QMV_SEARCH
-#include "SearchDialog.h"
+#include "search/SearchDialog.h"
 #endif
 #ifdef HAVE_QMV_INSTALL
-#include "actions/install/InstallActions.h"
+#include "install/InstallActions.h"
 #endif
 #ifdef HAVE_QMV_SLIDESHOW
 #include "slideshow/SlideShow.h"
 #endif
 #ifdef HAVE_QMV_ACTIONS_PICTURES
-#include "actions/PictureActionsBook.h"
+#include "pictureactions/PictureActionsBook.h"
 #endif
 
 namespace {

@@ -6,7 +6,7 @@
 #include "core/BookStruct.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
-#include "foundation/controls/DrawHelpers.h"
+#include "controls/DrawHelpers.h"
 
 namespace {
 // 16-colour palette of the pattern bitmaps: the classic VGA colours.

@@ -3,7 +3,7 @@
 #include <QCursor>
 #include <QWidget>
 
-#include "foundation/controls/ObjectFrame.h"
+#include "controls/ObjectFrame.h"
 #include "core/DrawInfo.h"
 #include "core/ObjectElement.h"
 #include "core/ObjectWindow.h"

@@ -19,7 +19,7 @@
 #include "core/BookStruct.h"
 #include "core/DrawInfo.h"
 #include "core/PlayerServices.h"
-#include "foundation/controls/DrawHelpers.h"
+#include "controls/DrawHelpers.h"
 #include "fs/Folders.h"
 #include "sys/MessageBox.h"
 #include "sys/Screen.h"

@@ -16,7 +16,7 @@
 #include "core/FileIO.h"
 #include "core/ObjectElement.h"
 #include "core/RecordView.h"
-#include "core/display/TransDib.h"
+#include "display/TransDib.h"
 #include "dib/Dib.h"
 #include "gdi/FontObject.h"
 

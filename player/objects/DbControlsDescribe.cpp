@@ -9,7 +9,7 @@
 #include "TreeListData.h"
 #include "bookdesc/BookDescription.h"
 #include "core/ObjectFactory.h"
-#include "foundation/controls/DrawHelpers.h"
+#include "controls/DrawHelpers.h"
 
 bool DescribeListItem(const QJsonObject& d, TData& record, std::string& error) {
     auto* r = dynamic_cast<TListItemData*>(&record);

@@ -5,7 +5,7 @@
 #include "core/BookStruct.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
-#include "foundation/controls/BitmapScrollBar.h"
+#include "controls/BitmapScrollBar.h"
 #include "gdi/Gdi.h"
 #include "text/QtText.h"
 

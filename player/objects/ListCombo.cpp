@@ -13,8 +13,8 @@
 #include "core/ObjectFactory.h"
 #include "database/Database.h"
 #include "database/RecordLists.h"
-#include "foundation/controls/BitmapScrollBar.h"
-#include "foundation/controls/DrawHelpers.h"
+#include "controls/BitmapScrollBar.h"
+#include "controls/DrawHelpers.h"
 #include "sys/StringTable.h"
 #include "text/QtText.h"
 

@@ -15,7 +15,7 @@
 #include "core/ObjectFactory.h"
 #include "foundation/Paths.h"
 #include "foundation/TextHelpers.h"
-#include "foundation/controls/DrawHelpers.h"
+#include "controls/DrawHelpers.h"
 #include "gdi/Gdi.h"
 #include "richedit/RichEditWidget.h"
 #include "sys/StringTable.h"

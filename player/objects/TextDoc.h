@@ -14,7 +14,7 @@
 #include "core/DrawInfo.h"
 #include "core/FileIO.h"
 #include "core/ObjectElement.h"
-#include "foundation/controls/BitmapScrollBar.h"
+#include "controls/BitmapScrollBar.h"
 #include "gdi/FontObject.h"
 
 class QPlainTextEdit;

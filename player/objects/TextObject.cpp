@@ -9,7 +9,7 @@
 
 #include "DocumentHost.h"
 #include "core/ObjectFactory.h"
-#include "foundation/controls/DrawHelpers.h"
+#include "controls/DrawHelpers.h"
 #include "gdi/Gdi.h"
 #include "sys/StringTable.h"
 #include "text/QtText.h"

@@ -10,7 +10,7 @@
 #include "core/ObjectFactory.h"
 #include "core/ObjectManager.h"
 #include "database/Database.h"
-#include "foundation/controls/BitmapScrollBar.h"
+#include "controls/BitmapScrollBar.h"
 #include "sys/StringTable.h"
 
 // ---- TDbTreeWindow ----

@@ -4,7 +4,7 @@
 
 #include "DocumentHost.h"
 #include "foundation/Paths.h"
-#include "foundation/controls/DrawHelpers.h"
+#include "controls/DrawHelpers.h"
 
 // ---- built-in folders ----
 

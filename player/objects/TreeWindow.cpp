@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "core/ObjectWindow.h"
-#include "foundation/controls/DrawHelpers.h"
+#include "controls/DrawHelpers.h"
 #include "text/QtText.h"
 
 // ---- TOwnerDrawList ----

@@ -17,7 +17,7 @@
 #include "database/KeyIndex.h"
 #include "foundation/Paths.h"
 #include "foundation/WindowHelpers.h"
-#include "foundation/controls/DialogSupport.h"
+#include "controls/DialogSupport.h"
 #include "fs/FileOps.h"
 #include "store/Profile.h"
 #include "sys/EventLoop.h"

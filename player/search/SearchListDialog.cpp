@@ -10,7 +10,7 @@
 #include "SearchWalk.h"
 #include "core/BookStruct.h"
 #include "foundation/WindowHelpers.h"
-#include "foundation/controls/DialogSupport.h"
+#include "controls/DialogSupport.h"
 #include "text/CaseMap.h"
 #include "text/QtText.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/BookStruct.h"
 #include "foundation/Paths.h"
-#include "foundation/controls/DrawHelpers.h"
+#include "controls/DrawHelpers.h"
 #include "text/CaseMap.h"
 #include "sys/StringTable.h"
 

@@ -5,9 +5,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "core/display/Transition.h"
+#include "display/Transition.h"
 #include "foundation/Paths.h"
-#include "foundation/controls/DrawHelpers.h"
+#include "controls/DrawHelpers.h"
 #include "gdi/Gdi.h"
 #include "media/Mci.h"
 #include "sys/Clock.h"

@@ -12,11 +12,11 @@
 #include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "gdi/Gdi.h"
-#include "images/AnimGifImport.h"
-#include "images/AnimatedBmpList.h"
+#include "drawing/AnimGifImport.h"
+#include "drawing/AnimatedBmpList.h"
 #include "images/BitmapBase.h"
 #include "images/DibReader.h"
-#include "images/Flic.h"
+#include "drawing/Flic.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "actions/install/Lzss.h"
+#include "setupformats/Lzss.h"
 
 namespace fsys = std::filesystem;
 

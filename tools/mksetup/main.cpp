@@ -14,8 +14,8 @@
 #include <string>
 #include <system_error>
 
-#include "actions/install/InstallOptions.h"
-#include "actions/install/SetupArchive.h"
+#include "setupformats/InstallOptions.h"
+#include "setupformats/SetupArchive.h"
 #include "foundation/File.h"
 #include "text/Cp1252.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "actions/ZipExtract.h"
+#include "zip/ZipExtract.h"
 #include "fs/Path.h"
 #include "text/Cp1252.h"
 

@@ -5,23 +5,19 @@
 #include <cstdio>
 
 #include "BookDump.h"
-#ifdef HAVE_QMV_DATABASE_DESC
 #include "core/ObjectManager.h"
 #include "database/DatabaseDescribe.h"
 #include "database/RecordMoves.h"
-#endif
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: zqvdump BOOK.zqv\n");
         return 2;
     }
-#ifdef HAVE_QMV_DATABASE_DESC
     RegisterDatabase();
     RegisterPageDumper([](TObjectManager& page, QJsonObject& json) {
         if (page.DBInfo.DbFlags & 0x1) json["database"] = DumpPageDatabase(page);
     });
-#endif
     bool ok = false;
     const QJsonObject dump = DumpBook(argv[1], ok);
     const QByteArray text = QJsonDocument(dump).toJson(QJsonDocument::Indented);

@@ -16,8 +16,8 @@
 #include "actions/CopyWindow.h"
 #include "actions/ProgramActions.h"
 #include "actions/Progress.h"
-#include "foundation/controls/DialogSupport.h"
-#include "foundation/controls/Gauge.h"
+#include "controls/DialogSupport.h"
+#include "controls/Gauge.h"
 #include "fs/Drives.h"
 #include "fs/Folders.h"
 #include "fs/Path.h"
@@ -418,7 +418,7 @@ TEST_F(ProgramActionsTest, PrintThroughLpAndOpen) {
 TEST_F(ProgramActionsTest, UnzipActionStartsTheFileFoundAfterwards) {
     int code = -1;
     QProcess p;
-    p.start("python3", {QString(QMV_SOURCE_DIR) + "/player/actions/tests/make_zip_fixtures.py",
+    p.start("python3", {QString(QMV_SOURCE_DIR) + "/player/zip/tests/make_zip_fixtures.py",
                         QString::fromStdString((root / "zips").string())});
     p.waitForFinished(60000);
     code = p.exitCode();

@@ -5,7 +5,7 @@
 #include "core/DrawInfo.h"
 #include "TestEnv.h"
 #include "gdi/Gdi.h"
-#include "foundation/controls/DrawHelpers.h"
+#include "controls/DrawHelpers.h"
 #include "images/LoadImage.h"
 
 namespace {

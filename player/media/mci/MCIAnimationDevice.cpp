@@ -5,11 +5,11 @@
 #include <QWidget>
 #include <memory>
 
-#include "foundation/controls/DrawHelpers.h"
-#include "foundation/controls/MediaFileDialog.h"
+#include "controls/DrawHelpers.h"
+#include "dialogs/MediaFileDialog.h"
 #include "gdi/Gdi.h"
-#include "images/AnimatedBmpList.h"
-#include "images/Flic.h"
+#include "drawing/AnimatedBmpList.h"
+#include "drawing/Flic.h"
 #include "fs/Path.h"
 #include "media/Mci.h"
 #include "media/MciDevice.h"

@@ -7,7 +7,7 @@
 
 #include "core/Data.h"
 #include "core/ObjectElement.h"
-#include "foundation/controls/BitmapScrollBar.h"
+#include "controls/BitmapScrollBar.h"
 
 enum : uint32_t { IDS_MCI_BAR = 1028 };
 // Button strips: six cels of up / pressed / edit thirds.

@@ -15,7 +15,7 @@
 #include "core/PlayerServices.h"
 #include "core/tests/ByteFixture.h"
 #include "database/Database.h"
-#include "foundation/controls/DrawHelpers.h"
+#include "controls/DrawHelpers.h"
 #include "objects/DocumentHost.h"
 #include "objects/FastSearch.h"
 #include "objects/ListCombo.h"

@@ -10,7 +10,7 @@
 #include "core/DrawInfo.h"
 #include "core/tests/ByteFixture.h"
 #include "database/Database.h"
-#include "foundation/controls/DrawHelpers.h"
+#include "controls/DrawHelpers.h"
 #include "objects/DocumentHost.h"
 #include "objects/TextObject.h"
 #include "objects/TreeList.h"

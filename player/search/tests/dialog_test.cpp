@@ -11,11 +11,11 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "SearchDialog.h"
+#include "search/SearchDialog.h"
 #include "actions/ActionExecutor.h"
 #include "actions/BookActions.h"
-#include "SearchListDialog.h"
-#include "SearchQuery.h"
+#include "search/SearchListDialog.h"
+#include "search/SearchQuery.h"
 #include "WalkBook.h"
 #include "core/PlayerServices.h"
 #include "database/Database.h"
@@ -23,7 +23,7 @@
 #include "bookdesc/BookDescription.h"
 #include "database/DatabaseDescribe.h"
 #include "database/RecordMoves.h"
-#include "foundation/controls/DialogSupport.h"
+#include "controls/DialogSupport.h"
 #include "fs/Drives.h"
 #include "objects/ObjectKinds.h"
 #include "fs/Folders.h"

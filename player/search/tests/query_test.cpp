@@ -2,8 +2,8 @@
 // plain test and the query host.
 #include <gtest/gtest.h>
 
-#include "SearchQuery.h"
-#include "SearchRecords.h"
+#include "search/SearchQuery.h"
+#include "search/SearchRecords.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the visited texts, page texts of bound objects, pages without a database.
 #include <gtest/gtest.h>
 
-#include "SearchWalk.h"
+#include "search/SearchWalk.h"
 #include "WalkBook.h"
 #include "core/Action.h"
 

@@ -14,7 +14,7 @@
 #include "TestEnv.h"
 #include "core/ObjectInfo.h"
 #include "core/ObjectWindow.h"
-#include "foundation/controls/DrawHelpers.h"
+#include "controls/DrawHelpers.h"
 #include "fs/Path.h"
 #include "gdi/Gdi.h"
 #include "slideshow/DiaWindow.h"

@@ -7,7 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "foundation/controls/DialogSupport.h"
+#include "controls/DialogSupport.h"
 #include "slideshow/DiaConfig.h"
 
 namespace {

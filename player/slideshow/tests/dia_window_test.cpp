@@ -7,7 +7,7 @@
 
 #include "DiaTestUtil.h"
 #include "core/ModalHold.h"
-#include "foundation/controls/DialogSupport.h"
+#include "controls/DialogSupport.h"
 #include "fs/FileOps.h"
 #include "sys/MessageBox.h"
 #include "sys/StringTable.h"

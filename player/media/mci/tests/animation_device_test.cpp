@@ -5,9 +5,9 @@
 
 #include "TestEnv.h"
 #include "fs/Path.h"
-#include "foundation/controls/MediaFileDialog.h"
-#include "images/AnimatedBmpList.h"
-#include "images/Flic.h"
+#include "dialogs/MediaFileDialog.h"
+#include "drawing/AnimatedBmpList.h"
+#include "drawing/Flic.h"
 #include "media/Mci.h"
 #include "media/mci/MCIAnimationDevice.h"
 #include "media/mci/MediaKinds.h"

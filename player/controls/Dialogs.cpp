@@ -1,0 +1,302 @@
+#include "controls/Dialogs.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <cmath>
+#include <cstring>
+
+#include "controls/Buttons.h"
+#include "controls/DialogSupport.h"
+#include "fs/Path.h"
+#include "gdi/Gdi.h"
+#include "sys/MessageBox.h"
+#include "sys/Screen.h"
+#include "sys/StringTable.h"
+#include "text/CaseMap.h"
+#include "text/QtText.h"
+
+using namespace plat;
+
+namespace {
+
+QString NativeOf(const std::string& winPath) {
+    if (winPath.empty()) return {};
+    const auto p = ToNativePath(winPath);
+    return QString::fromStdString(p.string());
+}
+
+// A chosen native path in Windows form; a path no drive holds stays native.
+std::string WindowsOf(const QString& native) {
+    const std::filesystem::path p(native.toStdString());
+    std::string w = ToWindowsPath(p);
+    return w.empty() ? NativeNameTo1252(p.string()) : w;
+}
+
+}  // namespace
+
+std::array<COLORREF, 16>& CustomColors() {
+    static std::array<COLORREF, 16> table = [] {
+        std::array<COLORREF, 16> t{};
+        t[0] = RGB(1, 1, 1);
+        for (int k = 1; k < 16; ++k) t[k] = RGB(uint8_t(16 * k), uint8_t(16 * k), uint8_t(16 * k));
+        return t;
+    }();
+    return table;
+}
+
+bool RunColorDialog(QWidget* owner, COLORREF& color) {
+    auto& table = CustomColors();
+    for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, ToQColor(table[i]));
+    QColorDialog dlg(ToQColor(color), owner);
+    dlg.setOption(QColorDialog::DontUseNativeDialog);
+    const int r = ExecDialog(dlg);
+    for (int i = 0; i < 16; ++i) table[i] = FromQColor(QColorDialog::customColor(i));
+    if (r != QDialog::Accepted) return false;
+    const QColor c = dlg.selectedColor().isValid() ? dlg.selectedColor() : dlg.currentColor();
+    color = FromQColor(c);
+    return true;
+}
+
+namespace {
+// Names the file dialog would refuse to start with.
+bool AcceptableStartName(const std::string& name) {
+    if (name.empty()) return true;
+    for (unsigned char c : name)
+        if (c < 32 || std::strchr("<>\"|?*", c)) return false;
+    if (HasDrivePrefix(name) && ToNativePath(name).empty()) return false;
+    return true;
+}
+}  // namespace
+
+bool RunFileDialog(QWidget* owner, std::string& path, bool open, const std::string& filter, const char* defaultExt,
+                   uint32_t flags, const std::string& customFilter, const std::string& initialDir) {
+    std::string start = path.size() >= 260 ? std::string() : path;
+    // A name the dialog cannot start with opens it with an empty name instead.
+    if (!AcceptableStartName(start)) start.clear();
+    QFileDialog dlg(owner);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dlg.setFileMode(open && (flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!open && !(flags & OFN_OVERWRITEPROMPT)) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    QStringList filters = ConvertFilter(filter);
+    if (!customFilter.empty()) filters.prepend(ConvertFilter(customFilter).value(0));
+    filters.removeAll(QString());
+    if (!filters.isEmpty()) dlg.setNameFilters(filters);
+    const std::string ext = defaultExt ? defaultExt : "*";
+    if (ext != "*" && !ext.empty()) dlg.setDefaultSuffix(FromCp1252(ext));
+    if (!initialDir.empty()) dlg.setDirectory(NativeOf(initialDir));
+    if (!start.empty()) {
+        const QString native = NativeOf(start);
+        const QFileInfo fi(native);
+        if (initialDir.empty() && fi.dir().exists()) dlg.setDirectory(fi.dir().path());
+        dlg.selectFile(fi.fileName());
+    }
+    if (ExecDialog(dlg) != QDialog::Accepted) return false;
+    const QStringList chosen = dlg.selectedFiles();
+    if (chosen.isEmpty()) return false;
+    path = WindowsOf(chosen.first());
+    return true;
+}
+
+bool RunFontDialog(QWidget* owner, TChooseFontDialog::TData& data) {
+    TChooseFontDialog::TData copy = data;
+    copy.Flags |= CF_INITTOLOGFONTSTRUCT;
+    const QFont initial = FontFromLogFont(copy.LogFont);
+    // The dialog lists real families: start it at the one the face resolves to.
+    const QFontInfo resolved(initial);
+    QFont start = initial;
+    start.setFamily(resolved.family());
+    start.setPointSizeF(resolved.pointSizeF());
+    QFontDialog dlg(start, owner);
+    dlg.setOption(QFontDialog::DontUseNativeDialog);
+    if (ExecDialog(dlg) != QDialog::Accepted) return false;
+    const QFont f = dlg.selectedFont().family().isEmpty() ? dlg.currentFont() : dlg.selectedFont();
+    LOGFONT& lf = copy.LogFont;
+    // A family that merely stands in for the record's face keeps the face name.
+    if (QFontInfo(initial).family() != QFontInfo(f).family()) {
+        const std::string face = ToCp1252(f.family());
+        std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
+        std::strncpy(lf.lfFaceName, face.c_str(), 31);
+    }
+    double points = f.pointSizeF();
+    if (points <= 0) points = f.pixelSize() * 72.0 / 96.0;
+    lf.lfHeight = -int32_t(std::lround(points * 96.0 / 72.0));
+    copy.PointSize = int32_t(std::lround(points * 10));
+    lf.lfWeight = f.weight();
+    lf.lfItalic = f.italic();
+    lf.lfUnderline = f.underline();
+    lf.lfStrikeOut = f.strikeOut();
+    data = copy;
+    return true;
+}
+
+std::string FolderDialogStart(const std::string& path) {
+    size_t b = 0, e = path.size();
+    while (b < e && path[b] == ' ') ++b;
+    while (e > b && path[e - 1] == ' ') --e;
+    while (e > b && path[e - 1] == '\\') --e;
+    return path.substr(b, e - b);
+}
+
+bool RunFolderDialog(QWidget* owner, std::string& path) {
+    QFileDialog dlg(owner, QString::fromUtf8("W\u00e4hlen Sie ein Verzeichnis aus:"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    dlg.setFileMode(QFileDialog::Directory);
+    const std::string start = FolderDialogStart(path);
+    if (!start.empty()) {
+        const QString native = NativeOf(start);
+        if (!native.isEmpty()) dlg.setDirectory(native);
+    }
+    if (ExecDialog(dlg) != QDialog::Accepted) return false;
+    const QStringList chosen = dlg.selectedFiles();
+    if (chosen.isEmpty()) return false;
+    path = WindowsOf(chosen.first());
+    return true;
+}
+
+bool& RunAfterUnpack() {
+    static bool flag = false;
+    return flag;
+}
+
+// ---- Folder-copy dialog ----
+
+namespace {
+QRect Dlu(int x, int y, int w, int h) { return QRect(DluX(x), DluY(y), DluX(w), DluY(h)); }
+}  // namespace
+
+TCopyFolderDialog::TCopyFolderDialog(QWidget* parent, const std::string& caption, const std::string& prompt,
+                                     std::string& target, const std::string& runFile, const std::string& info)
+    : QDialog(parent), target_(target), caption_(caption), prompt_(prompt), runFile_(runFile), info_(info) {
+    setObjectName("IDD_COPYFOLDER");
+    prompt103_ = new QLabel(this);
+    prompt103_->setWordWrap(true);
+    prompt103_->setGeometry(Dlu(7, 7, 276, 20));
+    SetControlId(prompt103_, 103);
+    edit102_ = new QLineEdit(this);
+    edit102_->setGeometry(Dlu(7, 30, 250, 14));
+    SetControlId(edit102_, 102);
+    browse101_ = new TOwnerDrawPushbutton(this, 101, IDB_FOLDER_BROWSE);
+    browse101_->move(DluX(262), DluY(29));
+    check104_ = new QCheckBox(QString::fromUtf8("Nach dem Entpacken Datei setup.exe starten"), this);
+    check104_->setGeometry(Dlu(7, 50, 276, 12));
+    SetControlId(check104_, 104);
+    label666_ = new QLabel(QStringLiteral("Information:"), this);
+    label666_->setGeometry(Dlu(7, 68, 100, 10));
+    SetControlId(label666_, 666);
+    info105_ = new QPlainTextEdit(this);
+    info105_->setReadOnly(true);
+    info105_->setGeometry(Dlu(7, 80, 276, 90));
+    SetControlId(info105_, 105);
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_->setDefault(true);
+    ok_->setGeometry(Dlu(87, 176, 50, 14));
+    SetControlId(ok_, IDOK_CTL);
+    cancel_ = new QPushButton(QStringLiteral("Abbruch"), this);
+    cancel_->setGeometry(Dlu(153, 176, 50, 14));
+    SetControlId(cancel_, IDCANCEL_CTL);
+    fullHeight_ = DluY(201);
+    setFixedSize(DluX(290), fullHeight_);
+    connect(browse101_, &QPushButton::clicked, this, [this] { Browse(); });
+    connect(ok_, &QPushButton::clicked, this, [this] { Ok(); });
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TCopyFolderDialog::Setup() {
+    browse101_->SetupWindow();
+    const ScreenMetrics s = GetScreenMetrics();
+    setWindowTitle(FromCp1252(caption_));
+    prompt103_->setText(FromCp1252(prompt_));
+    edit102_->setText(FromCp1252(target_));
+    check104_->setChecked(true);
+    check104_->hide();
+    if (!runFile_.empty()) {
+        RegisterControlStrings();
+        std::string text = LoadResString(2146);
+        // The name replaces the one %s; the rest is literal.
+        if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, runFile_);
+        check104_->setText(FromCp1252(text));
+        check104_->show();
+    }
+    if (!info_.empty()) {
+        info105_->setPlainText(FromCp1252(info_));
+        info105_->show();
+        label666_->show();
+    } else {
+        info105_->hide();
+        label666_->hide();
+        const int d = ok_->geometry().bottom() + 1 - info105_->geometry().top();
+        const int move = d - (check104_->isHidden() ? 0 : 14);
+        setFixedSize(width(), height() - d);
+        ok_->move(ok_->x(), ok_->y() - move);
+        cancel_->move(cancel_->x(), cancel_->y() - move);
+    }
+    move(s.workArea.left + (s.width - width()) / 2, (s.height - height()) / 2);
+}
+
+void TCopyFolderDialog::Browse() {
+    target_ = ToCp1252(edit102_->text());
+    if (RunFolderDialog(this, target_)) edit102_->setText(FromCp1252(ToLower1252(target_)));
+}
+
+bool TypedTargetFolder(const QString& typed, std::string& folder) {
+    const QString t = typed.trimmed();
+    // A native absolute path enters in drive form, as the "..." button's answer does.
+    if (t.startsWith('/')) {
+        folder = ToWindowsPath(std::filesystem::path(t.toStdString()));
+        return !folder.empty();
+    }
+    folder = ToCp1252(typed);
+    return true;
+}
+
+void TCopyFolderDialog::Ok() {
+    const QString typed = edit102_->text();
+    std::string folder;
+    const char* refusal = nullptr;
+    if (typed.trimmed().isEmpty()) refusal = "Bitte geben Sie ein Zielverzeichnis an.";
+    else if (!TypedTargetFolder(typed, folder)) refusal = "Das Zielverzeichnis %s liegt au\xDF" "erhalb der Laufwerke.";
+    if (refusal) {
+        std::string text = refusal;
+        if (const size_t at = text.find("%s"); at != std::string::npos)
+            text.replace(at, 2, ToCp1252(typed.trimmed()));
+        MessageBox(this, text, caption_, MB_OK | MB_ICONINFORMATION);
+        edit102_->setFocus();
+        return;
+    }
+    target_ = folder;
+    RunAfterUnpack() = check104_->isChecked();
+    accept();
+}
+
+int TCopyFolderDialog::Execute() {
+    Setup();
+    return ExecDialog(*this);
+}
+
+// ---- Directory dialog ----
+
+TDirectoryDialog::TDirectoryDialog(QWidget* parent, const std::string& initialFolder)
+    : parent_(parent), folder_(initialFolder) {}
+
+bool TDirectoryDialog::Execute() {
+    QFileDialog dlg(parent_, QStringLiteral("Verzeichnis"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    dlg.setFileMode(QFileDialog::Directory);
+    if (!folder_.empty()) dlg.setDirectory(NativeOf(folder_));
+    if (ExecDialog(dlg) != QDialog::Accepted) return false;
+    const QStringList chosen = dlg.selectedFiles();
+    if (chosen.isEmpty()) return false;
+    folder_ = WindowsOf(chosen.first());
+    return true;
+}

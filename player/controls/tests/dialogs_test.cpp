@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <cstring>
+#include <filesystem>
+
+#include "TestEnv.h"
+#include "controls/DialogSupport.h"
+#include "controls/Dialogs.h"
+#include "controls/DrawHelpers.h"
+#include "fs/Path.h"
+#include "text/CaseMap.h"
+
+using namespace plat;
+namespace fs = std::filesystem;
+
+TEST(Dialogs, CustomColoursRampAndTheyStay) {
+    COLORREF colour = RGB(9, 9, 9);
+    {
+        ScopedDialogDriver driver([](QDialog& d) {
+            EXPECT_EQ(QColorDialog::customColor(0), QColor(1, 1, 1));
+            for (int k = 1; k < 16; ++k) EXPECT_EQ(QColorDialog::customColor(k), QColor(16 * k, 16 * k, 16 * k));
+            auto& cd = static_cast<QColorDialog&>(d);
+            EXPECT_EQ(cd.currentColor(), QColor(9, 9, 9)) << "the given colour is preselected";
+            QColorDialog::setCustomColor(5, QColor(255, 0, 0));
+            cd.setCurrentColor(QColor(0, 200, 0));
+            cd.accept();
+            return cd.result();
+        });
+        EXPECT_TRUE(RunColorDialog(nullptr, colour));
+    }
+    EXPECT_EQ(colour, RGB(0, 200, 0));
+    EXPECT_EQ(CustomColors()[5], RGB(255, 0, 0));
+    ScopedDialogDriver cancel([](QDialog& d) {
+        EXPECT_EQ(QColorDialog::customColor(5), QColor(255, 0, 0)) << "the user's change is kept";
+        static_cast<QColorDialog&>(d).setCurrentColor(Qt::blue);
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(RunColorDialog(nullptr, colour));
+    EXPECT_EQ(colour, RGB(0, 200, 0));
+}
+
+TEST(Dialogs, FilterConversion) {
+    struct Case {
+        const char* in;
+        QStringList out;
+    } cases[] = {
+        {"Sound-Dateien|*.wav|*.mid|", {"Sound-Dateien (*.wav)"}},
+        {"Icons (*.ico;*.dll;*.exe)|*.ico;*.dll;*.exe|", {"Icons (*.ico *.dll *.exe)"}},
+        {"dBase (*.dbf)|*.dbf|Rich-Text (*.rtf)|*.rtf|", {"dBase (*.dbf)", "Rich-Text (*.rtf)"}},
+        {"Alle Dateien (*.*)|*.*|", {"Alle Dateien (*.*)"}},
+        {"Bilder (alle)|*.bmp|", {"Bilder (alle) (*.bmp)"}},
+        {"Bilder|*.bmp;*.pcx|Alle Dateien|*.*||", {"Bilder (*.bmp *.pcx)", "Alle Dateien (*.*)"}},
+        {"", {}},
+        {"Texte|*.txt", {"Texte (*.txt)"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ConvertFilter(c.in), c.out) << c.in;
+}
+
+namespace {
+
+struct FileDialogProbe {
+    QString startName;
+    QString chooseNative;  // empty: cancel
+    int runs = 0;
+    int operator()(QDialog& d) {
+        ++runs;
+        auto& fd = static_cast<QFileDialog&>(d);
+        if (auto* edit = fd.findChild<QLineEdit*>("fileNameEdit")) startName = edit->text();
+        if (chooseNative.isEmpty()) return QDialog::Rejected;
+        fd.selectFile(chooseNative);
+        static_cast<QDialog&>(fd).accept();
+        return fd.result();
+    }
+};
+
+}  // namespace
+
+TEST(Dialogs, FileDialogStartNameAndResult) {
+    const fs::path file = testenv::WriteFile("files/Liste.txt", "x");
+    const std::string winFile = ToWindowsPath(file);
+    struct Case {
+        std::string start;
+        QString expectedStart;
+    } cases[] = {
+        {winFile, "Liste.txt"},
+        {std::string(260, 'a'), ""},
+        {"C:\\files\\a|b.txt", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        FileDialogProbe probe;
+        probe.chooseNative = QString::fromStdString(file.string());
+        std::string path = c.start;
+        {
+            ScopedDialogDriver driver(std::ref(probe));
+            EXPECT_TRUE(RunFileDialog(nullptr, path, true, "Texte|*.txt|", nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY));
+        }
+        EXPECT_EQ(probe.startName, c.expectedStart) << c.start.substr(0, 30);
+        EXPECT_EQ(probe.runs, 1);
+        EXPECT_EQ(path, winFile);
+    }
+    // Cancel leaves the caller's path alone.
+    FileDialogProbe cancel;
+    std::string path = "C:\\files\\Liste.txt";
+    ScopedDialogDriver driver(std::ref(cancel));
+    EXPECT_FALSE(RunFileDialog(nullptr, path, false, "", "txt", 0));
+    EXPECT_EQ(path, "C:\\files\\Liste.txt");
+}
+
+TEST(Dialogs, ChosenLongPathKeptWhole) {
+    const std::string a(120, 'a'), b(120, 'b');
+    const fs::path file = testenv::WriteFile(a + "/" + b + "/Ende.txt", "x");
+    FileDialogProbe probe;
+    probe.chooseNative = QString::fromStdString(file.string());
+    ScopedDialogDriver driver(std::ref(probe));
+    std::string path;
+    ASSERT_TRUE(RunFileDialog(nullptr, path, true, "", nullptr, OFN_FILEMUSTEXIST));
+    EXPECT_GT(path.size(), 260u);
+    EXPECT_EQ(path, ToWindowsPath(file));
+}
+
+TEST(Dialogs, FontDialogCopiesBackOnlyOnOk) {
+    TChooseFontDialog::TData data;
+    InitFontData(data, 12, false, nullptr);
+    data.Color = RGB(1, 2, 3);
+    const TChooseFontDialog::TData before = data;
+    {
+        ScopedDialogDriver cancel([](QDialog& d) {
+            static_cast<QFontDialog&>(d).setCurrentFont(QFont("Liberation Serif", 30));
+            return int(QDialog::Rejected);
+        });
+        EXPECT_FALSE(RunFontDialog(nullptr, data));
+    }
+    EXPECT_EQ(0, std::memcmp(&data.LogFont, &before.LogFont, sizeof data.LogFont));
+    EXPECT_EQ(data.Flags, before.Flags);
+    {
+        ScopedDialogDriver ok([](QDialog& d) {
+            auto& fd = static_cast<QFontDialog&>(d);
+            EXPECT_EQ(QFontInfo(fd.currentFont()).family(), "Liberation Sans") << "starts at the record's font";
+            QFont f("Liberation Serif");
+            f.setPointSize(20);
+            f.setBold(true);
+            fd.setCurrentFont(f);
+            fd.accept();
+            return fd.result();
+        });
+        EXPECT_TRUE(RunFontDialog(nullptr, data));
+    }
+    EXPECT_STREQ(data.LogFont.lfFaceName, "Liberation Serif");
+    EXPECT_EQ(data.PointSize, 200);
+    EXPECT_EQ(data.LogFont.lfHeight, -27);
+    EXPECT_EQ(data.LogFont.lfWeight, 700);
+    EXPECT_EQ(data.Flags, before.Flags | CF_INITTOLOGFONTSTRUCT);
+    EXPECT_EQ(data.Color, RGB(1, 2, 3));
+    // Keeping the stand-in family keeps the record's face name.
+    InitFontData(data, 12, false, "Arial");
+    ScopedDialogDriver keep([](QDialog& d) {
+        d.accept();
+        return d.result();
+    });
+    EXPECT_TRUE(RunFontDialog(nullptr, data));
+    EXPECT_STREQ(data.LogFont.lfFaceName, "Arial");
+}
+
+TEST(Dialogs, FolderDialogStartAndChoice) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"  C:\\Daten\\\\  ", "C:\\Daten"}, {"C:\\Daten", "C:\\Daten"}, {"   ", ""}, {"C:\\", "C:"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FolderDialogStart(c.in), c.out) << c.in;
+
+    const fs::path dir = testenv::MakeDir("Daten");
+    const fs::path other = testenv::MakeDir("Anderes");
+    std::string path = "  " + ToWindowsPath(dir) + "\\\\ ";
+    const std::string before = path;
+    QString seenDir, seenTitle;
+    {
+        ScopedDialogDriver cancel([&](QDialog& d) {
+            seenDir = static_cast<QFileDialog&>(d).directory().absolutePath();
+            seenTitle = d.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        EXPECT_FALSE(RunFolderDialog(nullptr, path));
+    }
+    EXPECT_EQ(path, before);
+    EXPECT_EQ(seenDir, QString::fromStdString(dir.string()));
+    EXPECT_EQ(seenTitle, QString::fromUtf8("W\u00e4hlen Sie ein Verzeichnis aus:"));
+    ScopedDialogDriver ok([&](QDialog& d) {
+        auto& fd = static_cast<QFileDialog&>(d);
+        fd.selectFile(QString::fromStdString(other.string()));
+        static_cast<QDialog&>(fd).accept();
+        return fd.result();
+    });
+    EXPECT_TRUE(RunFolderDialog(nullptr, path));
+    EXPECT_EQ(path, ToWindowsPath(other));
+}
+
+namespace {
+struct CopyCase {
+    std::string runFile, info;
+};
+}  // namespace
+
+TEST(Dialogs, CopyFolderDialogShrinkRule) {
+    const int okTop = DluY(176), okBottom = DluY(176) + DluY(14), infoTop = DluY(80);
+    const int d = okBottom - infoTop;
+    struct Case {
+        std::string runFile, info;
+        int heightLoss, buttonsUp;
+        bool check, infoShown;
+        QString checkText;
+    } cases[] = {
+        {"", "", d, d, false, false, ""},
+        {"install.exe", "", d, d - 14, true, false, "Nach dem Entpacken Datei install.exe starten."},
+        {"a%sb%n.exe", "", d, d - 14, true, false, "Nach dem Entpacken Datei a%sb%n.exe starten."},
+        {"", "Bitte Platz lassen", 0, 0, false, true, ""},
+    };
+    for (const Case& c : cases) {
+        std::string target = "C:\\Ziel";
+        TCopyFolderDialog dlg(nullptr, "Kopieren", "Wohin?", target, c.runFile, c.info);
+        ScopedDialogDriver driver([&](QDialog& dd) {
+            auto* ok = FindControl<QPushButton>(&dd, 1);
+            auto* cancel = FindControl<QPushButton>(&dd, 2);
+            EXPECT_EQ(dd.height(), dlg.FullHeight() - c.heightLoss);
+            EXPECT_EQ(ok->y(), okTop - c.buttonsUp);
+            EXPECT_EQ(cancel->y(), okTop - c.buttonsUp);
+            EXPECT_EQ(!FindControl<QCheckBox>(&dd, 104)->isHidden(), c.check);
+            EXPECT_TRUE(FindControl<QCheckBox>(&dd, 104)->isChecked());
+            if (c.check) {
+                EXPECT_EQ(FindControl<QCheckBox>(&dd, 104)->text(), c.checkText);
+            }
+            EXPECT_EQ(!FindControl<QPlainTextEdit>(&dd, 105)->isHidden(), c.infoShown);
+            EXPECT_EQ(!FindControl<QLabel>(&dd, 666)->isHidden(), c.infoShown);
+            EXPECT_EQ(FindControl<QLineEdit>(&dd, 102)->text(), "C:\\Ziel");
+            EXPECT_EQ(FindControl<QLabel>(&dd, 103)->text(), "Wohin?");
+            EXPECT_EQ(dd.windowTitle(), "Kopieren");
+            return int(QDialog::Rejected);
+        });
+        EXPECT_EQ(dlg.Execute(), QDialog::Rejected);
+        EXPECT_EQ(target, "C:\\Ziel");
+    }
+}
+
+TEST(Dialogs, CopyFolderDialogOkAndBrowse) {
+    const fs::path chosen = testenv::MakeDir("Neuer Ordner");
+    std::string target = "C:\\Ziel";
+    RunAfterUnpack() = false;
+    TCopyFolderDialog dlg(nullptr, "Kopieren", "Wohin?", target, "setup.exe", "");
+    QString afterBrowse;
+    ScopedDialogDriver driver([&](QDialog& d) {
+        if (auto* fd = qobject_cast<QFileDialog*>(&d)) {
+            fd->selectFile(QString::fromStdString(chosen.string()));
+            static_cast<QDialog*>(fd)->accept();
+            return fd->result();
+        }
+        FindControl<QPushButton>(&d, 101)->click();
+        afterBrowse = FindControl<QLineEdit>(&d, 102)->text();
+        FindControl<QLineEdit>(&d, 102)->setText(afterBrowse + "\\Unter");
+        FindControl<QPushButton>(&d, 1)->click();
+        return d.result();
+    });
+    EXPECT_EQ(dlg.Execute(), QDialog::Accepted);
+    EXPECT_EQ(afterBrowse.toStdString(), ToLower1252(ToWindowsPath(chosen)));
+    EXPECT_EQ(target, ToLower1252(ToWindowsPath(chosen)) + "\\Unter");
+    EXPECT_TRUE(RunAfterUnpack());
+}

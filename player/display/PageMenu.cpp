@@ -1,0 +1,187 @@
+#include "display/PageMenu.h"
+
+#include <QAction>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+#include "core/BookStruct.h"
+#include "core/ObjectElement.h"
+#include "core/ObjectManager.h"
+#include "core/ObjectWindow.h"
+#include "core/PlayerServices.h"
+#include "text/QtText.h"
+
+namespace {
+
+constexpr int32_t kMenuActionLifeTime = 3600000;
+constexpr int16_t kButtonKind = 6;
+
+void SetCheck(std::vector<std::pair<int, bool>>& checks, int id, bool on) {
+    for (auto& c : checks)
+        if (c.first == id) {
+            c.second = on;
+            return;
+        }
+    checks.push_back({id, on});
+}
+
+}  // namespace
+
+std::vector<TMenuPopup> BuildPageMenuModel(std::vector<std::unique_ptr<TQMVMenuData>>& items) {
+    std::vector<TMenuPopup> popups;
+    int nextId = kFirstMenuCommand;
+    int32_t currentMenu = -2000, currentGroup = -2000;
+    for (auto& item : items) {
+        item->CommandId = -1;
+        int32_t menu = 0, group = 0;
+        ParseMenuGroup(*item, menu, group);
+        // An item of menu -2000 before any popup would have none to go to: it opens one.
+        if (menu != currentMenu || popups.empty()) {
+            popups.push_back({item->Title, {}});
+            currentMenu = menu;
+            continue;
+        }
+        TMenuCommand c;
+        c.Title = item->Title;
+        c.Separator = item->Flags & 0x4;
+        c.Menu = menu;
+        c.Group = group;
+        if (group != currentGroup) {
+            currentGroup = group;
+            if (item->Flags & 0x2) c.Checked = true;
+        }
+        c.Id = nextId++;
+        item->CommandId = c.Id;
+        popups.back().Commands.push_back(c);
+    }
+    return popups;
+}
+
+void QueueMenuActions(TBookStruct& book, const TQMVMenuData& item) {
+    TActionKeyList& keys = ActionKeys();
+    int32_t previous = -1;
+    TActionKeyStruct* last = nullptr;
+    for (const auto& source : item.Actions) {
+        if (!source->IsEnabled()) continue;
+        auto action = std::make_unique<TActionStruct>(*source);
+        action->SourceId = kBookSenderId;
+        auto key = std::make_unique<TActionKeyStruct>();
+        key->PreviousKey = previous;
+        key->Key = keys.NextKeyNumber();
+        // The number the next key will get (the counter restarts at 0x7FFFFFFE).
+        key->NextKey = keys.Counter >= 0x7FFFFFFE ? 0 : keys.Counter;
+        const int32_t delay = action->StartDelay;
+        const int32_t number = key->Key;
+        key->Action = std::move(action);
+        last = key.get();
+        keys.Insert(std::move(key));
+        book.Post(10, delay, kMenuActionLifeTime, number);
+        previous = number;
+    }
+    // The last action queued ends the chain, also when disabled ones follow it.
+    if (last) last->NextKey = -1;
+}
+
+bool PageMenuCommand(TBookStruct& book, TObjectManager& page, int id) {
+    TQMVMenuData* picked = nullptr;
+    for (auto& item : page.MenuItems)
+        if (item->CommandId == id) {
+            picked = item.get();
+            break;
+        }
+    if (!picked) return false;
+    if (picked->Flags & 0x1) {
+        TObjectElement* target = page.FindObject(picked->TargetId);
+        if (target && target->Kind() == kButtonKind) {
+            target->LButtonDown(0, {0, 0});
+            const TRect& r = target->Info.Geometry.Rect;
+            target->LButtonUp(0, {r.left, r.top});
+        }
+    } else {
+        QueueMenuActions(book, *picked);
+    }
+    if (picked->Flags & 0x2) {
+        int32_t menu = 0, group = 0;
+        ParseMenuGroup(*picked, menu, group);
+        TPageMenuBar& bar = TPageMenuBar::Instance();
+        for (auto& item : page.MenuItems) {
+            if (item->Flags & 0x4 || item->CommandId == -1) continue;
+            int32_t m = 0, g = 0;
+            ParseMenuGroup(*item, m, g);
+            if (m == menu && g == group) SetCheck(bar.Checks, item->CommandId, item->CommandId == id);
+        }
+        bar.Sync();
+    }
+    return true;
+}
+
+TPageMenuBar& TPageMenuBar::Instance() {
+    static TPageMenuBar bar;
+    return bar;
+}
+
+void TPageMenuBar::Remove() {
+    if (bar_) {
+        if (QWidget* frame = bar_->parentWidget())
+            if (frame->layout() && frame->layout()->menuBar() == bar_) frame->layout()->setMenuBar(nullptr);
+        // Later, not now: the bar may be the sender of the command being handled.
+        bar_->hide();
+        bar_->deleteLater();
+        bar_ = nullptr;
+    }
+    Checks.clear();
+}
+
+void TPageMenuBar::Build(TObjectManager& page, QWidget* frame) {
+    if (!frame && page.PageWindow) frame = page.PageWindow->parentWidget();
+    Remove();
+    std::vector<TMenuPopup> popups = BuildPageMenuModel(page.MenuItems);
+    if (!page.MenuBarOn || !frame) return;
+    auto* bar = new QMenuBar(frame);
+    bar->setObjectName("PageMenuBar");
+    for (const TMenuPopup& p : popups) {
+        QMenu* menu = bar->addMenu(plat::FromCp1252(p.Title));
+        for (const TMenuCommand& c : p.Commands) {
+            SetCheck(Checks, c.Id, c.Checked);
+            QAction* a = c.Separator ? menu->addSeparator() : menu->addAction(plat::FromCp1252(c.Title));
+            a->setData(c.Id);
+            if (c.Separator) continue;
+            // The host passes only commands 100 to 160 on to the page.
+            if (c.Id > kLastMenuCommand) continue;
+            const int id = c.Id;
+            QObject::connect(a, &QAction::triggered, a, [id] {
+                if (PlayerServices().MenuCommand) PlayerServices().MenuCommand(id);
+            });
+        }
+    }
+    if (frame->layout())
+        frame->layout()->setMenuBar(bar);
+    else
+        bar->setGeometry(0, 0, frame->width(), bar->sizeHint().height());
+    bar->show();
+    bar_ = bar;
+    Sync();
+}
+
+void TPageMenuBar::Sync() {
+    if (!bar_) return;
+    for (QAction* top : bar_->actions()) {
+        QMenu* menu = top->menu();
+        if (!menu) continue;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            const bool on = IsChecked(a->data().toInt());
+            // Only checked commands show as checkable, so a plain command never toggles itself.
+            a->setCheckable(on);
+            a->setChecked(on);
+        }
+    }
+}
+
+bool TPageMenuBar::IsChecked(int id) const {
+    for (const auto& c : Checks)
+        if (c.first == id) return c.second;
+    return false;
+}

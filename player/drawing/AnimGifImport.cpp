@@ -1,0 +1,63 @@
+#include "drawing/AnimGifImport.h"
+
+#include <algorithm>
+
+#include "images/BitmapBase.h"
+#include "images/DibUtil.h"
+#include "images/GifReader.h"
+#include "images/GifWriter.h"
+
+int ImportGifFrames(TAnimatedBmpList& list, img::TByteFile& file, int maxImages) {
+    img::TGIF gif;
+    gif.SetFrameMode(true);
+    int images = 0;
+    while (images < maxImages) {
+        file.Seek(0);
+        if (gif.LoadFromFile(file, nullptr) != img::kErrNone) break;
+        ++images;
+        TAnimatedBmpHeader& h = list.Header;
+        h.Background = gif.BackgroundColor();
+        h.LoopCount = gif.LoopCount() == 0 ? -1 : gif.LoopCount();
+        h.PaletteFlag = gif.GlobalEntries() > 0 ? 1 : 0;
+        h.ColorCount = uint32_t(std::min(gif.GlobalEntries(), 256));
+        h.Width = int16_t(std::max<int>(h.Width, gif.Width()));
+        h.Height = int16_t(std::max<int>(h.Height, gif.Height()));
+        h.FrameCount = int16_t(images);
+        list.Area = {0, 0, h.Width, h.Height};
+
+        plat::HGlobal block = gif.TakeBlock();
+        if (!block) continue;
+        const int w = gif.ImageWidth(), hh = gif.ImageHeight();
+        const int left = gif.ImageLeft(), top = gif.ImageTop();
+        if (left != 0 || top != 0 || w != gif.Width() || hh != gif.Height()) {
+            plat::HGlobal cut = img::CropDibBlock(block.get(), left, top, w, hh);
+            block = std::move(cut);
+            if (!block) continue;
+        }
+        auto dib = std::make_unique<plat::TDib>(std::move(block));
+        if (!dib->Valid() || dib->Width() <= 0 || dib->Height() <= 0) continue;
+        const img::TGifFrame f = img::FrameOf(gif);
+        TAnimatedBmpFrameInfo info;
+        info.KeyColor = f.transparentColor;
+        info.FrameWidth = f.imageWidth;
+        info.FrameHeight = f.imageHeight;
+        info.X = f.imageLeft;
+        info.Y = f.imageTop;
+        info.Delay = f.delay;
+        info.Interlace = f.interlaced;
+        info.Transparent = f.transparent;
+        info.Disposal = f.disposal;
+        info.UserInput = f.userInput;
+        info.LocalTable = f.localTablePresent;
+        info.ColorCount = f.localEntries;
+        list.AddFrame(std::move(dib), info);
+    }
+    for (auto& n : list.Nodes) n->Area = list.Area;
+    return images;
+}
+
+int ImportGifFrames(TAnimatedBmpList& list, const std::string& winPath, int maxImages) {
+    img::TByteFile file;
+    if (!file.Open(winPath)) return 0;
+    return ImportGifFrames(list, file, maxImages);
+}

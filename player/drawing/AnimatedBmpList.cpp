@@ -1,0 +1,317 @@
+#include "drawing/AnimatedBmpList.h"
+
+#include <cstring>
+
+#include "foundation/File.h"
+#include "foundation/Persist.h"
+#include "gdi/Gdi.h"
+#include "drawing/DibDraw.h"
+
+namespace {
+
+bool Exact(TFile& file, void* p, size_t n) { return file.Read(p, n) == int64_t(n); }
+
+// The record's fields follow each other on file as in the packed structure.
+bool ReadRecord(TFile& file, TAnimatedBmpFrameInfo& f) {
+    uint8_t raw[sizeof(TAnimatedBmpFrameInfo)];
+    if (!Exact(file, raw, sizeof raw)) return false;
+    std::memcpy(&f, raw, sizeof raw);
+    return true;
+}
+
+// Largest animation area a list composes (pixels a side).
+constexpr int kMaxArea = 4096;
+
+bool HeaderAccepted(const TAnimatedBmpHeader& h) {
+    if (h.Width < 0 || h.Height < 0 || h.Width > kMaxArea || h.Height > kMaxArea) return false;
+    const std::string magic(h.Magic);
+    return (magic == "ABP" && h.StorageType == 0) || (magic == "FLX" && h.StorageType == 1);
+}
+
+bool ReadHeaderInto(TFile& file, TAnimatedBmpHeader& h) {
+    TAnimatedBmpHeader raw;
+    if (file.Read(&raw, sizeof raw) != int64_t(sizeof raw)) return false;
+    h = raw;
+    h.Magic[3] = 0;
+    return HeaderAccepted(h);
+}
+
+// One ABP picture entry at the file's position: the DIB, or null (the file then
+// stands at the entry's declared end, or the reading cannot go on).
+std::unique_ptr<plat::TDib> ReadPictureEntry(TFile& file, bool& goOn) {
+    goOn = false;
+    const int64_t p = file.Position();
+    uint32_t length = 0;
+    if (!ReadLong(length, file)) return nullptr;
+    // An entry shorter than its own headers, or past the file, ends the reading.
+    if (length < 18 || int64_t(length) > file.Length() - p) return nullptr;
+    goOn = true;
+    plat::HGlobal block = ReadDib(file);
+    file.ClearFailed();
+    if (file.Position() != p + int64_t(length)) {
+        block.reset();
+        if (file.Seek(p + length) != p + int64_t(length)) goOn = false;
+    }
+    if (!block) return nullptr;
+    auto dib = std::make_unique<plat::TDib>(std::move(block));
+    if (!dib->Valid() || dib->Width() <= 0 || dib->Height() <= 0) return nullptr;
+    return dib;
+}
+
+}  // namespace
+
+bool WriteAnimHeader(TFile& file, const TAnimatedBmpHeader& h) {
+    return file.Write(&h, sizeof h) == int64_t(sizeof h);
+}
+
+bool WriteAnimFrameInfo(TFile& file, const TAnimatedBmpFrameInfo& f) {
+    return file.Write(&f, sizeof f) == int64_t(sizeof f);
+}
+
+bool WriteAnimPictureEntry(TFile& file, const plat::TDib& dib) {
+    if (!dib.HasBlock()) return false;
+    const uint32_t length = uint32_t(4 + 14 + dib.Block()->Size());
+    return WriteLong(length, file) && WriteDib(file, &dib) && file.Good();
+}
+
+bool WriteAbpFile(TFile& file, TAnimatedBmpHeader header, const std::vector<TAnimFrameOut>& frames) {
+    std::memcpy(header.Magic, "ABP", 4);
+    header.StorageType = 0;
+    header.FrameCount = int16_t(frames.size());
+    if (!WriteAnimHeader(file, header)) return false;
+    for (const auto& f : frames)
+        if (!f.Picture || !WriteAnimFrameInfo(file, f.Info) || !WriteAnimPictureEntry(file, *f.Picture)) return false;
+    return true;
+}
+
+bool WriteFlxFile(TFile& file, TAnimatedBmpHeader header, const std::vector<TAnimFrameOut>& frames, uint32_t speed) {
+    if (frames.empty()) return false;
+    std::memcpy(header.Magic, "FLX", 4);
+    header.StorageType = 1;
+    header.FrameCount = int16_t(frames.size());
+    if (!WriteAnimHeader(file, header)) return false;
+    for (const auto& f : frames)
+        if (!WriteAnimFrameInfo(file, f.Info)) return false;
+    TFLX flic;
+    if (!flic.StartWriting(file, speed, frames[0].Picture)) return false;
+    for (size_t i = 1; i < frames.size(); ++i)
+        if (!flic.AppendFrame(frames[i].Picture)) return false;
+    return flic.FinishWriting(frames[0].Picture);
+}
+
+// ---- TAnimatedBmpNode ----
+
+TAnimatedBmpNode::TAnimatedBmpNode(std::unique_ptr<plat::TDib> dib, const TAnimatedBmpFrameInfo& info,
+                                   TAnimWindow* window, plat::TPoint pos, plat::TRect area,
+                                   std::unique_ptr<QImage>* savedBackground)
+    : SavedBackground(savedBackground), Window(window), Position(pos), Dib(std::move(dib)), Info(info), Area(area) {}
+
+TAnimatedBmpNode::~TAnimatedBmpNode() = default;
+
+void TAnimatedBmpNode::Render(plat::TDC* dc, bool deleteDib, plat::TPoint origin) {
+    plat::TDib* dib = BorrowedDib ? BorrowedDib : Dib.get();
+    if (!dib) return;
+    if (Area.Width() <= 0 || Area.Height() <= 0) {
+        if (deleteDib) Dib.reset();
+        Rendered = true;
+        return;
+    }
+    std::unique_ptr<plat::TDC> own;
+    if (!dc && Window) {
+        own = Window->ClientDC();
+        dc = own.get();
+        origin = Window->ScrollOffset();
+    }
+    if (dc) {
+        const plat::TPoint at{Position.x - origin.x, Position.y - origin.y};
+        img::DrawDibTransparent(*dc, {Area.Width(), Area.Height()}, {dib->Width(), dib->Height()}, at,
+                                {Info.X, Info.Y}, Info.KeyColor, true, Info.Transparent != 0, &Composed,
+                                SavedBackground, dib);
+    }
+    if (deleteDib) Dib.reset();
+    Rendered = true;
+}
+
+void TAnimatedBmpNode::Draw(plat::TDC& dc) { DrawAt(dc, Position); }
+
+void TAnimatedBmpNode::DrawAt(plat::TDC& dc, plat::TPoint p) {
+    if (!Rendered || !Composed) return;
+    plat::BitBlt(dc, p.x, p.y, Composed->width(), Composed->height(), Composed.get(), 0, 0, plat::SRCCOPY);
+}
+
+// ---- TAnimatedBmpList ----
+
+TAnimatedBmpList::TAnimatedBmpList(TAnimWindow* window, plat::TPoint pos) : Window(window), Position(pos) {}
+
+TAnimatedBmpList::TAnimatedBmpList(TAnimWindow* window, const std::string& fileName, plat::TPoint pos, bool preload)
+    : Window(window), Position(pos) {
+    auto file = std::make_unique<TFile>();
+    if (!file->Open(fileName, TFile::ReadOnly)) return;
+    TAnimatedBmpHeader probe;
+    if (!ReadHeaderInto(*file, probe) || file->Seek(0) != 0) return;
+    if (ReadFrames(*file, preload) && Flic) FlxFile = std::move(file);
+}
+
+TAnimatedBmpList::TAnimatedBmpList(TAnimWindow* window, TFile& file, plat::TPoint pos, bool preload)
+    : Window(window), Position(pos) {
+    ReadFrames(file, preload);
+}
+
+TAnimatedBmpList::~TAnimatedBmpList() {
+    Nodes.clear();
+    SavedBackground.reset();
+    Flic.reset();
+    FlxFile.reset();
+}
+
+bool TAnimatedBmpList::ReadHeader(TFile& file) { return ReadHeaderInto(file, Header); }
+
+bool TAnimatedBmpList::ReadFrames(TFile& file, bool preload) {
+    if (!ReadHeader(file)) return false;
+    Area = {0, 0, Header.Width, Header.Height};
+    const bool flx = IsFlx();
+    // Records cannot be more than the file holds.
+    const int64_t left = file.Length() - file.Position();
+    const int count = Header.FrameCount < 0 ? 0 : Header.FrameCount;
+    const int fit = int(std::min<int64_t>(count, left / int64_t(sizeof(TAnimatedBmpFrameInfo))));
+    for (int i = 0; i < fit; ++i) {
+        Record = TAnimatedBmpFrameInfo{};
+        if (!ReadRecord(file, Record)) break;
+        if (flx) {
+            AddFrame(nullptr, Record);
+            continue;
+        }
+        bool goOn = false;
+        auto dib = ReadPictureEntry(file, goOn);
+        if (dib) AddFrame(std::move(dib), Record);
+        if (!goOn) break;
+    }
+    if (!flx) return true;
+    Flic = std::make_unique<TFLX>(file, true, false, preload);
+    if (!Flic->Valid()) {
+        Flic.reset();
+        return false;
+    }
+    return true;
+}
+
+void TAnimatedBmpList::AddFrame(std::unique_ptr<plat::TDib> dib, const TAnimatedBmpFrameInfo& info) {
+    Nodes.push_back(std::make_unique<TAnimatedBmpNode>(std::move(dib), info, Window, Position, Area, &SavedBackground));
+}
+
+bool TAnimatedBmpList::AnyTransparent() const {
+    for (const auto& n : Nodes)
+        if (n->Info.Transparent) return true;
+    return false;
+}
+
+void TAnimatedBmpList::Prepare(plat::TDC* dc, bool force, plat::TPoint origin) {
+    if (Prepared && !force) return;
+    std::unique_ptr<plat::TDC> own;
+    if (!dc && Window) {
+        own = Window->ClientDC();
+        dc = own.get();
+        origin = Window->ScrollOffset();
+    }
+    if (IsFlx()) {
+        SavedBackground.reset();
+        if (dc && Area.Width() > 0 && Area.Height() > 0) {
+            dc->Flush();
+            SavedBackground = std::make_unique<QImage>(Area.Width(), Area.Height(), dc->Image().format());
+            plat::TDC save(*SavedBackground);
+            plat::BitBlt(save, 0, 0, Area.Width(), Area.Height(), &dc->Image(), Position.x - origin.x,
+                         Position.y - origin.y, plat::SRCCOPY);
+        }
+    } else {
+        for (auto& n : Nodes) {
+            n->Position = Position;
+            if (n->Dib) n->Render(dc, true, origin);
+        }
+    }
+    Prepared = true;
+}
+
+const plat::TDib* TAnimatedBmpList::RenderFrame(plat::TDC* dc, int index, plat::TPoint origin) {
+    if (index < 0 || index >= NodeCount() || !Flic) return nullptr;
+    const int current = Flic->CurrentFrame();
+    if (current < NodeCount()) Nodes[size_t(current)]->Composed.reset();
+    int steps = index - current;
+    if (steps < 0) {
+        Flic->Rewind();
+        steps = index;
+    }
+    for (int i = 0; i < steps; ++i) Flic->Step();
+    TAnimatedBmpNode& node = *Nodes[size_t(index)];
+    node.Position = Position;
+    plat::TDib* frame = Flic->FrameDib();
+    if (!frame) return nullptr;
+    if (node.Info.Transparent) {
+        // Transparent drawing changes the picture; the reader decodes the next delta from its own.
+        node.Dib = std::make_unique<plat::TDib>(std::make_unique<plat::GlobalBlock>(*frame->Block()));
+        node.Render(dc, true, origin);
+    } else {
+        node.BorrowedDib = frame;
+        node.Render(dc, false, origin);
+        node.BorrowedDib = nullptr;
+    }
+    return frame;
+}
+
+void TAnimatedBmpList::ShowFrame(int index) {
+    if (index < 0 || index >= NodeCount() || !Window) return;
+    RenderFrame(nullptr, index);
+    const plat::TPoint off = Window->ScrollOffset();
+    auto dc = Window->ClientDC();
+    if (!dc) return;
+    const TAnimatedBmpNode& node = *Nodes[size_t(index)];
+    Nodes[size_t(index)]->DrawAt(*dc, {node.Position.x - off.x, node.Position.y - off.y});
+}
+
+void TAnimatedBmpList::DrawFrameAt(plat::TDC& dc, int index, plat::TPoint p) {
+    if (index < 0 || index >= NodeCount()) return;
+    // The DC's origin that puts the node's page position at p.
+    const plat::TPoint pos = Position;
+    RenderFrame(&dc, index, {pos.x - p.x, pos.y - p.y});
+    Nodes[size_t(index)]->DrawAt(dc, p);
+}
+
+void TAnimatedBmpList::DrawFrame(plat::TDC& dc, int index) {
+    if (index < 0 || index >= NodeCount()) return;
+    DrawFrameAt(dc, index, Nodes[size_t(index)]->Position);
+}
+
+const TAnimatedBmpFrameInfo* TAnimatedBmpList::GetFrameInfo(int index) const {
+    if (index < 0 || index >= NodeCount()) return nullptr;
+    return &Nodes[size_t(index)]->Info;
+}
+
+const plat::TDib* TAnimatedBmpList::GetFrameDib(int index) {
+    if (index < 0 || index >= NodeCount()) return nullptr;
+    if (IsFlx()) return RenderFrame(nullptr, index);
+    return Nodes[size_t(index)]->Dib.get();
+}
+
+std::unique_ptr<plat::TDib> ReadAnimationFirstFrame(TFile& file, TAnimatedBmpHeader* header) {
+    TAnimatedBmpHeader h;
+    const bool ok = ReadHeaderInto(file, h);
+    if (header) *header = h;
+    if (!ok || h.FrameCount <= 0) return nullptr;
+    TAnimatedBmpFrameInfo rec;
+    if (std::string(h.Magic) == "FLX") {
+        if (int64_t(h.FrameCount) * int64_t(sizeof rec) > file.Length() - file.Position()) return nullptr;
+        for (int i = 0; i < h.FrameCount; ++i)
+            if (!ReadRecord(file, rec)) return nullptr;
+        TFLX reader(file, true, false, false);
+        if (!reader.Valid() || !reader.FrameDib()) return nullptr;
+        return std::make_unique<plat::TDib>(std::make_unique<plat::GlobalBlock>(*reader.FrameDib()->Block()));
+    }
+    if (!ReadRecord(file, rec)) return nullptr;
+    bool goOn = false;
+    return ReadPictureEntry(file, goOn);
+}
+
+std::unique_ptr<plat::TDib> LoadAnimationFirstFrame(const std::string& fileName, TAnimatedBmpHeader* header) {
+    TFile file;
+    if (!file.Open(fileName, TFile::ReadOnly)) return nullptr;
+    return ReadAnimationFirstFrame(file, header);
+}

@@ -1,0 +1,121 @@
+// The group and target dialogs, driven by control id.
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "InstallFixture.h"
+#include "install/InstallDialogs.h"
+#include "controls/DialogSupport.h"
+#include "text/QtText.h"
+
+namespace {
+
+class InstallDialogsTest : public InstallFixture {
+protected:
+    void SetUp() override {
+        InstallFixture::SetUp();
+        TInstallOptionen o;
+        o.TargetFolder = "C:\\ALT\\";
+        o.GroupName = "Alt";
+        o.CreateGroup = 0;
+        Load(o);
+    }
+};
+
+TEST_F(InstallDialogsTest, TargetDialog) {
+    struct Case {
+        const char* typed;  // null: cancel
+        std::string stored;
+    } cases[] = {{"", "\\"}, {"D:\\Setup\\\\\\\\", "D:\\Setup\\"}, {"C:\\Neu", "C:\\Neu\\"}, {nullptr, "C:\\Neu\\"}};
+    for (const auto& k : cases) {
+        std::string shown;
+        ScopedDialogDriver driver([&](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "IDD_ZIELVERZ");
+            auto* edit = FindControl<QLineEdit>(&d, 100);
+            shown = plat::ToCp1252(edit->text());
+            if (!k.typed) {
+                edit->setText("C:\\Verworfen");
+                FindControl<QPushButton>(&d, IDCANCEL_CTL)->click();
+                return int(QDialog::Rejected);
+            }
+            edit->setText(QString::fromUtf8(k.typed));
+            FindControl<QPushButton>(&d, IDOK_CTL)->click();
+            return d.result();
+        });
+        const std::string before = Set().Options.TargetFolder;
+        AskTargetDirectory("DEMO");
+        EXPECT_EQ(shown, before);
+        EXPECT_EQ(Set().Options.TargetFolder, k.stored) << (k.typed ? k.typed : "cancel");
+    }
+    ScopedDialogDriver none([](QDialog&) -> int {
+        ADD_FAILURE() << "no dialog for an unknown set";
+        return QDialog::Rejected;
+    });
+    AskTargetDirectory("unbekannt");
+    AskProgramGroup("unbekannt");
+}
+
+TEST_F(InstallDialogsTest, GroupDialog) {
+    // Unchanged confirmation writes the unticked box and the edit text again.
+    {
+        ScopedDialogDriver driver([](QDialog& d) {
+            EXPECT_FALSE(FindControl<QCheckBox>(&d, 101)->isChecked());
+            EXPECT_EQ(FindControl<QLineEdit>(&d, 100)->text(), "Alt");
+            FindControl<QPushButton>(&d, IDOK_CTL)->click();
+            return d.result();
+        });
+        AskProgramGroup("Demo");
+    }
+    EXPECT_EQ(Set().Options.CreateGroup, 0);
+    EXPECT_EQ(Set().Options.GroupName, "Alt");
+    {
+        ScopedDialogDriver driver([](QDialog& d) {
+            FindControl<QLineEdit>(&d, 100)->setText("Verworfen");
+            FindControl<QCheckBox>(&d, 101)->setChecked(true);
+            FindControl<QPushButton>(&d, IDCANCEL_CTL)->click();
+            return int(QDialog::Rejected);
+        });
+        AskProgramGroup("Demo");
+    }
+    EXPECT_EQ(Set().Options.CreateGroup, 0);
+    EXPECT_EQ(Set().Options.GroupName, "Alt");
+    {
+        ScopedDialogDriver driver([](QDialog& d) {
+            FindControl<QLineEdit>(&d, 100)->setText(QString::fromUtf8("Spiele für alle"));
+            FindControl<QCheckBox>(&d, 101)->setChecked(true);
+            FindControl<QPushButton>(&d, IDOK_CTL)->click();
+            return d.result();
+        });
+        AskProgramGroup("Demo");
+    }
+    EXPECT_EQ(Set().Options.CreateGroup, 1);
+    EXPECT_EQ(Set().Options.GroupName, "Spiele f\xFCr alle");
+}
+
+TEST_F(InstallDialogsTest, BrowseStartsAtTheEditAndReturnsOneBackslash) {
+    fsys::create_directories(c / "Ziel" / "Unter");
+    std::vector<std::string> seen;
+    ScopedDialogDriver driver([&](QDialog& d) {
+        if (d.objectName() == "IDD_ZIELVERZ") {
+            FindControl<QLineEdit>(&d, 100)->setText("");
+            FindControl<QPushButton>(&d, 101)->click();
+            seen.push_back(plat::ToCp1252(FindControl<QLineEdit>(&d, 100)->text()));
+            FindControl<QPushButton>(&d, IDOK_CTL)->click();
+            return d.result();
+        }
+        auto& fd = static_cast<QFileDialog&>(d);
+        seen.push_back(fd.directory().absolutePath().toStdString());
+        fd.selectFile(QString::fromStdString((c / "Ziel" / "Unter").string()));
+        return int(QDialog::Accepted);
+    });
+    AskTargetDirectory("Demo");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], c.string());
+    EXPECT_EQ(seen[1], "C:\\Ziel\\Unter\\");
+    EXPECT_EQ(Set().Options.TargetFolder, "C:\\Ziel\\Unter\\");
+    std::string empty;
+    EXPECT_FALSE(ChooseFolder(nullptr, empty));
+}
+
+}  // namespace

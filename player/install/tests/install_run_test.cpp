@@ -1,0 +1,262 @@
+// Installation runs over archives made by our archive writer, the recording
+// group service and the emulated registry.
+#include <QTimer>
+
+#include "InstallFixture.h"
+#include "install/InstallRun.h"
+#include "setupformats/Lzss.h"
+#include "store/Profile.h"
+#include "sys/Clock.h"
+
+namespace {
+
+const std::string kScript = "#!/bin/sh\necho view\n";
+
+TInstallOptionen Options(const std::string& target, uint32_t flags, int16_t createGroup) {
+    TInstallOptionen o;
+    o.TargetFolder = target;
+    o.Flags = flags;
+    o.CreateGroup = createGroup;
+    o.GroupName = "Demo";
+    o.AddAssociation({"TXT", "view.exe", "Textdatei"});
+    o.AddAssociation({"BMP", "fehlt.exe", "Bild"});
+    o.AddProgramItem({"view.exe", "Betrachter"});
+    o.AddProgramItem({"readme", "Lies mich"});
+    o.AddProgramItem({"nix.exe", "Nichts"});
+    return o;
+}
+
+class InstallRunTest : public InstallFixture {
+protected:
+    void StandardArchive() {
+        MakeArchive({{"", "VIEW.EXE", kScript},
+                     {"", "README.TXT", "Bitte lesen.\r\n"},
+                     {" \\TOOLS\\ ", "VIEW.EXE", std::string(3000, 'v')},
+                     {"TOOLS", "EMPTY.DAT", ""}});
+    }
+};
+
+TEST_F(InstallRunTest, InstallsFilesAssociationsGroupAndRecord) {
+    StandardArchive();
+    Load(Options(" C:\\APP\\\\ ", 0x11, 1));
+    plat::RecordingProgramGroups groups;
+    plat::MessageBoxResponder boxes;
+    plat::FakeClock clock;
+    clock.SetAutoAdvance(true);
+    RunInstallation("demo", "Titel");
+
+    EXPECT_EQ(Set().Options.TargetFolder, "C:\\APP\\");
+    EXPECT_EQ(Set().Busy, 0);
+    EXPECT_EQ(Set().Options.Associations[1].ProgramName, "VIEW.EXE");
+    EXPECT_EQ(Slurp(c / "APP" / "VIEW.EXE"), kScript);
+    EXPECT_EQ(Slurp(c / "APP" / "TOOLS" / "VIEW.EXE"), std::string(3000, 'v'));
+    EXPECT_TRUE(fsys::exists(c / "APP" / "TOOLS" / "EMPTY.DAT"));
+    EXPECT_NE(fsys::status(c / "APP" / "VIEW.EXE").permissions() & fsys::perms::owner_exec, fsys::perms::none);
+    EXPECT_EQ(fsys::status(c / "APP" / "README.TXT").permissions() & fsys::perms::owner_exec, fsys::perms::none);
+
+    // C:\APP\TOOLS\VIEW.EXE sorts before C:\APP\VIEW.EXE: the last match wins.
+    auto& reg = plat::Registry::Default();
+    EXPECT_EQ(reg.GetString(plat::HKey::ClassesRoot, ".TXT", ""), "TXT_auto_file");
+    EXPECT_EQ(reg.GetString(plat::HKey::ClassesRoot, "TXT_auto_file\\shell\\open\\command", ""),
+              "\"C:\\APP\\VIEW.EXE\" %1");
+    EXPECT_EQ(reg.GetString(plat::HKey::ClassesRoot, "TXT_auto_file", ""), "Textdatei");
+    EXPECT_FALSE(reg.KeyExists(plat::HKey::ClassesRoot, ".BMP"));
+
+    EXPECT_EQ(groups.Commands,
+              (std::vector<std::string>{"[CreateGroup(Demo)][AddItem(\"C:\\APP\\README.TXT\",\"Lies mich\")]"
+                                        "[AddItem(\"C:\\APP\\VIEW.EXE\",Betrachter)]"
+                                        "[AddItem(\"C:\\APP\\Uninstall.exe\",\"Demo Deinstallation\")]",
+                                        "[ShowGroup(Demo,1)]"}));
+    EXPECT_EQ(groups.Disconnects, 1);
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{
+                                "Fehler bei Verkn\xFCpfung der Dateiendung:\nBMP mit:\nFEHLT.EXE",
+                                "Fehler bei Erzeugung des Programmeintrags:\nNichts mit:\nNIX.EXE",
+                                "Die Installation wurde abgeschlossen."}));
+    EXPECT_EQ(boxes.Calls()[2].flags, plat::MB_OK | plat::MB_ICONINFORMATION);
+    EXPECT_EQ(boxes.Calls()[2].caption, "Titel");
+
+    // Two folder records name TOOLS; each is listed.
+    auto date = [&](const char* rel) {
+        return FileDateText(plat::GetFileTimes(std::string("C:\\APP\\") + rel)->modified);
+    };
+    const std::string expected =
+        "[DELMODE]\r\nMODE=1\r\n"
+        "\r\n[TARGET]\r\nPATH=C:\\APP\\\r\n"
+        "\r\n[FILES]\r\nNUMFILES=4\r\n"
+        "FILE0=C:\\APP\\README.TXT\r\nFILEDATE0=" + date("README.TXT") + "\r\n"
+        "FILE1=C:\\APP\\TOOLS\\EMPTY.DAT\r\nFILEDATE1=" + date("TOOLS\\EMPTY.DAT") + "\r\n"
+        "FILE2=C:\\APP\\TOOLS\\VIEW.EXE\r\nFILEDATE2=" + date("TOOLS\\VIEW.EXE") + "\r\n"
+        "FILE3=C:\\APP\\VIEW.EXE\r\nFILEDATE3=" + date("VIEW.EXE") + "\r\n"
+        "\r\n[DIRS]\r\nNUMDIRS=3\r\nDIR0=C:\\APP\\\r\nDIR1=C:\\APP\\TOOLS\\\r\nDIR2=C:\\APP\\TOOLS\\\r\n"
+        "\r\n[GROUPNAME]\r\nNAME=Demo\r\n"
+        "\r\n[EXT]\r\nNUMEXT=2\r\nEXT0=BMP\r\nEXT1=TXT\r\n";
+    EXPECT_EQ(Slurp(c / "APP" / "Uninstall.ini"), expected);
+}
+
+TEST_F(InstallRunTest, ModeBitsAndGroupSwitch) {
+    struct Case {
+        uint32_t flags;
+        int16_t group;
+        std::string mode;
+    } cases[] = {{0x38, 1, "2"}, {0x18, 1, "1"}, {0x01, 1, "2"}, {0x08, 0, "0"}, {0x11, 0, "1"}};
+    StandardArchive();
+    for (const auto& k : cases) {
+        Load(Options("C:\\APP", k.flags, k.group));
+        plat::RecordingProgramGroups groups;
+        plat::MessageBoxResponder boxes;
+        plat::FakeClock clock;
+        clock.SetAutoAdvance(true);
+        RunInstallation("Demo", "T");
+        const std::string ini = "C:\\APP\\Uninstall.ini";
+        EXPECT_EQ(plat::GetPrivateProfileString("DELMODE", "MODE", "", ini), k.mode) << k.flags;
+        EXPECT_EQ(plat::GetPrivateProfileString("GROUPNAME", "NAME", "-", ini), k.group ? "Demo" : "-");
+        EXPECT_EQ(groups.Connects, k.group ? 1 : 0);
+        if (k.group && (k.flags & 1)) {
+            ASSERT_FALSE(groups.Commands.empty());
+            EXPECT_NE(groups.Commands[0].find("Deinstallation"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(InstallRunTest, RefusedTargetsNamesAndArchivesWriteNothing) {
+    fsys::create_directories(root / "outside");
+    fsys::create_symlink(root / "outside", c / "LINK");
+    struct Case {
+        std::string target;
+        std::string archive;  // "" = the standard one
+        std::string message;
+    } cases[] = {
+        {"", "", "Ung\xFCltiges Zielverzeichnis:\n"},
+        {"\\", "", "Ung\xFCltiges Zielverzeichnis:\n\\"},
+        {"APP", "", "Ung\xFCltiges Zielverzeichnis:\nAPP\\"},
+        {"C:\\", "", "Ung\xFCltiges Zielverzeichnis:\nC:\\"},
+        {"D:\\APP", "", "Ung\xFCltiges Zielverzeichnis:\nD:\\APP\\"},
+        {"C:\\LINK\\APP", "", "Ung\xFCltiges Zielverzeichnis:\nC:\\LINK\\APP\\"},
+        {"C:\\APP\\..\\..", "", "Ung\xFCltiges Zielverzeichnis:\nC:\\APP\\..\\..\\"},
+        {"C:\\APP", "name", "Unzul\xE4ssiger Name in SETUP.DAT:\n..\\BOESE.TXT"},
+        {"C:\\APP", "damaged", "Die Datei SETUP.DAT ist besch\xE4" "digt!"},
+        {"C:\\APP", "missing", "Kann Datei SETUP.DAT nicht finden!"},
+    };
+    for (const auto& k : cases) {
+        if (k.archive == "name")
+            MakeArchive({{"", "GUT.TXT", "a"}, {"", "..\\BOESE.TXT", "b"}});
+        else if (k.archive == "damaged")
+            WriteRawArchive(std::string("\x05\x00\x00\x00\x01\x00\x01\x00\x00\x00\x01\x00" "A\x57\x74\x13", 16));
+        else if (k.archive == "missing")
+            fsys::remove(d / "CD" / "SETUP.DAT");
+        else
+            StandardArchive();
+        Load(Options(k.target, 0x11, 1));
+        plat::RecordingProgramGroups groups;
+        plat::MessageBoxResponder boxes;
+        RunInstallation("Demo", "T");
+        EXPECT_EQ(Texts(boxes), std::vector<std::string>{k.message}) << k.target;
+        EXPECT_EQ(Set().Busy, 0);
+        EXPECT_TRUE(fsys::is_empty(root / "outside"));
+        EXPECT_FALSE(fsys::exists(c / "APP")) << k.target;
+        EXPECT_FALSE(fsys::exists(c / "BOESE.TXT"));
+        EXPECT_TRUE(groups.Commands.empty());
+    }
+}
+
+TEST_F(InstallRunTest, FailedMemberLeavesNoFileAndClearsBusy) {
+    // A member whose data yields more bytes than its size says.
+    std::string bytes("\x08\x00\x00\x00\x01\x00\x01\x00\x00\x00\x01\x00" "A", 13);
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bytes += char(v >> (8 * i)); };
+    u32(kLzssMagic);
+    for (int i = 0; i < 6; ++i) u32(1);
+    u32(4);
+    u32(9);
+    bytes += "\xFF" "abcdefgh";
+    WriteRawArchive(bytes);
+    Load(Options("C:\\APP", 0x11, 1));
+    plat::MessageBoxResponder boxes;
+    RunInstallation("Demo", "T");
+    EXPECT_EQ(Texts(boxes), std::vector<std::string>{"Fehler beim Schreiben der Datei:\nC:\\APP\\A"});
+    EXPECT_FALSE(fsys::exists(c / "APP" / "A"));
+    EXPECT_FALSE(fsys::exists(c / "APP" / "Uninstall.ini"));
+    EXPECT_EQ(Set().Busy, 0);
+}
+
+TEST_F(InstallRunTest, SecondRunWhileWaitingDoesNothing) {
+    StandardArchive();
+    Load(Options("C:\\APP", 0x11, 1));
+    plat::RecordingProgramGroups groups;
+    int nested = 0;
+    // Each box starts the same set again, and deletes an installed file
+    // before the record is written.
+    plat::MessageBoxResponder boxes([&](const plat::MessageBoxCall&) {
+        ++nested;
+        RunInstallation("Demo", "T");
+        fsys::remove(c / "APP" / "README.TXT");
+        return plat::IDOK;
+    });
+    plat::FakeClock clock;
+    clock.SetAutoAdvance(true);
+    bool fired = false;
+    QTimer::singleShot(0, [&] {
+        fired = true;
+        RunInstallation("Demo", "T");
+    });
+    RunInstallation("Demo", "T");
+    EXPECT_TRUE(fired);  // during the group service's start-up wait
+    EXPECT_EQ(nested, 3);
+    EXPECT_EQ(groups.Connects, 1);
+    const std::string ini = "C:\\APP\\Uninstall.ini";
+    EXPECT_EQ(plat::GetPrivateProfileInt("FILES", "NUMFILES", 0, ini), 4);
+    EXPECT_EQ(plat::GetPrivateProfileString("FILES", "FILE3", "-", ini), "-");
+    EXPECT_EQ(plat::GetPrivateProfileString("FILES", "FILE0", "-", ini), "C:\\APP\\TOOLS\\EMPTY.DAT");
+    EXPECT_EQ(Set().Busy, 0);
+}
+
+TEST(InstallTexts, FileDateAndCommandPath) {
+    std::tm tm{};
+    tm.tm_year = 99, tm.tm_mon = 0, tm.tm_mday = 5, tm.tm_min = 7, tm.tm_sec = 9, tm.tm_isdst = -1;
+    struct Case {
+        int hour;
+        std::string text;
+    } cases[] = {{0, "05.01.1999 0:07:09 am"}, {9, "05.01.1999 9:07:09 am"}, {12, "05.01.1999 12:07:09 pm"},
+                 {13, "05.01.1999 1:07:09 pm"}, {23, "05.01.1999 11:07:09 pm"}};
+    for (const auto& k : cases) {
+        std::tm t = tm;
+        t.tm_hour = k.hour;
+        EXPECT_EQ(FileDateText(std::mktime(&t)), k.text);
+    }
+    EXPECT_EQ(CommandPath("C:\\A B\\X.EXE", true), "\"C:\\A B\\X.EXE\"");
+    EXPECT_EQ(CommandPath("C:\\X.EXE", false), "\"C:\\X.EXE\"");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstallRunTest, LinksInsideTheTargetLeadNothingOut) {
+    fsys::create_directories(root / "outside");
+    fsys::create_directories(c / "APP");
+    fsys::create_directory_symlink(root / "outside", c / "APP" / "SUB");
+    fsys::create_symlink(root / "outside" / "datei", c / "APP" / "DATEI");
+    for (const std::string name : {"SUB\\NEU\\X.TXT", "DATEI"}) {
+        MakeArchive({{"", name, "boese"}});
+        Load(Options("C:\\APP", 0x11, 1));
+        plat::MessageBoxResponder boxes;
+        RunInstallation("Demo", "T");
+        EXPECT_EQ(Texts(boxes), std::vector<std::string>{"Unzul\xE4ssiger Name in SETUP.DAT:\n" + name});
+        EXPECT_TRUE(fsys::is_empty(root / "outside"));
+        EXPECT_EQ(Set().Busy, 0);
+    }
+}
+
+TEST_F(InstallRunTest, ElfMembersBecomeExecutable) {
+    MakeArchive({{"", "PROG", std::string("\x7F" "ELF\x02\x01\x01", 7) + std::string(100, '\0')},
+                 {"", "DATEN", "ELF, aber kein Programm"}});
+    TInstallOptionen o;
+    o.TargetFolder = "C:\\APP";
+    o.CreateGroup = 0;
+    Load(o);
+    plat::MessageBoxResponder boxes;
+    RunInstallation("Demo", "T");
+    EXPECT_NE(fsys::status(c / "APP" / "PROG").permissions() & fsys::perms::owner_exec, fsys::perms::none);
+    EXPECT_EQ(fsys::status(c / "APP" / "DATEN").permissions() & fsys::perms::owner_exec, fsys::perms::none);
+}
+
+}  // namespace

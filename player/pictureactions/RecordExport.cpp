@@ -1,0 +1,152 @@
+#include "pictureactions/RecordExport.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "actions/ActionHost.h"
+#include "foundation/Paths.h"
+#include "controls/Dialogs.h"
+#include "fs/FileOps.h"
+#include "fs/Path.h"
+#include "database/DBase.h"
+#include "sys/MessageBox.h"
+
+namespace {
+constexpr const char* kCantOpen =
+    "Die Datei l\xE4sst sich nicht \xF6" "ffnen, m\xF6glicherweiser wird sie von einem anderen Programm benutzt!";
+constexpr int kCellTwips = 1120;
+
+std::string Escaped(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '\t': out += "\\tab "; break;
+        case '\n': out += "\\par "; break;
+        case '\\': out += "\\\\"; break;
+        case '{': out += "\\{"; break;
+        case '}': out += "\\}"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string WithoutBlanks(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ') out += c;
+    return out;
+}
+
+std::string Format(const char* fmt, const std::string& a) {
+    std::vector<char> buf(a.size() + 256);
+    std::snprintf(buf.data(), buf.size(), fmt, a.c_str());
+    return buf.data();
+}
+}  // namespace
+
+std::string RecordRtf(const TExportRecord* record, const std::string& title) {
+    std::string r;
+    r += Format("{\\rtf1\\ansi\\deff0\\deflang1024{\\fonttbl{\\f0\\froman %s; }}\r\n", "Courier New");
+    r += " \r\n{\\stylesheet{\\fs10 \\lang1031 \\snext0 Normal;}}\r\n";
+    r += Format("{\\info{\\author %s }}", Escaped(title));
+    r += " \r\n\\margt0\r\n\\margb0\r\n\\margl0\r\n\\margr0\r\n\\deftab240\r\n";
+    if (record) {
+        std::string cells;
+        int k = 0;
+        for (int c = 0; c < 30; ++c) {
+            if (record->Values[size_t(c)].empty()) continue;
+            ++k;
+            cells += "\\clbrdrt\\brdrs\\brdrw15 \\clbrdrl\\brdrs\\brdrw15\\clbrdrb\\brdrs\\brdrw15 "
+                     "\\clbrdrr\\brdrs\\brdrw15\\cellx" + std::to_string(kCellTwips * k) + "\r\n";
+        }
+        r += cells + "\\pard\\plain\\intbl\\fs10\\lang31\r\n";
+        for (int c = 0; c < 30; ++c) {
+            if (record->Values[size_t(c)].empty()) continue;
+            r += "\\ql\\b \\f0\\fs20 " + Escaped(WithoutBlanks(record->Names[size_t(c)])) + "\\cell \\pard \\intbl\r\n";
+        }
+        r += "\r\n\\row \\trowd\r\n";
+        r += cells + "\\pard\\plain\\intbl\\fs10\\lang31\r\n";
+        for (int c = 0; c < 30; ++c) {
+            if (record->Values[size_t(c)].empty()) continue;
+            r += "\\ql\\f0\\fs\\f0\\fs20 " + Escaped(record->Values[size_t(c)]) + "\\cell \\pard \\intbl\r\n";
+        }
+        r += "\r\n\\row \\trowd\r\n";
+    }
+    r += "}";
+    return r;
+}
+
+std::vector<std::string> DbfFieldNames(const TExportRecord& record) {
+    std::vector<std::string> names;
+    for (int c = 0; c < 30; ++c) {
+        if (record.Values[size_t(c)].empty()) continue;
+        const std::string base = WithoutBlanks(record.Names[size_t(c)]).substr(0, 10);
+        std::string name = base;
+        for (int n = 1;; ++n) {
+            bool taken = false;
+            for (const std::string& e : names) taken = taken || e == name;
+            if (!taken) break;
+            const std::string suffix = "_" + std::to_string(n);
+            name = base.substr(0, 10 - suffix.size()) + suffix;
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+void ExportRecordAsRtf(const std::string& winPath, const TRecordSource& source, QWidget* owner,
+                       const std::string& title) {
+    TExportRecord rec;
+    const bool have = source && source(rec);
+    if (!plat::WriteFileAtomic(winPath, RecordRtf(have ? &rec : nullptr, title)))
+        plat::MessageBox(owner, kCantOpen, title, plat::MB_OK | plat::MB_ICONINFORMATION);
+}
+
+void ExportRecordAsDbf(const std::string& winPath, const TRecordSource& source, QWidget* owner,
+                       const std::string& title) {
+    TExportRecord rec;
+    if (!source || !source(rec)) return;
+    const std::vector<std::string> names = DbfFieldNames(rec);
+    if (names.empty()) return;
+    TDBASE table(plat::ToNativePath(winPath).string(), 1, int(names.size()));
+    int f = 0;
+    for (int c = 0; c < 30; ++c) {
+        const std::string& v = rec.Values[size_t(c)];
+        if (v.empty()) continue;
+        const bool memo = v.size() >= 250;
+        // No decimal count on text fields: readers take it as the width's high byte.
+        table.SetField(f, names[size_t(f)], memo ? kDbfMemo : kDbfChar, memo ? 10 : int(v.size()), 0);
+        ++f;
+    }
+    if (!table.Create()) {
+        plat::MessageBox(owner, kCantOpen, title, plat::MB_OK | plat::MB_ICONINFORMATION);
+        return;
+    }
+    f = 0;
+    for (int c = 0; c < 30; ++c) {
+        const std::string& v = rec.Values[size_t(c)];
+        if (v.empty()) continue;
+        table.PutValue(0, f++, v);
+    }
+}
+
+std::string& ExportFileName() {
+    static std::string name;
+    return name;
+}
+
+TRecordSource& BookRecordSource() {
+    static TRecordSource source;
+    return source;
+}
+
+void ExportKeyEntryRecord(TActionHost& host) {
+    std::string name = ExportFileName();
+    if (!RunFileDialog(host.MessageOwner(), name, false, "dBase (*.dbf)|*.dbf|Rich-Text (*.rtf)|*.rtf|", nullptr,
+                       OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | 0x2000))
+        return;
+    ExportFileName() = name;
+    if (ContainsNoCase(name, ".rtf")) ExportRecordAsRtf(name, BookRecordSource(), host.MessageOwner(), host.AppTitle());
+    if (ContainsNoCase(name, ".dbf")) ExportRecordAsDbf(name, BookRecordSource(), host.MessageOwner(), host.AppTitle());
+}

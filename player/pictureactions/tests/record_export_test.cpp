@@ -1,0 +1,146 @@
+// The record export: RTF bytes, escapes, dBase fields (character and memo),
+// names, both writers on one name, and what happens without a record.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "actions/tests/FakeHost.h"
+#include "TestEnv.h"
+#include "actions/tests/ExternalTools.h"
+#include "pictureactions/RecordExport.h"
+#include "controls/DialogSupport.h"
+#include "fs/Path.h"
+#include "sys/MessageBox.h"
+
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TExportRecord TwoColumns() {
+    TExportRecord r;
+    r.Names[0] = "Kunden nummer";
+    r.Values[0] = "4711";
+    r.Names[1] = "Leer";
+    r.Names[5] = "Ort";
+    r.Values[5] = "a\tb\nC:\\DATA {x}";
+    return r;
+}
+
+const char kCell[] = "\\clbrdrt\\brdrs\\brdrw15 \\clbrdrl\\brdrs\\brdrw15\\clbrdrb\\brdrs\\brdrw15 "
+                     "\\clbrdrr\\brdrs\\brdrw15\\cellx";
+
+TEST(RecordExport, RtfBytes) {
+    const TExportRecord r = TwoColumns();
+    const std::string head =
+        "{\\rtf1\\ansi\\deff0\\deflang1024{\\fonttbl{\\f0\\froman Courier New; }}\r\n \r\n"
+        "{\\stylesheet{\\fs10 \\lang1031 \\snext0 Normal;}}\r\n{\\info{\\author Demo \\{1\\} }}"
+        " \r\n\\margt0\r\n\\margb0\r\n\\margl0\r\n\\margr0\r\n\\deftab240\r\n";
+    const std::string cells = std::string(kCell) + "1120\r\n" + kCell + "2240\r\n";
+    const std::string want = head + cells + "\\pard\\plain\\intbl\\fs10\\lang31\r\n" +
+                             "\\ql\\b \\f0\\fs20 Kundennummer\\cell \\pard \\intbl\r\n" +
+                             "\\ql\\b \\f0\\fs20 Ort\\cell \\pard \\intbl\r\n" + "\r\n\\row \\trowd\r\n" + cells +
+                             "\\pard\\plain\\intbl\\fs10\\lang31\r\n" +
+                             "\\ql\\f0\\fs\\f0\\fs20 4711\\cell \\pard \\intbl\r\n" +
+                             "\\ql\\f0\\fs\\f0\\fs20 a\\tab b\\par C:\\\\DATA \\{x\\}\\cell \\pard \\intbl\r\n" +
+                             "\r\n\\row \\trowd\r\n}";
+    EXPECT_EQ(RecordRtf(&r, "Demo {1}"), want);
+    EXPECT_EQ(RecordRtf(nullptr, "Demo {1}"), head + "}");
+}
+
+TEST(RecordExport, FieldNames) {
+    TExportRecord r;
+    for (int i : {0, 1, 2, 3}) r.Values[size_t(i)] = "v";
+    r.Names[0] = "Kundennummer";
+    r.Names[1] = "Kundennummer alt";
+    r.Names[2] = "Kundennu_1";
+    r.Names[3] = "Ort";
+    EXPECT_EQ(DbfFieldNames(r), (std::vector<std::string>{"Kundennumm", "Kundennu_1", "Kundennu_2", "Ort"}));
+}
+
+struct ExportFiles : ::testing::Test {
+    std::filesystem::path dir;
+    void SetUp() override { dir = testenv::MakeDir("export"); }
+    std::string Win(const char* name) { return plat::ToWindowsPath(dir / name); }
+};
+
+TEST_F(ExportFiles, DbaseTableReadBack) {
+    TExportRecord r = TwoColumns();
+    r.Names[7] = "Notiz";
+    r.Values[7] = std::string(300, 'm');
+    const TRecordSource src = [&](TExportRecord& out) { out = r; return true; };
+    ExportRecordAsDbf(Win("kunde.dbf"), src, nullptr, "Demo");
+    ASSERT_TRUE(std::filesystem::exists(dir / "kunde.dbf"));
+    // The system's Python, where the Debian module lives.
+    const QString python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const QString script = QStringLiteral(
+        "import sys\n"
+        "try:\n"
+        "    import dbfread\n"
+        "except ImportError:\n"
+        "    print('NODBFREAD'); sys.exit(0)\n"
+        "t = dbfread.DBF(sys.argv[1], encoding='cp1252')\n"
+        "print([(f.name, f.type, f.length) for f in t.fields])\n"
+        "for rec in t: print(len(rec['Notiz']), repr(rec['Kundennumm']), repr(rec['Ort']))\n");
+    const QString out = RunTool(python, {"-c", script, QString::fromStdString((dir / "kunde.dbf").string())});
+    if (out.contains("NODBFREAD")) GTEST_SKIP() << "python3-dbfread missing";
+    EXPECT_TRUE(out.contains("('Kundennumm', 'C', 4)")) << out.toStdString();
+    EXPECT_TRUE(out.contains("('Notiz', 'M', 10)")) << out.toStdString();
+    EXPECT_TRUE(out.contains("300 '4711'")) << out.toStdString();
+    EXPECT_TRUE(out.contains("a\\tb\\nC:\\\\DATA {x}")) << out.toStdString();
+}
+
+TEST_F(ExportFiles, RtfReadableAndNoRecord) {
+    const TExportRecord r = TwoColumns();
+    const TRecordSource src = [&](TExportRecord& out) { out = r; return true; };
+    ExportRecordAsRtf(Win("kunde.rtf"), src, nullptr, "Demo");
+    if (HaveTool("unrtf")) {
+        const QString text = RunTool("unrtf", {"--text", QString::fromStdString((dir / "kunde.rtf").string())});
+        EXPECT_TRUE(text.contains("Kundennummer") && text.contains("4711") && text.contains("Ort"))
+            << text.toStdString();
+    }
+    const TRecordSource none = [](TExportRecord&) { return false; };
+    ExportRecordAsRtf(Win("leer.rtf"), none, nullptr, "Demo");
+    EXPECT_EQ(ReadAll(dir / "leer.rtf"), RecordRtf(nullptr, "Demo"));
+    ExportRecordAsDbf(Win("leer.dbf"), none, nullptr, "Demo");
+    EXPECT_FALSE(std::filesystem::exists(dir / "leer.dbf"));
+    // A table that cannot be created says so.
+    plat::MessageBoxResponder boxes;
+    ExportRecordAsDbf(Win("fehlt/x.dbf"), src, nullptr, "Demo");
+    ExportRecordAsRtf(Win("fehlt/x.rtf"), src, nullptr, "Demo");
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_EQ(boxes.Calls()[0].text, boxes.Calls()[1].text);
+}
+
+TEST_F(ExportFiles, ChosenNameRunsBothWritersAndIsRemembered) {
+    const TExportRecord r = TwoColumns();
+    BookRecordSource() = [&](TExportRecord& out) { out = r; return true; };
+    ExportFileName().clear();
+    FakeHost h;
+    const std::string chosen = (dir / "Liste.RTF.dbf").string();
+    std::vector<QString> starts;
+    ScopedDialogDriver driver([&](QDialog& d) {
+        auto& f = static_cast<QFileDialog&>(d);
+        starts.push_back(f.selectedFiles().value(0));
+        f.selectFile(QString::fromStdString(chosen));
+        return int(QDialog::Accepted);
+    });
+    ExportKeyEntryRecord(h);
+    // The dBase writer ran last, over the RTF file.
+    ASSERT_TRUE(std::filesystem::exists(dir / "Liste.RTF.dbf"));
+    EXPECT_EQ(ReadAll(dir / "Liste.RTF.dbf").substr(0, 1), "\x03");
+    ExportKeyEntryRecord(h);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_TRUE(starts[1].endsWith("Liste.RTF.dbf")) << starts[1].toStdString();
+    BookRecordSource() = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// Print-job layout on made-up printer measures, wrapping, page breaks, and
+// whole jobs into PDF files checked with poppler's tools.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <filesystem>
+#include <fstream>
+
+#include "TestEnv.h"
+#include "actions/tests/ExternalTools.h"
+#include "print/PrintOut.h"
+#include "print/PrintRun.h"
+#include "gdi/Gdi.h"
+#include "sys/MessageBox.h"
+
+namespace {
+
+// Measures that give 1 device unit per point and a page of w x h points.
+TPrintMetrics Points(double w, double h, double offsetMm = 0) {
+    TPrintMetrics m;
+    m.DpiX = m.DpiY = 1.0 / 0.013837;
+    m.OffsetX = m.OffsetY = offsetMm * 2.849;
+    m.WidthMm = w / 2.849;
+    m.HeightMm = h / 2.849;
+    return m;
+}
+
+std::unique_ptr<plat::TDib> Pic(int w, int h) { return std::make_unique<plat::TDib>(w, h, 24); }
+
+TEST(BmpPrintOut, MarginsAndPictureGeometry) {
+    const auto pic = Pic(400, 300);
+    TBmpPrintOut job("T", pic.get());
+    job.Settings.MarginLeft = 20;
+    job.SetPrintParams(Points(600, 800, 5));
+    EXPECT_NEAR(job.MarginLeft, 42.735, 1e-9);
+
+    struct Case { int pw, ph, flags; double wmm, hmm; QRect want; };
+    const Case cases[] = {
+        {400, 300, 0x05, 0, 0, QRect(0, 163, 500, 375)},
+        {300, 400, 0x05, 0, 0, QRect(0, 17, 500, 667)},
+        {300, 400, 0x01, 0, 0, QRect(0, 0, 500, 700)},
+        {300, 400, 0x02, 200, 100, QRect(0, 225, 500, 250)},
+        {300, 400, 0x02, 50, 50, QRect(179, 279, 142, 142)},
+    };
+    for (const Case& c : cases) {
+        const auto pic = Pic(c.pw, c.ph);
+        TBmpPrintOut p("T", pic.get());
+        p.Settings.PictureFlags = c.flags;
+        p.Settings.PictureWidth = c.wmm;
+        p.Settings.PictureHeight = c.hmm;
+        p.SetPrintParams(Points(500, 700));
+        EXPECT_EQ(p.PrintableWidth, 500);
+        EXPECT_EQ(p.PictureRect(), c.want) << c.pw << "x" << c.ph << " flags " << c.flags;
+    }
+}
+
+TEST(BasePrintOut, TitleLeftOutWhenTooTall) {
+    TBasePrintOut job("T");
+    job.Settings.TitleFontData.PointSize = 120;
+    job.Settings.RebuildFonts();
+    job.Settings.MarginTop = 10 / 2.849;
+    job.SetPrintParams(Points(500, 700));
+    QPointF at;
+    EXPECT_FALSE(job.TitleOrigin(at));
+    job.Settings.MarginTop = 40 / 2.849;
+    job.SetPrintParams(Points(500, 700));
+    ASSERT_TRUE(job.TitleOrigin(at));
+    EXPECT_GT(at.y(), 0);
+    EXPECT_EQ(job.PageNumberText(), "-1-");
+}
+
+// Every character 10 points wide, lines 14 points high.
+struct FixedText : TTextPrintOut {
+    using TTextPrintOut::TTextPrintOut;
+    double TextWidth(const std::string& s) const override { return 10.0 * double(s.size()); }
+    double LineHeight() const override { return 14.0; }
+};
+
+TEST(TextPrintOut, WrapCases) {
+    FixedText t("T", "");
+    using V = std::vector<std::string>;
+    struct Case { const char* text; double width; V lines; };
+    const Case cases[] = {
+        {"A\r\nB\r\n", 500, V{"A", "B"}},
+        {"A\n\nB", 500, V{"A", "", "B"}},
+        {"     ", 500, V{""}},
+        {"", 500, V{}},
+        {"aaa bbb ccc", 55, V{"aaa", "bbb", "ccc"}},
+        {"aaa bbb ccc", 75, V{"aaa bbb", "ccc"}},
+        {"aaaaaaaaaaaa bb", 75, V{"aaaaaaaaaaaa bb"}},
+        {"ab\tcd", 500, V{"ab cd"}},
+        {"aaa   bbb", 45, V{"aaa", "bbb"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(t.WrapText(c.text, c.width), c.lines) << c.text;
+}
+
+std::vector<std::vector<std::string>> PrintAll(TPrintJob& job, const TPrintMetrics& m) {
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter p(&image);
+    job.SetPrintParams(m);
+    job.BeginPrinting();
+    for (int page = 1; job.HasPage(page) && page < 100; ++page) job.PrintPage(p, page);
+    return {};
+}
+
+TEST(TextPrintOut, FiftyOneLinesOnSevenHundredPoints) {
+    std::string text;
+    for (int i = 0; i < 120; ++i) text += "L" + std::to_string(i) + "\n";
+    FixedText t("T", text);
+    PrintAll(t, Points(500, 700));
+    ASSERT_EQ(t.PagesPrinted.size(), 3u);
+    EXPECT_EQ(t.PagesPrinted[0].size(), 51u);
+    EXPECT_EQ(t.PagesPrinted[0].front(), "L0");
+    EXPECT_EQ(t.PagesPrinted[1].front(), "L51");
+    EXPECT_EQ(t.PagesPrinted[2].back(), "L119");
+    // An empty text still prints one page (title and number only).
+    FixedText e("T", "");
+    PrintAll(e, Points(500, 700));
+    EXPECT_EQ(e.PagesPrinted.size(), 1u);
+    EXPECT_TRUE(e.PagesPrinted[0].empty());
+}
+
+TEST(TextPrintOut, EachJobKeepsItsOwnLines) {
+    FixedText a("T", "eins\nzwei\n"), b("T", "drei\n");
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter p(&image);
+    for (TTextPrintOut* t : {&a, &b}) {
+        t->SetPrintParams(Points(500, 700));
+        t->BeginPrinting();
+    }
+    a.PrintPage(p, 1);
+    b.PrintPage(p, 1);
+    EXPECT_EQ(a.Lines, (std::vector<std::string>{"eins", "zwei"}));
+    EXPECT_EQ(b.Lines, (std::vector<std::string>{"drei"}));
+}
+
+struct FixedFile : TQMVPrintOut {
+    using TQMVPrintOut::TQMVPrintOut;
+    double LineHeight() const override { return 14.0; }
+};
+
+TEST(QMVPrintOut, FortyNineLinesAndLongLines) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "Zeile " + std::to_string(i) + "\r\n";
+    text += std::string(1500, 'x');
+    const auto path = testenv::WriteFile("print/lines.txt", text);
+    FixedFile q("T", path.string());
+    // Top 57 and usable height 700: page 57 + 700 + 57 points high.
+    q.SetPrintParams(Points(500, 814));
+    EXPECT_EQ(q.TopY, 56);
+    q.MarginTop = q.MarginBottom = 57;
+    q.UsableHeight = 700;
+    q.LayOut();
+    ASSERT_EQ(q.Pages.size(), 3u);
+    EXPECT_EQ(q.Pages[0].size(), 49u);
+    EXPECT_EQ(q.Pages[0][0], "Zeile 0");
+    EXPECT_EQ(q.Pages[1][0], "Zeile 49");
+    EXPECT_EQ(q.Pages[2].back().size(), 1500u);
+    // No room for a line: nothing; a missing file: nothing.
+    q.UsableHeight = 10;
+    q.LayOut();
+    EXPECT_TRUE(q.Pages.empty());
+    FixedFile missing("T", "/nonexistent/x.txt");
+    missing.SetPrintParams(Points(500, 814));
+    EXPECT_FALSE(missing.HasOutput());
+}
+
+// ---- Whole jobs into PDF files ----
+
+std::string PdfPath(const char* name) {
+    const auto dir = testenv::Root() / "print";
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
+TEST(PrintToPdf, PictureJobEndToEnd) {
+    if (!HaveTool("pdfinfo") || !HaveTool("pdftotext") || !HaveTool("pdftoppm")) GTEST_SKIP();
+    const std::string pdf = PdfPath("bild.pdf");
+    std::filesystem::remove(pdf);
+    plat::SetPrintOutputFile(pdf);
+    QImage red(400, 300, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    const plat::TDib dib = plat::ImageToDib(red);
+    TBmpPrintOut job("Demo", &dib);
+    job.Settings.MarginLeft = job.Settings.MarginRight = 20;
+    job.Settings.MarginTop = job.Settings.MarginBottom = 20;
+    job.Settings.ShowTitle = job.Settings.ShowPageNumber = true;
+    job.Settings.PageTitle = "Bildtitel";
+    job.Settings.Landscape = 1;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    ASSERT_TRUE(PrintWithDialog(job, &printer, nullptr, "Demo"));
+    plat::SetPrintOutputFile("");
+    const QString info = RunTool("pdfinfo", {QString::fromStdString(pdf)});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+842 x 595"))) << info.toStdString();
+    const QString text = RunTool("pdftotext", {QString::fromStdString(pdf), "-"});
+    EXPECT_TRUE(text.contains("Bildtitel")) << text.toStdString();
+    EXPECT_TRUE(text.contains("-1-")) << text.toStdString();
+    // Rendered at 72 dpi: one pixel per PDF point; our points are 72.27 to the inch.
+    RunTool("pdftoppm", {"-r", "72", "-png", "-singlefile", QString::fromStdString(pdf),
+                     QString::fromStdString(PdfPath("bild"))});
+    QImage page(QString::fromStdString(PdfPath("bild.png")));
+    ASSERT_FALSE(page.isNull());
+    const QRect r = job.PictureRect().translated(int(job.MarginLeft), int(job.MarginTop));
+    const double k = 72.0 / 72.27;
+    auto at = [&](double x, double y) { return page.pixelColor(int(x * k), int(y * k)); };
+    auto near = [](QColor c, QColor want) {
+        return std::abs(c.red() - want.red()) < 8 && std::abs(c.green() - want.green()) < 8 &&
+               std::abs(c.blue() - want.blue()) < 8;
+    };
+    EXPECT_TRUE(near(at(r.center().x(), r.center().y()), QColor(255, 0, 0)));
+    EXPECT_TRUE(near(at(r.left() + 4, r.top() + 4), QColor(255, 0, 0)));
+    EXPECT_TRUE(near(at(r.right() - 4, r.bottom() - 4), QColor(255, 0, 0)));
+    EXPECT_TRUE(near(at(r.left() - 6, r.center().y()), QColor(255, 255, 255)));
+    EXPECT_TRUE(near(at(r.center().x(), r.bottom() + 6), QColor(255, 255, 255)));
+}
+
+TEST(PrintToPdf, TextJobPagesAndFailures) {
+    if (!HaveTool("pdfinfo") || !HaveTool("pdftotext")) GTEST_SKIP();
+    const std::string pdf = PdfPath("text.pdf");
+    plat::SetPrintOutputFile(pdf);
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "Zeile Nummer " + std::to_string(i) + "\r\n";
+    TTextPrintOut job("Demo", text);
+    job.Settings.MarginTop = job.Settings.MarginBottom = 20;
+    job.Settings.ShowPageNumber = true;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    ASSERT_TRUE(PrintWithDialog(job, &printer, nullptr, "Demo"));
+    const QString info = RunTool("pdfinfo", {QString::fromStdString(pdf)});
+    const int pages = int(job.PagesPrinted.size());
+    EXPECT_GT(pages, 1);
+    EXPECT_TRUE(info.contains(QRegularExpression(QString("Pages:\\s+%1\\n").arg(pages)))) << info.toStdString();
+    const QString out = RunTool("pdftotext", {QString::fromStdString(pdf), "-"});
+    EXPECT_TRUE(out.contains("Zeile Nummer 0") && out.contains("Zeile Nummer 199"));
+    EXPECT_TRUE(out.contains("-2-"));
+    // An output file that cannot be written: the job fails and says so.
+    plat::SetPrintOutputFile("/nonexistent-folder/x/out.pdf");
+    plat::MessageBoxResponder boxes;
+    TTextPrintOut bad("Demo", "x");
+    QPrinter p2(QPrinter::HighResolution);
+    EXPECT_FALSE(PrintWithDialog(bad, &p2, nullptr, "Demo"));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, "Das Dokument konnte nicht gedruckt werden.");
+    plat::SetPrintOutputFile("");
+}
+
+TEST(PrintToPdf, NoPrinterSaysSo) {
+    plat::SetPrintOutputFile("");
+    if (plat::PrinterAvailable()) GTEST_SKIP() << "a system printer is set up";
+    plat::MessageBoxResponder boxes;
+    TQMVPrintOut job("Demo", "/nonexistent/x.txt");
+    EXPECT_FALSE(PrintWithDialog(job, nullptr, nullptr, "Demo"));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, "Es ist kein Drucker eingerichtet.");
+    EXPECT_EQ(boxes.Calls()[0].caption, "Demo");
+}
+
+}  // namespace

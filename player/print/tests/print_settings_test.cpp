@@ -1,0 +1,159 @@
+// Print settings records (layout, copies, fonts) and the page-setup dialog
+// driven through its controls.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QValidator>
+
+#include "ByteFixture.h"
+#include "print/PrintDialog.h"
+#include "controls/DialogSupport.h"
+
+namespace {
+
+TEST(PrintSettings, RecordRoundTripAndFonts) {
+    TBasePrintOutInfo a;
+    a.PageTitle = "Abc";
+    a.ShowTitle = true;
+    a.MarginLeft = 12.5;
+    a.TitleFontData.PointSize = 240;
+    a.PictureFlags = 6;
+    a.PrintReserved[30] = 7;
+    std::string path;
+    auto f = NewFile(&path);
+    a.Write(*f);
+    const std::string bytes = ReadBack(*f);
+    EXPECT_EQ(bytes.size(), 259u);
+    f->Seek(0);
+    TBasePrintOutInfo b;
+    b.Read(*f);
+    EXPECT_TRUE(b.SameSettings(a));
+    EXPECT_EQ(b.PageTitle, "Abc");
+    // Fonts rebuilt from the records: cell height PointSize / 10.
+    EXPECT_NEAR(QFontMetricsF(*b.TitleFont).height(), 24.0, 1.0);
+    EXPECT_NEAR(QFontMetricsF(*b.PageNumberFont).height(), 10.0, 1.0);
+    // Copies are deep and rebuild their fonts.
+    TBasePrintOutInfo c(b);
+    EXPECT_TRUE(c.SameSettings(b));
+    EXPECT_EQ(*c.TitleFont, *b.TitleFont);
+    EXPECT_NE(c.TitleFont.get(), b.TitleFont.get());
+    c.PageTitle = "X";
+    EXPECT_EQ(b.PageTitle, "Abc");
+}
+
+TEST(PrintSettings, NegativeShortsWidenWithSign) {
+    TBasePrintOutInfo a;
+    a.TitleAlign = -2;
+    a.PictureFlags = 0xFFFF;
+    std::string path;
+    auto f = NewFile(&path);
+    a.Write(*f);
+    f->Seek(0);
+    TBasePrintOutInfo b;
+    b.Read(*f);
+    EXPECT_EQ(b.TitleAlign, -2);
+    EXPECT_EQ(b.PictureFlags, -1);
+}
+
+template <class T = QWidget>
+T* C(QWidget* d, int id) {
+    T* w = FindControl<T>(d, id);
+    EXPECT_NE(w, nullptr) << id;
+    return w;
+}
+
+TEST(PrintDialog, MinimumSizesAndOrientation) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    for (const char* text : {"0", ""}) {
+        TBasePrintOutInfo s;
+        TBasePrintInfoDialog d(nullptr, s, nullptr, &printer);
+        C<QRadioButton>(&d, 1033)->click();
+        C<QLineEdit>(&d, 1034)->setText(text);
+        C<QCheckBox>(&d, 1032)->setChecked(false);
+        C<QLineEdit>(&d, 1035)->setText(text);
+        C<QRadioButton>(&d, 1039)->setChecked(true);
+        C<QLineEdit>(&d, 1002)->setText("25");
+        C<QPushButton>(&d, 1)->click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_DOUBLE_EQ(s.PictureWidth, 0.1) << text;
+        EXPECT_DOUBLE_EQ(s.PictureHeight, 0.1);
+        EXPECT_EQ(s.PictureFlags & 3, 2);
+        EXPECT_EQ(s.Landscape, 1);
+        EXPECT_DOUBLE_EQ(s.MarginLeft, 25.0);
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    }
+}
+
+TEST(PrintDialog, ShortFormForText) {
+    TBasePrintOutInfo s;
+    s.PictureFlags |= 0x08;
+    TBasePrintInfoDialog d(nullptr, s, nullptr, nullptr);
+    TBasePrintOutInfo full;
+    TBasePrintInfoDialog big(nullptr, full, nullptr, nullptr);
+    for (int id : {1031, 1033, 1032, 1034, 1035, 1037, 1036}) EXPECT_TRUE(C(&d, id)->isHidden()) << id;
+    const int groupTop = C(&d, 1036)->geometry().top();
+    EXPECT_EQ(C(&d, 1)->geometry().top(), groupTop + 5);
+    EXPECT_EQ(C(&d, 2)->geometry().top(), groupTop + 5);
+    EXPECT_EQ(C(&d, 1)->x(), C(&big, 1)->x());
+    EXPECT_EQ(d.height(), C(&d, 1)->geometry().bottom() + 1 + 10);
+    EXPECT_LT(d.height(), big.height());
+    EXPECT_FALSE(C(&big, 1036)->isHidden());
+    C<QPushButton>(&d, 1)->click();
+    EXPECT_TRUE(s.PictureFlags & 0x08);
+}
+
+TEST(PrintDialog, AspectCouplingWithPicture) {
+    plat::TDib pic(300, 200, 24);
+    TBasePrintOutInfo s;
+    s.PictureFlags = 0x02 | 0x04;
+    TBasePrintInfoDialog d(nullptr, s, &pic, nullptr);
+    EXPECT_DOUBLE_EQ(d.AspectRatio(), 1.5);
+    EXPECT_TRUE(C(&d, 1035)->isEnabled());
+    C<QLineEdit>(&d, 1034)->setText("30");
+    EXPECT_EQ(C<QLineEdit>(&d, 1034)->text(), "30.00");
+    EXPECT_EQ(C<QLineEdit>(&d, 1035)->text(), "20.00");
+    C<QPushButton>(&d, 1)->click();
+    EXPECT_DOUBLE_EQ(s.PictureWidth, 30.0);
+    EXPECT_DOUBLE_EQ(s.PictureHeight, 20.0);
+}
+
+TEST(PrintDialog, NoPictureDisablesHeightAndKeepsOddAlignment) {
+    TBasePrintOutInfo s;
+    s.PictureFlags = 0x02 | 0x04;
+    s.TitleAlign = 5;
+    s.MarginTop = 3.14159;
+    TBasePrintInfoDialog d(nullptr, s, nullptr, nullptr);
+    EXPECT_TRUE(C(&d, 1034)->isEnabled());
+    EXPECT_FALSE(C(&d, 1035)->isEnabled());
+    EXPECT_EQ(C<QLineEdit>(&d, 1003)->text(), "3.14");
+    for (int id : {1020, 1021, 1022}) EXPECT_FALSE(C<QRadioButton>(&d, id)->isChecked());
+    EXPECT_TRUE(C<QRadioButton>(&d, 1011)->isChecked());
+    C<QPushButton>(&d, 1)->click();
+    EXPECT_EQ(s.TitleAlign, 5);
+    EXPECT_EQ(s.PageNumberAlign, 1);
+}
+
+TEST(PrintDialog, CancelLeavesSettings) {
+    TBasePrintOutInfo s;
+    TBasePrintInfoDialog d(nullptr, s, nullptr, nullptr);
+    C<QLineEdit>(&d, 1002)->setText("40");
+    C<QPushButton>(&d, 2)->click();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_DOUBLE_EQ(s.MarginLeft, 0.0);
+    // The number edits take digits and the point only.
+    auto* e = C<QLineEdit>(&d, 1002);
+    e->clear();
+    for (QChar ch : QStringLiteral("1a2.5x")) {
+        QString t = e->text() + ch;
+        int pos = t.size();
+        if (e->validator()->validate(t, pos) == QValidator::Acceptable) e->setText(t);
+    }
+    EXPECT_EQ(e->text(), "12.5");
+}
+
+}  // namespace
