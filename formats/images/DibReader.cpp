@@ -12,9 +12,9 @@
 
 namespace img {
 
-_TDIB::_TDIB() { SetFormat("OS/2 1.x, 2.0, Windows 3.0 Bitmap", "BMP DIB RLE RL4 RL8", 255); }
+TDIBFile::TDIBFile() { SetFormat("OS/2 1.x, 2.0, Windows 3.0 Bitmap", "BMP DIB RLE RL4 RL8", 255); }
 
-_TDIB::_TDIB(int width, int height, int bitCount) : _TDIB() {
+TDIBFile::TDIBFile(int width, int height, int bitCount) : TDIBFile() {
     width_ = width;
     height_ = height;
     bitCount_ = bitCount;
@@ -50,8 +50,8 @@ std::pair<int, QImage::Format> DibLayoutOf(const QImage& bitmap) {
 
 }  // namespace
 
-_TDIB::_TDIB(const QImage& bitmap, const TPalette* palette)
-    : _TDIB(bitmap.width(), bitmap.height(), DibLayoutOf(bitmap).first) {
+TDIBFile::TDIBFile(const QImage& bitmap, const TPalette* palette)
+    : TDIBFile(bitmap.width(), bitmap.height(), DibLayoutOf(bitmap).first) {
     if (!block_ || bitmap.isNull()) return;
     const QImage rows = bitmap.convertToFormat(DibLayoutOf(bitmap).second);
     const size_t rowBytes = RowBytes();
@@ -72,7 +72,7 @@ _TDIB::_TDIB(const QImage& bitmap, const TPalette* palette)
 
 bool ProbeBmpFile(const char* fileName) { return fileName != nullptr; }
 
-int _TDIB::ReadHeader(TByteFile& file, const char* options) {
+int TDIBFile::ReadHeader(TByteFile& file, const char* options) {
     invertColors_ = FindOption(options, "inv") >= 0;
     invertBits_ = FindOption(options, "invb") >= 0;
     topDown_ = false;
@@ -162,7 +162,7 @@ int _TDIB::ReadHeader(TByteFile& file, const char* options) {
     return kErrNone;
 }
 
-int _TDIB::CheckFileHolds(const TByteFile& file) const {
+int TDIBFile::CheckFileHolds(const TByteFile& file) const {
     const uint64_t have = file.Length() > bitsOffset_ ? file.Length() - bitsOffset_ : 0;
     if (compression_ == 1 || compression_ == 2) {
         // Two bytes move on at most one row; a four-byte delta 255 rows and 255 pixels.
@@ -173,7 +173,7 @@ int _TDIB::CheckFileHolds(const TByteFile& file) const {
     return imageBytes_ <= have ? kErrNone : kErrRead;
 }
 
-int _TDIB::ReadPalette(TByteFile& file, RGBQUAD* table) {
+int TDIBFile::ReadPalette(TByteFile& file, RGBQUAD* table) {
     if (bitCount_ > 8) return kErrNone;
     if (headerKind_ == 2) {
         uint32_t size;
@@ -193,7 +193,7 @@ int _TDIB::ReadPalette(TByteFile& file, RGBQUAD* table) {
     return kErrNone;
 }
 
-int _TDIB::ReadRle8(TByteFile& file, uint8_t* bits) {
+int TDIBFile::ReadRle8(TByteFile& file, uint8_t* bits) {
     const uint64_t rowLen = uint64_t(width_ + 3) & ~uint64_t(3);
     const uint64_t end = imageBytes_;
     uint64_t pos = 0;
@@ -229,7 +229,7 @@ int _TDIB::ReadRle8(TByteFile& file, uint8_t* bits) {
     return kErrNone;
 }
 
-int _TDIB::ReadRle4(TByteFile& file, uint8_t* bits) {
+int TDIBFile::ReadRle4(TByteFile& file, uint8_t* bits) {
     const uint64_t rowNibbles = RowBytes() * 2;
     const uint64_t endNibble = imageBytes_ * 2;
     uint64_t pos = 0;  // nibble position in the image
@@ -268,7 +268,7 @@ int _TDIB::ReadRle4(TByteFile& file, uint8_t* bits) {
     return kErrNone;
 }
 
-int _TDIB::ReadBits(TByteFile& file, uint8_t* bits) {
+int TDIBFile::ReadBits(TByteFile& file, uint8_t* bits) {
     file.Seek(bitsOffset_);
     if (headerKind_ == 1) {
         file.Read(bits, size_t(imageBytes_));
@@ -295,7 +295,7 @@ int _TDIB::ReadBits(TByteFile& file, uint8_t* bits) {
     return kErrNone;
 }
 
-int _TDIB::Write(std::FILE* file, const plat::GlobalBlock* block) {
+int TDIBFile::Write(std::FILE* file, const plat::GlobalBlock* block) {
     if (!block || block->Size() < sizeof(BITMAPINFOHEADER)) return kErrNoBlock;
     const size_t s = block->Size();
     BITMAPINFOHEADER h;

@@ -8,15 +8,15 @@ namespace img {
 
 class TPalette;
 
-class _TDIB : public TBitmap_Base {
+class TDIBFile : public TBitmap_Base {
 public:
-    _TDIB();
+    TDIBFile();
     // An empty zero-filled picture held by the reader (no block when it cannot be allocated).
-    _TDIB(int width, int height, int bitCount);
+    TDIBFile(int width, int height, int bitCount);
     // A copy of a device-dependent bitmap at its own depth: 1 and 8 bits with a
     // colour table (the palette's first entries when it has 1 to 256, else the
     // bitmap's own), 16 bits as 5-5-5, 24 and 32 bits (blue, green, red[, unused]).
-    explicit _TDIB(const QImage& bitmap, const TPalette* palette = nullptr);
+    explicit TDIBFile(const QImage& bitmap, const TPalette* palette = nullptr);
 
     int ReadHeader(TByteFile& file, const char* options) override;
     int ReadPalette(TByteFile& file, RGBQUAD* table) override;

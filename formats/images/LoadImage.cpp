@@ -41,8 +41,8 @@ plat::HGlobal RenderMetafile(const TWMF& wmf) {
         wmf.Play(painter, QRect(0, 0, w, h));
     }
     // The screen copy has 32 bits a pixel; the picture handed out has 24.
-    _TDIB copy(screen);
-    _TDIB out(w, h, 24);
+    TDIBFile copy(screen);
+    TDIBFile out(w, h, 24);
     if (!copy.Block() || !out.Block()) return nullptr;
     const size_t from = copy.RowBytes(), to = out.RowBytes();
     for (int y = 0; y < h; ++y) Row32To24(copy.Bits() + size_t(y) * from, out.Bits() + size_t(y) * to, w);
@@ -60,7 +60,7 @@ plat::HGlobal LoadImageAsDib(const std::string& path, int& error) {
         TWMF wmf(path);
         out = RenderMetafile(wmf);
     } else if (has(".BMP") || has(".DIB")) {
-        _TDIB r;
+        TDIBFile r;
         error = Run(r, path, out);
     } else if (has(".PCX")) {
         TPCX r;

@@ -161,7 +161,7 @@ constexpr uint32_t kSrcCopy = 0x00CC0020;
 // A Windows metafile of one picture stretched over the window (0, 0, box).
 std::vector<uint8_t> PictureMetafile(const QImage& picture, const QSize& box) {
     // The picture as a packed 24-bit DIB: header and rows, no colour table.
-    _TDIB packed(picture.convertToFormat(QImage::Format_RGB888));
+    TDIBFile packed(picture.convertToFormat(QImage::Format_RGB888));
     if (!packed.Block()) return {};
     const int w = picture.width(), h = picture.height();
     const std::vector<uint8_t>& dib = packed.Block()->bytes;

@@ -4,9 +4,9 @@
 
 #include "qx_util.h"
 
-MemStack::MemStack(size_t segmentSiz, size_t largeLimit) : largeLimit_(MEM_ALLIGN(largeLimit)) {
-    QX_ASSERT(segmentSiz > MEM_ALLIGN(sizeof(Segment)));
-    segSize_ = MEM_ALLIGN(segmentSiz) - MEM_ALLIGN(sizeof(Segment));
+MemStack::MemStack(size_t segmentSiz, size_t largeLimit) : largeLimit_(MEM_ALIGN(largeLimit)) {
+    QX_ASSERT(segmentSiz > MEM_ALIGN(sizeof(Segment)));
+    segSize_ = MEM_ALIGN(segmentSiz) - MEM_ALIGN(sizeof(Segment));
 }
 
 MemStack::~MemStack() {
@@ -19,7 +19,7 @@ MemStack::~MemStack() {
 
 void* MemStack::Alloc(size_t size, size_t align) {
     QX_ASSERT(size > 0 && align > 0 && (align & (align - 1)) == 0);
-    size = MEM_ALLIGN(size);
+    size = MEM_ALIGN(size);
     if (size < size_t(1) << 40 && pos_) {
         const size_t pad = (align - reinterpret_cast<uintptr_t>(pos_) % align) % align;
         if (pad + size <= left_) {

@@ -5,7 +5,7 @@
 
 #include "memman.h"
 
-constexpr size_t MEM_ALLIGN(size_t n) { return (n + 3) & ~size_t(3); }
+constexpr size_t MEM_ALIGN(size_t n) { return (n + 3) & ~size_t(3); }
 
 class MemStack : public MemBaseManager {
 public:

@@ -32,7 +32,7 @@ std::span<const uint8_t> Span(const std::string& s) { return {reinterpret_cast<c
 template <class Reader>
 int LoadBytes(Reader& r, const std::string& bytes, const char* options = nullptr) {
     static int seed = 0;
-    const char* kind = std::is_same_v<Reader, img::_TDIB> ? "bmp" : std::is_same_v<Reader, img::TGIF> ? "gif"
+    const char* kind = std::is_same_v<Reader, img::TDIBFile> ? "bmp" : std::is_same_v<Reader, img::TGIF> ? "gif"
                      : std::is_same_v<Reader, img::TTIF> ? "tif" : std::is_same_v<Reader, img::TTGA> ? "tga" : "pcx";
     imgtest::Seed(std::string("img_") + kind + "_fuzz/built" + std::to_string(++seed), bytes);
     img::TByteFile f(Span(bytes));
@@ -126,7 +126,7 @@ TEST(DibReader, HeaderForms) {
         {"signature", "XX" + std::string(60, '\0'), 5, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        img::_TDIB r;
+        img::TDIBFile r;
         EXPECT_EQ(LoadBytes(r, c.file), c.rc) << c.name;
         if (c.rc != 0 || !r.Block()) continue;
         EXPECT_EQ(Header(r).biBitCount, c.bits) << c.name;
@@ -137,14 +137,14 @@ TEST(DibReader, HeaderForms) {
     // Planes not 1 gives 12.
     std::string planes = Bmp(40, 1, 1, 24, 0, 0, {}, px8);
     planes[26] = 2;
-    img::_TDIB r;
+    img::TDIBFile r;
     EXPECT_EQ(LoadBytes(r, planes), 12);
 }
 
 TEST(DibReader, InvertOptions) {
     // 8 x 1 picture, pixels 1,0,1,0,... black and white table.
     const std::string file = Bmp(40, 8, 1, 1, 0, 0, {0x000000, 0xFFFFFF}, std::string("\xAA\0\0\0", 4));
-    img::_TDIB plain, inv, invb;
+    img::TDIBFile plain, inv, invb;
     ASSERT_EQ(LoadBytes(plain, file), 0);
     ASSERT_EQ(LoadBytes(inv, file, "INV"), 0);
     ASSERT_EQ(LoadBytes(invb, file, "x,invb"), 0);
@@ -168,7 +168,7 @@ TEST(DibReader, Os2BitmapArrayIndex) {
     struct Case { const char* options; int rc; uint8_t blue; };
     const Case cases[] = {{nullptr, 0, 10}, {"index=1", 0, 20}, {"index=2", 0, 30}, {"index=3", 16, 0}};
     for (const auto& c : cases) {
-        img::_TDIB r;
+        img::TDIBFile r;
         ASSERT_EQ(LoadBytes(r, b.s, c.options), c.rc) << (c.options ? c.options : "none");
         if (c.rc == 0) { EXPECT_EQ(Bits(r)[0], c.blue) << (c.options ? c.options : "none"); }
     }
@@ -177,7 +177,7 @@ TEST(DibReader, Os2BitmapArrayIndex) {
 TEST(DibReader, TopDownFileIsTurnedBottomUp) {
     // 1 x 2, 24 bits, height -2: first stored row is the top (red).
     const std::string file = Bmp(40, 1, -2, 24, 0, 0, {}, std::string("\0\0\xFF\0\xFF\0\0\0", 8));
-    img::_TDIB r;
+    img::TDIBFile r;
     ASSERT_EQ(LoadBytes(r, file), 0);
     EXPECT_EQ(Header(r).biHeight, 2);
     EXPECT_EQ(Bits(r)[4 + 2], 0xFF);  // top row (stored last) is red
@@ -197,7 +197,7 @@ TEST(DibReader, Rle8) {
         {"no end code", std::string("\x02\x08", 2), std::string("\x08\x08\0\0\0\0\0\0\0\0\0\0", 12)},
     };
     for (const auto& c : cases) {
-        img::_TDIB r;
+        img::TDIBFile r;
         ASSERT_EQ(LoadBytes(r, Bmp(40, 4, 3, 8, 1, 0, std::vector<uint32_t>(256), c.data)), 0) << c.name;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(Bits(r)), 12), c.rows) << c.name;
     }
@@ -214,14 +214,14 @@ TEST(DibReader, Rle4) {
         {"runs stay inside", std::string("\xFF\x11\xFF\x22\x00\x02\xFF\xFF\xFF\x33", 10), std::string("\x11\x11\x11\x11\x11\x11\x11\x11", 8)},
     };
     for (const auto& c : cases) {
-        img::_TDIB r;
+        img::TDIBFile r;
         ASSERT_EQ(LoadBytes(r, Bmp(40, 8, 2, 4, 2, 0, std::vector<uint32_t>(16), c.data)), 0) << c.name;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(Bits(r)), 8), c.rows) << c.name;
     }
 }
 
 TEST(DibReader, WriteKeepsStoredBitmapForm) {
-    img::_TDIB empty(30, 30, 8);  // 40 + 1024 + 32 x 30 bytes
+    img::TDIBFile empty(30, 30, 8);  // 40 + 1024 + 32 x 30 bytes
     ASSERT_TRUE(empty.Block());
     const auto path = testenv::Root() / "stored.bmp";
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -233,13 +233,13 @@ TEST(DibReader, WriteKeepsStoredBitmapForm) {
     std::memcpy(&off, d.data() + 10, 4);
     EXPECT_EQ(size, empty.Block()->Size() + 40);
     EXPECT_EQ(off, 1078u);
-    img::_TDIB none;
+    img::TDIBFile none;
     EXPECT_EQ(none.Write(nullptr, nullptr), 10);
 }
 
 TEST(DibReader, SecondLoadFreesFirstUnlessTaken) {
     const std::string file = Bmp(40, 1, 1, 24, 0, 0, {}, std::string(4, '\0'));
-    img::_TDIB r;
+    img::TDIBFile r;
     ASSERT_EQ(LoadBytes(r, file), 0);
     plat::HGlobal taken = r.TakeBlock();
     ASSERT_EQ(LoadBytes(r, file), 0);
@@ -721,7 +721,7 @@ int LoadAny(const std::string& name, const std::string& bytes) {
     img::TByteFile f(Span(bytes));
     if (name.starts_with("PCX")) { img::TPCX r; return r.LoadFromFile(f, nullptr); }
     if (name.starts_with("Targa")) { img::TTGA r; return r.LoadFromFile(f, nullptr); }
-    if (name.starts_with("BMP")) { img::_TDIB r; return r.LoadFromFile(f, nullptr); }
+    if (name.starts_with("BMP")) { img::TDIBFile r; return r.LoadFromFile(f, nullptr); }
     if (name.starts_with("TIFF")) { img::TTIF r; return r.LoadFromFile(f, nullptr); }
     img::TGIF r;
     return r.LoadFromFile(f, nullptr);
@@ -840,7 +840,7 @@ TEST(DdbCopy, KeepsTheBitmapsDepthRowsAndColours) {
         {"32 bits", rgb32, 32, {0, 0, 0, 0xFF, 3, 2, 1}, {}},
     };
     for (const Case& c : cases) {
-        img::_TDIB copy(c.bitmap);
+        img::TDIBFile copy(c.bitmap);
         ASSERT_NE(copy.Block(), nullptr) << c.name;
         const auto& h = Header(copy);
         EXPECT_EQ(h.biBitCount, c.bitCount) << c.name;
@@ -856,7 +856,7 @@ TEST(DdbCopy, KeepsTheBitmapsDepthRowsAndColours) {
     }
     // A palette of 1 to 256 colours gives the table.
     img::TPalette palette({{200, 0, 0, 0}, {0, 0, 200, 0}});
-    img::_TDIB withPalette(mono, &palette);
+    img::TDIBFile withPalette(mono, &palette);
     ASSERT_NE(withPalette.Block(), nullptr);
     EXPECT_EQ(withPalette.Table()[0].rgbRed, 200);
     EXPECT_EQ(withPalette.Table()[1].rgbBlue, 200);

@@ -22,7 +22,7 @@ bool AllZero(const void* p, size_t n) {
 
 TEST(QxPool, SegmentsAndOwnBlocks) {
     MemStack pool(1024);
-    const size_t seg = 1024 - MEM_ALLIGN(sizeof(Segment));
+    const size_t seg = 1024 - MEM_ALIGN(sizeof(Segment));
     EXPECT_EQ(pool.segmentSize(), seg);
     EXPECT_EQ(pool.blockCount(), 0);
 
