@@ -1,5 +1,6 @@
 #include "images/BitmapBase.h"
 
+#include "bytes/ByteReader.h"
 #include "fs/FileOps.h"
 
 #include <algorithm>
@@ -42,13 +43,13 @@ bool TByteFile::ReadU8(uint8_t& v) { return Read(&v, 1) == 1; }
 bool TByteFile::ReadU16(uint16_t& v) {
     uint8_t b[2];
     if (Read(b, 2) != 2) return false;
-    v = uint16_t(b[0] | b[1] << 8);
+    v = plat::ByteReader::Le16(b);
     return true;
 }
 bool TByteFile::ReadU32(uint32_t& v) {
     uint8_t b[4];
     if (Read(b, 4) != 4) return false;
-    v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    v = plat::ByteReader::Le32(b);
     return true;
 }
 
@@ -91,7 +92,7 @@ void InvertBytes(uint8_t* bytes, size_t n) {
 
 void Row16To24(const uint8_t* src, uint8_t* dst, int n) {
     for (int i = 0; i < n; ++i) {
-        const unsigned v = src[2 * i] | src[2 * i + 1] << 8;
+        const unsigned v = plat::ByteReader::Le16(src + 2 * i);
         dst[3 * i] = uint8_t((v & 0x1F) << 3);
         dst[3 * i + 1] = uint8_t(((v >> 5) & 0x1F) << 3);
         dst[3 * i + 2] = uint8_t(((v >> 10) & 0x1F) << 3);

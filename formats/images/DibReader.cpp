@@ -1,5 +1,6 @@
 #include "images/DibReader.h"
 
+#include "bytes/ByteReader.h"
 #include "fs/FileOps.h"
 #include "images/DibUtil.h"
 
@@ -119,8 +120,9 @@ int TDIBFile::ReadHeader(TByteFile& file, const char* options) {
     } else if ((size >= 16 && size <= 64 && size % 4 == 0) || size == 42 || size == 46) {
         uint8_t hdr[64] = {};
         if (file.Read(hdr, size - 4) != size - 4) return kErrRead;
-        auto u16 = [&](int o) { return uint32_t(hdr[o] | hdr[o + 1] << 8); };
-        auto u32 = [&](int o) { return uint32_t(hdr[o]) | uint32_t(hdr[o + 1]) << 8 | uint32_t(hdr[o + 2]) << 16 | uint32_t(hdr[o + 3]) << 24; };
+        const plat::ByteReader r(hdr, sizeof hdr);
+        auto u16 = [&](int o) { return uint32_t(r.U16At(size_t(o))); };
+        auto u32 = [&](int o) { return r.U32At(size_t(o)); };
         const int32_t w = int32_t(u32(0));
         int32_t h = int32_t(u32(4));
         const uint32_t planes = u16(8), bpp = u16(10);

@@ -1,5 +1,7 @@
 #include "images/DibUtil.h"
 
+#include "bytes/ByteReader.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -131,8 +133,7 @@ bool IsBmpFile(const std::string& path) {
     if (!f.Open(path)) return false;
     uint8_t head[18];
     if (f.Read(head, sizeof head) != sizeof head || head[0] != 'B' || head[1] != 'M') return false;
-    const uint32_t size = uint32_t(head[14]) | uint32_t(head[15]) << 8 | uint32_t(head[16]) << 16 |
-                          uint32_t(head[17]) << 24;
+    const uint32_t size = plat::ByteReader(head, sizeof head).U32At(14);
     return size == 40 || size == 12;
 }
 

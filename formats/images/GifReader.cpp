@@ -1,5 +1,6 @@
 #include "images/GifReader.h"
 
+#include "bytes/ByteReader.h"
 #include "images/Lzw.h"
 
 #include <algorithm>
@@ -105,10 +106,10 @@ int TGIF::ReadExtension(TByteFile& file) {
             transparent_ = d[0] & 1;
             userInput_ = (d[0] >> 1) & 1;
             disposal_ = (d[0] & 0x1C) >> 2;
-            delay_ = (d[1] | d[2] << 8) * 10;
+            delay_ = plat::ByteReader(d, got).U16At(1) * 10;
             transparentIndex_ = d[3];
         } else if (label == 0xFF) {
-            if (netscape && got >= 3 && d[0] == 1) loopCount_ = d[1] | d[2] << 8;
+            if (netscape && got >= 3 && d[0] == 1) loopCount_ = plat::ByteReader(d, got).U16At(1);
             netscape = got <= 11 && std::memcmp(d, "NETSCAPE2.0", got) == 0;
         } else if (label == 0xFE) {
             comment_.append(reinterpret_cast<const char*>(d), got);

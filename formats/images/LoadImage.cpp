@@ -7,6 +7,7 @@
 #include "images/PhotoCd.h"
 #include "images/TgaPcxReader.h"
 #include "images/TifReader.h"
+#include "text/CaseMap.h"
 
 #include <QImage>
 #include <QPainter>
@@ -17,12 +18,6 @@
 namespace img {
 
 namespace {
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
-
 int Run(TBitmap_Base& reader, const std::string& path, plat::HGlobal& out) {
     const int rc = reader.LoadByName(path);
     if (rc == kErrNone) out = reader.TakeBlock();
@@ -53,7 +48,7 @@ plat::HGlobal LoadImageAsDib(const std::string& path, int& error) {
     error = -1;
     if (path.empty()) return nullptr;
     const size_t slash = path.find_last_of("/\\");
-    const std::string name = Upper(slash == std::string::npos ? path : path.substr(slash + 1));
+    const std::string name = plat::ToUpper1252(slash == std::string::npos ? path : path.substr(slash + 1));
     auto has = [&](const char* ext) { return name.find(ext) != std::string::npos; };
     plat::HGlobal out;
     if (has(".WMF") || has(".EMF")) {
@@ -95,7 +90,7 @@ bool IsImageFileName(const char* name) {
     if (!name) return false;
     const char* dot = std::strrchr(name, '.');
     if (!dot) return false;
-    const std::string ext = Upper(dot);
+    const std::string ext = plat::ToUpper1252(dot);
     return std::any_of(std::begin(kImageExtensions), std::end(kImageExtensions), [&](const char* e) { return ext == e; });
 }
 

@@ -1,8 +1,11 @@
 #include "images/Metafile.h"
 
+#include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
 #include "images/BitmapBase.h"
 #include "images/DibReader.h"
 #include "images/MetafilePlayer.h"
+#include "images/MetafileRecords.h"
 
 #include <QImage>
 #include <QPainter>
@@ -14,34 +17,31 @@
 namespace img {
 
 namespace {
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-int32_t S32(const uint8_t* p) { return int32_t(Le32(p)); }
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-int16_t S16(const uint8_t* p) { return int16_t(Le16(p)); }
-
 constexpr int kMaxSide = 16384;
 
 // Windows metafile header: type 1 or 2, header size 9 words, version 0x100 or 0x300.
 bool IsWindowsMetafile(const uint8_t* p, size_t n) {
     if (n < 18) return false;
-    const uint16_t type = Le16(p), words = Le16(p + 2), version = Le16(p + 4);
+    const plat::ByteReader r(p, n);
+    const uint16_t type = r.U16At(0), words = r.U16At(2), version = r.U16At(4);
     return (type == 1 || type == 2) && words == 9 && (version == 0x100 || version == 0x300);
 }
 
 // First SetWindowExt of a Windows metafile: the picture's size when nothing else gives it.
 bool FirstWindowExtent(const std::vector<uint8_t>& b, QRect& window) {
+    const plat::ByteReader r(b);
     size_t pos = 18;
     QPoint org(0, 0);
     while (pos + 6 <= b.size()) {
-        const uint64_t words = Le32(&b[pos]);
-        const uint16_t fn = Le16(&b[pos + 4]);
+        const uint64_t words = r.U32At(pos);
+        const uint16_t fn = r.U16At(pos + 4);
         if (words < 3 || pos + words * 2 > b.size()) return false;
-        if (fn == 0x020B && words >= 5) org = QPoint(S16(&b[pos + 8]), S16(&b[pos + 6]));
-        if (fn == 0x020C && words >= 5) {
-            window = QRect(org, QSize(S16(&b[pos + 8]), S16(&b[pos + 6])));
+        if (fn == kMetaSetWindowOrg && words >= 5) org = QPoint(r.I16At(pos + 8), r.I16At(pos + 6));
+        if (fn == kMetaSetWindowExt && words >= 5) {
+            window = QRect(org, QSize(r.I16At(pos + 8), r.I16At(pos + 6)));
             return true;
         }
-        if (fn == 0) return false;
+        if (fn == kMetaEof) return false;
         pos += size_t(words * 2);
     }
     return false;
@@ -50,7 +50,8 @@ bool FirstWindowExtent(const std::vector<uint8_t>& b, QRect& window) {
 
 uint16_t PlaceableChecksum(const uint8_t* header22) {
     uint16_t sum = 0;
-    for (int i = 0; i < 10; ++i) sum ^= Le16(header22 + 2 * i);
+    const plat::ByteReader r(header22, 20);
+    for (size_t i = 0; i < 10; ++i) sum ^= r.U16At(2 * i);
     return sum;
 }
 
@@ -88,11 +89,12 @@ bool TWMF::LoadMemory(std::span<const uint8_t> in) {
     const size_t n = in.size();
     // Both tests read 44 bytes; shorter files are no metafile.
     if (n < 44) return false;
-    if (Le32(p + 40) == kEmfSignature && Le32(p) == 1) {
-        const uint32_t headerSize = Le32(p + 4);
+    const plat::ByteReader file(p, n);
+    if (file.U32At(40) == kEmfSignature && file.U32At(0) == kEmrHeader) {
+        const uint32_t headerSize = file.U32At(4);
         if (headerSize < 88 || headerSize > n) return false;
-        const int32_t fl = S32(p + 24), ft = S32(p + 28), fr = S32(p + 32), fb = S32(p + 36);
-        const int32_t devW = S32(p + 72), devH = S32(p + 76), mmW = S32(p + 80), mmH = S32(p + 84);
+        const int32_t fl = file.I32At(24), ft = file.I32At(28), fr = file.I32At(32), fb = file.I32At(36);
+        const int32_t devW = file.I32At(72), devH = file.I32At(76), mmW = file.I32At(80), mmH = file.I32At(84);
         if (devW <= 0 || devH <= 0 || mmW <= 0 || mmH <= 0) return false;
         devPerMmX_ = double(devW) / mmW;
         devPerMmY_ = double(devH) / mmH;
@@ -106,16 +108,16 @@ bool TWMF::LoadMemory(std::span<const uint8_t> in) {
         frameLeftPx_ = fl * devPerMmX_ / 100.0;
         frameTopPx_ = ft * devPerMmY_ / 100.0;
         bytes_.assign(p, p + n);
-        const uint32_t palEntries = Le32(p + 68);
+        const uint32_t palEntries = file.U32At(68);
         palette_ = EmfPaletteEntries(bytes_, palEntries);
         enhanced_ = true;
         loaded_ = true;
         return true;
     }
-    if (Le32(p) == kPlaceableKey) {
+    if (file.U32At(0) == kPlaceableKey) {
         // A checksum mismatch is tolerated.
-        const int l = S16(p + 6), t = S16(p + 8), r = S16(p + 10), b = S16(p + 12);
-        const int upi = Le16(p + 14);
+        const int l = file.I16At(6), t = file.I16At(8), r = file.I16At(10), b = file.I16At(12);
+        const int upi = file.U16At(14);
         if (upi == 0 || !IsWindowsMetafile(p + 22, n - 22)) return false;
         frameW_ = int((int64_t(r) - l) * 2540 / upi);
         frameH_ = int((int64_t(b) - t) * 2540 / upi);
@@ -123,7 +125,7 @@ bool TWMF::LoadMemory(std::span<const uint8_t> in) {
         if (!(w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide)) return false;
         width_ = int(w + 0.5);
         height_ = int(h + 0.5);
-        const uint64_t words = Le32(p + 22 + 6);
+        const uint64_t words = file.U32At(22 + 6);
         const size_t len = std::min<uint64_t>(n - 22, words * 2);
         bytes_.assign(p + 22, p + 22 + len);
         window_ = QRect(QPoint(l, t), QSize(r - l, b - t));
@@ -146,16 +148,6 @@ bool TWMF::LoadMemory(std::span<const uint8_t> in) {
 
 namespace {
 
-void Put16(std::vector<uint8_t>& b, int v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(uint16_t(v) >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-    Put16(b, int(v & 0xFFFF));
-    Put16(b, int(v >> 16));
-}
-
-constexpr uint16_t kMetaSetWindowOrg = 0x020B, kMetaSetWindowExt = 0x020C, kMetaStretchDib = 0x0F43;
 constexpr uint32_t kSrcCopy = 0x00CC0020;
 
 // A Windows metafile of one picture stretched over the window (0, 0, box).
@@ -167,9 +159,9 @@ std::vector<uint8_t> PictureMetafile(const QImage& picture, const QSize& box) {
     const std::vector<uint8_t>& dib = packed.Block()->bytes;
     std::vector<uint8_t> records;
     auto record = [&records](uint16_t function, const std::vector<int>& words, const std::vector<uint8_t>& tail = {}) {
-        Put32(records, uint32_t(3 + words.size() + tail.size() / 2));
-        Put16(records, function);
-        for (int v : words) Put16(records, v);
+        plat::ByteWriter w(records);
+        w.U32(uint32_t(3 + words.size() + tail.size() / 2)).U16(function);
+        for (int v : words) w.U16(uint16_t(v));
         records.insert(records.end(), tail.begin(), tail.end());
     };
     record(kMetaSetWindowOrg, {0, 0});
@@ -178,15 +170,9 @@ std::vector<uint8_t> PictureMetafile(const QImage& picture, const QSize& box) {
     record(kMetaStretchDib, {int(kSrcCopy & 0xFFFF), int(kSrcCopy >> 16), 0, h, w, 0, 0, box.height(), box.width(), 0, 0},
            dib);
     const size_t biggest = (records.size() - before) / 2;  // the picture record, in words
-    record(0, {});
+    record(kMetaEof, {});
     std::vector<uint8_t> out;
-    Put16(out, 1);
-    Put16(out, 9);
-    Put16(out, 0x300);
-    Put32(out, uint32_t((18 + records.size()) / 2));
-    Put16(out, 0);
-    Put32(out, uint32_t(biggest));
-    Put16(out, 0);
+    plat::ByteWriter(out).U16(1).U16(9).U16(0x300).U32(uint32_t((18 + records.size()) / 2)).U16(0).U32(uint32_t(biggest)).U16(0);
     out.insert(out.end(), records.begin(), records.end());
     return out;
 }
@@ -220,15 +206,16 @@ bool SaveAsPlaceableMetafile(const TWMF& metafile, const std::string& winPath) {
     const std::vector<uint8_t> bits = metafile.WindowsMetafileBits(box, unitsPerInch);
     if (bits.empty()) return false;
     std::vector<uint8_t> header;
-    Put32(header, kPlaceableKey);
-    Put16(header, 0);
-    Put16(header, box.left());
-    Put16(header, box.top());
-    Put16(header, box.left() + box.width());
-    Put16(header, box.top() + box.height());
-    Put16(header, unitsPerInch);
-    Put32(header, 0);
-    Put16(header, PlaceableChecksum(header.data()));
+    plat::ByteWriter(header)
+        .U32(kPlaceableKey)
+        .U16(0)
+        .I16(int16_t(box.left()))
+        .I16(int16_t(box.top()))
+        .I16(int16_t(box.left() + box.width()))
+        .I16(int16_t(box.top() + box.height()))
+        .U16(uint16_t(unitsPerInch))
+        .U32(0);
+    plat::ByteWriter(header).U16(PlaceableChecksum(header.data()));
     TMappedFile file;
     if (!MapFileForWriting(winPath, "", file, plat::Disposition::CreateAlways, header.size() + bits.size()))
         return false;

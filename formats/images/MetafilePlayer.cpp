@@ -1,6 +1,9 @@
 #include "images/MetafilePlayer.h"
 
+#include "bytes/ByteReader.h"
 #include "images/BitmapBase.h"
+#include "images/MetafileRecords.h"
+#include "text/QtText.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -17,24 +20,10 @@ namespace img {
 
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
 QColor ColorRef(uint32_t c) { return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); }
 
-// Windows-1252 bytes to text.
-QString From1252(const uint8_t* s, size_t n) {
-    static constexpr char16_t kHigh[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                           0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-    QString out;
-    out.reserve(qsizetype(n));
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t c = s[i];
-        out.append(QChar(c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : char16_t(c)));
-    }
-    return out;
+QString From1252(std::span<const uint8_t> s) {
+    return plat::FromCp1252(std::string_view(reinterpret_cast<const char*>(s.data()), s.size()));
 }
 
 struct PenSpec {
@@ -554,23 +543,24 @@ void SelectObj(State& s, const Obj& o) {
 
 QImage DibToImage(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t bitsSize) {
     if (!info || infoSize < 12) return {};
-    const uint32_t hs = Le32(info);
+    const plat::ByteReader head(info, infoSize);
+    const uint32_t hs = head.U32At(0);
     int64_t w, h;
     int bpp;
     uint32_t comp = 0, used = 0;
     size_t entry = 4;
     if (hs == 12) {
-        w = Le16(info + 4);
-        h = int16_t(Le16(info + 6));
-        bpp = Le16(info + 10);
+        w = head.U16At(4);
+        h = head.I16At(6);
+        bpp = head.U16At(10);
         entry = 3;
     } else {
         if (hs < 40 || infoSize < 40) return {};
-        w = int32_t(Le32(info + 4));
-        h = int32_t(Le32(info + 8));
-        bpp = Le16(info + 14);
-        comp = Le32(info + 16);
-        used = Le32(info + 32);
+        w = head.I32At(4);
+        h = head.I32At(8);
+        bpp = head.U16At(14);
+        comp = head.U32At(16);
+        used = head.U32At(32);
     }
     if (comp != 0 && comp != 3) return {};
     const bool topDown = h < 0;
@@ -585,7 +575,7 @@ QImage DibToImage(const uint8_t* info, size_t infoSize, const uint8_t* bits, siz
     if (comp == 3) {
         const size_t at = hs == 40 ? 40 : 40;
         if (infoSize < at + 12) return {};
-        for (int i = 0; i < 3; ++i) masks[i] = Le32(info + at + 4 * i);
+        for (int i = 0; i < 3; ++i) masks[i] = head.U32At(at + 4 * size_t(i));
         if (hs == 40) tableAt += 12;
     }
     std::vector<QRgb> table(colors, qRgb(0, 0, 0));
@@ -616,9 +606,9 @@ QImage DibToImage(const uint8_t* info, size_t infoSize, const uint8_t* bits, siz
                 case 1: { const size_t i = (src[x / 8] >> (7 - x % 8)) & 1; dst[x] = i < colors ? table[i] : 0xFF000000; break; }
                 case 4: { const size_t i = (x & 1) ? src[x / 2] & 15 : src[x / 2] >> 4; dst[x] = i < colors ? table[i] : 0xFF000000; break; }
                 case 8: { const size_t i = src[x]; dst[x] = i < colors ? table[i] : 0xFF000000; break; }
-                case 16: { const uint32_t v = Le16(src + 2 * x); dst[x] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2])); break; }
+                case 16: { const uint32_t v = plat::ByteReader::Le16(src + 2 * x); dst[x] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2])); break; }
                 case 24: dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]); break;
-                default: { const uint32_t v = Le32(src + 4 * x); dst[x] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2])); break; }
+                default: { const uint32_t v = plat::ByteReader::Le32(src + 4 * x); dst[x] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2])); break; }
             }
         }
     }
@@ -628,14 +618,16 @@ QImage DibToImage(const uint8_t* info, size_t infoSize, const uint8_t* bits, siz
 std::vector<QRgb> EmfPaletteEntries(const std::vector<uint8_t>& emf, uint32_t count) {
     std::vector<QRgb> out;
     if (count == 0) return out;
+    const plat::ByteReader file(emf);
     size_t pos = 0;
     while (pos + 8 <= emf.size()) {
-        const uint32_t type = Le32(&emf[pos]), size = Le32(&emf[pos + 4]);
+        const uint32_t type = file.U32At(pos), size = file.U32At(pos + 4);
         if (size < 8 || size % 4 || pos + size > emf.size()) break;
-        if (type == 14 && size >= 20) {
-            const uint32_t n = Le32(&emf[pos + 8]), off = Le32(&emf[pos + 12]);
+        if (type == kEmrEof && size >= 20) {
+            const plat::ByteReader r = file.From(pos);
+            const uint32_t n = r.U32At(8), off = r.U32At(12);
             for (uint32_t i = 0; i < n && i < 65536 && uint64_t(off) + 4 * (i + 1) <= size; ++i) {
-                const uint8_t* e = &emf[pos + off + 4 * i];
+                const auto e = r.BytesAt(off + 4 * size_t(i), 4);
                 out.push_back(qRgb(e[0], e[1], e[2]));
             }
             break;
@@ -645,424 +637,470 @@ std::vector<QRgb> EmfPaletteEntries(const std::vector<uint8_t>& emf, uint32_t co
     return out;
 }
 
+namespace {
+
+// One enhanced-metafile record as it plays: parameters are read from the
+// record's own bytes, zero past its end.
+struct EmfRecord {
+    uint32_t type;
+    plat::ByteReader bytes;  // the whole record, type and size included
+    Dc& dc;
+    std::map<uint32_t, Obj>& objects;
+
+    size_t Size() const { return bytes.Size(); }
+    State& S() const { return dc.S(); }
+    uint32_t U(size_t off) const { return bytes.U32At(off); }
+    double I32(size_t off) const { return double(bytes.I32At(off)); }
+    double S16(size_t off) const { return double(bytes.I16At(off)); }
+    double F32(size_t off) const {
+        float f;
+        const uint32_t v = U(off);
+        std::memcpy(&f, &v, 4);
+        return std::isfinite(f) ? double(f) : 0.0;
+    }
+    std::vector<QPointF> Points(size_t off, uint64_t n, bool shorts) const {
+        std::vector<QPointF> pts;
+        const size_t each = shorts ? 4 : 8;
+        if (off > Size()) return pts;
+        n = std::min<uint64_t>(n, (Size() - off) / each);
+        pts.reserve(size_t(n));
+        for (uint64_t i = 0; i < n; ++i) {
+            const size_t at = off + size_t(i) * each;
+            pts.emplace_back(shorts ? S16(at) : I32(at), shorts ? S16(at + 2) : I32(at + 4));
+        }
+        return pts;
+    }
+    // The count at 24 and the points after it.
+    std::vector<QPointF> CountedPoints(bool shorts) const { return Points(28, U(24), shorts); }
+    QRectF Rect(size_t off) const { return Dc::Box(I32(off), I32(off + 4), I32(off + 8), I32(off + 12)); }
+    QImage Image(size_t offBmi, size_t cbBmi, size_t offBits, size_t cbBits) const {
+        const uint32_t ob = U(offBmi), cb = U(cbBmi), obits = U(offBits), cbits = U(cbBits);
+        if (cb == 0 || uint64_t(ob) + cb > Size() || uint64_t(obits) + cbits > Size()) return {};
+        return DibToImage(bytes.Data() + ob, cb, bytes.Data() + obits, cbits);
+    }
+    // Keeps an object under the handle at 8.
+    void Create(Obj o) const { objects[U(8)] = std::move(o); }
+};
+
+Obj PenObj(PenSpec pen) {
+    Obj o;
+    o.kind = Obj::Pen;
+    o.pen = std::move(pen);
+    return o;
+}
+Obj BrushObj(BrushSpec brush) {
+    Obj o;
+    o.kind = Obj::Brush;
+    o.brush = std::move(brush);
+    return o;
+}
+
+void EmfPolyPoly(EmfRecord& r) {
+    const uint32_t n = std::min<uint32_t>(r.U(24), (uint32_t(r.Size()) - 32) / 4);
+    const bool shorts = r.type == kEmrPolyPolyline16 || r.type == kEmrPolyPolygon16;
+    size_t at = 32 + 4 * size_t(n);
+    std::vector<std::vector<QPointF>> polys;
+    for (uint32_t i = 0; i < n && at <= r.Size(); ++i) {
+        const uint32_t c = r.U(32 + 4 * i);
+        polys.push_back(r.Points(at, c, shorts));
+        at += size_t(polys.back().size()) * (shorts ? 4 : 8);
+    }
+    if (r.type == kEmrPolyPolyline || r.type == kEmrPolyPolyline16) {
+        for (auto& p : polys) r.dc.Poly(p, false, false);
+    } else {
+        r.dc.PolyPoly(polys, true);
+    }
+}
+
+void EmfScaleExt(EmfRecord& r) {
+    const double xn = r.I32(8), xd = r.I32(12), yn = r.I32(16), yd = r.I32(20);
+    if (xd == 0 || yd == 0) return;
+    State& s = r.S();
+    if (r.type == kEmrScaleViewportExtEx) r.dc.SetViewportExt(s.vpExt.x() * xn / xd, s.vpExt.y() * yn / yd);
+    else r.dc.SetWindowExt(s.winExt.x() * xn / xd, s.winExt.y() * yn / yd);
+}
+
+void EmfModifyWorldTransform(EmfRecord& r) {
+    const QTransform x(r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28));
+    State& s = r.S();
+    switch (r.U(32)) {
+        case 1: s.world = QTransform(); break;
+        case 2: s.world = x * s.world; break;
+        case 3: s.world = s.world * x; break;
+        case 4: s.world = x; break;
+        default: break;
+    }
+}
+
+void EmfSelectObject(EmfRecord& r) {
+    const uint32_t ih = r.U(8);
+    if (ih & 0x80000000u) SelectStock(r.S(), ih & 0x7FFFFFFF);
+    else if (auto it = r.objects.find(ih); it != r.objects.end()) SelectObj(r.S(), it->second);
+}
+
+void EmfExtCreatePen(EmfRecord& r) {
+    const uint32_t style = r.U(28);
+    Obj o = PenObj({style, (style & 0x10000) ? r.I32(32) : 0.0, ColorRef(r.U(40)), (style & 0x10000) != 0});
+    if (r.U(36) == 1) o.pen.style = (o.pen.style & ~0xFu) | 5;  // hollow brush: no pen
+    r.Create(std::move(o));
+}
+
+void EmfCreateFont(EmfRecord& r) {
+    Obj o;
+    o.kind = Obj::Font;
+    o.font.height = int32_t(r.U(12));
+    o.font.escapement = int32_t(r.U(20));
+    o.font.weight = int32_t(r.U(28));
+    o.font.italic = r.bytes.U8At(32);
+    o.font.underline = r.bytes.U8At(33);
+    o.font.strike = r.bytes.U8At(34);
+    QString face;
+    for (size_t i = 0; i < 32 && r.bytes.HasAt(44 + 2 * i, 2); ++i) {
+        const char16_t c = r.bytes.U16At(44 + 2 * i);
+        if (!c) break;
+        face.append(QChar(c));
+    }
+    o.font.face = face;
+    r.Create(std::move(o));
+}
+
+void EmfExtSelectClipRgn(EmfRecord& r) {
+    const uint32_t cb = r.U(8), mode = r.U(12);
+    if (cb < 32 || 16 + uint64_t(cb) > r.Size()) {
+        if (mode == 5) r.dc.ResetClip();
+        return;
+    }
+    const uint32_t n = r.U(16 + 8);
+    QPainterPath region;
+    for (uint32_t i = 0; i < n && 48 + 16 * uint64_t(i) + 16 <= 16 + uint64_t(cb); ++i)
+        region.addRect(r.Rect(48 + 16 * size_t(i)));
+    r.dc.ClipPage(region, int(mode));
+}
+
+void EmfBitBlt(EmfRecord& r) {
+    const QRectF dest(r.I32(8 + 16), r.I32(12 + 16), r.I32(16 + 16), r.I32(20 + 16));
+    const uint32_t rop = r.U(40);
+    const double xs = r.I32(44), ys = r.I32(48);
+    const bool stretch = r.type == kEmrStretchBlt;
+    const double cxs = stretch ? r.I32(100) : dest.width(), cys = stretch ? r.I32(104) : dest.height();
+    r.dc.Blit(dest, r.Image(84, 88, 92, 96), QRectF(xs, ys, cxs, cys), rop);
+}
+
+// SetDIBitsToDevice and StretchDIBits: the image's rows count from the bottom;
+// the source origin is its lower left.
+void EmfDiBits(EmfRecord& r) {
+    const bool stretch = r.type == kEmrStretchDiBits;
+    const QRectF dest(r.I32(24), r.I32(28), r.I32(stretch ? 72 : 40), r.I32(stretch ? 76 : 44));
+    const QImage im = r.Image(48, 52, 56, 60);
+    const double srcTop = im.isNull() ? 0 : im.height() - r.I32(36) - r.I32(44);
+    r.dc.Blit(dest, im, QRectF(r.I32(32), srcTop, r.I32(40), r.I32(44)), stretch ? r.U(68) : 0x00CC0020);
+}
+
+void EmfExtTextOut(EmfRecord& r) {
+    const QPointF ref(r.I32(36), r.I32(40));
+    const uint32_t n = std::min<uint32_t>(r.U(44), 65536), off = r.U(48), options = r.U(52), offDx = r.U(72);
+    const bool wide = r.type == kEmrExtTextOutW;
+    QString text;
+    if (const auto chars = r.bytes.BytesAt(off, size_t(n) * (wide ? 2 : 1)); chars.size() == size_t(n) * (wide ? 2 : 1)) {
+        if (wide) {
+            const plat::ByteReader w(chars);
+            for (uint32_t i = 0; i < n; ++i) text.append(QChar(char16_t(w.U16At(2 * size_t(i)))));
+        } else {
+            text = From1252(chars);
+        }
+    }
+    std::vector<int> dx;
+    if (offDx && r.bytes.HasAt(offDx, 4 * size_t(n)))
+        for (uint32_t i = 0; i < n; ++i) dx.push_back(r.bytes.I32At(offDx + 4 * size_t(i)));
+    std::optional<QRectF> box;
+    if (options & 6) box = r.Rect(56);
+    r.dc.Text(ref, text, dx, options, box);
+}
+
+using EmfHandler = RecordHandler<EmfRecord>;
+constexpr EmfHandler kEmfHandlers[] = {
+    {kEmrPolyBezier, [](EmfRecord& r) { r.dc.Beziers(r.CountedPoints(false), false); }},
+    {kEmrPolygon, [](EmfRecord& r) { r.dc.Poly(r.CountedPoints(false), true, false); }},
+    {kEmrPolyline, [](EmfRecord& r) { r.dc.Poly(r.CountedPoints(false), false, false); }},
+    {kEmrPolyBezierTo, [](EmfRecord& r) { r.dc.Beziers(r.CountedPoints(false), true); }},
+    {kEmrPolylineTo, [](EmfRecord& r) { r.dc.Poly(r.CountedPoints(false), false, true); }},
+    {kEmrPolyPolyline, EmfPolyPoly},
+    {kEmrPolyPolygon, EmfPolyPoly},
+    {kEmrSetWindowExtEx, [](EmfRecord& r) { r.dc.SetWindowExt(r.I32(8), r.I32(12)); }},
+    {kEmrSetWindowOrgEx, [](EmfRecord& r) { r.S().winOrg = QPointF(r.I32(8), r.I32(12)); }},
+    {kEmrSetViewportExtEx, [](EmfRecord& r) { r.dc.SetViewportExt(r.I32(8), r.I32(12)); }},
+    {kEmrSetViewportOrgEx, [](EmfRecord& r) { r.S().vpOrg = QPointF(r.I32(8), r.I32(12)); }},
+    {kEmrSetPixelV, [](EmfRecord& r) { r.dc.Pixel(QPointF(r.I32(8), r.I32(12)), ColorRef(r.U(16))); }},
+    {kEmrSetMapMode, [](EmfRecord& r) { r.S().mapMode = int(r.U(8)); }},
+    {kEmrSetBkMode, [](EmfRecord& r) { r.S().bkMode = int(r.U(8)); }},
+    {kEmrSetPolyFillMode, [](EmfRecord& r) { r.S().polyFill = int(r.U(8)); }},
+    {kEmrSetTextAlign, [](EmfRecord& r) { r.S().textAlign = r.U(8); }},
+    {kEmrSetTextColor, [](EmfRecord& r) { r.S().textColor = ColorRef(r.U(8)); }},
+    {kEmrSetBkColor, [](EmfRecord& r) { r.S().bkColor = ColorRef(r.U(8)); }},
+    {kEmrMoveToEx, [](EmfRecord& r) { r.dc.MoveTo(QPointF(r.I32(8), r.I32(12))); }},
+    {kEmrExcludeClipRect, [](EmfRecord& r) { r.dc.ClipRect(r.Rect(8), false); }},
+    {kEmrIntersectClipRect, [](EmfRecord& r) { r.dc.ClipRect(r.Rect(8), true); }},
+    {kEmrScaleViewportExtEx, EmfScaleExt},
+    {kEmrScaleWindowExtEx, EmfScaleExt},
+    {kEmrSaveDc, [](EmfRecord& r) { r.dc.Save(); }},
+    {kEmrRestoreDc, [](EmfRecord& r) { r.dc.Restore(int32_t(r.U(8))); }},
+    {kEmrSetWorldTransform,
+     [](EmfRecord& r) { r.S().world = QTransform(r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28)); }},
+    {kEmrModifyWorldTransform, EmfModifyWorldTransform},
+    {kEmrSelectObject, EmfSelectObject},
+    {kEmrCreatePen, [](EmfRecord& r) { r.Create(PenObj({r.U(12), r.I32(16), ColorRef(r.U(24)), false})); }},
+    {kEmrCreateBrushIndirect, [](EmfRecord& r) { r.Create(BrushObj({r.U(12), ColorRef(r.U(16)), r.U(20), {}})); }},
+    {kEmrDeleteObject, [](EmfRecord& r) { r.objects.erase(r.U(8)); }},
+    {kEmrEllipse, [](EmfRecord& r) { r.dc.Ellipse(r.Rect(8)); }},
+    {kEmrRectangle, [](EmfRecord& r) { r.dc.Rect(r.Rect(8)); }},
+    {kEmrRoundRect, [](EmfRecord& r) { r.dc.RoundRect(r.Rect(8), r.I32(24), r.I32(28)); }},
+    {kEmrArc, [](EmfRecord& r) { r.dc.Arc(r.Rect(8), QPointF(r.I32(24), r.I32(28)), QPointF(r.I32(32), r.I32(36)), 0); }},
+    {kEmrChord, [](EmfRecord& r) { r.dc.Arc(r.Rect(8), QPointF(r.I32(24), r.I32(28)), QPointF(r.I32(32), r.I32(36)), 1); }},
+    {kEmrPie, [](EmfRecord& r) { r.dc.Arc(r.Rect(8), QPointF(r.I32(24), r.I32(28)), QPointF(r.I32(32), r.I32(36)), 2); }},
+    {kEmrCreatePalette, [](EmfRecord& r) { r.Create(Obj{Obj::Other, {}, {}, {}}); }},
+    {kEmrLineTo, [](EmfRecord& r) { r.dc.LineTo(QPointF(r.I32(8), r.I32(12))); }},
+    {kEmrSetArcDirection, [](EmfRecord& r) { r.S().clockwise = r.U(8) == 2; }},
+    {kEmrBeginPath, [](EmfRecord& r) { r.dc.BeginPath(); }},
+    {kEmrEndPath, [](EmfRecord& r) { r.dc.EndPath(); }},
+    {kEmrCloseFigure, [](EmfRecord& r) { r.dc.CloseFigure(); }},
+    {kEmrFillPath, [](EmfRecord& r) { r.dc.DrawPath(true, false); }},
+    {kEmrStrokeAndFillPath, [](EmfRecord& r) { r.dc.DrawPath(true, true); }},
+    {kEmrStrokePath, [](EmfRecord& r) { r.dc.DrawPath(false, true); }},
+    {kEmrSelectClipPath, [](EmfRecord& r) { r.dc.ClipToPath(int(r.U(8))); }},
+    {kEmrAbortPath, [](EmfRecord& r) { r.dc.AbortPath(); }},
+    {kEmrExtSelectClipRgn, EmfExtSelectClipRgn},
+    {kEmrBitBlt, EmfBitBlt},
+    {kEmrStretchBlt, EmfBitBlt},
+    {kEmrSetDiBitsToDevice, EmfDiBits},
+    {kEmrStretchDiBits, EmfDiBits},
+    {kEmrExtCreateFontIndirectW, EmfCreateFont},
+    {kEmrExtTextOutA, EmfExtTextOut},
+    {kEmrExtTextOutW, EmfExtTextOut},
+    {kEmrPolyBezier16, [](EmfRecord& r) { r.dc.Beziers(r.CountedPoints(true), false); }},
+    {kEmrPolygon16, [](EmfRecord& r) { r.dc.Poly(r.CountedPoints(true), true, false); }},
+    {kEmrPolyline16, [](EmfRecord& r) { r.dc.Poly(r.CountedPoints(true), false, false); }},
+    {kEmrPolyBezierTo16, [](EmfRecord& r) { r.dc.Beziers(r.CountedPoints(true), true); }},
+    {kEmrPolylineTo16, [](EmfRecord& r) { r.dc.Poly(r.CountedPoints(true), false, true); }},
+    {kEmrPolyPolyline16, EmfPolyPoly},
+    {kEmrPolyPolygon16, EmfPolyPoly},
+    {kEmrCreateMonoBrush, [](EmfRecord& r) { r.Create(BrushObj({3, Qt::black, 0, r.Image(16, 20, 24, 28)})); }},
+    {kEmrCreateDibPatternBrushPt, [](EmfRecord& r) { r.Create(BrushObj({3, Qt::black, 0, r.Image(16, 20, 24, 28)})); }},
+    {kEmrExtCreatePen, EmfExtCreatePen},
+};
+static_assert(std::is_sorted(std::begin(kEmfHandlers), std::end(kEmfHandlers),
+                             [](const EmfHandler& a, const EmfHandler& b) { return a.number < b.number; }));
+
+}  // namespace
+
 void PlayEmfRecords(QPainter& painter, const std::vector<uint8_t>& emf, const QTransform& device, double dpiX,
                     double dpiY) {
     Dc dc(painter, device, dpiX, dpiY, false, {}, {});
     std::map<uint32_t, Obj> objects;
+    const plat::ByteReader file(emf);
     size_t pos = 0;
     while (pos + 8 <= emf.size()) {
-        const uint32_t type = Le32(&emf[pos]), size = Le32(&emf[pos + 4]);
+        const uint32_t type = file.U32At(pos), size = file.U32At(pos + 4);
         if (size < 8 || size % 4 || size > emf.size() - pos) break;
-        const uint8_t* r = &emf[pos];
-        auto u = [&](size_t off) -> uint32_t { return off + 4 <= size ? Le32(r + off) : 0; };
-        auto i32 = [&](size_t off) -> double { return double(int32_t(u(off))); };
-        auto s16 = [&](size_t off) -> double { return off + 2 <= size ? double(int16_t(Le16(r + off))) : 0.0; };
-        auto f32 = [&](size_t off) -> double {
-            float f;
-            const uint32_t v = u(off);
-            std::memcpy(&f, &v, 4);
-            return std::isfinite(f) ? double(f) : 0.0;
-        };
-        auto points = [&](size_t off, uint64_t n, bool shorts) {
-            std::vector<QPointF> pts;
-            const size_t each = shorts ? 4 : 8;
-            if (off > size) return pts;
-            n = std::min<uint64_t>(n, (size - off) / each);
-            pts.reserve(size_t(n));
-            for (uint64_t i = 0; i < n; ++i) {
-                const size_t at = off + size_t(i) * each;
-                pts.emplace_back(shorts ? s16(at) : i32(at), shorts ? s16(at + 2) : i32(at + 4));
-            }
-            return pts;
-        };
-        auto rect = [&](size_t off) { return Dc::Box(i32(off), i32(off + 4), i32(off + 8), i32(off + 12)); };
-        auto image = [&](size_t offBmi, size_t cbBmi, size_t offBits, size_t cbBits) -> QImage {
-            const uint32_t ob = u(offBmi), cb = u(cbBmi), obits = u(offBits), cbits = u(cbBits);
-            if (cb == 0 || uint64_t(ob) + cb > size || uint64_t(obits) + cbits > size) return {};
-            return DibToImage(r + ob, cb, r + obits, cbits);
-        };
-        State& s = dc.S();
-        switch (type) {
-            case 14: return;  // end of file
-            case 2: case 85: dc.Beziers(points(type == 2 ? 28 : 28, u(24), type == 85), false); break;
-            case 3: case 86: dc.Poly(points(28, u(24), type == 86), true, false); break;
-            case 4: case 87: dc.Poly(points(28, u(24), type == 87), false, false); break;
-            case 5: case 88: dc.Beziers(points(28, u(24), type == 88), true); break;
-            case 6: case 89: dc.Poly(points(28, u(24), type == 89), false, true); break;
-            case 7: case 8: case 90: case 91: {
-                const uint32_t n = std::min<uint32_t>(u(24), (size - 32) / 4);
-                const bool shorts = type >= 90;
-                size_t at = 32 + 4 * size_t(n);
-                std::vector<std::vector<QPointF>> polys;
-                for (uint32_t i = 0; i < n && at <= size; ++i) {
-                    const uint32_t c = u(32 + 4 * i);
-                    polys.push_back(points(at, c, shorts));
-                    at += size_t(polys.back().size()) * (shorts ? 4 : 8);
-                }
-                if (type == 7 || type == 90) {
-                    for (auto& p : polys) dc.Poly(p, false, false);
-                } else {
-                    dc.PolyPoly(polys, true);
-                }
-                break;
-            }
-            case 9: dc.SetWindowExt(i32(8), i32(12)); break;
-            case 10: s.winOrg = QPointF(i32(8), i32(12)); break;
-            case 11: dc.SetViewportExt(i32(8), i32(12)); break;
-            case 12: s.vpOrg = QPointF(i32(8), i32(12)); break;
-            case 31: case 32: {
-                const double xn = i32(8), xd = i32(12), yn = i32(16), yd = i32(20);
-                if (xd != 0 && yd != 0) {
-                    if (type == 31) dc.SetViewportExt(s.vpExt.x() * xn / xd, s.vpExt.y() * yn / yd);
-                    else dc.SetWindowExt(s.winExt.x() * xn / xd, s.winExt.y() * yn / yd);
-                }
-                break;
-            }
-            case 15: dc.Pixel(QPointF(i32(8), i32(12)), ColorRef(u(16))); break;
-            case 17: s.mapMode = int(u(8)); break;
-            case 18: s.bkMode = int(u(8)); break;
-            case 19: s.polyFill = int(u(8)); break;
-            case 22: s.textAlign = u(8); break;
-            case 24: s.textColor = ColorRef(u(8)); break;
-            case 25: s.bkColor = ColorRef(u(8)); break;
-            case 27: dc.MoveTo(QPointF(i32(8), i32(12))); break;
-            case 29: dc.ClipRect(rect(8), false); break;
-            case 30: dc.ClipRect(rect(8), true); break;
-            case 33: dc.Save(); break;
-            case 34: dc.Restore(int32_t(u(8))); break;
-            case 35: s.world = QTransform(f32(8), f32(12), f32(16), f32(20), f32(24), f32(28)); break;
-            case 36: {
-                const QTransform x(f32(8), f32(12), f32(16), f32(20), f32(24), f32(28));
-                switch (u(32)) {
-                    case 1: s.world = QTransform(); break;
-                    case 2: s.world = x * s.world; break;
-                    case 3: s.world = s.world * x; break;
-                    case 4: s.world = x; break;
-                    default: break;
-                }
-                break;
-            }
-            case 37: {
-                const uint32_t ih = u(8);
-                if (ih & 0x80000000u) SelectStock(s, ih & 0x7FFFFFFF);
-                else if (auto it = objects.find(ih); it != objects.end()) SelectObj(s, it->second);
-                break;
-            }
-            case 38: {
-                Obj o;
-                o.kind = Obj::Pen;
-                o.pen = {u(12), i32(16), ColorRef(u(24)), false};
-                objects[u(8)] = o;
-                break;
-            }
-            case 39: {
-                Obj o;
-                o.kind = Obj::Brush;
-                o.brush = {u(12), ColorRef(u(16)), u(20), {}};
-                objects[u(8)] = o;
-                break;
-            }
-            case 93: case 94: {
-                Obj o;
-                o.kind = Obj::Brush;
-                o.brush = {3, Qt::black, 0, image(16, 20, 24, 28)};
-                objects[u(8)] = o;
-                break;
-            }
-            case 95: {
-                Obj o;
-                o.kind = Obj::Pen;
-                const uint32_t style = u(28);
-                o.pen = {style, (style & 0x10000) ? i32(32) : 0.0, ColorRef(u(40)), (style & 0x10000) != 0};
-                if (u(36) == 1) o.pen.style = (o.pen.style & ~0xFu) | 5;  // hollow brush: no pen
-                objects[u(8)] = o;
-                break;
-            }
-            case 82: {
-                Obj o;
-                o.kind = Obj::Font;
-                o.font.height = int32_t(u(12));
-                o.font.escapement = int32_t(u(20));
-                o.font.weight = int32_t(u(28));
-                o.font.italic = size > 32 && r[32];
-                o.font.underline = size > 33 && r[33];
-                o.font.strike = size > 34 && r[34];
-                QString face;
-                for (size_t i = 0; i < 32 && 44 + 2 * i + 2 <= size; ++i) {
-                    const char16_t c = Le16(r + 44 + 2 * i);
-                    if (!c) break;
-                    face.append(QChar(c));
-                }
-                o.font.face = face;
-                objects[u(8)] = o;
-                break;
-            }
-            case 49: {
-                Obj o;
-                o.kind = Obj::Other;
-                objects[u(8)] = o;
-                break;
-            }
-            case 40: objects.erase(u(8)); break;
-            case 42: dc.Ellipse(rect(8)); break;
-            case 43: dc.Rect(rect(8)); break;
-            case 44: dc.RoundRect(rect(8), i32(24), i32(28)); break;
-            case 45: case 46: case 47:
-                dc.Arc(rect(8), QPointF(i32(24), i32(28)), QPointF(i32(32), i32(36)), type == 45 ? 0 : type == 46 ? 1 : 2);
-                break;
-            case 54: dc.LineTo(QPointF(i32(8), i32(12))); break;
-            case 57: s.clockwise = u(8) == 2; break;
-            case 59: dc.BeginPath(); break;
-            case 60: dc.EndPath(); break;
-            case 61: dc.CloseFigure(); break;
-            case 62: dc.DrawPath(true, false); break;
-            case 63: dc.DrawPath(true, true); break;
-            case 64: dc.DrawPath(false, true); break;
-            case 67: dc.ClipToPath(int(u(8))); break;
-            case 68: dc.AbortPath(); break;
-            case 75: {
-                const uint32_t cb = u(8), mode = u(12);
-                if (cb < 32 || 16 + uint64_t(cb) > size) {
-                    if (mode == 5) dc.ResetClip();
-                    break;
-                }
-                const uint32_t n = u(16 + 8);
-                QPainterPath region;
-                for (uint32_t i = 0; i < n && 48 + 16 * uint64_t(i) + 16 <= 16 + uint64_t(cb); ++i) {
-                    const size_t at = 48 + 16 * size_t(i);
-                    region.addRect(Dc::Box(i32(at), i32(at + 4), i32(at + 8), i32(at + 12)));
-                }
-                dc.ClipPage(region, int(mode));
-                break;
-            }
-            case 76: case 77: {
-                const QRectF dest(i32(8 + 16), i32(12 + 16), i32(16 + 16), i32(20 + 16));
-                const uint32_t rop = u(40);
-                const double xs = i32(44), ys = i32(48);
-                const double cxs = type == 77 ? i32(100) : dest.width(), cys = type == 77 ? i32(104) : dest.height();
-                dc.Blit(dest, image(84, 88, 92, 96), QRectF(xs, ys, cxs, cys), rop);
-                break;
-            }
-            case 80: {
-                const QRectF dest(i32(24), i32(28), i32(40), i32(44));
-                const QImage im = image(48, 52, 56, 60);
-                // The image's rows count from the bottom; the source origin is its lower left.
-                const double srcTop = im.isNull() ? 0 : im.height() - i32(36) - i32(44);
-                dc.Blit(dest, im, QRectF(i32(32), srcTop, i32(40), i32(44)), 0x00CC0020);
-                break;
-            }
-            case 81: {
-                const QRectF dest(i32(24), i32(28), i32(72), i32(76));
-                const QImage im = image(48, 52, 56, 60);
-                const double srcTop = im.isNull() ? 0 : im.height() - i32(36) - i32(44);
-                dc.Blit(dest, im, QRectF(i32(32), srcTop, i32(40), i32(44)), u(68));
-                break;
-            }
-            case 83: case 84: {
-                const QPointF ref(i32(36), i32(40));
-                const uint32_t n = std::min<uint32_t>(u(44), 65536), off = u(48), options = u(52), offDx = u(72);
-                const size_t each = type == 84 ? 2 : 1;
-                QString text;
-                if (uint64_t(off) + uint64_t(n) * each <= size) {
-                    if (type == 84) {
-                        for (uint32_t i = 0; i < n; ++i) text.append(QChar(char16_t(Le16(r + off + 2 * i))));
-                    } else {
-                        text = From1252(r + off, n);
-                    }
-                }
-                std::vector<int> dx;
-                if (offDx && uint64_t(offDx) + 4 * uint64_t(n) <= size)
-                    for (uint32_t i = 0; i < n; ++i) dx.push_back(int32_t(Le32(r + offDx + 4 * i)));
-                std::optional<QRectF> box;
-                if (options & 6) box = rect(56);
-                dc.Text(ref, text, dx, options, box);
-                break;
-            }
-            default: break;
+        if (type == kEmrEof) return;
+        if (const auto play = FindRecordHandler<EmfRecord>(kEmfHandlers, type)) {
+            EmfRecord r{type, plat::ByteReader(file.BytesAt(pos, size)), dc, objects};
+            play(r);
         }
         pos += size;
     }
 }
 
+namespace {
+
+// One Windows-metafile record as it plays: its parameter words, zero past its end.
+struct WmfRecord {
+    uint16_t function;
+    plat::ByteReader params;  // the words after size and function
+    Dc& dc;
+    std::vector<Obj>& objects;
+
+    size_t Words() const { return params.Size() / 2; }
+    State& S() const { return dc.S(); }
+    double W(size_t i) const { return i < Words() ? double(params.I16At(2 * i)) : 0.0; }
+    uint32_t UW(size_t i) const { return i < Words() ? params.U16At(2 * i) : 0; }
+    uint32_t DW(size_t i) const { return UW(i) | UW(i + 1) << 16; }
+    std::vector<QPointF> Points(size_t at, uint64_t count) const {
+        std::vector<QPointF> pts;
+        count = std::min<uint64_t>(count, at <= Words() ? (Words() - at) / 2 : 0);
+        for (uint64_t i = 0; i < count; ++i) pts.emplace_back(W(at + 2 * i), W(at + 2 * i + 1));
+        return pts;
+    }
+    // The rectangle of words at..at+3, stored bottom, right, top, left.
+    QRectF Box(size_t at) const { return Dc::Box(W(at + 3), W(at + 2), W(at + 1), W(at)); }
+    // A DIB stored from parameter word `at` to the end of the record.
+    QImage Dib(size_t at) const {
+        if (at >= Words()) return {};
+        return DibToImage(params.Data() + 2 * at, (Words() - at) * 2, nullptr, 0);
+    }
+    // Puts an object in the first free slot.
+    void Create(Obj o) const {
+        for (auto& slot : objects)
+            if (slot.kind == Obj::None) {
+                slot = std::move(o);
+                return;
+            }
+        if (objects.size() < 65535) objects.push_back(std::move(o));
+    }
+};
+
+void WmfCreateFont(WmfRecord& r) {
+    Obj o;
+    o.kind = Obj::Font;
+    o.font.height = int(r.W(0));
+    o.font.escapement = int(r.W(2));
+    o.font.weight = int(r.W(4));
+    const plat::ByteReader b = r.params.From(10);
+    o.font.italic = b.U8At(0);
+    o.font.underline = b.U8At(1);
+    o.font.strike = b.U8At(2);
+    size_t len = 0;
+    while (len < 32 && b.U8At(8 + len)) ++len;
+    o.font.face = len ? From1252(b.BytesAt(8, len)) : QString();
+    r.Create(std::move(o));
+}
+
+void WmfPolyPolygon(WmfRecord& r) {
+    const size_t count = std::min<size_t>(r.UW(0), r.Words());
+    std::vector<std::vector<QPointF>> polys;
+    size_t at = 1 + count;
+    for (size_t i = 0; i < count; ++i) {
+        polys.push_back(r.Points(at, r.UW(1 + i)));
+        at += polys.back().size() * 2;
+    }
+    r.dc.PolyPoly(polys, true);
+}
+
+void WmfTextOut(WmfRecord& r) {
+    const size_t count = std::min<size_t>(r.UW(0), r.Words() * 2 > 2 ? r.Words() * 2 - 2 : 0);
+    const size_t after = 1 + (count + 1) / 2;
+    r.dc.Text(QPointF(r.W(after + 1), r.W(after)), From1252(r.params.BytesAt(2, count)), {}, 0, std::nullopt);
+}
+
+void WmfExtTextOut(WmfRecord& r) {
+    const uint32_t options = r.UW(3);
+    size_t at = 4;
+    std::optional<QRectF> box;
+    if (options & 6) {
+        box = Dc::Box(r.W(4), r.W(5), r.W(6), r.W(7));
+        at = 8;
+    }
+    const size_t count = std::min<size_t>(r.UW(2), at < r.Words() ? (r.Words() - at) * 2 : 0);
+    const QString text = From1252(r.params.BytesAt(2 * at, count));
+    std::vector<int> dx;
+    const size_t dxAt = at + (count + 1) / 2;
+    if (dxAt + count <= r.Words())
+        for (size_t i = 0; i < count; ++i) dx.push_back(int(r.W(dxAt + i)));
+    r.dc.Text(QPointF(r.W(1), r.W(0)), text, dx, options, box);
+}
+
+// Blits the DIB at word dibAt; the source's rows count from the bottom, so its
+// origin is its lower left.
+void WmfBlitDib(WmfRecord& r, size_t dibAt, const QRectF& dest, double srcX, double srcBottom, double srcW,
+                double srcH) {
+    const QImage im = r.Dib(dibAt);
+    const double srcTop = im.isNull() ? 0 : im.height() - srcBottom - srcH;
+    r.dc.Blit(dest, im, QRectF(srcX, srcTop, srcW, srcH), r.DW(0));
+}
+
+void WmfStretchDib(WmfRecord& r) {
+    WmfBlitDib(r, 11, QRectF(r.W(10), r.W(9), r.W(8), r.W(7)), r.W(6), r.W(5), r.W(4), r.W(3));
+}
+
+// Without a bitmap the record is a pattern blit of the destination.
+void WmfDibStretchBlt(WmfRecord& r) {
+    if (r.Words() <= 11) r.dc.Blit(QRectF(r.W(10), r.W(9), r.W(8), r.W(7)), {}, {}, r.DW(0));
+    else WmfBlitDib(r, 10, QRectF(r.W(9), r.W(8), r.W(7), r.W(6)), r.W(5), r.W(4), r.W(3), r.W(2));
+}
+
+void WmfDibBitBlt(WmfRecord& r) {
+    if (r.Words() <= 9) r.dc.Blit(QRectF(r.W(8), r.W(7), r.W(6), r.W(5)), {}, {}, r.DW(0));
+    else WmfBlitDib(r, 8, QRectF(r.W(7), r.W(6), r.W(5), r.W(4)), r.W(3), r.W(2), r.W(5), r.W(4));
+}
+
+void WmfArc(WmfRecord& r) {
+    const int kind = r.function == kMetaArc ? 0 : r.function == kMetaChord ? 1 : 2;
+    r.dc.Arc(r.Box(4), QPointF(r.W(3), r.W(2)), QPointF(r.W(1), r.W(0)), kind);
+}
+
+using WmfHandler = RecordHandler<WmfRecord>;
+constexpr WmfHandler kWmfHandlers[] = {
+    {kMetaSaveDc, [](WmfRecord& r) { r.dc.Save(); }},
+    {kMetaCreatePalette, [](WmfRecord& r) { r.Create(Obj{Obj::Other, {}, {}, {}}); }},
+    {kMetaSetBkMode, [](WmfRecord& r) { r.S().bkMode = int(r.UW(0)); }},
+    {kMetaSetPolyFillMode, [](WmfRecord& r) { r.S().polyFill = int(r.UW(0)); }},
+    {kMetaRestoreDc, [](WmfRecord& r) { r.dc.Restore(int16_t(r.UW(0))); }},
+    {kMetaSelectClipRegion, [](WmfRecord& r) { r.dc.ResetClip(); }},
+    {kMetaSelectObject,
+     [](WmfRecord& r) {
+         if (r.UW(0) < r.objects.size()) SelectObj(r.S(), r.objects[r.UW(0)]);
+     }},
+    {kMetaSetTextAlign, [](WmfRecord& r) { r.S().textAlign = r.UW(0); }},
+    {kMetaDibCreatePatternBrush, [](WmfRecord& r) { r.Create(BrushObj({5, Qt::black, 0, r.Dib(2)})); }},
+    {kMetaDeleteObject,
+     [](WmfRecord& r) {
+         if (r.UW(0) < r.objects.size()) r.objects[r.UW(0)] = Obj{};
+     }},
+    {kMetaCreatePatternBrush, [](WmfRecord& r) { r.Create(Obj{Obj::Other, {}, {}, {}}); }},
+    {kMetaSetBkColor, [](WmfRecord& r) { r.S().bkColor = ColorRef(r.DW(0)); }},
+    {kMetaSetTextColor, [](WmfRecord& r) { r.S().textColor = ColorRef(r.DW(0)); }},
+    {kMetaSetWindowOrg, [](WmfRecord& r) { r.S().winOrg = QPointF(r.W(1), r.W(0)); }},
+    {kMetaSetWindowExt, [](WmfRecord& r) { r.dc.SetWindowExt(r.W(1), r.W(0)); }},
+    {kMetaOffsetWindowOrg, [](WmfRecord& r) { r.S().winOrg += QPointF(r.W(1), r.W(0)); }},
+    {kMetaLineTo, [](WmfRecord& r) { r.dc.LineTo(QPointF(r.W(1), r.W(0))); }},
+    {kMetaMoveTo, [](WmfRecord& r) { r.dc.MoveTo(QPointF(r.W(1), r.W(0))); }},
+    {kMetaCreatePenIndirect, [](WmfRecord& r) { r.Create(PenObj({r.UW(0), r.W(1), ColorRef(r.DW(3)), false})); }},
+    {kMetaCreateFontIndirect, WmfCreateFont},
+    {kMetaCreateBrushIndirect, [](WmfRecord& r) { r.Create(BrushObj({r.UW(0), ColorRef(r.DW(1)), r.UW(3), {}})); }},
+    {kMetaPolygon, [](WmfRecord& r) { r.dc.Poly(r.Points(1, r.UW(0)), true, false); }},
+    {kMetaPolyline, [](WmfRecord& r) { r.dc.Poly(r.Points(1, r.UW(0)), false, false); }},
+    {kMetaScaleWindowExt,
+     [](WmfRecord& r) {
+         if (r.W(0) != 0 && r.W(2) != 0)
+             r.dc.SetWindowExt(r.S().winExt.x() * r.W(3) / r.W(2), r.S().winExt.y() * r.W(1) / r.W(0));
+     }},
+    {kMetaExcludeClipRect, [](WmfRecord& r) { r.dc.ClipRect(r.Box(0), false); }},
+    {kMetaIntersectClipRect, [](WmfRecord& r) { r.dc.ClipRect(r.Box(0), true); }},
+    {kMetaEllipse, [](WmfRecord& r) { r.dc.Ellipse(r.Box(0)); }},
+    {kMetaRectangle, [](WmfRecord& r) { r.dc.Rect(r.Box(0)); }},
+    {kMetaSetPixel, [](WmfRecord& r) { r.dc.Pixel(QPointF(r.W(3), r.W(2)), ColorRef(r.DW(0))); }},
+    {kMetaTextOut, WmfTextOut},
+    {kMetaPolyPolygon, WmfPolyPolygon},
+    {kMetaRoundRect, [](WmfRecord& r) { r.dc.RoundRect(r.Box(2), r.W(1), r.W(0)); }},
+    {kMetaPatBlt, [](WmfRecord& r) { r.dc.Blit(QRectF(r.W(5), r.W(4), r.W(3), r.W(2)), {}, {}, r.DW(0)); }},
+    {kMetaCreateRegion, [](WmfRecord& r) { r.Create(Obj{Obj::Other, {}, {}, {}}); }},
+    {kMetaArc, WmfArc},
+    {kMetaPie, WmfArc},
+    {kMetaChord, WmfArc},
+    {kMetaDibBitBlt, WmfDibBitBlt},
+    {kMetaExtTextOut, WmfExtTextOut},
+    {kMetaDibStretchBlt, WmfDibStretchBlt},
+    {kMetaStretchDib, WmfStretchDib},
+};
+static_assert(std::is_sorted(std::begin(kWmfHandlers), std::end(kWmfHandlers),
+                             [](const WmfHandler& a, const WmfHandler& b) { return a.number < b.number; }));
+
+}  // namespace
+
 void PlayWmfRecords(QPainter& painter, const std::vector<uint8_t>& wmf, const QTransform& device, QSize size,
                     const QRect& window) {
     Dc dc(painter, device, 96, 96, true, size, window);
     if (wmf.size() < 18) return;
-    const uint16_t numObjects = Le16(&wmf[10]);
-    std::vector<Obj> objects(numObjects);
-    auto create = [&](const Obj& o) {
-        for (auto& slot : objects)
-            if (slot.kind == Obj::None) {
-                slot = o;
-                return;
-            }
-        if (objects.size() < 65535) objects.push_back(o);
-    };
-    size_t pos = size_t(Le16(&wmf[2])) * 2;
+    const plat::ByteReader file(wmf);
+    std::vector<Obj> objects(file.U16At(10));
+    size_t pos = size_t(file.U16At(2)) * 2;
     while (pos + 6 <= wmf.size()) {
-        const uint64_t words = Le32(&wmf[pos]);
-        const uint16_t fn = Le16(&wmf[pos + 4]);
+        const uint64_t words = file.U32At(pos);
+        const uint16_t fn = file.U16At(pos + 4);
         if (words < 3 || words * 2 > wmf.size() - pos) break;
-        const uint8_t* r = &wmf[pos + 6];
-        const size_t n = size_t(words - 3);  // parameter words
-        auto w = [&](size_t i) -> double { return i < n ? double(int16_t(Le16(r + 2 * i))) : 0.0; };
-        auto uw = [&](size_t i) -> uint32_t { return i < n ? Le16(r + 2 * i) : 0; };
-        auto dw = [&](size_t i) -> uint32_t { return uw(i) | uw(i + 1) << 16; };
-        auto points = [&](size_t at, uint64_t count) {
-            std::vector<QPointF> pts;
-            count = std::min<uint64_t>(count, at <= n ? (n - at) / 2 : 0);
-            for (uint64_t i = 0; i < count; ++i) pts.emplace_back(w(at + 2 * i), w(at + 2 * i + 1));
-            return pts;
-        };
-        // A DIB stored from parameter word `at` to the end of the record.
-        auto dib = [&](size_t at) -> QImage {
-            if (at >= n) return {};
-            return DibToImage(r + 2 * at, (n - at) * 2, nullptr, 0);
-        };
-        State& s = dc.S();
-        switch (fn) {
-            case 0x0000: return;
-            case 0x020B: s.winOrg = QPointF(w(1), w(0)); break;
-            case 0x020C: dc.SetWindowExt(w(1), w(0)); break;
-            case 0x020F: s.winOrg += QPointF(w(1), w(0)); break;
-            case 0x0410:
-                if (w(0) != 0 && w(2) != 0) dc.SetWindowExt(s.winExt.x() * w(3) / w(2), s.winExt.y() * w(1) / w(0));
-                break;
-            case 0x0201: s.bkColor = ColorRef(dw(0)); break;
-            case 0x0102: s.bkMode = int(uw(0)); break;
-            case 0x0106: s.polyFill = int(uw(0)); break;
-            case 0x0209: s.textColor = ColorRef(dw(0)); break;
-            case 0x012E: s.textAlign = uw(0); break;
-            case 0x02FA: {
-                Obj o;
-                o.kind = Obj::Pen;
-                o.pen = {uw(0), w(1), ColorRef(dw(3)), false};
-                create(o);
-                break;
-            }
-            case 0x02FC: {
-                Obj o;
-                o.kind = Obj::Brush;
-                o.brush = {uw(0), ColorRef(dw(1)), uw(3), {}};
-                create(o);
-                break;
-            }
-            case 0x0142: {
-                Obj o;
-                o.kind = Obj::Brush;
-                o.brush = {5, Qt::black, 0, dib(2)};
-                create(o);
-                break;
-            }
-            case 0x02FB: {
-                Obj o;
-                o.kind = Obj::Font;
-                o.font.height = int(w(0));
-                o.font.escapement = int(w(2));
-                o.font.weight = int(w(4));
-                const uint8_t* b = r + 10;
-                const size_t avail = n * 2 > 10 ? n * 2 - 10 : 0;
-                auto byte = [&](size_t i) -> uint8_t { return i < avail ? b[i] : 0; };
-                o.font.italic = byte(0);
-                o.font.underline = byte(1);
-                o.font.strike = byte(2);
-                size_t len = 0;
-                while (len < 32 && 8 + len < avail && b[8 + len]) ++len;
-                o.font.face = len ? From1252(b + 8, len) : QString();
-                create(o);
-                break;
-            }
-            case 0x00F7: case 0x01F9: case 0x06FF: {
-                Obj o;
-                o.kind = Obj::Other;
-                create(o);
-                break;
-            }
-            case 0x012D:
-                if (uw(0) < objects.size()) SelectObj(s, objects[uw(0)]);
-                break;
-            case 0x01F0:
-                if (uw(0) < objects.size()) objects[uw(0)] = Obj{};
-                break;
-            case 0x0214: dc.MoveTo(QPointF(w(1), w(0))); break;
-            case 0x0213: dc.LineTo(QPointF(w(1), w(0))); break;
-            case 0x041B: dc.Rect(Dc::Box(w(3), w(2), w(1), w(0))); break;
-            case 0x0418: dc.Ellipse(Dc::Box(w(3), w(2), w(1), w(0))); break;
-            case 0x061C: dc.RoundRect(Dc::Box(w(5), w(4), w(3), w(2)), w(1), w(0)); break;
-            case 0x0817: case 0x081A: case 0x0830:
-                dc.Arc(Dc::Box(w(7), w(6), w(5), w(4)), QPointF(w(3), w(2)), QPointF(w(1), w(0)),
-                       fn == 0x0817 ? 0 : fn == 0x0830 ? 1 : 2);
-                break;
-            case 0x0324: dc.Poly(points(1, uw(0)), true, false); break;
-            case 0x0325: dc.Poly(points(1, uw(0)), false, false); break;
-            case 0x0538: {
-                const size_t count = std::min<size_t>(uw(0), n);
-                std::vector<std::vector<QPointF>> polys;
-                size_t at = 1 + count;
-                for (size_t i = 0; i < count; ++i) {
-                    polys.push_back(points(at, uw(1 + i)));
-                    at += polys.back().size() * 2;
-                }
-                dc.PolyPoly(polys, true);
-                break;
-            }
-            case 0x0521: {
-                const size_t count = std::min<size_t>(uw(0), n * 2 > 2 ? n * 2 - 2 : 0);
-                const size_t after = 1 + (count + 1) / 2;
-                dc.Text(QPointF(w(after + 1), w(after)), From1252(r + 2, count), {}, 0, std::nullopt);
-                break;
-            }
-            case 0x0A32: {
-                const uint32_t options = uw(3);
-                size_t at = 4;
-                std::optional<QRectF> box;
-                if (options & 6) {
-                    box = Dc::Box(w(4), w(5), w(6), w(7));
-                    at = 8;
-                }
-                const size_t count = std::min<size_t>(uw(2), at < n ? (n - at) * 2 : 0);
-                const QString text = From1252(r + 2 * at, count);
-                std::vector<int> dx;
-                const size_t dxAt = at + (count + 1) / 2;
-                if (dxAt + count <= n)
-                    for (size_t i = 0; i < count; ++i) dx.push_back(int(w(dxAt + i)));
-                dc.Text(QPointF(w(1), w(0)), text, dx, options, box);
-                break;
-            }
-            case 0x001E: dc.Save(); break;
-            case 0x0127: dc.Restore(int16_t(uw(0))); break;
-            case 0x0416: dc.ClipRect(Dc::Box(w(3), w(2), w(1), w(0)), true); break;
-            case 0x0415: dc.ClipRect(Dc::Box(w(3), w(2), w(1), w(0)), false); break;
-            case 0x012C: dc.ResetClip(); break;
-            case 0x041F: dc.Pixel(QPointF(w(3), w(2)), ColorRef(dw(0))); break;
-            case 0x061D: dc.Blit(QRectF(w(5), w(4), w(3), w(2)), {}, {}, dw(0)); break;
-            case 0x0F43: {
-                const QImage im = dib(11);
-                const double srcTop = im.isNull() ? 0 : im.height() - w(5) - w(3);
-                dc.Blit(QRectF(w(10), w(9), w(8), w(7)), im, QRectF(w(6), srcTop, w(4), w(3)), dw(0));
-                break;
-            }
-            case 0x0B41: {
-                if (n <= 11) {
-                    dc.Blit(QRectF(w(10), w(9), w(8), w(7)), {}, {}, dw(0));
-                    break;
-                }
-                const QImage im = dib(10);
-                const double srcTop = im.isNull() ? 0 : im.height() - w(4) - w(2);
-                dc.Blit(QRectF(w(9), w(8), w(7), w(6)), im, QRectF(w(5), srcTop, w(3), w(2)), dw(0));
-                break;
-            }
-            case 0x0940: {
-                if (n <= 9) {
-                    dc.Blit(QRectF(w(8), w(7), w(6), w(5)), {}, {}, dw(0));
-                    break;
-                }
-                const QImage im = dib(8);
-                const double srcTop = im.isNull() ? 0 : im.height() - w(2) - w(4);
-                dc.Blit(QRectF(w(7), w(6), w(5), w(4)), im, QRectF(w(3), srcTop, w(5), w(4)), dw(0));
-                break;
-            }
-            default: break;
+        if (fn == kMetaEof) return;
+        if (const auto play = FindRecordHandler<WmfRecord>(kWmfHandlers, fn)) {
+            WmfRecord r{fn, plat::ByteReader(file.BytesAt(pos + 6, size_t(words - 3) * 2)), dc, objects};
+            play(r);
         }
         pos += size_t(words * 2);
     }

@@ -1,5 +1,7 @@
 #include "images/Quantize.h"
 
+#include "bytes/ByteReader.h"
+
 #include <bit>
 #include <cstring>
 
@@ -143,7 +145,7 @@ HPalette CreateOctreePalette(const plat::TDib& dib, int maxColors, int colorBits
                 tree.Add(p[2], p[1], p[0]);
                 p += 3;
             } else {
-                uint32_t px = depth == 16 ? uint32_t(p[0] | p[1] << 8) : uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+                uint32_t px = depth == 16 ? plat::ByteReader::Le16(p) : plat::ByteReader::Le32(p);
                 p += depth / 8;
                 tree.Add(channel(px, 0), channel(px, 1), channel(px, 2));
             }

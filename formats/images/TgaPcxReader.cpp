@@ -1,5 +1,7 @@
 #include "images/TgaPcxReader.h"
 
+#include "bytes/ByteReader.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -15,10 +17,11 @@ int TTGA::ReadHeader(TByteFile& file, const char* options) {
     idLength_ = h[0];
     mapType_ = h[1];
     imageType_ = h[2];
-    firstEntry_ = uint32_t(h[3] | h[4] << 8);
-    mapLength_ = uint32_t(h[5] | h[6] << 8);
+    const plat::ByteReader r(h, sizeof h);
+    firstEntry_ = r.U16At(3);
+    mapLength_ = r.U16At(5);
     entrySize_ = h[7];
-    const int w = h[12] | h[13] << 8, ht = h[14] | h[15] << 8;
+    const int w = r.U16At(12), ht = r.U16At(14);
     depth_ = h[16];
     descriptor_ = h[17];
     switch (imageType_) {
@@ -158,12 +161,13 @@ int TPCX::ReadHeader(TByteFile& file, const char* options) {
     else if (bitsPerPixel_ == 8 && planes_ == 1) bitCount_ = 8;
     else if (bitsPerPixel_ == 8 && planes_ == 3) bitCount_ = 24;
     else return kErrEntrySize;
-    const int xmin = int16_t(h[4] | h[5] << 8), ymin = int16_t(h[6] | h[7] << 8);
-    const int xmax = int16_t(h[8] | h[9] << 8), ymax = int16_t(h[10] | h[11] << 8);
+    const plat::ByteReader r(h, sizeof h);
+    const int xmin = r.I16At(4), ymin = r.I16At(6);
+    const int xmax = r.I16At(8), ymax = r.I16At(10);
     if (xmax - xmin + 1 <= 0 || ymax - ymin + 1 <= 0) return kErrZeroSize;
     width_ = xmax - xmin + 1;
     height_ = ymax - ymin + 1;
-    bytesPerLine_ = uint16_t(h[66] | h[67] << 8);
+    bytesPerLine_ = r.U16At(66);
     std::memcpy(headerPalette_, h + 16, 48);
     colors_ = ColorsForBitCount(bitCount_);
     ComputeSizes();

@@ -1,5 +1,6 @@
 #include "images/TifReader.h"
 
+#include "bytes/ByteReader.h"
 #include "images/Lzw.h"
 
 #include <algorithm>
@@ -15,17 +16,16 @@ namespace img {
 TTIF::TTIF() { SetFormat("Tagged Image File Format", "TIF", 119); }
 
 bool TTIF::U16(uint64_t off, uint32_t& v) const {
-    if (off + 2 > copySize_) return false;
-    const uint8_t* p = copy_ + off;
-    v = little_ ? uint32_t(p[0] | p[1] << 8) : uint32_t(p[0] << 8 | p[1]);
+    const plat::ByteReader r(copy_, copySize_);
+    if (off > copySize_ || !r.HasAt(size_t(off), 2)) return false;
+    v = little_ ? r.U16At(size_t(off)) : r.U16BeAt(size_t(off));
     return true;
 }
 
 bool TTIF::U32(uint64_t off, uint32_t& v) const {
-    if (off + 4 > copySize_) return false;
-    const uint8_t* p = copy_ + off;
-    v = little_ ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
-                : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    const plat::ByteReader r(copy_, copySize_);
+    if (off > copySize_ || !r.HasAt(size_t(off), 4)) return false;
+    v = little_ ? r.U32At(size_t(off)) : r.U32BeAt(size_t(off));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "audio/Mixer.h"
 
+#include "bytes/ByteReader.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -50,7 +52,7 @@ int TDGCAudio::AddBuffer(const TDGCLibSound& s) {
         float smp[2] = {0, 0};
         for (size_t c = 0; c < ch; ++c) {
             const uint8_t* p = &s.data[(f * ch + c) * bytes];
-            smp[c] = bytes == 1 ? (int(p[0]) - 128) / 128.0f : int16_t(p[0] | p[1] << 8) / 32768.0f;
+            smp[c] = bytes == 1 ? (int(p[0]) - 128) / 128.0f : int16_t(ByteReader::Le16(p)) / 32768.0f;
         }
         v.left[f] = smp[0];
         v.right[f] = ch == 2 ? smp[1] : smp[0];

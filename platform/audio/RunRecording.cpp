@@ -1,5 +1,7 @@
 #include "audio/RunRecording.h"
 
+#include "bytes/ByteReader.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -16,7 +18,7 @@ std::vector<int32_t> Decode(const WaveFormat& f, const uint8_t* data, size_t fra
         const uint8_t* p = data + i * align;
         int32_t s[2];
         for (int c = 0; c < f.channels; ++c)
-            s[c] = f.bitsPerSample == 8 ? (int32_t(p[c]) - 128) * 256 : int32_t(int16_t(p[2 * c] | p[2 * c + 1] << 8));
+            s[c] = f.bitsPerSample == 8 ? (int32_t(p[c]) - 128) * 256 : int32_t(int16_t(ByteReader::Le16(p + 2 * c)));
         if (f.channels == 1) s[1] = s[0];
         if (channels == 1) {
             out[i] = f.channels == 1 ? s[0] : (s[0] + s[1]) / 2;

@@ -1,26 +1,24 @@
 #include "audio/SoundLib.h"
 
+#include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
+
 #include <fstream>
 #include <iterator>
 
 namespace plat {
 
 namespace {
-uint32_t Get32(std::span<const uint8_t> b, size_t o) {
-    return uint32_t(b[o]) | uint32_t(b[o + 1]) << 8 | uint32_t(b[o + 2]) << 16 | uint32_t(b[o + 3]) << 24;
-}
-uint16_t Get16(std::span<const uint8_t> b, size_t o) { return uint16_t(b[o] | b[o + 1] << 8); }
-void Put32(std::string& s, uint32_t v) { for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF)); }
-void Put16(std::string& s, uint16_t v) { s.push_back(char(v & 0xFF)); s.push_back(char(v >> 8)); }
 bool Fail(std::string* e, const char* why) { if (e) *e = why; return false; }
 }  // namespace
 
 bool TDGCSoundLib::Load(std::span<const uint8_t> b, int minSounds, std::string* error) {
     sounds_.clear();
     if (b.size() < 8) return Fail(error, "file too short");
+    const ByteReader r(b);
     auto up = [](uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; };
     if (up(b[0]) != 'S' || up(b[1]) != 'L' || b[2] != '1' || b[3] != '0') return Fail(error, "not a sound library");
-    const int32_t m = int32_t(Get32(b, 4));
+    const int32_t m = int32_t(r.U32At(4));
     if (m < 0) return Fail(error, "negative sound count");
     if (m < minSounds) return Fail(error, "too few sounds");
     size_t pos = 8;
@@ -30,14 +28,14 @@ bool TDGCSoundLib::Load(std::span<const uint8_t> b, int minSounds, std::string* 
     for (int32_t i = 0; i < m; ++i) {
         if (b.size() - pos < 44) return Fail(error, "truncated sound header");
         TDGCLibSound s;
-        const uint16_t tag = Get16(b, pos);
-        s.format.channels = Get16(b, pos + 2);
-        s.format.sampleRate = Get32(b, pos + 4);
-        s.format.bitsPerSample = Get16(b, pos + 14);
+        const uint16_t tag = r.U16At(pos);
+        s.format.channels = r.U16At(pos + 2);
+        s.format.sampleRate = r.U32At(pos + 4);
+        s.format.bitsPerSample = r.U16At(pos + 14);
         if (tag != 1 || !s.format.IsValid()) return Fail(error, "not 8/16-bit PCM");
-        s.pan = int32_t(Get32(b, pos + 32));
-        s.volume = int32_t(Get32(b, pos + 36));
-        const int32_t d = int32_t(Get32(b, pos + 40));
+        s.pan = int32_t(r.U32At(pos + 32));
+        s.volume = int32_t(r.U32At(pos + 36));
+        const int32_t d = int32_t(r.U32At(pos + 40));
         pos += 44;
         if (d < 0 || size_t(d) > b.size() - pos) return Fail(error, "bad data length");
         const size_t whole = size_t(d) / s.format.BlockAlign() * s.format.BlockAlign();
@@ -58,20 +56,13 @@ bool TDGCSoundLib::LoadFile(const std::string& nativePath, int minSounds, std::s
 
 std::string TDGCSoundLib::Build(const std::vector<TDGCLibSound>& sounds) {
     std::string out = "SL10";
-    Put32(out, uint32_t(sounds.size()));
+    ByteWriter w(out);
+    w.U32(uint32_t(sounds.size()));
     for (const TDGCLibSound& s : sounds) {
-        Put16(out, 1);
-        Put16(out, s.format.channels);
-        Put32(out, s.format.sampleRate);
-        Put32(out, s.format.BytesPerSecond());
-        Put16(out, uint16_t(s.format.BlockAlign()));
-        Put16(out, s.format.bitsPerSample);
-        Put16(out, 0);
-        Put16(out, 0);
+        w.U16(1).U16(s.format.channels).U32(s.format.sampleRate).U32(s.format.BytesPerSecond());
+        w.U16(uint16_t(s.format.BlockAlign())).U16(s.format.bitsPerSample).U16(0).U16(0);
         out.append(12, '\0');
-        Put32(out, uint32_t(s.pan));
-        Put32(out, uint32_t(s.volume));
-        Put32(out, uint32_t(s.data.size()));
+        w.U32(uint32_t(s.pan)).U32(uint32_t(s.volume)).U32(uint32_t(s.data.size()));
         out.append(reinterpret_cast<const char*>(s.data.data()), s.data.size());
     }
     return out;

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <map>
 
+#include "bytes/ByteReader.h"
 #include "gdi/Gdi.h"
 
 namespace plat {
@@ -39,9 +40,6 @@ Channel MakeChannel(uint32_t mask) {
     return c;
 }
 
-inline uint16_t Rd16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t Rd32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-
 }  // namespace
 
 QImage DibToImage(const TDib& dib) {
@@ -67,9 +65,10 @@ QImage DibToImage(const TDib& dib) {
         if (h.biCompression == BI_BITFIELDS) {
             const uint8_t* base = dib.Block()->Lock();
             const uint8_t* m = h.biSize >= 52 ? base + 40 : base + h.biSize;
-            mr = Rd32(m);
-            mg = Rd32(m + 4);
-            mb = Rd32(m + 8);
+            const ByteReader masks(m, 12);
+            mr = masks.U32At(0);
+            mg = masks.U32At(4);
+            mb = masks.U32At(8);
         } else if (bpp == 16) {
             mr = 0x7C00, mg = 0x03E0, mb = 0x001F;
         } else {
@@ -95,7 +94,7 @@ QImage DibToImage(const TDib& dib) {
                 break;
             case 16:
                 for (int x = 0; x < w; ++x) {
-                    const uint32_t v = Rd16(s + 2 * x);
+                    const uint32_t v = ByteReader::Le16(s + 2 * x);
                     d[x] = 0xFF000000u | (uint32_t(r.Get(v)) << 16) | (uint32_t(g.Get(v)) << 8) | b.Get(v);
                 }
                 break;
@@ -105,7 +104,7 @@ QImage DibToImage(const TDib& dib) {
                 break;
             case 32:
                 for (int x = 0; x < w; ++x) {
-                    const uint32_t v = Rd32(s + 4 * x);
+                    const uint32_t v = ByteReader::Le32(s + 4 * x);
                     d[x] = 0xFF000000u | (uint32_t(r.Get(v)) << 16) | (uint32_t(g.Get(v)) << 8) | b.Get(v);
                 }
                 break;

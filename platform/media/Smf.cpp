@@ -1,15 +1,14 @@
 #include "media/Smf.h"
 
+#include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace plat {
 namespace {
-
-uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint16_t Be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // A variable-length quantity of at most four bytes.
 bool ReadVar(std::span<const uint8_t> d, size_t& at, uint32_t& v) {
@@ -52,7 +51,7 @@ bool ReadTrack(std::span<const uint8_t> d, SmfInfo& info, std::string* error) {
             uint32_t len = 0;
             if (!ReadVar(d, at, len) || len > d.size() - at) return Fail(error, "meta event cut short");
             if (type == 0x51 && len == 3) {
-                const uint32_t us = uint32_t(d[at]) << 16 | uint32_t(d[at + 1]) << 8 | d[at + 2];
+                const uint32_t us = ByteReader(d).From(at).U24Be();
                 if (us > 0) info.tempos.push_back({uint32_t(tick), us});
             }
             at += len;
@@ -81,12 +80,6 @@ bool ReadTrack(std::span<const uint8_t> d, SmfInfo& info, std::string* error) {
     return true;  // a missing end-of-track event is tolerated
 }
 
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-    for (int s = 24; s >= 0; s -= 8) v.push_back(uint8_t(x >> s));
-}
-void PutLe32(std::vector<uint8_t>& v, uint32_t x) {
-    for (int s = 0; s < 32; s += 8) v.push_back(uint8_t(x >> s));
-}
 void PutVar(std::vector<uint8_t>& v, uint32_t x) {
     uint8_t b[5];
     int n = 0;
@@ -152,10 +145,11 @@ uint32_t SmfInfo::Tempo() const {
 std::optional<std::span<const uint8_t>> UnwrapRmid(std::span<const uint8_t> bytes) {
     if (bytes.size() < 4 || std::memcmp(bytes.data(), "RIFF", 4) != 0) return bytes;
     if (bytes.size() < 12 || std::memcmp(bytes.data() + 8, "RMID", 4) != 0) return std::nullopt;
-    const size_t end = std::min<size_t>(bytes.size(), size_t(8) + Le32(bytes.data() + 4));
+    const ByteReader rd(bytes);
+    const size_t end = std::min<size_t>(bytes.size(), size_t(8) + rd.U32At(4));
     size_t at = 12;
     while (at + 8 <= end) {
-        const uint32_t len = Le32(bytes.data() + at + 4);
+        const uint32_t len = rd.U32At(at + 4);
         if (len > end - at - 8) return std::nullopt;
         if (std::memcmp(bytes.data() + at, "data", 4) == 0) return bytes.subspan(at + 8, len);
         at += 8 + size_t(len) + (len & 1);
@@ -165,18 +159,19 @@ std::optional<std::span<const uint8_t>> UnwrapRmid(std::span<const uint8_t> byte
 
 std::optional<SmfInfo> ParseSmf(std::span<const uint8_t> d, std::string* error) {
     SmfInfo info;
+    const ByteReader rd(d);
     if (d.size() < 14 || std::memcmp(d.data(), "MThd", 4) != 0) {
         Fail(error, "not a MIDI file");
         return std::nullopt;
     }
-    const uint32_t hlen = Be32(d.data() + 4);
+    const uint32_t hlen = rd.U32BeAt(4);
     if (hlen < 6 || hlen > d.size() - 8) {
         Fail(error, "header cut short");
         return std::nullopt;
     }
-    info.format = Be16(d.data() + 8);
-    info.tracks = Be16(d.data() + 10);
-    const uint16_t div = Be16(d.data() + 12);
+    info.format = rd.U16BeAt(8);
+    info.tracks = rd.U16BeAt(10);
+    const uint16_t div = rd.U16BeAt(12);
     if (info.format > 2) {
         Fail(error, "unknown format");
         return std::nullopt;
@@ -200,7 +195,7 @@ std::optional<SmfInfo> ParseSmf(std::span<const uint8_t> d, std::string* error) 
     size_t at = 8 + size_t(hlen);
     uint16_t found = 0;
     while (found < info.tracks && d.size() - at >= 8) {
-        const uint32_t len = Be32(d.data() + at + 4);
+        const uint32_t len = rd.U32BeAt(at + 4);
         if (len > d.size() - at - 8) {
             Fail(error, "track cut short");
             return std::nullopt;
@@ -236,10 +231,10 @@ std::vector<uint8_t> BuildSmf(uint16_t ticksPerQuarter, uint32_t usPerQuarter, s
     }
     event(0, {0xFF, 0x2F, 0x00});
     std::vector<uint8_t> out = {'M', 'T', 'h', 'd'};
-    Put32(out, 6);
+    ByteWriter(out).U32Be(6);
     out.insert(out.end(), {0, 0, 0, 1, uint8_t(ticksPerQuarter >> 8), uint8_t(ticksPerQuarter)});
     out.insert(out.end(), {'M', 'T', 'r', 'k'});
-    Put32(out, uint32_t(trk.size()));
+    ByteWriter(out).U32Be(uint32_t(trk.size()));
     out.insert(out.end(), trk.begin(), trk.end());
     return out;
 }
@@ -247,9 +242,9 @@ std::vector<uint8_t> BuildSmf(uint16_t ticksPerQuarter, uint32_t usPerQuarter, s
 std::vector<uint8_t> BuildRmid(std::span<const uint8_t> smf) {
     std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
     const uint32_t pad = smf.size() & 1;
-    PutLe32(out, uint32_t(4 + 8 + smf.size() + pad));
+    ByteWriter(out).U32(uint32_t(4 + 8 + smf.size() + pad));
     out.insert(out.end(), {'R', 'M', 'I', 'D', 'd', 'a', 't', 'a'});
-    PutLe32(out, uint32_t(smf.size()));
+    ByteWriter(out).U32(uint32_t(smf.size()));
     out.insert(out.end(), smf.begin(), smf.end());
     if (pad) out.push_back(0);
     return out;

@@ -1,5 +1,8 @@
 #include "screen8/ImageLib.h"
 
+#include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -7,10 +10,6 @@
 namespace plat {
 
 namespace {
-int32_t Get32(std::span<const uint8_t> b, size_t o) {
-    return int32_t(uint32_t(b[o]) | uint32_t(b[o + 1]) << 8 | uint32_t(b[o + 2]) << 16 | uint32_t(b[o + 3]) << 24);
-}
-void Put32(std::string& s, uint32_t v) { for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF)); }
 bool Fail(std::string* e, const char* why) { if (e) *e = why; return false; }
 constexpr int kMaxSide = 8192;
 }  // namespace
@@ -18,9 +17,10 @@ constexpr int kMaxSide = 8192;
 bool TDGCImageLib::Load(std::span<const uint8_t> b, int minImages, std::string* error) {
     images_.clear();
     if (b.size() < 12 + 1024) return Fail(error, "file too short");
+    const ByteReader r(b);
     auto up = [](uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; };
     if (up(b[0]) != 'I' || up(b[1]) != 'L' || b[2] != '1' || b[3] != '0') return Fail(error, "not an image library");
-    const int32_t n = Get32(b, 4);
+    const int32_t n = r.I32At(4);
     if (n < 0) return Fail(error, "negative image count");
     if (n < minImages) return Fail(error, "too few images");
     size_t pos = 12;
@@ -32,7 +32,7 @@ bool TDGCImageLib::Load(std::span<const uint8_t> b, int minImages, std::string* 
     images.reserve(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
         if (b.size() - pos < 20) return Fail(error, "truncated image header");
-        const int32_t w = Get32(b, pos), h = Get32(b, pos + 4);
+        const int32_t w = r.I32At(pos), h = r.I32At(pos + 4);
         pos += 20;
         if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return Fail(error, "bad image size");
         const size_t stride = ((size_t(w) * 8 + 31) / 32) * 4;
@@ -60,8 +60,9 @@ const Surface8& TDGCImageLib::Image(int i) const {
 
 std::string TDGCImageLib::Build(const Palette8& palette, const std::vector<Surface8>& images) {
     std::string out = "IL10";
-    Put32(out, uint32_t(images.size()));
-    Put32(out, 0);
+    ByteWriter w(out);
+    w.U32(uint32_t(images.size()));
+    w.U32(0);
     for (const Rgb8& c : palette) {
         out.push_back(char(c.r));
         out.push_back(char(c.g));
@@ -69,11 +70,11 @@ std::string TDGCImageLib::Build(const Palette8& palette, const std::vector<Surfa
         out.push_back(0);
     }
     for (const Surface8& s : images) {
-        Put32(out, uint32_t(s.Width()));
-        Put32(out, uint32_t(s.Height()));
-        Put32(out, 0);
-        Put32(out, 0);
-        Put32(out, 0);
+        w.U32(uint32_t(s.Width()));
+        w.U32(uint32_t(s.Height()));
+        w.U32(0);
+        w.U32(0);
+        w.U32(0);
         const size_t stride = ((size_t(s.Width()) * 8 + 31) / 32) * 4;
         for (int y = 0; y < s.Height(); ++y) {
             out.append(reinterpret_cast<const char*>(s.Pixels() + size_t(y) * s.Width()), size_t(s.Width()));

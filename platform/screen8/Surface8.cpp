@@ -1,5 +1,8 @@
 #include "screen8/Surface8.h"
 
+#include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -72,35 +75,27 @@ bool Surface8::Touches(const Surface8& img, int x, int y) const {
     return false;
 }
 
-namespace {
-void Put16(std::string& s, uint16_t v) { s.push_back(char(v & 0xFF)); s.push_back(char(v >> 8)); }
-void Put32(std::string& s, uint32_t v) { for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF)); }
-uint32_t Get32(std::span<const uint8_t> b, size_t o) {
-    return uint32_t(b[o]) | uint32_t(b[o + 1]) << 8 | uint32_t(b[o + 2]) << 16 | uint32_t(b[o + 3]) << 24;
-}
-uint16_t Get16(std::span<const uint8_t> b, size_t o) { return uint16_t(b[o] | b[o + 1] << 8); }
-}  // namespace
-
 std::string WriteBmp8(const Surface8& s, const Palette8& pal) {
     const uint32_t stride = (uint32_t(s.Width()) + 3) & ~3u;
     const uint32_t bits = 14 + 40 + 1024;
     std::string out;
     out.reserve(bits + stride * s.Height());
     out += "BM";
-    Put32(out, bits + stride * uint32_t(s.Height()));
-    Put32(out, 0);
-    Put32(out, bits);
-    Put32(out, 40);
-    Put32(out, uint32_t(s.Width()));
-    Put32(out, uint32_t(s.Height()));
-    Put16(out, 1);
-    Put16(out, 8);
-    Put32(out, 0);
-    Put32(out, stride * uint32_t(s.Height()));
-    Put32(out, 2835);
-    Put32(out, 2835);
-    Put32(out, 256);
-    Put32(out, 256);
+    ByteWriter w(out);
+    w.U32(bits + stride * uint32_t(s.Height()));
+    w.U32(0);
+    w.U32(bits);
+    w.U32(40);
+    w.U32(uint32_t(s.Width()));
+    w.U32(uint32_t(s.Height()));
+    w.U16(1);
+    w.U16(8);
+    w.U32(0);
+    w.U32(stride * uint32_t(s.Height()));
+    w.U32(2835);
+    w.U32(2835);
+    w.U32(256);
+    w.U32(256);
     for (const Rgb8& c : pal) {
         out.push_back(char(c.b));
         out.push_back(char(c.g));
@@ -116,14 +111,15 @@ std::string WriteBmp8(const Surface8& s, const Palette8& pal) {
 
 std::optional<Bmp8> ReadBmp8(std::span<const uint8_t> b) {
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return std::nullopt;
-    const uint32_t offBits = Get32(b, 10), hdr = Get32(b, 14);
+    const ByteReader rd(b);
+    const uint32_t offBits = rd.U32At(10), hdr = rd.U32At(14);
     if (hdr < 40 || 14 + size_t(hdr) > b.size()) return std::nullopt;
-    const int32_t w = int32_t(Get32(b, 18)), hRaw = int32_t(Get32(b, 22));
-    if (Get16(b, 28) != 8 || Get32(b, 30) != 0) return std::nullopt;
+    const int32_t w = int32_t(rd.U32At(18)), hRaw = int32_t(rd.U32At(22));
+    if (rd.U16At(28) != 8 || rd.U32At(30) != 0) return std::nullopt;
     if (w <= 0 || w > 16384 || hRaw == 0 || hRaw < -16384 || hRaw > 16384) return std::nullopt;
     const bool topDown = hRaw < 0;
     const int h = topDown ? -hRaw : hRaw;
-    uint32_t colours = Get32(b, 46);
+    uint32_t colours = rd.U32At(46);
     if (colours == 0 || colours > 256) colours = 256;
     const size_t palOff = 14 + hdr;
     if (palOff + size_t(colours) * 4 > b.size()) return std::nullopt;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <map>
 
+#include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
 #include "foundation/File.h"
 #include "foundation/Persist.h"
 #include "controls/ObjectFrame.h"
@@ -425,52 +427,39 @@ void TBitmapScrollBar::DrawArrows(TDC& s) {
     DrawCell(s, bmp, hit == 1 ? 3 : 1, ArrowCell.Width(), b.left, b.top, false);
 }
 
-namespace {
-void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-uint32_t Get32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-uint16_t Get16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-}  // namespace
-
 void TBitmapScrollBar::WriteSettings(uint8_t* o) const {
-    Put32(o + 0, BarColor);
-    Put32(o + 4, BeforeColor);
-    Put32(o + 8, AfterColor);
-    Put32(o + 12, uint32_t(GrooveThickness));
-    Put32(o + 16, uint32_t(RepeatInterval));
-    Put32(o + 20, uint32_t(ThumbStyle));
-    Put32(o + 24, uint32_t(ArrowStyle));
-    Put16(o + 28, Vertical);
-    Put16(o + 30, TickMarks);
-    Put16(o + 32, Transparent);
-    Put16(o + 34, FillGroove);
-    Put16(o + 36, RepeatRunning);
-    Put16(o + 38, Border);
+    using plat::StoreLe16, plat::StoreLe32;
+    StoreLe32(o + 0, BarColor);
+    StoreLe32(o + 4, BeforeColor);
+    StoreLe32(o + 8, AfterColor);
+    StoreLe32(o + 12, uint32_t(GrooveThickness));
+    StoreLe32(o + 16, uint32_t(RepeatInterval));
+    StoreLe32(o + 20, uint32_t(ThumbStyle));
+    StoreLe32(o + 24, uint32_t(ArrowStyle));
+    StoreLe16(o + 28, Vertical);
+    StoreLe16(o + 30, TickMarks);
+    StoreLe16(o + 32, Transparent);
+    StoreLe16(o + 34, FillGroove);
+    StoreLe16(o + 36, RepeatRunning);
+    StoreLe16(o + 38, Border);
     std::memcpy(o + 40, Reserved, 32);
 }
 
 void TBitmapScrollBar::ReadSettings(const uint8_t* in) {
-    BarColor = Get32(in + 0);
-    BeforeColor = Get32(in + 4);
-    AfterColor = Get32(in + 8);
-    GrooveThickness = int32_t(Get32(in + 12));
-    RepeatInterval = int32_t(Get32(in + 16));
-    ThumbStyle = int32_t(Get32(in + 20));
-    ArrowStyle = int32_t(Get32(in + 24));
-    Vertical = Get16(in + 28);
-    TickMarks = Get16(in + 30);
-    Transparent = Get16(in + 32);
-    FillGroove = Get16(in + 34);
-    RepeatRunning = Get16(in + 36);
-    Border = Get16(in + 38);
+    const plat::ByteReader r(in, 40);
+    BarColor = r.U32At(0);
+    BeforeColor = r.U32At(4);
+    AfterColor = r.U32At(8);
+    GrooveThickness = r.I32At(12);
+    RepeatInterval = r.I32At(16);
+    ThumbStyle = r.I32At(20);
+    ArrowStyle = r.I32At(24);
+    Vertical = r.U16At(28);
+    TickMarks = r.U16At(30);
+    Transparent = r.U16At(32);
+    FillGroove = r.U16At(34);
+    RepeatRunning = r.U16At(36);
+    Border = r.U16At(38);
     std::memcpy(Reserved, in + 40, 32);
 }
 

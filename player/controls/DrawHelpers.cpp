@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "bytes/ByteReader.h"
 #include "foundation/File.h"
 
 using namespace plat;
@@ -198,14 +199,14 @@ std::unique_ptr<TDib> LoadDibWithPcdSettings(const std::string& fileName, int re
 
 std::optional<std::vector<TPoint>> ParseContour(std::span<const uint8_t> bytes) {
     if (bytes.size() < 14 || std::memcmp(bytes.data(), "KONTUR", 6) != 0) return std::nullopt;
-    int32_t n;
-    std::memcpy(&n, bytes.data() + 10, 4);
+    const plat::ByteReader r(bytes);
+    const int32_t n = r.I32At(10);
     const size_t avail = (bytes.size() - 14) / 8;
     const size_t count = n <= 0 ? 0 : std::min<size_t>(size_t(n), avail);
     std::vector<TPoint> pts(count);
     for (size_t i = 0; i < count; ++i) {
-        std::memcpy(&pts[i].x, bytes.data() + 14 + 8 * i, 4);
-        std::memcpy(&pts[i].y, bytes.data() + 18 + 8 * i, 4);
+        pts[i].x = r.I32At(14 + 8 * i);
+        pts[i].y = r.I32At(18 + 8 * i);
     }
     return pts;
 }
@@ -217,8 +218,7 @@ bool ApplyWindowContour(const std::string& fileName, QWidget* window) {
     std::vector<uint8_t> bytes(14);
     if (file.Read(bytes.data(), 14) != 14) return false;
     if (std::memcmp(bytes.data(), "KONTUR", 6) != 0) return false;
-    int32_t n;
-    std::memcpy(&n, bytes.data() + 10, 4);
+    const int32_t n = plat::ByteReader(bytes).I32At(10);
     // Read at most what the count asks for; the file's length bounds it.
     const size_t want = n <= 0 ? 0 : size_t(n) * 8;
     uint8_t chunk[8192];

@@ -1,21 +1,14 @@
 #include "controls/IconResources.h"
 
+#include "bytes/ByteReader.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
 namespace {
 
-struct Reader {
-    std::span<const uint8_t> b;
-    bool Has(uint64_t off, uint64_t n) const { return off <= b.size() && n <= b.size() - off; }
-    uint16_t U16(uint64_t off) const { return Has(off, 2) ? uint16_t(b[off] | (b[off + 1] << 8)) : 0; }
-    uint32_t U32(uint64_t off) const {
-        return Has(off, 4) ? uint32_t(b[off]) | (uint32_t(b[off + 1]) << 8) | (uint32_t(b[off + 2]) << 16) |
-                                 (uint32_t(b[off + 3]) << 24)
-                           : 0;
-    }
-};
+using Reader = plat::ByteReader;
 
 constexpr uint32_t kRtIcon = 3, kRtGroupIcon = 14;
 
@@ -36,7 +29,7 @@ struct Pe {
                 const uint64_t delta = uint64_t(rva) - s.va;
                 if (delta + n > s.rawSize) return std::nullopt;
                 const uint64_t off = uint64_t(s.raw) + delta;
-                if (!r.Has(off, n)) return std::nullopt;
+                if (!r.HasAt(off, n)) return std::nullopt;
                 return off;
             }
         }
@@ -54,12 +47,12 @@ struct DirEntry {
 std::vector<DirEntry> ReadDir(const Pe& pe, uint64_t base, uint32_t dirOff) {
     std::vector<DirEntry> out;
     const uint64_t at = base + dirOff;
-    if (!pe.r.Has(at, 16)) return out;
-    const uint32_t n = uint32_t(pe.r.U16(at + 12)) + pe.r.U16(at + 14);
+    if (!pe.r.HasAt(at, 16)) return out;
+    const uint32_t n = uint32_t(pe.r.U16At(at + 12)) + pe.r.U16At(at + 14);
     for (uint32_t i = 0; i < n; ++i) {
         const uint64_t e = at + 16 + 8 * uint64_t(i);
-        if (!pe.r.Has(e, 8)) break;
-        const uint32_t name = pe.r.U32(e), data = pe.r.U32(e + 4);
+        if (!pe.r.HasAt(e, 8)) break;
+        const uint32_t name = pe.r.U32At(e), data = pe.r.U32At(e + 4);
         out.push_back({(name & 0x80000000u) ? 0xFFFFFFFFu : name, data & 0x7FFFFFFFu, (data & 0x80000000u) != 0});
     }
     return out;
@@ -74,8 +67,8 @@ std::optional<std::pair<uint64_t, uint32_t>> DataOf(const Pe& pe, uint64_t base,
         dataEntry = langs[0].target;
     }
     const uint64_t at = base + dataEntry;
-    if (!pe.r.Has(at, 16)) return std::nullopt;
-    const uint32_t rva = pe.r.U32(at), size = pe.r.U32(at + 4);
+    if (!pe.r.HasAt(at, 16)) return std::nullopt;
+    const uint32_t rva = pe.r.U32At(at), size = pe.r.U32At(at + 4);
     const auto off = pe.Offset(rva, size);
     if (!off) return std::nullopt;
     return std::pair{*off, size};
@@ -85,19 +78,19 @@ std::optional<std::pair<uint64_t, uint32_t>> DataOf(const Pe& pe, uint64_t base,
 
 std::optional<TIconGroup> ReadIcoFile(std::span<const uint8_t> bytes) {
     Reader r{bytes};
-    if (!r.Has(0, 6) || r.U16(0) != 0 || r.U16(2) != 1) return std::nullopt;
-    const uint32_t count = r.U16(4);
-    if (count == 0 || !r.Has(6, 16ull * count)) return std::nullopt;
+    if (!r.HasAt(0, 6) || r.U16At(0) != 0 || r.U16At(2) != 1) return std::nullopt;
+    const uint32_t count = r.U16At(4);
+    if (count == 0 || !r.HasAt(6, 16ull * count)) return std::nullopt;
     TIconGroup g;
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t e = 6 + 16ull * i;
-        const uint32_t size = r.U32(e + 8), off = r.U32(e + 12);
-        if (size == 0 || !r.Has(off, size)) continue;
+        const uint32_t size = r.U32At(e + 8), off = r.U32At(e + 12);
+        if (size == 0 || !r.HasAt(off, size)) continue;
         TIconImage img;
         img.width = bytes[e] ? bytes[e] : 256;
         img.height = bytes[e + 1] ? bytes[e + 1] : 256;
         img.colorCount = bytes[e + 2];
-        img.bitCount = r.U16(e + 6);
+        img.bitCount = r.U16At(e + 6);
         img.bytes.assign(bytes.begin() + off, bytes.begin() + off + size);
         g.images.push_back(std::move(img));
     }
@@ -109,34 +102,34 @@ std::optional<std::vector<TIconGroup>> ReadPeIcons(std::span<const uint8_t> byte
     Pe pe;
     pe.r = Reader{bytes};
     const Reader& r = pe.r;
-    if (!r.Has(0, 64) || bytes[0] != 'M' || bytes[1] != 'Z') return std::nullopt;
-    const uint32_t peOff = r.U32(0x3C);
-    if (!r.Has(peOff, 24) || std::memcmp(bytes.data() + peOff, "PE\0\0", 4) != 0) return std::nullopt;
+    if (!r.HasAt(0, 64) || bytes[0] != 'M' || bytes[1] != 'Z') return std::nullopt;
+    const uint32_t peOff = r.U32At(0x3C);
+    if (!r.HasAt(peOff, 24) || std::memcmp(bytes.data() + peOff, "PE\0\0", 4) != 0) return std::nullopt;
     const uint64_t coff = peOff + 4;
-    const uint32_t nSections = r.U16(coff + 2), optSize = r.U16(coff + 16);
+    const uint32_t nSections = r.U16At(coff + 2), optSize = r.U16At(coff + 16);
     const uint64_t opt = coff + 20;
-    if (!r.Has(opt, optSize) || optSize < 2) return std::nullopt;
-    const uint16_t magic = r.U16(opt);
+    if (!r.HasAt(opt, optSize) || optSize < 2) return std::nullopt;
+    const uint16_t magic = r.U16At(opt);
     uint64_t dirs;
     uint32_t nDirs;
     if (magic == 0x10B) {
         dirs = opt + 96;
-        nDirs = optSize >= 96 ? r.U32(opt + 92) : 0;
+        nDirs = optSize >= 96 ? r.U32At(opt + 92) : 0;
     } else if (magic == 0x20B) {
         dirs = opt + 112;
-        nDirs = optSize >= 112 ? r.U32(opt + 108) : 0;
+        nDirs = optSize >= 112 ? r.U32At(opt + 108) : 0;
     } else {
         return std::nullopt;
     }
     std::vector<TIconGroup> groups;
     if (nDirs <= 2 || dirs + 24 > opt + optSize) return groups;
-    pe.rsrcRva = r.U32(dirs + 16);
-    pe.rsrcSize = r.U32(dirs + 20);
+    pe.rsrcRva = r.U32At(dirs + 16);
+    pe.rsrcSize = r.U32At(dirs + 20);
     const uint64_t secTable = opt + optSize;
     for (uint32_t i = 0; i < nSections; ++i) {
         const uint64_t s = secTable + 40ull * i;
-        if (!r.Has(s, 40)) break;
-        pe.sections.push_back({r.U32(s + 12), r.U32(s + 8), r.U32(s + 20), r.U32(s + 16)});
+        if (!r.HasAt(s, 40)) break;
+        pe.sections.push_back({r.U32At(s + 12), r.U32At(s + 8), r.U32At(s + 20), r.U32At(s + 16)});
     }
     if (pe.rsrcRva == 0) return groups;
     const auto base = pe.Offset(pe.rsrcRva, 16);
@@ -158,13 +151,13 @@ std::optional<std::vector<TIconGroup>> ReadPeIcons(std::span<const uint8_t> byte
         const auto data = DataOf(pe, *base, ge);
         if (!data || data->second < 6) continue;
         const uint64_t at = data->first;
-        if (r.U16(at + 2) != 1) continue;
-        const uint32_t count = r.U16(at + 4);
+        if (r.U16At(at + 2) != 1) continue;
+        const uint32_t count = r.U16At(at + 4);
         if (6 + 14ull * count > data->second) continue;
         TIconGroup g;
         for (uint32_t i = 0; i < count; ++i) {
             const uint64_t e = at + 6 + 14ull * i;
-            const auto it = icons.find(r.U16(e + 12));
+            const auto it = icons.find(r.U16At(e + 12));
             if (it == icons.end()) continue;
             const auto img = DataOf(pe, *base, it->second);
             if (!img || img->second == 0) continue;
@@ -174,7 +167,7 @@ std::optional<std::vector<TIconGroup>> ReadPeIcons(std::span<const uint8_t> byte
             out.width = bytes[e] ? bytes[e] : 256;
             out.height = bytes[e + 1] ? bytes[e + 1] : 256;
             out.colorCount = bytes[e + 2];
-            out.bitCount = r.U16(e + 6);
+            out.bitCount = r.U16At(e + 6);
             out.bytes.assign(bytes.begin() + img->first, bytes.begin() + img->first + img->second);
             g.images.push_back(std::move(out));
         }

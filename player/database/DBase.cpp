@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "bytes/ByteReader.h"
 #include "foundation/Dates.h"
 #include "foundation/File.h"
 #include "text/CaseMap.h"
@@ -285,8 +286,7 @@ bool TDBASE::GetValue(uint32_t record, int field, std::string& text) {
     if (DBase4) {
         unsigned char head[8];
         if (memo_->ReadAt(start, head, 8) != 8) return false;
-        uint32_t length = 0;
-        std::memcpy(&length, head + 4, 4);
+        const uint32_t length = plat::ByteReader(head, sizeof head).U32At(4);
         if (length <= 8) return false;
         const int64_t n = std::min<int64_t>(int64_t(length) - 8, size - start - 8);
         if (n <= 0) return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bytes/ByteReader.h"
 #include "core/BookStruct.h"
 #include "core/DBaseInfo.h"
 #include "core/ObjectManager.h"
@@ -72,9 +73,8 @@ TReadCache& ReadCache() {
 bool IsDatabaseHeader(const unsigned char h[kDatabaseHeaderSize], int16_t* columns) {
     for (int i = 0; i < 3; ++i)
         if ((h[i] & 0xDF) != uint8_t("DBD"[i])) return false;
-    int16_t c = 0, format = 0;
-    std::memcpy(&c, h + 4, 2);
-    std::memcpy(&format, h + 6, 2);
+    const plat::ByteReader r(h, kDatabaseHeaderSize);
+    const int16_t c = r.I16At(4), format = r.I16At(6);
     if (c < 0 || c > 33 || format != 1) return false;
     if (columns) *columns = c;
     return true;
@@ -97,8 +97,7 @@ void ParseBlock(TdbfMemoryKey& row, size_t got, int n) {
     size_t pos = 0;
     for (int i = 0; i < n; ++i) {
         if (got - pos < 4) break;
-        uint32_t t = 0;
-        std::memcpy(&t, b + pos, 4);
+        const uint32_t t = plat::ByteReader::Le32(b + pos);
         pos += 4;
         if (t > got - pos) break;
         row.Columns[size_t(i)].assign(reinterpret_cast<const char*>(b + pos), t);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "BTree.h"
+#include "bytes/ByteReader.h"
 #include "DbLog.h"
 #include "foundation/File.h"
 
@@ -86,15 +87,15 @@ bool BT_FBASE::ReadHeader() {
         DbFileError("READ_ERR", "fread failed");
         return false;
     }
-    int16_t size = 0;
-    std::memcpy(&size, h, 2);
+    const plat::ByteReader r(h, sizeof h);
+    const int16_t size = r.I16At(0);
     if (size != NodeSize) {
         DbError("SIZEINFO_ERR", "mismatched size-information in indexfile");
         return false;
     }
-    std::memcpy(&FreeListHead, h + 2, 4);
-    std::memcpy(&Root, h + 6, 4);
-    std::memcpy(&RecordCount, h + 10, 4);
+    FreeListHead = r.I32At(2);
+    Root = r.U32At(6);
+    RecordCount = r.U32At(10);
     headerChanged_ = false;
     return true;
 }
@@ -263,7 +264,7 @@ uint32_t BT_FBASE::AllocPage(void* buffer) {
             return 0;
         }
         if (!ReadPage(page, buffer)) return 0;
-        std::memcpy(&FreeListHead, buffer, 4);
+        FreeListHead = int32_t(plat::ByteReader::Le32(static_cast<const uint8_t*>(buffer)));
         headerChanged_ = true;
         if (WriteThrough && !WriteHeader()) return 0;
         return page;

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "bytes/ByteReader.h"
 #include "gdi/Gdi.h"
 
 namespace {
@@ -13,10 +14,6 @@ uint32_t ChannelOf(uint8_t value, uint32_t mask) {
     const int shift = std::countr_zero(mask);
     const uint32_t part = width <= 8 ? uint32_t(value) >> (8 - width) : uint32_t(value) << (width - 8);
     return (part << shift) & mask;
-}
-
-uint32_t Rd32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
 bool TrueColorDrawable(const plat::TDib& dib) {
@@ -63,7 +60,7 @@ TKeyColorMatcher::TKeyColorMatcher(const plat::TDib& dib, plat::COLORREF key) {
     const plat::BITMAPINFOHEADER& h = *dib.Header();
     if (h.biCompression == plat::BI_BITFIELDS && (bpp == 16 || bpp == 32)) {
         const uint8_t* m = dib.Block()->Lock() + (h.biSize >= 52 ? 40 : h.biSize);
-        for (int k = 0; k < 3; ++k) mask[k] = Rd32(m + 4 * k);
+        for (int k = 0; k < 3; ++k) mask[k] = plat::ByteReader::Le32(m + 4 * k);
     }
     if (bytes_ < 4)
         for (auto& m : mask) m &= (1u << (8 * bytes_)) - 1;

@@ -1,39 +1,9 @@
 #include "drawing/Flic.h"
 
+#include "bytes/ByteReader.h"
+
 #include <algorithm>
 #include <cstring>
-
-namespace {
-
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
-// Bounded reading inside one chunk: every get fails past the end.
-struct Cursor {
-    const uint8_t* p;
-    size_t n;
-    size_t pos = 0;
-    bool Has(size_t k) const { return k <= n - pos; }
-    bool U8(uint8_t& v) {
-        if (!Has(1)) return false;
-        v = p[pos++];
-        return true;
-    }
-    bool U16(uint16_t& v) {
-        if (!Has(2)) return false;
-        v = Le16(p + pos);
-        pos += 2;
-        return true;
-    }
-    const uint8_t* Take(size_t k) {
-        if (!Has(k)) return nullptr;
-        const uint8_t* r = p + pos;
-        pos += k;
-        return r;
-    }
-};
-
-}  // namespace
 
 TFLX::TFLX() { Init(); }
 
@@ -116,16 +86,17 @@ bool TFLX::ReadBytes(void* buffer, size_t n) {
 bool TFLX::ReadHeader() {
     uint8_t h[128];
     if (!SeekTo(0) || !ReadBytes(h, sizeof h)) return false;
-    frameCount_ = Le16(h + 6);
-    width_ = Le16(h + 8);
-    height_ = Le16(h + 10);
-    const uint16_t magic = Le16(h + 4);
+    const plat::ByteReader r(h, sizeof h);
+    frameCount_ = r.U16At(6);
+    width_ = r.U16At(8);
+    height_ = r.U16At(10);
+    const uint16_t magic = r.U16At(4);
     if (magic == kFliMagic) {
-        speed_ = uint32_t(Le16(h + 16)) * 1000 / 70;
+        speed_ = uint32_t(r.U16At(16)) * 1000 / 70;
         firstOffset_ = 128;
     } else if (magic == kFlcMagic) {
-        speed_ = Le32(h + 16);
-        firstOffset_ = Le32(h + 80);
+        speed_ = r.U32At(16);
+        firstOffset_ = r.U32At(80);
     } else {
         return false;
     }
@@ -136,9 +107,10 @@ bool TFLX::ReadHeader() {
 bool TFLX::ReadFrameHeader(uint32_t& size, uint16_t& chunks) {
     uint8_t fh[16];
     if (!ReadBytes(fh, sizeof fh)) return false;
-    if (Le16(fh + 4) != kFlicFrameMagic) return false;
-    size = Le32(fh);
-    chunks = Le16(fh + 6);
+    const plat::ByteReader r(fh, sizeof fh);
+    if (r.U16At(4) != kFlicFrameMagic) return false;
+    size = r.U32At(0);
+    chunks = r.U16At(6);
     return true;
 }
 
@@ -208,11 +180,12 @@ bool TFLX::DecodeFrame(uint32_t size, uint16_t chunks) {
         if (!ReadBytes(frameData_.data(), dataSize)) return false;
         data = frameData_.data();
     }
+    const plat::ByteReader frame(data, dataSize);
     size_t pos = 0;
     for (uint16_t i = 0; i < chunks; ++i) {
         if (dataSize - pos < 6) break;
-        const uint32_t csize = Le32(data + pos);
-        const uint16_t type = Le16(data + pos + 4);
+        const uint32_t csize = frame.U32At(pos);
+        const uint16_t type = frame.U16At(pos + 4);
         // A chunk that does not lie inside the frame ends its chunks; the frame still counts.
         if (csize < 6 || csize > dataSize - pos) break;
         const uint8_t* body = data + pos + 6;
@@ -233,18 +206,18 @@ bool TFLX::DecodeFrame(uint32_t size, uint16_t chunks) {
 }
 
 void TFLX::ApplyColors(const uint8_t* p, size_t n, int shift) {
-    Cursor c{p, n};
+    plat::ByteReader c(p, n);
     plat::RGBQUAD* table = dib_->Colors();
-    uint16_t packets = 0;
-    if (!c.U16(packets)) return;
+    const uint16_t packets = c.U16();
+    if (!c.Ok()) return;
     int index = 0;
     for (uint16_t k = 0; k < packets; ++k) {
-        uint8_t skip = 0, count = 0;
-        if (!c.U8(skip) || !c.U8(count)) return;
+        const uint8_t skip = c.U8(), count = c.U8();
+        if (!c.Ok()) return;
         index += skip;
         const int entries = count == 0 ? 256 : count;
         for (int e = 0; e < entries; ++e) {
-            const uint8_t* rgb = c.Take(3);
+            const uint8_t* rgb = c.Bytes(3).data();
             if (!rgb) return;
             const int at = index + e;
             if (at > 255) continue;
@@ -260,36 +233,38 @@ void TFLX::ApplyColors(const uint8_t* p, size_t n, int shift) {
 }
 
 void TFLX::ApplyWordDelta(const uint8_t* p, size_t n) {
-    Cursor c{p, n};
-    uint16_t lines = 0;
-    if (!c.U16(lines)) return;
+    plat::ByteReader c(p, n);
+    const uint16_t lines = c.U16();
+    if (!c.Ok()) return;
     int y = 0;
     for (uint16_t l = 0; l < lines; ++l) {
-        uint16_t w = 0;
-        if (!c.U16(w)) return;
+        uint16_t w = c.U16();
+        if (!c.Ok()) return;
         while ((w & 0xC000) == 0xC000) {
             y += 0x10000 - w;  // magnitude of the negative skip
-            if (!c.U16(w)) return;
+            w = c.U16();
+            if (!c.Ok()) return;
         }
         if ((w & 0xC000) == 0x8000) {
             if (y >= 0 && y < height_) RowPtr(y)[width_ - 1] = uint8_t(w);
-            if (!c.U16(w)) return;
+            w = c.U16();
+            if (!c.Ok()) return;
         }
         if ((w & 0xC000) == 0x4000) return;  // undefined opcode: the rest of the chunk is dropped
         const uint16_t packets = w;
         int x = 0;
         for (uint16_t k = 0; k < packets; ++k) {
-            uint8_t skip = 0, cb = 0;
-            if (!c.U8(skip) || !c.U8(cb)) return;
+            const uint8_t skip = c.U8(), cb = c.U8();
+            if (!c.Ok()) return;
             x += skip;
             const int count = int8_t(cb);
             if (count > 0) {
-                const uint8_t* src = c.Take(size_t(2 * count));
+                const uint8_t* src = c.Bytes(size_t(2 * count)).data();
                 if (!src) return;
                 if (RunFits(x, y, 2 * count)) std::memcpy(RowPtr(y) + x, src, size_t(2 * count));
                 x += 2 * count;
             } else if (count < 0) {
-                const uint8_t* word = c.Take(2);
+                const uint8_t* word = c.Bytes(2).data();
                 if (!word) return;
                 const int words = -count;
                 if (RunFits(x, y, 2 * words)) {
@@ -307,27 +282,27 @@ void TFLX::ApplyWordDelta(const uint8_t* p, size_t n) {
 }
 
 void TFLX::ApplyByteDelta(const uint8_t* p, size_t n) {
-    Cursor c{p, n};
-    uint16_t first = 0, lines = 0;
-    if (!c.U16(first) || !c.U16(lines)) return;
+    plat::ByteReader c(p, n);
+    const uint16_t first = c.U16(), lines = c.U16();
+    if (!c.Ok()) return;
     int y = first;
     for (uint16_t l = 0; l < lines; ++l, ++y) {
-        uint8_t packets = 0;
-        if (!c.U8(packets)) return;
+        const uint8_t packets = c.U8();
+        if (!c.Ok()) return;
         int x = 0;
         for (int k = 0; k < packets; ++k) {
-            uint8_t skip = 0, sb = 0;
-            if (!c.U8(skip) || !c.U8(sb)) return;
+            const uint8_t skip = c.U8(), sb = c.U8();
+            if (!c.Ok()) return;
             x += skip;
             const int size = int8_t(sb);
             if (size > 0) {
-                const uint8_t* src = c.Take(size_t(size));
+                const uint8_t* src = c.Bytes(size_t(size)).data();
                 if (!src) return;
                 if (RunFits(x, y, size)) std::memcpy(RowPtr(y) + x, src, size_t(size));
                 x += size;
             } else if (size < 0) {
-                uint8_t v = 0;
-                if (!c.U8(v)) return;
+                const uint8_t v = c.U8();
+                if (!c.Ok()) return;
                 if (RunFits(x, y, -size)) std::memset(RowPtr(y) + x, v, size_t(-size));
                 x -= size;
             }
@@ -336,23 +311,22 @@ void TFLX::ApplyByteDelta(const uint8_t* p, size_t n) {
 }
 
 void TFLX::ApplyByteRun(const uint8_t* p, size_t n) {
-    Cursor c{p, n};
+    plat::ByteReader c(p, n);
     for (int y = 0; y < height_; ++y) {
-        uint8_t packets = 0;
-        if (!c.U8(packets)) return;
-        // The line's packet count byte overflows on wide lines: a line ends at its width.
+        // The line's packet count byte is skipped: it overflows on wide lines; a line ends at its width.
+        if (!c.Skip(1)) return;
         int x = 0;
         while (x < width_) {
-            uint8_t sb = 0;
-            if (!c.U8(sb)) return;
+            const uint8_t sb = c.U8();
+            if (!c.Ok()) return;
             const int size = int8_t(sb);
             if (size > 0) {
-                uint8_t v = 0;
-                if (!c.U8(v)) return;
+                const uint8_t v = c.U8();
+                if (!c.Ok()) return;
                 if (RunFits(x, y, size)) std::memset(RowPtr(y) + x, v, size_t(size));
                 x += size;
             } else if (size < 0) {
-                const uint8_t* src = c.Take(size_t(-size));
+                const uint8_t* src = c.Bytes(size_t(-size)).data();
                 if (!src) return;
                 if (RunFits(x, y, -size)) std::memcpy(RowPtr(y) + x, src, size_t(-size));
                 x -= size;
@@ -364,9 +338,9 @@ void TFLX::ApplyByteRun(const uint8_t* p, size_t n) {
 }
 
 void TFLX::ApplyLiteral(const uint8_t* p, size_t n) {
-    Cursor c{p, n};
+    plat::ByteReader c(p, n);
     for (int y = 0; y < height_; ++y) {
-        const uint8_t* src = c.Take(width_);
+        const uint8_t* src = c.Bytes(width_).data();
         if (!src) return;
         std::memcpy(RowPtr(y), src, width_);
     }
@@ -569,7 +543,7 @@ bool TFLX::WriteByteRunChunk(const plat::TDib& pic) {
 
 void TFLX::EncodeWordRuns(const uint8_t* now, int firstWord, int words, uint8_t firstSkip, std::vector<uint8_t>& out,
                           int& packets) {
-    auto wordAt = [&](int i) { return uint16_t(now[2 * i] | now[2 * i + 1] << 8); };
+    auto wordAt = [&](int i) { return plat::ByteReader::Le16(now + 2 * i); };
     int i = firstWord;
     const int end = firstWord + words;
     uint8_t skip = firstSkip;

@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 
+#include "bytes/ByteReader.h"
 #include "dib/Dib.h"
 #include "foundation/File.h"
 #include "foundation/FontData.h"
@@ -23,7 +24,7 @@ inline bool ReadString(std::string& s, TFile& file) {
     // Length and text in the read-ahead: taken from there.
     if (const size_t held = file.Buffered(); held >= 2) {
         const uint8_t* p = file.Peek();
-        const size_t n = size_t(p[0] | (p[1] << 8));
+        const size_t n = plat::ByteReader::Le16(p);
         if (n <= held - 2) {
             const char* text = reinterpret_cast<const char*>(p + 2);
             s.clear();

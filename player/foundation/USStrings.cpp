@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bytes/ByteReader.h"
 #include "foundation/Persist.h"
 #include "foundation/detail/Encoding.h"
 
@@ -79,7 +80,7 @@ bool ReadStringList(TUSStrings& list, TFile& file) {
         file.SetFailed();
         return false;
     }
-    count = int16_t(uint16_t(b[0] | (b[1] << 8)));
+    count = int16_t(plat::ByteReader::Le16(b));
     if (count < 0) {
         file.SetFailed();
         return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bytes/ByteReader.h"
 #include "foundation/File.h"
 #include "foundation/Paths.h"
 #include "foundation/Persist.h"
@@ -19,13 +20,13 @@ void InsertSorted(std::vector<T>& list, T item, Key key) {
 bool ReadU16(uint16_t& v, TFile& f) {
     uint8_t b[2];
     if (f.Read(b, 2) != 2) return false;
-    v = uint16_t(b[0] | (b[1] << 8));
+    v = plat::ByteReader::Le16(b);
     return true;
 }
 bool ReadU32(uint32_t& v, TFile& f) {
     uint8_t b[4];
     if (f.Read(b, 4) != 4) return false;
-    v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    v = plat::ByteReader::Le32(b);
     return true;
 }
 bool WriteU16(uint16_t v, TFile& f) {

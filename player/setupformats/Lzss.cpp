@@ -7,6 +7,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "bytes/ByteReader.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
 
@@ -17,7 +18,7 @@ constexpr size_t kStreamBuffer = 32767;
 bool Get32(std::FILE* f, uint32_t& v) {
     uint8_t b[4];
     if (std::fread(b, 1, 4, f) != 4) return false;
-    v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    v = plat::ByteReader::Le32(b);
     return true;
 }
 bool Put32(std::FILE* f, uint32_t v) {

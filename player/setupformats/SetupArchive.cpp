@@ -1,5 +1,6 @@
 #include "setupformats/SetupArchive.h"
 
+#include "bytes/ByteReader.h"
 #include "setupformats/Lzss.h"
 
 namespace {
@@ -13,13 +14,13 @@ struct Reader {
     bool U16(int32_t& v) {
         uint8_t b[2];
         if (!Bytes(b, 2)) return false;
-        v = int16_t(uint16_t(b[0] | b[1] << 8));
+        v = int16_t(plat::ByteReader::Le16(b));
         return true;
     }
     bool U32(uint32_t& v) {
         uint8_t b[4];
         if (!Bytes(b, 4)) return false;
-        v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        v = plat::ByteReader::Le32(b);
         return true;
     }
     bool String(std::string& s) {

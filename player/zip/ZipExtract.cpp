@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "bytes/ByteReader.h"
 #include "foundation/TextHelpers.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
@@ -81,14 +82,14 @@ bool IsUnsafeName(const std::string& used) {
 
 // The Unicode path of an Info-ZIP 0x7075 extra field, when it belongs to rawName.
 bool UnicodePathField(const std::vector<unsigned char>& extra, const std::string& rawName, std::string& out) {
+    const plat::ByteReader r(extra.data(), extra.size());
     size_t i = 0;
     while (i + 4 <= extra.size()) {
-        const unsigned id = extra[i] | (extra[i + 1] << 8);
-        const size_t len = extra[i + 2] | (extra[i + 3] << 8);
+        const unsigned id = r.U16At(i);
+        const size_t len = r.U16At(i + 2);
         if (i + 4 + len > extra.size()) return false;
         if (id == 0x7075 && len >= 5 && extra[i + 4] == 1) {
-            const uint32_t crc = uint32_t(extra[i + 5]) | (uint32_t(extra[i + 6]) << 8) |
-                                 (uint32_t(extra[i + 7]) << 16) | (uint32_t(extra[i + 8]) << 24);
+            const uint32_t crc = r.U32At(i + 5);
             const uLong own = crc32(0L, reinterpret_cast<const Bytef*>(rawName.data()), uInt(rawName.size()));
             if (crc != uint32_t(own)) return false;
             out.assign(reinterpret_cast<const char*>(extra.data() + i + 9), len - 5);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "bytes/ByteReader.h"
 #include "foundation/File.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
     uint8_t head[8] = {};
     file.Read(head, sizeof head);
     file.Seek(0);
-    const uint16_t flic = uint16_t(head[4] | head[5] << 8);
+    const uint16_t flic = plat::ByteReader(head, sizeof head).U16At(4);
     if (flic == kFliMagic || flic == kFlcMagic) return DumpFlic(file, out, in);
     if (std::memcmp(head, "ABP", 3) == 0 || std::memcmp(head, "FLX", 3) == 0) {
         TSurface none(1, 1, 0);

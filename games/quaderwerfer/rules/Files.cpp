@@ -4,21 +4,12 @@
 #include <charconv>
 #include <cstring>
 
+#include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
 #include "store/Profile.h"
 
 namespace qw {
 namespace {
-
-void PutLe32(std::string& out, int32_t v) {
-    const uint32_t u = uint32_t(v);
-    for (int i = 0; i < 4; ++i) out.push_back(char((u >> (8 * i)) & 0xFF));
-}
-
-int32_t GetLe32(std::string_view b, size_t at) {
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= uint32_t(uint8_t(b[at + size_t(i)])) << (8 * i);
-    return int32_t(u);
-}
 
 // Optional sign and decimal digits only, within 32 bits.
 std::optional<int32_t> StrictInt(std::string_view t) {
@@ -37,8 +28,7 @@ std::optional<int32_t> StrictInt(std::string_view t) {
 std::string EncodeSaveRec(const TSaveRec& rec) {
     std::string out(reinterpret_cast<const char*>(&rec.Board), sizeof(TBoard));
     out.append(reinterpret_cast<const char*>(&rec.Nexts), sizeof(TNexts));
-    PutLe32(out, rec.Score);
-    PutLe32(out, rec.RefillCount);
+    plat::ByteWriter(out).I32(rec.Score).I32(rec.RefillCount);
     return out;
 }
 
@@ -47,8 +37,8 @@ std::optional<TSaveRec> DecodeSaveRec(std::string_view bytes, int numCol) {
     TSaveRec rec;
     std::memcpy(&rec.Board, bytes.data(), sizeof(TBoard));
     std::memcpy(&rec.Nexts, bytes.data() + sizeof(TBoard), sizeof(TNexts));
-    rec.Score = GetLe32(bytes, 592);
-    rec.RefillCount = GetLe32(bytes, 596);
+    rec.Score = plat::ByteReader(bytes).I32At(592);
+    rec.RefillCount = plat::ByteReader(bytes).I32At(596);
     for (const auto& column : rec.Board)
         for (const TCell& c : column)
             if (c.Col > numCol || c.Col < -numCol || c.Dir > 4) return std::nullopt;
@@ -113,7 +103,7 @@ size_t ReadHighFile(std::string_view bytes, THighTable& table, int* damaged) {
                                }) - name.begin();
         const bool cut = stored > 100 || control < name.size();
         name = name.substr(0, control);
-        const int32_t score = GetLe32(r, 104);
+        const int32_t score = plat::ByteReader(r).I32At(104);
         if (k == 0) {
             table.Lines[0] = std::string(name);
             bad += cut;
@@ -140,7 +130,7 @@ std::string WriteHighFile(const THighTable& table, bool& ok) {
         r[0] = char(length);
         std::memcpy(r.data() + 1, text.data(), length);
         out += r.substr(0, 104);
-        PutLe32(out, score);
+        plat::ByteWriter(out).I32(score);
     };
     record(table.Lines[0], -1);
     for (size_t k = 1; k <= 30; ++k) {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
 #include "foundation/FontData.h"
 
 static_assert(std::endian::native == std::endian::little, "records are stored little-endian");
@@ -59,7 +61,7 @@ bool ReadStringT(std::string& s, IO& io) {
         io.MarkFailed();
         return false;
     }
-    n = uint16_t(len[0] | (len[1] << 8));
+    n = plat::ByteReader::Le16(len);
     size_t want = n;
     // Never allocate beyond what the source still holds.
     if constexpr (requires { io.Left(); }) {
@@ -81,12 +83,8 @@ bool ReadStringT(std::string& s, IO& io) {
     return ok;
 }
 
-inline void PutU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-inline uint32_t GetU32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
+inline void PutU32(uint8_t* p, uint32_t v) { plat::StoreLe32(p, v); }
+inline uint32_t GetU32(const uint8_t* p) { return plat::ByteReader::Le32(p); }
 
 inline void EncodeFontRecord(const TChooseFontDialog::TData& d, uint8_t* b) {
     const plat::LOGFONT& lf = d.LogFont;
@@ -172,7 +170,7 @@ inline constexpr uint32_t kStoredDibSizeBias = 40;
 inline bool EncodeDibHeader(size_t m, const uint8_t* block, uint8_t* h) {
     if (m > size_t(UINT32_MAX) - kStoredDibSizeBias) return false;
     uint16_t bitCount = 0;
-    if (m >= 16) std::memcpy(&bitCount, block + 14, 2);
+    if (m >= 16) bitCount = plat::ByteReader::Le16(block + 14);
     h[0] = 'B';
     h[1] = 'M';
     PutU32(h + 2, uint32_t(m) + kStoredDibSizeBias);

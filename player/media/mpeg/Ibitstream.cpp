@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "MpegTables.h"
+#include "bytes/ByteReader.h"
 
 namespace mpeg {
 
@@ -50,7 +51,7 @@ void Ibitstream::SkipLeadingTag() {
 bool Ibitstream::ReadHeaderAt(int64_t pos, uint32_t& h) {
     uint8_t b[4];
     if (!source_->Seek(pos) || source_->Read(b, 4) != 4) return false;
-    h = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+    h = plat::ByteReader::Be32(b);
     return true;
 }
 
@@ -105,8 +106,7 @@ bool Ibitstream::ReadFrameData(int n) {
     if (got != n) return false;
     std::fill(bytes_ + n, bytes_ + words * 4, uint8_t(0));
     for (int i = 0; i < words; ++i) {
-        const uint8_t* b = bytes_ + 4 * i;
-        words_[i] = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+        words_[i] = plat::ByteReader::Be32(bytes_ + 4 * i);
     }
     for (int i = words; i < oldWords; ++i) words_[i] = 0;
     frameLength_ = n;
