@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <system_error>
 
 #include "fs/Path.h"
 
@@ -132,6 +134,12 @@ int64_t FileHandle::Size() {
 
 bool FileHandle::Truncate(int64_t size) { return fd_ >= 0 && ::ftruncate(fd_, off_t(size)) == 0; }
 bool FileHandle::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+bool FileHandle::SetPermissions(unsigned perm) { return fd_ >= 0 && ::fchmod(fd_, mode_t(perm & 07777)) == 0; }
+
+bool FileHandle::SetModified(int64_t seconds) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), 0}};
+    return fd_ >= 0 && ::futimens(fd_, times) == 0;
+}
 
 FileHandle OpenFile(std::string_view winPath, OpenMode mode) {
     const fsys::path p = Native(winPath);
@@ -162,6 +170,7 @@ FileHandle OpenNativeFile(const std::filesystem::path& native, const NativeAcces
     if (access.create) flags |= O_CREAT;
     if (access.truncate) flags |= O_TRUNC;
     if (access.exclusive) flags |= O_EXCL;
+    if (access.noFollow) flags |= O_NOFOLLOW;
     int fd;
     do {
         fd = ::open(native.c_str(), flags, static_cast<mode_t>(access.perm));
@@ -174,6 +183,73 @@ FileHandle OpenNativeFile(const std::filesystem::path& native, const NativeAcces
         return {};
     }
     return FileHandle(fd);
+}
+
+FileHandle CreateFileNoFollow(const fsys::path& native, unsigned perm) {
+    NativeAccess access;
+    access.read = false;
+    access.write = access.create = access.truncate = access.noFollow = true;
+    access.perm = perm;
+    return OpenNativeFile(native, access);
+}
+
+std::FILE* OpenStreamNative(const fsys::path& native, const char* mode) {
+    if (native.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return std::fopen(native.c_str(), mode);
+}
+
+int64_t StreamModified(std::FILE* stream) {
+    struct stat st{};
+    return stream && ::fstat(::fileno(stream), &st) == 0 ? int64_t(st.st_mtime) : -1;
+}
+
+std::string ErrorText(int code) { return std::generic_category().message(code); }
+
+EntryInfo QueryPathNative(const fsys::path& native, bool followLinks) {
+    EntryInfo info;
+    struct stat st{};
+    if (native.empty()) {
+        errno = ENOENT;
+        return info;
+    }
+    if ((followLinks ? ::stat(native.c_str(), &st) : ::lstat(native.c_str(), &st)) != 0) return info;
+    info.kind = S_ISREG(st.st_mode)   ? EntryKind::File
+                : S_ISDIR(st.st_mode) ? EntryKind::Folder
+                : S_ISLNK(st.st_mode) ? EntryKind::Link
+                                      : EntryKind::Other;
+    info.perm = unsigned(st.st_mode & 07777);
+    info.size = int64_t(st.st_size);
+    return info;
+}
+
+EntryInfo QueryPath(std::string_view winPath, bool followLinks) {
+    return QueryPathNative(Native(winPath), followLinks);
+}
+
+fsys::path ResolvedPathNative(const fsys::path& native, bool mayBeMissing) {
+    if (native.empty()) return {};
+    std::error_code ec;
+    fsys::path r = mayBeMissing ? fsys::weakly_canonical(native, ec) : fsys::canonical(native, ec);
+    return ec ? fsys::path() : r;
+}
+
+fsys::path AbsolutePathNative(const fsys::path& native) {
+    std::error_code ec;
+    fsys::path r = fsys::absolute(native, ec);
+    return ec ? native : r;
+}
+
+std::vector<fsys::path> FilesInFolderNative(const fsys::path& folder) {
+    std::vector<fsys::path> files;
+    std::error_code ec;
+    for (fsys::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fec;
+        if (it->is_regular_file(fec)) files.push_back(it->path());
+    }
+    return files;
 }
 
 bool PathExists(std::string_view winPath) {
@@ -204,6 +280,18 @@ bool IsReadOnly(std::string_view winPath) {
 bool RemoveFile(std::string_view winPath) {
     const fsys::path p = Native(winPath);
     return !p.empty() && ::unlink(p.c_str()) == 0;
+}
+
+bool RemoveFileNative(const fsys::path& native) { return !native.empty() && ::unlink(native.c_str()) == 0; }
+
+bool SetPermissionsNative(const fsys::path& native, unsigned perm) {
+    return !native.empty() && ::chmod(native.c_str(), mode_t(perm & 07777)) == 0;
+}
+
+bool SetFileModifiedNative(const fsys::path& native, int64_t seconds) {
+    if (native.empty()) return false;
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), 0}};
+    return ::utimensat(AT_FDCWD, native.c_str(), times, 0) == 0;
 }
 
 bool RemoveFolder(std::string_view winPath) {
@@ -283,20 +371,35 @@ bool MakeFolder(std::string_view winPath) {
 
 bool MakeFolderPath(std::string_view winPath) {
     const fsys::path p = Native(winPath);
-    if (p.empty()) return false;
+    return !p.empty() && MakeFolderPathNative(p);
+}
+
+bool MakeFolderPathNative(const fsys::path& p, std::string* cause) {
+    if (p.empty()) {
+        errno = ENOENT;
+        if (cause) *cause = ErrorText(errno);
+        return false;
+    }
     std::error_code ec, isDir;
     fsys::create_directories(p, ec);
     if (fsys::is_directory(p, isDir)) return true;
     errno = ec ? ec.value() : ENOTDIR;  // the creation's own cause, not the later look-up's
+    if (cause) *cause = ErrorText(errno);
     return false;
 }
 
-std::optional<std::string> ReadWholeFileNative(const fsys::path& p) {
-    const int fd = p.empty() ? -1 : ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+std::optional<std::string> ReadAll(const fsys::path& p) {
+    if (p.empty()) {
+        errno = ENOENT;
+        return std::nullopt;
+    }
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     FileHandle f(fd);
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    if (S_ISDIR(st.st_mode)) {
         errno = EISDIR;
         return std::nullopt;
     }
@@ -310,6 +413,13 @@ std::optional<std::string> ReadWholeFileNative(const fsys::path& p) {
         out.append(buf, size_t(n));
     }
     return out;
+}
+}  // namespace
+
+std::optional<std::string> ReadWholeFileNative(const fsys::path& p, std::string* cause) {
+    auto bytes = ReadAll(p);
+    if (!bytes && cause) *cause = ErrorText(errno);
+    return bytes;
 }
 
 std::optional<std::string> ReadWholeFile(std::string_view winPath) {

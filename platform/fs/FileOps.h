@@ -2,6 +2,7 @@
 // Every file-system call of the system: Windows-form paths (1252) in, mapped
 // through ToNativePath. Failures return false / -1 / nothing and leave errno set.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -50,6 +51,10 @@ public:
     int64_t Size();
     bool Truncate(int64_t size);
     bool Sync();
+    // Permission bits of the open file (0755 and the like).
+    bool SetPermissions(unsigned perm);
+    // Modification time in seconds since 1970 (UTC); the access time stays.
+    bool SetModified(int64_t seconds);
 
 private:
     int fd_ = -1;
@@ -65,9 +70,38 @@ struct NativeAccess {
     bool create = false;
     bool truncate = false;
     bool exclusive = false;
+    bool noFollow = false;  // a link at the path itself is refused (ELOOP), never followed or replaced
     unsigned perm = 0644;
 };
 FileHandle OpenNativeFile(const std::filesystem::path& native, const NativeAccess& access);
+// Creates or empties a file for writing; a link in its place is refused.
+FileHandle CreateFileNoFollow(const std::filesystem::path& native, unsigned perm = 0644);
+// A stdio stream on a native file (mode as fopen, "rb", "wb+"), for readers and
+// writers of streams; nullptr with errno set.
+std::FILE* OpenStreamNative(const std::filesystem::path& native, const char* mode);
+// Modification time of an open stream's file (seconds since 1970, UTC), or -1.
+int64_t StreamModified(std::FILE* stream);
+
+// The system's text for an errno value ("No such file or directory").
+std::string ErrorText(int code);
+
+// What a path names. With followLinks false a link is reported as Link, not
+// as what it leads to. Missing (errno set) when nothing is there.
+enum class EntryKind { Missing, File, Folder, Link, Other };
+struct EntryInfo {
+    EntryKind kind = EntryKind::Missing;
+    unsigned perm = 0;   // permission bits
+    int64_t size = 0;
+};
+EntryInfo QueryPathNative(const std::filesystem::path& native, bool followLinks);
+EntryInfo QueryPath(std::string_view winPath, bool followLinks);
+// The path with every link and "."/".." resolved; with mayBeMissing the
+// components that do not exist yet are kept as given. Empty on failure.
+std::filesystem::path ResolvedPathNative(const std::filesystem::path& native, bool mayBeMissing = false);
+// A relative path made absolute against the current folder.
+std::filesystem::path AbsolutePathNative(const std::filesystem::path& native);
+// Regular files of a folder (links followed), in no particular order; nothing when it cannot be read.
+std::vector<std::filesystem::path> FilesInFolderNative(const std::filesystem::path& folder);
 
 // Existence of a file or folder.
 bool PathExists(std::string_view winPath);
@@ -78,6 +112,9 @@ int64_t FileSize(std::string_view winPath);
 bool IsReadOnly(std::string_view winPath);
 
 bool RemoveFile(std::string_view winPath);
+bool RemoveFileNative(const std::filesystem::path& native);
+bool SetPermissionsNative(const std::filesystem::path& native, unsigned perm);
+bool SetFileModifiedNative(const std::filesystem::path& native, int64_t seconds);
 // Removes an empty folder.
 bool RemoveFolder(std::string_view winPath);
 // Renames within a file system; replaceExisting false fails when the target exists.
@@ -89,13 +126,15 @@ bool CopyFileBytes(std::string_view from, std::string_view to, bool overwrite = 
 bool MakeFolder(std::string_view winPath);
 // Every missing folder of the path.
 bool MakeFolderPath(std::string_view winPath);
+// The same on a native path; on failure the cause (ErrorText) in *cause.
+bool MakeFolderPathNative(const std::filesystem::path& native, std::string* cause = nullptr);
 
 // Whole-file helpers.
 std::optional<std::string> ReadWholeFile(std::string_view winPath);
 // Temporary file in the same folder, then rename: readers see old or new, never half.
 bool WriteFileAtomic(std::string_view winPath, std::string_view bytes);
-// The same on native paths, for the platform's own files (stores, settings).
-std::optional<std::string> ReadWholeFileNative(const std::filesystem::path& native);
+// The same on native paths; on failure the cause (ErrorText) in *cause.
+std::optional<std::string> ReadWholeFileNative(const std::filesystem::path& native, std::string* cause = nullptr);
 bool WriteFileAtomicNative(const std::filesystem::path& native, std::string_view bytes);
 
 struct DirEntry {

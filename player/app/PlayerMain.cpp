@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     if (!args.empty()) {
         std::string joined;
         for (const std::string& a : args) joined += (joined.empty() ? "" : " ") + a;
-        if (std::filesystem::is_regular_file(joined)) {
-            file = std::filesystem::absolute(joined).string();
+        if (plat::QueryPathNative(joined, true).kind == plat::EntryKind::File) {
+            file = plat::AbsolutePathNative(joined).string();
             native = true;
         } else {
             plat::MessageBox(nullptr, "Kann Datei nicht laden!", ApplicationTitle(), plat::MB_OK | plat::MB_ICONINFORMATION);

@@ -1,6 +1,5 @@
 #include "bookdesc/BookDescription.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -8,10 +7,9 @@
 #include <array>
 #include <initializer_list>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "core/ObjectFactory.h"
+#include "fs/FileOps.h"
 #include "text/QtText.h"
 
 namespace {
@@ -79,10 +77,15 @@ std::string HexBytes(const QString& hex, std::string& error) {
     return std::string(b.constData(), size_t(b.size()));
 }
 
-bool ReadFileBytes(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The whole file; on failure "path: cause" in error.
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
+    std::string cause;
+    auto read = plat::ReadWholeFileNative(path, &cause);
+    if (!read) {
+        error = path + ": " + cause;
+        return false;
+    }
+    bytes = std::move(*read);
     return true;
 }
 
@@ -103,9 +106,13 @@ bool ReadBackground(const QJsonObject& o, TBackground& bg, const Context& ctx, s
         return false;
     TextField(o, "FileName", bg.FileName);
     if (o.contains("PictureBmp")) {
-        std::string bytes;
+        std::string bytes, why;
         const std::string path = ctx.Resolve(o["PictureBmp"].toString().toStdString());
-        if (!ReadFileBytes(path, bytes) || bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
+        if (!ReadFileBytes(path, bytes, why)) {
+            error = "PictureBmp: no bitmap file " + why;
+            return false;
+        }
+        if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
             error = "PictureBmp: no bitmap file " + path;
             return false;
         }
@@ -456,13 +463,13 @@ std::vector<std::pair<std::string, TBookFilesWriter>>& BookFilesWriters() {
 static bool AppendIncludedPages(const QJsonObject& desc, const Context& ctx, QJsonArray& pages, std::string& error) {
     for (const QJsonValue& v : desc["include"].toArray()) {
         const std::string path = ctx.Resolve(v.toString().toStdString());
-        QFile in(QString::fromStdString(path));
-        if (!in.open(QIODevice::ReadOnly)) {
-            error = "include: cannot read " + path;
+        std::string bytes, why;
+        if (!ReadFileBytes(path, bytes, why)) {
+            error = "include: cannot read " + why;
             return false;
         }
         QJsonParseError parseError;
-        const QJsonDocument doc = QJsonDocument::fromJson(in.readAll(), &parseError);
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(bytes), &parseError);
         if (!doc.isObject()) {
             error = path + ": " + parseError.errorString().toStdString() + " at offset " +
                     std::to_string(parseError.offset);
@@ -536,8 +543,9 @@ bool ReadBookDescription(const QJsonObject& desc, TDescribedBook& out, std::stri
         e.FaceName = DescText(f["Face"]);
         if (f.contains("File")) {
             const std::string path = ctx.Resolve(f["File"].toString().toStdString());
-            if (!ReadFileBytes(path, e.Data)) {
-                error = "fonts: cannot read " + path;
+            std::string why;
+            if (!ReadFileBytes(path, e.Data, why)) {
+                error = "fonts: cannot read " + why;
                 return false;
             }
         } else {
@@ -563,9 +571,10 @@ bool MakeBookFromJson(const std::string& json, const std::string& outPath, std::
     for (const auto& [key, writer] : BookFilesWriters()) {
         QJsonArray merged = desc[QString::fromStdString(key)].toArray();
         for (const QJsonValue& v : desc["include"].toArray()) {
-            QFile in(QString::fromStdString(ctx.Resolve(v.toString().toStdString())));
-            if (!in.open(QIODevice::ReadOnly)) continue;
-            for (const QJsonValue& e : QJsonDocument::fromJson(in.readAll()).object()[QString::fromStdString(key)].toArray())
+            std::string bytes, why;
+            if (!ReadFileBytes(ctx.Resolve(v.toString().toStdString()), bytes, why)) continue;
+            for (const QJsonValue& e :
+                 QJsonDocument::fromJson(QByteArray::fromStdString(bytes)).object()[QString::fromStdString(key)].toArray())
                 merged.append(e);
         }
         if (!merged.isEmpty()) desc[QString::fromStdString(key)] = merged;
@@ -580,13 +589,13 @@ bool MakeBookFromJson(const std::string& json, const std::string& outPath, std::
 }
 
 bool MakeBook(const std::string& descPath, const std::string& outPath, std::string& error) {
-    QFile in(QString::fromStdString(descPath));
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = "cannot read " + descPath;
+    std::string text, why;
+    if (!ReadFileBytes(descPath, text, why)) {
+        error = "cannot read " + why;
         return false;
     }
     const size_t slash = descPath.find_last_of('/');
-    const bool ok = MakeBookFromJson(in.readAll().toStdString(), outPath, error,
+    const bool ok = MakeBookFromJson(text, outPath, error,
                                      slash == std::string::npos ? "." : descPath.substr(0, slash));
     if (!ok && error.find(" at offset ") != std::string::npos) error = descPath + ": " + error;
     return ok;

@@ -1,6 +1,5 @@
 #include "DatabaseDescribe.h"
 
-#include <QFile>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include "Database.h"
 #include "bookdesc/BookDescription.h"
 #include "core/ObjectManager.h"
+#include "fs/FileOps.h"
 #include "text/QtText.h"
 
 namespace {
@@ -94,8 +94,13 @@ bool ReadBinding(const QJsonObject& o, TDBSpecial& b, const std::string& baseDir
         if (!o.contains(key)) continue;
         std::string path = o[key].toString().toStdString();
         if (!path.empty() && path[0] != '/') path = baseDir + "/" + path;
-        QFile in(QString::fromStdString(path));
-        const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        std::string cause;
+        const std::optional<std::string> read = plat::ReadWholeFileNative(path, &cause);
+        if (!read) {
+            error = std::string(key) + ": no bitmap file " + path + ": " + cause;
+            return false;
+        }
+        const std::string& bytes = *read;
         if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
             error = std::string(key) + ": no bitmap file " + path;
             return false;

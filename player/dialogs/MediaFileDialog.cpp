@@ -18,6 +18,7 @@
 #include "controls/DialogSupport.h"
 #include "controls/Dialogs.h"
 #include "controls/DrawHelpers.h"
+#include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "gdi/Gdi.h"
 #include "images/LoadImage.h"
@@ -328,19 +329,16 @@ void TMMFileOpenDialog::UpdatePreview() {
         info_[0]->setText(Q("Gr\xF6\xDF" "e: ") + QString::number(d->Width()) + "x" + QString::number(d->Height()));
         info_[1]->setText(QStringLiteral("Anzahl Farben: ") +
                           (d->NumColors() ? QString::number(d->NumColors()) : QStringLiteral("16,7M")));
-        std::error_code ec;
-        const auto bytes = std::filesystem::file_size(plat::ToNativePath(selected_), ec);
-        info_[2]->setText(Q("Dateigr\xF6sse: ") + QString::number(PreviewKilobytes(ec ? 0 : int64_t(bytes))) + "KB");
+        const plat::EntryInfo file = plat::QueryPath(selected_, true);
+        info_[2]->setText(Q("Dateigr\xF6sse: ") +
+                          QString::number(PreviewKilobytes(file.kind == plat::EntryKind::File ? file.size : 0)) + "KB");
     }
     if (textHost_) {
         textHost_->clear();
         if (preview_->PreviewKind() == TPreviewWindow::Text) {
-            QFile f(QString::fromStdString(plat::ToNativePath(selected_).string()));
-            if (f.open(QIODevice::ReadOnly)) {
-                const QByteArray bytes = f.readAll();
-                const std::string raw(bytes.constData(), size_t(bytes.size()));
-                if (Contains(selected_, ".RTF")) plat::ReadRtf(raw, *textHost_->document());
-                else plat::ReadPlainText(raw, *textHost_->document());
+            if (const auto raw = plat::ReadWholeFile(selected_)) {
+                if (Contains(selected_, ".RTF")) plat::ReadRtf(*raw, *textHost_->document());
+                else plat::ReadPlainText(*raw, *textHost_->document());
             }
         }
     }

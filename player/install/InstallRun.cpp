@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <system_error>
 
 #include "actions/Progress.h"
 #include "setupformats/InstallOptions.h"
@@ -68,11 +67,10 @@ std::string FindProgram(const std::vector<std::string>& installed, const std::st
 }
 
 bool Inside(const fsys::path& inner, const fsys::path& outer, bool allowEqual) {
-    std::error_code ec;
-    const fsys::path a = fsys::weakly_canonical(inner, ec);
-    if (ec) return false;
-    const fsys::path b = fsys::weakly_canonical(outer, ec);
-    if (ec) return false;
+    const fsys::path a = plat::ResolvedPathNative(inner, true);
+    if (a.empty()) return false;
+    const fsys::path b = plat::ResolvedPathNative(outer, true);
+    if (b.empty()) return false;
     const auto rel = a.lexically_relative(b);
     if (rel.empty()) return false;
     if (rel == ".") return allowEqual;
@@ -80,24 +78,20 @@ bool Inside(const fsys::path& inner, const fsys::path& outer, bool allowEqual) {
 }
 
 // A link in place of the file, even one to nothing, would be followed on writing.
-bool IsLink(const fsys::path& native) {
-    std::error_code ec;
-    return fsys::is_symlink(fsys::symlink_status(native, ec));
-}
+bool IsLink(const fsys::path& native) { return plat::QueryPathNative(native, false).kind == plat::EntryKind::Link; }
 
 void MakeExecutableWhenProgram(const std::string& winPath) {
     const fsys::path native = plat::ToNativePath(winPath);
-    std::FILE* f = std::fopen(native.c_str(), "rb");
+    plat::FileHandle f = plat::OpenNativeFile(native, {});
     if (!f) return;
     unsigned char head[4] = {};
-    const size_t n = std::fread(head, 1, 4, f);
-    std::fclose(f);
+    const int64_t n = f.Read(head, 4);
+    f.Close();
     const bool script = n >= 2 && head[0] == '#' && head[1] == '!';
     const bool elf = n == 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
     if (!script && !elf) return;
-    std::error_code ec;
-    fsys::permissions(native, fsys::perms::owner_exec | fsys::perms::group_exec | fsys::perms::others_exec,
-                      fsys::perm_options::add, ec);
+    const plat::EntryInfo info = plat::QueryPathNative(native, true);
+    if (info.kind == plat::EntryKind::File) plat::SetPermissionsNative(native, info.perm | 0111);
 }
 
 }  // namespace
@@ -169,7 +163,7 @@ void RunInstallation(const std::string& name, const std::string& appTitle) {
     TSetupArchive layout;
     std::string badName;
     {
-        std::FILE* f = std::fopen(plat::ToNativePath(archive).c_str(), "rb");
+        std::FILE* f = plat::OpenStreamNative(plat::ToNativePath(archive), "rb");
         if (!f) return;
         const SetupWalk walk = WalkSetupArchive(f, layout, &badName);
         std::fclose(f);

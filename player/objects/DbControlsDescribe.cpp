@@ -1,6 +1,5 @@
 #include "DbControlsDescribe.h"
 
-#include <QFile>
 #include <QJsonArray>
 
 #include "FastSearch.h"
@@ -10,6 +9,7 @@
 #include "bookdesc/BookDescription.h"
 #include "core/ObjectFactory.h"
 #include "controls/DrawHelpers.h"
+#include "fs/FileOps.h"
 
 bool DescribeListItem(const QJsonObject& d, TData& record, std::string& error) {
     auto* r = dynamic_cast<TListItemData*>(&record);
@@ -55,8 +55,13 @@ bool BmpField(const QJsonObject& d, const char* key, std::unique_ptr<plat::TDib>
         bitmap.reset();
         return true;
     }
-    QFile in(path);
-    const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    std::string cause;
+    const std::optional<std::string> read = plat::ReadWholeFileNative(path.toStdString(), &cause);
+    if (!read) {
+        error = std::string(key) + ": no bitmap file " + path.toStdString() + ": " + cause;
+        return false;
+    }
+    const std::string& bytes = *read;
     if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
         error = std::string(key) + ": no bitmap file " + path.toStdString();
         return false;

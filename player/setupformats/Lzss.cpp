@@ -1,11 +1,7 @@
 #include "setupformats/Lzss.h"
 
-#include <sys/stat.h>
-
-#include <chrono>
 #include <cstring>
 #include <ctime>
-#include <system_error>
 
 #include "bytes/ByteReader.h"
 #include "fs/FileOps.h"
@@ -60,7 +56,7 @@ void TLZSS::CloseOutput() {
 bool TLZSS::OpenStream(std::FILE*& stream, const std::filesystem::path& native, const char* mode, long offset,
                        std::unique_ptr<char[]>& buffer) {
     if (native.empty()) return false;
-    stream = std::fopen(native.c_str(), mode);
+    stream = plat::OpenStreamNative(native, mode);
     if (!stream) return false;
     if (!buffer) buffer.reset(new char[kStreamBuffer]);
     std::setvbuf(stream, buffer.get(), _IOFBF, kStreamBuffer);
@@ -161,12 +157,7 @@ bool TLZSS::LzssDecode(std::FILE* in, std::FILE* out) {
     const long length = std::ftell(out);
     if (!outputPath_.empty() && out == output_) {
         const int64_t t = plat::DosDateTimeToUnix(dosDateTime_);
-        if (t >= 0) {
-            std::error_code ec;
-            std::filesystem::last_write_time(
-                outputPath_,
-                std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(t))), ec);
-        }
+        if (t >= 0) plat::SetFileModifiedNative(outputPath_, t);
     }
     return !overrun && length == long(usize);
 }
@@ -252,10 +243,9 @@ bool TLZSS::LzssEncode(std::FILE* in, std::FILE* out) {
     usize_ = csize_ = 0;
     if (!in || !out) return false;
     uint32_t fields[6] = {0, 0, 0, 1, 1, 0};
-    struct stat st{};
-    if (fstat(fileno(in), &st) == 0) {
+    if (const int64_t modified = plat::StreamModified(in); modified >= 0) {
         std::tm tm{};
-        const std::time_t t = st.st_mtime;
+        const std::time_t t = std::time_t(modified);
         if (localtime_r(&t, &tm) && tm.tm_year >= 80) {
             fields[0] = uint32_t(tm.tm_sec / 2);
             fields[1] = uint32_t(tm.tm_min);

@@ -1,8 +1,5 @@
 #include "zip/ZipExtract.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -23,6 +20,8 @@ namespace {
 constexpr size_t kMaxEntryName = 259;
 constexpr size_t kMaxArchivePath = 260;
 constexpr size_t kCopyBuffer = 8192;
+// Unix file-type bits of an entry's mode.
+constexpr unsigned kModeTypeMask = 0170000, kModeLink = 0120000;
 
 constexpr plat::ResString kStrings[] = {
     {2140, "Der Entpackvorgang wurde abgebrochen!"},
@@ -61,7 +60,7 @@ std::string UsedName(const std::string& name, bool withoutPaths) {
 bool IsLinkEntry(const unz_file_info64& info) {
     const unsigned system = unsigned(info.version >> 8);
     const unsigned mode = unsigned(info.external_fa >> 16);
-    return system == 3 && (mode & S_IFMT) == S_IFLNK;
+    return system == 3 && (mode & kModeTypeMask) == kModeLink;
 }
 
 // A name that could leave the target folder or cannot be written as given.
@@ -105,12 +104,12 @@ int64_t DeclaredSize(const unz_file_info64& info) { return int64_t(info.uncompre
 // An output file open for writing; removed unless kept.
 class TOutput {
 public:
-    explicit TOutput(int fd, fsys::path path) : file_(fd), path_(std::move(path)) {}
+    TOutput(plat::FileHandle file, fsys::path path) : file_(std::move(file)), path_(std::move(path)) {}
     ~TOutput() {
         file_.Close();
-        if (!keep_) ::unlink(path_.c_str());
+        if (!keep_) plat::RemoveFileNative(path_);
     }
-    int fd() const { return file_.fd(); }
+    plat::FileHandle& File() { return file_; }
     bool Write(const char* data, size_t n) { return file_.Write(data, n); }
     void Keep() { keep_ = true; }
     bool Close() { return file_.Close(); }
@@ -133,10 +132,10 @@ bool FoldersStayInside(const std::string& target, const std::string& relative) {
         path += relative.substr(start, sep - start);
         start = sep + 1;
         const fsys::path native = plat::ToNativePath(path);
-        struct stat st{};
         if (native.empty()) return false;
-        if (::lstat(native.c_str(), &st) != 0) return true;  // the rest is still to be made
-        if (!S_ISDIR(st.st_mode)) return false;
+        const plat::EntryKind kind = plat::QueryPathNative(native, false).kind;
+        if (kind == plat::EntryKind::Missing) return true;  // the rest is still to be made
+        if (kind != plat::EntryKind::Folder) return false;
     }
 }
 
@@ -209,23 +208,22 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     if (const int r = unzOpenCurrentFile(zip); r != UNZ_OK) return r;
 
     const fsys::path native = plat::ToNativePath(output);
-    std::error_code ec;
-    const fsys::path realRoot = fsys::canonical(plat::ToNativePath(root), ec);
-    const fsys::path realFolder = native.empty() ? fsys::path() : fsys::canonical(native.parent_path(), ec);
+    const fsys::path realRoot = plat::ResolvedPathNative(plat::ToNativePath(root));
+    const fsys::path realFolder = native.empty() ? fsys::path() : plat::ResolvedPathNative(native.parent_path());
     if (native.empty() || realRoot.empty() || realFolder.empty() || !IsBelow(realFolder, realRoot)) {
         unzCloseCurrentFile(zip);
         if (run) run->RejectedEntry = name;
         return kUnzipUnsafeEntry;
     }
-    struct stat st{};
-    if (!overwrite && ::lstat(native.c_str(), &st) == 0) return unzCloseCurrentFile(zip);
+    if (!overwrite && plat::QueryPathNative(native, false).kind != plat::EntryKind::Missing)
+        return unzCloseCurrentFile(zip);
 
-    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    plat::FileHandle file = plat::CreateFileNoFollow(native, 0644);
+    if (!file) {
         unzCloseCurrentFile(zip);
         return kUnzipFailed;
     }
-    TOutput out(fd, native);
+    TOutput out(std::move(file), native);
     const int64_t declared = DeclaredSize(info);
     int64_t written = 0;
     for (;;) {
@@ -256,12 +254,9 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
         return kUnzipFailed;
     }
     // Programs stay executable (Unix modes of the entry).
-    if ((info.version >> 8) == 3 && ((info.external_fa >> 16) & 0111)) ::fchmod(out.fd(), 0755);
+    if ((info.version >> 8) == 3 && ((info.external_fa >> 16) & 0111)) out.File().SetPermissions(0755);
     const int64_t when = plat::DosDateTimeToUnix(uint32_t(info.dosDate));
-    if (when >= 0) {
-        const timespec times[2] = {{0, UTIME_OMIT}, {time_t(when), 0}};
-        ::futimens(out.fd(), times);
-    }
+    if (when >= 0) out.File().SetModified(when);
     if (!out.Close()) {
         unzCloseCurrentFile(zip);
         return kUnzipFailed;

@@ -22,6 +22,7 @@
 #include "Dialogs.h"
 #include "images/LoadImage.h"
 #include "audio/Sound.h"
+#include "fs/FileOps.h"
 #include "fs/Folders.h"
 #include "fs/Path.h"
 #include "media/Mci.h"
@@ -336,8 +337,7 @@ void TFormKubrix::LoadSkins() {
 std::optional<QImage> TFormKubrix::LoadPicture(const std::string& file) {
     const std::filesystem::path native = plat::ToNativePath(file);
     QImage img;
-    std::error_code ec;
-    if (!native.empty() && std::filesystem::is_regular_file(native, ec)) {
+    if (!native.empty() && plat::QueryPathNative(native, true).kind == plat::EntryKind::File) {
         const std::string ext = Extension(file);
         const bool qtKind = ext == ".BMP" || ext == ".ICO";
         if (qtKind || ext.empty()) {

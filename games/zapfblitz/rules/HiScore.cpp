@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 
 #include "KeyUtils.h"
 #include "fs/FileOps.h"
@@ -62,8 +61,7 @@ std::string EncodeHighScores(const THighScoreTable& table) {
 }
 
 bool ReadHighScoreFile(const std::filesystem::path& path, THighScoreTable& table) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    if (plat::QueryPathNative(path, true).kind != plat::EntryKind::File) return false;
     auto bytes = plat::ReadWholeFileNative(path);
     if (!bytes) return false;
     if (bytes->size() > kMaxFileBytes) bytes->resize(kMaxFileBytes);
@@ -73,18 +71,17 @@ bool ReadHighScoreFile(const std::filesystem::path& path, THighScoreTable& table
 
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string& error) {
     const auto folder = path.parent_path();
-    std::error_code ec;
-    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+    std::string cause;
+    if (!folder.empty() && plat::QueryPathNative(folder, true).kind != plat::EntryKind::Folder) {
         // The folder's own failure names the cause (a read-only parent, a file in the way).
-        std::filesystem::create_directories(folder, ec);
-        if (ec) {
-            error = path.string() + ": " + ec.message();
+        if (!plat::MakeFolderPathNative(folder, &cause)) {
+            error = path.string() + ": " + cause;
             return false;
         }
     }
     errno = 0;
     if (!plat::WriteFileAtomicNative(path, bytes)) {
-        error = path.string() + ": " + std::strerror(errno ? errno : EIO);
+        error = path.string() + ": " + plat::ErrorText(errno ? errno : EIO);
         return false;
     }
     return true;

@@ -39,12 +39,8 @@ std::vector<std::string> ReadLanguageLines(const std::filesystem::path& path) {
 
 TLanguageList FindLanguages(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code fec;
-        if (!it->is_regular_file(fec)) continue;
-        if (IsLanguageFileName(it->path().filename().string())) files.push_back(it->path());
-    }
+    for (const auto& file : plat::FilesInFolderNative(folder))
+        if (IsLanguageFileName(file.filename().string())) files.push_back(file);
     std::sort(files.begin(), files.end(),
               [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
     TLanguageList list;

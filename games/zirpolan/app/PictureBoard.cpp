@@ -1,12 +1,12 @@
 #include "PictureBoard.h"
 
-#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "Game.h"
 #include "audio/Sound.h"
 #include "audio/WaveOut.h"
+#include "fs/FileOps.h"
 #include "fs/Folders.h"
 
 namespace zirp::app {
@@ -30,7 +30,8 @@ std::vector<QString> MissingAssets() {
         "ReihenTitel.bmp", "HGPic.bmp", "InfoPic.bmp", "Hand.png"};
     std::vector<QString> missing;
     for (const char* f : files)
-        if (!QFile::exists(QString::fromStdString((plat::ProgramFolderNative() / f).string()))) missing.push_back(f);
+        if (plat::QueryPathNative(plat::ProgramFolderNative() / f, true).kind == plat::EntryKind::Missing)
+            missing.push_back(f);
     return missing;
 }
 

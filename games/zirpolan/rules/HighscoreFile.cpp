@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <system_error>
 #include <vector>
 
 #include "fs/FileOps.h"
@@ -121,14 +119,13 @@ int RankFor(long score, const HighscoreTable& table) {
 }
 
 std::optional<fs::path> HighscoreStore::Find() const {
-    std::error_code ec;
     fs::path exact = folder_ / kHighscoreFileName;
-    if (fs::is_regular_file(exact, ec)) return exact;
+    if (plat::QueryPathNative(exact, true).kind == plat::EntryKind::File) return exact;
     std::optional<fs::path> variant;
-    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (SameIgnoringCase(name, kHighscoreFileName) && it->is_regular_file(ec)) {
-            if (!variant || name < variant->filename().string()) variant = it->path();
+    for (const fs::path& file : plat::FilesInFolderNative(folder_)) {
+        std::string name = file.filename().string();
+        if (SameIgnoringCase(name, kHighscoreFileName)) {
+            if (!variant || name < variant->filename().string()) variant = file;
         }
     }
     return variant;
@@ -156,17 +153,15 @@ std::optional<HighscoreTable> HighscoreStore::Read() const {
 
 bool HighscoreStore::Write(const std::string& bytes, std::string* error) const {
     const fs::path target = WritePath();
-    std::error_code ec;
-    if (!fs::is_directory(folder_, ec)) {
-        fs::create_directories(folder_, ec);
-        if (ec) {
-            if (error) *error = plat::NativeNameTo1252(target.string()) + ": " + ec.message();
-            return false;
-        }
+    std::string cause;
+    if (plat::QueryPathNative(folder_, true).kind != plat::EntryKind::Folder &&
+        !plat::MakeFolderPathNative(folder_, &cause)) {
+        if (error) *error = plat::NativeNameTo1252(target.string()) + ": " + cause;
+        return false;
     }
     errno = 0;
     if (!plat::WriteFileAtomicNative(target, bytes)) {
-        if (error) *error = plat::NativeNameTo1252(target.string()) + ": " + std::strerror(errno ? errno : EIO);
+        if (error) *error = plat::NativeNameTo1252(target.string()) + ": " + plat::ErrorText(errno ? errno : EIO);
         return false;
     }
     return true;

@@ -196,6 +196,63 @@ TEST_F(FileOpsTest, AtomicWriteReplacesWhole) {
     EXPECT_FALSE(plat::WriteFileAtomic("K:\\fehlt\\x.dat", "x"));
 }
 
+// A link in the place of a new file is neither followed nor replaced.
+TEST_F(FileOpsTest, CreateNoFollowRefusesLinks) {
+    testenv::WriteFile("ops/ziel.txt", "keep");
+    fsys::create_symlink(dir / "ziel.txt", dir / "link.txt");
+    fsys::create_symlink(dir / "fehlt.txt", dir / "lose.txt");
+    for (const char* name : {"link.txt", "lose.txt"}) {
+        SCOPED_TRACE(name);
+        errno = 0;
+        EXPECT_FALSE(plat::CreateFileNoFollow(dir / name));
+        EXPECT_EQ(errno, ELOOP);
+        EXPECT_EQ(plat::QueryPathNative(dir / name, false).kind, plat::EntryKind::Link);
+    }
+    EXPECT_EQ(plat::ReadWholeFileNative(dir / "ziel.txt"), "keep");
+    EXPECT_FALSE(fsys::exists(dir / "fehlt.txt"));
+
+    plat::FileHandle f = plat::CreateFileNoFollow(dir / "neu.sh", 0600);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f.Write("#!"));
+    EXPECT_TRUE(f.SetPermissions(0755));
+    EXPECT_TRUE(f.SetModified(1000000000));
+    f.Close();
+    const plat::EntryInfo info = plat::QueryPath("K:\\NEU.SH", false);
+    EXPECT_EQ(info.kind, plat::EntryKind::File);
+    EXPECT_EQ(info.perm, 0755u);
+    EXPECT_EQ(info.size, 2);
+    EXPECT_EQ(plat::GetFileTimes("K:\\neu.sh")->modified, 1000000000);
+    EXPECT_TRUE(plat::SetPermissionsNative(dir / "neu.sh", 0644));
+    EXPECT_EQ(plat::QueryPathNative(dir / "neu.sh", true).perm, 0644u);
+    EXPECT_TRUE(plat::RemoveFileNative(dir / "neu.sh"));
+    EXPECT_EQ(plat::QueryPathNative(dir / "neu.sh", true).kind, plat::EntryKind::Missing);
+}
+
+TEST_F(FileOpsTest, QueryFollowsLinksOnlyWhenAsked) {
+    fsys::create_directory(dir / "ordner");
+    fsys::create_directory_symlink(dir / "ordner", dir / "zeiger");
+    EXPECT_EQ(plat::QueryPathNative(dir / "ordner", false).kind, plat::EntryKind::Folder);
+    EXPECT_EQ(plat::QueryPathNative(dir / "zeiger", false).kind, plat::EntryKind::Link);
+    EXPECT_EQ(plat::QueryPathNative(dir / "zeiger", true).kind, plat::EntryKind::Folder);
+    EXPECT_EQ(plat::ResolvedPathNative(dir / "zeiger"), plat::ResolvedPathNative(dir / "ordner"));
+    EXPECT_TRUE(plat::ResolvedPathNative(dir / "zeiger" / "neu").empty());
+    EXPECT_EQ(plat::ResolvedPathNative(dir / "zeiger" / "neu", true), plat::ResolvedPathNative(dir / "ordner") / "neu");
+}
+
+// Failures name their cause in the system's words.
+TEST_F(FileOpsTest, FailuresCarryTheCause) {
+    testenv::WriteFile("ops/datei", "x");
+    std::string cause;
+    EXPECT_FALSE(plat::ReadWholeFileNative(dir / "fehlt", &cause));
+    EXPECT_EQ(cause, "No such file or directory");
+    EXPECT_FALSE(plat::ReadWholeFileNative(dir, &cause));
+    EXPECT_EQ(cause, plat::ErrorText(EISDIR));
+    EXPECT_FALSE(plat::MakeFolderPathNative(dir / "datei" / "sub", &cause));
+    EXPECT_EQ(cause, plat::ErrorText(ENOTDIR));
+    EXPECT_TRUE(plat::MakeFolderPathNative(dir / "a" / "b", &cause));
+    EXPECT_EQ(plat::FilesInFolderNative(dir), std::vector<fsys::path>{dir / "datei"});
+}
+
 TEST_F(FileOpsTest, TemporaryFilesAreNewAndDistinct) {
     std::string a, b;
     plat::FileHandle fa = plat::CreateTempFileIn("K:\\", "QMV", ".tmp", &a);

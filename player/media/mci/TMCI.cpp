@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
 
+#include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "media/Mci.h"
 #include "sys/MessageBox.h"
@@ -258,9 +258,8 @@ void TMCI::GetInfo(MCI_INFO_STRUCT& info) {
     info.Text[0] = Path;
     info.Text[1].clear();
     if (!Path.empty()) {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(plat::ToNativePath(Path), ec);
-        if (!ec) info.Text[1] = std::to_string(size);
+        const plat::EntryInfo file = plat::QueryPath(Path, true);
+        if (file.kind == plat::EntryKind::File) info.Text[1] = std::to_string(file.size);
     }
     std::string saved;
     GetTimeFormat(saved);
