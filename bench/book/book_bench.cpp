@@ -9,6 +9,7 @@
 
 #include "core/BookStruct.h"
 #include "core/BookWriter.h"
+#include "core/ObjectKind.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ const std::string& BookPath() {
         }
         for (int i = 0; i < 4; ++i) {
             TWriterObject& g = book.GlobalObjects.emplace_back();
-            g.Info.Header.Kind = 6;
+            g.Info.Header.Kind = ObjectKind::Button;
             g.Info.Header.Id = 900000 + i;
             g.Info.Style.Flags = (g.Info.Style.Flags & ~0x4) | 0x1;
         }

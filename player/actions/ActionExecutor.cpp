@@ -35,7 +35,7 @@ std::string WithZqvExtension(const std::string& path) {
 }
 
 void ClickButton(TActionObject* target) {
-    if (!target || target->Kind() != 6 || !target->IsButtonItem()) return;
+    if (!target || target->Kind() != ObjectKind::Button || !target->IsButtonItem()) return;
     const TPoint at = target->TopLeft();
     target->LButtonDown(0, at);
     target->LButtonUp(0, at);
@@ -51,7 +51,7 @@ void RelativePage(TActionHost& host, const TActionStruct& a) {
 
 void PageSequence(TActionHost& host, const TActionStruct& a) {
     TActionObject* sender = host.FindObject(a.SourceId);
-    if (!sender || sender->Kind() != 6 || !sender->IsButtonItem()) return;
+    if (!sender || sender->Kind() != ObjectKind::Button || !sender->IsButtonItem()) return;
     int32_t* index = sender->SequenceIndex();
     if (!index) return;
     const int32_t i = *index;

@@ -6,6 +6,7 @@
 
 #include "core/BookStruct.h"
 #include "core/RecordView.h"
+#include "core/ObjectKind.h"
 #include "core/ModalHold.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
@@ -344,7 +345,7 @@ int TBookStruct::HandleMessage(TSysTimeManager* manager, const TSysTimeManagerMs
         // Reloading may add or drop entries: work on a copy of the callbacks.
         std::vector<std::function<void()>> reloads;
         for (const ABPInfo& e : ABPList)
-            if (e.Reload && e.Object && e.Object->Kind() == 10) reloads.push_back(e.Reload);
+            if (e.Reload && e.Object && e.Object->Kind() == ObjectKind::ABP) reloads.push_back(e.Reload);
         for (auto& r : reloads) r();
         RefreshAfterRestore();
         return kMsgDone;

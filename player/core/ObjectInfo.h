@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/FileIO.h"
+#include "core/ObjectKind.h"
 #include "core/Version.h"
 #include "dib/Dib.h"
 #include "gdi/WinTypes.h"
@@ -15,9 +16,6 @@ using plat::COLORREF;
 using plat::TPoint;
 using plat::TRect;
 using plat::TSize;
-
-constexpr int16_t kPageKind = 0x7FFF;
-constexpr int kObjectKindCount = 19;
 
 // Type name of an object kind ("Seite" for a page, "???" outside 0..18), in 1252.
 const char* ObjectTypeName(int kind);

@@ -5,6 +5,7 @@
 
 #include "core/BookStruct.h"
 #include "core/DrawInfo.h"
+#include "core/ObjectKind.h"
 #include "core/ObjectManager.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
@@ -22,7 +23,7 @@ constexpr int kVkTab = 9;
 constexpr int kVkReturn = 13;
 constexpr int kVkEscape = 27;
 
-bool IsSoundLike(TObjectElement& o) { return o.Kind() == 4 || (o.Kind() == 17 && o.IsAudioOnly()); }
+bool IsSoundLike(TObjectElement& o) { return o.Kind() == ObjectKind::Sound || (o.Kind() == ObjectKind::DXShow && o.IsAudioOnly()); }
 
 void CloseToolTip() {
     if (PlayerServices().CloseToolTip) PlayerServices().CloseToolTip();

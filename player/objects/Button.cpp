@@ -594,6 +594,6 @@ void RegisterButtonKinds() {
         {IDS_BUTTON_CAPTION, "Schalter"},
     };
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(6, CreateButtonData);
-    RegisterObjectFactory(6, CreateButtonItem);
+    RegisterDataFactory(ObjectKind::Button, CreateButtonData);
+    RegisterObjectFactory(ObjectKind::Button, CreateButtonItem);
 }

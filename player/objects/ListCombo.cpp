@@ -433,8 +433,8 @@ void RegisterListComboKinds() {
         {IDS_COMBO_OBJECT_NAME, "ComboBox-Objekt"},
     };
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(9, CreateListItemData);
-    RegisterDataFactory(11, CreateComboItemData);
-    RegisterObjectFactory(9, CreateListItemObject);
-    RegisterObjectFactory(11, CreateComboItemObject);
+    RegisterDataFactory(ObjectKind::ListBox, CreateListItemData);
+    RegisterDataFactory(ObjectKind::ComboBox, CreateComboItemData);
+    RegisterObjectFactory(ObjectKind::ListBox, CreateListItemObject);
+    RegisterObjectFactory(ObjectKind::ComboBox, CreateComboItemObject);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/ObjectKind.h"
 #include "DocumentHost.h"
 #include "ListCombo.h"
 #include "core/BookStruct.h"
@@ -321,6 +322,6 @@ TObjectElement* CreateTreeDBFListItemObject(TObjectWindow* page, TObjectInfo& in
 void RegisterTreeListKind() {
     static const plat::ResString kStrings[] = {{IDS_TREELIST_NAME, "BaumListen-Objekt"}};
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(12, CreateTreeListItemData);
-    RegisterObjectFactory(12, CreateTreeDBFListItemObject);
+    RegisterDataFactory(ObjectKind::NaviTree, CreateTreeListItemData);
+    RegisterObjectFactory(ObjectKind::NaviTree, CreateTreeDBFListItemObject);
 }

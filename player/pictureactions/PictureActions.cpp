@@ -65,12 +65,12 @@ struct TPicture {
 // The target's picture: kind 1's own, or the slide window's current one
 // (none: message 2156). False when the code has nothing to do.
 bool TargetPicture(TActionHost& host, const TTargetView& v, TPicture& out, bool withName) {
-    if (v.Kind == 1 && v.Picture) {
+    if (v.Kind == ObjectKind::Picture && v.Picture) {
         out.Dib = v.Picture->Picture();
         if (withName) out.FileName = v.Picture->PictureFileName();
         return out.Dib != nullptr;
     }
-    if (v.Kind == 16 && v.Slides) {
+    if (v.Kind == ObjectKind::DiaWindow && v.Slides) {
         out.Owned = v.Slides->GetCurrentDib();
         if (!out.Owned) {
             SelectEntryFirst(host);
@@ -156,8 +156,8 @@ void PrintDocumentFile(TActionHost& host, TActionStruct& a) {
 
 void PrintDocumentObject(TActionHost& host, TActionStruct& a) {
     const TTargetView v = ViewOf(host.FindObject(a.TargetId));
-    if ((v.Kind != 8 && v.Kind != 15) || !v.Document) return;
-    if (v.Kind == 15 || v.Document->IsRichText()) {
+    if ((v.Kind != ObjectKind::Document && v.Kind != ObjectKind::TranspDocument) || !v.Document) return;
+    if (v.Kind == ObjectKind::TranspDocument || v.Document->IsRichText()) {
         v.Document->PrintRichText();
         return;
     }
@@ -176,7 +176,7 @@ void ShowTargetPicture(TActionHost& host, TActionStruct& a) {
     const TTargetView v = ViewOf(host.FindObject(a.TargetId));
     TPicture pic;
     if (!TargetPicture(host, v, pic, false)) return;
-    if (v.Kind == 16) {
+    if (v.Kind == ObjectKind::DiaWindow) {
         const bool full = v.Viewer && v.Viewer->ViewerFullScreen();
         if (PictureActionServices().ShowPicture)
             PictureActionServices().ShowPicture(host, *pic.Dib, full, full ? v.Viewer->ViewerColor() : 0);
@@ -197,7 +197,7 @@ void PrintTargetPicture(TActionHost& host, TActionStruct& a) {
     const TTargetView v = ViewOf(host.FindObject(a.TargetId));
     TPicture pic;
     if (!TargetPicture(host, v, pic, false)) return;
-    const TPrintPath path = v.Kind == 16 ? TPrintPath::SlidePicture : TPrintPath::PictureObject;
+    const TPrintPath path = v.Kind == ObjectKind::DiaWindow ? TPrintPath::SlidePicture : TPrintPath::PictureObject;
     PrintPicture(host, SettingsForAction(path, a), *pic.Dib);
 }
 
@@ -224,7 +224,7 @@ void CopyTargetPicture(TActionHost& host, TActionStruct& a) {
 
 void OpenOverview(TActionHost& host, TActionStruct& a) {
     const TTargetView v = ViewOf(host.FindObject(a.TargetId));
-    if (v.Kind == 13 && v.Overview) v.Overview->OpenSlideOverview();
+    if (v.Kind == ObjectKind::SlideOverview && v.Overview) v.Overview->OpenSlideOverview();
 }
 
 void OpenContainerOverview(TActionHost& host, TActionStruct& a) {
@@ -248,19 +248,19 @@ void TargetWallpaper(TActionHost& host, TActionStruct& a) {
 
 void DocumentHistory(TActionHost& host, TActionStruct& a, const char* command) {
     const TTargetView v = ViewOf(host.FindObject(a.TargetId));
-    if ((v.Kind == 8 || v.Kind == 15) && v.Document) v.Document->RunLinkCommand(command);
+    if ((v.Kind == ObjectKind::Document || v.Kind == ObjectKind::TranspDocument) && v.Document) v.Document->RunLinkCommand(command);
 }
 
 void SlideToClipboard(TActionHost& host, TActionStruct& a) {
     const TTargetView v = ViewOf(host.FindObject(a.TargetId));
-    if (v.Kind != 16) return;
+    if (v.Kind != ObjectKind::DiaWindow) return;
     TPicture pic;
     if (TargetPicture(host, v, pic, false)) CopyToClipboard(*pic.Dib);
 }
 
 void SlideWallpaper(TActionHost& host, TActionStruct& a) {
     const TTargetView v = ViewOf(host.FindObject(a.TargetId));
-    if (v.Kind != 16) return;
+    if (v.Kind != ObjectKind::DiaWindow) return;
     TPicture pic;
     if (TargetPicture(host, v, pic, true)) MakeWallpaper(*pic.Dib, pic.FileName);
 }
@@ -268,9 +268,9 @@ void SlideWallpaper(TActionHost& host, TActionStruct& a) {
 void TextToClipboard(TActionHost& host, TActionStruct& a) {
     const TTargetView v = ViewOf(host.FindObject(a.TargetId));
     std::string text;
-    if (v.Kind == 0 && v.Text) {
+    if (v.Kind == ObjectKind::Text && v.Text) {
         text = v.Text->Text();
-    } else if ((v.Kind == 8 || v.Kind == 15) && v.Document) {
+    } else if ((v.Kind == ObjectKind::Document || v.Kind == ObjectKind::TranspDocument) && v.Document) {
         text = v.Document->ShowsFile() ? v.Document->FullFilePath() : v.Document->StoredText();
     } else {
         return;

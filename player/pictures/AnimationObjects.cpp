@@ -7,6 +7,7 @@
 #include "core/BookStruct.h"
 #include "core/ObjectFactory.h"
 #include "foundation/Paths.h"
+#include "core/ObjectKind.h"
 #include "gdi/Gdi.h"
 #include "drawing/AnimGifImport.h"
 #include "objects/DocumentHost.h"
@@ -547,9 +548,9 @@ void RegisterAnimationKinds() {
     static const plat::ResString kStrings[] = {{IDS_FLX_OBJECT_NAME, "Animations-Objekt"},
                                                {IDS_ABP_OBJECT_NAME, "Animiertes Bitmap-Objekt"}};
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(3, CreateFLXData);
-    RegisterObjectFactory(3, CreateFLXObject);
-    RegisterDataFactory(10, CreateABPData);
-    RegisterObjectFactory(10, CreateABPObject);
+    RegisterDataFactory(ObjectKind::Animation, CreateFLXData);
+    RegisterObjectFactory(ObjectKind::Animation, CreateFLXObject);
+    RegisterDataFactory(ObjectKind::ABP, CreateABPData);
+    RegisterObjectFactory(ObjectKind::ABP, CreateABPObject);
     RegisterSlideOverviewKind();
 }

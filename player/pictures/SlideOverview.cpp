@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "AnimationObjects.h"
+#include "core/ObjectKind.h"
 #include "PicDlg.h"
 #include "core/ObjectFactory.h"
 #include "foundation/Paths.h"
@@ -499,6 +500,6 @@ void RegisterSlideOverviewKind() {
     static const plat::ResString kStrings[] = {{IDS_BMPCONT_OBJECT_NAME, "Dia\xFC" "bersichts-Objekt"}};
     plat::RegisterStrings(kStrings);
     RegisterSlideBitmaps();
-    RegisterDataFactory(13, CreateBmpContData);
-    RegisterObjectFactory(13, CreateBmpContObject);
+    RegisterDataFactory(ObjectKind::SlideOverview, CreateBmpContData);
+    RegisterObjectFactory(ObjectKind::SlideOverview, CreateBmpContObject);
 }

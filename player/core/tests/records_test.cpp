@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ByteFixture.h"
+#include "core/ObjectKind.h"
 #include "RecordBytes.h"
 #include "core/BookOptions.h"
 #include "core/BookStruct.h"
@@ -161,7 +162,7 @@ TEST(ObjectInfo, ReadsWithAndWithoutToolTip) {
         TObjectInfo info;
         info.Read(*f);
         EXPECT_EQ(f->Position(), f->Length());
-        EXPECT_EQ(info.Header.Kind, 6);
+        EXPECT_EQ(info.Header.Kind, ObjectKind::Button);
         EXPECT_EQ(info.Header.Id, 41);
         EXPECT_EQ(info.Header.Reference, -1);
         EXPECT_STREQ(info.Header.Name, "Knopf");
@@ -187,7 +188,7 @@ TEST(ObjectInfo, WriterMatchesNewestFixture) {
     Bytes expected;
     AppendInfo(expected, s);
     TObjectInfo info;
-    info.Header.Kind = 1;
+    info.Header.Kind = ObjectKind::Picture;
     info.Header.Id = 3;
     std::strcpy(info.Header.Name, "Bild");
     std::string path;

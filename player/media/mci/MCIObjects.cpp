@@ -7,6 +7,7 @@
 
 #include "core/BookStruct.h"
 #include "core/DrawInfo.h"
+#include "core/ObjectKind.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
 #include "gdi/Gdi.h"
@@ -237,10 +238,10 @@ void TMCIObject::SetContent(const std::string& text) {
     if (StyleFlags() & 0x1000) MediaCommand(0, 0);
 }
 
-int TMCIObject::GetFileCount() { return Kind() == 5 ? 0 : 1; }
+int TMCIObject::GetFileCount() { return Kind() == ObjectKind::CDAudio ? 0 : 1; }
 
 bool TMCIObject::GetFile(int, bool& flag, std::string& path) {
-    if (Kind() == 5) return false;
+    if (Kind() == ObjectKind::CDAudio) return false;
     TMCIData* d = GetMCIData();
     if (!d) return false;
     flag = (d->Flags & kMciFileFlag) != 0;

@@ -33,7 +33,7 @@ void RegisterIEKind(const std::string& programFolder) {
     for (int16_t code = 59; code <= 70; ++code) {
         RegisterActionCode(code, [code](TActionHost& host, TActionStruct& a, int32_t, bool&) {
             TActionObject* t = host.FindObject(a.TargetId);
-            if (!t || t->Kind() != 18) return;
+            if (!t || t->Kind() != ObjectKind::HTMLWindow) return;
             if (auto* ie = dynamic_cast<TIEObject*>(t->Element())) RunIECommand(*ie, code);
         });
     }

@@ -12,7 +12,7 @@ namespace {
 
 TObjectInfo ButtonInfo(TRect r, int32_t id = 42) {
     TObjectInfo info;
-    info.Header.Kind = 6;
+    info.Header.Kind = ObjectKind::Button;
     info.Header.Id = id;
     info.Geometry.Rect = r;
     return info;

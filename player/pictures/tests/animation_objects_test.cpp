@@ -10,6 +10,7 @@
 #include "core/BookStruct.h"
 #include "core/DrawInfo.h"
 #include "core/SysTimeManager.h"
+#include "core/ObjectKind.h"
 #include "foundation/File.h"
 #include "gdi/Gdi.h"
 #include "drawing/AnimatedBmpList.h"
@@ -121,7 +122,7 @@ std::string AbpFile(const std::string& name, int32_t loop) {
 std::unique_ptr<TABPObject> Abp(AnimHost& host, const std::string& file, int32_t id = 7) {
     auto* d = new TABPData();
     d->FileName = file;
-    auto o = std::make_unique<TABPObject>(nullptr, Info(10, id, {10, 10, 14, 14}), d);
+    auto o = std::make_unique<TABPObject>(nullptr, Info(ObjectKind::ABP, id, {10, 10, 14, 14}), d);
     // First paint captures the background and shows frame 0.
     plat::TDC dc(host.page);
     TObjectDrawInfo info;
@@ -243,7 +244,7 @@ std::unique_ptr<TFLXObject> Flx(const std::string& file, uint16_t options = 0, i
     auto* d = new TFLXData();
     d->FileName = file;
     d->Options = options;
-    return std::make_unique<TFLXObject>(nullptr, Info(3, id, {10, 10, 14, 14}), d);
+    return std::make_unique<TFLXObject>(nullptr, Info(ObjectKind::Animation, id, {10, 10, 14, 14}), d);
 }
 
 }  // namespace

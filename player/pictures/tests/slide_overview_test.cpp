@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include "core/DrawInfo.h"
+#include "core/ObjectKind.h"
 #include "foundation/File.h"
 #include "gdi/Gdi.h"
 #include "pictures/SlideOverview.h"
@@ -54,7 +55,7 @@ std::unique_ptr<TBmpContObject> Object(const std::string& file, int32_t flags = 
     d->FileName = file;
     d->Flags = flags;
     TObjectInfo info;
-    info.Header.Kind = 13;
+    info.Header.Kind = ObjectKind::SlideOverview;
     info.Geometry.Rect = {5, 6, 5, 6};
     info.Style.Flags = 0x80;
     return std::make_unique<TBmpContObject>(nullptr, info, d);

@@ -112,7 +112,7 @@ std::unique_ptr<TDXShowObject> Make(const std::string& path, int32_t flags, int3
     d->Path = path;
     d->Flags = flags;
     TObjectInfo info;
-    info.Header.Kind = 17;
+    info.Header.Kind = ObjectKind::DXShow;
     info.Header.Id = 4100;
     info.Geometry.Rect = {10, 20, 110, 95};
     info.Style.Flags = style;

@@ -109,7 +109,7 @@ std::unique_ptr<TIEObject> Make(const std::string& address, int32_t flags = 0x10
     d->Address = address;
     d->Flags = flags;
     TObjectInfo info;
-    info.Header.Kind = 18;
+    info.Header.Kind = ObjectKind::HTMLWindow;
     info.Header.Id = 4200;
     info.Geometry.Rect = {10, 20, 310, 220};
     return std::unique_ptr<TIEObject>(static_cast<TIEObject*>(CreateIEObject(nullptr, info, d)));
