@@ -20,9 +20,9 @@ constexpr int kMediaCommand[7] = {0, 1, 2, 6, 4, 3, 5};
 int32_t RecordStepKind(int32_t flags) {
     const bool set = flags & 0x80;
     int32_t kind = -1;
-    if (flags & 0x10) kind = set ? 14 : 17;
-    if (flags & 0x20) kind = set ? 15 : 18;
-    if (flags & 0x40) kind = set ? 16 : 19;
+    if (flags & 0x10) kind = set ? BookEvent::SetCategory : BookEvent::StepCategory;
+    if (flags & 0x20) kind = set ? BookEvent::SetSubcategory : BookEvent::StepSubcategory;
+    if (flags & 0x40) kind = set ? BookEvent::SetEntry : BookEvent::StepEntry;
     return kind;
 }
 
@@ -186,7 +186,7 @@ void ExecuteAction(TActionHost& host, const TActionStruct& queued, int32_t key) 
             k->Key = host.Keys().NextKeyNumber();
             const int32_t newKey = k->Key;
             host.Keys().Insert(std::move(k));
-            host.PostToBook(10, newKey, 0, a.RepeatDelay, kRepeatLifeTime);
+            host.PostToBook(BookEvent::ActionDue, newKey, 0, a.RepeatDelay, kRepeatLifeTime);
         }
     }
     if (repeatAllowed) RemoveActionKey(host, key);

@@ -360,7 +360,7 @@ void TButtonItem::LButtonUp(uint32_t, TPoint p) {
     if (!GetDbJumpTarget(level, target)) Repaint();
 
     TSysTimeManagerMsg msg;
-    msg.Kind = 10;
+    msg.Kind = BookEvent::ActionDue;
     msg.LifeTime = kButtonActionLifeTime;
     int32_t previous = -1;
     TActionKeyList& keys = ActionKeys();

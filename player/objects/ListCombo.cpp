@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "core/BookEvent.h"
+#include "core/ObjectKind.h"
 #include "DocumentHost.h"
 #include "core/BookStruct.h"
 #include "core/ObjectFactory.h"
@@ -285,7 +287,7 @@ void TKeyListObject::EvSelChange(int row) {
         msg.Delay = 0;
         msg.LifeTime = kListMessageLifeTime;
         if (s.Level >= 0) {
-            msg.Kind = 14 + s.Level;
+            msg.Kind = BookEvent::SetCategory + s.Level;
             msg.Param1 = uint32_t(i);
             DocumentHost().PostToBook(msg);
             return;
@@ -295,7 +297,7 @@ void TKeyListObject::EvSelChange(int row) {
         if (!(d->Flags & kListPages) || i >= int32_t(d->PageIds.size()) || !book ||
             !book->FindPage(d->PageIds[size_t(i)], n) || n == book->CurrentPage)
             return;
-        msg.Kind = 11;
+        msg.Kind = BookEvent::GoToPage;
         msg.Param1 = uint32_t(n);
         DocumentHost().PostToBook(msg);
         return;

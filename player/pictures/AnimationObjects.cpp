@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/BookEvent.h"
 #include "core/BookStruct.h"
 #include "core/ObjectFactory.h"
 #include "foundation/Paths.h"
@@ -204,14 +205,14 @@ std::unique_ptr<plat::TDC> TFLXObject::PageDC(TPoint& at) const {
 }
 
 void TFLXObject::PostFrame() {
-    PostEvent(kEvFLXFrame, clock_.Next(int32_t(std::min<uint32_t>(Player->Speed(), INT32_MAX))), handle_, Id());
+    PostEvent(BookEvent::FLXFrame, clock_.Next(int32_t(std::min<uint32_t>(Player->Speed(), INT32_MAX))), handle_, Id());
     Playing = true;
 }
 
 void TFLXObject::EndRun() {
     RemoveQueued(Id());
     Playing = false;
-    PostEvent(kEvPlayEnded, 0, uint32_t(Id()), Id());
+    PostEvent(BookEvent::PlayEnded, 0, uint32_t(Id()), Id());
 }
 
 void TFLXObject::NextFrame() {
@@ -421,7 +422,7 @@ void TABPObject::Paint(const TObjectDrawInfo& info) {
     if (List) List->DrawFrameAt(*info.Dc, Shown >= 0 && Shown < List->NodeCount() ? Shown : FrameIndex, at);
 }
 
-void TABPObject::PostFrame(int32_t frameMs) { PostEvent(kEvABPFrame, clock_.Next(frameMs), handle_, Id()); }
+void TABPObject::PostFrame(int32_t frameMs) { PostEvent(BookEvent::ABPFrame, clock_.Next(frameMs), handle_, Id()); }
 
 void TABPObject::RestartFrames() {
     clock_.Start();
@@ -437,7 +438,7 @@ void TABPObject::NextFrame() {
             FrameIndex = 0;
             List->RunCount = 0;
             Playing = Paused = false;
-            PostEvent(kEvPlayEnded, 0, uint32_t(Id()), Id());
+            PostEvent(BookEvent::PlayEnded, 0, uint32_t(Id()), Id());
             return;
         }
     }
@@ -467,7 +468,7 @@ void TABPObject::MediaCommand(int command, int32_t param) {
         // A list that is never to be played ends the play at once instead of staying "playing".
         if (List->Header.LoopCount == 0) {
             Paused = false;
-            PostEvent(kEvPlayEnded, 0, uint32_t(Id()), Id());
+            PostEvent(BookEvent::PlayEnded, 0, uint32_t(Id()), Id());
             return;
         }
         if (Paused) {

@@ -16,8 +16,6 @@ enum : uint32_t {
     IDS_FLX_OBJECT_NAME = 1025,
     IDS_ABP_OBJECT_NAME = 1031,
 };
-// Book events of the animations.
-enum : int32_t { kEvABPFrame = 9, kEvFLXFrame = 12, kEvPlayEnded = 13 };
 // Options of the FLI/FLC record.
 enum : uint16_t { kFlxLoop = 0x0004, kFlxPreload = 0x0020 };
 // Data flags of the bitmap-list record.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/BookEvent.h"
+#include "core/ObjectKind.h"
 #include "KindTestSupport.h"
 #include "core/DrawInfo.h"
 #include "core/PlayerServices.h"
@@ -131,7 +133,7 @@ TEST(ButtonClick, QueuesEnabledActionsAsAChain) {
     EXPECT_EQ(first.Action->SourceId, 77);
     EXPECT_EQ(d->Actions[0].SourceId, 0);  // the record keeps its own
     ASSERT_EQ(host.posted.size(), 2u);
-    EXPECT_EQ(host.posted[0].Kind, 10);
+    EXPECT_EQ(host.posted[0].Kind, BookEvent::ActionDue);
     EXPECT_EQ(host.posted[0].Delay, 0);
     EXPECT_EQ(host.posted[0].Param1, 500u);
     EXPECT_EQ(host.posted[0].LifeTime, 3600000);

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "core/BookEvent.h"
+#include "core/ObjectKind.h"
 #include "DocTestSupport.h"
 #include "richedit/RichEditWidget.h"
 #include "sys/MessageBox.h"
@@ -175,7 +177,7 @@ TEST_F(LinkTest, GotoPagePostsKindElevenToTheBook) {
     RunCmd(o, "GOTOPAGE=index");
     ASSERT_EQ(host.posted.size(), 1u);
     const TSysTimeManagerMsg& m = host.posted[0];  // packed: fields compared by value
-    EXPECT_EQ(int32_t(m.Kind), 11);
+    EXPECT_EQ(m.Kind, BookEvent::GoToPage);
     EXPECT_EQ(uint32_t(m.Param1), 2u);
     EXPECT_EQ(uint32_t(m.Param2), 0u);
     EXPECT_EQ(int32_t(m.Delay), 0);

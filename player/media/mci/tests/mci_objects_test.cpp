@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "core/BookEvent.h"
 #include "core/DrawInfo.h"
 #include "core/PlayerServices.h"
 #include "core/ObjectKind.h"
@@ -37,7 +38,7 @@ protected:
     void TearDown() override { SoundOff() = 0; }
     int Events13() const {
         int n = 0;
-        for (const auto& m : host.posts) n += m.Kind == 13 && m.Sender == sender && m.Delay == 0 && m.LifeTime == 600000;
+        for (const auto& m : host.posts) n += m.Kind == BookEvent::PlayEnded && m.Sender == sender && m.Delay == 0 && m.LifeTime == 600000;
         return n;
     }
     TMciRecorder rec;
