@@ -6,6 +6,9 @@
 #include <algorithm>
 
 #include "ButtonAssets.h"
+#include "core/ActionCode.h"
+#include "core/BookEvent.h"
+#include "core/ObjectKind.h"
 #include "DocumentHost.h"
 #include "core/ObjectFactory.h"
 #include "core/PlayerServices.h"
@@ -301,7 +304,7 @@ bool TButtonItem::GetDbJumpTarget(int16_t& level, int32_t& target) const {
     if (!d) return false;
     if (d->Style != kButtonText && !IsPictureStyle(d->Style)) return false;
     for (const TActionStruct& a : d->Actions) {
-        if (!(a.Flags & 0x1) || a.Code != 24 || !(a.Flags & 0x80)) continue;
+        if (!(a.Flags & 0x1) || a.Code != ActionCode::RecordStep || !(a.Flags & 0x80)) continue;
         if (a.Flags & 0x10) level = 0;
         if (a.Flags & 0x20) level = 1;
         if (a.Flags & 0x40) level = 2;
@@ -566,7 +569,8 @@ void TButtonItem::FitToContent(bool reload) {
 
 bool HasPageChangingAction(const std::array<TActionStruct, 4>& actions) {
     for (const TActionStruct& a : actions)
-        if ((a.Flags & 0x1) && (a.Code == 10 || a.Code == 11 || a.Code == 12 || a.Code == 21)) return true;
+        if ((a.Flags & 0x1) && (a.Code == ActionCode::RelativePage || a.Code == ActionCode::GoToPageId || a.Code == ActionCode::PageSequence ||
+                                  a.Code == ActionCode::SwitchRuntimeFile)) return true;
     return false;
 }
 

@@ -6,6 +6,8 @@
 
 #include "actions/ActionExecutor.h"
 #include "actions/ObjectQueries.h"
+#include "core/ActionCode.h"
+#include "core/ObjectKind.h"
 #include "pictureactions/RecordExport.h"
 #include "print/PrintDialog.h"
 #include "print/PrintOut.h"
@@ -319,22 +321,22 @@ void RegisterPictureActions() {
     };
     plat::RegisterStrings(kStrings);
     RegisterPrintStrings();
-    Register(22, PrintDocumentFile);
-    Register(23, PrintDocumentObject);
-    Register(25, ShowTargetPicture);
-    Register(26, ShowPictureFile);
-    Register(27, PrintTargetPicture);
-    Register(28, PrintPictureFile);
-    Register(30, PrintCurrentPage);
-    Register(31, CopyTargetPicture);
-    Register(33, OpenOverview);
-    Register(34, OpenContainerOverview);
-    Register(35, CopyPictureFile);
-    Register(53, TargetWallpaper);
-    Register(54, [](TActionHost& h, TActionStruct& a) { DocumentHistory(h, a, "NAVIGATE=BACK"); });
-    Register(55, [](TActionHost& h, TActionStruct& a) { DocumentHistory(h, a, "NAVIGATE=FORWARD"); });
-    Register(56, [](TActionHost& h, TActionStruct&) { ExportKeyEntryRecord(h); });
-    Register(57, SlideToClipboard);
-    Register(58, SlideWallpaper);
-    Register(72, TextToClipboard);
+    Register(ActionCode::PrintDocumentFile, PrintDocumentFile);
+    Register(ActionCode::PrintDocument, PrintDocumentObject);
+    Register(ActionCode::ShowPicture, ShowTargetPicture);
+    Register(ActionCode::ShowPictureFile, ShowPictureFile);
+    Register(ActionCode::PrintPicture, PrintTargetPicture);
+    Register(ActionCode::PrintPictureFile, PrintPictureFile);
+    Register(ActionCode::PrintPage, PrintCurrentPage);
+    Register(ActionCode::CopyPicture, CopyTargetPicture);
+    Register(ActionCode::OpenOverview, OpenOverview);
+    Register(ActionCode::OpenContainerOverview, OpenContainerOverview);
+    Register(ActionCode::CopyPictureFile, CopyPictureFile);
+    Register(ActionCode::PictureWallpaper, TargetWallpaper);
+    Register(ActionCode::DocumentBack, [](TActionHost& h, TActionStruct& a) { DocumentHistory(h, a, "NAVIGATE=BACK"); });
+    Register(ActionCode::DocumentForward, [](TActionHost& h, TActionStruct& a) { DocumentHistory(h, a, "NAVIGATE=FORWARD"); });
+    Register(ActionCode::ExportRecord, [](TActionHost& h, TActionStruct&) { ExportKeyEntryRecord(h); });
+    Register(ActionCode::SlideToClipboard, SlideToClipboard);
+    Register(ActionCode::SlideWallpaper, SlideWallpaper);
+    Register(ActionCode::CopyText, TextToClipboard);
 }

@@ -186,7 +186,7 @@ TEST_F(ProgramActionsTest, StartProgramOrDocumentLookUps) {
         plat::ShellRecorder shell;
         plat::MessageBoxResponder boxes;
         boxes.Answer(cs.answers);
-        ExecuteAction(host, Action(13, cs.s1, cs.s2, cs.flags | 1), -1);
+        ExecuteAction(host, Action(ActionCode::StartProgram, cs.s1, cs.s2, cs.flags | 1), -1);
         ASSERT_EQ(shell.Calls().size(), cs.calls.size());
         for (size_t i = 0; i < cs.calls.size(); ++i) {
             EXPECT_EQ(shell.Calls()[i].kind, cs.calls[i].kind);
@@ -207,14 +207,14 @@ TEST_F(ProgramActionsTest, StartProgramOrDocumentLookUps) {
     plat::ShellRecorder shell;
     plat::MessageBoxResponder boxes;
     boxes.Answer({plat::IDYES});
-    ExecuteAction(host, Action(13, "", "D:\\DOCS\\X.ABC", 0x2080001), -1);
+    ExecuteAction(host, Action(ActionCode::StartProgram, "", "D:\\DOCS\\X.ABC", 0x2080001), -1);
     ASSERT_EQ(boxes.Calls().size(), 2u);
     EXPECT_EQ(boxes.Calls()[1].text, "C:\\SETUP\\SETUP.EXE");
     // A missing setup program: the document alone is started, and fails.
     fsys::remove(c / "SETUP" / "SETUP.EXE");
     boxes.Clear();
     boxes.Answer({plat::IDYES});
-    ExecuteAction(host, Action(13, "", "D:\\DOCS\\X.ABC", 0x2080001), -1);
+    ExecuteAction(host, Action(ActionCode::StartProgram, "", "D:\\DOCS\\X.ABC", 0x2080001), -1);
     ASSERT_EQ(boxes.Calls().size(), 2u);
     EXPECT_EQ(boxes.Calls()[1].text, " D:\\DOCS\\X.ABC");
     EXPECT_TRUE(shell.Calls().empty());
@@ -228,7 +228,7 @@ TEST_F(ProgramActionsTest, CopyFileIntoTheChosenFolder) {
         fsys::remove_all(c / "ZIEL");
         std::string shown;
         ScopedDialogDriver driver(TypeTarget(typed, &shown));
-        ExecuteAction(host, Action(14, "D:\\A\\B.TXT", "C:\\VORGABE", 1), -1);
+        ExecuteAction(host, Action(ActionCode::CopyFile, "D:\\A\\B.TXT", "C:\\VORGABE", 1), -1);
         EXPECT_EQ(shown, "C:\\VORGABE");
         EXPECT_EQ(Read(c / "ZIEL" / "B.TXT"), "inhalt");
         EXPECT_NE(fsys::status(c / "ZIEL" / "B.TXT").permissions() & fsys::perms::owner_write, fsys::perms::none);
@@ -279,7 +279,7 @@ TEST_F(ProgramActionsTest, TypedTargetsOfTheCopyDialogInEveryForm) {
         if (k.written.empty()) plat::ClearDriveRoot('Z');
         plat::MessageBoxResponder boxes;
         ScopedDialogDriver driver(TypeTarget(k.typed.c_str()));
-        ExecuteAction(host, Action(14, "D:\\A\\B.TXT", "", 1), -1);
+        ExecuteAction(host, Action(ActionCode::CopyFile, "D:\\A\\B.TXT", "", 1), -1);
         if (k.written.empty()) {
             ASSERT_EQ(boxes.Calls().size(), 1u);
             EXPECT_EQ(boxes.Calls()[0].text, "Das Zielverzeichnis /ohne/laufwerk liegt au\xDF" "erhalb der Laufwerke.");
@@ -313,7 +313,7 @@ TEST_F(ProgramActionsTest, CopyFolderWithAndWithoutSubfolders) {
         fsys::remove_all(c / "ZIEL");
         std::string shown;
         ScopedDialogDriver driver(TypeTarget(nullptr, &shown));
-        ExecuteAction(host, Action(16, "D:\\BILDER\\URLAUB C:\\ZIEL", "", cs.flags | 1), -1);
+        ExecuteAction(host, Action(ActionCode::CopyFolder, "D:\\BILDER\\URLAUB C:\\ZIEL", "", cs.flags | 1), -1);
         EXPECT_EQ(shown, cs.shown);
         EXPECT_EQ(Read(cs.where / "a.bmp"), "a");
         EXPECT_EQ(fsys::exists(cs.where / "tag2" / "b.bmp"), cs.sub);
@@ -323,7 +323,7 @@ TEST_F(ProgramActionsTest, CopyFolderWithAndWithoutSubfolders) {
     // A folder appended by 0x10000 never climbs out of the target.
     std::string shown;
     ScopedDialogDriver driver(TypeTarget(nullptr, &shown));
-    ExecuteAction(host, Action(16, "D:\\..\\BILDER", "C:\\ZIEL", 0x10001), -1);
+    ExecuteAction(host, Action(ActionCode::CopyFolder, "D:\\..\\BILDER", "C:\\ZIEL", 0x10001), -1);
     EXPECT_EQ(shown, "");
 }
 
@@ -373,14 +373,14 @@ TEST_F(ProgramActionsTest, OpenDocumentWaitsMinimisedForTheBrowser) {
     host.onFrame = [&](bool minimised) {
         if (!minimised) endedBeforeRestore = fsys::exists(marker);
     };
-    ExecuteAction(host, Action(41, "http://example.invalid/a b", "", 0x400001), -1);
+    ExecuteAction(host, Action(ActionCode::OpenDocument, "http://example.invalid/a b", "", 0x400001), -1);
     EXPECT_EQ(host.frame, (std::vector<std::string>{"min", "normal"}));
     EXPECT_TRUE(endedBeforeRestore);
     EXPECT_EQ(Read(marker), "http://example.invalid/a b\n");
 
     // Plain open goes to the desktop.
     plat::ShellRecorder shell;
-    ExecuteAction(host, Action(41, "http://example.invalid/", "", 1), -1);
+    ExecuteAction(host, Action(ActionCode::OpenDocument, "http://example.invalid/", "", 1), -1);
     ASSERT_EQ(shell.Calls().size(), 1u);
     EXPECT_EQ(shell.Calls()[0].kind, plat::ShellCall::Url);
 }
@@ -391,7 +391,7 @@ TEST_F(ProgramActionsTest, OpenDocumentAsksTheDesktopWithoutAWebPageProgram) {
                                                            marker.string() + ".tmp " + marker.string() + "\n");
     plat::Registry::Default().SetString(plat::HKey::ClassesRoot, ".htm", "", "");
     SetDesktopDefault("text/html", "qmvbrowse.desktop", rec.string() + " --new-window %u");
-    ExecuteAction(host, Action(41, "http://example.invalid/seite.htm", "", 0x800001), -1);
+    ExecuteAction(host, Action(ActionCode::OpenDocument, "http://example.invalid/seite.htm", "", 0x800001), -1);
     EXPECT_TRUE(host.frame.empty());
     for (int i = 0; i < 100 && !fsys::exists(marker); ++i) plat::WaitUntil([] { return false; }, 50);
     EXPECT_EQ(Read(marker), "--new-window http://example.invalid/seite.htm\n");
@@ -403,10 +403,10 @@ TEST_F(ProgramActionsTest, PrintThroughLpAndOpen) {
     const std::string oldPath = std::getenv("PATH");
     setenv("PATH", ((root / "fakebin").string() + ":" + oldPath).c_str(), 1);
     plat::ShellRecorder shell;
-    TActionStruct print = Action(46, "D:\\DRUCK.TXT", "", 1);
+    TActionStruct print = Action(ActionCode::ShellOpenOrPrint, "D:\\DRUCK.TXT", "", 1);
     print.Param = 1;
     ExecuteAction(host, print, -1);
-    ExecuteAction(host, Action(46, "D:\\DRUCK.TXT", "", 1), -1);
+    ExecuteAction(host, Action(ActionCode::ShellOpenOrPrint, "D:\\DRUCK.TXT", "", 1), -1);
     setenv("PATH", oldPath.c_str(), 1);
     ASSERT_EQ(shell.Calls().size(), 2u);
     EXPECT_EQ(shell.Calls()[0].kind, plat::ShellCall::Program);
@@ -426,7 +426,7 @@ TEST_F(ProgramActionsTest, UnzipActionStartsTheFileFoundAfterwards) {
     fsys::copy_file(root / "zips" / "good.zip", d / "PAKET.ZIP");
     fsys::copy_file(root / "zips" / "big.zip", d / "GROSS.ZIP");
 
-    TActionStruct a = Action(15, "D:\\PAKET.ZIP", "C:\\ENTPACKT", 0x4 | 1);
+    TActionStruct a = Action(ActionCode::Unzip, "D:\\PAKET.ZIP", "C:\\ENTPACKT", 0x4 | 1);
     a.Folder2 = " setup.exe ";
     {
         plat::ShellRecorder shell;
@@ -453,7 +453,7 @@ TEST_F(ProgramActionsTest, UnzipActionStartsTheFileFoundAfterwards) {
         focus.show();
         QCoreApplication::postEvent(&focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         ScopedDialogDriver driver(TypeTarget("C:\\ABBRUCH"));
-        ExecuteAction(host, Action(15, "D:\\GROSS.ZIP", "", 1), -1);
+        ExecuteAction(host, Action(ActionCode::Unzip, "D:\\GROSS.ZIP", "", 1), -1);
         ASSERT_EQ(boxes.Calls().size(), 1u);
         EXPECT_EQ(boxes.Calls()[0].text, "Der Entpackvorgang wurde abgebrochen!");
         EXPECT_EQ(fsys::file_size(c / "ABBRUCH" / "gross.bin"), 8192u);
@@ -462,7 +462,7 @@ TEST_F(ProgramActionsTest, UnzipActionStartsTheFileFoundAfterwards) {
     {
         plat::MessageBoxResponder boxes;
         ScopedDialogDriver driver(TypeTarget("  "));
-        ExecuteAction(host, Action(15, "D:\\PAKET.ZIP", "", 1), -1);
+        ExecuteAction(host, Action(ActionCode::Unzip, "D:\\PAKET.ZIP", "", 1), -1);
         ASSERT_EQ(boxes.Calls().size(), 1u);
         EXPECT_EQ(boxes.Calls()[0].text, "Bitte geben Sie ein Zielverzeichnis an.");
     }
@@ -471,7 +471,7 @@ TEST_F(ProgramActionsTest, UnzipActionStartsTheFileFoundAfterwards) {
         plat::MessageBoxResponder boxes;
         const std::string native = (c / "Nativ").string();
         ScopedDialogDriver driver(TypeTarget(native.c_str()));
-        ExecuteAction(host, Action(15, "D:\\PAKET.ZIP", "", 0x4 | 1), -1);
+        ExecuteAction(host, Action(ActionCode::Unzip, "D:\\PAKET.ZIP", "", 0x4 | 1), -1);
         ASSERT_EQ(boxes.Calls().size(), 1u);
         EXPECT_EQ(boxes.Calls()[0].text, "Der Entpackvorgang wurde ordnungsgem\xE4\xDF beendet!");
         EXPECT_TRUE(fsys::exists(c / "Nativ" / "disk1"));

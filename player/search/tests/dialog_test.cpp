@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "core/ActionCode.h"
 #include "search/SearchDialog.h"
 #include "actions/ActionExecutor.h"
 #include "actions/BookActions.h"
@@ -49,7 +50,7 @@ protected:
     }
     TActionStruct Action(int32_t options, std::vector<std::string> columns = {"Feld01"}) {
         TActionStruct a;
-        a.Code = 32;
+        a.Code = ActionCode::Search;
         a.SearchOptions = options;
         for (auto& c : columns) a.Strings.Add(c);
         return a;
@@ -301,7 +302,7 @@ protected:
 
 TEST_F(LargeBook, AKeyStopsTheSearchWhichSaysSoAndListsItsHitsSoFar) {
     TActionStruct a;
-    a.Code = 32;
+    a.Code = ActionCode::Search;
     a.SearchOptions = 16;  // shown page; hits are not shown at once
     struct Case {
         bool key;
