@@ -124,7 +124,7 @@ void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
         bool tree = false;
         for (const auto& o : page.Objects) {
             auto* view = dynamic_cast<TRecordView*>(o.get());
-            if (o->Kind() != 12 || (o->StyleFlags() & kStyleGlobalOwnData) || !view || !view->AutoSelectsFirst())
+            if (o->Kind() != ObjectKind::NaviTree || (o->StyleFlags() & kStyleGlobalOwnData) || !view || !view->AutoSelectsFirst())
                 continue;
             tree = true;
             jumpSub = view->IsSubcategoryRooted() || view->IsEntryRooted() ? 0 : -1;
@@ -152,8 +152,8 @@ void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
 
     if (page.DBInfo.DbFlags & 0x1) {
         for (const auto& o : page.Objects)
-            if (o->StyleFlags() & 0x200000) {
-                Post(21, 0, kLifeTime, jump ? jump->Subcategory : jumpSub, jump ? jump->Entry : jumpEntry);
+            if (o->StyleFlags() & kStyleContentDriven) {
+                Post(BookEvent::RecordJump, 0, kLifeTime, jump ? jump->Subcategory : jumpSub, jump ? jump->Entry : jumpEntry);
                 break;
             }
     }
@@ -197,7 +197,7 @@ void TBookStruct::ScheduleObjectTimes() {
         const uint32_t id = uint32_t(o->Id());
         if (t.Flags & 0x1) {
             int32_t delay = 0;
-            if (o->StyleFlags() & 0x1000) {
+            if (o->StyleFlags() & kStylePlayMedia) {
                 o->Show(true, false);
                 delay = 500;
             }
@@ -334,7 +334,7 @@ int TBookStruct::HandleMessage(TSysTimeManager* manager, const TSysTimeManagerMs
         TPlayerServices& s = PlayerServices();
         if (before >= 3 && !(s.ToolTipOpen && s.ToolTipOpen()) && page.HoverObjectId != -1) {
             TObjectElement* o = page.FindObject(page.HoverObjectId);
-            if (o && (o->StyleFlags() & 0x400000) && !(OwnerWindow && OwnerWindow->MainFrameMinimised())) {
+            if (o && (o->StyleFlags() & kStyleToolTip) && !(OwnerWindow && OwnerWindow->MainFrameMinimised())) {
                 if (s.OpenToolTip) s.OpenToolTip(*this, *o, page.LastMousePoint);
                 page.RestTicks = 0;
             }

@@ -62,8 +62,25 @@ struct TToolTipInfo {
     TToolTipInfo& operator=(const TToolTipInfo& o);
 };
 
+// Bits of TObjectStyle::Flags.
+enum : int32_t {
+    kStyleGlobalOwnData = 0x1,    // book-wide object with its own data
+    kStyleGlobalPageData = 0x2,   // book-wide object whose data each page supplies
+    kStylePageObject = 0x4,
+    kStyleFillColor = 0x40,       // fill the rectangle with Color before the frame
+    kStyleScaleSize = 0x80,       // page scaling scales the size too; a button keeps its stored size
+    kStyleDefaultBit = 0x100,
+    kStylePlayMedia = 0x1000,     // media start when the object is shown or gets new content
+    kStyleHScroll = 0x4000,       // windowed objects: scroll bars
+    kStyleVScroll = 0x8000,
+    kStyleFocusFrame = 0x40000,
+    kStyleContentDriven = 0x200000,  // shown or hidden by its content
+    kStyleToolTip = 0x400000,
+    kStyleDefault = 0x184,
+};
+
 struct TObjectStyle {
-    int32_t Flags = 0x184;
+    int32_t Flags = kStyleDefault;
     int16_t Border = 0;
     TSize Extent{1, 1};
     TPoint Anchor{-1, -1};

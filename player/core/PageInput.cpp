@@ -109,8 +109,8 @@ void TObjectManager::LButtonDown(uint32_t keys, TPoint p) {
     CloseToolTip();
     TBookStruct* book = CurrentBook();
     const TBookStructOptions* options = book ? &book->GetEffectiveOptions() : (HasPageOptions ? &PageOptions : nullptr);
-    const bool dragKind = !hit || hit->Kind() == 0 || hit->Kind() == 1;
-    if (dragKind && options && (options->Flags & 0x80000) && PageWindow) {
+    const bool dragKind = !hit || hit->Kind() == ObjectKind::Text || hit->Kind() == ObjectKind::Picture;
+    if (dragKind && options && (options->Flags & kOptDragWindow) && PageWindow) {
         Drag.Active = true;
         Drag.Start = p;
         PageWindow->CaptureMouse(true);
@@ -255,7 +255,7 @@ void TObjectManager::StopSounds() {
 }
 
 void TObjectManager::StartMedia(TObjectElement& o) {
-    if (!(o.StyleFlags() & 0x1000)) return;
+    if (!(o.StyleFlags() & kStylePlayMedia)) return;
     if (o.StyleFlags() & kStyleGlobalOwnData) {
         if (!o.MediaStarted) {
             o.MediaStarted = true;

@@ -548,7 +548,7 @@ void TButtonItem::FitToContent(bool reload) {
     TRect& rect = Info.Geometry.Rect;
     int w = rect.Width(), h = rect.Height();
     if (reload) d->LoadResources();
-    const bool keep = (StyleFlags() & 0x80) != 0;
+    const bool keep = (StyleFlags() & kStyleScaleSize) != 0;
     if (d->Style == kButtonText && !keep) {
         QImage scratch(1, 1, QImage::Format_RGB32);
         plat::TDC dc(scratch);

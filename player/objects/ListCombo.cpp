@@ -213,8 +213,8 @@ void TKeyListObject::ApplyStyle() {
     pal.setColor(QPalette::WindowText, text);
     pal.setColor(QPalette::ButtonText, text);
     control_->setPalette(pal);
-    Info.Style.Flags = (Info.Style.Flags & ~(0x4000 | 0x8000)) | ((d->Flags & kListHScroll) ? 0x4000 : 0) |
-                       ((d->Flags & kListVScroll) ? 0x8000 : 0);
+    Info.Style.Flags = (Info.Style.Flags & ~(kStyleHScroll | kStyleVScroll)) | ((d->Flags & kListHScroll) ? kStyleHScroll : 0) |
+                       ((d->Flags & kListVScroll) ? kStyleVScroll : 0);
     ApplyScrollBars(d->Flags & kListHScroll, d->Flags & kListVScroll);
 }
 

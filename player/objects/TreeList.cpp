@@ -138,8 +138,8 @@ void TTreeDBFListItemObject::ApplyDataSettings() {
     if (d->FontObject) window_->setFont(*d->FontObject);
     window_->BackgroundColor = d->BackColor;
     window_->SetScrollBarsAllowed(d->Flags & kTreeHScroll, d->Flags & kTreeVScroll);
-    Info.Style.Flags = (Info.Style.Flags & ~(0x4000 | 0x8000)) | ((d->Flags & kTreeHScroll) ? 0x4000 : 0) |
-                       ((d->Flags & kTreeVScroll) ? 0x8000 : 0);
+    Info.Style.Flags = (Info.Style.Flags & ~(kStyleHScroll | kStyleVScroll)) | ((d->Flags & kTreeHScroll) ? kStyleHScroll : 0) |
+                       ((d->Flags & kTreeVScroll) ? kStyleVScroll : 0);
 }
 
 void TTreeDBFListItemObject::BuildFromKeyIndex() {

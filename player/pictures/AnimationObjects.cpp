@@ -317,7 +317,7 @@ void TFLXObject::SetContent(const std::string& path) {
     TRect& r = Info.Geometry.Rect;
     r = {r.left, r.top, r.left + Player->Width(), r.top + Player->Height()};
     Redraw(false);
-    if (StyleFlags() & kStylePlayOnContent) MediaCommand(0, 0);
+    if (StyleFlags() & kStylePlayMedia) MediaCommand(0, 0);
 }
 
 bool TFLXObject::GetFile(int, bool& flag, std::string& path) {
@@ -519,7 +519,7 @@ void TABPObject::SetContent(const std::string& path) {
                 r = {r.left, r.top, r.left + List->Header.Width, r.top + List->Header.Height};
             }
             Redraw(false);
-            if (StyleFlags() & kStylePlayOnContent) MediaCommand(0, 0);
+            if (StyleFlags() & kStylePlayMedia) MediaCommand(0, 0);
         }
     }
     if (TBookStruct* book = CurrentBook()) book->UpdateMediaBars();

@@ -429,7 +429,7 @@ TBmpContObject::TBmpContObject(TObjectWindow* page, const TObjectInfo& info, TDa
     const QImage symbol = plat::LoadBitmapResource(IDB_BMP_CONT_SYMBOL);
     TRect& r = Info.Geometry.Rect;
     r = {r.left, r.top, r.left + symbol.width(), r.top + symbol.height()};
-    Info.Style.Flags &= ~0x80;
+    Info.Style.Flags &= ~kStyleScaleSize;
 }
 
 void TBmpContObject::Paint(const TObjectDrawInfo& info) {

@@ -199,12 +199,12 @@ TEST(PageLoad, DataTableAndClearing) {
     TObjectInfo shared;
     shared.Header.Kind = ObjectKind::Text;
     shared.Header.Id = 50;
-    shared.Style.Flags = 0x102;
+    shared.Style.Flags = kStyleDefaultBit | kStyleGlobalPageData;
     ASSERT_TRUE(p.manager.AddNewObject(shared, nullptr, false));
     TObjectInfo own;
     own.Header.Kind = ObjectKind::Picture;
     own.Header.Id = 60;
-    own.Style.Flags = 0x101;
+    own.Style.Flags = kStyleDefaultBit | kStyleGlobalOwnData;
     ASSERT_TRUE(p.manager.AddNewObject(own, nullptr, false));
     ASSERT_TRUE(p.manager.LoadPage(int32_t(p.offset), nullptr, 1.0, 1.0));
     TObjectElement* target = p.manager.FindObject(50);
@@ -314,7 +314,7 @@ TEST(PageWrite, WriterMatchesTheHandAssembledRecord) {
     TBookStructOptions& o = page.PageOptions;
     std::memset(o.InfoText, 0, sizeof(o.InfoText));
     std::strcpy(o.Title, "Seitentitel");
-    o.Flags = 0x100000;
+    o.Flags = kOptFitWorkArea;
     o.Geometry = {{0, 0, 320, 240}, 0};
     o.Background.Kind = 0;
 

@@ -338,7 +338,7 @@ TEST_F(Player, EmptyBookGetsAPageInMemoryOnly) {
 TEST_F(Player, FileWithoutRuntimeMarkerIsRefused) {
     plat::MessageBoxResponder boxes;
     TDescribedBook described;
-    described.Book.Options.Flags = 0x1000;  // no 0x2
+    described.Book.Options.Flags = kOptDefault;  // no kOptRuntimeFile
     described.Book.Pages.emplace_back();
     const auto path = testenv::MakeDir("refused") / "x.zqv";
     std::string error;

@@ -46,7 +46,7 @@ TEST(BookOptions, ReadsEachVersionForm) {
         auto f = OpenBytes(OptionsBytes(c.major, c.minor, c.longGeometry).str());
         TBookStructOptions o;
         o.Read(*f);
-        EXPECT_EQ(o.Flags, 0x1002);
+        EXPECT_EQ(o.Flags, kOptDefault | kOptRuntimeFile);
         EXPECT_EQ(o.Release, 32);
         EXPECT_EQ(o.Build, 1);
         EXPECT_EQ(o.Major, c.major);
@@ -69,7 +69,7 @@ TEST(BookOptions, ReadsEachVersionForm) {
 TEST(BookOptions, WriterMatchesNewestFixture) {
     const Bytes expected = OptionsBytes(3, 9, true);
     TBookStructOptions o;
-    o.Flags = 0x1002;
+    o.Flags = kOptDefault | kOptRuntimeFile;
     std::memset(o.InfoText, 0, sizeof(o.InfoText));
     std::strcpy(o.InfoText, "Info");
     std::strcpy(o.Title, "Titel");
@@ -120,7 +120,7 @@ TEST(BookOptions, Defaults) {
     EXPECT_EQ(o.PathMode, 1);
     EXPECT_EQ(o.DataFolder, "\\DATA\\");
     EXPECT_EQ(o.ExitKeys, 3);
-    EXPECT_EQ(o.Flags, 0x1000);
+    EXPECT_EQ(o.Flags, kOptDefault);
     EXPECT_EQ(o.Background.Kind, 0);
     EXPECT_FALSE(o.Flags & kOptRuntimeFile);
 }
@@ -169,7 +169,7 @@ TEST(ObjectInfo, ReadsWithAndWithoutToolTip) {
         EXPECT_STREQ(info.Header.Keyword, "Stichwort");
         EXPECT_EQ(info.Geometry.Group, 3);
         EXPECT_EQ(info.Geometry.Rect, (TRect{10, 20, 110, 70}));
-        EXPECT_EQ(info.Style.Flags, 0x404);
+        EXPECT_EQ(info.Style.Flags, kStyleToolTip | kStylePageObject);
         EXPECT_EQ(info.Style.Extent, (TSize{1, 1}));
         EXPECT_EQ(info.Style.Anchor, (TPoint{-1, -1}));
         EXPECT_EQ(info.Style.ToolTip.Text, newer ? "Hilfe" : "ToolTip");

@@ -547,7 +547,7 @@ TEST(ButtonFit, NaturalSizeByStyle) {
     KindHost host;
     {
         TButtonItem b(nullptr, ButtonInfo({10, 10, 200, 200}), nullptr);
-        b.Info.Style.Flags &= ~0x80;  // the default style keeps the stored size
+        b.Info.Style.Flags &= ~kStyleScaleSize;  // the default style keeps the stored size
         b.GetData()->Caption = "A";
         b.FitToContent(false);
         EXPECT_EQ(b.Info.Geometry.Rect.Width(), 40);  // at least 40 wide
@@ -558,7 +558,7 @@ TEST(ButtonFit, NaturalSizeByStyle) {
     }
     {
         TButtonItem b(nullptr, ButtonInfo({10, 10, 20, 20}), nullptr);
-        b.Info.Style.Flags &= ~0x80;  // the default style keeps the stored size
+        b.Info.Style.Flags &= ~kStyleScaleSize;  // the default style keeps the stored size
         b.GetData()->Style = kButtonPicture;
         b.GetData()->Picture1 = ColumnPicture(300, 40);
         b.GetData()->FrameCount = 3;
@@ -567,11 +567,11 @@ TEST(ButtonFit, NaturalSizeByStyle) {
     }
     {
         TButtonItem b(nullptr, ButtonInfo({10, 10, 20, 20}), nullptr);
-        b.Info.Style.Flags &= ~0x80;  // the default style keeps the stored size
+        b.Info.Style.Flags &= ~kStyleScaleSize;  // the default style keeps the stored size
         b.GetData()->Style = kButtonSystemIcon;
         b.FitToContent(false);
         EXPECT_EQ(b.Info.Geometry.Rect, (TRect{10, 10, 42, 42}));
-        b.Info.Style.Flags |= 0x80;  // keeps the stored size
+        b.Info.Style.Flags |= kStyleScaleSize;  // keeps the stored size
         b.Info.Geometry.Rect = {10, 10, 20, 20};
         b.FitToContent(false);
         EXPECT_EQ(b.Info.Geometry.Rect, (TRect{10, 10, 20, 20}));

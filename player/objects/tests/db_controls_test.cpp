@@ -289,13 +289,13 @@ TEST_F(DbControls, PageListsShowPagesOnlyWhenTheyJump) {
 TEST_F(DbControls, ScrollBarsFollowTheDataFlags) {
     auto* list = static_cast<QListWidget*>(List(2)->ChildWidget());
     EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-    EXPECT_EQ(List(2)->StyleFlags() & 0xC000, 0x8000);
+    EXPECT_EQ(List(2)->StyleFlags() & (kStyleHScroll | kStyleVScroll), kStyleVScroll);
     auto* d = new TListItemData();
     d->Flags = 0x12;  // horizontal only
     List(2)->SetData(d);
     EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-    EXPECT_EQ(List(2)->StyleFlags() & 0xC000, 0x4000);
+    EXPECT_EQ(List(2)->StyleFlags() & (kStyleHScroll | kStyleVScroll), kStyleHScroll);
     EXPECT_EQ(Items(2).size(), 2u);  // refilled from the new record
 }
 

@@ -57,7 +57,7 @@ std::unique_ptr<TBmpContObject> Object(const std::string& file, int32_t flags = 
     TObjectInfo info;
     info.Header.Kind = ObjectKind::SlideOverview;
     info.Geometry.Rect = {5, 6, 5, 6};
-    info.Style.Flags = 0x80;
+    info.Style.Flags = kStyleScaleSize;
     return std::make_unique<TBmpContObject>(nullptr, info, d);
 }
 
@@ -178,7 +178,7 @@ TEST(OverViewWindow, TwoOverviewsKeepTheirSlides) {
     // The object has the symbol's size and paints it only with flag 0x1.
     EXPECT_EQ(a->Info.Geometry.Rect.Width(), 40);
     EXPECT_EQ(a->Info.Geometry.Rect.Height(), 41);
-    EXPECT_EQ(a->StyleFlags() & 0x80, 0);
+    EXPECT_EQ(a->StyleFlags() & kStyleScaleSize, 0);
     for (auto* o : {a.get(), b.get()}) {
         QImage page(60, 60, QImage::Format_RGB32);
         page.fill(Qt::white);

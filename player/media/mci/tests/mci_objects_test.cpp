@@ -17,7 +17,7 @@
 namespace {
 
 std::unique_ptr<TMCIObject> Make(int16_t kind, const std::string& file, int16_t type = -1, int16_t mediaFlags = 0x10,
-                                 int32_t style = 0x184) {
+                                 int32_t style = kStyleDefault) {
     auto* d = new TMCIData;
     d->FileName = file;
     d->DeviceType = type;
@@ -242,7 +242,7 @@ TEST_F(MCIObjects, SetContentOpensTheNewFileAndTakesItsSize) {
     v->SetContent("C:\\C.WAV");
     EXPECT_STREQ(v->Device->GetDeviceType(), "avivideo");
     // Style 0x80 set keeps the rectangle; flag 0x1000 plays at once.
-    auto w = Make(2, "C:\\A.AVI", -1, 0x10, 0x1184);
+    auto w = Make(ObjectKind::Video, "C:\\A.AVI", -1, 0x10, kStyleDefault | kStylePlayMedia);
     rec.Take();
     w->SetContent("C:\\D.AVI");
     EXPECT_EQ(w->Info.Geometry.Rect, (TRect{10, 20, 210, 170}));
