@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "controls/Dialogs.h"
+#include "core/ActionCode.h"
 #include "FakeHost.h"
 #include "TestEnv.h"
 #include "actions/ActionExecutor.h"
@@ -112,7 +114,7 @@ TDialogDriver TypeTarget(const char* typed, std::string* shown = nullptr,
             answers->erase(answers->begin());
             return a;
         }
-        auto* edit = FindControl<QLineEdit>(&d, 102);
+        auto* edit = FindControl<QLineEdit>(&d, IDC_COPY_TARGET);
         if (shown) *shown = plat::ToCp1252(edit->text());
         if (typed) edit->setText(QString::fromUtf8(typed));
         FindControl<QPushButton>(&d, IDOK_CTL)->click();
@@ -433,7 +435,7 @@ TEST_F(ProgramActionsTest, UnzipActionStartsTheFileFoundAfterwards) {
         plat::MessageBoxResponder boxes;
         bool checked = false;
         ScopedDialogDriver driver([&](QDialog& dlg) {
-            checked = FindControl<QCheckBox>(&dlg, 104)->isChecked();
+            checked = FindControl<QCheckBox>(&dlg, IDC_COPY_RUN_SETUP)->isChecked();
             FindControl<QPushButton>(&dlg, IDOK_CTL)->click();
             return dlg.result();
         });
@@ -491,7 +493,7 @@ TEST(ProgressWindows, OpenSetAndClose) {
     EXPECT_EQ(bar->FillColor, plat::RGB(0, 0, 255));
     EXPECT_EQ(bar->LedSpacing, 4);
     EXPECT_EQ(bar->LedThick, 90);
-    EXPECT_EQ(bar->geometry(), FindControl<QWidget>(ProgressDialog(), 100)->geometry());
+    EXPECT_EQ(bar->geometry(), FindControl<QWidget>(ProgressDialog(), IDC_PROGRESS_BAR)->geometry());
     ShowProgress(50, "anderer Text");
     EXPECT_EQ(ProgressDialog()->Gauge()->Value(), 50);
     EXPECT_EQ(ProgressDialog()->windowTitle(), "Fortschritt der Installation");

@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "actions/tests/FakeHost.h"
+#include "core/ActionCode.h"
+#include "print/PrintDialog.h"
 #include "TestEnv.h"
 #include "actions/tests/ExternalTools.h"
 #include "actions/ActionExecutor.h"
@@ -118,8 +120,8 @@ TEST_F(PictureCodes, SettingsFollowTheSender) {
     std::vector<std::string> seen;
     ScopedDialogDriver driver([&](QDialog& d) {
         seen.push_back(Edit(d, 1002).toStdString());
-        FindControl<QLineEdit>(&d, 1002)->setText("12");
-        FindControl<QPushButton>(&d, 1)->click();
+        FindControl<QLineEdit>(&d, IDC_PRINT_LEFT)->setText("12");
+        FindControl<QPushButton>(&d, IDOK_CTL)->click();
         return d.result();
     });
     ExecuteAction(h, fromA, -1);
@@ -146,8 +148,8 @@ TEST_F(PictureCodes, MenuTwiceKeepsTheChoice) {
     std::vector<std::string> seen;
     ScopedDialogDriver driver([&](QDialog& d) {
         seen.push_back(Edit(d, 1003).toStdString());
-        FindControl<QLineEdit>(&d, 1003)->setText("9");
-        FindControl<QPushButton>(&d, 1)->click();
+        FindControl<QLineEdit>(&d, IDC_PRINT_TOP)->setText("9");
+        FindControl<QPushButton>(&d, IDOK_CTL)->click();
         return d.result();
     });
     ExecuteAction(h, menu, -1);
@@ -163,8 +165,8 @@ TEST_F(PictureCodes, DocumentFilesRichWithoutSetupTextCut) {
     bool shortForm = false;
     ScopedDialogDriver driver([&](QDialog& d) {
         ++runs;
-        shortForm = FindControl(&d, 1036)->isHidden();
-        FindControl<QPushButton>(&d, 1)->click();
+        shortForm = FindControl(&d, IDC_PRINT_PIC_GROUP)->isHidden();
+        FindControl<QPushButton>(&d, IDOK_CTL)->click();
         return d.result();
     });
     TActionStruct a = Act(ActionCode::PrintDocumentFile, 0, 1);
