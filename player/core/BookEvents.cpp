@@ -6,8 +6,8 @@
 
 #include "core/BookEvent.h"
 #include "core/BookStruct.h"
-#include "core/RecordView.h"
 #include "core/ObjectKind.h"
+#include "core/RecordView.h"
 #include "core/ModalHold.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"

@@ -4,8 +4,8 @@
 
 #include "core/BookEvent.h"
 #include "core/DrawInfo.h"
-#include "core/PlayerServices.h"
 #include "core/ObjectKind.h"
+#include "core/PlayerServices.h"
 #include "gdi/Gdi.h"
 #include "media/Mci.h"
 #include "media/mci/MCIObjects.h"
