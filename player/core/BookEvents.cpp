@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/ActionCode.h"
 #include "core/BookEvent.h"
 #include "core/BookStruct.h"
 #include "core/ObjectKind.h"
@@ -366,7 +367,7 @@ int TBookStruct::HandleMessage(TSysTimeManager* manager, const TSysTimeManagerMs
             }
         return kMsgDone;
     case BookEvent::PlayEnded:
-        ActionKeys().RemoveActionKeyOf(int32_t(msg.Sender), 0);
+        ActionKeys().RemoveActionKeyOf(int32_t(msg.Sender), ActionCode::Play);
         break;
     case BookEvent::ActionDue: {
         TActionStruct* action = ActionKeys().FindKeyedAction(p1);
