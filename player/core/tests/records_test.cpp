@@ -169,7 +169,7 @@ TEST(ObjectInfo, ReadsWithAndWithoutToolTip) {
         EXPECT_STREQ(info.Header.Keyword, "Stichwort");
         EXPECT_EQ(info.Geometry.Group, 3);
         EXPECT_EQ(info.Geometry.Rect, (TRect{10, 20, 110, 70}));
-        EXPECT_EQ(info.Style.Flags, kStyleToolTip | kStylePageObject);
+        EXPECT_EQ(info.Style.Flags, 0x404);
         EXPECT_EQ(info.Style.Extent, (TSize{1, 1}));
         EXPECT_EQ(info.Style.Anchor, (TPoint{-1, -1}));
         EXPECT_EQ(info.Style.ToolTip.Text, newer ? "Hilfe" : "ToolTip");
