@@ -9,6 +9,7 @@
 
 #include "core/BookStruct.h"
 #include "core/BookWriter.h"
+#include "core/ObjectKind.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ const std::string& BookPath() {
                 o.Info.Header.Kind = int16_t(i % 19);
                 o.Info.Header.Id = n * 100 + i;
                 o.Info.Geometry.Group = int16_t(i % 3);
-                o.Info.Style.Flags |= 0x4;
+                o.Info.Style.Flags |= kStylePageObject;
                 auto data = std::make_unique<TPlaceholderData>();
                 data->Tail.assign(200, 'x');
                 o.Data = std::move(data);
@@ -41,9 +42,9 @@ const std::string& BookPath() {
         }
         for (int i = 0; i < 4; ++i) {
             TWriterObject& g = book.GlobalObjects.emplace_back();
-            g.Info.Header.Kind = 6;
+            g.Info.Header.Kind = ObjectKind::Button;
             g.Info.Header.Id = 900000 + i;
-            g.Info.Style.Flags = (g.Info.Style.Flags & ~0x4) | 0x1;
+            g.Info.Style.Flags = (g.Info.Style.Flags & ~kStylePageObject) | kStyleGlobalOwnData;
         }
         std::string error;
         if (!WriteBookFiles(book, p.string(), kWriterMajor, kWriterMinor, &error)) std::fprintf(stderr, "%s\n", error.c_str());

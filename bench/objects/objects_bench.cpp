@@ -47,7 +47,7 @@ const std::string& BookPath() {
                 o.Info.Header.Id = n * 1000 + i;
                 const int x = (i % 20) * 40, y = (i / 20) * 60;
                 o.Info.Geometry.Rect = {x, y, x + 60, y + 45};
-                o.Info.Style.Flags |= 0x4 | (text ? 0 : 0x80);
+                o.Info.Style.Flags |= kStylePageObject | (text ? 0 : kStyleScaleSize);
                 if (text) {
                     auto d = std::make_unique<TTextData>();
                     d->Text = "Objekt " + std::to_string(i) + " der Seite " + std::to_string(n + 1);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/ObjectKind.h"
 #include "core/ObjectWindow.h"
 #include "controls/DrawHelpers.h"
 #include "fs/Path.h"
@@ -46,7 +47,7 @@ struct Window {
         d->PictureFolder = Folder();
         d->Flags = 0xA;
         TObjectInfo info;
-        info.Header.Kind = 16;
+        info.Header.Kind = ObjectKind::DiaWindow;
         info.Geometry.Rect = {0, 0, 960, 960};
         object = std::make_unique<TDiaWindowObject>(&page, info, d);
     }

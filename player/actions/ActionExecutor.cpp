@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "core/ActionCode.h"
+#include "core/BookEvent.h"
+#include "core/ObjectKind.h"
 #include "sys/MessageBox.h"
 #include "sys/Screen.h"
 
@@ -13,16 +16,16 @@ std::map<int16_t, TActionCodeHandler>& Handlers() {
     return handlers;
 }
 
-// Media command of codes 0..6.
+// Media command of codes Play..Eject.
 constexpr int kMediaCommand[7] = {0, 1, 2, 6, 4, 3, 5};
 
 // Kind of the book message of code 24; -1 when no level bit is set.
 int32_t RecordStepKind(int32_t flags) {
     const bool set = flags & 0x80;
     int32_t kind = -1;
-    if (flags & 0x10) kind = set ? 14 : 17;
-    if (flags & 0x20) kind = set ? 15 : 18;
-    if (flags & 0x40) kind = set ? 16 : 19;
+    if (flags & 0x10) kind = set ? BookEvent::SetCategory : BookEvent::StepCategory;
+    if (flags & 0x20) kind = set ? BookEvent::SetSubcategory : BookEvent::StepSubcategory;
+    if (flags & 0x40) kind = set ? BookEvent::SetEntry : BookEvent::StepEntry;
     return kind;
 }
 
@@ -35,7 +38,7 @@ std::string WithZqvExtension(const std::string& path) {
 }
 
 void ClickButton(TActionObject* target) {
-    if (!target || target->Kind() != 6 || !target->IsButtonItem()) return;
+    if (!target || target->Kind() != ObjectKind::Button || !target->IsButtonItem()) return;
     const TPoint at = target->TopLeft();
     target->LButtonDown(0, at);
     target->LButtonUp(0, at);
@@ -51,7 +54,7 @@ void RelativePage(TActionHost& host, const TActionStruct& a) {
 
 void PageSequence(TActionHost& host, const TActionStruct& a) {
     TActionObject* sender = host.FindObject(a.SourceId);
-    if (!sender || sender->Kind() != 6 || !sender->IsButtonItem()) return;
+    if (!sender || sender->Kind() != ObjectKind::Button || !sender->IsButtonItem()) return;
     int32_t* index = sender->SequenceIndex();
     if (!index) return;
     const int32_t i = *index;
@@ -115,7 +118,7 @@ void SetAutoStepDelay(TActionHost& host, int32_t delay) {
     TActionKeyList& keys = host.Keys();
     for (size_t i = 0; i < keys.Count(); ++i) {
         TActionStruct* a = keys.At(i).Action.get();
-        if (a && a->Code == 24 && (a->Flags & kActionRepeat)) {
+        if (a && a->Code == ActionCode::RecordStep && (a->Flags & kActionRepeat)) {
             a->RepeatDelay = delay;
             return;
         }
@@ -134,41 +137,42 @@ void ExecuteAction(TActionHost& host, const TActionStruct& queued, int32_t key) 
     bool repeatAllowed = true;
 
     switch (a.Code) {
-    case -333: ClickButton(host.FindObject(a.TargetId)); break;
-    case 0: case 1: case 2: case 3: case 4: case 5: case 6:
-        if (a.Code == 0 && a.WaitForPrevious == 1) repeatAllowed = false;
+    case ActionCode::ClickButton: ClickButton(host.FindObject(a.TargetId)); break;
+    case ActionCode::Play: case ActionCode::Stop: case ActionCode::Pause: case ActionCode::Resume:
+    case ActionCode::SeekEnd: case ActionCode::SeekStart: case ActionCode::Eject:
+        if (a.Code == ActionCode::Play && a.WaitForPrevious == 1) repeatAllowed = false;
         if (TActionObject* t = host.FindObject(a.TargetId)) t->MediaCommand(kMediaCommand[a.Code], 0);
         break;
-    case 8: QuitPresentation(host); break;
-    case 9: ShowBookInfoText(host); break;
-    case 10: RelativePage(host, a); break;
-    case 11: {
+    case ActionCode::Quit: QuitPresentation(host); break;
+    case ActionCode::ShowInfoText: ShowBookInfoText(host); break;
+    case ActionCode::RelativePage: RelativePage(host, a); break;
+    case ActionCode::GoToPageId: {
         int n = -1;
         if (host.FindPage(a.Param, n)) host.GoToPage(n, true);
         break;
     }
-    case 12: PageSequence(host, a); break;
-    case 17: if (TActionObject* t = host.FindObject(a.TargetId)) t->Hide(true, true); break;
-    case 18: if (TActionObject* t = host.FindObject(a.TargetId)) t->Show(true, false); break;
-    case 21:
+    case ActionCode::PageSequence: PageSequence(host, a); break;
+    case ActionCode::Hide: if (TActionObject* t = host.FindObject(a.TargetId)) t->Hide(true, true); break;
+    case ActionCode::Show: if (TActionObject* t = host.FindObject(a.TargetId)) t->Show(true, false); break;
+    case ActionCode::SwitchRuntimeFile:
         if (!SwitchRuntimeFile(host, a)) return;
         break;
-    case 24: RecordStep(host, a); break;
-    case 29:
+    case ActionCode::RecordStep: RecordStep(host, a); break;
+    case ActionCode::PreviousPage:
         if (host.PreviousPage() >= 0) host.GoToPage(host.PreviousPage(), true);
         break;
-    case 32: host.OpenSearchDialog((a.SearchOptions & 0x2) != 0, a); break;
-    case 36: host.MinimiseMainFrame(); break;
-    case 37:
+    case ActionCode::Search: host.OpenSearchDialog((a.SearchOptions & 0x2) != 0, a); break;
+    case ActionCode::Minimise: host.MinimiseMainFrame(); break;
+    case ActionCode::SoundOff:
         host.StopSounds();
         host.SetSoundOff(true);
         break;
-    case 38: host.SetSoundOff(false); break;
-    case 39: Message(host, a.Folder2, a.Folder1); break;
-    case 40: SetAutoStepDelay(host, a.Param); break;
-    case 71: Message(host, "Diese Funktion ist noch nicht implementiert!", host.AppTitle()); break;
+    case ActionCode::SoundOn: host.SetSoundOff(false); break;
+    case ActionCode::Message: Message(host, a.Folder2, a.Folder1); break;
+    case ActionCode::RecordStepDelay: SetAutoStepDelay(host, a.Param); break;
+    case ActionCode::NotImplemented: Message(host, "Diese Funktion ist noch nicht implementiert!", host.AppTitle()); break;
     default:
-        if (a.Code > 0 && a.Code <= 72 && a.Code != 7 && a.Code != 19 && a.Code != 20) {
+        if (a.Code > 0 && a.Code <= ActionCode::Last && a.Code != 7 && a.Code != 19 && a.Code != 20) {
             auto it = Handlers().find(a.Code);
             if (it != Handlers().end()) it->second(host, a, key, repeatAllowed);
         }
@@ -186,7 +190,7 @@ void ExecuteAction(TActionHost& host, const TActionStruct& queued, int32_t key) 
             k->Key = host.Keys().NextKeyNumber();
             const int32_t newKey = k->Key;
             host.Keys().Insert(std::move(k));
-            host.PostToBook(10, newKey, 0, a.RepeatDelay, kRepeatLifeTime);
+            host.PostToBook(BookEvent::ActionDue, newKey, 0, a.RepeatDelay, kRepeatLifeTime);
         }
     }
     if (repeatAllowed) RemoveActionKey(host, key);

@@ -5,6 +5,7 @@
 
 #include "actions/ActionExecutor.h"
 #include "actions/ActionTexts.h"
+#include "core/ActionCode.h"
 #include "zip/ZipExtract.h"
 #include "desktop/DesktopHandler.h"
 #include "desktop/Process.h"
@@ -230,10 +231,10 @@ void RegisterProgramActions() {
     auto code = [](void (*f)(TActionHost&, const TActionStruct&)) {
         return [f](TActionHost& host, TActionStruct& action, int32_t, bool&) { f(host, action); };
     };
-    RegisterActionCode(13, code(StartProgramOrDocument));
-    RegisterActionCode(14, code(CopyFileAction));
-    RegisterActionCode(15, code(UnzipAction));
-    RegisterActionCode(16, code(CopyFolderAction));
-    RegisterActionCode(41, code(OpenDocumentAction));
-    RegisterActionCode(46, code(ShellOpenOrPrintAction));
+    RegisterActionCode(ActionCode::StartProgram, code(StartProgramOrDocument));
+    RegisterActionCode(ActionCode::CopyFile, code(CopyFileAction));
+    RegisterActionCode(ActionCode::Unzip, code(UnzipAction));
+    RegisterActionCode(ActionCode::CopyFolder, code(CopyFolderAction));
+    RegisterActionCode(ActionCode::OpenDocument, code(OpenDocumentAction));
+    RegisterActionCode(ActionCode::ShellOpenOrPrint, code(ShellOpenOrPrintAction));
 }

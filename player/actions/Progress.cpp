@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kBarId = 100;
-
 TProgressDialog*& Dialog() {
     static TProgressDialog* d = nullptr;
     return d;
@@ -63,15 +61,15 @@ TProgressDialog::TProgressDialog(QWidget* owner, const std::string& text) : QDia
     auto* edit = new QLineEdit(this);
     edit->setReadOnly(true);
     edit->setGeometry(DluX(3), DluY(4), DluX(255), DluY(16));
-    SetControlId(edit, kBarId);
+    SetControlId(edit, IDC_PROGRESS_BAR);
 }
 
 TProgressDialog::~TProgressDialog() = default;
 
 void TProgressDialog::SetupWindow() {
     setWindowTitle(plat::FromCp1252(text_));
-    const QRect r = FindControl<QLineEdit>(this, kBarId)->geometry();
-    gauge_ = new TxGauge(this, text_, kBarId, r.x(), r.y(), r.width(), r.height(), true);
+    const QRect r = FindControl<QLineEdit>(this, IDC_PROGRESS_BAR)->geometry();
+    gauge_ = new TxGauge(this, text_, IDC_PROGRESS_BAR, r.x(), r.y(), r.width(), r.height(), true);
     gauge_->SetRange(1, 100);
     gauge_->SetLed(4, 90);
     gauge_->SetFillColor(plat::RGB(0, 0, 255));

@@ -11,6 +11,9 @@
 class TxGauge;
 
 // A small modeless window with a segmented bar (IDD_PROGRESS).
+// Control id of the progress bar's frame.
+enum : int { IDC_PROGRESS_BAR = 100 };
+
 class TProgressDialog : public QDialog {
 public:
     TProgressDialog(QWidget* owner, const std::string& text);

@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
     layout->addWidget(page);
     PlayerWindows().Frame = &frame;
 
-    const bool noDesk = pre.FirstPageHasOptions && !(pre.FirstPageFlags & 0x40);
-    if ((o.Flags & 0x40) && !noDesk) OpenDeskWindow(o.Background, o.Flags & 0x4000);
+    const bool noDesk = pre.FirstPageHasOptions && !(pre.FirstPageFlags & kOptDeskWindow);
+    if ((o.Flags & kOptDeskWindow) && !noDesk) OpenDeskWindow(o.Background, o.Flags & kOptTopmost);
 
     if (autostart.IniExists &&
         !RunMediaChecks(programFolder + "QMVRUN32.INI", ProbeMedia(), screen, programFolder))

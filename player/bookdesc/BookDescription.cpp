@@ -319,7 +319,7 @@ bool ReadPage(const QJsonObject& o, TWriterPage& page, int index, const Context&
     }
     for (const QJsonValue& v : o["objects"].toArray()) {
         page.Objects.emplace_back();
-        page.Objects.back().Info.Style.Flags |= 0x4;
+        page.Objects.back().Info.Style.Flags |= kStylePageObject;
         if (!ReadObject(v.toObject(), page.Objects.back(), error)) return false;
     }
     for (const QJsonValue& v : o["data"].toArray()) {
@@ -526,12 +526,12 @@ bool ReadBookDescription(const QJsonObject& desc, TDescribedBook& out, std::stri
     if (!desc.contains("header") || !header.contains("PageIdCounter")) book.Header.PageIdCounter = int32_t(pages.size());
     for (const QJsonValue& v : desc["global"].toArray()) {
         book.GlobalObjects.emplace_back();
-        book.GlobalObjects.back().Info.Style.Flags = (book.GlobalObjects.back().Info.Style.Flags & ~0x4) | 0x1;
+        book.GlobalObjects.back().Info.Style.Flags = (book.GlobalObjects.back().Info.Style.Flags & ~kStylePageObject) | kStyleGlobalOwnData;
         if (!ReadObject(v.toObject(), book.GlobalObjects.back(), error)) return false;
     }
     for (const QJsonValue& v : desc["pageData"].toArray()) {
         TObjectInfo info;
-        info.Style.Flags = (info.Style.Flags & ~0x4) | 0x2;
+        info.Style.Flags = (info.Style.Flags & ~kStylePageObject) | kStyleGlobalPageData;
         if (!ReadInfo(v.toObject(), info, error, false)) return false;
         book.PageDataObjects.push_back(info);
     }

@@ -56,6 +56,16 @@ bool& RunAfterUnpack();
 // holds the native path.
 bool TypedTargetFolder(const QString& typed, std::string& folder);
 
+// Control ids of the folder-copy dialog.
+enum : int {
+    IDC_COPY_BROWSE = 101,
+    IDC_COPY_TARGET = 102,
+    IDC_COPY_PROMPT = 103,
+    IDC_COPY_RUN_SETUP = 104,
+    IDC_COPY_INFO = 105,
+    IDC_COPY_INFO_LABEL = 666,
+};
+
 // An empty target or one on no drive is refused with a message at OK.
 class TCopyFolderDialog : public QDialog {
 public:

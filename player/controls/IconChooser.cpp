@@ -116,7 +116,7 @@ private:
 }  // namespace
 
 TIconList::TIconList(QWidget* parent) : QListWidget(parent) {
-    SetControlId(this, 5960);
+    SetControlId(this, IDC_ICON_LIST);
     setViewMode(QListView::ListMode);
     setFlow(QListView::TopToBottom);
     setWrapping(true);
@@ -152,17 +152,17 @@ QImage TIconList::RenderItem(int index, bool selected, bool focused) const {
 
 TChangeIconDialog::TChangeIconDialog(QWidget* parent, std::string& fileName, int& iconNumber)
     : QDialog(parent), fileName_(fileName), iconNumber_(iconNumber) {
-    setObjectName("5955");
+    SetControlId(this, IDD_CHANGE_ICON);
     setWindowTitle(QStringLiteral("Benutzerdefiniertes Symbol"));
     setFixedSize(DluX(247), DluY(134));
     auto* nameLabel = new QLabel(QStringLiteral("Dateiname:"), this);
     nameLabel->setGeometry(DluX(7), DluY(7), DluX(180), DluY(9));
     edit_ = new QLineEdit(this);
-    SetControlId(edit_, 5965);
+    SetControlId(edit_, IDC_ICON_FILE);
     edit_->setGeometry(DluX(7), DluY(18), DluX(165), DluY(13));
     edit_->setMaxLength(260);
     browse_ = new QPushButton(QStringLiteral("..."), this);
-    SetControlId(browse_, 5970);
+    SetControlId(browse_, IDC_ICON_BROWSE);
     browse_->setGeometry(DluX(176), DluY(18), DluX(12), DluY(13));
     auto* listLabel = new QLabel(QStringLiteral("Aktuelles Symbol:"), this);
     listLabel->setGeometry(DluX(7), DluY(38), DluX(180), DluY(9));

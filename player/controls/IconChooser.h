@@ -22,6 +22,9 @@ std::vector<QImage> LoadIconsFromFile(const std::string& fileName, int maxCount 
 inline constexpr int kSystemIconSize = 32;
 inline constexpr int kHScrollHeight = 17;
 
+// Control ids of the icon chooser.
+enum : int { IDD_CHANGE_ICON = 5955, IDC_ICON_LIST = 5960, IDC_ICON_FILE = 5965, IDC_ICON_BROWSE = 5970 };
+
 class TIconList : public QListWidget {
 public:
     explicit TIconList(QWidget* parent);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ActionCode.h"
 #include "core/FileIO.h"
 #include "core/PrintOutInfo.h"
 #include "core/Version.h"
@@ -32,7 +33,7 @@ public:
     TBasePrintOutInfo& GetPrintOutInfo();
     bool IsEnabled() const { return Flags & 0x1; }
 
-    int16_t Code = 9;
+    int16_t Code = ActionCode::ShowInfoText;
     int32_t TargetId = 0;
     int32_t SourceId = 0;
     int32_t Flags = 0x3ECC;

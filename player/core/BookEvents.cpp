@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/ActionCode.h"
+#include "core/BookEvent.h"
 #include "core/BookStruct.h"
+#include "core/ObjectKind.h"
 #include "core/RecordView.h"
 #include "core/ModalHold.h"
 #include "core/ObjectWindow.h"
@@ -54,7 +57,7 @@ bool TBookStruct::Load(const std::string& fileName, bool nativePath) {
         GoToPage(0, false);
     }
     // One tick chain: building page 0 has posted it already.
-    if (!TimeManager->HasKind(0)) Post(0, TickPeriod, kLifeTime);
+    if (!TimeManager->HasKind(BookEvent::Tick)) Post(BookEvent::Tick, TickPeriod, kLifeTime);
     if (AutoTimer && Timer) Timer->Start();
     return Loaded;
 }
@@ -64,7 +67,7 @@ bool TBookStruct::LoadFile(const std::string& fileName) {
     if (HoldPageRequest([this, fileName] { LoadFile(fileName); })) return true;
     ActionKeys().Clear();
     if (PlayerServices().EndTransition) PlayerServices().EndTransition();
-    if (TimeManager) TimeManager->RemoveAllExceptKind(0);
+    if (TimeManager) TimeManager->RemoveAllExceptKind(BookEvent::Tick);
     if (PageManager) {
         PageManager->ClearPage();
         PageManager->ClearGlobalObjects();
@@ -80,7 +83,7 @@ bool TBookStruct::LoadFile(const std::string& fileName) {
     return Loaded;
 }
 
-void TBookStruct::StartTransition() { Post(4, 0, kLifeTime); }
+void TBookStruct::StartTransition() { Post(BookEvent::TransitionStart, 0, kLifeTime); }
 
 bool TBookStruct::GoToPage(int n, bool withTransition, const TDbJumpRequest* jump) {
     if (n < 0 || n >= PageCount()) return false;
@@ -92,7 +95,7 @@ bool TBookStruct::GoToPage(int n, bool withTransition, const TDbJumpRequest* jum
     }
     if (PlayerServices().HideSearchDialogs) PlayerServices().HideSearchDialogs();
     ActionKeys().Clear();
-    if (TimeManager) TimeManager->RemoveAllExceptKind(0);
+    if (TimeManager) TimeManager->RemoveAllExceptKind(BookEvent::Tick);
     if (withTransition) QueueLeaveActions();
     SetABPFlags();
     PagePainted() = false;
@@ -122,7 +125,7 @@ void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
         bool tree = false;
         for (const auto& o : page.Objects) {
             auto* view = dynamic_cast<TRecordView*>(o.get());
-            if (o->Kind() != 12 || (o->StyleFlags() & kStyleGlobalOwnData) || !view || !view->AutoSelectsFirst())
+            if (o->Kind() != ObjectKind::NaviTree || (o->StyleFlags() & kStyleGlobalOwnData) || !view || !view->AutoSelectsFirst())
                 continue;
             tree = true;
             jumpSub = view->IsSubcategoryRooted() || view->IsEntryRooted() ? 0 : -1;
@@ -150,8 +153,8 @@ void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
 
     if (page.DBInfo.DbFlags & 0x1) {
         for (const auto& o : page.Objects)
-            if (o->StyleFlags() & 0x200000) {
-                Post(21, 0, kLifeTime, jump ? jump->Subcategory : jumpSub, jump ? jump->Entry : jumpEntry);
+            if (o->StyleFlags() & kStyleContentDriven) {
+                Post(BookEvent::RecordJump, 0, kLifeTime, jump ? jump->Subcategory : jumpSub, jump ? jump->Entry : jumpEntry);
                 break;
             }
     }
@@ -159,7 +162,7 @@ void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
     QueueEnterActions();
     ScheduleNextPage();
     // The tick may wait in the incoming queue when this runs inside a tick.
-    if (TimeManager && !TimeManager->HasKind(0)) Post(0, TickPeriod, kLifeTime);
+    if (TimeManager && !TimeManager->HasKind(BookEvent::Tick)) Post(BookEvent::Tick, TickPeriod, kLifeTime);
     if (PlayerServices().ShowSearchDialogs) PlayerServices().ShowSearchDialogs();
 }
 
@@ -195,15 +198,15 @@ void TBookStruct::ScheduleObjectTimes() {
         const uint32_t id = uint32_t(o->Id());
         if (t.Flags & 0x1) {
             int32_t delay = 0;
-            if (o->StyleFlags() & 0x1000) {
+            if (o->StyleFlags() & kStylePlayMedia) {
                 o->Show(true, false);
                 delay = 500;
             }
-            Post(7, delay, kLifeTime, 0, 0, id);
+            Post(BookEvent::ShowObject, delay, kLifeTime, 0, 0, id);
         } else {
-            Post(7, Ms(int64_t(t.TimeBase) * t.Phase1), kLifeTime, 0, 0, id);
+            Post(BookEvent::ShowObject, Ms(int64_t(t.TimeBase) * t.Phase1), kLifeTime, 0, 0, id);
             if (!(t.Flags & 0x2))
-                Post(8, Ms(int64_t(t.TimeBase) * (int64_t(t.Phase1) + t.Phase2 + t.Phase3 + t.Phase4)), kLifeTime, 0,
+                Post(BookEvent::HideObject, Ms(int64_t(t.TimeBase) * (int64_t(t.Phase1) + t.Phase2 + t.Phase3 + t.Phase4)), kLifeTime, 0,
                      0, id);
         }
     }
@@ -224,7 +227,7 @@ void TBookStruct::QueueActions(const std::array<TActionStruct, 4>& list) {
         key->Action = std::move(action);
         const int32_t number = key->Key;
         ActionKeys().Insert(std::move(key));
-        Post(10, delay, kActionLifeTime, number);
+        Post(BookEvent::ActionDue, delay, kActionLifeTime, number);
         previous = number;
     }
 }
@@ -260,9 +263,9 @@ void TBookStruct::ScheduleNextPage() {
     }
     const bool loop = (Options.Flags & (kOptAutoAdvance | kOptLoop)) == (kOptAutoAdvance | kOptLoop);
     if (end && !loop)
-        Post(2, delay, kLifeTime, CurrentPage);
+        Post(BookEvent::EndPresentation, delay, kLifeTime, CurrentPage);
     else
-        Post(3, delay, kLifeTime, next, CurrentPage);
+        Post(BookEvent::AutoAdvance, delay, kLifeTime, next, CurrentPage);
 }
 
 uint32_t TBookStruct::AddABPInfo(TObjectElement* object, std::function<void()> reload) {
@@ -307,7 +310,7 @@ bool TBookStruct::GoToDBRecord(int32_t category, int32_t subcategory, int32_t en
 }
 
 void TBookStruct::NavigateDBRecord(const TSysTimeManagerMsg& msg) {
-    if (msg.Kind < 14 || msg.Kind > 19) return;
+    if (msg.Kind < BookEvent::SetCategory || msg.Kind > BookEvent::StepEntry) return;
     if (!PageManager || !(PageManager->DBInfo.DbFlags & 0x1) || !PageManager->KeyIndex) return;
     if (DatabaseServices().Navigate) DatabaseServices().Navigate(*this, msg);
 }
@@ -324,49 +327,49 @@ int TBookStruct::HandleMessage(TSysTimeManager* manager, const TSysTimeManagerMs
     const int32_t p2 = int32_t(msg.Param2);
 
     switch (msg.Kind) {
-    case 0: {
-        Post(0, TickPeriod, kForever);
+    case BookEvent::Tick: {
+        Post(BookEvent::Tick, TickPeriod, kForever);
         if (!PageManager) break;
         TObjectManager& page = *PageManager;
         const int32_t before = page.RestTicks++;
         TPlayerServices& s = PlayerServices();
         if (before >= 3 && !(s.ToolTipOpen && s.ToolTipOpen()) && page.HoverObjectId != -1) {
             TObjectElement* o = page.FindObject(page.HoverObjectId);
-            if (o && (o->StyleFlags() & 0x400000) && !(OwnerWindow && OwnerWindow->MainFrameMinimised())) {
+            if (o && (o->StyleFlags() & kStyleToolTip) && !(OwnerWindow && OwnerWindow->MainFrameMinimised())) {
                 if (s.OpenToolTip) s.OpenToolTip(*this, *o, page.LastMousePoint);
                 page.RestTicks = 0;
             }
         }
         break;
     }
-    case 20: {
+    case BookEvent::Refresh: {
         SetABPFlags();
         // Reloading may add or drop entries: work on a copy of the callbacks.
         std::vector<std::function<void()>> reloads;
         for (const ABPInfo& e : ABPList)
-            if (e.Reload && e.Object && e.Object->Kind() == 10) reloads.push_back(e.Reload);
+            if (e.Reload && e.Object && e.Object->Kind() == ObjectKind::ABP) reloads.push_back(e.Reload);
         for (auto& r : reloads) r();
         RefreshAfterRestore();
         return kMsgDone;
     }
-    case 9:
+    case BookEvent::ABPFrame:
         for (const ABPInfo& e : ABPList)
             if (e.Handle == msg.Sender && e.Object) {
                 e.Object->NextFrame();
                 break;
             }
         return kMsgDone;
-    case 12:
+    case BookEvent::FLXFrame:
         for (const FLXInfo& e : FLXList)
             if (e.Handle == msg.Sender && e.Object) {
                 e.Object->NextFrame();
                 break;
             }
         return kMsgDone;
-    case 13:
-        ActionKeys().RemoveActionKeyOf(int32_t(msg.Sender), 0);
+    case BookEvent::PlayEnded:
+        ActionKeys().RemoveActionKeyOf(int32_t(msg.Sender), ActionCode::Play);
         break;
-    case 10: {
+    case BookEvent::ActionDue: {
         TActionStruct* action = ActionKeys().FindKeyedAction(p1);
         if (!action) break;
         if (!action->WaitForPrevious) {
@@ -380,16 +383,16 @@ int TBookStruct::HandleMessage(TSysTimeManager* manager, const TSysTimeManagerMs
         Execute(*this, *action, p1);
         return kMsgDone;
     }
-    case 2:
+    case BookEvent::EndPresentation:
         if (p1 == CurrentPage) QuitPresentation(this);
         break;
-    case 11:
+    case BookEvent::GoToPage:
         if (p1 != CurrentPage) GoToPage(p1, true);
         break;
-    case 3:
+    case BookEvent::AutoAdvance:
         if (p2 == CurrentPage) GoToPage(p1, true);
         break;
-    case 4: {
+    case BookEvent::TransitionStart: {
         TPlayerServices& s = PlayerServices();
         if (s.EndTransition) s.EndTransition();
         int32_t interval = -1;
@@ -401,41 +404,41 @@ int TBookStruct::HandleMessage(TSysTimeManager* manager, const TSysTimeManagerMs
         TransitionRunning = interval >= 0;
         TransitionInterval = interval;
         if (TransitionRunning)
-            Post(5, interval, kLifeTime);
+            Post(BookEvent::TransitionStep, interval, kLifeTime);
         else
-            Post(6, 0, kForever);
+            Post(BookEvent::BuildPage, 0, kForever);
         break;
     }
-    case 5: {
+    case BookEvent::TransitionStep: {
         if (!TransitionRunning) return kMsgDone;
         TPlayerServices& s = PlayerServices();
         if (s.StepTransition && s.StepTransition()) {
-            Post(5, TransitionInterval, kLifeTime);
+            Post(BookEvent::TransitionStep, TransitionInterval, kLifeTime);
         } else {
             if (s.EndTransition) s.EndTransition();
             TransitionRunning = false;
-            Post(6, 0, kForever);
+            Post(BookEvent::BuildPage, 0, kForever);
         }
         break;
     }
-    case 7:
+    case BookEvent::ShowObject:
         if (PageManager)
             if (TObjectElement* o = PageManager->FindObject(int32_t(msg.Object))) {
                 o->Show(true, false);
                 PageManager->StartMedia(*o);
             }
         break;
-    case 8:
+    case BookEvent::HideObject:
         if (PageManager)
             if (TObjectElement* o = PageManager->FindObject(int32_t(msg.Object))) {
                 PageManager->StopObjectMedia(*o);
                 o->Hide(false, true);
             }
         break;
-    case 6:
+    case BookEvent::BuildPage:
         BuildPage(nullptr);
         break;
-    case 21:
+    case BookEvent::RecordJump:
         GoToDBRecord(0, p1, p2, p1 == -1 || p2 == -1);
         break;
     default:

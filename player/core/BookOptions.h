@@ -33,11 +33,25 @@ struct TPagePointer {
 // Option flags.
 enum : int32_t {
     kOptRuntimeFile = 0x2,
+    kOptSizingFrame = 0x4,
+    kOptCaption = 0x8,
+    kOptHScroll = 0x10,          // scroll a page wider than the host window
+    kOptVScroll = 0x20,
+    kOptDeskWindow = 0x40,       // the main window stands on a full-screen desk window
     kOptTransitions = 0x80,
     kOptAutoAdvance = 0x100,
     kOptLoop = 0x200,
     kOptPageSequence = 0x400,
+    kOptDrawDib = 0x1000,
+    kOptOwnPalette = 0x2000,     // 8-bit screens: pictures use their own colours
+    kOptTopmost = 0x4000,
+    kOptMinimiseBox = 0x8000,
+    kOptMaximiseBox = 0x10000,
+    kOptSystemMenu = 0x20000,
+    kOptShaped = 0x40000,        // window region from ContourFile, no caption
+    kOptDragWindow = 0x80000,    // a press on the background, a text or a picture drags the window
     kOptFitWorkArea = 0x100000,
+    kOptDefault = kOptDrawDib,
 };
 
 // Page size of a default options record; start-up sets it from the screen.
@@ -64,7 +78,7 @@ public:
     int16_t Build = 1;
     char InfoText[80] = {};
     char Title[64] = {};
-    int32_t Flags = 0x1000;
+    int32_t Flags = kOptDefault;
     TObjectGeometry Geometry;
     std::string DataFolder = "\\DATA\\";
     int16_t PathMode = 1;

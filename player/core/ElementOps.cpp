@@ -71,12 +71,12 @@ void TObjectElement::Paint(const TObjectDrawInfo& info) {
 
 void TObjectElement::DrawFrame(plat::TDC& dc, const TRect& r) const {
     if (Info.Style.Border == 0) return;
-    if (StyleFlags() & 0x40) dc.FillRect(r, Info.Style.Color);
+    if (StyleFlags() & kStyleFillColor) dc.FillRect(r, Info.Style.Color);
     DrawObjectFrame(&dc, r, Info.Style.Border, nullptr, false);
 }
 
 void TObjectElement::SetContent(const std::string& text) {
-    if (!(StyleFlags() & 0x200000)) return;
+    if (!(StyleFlags() & kStyleContentDriven)) return;
     if (text.empty()) {
         Hide(false, true);
     } else if (PagePainted() || ChildWidget()) {
@@ -87,7 +87,7 @@ void TObjectElement::SetContent(const std::string& text) {
 }
 
 void TObjectElement::DrawFocusFrame(plat::TDC& dc, TPoint origin, bool onlyIfFocus) const {
-    if (!Visible || !(StyleFlags() & 0x40000)) return;
+    if (!Visible || !(StyleFlags() & kStyleFocusFrame)) return;
     if (onlyIfFocus && FocusObject() != this) return;
     const TRect& r = Info.Geometry.Rect;
     const int l = r.left - 2 - origin.x, t = r.top - 2 - origin.y;

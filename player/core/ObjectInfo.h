@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/FileIO.h"
+#include "core/ObjectKind.h"
 #include "core/Version.h"
 #include "dib/Dib.h"
 #include "gdi/WinTypes.h"
@@ -15,9 +16,6 @@ using plat::COLORREF;
 using plat::TPoint;
 using plat::TRect;
 using plat::TSize;
-
-constexpr int16_t kPageKind = 0x7FFF;
-constexpr int kObjectKindCount = 19;
 
 // Type name of an object kind ("Seite" for a page, "???" outside 0..18), in 1252.
 const char* ObjectTypeName(int kind);
@@ -64,8 +62,25 @@ struct TToolTipInfo {
     TToolTipInfo& operator=(const TToolTipInfo& o);
 };
 
+// Bits of TObjectStyle::Flags.
+enum : int32_t {
+    kStyleGlobalOwnData = 0x1,    // book-wide object with its own data
+    kStyleGlobalPageData = 0x2,   // book-wide object whose data each page supplies
+    kStylePageObject = 0x4,
+    kStyleFillColor = 0x40,       // fill the rectangle with Color before the frame
+    kStyleScaleSize = 0x80,       // page scaling scales the size too; a button keeps its stored size
+    kStyleDefaultBit = 0x100,
+    kStylePlayMedia = 0x1000,     // media start when the object is shown or gets new content
+    kStyleHScroll = 0x4000,       // windowed objects: scroll bars
+    kStyleVScroll = 0x8000,
+    kStyleFocusFrame = 0x40000,
+    kStyleContentDriven = 0x200000,  // shown or hidden by its content
+    kStyleToolTip = 0x400000,
+    kStyleDefault = 0x184,
+};
+
 struct TObjectStyle {
-    int32_t Flags = 0x184;
+    int32_t Flags = kStyleDefault;
     int16_t Border = 0;
     TSize Extent{1, 1};
     TPoint Anchor{-1, -1};

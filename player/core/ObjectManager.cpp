@@ -5,6 +5,7 @@
 
 #include "core/BookStruct.h"
 #include "core/ObjectFactory.h"
+#include "core/ObjectKind.h"
 #include "core/PlayerServices.h"
 
 namespace {
@@ -37,7 +38,7 @@ void TObjectManager::Init() {
     Objects.clear();
     Clipboard.clear();
     TObjectInfo info;
-    info.Header.Kind = 0;
+    info.Header.Kind = ObjectKind::Text;
     SearchKey.reset(CreateObject(info, nullptr));
 }
 

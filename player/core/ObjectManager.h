@@ -39,8 +39,6 @@ struct TPageHeader {
 };
 static_assert(sizeof(TPageHeader) == 48);
 
-// Style bits that say where an object lives.
-enum : int32_t { kStyleGlobalOwnData = 0x1, kStyleGlobalPageData = 0x2, kStylePageObject = 0x4, kStyleScaleSize = 0x80 };
 
 // Set by LoadPage: the page being replaced had options of its own.
 bool& PreviousPageHadOptions();

@@ -83,22 +83,22 @@ TRect CentredFrameRect(int32_t w, int32_t h, int32_t sw, int32_t sh) {
 TFrameStyle FrameStyle(const TBookStructOptions& o) {
     TFrameStyle style;
     style.Flags = Qt::Window;
-    if (!(o.Flags & 0x40000) && (o.Flags & 0x8)) {
+    if (!(o.Flags & kOptShaped) && (o.Flags & kOptCaption)) {
         style.Flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        if (o.Flags & 0x8000) style.Flags |= Qt::WindowMinimizeButtonHint;
-        if (o.Flags & 0x10000) style.Flags |= Qt::WindowMaximizeButtonHint;
-        if (o.Flags & 0x20000) style.Flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (o.Flags & kOptMinimiseBox) style.Flags |= Qt::WindowMinimizeButtonHint;
+        if (o.Flags & kOptMaximiseBox) style.Flags |= Qt::WindowMaximizeButtonHint;
+        if (o.Flags & kOptSystemMenu) style.Flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     } else {
         style.Flags |= Qt::FramelessWindowHint;
     }
-    if ((o.Flags & 0x4000) && !(o.Flags & 0x40)) style.Flags |= Qt::WindowStaysOnTopHint;
-    style.Resizable = (o.Flags & 0x4) != 0;
+    if ((o.Flags & kOptTopmost) && !(o.Flags & kOptDeskWindow)) style.Flags |= Qt::WindowStaysOnTopHint;
+    style.Resizable = (o.Flags & kOptSizingFrame) != 0;
     return style;
 }
 
 void ApplyFrameContour(const TBookStructOptions& o, QWidget* frame) {
     if (!frame) return;
-    if (!(o.Flags & 0x40000) || !ApplyWindowContour(o.ContourFile, frame)) frame->clearMask();
+    if (!(o.Flags & kOptShaped) || !ApplyWindowContour(o.ContourFile, frame)) frame->clearMask();
 }
 
 TObjectWindow::TObjectWindow(std::string runtimePath, bool nativePath, QWidget* parent)
@@ -161,8 +161,8 @@ void TObjectWindow::UpdateScrollRanges() {
     // A bar takes room from the client area, which may call for the other bar.
     bool h = false, v = false;
     for (int pass = 0; pass < 2; ++pass) {
-        h = (flags & 0x10) && page.Width() > client_.cx;
-        v = (flags & 0x20) && page.Height() > client_.cy;
+        h = (flags & kOptHScroll) && page.Width() > client_.cx;
+        v = (flags & kOptVScroll) && page.Height() > client_.cy;
         client_ = {std::max(0, width() - (v ? extent : 0)), std::max(0, height() - (h ? extent : 0))};
     }
     range_.cx = h ? page.Width() - client_.cx : 0;
@@ -238,8 +238,8 @@ void TObjectWindow::ApplyWindowOptions(const TBookStructOptions& q) {
     frame->setWindowTitle(plat::FromCp1252(std::string(q.Title, strnlen(q.Title, sizeof(q.Title)))));
     if (shown) frame->show();
     // The desk window behind the frame, or none.
-    if (q.Flags & 0x40) {
-        OpenDeskWindow(q.Background, q.Flags & 0x4000);
+    if (q.Flags & kOptDeskWindow) {
+        OpenDeskWindow(q.Background, q.Flags & kOptTopmost);
         frame->raise();
     } else {
         CloseDeskWindow();

@@ -21,15 +21,15 @@ uint32_t& ModifierKeys();
 int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
 
 // The main frame's window style from the book or page flags: a popup, with a
-// caption (0x8, not 0x40000) and its minimise (0x8000), maximise (0x10000)
-// and system menu (0x20000) boxes; topmost with 0x4000 unless 0x40.
-// Resizable (thick frame) with 0x4.
+// caption (kOptCaption, not kOptShaped) and its minimise, maximise and system
+// menu boxes; topmost with kOptTopmost unless kOptDeskWindow.
+// Resizable (thick frame) with kOptSizingFrame.
 struct TFrameStyle {
     Qt::WindowFlags Flags;
     bool Resizable = false;
 };
 TFrameStyle FrameStyle(const TBookStructOptions& options);
-// Shapes the frame by the options' contour file with 0x40000, else unshapes it.
+// Shapes the frame by the options' contour file with kOptShaped, else unshapes it.
 void ApplyFrameContour(const TBookStructOptions& options, QWidget* frame);
 
 class TObjectWindow : public plat::TBufferedWidget {

@@ -5,6 +5,7 @@
 
 #include "core/BookStruct.h"
 #include "core/DrawInfo.h"
+#include "core/ObjectKind.h"
 #include "core/ObjectManager.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
@@ -22,7 +23,7 @@ constexpr int kVkTab = 9;
 constexpr int kVkReturn = 13;
 constexpr int kVkEscape = 27;
 
-bool IsSoundLike(TObjectElement& o) { return o.Kind() == 4 || (o.Kind() == 17 && o.IsAudioOnly()); }
+bool IsSoundLike(TObjectElement& o) { return o.Kind() == ObjectKind::Sound || (o.Kind() == ObjectKind::DXShow && o.IsAudioOnly()); }
 
 void CloseToolTip() {
     if (PlayerServices().CloseToolTip) PlayerServices().CloseToolTip();
@@ -108,8 +109,8 @@ void TObjectManager::LButtonDown(uint32_t keys, TPoint p) {
     CloseToolTip();
     TBookStruct* book = CurrentBook();
     const TBookStructOptions* options = book ? &book->GetEffectiveOptions() : (HasPageOptions ? &PageOptions : nullptr);
-    const bool dragKind = !hit || hit->Kind() == 0 || hit->Kind() == 1;
-    if (dragKind && options && (options->Flags & 0x80000) && PageWindow) {
+    const bool dragKind = !hit || hit->Kind() == ObjectKind::Text || hit->Kind() == ObjectKind::Picture;
+    if (dragKind && options && (options->Flags & kOptDragWindow) && PageWindow) {
         Drag.Active = true;
         Drag.Start = p;
         PageWindow->CaptureMouse(true);
@@ -254,7 +255,7 @@ void TObjectManager::StopSounds() {
 }
 
 void TObjectManager::StartMedia(TObjectElement& o) {
-    if (!(o.StyleFlags() & 0x1000)) return;
+    if (!(o.StyleFlags() & kStylePlayMedia)) return;
     if (o.StyleFlags() & kStyleGlobalOwnData) {
         if (!o.MediaStarted) {
             o.MediaStarted = true;

@@ -1,5 +1,6 @@
 #include "RecordMoves.h"
 
+#include "core/BookEvent.h"
 #include "Database.h"
 #include "core/BookStruct.h"
 #include "core/RecordView.h"
@@ -140,7 +141,7 @@ bool Step(int32_t& index, int32_t p1, int32_t count, bool wrap) {
 }  // namespace
 
 void NavigateDBRecord(TBookStruct& book, const TSysTimeManagerMsg& msg) {
-    if (msg.Kind < 14 || msg.Kind > 19 || !book.PageManager) return;
+    if (msg.Kind < BookEvent::SetCategory || msg.Kind > BookEvent::StepEntry || !book.PageManager) return;
     TObjectManager& page = *book.PageManager;
     TKeyEntryArrayManager* index = KeyIndexOf(page);
     if (!(page.DBInfo.DbFlags & 0x1) || !index) return;
@@ -154,27 +155,27 @@ void NavigateDBRecord(TBookStruct& book, const TSysTimeManagerMsg& msg) {
     const int32_t subs = index->LevelCount(1, cat, 0);
     const int32_t entries = index->LevelCount(2, cat, sub);
     switch (msg.Kind) {
-    case 14:
+    case BookEvent::SetCategory:
         if (p1 < 0 || p1 >= cats) return;
         cat = p1, sub = entry = 0;
         break;
-    case 17:
+    case BookEvent::StepCategory:
         if (!Step(cat, p1, cats, wrap)) return;
         sub = entry = 0;
         break;
-    case 15:
+    case BookEvent::SetSubcategory:
         if (p1 < 0 || p1 >= subs) return;
         sub = p1, entry = 0;
         break;
-    case 18:
+    case BookEvent::StepSubcategory:
         if (!Step(sub, p1, subs, wrap)) return;
         entry = 0;
         break;
-    case 16:
+    case BookEvent::SetEntry:
         if (p1 < 0 || p1 >= entries) return;
         entry = p1;
         break;
-    case 19: {
+    case BookEvent::StepEntry: {
         int32_t step = p1;
         if (entry + int64_t(step) < 0) {
             if (!wrap) return;

@@ -25,7 +25,7 @@ QString Res(uint32_t id) { return plat::FromCp1252(plat::LoadResString(id)); }
 // ---- TPeepHole ----
 
 TPeepHole::TPeepHole(QWidget* parent, const TBackground* background) : QPushButton(parent), background_(background) {
-    setObjectName("9104");
+    SetControlId(this, IDC_BKGND_PREVIEW);
     setEnabled(false);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -50,31 +50,31 @@ void TPeepHole::paintEvent(QPaintEvent*) {
 TBkGndDlg::TBkGndDlg(QWidget* parent, TBackground& background)
     : QDialog(parent), background_(background), copy_(std::make_unique<TBackground>(background)) {
     RegisterControlStrings();
-    setObjectName("9100");
+    SetControlId(this, IDD_BKGND);
     setWindowTitle(QStringLiteral("Hintergrund"));
     auto* grid = new QGridLayout(this);
     type_ = new QComboBox(this);
-    type_->setObjectName("9105");
+    SetControlId(type_, IDC_BKGND_TYPE);
     pattern_ = new QComboBox(this);
-    pattern_->setObjectName("9102");
+    SetControlId(pattern_, IDC_BKGND_PATTERN);
     bitmaps_ = new QPushButton(QStringLiteral("Bitmaps..."), this);
-    bitmaps_->setObjectName("9101");
+    SetControlId(bitmaps_, IDC_BKGND_BITMAPS);
     colors_ = new QPushButton(QStringLiteral("Farben ..."), this);
-    colors_->setObjectName("9103");
+    SetControlId(colors_, IDC_BKGND_COLORS);
     endColor_ = new QPushButton(QStringLiteral("Endfarbe..."), this);
-    endColor_->setObjectName("9107");
+    SetControlId(endColor_, IDC_BKGND_END_COLOR);
     reference_ = new QCheckBox(QStringLiteral("Referenz"), this);
-    reference_->setObjectName("9106");
+    SetControlId(reference_, IDC_BKGND_REFERENCE);
     peep_ = new TPeepHole(this, copy_.get());
     peep_->setMinimumSize(150, 110);
-    help_ = new THelpButton(this, 998);
+    help_ = new THelpButton(this, IDHELP_CTL);
     help_->setText(QStringLiteral("&Hilfe"));
     help_->SetHelpContext(480);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName("1");
+    SetControlId(ok, IDOK_CTL);
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Abbruch"), this);
-    cancel->setObjectName("2");
+    SetControlId(cancel, IDCANCEL_CTL);
     grid->addWidget(new QLabel(QStringLiteral("Hintergrundtyp:"), this), 0, 0);
     grid->addWidget(type_, 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("Muster:"), this), 2, 0);

@@ -1,5 +1,5 @@
 #pragma once
-// The background dialog (template 9100 "Hintergrund"): fill kind, pattern,
+// The background dialog (IDD_BKGND, "Hintergrund"): fill kind, pattern,
 // picture, colours and "Referenz" of a TBackground, with a live preview. It
 // edits a copy and writes it back only on OK.
 #include <QDialog>
@@ -12,8 +12,20 @@ class QCheckBox;
 class QComboBox;
 class THelpButton;
 
+// Template and control ids of the background dialog.
+enum : int {
+    IDD_BKGND = 9100,
+    IDC_BKGND_BITMAPS = 9101,
+    IDC_BKGND_PATTERN = 9102,
+    IDC_BKGND_COLORS = 9103,
+    IDC_BKGND_PREVIEW = 9104,
+    IDC_BKGND_TYPE = 9105,
+    IDC_BKGND_REFERENCE = 9106,
+    IDC_BKGND_END_COLOR = 9107,
+};
 
-// The preview (control 9104): paints the working copy, takes no input.
+
+// The preview (IDC_BKGND_PREVIEW): paints the working copy, takes no input.
 class TPeepHole : public QPushButton {
 public:
     TPeepHole(QWidget* parent, const TBackground* background);

@@ -83,7 +83,7 @@ std::string MediaFileFilter(uint32_t mask) {
     return f + "Alle Dateien (*.*)|*.*|";
 }
 
-int MediaDialogTemplate(uint32_t mask) { return mask == kMediaMaskText || mask == kMediaMaskRtf ? 1520 : 1510; }
+int MediaDialogTemplate(uint32_t mask) { return mask == kMediaMaskText || mask == kMediaMaskRtf ? IDD_MEDIA_TEXT : IDD_MEDIA_PREVIEW; }
 
 bool& MediaPreviewSwitch() {
     static bool on = true;
@@ -169,7 +169,7 @@ void TMediaPreview::resizeEvent(QResizeEvent*) {
 // ---- TPreviewWindow ----
 
 TPreviewWindow::TPreviewWindow(QWidget* parent) : QFrame(parent) {
-    setObjectName("100");
+    SetControlId(this, IDC_MEDIA_PREVIEW_WINDOW);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -256,18 +256,18 @@ TMMFileOpenDialog::TMMFileOpenDialog(QWidget* owner, uint32_t mask, const std::s
         selectFile(fi.fileName());
     }
     auto* panel = new QWidget(this);
-    panel->setObjectName(QString::number(template_));
+    SetControlId(panel, template_);
     preview_ = new TPreviewWindow(panel);
     for (int i = 0; i < 3; ++i) {
         info_[i] = new QLabel(panel);
-        info_[i]->setObjectName(QString::number(1097 + i));
+        SetControlId(info_[i], IDC_MEDIA_INFO1 + i);
     }
     check_ = new QCheckBox(QStringLiteral("Vorschau"), panel);
-    check_->setObjectName("2000");
+    SetControlId(check_, IDC_MEDIA_PREVIEW_ON);
     edit_ = new QPushButton(QStringLiteral("&Bearbeiten"), panel);
-    edit_->setObjectName("2002");
+    SetControlId(edit_, IDC_MEDIA_EDIT);
     auto* grid = qobject_cast<QGridLayout*>(layout());
-    if (template_ == 1510) {
+    if (template_ == IDD_MEDIA_PREVIEW) {
         auto* box = new QVBoxLayout(panel);
         preview_->setFixedSize(146, 150);
         box->addWidget(preview_);
@@ -280,7 +280,7 @@ TMMFileOpenDialog::TMMFileOpenDialog(QWidget* owner, uint32_t mask, const std::s
     } else {
         auto* box = new QVBoxLayout(panel);
         textHost_ = new QTextEdit(panel);
-        textHost_->setObjectName("2001");
+        SetControlId(textHost_, IDC_MEDIA_TEXT);
         textHost_->setReadOnly(true);
         textHost_->setMinimumHeight(105);
         preview_->setFixedSize(0, 0);
@@ -295,7 +295,7 @@ TMMFileOpenDialog::TMMFileOpenDialog(QWidget* owner, uint32_t mask, const std::s
         if (grid) grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
     }
     edit_->setEnabled(false);
-    check_->setChecked(template_ == 1520 ? true : MediaPreviewSwitch());
+    check_->setChecked(template_ == IDD_MEDIA_TEXT ? true : MediaPreviewSwitch());
     QObject::connect(this, &QFileDialog::currentChanged, this, [this](const QString& p) { SelectionChanged(p); });
     QObject::connect(check_, &QCheckBox::toggled, this, [this](bool on) { PreviewToggled(on); });
     QObject::connect(edit_, &QPushButton::clicked, this, [this] { EditClicked(); });

@@ -32,9 +32,22 @@ enum : uint32_t {
     kMediaMaskRtf = 0x40,
 };
 
+// Templates and control ids of the open dialog's preview panel.
+enum : int {
+    IDD_MEDIA_PREVIEW = 1510,  // picture preview
+    IDD_MEDIA_TEXT = 1520,     // text preview
+    IDC_MEDIA_PREVIEW_WINDOW = 100,
+    IDC_MEDIA_INFO1 = 1097,    // three information lines
+    IDC_MEDIA_INFO2 = 1098,
+    IDC_MEDIA_INFO3 = 1099,
+    IDC_MEDIA_PREVIEW_ON = 2000,
+    IDC_MEDIA_TEXT = 2001,
+    IDC_MEDIA_EDIT = 2002,
+};
+
 // The filter text of a mask ("Desc|patterns|..."), all files last.
 std::string MediaFileFilter(uint32_t mask);
-// Template 1520 (text preview) for exactly 0x02 or 0x40, else 1510.
+// IDD_MEDIA_TEXT for exactly kMediaMaskText or kMediaMaskRtf, else IDD_MEDIA_PREVIEW.
 int MediaDialogTemplate(uint32_t mask);
 // The preview switch, kept for the whole run.
 bool& MediaPreviewSwitch();

@@ -35,10 +35,10 @@ TProgrammGruppenOptionDialog::TProgrammGruppenOptionDialog(QWidget* parent, std:
     edit_ = new QLineEdit(this);
     edit_->setMaxLength(255);
     edit_->setGeometry(Dlu(10, 16, 160, 12));
-    SetControlId(edit_, 100);
+    SetControlId(edit_, IDC_INSTALL_EDIT);
     check_ = new QCheckBox(QStringLiteral("Programmgruppe anlegen"), this);
     check_->setGeometry(Dlu(10, 32, 97, 12));
-    SetControlId(check_, 101);
+    SetControlId(check_, IDC_INSTALL_CREATE_GROUP);
     QPushButton* ok = Button(this, "&OK", IDOK_CTL, Dlu(47, 54, 40, 14));
     ok->setDefault(true);
     QPushButton* cancel = Button(this, "&Abbruch", IDCANCEL_CTL, Dlu(93, 54, 40, 14));
@@ -65,11 +65,11 @@ TZielverzeichnisOptionDialog::TZielverzeichnisOptionDialog(QWidget* parent, std:
     setObjectName("IDD_ZIELVERZ");
     auto* label = new QLabel(QStringLiteral("Zielverzeichnis:"), this);
     label->setGeometry(Dlu(12, 9, 68, 8));
-    QPushButton* browse = Button(this, "...", 101, Dlu(143, 9, 21, 10));
+    QPushButton* browse = Button(this, "...", IDC_INSTALL_BROWSE, Dlu(143, 9, 21, 10));
     edit_ = new QLineEdit(this);
     edit_->setMaxLength(255);
     edit_->setGeometry(Dlu(12, 20, 152, 12));
-    SetControlId(edit_, 100);
+    SetControlId(edit_, IDC_INSTALL_EDIT);
     // Enter confirms, as the dialog manager sends IDOK for it.
     QPushButton* ok = Button(this, "OK", IDOK_CTL, Dlu(186, 5, 50, 14));
     ok->setDefault(true);

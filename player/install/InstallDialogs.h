@@ -10,6 +10,10 @@ class QCheckBox;
 class QLineEdit;
 
 // IDD_PROG_GRUPPEN_OPTION: group name (100) and "Programmgruppe anlegen" (101).
+// Control ids of both install dialogs: the name or folder field, and the
+// group dialog's check box or the folder dialog's browse button.
+enum : int { IDC_INSTALL_EDIT = 100, IDC_INSTALL_CREATE_GROUP = 101, IDC_INSTALL_BROWSE = 101 };
+
 class TProgrammGruppenOptionDialog : public QDialog {
 public:
     TProgrammGruppenOptionDialog(QWidget* parent, std::string* groupName, int16_t* createGroup);

@@ -6,6 +6,9 @@
 #include <algorithm>
 
 #include "ButtonAssets.h"
+#include "core/ActionCode.h"
+#include "core/BookEvent.h"
+#include "core/ObjectKind.h"
 #include "DocumentHost.h"
 #include "core/ObjectFactory.h"
 #include "core/PlayerServices.h"
@@ -301,7 +304,7 @@ bool TButtonItem::GetDbJumpTarget(int16_t& level, int32_t& target) const {
     if (!d) return false;
     if (d->Style != kButtonText && !IsPictureStyle(d->Style)) return false;
     for (const TActionStruct& a : d->Actions) {
-        if (!(a.Flags & 0x1) || a.Code != 24 || !(a.Flags & 0x80)) continue;
+        if (!(a.Flags & 0x1) || a.Code != ActionCode::RecordStep || !(a.Flags & 0x80)) continue;
         if (a.Flags & 0x10) level = 0;
         if (a.Flags & 0x20) level = 1;
         if (a.Flags & 0x40) level = 2;
@@ -360,7 +363,7 @@ void TButtonItem::LButtonUp(uint32_t, TPoint p) {
     if (!GetDbJumpTarget(level, target)) Repaint();
 
     TSysTimeManagerMsg msg;
-    msg.Kind = 10;
+    msg.Kind = BookEvent::ActionDue;
     msg.LifeTime = kButtonActionLifeTime;
     int32_t previous = -1;
     TActionKeyList& keys = ActionKeys();
@@ -545,7 +548,7 @@ void TButtonItem::FitToContent(bool reload) {
     TRect& rect = Info.Geometry.Rect;
     int w = rect.Width(), h = rect.Height();
     if (reload) d->LoadResources();
-    const bool keep = (StyleFlags() & 0x80) != 0;
+    const bool keep = (StyleFlags() & kStyleScaleSize) != 0;
     if (d->Style == kButtonText && !keep) {
         QImage scratch(1, 1, QImage::Format_RGB32);
         plat::TDC dc(scratch);
@@ -566,7 +569,8 @@ void TButtonItem::FitToContent(bool reload) {
 
 bool HasPageChangingAction(const std::array<TActionStruct, 4>& actions) {
     for (const TActionStruct& a : actions)
-        if ((a.Flags & 0x1) && (a.Code == 10 || a.Code == 11 || a.Code == 12 || a.Code == 21)) return true;
+        if ((a.Flags & 0x1) && (a.Code == ActionCode::RelativePage || a.Code == ActionCode::GoToPageId || a.Code == ActionCode::PageSequence ||
+                                  a.Code == ActionCode::SwitchRuntimeFile)) return true;
     return false;
 }
 
@@ -594,6 +598,6 @@ void RegisterButtonKinds() {
         {IDS_BUTTON_CAPTION, "Schalter"},
     };
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(6, CreateButtonData);
-    RegisterObjectFactory(6, CreateButtonItem);
+    RegisterDataFactory(ObjectKind::Button, CreateButtonData);
+    RegisterObjectFactory(ObjectKind::Button, CreateButtonItem);
 }

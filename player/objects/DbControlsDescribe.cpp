@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 
+#include "core/ObjectKind.h"
 #include "FastSearch.h"
 #include "KindDescribe.h"
 #include "ListCombo.h"
@@ -112,12 +113,12 @@ bool DescribeTreeList(const QJsonObject& d, TData& record, std::string& error) {
 }
 
 void RegisterDbControlDescribers() {
-    RegisterDataFactory(12, CreateTreeListItemData);
-    RegisterDataDescriber(12, DescribeTreeList, kTreeDescKeys);
-    RegisterDataFactory(9, CreateListItemData);
-    RegisterDataFactory(11, CreateComboItemData);
-    RegisterDataFactory(14, CreateFastSearchData);
-    RegisterDataDescriber(9, DescribeListItem, {"BackColor", "Font", "PageIds"});
-    RegisterDataDescriber(11, DescribeListItem, {"BackColor", "Font", "PageIds"});
-    RegisterDataDescriber(14, DescribeFastSearch, {"BackColor", "Font", "Text", "ColumnName"});
+    RegisterDataFactory(ObjectKind::NaviTree, CreateTreeListItemData);
+    RegisterDataDescriber(ObjectKind::NaviTree, DescribeTreeList, kTreeDescKeys);
+    RegisterDataFactory(ObjectKind::ListBox, CreateListItemData);
+    RegisterDataFactory(ObjectKind::ComboBox, CreateComboItemData);
+    RegisterDataFactory(ObjectKind::FastSearch, CreateFastSearchData);
+    RegisterDataDescriber(ObjectKind::ListBox, DescribeListItem, {"BackColor", "Font", "PageIds"});
+    RegisterDataDescriber(ObjectKind::ComboBox, DescribeListItem, {"BackColor", "Font", "PageIds"});
+    RegisterDataDescriber(ObjectKind::FastSearch, DescribeFastSearch, {"BackColor", "Font", "Text", "ColumnName"});
 }

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "core/BookEvent.h"
 #include "core/BookStruct.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
@@ -122,6 +123,6 @@ void PostMediaEnded(int32_t senderId) {
     msg.Sender = uint32_t(senderId);
     msg.Object = 0;
     msg.Extra = 0;
-    msg.Kind = 13;
+    msg.Kind = BookEvent::PlayEnded;
     DocumentHost().PostToBook(msg);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/ObjectKind.h"
 #include "DocumentHost.h"
 #include "ListCombo.h"
 #include "core/ObjectFactory.h"
@@ -324,6 +325,6 @@ TObjectElement* CreateFastSearchObject(TObjectWindow* page, TObjectInfo& info, T
 void RegisterFastSearchKind() {
     static const plat::ResString kStrings[] = {{IDS_FASTSEARCH_NAME, "Schnellsucheingabe"}};
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(14, CreateFastSearchData);
-    RegisterObjectFactory(14, CreateFastSearchObject);
+    RegisterDataFactory(ObjectKind::FastSearch, CreateFastSearchData);
+    RegisterObjectFactory(ObjectKind::FastSearch, CreateFastSearchObject);
 }

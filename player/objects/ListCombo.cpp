@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "core/BookEvent.h"
+#include "core/ObjectKind.h"
 #include "DocumentHost.h"
 #include "core/BookStruct.h"
 #include "core/ObjectFactory.h"
@@ -211,8 +213,8 @@ void TKeyListObject::ApplyStyle() {
     pal.setColor(QPalette::WindowText, text);
     pal.setColor(QPalette::ButtonText, text);
     control_->setPalette(pal);
-    Info.Style.Flags = (Info.Style.Flags & ~(0x4000 | 0x8000)) | ((d->Flags & kListHScroll) ? 0x4000 : 0) |
-                       ((d->Flags & kListVScroll) ? 0x8000 : 0);
+    Info.Style.Flags = (Info.Style.Flags & ~(kStyleHScroll | kStyleVScroll)) | ((d->Flags & kListHScroll) ? kStyleHScroll : 0) |
+                       ((d->Flags & kListVScroll) ? kStyleVScroll : 0);
     ApplyScrollBars(d->Flags & kListHScroll, d->Flags & kListVScroll);
 }
 
@@ -285,7 +287,7 @@ void TKeyListObject::EvSelChange(int row) {
         msg.Delay = 0;
         msg.LifeTime = kListMessageLifeTime;
         if (s.Level >= 0) {
-            msg.Kind = 14 + s.Level;
+            msg.Kind = BookEvent::SetCategory + s.Level;
             msg.Param1 = uint32_t(i);
             DocumentHost().PostToBook(msg);
             return;
@@ -295,7 +297,7 @@ void TKeyListObject::EvSelChange(int row) {
         if (!(d->Flags & kListPages) || i >= int32_t(d->PageIds.size()) || !book ||
             !book->FindPage(d->PageIds[size_t(i)], n) || n == book->CurrentPage)
             return;
-        msg.Kind = 11;
+        msg.Kind = BookEvent::GoToPage;
         msg.Param1 = uint32_t(n);
         DocumentHost().PostToBook(msg);
         return;
@@ -433,8 +435,8 @@ void RegisterListComboKinds() {
         {IDS_COMBO_OBJECT_NAME, "ComboBox-Objekt"},
     };
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(9, CreateListItemData);
-    RegisterDataFactory(11, CreateComboItemData);
-    RegisterObjectFactory(9, CreateListItemObject);
-    RegisterObjectFactory(11, CreateComboItemObject);
+    RegisterDataFactory(ObjectKind::ListBox, CreateListItemData);
+    RegisterDataFactory(ObjectKind::ComboBox, CreateComboItemData);
+    RegisterObjectFactory(ObjectKind::ListBox, CreateListItemObject);
+    RegisterObjectFactory(ObjectKind::ComboBox, CreateComboItemObject);
 }

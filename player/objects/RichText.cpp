@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/BookEvent.h"
 #include "DocumentHost.h"
 #include "TextDoc.h"
 #include "foundation/File.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int kTimeManagerGotoPage = 11;
 constexpr size_t kMaxPathChars = 260;
 
 bool ContainsNoCase(const std::string& text, const char* part) {
@@ -263,7 +263,7 @@ void RunDocLinkCommand(TDocLinkOwner& o, const TFindBookM& link) {
             msg.LifeTime = 600000;
             msg.Sender = 0;
             msg.Object = 0;
-            msg.Kind = kTimeManagerGotoPage;
+            msg.Kind = BookEvent::GoToPage;
             msg.Param1 = uint32_t(i);
             msg.Param2 = 0;
             host.PostToBook(msg);

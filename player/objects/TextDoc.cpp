@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "core/ObjectFactory.h"
+#include "core/ObjectKind.h"
 #include "foundation/Paths.h"
 #include "foundation/TextHelpers.h"
 #include "controls/DrawHelpers.h"
@@ -688,8 +689,8 @@ TObjectElement* CreateTranspTextDocObject(TObjectWindow* page, TObjectInfo& info
 
 void RegisterTextDocKinds() {
     RegisterTextDocStrings();
-    RegisterDataFactory(8, CreateTextDocData);
-    RegisterDataFactory(15, CreateTextDocData);
-    RegisterObjectFactory(8, CreateTextDocObject);
-    RegisterObjectFactory(15, CreateTranspTextDocObject);
+    RegisterDataFactory(ObjectKind::Document, CreateTextDocData);
+    RegisterDataFactory(ObjectKind::TranspDocument, CreateTextDocData);
+    RegisterObjectFactory(ObjectKind::Document, CreateTextDocObject);
+    RegisterObjectFactory(ObjectKind::TranspDocument, CreateTranspTextDocObject);
 }

@@ -33,8 +33,6 @@ enum : int32_t {
     kDocSingleClick = 0x400,
     kDocFileBased = 0x1000,
 };
-// Object style bits that mirror the scroll-bar flags.
-enum : int32_t { kStyleHScroll = 0x4000, kStyleVScroll = 0x8000 };
 // Plain documents show at most this many bytes of their file.
 inline constexpr int kPlainTextLimit = 32766;
 

@@ -1,5 +1,6 @@
 #include "TextDocDescribe.h"
 
+#include "core/ObjectKind.h"
 #include "DbControlsDescribe.h"
 
 #include <cstring>
@@ -64,13 +65,13 @@ const std::vector<std::string> kTextDocDescKeys = {"Text", "FileName", "BackColo
 }  // namespace
 
 void RegisterObjectDescribers() {
-    RegisterDataFactory(0, CreateTextData);
-    RegisterDataFactory(6, CreateButtonData);
-    RegisterDataDescriber(0, DescribeText, kTextDescKeys);
-    RegisterDataDescriber(6, DescribeButton, kButtonDescKeys);
-    RegisterDataFactory(8, CreateTextDocData);
-    RegisterDataFactory(15, CreateTextDocData);
-    RegisterDataDescriber(8, DescribeTextDoc, kTextDocDescKeys);
-    RegisterDataDescriber(15, DescribeTextDoc, kTextDocDescKeys);
+    RegisterDataFactory(ObjectKind::Text, CreateTextData);
+    RegisterDataFactory(ObjectKind::Button, CreateButtonData);
+    RegisterDataDescriber(ObjectKind::Text, DescribeText, kTextDescKeys);
+    RegisterDataDescriber(ObjectKind::Button, DescribeButton, kButtonDescKeys);
+    RegisterDataFactory(ObjectKind::Document, CreateTextDocData);
+    RegisterDataFactory(ObjectKind::TranspDocument, CreateTextDocData);
+    RegisterDataDescriber(ObjectKind::Document, DescribeTextDoc, kTextDocDescKeys);
+    RegisterDataDescriber(ObjectKind::TranspDocument, DescribeTextDoc, kTextDocDescKeys);
     RegisterDbControlDescribers();
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/ObjectKind.h"
 #include "DocumentHost.h"
 #include "core/ObjectFactory.h"
 #include "controls/DrawHelpers.h"
@@ -199,6 +200,6 @@ TObjectElement* CreateTextObject(TObjectWindow* page, TObjectInfo& info, TData* 
 void RegisterTextKinds() {
     static const plat::ResString kStrings[] = {{IDS_TEXT_OBJECT_NAME, "Text-Objekt"}};
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(0, CreateTextData);
-    RegisterObjectFactory(0, CreateTextObject);
+    RegisterDataFactory(ObjectKind::Text, CreateTextData);
+    RegisterObjectFactory(ObjectKind::Text, CreateTextObject);
 }

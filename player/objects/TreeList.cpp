@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/ObjectKind.h"
 #include "DocumentHost.h"
 #include "ListCombo.h"
 #include "core/BookStruct.h"
@@ -137,8 +138,8 @@ void TTreeDBFListItemObject::ApplyDataSettings() {
     if (d->FontObject) window_->setFont(*d->FontObject);
     window_->BackgroundColor = d->BackColor;
     window_->SetScrollBarsAllowed(d->Flags & kTreeHScroll, d->Flags & kTreeVScroll);
-    Info.Style.Flags = (Info.Style.Flags & ~(0x4000 | 0x8000)) | ((d->Flags & kTreeHScroll) ? 0x4000 : 0) |
-                       ((d->Flags & kTreeVScroll) ? 0x8000 : 0);
+    Info.Style.Flags = (Info.Style.Flags & ~(kStyleHScroll | kStyleVScroll)) | ((d->Flags & kTreeHScroll) ? kStyleHScroll : 0) |
+                       ((d->Flags & kTreeVScroll) ? kStyleVScroll : 0);
 }
 
 void TTreeDBFListItemObject::BuildFromKeyIndex() {
@@ -321,6 +322,6 @@ TObjectElement* CreateTreeDBFListItemObject(TObjectWindow* page, TObjectInfo& in
 void RegisterTreeListKind() {
     static const plat::ResString kStrings[] = {{IDS_TREELIST_NAME, "BaumListen-Objekt"}};
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(12, CreateTreeListItemData);
-    RegisterObjectFactory(12, CreateTreeDBFListItemObject);
+    RegisterDataFactory(ObjectKind::NaviTree, CreateTreeListItemData);
+    RegisterObjectFactory(ObjectKind::NaviTree, CreateTreeDBFListItemObject);
 }

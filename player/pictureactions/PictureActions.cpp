@@ -6,6 +6,8 @@
 
 #include "actions/ActionExecutor.h"
 #include "actions/ObjectQueries.h"
+#include "core/ActionCode.h"
+#include "core/ObjectKind.h"
 #include "pictureactions/RecordExport.h"
 #include "print/PrintDialog.h"
 #include "print/PrintOut.h"
@@ -65,12 +67,12 @@ struct TPicture {
 // The target's picture: kind 1's own, or the slide window's current one
 // (none: message 2156). False when the code has nothing to do.
 bool TargetPicture(TActionHost& host, const TTargetView& v, TPicture& out, bool withName) {
-    if (v.Kind == 1 && v.Picture) {
+    if (v.Kind == ObjectKind::Picture && v.Picture) {
         out.Dib = v.Picture->Picture();
         if (withName) out.FileName = v.Picture->PictureFileName();
         return out.Dib != nullptr;
     }
-    if (v.Kind == 16 && v.Slides) {
+    if (v.Kind == ObjectKind::DiaWindow && v.Slides) {
         out.Owned = v.Slides->GetCurrentDib();
         if (!out.Owned) {
             SelectEntryFirst(host);
@@ -156,8 +158,8 @@ void PrintDocumentFile(TActionHost& host, TActionStruct& a) {
 
 void PrintDocumentObject(TActionHost& host, TActionStruct& a) {
     const TTargetView v = ViewOf(host.FindObject(a.TargetId));
-    if ((v.Kind != 8 && v.Kind != 15) || !v.Document) return;
-    if (v.Kind == 15 || v.Document->IsRichText()) {
+    if ((v.Kind != ObjectKind::Document && v.Kind != ObjectKind::TranspDocument) || !v.Document) return;
+    if (v.Kind == ObjectKind::TranspDocument || v.Document->IsRichText()) {
         v.Document->PrintRichText();
         return;
     }
@@ -176,7 +178,7 @@ void ShowTargetPicture(TActionHost& host, TActionStruct& a) {
     const TTargetView v = ViewOf(host.FindObject(a.TargetId));
     TPicture pic;
     if (!TargetPicture(host, v, pic, false)) return;
-    if (v.Kind == 16) {
+    if (v.Kind == ObjectKind::DiaWindow) {
         const bool full = v.Viewer && v.Viewer->ViewerFullScreen();
         if (PictureActionServices().ShowPicture)
             PictureActionServices().ShowPicture(host, *pic.Dib, full, full ? v.Viewer->ViewerColor() : 0);
@@ -197,7 +199,7 @@ void PrintTargetPicture(TActionHost& host, TActionStruct& a) {
     const TTargetView v = ViewOf(host.FindObject(a.TargetId));
     TPicture pic;
     if (!TargetPicture(host, v, pic, false)) return;
-    const TPrintPath path = v.Kind == 16 ? TPrintPath::SlidePicture : TPrintPath::PictureObject;
+    const TPrintPath path = v.Kind == ObjectKind::DiaWindow ? TPrintPath::SlidePicture : TPrintPath::PictureObject;
     PrintPicture(host, SettingsForAction(path, a), *pic.Dib);
 }
 
@@ -224,7 +226,7 @@ void CopyTargetPicture(TActionHost& host, TActionStruct& a) {
 
 void OpenOverview(TActionHost& host, TActionStruct& a) {
     const TTargetView v = ViewOf(host.FindObject(a.TargetId));
-    if (v.Kind == 13 && v.Overview) v.Overview->OpenSlideOverview();
+    if (v.Kind == ObjectKind::SlideOverview && v.Overview) v.Overview->OpenSlideOverview();
 }
 
 void OpenContainerOverview(TActionHost& host, TActionStruct& a) {
@@ -248,19 +250,19 @@ void TargetWallpaper(TActionHost& host, TActionStruct& a) {
 
 void DocumentHistory(TActionHost& host, TActionStruct& a, const char* command) {
     const TTargetView v = ViewOf(host.FindObject(a.TargetId));
-    if ((v.Kind == 8 || v.Kind == 15) && v.Document) v.Document->RunLinkCommand(command);
+    if ((v.Kind == ObjectKind::Document || v.Kind == ObjectKind::TranspDocument) && v.Document) v.Document->RunLinkCommand(command);
 }
 
 void SlideToClipboard(TActionHost& host, TActionStruct& a) {
     const TTargetView v = ViewOf(host.FindObject(a.TargetId));
-    if (v.Kind != 16) return;
+    if (v.Kind != ObjectKind::DiaWindow) return;
     TPicture pic;
     if (TargetPicture(host, v, pic, false)) CopyToClipboard(*pic.Dib);
 }
 
 void SlideWallpaper(TActionHost& host, TActionStruct& a) {
     const TTargetView v = ViewOf(host.FindObject(a.TargetId));
-    if (v.Kind != 16) return;
+    if (v.Kind != ObjectKind::DiaWindow) return;
     TPicture pic;
     if (TargetPicture(host, v, pic, true)) MakeWallpaper(*pic.Dib, pic.FileName);
 }
@@ -268,9 +270,9 @@ void SlideWallpaper(TActionHost& host, TActionStruct& a) {
 void TextToClipboard(TActionHost& host, TActionStruct& a) {
     const TTargetView v = ViewOf(host.FindObject(a.TargetId));
     std::string text;
-    if (v.Kind == 0 && v.Text) {
+    if (v.Kind == ObjectKind::Text && v.Text) {
         text = v.Text->Text();
-    } else if ((v.Kind == 8 || v.Kind == 15) && v.Document) {
+    } else if ((v.Kind == ObjectKind::Document || v.Kind == ObjectKind::TranspDocument) && v.Document) {
         text = v.Document->ShowsFile() ? v.Document->FullFilePath() : v.Document->StoredText();
     } else {
         return;
@@ -319,22 +321,22 @@ void RegisterPictureActions() {
     };
     plat::RegisterStrings(kStrings);
     RegisterPrintStrings();
-    Register(22, PrintDocumentFile);
-    Register(23, PrintDocumentObject);
-    Register(25, ShowTargetPicture);
-    Register(26, ShowPictureFile);
-    Register(27, PrintTargetPicture);
-    Register(28, PrintPictureFile);
-    Register(30, PrintCurrentPage);
-    Register(31, CopyTargetPicture);
-    Register(33, OpenOverview);
-    Register(34, OpenContainerOverview);
-    Register(35, CopyPictureFile);
-    Register(53, TargetWallpaper);
-    Register(54, [](TActionHost& h, TActionStruct& a) { DocumentHistory(h, a, "NAVIGATE=BACK"); });
-    Register(55, [](TActionHost& h, TActionStruct& a) { DocumentHistory(h, a, "NAVIGATE=FORWARD"); });
-    Register(56, [](TActionHost& h, TActionStruct&) { ExportKeyEntryRecord(h); });
-    Register(57, SlideToClipboard);
-    Register(58, SlideWallpaper);
-    Register(72, TextToClipboard);
+    Register(ActionCode::PrintDocumentFile, PrintDocumentFile);
+    Register(ActionCode::PrintDocument, PrintDocumentObject);
+    Register(ActionCode::ShowPicture, ShowTargetPicture);
+    Register(ActionCode::ShowPictureFile, ShowPictureFile);
+    Register(ActionCode::PrintPicture, PrintTargetPicture);
+    Register(ActionCode::PrintPictureFile, PrintPictureFile);
+    Register(ActionCode::PrintPage, PrintCurrentPage);
+    Register(ActionCode::CopyPicture, CopyTargetPicture);
+    Register(ActionCode::OpenOverview, OpenOverview);
+    Register(ActionCode::OpenContainerOverview, OpenContainerOverview);
+    Register(ActionCode::CopyPictureFile, CopyPictureFile);
+    Register(ActionCode::PictureWallpaper, TargetWallpaper);
+    Register(ActionCode::DocumentBack, [](TActionHost& h, TActionStruct& a) { DocumentHistory(h, a, "NAVIGATE=BACK"); });
+    Register(ActionCode::DocumentForward, [](TActionHost& h, TActionStruct& a) { DocumentHistory(h, a, "NAVIGATE=FORWARD"); });
+    Register(ActionCode::ExportRecord, [](TActionHost& h, TActionStruct&) { ExportKeyEntryRecord(h); });
+    Register(ActionCode::SlideToClipboard, SlideToClipboard);
+    Register(ActionCode::SlideWallpaper, SlideWallpaper);
+    Register(ActionCode::CopyText, TextToClipboard);
 }

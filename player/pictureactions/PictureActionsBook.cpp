@@ -4,6 +4,7 @@
 #include "pictureactions/PictureActionsBook.h"
 
 #include "actions/ObjectQueries.h"
+#include "core/ObjectKind.h"
 #include "pictureactions/PictureActions.h"
 #include "pictureactions/RecordExport.h"
 #include <cstring>
@@ -140,7 +141,7 @@ void OpenOverviewOfFile(TActionHost&, const std::string& path) {
     TObjectWindow* page = PageWindow();
     if (!page) return;
     TObjectInfo info{};
-    info.Header.Kind = 13;
+    info.Header.Kind = ObjectKind::SlideOverview;
     TData* data = CreateBmpContData();
     static_cast<TBmpContData*>(data)->FileName = path;
     std::unique_ptr<TObjectElement> o(CreateBmpContObject(page, info, data));

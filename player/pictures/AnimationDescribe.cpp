@@ -1,6 +1,7 @@
 #include "AnimationDescribe.h"
 
 #include "AnimationObjects.h"
+#include "core/ObjectKind.h"
 #include "SlideOverview.h"
 #include "bookdesc/BookDescription.h"
 #include "core/ObjectFactory.h"
@@ -38,10 +39,10 @@ bool DescribeBmpCont(const QJsonObject& d, TData& record, std::string& error) {
 }
 
 void RegisterAnimationDescribers() {
-    RegisterDataFactory(3, CreateFLXData);
-    RegisterDataDescriber(3, DescribeFlx);
-    RegisterDataFactory(10, CreateABPData);
-    RegisterDataDescriber(10, DescribeAbp);
-    RegisterDataFactory(13, CreateBmpContData);
-    RegisterDataDescriber(13, DescribeBmpCont);
+    RegisterDataFactory(ObjectKind::Animation, CreateFLXData);
+    RegisterDataDescriber(ObjectKind::Animation, DescribeFlx);
+    RegisterDataFactory(ObjectKind::ABP, CreateABPData);
+    RegisterDataDescriber(ObjectKind::ABP, DescribeAbp);
+    RegisterDataFactory(ObjectKind::SlideOverview, CreateBmpContData);
+    RegisterDataDescriber(ObjectKind::SlideOverview, DescribeBmpCont);
 }

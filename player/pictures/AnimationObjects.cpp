@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/BookEvent.h"
 #include "core/BookStruct.h"
 #include "core/ObjectFactory.h"
+#include "core/ObjectKind.h"
 #include "foundation/Paths.h"
 #include "gdi/Gdi.h"
 #include "drawing/AnimGifImport.h"
@@ -203,14 +205,14 @@ std::unique_ptr<plat::TDC> TFLXObject::PageDC(TPoint& at) const {
 }
 
 void TFLXObject::PostFrame() {
-    PostEvent(kEvFLXFrame, clock_.Next(int32_t(std::min<uint32_t>(Player->Speed(), INT32_MAX))), handle_, Id());
+    PostEvent(BookEvent::FLXFrame, clock_.Next(int32_t(std::min<uint32_t>(Player->Speed(), INT32_MAX))), handle_, Id());
     Playing = true;
 }
 
 void TFLXObject::EndRun() {
     RemoveQueued(Id());
     Playing = false;
-    PostEvent(kEvPlayEnded, 0, uint32_t(Id()), Id());
+    PostEvent(BookEvent::PlayEnded, 0, uint32_t(Id()), Id());
 }
 
 void TFLXObject::NextFrame() {
@@ -315,7 +317,7 @@ void TFLXObject::SetContent(const std::string& path) {
     TRect& r = Info.Geometry.Rect;
     r = {r.left, r.top, r.left + Player->Width(), r.top + Player->Height()};
     Redraw(false);
-    if (StyleFlags() & kStylePlayOnContent) MediaCommand(0, 0);
+    if (StyleFlags() & kStylePlayMedia) MediaCommand(0, 0);
 }
 
 bool TFLXObject::GetFile(int, bool& flag, std::string& path) {
@@ -420,7 +422,7 @@ void TABPObject::Paint(const TObjectDrawInfo& info) {
     if (List) List->DrawFrameAt(*info.Dc, Shown >= 0 && Shown < List->NodeCount() ? Shown : FrameIndex, at);
 }
 
-void TABPObject::PostFrame(int32_t frameMs) { PostEvent(kEvABPFrame, clock_.Next(frameMs), handle_, Id()); }
+void TABPObject::PostFrame(int32_t frameMs) { PostEvent(BookEvent::ABPFrame, clock_.Next(frameMs), handle_, Id()); }
 
 void TABPObject::RestartFrames() {
     clock_.Start();
@@ -436,7 +438,7 @@ void TABPObject::NextFrame() {
             FrameIndex = 0;
             List->RunCount = 0;
             Playing = Paused = false;
-            PostEvent(kEvPlayEnded, 0, uint32_t(Id()), Id());
+            PostEvent(BookEvent::PlayEnded, 0, uint32_t(Id()), Id());
             return;
         }
     }
@@ -466,7 +468,7 @@ void TABPObject::MediaCommand(int command, int32_t param) {
         // A list that is never to be played ends the play at once instead of staying "playing".
         if (List->Header.LoopCount == 0) {
             Paused = false;
-            PostEvent(kEvPlayEnded, 0, uint32_t(Id()), Id());
+            PostEvent(BookEvent::PlayEnded, 0, uint32_t(Id()), Id());
             return;
         }
         if (Paused) {
@@ -517,7 +519,7 @@ void TABPObject::SetContent(const std::string& path) {
                 r = {r.left, r.top, r.left + List->Header.Width, r.top + List->Header.Height};
             }
             Redraw(false);
-            if (StyleFlags() & kStylePlayOnContent) MediaCommand(0, 0);
+            if (StyleFlags() & kStylePlayMedia) MediaCommand(0, 0);
         }
     }
     if (TBookStruct* book = CurrentBook()) book->UpdateMediaBars();
@@ -547,9 +549,9 @@ void RegisterAnimationKinds() {
     static const plat::ResString kStrings[] = {{IDS_FLX_OBJECT_NAME, "Animations-Objekt"},
                                                {IDS_ABP_OBJECT_NAME, "Animiertes Bitmap-Objekt"}};
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(3, CreateFLXData);
-    RegisterObjectFactory(3, CreateFLXObject);
-    RegisterDataFactory(10, CreateABPData);
-    RegisterObjectFactory(10, CreateABPObject);
+    RegisterDataFactory(ObjectKind::Animation, CreateFLXData);
+    RegisterObjectFactory(ObjectKind::Animation, CreateFLXObject);
+    RegisterDataFactory(ObjectKind::ABP, CreateABPData);
+    RegisterObjectFactory(ObjectKind::ABP, CreateABPObject);
     RegisterSlideOverviewKind();
 }

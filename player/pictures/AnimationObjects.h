@@ -16,14 +16,10 @@ enum : uint32_t {
     IDS_FLX_OBJECT_NAME = 1025,
     IDS_ABP_OBJECT_NAME = 1031,
 };
-// Book events of the animations.
-enum : int32_t { kEvABPFrame = 9, kEvFLXFrame = 12, kEvPlayEnded = 13 };
 // Options of the FLI/FLC record.
 enum : uint16_t { kFlxLoop = 0x0004, kFlxPreload = 0x0020 };
 // Data flags of the bitmap-list record.
 enum : int32_t { kAbpFromFile = 0x1000, kAbpPreload = 0x2000 };
-// Style flag: play after new content.
-enum : int32_t { kStylePlayOnContent = 0x00001000 };
 
 // Due times of an animation's frames, counted from the start of the run, so
 // that the lateness of each timed message does not add up over the run.

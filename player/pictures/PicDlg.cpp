@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "controls/DialogSupport.h"
 #include "foundation/SysInfo.h"
 #include "gdi/Gdi.h"
 #include "images/LoadImage.h"
@@ -64,11 +65,11 @@ void TPicDlg::Build() {
     setModal(true);
     // Esc and Enter end the dialog through these two hidden buttons.
     auto* cancel = new QPushButton(this);
-    cancel->setObjectName("2");
+    SetControlId(cancel, IDCANCEL_CTL);
     cancel->hide();
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* ok = new QPushButton(this);
-    ok->setObjectName("1");
+    SetControlId(ok, IDOK_CTL);
     ok->setDefault(true);
     ok->hide();
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

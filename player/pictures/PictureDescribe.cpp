@@ -4,6 +4,7 @@
 
 #include "bookdesc/BookDescription.h"
 #include "AnimationDescribe.h"
+#include "core/ObjectKind.h"
 #include "PictureObject.h"
 #include "core/ObjectFactory.h"
 
@@ -56,7 +57,7 @@ bool DescribePicture(const QJsonObject& d, TData& record, std::string& error) {
 }
 
 void RegisterPictureDescribers() {
-    RegisterDataFactory(1, CreatePictureData);
-    RegisterDataDescriber(1, DescribePicture);
+    RegisterDataFactory(ObjectKind::Picture, CreatePictureData);
+    RegisterDataDescriber(ObjectKind::Picture, DescribePicture);
     RegisterAnimationDescribers();
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/ObjectKind.h"
 #include "PicDlg.h"
 #include "PictureKinds.h"
 #include "core/ObjectFactory.h"
@@ -230,6 +231,6 @@ TObjectElement* CreatePicObject(TObjectWindow* page, TObjectInfo& info, TData* d
 void RegisterPictureKinds() {
     static const plat::ResString kStrings[] = {{IDS_PICTURE_OBJECT_NAME, "Graphik-Objekt"}};
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(1, CreatePictureData);
-    RegisterObjectFactory(1, CreatePicObject);
+    RegisterDataFactory(ObjectKind::Picture, CreatePictureData);
+    RegisterObjectFactory(ObjectKind::Picture, CreatePicObject);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "AnimationObjects.h"
+#include "core/ObjectKind.h"
 #include "PicDlg.h"
 #include "core/ObjectFactory.h"
 #include "foundation/Paths.h"
@@ -428,7 +429,7 @@ TBmpContObject::TBmpContObject(TObjectWindow* page, const TObjectInfo& info, TDa
     const QImage symbol = plat::LoadBitmapResource(IDB_BMP_CONT_SYMBOL);
     TRect& r = Info.Geometry.Rect;
     r = {r.left, r.top, r.left + symbol.width(), r.top + symbol.height()};
-    Info.Style.Flags &= ~0x80;
+    Info.Style.Flags &= ~kStyleScaleSize;
 }
 
 void TBmpContObject::Paint(const TObjectDrawInfo& info) {
@@ -499,6 +500,6 @@ void RegisterSlideOverviewKind() {
     static const plat::ResString kStrings[] = {{IDS_BMPCONT_OBJECT_NAME, "Dia\xFC" "bersichts-Objekt"}};
     plat::RegisterStrings(kStrings);
     RegisterSlideBitmaps();
-    RegisterDataFactory(13, CreateBmpContData);
-    RegisterObjectFactory(13, CreateBmpContObject);
+    RegisterDataFactory(ObjectKind::SlideOverview, CreateBmpContData);
+    RegisterObjectFactory(ObjectKind::SlideOverview, CreateBmpContObject);
 }

@@ -19,13 +19,6 @@
 #include "text/QtText.h"
 
 namespace {
-enum : int {
-    ID_PORTRAIT = 1038, ID_LANDSCAPE = 1039, ID_TITLE = 1000, ID_TITLE_FONT = 1008, ID_SHOW_TITLE = 1006,
-    ID_TITLE_LEFT = 1020, ID_TITLE_CENTRE = 1021, ID_TITLE_RIGHT = 1022, ID_NUMBER_FONT = 1009,
-    ID_SHOW_NUMBER = 1007, ID_NUMBER_LEFT = 1010, ID_NUMBER_CENTRE = 1011, ID_NUMBER_RIGHT = 1012,
-    ID_LEFT = 1002, ID_TOP = 1003, ID_BOTTOM = 1004, ID_RIGHT = 1005, ID_PIC_GROUP = 1036, ID_PIC_LABEL = 1037,
-    ID_FILL = 1031, ID_ASPECT = 1032, ID_FIXED = 1033, ID_WIDTH = 1034, ID_HEIGHT = 1035,
-};
 
 QString Number(double v) {
     char buf[64];
@@ -65,60 +58,60 @@ void TBasePrintInfoDialog::Build() {
     setFont(f);
     setFixedSize(DluX(249), DluY(271));
     Make<QGroupBox>(this, -1, QStringLiteral("Seitenformat"), Dlu(4, 6, 241, 23));
-    auto* portrait = Make<QRadioButton>(this, ID_PORTRAIT, QStringLiteral("Hoch"), Dlu(54, 13, 40, 10));
-    auto* landscape = Make<QRadioButton>(this, ID_LANDSCAPE, QStringLiteral("Quer"), Dlu(103, 13, 40, 10));
+    auto* portrait = Make<QRadioButton>(this, IDC_PRINT_PORTRAIT, QStringLiteral("Hoch"), Dlu(54, 13, 40, 10));
+    auto* landscape = Make<QRadioButton>(this, IDC_PRINT_LANDSCAPE, QStringLiteral("Quer"), Dlu(103, 13, 40, 10));
     auto* orientGroup = new QButtonGroup(this);
     orientGroup->addButton(portrait);
     orientGroup->addButton(landscape);
 
     Make<QGroupBox>(this, -1, QStringLiteral("Seitentitel"), Dlu(4, 33, 241, 62));
     Make<QLabel>(this, -1, QStringLiteral("Titel:"), Dlu(11, 44, 40, 8));
-    auto* title = Make<QLineEdit>(this, ID_TITLE, {}, Dlu(54, 43, 184, 12));
+    auto* title = Make<QLineEdit>(this, IDC_PRINT_TITLE, {}, Dlu(54, 43, 184, 12));
     title->setMaxLength(63);
-    auto* titleFont = Make<QPushButton>(this, ID_TITLE_FONT, QStringLiteral("Schrift"), Dlu(11, 62, 36, 14));
-    Make<QCheckBox>(this, ID_SHOW_TITLE, QStringLiteral("Titel zeigen"), Dlu(54, 63, 80, 10));
+    auto* titleFont = Make<QPushButton>(this, IDC_PRINT_TITLE_FONT, QStringLiteral("Schrift"), Dlu(11, 62, 36, 14));
+    Make<QCheckBox>(this, IDC_PRINT_SHOW_TITLE, QStringLiteral("Titel zeigen"), Dlu(54, 63, 80, 10));
     Make<QLabel>(this, -1, QStringLiteral("Ausrichtung:"), Dlu(10, 81, 44, 8));
     auto* tg = new QButtonGroup(this);
-    tg->addButton(Make<QRadioButton>(this, ID_TITLE_LEFT, QStringLiteral("Links"), Dlu(54, 80, 40, 10)));
-    tg->addButton(Make<QRadioButton>(this, ID_TITLE_RIGHT, QStringLiteral("Rechts"), Dlu(97, 80, 44, 10)));
-    tg->addButton(Make<QRadioButton>(this, ID_TITLE_CENTRE, QStringLiteral("Zentriert"), Dlu(144, 80, 50, 10)));
+    tg->addButton(Make<QRadioButton>(this, IDC_PRINT_TITLE_LEFT, QStringLiteral("Links"), Dlu(54, 80, 40, 10)));
+    tg->addButton(Make<QRadioButton>(this, IDC_PRINT_TITLE_RIGHT, QStringLiteral("Rechts"), Dlu(97, 80, 44, 10)));
+    tg->addButton(Make<QRadioButton>(this, IDC_PRINT_TITLE_CENTRE, QStringLiteral("Zentriert"), Dlu(144, 80, 50, 10)));
 
     Make<QGroupBox>(this, -1, QStringLiteral("Seitenzahl"), Dlu(4, 98, 241, 43));
-    auto* numberFont = Make<QPushButton>(this, ID_NUMBER_FONT, QStringLiteral("Schrift"), Dlu(10, 109, 36, 14));
-    Make<QCheckBox>(this, ID_SHOW_NUMBER, QStringLiteral("Seitenzahl zeigen"), Dlu(54, 110, 90, 10));
+    auto* numberFont = Make<QPushButton>(this, IDC_PRINT_NUMBER_FONT, QStringLiteral("Schrift"), Dlu(10, 109, 36, 14));
+    Make<QCheckBox>(this, IDC_PRINT_SHOW_NUMBER, QStringLiteral("Seitenzahl zeigen"), Dlu(54, 110, 90, 10));
     Make<QLabel>(this, -1, QStringLiteral("Ausrichtung:"), Dlu(10, 126, 44, 8));
     auto* ng = new QButtonGroup(this);
-    ng->addButton(Make<QRadioButton>(this, ID_NUMBER_LEFT, QStringLiteral("Links"), Dlu(54, 124, 40, 10)));
-    ng->addButton(Make<QRadioButton>(this, ID_NUMBER_RIGHT, QStringLiteral("Rechts"), Dlu(98, 124, 44, 10)));
-    ng->addButton(Make<QRadioButton>(this, ID_NUMBER_CENTRE, QStringLiteral("Zentriert"), Dlu(144, 124, 50, 10)));
+    ng->addButton(Make<QRadioButton>(this, IDC_PRINT_NUMBER_LEFT, QStringLiteral("Links"), Dlu(54, 124, 40, 10)));
+    ng->addButton(Make<QRadioButton>(this, IDC_PRINT_NUMBER_RIGHT, QStringLiteral("Rechts"), Dlu(98, 124, 44, 10)));
+    ng->addButton(Make<QRadioButton>(this, IDC_PRINT_NUMBER_CENTRE, QStringLiteral("Zentriert"), Dlu(144, 124, 50, 10)));
 
     Make<QGroupBox>(this, -1, QStringLiteral("Seitenränder (mm)"), Dlu(4, 145, 241, 31));
     const auto* numbers = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);
     struct Margin { const char* label; int lx; int id; int x; };
-    for (const Margin& m : {Margin{"Links:", 11, ID_LEFT, 38}, Margin{"Rechts:", 66, ID_RIGHT, 95},
-                            Margin{"Oben:", 124, ID_TOP, 148}, Margin{"Unten:", 176, ID_BOTTOM, 202}}) {
+    for (const Margin& m : {Margin{"Links:", 11, IDC_PRINT_LEFT, 38}, Margin{"Rechts:", 66, IDC_PRINT_RIGHT, 95},
+                            Margin{"Oben:", 124, IDC_PRINT_TOP, 148}, Margin{"Unten:", 176, IDC_PRINT_BOTTOM, 202}}) {
         Make<QLabel>(this, -1, QString::fromUtf8(m.label), Dlu(m.lx, 159, 26, 8));
         auto* e = Make<QLineEdit>(this, m.id, {}, Dlu(m.x, 157, 22, 12));
         e->setMaxLength(6);
         e->setValidator(numbers);
     }
 
-    Make<QGroupBox>(this, ID_PIC_GROUP, QStringLiteral("Bildoptionen"), Dlu(4, 178, 241, 70));
-    Make<QLabel>(this, ID_PIC_LABEL, QStringLiteral("Zielgrösse:"), Dlu(15, 190, 38, 8));
-    auto* fill = Make<QRadioButton>(this, ID_FILL, QStringLiteral("Seitenfüllend"), Dlu(54, 189, 60, 10));
-    auto* fixed = Make<QRadioButton>(this, ID_FIXED, QStringLiteral("Feste Werte"), Dlu(54, 202, 60, 10));
+    Make<QGroupBox>(this, IDC_PRINT_PIC_GROUP, QStringLiteral("Bildoptionen"), Dlu(4, 178, 241, 70));
+    Make<QLabel>(this, IDC_PRINT_PIC_LABEL, QStringLiteral("Zielgrösse:"), Dlu(15, 190, 38, 8));
+    auto* fill = Make<QRadioButton>(this, IDC_PRINT_FILL, QStringLiteral("Seitenfüllend"), Dlu(54, 189, 60, 10));
+    auto* fixed = Make<QRadioButton>(this, IDC_PRINT_FIXED, QStringLiteral("Feste Werte"), Dlu(54, 202, 60, 10));
     auto* sg = new QButtonGroup(this);
     sg->addButton(fill);
     sg->addButton(fixed);
     Make<QLabel>(this, -1, QStringLiteral("Breite in (mm):"), Dlu(117, 204, 50, 8));
-    auto* width = Make<QLineEdit>(this, ID_WIDTH, {}, Dlu(168, 203, 31, 12));
+    auto* width = Make<QLineEdit>(this, IDC_PRINT_WIDTH, {}, Dlu(168, 203, 31, 12));
     Make<QLabel>(this, -1, QStringLiteral("Höhe in (mm):"), Dlu(117, 219, 50, 8));
-    auto* height = Make<QLineEdit>(this, ID_HEIGHT, {}, Dlu(168, 218, 31, 12));
+    auto* height = Make<QLineEdit>(this, IDC_PRINT_HEIGHT, {}, Dlu(168, 218, 31, 12));
     for (QLineEdit* e : {width, height}) {
         e->setMaxLength(7);
         e->setValidator(numbers);
     }
-    auto* aspect = Make<QCheckBox>(this, ID_ASPECT, QStringLiteral("Seitenverhältnis (Aspect Ratio) beachten"),
+    auto* aspect = Make<QCheckBox>(this, IDC_PRINT_ASPECT, QStringLiteral("Seitenverhältnis (Aspect Ratio) beachten"),
                                    Dlu(54, 232, 180, 10));
     auto* ok = Make<QPushButton>(this, IDOK_CTL, QStringLiteral("OK"), Dlu(72, 254, 50, 14));
     ok->setDefault(true);
@@ -137,9 +130,9 @@ void TBasePrintInfoDialog::Build() {
 
 void TBasePrintInfoDialog::SetUp() {
     if (work_.PictureFlags & 0x08) {
-        for (int id : {ID_FILL, ID_FIXED, ID_ASPECT, ID_WIDTH, ID_HEIGHT, ID_PIC_LABEL, ID_PIC_GROUP})
+        for (int id : {IDC_PRINT_FILL, IDC_PRINT_FIXED, IDC_PRINT_ASPECT, IDC_PRINT_WIDTH, IDC_PRINT_HEIGHT, IDC_PRINT_PIC_LABEL, IDC_PRINT_PIC_GROUP})
             FindControl(this, id)->hide();
-        const int groupTop = FindControl(this, ID_PIC_GROUP)->geometry().top();
+        const int groupTop = FindControl(this, IDC_PRINT_PIC_GROUP)->geometry().top();
         int bottom = 0;
         for (int id : {IDOK_CTL, IDCANCEL_CTL}) {
             QWidget* b = FindControl(this, id);
@@ -148,23 +141,23 @@ void TBasePrintInfoDialog::SetUp() {
         }
         setFixedSize(width(), bottom + 10);
     }
-    FindControl<QLineEdit>(this, ID_TITLE)->setText(plat::FromCp1252(work_.PageTitle));
-    FindControl<QLineEdit>(this, ID_LEFT)->setText(Number(work_.MarginLeft));
-    FindControl<QLineEdit>(this, ID_TOP)->setText(Number(work_.MarginTop));
-    FindControl<QLineEdit>(this, ID_RIGHT)->setText(Number(work_.MarginRight));
-    FindControl<QLineEdit>(this, ID_BOTTOM)->setText(Number(work_.MarginBottom));
+    FindControl<QLineEdit>(this, IDC_PRINT_TITLE)->setText(plat::FromCp1252(work_.PageTitle));
+    FindControl<QLineEdit>(this, IDC_PRINT_LEFT)->setText(Number(work_.MarginLeft));
+    FindControl<QLineEdit>(this, IDC_PRINT_TOP)->setText(Number(work_.MarginTop));
+    FindControl<QLineEdit>(this, IDC_PRINT_RIGHT)->setText(Number(work_.MarginRight));
+    FindControl<QLineEdit>(this, IDC_PRINT_BOTTOM)->setText(Number(work_.MarginBottom));
     {
-        const QSignalBlocker bw(FindControl(this, ID_WIDTH)), bh(FindControl(this, ID_HEIGHT));
-        FindControl<QLineEdit>(this, ID_WIDTH)->setText(Number(work_.PictureWidth));
-        FindControl<QLineEdit>(this, ID_HEIGHT)->setText(Number(work_.PictureHeight));
+        const QSignalBlocker bw(FindControl(this, IDC_PRINT_WIDTH)), bh(FindControl(this, IDC_PRINT_HEIGHT));
+        FindControl<QLineEdit>(this, IDC_PRINT_WIDTH)->setText(Number(work_.PictureWidth));
+        FindControl<QLineEdit>(this, IDC_PRINT_HEIGHT)->setText(Number(work_.PictureHeight));
     }
-    FindControl<QCheckBox>(this, ID_SHOW_TITLE)->setChecked(work_.ShowTitle);
-    FindControl<QCheckBox>(this, ID_SHOW_NUMBER)->setChecked(work_.ShowPageNumber);
-    FindControl<QRadioButton>(this, (work_.PictureFlags & 0x01) ? ID_FILL : ID_FIXED)->setChecked(true);
-    FindControl<QRadioButton>(this, work_.Landscape ? ID_LANDSCAPE : ID_PORTRAIT)->setChecked(true);
-    FindControl<QCheckBox>(this, ID_ASPECT)->setChecked(work_.PictureFlags & 0x04);
-    const int titleIds[3] = {ID_TITLE_LEFT, ID_TITLE_CENTRE, ID_TITLE_RIGHT};
-    const int numberIds[3] = {ID_NUMBER_LEFT, ID_NUMBER_CENTRE, ID_NUMBER_RIGHT};
+    FindControl<QCheckBox>(this, IDC_PRINT_SHOW_TITLE)->setChecked(work_.ShowTitle);
+    FindControl<QCheckBox>(this, IDC_PRINT_SHOW_NUMBER)->setChecked(work_.ShowPageNumber);
+    FindControl<QRadioButton>(this, (work_.PictureFlags & 0x01) ? IDC_PRINT_FILL : IDC_PRINT_FIXED)->setChecked(true);
+    FindControl<QRadioButton>(this, work_.Landscape ? IDC_PRINT_LANDSCAPE : IDC_PRINT_PORTRAIT)->setChecked(true);
+    FindControl<QCheckBox>(this, IDC_PRINT_ASPECT)->setChecked(work_.PictureFlags & 0x04);
+    const int titleIds[3] = {IDC_PRINT_TITLE_LEFT, IDC_PRINT_TITLE_CENTRE, IDC_PRINT_TITLE_RIGHT};
+    const int numberIds[3] = {IDC_PRINT_NUMBER_LEFT, IDC_PRINT_NUMBER_CENTRE, IDC_PRINT_NUMBER_RIGHT};
     if (work_.TitleAlign >= 0 && work_.TitleAlign <= 2)
         FindControl<QRadioButton>(this, titleIds[work_.TitleAlign])->setChecked(true);
     if (work_.PageNumberAlign >= 0 && work_.PageNumberAlign <= 2)
@@ -173,16 +166,16 @@ void TBasePrintInfoDialog::SetUp() {
 }
 
 void TBasePrintInfoDialog::EnableSizeEdits(bool couple) {
-    const bool fixed = FindControl<QRadioButton>(this, ID_FIXED)->isChecked();
-    FindControl(this, ID_WIDTH)->setEnabled(fixed);
-    FindControl(this, ID_HEIGHT)->setEnabled(fixed);
+    const bool fixed = FindControl<QRadioButton>(this, IDC_PRINT_FIXED)->isChecked();
+    FindControl(this, IDC_PRINT_WIDTH)->setEnabled(fixed);
+    FindControl(this, IDC_PRINT_HEIGHT)->setEnabled(fixed);
     if (couple) AspectCoupling();
 }
 
 void TBasePrintInfoDialog::AspectCoupling() {
-    const bool fixed = FindControl<QRadioButton>(this, ID_FIXED)->isChecked();
-    const bool keep = FindControl<QCheckBox>(this, ID_ASPECT)->isChecked();
-    FindControl(this, ID_HEIGHT)->setEnabled(fixed && (aspect_ > 0 || !keep));
+    const bool fixed = FindControl<QRadioButton>(this, IDC_PRINT_FIXED)->isChecked();
+    const bool keep = FindControl<QCheckBox>(this, IDC_PRINT_ASPECT)->isChecked();
+    FindControl(this, IDC_PRINT_HEIGHT)->setEnabled(fixed && (aspect_ > 0 || !keep));
     if (keep) {
         HeightFromWidth();
         WidthFromHeight();
@@ -190,44 +183,44 @@ void TBasePrintInfoDialog::AspectCoupling() {
 }
 
 void TBasePrintInfoDialog::HeightFromWidth() {
-    if (aspect_ == 0 || !FindControl<QCheckBox>(this, ID_ASPECT)->isChecked()) return;
-    auto* w = FindControl<QLineEdit>(this, ID_WIDTH);
-    auto* h = FindControl<QLineEdit>(this, ID_HEIGHT);
+    if (aspect_ == 0 || !FindControl<QCheckBox>(this, IDC_PRINT_ASPECT)->isChecked()) return;
+    auto* w = FindControl<QLineEdit>(this, IDC_PRINT_WIDTH);
+    auto* h = FindControl<QLineEdit>(this, IDC_PRINT_HEIGHT);
     const QString t = Number(ReadNumber(w) / aspect_);
     if (t != h->text()) h->setText(t);
 }
 
 void TBasePrintInfoDialog::WidthFromHeight() {
-    if (aspect_ == 0 || !FindControl<QCheckBox>(this, ID_ASPECT)->isChecked()) return;
-    auto* w = FindControl<QLineEdit>(this, ID_WIDTH);
-    auto* h = FindControl<QLineEdit>(this, ID_HEIGHT);
+    if (aspect_ == 0 || !FindControl<QCheckBox>(this, IDC_PRINT_ASPECT)->isChecked()) return;
+    auto* w = FindControl<QLineEdit>(this, IDC_PRINT_WIDTH);
+    auto* h = FindControl<QLineEdit>(this, IDC_PRINT_HEIGHT);
     const QString t = Number(ReadNumber(h) * aspect_);
     if (t != w->text()) w->setText(t);
 }
 
 void TBasePrintInfoDialog::CmOk() {
-    work_.PageTitle = plat::ToCp1252(FindControl<QLineEdit>(this, ID_TITLE)->text());
-    work_.MarginLeft = ReadNumber(FindControl<QLineEdit>(this, ID_LEFT));
-    work_.MarginTop = ReadNumber(FindControl<QLineEdit>(this, ID_TOP));
-    work_.MarginBottom = ReadNumber(FindControl<QLineEdit>(this, ID_BOTTOM));
-    work_.MarginRight = ReadNumber(FindControl<QLineEdit>(this, ID_RIGHT));
-    work_.ShowTitle = FindControl<QCheckBox>(this, ID_SHOW_TITLE)->isChecked();
-    work_.ShowPageNumber = FindControl<QCheckBox>(this, ID_SHOW_NUMBER)->isChecked();
-    const int titleIds[3] = {ID_TITLE_LEFT, ID_TITLE_CENTRE, ID_TITLE_RIGHT};
-    const int numberIds[3] = {ID_NUMBER_LEFT, ID_NUMBER_CENTRE, ID_NUMBER_RIGHT};
+    work_.PageTitle = plat::ToCp1252(FindControl<QLineEdit>(this, IDC_PRINT_TITLE)->text());
+    work_.MarginLeft = ReadNumber(FindControl<QLineEdit>(this, IDC_PRINT_LEFT));
+    work_.MarginTop = ReadNumber(FindControl<QLineEdit>(this, IDC_PRINT_TOP));
+    work_.MarginBottom = ReadNumber(FindControl<QLineEdit>(this, IDC_PRINT_BOTTOM));
+    work_.MarginRight = ReadNumber(FindControl<QLineEdit>(this, IDC_PRINT_RIGHT));
+    work_.ShowTitle = FindControl<QCheckBox>(this, IDC_PRINT_SHOW_TITLE)->isChecked();
+    work_.ShowPageNumber = FindControl<QCheckBox>(this, IDC_PRINT_SHOW_NUMBER)->isChecked();
+    const int titleIds[3] = {IDC_PRINT_TITLE_LEFT, IDC_PRINT_TITLE_CENTRE, IDC_PRINT_TITLE_RIGHT};
+    const int numberIds[3] = {IDC_PRINT_NUMBER_LEFT, IDC_PRINT_NUMBER_CENTRE, IDC_PRINT_NUMBER_RIGHT};
     for (int i = 0; i < 3; ++i) {
         if (FindControl<QRadioButton>(this, titleIds[i])->isChecked()) work_.TitleAlign = i;
         if (FindControl<QRadioButton>(this, numberIds[i])->isChecked()) work_.PageNumberAlign = i;
     }
-    work_.PictureWidth = std::max(0.1, ReadNumber(FindControl<QLineEdit>(this, ID_WIDTH)));
-    work_.PictureHeight = std::max(0.1, ReadNumber(FindControl<QLineEdit>(this, ID_HEIGHT)));
-    if (FindControl<QRadioButton>(this, ID_FILL)->isChecked())
+    work_.PictureWidth = std::max(0.1, ReadNumber(FindControl<QLineEdit>(this, IDC_PRINT_WIDTH)));
+    work_.PictureHeight = std::max(0.1, ReadNumber(FindControl<QLineEdit>(this, IDC_PRINT_HEIGHT)));
+    if (FindControl<QRadioButton>(this, IDC_PRINT_FILL)->isChecked())
         work_.PictureFlags = (work_.PictureFlags | 0x01) & ~0x02;
     else
         work_.PictureFlags = (work_.PictureFlags & ~0x01) | 0x02;
-    if (FindControl<QCheckBox>(this, ID_ASPECT)->isChecked()) work_.PictureFlags |= 0x04;
+    if (FindControl<QCheckBox>(this, IDC_PRINT_ASPECT)->isChecked()) work_.PictureFlags |= 0x04;
     else work_.PictureFlags &= ~0x04;
-    work_.Landscape = FindControl<QRadioButton>(this, ID_LANDSCAPE)->isChecked() ? 1 : 0;
+    work_.Landscape = FindControl<QRadioButton>(this, IDC_PRINT_LANDSCAPE)->isChecked() ? 1 : 0;
     if (printer_) {
         const auto want = work_.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
         if (printer_->pageLayout().orientation() != want) printer_->setPageOrientation(want);

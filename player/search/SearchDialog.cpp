@@ -71,7 +71,7 @@ std::string SearchDialogSetting(const char* key) {
 std::string FormatEntriesFound(const std::string& text, int count) {
     std::string out = text;
     const size_t at = out.find("%d");
-    if (at != std::string::npos) out.replace(at, 2, std::to_string(count));
+    if (at != std::string::npos) out.replace(at, IDCANCEL_CTL, std::to_string(count));
     if (out.size() > 255) out.resize(255);
     return out;
 }
@@ -105,34 +105,34 @@ TSearchDialog::TSearchDialog(QWidget* parent, const TActionStruct& action, TBook
         SetControlId(w, id);
         w->setGeometry(DluX(x), DluY(y), DluX(cx), DluY(cy));
     };
-    // Created in tab order: 101, 102, 103, 105, 104, 1, 2, 107, 108, 106, 109.
+    // Created in tab order.
     word_ = new QLineEdit(this);
-    place(word_, 101, 59, 11, 144, 12);
+    place(word_, IDC_SEARCH_WORD, 59, 11, 144, 12);
     wholeBox_ = new QCheckBox(QStringLiteral("Ganzes Wort"), this);
-    place(wholeBox_, 102, 59, 29, 121, 12);
+    place(wholeBox_, IDC_SEARCH_WHOLE_WORD, 59, 29, 121, 12);
     caseBox_ = new QCheckBox(Q("Gro\xDF/Kleinschreibung beachten"), this);
-    place(caseBox_, 103, 59, 43, 126, 13);
+    place(caseBox_, IDC_SEARCH_MATCH_CASE, 59, 43, 126, 13);
     clearBox_ = new QCheckBox(Q("Bisheriges Suchergebnis l\xF6schen"), this);
-    place(clearBox_, 105, 59, 58, 142, 12);
+    place(clearBox_, IDC_SEARCH_CLEAR, 59, 58, 142, 12);
     list_ = new QComboBox(this);
     list_->setEditable(false);
-    place(list_, 104, 25, 91, 235, 12);
+    place(list_, IDC_SEARCH_RESULTS, 25, 91, 235, 12);
     searchButton_ = new QPushButton(QStringLiteral("&Suchen"), this);
-    place(searchButton_, 1, 209, 10, 50, 14);
+    place(searchButton_, IDOK_CTL, 209, 10, 50, 14);
     searchButton_->setDefault(true);
     searchButton_->setAutoDefault(true);
     cancelButton_ = new QPushButton(QStringLiteral("Abbruch"), this);
-    place(cancelButton_, 2, 209, 27, 50, 14);
+    place(cancelButton_, IDCANCEL_CTL, 209, 27, 50, 14);
     cancelButton_->setAutoDefault(false);
     wordLabel_ = new QLabel(QStringLiteral("Suchwort:"), this);
-    place(wordLabel_, 107, 8, 13, 51, 7);
+    place(wordLabel_, IDC_SEARCH_WORD_LABEL, 8, 13, 51, 7);
     resultLabel_ = new QLabel(QStringLiteral("Suchergebnis:"), this);
-    place(resultLabel_, 108, 8, 77, 51, 8);
+    place(resultLabel_, IDC_SEARCH_RESULT_LABEL, 8, 77, 51, 8);
     helpButton_ = new QPushButton(QStringLiteral("&Hilfe"), this);
-    place(helpButton_, 106, 209, 44, 50, 14);
+    place(helpButton_, IDC_SEARCH_HELP, 209, 44, 50, 14);
     helpButton_->setAutoDefault(false);
     showButton_ = new QPushButton(QStringLiteral("&Anzeigen"), this);
-    place(showButton_, 109, 59, 75, 50, 14);
+    place(showButton_, IDC_SEARCH_SHOW, 59, 75, 50, 14);
     showButton_->setAutoDefault(false);
     for (QWidget* w : {static_cast<QWidget*>(wordLabel_), static_cast<QWidget*>(resultLabel_)})
         w->setFocusPolicy(Qt::NoFocus);
@@ -289,7 +289,7 @@ bool TSearchDialog::AddResultValue(const TSearchPos& p, TObjectManager& page, in
 void TSearchDialog::Search() {
     if (!book_) return;
     TSearchState& s = SearchState();
-    // New hits are counted from here; box 105 starts an empty list.
+    // New hits are counted from here; IDC_SEARCH_CLEAR starts an empty list.
     int before = list_->count();
     if (clearBox_->isChecked()) {
         ClearResults();

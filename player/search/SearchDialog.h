@@ -19,6 +19,19 @@ class QPushButton;
 class TBookStruct;
 class TObjectManager;
 
+// Control ids of the search dialog.
+enum : int {
+    IDC_SEARCH_WORD = 101,
+    IDC_SEARCH_WHOLE_WORD = 102,
+    IDC_SEARCH_MATCH_CASE = 103,
+    IDC_SEARCH_RESULTS = 104,
+    IDC_SEARCH_CLEAR = 105,
+    IDC_SEARCH_HELP = 106,
+    IDC_SEARCH_WORD_LABEL = 107,
+    IDC_SEARCH_RESULT_LABEL = 108,
+    IDC_SEARCH_SHOW = 109,
+};
+
 class TSearchDialog : public QDialog {
 public:
     TSearchDialog(QWidget* parent, const TActionStruct& action, TBookStruct* book);

@@ -52,7 +52,7 @@ void Place(QWidget* w, int id, int x, int y, int cx, int cy) {
     w->setGeometry(DluX(x), DluY(y), DluX(cx), DluY(cy));
 }
 
-// Controls of both layouts; list 103 only in the second.
+// Controls of both layouts; IDC_KEYLIST_WORDS only in the second.
 struct TListControls {
     QLineEdit* Field;
     QListWidget* List;
@@ -71,23 +71,23 @@ TListControls BuildListDialog(QDialog* d, const char* name, bool twoLevel) {
     SetDialogFont(d);
     TListControls c{};
     c.Label = new QLabel(QStringLiteral("Suchwort:"), d);
-    Place(c.Label, 102, 8, 8, 184, 8);
+    Place(c.Label, IDC_KEYLIST_LABEL, 8, 8, 184, 8);
     c.Field = new QLineEdit(d);
-    Place(c.Field, 100, 8, 18, 184, 12);
+    Place(c.Field, IDC_KEYLIST_FIELD, 8, 18, 184, 12);
     if (twoLevel) {
         c.Words = new QListWidget(d);
         c.Words->setSelectionMode(QAbstractItemView::MultiSelection);
-        Place(c.Words, 103, 8, 36, 184, 70);
+        Place(c.Words, IDC_KEYLIST_WORDS, 8, 36, 184, 70);
     }
     c.List = new QListWidget(d);
     c.List->setSelectionMode(QAbstractItemView::SingleSelection);
-    Place(c.List, 101, 8, twoLevel ? 110 : 36, 184, twoLevel ? 80 : 120);
+    Place(c.List, IDC_KEYLIST_LIST, 8, twoLevel ? 110 : 36, 184, twoLevel ? 80 : 120);
     const int buttons = twoLevel ? 196 : 164;
     c.Ok = new QPushButton(QStringLiteral("OK"), d);
-    Place(c.Ok, 1, 40, buttons, 50, 14);
+    Place(c.Ok, IDOK_CTL, 40, buttons, 50, 14);
     c.Ok->setDefault(true);
     c.Cancel = new QPushButton(QStringLiteral("Abbruch"), d);
-    Place(c.Cancel, 2, 110, buttons, 50, 14);
+    Place(c.Cancel, IDCANCEL_CTL, 110, buttons, 50, 14);
     c.Cancel->setAutoDefault(false);
     QObject::connect(c.Cancel, &QPushButton::clicked, d, &QDialog::reject);
     return c;

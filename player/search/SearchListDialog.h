@@ -18,6 +18,14 @@ class QListWidget;
 class QPushButton;
 class TBookStruct;
 
+// Control ids of the keyword list dialog.
+enum : int {
+    IDC_KEYLIST_FIELD = 100,
+    IDC_KEYLIST_LIST = 101,
+    IDC_KEYLIST_LABEL = 102,
+    IDC_KEYLIST_WORDS = 103,
+};
+
 class TSearchListDialog : public QDialog {
 public:
     TSearchListDialog(QWidget* parent, const TActionStruct& action, TBookStruct* book);

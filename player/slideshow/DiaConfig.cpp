@@ -75,70 +75,70 @@ TDiaConfigDialog::TDiaConfigDialog(QWidget* owner, TDiaOption& options) : QDialo
     move(DluX(40), DluY(45));
 
     pictures_ = new QListWidget(this);
-    SetControlId(pictures_, 130);
+    SetControlId(pictures_, IDC_DIA_PICTURES);
     pictures_->setGeometry(DluX(3), DluY(5), DluX(289), DluY(55));
     pictures_->setSortingEnabled(false);
     connect(pictures_, &QListWidget::currentRowChanged, this, [this] { SelectPicture(); });
 
-    connect(AddButton(100, "Einf\xC3\xBCgen", 2, 58, 38, 14), &QPushButton::clicked, this, [this] { Insert(); });
-    connect(AddButton(101, "L\xC3\xB6schen", 41, 58, 38, 14), &QPushButton::clicked, this, [this] { Delete(); });
-    AddCheck(102, "Sound", 110, 60, 34, 12);
-    connect(AddButton(103, "...", 150, 59, 15, 13), &QPushButton::clicked, this, [this] { PictureSound(); });
-    connect(AddButton(104, "Oben", 238, 58, 27, 14), &QPushButton::clicked, this, [this] { Move(-1); });
-    connect(AddButton(105, "Unten", 266, 58, 27, 14), &QPushButton::clicked, this, [this] { Move(1); });
+    connect(AddButton(IDC_DIA_INSERT, "Einf\xC3\xBCgen", 2, 58, 38, 14), &QPushButton::clicked, this, [this] { Insert(); });
+    connect(AddButton(IDC_DIA_DELETE, "L\xC3\xB6schen", 41, 58, 38, 14), &QPushButton::clicked, this, [this] { Delete(); });
+    AddCheck(IDC_DIA_PIC_SOUND_ON, "Sound", 110, 60, 34, 12);
+    connect(AddButton(IDC_DIA_PIC_SOUND, "...", 150, 59, 15, 13), &QPushButton::clicked, this, [this] { PictureSound(); });
+    connect(AddButton(IDC_DIA_UP, "Oben", 238, 58, 27, 14), &QPushButton::clicked, this, [this] { Move(-1); });
+    connect(AddButton(IDC_DIA_DOWN, "Unten", 266, 58, 27, 14), &QPushButton::clicked, this, [this] { Move(1); });
     AddStatic("Lokale Beschriftung:", 2, 75, 89, 8);
     AddStatic("Kopfzeile:", 7, 89, 36, 8);
-    AddEdit(106, 45, 87, 87, 12, 0);
-    connect(AddButton(107, "Schrift...", 135, 86, 43, 14), &QPushButton::clicked, this, [this] { PictureFont(true); });
+    AddEdit(IDC_DIA_PIC_HEADER, 45, 87, 87, 12, 0);
+    connect(AddButton(IDC_DIA_PIC_HEADER_FONT, "Schrift...", 135, 86, 43, 14), &QPushButton::clicked, this, [this] { PictureFont(true); });
     AddStatic("Ausrichtung:", 186, 89, 44, 8);
-    AddList(108, 230, 87, 50, 53);
+    AddList(IDC_DIA_PIC_HEADER_ALIGN, 230, 87, 50, 53);
     AddStatic("Fu\xC3\x9Fzeile:", 7, 104, 36, 8);
-    AddEdit(109, 45, 103, 87, 12, 0);
-    connect(AddButton(110, "Schrift...", 135, 102, 43, 14), &QPushButton::clicked, this, [this] { PictureFont(false); });
+    AddEdit(IDC_DIA_PIC_FOOTER, 45, 103, 87, 12, 0);
+    connect(AddButton(IDC_DIA_PIC_FOOTER_FONT, "Schrift...", 135, 102, 43, 14), &QPushButton::clicked, this, [this] { PictureFont(false); });
     AddStatic("Ausrichtung:", 186, 105, 44, 8);
-    AddList(111, 230, 103, 50, 53);
+    AddList(IDC_DIA_PIC_FOOTER_ALIGN, 230, 103, 50, 53);
     AddGroup("\xC3\x9C" "berg\xC3\xA4nge", 4, 118, 276, 30);
     AddStatic("Typ:", 10, 132, 34, 8);
-    AddList(112, 47, 130, 109, 121);
+    AddList(IDC_DIA_TRANSITION, 47, 130, 109, 121);
     AddStatic("\xC3\x9C" "bergangsdauer/sec:", 165, 131, 72, 8);
-    AddEdit(113, 241, 129, 32, 12, 8);
+    AddEdit(IDC_DIA_TRANSITION_TIME, 241, 129, 32, 12, 8);
     AddGroup("Automatischer Seitenwechsel", 4, 149, 276, 30);
     AddStatic("Umbl\xC3\xA4ttern nach:", 24, 163, 67, 8);
-    AddEdit(115, 94, 161, 32, 12, 8);
+    AddEdit(IDC_DIA_PAGE_TIME, 94, 161, 32, 12, 8);
     AddStatic("sec", 129, 162, 12, 8);
-    AddCheck(116, "Endlosmodus", 180, 160, 55, 12);
+    AddCheck(IDC_DIA_ENDLESS, "Endlosmodus", 180, 160, 55, 12);
     AddGroup("Seitenhintergrund/musik", 4, 180, 276, 32);
-    connect(AddButton(114, "Hintergrund", 11, 192, 50, 14), &QPushButton::clicked, this, [this] { Background(); });
-    connect(AddCheck(117, "Sound", 71, 193, 37, 12), &QCheckBox::clicked, this, [this] { BackgroundSoundToggled(); });
-    connect(AddButton(118, "...", 108, 192, 13, 14), &QPushButton::clicked, this, [this] { BackgroundSound(); });
+    connect(AddButton(IDC_DIA_BACKGROUND, "Hintergrund", 11, 192, 50, 14), &QPushButton::clicked, this, [this] { Background(); });
+    connect(AddCheck(IDC_DIA_BK_SOUND_ON, "Sound", 71, 193, 37, 12), &QCheckBox::clicked, this, [this] { BackgroundSoundToggled(); });
+    connect(AddButton(IDC_DIA_BK_SOUND, "...", 108, 192, 13, 14), &QPushButton::clicked, this, [this] { BackgroundSound(); });
     AddGroup("Globale Beschriftung", 4, 213, 276, 42);
     AddStatic("Kopfzeile:", 9, 224, 36, 8);
-    AddEdit(119, 47, 222, 87, 12, 0);
-    connect(AddButton(120, "Schrift...", 137, 221, 43, 14), &QPushButton::clicked, this, [this] { GlobalFont(true); });
+    AddEdit(IDC_DIA_HEADER, 47, 222, 87, 12, 0);
+    connect(AddButton(IDC_DIA_HEADER_FONT, "Schrift...", 137, 221, 43, 14), &QPushButton::clicked, this, [this] { GlobalFont(true); });
     AddStatic("Ausrichtung:", 184, 224, 44, 8);
-    AddList(121, 229, 222, 50, 53);
+    AddList(IDC_DIA_HEADER_ALIGN, 229, 222, 50, 53);
     AddStatic("Fu\xC3\x9Fzeile:", 9, 239, 36, 8);
-    AddEdit(122, 47, 238, 87, 12, 0);
-    connect(AddButton(123, "Schrift...", 137, 237, 43, 14), &QPushButton::clicked, this, [this] { GlobalFont(false); });
+    AddEdit(IDC_DIA_FOOTER, 47, 238, 87, 12, 0);
+    connect(AddButton(IDC_DIA_FOOTER_FONT, "Schrift...", 137, 237, 43, 14), &QPushButton::clicked, this, [this] { GlobalFont(false); });
     AddStatic("Ausrichtung:", 184, 240, 44, 8);
-    AddList(124, 229, 238, 50, 53);
+    AddList(IDC_DIA_FOOTER_ALIGN, 229, 238, 50, 53);
     AddGroup("Steuerung", 283, 118, 139, 61);
     AddStatic("Seite vor mit:", 288, 130, 43, 10);
-    AddList(125, 346, 128, 73, 64);
+    AddList(IDC_DIA_NEXT_KEY, 346, 128, 73, 64);
     AddStatic("Abbruch mit:", 288, 144, 43, 10);
-    AddList(126, 346, 143, 73, 64);
+    AddList(IDC_DIA_CANCEL_KEY, 346, 143, 73, 64);
     AddStatic("Seite zur\xC3\xBC" "ck mit:", 288, 160, 57, 10);
-    AddList(127, 346, 158, 73, 64);
+    AddList(IDC_DIA_PREV_KEY, 346, 158, 73, 64);
     AddGroup("PCD-Datei Ladeoptionen", 283, 181, 139, 74);
     AddStatic("Aufl\xC3\xB6sung:", 288, 194, 43, 8);
-    AddList(128, 346, 192, 73, 51);
+    AddList(IDC_DIA_PCD_RESOLUTION, 346, 192, 73, 51);
     AddStatic("Farbtiefe:", 288, 209, 34, 8);
-    AddList(129, 346, 206, 73, 49);
-    QPushButton* finish = AddButton(1, "Beenden", 307, 6, 50, 14);
+    AddList(IDC_DIA_PCD_DEPTH, 346, 206, 73, 49);
+    QPushButton* finish = AddButton(IDOK_CTL, "Beenden", 307, 6, 50, 14);
     finish->setDefault(true);
     connect(finish, &QPushButton::clicked, this, [this] { Finish(); });
-    connect(AddButton(131, "&Test", 307, 23, 50, 14), &QPushButton::clicked, this, [this] { Test(); });
-    help_ = new THelpButton(this, 998);
+    connect(AddButton(IDC_DIA_TEST, "&Test", 307, 23, 50, 14), &QPushButton::clicked, this, [this] { Test(); });
+    help_ = new THelpButton(this, IDHELP_CTL);
     help_->setText("&Hilfe");
     help_->setGeometry(DluX(307), DluY(40), DluX(50), DluY(14));
     help_->SetHelpContext(780);
@@ -201,35 +201,35 @@ void TDiaConfigDialog::SetupWindow() {
         const QRect s = screen->geometry();
         move(s.center().x() - width() / 2, s.center().y() - height() / 2);
     }
-    auto* transitions = FindControl<QComboBox>(this, 112);
+    auto* transitions = FindControl<QComboBox>(this, IDC_DIA_TRANSITION);
     for (int i = 0; i < 24; ++i) transitions->addItem(Text(plat::LoadResString(uint32_t(IDS_DIA_TRANSITION_FIRST + i))));
-    for (int id : {121, 124, 108, 111}) {
+    for (int id : {IDC_DIA_HEADER_ALIGN, IDC_DIA_FOOTER_ALIGN, IDC_DIA_PIC_HEADER_ALIGN, IDC_DIA_PIC_FOOTER_ALIGN}) {
         auto* box = FindControl<QComboBox>(this, id);
         for (uint32_t s = 2136; s <= 2138; ++s) box->addItem(Text(plat::LoadResString(s)));
     }
-    for (int id : {125, 126, 127}) {
+    for (int id : {IDC_DIA_NEXT_KEY, IDC_DIA_CANCEL_KEY, IDC_DIA_PREV_KEY}) {
         auto* box = FindControl<QComboBox>(this, id);
         for (const char* k : kKeyNames) box->addItem(QString::fromUtf8(k));
     }
-    for (uint32_t s = 1510; s <= 1515; ++s) FindControl<QComboBox>(this, 128)->addItem(Text(plat::LoadResString(s)));
-    for (uint32_t s = 1500; s <= 1503; ++s) FindControl<QComboBox>(this, 129)->addItem(Text(plat::LoadResString(s)));
-    Select(FindControl<QComboBox>(this, 108), 1);
-    Select(FindControl<QComboBox>(this, 111), 1);
+    for (uint32_t s = 1510; s <= 1515; ++s) FindControl<QComboBox>(this, IDC_DIA_PCD_RESOLUTION)->addItem(Text(plat::LoadResString(s)));
+    for (uint32_t s = 1500; s <= 1503; ++s) FindControl<QComboBox>(this, IDC_DIA_PCD_DEPTH)->addItem(Text(plat::LoadResString(s)));
+    Select(FindControl<QComboBox>(this, IDC_DIA_PIC_HEADER_ALIGN), 1);
+    Select(FindControl<QComboBox>(this, IDC_DIA_PIC_FOOTER_ALIGN), 1);
 
     Select(transitions, options_.Transition);
-    FindControl<QLineEdit>(this, 113)->setText(Text(DiaMsToSecondsText(options_.TransitionTime)));
-    FindControl<QLineEdit>(this, 115)->setText(Text(DiaMsToSecondsText(options_.PageTime)));
-    FindControl<QCheckBox>(this, 116)->setChecked(options_.Endless != 0);
-    Select(FindControl<QComboBox>(this, 128), options_.PcdResolution - 1);
-    Select(FindControl<QComboBox>(this, 129), options_.PcdColorDepth);
-    FindControl<QCheckBox>(this, 117)->setChecked(options_.BackgroundSoundOn != 0);
-    FindControl<QLineEdit>(this, 119)->setText(Text(options_.HeaderText));
-    FindControl<QLineEdit>(this, 122)->setText(Text(options_.FooterText));
-    Select(FindControl<QComboBox>(this, 121), options_.HeaderAlign);
-    Select(FindControl<QComboBox>(this, 124), options_.FooterAlign);
-    Select(FindControl<QComboBox>(this, 125), options_.NextKey);
-    Select(FindControl<QComboBox>(this, 127), options_.PrevKey);
-    Select(FindControl<QComboBox>(this, 126), options_.CancelKey);
+    FindControl<QLineEdit>(this, IDC_DIA_TRANSITION_TIME)->setText(Text(DiaMsToSecondsText(options_.TransitionTime)));
+    FindControl<QLineEdit>(this, IDC_DIA_PAGE_TIME)->setText(Text(DiaMsToSecondsText(options_.PageTime)));
+    FindControl<QCheckBox>(this, IDC_DIA_ENDLESS)->setChecked(options_.Endless != 0);
+    Select(FindControl<QComboBox>(this, IDC_DIA_PCD_RESOLUTION), options_.PcdResolution - 1);
+    Select(FindControl<QComboBox>(this, IDC_DIA_PCD_DEPTH), options_.PcdColorDepth);
+    FindControl<QCheckBox>(this, IDC_DIA_BK_SOUND_ON)->setChecked(options_.BackgroundSoundOn != 0);
+    FindControl<QLineEdit>(this, IDC_DIA_HEADER)->setText(Text(options_.HeaderText));
+    FindControl<QLineEdit>(this, IDC_DIA_FOOTER)->setText(Text(options_.FooterText));
+    Select(FindControl<QComboBox>(this, IDC_DIA_HEADER_ALIGN), options_.HeaderAlign);
+    Select(FindControl<QComboBox>(this, IDC_DIA_FOOTER_ALIGN), options_.FooterAlign);
+    Select(FindControl<QComboBox>(this, IDC_DIA_NEXT_KEY), options_.NextKey);
+    Select(FindControl<QComboBox>(this, IDC_DIA_PREV_KEY), options_.PrevKey);
+    Select(FindControl<QComboBox>(this, IDC_DIA_CANCEL_KEY), options_.CancelKey);
     FillPictureList();
     BackgroundSoundToggled();
     setWindowTitle(Text(plat::LoadResString(IDS_DIA_CONFIG_CAPTION)));
@@ -246,53 +246,53 @@ void TDiaConfigDialog::FillPictureList() {
 
 void TDiaConfigDialog::SelectPicture() {
     const int s = Selected();
-    for (int id : {101, 103, 104, 105, 107, 110, 108, 111, 106, 109, 102}) EnableId(id, true);
-    if (s < 1) EnableId(104, false);
-    if (s >= pictures_->count() - 1) EnableId(105, false);
+    for (int id : {IDC_DIA_DELETE, IDC_DIA_PIC_SOUND, IDC_DIA_UP, IDC_DIA_DOWN, IDC_DIA_PIC_HEADER_FONT, IDC_DIA_PIC_FOOTER_FONT, IDC_DIA_PIC_HEADER_ALIGN, IDC_DIA_PIC_FOOTER_ALIGN, IDC_DIA_PIC_HEADER, IDC_DIA_PIC_FOOTER, IDC_DIA_PIC_SOUND_ON}) EnableId(id, true);
+    if (s < 1) EnableId(IDC_DIA_UP, false);
+    if (s >= pictures_->count() - 1) EnableId(IDC_DIA_DOWN, false);
     if (s < 0) {
-        for (int id : {103, 107, 110, 101, 108, 111, 106, 109, 102}) EnableId(id, false);
+        for (int id : {IDC_DIA_PIC_SOUND, IDC_DIA_PIC_HEADER_FONT, IDC_DIA_PIC_FOOTER_FONT, IDC_DIA_DELETE, IDC_DIA_PIC_HEADER_ALIGN, IDC_DIA_PIC_FOOTER_ALIGN, IDC_DIA_PIC_HEADER, IDC_DIA_PIC_FOOTER, IDC_DIA_PIC_SOUND_ON}) EnableId(id, false);
         return;
     }
     if (currentPicture_ >= 0 && currentPicture_ < int(options_.Pictures.size())) {
         TDiaFileInfo& e = *options_.Pictures[size_t(currentPicture_)];
-        e.SoundOn = FindControl<QCheckBox>(this, 102)->isChecked() ? 1 : 0;
-        e.HeaderText = Bytes(FindControl<QLineEdit>(this, 106)->text());
-        e.FooterText = Bytes(FindControl<QLineEdit>(this, 109)->text());
-        e.HeaderAlign = int16_t(FindControl<QComboBox>(this, 108)->currentIndex());
-        e.FooterAlign = int16_t(FindControl<QComboBox>(this, 111)->currentIndex());
+        e.SoundOn = FindControl<QCheckBox>(this, IDC_DIA_PIC_SOUND_ON)->isChecked() ? 1 : 0;
+        e.HeaderText = Bytes(FindControl<QLineEdit>(this, IDC_DIA_PIC_HEADER)->text());
+        e.FooterText = Bytes(FindControl<QLineEdit>(this, IDC_DIA_PIC_FOOTER)->text());
+        e.HeaderAlign = int16_t(FindControl<QComboBox>(this, IDC_DIA_PIC_HEADER_ALIGN)->currentIndex());
+        e.FooterAlign = int16_t(FindControl<QComboBox>(this, IDC_DIA_PIC_FOOTER_ALIGN)->currentIndex());
     }
     currentPicture_ = s;
     if (s >= int(options_.Pictures.size())) return;
     const TDiaFileInfo& e = *options_.Pictures[size_t(s)];
-    FindControl<QCheckBox>(this, 102)->setChecked(e.SoundOn != 0);
-    FindControl<QLineEdit>(this, 106)->setText(Text(e.HeaderText));
-    FindControl<QLineEdit>(this, 109)->setText(Text(e.FooterText));
-    Select(FindControl<QComboBox>(this, 108), e.HeaderAlign);
-    Select(FindControl<QComboBox>(this, 111), e.FooterAlign);
-    EnableId(103, true);
+    FindControl<QCheckBox>(this, IDC_DIA_PIC_SOUND_ON)->setChecked(e.SoundOn != 0);
+    FindControl<QLineEdit>(this, IDC_DIA_PIC_HEADER)->setText(Text(e.HeaderText));
+    FindControl<QLineEdit>(this, IDC_DIA_PIC_FOOTER)->setText(Text(e.FooterText));
+    Select(FindControl<QComboBox>(this, IDC_DIA_PIC_HEADER_ALIGN), e.HeaderAlign);
+    Select(FindControl<QComboBox>(this, IDC_DIA_PIC_FOOTER_ALIGN), e.FooterAlign);
+    EnableId(IDC_DIA_PIC_SOUND, true);
 }
 
 void TDiaConfigDialog::StoreGlobals() {
     auto index = [this](int id) { return FindControl<QComboBox>(this, id)->currentIndex(); };
-    if (index(112) >= 0) options_.Transition = int16_t(index(112));
+    if (index(IDC_DIA_TRANSITION) >= 0) options_.Transition = int16_t(index(IDC_DIA_TRANSITION));
     // A time whose text the user left as shown keeps its milliseconds.
     auto time = [this](int id, uint32_t& ms) {
         const std::string text = Bytes(FindControl<QLineEdit>(this, id)->text());
         if (text != DiaMsToSecondsText(ms)) ms = DiaSecondsToMs(text);
     };
-    time(113, options_.TransitionTime);
-    time(115, options_.PageTime);
-    options_.Endless = FindControl<QCheckBox>(this, 116)->isChecked() ? 1 : 0;
-    if (index(128) >= 0) options_.PcdResolution = int16_t(index(128) + 1);
-    if (index(129) >= 0) options_.PcdColorDepth = int16_t(index(129));
-    options_.BackgroundSoundOn = FindControl<QCheckBox>(this, 117)->isChecked() ? 1 : 0;
-    options_.HeaderText = Bytes(FindControl<QLineEdit>(this, 119)->text());
-    options_.FooterText = Bytes(FindControl<QLineEdit>(this, 122)->text());
-    if (index(121) >= 0) options_.HeaderAlign = int16_t(index(121));
-    if (index(124) >= 0) options_.FooterAlign = int16_t(index(124));
-    if (index(125) >= 0) options_.NextKey = int16_t(index(125));
-    if (index(127) >= 0) options_.PrevKey = int16_t(index(127));
-    if (index(126) >= 0) options_.CancelKey = int16_t(index(126));
+    time(IDC_DIA_TRANSITION_TIME, options_.TransitionTime);
+    time(IDC_DIA_PAGE_TIME, options_.PageTime);
+    options_.Endless = FindControl<QCheckBox>(this, IDC_DIA_ENDLESS)->isChecked() ? 1 : 0;
+    if (index(IDC_DIA_PCD_RESOLUTION) >= 0) options_.PcdResolution = int16_t(index(IDC_DIA_PCD_RESOLUTION) + 1);
+    if (index(IDC_DIA_PCD_DEPTH) >= 0) options_.PcdColorDepth = int16_t(index(IDC_DIA_PCD_DEPTH));
+    options_.BackgroundSoundOn = FindControl<QCheckBox>(this, IDC_DIA_BK_SOUND_ON)->isChecked() ? 1 : 0;
+    options_.HeaderText = Bytes(FindControl<QLineEdit>(this, IDC_DIA_HEADER)->text());
+    options_.FooterText = Bytes(FindControl<QLineEdit>(this, IDC_DIA_FOOTER)->text());
+    if (index(IDC_DIA_HEADER_ALIGN) >= 0) options_.HeaderAlign = int16_t(index(IDC_DIA_HEADER_ALIGN));
+    if (index(IDC_DIA_FOOTER_ALIGN) >= 0) options_.FooterAlign = int16_t(index(IDC_DIA_FOOTER_ALIGN));
+    if (index(IDC_DIA_NEXT_KEY) >= 0) options_.NextKey = int16_t(index(IDC_DIA_NEXT_KEY));
+    if (index(IDC_DIA_PREV_KEY) >= 0) options_.PrevKey = int16_t(index(IDC_DIA_PREV_KEY));
+    if (index(IDC_DIA_CANCEL_KEY) >= 0) options_.CancelKey = int16_t(index(IDC_DIA_CANCEL_KEY));
 }
 
 void TDiaConfigDialog::Finish() {
@@ -368,7 +368,7 @@ void TDiaConfigDialog::BackgroundSound() {
 }
 
 void TDiaConfigDialog::BackgroundSoundToggled() {
-    EnableId(102, !FindControl<QCheckBox>(this, 117)->isChecked() && Selected() >= 0);
+    EnableId(IDC_DIA_PIC_SOUND_ON, !FindControl<QCheckBox>(this, IDC_DIA_BK_SOUND_ON)->isChecked() && Selected() >= 0);
 }
 
 void TDiaConfigDialog::GlobalFont(bool header) {

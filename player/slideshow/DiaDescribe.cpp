@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 
+#include "core/ObjectKind.h"
 #include "DiaData.h"
 #include "bookdesc/BookDescription.h"
 #include "core/ObjectFactory.h"
@@ -49,8 +50,8 @@ bool DescribeDiaWindow(const QJsonObject& d, TData& record, std::string& error) 
 
 void RegisterSlideShowDescribers() {
     RegisterDiaStrings();
-    RegisterDataFactory(16, CreateDiaWindowData);
-    RegisterDataDescriber(16, DescribeDiaWindow,
+    RegisterDataFactory(ObjectKind::DiaWindow, CreateDiaWindowData);
+    RegisterDataDescriber(ObjectKind::DiaWindow, DescribeDiaWindow,
                           {"PictureFolder", "ThumbFolder", "ThumbExtension", "ListColor", "SelectionColor",
                            "ViewerColor", "ThumbWidth", "ThumbHeight", "Pictures", "BackgroundColor", "Endless",
                            "Transition", "TransitionTime", "PageTime", "PcdResolution", "PcdColorDepth",

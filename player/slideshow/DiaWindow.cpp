@@ -219,9 +219,9 @@ TInputDialog::TInputDialog(QWidget* parent, const std::string& caption, const st
     edit_->setMaxLength(limit);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-    ok->setObjectName("1");
+    SetControlId(ok, IDOK_CTL);
     ok->setDefault(true);
-    buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole)->setObjectName("2");
+    SetControlId(buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole), IDCANCEL_CTL);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(label);

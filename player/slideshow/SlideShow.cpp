@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "core/ActionCode.h"
+#include "core/ObjectKind.h"
 #include "DiaWindow.h"
 #include "actions/ActionExecutor.h"
 #include "core/BookStruct.h"
@@ -26,14 +28,14 @@ void OnTarget(int16_t code, void (*run)(TDiaWindowObject&, const TActionStruct&)
 
 void RegisterSlideShow() {
     RegisterDiaStrings();
-    RegisterDataFactory(16, CreateDiaWindowData);
-    RegisterObjectFactory(16, CreateDiaWindowObject);
-    OnTarget(47, [](TDiaWindowObject& o, const TActionStruct&) { o.AddSelectedToShow(); });
-    OnTarget(48, [](TDiaWindowObject& o, const TActionStruct&) { o.AddAllToShow(); });
-    OnTarget(49, [](TDiaWindowObject& o, const TActionStruct&) { o.ClearShow(); });
-    OnTarget(50, [](TDiaWindowObject& o, const TActionStruct& a) { o.CopySelectedFiles(&a.Text2); });
-    OnTarget(51, [](TDiaWindowObject& o, const TActionStruct&) { o.Configure(); });
-    OnTarget(52, [](TDiaWindowObject& o, const TActionStruct&) { o.RunShow(); });
+    RegisterDataFactory(ObjectKind::DiaWindow, CreateDiaWindowData);
+    RegisterObjectFactory(ObjectKind::DiaWindow, CreateDiaWindowObject);
+    OnTarget(ActionCode::SlideAddSelected, [](TDiaWindowObject& o, const TActionStruct&) { o.AddSelectedToShow(); });
+    OnTarget(ActionCode::SlideAddAll, [](TDiaWindowObject& o, const TActionStruct&) { o.AddAllToShow(); });
+    OnTarget(ActionCode::SlideClear, [](TDiaWindowObject& o, const TActionStruct&) { o.ClearShow(); });
+    OnTarget(ActionCode::SlideCopySelected, [](TDiaWindowObject& o, const TActionStruct& a) { o.CopySelectedFiles(&a.Text2); });
+    OnTarget(ActionCode::SlideConfigure, [](TDiaWindowObject& o, const TActionStruct&) { o.Configure(); });
+    OnTarget(ActionCode::SlideRunShow, [](TDiaWindowObject& o, const TActionStruct&) { o.RunShow(); });
     InitSlideModule();
     qAddPostRoutine(ExitSlideModule);
 }

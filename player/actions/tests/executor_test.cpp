@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "actions/ActionExecutor.h"
+#include "core/ActionCode.h"
 #include "sys/MessageBox.h"
 #include "sys/Screen.h"
 #include "FakeHost.h"
@@ -56,7 +57,7 @@ TEST(RepeatStep, CounterWrapsToZero) {
 TEST(RepeatStep, PlayThatWaitsKeepsItsKeyAndDoesNotRepeat) {
     FakeHost h;
     h.objects[3].kind = 2;
-    TActionStruct a = Action(0, kActionRepeat);
+    TActionStruct a = Action(ActionCode::Play, kActionRepeat);
     a.TargetId = 3;
     a.WaitForPrevious = 1;
     const int32_t key = h.Queue(a);
@@ -83,7 +84,7 @@ TEST(Codes, WithoutBodyOnlyRemoveTheirKey) {
 
 TEST(Codes, MediaCommands) {
     const int expected[7] = {0, 1, 2, 6, 4, 3, 5};
-    for (int16_t code = 0; code <= 6; ++code) {
+    for (int16_t code = ActionCode::Play; code <= ActionCode::Eject; ++code) {
         FakeHost h;
         h.objects[4].kind = 2;
         TActionStruct a = Action(code);
@@ -92,13 +93,13 @@ TEST(Codes, MediaCommands) {
         EXPECT_EQ(h.objects[4].calls, std::vector<std::string>{"media " + std::to_string(expected[code]) + " 0"});
     }
     FakeHost h;  // no target: nothing
-    ExecuteAction(h, Action(0), -1);
+    ExecuteAction(h, Action(ActionCode::Play), -1);
 }
 
 TEST(Codes, ClickPressesAndReleasesAtTopLeft) {
     FakeHost h;
     h.objects[9].rect = {120, 80, 200, 110};
-    TActionStruct a = Action(-333);
+    TActionStruct a = Action(ActionCode::ClickButton);
     a.TargetId = 9;
     ExecuteAction(h, a, -1);
     EXPECT_EQ(h.objects[9].calls, (std::vector<std::string>{"down 0 120,80", "up 0 120,80"}));
@@ -123,7 +124,7 @@ TEST(Codes, RelativePageWithinBounds) {
     for (const Case& c : cases) {
         FakeHost h;
         h.current = c.current;
-        TActionStruct a = Action(10);
+        TActionStruct a = Action(ActionCode::RelativePage);
         a.Param = c.param;
         a.MaxPage = c.last;
         a.MinPage = c.first;
@@ -134,23 +135,23 @@ TEST(Codes, RelativePageWithinBounds) {
 
 TEST(Codes, PageByIdAndPreviousPage) {
     FakeHost h;
-    TActionStruct a = Action(11);
+    TActionStruct a = Action(ActionCode::GoToPageId);
     a.Param = 400;
     ExecuteAction(h, a, -1);
     EXPECT_EQ(h.current, 3);
     a.Param = 999;
     ExecuteAction(h, a, -1);
     EXPECT_EQ(h.current, 3);
-    ExecuteAction(h, Action(29), -1);
+    ExecuteAction(h, Action(ActionCode::PreviousPage), -1);
     EXPECT_EQ(h.current, 0);
     h.previous = -1;
-    ExecuteAction(h, Action(29), -1);
+    ExecuteAction(h, Action(ActionCode::PreviousPage), -1);
     EXPECT_EQ(h.current, 0);
 }
 
 TEST(Codes, PageSequenceWalksThreeIdsThenStops) {
     FakeHost h;
-    TActionStruct a = Action(12);
+    TActionStruct a = Action(ActionCode::PageSequence);
     a.SourceId = 5;
     a.IdList = {300, 100, 600};
     a.IdCount = 3;
@@ -177,10 +178,10 @@ TEST(Codes, PageSequenceWalksThreeIdsThenStops) {
 TEST(Codes, HideAndShow) {
     FakeHost h;
     h.objects[2].kind = 0;
-    TActionStruct a = Action(17);
+    TActionStruct a = Action(ActionCode::Hide);
     a.TargetId = 2;
     ExecuteAction(h, a, -1);
-    a.Code = 18;
+    a.Code = ActionCode::Show;
     ExecuteAction(h, a, -1);
     EXPECT_EQ(h.objects[2].calls, (std::vector<std::string>{"hide 11", "show 10"}));
 }
@@ -197,7 +198,7 @@ TEST(Codes, SwitchRuntimeFileCentresTheFrame) {
         FakeHost h;
         h.files.insert("D:\\DATA\\next.ZQV");
         h.pageRect = {0, 0, c.w, c.h};
-        TActionStruct a = Action(21, kActionRepeat);
+        TActionStruct a = Action(ActionCode::SwitchRuntimeFile, kActionRepeat);
         a.Text1 = "next";
         a.PathMode1 = 2;
         const int32_t key = h.Queue(a);
@@ -220,7 +221,7 @@ TEST(Codes, SwitchRuntimeFileCentresTheFrame) {
 TEST(Codes, SwitchRuntimeFileReplacesTheExtensionOfTheNameOnly) {
     FakeHost h;
     h.files.insert("E:\\v1.0\\book.ZQV");
-    TActionStruct a = Action(21);
+    TActionStruct a = Action(ActionCode::SwitchRuntimeFile);
     a.Text1 = "E:\\v1.0\\book.dat";
     ExecuteAction(h, a, -1);
     EXPECT_EQ(h.loaded, "E:\\v1.0\\book.ZQV");
@@ -251,14 +252,14 @@ TEST(Codes, RecordStepPostsByFlags) {
     };
     for (const Case& c : cases) {
         FakeHost h;
-        TActionStruct a = Action(24, c.flags);
+        TActionStruct a = Action(ActionCode::RecordStep, c.flags);
         a.Param = c.param;
         ExecuteAction(h, a, -1);
         ASSERT_EQ(h.posted.size(), 1u);
         EXPECT_EQ(h.posted[0], c.expected) << std::hex << c.flags;
     }
     FakeHost h;  // repeating: the record message waits RepeatDelay
-    TActionStruct a = Action(24, 0x10 | kActionRepeat);
+    TActionStruct a = Action(ActionCode::RecordStep, 0x10 | kActionRepeat);
     a.RepeatDelay = 700;
     ExecuteAction(h, a, -1);
     EXPECT_EQ(h.posted[0], (PostedMsg{17, 0, 0, 700, 600000}));
@@ -266,10 +267,10 @@ TEST(Codes, RecordStepPostsByFlags) {
 
 TEST(Codes, AutoStepDelayChangesOnlyTheRepeatingRecordStep) {
     FakeHost h;
-    h.Queue(Action(24, 0x10));
-    h.Queue(Action(24, 0x10 | kActionRepeat));
-    h.Queue(Action(24, 0x20 | kActionRepeat));
-    TActionStruct a = Action(40);
+    h.Queue(Action(ActionCode::RecordStep, 0x10));
+    h.Queue(Action(ActionCode::RecordStep, 0x10 | kActionRepeat));
+    h.Queue(Action(ActionCode::RecordStep, 0x20 | kActionRepeat));
+    TActionStruct a = Action(ActionCode::RecordStepDelay);
     a.Param = 250;
     ExecuteAction(h, a, -1);
     EXPECT_EQ(h.keys.At(0).Action->RepeatDelay, 1000);
@@ -280,12 +281,12 @@ TEST(Codes, AutoStepDelayChangesOnlyTheRepeatingRecordStep) {
 TEST(Codes, Messages) {
     plat::MessageBoxResponder boxes;
     FakeHost h;
-    ExecuteAction(h, Action(9), -1);
-    TActionStruct m = Action(39);
+    ExecuteAction(h, Action(ActionCode::ShowInfoText), -1);
+    TActionStruct m = Action(ActionCode::Message);
     m.Folder1 = "Titel";
     m.Folder2 = "Text";
     ExecuteAction(h, m, -1);
-    ExecuteAction(h, Action(71), -1);
+    ExecuteAction(h, Action(ActionCode::NotImplemented), -1);
     ASSERT_EQ(boxes.Calls().size(), 3u);
     EXPECT_EQ(boxes.Calls()[0].text, "Info zum Buch");
     EXPECT_EQ(boxes.Calls()[0].caption, "Demo");
@@ -297,37 +298,37 @@ TEST(Codes, Messages) {
 
 TEST(Codes, SoundSearchMinimiseQuit) {
     FakeHost h;
-    ExecuteAction(h, Action(37), -1);
+    ExecuteAction(h, Action(ActionCode::SoundOff), -1);
     EXPECT_TRUE(h.soundOff);
     EXPECT_EQ(h.stopSounds, 1);
-    ExecuteAction(h, Action(38), -1);
+    ExecuteAction(h, Action(ActionCode::SoundOn), -1);
     EXPECT_FALSE(h.soundOff);
 
-    TActionStruct s = Action(32);
+    TActionStruct s = Action(ActionCode::Search);
     ExecuteAction(h, s, -1);  // default options 5: full-text search
     s.SearchOptions = 2;
     ExecuteAction(h, s, -1);
     EXPECT_EQ(h.searches, (std::vector<bool>{false, true}));
 
-    ExecuteAction(h, Action(36), -1);
+    ExecuteAction(h, Action(ActionCode::Minimise), -1);
     EXPECT_EQ(h.minimised, 1);
 
-    ExecuteAction(h, Action(8), -1);
+    ExecuteAction(h, Action(ActionCode::Quit), -1);
     EXPECT_EQ(h.quits, 1);
     EXPECT_FALSE(h.detached);
     h.desk = true;
-    ExecuteAction(h, Action(8), -1);
+    ExecuteAction(h, Action(ActionCode::Quit), -1);
     EXPECT_TRUE(h.detached);
 }
 
 TEST(Codes, LaterCodesRunThroughTheirRegisteredHandler) {
     FakeHost h;
     int runs = 0;
-    RegisterActionCode(13, [&](TActionHost&, TActionStruct& a, int32_t, bool&) { runs += a.Code; });
-    ExecuteAction(h, Action(13), -1);
-    ExecuteAction(h, Action(14), -1);  // nothing registered: nothing
-    UnregisterActionCode(13);
-    ExecuteAction(h, Action(13), -1);
+    RegisterActionCode(ActionCode::StartProgram, [&](TActionHost&, TActionStruct& a, int32_t, bool&) { runs += a.Code; });
+    ExecuteAction(h, Action(ActionCode::StartProgram), -1);
+    ExecuteAction(h, Action(ActionCode::CopyFile), -1);  // nothing registered: nothing
+    UnregisterActionCode(ActionCode::StartProgram);
+    ExecuteAction(h, Action(ActionCode::StartProgram), -1);
     EXPECT_EQ(runs, 13);
 }
 

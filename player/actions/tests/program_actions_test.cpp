@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "controls/Dialogs.h"
+#include "core/ActionCode.h"
 #include "FakeHost.h"
 #include "TestEnv.h"
 #include "actions/ActionExecutor.h"
@@ -112,7 +114,7 @@ TDialogDriver TypeTarget(const char* typed, std::string* shown = nullptr,
             answers->erase(answers->begin());
             return a;
         }
-        auto* edit = FindControl<QLineEdit>(&d, 102);
+        auto* edit = FindControl<QLineEdit>(&d, IDC_COPY_TARGET);
         if (shown) *shown = plat::ToCp1252(edit->text());
         if (typed) edit->setText(QString::fromUtf8(typed));
         FindControl<QPushButton>(&d, IDOK_CTL)->click();
@@ -186,7 +188,7 @@ TEST_F(ProgramActionsTest, StartProgramOrDocumentLookUps) {
         plat::ShellRecorder shell;
         plat::MessageBoxResponder boxes;
         boxes.Answer(cs.answers);
-        ExecuteAction(host, Action(13, cs.s1, cs.s2, cs.flags | 1), -1);
+        ExecuteAction(host, Action(ActionCode::StartProgram, cs.s1, cs.s2, cs.flags | 1), -1);
         ASSERT_EQ(shell.Calls().size(), cs.calls.size());
         for (size_t i = 0; i < cs.calls.size(); ++i) {
             EXPECT_EQ(shell.Calls()[i].kind, cs.calls[i].kind);
@@ -207,14 +209,14 @@ TEST_F(ProgramActionsTest, StartProgramOrDocumentLookUps) {
     plat::ShellRecorder shell;
     plat::MessageBoxResponder boxes;
     boxes.Answer({plat::IDYES});
-    ExecuteAction(host, Action(13, "", "D:\\DOCS\\X.ABC", 0x2080001), -1);
+    ExecuteAction(host, Action(ActionCode::StartProgram, "", "D:\\DOCS\\X.ABC", 0x2080001), -1);
     ASSERT_EQ(boxes.Calls().size(), 2u);
     EXPECT_EQ(boxes.Calls()[1].text, "C:\\SETUP\\SETUP.EXE");
     // A missing setup program: the document alone is started, and fails.
     fsys::remove(c / "SETUP" / "SETUP.EXE");
     boxes.Clear();
     boxes.Answer({plat::IDYES});
-    ExecuteAction(host, Action(13, "", "D:\\DOCS\\X.ABC", 0x2080001), -1);
+    ExecuteAction(host, Action(ActionCode::StartProgram, "", "D:\\DOCS\\X.ABC", 0x2080001), -1);
     ASSERT_EQ(boxes.Calls().size(), 2u);
     EXPECT_EQ(boxes.Calls()[1].text, " D:\\DOCS\\X.ABC");
     EXPECT_TRUE(shell.Calls().empty());
@@ -228,7 +230,7 @@ TEST_F(ProgramActionsTest, CopyFileIntoTheChosenFolder) {
         fsys::remove_all(c / "ZIEL");
         std::string shown;
         ScopedDialogDriver driver(TypeTarget(typed, &shown));
-        ExecuteAction(host, Action(14, "D:\\A\\B.TXT", "C:\\VORGABE", 1), -1);
+        ExecuteAction(host, Action(ActionCode::CopyFile, "D:\\A\\B.TXT", "C:\\VORGABE", 1), -1);
         EXPECT_EQ(shown, "C:\\VORGABE");
         EXPECT_EQ(Read(c / "ZIEL" / "B.TXT"), "inhalt");
         EXPECT_NE(fsys::status(c / "ZIEL" / "B.TXT").permissions() & fsys::perms::owner_write, fsys::perms::none);
@@ -279,7 +281,7 @@ TEST_F(ProgramActionsTest, TypedTargetsOfTheCopyDialogInEveryForm) {
         if (k.written.empty()) plat::ClearDriveRoot('Z');
         plat::MessageBoxResponder boxes;
         ScopedDialogDriver driver(TypeTarget(k.typed.c_str()));
-        ExecuteAction(host, Action(14, "D:\\A\\B.TXT", "", 1), -1);
+        ExecuteAction(host, Action(ActionCode::CopyFile, "D:\\A\\B.TXT", "", 1), -1);
         if (k.written.empty()) {
             ASSERT_EQ(boxes.Calls().size(), 1u);
             EXPECT_EQ(boxes.Calls()[0].text, "Das Zielverzeichnis /ohne/laufwerk liegt au\xDF" "erhalb der Laufwerke.");
@@ -313,7 +315,7 @@ TEST_F(ProgramActionsTest, CopyFolderWithAndWithoutSubfolders) {
         fsys::remove_all(c / "ZIEL");
         std::string shown;
         ScopedDialogDriver driver(TypeTarget(nullptr, &shown));
-        ExecuteAction(host, Action(16, "D:\\BILDER\\URLAUB C:\\ZIEL", "", cs.flags | 1), -1);
+        ExecuteAction(host, Action(ActionCode::CopyFolder, "D:\\BILDER\\URLAUB C:\\ZIEL", "", cs.flags | 1), -1);
         EXPECT_EQ(shown, cs.shown);
         EXPECT_EQ(Read(cs.where / "a.bmp"), "a");
         EXPECT_EQ(fsys::exists(cs.where / "tag2" / "b.bmp"), cs.sub);
@@ -323,7 +325,7 @@ TEST_F(ProgramActionsTest, CopyFolderWithAndWithoutSubfolders) {
     // A folder appended by 0x10000 never climbs out of the target.
     std::string shown;
     ScopedDialogDriver driver(TypeTarget(nullptr, &shown));
-    ExecuteAction(host, Action(16, "D:\\..\\BILDER", "C:\\ZIEL", 0x10001), -1);
+    ExecuteAction(host, Action(ActionCode::CopyFolder, "D:\\..\\BILDER", "C:\\ZIEL", 0x10001), -1);
     EXPECT_EQ(shown, "");
 }
 
@@ -373,14 +375,14 @@ TEST_F(ProgramActionsTest, OpenDocumentWaitsMinimisedForTheBrowser) {
     host.onFrame = [&](bool minimised) {
         if (!minimised) endedBeforeRestore = fsys::exists(marker);
     };
-    ExecuteAction(host, Action(41, "http://example.invalid/a b", "", 0x400001), -1);
+    ExecuteAction(host, Action(ActionCode::OpenDocument, "http://example.invalid/a b", "", 0x400001), -1);
     EXPECT_EQ(host.frame, (std::vector<std::string>{"min", "normal"}));
     EXPECT_TRUE(endedBeforeRestore);
     EXPECT_EQ(Read(marker), "http://example.invalid/a b\n");
 
     // Plain open goes to the desktop.
     plat::ShellRecorder shell;
-    ExecuteAction(host, Action(41, "http://example.invalid/", "", 1), -1);
+    ExecuteAction(host, Action(ActionCode::OpenDocument, "http://example.invalid/", "", 1), -1);
     ASSERT_EQ(shell.Calls().size(), 1u);
     EXPECT_EQ(shell.Calls()[0].kind, plat::ShellCall::Url);
 }
@@ -391,7 +393,7 @@ TEST_F(ProgramActionsTest, OpenDocumentAsksTheDesktopWithoutAWebPageProgram) {
                                                            marker.string() + ".tmp " + marker.string() + "\n");
     plat::Registry::Default().SetString(plat::HKey::ClassesRoot, ".htm", "", "");
     SetDesktopDefault("text/html", "qmvbrowse.desktop", rec.string() + " --new-window %u");
-    ExecuteAction(host, Action(41, "http://example.invalid/seite.htm", "", 0x800001), -1);
+    ExecuteAction(host, Action(ActionCode::OpenDocument, "http://example.invalid/seite.htm", "", 0x800001), -1);
     EXPECT_TRUE(host.frame.empty());
     for (int i = 0; i < 100 && !fsys::exists(marker); ++i) plat::WaitUntil([] { return false; }, 50);
     EXPECT_EQ(Read(marker), "--new-window http://example.invalid/seite.htm\n");
@@ -403,10 +405,10 @@ TEST_F(ProgramActionsTest, PrintThroughLpAndOpen) {
     const std::string oldPath = std::getenv("PATH");
     setenv("PATH", ((root / "fakebin").string() + ":" + oldPath).c_str(), 1);
     plat::ShellRecorder shell;
-    TActionStruct print = Action(46, "D:\\DRUCK.TXT", "", 1);
+    TActionStruct print = Action(ActionCode::ShellOpenOrPrint, "D:\\DRUCK.TXT", "", 1);
     print.Param = 1;
     ExecuteAction(host, print, -1);
-    ExecuteAction(host, Action(46, "D:\\DRUCK.TXT", "", 1), -1);
+    ExecuteAction(host, Action(ActionCode::ShellOpenOrPrint, "D:\\DRUCK.TXT", "", 1), -1);
     setenv("PATH", oldPath.c_str(), 1);
     ASSERT_EQ(shell.Calls().size(), 2u);
     EXPECT_EQ(shell.Calls()[0].kind, plat::ShellCall::Program);
@@ -426,14 +428,14 @@ TEST_F(ProgramActionsTest, UnzipActionStartsTheFileFoundAfterwards) {
     fsys::copy_file(root / "zips" / "good.zip", d / "PAKET.ZIP");
     fsys::copy_file(root / "zips" / "big.zip", d / "GROSS.ZIP");
 
-    TActionStruct a = Action(15, "D:\\PAKET.ZIP", "C:\\ENTPACKT", 0x4 | 1);
+    TActionStruct a = Action(ActionCode::Unzip, "D:\\PAKET.ZIP", "C:\\ENTPACKT", 0x4 | 1);
     a.Folder2 = " setup.exe ";
     {
         plat::ShellRecorder shell;
         plat::MessageBoxResponder boxes;
         bool checked = false;
         ScopedDialogDriver driver([&](QDialog& dlg) {
-            checked = FindControl<QCheckBox>(&dlg, 104)->isChecked();
+            checked = FindControl<QCheckBox>(&dlg, IDC_COPY_RUN_SETUP)->isChecked();
             FindControl<QPushButton>(&dlg, IDOK_CTL)->click();
             return dlg.result();
         });
@@ -453,7 +455,7 @@ TEST_F(ProgramActionsTest, UnzipActionStartsTheFileFoundAfterwards) {
         focus.show();
         QCoreApplication::postEvent(&focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         ScopedDialogDriver driver(TypeTarget("C:\\ABBRUCH"));
-        ExecuteAction(host, Action(15, "D:\\GROSS.ZIP", "", 1), -1);
+        ExecuteAction(host, Action(ActionCode::Unzip, "D:\\GROSS.ZIP", "", 1), -1);
         ASSERT_EQ(boxes.Calls().size(), 1u);
         EXPECT_EQ(boxes.Calls()[0].text, "Der Entpackvorgang wurde abgebrochen!");
         EXPECT_EQ(fsys::file_size(c / "ABBRUCH" / "gross.bin"), 8192u);
@@ -462,7 +464,7 @@ TEST_F(ProgramActionsTest, UnzipActionStartsTheFileFoundAfterwards) {
     {
         plat::MessageBoxResponder boxes;
         ScopedDialogDriver driver(TypeTarget("  "));
-        ExecuteAction(host, Action(15, "D:\\PAKET.ZIP", "", 1), -1);
+        ExecuteAction(host, Action(ActionCode::Unzip, "D:\\PAKET.ZIP", "", 1), -1);
         ASSERT_EQ(boxes.Calls().size(), 1u);
         EXPECT_EQ(boxes.Calls()[0].text, "Bitte geben Sie ein Zielverzeichnis an.");
     }
@@ -471,7 +473,7 @@ TEST_F(ProgramActionsTest, UnzipActionStartsTheFileFoundAfterwards) {
         plat::MessageBoxResponder boxes;
         const std::string native = (c / "Nativ").string();
         ScopedDialogDriver driver(TypeTarget(native.c_str()));
-        ExecuteAction(host, Action(15, "D:\\PAKET.ZIP", "", 0x4 | 1), -1);
+        ExecuteAction(host, Action(ActionCode::Unzip, "D:\\PAKET.ZIP", "", 0x4 | 1), -1);
         ASSERT_EQ(boxes.Calls().size(), 1u);
         EXPECT_EQ(boxes.Calls()[0].text, "Der Entpackvorgang wurde ordnungsgem\xE4\xDF beendet!");
         EXPECT_TRUE(fsys::exists(c / "Nativ" / "disk1"));
@@ -491,7 +493,7 @@ TEST(ProgressWindows, OpenSetAndClose) {
     EXPECT_EQ(bar->FillColor, plat::RGB(0, 0, 255));
     EXPECT_EQ(bar->LedSpacing, 4);
     EXPECT_EQ(bar->LedThick, 90);
-    EXPECT_EQ(bar->geometry(), FindControl<QWidget>(ProgressDialog(), 100)->geometry());
+    EXPECT_EQ(bar->geometry(), FindControl<QWidget>(ProgressDialog(), IDC_PROGRESS_BAR)->geometry());
     ShowProgress(50, "anderer Text");
     EXPECT_EQ(ProgressDialog()->Gauge()->Value(), 50);
     EXPECT_EQ(ProgressDialog()->windowTitle(), "Fortschritt der Installation");

@@ -222,5 +222,5 @@ TEST(Buttons, HelpWithoutFileDoesNothing) {
     help.click();
     ASSERT_EQ(shell.Calls().size(), 2u);
     EXPECT_EQ(shell.Calls()[1].kind, ShellCall::Document);
-    EXPECT_EQ(FindControl<THelpButton>(&parent, 998), &help);
+    EXPECT_EQ(FindControl<THelpButton>(&parent, IDHELP_CTL), &help);
 }

@@ -230,20 +230,20 @@ TEST(Dialogs, CopyFolderDialogShrinkRule) {
         std::string target = "C:\\Ziel";
         TCopyFolderDialog dlg(nullptr, "Kopieren", "Wohin?", target, c.runFile, c.info);
         ScopedDialogDriver driver([&](QDialog& dd) {
-            auto* ok = FindControl<QPushButton>(&dd, 1);
-            auto* cancel = FindControl<QPushButton>(&dd, 2);
+            auto* ok = FindControl<QPushButton>(&dd, IDOK_CTL);
+            auto* cancel = FindControl<QPushButton>(&dd, IDCANCEL_CTL);
             EXPECT_EQ(dd.height(), dlg.FullHeight() - c.heightLoss);
             EXPECT_EQ(ok->y(), okTop - c.buttonsUp);
             EXPECT_EQ(cancel->y(), okTop - c.buttonsUp);
-            EXPECT_EQ(!FindControl<QCheckBox>(&dd, 104)->isHidden(), c.check);
-            EXPECT_TRUE(FindControl<QCheckBox>(&dd, 104)->isChecked());
+            EXPECT_EQ(!FindControl<QCheckBox>(&dd, IDC_COPY_RUN_SETUP)->isHidden(), c.check);
+            EXPECT_TRUE(FindControl<QCheckBox>(&dd, IDC_COPY_RUN_SETUP)->isChecked());
             if (c.check) {
-                EXPECT_EQ(FindControl<QCheckBox>(&dd, 104)->text(), c.checkText);
+                EXPECT_EQ(FindControl<QCheckBox>(&dd, IDC_COPY_RUN_SETUP)->text(), c.checkText);
             }
-            EXPECT_EQ(!FindControl<QPlainTextEdit>(&dd, 105)->isHidden(), c.infoShown);
-            EXPECT_EQ(!FindControl<QLabel>(&dd, 666)->isHidden(), c.infoShown);
-            EXPECT_EQ(FindControl<QLineEdit>(&dd, 102)->text(), "C:\\Ziel");
-            EXPECT_EQ(FindControl<QLabel>(&dd, 103)->text(), "Wohin?");
+            EXPECT_EQ(!FindControl<QPlainTextEdit>(&dd, IDC_COPY_INFO)->isHidden(), c.infoShown);
+            EXPECT_EQ(!FindControl<QLabel>(&dd, IDC_COPY_INFO_LABEL)->isHidden(), c.infoShown);
+            EXPECT_EQ(FindControl<QLineEdit>(&dd, IDC_COPY_TARGET)->text(), "C:\\Ziel");
+            EXPECT_EQ(FindControl<QLabel>(&dd, IDC_COPY_PROMPT)->text(), "Wohin?");
             EXPECT_EQ(dd.windowTitle(), "Kopieren");
             return int(QDialog::Rejected);
         });
@@ -264,10 +264,10 @@ TEST(Dialogs, CopyFolderDialogOkAndBrowse) {
             static_cast<QDialog*>(fd)->accept();
             return fd->result();
         }
-        FindControl<QPushButton>(&d, 101)->click();
-        afterBrowse = FindControl<QLineEdit>(&d, 102)->text();
-        FindControl<QLineEdit>(&d, 102)->setText(afterBrowse + "\\Unter");
-        FindControl<QPushButton>(&d, 1)->click();
+        FindControl<QPushButton>(&d, IDC_COPY_BROWSE)->click();
+        afterBrowse = FindControl<QLineEdit>(&d, IDC_COPY_TARGET)->text();
+        FindControl<QLineEdit>(&d, IDC_COPY_TARGET)->setText(afterBrowse + "\\Unter");
+        FindControl<QPushButton>(&d, IDOK_CTL)->click();
         return d.result();
     });
     EXPECT_EQ(dlg.Execute(), QDialog::Accepted);

@@ -158,17 +158,17 @@ TEST(IconChooser, ListsIconsAndReturnsTheChoice) {
     int number = 1;
     TChangeIconDialog dlg(nullptr, name, number);
     ScopedDialogDriver driver([&](QDialog& d) {
-        auto* list = FindControl<TIconList>(&d, 5960);
+        auto* list = FindControl<TIconList>(&d, IDC_ICON_LIST);
         EXPECT_EQ(list->count(), 2);
         EXPECT_EQ(list->currentRow(), 1) << "the given number is selected";
-        EXPECT_TRUE(FindControl<QLineEdit>(&d, 5965)->isReadOnly());
+        EXPECT_TRUE(FindControl<QLineEdit>(&d, IDC_ICON_FILE)->isReadOnly());
         EXPECT_EQ(list->height(), 32 + 17 + 8);
         const QImage item = list->RenderItem(0, true, false);
         EXPECT_EQ(item.pixel(0, 0) & 0xFFFFFF, 0x000080u) << "selected items in the highlight colour";
         EXPECT_EQ(item.pixel(2 + 5, 2 + 5) & 0xFFFFFF, 0xFF0000u) << "icon at (2, 2)";
         EXPECT_EQ(list->RenderItem(1, false, false).pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
         list->setCurrentRow(0);
-        FindControl<QPushButton>(&d, 1)->click();
+        FindControl<QPushButton>(&d, IDOK_CTL)->click();
         return d.result();
     });
     EXPECT_EQ(dlg.Execute(), QDialog::Accepted);
@@ -193,7 +193,7 @@ TEST(IconChooser, IcoFileAndFileWithoutIcons) {
     EXPECT_EQ(boxes.Calls().size(), 1u) << "an empty name shows nothing";
     // Cancel leaves the caller's values.
     ScopedDialogDriver cancel([](QDialog& d) {
-        FindControl<QPushButton>(&d, 2)->click();
+        FindControl<QPushButton>(&d, IDCANCEL_CTL)->click();
         return d.result();
     });
     EXPECT_EQ(dlg.Execute(), QDialog::Rejected);
@@ -213,9 +213,9 @@ TEST(IconChooser, BrowseLoadsTheChosenFile) {
             static_cast<QDialog*>(fd)->accept();
             return fd->result();
         }
-        FindControl<QPushButton>(&d, 5970)->click();
-        EXPECT_EQ(FindControl<TIconList>(&d, 5960)->count(), 1);
-        emit FindControl<TIconList>(&d, 5960)->itemDoubleClicked(FindControl<TIconList>(&d, 5960)->item(0));
+        FindControl<QPushButton>(&d, IDC_ICON_BROWSE)->click();
+        EXPECT_EQ(FindControl<TIconList>(&d, IDC_ICON_LIST)->count(), 1);
+        emit FindControl<TIconList>(&d, IDC_ICON_LIST)->itemDoubleClicked(FindControl<TIconList>(&d, IDC_ICON_LIST)->item(0));
         return d.result();
     });
     EXPECT_EQ(dlg.Execute(), QDialog::Accepted);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ByteFixture.h"
+#include "core/ActionCode.h"
 #include "RecordBytes.h"
 #include "core/Action.h"
 #include "core/BookStruct.h"
@@ -65,7 +66,7 @@ TEST(Action, WriterMatchesNewestFixture) {
     AppendAction(expected, s);
 
     TActionStruct a;
-    a.Code = 11;
+    a.Code = ActionCode::GoToPageId;
     a.TargetId = 7;
     a.Flags = 0x1;
     a.Param = 42;
@@ -256,7 +257,7 @@ TEST(MenuData, WriterMatchesFixture) {
 
     TQMVMenuData item;
     auto action = std::make_unique<TActionStruct>();
-    action->Code = 8;
+    action->Code = ActionCode::Quit;
     action->Flags = 0x1;
     item.Actions.push_back(std::move(action));
     item.Title = "Datei";

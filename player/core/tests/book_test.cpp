@@ -119,7 +119,7 @@ TEST(Book, RefusedFiles) {
     TBookStruct wrong;
     wrong.OpenRuntimeFile(path, true);
     EXPECT_STREQ(wrong.Options.Title, "") << "a wrong magic keeps the default options";
-    EXPECT_EQ(wrong.Options.Flags, 0x1000);
+    EXPECT_EQ(wrong.Options.Flags, kOptDefault);
 }
 
 TEST(Book, PageTableCounts) {
@@ -188,7 +188,7 @@ namespace {
 TEST(Book, HeaderAndPageTableWriters) {
     TBookStruct book;
     book.Header = {4000, 3000, 7, -1};
-    book.Options.Flags = 0x1002;
+    book.Options.Flags = kOptDefault | kOptRuntimeFile;
     book.PageTable = {{100, 1}, {200, 5}};
     std::string path;
     auto f = NewFile(&path);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "core/ObjectKind.h"
 #include "PageBytes.h"
 #include "core/BookStruct.h"
 #include "core/ObjectManager.h"
@@ -196,14 +197,14 @@ TEST(PageLoad, DataTableAndClearing) {
     s.data = {{99, "x"}, {50, "abcd"}};
     Loaded p(s, 1.0, 1.0, false);
     TObjectInfo shared;
-    shared.Header.Kind = 0;
+    shared.Header.Kind = ObjectKind::Text;
     shared.Header.Id = 50;
-    shared.Style.Flags = 0x102;
+    shared.Style.Flags = kStyleDefaultBit | kStyleGlobalPageData;
     ASSERT_TRUE(p.manager.AddNewObject(shared, nullptr, false));
     TObjectInfo own;
-    own.Header.Kind = 1;
+    own.Header.Kind = ObjectKind::Picture;
     own.Header.Id = 60;
-    own.Style.Flags = 0x101;
+    own.Style.Flags = kStyleDefaultBit | kStyleGlobalOwnData;
     ASSERT_TRUE(p.manager.AddNewObject(own, nullptr, false));
     ASSERT_TRUE(p.manager.LoadPage(int32_t(p.offset), nullptr, 1.0, 1.0));
     TObjectElement* target = p.manager.FindObject(50);
@@ -313,7 +314,7 @@ TEST(PageWrite, WriterMatchesTheHandAssembledRecord) {
     TBookStructOptions& o = page.PageOptions;
     std::memset(o.InfoText, 0, sizeof(o.InfoText));
     std::strcpy(o.Title, "Seitentitel");
-    o.Flags = 0x100000;
+    o.Flags = kOptFitWorkArea;
     o.Geometry = {{0, 0, 320, 240}, 0};
     o.Background.Kind = 0;
 
@@ -363,11 +364,11 @@ TObjectElement* CreateTestObject(TObjectWindow* w, TObjectInfo& info, TData* dat
 TObjectElement* RefuseObject(TObjectWindow*, TObjectInfo&, TData*) { return nullptr; }
 
 TEST(Factories, RegisteredKindsReplaceThePlaceholder) {
-    EXPECT_TRUE(IsPlaceholderKind(6));
+    EXPECT_TRUE(IsPlaceholderKind(ObjectKind::Button));
     EXPECT_FALSE(RegisterObjectFactory(19, &CreateTestObject));
-    ASSERT_TRUE(RegisterObjectFactory(6, &CreateTestObject));
-    ASSERT_TRUE(RegisterDataFactory(6, &CreateTestData));
-    EXPECT_FALSE(IsPlaceholderKind(6));
+    ASSERT_TRUE(RegisterObjectFactory(ObjectKind::Button, &CreateTestObject));
+    ASSERT_TRUE(RegisterDataFactory(ObjectKind::Button, &CreateTestData));
+    EXPECT_FALSE(IsPlaceholderKind(ObjectKind::Button));
     PageSpec s;
     s.objects = {Obj(1), Obj(2, 0, 6)};
     gMade = 0;
@@ -380,14 +381,14 @@ TEST(Factories, RegisteredKindsReplaceThePlaceholder) {
     EXPECT_EQ(p.manager.FindObject(2)->Info.Geometry.Rect.right, 43);
     EXPECT_EQ(p.manager.FindObject(2)->StoredRect.right, 30) << "the stored rectangle is the one on file";
 
-    ASSERT_TRUE(RegisterObjectFactory(6, &RefuseObject));
+    ASSERT_TRUE(RegisterObjectFactory(ObjectKind::Button, &RefuseObject));
     Loaded refused(s);
     EXPECT_FALSE(refused.ok) << "a factory that makes no object fails the page";
     EXPECT_EQ(refused.Ids(), std::vector<int32_t>{1});
 
-    RegisterObjectFactory(6, nullptr);
-    RegisterDataFactory(6, nullptr);
-    EXPECT_TRUE(IsPlaceholderKind(6));
+    RegisterObjectFactory(ObjectKind::Button, nullptr);
+    RegisterDataFactory(ObjectKind::Button, nullptr);
+    EXPECT_TRUE(IsPlaceholderKind(ObjectKind::Button));
 }
 
 // Whatever stops a page load, the previous page's actions, menu and tab order are gone.

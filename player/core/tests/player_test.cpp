@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "bookdesc/BookDescription.h"
+#include "core/BookEvent.h"
 #include "core/BookStruct.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
@@ -127,22 +128,22 @@ TEST_F(Player, StaleAdvanceAndCurrentPageJumpDoNothing) {
     TBookStruct& b = Open(kTwoPages);
     TSysTimeManagerMsg m;
     m.Receiver = &b;
-    m.Kind = 3;
+    m.Kind = BookEvent::AutoAdvance;
     m.Param1 = 1;
     m.Param2 = 5;  // posted by a page no longer shown
     EXPECT_EQ(b.HandleMessage(b.TimeManager, m), kMsgDone);
     EXPECT_EQ(b.CurrentPage, 0);
-    m.Kind = 11;
+    m.Kind = BookEvent::GoToPage;
     m.Param1 = 0;  // the page shown
     const int previous = b.PreviousPage;
     b.HandleMessage(b.TimeManager, m);
     EXPECT_EQ(b.PreviousPage, previous);
-    m.Kind = 3;
+    m.Kind = BookEvent::AutoAdvance;
     m.Param1 = 1;
     m.Param2 = 0;
     b.HandleMessage(b.TimeManager, m);
     EXPECT_EQ(b.CurrentPage, 1);
-    m.Kind = 2;
+    m.Kind = BookEvent::EndPresentation;
     m.Param1 = 0;  // end asked by page 0, now on page 1
     b.HandleMessage(b.TimeManager, m);
     EXPECT_EQ(quits, 0);
@@ -157,7 +158,7 @@ TEST_F(Player, ToolTipAtTheFourthRestingTick) {
     b.PageManager->RestTicks = 0;
     TSysTimeManagerMsg tick;
     tick.Receiver = &b;
-    tick.Kind = 0;
+    tick.Kind = BookEvent::Tick;
     for (int i = 0; i < 3; ++i) b.HandleMessage(b.TimeManager, tick);
     EXPECT_EQ(opened, 0);
     b.HandleMessage(b.TimeManager, tick);
@@ -337,7 +338,7 @@ TEST_F(Player, EmptyBookGetsAPageInMemoryOnly) {
 TEST_F(Player, FileWithoutRuntimeMarkerIsRefused) {
     plat::MessageBoxResponder boxes;
     TDescribedBook described;
-    described.Book.Options.Flags = 0x1000;  // no 0x2
+    described.Book.Options.Flags = kOptDefault;  // no kOptRuntimeFile
     described.Book.Pages.emplace_back();
     const auto path = testenv::MakeDir("refused") / "x.zqv";
     std::string error;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ByteFixture.h"
+#include "core/ObjectKind.h"
 #include "RecordBytes.h"
 #include "core/BookOptions.h"
 #include "core/BookStruct.h"
@@ -45,7 +46,7 @@ TEST(BookOptions, ReadsEachVersionForm) {
         auto f = OpenBytes(OptionsBytes(c.major, c.minor, c.longGeometry).str());
         TBookStructOptions o;
         o.Read(*f);
-        EXPECT_EQ(o.Flags, 0x1002);
+        EXPECT_EQ(o.Flags, kOptDefault | kOptRuntimeFile);
         EXPECT_EQ(o.Release, 32);
         EXPECT_EQ(o.Build, 1);
         EXPECT_EQ(o.Major, c.major);
@@ -68,7 +69,7 @@ TEST(BookOptions, ReadsEachVersionForm) {
 TEST(BookOptions, WriterMatchesNewestFixture) {
     const Bytes expected = OptionsBytes(3, 9, true);
     TBookStructOptions o;
-    o.Flags = 0x1002;
+    o.Flags = kOptDefault | kOptRuntimeFile;
     std::memset(o.InfoText, 0, sizeof(o.InfoText));
     std::strcpy(o.InfoText, "Info");
     std::strcpy(o.Title, "Titel");
@@ -119,7 +120,7 @@ TEST(BookOptions, Defaults) {
     EXPECT_EQ(o.PathMode, 1);
     EXPECT_EQ(o.DataFolder, "\\DATA\\");
     EXPECT_EQ(o.ExitKeys, 3);
-    EXPECT_EQ(o.Flags, 0x1000);
+    EXPECT_EQ(o.Flags, kOptDefault);
     EXPECT_EQ(o.Background.Kind, 0);
     EXPECT_FALSE(o.Flags & kOptRuntimeFile);
 }
@@ -161,7 +162,7 @@ TEST(ObjectInfo, ReadsWithAndWithoutToolTip) {
         TObjectInfo info;
         info.Read(*f);
         EXPECT_EQ(f->Position(), f->Length());
-        EXPECT_EQ(info.Header.Kind, 6);
+        EXPECT_EQ(info.Header.Kind, ObjectKind::Button);
         EXPECT_EQ(info.Header.Id, 41);
         EXPECT_EQ(info.Header.Reference, -1);
         EXPECT_STREQ(info.Header.Name, "Knopf");
@@ -187,7 +188,7 @@ TEST(ObjectInfo, WriterMatchesNewestFixture) {
     Bytes expected;
     AppendInfo(expected, s);
     TObjectInfo info;
-    info.Header.Kind = 1;
+    info.Header.Kind = ObjectKind::Picture;
     info.Header.Id = 3;
     std::strcpy(info.Header.Name, "Bild");
     std::string path;

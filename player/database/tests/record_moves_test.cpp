@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 
 #include "bookdesc/BookDescription.h"
+#include "core/BookEvent.h"
 #include "core/BookStruct.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
@@ -224,7 +225,7 @@ TEST_P(RecordMoves, BindingActionsQueueAChainOfKeys) {
     EXPECT_EQ(second.PreviousKey, first.Key);
     EXPECT_EQ(first.Action->StartDelay, 100);
     EXPECT_EQ(second.Action->StartDelay, 300);
-    EXPECT_TRUE(book->TimeManager->HasKind(10));
+    EXPECT_TRUE(book->TimeManager->HasKind(BookEvent::ActionDue));
 
     ActionKeys().Clear();
     RunRecordActions(*book, *page, 1, -1, -1);  // the category's own binding

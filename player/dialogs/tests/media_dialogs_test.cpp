@@ -35,25 +35,25 @@ TEST(MediaFileDialog, MaskGivesFilterAndTemplate) {
     };
     const std::string all = "Alle Dateien (*.*)|*.*|";
     const Case cases[] = {
-        {0, all, 1510},
-        {0x02, "Text- oder RTF-Dateien|*.txt;*.rtf|" + all, 1520},
-        {0x40, "RTF-Dateien|*.rtf|" + all, 1520},
-        {0x42, "Text- oder RTF-Dateien|*.txt;*.rtf|RTF-Dateien|*.rtf|" + all, 1510},
+        {0, all, IDD_MEDIA_PREVIEW},
+        {0x02, "Text- oder RTF-Dateien|*.txt;*.rtf|" + all, IDD_MEDIA_TEXT},
+        {0x40, "RTF-Dateien|*.rtf|" + all, IDD_MEDIA_TEXT},
+        {0x42, "Text- oder RTF-Dateien|*.txt;*.rtf|RTF-Dateien|*.rtf|" + all, IDD_MEDIA_PREVIEW},
         {0x24,
          "Wave-Dateien (*.wav)|*.wav|Midi-Dateien (*.mid;*.rmi)|*.mid;*.rmi|AVI-Dateien (*.avi)|*.avi|"
          "QuickTime-Dateien (*.mov)|*.mov|MPEG-Dateien (*.mpg)|*.mpg|" + all,
-         1510},
+         IDD_MEDIA_PREVIEW},
         {0x19, "Bitmap-Dateien|*.dib;*.bmp;*.gif;*.jpg;*.pcd;*.pcx;*.tga;*.tif;*.wmf|AutoDesk Animationen (*.flc;*.fli)|"
                "*.flc;*.fli|Kavel Animationen|*.abp;*.flx;*.gif|" + all,
-         1510},
+         IDD_MEDIA_PREVIEW},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MediaFileFilter(c.mask), c.filter) << c.mask;
         EXPECT_EQ(MediaDialogTemplate(c.mask), c.tmpl) << c.mask;
         TMMFileOpenDialog dlg(nullptr, c.mask, {});
         EXPECT_NE(FindControl(&dlg, c.tmpl), nullptr) << c.mask;
-        EXPECT_EQ(FindControl<QTextEdit>(&dlg, 2001) != nullptr, c.tmpl == 1520);
-        EXPECT_FALSE(FindControl<QPushButton>(&dlg, 2002)->isEnabled());
+        EXPECT_EQ(FindControl<QTextEdit>(&dlg, IDC_MEDIA_TEXT) != nullptr, c.tmpl == IDD_MEDIA_TEXT);
+        EXPECT_FALSE(FindControl<QPushButton>(&dlg, IDC_MEDIA_EDIT)->isEnabled());
     }
     EXPECT_EQ(PreviewKilobytes(400), 1);
     EXPECT_EQ(PreviewKilobytes(1499), 1);
@@ -75,10 +75,10 @@ TEST(MediaFileDialog, InfoLinesAndPreviewSwitch) {
     TMMFileOpenDialog dlg(nullptr, 0x01, {});
     dlg.resize(900, 500);
     dlg.SelectionChanged(QString::fromStdString((dir / "gross.bmp").string()));
-    EXPECT_EQ(Text(&dlg, 1097), QString::fromUtf8("Größe: 640x480"));
-    EXPECT_EQ(Text(&dlg, 1098), QString("Anzahl Farben: 16,7M"));
-    EXPECT_EQ(Text(&dlg, 1099), QString::fromUtf8("Dateigrösse: 922KB"));
-    EXPECT_TRUE(FindControl<QPushButton>(&dlg, 2002)->isEnabled());
+    EXPECT_EQ(Text(&dlg, IDC_MEDIA_INFO1), QString::fromUtf8("Größe: 640x480"));
+    EXPECT_EQ(Text(&dlg, IDC_MEDIA_INFO2), QString("Anzahl Farben: 16,7M"));
+    EXPECT_EQ(Text(&dlg, IDC_MEDIA_INFO3), QString::fromUtf8("Dateigrösse: 922KB"));
+    EXPECT_TRUE(FindControl<QPushButton>(&dlg, IDC_MEDIA_EDIT)->isEnabled());
     // A larger picture is scaled down keeping its aspect; a smaller one keeps its size, centred.
     TPreviewWindow* pw = dlg.Preview();
     const QRect area = pw->contentsRect();
@@ -92,18 +92,18 @@ TEST(MediaFileDialog, InfoLinesAndPreviewSwitch) {
     // The ".txt" anywhere in the name counts as text: no picture lines.
     dlg.SelectionChanged(QString::fromStdString((dir / "notiz.txt.bak").string()));
     EXPECT_EQ(pw->PreviewKind(), TPreviewWindow::Text);
-    EXPECT_EQ(Text(&dlg, 1097), QString());
+    EXPECT_EQ(Text(&dlg, IDC_MEDIA_INFO1), QString());
     // Switching the preview off empties it, and the next dialog starts off.
     dlg.SelectionChanged(QString::fromStdString((dir / "gross.bmp").string()));
-    FindControl<QCheckBox>(&dlg, 2000)->setChecked(false);
+    FindControl<QCheckBox>(&dlg, IDC_MEDIA_PREVIEW_ON)->setChecked(false);
     EXPECT_EQ(pw->PreviewKind(), TPreviewWindow::None);
-    EXPECT_EQ(Text(&dlg, 1097), QString());
+    EXPECT_EQ(Text(&dlg, IDC_MEDIA_INFO1), QString());
     EXPECT_FALSE(MediaPreviewSwitch());
     TMMFileOpenDialog next(nullptr, 0x01, {});
-    EXPECT_FALSE(FindControl<QCheckBox>(&next, 2000)->isChecked());
+    EXPECT_FALSE(FindControl<QCheckBox>(&next, IDC_MEDIA_PREVIEW_ON)->isChecked());
     // The text template starts ticked regardless.
     TMMFileOpenDialog text(nullptr, 0x02, {});
-    EXPECT_TRUE(FindControl<QCheckBox>(&text, 2000)->isChecked());
+    EXPECT_TRUE(FindControl<QCheckBox>(&text, IDC_MEDIA_PREVIEW_ON)->isChecked());
     MediaPreviewSwitch() = true;
 }
 
@@ -186,7 +186,7 @@ TEST(MediaFileDialog, RunReturnsTheChosenPath) {
     std::ofstream(dir / "a.txt") << "x";
     ScopedDialogDriver driver([&](QDialog& d) {
         auto& f = static_cast<TMMFileOpenDialog&>(d);
-        EXPECT_EQ(f.Template(), 1520);
+        EXPECT_EQ(f.Template(), IDD_MEDIA_TEXT);
         f.selectFile(QString::fromStdString((dir / "a.txt").string()));
         return int(QDialog::Accepted);
     });
@@ -199,12 +199,12 @@ TEST(BackgroundDialog, EnablingTable) {
     TBackground bg;
     bg.Kind = 2;
     TBkGndDlg dlg(nullptr, bg);
-    auto* type = FindControl<QComboBox>(&dlg, 9105);
+    auto* type = FindControl<QComboBox>(&dlg, IDC_BKGND_TYPE);
     ASSERT_EQ(type->count(), 7);
     EXPECT_EQ(type->currentIndex(), 1);
     EXPECT_EQ(type->itemText(4), QString::fromUtf8("Bitmap-Bild (eingepaßt)"));
-    EXPECT_EQ(FindControl<QComboBox>(&dlg, 9102)->itemText(5), QString::fromUtf8("Öko"));
-    EXPECT_EQ(FindControl<QComboBox>(&dlg, 9102)->itemText(8), QString("3.5\" HD"));
+    EXPECT_EQ(FindControl<QComboBox>(&dlg, IDC_BKGND_PATTERN)->itemText(5), QString::fromUtf8("Öko"));
+    EXPECT_EQ(FindControl<QComboBox>(&dlg, IDC_BKGND_PATTERN)->itemText(8), QString("3.5\" HD"));
     struct Case {
         int entry;
         bool pattern, colors, bitmaps, reference, endColor;
@@ -223,15 +223,15 @@ TEST(BackgroundDialog, EnablingTable) {
     };
     for (const auto& c : cases) {
         type->setCurrentIndex(c.entry);
-        EXPECT_EQ(FindControl(&dlg, 9102)->isEnabled(), c.pattern) << c.entry;
-        EXPECT_EQ(FindControl(&dlg, 9103)->isEnabled(), c.colors) << c.entry;
-        EXPECT_EQ(FindControl(&dlg, 9101)->isEnabled(), c.bitmaps) << c.entry;
-        EXPECT_EQ(FindControl(&dlg, 9106)->isEnabled(), c.reference) << c.entry;
-        EXPECT_EQ(FindControl(&dlg, 9107)->isEnabled(), c.endColor) << c.entry;
-        EXPECT_EQ(FindControl<QPushButton>(&dlg, 9103)->text(), QString(c.colorsText)) << c.entry;
+        EXPECT_EQ(FindControl(&dlg, IDC_BKGND_PATTERN)->isEnabled(), c.pattern) << c.entry;
+        EXPECT_EQ(FindControl(&dlg, IDC_BKGND_COLORS)->isEnabled(), c.colors) << c.entry;
+        EXPECT_EQ(FindControl(&dlg, IDC_BKGND_BITMAPS)->isEnabled(), c.bitmaps) << c.entry;
+        EXPECT_EQ(FindControl(&dlg, IDC_BKGND_REFERENCE)->isEnabled(), c.reference) << c.entry;
+        EXPECT_EQ(FindControl(&dlg, IDC_BKGND_END_COLOR)->isEnabled(), c.endColor) << c.entry;
+        EXPECT_EQ(FindControl<QPushButton>(&dlg, IDC_BKGND_COLORS)->text(), QString(c.colorsText)) << c.entry;
         EXPECT_EQ(dlg.WorkingCopy().Kind, c.kind) << c.entry;
     }
-    EXPECT_FALSE(FindControl(&dlg, 9104)->isEnabled());  // the preview takes no input
+    EXPECT_FALSE(FindControl(&dlg, IDC_BKGND_PREVIEW)->isEnabled());  // the preview takes no input
 }
 
 TEST(BackgroundDialog, PatternShowsAtOnceAndConfirmCopiesBack) {
@@ -241,11 +241,11 @@ TEST(BackgroundDialog, PatternShowsAtOnceAndConfirmCopiesBack) {
     bg.Flags = 0;
     bg.Reload();
     TBkGndDlg dlg(nullptr, bg);
-    auto* peep = static_cast<TPeepHole*>(FindControl(&dlg, 9104));
+    auto* peep = static_cast<TPeepHole*>(FindControl(&dlg, IDC_BKGND_PREVIEW));
     peep->resize(40, 40);
     EXPECT_EQ(peep->Render().pixelColor(10, 10), QColor(255, 0, 0));
-    FindControl<QComboBox>(&dlg, 9105)->setCurrentIndex(6);
-    FindControl<QComboBox>(&dlg, 9102)->setCurrentIndex(3);
+    FindControl<QComboBox>(&dlg, IDC_BKGND_TYPE)->setCurrentIndex(6);
+    FindControl<QComboBox>(&dlg, IDC_BKGND_PATTERN)->setCurrentIndex(3);
     EXPECT_EQ(dlg.WorkingCopy().Pattern, 3);
     const QImage shown = peep->Render();
     int colours = 0;
@@ -258,8 +258,8 @@ TEST(BackgroundDialog, PatternShowsAtOnceAndConfirmCopiesBack) {
     EXPECT_EQ(bg.Kind, 2);
     // OK copies the working copy back with "Referenz".
     TBkGndDlg again(nullptr, bg);
-    FindControl<QComboBox>(&again, 9105)->setCurrentIndex(2);
-    FindControl<QCheckBox>(&again, 9106)->setChecked(true);
+    FindControl<QComboBox>(&again, IDC_BKGND_TYPE)->setCurrentIndex(2);
+    FindControl<QCheckBox>(&again, IDC_BKGND_REFERENCE)->setChecked(true);
     again.ConfirmClicked();
     EXPECT_EQ(bg.Kind, 4);
     EXPECT_EQ(bg.Flags & 0x1, 1);
@@ -269,8 +269,8 @@ TEST(BackgroundDialog, AKindOutsideTheListSelectsNothing) {
     TBackground bg;
     bg.Kind = 9;
     TBkGndDlg dlg(nullptr, bg);
-    EXPECT_EQ(FindControl<QComboBox>(&dlg, 9105)->currentIndex(), -1);
-    EXPECT_EQ(FindControl<QPushButton>(&dlg, 9103)->text(), QString("Farben ..."));
+    EXPECT_EQ(FindControl<QComboBox>(&dlg, IDC_BKGND_TYPE)->currentIndex(), -1);
+    EXPECT_EQ(FindControl<QPushButton>(&dlg, IDC_BKGND_COLORS)->text(), QString("Farben ..."));
     dlg.ConfirmClicked();
     EXPECT_EQ(bg.Kind, 9);
 }
@@ -284,7 +284,7 @@ TEST(MediaFileDialog, EditStartsTheAssociatedProgramWithTheFileAsItsArgument) {
     plat::ShellRecorder shell;
     TMMFileOpenDialog dlg(nullptr, 0x02, {});
     dlg.SelectionChanged(QString::fromStdString((dir / "a b;rm.txt").string()));
-    ASSERT_TRUE(FindControl<QPushButton>(&dlg, 2002)->isEnabled());
+    ASSERT_TRUE(FindControl<QPushButton>(&dlg, IDC_MEDIA_EDIT)->isEnabled());
     dlg.EditClicked();
     ASSERT_EQ(shell.Calls().size(), 1u);
     EXPECT_EQ(shell.Calls()[0].kind, plat::ShellCall::Program);

@@ -11,6 +11,7 @@
 #include "bookdesc/BookDescription.h"
 #include "core/BookStruct.h"
 #include "core/ObjectElement.h"
+#include "core/ObjectKind.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
 #include "display/DisplayServices.h"
@@ -267,7 +268,7 @@ TEST_F(DisplayBook, ClickItemPressesItsButtonInsteadOfRunningActions) {
     TBookStruct& b = Open(kMenuBook);
     TObjectManager& page = *b.PageManager;
     TObjectInfo info;
-    info.Header.Kind = 6;
+    info.Header.Kind = ObjectKind::Button;
     info.Header.Id = 77;
     info.Geometry.Rect = {30, 40, 90, 60};
     auto button = std::make_unique<ClickRecorder>(window, info, nullptr);
@@ -285,7 +286,7 @@ TEST_F(DisplayBook, ClickItemPressesItsButtonInsteadOfRunningActions) {
     EXPECT_EQ(rec->log[1].up, 1);
     EXPECT_EQ(rec->log[1].p, (TPoint{30, 40}));
     // Not a button: nothing.
-    rec->Info.Header.Kind = 1;
+    rec->Info.Header.Kind = ObjectKind::Picture;
     PageMenuCommand(b, page, 100);
     EXPECT_EQ(rec->log.size(), 2u);
 }
@@ -293,7 +294,7 @@ TEST_F(DisplayBook, ClickItemPressesItsButtonInsteadOfRunningActions) {
 TEST_F(DisplayBook, KeysOnTheTipActOnThePage) {
     TBookStruct& b = Open(kTipBook);
     TObjectInfo info;
-    info.Header.Kind = 6;
+    info.Header.Kind = ObjectKind::Button;
     info.Header.Id = 78;
     auto focus = std::make_unique<ClickRecorder>(window, info, nullptr);
     ClickRecorder* rec = focus.get();

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "actions/tests/FakeHost.h"
+#include "install/InstallDialogs.h"
 #include "InstallFixture.h"
 #include "actions/ActionExecutor.h"
 #include "install/InstallActions.h"
@@ -40,7 +41,7 @@ TEST_F(InstallFixture, CodesReachTheInstaller) {
     int dialogs = 0;
     ScopedDialogDriver driver([&](QDialog& dlg) {
         ++dialogs;
-        if (dlg.objectName() == "IDD_ZIELVERZ") FindControl<QLineEdit>(&dlg, 100)->setText("C:\\ZIEL");
+        if (dlg.objectName() == "IDD_ZIELVERZ") FindControl<QLineEdit>(&dlg, IDC_INSTALL_EDIT)->setText("C:\\ZIEL");
         FindControl<QPushButton>(&dlg, IDOK_CTL)->click();
         return dlg.result();
     });

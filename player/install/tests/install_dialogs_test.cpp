@@ -32,7 +32,7 @@ TEST_F(InstallDialogsTest, TargetDialog) {
         std::string shown;
         ScopedDialogDriver driver([&](QDialog& d) {
             EXPECT_EQ(d.objectName(), "IDD_ZIELVERZ");
-            auto* edit = FindControl<QLineEdit>(&d, 100);
+            auto* edit = FindControl<QLineEdit>(&d, IDC_INSTALL_EDIT);
             shown = plat::ToCp1252(edit->text());
             if (!k.typed) {
                 edit->setText("C:\\Verworfen");
@@ -60,8 +60,8 @@ TEST_F(InstallDialogsTest, GroupDialog) {
     // Unchanged confirmation writes the unticked box and the edit text again.
     {
         ScopedDialogDriver driver([](QDialog& d) {
-            EXPECT_FALSE(FindControl<QCheckBox>(&d, 101)->isChecked());
-            EXPECT_EQ(FindControl<QLineEdit>(&d, 100)->text(), "Alt");
+            EXPECT_FALSE(FindControl<QCheckBox>(&d, IDC_INSTALL_CREATE_GROUP)->isChecked());
+            EXPECT_EQ(FindControl<QLineEdit>(&d, IDC_INSTALL_EDIT)->text(), "Alt");
             FindControl<QPushButton>(&d, IDOK_CTL)->click();
             return d.result();
         });
@@ -71,8 +71,8 @@ TEST_F(InstallDialogsTest, GroupDialog) {
     EXPECT_EQ(Set().Options.GroupName, "Alt");
     {
         ScopedDialogDriver driver([](QDialog& d) {
-            FindControl<QLineEdit>(&d, 100)->setText("Verworfen");
-            FindControl<QCheckBox>(&d, 101)->setChecked(true);
+            FindControl<QLineEdit>(&d, IDC_INSTALL_EDIT)->setText("Verworfen");
+            FindControl<QCheckBox>(&d, IDC_INSTALL_CREATE_GROUP)->setChecked(true);
             FindControl<QPushButton>(&d, IDCANCEL_CTL)->click();
             return int(QDialog::Rejected);
         });
@@ -82,8 +82,8 @@ TEST_F(InstallDialogsTest, GroupDialog) {
     EXPECT_EQ(Set().Options.GroupName, "Alt");
     {
         ScopedDialogDriver driver([](QDialog& d) {
-            FindControl<QLineEdit>(&d, 100)->setText(QString::fromUtf8("Spiele für alle"));
-            FindControl<QCheckBox>(&d, 101)->setChecked(true);
+            FindControl<QLineEdit>(&d, IDC_INSTALL_EDIT)->setText(QString::fromUtf8("Spiele für alle"));
+            FindControl<QCheckBox>(&d, IDC_INSTALL_CREATE_GROUP)->setChecked(true);
             FindControl<QPushButton>(&d, IDOK_CTL)->click();
             return d.result();
         });
@@ -98,9 +98,9 @@ TEST_F(InstallDialogsTest, BrowseStartsAtTheEditAndReturnsOneBackslash) {
     std::vector<std::string> seen;
     ScopedDialogDriver driver([&](QDialog& d) {
         if (d.objectName() == "IDD_ZIELVERZ") {
-            FindControl<QLineEdit>(&d, 100)->setText("");
-            FindControl<QPushButton>(&d, 101)->click();
-            seen.push_back(plat::ToCp1252(FindControl<QLineEdit>(&d, 100)->text()));
+            FindControl<QLineEdit>(&d, IDC_INSTALL_EDIT)->setText("");
+            FindControl<QPushButton>(&d, IDC_INSTALL_BROWSE)->click();
+            seen.push_back(plat::ToCp1252(FindControl<QLineEdit>(&d, IDC_INSTALL_EDIT)->text()));
             FindControl<QPushButton>(&d, IDOK_CTL)->click();
             return d.result();
         }

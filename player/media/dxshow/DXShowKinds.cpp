@@ -1,5 +1,6 @@
 #include "DXShowKinds.h"
 
+#include "core/ObjectKind.h"
 #include "DXShowData.h"
 #include "DXShowObject.h"
 #include "MpegPcm.h"
@@ -10,8 +11,8 @@
 void RegisterDXShowKind() {
     static const plat::ResString kStrings[] = {{IDS_DXSHOW_OBJECT, "DirectShow-Fenster"}};
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(17, CreateDXShowData);
-    RegisterObjectFactory(17, CreateDXShowObject);
+    RegisterDataFactory(ObjectKind::DXShow, CreateDXShowData);
+    RegisterObjectFactory(ObjectKind::DXShow, CreateDXShowObject);
     // MPEG audio that the library plays (no internal-decoder flag) is decoded by our decoder too.
     plat::RegisterDxsAudioDecoder({".mp3", ".mp2"}, [](const std::string& path) { return mpeg::DecodeMpegFileToPcm(path); });
 }

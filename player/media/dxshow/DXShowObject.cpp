@@ -99,7 +99,7 @@ void TDXShowObject::LoadMedia() {
         return;
     }
     plat::DXS_Load(elementId_, d->Path.c_str(), window_.get(), 1);
-    if (!(StyleFlags() & 0x80)) {
+    if (!(StyleFlags() & kStyleScaleSize)) {
         int32_t w = 0, h = 0;
         if (plat::DXS_GetVideoSize(elementId_, &w, &h) && w > 0 && h > 0) {
             SizeWindow(w, h);
@@ -210,7 +210,7 @@ void TDXShowObject::SetContent(const std::string& text) {
     d->Path = path;
     LoadMedia();
     if (TBookStruct* book = CurrentBook(); book && DocumentHost().BookOpen()) book->UpdateMediaBars();
-    if (StyleFlags() & 0x1000) {
+    if (StyleFlags() & kStylePlayMedia) {
         MediaCommand(1, 0);
         MediaCommand(0, 0);
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/ActionCode.h"
 #include "core/Data.h"
 #include "core/ObjectElement.h"
 #include "controls/BitmapScrollBar.h"
@@ -16,7 +17,8 @@ inline constexpr int kBarButtons = 6;
 inline constexpr int kBarPollMs = 250;
 // Bit of each button index in the buttons mask, and the action code it sends.
 inline constexpr int16_t kBarButtonBits[kBarButtons] = {0x01, 0x02, 0x04, 0x10, 0x08, 0x20};
-inline constexpr int16_t kBarActionCodes[kBarButtons] = {0, 2, 1, 5, 4, 6};
+inline constexpr int16_t kBarActionCodes[kBarButtons] = {
+    ActionCode::Play, ActionCode::Pause, ActionCode::Stop, ActionCode::SeekStart, ActionCode::SeekEnd, ActionCode::Eject};
 
 class TMCIBarData : public TData {
 public:

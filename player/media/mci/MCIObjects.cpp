@@ -7,6 +7,7 @@
 
 #include "core/BookStruct.h"
 #include "core/DrawInfo.h"
+#include "core/ObjectKind.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
 #include "gdi/Gdi.h"
@@ -227,20 +228,20 @@ void TMCIObject::SetContent(const std::string& text) {
         PageWindow->InvalidateRect(GetBorderRect().Offset(-so.x, -so.y));
     }
     TRect& r = Info.Geometry.Rect;
-    if (!(StyleFlags() & 0x80)) {
+    if (!(StyleFlags() & kStyleScaleSize)) {
         TRect src;
         if (Device->GetWhereRect(src, kMciSource)) r = {r.left, r.top, r.left + (src.right - src.left), r.top + (src.bottom - src.top)};
     }
     const TPoint so = GetScrollOrigin();
     SetWindowRect(r.Offset(-so.x, -so.y), false);
     if (TBookStruct* book = CurrentBook()) book->UpdateMediaBars();
-    if (StyleFlags() & 0x1000) MediaCommand(0, 0);
+    if (StyleFlags() & kStylePlayMedia) MediaCommand(0, 0);
 }
 
-int TMCIObject::GetFileCount() { return Kind() == 5 ? 0 : 1; }
+int TMCIObject::GetFileCount() { return Kind() == ObjectKind::CDAudio ? 0 : 1; }
 
 bool TMCIObject::GetFile(int, bool& flag, std::string& path) {
-    if (Kind() == 5) return false;
+    if (Kind() == ObjectKind::CDAudio) return false;
     TMCIData* d = GetMCIData();
     if (!d) return false;
     flag = (d->Flags & kMciFileFlag) != 0;

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 
+#include "core/ObjectKind.h"
 #include "MCIBar.h"
 #include "MCIData.h"
 #include "bookdesc/BookDescription.h"
@@ -49,12 +50,12 @@ bool DescribeMCIBarData(const QJsonObject& d, TData& record, std::string& error)
 }
 
 void RegisterMediaDescribers() {
-    for (int kind : {2, 4, 5}) {
+    for (int kind : {ObjectKind::Video, ObjectKind::Sound, ObjectKind::CDAudio}) {
         RegisterDataFactory(kind, CreateMCIData);
         RegisterDataDescriber(kind, DescribeMCIData, {"FileName", "DeviceType", "MediaFlags", "Tracks"});
     }
-    RegisterDataFactory(7, CreateMCIBarData);
-    RegisterDataDescriber(7, DescribeMCIBarData,
+    RegisterDataFactory(ObjectKind::MCIBar, CreateMCIBarData);
+    RegisterDataDescriber(ObjectKind::MCIBar, DescribeMCIBarData,
                           {"Style", "Buttons", "LinkedObject", "PositionBarShown", "BarColor", "BeforeColor",
                            "AfterColor", "GrooveThickness", "ThumbStyle", "ArrowStyle", "Transparent", "FillGroove"});
 }

@@ -1,5 +1,6 @@
 #include "MediaKinds.h"
 
+#include "core/ObjectKind.h"
 #include "MCIBar.h"
 #include "MCIAnimationDevice.h"
 #include "MCIData.h"
@@ -11,13 +12,13 @@
 void RegisterMediaKinds() {
     RegisterMediaAssets();
     RegisterAnimationDevice();
-    RegisterDataFactory(2, CreateMCIData);
-    RegisterDataFactory(4, CreateMCIData);
-    RegisterDataFactory(5, CreateMCIData);
-    RegisterDataFactory(7, CreateMCIBarData);
-    RegisterObjectFactory(2, CreateMCIVideoObject);
-    RegisterObjectFactory(4, CreateMCISoundObject);
-    RegisterObjectFactory(5, CreateMCICDAudioObject);
-    RegisterObjectFactory(7, CreateMCIBar);
+    RegisterDataFactory(ObjectKind::Video, CreateMCIData);
+    RegisterDataFactory(ObjectKind::Sound, CreateMCIData);
+    RegisterDataFactory(ObjectKind::CDAudio, CreateMCIData);
+    RegisterDataFactory(ObjectKind::MCIBar, CreateMCIBarData);
+    RegisterObjectFactory(ObjectKind::Video, CreateMCIVideoObject);
+    RegisterObjectFactory(ObjectKind::Sound, CreateMCISoundObject);
+    RegisterObjectFactory(ObjectKind::CDAudio, CreateMCICDAudioObject);
+    RegisterObjectFactory(ObjectKind::MCIBar, CreateMCIBar);
     PlayerServices().UpdateMediaBars = [](TBookStruct&) { UpdateMediaBarsOfPage(); };
 }

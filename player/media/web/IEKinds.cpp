@@ -1,5 +1,7 @@
 #include "IEKinds.h"
 
+#include "core/ActionCode.h"
+#include "core/ObjectKind.h"
 #include "IEData.h"
 #include "IELoader.h"
 #include "IEObject.h"
@@ -9,18 +11,18 @@
 
 bool RunIECommand(TIEObject& o, int code) {
     switch (code) {
-    case 59: return o.GoForward();
-    case 60: return o.Stop();
-    case 61: return o.Refresh();
-    case 62: return o.GoHome();
-    case 63: return o.Navigate(nullptr);
-    case 64: return o.ViewFontsLargest();
-    case 65: return o.ViewFontsLarge();
-    case 66: return o.ViewFontsMedium();
-    case 67: return o.ViewFontsSmall();
-    case 68: return o.ViewFontsSmallest();
-    case 69: return o.Print();
-    case 70: return o.GoBack();
+    case ActionCode::HtmlForward: return o.GoForward();
+    case ActionCode::HtmlStop: return o.Stop();
+    case ActionCode::HtmlRefresh: return o.Refresh();
+    case ActionCode::HtmlHome: return o.GoHome();
+    case ActionCode::HtmlNavigate: return o.Navigate(nullptr);
+    case ActionCode::HtmlFontsLargest: return o.ViewFontsLargest();
+    case ActionCode::HtmlFontsLarge: return o.ViewFontsLarge();
+    case ActionCode::HtmlFontsMedium: return o.ViewFontsMedium();
+    case ActionCode::HtmlFontsSmall: return o.ViewFontsSmall();
+    case ActionCode::HtmlFontsSmallest: return o.ViewFontsSmallest();
+    case ActionCode::HtmlPrint: return o.Print();
+    case ActionCode::HtmlBack: return o.GoBack();
     default: return false;
     }
 }
@@ -28,12 +30,12 @@ bool RunIECommand(TIEObject& o, int code) {
 void RegisterIEKind(const std::string& programFolder) {
     static const plat::ResString kStrings[] = {{IDS_IE_OBJECT, "HTML-Fenster"}};
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(18, CreateIEData);
-    RegisterObjectFactory(18, CreateIEObject);
-    for (int16_t code = 59; code <= 70; ++code) {
+    RegisterDataFactory(ObjectKind::HTMLWindow, CreateIEData);
+    RegisterObjectFactory(ObjectKind::HTMLWindow, CreateIEObject);
+    for (int16_t code = ActionCode::HtmlForward; code <= ActionCode::HtmlBack; ++code) {
         RegisterActionCode(code, [code](TActionHost& host, TActionStruct& a, int32_t, bool&) {
             TActionObject* t = host.FindObject(a.TargetId);
-            if (!t || t->Kind() != 18) return;
+            if (!t || t->Kind() != ObjectKind::HTMLWindow) return;
             if (auto* ie = dynamic_cast<TIEObject*>(t->Element())) RunIECommand(*ie, code);
         });
     }

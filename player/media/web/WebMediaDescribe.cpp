@@ -1,5 +1,6 @@
 #include "WebMediaDescribe.h"
 
+#include "core/ObjectKind.h"
 #include "IEData.h"
 #include "bookdesc/BookDescription.h"
 #include "core/ObjectFactory.h"
@@ -26,8 +27,8 @@ bool DescribeIEData(const QJsonObject& d, TData& record, std::string& error) {
 }
 
 void RegisterWebMediaDescribers() {
-    RegisterDataFactory(17, CreateDXShowData);
-    RegisterDataDescriber(17, DescribeDXShowData, {"Path"});
-    RegisterDataFactory(18, CreateIEData);
-    RegisterDataDescriber(18, DescribeIEData, {"Address"});
+    RegisterDataFactory(ObjectKind::DXShow, CreateDXShowData);
+    RegisterDataDescriber(ObjectKind::DXShow, DescribeDXShowData, {"Path"});
+    RegisterDataFactory(ObjectKind::HTMLWindow, CreateIEData);
+    RegisterDataDescriber(ObjectKind::HTMLWindow, DescribeIEData, {"Address"});
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/BookEvent.h"
+#include "core/ObjectKind.h"
 #include "KindTestSupport.h"
 #include "core/DrawInfo.h"
 #include "core/PlayerServices.h"
@@ -12,7 +14,7 @@ namespace {
 
 TObjectInfo ButtonInfo(TRect r, int32_t id = 42) {
     TObjectInfo info;
-    info.Header.Kind = 6;
+    info.Header.Kind = ObjectKind::Button;
     info.Header.Id = id;
     info.Geometry.Rect = r;
     return info;
@@ -131,7 +133,7 @@ TEST(ButtonClick, QueuesEnabledActionsAsAChain) {
     EXPECT_EQ(first.Action->SourceId, 77);
     EXPECT_EQ(d->Actions[0].SourceId, 0);  // the record keeps its own
     ASSERT_EQ(host.posted.size(), 2u);
-    EXPECT_EQ(host.posted[0].Kind, 10);
+    EXPECT_EQ(host.posted[0].Kind, BookEvent::ActionDue);
     EXPECT_EQ(host.posted[0].Delay, 0);
     EXPECT_EQ(host.posted[0].Param1, 500u);
     EXPECT_EQ(host.posted[0].LifeTime, 3600000);
@@ -545,7 +547,7 @@ TEST(ButtonFit, NaturalSizeByStyle) {
     KindHost host;
     {
         TButtonItem b(nullptr, ButtonInfo({10, 10, 200, 200}), nullptr);
-        b.Info.Style.Flags &= ~0x80;  // the default style keeps the stored size
+        b.Info.Style.Flags &= ~kStyleScaleSize;  // the default style keeps the stored size
         b.GetData()->Caption = "A";
         b.FitToContent(false);
         EXPECT_EQ(b.Info.Geometry.Rect.Width(), 40);  // at least 40 wide
@@ -556,7 +558,7 @@ TEST(ButtonFit, NaturalSizeByStyle) {
     }
     {
         TButtonItem b(nullptr, ButtonInfo({10, 10, 20, 20}), nullptr);
-        b.Info.Style.Flags &= ~0x80;  // the default style keeps the stored size
+        b.Info.Style.Flags &= ~kStyleScaleSize;  // the default style keeps the stored size
         b.GetData()->Style = kButtonPicture;
         b.GetData()->Picture1 = ColumnPicture(300, 40);
         b.GetData()->FrameCount = 3;
@@ -565,11 +567,11 @@ TEST(ButtonFit, NaturalSizeByStyle) {
     }
     {
         TButtonItem b(nullptr, ButtonInfo({10, 10, 20, 20}), nullptr);
-        b.Info.Style.Flags &= ~0x80;  // the default style keeps the stored size
+        b.Info.Style.Flags &= ~kStyleScaleSize;  // the default style keeps the stored size
         b.GetData()->Style = kButtonSystemIcon;
         b.FitToContent(false);
         EXPECT_EQ(b.Info.Geometry.Rect, (TRect{10, 10, 42, 42}));
-        b.Info.Style.Flags |= 0x80;  // keeps the stored size
+        b.Info.Style.Flags |= kStyleScaleSize;  // keeps the stored size
         b.Info.Geometry.Rect = {10, 10, 20, 20};
         b.FitToContent(false);
         EXPECT_EQ(b.Info.Geometry.Rect, (TRect{10, 10, 20, 20}));

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 
+#include "core/BookEvent.h"
 #include "DbBookSupport.h"
 #include "core/BookStruct.h"
 #include "core/PlayerServices.h"
@@ -244,7 +245,7 @@ TEST_F(DbControls, ChoosingPostsTheSectionsOwnKindAndIndex) {
     host.posted.clear();
     list->setCurrentRow(3);
     ASSERT_EQ(host.posted.size(), 1u);
-    EXPECT_EQ(host.posted[0].Kind, 15);
+    EXPECT_EQ(host.posted[0].Kind, BookEvent::SetSubcategory);
     EXPECT_EQ(host.posted[0].Param1, 1u);
     // The combo box's entries: a new choice posts once, the chosen entry again nothing.
     Jump(1, 1, 0);  // Vögel / Wasser: Ente, Reiher
@@ -258,7 +259,7 @@ TEST_F(DbControls, ChoosingPostsTheSectionsOwnKindAndIndex) {
         Choose(combo, c.row);
         ASSERT_EQ(host.posted.size(), c.posts) << c.row;
         if (c.posts) {
-            EXPECT_EQ(host.posted[0].Kind, 16);
+            EXPECT_EQ(host.posted[0].Kind, BookEvent::SetEntry);
             EXPECT_EQ(host.posted[0].Param1, uint32_t(c.row));
         }
     }
@@ -276,7 +277,7 @@ TEST_F(DbControls, PageListsShowPagesOnlyWhenTheyJump) {
         pages->setCurrentRow(c.row);
         ASSERT_EQ(int(host.posted.size()), c.posts) << c.row;
         if (c.posts) {
-            EXPECT_EQ(host.posted[0].Kind, 11);
+            EXPECT_EQ(host.posted[0].Kind, BookEvent::GoToPage);
             EXPECT_EQ(host.posted[0].Param1, c.page);
         }
     }
@@ -288,13 +289,13 @@ TEST_F(DbControls, PageListsShowPagesOnlyWhenTheyJump) {
 TEST_F(DbControls, ScrollBarsFollowTheDataFlags) {
     auto* list = static_cast<QListWidget*>(List(2)->ChildWidget());
     EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-    EXPECT_EQ(List(2)->StyleFlags() & 0xC000, 0x8000);
+    EXPECT_EQ(List(2)->StyleFlags() & (kStyleHScroll | kStyleVScroll), kStyleVScroll);
     auto* d = new TListItemData();
     d->Flags = 0x12;  // horizontal only
     List(2)->SetData(d);
     EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-    EXPECT_EQ(List(2)->StyleFlags() & 0xC000, 0x4000);
+    EXPECT_EQ(List(2)->StyleFlags() & (kStyleHScroll | kStyleVScroll), kStyleHScroll);
     EXPECT_EQ(Items(2).size(), 2u);  // refilled from the new record
 }
 
@@ -315,7 +316,7 @@ TEST_F(DbControls, KeysGoOnToThePageAndLettersSelect) {
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &press);
     ASSERT_EQ(host.posted.size(), 1u);
-    EXPECT_EQ(host.posted[0].Kind, 14);
+    EXPECT_EQ(host.posted[0].Kind, BookEvent::SetCategory);
     EXPECT_EQ(host.clicks, (std::vector<std::vector<int>>{{at.x(), 20 + at.y()}}));
 }
 

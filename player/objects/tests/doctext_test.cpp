@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/ObjectKind.h"
 #include "DocTestSupport.h"
 #include "richedit/RichEdit.h"
 #include "sys/MessageBox.h"
@@ -63,7 +64,7 @@ QStringList UnrtfWords(const fs::path& file) {
 QStringList OurWords(const std::string& winPath) {
     auto* data = new TTextDocData();
     data->Flags = kDocFileBased;
-    TTextDocObject doc(nullptr, DocInfo(8, {0, 0, 200, 100}), data);
+    TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 200, 100}), data);
     std::string text = winPath;
     int32_t from = 0, to = 0;
     EXPECT_TRUE(doc.GetFileRange(0, text, from, to));
@@ -182,7 +183,7 @@ TEST_F(DocTextTest, PrintsTheDocumentToPdf) {
     auto* data = new TTextDocData();
     data->Flags = kDocExplicitMode | kDocRichText;
     data->Text = body;
-    TTextDocObject doc(nullptr, DocInfo(8, {0, 0, 300, 200}), data);
+    TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 300, 200}), data);
     doc.SetupWindow();
     const auto before = TempEntries();
     plat::MessageBoxResponder boxes;
@@ -213,7 +214,7 @@ TEST_F(DocTextTest, FailedPrintJobShowsAMessage) {
     auto* data = new TTextDocData();
     data->Flags = kDocExplicitMode | kDocRichText;
     data->Text = "{\\rtf1 Text}";
-    TTextDocObject doc(nullptr, DocInfo(8, {0, 0, 300, 200}), data);
+    TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 300, 200}), data);
     doc.SetupWindow();
     plat::MessageBoxResponder boxes;
     plat::SetPrintOutputFile("/nonexistent-folder/x/doc.pdf");

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "core/BookEvent.h"
+#include "core/ObjectKind.h"
 #include "DocTestSupport.h"
 #include "richedit/RichEditWidget.h"
 #include "sys/MessageBox.h"
@@ -19,7 +21,7 @@ std::unique_ptr<TTextDocObject> LinkDoc(const std::string& body, int32_t extraFl
     auto* data = new TTextDocData();
     data->Flags = kDocExplicitMode | kDocRichText | kDocLinks | extraFlags;
     data->Text = LinkRtf(body);
-    auto doc = std::make_unique<TTextDocObject>(nullptr, DocInfo(8, {0, 0, 400, 200}), data);
+    auto doc = std::make_unique<TTextDocObject>(nullptr, DocInfo(ObjectKind::Document, {0, 0, 400, 200}), data);
     doc->SetupWindow();
     return doc;
 }
@@ -85,7 +87,7 @@ TEST_F(LinkTest, LinksInactiveKeepTheMarkup) {
     auto* data = new TTextDocData();
     data->Flags = kDocExplicitMode | kDocRichText;
     data->Text = LinkRtf("a\\\\BEGIN_QMVPARMb\\\\QMVPARM=\\{GOTOPAGE=x\\}");
-    TTextDocObject doc(nullptr, DocInfo(8, {0, 0, 300, 100}), data);
+    TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 300, 100}), data);
     doc.SetupWindow();
     EXPECT_TRUE(doc.RichChild->Links.empty());
     EXPECT_EQ(doc.RichChild->Control.Text(), "a\\BEGIN_QMVPARMb\\QMVPARM={GOTOPAGE=x}");
@@ -175,7 +177,7 @@ TEST_F(LinkTest, GotoPagePostsKindElevenToTheBook) {
     RunCmd(o, "GOTOPAGE=index");
     ASSERT_EQ(host.posted.size(), 1u);
     const TSysTimeManagerMsg& m = host.posted[0];  // packed: fields compared by value
-    EXPECT_EQ(int32_t(m.Kind), 11);
+    EXPECT_EQ(m.Kind, BookEvent::GoToPage);
     EXPECT_EQ(uint32_t(m.Param1), 2u);
     EXPECT_EQ(uint32_t(m.Param2), 0u);
     EXPECT_EQ(int32_t(m.Delay), 0);
@@ -278,7 +280,7 @@ TEST_F(LinkTest, LoadRtfLinkLoadsTheOtherDocument) {
     auto* data = new TTextDocData();
     data->Flags = kDocFileBased | kDocLinks | kDocSingleClick;
     data->FileName = a;
-    TTextDocObject doc(nullptr, DocInfo(8, {0, 0, 400, 200}), data);
+    TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 400, 200}), data);
     doc.SetupWindow();
     ASSERT_TRUE(doc.IsRichText());
     ASSERT_EQ(doc.RichChild->Control.Text(), "Erstes weiter");
@@ -308,7 +310,7 @@ TEST_F(LinkTest, LinkToPlainTextSwapsTheRichChildAfterItsClick) {
     data->FileName = a;
     QWidget page;
     page.resize(400, 200);
-    TTextDocObject doc(nullptr, DocInfo(8, {0, 0, 400, 200}), data);
+    TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 400, 200}), data);
     doc.SetupWindow();
     doc.Edit()->setParent(&page);
     doc.Show(false, false);

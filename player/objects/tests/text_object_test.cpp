@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/ObjectKind.h"
 #include "KindTestSupport.h"
 #include "core/DrawInfo.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 TObjectInfo TextInfo(TRect r) {
     TObjectInfo info;
-    info.Header.Kind = 0;
+    info.Header.Kind = ObjectKind::Text;
     info.Header.Id = 3;
     info.Geometry.Rect = r;
     return info;

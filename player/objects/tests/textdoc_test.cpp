@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/ObjectKind.h"
 #include "DocTestSupport.h"
 #include "core/ObjectFactory.h"
 #include "foundation/File.h"
@@ -78,12 +79,12 @@ TEST_F(TextDocTest, DefaultsAndFactories) {
     EXPECT_EQ(d.FontData.LogFont.lfHeight, 17);
     EXPECT_STREQ(d.FontData.LogFont.lfFaceName, "Arial");
     EXPECT_EQ(d.Margin, 0);
-    EXPECT_NE(dynamic_cast<TTextDocData*>(std::unique_ptr<TData>(CreateDataOfKind(8)).get()), nullptr);
-    EXPECT_NE(dynamic_cast<TTextDocData*>(std::unique_ptr<TData>(CreateDataOfKind(15)).get()), nullptr);
-    EXPECT_EQ(GetObjectFactory(8), &CreateTextDocObject);
-    EXPECT_EQ(GetObjectFactory(15), &CreateTranspTextDocObject);
-    TObjectInfo info = DocInfo(15, {0, 0, 100, 50});
-    std::unique_ptr<TObjectElement> o(GetObjectFactory(15)(nullptr, info, nullptr));
+    EXPECT_NE(dynamic_cast<TTextDocData*>(std::unique_ptr<TData>(CreateDataOfKind(ObjectKind::Document)).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TTextDocData*>(std::unique_ptr<TData>(CreateDataOfKind(ObjectKind::TranspDocument)).get()), nullptr);
+    EXPECT_EQ(GetObjectFactory(ObjectKind::Document), &CreateTextDocObject);
+    EXPECT_EQ(GetObjectFactory(ObjectKind::TranspDocument), &CreateTranspTextDocObject);
+    TObjectInfo info = DocInfo(ObjectKind::TranspDocument, {0, 0, 100, 50});
+    std::unique_ptr<TObjectElement> o(GetObjectFactory(ObjectKind::TranspDocument)(nullptr, info, nullptr));
     auto* t = dynamic_cast<TTranspTextDocObject*>(o.get());
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->GetData()->Transparent, 1);
@@ -195,7 +196,7 @@ TEST_F(TextDocTest, ModeFollowsFlagsOrName) {
         data->Flags = c.flags;
         data->FileName = c.fileName;
         data->Text = "{\\rtf1 rich}";
-        TTextDocObject doc(nullptr, DocInfo(8, {0, 0, 200, 100}), data);
+        TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 200, 100}), data);
         doc.SetupWindow();
         EXPECT_EQ(doc.IsRichText(), c.rich) << c.name;
         EXPECT_EQ(doc.RichChild != nullptr, c.rich) << c.name;
@@ -210,7 +211,7 @@ TEST_F(TextDocTest, ScrollFlagsAndMargins) {
     data->Flags = kDocExplicitMode | kDocRichText | kDocHScroll;
     data->Text = "{\\rtf1 x}";
     data->Margin = 5;
-    TTextDocObject doc(nullptr, DocInfo(8, {10, 10, 210, 110}), data);
+    TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {10, 10, 210, 110}), data);
     doc.SetupWindow();
     EXPECT_EQ(doc.Info.Style.Flags & (kStyleHScroll | kStyleVScroll), kStyleHScroll);
     ASSERT_TRUE(doc.RichChild);
@@ -221,7 +222,7 @@ TEST_F(TextDocTest, ScrollFlagsAndMargins) {
     auto* plain = new TTextDocData();
     plain->Flags = kDocExplicitMode | kDocWordWrap | kDocHScroll | kDocVScroll;
     plain->Text = "eine Zeile";
-    TTextDocObject p(nullptr, DocInfo(8, {0, 0, 200, 100}), plain);
+    TTextDocObject p(nullptr, DocInfo(ObjectKind::Document, {0, 0, 200, 100}), plain);
     p.SetupWindow();
     EXPECT_EQ(p.Edit()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(p.Edit()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
@@ -235,7 +236,7 @@ TEST_F(TextDocTest, SetContentReloadsOrReplaces) {
     data->Flags = kDocFileBased;
     data->FileName = one;
     data->LoadTextFile();
-    TTextDocObject doc(nullptr, DocInfo(8, {0, 0, 200, 100}), data);
+    TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 200, 100}), data);
     doc.SetupWindow();
     EXPECT_EQ(doc.Edit()->toPlainText(), "erste Datei");
     doc.SetContent(two);
@@ -247,7 +248,7 @@ TEST_F(TextDocTest, SetContentReloadsOrReplaces) {
 
     auto* inline_ = new TTextDocData();
     inline_->Flags = kDocExplicitMode;
-    TTextDocObject in(nullptr, DocInfo(8, {0, 0, 200, 100}), inline_);
+    TTextDocObject in(nullptr, DocInfo(ObjectKind::Document, {0, 0, 200, 100}), inline_);
     in.SetupWindow();
     in.SetContent("neuer Text");
     EXPECT_EQ(in.GetData()->Text, "neuer Text");
@@ -263,7 +264,7 @@ TEST_F(TextDocTest, MissingRtfFileShowsAnEmptyControl) {
     data->Flags = kDocFileBased;
     data->FileName = "C:\\docs\\fehlt.rtf";
     data->BackColor = plat::RGB(10, 20, 30);
-    TTextDocObject doc(nullptr, DocInfo(8, {0, 0, 200, 100}), data);
+    TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 200, 100}), data);
     doc.SetupWindow();
     ASSERT_TRUE(doc.RichChild);
     EXPECT_EQ(doc.RichChild->Control.TextLength(), 0);
@@ -289,7 +290,7 @@ TEST_F(TextDocTest, PlainClicksReachThePageWithoutACaret) {
         auto* data = new TTextDocData();
         data->Flags = c.flags;
         data->Text = "Ein Satz in der Mitte des Fensters";
-        TTextDocObject doc(nullptr, DocInfo(8, {30, 40, 330, 140}), data);
+        TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {30, 40, 330, 140}), data);
         doc.SetupWindow();
         doc.Show(true, true);
         QWidget* view = doc.Edit()->viewport();
@@ -317,7 +318,7 @@ TEST_F(TextDocTest, RichScrollBarMovesTheFirstLine) {
     auto* data = new TTextDocData();
     data->Flags = kDocExplicitMode | kDocRichText | kDocVScroll;
     data->Text = rtf + "}";
-    TTextDocObject doc(nullptr, DocInfo(8, {0, 0, 300, 120}), data);
+    TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 300, 120}), data);
     doc.SetupWindow();
     plat::TRichEditWidget* w = doc.RichChild->Widget();
     ASSERT_NE(w, nullptr);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/ObjectKind.h"
 #include "DocTestSupport.h"
 #include "gdi/Gdi.h"
 
@@ -23,7 +24,7 @@ std::unique_ptr<TTranspTextDocObject> Transp(const std::string& rtf, int32_t fla
     data->Flags = kDocExplicitMode | kDocRichText | flags;
     data->Text = rtf;
     data->Margin = int16_t(margin);
-    return std::make_unique<TTranspTextDocObject>(nullptr, DocInfo(15, rect), data);
+    return std::make_unique<TTranspTextDocObject>(nullptr, DocInfo(ObjectKind::TranspDocument, rect), data);
 }
 
 struct Page {
@@ -160,7 +161,7 @@ TEST_F(TranspTest, SetContentReloadsAndResets) {
     auto* data = new TTextDocData();
     data->Flags = kDocFileBased | kDocVScroll;
     data->FileName = WriteDoc("lang.rtf", Lines(40));
-    TTranspTextDocObject f(nullptr, DocInfo(15, {0, 0, 200, 100}), data);
+    TTranspTextDocObject f(nullptr, DocInfo(ObjectKind::TranspDocument, {0, 0, 200, 100}), data);
     EXPECT_TRUE(f.ScrollBar.Visible);
     f.SetContent("");
     EXPECT_EQ(f.RichChild->Control.TextLength(), 0);

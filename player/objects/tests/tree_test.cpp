@@ -493,7 +493,7 @@ TEST_F(TreeOnPage, NoBitmapsMeansAZeroColumn) {
     EXPECT_EQ(Tree(2)->Window()->BitmapWidth, 0);
     EXPECT_EQ(Tree(2)->Window()->GetIndent(), 10);
     EXPECT_GT(Tree(2)->Window()->HorizontalExtent(), 10);
-    EXPECT_EQ(Tree(2)->StyleFlags() & 0xC000, 0x4000);
+    EXPECT_EQ(Tree(2)->StyleFlags() & (kStyleHScroll | kStyleVScroll), kStyleHScroll);
 }
 
 TEST_F(TreeOnPage, AnAutoSelectingTreeStartsThePageOnItsFirstNode) {
@@ -617,6 +617,7 @@ TEST_F(TreeOnPage, ScrollBarsFollowBothFlags) {
         w->Expand(w->GetNodeAt(1), 1);
         EXPECT_EQ(w->VerticalBarShown(), c.vertical) << c.flags;
         EXPECT_EQ(w->HorizontalBarShown(), c.horizontal) << c.flags;
-        EXPECT_EQ(Tree(2)->StyleFlags() & 0xC000, (c.vertical ? 0x8000 : 0) | (c.horizontal ? 0x4000 : 0)) << c.flags;
+        EXPECT_EQ(Tree(2)->StyleFlags() & (kStyleHScroll | kStyleVScroll),
+                  (c.vertical ? kStyleVScroll : 0) | (c.horizontal ? kStyleHScroll : 0)) << c.flags;
     }
 }

@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "actions/tests/FakeHost.h"
+#include "core/ActionCode.h"
+#include "print/PrintDialog.h"
 #include "TestEnv.h"
 #include "actions/tests/ExternalTools.h"
 #include "actions/ActionExecutor.h"
@@ -112,21 +114,21 @@ QString Edit(QDialog& d, int id) { return FindControl<QLineEdit>(&d, id)->text()
 TEST_F(PictureCodes, SettingsFollowTheSender) {
     Book h;
     h.Add(5, std::make_unique<PicObject>());
-    TActionStruct fromA = Act(27, 5, 101), fromB = Act(27, 5, 102);
+    TActionStruct fromA = Act(ActionCode::PrintPicture, 5, 101), fromB = Act(ActionCode::PrintPicture, 5, 102);
     fromA.GetPrintOutInfo().MarginLeft = 5;
     fromB.GetPrintOutInfo().MarginLeft = 7;
     std::vector<std::string> seen;
     ScopedDialogDriver driver([&](QDialog& d) {
         seen.push_back(Edit(d, 1002).toStdString());
-        FindControl<QLineEdit>(&d, 1002)->setText("12");
-        FindControl<QPushButton>(&d, 1)->click();
+        FindControl<QLineEdit>(&d, IDC_PRINT_LEFT)->setText("12");
+        FindControl<QPushButton>(&d, IDOK_CTL)->click();
         return d.result();
     });
     ExecuteAction(h, fromA, -1);
     ExecuteAction(h, fromA, -1);
     ExecuteAction(h, fromB, -1);
     // A menu entry: the book is the sender both times.
-    TActionStruct menu = Act(30, 0, h.BookSenderId());
+    TActionStruct menu = Act(ActionCode::PrintPage, 0, h.BookSenderId());
     ExecuteAction(h, menu, -1);
     EXPECT_EQ(seen, (std::vector<std::string>{"5.00", "12.00", "7.00", "0.00"}));
     ASSERT_EQ(driver.Runs(), 4);
@@ -141,13 +143,13 @@ TEST_F(PictureCodes, MenuTwiceKeepsTheChoice) {
     img.fill(Qt::green);
     img.save(QString::fromStdString(pic.string()), "BMP");
     h.files.insert(pic.string());
-    TActionStruct menu = Act(28, 0, h.BookSenderId());
+    TActionStruct menu = Act(ActionCode::PrintPictureFile, 0, h.BookSenderId());
     menu.Text1 = pic.string();
     std::vector<std::string> seen;
     ScopedDialogDriver driver([&](QDialog& d) {
         seen.push_back(Edit(d, 1003).toStdString());
-        FindControl<QLineEdit>(&d, 1003)->setText("9");
-        FindControl<QPushButton>(&d, 1)->click();
+        FindControl<QLineEdit>(&d, IDC_PRINT_TOP)->setText("9");
+        FindControl<QPushButton>(&d, IDOK_CTL)->click();
         return d.result();
     });
     ExecuteAction(h, menu, -1);
@@ -163,11 +165,11 @@ TEST_F(PictureCodes, DocumentFilesRichWithoutSetupTextCut) {
     bool shortForm = false;
     ScopedDialogDriver driver([&](QDialog& d) {
         ++runs;
-        shortForm = FindControl(&d, 1036)->isHidden();
-        FindControl<QPushButton>(&d, 1)->click();
+        shortForm = FindControl(&d, IDC_PRINT_PIC_GROUP)->isHidden();
+        FindControl<QPushButton>(&d, IDOK_CTL)->click();
         return d.result();
     });
-    TActionStruct a = Act(22, 0, 1);
+    TActionStruct a = Act(ActionCode::PrintDocumentFile, 0, 1);
     a.Text1 = "C:\\DOCS\\BRIEF.Rtf";
     ExecuteAction(h, a, -1);
     EXPECT_EQ(rich, (std::vector<std::string>{"C:\\DOCS\\BRIEF.Rtf"}));
@@ -206,11 +208,11 @@ TEST_F(PictureCodes, DocumentObjects) {
     auto& transp = h.Add(15, std::make_unique<DocObject>(15));
     transp.transparent = true;
     ScopedDialogDriver driver([](QDialog&) { return int(QDialog::Rejected); });
-    ExecuteAction(h, Act(23, 8, 1), -1);
+    ExecuteAction(h, Act(ActionCode::PrintDocument, 8, 1), -1);
     EXPECT_FALSE(std::filesystem::exists(pdf));
     EXPECT_EQ(driver.Runs(), 0);
-    ExecuteAction(h, Act(23, 9, 1), -1);
-    ExecuteAction(h, Act(23, 15, 1), -1);
+    ExecuteAction(h, Act(ActionCode::PrintDocument, 9, 1), -1);
+    ExecuteAction(h, Act(ActionCode::PrintDocument, 15, 1), -1);
     EXPECT_EQ(rich8.richPrints, 1);
     EXPECT_EQ(transp.richPrints, 1);
     // A plain document showing a file: printed line by line, no page setup.
@@ -218,14 +220,14 @@ TEST_F(PictureCodes, DocumentObjects) {
     file8.fileBased = true;
     file8.path = testenv::WriteFile("pictures/plain.txt", "Erste Zeile\nZweite Zeile\n").string();
     h.files.insert(file8.path);
-    ExecuteAction(h, Act(23, 10, 1), -1);
+    ExecuteAction(h, Act(ActionCode::PrintDocument, 10, 1), -1);
     EXPECT_EQ(driver.Runs(), 0);
     ASSERT_TRUE(std::filesystem::exists(pdf));
     if (HaveTool("pdftotext"))
         EXPECT_TRUE(RunTool("pdftotext", {QString::fromStdString(pdf), "-"}).contains("Zweite Zeile"));
     // History commands on both document kinds.
-    ExecuteAction(h, Act(55, 15, 1), -1);
-    ExecuteAction(h, Act(54, 8, 1), -1);
+    ExecuteAction(h, Act(ActionCode::DocumentForward, 15, 1), -1);
+    ExecuteAction(h, Act(ActionCode::DocumentBack, 8, 1), -1);
     EXPECT_EQ(transp.links, (std::vector<std::string>{"NAVIGATE=FORWARD"}));
     EXPECT_EQ(inline8.links, (std::vector<std::string>{"NAVIGATE=BACK"}));
 }
@@ -234,11 +236,13 @@ TEST_F(PictureCodes, SlideWindowWithoutPictureSays2156) {
     Book h;
     h.Add(16, std::make_unique<SlideObject>());
     plat::MessageBoxResponder boxes;
-    for (int16_t code : {25, 27, 31, 53, 57, 58}) ExecuteAction(h, Act(code, 16, 1), -1);
+    for (int16_t code : {ActionCode::ShowPicture, ActionCode::PrintPicture, ActionCode::CopyPicture,
+                         ActionCode::PictureWallpaper, ActionCode::SlideToClipboard, ActionCode::SlideWallpaper})
+        ExecuteAction(h, Act(code, 16, 1), -1);
     ASSERT_EQ(boxes.Calls().size(), 6u);
     EXPECT_EQ(boxes.Calls()[0].text, "W\xE4hlen Sie zuerst einen Eintrag aus!");
     // The browser commands leave a slide window alone.
-    ExecuteAction(h, Act(60, 16, 1), -1);
+    ExecuteAction(h, Act(ActionCode::HtmlStop, 16, 1), -1);
     EXPECT_EQ(boxes.Calls().size(), 6u);
     EXPECT_TRUE(h.kinds[16]->calls.empty());
 }
@@ -254,7 +258,7 @@ TEST_F(PictureCodes, WallpaperFromPictureObject) {
         return i;
     }());
     plat::WallpaperRecorder rec;
-    ExecuteAction(h, Act(53, 5, 1), -1);
+    ExecuteAction(h, Act(ActionCode::PictureWallpaper, 5, 1), -1);
     const auto bmp = c / "QMV_Out" / "Wallpaper" / "HAUS.bmp";
     ASSERT_TRUE(std::filesystem::exists(bmp));
     ASSERT_EQ(rec.Calls().size(), 1u);
@@ -275,18 +279,18 @@ TEST_F(PictureCodes, TextsToTheClipboard) {
     auto& empty = h.Add(1, std::make_unique<TextObj>());
     auto& pic = h.Add(5, std::make_unique<PicObject>());
     (void)pic;
-    ExecuteAction(h, Act(72, 8, 1), -1);
+    ExecuteAction(h, Act(ActionCode::CopyText, 8, 1), -1);
     EXPECT_EQ(plat::ClipboardText(), "C:\\TEXTE\\INFO.TXT");
     empty.text = "";
-    ExecuteAction(h, Act(72, 1, 1), -1);
+    ExecuteAction(h, Act(ActionCode::CopyText, 1, 1), -1);
     EXPECT_EQ(plat::ClipboardText(), "");
     empty.text = "Gr\xFC\xDF" "e";
-    ExecuteAction(h, Act(72, 1, 1), -1);
+    ExecuteAction(h, Act(ActionCode::CopyText, 1, 1), -1);
     EXPECT_EQ(plat::ClipboardText(), "Gr\xFC\xDF" "e");
     // A picture object is no text: the clipboard stays as it is.
-    ExecuteAction(h, Act(72, 5, 1), -1);
+    ExecuteAction(h, Act(ActionCode::CopyText, 5, 1), -1);
     EXPECT_EQ(plat::ClipboardText(), "Gr\xFC\xDF" "e");
-    ExecuteAction(h, Act(31, 5, 1), -1);
+    ExecuteAction(h, Act(ActionCode::CopyPicture, 5, 1), -1);
     EXPECT_EQ(plat::ClipboardImage().size(), QSize(40, 30));
 }
 
@@ -315,18 +319,18 @@ TEST_F(PictureCodes, PictureWindowsOverviewsAndPictureFiles) {
         shown.push_back({d.Width(), full, c});
     };
     PictureActionServices().OpenContainerOverview = [&](TActionHost&, const std::string& p) { containers.push_back(p); };
-    TActionStruct a = Act(25, 5, 1);
+    TActionStruct a = Act(ActionCode::ShowPicture, 5, 1);
     a.Param = 0xFF00FF;
     ExecuteAction(h, a, -1);                   // window sized to the picture
     a.Flags |= 0x1000000;
     ExecuteAction(h, a, -1);                   // whole screen on Param's colour
-    ExecuteAction(h, Act(25, 16, 1), -1);      // the slide window's own viewer settings
+    ExecuteAction(h, Act(ActionCode::ShowPicture, 16, 1), -1);      // the slide window's own viewer settings
     const auto file = testenv::Root() / "pictures" / "datei.bmp";
     QImage img(12, 9, QImage::Format_RGB32);
     img.fill(Qt::red);
     img.save(QString::fromStdString(file.string()), "BMP");
     h.files.insert(file.string());
-    TActionStruct f = Act(26, 0, 1);
+    TActionStruct f = Act(ActionCode::ShowPictureFile, 0, 1);
     f.Text1 = file.string();
     ExecuteAction(h, f, -1);
     f.Text1 = "C:\\FEHLT.BMP";
@@ -341,19 +345,19 @@ TEST_F(PictureCodes, PictureWindowsOverviewsAndPictureFiles) {
     EXPECT_EQ(shown[2].colour, 0x123456u);
     EXPECT_EQ(shown[3].w, 12);
     // A picture file onto the clipboard.
-    f = Act(35, 0, 1);
+    f = Act(ActionCode::CopyPictureFile, 0, 1);
     f.Text1 = file.string();
     ExecuteAction(h, f, -1);
     EXPECT_EQ(plat::ClipboardImage().size(), QSize(12, 9));
     // Slide codes only for slide windows; overviews for kind 13 and container files.
-    ExecuteAction(h, Act(57, 5, 1), -1);
+    ExecuteAction(h, Act(ActionCode::SlideToClipboard, 5, 1), -1);
     EXPECT_EQ(plat::ClipboardImage().size(), QSize(12, 9));
-    ExecuteAction(h, Act(57, 16, 1), -1);
+    ExecuteAction(h, Act(ActionCode::SlideToClipboard, 16, 1), -1);
     EXPECT_EQ(plat::ClipboardImage().size(), QSize(8, 6));
-    ExecuteAction(h, Act(33, 13, 1), -1);
-    ExecuteAction(h, Act(33, 5, 1), -1);
+    ExecuteAction(h, Act(ActionCode::OpenOverview, 13, 1), -1);
+    ExecuteAction(h, Act(ActionCode::OpenOverview, 5, 1), -1);
     EXPECT_EQ(overview.opened, 1);
-    TActionStruct c = Act(34, 0, 1);
+    TActionStruct c = Act(ActionCode::OpenContainerOverview, 0, 1);
     c.Text1 = "C:\\DIAS\\URLAUB.CNT";
     ExecuteAction(h, c, -1);
     EXPECT_EQ(containers, (std::vector<std::string>{"C:\\DIAS\\URLAUB.CNT"}));
@@ -363,7 +367,7 @@ TEST_F(PictureCodes, BookServicesPrintRichTextFiles) {
     RegisterBookPictureActions();
     Book h;
     const auto rtf = testenv::WriteFile("pictures/brief.rtf", "{\\rtf1\\ansi Sehr geehrte Damen\\par Zweiter Absatz}");
-    TActionStruct a = Act(22, 0, 1);
+    TActionStruct a = Act(ActionCode::PrintDocumentFile, 0, 1);
     a.Text1 = rtf.string();
     ScopedDialogDriver driver([](QDialog&) { return int(QDialog::Rejected); });
     ExecuteAction(h, a, -1);

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <functional>
 
+#include "core/BookEvent.h"
 #include "core/BookStruct.h"
 #include "core/DrawInfo.h"
+#include "core/ObjectKind.h"
 #include "core/SysTimeManager.h"
 #include "foundation/File.h"
 #include "gdi/Gdi.h"
@@ -36,7 +38,7 @@ public:
     void ResolveMediaPath(std::string&) override {}
     void PostToBook(TSysTimeManagerMsg& msg) override {
         msg.Receiver = &book;
-        if (msg.Kind == kEvPlayEnded) ++ended;
+        if (msg.Kind == BookEvent::PlayEnded) ++ended;
         if (ticked)
             queue.Post(msg);
         else
@@ -50,7 +52,7 @@ public:
 
     // Delivers the next frame message through the book when it falls due; false when none waits.
     bool Deliver() {
-        for (int kind : {kEvABPFrame, kEvFLXFrame}) {
+        for (int kind : {BookEvent::ABPFrame, BookEvent::FLXFrame}) {
             int start = 0;
             TSysTimeManagerMsg m;
             if (queue.FindNext(kind, start, m)) {
@@ -121,7 +123,7 @@ std::string AbpFile(const std::string& name, int32_t loop) {
 std::unique_ptr<TABPObject> Abp(AnimHost& host, const std::string& file, int32_t id = 7) {
     auto* d = new TABPData();
     d->FileName = file;
-    auto o = std::make_unique<TABPObject>(nullptr, Info(10, id, {10, 10, 14, 14}), d);
+    auto o = std::make_unique<TABPObject>(nullptr, Info(ObjectKind::ABP, id, {10, 10, 14, 14}), d);
     // First paint captures the background and shows frame 0.
     plat::TDC dc(host.page);
     TObjectDrawInfo info;
@@ -135,7 +137,7 @@ std::unique_ptr<TABPObject> Abp(AnimHost& host, const std::string& file, int32_t
 std::vector<QRgb> Frames(AnimHost& host, int n, bool list = true) {
     std::vector<QRgb> seen;
     while (int(seen.size()) < n && host.Deliver())
-        if (!list || host.Waiting(kEvABPFrame)) seen.push_back(host.Probe(11, 11));
+        if (!list || host.Waiting(BookEvent::ABPFrame)) seen.push_back(host.Probe(11, 11));
     return seen;
 }
 
@@ -165,7 +167,7 @@ TEST(ABPObject, LoopsRunsAndStops) {
     three->MediaCommand(0, 0);
     EXPECT_EQ(Frames(host, 4).size(), 4u);
     three->MediaCommand(1, 0);
-    EXPECT_FALSE(host.Waiting(kEvABPFrame));
+    EXPECT_FALSE(host.Waiting(BookEvent::ABPFrame));
     three->MediaCommand(0, 0);
     EXPECT_EQ(Frames(host, 20).size(), 6u);
     EXPECT_EQ(host.ended, 2);
@@ -174,7 +176,7 @@ TEST(ABPObject, LoopsRunsAndStops) {
     auto zero = Abp(host, AbpFile("zero.abp", 0), 9);
     host.page.setPixel(11, 11, 0x123456);
     zero->MediaCommand(0, 0);
-    EXPECT_FALSE(host.Waiting(kEvABPFrame));
+    EXPECT_FALSE(host.Waiting(BookEvent::ABPFrame));
     EXPECT_EQ(host.Probe(11, 11), 0x123456u);
     EXPECT_FALSE(zero->Playing);
     EXPECT_EQ(host.ended, 3);
@@ -193,7 +195,7 @@ TEST(ABPObject, PauseResumeSeekAndReload) {
     o->MediaCommand(0, 0);  // play while playing: nothing
     o->MediaCommand(2, 0);
     EXPECT_TRUE(o->Paused);
-    EXPECT_FALSE(host.Waiting(kEvABPFrame));
+    EXPECT_FALSE(host.Waiting(BookEvent::ABPFrame));
     o->MediaCommand(0, 0);  // continues at frame 2
     EXPECT_EQ(host.Probe(11, 11), kSeq[2]);
     o->MediaCommand(1, 0);
@@ -212,7 +214,7 @@ TEST(ABPObject, PauseResumeSeekAndReload) {
     entry->Flag = 0;
     TSysTimeManagerMsg m;
     m.Receiver = &host.book;
-    m.Kind = 20;
+    m.Kind = BookEvent::Refresh;
     host.book.HandleMessage(&host.queue, m);
     EXPECT_NE(o->List.get(), before);
     EXPECT_EQ(entry->Flag, 1);
@@ -221,7 +223,7 @@ TEST(ABPObject, PauseResumeSeekAndReload) {
     o->MediaCommand(0, 0);
     o.reset();
     EXPECT_EQ(host.book.FindABPInfo(nullptr), nullptr);
-    m.Kind = kEvABPFrame;
+    m.Kind = BookEvent::ABPFrame;
     m.Sender = handle;
     host.book.HandleMessage(&host.queue, m);
 }
@@ -243,7 +245,7 @@ std::unique_ptr<TFLXObject> Flx(const std::string& file, uint16_t options = 0, i
     auto* d = new TFLXData();
     d->FileName = file;
     d->Options = options;
-    return std::make_unique<TFLXObject>(nullptr, Info(3, id, {10, 10, 14, 14}), d);
+    return std::make_unique<TFLXObject>(nullptr, Info(ObjectKind::Animation, id, {10, 10, 14, 14}), d);
 }
 
 }  // namespace
@@ -265,7 +267,7 @@ TEST(FLXObject, PlaysAtTheFileSpeedAndEndsOnce) {
     EXPECT_EQ(Frames(host, 7, false), Seq({1, 2, 0, 1, 2, 0, 1}));
     EXPECT_EQ(host.ended, 1);
     loop->MediaCommand(1, 0);
-    EXPECT_FALSE(host.Waiting(kEvFLXFrame));
+    EXPECT_FALSE(host.Waiting(BookEvent::FLXFrame));
 }
 
 TEST(FLXObject, PauseStopHiddenAndInvalidPlayers) {
@@ -287,7 +289,7 @@ TEST(FLXObject, PauseStopHiddenAndInvalidPlayers) {
     EXPECT_TRUE(host.Deliver());
     EXPECT_FALSE(o->Playing);
     EXPECT_TRUE(o->Paused);
-    EXPECT_FALSE(host.Waiting(kEvFLXFrame));
+    EXPECT_FALSE(host.Waiting(BookEvent::FLXFrame));
     o->Visible = true;
     o->MediaCommand(0, 0);
     EXPECT_TRUE(o->Playing);
@@ -300,7 +302,7 @@ TEST(FLXObject, PauseStopHiddenAndInvalidPlayers) {
     ASSERT_TRUE(bad->Player);
     const int ended = host.ended;
     bad->MediaCommand(0, 0);
-    EXPECT_FALSE(host.Waiting(kEvFLXFrame));
+    EXPECT_FALSE(host.Waiting(BookEvent::FLXFrame));
     EXPECT_EQ(host.ended, ended + 1);
     EXPECT_FALSE(bad->Playing);
     // Empty content drops the player and keeps the rectangle.
@@ -344,7 +346,7 @@ TEST(FLXObject, DamagedFramesEndTheRunOrGoOn) {
     EXPECT_EQ(Frames(host, 10, false), Seq({1, 1}));
     EXPECT_EQ(host.ended, 1);
     EXPECT_FALSE(cut->Playing);
-    EXPECT_FALSE(host.Waiting(kEvFLXFrame));
+    EXPECT_FALSE(host.Waiting(BookEvent::FLXFrame));
     EXPECT_EQ(cut->GetPosition(), 1);
     // Looping does not go past a frame that fails either.
     auto cutLoop = Flx(Rewritten("cutloop.flc", good.substr(0, at[2] + 20)), kFlxLoop, 12);
@@ -492,7 +494,7 @@ TEST(FLXObject, PauseInTheTickOfAFrameHolds) {
     host.queue.Tick();  // the frame shows, then the pause runs
     EXPECT_EQ(o->GetPosition(), 1);
     EXPECT_TRUE(o->Paused);
-    EXPECT_FALSE(host.queue.HasKind(kEvFLXFrame));
+    EXPECT_FALSE(host.queue.HasKind(BookEvent::FLXFrame));
     int steps = 0;
     for (int i = 0, last = o->GetPosition(); i < 20; ++i) {
         host.clock.Advance(10);

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "core/DrawInfo.h"
+#include "core/ObjectKind.h"
 #include "core/tests/ByteFixture.h"
 #include "controls/DialogSupport.h"
 #include "fs/Path.h"
@@ -22,7 +23,7 @@ public:
 
 TObjectInfo PicInfo(TRect r, int32_t style) {
     TObjectInfo info;
-    info.Header.Kind = 1;
+    info.Header.Kind = ObjectKind::Picture;
     info.Geometry.Rect = r;
     info.Style.Flags = style;
     return info;

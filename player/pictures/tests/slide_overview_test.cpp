@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include "core/DrawInfo.h"
+#include "core/ObjectKind.h"
 #include "foundation/File.h"
 #include "gdi/Gdi.h"
 #include "pictures/SlideOverview.h"
@@ -54,9 +55,9 @@ std::unique_ptr<TBmpContObject> Object(const std::string& file, int32_t flags = 
     d->FileName = file;
     d->Flags = flags;
     TObjectInfo info;
-    info.Header.Kind = 13;
+    info.Header.Kind = ObjectKind::SlideOverview;
     info.Geometry.Rect = {5, 6, 5, 6};
-    info.Style.Flags = 0x80;
+    info.Style.Flags = kStyleScaleSize;
     return std::make_unique<TBmpContObject>(nullptr, info, d);
 }
 
@@ -177,7 +178,7 @@ TEST(OverViewWindow, TwoOverviewsKeepTheirSlides) {
     // The object has the symbol's size and paints it only with flag 0x1.
     EXPECT_EQ(a->Info.Geometry.Rect.Width(), 40);
     EXPECT_EQ(a->Info.Geometry.Rect.Height(), 41);
-    EXPECT_EQ(a->StyleFlags() & 0x80, 0);
+    EXPECT_EQ(a->StyleFlags() & kStyleScaleSize, 0);
     for (auto* o : {a.get(), b.get()}) {
         QImage page(60, 60, QImage::Format_RGB32);
         page.fill(Qt::white);

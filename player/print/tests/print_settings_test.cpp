@@ -72,13 +72,13 @@ TEST(PrintDialog, MinimumSizesAndOrientation) {
     for (const char* text : {"0", ""}) {
         TBasePrintOutInfo s;
         TBasePrintInfoDialog d(nullptr, s, nullptr, &printer);
-        C<QRadioButton>(&d, 1033)->click();
-        C<QLineEdit>(&d, 1034)->setText(text);
-        C<QCheckBox>(&d, 1032)->setChecked(false);
-        C<QLineEdit>(&d, 1035)->setText(text);
-        C<QRadioButton>(&d, 1039)->setChecked(true);
-        C<QLineEdit>(&d, 1002)->setText("25");
-        C<QPushButton>(&d, 1)->click();
+        C<QRadioButton>(&d, IDC_PRINT_FIXED)->click();
+        C<QLineEdit>(&d, IDC_PRINT_WIDTH)->setText(text);
+        C<QCheckBox>(&d, IDC_PRINT_ASPECT)->setChecked(false);
+        C<QLineEdit>(&d, IDC_PRINT_HEIGHT)->setText(text);
+        C<QRadioButton>(&d, IDC_PRINT_LANDSCAPE)->setChecked(true);
+        C<QLineEdit>(&d, IDC_PRINT_LEFT)->setText("25");
+        C<QPushButton>(&d, IDOK_CTL)->click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
         EXPECT_DOUBLE_EQ(s.PictureWidth, 0.1) << text;
         EXPECT_DOUBLE_EQ(s.PictureHeight, 0.1);
@@ -95,15 +95,15 @@ TEST(PrintDialog, ShortFormForText) {
     TBasePrintInfoDialog d(nullptr, s, nullptr, nullptr);
     TBasePrintOutInfo full;
     TBasePrintInfoDialog big(nullptr, full, nullptr, nullptr);
-    for (int id : {1031, 1033, 1032, 1034, 1035, 1037, 1036}) EXPECT_TRUE(C(&d, id)->isHidden()) << id;
-    const int groupTop = C(&d, 1036)->geometry().top();
-    EXPECT_EQ(C(&d, 1)->geometry().top(), groupTop + 5);
-    EXPECT_EQ(C(&d, 2)->geometry().top(), groupTop + 5);
-    EXPECT_EQ(C(&d, 1)->x(), C(&big, 1)->x());
-    EXPECT_EQ(d.height(), C(&d, 1)->geometry().bottom() + 1 + 10);
+    for (int id : {IDC_PRINT_FILL, IDC_PRINT_FIXED, IDC_PRINT_ASPECT, IDC_PRINT_WIDTH, IDC_PRINT_HEIGHT, IDC_PRINT_PIC_LABEL, IDC_PRINT_PIC_GROUP}) EXPECT_TRUE(C(&d, id)->isHidden()) << id;
+    const int groupTop = C(&d, IDC_PRINT_PIC_GROUP)->geometry().top();
+    EXPECT_EQ(C(&d, IDOK_CTL)->geometry().top(), groupTop + 5);
+    EXPECT_EQ(C(&d, IDCANCEL_CTL)->geometry().top(), groupTop + 5);
+    EXPECT_EQ(C(&d, IDOK_CTL)->x(), C(&big, IDOK_CTL)->x());
+    EXPECT_EQ(d.height(), C(&d, IDOK_CTL)->geometry().bottom() + 1 + 10);
     EXPECT_LT(d.height(), big.height());
-    EXPECT_FALSE(C(&big, 1036)->isHidden());
-    C<QPushButton>(&d, 1)->click();
+    EXPECT_FALSE(C(&big, IDC_PRINT_PIC_GROUP)->isHidden());
+    C<QPushButton>(&d, IDOK_CTL)->click();
     EXPECT_TRUE(s.PictureFlags & 0x08);
 }
 
@@ -113,11 +113,11 @@ TEST(PrintDialog, AspectCouplingWithPicture) {
     s.PictureFlags = 0x02 | 0x04;
     TBasePrintInfoDialog d(nullptr, s, &pic, nullptr);
     EXPECT_DOUBLE_EQ(d.AspectRatio(), 1.5);
-    EXPECT_TRUE(C(&d, 1035)->isEnabled());
-    C<QLineEdit>(&d, 1034)->setText("30");
-    EXPECT_EQ(C<QLineEdit>(&d, 1034)->text(), "30.00");
-    EXPECT_EQ(C<QLineEdit>(&d, 1035)->text(), "20.00");
-    C<QPushButton>(&d, 1)->click();
+    EXPECT_TRUE(C(&d, IDC_PRINT_HEIGHT)->isEnabled());
+    C<QLineEdit>(&d, IDC_PRINT_WIDTH)->setText("30");
+    EXPECT_EQ(C<QLineEdit>(&d, IDC_PRINT_WIDTH)->text(), "30.00");
+    EXPECT_EQ(C<QLineEdit>(&d, IDC_PRINT_HEIGHT)->text(), "20.00");
+    C<QPushButton>(&d, IDOK_CTL)->click();
     EXPECT_DOUBLE_EQ(s.PictureWidth, 30.0);
     EXPECT_DOUBLE_EQ(s.PictureHeight, 20.0);
 }
@@ -128,12 +128,12 @@ TEST(PrintDialog, NoPictureDisablesHeightAndKeepsOddAlignment) {
     s.TitleAlign = 5;
     s.MarginTop = 3.14159;
     TBasePrintInfoDialog d(nullptr, s, nullptr, nullptr);
-    EXPECT_TRUE(C(&d, 1034)->isEnabled());
-    EXPECT_FALSE(C(&d, 1035)->isEnabled());
-    EXPECT_EQ(C<QLineEdit>(&d, 1003)->text(), "3.14");
-    for (int id : {1020, 1021, 1022}) EXPECT_FALSE(C<QRadioButton>(&d, id)->isChecked());
-    EXPECT_TRUE(C<QRadioButton>(&d, 1011)->isChecked());
-    C<QPushButton>(&d, 1)->click();
+    EXPECT_TRUE(C(&d, IDC_PRINT_WIDTH)->isEnabled());
+    EXPECT_FALSE(C(&d, IDC_PRINT_HEIGHT)->isEnabled());
+    EXPECT_EQ(C<QLineEdit>(&d, IDC_PRINT_TOP)->text(), "3.14");
+    for (int id : {IDC_PRINT_TITLE_LEFT, IDC_PRINT_TITLE_CENTRE, IDC_PRINT_TITLE_RIGHT}) EXPECT_FALSE(C<QRadioButton>(&d, id)->isChecked());
+    EXPECT_TRUE(C<QRadioButton>(&d, IDC_PRINT_NUMBER_CENTRE)->isChecked());
+    C<QPushButton>(&d, IDOK_CTL)->click();
     EXPECT_EQ(s.TitleAlign, 5);
     EXPECT_EQ(s.PageNumberAlign, 1);
 }
@@ -141,12 +141,12 @@ TEST(PrintDialog, NoPictureDisablesHeightAndKeepsOddAlignment) {
 TEST(PrintDialog, CancelLeavesSettings) {
     TBasePrintOutInfo s;
     TBasePrintInfoDialog d(nullptr, s, nullptr, nullptr);
-    C<QLineEdit>(&d, 1002)->setText("40");
-    C<QPushButton>(&d, 2)->click();
+    C<QLineEdit>(&d, IDC_PRINT_LEFT)->setText("40");
+    C<QPushButton>(&d, IDCANCEL_CTL)->click();
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_DOUBLE_EQ(s.MarginLeft, 0.0);
     // The number edits take digits and the point only.
-    auto* e = C<QLineEdit>(&d, 1002);
+    auto* e = C<QLineEdit>(&d, IDC_PRINT_LEFT);
     e->clear();
     for (QChar ch : QStringLiteral("1a2.5x")) {
         QString t = e->text() + ch;

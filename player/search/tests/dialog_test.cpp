@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "core/ActionCode.h"
 #include "search/SearchDialog.h"
 #include "actions/ActionExecutor.h"
 #include "actions/BookActions.h"
@@ -49,7 +50,7 @@ protected:
     }
     TActionStruct Action(int32_t options, std::vector<std::string> columns = {"Feld01"}) {
         TActionStruct a;
-        a.Code = 32;
+        a.Code = ActionCode::Search;
         a.SearchOptions = options;
         for (auto& c : columns) a.Strings.Add(c);
         return a;
@@ -61,13 +62,13 @@ protected:
         return d;
     }
     static void Run(TSearchDialog* d, const char* word, bool clear = true) {
-        FindControl<QLineEdit>(d, 101)->setText(plat::FromCp1252(word));
-        FindControl<QCheckBox>(d, 105)->setChecked(clear);
-        FindControl<QPushButton>(d, 1)->click();
+        FindControl<QLineEdit>(d, IDC_SEARCH_WORD)->setText(plat::FromCp1252(word));
+        FindControl<QCheckBox>(d, IDC_SEARCH_CLEAR)->setChecked(clear);
+        FindControl<QPushButton>(d, IDOK_CTL)->click();
     }
     static std::vector<std::string> Items(TSearchDialog* d) {
         std::vector<std::string> out;
-        auto* c = FindControl<QComboBox>(d, 104);
+        auto* c = FindControl<QComboBox>(d, IDC_SEARCH_RESULTS);
         for (int i = 0; i < c->count(); ++i) out.push_back(plat::ToCp1252(c->itemText(i)));
         return out;
     }
@@ -90,12 +91,12 @@ TEST_F(Dialogs, TemplateControlsTextsAndTabOrder) {
         int id;
         const char* text;
         int x, y, w, h;
-    } controls[] = {{107, "Suchwort:", 8, 13, 51, 7},      {101, "", 59, 11, 144, 12},
-                    {102, "Ganzes Wort", 59, 29, 121, 12}, {103, "Gro\xDF/Kleinschreibung beachten", 59, 43, 126, 13},
-                    {105, "Bisheriges Suchergebnis l\xF6schen", 59, 58, 142, 12},
-                    {109, "&Anzeigen", 59, 75, 50, 14},    {108, "Suchergebnis:", 8, 77, 51, 8},
-                    {1, "&Suchen", 209, 10, 50, 14},       {2, "Abbruch", 209, 27, 50, 14},
-                    {106, "&Hilfe", 209, 44, 50, 14}};
+    } controls[] = {{IDC_SEARCH_WORD_LABEL, "Suchwort:", 8, 13, 51, 7},      {IDC_SEARCH_WORD, "", 59, 11, 144, 12},
+                    {IDC_SEARCH_WHOLE_WORD, "Ganzes Wort", 59, 29, 121, 12}, {IDC_SEARCH_MATCH_CASE, "Gro\xDF/Kleinschreibung beachten", 59, 43, 126, 13},
+                    {IDC_SEARCH_CLEAR, "Bisheriges Suchergebnis l\xF6schen", 59, 58, 142, 12},
+                    {IDC_SEARCH_SHOW, "&Anzeigen", 59, 75, 50, 14},    {IDC_SEARCH_RESULT_LABEL, "Suchergebnis:", 8, 77, 51, 8},
+                    {IDOK_CTL, "&Suchen", 209, 10, 50, 14},       {IDCANCEL_CTL, "Abbruch", 209, 27, 50, 14},
+                    {IDC_SEARCH_HELP, "&Hilfe", 209, 44, 50, 14}};
     for (const Ctl& c : controls) {
         QWidget* w = FindControl(d, c.id);
         ASSERT_TRUE(w) << c.id;
@@ -106,24 +107,25 @@ TEST_F(Dialogs, TemplateControlsTextsAndTabOrder) {
         if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
         EXPECT_EQ(plat::ToCp1252(text), c.text) << c.id;
     }
-    // Tab order 101, 102, 103, 105, 104, 1, 2, 106 (109 hidden).
+    // Tab order (the show button is hidden).
     std::vector<int> order;
-    QWidget* w = FindControl(d, 101);
+    QWidget* w = FindControl(d, IDC_SEARCH_WORD);
     for (int i = 0; i < 8; ++i, w = w->nextInFocusChain()) {
         while (w->focusPolicy() == Qt::NoFocus || !w->objectName().toInt()) w = w->nextInFocusChain();
         order.push_back(w->objectName().toInt());
     }
-    EXPECT_EQ(order, (std::vector<int>{101, 102, 103, 105, 104, 1, 2, 106}));
-    EXPECT_FALSE(FindControl(d, 109)->isVisible());
-    EXPECT_FALSE(FindControl(d, 1)->isEnabled());  // empty field
-    FindControl<QLineEdit>(d, 101)->setText("x");
-    EXPECT_TRUE(FindControl(d, 1)->isEnabled());
-    EXPECT_TRUE(FindControl<QCheckBox>(d, 105)->isChecked());
+    EXPECT_EQ(order, (std::vector<int>{IDC_SEARCH_WORD, IDC_SEARCH_WHOLE_WORD, IDC_SEARCH_MATCH_CASE, IDC_SEARCH_CLEAR,
+                                       IDC_SEARCH_RESULTS, IDOK_CTL, IDCANCEL_CTL, IDC_SEARCH_HELP}));
+    EXPECT_FALSE(FindControl(d, IDC_SEARCH_SHOW)->isVisible());
+    EXPECT_FALSE(FindControl(d, IDOK_CTL)->isEnabled());  // empty field
+    FindControl<QLineEdit>(d, IDC_SEARCH_WORD)->setText("x");
+    EXPECT_TRUE(FindControl(d, IDOK_CTL)->isEnabled());
+    EXPECT_TRUE(FindControl<QCheckBox>(d, IDC_SEARCH_CLEAR)->isChecked());
     EXPECT_EQ(TSearchDialog::Open(), d);
     d->close();
     QApplication::processEvents();
     EXPECT_EQ(TSearchDialog::Open(), nullptr);
-    EXPECT_TRUE(OpenSearch(Action(16))->findChild<QWidget*>("109")->isVisible());
+    EXPECT_TRUE(FindControl(OpenSearch(Action(16)), IDC_SEARCH_SHOW)->isVisible());
 }
 
 TEST_F(Dialogs, SearchesAddLabelsAndCountNewHits) {
@@ -155,10 +157,10 @@ TEST_F(Dialogs, RepeatedSearchWithOtherOptionsAddsOnlyNewPlaces) {
     TSearchDialog* d = OpenSearch(Action(5 | 16));
     Run(d, "reh");
     EXPECT_EQ(Items(d), (std::vector<std::string>{"Suchwort=reh, 1.er Eintrag"}));
-    FindControl<QCheckBox>(d, 102)->setChecked(true);  // whole word: only "Reh"
+    FindControl<QCheckBox>(d, IDC_SEARCH_WHOLE_WORD)->setChecked(true);  // whole word: only "Reh"
     Run(d, "reh", false);
     EXPECT_EQ(LastMessage(), "Es wurde kein neuer Eintrag gefunden.");
-    FindControl<QCheckBox>(d, 102)->setChecked(false);
+    FindControl<QCheckBox>(d, IDC_SEARCH_WHOLE_WORD)->setChecked(false);
     Run(d, "e", false);
     EXPECT_EQ(Items(d).size(), 4u);
     EXPECT_EQ(Items(d)[3], "Suchwort=e, 3.er Eintrag");
@@ -215,10 +217,10 @@ TEST_F(Dialogs, IniTextsOfTheProgramFolder) {
                            "\r\nTITLE_HELP_TEXT=Hilfe\xA7" "eins$zwei\r\nTITLE_ERR_MSG=Falsch!\r\n");
     TSearchDialog* d = OpenSearch(Action(5));
     EXPECT_EQ(d->windowTitle().size(), 255);
-    EXPECT_EQ(FindControl<QLabel>(d, 107)->text(), "Wort:");
+    EXPECT_EQ(FindControl<QLabel>(d, IDC_SEARCH_WORD_LABEL)->text(), "Wort:");
     Run(d, "e");
     EXPECT_EQ(LastMessage(), "%s%n3%d gefunden");
-    FindControl<QPushButton>(d, 106)->click();
+    FindControl<QPushButton>(d, IDC_SEARCH_HELP)->click();
     EXPECT_EQ(LastMessage(), "Hilfe\teins\nzwei");
     Run(d, "\"x");
     EXPECT_EQ(LastMessage(), "Falsch!");
@@ -230,7 +232,7 @@ TEST_F(Dialogs, HitOnAnotherPageShowsThatPageAndRecord) {
     Run(d, "hortet");
     EXPECT_EQ(LastMessage(), "Es wurde ein Eintrag gefunden.");
     EXPECT_EQ(book.Book->CurrentPage, 0);  // all pages: not shown at once
-    emit FindControl<QComboBox>(d, 104)->activated(0);
+    emit FindControl<QComboBox>(d, IDC_SEARCH_RESULTS)->activated(0);
     EXPECT_EQ(book.Book->CurrentPage, 2);
     EXPECT_EQ(TSearchDialog::Open(), d);  // kept over the page change
     EXPECT_TRUE(d->isVisible());
@@ -301,7 +303,7 @@ protected:
 
 TEST_F(LargeBook, AKeyStopsTheSearchWhichSaysSoAndListsItsHitsSoFar) {
     TActionStruct a;
-    a.Code = 32;
+    a.Code = ActionCode::Search;
     a.SearchOptions = 16;  // shown page; hits are not shown at once
     struct Case {
         bool key;
@@ -316,13 +318,13 @@ TEST_F(LargeBook, AKeyStopsTheSearchWhichSaysSoAndListsItsHitsSoFar) {
         auto* d = new TSearchDialog(window.get(), a, window->Book());
         d->SetupWindow();
         d->show();
-        FindControl<QLineEdit>(d, 101)->setText("Tier");
+        FindControl<QLineEdit>(d, IDC_SEARCH_WORD)->setText("Tier");
         if (c.key) QApplication::postEvent(d, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         responder.Clear();
-        FindControl<QPushButton>(d, 1)->click();
+        FindControl<QPushButton>(d, IDOK_CTL)->click();
         ASSERT_EQ(responder.Calls().size(), 1u) << c.key;
         EXPECT_EQ(responder.Calls().back().text, c.message);
-        EXPECT_EQ(FindControl<QComboBox>(d, 104)->count(), c.items) << c.key;
+        EXPECT_EQ(FindControl<QComboBox>(d, IDC_SEARCH_RESULTS)->count(), c.items) << c.key;
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         delete d;
     }
@@ -343,18 +345,18 @@ TEST_F(Dialogs, KeywordListTypeAheadAndChoice) {
     d->SetupWindow();
     d->show();
     EXPECT_EQ(d->windowTitle(), "Stichwortliste");
-    EXPECT_FALSE(FindControl(d, 1)->isVisible());
-    auto* list = FindControl<QListWidget>(d, 101);
+    EXPECT_FALSE(FindControl(d, IDOK_CTL)->isVisible());
+    auto* list = FindControl<QListWidget>(d, IDC_KEYLIST_LIST);
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->item(0)->text(), "Alpha");
     d->AddWords({1, 0, 0, 0}, "Hund,Hund");
     d->AddWords({0, 0, 1, 0}, "Hund,Hund");
     EXPECT_EQ(d->Words().Count(), 5u);
     book.Book->GoToDBRecord(1, 0, 0, false);
-    FindControl<QLineEdit>(d, 100)->setText("BE");
+    FindControl<QLineEdit>(d, IDC_KEYLIST_FIELD)->setText("BE");
     EXPECT_EQ(list->currentRow(), 1);
     EXPECT_EQ(At(), (std::vector<int32_t>{1, 0, 0}));  // selected, not shown
-    FindControl<QLineEdit>(d, 100)->setText("");
+    FindControl<QLineEdit>(d, IDC_KEYLIST_FIELD)->setText("");
     EXPECT_EQ(list->currentRow(), 0);
     EXPECT_EQ(At(), (std::vector<int32_t>{0, 0, 0}));  // item 0 shown
     list->setCurrentRow(1);  // none of the options 8, 16, 32, 64: a choice shows at once
@@ -392,18 +394,18 @@ TEST_F(Dialogs, TwoLevelListMergesEqualWords) {
     d->SetupWindow();
     d->AddWords({1, 0, 0, 0}, "katze, Maus");
     d->FillWordList("");
-    auto* words = FindControl<QListWidget>(d, 103);
-    auto* places = FindControl<QListWidget>(d, 101);
+    auto* words = FindControl<QListWidget>(d, IDC_KEYLIST_WORDS);
+    auto* places = FindControl<QListWidget>(d, IDC_KEYLIST_LIST);
     // Alpha, Beta, Hund, Katze (+ katze), Maus, Reh, scheues Reh
     EXPECT_EQ(words->count(), 7);
     d->FillWordList("ka");
     ASSERT_EQ(words->count(), 1);
     ASSERT_EQ(places->count(), 2);
     EXPECT_EQ(places->item(1)->text(), "katze");
-    FindControl<QPushButton>(d, 1)->click();  // option 32: OK shows the chosen place
+    FindControl<QPushButton>(d, IDOK_CTL)->click();  // option 32: OK shows the chosen place
     EXPECT_EQ(At(), (std::vector<int32_t>{0, 0, 0}));
     places->setCurrentRow(1);
-    FindControl<QPushButton>(d, 1)->click();
+    FindControl<QPushButton>(d, IDOK_CTL)->click();
     EXPECT_EQ(At(), (std::vector<int32_t>{1, 0, 0}));
     delete d;
 }

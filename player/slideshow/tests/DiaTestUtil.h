@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ObjectKind.h"
 #include "TestEnv.h"
 #include "core/ObjectInfo.h"
 #include "core/ObjectWindow.h"
@@ -80,7 +81,7 @@ inline std::string SaveBytes(const std::string& folder, const std::string& name,
 
 inline TObjectInfo DiaInfo(int32_t id = 8001, plat::TRect r = {10, 10, 410, 210}) {
     TObjectInfo info;
-    info.Header.Kind = 16;
+    info.Header.Kind = ObjectKind::DiaWindow;
     info.Header.Id = id;
     info.Geometry.Rect = r;
     return info;

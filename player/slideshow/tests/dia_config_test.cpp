@@ -32,25 +32,25 @@ protected:
 TEST_F(DiaConfig, ShowsTheDefaults) {
     TDiaConfigDialog d(nullptr, options);
     EXPECT_EQ(d.windowTitle().toStdString(), "Diashow konfigurieren");
-    EXPECT_EQ(Ctl<QComboBox>(d, 112)->currentIndex(), 0);
-    EXPECT_EQ(Ctl<QComboBox>(d, 112)->count(), 24);
-    EXPECT_EQ(Shown(d, 112), "Kein \xC3\x9C" "bergang");
-    EXPECT_EQ(Ctl<QLineEdit>(d, 113)->text().toStdString(), "2");
-    EXPECT_EQ(Ctl<QLineEdit>(d, 115)->text().toStdString(), "10");
-    EXPECT_TRUE(Ctl<QCheckBox>(d, 116)->isChecked());
-    EXPECT_EQ(Ctl<QCheckBox>(d, 116)->text().toStdString(), "Endlosmodus");
-    EXPECT_EQ(Shown(d, 128), "512x768");
-    EXPECT_EQ(Shown(d, 129), "True Color");
-    EXPECT_FALSE(Ctl<QCheckBox>(d, 117)->isChecked());
-    EXPECT_EQ(Shown(d, 121), "zentriert");
-    EXPECT_EQ(Shown(d, 124), "zentriert");
-    EXPECT_EQ(Shown(d, 125), "Linke Maustaste");
-    EXPECT_EQ(Shown(d, 126), "ESCAPE");
-    EXPECT_EQ(Shown(d, 127), "Rechte Maustaste");
-    EXPECT_FALSE(Ctl<QPushButton>(d, 998)->isVisibleTo(&d));
-    EXPECT_EQ(Ctl<QLineEdit>(d, 113)->maxLength(), 8);
+    EXPECT_EQ(Ctl<QComboBox>(d, IDC_DIA_TRANSITION)->currentIndex(), 0);
+    EXPECT_EQ(Ctl<QComboBox>(d, IDC_DIA_TRANSITION)->count(), 24);
+    EXPECT_EQ(Shown(d, IDC_DIA_TRANSITION), "Kein \xC3\x9C" "bergang");
+    EXPECT_EQ(Ctl<QLineEdit>(d, IDC_DIA_TRANSITION_TIME)->text().toStdString(), "2");
+    EXPECT_EQ(Ctl<QLineEdit>(d, IDC_DIA_PAGE_TIME)->text().toStdString(), "10");
+    EXPECT_TRUE(Ctl<QCheckBox>(d, IDC_DIA_ENDLESS)->isChecked());
+    EXPECT_EQ(Ctl<QCheckBox>(d, IDC_DIA_ENDLESS)->text().toStdString(), "Endlosmodus");
+    EXPECT_EQ(Shown(d, IDC_DIA_PCD_RESOLUTION), "512x768");
+    EXPECT_EQ(Shown(d, IDC_DIA_PCD_DEPTH), "True Color");
+    EXPECT_FALSE(Ctl<QCheckBox>(d, IDC_DIA_BK_SOUND_ON)->isChecked());
+    EXPECT_EQ(Shown(d, IDC_DIA_HEADER_ALIGN), "zentriert");
+    EXPECT_EQ(Shown(d, IDC_DIA_FOOTER_ALIGN), "zentriert");
+    EXPECT_EQ(Shown(d, IDC_DIA_NEXT_KEY), "Linke Maustaste");
+    EXPECT_EQ(Shown(d, IDC_DIA_CANCEL_KEY), "ESCAPE");
+    EXPECT_EQ(Shown(d, IDC_DIA_PREV_KEY), "Rechte Maustaste");
+    EXPECT_FALSE(Ctl<QPushButton>(d, IDHELP_CTL)->isVisibleTo(&d));
+    EXPECT_EQ(Ctl<QLineEdit>(d, IDC_DIA_TRANSITION_TIME)->maxLength(), 8);
     // No picture: the picture controls are off.
-    for (int id : {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111})
+    for (int id : {IDC_DIA_DELETE, IDC_DIA_PIC_SOUND_ON, IDC_DIA_PIC_SOUND, IDC_DIA_UP, IDC_DIA_DOWN, IDC_DIA_PIC_HEADER, IDC_DIA_PIC_HEADER_FONT, IDC_DIA_PIC_HEADER_ALIGN, IDC_DIA_PIC_FOOTER, IDC_DIA_PIC_FOOTER_FONT, IDC_DIA_PIC_FOOTER_ALIGN})
         EXPECT_FALSE(Ctl<QWidget>(d, id)->isEnabled()) << id;
 }
 
@@ -68,13 +68,13 @@ TEST_F(DiaConfig, TimesAreReadAndShownInSecondsWithOneDecimal) {
     for (auto [ms, text] : shown) EXPECT_EQ(DiaMsToSecondsText(ms), text) << ms;
 
     TDiaConfigDialog d(nullptr, options);
-    Ctl<QLineEdit>(d, 113)->setText("2,5");
-    Ctl<QLineEdit>(d, 115)->setText("1500");
-    Ctl<QCheckBox>(d, 116)->setChecked(false);
-    Ctl<QComboBox>(d, 112)->setCurrentIndex(7);
-    Ctl<QComboBox>(d, 125)->setCurrentIndex(11);
-    Ctl<QComboBox>(d, 128)->setCurrentIndex(0);
-    Ctl<QPushButton>(d, 1)->click();
+    Ctl<QLineEdit>(d, IDC_DIA_TRANSITION_TIME)->setText("2,5");
+    Ctl<QLineEdit>(d, IDC_DIA_PAGE_TIME)->setText("1500");
+    Ctl<QCheckBox>(d, IDC_DIA_ENDLESS)->setChecked(false);
+    Ctl<QComboBox>(d, IDC_DIA_TRANSITION)->setCurrentIndex(7);
+    Ctl<QComboBox>(d, IDC_DIA_NEXT_KEY)->setCurrentIndex(11);
+    Ctl<QComboBox>(d, IDC_DIA_PCD_RESOLUTION)->setCurrentIndex(0);
+    Ctl<QPushButton>(d, IDOK_CTL)->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(options.TransitionTime, 2500u);
     EXPECT_EQ(options.PageTime, 1500000u);
@@ -90,9 +90,9 @@ TEST_F(DiaConfig, TimesTheUserLeavesAloneComeBackUnchanged) {
         options.TransitionTime = ms;
         options.PageTime = ms;
         TDiaConfigDialog d(nullptr, options);
-        EXPECT_EQ(Ctl<QLineEdit>(d, 113)->text().toStdString(), text);
-        EXPECT_EQ(Ctl<QLineEdit>(d, 115)->text().toStdString(), text);
-        Ctl<QPushButton>(d, 1)->click();
+        EXPECT_EQ(Ctl<QLineEdit>(d, IDC_DIA_TRANSITION_TIME)->text().toStdString(), text);
+        EXPECT_EQ(Ctl<QLineEdit>(d, IDC_DIA_PAGE_TIME)->text().toStdString(), text);
+        Ctl<QPushButton>(d, IDOK_CTL)->click();
         EXPECT_EQ(options.TransitionTime, ms);
         EXPECT_EQ(options.PageTime, ms);
     }
@@ -103,19 +103,19 @@ TEST_F(DiaConfig, MovesSwapWholeEntriesAndStopAtTheEnds) {
     Add("b", "B");
     options.Pictures[0]->Sound = "a.wav";
     TDiaConfigDialog d(nullptr, options);
-    auto* list = Ctl<QListWidget>(d, 130);
+    auto* list = Ctl<QListWidget>(d, IDC_DIA_PICTURES);
     EXPECT_EQ(list->currentRow(), 0);
-    EXPECT_FALSE(Ctl<QPushButton>(d, 104)->isEnabled());
+    EXPECT_FALSE(Ctl<QPushButton>(d, IDC_DIA_UP)->isEnabled());
     d.Move(-1);
     EXPECT_EQ(options.Pictures[0]->Path, "a");
-    Ctl<QPushButton>(d, 105)->click();
+    Ctl<QPushButton>(d, IDC_DIA_DOWN)->click();
     EXPECT_EQ(options.Pictures[1]->Path, "a");
     EXPECT_EQ(options.Pictures[1]->HeaderText, "A");
     EXPECT_EQ(options.Pictures[1]->Sound, "a.wav");
     EXPECT_EQ(list->item(1)->text().toStdString(), "a");
     EXPECT_EQ(list->currentRow(), 1);
-    EXPECT_EQ(Ctl<QLineEdit>(d, 106)->text().toStdString(), "A");
-    EXPECT_FALSE(Ctl<QPushButton>(d, 105)->isEnabled());
+    EXPECT_EQ(Ctl<QLineEdit>(d, IDC_DIA_PIC_HEADER)->text().toStdString(), "A");
+    EXPECT_FALSE(Ctl<QPushButton>(d, IDC_DIA_DOWN)->isEnabled());
     d.Move(1);
     EXPECT_EQ(options.Pictures[1]->Path, "a");
 }
@@ -123,11 +123,11 @@ TEST_F(DiaConfig, MovesSwapWholeEntriesAndStopAtTheEnds) {
 TEST_F(DiaConfig, DeletingTheOnlyPictureDisablesThePictureControls) {
     Add("a");
     TDiaConfigDialog d(nullptr, options);
-    EXPECT_TRUE(Ctl<QWidget>(d, 106)->isEnabled());
-    Ctl<QPushButton>(d, 101)->click();
+    EXPECT_TRUE(Ctl<QWidget>(d, IDC_DIA_PIC_HEADER)->isEnabled());
+    Ctl<QPushButton>(d, IDC_DIA_DELETE)->click();
     EXPECT_TRUE(options.Pictures.empty());
-    EXPECT_EQ(Ctl<QListWidget>(d, 130)->count(), 0);
-    for (int id : {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111})
+    EXPECT_EQ(Ctl<QListWidget>(d, IDC_DIA_PICTURES)->count(), 0);
+    for (int id : {IDC_DIA_DELETE, IDC_DIA_PIC_SOUND_ON, IDC_DIA_PIC_SOUND, IDC_DIA_UP, IDC_DIA_DOWN, IDC_DIA_PIC_HEADER, IDC_DIA_PIC_HEADER_FONT, IDC_DIA_PIC_HEADER_ALIGN, IDC_DIA_PIC_FOOTER, IDC_DIA_PIC_FOOTER_FONT, IDC_DIA_PIC_FOOTER_ALIGN})
         EXPECT_FALSE(Ctl<QWidget>(d, id)->isEnabled()) << id;
 }
 
@@ -136,17 +136,17 @@ TEST_F(DiaConfig, CaptionsAreStoredOnlyBySelectionOrFinish) {
     Add("b");
     {
         TDiaConfigDialog d(nullptr, options);
-        Ctl<QLineEdit>(d, 106)->setText("verloren");
-        Ctl<QLineEdit>(d, 119)->setText("global");
+        Ctl<QLineEdit>(d, IDC_DIA_PIC_HEADER)->setText("verloren");
+        Ctl<QLineEdit>(d, IDC_DIA_HEADER)->setText("global");
         d.reject();
     }
     EXPECT_EQ(options.Pictures[0]->HeaderText, "");
     EXPECT_EQ(options.HeaderText, "Diashow Modul Version 1.0");
     {
         TDiaConfigDialog d(nullptr, options);
-        Ctl<QLineEdit>(d, 106)->setText("bleibt");
-        Ctl<QComboBox>(d, 108)->setCurrentIndex(2);
-        Ctl<QListWidget>(d, 130)->setCurrentRow(1);
+        Ctl<QLineEdit>(d, IDC_DIA_PIC_HEADER)->setText("bleibt");
+        Ctl<QComboBox>(d, IDC_DIA_PIC_HEADER_ALIGN)->setCurrentIndex(2);
+        Ctl<QListWidget>(d, IDC_DIA_PICTURES)->setCurrentRow(1);
         d.reject();
     }
     EXPECT_EQ(options.Pictures[0]->HeaderText, "bleibt");
@@ -159,30 +159,30 @@ TEST_F(DiaConfig, InsertKeepsCaseAndDuplicates) {
     d.InsertPaths({"C:\\Bilder\\A.JPG", "C:\\Bilder\\B.jpg"});
     ASSERT_EQ(options.Pictures.size(), 3u);
     EXPECT_EQ(options.Pictures[1]->Path, "C:\\Bilder\\A.JPG");
-    EXPECT_EQ(Ctl<QListWidget>(d, 130)->count(), 3);
-    EXPECT_EQ(Ctl<QListWidget>(d, 130)->currentRow(), 0);
+    EXPECT_EQ(Ctl<QListWidget>(d, IDC_DIA_PICTURES)->count(), 3);
+    EXPECT_EQ(Ctl<QListWidget>(d, IDC_DIA_PICTURES)->currentRow(), 0);
 }
 
 TEST_F(DiaConfig, BackgroundSoundTurnsThePictureSoundOff) {
     Add("a");
     TDiaConfigDialog d(nullptr, options);
-    EXPECT_TRUE(Ctl<QWidget>(d, 102)->isEnabled());
-    Ctl<QCheckBox>(d, 117)->click();
-    EXPECT_FALSE(Ctl<QWidget>(d, 102)->isEnabled());
-    Ctl<QCheckBox>(d, 117)->click();
-    EXPECT_TRUE(Ctl<QWidget>(d, 102)->isEnabled());
+    EXPECT_TRUE(Ctl<QWidget>(d, IDC_DIA_PIC_SOUND_ON)->isEnabled());
+    Ctl<QCheckBox>(d, IDC_DIA_BK_SOUND_ON)->click();
+    EXPECT_FALSE(Ctl<QWidget>(d, IDC_DIA_PIC_SOUND_ON)->isEnabled());
+    Ctl<QCheckBox>(d, IDC_DIA_BK_SOUND_ON)->click();
+    EXPECT_TRUE(Ctl<QWidget>(d, IDC_DIA_PIC_SOUND_ON)->isEnabled());
 }
 
 TEST_F(DiaConfig, TestButtonRunsTheShowAndKeepsTheDialog) {
     Add("a");
     TDiaConfigDialog d(nullptr, options);
-    Ctl<QLineEdit>(d, 115)->setText("4");
+    Ctl<QLineEdit>(d, IDC_DIA_PAGE_TIME)->setText("4");
     int shows = 0;
     ScopedDialogDriver driver([&](QDialog&) {
         ++shows;
         return int(QDialog::Accepted);
     });
-    Ctl<QPushButton>(d, 131)->click();
+    Ctl<QPushButton>(d, IDC_DIA_TEST)->click();
     EXPECT_EQ(shows, 1);
     EXPECT_EQ(options.PageTime, 4000u);
     EXPECT_EQ(d.result(), 0);

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include "core/ObjectKind.h"
 #include "DiaTestUtil.h"
 #include "core/ModalHold.h"
 #include "controls/DialogSupport.h"
@@ -308,8 +309,8 @@ TEST_F(DiaWindow, EmptyShowIsRefusedAndPageChangesWaitForTheShow) {
 namespace {
 
 TEST_F(DiaWindow, PageChangeDuringTheShowWaitsForItsEnd) {
-    RegisterDataFactory(16, CreateDiaWindowData);
-    RegisterObjectFactory(16, CreateDiaWindowObject);
+    RegisterDataFactory(ObjectKind::DiaWindow, CreateDiaWindowData);
+    RegisterObjectFactory(ObjectKind::DiaWindow, CreateDiaWindowObject);
     const std::string path = (testenv::Root() / "dia_hold.zqv").string();
     {
         TWriterBook book;
@@ -319,7 +320,7 @@ TEST_F(DiaWindow, PageChangeDuringTheShowWaitsForItsEnd) {
             page.PageId = n + 1;
         }
         TWriterObject& o = book.Pages[0].Objects.emplace_back();
-        o.Info.Header.Kind = 16;
+        o.Info.Header.Kind = ObjectKind::DiaWindow;
         o.Info.Header.Id = 8001;
         o.Info.Geometry.Rect = {0, 0, 200, 100};
         auto d = std::make_unique<TDiaWindowData>();

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "core/BookStruct.h"
+#include "core/ObjectKind.h"
 #include "core/ObjectManager.h"
 
 // An object under the window's top left corner (page 10, 20) that records the clicks the page gives it.
@@ -16,7 +17,7 @@ public:
     TClickRecorder() : TObjectElement(nullptr, Info0(), new TPlaceholderData) {}
     static TObjectInfo Info0() {
         TObjectInfo i;
-        i.Header.Kind = 0;
+        i.Header.Kind = ObjectKind::Text;
         i.Header.Id = 4999;
         i.Geometry.Rect = {10, 20, 60, 70};
         return i;

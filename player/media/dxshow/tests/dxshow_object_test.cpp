@@ -2,6 +2,8 @@
 // commands, end of play, routing to TMP3 and record round trip.
 #include <gtest/gtest.h>
 
+#include "core/BookEvent.h"
+#include "core/ObjectKind.h"
 #include "PageInputCheck.h"
 
 #include <QCoreApplication>
@@ -99,7 +101,7 @@ public:
     QWidget* PageWidget(TObjectWindow*) override { return &page; }
     int Events13() const {
         int n = 0;
-        for (const auto& m : posts) n += m.Kind == 13;
+        for (const auto& m : posts) n += m.Kind == BookEvent::PlayEnded;
         return n;
     }
     bool bookOpen = true;
@@ -112,7 +114,7 @@ std::unique_ptr<TDXShowObject> Make(const std::string& path, int32_t flags, int3
     d->Path = path;
     d->Flags = flags;
     TObjectInfo info;
-    info.Header.Kind = 17;
+    info.Header.Kind = ObjectKind::DXShow;
     info.Header.Id = 4100;
     info.Geometry.Rect = {10, 20, 110, 95};
     info.Style.Flags = style;

@@ -2,6 +2,7 @@
 
 #include "core/BookStruct.h"
 #include "core/DrawInfo.h"
+#include "core/ObjectKind.h"
 #include "core/ObjectManager.h"
 #include "core/PlayerServices.h"
 #include "gdi/Gdi.h"
@@ -15,7 +16,7 @@ namespace {
 // A media object that answers length and position and records its commands.
 class FakeMedia : public TObjectElement {
 public:
-    explicit FakeMedia(int32_t id) : TObjectElement(nullptr, MediaInfo(2, id, {0, 0, 10, 10}), new TData) {}
+    explicit FakeMedia(int32_t id) : TObjectElement(nullptr, MediaInfo(ObjectKind::Video, id, {0, 0, 10, 10}), new TData) {}
     void MediaCommand(int c, int32_t p) override { commands.push_back({c, p}); }
     int32_t GetLength() override { return length; }
     int32_t GetPosition() override { return position; }
@@ -44,7 +45,7 @@ protected:
         d->LinkedObject = 3010;
         d->PositionBarShown = shown ? 1 : 0;
         d->UpdateLayout();
-        TObjectInfo info = MediaInfo(7, 3020, {100, 200, 300, 260});
+        TObjectInfo info = MediaInfo(ObjectKind::MCIBar, 3020, {100, 200, 300, 260});
         auto* bar = static_cast<TMCIBar*>(CreateMCIBar(nullptr, info, d));
         book.PageManager->InsertObject(std::unique_ptr<TObjectElement>(bar), false);
         return bar;

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 
+#include "core/BookEvent.h"
 #include "core/DrawInfo.h"
+#include "core/ObjectKind.h"
 #include "core/PlayerServices.h"
 #include "gdi/Gdi.h"
 #include "media/Mci.h"
@@ -15,14 +17,14 @@
 namespace {
 
 std::unique_ptr<TMCIObject> Make(int16_t kind, const std::string& file, int16_t type = -1, int16_t mediaFlags = 0x10,
-                                 int32_t style = 0x184) {
+                                 int32_t style = kStyleDefault) {
     auto* d = new TMCIData;
     d->FileName = file;
     d->DeviceType = type;
     d->MediaFlags = mediaFlags;
     TObjectInfo info = MediaInfo(kind, 3000 + kind, {10, 20, 210, 170}, style);
-    TObjectElement* o = kind == 2   ? CreateMCIVideoObject(nullptr, info, d)
-                        : kind == 4 ? CreateMCISoundObject(nullptr, info, d)
+    TObjectElement* o = kind == ObjectKind::Video   ? CreateMCIVideoObject(nullptr, info, d)
+                        : kind == ObjectKind::Sound ? CreateMCISoundObject(nullptr, info, d)
                                     : CreateMCICDAudioObject(nullptr, info, d);
     return std::unique_ptr<TMCIObject>(static_cast<TMCIObject*>(o));
 }
@@ -36,7 +38,7 @@ protected:
     void TearDown() override { SoundOff() = 0; }
     int Events13() const {
         int n = 0;
-        for (const auto& m : host.posts) n += m.Kind == 13 && m.Sender == sender && m.Delay == 0 && m.LifeTime == 600000;
+        for (const auto& m : host.posts) n += m.Kind == BookEvent::PlayEnded && m.Sender == sender && m.Delay == 0 && m.LifeTime == 600000;
         return n;
     }
     TMciRecorder rec;
@@ -47,7 +49,7 @@ protected:
 }  // namespace
 
 TEST_F(MCIObjects, OpeningChoosesTheDeviceByExtensionAndStoresIt) {
-    auto o = Make(4, "C:\\Ton.WAV");
+    auto o = Make(ObjectKind::Sound, "C:\\Ton.WAV");
     EXPECT_EQ(o->GetMCIData()->DeviceType, kMciWave);
     ASSERT_TRUE(o->Device);
     EXPECT_STREQ(o->Device->GetDeviceType(), "waveaudio");
@@ -66,7 +68,7 @@ TEST_F(MCIObjects, OpeningChoosesTheDeviceByExtensionAndStoresIt) {
               DrawMediaSymbol(IDB_WAVE_SYMBOL).convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(page.pixelColor(10, 20), QColor(0, 0, 0));  // the symbol's frame at the object's corner
 
-    auto v = Make(2, "C:\\FILM.MPG");
+    auto v = Make(ObjectKind::Video, "C:\\FILM.MPG");
     EXPECT_EQ(v->GetMCIData()->DeviceType, kMciMpeg);
     EXPECT_EQ(v->Info.Geometry.Rect, (TRect{10, 20, 210, 170}));  // video keeps its rectangle
     EXPECT_EQ(v->Name, "Video-Objekt");
@@ -75,7 +77,7 @@ TEST_F(MCIObjects, OpeningChoosesTheDeviceByExtensionAndStoresIt) {
 }
 
 TEST_F(MCIObjects, WithoutADeviceEveryCommandDoesNothing) {
-    auto o = Make(4, "C:\\Ton.mp3");
+    auto o = Make(ObjectKind::Sound, "C:\\Ton.mp3");
     EXPECT_FALSE(o->Device);
     EXPECT_EQ(o->GetMCIData()->DeviceType, -1);
     rec.Take();
@@ -87,7 +89,7 @@ TEST_F(MCIObjects, WithoutADeviceEveryCommandDoesNothing) {
 }
 
 TEST_F(MCIObjects, MediaCommandTable) {
-    auto v = Make(2, "C:\\V.AVI");
+    auto v = Make(ObjectKind::Video, "C:\\V.AVI");
     sender = uint32_t(v->Id());
     rec.replies["status  avi#1 time format wait"] = "frames";
     rec.replies["status avi#1 position wait"] = "1500";
@@ -127,7 +129,7 @@ TEST_F(MCIObjects, MediaCommandTable) {
 }
 
 TEST_F(MCIObjects, SoundOffRefusesPlayAndReleasesWaitingActions) {
-    auto v = Make(2, "C:\\V.AVI");
+    auto v = Make(ObjectKind::Video, "C:\\V.AVI");
     sender = uint32_t(v->Id());
     rec.Take();
     SoundOff() = 1;
@@ -143,7 +145,7 @@ TEST_F(MCIObjects, SoundOffRefusesPlayAndReleasesWaitingActions) {
 }
 
 TEST_F(MCIObjects, EndOfPlayAndRepeat) {
-    auto s = Make(4, "C:\\T.WAV", -1, 0x14);  // repeat on
+    auto s = Make(ObjectKind::Sound, "C:\\T.WAV", -1, 0x14);  // repeat on
     sender = uint32_t(s->Id());
     rec.replies["open \"C:\\T.WAV\" alias wav#2  wait"] = "4";
     // Reopen to get the scripted id.
@@ -162,7 +164,7 @@ TEST_F(MCIObjects, EndOfPlayAndRepeat) {
     EXPECT_EQ(Events13(), 1);
 
     host.posts.clear();
-    auto once = Make(4, "C:\\U.WAV");
+    auto once = Make(ObjectKind::Sound, "C:\\U.WAV");
     sender = uint32_t(once->Id());
     once->MediaCommand(0, 0);
     once->EvMciNotify(plat::MCI_NOTIFY_SUCCESSFUL, once->Device->DeviceId);
@@ -171,7 +173,7 @@ TEST_F(MCIObjects, EndOfPlayAndRepeat) {
 }
 
 TEST_F(MCIObjects, FailingPlayPostsTheEnd) {
-    auto s = Make(4, "C:\\T.WAV");
+    auto s = Make(ObjectKind::Sound, "C:\\T.WAV");
     sender = uint32_t(s->Id());
     rec.failures["play  wav#1  notify"] = plat::MCIERR_HARDWARE;
     s->MediaCommand(0, 0);
@@ -180,7 +182,7 @@ TEST_F(MCIObjects, FailingPlayPostsTheEnd) {
 }
 
 TEST_F(MCIObjects, LengthAndPositionInTheKindsUnits) {
-    auto v = Make(2, "C:\\V.AVI");
+    auto v = Make(ObjectKind::Video, "C:\\V.AVI");
     rec.replies["status  avi#1 length wait"] = "40";
     rec.Take();
     EXPECT_EQ(v->GetLength(), 40);
@@ -191,11 +193,11 @@ TEST_F(MCIObjects, LengthAndPositionInTheKindsUnits) {
     rec.failures["status avi#1 position wait"] = plat::MCIERR_HARDWARE;
     EXPECT_EQ(v->GetPosition(), 0);
 
-    auto s = Make(4, "C:\\T.WAV");
+    auto s = Make(ObjectKind::Sound, "C:\\T.WAV");
     rec.replies["status  wav#1 length wait"] = "2500";
     EXPECT_EQ(s->GetLength(), 2500);
 
-    auto cd = Make(5, "", -1);
+    auto cd = Make(ObjectKind::CDAudio, "", -1);
     EXPECT_EQ(cd->GetMCIData()->DeviceType, kMciCdAudio);
     rec.replies["status  cda#1 number of tracks wait"] = "12";
     EXPECT_EQ(cd->GetLength(), 12);
@@ -217,7 +219,7 @@ TEST_F(MCIObjects, CdObjectPlaysItsTrackList) {
     d->TrackCount = 2;
     d->Tracks[0] = 3;
     d->Tracks[1] = 1;
-    TObjectInfo info = MediaInfo(5, 3005, {0, 0, 100, 100});
+    TObjectInfo info = MediaInfo(ObjectKind::CDAudio, 3005, {0, 0, 100, 100});
     std::unique_ptr<TMCIObject> cd(static_cast<TMCIObject*>(CreateMCICDAudioObject(nullptr, info, d)));
     rec.replies["status  cda#1 time format wait"] = "msf";
     rec.Take();
@@ -225,12 +227,12 @@ TEST_F(MCIObjects, CdObjectPlaysItsTrackList) {
     const auto sent = rec.Take();
     EXPECT_NE(std::find(sent.begin(), sent.end(), "play  cda#1  from 03:00:00:00 notify"), sent.end());
     // A video or sound record of type 6 makes no device.
-    auto s = Make(4, "", kMciCdAudio);
+    auto s = Make(ObjectKind::Sound, "", kMciCdAudio);
     EXPECT_FALSE(s->Device);
 }
 
 TEST_F(MCIObjects, SetContentOpensTheNewFileAndTakesItsSize) {
-    auto v = Make(2, "C:\\A.AVI", -1, 0x10, 0x104);  // style 0x80 clear
+    auto v = Make(ObjectKind::Video, "C:\\A.AVI", -1, 0x10, 0x104);  // style 0x80 clear
     rec.replies["where  avi#2 source wait"] = "0 0 64 48";
     v->SetContent("C:\\B.AVI");
     EXPECT_EQ(v->GetMCIData()->FileName, "C:\\B.AVI");
@@ -240,7 +242,7 @@ TEST_F(MCIObjects, SetContentOpensTheNewFileAndTakesItsSize) {
     v->SetContent("C:\\C.WAV");
     EXPECT_STREQ(v->Device->GetDeviceType(), "avivideo");
     // Style 0x80 set keeps the rectangle; flag 0x1000 plays at once.
-    auto w = Make(2, "C:\\A.AVI", -1, 0x10, 0x1184);
+    auto w = Make(ObjectKind::Video, "C:\\A.AVI", -1, 0x10, kStyleDefault | kStylePlayMedia);
     rec.Take();
     w->SetContent("C:\\D.AVI");
     EXPECT_EQ(w->Info.Geometry.Rect, (TRect{10, 20, 210, 170}));
@@ -249,7 +251,7 @@ TEST_F(MCIObjects, SetContentOpensTheNewFileAndTakesItsSize) {
 
 TEST_F(MCIObjects, VideoWindowPaintsGreyWhenTheOpenFailed) {
     rec.failures["open \"C:\\KAPUTT.AVI\" alias avi#1  wait"] = plat::MCIERR_INVALID_FILE;
-    auto v = Make(2, "C:\\KAPUTT.AVI");
+    auto v = Make(ObjectKind::Video, "C:\\KAPUTT.AVI");
     ASSERT_TRUE(v->Device);
     EXPECT_EQ(v->Device->State, kMciClosed);
     QWidget* w = v->ChildWidget();
@@ -282,7 +284,7 @@ TEST_F(MCIObjects, OpenErrorsOfAPageBeingBuiltShowOnceItIsPainted) {
         auto* d = new TMCIData;
         d->FileName = "C:\\KAPUTT.AVI";
         d->Flags |= kMciReportErrors;
-        TObjectInfo info = MediaInfo(2, 3002, {10, 20, 210, 170});
+        TObjectInfo info = MediaInfo(ObjectKind::Video, 3002, {10, 20, 210, 170});
         std::unique_ptr<TObjectElement> v(CreateMCIVideoObject(nullptr, info, d));
         EXPECT_EQ(boxes.size(), c.boxesAtOnce) << c.pagePainted;
         QCoreApplication::sendPostedEvents();

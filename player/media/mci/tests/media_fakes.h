@@ -42,7 +42,7 @@ public:
     std::vector<TSysTimeManagerMsg> posts;
 };
 
-inline TObjectInfo MediaInfo(int16_t kind, int32_t id, plat::TRect rect, int32_t style = 0x184) {
+inline TObjectInfo MediaInfo(int16_t kind, int32_t id, plat::TRect rect, int32_t style = kStyleDefault) {
     TObjectInfo info;
     info.Header.Kind = kind;
     info.Header.Id = id;

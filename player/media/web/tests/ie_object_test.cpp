@@ -2,6 +2,8 @@
 // addresses, element rectangle, the action codes, and the no-library mode.
 #include <gtest/gtest.h>
 
+#include "core/ActionCode.h"
+#include "core/ObjectKind.h"
 #include "media/dxshow/tests/PageInputCheck.h"
 
 #include <QApplication>
@@ -109,7 +111,7 @@ std::unique_ptr<TIEObject> Make(const std::string& address, int32_t flags = 0x10
     d->Address = address;
     d->Flags = flags;
     TObjectInfo info;
-    info.Header.Kind = 18;
+    info.Header.Kind = ObjectKind::HTMLWindow;
     info.Header.Id = 4200;
     info.Geometry.Rect = {10, 20, 310, 220};
     return std::unique_ptr<TIEObject>(static_cast<TIEObject*>(CreateIEObject(nullptr, info, d)));
@@ -277,7 +279,7 @@ TEST_F(IEWindow, ExecutorRunsCodes59To70OnHtmlWindowsOnly) {
     host.objects[4300].kind = 2;  // another kind: nothing
     TActionStruct a;
     a.Flags = 0x3ECD & ~kActionRepeat;
-    for (int16_t code : {int16_t(70), int16_t(59), int16_t(63)}) {
+    for (int16_t code : {ActionCode::HtmlBack, ActionCode::HtmlForward, ActionCode::HtmlNavigate}) {
         g_calls.clear();
         a.Code = code;
         a.TargetId = 4200;
