@@ -90,6 +90,13 @@ std::string ToBackslashes(std::string_view p) {
 std::string NativeNameTo1252(const std::string& utf8Name) { return Utf8ToCp1252(utf8Name); }
 std::string NameFrom1252(std::string_view name1252) { return Cp1252ToUtf8(name1252); }
 
+std::string WithExtension(const std::string& nativePath, const char* extension) {
+    const size_t slash = nativePath.find_last_of('/');
+    const size_t dot = nativePath.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? nativePath.substr(0, dot) : nativePath) + extension;
+}
+
 std::string ToWindowsPath(const fsys::path& native) {
     if (native.empty()) return {};
     const fsys::path p = NormalPath(native);

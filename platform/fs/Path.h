@@ -40,4 +40,8 @@ bool SetCurrentFolder(std::string_view winPath);
 std::string NativeNameTo1252(const std::string& utf8Name);
 std::string NameFrom1252(std::string_view name1252);
 
+// A native path with its extension (the part from the last dot of the file name) replaced;
+// extension includes its dot.
+std::string WithExtension(const std::string& nativePath, const char* extension);
+
 }  // namespace plat

@@ -7,19 +7,11 @@
 #include "bytes/ByteReader.h"
 #include "foundation/Dates.h"
 #include "foundation/File.h"
+#include "fs/Path.h"
 #include "text/CaseMap.h"
 
 namespace {
 constexpr char kTypeLetters[] = {'C', 'D', 'N', 'L', 'M', 'B'};
-
-std::string WithExtension(const std::string& path, const char* extension) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    const std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-                                 ? path.substr(0, dot)
-                                 : path;
-    return stem + extension;
-}
 
 bool WriteAt(TFile& f, int64_t at, const void* data, size_t n) {
     return f.Seek(at) == at && f.Write(data, n) == int64_t(n);
@@ -27,7 +19,7 @@ bool WriteAt(TFile& f, int64_t at, const void* data, size_t n) {
 }  // namespace
 
 TDBASE::TDBASE(const std::string& tableName, uint32_t recordCount, int fieldCount)
-    : Mode(1), TableName(tableName), MemoName(WithExtension(tableName, ".DBT")) {
+    : Mode(1), TableName(tableName), MemoName(plat::WithExtension(tableName, ".DBT")) {
     Reset();
     Header.RecordCount = recordCount;
     Fields.resize(size_t(std::max(0, fieldCount)));
@@ -36,7 +28,7 @@ TDBASE::TDBASE(const std::string& tableName, uint32_t recordCount, int fieldCoun
 }
 
 TDBASE::TDBASE(const std::string& tableName)
-    : Mode(0), TableName(tableName), MemoName(WithExtension(tableName, ".DBT")) {
+    : Mode(0), TableName(tableName), MemoName(plat::WithExtension(tableName, ".DBT")) {
     Reset();
     table_ = std::make_unique<TFile>();
     if (!table_->OpenNative(TableName, TFile::ReadOnly)) {
@@ -66,7 +58,7 @@ TDBASE::TDBASE(const std::string& tableName)
     if (!HasMemo()) return;
     memo_ = std::make_unique<TFile>();
     if (!memo_->OpenNative(MemoName, TFile::ReadOnly)) {
-        MemoName = WithExtension(tableName, ".dbt");
+        MemoName = plat::WithExtension(tableName, ".dbt");
         if (!memo_->OpenNative(MemoName, TFile::ReadOnly)) {
             memo_.reset();
             return;

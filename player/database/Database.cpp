@@ -174,15 +174,6 @@ TKeyEntryArrayManager* KeyIndexOf(const TObjectManager& page) { return page.KeyI
 void FreeRecords(TObjectManager& page) { page.KeyIndex.reset(); }
 
 namespace {
-std::string WithExtension(const std::string& path, const char* extension) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    const std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-                                 ? path.substr(0, dot)
-                                 : path;
-    return stem + extension;
-}
-
 bool ReadBindings(TObjectManager& page, const std::string& path) {
     TFile file;
     if (!file.OpenNative(path, TFile::ReadOnly)) return false;
@@ -222,12 +213,12 @@ bool LoadDatabase(TObjectManager& page, const std::string& nativePath) {
     page.KeyIndex = std::make_shared<TKeyEntryArrayManager>();
     page.DBSpecials.clear();
     if (!IsDatabaseFile(nativePath)) return false;
-    ReadBindings(page, WithExtension(nativePath, ".dbi"));
+    ReadBindings(page, plat::WithExtension(nativePath, ".dbi"));
 
     TKeyEntryArrayManager& index = *page.KeyIndex;
     TFile records, keys;
-    records.OpenNative(WithExtension(nativePath, ".dbd"), TFile::ReadOnly);
-    keys.OpenNative(WithExtension(nativePath, ".dbx"), TFile::ReadOnly);
+    records.OpenNative(plat::WithExtension(nativePath, ".dbd"), TFile::ReadOnly);
+    keys.OpenNative(plat::WithExtension(nativePath, ".dbx"), TFile::ReadOnly);
     unsigned char header[kDatabaseHeaderSize] = {};
     int16_t columns = 0;
     // A missing or damaged key index file gives no index and no bindings.

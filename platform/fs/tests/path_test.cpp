@@ -146,3 +146,17 @@ TEST_F(PathTest, UnmappableNativeNamesListAsQuestionMarks) {
 }
 
 }  // namespace
+
+TEST(WithExtension, ReplacesOnlyTheFileNamesExtension) {
+    struct Case {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"/data/kunden.dbf", "/data/kunden.DBT"},
+        {"/data.v2/kunden", "/data.v2/kunden.DBT"},  // a dot in a folder is no extension
+        {"kunden", "kunden.DBT"},
+        {"/data/archiv.tar.dbf", "/data/archiv.tar.DBT"},
+        {"/data/.dbf", "/data/.DBT"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(plat::WithExtension(c.path, ".DBT"), c.expected) << c.path;
+}
