@@ -13,8 +13,12 @@ all: build
 deps:
 	@bash scripts/install-deps
 
+# Line tables only (-g1): backtraces keep file and line, objects shrink tenfold.
+RELWITHDEBINFO_FLAGS ?= -O2 -g1 -DNDEBUG
+
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(RELWITHDEBINFO_FLAGS)" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(RELWITHDEBINFO_FLAGS)" >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

@@ -1,17 +1,24 @@
 # Helpers shared by every folder.
 
-# qmv_add_test(NAME name SOURCES ... LIBS ... [QT])
+# qmv_add_test(NAME name SOURCES ... [ALONE ...] LIBS ... [QT])
 # A GoogleTest executable; every case becomes a CTest test. QT: use the
 # offscreen Qt test main (QApplication, temporary XDG folders) instead of gtest_main.
+# The SOURCES are compiled as one unit; ALONE sources, whose file-local names
+# clash with another source's, on their own.
 function(qmv_add_test)
-  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
+  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS;ALONE" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES} ${T_ALONE})
+  if(T_ALONE)
+    set_source_files_properties(${T_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   if(T_QT)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qmv_testmain_qt GTest::gtest GTest::gmock)
   else()
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qmv_testmain GTest::gtest GTest::gmock)
   endif()
-  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # One translation unit per test executable: gtest and Qt headers are read once.
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   target_compile_definitions(${T_NAME} PRIVATE QMV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QMV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
