@@ -20,6 +20,8 @@ unset QT_QPA_PLATFORM
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
 # dark FILE X Y W H: pixels darker than 40 in a rectangle.
 dark() { convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -threshold 16% -negate -format "%[fx:int(mean*w*h+0.5)]" info:; }
+well() { convert "$1" -crop "234x66+$(($2 + 191))+$(($3 + 11))" +repage -format "%#" info:; }
+light() { convert "$1" -crop "234x30+$(($2 + 191))+$(($3 + 183))" +repage -colorspace Gray -threshold 80% -format "%[fx:int(mean*w*h+0.5)]" info:; }
 run() {  # run TAG PROGRAM MENU-KEY BLOCKS-KEY EXIT-KEYS
     local tag="$1" program="$2" blocks="$3" exitmenu="$4" exitkey="$5"
     rm -rf "$XDG_CONFIG_HOME/qmv/registry"
@@ -40,12 +42,19 @@ run() {  # run TAG PROGRAM MENU-KEY BLOCKS-KEY EXIT-KEYS
     import -window root "$out/$tag-start.png"
     # F2: a game starts and the first block enters the 9 x 17 well.
     xdotool key F2
-    sleep 0.8
-    import -window root "$out/$tag-f2.png"
+    local start; start=$(well "$out/$tag-start.png" $cx $cy)
+    for i in $(seq 1 50); do
+        sleep 0.1
+        import -window root "$out/$tag-f2.png"
+        [ "$(well "$out/$tag-f2.png" $cx $cy)" != "$start" ] && break
+    done
     # F3 pauses it: the banner over the 9 x 17 well; F3 again goes on.
     xdotool key F3
-    sleep 0.4
-    import -window root "$out/$tag-banner.png"
+    for i in $(seq 1 50); do
+        sleep 0.1
+        import -window root "$out/$tag-banner.png"
+        [ "$(light "$out/$tag-banner.png" $cx $cy)" -gt 200 ] && break
+    done
     xdotool key F3
     sleep 0.2
     # One-cell blocks: a 5 x 15 well at (243, 33) of the client area.
