@@ -26,7 +26,7 @@ JSON
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-"$program" "$book" & pid=$!
+"$program" "$book" 2> "$out/stderr" & pid=$!
 # Page 1 -> "Objekte" -> "Inhalt" -> "Datenbank".
 qmvrun_feature d "#F8F0E8"
 sleep 0.5
@@ -102,6 +102,8 @@ expect_eq "expected record shown" "$(pixel "$work/expected.png" 822 344)" "240,2
 same_region "the hit shows the record Katze" "$work/page.png" 212 224 "$work/expected.png" 212 224 600 40
 same_region "the hit shows Katze's document" "$work/page.png" 216 488 "$work/expected.png" 216 488 590 120
 expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
+# What the player said when it did not end well.
+[ "$(cat "$work/exit")" = 0 ] || sed "s/^/  player: /" "$work/stderr" 2>/dev/null
 expect_ne "Stichwörter opens the keyword list" "$(cat "$work/keywords")" "none"
 if [ -f "$work/kwgeometry" ]; then
     source "$work/kwgeometry"
