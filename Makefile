@@ -13,8 +13,9 @@ all: build
 deps:
 	@bash scripts/install-deps
 
-# Line tables only (-g1): backtraces keep file and line, objects shrink tenfold.
-RELWITHDEBINFO_FLAGS ?= -O2 -g1 -DNDEBUG
+# The test build is optimised without debug info, which keeps a 2-core build short;
+# RELWITHDEBINFO_FLAGS="-O2 -g -DNDEBUG" brings the debug info back.
+RELWITHDEBINFO_FLAGS ?= -O2 -DNDEBUG
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
