@@ -76,7 +76,7 @@ enum : int32_t {
     kStyleFocusFrame = 0x40000,
     kStyleContentDriven = 0x200000,  // shown or hidden by its content
     kStyleToolTip = 0x400000,
-    kStyleDefault = 0x184,
+    kStyleDefault = kStyleDefaultBit | kStyleScaleSize | kStylePageObject,  // 0x184
 };
 
 struct TObjectStyle {
