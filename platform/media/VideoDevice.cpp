@@ -50,94 +50,73 @@ bool WaitFor(F done, int ms) {
 
 class Video : public MciBackend {
 public:
-    Video() {
-        player_.setVideoSink(&sink_);
-        if (ChooseSink().kind == SinkKind::Device) {
-            audio_ = new QAudioOutput(&player_);
-            player_.setAudioOutput(audio_);
-        }
-        QObject::connect(&sink_, &QVideoSink::videoFrameChanged, &player_, [this](const QVideoFrame& f) {
-            if (!f.isValid()) return;
-            if (f.endTime() > f.startTime()) frameUs_ = f.endTime() - f.startTime();
-            frame_ = f.toImage();
-            ++frames_;
-            if (surface_) surface_->SetFrame(frame_);
-        });
-        QObject::connect(&player_, &QMediaPlayer::positionChanged, &player_, [this](qint64 pos) {
-            if (playing_ && uint64_t(pos) >= to_ && to_ < LengthMs()) Finish();
-        });
-        QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &player_, [this](QMediaPlayer::MediaStatus s) {
-            // At its end the player has stopped on the last frame; a pause now would seek it back to the first.
-            if (s == QMediaPlayer::EndOfMedia && playing_) {
-                playing_ = false;
-                Ended();
-            }
-        });
-    }
+    Video() { Build(); }
     ~Video() override {
-        QObject::disconnect(&sink_, nullptr, &player_, nullptr);
-        QObject::disconnect(&player_, nullptr, &player_, nullptr);
-        player_.stop();
+        Teardown();
         delete surface_.data();
     }
 
     bool Load(const std::filesystem::path& file) {
-        player_.setSource(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+        file_ = file;
+        frames_ = 0;
+        player_->setSource(QUrl::fromLocalFile(QString::fromStdString(file.string())));
         const bool loaded = WaitFor(
             [this] {
-                const auto s = player_.mediaStatus();
+                const auto s = player_->mediaStatus();
                 return s == QMediaPlayer::LoadedMedia || Failed();
             },
             10000);
         if (!loaded || Failed()) return false;
-        const auto meta = player_.metaData();
+        const auto meta = player_->metaData();
         fps_ = meta.value(QMediaMetaData::VideoFrameRate).toDouble();
         size_ = meta.value(QMediaMetaData::Resolution).toSize();
         // The first frame gives the size when the container does not, and the picture shown while stopped.
         // A stream the backend cannot decode fails here, as soon as it says so.
-        player_.pause();
+        player_->pause();
         WaitFor([this] { return frames_ > 0 || Failed(); }, 3000);
         if (Failed()) return false;
         if (!size_.isValid() && !frame_.isNull()) size_ = frame_.size();
         if (fps_ <= 0 && frameUs_ > 0) fps_ = 1e6 / double(frameUs_);
         if (fps_ <= 0) fps_ = 25;
         dest_ = QRect(QPoint(0, 0), size_.isValid() ? size_ : QSize(160, 120));
-        return player_.duration() > 0;
+        return player_->duration() > 0;
     }
 
-    uint64_t LengthMs() const override { return uint64_t(std::max<qint64>(0, player_.duration())); }
-    uint64_t PositionMs() const override { return uint64_t(std::max<qint64>(0, player_.position())); }
+    uint64_t LengthMs() const override { return uint64_t(std::max<qint64>(0, player_->duration())); }
+    uint64_t PositionMs() const override { return uint64_t(std::max<qint64>(0, player_->position())); }
 
     bool Play(uint64_t from, uint64_t to) override {
+        if (!Recovered()) return false;
         to_ = to;
         if (from >= to) {
-            player_.setPosition(qint64(from));
+            player_->setPosition(qint64(from));
             Ended();
             return true;
         }
-        player_.setPosition(qint64(from));
+        player_->setPosition(qint64(from));
         playing_ = true;
         if (!surface_) SetWindow(nullptr);
         if (ownWindow_ && surface_ && !surface_->isVisible()) surface_->show();
-        player_.play();
+        player_->play();
         return true;
     }
     void Stop() override {
         playing_ = false;
-        player_.pause();
+        player_->pause();
     }
     bool Seek(uint64_t ms) override {
         playing_ = false;
-        player_.pause();
-        player_.setPosition(qint64(ms));
+        player_->pause();
+        player_->setPosition(qint64(ms));
         return true;
     }
     bool Pause() override {
-        player_.pause();
+        player_->pause();
         return true;
     }
     bool Resume() override {
-        player_.play();
+        if (!Recovered()) return false;
+        player_->play();
         return true;
     }
     double FramesPerSecond() const override { return fps_; }
@@ -190,22 +169,72 @@ public:
         return true;
     }
     bool SetAudio(bool on) override {
-        if (audio_) audio_->setMuted(!on);
+        muted_ = !on;
+        if (audio_) audio_->setMuted(muted_);
         return true;
     }
 
 private:
+    // A player and sink of their own: one whose stream broke cannot be trusted again.
+    void Build() {
+        player_ = std::make_unique<QMediaPlayer>();
+        sink_ = std::make_unique<QVideoSink>();
+        player_->setVideoSink(sink_.get());
+        audio_ = nullptr;
+        if (ChooseSink().kind == SinkKind::Device) {
+            audio_ = new QAudioOutput(player_.get());
+            audio_->setMuted(muted_);
+            player_->setAudioOutput(audio_);
+        }
+        QObject::connect(sink_.get(), &QVideoSink::videoFrameChanged, player_.get(), [this](const QVideoFrame& f) {
+            if (!f.isValid()) return;
+            if (f.endTime() > f.startTime()) frameUs_ = f.endTime() - f.startTime();
+            frame_ = f.toImage();
+            ++frames_;
+            if (surface_) surface_->SetFrame(frame_);
+        });
+        QObject::connect(player_.get(), &QMediaPlayer::positionChanged, player_.get(), [this](qint64 pos) {
+            if (playing_ && uint64_t(pos) >= to_ && to_ < LengthMs()) Finish();
+        });
+        QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, player_.get(), [this](QMediaPlayer::MediaStatus s) {
+            // At its end the player has stopped on the last frame; a pause now would seek it back to the first.
+            if (s == QMediaPlayer::EndOfMedia && playing_) {
+                playing_ = false;
+                Ended();
+            }
+        });
+    }
+    void Teardown() {
+        QObject::disconnect(sink_.get(), nullptr, player_.get(), nullptr);
+        QObject::disconnect(player_.get(), nullptr, player_.get(), nullptr);
+        player_->stop();
+        player_.reset();
+        sink_.reset();
+    }
+    // A stream can break after it loaded (a decoder or sink gives up while the
+    // program is busy); the next play opens it again instead of staying dead.
+    bool Recovered() {
+        if (!Failed()) return true;
+        const qint64 at = player_->position();
+        Teardown();
+        Build();
+        if (!Load(file_)) return false;
+        if (at > 0) player_->setPosition(at);
+        return true;
+    }
     bool Failed() const {
-        return player_.error() != QMediaPlayer::NoError || player_.mediaStatus() == QMediaPlayer::InvalidMedia;
+        return player_->error() != QMediaPlayer::NoError || player_->mediaStatus() == QMediaPlayer::InvalidMedia;
     }
     void Finish() {
         playing_ = false;
-        player_.pause();
+        player_->pause();
         Ended();
     }
 
-    QMediaPlayer player_;
-    QVideoSink sink_;
+    std::filesystem::path file_;
+    std::unique_ptr<QMediaPlayer> player_;
+    std::unique_ptr<QVideoSink> sink_;
+    bool muted_ = false;
     QAudioOutput* audio_ = nullptr;
     QPointer<VideoSurface> surface_;
     bool ownWindow_ = false;

@@ -1,6 +1,6 @@
 #!/bin/bash
 # End-to-end check of QMVRUN under Xvfb: the demo book's title, each page's
-# background at probed points while the timed actions advance the pages, the
+# background at probed points as the timed actions advance the pages, the
 # objects page and a button click to the documents page, Esc
 # ends with 0; without a book the file dialog shows; a missing file gives the
 # message box and exit code 2.
@@ -16,26 +16,24 @@ cat > "$work/inner.sh" <<'INNER'
 set -u
 program="$1"; book="$2"; out="$3"
 unset QT_QPA_PLATFORM
-start=$(( $(date +%s%N) / 1000000 ))
 "$program" "$book" & pid=$!
 for i in $(seq 1 50); do
     xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break
     sleep 0.1
 done
 xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && echo title-ok > "$out/title"
-# Pages change every 2 s from the start of the show. at MS: waits until MS
-# milliseconds after the start.
-at() {
-    local wait=$(( $1 - ($(date +%s%N) / 1000000 - start) ))
-    [ $wait -gt 0 ] && sleep "$(printf '%d.%03d' $((wait / 1000)) $((wait % 1000)))"
-}
-at 1200; import -window root "$out/p1.png"
-at 3200; import -window root "$out/p2.png"
-at 5200; import -window root "$out/p3.png"
-at 7200; import -window root "$out/p4.png"
-at 9800; import -window root "$out/p5.png"
+probe() { import -window root -crop 1x1+$1+$2 -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
+# The timed actions turn the page every 2 s. until_is X Y COLOUR waits (6 s at
+# most) until the pixel shows COLOUR; until_not X Y COLOUR until it no longer does.
+until_is() { for i in $(seq 1 60); do [ "$(probe $1 $2)" = "$3" ] && return; sleep 0.1; done; }
+until_not() { for i in $(seq 1 60); do [ "$(probe $1 $2)" != "$3" ] && return; sleep 0.1; done; }
+until_is 512 146 "#103060"; import -window root "$out/p1.png"
+until_is 800 610 "#E0E0E0"; import -window root "$out/p2.png"
+until_not 800 610 "#E0E0E0"; import -window root "$out/p3.png"
+until_is 352 264 "#20A020"; import -window root "$out/p4.png"
+until_is 262 278 "#E02020"; import -window root "$out/p5.png"
 xdotool mousemove 730 583 click 1
-at 11500; import -window root "$out/p6.png"
+until_is 400 300 "#F0F0F0"; import -window root "$out/p6.png"
 xdotool key Escape
 ( sleep 5; kill $pid 2>/dev/null ) & guard=$!
 wait $pid; echo $? > "$out/exit"
