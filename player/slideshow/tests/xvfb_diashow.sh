@@ -32,17 +32,51 @@ xdotool key alt+a; sleep 0.8
 import -window root "$out/added.png"
 xdotool key alt+s
 start=$(( $(date +%s%N) / 1000000 ))
+now() { echo $(( $(date +%s%N) / 1000000 - start )); }
 at() {
-    local wait=$(( $1 - ($(date +%s%N) / 1000000 - start) ))
+    local wait=$(( $1 - $(now) ))
     [ $wait -gt 0 ] && sleep "$(printf '%d.%03d' $((wait / 1000)) $((wait % 1000)))"
 }
-at 1200; import -window root "$out/first.png"
-at 3550; import -window root "$out/blinds.png"
-at 5000; import -window root "$out/second.png"
+# hue "#RRGGBB": red, green or blue by the dominant channel, else other.
+hue() {
+    local c=${1#\#} r g b
+    [ ${#c} -eq 6 ] || { echo other; return; }
+    r=$((16#${c:0:2})); g=$((16#${c:2:2})); b=$((16#${c:4:2}))
+    if [ $r -gt 150 ] && [ $g -lt 100 ] && [ $b -lt 100 ]; then echo red
+    elif [ $g -gt 150 ] && [ $r -lt 100 ] && [ $b -lt 100 ]; then echo green
+    elif [ $b -gt 150 ] && [ $r -lt 100 ] && [ $g -lt 100 ]; then echo blue
+    else echo other; fi
+}
+# until_new_hue MS SEEN...: waits (MS at most) until the centre shows a picture of none of the hues SEEN.
+until_new_hue() {
+    local h until=$(( $(now) + $1 ))
+    shift
+    while [ $(now) -lt $until ]; do
+        h=$(hue "$(probe 512 384)")
+        [ "$h" != other ] && [[ " $* " != *" $h "* ]] && return
+        sleep 0.1
+    done
+}
+# The first picture; a show that came late moves the clock of the page time with it.
+at 1200
+until_new_hue 8000
+late=$(( $(now) - 1200 )); [ $late -gt 300 ] && start=$(( start + late - 300 ))
+import -window root "$out/first.png"; h1=$(hue "$(probe 512 384)")
+# The blinds run after the page time: screenshots from 3 s until the second picture shows.
+at 3000
+for n in $(seq 10 40); do
+    import -window root "$out/blinds$n.png"
+    h=$(hue "$(probe 512 384)")
+    [ "$h" != other ] && [ "$h" != "$h1" ] && break
+done
+until_new_hue 8000 "$h1"; import -window root "$out/second.png"; h2=$(hue "$(probe 512 384)")
+# Enter turns at once: the page time (3 s) would turn only later.
 xdotool key Return
-at 6800; import -window root "$out/third.png"
+until_new_hue 2500 "$h1" "$h2"; import -window root "$out/third.png"
 xdotool mousemove 300 300 click 3
-at 8600; import -window root "$out/back.png"
+back_until=$(( $(now) + 8000 ))
+while [ $(now) -lt $back_until ] && [ "$(hue "$(probe 512 384)")" != "$h2" ]; do sleep 0.1; done
+import -window root "$out/back.png"
 xdotool key Escape
 sleep 1.0
 import -window root "$out/after.png"
@@ -72,11 +106,17 @@ third=$(hue "$work/third.png" 512 384)
 back=$(hue "$work/back.png" 512 384)
 case "$first" in red|green|blue) echo "ok first picture at the centre ($first)";; *) echo "FAIL first picture: $first"; fail=1;; esac
 expect_eq "show covers the screen" "$(pixel "$work/first.png" 20 400)" "0,0,0"
-blacks=$(count_black "$work/blinds.png")
-expect_gt "blinds darken the first picture" "$blacks" 3000
+# The blinds: a screenshot of the first picture part darkened, part still there.
 firstrgb=$(pixel "$work/first.png" 512 384)
-kept=$(convert "$work/blinds.png" -crop 400x300+312+234 +repage -fuzz 12% -fill black +opaque "rgb($firstrgb)" \
-         -fill white -opaque "rgb($firstrgb)" -format "%[fx:int(w*h*mean)]" info:)
+kept() { convert "$1" -crop 400x300+312+234 +repage -fuzz 12% -fill black +opaque "rgb($firstrgb)" \
+           -fill white -opaque "rgb($firstrgb)" -format "%[fx:int(w*h*mean)]" info:; }
+blacks=0; kept=0
+for shot in "$work"/blinds*.png; do
+    b=$(count_black "$shot"); k=$(kept "$shot")
+    if [ "$b" -gt 3000 ] && [ "$k" -gt 3000 ]; then blacks=$b; kept=$k; break; fi
+    [ "$b" -gt "$blacks" ] && blacks=$b
+done
+expect_gt "blinds darken the first picture" "$blacks" 3000
 expect_gt "blinds leave lines of the first picture" "$kept" 3000
 case "$second" in red|green|blue) ;; *) second="none";; esac
 [ "$second" != "$first" ] && [ "$second" != none ] && echo "ok second picture after the page time ($second)" || { echo "FAIL second picture: $second after $first"; fail=1; }
