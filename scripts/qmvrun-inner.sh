@@ -9,6 +9,11 @@ unset QT_QPA_PLATFORM
 # probe X Y: "#RRGGBB" of one screen pixel.
 probe() { import -window root -crop 1x1+$1+$2 -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
 
+# until_is X Y COLOUR: until the pixel at (X, Y) shows COLOUR ("#RRGGBB"), 6 s at
+# most; until_not X Y COLOUR: until it shows anything else.
+until_is() { for i in $(seq 1 60); do [ "$(probe $1 $2)" = "$3" ] && return 0; sleep 0.1; done; return 1; }
+until_not() { for i in $(seq 1 60); do [ "$(probe $1 $2)" != "$3" ] && return 0; sleep 0.1; done; return 1; }
+
 # qmvrun_wait_title: until the demo book's frame shows (5 s at most).
 qmvrun_wait_title() {
     for i in $(seq 1 50); do xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && return; sleep 0.1; done

@@ -13,20 +13,11 @@ xvfb_setup "$program" "$book"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
-set -u
-program="$1"; book="$2"; out="$3"
-unset QT_QPA_PLATFORM
+source "$QMVRUN_INNER" "$@"
 "$program" "$book" & pid=$!
-for i in $(seq 1 50); do
-    xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break
-    sleep 0.1
-done
+qmvrun_wait_title
 xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && echo title-ok > "$out/title"
-probe() { import -window root -crop 1x1+$1+$2 -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
-# The timed actions turn the page every 2 s. until_is X Y COLOUR waits (6 s at
-# most) until the pixel shows COLOUR; until_not X Y COLOUR until it no longer does.
-until_is() { for i in $(seq 1 60); do [ "$(probe $1 $2)" = "$3" ] && return; sleep 0.1; done; }
-until_not() { for i in $(seq 1 60); do [ "$(probe $1 $2)" != "$3" ] && return; sleep 0.1; done; }
+# The timed actions turn the page every 2 s: each page is judged once it shows.
 until_is 512 146 "#103060"; import -window root "$out/p1.png"
 until_is 800 610 "#E0E0E0"; import -window root "$out/p2.png"
 until_not 800 610 "#E0E0E0"; import -window root "$out/p3.png"
@@ -34,10 +25,7 @@ until_is 352 264 "#20A020"; import -window root "$out/p4.png"
 until_is 262 278 "#E02020"; import -window root "$out/p5.png"
 xdotool mousemove 730 583 click 1
 until_is 400 300 "#F0F0F0"; import -window root "$out/p6.png"
-xdotool key Escape
-( sleep 5; kill $pid 2>/dev/null ) & guard=$!
-wait $pid; echo $? > "$out/exit"
-kill $guard 2>/dev/null
+qmvrun_quit $pid "$out/exit"
 
 # No book and no ini beside the program: the file dialog shows, in German ("Öffnen").
 "$program" & pid=$!

@@ -13,8 +13,18 @@ book="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program" "$book"
 
-cat > "$work/inner.sh" <<'INNER'
-#!/bin/bash
+# hue "#RRGGBB": red, green or blue by the dominant channel, else other.
+hue() {
+    local c=${1#\#} r g b
+    [ ${#c} -eq 6 ] || { echo "other($1)"; return; }
+    r=$((16#${c:0:2})); g=$((16#${c:2:2})); b=$((16#${c:4:2}))
+    if [ $r -gt 150 ] && [ $g -lt 100 ] && [ $b -lt 100 ]; then echo red
+    elif [ $g -gt 150 ] && [ $r -lt 100 ] && [ $b -lt 100 ]; then echo green
+    elif [ $b -gt 150 ] && [ $r -lt 100 ] && [ $g -lt 100 ]; then echo blue
+    else echo "other($1)"; fi
+}
+
+{ echo '#!/bin/bash'; declare -f hue; cat <<'INNER'
 source "$QMVRUN_INNER" "$@"
 "$program" "$book" & pid=$!
 qmvrun_wait_title
@@ -37,23 +47,13 @@ at() {
     local wait=$(( $1 - $(now) ))
     [ $wait -gt 0 ] && sleep "$(printf '%d.%03d' $((wait / 1000)) $((wait % 1000)))"
 }
-# hue "#RRGGBB": red, green or blue by the dominant channel, else other.
-hue() {
-    local c=${1#\#} r g b
-    [ ${#c} -eq 6 ] || { echo other; return; }
-    r=$((16#${c:0:2})); g=$((16#${c:2:2})); b=$((16#${c:4:2}))
-    if [ $r -gt 150 ] && [ $g -lt 100 ] && [ $b -lt 100 ]; then echo red
-    elif [ $g -gt 150 ] && [ $r -lt 100 ] && [ $b -lt 100 ]; then echo green
-    elif [ $b -gt 150 ] && [ $r -lt 100 ] && [ $g -lt 100 ]; then echo blue
-    else echo other; fi
-}
 # until_new_hue MS SEEN...: waits (MS at most) until the centre shows a picture of none of the hues SEEN.
 until_new_hue() {
     local h until=$(( $(now) + $1 ))
     shift
     while [ $(now) -lt $until ]; do
         h=$(hue "$(probe 512 384)")
-        [ "$h" != other ] && [[ " $* " != *" $h "* ]] && return
+        [[ $h != other* && " $* " != *" $h "* ]] && return
         sleep 0.1
     done
 }
@@ -67,7 +67,7 @@ at 3000
 for n in $(seq 10 40); do
     import -window root "$out/blinds$n.png"
     h=$(hue "$(probe 512 384)")
-    [ "$h" != other ] && [ "$h" != "$h1" ] && break
+    [[ $h != other* && $h != "$h1" ]] && break
 done
 until_new_hue 8000 "$h1"; import -window root "$out/second.png"; h2=$(hue "$(probe 512 384)")
 # Enter turns at once: the page time (3 s) would turn only later.
@@ -82,17 +82,11 @@ sleep 1.0
 import -window root "$out/after.png"
 qmvrun_quit $pid "$out/exit"
 INNER
+} > "$work/inner.sh"
 xvfb_run_inner exit "$program" "$book" "$work"
 
-# red, green, blue or other by the dominant channel of a pixel.
-hue() {
-    local rgb r g b
-    rgb=$(pixel "$1" "$2" "$3"); IFS=, read -r r g b <<< "$rgb"
-    if [ "$r" -gt 150 ] && [ "$g" -lt 100 ] && [ "$b" -lt 100 ]; then echo red
-    elif [ "$g" -gt 150 ] && [ "$r" -lt 100 ] && [ "$b" -lt 100 ]; then echo green
-    elif [ "$b" -gt 150 ] && [ "$r" -lt 100 ] && [ "$g" -lt 100 ]; then echo blue
-    else echo "other($rgb)"; fi
-}
+# The hue of a screenshot's pixel.
+shot_hue() { hue "$(convert "$1" -crop 1x1+$2+$3 -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}')"; }
 # Pixels of a 400 × 300 block round the centre that are black / of the hue.
 count_black() { convert "$1" -crop 400x300+312+234 +repage -fill white +opaque black -fill black -opaque black \
                   -format "%[fx:int(w*h*(1-mean))]" info:; }
@@ -100,10 +94,10 @@ count_black() { convert "$1" -crop 400x300+312+234 +repage -fill white +opaque b
 # The page: the 640 × 480 page is centred at (192, 144); its background at page (10, 470).
 expect_eq "slide-show page shown" "$(pixel "$work/page.png" 202 614)" "224,232,240"
 expect_eq "configuration dialog under its caption" "$(cat "$work/configdialog" 2>/dev/null)" "shown"
-first=$(hue "$work/first.png" 512 384)
-second=$(hue "$work/second.png" 512 384)
-third=$(hue "$work/third.png" 512 384)
-back=$(hue "$work/back.png" 512 384)
+first=$(shot_hue "$work/first.png" 512 384)
+second=$(shot_hue "$work/second.png" 512 384)
+third=$(shot_hue "$work/third.png" 512 384)
+back=$(shot_hue "$work/back.png" 512 384)
 case "$first" in red|green|blue) echo "ok first picture at the centre ($first)";; *) echo "FAIL first picture: $first"; fail=1;; esac
 expect_eq "show covers the screen" "$(pixel "$work/first.png" 20 400)" "0,0,0"
 # The blinds: a screenshot of the first picture part darkened, part still there.
