@@ -25,6 +25,19 @@ struct ReadCase {
     size_t posAfter;
 };
 
+// Runs each case on a fresh reader: its value, the position after it, and
+// whether the reader is still good.
+template <size_t N>
+void ExpectReads(const ReadCase (&cases)[N], bool ok) {
+    for (const auto& c : cases) {
+        Unaligned u;
+        ByteReader r = u.Reader();
+        EXPECT_EQ(c.read(r), c.expected) << c.name;
+        EXPECT_EQ(r.Pos(), c.posAfter) << c.name;
+        EXPECT_EQ(r.Ok(), ok) << c.name;
+    }
+}
+
 TEST(ByteReader, ReadsEachWidthInItsByteOrder) {
     const ReadCase cases[] = {
         {"u8", [](ByteReader& r) { return r.U8(); }, 0x01, 1},
@@ -37,13 +50,7 @@ TEST(ByteReader, ReadsEachWidthInItsByteOrder) {
         {"i32 sign", [](ByteReader& r) { r.Skip(4); return uint64_t(int64_t(r.I32())); }, uint64_t(int64_t(int32_t(0xFEFF8005))), 8},
         {"i8 sign", [](ByteReader& r) { r.Skip(5); return uint64_t(int64_t(r.I8())); }, uint64_t(int64_t(-128)), 6},
     };
-    for (const auto& c : cases) {
-        Unaligned u;
-        ByteReader r = u.Reader();
-        EXPECT_EQ(c.read(r), c.expected) << c.name;
-        EXPECT_EQ(r.Pos(), c.posAfter) << c.name;
-        EXPECT_TRUE(r.Ok()) << c.name;
-    }
+    ExpectReads(cases, true);
 }
 
 // A read that would pass the end gives zero, moves to the end and stays failed,
@@ -59,13 +66,7 @@ TEST(ByteReader, ReadPastTheEndFailsAndSticks) {
         {"huge skip", [](ByteReader& r) { r.Skip(2); return r.Skip(SIZE_MAX) ? 1 : 0; }, 0, 8},
         {"seek back after failure", [](ByteReader& r) { r.Skip(9); r.Seek(0); return r.U8(); }, 0, 8},
     };
-    for (const auto& c : cases) {
-        Unaligned u;
-        ByteReader r = u.Reader();
-        EXPECT_EQ(c.read(r), c.expected) << c.name;
-        EXPECT_EQ(r.Pos(), c.posAfter) << c.name;
-        EXPECT_FALSE(r.Ok()) << c.name;
-    }
+    ExpectReads(cases, false);
 }
 
 TEST(ByteReader, ExactEndIsNotAFailure) {
