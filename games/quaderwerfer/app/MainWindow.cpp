@@ -713,8 +713,11 @@ void TMain::RulesClick() {
         Message(Lang[11], plat::MB_OK | plat::MB_ICONERROR);
         return;
     }
-    if (plat::OpenDocument(plat::ToNativePath(file)) != plat::ShellStatus::Ok)
-        Message(Lang[12], plat::MB_OK | plat::MB_ICONERROR);
+    // The desktop's answer may come long after, the window answering meanwhile.
+    const auto failed = [this](plat::ShellStatus s) {
+        if (s != plat::ShellStatus::Ok) Message(Lang[12], plat::MB_OK | plat::MB_ICONERROR);
+    };
+    failed(plat::OpenDocument(plat::ToNativePath(file), failed, this));
 }
 
 void TMain::OptionsClick() {

@@ -591,23 +591,31 @@ TEST_F(Game, ADamagedHallOfFameIsReportedOnceAndNotRewritten) {
     EXPECT_EQ(back.Table(7)[0], "ZOE");
 }
 
-// Help: the file of the language through the desktop, whose failure gives text 12.
+// Help: the file of the language through the desktop, whose failure gives
+// text 12, whether the opener cannot start or fails when it ends.
 TEST_F(Game, HelpTellsWhenTheDesktopCannotShowIt) {
     Start();
-    struct Case { const char* what; plat::ShellStatus answer; int lang; std::string box; };
+    struct Case { const char* what; plat::ShellStatus start, end; int lang; std::string box; };
     const Case cases[] = {
-        {"shown", plat::ShellStatus::Ok, 0, ""},
-        {"no program for it", plat::ShellStatus::NoHandler, 0, "The help file cannot be shown."},
-        {"the program failed", plat::ShellStatus::StartFailed, 1, "Die Hilfedatei kann nicht angezeigt werden."},
+        {"shown", plat::ShellStatus::Ok, plat::ShellStatus::Ok, 0, ""},
+        {"no opener", plat::ShellStatus::NoHandler, plat::ShellStatus::Ok, 0, "The help file cannot be shown."},
+        {"no program for it, late", plat::ShellStatus::Ok, plat::ShellStatus::NoHandler, 0, "The help file cannot be shown."},
+        {"the program failed, late", plat::ShellStatus::Ok, plat::ShellStatus::StartFailed, 1,
+         "Die Hilfedatei kann nicht angezeigt werden."},
     };
     for (const Case& c : cases) {
-        plat::ShellRecorder shell(c.answer);
+        plat::ShellRecorder shell(c.start);
         boxes.Clear();
         main->Options->cbLangChange(c.lang);
         main->FormMouseDown(160 + 40, 60 + 440);
         ASSERT_EQ(shell.Calls().size(), 1u) << c.what;
         EXPECT_EQ(shell.Calls()[0].target,
                   plat::ProgramFolderNative().string() + "/Qwerfo" + std::to_string(c.lang) + ".html");
+        if (c.start == plat::ShellStatus::Ok) {
+            EXPECT_EQ(boxes.Calls().size(), 0u) << c.what << ": nothing while the opener runs";
+            ASSERT_TRUE(shell.Calls()[0].answer) << c.what;
+            shell.Calls()[0].answer(c.end);
+        }
         EXPECT_EQ(boxes.Calls().size(), c.box.empty() ? 0u : 1u) << c.what;
         if (!c.box.empty() && !boxes.Calls().empty()) {
             EXPECT_EQ(boxes.Calls()[0].text, c.box) << c.what;
