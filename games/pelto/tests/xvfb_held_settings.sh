@@ -11,6 +11,7 @@ set -u
 program="$1"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program"
+export PELTO_X_HELPERS="$(cd "$(dirname "$0")" && pwd)/xvfb-pelto.sh"
 command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
 registry="$XDG_CONFIG_HOME/qmv/registry"
 mkdir -p "$registry"
@@ -31,43 +32,9 @@ cat > "$work/inner.sh" <<'INNER'
 set -u
 out="$1"; program="$2"; registry="$3"
 unset QT_QPA_PLATFORM
-boxes() { xdotool search --onlyvisible --name '^Pelto 2000$' 2>/dev/null | grep -vx "$win"; }
-main_window() {
-    win=
-    for i in $(seq 1 100); do
-        win=$(xdotool search --onlyvisible --name '^Pelto 2000$' 2>/dev/null | head -1)
-        [ -n "$win" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+source "$PELTO_X_HELPERS"
 # coloured FILE X Y W H: pixels whose channels differ by more than 60 (block colours, not black or grey)
 coloured() { convert "$1" -crop "$4x$5+$2+$3" +repage -fx "(max(max(r,g),b) - min(min(r,g),b)) > 0.24 ? 1 : 0" -format "%[fx:int(mean*w*h+0.5)]" info:; }
-# copy_box TAG: the text of the first box into $out/TAG.txt, then answers it
-copy_box() {
-    local box=
-    for i in $(seq 1 100); do box=$(boxes | head -1); [ -n "$box" ] && break; sleep 0.1; done
-    [ -n "$box" ] || { echo "none" > "$out/$1.txt"; return; }
-    xdotool windowfocus --sync "$box"
-    sleep 0.3
-    eval "$(xdotool getwindowgeometry --shell "$box")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + 20)) click 1
-    xdotool key ctrl+a ctrl+c
-    sleep 0.3
-    xclip -selection clipboard -o > "$out/$1.txt" 2>/dev/null
-    xdotool key Return
-}
-finish() {  # finish TAG [BOX-TAG]: exit by the menu, wait for the end
-    xdotool windowfocus --sync "$win"
-    sleep 0.3
-    xdotool key alt+g
-    sleep 0.3
-    xdotool key x
-    [ -n "${2:-}" ] && copy_box "$2"
-    for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-    kill -0 $pid 2>/dev/null && { echo "$1: still running" >> "$out/program.log"; kill $pid; }
-    wait $pid; echo $? > "$out/$1.exit"
-}
 
 # Run 1: the held settings play.
 "$program" >>"$out/program.log" 2>&1 & pid=$!
