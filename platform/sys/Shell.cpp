@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <system_error>
 
@@ -171,18 +173,19 @@ ShellStatus ShellOpen(std::string_view target, std::string_view params, std::str
 }
 
 namespace {
-// An opener still running after this long has started its handler: without a
-// desktop session xdg-open runs the handler itself and ends only with it.
-constexpr int kOpenerGraceMs = 2000;
 // xdg-open's exit code when no program for the type exists.
 constexpr int kXdgOpenNoTool = 3;
 
-// Opens a local file through the desktop's opener and takes its answer, so a
-// handler that fails is reported rather than only one that could not start.
-ShellStatus OpenFileThroughDesktop(const fsys::path& abs) {
+// Opens a local file through the desktop's opener; its exit gives the answer,
+// so a handler that fails is reported rather than only one that could not start.
+ShellStatus OpenFileThroughDesktop(const fsys::path& abs, OpenerAnswer answer, const QObject* context) {
     const QString opener = QStandardPaths::findExecutable("xdg-open");
-    if (opener.isEmpty())
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQ(abs))) ? ShellStatus::Ok : ShellStatus::NoHandler;
+    if (opener.isEmpty()) {
+        const ShellStatus s = QDesktopServices::openUrl(QUrl::fromLocalFile(ToQ(abs))) ? ShellStatus::Ok : ShellStatus::NoHandler;
+        const QObject* receiver = context ? context : QCoreApplication::instance();
+        if (answer && receiver && s == ShellStatus::Ok) QTimer::singleShot(0, receiver, [answer] { answer(ShellStatus::Ok); });
+        return s;
+    }
     auto* process = new QProcess;
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
@@ -191,26 +194,26 @@ ShellStatus OpenFileThroughDesktop(const fsys::path& abs) {
         delete process;
         return ShellStatus::NoHandler;
     }
-    if (!process->waitForFinished(kOpenerGraceMs)) {
-        // the handler runs on; the process object goes when it ends
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        return ShellStatus::Ok;
+    if (answer) {
+        QObject::connect(process, &QProcess::finished, context ? context : process,
+                         [answer](int code, QProcess::ExitStatus status) {
+                             if (status == QProcess::NormalExit && code == 0) answer(ShellStatus::Ok);
+                             else if (status == QProcess::NormalExit && code == kXdgOpenNoTool) answer(ShellStatus::NoHandler);
+                             else answer(ShellStatus::StartFailed);
+                         });
     }
-    const bool crashed = process->exitStatus() != QProcess::NormalExit;
-    const int code = process->exitCode();
-    delete process;
-    if (!crashed && code == 0) return ShellStatus::Ok;
-    return !crashed && code == kXdgOpenNoTool ? ShellStatus::NoHandler : ShellStatus::StartFailed;
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    return ShellStatus::Ok;
 }
 }  // namespace
 
-ShellStatus OpenDocument(const fsys::path& nativePath) {
+ShellStatus OpenDocument(const fsys::path& nativePath, OpenerAnswer answer, const QObject* context) {
     if (nativePath.empty()) return ShellStatus::BadArgument;
     std::error_code ec;
     if (!fsys::exists(nativePath, ec)) return ShellStatus::NotFound;
     const fsys::path abs = fsys::absolute(nativePath, ec);
-    if (g_recorder) return g_recorder->Record({ShellCall::Document, abs.string(), {}, {}});
-    return OpenFileThroughDesktop(abs);
+    if (g_recorder) return g_recorder->Record({ShellCall::Document, abs.string(), {}, {}, std::move(answer)});
+    return OpenFileThroughDesktop(abs, std::move(answer), context);
 }
 
 ShellStatus OpenUrl(std::string_view url) {

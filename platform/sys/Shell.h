@@ -2,9 +2,12 @@
 // Opening documents and URLs through the desktop, starting programs with
 // argument lists (never through a shell). Tests install a ShellRecorder.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QObject;
 
 namespace plat {
 
@@ -20,10 +23,17 @@ enum class ShellStatus {
 // A short English description of a status (for logs and tools).
 const char* ShellStatusText(ShellStatus s);
 
-// Opens a document with the desktop's handler (xdg-open when present) and
-// waits up to two seconds for its answer: a handler that fails gives
-// NoHandler (no program for the type) or StartFailed; one still running is Ok.
-ShellStatus OpenDocument(const std::filesystem::path& nativePath);
+// The desktop opener's answer when it ends: Ok, NoHandler (no program for the
+// type) or StartFailed (the handler failed).
+using OpenerAnswer = std::function<void(ShellStatus)>;
+
+// Opens a document with the desktop's handler (xdg-open when present) without
+// waiting for it: NotFound, BadArgument or NoHandler (no opener could start)
+// at once, else Ok. The opener's own answer comes later, from the event loop,
+// to answer (never for a context that is gone): without a desktop session
+// xdg-open runs the handler itself and ends only with it.
+ShellStatus OpenDocument(const std::filesystem::path& nativePath, OpenerAnswer answer = {},
+                         const QObject* context = nullptr);
 // Opens a URL (1252 bytes) with the desktop's handler.
 ShellStatus OpenUrl(std::string_view url);
 // Starts a program detached with an argument list (1252 bytes each).
@@ -61,6 +71,7 @@ struct ShellCall {
     std::string target;             // UTF-8 native path or the URL as given
     std::vector<std::string> args;  // 1252 bytes, as given
     std::filesystem::path workDir;
+    OpenerAnswer answer;            // a document's: tests give the opener's answer through it
 };
 
 // While it lives, documents, URLs and programs are recorded instead of opened.

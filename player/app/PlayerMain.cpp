@@ -18,6 +18,7 @@
 #include "fs/Folders.h"
 #include "fs/Path.h"
 #include "sys/MessageBox.h"
+#include "sys/ProgramStart.h"
 #include "sys/Screen.h"
 #include "sys/Translations.h"
 #include "text/QtText.h"
@@ -46,6 +47,7 @@ QIcon QmvLogo() {
 int main(int argc, char** argv) {
     plat::PrepareBrowserEnvironment();
     QApplication app(argc, argv);
+    if (!plat::PrepareProgramStart("QMVRUN")) return plat::kExitScreenUnusable;
     plat::InstallQtTranslations("de");
     app.setWindowIcon(QmvLogo());
     plat::SetProgramFolder(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));

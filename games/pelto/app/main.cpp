@@ -6,10 +6,12 @@
 #include "gdi/Gdi.h"
 #include "media/Mci.h"
 #include "store/Registry.h"
+#include "sys/ProgramStart.h"
 #include "sys/Translations.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    if (!plat::PrepareProgramStart("Pelto 2000")) return plat::kExitScreenUnusable;
     QApplication::setApplicationName(pelto::kCaption);
     plat::SetProgramName("pelto");
     plat::InstallFontSubstitutions();

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "Game.h"
+#include "Texts.h"
 #include "store/Registry.h"
 
 namespace pelto {
@@ -77,12 +78,13 @@ bool TSettings::Read(plat::Registry& reg, bool deep, const std::string& folder) 
         SetDefaults(deep, folder);
         return false;
     }
-    CheckPlayable();
+    CheckPlayable(deep, folder);
     return true;
 }
 
-void TSettings::CheckPlayable() {
-    const TSettings d;
+void TSettings::CheckPlayable(bool deep, const std::string& folder) {
+    TSettings d;
+    d.SetDefaults(deep, folder);
     bool wellKnown = false;
     for (int n = 1; n <= 5; ++n) {
         const TWellSize w = WellSizeFor(n);
@@ -98,8 +100,22 @@ void TSettings::CheckPlayable() {
         BlockWidth = d.BlockWidth;
         BlockHeight = d.BlockHeight;
     }
-    if (StartLevel < 1 || StartLevel > 12) StartLevel = d.StartLevel;
-    if (NumOfColor < 1 || NumOfColor > 7) NumOfColor = d.NumOfColor;
+    const auto bound = [](auto& v, int lo, int hi, auto def) {
+        if (v < lo || v > hi) v = def;
+    };
+    bound(NumOfBlock, 1, kRandomBlockCount, d.NumOfBlock);
+    bound(NumOfColor, 1, 7, d.NumOfColor);
+    bound(StartLevel, 1, 12, d.StartLevel);
+    bound(BlockPicture, 1, kSkinCount, d.BlockPicture);
+    bound(GameMode, kModeHorizontal, kModeRotate, d.GameMode);
+    bound(InnerMode, kFillColour, kFillImage, d.InnerMode);
+    bound(OuterMode, kFillColour, kFillImage, d.OuterMode);
+    // the Preferences dialog turns the music off when it has no file
+    if (MusicOn && MusicFile.empty()) MusicFile = d.MusicFile;
+    uint16_t* keys[] = {&LeftKey, &RightKey, &DropKey, &RColorKey, &RBlockKey};
+    const uint16_t defaults[] = {d.LeftKey, d.RightKey, d.DropKey, d.RColorKey, d.RBlockKey};
+    for (size_t k = 0; k < std::size(keys); ++k)
+        if (KeyIndex(*keys[k]) < 0) *keys[k] = defaults[k];
 }
 
 bool TSettings::Write(plat::Registry& reg) const {

@@ -20,6 +20,15 @@ struct TCellSize {
 };
 inline constexpr TCellSize kSmallCell{26, 22}, kLargeCell{32, 27};
 
+// "NumOfBlock" past the four block lengths: a random length each time.
+inline constexpr int kRandomBlockCount = 5;
+// "BlockPicture": the four skins, 1 to 4.
+inline constexpr int kSkinCount = 4;
+// "GameMode": 1 horizontal, 2 vertical, 3 rotation allowed.
+inline constexpr int kModeHorizontal = 1, kModeVertical = 2, kModeRotate = 3;
+// "InnerMode" and "OuterMode": the background is a colour or an image.
+inline constexpr int kFillColour = 1, kFillImage = 2;
+
 struct TSettings {
     int32_t ColNumber = 9, RowNumber = 17;
     uint8_t NumOfBlock = 5;
@@ -42,10 +51,14 @@ struct TSettings {
     // (ShowNext keeps what was read). Then CheckPlayable. False when the
     // defaults were taken.
     bool Read(plat::Registry& reg, bool deep, const std::string& folder);
-    // A well that is not one of the three well sizes, a cell that is neither the
-    // small nor the large one, a start level outside 1..12 or a colour count
-    // outside 1..7 takes its default; the well and the cell are judged as pairs.
-    void CheckPlayable();
+    // Every value no command of the game can make takes its default (deep and
+    // folder as for SetDefaults): a well that is not one of the well sizes, a
+    // cell that is neither the small nor the large one (both judged as pairs), a
+    // block count outside 1..5, a colour count outside 1..7, a start level
+    // outside 1..12, a skin outside 1..4, a game mode outside 1..3, a background
+    // mode outside 1..2, a key not in the key lists, and no music file while
+    // the music is on.
+    void CheckPlayable(bool deep, const std::string& folder);
     // Writes the 28 values; false when the key cannot be made or a value not
     // stored (the registry's LastWriteError tells why).
     bool Write(plat::Registry& reg) const;

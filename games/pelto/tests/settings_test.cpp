@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "Settings.h"
@@ -111,6 +113,84 @@ TEST_F(PeltoSettings, OutOfRangeNumbersAreBounded) {
         EXPECT_EQ(back.NumOfColor, c.colours) << c.what;
         EXPECT_EQ(back.GameMode, 1) << c.what << ": the other settings stay as read";
     }
+}
+
+// Every value of the settings table stored as no command of the game makes it
+// (or, where any stored value is one a command makes, an odd one): what the game
+// reads, and what it writes back at exit.
+TEST_F(PeltoSettings, EveryStoredValueIsPlayableAndWrittenBackAsRead) {
+    struct Case {
+        const char* value;
+        std::variant<uint32_t, std::string> stored;
+        std::variant<uint32_t, std::string> kept;  // read, and written back
+    };
+    const std::string folder = "D:\\p\\";
+    const Case cases[] = {
+        {"NumOfBlock", 200u, 5u},
+        {"NumOfBlock", 0u, 5u},
+        {"NumOfBlock", 6u, 5u},
+        {"NumOfBlock", 256u + 2, 2u},  // held in a byte
+        {"NumOfColor", 8u, 7u},
+        {"StartLevel", 0u, 1u},
+        {"BlockPicture", 9u, 1u},
+        {"BlockPicture", 0u, 1u},
+        {"BlockPicture", 4u, 4u},
+        {"GameMode", 7u, 3u},
+        {"GameMode", 0u, 3u},
+        {"GameMode", 2u, 2u},
+        {"FastDropping", 7u, 1u},
+        {"SoundOn", 0xFFFFFFFFu, 1u},
+        {"MusicOn", 2u, 1u},
+        {"ShowNext", 9u, 1u},
+        {"InnerMode", 3u, 2u},
+        {"InnerMode", 0u, 2u},
+        {"OuterMode", 200u, 2u},
+        {"InnerColor", 0xFF123456u, 0x123456u},
+        {"OuterColor", 0x01000000u, 0u},
+        {"InnerTile", 5u, 1u},
+        {"OuterTile", 0u, 0u},
+        {"LeftKey", 0u, 37u},
+        {"RightKey", 1234u, 39u},
+        {"DropKey", 0x10000u + 40, 40u},  // held in 16 bits
+        {"RColorKey", 36u, 36u},          // Home is in the lists, ...
+        {"RColorKey", 91u, 38u},          // ... the Windows key is not
+        {"RBlockKey", 65u, 65u},
+        {"MusicFile", std::string(), folder + "pelto2000.mid"},  // the music is on
+        {"MusicFile", std::string("E:\\x.mid"), std::string("E:\\x.mid")},
+        {"InnerImage", std::string(), std::string()},
+        {"OuterImage", std::string("nowhere.bmp"), std::string("nowhere.bmp")},
+    };
+    TSettings defaults;
+    defaults.SetDefaults(true, folder);
+    defaults.Write(reg);
+    for (const Case& c : cases) {  // each case judges its own value only
+        const std::string what = std::string(c.value) + " stored as " +
+                                 std::visit([](const auto& v) { return ::testing::PrintToString(v); }, c.stored);
+        if (const auto* n = std::get_if<uint32_t>(&c.stored))
+            reg.SetDword(HKey::CurrentUser, kRegKey, c.value, *n);
+        else
+            reg.SetString(HKey::CurrentUser, kRegKey, c.value, std::get<std::string>(c.stored));
+        TSettings back;
+        EXPECT_TRUE(back.Read(reg, true, folder)) << what;
+        EXPECT_TRUE(back.Write(reg)) << what;
+        if (const auto* n = std::get_if<uint32_t>(&c.kept))
+            EXPECT_EQ(reg.GetDword(HKey::CurrentUser, kRegKey, c.value), *n) << what;
+        else
+            EXPECT_EQ(reg.GetString(HKey::CurrentUser, kRegKey, c.value), std::get<std::string>(c.kept)) << what;
+    }
+}
+
+// The defaults of a skin and the backgrounds that depend on the screen.
+TEST_F(PeltoSettings, AbsurdSkinAndBackgroundTakeTheScreensDefaults) {
+    TSettings s;
+    s.SetDefaults(false, "D:\\");
+    s.Write(reg);
+    for (const char* v : {"BlockPicture", "InnerMode", "OuterMode"}) reg.SetDword(HKey::CurrentUser, kRegKey, v, 9);
+    TSettings back;
+    EXPECT_TRUE(back.Read(reg, false, "D:\\"));
+    EXPECT_EQ(back.BlockPicture, 2);
+    EXPECT_EQ(back.InnerMode, 1);
+    EXPECT_EQ(back.OuterMode, 1);
 }
 
 TEST_F(PeltoSettings, ScoreTableEntries) {

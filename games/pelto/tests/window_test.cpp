@@ -22,6 +22,7 @@
 #include "Art.h"
 #include "Dialogs.h"
 #include "Kubrix.h"
+#include "fs/FileOps.h"
 #include "fs/Folders.h"
 #include "fs/Path.h"
 #include "media/Mci.h"
@@ -671,6 +672,40 @@ TEST_P(PeltoWindow, MusicThatCannotPlayIsReported) {
     EXPECT_EQ(boxes.Calls()[0].text, "Cannot play MIDI file.");
     EXPECT_EQ(boxes.Calls()[0].flags & plat::MB_ICONMASK, plat::MB_ICONERROR);
     EXPECT_EQ(win->Game.GameState, gsNextBlock);
+}
+
+// Wherever reading the settings stops (a value missing or of another type),
+// the music of a new game is a file that opens: the sequencer here opens only
+// files that exist.
+TEST_P(PeltoWindow, MusicOpensWhereverReadingStopped) {
+    const char* const values[] = {"ColNumber", "NumOfBlock", "MusicOn", "MusicFile", "ShowNext", "InnerImage", "RBlockKey"};
+    for (const char* missing : values) {
+        for (bool mistyped : {false, true}) {
+            std::string folder = plat::ProgramFolder();
+            if (folder.back() != '\\') folder += '\\';
+            TSettings stored;
+            stored.SetDefaults(true, folder);
+            stored.Write(*reg);
+            reg->DeleteValue(HKey::CurrentUser, kRegKey, missing);
+            const bool text = std::string(missing) == "MusicFile" || std::string(missing) == "InnerImage";
+            if (mistyped && text) reg->SetDword(HKey::CurrentUser, kRegKey, missing, 1);
+            else if (mistyped) reg->SetString(HKey::CurrentUser, kRegKey, missing, "1");
+            Make();
+            std::vector<std::string> opened;
+            win->Music.Send = [&](const std::string& c, std::string* reply) {
+                if (c.rfind("open \"", 0) != 0) return 0u;
+                const std::string name = c.substr(6, c.find('"', 6) - 6);
+                opened.push_back(name);
+                return plat::QueryPath(name, true).kind == plat::EntryKind::File ? 0u : 275u;
+            };
+            win->NewMenuClick();
+            const std::string what = std::string(missing) + (mistyped ? " of another type" : " missing");
+            ASSERT_EQ(opened.size(), 1u) << what;
+            EXPECT_EQ(plat::ToNativePath(opened[0]), plat::ProgramFolderNative() / "pelto2000.mid") << what;
+            EXPECT_EQ(boxes.Calls().size(), 0u) << what;
+            win.reset();
+        }
+    }
 }
 
 TEST_P(PeltoWindow, PreviewShowsTheFirstBlockAfterACommand) {

@@ -10,7 +10,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTime>
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 
@@ -562,15 +564,41 @@ void TMain::DrawButtons() {
     }
 }
 
-void TMain::DrawLetter(plat::TBackBuffer& target, int x, int y, unsigned char c, int font) {
+void TMain::DrawLetter(plat::TBackBuffer& target, int x, int y, unsigned char c, int font, bool anyLetter) {
     const int k = LetterCell(c, font);
-    CopyRect(target, QRect(x, y, 20, 38), Skin.bfont, R(20 * (k - 1), 0, 20 * k, 38));
+    if (!anyLetter || font != 1 || k != kUnknownLetterCell || c == '?' || Skin.bfont.isNull()) {
+        CopyRect(target, QRect(x, y, 20, 38), Skin.bfont, R(20 * (k - 1), 0, 20 * k, 38));
+        return;
+    }
+    // The cell's background from the corner of "A", the ink from its pixel
+    // farthest from that.
+    const QRgb back = Skin.bfont.pixel(0, 0);
+    QRgb ink = back;
+    int farthest = -1;
+    for (int py = 0; py < std::min(38, Skin.bfont.height()); ++py)
+        for (int px = 0; px < std::min(20, Skin.bfont.width()); ++px) {
+            const QRgb v = Skin.bfont.pixel(px, py);
+            const int d = std::abs(qRed(v) - qRed(back)) + std::abs(qGreen(v) - qGreen(back)) + std::abs(qBlue(v) - qBlue(back));
+            if (d > farthest) farthest = d, ink = v;
+        }
+    const QRect cell(x, y, 20, 38);
+    {
+        QPainter p(&target.Image());
+        p.fillRect(cell, QColor(back));
+        QFont f("Liberation Sans");
+        f.setPixelSize(24);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(ink));
+        p.drawText(cell, Qt::AlignCenter, plat::FromCp1252(std::string(1, char(c))));
+    }
+    target.Invalidate(cell);
 }
 
-void TMain::DrawString(plat::TBackBuffer& target, int x, int y, int font, const std::string& text) {
+void TMain::DrawString(plat::TBackBuffer& target, int x, int y, int font, const std::string& text, bool anyLetter) {
     const std::string shown = ((text == "Empty" || text == "EMPTY") && LangIndex == 2) ? "VIDE" : text;
     for (size_t i = 0; i < shown.size(); ++i)
-        if (shown[i] != ' ') DrawLetter(target, x + 20 * int(i), y, static_cast<unsigned char>(shown[i]), font);
+        if (shown[i] != ' ') DrawLetter(target, x + 20 * int(i), y, static_cast<unsigned char>(shown[i]), font, anyLetter);
 }
 
 void TMain::DrawCloseButton(plat::TBackBuffer& target, bool hovered) {
@@ -713,8 +741,11 @@ void TMain::RulesClick() {
         Message(Lang[11], plat::MB_OK | plat::MB_ICONERROR);
         return;
     }
-    if (plat::OpenDocument(plat::ToNativePath(file)) != plat::ShellStatus::Ok)
-        Message(Lang[12], plat::MB_OK | plat::MB_ICONERROR);
+    // The desktop's answer may come long after, the window answering meanwhile.
+    const auto failed = [this](plat::ShellStatus s) {
+        if (s != plat::ShellStatus::Ok) Message(Lang[12], plat::MB_OK | plat::MB_ICONERROR);
+    };
+    failed(plat::OpenDocument(plat::ToNativePath(file), failed, this));
 }
 
 void TMain::OptionsClick() {

@@ -127,7 +127,9 @@ void TScores::FormPaint() {
 void TScores::DrawCentred(int y, const std::string& text, int font) {
     const int w = main_.FullScreen ? main_.ScreenWidth() : width();
     const int c = font == 1 ? 20 : 30;
-    main_.DrawString(buffer_, (w - int(text.size()) * c) / 2, y, font, text);
+    // a name keeps a letter's width free at either edge
+    const std::string shown = font == 1 ? FitToCells(text, size_t(std::max(0, w / c - 2))) : text;
+    main_.DrawString(buffer_, (w - int(shown.size()) * c) / 2, y, font, shown, font == 1);
 }
 
 void TScores::mousePressEvent(QMouseEvent* e) {

@@ -232,8 +232,10 @@ public:
     void DrawNext(int e, int p, int depth);
     void DrawIcons();
     void DrawButtons();
-    void DrawLetter(plat::TBackBuffer& target, int x, int y, unsigned char c, int font);
-    void DrawString(plat::TBackBuffer& target, int x, int y, int font, const std::string& text);
+    // anyLetter: a 1252 character outside the font table is drawn in the
+    // font's colours instead of as a question mark (names).
+    void DrawLetter(plat::TBackBuffer& target, int x, int y, unsigned char c, int font, bool anyLetter = false);
+    void DrawString(plat::TBackBuffer& target, int x, int y, int font, const std::string& text, bool anyLetter = false);
     void TileBackground(plat::TBackBuffer& target, int width, int height);
     void DrawCloseButton(plat::TBackBuffer& target, bool hovered);
     void DrawTitle(plat::TBackBuffer& target, int width, bool options);

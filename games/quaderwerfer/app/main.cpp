@@ -4,9 +4,11 @@
 #include "Windows.h"
 #include "gdi/Gdi.h"
 #include "media/Mci.h"
+#include "sys/ProgramStart.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    if (!plat::PrepareProgramStart("Quaderwerfer")) return plat::kExitScreenUnusable;
     QApplication::setApplicationName("Quaderwerfer");
     plat::InstallFontSubstitutions();
     int code = 0;

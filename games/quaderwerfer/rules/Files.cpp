@@ -7,6 +7,7 @@
 #include "bytes/ByteReader.h"
 #include "bytes/ByteWriter.h"
 #include "store/Profile.h"
+#include "text/Cp1252.h"
 
 namespace qw {
 namespace {
@@ -91,6 +92,14 @@ std::array<std::string, 10> THighTable::Table(int n) const {
     return t;
 }
 
+namespace {
+// The five bytes 1252 leaves undefined keep their C1 code point.
+bool IsDefined1252(uint8_t c) {
+    const char32_t u = plat::Cp1252ToUnicode(c);
+    return u < 0x80 || u > 0x9F;
+}
+}  // namespace
+
 size_t ReadHighFile(std::string_view bytes, THighTable& table, int* damaged) {
     const size_t records = bytes.size() / kHighRecSize;
     int bad = bytes.size() % kHighRecSize ? 1 : 0;
@@ -104,7 +113,9 @@ size_t ReadHighFile(std::string_view bytes, THighTable& table, int* damaged) {
         const bool cut = stored > 100 || control < name.size();
         name = name.substr(0, control);
         const int32_t score = plat::ByteReader(r).I32At(104);
-        if (k == 0) {
+        if (std::any_of(name.begin(), name.end(), [](char c) { return !IsDefined1252(uint8_t(c)); })) {
+            ++bad;  // not a name the game wrote: the place keeps what it had
+        } else if (k == 0) {
             table.Lines[0] = std::string(name);
             bad += cut;
         } else if (score < 0) {
@@ -238,7 +249,13 @@ int LetterCell(unsigned char c, int font) {
         if (c == static_cast<unsigned char>(signs[i])) return 63 + i;
     if (c == '`') return 83;
     if (c == '\'') return 84;
-    return 71;
+    return kUnknownLetterCell;
+}
+
+std::string FitToCells(const std::string& text, size_t cells) {
+    if (text.size() <= cells) return text;
+    if (cells < 3) return text.substr(0, cells);
+    return text.substr(0, cells - 3) + "...";
 }
 
 TPoint EdgeCellPos(int e, int p, int k, int L, int T) {

@@ -56,9 +56,10 @@ int32_t ScoreValue(std::string_view text);
 
 // Reads the file's records into the table: record 0 the header, record k lines
 // 2k - 1 and 2k. A name ends at its stored length (at most 100) or at the first
-// control character; a record with a negative score leaves its place as it was.
-// Returns the number of whole records; damaged counts the damaged ones (a
-// length above 100, a control character, a negative score, a partial last record).
+// control character; a record with a negative score or a name byte that
+// Windows-1252 does not define leaves its place as it was. Returns the number
+// of whole records; damaged counts the damaged ones (a length above 100, a
+// control character, an undefined byte, a negative score, a partial last record).
 size_t ReadHighFile(std::string_view bytes, THighTable& table, int* damaged = nullptr);
 // The file's bytes: the header and 30 records, unused bytes as zeros. Stops at
 // a score line that is not a whole number (ok = false, the records before kept).
@@ -107,8 +108,13 @@ constexpr int kSkinPictureLines[6] = {4, 6, 8, 10, 12, 15};
 const char* SkinForLanguage(int index);
 
 // ---- geometry ----
-// Cell of the bitmap font (1..84) for a 1252 character.
+// Cell of the bitmap font (1..84) for a 1252 character; characters outside
+// the table give the question mark's cell.
 int LetterCell(unsigned char c, int font);
+inline constexpr int kUnknownLetterCell = 71;
+// The text as it fits into that many letter cells: cut, with "..." as its last
+// three, when it is longer.
+std::string FitToCells(const std::string& text, size_t cells);
 // Client position of waiting brick k (0..2) of lane p on edge e.
 struct TPoint { int x, y; };
 TPoint EdgeCellPos(int e, int p, int k, int L, int T);

@@ -129,6 +129,11 @@ TEST(HighScores, ReadingTheFile) {
         {"a negative score keeps the built-in name", header + HighRec("MINUS", INT32_MIN), 1, "Empty", 2, 1},
         {"a negative score keeps the built-in score", header + HighRec("MINUS", -2), 2, "5", 2, 1},
         {"the header's own -1 is no damage", header + HighRec("ZOE", 0), 2, "0", 2, 0},
+        {"umlauts and accents are 1252 letters", header + HighRec("\xE4\xF6\xFC\xDF Jos\xE9", 9), 1,
+         "\xE4\xF6\xFC\xDF Jos\xE9", 2, 0},
+        {"a byte 1252 does not define keeps the built-in name", header + HighRec("A\x81" "B", 9), 1, "Empty", 2, 1},
+        {"... and the built-in score", header + HighRec("\x9D", 9), 2, "5", 2, 1},
+        {"an undefined byte in the header keeps its text", HighRec("K\x8F", -1), 0, "Quaderwerfer hall of fame", 1, 1},
     };
     for (const Case& c : cases) {
         THighTable t;

@@ -3,6 +3,8 @@
 // scripted game from the splash to the written files.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cstring>
 #include <functional>
 
@@ -149,6 +151,51 @@ TEST_F(Game, FontCellsAndVide) {
     }
     main->DrawString(main->Buffer(), 10, 540, 1, "empty");
     EXPECT_EQ(Pixel(20, 559), cellOf(LetterCell('e', 1), 10, 19));
+}
+
+// The hall of fame: names in Windows-1252 show their umlauts and accents in
+// the font's colours (not the question mark), and a name wider than the window
+// is cut with "..." and keeps a letter's width free at either edge.
+TEST_F(Game, HallOfFameShowsEveryLetterAndFitsLongNames) {
+    Start();
+    main->FullScreen = false;
+    main->SetWState();
+    TScores& scores = *main->Scores;
+    const int w = scores.width();
+    scores.Buffer().Resize(w, scores.height(), plat::RGB(0, 0, 0));
+    const auto show = [&](const std::string& first, const std::string& second) {
+        scores.Texts = {};
+        scores.Texts[0] = first;
+        scores.Texts[2] = second;
+        scores.FormPaint();
+        return scores.Buffer().Image().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto cell = [](const QImage& img, int x, int y) { return img.copy(x, y, 20, 38); };
+    const QImage font = main->Skin.bfont.convertToFormat(QImage::Format_RGB32);
+    const auto glyph = [&](int k) { return font.copy(20 * (k - 1), 0, 20, 38); };
+    const QImage question = glyph(kUnknownLetterCell);
+    const QImage dot = glyph(LetterCell('.', 1));
+
+    const std::string accented = "\xE4\xF6\xFC\xDF Jos\xE9";  // "äöüß José"
+    const QImage named = show(accented, "");
+    const int x0 = (w - 20 * int(accented.size())) / 2;
+    for (size_t i : {0u, 1u, 2u, 3u, 8u}) {
+        const QImage letter = cell(named, x0 + 20 * int(i), 90);
+        EXPECT_NE(letter, question) << "letter " << i;
+        EXPECT_GT(std::set<QRgb>(reinterpret_cast<const QRgb*>(letter.constBits()),
+                                 reinterpret_cast<const QRgb*>(letter.constBits()) + 20 * 38).size(), 1u)
+            << "letter " << i << " has ink";
+    }
+    EXPECT_EQ(cell(named, x0 + 20 * 5, 90), glyph(LetterCell('J', 1)));
+
+    const QImage bare = show("", "");
+    const QImage wide = show("", std::string(100, 'W'));
+    const size_t fits = size_t(w / 20 - 2);
+    EXPECT_EQ(wide.copy(0, 170, 20, 38), bare.copy(0, 170, 20, 38)) << "left edge free";
+    EXPECT_EQ(wide.copy(w - 20, 170, 20, 38), bare.copy(w - 20, 170, 20, 38)) << "right edge free";
+    const int left = (w - 20 * int(fits)) / 2;
+    EXPECT_EQ(cell(wide, left, 170), glyph(LetterCell('W', 1)));
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(cell(wide, left + 20 * int(fits - size_t(k)), 170), dot) << "dot " << k;
 }
 
 TEST_F(Game, HoveredLaneAndButtonsAndCorners) {
@@ -591,23 +638,31 @@ TEST_F(Game, ADamagedHallOfFameIsReportedOnceAndNotRewritten) {
     EXPECT_EQ(back.Table(7)[0], "ZOE");
 }
 
-// Help: the file of the language through the desktop, whose failure gives text 12.
+// Help: the file of the language through the desktop, whose failure gives
+// text 12, whether the opener cannot start or fails when it ends.
 TEST_F(Game, HelpTellsWhenTheDesktopCannotShowIt) {
     Start();
-    struct Case { const char* what; plat::ShellStatus answer; int lang; std::string box; };
+    struct Case { const char* what; plat::ShellStatus start, end; int lang; std::string box; };
     const Case cases[] = {
-        {"shown", plat::ShellStatus::Ok, 0, ""},
-        {"no program for it", plat::ShellStatus::NoHandler, 0, "The help file cannot be shown."},
-        {"the program failed", plat::ShellStatus::StartFailed, 1, "Die Hilfedatei kann nicht angezeigt werden."},
+        {"shown", plat::ShellStatus::Ok, plat::ShellStatus::Ok, 0, ""},
+        {"no opener", plat::ShellStatus::NoHandler, plat::ShellStatus::Ok, 0, "The help file cannot be shown."},
+        {"no program for it, late", plat::ShellStatus::Ok, plat::ShellStatus::NoHandler, 0, "The help file cannot be shown."},
+        {"the program failed, late", plat::ShellStatus::Ok, plat::ShellStatus::StartFailed, 1,
+         "Die Hilfedatei kann nicht angezeigt werden."},
     };
     for (const Case& c : cases) {
-        plat::ShellRecorder shell(c.answer);
+        plat::ShellRecorder shell(c.start);
         boxes.Clear();
         main->Options->cbLangChange(c.lang);
         main->FormMouseDown(160 + 40, 60 + 440);
         ASSERT_EQ(shell.Calls().size(), 1u) << c.what;
         EXPECT_EQ(shell.Calls()[0].target,
                   plat::ProgramFolderNative().string() + "/Qwerfo" + std::to_string(c.lang) + ".html");
+        if (c.start == plat::ShellStatus::Ok) {
+            EXPECT_EQ(boxes.Calls().size(), 0u) << c.what << ": nothing while the opener runs";
+            ASSERT_TRUE(shell.Calls()[0].answer) << c.what;
+            shell.Calls()[0].answer(c.end);
+        }
         EXPECT_EQ(boxes.Calls().size(), c.box.empty() ? 0u : 1u) << c.what;
         if (!c.box.empty() && !boxes.Calls().empty()) {
             EXPECT_EQ(boxes.Calls()[0].text, c.box) << c.what;

@@ -2,9 +2,11 @@
 #include <QApplication>
 
 #include "TForm1.h"
+#include "sys/ProgramStart.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    if (!plat::PrepareProgramStart("Vialoid")) return plat::kExitScreenUnusable;
     QApplication::setApplicationName("Vialoid");
     vialoid::TForm1 form;
     if (!form.FormCreate()) return 1;

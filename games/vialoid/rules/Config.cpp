@@ -8,9 +8,6 @@
 
 namespace vialoid {
 
-namespace {
-}  // namespace
-
 ConfigRecord ConfigRecord::Defaults() {
     ConfigRecord c;
     for (int i = 0; i < 5; ++i) {
@@ -33,6 +30,21 @@ std::optional<ConfigRecord> ConfigRecord::Parse(std::span<const uint8_t> b) {
         c.names[i].assign(reinterpret_cast<const char*>(b.data() + o + 1), len);
         c.scores[i] = r.I32At(0x58 + 4 * i);
         c.levels[i] = r.I32At(0x6C + 4 * i);
+    }
+    // A negative score is none the game makes: the entry is left out, the places
+    // below move up and the last ones stay empty.
+    size_t kept = 0;
+    for (size_t i = 0; i < 5; ++i) {
+        if (c.scores[i] < 0) continue;
+        c.names[kept] = c.names[i];
+        c.scores[kept] = c.scores[i];
+        c.levels[kept] = c.levels[i];
+        ++kept;
+    }
+    for (; kept < 5; ++kept) {
+        c.names[kept].clear();
+        c.scores[kept] = 0;
+        c.levels[kept] = 0;
     }
     c.soundOn = b[0xAE] ? 1 : 0;
     c.language = b[0xAF] > 4 ? 0 : b[0xAF];

@@ -22,7 +22,8 @@ struct ConfigRecord {
     std::array<uint8_t, kSize> raw{};
 
     static ConfigRecord Defaults();
-    // A record of exactly 184 bytes, with out-of-range values brought into range; else nothing.
+    // A record of exactly 184 bytes, with out-of-range values brought into range
+    // and best-score entries with a negative score left out; else nothing.
     static std::optional<ConfigRecord> Parse(std::span<const uint8_t> bytes);
     std::string Serialize() const;
 };

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "Config.h"
 
@@ -61,6 +64,38 @@ TEST(VialoidConfig, OutOfRangeValuesAndUnusedBytes) {
     EXPECT_EQ(uint8_t(out[0x90]), 0x22);
     EXPECT_EQ(uint8_t(out[0xB2]), 0x33);
     EXPECT_EQ(uint8_t(out[0]), 16);
+}
+
+// A negative score is a damaged entry: it is left out, the places below move
+// up, and the freed last place is empty (no name, 0, level 0).
+TEST(VialoidConfig, NegativeScoresAreLeftOut) {
+    struct Case {
+        const char* what;
+        std::vector<int> negative;  // places (0-based) stored with a negative score
+        std::array<int32_t, 5> scores;
+        std::array<int32_t, 5> levels;
+    } cases[] = {
+        {"none", {}, {500, 400, 300, 200, 100}, {5, 4, 3, 2, 1}},
+        {"the best", {0}, {400, 300, 200, 100, 0}, {4, 3, 2, 1, 0}},
+        {"two in the middle", {1, 3}, {500, 300, 100, 0, 0}, {5, 3, 1, 0, 0}},
+        {"all", {0, 1, 2, 3, 4}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        auto b = DefaultImage();
+        for (int i : c.negative) {
+            const int32_t minus = -1 - i;
+            std::memcpy(&b[size_t(0x58 + 4 * i)], &minus, 4);
+        }
+        const auto r = ConfigRecord::Parse(b);
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->scores, c.scores) << c.what;
+        EXPECT_EQ(r->levels, c.levels) << c.what;
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(r->names[i], c.scores[i] > 0 ? "Olli Tuulmaa" : "") << c.what << " place " << i;
+        const auto back = ConfigRecord::Parse(std::span(reinterpret_cast<const uint8_t*>(r->Serialize().data()), 184));
+        ASSERT_TRUE(back) << c.what;
+        EXPECT_EQ(back->scores, c.scores) << c.what << ": written as read";
+    }
 }
 
 }  // namespace

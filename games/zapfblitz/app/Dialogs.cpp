@@ -113,7 +113,10 @@ void TfmHighScores::FormShow() {
     if (!TableToShow) return;
     const THighScoreTable table = TableToShow();
     for (size_t i = 0; i < 10; ++i) {
-        if (laName[i]) laName[i]->setText(plat::FromCp1252(table.Names[i]));
+        // a name wider than its column ends in an ellipsis
+        if (laName[i])
+            laName[i]->setText(laName[i]->fontMetrics().elidedText(plat::FromCp1252(table.Names[i]), Qt::ElideRight,
+                                                                   laName[i]->width()));
         if (laScore[i]) laScore[i]->setText(plat::FromCp1252(table.Scores[i]));
     }
 }

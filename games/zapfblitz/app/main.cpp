@@ -4,9 +4,11 @@
 
 #include "MainWindow.h"
 #include "gdi/Gdi.h"
+#include "sys/ProgramStart.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    if (!plat::PrepareProgramStart("Zapfblitz")) return plat::kExitScreenUnusable;
     plat::InstallFontSubstitutions();
     QApplication::setFont(QFont("MS Sans Serif", 8));
     zapf::TfmMain main;

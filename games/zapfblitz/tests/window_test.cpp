@@ -332,6 +332,8 @@ TEST_F(ZapfWindowTest, HighScoreWindowShowsTheStoredFile) {
     THighScoreTable t;
     t.Names[0] = "J\xFCrgen";
     t.Scores[0] = "42";
+    t.Names[1] = std::string(60, 'W');  // wider than its column
+    t.Scores[1] = "41";
     std::string error;
     ASSERT_TRUE(WriteFileAtomically(plat::UserDataFolderNative() / "hiscore.res", EncodeHighScores(t), error));
     auto w = Start();
@@ -343,6 +345,10 @@ TEST_F(ZapfWindowTest, HighScoreWindowShowsTheStoredFile) {
     w->miHighScores->trigger();
     EXPECT_EQ(w->fmHighScores->FindLabel("laName1")->text(), QString::fromUtf8("Jürgen"));
     EXPECT_EQ(w->fmHighScores->FindLabel("laScore1")->text(), "42");
+    const QLabel* wide = w->fmHighScores->FindLabel("laName2");
+    EXPECT_TRUE(wide->text().startsWith("WWW")) << wide->text().toStdString();
+    EXPECT_TRUE(wide->text().endsWith(QChar(0x2026))) << wide->text().toStdString();
+    EXPECT_LE(wide->fontMetrics().horizontalAdvance(wide->text()), wide->width());
     EXPECT_EQ(w->fmHighScores->FindLabel("laPos10")->text(), "10");
     EXPECT_EQ(w->fmHighScores->FindLabel("laScore10")->text(), "0");
 }

@@ -7,12 +7,14 @@
 #include "fs/Folders.h"
 #include "gdi/Gdi.h"
 #include "sys/MessageBox.h"
+#include "sys/ProgramStart.h"
 #include "sys/Screen.h"
 #include "sys/Translations.h"
 
 int main(int argc, char** argv) {
     zirp::app::UseDevicePixels();
     QApplication app(argc, argv);
+    if (!plat::PrepareProgramStart("Zirpolan 2001")) return plat::kExitScreenUnusable;
     // The program ends through its quit button only, not when its last window hides.
     app.setQuitOnLastWindowClosed(false);
     plat::SetProgramName("ZIRP2001");

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include <filesystem>
 #include <fstream>
@@ -104,11 +107,13 @@ TEST(Shell, DocumentsAndUrlsAreRecorded) {
     EXPECT_EQ(rec.Calls()[1].target, "http://example.org/a?b=c");
 }
 
-// The desktop's opener answers; a stand-in xdg-open on the search path gives each answer.
-TEST(Shell, ADocumentHandlerThatFailsIsReported) {
+// The desktop's opener answers when it ends, whenever that is; OpenDocument
+// returns while it runs. A stand-in xdg-open on the search path waits for a
+// go-ahead file, then gives each answer.
+TEST(Shell, ADocumentHandlerThatFailsIsReportedWhenItEnds) {
     const auto doc = testenv::WriteFile("opener/Hilfe 1.html", "<p>Hilfe</p>");
     const auto bin = testenv::MakeDir("opener/bin");
-    const auto seen = bin / "seen";
+    const auto seen = bin / "seen", go = bin / "go";
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + path);
     struct Case { const char* what; std::string script; ShellStatus status; };
@@ -119,9 +124,20 @@ TEST(Shell, ADocumentHandlerThatFailsIsReported) {
         {"killed", "kill -9 $$", ShellStatus::StartFailed},
     };
     for (const Case& c : cases) {
-        const auto opener = testenv::WriteFile("opener/bin/xdg-open", "#!/bin/sh\n" + c.script + "\n");
+        fsys::remove(go);
+        const auto opener = testenv::WriteFile(
+            "opener/bin/xdg-open", "#!/bin/sh\nwhile [ ! -e '" + go.string() + "' ]; do sleep 0.02; done\n" + c.script + "\n");
         fsys::permissions(opener, fsys::perms::owner_all);
-        EXPECT_EQ(OpenDocument(doc), c.status) << c.what;
+        std::vector<ShellStatus> answers;
+        EXPECT_EQ(OpenDocument(doc, [&](ShellStatus s) { answers.push_back(s); }), ShellStatus::Ok) << c.what;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(answers.empty()) << c.what << ": no answer while the opener runs";
+        testenv::WriteFile("opener/bin/go", "");
+        for (int i = 0; i < 1000 && answers.empty(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            usleep(10000);
+        }
+        EXPECT_EQ(answers, std::vector<ShellStatus>{c.status}) << c.what;
     }
     qputenv("PATH", path);
     std::ifstream in(seen);
