@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 
 #include "HiScore.h"
 
 namespace zapf {
 namespace {
-constexpr std::streamsize kMaxLanguageBytes = 1 << 20;
+constexpr size_t kMaxLanguageBytes = 1 << 20;
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
@@ -33,7 +32,7 @@ std::vector<std::string> ParseLanguageLines(const std::string& bytes) {
 std::vector<std::string> ReadLanguageLines(const std::filesystem::path& path) {
     auto bytes = plat::ReadWholeFileNative(path);
     if (!bytes) return {};
-    if (bytes->size() > static_cast<size_t>(kMaxLanguageBytes)) bytes->resize(static_cast<size_t>(kMaxLanguageBytes));
+    if (bytes->size() > kMaxLanguageBytes) bytes->resize(kMaxLanguageBytes);
     return ParseLanguageLines(*bytes);
 }
 

@@ -299,8 +299,11 @@ TEST(ScrollBar, AutoRepeatFollowsTheCursor) {
     EXPECT_EQ(r.owner.timersSet.size(), 1u) << "started once";
     r.bar.MouseDown(MK_LBUTTON, {200, 25});
     EXPECT_EQ(r.owner.timersSet.size(), 1u) << "RepeatRunning prevents a second start";
+    EXPECT_EQ(r.bar.Position, 100) << "the press itself steps";
     r.bar.MouseUp(0, {200, 25});
-    r.bar.Timer(17500);  // a stray tick after release still steps (the host kills the timer)
+    r.bar.Position = r.bar.NotifiedPosition = 50;
+    r.bar.Timer(17500);
+    EXPECT_EQ(r.bar.Position, 60) << "a stray tick after release still steps (the host kills the timer)";
 }
 
 TEST(ScrollBar, NotificationAndRepaint) {

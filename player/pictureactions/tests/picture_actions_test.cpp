@@ -190,7 +190,7 @@ TEST_F(PictureCodes, DocumentFilesRichWithoutSetupTextCut) {
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(shortForm);
     ASSERT_TRUE(std::filesystem::exists(pdf));
-    ASSERT_TRUE(HaveTool("pdftotext"));
+    ASSERT_TRUE(HaveTool("pdftotext")) << "installed by scripts/install-deps";
     const QString out = RunTool("pdftotext", {QString::fromStdString(pdf), "-"});
     EXPECT_TRUE(out.contains("Zeile 0 des Textes"));
     EXPECT_TRUE(out.contains("ZULETZT"));
@@ -223,8 +223,8 @@ TEST_F(PictureCodes, DocumentObjects) {
     ExecuteAction(h, Act(ActionCode::PrintDocument, 10, 1), -1);
     EXPECT_EQ(driver.Runs(), 0);
     ASSERT_TRUE(std::filesystem::exists(pdf));
-    if (HaveTool("pdftotext"))
-        EXPECT_TRUE(RunTool("pdftotext", {QString::fromStdString(pdf), "-"}).contains("Zweite Zeile"));
+    ASSERT_TRUE(HaveTool("pdftotext")) << "installed by scripts/install-deps";
+    EXPECT_TRUE(RunTool("pdftotext", {QString::fromStdString(pdf), "-"}).contains("Zweite Zeile"));
     // History commands on both document kinds.
     ExecuteAction(h, Act(ActionCode::DocumentForward, 15, 1), -1);
     ExecuteAction(h, Act(ActionCode::DocumentBack, 8, 1), -1);
@@ -263,10 +263,9 @@ TEST_F(PictureCodes, WallpaperFromPictureObject) {
     ASSERT_TRUE(std::filesystem::exists(bmp));
     ASSERT_EQ(rec.Calls().size(), 1u);
     EXPECT_EQ(rec.Calls()[0], bmp);
-    if (HaveTool("identify")) {
-        const QString id = RunTool("identify", {QString::fromStdString(bmp.string())});
-        EXPECT_TRUE(id.contains("BMP") && id.contains("16x8")) << id.toStdString();
-    }
+    ASSERT_TRUE(HaveTool("identify")) << "installed by scripts/install-deps";
+    const QString id = RunTool("identify", {QString::fromStdString(bmp.string())});
+    EXPECT_TRUE(id.contains("BMP") && id.contains("16x8")) << id.toStdString();
     plat::ClearDriveRoot('C');
 }
 
@@ -373,10 +372,9 @@ TEST_F(PictureCodes, BookServicesPrintRichTextFiles) {
     ExecuteAction(h, a, -1);
     EXPECT_EQ(driver.Runs(), 0);
     ASSERT_TRUE(std::filesystem::exists(pdf));
-    if (HaveTool("pdftotext")) {
-        const QString out = RunTool("pdftotext", {QString::fromStdString(pdf), "-"});
-        EXPECT_TRUE(out.contains("Sehr geehrte Damen") && out.contains("Zweiter Absatz")) << out.toStdString();
-    }
+    ASSERT_TRUE(HaveTool("pdftotext")) << "installed by scripts/install-deps";
+    const QString out = RunTool("pdftotext", {QString::fromStdString(pdf), "-"});
+    EXPECT_TRUE(out.contains("Sehr geehrte Damen") && out.contains("Zweiter Absatz")) << out.toStdString();
 }
 
 }  // namespace

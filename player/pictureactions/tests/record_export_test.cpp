@@ -102,11 +102,10 @@ TEST_F(ExportFiles, RtfReadableAndNoRecord) {
     const TExportRecord r = TwoColumns();
     const TRecordSource src = [&](TExportRecord& out) { out = r; return true; };
     ExportRecordAsRtf(Win("kunde.rtf"), src, nullptr, "Demo");
-    if (HaveTool("unrtf")) {
-        const QString text = RunTool("unrtf", {"--text", QString::fromStdString((dir / "kunde.rtf").string())});
-        EXPECT_TRUE(text.contains("Kundennummer") && text.contains("4711") && text.contains("Ort"))
-            << text.toStdString();
-    }
+    ASSERT_TRUE(HaveTool("unrtf")) << "installed by scripts/install-deps";
+    const QString text = RunTool("unrtf", {"--text", QString::fromStdString((dir / "kunde.rtf").string())});
+    EXPECT_TRUE(text.contains("Kundennummer") && text.contains("4711") && text.contains("Ort"))
+        << text.toStdString();
     const TRecordSource none = [](TExportRecord&) { return false; };
     ExportRecordAsRtf(Win("leer.rtf"), none, nullptr, "Demo");
     EXPECT_EQ(ReadAll(dir / "leer.rtf"), RecordRtf(nullptr, "Demo"));

@@ -177,7 +177,7 @@ std::string PdfPath(const char* name) {
 }
 
 TEST(PrintToPdf, PictureJobEndToEnd) {
-    if (!HaveTool("pdfinfo") || !HaveTool("pdftotext") || !HaveTool("pdftoppm")) GTEST_SKIP();
+    ASSERT_TRUE(HaveTool("pdfinfo") && HaveTool("pdftotext") && HaveTool("pdftoppm")) << "installed by scripts/install-deps";
     const std::string pdf = PdfPath("bild.pdf");
     std::filesystem::remove(pdf);
     plat::SetPrintOutputFile(pdf);
@@ -222,7 +222,7 @@ TEST(PrintToPdf, PictureJobEndToEnd) {
 }
 
 TEST(PrintToPdf, TextJobPagesAndFailures) {
-    if (!HaveTool("pdfinfo") || !HaveTool("pdftotext")) GTEST_SKIP();
+    ASSERT_TRUE(HaveTool("pdfinfo") && HaveTool("pdftotext")) << "installed by scripts/install-deps";
     const std::string pdf = PdfPath("text.pdf");
     plat::SetPrintOutputFile(pdf);
     std::string text;
