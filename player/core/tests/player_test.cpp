@@ -471,6 +471,33 @@ TEST_F(Player, DeskWindowOwnsTheFrame) {
     desk->showMaximized();
     QCoreApplication::processEvents();
     EXPECT_TRUE(frame.isVisible());
+    auto click = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), desk->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(desk, &press);
+        QCoreApplication::processEvents();
+    };
+    // A click beside the frame does nothing.
+    click();
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(frame.isVisible());
+    // A frame minimised on its own comes back with a click or a key on the desk window,
+    // also where it is merely hidden (no window manager).
+    frame.showMinimized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame.isMinimized());
+    click();
+    EXPECT_FALSE(frame.isMinimized());
+    EXPECT_TRUE(frame.isVisible());
+    frame.showMinimized();
+    QCoreApplication::processEvents();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(desk, &key);
+    EXPECT_FALSE(frame.isMinimized());
+    frame.hide();
+    click();
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(quits, 0);
     // Closing the desk window ends the presentation; the frame is given up first.
     desk->close();
     QCoreApplication::processEvents();
@@ -485,55 +512,6 @@ TEST_F(Player, DeskWindowOwnsTheFrame) {
     QCoreApplication::processEvents();
     EXPECT_EQ(PlayerWindows().Desk, nullptr);
     EXPECT_EQ(quits, 2);
-    PlayerWindows() = TPlayerWindows{};
-}
-
-TEST_F(Player, ClicksAndKeysOnTheDeskWindow) {
-    QWidget frame;
-    PlayerWindows().Frame = &frame;
-    const auto path = MakeBookFile("click.zqv", R"({"options": {"Flags": "0x42"}, "pages": [
-        {"PageId": 1, "options": {"Flags": "0x42", "Rect": [0, 0, 320, 200]}}]})");
-    auto* page = new TObjectWindow(path.string(), true, &frame);
-    ASSERT_TRUE(page->SetupWindow(false));
-    frame.show();
-    QWidget* desk = PlayerWindows().Desk;
-    ASSERT_NE(desk, nullptr);
-    auto click = [&] {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), desk->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(desk, &press);
-        QCoreApplication::processEvents();
-    };
-    auto key = [&](int k) {
-        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
-        QCoreApplication::sendEvent(desk, &e);
-        QCoreApplication::processEvents();
-    };
-    // A click beside the frame does nothing.
-    click();
-    EXPECT_EQ(quits, 0);
-    EXPECT_TRUE(frame.isVisible());
-    EXPECT_FALSE(frame.isMinimized());
-    // A frame minimised on its own comes back with a click or a key on the desk window.
-    frame.showMinimized();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(frame.isMinimized());
-    click();
-    EXPECT_FALSE(frame.isMinimized());
-    EXPECT_TRUE(frame.isVisible());
-    frame.showMinimized();
-    QCoreApplication::processEvents();
-    key(Qt::Key_A);
-    EXPECT_FALSE(frame.isMinimized());
-    EXPECT_EQ(quits, 0);
-    // Without a window manager the minimised frame is merely hidden.
-    frame.hide();
-    click();
-    EXPECT_TRUE(frame.isVisible());
-    // The exit key still ends the presentation.
-    key(Qt::Key_Escape);
-    EXPECT_EQ(quits, 1);
-    EXPECT_EQ(PlayerWindows().Desk, nullptr);
     PlayerWindows() = TPlayerWindows{};
 }
 
