@@ -9,6 +9,7 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QWidget>
+#include <cmath>
 
 #include "audio/WaveOut.h"
 #include "media/Mci.h"
@@ -83,10 +84,13 @@ public:
     }
 
     uint64_t LengthMs() const override { return uint64_t(std::max<qint64>(0, player_->duration())); }
-    uint64_t PositionMs() const override { return uint64_t(std::max<qint64>(0, player_->position())); }
+    uint64_t PositionMs() const override {
+        return atEnd_ ? LengthMs() : uint64_t(std::max<qint64>(0, player_->position()));
+    }
 
     bool Play(uint64_t from, uint64_t to) override {
         if (!Recovered()) return false;
+        atEnd_ = false;
         to_ = to;
         if (from >= to) {
             player_->setPosition(qint64(from));
@@ -107,7 +111,9 @@ public:
     bool Seek(uint64_t ms) override {
         playing_ = false;
         player_->pause();
-        player_->setPosition(qint64(ms));
+        // The player shows no picture at its very end: the end is the last frame's start.
+        atEnd_ = ms >= LengthMs();
+        player_->setPosition(qint64(atEnd_ ? LastFrameMs() : ms));
         return true;
     }
     bool Pause() override {
@@ -116,6 +122,7 @@ public:
     }
     bool Resume() override {
         if (!Recovered()) return false;
+        atEnd_ = false;
         player_->play();
         return true;
     }
@@ -222,6 +229,10 @@ private:
         if (at > 0) player_->setPosition(at);
         return true;
     }
+    uint64_t LastFrameMs() const {
+        const uint64_t frame = uint64_t(std::ceil(1000.0 / fps_));
+        return LengthMs() > frame ? LengthMs() - frame : 0;
+    }
     bool Failed() const {
         return player_->error() != QMediaPlayer::NoError || player_->mediaStatus() == QMediaPlayer::InvalidMedia;
     }
@@ -246,6 +257,7 @@ private:
     double fps_ = 0;
     uint64_t to_ = 0;
     bool playing_ = false;
+    bool atEnd_ = false;  // sought to the end: the last frame shows
 };
 
 }  // namespace

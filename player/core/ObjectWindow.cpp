@@ -400,7 +400,8 @@ bool TPageKeyFilter::eventFilter(QObject* target, QEvent* e) {
 namespace {
 // The desk window owns the frame: the frame stays above it, goes with it
 // when it is minimised and comes back when it is restored; closing either
-// window ends the presentation.
+// window ends the presentation. A click or key on it brings back a frame
+// minimised on its own.
 class TDeskFrameWindow : public plat::TBufferedWidget {
 public:
     explicit TDeskFrameWindow(const TBackground& background) : background_(background) {
@@ -446,11 +447,10 @@ protected:
         ModifierKeys() = ModifiersOf(e->modifiers());
         const int vk = VirtualKeyOf(e->key(), e->modifiers());
         if (book->PageManager->IsExitKey(vk, false)) QuitPresentation(book);
-        else book->PageManager->KeyDown(vk, 1, 0);
+        else if (!BringFrameBack()) book->PageManager->KeyDown(vk, 1, 0);
     }
-    void mousePressEvent(QMouseEvent*) override {
-        if (CurrentBook()) QuitPresentation(CurrentBook());
-    }
+    // A click does nothing but bring back a minimised frame.
+    void mousePressEvent(QMouseEvent*) override { BringFrameBack(); }
     void changeEvent(QEvent* e) override {
         if (e->type() == QEvent::WindowStateChange && frame_) {
             if (isMinimized()) {
@@ -479,6 +479,16 @@ protected:
     }
 
 private:
+    // Without a window manager nothing else gives a minimised frame back
+    // (there it is merely hidden).
+    bool BringFrameBack() {
+        if (!frame_ || (frame_->isVisible() && !frame_->isMinimized())) return false;
+        frame_->showNormal();
+        frame_->raise();
+        frame_->activateWindow();
+        return true;
+    }
+
     TBackground background_;
     QWidget* frame_ = nullptr;
     bool frameHidden_ = false;

@@ -118,14 +118,12 @@ int THighEditChildWindow::HitTestLink(plat::TPoint p, TTextDocData** out) const 
     return -1;
 }
 
-// Clicks that do not run a link, and drags, also go to the control, which
-// selects text; the page sees them as far as the link rules let it.
+// The control never takes a press, a double click or a move, so the mouse
+// selects no text; a press reaches the page only with single-click links.
 void THighEditChildWindow::ButtonDown(uint32_t keys, plat::TPoint p) {
     TTextDocData* data = nullptr;
     const int link = HitTestLink(p, &data);
-    const bool singleClickLinks = data && (data->Flags & kDocLinks) && (data->Flags & kDocSingleClick);
-    if (widget_ && (!singleClickLinks || link < 0)) widget_->ControlButtonDown(QPoint(p.x, p.y), keys & MK_SHIFT);
-    if (!singleClickLinks) return;
+    if (!data || !(data->Flags & kDocLinks) || !(data->Flags & kDocSingleClick)) return;
     if (link >= 0) {
         const TFindBookM hit = Links[size_t(link)];  // the command may reload this window
         if (DocOwner) DocOwner->RunLinkCommand(hit);
@@ -137,23 +135,18 @@ void THighEditChildWindow::ButtonDown(uint32_t keys, plat::TPoint p) {
 void THighEditChildWindow::DoubleClick(uint32_t, plat::TPoint p) {
     TTextDocData* data = nullptr;
     const int link = HitTestLink(p, &data);
-    if (link < 0) {
-        if (widget_) widget_->ControlDoubleClick(QPoint(p.x, p.y));
-        return;
-    }
-    if (!data || !(data->Flags & kDocLinks) || (data->Flags & kDocSingleClick)) return;
+    if (!data || !(data->Flags & kDocLinks) || (data->Flags & kDocSingleClick) || link < 0) return;
     const TFindBookM hit = Links[size_t(link)];
     if (DocOwner) DocOwner->RunLinkCommand(hit);
     else if (TranspOwner) TranspOwner->RunLinkCommand(hit);
 }
 
 void THighEditChildWindow::ButtonUp(uint32_t keys, plat::TPoint p) {
-    if (widget_) widget_->ControlButtonUp();
+    if (HasScrollBars && widget_) widget_->ControlButtonUp();
     if (DocOwner && DocumentHost().BookOpen()) DocumentHost().PageLButtonUp(keys, ToPage(DocOwner, p));
 }
 
 void THighEditChildWindow::MouseMove(uint32_t keys, plat::TPoint p) {
-    if (widget_ && widget_->Selecting()) widget_->ControlMouseMove(QPoint(p.x, p.y));
     TTextDocData* data = nullptr;
     const int link = HitTestLink(p, &data);
     if (data && (data->Flags & kDocLinks)) {

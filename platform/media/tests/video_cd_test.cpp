@@ -117,6 +117,37 @@ TEST(VideoDevice, AviReportsSizeAndLengthAndItsPixelsChange) {
     unsetenv("QMV_AUDIO");
 }
 
+// "To end", stopped or playing, shows the last frame with the position at the end, as the end of a play does.
+TEST(VideoDevice, SeekToEndShowsTheLastFrame) {
+    const auto dir = testenv::MakeDir("video_end");
+    const auto avi = MakeAvi(dir);
+    ASSERT_FALSE(avi.empty()) << "ffmpeg failed";
+    setenv("QMV_AUDIO", "null", 1);
+    Send("open \"" + ToWindowsPath(avi) + "\" alias vid wait");
+    QWidget host;
+    host.resize(100, 80);
+    host.show();
+    Send("window vid handle " + std::to_string(WindowHandleOf(&host)));
+    Send("put vid destination at 10 10 64 48");
+    auto grey = [&] { return qGray(host.grab().toImage().pixel(40, 30)); };
+    EXPECT_TRUE(WaitReal([&] { return grey() < 30; }, 2000)) << grey();
+    Send("seek vid to end");
+    EXPECT_EQ(Send("status vid position"), "20");
+    EXPECT_TRUE(WaitReal([&] { return grey() > 222; }, 3000)) << "stopped: " << grey();
+    Send("seek vid to start");
+    EXPECT_TRUE(WaitReal([&] { return grey() < 30; }, 3000)) << grey();
+    Send("play vid");
+    EXPECT_TRUE(WaitReal([&] { return grey() > 40; }, 3000)) << grey();
+    Send("seek vid to end");
+    EXPECT_EQ(Send("status vid mode"), "stopped");
+    EXPECT_EQ(Send("status vid position"), "20");
+    EXPECT_TRUE(WaitReal([&] { return grey() > 222; }, 3000)) << "playing: " << grey();
+    // It stays there.
+    EXPECT_FALSE(WaitReal([&] { return grey() < 222; }, 500)) << grey();
+    Send("close vid");
+    unsetenv("QMV_AUDIO");
+}
+
 // An AVI whose video the backend has no decoder for (its sound track is fine):
 // the open fails with the backend's report.
 TEST(VideoDevice, UndecodableAviFailsToOpen) {

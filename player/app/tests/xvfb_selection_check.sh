@@ -1,9 +1,10 @@
 #!/bin/bash
 # Selecting and copying document text in QMVRUN under Xvfb, driven as a user
-# would: a mouse drag over two words of a rich-text document and of a plain
-# document with a scroll bar puts exactly those words on the primary
-# selection (read with xclip), shows them highlighted, and Ctrl+C puts them
-# on the clipboard; a document without scroll bars takes no selection.
+# would: a mouse drag over two words of a plain document with a scroll bar
+# puts exactly those words on the primary selection (read with xclip), shows
+# them highlighted, and Ctrl+C puts them on the clipboard; a plain document
+# without scroll bars and a rich-text document without link flags take no
+# selection from the mouse: nothing highlighted, nothing on either selection.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -84,9 +85,8 @@ qmvrun_quit $pid "$out/exit"
 INNER
 xvfb_run_inner exit "$program" "$work/select.zqv" "$work"
 
-expect_eq "rich text: the drag puts the two words on the primary selection" "$(cat "$work/primary1")" "zwei drei"
-expect_eq "rich text: the selection is shown highlighted" "$(cat "$work/before1") $(cat "$work/shown1")" "#FFFFFF #000080"
-expect_eq "rich text: Ctrl+C puts the two words on the clipboard" "$(cat "$work/clipboard1")" "zwei drei"
+expect_eq "rich text: the drag selects nothing" "$(cat "$work/primary1") $(cat "$work/clipboard1")" "leer leer"
+expect_eq "rich text: nothing is shown highlighted" "$(cat "$work/before1") $(cat "$work/shown1")" "#FFFFFF #FFFFFF"
 expect_eq "plain text: the drag puts the two words on the primary selection" "$(cat "$work/primary2")" "beta gamma"
 expect_eq "plain text: the selection is shown highlighted" "$(cat "$work/before2") $(cat "$work/shown2")" "#FFFFFF #000080"
 expect_eq "plain text: Ctrl+C puts the two words on the clipboard" "$(cat "$work/clipboard2")" "beta gamma"

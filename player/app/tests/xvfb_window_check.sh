@@ -3,7 +3,9 @@
 # desk window owns the frame (WM_TRANSIENT_FOR) and the frame shows above
 # it; dragging the page background shows the frame's inverted dotted outline
 # moving with the mouse while the frame stays, and the frame moves on
-# release with no outline left; a click on the desk window ends the show.
+# release with no outline left. A click on the desk window does nothing; a
+# frame minimised by its page's button comes back with a click on the desk
+# window, and Esc ends the show with 0.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -17,7 +19,9 @@ command -v xprop >/dev/null 2>&1 || { echo "skip: xprop missing"; exit 77; }
 cat > "$work/window.json" <<'JSON'
 {"options": {"Title": "Fenster", "Flags": "0x80042", "Rect": [0, 0, 640, 480],
              "Background": {"Kind": 2, "Color1": "0x00FF00"}},
- "pages": [{"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xC0C0C0"}}]}
+ "pages": [{"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xC0C0C0"},
+            "objects": [{"Kind": "Schalter", "Id": 1, "Rect": [400, 400, 580, 440],
+                         "data": {"Style": 0, "Caption": "Klein", "actions": [{"Code": 36, "Enabled": true}]}}]}]}
 JSON
 xvfb_book "$zqvmake" window
 
@@ -45,11 +49,15 @@ xdotool mouseup 1; sleep 0.8
 echo "$(probe 850 174) $(probe 200 150) $(probe 200 144) $(probe 500 144)" > "$out/after"
 xdotool search --onlyvisible --name '^Fenster$' getwindowgeometry 2>/dev/null | grep -o 'Position: [0-9,]*' > "$out/position"
 import -window root "$out/w.png"
-# A click on the desk window ends the show.
+# A click on the desk window leaves the show running.
 xdotool mousemove 20 20 click 1
-( sleep 5; kill $pid 2>/dev/null ) & guard=$!
-wait $pid; echo $? > "$out/exit"
-kill $guard 2>/dev/null
+# The button minimises the frame (at (632, 574) now); a click on the desk brings it back.
+xdotool mousemove 720 594 click 1
+until_is 500 400 "#00FF00" && echo gone > "$out/minimised"
+kill -0 $pid 2>/dev/null && echo running > "$out/running"
+xdotool mousemove 20 20 click 1
+until_is 500 400 "#C0C0C0" && echo back > "$out/restored"
+qmvrun_quit $pid "$out/exit"
 INNER
 xvfb_run_inner exit "$program" "$work/window.zqv" "$work"
 
@@ -59,6 +67,9 @@ expect_eq "while dragging: the dotted outline inverted at its new place, the fra
     "$(cat "$work/during")" "#FF00FF #00FF00 #3F3F3F #C0C0C0"
 expect_eq "after the release: the frame moved, no outline left" "$(cat "$work/after")" "#C0C0C0 #00FF00 #00FF00 #00FF00"
 expect_eq "the frame's new place" "$(cat "$work/position")" "Position: 232,174"
-expect_eq "a click on the desk window ends with 0" "$(cat "$work/exit")" "0"
+expect_eq "a click on the desk window leaves the show running" "$(cat "$work/running" 2>/dev/null)" "running"
+expect_eq "the minimised frame leaves the desk window" "$(cat "$work/minimised" 2>/dev/null)" "gone"
+expect_eq "a click on the desk window brings the frame back" "$(cat "$work/restored" 2>/dev/null)" "back"
+expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail

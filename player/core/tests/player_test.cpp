@@ -471,6 +471,33 @@ TEST_F(Player, DeskWindowOwnsTheFrame) {
     desk->showMaximized();
     QCoreApplication::processEvents();
     EXPECT_TRUE(frame.isVisible());
+    auto click = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), desk->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(desk, &press);
+        QCoreApplication::processEvents();
+    };
+    // A click beside the frame does nothing.
+    click();
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(frame.isVisible());
+    // A frame minimised on its own comes back with a click or a key on the desk window,
+    // also where it is merely hidden (no window manager).
+    frame.showMinimized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame.isMinimized());
+    click();
+    EXPECT_FALSE(frame.isMinimized());
+    EXPECT_TRUE(frame.isVisible());
+    frame.showMinimized();
+    QCoreApplication::processEvents();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(desk, &key);
+    EXPECT_FALSE(frame.isMinimized());
+    frame.hide();
+    click();
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(quits, 0);
     // Closing the desk window ends the presentation; the frame is given up first.
     desk->close();
     QCoreApplication::processEvents();

@@ -20,7 +20,9 @@ TDXShowWindow::TDXShowWindow(QWidget* parent, TDXShowObject* owner) : TPageInput
 
 void TDXShowWindow::customEvent(QEvent* e) {
     if (e->type() != plat::PostedEvent::EventType()) return;
-    if (static_cast<plat::PostedEvent*>(e)->message == kDxsEndOfPlay) owner_->EvEndOfPlay();
+    const uint32_t message = static_cast<plat::PostedEvent*>(e)->message;
+    if (message == kDxsEndOfPlay) owner_->EvEndOfPlay();
+    else if (message == kDxsShowHeldBoxes) owner_->ShowHeldBoxes();
 }
 
 void TDXShowWindow::resizeEvent(QResizeEvent* e) {
@@ -42,7 +44,7 @@ TDXShowObject::TDXShowObject(TObjectWindow* page, const TObjectInfo& info, TData
     mp3_->SetWindow(window_.get());
     SetupWindow();
     playing_ = false;
-    if (PlaysThroughMp3()) mp3_->LoadFile(GetDXShowData()->Path.c_str());
+    if (PlaysThroughMp3()) LoadMp3();
     Name = plat::LoadResString(IDS_DXSHOW_OBJECT);
 }
 
@@ -87,7 +89,7 @@ void TDXShowObject::LoadMedia() {
     TDXShowData* d = GetDXShowData();
     if (!d) return;
     if (PlaysThroughMp3()) {
-        mp3_->LoadFile(d->Path.c_str());
+        LoadMp3();
         return;
     }
     if (!(d->Flags & kDxsShowWindow)) {
@@ -110,6 +112,21 @@ void TDXShowObject::LoadMedia() {
         }
     }
     plat::DXS_ShowEle(elementId_, 1);
+}
+
+void TDXShowObject::LoadMp3() {
+    // On a page being built the boxes wait until it is painted.
+    mp3_->HoldBoxes = !PagePainted();
+    mp3_->LoadFile(GetDXShowData()->Path.c_str());
+    mp3_->HoldBoxes = false;
+    if (!mp3_->HeldBoxes.empty()) plat::PostAppMessage(window_.get(), kDxsShowHeldBoxes);
+}
+
+void TDXShowObject::ShowHeldBoxes() {
+    if (mp3_->HeldBoxes.empty()) return;
+    // The page shows before its boxes.
+    if (window_->window()->isVisible()) window_->window()->repaint();
+    mp3_->ShowHeldBoxes();
 }
 
 void TDXShowObject::EvSize() {

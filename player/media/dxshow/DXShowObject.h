@@ -16,6 +16,8 @@ enum : uint32_t { IDS_DXSHOW_OBJECT = 1068 };
 enum : int { IDB_DXSHOW_AUDIO = 20419 };
 // Posted by the library and the MP3 decoding thread at the end of play.
 inline constexpr uint32_t kDxsEndOfPlay = 0x0400 + 1;
+// Posted to itself: the boxes held while its page was built can show.
+inline constexpr uint32_t kDxsShowHeldBoxes = 0x0400 + 2;
 
 class TDXShowObject;
 
@@ -58,6 +60,8 @@ public:
     void LoadMedia();
     // Message 1025.
     void EvEndOfPlay();
+    // Paints the page, then shows the boxes of the MP3 load.
+    void ShowHeldBoxes();
     void EvSize();
 
     TDXShowData* GetDXShowData() const { return dynamic_cast<TDXShowData*>(Data.get()); }
@@ -68,6 +72,7 @@ public:
 private:
     void PostMediaEnded();
     void SizeWindow(int w, int h);
+    void LoadMp3();
 
     std::unique_ptr<mpeg::TMP3> mp3_;
     std::unique_ptr<TDXShowWindow> window_;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 #include <chrono>
+#include <utility>
 
 #include "FrameDecoder.h"
 #include "MpegFiles.h"
@@ -129,7 +130,15 @@ TMP3::~TMP3() {
 }
 
 void TMP3::ShowBox(std::string_view text, std::string_view caption, uint32_t flags) {
+    if (HoldBoxes) {
+        HeldBoxes.push_back({std::string(text), std::string(caption), flags});
+        return;
+    }
     plat::MessageBox(qobject_cast<QWidget*>(window_), text, caption, flags);
+}
+
+void TMP3::ShowHeldBoxes() {
+    for (const THeldBox& b : std::exchange(HeldBoxes, {})) ShowBox(b.text, b.caption, b.flags);
 }
 
 void TMP3::LoadFile(const char* path) {

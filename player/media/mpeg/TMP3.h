@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Header.h"
 #include "Ibitstream.h"
@@ -102,6 +103,16 @@ public:
         scale_ = scale;
     }
     void RequestSeek(uint32_t frame);
+
+    // While set, the boxes wait in HeldBoxes instead of showing.
+    struct THeldBox {
+        std::string text, caption;
+        uint32_t flags = 0;
+    };
+    bool HoldBoxes = false;
+    std::vector<THeldBox> HeldBoxes;
+    // Shows the boxes held back, in order.
+    void ShowHeldBoxes();
 
 private:
     void ShowBox(std::string_view text, std::string_view caption, uint32_t flags);

@@ -128,31 +128,43 @@ TEST_F(LinkTest, SingleAgainstDoubleClick) {
     }
 }
 
-TEST_F(LinkTest, ClicksBesideLinksSelectText) {
+TEST_F(LinkTest, TheMouseSelectsNoRichText) {
     host.pages = {"Start", "Index"};
-    // "see here. more words" with the link hit from 5 to 8.
-    auto doc = LinkDoc("see \\\\BEGIN_QMVPARMhere\\\\QMVPARM=\\{GOTOPAGE=Index\\}. more words", kDocSingleClick);
-    THighEditChildWindow& w = *doc->RichChild;
-    plat::TRichEditControl& c = w.Control;
-    ASSERT_EQ(c.Text(), "see here. more words");
-    // A drag over "see" selects it and runs nothing.
-    w.ButtonDown(MK_LBUTTON, PointAtChar(c, 0));
-    w.MouseMove(MK_LBUTTON, PointAtChar(c, 2));
-    w.MouseMove(MK_LBUTTON, PointAtChar(c, 3));
-    w.ButtonUp(0, PointAtChar(c, 3));
-    EXPECT_EQ(c.SelectedText(), "see");
-    EXPECT_TRUE(host.posted.empty());
-    // A single click on the link still follows it and leaves the selection.
-    w.ButtonDown(MK_LBUTTON, PointAtChar(c, 6));
-    w.ButtonUp(0, PointAtChar(c, 6));
-    EXPECT_EQ(host.posted.size(), 1u);
-    EXPECT_EQ(c.SelectedText(), "see");
-    // Moves without a press select nothing; a double click beside the link selects the word.
-    w.MouseMove(0, PointAtChar(c, 12));
-    EXPECT_EQ(c.SelectedText(), "see");
-    w.DoubleClick(MK_LBUTTON, PointAtChar(c, 12));
-    EXPECT_EQ(c.SelectedText(), "more");
-    EXPECT_EQ(host.posted.size(), 1u);
+    struct Case {
+        const char* name;
+        int32_t flags;  // on top of rich text
+        size_t pageDowns;  // of the drag, the Shift+click and the double click
+    };
+    const Case cases[] = {
+        {"without link flags", 0, 0},
+        {"double-click links", kDocLinks, 0},
+        {"single-click links", kDocLinks | kDocSingleClick, 2},
+    };
+    for (const Case& c : cases) {
+        host.posted.clear();
+        host.pageDowns.clear();
+        auto* data = new TTextDocData();
+        data->Flags = kDocExplicitMode | kDocRichText | kDocVScroll | c.flags;
+        // "see here. more words" with the link hit from 5 to 8.
+        data->Text = LinkRtf("see \\BEGIN_QMVPARMhere\\QMVPARM=\{GOTOPAGE=Index\}. more words");
+        TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 400, 200}), data);
+        doc.SetupWindow();
+        THighEditChildWindow& w = *doc.RichChild;
+        plat::TRichEditControl& t = w.Control;
+        // A drag over "see", a Shift+click on "more", a double click on "words": nothing selected, nothing run.
+        w.ButtonDown(MK_LBUTTON, PointAtChar(t, 0));
+        w.MouseMove(MK_LBUTTON, PointAtChar(t, 2));
+        w.MouseMove(MK_LBUTTON, PointAtChar(t, 3));
+        w.ButtonUp(0, PointAtChar(t, 3));
+        EXPECT_EQ(t.SelectedText(), "") << c.name << ": drag";
+        w.ButtonDown(MK_LBUTTON | MK_SHIFT, PointAtChar(t, 12));
+        w.ButtonUp(MK_SHIFT, PointAtChar(t, 12));
+        EXPECT_EQ(t.SelectedText(), "") << c.name << ": Shift+click";
+        w.DoubleClick(MK_LBUTTON, PointAtChar(t, 17));
+        EXPECT_EQ(t.SelectedText(), "") << c.name << ": double click";
+        EXPECT_TRUE(host.posted.empty()) << c.name;
+        EXPECT_EQ(host.pageDowns.size(), c.pageDowns) << c.name;
+    }
 }
 
 TEST_F(LinkTest, HitTestBeyondSixteenBits) {

@@ -216,7 +216,7 @@ TEST_F(OnPage, RightButtonInADocumentIsNotALeftClickOnThePage) {
     EXPECT_EQ(FocusObject(), nullptr);
 }
 
-TEST_F(OnPage, DraggingOverADocumentSelectsAndCtrlCCopies) {
+TEST_F(OnPage, ADragSelectsPlainTextOnlyAndCtrlCCopiesIt) {
     struct Case {
         const char* name;
         const char* flags;
@@ -227,8 +227,8 @@ TEST_F(OnPage, DraggingOverADocumentSelectsAndCtrlCCopies) {
     const Case cases[] = {
         {"plain with a scroll bar", "0x0083", false, "zwei", true},
         {"plain without scroll bars: no caret, no selection", "0x0081", false, "", true},
-        {"rich text: the page is not told", "0x0183", true, "zwei", false},
-        {"rich text with single-click links", "0x0783", true, "zwei", true},
+        {"rich text: neither the control nor the page takes it", "0x0183", true, "", false},
+        {"rich text with single-click links: only the page takes it", "0x0783", true, "", true},
     };
     for (const Case& c : cases) {
         const std::string text = c.rich ? R"({\\rtf1\\ansi\\fs24 eins zwei drei\\par})" : "eins zwei drei";
@@ -266,8 +266,8 @@ TEST_F(OnPage, DraggingOverADocumentSelectsAndCtrlCCopies) {
             c.rich ? doc->RichChild->Control.SelectedText() : doc->Edit()->textCursor().selectedText();
         EXPECT_EQ(selected.toStdString(), c.selected) << c.name;
         EXPECT_EQ(FocusObject() == doc, c.pageTold) << c.name;
-        // The keys go where the selection is (a plain edit takes the focus with the press itself).
-        if (c.rich) EXPECT_TRUE(target->hasFocus()) << c.name;
+        // A plain edit takes the focus with the press itself; the rich-text control takes none from the mouse.
+        if (c.rich) EXPECT_FALSE(target->hasFocus()) << c.name;
         QGuiApplication::clipboard()->setText("vorher");
         Key(c.rich ? target : doc->Edit(), Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), *c.selected ? c.selected : "vorher") << c.name;

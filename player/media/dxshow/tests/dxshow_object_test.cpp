@@ -274,6 +274,25 @@ TEST_F(DXShow, Mp3RoutingAndAudioFiles) {
     }
 }
 
+TEST_F(DXShow, BoxesOfAnMp3OnAPageBeingBuiltWaitForThePage) {
+    plat::MessageBoxResponder boxes;
+    const std::string x = plat::ToWindowsPath(testenv::WriteFile("held/X.mp3", "not an mp3"));
+    PagePainted() = false;
+    auto o = Make(x, 0x3006);
+    EXPECT_TRUE(boxes.Calls().empty()) << "a box before the page is painted";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, "No header found!");
+    // On a page already shown the box comes at once.
+    PagePainted() = true;
+    o->SetContent(x);
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_EQ(boxes.Calls()[1].text, "No header found!");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.Calls().size(), 2u);
+    PagePainted() = false;
+}
+
 TEST_F(DXShow, SetContentResolvesReloadsAndRestartsWithAutoStart) {
     auto o = Make("C:\\V.AVI", 0x3002, 0x1080);
     dxs.Take();

@@ -1,0 +1,102 @@
+#!/bin/bash
+# "To end" on a video in QMVRUN under Xvfb, driven as a user would: the bar's
+# end button on the stopped video, and a button with action code 4 on the
+# playing one, show the video's last frame (red, the others blue) and put the
+# bar at its end, as the video's own end does.
+# Exits 77 (skipped) when Xvfb or the X tools are missing.
+set -u
+program="$1"
+zqvmake="$2"
+source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
+xvfb_setup "$program"
+command -v ffmpeg >/dev/null 2>&1 || { echo "skip: ffmpeg missing"; exit 77; }
+
+# 4 s at 10 frames a second: 39 blue frames, then one red.
+ffmpeg -y -loglevel error -f lavfi \
+    -i "color=c=blue:s=64x48:r=10:d=3.9[a];color=c=red:s=64x48:r=10:d=0.1[b];[a][b]concat=n=2:v=1:a=0" \
+    -c:v mjpeg -q:v 2 -pix_fmt yuvj420p "$work/film.avi" || { echo "ffmpeg failed"; exit 1; }
+# The video at page (40, 110) with its bar below; "&Ende" runs code 4 on it,
+# "&Spielen" code 0. The 640 x 480 page lies at (192, 144).
+cat > "$work/ende.json" <<'JSON'
+{"options": {"Title": "Ende", "Flags": "0x10A", "Rect": [0, 0, 640, 480]},
+ "pages": [
+  {"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xE0E0E0"},
+   "objects": [
+    {"Kind": "Video", "Id": 2, "Rect": [40, 110, 200, 230],
+     "data": {"FileName": "E:\\film.avi", "DeviceType": -1, "MediaFlags": "0x10"}},
+    {"Kind": "MCI-Leiste", "Id": 3, "Rect": [40, 240, 240, 280],
+     "data": {"Style": 256, "Buttons": "0x3F", "LinkedObject": 2, "PositionBarShown": 1}},
+    {"Kind": "Schalter", "Id": 4, "Rect": [300, 20, 480, 60],
+     "data": {"Style": 0, "Caption": "&Ende", "actions": [{"Code": 4, "TargetId": 2, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 5, "Rect": [300, 80, 480, 120],
+     "data": {"Style": 0, "Caption": "&Spielen", "actions": [{"Code": 0, "TargetId": 2, "Enabled": true}]}}]}]}
+JSON
+xvfb_book "$zqvmake" ende
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+# The video's picture at screen (312, 314); the bar's position row from (232, 384),
+# its buttons 16 pixels wide from x 232 on y 410: "to start" at 286, "to end" at 303.
+# colour "#RRGGBB": "red", "blue" or "other" (one channel well above both others).
+colour() {
+    local c=${1#\#}
+    [ ${#c} -eq 6 ] || { echo other; return; }
+    local r=$((16#${c:0:2})) g=$((16#${c:2:2})) b=$((16#${c:4:2}))
+    if (( r > g + 100 && r > b + 100 )); then echo red
+    elif (( b > r + 100 && b > g + 100 )); then echo blue
+    else echo other; fi
+}
+# until_video COLOUR: until the picture shows COLOUR (8 s at most).
+# bar_settled: the bar's row once two readings 0.3 s apart agree and it has left its start.
+bar_settled() {
+    local a b
+    for i in $(seq 1 30); do
+        a=$(bar); sleep 0.3; b=$(bar)
+        [ "$a" = "$b" ] && [ "$a" != "$(cat "$out/bar_start")" ] && break
+    done
+    echo "$b"
+}
+until_video() { for i in $(seq 1 80); do [ "$(colour "$(probe 312 314)")" = "$1" ] && return 0; sleep 0.1; done; return 1; }
+bar() { import -window root -crop 200x14+232+384 +repage -depth 8 txt:- 2>/dev/null | md5sum | cut -c1-12; }
+"$program" "$book" & pid=$!
+for i in $(seq 1 50); do xdotool search --onlyvisible --name '^Ende$' >/dev/null 2>&1 && break; sleep 0.1; done
+until_video blue
+bar > "$out/bar_start"
+import -window root "$out/start.png"
+# Stopped: the bar's end button.
+xdotool mousemove 303 410 click 1
+until_video red
+colour "$(probe 312 314)" > "$out/stopped"
+bar_settled > "$out/bar_stopped"
+import -window root "$out/stopped.png"
+# Back to the start; played; "Ende" while it plays.
+xdotool mousemove 286 410 click 1
+until_video blue
+xdotool key alt+s
+# Playing once the bar moves.
+for i in $(seq 1 50); do [ "$(bar)" != "$(cat "$out/bar_start")" ] && break; sleep 0.1; done
+xdotool key alt+e
+until_video red
+colour "$(probe 312 314)" > "$out/playing"
+bar_settled > "$out/bar_playing"
+# Played to its own end.
+xdotool mousemove 286 410 click 1
+until_video blue
+xdotool key alt+s
+until_video red
+colour "$(probe 312 314)" > "$out/ended"
+bar_settled > "$out/bar_ended"
+qmvrun_quit $pid "$out/exit"
+INNER
+xvfb_run_inner exit "$program" "$work/ende.zqv" "$work"
+
+expect_eq "the bar's end button shows the stopped video's last frame" "$(cat "$work/stopped")" "red"
+expect_eq "code 4 shows the playing video's last frame" "$(cat "$work/playing")" "red"
+expect_eq "the video's own end shows its last frame" "$(cat "$work/ended")" "red"
+expect_ne "the bar leaves its start" "$(cat "$work/bar_stopped")" "$(cat "$work/bar_start")"
+expect_eq "the bar stands where the video's own end puts it, stopped" "$(cat "$work/bar_stopped")" "$(cat "$work/bar_ended")"
+expect_eq "the bar stands where the video's own end puts it, playing" "$(cat "$work/bar_playing")" "$(cat "$work/bar_ended")"
+expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
+[ $fail -eq 0 ] || cat "$work/log"
+exit $fail
