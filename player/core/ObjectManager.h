@@ -83,6 +83,8 @@ public:
     void KeyUp(int key, int repeat, uint32_t flags);
     void Char(int ch, int repeat, uint32_t flags);
     void DispatchTimer(int id);
+    // Every list box of the page (not the combo boxes) fills anew from the key index.
+    void RefillRecordLists();
     // isChar: a character rather than a key-down code.
     bool IsExitKey(int code, bool isChar) const;
     TObjectElement* NextTabObject();
