@@ -17,6 +17,7 @@
 #include "bookdesc/BookDescription.h"
 #include "core/BookEvent.h"
 #include "core/BookStruct.h"
+#include "core/EditOptions.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
 #include "fs/Drives.h"
@@ -368,6 +369,26 @@ TEST_F(Player, HitOrderTopmostVisibleFirst) {
     EXPECT_FALSE(page.HitTest({400, 400}, hit, false));
     // Right and bottom edges lie outside.
     EXPECT_FALSE(page.HitTest({200, 10}, hit, false) && hit->Id() == 1);
+}
+
+TEST_F(Player, FrameCountsForTheHitWhileTheEditorSaysSo) {
+    TObjectManager& page = *Open(R"({"options": {"Flags": "0x32", "Rect": [0, 0, 640, 480]},
+      "pages": [{"PageId": 1, "objects": [
+        {"Kind": 1, "Id": 1, "Rect": [100, 100, 200, 200], "Border": 1, "Timing": {"Flags": 1}}]}]})").PageManager;
+    Run(20);
+    const TRect frame = page.FindObject(1)->GetBorderRect();
+    ASSERT_EQ(frame.left, 99);
+    const struct {
+        int32_t borderHitTest;
+        bool hits;
+    } cases[] = {{1, true}, {0, false}};
+    for (const auto& c : cases) {
+        EditOptions().BorderHitTest = c.borderHitTest;
+        TObjectElement* hit = nullptr;
+        EXPECT_EQ(page.HitTest({99, 150}, hit, false), c.hits) << c.borderHitTest;
+        EXPECT_TRUE(page.HitTest({100, 150}, hit, false)) << c.borderHitTest;
+    }
+    EditOptions().BorderHitTest = 1;
 }
 
 TEST_F(Player, ClicksReachThePageWithTheScrollOffset) {
