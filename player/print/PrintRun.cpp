@@ -21,6 +21,8 @@ bool ShowPrintDialog(QPrinter& printer, QWidget* owner, const TPrintJob& job) {
     // The shared printer keeps no range of an earlier job.
     printer.setPrintRange(QPrinter::AllPages);
     printer.setFromTo(minPage > 0 ? fromPage : 0, minPage > 0 ? toPage : 0);
+    // Also names the file the dialog offers for a PDF.
+    printer.setDocName(plat::FromCp1252(job.Title));
     if (plat::ApplyPrintOutput(printer)) return true;
     QPrintDialog dialog(&printer, owner);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, minPage > 0);
@@ -61,11 +63,9 @@ bool RunPrintJob(TPrintJob& job, QPrinter& printer) {
 
 bool PrintWithDialog(TPrintJob& job, QPrinter* printer, QWidget* owner, const std::string& caption) {
     RegisterPrintStrings();
-    if (!plat::PrinterAvailable()) {
-        plat::MessageBox(owner, plat::LoadResString(IDS_JOB_NO_PRINTER), caption, plat::MB_OK | plat::MB_ICONEXCLAMATION);
-        return false;
-    }
     if (!printer) printer = plat::ThePrinter();
+    // No printer set up: the print dialog offers a PDF file.
+    if (!plat::PrinterAvailable()) printer->setOutputFormat(QPrinter::PdfFormat);
     if (!ShowPrintDialog(*printer, owner, job)) return true;
     if (RunPrintJob(job, *printer)) return true;
     plat::MessageBox(owner, plat::LoadResString(IDS_JOB_PRINT_FAILED), caption, plat::MB_OK | plat::MB_ICONEXCLAMATION);
@@ -75,7 +75,6 @@ bool PrintWithDialog(TPrintJob& job, QPrinter* printer, QWidget* owner, const st
 void RegisterPrintStrings() {
     static const plat::ResString kStrings[] = {
         {IDS_JOB_PRINT_FAILED, "Das Dokument konnte nicht gedruckt werden."},
-        {IDS_JOB_NO_PRINTER, "Es ist kein Drucker eingerichtet."},
     };
     plat::RegisterStrings(kStrings);
 }

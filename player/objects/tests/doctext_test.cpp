@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -17,6 +19,7 @@
 
 #include "core/ObjectKind.h"
 #include "DocTestSupport.h"
+#include "controls/DialogSupport.h"
 #include "richedit/RichEdit.h"
 #include "sys/MessageBox.h"
 #include "text/Cp1252.h"
@@ -208,6 +211,34 @@ TEST_F(DocTextTest, PrintsTheDocumentToPdf) {
     const QStringList words = Words(QString::fromUtf8(text.readAllStandardOutput()));
     QStringList expected = Words(plat::FromCp1252(doc.RichChild->Control.PlainText()));
     EXPECT_EQ(words, expected);
+}
+
+TEST_F(DocTextTest, WithoutAPrinterTheDialogOffersAPdfFile) {
+    plat::SetPrintOutputFile("");
+    if (plat::PrinterAvailable()) GTEST_SKIP() << "a system printer is set up";
+    const fs::path pdf = testenv::MakeDir("ohne-drucker") / "doc.pdf";
+    auto* data = new TTextDocData();
+    data->Flags = kDocExplicitMode | kDocRichText;
+    data->Text = "{\\rtf1 Gedruckt ohne Drucker}";
+    TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 300, 200}), data);
+    doc.SetupWindow();
+    plat::MessageBoxResponder boxes;
+    bool offered = false;
+    ScopedDialogDriver driver([&](QDialog& d) {
+        auto* dialog = qobject_cast<QPrintDialog*>(&d);
+        if (!dialog) return int(QDialog::Rejected);
+        offered = dialog->printer()->outputFormat() == QPrinter::PdfFormat;
+        dialog->printer()->setOutputFileName(QString::fromStdString(pdf.string()));
+        return int(QDialog::Accepted);
+    });
+    PrintRichEditContents("", doc.RichChild.get());
+    EXPECT_EQ(driver.Runs(), 1);
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(boxes.Calls().empty());
+    QProcess text;
+    text.start("pdftotext", {QString::fromStdString(pdf.string()), "-"});
+    ASSERT_TRUE(text.waitForFinished());
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains("Gedruckt ohne Drucker"));
 }
 
 TEST_F(DocTextTest, FailedPrintJobShowsAMessage) {

@@ -388,15 +388,28 @@ TEST(PrintToPdf, NoPrintableAreaIsAFailure) {
     EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
-TEST(PrintToPdf, NoPrinterSaysSo) {
+TEST(PrintToPdf, WithoutAPrinterTheDialogOffersAPdfFile) {
+    if (!HaveTool("pdftotext")) GTEST_SKIP();
     plat::SetPrintOutputFile("");
     if (plat::PrinterAvailable()) GTEST_SKIP() << "a system printer is set up";
+    const std::string pdf = PdfPath("ohne-drucker.pdf");
+    std::filesystem::remove(pdf);
     plat::MessageBoxResponder boxes;
-    TQMVPrintOut job("Demo", "/nonexistent/x.txt");
-    EXPECT_FALSE(PrintWithDialog(job, nullptr, nullptr, "Demo"));
-    ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, "Es ist kein Drucker eingerichtet.");
-    EXPECT_EQ(boxes.Calls()[0].caption, "Demo");
+    bool offered = false;
+    ScopedDialogDriver driver([&](QDialog& d) {
+        auto* dialog = qobject_cast<QPrintDialog*>(&d);
+        if (!dialog) return int(QDialog::Rejected);
+        offered = dialog->printer()->outputFormat() == QPrinter::PdfFormat &&
+                  dialog->testOption(QAbstractPrintDialog::PrintToFile);
+        dialog->printer()->setOutputFileName(QString::fromStdString(pdf));
+        return int(QDialog::Accepted);
+    });
+    TTextPrintOut job("Demo", "Gedruckt ohne Drucker\n");
+    EXPECT_TRUE(PrintWithDialog(job, nullptr, nullptr, "Demo"));
+    EXPECT_EQ(driver.Runs(), 1);
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_TRUE(RunTool("pdftotext", {QString::fromStdString(pdf), "-"}).contains("Gedruckt ohne Drucker"));
 }
 
 }  // namespace
