@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -389,6 +390,50 @@ TEST_F(Player, FrameCountsForTheHitWhileTheEditorSaysSo) {
         EXPECT_TRUE(page.HitTest({100, 150}, hit, false)) << c.borderHitTest;
     }
     EditOptions().BorderHitTest = 1;
+}
+
+// Logs the timer ticks and focus losses it gets.
+class Listener : public TObjectElement {
+public:
+    Listener(TObjectWindow* page, int32_t id, std::vector<std::string>& log)
+        : TObjectElement(page, Info(id), nullptr), log_(log) {}
+    void Timer(int id) override { log_.push_back(std::to_string(Id()) + " timer " + std::to_string(id)); }
+    void KillFocus(QWidget* next) override {
+        log_.push_back(std::to_string(Id()) + (next ? " focus to a widget" : " focus lost"));
+    }
+
+private:
+    static TObjectInfo Info(int32_t id) {
+        TObjectInfo info;
+        info.Header.Id = id;
+        return info;
+    }
+    std::vector<std::string>& log_;
+};
+
+TEST_F(Player, TimersAndFocusLossReachEveryObjectFromTheBottomUp) {
+    TObjectManager& page = *Open(kInputPage).PageManager;
+    Run(20);
+    std::vector<std::string> log;
+    page.InsertObject(std::make_unique<Listener>(window.get(), 11, log), false);
+    page.InsertObject(std::make_unique<Listener>(window.get(), 12, log), false);  // goes below 11
+    window->SetTimer(7, 100);
+    clock.Advance(250);
+    window->KillTimer(7);
+    clock.Advance(500);
+    EXPECT_EQ(log, (std::vector<std::string>{"12 timer 7", "11 timer 7", "12 timer 7", "11 timer 7"}));
+    log.clear();
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(window.get(), &out);
+    EXPECT_EQ(log, (std::vector<std::string>{"12 focus lost", "11 focus lost"}));
+    // An inactive page takes nothing.
+    log.clear();
+    page.Active = false;
+    window->SetTimer(8, 100);
+    clock.Advance(150);
+    QCoreApplication::sendEvent(window.get(), &out);
+    EXPECT_TRUE(log.empty());
+    page.Active = true;
 }
 
 TEST_F(Player, ClicksReachThePageWithTheScrollOffset) {
