@@ -150,28 +150,31 @@ std::vector<std::string> Misfits(QWidget* dialog) {
     return out;
 }
 
+// The first and last i below n where drawn(i) holds; false without two such.
+template <class F>
+bool DrawnSpan(int n, F drawn, int& first, int& last) {
+    first = last = -1;
+    for (int i = 0; i < n; ++i)
+        if (drawn(i)) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    return first >= 0 && last > first;
+}
+
 // The inside of a group box's frame lines as drawn, in its parent's coordinates.
 QRect FrameInside(QGroupBox* box) {
     const QRgb mark = qRgb(255, 0, 255);
     QImage image(box->size(), QImage::Format_RGB32);
     image.fill(mark);
     box->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // A column near the right end crosses the top and bottom lines, a row between them the side lines.
+    int top, bottom, left, right;
     const int probeX = image.width() - 8;
-    int top = -1, bottom = -1;
-    for (int y = 0; y < image.height(); ++y)
-        if (image.pixel(probeX, y) != mark) {
-            if (top < 0) top = y;
-            bottom = y;
-        }
-    if (top < 0 || bottom <= top) return {};
+    if (probeX < 0 || !DrawnSpan(image.height(), [&](int y) { return image.pixel(probeX, y) != mark; }, top, bottom))
+        return {};
     const int probeY = (top + bottom) / 2;
-    int left = -1, right = -1;
-    for (int x = 0; x < image.width(); ++x)
-        if (image.pixel(x, probeY) != mark) {
-            if (left < 0) left = x;
-            right = x;
-        }
-    if (left < 0 || right <= left) return {};
+    if (!DrawnSpan(image.width(), [&](int x) { return image.pixel(x, probeY) != mark; }, left, right)) return {};
     return QRect(QPoint(left + 1, top + 1), QPoint(right - 1, bottom - 1)).translated(box->pos());
 }
 
