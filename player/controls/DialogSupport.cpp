@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
@@ -10,6 +11,7 @@
 #include <QStyleOptionGroupBox>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 #include "gdi/Gdi.h"
@@ -118,13 +120,31 @@ int LeftLimit(const QWidget* w) {
     return limit;
 }
 
-// The lowest y of a group box's title, for the group box whose frame holds w; -1 for none.
-int TitleBottomAbove(const QWidget* w) {
+// The row of a group box's top frame line as its style draws it (box
+// coordinates); -1 when none is found.
+int FrameTopLine(QGroupBox* g) {
+    if (g->width() < 16 || g->height() < 2) return -1;
+    QImage image(g->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    g->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    // Near the right end, clear of the title and of rounded corners.
+    const int x = image.width() - 8;
+    for (int y = 0; y < image.height(); ++y)
+        if (qAlpha(image.pixel(x, y)) != 0) return y;
+    return -1;
+}
+
+// The lowest y of a group box's title and top frame line, for the group box
+// whose frame holds w; -1 for none. tops caches each box's own lowest row.
+int GroupTopAbove(const QWidget* w, std::map<QGroupBox*, int>& tops) {
     int bottom = -1;
-    for (const QObject* o : w->parentWidget()->children()) {
-        const auto* g = qobject_cast<const QGroupBox*>(o);
+    for (QObject* o : w->parentWidget()->children()) {
+        auto* g = qobject_cast<QGroupBox*>(o);
         if (!g || g == w || g->isHidden() || g->title().isEmpty() || !g->geometry().contains(w->geometry())) continue;
-        bottom = std::max(bottom, g->y() + GroupTitleRect(g, g->width()).bottom());
+        auto it = tops.find(g);
+        if (it == tops.end())
+            it = tops.emplace(g, std::max(GroupTitleRect(g, g->width()).bottom(), FrameTopLine(g))).first;
+        bottom = std::max(bottom, g->y() + it->second);
     }
     return bottom;
 }
@@ -133,12 +153,13 @@ int TitleBottomAbove(const QWidget* w) {
 
 void FitDialogTexts(QWidget* dialog) {
     if (!dialog) return;
+    std::map<QGroupBox*, int> groupTops;
     for (QWidget* w : dialog->findChildren<QWidget*>()) {
         // Windows of their own, hidden controls and controls a layout places are left alone.
         if (w->isWindow() || w->isHidden() || w->parentWidget()->layout()) continue;
-        // A group box's title is taller than the frame's top line the template was made for.
-        const int title = TitleBottomAbove(w);
-        if (title >= 0 && w->y() <= title) w->move(w->x(), title + 1);
+        // A group box's title and top line lie lower than the template was made for.
+        const int top = GroupTopAbove(w, groupTops);
+        if (top >= 0 && w->y() <= top) w->move(w->x(), top + 1);
         const int need = TextWidthNeeded(w);
         if (need <= w->width()) continue;
         const QRect before = w->geometry();

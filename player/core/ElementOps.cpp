@@ -5,6 +5,7 @@
 
 #include "controls/ObjectFrame.h"
 #include "core/DrawInfo.h"
+#include "core/EditOptions.h"
 #include "core/ObjectElement.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
@@ -18,7 +19,9 @@ TRect TObjectElement::GetBorderRect() const {
     return r;
 }
 
-bool TObjectElement::ContainsPoint(TPoint p) const { return GetBorderRect().Contains(p); }
+bool TObjectElement::ContainsPoint(TPoint p) const {
+    return (EditOptions().BorderHitTest ? GetBorderRect() : Info.Geometry.Rect).Contains(p);
+}
 
 bool TObjectElement::IntersectsRect(const TRect& r) const {
     const TRect b = GetBorderRect();

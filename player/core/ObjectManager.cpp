@@ -7,6 +7,7 @@
 #include "core/ObjectFactory.h"
 #include "core/ObjectKind.h"
 #include "core/PlayerServices.h"
+#include "core/RecordView.h"
 
 namespace {
 bool VersionAbove(uint8_t major, uint8_t minor) {
@@ -311,4 +312,13 @@ void TObjectManager::FreeContents() {
     SearchKey.reset();
     MenuItems.clear();
     DBSpecials.clear();
+}
+
+void TObjectManager::RefillRecordLists() {
+    // By position: a refill may change the list it walks.
+    for (size_t i = 0; i < Objects.size(); ++i) {
+        TObjectElement* o = Objects[i].get();
+        if (o->Kind() != ObjectKind::ListBox) continue;
+        if (auto* view = dynamic_cast<TRecordView*>(o)) view->RefillFromKeyIndex();
+    }
 }

@@ -15,6 +15,7 @@
 #include "core/ObjectElement.h"
 #include "core/ObjectInfo.h"
 
+class QWidget;
 class TObjectWindow;
 struct TObjectDrawInfo;
 namespace plat { class TDC; }
@@ -82,7 +83,11 @@ public:
     void SysKeyDown(int key, int repeat, uint32_t flags);
     void KeyUp(int key, int repeat, uint32_t flags);
     void Char(int ch, int repeat, uint32_t flags);
+    // Every object, from the bottom up, gets Timer (id) / KillFocus (next).
     void DispatchTimer(int id);
+    void DispatchKillFocus(QWidget* next);
+    // Every list box of the page (not the combo boxes) fills anew from the key index.
+    void RefillRecordLists();
     // isChar: a character rather than a key-down code.
     bool IsExitKey(int code, bool isChar) const;
     TObjectElement* NextTabObject();

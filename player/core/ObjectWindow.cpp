@@ -375,6 +375,28 @@ void TObjectWindow::keyReleaseEvent(QKeyEvent* e) {
     book_->PageManager->KeyUp(VirtualKeyOf(e->key(), e->modifiers()), 1, 0);
 }
 
+void TObjectWindow::focusOutEvent(QFocusEvent* e) {
+    plat::TBufferedWidget::focusOutEvent(e);
+    TBookStruct* book = CurrentBook();
+    if (!book || !book->PageManager) return;
+    // The widget that takes the focus, null when the window lost it.
+    book->PageManager->DispatchKillFocus(QApplication::focusWidget());
+}
+
+void TObjectWindow::SetTimer(uint32_t id, uint32_t ms) {
+    std::unique_ptr<plat::Timer>& t = timers_[id];
+    if (!t) t = std::make_unique<plat::Timer>([id] {
+        TBookStruct* book = CurrentBook();
+        if (book && book->PageManager) book->PageManager->DispatchTimer(int(id));
+    });
+    t->Start(ms);
+}
+
+void TObjectWindow::KillTimer(uint32_t id) {
+    auto it = timers_.find(id);
+    if (it != timers_.end()) it->second->Stop();
+}
+
 void TObjectWindow::wheelEvent(QWheelEvent* e) {
     const int step = std::max(1, height() / 10);
     ScrollTo(scroll_.x, scroll_.y - (e->angleDelta().y() > 0 ? step : -step));

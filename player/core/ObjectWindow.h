@@ -5,11 +5,13 @@
 // hands mouse and key input to the current page manager.
 #include <QImage>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "core/BookOptions.h"
 #include "gdi/Gdi.h"
+#include "sys/Timer.h"
 
 class TBookStruct;
 
@@ -75,6 +77,12 @@ public:
     // Composes the window rectangle r of the current page into the buffer.
     void Compose(const QRect& r);
 
+    // Timers of the page window: each firing goes to every object of the
+    // current page (the page manager's timer dispatch). Setting an id that
+    // runs restarts it.
+    void SetTimer(uint32_t id, uint32_t ms);
+    void KillTimer(uint32_t id);
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -85,6 +93,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    // Every object of the page is told that the page window lost the focus.
+    void focusOutEvent(QFocusEvent* e) override;
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
@@ -99,6 +109,7 @@ private:
     TSize client_{};
     class QScrollBar* hbar_ = nullptr;
     class QScrollBar* vbar_ = nullptr;
+    std::map<uint32_t, std::unique_ptr<plat::Timer>> timers_;
 };
 
 // Keys for the page before any window sees them: exit keys and TAB, while

@@ -222,7 +222,13 @@ void TObjectManager::Char(int ch, int repeat, uint32_t flags) {
 
 void TObjectManager::DispatchTimer(int id) {
     if (!Active) return;
-    for (const auto& o : Objects) o->Timer(id);
+    // By position: an object's answer may change the list.
+    for (size_t i = 0; i < Objects.size(); ++i) Objects[i]->Timer(id);
+}
+
+void TObjectManager::DispatchKillFocus(QWidget* next) {
+    if (!Active) return;
+    for (size_t i = 0; i < Objects.size(); ++i) Objects[i]->KillFocus(next);
 }
 
 bool TObjectManager::IsHiddenOnPage(const TObjectElement& o) const {

@@ -9,6 +9,8 @@ public:
     virtual ~TRecordView() = default;
     // Lists and combo boxes: refill where their level changed, select the current item.
     virtual void UpdateRecordList(const int32_t position[3]) { (void)position; }
+    // Lists: fill anew from the key index's current position.
+    virtual void RefillFromKeyIndex() {}
     // Buttons bound to a level and index: drawn pressed while the position stands there.
     virtual void UpdateDbState(const int32_t position[3]) { (void)position; }
     // Navigation trees: select the node of the position.

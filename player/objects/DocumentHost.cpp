@@ -54,11 +54,18 @@ std::unique_ptr<plat::TDC> TDocumentHost::PageClientDC(TObjectWindow* page) {
 }
 
 namespace {
-// The page window's capture and timers; the pointer in page coordinates.
+// The page window's capture and timers (their ticks reach every object of
+// the page); the pointer in page coordinates.
 class TPageScrollOwner : public TWidgetScrollOwner {
 public:
     explicit TPageScrollOwner(TObjectWindow* page) : TWidgetScrollOwner(page), page_(page) {}
     plat::TPoint ScrollOffset() override { return page_ ? page_->ScrollOrigin() : plat::TPoint{}; }
+    void SetTimer(uint32_t id, uint32_t ms) override {
+        if (page_) page_->SetTimer(id, ms);
+    }
+    void KillTimer(uint32_t id) override {
+        if (page_) page_->KillTimer(id);
+    }
 
 private:
     QPointer<TObjectWindow> page_;
@@ -70,12 +77,9 @@ TObjectManager* CurrentPage() {
 }
 }  // namespace
 
-std::unique_ptr<TScrollOwner> TDocumentHost::MakeScrollOwner(TObjectWindow* page,
-                                                             std::function<void(uint32_t)> onTimer) {
+std::unique_ptr<TScrollOwner> TDocumentHost::MakeScrollOwner(TObjectWindow* page) {
     if (!page) return nullptr;
-    auto owner = std::make_unique<TPageScrollOwner>(page);
-    owner->SetTimerHandler(std::move(onTimer));
-    return owner;
+    return std::make_unique<TPageScrollOwner>(page);
 }
 
 void TDocumentHost::PageLButtonDown(uint32_t keys, plat::TPoint p) {

@@ -45,8 +45,8 @@ public:
     // A device context on the page window's client area (null without a window).
     virtual std::unique_ptr<plat::TDC> PageClientDC(TObjectWindow* page);
     // Capture, timers and client area of the page window for a bitmap scroll
-    // bar; the window's timers go to onTimer. Null without a window.
-    virtual std::unique_ptr<TScrollOwner> MakeScrollOwner(TObjectWindow* page, std::function<void(uint32_t)> onTimer);
+    // bar; the window's timers tick every object of the page. Null without a window.
+    virtual std::unique_ptr<TScrollOwner> MakeScrollOwner(TObjectWindow* page);
 
     // The current page's TObjectManager input handlers (page coordinates).
     virtual void PageLButtonDown(uint32_t keys, plat::TPoint p);

@@ -88,6 +88,7 @@ public:
     // The user chose row `row` of the control.
     void EvSelChange(int row);
     void UpdateRecordList(const int32_t position[3]) override;
+    void RefillFromKeyIndex() override { FillFromKeyIndex(); }
 
     // Control access.
     virtual int ItemCount() const = 0;

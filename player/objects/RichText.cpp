@@ -1,6 +1,7 @@
 #include "RichText.h"
 
 #include <QApplication>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QWidget>
 
@@ -10,6 +11,7 @@
 #include "core/BookEvent.h"
 #include "DocumentHost.h"
 #include "TextDoc.h"
+#include "controls/DialogSupport.h"
 #include "foundation/File.h"
 #include "foundation/Paths.h"
 #include "foundation/TextHelpers.h"
@@ -325,8 +327,13 @@ void PrintRichEditContents(const std::string&, THighEditChildWindow* window) {
     std::unique_ptr<QPrinter> printer = plat::MakeDefaultPrinter();
     QWidget* owner = window->Widget();
     if (!printer) {
-        plat::MessageBox(owner, plat::LoadResString(IDS_NO_PRINTER), title, plat::MB_OK | plat::MB_ICONEXCLAMATION);
-        return;
+        // No printer set up: the print dialog offers a PDF file.
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setDocName(plat::FromCp1252(title));
+        QPrintDialog dialog(printer.get(), owner);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        if (ExecDialog(dialog) != QDialog::Accepted) return;
     }
     if (!plat::PrintRichEdit(window->Control, *printer, plat::FromCp1252(title)))
         plat::MessageBox(owner, plat::LoadResString(IDS_PRINT_FAILED), title, plat::MB_OK | plat::MB_ICONEXCLAMATION);
@@ -339,7 +346,6 @@ void RegisterTextDocStrings() {
         {IDS_HISTORY_START, "Der Anfang der Dokumentenliste wurde erreicht!"},
         {IDS_HISTORY_END, "Das Ende der Dokumentenliste wurde erreicht!"},
         {IDS_PRINT_FAILED, "Das Dokument konnte nicht gedruckt werden."},
-        {IDS_NO_PRINTER, "Es ist kein Drucker eingerichtet."},
     };
     plat::RegisterStrings(kStrings);
 }

@@ -99,7 +99,8 @@ void RunDocLinkCommand(TDocLinkOwner& owner, const TFindBookM& link);
 // The plain text of a file-based document: on entry text holds the file name.
 bool LoadDocumentText(QWidget* window, const TTextDocData* data, int index, std::string& text, int32_t& from,
                       int32_t& to);
-// Prints what the window holds on the default printer; a failure shows a message.
+// Prints what the window holds on the default printer; without one, the print
+// dialog offers a PDF file. A failure shows a message.
 void PrintRichEditContents(const std::string& fileName, THighEditChildWindow* window);
 
 // Texts of this library.
@@ -109,6 +110,5 @@ enum : uint32_t {
     IDS_HISTORY_START = 2163,
     IDS_HISTORY_END = 2164,
     IDS_PRINT_FAILED = 29101,
-    IDS_NO_PRINTER = 29102,
 };
 void RegisterTextDocStrings();

@@ -505,7 +505,7 @@ void TTranspTextDocObject::ApplySettings() {
     TBitmapScrollBar& t = d->ScrollBarTemplate;
     CopyBarSettings(ScrollBar, t);
     if (!scrollOwner_)
-        scrollOwner_ = DocumentHost().MakeScrollOwner(PageWindow, [this](uint32_t id) { Timer(id); });
+        scrollOwner_ = DocumentHost().MakeScrollOwner(PageWindow);
     ScrollBar.Owner = scrollOwner_.get();
     ScrollBar.Listener = this;
     LoadDocument();

@@ -301,12 +301,13 @@ double TQMVPrintOut::LineHeight() const {
 
 bool TQMVPrintOut::LayOut() {
     Pages.clear();
-    if (Suppress) return true;
+    if (Suppress) {
+        Pages.emplace_back();
+        return true;
+    }
     std::optional<std::string> bytes = plat::ReadWholeFile(Path);
     if (!bytes) return false;
     const double lh = LineHeight();
-    // A frame without room for one line prints nothing.
-    if (lh <= 0 || UsableHeight < lh) return true;
     double sum = 0;
     size_t pos = 0;
     const std::string& b = *bytes;
@@ -322,6 +323,7 @@ bool TQMVPrintOut::LayOut() {
         sum += lh;
         Pages.back().push_back(std::move(line));
     }
+    if (Pages.empty()) Pages.emplace_back();
     return true;
 }
 

@@ -34,8 +34,12 @@ public:
     virtual void BeginPrinting() = 0;
     virtual bool HasPage(int page) const = 0;
     virtual void PrintPage(QPainter& p, int page) = 0;
-    // False: the job would put nothing on paper (no page is started).
+    // False: the job cannot put anything on paper (no page is started).
     virtual bool HasOutput() const { return true; }
+    // The page range the print dialog offers: all 0 for none.
+    virtual void GetDialogInfo(int& minPage, int& maxPage, int& fromPage, int& toPage) const {
+        minPage = maxPage = fromPage = toPage = 0;
+    }
     std::string Title;
 
 protected:
@@ -101,6 +105,10 @@ class TTextPrintOut : public TBasePrintOut {
 public:
     TTextPrintOut(std::string title, std::string text);
     void PrintPage(QPainter& p, int page) override;
+    void GetDialogInfo(int& minPage, int& maxPage, int& fromPage, int& toPage) const override {
+        minPage = fromPage = 1;
+        maxPage = toPage = 3;
+    }
     // Lines of each page so far (filled while printing).
     std::vector<std::vector<std::string>> PagesPrinted;
     std::string Text;
@@ -117,8 +125,10 @@ public:
     bool HasPage(int) const override { return !Done; }
     void PrintPage(QPainter& p, int page) override;
     bool HasOutput() const override { return !Pages.empty(); }
-    // Splits the file into pages of lines (the whole layout, no drawing);
-    // false when the file cannot be read.
+    // Splits the file into pages of lines (the whole layout, no drawing):
+    // a new page before every line that would reach the bottom, so a frame
+    // without room takes one line a page; an empty file gives one empty page.
+    // False when the file cannot be read.
     bool LayOut();
     virtual double LineHeight() const;
     std::vector<std::vector<std::string>> Pages;

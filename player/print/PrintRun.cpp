@@ -1,6 +1,10 @@
 #include "print/PrintRun.h"
 
+#include <climits>
+
+#include <QPageRanges>
 #include <QPainter>
+#include <QPicture>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -11,9 +15,18 @@
 #include "sys/StringTable.h"
 #include "text/QtText.h"
 
-bool ShowPrintDialog(QPrinter& printer, QWidget* owner) {
+bool ShowPrintDialog(QPrinter& printer, QWidget* owner, const TPrintJob& job) {
+    int minPage = 0, maxPage = 0, fromPage = 0, toPage = 0;
+    job.GetDialogInfo(minPage, maxPage, fromPage, toPage);
+    // The shared printer keeps no range of an earlier job.
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setFromTo(minPage > 0 ? fromPage : 0, minPage > 0 ? toPage : 0);
+    // Also names the file the dialog offers for a PDF.
+    printer.setDocName(plat::FromCp1252(job.Title));
     if (plat::ApplyPrintOutput(printer)) return true;
     QPrintDialog dialog(&printer, owner);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, minPage > 0);
+    if (minPage > 0) dialog.setMinMax(minPage, maxPage);
     return ExecDialog(dialog) == QDialog::Accepted;
 }
 
@@ -22,11 +35,21 @@ bool RunPrintJob(TPrintJob& job, QPrinter& printer) {
     printer.setDocName(plat::FromCp1252(job.Title));
     job.SetPrintParams(MeasurePrinter(printer));
     job.BeginPrinting();
-    if (!job.HasOutput()) return true;
+    if (!job.HasOutput()) return false;
+    // A chosen range: the pages before it are laid out but not printed.
+    const QPageRanges ranges = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+    const int last = ranges.isEmpty() ? INT_MAX : ranges.lastPage();
     QPainter painter;
-    if (!painter.begin(&printer)) return false;
-    for (int page = 1; job.HasPage(page); ++page) {
-        if (page > 1 && !printer.newPage()) {
+    for (int page = 1; page <= last && job.HasPage(page); ++page) {
+        if (!ranges.isEmpty() && !ranges.contains(page)) {
+            QPicture skipped;
+            QPainter scratch(&skipped);
+            job.PrintPage(scratch, page);
+            continue;
+        }
+        if (!painter.isActive()) {
+            if (!painter.begin(&printer)) return false;
+        } else if (!printer.newPage()) {
             painter.end();
             return false;
         }
@@ -34,17 +57,16 @@ bool RunPrintJob(TPrintJob& job, QPrinter& printer) {
         job.PrintPage(painter, page);
         painter.restore();
     }
-    return painter.end();
+    // Nothing of the job in the range: nothing went to the printer.
+    return painter.isActive() && painter.end();
 }
 
 bool PrintWithDialog(TPrintJob& job, QPrinter* printer, QWidget* owner, const std::string& caption) {
     RegisterPrintStrings();
-    if (!plat::PrinterAvailable()) {
-        plat::MessageBox(owner, plat::LoadResString(IDS_JOB_NO_PRINTER), caption, plat::MB_OK | plat::MB_ICONEXCLAMATION);
-        return false;
-    }
     if (!printer) printer = plat::ThePrinter();
-    if (!ShowPrintDialog(*printer, owner)) return true;
+    // No printer set up: the print dialog offers a PDF file.
+    if (!plat::PrinterAvailable()) printer->setOutputFormat(QPrinter::PdfFormat);
+    if (!ShowPrintDialog(*printer, owner, job)) return true;
     if (RunPrintJob(job, *printer)) return true;
     plat::MessageBox(owner, plat::LoadResString(IDS_JOB_PRINT_FAILED), caption, plat::MB_OK | plat::MB_ICONEXCLAMATION);
     return false;
@@ -53,7 +75,6 @@ bool PrintWithDialog(TPrintJob& job, QPrinter* printer, QWidget* owner, const st
 void RegisterPrintStrings() {
     static const plat::ResString kStrings[] = {
         {IDS_JOB_PRINT_FAILED, "Das Dokument konnte nicht gedruckt werden."},
-        {IDS_JOB_NO_PRINTER, "Es ist kein Drucker eingerichtet."},
     };
     plat::RegisterStrings(kStrings);
 }

@@ -8,14 +8,16 @@ class QPrinter;
 class QWidget;
 class TPrintJob;
 
-enum : int { IDS_JOB_PRINT_FAILED = 29101, IDS_JOB_NO_PRINTER = 29102 };
+enum : int { IDS_JOB_PRINT_FAILED = 29101 };
 
-// Shows the print dialog unless the output file is set; false on Cancel.
-bool ShowPrintDialog(QPrinter& printer, QWidget* owner);
-// Pages of job onto printer; false when the job could not be started or ended.
+// Shows the print dialog unless the output file is set, with the job's page
+// range (none when the job gives none); false on Cancel.
+bool ShowPrintDialog(QPrinter& printer, QWidget* owner, const TPrintJob& job);
+// Pages of job onto printer, only those of a chosen page range; false when
+// the job cannot print, nothing of it lies in the range, or the printer fails.
 bool RunPrintJob(TPrintJob& job, QPrinter& printer);
-// The whole request: no printer -> 29102; dialog; job; failure -> 29101.
-// printer null: the program's shared printer. True when the job went out or
-// the user cancelled.
+// The whole request: the dialog (offering a PDF file where no printer is set
+// up), the job, 29101 on failure. printer null: the program's shared printer.
+// True when the job went out or the user cancelled.
 bool PrintWithDialog(TPrintJob& job, QPrinter* printer, QWidget* owner, const std::string& caption);
 void RegisterPrintStrings();

@@ -1,6 +1,6 @@
 // Every dialog of the player, as the user gets it: each text fits its control,
 // no text runs into a neighbour, and controls inside a group box sit below its
-// title.
+// title and inside its frame lines.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,6 +99,8 @@ QString Name(QWidget* w, const QString& text) {
     return QString("%1 \"%2\"").arg(w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName(), text);
 }
 
+std::vector<std::string> FrameCrossings(QWidget* dialog);
+
 // Everything that does not fit, one line each.
 std::vector<std::string> Misfits(QWidget* dialog) {
     std::vector<std::string> out;
@@ -141,6 +144,61 @@ std::vector<std::string> Misfits(QWidget* dialog) {
             if (s->y() <= titleBottom)
                 report(QString("%1 at y %2 sits on the title of %3 (bottom %4)")
                            .arg(Name(s, "")).arg(s->y()).arg(Name(box, box->title())).arg(titleBottom));
+        }
+    }
+    for (std::string& crossing : FrameCrossings(dialog)) out.push_back(std::move(crossing));
+    return out;
+}
+
+// The first and last i below n where drawn(i) holds; false without two such.
+template <class F>
+bool DrawnSpan(int n, F drawn, int& first, int& last) {
+    first = last = -1;
+    for (int i = 0; i < n; ++i)
+        if (drawn(i)) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    return first >= 0 && last > first;
+}
+
+// The inside of a group box's frame lines as drawn, in its parent's coordinates.
+QRect FrameInside(QGroupBox* box) {
+    const QRgb mark = qRgb(255, 0, 255);
+    QImage image(box->size(), QImage::Format_RGB32);
+    image.fill(mark);
+    box->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // A column near the right end crosses the top and bottom lines, a row between them the side lines.
+    int top, bottom, left, right;
+    const int probeX = image.width() - 8;
+    if (probeX < 0 || !DrawnSpan(image.height(), [&](int y) { return image.pixel(probeX, y) != mark; }, top, bottom))
+        return {};
+    const int probeY = (top + bottom) / 2;
+    if (!DrawnSpan(image.width(), [&](int x) { return image.pixel(x, probeY) != mark; }, left, right)) return {};
+    return QRect(QPoint(left + 1, top + 1), QPoint(right - 1, bottom - 1)).translated(box->pos());
+}
+
+// Controls that meet a group box's frame lie inside it, clear of its lines.
+std::vector<std::string> FrameCrossings(QWidget* dialog) {
+    std::vector<std::string> out;
+    const QList<QWidget*> controls = dialog->findChildren<QWidget*>();
+    for (QWidget* g : controls) {
+        auto* box = qobject_cast<QGroupBox*>(g);
+        if (!box || !box->isVisibleTo(dialog)) continue;
+        const QRect inside = FrameInside(box);
+        if (inside.isEmpty()) continue;
+        for (QWidget* s : controls) {
+            if (s == g || s->isWindow() || !s->isVisibleTo(dialog) || s->parentWidget() != box->parentWidget() ||
+                qobject_cast<QGroupBox*>(s))
+                continue;
+            const QRect r = s->geometry();
+            if (!r.intersects(box->geometry()) || inside.contains(r)) continue;
+            out.push_back(QString("%1 (%2, %3, %4 x %5) crosses the frame of %6 (inside %7, %8 to %9, %10)")
+                              .arg(Name(s, ""))
+                              .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                              .arg(Name(box, box->title()))
+                              .arg(inside.left()).arg(inside.top()).arg(inside.right()).arg(inside.bottom())
+                              .toStdString());
         }
     }
     return out;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include "bookdesc/BookDescription.h"
 #include "core/BookEvent.h"
 #include "core/BookStruct.h"
+#include "core/EditOptions.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
 #include "fs/Drives.h"
@@ -368,6 +370,70 @@ TEST_F(Player, HitOrderTopmostVisibleFirst) {
     EXPECT_FALSE(page.HitTest({400, 400}, hit, false));
     // Right and bottom edges lie outside.
     EXPECT_FALSE(page.HitTest({200, 10}, hit, false) && hit->Id() == 1);
+}
+
+TEST_F(Player, FrameCountsForTheHitWhileTheEditorSaysSo) {
+    TObjectManager& page = *Open(R"({"options": {"Flags": "0x32", "Rect": [0, 0, 640, 480]},
+      "pages": [{"PageId": 1, "objects": [
+        {"Kind": 1, "Id": 1, "Rect": [100, 100, 200, 200], "Border": 1, "Timing": {"Flags": 1}}]}]})").PageManager;
+    Run(20);
+    const TRect frame = page.FindObject(1)->GetBorderRect();
+    ASSERT_EQ(frame.left, 99);
+    const struct {
+        int32_t borderHitTest;
+        bool hits;
+    } cases[] = {{1, true}, {0, false}};
+    for (const auto& c : cases) {
+        EditOptions().BorderHitTest = c.borderHitTest;
+        TObjectElement* hit = nullptr;
+        EXPECT_EQ(page.HitTest({99, 150}, hit, false), c.hits) << c.borderHitTest;
+        EXPECT_TRUE(page.HitTest({100, 150}, hit, false)) << c.borderHitTest;
+    }
+    EditOptions().BorderHitTest = 1;
+}
+
+// Logs the timer ticks and focus losses it gets.
+class Listener : public TObjectElement {
+public:
+    Listener(TObjectWindow* page, int32_t id, std::vector<std::string>& log)
+        : TObjectElement(page, Info(id), nullptr), log_(log) {}
+    void Timer(int id) override { log_.push_back(std::to_string(Id()) + " timer " + std::to_string(id)); }
+    void KillFocus(QWidget* next) override {
+        log_.push_back(std::to_string(Id()) + (next ? " focus to a widget" : " focus lost"));
+    }
+
+private:
+    static TObjectInfo Info(int32_t id) {
+        TObjectInfo info;
+        info.Header.Id = id;
+        return info;
+    }
+    std::vector<std::string>& log_;
+};
+
+TEST_F(Player, TimersAndFocusLossReachEveryObjectFromTheBottomUp) {
+    TObjectManager& page = *Open(kInputPage).PageManager;
+    Run(20);
+    std::vector<std::string> log;
+    page.InsertObject(std::make_unique<Listener>(window.get(), 11, log), false);
+    page.InsertObject(std::make_unique<Listener>(window.get(), 12, log), false);  // goes below 11
+    window->SetTimer(7, 100);
+    clock.Advance(250);
+    window->KillTimer(7);
+    clock.Advance(500);
+    EXPECT_EQ(log, (std::vector<std::string>{"12 timer 7", "11 timer 7", "12 timer 7", "11 timer 7"}));
+    log.clear();
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(window.get(), &out);
+    EXPECT_EQ(log, (std::vector<std::string>{"12 focus lost", "11 focus lost"}));
+    // An inactive page takes nothing.
+    log.clear();
+    page.Active = false;
+    window->SetTimer(8, 100);
+    clock.Advance(150);
+    QCoreApplication::sendEvent(window.get(), &out);
+    EXPECT_TRUE(log.empty());
+    page.Active = true;
 }
 
 TEST_F(Player, ClicksReachThePageWithTheScrollOffset) {

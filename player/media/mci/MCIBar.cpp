@@ -143,10 +143,9 @@ void TMCIBarData::UpdateLayout() {
 TMCIBar::TMCIBar(TObjectWindow* page, const TObjectInfo& info, TData* data) : TObjectElement(page, info, data) {
     if (!GetBarData()) Data = std::make_unique<TMCIBarData>();
     Name = plat::LoadResString(IDS_MCI_BAR);
-    if (page) {
-        auto owner = std::make_unique<TWidgetScrollOwner>(page);
-        owner->SetTimerHandler([this](uint32_t id) { Timer(int(id)); });
-        owner_ = std::move(owner);
+    // The poll runs on the page window, whose ticks reach every object of the page.
+    owner_ = DocumentHost().MakeScrollOwner(page);
+    if (owner_) {
         owner_->KillTimer(uint32_t(Id()));
         owner_->SetTimer(uint32_t(Id()), kBarPollMs);
     }

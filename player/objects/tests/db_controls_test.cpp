@@ -225,6 +225,20 @@ TEST_F(DbControls, RecordMovesRefillAndSelectWithoutPosting) {
     EXPECT_TRUE(host.posted.empty());  // selection by program posts nothing
 }
 
+TEST_F(DbControls, RefillingTheRecordListsTakesTheIndexAsItStands) {
+    auto* combo = static_cast<QComboBox*>(List(3)->ChildWidget());
+    combo->setItemText(0, "marked");
+    index->CurrentCategory = 1;  // Vögel, set without a record move
+    index->CurrentSubcategory = 0;
+    EXPECT_EQ(Items(2), (std::vector<std::string>{"Fische", "V\xF6gel", "See"}));
+    page->RefillRecordLists();
+    EXPECT_EQ(Items(2), (std::vector<std::string>{"Fische", "V\xF6gel", "Wald", "Wasser"}));
+    EXPECT_EQ(Items(4), (std::vector<std::string>{"zwei", "", "", "drei"}));
+    // Combo boxes are not list boxes: they keep what they show.
+    EXPECT_EQ(combo->itemText(0).toStdString(), "marked");
+    EXPECT_TRUE(host.posted.empty());
+}
+
 TEST_F(DbControls, ChoosingPostsTheSectionsOwnKindAndIndex) {
     auto* list = static_cast<QListWidget*>(List(2)->ChildWidget());
     struct Case {

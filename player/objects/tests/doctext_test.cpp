@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -17,6 +19,7 @@
 
 #include "core/ObjectKind.h"
 #include "DocTestSupport.h"
+#include "controls/DialogSupport.h"
 #include "richedit/RichEdit.h"
 #include "sys/MessageBox.h"
 #include "text/Cp1252.h"
@@ -85,6 +88,15 @@ protected:
     void SetUp() override {
         RegisterTextDocKinds();
         setenv("TMPDIR", testenv::MakeDir("tmp-" + std::to_string(++round_)).c_str(), 1);
+    }
+    // A rich-text document object showing rtf, with its window set up.
+    static std::unique_ptr<TTextDocObject> RichDocument(const std::string& rtf) {
+        auto* data = new TTextDocData();
+        data->Flags = kDocExplicitMode | kDocRichText;
+        data->Text = rtf;
+        auto doc = std::make_unique<TTextDocObject>(nullptr, DocInfo(ObjectKind::Document, {0, 0, 300, 200}), data);
+        doc->SetupWindow();
+        return doc;
     }
     RecordingHost host;
     static inline int round_ = 0;
@@ -210,15 +222,35 @@ TEST_F(DocTextTest, PrintsTheDocumentToPdf) {
     EXPECT_EQ(words, expected);
 }
 
+TEST_F(DocTextTest, WithoutAPrinterTheDialogOffersAPdfFile) {
+    plat::SetPrintOutputFile("");
+    if (plat::PrinterAvailable()) GTEST_SKIP() << "a system printer is set up";
+    const fs::path pdf = testenv::MakeDir("ohne-drucker") / "doc.pdf";
+    const auto doc = RichDocument("{\\rtf1 Gedruckt ohne Drucker}");
+    plat::MessageBoxResponder boxes;
+    bool offered = false;
+    ScopedDialogDriver driver([&](QDialog& d) {
+        auto* dialog = qobject_cast<QPrintDialog*>(&d);
+        if (!dialog) return int(QDialog::Rejected);
+        offered = dialog->printer()->outputFormat() == QPrinter::PdfFormat;
+        dialog->printer()->setOutputFileName(QString::fromStdString(pdf.string()));
+        return int(QDialog::Accepted);
+    });
+    PrintRichEditContents("", doc->RichChild.get());
+    EXPECT_EQ(driver.Runs(), 1);
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(boxes.Calls().empty());
+    QProcess text;
+    text.start("pdftotext", {QString::fromStdString(pdf.string()), "-"});
+    ASSERT_TRUE(text.waitForFinished());
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains("Gedruckt ohne Drucker"));
+}
+
 TEST_F(DocTextTest, FailedPrintJobShowsAMessage) {
-    auto* data = new TTextDocData();
-    data->Flags = kDocExplicitMode | kDocRichText;
-    data->Text = "{\\rtf1 Text}";
-    TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 300, 200}), data);
-    doc.SetupWindow();
+    const auto doc = RichDocument("{\\rtf1 Text}");
     plat::MessageBoxResponder boxes;
     plat::SetPrintOutputFile("/nonexistent-folder/x/doc.pdf");
-    PrintRichEditContents("", doc.RichChild.get());
+    PrintRichEditContents("", doc->RichChild.get());
     plat::SetPrintOutputFile("");
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, "Das Dokument konnte nicht gedruckt werden.");

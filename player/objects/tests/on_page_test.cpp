@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
+#include <QFocusEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -26,6 +28,7 @@
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
 #include "objects/TextDocDescribe.h"
+#include "sys/Clock.h"
 #include "sys/PostedEvent.h"
 #include "text/QtText.h"
 
@@ -176,6 +179,49 @@ TEST_F(OnPage, TransparentDocumentScrollsAndRepaintsOnThePage) {
     EXPECT_EQ(doc->FirstLine, first + 1);
     EXPECT_NE(page->Buffer().Image().copy(text), afterKey);
     (void)book;
+}
+
+TEST_F(OnPage, TheDocumentsBarRepeatsOnThePageTimerAndLetsGoWhenThePageLosesTheFocus) {
+    plat::FakeClock clock;
+    Open(R"({"pages": [{"PageId": 1, "objects": [
+        {"Kind": "RTF-Dokument", "Id": 2, "Rect": [20, 40, 420, 200],
+         "data": {"Flags": "0x0182", "Text": ")" + TranspLines() + R"(", "Margin": 0,
+                  "ScrollBar": {"ThumbStyle": 1, "ArrowStyle": 1, "BarColor": "0xC0C0C0"}}}]}]})",
+         false);
+    TTranspTextDocObject* doc = Find<TTranspTextDocObject>();
+    ASSERT_TRUE(doc && doc->ScrollBar.Visible);
+    const TBitmapScrollBar& bar = doc->ScrollBar;
+    auto mouse = [&](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, p, page->mapToGlobal(QPointF(p)), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(page, &e);
+    };
+
+    // Held on the lower arrow: one line at once, then one a repeat.
+    const QPoint arrow(bar.Placement.right - bar.GetBarRect().Width() / 2, bar.Placement.bottom - 3);
+    QCursor::setPos(page->mapToGlobal(arrow));
+    mouse(QEvent::MouseButtonPress, arrow, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(doc->FirstLine, 1);
+    clock.Advance(uint64_t(bar.RepeatInterval) * 3 + 10);
+    EXPECT_EQ(doc->FirstLine, 4) << "the repeat ticks come through the page";
+    mouse(QEvent::MouseButtonRelease, arrow, Qt::LeftButton, Qt::NoButton);
+    clock.Advance(uint64_t(bar.RepeatInterval) * 3);
+    EXPECT_EQ(doc->FirstLine, 4);
+
+    // Dragging the thumb, then the page window loses the focus: the thumb stays.
+    const plat::TRect t = bar.GetThumbRect();
+    const QPoint thumb(bar.Placement.right - bar.GetBarRect().Width() + (t.left + t.right) / 2,
+                       bar.Placement.top + (t.top + t.bottom) / 2);
+    mouse(QEvent::MouseButtonPress, thumb, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(bar.Dragging, 1);
+    mouse(QEvent::MouseMove, thumb + QPoint(0, 30), Qt::NoButton, Qt::LeftButton);
+    const int dragged = doc->FirstLine;
+    EXPECT_GT(dragged, 4) << "the thumb follows the mouse";
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(page, &out);
+    EXPECT_EQ(bar.Dragging, 0);
+    EXPECT_NE(QWidget::mouseGrabber(), page);
+    mouse(QEvent::MouseMove, thumb + QPoint(0, 60), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(doc->FirstLine, dragged) << "the thumb no longer follows the mouse";
 }
 
 TEST_F(OnPage, InputInsideADocumentReachesThePage) {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "actions/tests/ExternalTools.h"
 #include "print/PrintOut.h"
 #include "print/PrintRun.h"
+#include "controls/DialogSupport.h"
 #include "gdi/Gdi.h"
 #include "sys/MessageBox.h"
 
@@ -159,10 +161,15 @@ TEST(QMVPrintOut, FortyNineLinesAndLongLines) {
     EXPECT_EQ(q.Pages[0][0], "Zeile 0");
     EXPECT_EQ(q.Pages[1][0], "Zeile 49");
     EXPECT_EQ(q.Pages[2].back().size(), 1500u);
-    // No room for a line: nothing; a missing file: nothing.
+    // No room for a line: one line a page; an empty file: one empty page; a missing file: nothing.
     q.UsableHeight = 10;
     q.LayOut();
-    EXPECT_TRUE(q.Pages.empty());
+    ASSERT_EQ(q.Pages.size(), 101u);
+    EXPECT_EQ(q.Pages[1], std::vector<std::string>{"Zeile 1"});
+    FixedFile empty("T", testenv::WriteFile("print/empty.txt", "").string());
+    empty.SetPrintParams(Points(500, 814));
+    EXPECT_EQ(empty.Pages.size(), 1u);
+    EXPECT_TRUE(empty.HasOutput());
     FixedFile missing("T", "/nonexistent/x.txt");
     missing.SetPrintParams(Points(500, 814));
     EXPECT_FALSE(missing.HasOutput());
@@ -251,15 +258,158 @@ TEST(PrintToPdf, TextJobPagesAndFailures) {
     plat::SetPrintOutputFile("");
 }
 
-TEST(PrintToPdf, NoPrinterSaysSo) {
+TEST(PrintDialog, OffersTheRangeOfEachJob) {
+    plat::SetPrintOutputFile("");
+    const auto pic = Pic(10, 10);
+    TBmpPrintOut picture("T", pic.get());
+    TTextPrintOut text("T", "x");
+    TQMVPrintOut file("T", "/nonexistent/x.txt");
+    TBasePrintOut base("T");
+    struct Case {
+        const char* name;
+        TPrintJob* job;
+        bool range;
+        int min, max, from, to;
+    } cases[] = {
+        {"picture", &picture, false, 0, 0, 0, 0},
+        {"text", &text, true, 1, 3, 1, 3},
+        {"text file", &file, false, 0, 0, 0, 0},
+        {"base", &base, false, 0, 0, 0, 0},
+    };
+    QPrinter printer(QPrinter::HighResolution);
+    for (const Case& c : cases) {
+        // A range chosen for an earlier job does not carry over.
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 2);
+        bool range = !c.range;
+        int min = -1, max = -1;
+        ScopedDialogDriver driver([&](QDialog& d) {
+            auto& dialog = static_cast<QPrintDialog&>(d);
+            range = dialog.testOption(QAbstractPrintDialog::PrintPageRange);
+            min = dialog.minPage();
+            max = dialog.maxPage();
+            return int(QDialog::Rejected);
+        });
+        EXPECT_FALSE(ShowPrintDialog(printer, nullptr, *c.job)) << c.name;
+        EXPECT_EQ(driver.Runs(), 1) << c.name;
+        EXPECT_EQ(range, c.range) << c.name;
+        if (c.range) {
+            EXPECT_EQ(min, c.min) << c.name;
+            EXPECT_EQ(max, c.max) << c.name;
+        }
+        EXPECT_EQ(printer.printRange(), QPrinter::AllPages) << c.name;
+        EXPECT_EQ(printer.fromPage(), c.from) << c.name;
+        EXPECT_EQ(printer.toPage(), c.to) << c.name;
+    }
+}
+
+TEST(PrintToPdf, TheChosenRangeIsPrinted) {
+    if (!HaveTool("pdfinfo") || !HaveTool("pdftotext")) GTEST_SKIP();
+    plat::SetPrintOutputFile("");
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "Zeile Nummer " + std::to_string(i) + "\r\n";
+    struct Case {
+        int from, to;
+        bool printed;
+        int pages;
+    } cases[] = {{2, 3, true, 2}, {1, 1, true, 1}, {40, 40, false, 0}};
+    for (const Case& c : cases) {
+        const std::string pdf = PdfPath("bereich.pdf");
+        std::filesystem::remove(pdf);
+        TTextPrintOut job("Demo", text);
+        job.Settings.MarginTop = job.Settings.MarginBottom = 20;
+        job.Settings.ShowPageNumber = true;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(c.from, c.to);
+        // The whole job laid out alone, for what each page holds.
+        TTextPrintOut whole("Demo", text);
+        whole.Settings = job.Settings;
+        printer.setFullPage(true);
+        PrintAll(whole, MeasurePrinter(printer));
+        ASSERT_GT(whole.PagesPrinted.size(), 3u);
+        EXPECT_EQ(RunPrintJob(job, printer), c.printed) << c.from;
+        if (!c.printed) {
+            EXPECT_FALSE(std::filesystem::exists(pdf));
+            continue;
+        }
+        const QString info = RunTool("pdfinfo", {QString::fromStdString(pdf)});
+        EXPECT_TRUE(info.contains(QRegularExpression(QString("Pages:\\s+%1\\n").arg(c.pages)))) << info.toStdString();
+        const QString out = RunTool("pdftotext", {QString::fromStdString(pdf), "-"});
+        for (int page = 1; page <= 4; ++page) {
+            const bool inRange = page >= c.from && page <= c.to;
+            const QString first = QString::fromStdString(whole.PagesPrinted[size_t(page - 1)].front());
+            EXPECT_EQ(out.contains(first + "\n"), inRange) << c.from << " page " << page;
+            EXPECT_EQ(out.contains(QString("-%1-").arg(page)), inRange) << c.from << " page " << page;
+        }
+    }
+}
+
+TEST(PrintToPdf, NoRoomForTheTextFileTakesOneLineAPage) {
+    if (!HaveTool("pdfinfo") || !HaveTool("pdftotext")) GTEST_SKIP();
+    const std::string pdf = PdfPath("eng.pdf");
+    std::filesystem::remove(pdf);
+    plat::SetPrintOutputFile(pdf);
+    const auto path = testenv::WriteFile("print/drei.txt", "Erste\r\nZweite\r\nDritte\r\n");
+    TQMVPrintOut job("Demo", path.string());
+    QPrinter printer(QPrinter::HighResolution);
+    // 30 mm high: the two 20 mm margins leave no room.
+    printer.setPageSize(QPageSize(QSizeF(100, 30), QPageSize::Millimeter));
+    EXPECT_TRUE(PrintWithDialog(job, &printer, nullptr, "Demo"));
+    plat::SetPrintOutputFile("");
+    const QString info = RunTool("pdfinfo", {QString::fromStdString(pdf)});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3\\n"))) << info.toStdString();
+    const QStringList pages = RunTool("pdftotext", {QString::fromStdString(pdf), "-"}).split('\f');
+    ASSERT_GE(pages.size(), 3);
+    EXPECT_EQ(pages[0].trimmed(), "Erste");
+    EXPECT_EQ(pages[2].trimmed(), "Dritte");
+}
+
+TEST(PrintToPdf, NoPrintableAreaIsAFailure) {
+    const std::string pdf = PdfPath("negativ.pdf");
+    std::filesystem::remove(pdf);
+    plat::SetPrintOutputFile(pdf);
+    const auto pic = Pic(10, 10);
+    TBmpPrintOut picture("Demo", pic.get());
+    TTextPrintOut text("Demo", "Zeile");
+    for (TBasePrintOut* job : std::initializer_list<TBasePrintOut*>{&picture, &text}) {
+        job->Settings.MarginTop = job->Settings.MarginBottom = 200;  // more than an A4 page
+        plat::MessageBoxResponder boxes;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        EXPECT_FALSE(PrintWithDialog(*job, &printer, nullptr, "Demo"));
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, "Das Dokument konnte nicht gedruckt werden.");
+    }
+    plat::SetPrintOutputFile("");
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+TEST(PrintToPdf, WithoutAPrinterTheDialogOffersAPdfFile) {
+    if (!HaveTool("pdftotext")) GTEST_SKIP();
     plat::SetPrintOutputFile("");
     if (plat::PrinterAvailable()) GTEST_SKIP() << "a system printer is set up";
+    const std::string pdf = PdfPath("ohne-drucker.pdf");
+    std::filesystem::remove(pdf);
     plat::MessageBoxResponder boxes;
-    TQMVPrintOut job("Demo", "/nonexistent/x.txt");
-    EXPECT_FALSE(PrintWithDialog(job, nullptr, nullptr, "Demo"));
-    ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, "Es ist kein Drucker eingerichtet.");
-    EXPECT_EQ(boxes.Calls()[0].caption, "Demo");
+    bool offered = false;
+    ScopedDialogDriver driver([&](QDialog& d) {
+        auto* dialog = qobject_cast<QPrintDialog*>(&d);
+        if (!dialog) return int(QDialog::Rejected);
+        offered = dialog->printer()->outputFormat() == QPrinter::PdfFormat &&
+                  dialog->testOption(QAbstractPrintDialog::PrintToFile);
+        dialog->printer()->setOutputFileName(QString::fromStdString(pdf));
+        return int(QDialog::Accepted);
+    });
+    TTextPrintOut job("Demo", "Gedruckt ohne Drucker\n");
+    EXPECT_TRUE(PrintWithDialog(job, nullptr, nullptr, "Demo"));
+    EXPECT_EQ(driver.Runs(), 1);
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_TRUE(RunTool("pdftotext", {QString::fromStdString(pdf), "-"}).contains("Gedruckt ohne Drucker"));
 }
 
 }  // namespace
