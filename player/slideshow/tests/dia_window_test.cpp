@@ -10,6 +10,7 @@
 #include "core/ModalHold.h"
 #include "controls/DialogSupport.h"
 #include "fs/FileOps.h"
+#include "fs/Path.h"
 #include "sys/MessageBox.h"
 #include "sys/StringTable.h"
 #include "text/CaseMap.h"
@@ -262,7 +263,8 @@ TEST_F(DiaWindow, CopySelectedFiles) {
         p->CopySelectedFiles(nullptr);
     }
     ASSERT_EQ(boxes.Calls().size(), 2u);
-    EXPECT_EQ(boxes.Calls()[1].text, "Kopiervorgang gescheitert!");
+    EXPECT_EQ(boxes.Calls()[1].text, "Kopiervorgang gescheitert!\n" + plat::ToNativePath(items[0]).string() +
+                                         "\nDie Datei oder der Ordner existiert nicht.");
 }
 
 TEST_F(DiaWindow, EmptyShowIsRefusedAndPageChangesWaitForTheShow) {
