@@ -155,6 +155,8 @@ TEST_F(ProgramActionsTest, StartProgramOrDocumentLookUps) {
     std::ofstream(root / "program" / "QMVRUN32.INI") << "[INSTALLATION]\nabc=Betrachter, \\SETUP\\SETUP.EXE \n";
 
     const std::string docs = (d / "DOCS").string() + "/";
+    // A failed start: the command line by native paths, then the cause.
+    const std::string noLinux = "Zu diesem Windows-Programm gibt es kein Programm auf diesem System.";
     const std::string question =
         "Die zum Starten des Dokumentes passende Anwendung konnte nicht gefunden werden.\nSoll die Anwendung\n\n"
         "Betrachter\n\ninstalliert werden?";
@@ -175,13 +177,15 @@ TEST_F(ProgramActionsTest, StartProgramOrDocumentLookUps) {
         {"installer yes", "", "D:\\DOCS\\X.ABC", 0x2080000, {plat::IDYES},
          {{plat::ShellCall::Program, setup.string(), {}, c / "SETUP"}}, {question}},
         {"installer no", "", "D:\\DOCS\\X.ABC", 0x2080000, {plat::IDNO}, {}, {question}},
-        {"no installer offer", "", "D:\\DOCS\\X.ABC", 0x80000, {}, {}, {" D:\\DOCS\\X.ABC"}},
+        {"no installer offer", "", "D:\\DOCS\\X.ABC", 0x80000, {}, {},
+         {docs + "X.ABC\nF\xFCr das Dokument ist keine Anwendung eingerichtet."}},
         {"setup.exe skips the look-up", "", "C:\\SETUP\\SETUP.EXE", 0x80000, {},
          {{plat::ShellCall::Program, setup.string(), {}, c / "SETUP"}}, {}},
         {"program with arguments", "C:\\PROGS\\EDIT.EXE", "-a \"b c\"", 0, {},
          {{plat::ShellCall::Program, edit.string(), {"-a", "b c"}, c / "PROGS"}}, {}},
         {"empty String2", "C:\\PROGS\\EDIT.EXE", "", 0, {}, {{plat::ShellCall::Program, edit.string(), {}, c / "PROGS"}}, {}},
-        {"missing program", "C:\\PROGS\\FEHLT.EXE", "", 0, {}, {}, {"C:\\PROGS\\FEHLT.EXE "}},
+        {"missing program", "C:\\PROGS\\FEHLT.EXE", "", 0, {}, {},
+         {(c / "PROGS" / "FEHLT.EXE").string() + "\n" + noLinux}},
         {"nothing without String1", "", "x", 0, {}, {}, {}},
     };
     for (const Case& cs : cases) {
@@ -212,14 +216,14 @@ TEST_F(ProgramActionsTest, StartProgramOrDocumentLookUps) {
     boxes.Answer({plat::IDYES});
     ExecuteAction(host, Action(ActionCode::StartProgram, "", "D:\\DOCS\\X.ABC", 0x2080001), -1);
     ASSERT_EQ(boxes.Calls().size(), 2u);
-    EXPECT_EQ(boxes.Calls()[1].text, "C:\\SETUP\\SETUP.EXE");
+    EXPECT_EQ(boxes.Calls()[1].text, (c / "SETUP" / "SETUP.EXE").string() + "\n" + noLinux);
     // A missing setup program: the document alone is started, and fails.
     fsys::remove(c / "SETUP" / "SETUP.EXE");
     boxes.Clear();
     boxes.Answer({plat::IDYES});
     ExecuteAction(host, Action(ActionCode::StartProgram, "", "D:\\DOCS\\X.ABC", 0x2080001), -1);
     ASSERT_EQ(boxes.Calls().size(), 2u);
-    EXPECT_EQ(boxes.Calls()[1].text, " D:\\DOCS\\X.ABC");
+    EXPECT_EQ(boxes.Calls()[1].text, docs + "X.ABC\nF\xFCr das Dokument ist keine Anwendung eingerichtet.");
     EXPECT_TRUE(shell.Calls().empty());
 }
 
