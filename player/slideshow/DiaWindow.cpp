@@ -27,6 +27,7 @@
 #include "foundation/Paths.h"
 #include "foundation/TextHelpers.h"
 #include "controls/DialogSupport.h"
+#include "controls/Dialogs.h"
 #include "controls/DrawHelpers.h"
 #include "controls/ObjectFrame.h"
 #include "fs/FileOps.h"
@@ -473,6 +474,13 @@ void TDiaWindowObject::CopySelectedFiles(const std::string* defaultFolder) {
     {
         TInputDialog dlg(list_.get(), AppTitleText(), plat::LoadResString(2153), folder, int(kMaxPath) + 1);
         if (ExecDialog(dlg) != QDialog::Accepted) return;
+    }
+    // A typed native path enters in drive form, as in the copy dialog.
+    const QString typed = plat::FromCp1252(folder);
+    if (!TypedTargetFolder(typed, folder)) {
+        plat::MessageBox(list_.get(), TargetOutsideDrivesText(typed), AppTitleText(),
+                         plat::MB_OK | plat::MB_ICONINFORMATION);
+        return;
     }
     AddTrailingBackslash(folder);
     MakeDirectoryPath(folder.c_str());
