@@ -79,19 +79,23 @@ class Copier {
 public:
     Copier(const CopyCallbacks& cb, int64_t total) : cb_(cb), total_(total) {}
 
-    // One file; the Windows names only for callbacks and results.
+    // One file; the Windows names only for callbacks and results. On failure
+    // Problem() and Error() say why and FailedAtSource() where.
     CopyStatus File(const fsys::path& from, const fsys::path& to, const std::string& toWin, int64_t size) {
+        atSource_ = true;
         const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (in < 0) return CopyStatus::Failed;
+        if (in < 0) return Fail(errno == ELOOP ? CopyProblem::NotAFile : CopyProblem::System);
         struct stat sst{};
         if (::fstat(in, &sst) != 0 || !S_ISREG(sst.st_mode)) {
+            const CopyStatus s = Fail(S_ISREG(sst.st_mode) ? CopyProblem::System : CopyProblem::NotAFile);
             ::close(in);
-            return CopyStatus::Failed;
+            return s;
         }
         struct stat tst{};
         if (::lstat(to.c_str(), &tst) == 0) {
             if (tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) {
                 ::close(in);
+                problem_ = CopyProblem::SameFile;
                 return CopyStatus::Refused;
             }
             if (!all_ && cb_.overwrite) {
@@ -108,10 +112,12 @@ public:
                 if (a == OverwriteAnswer::YesAll) all_ = true;
             }
         }
+        atSource_ = false;
         FileHandle out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!out) {
+            const CopyStatus s = Fail(CopyProblem::System);
             ::close(in);
-            return CopyStatus::Failed;
+            return s;
         }
         CopyStatus status = CopyStatus::Ok;
         buffer_.resize(kBlock);
@@ -119,12 +125,13 @@ public:
             const ssize_t n = ::read(in, buffer_.data(), buffer_.size());
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
-                status = CopyStatus::Failed;
+                atSource_ = true;
+                status = Fail(CopyProblem::System);
                 break;
             }
             if (n == 0) break;
             if (!out.Write(buffer_.data(), size_t(n))) {
-                status = CopyStatus::Failed;
+                status = Fail(CopyProblem::System);
                 break;
             }
             done_ += n;
@@ -138,78 +145,115 @@ public:
             const timespec times[2] = {sst.st_atim, sst.st_mtim};
             ::futimens(out.fd(), times);
         }
-        if (!out.Close() && status == CopyStatus::Ok) status = CopyStatus::Failed;
+        if (!out.Close() && status == CopyStatus::Ok) status = Fail(CopyProblem::System);
         ::close(in);
         if (status != CopyStatus::Ok) ::unlink(to.c_str());
         return status;
     }
 
     bool Progress(const std::string& file) { return !cb_.progress || cb_.progress(done_, total_, file); }
+    CopyProblem Problem() const { return problem_; }
+    int Error() const { return error_; }
+    bool FailedAtSource() const { return atSource_; }
 
 private:
+    CopyStatus Fail(CopyProblem problem) {
+        problem_ = problem;
+        error_ = problem == CopyProblem::System ? errno : 0;
+        return CopyStatus::Failed;
+    }
+
     const CopyCallbacks& cb_;
     int64_t total_;
     int64_t done_ = 0;
     bool all_ = false;
     std::vector<char> buffer_;
+    CopyProblem problem_ = CopyProblem::None;
+    int error_ = 0;
+    bool atSource_ = false;
 };
 
-bool MakeFolders(const fsys::path& folder) {
+// On failure the errno of the creation in *error.
+bool MakeFolders(const fsys::path& folder, int* error = nullptr) {
     std::error_code ec;
     fsys::create_directories(folder, ec);
     struct stat st{};
-    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    if (error) *error = ec ? ec.value() : ENOTDIR;
+    return false;
+}
+
+CopyResult Failed(std::string_view path, CopyProblem problem, int error = 0) {
+    return {CopyStatus::Failed, std::string(path), problem, error};
+}
+CopyResult Refused(std::string_view path, CopyProblem problem) {
+    return {CopyStatus::Refused, std::string(path), problem, 0};
 }
 
 }  // namespace
 
 CopyResult CopyOneFile(std::string_view source, std::string_view targetFile, const CopyCallbacks& cb) {
     if (source.empty() || targetFile.empty() || source.size() > kMaxCopyPath || targetFile.size() > kMaxCopyPath)
-        return {CopyStatus::Refused, std::string(source.size() > kMaxCopyPath ? source : targetFile)};
+        return Refused(source.size() > kMaxCopyPath ? source : targetFile,
+                       source.empty() || targetFile.empty() ? CopyProblem::NoDrive : CopyProblem::TooLong);
     const fsys::path from = ToNativePath(source);
     const fsys::path to = ToNativePath(targetFile);
-    if (from.empty()) return {CopyStatus::Failed, std::string(source)};
-    if (to.empty()) return {CopyStatus::Failed, std::string(targetFile)};
+    if (from.empty()) return Failed(source, CopyProblem::NoDrive);
+    if (to.empty()) return Failed(targetFile, CopyProblem::NoDrive);
     struct stat st{};
-    if (::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {CopyStatus::Failed, std::string(source)};
-    if (!MakeFolders(to.parent_path())) return {CopyStatus::Failed, std::string(targetFile)};
+    if (::lstat(from.c_str(), &st) != 0) return Failed(source, CopyProblem::System, errno);
+    if (!S_ISREG(st.st_mode)) return Failed(source, CopyProblem::NotAFile);
+    int error = 0;
+    if (!MakeFolders(to.parent_path(), &error)) return Failed(targetFile, CopyProblem::System, error);
     Copier c(cb, st.st_size);
     const CopyStatus s = c.File(from, to, std::string(targetFile), st.st_size);
-    return {s, s == CopyStatus::Ok ? std::string() : std::string(s == CopyStatus::Failed ? targetFile : source)};
+    if (s == CopyStatus::Ok || s == CopyStatus::Cancelled) return {s, s == CopyStatus::Ok ? "" : std::string(source)};
+    const bool atSource = s == CopyStatus::Refused || c.FailedAtSource();
+    return {s, std::string(atSource ? source : targetFile), c.Problem(), c.Error()};
 }
 
 CopyResult CopyFolderContents(std::string_view sourceFolder, std::string_view targetFolder, bool subfolders,
                               const CopyCallbacks& cb) {
     const std::string src(sourceFolder), dst(targetFolder);
-    if (src.empty() || dst.empty()) return {CopyStatus::Refused, src.empty() ? src : dst};
-    if (JoinWin(src, "*.*").size() > kMaxCopyPath) return {CopyStatus::Refused, src};
-    if (dst.size() > kMaxCopyPath) return {CopyStatus::Refused, dst};
+    if (src.empty() || dst.empty()) return Refused(src.empty() ? src : dst, CopyProblem::NoDrive);
+    if (JoinWin(src, "*.*").size() > kMaxCopyPath) return Refused(src, CopyProblem::TooLong);
+    if (dst.size() > kMaxCopyPath) return Refused(dst, CopyProblem::TooLong);
     const fsys::path from = ToNativePath(src);
     const fsys::path to = ToNativePath(dst);
     std::error_code ec;
-    if (from.empty() || !fsys::is_directory(from, ec)) return {CopyStatus::Failed, src};
-    if (to.empty()) return {CopyStatus::Failed, dst};
+    if (from.empty()) return Failed(src, CopyProblem::NoDrive);
+    if (!fsys::is_directory(from, ec)) {
+        const EntryInfo info = QueryPathNative(from, true);
+        return info.kind == EntryKind::Missing ? Failed(src, CopyProblem::System, ENOENT)
+                                               : Failed(src, CopyProblem::NotAFolder);
+    }
+    if (to.empty()) return Failed(dst, CopyProblem::NoDrive);
     if (IsInside(to, from) && (subfolders || fsys::weakly_canonical(to, ec) == fsys::weakly_canonical(from, ec)))
-        return {CopyStatus::Refused, dst};
+        return Refused(dst, CopyProblem::IntoItself);
 
     std::vector<Item> items;
     Walk(from, {}, subfolders, items);
     int64_t total = 0;
     for (const Item& i : items) {
-        if (JoinWin(src, i.rel).size() > kMaxCopyPath) return {CopyStatus::Refused, JoinWin(src, i.rel)};
-        if (JoinWin(dst, i.rel).size() > kMaxCopyPath) return {CopyStatus::Refused, JoinWin(dst, i.rel)};
+        if (JoinWin(src, i.rel).size() > kMaxCopyPath) return Refused(JoinWin(src, i.rel), CopyProblem::TooLong);
+        if (JoinWin(dst, i.rel).size() > kMaxCopyPath) return Refused(JoinWin(dst, i.rel), CopyProblem::TooLong);
         total += i.size;
     }
-    if (!MakeFolders(to)) return {CopyStatus::Failed, dst};
+    int error = 0;
+    if (!MakeFolders(to, &error)) return Failed(dst, CopyProblem::System, error);
     Copier c(cb, total);
     for (const Item& i : items) {
         const std::string target = JoinWin(dst, i.rel);
         if (i.folder) {
-            if (!MakeFolders(to / i.relNative)) return {CopyStatus::Failed, target};
+            if (!MakeFolders(to / i.relNative, &error)) return Failed(target, CopyProblem::System, error);
             continue;
         }
         const CopyStatus s = c.File(from / i.relNative, to / i.relNative, target, i.size);
-        if (s != CopyStatus::Ok) return {s, s == CopyStatus::Refused ? JoinWin(src, i.rel) : target};
+        if (s == CopyStatus::Cancelled) return {s, target};
+        if (s != CopyStatus::Ok) {
+            const bool atSource = s == CopyStatus::Refused || c.FailedAtSource();
+            return {s, atSource ? JoinWin(src, i.rel) : target, c.Problem(), c.Error()};
+        }
     }
     return {};
 }

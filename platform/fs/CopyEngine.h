@@ -27,9 +27,23 @@ enum class CopyStatus {
     Failed,     // a source that cannot be read, a target that cannot be written
 };
 
+// Why a copy was refused or failed.
+enum class CopyProblem {
+    None,
+    TooLong,     // a path over kMaxCopyPath characters
+    SameFile,    // source and target are one file
+    IntoItself,  // the target lies in the source folder
+    NotAFile,    // the source is no regular file
+    NotAFolder,  // the source folder is none
+    NoDrive,     // a path on no drive
+    System,      // a system call failed: error holds its errno
+};
+
 struct CopyResult {
     CopyStatus status = CopyStatus::Ok;
     std::string path;  // the file or folder the copy stopped at (Windows form)
+    CopyProblem problem = CopyProblem::None;
+    int error = 0;
     bool ok() const { return status == CopyStatus::Ok; }
 };
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "media/Mci.h"
 #include "media/MciBackends.h"
@@ -14,6 +15,18 @@ namespace plat {
 namespace {
 
 constexpr uint32_t kRate = 44100;
+// The synthesizer's own default (0.2) leaves General MIDI some 18 dB below
+// sampled sounds; this brings a song to their level.
+constexpr double kSynthGain = 1.6;
+// Above this level (of full scale) samples are bent softly towards full scale
+// instead of clipping where many voices sound at once.
+constexpr float kKnee = 0.75f;
+
+int16_t ToPcm16(float x) {
+    const float a = std::fabs(x);
+    if (a > kKnee) x = std::copysign(kKnee + (1.0f - kKnee) * std::tanh((a - kKnee) / (1.0f - kKnee)), x);
+    return int16_t(std::lrint(x * 32767.0f));
+}
 
 // One synthesizer with the General MIDI font for the process: loading the
 // font takes a while, and MCI has one sequencer.
@@ -36,6 +49,7 @@ Synth& TheSynth() {
     fluid_settings_setnum(s.settings, "synth.sample-rate", kRate);
     fluid_settings_setstr(s.settings, "player.timing-source", "sample");
     fluid_settings_setint(s.settings, "synth.lock-memory", 0);
+    fluid_settings_setnum(s.settings, "synth.gain", kSynthGain);
     s.synth = new_fluid_synth(s.settings);
     if (!s.synth || fluid_synth_sfload(s.synth, font.c_str(), 1) == FLUID_FAILED) {
         if (s.synth) delete_fluid_synth(s.synth);
@@ -81,7 +95,13 @@ protected:
             std::fill(out, out + size_t(count) * 4, uint8_t(0));
             return;
         }
-        fluid_synth_write_s16(s.synth, int(count), out, 0, 2, out, 1, 2);
+        mix_.resize(size_t(count) * 2);
+        fluid_synth_write_float(s.synth, int(count), mix_.data(), 0, 2, mix_.data(), 1, 2);
+        for (size_t i = 0; i < mix_.size(); ++i) {
+            const int16_t v = ToPcm16(mix_[i]);
+            out[2 * i] = uint8_t(v & 0xFF);
+            out[2 * i + 1] = uint8_t((v >> 8) & 0xFF);
+        }
     }
 
 private:
@@ -97,6 +117,7 @@ private:
     std::vector<uint8_t> smf_;
     SmfInfo info_;
     fluid_player_t* player_ = nullptr;
+    std::vector<float> mix_;
 };
 
 }  // namespace

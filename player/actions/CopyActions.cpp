@@ -6,6 +6,7 @@
 #include "actions/CopyWindow.h"
 #include "actions/ProgramActions.h"
 #include "foundation/DirList.h"
+#include "foundation/FailureText.h"
 #include "foundation/Paths.h"
 #include "controls/Dialogs.h"
 #include "fs/CopyEngine.h"
@@ -44,7 +45,7 @@ bool CopyFileWithDialog(TActionHost& host, const std::string& source, const std:
     std::string name;
     ExtractFileName(source, name);
     std::string target;
-    if (!AskTarget(host, FormatText(plat::LoadResString(117), source), defaultTarget, target)) return false;
+    if (!AskTarget(host, FormatText(plat::LoadResString(117), ShownPath(source)), defaultTarget, target)) return false;
     EnsureTrailingBackslash(target);
     target += name;
     const bool copied = RunCopyWithWindow(host.MessageOwner(), host.AppTitle(), [&](const plat::CopyCallbacks& cb) {
@@ -58,7 +59,7 @@ bool CopyFolderWithDialog(TActionHost& host, std::string& source, const std::str
                           bool withSubfolders, bool makeWritable) {
     if (source.empty()) return false;
     std::string target;
-    if (!AskTarget(host, FormatText(plat::LoadResString(118), source), defaultTarget, target)) return false;
+    if (!AskTarget(host, FormatText(plat::LoadResString(118), ShownPath(source)), defaultTarget, target)) return false;
     if (QWidget* owner = host.MessageOwner()) owner->repaint();
     TWaitCursor wait;
     EnsureTrailingBackslash(target);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "foundation/FailureText.h"
 #include "foundation/WindowHelpers.h"
 #include "controls/DialogSupport.h"
 #include "controls/Gauge.h"
@@ -17,12 +18,26 @@
 namespace {
 constexpr uint64_t kPumpEveryMs = 40;
 
+std::string CopyCause(const plat::CopyResult& r) {
+    switch (r.problem) {
+    case plat::CopyProblem::None: return {};
+    case plat::CopyProblem::TooLong: return "Der Pfad ist l\xE4nger als 259 Zeichen.";
+    case plat::CopyProblem::SameFile: return "Quelle und Ziel sind dieselbe Datei.";
+    case plat::CopyProblem::IntoItself: return "Das Ziel liegt im Quellverzeichnis.";
+    case plat::CopyProblem::NotAFile: return "Die Quelle ist keine gew\xF6hnliche Datei.";
+    case plat::CopyProblem::NotAFolder: return "Die Quelle ist kein Verzeichnis.";
+    case plat::CopyProblem::NoDrive: return "Der Pfad liegt auf keinem Laufwerk.";
+    case plat::CopyProblem::System: return CauseText(r.error);
+    }
+    return {};
+}
+
 class TOverwriteDialog : public QDialog {
 public:
     TOverwriteDialog(QWidget* owner, const std::string& caption, const std::string& file) : QDialog(owner) {
         setObjectName("IDD_OVERWRITE");
         setWindowTitle(plat::FromCp1252(caption));
-        auto* text = new QLabel(plat::FromCp1252(FormatText(plat::LoadResString(29301), file)), this);
+        auto* text = new QLabel(plat::FromCp1252(FormatText(plat::LoadResString(29301), ShownPath(file))), this);
         text->setGeometry(DluX(7), DluY(7), DluX(250), DluY(24));
         text->setWordWrap(true);
         const struct {
@@ -80,7 +95,7 @@ bool TCopyProgressWindow::Progress(int64_t done, int64_t total, std::string_view
     if (!pumped_ || now - lastPump_ >= kPumpEveryMs) {
         pumped_ = true;
         lastPump_ = now;
-        file_->setText(plat::FromCp1252(file));
+        file_->setText(plat::FromCp1252(ShownPath(file)));
         if (!isVisible()) {
             CenterWindow(this, nullptr);
             show();
@@ -109,6 +124,7 @@ bool RunCopyWithWindow(QWidget* owner, const std::string& caption,
         r = copy(window.Callbacks());
     }
     if (r.status == plat::CopyStatus::Failed || r.status == plat::CopyStatus::Refused)
-        plat::MessageBox(owner, plat::LoadResString(1004) + "\n" + r.path, caption, plat::MB_OK | plat::MB_ICONERROR);
+        plat::MessageBox(owner, FailureMessage(plat::LoadResString(1004), ShownPath(r.path), CopyCause(r)), caption,
+                         plat::MB_OK | plat::MB_ICONERROR);
     return r.ok();
 }

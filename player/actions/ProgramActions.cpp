@@ -9,6 +9,7 @@
 #include "zip/ZipExtract.h"
 #include "desktop/DesktopHandler.h"
 #include "desktop/Process.h"
+#include "foundation/FailureText.h"
 #include "foundation/Paths.h"
 #include "fs/Path.h"
 #include "store/Profile.h"
@@ -65,12 +66,34 @@ fsys::path FolderOf(const std::string& program) {
 }
 
 // The program item (Windows form or a bare name) started with an argument list.
-bool StartItem(const std::string& program, const std::vector<std::string>& args) {
+plat::ShellStatus StartItem(const std::string& program, const std::vector<std::string>& args) {
     const std::string item = Trim(program);
-    if (item.empty()) return false;
+    if (item.empty()) return plat::ShellStatus::BadArgument;
     const fsys::path native = IsPathItem(item) ? plat::ToNativePath(item) : fsys::path(item);
-    if (native.empty()) return false;
-    return plat::StartProgram(native, args, FolderOf(item)) == plat::ShellStatus::Ok;
+    if (native.empty()) return plat::ShellStatus::NotFound;
+    return plat::StartProgram(native, args, FolderOf(item));
+}
+
+// Why a start failed, in German.
+std::string StartCause(plat::ShellStatus status) {
+    switch (status) {
+    case plat::ShellStatus::Ok: return {};
+    case plat::ShellStatus::NotFound: return "Das Programm existiert nicht.";
+    case plat::ShellStatus::NoLinuxProgram: return "Zu diesem Windows-Programm gibt es kein Programm auf diesem System.";
+    case plat::ShellStatus::NoHandler: return "F\xFCr das Dokument ist keine Anwendung eingerichtet.";
+    case plat::ShellStatus::StartFailed: return "Das Programm lie\xDF sich nicht starten.";
+    case plat::ShellStatus::BadArgument: return "Es ist kein Programm angegeben.";
+    }
+    return {};
+}
+
+// The command line as the user reads it: program and document by their native paths.
+std::string ShownCommandLine(const std::string& program, const std::string& document) {
+    const std::string p = Trim(program);
+    std::string line = IsWindowsPath(p) ? ShownPath(p) : p;
+    const std::string d = IsWindowsPath(Trim(document)) ? ShownPath(Trim(document)) : document;
+    if (!d.empty()) line += (line.empty() ? "" : " ") + d;
+    return line;
 }
 
 // The desktop's program and arguments for a document (1252 bytes each).
@@ -114,7 +137,8 @@ Offer OfferInstallation(TActionHost& host, const std::string& key) {
     installer = Trim(installer);
     host.ResolveBookPath(installer);
     if (installer.size() >= 260 || !plat::IsFile(installer)) return Offer::GoOn;
-    if (!StartItem(installer, {})) ErrorBox(host, installer);
+    if (const plat::ShellStatus s = StartItem(installer, {}); s != plat::ShellStatus::Ok)
+        ErrorBox(host, FailureMessage(ShownCommandLine(installer, ""), "", StartCause(s)));
     return Offer::Ended;
 }
 
@@ -167,25 +191,28 @@ void StartProgramOrDocument(TActionHost& host, const TActionStruct& a) {
         }
     }
 
-    const std::string commandLine = program + " " + document;
-    bool started = false;
+    plat::ShellStatus status = plat::ShellStatus::BadArgument;
     if (!desktop.empty()) {
         const std::vector<std::string> rest(desktop.begin() + 1, desktop.end());
-        started = plat::StartProgram(plat::NameFrom1252(desktop[0]), rest) == plat::ShellStatus::Ok;
+        status = plat::StartProgram(plat::NameFrom1252(desktop[0]), rest);
     } else if (Trim(program).empty()) {
         // The document line alone: its first item is the program.
         std::vector<std::string> items = plat::SplitWindowsCommandLine(Trim(document));
         if (!items.empty()) {
             const std::string first = items.front();
             items.erase(items.begin());
-            started = StartItem(first, items);
+            status = StartItem(first, items);
         }
+        // A document that found no application.
+        if (isDocument && status != plat::ShellStatus::Ok) status = plat::ShellStatus::NoHandler;
     } else if (isDocument) {
-        started = StartItem(program, {DocumentArgument(document)});
+        status = StartItem(program, {DocumentArgument(document)});
     } else {
-        started = StartItem(program, plat::SplitWindowsArguments(document));
+        status = StartItem(program, plat::SplitWindowsArguments(document));
     }
-    if (!started) ErrorBox(host, commandLine);
+    // The command line, its files by their native paths, and the cause.
+    if (status != plat::ShellStatus::Ok)
+        ErrorBox(host, FailureMessage(ShownCommandLine(program, document), "", StartCause(status)));
 }
 
 void OpenDocumentAction(TActionHost& host, const TActionStruct& a) {

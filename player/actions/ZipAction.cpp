@@ -4,6 +4,7 @@
 #include "actions/ProgramActions.h"
 #include "actions/Progress.h"
 #include "zip/ZipExtract.h"
+#include "foundation/FailureText.h"
 #include "controls/Dialogs.h"
 #include "fs/Path.h"
 #include "sys/MessageBox.h"
@@ -13,7 +14,7 @@
 void UnzipAction(TActionHost& host, const TActionStruct& a) {
     std::string archive = a.Text1;
     host.ResolveMediaPath(archive, a.PathMode1, a.Folder1);
-    const std::string text = FormatText(plat::LoadResString(2144), archive);
+    const std::string text = FormatText(plat::LoadResString(2144), ShownPath(archive));
     std::string target = a.Text2;
     TCopyFolderDialog dialog(host.MessageOwner(), host.AppTitle(), text, target, a.Folder2, a.ExtraText);
     if (dialog.Execute() != QDialog::Accepted) return;
@@ -25,8 +26,10 @@ void UnzipAction(TActionHost& host, const TActionStruct& a) {
     run.Progress = [](int64_t total, int64_t step) { ShowUnzipProgress("", total, step); };
     run.EscapeDown = [] { return ProgressEscapeLatched(); };
     const int32_t result = ExtractZipArchive(archive, target, (a.Flags & 0x4) != 0, (a.Flags & 0x2) == 0, &run);
-    plat::MessageBox(host.MessageOwner(), UnzipResultMessage(result, run.RejectedEntry), host.AppTitle(),
-                     plat::MB_OK | plat::MB_ICONINFORMATION);
+    plat::MessageBox(host.MessageOwner(),
+                     FailureMessage(UnzipResultMessage(result, run.RejectedEntry),
+                                    run.FailedPath.empty() ? std::string() : ShownPath(run.FailedPath), run.Cause),
+                     host.AppTitle(), plat::MB_OK | plat::MB_ICONINFORMATION);
     if (result != 0) return;
 
     std::string start = a.Folder2;

@@ -45,6 +45,10 @@ QIcon QmvLogo() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AsksForUsage(std::vector<std::string>(argv + 1, argv + argc))) {
+        std::fputs(PlayerUsage(), stdout);
+        return 0;
+    }
     plat::PrepareBrowserEnvironment();
     QApplication app(argc, argv);
     if (!plat::PrepareProgramStart("QMVRUN")) return plat::kExitScreenUnusable;
@@ -59,42 +63,36 @@ int main(int argc, char** argv) {
     if (!programFolder.empty() && programFolder.back() != '\\') programFolder += '\\';
 
     // The runtime file: command line, then the ini beside the program, then a dialog.
-    std::string file;
-    bool native = false;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    if (!args.empty()) {
-        std::string joined;
-        for (const std::string& a : args) joined += (joined.empty() ? "" : " ") + a;
-        if (plat::QueryPathNative(joined, true).kind == plat::EntryKind::File) {
-            file = plat::AbsolutePathNative(joined).string();
-            native = true;
-        } else {
-            plat::MessageBox(nullptr, "Kann Datei nicht laden!", ApplicationTitle(), plat::MB_OK | plat::MB_ICONINFORMATION);
-            std::fprintf(stderr, "QMVRUN: no runtime file %s\n", joined.c_str());
-            return 2;
-        }
-    }
+    const TCommandLine command = ReadCommandLine(args);
+    if (!command.Given.empty() && command.File.empty())
+        std::fprintf(stderr, "QMVRUN: %s does not exist; trying the AUTOSTART entry, then the file dialog\n",
+                     command.Given.c_str());
+    std::string file;
+    std::filesystem::path native = command.File;
     const TAutostart autostart = ReadAutostart(programFolder, screen);
     if (autostart.IniExists) ApplicationTitle() = autostart.TaskName;
-    if (file.empty() && !autostart.File.empty() && plat::IsFile(autostart.File)) file = autostart.File;
-    if (file.empty()) {
+    if (native.empty() && !autostart.File.empty() && plat::IsFile(autostart.File)) file = autostart.File;
+    if (native.empty() && file.empty()) {
         std::string chosen;
         if (!RunFileDialog(nullptr, chosen, true, "ZQV-Dateien (*.zqv)|*.zqv|", "zqv", 0)) return 0;
         file = chosen;
     }
-    if (native) {
-        plat::SetRuntimeMedium(std::filesystem::path(file));
-        file = plat::ToWindowsPath(std::filesystem::path(file));
+    if (!native.empty()) {
+        plat::SetRuntimeMedium(native);
+        file = plat::ToWindowsPath(native);
     } else {
-        plat::SetRuntimeMedium(plat::ToNativePath(file));
+        native = plat::ToNativePath(file);
+        plat::SetRuntimeMedium(native);
     }
     RuntimePath() = file;
 
-    const TPreRead pre = PreReadRuntimeFile(file, false);
+    const TPreRead pre = PreReadRuntimeFile(native.string(), true);
     if (!pre.FileOk) {
-        plat::MessageBox(nullptr, "Kann Datei nicht laden!", ApplicationTitle(), plat::MB_OK | plat::MB_ICONINFORMATION);
-        std::fprintf(stderr, "QMVRUN: %s is not a runtime file\n", file.c_str());
+        std::fprintf(stderr, "QMVRUN: %s: %s\n", native.c_str(), plat::NameFrom1252(pre.Cause).c_str());
+        plat::MessageBox(nullptr, LoadFailureMessage(native, pre.Cause), ApplicationTitle(),
+                         plat::MB_OK | plat::MB_ICONERROR);
         return 2;
     }
     const TBookStructOptions& o = pre.Options;

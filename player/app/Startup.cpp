@@ -1,11 +1,14 @@
 #include "app/Startup.h"
 
+#include <cerrno>
 #include <filesystem>
 
+#include "foundation/FailureText.h"
 #include "foundation/File.h"
 #include "audio/WaveOut.h"
 #include "media/DirectShow.h"
 #include "media/SoundFont.h"
+#include "core/BookStruct.h"
 #include "core/FileIO.h"
 #include "core/ObjectManager.h"
 #include "core/PlayerServices.h"
@@ -62,15 +65,58 @@ TAutostart ReadAutostart(const std::string& folder, const plat::ScreenMetrics& s
     return a;
 }
 
+bool AsksForUsage(const std::vector<std::string>& args) {
+    return args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
+}
+
+TCommandLine ReadCommandLine(const std::vector<std::string>& args) {
+    TCommandLine c;
+    for (const std::string& a : args) c.Given += (c.Given.empty() ? "" : " ") + a;
+    if (!c.Given.empty() && plat::QueryPathNative(c.Given, true).kind != plat::EntryKind::Missing)
+        c.File = plat::AbsolutePathNative(c.Given);
+    return c;
+}
+
+const char* PlayerUsage() {
+    return "Usage: QMVRUN [FILE.zqv]\n"
+           "Shows a presentation. Without a file, or when the file does not exist, the AUTOSTART\n"
+           "entry of QMVRUN32.INI beside the program is shown, else a file dialog asks for one.\n";
+}
+
 TPreRead PreReadRuntimeFile(const std::string& path, bool nativePath) {
     TPreRead r;
+    const plat::EntryInfo entry = nativePath ? plat::QueryPathNative(path, true) : plat::QueryPath(path, true);
+    if (entry.kind == plat::EntryKind::Missing) {
+        r.Cause = CauseText(errno);
+        return r;
+    }
+    if (entry.kind == plat::EntryKind::Folder) {
+        r.Cause = CauseText(EISDIR);
+        return r;
+    }
     TFile file;
-    if (!(nativePath ? file.OpenNative(path, TFile::ReadOnly) : file.Open(path, TFile::ReadOnly))) return r;
+    errno = 0;
+    if (!(nativePath ? file.OpenNative(path, TFile::ReadOnly) : file.Open(path, TFile::ReadOnly))) {
+        r.Cause = errno ? CauseText(errno) : BookLoadErrorText(TBookLoadError::CannotOpen);
+        return r;
+    }
+    if (file.Length() == 0) {
+        r.Cause = "Die Datei ist leer.";
+        return r;
+    }
+    r.Cause = BookLoadErrorText(TBookLoadError::NotRuntimeFile);
     TBookHeader header;
     if (!ReadBytes(&header, sizeof(header), file)) return r;
     int32_t magic = -1, count = 0;
-    if (!SeekTo(file, header.PageTableOffset)) return r;
-    ReadLong(magic, file);
+    if (!SeekTo(file, header.PageTableOffset) || !ReadLong(magic, file)) {
+        // Options carrying the runtime marker before an unreachable page table: the file was cut.
+        int32_t length = 0, flags = 0;
+        file.Seek(16);
+        if (ReadLong(length, file) && ReadLong(flags, file) && (flags & kOptRuntimeFile) &&
+            header.PageTableOffset > file.Length())
+            r.Cause = "Die Datei ist abgeschnitten.";
+        return r;
+    }
     ReadLong(count, file);
     if (count > 0) {
         TPagePointer first{};
@@ -92,8 +138,13 @@ TPreRead PreReadRuntimeFile(const std::string& path, bool nativePath) {
         file.Seek(16);
         r.Options.Read(file);
         r.FileOk = true;
+        r.Cause.clear();
     }
     return r;
+}
+
+std::string LoadFailureMessage(const std::filesystem::path& native, const std::string& cause) {
+    return FailureMessage("Kann Datei nicht laden!", ShownNativePath(native), cause);
 }
 
 plat::TRect FrameGeometry(const TBookStructOptions& o, const plat::ScreenMetrics& s) {

@@ -3,8 +3,10 @@
 // header and options that decides the frame, the media checks.
 #include <QFlags>
 #include <Qt>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/BookOptions.h"
 #include "core/ObjectWindow.h"
@@ -22,14 +24,28 @@ struct TAutostart {
 };
 TAutostart ReadAutostart(const std::string& programFolder, const plat::ScreenMetrics& screen);
 
+// The arguments are "--help" or "-h"; the usage is printed (no window system needed).
+bool AsksForUsage(const std::vector<std::string>& args);
+const char* PlayerUsage();
+// The entry the program's arguments name (all of them joined by blanks),
+// native and absolute; File is empty when nothing is there.
+struct TCommandLine {
+    std::string Given;  // the arguments joined
+    std::filesystem::path File;
+};
+TCommandLine ReadCommandLine(const std::vector<std::string>& args);
+
 // The runtime file's header, book options and the first page's own options.
 struct TPreRead {
     bool FileOk = false;  // the page table carries the runtime magic
+    std::string Cause;    // why not, in German (1252)
     TBookStructOptions Options;
     bool FirstPageHasOptions = false;
     int32_t FirstPageFlags = 0;
 };
 TPreRead PreReadRuntimeFile(const std::string& path, bool nativePath);
+// "Kann Datei nicht laden!" with the file's native path and the cause.
+std::string LoadFailureMessage(const std::filesystem::path& native, const std::string& cause);
 
 // The frame's rectangle for the pre-read options.
 plat::TRect FrameGeometry(const TBookStructOptions& options, const plat::ScreenMetrics& screen);

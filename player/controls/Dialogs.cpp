@@ -259,17 +259,18 @@ bool TypedTargetFolder(const QString& typed, std::string& folder) {
     return true;
 }
 
+std::string TargetOutsideDrivesText(const QString& typed) {
+    return "Das Zielverzeichnis " + ToCp1252(typed.trimmed()) + " liegt au\xDF" "erhalb der Laufwerke.";
+}
+
 void TCopyFolderDialog::Ok() {
     const QString typed = edit102_->text();
     std::string folder;
-    const char* refusal = nullptr;
+    std::string refusal;
     if (typed.trimmed().isEmpty()) refusal = "Bitte geben Sie ein Zielverzeichnis an.";
-    else if (!TypedTargetFolder(typed, folder)) refusal = "Das Zielverzeichnis %s liegt au\xDF" "erhalb der Laufwerke.";
-    if (refusal) {
-        std::string text = refusal;
-        if (const size_t at = text.find("%s"); at != std::string::npos)
-            text.replace(at, 2, ToCp1252(typed.trimmed()));
-        MessageBox(this, text, caption_, MB_OK | MB_ICONINFORMATION);
+    else if (!TypedTargetFolder(typed, folder)) refusal = TargetOutsideDrivesText(typed);
+    if (!refusal.empty()) {
+        MessageBox(this, refusal, caption_, MB_OK | MB_ICONINFORMATION);
         edit102_->setFocus();
         return;
     }

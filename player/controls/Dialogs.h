@@ -55,6 +55,8 @@ bool& RunAfterUnpack();
 // ("/home/u/ziel") in drive form, anything else as typed. False when no drive
 // holds the native path.
 bool TypedTargetFolder(const QString& typed, std::string& folder);
+// The message for a typed target that TypedTargetFolder refuses (1252).
+std::string TargetOutsideDrivesText(const QString& typed);
 
 // Control ids of the folder-copy dialog.
 enum : int {

@@ -68,9 +68,9 @@ void SetWorkAreaQuery(TWorkAreaQuery query) { WorkAreaQuery() = std::move(query)
 const char* BookLoadErrorText(TBookLoadError e) {
     switch (e) {
     case TBookLoadError::None: return "";
-    case TBookLoadError::CannotOpen: return "cannot open the runtime file";
-    case TBookLoadError::BadPageTableMagic: return "no page table at the header's offset (wrong magic)";
-    case TBookLoadError::NotRuntimeFile: return "the options lack the runtime-file marker (flag 0x2)";
+    case TBookLoadError::CannotOpen: return "Die Datei l\xE4sst sich nicht \xF6" "ffnen.";
+    case TBookLoadError::BadPageTableMagic:
+    case TBookLoadError::NotRuntimeFile: return "Die Datei ist keine ZQV-Laufzeitdatei.";
     }
     return "";
 }

@@ -20,7 +20,9 @@
 #include "core/DrawInfo.h"
 #include "core/PlayerServices.h"
 #include "controls/DrawHelpers.h"
+#include "foundation/FailureText.h"
 #include "fs/Folders.h"
+#include "fs/Path.h"
 #include "sys/MessageBox.h"
 #include "sys/Screen.h"
 #include "sys/WindowOwner.h"
@@ -131,8 +133,11 @@ bool TObjectWindow::SetupWindow(bool startTimer) {
     book_->ProgramFolder = folder;
     SetCurrentBook(book_.get());
     if (!book_->Load(runtimePath_, nativePath_)) {
-        std::fprintf(stderr, "QMVRUN: %s: %s\n", runtimePath_.c_str(), BookLoadErrorText(book_->LoadError));
-        plat::MessageBox(this, "Kann Datei nicht laden!", ApplicationTitle(), plat::MB_OK | plat::MB_ICONINFORMATION);
+        const std::filesystem::path native = nativePath_ ? std::filesystem::path(runtimePath_) : plat::ToNativePath(runtimePath_);
+        std::fprintf(stderr, "QMVRUN: %s: %s\n", native.c_str(), BookLoadErrorText(book_->LoadError));
+        const std::string text =
+            FailureMessage("Kann Datei nicht laden!", ShownNativePath(native), BookLoadErrorText(book_->LoadError));
+        plat::MessageBox(this, text, ApplicationTitle(), plat::MB_OK | plat::MB_ICONERROR);
         book_.reset();
         SetCurrentBook(nullptr);
         close();

@@ -9,6 +9,9 @@
 #include "foundation/Paths.h"
 #include "controls/DialogSupport.h"
 #include "controls/Dialogs.h"
+#include "core/PlayerServices.h"
+#include "fs/Path.h"
+#include "sys/MessageBox.h"
 #include "text/QtText.h"
 
 namespace {
@@ -87,7 +90,24 @@ int TZielverzeichnisOptionDialog::Execute() {
 }
 
 void TZielverzeichnisOptionDialog::CmOk() {
-    *buffer_ = plat::ToCp1252(edit_->text()).substr(0, 259);
+    // A typed native path enters in drive form, as in the copy dialog.
+    std::string folder;
+    if (!TypedTargetFolder(edit_->text(), folder)) {
+        plat::MessageBox(this, TargetOutsideDrivesText(edit_->text()), ApplicationTitle(),
+                         plat::MB_OK | plat::MB_ICONINFORMATION);
+        edit_->setFocus();
+        return;
+    }
+    folder = plat::ToBackslashes(folder);
+    // A relative name lies in the current folder, where copying puts it too.
+    const size_t start = folder.find_first_not_of(' ');
+    std::string current = plat::CurrentFolder();
+    if (start != std::string::npos && !plat::HasDrivePrefix(folder.substr(start)) &&
+        !plat::IsAbsoluteWindowsPath(folder.substr(start)) && !current.empty()) {
+        AddTrailingBackslash(current);
+        folder = current + folder.substr(start);
+    }
+    *buffer_ = folder.substr(0, 259);
     accept();
 }
 

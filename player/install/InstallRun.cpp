@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "setupformats/Lzss.h"
 #include "install/ProgrammManager.h"
 #include "setupformats/SetupArchive.h"
+#include "foundation/FailureText.h"
 #include "foundation/Paths.h"
 #include "foundation/TextHelpers.h"
 #include "fs/Drives.h"
@@ -38,6 +40,15 @@ std::string Text(uint32_t id) {
         if (s.id == id) return s.text;
     return {};
 }
+
+// The run's text (its closing line feed dropped), the file by its native path, the cause.
+std::string Failure(std::string text, const std::string& winPath, const std::string& cause = {}) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return FailureMessage(text, ShownPath(winPath), cause);
+}
+
+// The cause of the call that just failed; fallback when it left none.
+std::string LastCause(int code, const char* fallback) { return code ? CauseText(code) : std::string(fallback); }
 
 void InsertSorted(std::vector<std::string>& list, std::string s) {
     list.insert(std::upper_bound(list.begin(), list.end(), s), std::move(s));
@@ -115,13 +126,19 @@ std::string FileDateText(int64_t seconds) {
     return buf;
 }
 
-bool IsAllowedInstallTarget(const std::string& target) {
-    if (target.empty() || !plat::HasDrivePrefix(target)) return false;
+std::string InstallTargetProblem(const std::string& target) {
+    if (target.empty() || !plat::HasDrivePrefix(target)) return "Der Pfad nennt kein Laufwerk.";
     const auto home = plat::DriveRoot('C');
-    if (!home) return false;
     const fsys::path native = plat::ToNativePath(target);
-    return !native.empty() && Inside(native, *home, false);
+    if (native.empty())
+        return std::string("Das Laufwerk ") + plat::DriveLetterOf(target) + ": ist keinem Ordner zugeordnet.";
+    if (!home || !Inside(native, *home, false))
+        return "Installiert wird nur in einen Ordner unterhalb des Home-Ordners" +
+               (home ? " " + ShownNativePath(*home) : std::string()) + ".";
+    return {};
 }
+
+bool IsAllowedInstallTarget(const std::string& target) { return InstallTargetProblem(target).empty(); }
 
 void RunInstallation(const std::string& name, const std::string& appTitle) {
     const int index = FindInstallSet(name);
@@ -148,11 +165,15 @@ void RunInstallation(const std::string& name, const std::string& appTitle) {
     if (!ExtractFilePath(set->SourcePath, archive)) archive.clear();
     archive += "SETUP.DAT";
     if (!FileExists(archive)) {
-        message("Kann Datei SETUP.DAT nicht finden!");
+        errno = 0;
+        plat::QueryPath(archive, true);
+        message(Failure("Kann Datei SETUP.DAT nicht finden!", archive, LastCause(errno, "")));
         return;
     }
-    if (!IsAllowedInstallTarget(target)) {
-        message(Text(29341) + target);
+    if (const std::string problem = InstallTargetProblem(target); !problem.empty()) {
+        // A target without drive is shown as it was given.
+        message(plat::HasDrivePrefix(target) ? Failure(Text(29341), target, problem)
+                                             : Failure(Text(29341) + target, "", problem));
         return;
     }
 
@@ -164,11 +185,14 @@ void RunInstallation(const std::string& name, const std::string& appTitle) {
     std::string badName;
     {
         std::FILE* f = plat::OpenStreamNative(plat::ToNativePath(archive), "rb");
-        if (!f) return;
+        if (!f) {
+            message(Failure("Kann Datei SETUP.DAT nicht lesen!", archive, LastCause(errno, "")));
+            return;
+        }
         const SetupWalk walk = WalkSetupArchive(f, layout, &badName);
         std::fclose(f);
         if (walk == SetupWalk::Damaged) {
-            message(Text(29343));
+            message(Failure(Text(29343), archive));
             return;
         }
         if (walk == SetupWalk::BadName) {
@@ -197,8 +221,10 @@ void RunInstallation(const std::string& name, const std::string& appTitle) {
                 fail(Text(29342) + member.Name);
                 return;
             }
+            errno = 0;
             if (!MakeDirectoryPath(full.c_str())) {
-                fail("Fehler bei Erzeugen des Verzeichnisses:\n" + folderPath);
+                fail(Failure("Fehler bei Erzeugen des Verzeichnisses:", folderPath,
+                             LastCause(errno, full.size() > kMaxPath ? "Der Pfad ist zu lang." : "")));
                 return;
             }
             if (!Inside(plat::ToNativePath(full), targetNative, false)) {
@@ -206,11 +232,17 @@ void RunInstallation(const std::string& name, const std::string& appTitle) {
                 return;
             }
             std::fseek(codec->Input(), long(member.Offset), SEEK_SET);
+            errno = 0;
             const bool opened = codec->OpenOutput(full.c_str(), -1);
-            if (!opened || !codec->LzssDecode(codec->Input(), codec->Output())) {
+            std::string cause = opened ? "" : LastCause(errno, "");
+            if (opened && !codec->LzssDecode(codec->Input(), codec->Output())) {
+                const bool written = !std::ferror(codec->Output());
+                cause = written ? Text(29343) : LastCause(errno, "");
+            }
+            if (!opened || !cause.empty()) {
                 codec->CloseOutput();
                 if (opened) plat::RemoveFile(full);
-                fail("Fehler beim Schreiben der Datei:\n" + full);
+                fail(Failure("Fehler beim Schreiben der Datei:", full, cause));
                 return;
             }
             codec->CloseOutput();

@@ -21,6 +21,8 @@ std::string FileDateText(int64_t seconds);
 // The checked target folder's native form; false for an empty target, one
 // without drive, a drive root or one outside C: after links are resolved.
 bool IsAllowedInstallTarget(const std::string& target);
+// Why such a target is refused (German, 1252); empty when it is allowed.
+std::string InstallTargetProblem(const std::string& target);
 
 // The installer's own texts (ids 29341 on).
 std::span<const plat::ResString> InstallStrings();

@@ -1,9 +1,11 @@
 #include "pictureactions/RecordExport.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
 #include "actions/ActionHost.h"
+#include "foundation/FailureText.h"
 #include "foundation/Paths.h"
 #include "controls/Dialogs.h"
 #include "fs/FileOps.h"
@@ -15,6 +17,12 @@ namespace {
 constexpr const char* kCantOpen =
     "Die Datei l\xE4sst sich nicht \xF6" "ffnen, m\xF6glicherweiser wird sie von einem anderen Programm benutzt!";
 constexpr int kCellTwips = 1120;
+
+// The box of a file that could not be written: the text, its native path, the cause.
+void CantWrite(const std::string& winPath, int error, QWidget* owner, const std::string& title) {
+    plat::MessageBox(owner, FailureMessage(kCantOpen, ShownPath(winPath), error ? CauseText(error) : ""), title,
+                     plat::MB_OK | plat::MB_ICONINFORMATION);
+}
 
 std::string Escaped(const std::string& s) {
     std::string out;
@@ -99,8 +107,8 @@ void ExportRecordAsRtf(const std::string& winPath, const TRecordSource& source, 
                        const std::string& title) {
     TExportRecord rec;
     const bool have = source && source(rec);
-    if (!plat::WriteFileAtomic(winPath, RecordRtf(have ? &rec : nullptr, title)))
-        plat::MessageBox(owner, kCantOpen, title, plat::MB_OK | plat::MB_ICONINFORMATION);
+    errno = 0;
+    if (!plat::WriteFileAtomic(winPath, RecordRtf(have ? &rec : nullptr, title))) CantWrite(winPath, errno, owner, title);
 }
 
 void ExportRecordAsDbf(const std::string& winPath, const TRecordSource& source, QWidget* owner,
@@ -119,8 +127,9 @@ void ExportRecordAsDbf(const std::string& winPath, const TRecordSource& source, 
         table.SetField(f, names[size_t(f)], memo ? kDbfMemo : kDbfChar, memo ? 10 : int(v.size()), 0);
         ++f;
     }
+    errno = 0;
     if (!table.Create()) {
-        plat::MessageBox(owner, kCantOpen, title, plat::MB_OK | plat::MB_ICONINFORMATION);
+        CantWrite(winPath, errno, owner, title);
         return;
     }
     f = 0;

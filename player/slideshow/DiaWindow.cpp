@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "DiaConfig.h"
@@ -22,9 +23,11 @@
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
 #include "foundation/DirList.h"
+#include "foundation/FailureText.h"
 #include "foundation/Paths.h"
 #include "foundation/TextHelpers.h"
 #include "controls/DialogSupport.h"
+#include "controls/Dialogs.h"
 #include "controls/DrawHelpers.h"
 #include "controls/ObjectFrame.h"
 #include "fs/FileOps.h"
@@ -472,19 +475,31 @@ void TDiaWindowObject::CopySelectedFiles(const std::string* defaultFolder) {
         TInputDialog dlg(list_.get(), AppTitleText(), plat::LoadResString(2153), folder, int(kMaxPath) + 1);
         if (ExecDialog(dlg) != QDialog::Accepted) return;
     }
+    // A typed native path enters in drive form, as in the copy dialog.
+    const QString typed = plat::FromCp1252(folder);
+    if (!TypedTargetFolder(typed, folder)) {
+        plat::MessageBox(list_.get(), TargetOutsideDrivesText(typed), AppTitleText(),
+                         plat::MB_OK | plat::MB_ICONINFORMATION);
+        return;
+    }
     AddTrailingBackslash(folder);
     MakeDirectoryPath(folder.c_str());
-    bool ok = true;
+    std::string failure;
     for (int row : rows) {
         const std::string& source = model_.Items[size_t(row)];
         std::string name;
         ExtractFileName(source, name);
+        errno = 0;
         if (!CopyFileTo(source.c_str(), (folder + name).c_str(), 0, true)) {
-            ok = false;
+            const int code = errno;
+            // The file that failed: the source when it cannot be read, else the copy.
+            const bool sourceGone = !plat::IsFile(source);
+            failure = FailureMessage(plat::LoadResString(1004), ShownPath(sourceGone ? source : folder + name),
+                                     CauseText(sourceGone ? ENOENT : code));
             break;
         }
     }
-    plat::MessageBox(list_.get(), plat::LoadResString(ok ? 2011 : 1004), AppTitleText(),
+    plat::MessageBox(list_.get(), failure.empty() ? plat::LoadResString(2011) : failure, AppTitleText(),
                      plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 

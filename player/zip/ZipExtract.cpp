@@ -7,7 +7,10 @@
 #include <new>
 #include <vector>
 
+#include <cerrno>
+
 #include "bytes/ByteReader.h"
+#include "foundation/FailureText.h"
 #include "foundation/TextHelpers.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
@@ -32,6 +35,34 @@ constexpr plat::ResString kStrings[] = {
     {2152, "Die zum Erstellen des Archivs genutzte ZIP-Kompressionsmethode wird nicht unterst\xFCtzt!"},
     {29305, "Das ZIP-Archiv enth\xE4lt den unzul\xE4ssigen Eintrag \x84%s\x93 und wurde nicht entpackt."},
 };
+
+constexpr const char* kDamaged = "Das ZIP-Archiv ist besch\xE4" "digt.";
+
+// Notes where and why the run failed (the first failure counts) and returns code.
+int32_t Fail(TUnzipRun* run, int32_t code, const std::string& path, const std::string& cause) {
+    if (run && run->FailedPath.empty()) {
+        run->FailedPath = path;
+        run->Cause = cause;
+    }
+    return code;
+}
+
+// Creates each missing folder that a backslash at position 3 or later closes,
+// noting each folder made and the one that could not be.
+bool MakeFoldersOf(const std::string& path, TUnzipRun* run) {
+    for (size_t i = 3; i < path.size(); ++i) {
+        if (path[i] != '\\') continue;
+        const std::string folder = path.substr(0, i);
+        if (plat::IsFolder(folder)) continue;
+        errno = 0;
+        if (!plat::MakeFolder(folder)) {
+            Fail(run, kUnzipFailed, folder, CauseText(errno ? errno : ENOTDIR));
+            return false;
+        }
+        if (run) run->MadeFolders.push_back(folder);
+    }
+    return true;
+}
 
 std::string Text(uint32_t id) {
     for (const plat::ResString& s : kStrings)
@@ -173,14 +204,7 @@ bool CurrentZipEntryName(unzFile zip, std::string& name, unz_file_info64* infoOu
     return true;
 }
 
-bool MakePathFolders(const std::string& path) {
-    for (size_t i = 3; i < path.size(); ++i) {
-        if (path[i] != '\\') continue;
-        const std::string folder = path.substr(0, i);
-        if (!plat::IsFolder(folder) && !plat::MakeFolder(folder)) return false;
-    }
-    return true;
-}
+bool MakePathFolders(const std::string& path) { return MakeFoldersOf(path, nullptr); }
 
 void SetFileTimeFromDos(const std::string& path, uint32_t dosDateTime) {
     plat::SetFileModifiedFromDos(path, dosDateTime);
@@ -203,7 +227,7 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
         if (run) run->RejectedEntry = name;
         return kUnzipUnsafeEntry;
     }
-    if (!MakePathFolders(output)) return kUnzipFailed;
+    if (!MakeFoldersOf(output, run)) return kUnzipFailed;
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) return kUnzipBadMethod;
     if (const int r = unzOpenCurrentFile(zip); r != UNZ_OK) return r;
 
@@ -220,8 +244,9 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
 
     plat::FileHandle file = plat::CreateFileNoFollow(native, 0644);
     if (!file) {
+        const std::string cause = CauseText(errno);
         unzCloseCurrentFile(zip);
-        return kUnzipFailed;
+        return Fail(run, kUnzipFailed, output, cause);
     }
     TOutput out(std::move(file), native);
     const int64_t declared = DeclaredSize(info);
@@ -238,8 +263,9 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
             return kUnzipFailed;
         }
         if (!out.Write(buffer.get(), size_t(n))) {
+            const std::string cause = CauseText(errno);
             unzCloseCurrentFile(zip);
-            return kUnzipWriteShort;
+            return Fail(run, kUnzipWriteShort, output, cause);
         }
         written += n;
         if (run && run->EscapeDown && run->EscapeDown()) {
@@ -258,8 +284,9 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     const int64_t when = plat::DosDateTimeToUnix(uint32_t(info.dosDate));
     if (when >= 0) out.File().SetModified(when);
     if (!out.Close()) {
+        const std::string cause = CauseText(errno);
         unzCloseCurrentFile(zip);
-        return kUnzipFailed;
+        return Fail(run, kUnzipFailed, output, cause);
     }
     const int r = unzCloseCurrentFile(zip);
     if (r == UNZ_OK) out.Keep();
@@ -304,12 +331,19 @@ int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withou
 }
 
 int32_t ExtractZipArchive(const std::string& archive, const std::string& target, bool keepPaths, bool overwrite,
-                          TUnzipRun* run) {
-    if (archive.empty() || archive.size() > kMaxArchivePath) return kUnzipFailed;
+                          TUnzipRun* given) {
+    TUnzipRun own;
+    TUnzipRun* run = given ? given : &own;
+    if (archive.empty()) return Fail(run, kUnzipFailed, archive, CauseText(ENOENT));
+    if (archive.size() > kMaxArchivePath) return Fail(run, kUnzipFailed, archive, CauseText(ENAMETOOLONG));
     const fsys::path native = plat::ToNativePath(archive);
-    if (native.empty()) return kUnzipFailed;
+    if (native.empty()) return Fail(run, kUnzipFailed, archive, "Der Pfad liegt auf keinem Laufwerk.");
+    errno = 0;
+    const plat::EntryKind kind = plat::QueryPathNative(native, true).kind;
+    if (kind == plat::EntryKind::Missing) return Fail(run, kUnzipFailed, archive, CauseText(errno ? errno : ENOENT));
+    if (kind == plat::EntryKind::Folder) return Fail(run, kUnzipFailed, archive, CauseText(EISDIR));
     unzFile zip = unzOpen64(native.c_str());
-    if (!zip) return kUnzipFailed;
+    if (!zip) return Fail(run, kUnzipFailed, archive, "Die Datei ist kein ZIP-Archiv oder besch\xE4" "digt.");
     std::string folder = target;
     if (folder.empty()) {
         const size_t sep = archive.find_last_of("\\/");
@@ -319,6 +353,13 @@ int32_t ExtractZipArchive(const std::string& archive, const std::string& target,
     const int32_t result = ExtractAllZipEntries(zip, folder, !keepPaths, overwrite, run);
     if (run && run->Progress) run->Progress(-2, -2);
     unzClose(zip);
+    if (result != kUnzipOk && result != kUnzipCancelled) {
+        // The text of an unsupported method or a rejected entry says why.
+        const bool told = result == kUnzipBadMethod || result == kUnzipUnsafeEntry;
+        Fail(run, result, archive,
+             told ? std::string() : result == kUnzipNoMemory ? std::string("Zu wenig Arbeitsspeicher.") : std::string(kDamaged));
+        for (auto f = run->MadeFolders.rbegin(); f != run->MadeFolders.rend(); ++f) plat::RemoveFolder(*f);
+    }
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <unzip.h>
 
@@ -30,6 +31,12 @@ struct TUnzipRun {
     std::function<bool()> EscapeDown;
     // The entry name that stopped the run with -202.
     std::string RejectedEntry;
+    // Where a failed run stopped (Windows form: the archive, or a file or folder
+    // it wrote) and why (German, 1252; empty where the result's text says it).
+    std::string FailedPath;
+    std::string Cause;
+    // The folders the run made, in order; a failed run removes those left empty.
+    std::vector<std::string> MadeFolders;
 };
 
 // target empty: the archive's folder. The result is 0 or one of the codes above

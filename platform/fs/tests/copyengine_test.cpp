@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -97,15 +99,24 @@ TEST_F(CopyEngineTest, RefusalsAndFailures) {
         std::string from, to;
         bool subfolders;
         CopyStatus status;
+        plat::CopyProblem problem;
+        int error = 0;
     } cases[] = {
-        {"onto itself", "K:\\src", "K:\\SRC\\", false, CopyStatus::Refused},
-        {"into its own subfolder", "K:\\src", "K:\\src\\sub\\deeper", true, CopyStatus::Refused},
-        {"joined path too long", "K:\\long", "K:\\ziel\\" + std::string(10, 'y'), false, CopyStatus::Refused},
-        {"target too long", "K:\\src", "K:\\" + std::string(260, 'z'), false, CopyStatus::Refused},
-        {"missing source", "K:\\fehlt", "K:\\ziel", false, CopyStatus::Failed},
+        {"onto itself", "K:\\src", "K:\\SRC\\", false, CopyStatus::Refused, plat::CopyProblem::IntoItself},
+        {"into its own subfolder", "K:\\src", "K:\\src\\sub\\deeper", true, CopyStatus::Refused,
+         plat::CopyProblem::IntoItself},
+        {"joined path too long", "K:\\long", "K:\\ziel\\" + std::string(10, 'y'), false, CopyStatus::Refused,
+         plat::CopyProblem::TooLong},
+        {"target too long", "K:\\src", "K:\\" + std::string(260, 'z'), false, CopyStatus::Refused,
+         plat::CopyProblem::TooLong},
+        {"missing source", "K:\\fehlt", "K:\\ziel", false, CopyStatus::Failed, plat::CopyProblem::System, ENOENT},
+        {"source is a file", "K:\\src\\a.txt", "K:\\ziel", false, CopyStatus::Failed, plat::CopyProblem::NotAFolder},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(plat::CopyFolderContents(c.from, c.to, c.subfolders).status, c.status) << c.what;
+        const plat::CopyResult r = plat::CopyFolderContents(c.from, c.to, c.subfolders);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.problem, c.problem) << c.what;
+        EXPECT_EQ(r.error, c.error) << c.what;
     }
     EXPECT_FALSE(fsys::exists(root / "ziel"));
     EXPECT_FALSE(fsys::exists(root / "src" / "sub" / "deeper"));
@@ -114,8 +125,14 @@ TEST_F(CopyEngineTest, RefusalsAndFailures) {
 TEST_F(CopyEngineTest, OneFileCancelFailAndWritable) {
     EXPECT_TRUE(plat::CopyOneFile("K:\\src\\A.TXT", "K:\\neu\\tief\\a.txt").ok());
     EXPECT_EQ(Read(root / "neu" / "tief" / "a.txt"), "alpha");
-    EXPECT_EQ(plat::CopyOneFile("K:\\src\\a.txt", "K:\\src\\a.txt").status, CopyStatus::Refused);
-    EXPECT_EQ(plat::CopyOneFile("K:\\src\\link.txt", "K:\\neu\\l.txt").status, CopyStatus::Failed);
+    const plat::CopyResult self = plat::CopyOneFile("K:\\src\\a.txt", "K:\\src\\a.txt");
+    EXPECT_EQ(self.status, CopyStatus::Refused);
+    EXPECT_EQ(self.problem, plat::CopyProblem::SameFile);
+    EXPECT_EQ(self.path, "K:\\src\\a.txt");
+    const plat::CopyResult link = plat::CopyOneFile("K:\\src\\link.txt", "K:\\neu\\l.txt");
+    EXPECT_EQ(link.status, CopyStatus::Failed);
+    EXPECT_EQ(link.problem, plat::CopyProblem::NotAFile);
+    EXPECT_EQ(link.path, "K:\\src\\link.txt");
 
     plat::CopyCallbacks cancel;
     cancel.progress = [](int64_t, int64_t, std::string_view) { return false; };

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -49,6 +50,25 @@ std::string Send(const std::string& cmd, QObject* target = nullptr) {
     const uint32_t e = MciSendString(cmd, &reply, target);
     EXPECT_EQ(e, 0u) << cmd << ": " << MciErrorText(e);
     return reply;
+}
+
+// The peak and the RMS of a recording, on a 16-bit scale.
+struct Level {
+    int peak = 0;
+    double rms = 0;
+};
+Level LevelOf(const WavData& w) {
+    Level l;
+    double sum = 0;
+    size_t n = 0;
+    const bool wide = w.format.bitsPerSample == 16;
+    for (size_t i = 0; i + (wide ? 1 : 0) < w.samples.size(); i += wide ? 2 : 1, ++n) {
+        const int v = wide ? int(int16_t(w.samples[i] | w.samples[i + 1] << 8)) : (int(w.samples[i]) - 128) * 256;
+        l.peak = std::max(l.peak, std::abs(v));
+        sum += double(v) * v;
+    }
+    l.rms = n ? std::sqrt(sum / double(n)) : 0.0;
+    return l;
 }
 
 }  // namespace
@@ -169,6 +189,33 @@ TEST(SequencerDevice, RendersNonSilentAudioOfTheSongLength) {
     for (size_t i = 0; i + 1 < out->samples.size(); i += 2)
         peak = std::max(peak, std::abs(int(int16_t(out->samples[i] | out->samples[i + 1] << 8))));
     EXPECT_GT(peak, 1000);
+}
+
+TEST(SequencerDevice, DemoSongPlaysAboutAsLoudAsTheDemoTone) {
+    if (!HasMidiSynth()) GTEST_SKIP() << "no General MIDI sound font";
+    const std::filesystem::path examples = std::filesystem::path(QMV_BINARY_DIR) / "examples";
+    const auto tone = ReadWavFile(examples / "medien_ton.wav");
+    ASSERT_TRUE(tone) << "the demo's files are built with the demo book";
+    const auto dir = testenv::MakeDir("demosong");
+    FileSink sink(dir / "out.wav");
+    FakeClock clock(0);
+    Send("open \"" + ToWindowsPath(examples / "medien_lied.mid") + "\" type sequencer alias lied wait");
+    const int length = std::stoi(Send("status lied length"));
+    Send("play lied");
+    clock.Advance(uint64_t(length) + 100);
+    Send("close lied");
+    const auto song = ReadWavFile(sink.path);
+    ASSERT_TRUE(song);
+    const Level t = LevelOf(*tone), m = LevelOf(*song);
+    const double peakDb = 20.0 * std::log10(double(m.peak) / t.peak);
+    const std::string levels = "tone peak " + std::to_string(t.peak) + " rms " + std::to_string(int(t.rms)) +
+                               ", song peak " + std::to_string(m.peak) + " rms " + std::to_string(int(m.rms));
+    // The peak within a few dB of the tone's, and not cut flat at full scale;
+    // the song rests between notes, the tone does not.
+    EXPECT_GT(peakDb, -4.0) << levels;
+    EXPECT_LT(peakDb, 3.0) << levels;
+    EXPECT_LT(m.peak, 32767) << levels;
+    EXPECT_GT(m.rms, t.rms / 8) << levels;
 }
 
 TEST(SequencerDevice, PlaysFromTheMiddle) {

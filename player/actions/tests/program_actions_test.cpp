@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QCheckBox>
@@ -154,6 +155,8 @@ TEST_F(ProgramActionsTest, StartProgramOrDocumentLookUps) {
     std::ofstream(root / "program" / "QMVRUN32.INI") << "[INSTALLATION]\nabc=Betrachter, \\SETUP\\SETUP.EXE \n";
 
     const std::string docs = (d / "DOCS").string() + "/";
+    // A failed start: the command line by native paths, then the cause.
+    const std::string noLinux = "Zu diesem Windows-Programm gibt es kein Programm auf diesem System.";
     const std::string question =
         "Die zum Starten des Dokumentes passende Anwendung konnte nicht gefunden werden.\nSoll die Anwendung\n\n"
         "Betrachter\n\ninstalliert werden?";
@@ -174,13 +177,15 @@ TEST_F(ProgramActionsTest, StartProgramOrDocumentLookUps) {
         {"installer yes", "", "D:\\DOCS\\X.ABC", 0x2080000, {plat::IDYES},
          {{plat::ShellCall::Program, setup.string(), {}, c / "SETUP"}}, {question}},
         {"installer no", "", "D:\\DOCS\\X.ABC", 0x2080000, {plat::IDNO}, {}, {question}},
-        {"no installer offer", "", "D:\\DOCS\\X.ABC", 0x80000, {}, {}, {" D:\\DOCS\\X.ABC"}},
+        {"no installer offer", "", "D:\\DOCS\\X.ABC", 0x80000, {}, {},
+         {docs + "X.ABC\nF\xFCr das Dokument ist keine Anwendung eingerichtet."}},
         {"setup.exe skips the look-up", "", "C:\\SETUP\\SETUP.EXE", 0x80000, {},
          {{plat::ShellCall::Program, setup.string(), {}, c / "SETUP"}}, {}},
         {"program with arguments", "C:\\PROGS\\EDIT.EXE", "-a \"b c\"", 0, {},
          {{plat::ShellCall::Program, edit.string(), {"-a", "b c"}, c / "PROGS"}}, {}},
         {"empty String2", "C:\\PROGS\\EDIT.EXE", "", 0, {}, {{plat::ShellCall::Program, edit.string(), {}, c / "PROGS"}}, {}},
-        {"missing program", "C:\\PROGS\\FEHLT.EXE", "", 0, {}, {}, {"C:\\PROGS\\FEHLT.EXE "}},
+        {"missing program", "C:\\PROGS\\FEHLT.EXE", "", 0, {}, {},
+         {(c / "PROGS" / "FEHLT.EXE").string() + "\n" + noLinux}},
         {"nothing without String1", "", "x", 0, {}, {}, {}},
     };
     for (const Case& cs : cases) {
@@ -211,14 +216,14 @@ TEST_F(ProgramActionsTest, StartProgramOrDocumentLookUps) {
     boxes.Answer({plat::IDYES});
     ExecuteAction(host, Action(ActionCode::StartProgram, "", "D:\\DOCS\\X.ABC", 0x2080001), -1);
     ASSERT_EQ(boxes.Calls().size(), 2u);
-    EXPECT_EQ(boxes.Calls()[1].text, "C:\\SETUP\\SETUP.EXE");
+    EXPECT_EQ(boxes.Calls()[1].text, (c / "SETUP" / "SETUP.EXE").string() + "\n" + noLinux);
     // A missing setup program: the document alone is started, and fails.
     fsys::remove(c / "SETUP" / "SETUP.EXE");
     boxes.Clear();
     boxes.Answer({plat::IDYES});
     ExecuteAction(host, Action(ActionCode::StartProgram, "", "D:\\DOCS\\X.ABC", 0x2080001), -1);
     ASSERT_EQ(boxes.Calls().size(), 2u);
-    EXPECT_EQ(boxes.Calls()[1].text, " D:\\DOCS\\X.ABC");
+    EXPECT_EQ(boxes.Calls()[1].text, docs + "X.ABC\nF\xFCr das Dokument ist keine Anwendung eingerichtet.");
     EXPECT_TRUE(shell.Calls().empty());
 }
 
@@ -478,6 +483,66 @@ TEST_F(ProgramActionsTest, UnzipActionStartsTheFileFoundAfterwards) {
         EXPECT_EQ(boxes.Calls()[0].text, "Der Entpackvorgang wurde ordnungsgem\xE4\xDF beendet!");
         EXPECT_TRUE(fsys::exists(c / "Nativ" / "disk1"));
     }
+}
+
+// Every box names its file by the native path and, for a failure, the cause.
+TEST_F(ProgramActionsTest, CopyAndZipMessagesNameTheNativePathAndTheCause) {
+    QProcess p;
+    p.start("python3", {QString(QMV_SOURCE_DIR) + "/player/zip/tests/make_zip_fixtures.py",
+                        QString::fromStdString((root / "zips").string())});
+    p.waitForFinished(60000);
+    ASSERT_EQ(p.exitCode(), 0);
+    fsys::copy_file(root / "zips" / "truncated.zip", d / "KAPUTT.ZIP");
+    fsys::copy_file(root / "zips" / "flipped_nested.zip", d / "PRUEFSUMME.ZIP");
+    testenv::WriteFile(fsys::relative(d / "A" / "selbst.txt", testenv::Root()), "selbst");
+    testenv::WriteFile(fsys::relative(c / "Nativ" / "selbst.txt", testenv::Root()), "alt");
+    testenv::WriteFile(fsys::relative(c / "datei", testenv::Root()), "keine Ordner");
+    const std::string failed = "Kopiervorgang gescheitert!\n";
+    const std::string unzipFailed = "W\xE4hrend des Entpackvorgangs ist ein Fehler aufgetreten!\n";
+    struct Case {
+        const char* what;
+        int16_t code;
+        std::string source, typed;
+        std::string box;
+        fsys::path gone;  // a folder the failed run must not leave behind
+    } cases[] = {
+        {"onto itself", ActionCode::CopyFile, "D:\\A\\selbst.txt", "D:\\A",
+         failed + (d / "A" / "selbst.txt").string() + "\nQuelle und Ziel sind dieselbe Datei."},
+        {"missing source", ActionCode::CopyFile, "D:\\A\\fehlt.txt", "C:\\Ziel",
+         failed + (d / "A" / "fehlt.txt").string() + "\nDie Datei oder der Ordner existiert nicht."},
+        {"target below a file", ActionCode::CopyFile, "D:\\A\\selbst.txt", (c / "datei" / "unter").string(),
+         failed + (c / "datei" / "unter" / "selbst.txt").string() + "\nEin Teil des Pfades ist kein Ordner."},
+        {"missing archive", ActionCode::Unzip, "D:\\FEHLT.ZIP", "C:\\Ziel",
+         unzipFailed + (d / "FEHLT.ZIP").string() + "\nDie Datei oder der Ordner existiert nicht.", c / "Ziel"},
+        {"damaged archive", ActionCode::Unzip, "D:\\KAPUTT.ZIP", "C:\\Ziel",
+         unzipFailed + (d / "KAPUTT.ZIP").string() + "\nDie Datei ist kein ZIP-Archiv oder besch\xE4" "digt.", c / "Ziel"},
+        {"checksum wrong", ActionCode::Unzip, "D:\\PRUEFSUMME.ZIP", (c / "Neu").string(),
+         unzipFailed + (d / "PRUEFSUMME.ZIP").string() + "\nDas ZIP-Archiv ist besch\xE4" "digt.", c / "Neu"},
+        {"unzip below a file", ActionCode::Unzip, "D:\\PRUEFSUMME.ZIP", "C:\\datei\\unter",
+         unzipFailed + (c / "datei").string() + "\nEine Datei dieses Namens ist bereits vorhanden."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        plat::MessageBoxResponder boxes;
+        ScopedDialogDriver driver(TypeTarget(k.typed.c_str()));
+        ExecuteAction(host, Action(k.code, k.source, "", 0x4 | 1), -1);
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, k.box);
+        if (!k.gone.empty()) EXPECT_FALSE(fsys::exists(k.gone));
+    }
+    // The overwrite question after a typed native target names the native file.
+    std::string question;
+    ScopedDialogDriver driver([&](QDialog& dlg) {
+        if (dlg.objectName() == "IDD_OVERWRITE") {
+            question = plat::ToCp1252(dlg.findChild<QLabel*>()->text());
+            return int(plat::IDNO);
+        }
+        FindControl<QLineEdit>(&dlg, IDC_COPY_TARGET)->setText(QString::fromStdString((c / "Nativ").string()));
+        FindControl<QPushButton>(&dlg, IDOK_CTL)->click();
+        return dlg.result();
+    });
+    ExecuteAction(host, Action(ActionCode::CopyFile, "D:\\A\\selbst.txt", "", 1), -1);
+    EXPECT_EQ(question, "Die Datei " + (c / "Nativ" / "selbst.txt").string() + " ist bereits vorhanden.\nSoll sie ersetzt werden?");
 }
 
 TEST(ProgressWindows, OpenSetAndClose) {

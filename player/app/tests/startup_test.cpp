@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/Startup.h"
+#include "bookdesc/BookDescription.h"
+#include "core/BookStruct.h"
 #include "fs/Drives.h"
 #include "fs/Folders.h"
 #include "fs/Path.h"
@@ -10,6 +12,8 @@
 #include "sys/Screen.h"
 #include "sys/Shell.h"
 #include "testing/TestEnv.h"
+
+#include <fstream>
 
 namespace {
 using plat::TRect;
@@ -52,6 +56,58 @@ TEST(Autostart, IniPicksTheFileForTheScreenSize) {
         EXPECT_EQ(a.TaskName, "Meine Schau");
     }
     EXPECT_FALSE(ReadAutostart(program + "NIX\\", plat::ScreenMetrics{}).IniExists);
+}
+
+TEST(Startup, CommandLineNamesTheBookOrAsksForTheUsage) {
+    const auto folder = testenv::MakeDir("cmdline");
+    testenv::WriteFile("cmdline/mit blank.zqv", "x");
+    struct Case { std::vector<std::string> args; bool usage; std::filesystem::path file; };
+    const Case cases[] = {
+        {{"--help"}, true, {}},
+        {{"-h"}, true, {}},
+        {{(folder / "mit").string(), "blank.zqv"}, false, folder / "mit blank.zqv"},  // joined by a blank
+        {{(folder / "fehlt.zqv").string()}, false, {}},  // missing: the ini and the dialog follow
+        {{folder.string()}, false, folder},               // a folder is named; the pre-read refuses it
+        {{}, false, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(AsksForUsage(c.args), c.usage) << shown;
+        if (!c.usage) EXPECT_EQ(ReadCommandLine(c.args).File, c.file) << shown;
+    }
+    EXPECT_FALSE(AsksForUsage({"--help", "x"}));
+}
+
+TEST(Startup, PreReadNamesWhyAFileCannotBeShown) {
+    const auto folder = testenv::MakeDir("preread");
+    std::string error;
+    const auto book = folder / "gut.zqv";
+    ASSERT_TRUE(MakeBookFromJson(R"({"pages": [{"PageId": 1}]})", book.string(), error)) << error;
+    std::ifstream in(book, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), {});
+    testenv::WriteFile("preread/leer.zqv", "");
+    testenv::WriteFile("preread/halb.zqv", whole.substr(0, whole.size() / 2));
+    testenv::WriteFile("preread/kurz.zqv", whole.substr(0, 10));
+    testenv::WriteFile("preread/text.zqv", "Dies ist nur ein Text, keine Laufzeitdatei.\n");
+    std::filesystem::create_directories(folder / "ordner.zqv");
+    struct Case { const char* name; const char* cause; };
+    const Case cases[] = {
+        {"gut.zqv", ""},
+        {"fehlt.zqv", "Die Datei oder der Ordner existiert nicht."},
+        {"ordner.zqv", "Das ist ein Ordner, keine Datei."},
+        {"leer.zqv", "Die Datei ist leer."},
+        {"halb.zqv", "Die Datei ist abgeschnitten."},
+        {"kurz.zqv", "Die Datei ist keine ZQV-Laufzeitdatei."},
+        {"text.zqv", "Die Datei ist keine ZQV-Laufzeitdatei."},
+    };
+    for (const Case& c : cases) {
+        const TPreRead r = PreReadRuntimeFile((folder / c.name).string(), true);
+        EXPECT_EQ(r.FileOk, *c.cause == 0) << c.name;
+        EXPECT_EQ(r.Cause, c.cause) << c.name;
+    }
+    // The box: the text, the native path, the cause.
+    EXPECT_EQ(LoadFailureMessage(folder / "leer.zqv", "Die Datei ist leer."),
+              "Kann Datei nicht laden!\n" + (folder / "leer.zqv").string() + "\nDie Datei ist leer.");
 }
 
 TEST(Startup, MediaChecksAskWithTheIniTexts) {

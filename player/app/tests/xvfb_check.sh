@@ -2,13 +2,15 @@
 # End-to-end check of QMVRUN under Xvfb: the demo book's title, each page's
 # background at probed points as the timed actions advance the pages, the
 # objects page and a button click to the documents page, Esc
-# ends with 0; without a book the file dialog shows; a missing file gives the
-# message box and exit code 2.
+# ends with 0; without a book, and with a missing one, the file dialog shows; a
+# folder given as the book gives the box with its path and cause and exit code 2;
+# --help prints the usage without a window system.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
 book="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
 xvfb_setup "$program" "$book"
 
 cat > "$work/inner.sh" <<'INNER'
@@ -37,17 +39,34 @@ xdotool search --onlyvisible --name '^Öffnen$' >/dev/null 2>&1 && echo shown > 
 import -window root "$out/dialog.png"
 kill $pid 2>/dev/null; wait $pid 2>/dev/null
 
-# A missing file: the message box with the application title, then exit code 2.
-"$program" "$out/fehlt.zqv" & pid=$!
+# A missing file: as without one, the file dialog asks (no ini beside the program).
+"$program" "$out/fehlt.zqv" 2>"$out/missing.err" & pid=$!
+for i in $(seq 1 30); do
+    xdotool search --onlyvisible --name '^Öffnen$' >/dev/null 2>&1 && break
+    sleep 0.1
+done
+xdotool search --onlyvisible --name '^Öffnen$' >/dev/null 2>&1 && echo shown > "$out/missingdialog"
+xdotool key Escape
+( sleep 5; kill $pid 2>/dev/null ) & guard=$!
+wait $pid; echo $? > "$out/missing"
+kill $guard 2>/dev/null
+
+# A folder given as the book: the box names it and the cause (its text copied with Ctrl+C), then exit 2.
+mkdir -p "$out/Ordner.zqv"
+"$program" "$out/Ordner.zqv" 2>"$out/folder.err" & pid=$!
 for i in $(seq 1 30); do
     xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 && break
     sleep 0.1
 done
-xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 && echo shown > "$out/missingbox"
-import -window root "$out/missing.png"
+# Ctrl+C until the box has put its text on the clipboard.
+for i in $(seq 1 30); do
+    xdotool key ctrl+c
+    xclip -selection clipboard -o > "$out/folderbox" 2>/dev/null && grep -q 'laden' "$out/folderbox" && break
+    sleep 0.1
+done
 xdotool key Return
 ( sleep 5; kill $pid 2>/dev/null ) & guard=$!
-wait $pid; echo $? > "$out/missing"
+wait $pid; echo $? > "$out/folder"
 kill $guard 2>/dev/null
 INNER
 xvfb_run_inner missing "$program" "$book" "$work"
@@ -71,7 +90,12 @@ expect_eq "page 6 document after the button" "$(pixel "$work/p6.png" 400 300)" "
 expect_gt "page 6 document text" "$(colours "$work/p6.png" 218 190 350 40)" 2
 expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
 expect_eq "without a book the file dialog shows" "$(cat "$work/dialog" 2>/dev/null)" "shown"
-expect_eq "a missing file gives the message" "$(cat "$work/missingbox" 2>/dev/null)" "shown"
-expect_eq "a missing file exits with 2" "$(cat "$work/missing")" "2"
+expect_eq "a missing file leads to the file dialog" "$(cat "$work/missingdialog" 2>/dev/null)" "shown"
+expect_eq "the dialog cancelled exits with 0" "$(cat "$work/missing")" "0"
+expect_eq "the folder's box: text, native path, cause" "$(grep -v -e '^-*$' -e '^KAVEL' -e '^OK *$' "$work/folderbox" | tr -d '\r' | tr '\n' '|')" \
+    "Kann Datei nicht laden!|$work/Ordner.zqv|Das ist ein Ordner, keine Datei.|"
+expect_eq "a folder as the book exits with 2" "$(cat "$work/folder")" "2"
+expect_eq "--help prints the usage" "$(env -u DISPLAY QT_QPA_PLATFORM=xcb "$program" --help | head -1)" "Usage: QMVRUN [FILE.zqv]"
+expect_eq "--help exits with 0" "$(env -u DISPLAY QT_QPA_PLATFORM=xcb "$program" --help >/dev/null; echo $?)" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail

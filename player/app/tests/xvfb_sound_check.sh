@@ -3,7 +3,8 @@
 # plays the demo's WAV, MIDI and MP3 from buttons; each row of the table runs
 # the player once with QMV_AUDIO=file: and one hot key, and judges the run's
 # recording: its sounding stretches (split at 150 ms below 64) last the
-# expected times within 5 %, and it is loud (peak above 1000). Rows: the WAV,
+# expected times within 5 %, and it is loud (peak above 1000; the MIDI song within
+# 4 dB of the WAV). Rows: the WAV,
 # the MIDI song, the MP3 through the internal decoder (flag 0x4) and through
 # the library (no 0x4), the WAV followed by a page change whose new page plays
 # the MIDI (both kept, one after the other), and the WAV and the MIDI at once
@@ -158,6 +159,7 @@ within() {
 
 n=0
 tone_alone=0
+wav_peak=0
 while IFS='|' read -r name key seconds expected; do
     n=$((n + 1))
     IFS='|' read -r got peak tone split <<< "$(stretches "$work/row$n.wav")"
@@ -166,8 +168,11 @@ while IFS='|' read -r name key seconds expected; do
     echo "$name: lengths [$got] ms (want [$expected] +-5 %), peak $peak, 523 Hz level $tone"
     if within "$expected" "$got"; then echo "ok $name: lasts as expected"; else echo "FAIL $name: lasts [$got], want [$expected]"; fail=1; fi
     expect_gt "$name: not silent" "$peak" 1000
-    [ $n -eq 1 ] && tone_alone=$tone
+    [ $n -eq 1 ] && tone_alone=$tone && wav_peak=$peak
     case "$name" in
+    "demo MIDI")
+        # As loud as the WAV within 4 dB (a factor of 1.58 in the peak).
+        expect_gt "$name: about as loud as the WAV" "$((peak * 158))" "$((wav_peak * 100))" ;;
     "WAV, then a page change")
         expect_eq "$name: the page waits for the sound" "$(cat "$work/row$n.early")" "#C0C0C0"
         expect_eq "$name: then the next page" "$(cat "$work/row$n.late")" "#4080C0" ;;

@@ -348,7 +348,8 @@ TEST_F(Player, FileWithoutRuntimeMarkerIsRefused) {
     window = std::make_unique<TObjectWindow>(path.string(), true);
     EXPECT_FALSE(window->SetupWindow(false));
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, "Kann Datei nicht laden!");
+    EXPECT_EQ(boxes.Calls()[0].text, "Kann Datei nicht laden!\n" + path.string() + "\nDie Datei ist keine ZQV-Laufzeitdatei.");
+    EXPECT_EQ(boxes.Calls()[0].flags & plat::MB_ICONMASK, plat::MB_ICONERROR);
     EXPECT_EQ(CurrentBook(), nullptr);
 }
 

@@ -6,6 +6,9 @@
 
 #include "InstallFixture.h"
 #include "install/InstallDialogs.h"
+#include "install/InstallRun.h"
+#include "fs/Path.h"
+#include "sys/MessageBox.h"
 #include "controls/DialogSupport.h"
 #include "text/QtText.h"
 
@@ -91,6 +94,54 @@ TEST_F(InstallDialogsTest, GroupDialog) {
     }
     EXPECT_EQ(Set().Options.CreateGroup, 1);
     EXPECT_EQ(Set().Options.GroupName, "Spiele f\xFCr alle");
+}
+
+TEST_F(InstallDialogsTest, TypedTargetsInEveryFormAreInstalledInto) {
+    MakeArchive({{"", "LIESMICH.TXT", "hallo"}});
+    fsys::create_directories(c / "AKTUELL");
+    const fsys::path before = fsys::current_path();
+    ASSERT_TRUE(plat::SetCurrentFolder("C:\\AKTUELL"));
+    struct Case {
+        std::string typed;
+        fsys::path installed;  // empty: refused in the dialog, which stays open
+    } cases[] = {
+        {(c / "Nativ" / "App").string(), c / "Nativ" / "App"},
+        {(c / "Nativ2").string() + "/", c / "Nativ2"},
+        {"C:\\X", c / "X"},
+        {"c:/y/", c / "y"},
+        {"rel", c / "AKTUELL" / "rel"},
+        {"/ohne/laufwerk", {}},  // Z: unmapped
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        TInstallOptionen o;
+        o.TargetFolder = "C:\\ALT\\";
+        o.CreateGroup = 0;
+        Load(o);
+        if (k.installed.empty()) plat::ClearDriveRoot('Z');
+        plat::MessageBoxResponder boxes;
+        bool stayedOpen = false;
+        ScopedDialogDriver driver([&](QDialog& d) {
+            FindControl<QLineEdit>(&d, IDC_INSTALL_EDIT)->setText(QString::fromStdString(k.typed));
+            FindControl<QPushButton>(&d, IDOK_CTL)->click();
+            stayedOpen = d.result() != QDialog::Accepted;
+            if (stayedOpen) FindControl<QPushButton>(&d, IDCANCEL_CTL)->click();
+            return d.result();
+        });
+        AskTargetDirectory("Demo");
+        if (k.installed.empty()) {
+            plat::SetDriveRoot('Z', "/");
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_EQ(Texts(boxes),
+                      std::vector<std::string>{"Das Zielverzeichnis /ohne/laufwerk liegt au\xDF" "erhalb der Laufwerke."});
+            EXPECT_EQ(Set().Options.TargetFolder, "C:\\ALT\\");
+            continue;
+        }
+        RunInstallation("Demo", "T");
+        EXPECT_EQ(Texts(boxes), std::vector<std::string>{"Die Installation wurde abgeschlossen."});
+        EXPECT_EQ(Slurp(k.installed / "LIESMICH.TXT"), "hallo");
+    }
+    fsys::current_path(before);
 }
 
 TEST_F(InstallDialogsTest, BrowseStartsAtTheEditAndReturnsOneBackslash) {

@@ -125,17 +125,22 @@ TEST_F(InstallRunTest, RefusedTargetsNamesAndArchivesWriteNothing) {
         std::string target;
         std::string archive;  // "" = the standard one
         std::string message;
-    } cases[] = {
-        {"", "", "Ung\xFCltiges Zielverzeichnis:\n"},
-        {"\\", "", "Ung\xFCltiges Zielverzeichnis:\n\\"},
-        {"APP", "", "Ung\xFCltiges Zielverzeichnis:\nAPP\\"},
-        {"C:\\", "", "Ung\xFCltiges Zielverzeichnis:\nC:\\"},
-        {"D:\\APP", "", "Ung\xFCltiges Zielverzeichnis:\nD:\\APP\\"},
-        {"C:\\LINK\\APP", "", "Ung\xFCltiges Zielverzeichnis:\nC:\\LINK\\APP\\"},
-        {"C:\\APP\\..\\..", "", "Ung\xFCltiges Zielverzeichnis:\nC:\\APP\\..\\..\\"},
+    };
+    const std::string invalid = "Ung\xFCltiges Zielverzeichnis:\n";
+    const std::string noDrive = "\nDer Pfad nennt kein Laufwerk.";
+    const std::string outside = "\nInstalliert wird nur in einen Ordner unterhalb des Home-Ordners " + c.string() + ".";
+    const std::string archive = (d / "CD" / "SETUP.DAT").string();
+    const Case cases[] = {
+        {"", "", invalid.substr(0, invalid.size() - 1) + noDrive},
+        {"\\", "", invalid + "\\" + noDrive},
+        {"APP", "", invalid + "APP\\" + noDrive},
+        {"C:\\", "", invalid + c.string() + outside},
+        {"D:\\APP", "", invalid + (d / "APP").string() + outside},
+        {"C:\\LINK\\APP", "", invalid + (c / "LINK" / "APP").string() + outside},
+        {"C:\\APP\\..\\..", "", invalid + c.string() + outside},
         {"C:\\APP", "name", "Unzul\xE4ssiger Name in SETUP.DAT:\n..\\BOESE.TXT"},
-        {"C:\\APP", "damaged", "Die Datei SETUP.DAT ist besch\xE4" "digt!"},
-        {"C:\\APP", "missing", "Kann Datei SETUP.DAT nicht finden!"},
+        {"C:\\APP", "damaged", "Die Datei SETUP.DAT ist besch\xE4" "digt!\n" + archive},
+        {"C:\\APP", "missing", "Kann Datei SETUP.DAT nicht finden!\n" + archive + "\nDie Datei oder der Ordner existiert nicht."},
     };
     for (const auto& k : cases) {
         if (k.archive == "name")
@@ -172,7 +177,8 @@ TEST_F(InstallRunTest, FailedMemberLeavesNoFileAndClearsBusy) {
     Load(Options("C:\\APP", 0x11, 1));
     plat::MessageBoxResponder boxes;
     RunInstallation("Demo", "T");
-    EXPECT_EQ(Texts(boxes), std::vector<std::string>{"Fehler beim Schreiben der Datei:\nC:\\APP\\A"});
+    EXPECT_EQ(Texts(boxes), std::vector<std::string>{"Fehler beim Schreiben der Datei:\n" + (c / "APP" / "A").string() +
+                                                     "\nDie Datei SETUP.DAT ist besch\xE4" "digt!"});
     EXPECT_FALSE(fsys::exists(c / "APP" / "A"));
     EXPECT_FALSE(fsys::exists(c / "APP" / "Uninstall.ini"));
     EXPECT_EQ(Set().Busy, 0);

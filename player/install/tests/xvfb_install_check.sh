@@ -1,6 +1,6 @@
 #!/bin/bash
 # End-to-end check of the demo's "Installation" page under Xvfb: a target typed
-# under drive C:, "Installieren", Enter on the completion box. The files,
+# as a native path under drive C:, "Installieren", Enter on the completion box. The files,
 # Uninstall.ini, the menu files and the association exist, and every installed
 # file equals what lzexpand makes of its member. Alt+I leads back to "Inhalt".
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
@@ -21,7 +21,8 @@ qmvrun_feature i "#E0E8F8"
 import -window root "$out/page.png"
 xdotool key alt+z; sleep 1.2
 import -window root "$out/target.png"
-xdotool key ctrl+a; xdotool type --delay 20 'C:\Installiert'; xdotool key Return; sleep 0.8
+# The target typed as a native path enters in drive form.
+xdotool key ctrl+a; xdotool type --delay 20 "$QMV_DRIVE_C/Installiert"; xdotool key Return; sleep 0.8
 xdotool key alt+n
 for i in $(seq 1 80); do [ -f "$QMV_DRIVE_C/Installiert/Uninstall.ini" ] && break; sleep 0.1; done
 sleep 1.5
@@ -47,6 +48,7 @@ expect_eq "files installed" "$(cd "$target" 2>/dev/null && find . -type f | sort
     "./LIESMICH.QDT ./Texte/KAPITEL1.QDT ./Texte/KAPITEL2.QDT ./Uninstall.ini ./qmvtext "
 expect_eq "viewer executable" "$([ -x "$target/qmvtext" ] && echo yes)" "yes"
 expect_eq "record lists the files" "$(grep -c '^FILE[0-9]*=' "$target/Uninstall.ini" 2>/dev/null)" "4"
+expect_eq "record's target in drive form" "$(grep -a '^PATH=' "$target/Uninstall.ini" 2>/dev/null | tr -d '\r')" 'PATH=C:\Installiert\'
 expect_eq "record's group" "$(grep -a '^NAME=' "$target/Uninstall.ini" 2>/dev/null | tr -d '\r')" "NAME=QMV Demo"
 expect_eq "menu entries" "$(ls "$XDG_DATA_HOME/applications" 2>/dev/null | grep -c '^qmv-.*\.desktop$')" "3"
 expect_eq "menu directory" "$(ls "$XDG_DATA_HOME/desktop-directories" 2>/dev/null | grep -c '^qmv-.*\.directory$')" "1"

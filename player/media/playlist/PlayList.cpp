@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "fs/FileOps.h"
@@ -47,6 +48,12 @@ constexpr std::string_view kBaseDir = "%BASE_DIR%";
 std::string FolderOf(const std::string& path) {
     const size_t b = path.rfind('\\');
     return b == std::string::npos ? std::string() : path.substr(0, b);
+}
+
+// A path as a message names it: its native form when a drive holds it.
+std::string Shown(const std::string& path) {
+    const std::filesystem::path native = plat::ToNativePath(path);
+    return native.empty() ? path : plat::NativeNameTo1252(native.string());
 }
 
 std::string Expand(const std::string& line, const std::string& folder) {
@@ -160,7 +167,7 @@ int FileList::LoadFromText(const std::string* content, const std::string& path, 
         const bool usable = EndsWithNoCase(entry, ".cda") || plat::IsFile(entry);
         if (CheckExists && !usable) {
             if (Warn) {
-                const std::string text = "Invalid file in playlist : \"" + entry + "\". File will not be added.\n" +
+                const std::string text = "Invalid file in playlist : \"" + Shown(entry) + "\". File will not be added.\n" +
                                          "Continue to warn? ";
                 if (plat::MessageBox(Window, text, "Warning", plat::MB_ICONWARNING | plat::MB_YESNO) == plat::IDNO)
                     Warn = false;
@@ -178,7 +185,7 @@ int FileList::LoadFromText(const std::string* content, const std::string& path, 
         }
     }
     if (added == 0 && !recursionStopped_ && (top || !content)) {
-        plat::MessageBox(Window, "Unable to open the playlist \"" + path + "\".", "Error opening playlist",
+        plat::MessageBox(Window, "Unable to open the playlist \"" + Shown(path) + "\".", "Error opening playlist",
                          plat::MB_ICONWARNING);
     }
     return added;

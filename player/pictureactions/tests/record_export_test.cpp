@@ -111,12 +111,16 @@ TEST_F(ExportFiles, RtfReadableAndNoRecord) {
     EXPECT_EQ(ReadAll(dir / "leer.rtf"), RecordRtf(nullptr, "Demo"));
     ExportRecordAsDbf(Win("leer.dbf"), none, nullptr, "Demo");
     EXPECT_FALSE(std::filesystem::exists(dir / "leer.dbf"));
-    // A table that cannot be created says so.
+    // A file that cannot be created says so, with its native path and the cause.
     plat::MessageBoxResponder boxes;
     ExportRecordAsDbf(Win("fehlt/x.dbf"), src, nullptr, "Demo");
     ExportRecordAsRtf(Win("fehlt/x.rtf"), src, nullptr, "Demo");
     ASSERT_EQ(boxes.Calls().size(), 2u);
-    EXPECT_EQ(boxes.Calls()[0].text, boxes.Calls()[1].text);
+    for (const char* name : {"x.dbf", "x.rtf"}) {
+        const std::string& text = boxes.Calls()[name[2] == 'd' ? 0 : 1].text;
+        EXPECT_EQ(text.substr(text.find('\n')), "\n" + (dir / "fehlt" / name).string() +
+                                                    "\nDie Datei oder der Ordner existiert nicht.");
+    }
 }
 
 TEST_F(ExportFiles, ChosenNameRunsBothWritersAndIsRemembered) {

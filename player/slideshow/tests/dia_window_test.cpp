@@ -9,7 +9,9 @@
 #include "DiaTestUtil.h"
 #include "core/ModalHold.h"
 #include "controls/DialogSupport.h"
+#include "fs/Drives.h"
 #include "fs/FileOps.h"
+#include "fs/Path.h"
 #include "sys/MessageBox.h"
 #include "sys/StringTable.h"
 #include "text/CaseMap.h"
@@ -251,6 +253,29 @@ TEST_F(DiaWindow, CopySelectedFiles) {
     EXPECT_EQ(f.Read(buf, sizeof buf), 6);
     EXPECT_EQ(std::string(buf), "second");
 
+    // A native path typed: the copies land there, also when the current folder
+    // lies on a drive where the path read in Windows form would lead elsewhere.
+    const std::filesystem::path native = plat::ToNativePath(target) / "nativ";
+    const std::filesystem::path home = testenv::MakeDir("dia_home"), before = std::filesystem::current_path();
+    const auto drive = plat::DriveRoot('C');
+    plat::SetDriveRoot('C', home);
+    std::filesystem::current_path(home);
+    {
+        ScopedDialogDriver driver([&](QDialog& d) {
+            d.findChild<QLineEdit*>("edit")->setText(QString::fromStdString(native.string()));
+            d.accept();
+            return int(QDialog::Accepted);
+        });
+        p->CopySelectedFiles(nullptr);
+    }
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_EQ(boxes.Calls()[1].text, plat::LoadResString(2011));
+    EXPECT_TRUE(std::filesystem::exists(native / "bild.bmp"));
+    std::filesystem::current_path(before);
+    if (drive) plat::SetDriveRoot('C', *drive);
+    else plat::ClearDriveRoot('C');
+    boxes.Clear();
+
     // A source that is gone: the failure message.
     plat::RemoveFile(items[0]);
     {
@@ -261,8 +286,9 @@ TEST_F(DiaWindow, CopySelectedFiles) {
         });
         p->CopySelectedFiles(nullptr);
     }
-    ASSERT_EQ(boxes.Calls().size(), 2u);
-    EXPECT_EQ(boxes.Calls()[1].text, "Kopiervorgang gescheitert!");
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, "Kopiervorgang gescheitert!\n" + plat::ToNativePath(items[0]).string() +
+                                         "\nDie Datei oder der Ordner existiert nicht.");
 }
 
 TEST_F(DiaWindow, EmptyShowIsRefusedAndPageChangesWaitForTheShow) {

@@ -85,6 +85,8 @@ with zipfile.ZipFile(path("unicode_unsafe.zip"), "w") as z:
 # Damaged: one data byte flipped (CRC), the end cut off, a wrong declared size.
 write("flipped.zip", [("ok.txt", b"ok"), ("daten.txt", b"ABCDEFGHIJ" * 100)], zipfile.ZIP_STORED)
 patch_all("flipped.zip", b"ABCDEFGHIJ" * 3, b"ABCDEFGHIJ" + b"XBCDEFGHIJ" + b"ABCDEFGHIJ")
+write("flipped_nested.zip", [("neu/tief/daten.txt", b"ABCDEFGHIJ" * 100)], zipfile.ZIP_STORED)
+patch_all("flipped_nested.zip", b"ABCDEFGHIJ" * 3, b"ABCDEFGHIJ" + b"XBCDEFGHIJ" + b"ABCDEFGHIJ")
 data = open(path("good.zip"), "rb").read()
 open(path("truncated.zip"), "wb").write(data[: len(data) // 2] + data[-22:])
 

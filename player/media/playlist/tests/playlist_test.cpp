@@ -95,7 +95,8 @@ TEST(PlayLists, NestingDepthCyclesAndSiblings) {
     EXPECT_EQ(s.LoadFromFile(sib + "\\none.txt", false, true), 0);
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].caption, "Error opening playlist");
-    EXPECT_EQ(boxes.Calls()[0].text, "Unable to open the playlist \"" + sib + "\\none.txt\".");
+    const std::string none = (testenv::Root() / "siblings" / "none.txt").string();
+    EXPECT_EQ(boxes.Calls()[0].text, "Unable to open the playlist \"" + none + "\".");
 
     // A play list built from a file list expands the lists and keeps the source.
     FileList src;
@@ -128,8 +129,8 @@ TEST(PlayLists, CapRejectedFilesAndCdTracks) {
     FileList b;
     EXPECT_EQ(b.LoadFromFile(dir + "\\bad.lst", false, false), 1);
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, "Invalid file in playlist : \"" + dir +
-                                         "\\gone1.wav\". File will not be added.\nContinue to warn? ");
+    EXPECT_EQ(boxes.Calls()[0].text, "Invalid file in playlist : \"" + (testenv::Root() / "cap" / "gone1.wav").string() +
+                                         "\". File will not be added.\nContinue to warn? ");
     EXPECT_EQ(boxes.Calls()[0].caption, "Warning");
     EXPECT_FALSE(b.Warn);
     // Play lists do not check.
