@@ -20,13 +20,13 @@ bool DescribeListItem(const QJsonObject& d, TData& record, std::string& error) {
     }
     if (!DescIntField(d, "BackColor", r->BackColor, error) || !FontField(d, r->Font, error)) return false;
     if (d.contains("PageIds")) {
-        const QJsonArray ids = d["PageIds"].toArray();
+        std::vector<int32_t> ids;
+        if (!DescIntList(d, "PageIds", ids, error)) return false;
         if (ids.size() > 0x7FFF) {
-            error = "PageIds: too many";
+            error = "PageIds: at most 32767";
             return false;
         }
-        r->PageIds.clear();
-        for (const QJsonValue& v : ids) r->PageIds.push_back(int32_t(v.toInt()));
+        r->PageIds = std::move(ids);
         r->PageIdCount = int16_t(r->PageIds.size());
     }
     r->LoadResources();
@@ -40,8 +40,8 @@ bool DescribeFastSearch(const QJsonObject& d, TData& record, std::string& error)
         return false;
     }
     if (!DescIntField(d, "BackColor", r->BackColor, error) || !FontField(d, r->Font, error)) return false;
-    if (d.contains("Text")) r->Text = DescText(d["Text"]);
-    if (d.contains("ColumnName")) r->ColumnName = DescText(d["ColumnName"]);
+    if (!DescTextField(d, "Text", r->Text, error)) return false;
+    if (!DescTextField(d, "ColumnName", r->ColumnName, error)) return false;
     r->LoadResources();
     return true;
 }
@@ -51,6 +51,10 @@ namespace {
 // A stored picture from a BMP file (the file's header is dropped).
 bool BmpField(const QJsonObject& d, const char* key, std::unique_ptr<plat::TDib>& bitmap, std::string& error) {
     if (!d.contains(key)) return true;
+    if (!d[key].isString()) {
+        error = std::string(key) + ": file name expected, got " + DescShown(d[key]);
+        return false;
+    }
     const QString path = d[key].toString();
     if (path.isEmpty()) {
         bitmap.reset();
@@ -105,8 +109,8 @@ bool DescribeTreeList(const QJsonObject& d, TData& record, std::string& error) {
         !BmpField(d, "ClosedBmp", r->ClosedBitmap, error) || !BmpField(d, "OpenBmp", r->OpenBitmap, error))
         return false;
     r->StoredTextGap = r->TextGap;
-    if (d.contains("ClosedBitmapFile")) r->ClosedBitmapFile = DescText(d["ClosedBitmapFile"]);
-    if (d.contains("OpenBitmapFile")) r->OpenBitmapFile = DescText(d["OpenBitmapFile"]);
+    if (!DescTextField(d, "ClosedBitmapFile", r->ClosedBitmapFile, error)) return false;
+    if (!DescTextField(d, "OpenBitmapFile", r->OpenBitmapFile, error)) return false;
     MakeFontFromData(r->FontObject, r->Font);
     r->Brush = std::make_unique<plat::COLORREF>(r->BackColor);
     return true;
