@@ -220,7 +220,13 @@ bool ReadKind(const QJsonObject& o, int16_t& kind, std::string& error) {
             }
         return Fail(error, "Kind", "unknown object kind " + k.toString().toStdString() + " (kinds: " + KindNames() + ")");
     }
-    return DescIntField(o, "Kind", kind, error);
+    int64_t number = -1;
+    if (!DescInt(o, "Kind", number, error)) return false;
+    // The player makes no object of another kind: the page would not load.
+    if (number < 0 || number >= kObjectKindCount)
+        return Fail(error, "Kind", "no object kind " + std::to_string(number) + " (kinds: " + KindNames() + ")");
+    kind = int16_t(number);
+    return true;
 }
 
 enum class InfoRole { Object, PageInfo };

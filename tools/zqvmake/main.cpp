@@ -17,6 +17,12 @@
 #include "slideshow/DiaDescribe.h"
 
 namespace {
+// Qt's own notes (a missing XDG_RUNTIME_DIR and the like) are no message of
+// the tool's; only its errors reach standard error.
+void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "zqvmake: %s\n", qUtf8Printable(text));
+}
+
 constexpr const char* kUsage =
     "usage: zqvmake DESC.json OUT.zqv\n"
     "Writes the runtime file OUT.zqv (and the files beside it that the description\n"
@@ -27,6 +33,7 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
     if (const int status = toolcli::CheckCall(argc, argv, 2, 2, kUsage); status >= 0) return status;
     plat::ReportFileSizeLimitAsError();
+    qInstallMessageHandler(QtMessages);
     // Records may draw pictures and measure fonts; no window is shown.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
