@@ -210,9 +210,9 @@ std::string KindNames() {
 
 bool ReadKind(const QJsonObject& o, int16_t& kind, std::string& error) {
     const QJsonValue k = o["Kind"];
-    bool number = false;
-    if (k.isString()) k.toString().trimmed().toLongLong(&number, 0);
-    if (k.isString() && !number) {
+    bool numeric = false;
+    if (k.isString()) k.toString().trimmed().toLongLong(&numeric, 0);
+    if (k.isString() && !numeric) {
         for (int i = 0; i < kObjectKindCount; ++i)
             if (k.toString() == plat::FromCp1252(ObjectTypeName(i))) {
                 kind = int16_t(i);
@@ -238,7 +238,7 @@ bool ReadInfo(const QJsonObject& o, TObjectInfo& info, std::string& error, InfoR
         return false;
     if (role == InfoRole::PageInfo && o.contains("data")) return Fail(error, "", "unknown key \"data\"");
     if (role == InfoRole::Object && !o.contains("Kind"))
-        return Fail(error, "Kind", "missing: every object names its kind (" + KindNames() + ")");
+        return Fail(error, "Kind", "missing: every object names its kind (kinds: " + KindNames() + ")");
     if (o.contains("Kind") && !ReadKind(o, info.Header.Kind, error)) return false;
     if (!DescFixedText(o, "Name", info.Header.Name, error) || !DescFixedText(o, "Keyword", info.Header.Keyword, error) ||
         !DescFixedText(o, "DataFieldName", info.Style.DataFieldName, error) ||
@@ -695,13 +695,15 @@ bool DescTextValue(const QJsonValue& v, std::string& text, std::string& error, s
     const QString s = v.toString();
     std::string bytes = plat::ToCp1252(s);
     if (plat::FromCp1252(bytes) != s) {
-        for (const QChar c : s)
-            if (plat::FromCp1252(plat::ToCp1252(QString(c))) != QString(c) || c.isSurrogate()) {
+        for (const char32_t c : s.toUcs4()) {
+            const QString one = QString::fromUcs4(&c, 1);
+            if (plat::FromCp1252(plat::ToCp1252(one)) != one) {
                 char code[16];
-                std::snprintf(code, sizeof code, "U+%04X", unsigned(c.unicode()));
+                std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
                 error = std::string("character ") + code + " is not in Windows-1252";
                 return false;
             }
+        }
         error = "text not in Windows-1252";
         return false;
     }

@@ -172,7 +172,7 @@ TEST(ZqvMake, BadDescriptionsAreReported) {
         {"{\"pages\": [{\"objects\": [{\"Kind\": \"Gemaelde\"}]}]}", "unknown object kind"},
         {"{\"options\": {\"Rect\": [1, 2]}}", "Rect"},
         {"{\"pages\": [{\"enter\": [{}, {}, {}, {}, {}]}]}", "at most four"},
-        {"[1, 2", "offset"},
+        {"[1, 2", "d.json: line 1, column 6: "},
     };
     for (const Case& c : cases) {
         const auto dir = testenv::MakeDir("desc");

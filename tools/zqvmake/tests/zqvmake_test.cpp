@@ -25,18 +25,18 @@ namespace fs = std::filesystem;
 const std::string kZqvmake = QMV_BINARY_DIR "/bin/zqvmake/zqvmake";
 const std::string kZqvdump = QMV_BINARY_DIR "/bin/zqvdump/zqvdump";
 
-struct Run {
+struct Outcome {
     int code = -1;
     std::string out, err;
 };
 
-Run RunProgram(const std::string& program, const QStringList& args, const fs::path& folder) {
+Outcome RunProgram(const std::string& program, const QStringList& args, const fs::path& folder) {
     QProcess p;
     p.setProgram(QString::fromStdString(program));
     p.setArguments(args);
     p.setWorkingDirectory(QString::fromStdString(folder.string()));
     p.start();
-    Run r;
+    Outcome r;
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) return r;
     r.code = p.exitCode();
     r.out = p.readAllStandardOutput().toStdString();
@@ -122,7 +122,7 @@ TEST(ZqvmakeProgram, RefusesWhatItCannotStore) {
         {"fault in an included file", R"({"pages": [{}], "include": ["seiten/mehr.json"]})",
          "seiten/mehr.json: pages[1].objects[0].Rect[2]: integer expected, got \"x\"\n"},
         {"included file no JSON", R"({"include": ["seiten/kaputt.json"]})",
-         "seiten/kaputt.json: line 2, column 1: unterminated object\n"},
+         "seiten/kaputt.json: line 2, column 1: unterminated array\n"},
         {"included file missing", R"({"include": ["seiten/fehlt.json"]})",
          "d.json: include[0]: cannot read seiten/fehlt.json: No such file or directory\n"},
         {"database entry", R"({"databases": [{"Name": "tiere.dbd", "categories": [{"Name": "a", "Row": ["b", 7]}]}]})",
@@ -146,7 +146,7 @@ TEST(ZqvmakeProgram, RefusesWhatItCannotStore) {
         Write(dir / "o.zqv", "previous book");
         Write(dir / "tiere.dbd", "previous rows");
         const std::set<std::string> before = Listing(dir);
-        const Run r = RunProgram(kZqvmake, {"d.json", QString::fromStdString(c.out)}, dir);
+        const Outcome r = RunProgram(kZqvmake, {"d.json", QString::fromStdString(c.out)}, dir);
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.out, "");
         const std::string expected = "zqvmake: " + c.message;
@@ -185,7 +185,7 @@ TEST(ZqvmakeProgram, CommandLine) {
         const fs::path dir = testenv::MakeDir("calls");
         fs::create_directories(dir / "ordner");
         Write(dir / "leer.json", "");
-        const Run r = RunProgram(kZqvmake, c.args, dir);
+        const Outcome r = RunProgram(kZqvmake, c.args, dir);
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out.rfind(usage, 0) == 0, c.usageOut) << r.out;
         EXPECT_EQ(r.err.rfind(usage, 0) == 0, c.usageErr) << r.err;
@@ -195,7 +195,7 @@ TEST(ZqvmakeProgram, CommandLine) {
 }
 
 QJsonObject Dump(const fs::path& book) {
-    const Run r = RunProgram(kZqvdump, {QString::fromStdString(book.string())}, book.parent_path());
+    const Outcome r = RunProgram(kZqvdump, {QString::fromStdString(book.string())}, book.parent_path());
     EXPECT_EQ(r.code, 0) << r.err;
     return QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
 }
@@ -210,7 +210,7 @@ TEST(ZqvmakeProgram, WrittenBooksAreReadable) {
         "pages": [{"background": {"Kind": 3, "PictureBmp": "b.bmp"},
                    "objects": [{"Kind": "Text", "Id": 1, "data": {"Text": "Grüße €"}}]}]})");
     Write(dir / "o.zqv", "previous book");
-    const Run r = RunProgram(kZqvmake, {"d.json", "o.zqv"}, dir);
+    const Outcome r = RunProgram(kZqvmake, {"d.json", "o.zqv"}, dir);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Listing(dir), (std::set<std::string>{"b.bmp", "d.json", "o.zqv"}));
@@ -234,7 +234,7 @@ TEST(ZqvmakeProgram, TheFirstBookOfTheDocumentation) {
     ASSERT_NE(end, std::string::npos);
     const fs::path dir = testenv::MakeDir("first-book");
     Write(dir / "tiere.json", doc.substr(begin + 8, end - begin - 8));
-    const Run r = RunProgram(kZqvmake, {"tiere.json", "tiere.zqv"}, dir);
+    const Outcome r = RunProgram(kZqvmake, {"tiere.json", "tiere.zqv"}, dir);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(fs::exists(dir / "tiere.dbd"));
     const QJsonObject dump = Dump(dir / "tiere.zqv");
