@@ -38,13 +38,16 @@ TEST(StagedFiles, CommitAllOrNothing) {
     const fsys::path dir = testenv::MakeDir("staged");
     std::ofstream(dir / "a.zqv") << "old a";
     ::chmod((dir / "a.zqv").c_str(), 0600);
-    {
-        plat::StagedFiles files;
+    // Stages both files with their new bytes.
+    auto stage = [&](plat::StagedFiles& files) {
         std::string error;
         plat::StagedFile* a = files.Add(dir / "a.zqv", error);
         plat::StagedFile* b = files.Add(dir / "b.dbd", error);
-        ASSERT_TRUE(a && b) << error;
-        EXPECT_TRUE(WriteAll(*a, "new a") && WriteAll(*b, "new b"));
+        return a && b && WriteAll(*a, "new a") && WriteAll(*b, "new b");
+    };
+    {
+        plat::StagedFiles files;
+        ASSERT_TRUE(stage(files));
         EXPECT_EQ(Read(dir / "a.zqv"), "old a");
         EXPECT_EQ(Names(dir).size(), 3u);  // the old file and two temporary ones
     }
@@ -53,10 +56,7 @@ TEST(StagedFiles, CommitAllOrNothing) {
 
     plat::StagedFiles files;
     std::string error;
-    plat::StagedFile* a = files.Add(dir / "a.zqv", error);
-    plat::StagedFile* b = files.Add(dir / "b.dbd", error);
-    ASSERT_TRUE(a && b) << error;
-    EXPECT_TRUE(WriteAll(*a, "new a") && WriteAll(*b, "new b"));
+    ASSERT_TRUE(stage(files));
     ASSERT_TRUE(files.CommitAll(error)) << error;
     EXPECT_EQ(Names(dir), (std::set<std::string>{"a.zqv", "b.dbd"}));
     EXPECT_EQ(Read(dir / "a.zqv"), "new a");
