@@ -42,12 +42,11 @@ constexpr std::initializer_list<const char*> kDataBaseKeys = {"Flags", "Reserved
 }  // namespace
 
 std::string DescShown(const QJsonValue& v) {
-    if (v.isString()) return "\"" + v.toString().left(40).toStdString() + "\"";
     if (v.isObject()) return "an object";
     if (v.isArray()) return "an array";
-    if (v.isNull()) return "null";
-    if (v.isBool()) return v.toBool() ? "true" : "false";
-    return QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).mid(1).chopped(1).toStdString();
+    // Numbers, texts (escaped, so the message stays one line), true, false, null as JSON.
+    const QJsonValue shown = v.isString() ? QJsonValue(v.toString().left(40)) : v;
+    return QJsonDocument(QJsonArray{shown}).toJson(QJsonDocument::Compact).mid(1).chopped(1).toStdString();
 }
 
 namespace {
