@@ -74,6 +74,11 @@ bool RectField(const QJsonObject& o, const char* key, TRect& r, std::string& err
     return true;
 }
 
+// Lists whose count is stored in 16 bits.
+bool CountFits(const QJsonObject& o, const char* key, std::string& error) {
+    return o[key].toArray().size() <= 0x7FFF || Fail(error, key, "at most 32767 entries");
+}
+
 bool IdList(const QJsonObject& o, const char* key, TLongArray& list, std::string& error) {
     if (!o.contains(key)) return true;
     std::vector<int32_t> v;
@@ -373,7 +378,8 @@ bool ReadPageDatabase(const QJsonObject& d, TdBaseInfo& db, std::string& error) 
 }
 
 bool ReadMenu(const QJsonObject& m, TWriterPage& page, std::string& error) {
-    if (!KnownKeys(m, {"MenuBarOn", "items"}, error) || !DescIntField(m, "MenuBarOn", page.MenuBarOn, error))
+    if (!KnownKeys(m, {"MenuBarOn", "items"}, error) || !DescIntField(m, "MenuBarOn", page.MenuBarOn, error) ||
+        !CountFits(m, "items", error))
         return false;
     page.HasMenu = true;
     return DescEachObject(m, "items", error, [&](const QJsonObject& i, int, std::string& e) {
@@ -419,7 +425,7 @@ bool ReadPage(const QJsonObject& o, TWriterPage& page, int index, const Context&
         page.Objects.back().Info.Style.Flags |= kStylePageObject;
         return ReadObject(v, page.Objects.back(), e);
     });
-    if (!objectsOk || page.Objects.size() > 0x7FFF) return objectsOk ? Fail(error, "objects", "at most 32767") : false;
+    if (!objectsOk || !CountFits(o, "objects", error) || !CountFits(o, "data", error)) return false;
     const bool dataOk = DescEachObject(o, "data", error, [&](const QJsonObject& d, int, std::string& e) {
         TWriterDataEntry entry;
         if (!KnownKeys(d, {"Id", "Kind", "data"}, e) || !DescIntField(d, "Id", entry.ObjectId, e)) return false;
@@ -537,6 +543,7 @@ bool ReadDescription(const QJsonObject& desc, const std::vector<TIncluded>& incl
         }
     if (book.Pages.size() > 0x7FFF) return Fail(error, "pages", "at most 32767 pages");
     if (!header.contains("PageIdCounter")) book.Header.PageIdCounter = int32_t(book.Pages.size());
+    if (!CountFits(desc, "global", error) || !CountFits(desc, "pageData", error)) return false;
     const bool globalsOk = DescEachObject(desc, "global", error, [&](const QJsonObject& v, int, std::string& e) {
         book.GlobalObjects.emplace_back();
         TObjectInfo& info = book.GlobalObjects.back().Info;

@@ -83,6 +83,9 @@ TEST(ZqvmakeProgram, RefusesWhatItCannotStore) {
         std::string out = "o.zqv";
     };
     const std::string longKinds = "(kinds: 0 \"Text\", 1 \"Grafik\", 2 \"Video\"";
+    std::string manyEntries = R"({"pages": [{"data": [)";
+    for (int i = 0; i < 32768; ++i) manyEntries += std::string(i ? "," : "") + R"({"Id": 1, "Kind": 0})";
+    manyEntries += "]}]}";
     const std::vector<Case> cases = {
         {"object without Kind", R"({"pages": [{"objects": [{"Id": 1}]}]})",
          "d.json: pages[0].objects[0].Kind: missing: every object names its kind " + longKinds},
@@ -125,6 +128,7 @@ TEST(ZqvmakeProgram, RefusesWhatItCannotStore) {
          "seiten/kaputt.json: line 2, column 1: unterminated array\n"},
         {"included file missing", R"({"include": ["seiten/fehlt.json"]})",
          "d.json: include[0]: cannot read seiten/fehlt.json: No such file or directory\n"},
+        {"more entries than a 16-bit count", manyEntries, "d.json: pages[0].data: at most 32767 entries\n"},
         {"database entry", R"({"databases": [{"Name": "tiere.dbd", "categories": [{"Name": "a", "Row": ["b", 7]}]}]})",
          "d.json: databases[0].categories[0].Row[1]: text expected, got 7\n"},
         {"database of an included file", R"({"include": ["seiten/db.json"]})",
