@@ -174,16 +174,7 @@ bool ReadBackground(const QJsonObject& o, TBackground& bg, const Context& ctx, s
             return Fail(error, stored, "a stored picture needs Flags without 0x1 (picture from FileName)");
     }
     if (o.contains("PictureBmp")) {
-        std::string rel, bytes, why;
-        if (!PathField(o, "PictureBmp", rel, error)) return false;
-        const std::string path = ctx.Resolve(rel);
-        if (!ReadFileBytes(path, bytes, why)) return Fail(error, "PictureBmp", "cannot read " + why);
-        if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M')
-            return Fail(error, "PictureBmp", "no bitmap file " + path);
-        auto block = std::make_unique<plat::GlobalBlock>();
-        block->bytes.assign(bytes.begin() + 14, bytes.end());
-        bg.Picture = std::make_unique<plat::TDib>(std::move(block));
-        if (!bg.Picture->Valid()) return Fail(error, "PictureBmp", "damaged bitmap " + path);
+        if (!DescBitmapField(o, "PictureBmp", ctx.baseDir, bg.Picture, error)) return false;
     } else if (o.contains("PictureSize")) {
         std::vector<int32_t> a;
         if (!DescIntList(o, "PictureSize", a, error)) return false;
@@ -743,6 +734,23 @@ bool DescNumberField(const QJsonObject& o, const char* key, double& target, std:
     if (!o.contains(key)) return true;
     if (!o[key].isDouble()) return Fail(error, key, "number expected, got " + DescShown(o[key]));
     target = o[key].toDouble();
+    return true;
+}
+
+bool DescBitmapField(const QJsonObject& o, const char* key, const std::string& baseDir,
+                     std::unique_ptr<plat::TDib>& picture, std::string& error) {
+    std::string path, bytes, why;
+    if (!o.contains(key)) return true;
+    if (!PathField(o, key, path, error)) return false;
+    if (!baseDir.empty()) path = Context{baseDir}.Resolve(path);
+    if (!ReadFileBytes(path, bytes, why)) return Fail(error, key, "no bitmap file " + why);
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return Fail(error, key, "no bitmap file " + path);
+    // The stored form is the file without its 14-byte file header.
+    auto block = std::make_unique<plat::GlobalBlock>();
+    block->bytes.assign(bytes.begin() + 14, bytes.end());
+    auto dib = std::make_unique<plat::TDib>(std::move(block));
+    if (!dib->Valid()) return Fail(error, key, "damaged bitmap " + path);
+    picture = std::move(dib);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Action.h"
+#include "dib/Dib.h"
 #include "core/BookWriter.h"
 #include "fs/StagedFile.h"
 
@@ -80,6 +81,11 @@ bool DescArrayField(const QJsonObject& o, const char* key, QJsonArray& target, s
 bool DescTextList(const QJsonObject& o, const char* key, std::vector<std::string>& target, std::string& error,
                   size_t maxBytes = 0xFFFF);
 bool DescIntList(const QJsonObject& o, const char* key, std::vector<int32_t>& target, std::string& error);
+
+// A picture stored in the book from the .bmp file a field names (relative
+// names from baseDir; "" takes them as they stand): "KEY: no bitmap file PATH".
+bool DescBitmapField(const QJsonObject& o, const char* key, const std::string& baseDir,
+                     std::unique_ptr<plat::TDib>& picture, std::string& error);
 
 // A value as the description wrote it, for messages ("1.5", "an array").
 std::string DescShown(const QJsonValue& v);

@@ -71,33 +71,6 @@ void WriteCount(TWriteContext& ctx, size_t n) {
     WriteBytes(&count, 4, *ctx.Keys);
 }
 
-// A stored picture from a .bmp file (its file header dropped).
-bool ReadBitmap(const QJsonObject& o, const char* key, const std::string& baseDir, std::unique_ptr<plat::TDib>& picture,
-                std::string& error) {
-    if (!o.contains(key)) return true;
-    if (!o[key].isString() || o[key].toString().isEmpty()) {
-        error = std::string(key) + ": file name expected, got " + DescShown(o[key]);
-        return false;
-    }
-    std::string path = o[key].toString().toStdString();
-    if (path[0] != '/') path = baseDir + "/" + path;
-    std::string cause;
-    const std::optional<std::string> read = plat::ReadWholeFileNative(path, &cause);
-    if (!read) {
-        error = std::string(key) + ": no bitmap file " + path + ": " + cause;
-        return false;
-    }
-    const std::string& bytes = *read;
-    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
-        error = std::string(key) + ": no bitmap file " + path;
-        return false;
-    }
-    auto block = std::make_unique<plat::GlobalBlock>();
-    block->bytes.assign(bytes.begin() + 14, bytes.end());
-    picture = std::make_unique<plat::TDib>(std::move(block));
-    return true;
-}
-
 bool ReadBinding(const QJsonObject& o, TDBSpecial& b, const std::string& baseDir, std::string& error) {
     if (!DescKeys(o, {"Id", "Flags", "Kind", "Color1", "Color2", "Text1", "Text2", "actions", "Font", "Picture1",
                       "Picture2"},
@@ -133,8 +106,8 @@ bool ReadBinding(const QJsonObject& o, TDBSpecial& b, const std::string& baseDir
             return false;
         }
     }
-    return ReadBitmap(o, "Picture1", baseDir, b.Picture1, error) &&
-           ReadBitmap(o, "Picture2", baseDir, b.Picture2, error);
+    return DescBitmapField(o, "Picture1", baseDir, b.Picture1, error) &&
+           DescBitmapField(o, "Picture2", baseDir, b.Picture2, error);
 }
 
 // The key index: the index's own record, then categories, subcategories and

@@ -10,7 +10,6 @@
 #include "bookdesc/BookDescription.h"
 #include "core/ObjectFactory.h"
 #include "controls/DrawHelpers.h"
-#include "fs/FileOps.h"
 
 bool DescribeListItem(const QJsonObject& d, TData& record, std::string& error) {
     auto* r = dynamic_cast<TListItemData*>(&record);
@@ -48,37 +47,13 @@ bool DescribeFastSearch(const QJsonObject& d, TData& record, std::string& error)
 
 namespace {
 
-// A stored picture from a BMP file (the file's header is dropped).
+// A stored picture from a BMP file; an empty name stores none.
 bool BmpField(const QJsonObject& d, const char* key, std::unique_ptr<plat::TDib>& bitmap, std::string& error) {
-    if (!d.contains(key)) return true;
-    if (!d[key].isString()) {
-        error = std::string(key) + ": file name expected, got " + DescShown(d[key]);
-        return false;
-    }
-    const QString path = d[key].toString();
-    if (path.isEmpty()) {
+    if (d[key].isString() && d[key].toString().isEmpty()) {
         bitmap.reset();
         return true;
     }
-    std::string cause;
-    const std::optional<std::string> read = plat::ReadWholeFileNative(path.toStdString(), &cause);
-    if (!read) {
-        error = std::string(key) + ": no bitmap file " + path.toStdString() + ": " + cause;
-        return false;
-    }
-    const std::string& bytes = *read;
-    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
-        error = std::string(key) + ": no bitmap file " + path.toStdString();
-        return false;
-    }
-    auto block = std::make_unique<plat::GlobalBlock>();
-    block->bytes.assign(bytes.begin() + 14, bytes.end());
-    bitmap = std::make_unique<plat::TDib>(std::move(block));
-    if (!bitmap->Valid()) {
-        error = std::string(key) + ": damaged bitmap " + path.toStdString();
-        return false;
-    }
-    return true;
+    return DescBitmapField(d, key, "", bitmap, error);
 }
 
 const std::vector<std::string> kTreeDescKeys = {
