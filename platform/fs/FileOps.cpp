@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "fs/Path.h"
+#include "fs/StagedFile.h"
 
 namespace plat {
 namespace fsys = std::filesystem;
@@ -26,14 +27,6 @@ fsys::path Native(std::string_view winPath) {
 bool StatOf(std::string_view winPath, struct stat& st) {
     const fsys::path p = Native(winPath);
     return !p.empty() && ::stat(p.c_str(), &st) == 0;
-}
-
-// A new file beside target, created exclusively; its native name in tmpName.
-int TempBeside(const fsys::path& target, std::string& tmpName) {
-    fsys::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    tmpName = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    return ::mkostemp(tmpName.data(), O_CLOEXEC);
 }
 
 bool WriteAll(int fd, const char* p, size_t n) {
@@ -339,7 +332,7 @@ bool CopyFileBytes(std::string_view from, std::string_view to, bool overwrite) {
         }
     }
     std::string tmp;
-    const int out = TempBeside(b, tmp);
+    const int out = CreateTempBeside(b, tmp);
     if (out < 0) return false;
     FileHandle dst(out);
     char buf[65536];
@@ -431,7 +424,7 @@ std::optional<std::string> ReadWholeFile(std::string_view winPath) {
 bool WriteFileAtomicNative(const fsys::path& p, std::string_view bytes) {
     if (p.empty()) return false;
     std::string tmp;
-    const int fd = TempBeside(p, tmp);
+    const int fd = CreateTempBeside(p, tmp);
     if (fd < 0) return false;
     FileHandle f(fd);
     struct stat st{};

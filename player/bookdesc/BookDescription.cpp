@@ -1,12 +1,14 @@
 #include "bookdesc/BookDescription.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/ObjectFactory.h"
 #include "fs/FileOps.h"
@@ -25,56 +27,77 @@ std::array<TDescriberEntry, kObjectKindCount>& Describers() {
     return table;
 }
 
-bool KnownKeys(const QJsonObject& o, std::initializer_list<const char*> known, const char* record, std::string& error) {
-    return DescKeys(o, std::vector<std::string>(known.begin(), known.end()), record, error);
+std::vector<std::pair<std::string, TBookFilesWriter>>& BookFilesWriters() {
+    static std::vector<std::pair<std::string, TBookFilesWriter>> writers;
+    return writers;
+}
+
+bool KnownKeys(const QJsonObject& o, std::initializer_list<const char*> known, std::string& error) {
+    return DescKeys(o, std::vector<std::string>(known.begin(), known.end()), "", error);
 }
 
 // Keys every data record takes.
 constexpr std::initializer_list<const char*> kDataBaseKeys = {"Flags", "Reserved1", "Reserved2"};
 
-// Integer fields of an object, assigned when present.
-template <class T>
-bool Field(const QJsonObject& o, const char* key, T& target, std::string& error) {
-    if (!o.contains(key)) return true;
-    int64_t v = 0;
-    if (!DescInt(o, key, v, error)) return false;
-    target = static_cast<T>(v);
-    return true;
+}  // namespace
+
+std::string DescShown(const QJsonValue& v) {
+    if (v.isObject()) return "an object";
+    if (v.isArray()) return "an array";
+    // Numbers, texts (escaped, so the message stays one line), true, false, null as JSON.
+    const QJsonValue shown = v.isString() ? QJsonValue(v.toString().left(40)) : v;
+    return QJsonDocument(QJsonArray{shown}).toJson(QJsonDocument::Compact).mid(1).chopped(1).toStdString();
 }
 
-bool TextField(const QJsonObject& o, const char* key, std::string& target) {
-    if (o.contains(key)) target = DescText(o[key]);
-    return true;
+namespace {
+
+std::string Index(size_t i) { return "[" + std::to_string(i) + "]"; }
+
+// A cause at a place: "place: cause" (": cause" for the object itself).
+bool Fail(std::string& error, const std::string& place, const std::string& cause) {
+    error = place + ": " + cause;
+    return false;
 }
 
-template <size_t N>
-void FixedField(const QJsonObject& o, const char* key, char (&target)[N]) {
-    if (!o.contains(key)) return;
-    std::memset(target, 0, N);
-    const std::string t = DescText(o[key]);
-    std::memcpy(target, t.data(), std::min(t.size(), N - 1));
+// The message of a part of place: "place.part: cause".
+bool Within(std::string& error, const std::string& place) {
+    error = DescAt(place, error);
+    return false;
 }
 
 bool RectField(const QJsonObject& o, const char* key, TRect& r, std::string& error) {
+    std::vector<int32_t> v;
     if (!o.contains(key)) return true;
-    const QJsonArray a = o[key].toArray();
-    if (a.size() != 4) {
-        error = std::string(key) + ": four numbers expected";
-        return false;
-    }
-    r = {a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()};
+    if (!DescIntList(o, key, v, error)) return false;
+    if (v.size() != 4) return Fail(error, key, "four numbers expected");
+    r = {v[0], v[1], v[2], v[3]};
     return true;
 }
 
-bool IdList(const QJsonObject& o, const char* key, TLongArray& list) {
-    list.Clear();
-    for (const QJsonValue& v : o[key].toArray()) list.Items.push_back(v.toInt());
+// Lists whose count is stored in 16 bits.
+bool CountFits(const QJsonObject& o, const char* key, std::string& error) {
+    return o[key].toArray().size() <= 0x7FFF || Fail(error, key, "at most 32767 entries");
+}
+
+bool IdList(const QJsonObject& o, const char* key, TLongArray& list, std::string& error) {
+    if (!o.contains(key)) return true;
+    std::vector<int32_t> v;
+    if (!DescIntList(o, key, v, error)) return false;
+    if (v.size() > 0x7FFF) return Fail(error, key, "at most 32767 identifiers");
+    list.Items = std::move(v);
     return true;
 }
 
-std::string HexBytes(const QString& hex, std::string& error) {
-    const QByteArray b = QByteArray::fromHex(hex.toLatin1());
-    return std::string(b.constData(), size_t(b.size()));
+bool HexField(const QJsonObject& o, const char* key, std::string& bytes, std::string& error) {
+    if (!o.contains(key)) return true;
+    const QJsonValue v = o[key];
+    const QByteArray text = v.toString().toLatin1();
+    const bool hex = std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(uint8_t(c)) != 0; });
+    if (!v.isString() || text.size() % 2 != 0 || !hex)
+        return Fail(error, key, "hexadecimal bytes expected, got " + DescShown(v));
+    const QByteArray b = QByteArray::fromHex(text);
+    bytes.assign(b.constData(), size_t(b.size()));
+    return true;
 }
 
 // The whole file; on failure "path: cause" in error.
@@ -89,116 +112,160 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
     return true;
 }
 
+// A JSON object from text; the reason with line and column when it is none.
+bool ParseJsonObject(const std::string& text, QJsonObject& out, std::string& error) {
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        const size_t at = std::min(size_t(std::max(parseError.offset, 0)), text.size());
+        size_t line = 1, column = 1;
+        for (size_t i = 0; i < at; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else if ((uint8_t(text[i]) & 0xC0) != 0x80) {
+                ++column;
+            }
+        }
+        error = ": line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+                parseError.errorString().toStdString();
+        return false;
+    }
+    if (!doc.isObject()) {
+        error = std::string(": a JSON object expected, got ") + (doc.isArray() ? "an array" : "a single value");
+        return false;
+    }
+    out = doc.object();
+    return true;
+}
+
 struct Context {
     std::string baseDir;  // relative file names in the description start here
     std::string Resolve(const std::string& p) const {
-        return (p.empty() || p[0] == '/') ? p : baseDir + "/" + p;
+        return (p.empty() || p[0] == '/' || baseDir == ".") ? p : baseDir + "/" + p;
     }
 };
 
+// A file name of the description (native, UTF-8).
+bool PathField(const QJsonObject& o, const char* key, std::string& path, std::string& error) {
+    const QJsonValue v = o[key];
+    if (!v.isString() || v.toString().isEmpty()) return Fail(error, key, "file name expected, got " + DescShown(v));
+    path = v.toString().toStdString();
+    return true;
+}
+
+// Background kinds that store a picture in the record.
+bool StoresPicture(int16_t kind) { return kind == 3 || kind == 6; }
+
 bool ReadBackground(const QJsonObject& o, TBackground& bg, const Context& ctx, std::string& error) {
-    if (!KnownKeys(o, {"Kind", "Flags", "Color1", "Color2", "Pattern", "FileName", "PictureBmp", "PictureSize"},
-                   "background", error))
+    if (!KnownKeys(o, {"Kind", "Flags", "Color1", "Color2", "Pattern", "FileName", "PictureBmp", "PictureSize"}, error))
         return false;
-    if (!Field(o, "Kind", bg.Kind, error) || !Field(o, "Flags", bg.Flags, error) ||
-        !Field(o, "Color1", bg.Color1, error) || !Field(o, "Color2", bg.Color2, error) ||
-        !Field(o, "Pattern", bg.Pattern, error))
+    if (!DescIntField(o, "Kind", bg.Kind, error) || !DescIntField(o, "Flags", bg.Flags, error) ||
+        !DescIntField(o, "Color1", bg.Color1, error) || !DescIntField(o, "Color2", bg.Color2, error) ||
+        !DescIntField(o, "Pattern", bg.Pattern, error) || !DescTextField(o, "FileName", bg.FileName, error))
         return false;
-    TextField(o, "FileName", bg.FileName);
+    const char* stored = o.contains("PictureBmp") ? "PictureBmp" : o.contains("PictureSize") ? "PictureSize" : nullptr;
+    if (stored) {
+        if (!StoresPicture(bg.Kind))
+            return Fail(error, stored, "only a picture background (Kind 3 or 6) stores a picture");
+        // A stored picture is what the record shows: not the file of FileName.
+        if (!o.contains("Flags")) bg.Flags &= ~kBackgroundPictureFromFile;
+        if (bg.Flags & kBackgroundPictureFromFile)
+            return Fail(error, stored, "a stored picture needs Flags without 0x1 (picture from FileName)");
+    }
     if (o.contains("PictureBmp")) {
-        std::string bytes, why;
-        const std::string path = ctx.Resolve(o["PictureBmp"].toString().toStdString());
-        if (!ReadFileBytes(path, bytes, why)) {
-            error = "PictureBmp: no bitmap file " + why;
-            return false;
-        }
-        if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
-            error = "PictureBmp: no bitmap file " + path;
-            return false;
-        }
-        auto block = std::make_unique<plat::GlobalBlock>();
-        block->bytes.assign(bytes.begin() + 14, bytes.end());
-        bg.Picture = std::make_unique<plat::TDib>(std::move(block));
+        if (!DescBitmapField(o, "PictureBmp", ctx.baseDir, bg.Picture, error)) return false;
     } else if (o.contains("PictureSize")) {
-        const QJsonArray a = o["PictureSize"].toArray();
-        if (a.size() != 3) {
-            error = "PictureSize: [width, height, bits] expected";
-            return false;
-        }
-        bg.Picture = std::make_unique<plat::TDib>(a[0].toInt(), a[1].toInt(), a[2].toInt());
+        std::vector<int32_t> a;
+        if (!DescIntList(o, "PictureSize", a, error)) return false;
+        if (a.size() != 3 || a[0] < 1 || a[1] < 1 || a[0] > 16384 || a[1] > 16384 ||
+            (a[2] != 1 && a[2] != 4 && a[2] != 8 && a[2] != 24 && a[2] != 32))
+            return Fail(error, "PictureSize", "[width, height, bits] expected (1 to 16384, bits 1, 4, 8, 24 or 32)");
+        bg.Picture = std::make_unique<plat::TDib>(a[0], a[1], a[2]);
     }
     bg.RebuildBrush();
     return true;
 }
 
 bool ReadFont(const QJsonObject& o, TFontData& font, std::string& error) {
-    if (!KnownKeys(o, {"Face", "Height", "Weight", "PointSize", "Color"}, "font", error)) return false;
-    int64_t height = font.LogFont.lfHeight;
-    if (!DescInt(o, "Height", height, error)) return false;
-    if (o.contains("Face")) {
-        std::memset(font.LogFont.lfFaceName, 0, sizeof(font.LogFont.lfFaceName));
-        const std::string face = DescText(o["Face"]);
-        std::memcpy(font.LogFont.lfFaceName, face.data(), std::min<size_t>(face.size(), 31));
-    }
-    font.LogFont.lfHeight = int32_t(height);
-    return Field(o, "Weight", font.LogFont.lfWeight, error) && Field(o, "PointSize", font.PointSize, error) &&
-           Field(o, "Color", font.Color, error);
+    if (!KnownKeys(o, {"Face", "Height", "Weight", "PointSize", "Color"}, error)) return false;
+    return DescFixedText(o, "Face", font.LogFont.lfFaceName, error) &&
+           DescIntField(o, "Height", font.LogFont.lfHeight, error) &&
+           DescIntField(o, "Weight", font.LogFont.lfWeight, error) && DescIntField(o, "PointSize", font.PointSize, error) &&
+           DescIntField(o, "Color", font.Color, error);
 }
 
-bool ReadInfo(const QJsonObject& o, TObjectInfo& info, std::string& error, bool withData) {
+// "Text", "Grafik", ... with their numbers, for the message on an unknown name.
+std::string KindNames() {
+    std::string names;
+    for (int i = 0; i < kObjectKindCount; ++i)
+        names += (i ? ", " : "") + std::to_string(i) + " \"" + plat::FromCp1252(ObjectTypeName(i)).toStdString() + "\"";
+    return names;
+}
+
+bool ReadKind(const QJsonObject& o, int16_t& kind, std::string& error) {
+    const QJsonValue k = o["Kind"];
+    bool numeric = false;
+    if (k.isString()) k.toString().trimmed().toLongLong(&numeric, 0);
+    if (k.isString() && !numeric) {
+        for (int i = 0; i < kObjectKindCount; ++i)
+            if (k.toString() == plat::FromCp1252(ObjectTypeName(i))) {
+                kind = int16_t(i);
+                return true;
+            }
+        return Fail(error, "Kind", "unknown object kind " + k.toString().toStdString() + " (kinds: " + KindNames() + ")");
+    }
+    int64_t number = -1;
+    if (!DescInt(o, "Kind", number, error)) return false;
+    // The player makes no object of another kind: the page would not load.
+    if (number < 0 || number >= kObjectKindCount)
+        return Fail(error, "Kind", "no object kind " + std::to_string(number) + " (kinds: " + KindNames() + ")");
+    kind = int16_t(number);
+    return true;
+}
+
+enum class InfoRole { Object, PageInfo };
+
+bool ReadInfo(const QJsonObject& o, TObjectInfo& info, std::string& error, InfoRole role) {
     if (!KnownKeys(o, {"Kind", "Name", "Keyword", "Id", "Reference", "Tail", "Rect", "Group", "StyleFlags", "Border",
                        "Color", "Effect", "Transition", "Option", "ToolTip", "Timing", "DataFieldName", "data"},
-                   "object", error))
+                   error))
         return false;
-    if (!withData && o.contains("data")) {
-        error = "object: unknown key \"data\"";
+    if (role == InfoRole::PageInfo && o.contains("data")) return Fail(error, "", "unknown key \"data\"");
+    if (role == InfoRole::Object && !o.contains("Kind"))
+        return Fail(error, "Kind", "missing: every object names its kind (kinds: " + KindNames() + ")");
+    if (o.contains("Kind") && !ReadKind(o, info.Header.Kind, error)) return false;
+    if (!DescFixedText(o, "Name", info.Header.Name, error) || !DescFixedText(o, "Keyword", info.Header.Keyword, error) ||
+        !DescFixedText(o, "DataFieldName", info.Style.DataFieldName, error) ||
+        !DescIntField(o, "Id", info.Header.Id, error) || !DescIntField(o, "Reference", info.Header.Reference, error) ||
+        !DescIntField(o, "Tail", info.Header.Tail, error) || !RectField(o, "Rect", info.Geometry.Rect, error) ||
+        !DescIntField(o, "Group", info.Geometry.Group, error) || !DescIntField(o, "StyleFlags", info.Style.Flags, error) ||
+        !DescIntField(o, "Border", info.Style.Border, error) || !DescIntField(o, "Color", info.Style.Color, error) ||
+        !DescIntField(o, "Effect", info.Style.Effect, error) ||
+        !DescIntField(o, "Transition", info.Style.Transition, error) ||
+        !DescIntField(o, "Option", info.Style.Option, error))
         return false;
-    }
-    if (o.contains("Kind")) {
-        const QJsonValue k = o["Kind"];
-        if (k.isString() && !k.toString().startsWith("0")) {
-            const std::string name = DescText(k);
-            int kind = -1;
-            for (int i = 0; i < kObjectKindCount; ++i)
-                if (name == ObjectTypeName(i)) kind = i;
-            if (kind < 0) {
-                error = "unknown object kind " + k.toString().toStdString();
-                return false;
-            }
-            info.Header.Kind = int16_t(kind);
-        } else if (!Field(o, "Kind", info.Header.Kind, error)) {
-            return false;
-        }
-    }
-    FixedField(o, "Name", info.Header.Name);
-    FixedField(o, "Keyword", info.Header.Keyword);
-    FixedField(o, "DataFieldName", info.Style.DataFieldName);
-    if (!Field(o, "Id", info.Header.Id, error) || !Field(o, "Reference", info.Header.Reference, error) ||
-        !Field(o, "Tail", info.Header.Tail, error) || !RectField(o, "Rect", info.Geometry.Rect, error) ||
-        !Field(o, "Group", info.Geometry.Group, error) || !Field(o, "StyleFlags", info.Style.Flags, error) ||
-        !Field(o, "Border", info.Style.Border, error) || !Field(o, "Color", info.Style.Color, error) ||
-        !Field(o, "Effect", info.Style.Effect, error) || !Field(o, "Transition", info.Style.Transition, error) ||
-        !Field(o, "Option", info.Style.Option, error))
-        return false;
+    QJsonObject t;
     if (o.contains("ToolTip")) {
-        const QJsonObject t = o["ToolTip"].toObject();
         TToolTipInfo& tip = info.Style.ToolTip;
-        if (!KnownKeys(t, {"Kind", "Color", "Flags", "Text", "PictureFile", "Font"}, "ToolTip", error)) return false;
-        if (!Field(t, "Kind", tip.Kind, error) || !Field(t, "Color", tip.Color, error) ||
-            !Field(t, "Flags", tip.Flags, error))
-            return false;
-        TextField(t, "Text", tip.Text);
-        TextField(t, "PictureFile", tip.PictureFile);
-        if (t.contains("Font") && !ReadFont(t["Font"].toObject(), tip.Font, error)) return false;
+        QJsonObject font;
+        if (!DescObjectField(o, "ToolTip", t, error)) return false;
+        if (!KnownKeys(t, {"Kind", "Color", "Flags", "Text", "PictureFile", "Font"}, error) ||
+            !DescIntField(t, "Kind", tip.Kind, error) || !DescIntField(t, "Color", tip.Color, error) ||
+            !DescIntField(t, "Flags", tip.Flags, error) || !DescTextField(t, "Text", tip.Text, error) ||
+            !DescTextField(t, "PictureFile", tip.PictureFile, error) || !DescObjectField(t, "Font", font, error) ||
+            (t.contains("Font") && !ReadFont(font, tip.Font, error)))
+            return Within(error, "ToolTip");
     }
     if (o.contains("Timing")) {
-        const QJsonObject t = o["Timing"].toObject();
-        if (!KnownKeys(t, {"Flags", "TimeBase", "Phases"}, "Timing", error)) return false;
-        if (!Field(t, "Flags", info.Timing.Flags, error) || !Field(t, "TimeBase", info.Timing.TimeBase, error))
-            return false;
-        const QJsonArray p = t["Phases"].toArray();
+        std::vector<int32_t> p;
+        if (!DescObjectField(o, "Timing", t, error)) return false;
+        if (!KnownKeys(t, {"Flags", "TimeBase", "Phases"}, error) || !DescIntField(t, "Flags", info.Timing.Flags, error) ||
+            !DescIntField(t, "TimeBase", info.Timing.TimeBase, error) || !DescIntList(t, "Phases", p, error))
+            return Within(error, "Timing");
+        if (p.size() > 4) return Fail(error, "Timing.Phases", "at most four phases");
         int32_t* phases[4] = {&info.Timing.Phase1, &info.Timing.Phase2, &info.Timing.Phase3, &info.Timing.Phase4};
-        for (int i = 0; i < 4 && i < p.size(); ++i) *phases[i] = p[i].toInt();
+        for (size_t i = 0; i < p.size(); ++i) *phases[i] = p[i];
     }
     return true;
 }
@@ -206,165 +273,171 @@ bool ReadInfo(const QJsonObject& o, TObjectInfo& info, std::string& error, bool 
 std::unique_ptr<TData> ReadData(int kind, const QJsonObject& d, std::string& error) {
     std::unique_ptr<TData> data(CreateDataOfKind(kind));
     if (!data) data = std::make_unique<TPlaceholderData>();
-    if (!Field(d, "Flags", data->Flags, error) || !Field(d, "Reserved1", data->Reserved1, error) ||
-        !Field(d, "Reserved2", data->Reserved2, error))
+    if (!DescIntField(d, "Flags", data->Flags, error) || !DescIntField(d, "Reserved1", data->Reserved1, error) ||
+        !DescIntField(d, "Reserved2", data->Reserved2, error))
         return nullptr;
     const TDescriberEntry* entry = kind >= 0 && kind < kObjectKindCount ? &Describers()[size_t(kind)] : nullptr;
     if (entry && entry->Fn) {
         if (entry->Strict) {
             std::vector<std::string> keys(kDataBaseKeys.begin(), kDataBaseKeys.end());
             keys.insert(keys.end(), entry->Keys.begin(), entry->Keys.end());
-            if (!DescKeys(d, keys, "data", error)) return nullptr;
+            if (!DescKeys(d, keys, "", error)) return nullptr;
         }
         if (!entry->Fn(d, *data, error)) return nullptr;
     } else if (auto* p = dynamic_cast<TPlaceholderData*>(data.get())) {
-        if (!KnownKeys(d, {"Flags", "Reserved1", "Reserved2", "TailHex"}, "data", error)) return nullptr;
-        if (d.contains("TailHex")) p->Tail = HexBytes(d["TailHex"].toString(), error);
-    } else if (!KnownKeys(d, kDataBaseKeys, "data", error)) {
+        if (!KnownKeys(d, {"Flags", "Reserved1", "Reserved2", "TailHex"}, error) ||
+            !HexField(d, "TailHex", p->Tail, error))
+            return nullptr;
+    } else if (!KnownKeys(d, kDataBaseKeys, error)) {
         return nullptr;
     }
     return data;
 }
 
+// The "data" object of an object or data entry, read as a record of kind.
+bool ReadDataField(const QJsonObject& o, int kind, std::unique_ptr<TData>& data, std::string& error) {
+    QJsonObject d;
+    if (!o.contains("data")) return true;
+    if (!DescObjectField(o, "data", d, error)) return false;
+    data = ReadData(kind, d, error);
+    return data ? true : Within(error, "data");
+}
+
 bool ReadObject(const QJsonObject& o, TWriterObject& obj, std::string& error) {
-    if (!ReadInfo(o, obj.Info, error, true)) return false;
-    if (o.contains("data")) {
-        obj.Data = ReadData(obj.Info.Header.Kind, o["data"].toObject(), error);
-        if (!obj.Data) return false;
-    }
-    return true;
+    return ReadInfo(o, obj.Info, error, InfoRole::Object) && ReadDataField(o, obj.Info.Header.Kind, obj.Data, error);
 }
 
 bool ReadPrint(const QJsonObject& o, TBasePrintOutInfo& p, std::string& error) {
-    if (!KnownKeys(o, {"ShowPageNumber", "ShowTitle", "PageTitle", "MarginLeft", "MarginTop", "MarginRight",
-                       "MarginBottom", "PictureWidth", "PictureHeight", "TitleAlign", "PageNumberAlign",
-                       "PictureFlags", "Landscape"},
-                   "Print", error))
-        return false;
-    p.ShowPageNumber = o["ShowPageNumber"].toBool();
-    p.ShowTitle = o["ShowTitle"].toBool();
-    TextField(o, "PageTitle", p.PageTitle);
-    p.MarginLeft = o["MarginLeft"].toDouble(p.MarginLeft);
-    p.MarginTop = o["MarginTop"].toDouble(p.MarginTop);
-    p.MarginRight = o["MarginRight"].toDouble(p.MarginRight);
-    p.MarginBottom = o["MarginBottom"].toDouble(p.MarginBottom);
-    p.PictureWidth = o["PictureWidth"].toDouble(p.PictureWidth);
-    p.PictureHeight = o["PictureHeight"].toDouble(p.PictureHeight);
-    return Field(o, "TitleAlign", p.TitleAlign, error) && Field(o, "PageNumberAlign", p.PageNumberAlign, error) &&
-           Field(o, "PictureFlags", p.PictureFlags, error) && Field(o, "Landscape", p.Landscape, error);
+    return KnownKeys(o, {"ShowPageNumber", "ShowTitle", "PageTitle", "MarginLeft", "MarginTop", "MarginRight",
+                         "MarginBottom", "PictureWidth", "PictureHeight", "TitleAlign", "PageNumberAlign",
+                         "PictureFlags", "Landscape"},
+                     error) &&
+           DescBoolField(o, "ShowPageNumber", p.ShowPageNumber, error) &&
+           DescBoolField(o, "ShowTitle", p.ShowTitle, error) && DescTextField(o, "PageTitle", p.PageTitle, error) &&
+           DescNumberField(o, "MarginLeft", p.MarginLeft, error) && DescNumberField(o, "MarginTop", p.MarginTop, error) &&
+           DescNumberField(o, "MarginRight", p.MarginRight, error) &&
+           DescNumberField(o, "MarginBottom", p.MarginBottom, error) &&
+           DescNumberField(o, "PictureWidth", p.PictureWidth, error) &&
+           DescNumberField(o, "PictureHeight", p.PictureHeight, error) &&
+           DescIntField(o, "TitleAlign", p.TitleAlign, error) &&
+           DescIntField(o, "PageNumberAlign", p.PageNumberAlign, error) &&
+           DescIntField(o, "PictureFlags", p.PictureFlags, error) && DescIntField(o, "Landscape", p.Landscape, error);
 }
 
 bool ReadActions(const QJsonObject& page, const char* key, std::array<TActionStruct, 4>& actionSlots, std::string& error) {
-    const QJsonArray list = page[key].toArray();
-    if (list.size() > 4) {
-        error = std::string(key) + ": at most four actions";
-        return false;
-    }
-    for (int i = 0; i < list.size(); ++i)
-        if (!DescAction(list[i].toObject(), actionSlots[size_t(i)], error)) return false;
-    return true;
+    QJsonArray list;
+    if (!DescArrayField(page, key, list, error)) return false;
+    if (list.size() > 4) return Fail(error, key, "at most four actions");
+    return DescEachObject(page, key, error, [&](const QJsonObject& a, int i, std::string& e) {
+        return DescAction(a, actionSlots[size_t(i)], e);
+    });
 }
 
 bool ReadOptions(const QJsonObject& o, TBookStructOptions& opt, const Context& ctx, std::string& error,
                  bool pageOptions = false) {
     if (!KnownKeys(o, {"Flags", "Release", "Build", "PathMode", "ExitKeys", "Rect", "Group", "Major", "Minor", "Title",
                        "InfoText", "DataFolder", "ContourFile", "PageSequence", "Background", "Flag"},
-                   "options", error))
+                   error))
         return false;
-    if (!pageOptions && o.contains("Flag")) {
-        error = "options: unknown key \"Flag\"";
+    if (!pageOptions && o.contains("Flag")) return Fail(error, "", "unknown key \"Flag\"");
+    QJsonObject background;
+    if (!DescIntField(o, "Flags", opt.Flags, error) || !DescIntField(o, "Release", opt.Release, error) ||
+        !DescIntField(o, "Build", opt.Build, error) || !DescIntField(o, "PathMode", opt.PathMode, error) ||
+        !DescIntField(o, "ExitKeys", opt.ExitKeys, error) || !RectField(o, "Rect", opt.Geometry.Rect, error) ||
+        !DescIntField(o, "Group", opt.Geometry.Group, error) || !DescIntField(o, "Major", opt.Major, error) ||
+        !DescIntField(o, "Minor", opt.Minor, error) || !DescFixedText(o, "Title", opt.Title, error) ||
+        !DescFixedText(o, "InfoText", opt.InfoText, error) || !DescTextField(o, "DataFolder", opt.DataFolder, error) ||
+        !DescTextField(o, "ContourFile", opt.ContourFile, error) ||
+        !IdList(o, "PageSequence", opt.PageSequence, error) || !DescObjectField(o, "Background", background, error))
         return false;
-    }
-    if (!Field(o, "Flags", opt.Flags, error) || !Field(o, "Release", opt.Release, error) ||
-        !Field(o, "Build", opt.Build, error) || !Field(o, "PathMode", opt.PathMode, error) ||
-        !Field(o, "ExitKeys", opt.ExitKeys, error) || !RectField(o, "Rect", opt.Geometry.Rect, error) ||
-        !Field(o, "Group", opt.Geometry.Group, error) || !Field(o, "Major", opt.Major, error) ||
-        !Field(o, "Minor", opt.Minor, error))
-        return false;
-    FixedField(o, "Title", opt.Title);
-    FixedField(o, "InfoText", opt.InfoText);
-    TextField(o, "DataFolder", opt.DataFolder);
-    TextField(o, "ContourFile", opt.ContourFile);
-    if (o.contains("PageSequence")) IdList(o, "PageSequence", opt.PageSequence);
-    if (o.contains("Background") && !ReadBackground(o["Background"].toObject(), opt.Background, ctx, error))
-        return false;
+    if (o.contains("Background") && !ReadBackground(background, opt.Background, ctx, error))
+        return Within(error, "Background");
     return true;
+}
+
+bool ReadPageDatabase(const QJsonObject& d, TdBaseInfo& db, std::string& error) {
+    std::vector<std::string> columns;
+    if (!KnownKeys(d, {"Name", "Flags", "Columns"}, error) || !DescTextField(d, "Name", db.Name, error) ||
+        !DescIntField(d, "Flags", db.DbFlags, error) || !DescTextList(d, "Columns", columns, error, 10))
+        return false;
+    if (columns.size() > 33) return Fail(error, "Columns", "at most 33 columns");
+    for (size_t i = 0; i < columns.size(); ++i) {
+        std::memset(db.Columns[i], 0, sizeof db.Columns[i]);
+        std::memcpy(db.Columns[i], columns[i].data(), columns[i].size());
+    }
+    return true;
+}
+
+bool ReadMenu(const QJsonObject& m, TWriterPage& page, std::string& error) {
+    if (!KnownKeys(m, {"MenuBarOn", "items"}, error) || !DescIntField(m, "MenuBarOn", page.MenuBarOn, error) ||
+        !CountFits(m, "items", error))
+        return false;
+    page.HasMenu = true;
+    return DescEachObject(m, "items", error, [&](const QJsonObject& i, int, std::string& e) {
+        auto item = std::make_unique<TQMVMenuData>();
+        if (!KnownKeys(i, {"Title", "MenuGroup", "TargetId", "Flags", "actions"}, e) ||
+            !DescTextField(i, "Title", item->Title, e) || !DescTextField(i, "MenuGroup", item->MenuGroup, e) ||
+            !DescIntField(i, "TargetId", item->TargetId, e) || !DescIntField(i, "Flags", item->Flags, e))
+            return false;
+        const bool ok = DescEachObject(i, "actions", e, [&](const QJsonObject& a, int, std::string& e2) {
+            auto action = std::make_unique<TActionStruct>();
+            if (!DescAction(a, *action, e2)) return false;
+            InsertByStartDelay(item->Actions, std::move(action));
+            return true;
+        });
+        if (ok) page.MenuItems.push_back(std::move(item));
+        return ok;
+    });
 }
 
 bool ReadPage(const QJsonObject& o, TWriterPage& page, int index, const Context& ctx, std::string& error) {
     if (!KnownKeys(o, {"PageId", "Name", "info", "background", "hidden", "database", "objects", "data", "enter",
                        "leave", "menu", "tabOrder", "options", "extension"},
-                   "page", error))
+                   error))
         return false;
     page.PageId = index + 1;
     page.Info.Header.Id = index + 1;
-    if (!Field(o, "PageId", page.PageId, error)) return false;
-    if (o.contains("info") && !ReadInfo(o["info"].toObject(), page.Info, error, false)) return false;
-    page.Info.Header.Kind = kPageKind;
-    FixedField(o, "Name", page.Info.Header.Name);
-    if (o.contains("background") && !ReadBackground(o["background"].toObject(), page.Background, ctx, error))
+    QJsonObject info, background, database, menu, options;
+    if (!DescIntField(o, "PageId", page.PageId, error) || !DescObjectField(o, "info", info, error) ||
+        !DescObjectField(o, "background", background, error) || !DescObjectField(o, "database", database, error) ||
+        !DescObjectField(o, "menu", menu, error) || !DescObjectField(o, "options", options, error) ||
+        !DescBoolField(o, "extension", page.HasExtension, error))
         return false;
-    IdList(o, "hidden", page.HiddenObjects);
-    if (o.contains("database")) {
-        const QJsonObject d = o["database"].toObject();
-        if (!KnownKeys(d, {"Name", "Flags", "Columns"}, "database", error)) return false;
-        TextField(d, "Name", page.DBInfo.Name);
-        if (!Field(d, "Flags", page.DBInfo.DbFlags, error)) return false;
-        const QJsonArray cols = d["Columns"].toArray();
-        for (int i = 0; i < cols.size() && i < 33; ++i) {
-            std::memset(page.DBInfo.Columns[i], 0, 11);
-            const std::string c = DescText(cols[i]);
-            std::memcpy(page.DBInfo.Columns[i], c.data(), std::min<size_t>(c.size(), 10));
-        }
-    }
-    for (const QJsonValue& v : o["objects"].toArray()) {
+    if (o.contains("info") && !ReadInfo(info, page.Info, error, InfoRole::PageInfo)) return Within(error, "info");
+    page.Info.Header.Kind = kPageKind;
+    if (!DescFixedText(o, "Name", page.Info.Header.Name, error)) return false;
+    if (o.contains("background") && !ReadBackground(background, page.Background, ctx, error))
+        return Within(error, "background");
+    if (!IdList(o, "hidden", page.HiddenObjects, error)) return false;
+    if (o.contains("database") && !ReadPageDatabase(database, page.DBInfo, error))
+        return Within(error, "database");
+    const bool objectsOk = DescEachObject(o, "objects", error, [&](const QJsonObject& v, int, std::string& e) {
         page.Objects.emplace_back();
         page.Objects.back().Info.Style.Flags |= kStylePageObject;
-        if (!ReadObject(v.toObject(), page.Objects.back(), error)) return false;
-    }
-    for (const QJsonValue& v : o["data"].toArray()) {
-        const QJsonObject d = v.toObject();
+        return ReadObject(v, page.Objects.back(), e);
+    });
+    if (!objectsOk || !CountFits(o, "objects", error) || !CountFits(o, "data", error)) return false;
+    const bool dataOk = DescEachObject(o, "data", error, [&](const QJsonObject& d, int, std::string& e) {
         TWriterDataEntry entry;
-        if (!KnownKeys(d, {"Id", "Kind", "data"}, "data entry", error)) return false;
-        if (!Field(d, "Id", entry.ObjectId, error) || !Field(d, "Kind", entry.Kind, error)) return false;
-        if (d.contains("data")) {
-            entry.Data = ReadData(entry.Kind, d["data"].toObject(), error);
-            if (!entry.Data) return false;
-        }
+        if (!KnownKeys(d, {"Id", "Kind", "data"}, e) || !DescIntField(d, "Id", entry.ObjectId, e)) return false;
+        if (!d.contains("Kind")) return Fail(e, "Kind", "missing: the kind of the object whose data this is");
+        if (!ReadKind(d, entry.Kind, e) || !ReadDataField(d, entry.Kind, entry.Data, e)) return false;
         page.DataEntries.push_back(std::move(entry));
-    }
-    page.HasExtension = o["extension"].toBool(true);
-    if (!ReadActions(o, "enter", page.EnterActions, error) || !ReadActions(o, "leave", page.LeaveActions, error))
+        return true;
+    });
+    if (!dataOk || !ReadActions(o, "enter", page.EnterActions, error) ||
+        !ReadActions(o, "leave", page.LeaveActions, error))
         return false;
-    if (o.contains("menu")) {
-        const QJsonObject m = o["menu"].toObject();
-        if (!KnownKeys(m, {"MenuBarOn", "items"}, "menu", error)) return false;
-        page.HasMenu = true;
-        if (!Field(m, "MenuBarOn", page.MenuBarOn, error)) return false;
-        for (const QJsonValue& v : m["items"].toArray()) {
-            const QJsonObject i = v.toObject();
-            if (!KnownKeys(i, {"Title", "MenuGroup", "TargetId", "Flags", "actions"}, "menu item", error)) return false;
-            auto item = std::make_unique<TQMVMenuData>();
-            TextField(i, "Title", item->Title);
-            TextField(i, "MenuGroup", item->MenuGroup);
-            if (!Field(i, "TargetId", item->TargetId, error) || !Field(i, "Flags", item->Flags, error)) return false;
-            for (const QJsonValue& a : i["actions"].toArray()) {
-                auto action = std::make_unique<TActionStruct>();
-                if (!DescAction(a.toObject(), *action, error)) return false;
-                InsertByStartDelay(item->Actions, std::move(action));
-            }
-            page.MenuItems.push_back(std::move(item));
-        }
-    }
+    if (o.contains("menu") && !ReadMenu(menu, page, error)) return Within(error, "menu");
     if (o.contains("tabOrder")) {
         page.HasTabOrder = true;
-        IdList(o, "tabOrder", page.TabOrder);
+        if (!IdList(o, "tabOrder", page.TabOrder, error)) return false;
     }
     if (o.contains("options")) {
-        const QJsonObject p = o["options"].toObject();
         page.HasPageOptions = true;
-        if (!Field(p, "Flag", page.PageOptionsFlag, error)) return false;
-        if (!ReadOptions(p, page.PageOptions, ctx, error, true)) return false;
+        if (!DescIntField(options, "Flag", page.PageOptionsFlag, error) ||
+            !ReadOptions(options, page.PageOptions, ctx, error, true))
+            return Within(error, "options");
     }
     return true;
 }
@@ -374,12 +447,168 @@ bool ParseVersion(const QJsonValue& v, uint8_t& major, uint8_t& minor, std::stri
     const QStringList parts = s.split('.');
     bool ok1 = false, ok2 = false;
     const int ma = parts.value(0).toInt(&ok1), mi = parts.value(1).toInt(&ok2);
-    if (parts.size() != 2 || !ok1 || !ok2 || ma < 0 || ma > 255 || mi < 0 || mi > 255) {
-        error = "version: \"MAJOR.MINOR\" expected, got \"" + s.toStdString() + "\"";
-        return false;
-    }
+    if (parts.size() != 2 || !ok1 || !ok2 || ma < 0 || ma > 255 || mi < 0 || mi > 255)
+        return Fail(error, "version", "\"MAJOR.MINOR\" expected, got " + DescShown(v));
     major = uint8_t(ma);
     minor = uint8_t(mi);
+    return true;
+}
+
+// A message of a description file: "FILE: place: cause" (no FILE for an unnamed description).
+std::string InFile(const std::string& file, const std::string& message) {
+    if (file.empty()) return message.rfind(": ", 0) == 0 ? "book" + message : message;
+    return message.rfind(": ", 0) == 0 ? file + message : file + ": " + message;
+}
+
+// An included file of further pages: its native path and its object.
+struct TIncluded {
+    std::string Path;
+    QJsonObject Desc;
+};
+
+// Reads the files of "include"; errors name the description's place or the file.
+bool LoadIncludes(const QJsonObject& desc, const Context& ctx, std::vector<TIncluded>& out, std::string& error) {
+    QJsonArray list;
+    if (!DescArrayField(desc, "include", list, error)) return false;
+    std::vector<std::string> keys = {"pages"};
+    for (const auto& w : BookFilesWriters()) keys.push_back(w.first);
+    for (int i = 0; i < list.size(); ++i) {
+        const std::string place = "include" + Index(size_t(i));
+        if (!list[i].isString() || list[i].toString().isEmpty())
+            return Fail(error, place, "file name expected, got " + DescShown(list[i]));
+        TIncluded inc;
+        inc.Path = ctx.Resolve(list[i].toString().toStdString());
+        std::string bytes, why;
+        if (!ReadFileBytes(inc.Path, bytes, why)) return Fail(error, place, "cannot read " + why);
+        if (!ParseJsonObject(bytes, inc.Desc, error) || !DescKeys(inc.Desc, keys, "", error)) {
+            error = InFile(inc.Path, error);
+            return false;
+        }
+        out.push_back(std::move(inc));
+    }
+    return true;
+}
+
+bool ReadDescription(const QJsonObject& desc, const std::vector<TIncluded>& includes, TDescribedBook& out,
+                     std::string& error) {
+    std::vector<std::string> bookKeys = {"version", "options",  "header", "start", "tableShift", "globalTables", "pages",
+                                         "include", "global", "pageData", "fonts", "baseDir"};
+    for (const auto& w : BookFilesWriters()) bookKeys.push_back(w.first);
+    if (!DescKeys(desc, bookKeys, "", error)) return false;
+    Context ctx;
+    if (desc.contains("baseDir") && !PathField(desc, "baseDir", ctx.baseDir, error)) return false;
+    if (!desc.contains("baseDir")) ctx.baseDir = ".";
+    TWriterBook& book = out.Book;
+    if (desc.contains("version") && !ParseVersion(desc["version"], out.Major, out.Minor, error)) return false;
+    QJsonObject options, header, start;
+    if (!DescObjectField(desc, "options", options, error) || !DescObjectField(desc, "header", header, error) ||
+        !DescObjectField(desc, "start", start, error))
+        return false;
+    if (desc.contains("options") && !ReadOptions(options, book.Options, ctx, error)) return Within(error, "options");
+    // The runtime-file marker: without it the player refuses the book.
+    book.Options.Flags |= kOptRuntimeFile;
+    if (!KnownKeys(header, {"PageIdCounter", "HeaderReserved"}, error) ||
+        !DescIntField(header, "PageIdCounter", book.Header.PageIdCounter, error) ||
+        !DescIntField(header, "HeaderReserved", book.Header.HeaderReserved, error))
+        return Within(error, "header");
+    book.StartBlock.ObjectIdCounter = 0;
+    if (!KnownKeys(start, {"ObjectIdCounter"}, error) ||
+        !DescIntField(start, "ObjectIdCounter", book.StartBlock.ObjectIdCounter, error))
+        return Within(error, "start");
+    if (!DescIntField(desc, "tableShift", book.TableShift, error) ||
+        !DescBoolField(desc, "globalTables", book.WriteGlobalTables, error))
+        return false;
+    // The description's pages, then each included file's, in one list.
+    int index = 0;
+    auto readPages = [&](const QJsonObject& from, std::string& e) {
+        return DescEachObject(from, "pages", e, [&](const QJsonObject& p, int, std::string& e2) {
+            book.Pages.emplace_back();
+            return ReadPage(p, book.Pages.back(), index++, ctx, e2);
+        });
+    };
+    if (!readPages(desc, error)) return false;
+    for (const TIncluded& inc : includes)
+        if (!readPages(inc.Desc, error)) {
+            error = InFile(inc.Path, error);
+            return false;
+        }
+    if (book.Pages.size() > 0x7FFF) return Fail(error, "pages", "at most 32767 pages");
+    if (!header.contains("PageIdCounter")) book.Header.PageIdCounter = int32_t(book.Pages.size());
+    if (!CountFits(desc, "global", error) || !CountFits(desc, "pageData", error)) return false;
+    const bool globalsOk = DescEachObject(desc, "global", error, [&](const QJsonObject& v, int, std::string& e) {
+        book.GlobalObjects.emplace_back();
+        TObjectInfo& info = book.GlobalObjects.back().Info;
+        info.Style.Flags = (info.Style.Flags & ~kStylePageObject) | kStyleGlobalOwnData;
+        return ReadObject(v, book.GlobalObjects.back(), e);
+    });
+    if (!globalsOk) return false;
+    const bool pageDataOk = DescEachObject(desc, "pageData", error, [&](const QJsonObject& v, int, std::string& e) {
+        TObjectInfo info;
+        info.Style.Flags = (info.Style.Flags & ~kStylePageObject) | kStyleGlobalPageData;
+        if (v.contains("data")) return Fail(e, "", "unknown key \"data\"");
+        if (!ReadInfo(v, info, e, InfoRole::Object)) return false;
+        book.PageDataObjects.push_back(info);
+        return true;
+    });
+    if (!pageDataOk) return false;
+    return DescEachObject(desc, "fonts", error, [&](const QJsonObject& f, int, std::string& e) {
+        TFontManager::TSaveEntry entry;
+        if (!KnownKeys(f, {"Face", "Text", "File", "DataHex"}, e) || !DescTextField(f, "Text", entry.FirstText, e) ||
+            !DescTextField(f, "Face", entry.FaceName, e, 31))
+            return false;
+        if (f.contains("File")) {
+            std::string rel, why;
+            if (!PathField(f, "File", rel, e)) return false;
+            if (!ReadFileBytes(ctx.Resolve(rel), entry.Data, why)) return Fail(e, "File", "cannot read " + why);
+        } else if (!HexField(f, "DataHex", entry.Data, e)) {
+            return false;
+        }
+        book.Fonts.push_back(std::move(entry));
+        return true;
+    });
+}
+
+// Reads, checks and writes a whole book; messages name descName's places.
+bool MakeBookFrom(const std::string& json, const std::string& descName, const std::string& outPath,
+                  const std::string& baseDir, std::string& error) {
+    QJsonObject desc;
+    if (!ParseJsonObject(json, desc, error)) {
+        error = InFile(descName, error);
+        return false;
+    }
+    if (!desc.contains("baseDir")) desc["baseDir"] = QString::fromStdString(baseDir);
+    Context ctx;
+    std::vector<TIncluded> includes;
+    TDescribedBook described;
+    if (!PathField(desc, "baseDir", ctx.baseDir, error) || !LoadIncludes(desc, ctx, includes, error) ||
+        !ReadDescription(desc, includes, described, error)) {
+        // Messages about an included file name it already.
+        bool named = false;
+        for (const QJsonValue& v : desc["include"].toArray())
+            named = named || (v.isString() && error.rfind(ctx.Resolve(v.toString().toStdString()) + ":", 0) == 0);
+        if (!named) error = InFile(descName, error);
+        return false;
+    }
+    plat::StagedFiles files;
+    if (!WriteBookFiles(described.Book, outPath, described.Major, described.Minor, files, &error)) return false;
+    // Files of the registered keys: the description's own entries, then each included file's.
+    for (const auto& [key, writer] : BookFilesWriters()) {
+        const QString k = QString::fromStdString(key);
+        if (desc.contains(k) && !writer(desc[k], outPath, ctx.baseDir, files, error)) {
+            error = InFile(descName, DescAt(key, error));
+            return false;
+        }
+        for (const TIncluded& inc : includes)
+            if (inc.Desc.contains(k) && !writer(inc.Desc[k], outPath, ctx.baseDir, files, error)) {
+                error = InFile(inc.Path, DescAt(key, error));
+                return false;
+            }
+    }
+    std::string message;
+    if (!files.CommitAll(message)) {
+        error = "write failed: " + message;
+        return false;
+    }
     return true;
 }
 
@@ -393,6 +622,22 @@ void RegisterDataDescriber(int kind, TDataDescriber describer, std::vector<std::
     if (kind >= 0 && kind < kObjectKindCount) Describers()[size_t(kind)] = TDescriberEntry{describer, std::move(keys), true};
 }
 
+void RegisterBookFilesWriter(const std::string& key, TBookFilesWriter writer) {
+    for (auto& w : BookFilesWriters())
+        if (w.first == key) {
+            w.second = writer;
+            return;
+        }
+    BookFilesWriters().push_back({key, writer});
+}
+
+std::string DescAt(const std::string& place, const std::string& message) {
+    if (place.empty()) return message;
+    if (message.empty()) return place;
+    if (message[0] == '[' || message.rfind(": ", 0) == 0) return place + message;
+    return place + "." + message;
+}
+
 bool DescKeys(const QJsonObject& o, const std::vector<std::string>& known, const char* record, std::string& error) {
     for (auto it = o.begin(); it != o.end(); ++it) {
         const std::string key = it.key().toStdString();
@@ -404,11 +649,15 @@ bool DescKeys(const QJsonObject& o, const std::vector<std::string>& known, const
     return true;
 }
 
-bool DescInt(const QJsonObject& o, const char* key, int64_t& value, std::string& error) {
-    if (!o.contains(key)) return true;
-    const QJsonValue v = o[key];
+bool DescIntValue(const QJsonValue& v, int64_t& value, std::string& error) {
     if (v.isDouble()) {
-        value = int64_t(v.toDouble());
+        const double d = v.toDouble();
+        // Integers only, and only those a double holds exactly.
+        if (std::trunc(d) != d || std::fabs(d) > 9007199254740992.0) {
+            error = "integer expected, got " + DescShown(v);
+            return false;
+        }
+        value = int64_t(d);
         return true;
     }
     if (v.isBool()) {
@@ -416,176 +665,182 @@ bool DescInt(const QJsonObject& o, const char* key, int64_t& value, std::string&
         return true;
     }
     bool ok = false;
-    const qlonglong n = v.toString().toLongLong(&ok, 0);
+    const qlonglong n = v.isString() ? v.toString().trimmed().toLongLong(&ok, 0) : 0;
     if (!ok) {
-        error = std::string(key) + ": number expected";
+        error = "integer expected, got " + DescShown(v);
         return false;
     }
     value = n;
     return true;
 }
 
-std::string DescText(const QJsonValue& v) { return plat::ToCp1252(v.toString()); }
+bool DescInt(const QJsonObject& o, const char* key, int64_t& value, std::string& error) {
+    if (!o.contains(key)) return true;
+    return DescIntValue(o[key], value, error) || Fail(error, key, error);
+}
+
+bool DescFits(int64_t v, int bits) {
+    if (bits >= 64) return true;
+    return v >= -(int64_t(1) << (bits - 1)) && v <= (int64_t(1) << bits) - 1;
+}
+
+bool DescTextValue(const QJsonValue& v, std::string& text, std::string& error, size_t maxBytes) {
+    if (!v.isString()) {
+        error = "text expected, got " + DescShown(v);
+        return false;
+    }
+    const QString s = v.toString();
+    std::string bytes = plat::ToCp1252(s);
+    if (plat::FromCp1252(bytes) != s) {
+        for (const char32_t c : s.toUcs4()) {
+            const QString one = QString::fromUcs4(&c, 1);
+            if (plat::FromCp1252(plat::ToCp1252(one)) != one) {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+                error = std::string("character ") + code + " is not in Windows-1252";
+                return false;
+            }
+        }
+        error = "text not in Windows-1252";
+        return false;
+    }
+    if (bytes.find('\0') != std::string::npos) {
+        error = "text with a NUL character";
+        return false;
+    }
+    if (bytes.size() > maxBytes) {
+        error = "at most " + std::to_string(maxBytes) + " characters, got " + std::to_string(bytes.size());
+        return false;
+    }
+    text = std::move(bytes);
+    return true;
+}
+
+bool DescTextField(const QJsonObject& o, const char* key, std::string& target, std::string& error, size_t maxBytes) {
+    if (!o.contains(key)) return true;
+    return DescTextValue(o[key], target, error, maxBytes) || Fail(error, key, error);
+}
+
+bool DescBoolField(const QJsonObject& o, const char* key, bool& target, std::string& error) {
+    if (!o.contains(key)) return true;
+    const QJsonValue v = o[key];
+    if (v.isBool()) target = v.toBool();
+    else if (v.isDouble() && (v.toDouble() == 0 || v.toDouble() == 1)) target = v.toDouble() != 0;
+    else return Fail(error, key, "true or false expected, got " + DescShown(v));
+    return true;
+}
+
+bool DescNumberField(const QJsonObject& o, const char* key, double& target, std::string& error) {
+    if (!o.contains(key)) return true;
+    if (!o[key].isDouble()) return Fail(error, key, "number expected, got " + DescShown(o[key]));
+    target = o[key].toDouble();
+    return true;
+}
+
+bool DescBitmapField(const QJsonObject& o, const char* key, const std::string& baseDir,
+                     std::unique_ptr<plat::TDib>& picture, std::string& error) {
+    std::string path, bytes, why;
+    if (!o.contains(key)) return true;
+    if (!PathField(o, key, path, error)) return false;
+    if (!baseDir.empty()) path = Context{baseDir}.Resolve(path);
+    if (!ReadFileBytes(path, bytes, why)) return Fail(error, key, "no bitmap file " + why);
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return Fail(error, key, "no bitmap file " + path);
+    // The stored form is the file without its 14-byte file header.
+    auto block = std::make_unique<plat::GlobalBlock>();
+    block->bytes.assign(bytes.begin() + 14, bytes.end());
+    auto dib = std::make_unique<plat::TDib>(std::move(block));
+    if (!dib->Valid()) return Fail(error, key, "damaged bitmap " + path);
+    picture = std::move(dib);
+    return true;
+}
+
+bool DescObjectField(const QJsonObject& o, const char* key, QJsonObject& target, std::string& error) {
+    if (!o.contains(key)) return true;
+    if (!o[key].isObject()) return Fail(error, key, "an object expected, got " + DescShown(o[key]));
+    target = o[key].toObject();
+    return true;
+}
+
+bool DescArrayField(const QJsonObject& o, const char* key, QJsonArray& target, std::string& error) {
+    if (!o.contains(key)) return true;
+    if (!o[key].isArray()) return Fail(error, key, "a list expected, got " + DescShown(o[key]));
+    target = o[key].toArray();
+    return true;
+}
+
+bool DescTextList(const QJsonObject& o, const char* key, std::vector<std::string>& target, std::string& error,
+                  size_t maxBytes) {
+    QJsonArray list;
+    if (!o.contains(key)) return true;
+    if (!DescArrayField(o, key, list, error)) return false;
+    std::vector<std::string> texts(size_t(list.size()));
+    for (int i = 0; i < list.size(); ++i)
+        if (!DescTextValue(list[i], texts[size_t(i)], error, maxBytes))
+            return Fail(error, key + Index(size_t(i)), error);
+    target = std::move(texts);
+    return true;
+}
+
+bool DescIntList(const QJsonObject& o, const char* key, std::vector<int32_t>& target, std::string& error) {
+    QJsonArray list;
+    if (!o.contains(key)) return true;
+    if (!DescArrayField(o, key, list, error)) return false;
+    std::vector<int32_t> values;
+    for (int i = 0; i < list.size(); ++i) {
+        int64_t v = 0;
+        if (!DescIntValue(list[i], v, error)) return Fail(error, key + Index(size_t(i)), error);
+        if (!DescFits(v, 32)) return Fail(error, key + Index(size_t(i)), std::to_string(v) + " does not fit in 32 bits");
+        values.push_back(int32_t(v));
+    }
+    target = std::move(values);
+    return true;
+}
 
 bool DescAction(const QJsonObject& o, TActionStruct& a, std::string& error) {
     if (!KnownKeys(o, {"Code", "TargetId", "Flags", "Enabled", "Param", "MaxPage", "MinPage", "Ids", "PathMode1",
                        "PathMode2", "Text1", "Text2", "Folder1", "Folder2", "WaitForPrevious", "StartDelay",
                        "RepeatDelay", "Strings", "Separator", "ExtraText", "SearchOptions", "Print"},
-                   "action", error))
+                   error))
         return false;
-    if (!Field(o, "Code", a.Code, error) || !Field(o, "TargetId", a.TargetId, error) ||
-        !Field(o, "Flags", a.Flags, error) || !Field(o, "Param", a.Param, error) ||
-        !Field(o, "MaxPage", a.MaxPage, error) || !Field(o, "MinPage", a.MinPage, error) ||
-        !Field(o, "PathMode1", a.PathMode1, error) || !Field(o, "PathMode2", a.PathMode2, error) ||
-        !Field(o, "WaitForPrevious", a.WaitForPrevious, error) || !Field(o, "StartDelay", a.StartDelay, error) ||
-        !Field(o, "RepeatDelay", a.RepeatDelay, error) || !Field(o, "SearchOptions", a.SearchOptions, error) ||
-        !Field(o, "Separator", a.Separator, error))
+    bool enabled = false;
+    std::vector<std::string> strings;
+    QJsonObject print;
+    if (!DescIntField(o, "Code", a.Code, error) || !DescIntField(o, "TargetId", a.TargetId, error) ||
+        !DescIntField(o, "Flags", a.Flags, error) || !DescIntField(o, "Param", a.Param, error) ||
+        !DescIntField(o, "MaxPage", a.MaxPage, error) || !DescIntField(o, "MinPage", a.MinPage, error) ||
+        !DescIntField(o, "PathMode1", a.PathMode1, error) || !DescIntField(o, "PathMode2", a.PathMode2, error) ||
+        !DescIntField(o, "WaitForPrevious", a.WaitForPrevious, error) ||
+        !DescIntField(o, "StartDelay", a.StartDelay, error) || !DescIntField(o, "RepeatDelay", a.RepeatDelay, error) ||
+        !DescIntField(o, "SearchOptions", a.SearchOptions, error) || !DescIntField(o, "Separator", a.Separator, error) ||
+        !DescBoolField(o, "Enabled", enabled, error) || !DescIntList(o, "Ids", a.IdList, error) ||
+        !DescTextField(o, "Text1", a.Text1, error) || !DescTextField(o, "Text2", a.Text2, error) ||
+        !DescTextField(o, "Folder1", a.Folder1, error) || !DescTextField(o, "Folder2", a.Folder2, error) ||
+        !DescTextField(o, "ExtraText", a.ExtraText, error) || !DescTextList(o, "Strings", strings, error) ||
+        !DescObjectField(o, "Print", print, error))
         return false;
-    if (o["Enabled"].toBool()) a.Flags |= 0x1;
-    for (const QJsonValue& v : o["Ids"].toArray()) a.IdList.push_back(v.toInt());
+    if (a.IdList.size() > 0x7FFF) return Fail(error, "Ids", "at most 32767 identifiers");
+    if (strings.size() > 0x7FFF) return Fail(error, "Strings", "at most 32767 texts");
+    if (enabled) a.Flags |= 0x1;
     a.IdCount = int16_t(a.IdList.size());
-    TextField(o, "Text1", a.Text1);
-    TextField(o, "Text2", a.Text2);
-    TextField(o, "Folder1", a.Folder1);
-    TextField(o, "Folder2", a.Folder2);
-    TextField(o, "ExtraText", a.ExtraText);
-    for (const QJsonValue& v : o["Strings"].toArray()) a.Strings.Add(DescText(v));
-    if (o.contains("Print") && !ReadPrint(o["Print"].toObject(), a.GetPrintOutInfo(), error)) return false;
+    for (const std::string& s : strings) a.Strings.Add(s);
+    if (o.contains("Print") && !ReadPrint(print, a.GetPrintOutInfo(), error)) return Within(error, "Print");
     return true;
-}
-
-std::vector<std::pair<std::string, TBookFilesWriter>>& BookFilesWriters() {
-    static std::vector<std::pair<std::string, TBookFilesWriter>> writers;
-    return writers;
-}
-
-// "include": files of further pages ({"pages": [...]}), appended in order.
-static bool AppendIncludedPages(const QJsonObject& desc, const Context& ctx, QJsonArray& pages, std::string& error) {
-    for (const QJsonValue& v : desc["include"].toArray()) {
-        const std::string path = ctx.Resolve(v.toString().toStdString());
-        std::string bytes, why;
-        if (!ReadFileBytes(path, bytes, why)) {
-            error = "include: cannot read " + why;
-            return false;
-        }
-        QJsonParseError parseError;
-        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(bytes), &parseError);
-        if (!doc.isObject()) {
-            error = path + ": " + parseError.errorString().toStdString() + " at offset " +
-                    std::to_string(parseError.offset);
-            return false;
-        }
-        std::vector<std::string> keys = {"pages"};
-        for (const auto& w : BookFilesWriters()) keys.push_back(w.first);
-        if (!DescKeys(doc.object(), keys, path.c_str(), error)) return false;
-        for (const QJsonValue& page : doc.object()["pages"].toArray()) pages.append(page);
-    }
-    return true;
-}
-
-
-void RegisterBookFilesWriter(const std::string& key, TBookFilesWriter writer) {
-    for (auto& w : BookFilesWriters())
-        if (w.first == key) {
-            w.second = writer;
-            return;
-        }
-    BookFilesWriters().push_back({key, writer});
 }
 
 bool ReadBookDescription(const QJsonObject& desc, TDescribedBook& out, std::string& error) {
-    std::vector<std::string> bookKeys = {"version", "options",  "header", "start", "tableShift", "globalTables", "pages",
-                                         "include", "global", "pageData", "fonts", "baseDir"};
-    for (const auto& w : BookFilesWriters()) bookKeys.push_back(w.first);
-    if (!DescKeys(desc, bookKeys, "book", error)) return false;
-    Context ctx;
-    ctx.baseDir = desc["baseDir"].toString(".").toStdString();
-    TWriterBook& book = out.Book;
-    if (desc.contains("version") && !ParseVersion(desc["version"], out.Major, out.Minor, error)) return false;
-    book.Options.Flags |= kOptRuntimeFile;
-    if (desc.contains("options") && !ReadOptions(desc["options"].toObject(), book.Options, ctx, error)) return false;
-    const QJsonObject header = desc["header"].toObject();
-    if (!KnownKeys(header, {"PageIdCounter", "HeaderReserved"}, "header", error)) return false;
-    if (!Field(header, "PageIdCounter", book.Header.PageIdCounter, error) ||
-        !Field(header, "HeaderReserved", book.Header.HeaderReserved, error))
+    Context ctx{"."};
+    std::vector<TIncluded> includes;
+    if (desc.contains("baseDir") && !PathField(desc, "baseDir", ctx.baseDir, error)) return false;
+    if (!LoadIncludes(desc, ctx, includes, error) || !ReadDescription(desc, includes, out, error)) {
+        error = InFile("", error);
         return false;
-    book.StartBlock.ObjectIdCounter = 0;
-    const QJsonObject start = desc["start"].toObject();
-    if (!KnownKeys(start, {"ObjectIdCounter"}, "start", error)) return false;
-    if (!Field(start, "ObjectIdCounter", book.StartBlock.ObjectIdCounter, error)) return false;
-    if (!Field(desc, "tableShift", book.TableShift, error)) return false;
-    book.WriteGlobalTables = desc["globalTables"].toBool(true);
-    QJsonArray pages = desc["pages"].toArray();
-    if (!AppendIncludedPages(desc, ctx, pages, error)) return false;
-    book.Pages.resize(size_t(pages.size()));
-    for (int i = 0; i < pages.size(); ++i)
-        if (!ReadPage(pages[i].toObject(), book.Pages[size_t(i)], i, ctx, error)) {
-            error = "pages[" + std::to_string(i) + "]: " + error;
-            return false;
-        }
-    if (!desc.contains("header") || !header.contains("PageIdCounter")) book.Header.PageIdCounter = int32_t(pages.size());
-    for (const QJsonValue& v : desc["global"].toArray()) {
-        book.GlobalObjects.emplace_back();
-        book.GlobalObjects.back().Info.Style.Flags = (book.GlobalObjects.back().Info.Style.Flags & ~kStylePageObject) | kStyleGlobalOwnData;
-        if (!ReadObject(v.toObject(), book.GlobalObjects.back(), error)) return false;
-    }
-    for (const QJsonValue& v : desc["pageData"].toArray()) {
-        TObjectInfo info;
-        info.Style.Flags = (info.Style.Flags & ~kStylePageObject) | kStyleGlobalPageData;
-        if (!ReadInfo(v.toObject(), info, error, false)) return false;
-        book.PageDataObjects.push_back(info);
-    }
-    for (const QJsonValue& v : desc["fonts"].toArray()) {
-        const QJsonObject f = v.toObject();
-        if (!KnownKeys(f, {"Face", "Text", "File", "DataHex"}, "font entry", error)) return false;
-        TFontManager::TSaveEntry e;
-        e.FirstText = DescText(f["Text"]);
-        e.FaceName = DescText(f["Face"]);
-        if (f.contains("File")) {
-            const std::string path = ctx.Resolve(f["File"].toString().toStdString());
-            std::string why;
-            if (!ReadFileBytes(path, e.Data, why)) {
-                error = "fonts: cannot read " + why;
-                return false;
-            }
-        } else {
-            e.Data = HexBytes(f["DataHex"].toString(), error);
-        }
-        book.Fonts.push_back(std::move(e));
     }
     return true;
 }
 
 bool MakeBookFromJson(const std::string& json, const std::string& outPath, std::string& error,
                       const std::string& baseDir) {
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json), &parseError);
-    if (!doc.isObject()) {
-        error = parseError.errorString().toStdString() + " at offset " + std::to_string(parseError.offset);
-        return false;
-    }
-    QJsonObject desc = doc.object();
-    if (!desc.contains("baseDir")) desc["baseDir"] = QString::fromStdString(baseDir);
-    // Included files may carry entries of the registered book keys too.
-    const Context ctx{desc["baseDir"].toString(".").toStdString()};
-    for (const auto& [key, writer] : BookFilesWriters()) {
-        QJsonArray merged = desc[QString::fromStdString(key)].toArray();
-        for (const QJsonValue& v : desc["include"].toArray()) {
-            std::string bytes, why;
-            if (!ReadFileBytes(ctx.Resolve(v.toString().toStdString()), bytes, why)) continue;
-            for (const QJsonValue& e :
-                 QJsonDocument::fromJson(QByteArray::fromStdString(bytes)).object()[QString::fromStdString(key)].toArray())
-                merged.append(e);
-        }
-        if (!merged.isEmpty()) desc[QString::fromStdString(key)] = merged;
-    }
-    TDescribedBook described;
-    if (!ReadBookDescription(desc, described, error)) return false;
-    if (!WriteBookFiles(described.Book, outPath, described.Major, described.Minor, &error)) return false;
-    for (const auto& [key, writer] : BookFilesWriters())
-        if (desc.contains(QString::fromStdString(key)) && !writer(desc[QString::fromStdString(key)], outPath, desc["baseDir"].toString(".").toStdString(), error))
-            return false;
-    return true;
+    return MakeBookFrom(json, "", outPath, baseDir, error);
 }
 
 bool MakeBook(const std::string& descPath, const std::string& outPath, std::string& error) {
@@ -595,8 +850,5 @@ bool MakeBook(const std::string& descPath, const std::string& outPath, std::stri
         return false;
     }
     const size_t slash = descPath.find_last_of('/');
-    const bool ok = MakeBookFromJson(text, outPath, error,
-                                     slash == std::string::npos ? "." : descPath.substr(0, slash));
-    if (!ok && error.find(" at offset ") != std::string::npos) error = descPath + ": " + error;
-    return ok;
+    return MakeBookFrom(text, descPath, outPath, slash == std::string::npos ? "." : descPath.substr(0, slash), error);
 }

@@ -81,7 +81,7 @@ void TBackground::Read(TFile& file) {
     ReadString(FileName, file);
     if (TBookStruct* book = CurrentBook()) book->ResolveMediaPath(FileName);
     ReadBytes(Rect, sizeof(Rect), file);
-    if ((Kind == 3 || Kind == 6) && (Flags & 0x1)) {
+    if ((Kind == 3 || Kind == 6) && (Flags & kBackgroundPictureFromFile)) {
         LoadPictureFile();
     } else {
         // A record that ends here holds no picture (the writer stores the
@@ -115,7 +115,7 @@ void TBackground::Write(TFile& file) {
     WriteLong(Color2, file);
     WriteString(FileName, file);
     WriteBytes(Rect, sizeof(Rect), file);
-    if ((Kind == 3 || Kind == 6) && !(Flags & 0x1)) {
+    if ((Kind == 3 || Kind == 6) && !(Flags & kBackgroundPictureFromFile)) {
         const bool present = Picture && Picture->HasBlock();
         WriteByte(present ? 1 : 0, file);
         if (present) WriteDib(file, Picture.get());

@@ -34,6 +34,10 @@ struct TBrushSpec {
 bool GetPatternBits(int n, uint8_t (&rows)[8][8]);
 const plat::COLORREF* PatternPalette();  // 16 colours
 
+// Background flag: the picture of kinds 3 and 6 comes from FileName, not from
+// the picture stored in the record.
+inline constexpr int32_t kBackgroundPictureFromFile = 0x1;
+
 class TBackground {
 public:
     TBackground();
@@ -63,7 +67,7 @@ public:
 
     int16_t Kind = 2;
     int32_t Length = -1;
-    int32_t Flags = 1;
+    int32_t Flags = kBackgroundPictureFromFile;
     plat::COLORREF Color1 = 0xC0C0C0;
     plat::COLORREF Color2 = 0x00FFFF;
     std::string FileName;

@@ -4,6 +4,10 @@
 #include "core/ObjectFactory.h"
 #include "core/ObjectManager.h"
 
+#include <cerrno>
+
+#include "fs/FileOps.h"
+
 namespace {
 int32_t Pos(TFile& file) { return int32_t(file.Position()); }
 
@@ -156,27 +160,54 @@ bool WriteRuntimeFile(TWriterBook& book, TFile& file, uint8_t major, uint8_t min
     return true;
 }
 
+namespace {
+// "write failed: PATH: cause" for a file whose writes did not all succeed.
+std::string WriteFailure(const std::string& path, int code) {
+    return "write failed: " + path + ": " + (code != 0 ? plat::ErrorText(code) : std::string("short write"));
+}
+}  // namespace
+
 bool WriteBookFiles(TWriterBook& book, const std::string& nativePath, uint8_t major, uint8_t minor,
-                    std::string* error) {
-    TFile file;
-    if (!file.OpenNative(nativePath, TFile::ReadWrite | TFile::Create | TFile::Truncate)) {
-        if (error) *error = "cannot create " + nativePath;
+                    plat::StagedFiles& files, std::string* error) {
+    std::string message;
+    plat::StagedFile* staged = files.Add(nativePath, message);
+    if (!staged) {
+        if (error) *error = "cannot create " + message;
         return false;
     }
-    if (!WriteRuntimeFile(book, file, major, minor, error)) return false;
+    TFile file(staged->fd(), false);
+    errno = 0;
+    if (!WriteRuntimeFile(book, file, major, minor, error)) {
+        if (error) *error = WriteFailure(nativePath, errno);
+        return false;
+    }
     if (book.Fonts.empty()) return true;
     const size_t slash = nativePath.find_last_of('/');
     const size_t dot = nativePath.find_last_of('.');
     const std::string stem =
         (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? nativePath.substr(0, dot) : nativePath;
-    TFile fonts;
-    if (!fonts.OpenNative(stem + ".fdt", TFile::ReadWrite | TFile::Create | TFile::Truncate)) {
-        if (error) *error = "cannot create " + stem + ".fdt";
+    plat::StagedFile* fontFile = files.Add(stem + ".fdt", message);
+    if (!fontFile) {
+        if (error) *error = "cannot create " + message;
         return false;
     }
+    TFile fonts(fontFile->fd(), false);
+    errno = 0;
     TFontManager::Save(book.Fonts, fonts);
     if (!fonts.Good()) {
-        if (error) *error = "write failed: " + stem + ".fdt";
+        if (error) *error = WriteFailure(stem + ".fdt", errno);
+        return false;
+    }
+    return true;
+}
+
+bool WriteBookFiles(TWriterBook& book, const std::string& nativePath, uint8_t major, uint8_t minor,
+                    std::string* error) {
+    plat::StagedFiles files;
+    std::string message;
+    if (!WriteBookFiles(book, nativePath, major, minor, files, error)) return false;
+    if (!files.CommitAll(message)) {
+        if (error) *error = "write failed: " + message;
         return false;
     }
     return true;

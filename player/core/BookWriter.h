@@ -17,6 +17,7 @@
 #include "core/FontManager.h"
 #include "core/MenuData.h"
 #include "core/ObjectInfo.h"
+#include "fs/StagedFile.h"
 
 struct TWriterObject {
     TObjectInfo Info;
@@ -71,5 +72,10 @@ struct TWriterBook {
 // given version. Returns false and a message when the file cannot be written.
 bool WriteRuntimeFile(TWriterBook& book, TFile& file, uint8_t major, uint8_t minor, std::string* error = nullptr);
 // Native path; also writes the font file beside it when the book has fonts.
+// Both are written whole or not at all (a failed write leaves the previous files).
 bool WriteBookFiles(TWriterBook& book, const std::string& nativePath, uint8_t major, uint8_t minor,
                     std::string* error = nullptr);
+// The same, staged in `files`: nothing reaches the targets until the caller
+// commits them (with the other files of the book).
+bool WriteBookFiles(TWriterBook& book, const std::string& nativePath, uint8_t major, uint8_t minor,
+                    plat::StagedFiles& files, std::string* error);

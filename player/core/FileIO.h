@@ -51,8 +51,9 @@ inline bool ReadBytes(void* target, int64_t n, TFile& file) {
     }
     return ReadBytesUnbuffered(target, n, file);
 }
+// A write that is refused or comes up short marks the file failed (Good()).
 inline void WriteBytes(const void* source, int64_t n, TFile& file) {
-    if (n > 0) file.Write(source, size_t(n));
+    if (n > 0 && file.Write(source, size_t(n)) != n) file.SetFailed();
 }
 
 // Seeks to an offset inside the file; an offset before its start or past its

@@ -342,9 +342,7 @@ bool WriteDbxFile(const std::string& nativePath, TKeyEntryArrayManager& index, i
     return index.Write(file) && file.Good();
 }
 
-bool WriteDbiFile(const std::string& nativePath, const std::vector<const TDBSpecial*>& records) {
-    TFile file;
-    if (!file.OpenNative(nativePath, TFile::WriteOnly | TFile::Create | TFile::Truncate)) return false;
+bool WriteDbiFile(TFile& file, const std::vector<const TDBSpecial*>& records) {
     const uint32_t magic = kBindingMagic;
     WriteBytes(&magic, 4, file);
     const uint16_t count = uint16_t(std::min<size_t>(records.size(), 0xFFFF));

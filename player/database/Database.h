@@ -85,4 +85,4 @@ void WriteDatabaseHeader(TFile& file, int16_t columns);
 uint32_t WriteDbdRecord(TFile& file, const TdbfMemoryKey& row, int n);
 // The key index file: header, identifier counter, the index.
 bool WriteDbxFile(const std::string& nativePath, TKeyEntryArrayManager& index, int16_t columns, uint32_t idCounter);
-bool WriteDbiFile(const std::string& nativePath, const std::vector<const TDBSpecial*>& records);
+bool WriteDbiFile(TFile& file, const std::vector<const TDBSpecial*>& records);

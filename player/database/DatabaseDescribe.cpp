@@ -10,6 +10,8 @@
 #include "fs/FileOps.h"
 #include "text/QtText.h"
 
+#include <cerrno>
+
 namespace {
 
 struct TWriteContext {
@@ -17,42 +19,46 @@ struct TWriteContext {
     TFile* Keys = nullptr;
     int16_t Columns = 33;
     uint32_t MaxId = 0;
-    std::string BaseDir;
 };
 
-bool ReadRow(const QJsonObject& o, const std::array<std::string, 3>& keys, TdbfMemoryKey& row, std::string& error) {
-    if (o.contains("Keys")) {
-        const QJsonArray k = o["Keys"].toArray();
-        for (int i = 0; i < 3; ++i) row.Columns[size_t(i)] = i < k.size() ? DescText(k[i]) : std::string();
-    } else {
-        for (int i = 0; i < 3; ++i) row.Columns[size_t(i)] = keys[size_t(i)];
-    }
-    const QJsonArray data = o["Row"].toArray();
-    if (data.size() > 30) {
-        error = "Row: more than 30 data columns";
+// The three key columns and the data columns of a row (columns 3 on).
+bool ReadRow(const QJsonObject& o, const std::array<std::string, 3>& keys, int16_t columns, TdbfMemoryKey& row,
+             std::string& error) {
+    std::vector<std::string> k, data;
+    if (!DescTextList(o, "Keys", k, error) || !DescTextList(o, "Row", data, error)) return false;
+    if (o.contains("Keys") && k.size() > 3) {
+        error = "Keys: at most three texts";
         return false;
     }
-    for (int i = 0; i < data.size(); ++i) row.Columns[size_t(3 + i)] = DescText(data[i]);
+    for (size_t i = 0; i < 3; ++i) row.Columns[i] = o.contains("Keys") ? (i < k.size() ? k[i] : std::string()) : keys[i];
+    // Rows are written with the file's columns: the first three are the keys.
+    const size_t room = size_t(std::max(columns - 3, 0));
+    if (data.size() > room) {
+        error = "Row: at most " + std::to_string(room) + " data columns (Columns " + std::to_string(columns) + ")";
+        return false;
+    }
+    for (size_t i = 0; i < data.size(); ++i) row.Columns[3 + i] = data[i];
     return true;
 }
 
 // One key record: name, id, optional row (written to the record file first).
 bool WriteKey(const QJsonObject& o, const std::array<std::string, 3>& keys, TWriteContext& ctx, std::string& error) {
     if (!DescKeys(o, {"Name", "Id", "Row", "Keys", "Carry", "RecordOffset", "subcategories", "entries", "categories"},
-                  "key record", error))
+                  "", error))
         return false;
     TKeyEntry key;
-    key.SetName(DescText(o["Name"]));
+    std::string name;
     // Packed fields are filled through aligned locals.
     uint32_t id = 0, offset = 0;
     uint8_t carry = 0;
-    if (!DescIntField(o, "Id", id, error) || !DescIntField(o, "Carry", carry, error) ||
-        !DescIntField(o, "RecordOffset", offset, error))
+    if (!DescTextField(o, "Name", name, error, sizeof key.Name - 1) || !DescIntField(o, "Id", id, error) ||
+        !DescIntField(o, "Carry", carry, error) || !DescIntField(o, "RecordOffset", offset, error))
         return false;
+    key.SetName(name);
     key.Id = id, key.Carry = carry, key.RecordRef = offset;
     if (o.contains("Row") || o.contains("Keys")) {
         TdbfMemoryKey row;
-        if (!ReadRow(o, keys, row, error)) return false;
+        if (!ReadRow(o, keys, ctx.Columns, row, error)) return false;
         key.RecordRef = WriteDbdRecord(*ctx.Records, row, ctx.Columns);
     }
     ctx.MaxId = std::max(ctx.MaxId, uint32_t(key.Id));
@@ -60,135 +66,168 @@ bool WriteKey(const QJsonObject& o, const std::array<std::string, 3>& keys, TWri
     return true;
 }
 
-void WriteCount(TWriteContext& ctx, const QJsonArray& a) {
-    const uint32_t n = uint32_t(a.size());
-    WriteBytes(&n, 4, *ctx.Keys);
+void WriteCount(TWriteContext& ctx, size_t n) {
+    const uint32_t count = uint32_t(n);
+    WriteBytes(&count, 4, *ctx.Keys);
 }
 
 bool ReadBinding(const QJsonObject& o, TDBSpecial& b, const std::string& baseDir, std::string& error) {
     if (!DescKeys(o, {"Id", "Flags", "Kind", "Color1", "Color2", "Text1", "Text2", "actions", "Font", "Picture1",
                       "Picture2"},
-                  "binding", error))
+                  "", error))
         return false;
+    QJsonArray actions;
     if (!DescIntField(o, "Id", b.Id, error) || !DescIntField(o, "Flags", b.Flags, error) ||
         !DescIntField(o, "Kind", b.Kind, error) || !DescIntField(o, "Color1", b.Color1, error) ||
-        !DescIntField(o, "Color2", b.Color2, error))
+        !DescIntField(o, "Color2", b.Color2, error) || !DescTextField(o, "Text1", b.Text1, error) ||
+        !DescTextField(o, "Text2", b.Text2, error) || !DescArrayField(o, "actions", actions, error))
         return false;
-    b.Text1 = DescText(o["Text1"]);
-    b.Text2 = DescText(o["Text2"]);
-    const QJsonArray actions = o["actions"].toArray();
-    for (int i = 0; i < actions.size() && i < 4; ++i)
-        if (!DescAction(actions[i].toObject(), b.Actions[size_t(i)], error)) return false;
+    if (actions.size() > 4) {
+        error = "actions: at most four actions";
+        return false;
+    }
+    if (!DescEachObject(o, "actions", error, [&](const QJsonObject& a, int i, std::string& e) {
+            return DescAction(a, b.Actions[size_t(i)], e);
+        }))
+        return false;
     if (o.contains("Font")) {
-        const QJsonObject f = o["Font"].toObject();
-        if (!DescKeys(f, {"Face", "Height", "Weight", "Color"}, "Font", error)) return false;
-        int64_t height = 8;
-        if (!DescInt(f, "Height", height, error)) return false;
-        const std::string face = f.contains("Face") ? DescText(f["Face"]) : std::string("MS Sans Serif");
+        QJsonObject f;
+        int32_t height = 8;
+        std::string face = "MS Sans Serif";
+        if (!DescObjectField(o, "Font", f, error)) return false;
+        if (!DescKeys(f, {"Face", "Height", "Weight", "Color"}, "", error) ||
+            !DescIntField(f, "Height", height, error) || !DescTextField(f, "Face", face, error, 31)) {
+            error = DescAt("Font", error);
+            return false;
+        }
         InitFontRecord(b.Font, int(height), false, face.c_str());
-        if (!DescIntField(f, "Weight", b.Font.LogFont.lfWeight, error) || !DescIntField(f, "Color", b.Font.Color, error))
-            return false;
-    }
-    for (int k = 1; k <= 2; ++k) {
-        const char* key = k == 1 ? "Picture1" : "Picture2";
-        if (!o.contains(key)) continue;
-        std::string path = o[key].toString().toStdString();
-        if (!path.empty() && path[0] != '/') path = baseDir + "/" + path;
-        std::string cause;
-        const std::optional<std::string> read = plat::ReadWholeFileNative(path, &cause);
-        if (!read) {
-            error = std::string(key) + ": no bitmap file " + path + ": " + cause;
+        if (!DescIntField(f, "Weight", b.Font.LogFont.lfWeight, error) || !DescIntField(f, "Color", b.Font.Color, error)) {
+            error = DescAt("Font", error);
             return false;
         }
-        const std::string& bytes = *read;
-        if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
-            error = std::string(key) + ": no bitmap file " + path;
-            return false;
-        }
-        auto block = std::make_unique<plat::GlobalBlock>();
-        block->bytes.assign(bytes.begin() + 14, bytes.end());
-        (k == 1 ? b.Picture1 : b.Picture2) = std::make_unique<plat::TDib>(std::move(block));
     }
-    return true;
+    return DescBitmapField(o, "Picture1", baseDir, b.Picture1, error) &&
+           DescBitmapField(o, "Picture2", baseDir, b.Picture2, error);
 }
 
-bool WriteOne(const QJsonObject& d, const std::string& folder, const std::string& baseDir, std::string& error) {
-    if (!DescKeys(d, {"Name", "Magic", "Columns", "Format", "Unused", "IdCounter", "Index", "categories", "bindings"},
-                  "database", error))
+// The key index: the index's own record, then categories, subcategories and
+// entries, each list preceded by its count.
+bool WriteKeyTree(const QJsonObject& d, TWriteContext& ctx, std::string& error) {
+    QJsonObject index;
+    QJsonArray cats;
+    if (!DescObjectField(d, "Index", index, error) || !DescArrayField(d, "categories", cats, error)) return false;
+    WriteCount(ctx, size_t(cats.size()));
+    if (!WriteKey(index, {}, ctx, error)) {
+        error = DescAt("Index", error);
         return false;
-    const std::string name = d["Name"].toString().toStdString();
-    if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-        name.find("..") != std::string::npos) {
-        error = "database: Name must be a plain file name";
+    }
+    return DescEachObject(d, "categories", error, [&](const QJsonObject& c, int, std::string& e) {
+        std::string cn;
+        QJsonArray subs;
+        if (!DescTextField(c, "Name", cn, e) || !DescArrayField(c, "subcategories", subs, e)) return false;
+        WriteCount(ctx, size_t(subs.size()));
+        if (!WriteKey(c, {cn, "", ""}, ctx, e)) return false;
+        return DescEachObject(c, "subcategories", e, [&](const QJsonObject& s, int, std::string& e2) {
+            std::string sn;
+            QJsonArray entries;
+            if (!DescTextField(s, "Name", sn, e2) || !DescArrayField(s, "entries", entries, e2)) return false;
+            WriteCount(ctx, size_t(entries.size()));
+            if (!WriteKey(s, {cn, sn, ""}, ctx, e2)) return false;
+            return DescEachObject(s, "entries", e2, [&](const QJsonObject& en, int, std::string& e3) {
+                std::string name;
+                return DescTextField(en, "Name", name, e3) && WriteKey(en, {cn, sn, name}, ctx, e3);
+            });
+        });
+    });
+}
+
+// A staged file beside the book, as a record file.
+TFile* StageFile(plat::StagedFiles& files, const std::string& path, std::vector<std::unique_ptr<TFile>>& open,
+                 std::string& error) {
+    std::string message;
+    plat::StagedFile* staged = files.Add(path, message);
+    if (!staged) {
+        error = ": cannot create " + message;
+        return nullptr;
+    }
+    open.push_back(std::make_unique<TFile>(staged->fd(), false));
+    return open.back().get();
+}
+
+std::string WriteFailure(const std::string& path) {
+    return ": write failed: " + path + ": " + (errno != 0 ? plat::ErrorText(errno) : std::string("short write"));
+}
+
+bool WriteOne(const QJsonObject& d, const std::string& folder, const std::string& baseDir, plat::StagedFiles& files,
+              std::string& error) {
+    if (!DescKeys(d, {"Name", "Magic", "Columns", "Format", "Unused", "IdCounter", "Index", "categories", "bindings"},
+                  "", error))
+        return false;
+    const QJsonValue nameValue = d["Name"];
+    const std::string name = nameValue.toString().toStdString();
+    if (!nameValue.isString() || name.empty() || name.find('/') != std::string::npos ||
+        name.find('\\') != std::string::npos || name.find("..") != std::string::npos) {
+        error = "Name: a plain file name expected, got " + DescShown(nameValue);
         return false;
     }
     const size_t dot = name.find_last_of('.');
     const std::string stem = folder + (dot == std::string::npos ? name : name.substr(0, dot));
     TWriteContext ctx;
-    ctx.BaseDir = baseDir;
     int16_t format = 1;
     int32_t unused = 0;
+    std::string magic = "DBD";
     if (!DescIntField(d, "Columns", ctx.Columns, error) || !DescIntField(d, "Format", format, error) ||
-        !DescIntField(d, "Unused", unused, error))
+        !DescIntField(d, "Unused", unused, error) || !DescTextField(d, "Magic", magic, error, 4))
         return false;
-    std::string magic = d.contains("Magic") ? d["Magic"].toString().toStdString() : std::string("DBD");
-    magic.resize(4, '\0');
-
-    TFile records, keys;
-    if (!records.OpenNative(stem + ".dbd", TFile::ReadWrite | TFile::Create | TFile::Truncate) ||
-        !keys.OpenNative(stem + ".dbx", TFile::ReadWrite | TFile::Create | TFile::Truncate)) {
-        error = "database: cannot write " + stem + ".dbd/.dbx";
+    if (ctx.Columns < 0 || ctx.Columns > 33) {
+        error = "Columns: 0 to 33 expected";
         return false;
     }
-    for (TFile* f : {&records, &keys}) {
+    magic.resize(4, '\0');
+
+    std::vector<std::unique_ptr<TFile>> open;
+    TFile* records = StageFile(files, stem + ".dbd", open, error);
+    TFile* keys = records ? StageFile(files, stem + ".dbx", open, error) : nullptr;
+    if (!keys) return false;
+    errno = 0;
+    for (TFile* f : {records, keys}) {
         WriteBytes(magic.data(), 4, *f);
         WriteShort(ctx.Columns, *f);
         WriteShort(format, *f);
         WriteLong(unused, *f);
     }
-    ctx.Records = &records;
-    ctx.Keys = &keys;
-    const int64_t counterAt = keys.Position();
+    ctx.Records = records;
+    ctx.Keys = keys;
+    const int64_t counterAt = keys->Position();
     uint32_t counter = 0;
-    WriteBytes(&counter, 4, keys);
-
-    const QJsonArray cats = d["categories"].toArray();
-    WriteCount(ctx, cats);
-    if (!WriteKey(d["Index"].toObject(), {}, ctx, error)) return false;
-    for (const QJsonValue& cv : cats) {
-        const QJsonObject c = cv.toObject();
-        const std::string cn = DescText(c["Name"]);
-        const QJsonArray subs = c["subcategories"].toArray();
-        WriteCount(ctx, subs);
-        if (!WriteKey(c, {cn, "", ""}, ctx, error)) return false;
-        for (const QJsonValue& sv : subs) {
-            const QJsonObject s = sv.toObject();
-            const std::string sn = DescText(s["Name"]);
-            const QJsonArray entries = s["entries"].toArray();
-            WriteCount(ctx, entries);
-            if (!WriteKey(s, {cn, sn, ""}, ctx, error)) return false;
-            for (const QJsonValue& ev : entries)
-                if (!WriteKey(ev.toObject(), {cn, sn, DescText(ev.toObject()["Name"])}, ctx, error)) return false;
-        }
-    }
+    WriteBytes(&counter, 4, *keys);
+    if (!WriteKeyTree(d, ctx, error)) return false;
     counter = ctx.MaxId + 1;
     if (!DescIntField(d, "IdCounter", counter, error)) return false;
-    keys.Seek(counterAt);
-    WriteBytes(&counter, 4, keys);
-    if (!records.Good() || !keys.Good()) {
-        error = "database: writing " + stem + " failed";
+    keys->Seek(counterAt);
+    WriteBytes(&counter, 4, *keys);
+    if (!records->Good() || !keys->Good()) {
+        error = WriteFailure(stem + (records->Good() ? ".dbx" : ".dbd"));
         return false;
     }
     if (d.contains("bindings")) {
         std::vector<std::unique_ptr<TDBSpecial>> owned;
         std::vector<const TDBSpecial*> list;
-        for (const QJsonValue& bv : d["bindings"].toArray()) {
-            owned.push_back(std::make_unique<TDBSpecial>());
-            if (!ReadBinding(bv.toObject(), *owned.back(), baseDir, error)) return false;
-            list.push_back(owned.back().get());
+        if (!DescEachObject(d, "bindings", error, [&](const QJsonObject& b, int, std::string& e) {
+                owned.push_back(std::make_unique<TDBSpecial>());
+                list.push_back(owned.back().get());
+                return ReadBinding(b, *owned.back(), baseDir, e);
+            }))
+            return false;
+        if (list.size() > 0xFFFF) {
+            error = "bindings: at most 65535";
+            return false;
         }
-        if (!WriteDbiFile(stem + ".dbi", list)) {
-            error = "database: cannot write " + stem + ".dbi";
+        TFile* dbi = StageFile(files, stem + ".dbi", open, error);
+        if (!dbi) return false;
+        errno = 0;
+        if (!WriteDbiFile(*dbi, list)) {
+            error = WriteFailure(stem + ".dbi");
             return false;
         }
     }
@@ -212,22 +251,25 @@ QJsonObject KeyJson(const TObjectManager& page, const TKeyEntry& key) {
     return o;
 }
 
-bool WriteAll(const QJsonValue& list, const std::string& outPath, const std::string& baseDir, std::string& error) {
-    return WriteDescribedDatabases(list, outPath, baseDir, error);
-}
-
 }  // namespace
 
 bool WriteDescribedDatabases(const QJsonValue& list, const std::string& outPath, const std::string& baseDir,
-                             std::string& error) {
+                             plat::StagedFiles& files, std::string& error) {
     const size_t slash = outPath.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : outPath.substr(0, slash + 1);
-    for (const QJsonValue& v : list.toArray())
-        if (!WriteOne(v.toObject(), folder, baseDir, error)) return false;
-    return true;
+    const QJsonObject holder{{"", list}};
+    if (!list.isArray()) {
+        error = ": a list expected, got " + DescShown(list);
+        return false;
+    }
+    const bool ok = DescEachObject(holder, "", error, [&](const QJsonObject& d, int, std::string& e) {
+        return WriteOne(d, folder, baseDir, files, e);
+    });
+    if (!ok) files.DiscardAll();
+    return ok;
 }
 
-void RegisterDatabaseDescriber() { RegisterBookFilesWriter("databases", WriteAll); }
+void RegisterDatabaseDescriber() { RegisterBookFilesWriter("databases", WriteDescribedDatabases); }
 
 QJsonObject DumpPageDatabase(TObjectManager& page) {
     const TdBaseInfo& info = page.DBInfo;

@@ -5,11 +5,15 @@
 #include <QJsonValue>
 #include <string>
 
+#include "fs/StagedFile.h"
+
 class TObjectManager;
 
-// zqvmake: the "databases" key of a description writes .dbd/.dbx/.dbi beside OUT.
+// zqvmake: the "databases" key of a description writes .dbd/.dbx/.dbi beside
+// OUT, staged in `files` until the caller commits them. Errors name the place
+// in the list ("[1].Name: ...").
 void RegisterDatabaseDescriber();
 bool WriteDescribedDatabases(const QJsonValue& list, const std::string& outPath, const std::string& baseDir,
-                             std::string& error);
+                             plat::StagedFiles& files, std::string& error);
 // zqvdump: settings, key index (ids and rows) and bindings of a page whose database is on.
 QJsonObject DumpPageDatabase(TObjectManager& page);

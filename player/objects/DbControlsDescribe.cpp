@@ -10,7 +10,6 @@
 #include "bookdesc/BookDescription.h"
 #include "core/ObjectFactory.h"
 #include "controls/DrawHelpers.h"
-#include "fs/FileOps.h"
 
 bool DescribeListItem(const QJsonObject& d, TData& record, std::string& error) {
     auto* r = dynamic_cast<TListItemData*>(&record);
@@ -20,13 +19,13 @@ bool DescribeListItem(const QJsonObject& d, TData& record, std::string& error) {
     }
     if (!DescIntField(d, "BackColor", r->BackColor, error) || !FontField(d, r->Font, error)) return false;
     if (d.contains("PageIds")) {
-        const QJsonArray ids = d["PageIds"].toArray();
+        std::vector<int32_t> ids;
+        if (!DescIntList(d, "PageIds", ids, error)) return false;
         if (ids.size() > 0x7FFF) {
-            error = "PageIds: too many";
+            error = "PageIds: at most 32767";
             return false;
         }
-        r->PageIds.clear();
-        for (const QJsonValue& v : ids) r->PageIds.push_back(int32_t(v.toInt()));
+        r->PageIds = std::move(ids);
         r->PageIdCount = int16_t(r->PageIds.size());
     }
     r->LoadResources();
@@ -40,41 +39,21 @@ bool DescribeFastSearch(const QJsonObject& d, TData& record, std::string& error)
         return false;
     }
     if (!DescIntField(d, "BackColor", r->BackColor, error) || !FontField(d, r->Font, error)) return false;
-    if (d.contains("Text")) r->Text = DescText(d["Text"]);
-    if (d.contains("ColumnName")) r->ColumnName = DescText(d["ColumnName"]);
+    if (!DescTextField(d, "Text", r->Text, error)) return false;
+    if (!DescTextField(d, "ColumnName", r->ColumnName, error)) return false;
     r->LoadResources();
     return true;
 }
 
 namespace {
 
-// A stored picture from a BMP file (the file's header is dropped).
+// A stored picture from a BMP file; an empty name stores none.
 bool BmpField(const QJsonObject& d, const char* key, std::unique_ptr<plat::TDib>& bitmap, std::string& error) {
-    if (!d.contains(key)) return true;
-    const QString path = d[key].toString();
-    if (path.isEmpty()) {
+    if (d[key].isString() && d[key].toString().isEmpty()) {
         bitmap.reset();
         return true;
     }
-    std::string cause;
-    const std::optional<std::string> read = plat::ReadWholeFileNative(path.toStdString(), &cause);
-    if (!read) {
-        error = std::string(key) + ": no bitmap file " + path.toStdString() + ": " + cause;
-        return false;
-    }
-    const std::string& bytes = *read;
-    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
-        error = std::string(key) + ": no bitmap file " + path.toStdString();
-        return false;
-    }
-    auto block = std::make_unique<plat::GlobalBlock>();
-    block->bytes.assign(bytes.begin() + 14, bytes.end());
-    bitmap = std::make_unique<plat::TDib>(std::move(block));
-    if (!bitmap->Valid()) {
-        error = std::string(key) + ": damaged bitmap " + path.toStdString();
-        return false;
-    }
-    return true;
+    return DescBitmapField(d, key, "", bitmap, error);
 }
 
 const std::vector<std::string> kTreeDescKeys = {
@@ -105,8 +84,8 @@ bool DescribeTreeList(const QJsonObject& d, TData& record, std::string& error) {
         !BmpField(d, "ClosedBmp", r->ClosedBitmap, error) || !BmpField(d, "OpenBmp", r->OpenBitmap, error))
         return false;
     r->StoredTextGap = r->TextGap;
-    if (d.contains("ClosedBitmapFile")) r->ClosedBitmapFile = DescText(d["ClosedBitmapFile"]);
-    if (d.contains("OpenBitmapFile")) r->OpenBitmapFile = DescText(d["OpenBitmapFile"]);
+    if (!DescTextField(d, "ClosedBitmapFile", r->ClosedBitmapFile, error)) return false;
+    if (!DescTextField(d, "OpenBitmapFile", r->OpenBitmapFile, error)) return false;
     MakeFontFromData(r->FontObject, r->Font);
     r->Brush = std::make_unique<plat::COLORREF>(r->BackColor);
     return true;

@@ -6,16 +6,24 @@
 #include "Button.h"
 #include "TextObject.h"
 
-bool FontField(const QJsonObject& d, TFontData& font, std::string& error) {
+bool FontField(const QJsonObject& d, TFontData& font, std::string& error, int defaultHeight,
+               const std::string& defaultFace) {
     if (!d.contains("Font")) return true;
-    const QJsonObject f = d["Font"].toObject();
-    if (!DescKeys(f, {"Face", "Height", "Weight", "Italic", "Color"}, "Font", error)) return false;
-    int64_t height = 17;
-    if (!DescInt(f, "Height", height, error)) return false;
-    const std::string face = f.contains("Face") ? DescText(f["Face"]) : std::string("Arial");
+    QJsonObject f;
+    int32_t height = defaultHeight;
+    std::string face = defaultFace;
+    if (!DescObjectField(d, "Font", f, error)) return false;
+    if (!DescKeys(f, {"Face", "Height", "Weight", "Italic", "Color"}, "", error) ||
+        !DescIntField(f, "Height", height, error) || !DescTextField(f, "Face", face, error, 31)) {
+        error = DescAt("Font", error);
+        return false;
+    }
     InitFontRecord(font, int(height), false, face.c_str());
-    return DescIntField(f, "Weight", font.LogFont.lfWeight, error) && DescIntField(f, "Italic", font.LogFont.lfItalic, error) &&
-           DescIntField(f, "Color", font.Color, error);
+    if (DescIntField(f, "Weight", font.LogFont.lfWeight, error) && DescIntField(f, "Italic", font.LogFont.lfItalic, error) &&
+        DescIntField(f, "Color", font.Color, error))
+        return true;
+    error = DescAt("Font", error);
+    return false;
 }
 
 const std::vector<std::string> kTextDescKeys = {"Text", "ShadowColor", "ShadowOffset", "Angle", "Alignment", "Font"};
@@ -30,14 +38,18 @@ bool DescribeText(const QJsonObject& d, TData& record, std::string& error) {
         error = "text record expected";
         return false;
     }
-    if (d.contains("Text")) r->Text = DescText(d["Text"]);
-    if (!DescIntField(d, "ShadowColor", r->ShadowColor, error) || !DescIntField(d, "Angle", r->Angle, error) ||
-        !DescIntField(d, "Alignment", r->Alignment, error) || !FontField(d, r->FontData, error))
+    std::vector<int32_t> offset;
+    if (!DescTextField(d, "Text", r->Text, error) || !DescIntField(d, "ShadowColor", r->ShadowColor, error) ||
+        !DescIntField(d, "Angle", r->Angle, error) || !DescIntField(d, "Alignment", r->Alignment, error) ||
+        !FontField(d, r->FontData, error) || !DescIntList(d, "ShadowOffset", offset, error))
         return false;
-    const QJsonArray offset = d["ShadowOffset"].toArray();
-    if (offset.size() == 2) {
-        r->ShadowOffset[0] = offset[0].toInt();
-        r->ShadowOffset[1] = offset[1].toInt();
+    if (d.contains("ShadowOffset")) {
+        if (offset.size() != 2) {
+            error = "ShadowOffset: two numbers expected";
+            return false;
+        }
+        r->ShadowOffset[0] = offset[0];
+        r->ShadowOffset[1] = offset[1];
     }
     r->LoadResources();
     return true;
@@ -49,10 +61,10 @@ bool DescribeButton(const QJsonObject& d, TData& record, std::string& error) {
         error = "button record expected";
         return false;
     }
-    if (d.contains("Caption")) r->Caption = DescText(d["Caption"]);
+    if (!DescTextField(d, "Caption", r->Caption, error)) return false;
     for (int k = 1; k <= 3; ++k) {
         const std::string key = "Picture" + std::to_string(k);
-        if (d.contains(key.c_str())) r->PictureName(k) = DescText(d[key.c_str()]);
+        if (!DescTextField(d, key.c_str(), r->PictureName(k), error)) return false;
     }
     if (!DescIntField(d, "Style", r->Style, error) || !DescIntField(d, "FaceColor", r->FaceColor, error) ||
         !DescIntField(d, "Alignment", r->Alignment, error) || !DescIntField(d, "IconIndex", r->IconIndex, error) ||
@@ -62,13 +74,16 @@ bool DescribeButton(const QJsonObject& d, TData& record, std::string& error) {
         !DescIntField(d, "KeyColor1", r->KeyColor1, error) || !DescIntField(d, "KeyColor2", r->KeyColor2, error) ||
         !DescIntField(d, "KeyColor3", r->KeyColor3, error) || !FontField(d, r->Font, error))
         return false;
-    const QJsonArray actions = d["actions"].toArray();
+    QJsonArray actions;
+    if (!DescArrayField(d, "actions", actions, error)) return false;
     if (actions.size() > 4) {
-        error = "a button has at most four actions";
+        error = "actions: a button has at most four actions";
         return false;
     }
-    for (int i = 0; i < actions.size(); ++i)
-        if (!DescAction(actions[i].toObject(), r->Actions[size_t(i)], error)) return false;
+    if (!DescEachObject(d, "actions", error, [&](const QJsonObject& a, int i, std::string& e) {
+            return DescAction(a, r->Actions[size_t(i)], e);
+        }))
+        return false;
     r->LoadResources();
     return true;
 }

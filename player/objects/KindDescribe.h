@@ -10,8 +10,10 @@
 
 class TData;
 
-// "Font" {Face, Height, Weight, Italic, Color} of a record, when present.
-bool FontField(const QJsonObject& data, TFontData& font, std::string& error);
+// "Font" {Face, Height, Weight, Italic, Color} of a record, when present; a
+// missing Face or Height takes the defaults given.
+bool FontField(const QJsonObject& data, TFontData& font, std::string& error, int defaultHeight = 17,
+               const std::string& defaultFace = "Arial");
 
 // Text, ShadowColor, ShadowOffset [vertical, horizontal], Angle, Alignment,
 // Font {Face, Height, Weight, Italic, Color}.

@@ -18,30 +18,27 @@ bool DescribeTextDoc(const QJsonObject& d, TData& record, std::string& error) {
         error = "document record expected";
         return false;
     }
-    if (d.contains("Text")) r->Text = DescText(d["Text"]);
-    if (d.contains("FileName")) r->FileName = DescText(d["FileName"]);
+    if (!DescTextField(d, "Text", r->Text, error)) return false;
+    if (!DescTextField(d, "FileName", r->FileName, error)) return false;
     if (!DescIntField(d, "BackColor", r->BackColor, error) || !DescIntField(d, "Margin", r->Margin, error) ||
         !DescIntField(d, "Transparent", r->Transparent, error))
         return false;
     if (d.contains("Reserved")) {
-        const QByteArray raw = QByteArray::fromHex(d["Reserved"].toString().toLatin1());
-        std::memcpy(r->Reserved, raw.constData(), std::min<size_t>(sizeof r->Reserved, size_t(raw.size())));
-    }
-    if (d.contains("Font")) {
-        const QJsonObject f = d["Font"].toObject();
-        if (!DescKeys(f, {"Face", "Height", "Weight", "Italic", "Color"}, "Font", error)) return false;
-        int64_t height = r->FontData.LogFont.lfHeight;
-        if (!DescInt(f, "Height", height, error)) return false;
-        const std::string face = f.contains("Face") ? DescText(f["Face"]) : std::string(r->FontData.LogFont.lfFaceName);
-        InitFontRecord(r->FontData, int(height), false, face.c_str());
-        if (!DescIntField(f, "Weight", r->FontData.LogFont.lfWeight, error) ||
-            !DescIntField(f, "Italic", r->FontData.LogFont.lfItalic, error) ||
-            !DescIntField(f, "Color", r->FontData.Color, error))
+        const QJsonValue v = d["Reserved"];
+        const QByteArray text = v.toString().toLatin1();
+        const QByteArray raw = QByteArray::fromHex(text);
+        if (!v.isString() || text.size() != 2 * raw.size() || size_t(raw.size()) > sizeof r->Reserved ||
+            raw.toHex().compare(text, Qt::CaseInsensitive) != 0) {
+            error = "Reserved: at most " + std::to_string(sizeof r->Reserved) + " hexadecimal bytes expected";
             return false;
+        }
+        std::memcpy(r->Reserved, raw.constData(), size_t(raw.size()));
     }
+    if (!FontField(d, r->FontData, error, r->FontData.LogFont.lfHeight, r->FontData.LogFont.lfFaceName)) return false;
     if (d.contains("ScrollBar")) {
-        const QJsonObject s = d["ScrollBar"].toObject();
+        QJsonObject s;
         TBitmapScrollBar& b = r->ScrollBarTemplate;
+        if (!DescObjectField(d, "ScrollBar", s, error)) return false;
         if (!DescKeys(s, {"BarColor", "BeforeColor", "AfterColor", "GrooveThickness", "RepeatInterval", "ThumbStyle",
                           "ArrowStyle", "TickMarks", "Transparent", "FillGroove", "Border"},
                       "ScrollBar", error))
@@ -52,8 +49,10 @@ bool DescribeTextDoc(const QJsonObject& d, TData& record, std::string& error) {
             !DescIntField(s, "RepeatInterval", b.RepeatInterval, error) ||
             !DescIntField(s, "ThumbStyle", b.ThumbStyle, error) || !DescIntField(s, "ArrowStyle", b.ArrowStyle, error) ||
             !DescIntField(s, "TickMarks", b.TickMarks, error) || !DescIntField(s, "Transparent", b.Transparent, error) ||
-            !DescIntField(s, "FillGroove", b.FillGroove, error) || !DescIntField(s, "Border", b.Border, error))
+            !DescIntField(s, "FillGroove", b.FillGroove, error) || !DescIntField(s, "Border", b.Border, error)) {
+            error = DescAt("ScrollBar", error);
             return false;
+        }
     }
     r->LoadResources();
     return true;

@@ -14,20 +14,16 @@ namespace {
 // A picture drawn from its description: four quadrants of the given colours.
 bool EmbedQuadrants(const QJsonObject& e, TPictureData& r, std::string& error) {
     int64_t w = 0, h = 0;
-    if (!DescInt(e, "Width", w, error) || !DescInt(e, "Height", h, error)) return false;
-    const QJsonArray colours = e["Colors"].toArray();
+    std::vector<int32_t> colours;
+    if (!DescKeys(e, {"Width", "Height", "Colors"}, "", error) || !DescInt(e, "Width", w, error) ||
+        !DescInt(e, "Height", h, error) || !DescIntList(e, "Colors", colours, error))
+        return false;
     if (w < 2 || h < 2 || w > 4096 || h > 4096 || colours.size() != 4) {
-        error = "Embed: Width and Height 2 to 4096 and four Colors";
+        error = ": Width and Height 2 to 4096 and four Colors expected";
         return false;
     }
     plat::COLORREF c[4];
-    for (int i = 0; i < 4; ++i) {
-        QJsonObject one;
-        one["c"] = colours[i];
-        int64_t v = 0;
-        if (!DescInt(one, "c", v, error)) return false;
-        c[i] = plat::COLORREF(v);
-    }
+    for (int i = 0; i < 4; ++i) c[i] = plat::COLORREF(colours[size_t(i)]);
     r.Picture = std::make_unique<plat::TDib>(int(w), int(h), 24);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -49,8 +45,13 @@ bool DescribePicture(const QJsonObject& d, TData& record, std::string& error) {
         error = "picture record expected";
         return false;
     }
-    if (d.contains("FileName")) r->FileName = DescText(d["FileName"]);
-    if (d.contains("Embed") && !EmbedQuadrants(d["Embed"].toObject(), *r, error)) return false;
+    if (!DescTextField(d, "FileName", r->FileName, error)) return false;
+    QJsonObject embed;
+    if (!DescObjectField(d, "Embed", embed, error)) return false;
+    if (d.contains("Embed") && !EmbedQuadrants(embed, *r, error)) {
+        error = DescAt("Embed", error);
+        return false;
+    }
     return DescIntField(d, "Transparent", r->Transparent, error) && DescIntField(d, "KeyColor", r->KeyColor, error) &&
            DescIntField(d, "ViewerColor", r->ViewerColor, error) &&
            DescIntField(d, "PcdResolution", r->PcdResolution, error) && DescIntField(d, "PcdFormat", r->PcdFormat, error);
@@ -58,6 +59,7 @@ bool DescribePicture(const QJsonObject& d, TData& record, std::string& error) {
 
 void RegisterPictureDescribers() {
     RegisterDataFactory(ObjectKind::Picture, CreatePictureData);
-    RegisterDataDescriber(ObjectKind::Picture, DescribePicture);
+    RegisterDataDescriber(ObjectKind::Picture, DescribePicture,
+                          {"FileName", "Embed", "Transparent", "KeyColor", "ViewerColor", "PcdResolution", "PcdFormat"});
     RegisterAnimationDescribers();
 }

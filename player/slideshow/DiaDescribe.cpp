@@ -14,17 +14,19 @@ bool DescribeDiaWindow(const QJsonObject& d, TData& record, std::string& error) 
         return false;
     }
     TDiaOption& o = r->Options;
-    if (d.contains("PictureFolder")) r->PictureFolder = DescText(d["PictureFolder"]);
-    if (d.contains("ThumbFolder")) r->ThumbFolder = DescText(d["ThumbFolder"]);
-    if (d.contains("ThumbExtension")) r->ThumbExtension = DescText(d["ThumbExtension"]);
-    if (d.contains("BackgroundSound")) o.BackgroundSound = DescText(d["BackgroundSound"]);
-    if (d.contains("HeaderText")) o.HeaderText = DescText(d["HeaderText"]);
-    if (d.contains("FooterText")) o.FooterText = DescText(d["FooterText"]);
-    for (const QJsonValue& p : d["Pictures"].toArray()) o.Pictures.push_back(std::make_unique<TDiaFileInfo>(DescText(p)));
+    if (!DescTextField(d, "PictureFolder", r->PictureFolder, error)) return false;
+    if (!DescTextField(d, "ThumbFolder", r->ThumbFolder, error)) return false;
+    if (!DescTextField(d, "ThumbExtension", r->ThumbExtension, error)) return false;
+    if (!DescTextField(d, "BackgroundSound", o.BackgroundSound, error)) return false;
+    if (!DescTextField(d, "HeaderText", o.HeaderText, error)) return false;
+    if (!DescTextField(d, "FooterText", o.FooterText, error)) return false;
+    std::vector<std::string> pictures;
+    if (!DescTextList(d, "Pictures", pictures, error)) return false;
+    for (const std::string& p : pictures) o.Pictures.push_back(std::make_unique<TDiaFileInfo>(p));
     plat::TSize thumb = DiaThumbSize();
     if (!DescIntField(d, "ThumbWidth", thumb.cx, error) || !DescIntField(d, "ThumbHeight", thumb.cy, error)) return false;
     if (thumb.cx < 1 || thumb.cx > 1024 || thumb.cy < 1 || thumb.cy > 1024) {
-        error = "ThumbWidth and ThumbHeight 1 to 1024";
+        error = (thumb.cx < 1 || thumb.cx > 1024 ? "ThumbWidth" : "ThumbHeight") + std::string(": 1 to 1024 expected");
         return false;
     }
     DiaThumbSize() = thumb;

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "bookdesc/BookDescription.h"
+#include "cli/ToolUsage.h"
+#include "fs/StagedFile.h"
 #include "objects/TextDocDescribe.h"
 #include "pictures/PictureDescribe.h"
 #include "media/mci/MediaDescribe.h"
@@ -14,11 +16,24 @@
 #include "database/DatabaseDescribe.h"
 #include "slideshow/DiaDescribe.h"
 
+namespace {
+// Qt's own notes (a missing XDG_RUNTIME_DIR and the like) are no message of
+// the tool's; only its errors reach standard error.
+void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "zqvmake: %s\n", qUtf8Printable(text));
+}
+
+constexpr const char* kUsage =
+    "usage: zqvmake DESC.json OUT.zqv\n"
+    "Writes the runtime file OUT.zqv (and the files beside it that the description\n"
+    "asks for) from the JSON description DESC.json; see docs/zqvmake.md.\n"
+    "Exit status: 0 written, 1 refused or failed (nothing written), 2 wrong call.\n";
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: zqvmake DESC.json OUT.zqv\n");
-        return 2;
-    }
+    if (const int status = toolcli::CheckCall(argc, argv, 2, 2, kUsage); status >= 0) return status;
+    plat::ReportFileSizeLimitAsError();
+    qInstallMessageHandler(QtMessages);
     // Records may draw pictures and measure fonts; no window is shown.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);

@@ -363,17 +363,25 @@ TEST(DatabaseDescription, BadEntriesAreErrors) {
         const char* json;
         const char* error;
     } cases[] = {
-        {R"([{"Name": "../x.dbd"}])", "database: Name must be a plain file name"},
-        {R"([{"Name": "x.dbd", "Colour": 1}])", "database: unknown key"},
-        {R"([{"Name": "x.dbd", "categories": [{"Name": "a", "Row": [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31]}]}])",
-         "Row: more than 30 data columns"},
-        {R"([{"Name": "x.dbd", "bindings": [{"Id": 1, "Picture1": "missing.bmp"}]}])", "Picture1: no bitmap file"},
+        {R"([{"Name": "../x.dbd"}])", "[0].Name: a plain file name expected"},
+        {R"([{"Name": "x.dbd", "Colour": 1}])", "[0]: unknown key \"Colour\""},
+        {R"([{"Name": "x.dbd"}, {"Name": "y.dbd", "categories": [{"Name": "a", "Row": ["1","2","3","4","5","6","7","8","9","10","11","12","13","14","15","16","17","18","19","20","21","22","23","24","25","26","27","28","29","30","31"]}]}])",
+         "[1].categories[0].Row: at most 30 data columns"},
+        {R"([{"Name": "x.dbd", "Columns": 5, "categories": [{"Name": "a", "Row": ["1", "2", "3"]}]}])",
+         "[0].categories[0].Row: at most 2 data columns"},
+        {R"([{"Name": "x.dbd", "categories": [{"Name": "a", "Row": [1]}]}])", "[0].categories[0].Row[0]: text expected"},
+        {R"([{"Name": "x.dbd", "bindings": [{"Id": 1, "Picture1": "missing.bmp"}]}])",
+         "[0].bindings[0].Picture1: no bitmap file"},
     };
     const auto dir = testenv::MakeDir("db-desc");
     for (const Case& c : cases) {
         std::string error;
         const QJsonValue list = QJsonDocument::fromJson(c.json).array();
-        EXPECT_FALSE(WriteDescribedDatabases(list, (dir / "b.zqv").string(), dir.string(), error)) << c.json;
+        plat::StagedFiles files;
+        EXPECT_FALSE(WriteDescribedDatabases(list, (dir / "b.zqv").string(), dir.string(), files, error)) << c.json;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        // Nothing was written beside the book.
+        EXPECT_TRUE(files.CommitAll(error));
+        EXPECT_TRUE(std::filesystem::is_empty(dir)) << c.json;
     }
 }

@@ -14,17 +14,18 @@ bool DescribeMCIData(const QJsonObject& d, TData& record, std::string& error) {
         error = "media record expected";
         return false;
     }
-    if (d.contains("FileName")) r->FileName = DescText(d["FileName"]);
+    if (!DescTextField(d, "FileName", r->FileName, error)) return false;
     if (!DescIntField(d, "DeviceType", r->DeviceType, error) || !DescIntField(d, "MediaFlags", r->MediaFlags, error))
         return false;
     if (d.contains("Tracks")) {
-        const QJsonArray tracks = d["Tracks"].toArray();
-        if (tracks.size() > TMCIData::kMaxTracks) {
+        std::vector<int32_t> tracks;
+        if (!DescIntList(d, "Tracks", tracks, error)) return false;
+        if (tracks.size() > size_t(TMCIData::kMaxTracks)) {
             error = "Tracks: at most 99";
             return false;
         }
         r->TrackCount = int32_t(tracks.size());
-        for (int i = 0; i < tracks.size(); ++i) r->Tracks[i] = tracks[i].toInt();
+        for (size_t i = 0; i < tracks.size(); ++i) r->Tracks[i] = tracks[i];
     }
     return true;
 }

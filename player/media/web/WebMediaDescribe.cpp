@@ -12,7 +12,7 @@ bool DescribeDXShowData(const QJsonObject& d, TData& record, std::string& error)
         error = "DirectShow record expected";
         return false;
     }
-    if (d.contains("Path")) r->Path = DescText(d["Path"]);
+    if (!DescTextField(d, "Path", r->Path, error)) return false;
     return true;
 }
 
@@ -22,7 +22,7 @@ bool DescribeIEData(const QJsonObject& d, TData& record, std::string& error) {
         error = "HTML window record expected";
         return false;
     }
-    if (d.contains("Address")) r->Address = DescText(d["Address"]);
+    if (!DescTextField(d, "Address", r->Address, error)) return false;
     return true;
 }
 

@@ -2,6 +2,8 @@
 // and printed by zqvdump.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,10 +47,13 @@ QJsonObject Description(const QString& version) {
     };
 }
 
-std::string Make(const QJsonObject& desc, const std::string& name) {
+// patch: changes the described book before it is written (what a description cannot say).
+std::string Make(const QJsonObject& desc, const std::string& name,
+                 const std::function<void(TWriterBook&)>& patch = nullptr) {
     TDescribedBook described;
     std::string error;
     EXPECT_TRUE(ReadBookDescription(desc, described, error)) << error;
+    if (patch) patch(described.Book);
     const std::string path = (testenv::MakeDir("books") / name).string();
     EXPECT_TRUE(WriteBookFiles(described.Book, path, described.Major, described.Minor, &error)) << error;
     return path;
@@ -123,12 +128,14 @@ TEST(ZqvRoundTrip, FailedPageKeepsItsEntry) {
     QJsonObject desc = Description("3.9");
     QJsonArray pages = desc["pages"].toArray();
     QJsonObject bad{{"PageId", 30},
-                    {"objects", QJsonArray{QJsonObject{{"Kind", 0}, {"Id", 5}}, QJsonObject{{"Kind", 19}, {"Id", 6}},
+                    {"objects", QJsonArray{QJsonObject{{"Kind", 0}, {"Id", 5}}, QJsonObject{{"Kind", 0}, {"Id", 6}},
                                            QJsonObject{{"Kind", 0}, {"Id", 7}}}}};
     pages.append(bad);
     desc["pages"] = pages;
     bool ok = false;
-    const QJsonObject dump = DumpBook(Make(desc, "bad.zqv"), ok);
+    // A kind the player has no object for; the writer refuses to describe one.
+    const QJsonObject dump =
+        DumpBook(Make(desc, "bad.zqv", [](TWriterBook& book) { book.Pages[2].Objects[1].Info.Header.Kind = 19; }), ok);
     ASSERT_TRUE(ok);
     const QJsonObject page = dump["pages"].toArray()[2].toObject();
     EXPECT_TRUE(page.contains("error"));
@@ -165,7 +172,7 @@ TEST(ZqvMake, BadDescriptionsAreReported) {
         {"{\"pages\": [{\"objects\": [{\"Kind\": \"Gemaelde\"}]}]}", "unknown object kind"},
         {"{\"options\": {\"Rect\": [1, 2]}}", "Rect"},
         {"{\"pages\": [{\"enter\": [{}, {}, {}, {}, {}]}]}", "at most four"},
-        {"[1, 2", "offset"},
+        {"[1, 2", "d.json: line 1, column 6: "},
     };
     for (const Case& c : cases) {
         const auto dir = testenv::MakeDir("desc");

@@ -1,0 +1,267 @@
+// The zqvmake program as a user runs it: what it refuses (one message naming
+// the place, exit 1, nothing written, the previous files intact), its command
+// line, and the books it writes as zqvdump reads them.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TestEnv.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kZqvmake = QMV_BINARY_DIR "/bin/zqvmake/zqvmake";
+const std::string kZqvdump = QMV_BINARY_DIR "/bin/zqvdump/zqvdump";
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+Outcome RunProgram(const std::string& program, const QStringList& args, const fs::path& folder) {
+    QProcess p;
+    p.setProgram(QString::fromStdString(program));
+    p.setArguments(args);
+    p.setWorkingDirectory(QString::fromStdString(folder.string()));
+    p.start();
+    Outcome r;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) return r;
+    r.code = p.exitCode();
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    return r;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::set<std::string> Listing(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) names.insert(fs::relative(e.path(), folder).string());
+    return names;
+}
+
+// A small 24-bit BMP, 2x2 pixels.
+std::string SmallBmp() {
+    std::string b = "BM";
+    auto le = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b += char((v >> (8 * i)) & 0xFF);
+    };
+    le(54 + 16, 4), le(0, 4), le(54, 4);
+    le(40, 4), le(2, 4), le(2, 4), le(1, 2), le(24, 2), le(0, 4), le(16, 4), le(2835, 4), le(2835, 4), le(0, 4), le(0, 4);
+    b += std::string(16, '\x40');
+    return b;
+}
+
+// Every description zqvmake cannot store as written: the message names the
+// place (the included file's name for a fault in one), exit 1, and neither the
+// book nor a database beside it is written; the previous files stay.
+TEST(ZqvmakeProgram, RefusesWhatItCannotStore) {
+    struct Case {
+        const char* what;
+        std::string desc;
+        std::string message;  // after "zqvmake: ", up to the end of the line or of the text given
+        std::string out = "o.zqv";
+    };
+    const std::string longKinds = "(kinds: 0 \"Text\", 1 \"Grafik\", 2 \"Video\"";
+    std::string manyEntries = R"({"pages": [{"data": [)";
+    for (int i = 0; i < 32768; ++i) manyEntries += std::string(i ? "," : "") + R"({"Id": 1, "Kind": 0})";
+    manyEntries += "]}]}";
+    const std::vector<Case> cases = {
+        {"object without Kind", R"({"pages": [{"objects": [{"Id": 1}]}]})",
+         "d.json: pages[0].objects[0].Kind: missing: every object names its kind " + longKinds},
+        {"entry of objects no object", R"({"pages": [{"objects": [{"Kind": 0}, 5]}]})",
+         "d.json: pages[0].objects[1]: an object expected, got 5\n"},
+        {"pages an object", R"({"pages": {"PageId": 1}})", "d.json: pages: a list expected, got an object\n"},
+        {"text outside 1252", R"({"pages": [{"Name": "Seite 中"}]})",
+         "d.json: pages[0].Name: character U+4E2D is not in Windows-1252\n"},
+        {"integer too large", R"({"pages": [{"PageId": 99999999999}]})",
+         "d.json: pages[0].PageId: 99999999999 does not fit in 32 bits\n"},
+        {"no integer", R"({"pages": [{"PageId": 1.5}]})", "d.json: pages[0].PageId: integer expected, got 1.5\n"},
+        {"text longer than its field",
+         R"({"pages": [{}, {"objects": [{"Kind": 0}, {"Kind": 0}, {"Kind": 0}, {"Kind": 0, "DataFieldName": "Beschreibung1234"}]}]})",
+         "d.json: pages[1].objects[3].DataFieldName: at most 10 characters, got 16\n"},
+        {"number for a text", R"({"pages": [{"objects": [{"Kind": "Text", "data": {"Text": 5}}]}]})",
+         "d.json: pages[0].objects[0].data.Text: text expected, got 5\n"},
+        {"top-level array", R"([{"pages": []}])", "d.json: a JSON object expected, got an array\n"},
+        {"unknown kind name", R"({"pages": [{"objects": [{"Kind": "Picture"}]}]})",
+         "d.json: pages[0].objects[0].Kind: unknown object kind Picture " + longKinds},
+        {"kind the player has not", R"({"pages": [{"objects": [{"Kind": 19}]}]})",
+         "d.json: pages[0].objects[0].Kind: no object kind 19 " + longKinds},
+        {"colour no number", R"({"options": {"Background": {"Color1": "blau"}}})",
+         "d.json: options.Background.Color1: integer expected, got \"blau\"\n"},
+        {"syntax error", "{\n  \"pages\": [\n    {\"Name\": \"x\",}\n  ]\n}",
+         "d.json: line 3, column 19: object is missing after a comma\n"},
+        {"unknown key", R"({"pages": [{"objects": [{"Kind": 6, "data": {"Capton": "x"}}]}]})",
+         "d.json: pages[0].objects[0].data: unknown key \"Capton\"\n"},
+        {"wrong type of a nested record", R"({"pages": [{"objects": [{"Kind": 0, "ToolTip": 5}]}]})",
+         "d.json: pages[0].objects[0].ToolTip: an object expected, got 5\n"},
+        {"button action field", R"({"pages": [{"objects": [{"Kind": 6, "data": {"actions": [{}, {"Enabled": "ja"}]}}]}]})",
+         "d.json: pages[0].objects[0].data.actions[1].Enabled: true or false expected, got \"ja\"\n"},
+        {"stored picture on a colour background", R"({"pages": [{"background": {"Kind": 2, "PictureBmp": "b.bmp"}}]})",
+         "d.json: pages[0].background.PictureBmp: only a picture background (Kind 3 or 6) stores a picture\n"},
+        {"stored picture and picture from file",
+         R"({"pages": [{"background": {"Kind": 3, "Flags": 1, "PictureBmp": "b.bmp"}}]})",
+         "d.json: pages[0].background.PictureBmp: a stored picture needs Flags without 0x1 (picture from FileName)\n"},
+        {"fault in an included file", R"({"pages": [{}], "include": ["seiten/mehr.json"]})",
+         "seiten/mehr.json: pages[1].objects[0].Rect[2]: integer expected, got \"x\"\n"},
+        {"included file no JSON", R"({"include": ["seiten/kaputt.json"]})",
+         "seiten/kaputt.json: line 2, column 1: unterminated array\n"},
+        {"included file missing", R"({"include": ["seiten/fehlt.json"]})",
+         "d.json: include[0]: cannot read seiten/fehlt.json: No such file or directory\n"},
+        {"more entries than a 16-bit count", manyEntries, "d.json: pages[0].data: at most 32767 entries\n"},
+        {"database entry", R"({"databases": [{"Name": "tiere.dbd", "categories": [{"Name": "a", "Row": ["b", 7]}]}]})",
+         "d.json: databases[0].categories[0].Row[1]: text expected, got 7\n"},
+        {"database of an included file", R"({"include": ["seiten/db.json"]})",
+         "seiten/db.json: databases[0].Name: a plain file name expected, got \"../tiere.dbd\"\n"},
+        {"output folder missing", R"({"pages": [{}]})",
+         "cannot create fehlt/o.zqv: No such file or directory\n", "fehlt/o.zqv"},
+        {"output a folder", R"({"pages": [{}]})", "cannot create ordner: Is a directory\n", "ordner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = testenv::MakeDir("refusals");
+        Write(dir / "d.json", c.desc);
+        Write(dir / "b.bmp", SmallBmp());
+        Write(dir / "seiten/mehr.json", R"({"pages": [{}, {"objects": [{"Kind": 0, "Rect": [0, 0, "x", 1]}]}]})");
+        Write(dir / "seiten/kaputt.json", "{\"pages\": [\n");
+        Write(dir / "seiten/db.json", R"({"databases": [{"Name": "../tiere.dbd"}]})");
+        fs::create_directories(dir / "ordner");
+        // The previous book and database, which a refusal keeps.
+        Write(dir / "o.zqv", "previous book");
+        Write(dir / "tiere.dbd", "previous rows");
+        const std::set<std::string> before = Listing(dir);
+        const Outcome r = RunProgram(kZqvmake, {"d.json", QString::fromStdString(c.out)}, dir);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        const std::string expected = "zqvmake: " + c.message;
+        EXPECT_EQ(r.err.substr(0, expected.size()), expected);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(Listing(dir), before);
+        EXPECT_EQ(ReadAll(dir / "o.zqv"), "previous book");
+        EXPECT_EQ(ReadAll(dir / "tiere.dbd"), "previous rows");
+    }
+}
+
+// --help prints the usage to standard output (exit 0); a wrong call prints it
+// to standard error (exit 2); an unreadable description names file and cause.
+TEST(ZqvmakeProgram, CommandLine) {
+    struct Case {
+        const char* what;
+        QStringList args;
+        int code;
+        bool usageOut, usageErr;
+        std::string err;
+    } cases[] = {
+        {"--help", {"--help"}, 0, true, false, ""},
+        {"-h among others", {"d.json", "-h"}, 0, true, false, ""},
+        {"no arguments", {}, 2, false, true, ""},
+        {"one argument", {"d.json"}, 2, false, true, ""},
+        {"three arguments", {"d.json", "o.zqv", "x"}, 2, false, true, ""},
+        {"missing description", {"fehlt.json", "o.zqv"}, 1, false, false,
+         "zqvmake: cannot read fehlt.json: No such file or directory\n"},
+        {"description a folder", {"ordner", "o.zqv"}, 1, false, false, "zqvmake: cannot read ordner: Is a directory\n"},
+        {"empty description", {"leer.json", "o.zqv"}, 1, false, false,
+         "zqvmake: leer.json: line 1, column 1: illegal value\n"},
+    };
+    const std::string usage = "usage: zqvmake DESC.json OUT.zqv\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = testenv::MakeDir("calls");
+        fs::create_directories(dir / "ordner");
+        Write(dir / "leer.json", "");
+        const Outcome r = RunProgram(kZqvmake, c.args, dir);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out.rfind(usage, 0) == 0, c.usageOut) << r.out;
+        EXPECT_EQ(r.err.rfind(usage, 0) == 0, c.usageErr) << r.err;
+        if (!c.err.empty()) EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(fs::exists(dir / "o.zqv"));
+    }
+}
+
+QJsonObject Dump(const fs::path& book) {
+    const Outcome r = RunProgram(kZqvdump, {QString::fromStdString(book.string())}, book.parent_path());
+    EXPECT_EQ(r.code, 0) << r.err;
+    return QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+}
+
+// What a description says is what the book holds: the runtime-file marker is
+// set whatever options.Flags say, and a background with a stored picture
+// keeps it without "Flags": 0.
+TEST(ZqvmakeProgram, WrittenBooksAreReadable) {
+    const fs::path dir = testenv::MakeDir("written");
+    Write(dir / "b.bmp", SmallBmp());
+    Write(dir / "d.json", R"({"options": {"Flags": "0x1008"},
+        "pages": [{"background": {"Kind": 3, "PictureBmp": "b.bmp"},
+                   "objects": [{"Kind": "Text", "Id": 1, "data": {"Text": "Grüße €"}}]}]})");
+    Write(dir / "o.zqv", "previous book");
+    const Outcome r = RunProgram(kZqvmake, {"d.json", "o.zqv"}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Listing(dir), (std::set<std::string>{"b.bmp", "d.json", "o.zqv"}));
+    const QJsonObject dump = Dump(dir / "o.zqv");
+    EXPECT_EQ(dump["options"].toObject()["Flags"].toInt(), 0x100A);
+    ASSERT_EQ(dump["pages"].toArray().size(), 1);
+    // The stored picture: the background record holds the bitmap after its fields.
+    const std::string book = ReadAll(dir / "o.zqv");
+    EXPECT_NE(book.find(SmallBmp().substr(14, 40)), std::string::npos);
+}
+
+// The first book of docs/zqvmake.md, as a newcomer copies it: written, and
+// read back by zqvdump with its text, picture, list, sound and buttons, the
+// database on, and the first object of the page drawn on top.
+TEST(ZqvmakeProgram, TheFirstBookOfTheDocumentation) {
+    const std::string doc = ReadAll(QMV_SOURCE_DIR "/docs/zqvmake.md");
+    const size_t section = doc.find("## A first book");
+    ASSERT_NE(section, std::string::npos);
+    const size_t begin = doc.find("```json\n", section);
+    const size_t end = doc.find("```\n", begin + 8);
+    ASSERT_NE(end, std::string::npos);
+    const fs::path dir = testenv::MakeDir("first-book");
+    Write(dir / "tiere.json", doc.substr(begin + 8, end - begin - 8));
+    const Outcome r = RunProgram(kZqvmake, {"tiere.json", "tiere.zqv"}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "tiere.dbd"));
+    const QJsonObject dump = Dump(dir / "tiere.zqv");
+    EXPECT_EQ(dump["options"].toObject()["Title"].toString(), "Tiere");
+    EXPECT_EQ(dump["options"].toObject()["Flags"].toInt() & 0x2, 0x2);
+    const QJsonObject page = dump["pages"].toArray()[0].toObject();
+    EXPECT_FALSE(page.contains("error"));
+    // zqvdump lists the objects lowest first: the description's last object.
+    std::vector<int> ids, kinds;
+    for (const QJsonValue& o : page["objects"].toArray()) {
+        ids.push_back(o.toObject()["Id"].toInt());
+        kinds.push_back(o.toObject()["Kind"].toInt());
+    }
+    EXPECT_EQ(ids, (std::vector<int>{7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(kinds, (std::vector<int>{6, 6, 4, 0, 9, 1, 0}));
+    const QJsonObject db = page["database"].toObject();
+    EXPECT_EQ(db["Name"].toString(), "tiere.dbd");
+    const QJsonArray cats = db["categories"].toArray();
+    ASSERT_EQ(cats.size(), 1);
+    const QJsonArray entries =
+        cats[0].toObject()["subcategories"].toArray()[0].toObject()["entries"].toArray();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[1].toObject()["Row"].toArray()[1].toString(), "Gründelt im Schlamm.");
+}
+
+}  // namespace
