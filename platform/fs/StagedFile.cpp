@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 
 #include "fs/FileOps.h"
 
@@ -92,7 +91,5 @@ bool StagedFiles::CommitAll(std::string& error) {
     files_.clear();
     return true;
 }
-
-void ReportFileSizeLimitAsError() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace plat

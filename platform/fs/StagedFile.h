@@ -54,8 +54,4 @@ private:
     std::vector<std::unique_ptr<StagedFile>> files_;
 };
 
-// Makes a write beyond the process's file-size limit (`ulimit -f`) fail with
-// EFBIG, to be reported, instead of ending the process with SIGXFSZ.
-void ReportFileSizeLimitAsError();
-
 }  // namespace plat

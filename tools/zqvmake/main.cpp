@@ -9,6 +9,7 @@
 #include "bookdesc/BookDescription.h"
 #include "cli/ToolUsage.h"
 #include "fs/StagedFile.h"
+#include "sys/ProgramStart.h"
 #include "objects/TextDocDescribe.h"
 #include "pictures/PictureDescribe.h"
 #include "media/mci/MediaDescribe.h"
@@ -32,7 +33,7 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     if (const int status = toolcli::CheckCall(argc, argv, 2, 2, kUsage); status >= 0) return status;
-    plat::ReportFileSizeLimitAsError();
+    plat::IgnoreFileSizeSignal();
     qInstallMessageHandler(QtMessages);
     // Records may draw pictures and measure fonts; no window is shown.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
