@@ -267,7 +267,7 @@ TEST_F(OnPage, DraggingOverADocumentSelectsAndCtrlCCopies) {
         EXPECT_EQ(selected.toStdString(), c.selected) << c.name;
         EXPECT_EQ(FocusObject() == doc, c.pageTold) << c.name;
         // The keys go where the selection is (a plain edit takes the focus with the press itself).
-        if (c.rich) EXPECT_TRUE(target->hasFocus()) << c.name;
+        if (c.rich) { EXPECT_TRUE(target->hasFocus()) << c.name; }
         QGuiApplication::clipboard()->setText("vorher");
         Key(c.rich ? target : doc->Edit(), Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), *c.selected ? c.selected : "vorher") << c.name;

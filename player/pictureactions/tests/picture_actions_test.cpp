@@ -223,8 +223,9 @@ TEST_F(PictureCodes, DocumentObjects) {
     ExecuteAction(h, Act(ActionCode::PrintDocument, 10, 1), -1);
     EXPECT_EQ(driver.Runs(), 0);
     ASSERT_TRUE(std::filesystem::exists(pdf));
-    if (HaveTool("pdftotext"))
+    if (HaveTool("pdftotext")) {
         EXPECT_TRUE(RunTool("pdftotext", {QString::fromStdString(pdf), "-"}).contains("Zweite Zeile"));
+    }
     // History commands on both document kinds.
     ExecuteAction(h, Act(ActionCode::DocumentForward, 15, 1), -1);
     ExecuteAction(h, Act(ActionCode::DocumentBack, 8, 1), -1);
