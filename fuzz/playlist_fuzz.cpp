@@ -8,14 +8,6 @@
 #include "media/playlist/PlayList.h"
 #include "sys/MessageBox.h"
 
-namespace {
-std::string Paths(const FileList& l) {
-    std::string r;
-    for (int i = 0; i < l.Count(); ++i) r += l.Item(i)->Path + '\n';
-    return r;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     plat::MessageBoxResponder boxes;

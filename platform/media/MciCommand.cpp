@@ -30,7 +30,7 @@ uint32_t SplitMciCommand(std::string_view command, std::vector<MciWord>* words) 
             i = j;
         }
     }
-    return words->empty() ? MCIERR_MISSING_COMMAND_STRING : 0;
+    return words->empty() ? uint32_t{MCIERR_MISSING_COMMAND_STRING} : 0;
 }
 
 std::string MciLower(std::string_view s) {

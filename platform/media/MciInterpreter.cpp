@@ -426,7 +426,7 @@ uint32_t DoSeek(Device& d, Args& a) {
     if (!a.Done()) return MCIERR_UNRECOGNIZED_KEYWORD;
     StopDevice(d);
     Post(d, MCI_NOTIFY_ABORTED);
-    return d.backend->Seek(pos) ? 0 : MCIERR_HARDWARE;
+    return d.backend->Seek(pos) ? 0 : uint32_t{MCIERR_HARDWARE};
 }
 
 uint32_t DoStep(Device& d, Args& a) {
@@ -453,7 +453,7 @@ uint32_t DoStep(Device& d, Args& a) {
     const int64_t total = int64_t(std::floor(double(d.backend->LengthMs()) * fps / 1000.0 + 1e-6));
     const int64_t target = std::clamp<int64_t>(reverse ? cur - int64_t(frames) : cur + int64_t(frames), 0, total);
     const uint64_t ms = std::min<uint64_t>(uint64_t(std::ceil(double(target) * 1000.0 / fps - 1e-6)), d.backend->LengthMs());
-    return d.backend->Seek(ms) ? 0 : MCIERR_HARDWARE;
+    return d.backend->Seek(ms) ? 0 : uint32_t{MCIERR_HARDWARE};
 }
 
 uint32_t DoSet(Device& d, Args& a) {
@@ -569,7 +569,7 @@ uint32_t DoPut(Device& d, Args& a) {
         x = neg ? -int64_t(*n) : int64_t(*n);
     }
     if (!a.Done()) return MCIERR_UNRECOGNIZED_KEYWORD;
-    return d.backend->PutRect(which, QRect(int(v[0]), int(v[1]), int(v[2]), int(v[3]))) ? 0 : MCIERR_UNSUPPORTED_FUNCTION;
+    return d.backend->PutRect(which, QRect(int(v[0]), int(v[1]), int(v[2]), int(v[3]))) ? 0 : uint32_t{MCIERR_UNSUPPORTED_FUNCTION};
 }
 
 uint32_t DoWhere(Device& d, Args& a, std::string* reply) {
@@ -586,7 +586,7 @@ uint32_t DoWhere(Device& d, Args& a, std::string* reply) {
 
 uint32_t DoWindow(Device& d, Args& a) {
     if (!d.backend->HasWindow()) return MCIERR_UNSUPPORTED_FUNCTION;
-    if (a.Accept({"handle", "default"})) return d.backend->SetWindow(nullptr) ? 0 : MCIERR_NO_WINDOW;
+    if (a.Accept({"handle", "default"})) return d.backend->SetWindow(nullptr) ? 0 : uint32_t{MCIERR_NO_WINDOW};
     if (a.Accept({"handle"})) {
         const std::string* w = a.Next();
         if (!w) return MCIERR_MISSING_PARAMETER;
@@ -594,7 +594,7 @@ uint32_t DoWindow(Device& d, Args& a) {
         if (!v || *v > 0xFFFFFFFFu) return MCIERR_BAD_INTEGER;
         QWidget* parent = WindowFromHandle(uint32_t(*v));
         if (!parent) return MCIERR_NO_WINDOW;
-        return d.backend->SetWindow(parent) ? 0 : MCIERR_NO_WINDOW;
+        return d.backend->SetWindow(parent) ? 0 : uint32_t{MCIERR_NO_WINDOW};
     }
     if (a.Accept({"state"})) {
         const std::string* w = a.Next();
@@ -605,7 +605,7 @@ uint32_t DoWindow(Device& d, Args& a) {
         else if (s == "show") st = MciWindowState::Show;
         else if (s == "deactivate") st = MciWindowState::Deactivate;
         else return MCIERR_BAD_CONSTANT;
-        return d.backend->SetWindowState(st) ? 0 : MCIERR_NO_WINDOW;
+        return d.backend->SetWindowState(st) ? 0 : uint32_t{MCIERR_NO_WINDOW};
     }
     return MCIERR_MISSING_PARAMETER;
 }
@@ -619,7 +619,7 @@ uint32_t DoUpdate(Device& d, Args& a) {
     if (!v || *v > 0xFFFFFFFFu) return MCIERR_BAD_INTEGER;
     QPainter* p = DcFromHandle(uint32_t(*v));
     if (!p) return MCIERR_BAD_INTEGER;
-    return d.backend->UpdatePaint(p) ? 0 : MCIERR_UNSUPPORTED_FUNCTION;
+    return d.backend->UpdatePaint(p) ? 0 : uint32_t{MCIERR_UNSUPPORTED_FUNCTION};
 }
 
 uint32_t Execute(std::string_view command, std::string* reply, QObject* target) {

@@ -30,7 +30,7 @@
 
 namespace {
 uint32_t ModifiersOf(Qt::KeyboardModifiers m) {
-    return ((m & Qt::ShiftModifier) ? kModShift : 0) | ((m & Qt::ControlModifier) ? kModControl : 0);
+    return ((m & Qt::ShiftModifier) ? uint32_t{kModShift} : 0) | ((m & Qt::ControlModifier) ? uint32_t{kModControl} : 0);
 }
 
 // Mouse key state in the Windows form (MK_LBUTTON, MK_SHIFT, MK_CONTROL).

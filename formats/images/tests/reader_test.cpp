@@ -496,7 +496,7 @@ TEST(TifReader, NoPictureOrStripsOutsideTheFileFail) {
     for (const auto& c : cases) {
         img::TTIF r;
         EXPECT_EQ(LoadBytes(r, c.file), c.rc) << c.name;
-        if (c.rc == 0) EXPECT_EQ(Px8(r, 1, 1), 9) << c.name;
+        if (c.rc == 0) { EXPECT_EQ(Px8(r, 1, 1), 9) << c.name; }
     }
 }
 

@@ -594,12 +594,15 @@ TEST_P(PeltoWindow, TextsOfTheEdition) {
     EXPECT_TRUE(label->font().bold());
     EXPECT_EQ(B(win->findChild<QLabel*>("LabelHigh")->text()), en ? "Highest Score" : "Beste Punktezahl");
     onDialog = [&](QDialog& d) {
-        if (d.objectName() == "FormBlocks")
+        if (d.objectName() == "FormBlocks") {
             EXPECT_EQ(B(d.findChild<QRadioButton*>("RadioSolid")->text()), en ? "Solid  (16 colors)" : "Normal (16 Farben)");
-        if (d.objectName() == "FormOptions")
+        }
+        if (d.objectName() == "FormOptions") {
             EXPECT_EQ(B(d.windowTitle()), en ? "Preferences" : "Optionen");
-        if (d.objectName() == "FormAbout")
+        }
+        if (d.objectName() == "FormAbout") {
             EXPECT_EQ(B(d.findChild<QLabel*>("LabelTitle")->text()), en ? "Pelto 2000 for Windows 9x/2000" : "Pelto 2000");
+        }
         return int(QDialog::Rejected);
     };
     win->DefineBlocksMenuClick();
@@ -777,10 +780,10 @@ TEST_P(PeltoWindow, ScriptedCompleteGame) {
     EXPECT_EQ(win->Game.BlockX, x0 + 1);
     const TBlock before = win->Game.CurBlock;
     KeyClick(win.get(), Qt::Key_Up);
-    if (before.CellCount > 1) EXPECT_EQ(win->Game.CurBlock.Colors[0], before.Colors[1]);
+    if (before.CellCount > 1) { EXPECT_EQ(win->Game.CurBlock.Colors[0], before.Colors[1]); }
     const uint8_t h = win->Game.CurBlock.Horizontal;
     KeyClick(win.get(), Qt::Key_Space);
-    if (before.CellCount > 1) EXPECT_NE(win->Game.CurBlock.Horizontal, h);
+    if (before.CellCount > 1) { EXPECT_NE(win->Game.CurBlock.Horizontal, h); }
     // The block falls on its own, then every block is dropped in turn.
     Tick(20);
     int blocks = 0, drops = 0;

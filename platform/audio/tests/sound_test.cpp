@@ -25,7 +25,6 @@ protected:
         unsetenv("QMV_AUDIO");
     }
 };
-}  // namespace
 
 TEST_F(SoundTest, PlayedToItsEndReturnsAfterItsLength) {
     auto path = MakeWav("click.wav", {1, 11025, 8}, 11025 / 4, 1);  // 250 ms
@@ -83,3 +82,5 @@ TEST_F(SoundTest, MissingAndBadFilesFailAndStopTheSoundPlaying) {
     EXPECT_FALSE(PlayWavFile(bad, false, &error));
     EXPECT_NE(error.find("no fmt chunk"), std::string::npos);
 }
+
+}  // namespace

@@ -141,8 +141,8 @@ TEST_F(FileOpsTest, FoldersAndListing) {
     const auto all = plat::ListFolder("K:\\eins");
     EXPECT_EQ(names(all), (std::vector<std::string>{"Bild.BMP", "README", "text.txt", "vier", "zwei"}));
     for (const auto& e : all) {
-        if (e.name == "Bild.BMP") EXPECT_EQ(e.size, 5);
-        if (e.name == "zwei") EXPECT_TRUE(e.isFolder);
+        if (e.name == "Bild.BMP") { EXPECT_EQ(e.size, 5); }
+        if (e.name == "zwei") { EXPECT_TRUE(e.isFolder); }
     }
     EXPECT_EQ(names(plat::FindEntries("K:\\eins", "*.bmp")), (std::vector<std::string>{"Bild.BMP"}));
     EXPECT_EQ(names(plat::FindEntries("K:\\eins", "*.*", true)).size(), 7u);

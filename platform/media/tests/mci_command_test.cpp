@@ -26,7 +26,7 @@ TEST(MciCommand, SplitsAtRunsOfBlanksAndKeepsQuotedWordsWhole) {
     for (const auto& c : cases) {
         std::vector<MciWord> words;
         EXPECT_EQ(SplitMciCommand(c.command, &words), c.error) << c.command;
-        if (c.error == 0) EXPECT_EQ(words, c.words) << c.command;
+        if (c.error == 0) { EXPECT_EQ(words, c.words) << c.command; }
     }
 }
 

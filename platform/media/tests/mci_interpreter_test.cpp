@@ -162,8 +162,6 @@ protected:
     Notes notes_;
 };
 
-}  // namespace
-
 TEST_F(MciInterpreter, OpenChoosesTheTypeAndAnswersTheDeviceId) {
     const std::string id = Send("open \"" + clip_ + "\" alias v1 wait");
     EXPECT_NE(std::stoul(id), 0u);
@@ -367,3 +365,5 @@ TEST_F(MciInterpreter, CloseAllAndReopen) {
     EXPECT_EQ(Error("status a mode"), MCIERR_INVALID_DEVICE_NAME);
     Send("open \"" + clip_ + "\" alias a");
 }
+
+}  // namespace

@@ -425,7 +425,7 @@ TEST(PageLoad, FailedLoadKeepsNothingOfThePreviousPage) {
 
         manager.ClearPage();
         EXPECT_FALSE(manager.LoadPage(int32_t(second), nullptr, 1.0, 1.0)) << c.name;
-        if (bad.enter0.idCountOverride >= 0) EXPECT_EQ(manager.EnterActions[0].Code, 9) << c.name;
+        if (bad.enter0.idCountOverride >= 0) { EXPECT_EQ(manager.EnterActions[0].Code, 9) << c.name; }
         EXPECT_EQ(manager.LeaveActions[0].Code, 9) << c.name;
         EXPECT_TRUE(manager.MenuItems.empty()) << c.name;
         EXPECT_EQ(manager.MenuBarOn, 0) << c.name;

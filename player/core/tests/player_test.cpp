@@ -614,8 +614,8 @@ TEST_F(Player, ScrollRangesFollowTheOptions) {
         window->UpdateScrollRanges();
         EXPECT_EQ(window->ScrollRange().cx > 0, c.h) << c.flags;
         EXPECT_EQ(window->ScrollRange().cy > 0, c.v) << c.flags;
-        if (c.h) EXPECT_EQ(window->ScrollRange().cx, 1024 - window->ClientSize().cx);
-        if (!c.h && !c.v) EXPECT_EQ(window->ClientSize().cx, 800);
+        if (c.h) { EXPECT_EQ(window->ScrollRange().cx, 1024 - window->ClientSize().cx); }
+        if (!c.h && !c.v) { EXPECT_EQ(window->ClientSize().cx, 800); }
         window->ScrollTo(5000, 5000);
         EXPECT_EQ(window->ScrollOrigin().x, window->ScrollRange().cx);
         EXPECT_EQ(window->ScrollOrigin().y, window->ScrollRange().cy);
@@ -769,7 +769,7 @@ TEST_F(Player, WindowOptionsOfPagesAndBook) {
         page->Book()->GoToPage(int(i) + 1, false);
         const Qt::WindowFlags f = frame.windowFlags();
         EXPECT_EQ(!(f & Qt::FramelessWindowHint), c.caption) << c.flags;
-        if (c.caption) EXPECT_TRUE(f & Qt::CustomizeWindowHint) << c.flags;
+        if (c.caption) { EXPECT_TRUE(f & Qt::CustomizeWindowHint) << c.flags; }
         EXPECT_EQ(bool(f & Qt::WindowMinimizeButtonHint), c.minimise) << c.flags;
         EXPECT_EQ(bool(f & Qt::WindowMaximizeButtonHint), c.maximise) << c.flags;
         EXPECT_EQ(frame.minimumSize() != frame.maximumSize(), c.resizable) << c.flags;

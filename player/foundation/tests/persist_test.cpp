@@ -350,7 +350,7 @@ TEST(TFileTest, BufferedReadsKeepFieldSemantics) {
         pos = off;
         ASSERT_EQ(f.Position(), pos);
         EXPECT_GE(f.Buffered(), std::min<size_t>(n, model.size() - std::min<size_t>(off, model.size())));
-        if (f.Buffered() > 0) ASSERT_EQ(std::memcmp(f.Peek(), model.data() + off, f.Buffered()), 0);
+        if (f.Buffered() > 0) { ASSERT_EQ(std::memcmp(f.Peek(), model.data() + off, f.Buffered()), 0); }
     };
     read(4);
     read(2);

@@ -194,8 +194,6 @@ protected:
     RecordingHost host;
 };
 
-}  // namespace
-
 TEST_F(DbControls, SectionsFollowOneAnotherAndPageListsNamePages) {
     EXPECT_EQ(Items(2), (std::vector<std::string>{"Fische", "V\xF6gel", "See"}));
     EXPECT_EQ(Items(3), (std::vector<std::string>{"Barsch", "Hecht", "Zander"}));
@@ -395,3 +393,5 @@ TEST_F(DbControls, QuickSearchBuildsOncePerDatabaseAndColumn) {
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, "Kann Datenbank nicht finden.");
 }
+
+}  // namespace

@@ -123,7 +123,7 @@ TEST_F(LinkTest, SingleAgainstDoubleClick) {
         if (c.single) w.ButtonDown(MK_LBUTTON, p);
         else w.DoubleClick(MK_LBUTTON, p);
         EXPECT_EQ(host.posted.size(), c.runs ? 1u : 0u) << c.name;
-        if (c.runs && !host.posted.empty()) EXPECT_EQ(uint32_t(host.posted[0].Param1), 1u) << c.name;
+        if (c.runs && !host.posted.empty()) { EXPECT_EQ(uint32_t(host.posted[0].Param1), 1u) << c.name; }
         EXPECT_EQ(host.pageDowns.size(), c.pageTold ? 1u : 0u) << c.name;
     }
 }

@@ -313,7 +313,7 @@ TEST_F(OnPage, ADragSelectsPlainTextOnlyAndCtrlCCopiesIt) {
         EXPECT_EQ(selected.toStdString(), c.selected) << c.name;
         EXPECT_EQ(FocusObject() == doc, c.pageTold) << c.name;
         // A plain edit takes the focus with the press itself; the rich-text control takes none from the mouse.
-        if (c.rich) EXPECT_FALSE(target->hasFocus()) << c.name;
+        if (c.rich) { EXPECT_FALSE(target->hasFocus()) << c.name; }
         QGuiApplication::clipboard()->setText("vorher");
         Key(c.rich ? target : doc->Edit(), Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), *c.selected ? c.selected : "vorher") << c.name;

@@ -339,7 +339,7 @@ TEST(TreeRecord, PictureFormsAndTheTextGapRule) {
         EXPECT_EQ(d.ExtraIndent, 3);
         EXPECT_EQ(d.ExtraHeight, 5);
         EXPECT_EQ(d.Reserved[29], 7);
-        if (c.closed && !(c.flags & kTreeBuiltInBitmaps)) EXPECT_EQ(d.ClosedBitmap->Width(), 16);
+        if (c.closed && !(c.flags & kTreeBuiltInBitmaps)) { EXPECT_EQ(d.ClosedBitmap->Width(), 16); }
         EXPECT_EQ(Written([&](TFile& out) { d.Write(out); }), bytes) << c.name;
         TTreeListItemData copy;
         copy.Assign(&d);

@@ -129,7 +129,7 @@ TEST_F(ZipExtractTest, ResultsTargetsAndMessages) {
                 result = ExtractZipArchive(Win(Zip(c.zip)), Win(target), c.keepPaths, c.overwrite, &run);
                 EXPECT_EQ(result, c.result);
                 message = plat::Cp1252ToUtf8(UnzipResultMessage(result, run.RejectedEntry));
-                if (c.result == -202) EXPECT_EQ(run.RejectedEntry, c.rejected);
+                if (c.result == -202) { EXPECT_EQ(run.RejectedEntry, c.rejected); }
             } else {
                 QStringList args;
                 if (!c.keepPaths) args << "--flat";

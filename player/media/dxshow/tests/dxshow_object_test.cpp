@@ -132,8 +132,6 @@ protected:
     Host host;
 };
 
-}  // namespace
-
 TEST_F(DXShow, LoadSequenceByShowFlagAndKeepRectStyle) {
     struct Case {
         int32_t flags, style, videoW;
@@ -445,3 +443,5 @@ TEST(DXShowLibrary, MpegAudioPlaysThroughOurDecoderIntoTheWaveOutLayer) {
     }
     unsetenv("QMV_AUDIO");
 }
+
+}  // namespace

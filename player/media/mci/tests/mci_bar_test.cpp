@@ -66,8 +66,6 @@ protected:
     std::vector<Run> actions;
 };
 
-}  // namespace
-
 TEST_F(MCIBarTest, ButtonAreaAndClicks) {
     struct Case {
         int16_t buttons, style;
@@ -193,3 +191,5 @@ TEST_F(MCIBarTest, DraggingTheThumbSeeksOnEveryMove) {
     EXPECT_LT(media->commands[0].second, media->commands[1].second);
     EXPECT_TRUE(actions.empty());
 }
+
+}  // namespace

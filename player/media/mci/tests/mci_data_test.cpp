@@ -47,7 +47,7 @@ struct Bytes {
 
 std::unique_ptr<TFile> Memory(const std::vector<uint8_t>& bytes) {
     const int fd = memfd_create("rec", 0);
-    if (!bytes.empty()) EXPECT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    if (!bytes.empty()) { EXPECT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
     lseek(fd, 0, SEEK_SET);
     return std::make_unique<TFile>(fd, true);
 }

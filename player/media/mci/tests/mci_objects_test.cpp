@@ -46,8 +46,6 @@ protected:
     uint32_t sender = 0;
 };
 
-}  // namespace
-
 TEST_F(MCIObjects, OpeningChoosesTheDeviceByExtensionAndStoresIt) {
     auto o = Make(ObjectKind::Sound, "C:\\Ton.WAV");
     EXPECT_EQ(o->GetMCIData()->DeviceType, kMciWave);
@@ -292,3 +290,5 @@ TEST_F(MCIObjects, OpenErrorsOfAPageBeingBuiltShowOnceItIsPainted) {
     }
     PagePainted() = false;
 }
+
+}  // namespace

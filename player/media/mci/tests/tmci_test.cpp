@@ -35,8 +35,6 @@ protected:
     Recorder rec;
 };
 
-}  // namespace
-
 TEST_F(TMCITest, AliasesAreFreshPerKindAndQuotedPathsOpen) {
     TMCIAviVideo a(nullptr), b(nullptr);
     rec.replies["open \"C:\\Film 1.avi\" alias avi#1  wait"] = "12";
@@ -339,3 +337,5 @@ TEST_F(TMCITest, CdDoorAndQueries) {
     EXPECT_EQ(closed.SeekToStart(), 0);
     EXPECT_EQ(closed.ToggleDoor(), 0);
 }
+
+}  // namespace

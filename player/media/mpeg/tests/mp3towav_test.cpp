@@ -143,8 +143,6 @@ const Case kCases[] = {
 
 class Mp3ToWavAccuracy : public ::testing::TestWithParam<Case> {};
 
-}  // namespace
-
 TEST_P(Mp3ToWavAccuracy, MatchesTheReferenceDecoder) {
     if (!HaveTools()) GTEST_SKIP() << "sox, lame, twolame, ffmpeg or mpg123 missing";
     const Case& c = GetParam();
@@ -304,3 +302,5 @@ TEST(Mp3ToWavInterface, LayerIIIChecksumsOfEncoderFrames) {
     }
     EXPECT_GT(frames, 5);
 }
+
+}  // namespace

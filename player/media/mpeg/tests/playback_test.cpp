@@ -229,8 +229,6 @@ protected:
     plat::MessageBoxResponder boxes;
 };
 
-}  // namespace
-
 TEST_F(Mp3Playback, StateTable) {
     Player p(1);
     mpeg::TMP3& m = p.mp3;
@@ -364,3 +362,5 @@ TEST_F(Mp3Playback, FailedPrepareNeverStartsAThread) {
     EXPECT_FALSE(p.mp3.HasThread());
     EXPECT_EQ(boxes.Calls().size(), 1u);
 }
+
+}  // namespace

@@ -129,8 +129,6 @@ protected:
     Host host;
 };
 
-}  // namespace
-
 TEST_F(IEWindow, CreationNavigationAndCleanUp) {
     const int sb = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     auto o = Make("http://example.invalid/a.html");
@@ -293,3 +291,5 @@ TEST_F(IEWindow, ExecutorRunsCodes59To70OnHtmlWindowsOnly) {
         EXPECT_TRUE(host.objects[4300].calls.empty()) << code;
     }
 }
+
+}  // namespace
