@@ -219,7 +219,7 @@ ShellStatus OpenDocument(const fsys::path& nativePath, OpenerAnswer answer, cons
 ShellStatus OpenUrl(std::string_view url) {
     const QUrl u(FromCp1252(url).trimmed(), QUrl::TolerantMode);
     if (url.empty() || !u.isValid() || u.scheme().isEmpty()) return ShellStatus::BadArgument;
-    if (g_recorder) return g_recorder->Record({ShellCall::Url, std::string(url), {}, {}});
+    if (g_recorder) return g_recorder->Record({ShellCall::Url, std::string(url), {}, {}, {}});
     return QDesktopServices::openUrl(u) ? ShellStatus::Ok : ShellStatus::NoHandler;
 }
 
@@ -241,7 +241,7 @@ ShellStatus StartProgram(const fsys::path& program, const std::vector<std::strin
                    ? ShellStatus::StartFailed
                    : ShellStatus::NotFound;
     }
-    if (g_recorder) return g_recorder->Record({ShellCall::Program, resolved.string(), args, workDir});
+    if (g_recorder) return g_recorder->Record({ShellCall::Program, resolved.string(), args, workDir, {}});
     QStringList qargs;
     for (const auto& a : args) qargs << FromCp1252(a);
     std::error_code ec;

@@ -169,21 +169,21 @@ TEST_F(ProgramActionsTest, StartProgramOrDocumentLookUps) {
         std::vector<std::string> boxes;  // texts of the boxes shown
     } cases[] = {
         {"registry", "", "D:\\DOCS\\BRIEF.DOC", 0x80000, {},
-         {{plat::ShellCall::Program, viewer.string(), {docs + "BRIEF.DOC"}, c / "PROGS"}}, {}},
+         {{plat::ShellCall::Program, viewer.string(), {docs + "BRIEF.DOC"}, c / "PROGS", {}}}, {}},
         {"win.ini", "", "D:\\DOCS\\NOTIZ.TXW", 0x80000, {},
-         {{plat::ShellCall::Program, edit.string(), {docs + "NOTIZ.TXW"}, c / "PROGS"}}, {}},
+         {{plat::ShellCall::Program, edit.string(), {docs + "NOTIZ.TXW"}, c / "PROGS", {}}}, {}},
         {"desktop handler", "", "D:\\DOCS\\BILD.PNG", 0x80000, {},
-         {{plat::ShellCall::Program, rec.string(), {"--view", docs + "BILD.PNG"}, {}}}, {}},
+         {{plat::ShellCall::Program, rec.string(), {"--view", docs + "BILD.PNG"}, {}, {}}}, {}},
         {"installer yes", "", "D:\\DOCS\\X.ABC", 0x2080000, {plat::IDYES},
-         {{plat::ShellCall::Program, setup.string(), {}, c / "SETUP"}}, {question}},
+         {{plat::ShellCall::Program, setup.string(), {}, c / "SETUP", {}}}, {question}},
         {"installer no", "", "D:\\DOCS\\X.ABC", 0x2080000, {plat::IDNO}, {}, {question}},
         {"no installer offer", "", "D:\\DOCS\\X.ABC", 0x80000, {}, {},
          {docs + "X.ABC\nF\xFCr das Dokument ist keine Anwendung eingerichtet."}},
         {"setup.exe skips the look-up", "", "C:\\SETUP\\SETUP.EXE", 0x80000, {},
-         {{plat::ShellCall::Program, setup.string(), {}, c / "SETUP"}}, {}},
+         {{plat::ShellCall::Program, setup.string(), {}, c / "SETUP", {}}}, {}},
         {"program with arguments", "C:\\PROGS\\EDIT.EXE", "-a \"b c\"", 0, {},
-         {{plat::ShellCall::Program, edit.string(), {"-a", "b c"}, c / "PROGS"}}, {}},
-        {"empty String2", "C:\\PROGS\\EDIT.EXE", "", 0, {}, {{plat::ShellCall::Program, edit.string(), {}, c / "PROGS"}}, {}},
+         {{plat::ShellCall::Program, edit.string(), {"-a", "b c"}, c / "PROGS", {}}}, {}},
+        {"empty String2", "C:\\PROGS\\EDIT.EXE", "", 0, {}, {{plat::ShellCall::Program, edit.string(), {}, c / "PROGS", {}}}, {}},
         {"missing program", "C:\\PROGS\\FEHLT.EXE", "", 0, {}, {},
          {(c / "PROGS" / "FEHLT.EXE").string() + "\n" + noLinux}},
         {"nothing without String1", "", "x", 0, {}, {}, {}},
@@ -507,11 +507,11 @@ TEST_F(ProgramActionsTest, CopyAndZipMessagesNameTheNativePathAndTheCause) {
         fsys::path gone;  // a folder the failed run must not leave behind
     } cases[] = {
         {"onto itself", ActionCode::CopyFile, "D:\\A\\selbst.txt", "D:\\A",
-         failed + (d / "A" / "selbst.txt").string() + "\nQuelle und Ziel sind dieselbe Datei."},
+         failed + (d / "A" / "selbst.txt").string() + "\nQuelle und Ziel sind dieselbe Datei.", {}},
         {"missing source", ActionCode::CopyFile, "D:\\A\\fehlt.txt", "C:\\Ziel",
-         failed + (d / "A" / "fehlt.txt").string() + "\nDie Datei oder der Ordner existiert nicht."},
+         failed + (d / "A" / "fehlt.txt").string() + "\nDie Datei oder der Ordner existiert nicht.", {}},
         {"target below a file", ActionCode::CopyFile, "D:\\A\\selbst.txt", (c / "datei" / "unter").string(),
-         failed + (c / "datei" / "unter" / "selbst.txt").string() + "\nEin Teil des Pfades ist kein Ordner."},
+         failed + (c / "datei" / "unter" / "selbst.txt").string() + "\nEin Teil des Pfades ist kein Ordner.", {}},
         {"missing archive", ActionCode::Unzip, "D:\\FEHLT.ZIP", "C:\\Ziel",
          unzipFailed + (d / "FEHLT.ZIP").string() + "\nDie Datei oder der Ordner existiert nicht.", c / "Ziel"},
         {"damaged archive", ActionCode::Unzip, "D:\\KAPUTT.ZIP", "C:\\Ziel",
@@ -519,7 +519,7 @@ TEST_F(ProgramActionsTest, CopyAndZipMessagesNameTheNativePathAndTheCause) {
         {"checksum wrong", ActionCode::Unzip, "D:\\PRUEFSUMME.ZIP", (c / "Neu").string(),
          unzipFailed + (d / "PRUEFSUMME.ZIP").string() + "\nDas ZIP-Archiv ist besch\xE4" "digt.", c / "Neu"},
         {"unzip below a file", ActionCode::Unzip, "D:\\PRUEFSUMME.ZIP", "C:\\datei\\unter",
-         unzipFailed + (c / "datei").string() + "\nEine Datei dieses Namens ist bereits vorhanden."},
+         unzipFailed + (c / "datei").string() + "\nEine Datei dieses Namens ist bereits vorhanden.", {}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -528,7 +528,9 @@ TEST_F(ProgramActionsTest, CopyAndZipMessagesNameTheNativePathAndTheCause) {
         ExecuteAction(host, Action(k.code, k.source, "", 0x4 | 1), -1);
         ASSERT_EQ(boxes.Calls().size(), 1u);
         EXPECT_EQ(boxes.Calls()[0].text, k.box);
-        if (!k.gone.empty()) EXPECT_FALSE(fsys::exists(k.gone));
+        if (!k.gone.empty()) {
+            EXPECT_FALSE(fsys::exists(k.gone));
+        }
     }
     // The overwrite question after a typed native target names the native file.
     std::string question;

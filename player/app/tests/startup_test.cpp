@@ -73,7 +73,9 @@ TEST(Startup, CommandLineNamesTheBookOrAsksForTheUsage) {
     for (const Case& c : cases) {
         const std::string shown = c.args.empty() ? "(none)" : c.args[0];
         EXPECT_EQ(AsksForUsage(c.args), c.usage) << shown;
-        if (!c.usage) EXPECT_EQ(ReadCommandLine(c.args).File, c.file) << shown;
+        if (!c.usage) {
+            EXPECT_EQ(ReadCommandLine(c.args).File, c.file) << shown;
+        }
     }
     EXPECT_FALSE(AsksForUsage({"--help", "x"}));
 }

@@ -146,7 +146,7 @@ TEST_F(LinkTest, TheMouseSelectsNoRichText) {
         auto* data = new TTextDocData();
         data->Flags = kDocExplicitMode | kDocRichText | kDocVScroll | c.flags;
         // "see here. more words" with the link hit from 5 to 8.
-        data->Text = LinkRtf("see \\BEGIN_QMVPARMhere\\QMVPARM=\{GOTOPAGE=Index\}. more words");
+        data->Text = LinkRtf("see \\\\BEGIN_QMVPARMhere\\\\QMVPARM=\\{GOTOPAGE=Index\\}. more words");
         TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 400, 200}), data);
         doc.SetupWindow();
         THighEditChildWindow& w = *doc.RichChild;

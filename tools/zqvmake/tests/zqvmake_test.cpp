@@ -193,7 +193,9 @@ TEST(ZqvmakeProgram, CommandLine) {
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out.rfind(usage, 0) == 0, c.usageOut) << r.out;
         EXPECT_EQ(r.err.rfind(usage, 0) == 0, c.usageErr) << r.err;
-        if (!c.err.empty()) EXPECT_EQ(r.err, c.err);
+        if (!c.err.empty()) {
+            EXPECT_EQ(r.err, c.err);
+        }
         EXPECT_FALSE(fs::exists(dir / "o.zqv"));
     }
 }
