@@ -1,0 +1,103 @@
+#include "fs/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace plat {
+namespace {
+
+// /dev/stdout, /dev/fd/N, /proc/self/fd/N and the like lead to an open stream,
+// a file of its own even where they resolve to a regular file.
+bool IsStreamPath(const std::filesystem::path& target) {
+    const std::string p = AbsolutePathNative(target).lexically_normal().string();
+    return p.rfind("/dev/", 0) == 0 || p.rfind("/proc/", 0) == 0;
+}
+
+}  // namespace
+
+bool AtomicFile::Open(const std::filesystem::path& target) {
+    Discard();
+    target_ = target;
+    if (target.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    struct stat st{};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        if (!S_ISREG(st.st_mode) || IsStreamPath(target)) {
+            NativeAccess access;
+            access.read = false;
+            access.write = true;
+            file_ = OpenNativeFile(target, access);
+            inPlace_ = file_.IsOpen();
+            return inPlace_;
+        }
+        perm_ = st.st_mode & 0777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        perm_ = 0666 & ~mask;
+    }
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    temp_ = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd < 0) {
+        temp_.clear();
+        return false;
+    }
+    file_ = FileHandle(fd);
+    return true;
+}
+
+bool AtomicFile::Finish() {
+    if (finished_) return true;
+    if (!file_.IsOpen()) {
+        errno = EBADF;
+        return false;
+    }
+    bool ok = inPlace_ || (file_.SetPermissions(perm_) && file_.Sync());
+    int e = ok ? 0 : errno;
+    if (!file_.Close() && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        Discard();
+        errno = e;
+        return false;
+    }
+    finished_ = true;
+    return true;
+}
+
+bool AtomicFile::Commit() {
+    if (!Finish()) return false;
+    if (inPlace_) return true;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        const int e = errno;
+        Discard();
+        errno = e;
+        return false;
+    }
+    temp_.clear();
+    return true;
+}
+
+void AtomicFile::Discard() {
+    const int e = errno;
+    file_.Close();
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+    inPlace_ = finished_ = false;
+    errno = e;
+}
+
+}  // namespace plat
