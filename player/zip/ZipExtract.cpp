@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -9,6 +10,7 @@
 
 #include "bytes/ByteReader.h"
 #include "foundation/TextHelpers.h"
+#include "fs/AtomicFile.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "text/Cp1252.h"
@@ -101,24 +103,30 @@ bool UnicodePathField(const std::vector<unsigned char>& extra, const std::string
 
 int64_t DeclaredSize(const unz_file_info64& info) { return int64_t(info.uncompressed_size); }
 
-// An output file open for writing; removed unless kept.
-class TOutput {
-public:
-    TOutput(plat::FileHandle file, fsys::path path) : file_(std::move(file)), path_(std::move(path)) {}
-    ~TOutput() {
-        file_.Close();
-        if (!keep_) plat::RemoveFileNative(path_);
+// Records the file at fault and the cause of a failed run; returns result.
+int32_t Failed(TUnzipRun* run, int32_t result, const std::string& path, const std::string& cause) {
+    if (run) {
+        run->FailedPath = path;
+        run->FailureCause = cause;
     }
-    plat::FileHandle& File() { return file_; }
-    bool Write(const char* data, size_t n) { return file_.Write(data, n); }
-    void Keep() { keep_ = true; }
-    bool Close() { return file_.Close(); }
+    return result;
+}
 
-private:
-    plat::FileHandle file_;
-    fsys::path path_;
-    bool keep_ = false;
-};
+std::string Native(const std::string& winPath) {
+    const fsys::path native = plat::ToNativePath(winPath);
+    return native.empty() ? winPath : native.string();
+}
+
+// The first folder of path that MakePathFolders could not make, with the cause.
+int32_t FolderFailed(TUnzipRun* run, const std::string& path, int error) {
+    for (size_t i = 3; i < path.size(); ++i) {
+        if (path[i] != '\\') continue;
+        const std::string folder = path.substr(0, i);
+        if (plat::IsFolder(folder)) continue;
+        return Failed(run, kUnzipFailed, Native(folder), plat::ErrorText(plat::PathExists(folder) ? ENOTDIR : error));
+    }
+    return Failed(run, kUnzipFailed, Native(path), plat::ErrorText(error));
+}
 
 // True when every existing component from the target down to the output's
 // folder is a real folder (no link leads elsewhere).
@@ -190,7 +198,7 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
                                bool overwrite, TUnzipRun* run) {
     unz_file_info64 info{};
     std::string name;
-    if (!CurrentZipEntryName(zip, name, &info)) return kUnzipFailed;
+    if (!CurrentZipEntryName(zip, name, &info)) return Failed(run, kUnzipFailed, {}, "an entry's name cannot be read");
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBuffer]);
     if (!buffer) return kUnzipNoMemory;
     if (ShortName(name).empty()) return kUnzipOk;
@@ -203,9 +211,11 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
         if (run) run->RejectedEntry = name;
         return kUnzipUnsafeEntry;
     }
-    if (!MakePathFolders(output)) return kUnzipFailed;
+    if (!MakePathFolders(output)) return FolderFailed(run, output, errno);
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) return kUnzipBadMethod;
-    if (const int r = unzOpenCurrentFile(zip); r != UNZ_OK) return r;
+    const std::string entry = "entry \"" + plat::Cp1252ToUtf8(name) + "\"";
+    if (const int r = unzOpenCurrentFile(zip); r != UNZ_OK)
+        return Failed(run, r, {}, entry + " cannot be opened (damaged archive)");
 
     const fsys::path native = plat::ToNativePath(output);
     const fsys::path realRoot = plat::ResolvedPathNative(plat::ToNativePath(root));
@@ -215,55 +225,55 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
         if (run) run->RejectedEntry = name;
         return kUnzipUnsafeEntry;
     }
-    if (!overwrite && plat::QueryPathNative(native, false).kind != plat::EntryKind::Missing)
-        return unzCloseCurrentFile(zip);
+    const plat::EntryKind present = plat::QueryPathNative(native, false).kind;
+    if (!overwrite && present != plat::EntryKind::Missing) return unzCloseCurrentFile(zip);
 
-    plat::FileHandle file = plat::CreateFileNoFollow(native, 0644);
-    if (!file) {
+    // Written beside the old file and renamed over it when whole; a link in its place is refused.
+    plat::AtomicFile out;
+    if (present == plat::EntryKind::Link || !out.Open(native)) {
+        const int e = present == plat::EntryKind::Link ? ELOOP : errno;
         unzCloseCurrentFile(zip);
-        return kUnzipFailed;
+        return Failed(run, kUnzipFailed, native.string(), plat::ErrorText(e));
     }
-    TOutput out(std::move(file), native);
     const int64_t declared = DeclaredSize(info);
     int64_t written = 0;
     for (;;) {
         const int n = unzReadCurrentFile(zip, buffer.get(), unsigned(kCopyBuffer));
         if (n < 0) {
             unzCloseCurrentFile(zip);
-            return kUnzipFailed;
+            return Failed(run, kUnzipFailed, {}, entry + ": damaged data");
         }
         if (n == 0) break;
         if (written + n > declared) {
             unzCloseCurrentFile(zip);
-            return kUnzipFailed;
+            return Failed(run, kUnzipFailed, {}, entry + ": more data than its size");
         }
-        if (!out.Write(buffer.get(), size_t(n))) {
+        if (!out.File().Write(buffer.get(), size_t(n))) {
+            const int e = errno;
             unzCloseCurrentFile(zip);
-            return kUnzipWriteShort;
+            return Failed(run, kUnzipWriteShort, native.string(), plat::ErrorText(e));
         }
         written += n;
         if (run && run->EscapeDown && run->EscapeDown()) {
             unzCloseCurrentFile(zip);
-            out.Keep();
+            out.Commit();
             return kUnzipCancelled;
         }
         if (run && run->Progress) run->Progress(total, n);
     }
     if (written != declared) {
         unzCloseCurrentFile(zip);
-        return kUnzipFailed;
+        return Failed(run, kUnzipFailed, {}, entry + ": data end early");
     }
     // Programs stay executable (Unix modes of the entry).
-    if ((info.version >> 8) == 3 && ((info.external_fa >> 16) & 0111)) out.File().SetPermissions(0755);
+    if ((info.version >> 8) == 3 && ((info.external_fa >> 16) & 0111)) out.SetPermissions(0755);
     const int64_t when = plat::DosDateTimeToUnix(uint32_t(info.dosDate));
     if (when >= 0) out.File().SetModified(when);
-    if (!out.Close()) {
-        unzCloseCurrentFile(zip);
-        return kUnzipFailed;
-    }
     const int r = unzCloseCurrentFile(zip);
-    if (r == UNZ_OK) out.Keep();
-    return r;
+    if (r == UNZ_CRCERROR) return Failed(run, r, {}, entry + ": CRC error");
+    if (r != UNZ_OK) return Failed(run, r, {}, entry + ": damaged data");
+    if (!out.Commit()) return Failed(run, kUnzipFailed, native.string(), plat::ErrorText(errno));
+    return kUnzipOk;
 }
 
 int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withoutPaths, bool overwrite,
@@ -305,11 +315,18 @@ int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withou
 
 int32_t ExtractZipArchive(const std::string& archive, const std::string& target, bool keepPaths, bool overwrite,
                           TUnzipRun* run) {
-    if (archive.empty() || archive.size() > kMaxArchivePath) return kUnzipFailed;
+    if (archive.empty() || archive.size() > kMaxArchivePath)
+        return Failed(run, kUnzipFailed, archive, plat::ErrorText(archive.empty() ? ENOENT : ENAMETOOLONG));
     const fsys::path native = plat::ToNativePath(archive);
-    if (native.empty()) return kUnzipFailed;
+    if (native.empty()) return Failed(run, kUnzipFailed, archive, plat::ErrorText(ENOENT));
     unzFile zip = unzOpen64(native.c_str());
-    if (!zip) return kUnzipFailed;
+    if (!zip) {
+        const plat::EntryInfo info = plat::QueryPathNative(native, true);
+        const std::string cause = info.kind == plat::EntryKind::Missing  ? plat::ErrorText(ENOENT)
+                                  : info.kind == plat::EntryKind::Folder ? "is a folder"
+                                                                         : "not a ZIP archive";
+        return Failed(run, kUnzipFailed, native.string(), cause);
+    }
     std::string folder = target;
     if (folder.empty()) {
         const size_t sep = archive.find_last_of("\\/");
@@ -317,6 +334,7 @@ int32_t ExtractZipArchive(const std::string& archive, const std::string& target,
     }
     if (run && run->Progress) run->Progress(-1, -1);
     const int32_t result = ExtractAllZipEntries(zip, folder, !keepPaths, overwrite, run);
+    if (result != kUnzipOk && run && run->FailedPath.empty()) run->FailedPath = native.string();
     if (run && run->Progress) run->Progress(-2, -2);
     unzClose(zip);
     return result;
