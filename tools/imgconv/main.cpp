@@ -16,41 +16,10 @@
 
 namespace {
 
-using namespace img;
-
 constexpr char kUsage[] =
     "usage: imgconv IN OUT.bmp\n"
     "  reads .BMP .DIB .PCX .TGA .GIF .TIF .PCD .JPG .WMF .EMF (kind by extension)\n";
 constexpr int kNoCode = 99;
-
-// Why a picture did not load, from what the path names and the reader's code.
-std::string LoadCause(const char* in, int code) {
-    const plat::EntryInfo info = plat::QueryPathNative(in, true);
-    if (info.kind == plat::EntryKind::Missing) return plat::ErrorText(ENOENT);
-    if (info.kind == plat::EntryKind::Folder) return "is a folder";
-    if (info.kind == plat::EntryKind::Other) return "not a regular file";
-    plat::NativeAccess read;
-    if (!plat::OpenNativeFile(in, read)) return plat::ErrorText(errno);
-    if (info.size == 0) return "empty file";
-    if (!img::IsImageFileName(in)) return "unknown picture kind (see imgconv --help for the extensions read)";
-    switch (code) {
-    case kErrSignature: return "not a picture of the kind its extension names";
-    case kErrRead: return "the file ends early";
-    case kErrMemory: return "the picture is too large";
-    case kErrZeroSize: return "the picture has no pixels";
-    case kErrUnsupported:
-    case kErrPlanes:
-    case kErrBitCount:
-    case kErrCompression: return "a picture variant that is not read";
-    case kErrEntrySize:
-    case kErrIndex:
-    case kErrBrokenData:
-    case kErrOutside:
-    case kErrNoFrame: return "damaged picture data";
-    default: return code == kNoCode ? "not a readable picture of the kind its extension names"
-                                    : "cannot be read (reader error " + std::to_string(code) + ")";
-    }
-}
 
 }  // namespace
 
@@ -68,12 +37,13 @@ int main(int argc, char** argv) {
     if (!block) {
         // Loads without a reader code (unknown kind, Photo CD, JPEG, metafile) exit 99.
         const int code = error > 0 ? error : kNoCode;
-        std::fprintf(stderr, "imgconv: %s: %s\n", argv[1], LoadCause(argv[1], code).c_str());
+        const std::string cause = img::LoadFailureText(plat::ToWindowsPath(argv[1]), error);
+        std::fprintf(stderr, "imgconv: %s: %s\n", argv[1], cause.c_str());
         return code;
     }
     const std::string out = plat::ToWindowsPath(argv[2]);
     errno = 0;
-    if (const int rc = out.empty() ? kErrOpen : img::WriteBmpFile(out, *block)) {
+    if (const int rc = out.empty() ? img::kErrOpen : img::WriteBmpFile(out, *block)) {
         std::fprintf(stderr, "imgconv: %s: %s\n", argv[2], plat::ErrorText(errno ? errno : EIO).c_str());
         return rc;
     }
