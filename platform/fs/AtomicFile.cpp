@@ -5,15 +5,26 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <system_error>
 
 namespace plat {
 namespace {
 
-// /dev/stdout, /dev/fd/N, /proc/self/fd/N and the like lead to an open stream,
-// a file of its own even where they resolve to a regular file.
+// /dev/stdout, /dev/fd/N, /proc/self/fd/N and links to them lead to an open
+// stream, a file of its own even where they resolve to a regular file.
 bool IsStreamPath(const std::filesystem::path& target) {
-    const std::string p = AbsolutePathNative(target).lexically_normal().string();
-    return p.rfind("/dev/", 0) == 0 || p.rfind("/proc/", 0) == 0;
+    std::filesystem::path p = AbsolutePathNative(target).lexically_normal();
+    for (int hop = 0; hop < 40; ++hop) {
+        const std::string s = p.string();
+        if (s.rfind("/dev/", 0) == 0 || s.rfind("/proc/", 0) == 0) return true;
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(p, ec)) return false;
+        const std::filesystem::path next = std::filesystem::read_symlink(p, ec);
+        if (ec) return false;
+        p = (next.is_absolute() ? next : p.parent_path() / next).lexically_normal();
+    }
+    return false;
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // A file written whole or not at all: the bytes go to a temporary file beside
 // the target, renamed over it only by Commit. An existing target that is not a
 // regular file or folder (a device, a FIFO), and any existing target below
-// /dev or /proc (/dev/stdout), is written in place instead, never replaced.
+// /dev or /proc or linked there (/dev/stdout), is written in place instead,
+// never replaced.
 #include <filesystem>
 
 #include "fs/FileOps.h"

@@ -19,6 +19,8 @@ open('photo.png', 'wb').write(b'\x89PNG\r\n\x1a\n' + bytes(64))
 open('old.bmp', 'wb').write(b'the previous output')
 PY
 : > empty.bmp
+# Special files through links of our own: a tool that replaced them replaces only the links.
+ln -s /dev/stdout stdout
 mkdir folder.bmp
 
 tool_help "$imgconv"
@@ -39,6 +41,6 @@ if [ "$(id -u)" != 0 ]; then
 fi
 tool_case "good picture" 0 '' "$imgconv" good.bmp old.bmp
 cmp -s <(tail -c 12288 good.bmp) <(tail -c 12288 old.bmp) || tool_fail "good picture" "pixels differ"
-tool_case "to standard output" 0 '' "$imgconv" good.bmp /dev/stdout
+tool_case "to standard output" 0 '' "$imgconv" good.bmp stdout
 [ "$(wc -c <"$out/stdout")" = 12342 ] || tool_fail "to standard output" "$(wc -c <"$out/stdout") bytes"
 tool_done

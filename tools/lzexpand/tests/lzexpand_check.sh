@@ -20,6 +20,9 @@ open('photo.png', 'wb').write(b'\x89PNG\r\n\x1a\n' + bytes(64))
 open('old.bin', 'wb').write(b'the previous output')
 PY
 : > empty.lz
+# Special files through links of our own: a tool that replaced them replaces only the links.
+ln -s /dev/full full
+ln -s /dev/stdout stdout
 mkdir folder
 
 tool_help "$lzexpand"
@@ -40,8 +43,7 @@ tool_case "output in a missing folder" 1 '^lzexpand: fehlt/x\.bin: No such file 
 tool_case "file-size limit" 1 '^lzexpand: old\.bin: File too large$' tool_limited 8 "$lzexpand" member.lz old.bin
 tool_case "file-size limit packing" 1 '^lzexpand: old\.bin: File too large$' \
     tool_limited 8 "$lzexpand" --compress plain.bin old.bin
-tool_case "full device" 1 '^lzexpand: /dev/full: No space left on device$' "$lzexpand" member.lz /dev/full
-[ -c /dev/full ] || tool_fail "full device" "/dev/full is no longer a device"
+tool_case "full device" 1 '^lzexpand: full: No space left on device$' "$lzexpand" member.lz full
 if [ "$(id -u)" != 0 ]; then
     mkdir locked && chmod 555 locked
     tool_case "unwritable folder" 1 '^lzexpand: locked/x\.bin: Permission denied$' "$lzexpand" member.lz locked/x.bin
@@ -49,18 +51,30 @@ fi
 
 tool_case "expands" 0 '' "$lzexpand" member.lz old.bin
 cmp -s plain.bin old.bin || tool_fail "expands" "bytes differ"
-tool_case "to standard output" 0 '' "$lzexpand" member.lz /dev/stdout
+tool_case "to standard output" 0 '' "$lzexpand" member.lz stdout
 cmp -s plain.bin "$out/stdout" || tool_fail "to standard output" "bytes differ"
+# reader_done NAME: the reader of the FIFO ends: a moment's writer of our own
+# gives it the end of the data when the tool never wrote; a replaced FIFO fails.
+reader_done() {
+    if [ -p pipe ]; then
+        exec 3<>pipe
+        exec 3>&-
+        wait $reader
+    else
+        kill $reader
+        tool_fail "$1" "the FIFO was replaced"
+        mkfifo pipe
+    fi
+}
 mkfifo pipe
 cat pipe > "$out/fifo" &
 reader=$!
 tool_case "into a FIFO" 0 '' "$lzexpand" member.lz pipe
-wait $reader
+reader_done "into a FIFO"
 cmp -s plain.bin "$out/fifo" || tool_fail "into a FIFO" "bytes differ"
-[ -p pipe ] || tool_fail "into a FIFO" "the FIFO was replaced"
 cat pipe > "$out/fifo" &
 reader=$!
 tool_case "packing into a FIFO" 0 '' "$lzexpand" --compress plain.bin pipe
-wait $reader
+reader_done "packing into a FIFO"
 cmp -s member.lz "$out/fifo" || tool_fail "packing into a FIFO" "bytes differ"
 tool_done

@@ -11,6 +11,8 @@ sox -n -r 44100 -c 2 tone.wav synth 1 sine 440 gain -10 && lame --quiet tone.wav
     { echo "cannot make the MP3"; exit 1; }
 python3 -c "open('old.wav','wb').write(b'the previous output'); open('noise.mp3','wb').write(bytes(4096))"
 : > empty.mp3
+# The full device through a link of our own: a tool that replaced it replaces only the link.
+ln -s /dev/full full
 mkdir folder
 
 tool_help "$mp3towav"
@@ -24,7 +26,7 @@ tool_case "folder as output" 1 '^mp3towav: folder: Is a directory$' "$mp3towav" 
 tool_case "output in a missing folder" 1 '^mp3towav: fehlt/x\.wav: No such file or directory$' \
     "$mp3towav" good.mp3 fehlt/x.wav
 tool_case "file-size limit" 1 '^mp3towav: old\.wav: File too large$' tool_limited 16 "$mp3towav" good.mp3 old.wav
-tool_case "full device" 1 '^mp3towav: /dev/full: No space left on device$' "$mp3towav" good.mp3 /dev/full
+tool_case "full device" 1 '^mp3towav: full: No space left on device$' "$mp3towav" good.mp3 full
 if [ "$(id -u)" != 0 ]; then
     mkdir locked && chmod 555 locked
     tool_case "unwritable folder" 1 '^mp3towav: locked/x\.wav: Permission denied$' "$mp3towav" good.mp3 locked/x.wav
