@@ -244,6 +244,16 @@ TEST_F(FileOpsTest, AtomicFileCommitsWholeOrNothing) {
     EXPECT_EQ(::read(reader, got, sizeof got), 3);
     ::close(reader);
     EXPECT_EQ(plat::QueryPathNative(fifo, false).kind, plat::EntryKind::Other);
+
+    // A link to a device is written through, and stays a link.
+    const fsys::path link = dir / "null";
+    fsys::create_symlink("/dev/null", link);
+    plat::AtomicFile n;
+    ASSERT_TRUE(n.Open(link));
+    EXPECT_TRUE(n.InPlace());
+    ASSERT_TRUE(n.File().Write("x"));
+    ASSERT_TRUE(n.Commit());
+    EXPECT_EQ(plat::QueryPathNative(link, false).kind, plat::EntryKind::Link);
 }
 
 // A link in the place of a new file is neither followed nor replaced.
