@@ -86,14 +86,7 @@ plat::HGlobal LoadImageAsDib(const std::string& path, int& error) {
 }
 
 std::string LoadFailureText(const std::string& path, int error) {
-    const std::filesystem::path native = plat::ToNativePath(path);
-    const plat::EntryInfo info = plat::QueryPathNative(native, true);
-    if (native.empty() || info.kind == plat::EntryKind::Missing) return plat::ErrorText(ENOENT);
-    if (info.kind == plat::EntryKind::Folder) return "is a folder";
-    if (info.kind == plat::EntryKind::Other) return "not a regular file";
-    plat::NativeAccess read;
-    if (!plat::OpenNativeFile(native, read)) return plat::ErrorText(errno);
-    if (info.size == 0) return "empty file";
+    if (std::string fault = plat::ReadableFileFault(plat::ToNativePath(path)); !fault.empty()) return fault;
     switch (error) {
     case kErrSignature: return "not a picture of the kind its extension names";
     case kErrRead: return "the file ends early";

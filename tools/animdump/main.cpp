@@ -147,11 +147,9 @@ int main(int argc, char** argv) {
     int qargc = 1;
     QGuiApplication app(qargc, argv);
     const char* in = argv[1];
-    TDumper out{std::filesystem::path(argv[2])};
-    const plat::EntryInfo input = plat::QueryPathNative(in, true);
-    if (input.kind == plat::EntryKind::Missing) return Refuse(in, plat::ErrorText(ENOENT));
-    if (input.kind == plat::EntryKind::Folder) return Refuse(in, "is a folder");
-    if (input.size == 0) return Refuse(in, "empty file");
+    TDumper out;
+    out.dir = argv[2];
+    if (const std::string fault = plat::ReadableFileFault(in); !fault.empty()) return Refuse(in, fault);
     TFile file;
     if (!file.OpenNative(in, TFile::ReadOnly)) return Refuse(in, plat::ErrorText(errno ? errno : EACCES));
     uint8_t head[8] = {};

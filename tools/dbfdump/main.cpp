@@ -51,16 +51,6 @@ int Refuse(const char* file, const std::string& reason) {
     return 1;
 }
 
-// Why a table cannot be opened, or "" when it can.
-std::string OpenFault(const char* name) {
-    const plat::EntryInfo info = plat::QueryPathNative(name, true);
-    if (info.kind == plat::EntryKind::Missing) return plat::ErrorText(ENOENT);
-    if (info.kind == plat::EntryKind::Folder) return "is a folder";
-    plat::NativeAccess read;
-    if (!plat::OpenNativeFile(name, read)) return plat::ErrorText(errno);
-    if (info.size == 0) return "empty file";
-    return {};
-}
 
 }  // namespace
 
@@ -68,7 +58,7 @@ int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     if (argc != 2 || !argv[1][0] || argv[1][0] == '-') return plat::ShowUsage(kUsage, false);
     const char* name = argv[1];
-    if (const std::string fault = OpenFault(name); !fault.empty()) return Refuse(name, fault);
+    if (const std::string fault = plat::ReadableFileFault(name); !fault.empty()) return Refuse(name, fault);
     TDBASE table(name);
     if (table.Error == TDBASE::kErrOpen) return Refuse(name, plat::ErrorText(errno ? errno : EIO));
     const int64_t size = table.TableFileSize();

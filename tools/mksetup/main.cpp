@@ -186,12 +186,7 @@ TDescription Read(const QJsonDocument& doc, const fsys::path& base, const fsys::
                 const QJsonValue s = files[j].toObject().value("source");
                 if (!s.isString() || s.toString().isEmpty()) throw Refusal{e.Place("source"), "a file name expected"};
                 source = base / s.toString().toStdString();
-                const plat::EntryInfo info = plat::QueryPathNative(source, true);
-                plat::NativeAccess read;
-                const std::string fault = info.kind == plat::EntryKind::Missing ? plat::ErrorText(ENOENT)
-                                          : info.kind == plat::EntryKind::Folder ? "is a folder"
-                                          : !plat::OpenNativeFile(source, read) ? plat::ErrorText(errno)
-                                                                                : "";
+                const std::string fault = plat::ReadableFileFault(source, true);
                 if (!fault.empty()) throw Refusal{e.Place("source"), source.string() + ": " + fault};
             }
             folder.Files.push_back({StoredName(e, "name", true, plat::Utf8ToCp1252(source.filename().string())), source});

@@ -56,16 +56,6 @@ private:
     int64_t end_ = 0;
 };
 
-// Why the input cannot be read, or "" when it can be opened.
-std::string InputFault(const char* in) {
-    const plat::EntryInfo info = plat::QueryPathNative(in, true);
-    if (info.kind == plat::EntryKind::Missing) return plat::ErrorText(ENOENT);
-    if (info.kind == plat::EntryKind::Folder) return "is a folder";
-    plat::NativeAccess read;
-    if (!plat::OpenNativeFile(in, read)) return plat::ErrorText(errno);
-    if (info.size == 0) return "empty file";
-    return {};
-}
 
 }  // namespace
 
@@ -101,7 +91,7 @@ int main(int argc, char** argv) {
         if (message.empty()) message = std::string(text);
     };
     std::string inPath = WinPath(in);
-    if (const std::string fault = InputFault(in); !fault.empty()) return Fail(in, fault);
+    if (const std::string fault = plat::ReadableFileFault(in); !fault.empty()) return Fail(in, fault);
     if (inPath.empty()) return Fail(in, "outside every drive");
     std::unique_ptr<mpeg::Ibitstream> stream = mpeg::OpenBitstream(inPath, report);
     mpeg::Header header(report);

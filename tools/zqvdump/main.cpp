@@ -17,23 +17,13 @@ namespace {
 
 constexpr char kUsage[] = "usage: zqvdump BOOK.zqv\n";
 
-// Why a book cannot be read at all, or "" when it can be opened.
-std::string OpenFault(const char* name) {
-    const plat::EntryInfo info = plat::QueryPathNative(name, true);
-    if (info.kind == plat::EntryKind::Missing) return plat::ErrorText(ENOENT);
-    if (info.kind == plat::EntryKind::Folder) return "is a folder";
-    plat::NativeAccess read;
-    if (!plat::OpenNativeFile(name, read)) return plat::ErrorText(errno);
-    if (info.size == 0) return "empty file";
-    return {};
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     if (argc != 2 || argv[1][0] == '-') return plat::ShowUsage(kUsage, false);
-    if (const std::string fault = OpenFault(argv[1]); !fault.empty()) {
+    if (const std::string fault = plat::ReadableFileFault(argv[1]); !fault.empty()) {
         std::fprintf(stderr, "zqvdump: %s: %s\n", argv[1], fault.c_str());
         return 1;
     }
