@@ -111,4 +111,23 @@ void AtomicFile::Discard() {
     errno = e;
 }
 
+bool MadeFolders::Make(const std::filesystem::path& path, std::string* cause) {
+    path_ = path;
+    std::filesystem::path top;
+    for (std::filesystem::path p = path; !p.empty() && QueryPathNative(p, false).kind == EntryKind::Missing;
+         p = p.parent_path()) {
+        top = p;
+        if (p == p.parent_path()) break;
+    }
+    if (!MakeFolderPathNative(path, cause)) return false;
+    outermost_ = top;
+    return true;
+}
+
+MadeFolders::~MadeFolders() {
+    if (outermost_.empty()) return;
+    std::error_code ec;
+    for (std::filesystem::path p = path_; std::filesystem::remove(p, ec) && p != outermost_; p = p.parent_path()) {}
+}
+
 }  // namespace plat

@@ -5,6 +5,7 @@
 // /dev or /proc or linked there (/dev/stdout), is written in place instead,
 // never replaced.
 #include <filesystem>
+#include <string>
 
 #include "fs/FileOps.h"
 
@@ -40,6 +41,22 @@ private:
     unsigned perm_ = 0644;
     bool inPlace_ = false;
     bool finished_ = false;
+};
+
+// The folders made for a new output, taken away again (when empty) unless
+// kept, so that a failed run leaves nothing new behind.
+class MadeFolders {
+public:
+    MadeFolders() = default;
+    MadeFolders(const MadeFolders&) = delete;
+    MadeFolders& operator=(const MadeFolders&) = delete;
+    ~MadeFolders();
+    // Makes every missing folder of path; false with the cause.
+    bool Make(const std::filesystem::path& path, std::string* cause);
+    void Keep() { outermost_.clear(); }
+
+private:
+    std::filesystem::path path_, outermost_;
 };
 
 }  // namespace plat

@@ -41,16 +41,10 @@ public:
 // them all, and without it nothing of them (nor a folder made for them) stays.
 struct TDumper {
     std::filesystem::path dir;
-    std::filesystem::path madeFrom;  // the outermost folder made for the frames, or empty
+    plat::MadeFolders made;
     std::vector<std::unique_ptr<plat::AtomicFile>> files;
     std::vector<std::string> lines;
 
-    ~TDumper() {
-        files.clear();
-        if (madeFrom.empty()) return;
-        std::error_code ec;
-        for (std::filesystem::path p = dir; std::filesystem::remove(p, ec) && p != madeFrom; p = p.parent_path()) {}
-    }
     bool Put(const QImage& frame, int delay) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%04d.bmp", int(files.size()));
@@ -72,7 +66,7 @@ struct TDumper {
                 std::fprintf(stderr, "animdump: %s: %s\n", f->Target().c_str(), plat::ErrorText(errno).c_str());
                 return 1;
             }
-        madeFrom.clear();
+        made.Keep();
         for (const std::string& line : lines) std::printf("%s\n", line.c_str());
         return plat::FinishStandardOutput("animdump") ? 0 : 1;
     }
@@ -93,16 +87,11 @@ bool Prepare(TDumper& out) {
         std::fprintf(stderr, "animdump: %s: %s\n", out.dir.c_str(), plat::ErrorText(ENOTDIR).c_str());
         return false;
     }
-    std::filesystem::path top = out.dir;
-    while (top.has_parent_path() && top.parent_path() != top &&
-           plat::QueryPathNative(top.parent_path(), false).kind == plat::EntryKind::Missing)
-        top = top.parent_path();
     std::string cause;
-    if (!plat::MakeFolderPathNative(out.dir, &cause)) {
+    if (!out.made.Make(out.dir, &cause)) {
         std::fprintf(stderr, "animdump: %s: %s\n", out.dir.c_str(), cause.c_str());
         return false;
     }
-    out.madeFrom = top;
     return true;
 }
 

@@ -239,24 +239,13 @@ int main(int argc, char** argv) {
     }
 
     // OUTDIR is made only now, and taken away again when nothing could be written into it.
-    fsys::path madeFrom;
-    if (plat::QueryPathNative(outDir, true).kind == plat::EntryKind::Missing) {
-        madeFrom = outDir;
-        while (madeFrom.has_parent_path() && madeFrom.parent_path() != madeFrom &&
-               plat::QueryPathNative(madeFrom.parent_path(), false).kind == plat::EntryKind::Missing)
-            madeFrom = madeFrom.parent_path();
-        if (!plat::MakeFolderPathNative(outDir, &cause)) return Fail(outDir, cause);
-    }
-    auto unmake = [&] {
-        std::error_code ec;
-        if (!madeFrom.empty())
-            for (fsys::path p = outDir; fsys::remove(p, ec) && p != madeFrom; p = p.parent_path()) {}
-    };
+    plat::MadeFolders made;
+    if (plat::QueryPathNative(outDir, true).kind == plat::EntryKind::Missing && !made.Make(outDir, &cause))
+        return Fail(outDir, cause);
     const fsys::path archivePath = outDir / "SETUP.DAT", optionsPath = outDir / desc.optionsName;
     plat::AtomicFile archive, options;
     if (!archive.Open(archivePath)) {
         const int e = errno;
-        unmake();
         return Fail(archivePath, plat::ErrorText(e));
     }
     std::FILE* out = fdopen(dup(archive.File().fd()), "wb+");
@@ -271,22 +260,20 @@ int main(int argc, char** argv) {
     if (ok && (!optionBytes || !options.Open(optionsPath))) {
         archive.Discard();
         const int oe = errno;
-        unmake();
         return Fail(optionsPath, optionBytes ? plat::ErrorText(oe) : cause);
     }
     if (!ok || !archive.Finish()) {
         e = ok ? errno : e;
         options.Discard();
         archive.Discard();
-        unmake();
         return Fail(archivePath, plat::ErrorText(e));
     }
     if (!options.File().Write(*optionBytes) || !options.Finish()) {
         e = errno;
         archive.Discard();
-        unmake();
         return Fail(optionsPath, plat::ErrorText(e));
     }
+    made.Keep();
     if (!archive.Commit()) return Fail(archivePath, plat::ErrorText(errno));
     if (!options.Commit()) return Fail(optionsPath, plat::ErrorText(errno));
     return 0;
