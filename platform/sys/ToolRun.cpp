@@ -1,6 +1,5 @@
 #include "sys/ToolRun.h"
 
-#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,8 +10,6 @@
 #include "fs/FileOps.h"
 
 namespace plat {
-
-void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void DropQtNotices() {
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {

@@ -1,13 +1,10 @@
 #pragma once
-// What every command-line tool shares: the usage convention, the file-size
-// signal and a checked standard output.
+// What every command-line tool shares: the usage convention and a checked
+// standard output (the file-size signal: IgnoreFileSizeSignal, ProgramStart.h).
 #include <string_view>
 
 namespace plat {
 
-// A write past the file-size limit (ulimit -f) fails with EFBIG, so the
-// program can report it, instead of the signal ending the program.
-void IgnoreFileSizeSignal();
 // Drops Qt's debug, info and warning notices, so that standard error holds the
 // tool's own messages only.
 void DropQtNotices();

@@ -107,14 +107,9 @@ int64_t DeclaredSize(const unz_file_info64& info) { return int64_t(info.uncompre
 int32_t Failed(TUnzipRun* run, int32_t result, const std::string& path, const std::string& cause) {
     if (run) {
         run->FailedPath = path;
-        run->FailureCause = cause;
+        run->Cause = cause;
     }
     return result;
-}
-
-std::string Native(const std::string& winPath) {
-    const fsys::path native = plat::ToNativePath(winPath);
-    return native.empty() ? winPath : native.string();
 }
 
 // The first folder of path that MakePathFolders could not make, with the cause.
@@ -123,9 +118,9 @@ int32_t FolderFailed(TUnzipRun* run, const std::string& path, int error) {
         if (path[i] != '\\') continue;
         const std::string folder = path.substr(0, i);
         if (plat::IsFolder(folder)) continue;
-        return Failed(run, kUnzipFailed, Native(folder), plat::ErrorText(plat::PathExists(folder) ? ENOTDIR : error));
+        return Failed(run, kUnzipFailed, folder, plat::ErrorText(plat::PathExists(folder) ? ENOTDIR : error));
     }
-    return Failed(run, kUnzipFailed, Native(path), plat::ErrorText(error));
+    return Failed(run, kUnzipFailed, path, plat::ErrorText(error));
 }
 
 // True when every existing component from the target down to the output's
@@ -213,7 +208,7 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     }
     if (!MakePathFolders(output)) return FolderFailed(run, output, errno);
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) return kUnzipBadMethod;
-    const std::string entry = "entry \"" + plat::Cp1252ToUtf8(name) + "\"";
+    const std::string entry = "entry \"" + name + "\"";
     if (const int r = unzOpenCurrentFile(zip); r != UNZ_OK)
         return Failed(run, r, {}, entry + " cannot be opened (damaged archive)");
 
@@ -233,7 +228,7 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     if (present == plat::EntryKind::Link || !out.Open(native)) {
         const int e = present == plat::EntryKind::Link ? ELOOP : errno;
         unzCloseCurrentFile(zip);
-        return Failed(run, kUnzipFailed, native.string(), plat::ErrorText(e));
+        return Failed(run, kUnzipFailed, output, plat::ErrorText(e));
     }
     const int64_t declared = DeclaredSize(info);
     int64_t written = 0;
@@ -251,7 +246,7 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
         if (!out.File().Write(buffer.get(), size_t(n))) {
             const int e = errno;
             unzCloseCurrentFile(zip);
-            return Failed(run, kUnzipWriteShort, native.string(), plat::ErrorText(e));
+            return Failed(run, kUnzipWriteShort, output, plat::ErrorText(e));
         }
         written += n;
         if (run && run->EscapeDown && run->EscapeDown()) {
@@ -272,7 +267,7 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     const int r = unzCloseCurrentFile(zip);
     if (r == UNZ_CRCERROR) return Failed(run, r, {}, entry + ": CRC error");
     if (r != UNZ_OK) return Failed(run, r, {}, entry + ": damaged data");
-    if (!out.Commit()) return Failed(run, kUnzipFailed, native.string(), plat::ErrorText(errno));
+    if (!out.Commit()) return Failed(run, kUnzipFailed, output, plat::ErrorText(errno));
     return kUnzipOk;
 }
 
@@ -325,7 +320,7 @@ int32_t ExtractZipArchive(const std::string& archive, const std::string& target,
         const std::string cause = info.kind == plat::EntryKind::Missing  ? plat::ErrorText(ENOENT)
                                   : info.kind == plat::EntryKind::Folder ? "is a folder"
                                                                          : "not a ZIP archive";
-        return Failed(run, kUnzipFailed, native.string(), cause);
+        return Failed(run, kUnzipFailed, archive, cause);
     }
     std::string folder = target;
     if (folder.empty()) {
@@ -334,7 +329,7 @@ int32_t ExtractZipArchive(const std::string& archive, const std::string& target,
     }
     if (run && run->Progress) run->Progress(-1, -1);
     const int32_t result = ExtractAllZipEntries(zip, folder, !keepPaths, overwrite, run);
-    if (result != kUnzipOk && run && run->FailedPath.empty()) run->FailedPath = native.string();
+    if (result != kUnzipOk && run && run->FailedPath.empty()) run->FailedPath = archive;
     if (run && run->Progress) run->Progress(-2, -2);
     unzClose(zip);
     return result;

@@ -30,10 +30,10 @@ struct TUnzipRun {
     std::function<bool()> EscapeDown;
     // The entry name that stopped the run with -202.
     std::string RejectedEntry;
-    // After a failure: the native path of the file, folder or archive at fault
-    // and the cause in words (the system's text or what is wrong with the entry).
+    // Where a failed run stopped (Windows form: the archive, or a file or folder
+    // it wrote) and why (1252; empty where the result's text says it).
     std::string FailedPath;
-    std::string FailureCause;
+    std::string Cause;
 };
 
 // target empty: the archive's folder. The result is 0 or one of the codes above

@@ -23,6 +23,7 @@
 #include "images/BitmapBase.h"
 #include "images/DibReader.h"
 #include "drawing/Flic.h"
+#include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
 
 namespace {

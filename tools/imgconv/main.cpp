@@ -5,6 +5,7 @@
 #include "images/LoadImage.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
+#include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
 
 #include <QGuiApplication>

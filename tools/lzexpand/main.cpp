@@ -12,6 +12,7 @@
 #include "fs/AtomicFile.h"
 #include "fs/FileOps.h"
 #include "setupformats/Lzss.h"
+#include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
 
 namespace fsys = std::filesystem;

@@ -21,6 +21,7 @@
 #include "fs/FileOps.h"
 #include "setupformats/InstallOptions.h"
 #include "setupformats/SetupArchive.h"
+#include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
 #include "text/Cp1252.h"
 

@@ -13,6 +13,7 @@
 #include "fs/AtomicFile.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
+#include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
 
 namespace {

@@ -5,10 +5,12 @@
 // Exit 0 when everything was unpacked, else 1.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "zip/ZipExtract.h"
 #include "fs/Path.h"
+#include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
 #include "text/Cp1252.h"
 
@@ -43,10 +45,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", text.c_str());
         return 0;
     }
-    const std::string& at = run.FailedPath.empty() ? std::string(argv[i]) : run.FailedPath;
-    if (run.FailureCause.empty())
+    const std::filesystem::path native = plat::ToNativePath(run.FailedPath.empty() ? archive : run.FailedPath);
+    const std::string at = native.empty() ? std::string(argv[i]) : native.string();
+    if (run.Cause.empty())
         std::fprintf(stderr, "qmvunzip: %s: %s\n", at.c_str(), text.c_str());
     else
-        std::fprintf(stderr, "qmvunzip: %s: %s: %s\n", at.c_str(), run.FailureCause.c_str(), text.c_str());
+        std::fprintf(stderr, "qmvunzip: %s: %s: %s\n", at.c_str(), plat::Cp1252ToUtf8(run.Cause).c_str(), text.c_str());
     return 1;
 }

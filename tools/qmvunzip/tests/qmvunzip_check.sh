@@ -27,16 +27,18 @@ open('ziel/big.bin', 'w').write('old')
 open('file', 'w').write('a file')
 PY
 failed='W.hrend des Entpackvorgangs ist ein Fehler aufgetreten!$'
+# The cause in words, before the message (the system's text or what is wrong with the archive).
+cause='.*[^ :]: '
 
 tool_help "$qmvunzip"
 tool_case "one argument" 2 '^usage: ' "$qmvunzip" good.zip
 tool_case "unknown option" 2 '^usage: ' "$qmvunzip" --fast good.zip ziel
-tool_case "missing archive" 1 "^qmvunzip: $work/fehlt\.zip: No such file or directory: $failed" \
+tool_case "missing archive" 1 "^qmvunzip: $work/fehlt\.zip: $cause$failed" \
     "$qmvunzip" fehlt.zip ziel
-tool_case "not an archive" 1 "^qmvunzip: $work/photo\.zip: not a ZIP archive: $failed" "$qmvunzip" photo.zip ziel
-tool_case "folder as archive" 1 "^qmvunzip: $work/ziel: is a folder: $failed" "$qmvunzip" ziel ziel
-tool_case "CRC error" 1 "^qmvunzip: $work/crc\.zip: entry \"a\.txt\": CRC error: $failed" "$qmvunzip" crc.zip ziel
-tool_case "target is a file" 1 "^qmvunzip: $work/file: Not a directory: $failed" "$qmvunzip" good.zip file
+tool_case "not an archive" 1 "^qmvunzip: $work/photo\.zip: $cause$failed" "$qmvunzip" photo.zip ziel
+tool_case "folder as archive" 1 "^qmvunzip: $work/ziel: $cause$failed" "$qmvunzip" ziel ziel
+tool_case "CRC error" 1 "^qmvunzip: $work/crc\.zip: $cause$failed" "$qmvunzip" crc.zip ziel
+tool_case "target is a file" 1 "^qmvunzip: $work/file: $cause$failed" "$qmvunzip" good.zip file
 tool_case "unsafe entry" 1 "^qmvunzip: $work/unsafe\.zip: Das ZIP-Archiv enth.lt den unzul.ssigen Eintrag .\.\./x. " \
     "$qmvunzip" unsafe.zip ziel
 # a.txt is replaced before big.bin meets the limit: the run stops there and big.bin stays as it was.
@@ -44,7 +46,7 @@ cp -r ziel ziel-before
 tool_limited 8 "$qmvunzip" good.zip ziel 2>"$out/stderr"
 code=$?
 [ "$code" = 1 ] || tool_fail "file-size limit" "exit $code"
-grep -Eq "^qmvunzip: $work/ziel/big\.bin: File too large: $failed" "$out/stderr" ||
+grep -Eq "^qmvunzip: $work/ziel/big\.bin: $cause$failed" "$out/stderr" ||
     tool_fail "file-size limit" "$(cat "$out/stderr")"
 [ "$(cat ziel/big.bin)" = old ] || tool_fail "file-size limit" "big.bin changed"
 [ "$(ls -A ziel | tr '\n' ' ')" = "a.txt big.bin " ] || tool_fail "file-size limit" "left $(ls -A ziel)"

@@ -1,0 +1,31 @@
+#include "sys/ProgramStart.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace plat {
+
+namespace {
+// Deeper than the palette screens Qt cannot paint on.
+constexpr int kLowestPaintableDepth = 15;
+}  // namespace
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+bool ScreenCanPaint() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return !screen || screen->depth() >= kLowestPaintableDepth;
+}
+
+bool PrepareProgramStart(const char* program) {
+    IgnoreFileSizeSignal();
+    if (ScreenCanPaint()) return true;
+    std::fprintf(stderr, "%s: cannot draw on a screen of %d bits per pixel; it needs a screen of 16 bits or more\n",
+                 program, QGuiApplication::primaryScreen()->depth());
+    return false;
+}
+
+}  // namespace plat
