@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Linked pictures named by the input are not looked for on disk.
-    static const bool noPictures = (SetPictureLoader({[](const std::string&) { return plat::HGlobal(); }, {}, {}}), true);
+    static const bool noPictures = (SetPictureLoader({[](const std::string&) { return plat::HGlobal(); }, {}, {}, {}}), true);
     (void)noPictures;
     TBookStruct book;
     book.FontManager.SetInstaller({});

@@ -39,7 +39,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Picture files named by the input are not looked for.
-    static const bool noPictures = (SetPictureLoader({[](const std::string&) { return plat::HGlobal(); }, {}, {}}), true);
+    static const bool noPictures = (SetPictureLoader({[](const std::string&) { return plat::HGlobal(); }, {}, {}, {}}), true);
     (void)noPictures;
     if (size < 1) return 0;
     auto file = FuzzMemoryFile(data + 1, size - 1);

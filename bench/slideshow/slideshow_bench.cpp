@@ -83,7 +83,7 @@ BENCHMARK(BM_DrawFromCache)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    SetPictureLoader({[](const std::string& name) { return img::LoadImageAsDib(name); }, {}, {}});
+    SetPictureLoader({[](const std::string& name) { return img::LoadImageAsDib(name); }, {}, {}, {}});
     RegisterDiaStrings();
     InitSlideModule();
     Folder();

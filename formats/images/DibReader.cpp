@@ -1,7 +1,9 @@
 #include "images/DibReader.h"
 
 #include "bytes/ByteReader.h"
+#include "fs/AtomicFile.h"
 #include "fs/FileOps.h"
+#include "fs/Path.h"
 #include "images/DibUtil.h"
 
 #include <QImage>
@@ -312,23 +314,27 @@ int TDIBFile::Write(std::FILE* file, const plat::GlobalBlock* block) {
     return kErrNone;
 }
 
-int WriteBmpFile(const std::string& winPath, const plat::GlobalBlock& block) {
+int WriteBmp(plat::FileHandle& file, const plat::GlobalBlock& block) {
     if (!plat::DibBlockValid(block)) return kErrNoBlock;
     BITMAPINFOHEADER h;
     std::memcpy(&h, block.Lock(), sizeof h);
     const size_t bitsOffset = plat::DibBitsOffset(h);
     const size_t height = h.biHeight < 0 ? size_t(-int64_t(h.biHeight)) : size_t(h.biHeight);
     const size_t used = bitsOffset + plat::DibRowBytes(h.biWidth, h.biBitCount) * height;
-    plat::FileHandle f = plat::OpenFile(winPath, plat::OpenMode::CreateTruncate);
-    if (!f) return kErrOpen;
     uint8_t fh[14] = {'B', 'M'};
     const uint32_t fileSize = uint32_t(14 + used);
     const uint32_t offBits = uint32_t(14 + bitsOffset);
     std::memcpy(fh + 2, &fileSize, 4);
     std::memcpy(fh + 10, &offBits, 4);
-    if (!f.Write(fh, 14) || !f.Write(block.Lock(), used)) return kErrShortWrite;
-    if (!f.Close()) return kErrShortWrite;
-    return kErrNone;
+    return file.Write(fh, 14) && file.Write(block.Lock(), used) ? kErrNone : kErrShortWrite;
+}
+
+int WriteBmpFile(const std::string& winPath, const plat::GlobalBlock& block) {
+    if (!plat::DibBlockValid(block)) return kErrNoBlock;
+    plat::AtomicFile f;
+    if (!f.Open(plat::ToNativePath(winPath))) return kErrOpen;
+    if (const int rc = WriteBmp(f.File(), block)) return rc;
+    return f.Commit() ? kErrNone : kErrShortWrite;
 }
 
 }  // namespace img

@@ -1,6 +1,7 @@
 #pragma once
 // Windows and OS/2 bitmap files: reader, writer and two ways to make a block.
 #include "images/BitmapBase.h"
+#include "fs/FileOps.h"
 
 class QImage;
 
@@ -44,8 +45,11 @@ private:
 };
 
 // A standard BMP file of a packed DIB block (offsets from the block's own table),
-// written to a Windows-form path through the path module.
+// written to a Windows-form path through the path module: whole or not at all
+// (a temporary file beside it, then renamed); errno holds the cause of a failure.
 int WriteBmpFile(const std::string& winPath, const plat::GlobalBlock& block);
+// The same into an open file at its position.
+int WriteBmp(plat::FileHandle& file, const plat::GlobalBlock& block);
 
 // True for any file name, false for none: the reader reads nothing to answer.
 bool ProbeBmpFile(const char* fileName);

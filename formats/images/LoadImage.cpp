@@ -7,12 +7,16 @@
 #include "images/PhotoCd.h"
 #include "images/TgaPcxReader.h"
 #include "images/TifReader.h"
+#include "fs/FileOps.h"
+#include "fs/Path.h"
 #include "text/CaseMap.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <cstring>
 
 namespace img {
@@ -79,6 +83,31 @@ plat::HGlobal LoadImageAsDib(const std::string& path, int& error) {
     }
     if (out) error = kErrNone;
     return out;
+}
+
+std::string LoadFailureText(const std::string& path, int error) {
+    if (std::string fault = plat::ReadableFileFault(plat::ToNativePath(path)); !fault.empty()) return fault;
+    switch (error) {
+    case kErrSignature: return "not a picture of the kind its extension names";
+    case kErrRead: return "the file ends early";
+    case kErrMemory: return "the picture is too large";
+    case kErrZeroSize: return "the picture has no pixels";
+    case kErrUnsupported:
+    case kErrPlanes:
+    case kErrBitCount:
+    case kErrCompression: return "a picture variant that is not read";
+    case kErrEntrySize:
+    case kErrIndex:
+    case kErrBrokenData:
+    case kErrOutside:
+    case kErrNoFrame: return "damaged picture data";
+    default:
+        if (error > 0) return "cannot be read (reader error " + std::to_string(error) + ")";
+        const size_t slash = path.find_last_of("/\\");
+        return IsImageFileName(path.substr(slash == std::string::npos ? 0 : slash + 1).c_str())
+                   ? "not a readable picture of the kind its extension names"
+                   : "unknown picture kind (extensions read: .BMP .DIB .PCX .TGA .GIF .TIF .PCD .JPG .WMF .EMF)";
+    }
 }
 
 plat::HGlobal LoadImageAsDib(const std::string& path) {

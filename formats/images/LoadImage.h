@@ -19,6 +19,10 @@ plat::HGlobal LoadImageAsDib(const std::string& path);
 // Same, also giving the reader's error code (0 success, -1 unknown kind or
 // a load that has no code: Photo CD, JPEG, metafile).
 plat::HGlobal LoadImageAsDib(const std::string& path, int& error);
+// Why a picture did not load, in words, from what the path (Windows form) names and
+// the error code LoadImageAsDib gave ("No such file or directory", "empty file",
+// "not a picture of the kind its extension names" ...).
+std::string LoadFailureText(const std::string& path, int error);
 // True when the text from the last dot of the name on is one of the ten extensions.
 bool IsImageFileName(const char* name);
 void AddImageExtensions(std::vector<std::string>& list);

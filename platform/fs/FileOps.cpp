@@ -229,6 +229,17 @@ fsys::path ResolvedPathNative(const fsys::path& native, bool mayBeMissing) {
     return ec ? fsys::path() : r;
 }
 
+std::string ReadableFileFault(const fsys::path& native, bool allowEmpty) {
+    const EntryInfo info = QueryPathNative(native, true);
+    if (native.empty() || info.kind == EntryKind::Missing) return ErrorText(ENOENT);
+    if (info.kind == EntryKind::Folder) return "is a folder";
+    if (info.kind != EntryKind::File) return "not a regular file";
+    NativeAccess read;
+    if (!OpenNativeFile(native, read)) return ErrorText(errno);
+    if (info.size == 0 && !allowEmpty) return "empty file";
+    return {};
+}
+
 fsys::path AbsolutePathNative(const fsys::path& native) {
     std::error_code ec;
     fsys::path r = fsys::absolute(native, ec);

@@ -95,6 +95,10 @@ struct EntryInfo {
 };
 EntryInfo QueryPathNative(const std::filesystem::path& native, bool followLinks);
 EntryInfo QueryPath(std::string_view winPath, bool followLinks);
+// Why a file cannot be read whole: "" for a regular file (links followed) that
+// opens for reading and is not empty; else the system's text for a missing or
+// unreadable file, "is a folder", "not a regular file" or (unless allowed) "empty file".
+std::string ReadableFileFault(const std::filesystem::path& native, bool allowEmpty = false);
 // The path with every link and "."/".." resolved; with mayBeMissing the
 // components that do not exist yet are kept as given. Empty on failure.
 std::filesystem::path ResolvedPathNative(const std::filesystem::path& native, bool mayBeMissing = false);

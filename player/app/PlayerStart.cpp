@@ -2,6 +2,11 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+
 #include "actions/BookActions.h"
 #include "actions/ProgramActions.h"
 #include "controls/DrawHelpers.h"
@@ -12,12 +17,14 @@
 #include "drawing/DibDraw.h"
 #include "foundation/Paths.h"
 #include "fs/FileOps.h"
+#include "fs/Path.h"
 #include "gdi/Gdi.h"
 #include "images/LoadImage.h"
 #include "images/PhotoCd.h"
 #include "install/InstallActions.h"
 #include "media/dxshow/DXShowKinds.h"
 #include "media/mci/MediaKinds.h"
+#include "media/mci/TMCI.h"
 #include "media/web/IEKinds.h"
 #include "objects/ObjectKinds.h"
 #include "pictureactions/PictureActionsBook.h"
@@ -27,20 +34,34 @@
 #include "slideshow/SlideShow.h"
 #include "sys/Screen.h"
 #include "sys/StringTable.h"
+#include "text/Cp1252.h"
 
 namespace {
+// A book's picture or sound that does not load and that no box reports: one line
+// on standard error with the native path and the cause, once per file.
+void ReportUnshownFile(const std::string& winPath, const std::string& cause) {
+    static std::set<std::string> told;
+    if (winPath.empty() || !told.insert(winPath).second) return;
+    const std::filesystem::path native = plat::ToNativePath(winPath);
+    const std::string shown = native.empty() ? plat::Cp1252ToUtf8(winPath) : native.string();
+    std::fprintf(stderr, "QMVRUN: %s: %s\n", shown.c_str(), cause.c_str());
+}
+
 // The picture library (all readers, Photo CD settings) loads every picture
 // the player loads by file name.
 void InstallPictureLoader() {
     SetPictureLoader({[](const std::string& fileName) -> plat::HGlobal {
-                          if (!plat::IsFile(fileName)) return nullptr;
-                          return img::LoadImageAsDib(fileName);
+                          int error = -1;
+                          plat::HGlobal block = plat::IsFile(fileName) ? img::LoadImageAsDib(fileName, error) : nullptr;
+                          if (!block) ReportUnshownFile(fileName, img::LoadFailureText(fileName, error));
+                          return block;
                       },
                       [] { return std::pair<int, int>(img::PcdResolution, img::PcdFormat); },
                       [](int resolution, int depth) {
                           img::PcdResolution = int16_t(resolution);
                           img::PcdFormat = int16_t(depth);
-                      }});
+                      },
+                      [](const std::string& fileName) { ReportUnshownFile(fileName, img::LoadFailureText(fileName, -1)); }});
 }
 }  // namespace
 
@@ -53,6 +74,9 @@ void InstallPlayerServices() {
     RegisterBookActions();
     RegisterProgramActions();
     InstallPictureLoader();
+    TMCI::UnreportedOpenError = [](const std::string& path, const std::string& message) {
+        ReportUnshownFile(path, plat::Cp1252ToUtf8(message));
+    };
     img::InstallDibWaitCursor();
     RegisterObjectKinds();
     RegisterPictureKinds();

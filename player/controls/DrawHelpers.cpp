@@ -168,7 +168,10 @@ void SetPictureLoader(TPictureLoader loader) { Loader() = std::move(loader); }
 std::unique_ptr<TDib> LoadDibFromFile(const std::string& fileName) {
     if (fileName.empty()) return nullptr;
     TFile file(fileName, TFile::ReadOnly);
-    if (!file.IsOpen()) return nullptr;
+    if (!file.IsOpen()) {
+        if (Loader().cannotOpen) Loader().cannotOpen(fileName);
+        return nullptr;
+    }
     HGlobal block;
     if (Loader().load) {
         file.Close();

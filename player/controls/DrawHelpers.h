@@ -58,6 +58,8 @@ struct TPictureLoader {
     std::function<plat::HGlobal(const std::string& fileName)> load;
     std::function<std::pair<int, int>()> getPcdSettings;        // resolution, colour depth
     std::function<void(int resolution, int depth)> setPcdSettings;
+    // Told of a named file that cannot be opened (load is not asked then).
+    std::function<void(const std::string& fileName)> cannotOpen;
 };
 void SetPictureLoader(TPictureLoader loader);
 std::unique_ptr<plat::TDib> LoadDibFromFile(const std::string& fileName);

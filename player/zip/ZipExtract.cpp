@@ -12,6 +12,7 @@
 #include "bytes/ByteReader.h"
 #include "foundation/FailureText.h"
 #include "foundation/TextHelpers.h"
+#include "fs/AtomicFile.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "text/Cp1252.h"
@@ -132,25 +133,6 @@ bool UnicodePathField(const std::vector<unsigned char>& extra, const std::string
 
 int64_t DeclaredSize(const unz_file_info64& info) { return int64_t(info.uncompressed_size); }
 
-// An output file open for writing; removed unless kept.
-class TOutput {
-public:
-    TOutput(plat::FileHandle file, fsys::path path) : file_(std::move(file)), path_(std::move(path)) {}
-    ~TOutput() {
-        file_.Close();
-        if (!keep_) plat::RemoveFileNative(path_);
-    }
-    plat::FileHandle& File() { return file_; }
-    bool Write(const char* data, size_t n) { return file_.Write(data, n); }
-    void Keep() { keep_ = true; }
-    bool Close() { return file_.Close(); }
-
-private:
-    plat::FileHandle file_;
-    fsys::path path_;
-    bool keep_ = false;
-};
-
 // True when every existing component from the target down to the output's
 // folder is a real folder (no link leads elsewhere).
 bool FoldersStayInside(const std::string& target, const std::string& relative) {
@@ -239,16 +221,16 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
         if (run) run->RejectedEntry = name;
         return kUnzipUnsafeEntry;
     }
-    if (!overwrite && plat::QueryPathNative(native, false).kind != plat::EntryKind::Missing)
-        return unzCloseCurrentFile(zip);
+    const plat::EntryKind present = plat::QueryPathNative(native, false).kind;
+    if (!overwrite && present != plat::EntryKind::Missing) return unzCloseCurrentFile(zip);
 
-    plat::FileHandle file = plat::CreateFileNoFollow(native, 0644);
-    if (!file) {
-        const std::string cause = CauseText(errno);
+    // Written beside the old file and renamed over it when whole; a link in its place is refused.
+    plat::AtomicFile out;
+    if (present == plat::EntryKind::Link || !out.Open(native)) {
+        const std::string cause = CauseText(present == plat::EntryKind::Link ? ELOOP : errno);
         unzCloseCurrentFile(zip);
         return Fail(run, kUnzipFailed, output, cause);
     }
-    TOutput out(std::move(file), native);
     const int64_t declared = DeclaredSize(info);
     int64_t written = 0;
     for (;;) {
@@ -262,7 +244,7 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
             unzCloseCurrentFile(zip);
             return kUnzipFailed;
         }
-        if (!out.Write(buffer.get(), size_t(n))) {
+        if (!out.File().Write(buffer.get(), size_t(n))) {
             const std::string cause = CauseText(errno);
             unzCloseCurrentFile(zip);
             return Fail(run, kUnzipWriteShort, output, cause);
@@ -270,7 +252,7 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
         written += n;
         if (run && run->EscapeDown && run->EscapeDown()) {
             unzCloseCurrentFile(zip);
-            out.Keep();
+            out.Commit();
             return kUnzipCancelled;
         }
         if (run && run->Progress) run->Progress(total, n);
@@ -280,17 +262,13 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
         return kUnzipFailed;
     }
     // Programs stay executable (Unix modes of the entry).
-    if ((info.version >> 8) == 3 && ((info.external_fa >> 16) & 0111)) out.File().SetPermissions(0755);
+    if ((info.version >> 8) == 3 && ((info.external_fa >> 16) & 0111)) out.SetPermissions(0755);
     const int64_t when = plat::DosDateTimeToUnix(uint32_t(info.dosDate));
     if (when >= 0) out.File().SetModified(when);
-    if (!out.Close()) {
-        const std::string cause = CauseText(errno);
-        unzCloseCurrentFile(zip);
-        return Fail(run, kUnzipFailed, output, cause);
-    }
     const int r = unzCloseCurrentFile(zip);
-    if (r == UNZ_OK) out.Keep();
-    return r;
+    if (r != UNZ_OK) return r;
+    if (!out.Commit()) return Fail(run, kUnzipFailed, output, CauseText(errno));
+    return kUnzipOk;
 }
 
 int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withoutPaths, bool overwrite,

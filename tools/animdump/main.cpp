@@ -3,13 +3,18 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "bytes/ByteReader.h"
 #include "foundation/File.h"
+#include "fs/AtomicFile.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "gdi/Gdi.h"
@@ -18,6 +23,8 @@
 #include "images/BitmapBase.h"
 #include "images/DibReader.h"
 #include "drawing/Flic.h"
+#include "sys/ProgramStart.h"
+#include "sys/ToolRun.h"
 
 namespace {
 
@@ -31,40 +38,79 @@ public:
     QImage image;
 };
 
+// The frames go to finished temporary files beside their names; Commit renames
+// them all, and without it nothing of them (nor a folder made for them) stays.
 struct TDumper {
-    std::string dir;
-    int index = 0;
+    std::filesystem::path dir;
+    plat::MadeFolders made;
+    std::vector<std::unique_ptr<plat::AtomicFile>> files;
+    std::vector<std::string> lines;
+
     bool Put(const QImage& frame, int delay) {
         char name[32];
-        std::snprintf(name, sizeof name, "frame-%04d.bmp", index++);
+        std::snprintf(name, sizeof name, "frame-%04d.bmp", int(files.size()));
         plat::TDib dib = plat::ImageToDib(frame, 24);
-        if (!dib.Valid() || img::WriteBmpFile(dir + "\\" + name, *dib.Block()) != 0) {
-            std::fprintf(stderr, "animdump: cannot write %s\n", name);
+        auto file = std::make_unique<plat::AtomicFile>();
+        errno = 0;
+        if (!dib.Valid() || !file->Open(dir / name) || img::WriteBmp(file->File(), *dib.Block()) != 0 ||
+            !file->Finish()) {
+            std::fprintf(stderr, "animdump: %s: %s\n", (dir / name).c_str(), plat::ErrorText(errno ? errno : EIO).c_str());
             return false;
         }
-        std::printf("%s %d\n", name, delay);
+        files.push_back(std::move(file));
+        lines.push_back(std::string(name) + " " + std::to_string(delay));
         return true;
+    }
+    int Commit() {
+        for (auto& f : files)
+            if (!f->Commit()) {
+                std::fprintf(stderr, "animdump: %s: %s\n", f->Target().c_str(), plat::ErrorText(errno).c_str());
+                return 1;
+            }
+        made.Keep();
+        for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+        return plat::FinishStandardOutput("animdump") ? 0 : 1;
     }
 };
 
-int Refuse(const char* in, const char* why) {
-    std::fprintf(stderr, "animdump: %s: %s\n", in, why);
+constexpr char kUsage[] = "usage: animdump IN DIR\n";
+
+int Refuse(const char* in, const std::string& why) {
+    std::fprintf(stderr, "animdump: %s: %s\n", in, why.c_str());
     return 1;
+}
+
+// Makes the output folder once the input was accepted; false after a message.
+bool Prepare(TDumper& out) {
+    const plat::EntryInfo info = plat::QueryPathNative(out.dir, true);
+    if (info.kind == plat::EntryKind::Folder) return true;
+    if (info.kind != plat::EntryKind::Missing) {
+        std::fprintf(stderr, "animdump: %s: %s\n", out.dir.c_str(), plat::ErrorText(ENOTDIR).c_str());
+        return false;
+    }
+    std::string cause;
+    if (!out.made.Make(out.dir, &cause)) {
+        std::fprintf(stderr, "animdump: %s: %s\n", out.dir.c_str(), cause.c_str());
+        return false;
+    }
+    return true;
 }
 
 int DumpFlic(TFile& file, TDumper& out, const char* in) {
     TFLX flx(file, true, false, true);
     if (!flx.Valid()) return Refuse(in, "not a readable FLI/FLC animation");
+    if (!Prepare(out)) return 1;
     const int frames = flx.FrameCount() ? flx.FrameCount() : 1;
     for (int i = 0; i < frames; ++i) {
         if (i > 0 && !flx.Step()) return Refuse(in, "frame cannot be decoded");
         if (!out.Put(plat::DibToImage(*flx.FrameDib()), int(flx.Speed()))) return 1;
     }
-    return 0;
+    return out.Commit();
 }
 
 int DumpList(TAnimatedBmpList& list, TDumper& out, const char* in) {
     if (list.NodeCount() == 0 || (list.IsFlx() && !list.Flic)) return Refuse(in, "no frame can be read");
+    if (!Prepare(out)) return 1;
     TSurface page(list.Header.Width, list.Header.Height, list.Header.Background);
     auto pageDc = page.ClientDC();
     list.Position = {0, 0};
@@ -77,28 +123,25 @@ int DumpList(TAnimatedBmpList& list, TDumper& out, const char* in) {
         }
         if (!out.Put(frame.image, list.GetFrameInfo(i)->Delay)) return 1;
     }
-    return 0;
+    return out.Commit();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: animdump IN DIR\n");
-        return 2;
-    }
+    if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
+    if (argc != 3) return plat::ShowUsage(kUsage, false);
+    plat::IgnoreFileSizeSignal();
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    plat::DropQtNotices();
     int qargc = 1;
     QGuiApplication app(qargc, argv);
     const char* in = argv[1];
-    const std::string winDir = plat::ToWindowsPath(argv[2]);
-    if (winDir.empty() || (!plat::IsFolder(winDir) && !plat::MakeFolderPath(winDir))) {
-        std::fprintf(stderr, "animdump: cannot create %s\n", argv[2]);
-        return 1;
-    }
-    TDumper out{winDir};
+    TDumper out;
+    out.dir = argv[2];
+    if (const std::string fault = plat::ReadableFileFault(in); !fault.empty()) return Refuse(in, fault);
     TFile file;
-    if (!file.OpenNative(in, TFile::ReadOnly)) return Refuse(in, "cannot be opened");
+    if (!file.OpenNative(in, TFile::ReadOnly)) return Refuse(in, plat::ErrorText(errno ? errno : EACCES));
     uint8_t head[8] = {};
     file.Read(head, sizeof head);
     file.Seek(0);

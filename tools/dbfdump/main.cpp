@@ -4,11 +4,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "database/DBase.h"
+#include "fs/FileOps.h"
+#include "sys/ToolRun.h"
 #include "text/CodePage.h"
 
 namespace {
@@ -41,21 +44,23 @@ std::string Trim(std::string s, bool leading, bool trailing, bool all) {
     return s;
 }
 
-int Refuse(const char* file, const char* reason) {
-    std::fprintf(stderr, "dbfdump: %s: %s\n", file, reason);
+constexpr char kUsage[] = "usage: dbfdump FILE.dbf\n";
+
+int Refuse(const char* file, const std::string& reason) {
+    std::fprintf(stderr, "dbfdump: %s: %s\n", file, reason.c_str());
     return 1;
 }
+
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || !argv[1][0] || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: dbfdump FILE.dbf\n");
-        return 2;
-    }
+    if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
+    if (argc != 2 || !argv[1][0] || argv[1][0] == '-') return plat::ShowUsage(kUsage, false);
     const char* name = argv[1];
+    if (const std::string fault = plat::ReadableFileFault(name); !fault.empty()) return Refuse(name, fault);
     TDBASE table(name);
-    if (table.Error == TDBASE::kErrOpen) return Refuse(name, "cannot be opened");
+    if (table.Error == TDBASE::kErrOpen) return Refuse(name, plat::ErrorText(errno ? errno : EIO));
     const int64_t size = table.TableFileSize();
     if (size < int64_t(sizeof(TDBASE_HEADER))) return Refuse(name, "header past the file end");
     if (table.Error == TDBASE::kErrVersion) return Refuse(name, "version not accepted");
@@ -100,5 +105,5 @@ int main(int argc, char** argv) {
     const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Compact);
     std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
     std::fputc('\n', stdout);
-    return 0;
+    return plat::FinishStandardOutput("dbfdump") ? 0 : 1;
 }

@@ -1,33 +1,51 @@
 // imgconv IN OUT.bmp: loads a picture through the player's loader and writes the
 // loaded block as a standard BMP file (its depth and palette as loaded).
+#include "images/BitmapBase.h"
 #include "images/DibReader.h"
 #include "images/LoadImage.h"
+#include "fs/FileOps.h"
 #include "fs/Path.h"
+#include "sys/ProgramStart.h"
+#include "sys/ToolRun.h"
 
 #include <QGuiApplication>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: imgconv IN OUT.bmp\n"
+    "  reads .BMP .DIB .PCX .TGA .GIF .TIF .PCD .JPG .WMF .EMF (kind by extension)\n";
+constexpr int kNoCode = 99;
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: imgconv IN OUT.bmp\n");
-        return 64;
-    }
+    if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
+    if (argc != 3) return plat::ShowUsage(kUsage, false);
+    plat::IgnoreFileSizeSignal();
     // Metafile text needs fonts, hence a GUI application, but never a display.
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    plat::DropQtNotices();
     int qargc = 1;
     QGuiApplication app(qargc, argv);
     int error = 0;
     plat::HGlobal block = img::LoadImageAsDib(plat::ToWindowsPath(argv[1]), error);
     if (!block) {
         // Loads without a reader code (unknown kind, Photo CD, JPEG, metafile) exit 99.
-        const int code = error > 0 ? error : 99;
-        std::fprintf(stderr, "imgconv: cannot load %s (error %d)\n", argv[1], code);
+        const int code = error > 0 ? error : kNoCode;
+        const std::string cause = img::LoadFailureText(plat::ToWindowsPath(argv[1]), error);
+        std::fprintf(stderr, "imgconv: %s: %s\n", argv[1], cause.c_str());
         return code;
     }
-    if (const int rc = img::WriteBmpFile(plat::ToWindowsPath(argv[2]), *block)) {
-        std::fprintf(stderr, "imgconv: cannot write %s (error %d)\n", argv[2], rc);
+    const std::string out = plat::ToWindowsPath(argv[2]);
+    errno = 0;
+    if (const int rc = out.empty() ? img::kErrOpen : img::WriteBmpFile(out, *block)) {
+        std::fprintf(stderr, "imgconv: %s: %s\n", argv[2], plat::ErrorText(errno ? errno : EIO).c_str());
         return rc;
     }
     return 0;

@@ -1,73 +1,89 @@
 // lzexpand IN OUT: expands one LZSS member; lzexpand --compress IN OUT packs
 // a file as one member. OUT appears only when everything went right.
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
+#include "bytes/ByteReader.h"
+#include "fs/AtomicFile.h"
+#include "fs/FileOps.h"
 #include "setupformats/Lzss.h"
+#include "sys/ProgramStart.h"
+#include "sys/ToolRun.h"
 
 namespace fsys = std::filesystem;
 
 namespace {
 
-// An exclusively created file beside target; empty on failure.
-fsys::path TempBeside(const fsys::path& target) {
-    const fsys::path folder = target.has_parent_path() ? target.parent_path() : fsys::path(".");
-    std::string name = (folder / (".lzexpand-XXXXXX")).string();
-    const int fd = mkstemp(name.data());
-    if (fd < 0) return {};
-    close(fd);
-    // Readable like any other file the user makes (mkstemp gives 0600).
-    const mode_t mask = umask(0);
-    umask(mask);
-    chmod(name.c_str(), 0666 & ~mask);
-    return name;
+constexpr char kUsage[] = "usage: lzexpand IN OUT | lzexpand --compress IN OUT\n";
+
+int Fail(const fsys::path& file, const std::string& cause) {
+    std::fprintf(stderr, "lzexpand: %s: %s\n", file.c_str(), cause.c_str());
+    return 1;
 }
 
-int Usage() {
-    std::fputs("usage: lzexpand IN OUT | lzexpand --compress IN OUT\n", stderr);
-    return 2;
+// Why a member did not expand, when the output was written without fault.
+std::string MemberFault(const fsys::path& in, const TLZSS& codec, long produced) {
+    uint8_t head[kLzssHeaderSize] = {};
+    size_t got = 0;
+    if (std::FILE* f = plat::OpenStreamNative(in, "rb")) {
+        got = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
+    }
+    const plat::ByteReader r(head, got);
+    if (got < 4 || r.U32At(0) != kLzssMagic) return "not an LZSS member (wrong magic)";
+    if (got < kLzssHeaderSize) return "the member's header is cut short";
+    if (produced < long(codec.UncompressedSize())) return "the compressed data end early";
+    return "the compressed data give more than the member's size";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     bool compress = false;
     int first = 1;
     if (argc == 4 && std::strcmp(argv[1], "--compress") == 0) {
         compress = true;
         first = 2;
     } else if (argc != 3) {
-        return Usage();
+        return plat::ShowUsage(kUsage, false);
     }
+    plat::IgnoreFileSizeSignal();
     const fsys::path in = argv[first], out = argv[first + 1];
-    const fsys::path temp = TempBeside(out);
-    if (temp.empty()) {
-        std::fprintf(stderr, "lzexpand: cannot create a file beside %s\n", out.c_str());
-        return 1;
+    if (plat::QueryPathNative(in, true).kind == plat::EntryKind::Folder) return Fail(in, "is a folder");
+    TLZSS codec(false);
+    if (!codec.OpenInputNative(in, -1)) return Fail(in, plat::ErrorText(errno));
+    plat::AtomicFile target;
+    if (!target.Open(out)) return Fail(out, plat::ErrorText(errno));
+    // The coder seeks in its output: a device or FIFO gets the bytes through a scratch file.
+    std::FILE* stream = target.InPlace() ? std::tmpfile() : fdopen(dup(target.File().fd()), "wb+");
+    if (!stream) return Fail(target.InPlace() ? fsys::path("scratch file") : out, plat::ErrorText(errno));
+    errno = 0;
+    bool ok = compress ? codec.LzssEncode(codec.Input(), stream) : codec.LzssDecode(codec.Input(), stream);
+    int writeError = std::ferror(stream) || std::fflush(stream) != 0 ? (errno ? errno : EIO) : 0;
+    if (!ok && !writeError) {
+        std::fseek(stream, 0, SEEK_END);
+        const long produced = std::ftell(stream);
+        std::fclose(stream);
+        return Fail(in, compress ? plat::ErrorText(EIO) : MemberFault(in, codec, produced));
     }
-    bool ok;
-    {
-        TLZSS codec(false);
-        ok = codec.OpenInputNative(in, -1) && codec.OpenOutputNative(temp, -1);
-        if (ok) ok = compress ? codec.LzssEncode(codec.Input(), codec.Output())
-                              : codec.LzssDecode(codec.Input(), codec.Output());
-        if (ok && std::ferror(codec.Output())) ok = false;
+    if (!writeError && target.InPlace()) {
+        std::rewind(stream);
+        char buffer[65536];
+        size_t n;
+        while (!writeError && (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
+            if (!target.File().Write(buffer, n)) writeError = errno;
     }
-    std::error_code ec;
-    if (ok) {
-        fsys::rename(temp, out, ec);
-        ok = !ec;
+    if (std::fclose(stream) != 0 && !writeError) writeError = errno;
+    if (!writeError && !compress && !target.InPlace()) {
+        const int64_t when = plat::DosDateTimeToUnix(codec.DosDateTime());
+        if (when >= 0) target.File().SetModified(when);
     }
-    if (!ok) {
-        fsys::remove(temp, ec);
-        std::fprintf(stderr, "lzexpand: %s failed for %s\n", compress ? "packing" : "expanding", in.c_str());
-        return 1;
-    }
+    if (writeError || !target.Commit()) return Fail(out, plat::ErrorText(writeError ? writeError : errno));
     return 0;
 }

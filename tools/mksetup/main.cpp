@@ -1,6 +1,5 @@
 // mksetup DESC.json OUTDIR: writes SETUP.DAT and the install options file
 // that a presentation's installer reads (docs in README.md).
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -8,118 +7,275 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <initializer_list>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "foundation/File.h"
+#include "fs/AtomicFile.h"
+#include "fs/FileOps.h"
 #include "setupformats/InstallOptions.h"
 #include "setupformats/SetupArchive.h"
-#include "foundation/File.h"
+#include "sys/ProgramStart.h"
+#include "sys/ToolRun.h"
 #include "text/Cp1252.h"
 
 namespace fsys = std::filesystem;
 
 namespace {
 
-std::string Text(const QJsonObject& o, const char* key, const std::string& def = {}) {
-    return o.contains(key) ? plat::Utf8ToCp1252(o.value(key).toString().toStdString()) : def;
+constexpr char kUsage[] = "usage: mksetup DESC.json OUTDIR\n";
+constexpr size_t kMaxStoredName = 0xFFFF;  // 16-bit length of a name in SETUP.DAT
+constexpr size_t kMaxEntries = 0x7FFF;     // folders, and files of a folder
+constexpr const char* kDefaultOptionsName = "SETUP.OPT";
+
+// A description that cannot be stored as written: where and why.
+struct Refusal {
+    std::string place, what;
+};
+
+std::string Index(const std::string& place, qsizetype i) { return place + "[" + std::to_string(i) + "]"; }
+std::string Member(const std::string& place, const char* key) { return place.empty() ? key : place + "." + key; }
+
+const char* TypeName(const QJsonValue& v) {
+    switch (v.type()) {
+    case QJsonValue::Null: return "null";
+    case QJsonValue::Bool: return "a truth value";
+    case QJsonValue::Double: return "a number";
+    case QJsonValue::String: return "a text";
+    case QJsonValue::Array: return "a list";
+    case QJsonValue::Object: return "an object";
+    default: return "nothing";
+    }
 }
 
-int Fail(const std::string& what) {
-    std::fprintf(stderr, "mksetup: %s\n", what.c_str());
-    return 1;
-}
+// The members of one object of the description, each read once and checked.
+class TReader {
+public:
+    TReader(const QJsonValue& v, std::string place, std::initializer_list<const char*> keys) : place_(std::move(place)) {
+        if (!v.isObject()) throw Refusal{place_, std::string("an object expected, found ") + TypeName(v)};
+        o_ = v.toObject();
+        for (auto it = o_.begin(); it != o_.end(); ++it) {
+            bool known = false;
+            for (const char* k : keys) known = known || it.key() == QLatin1String(k);
+            if (!known) {
+                std::string list;
+                for (const char* k : keys) list += (list.empty() ? "" : ", ") + std::string(k);
+                throw Refusal{Member(place_, it.key().toUtf8().constData()), "unknown key (known: " + list + ")"};
+            }
+        }
+    }
+    bool Has(const char* key) const { return o_.contains(QLatin1String(key)); }
+    std::string Place(const char* key) const { return Member(place_, key); }
+    // A text in Windows-1252 bytes.
+    std::string Text(const char* key, const std::string& def = {}) const {
+        if (!Has(key)) return def;
+        const QJsonValue v = o_.value(QLatin1String(key));
+        if (!v.isString()) throw Refusal{Place(key), std::string("a text expected, found ") + TypeName(v)};
+        const std::string utf8 = v.toString().toStdString();
+        if (!plat::IsCp1252Representable(utf8) || utf8.find('\0') != std::string::npos)
+            throw Refusal{Place(key), "a character outside Windows-1252"};
+        return plat::Utf8ToCp1252(utf8);
+    }
+    bool Bool(const char* key, bool def) const {
+        if (!Has(key)) return def;
+        const QJsonValue v = o_.value(QLatin1String(key));
+        if (!v.isBool()) throw Refusal{Place(key), std::string("true or false expected, found ") + TypeName(v)};
+        return v.toBool();
+    }
+    uint32_t Unsigned32(const char* key, uint32_t def) const {
+        if (!Has(key)) return def;
+        const QJsonValue v = o_.value(QLatin1String(key));
+        const double d = v.toDouble(-1);
+        if (!v.isDouble() || d < 0 || d > 4294967295.0 || d != double(int64_t(d)))
+            throw Refusal{Place(key), "a whole number from 0 to 4294967295 expected"};
+        return uint32_t(int64_t(d));
+    }
+    QJsonArray List(const char* key) const {
+        if (!Has(key)) return {};
+        const QJsonValue v = o_.value(QLatin1String(key));
+        if (!v.isArray()) throw Refusal{Place(key), std::string("a list expected, found ") + TypeName(v)};
+        return v.toArray();
+    }
 
-// An exclusively created file in folder; empty on failure.
-fsys::path TempIn(const fsys::path& folder) {
-    std::string name = (folder / ".mksetup-XXXXXX").string();
-    const int fd = mkstemp(name.data());
-    if (fd < 0) return {};
-    close(fd);
-    // Readable like any other file the user makes (mkstemp gives 0600).
-    const mode_t mask = umask(0);
-    umask(mask);
-    chmod(name.c_str(), 0666 & ~mask);
+private:
+    std::string place_;
+    QJsonObject o_;
+};
+
+// A name stored in SETUP.DAT, as the installer accepts it.
+std::string StoredName(const TReader& r, const char* key, bool isFile, const std::string& def = {}) {
+    const std::string name = r.Text(key, def);
+    if (name.size() > kMaxStoredName) throw Refusal{r.Place(key), "longer than 65535 bytes"};
+    if (!IsSafeSetupName(isFile ? name : TrimFolderName(name), isFile))
+        throw Refusal{r.Place(key), isFile && name.empty() ? "an empty name" : "a name that leaves the target folder"};
     return name;
+}
+
+// "line L, column C" of a byte offset in the JSON text.
+std::string LineAndColumn(const QByteArray& text, qsizetype offset) {
+    int line = 1, column = 1;
+    for (qsizetype i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if ((uint8_t(text[i]) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// A folder of its own for the inline texts, removed with everything in it.
+struct TScratch {
+    fsys::path dir;
+    ~TScratch() {
+        std::error_code ec;
+        if (!dir.empty()) fsys::remove_all(dir, ec);
+    }
+};
+
+struct TDescription {
+    std::vector<TSetupSource> folders;
+    std::vector<std::pair<fsys::path, std::string>> inlineTexts;  // scratch file, bytes
+    TInstallOptionen options;
+    std::string optionsName;
+};
+
+TDescription Read(const QJsonDocument& doc, const fsys::path& base, const fsys::path& scratch) {
+    TDescription d;
+    const TReader top(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()), "",
+                      {"options", "target", "createGroup", "groupName", "flags", "associations", "items", "folders"});
+    d.optionsName = StoredName(top, "options", true, kDefaultOptionsName);
+    if (d.optionsName.find_first_of("\\/") != std::string::npos) throw Refusal{"options", "a file name without folders expected"};
+    TInstallOptionen& o = d.options;
+    o.TargetFolder = top.Text("target", o.TargetFolder);
+    o.GroupName = top.Text("groupName", o.GroupName);
+    o.CreateGroup = top.Bool("createGroup", o.CreateGroup != 0) ? 1 : 0;
+    o.Flags = top.Unsigned32("flags", o.Flags);
+    const QJsonArray associations = top.List("associations");
+    for (qsizetype i = 0; i < associations.size(); ++i) {
+        const TReader a(associations[i], Index("associations", i), {"extension", "program", "description"});
+        o.AddAssociation({a.Text("extension"), a.Text("program"), a.Text("description")});
+    }
+    const QJsonArray items = top.List("items");
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const TReader it(items[i], Index("items", i), {"program", "title"});
+        o.AddProgramItem({it.Text("program"), it.Text("title")});
+    }
+    const QJsonArray folders = top.List("folders");
+    if (size_t(folders.size()) > kMaxEntries) throw Refusal{"folders", "more than 32767 folders"};
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const TReader f(folders[i], Index("folders", i), {"name", "files"});
+        TSetupSource folder{StoredName(f, "name", false), {}};
+        const QJsonArray files = f.List("files");
+        if (size_t(files.size()) > kMaxEntries) throw Refusal{f.Place("files"), "more than 32767 files"};
+        for (qsizetype j = 0; j < files.size(); ++j) {
+            const std::string place = Index(f.Place("files"), j);
+            const TReader e(files[j], place, {"name", "source", "text"});
+            if (e.Has("source") == e.Has("text")) throw Refusal{place, "either source or text expected"};
+            fsys::path source;
+            if (e.Has("text")) {
+                source = scratch / ("inline" + std::to_string(d.inlineTexts.size() + 1));
+                d.inlineTexts.emplace_back(source, e.Text("text"));
+            } else {
+                const QJsonValue s = files[j].toObject().value("source");
+                if (!s.isString() || s.toString().isEmpty()) throw Refusal{e.Place("source"), "a file name expected"};
+                source = base / s.toString().toStdString();
+                const std::string fault = plat::ReadableFileFault(source, true);
+                if (!fault.empty()) throw Refusal{e.Place("source"), source.string() + ": " + fault};
+            }
+            folder.Files.push_back({StoredName(e, "name", true, plat::Utf8ToCp1252(source.filename().string())), source});
+        }
+        d.folders.push_back(std::move(folder));
+    }
+    return d;
+}
+
+int Fail(const fsys::path& file, const std::string& cause) {
+    std::fprintf(stderr, "mksetup: %s: %s\n", file.c_str(), cause.c_str());
+    return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: mksetup DESC.json OUTDIR\n", stderr);
-        return 2;
-    }
+    if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
+    if (argc != 3) return plat::ShowUsage(kUsage, false);
+    plat::IgnoreFileSizeSignal();
     const fsys::path descPath = argv[1], outDir = argv[2];
-    QFile file(QString::fromStdString(descPath.string()));
-    if (!file.open(QIODevice::ReadOnly)) return Fail("cannot read " + descPath.string());
+    std::string cause;
+    const auto bytes = plat::ReadWholeFileNative(descPath, &cause);
+    if (!bytes) return Fail(descPath, cause);
+    const QByteArray text = QByteArray::fromStdString(*bytes);
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    if (!doc.isObject()) return Fail(descPath.string() + ": " + error.errorString().toStdString());
-    const QJsonObject desc = doc.object();
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError)
+        return Fail(descPath, LineAndColumn(text, error.offset) + ": " + error.errorString().toStdString());
+
+    TScratch scratch;
+    std::string scratchName = (fsys::temp_directory_path() / "mksetup-XXXXXX").string();
+    if (!mkdtemp(scratchName.data())) return Fail(scratchName, plat::ErrorText(errno));
+    scratch.dir = scratchName;
     const fsys::path base = descPath.has_parent_path() ? descPath.parent_path() : fsys::path(".");
-    std::error_code ec;
-    fsys::create_directories(outDir, ec);
-    const fsys::path scratch = outDir / ".mksetup-files";
-    fsys::create_directories(scratch, ec);
-
-    std::vector<TSetupSource> folders;
-    int inlineCount = 0;
-    for (const QJsonValue& fv : desc.value("folders").toArray()) {
-        const QJsonObject f = fv.toObject();
-        TSetupSource folder{Text(f, "name"), {}};
-        for (const QJsonValue& v : f.value("files").toArray()) {
-            const QJsonObject o = v.toObject();
-            fsys::path source;
-            if (o.contains("text")) {
-                source = scratch / ("inline" + std::to_string(++inlineCount));
-                std::ofstream(source, std::ios::binary) << Text(o, "text");
-            } else {
-                source = base / o.value("source").toString().toStdString();
-                if (!fsys::is_regular_file(source, ec)) return Fail("no file " + source.string());
-            }
-            folder.Files.push_back({Text(o, "name", source.filename().string()), source});
-        }
-        folders.push_back(std::move(folder));
+    TDescription desc;
+    try {
+        desc = Read(doc, base, scratch.dir);
+    } catch (const Refusal& r) {
+        return Fail(descPath, (r.place.empty() ? "" : r.place + ": ") + r.what);
+    }
+    for (const auto& [path, content] : desc.inlineTexts)
+        if (!plat::WriteFileAtomicNative(path, content)) return Fail(path, plat::ErrorText(errno));
+    const fsys::path optionsScratch = scratch.dir / "options";
+    {
+        TFile options;
+        if (!options.OpenNative(optionsScratch.string(), TFile::WriteOnly | TFile::Truncate | TFile::Create) ||
+            !desc.options.Write(options))
+            return Fail(optionsScratch, plat::ErrorText(errno ? errno : EIO));
     }
 
-    const fsys::path archiveTemp = TempIn(outDir);
-    std::FILE* out = archiveTemp.empty() ? nullptr : std::fopen(archiveTemp.c_str(), "wb+");
-    const bool archiveOk = out && WriteSetupArchive(out, folders);
-    if (out) std::fclose(out);
-    fsys::remove_all(scratch, ec);
-    if (!archiveOk) {
-        if (!archiveTemp.empty()) fsys::remove(archiveTemp, ec);
-        return Fail("cannot write SETUP.DAT");
+    // OUTDIR is made only now, and taken away again when nothing could be written into it.
+    plat::MadeFolders made;
+    if (plat::QueryPathNative(outDir, true).kind == plat::EntryKind::Missing && !made.Make(outDir, &cause))
+        return Fail(outDir, cause);
+    const fsys::path archivePath = outDir / "SETUP.DAT", optionsPath = outDir / desc.optionsName;
+    plat::AtomicFile archive, options;
+    if (!archive.Open(archivePath)) {
+        const int e = errno;
+        return Fail(archivePath, plat::ErrorText(e));
     }
-    fsys::rename(archiveTemp, outDir / "SETUP.DAT", ec);
-    if (ec) return Fail("cannot write SETUP.DAT");
-
-    TInstallOptionen o;
-    o.TargetFolder = Text(desc, "target", o.TargetFolder);
-    o.GroupName = Text(desc, "groupName", o.GroupName);
-    if (desc.contains("createGroup")) o.CreateGroup = desc.value("createGroup").toBool() ? 1 : 0;
-    if (desc.contains("flags")) o.Flags = uint32_t(desc.value("flags").toInteger());
-    for (const QJsonValue& v : desc.value("associations").toArray()) {
-        const QJsonObject a = v.toObject();
-        o.AddAssociation({Text(a, "extension"), Text(a, "program"), Text(a, "description")});
+    std::FILE* out = fdopen(dup(archive.File().fd()), "wb+");
+    errno = 0;
+    bool ok = out && WriteSetupArchive(out, desc.folders);
+    int e = ok ? 0 : (errno ? errno : EIO);
+    if (out && std::fclose(out) != 0 && ok) {
+        ok = false;
+        e = errno;
     }
-    for (const QJsonValue& v : desc.value("items").toArray()) {
-        const QJsonObject i = v.toObject();
-        o.AddProgramItem({Text(i, "program"), Text(i, "title")});
+    const auto optionBytes = plat::ReadWholeFileNative(optionsScratch, &cause);
+    if (ok && (!optionBytes || !options.Open(optionsPath))) {
+        archive.Discard();
+        const int oe = errno;
+        return Fail(optionsPath, optionBytes ? plat::ErrorText(oe) : cause);
     }
-    const std::string optionsName = desc.value("options").toString("SETUP.OPT").toStdString();
-    const fsys::path optionsTemp = TempIn(outDir);
-    TFile options;
-    if (optionsTemp.empty() || !options.OpenNative(optionsTemp.string(), TFile::WriteOnly | TFile::Truncate) ||
-        !o.Write(options)) {
-        if (!optionsTemp.empty()) fsys::remove(optionsTemp, ec);
-        return Fail("cannot write " + optionsName);
+    if (!ok || !archive.Finish()) {
+        e = ok ? errno : e;
+        options.Discard();
+        archive.Discard();
+        return Fail(archivePath, plat::ErrorText(e));
     }
-    options.Close();
-    fsys::rename(optionsTemp, outDir / optionsName, ec);
-    if (ec) return Fail("cannot write " + optionsName);
+    if (!options.File().Write(*optionBytes) || !options.Finish()) {
+        e = errno;
+        archive.Discard();
+        return Fail(optionsPath, plat::ErrorText(e));
+    }
+    made.Keep();
+    if (!archive.Commit()) return Fail(archivePath, plat::ErrorText(errno));
+    if (!options.Commit()) return Fail(optionsPath, plat::ErrorText(errno));
     return 0;
 }

@@ -10,21 +10,59 @@
 
 #include "FrameDecoder.h"
 #include "MpegFiles.h"
+#include "fs/AtomicFile.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
+#include "sys/ProgramStart.h"
+#include "sys/ToolRun.h"
 
 namespace {
 
+constexpr char kUsage[] = "usage: mp3towav IN OUT.wav [--scale N]\n";
+
 int Usage(const char* why) {
-    std::fprintf(stderr, "mp3towav: %s\nusage: mp3towav IN OUT.wav [--scale N]\n", why);
-    return 2;
+    std::fprintf(stderr, "mp3towav: %s\n", why);
+    return plat::ShowUsage(kUsage, false);
 }
 
 std::string WinPath(const char* native) { return plat::ToWindowsPath(std::filesystem::absolute(native)); }
 
+int Fail(const char* file, const std::string& cause) {
+    std::fprintf(stderr, "mp3towav: %s: %s\n", file, cause.c_str());
+    return 1;
+}
+
+// The WAV file beside its target, renamed over it when whole; the first failure's errno is kept.
+class AtomicSink : public mpeg::ByteSink {
+public:
+    AtomicSink(plat::AtomicFile& file, int& error) : error_(error), file_(file) {}
+    bool Write(const void* buf, size_t n) override {
+        if (!Check(file_.File().Seek(end_, SEEK_SET) == end_ && file_.File().Write(buf, n))) return false;
+        end_ += int64_t(n);
+        return true;
+    }
+    bool WriteAt(int64_t pos, const void* buf, size_t n) override {
+        if (pos < 0 || pos + int64_t(n) > end_) return false;
+        return Check(file_.File().Seek(pos, SEEK_SET) == pos && file_.File().Write(buf, n));
+    }
+    bool Close() override { return error_ == 0 && Check(file_.Commit()); }
+
+private:
+    bool Check(bool ok) {
+        if (!ok && !error_) error_ = errno ? errno : EIO;
+        return ok;
+    }
+    int& error_;
+    plat::AtomicFile& file_;
+    int64_t end_ = 0;
+};
+
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
+    plat::IgnoreFileSizeSignal();
     const char* in = nullptr;
     const char* out = nullptr;
     double scale = 32768.0;
@@ -54,23 +92,22 @@ int main(int argc, char** argv) {
         if (message.empty()) message = std::string(text);
     };
     std::string inPath = WinPath(in);
-    std::string outPath = WinPath(out);
-    if (inPath.empty() || outPath.empty()) {
-        std::fprintf(stderr, "mp3towav: path outside every drive\n");
-        return 1;
-    }
+    if (const std::string fault = plat::ReadableFileFault(in); !fault.empty()) return Fail(in, fault);
+    if (inPath.empty()) return Fail(in, "outside every drive");
     std::unique_ptr<mpeg::Ibitstream> stream = mpeg::OpenBitstream(inPath, report);
     mpeg::Header header(report);
     mpeg::Crc16* crc = nullptr;
-    if (!header.ReadNextFrame(*stream, &crc)) {
-        std::fprintf(stderr, "mp3towav: %s: %s\n", in, message.empty() ? "no MPEG audio frame found" : message.c_str());
-        return 1;
-    }
+    if (!header.ReadNextFrame(*stream, &crc))
+        return Fail(in, message.empty() ? "no MPEG audio frame found" : message);
+    plat::AtomicFile target;
+    if (!target.Open(out)) return Fail(out, plat::ErrorText(errno));
+    int writeError = 0;
+    auto sink = std::make_unique<AtomicSink>(target, writeError);
     int channels = mpeg::FrameDecoder::OutputChannels(header, 0);
     bool outputFailed = false;
+    message.clear();
     {
-        mpeg::Wavefile_Obuffer wav(channels, header.Frequency(), header.SamplesPerFrame(),
-                                   mpeg::CreateFileSink(outPath), report);
+        mpeg::Wavefile_Obuffer wav(channels, header.Frequency(), header.SamplesPerFrame(), std::move(sink), report);
         if (!wav.Failed()) {
             mpeg::FrameDecoder decoder(*stream, header, wav, 0, float(scale));
             do {
@@ -79,10 +116,7 @@ int main(int argc, char** argv) {
         }
         outputFailed = !wav.Close();
     }
-    if (outputFailed) {
-        plat::RemoveFile(outPath);
-        std::fprintf(stderr, "mp3towav: %s: %s\n", out, message.empty() ? "cannot write" : message.c_str());
-        return 1;
-    }
+    if (outputFailed)
+        return Fail(out, writeError ? plat::ErrorText(writeError) : message.empty() ? "cannot write" : message);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "RecordJson.h"
 #include "fs/FileOps.h"
 #include "quex.h"
+#include "sys/ToolRun.h"
 #include "qx_expr.h"
 #include "text/Cp1252.h"
 
@@ -42,10 +43,11 @@ private:
     std::vector<std::unique_ptr<std::string>> retired_;
 };
 
-int Usage() {
-    std::fprintf(stderr, "usage: qxeval [--record FILE.json] 'EXPRESSION'\n");
-    return 2;
-}
+constexpr char kUsage[] =
+    "usage: qxeval [--record FILE.json] 'EXPRESSION'\n"
+    "  EXPRESSION: statements, each ending in ';' (qxeval '1+2;')\n";
+
+int Usage() { return plat::ShowUsage(kUsage, false); }
 
 // UTF-8 -> 1252; false when a character has no 1252 byte (or the text is malformed or holds NUL).
 bool To1252(const std::string& utf8, std::string& out) {
@@ -82,6 +84,7 @@ int Run(QueryExpr& q, const std::string& expr) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     const char* recordPath = nullptr;
     const char* exprArg = nullptr;
     if (argc == 2) {
@@ -100,20 +103,21 @@ int main(int argc, char** argv) {
 
     std::vector<std::pair<std::string, std::string>> fields;  // 1252
     if (recordPath) {
-        const auto bytes = plat::ReadWholeFileNative(std::filesystem::path(recordPath));
+        std::string cause;
+        const auto bytes = plat::ReadWholeFileNative(std::filesystem::path(recordPath), &cause);
         if (!bytes) {
-            std::fprintf(stderr, "qxeval: cannot read %s\n", recordPath);
+            std::fprintf(stderr, "qxeval: %s: %s\n", recordPath, cause.c_str());
             return 2;
         }
         qxeval::Record record;
         if (!qxeval::ParseRecord(*bytes, record)) {
-            std::fprintf(stderr, "qxeval: %s is not one JSON object of texts with distinct names\n", recordPath);
+            std::fprintf(stderr, "qxeval: %s: not one JSON object of texts with distinct names\n", recordPath);
             return 2;
         }
         for (const auto& [name, value] : record) {
             std::string n, v;
             if (!To1252(name, n) || !To1252(value, v)) {
-                std::fprintf(stderr, "qxeval: %s holds a character outside Windows-1252\n", recordPath);
+                std::fprintf(stderr, "qxeval: %s: a character outside Windows-1252\n", recordPath);
                 return 2;
             }
             fields.emplace_back(std::move(n), std::move(v));

@@ -2,17 +2,30 @@
 // JSON object (UTF-8). Exits 1 when the player would refuse the file.
 #include <QJsonDocument>
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "BookDump.h"
 #include "core/ObjectManager.h"
 #include "database/DatabaseDescribe.h"
 #include "database/RecordMoves.h"
+#include "fs/FileOps.h"
+#include "sys/ToolRun.h"
+
+namespace {
+
+constexpr char kUsage[] = "usage: zqvdump BOOK.zqv\n";
+
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zqvdump BOOK.zqv\n");
-        return 2;
+    if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
+    if (argc != 2 || argv[1][0] == '-') return plat::ShowUsage(kUsage, false);
+    if (const std::string fault = plat::ReadableFileFault(argv[1]); !fault.empty()) {
+        std::fprintf(stderr, "zqvdump: %s: %s\n", argv[1], fault.c_str());
+        return 1;
     }
     RegisterDatabase();
     RegisterPageDumper([](TObjectManager& page, QJsonObject& json) {
@@ -22,6 +35,7 @@ int main(int argc, char** argv) {
     const QJsonObject dump = DumpBook(argv[1], ok);
     const QByteArray text = QJsonDocument(dump).toJson(QJsonDocument::Indented);
     std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    if (!plat::FinishStandardOutput("zqvdump")) return 1;
     if (!ok) std::fprintf(stderr, "zqvdump: %s: %s\n", argv[1], dump["error"].toString().toLocal8Bit().constData());
     return ok ? 0 : 1;
 }

@@ -234,10 +234,10 @@ TEST(DrawHelpers, LoadDibFromFile) {
     EXPECT_EQ(LoadDibFromFile("C:\\nothing.bmp"), nullptr);
     int res = 1, depth = 2;
     SetPictureLoader({[](const std::string&) { return TDib(1, 1, 24).Release(); },
-                      [&] { return std::pair{res, depth}; }, [&](int r, int d) { res = r, depth = d; }});
+                      [&] { return std::pair{res, depth}; }, [&](int r, int d) { res = r, depth = d; }, {}});
     int seenRes = 0;
     SetPictureLoader({[&](const std::string&) { seenRes = res; return TDib(1, 1, 24).Release(); },
-                      [&] { return std::pair{res, depth}; }, [&](int r, int d) { res = r, depth = d; }});
+                      [&] { return std::pair{res, depth}; }, [&](int r, int d) { res = r, depth = d; }, {}});
     auto pcd = LoadDibWithPcdSettings(ToWindowsPath(path), 5, 24);
     ASSERT_TRUE(pcd);
     EXPECT_EQ(seenRes, 5);

@@ -102,7 +102,7 @@ namespace {
 
 TEST(BackgroundPicture, LinkedPictureLoadsFromItsFile) {
     // An 8-bit file keeps its depth only through the picture library.
-    SetPictureLoader({[](const std::string& name) -> plat::HGlobal { return img::LoadImageAsDib(name); }, {}, {}});
+    SetPictureLoader({[](const std::string& name) -> plat::HGlobal { return img::LoadImageAsDib(name); }, {}, {}, {}});
     plat::TDib dib(3, 2, 8);
     const std::string block(reinterpret_cast<const char*>(dib.Block()->Lock()), dib.Block()->Size());
     std::string bmp = "BM";

@@ -67,10 +67,16 @@ int TMCI::SendCommand(const std::string& command, char* reply, uint32_t size) {
     return 0;
 }
 
+std::function<void(const std::string&, const std::string&)> TMCI::UnreportedOpenError;
+
 void TMCI::ReportError(uint32_t error) {
-    if (!ReportErrors) return;
     char text[256];
     std::string message = plat::MciGetErrorString(error, text, sizeof text) ? std::string(text) : "Unbekannter MCI-Fehler!";
+    if (!ReportErrors) {
+        // Every other command needs the device open.
+        if (State == kMciClosed && UnreportedOpenError) UnreportedOpenError(Path, message);
+        return;
+    }
     if (HoldErrorBoxes) {
         HeldErrors.push_back(std::move(message));
         return;

@@ -33,6 +33,10 @@ public:
     TMCI(const TMCI&) = delete;
     TMCI& operator=(const TMCI&) = delete;
 
+    // Told of a file that failed to open where the object asks for no box (path in
+    // Windows form, the device's message); the player writes it to standard error.
+    static std::function<void(const std::string& path, const std::string& message)> UnreportedOpenError;
+
     virtual const char* GetDeviceType() const = 0;
     virtual ~TMCI();
     virtual int Open(const char* path, int reportErrors);

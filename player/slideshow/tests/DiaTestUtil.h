@@ -37,7 +37,7 @@ struct CountingLoader {
                               return plat::ImageToDib(img, 24).Release();
                           },
                           [this] { return std::pair<int, int>(resolution, depth); },
-                          [this](int r, int d) { resolution = r, depth = d; }});
+                          [this](int r, int d) { resolution = r, depth = d; }, {}});
     }
     ~CountingLoader() { SetPictureLoader({}); }
     int LoadsOf(const std::string& winPath) const {

@@ -140,6 +140,14 @@ TEST_F(ZipExtractTest, ResultsTargetsAndMessages) {
                 EXPECT_EQ(code, c.result == 0 ? 0 : 1);
                 ASSERT_FALSE(message.empty());
                 message.pop_back();
+                // A failure is one line naming the file at fault before the message.
+                if (c.result != 0) {
+                    EXPECT_EQ(message.find('\n'), std::string::npos);
+                    EXPECT_EQ(message.rfind("qmvunzip: /", 0), 0u) << message;
+                    const std::string text = plat::Cp1252ToUtf8(UnzipResultMessage(c.result, c.rejected));
+                    ASSERT_GE(message.size(), text.size());
+                    message.erase(0, message.size() - text.size());
+                }
             }
             EXPECT_EQ(message, plat::Cp1252ToUtf8(UnzipResultMessage(c.result, c.rejected)));
             EXPECT_EQ(Tree(target), c.after);

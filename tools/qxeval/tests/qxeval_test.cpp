@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ Outcome Qxeval(std::vector<std::string> args, const std::optional<std::string>& 
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return r;
 }
+
+constexpr char kUsage[] =
+    "usage: qxeval [--record FILE.json] 'EXPRESSION'\n"
+    "  EXPRESSION: statements, each ending in ';' (qxeval '1+2;')\n";
 
 struct Case {
     std::vector<std::string> args;
@@ -74,14 +79,18 @@ TEST(Qxeval, Invocations) {
         {{"--record", "@RECORD", "T\xC3\xBCr;"}, R"({"T\u00fcr": "a\"b\\c"})", "str a\"b\\c\n", 0},
         {{"--record", "@RECORD", "1;"}, R"({"sin": "x"})", "Identifier ist bereits definiert\n", 1},
         {{"--record", "@RECORD", "Suchfeld +;"}, animals, "Syntax Fehler\n", 1, "Position 10: ;\n"},
-        // bad arguments, records and characters
-        {{}, {}, "", 2},
-        {{"1;", "2;"}, {}, "", 2},
-        {{"--record", "@RECORD"}, animals, "", 2},
-        {{"--recorder", "@RECORD", "1;"}, animals, "", 2},
+        // the usage: asked for on stdout, after a wrong call on stderr
+        {{"--help"}, {}, kUsage, 0},
+        {{}, {}, "", 2, kUsage},
+        {{"1;", "2;"}, {}, "", 2, kUsage},
+        {{"--record", "@RECORD"}, animals, "", 2, kUsage},
+        // bad arguments, records and characters: one line naming the file and the cause
+        {{"--recorder", "@RECORD", "1;"}, animals, "", 2, kUsage},
         {{"\xCE\xA9;"}, {}, "", 2},
         {{"\xFF;"}, {}, "", 2},
-        {{"--record", "/nonexistent/qxeval.json", "1;"}, {}, "", 2},
+        {{"--record", "/nonexistent/qxeval.json", "1;"}, {}, "", 2,
+         "qxeval: /nonexistent/qxeval.json: No such file or directory\n"},
+        {{"--record", "/", "1;"}, {}, "", 2, "qxeval: /: Is a directory\n"},
         {{"--record", "@RECORD", "1;"}, "[]", "", 2},
         {{"--record", "@RECORD", "1;"}, R"({"a": 1})", "", 2},
         {{"--record", "@RECORD", "1;"}, R"({"a": "x", "a": "y"})", "", 2},
@@ -99,6 +108,11 @@ TEST(Qxeval, Invocations) {
         EXPECT_EQ(r.out, c.out);
         if (!c.err.empty()) {
             EXPECT_EQ(r.err, c.err);
+        } else if (c.code == 2) {
+            // One line naming the record file (or the expression) and the cause.
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_EQ(r.err.rfind(c.record ? "qxeval: " + testenv::Root().string() : "qxeval: the expression", 0), 0u)
+                << r.err;
         }
     }
 }

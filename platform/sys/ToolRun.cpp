@@ -1,0 +1,37 @@
+#include "sys/ToolRun.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <QString>
+#include <QtGlobal>
+
+#include "fs/FileOps.h"
+
+namespace plat {
+
+void DropQtNotices() {
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+}
+
+bool AsksForHelp(int argc, char** argv) { return argc == 2 && std::strcmp(argv[1], "--help") == 0; }
+
+int ShowUsage(std::string_view usage, bool asked) {
+    std::FILE* to = asked ? stdout : stderr;
+    std::fwrite(usage.data(), 1, usage.size(), to);
+    std::fflush(to);
+    return asked ? 0 : 2;
+}
+
+bool FinishStandardOutput(std::string_view tool) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    const int e = errno ? errno : EIO;
+    std::fprintf(stderr, "%.*s: standard output: %s\n", int(tool.size()), tool.data(), ErrorText(e).c_str());
+    return false;
+}
+
+}  // namespace plat

@@ -1,0 +1,76 @@
+# Sourced by the table-driven checks of the command-line tools. Each case runs
+# the real program and judges its exit code, its message on standard error and
+# what it left in the work folder.
+# tool_setup: makes $work (removed at exit) and $out (the captured streams, outside $work).
+tool_setup() {
+    work=$(mktemp -d); out=$(mktemp -d)
+    trap 'rm -rf "$work" "$out"' EXIT
+    failures=0
+}
+
+# The names, kinds and bytes of everything below $work.
+tool_state() {
+    (cd "$work" && find . -mindepth 1 \( -type f -printf '%p f ' -exec md5sum {} \; \) -o -printf '%p %y\n' | sort)
+}
+
+tool_fail() { echo "FAIL $1: $2"; failures=$((failures + 1)); case_failed=1; }
+
+# tool_case NAME CODE PATTERN COMMAND...: COMMAND (run with stdin from
+# /dev/null) exits with CODE. With CODE 0 it leaves standard error empty unless
+# PATTERN is given; otherwise standard error is exactly one line matching the
+# extended regular expression PATTERN and everything below $work is as before.
+# CODE 2 (a wrong call) allows the usage line after the message.
+tool_case() {
+    local name="$1" code="$2" pattern="$3" got before after lines
+    shift 3
+    case_failed=0
+    before=$(tool_state)
+    "$@" </dev/null >"$out/stdout" 2>"$out/stderr"
+    got=$?
+    after=$(tool_state)
+    lines=$(wc -l <"$out/stderr")
+    if [ "$got" != "$code" ]; then
+        tool_fail "$name" "exit $got, want $code; stderr: $(head -c 400 "$out/stderr")"
+        return
+    fi
+    if [ "$code" = 0 ] && [ -z "$pattern" ]; then
+        [ "$lines" = 0 ] || tool_fail "$name" "stderr not empty: $(head -c 400 "$out/stderr")"
+    elif [ "$code" = 2 ]; then
+        grep -Eq -- "$pattern" "$out/stderr" || tool_fail "$name" "stderr does not match '$pattern': $(cat "$out/stderr")"
+        grep -q '^usage: ' "$out/stderr" || tool_fail "$name" "no usage on stderr"
+        [ ! -s "$out/stdout" ] || tool_fail "$name" "stdout not empty"
+    else
+        [ "$lines" = 1 ] || tool_fail "$name" "$lines lines on stderr: $(cat "$out/stderr")"
+        grep -Eq -- "$pattern" "$out/stderr" || tool_fail "$name" "stderr does not match '$pattern': $(cat "$out/stderr")"
+    fi
+    if [ "$code" != 0 ] && [ "$before" != "$after" ]; then
+        tool_fail "$name" "the work folder changed: $(diff <(echo "$before") <(echo "$after") | tr '\n' ' ')"
+    fi
+    [ "$case_failed" = 1 ] || echo "ok $name"
+}
+
+# tool_help PROGRAM: "--help" prints the usage on standard output and exits 0;
+# no arguments print it on standard error and exit 2.
+tool_help() {
+    case_failed=0
+    "$1" --help >"$out/stdout" 2>"$out/stderr"
+    local got=$?
+    if [ "$got" != 0 ] || ! grep -q '^usage: ' "$out/stdout" || [ -s "$out/stderr" ]; then
+        tool_fail "--help" "exit $got; stdout: $(head -c 200 "$out/stdout"); stderr: $(head -c 200 "$out/stderr")"
+    else
+        echo "ok --help"
+    fi
+    tool_case "no arguments" 2 '^usage: ' "$1"
+}
+
+# tool_limited KIBIBYTES COMMAND...: COMMAND under a file-size limit.
+tool_limited() {
+    local limit="$1"
+    shift
+    (ulimit -f "$limit" && exec "$@")
+}
+
+tool_done() {
+    [ "$failures" = 0 ] || { echo "$failures failed"; exit 1; }
+    exit 0
+}

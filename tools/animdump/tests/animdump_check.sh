@@ -1,0 +1,39 @@
+#!/bin/bash
+# animdump's bad calls and bad inputs: exit code, one line naming the file and
+# the cause, no output folder for a refused input, nothing left behind and the
+# previous frames intact.
+set -u
+animdump="$1"
+source "$(dirname "$0")/../../../scripts/tool-check-common.sh"
+command -v convert >/dev/null || { echo "skip: convert missing"; exit 77; }
+tool_setup
+cd "$work"
+convert -delay 10 -size 64x64 xc:red xc:blue anim.gif || { echo "cannot make the GIF"; exit 1; }
+python3 -c "open('photo.png','wb').write(b'\x89PNG\r\n\x1a\n' + bytes(64))"
+head -c 100 anim.gif > cut.gif
+: > empty.fli
+mkdir folder old
+echo "the previous frame" > old/frame-0000.bmp
+echo "a file" > file
+
+tool_help "$animdump"
+tool_case "one argument" 2 '^usage: ' "$animdump" anim.gif
+tool_case "missing input" 1 '^animdump: nope\.gif: No such file or directory$' "$animdump" nope.gif new
+tool_case "folder as input" 1 '^animdump: folder: is a folder$' "$animdump" folder new
+tool_case "empty input" 1 '^animdump: empty\.fli: empty file$' "$animdump" empty.fli new
+tool_case "not an animation" 1 '^animdump: photo\.png: not an FLI, FLC, GIF, ABP or FLX file$' "$animdump" photo.png new
+tool_case "GIF cut short" 1 '^animdump: cut\.gif: no frame can be read$' "$animdump" cut.gif new/deeper
+tool_case "output is a file" 1 '^animdump: file: Not a directory$' "$animdump" anim.gif file
+tool_case "file-size limit, new folder" 1 '^animdump: new/deeper/frame-0000\.bmp: File too large$' \
+    tool_limited 4 "$animdump" anim.gif new/deeper
+tool_case "file-size limit, old frames" 1 '^animdump: old/frame-0000\.bmp: File too large$' \
+    tool_limited 4 "$animdump" anim.gif old
+if [ "$(id -u)" != 0 ]; then
+    mkdir locked && chmod 555 locked
+    tool_case "unwritable folder" 1 '^animdump: locked/frame-0000\.bmp: Permission denied$' "$animdump" anim.gif locked
+fi
+tool_case "frames" 0 '' "$animdump" anim.gif old
+[ "$(cat "$out/stdout")" = "$(printf 'frame-0000.bmp 100\nframe-0001.bmp 100')" ] ||
+    tool_fail "frames" "printed $(cat "$out/stdout")"
+[ "$(ls -A old | tr '\n' ' ')" = "frame-0000.bmp frame-0001.bmp " ] || tool_fail "frames" "files $(ls -A old)"
+tool_done

@@ -1,0 +1,56 @@
+#!/bin/bash
+# qmvunzip's bad calls and bad inputs: exit code, one line naming the file at
+# fault and the cause before the message, nothing left behind and the previous
+# files intact.
+set -u
+qmvunzip="$1"
+source "$(dirname "$0")/../../../scripts/tool-check-common.sh"
+tool_setup
+cd "$work"
+python3 - <<'PY'
+import os, zipfile
+big = os.urandom(65536)
+with zipfile.ZipFile('good.zip', 'w', zipfile.ZIP_STORED) as z:
+    z.writestr('a.txt', 'new')
+    z.writestr('big.bin', big)
+with zipfile.ZipFile('crc.zip', 'w', zipfile.ZIP_STORED) as z:
+    z.writestr('a.txt', 'new text')
+data = bytearray(open('crc.zip', 'rb').read())
+data[data.index(b'new text')] ^= 0x20
+open('crc.zip', 'wb').write(data)
+with zipfile.ZipFile('unsafe.zip', 'w') as z:
+    z.writestr('../x', 'evil')
+open('photo.zip', 'wb').write(b'\x89PNG\r\n\x1a\n' + bytes(64))
+os.makedirs('ziel')
+open('ziel/a.txt', 'w').write('old')
+open('ziel/big.bin', 'w').write('old')
+open('file', 'w').write('a file')
+PY
+failed='W.hrend des Entpackvorgangs ist ein Fehler aufgetreten!$'
+# The cause in words, before the message (the system's text or what is wrong with the archive).
+cause='.*[^ :]: '
+
+tool_help "$qmvunzip"
+tool_case "one argument" 2 '^usage: ' "$qmvunzip" good.zip
+tool_case "unknown option" 2 '^usage: ' "$qmvunzip" --fast good.zip ziel
+tool_case "missing archive" 1 "^qmvunzip: $work/fehlt\.zip: $cause$failed" \
+    "$qmvunzip" fehlt.zip ziel
+tool_case "not an archive" 1 "^qmvunzip: $work/photo\.zip: $cause$failed" "$qmvunzip" photo.zip ziel
+tool_case "folder as archive" 1 "^qmvunzip: $work/ziel: $cause$failed" "$qmvunzip" ziel ziel
+tool_case "CRC error" 1 "^qmvunzip: $work/crc\.zip: $cause$failed" "$qmvunzip" crc.zip ziel
+tool_case "target is a file" 1 "^qmvunzip: $work/file: $cause$failed" "$qmvunzip" good.zip file
+tool_case "unsafe entry" 1 "^qmvunzip: $work/unsafe\.zip: Das ZIP-Archiv enth.lt den unzul.ssigen Eintrag .\.\./x. " \
+    "$qmvunzip" unsafe.zip ziel
+# a.txt is replaced before big.bin meets the limit: the run stops there and big.bin stays as it was.
+cp -r ziel ziel-before
+tool_limited 8 "$qmvunzip" good.zip ziel 2>"$out/stderr"
+code=$?
+[ "$code" = 1 ] || tool_fail "file-size limit" "exit $code"
+grep -Eq "^qmvunzip: $work/ziel/big\.bin: $cause$failed" "$out/stderr" ||
+    tool_fail "file-size limit" "$(cat "$out/stderr")"
+[ "$(cat ziel/big.bin)" = old ] || tool_fail "file-size limit" "big.bin changed"
+[ "$(ls -A ziel | tr '\n' ' ')" = "a.txt big.bin " ] || tool_fail "file-size limit" "left $(ls -A ziel)"
+rm -rf ziel && mv ziel-before ziel
+tool_case "unpacks" 0 '^Der Entpackvorgang wurde ordnungsgem.. beendet!$' "$qmvunzip" good.zip ziel
+[ "$(cat ziel/a.txt)" = new ] || tool_fail "unpacks" "a.txt not replaced"
+tool_done
