@@ -7,6 +7,7 @@
 #include <array>
 #include <initializer_list>
 #include <cstring>
+#include <stdexcept>
 
 #include "core/ObjectFactory.h"
 #include "fs/FileOps.h"
@@ -385,12 +386,21 @@ bool ParseVersion(const QJsonValue& v, uint8_t& major, uint8_t& minor, std::stri
 
 }  // namespace
 
+namespace {
+void CheckDescriberKind(int kind) {
+    if (kind < 0 || kind >= kObjectKindCount)
+        throw std::out_of_range("describer of object kind " + std::to_string(kind) + " registered, outside the kinds");
+}
+}  // namespace
+
 void RegisterDataDescriber(int kind, TDataDescriber describer) {
-    if (kind >= 0 && kind < kObjectKindCount) Describers()[size_t(kind)] = TDescriberEntry{describer, {}, false};
+    CheckDescriberKind(kind);
+    Describers()[size_t(kind)] = TDescriberEntry{describer, {}, false};
 }
 
 void RegisterDataDescriber(int kind, TDataDescriber describer, std::vector<std::string> keys) {
-    if (kind >= 0 && kind < kObjectKindCount) Describers()[size_t(kind)] = TDescriberEntry{describer, std::move(keys), true};
+    CheckDescriberKind(kind);
+    Describers()[size_t(kind)] = TDescriberEntry{describer, std::move(keys), true};
 }
 
 bool DescKeys(const QJsonObject& o, const std::vector<std::string>& known, const char* record, std::string& error) {
@@ -441,7 +451,7 @@ bool DescAction(const QJsonObject& o, TActionStruct& a, std::string& error) {
         !Field(o, "RepeatDelay", a.RepeatDelay, error) || !Field(o, "SearchOptions", a.SearchOptions, error) ||
         !Field(o, "Separator", a.Separator, error))
         return false;
-    if (o["Enabled"].toBool()) a.Flags |= 0x1;
+    if (o["Enabled"].toBool()) a.Flags |= kActionEnabled;
     for (const QJsonValue& v : o["Ids"].toArray()) a.IdList.push_back(v.toInt());
     a.IdCount = int16_t(a.IdList.size());
     TextField(o, "Text1", a.Text1);
