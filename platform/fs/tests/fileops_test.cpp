@@ -188,6 +188,53 @@ TEST_F(FileOpsTest, TimesAndIdentity) {
     EXPECT_FALSE(plat::SameFile("K:\\fehlt", "K:\\fehlt"));
 }
 
+// A stamp changes with the file; an executable is a runnable regular file; a
+// lock keeps a second process waiting until it is released.
+TEST_F(FileOpsTest, StampExecutableAndLock) {
+    testenv::WriteFile("ops/s.txt", "eins");
+    const std::string before = plat::FileStampNative(dir / "s.txt");
+    EXPECT_EQ(plat::FileStampNative(dir / "s.txt"), before);
+    testenv::WriteFile("ops/s.txt", "zwei und drei");
+    EXPECT_NE(plat::FileStampNative(dir / "s.txt"), before);
+    EXPECT_EQ(plat::FileStampNative(dir / "fehlt"), "-");
+
+    ::chmod((dir / "s.txt").c_str(), 0755);
+    EXPECT_TRUE(plat::IsExecutableFileNative(dir / "s.txt"));
+    ::chmod((dir / "s.txt").c_str(), 0644);
+    EXPECT_FALSE(plat::IsExecutableFileNative(dir / "s.txt"));
+    EXPECT_FALSE(plat::IsExecutableFileNative(dir));
+    EXPECT_FALSE(plat::IsExecutableFileNative(dir / "fehlt"));
+
+    EXPECT_FALSE(plat::PathLock(dir / "fehlt" / "x", true).Held());
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
+    pid_t child = -1;
+    {
+        plat::PathLock lock(dir / ".lock", false);
+        ASSERT_TRUE(lock.Held());
+        child = ::fork();
+        if (child == 0) {
+            plat::PathLock other(dir / ".lock", false);  // waits for the parent's lock
+            const char c = other.Held() ? '1' : '0';
+            (void)!::write(done[1], &c, 1);
+            _exit(0);
+        }
+        ::close(done[1]);
+        const int flags = ::fcntl(done[0], F_GETFL);
+        ::fcntl(done[0], F_SETFL, flags | O_NONBLOCK);
+        char c = 0;
+        EXPECT_EQ(::read(done[0], &c, 1), -1) << "the child got the lock while the parent held it";
+        ::fcntl(done[0], F_SETFL, flags);
+    }
+    char c = 0;
+    EXPECT_EQ(::read(done[0], &c, 1), 1);
+    EXPECT_EQ(c, '1');
+    ::close(done[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(plat::PathLock(dir, true).Held());
+}
+
 TEST_F(FileOpsTest, AtomicWriteReplacesWhole) {
     EXPECT_TRUE(plat::WriteFileAtomic("K:\\Score.dat", "first"));
     EXPECT_TRUE(plat::WriteFileAtomic("K:\\SCORE.DAT", "2"));
