@@ -61,50 +61,11 @@ cat > "$work/klang.json" <<'JSON'
 JSON
 "$zqvmake" "$work/klang.json" "$work/klang.zqv" || { echo "zqvmake failed"; exit 1; }
 
-# row: name, hot key, seconds to let it play, expected lengths in ms. The
-# lengths are the sounding stretches, or for the page change the WAV's 523 Hz
-# tone and what sounds after it (the page follows the sound at once, so no
-# silence need part them).
-rows=(
-    "demo WAV|alt+t|3|1500"
-    "demo MIDI|alt+l|6|4500"
-    "MP3 with flag 0x4|alt+i|4|2000"
-    "MP3 without flag 0x4|alt+b|4|2000"
-    "WAV, then a page change|alt+s|9|1500 4500"
-    "two sounds at once|alt+e|6|4500"
-)
-printf '%s\n' "${rows[@]}" > "$work/rows"
-
-cat > "$work/inner.sh" <<'INNER'
-#!/bin/bash
-source "$QMVRUN_INNER" "$@"
-n=0
-while IFS='|' read -r name key seconds expected; do
-    n=$((n + 1))
-    QMV_AUDIO="file:$out/row$n.wav" "$program" "$out/klang.zqv" & pid=$!
-    for i in $(seq 1 50); do xdotool search --name '^Klangprobe$' >/dev/null 2>&1 && break; sleep 0.1; done
-    # the page is shown: its grey at page (630, 470)
-    for i in $(seq 1 50); do [ "$(probe 822 614)" = "#C0C0C0" ] && break; sleep 0.1; done
-    sleep 0.3
-    xdotool key "$key"
-    sleep 0.8
-    probe 822 614 > "$out/row$n.early"
-    sleep "$seconds"
-    probe 822 614 > "$out/row$n.late"
-    qmvrun_quit $pid
-done < "$out/rows"
-echo done > "$out/done"
-INNER
-XVFB_SECONDS=180 xvfb_run_inner done "$program" "$work/klang.zqv" "$work"
-# QMV_SOUND_KEEP=DIR keeps the recordings.
-if [ -n "${QMV_SOUND_KEEP:-}" ]; then cp "$work"/row*.wav "$QMV_SOUND_KEEP"/; fi
-
-# stretches FILE: the sounding stretches of a recording in ms; its peak; the
+# stretches.py FILE: the sounding stretches of a recording in ms; its peak; the
 # level of the 523.25 Hz tone in 0.2 s to 1.3 s of its first stretch; how long
 # the tone sounds from the start (25 ms steps, level above 4000) and how long
 # the recording sounds after it.
-stretches() {
-    python3 - "$1" <<'PY'
+cat > "$work/stretches.py" <<'PY'
 import sys, wave, array, math
 try:
     w = wave.open(sys.argv[1])
@@ -144,7 +105,92 @@ while t + step <= len(s) and level(t, t + step) > 4000:
 split = "%d %d" % ((t - runs[0][0]) * 1000 // rate, (runs[-1][1] - t + 1) * 1000 // rate) if runs else "none"
 print(" ".join(str((e - b + 1) * 1000 // rate) for b, e in runs) or "none", "|", peak, "|", tone, "|", split)
 PY
+stretches() { python3 "$work/stretches.py" "$1"; }
+# sounding.py FILE: how long the recording sounds so far, in ms (0 while it
+# cannot be read): samples above 64, with gaps below 150 ms between them.
+cat > "$work/sounding.py" <<'PY'
+import sys, wave, array
+try:
+    w = wave.open(sys.argv[1])
+    ch, rate, width = w.getnchannels(), w.getframerate(), w.getsampwidth()
+    raw = w.readframes(1 << 30)
+except Exception:
+    print(0); sys.exit()
+s = [(b - 128) * 256 for b in raw[::ch]] if width == 1 else array.array('h', raw[:len(raw) // 2 * 2])[::ch]
+gap, total, start, last = int(rate * 0.15), 0, None, None
+for i, v in enumerate(s):
+    if v > 64 or v < -64:
+        if start is None:
+            start = i
+        elif i - last > gap:
+            total += last - start + 1; start = i
+        last = i
+if start is not None:
+    total += last - start + 1
+print(total * 1000 // rate)
+PY
+
+# row: name, hot key, seconds to wait at most, expected lengths in ms. The
+# lengths are the sounding stretches, or for the page change the WAV's 523 Hz
+# tone and what sounds after it (the page follows the sound at once, so no
+# silence need part them).
+rows=(
+    "demo WAV|alt+t|3|1500"
+    "demo MIDI|alt+l|6|4500"
+    "MP3 with flag 0x4|alt+i|4|2000"
+    "MP3 without flag 0x4|alt+b|4|2000"
+    "WAV, then a page change|alt+s|9|1500 4500"
+    "two sounds at once|alt+e|6|4500"
+)
+printf '%s\n' "${rows[@]}" > "$work/rows"
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+# until_sounding FILE EXPECTED SECONDS: until the recording sounds for 95 % of
+# the expected lengths' sum and has kept its size for half a second (the
+# sounds are over); SECONDS at most.
+until_sounding() {
+    local want=0 ms size last=-1 i
+    for ms in $2; do want=$((want + ms)); done
+    want=$((want * 95 / 100))
+    for i in $(seq 1 $(($3 * 2))); do
+        ms=$(python3 "$out/sounding.py" "$1")
+        size=$(stat -c %s "$1" 2>/dev/null || echo 0)
+        if [ "${ms:-0}" -ge $want ]; then
+            [ "$size" = "$last" ] && return 0
+            last=$size
+        fi
+        sleep 0.5
+    done
+    return 1
 }
+n=0
+while IFS='|' read -r name key seconds expected; do
+    n=$((n + 1))
+    QMV_AUDIO="file:$out/row$n.wav" "$program" "$out/klang.zqv" & pid=$!
+    win=
+    for i in $(seq 1 100); do win=$(xdotool search --name '^Klangprobe$' 2>/dev/null | head -1); [ -n "$win" ] && break; sleep 0.1; done
+    # the page is shown: its grey at page (630, 470); the frame has the keyboard
+    for i in $(seq 1 100); do [ "$(probe 822 614)" = "#C0C0C0" ] && break; sleep 0.1; done
+    [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
+    xdotool key "$key"
+    # Until the recording sounds, then until it holds as much sound as the
+    # row expects and has stopped growing (the sounds are over).
+    for i in $(seq 1 $((seconds * 10))); do
+        [ "$(python3 "$out/sounding.py" "$out/row$n.wav")" -gt 0 ] && break
+        sleep 0.1
+    done
+    probe 822 614 > "$out/row$n.early"
+    until_sounding "$out/row$n.wav" "$expected" $((seconds * 3))
+    probe 822 614 > "$out/row$n.late"
+    qmvrun_quit $pid
+done < "$out/rows"
+echo done > "$out/done"
+INNER
+XVFB_SECONDS=280 xvfb_run_inner done "$program" "$work/klang.zqv" "$work"
+# QMV_SOUND_KEEP=DIR keeps the recordings.
+if [ -n "${QMV_SOUND_KEEP:-}" ]; then cp "$work"/row*.wav "$QMV_SOUND_KEEP"/; fi
 
 # within EXPECTED GOT: each stretch within 5 % of its expected length.
 within() {
