@@ -64,7 +64,8 @@ JSON
 # stretches.py FILE: the sounding stretches of a recording in ms; its peak; the
 # level of the 523.25 Hz tone in 0.2 s to 1.3 s of its first stretch; how long
 # the tone sounds from the start (25 ms steps, level above 4000) and how long
-# the recording sounds after it.
+# the recording sounds after it. With a second argument "total": only how long
+# the recording sounds so far, in ms (0 while it cannot be read).
 cat > "$work/stretches.py" <<'PY'
 import sys, wave, array, math
 try:
@@ -72,7 +73,7 @@ try:
     ch, rate, width = w.getnchannels(), w.getframerate(), w.getsampwidth()
     raw = w.readframes(1 << 30)
 except Exception:
-    print("none | 0 | 0 | none"); sys.exit()
+    print("0" if sys.argv[2:] == ["total"] else "none | 0 | 0 | none"); sys.exit()
 if width == 1:
     s = [(b - 128) * 256 for b in raw[::ch]]
 else:
@@ -88,6 +89,8 @@ for i, v in enumerate(s):
         last = i
 if start is not None:
     runs.append((start, last))
+if sys.argv[2:] == ["total"]:
+    print(sum(e - b + 1 for b, e in runs) * 1000 // rate); sys.exit()
 peak = max((abs(v) for v in s), default=0)
 tone = 0
 if runs:
@@ -106,29 +109,6 @@ split = "%d %d" % ((t - runs[0][0]) * 1000 // rate, (runs[-1][1] - t + 1) * 1000
 print(" ".join(str((e - b + 1) * 1000 // rate) for b, e in runs) or "none", "|", peak, "|", tone, "|", split)
 PY
 stretches() { python3 "$work/stretches.py" "$1"; }
-# sounding.py FILE: how long the recording sounds so far, in ms (0 while it
-# cannot be read): samples above 64, with gaps below 150 ms between them.
-cat > "$work/sounding.py" <<'PY'
-import sys, wave, array
-try:
-    w = wave.open(sys.argv[1])
-    ch, rate, width = w.getnchannels(), w.getframerate(), w.getsampwidth()
-    raw = w.readframes(1 << 30)
-except Exception:
-    print(0); sys.exit()
-s = [(b - 128) * 256 for b in raw[::ch]] if width == 1 else array.array('h', raw[:len(raw) // 2 * 2])[::ch]
-gap, total, start, last = int(rate * 0.15), 0, None, None
-for i, v in enumerate(s):
-    if v > 64 or v < -64:
-        if start is None:
-            start = i
-        elif i - last > gap:
-            total += last - start + 1; start = i
-        last = i
-if start is not None:
-    total += last - start + 1
-print(total * 1000 // rate)
-PY
 
 # row: name, hot key, seconds to wait at most, expected lengths in ms. The
 # lengths are the sounding stretches, or for the page change the WAV's 523 Hz
@@ -155,7 +135,7 @@ until_sounding() {
     for ms in $2; do want=$((want + ms)); done
     want=$((want * 95 / 100))
     for i in $(seq 1 $(($3 * 2))); do
-        ms=$(python3 "$out/sounding.py" "$1")
+        ms=$(python3 "$out/stretches.py" "$1" total)
         size=$(stat -c %s "$1" 2>/dev/null || echo 0)
         if [ "${ms:-0}" -ge $want ]; then
             [ "$size" = "$last" ] && return 0
@@ -178,7 +158,7 @@ while IFS='|' read -r name key seconds expected; do
     # Until the recording sounds, then until it holds as much sound as the
     # row expects and has stopped growing (the sounds are over).
     for i in $(seq 1 $((seconds * 10))); do
-        [ "$(python3 "$out/sounding.py" "$out/row$n.wav")" -gt 0 ] && break
+        [ "$(python3 "$out/stretches.py" "$out/row$n.wav" total)" -gt 0 ] && break
         sleep 0.1
     done
     probe 822 614 > "$out/row$n.early"
