@@ -215,7 +215,7 @@ void TBookStruct::ScheduleObjectTimes() {
 void TBookStruct::QueueActions(const std::array<TActionStruct, 4>& list) {
     int32_t previous = -1;
     for (size_t i = 0; i < list.size(); ++i) {
-        if (!(list[i].Flags & 0x1)) continue;
+        if (!list[i].IsEnabled()) continue;
         auto action = std::make_unique<TActionStruct>(list[i]);
         action->SourceId = kBookSenderId;
         auto key = std::make_unique<TActionKeyStruct>();
