@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cerrno>
 #include <cstdlib>
 
@@ -206,32 +208,17 @@ TEST_F(FileOpsTest, StampExecutableAndLock) {
     EXPECT_FALSE(plat::IsExecutableFileNative(dir / "fehlt"));
 
     EXPECT_FALSE(plat::PathLock(dir / "fehlt" / "x", true).Held());
-    int done[2];
-    ASSERT_EQ(::pipe(done), 0);
-    pid_t child = -1;
+    std::atomic<bool> got{false};
+    std::thread other;
     {
         plat::PathLock lock(dir / ".lock", false);
         ASSERT_TRUE(lock.Held());
-        child = ::fork();
-        if (child == 0) {
-            plat::PathLock other(dir / ".lock", false);  // waits for the parent's lock
-            const char c = other.Held() ? '1' : '0';
-            (void)!::write(done[1], &c, 1);
-            _exit(0);
-        }
-        ::close(done[1]);
-        const int flags = ::fcntl(done[0], F_GETFL);
-        ::fcntl(done[0], F_SETFL, flags | O_NONBLOCK);
-        char c = 0;
-        EXPECT_EQ(::read(done[0], &c, 1), -1) << "the child got the lock while the parent held it";
-        ::fcntl(done[0], F_SETFL, flags);
+        // flock locks open files, not processes: a second opening waits too.
+        other = std::thread([&] { got = plat::PathLock(dir / ".lock", false).Held(); });
+        EXPECT_FALSE(got) << "a second lock while the first is held";
     }
-    char c = 0;
-    EXPECT_EQ(::read(done[0], &c, 1), 1);
-    EXPECT_EQ(c, '1');
-    ::close(done[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    other.join();
+    EXPECT_TRUE(got);
     EXPECT_TRUE(plat::PathLock(dir, true).Held());
 }
 
