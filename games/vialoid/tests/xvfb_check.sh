@@ -88,6 +88,20 @@ mean_x() {
         awk -F'[,: ()]+' 'NR > 1 && ($3 + $4 + $5) > 60 { s += $1; n++ } END { print (n ? int(s / n) : -1) }'
 }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.25; }
+# until_moving NAME W H X Y: screenshots into NAME until the rectangle has
+# changed twice in a row: the game's loop runs again (10 s at most).
+until_moving() {
+    local before= now changes=0
+    for _ in $(seq 1 50); do
+        shot "$1"
+        now=$(convert "$VIALOID_WORK/$1.png" -crop "$2x$3+$4+$5" +repage -depth 8 rgb:- | md5sum)
+        if [ -n "$before" ] && [ "$now" != "$before" ]; then changes=$((changes + 1)); else changes=0; fi
+        [ $changes -ge 2 ] && return 0
+        before=$now
+        sleep 0.2
+    done
+    return 1
+}
 # until_lit NAME W H X Y MIN: screenshots into NAME until more than MIN pixels of
 # the rectangle are lit (10 s at most); prints the last count.
 until_lit() {
@@ -154,16 +168,17 @@ if [ "$VIALOID_MODE" = unwritable ]; then
         sleep 0.1
     done
     [ -n "$WIN" ] || fail "no game window after the start-up box"
-    xdotool windowfocus "$WIN" 2>/dev/null
+    xdotool windowfocus --sync "$WIN" 2>/dev/null
     OX=80 OY=60
     logo=$(until_lit title 440 100 $((OX + 60)) $((OY + 50)) 2000)
     [ "$logo" -gt 2000 ] || fail "no title after the start-up box ($logo lit pixels)"
     key F11
     box_text "Vialoid - File Error" "$VIALOID_WORK/shot.txt"
     names_failure "$VIALOID_WORK/shot.txt" 1.bmp
-    xdotool windowfocus "$WIN" 2>/dev/null
+    xdotool windowfocus --sync "$WIN" 2>/dev/null
     logo=$(until_lit title 440 100 $((OX + 60)) $((OY + 50)) 2000)
     [ "$logo" -gt 2000 ] || fail "the title is not back after the box ($logo lit pixels)"
+    until_moving menu 300 150 $((OX + 180)) $((OY + 262)) || fail "the title does not run after the box"
     key Down
     key Down
     key Down
@@ -216,7 +231,7 @@ done
 [ -n "$WIN" ] || fail "no window"
 eval "$(xdotool getwindowgeometry --shell "$WIN")"
 [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "the window is ${WIDTH}x$HEIGHT, not the whole screen"
-xdotool windowfocus "$WIN" 2>/dev/null
+xdotool windowfocus --sync "$WIN" 2>/dev/null
 # the 640 x 480 screen lies centred at (80, 60)
 OX=80 OY=60
 logo=$(until_lit title 440 100 $((OX + 60)) $((OY + 50)) 2000)
