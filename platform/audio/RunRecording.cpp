@@ -1,6 +1,7 @@
 #include "audio/RunRecording.h"
 
 #include "bytes/ByteReader.h"
+#include "fs/FileOps.h"
 
 #include <algorithm>
 #include <mutex>
@@ -8,7 +9,7 @@
 namespace plat {
 namespace {
 
-constexpr std::streamoff kDataStart = 44;
+constexpr uint64_t kDataStart = 44;
 
 // Frames as 16-bit values, mapped from the source's channels to `channels`.
 std::vector<int32_t> Decode(const WaveFormat& f, const uint8_t* data, size_t frames, int channels) {
@@ -70,11 +71,10 @@ RunRecording::RunRecording(std::filesystem::path path) : path_(std::move(path)) 
 std::shared_ptr<RunRecording> RunRecording::For(const std::filesystem::path& path, std::string* error) {
     static std::map<std::filesystem::path, std::shared_ptr<RunRecording>> recordings;
     std::lock_guard lock(g_mutex);
-    std::error_code ec;
-    const auto key = std::filesystem::absolute(path, ec).lexically_normal();
+    const auto key = AbsolutePathNative(path).lexically_normal();
     auto& slot = recordings[key];
     // A file removed since (a test's folder) starts a new recording.
-    if (slot && std::filesystem::exists(key, ec)) return slot;
+    if (slot && QueryPathNative(key, true).kind != EntryKind::Missing) return slot;
     auto r = std::make_shared<RunRecording>(key);
     if (!r->Open()) {
         recordings.erase(key);
@@ -86,34 +86,34 @@ std::shared_ptr<RunRecording> RunRecording::For(const std::filesystem::path& pat
 }
 
 bool RunRecording::Open() {
-    out_.open(path_, std::ios::binary | std::ios::trunc | std::ios::in | std::ios::out);
+    out_ = OpenNativeFile(path_, NativeAccess{.read = true, .write = true, .create = true, .truncate = true});
     if (!out_) return false;
     WriteHeader();
-    return bool(out_);
+    return true;
+}
+
+void RunRecording::WriteAt(uint64_t offset, const void* data, size_t size) {
+    if (out_.Seek(int64_t(offset), SEEK_SET) >= 0) out_.Write(data, size);
 }
 
 void RunRecording::WriteHeader() {
     const auto header = BuildWav(format_, {});
-    out_.seekp(0);
-    out_.write(reinterpret_cast<const char*>(header.data()), std::streamsize(kDataStart));
+    WriteAt(0, header.data(), kDataStart);
     PatchSizes();
 }
 
 void RunRecording::PatchSizes() {
-    auto put32 = [this](std::streamoff at, uint32_t v) {
+    auto put32 = [this](uint64_t at, uint32_t v) {
         const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-        out_.seekp(at);
-        out_.write(b, 4);
+        WriteAt(at, b, 4);
     };
     const uint64_t data = frames_ * format_.BlockAlign();
     put32(4, uint32_t(36 + data + (data & 1)));
     put32(40, uint32_t(data));
     if (data & 1) {
         // RIFF chunks are padded to even length.
-        out_.seekp(kDataStart + std::streamoff(data));
-        out_.put('\0');
+        WriteAt(kDataStart + data, "", 1);
     }
-    out_.flush();
 }
 
 int RunRecording::AddVoice(const WaveFormat& f) {
@@ -140,8 +140,7 @@ void RunRecording::RemoveVoice(int voice) {
 void RunRecording::Widen(const WaveFormat& wider) {
     const WaveFormat old = format_;
     std::vector<uint8_t> bytes(frames_ * old.BlockAlign());
-    out_.seekg(kDataStart);
-    out_.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    out_.ReadAt(int64_t(kDataStart), bytes.data(), bytes.size());
     const auto src = Decode(old, bytes.data(), frames_, wider.channels);
     std::vector<int32_t> converted;
     uint64_t next = 0;
@@ -150,12 +149,10 @@ void RunRecording::Widen(const WaveFormat& wider) {
              converted);
     format_ = wider;
     frames_ = converted.size() / size_t(ch);
-    out_.close();
-    out_.open(path_, std::ios::binary | std::ios::trunc | std::ios::in | std::ios::out);
+    out_.Truncate(0);
     WriteHeader();
     const auto encoded = Encode(format_, converted);
-    out_.seekp(kDataStart);
-    out_.write(reinterpret_cast<const char*>(encoded.data()), std::streamsize(encoded.size()));
+    WriteAt(kDataStart, encoded.data(), encoded.size());
     PatchSizes();
     // Each voice goes on from where it stands, now counted in the new rate.
     for (auto& [id, v] : voices_) {
@@ -210,27 +207,25 @@ void RunRecording::AddAt(uint64_t frame, const std::vector<int32_t>& samples) {
     const uint64_t overlap = frame < frames_ ? std::min(count, frames_ - frame) : 0;
     if (overlap) {
         std::vector<uint8_t> bytes(overlap * align);
-        out_.seekg(kDataStart + std::streamoff(frame * align));
-        out_.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+        out_.ReadAt(int64_t(kDataStart + frame * align), bytes.data(), bytes.size());
         auto sum = Decode(format_, bytes.data(), overlap, ch);
         for (size_t i = 0; i < sum.size(); ++i) sum[i] += samples[i];
         const auto mixed = Encode(format_, sum);
-        out_.seekp(kDataStart + std::streamoff(frame * align));
-        out_.write(reinterpret_cast<const char*>(mixed.data()), std::streamsize(mixed.size()));
+        WriteAt(kDataStart + frame * align, mixed.data(), mixed.size());
     }
     if (overlap < count) {
-        out_.seekp(kDataStart + std::streamoff(frames_ * align));
+        out_.Seek(int64_t(kDataStart + frames_ * align), SEEK_SET);
         // Silence up to where the sound begins.
         const uint8_t quiet = format_.bitsPerSample == 8 ? 0x80 : 0;
         const std::vector<uint8_t> silence(size_t(64) * 1024 - (size_t(64) * 1024) % align, quiet);
         for (uint64_t gap = frame > frames_ ? (frame - frames_) * align : 0; gap > 0;) {
             const size_t k = size_t(std::min<uint64_t>(gap, silence.size()));
-            out_.write(reinterpret_cast<const char*>(silence.data()), std::streamsize(k));
+            out_.Write(silence.data(), k);
             gap -= k;
         }
         const std::vector<int32_t> rest(samples.begin() + std::ptrdiff_t(overlap * ch), samples.end());
         const auto bytes = Encode(format_, rest);
-        out_.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        out_.Write(bytes.data(), bytes.size());
         frames_ = frame + count;
     }
     PatchSizes();

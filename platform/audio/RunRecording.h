@@ -10,13 +10,13 @@
 // converted), so a run with one format is recorded byte for byte.
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/WavFile.h"
+#include "fs/FileOps.h"
 
 namespace plat {
 
@@ -60,11 +60,12 @@ private:
     void Widen(const WaveFormat& wider);
     void WriteHeader();
     void PatchSizes();
+    void WriteAt(uint64_t offset, const void* data, size_t size);
     // Adds frames (as 16-bit values, recording channels) at a recording frame.
     void AddAt(uint64_t frame, const std::vector<int32_t>& samples);
 
     std::filesystem::path path_;
-    std::fstream out_;
+    FileHandle out_;
     WaveFormat format_;
     bool started_ = false;   // format_ fixed by the first voice
     bool epochSet_ = false;

@@ -2,9 +2,7 @@
 
 #include "bytes/ByteReader.h"
 #include "bytes/ByteWriter.h"
-
-#include <fstream>
-#include <iterator>
+#include "fs/FileOps.h"
 
 namespace plat {
 
@@ -48,9 +46,10 @@ bool TDGCSoundLib::Load(std::span<const uint8_t> b, int minSounds, std::string* 
 }
 
 bool TDGCSoundLib::LoadFile(const std::string& nativePath, int minSounds, std::string* error) {
-    std::ifstream f(nativePath, std::ios::binary);
-    if (!f) return Fail(error, "file missing");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string cause;
+    const std::optional<std::string> file = ReadWholeFileNative(nativePath, &cause);
+    if (!file) return Fail(error, ("cannot read " + nativePath + ": " + cause).c_str());
+    const std::vector<uint8_t> bytes(file->begin(), file->end());
     return Load(bytes, minSounds, error);
 }
 

@@ -2,16 +2,14 @@
 
 #include "bytes/ByteReader.h"
 #include "bytes/ByteWriter.h"
+#include "fs/FileOps.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace plat {
 namespace {
 bool Is(const uint8_t* p, const char* id) { return p[0] == id[0] && p[1] == id[1] && p[2] == id[2] && p[3] == id[3]; }
-
 
 std::optional<WavData> Fail(std::string* error, std::string why) {
     if (error) *error = std::move(why);
@@ -86,9 +84,10 @@ std::optional<WavData> ParseWav(std::span<const uint8_t> bytes, std::string* err
 }
 
 std::optional<WavData> ReadWavFile(const std::filesystem::path& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(error, "cannot open " + path.string());
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string cause;
+    const std::optional<std::string> file = ReadWholeFileNative(path, &cause);
+    if (!file) return Fail(error, "cannot open " + path.string() + ": " + cause);
+    const std::vector<uint8_t> bytes(file->begin(), file->end());
     std::string why;
     auto wav = ParseWav(bytes, &why);
     if (!wav) return Fail(error, path.string() + ": " + why);

@@ -5,7 +5,9 @@
 #include <QStandardPaths>
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
+
+#include "fs/FileOps.h"
 
 namespace plat {
 namespace fsys = std::filesystem;
@@ -91,23 +93,24 @@ std::string DefaultDesktopEntry(std::string_view mimeType) {
 fsys::path FindDesktopEntry(std::string_view desktopId) {
     const std::string id(desktopId);
     if (id.empty() || id.find('/') != std::string::npos || id.find("..") != std::string::npos) return {};
-    std::error_code ec;
+    auto isFile = [](const fsys::path& p) { return QueryPathNative(p, true).kind == EntryKind::File; };
     for (const fsys::path& folder : ApplicationFolders()) {
-        if (fsys::is_regular_file(folder / id, ec)) return folder / id;
+        if (isFile(folder / id)) return folder / id;
         // "vendor-app.desktop" may live in vendor/app.desktop.
         std::string rel = id;
         for (size_t dash = rel.find('-'); dash != std::string::npos; dash = rel.find('-', dash + 1)) {
             std::string sub = rel;
             sub[dash] = '/';
-            if (fsys::is_regular_file(folder / sub, ec)) return folder / sub;
+            if (isFile(folder / sub)) return folder / sub;
         }
     }
     return {};
 }
 
 std::optional<std::string> ReadDesktopExec(const fsys::path& entry) {
-    std::ifstream in(entry);
-    if (!in) return std::nullopt;
+    const std::optional<std::string> text = ReadWholeFileNative(entry);
+    if (!text) return std::nullopt;
+    std::istringstream in(*text);
     std::string line;
     bool inGroup = false;
     while (std::getline(in, line)) {

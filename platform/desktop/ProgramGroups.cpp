@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <system_error>
 
 #include "fs/FileOps.h"
 #include "fs/Folders.h"
@@ -84,9 +83,8 @@ bool WriteGroupFiles(std::string_view group) {
         "    <Directory>qmv-" + id + ".directory</Directory>\n"
         "    <Include>\n      <Category>" + XmlEscape(Category(group)) + "</Category>\n    </Include>\n"
         "  </Menu>\n</Menu>\n";
-    std::error_code ec;
-    fsys::create_directories(GroupDirectoryFile(group).parent_path(), ec);
-    fsys::create_directories(GroupMenuFile(group).parent_path(), ec);
+    MakeFolderPathNative(GroupDirectoryFile(group).parent_path());
+    MakeFolderPathNative(GroupMenuFile(group).parent_path());
     return WriteFileAtomicNative(GroupDirectoryFile(group), directory) && WriteFileAtomicNative(GroupMenuFile(group), menu);
 }
 
@@ -100,16 +98,14 @@ bool AddGroupItem(std::string_view group, const std::vector<std::string>& args) 
     }
     const std::string text = DesktopItemText(group, args[0], args.size() > 1 ? args[1] : std::string(),
                                              args.size() > 2 ? args[2] : std::string());
-    std::error_code ec;
-    fsys::create_directories(folder, ec);
+    MakeFolderPathNative(folder);
     return WriteFileAtomicNative(folder / (prefix + std::to_string(next) + ".desktop"), text);
 }
 
 bool DeleteGroupFiles(std::string_view group) {
-    std::error_code ec;
-    for (const fsys::path& p : GroupItemFiles(group)) fsys::remove(p, ec);
-    fsys::remove(GroupDirectoryFile(group), ec);
-    fsys::remove(GroupMenuFile(group), ec);
+    for (const fsys::path& p : GroupItemFiles(group)) RemoveFileNative(p);
+    RemoveFileNative(GroupDirectoryFile(group));
+    RemoveFileNative(GroupMenuFile(group));
     return true;
 }
 
@@ -142,10 +138,9 @@ fsys::path GroupMenuFile(std::string_view groupName) {
 std::vector<fsys::path> GroupItemFiles(std::string_view groupName) {
     std::vector<fsys::path> out;
     const std::string prefix = "qmv-" + GroupId(groupName) + "-";
-    std::error_code ec;
-    for (fsys::directory_iterator it(DataHome() / "applications", ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.starts_with(prefix) && name.ends_with(".desktop")) out.push_back(it->path());
+    for (const fsys::path& p : FilesInFolderNative(DataHome() / "applications")) {
+        const std::string name = p.filename().string();
+        if (name.starts_with(prefix) && name.ends_with(".desktop")) out.push_back(p);
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -181,8 +176,7 @@ std::string DesktopItemText(std::string_view group, std::string_view command, st
     if (!path.empty()) text += "Path=" + EscapeValue(path) + "\n";
     if (!icon.empty()) {
         const fsys::path iconNative = ToNativePath(icon);
-        std::error_code ec;
-        if (!iconNative.empty() && fsys::is_regular_file(iconNative, ec))
+        if (!iconNative.empty() && QueryPathNative(iconNative, true).kind == EntryKind::File)
             text += "Icon=" + EscapeValue(iconNative.string()) + "\n";
     }
     text += "Categories=" + Category(group) + ";\n";
@@ -273,8 +267,7 @@ bool DesktopProgramGroups::Execute(std::string_view commands) {
         } else if (EqualNoCase(c.Name, "AddItem")) {
             ok = !group_.empty() && AddGroupItem(group_, c.Args);
         } else if (EqualNoCase(c.Name, "ShowGroup")) {
-            std::error_code ec;
-            ok = fsys::exists(GroupDirectoryFile(c.Args[0]), ec);
+            ok = QueryPathNative(GroupDirectoryFile(c.Args[0]), true).kind != EntryKind::Missing;
         } else {
             ok = DeleteGroupFiles(c.Args[0]);
             if (EqualNoCase(c.Args[0], group_)) group_.clear();

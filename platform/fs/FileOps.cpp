@@ -1,6 +1,7 @@
 #include "fs/FileOps.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,6 +245,11 @@ fsys::path AbsolutePathNative(const fsys::path& native) {
     std::error_code ec;
     fsys::path r = fsys::absolute(native, ec);
     return ec ? native : r;
+}
+
+bool IsExecutableFileNative(const fsys::path& p) {
+    struct stat st{};
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
 }
 
 std::vector<fsys::path> FilesInFolderNative(const fsys::path& folder) {
@@ -506,6 +512,21 @@ bool SameFile(std::string_view a, std::string_view b) {
     const auto x = GetFileId(a);
     const auto y = GetFileId(b);
     return x && y && *x == *y;
+}
+
+std::string FileStampNative(const fsys::path& p) {
+    struct stat st{};
+    if (::stat(p.c_str(), &st) != 0) return "-";
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+PathLock::PathLock(const fsys::path& p, bool isFolder) {
+    const int fd = isFolder ? ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                            : ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    handle_ = FileHandle(fd);
+    held_ = ::flock(fd, LOCK_EX) == 0;
 }
 
 }  // namespace plat

@@ -104,6 +104,8 @@ std::string ReadableFileFault(const std::filesystem::path& native, bool allowEmp
 std::filesystem::path ResolvedPathNative(const std::filesystem::path& native, bool mayBeMissing = false);
 // A relative path made absolute against the current folder.
 std::filesystem::path AbsolutePathNative(const std::filesystem::path& native);
+// A regular file (links followed) that this process may run.
+bool IsExecutableFileNative(const std::filesystem::path& native);
 // Regular files of a folder (links followed), in no particular order; nothing when it cannot be read.
 std::vector<std::filesystem::path> FilesInFolderNative(const std::filesystem::path& folder);
 
@@ -182,5 +184,22 @@ struct FileId {
 std::optional<FileId> GetFileId(std::string_view winPath);
 // True when both names reach one existing file.
 bool SameFile(std::string_view a, std::string_view b);
+
+// Identity, size and modification time of a file as one text, "-" when it is
+// missing: two equal stamps mean the file was not changed in between.
+std::string FileStampNative(const std::filesystem::path& native);
+
+// An exclusive lock (flock) between processes, held until it is destroyed.
+class PathLock {
+public:
+    // On a folder, or on a file that is created (0600) when missing. Not held
+    // (Held() false) when the path cannot be opened.
+    PathLock(const std::filesystem::path& native, bool isFolder);
+    bool Held() const { return held_; }
+
+private:
+    FileHandle handle_;
+    bool held_ = false;
+};
 
 }  // namespace plat

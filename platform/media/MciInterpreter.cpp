@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "media/MciBackends.h"
 #include "media/MciCommand.h"
@@ -290,8 +291,7 @@ uint32_t DoOpen(Args& a, QObject* target, std::string* reply) {
     if (FindDevice(alias)) return MCIERR_DUPLICATE_ALIAS;
     if (!req.element.empty()) {
         req.file = ToNativePath(req.element);
-        std::error_code ec;
-        if (req.file.empty() || !std::filesystem::is_regular_file(req.file, ec)) return MCIERR_FILE_NOT_FOUND;
+        if (req.file.empty() || QueryPathNative(req.file, true).kind != EntryKind::File) return MCIERR_FILE_NOT_FOUND;
     }
     req.type = type->name;
     uint32_t error = MCIERR_CANNOT_LOAD_DRIVER;

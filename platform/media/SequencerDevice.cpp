@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "fs/FileOps.h"
 #include "media/Mci.h"
 #include "media/MciBackends.h"
 #include "media/Smf.h"
@@ -125,8 +125,7 @@ private:
 std::string SoundFontPath() {
     if (const char* env = std::getenv("QMV_SOUNDFONT"); env && *env) return env;
     for (const char* p : {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/default-GM.sf2"}) {
-        std::ifstream f(p, std::ios::binary);
-        if (f) return p;
+        if (OpenNativeFile(p, NativeAccess{})) return p;
     }
     return {};
 }
@@ -134,12 +133,12 @@ std::string SoundFontPath() {
 bool HasMidiSynth() { return TheSynth().synth != nullptr; }
 
 std::unique_ptr<MciBackend> OpenSequencer(const MciOpenRequest& req, uint32_t* error) {
-    std::ifstream in(req.file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail()) {
+    const std::optional<std::string> file = ReadWholeFileNative(req.file);
+    if (!file) {
         *error = MCIERR_FILE_READ;
         return nullptr;
     }
+    const std::vector<uint8_t> bytes(file->begin(), file->end());
     const auto smf = UnwrapRmid(bytes);
     const auto info = smf ? ParseSmf(*smf) : std::nullopt;
     if (!info) {

@@ -2,10 +2,9 @@
 
 #include "bytes/ByteReader.h"
 #include "bytes/ByteWriter.h"
+#include "fs/FileOps.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace plat {
 
@@ -47,9 +46,10 @@ bool TDGCImageLib::Load(std::span<const uint8_t> b, int minImages, std::string* 
 }
 
 bool TDGCImageLib::LoadFile(const std::string& nativePath, int minImages, std::string* error) {
-    std::ifstream f(nativePath, std::ios::binary);
-    if (!f) return Fail(error, "file missing");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string cause;
+    const std::optional<std::string> file = ReadWholeFileNative(nativePath, &cause);
+    if (!file) return Fail(error, ("cannot read " + nativePath + ": " + cause).c_str());
+    const std::vector<uint8_t> bytes(file->begin(), file->end());
     return Load(bytes, minImages, error);
 }
 

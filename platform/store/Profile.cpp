@@ -1,10 +1,7 @@
 #include "store/Profile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cstring>
+#include <optional>
 
 #include "fs/FileOps.h"
 #include "fs/Folders.h"
@@ -45,17 +42,11 @@ public:
         const auto native = ToNativePath(winFile);
         if (native.empty()) return;
         const auto folder = native.has_parent_path() ? native.parent_path() : std::filesystem::path(".");
-        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+        lock_.emplace(folder, true);
     }
-    ~FolderLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
 
 private:
-    int fd_ = -1;
+    std::optional<PathLock> lock_;
 };
 
 uint32_t CopyList(const std::vector<std::string>& names, char* buffer, uint32_t size) {

@@ -1,10 +1,5 @@
 #include "store/Registry.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -117,30 +112,21 @@ void Write(const Registry::Node& n, const std::string& path, std::string& out) {
     for (const auto& c : n.children) Write(*c, path.empty() ? c->name : path + "\\" + c->name, out);
 }
 
-std::string Stamp(const fsys::path& p) {
-    struct stat st{};
-    if (::stat(p.c_str(), &st) != 0) return "-";
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) +
-           ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+std::string Stamp(const fsys::path& p) { return FileStampNative(p); }
+
+// The lock file of a store folder, made with its folder when missing.
+fsys::path LockFileIn(const fsys::path& folder) {
+    MakeFolderPathNative(folder);
+    return folder / ".lock";
 }
 
 // Serialises writers across processes: each change is reread, applied and saved under it.
 class WriterLock {
 public:
-    explicit WriterLock(const fsys::path& folder) {
-        std::error_code ec;
-        fsys::create_directories(folder, ec);
-        fd_ = ::open((folder / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-    }
-    ~WriterLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    WriterLock(const WriterLock&) = delete;
-    WriterLock& operator=(const WriterLock&) = delete;
+    explicit WriterLock(const fsys::path& folder) : lock_(LockFileIn(folder), false) {}
 
 private:
-    int fd_ = -1;
+    PathLock lock_;
 };
 
 std::mutex g_defaultLock;
@@ -238,8 +224,8 @@ void Registry::Refresh(HKey root) const {
 bool Registry::Save(HKey root) {
     std::string out = std::string(kMagic) + "\n";
     Write(*roots_[int(root)], "", out);
-    std::error_code ec;
-    fsys::create_directories(folder_, ec);
+    std::string folderCause;
+    const bool folderMade = MakeFolderPathNative(folder_, &folderCause);
     errno = 0;
     const bool ok = WriteFileAtomicNative(FileOf(root), out);
     const int e = errno;
@@ -248,7 +234,7 @@ bool Registry::Save(HKey root) {
         lastWriteError_.clear();
     } else {
         // the folder's own failure names the cause better (a read-only parent, a file in the way)
-        const std::string cause = ec ? ec.message() : std::strerror(e ? e : EIO);
+        const std::string cause = !folderMade ? folderCause : std::strerror(e ? e : EIO);
         lastWriteError_ = NativeNameTo1252(FileOf(root).string()) + ": " + NativeNameTo1252(cause);
     }
     return ok;

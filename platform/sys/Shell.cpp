@@ -1,17 +1,14 @@
 #include "sys/Shell.h"
 
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
-#include <system_error>
 
+#include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "text/QtText.h"
 
@@ -25,10 +22,9 @@ QString ToQ(const fsys::path& p) { return QString::fromStdString(p.string()); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool IsExecutableFile(const fsys::path& p) {
-    std::error_code ec;
-    return fsys::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
-}
+bool IsExecutableFile(const fsys::path& p) { return IsExecutableFileNative(p); }
+
+bool Exists(const fsys::path& p) { return QueryPathNative(p, true).kind != EntryKind::Missing; }
 }  // namespace
 
 const char* ShellStatusText(ShellStatus s) {
@@ -56,13 +52,12 @@ fsys::path FindLinuxCounterpart(const fsys::path& program) {
     if (!IsWindowsProgramName(name)) return IsExecutableFile(program) ? program : fsys::path();
     const fsys::path folder = program.has_parent_path() ? program.parent_path() : fsys::path(".");
     const QString stem = QString::fromStdString(name.substr(0, name.size() - 4));
-    std::error_code ec;
     fsys::path exact = folder / stem.toStdString();
     if (IsExecutableFile(exact)) return program.has_parent_path() ? exact : fsys::path(stem.toStdString());
-    for (fsys::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (QString::fromStdString(entry).compare(stem, Qt::CaseInsensitive) == 0 && IsExecutableFile(it->path()))
-            return program.has_parent_path() ? it->path() : fsys::path(entry);
+    for (const fsys::path& file : FilesInFolderNative(folder)) {
+        const std::string entry = file.filename().string();
+        if (QString::fromStdString(entry).compare(stem, Qt::CaseInsensitive) == 0 && IsExecutableFile(file))
+            return program.has_parent_path() ? file : fsys::path(entry);
     }
     return {};
 }
@@ -209,9 +204,8 @@ ShellStatus OpenFileThroughDesktop(const fsys::path& abs, OpenerAnswer answer, c
 
 ShellStatus OpenDocument(const fsys::path& nativePath, OpenerAnswer answer, const QObject* context) {
     if (nativePath.empty()) return ShellStatus::BadArgument;
-    std::error_code ec;
-    if (!fsys::exists(nativePath, ec)) return ShellStatus::NotFound;
-    const fsys::path abs = fsys::absolute(nativePath, ec);
+    if (!Exists(nativePath)) return ShellStatus::NotFound;
+    const fsys::path abs = AbsolutePathNative(nativePath);
     if (g_recorder) return g_recorder->Record({ShellCall::Document, abs.string(), {}, {}, std::move(answer)});
     return OpenFileThroughDesktop(abs, std::move(answer), context);
 }
@@ -236,16 +230,14 @@ ShellStatus StartProgram(const fsys::path& program, const std::vector<std::strin
     }
     if (resolved.empty()) {
         if (IsWindowsProgramName(program.filename().string())) return ShellStatus::NoLinuxProgram;
-        std::error_code ec;
-        return fsys::exists(workDir.empty() || program.is_absolute() ? program : workDir / program, ec)
+        return Exists(workDir.empty() || program.is_absolute() ? program : workDir / program)
                    ? ShellStatus::StartFailed
                    : ShellStatus::NotFound;
     }
     if (g_recorder) return g_recorder->Record({ShellCall::Program, resolved.string(), args, workDir, {}});
     QStringList qargs;
     for (const auto& a : args) qargs << FromCp1252(a);
-    std::error_code ec;
-    const fsys::path absProgram = resolved.has_parent_path() ? fsys::absolute(resolved, ec) : resolved;
+    const fsys::path absProgram = resolved.has_parent_path() ? AbsolutePathNative(resolved) : resolved;
     return QProcess::startDetached(ToQ(absProgram), qargs, ToQ(workDir)) ? ShellStatus::Ok
                                                                           : ShellStatus::StartFailed;
 }

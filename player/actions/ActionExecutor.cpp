@@ -17,16 +17,19 @@ std::map<int16_t, TActionCodeHandler>& Handlers() {
 }
 
 // Media command of codes Play..Eject.
-constexpr int kMediaCommand[7] = {0, 1, 2, 6, 4, 3, 5};
+constexpr TMediaCommand kMediaCommand[7] = {TMediaCommand::Play,   TMediaCommand::Stop,    TMediaCommand::Pause,
+                                            TMediaCommand::Resume, TMediaCommand::ToEnd,   TMediaCommand::ToStart,
+                                            TMediaCommand::Eject};
 
 // Kind of the book message of code 24; -1 when no level bit is set.
 int32_t RecordStepKind(int32_t flags) {
-    const bool set = flags & 0x80;
-    int32_t kind = -1;
-    if (flags & 0x10) kind = set ? BookEvent::SetCategory : BookEvent::StepCategory;
-    if (flags & 0x20) kind = set ? BookEvent::SetSubcategory : BookEvent::StepSubcategory;
-    if (flags & 0x40) kind = set ? BookEvent::SetEntry : BookEvent::StepEntry;
-    return kind;
+    const bool set = flags & kActionSetPosition;
+    switch (RecordStepLevel(flags)) {
+    case 0: return set ? BookEvent::SetCategory : BookEvent::StepCategory;
+    case 1: return set ? BookEvent::SetSubcategory : BookEvent::StepSubcategory;
+    case 2: return set ? BookEvent::SetEntry : BookEvent::StepEntry;
+    default: return -1;
+    }
 }
 
 // Replaces the extension of the file name (not of a folder) by ".ZQV".
@@ -87,7 +90,7 @@ bool SwitchRuntimeFile(TActionHost& host, const TActionStruct& a) {
 
 void RecordStep(TActionHost& host, const TActionStruct& a) {
     const int32_t kind = RecordStepKind(a.Flags);
-    const int32_t wrap = ((a.Flags & 0x8000) ? 1 : 0) + ((a.Flags & 0x100000) ? 1 : 0);
+    const int32_t wrap = ((a.Flags & kActionWrapFirst) ? 1 : 0) + ((a.Flags & kActionWrapSecond) ? 1 : 0);
     const int32_t delay = (a.Flags & kActionRepeat) ? a.RepeatDelay : 0;
     host.PostToBook(kind, a.Param, wrap, delay, kRepeatLifeTime);
 }

@@ -6,7 +6,6 @@
 #include "actions/ActionHost.h"
 
 // Flag bits of an action.
-enum : int32_t { kActionRepeat = 0x4000 };
 
 // Expiry of the message the repeat step posts.
 constexpr int32_t kRepeatLifeTime = 600000;

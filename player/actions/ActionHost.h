@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Action.h"
+#include "core/MediaCommand.h"
 #include "gdi/WinTypes.h"
 
 using plat::TPoint;
@@ -25,7 +26,7 @@ public:
     virtual TPoint TopLeft() const = 0;
     virtual void LButtonDown(uint32_t keys, TPoint p) = 0;
     virtual void LButtonUp(uint32_t keys, TPoint p) = 0;
-    virtual void MediaCommand(int command, int32_t param) = 0;
+    virtual void MediaCommand(TMediaCommand command, int32_t param) = 0;
     virtual void Show(bool update, bool force) = 0;
     virtual void Hide(bool erase, bool update) = 0;
     // The button's page-sequence position; null for other objects.

@@ -22,7 +22,7 @@ public:
     TPoint TopLeft() const override { return {o_.Info.Geometry.Rect.left, o_.Info.Geometry.Rect.top}; }
     void LButtonDown(uint32_t keys, TPoint p) override { o_.LButtonDown(keys, p); }
     void LButtonUp(uint32_t keys, TPoint p) override { o_.LButtonUp(keys, p); }
-    void MediaCommand(int command, int32_t param) override { o_.MediaCommand(command, param); }
+    void MediaCommand(TMediaCommand command, int32_t param) override { o_.MediaCommand(command, param); }
     void Show(bool update, bool force) override { o_.Show(update, force); }
     void Hide(bool erase, bool update) override { o_.Hide(erase, update); }
     int32_t* SequenceIndex() override { return o_.SequenceIndex(); }

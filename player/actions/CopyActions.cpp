@@ -113,7 +113,7 @@ void CopyFolderAction(TActionHost& host, const TActionStruct& a) {
     SplitAtFirstBlank(source, target);
     target.erase(0, target.find_first_not_of(' '));
     host.ResolveMediaPath(source, a.PathMode1, a.Folder1);
-    if (a.Flags & 0x10000) {
+    if (a.Flags & kActionBelowSourceFolder) {
         // The source's folder path (without its drive) goes below the target.
         std::string s = source;
         while (!s.empty() && s.back() == '\\') s.pop_back();
@@ -129,5 +129,5 @@ void CopyFolderAction(TActionHost& host, const TActionStruct& a) {
         while (!target.empty() && target.back() == '\\') target.pop_back();
         target += folder;
     }
-    CopyFolderWithDialog(host, source, target, (a.Flags & 0x4) != 0, (a.Flags & 0x8) != 0);
+    CopyFolderWithDialog(host, source, target, (a.Flags & kActionWithSubfolders) != 0, (a.Flags & kActionMakeWritable) != 0);
 }

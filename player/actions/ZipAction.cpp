@@ -25,7 +25,8 @@ void UnzipAction(TActionHost& host, const TActionStruct& a) {
     TUnzipRun run;
     run.Progress = [](int64_t total, int64_t step) { ShowUnzipProgress("", total, step); };
     run.EscapeDown = [] { return ProgressEscapeLatched(); };
-    const int32_t result = ExtractZipArchive(archive, target, (a.Flags & 0x4) != 0, (a.Flags & 0x2) == 0, &run);
+    const int32_t result = ExtractZipArchive(archive, target, (a.Flags & kActionWithSubfolders) != 0,
+                                                (a.Flags & kActionKeepExisting) == 0, &run);
     plat::MessageBox(host.MessageOwner(),
                      FailureMessage(UnzipResultMessage(result, run.RejectedEntry),
                                     run.FailedPath.empty() ? std::string() : ShownPath(run.FailedPath), run.Cause),

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <stdexcept>
 
 #include "core/ObjectFactory.h"
 #include "fs/FileOps.h"
@@ -169,8 +170,8 @@ bool ReadBackground(const QJsonObject& o, TBackground& bg, const Context& ctx, s
         if (!StoresPicture(bg.Kind))
             return Fail(error, stored, "only a picture background (Kind 3 or 6) stores a picture");
         // A stored picture is what the record shows: not the file of FileName.
-        if (!o.contains("Flags")) bg.Flags &= ~kBackgroundPictureFromFile;
-        if (bg.Flags & kBackgroundPictureFromFile)
+        if (!o.contains("Flags")) bg.Flags &= ~kBackgroundLinked;
+        if (bg.Flags & kBackgroundLinked)
             return Fail(error, stored, "a stored picture needs Flags without 0x1 (picture from FileName)");
     }
     if (o.contains("PictureBmp")) {
@@ -614,12 +615,21 @@ bool MakeBookFrom(const std::string& json, const std::string& descName, const st
 
 }  // namespace
 
+namespace {
+void CheckDescriberKind(int kind) {
+    if (kind < 0 || kind >= kObjectKindCount)
+        throw std::out_of_range("describer of object kind " + std::to_string(kind) + " registered, outside the kinds");
+}
+}  // namespace
+
 void RegisterDataDescriber(int kind, TDataDescriber describer) {
-    if (kind >= 0 && kind < kObjectKindCount) Describers()[size_t(kind)] = TDescriberEntry{describer, {}, false};
+    CheckDescriberKind(kind);
+    Describers()[size_t(kind)] = TDescriberEntry{describer, {}, false};
 }
 
 void RegisterDataDescriber(int kind, TDataDescriber describer, std::vector<std::string> keys) {
-    if (kind >= 0 && kind < kObjectKindCount) Describers()[size_t(kind)] = TDescriberEntry{describer, std::move(keys), true};
+    CheckDescriberKind(kind);
+    Describers()[size_t(kind)] = TDescriberEntry{describer, std::move(keys), true};
 }
 
 void RegisterBookFilesWriter(const std::string& key, TBookFilesWriter writer) {
@@ -820,7 +830,7 @@ bool DescAction(const QJsonObject& o, TActionStruct& a, std::string& error) {
         return false;
     if (a.IdList.size() > 0x7FFF) return Fail(error, "Ids", "at most 32767 identifiers");
     if (strings.size() > 0x7FFF) return Fail(error, "Strings", "at most 32767 texts");
-    if (enabled) a.Flags |= 0x1;
+    if (enabled) a.Flags |= kActionEnabled;
     a.IdCount = int16_t(a.IdList.size());
     for (const std::string& s : strings) a.Strings.Add(s);
     if (o.contains("Print") && !ReadPrint(print, a.GetPrintOutInfo(), error)) return Within(error, "Print");

@@ -178,25 +178,25 @@ TCopyFolderDialog::TCopyFolderDialog(QWidget* parent, const std::string& caption
                                      std::string& target, const std::string& runFile, const std::string& info)
     : QDialog(parent), target_(target), caption_(caption), prompt_(prompt), runFile_(runFile), info_(info) {
     setObjectName("IDD_COPYFOLDER");
-    prompt103_ = new QLabel(this);
-    prompt103_->setWordWrap(true);
-    prompt103_->setGeometry(Dlu(7, 7, 276, 20));
-    SetControlId(prompt103_, IDC_COPY_PROMPT);
-    edit102_ = new QLineEdit(this);
-    edit102_->setGeometry(Dlu(7, 30, 250, 14));
-    SetControlId(edit102_, IDC_COPY_TARGET);
-    browse101_ = new TOwnerDrawPushbutton(this, IDC_COPY_BROWSE, IDB_FOLDER_BROWSE);
-    browse101_->move(DluX(262), DluY(29));
-    check104_ = new QCheckBox(QString::fromUtf8("Nach dem Entpacken Datei setup.exe starten"), this);
-    check104_->setGeometry(Dlu(7, 50, 276, 12));
-    SetControlId(check104_, IDC_COPY_RUN_SETUP);
-    label666_ = new QLabel(QStringLiteral("Information:"), this);
-    label666_->setGeometry(Dlu(7, 68, 100, 10));
-    SetControlId(label666_, IDC_COPY_INFO_LABEL);
-    info105_ = new QPlainTextEdit(this);
-    info105_->setReadOnly(true);
-    info105_->setGeometry(Dlu(7, 80, 276, 90));
-    SetControlId(info105_, IDC_COPY_INFO);
+    promptLabel_ = new QLabel(this);
+    promptLabel_->setWordWrap(true);
+    promptLabel_->setGeometry(Dlu(7, 7, 276, 20));
+    SetControlId(promptLabel_, IDC_COPY_PROMPT);
+    targetEdit_ = new QLineEdit(this);
+    targetEdit_->setGeometry(Dlu(7, 30, 250, 14));
+    SetControlId(targetEdit_, IDC_COPY_TARGET);
+    browseButton_ = new TOwnerDrawPushbutton(this, IDC_COPY_BROWSE, IDB_FOLDER_BROWSE);
+    browseButton_->move(DluX(262), DluY(29));
+    runSetupCheck_ = new QCheckBox(QString::fromUtf8("Nach dem Entpacken Datei setup.exe starten"), this);
+    runSetupCheck_->setGeometry(Dlu(7, 50, 276, 12));
+    SetControlId(runSetupCheck_, IDC_COPY_RUN_SETUP);
+    infoLabel_ = new QLabel(QStringLiteral("Information:"), this);
+    infoLabel_->setGeometry(Dlu(7, 68, 100, 10));
+    SetControlId(infoLabel_, IDC_COPY_INFO_LABEL);
+    infoText_ = new QPlainTextEdit(this);
+    infoText_->setReadOnly(true);
+    infoText_->setGeometry(Dlu(7, 80, 276, 90));
+    SetControlId(infoText_, IDC_COPY_INFO);
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok_->setDefault(true);
     ok_->setGeometry(Dlu(87, 176, 50, 14));
@@ -206,36 +206,36 @@ TCopyFolderDialog::TCopyFolderDialog(QWidget* parent, const std::string& caption
     SetControlId(cancel_, IDCANCEL_CTL);
     fullHeight_ = DluY(201);
     setFixedSize(DluX(290), fullHeight_);
-    connect(browse101_, &QPushButton::clicked, this, [this] { Browse(); });
+    connect(browseButton_, &QPushButton::clicked, this, [this] { Browse(); });
     connect(ok_, &QPushButton::clicked, this, [this] { Ok(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TCopyFolderDialog::Setup() {
-    browse101_->SetupWindow();
+    browseButton_->SetupWindow();
     const ScreenMetrics s = GetScreenMetrics();
     setWindowTitle(FromCp1252(caption_));
-    prompt103_->setText(FromCp1252(prompt_));
-    edit102_->setText(FromCp1252(target_));
-    check104_->setChecked(true);
-    check104_->hide();
+    promptLabel_->setText(FromCp1252(prompt_));
+    targetEdit_->setText(FromCp1252(target_));
+    runSetupCheck_->setChecked(true);
+    runSetupCheck_->hide();
     if (!runFile_.empty()) {
         RegisterControlStrings();
         std::string text = LoadResString(2146);
         // The name replaces the one %s; the rest is literal.
         if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, runFile_);
-        check104_->setText(FromCp1252(text));
-        check104_->show();
+        runSetupCheck_->setText(FromCp1252(text));
+        runSetupCheck_->show();
     }
     if (!info_.empty()) {
-        info105_->setPlainText(FromCp1252(info_));
-        info105_->show();
-        label666_->show();
+        infoText_->setPlainText(FromCp1252(info_));
+        infoText_->show();
+        infoLabel_->show();
     } else {
-        info105_->hide();
-        label666_->hide();
-        const int d = ok_->geometry().bottom() + 1 - info105_->geometry().top();
-        const int move = d - (check104_->isHidden() ? 0 : 14);
+        infoText_->hide();
+        infoLabel_->hide();
+        const int d = ok_->geometry().bottom() + 1 - infoText_->geometry().top();
+        const int move = d - (runSetupCheck_->isHidden() ? 0 : 14);
         setFixedSize(width(), height() - d);
         ok_->move(ok_->x(), ok_->y() - move);
         cancel_->move(cancel_->x(), cancel_->y() - move);
@@ -244,8 +244,8 @@ void TCopyFolderDialog::Setup() {
 }
 
 void TCopyFolderDialog::Browse() {
-    target_ = ToCp1252(edit102_->text());
-    if (RunFolderDialog(this, target_)) edit102_->setText(FromCp1252(ToLower1252(target_)));
+    target_ = ToCp1252(targetEdit_->text());
+    if (RunFolderDialog(this, target_)) targetEdit_->setText(FromCp1252(ToLower1252(target_)));
 }
 
 bool TypedTargetFolder(const QString& typed, std::string& folder) {
@@ -264,18 +264,18 @@ std::string TargetOutsideDrivesText(const QString& typed) {
 }
 
 void TCopyFolderDialog::Ok() {
-    const QString typed = edit102_->text();
+    const QString typed = targetEdit_->text();
     std::string folder;
     std::string refusal;
     if (typed.trimmed().isEmpty()) refusal = "Bitte geben Sie ein Zielverzeichnis an.";
     else if (!TypedTargetFolder(typed, folder)) refusal = TargetOutsideDrivesText(typed);
     if (!refusal.empty()) {
         MessageBox(this, refusal, caption_, MB_OK | MB_ICONINFORMATION);
-        edit102_->setFocus();
+        targetEdit_->setFocus();
         return;
     }
     target_ = folder;
-    RunAfterUnpack() = check104_->isChecked();
+    RunAfterUnpack() = runSetupCheck_->isChecked();
     accept();
 }
 

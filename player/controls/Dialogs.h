@@ -84,12 +84,12 @@ private:
 
     std::string& target_;
     std::string caption_, prompt_, runFile_, info_;
-    QLabel* prompt103_;
-    QLineEdit* edit102_;
-    TOwnerDrawPushbutton* browse101_;
-    QCheckBox* check104_;
-    QLabel* label666_;
-    QPlainTextEdit* info105_;
+    QLabel* promptLabel_;
+    QLineEdit* targetEdit_;
+    TOwnerDrawPushbutton* browseButton_;
+    QCheckBox* runSetupCheck_;
+    QLabel* infoLabel_;
+    QPlainTextEdit* infoText_;
     QPushButton* ok_;
     QPushButton* cancel_;
     int fullHeight_ = 0;

@@ -131,12 +131,12 @@ bool TActionStruct::Read(TFile& file) {
         ReadByte(Separator, file);
         ReadBytes(Reserved, sizeof(Reserved), file);
     }
-    if (Flags & 0x8000000) {
+    if (Flags & kActionHasPrintInfo) {
         uint8_t present = 0;
         ReadByte(present, file);
         if (present) GetPrintOutInfo().Read(file);
     }
-    if (Flags & 0x20000000) {
+    if (Flags & kActionHasExtraText) {
         ReadString(ExtraText, file);
         ReadLong(SearchOptions, file);
     }
@@ -146,7 +146,7 @@ bool TActionStruct::Read(TFile& file) {
 void TActionStruct::Write(TFile& file) { WriteForm(file, WriterVersion()); }
 
 void TActionStruct::WriteForm(TFile& file, float version) {
-    Flags |= 0x8000000 | 0x20000000;
+    Flags |= kActionHasPrintInfo | kActionHasExtraText;
     std::memset(Reserved, 0, sizeof(Reserved));
     IdCount = int16_t(std::min<size_t>(IdList.size(), 0x7FFF));
     WriteShort(Code, file);

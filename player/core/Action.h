@@ -14,6 +14,42 @@
 // Folder an action's files are looked for in unless it names one.
 inline constexpr char kDefaultActionFolder[] = "\\DATA\\";
 
+// Bits of TActionStruct::Flags. Most are options of single action codes.
+enum : int32_t {
+    kActionEnabled = 0x1,           // only enabled actions are queued
+    kActionKeepExisting = 0x2,      // unpacking: files already there are kept
+    kActionWithSubfolders = 0x4,    // copying a folder: with its subfolders; unpacking: with the archive's paths
+    kActionMakeWritable = 0x8,      // copying a folder: the copies lose "read-only"
+    kActionCategory = 0x10,         // record step: the category level
+    kActionSubcategory = 0x20,      // record step: the subcategory level
+    kActionEntry = 0x40,            // record step: the entry level
+    kActionSetPosition = 0x80,      // record step: set the index rather than step it
+    kActionCategoryNames = 0x800,   // search: in the category names
+    kActionEntryNames = 0x1000,     // search: in the entry names
+    kActionSubcategoryNames = 0x2000,  // search: in the subcategory names
+    kActionRepeat = 0x4000,         // queued again after it ran, with RepeatDelay
+    kActionWrapFirst = 0x8000,      // record step: wrap mode, first bit
+    kActionBelowSourceFolder = 0x10000,  // copying a folder: the source's folder path goes below the target
+    kActionWrapSecond = 0x100000,   // record step: wrap mode, second bit
+    kActionPictureBackground = 0x1000000,  // picture window: with the page's background
+    kActionResultColumn = 0x4000000,     // search: a result column is named in Text1
+    kActionHasPrintInfo = 0x8000000,     // on file: a print-settings presence byte follows
+    kActionSplitContent = 0x10000000,    // content given to the button is split at "|"
+    kActionHasExtraText = 0x20000000,    // on file: ExtraText and SearchOptions follow
+};
+// A new action: every option set, not enabled.
+constexpr int32_t kActionDefaultFlags = 0x3ECC;
+
+// The record-step level of the flags: 0 category, 1 subcategory, 2 entry
+// (the last level bit set wins); -1 when no level bit is set.
+inline int RecordStepLevel(int32_t flags) {
+    int level = -1;
+    if (flags & kActionCategory) level = 0;
+    if (flags & kActionSubcategory) level = 1;
+    if (flags & kActionEntry) level = 2;
+    return level;
+}
+
 class TActionStruct {
 public:
     TActionStruct();
@@ -31,12 +67,12 @@ public:
     // The form of a book of the given version (older books lack the string list).
     void WriteForm(TFile& file, float version);
     TBasePrintOutInfo& GetPrintOutInfo();
-    bool IsEnabled() const { return Flags & 0x1; }
+    bool IsEnabled() const { return Flags & kActionEnabled; }
 
     int16_t Code = ActionCode::ShowInfoText;
     int32_t TargetId = 0;
     int32_t SourceId = 0;
-    int32_t Flags = 0x3ECC;
+    int32_t Flags = kActionDefaultFlags;
     int32_t Param = 0;
     int32_t MaxPage = -1;
     int32_t MinPage = -1;

@@ -64,7 +64,7 @@ TBackground& TBackground::Assign(const TBackground& o) {
     Brush.reset();
     if (o.Picture && o.Picture->HasBlock())
         Picture = std::make_unique<plat::TDib>(std::make_unique<plat::GlobalBlock>(*o.Picture->Block()));
-    if (Kind == 1 || Kind == 2) RebuildBrush();
+    if (HasBrushKind()) RebuildBrush();
     return *this;
 }
 
@@ -81,7 +81,7 @@ void TBackground::Read(TFile& file) {
     ReadString(FileName, file);
     if (TBookStruct* book = CurrentBook()) book->ResolveMediaPath(FileName);
     ReadBytes(Rect, sizeof(Rect), file);
-    if ((Kind == 3 || Kind == 6) && (Flags & kBackgroundPictureFromFile)) {
+    if (HasPictureKind() && (Flags & kBackgroundLinked)) {
         LoadPictureFile();
     } else {
         // A record that ends here holds no picture (the writer stores the
@@ -89,7 +89,7 @@ void TBackground::Read(TFile& file) {
         const bool roomLeft = Length <= 0 || file.Position() < start + Length;
         bool present = false;
         if (!roomLeft) {
-        } else if (Flags & 0x4) {
+        } else if (Flags & kBackgroundPresenceByte) {
             uint8_t b = 0;
             ReadByte(b, file);
             present = b != 0;
@@ -101,12 +101,12 @@ void TBackground::Read(TFile& file) {
             if (block) Picture = std::make_unique<plat::TDib>(std::move(block));
         }
     }
-    if (Kind == 1 || Kind == 2) RebuildBrush();
+    if (HasBrushKind()) RebuildBrush();
     file.Seek(start + Length);
 }
 
 void TBackground::Write(TFile& file) {
-    Flags |= 0x4;
+    Flags |= kBackgroundPresenceByte;
     const int64_t start = BeginRecord(file);
     WriteLong(Flags, file);
     WriteShort(Kind, file);
@@ -115,7 +115,7 @@ void TBackground::Write(TFile& file) {
     WriteLong(Color2, file);
     WriteString(FileName, file);
     WriteBytes(Rect, sizeof(Rect), file);
-    if ((Kind == 3 || Kind == 6) && !(Flags & kBackgroundPictureFromFile)) {
+    if (HasPictureKind() && !(Flags & kBackgroundLinked)) {
         const bool present = Picture && Picture->HasBlock();
         WriteByte(present ? 1 : 0, file);
         if (present) WriteDib(file, Picture.get());
@@ -124,9 +124,9 @@ void TBackground::Write(TFile& file) {
 }
 
 void TBackground::RebuildBrush() {
-    if (Kind != 1 && Kind != 2) return;
+    if (!HasBrushKind()) return;
     Brush.reset();
-    if (Kind == 2) Brush = TBrushSpec{false, Color1, 0};
+    if (Kind == BackgroundKind::Solid) Brush = TBrushSpec{false, Color1, 0};
     else if (Pattern >= 0 && Pattern <= 11) Brush = TBrushSpec{true, 0, Pattern};
 }
 
@@ -138,10 +138,10 @@ bool TBackground::LoadPictureFile() {
 }
 
 void TBackground::Reload() {
-    if (Kind == 1 || Kind == 2) {
+    if (HasBrushKind()) {
         Picture.reset();
         RebuildBrush();
-    } else if (Kind == 3 || Kind == 6) {
+    } else if (HasPictureKind()) {
         Brush.reset();
         LoadPictureFile();
     } else {
@@ -151,8 +151,8 @@ void TBackground::Reload() {
 }
 
 plat::COLORREF TBackground::GradientColor(int band, int bands) const {
-    const plat::COLORREF from = Kind == 5 ? Color2 : Color1;
-    const plat::COLORREF to = Kind == 5 ? Color1 : Color2;
+    const plat::COLORREF from = Kind == BackgroundKind::GradientUp ? Color2 : Color1;
+    const plat::COLORREF to = Kind == BackgroundKind::GradientUp ? Color1 : Color2;
     auto channel = [&](int shift) {
         const int a = int((from >> shift) & 0xFF), b = int((to >> shift) & 0xFF);
         const int step = bands > 1 ? (b - a) / (bands - 1) : 0;

@@ -34,9 +34,24 @@ struct TBrushSpec {
 bool GetPatternBits(int n, uint8_t (&rows)[8][8]);
 const plat::COLORREF* PatternPalette();  // 16 colours
 
-// Background flag: the picture of kinds 3 and 6 comes from FileName, not from
-// the picture stored in the record.
-inline constexpr int32_t kBackgroundPictureFromFile = 0x1;
+// Fill kinds of TBackground::Kind.
+namespace BackgroundKind {
+enum : int16_t {
+    None = 0,          // the system window colour
+    Pattern = 1,       // an 8x8 pattern brush
+    Solid = 2,         // Color1
+    Stretched = 3,     // the picture over the whole rectangle
+    GradientDown = 4,  // Color1 at the top to Color2 at the bottom
+    GradientUp = 5,    // Color2 at the top to Color1 at the bottom
+    Tiled = 6,         // the picture at its own size, repeated
+};
+}  // namespace BackgroundKind
+
+// Bits of TBackground::Flags.
+enum : int32_t {
+    kBackgroundLinked = 0x1,        // the picture comes from FileName, not the record
+    kBackgroundPresenceByte = 0x4,  // set by the writer: a stored picture has a presence byte
+};
 
 class TBackground {
 public:
@@ -52,6 +67,9 @@ public:
     void RebuildBrush();
     bool LoadPictureFile();
     void Reload();
+    bool HasBrushKind() const { return Kind == BackgroundKind::Pattern || Kind == BackgroundKind::Solid; }
+    bool HasPictureKind() const { return Kind == BackgroundKind::Stretched || Kind == BackgroundKind::Tiled; }
+    bool HasGradientKind() const { return Kind == BackgroundKind::GradientDown || Kind == BackgroundKind::GradientUp; }
 
     // Fills rect of the context; offset moves the window-colour fallback.
     void Paint(plat::TDC& dc, const plat::TRect& rect, plat::TPoint offset, bool drawDib) const;
@@ -65,9 +83,9 @@ public:
     plat::COLORREF GradientColor(int band, int bands) const;
     static int GradientBands(int height) { return height <= 0 ? 0 : (height + 7) / 8; }
 
-    int16_t Kind = 2;
+    int16_t Kind = BackgroundKind::Solid;
     int32_t Length = -1;
-    int32_t Flags = kBackgroundPictureFromFile;
+    int32_t Flags = kBackgroundLinked;
     plat::COLORREF Color1 = 0xC0C0C0;
     plat::COLORREF Color2 = 0x00FFFF;
     std::string FileName;

@@ -62,13 +62,13 @@ void TBackground::PaintGradient(plat::TDC& dc, const plat::TRect& rect) const {
 }
 
 void TBackground::Paint(plat::TDC& dc, const plat::TRect& rect, plat::TPoint offset, bool /*drawDib*/) const {
-    if ((Kind == 1 || Kind == 2) && Brush) {
+    if (HasBrushKind() && Brush) {
         FillWithBrush(dc, *Brush, rect, {0, 0});
-    } else if (Kind == 4 || Kind == 5) {
+    } else if (HasGradientKind()) {
         PaintGradient(dc, rect);
-    } else if (Kind == 3 && HasPicture(Picture)) {
+    } else if (Kind == BackgroundKind::Stretched && HasPicture(Picture)) {
         plat::DrawDib(dc, *Picture, {0, 0, Picture->Width(), Picture->Height()}, rect);
-    } else if (Kind == 6 && HasPicture(Picture)) {
+    } else if (Kind == BackgroundKind::Tiled && HasPicture(Picture)) {
         Tile(dc, *Picture, rect, {rect.left, rect.top});
     } else {
         dc.FillRect(rect.Offset(offset.x, offset.y), plat::GetSysColor(plat::COLOR_WINDOW));
@@ -80,13 +80,13 @@ void TBackground::PaintPage(const TObjectDrawInfo& info) const {
     plat::TDC& dc = *info.Dc;
     const int ox = info.Origin.x, oy = info.Origin.y;
     const plat::TRect update = info.UpdateRect.Offset(-ox, -oy);
-    if ((Kind == 1 || Kind == 2) && Brush) {
+    if (HasBrushKind() && Brush) {
         FillWithBrush(dc, *Brush, update, {-ox, -oy});
-    } else if (Kind == 4 || Kind == 5) {
+    } else if (HasGradientKind()) {
         PaintGradient(dc, info.PageRect.Offset(-ox, -oy));
-    } else if (Kind == 3 && HasPicture(Picture)) {
+    } else if (Kind == BackgroundKind::Stretched && HasPicture(Picture)) {
         plat::DrawDib(dc, *Picture, {0, 0, Picture->Width(), Picture->Height()}, info.PageRect.Offset(-ox, -oy));
-    } else if (Kind == 6 && HasPicture(Picture)) {
+    } else if (Kind == BackgroundKind::Tiled && HasPicture(Picture)) {
         Tile(dc, *Picture, update, {-ox, -oy});
     } else {
         dc.FillRect(update, plat::GetSysColor(plat::COLOR_WINDOW));

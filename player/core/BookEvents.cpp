@@ -120,7 +120,7 @@ void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
     TObjectManager& page = *PageManager;
 
     int32_t jumpSub = 0, jumpEntry = 0;
-    if (page.DBInfo.DbFlags & 0x1) {
+    if (page.DBInfo.DbFlags & kDbBound) {
         // Trees that start on their first node move the database there, level by level.
         bool tree = false;
         for (const auto& o : page.Objects) {
@@ -151,7 +151,7 @@ void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
     ScheduleObjectTimes();
     page.Active = true;
 
-    if (page.DBInfo.DbFlags & 0x1) {
+    if (page.DBInfo.DbFlags & kDbBound) {
         for (const auto& o : page.Objects)
             if (o->StyleFlags() & kStyleContentDriven) {
                 Post(BookEvent::RecordJump, 0, kLifeTime, jump ? jump->Subcategory : jumpSub, jump ? jump->Entry : jumpEntry);
@@ -215,7 +215,7 @@ void TBookStruct::ScheduleObjectTimes() {
 void TBookStruct::QueueActions(const std::array<TActionStruct, 4>& list) {
     int32_t previous = -1;
     for (size_t i = 0; i < list.size(); ++i) {
-        if (!(list[i].Flags & 0x1)) continue;
+        if (!list[i].IsEnabled()) continue;
         auto action = std::make_unique<TActionStruct>(list[i]);
         action->SourceId = kBookSenderId;
         auto key = std::make_unique<TActionKeyStruct>();
@@ -311,7 +311,7 @@ bool TBookStruct::GoToDBRecord(int32_t category, int32_t subcategory, int32_t en
 
 void TBookStruct::NavigateDBRecord(const TSysTimeManagerMsg& msg) {
     if (msg.Kind < BookEvent::SetCategory || msg.Kind > BookEvent::StepEntry) return;
-    if (!PageManager || !(PageManager->DBInfo.DbFlags & 0x1) || !PageManager->KeyIndex) return;
+    if (!PageManager || !(PageManager->DBInfo.DbFlags & kDbBound) || !PageManager->KeyIndex) return;
     if (DatabaseServices().Navigate) DatabaseServices().Navigate(*this, msg);
 }
 

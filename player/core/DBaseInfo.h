@@ -13,6 +13,12 @@ class TBookStruct;
 class TKeyEntryArrayManager;
 struct TSysTimeManagerMsg;
 
+// Bits of TdBaseInfo::DbFlags.
+enum : uint8_t {
+    kDbBound = 0x1,     // the page is bound to its database
+    kDbInMemory = 0x2,  // the records are held in memory, not read from the record file
+};
+
 class TdBaseInfo {
 public:
     TdBaseInfo() { SetDefaults(); }
@@ -21,7 +27,7 @@ public:
     // installed database loader (none until the search library registers one).
     void Read(TFile& file, TObjectManager* manager);
     void Write(TFile& file) const;
-    bool IsBound() const { return DbFlags & 0x1; }
+    bool IsBound() const { return DbFlags & kDbBound; }
 
     std::string Name;
     uint8_t DbFlags = 0;

@@ -6,6 +6,13 @@
 #include "core/Action.h"
 #include "core/FileIO.h"
 
+// Bits of TQMVMenuData::Flags.
+enum : int32_t {
+    kMenuClicksTarget = 0x1,  // clicks the button TargetId instead of running the actions
+    kMenuRadio = 0x2,         // one checked item per group
+    kMenuSeparator = 0x4,
+};
+
 class TQMVMenuData {
 public:
     virtual ~TQMVMenuData() = default;
@@ -18,7 +25,7 @@ public:
     std::string Title;
     std::string MenuGroup = "1,-1";
     int32_t TargetId = -1;
-    int32_t Flags = 1;
+    int32_t Flags = kMenuClicksTarget;
     uint8_t Reserved[32] = {};
     int32_t CommandId = -1;
 };

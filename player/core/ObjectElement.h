@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Data.h"
+#include "core/MediaCommand.h"
 #include "core/ObjectInfo.h"
 
 class TObjectWindow;
@@ -46,8 +47,7 @@ public:
     virtual void Paint(const TObjectDrawInfo& info);
     virtual void Timer(int id) { (void)id; }
     virtual void KillFocus(QWidget* next) { (void)next; }
-    // 0 play, 1 stop, 2 pause, 3 to the start, 4 to the end, 5 door, 6 resume, 7 seek and play.
-    virtual void MediaCommand(int command, int32_t param) { (void)command; (void)param; }
+    virtual void MediaCommand(TMediaCommand command, int32_t param) { (void)command; (void)param; }
     virtual int32_t GetLength() { return 0; }
     virtual int32_t GetPosition() { return 0; }
     virtual void NextFrame() {}

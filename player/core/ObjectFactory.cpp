@@ -1,6 +1,8 @@
 #include "core/ObjectFactory.h"
 
 #include <array>
+#include <stdexcept>
+#include <string>
 
 #include "core/ObjectElement.h"
 
@@ -15,6 +17,7 @@ TData* CreatePlaceholderData() { return new TPlaceholderData; }
 struct Tables {
     std::array<TObjectFactory, kObjectKindCount> objects;
     std::array<TDataFactory, kObjectKindCount> data;
+    std::array<TSearchText, kObjectKindCount> search{};
     Tables() {
         objects.fill(&CreatePlaceholderObject);
         this->data.fill(&CreatePlaceholderData);
@@ -27,19 +30,30 @@ Tables& Factories() {
 }
 
 bool InRange(int kind) { return kind >= 0 && kind < kObjectKindCount; }
+
+void CheckKind(int kind) {
+    if (!InRange(kind))
+        throw std::out_of_range("object kind " + std::to_string(kind) + " registered, outside 0.." +
+                                std::to_string(kObjectKindCount - 1));
+}
 }  // namespace
 
-bool RegisterObjectFactory(int kind, TObjectFactory factory) {
-    if (!InRange(kind)) return false;
+void RegisterObjectFactory(int kind, TObjectFactory factory) {
+    CheckKind(kind);
     Factories().objects[size_t(kind)] = factory ? factory : &CreatePlaceholderObject;
-    return true;
 }
 
-bool RegisterDataFactory(int kind, TDataFactory factory) {
-    if (!InRange(kind)) return false;
+void RegisterDataFactory(int kind, TDataFactory factory) {
+    CheckKind(kind);
     Factories().data[size_t(kind)] = factory ? factory : &CreatePlaceholderData;
-    return true;
 }
+
+void RegisterSearchText(int kind, TSearchText how) {
+    CheckKind(kind);
+    Factories().search[size_t(kind)] = how;
+}
+
+TSearchText GetSearchText(int kind) { return InRange(kind) ? Factories().search[size_t(kind)] : TSearchText::None; }
 
 TObjectFactory GetObjectFactory(int kind) { return InRange(kind) ? Factories().objects[size_t(kind)] : nullptr; }
 TDataFactory GetDataFactory(int kind) { return InRange(kind) ? Factories().data[size_t(kind)] : nullptr; }

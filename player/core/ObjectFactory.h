@@ -11,9 +11,22 @@ class TObjectWindow;
 using TObjectFactory = TObjectElement* (*)(TObjectWindow* pageWindow, TObjectInfo& info, TData* data);
 using TDataFactory = TData* (*)();
 
-// False for a kind outside 0..18; a null factory restores the placeholder.
-bool RegisterObjectFactory(int kind, TObjectFactory factory);
-bool RegisterDataFactory(int kind, TDataFactory factory);
+// How the search walk reads the text of an object bound to a database column.
+enum class TSearchText : uint8_t {
+    None,        // not searched
+    Stored,      // the column's value as it is
+    MediaFile,   // a media file name, resolved by the book
+    Document,    // the text of the document file that the value names
+    WebAddress,  // an address as it is, or a file name resolved by the book
+};
+
+// A null factory restores the placeholder. A kind outside 0..18 is a fault of
+// the program: these throw std::out_of_range, so that it shows at start-up.
+void RegisterObjectFactory(int kind, TObjectFactory factory);
+void RegisterDataFactory(int kind, TDataFactory factory);
+void RegisterSearchText(int kind, TSearchText how);
+// None for a kind that registered none, and outside 0..18.
+TSearchText GetSearchText(int kind);
 // Null outside 0..18.
 TObjectFactory GetObjectFactory(int kind);
 TDataFactory GetDataFactory(int kind);

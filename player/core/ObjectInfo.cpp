@@ -121,7 +121,7 @@ void TObjectStyle::Read(TFile& file) {
     ReadString(ToolTip.Text, file);
     ReadFontData(ToolTip.Font, file);
     ReadLong(ToolTip.Flags, file);
-    if (ToolTip.Kind == 1) {
+    if (ToolTip.Kind == kToolTipPicture) {
         ReadString(ToolTip.PictureFile, file);
         if (TBookStruct* book = CurrentBook()) {
             book->ResolveMediaPath(ToolTip.PictureFile);
@@ -148,7 +148,7 @@ void TObjectStyle::Write(TFile& file, float version) const {
     WriteString(ToolTip.Text, file);
     WriteFontData(ToolTip.Font, file);
     WriteLong(ToolTip.Flags, file);
-    if (ToolTip.Kind == 1) WriteString(ToolTip.PictureFile, file);
+    if (ToolTip.Kind == kToolTipPicture) WriteString(ToolTip.PictureFile, file);
     WriteBytes(ToolTip.Reserved, sizeof(ToolTip.Reserved), file);
 }
 

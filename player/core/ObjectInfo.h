@@ -47,8 +47,13 @@ struct TObjectGeometry {
     bool operator==(const TObjectGeometry& o) const { return Rect == o.Rect && Group == o.Group; }
 };
 
+// Kinds of a tool tip.
+enum : int16_t { kToolTipText = 0, kToolTipPicture = 1 };
+// Bit of TToolTipInfo::Flags: a picture tip is centred on the mouse.
+constexpr int32_t kToolTipCentred = 0x1;
+
 struct TToolTipInfo {
-    int16_t Kind = 0;
+    int16_t Kind = kToolTipText;
     COLORREF Color = 0xC0C0C0;
     std::string Text = "ToolTip";
     TFontData Font;

@@ -28,4 +28,4 @@ enum : int16_t {
 }  // namespace ObjectKind
 
 constexpr int16_t kPageKind = 0x7FFF;
-constexpr int kObjectKindCount = 19;
+constexpr int kObjectKindCount = ObjectKind::HTMLWindow + 1;

@@ -252,12 +252,12 @@ void TObjectManager::PaintFrames(plat::TDC& dc, TPoint origin) {
 
 void TObjectManager::StopMedia(bool all, bool pause) {
     for (const auto& o : Objects)
-        if (all || !IsSoundLike(*o)) o->MediaCommand(pause ? 2 : 1, 0);
+        if (all || !IsSoundLike(*o)) o->MediaCommand(pause ? TMediaCommand::Pause : TMediaCommand::Stop, 0);
 }
 
 void TObjectManager::StopSounds() {
     for (const auto& o : Objects)
-        if (IsSoundLike(*o)) o->MediaCommand(1, 0);
+        if (IsSoundLike(*o)) o->MediaCommand(TMediaCommand::Stop, 0);
 }
 
 void TObjectManager::StartMedia(TObjectElement& o) {
@@ -265,13 +265,13 @@ void TObjectManager::StartMedia(TObjectElement& o) {
     if (o.StyleFlags() & kStyleGlobalOwnData) {
         if (!o.MediaStarted) {
             o.MediaStarted = true;
-            o.MediaCommand(0, 0);
+            o.MediaCommand(TMediaCommand::Play, 0);
         } else if (!IsSoundLike(o)) {
-            o.MediaCommand(6, 0);
+            o.MediaCommand(TMediaCommand::Resume, 0);
         }
         return;
     }
-    o.MediaCommand(0, 0);
+    o.MediaCommand(TMediaCommand::Play, 0);
 }
 
-void TObjectManager::StopObjectMedia(TObjectElement& o) { o.MediaCommand(1, 0); }
+void TObjectManager::StopObjectMedia(TObjectElement& o) { o.MediaCommand(TMediaCommand::Stop, 0); }

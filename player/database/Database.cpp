@@ -231,7 +231,7 @@ bool LoadDatabase(TObjectManager& page, const std::string& nativePath) {
         KeyIdCounter() = counter;
         index.Read(keys);
     }
-    if (page.DBInfo.DbFlags & 0x2) {
+    if (page.DBInfo.DbFlags & kDbInMemory) {
         for (auto& cat : index.Categories) {
             LoadMemoryRecord(index, cat->Key, records, columns);
             for (auto& sub : cat->Subcategories) {
@@ -248,8 +248,8 @@ bool LoadDatabase(TObjectManager& page, const std::string& nativePath) {
 }
 
 bool GetRecord(const TObjectManager& page, const TKeyEntry& key, TdbfMemoryKey& row) {
-    if (!(page.DBInfo.DbFlags & 0x1)) return false;
-    if (page.DBInfo.DbFlags & 0x2) {
+    if (!(page.DBInfo.DbFlags & kDbBound)) return false;
+    if (page.DBInfo.DbFlags & kDbInMemory) {
         const TKeyEntryArrayManager* index = KeyIndexOf(page);
         const TdbfMemoryKey* held = index && key.Loaded ? index->Row(key.RecordRef) : nullptr;
         if (!held) return false;
@@ -265,7 +265,7 @@ bool GetRecord(const TObjectManager& page, const TKeyEntry& key, TdbfMemoryKey& 
 bool GetFieldValue(const TObjectManager& page, const TKeyEntry& key, int column, std::string& value) {
     if (column < 0 || column > 32) return false;
     // A row held in memory gives the one value without a copy of the row.
-    if ((page.DBInfo.DbFlags & 0x3) == 0x3) {
+    if ((page.DBInfo.DbFlags & (kDbBound | kDbInMemory)) == (kDbBound | kDbInMemory)) {
         const TKeyEntryArrayManager* index = KeyIndexOf(page);
         const TdbfMemoryKey* held = index && key.Loaded ? index->Row(key.RecordRef) : nullptr;
         if (!held) return false;
@@ -295,14 +295,14 @@ std::string DatabasePath(const std::string& runtimeFolder, const std::string& na
 void LoadPageDatabase(TdBaseInfo& info, TObjectManager* page) {
     TBookStruct* book = CurrentBook();
     if (!page && book) page = book->PageManager.get();
-    if (!book || !page || !(info.DbFlags & 0x1)) return;
+    if (!book || !page || !(info.DbFlags & kDbBound)) return;
     const std::string runtime = book->NativePath ? plat::ToWindowsPath(book->FileName) : book->FileName;
     std::string folder;
     const std::string path = ExtractFilePath(runtime, folder) ? DatabasePath(folder, info.Name) : std::string();
     // A database that cannot be loaded leaves an empty key index and no
     // bindings, never those of the page before.
     if (!LoadDatabase(*page, path)) return;
-    if (!(info.DbFlags & 0x2)) {
+    if (!(info.DbFlags & kDbInMemory)) {
         auto file = std::make_shared<TFile>();
         if (file->OpenNative(path, TFile::ReadOnly)) info.RecordFile = std::move(file);
     }

@@ -14,7 +14,7 @@ bool IsBoundTo(const TObjectManager& page, const char* dataFieldName, int column
 }
 
 void SetFieldValue(TObjectManager& page, int n, const std::string& value) {
-    if (n < 0 || n > 29 || !(page.DBInfo.DbFlags & 0x1)) return;
+    if (n < 0 || n > 29 || !(page.DBInfo.DbFlags & kDbBound)) return;
     for (size_t i = 0; i < page.Objects.size(); ++i) {
         TObjectElement* o = page.Objects[i].get();
         if (o && IsBoundTo(page, o->Info.Style.DataFieldName, 3 + n)) o->SetContent(value);
@@ -22,14 +22,14 @@ void SetFieldValue(TObjectManager& page, int n, const std::string& value) {
 }
 
 TObjectElement* FindColumnObject(TObjectManager& page, int n) {
-    if (n < 0 || n > 29 || !(page.DBInfo.DbFlags & 0x1)) return nullptr;
+    if (n < 0 || n > 29 || !(page.DBInfo.DbFlags & kDbBound)) return nullptr;
     for (const auto& o : page.Objects)
         if (o && IsBoundTo(page, o->Info.Style.DataFieldName, 3 + n)) return o.get();
     return nullptr;
 }
 
 int FindColumnInfo(const TObjectManager& page, const std::vector<TObjectInfo>& infos, int n) {
-    if (n < 0 || n > 29 || !(page.DBInfo.DbFlags & 0x1)) return -1;
+    if (n < 0 || n > 29 || !(page.DBInfo.DbFlags & kDbBound)) return -1;
     for (size_t i = 0; i < infos.size(); ++i)
         if (IsBoundTo(page, infos[i].Style.DataFieldName, 3 + n)) return int(i);
     return -1;
@@ -144,7 +144,7 @@ void NavigateDBRecord(TBookStruct& book, const TSysTimeManagerMsg& msg) {
     if (msg.Kind < BookEvent::SetCategory || msg.Kind > BookEvent::StepEntry || !book.PageManager) return;
     TObjectManager& page = *book.PageManager;
     TKeyEntryArrayManager* index = KeyIndexOf(page);
-    if (!(page.DBInfo.DbFlags & 0x1) || !index) return;
+    if (!(page.DBInfo.DbFlags & kDbBound) || !index) return;
     int32_t cat = index->CurrentCategory < 0 ? 0 : index->CurrentCategory;
     int32_t sub = index->CurrentSubcategory < 0 ? 0 : index->CurrentSubcategory;
     int32_t entry = index->CurrentEntry < 0 ? 0 : index->CurrentEntry;

@@ -16,7 +16,9 @@
 
 namespace {
 
-constexpr int kKindOfEntry[7] = {0, 2, 4, 5, 3, 6, 1};
+constexpr int kKindOfEntry[7] = {BackgroundKind::None,         BackgroundKind::Solid,     BackgroundKind::GradientDown,
+                                  BackgroundKind::GradientUp,   BackgroundKind::Stretched, BackgroundKind::Tiled,
+                                  BackgroundKind::Pattern};
 
 QString Res(uint32_t id) { return plat::FromCp1252(plat::LoadResString(id)); }
 
@@ -89,7 +91,7 @@ TBkGndDlg::TBkGndDlg(QWidget* parent, TBackground& background)
     grid->addWidget(help_, 2, 2);
 
     // Set-up.
-    reference_->setChecked(background_.Flags & 0x1);
+    reference_->setChecked(background_.Flags & kBackgroundLinked);
     for (int i = 0; i < 7; ++i) type_->addItem(Res(9300 + i), kKindOfEntry[i]);
     for (int i = 0; i < 12; ++i) pattern_->addItem(Res(9200 + i));
     pattern_->setCurrentIndex(copy_->Pattern >= 0 && copy_->Pattern < 12 ? copy_->Pattern : -1);
@@ -119,24 +121,24 @@ void TBkGndDlg::UpdateControls() {
     colors_->setText(Res(9110));
     int kind = type_->currentData().toInt();
     switch (kind) {
-    case 1:
+    case BackgroundKind::Pattern:
         pattern_->setEnabled(true);
         copy_->Pattern = int16_t(std::max(0, pattern_->currentIndex()));
         if (patternHadFocus) pattern_->setFocus();
         break;
-    case 2: colors_->setEnabled(true); break;
-    case 3:
-    case 6:
+    case BackgroundKind::Solid: colors_->setEnabled(true); break;
+    case BackgroundKind::Stretched:
+    case BackgroundKind::Tiled:
         bitmaps_->setEnabled(true);
         reference_->setEnabled(true);
         break;
-    case 4:
-    case 5:
+    case BackgroundKind::GradientDown:
+    case BackgroundKind::GradientUp:
         colors_->setEnabled(true);
         colors_->setText(Res(9111));
         endColor_->setEnabled(true);
         break;
-    default: kind = 0; break;
+    default: kind = BackgroundKind::None; break;
     }
     copy_->Kind = int16_t(kind);
     copy_->Reload();
@@ -156,8 +158,8 @@ void TBkGndDlg::BitmapsClicked() {
 }
 
 void TBkGndDlg::ConfirmClicked() {
-    if (reference_->checkState() == Qt::Checked) copy_->Flags |= 0x1;
-    else if (reference_->checkState() == Qt::Unchecked) copy_->Flags &= ~0x1;
+    if (reference_->checkState() == Qt::Checked) copy_->Flags |= kBackgroundLinked;
+    else if (reference_->checkState() == Qt::Unchecked) copy_->Flags &= ~kBackgroundLinked;
     background_.Assign(*copy_);
     accept();
 }

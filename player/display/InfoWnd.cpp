@@ -37,9 +37,9 @@ TInfoWnd::TInfoWnd(QWidget* parent, const TToolTipInfo& tip, int x, int y) : QWi
     }
     tip_.Picture.reset();
     QRect r(x, y + kBelowMouse, kInitialWidth, kInitialHeight);
-    if (tip_.Kind == 1 && picture_) {
+    if (tip_.Kind == kToolTipPicture && picture_) {
         r.setSize({picture_->Width(), picture_->Height()});
-        if (tip_.Flags & 0x1) r.moveLeft(x - picture_->Width() / 2);
+        if (tip_.Flags & kToolTipCentred) r.moveLeft(x - picture_->Width() / 2);
     }
     setGeometry(r);
     if (g_current && g_current != this) g_current->Dismiss();
@@ -57,7 +57,7 @@ void TInfoWnd::Dismiss() {
 }
 
 void TInfoWnd::SetupWindow() {
-    if (tip_.Kind != 0) return;
+    if (tip_.Kind != kToolTipText) return;
     QImage scratch(1, 1, QImage::Format_RGB32);
     plat::TDC dc(scratch);
     dc.SelectFont(plat::FontFromLogFont(tip_.Font.LogFont));
@@ -74,7 +74,7 @@ void TInfoWnd::paintEvent(QPaintEvent*) {
         dc.FrameRect({0, 0, width(), height()}, plat::RGB(0, 0, 0));
         const plat::TRect client = plat::FromQRect(ClientRect());
         dc.SetClip(client);
-        if (tip_.Kind == 1) {
+        if (tip_.Kind == kToolTipPicture) {
             if (picture_)
                 plat::DrawDib(dc, *picture_, {0, 0, picture_->Width(), picture_->Height()}, client);
             else

@@ -45,12 +45,12 @@ std::vector<TMenuPopup> BuildPageMenuModel(std::vector<std::unique_ptr<TQMVMenuD
         }
         TMenuCommand c;
         c.Title = item->Title;
-        c.Separator = item->Flags & 0x4;
+        c.Separator = item->Flags & kMenuSeparator;
         c.Menu = menu;
         c.Group = group;
         if (group != currentGroup) {
             currentGroup = group;
-            if (item->Flags & 0x2) c.Checked = true;
+            if (item->Flags & kMenuRadio) c.Checked = true;
         }
         c.Id = nextId++;
         item->CommandId = c.Id;
@@ -92,7 +92,7 @@ bool PageMenuCommand(TBookStruct& book, TObjectManager& page, int id) {
             break;
         }
     if (!picked) return false;
-    if (picked->Flags & 0x1) {
+    if (picked->Flags & kMenuClicksTarget) {
         TObjectElement* target = page.FindObject(picked->TargetId);
         if (target && target->Kind() == kButtonKind) {
             target->LButtonDown(0, {0, 0});
@@ -102,12 +102,12 @@ bool PageMenuCommand(TBookStruct& book, TObjectManager& page, int id) {
     } else {
         QueueMenuActions(book, *picked);
     }
-    if (picked->Flags & 0x2) {
+    if (picked->Flags & kMenuRadio) {
         int32_t menu = 0, group = 0;
         ParseMenuGroup(*picked, menu, group);
         TPageMenuBar& bar = TPageMenuBar::Instance();
         for (auto& item : page.MenuItems) {
-            if (item->Flags & 0x4 || item->CommandId == -1) continue;
+            if (item->Flags & kMenuSeparator || item->CommandId == -1) continue;
             int32_t m = 0, g = 0;
             ParseMenuGroup(*item, m, g);
             if (m == menu && g == group) SetCheck(bar.Checks, item->CommandId, item->CommandId == id);

@@ -304,10 +304,8 @@ bool TButtonItem::GetDbJumpTarget(int16_t& level, int32_t& target) const {
     if (!d) return false;
     if (d->Style != kButtonText && !IsPictureStyle(d->Style)) return false;
     for (const TActionStruct& a : d->Actions) {
-        if (!(a.Flags & 0x1) || a.Code != ActionCode::RecordStep || !(a.Flags & 0x80)) continue;
-        if (a.Flags & 0x10) level = 0;
-        if (a.Flags & 0x20) level = 1;
-        if (a.Flags & 0x40) level = 2;
+        if (!a.IsEnabled() || a.Code != ActionCode::RecordStep || !(a.Flags & kActionSetPosition)) continue;
+        level = int16_t(std::max(0, RecordStepLevel(a.Flags)));
         target = a.Param;
         return true;
     }
@@ -370,7 +368,7 @@ void TButtonItem::LButtonUp(uint32_t, TPoint p) {
     for (int i = 0; i < 4; ++i) {
         auto action = std::make_unique<TActionStruct>(d->Actions[size_t(i)]);
         action->SourceId = Id();
-        if (!(action->Flags & 0x1)) continue;
+        if (!action->IsEnabled()) continue;
         auto key = std::make_unique<TActionKeyStruct>();
         key->PreviousKey = previous;
         key->Key = keys.NextKeyNumber();
@@ -495,10 +493,10 @@ void TButtonItem::SetContent(const std::string& s) {
     TButtonData* d = GetData();
     if (!d) return;
     for (TActionStruct& a : d->Actions) {
-        if (!(a.Flags & 0x1)) continue;
+        if (!a.IsEnabled()) continue;
         if (Info.Style.Option == 0) a.Text1 = s;
         else a.Text2 = s;
-        if (a.Flags & 0x10000000) {
+        if (a.Flags & kActionSplitContent) {
             std::string parts[4] = {std::string(), a.Text2, a.Folder2, a.ExtraText};
             SplitAtBars(s, parts, 4);
             a.Text1 = parts[0];
@@ -569,7 +567,7 @@ void TButtonItem::FitToContent(bool reload) {
 
 bool HasPageChangingAction(const std::array<TActionStruct, 4>& actions) {
     for (const TActionStruct& a : actions)
-        if ((a.Flags & 0x1) && (a.Code == ActionCode::RelativePage || a.Code == ActionCode::GoToPageId || a.Code == ActionCode::PageSequence ||
+        if (a.IsEnabled() && (a.Code == ActionCode::RelativePage || a.Code == ActionCode::GoToPageId || a.Code == ActionCode::PageSequence ||
                                   a.Code == ActionCode::SwitchRuntimeFile)) return true;
     return false;
 }
@@ -600,4 +598,5 @@ void RegisterButtonKinds() {
     plat::RegisterStrings(kStrings);
     RegisterDataFactory(ObjectKind::Button, CreateButtonData);
     RegisterObjectFactory(ObjectKind::Button, CreateButtonItem);
+    RegisterSearchText(ObjectKind::Button, TSearchText::MediaFile);
 }

@@ -275,7 +275,7 @@ void TFastSearchObject::RunQuickSearch() {
     QWidget* owner = DocumentHost().PageWidget(PageWindow);
     const std::string title = DocumentHost().AppTitle();
     auto tell = [&](const char* text) { plat::MessageBox(owner, text, title, plat::MB_OK | plat::MB_ICONINFORMATION); };
-    if (!d || !page || !(page->DBInfo.DbFlags & 0x1)) {
+    if (!d || !page || !(page->DBInfo.DbFlags & kDbBound)) {
         tell("Kann Datenbank nicht finden.");
         return;
     }
@@ -327,4 +327,5 @@ void RegisterFastSearchKind() {
     plat::RegisterStrings(kStrings);
     RegisterDataFactory(ObjectKind::FastSearch, CreateFastSearchData);
     RegisterObjectFactory(ObjectKind::FastSearch, CreateFastSearchObject);
+    RegisterSearchText(ObjectKind::FastSearch, TSearchText::Stored);
 }

@@ -438,5 +438,7 @@ void RegisterListComboKinds() {
     RegisterDataFactory(ObjectKind::ListBox, CreateListItemData);
     RegisterDataFactory(ObjectKind::ComboBox, CreateComboItemData);
     RegisterObjectFactory(ObjectKind::ListBox, CreateListItemObject);
+    RegisterSearchText(ObjectKind::ListBox, TSearchText::Stored);
     RegisterObjectFactory(ObjectKind::ComboBox, CreateComboItemObject);
+    RegisterSearchText(ObjectKind::ComboBox, TSearchText::Stored);
 }

@@ -692,5 +692,7 @@ void RegisterTextDocKinds() {
     RegisterDataFactory(ObjectKind::Document, CreateTextDocData);
     RegisterDataFactory(ObjectKind::TranspDocument, CreateTextDocData);
     RegisterObjectFactory(ObjectKind::Document, CreateTextDocObject);
+    RegisterSearchText(ObjectKind::Document, TSearchText::Document);
     RegisterObjectFactory(ObjectKind::TranspDocument, CreateTranspTextDocObject);
+    RegisterSearchText(ObjectKind::TranspDocument, TSearchText::Document);
 }

@@ -202,4 +202,5 @@ void RegisterTextKinds() {
     plat::RegisterStrings(kStrings);
     RegisterDataFactory(ObjectKind::Text, CreateTextData);
     RegisterObjectFactory(ObjectKind::Text, CreateTextObject);
+    RegisterSearchText(ObjectKind::Text, TSearchText::Stored);
 }

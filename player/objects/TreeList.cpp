@@ -324,4 +324,5 @@ void RegisterTreeListKind() {
     plat::RegisterStrings(kStrings);
     RegisterDataFactory(ObjectKind::NaviTree, CreateTreeListItemData);
     RegisterObjectFactory(ObjectKind::NaviTree, CreateTreeDBFListItemObject);
+    RegisterSearchText(ObjectKind::NaviTree, TSearchText::Stored);
 }

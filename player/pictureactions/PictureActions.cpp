@@ -109,7 +109,7 @@ void MakeWallpaper(const plat::TDib& picture, const std::string& source) {
 }
 
 void ShowPictureBy(TActionHost& host, const plat::TDib& picture, const TActionStruct& a) {
-    const bool full = (uint32_t(a.Flags) & 0x1000000) != 0;
+    const bool full = (a.Flags & kActionPictureBackground) != 0;
     if (PictureActionServices().ShowPicture)
         PictureActionServices().ShowPicture(host, picture, full, full ? plat::COLORREF(a.Param) : 0);
 }

@@ -250,12 +250,12 @@ void TFLXObject::NextFrame() {
         EndRun();
 }
 
-void TFLXObject::MediaCommand(int command, int32_t) {
+void TFLXObject::MediaCommand(TMediaCommand command, int32_t) {
     if (!DocumentHost().BookOpen() || !Player) return;
     TPoint at;
     switch (command) {
-    case 0:
-    case 6:
+    case TMediaCommand::Play:
+    case TMediaCommand::Resume:
         if (Playing) return;
         // A player without a picture has nothing to run: the play ends at once.
         if (!Player->FrameDib() || Player->FrameCount() == 0) {
@@ -273,17 +273,17 @@ void TFLXObject::MediaCommand(int command, int32_t) {
         PostFrame();
         Paused = false;
         break;
-    case 1:
+    case TMediaCommand::Stop:
         RemoveQueued(Id());
         Playing = false;
         break;
-    case 2:
+    case TMediaCommand::Pause:
         if (!Playing) return;
         RemoveQueued(Id());
         Playing = false;
         Paused = true;
         break;
-    case 3:
+    case TMediaCommand::ToStart:
         RemoveQueued(Id());
         if (auto dc = PageDC(at))
             Player->ShowFirst(*dc, at);
@@ -291,7 +291,7 @@ void TFLXObject::MediaCommand(int command, int32_t) {
             Player->Rewind();
         Playing = false;
         break;
-    case 4:
+    case TMediaCommand::ToEnd:
         RemoveQueued(Id());
         if (auto dc = PageDC(at))
             Player->ShowLast(*dc, at);
@@ -317,7 +317,7 @@ void TFLXObject::SetContent(const std::string& path) {
     TRect& r = Info.Geometry.Rect;
     r = {r.left, r.top, r.left + Player->Width(), r.top + Player->Height()};
     Redraw(false);
-    if (StyleFlags() & kStylePlayMedia) MediaCommand(0, 0);
+    if (StyleFlags() & kStylePlayMedia) MediaCommand(TMediaCommand::Play, 0);
 }
 
 bool TFLXObject::GetFile(int, bool& flag, std::string& path) {
@@ -450,7 +450,7 @@ void TABPObject::NextFrame() {
     ++FrameIndex;
 }
 
-void TABPObject::MediaCommand(int command, int32_t param) {
+void TABPObject::MediaCommand(TMediaCommand command, int32_t param) {
     if (!DocumentHost().BookOpen()) return;
     auto toIndex = [&](int32_t index) {
         FrameIndex = index;
@@ -463,7 +463,7 @@ void TABPObject::MediaCommand(int command, int32_t param) {
         }
     };
     switch (command) {
-    case 0:
+    case TMediaCommand::Play:
         if (!List || List->NodeCount() == 0 || Playing) return;
         // A list that is never to be played ends the play at once instead of staying "playing".
         if (List->Header.LoopCount == 0) {
@@ -482,24 +482,24 @@ void TABPObject::MediaCommand(int command, int32_t param) {
         Playing = true;
         Paused = false;
         break;
-    case 1:
+    case TMediaCommand::Stop:
         RemoveQueued(Id());
         Playing = Paused = false;
         break;
-    case 2:
+    case TMediaCommand::Pause:
         if (!Playing) return;
         RemoveQueued(Id());
         Playing = false;
         Paused = true;
         break;
-    case 3: toIndex(0); break;
-    case 4: toIndex(List ? List->NodeCount() - 1 : -1); break;
-    case 6:
+    case TMediaCommand::ToStart: toIndex(0); break;
+    case TMediaCommand::ToEnd: toIndex(List ? List->NodeCount() - 1 : -1); break;
+    case TMediaCommand::Resume:
         if (!Paused) return;
         Paused = false;
         RestartFrames();
         break;
-    case 7: toIndex(param); break;
+    case TMediaCommand::SeekPlay: toIndex(param); break;
     default: break;
     }
 }
@@ -519,7 +519,7 @@ void TABPObject::SetContent(const std::string& path) {
                 r = {r.left, r.top, r.left + List->Header.Width, r.top + List->Header.Height};
             }
             Redraw(false);
-            if (StyleFlags() & kStylePlayMedia) MediaCommand(0, 0);
+            if (StyleFlags() & kStylePlayMedia) MediaCommand(TMediaCommand::Play, 0);
         }
     }
     if (TBookStruct* book = CurrentBook()) book->UpdateMediaBars();
@@ -551,7 +551,9 @@ void RegisterAnimationKinds() {
     plat::RegisterStrings(kStrings);
     RegisterDataFactory(ObjectKind::Animation, CreateFLXData);
     RegisterObjectFactory(ObjectKind::Animation, CreateFLXObject);
+    RegisterSearchText(ObjectKind::Animation, TSearchText::MediaFile);
     RegisterDataFactory(ObjectKind::ABP, CreateABPData);
     RegisterObjectFactory(ObjectKind::ABP, CreateABPObject);
+    RegisterSearchText(ObjectKind::ABP, TSearchText::MediaFile);
     RegisterSlideOverviewKind();
 }

@@ -56,7 +56,7 @@ public:
     void SetData(TData* d) override;
     void CopyData(const TData* d) override;
     void Paint(const TObjectDrawInfo& info) override;
-    void MediaCommand(int command, int32_t param) override;
+    void MediaCommand(TMediaCommand command, int32_t param) override;
     int32_t GetLength() override { return Player ? Player->FrameCount() : 0; }
     int32_t GetPosition() override { return Player ? Player->CurrentFrame() : 0; }
     void NextFrame() override;
@@ -105,7 +105,7 @@ public:
 
     void SetData(TData* d) override;
     void Paint(const TObjectDrawInfo& info) override;
-    void MediaCommand(int command, int32_t param) override;
+    void MediaCommand(TMediaCommand command, int32_t param) override;
     int32_t GetLength() override { return List ? List->Header.FrameCount : 0; }
     int32_t GetPosition() override { return FrameIndex; }
     void NextFrame() override;

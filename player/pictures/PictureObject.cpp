@@ -233,4 +233,5 @@ void RegisterPictureKinds() {
     plat::RegisterStrings(kStrings);
     RegisterDataFactory(ObjectKind::Picture, CreatePictureData);
     RegisterObjectFactory(ObjectKind::Picture, CreatePicObject);
+    RegisterSearchText(ObjectKind::Picture, TSearchText::MediaFile);
 }

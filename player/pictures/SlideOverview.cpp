@@ -502,4 +502,5 @@ void RegisterSlideOverviewKind() {
     RegisterSlideBitmaps();
     RegisterDataFactory(ObjectKind::SlideOverview, CreateBmpContData);
     RegisterObjectFactory(ObjectKind::SlideOverview, CreateBmpContObject);
+    RegisterSearchText(ObjectKind::SlideOverview, TSearchText::MediaFile);
 }

@@ -305,7 +305,7 @@ void TSearchDialog::Search() {
     s.WholeWord = wholeBox_->isChecked();
     // The result column is looked up on the shown page.
     int resultColumn = -1;
-    if ((action_->Flags & 0x04000000) && book_ && book_->PageManager) {
+    if ((action_->Flags & kActionResultColumn) && book_ && book_->PageManager) {
         const std::vector<int> c = MatchingColumns(*book_->PageManager, action_->Text1, true);
         if (!c.empty()) resultColumn = c.front();
     }

@@ -6,6 +6,7 @@
 #include "actions/Progress.h"
 #include "core/Action.h"
 #include "core/BookStruct.h"
+#include "core/ObjectFactory.h"
 #include "core/ObjectManager.h"
 #include "core/PlayerServices.h"
 #include "database/Database.h"
@@ -19,9 +20,9 @@
 TWalkSettings WalkSettingsOf(const TActionStruct& a, bool ignoreCase, const std::string& progressText) {
     TWalkSettings s;
     s.AllPages = (a.SearchOptions & 8) != 0;
-    s.CategoryNames = (a.Flags & 0x800) != 0;
-    s.SubcategoryNames = (a.Flags & 0x2000) != 0;
-    s.EntryNames = (a.Flags & 0x1000) != 0;
+    s.CategoryNames = (a.Flags & kActionCategoryNames) != 0;
+    s.SubcategoryNames = (a.Flags & kActionSubcategoryNames) != 0;
+    s.EntryNames = (a.Flags & kActionEntryNames) != 0;
     for (const std::string& c : a.Strings) s.Columns.push_back(c);
     s.IgnoreCase = ignoreCase;
     s.ProgressText = progressText;
@@ -52,24 +53,23 @@ bool GetSearchTextByKind(int16_t kind, int index, std::string& value, int32_t* f
     if (from) *from = -1;
     if (to) *to = -1;
     TBookStruct* book = CurrentBook();
-    switch (kind) {
-    case 0: case 5: case 7: case 9: case 11: case 12: case 14: case 16:
-        return true;
-    case 1: case 2: case 3: case 4: case 6: case 10: case 13: case 17:
+    switch (GetSearchText(kind)) {
+    case TSearchText::Stored: return true;
+    case TSearchText::MediaFile:
         if (book) book->ResolveMediaPath(value);
         return true;
-    case 8: case 15: {
+    case TSearchText::Document: {
         TTextDocData data;
         data.SetDefaults();
         data.Flags |= kDocFileBased;
         return LoadDocumentText(GetMainFrameWindow(), &data, index, value, from ? *from : f, to ? *to : t);
     }
-    case 18:
+    case TSearchText::WebAddress:
         if (!IsUrlOrRelativePath(value) && book) book->ResolveMediaPath(value);
         return true;
-    default:
-        return false;
+    case TSearchText::None: break;
     }
+    return false;
 }
 
 namespace {
@@ -93,7 +93,7 @@ bool LoadBackgroundPage(TBookStruct& book, int n, TBackgroundPage& out) {
         return false;
     if (!book.VersionAbove(2, 7)) return false;
     page.DBInfo.Read(*page.File, &page);
-    if (!(page.DBInfo.DbFlags & 0x1)) return true;
+    if (!(page.DBInfo.DbFlags & kDbBound)) return true;
     std::vector<int64_t> offsets;
     if (!page.ReadObjects(header.ObjectTableOffset, header.ObjectCount, offsets)) return true;
     for (int64_t o : offsets) {
@@ -111,7 +111,7 @@ public:
 
     // False when the visitor stopped the walk.
     bool WalkPage(TObjectManager& page, const std::vector<TObjectInfo>* infos, int pageIndex) {
-        if (!(page.DBInfo.DbFlags & 0x1)) return true;
+        if (!(page.DBInfo.DbFlags & kDbBound)) return true;
         TKeyEntryArrayManager* index = KeyIndexOf(page);
         if (!index) return true;
         // Columns per listed name, looked up once per page.

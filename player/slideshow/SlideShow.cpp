@@ -30,6 +30,7 @@ void RegisterSlideShow() {
     RegisterDiaStrings();
     RegisterDataFactory(ObjectKind::DiaWindow, CreateDiaWindowData);
     RegisterObjectFactory(ObjectKind::DiaWindow, CreateDiaWindowObject);
+    RegisterSearchText(ObjectKind::DiaWindow, TSearchText::Stored);
     OnTarget(ActionCode::SlideAddSelected, [](TDiaWindowObject& o, const TActionStruct&) { o.AddSelectedToShow(); });
     OnTarget(ActionCode::SlideAddAll, [](TDiaWindowObject& o, const TActionStruct&) { o.AddAllToShow(); });
     OnTarget(ActionCode::SlideClear, [](TDiaWindowObject& o, const TActionStruct&) { o.ClearShow(); });

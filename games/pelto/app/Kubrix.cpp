@@ -6,8 +6,6 @@
 #include <QRadioButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -16,7 +14,6 @@
 #include <QToolButton>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
 #include "Art.h"
 #include "Dialogs.h"
@@ -341,9 +338,8 @@ std::optional<QImage> TFormKubrix::LoadPicture(const std::string& file) {
         const std::string ext = Extension(file);
         const bool qtKind = ext == ".BMP" || ext == ".ICO";
         if (qtKind || ext.empty()) {
-            QImageReader reader(QString::fromStdString(native.string()));
-            reader.setDecideFormatFromContent(true);
-            img = reader.read();
+            if (const auto bytes = plat::ReadWholeFileNative(native))
+                img = QImage::fromData(reinterpret_cast<const uchar*>(bytes->data()), int(bytes->size()));
         }
         if (img.isNull() && !qtKind) {
             if (plat::HGlobal block = img::LoadImageAsDib(file)) img = plat::DibToImage(plat::TDib(std::move(block)));

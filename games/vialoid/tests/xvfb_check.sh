@@ -88,6 +88,32 @@ mean_x() {
         awk -F'[,: ()]+' 'NR > 1 && ($3 + $4 + $5) > 60 { s += $1; n++ } END { print (n ? int(s / n) : -1) }'
 }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.25; }
+# until_moving NAME W H X Y: screenshots into NAME until the rectangle has
+# changed twice in a row: the game's loop runs again (10 s at most).
+until_moving() {
+    local before= now changes=0
+    for _ in $(seq 1 50); do
+        shot "$1"
+        now=$(convert "$VIALOID_WORK/$1.png" -crop "$2x$3+$4+$5" +repage -depth 8 rgb:- | md5sum)
+        if [ -n "$before" ] && [ "$now" != "$before" ]; then changes=$((changes + 1)); else changes=0; fi
+        [ $changes -ge 2 ] && return 0
+        before=$now
+        sleep 0.2
+    done
+    return 1
+}
+# until_lit NAME W H X Y MIN: screenshots into NAME until more than MIN pixels of
+# the rectangle are lit (10 s at most); prints the last count.
+until_lit() {
+    local n=0
+    for _ in $(seq 1 50); do
+        shot "$1"
+        n=$(lit "$1" "$2" "$3" "$4" "$5")
+        [ "$n" -gt "$6" ] && break
+        sleep 0.2
+    done
+    echo "$n"
+}
 
 # box_text TITLE FILE: waits for a box of that title, copies its text into FILE
 # (a click into it, Ctrl+A, Ctrl+C) and answers it with Enter; fails when none comes.
@@ -101,11 +127,15 @@ box_text() {
     done
     [ -n "$box" ] || fail "no box \"$1\""
     xdotool windowfocus --sync "$box" 2>/dev/null
-    sleep 0.3
     eval "$(xdotool getwindowgeometry --shell "$box")"
+    printf '' | xclip -selection clipboard
     xdotool mousemove $((X + WIDTH / 2)) $((Y + 20)) click 1
     key ctrl+a ctrl+c
-    xclip -selection clipboard -o >"$2" 2>/dev/null
+    for _ in $(seq 1 50); do
+        xclip -selection clipboard -o >"$2" 2>/dev/null
+        [ -s "$2" ] && break
+        sleep 0.1
+    done
     key Return
     for _ in $(seq 1 30); do
         xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
@@ -138,17 +168,17 @@ if [ "$VIALOID_MODE" = unwritable ]; then
         sleep 0.1
     done
     [ -n "$WIN" ] || fail "no game window after the start-up box"
-    xdotool windowfocus "$WIN" 2>/dev/null
+    xdotool windowfocus --sync "$WIN" 2>/dev/null
     OX=80 OY=60
-    sleep 2
+    logo=$(until_lit title 440 100 $((OX + 60)) $((OY + 50)) 2000)
+    [ "$logo" -gt 2000 ] || fail "no title after the start-up box ($logo lit pixels)"
     key F11
     box_text "Vialoid - File Error" "$VIALOID_WORK/shot.txt"
     names_failure "$VIALOID_WORK/shot.txt" 1.bmp
-    xdotool windowfocus "$WIN" 2>/dev/null
-    sleep 1.5
-    shot title
-    logo=$(lit title 440 100 $((OX + 60)) $((OY + 50)))
+    xdotool windowfocus --sync "$WIN" 2>/dev/null
+    logo=$(until_lit title 440 100 $((OX + 60)) $((OY + 50)) 2000)
     [ "$logo" -gt 2000 ] || fail "the title is not back after the box ($logo lit pixels)"
+    until_moving menu 300 150 $((OX + 180)) $((OY + 262)) || fail "the title does not run after the box"
     key Down
     key Down
     key Down
@@ -176,8 +206,7 @@ if [ "$VIALOID_MODE" = missing-data ]; then
     done
     [ -n "$BOX" ] || { kill $PID; fail "no load-error box"; }
     shot missing
-    xdotool windowfocus "$BOX" 2>/dev/null
-    sleep 0.3
+    xdotool windowfocus --sync "$BOX" 2>/dev/null
     key Return
     for _ in $(seq 1 50); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done
     kill -0 $PID 2>/dev/null && { kill $PID; fail "the program did not end after the box"; }
@@ -202,14 +231,12 @@ done
 [ -n "$WIN" ] || fail "no window"
 eval "$(xdotool getwindowgeometry --shell "$WIN")"
 [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "the window is ${WIDTH}x$HEIGHT, not the whole screen"
-xdotool windowfocus "$WIN" 2>/dev/null
+xdotool windowfocus --sync "$WIN" 2>/dev/null
 # the 640 x 480 screen lies centred at (80, 60)
 OX=80 OY=60
-sleep 2
-shot title
-[ "$(lit title 80 60 0 0)" = 0 ] || fail "the border round the screen is not black"
-logo=$(lit title 440 100 $((OX + 60)) $((OY + 50)))
+logo=$(until_lit title 440 100 $((OX + 60)) $((OY + 50)) 2000)
 [ "$logo" -gt 2000 ] || fail "no logo on the title ($logo lit pixels)"
+[ "$(lit title 80 60 0 0)" = 0 ] || fail "the border round the screen is not black"
 # the menu box's frame: its top edge and its left edge
 [ "$(lit title 300 4 $((OX + 180)) $((OY + 262)))" -gt 1000 ] || fail "no menu box frame"
 [ "$(lit title 4 150 $((OX + 147)) $((OY + 280)))" -gt 500 ] || fail "no menu box frame on the left"
@@ -217,9 +244,7 @@ logo=$(lit title 440 100 $((OX + 60)) $((OY + 50)))
 key Return          # start game -> number of players
 key Return          # one player -> start level
 key Return          # level 1
-sleep 2
-shot levelbox
-[ "$(lit levelbox 60 40 $((OX + 535)) $((OY + 25)))" -gt 300 ] || fail "no next-piece preview"
+[ "$(until_lit levelbox 60 40 $((OX + 535)) $((OY + 25)) 300)" -gt 300 ] || fail "no next-piece preview"
 key Return
 # wait until the piece has come down into view
 before=-1
@@ -240,13 +265,10 @@ for _ in $(seq 1 10); do
 done
 xdotool keyup Left
 [ $moved = 1 ] || fail "Left did not move the piece (mean x $before -> ${after:-none})"
-sleep 0.2
 
 key F12             # frame-rate display on: a setting that only the quit saves
 key Escape
-sleep 0.5
-shot paused
-[ "$(lit paused 200 4 $((OX + 220)) $((OY + 182)))" -gt 500 ] || fail "no pause box"
+[ "$(until_lit paused 200 4 $((OX + 220)) $((OY + 182)) 500)" -gt 500 ] || fail "no pause box"
 key Down
 key Down
 key Return

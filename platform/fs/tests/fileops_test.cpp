@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 #include <cerrno>
 #include <cstdlib>
@@ -189,6 +191,38 @@ TEST_F(FileOpsTest, TimesAndIdentity) {
     testenv::WriteFile("ops/u.txt", "t");
     EXPECT_FALSE(plat::SameFile("K:\\t.txt", "K:\\u.txt"));
     EXPECT_FALSE(plat::SameFile("K:\\fehlt", "K:\\fehlt"));
+}
+
+// A stamp changes with the file; an executable is a runnable regular file; a
+// lock keeps a second process waiting until it is released.
+TEST_F(FileOpsTest, StampExecutableAndLock) {
+    testenv::WriteFile("ops/s.txt", "eins");
+    const std::string before = plat::FileStampNative(dir / "s.txt");
+    EXPECT_EQ(plat::FileStampNative(dir / "s.txt"), before);
+    testenv::WriteFile("ops/s.txt", "zwei und drei");
+    EXPECT_NE(plat::FileStampNative(dir / "s.txt"), before);
+    EXPECT_EQ(plat::FileStampNative(dir / "fehlt"), "-");
+
+    ::chmod((dir / "s.txt").c_str(), 0755);
+    EXPECT_TRUE(plat::IsExecutableFileNative(dir / "s.txt"));
+    ::chmod((dir / "s.txt").c_str(), 0644);
+    EXPECT_FALSE(plat::IsExecutableFileNative(dir / "s.txt"));
+    EXPECT_FALSE(plat::IsExecutableFileNative(dir));
+    EXPECT_FALSE(plat::IsExecutableFileNative(dir / "fehlt"));
+
+    EXPECT_FALSE(plat::PathLock(dir / "fehlt" / "x", true).Held());
+    std::atomic<bool> got{false};
+    std::thread other;
+    {
+        plat::PathLock lock(dir / ".lock", false);
+        ASSERT_TRUE(lock.Held());
+        // flock locks open files, not processes: a second opening waits too.
+        other = std::thread([&] { got = plat::PathLock(dir / ".lock", false).Held(); });
+        EXPECT_FALSE(got) << "a second lock while the first is held";
+    }
+    other.join();
+    EXPECT_TRUE(got);
+    EXPECT_TRUE(plat::PathLock(dir, true).Held());
 }
 
 TEST_F(FileOpsTest, AtomicWriteReplacesWhole) {

@@ -19,8 +19,8 @@ struct FakeObject : TActionObject {
     TPoint TopLeft() const override { return {rect.left, rect.top}; }
     void LButtonDown(uint32_t keys, TPoint p) override { Log("down", keys, p); }
     void LButtonUp(uint32_t keys, TPoint p) override { Log("up", keys, p); }
-    void MediaCommand(int command, int32_t param) override {
-        calls.push_back("media " + std::to_string(command) + " " + std::to_string(param));
+    void MediaCommand(TMediaCommand command, int32_t param) override {
+        calls.push_back("media " + std::to_string(int(command)) + " " + std::to_string(param));
     }
     void Show(bool update, bool force) override {
         calls.push_back(std::string("show ") + (update ? "1" : "0") + (force ? "1" : "0"));

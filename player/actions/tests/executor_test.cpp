@@ -8,7 +8,7 @@
 
 namespace {
 
-TActionStruct Action(int16_t code, int32_t flags = 0x3ECC) {
+TActionStruct Action(int16_t code, int32_t flags = kActionDefaultFlags) {
     TActionStruct a;
     a.Code = code;
     a.Flags = flags;
@@ -17,7 +17,7 @@ TActionStruct Action(int16_t code, int32_t flags = 0x3ECC) {
 
 TEST(RepeatStep, RequeuesUnderFreshKeyAndRemovesTheOld) {
     FakeHost h;
-    TActionStruct a = Action(7, 0x3ECC | kActionRepeat);
+    TActionStruct a = Action(7, kActionDefaultFlags | kActionRepeat);
     a.RepeatDelay = 250;
     a.SourceId = 55;
     const int32_t key = h.Queue(a);
@@ -83,14 +83,16 @@ TEST(Codes, WithoutBodyOnlyRemoveTheirKey) {
 }
 
 TEST(Codes, MediaCommands) {
-    const int expected[7] = {0, 1, 2, 6, 4, 3, 5};
+    const TMediaCommand expected[7] = {TMediaCommand::Play,  TMediaCommand::Stop,    TMediaCommand::Pause,
+                                       TMediaCommand::Resume, TMediaCommand::ToEnd, TMediaCommand::ToStart,
+                                       TMediaCommand::Eject};
     for (int16_t code = ActionCode::Play; code <= ActionCode::Eject; ++code) {
         FakeHost h;
         h.objects[4].kind = 2;
         TActionStruct a = Action(code);
         a.TargetId = 4;
         ExecuteAction(h, a, -1);
-        EXPECT_EQ(h.objects[4].calls, std::vector<std::string>{"media " + std::to_string(expected[code]) + " 0"});
+        EXPECT_EQ(h.objects[4].calls, std::vector<std::string>{"media " + std::to_string(int(expected[code])) + " 0"});
     }
     FakeHost h;  // no target: nothing
     ExecuteAction(h, Action(ActionCode::Play), -1);
@@ -243,11 +245,11 @@ TEST(Codes, SwitchRuntimeFileReplacesTheExtensionOfTheNameOnly) {
 TEST(Codes, RecordStepPostsByFlags) {
     struct Case { int32_t flags, param; PostedMsg expected; };
     const Case cases[] = {
-        {0x80 | 0x40, 0, {16, 0, 0, 0, 600000}},
-        {0x10 | 0x8000 | 0x100000, -1, {17, -1, 2, 0, 600000}},
-        {0x80 | 0x10, 3, {14, 3, 0, 0, 600000}},
-        {0x20 | 0x8000, 1, {18, 1, 1, 0, 600000}},
-        {0x10 | 0x20 | 0x40, 1, {19, 1, 0, 0, 600000}},
+        {kActionSetPosition | kActionEntry, 0, {16, 0, 0, 0, 600000}},
+        {kActionCategory | kActionWrapFirst | kActionWrapSecond, -1, {17, -1, 2, 0, 600000}},
+        {kActionSetPosition | kActionCategory, 3, {14, 3, 0, 0, 600000}},
+        {kActionSubcategory | kActionWrapFirst, 1, {18, 1, 1, 0, 600000}},
+        {kActionCategory | kActionSubcategory | kActionEntry, 1, {19, 1, 0, 0, 600000}},
         {0, 1, {-1, 1, 0, 0, 600000}},
     };
     for (const Case& c : cases) {
@@ -259,7 +261,7 @@ TEST(Codes, RecordStepPostsByFlags) {
         EXPECT_EQ(h.posted[0], c.expected) << std::hex << c.flags;
     }
     FakeHost h;  // repeating: the record message waits RepeatDelay
-    TActionStruct a = Action(ActionCode::RecordStep, 0x10 | kActionRepeat);
+    TActionStruct a = Action(ActionCode::RecordStep, kActionCategory | kActionRepeat);
     a.RepeatDelay = 700;
     ExecuteAction(h, a, -1);
     EXPECT_EQ(h.posted[0], (PostedMsg{17, 0, 0, 700, 600000}));
@@ -268,8 +270,8 @@ TEST(Codes, RecordStepPostsByFlags) {
 TEST(Codes, AutoStepDelayChangesOnlyTheRepeatingRecordStep) {
     FakeHost h;
     h.Queue(Action(ActionCode::RecordStep, 0x10));
-    h.Queue(Action(ActionCode::RecordStep, 0x10 | kActionRepeat));
-    h.Queue(Action(ActionCode::RecordStep, 0x20 | kActionRepeat));
+    h.Queue(Action(ActionCode::RecordStep, kActionCategory | kActionRepeat));
+    h.Queue(Action(ActionCode::RecordStep, kActionSubcategory | kActionRepeat));
     TActionStruct a = Action(ActionCode::RecordStepDelay);
     a.Param = 250;
     ExecuteAction(h, a, -1);

@@ -62,57 +62,19 @@ cat > "$work/klang.json" <<'JSON'
 JSON
 "$zqvmake" "$work/klang.json" "$work/klang.zqv" || { echo "zqvmake failed"; exit 1; }
 
-# row: name, hot key, seconds to let it play, expected lengths in ms. The
-# lengths are the sounding stretches, or for the page change the WAV's 523 Hz
-# tone and what sounds after it (the page follows the sound at once, so no
-# silence need part them).
-rows=(
-    "demo WAV|alt+t|3|1500"
-    "demo MIDI|alt+l|6|4500"
-    "MP3 with flag 0x4|alt+i|4|2000"
-    "MP3 without flag 0x4|alt+b|4|2000"
-    "WAV, then a page change|alt+s|9|1500 4500"
-    "two sounds at once|alt+e|6|4500"
-)
-printf '%s\n' "${rows[@]}" > "$work/rows"
-
-cat > "$work/inner.sh" <<'INNER'
-#!/bin/bash
-source "$QMVRUN_INNER" "$@"
-n=0
-while IFS='|' read -r name key seconds expected; do
-    n=$((n + 1))
-    QMV_AUDIO="file:$out/row$n.wav" "$program" "$out/klang.zqv" & pid=$!
-    for i in $(seq 1 50); do xdotool search --name '^Klangprobe$' >/dev/null 2>&1 && break; sleep 0.1; done
-    # the page is shown: its grey at page (630, 470)
-    for i in $(seq 1 50); do [ "$(probe 822 614)" = "#C0C0C0" ] && break; sleep 0.1; done
-    sleep 0.3
-    xdotool key "$key"
-    sleep 0.8
-    probe 822 614 > "$out/row$n.early"
-    sleep "$seconds"
-    probe 822 614 > "$out/row$n.late"
-    qmvrun_quit $pid
-done < "$out/rows"
-echo done > "$out/done"
-INNER
-XVFB_SECONDS=180 xvfb_run_inner done "$program" "$work/klang.zqv" "$work"
-# QMV_SOUND_KEEP=DIR keeps the recordings.
-if [ -n "${QMV_SOUND_KEEP:-}" ]; then cp "$work"/row*.wav "$QMV_SOUND_KEEP"/; fi
-
-# stretches FILE: the sounding stretches of a recording in ms; its peak; the
+# stretches.py FILE: the sounding stretches of a recording in ms; its peak; the
 # level of the 523.25 Hz tone in 0.2 s to 1.3 s of its first stretch; how long
 # the tone sounds from the start (25 ms steps, level above 4000) and how long
-# the recording sounds after it.
-stretches() {
-    python3 - "$1" <<'PY'
+# the recording sounds after it. With a second argument "total": only how long
+# the recording sounds so far, in ms (0 while it cannot be read).
+cat > "$work/stretches.py" <<'PY'
 import sys, wave, array, math
 try:
     w = wave.open(sys.argv[1])
     ch, rate, width = w.getnchannels(), w.getframerate(), w.getsampwidth()
     raw = w.readframes(1 << 30)
 except Exception:
-    print("none | 0 | 0 | none"); sys.exit()
+    print("0" if sys.argv[2:] == ["total"] else "none | 0 | 0 | none"); sys.exit()
 if width == 1:
     s = [(b - 128) * 256 for b in raw[::ch]]
 else:
@@ -128,6 +90,8 @@ for i, v in enumerate(s):
         last = i
 if start is not None:
     runs.append((start, last))
+if sys.argv[2:] == ["total"]:
+    print(sum(e - b + 1 for b, e in runs) * 1000 // rate); sys.exit()
 peak = max((abs(v) for v in s), default=0)
 tone = 0
 if runs:
@@ -145,7 +109,69 @@ while t + step <= len(s) and level(t, t + step) > 4000:
 split = "%d %d" % ((t - runs[0][0]) * 1000 // rate, (runs[-1][1] - t + 1) * 1000 // rate) if runs else "none"
 print(" ".join(str((e - b + 1) * 1000 // rate) for b, e in runs) or "none", "|", peak, "|", tone, "|", split)
 PY
+stretches() { python3 "$work/stretches.py" "$1"; }
+
+# row: name, hot key, seconds to wait at most, expected lengths in ms. The
+# lengths are the sounding stretches, or for the page change the WAV's 523 Hz
+# tone and what sounds after it (the page follows the sound at once, so no
+# silence need part them).
+rows=(
+    "demo WAV|alt+t|3|1500"
+    "demo MIDI|alt+l|6|4500"
+    "MP3 with flag 0x4|alt+i|4|2000"
+    "MP3 without flag 0x4|alt+b|4|2000"
+    "WAV, then a page change|alt+s|9|1500 4500"
+    "two sounds at once|alt+e|6|4500"
+)
+printf '%s\n' "${rows[@]}" > "$work/rows"
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+# until_sounding FILE EXPECTED SECONDS: until the recording sounds for 95 % of
+# the expected lengths' sum and has kept its size for half a second (the
+# sounds are over); SECONDS at most.
+until_sounding() {
+    local want=0 ms size last=-1 i
+    for ms in $2; do want=$((want + ms)); done
+    want=$((want * 95 / 100))
+    for i in $(seq 1 $(($3 * 2))); do
+        ms=$(python3 "$out/stretches.py" "$1" total)
+        size=$(stat -c %s "$1" 2>/dev/null || echo 0)
+        if [ "${ms:-0}" -ge $want ]; then
+            [ "$size" = "$last" ] && return 0
+            last=$size
+        fi
+        sleep 0.5
+    done
+    return 1
 }
+n=0
+while IFS='|' read -r name key seconds expected; do
+    n=$((n + 1))
+    QMV_AUDIO="file:$out/row$n.wav" "$program" "$out/klang.zqv" & pid=$!
+    win=
+    for i in $(seq 1 100); do win=$(xdotool search --name '^Klangprobe$' 2>/dev/null | head -1); [ -n "$win" ] && break; sleep 0.1; done
+    # the page is shown: its grey at page (630, 470); the frame has the keyboard
+    for i in $(seq 1 100); do [ "$(probe 822 614)" = "#C0C0C0" ] && break; sleep 0.1; done
+    [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
+    xdotool key "$key"
+    # Until the recording sounds, then until it holds as much sound as the
+    # row expects and has stopped growing (the sounds are over).
+    for i in $(seq 1 $((seconds * 10))); do
+        [ "$(python3 "$out/stretches.py" "$out/row$n.wav" total)" -gt 0 ] && break
+        sleep 0.1
+    done
+    probe 822 614 > "$out/row$n.early"
+    until_sounding "$out/row$n.wav" "$expected" $((seconds * 3))
+    probe 822 614 > "$out/row$n.late"
+    qmvrun_quit $pid
+done < "$out/rows"
+echo done > "$out/done"
+INNER
+XVFB_SECONDS=280 xvfb_run_inner done "$program" "$work/klang.zqv" "$work"
+# QMV_SOUND_KEEP=DIR keeps the recordings.
+if [ -n "${QMV_SOUND_KEEP:-}" ]; then cp "$work"/row*.wav "$QMV_SOUND_KEEP"/; fi
 
 # within EXPECTED GOT: each stretch within 5 % of its expected length.
 within() {

@@ -85,7 +85,7 @@ inline size_t AppendPage(Bytes& b, const PageSpec& s) {
         std::vector<int64_t> ext(6, -1);
         ActionSpec plain;
         plain.code = 9;
-        plain.flags = 0x3ECC | 0x8000000 | 0x20000000;
+        plain.flags = kActionDefaultFlags | kActionHasPrintInfo | kActionHasExtraText;
         plain.stringList = Above(s, 3, 2);
         ActionSpec first = s.enter0;
         first.stringList = Above(s, 3, 2);

@@ -99,7 +99,7 @@ TEST(Action, WriteWithoutPrintSettingsReadsBackWithout) {
     TActionStruct back;
     ASSERT_TRUE(back.Read(*f));
     EXPECT_FALSE(back.PrintInfo);
-    EXPECT_EQ(back.Flags, 0x3ECC | 0x8000000 | 0x20000000);
+    EXPECT_EQ(back.Flags, kActionDefaultFlags | kActionHasPrintInfo | kActionHasExtraText);
     EXPECT_FALSE(back.IsEnabled());
 }
 

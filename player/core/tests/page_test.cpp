@@ -298,8 +298,8 @@ TEST(PageWrite, WriterMatchesTheHandAssembledRecord) {
     data->Tail = "abcd";
     d.Data = std::move(data);
     page.EnterActions[0] = FixtureAction(11, 0x1);
-    for (int i = 1; i < 4; ++i) page.EnterActions[size_t(i)] = FixtureAction(9, 0x3ECC);
-    for (auto& a : page.LeaveActions) a = FixtureAction(9, 0x3ECC);
+    for (int i = 1; i < 4; ++i) page.EnterActions[size_t(i)] = FixtureAction(9, kActionDefaultFlags);
+    for (auto& a : page.LeaveActions) a = FixtureAction(9, kActionDefaultFlags);
     page.HasMenu = true;
     page.MenuBarOn = 1;
     auto item = std::make_unique<TQMVMenuData>();
@@ -365,9 +365,13 @@ TObjectElement* RefuseObject(TObjectWindow*, TObjectInfo&, TData*) { return null
 
 TEST(Factories, RegisteredKindsReplaceThePlaceholder) {
     EXPECT_TRUE(IsPlaceholderKind(ObjectKind::Button));
-    EXPECT_FALSE(RegisterObjectFactory(19, &CreateTestObject));
-    ASSERT_TRUE(RegisterObjectFactory(ObjectKind::Button, &CreateTestObject));
-    ASSERT_TRUE(RegisterDataFactory(ObjectKind::Button, &CreateTestData));
+    for (int kind : {-1, kObjectKindCount}) {
+        EXPECT_THROW(RegisterObjectFactory(kind, &CreateTestObject), std::out_of_range) << kind;
+        EXPECT_THROW(RegisterDataFactory(kind, &CreateTestData), std::out_of_range) << kind;
+        EXPECT_THROW(RegisterSearchText(kind, TSearchText::Stored), std::out_of_range) << kind;
+    }
+    RegisterObjectFactory(ObjectKind::Button, &CreateTestObject);
+    RegisterDataFactory(ObjectKind::Button, &CreateTestData);
     EXPECT_FALSE(IsPlaceholderKind(ObjectKind::Button));
     PageSpec s;
     s.objects = {Obj(1), Obj(2, 0, 6)};
@@ -381,7 +385,7 @@ TEST(Factories, RegisteredKindsReplaceThePlaceholder) {
     EXPECT_EQ(p.manager.FindObject(2)->Info.Geometry.Rect.right, 43);
     EXPECT_EQ(p.manager.FindObject(2)->StoredRect.right, 30) << "the stored rectangle is the one on file";
 
-    ASSERT_TRUE(RegisterObjectFactory(ObjectKind::Button, &RefuseObject));
+    RegisterObjectFactory(ObjectKind::Button, &RefuseObject);
     Loaded refused(s);
     EXPECT_FALSE(refused.ok) << "a factory that makes no object fails the page";
     EXPECT_EQ(refused.Ids(), std::vector<int32_t>{1});

@@ -13,6 +13,7 @@ void RegisterDXShowKind() {
     plat::RegisterStrings(kStrings);
     RegisterDataFactory(ObjectKind::DXShow, CreateDXShowData);
     RegisterObjectFactory(ObjectKind::DXShow, CreateDXShowObject);
+    RegisterSearchText(ObjectKind::DXShow, TSearchText::MediaFile);
     // MPEG audio that the library plays (no internal-decoder flag) is decoded by our decoder too.
     plat::RegisterDxsAudioDecoder({".mp3", ".mp2"}, [](const std::string& path) { return mpeg::DecodeMpegFileToPcm(path); });
 }

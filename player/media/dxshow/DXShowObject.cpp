@@ -148,12 +148,12 @@ void TDXShowObject::Paint(const TObjectDrawInfo& info) { TObjectElement::Paint(i
 
 void TDXShowObject::PostMediaEnded() { ::PostMediaEnded(Id()); }
 
-void TDXShowObject::MediaCommand(int command, int32_t param) {
+void TDXShowObject::MediaCommand(TMediaCommand command, int32_t param) {
     if (!DocumentHost().BookOpen()) return;
     const bool mp3 = PlaysThroughMp3();
     switch (command) {
-    case 0:
-    case 6: {
+    case TMediaCommand::Play:
+    case TMediaCommand::Resume: {
         if (SoundOff()) {
             PostMediaEnded();
             return;
@@ -169,23 +169,23 @@ void TDXShowObject::MediaCommand(int command, int32_t param) {
         if (!started) PostMediaEnded();
         break;
     }
-    case 1:
+    case TMediaCommand::Stop:
         if (mp3) mp3_->Stop();
         else plat::DXS_StopEle(elementId_);
         playing_ = false;
         break;
-    case 2:
+    case TMediaCommand::Pause:
         if (mp3) mp3_->Pause();
         else plat::DXS_PauseEle(elementId_);
         playing_ = false;
         break;
-    case 3:
+    case TMediaCommand::ToStart:
         if (!mp3) plat::DXS_SeekToBegin(elementId_);
         break;
-    case 4:
+    case TMediaCommand::ToEnd:
         if (!mp3) plat::DXS_SeekToEnd(elementId_);
         break;
-    case 7: {
+    case TMediaCommand::SeekPlay: {
         const double to = double(uint32_t(param));
         if (playing_) {
             plat::DXS_Seek(elementId_, to);
@@ -228,8 +228,8 @@ void TDXShowObject::SetContent(const std::string& text) {
     LoadMedia();
     if (TBookStruct* book = CurrentBook(); book && DocumentHost().BookOpen()) book->UpdateMediaBars();
     if (StyleFlags() & kStylePlayMedia) {
-        MediaCommand(1, 0);
-        MediaCommand(0, 0);
+        MediaCommand(TMediaCommand::Stop, 0);
+        MediaCommand(TMediaCommand::Play, 0);
     }
 }
 

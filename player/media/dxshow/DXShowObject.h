@@ -43,7 +43,7 @@ public:
     void SetData(TData* d) override;
     void LButtonDblClk(uint32_t, TPoint) override {}
     void Paint(const TObjectDrawInfo& info) override;
-    void MediaCommand(int command, int32_t param) override;
+    void MediaCommand(TMediaCommand command, int32_t param) override;
     int32_t GetLength() override;
     int32_t GetPosition() override;
     void SetContent(const std::string& text) override;

@@ -319,7 +319,7 @@ void TMCIBar::Timer(int id) {
 
 void TMCIBar::Scroll(int code, int, TBitmapScrollBar&) {
     if (code == SB_CODE_HOST) return;
-    if (TObjectElement* o = Linked()) o->MediaCommand(7, ScrollBar.Position);
+    if (TObjectElement* o = Linked()) o->MediaCommand(TMediaCommand::SeekPlay, ScrollBar.Position);
 }
 
 void TMCIBar::PlaceScrollBar(plat::TPoint& origin) {

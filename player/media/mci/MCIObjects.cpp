@@ -139,17 +139,16 @@ void TMCIObject::EvKeyUp(int key, int repeat, uint32_t flags) {
 
 void TMCIObject::PostMediaEnded() { ::PostMediaEnded(Id()); }
 
-void TMCIObject::MediaCommand(int command, int32_t param) {
-    if (!Device || command == -1) return;
-    if ((command == 0 || command == 6) && SoundOff()) {
+void TMCIObject::MediaCommand(TMediaCommand command, int32_t param) {
+    if (!Device) return;
+    if ((command == TMediaCommand::Play || command == TMediaCommand::Resume) && SoundOff()) {
         PostMediaEnded();
         return;
     }
-    if (command > 7) return;
     TMCIData* d = GetMCIData();
     switch (command) {
-    case 0:
-    case 6:
+    case TMediaCommand::Play:
+    case TMediaCommand::Resume:
         if (Device->State == kMciPaused) {
             Device->Resume();
         } else if (d && d->DeviceType == kMciCdAudio) {
@@ -158,12 +157,12 @@ void TMCIObject::MediaCommand(int command, int32_t param) {
             PostMediaEnded();
         }
         break;
-    case 1: Device->Stop(); break;
-    case 2: Device->Pause(); break;
-    case 3: Device->SeekToStart(); break;
-    case 4: Device->SeekToEnd(); break;
-    case 5: Device->ToggleDoor(); break;
-    case 7: {
+    case TMediaCommand::Stop: Device->Stop(); break;
+    case TMediaCommand::Pause: Device->Pause(); break;
+    case TMediaCommand::ToStart: Device->SeekToStart(); break;
+    case TMediaCommand::ToEnd: Device->SeekToEnd(); break;
+    case TMediaCommand::Eject: Device->ToggleDoor(); break;
+    case TMediaCommand::SeekPlay: {
         const std::string to = std::to_string(uint32_t(param));
         if (Device->State == kMciPlaying) {
             Device->SendCommand("stop " + Device->Alias);
@@ -192,11 +191,11 @@ int32_t TMCIObject::GetLength() {
     MCI_INFO_STRUCT info;
     Device->GetInfo(info);
     switch (Kind()) {
-    case 2:
+    case ObjectKind::Video:
         Device->SetTimeFormat("frames");
         return int32_t(std::atol(info.Text[4].c_str()));
-    case 4: return int32_t(std::atol(info.Text[2].c_str()));
-    case 5: {
+    case ObjectKind::Sound: return int32_t(std::atol(info.Text[2].c_str()));
+    case ObjectKind::CDAudio: {
         Device->SetTimeFormat("tmsf");
         auto* cd = dynamic_cast<TMCICDAudio*>(Device.get());
         return cd ? cd->GetNumberOfTracks() : 0;
@@ -235,7 +234,7 @@ void TMCIObject::SetContent(const std::string& text) {
     const TPoint so = GetScrollOrigin();
     SetWindowRect(r.Offset(-so.x, -so.y), false);
     if (TBookStruct* book = CurrentBook()) book->UpdateMediaBars();
-    if (StyleFlags() & kStylePlayMedia) MediaCommand(0, 0);
+    if (StyleFlags() & kStylePlayMedia) MediaCommand(TMediaCommand::Play, 0);
 }
 
 int TMCIObject::GetFileCount() { return Kind() == ObjectKind::CDAudio ? 0 : 1; }

@@ -17,8 +17,12 @@ void RegisterMediaKinds() {
     RegisterDataFactory(ObjectKind::CDAudio, CreateMCIData);
     RegisterDataFactory(ObjectKind::MCIBar, CreateMCIBarData);
     RegisterObjectFactory(ObjectKind::Video, CreateMCIVideoObject);
+    RegisterSearchText(ObjectKind::Video, TSearchText::MediaFile);
     RegisterObjectFactory(ObjectKind::Sound, CreateMCISoundObject);
+    RegisterSearchText(ObjectKind::Sound, TSearchText::MediaFile);
     RegisterObjectFactory(ObjectKind::CDAudio, CreateMCICDAudioObject);
+    RegisterSearchText(ObjectKind::CDAudio, TSearchText::Stored);
     RegisterObjectFactory(ObjectKind::MCIBar, CreateMCIBar);
+    RegisterSearchText(ObjectKind::MCIBar, TSearchText::Stored);
     PlayerServices().UpdateMediaBars = [](TBookStruct&) { UpdateMediaBarsOfPage(); };
 }

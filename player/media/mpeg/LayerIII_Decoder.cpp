@@ -161,14 +161,14 @@ void LayerIII_Decoder::GetSideInfo() {
                 g.table_select[1] = int(s.GetBits(5));
                 g.table_select[2] = 0;
                 for (int w = 0; w < 3; ++w) g.subblock_gain[w] = int(s.GetBits(3));
-                g.invalid = g.block_type == 0;
-                g.region0_count = (g.block_type == 2 && !g.mixed_block_flag) ? 8 : 7;
+                g.invalid = g.block_type == kBlockLong;
+                g.region0_count = (g.block_type == kBlockShort && !g.mixed_block_flag) ? 8 : 7;
                 g.region1_count = 20 - g.region0_count;
             } else {
                 for (int k = 0; k < 3; ++k) g.table_select[k] = int(s.GetBits(5));
                 g.region0_count = int(s.GetBits(4));
                 g.region1_count = int(s.GetBits(3));
-                g.block_type = 0;
+                g.block_type = kBlockLong;
                 g.mixed_block_flag = 0;
                 g.subblock_gain[0] = g.subblock_gain[1] = g.subblock_gain[2] = 0;
             }
@@ -185,7 +185,7 @@ void LayerIII_Decoder::GetScaleFactors(int ch, int gr) {
     Bit_Reserve& br = *br_;
     int slen1 = kSlen[0][g.scalefac_compress & 15];
     int slen2 = kSlen[1][g.scalefac_compress & 15];
-    if (g.window_switching_flag && g.block_type == 2) {
+    if (g.window_switching_flag && g.block_type == kBlockShort) {
         int sfb = 0;
         if (g.mixed_block_flag) {
             for (; sfb < 8; ++sfb) sf.l[sfb] = int(br.GetBits(slen1));
@@ -255,7 +255,7 @@ void LayerIII_Decoder::GetLsfScaleFactors(int ch, int gr) {
         }
     }
     int kind = 0;
-    if (g.window_switching_flag && g.block_type == 2) kind = g.mixed_block_flag ? 2 : 1;
+    if (g.window_switching_flag && g.block_type == kBlockShort) kind = g.mixed_block_flag ? 2 : 1;
     sf = III_scalefac_t{};
     Bit_Reserve& br = *br_;
     int unit = 0;
@@ -292,7 +292,7 @@ void LayerIII_Decoder::HuffmanDecode(int ch, int gr, int part2Start) {
     Bit_Reserve& br = *br_;
     int end = part2Start + g.part2_3_length;
     int region1, region2;
-    if (g.window_switching_flag && g.block_type == 2) {
+    if (g.window_switching_flag && g.block_type == kBlockShort) {
         region1 = 36;
         region2 = 576;
     } else {
@@ -433,7 +433,7 @@ void LayerIII_Decoder::Dequantize(int ch, int gr) {
         if (v >= -8191 && v <= 8191) xr[line] = p43[v] * factor;
         else xr[line] = (v > 0 ? Pow43(v) : -Pow43(-v)) * factor;
     };
-    bool shortBlocks = g.window_switching_flag && g.block_type == 2;
+    bool shortBlocks = g.window_switching_flag && g.block_type == kBlockShort;
     int longEnd = shortBlocks ? (g.mixed_block_flag ? 36 : 0) : 576;
     // long part
     for (int sfb = 0; sfb < 22 && bands.l[sfb] < std::min(longEnd, nz); ++sfb) {
@@ -487,7 +487,7 @@ void LayerIII_Decoder::IntensityPositions(int gr, int8_t* pos) {
             for (int i = bands.l[b]; i < stop; ++i) pos[i] = int8_t(p);
         }
     };
-    if (g.window_switching_flag && g.block_type == 2) {
+    if (g.window_switching_flag && g.block_type == kBlockShort) {
         int firstBand = g.mixed_block_flag ? 3 : 0;
         bool anyShort = false;
         for (int w = 0; w < 3; ++w) {
@@ -578,7 +578,7 @@ void LayerIII_Decoder::Stereo(int gr) {
 void LayerIII_Decoder::Reorder(int ch, int gr) {
     const GranuleInfo& g = si_->ch[ch].gr[gr];
     const float* xr = lr_[ch];
-    if (!(g.window_switching_flag && g.block_type == 2)) {
+    if (!(g.window_switching_flag && g.block_type == kBlockShort)) {
         std::memcpy(re_, xr, sizeof re_);
         return;
     }
@@ -599,7 +599,7 @@ void LayerIII_Decoder::Reorder(int ch, int gr) {
 void LayerIII_Decoder::Antialias(int ch, int gr) {
     const GranuleInfo& g = si_->ch[ch].gr[gr];
     int limit;
-    if (g.window_switching_flag && g.block_type == 2) {
+    if (g.window_switching_flag && g.block_type == kBlockShort) {
         if (!g.mixed_block_flag) return;
         limit = 1;
     } else {
@@ -620,7 +620,7 @@ void LayerIII_Decoder::Antialias(int ch, int gr) {
 void LayerIII_Decoder::Hybrid(int ch, int gr) {
     const GranuleInfo& g = si_->ch[ch].gr[gr];
     const Tables& t = T();
-    int blockType = g.window_switching_flag ? g.block_type : 0;
+    int blockType = g.window_switching_flag ? g.block_type : kBlockLong;
     for (int sb = 0; sb < 32; ++sb) {
         const float* in = re_ + 18 * sb;
         float* out = out_[ch] + 18 * sb;
@@ -638,9 +638,9 @@ void LayerIII_Decoder::Hybrid(int ch, int gr) {
             }
             continue;
         }
-        int bt = (g.mixed_block_flag && sb < 2) ? 0 : blockType;
+        int bt = (g.mixed_block_flag && sb < 2) ? kBlockLong : blockType;
         float z[36];
-        if (bt != 2) {
+        if (bt != kBlockShort) {
             // x[17 - i] = -x[i] and x[53 - i] = x[i]: 18 distinct values
             alignas(32) float u[24];
             if (HasAvx2Fma()) ImdctAvx2(in, t.cosT, u);

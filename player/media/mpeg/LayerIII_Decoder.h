@@ -68,9 +68,12 @@ private:
     int write_ = 0;
 };
 
+// Block types of a granule (block_type).
+enum : int { kBlockLong = 0, kBlockStart = 1, kBlockShort = 2, kBlockStop = 3 };
+
 struct GranuleInfo {
     int part2_3_length = 0, big_values = 0, global_gain = 0, scalefac_compress = 0;
-    int window_switching_flag = 0, block_type = 0, mixed_block_flag = 0;
+    int window_switching_flag = 0, block_type = kBlockLong, mixed_block_flag = 0;
     int table_select[3] = {}, subblock_gain[3] = {};
     int region0_count = 0, region1_count = 0;
     int preflag = 0, scalefac_scale = 0, count1table_select = 0;

@@ -32,6 +32,7 @@ void RegisterIEKind(const std::string& programFolder) {
     plat::RegisterStrings(kStrings);
     RegisterDataFactory(ObjectKind::HTMLWindow, CreateIEData);
     RegisterObjectFactory(ObjectKind::HTMLWindow, CreateIEObject);
+    RegisterSearchText(ObjectKind::HTMLWindow, TSearchText::WebAddress);
     for (int16_t code = ActionCode::HtmlForward; code <= ActionCode::HtmlBack; ++code) {
         RegisterActionCode(code, [code](TActionHost& host, TActionStruct& a, int32_t, bool&) {
             TActionObject* t = host.FindObject(a.TargetId);

@@ -1,10 +1,10 @@
 #include "IELoader.h"
 
-#include <QFileInfo>
 #include <QLibrary>
 #include <QLibraryInfo>
 #include <QProcessEnvironment>
 
+#include "fs/FileOps.h"
 #include "web/IExp.h"
 
 namespace {
@@ -17,13 +17,15 @@ std::function<void*(const char*)>& TestResolver() {
 
 bool TIE_Dll_Loader::BrowserHelperInstalled() {
     const QString env = QProcessEnvironment::systemEnvironment().value("QTWEBENGINEPROCESS_PATH");
-    if (!env.isEmpty()) return QFileInfo(env).isExecutable();
-    return QFileInfo(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + "/QtWebEngineProcess").isExecutable();
+    if (!env.isEmpty()) return plat::IsExecutableFileNative(env.toStdString());
+    return plat::IsExecutableFileNative(
+        (QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + "/QtWebEngineProcess").toStdString());
 }
 
 TIE_Dll_Loader::TIE_Dll_Loader(const std::string& programFolder) {
     const QString file = QString::fromStdString(programFolder) + "/" + iexp::kLibraryFile;
-    if (!QFileInfo(file).isFile() || !BrowserHelperInstalled()) return;
+    if (plat::QueryPathNative(file.toStdString(), true).kind != plat::EntryKind::File || !BrowserHelperInstalled())
+        return;
     lib_ = std::make_unique<QLibrary>(file);
     if (!lib_->load()) lib_.reset();
 }

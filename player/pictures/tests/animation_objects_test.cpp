@@ -155,58 +155,58 @@ TEST(ABPObject, LoopsRunsAndStops) {
     auto two = Abp(host, AbpFile("two.abp", 2));
     ASSERT_TRUE(two->List);
     EXPECT_EQ(two->GetLength(), 3);
-    two->MediaCommand(0, 0);
+    two->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_EQ(Frames(host, 20), Seq({0, 1, 2, 0, 1, 2}));
     EXPECT_EQ(host.ended, 1);
     EXPECT_FALSE(two->Playing);
     EXPECT_EQ(two->FrameIndex, 0);
-    two->MediaCommand(1, 0);
+    two->MediaCommand(TMediaCommand::Stop, 0);
 
     // Loop count 3, stopped in the second pass: the next play runs two more passes.
     auto three = Abp(host, AbpFile("three.abp", 3), 8);
-    three->MediaCommand(0, 0);
+    three->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_EQ(Frames(host, 4).size(), 4u);
-    three->MediaCommand(1, 0);
+    three->MediaCommand(TMediaCommand::Stop, 0);
     EXPECT_FALSE(host.Waiting(BookEvent::ABPFrame));
-    three->MediaCommand(0, 0);
+    three->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_EQ(Frames(host, 20).size(), 6u);
     EXPECT_EQ(host.ended, 2);
 
     // Loop count 0 never shows a frame; -1 runs on.
     auto zero = Abp(host, AbpFile("zero.abp", 0), 9);
     host.page.setPixel(11, 11, 0x123456);
-    zero->MediaCommand(0, 0);
+    zero->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_FALSE(host.Waiting(BookEvent::ABPFrame));
     EXPECT_EQ(host.Probe(11, 11), 0x123456u);
     EXPECT_FALSE(zero->Playing);
     EXPECT_EQ(host.ended, 3);
     auto endless = Abp(host, AbpFile("endless.abp", -1), 10);
-    endless->MediaCommand(0, 0);
+    endless->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_EQ(Frames(host, 10).size(), 10u);
     EXPECT_EQ(host.lastDelay, 22);  // the message after frame 2 waits frame 2's delay
-    endless->MediaCommand(1, 0);
+    endless->MediaCommand(TMediaCommand::Stop, 0);
 }
 
 TEST(ABPObject, PauseResumeSeekAndReload) {
     AnimHost host;
     auto o = Abp(host, AbpFile("pause.abp", -1));
-    o->MediaCommand(0, 0);
+    o->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_EQ(Frames(host, 2), Seq({0, 1}));
-    o->MediaCommand(0, 0);  // play while playing: nothing
-    o->MediaCommand(2, 0);
+    o->MediaCommand(TMediaCommand::Play, 0);  // play while playing: nothing
+    o->MediaCommand(TMediaCommand::Pause, 0);
     EXPECT_TRUE(o->Paused);
     EXPECT_FALSE(host.Waiting(BookEvent::ABPFrame));
-    o->MediaCommand(0, 0);  // continues at frame 2
+    o->MediaCommand(TMediaCommand::Play, 0);  // continues at frame 2
     EXPECT_EQ(host.Probe(11, 11), kSeq[2]);
-    o->MediaCommand(1, 0);
+    o->MediaCommand(TMediaCommand::Stop, 0);
     // Seek past the end while stopped: nothing drawn, index kept; play starts at 0.
     host.page.setPixel(11, 11, 0x123456);
-    o->MediaCommand(7, 50);
+    o->MediaCommand(TMediaCommand::SeekPlay, 50);
     EXPECT_EQ(o->GetPosition(), 50);
     EXPECT_EQ(host.Probe(11, 11), 0x123456u);
-    o->MediaCommand(0, 0);
+    o->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_EQ(Frames(host, 1), Seq({0}));
-    o->MediaCommand(1, 0);
+    o->MediaCommand(TMediaCommand::Stop, 0);
     // Event 20 reloads the animation and asks for a new background.
     const TAnimatedBmpList* before = o->List.get();
     ABPInfo* entry = host.book.FindABPInfo(o.get());
@@ -220,7 +220,7 @@ TEST(ABPObject, PauseResumeSeekAndReload) {
     EXPECT_EQ(entry->Flag, 1);
     // A message whose object is gone is dropped.
     const uint32_t handle = o->Handle();
-    o->MediaCommand(0, 0);
+    o->MediaCommand(TMediaCommand::Play, 0);
     o.reset();
     EXPECT_EQ(host.book.FindABPInfo(nullptr), nullptr);
     m.Kind = BookEvent::ABPFrame;
@@ -255,7 +255,7 @@ TEST(FLXObject, PlaysAtTheFileSpeedAndEndsOnce) {
     auto o = Flx(FlcFile("three.flc", 3));
     ASSERT_TRUE(o->Player && o->Player->Valid());
     EXPECT_EQ(o->GetLength(), 3);
-    o->MediaCommand(0, 0);
+    o->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_EQ(host.Probe(11, 11), kSeq[0]);
     EXPECT_EQ(Frames(host, 10, false), Seq({1, 2}));
     EXPECT_EQ(host.lastDelay, 30);
@@ -263,26 +263,26 @@ TEST(FLXObject, PlaysAtTheFileSpeedAndEndsOnce) {
     EXPECT_FALSE(o->Playing);
     // Looping never ends.
     auto loop = Flx(FlcFile("loop.flc", 3), kFlxLoop, 6);
-    loop->MediaCommand(0, 0);
+    loop->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_EQ(Frames(host, 7, false), Seq({1, 2, 0, 1, 2, 0, 1}));
     EXPECT_EQ(host.ended, 1);
-    loop->MediaCommand(1, 0);
+    loop->MediaCommand(TMediaCommand::Stop, 0);
     EXPECT_FALSE(host.Waiting(BookEvent::FLXFrame));
 }
 
 TEST(FLXObject, PauseStopHiddenAndInvalidPlayers) {
     AnimHost host;
     auto o = Flx(FlcFile("four.flc", 4));
-    o->MediaCommand(0, 0);
+    o->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_EQ(Frames(host, 1, false), Seq({1}));
     // Pause, then play: no rewind.
-    o->MediaCommand(2, 0);
-    o->MediaCommand(0, 0);
+    o->MediaCommand(TMediaCommand::Pause, 0);
+    o->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_EQ(host.Probe(11, 11), kSeq[1]);
     EXPECT_EQ(Frames(host, 1, false), Seq({2}));
     // Stop, then play: from the first frame.
-    o->MediaCommand(1, 0);
-    o->MediaCommand(0, 0);
+    o->MediaCommand(TMediaCommand::Stop, 0);
+    o->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_EQ(host.Probe(11, 11), kSeq[0]);
     // Hidden while playing: the run ends as a pause and the next play continues.
     o->Visible = false;
@@ -291,17 +291,17 @@ TEST(FLXObject, PauseStopHiddenAndInvalidPlayers) {
     EXPECT_TRUE(o->Paused);
     EXPECT_FALSE(host.Waiting(BookEvent::FLXFrame));
     o->Visible = true;
-    o->MediaCommand(0, 0);
+    o->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_TRUE(o->Playing);
     EXPECT_EQ(Frames(host, 1, false), Seq({1}));
-    o->MediaCommand(4, 0);  // to the end
+    o->MediaCommand(TMediaCommand::ToEnd, 0);  // to the end
     EXPECT_EQ(host.Probe(11, 11), kSeq[0]);  // frame 4 of 4 is Colour(3) = red
     EXPECT_FALSE(o->Playing);
     // An invalid player schedules nothing and ends the play at once.
     auto bad = Flx("T:\\missing.flc", 0, 9);
     ASSERT_TRUE(bad->Player);
     const int ended = host.ended;
-    bad->MediaCommand(0, 0);
+    bad->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_FALSE(host.Waiting(BookEvent::FLXFrame));
     EXPECT_EQ(host.ended, ended + 1);
     EXPECT_FALSE(bad->Playing);
@@ -342,7 +342,7 @@ TEST(FLXObject, DamagedFramesEndTheRunOrGoOn) {
     ASSERT_EQ(at.size(), 5u);  // four frames and the ring frame
     // Cut inside frame 2: the step to it fails, the run ends with one event 13 and the picture stays.
     auto cut = Flx(Rewritten("cut.flc", good.substr(0, at[2] + 20)), 0, 11);
-    cut->MediaCommand(0, 0);
+    cut->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_EQ(Frames(host, 10, false), Seq({1, 1}));
     EXPECT_EQ(host.ended, 1);
     EXPECT_FALSE(cut->Playing);
@@ -350,16 +350,16 @@ TEST(FLXObject, DamagedFramesEndTheRunOrGoOn) {
     EXPECT_EQ(cut->GetPosition(), 1);
     // Looping does not go past a frame that fails either.
     auto cutLoop = Flx(Rewritten("cutloop.flc", good.substr(0, at[2] + 20)), kFlxLoop, 12);
-    cutLoop->MediaCommand(0, 0);
+    cutLoop->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_EQ(Frames(host, 10, false).size(), 2u);
     EXPECT_EQ(host.ended, 2);
-    cut->MediaCommand(1, 0);
-    cutLoop->MediaCommand(1, 0);
+    cut->MediaCommand(TMediaCommand::Stop, 0);
+    cutLoop->MediaCommand(TMediaCommand::Stop, 0);
     // Frame 1's chunk runs past its frame: the chunk is dropped, the frame counts and frame 2 decodes.
     std::string over = good;
     over[at[1] + 16 + 2] = 0x10;
     auto chunk = Flx(Rewritten("chunk.flc", over), 0, 13);
-    chunk->MediaCommand(0, 0);
+    chunk->MediaCommand(TMediaCommand::Play, 0);
     std::vector<int> positions;
     std::vector<QRgb> seen;
     for (int i = 0; i < 10 && host.Deliver(); ++i) {
@@ -384,10 +384,10 @@ TEST(AnimationTiming, FramesFallDueFromTheStartOfTheRun) {
         auto shown = [&] { return c.list ? abp->Shown * 1000 + abp->FrameIndex : int(flc->GetPosition()); };
         if (c.list) {
             abp = Abp(host, AbpFile("timed.abp", -1));
-            abp->MediaCommand(0, 0);
+            abp->MediaCommand(TMediaCommand::Play, 0);
         } else {
             flc = Flx(FlcFile("timed.flc", 3), kFlxLoop);
-            flc->MediaCommand(0, 0);
+            flc->MediaCommand(TMediaCommand::Play, 0);
         }
         const uint64_t start = host.clock.NowMs();
         // Frame k of the run falls due at the sum of the delays before it.
@@ -450,7 +450,7 @@ TEST(ABPObject, FramesFollowTheScroll) {
         host.client = QImage(60, 40, QImage::Format_RGB32);
         host.client.fill(QColor(80, 80, 80));
         host.scroll = {0, 5};
-        o->MediaCommand(0, 0);
+        o->MediaCommand(TMediaCommand::Play, 0);
         for (int k = 0; k < 4; ++k) {
             ASSERT_TRUE(host.Deliver());
             const QRgb want = kSeq[k % 3];
@@ -463,7 +463,7 @@ TEST(ABPObject, FramesFollowTheScroll) {
         ASSERT_TRUE(host.Deliver());
         EXPECT_EQ(host.client.pixel(11, 11) & 0xFFFFFF, kSeq[1]);
         EXPECT_EQ(host.client.pixel(11, 6) & 0xFFFFFF, 0x505050u);
-        o->MediaCommand(1, 0);
+        o->MediaCommand(TMediaCommand::Stop, 0);
     }
 }
 
@@ -480,11 +480,11 @@ TEST(FLXObject, PauseInTheTickOfAFrameHolds) {
     AnimHost host;
     host.ticked = true;
     auto o = Flx(FlcFile("held.flc", 3), kFlxLoop);
-    o->MediaCommand(0, 0);
+    o->MediaCommand(TMediaCommand::Play, 0);
     host.clock.Advance(10);
     host.queue.Tick();  // the first frame message is queued, due 30 ms after the play
     Action pause;
-    pause.run = [&] { o->MediaCommand(2, 0); };
+    pause.run = [&] { o->MediaCommand(TMediaCommand::Pause, 0); };
     TSysTimeManagerMsg m;
     m.Receiver = &pause;
     host.queue.Post(m);
@@ -503,7 +503,7 @@ TEST(FLXObject, PauseInTheTickOfAFrameHolds) {
     }
     EXPECT_EQ(steps, 0) << "frames while paused";
     // Play goes on at the next frame, one frame every 30 ms.
-    o->MediaCommand(0, 0);
+    o->MediaCommand(TMediaCommand::Play, 0);
     std::vector<int> seen;
     for (int i = 0, last = o->GetPosition(); i < 30; ++i) {
         host.clock.Advance(10);

@@ -100,35 +100,60 @@ wait_frame() {
         sleep 0.05
     done
 }
+# lines FILE: lines the recording FILE holds so far.
+lines() { wc -l < "$1"; }
+# wait_changes FILE FROM K: until the recording FILE shows K changes of its first
+# point after its line FROM (15 s at most).
+wait_changes() {
+    for i in $(seq 1 150); do
+        [ "$(tail -n +$(($2 + 1)) "$1" | awk '{ if (NR > 1 && $2 != p) n++; p = $2 } END { print n + 0 }')" -ge "$3" ] &&
+            return 0
+        sleep 0.1
+    done
+    return 1
+}
+# wait_samples FILE FROM K: until the recording FILE holds K samples after its line FROM.
+wait_samples() {
+    for i in $(seq 1 150); do [ $(($(lines "$1") - $2)) -ge "$3" ] && return 0; sleep 0.1; done
+    return 1
+}
+# shots PREFIX GEOMETRY: screenshots of GEOMETRY (WxH+X+Y) into PREFIX1.png,
+# PREFIX2.png, ... until two of them differ (20 at most).
+shots() {
+    local k=1
+    import -window root -crop "$2" +repage "$out/${1}1.png"
+    for k in $(seq 2 20); do
+        import -window root -crop "$2" +repage "$out/$1$k.png"
+        [ "$(compare -metric AE "$out/${1}1.png" "$out/$1$k.png" null: 2>&1 | cut -d' ' -f1)" != "0" ] && return 0
+    done
+}
 # The page is 640 x 480 at (192, 144); page background #F0F0E0 at (700, 600).
 QMV_AUDIO=null "$program" "$book" & pid=$!
 qmvrun_feature a "#F0F0E0"
 probe 700 600 > "$out/page"
 record 11 "$out/rec-demo" 252,294
-sleep 0.3
-# The FLC's left third at page (60, 150).
-mark play; xdotool key alt+s
-sleep 3.2
-wait_frame "4 5 6 7"; mark pause; xdotool key alt+p
-sleep 1
-mark resume; xdotool key alt+s
-sleep 1.2
-wait_frame "2 3 4 5"; mark stop; xdotool key alt+t
-sleep 1
+# The FLC's left third at page (60, 150): 20 frames, paused in the middle of
+# the film; held for 200 samples; 8 frames more; stopped, held for 200 samples.
+mark play; at=$(lines "$out/rec-demo"); xdotool key alt+s
+wait_changes "$out/rec-demo" "$at" 20
+wait_frame "4 5 6 7"; mark pause; at=$(lines "$out/rec-demo"); xdotool key alt+p
+wait_samples "$out/rec-demo" "$at" 200
+mark resume; at=$(lines "$out/rec-demo"); xdotool key alt+s
+wait_changes "$out/rec-demo" "$at" 8
+wait_frame "2 3 4 5"; mark stop; at=$(lines "$out/rec-demo"); xdotool key alt+t
+wait_samples "$out/rec-demo" "$at" 200
 mark replay; xdotool key alt+s
 wait $rec
 # The ABP and GIF areas.
-for k in 1 2 3 4; do
-    import -window root -crop 80x60+382+254 +repage "$out/abp$k.png"
-    import -window root -crop 60x60+602+254 +repage "$out/gif$k.png"
-    sleep 0.3
-done
+shots abp 80x60+382+254
+shots gif 60x60+602+254
 xdotool key alt+t
-sleep 0.5
-# The slide symbol at page (40, 300): a double click opens the overview.
+# The slide symbol at page (40, 300): a double click opens the overview, whose
+# first thumbnail lies at (60, 60).
 xdotool mousemove 252 464 click --repeat 2 --delay 80 1
 for i in $(seq 1 40); do [ "$(probe 700 600)" = "#C0C0C0" ] && break; sleep 0.1; done
-sleep 0.5
+until_is 60 60 "#DC2828"
+until_is 310 60 "#2850DC"
 import -window root "$out/overview.png"
 xdotool key Escape
 for i in $(seq 1 40); do [ "$(probe 700 600)" = "#F0F0E0" ] && break; sleep 0.1; done
@@ -139,30 +164,37 @@ qmvrun_quit $pid
 QMV_AUDIO=null "$program" "$out/check.zqv" & pid=$!
 for i in $(seq 1 50); do xdotool search --name '^Animationsprobe$' >/dev/null 2>&1 && break; sleep 0.1; done
 for i in $(seq 1 30); do [ "$(probe 692 584)" = "#F0F0E0" ] && break; sleep 0.1; done
-sleep 0.5
 record 6 "$out/rec-end" 252,294 692,584
+# The run without loop is over when its last frame has held for 40 samples.
 mark end-play; xdotool key alt+s
-sleep 2.5
+last=$(tail -1 "$out/want")
+for i in $(seq 1 150); do
+    [ "$(tail -n 40 "$out/rec-end" | awk -v c="$last" '$2 != c { n++ } END { print n + 0 }')" = 0 ] && break
+    sleep 0.1
+done
 mark end-next; xdotool key alt+w
 wait $rec
 for i in $(seq 1 30); do [ "$(probe 692 584)" = "#20A020" ] && break; sleep 0.1; done
 xdotool key alt+z
 for i in $(seq 1 30); do [ "$(probe 692 584)" = "#F0F0E0" ] && break; sleep 0.1; done
-sleep 0.5
 record 3.5 "$out/rec-damaged" 412,294 692,584
 mark damaged; xdotool key alt+d
 wait $rec
 for i in $(seq 1 30); do [ "$(probe 692 584)" = "#20A020" ] && break; sleep 0.1; done
-# Page 2 is taller than the screen: play the list, then three wheel steps down over the page.
+# Page 2 (#C02020) is taller than the screen: its list at page (300, 300); play
+# the list, then three wheel steps down over the page, until the list has left
+# its place.
 xdotool key alt+r
-sleep 1.5
+until_is 692 584 "#C02020"
+until_not 520 470 "#C02020"
 import -window root "$out/scroll0.png"
 xdotool key alt+s
-sleep 0.5
 xdotool mousemove 692 500
-for k in 1 2 3; do xdotool click 5; sleep 0.2; done
-sleep 1
-for k in 1 2 3 4; do import -window root "$out/scroll$k.png"; sleep 0.3; done
+xdotool click --repeat 3 --delay 200 5
+until_is 520 470 "#C02020"
+shots scroll 1024x768+0+0
+n=$(ls "$out"/scroll[1-9]*.png | wc -l)
+for k in 1 2 3 4; do [ -f "$out/scroll$k.png" ] || cp "$out/scroll$n.png" "$out/scroll$k.png"; done
 qmvrun_quit $pid
 echo done > "$out/done"
 INNER

@@ -5,6 +5,9 @@
 #include "search/SearchWalk.h"
 #include "WalkBook.h"
 #include "core/Action.h"
+#include "core/ObjectFactory.h"
+#include "core/ObjectKind.h"
+#include "objects/ObjectKinds.h"
 
 namespace {
 
@@ -104,7 +107,7 @@ TEST_F(Walk, StopsWhenTheVisitorSaysSo) {
 TEST_F(Walk, SettingsFromTheAction) {
     TActionStruct a;
     a.SearchOptions = 8;
-    a.Flags = 0x1000;
+    a.Flags = kActionEntryNames;
     a.Strings.Add("Feld01");
     const TWalkSettings s = WalkSettingsOf(a, false, "x");
     EXPECT_TRUE(s.AllPages);
@@ -118,8 +121,12 @@ TEST_F(Walk, SettingsFromTheAction) {
     EXPECT_FALSE(d.AllPages);
 }
 
-TEST(SearchTextByKind, KindsTable) {
-    for (int16_t kind : {0, 5, 7, 9, 11, 12, 14, 16}) {
+// A kind is searched as its own registration says; a kind that registered no
+// search text is not searched.
+TEST(SearchTextByKind, AsTheKindsRegistered) {
+    RegisterObjectKinds();
+    for (int16_t kind : {ObjectKind::Text, ObjectKind::ListBox, ObjectKind::ComboBox, ObjectKind::NaviTree,
+                         ObjectKind::FastSearch}) {
         std::string v = "wert";
         int32_t from = 0, to = 0;
         EXPECT_TRUE(GetSearchTextByKind(kind, 0, v, &from, &to)) << kind;
@@ -127,13 +134,17 @@ TEST(SearchTextByKind, KindsTable) {
         EXPECT_EQ(from, -1);
         EXPECT_EQ(to, -1);
     }
-    for (int16_t kind : {-1, 19, 100}) {
+    for (int16_t kind : {-1, kObjectKindCount, 100}) {
         std::string v = "wert";
         EXPECT_FALSE(GetSearchTextByKind(kind, 0, v, nullptr, nullptr)) << kind;
     }
+    // The browser kind is not linked here: unsearched until it registers.
     std::string url = "http://example.invalid/a.html";
-    EXPECT_TRUE(GetSearchTextByKind(18, 0, url, nullptr, nullptr));
+    EXPECT_FALSE(GetSearchTextByKind(ObjectKind::HTMLWindow, 0, url, nullptr, nullptr));
+    RegisterSearchText(ObjectKind::HTMLWindow, TSearchText::WebAddress);
+    EXPECT_TRUE(GetSearchTextByKind(ObjectKind::HTMLWindow, 0, url, nullptr, nullptr));
     EXPECT_EQ(url, "http://example.invalid/a.html");
+    RegisterSearchText(ObjectKind::HTMLWindow, TSearchText::None);
 }
 
 }  // namespace

@@ -168,32 +168,32 @@ TEST_F(DXShow, MediaCommandTable) {
     auto o = Make("C:\\V.AVI", 0x3002, 0x80);
     dxs.Take();
     struct Step {
-        int code;
+        TMediaCommand code;
         int32_t param;
         std::vector<std::string> calls;
         bool playing;
     };
     const Step steps[] = {
-        {7, 5000, {"start", "seek 5000", "pause"}, false},  // not playing: left paused at the new place
-        {0, 0, {"start"}, true},
-        {7, -1, {"seek 4294967295"}, true},  // playing: only moves
-        {3, 0, {"begin"}, true},
-        {4, 0, {"end"}, true},
-        {5, 0, {}, true},
-        {9, 0, {}, true},
-        {2, 0, {"pause"}, false},
-        {6, 0, {"start"}, true},
-        {1, 0, {"stop"}, false},
+        {TMediaCommand::SeekPlay, 5000, {"start", "seek 5000", "pause"}, false},  // not playing: left paused at the new place
+        {TMediaCommand::Play, 0, {"start"}, true},
+        {TMediaCommand::SeekPlay, -1, {"seek 4294967295"}, true},  // playing: only moves
+        {TMediaCommand::ToStart, 0, {"begin"}, true},
+        {TMediaCommand::ToEnd, 0, {"end"}, true},
+        {TMediaCommand::Eject, 0, {}, true},
+        {TMediaCommand(9), 0, {}, true},
+        {TMediaCommand::Pause, 0, {"pause"}, false},
+        {TMediaCommand::Resume, 0, {"start"}, true},
+        {TMediaCommand::Stop, 0, {"stop"}, false},
     };
     for (const Step& s : steps) {
         o->MediaCommand(s.code, s.param);
-        EXPECT_EQ(dxs.Take(), s.calls) << s.code;
-        EXPECT_EQ(o->Playing(), s.playing) << s.code;
+        EXPECT_EQ(dxs.Take(), s.calls) << int(s.code);
+        EXPECT_EQ(o->Playing(), s.playing) << int(s.code);
     }
     EXPECT_EQ(o->GetLength(), 1234);
     EXPECT_EQ(o->GetPosition(), 56);
     host.bookOpen = false;
-    o->MediaCommand(0, 0);
+    o->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_TRUE(dxs.Take().empty());
     EXPECT_EQ(host.Events13(), 0);
 }
@@ -202,19 +202,19 @@ TEST_F(DXShow, SoundOffFailedPlayAndEndOfPlayPostEvent13) {
     auto o = Make("C:\\V.AVI", 0x3002, 0x80);
     dxs.Take();
     SoundOff() = 1;
-    o->MediaCommand(0, 0);
-    o->MediaCommand(6, 0);
+    o->MediaCommand(TMediaCommand::Play, 0);
+    o->MediaCommand(TMediaCommand::Resume, 0);
     EXPECT_TRUE(dxs.Take().empty());
     EXPECT_EQ(host.Events13(), 2);
-    o->MediaCommand(1, 0);  // other commands still go
+    o->MediaCommand(TMediaCommand::Stop, 0);  // other commands still go
     EXPECT_EQ(dxs.Take(), (std::vector<std::string>{"stop"}));
     SoundOff() = 0;
     dxs.startOk = false;
-    o->MediaCommand(0, 0);
+    o->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_FALSE(o->Playing());
     EXPECT_EQ(host.Events13(), 3);
     dxs.startOk = true;
-    o->MediaCommand(0, 0);
+    o->MediaCommand(TMediaCommand::Play, 0);
     dxs.Take();
     // The library posts 1025 to the window: once, not endless.
     plat::PostAppMessage(o->ChildWidget(), 1025);
@@ -227,7 +227,7 @@ TEST_F(DXShow, SoundOffFailedPlayAndEndOfPlayPostEvent13) {
 
 TEST_F(DXShow, EndlessRestartsOnEveryEnd) {
     auto o = Make("C:\\V.AVI", 0x3003, 0x80);
-    o->MediaCommand(0, 0);
+    o->MediaCommand(TMediaCommand::Play, 0);
     dxs.Take();
     for (int i = 0; i < 3; ++i) {
         o->EvEndOfPlay();
@@ -265,8 +265,8 @@ TEST_F(DXShow, Mp3RoutingAndAudioFiles) {
         if (c.mp3) {
             EXPECT_EQ(o->Mp3()->FileName(), path);
             // Codes 3 and 4 do nothing for an MP3 object.
-            o->MediaCommand(3, 0);
-            o->MediaCommand(4, 0);
+            o->MediaCommand(TMediaCommand::ToStart, 0);
+            o->MediaCommand(TMediaCommand::ToEnd, 0);
             EXPECT_TRUE(dxs.Take().empty());
         }
     }
@@ -374,7 +374,7 @@ TEST_F(DXShow, Mp3ArrivingBySetContentReportsItsEnd) {
     o->SetContent(plat::ToWindowsPath(dir / "t.mp3"));
     ASSERT_TRUE(o->PlaysThroughMp3());
     dxs.Take();
-    o->MediaCommand(0, 0);
+    o->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_TRUE(o->Playing());
     QElapsedTimer t;
     t.start();

@@ -17,10 +17,10 @@ namespace {
 class FakeMedia : public TObjectElement {
 public:
     explicit FakeMedia(int32_t id) : TObjectElement(nullptr, MediaInfo(ObjectKind::Video, id, {0, 0, 10, 10}), new TData) {}
-    void MediaCommand(int c, int32_t p) override { commands.push_back({c, p}); }
+    void MediaCommand(TMediaCommand c, int32_t p) override { commands.push_back({c, p}); }
     int32_t GetLength() override { return length; }
     int32_t GetPosition() override { return position; }
-    std::vector<std::pair<int, int32_t>> commands;
+    std::vector<std::pair<TMediaCommand, int32_t>> commands;
     int32_t length = 50, position = 0;
 };
 
@@ -163,7 +163,7 @@ TEST_F(MCIBarTest, PositionBarFollowsAndSeeks) {
     EXPECT_TRUE(media->commands.empty());
     // A moved thumb seeks and plays on.
     bar->ScrollBar.SetPosition(30, SB_CODE_THUMB);
-    EXPECT_EQ(media->commands, (std::vector<std::pair<int, int32_t>>{{7, 30}}));
+    EXPECT_EQ(media->commands, (std::vector<std::pair<TMediaCommand, int32_t>>{{TMediaCommand::SeekPlay, 30}}));
     // A click on the position bar presses no button.
     bar->LButtonDown(1, {150, 200 + barHeight / 2});
     EXPECT_EQ(bar->PressedButton, -1);
@@ -187,7 +187,7 @@ TEST_F(MCIBarTest, DraggingTheThumbSeeksOnEveryMove) {
     bar->MouseMove(1, {x0 + 60, y0});
     bar->LButtonUp(0, {x0 + 60, y0});
     ASSERT_GE(media->commands.size(), 2u);
-    for (const auto& c : media->commands) EXPECT_EQ(c.first, 7);
+    for (const auto& c : media->commands) EXPECT_EQ(c.first, TMediaCommand::SeekPlay);
     EXPECT_LT(media->commands[0].second, media->commands[1].second);
     EXPECT_TRUE(actions.empty());
 }

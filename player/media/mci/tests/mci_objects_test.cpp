@@ -79,7 +79,7 @@ TEST_F(MCIObjects, WithoutADeviceEveryCommandDoesNothing) {
     EXPECT_FALSE(o->Device);
     EXPECT_EQ(o->GetMCIData()->DeviceType, -1);
     rec.Take();
-    for (int c = -1; c <= 8; ++c) o->MediaCommand(c, 5);
+    for (int c = -1; c <= 8; ++c) o->MediaCommand(TMediaCommand(c), 5);
     EXPECT_TRUE(rec.Take().empty());
     EXPECT_EQ(o->GetLength(), 0);
     EXPECT_EQ(o->GetPosition(), 0);
@@ -93,28 +93,28 @@ TEST_F(MCIObjects, MediaCommandTable) {
     rec.replies["status avi#1 position wait"] = "1500";
     rec.Take();
     struct Case {
-        int command;
+        TMediaCommand command;
         int32_t param;
         std::vector<std::string> sent;
         int state;
     };
     const Case cases[] = {
-        {7, 500, {"seek  avi#1  to 500 wait"}, kMciReady},  // stopped: only seek
-        {0, 0, {"seek  avi#1 to start wait", "play  avi#1  notify"}, kMciPlaying},
-        {7, -1, {"stop  avi#1 ", "seek  avi#1  to 4294967295 wait", "play  avi#1  notify"}, kMciPlaying},
-        {2, 0,
+        {TMediaCommand::SeekPlay, 500, {"seek  avi#1  to 500 wait"}, kMciReady},  // stopped: only seek
+        {TMediaCommand::Play, 0, {"seek  avi#1 to start wait", "play  avi#1  notify"}, kMciPlaying},
+        {TMediaCommand::SeekPlay, -1, {"stop  avi#1 ", "seek  avi#1  to 4294967295 wait", "play  avi#1  notify"}, kMciPlaying},
+        {TMediaCommand::Pause, 0,
          {"status  avi#1 time format wait", "set  avi#1 time format milliseconds wait", "status avi#1 position wait",
           "stop avi#1  wait", "set  avi#1 time format frames wait"},
          kMciPaused},
-        {6, 0,
+        {TMediaCommand::Resume, 0,
          {"status  avi#1 time format wait", "set  avi#1 time format milliseconds wait", "play  avi#1 from 1500 notify",
           "set  avi#1 time format frames wait"},
          kMciPlaying},
-        {1, 0, {"stop  avi#1  wait"}, kMciReady},
-        {3, 0, {"seek  avi#1 to start wait"}, kMciReady},
-        {4, 0, {"seek  avi#1 to end wait"}, kMciReady},
-        {5, 0, {}, kMciReady},  // no door on a video
-        {8, 0, {}, kMciReady},
+        {TMediaCommand::Stop, 0, {"stop  avi#1  wait"}, kMciReady},
+        {TMediaCommand::ToStart, 0, {"seek  avi#1 to start wait"}, kMciReady},
+        {TMediaCommand::ToEnd, 0, {"seek  avi#1 to end wait"}, kMciReady},
+        {TMediaCommand::Eject, 0, {}, kMciReady},  // no door on a video
+        {TMediaCommand(8), 0, {}, kMciReady},
     };
     int i = 0;
     for (const auto& c : cases) {
@@ -131,14 +131,14 @@ TEST_F(MCIObjects, SoundOffRefusesPlayAndReleasesWaitingActions) {
     sender = uint32_t(v->Id());
     rec.Take();
     SoundOff() = 1;
-    v->MediaCommand(0, 0);
-    v->MediaCommand(6, 0);
+    v->MediaCommand(TMediaCommand::Play, 0);
+    v->MediaCommand(TMediaCommand::Resume, 0);
     EXPECT_TRUE(rec.Take().empty());
     EXPECT_EQ(Events13(), 2);
-    v->MediaCommand(1, 0);  // other commands still go
+    v->MediaCommand(TMediaCommand::Stop, 0);  // other commands still go
     EXPECT_EQ(v->Device->State, kMciReady);
     host.bookOpen = false;
-    v->MediaCommand(0, 0);
+    v->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_EQ(Events13(), 2);  // no book, no event
 }
 
@@ -149,7 +149,7 @@ TEST_F(MCIObjects, EndOfPlayAndRepeat) {
     // Reopen to get the scripted id.
     s->SetData(new TMCIData(*s->GetMCIData()));
     ASSERT_EQ(s->Device->DeviceId, 4u);
-    s->MediaCommand(0, 0);
+    s->MediaCommand(TMediaCommand::Play, 0);
     rec.Take();
     // Repeating: the end restarts and posts nothing.
     s->EvMciNotify(plat::MCI_NOTIFY_SUCCESSFUL, 4);
@@ -157,14 +157,14 @@ TEST_F(MCIObjects, EndOfPlayAndRepeat) {
                                                     "play  wav#2  notify"}));
     EXPECT_EQ(Events13(), 0);
     // A stop while playing brings an aborted notification: event 13.
-    s->MediaCommand(1, 0);
+    s->MediaCommand(TMediaCommand::Stop, 0);
     s->EvMciNotify(plat::MCI_NOTIFY_ABORTED, 4);
     EXPECT_EQ(Events13(), 1);
 
     host.posts.clear();
     auto once = Make(ObjectKind::Sound, "C:\\U.WAV");
     sender = uint32_t(once->Id());
-    once->MediaCommand(0, 0);
+    once->MediaCommand(TMediaCommand::Play, 0);
     once->EvMciNotify(plat::MCI_NOTIFY_SUCCESSFUL, once->Device->DeviceId);
     EXPECT_EQ(Events13(), 1);
     EXPECT_EQ(once->Device->State, kMciReady);
@@ -174,7 +174,7 @@ TEST_F(MCIObjects, FailingPlayPostsTheEnd) {
     auto s = Make(ObjectKind::Sound, "C:\\T.WAV");
     sender = uint32_t(s->Id());
     rec.failures["play  wav#1  notify"] = plat::MCIERR_HARDWARE;
-    s->MediaCommand(0, 0);
+    s->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_EQ(Events13(), 1);
     EXPECT_EQ(s->Device->State, kMciReady);
 }
@@ -221,7 +221,7 @@ TEST_F(MCIObjects, CdObjectPlaysItsTrackList) {
     std::unique_ptr<TMCIObject> cd(static_cast<TMCIObject*>(CreateMCICDAudioObject(nullptr, info, d)));
     rec.replies["status  cda#1 time format wait"] = "msf";
     rec.Take();
-    cd->MediaCommand(0, 0);
+    cd->MediaCommand(TMediaCommand::Play, 0);
     const auto sent = rec.Take();
     EXPECT_NE(std::find(sent.begin(), sent.end(), "play  cda#1  from 03:00:00:00 notify"), sent.end());
     // A video or sound record of type 6 makes no device.
@@ -258,7 +258,7 @@ TEST_F(MCIObjects, VideoWindowPaintsGreyWhenTheOpenFailed) {
     EXPECT_EQ(w->grab().toImage().pixelColor(100, 75), QColor(192, 192, 192));
     // A closed device answers nothing.
     rec.Take();
-    v->MediaCommand(0, 0);
+    v->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_TRUE(rec.Take().empty());
 }
 

@@ -108,7 +108,7 @@ int ShortBlockGranules(const std::vector<uint8_t>& bytes) {
         const mpeg::III_side_info_t& si = d.LayerIII()->SideInfo();
         for (int gr = 0; gr < (h.Version() ? 2 : 1); ++gr)
             for (int ch = 0; ch < h.Channels(); ++ch)
-                n += si.ch[ch].gr[gr].window_switching_flag && si.ch[ch].gr[gr].block_type == 2;
+                n += si.ch[ch].gr[gr].window_switching_flag && si.ch[ch].gr[gr].block_type == mpeg::kBlockShort;
     } while (h.ReadNextFrame(s, &crc));
     return n;
 }

@@ -276,7 +276,7 @@ TEST_F(IEWindow, ExecutorRunsCodes59To70OnHtmlWindowsOnly) {
     host.elements[4200] = &web;
     host.objects[4300].kind = 2;  // another kind: nothing
     TActionStruct a;
-    a.Flags = 0x3ECD & ~kActionRepeat;
+    a.Flags = (kActionDefaultFlags | kActionEnabled) & ~kActionRepeat;
     for (int16_t code : {ActionCode::HtmlBack, ActionCode::HtmlForward, ActionCode::HtmlNavigate}) {
         g_calls.clear();
         a.Code = code;
