@@ -317,8 +317,7 @@ int WriteBmpFile(const std::string& winPath, const plat::GlobalBlock& block) {
     BITMAPINFOHEADER h;
     std::memcpy(&h, block.Lock(), sizeof h);
     const size_t bitsOffset = plat::DibBitsOffset(h);
-    const size_t height = h.biHeight < 0 ? size_t(-int64_t(h.biHeight)) : size_t(h.biHeight);
-    const size_t used = bitsOffset + plat::DibRowBytes(h.biWidth, h.biBitCount) * height;
+    const size_t used = bitsOffset + size_t(plat::DibImageBytes(h));
     plat::FileHandle f = plat::OpenFile(winPath, plat::OpenMode::CreateTruncate);
     if (!f) return kErrOpen;
     uint8_t fh[14] = {'B', 'M'};
