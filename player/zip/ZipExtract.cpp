@@ -255,12 +255,11 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     }
     // Programs stay executable (Unix modes of the entry).
     if ((info.version >> 8) == 3 && ((info.external_fa >> 16) & 0111)) out.File().SetPermissions(0755);
-    const int64_t when = plat::DosDateTimeToUnix(uint32_t(info.dosDate));
-    if (when >= 0) out.File().SetModified(when);
     if (!out.Close()) {
         unzCloseCurrentFile(zip);
         return kUnzipFailed;
     }
+    SetFileTimeFromDos(output, uint32_t(info.dosDate));
     const int r = unzCloseCurrentFile(zip);
     if (r == UNZ_OK) out.Keep();
     return r;
