@@ -230,31 +230,24 @@ std::string QuartersPlaceable() {
     w.rec(0x041B, {720, 1440, 360, 720});
     return w.Placeable(0, 0, 1440, 720, 1440);
 }
-std::string QuartersEnhanced() {
+// Window w x h shown on a viewport of vw x vh pixels; frame in 0.01 mm.
+std::string RedBlueEnhanced(int w, int h, int vw, int vh, int frameR, int frameB) {
+    const auto u = [](int v) { return uint32_t(v); };
     Emf e;
     e.rec(17, {8});
-    e.rec(9, {960, 480}).rec(11, {96, 48});
+    e.rec(9, {u(w), u(h)}).rec(11, {u(vw), u(vh)});
     e.rec(39, {1, 0, 0x0000FF, 0}).rec(37, {1});
     e.rec(37, {0x80000008});
-    e.rec(43, {0, 0, 480, 240});
+    e.rec(43, {0, 0, u(w / 2), u(h / 2)});
     e.rec(39, {2, 0, 0xFF0000, 0}).rec(37, {2});
-    e.rec(43, {480, 240, 960, 480});
-    return e.File(2540, 1270);
+    e.rec(43, {u(w / 2), u(h / 2), u(w), u(h)});
+    return e.File(frameR, frameB);
 }
+std::string QuartersEnhanced() { return RedBlueEnhanced(960, 480, 96, 48, 2540, 1270); }
 
-// A picture wider than 16-bit thousandths of an inch: red upper left half, blue lower right half.
-std::string WideEnhanced() {
-    Emf e;
-    e.rec(17, {8});
-    e.rec(9, {4000, 200}).rec(11, {4000, 200});
-    e.rec(39, {1, 0, 0x0000FF, 0}).rec(37, {1});
-    e.rec(37, {0x80000008});
-    e.rec(43, {0, 0, 2000, 100});
-    e.rec(39, {2, 0, 0xFF0000, 0}).rec(37, {2});
-    e.rec(43, {2000, 100, 4000, 200});
-    // 4000 x 200 pixels of the 96-dpi reference screen, in 0.01 mm.
-    return e.File(105834, 5297);
-}
+// Wider than 16-bit thousandths of an inch: 4000 x 200 pixels of the 96-dpi
+// reference screen, red upper left half, blue lower right half.
+std::string WideEnhanced() { return RedBlueEnhanced(4000, 200, 4000, 200, 105834, 5297); }
 
 TEST(Metafile, SavedPlaceableMetafilesReadBackHereAndOutside) {
     const std::vector<Probe> quarters = {{10, 10, kRed}, {40, 20, kRed}, {60, 10, kWhite},
