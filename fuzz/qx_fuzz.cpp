@@ -2,9 +2,9 @@
 // small step budget, printed to a null stream, then deleted.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "quex.h"
 #include "qx_dbase.h"
@@ -12,6 +12,8 @@
 
 namespace {
 
+// Replaced texts stay where they are until the host ends: an evaluation may
+// still read one.
 class FuzzHost : public QueryExpr {
 public:
     QX_Error GetField(const char** text, int index) override {
@@ -25,7 +27,7 @@ public:
         texts.emplace_back(text);
         return nullptr;
     }
-    std::vector<std::string> texts{"Ein Hund und eine Katze"};
+    std::deque<std::string> texts{"Ein Hund und eine Katze"};
 };
 
 QX_Error Join(const char** result, int32_t, const char* a, const char* b, const char*, const char*) {

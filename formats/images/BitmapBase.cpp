@@ -90,6 +90,19 @@ void InvertBytes(uint8_t* bytes, size_t n) {
     for (size_t i = 0; i < n; ++i) bytes[i] = uint8_t(~bytes[i]);
 }
 
+size_t WriteInverted(std::FILE* file, const uint8_t* bytes, size_t n) {
+    uint8_t piece[1024];
+    size_t done = 0;
+    while (done < n) {
+        const size_t k = std::min(n - done, sizeof piece);
+        for (size_t i = 0; i < k; ++i) piece[i] = uint8_t(~bytes[done + i]);
+        const size_t w = std::fwrite(piece, 1, k, file);
+        done += w;
+        if (w != k) break;
+    }
+    return done;
+}
+
 void Row16To24(const uint8_t* src, uint8_t* dst, int n) {
     for (int i = 0; i < n; ++i) {
         const unsigned v = plat::ByteReader::Le16(src + 2 * i);
@@ -140,6 +153,50 @@ void Row1To24(const uint8_t* src, uint8_t* dst, int n) {
         const uint8_t v = (src[i / 8] & (0x80 >> (i % 8))) ? 255 : 0;
         dst[3 * i] = dst[3 * i + 1] = dst[3 * i + 2] = v;
     }
+}
+
+int NearestPaletteIndex(std::span<const RGBQUAD> palette, const uint8_t* bgr) {
+    int best = 0, bestD = 1 << 30;
+    for (size_t i = 0; i < palette.size(); ++i) {
+        const int db = palette[i].rgbBlue - bgr[0], dg = palette[i].rgbGreen - bgr[1], dr = palette[i].rgbRed - bgr[2];
+        const int d = db * db + dg * dg + dr * dr;
+        if (d < bestD) {
+            bestD = d;
+            best = int(i);
+        }
+    }
+    return best;
+}
+
+void Row24To8ByPalette(const uint8_t* src, uint8_t* dst, int n, std::span<const RGBQUAD> palette) {
+    palette = palette.first(std::min<size_t>(palette.size(), 256));
+    for (int i = 0; i < n; ++i) dst[i] = uint8_t(NearestPaletteIndex(palette, src + 3 * i));
+}
+
+namespace {
+void PaletteEntryTo24(std::span<const RGBQUAD> palette, unsigned index, uint8_t* dst) {
+    const RGBQUAD c = index < palette.size() ? palette[index] : RGBQUAD{0, 0, 0, 0};
+    dst[0] = c.rgbBlue;
+    dst[1] = c.rgbGreen;
+    dst[2] = c.rgbRed;
+}
+}  // namespace
+
+void Row8To24ByPalette(const uint8_t* src, uint8_t* dst, int n, std::span<const RGBQUAD> palette) {
+    for (int i = 0; i < n; ++i) PaletteEntryTo24(palette, src[i], dst + 3 * i);
+}
+
+void Row24To4ByPalette(const uint8_t* src, uint8_t* dst, int n, std::span<const RGBQUAD> palette) {
+    palette = palette.first(std::min<size_t>(palette.size(), 16));
+    for (int i = 0; i < n; ++i) {
+        const uint8_t v = uint8_t(NearestPaletteIndex(palette, src + 3 * i));
+        if (i % 2 == 0) dst[i / 2] = uint8_t(v << 4);
+        else dst[i / 2] |= v;
+    }
+}
+
+void Row4To24ByPalette(const uint8_t* src, uint8_t* dst, int n, std::span<const RGBQUAD> palette) {
+    for (int i = 0; i < n; ++i) PaletteEntryTo24(palette, i % 2 == 0 ? src[i / 2] >> 4 : src[i / 2] & 15, dst + 3 * i);
 }
 
 void MirrorRow24(const uint8_t* src, uint8_t* dst, int n) {

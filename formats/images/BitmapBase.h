@@ -78,6 +78,9 @@ long FindOption(const char* options, const char* word);
 long FindOptionPrefix(const char* options, const char* prefix);
 
 void InvertBytes(uint8_t* bytes, size_t n);
+// Writes n bytes complemented, at most 1024 at a time, and stops after a piece
+// that is not written whole; the bytes written.
+size_t WriteInverted(std::FILE* file, const uint8_t* bytes, size_t n);
 
 // Most bytes `dataBytes` of LZW codes can decode to: every code at least
 // minCodeSize + 1 bits, the k-th code after a clear at most k bytes long.
@@ -91,6 +94,15 @@ void Row24To16(const uint8_t* src, uint8_t* dst, int n);
 void Row8To4(const uint8_t* src, uint8_t* dst, int n);
 void Row24To1(const uint8_t* src, uint8_t* dst, int n);
 void Row1To24(const uint8_t* src, uint8_t* dst, int n);
+// Palette rows: the nearest entry (smallest squared distance, the lowest index
+// on ties) of each colour; the entry of each index (black past the palette's
+// end). Four-bit rows hold two pixels a byte, the first in the high nibble, and
+// only the first 16 entries take part.
+int NearestPaletteIndex(std::span<const RGBQUAD> palette, const uint8_t* bgr);
+void Row24To8ByPalette(const uint8_t* src, uint8_t* dst, int n, std::span<const RGBQUAD> palette);
+void Row8To24ByPalette(const uint8_t* src, uint8_t* dst, int n, std::span<const RGBQUAD> palette);
+void Row24To4ByPalette(const uint8_t* src, uint8_t* dst, int n, std::span<const RGBQUAD> palette);
+void Row4To24ByPalette(const uint8_t* src, uint8_t* dst, int n, std::span<const RGBQUAD> palette);
 void MirrorRow24(const uint8_t* src, uint8_t* dst, int n);
 void MirrorRow8(const uint8_t* src, uint8_t* dst, int n);
 void MirrorRow4(const uint8_t* src, uint8_t* dst, int n);
@@ -124,6 +136,8 @@ public:
     static int ColorsForBitCount(int bitCount);
     static short BitCountForColors(long n);
     size_t RowBytes() const { return plat::DibRowBytes(width_, bitCount_); }
+    // A row of the picture turned by a quarter.
+    size_t RowBytesTurned() const { return plat::DibRowBytes(height_, bitCount_); }
     int FlipVertical();
     int MirrorHorizontal();
 

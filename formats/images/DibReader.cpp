@@ -319,8 +319,7 @@ int WriteBmp(plat::FileHandle& file, const plat::GlobalBlock& block) {
     BITMAPINFOHEADER h;
     std::memcpy(&h, block.Lock(), sizeof h);
     const size_t bitsOffset = plat::DibBitsOffset(h);
-    const size_t height = h.biHeight < 0 ? size_t(-int64_t(h.biHeight)) : size_t(h.biHeight);
-    const size_t used = bitsOffset + plat::DibRowBytes(h.biWidth, h.biBitCount) * height;
+    const size_t used = bitsOffset + size_t(plat::DibImageBytes(h));
     uint8_t fh[14] = {'B', 'M'};
     const uint32_t fileSize = uint32_t(14 + used);
     const uint32_t offBits = uint32_t(14 + bitsOffset);

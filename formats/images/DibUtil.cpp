@@ -34,13 +34,13 @@ bool ViewDib(const GlobalBlock* block, DibView& v, bool allowCompressed) {
     if (v.h.biWidth <= 0 || v.h.biHeight <= 0) return false;
     v.colors = ColorCountOf(v.h);
     if (v.colors > 256) return false;
-    v.stride = plat::DibRowBytes(v.h.biWidth, v.h.biBitCount);
+    v.stride = plat::DibRowBytes(v.h);
     v.bitsOffset = 40 + 4 * size_t(v.colors);
     v.base = block->Lock();
     if (v.bitsOffset > block->Size()) return false;
     const bool compressed = v.h.biCompression != plat::BI_RGB;
     if (compressed) return allowCompressed;
-    return uint64_t(v.stride) * uint64_t(v.h.biHeight) <= block->Size() - v.bitsOffset;
+    return plat::DibImageBytes(v.h) <= block->Size() - v.bitsOffset;
 }
 
 HGlobal NewDibBlock(int width, int height, int bitCount, uint32_t colorsUsed, uint32_t tableEntries, int32_t xPels,
@@ -173,7 +173,7 @@ HGlobal ReadBmpInfo(TByteFile& file) {
     if (comp != plat::BI_RGB && !(comp == plat::BI_RLE8 && h.biBitCount == 8) &&
         !(comp == plat::BI_RLE4 && h.biBitCount == 4))
         return nullptr;
-    const uint64_t image = uint64_t(plat::DibRowBytes(h.biWidth, h.biBitCount)) * uint64_t(h.biHeight);
+    const uint64_t image = plat::DibImageBytes(h);
     if (image > plat::kMaxGlobalBlock) return nullptr;
     if (h.biSizeImage == 0 || (comp == plat::BI_RGB && h.biSizeImage != image)) h.biSizeImage = uint32_t(image);
     if (h.biClrUsed == 0) h.biClrUsed = ColorCountOf(h);

@@ -186,9 +186,10 @@ std::vector<uint8_t> TWMF::WindowsMetafileBits(QRect& box, int& unitsPerInch) co
         unitsPerInch = frameW_ ? std::max(1, int(std::lround(std::abs(window_.width()) * 2540.0 / std::abs(frameW_)))) : 96;
         return bytes_;
     }
-    // Bounds in device pixels, in thousandths of an inch of the screen.
-    unitsPerInch = 1000;
-    box = QRect(0, 0, width_ * 1000 / kScreenDpi, height_ * 1000 / kScreenDpi);
+    // Bounds in device pixels, in thousandths of an inch of the screen; a
+    // picture too wide for 16-bit thousandths is measured in pixels.
+    unitsPerInch = std::max(width_, height_) * int64_t(1000) / kScreenDpi <= INT16_MAX ? 1000 : kScreenDpi;
+    box = QRect(0, 0, width_ * unitsPerInch / kScreenDpi, height_ * unitsPerInch / kScreenDpi);
     QImage picture(width_, height_, QImage::Format_RGB32);
     if (picture.isNull()) return {};
     picture.fill(Qt::white);
@@ -205,6 +206,9 @@ bool SaveAsPlaceableMetafile(const TWMF& metafile, const std::string& winPath) {
     int unitsPerInch = 0;
     const std::vector<uint8_t> bits = metafile.WindowsMetafileBits(box, unitsPerInch);
     if (bits.empty()) return false;
+    const auto fits = [](int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; };
+    const int64_t right = int64_t(box.left()) + box.width(), bottom = int64_t(box.top()) + box.height();
+    if (!fits(box.left()) || !fits(box.top()) || !fits(right) || !fits(bottom)) return false;
     std::vector<uint8_t> header;
     plat::ByteWriter(header)
         .U32(kPlaceableKey)

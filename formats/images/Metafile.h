@@ -59,7 +59,8 @@ public:
 
     // The picture as a Windows metafile (from its 18-byte header on) with the
     // box and units per inch of a placeable header; an enhanced metafile comes
-    // out as one picture record of its rendering. Empty when nothing is loaded.
+    // out as one picture record of its rendering, in thousandths of an inch or,
+    // when those overflow 16 bits, in pixels. Empty when nothing is loaded.
     std::vector<uint8_t> WindowsMetafileBits(QRect& box, int& unitsPerInch) const;
 
 private:
@@ -78,8 +79,8 @@ private:
 };
 
 // Writes the picture as a placeable Windows metafile (22-byte header, then the
-// metafile); false for an empty path, nothing loaded or a file that cannot be
-// written.
+// metafile); false for an empty path, nothing loaded, a box that 16-bit
+// coordinates cannot hold or a file that cannot be written.
 bool SaveAsPlaceableMetafile(const TWMF& metafile, const std::string& winPath);
 
 }  // namespace img

@@ -115,29 +115,15 @@ public:
         int16_t& slot = cache_[size_t(key)];
         if (slot < 0) {
             const uint8_t mid[3] = {uint8_t((bgr[0] & 0xF8) | 4), uint8_t((bgr[1] & 0xF8) | 4), uint8_t((bgr[2] & 0xF8) | 4)};
-            slot = Nearest(pal_, mid);
+            slot = int16_t(NearestPaletteIndex(pal_, mid));
         }
         return uint8_t(slot);
     }
-    static uint8_t Nearest(const std::vector<plat::RGBQUAD>& pal, const uint8_t* bgr);
 
 private:
     const std::vector<plat::RGBQUAD>& pal_;
     std::vector<int16_t> cache_;
 };
-
-uint8_t NearestCache::Nearest(const std::vector<plat::RGBQUAD>& pal, const uint8_t* bgr) {
-    int best = 0, bestD = 1 << 30;
-    for (size_t i = 0; i < pal.size(); ++i) {
-        const int db = pal[i].rgbBlue - bgr[0], dg = pal[i].rgbGreen - bgr[1], dr = pal[i].rgbRed - bgr[2];
-        const int d = db * db + dg * dg + dr * dr;
-        if (d < bestD) {
-            bestD = d;
-            best = int(i);
-        }
-    }
-    return uint8_t(best);
-}
 
 }  // namespace
 

@@ -60,9 +60,7 @@ bool DibBlockValid(const GlobalBlock& block) {
         default: return false;
     }
     if (h->biCompression != BI_RGB && h->biCompression != BI_BITFIELDS) return false;
-    const uint64_t height = h->biHeight < 0 ? uint64_t(-int64_t(h->biHeight)) : uint64_t(h->biHeight);
-    const uint64_t rows = uint64_t(DibRowBytes(h->biWidth, h->biBitCount)) * height;
-    return uint64_t(DibBitsOffset(*h)) + rows <= block.Size();
+    return uint64_t(DibBitsOffset(*h)) + DibImageBytes(*h) <= block.Size();
 }
 
 bool TDib::Valid() const { return block_ && DibBlockValid(*block_); }

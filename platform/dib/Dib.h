@@ -3,6 +3,7 @@
 // the colour table and the pixel rows, as pictures are handed around and stored.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,14 @@ static_assert(sizeof(BITMAPFILEHEADER) == 14);
 constexpr size_t DibRowBytes(int64_t width, int bitCount) {
     return static_cast<size_t>(((width * bitCount + 31) / 32) * 4);
 }
+// The same from a header (positive width); the bytes of all rows in 64 bits
+// (as many rows as the height says, either sign); a row of the picture turned
+// by a quarter (the height in place of the width).
+inline size_t DibRowBytes(const BITMAPINFOHEADER& h) { return DibRowBytes(h.biWidth, h.biBitCount); }
+inline uint64_t DibImageBytes(const BITMAPINFOHEADER& h) {
+    return uint64_t(DibRowBytes(h)) * uint64_t(std::abs(int64_t(h.biHeight)));
+}
+inline size_t DibRowBytesTurned(const BITMAPINFOHEADER& h) { return DibRowBytes(std::abs(int64_t(h.biHeight)), h.biBitCount); }
 
 // Colour-table entries of a header: biClrUsed when set (and the depth has a
 // table), else 2^bitCount for depths up to 8, else 0 (plus 3 masks for BI_BITFIELDS).

@@ -499,7 +499,11 @@ int64_t DosDateTimeToUnix(uint32_t dos) {
 
 bool SetFileModifiedFromDos(std::string_view winPath, uint32_t dosDateTime) {
     const int64_t t = DosDateTimeToUnix(dosDateTime);
-    return t >= 0 && SetFileModified(winPath, t);
+    if (t < 0) return false;
+    NativeAccess access;
+    access.noFollow = true;
+    FileHandle f = OpenNativeFile(Native(winPath), access);
+    return f && f.SetModified(t);
 }
 
 std::optional<FileId> GetFileId(std::string_view winPath) {

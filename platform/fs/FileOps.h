@@ -172,7 +172,8 @@ bool SetFileModified(std::string_view winPath, int64_t seconds);
 // A packed DOS date and time (date high 16 bits, time low; local time) as
 // seconds since 1970 UTC, or -1 for an impossible date.
 int64_t DosDateTimeToUnix(uint32_t dosDateTime);
-// Sets the modification time from a packed DOS date and time.
+// Sets the modification time of an existing file from a packed DOS date and
+// time; a link at the path is not followed.
 bool SetFileModifiedFromDos(std::string_view winPath, uint32_t dosDateTime);
 
 // Identity of a file for "same file" tests.

@@ -59,6 +59,24 @@ std::string DocumentArgument(const std::string& document) {
     return native.empty() ? document : plat::NativeNameTo1252(native.string());
 }
 
+// One argument as a Windows command line writes it, so that splitting by the
+// Windows rules gives it back unchanged.
+std::string QuotedArgument(const std::string& arg) {
+    std::string out = "\"";
+    size_t backslashes = 0;
+    for (const char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, '\\');
+    return out + '"';
+}
+
 fsys::path FolderOf(const std::string& program) {
     std::string folder;
     if (!IsPathItem(program) || !ExtractFilePath(program, folder)) return {};
@@ -233,10 +251,7 @@ void OpenDocumentAction(TActionHost& host, const TActionStruct& a) {
         const std::vector<std::string> rest(desktop.begin() + 1, desktop.end());
         plat::RunProcess(plat::NameFrom1252(desktop[0]), rest, {}, wait);
     } else {
-        const std::string item = Trim(app);
-        const fsys::path native =
-            IsPathItem(item) ? plat::FindLinuxCounterpart(plat::ToNativePath(item)) : fsys::path(item);
-        if (!native.empty()) plat::RunProcess(native, {DocumentArgument(target)}, FolderOf(item), wait);
+        RunProgramAndWait(app.c_str(), QuotedArgument(DocumentArgument(target)).c_str(), wait);
     }
     if (wait) host.ShowMainFrameMinimised(false);
 }

@@ -231,14 +231,21 @@ static QX_Error ReadField(QueryExpr* own, int32_t idx, QX_Expression** res) {
     return nullptr;
 }
 
-static QX_Error WriteField(QueryExpr* own, int32_t idx, QX_Expression* value) {
+// The value takes its own copy of a borrowed text first: it may be the field's
+// text, which the host is free to give back once it holds the new one.
+static QX_Error WriteField(QueryExpr* own, int32_t idx, QX_Expression* value, QX_EvalState& st) {
     QX_ASSERT(value);
     if (value->type() == NUM_EXP) {
         char buf[32];
         QX_Utilities::FormatNum(AsNum(value)->val, buf, sizeof buf);
         return own->SetField(idx, buf);
     }
-    return own->SetField(idx, AsStr(value)->str);
+    QX_StrExpr* s = AsStr(value);
+    if (s->borrowed) {
+        if (!st.Made(std::strlen(s->str))) return kAbort;
+        if (!s->OwnText()) return QX_ErrDefs::errNoMemory;
+    }
+    return own->SetField(idx, s->str);
 }
 
 QX_Error QX_FIdxExpr::Eval(QX_Expression** res, QX_EvalState& st) {
@@ -246,7 +253,7 @@ QX_Error QX_FIdxExpr::Eval(QX_Expression** res, QX_EvalState& st) {
     return ReadField(own, idx, res);
 }
 
-QX_Error QX_FIdxExpr::Assign(QX_Expression* value, QX_EvalState& st) { return WriteField(own, idx, value); }
+QX_Error QX_FIdxExpr::Assign(QX_Expression* value, QX_EvalState& st) { return WriteField(own, idx, value, st); }
 
 void QX_FIdxExpr::Print(std::ostream& os, int d) const {
     Indent(os, d);
@@ -282,7 +289,7 @@ QX_Error QX_FArrExpr::Eval(QX_Expression** res, QX_EvalState& st) {
 QX_Error QX_FArrExpr::Assign(QX_Expression* value, QX_EvalState& st) {
     int32_t i = 0;
     if (QX_Error e = Index(i, st)) return e;
-    return WriteField(own, i, value);
+    return WriteField(own, i, value, st);
 }
 
 void QX_FArrExpr::Print(std::ostream& os, int d) const {

@@ -263,11 +263,10 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     }
     // Programs stay executable (Unix modes of the entry).
     if ((info.version >> 8) == 3 && ((info.external_fa >> 16) & 0111)) out.SetPermissions(0755);
-    const int64_t when = plat::DosDateTimeToUnix(uint32_t(info.dosDate));
-    if (when >= 0) out.File().SetModified(when);
     const int r = unzCloseCurrentFile(zip);
     if (r != UNZ_OK) return r;
     if (!out.Commit()) return Fail(run, kUnzipFailed, output, CauseText(errno));
+    SetFileTimeFromDos(output, uint32_t(info.dosDate));
     return kUnzipOk;
 }
 

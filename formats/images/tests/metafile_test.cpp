@@ -230,28 +230,44 @@ std::string QuartersPlaceable() {
     w.rec(0x041B, {720, 1440, 360, 720});
     return w.Placeable(0, 0, 1440, 720, 1440);
 }
-std::string QuartersEnhanced() {
+// Window w x h shown on a viewport of vw x vh pixels; frame in 0.01 mm.
+std::string RedBlueEnhanced(int w, int h, int vw, int vh, int frameR, int frameB) {
+    const auto u = [](int v) { return uint32_t(v); };
     Emf e;
     e.rec(17, {8});
-    e.rec(9, {960, 480}).rec(11, {96, 48});
+    e.rec(9, {u(w), u(h)}).rec(11, {u(vw), u(vh)});
     e.rec(39, {1, 0, 0x0000FF, 0}).rec(37, {1});
     e.rec(37, {0x80000008});
-    e.rec(43, {0, 0, 480, 240});
+    e.rec(43, {0, 0, u(w / 2), u(h / 2)});
     e.rec(39, {2, 0, 0xFF0000, 0}).rec(37, {2});
-    e.rec(43, {480, 240, 960, 480});
-    return e.File(2540, 1270);
+    e.rec(43, {u(w / 2), u(h / 2), u(w), u(h)});
+    return e.File(frameR, frameB);
 }
+std::string QuartersEnhanced() { return RedBlueEnhanced(960, 480, 96, 48, 2540, 1270); }
+
+// Wider than 16-bit thousandths of an inch: 4000 x 200 pixels of the 96-dpi
+// reference screen, red upper left half, blue lower right half.
+std::string WideEnhanced() { return RedBlueEnhanced(4000, 200, 4000, 200, 105834, 5297); }
 
 TEST(Metafile, SavedPlaceableMetafilesReadBackHereAndOutside) {
+    const std::vector<Probe> quarters = {{10, 10, kRed}, {40, 20, kRed}, {60, 10, kWhite},
+                                         {10, 40, kWhite}, {60, 30, kBlue}, {90, 44, kBlue}};
+    const std::vector<Probe> halves = {{0, 0, kRed}, {1999, 99, kRed}, {2000, 0, kWhite}, {3999, 99, kWhite},
+                                       {0, 100, kWhite}, {1999, 199, kWhite}, {2000, 100, kBlue}, {3999, 199, kBlue}};
     struct Case {
         const char* name;
         std::string file;
-    } cases[] = {{"quarters.wmf", QuartersPlaceable()}, {"quarters.emf", QuartersEnhanced()}};
-    const std::vector<Probe> quarters = {{10, 10, kRed}, {40, 20, kRed}, {60, 10, kWhite},
-                                         {10, 40, kWhite}, {60, 30, kBlue}, {90, 44, kBlue}};
+        int w, h;
+        const std::vector<Probe>& probes;
+        bool pictureRecord;
+    } cases[] = {{"quarters.wmf", QuartersPlaceable(), 96, 48, quarters, false},
+                 {"quarters.emf", QuartersEnhanced(), 96, 48, quarters, true},
+                 {"wide.emf", WideEnhanced(), 4000, 200, halves, true}};
     for (const Case& c : cases) {
         img::TWMF source(plat::ToWindowsPath(testenv::WriteFile(c.name, c.file)));
         ASSERT_TRUE(source.Loaded()) << c.name;
+        ASSERT_EQ(source.Width(), c.w) << c.name;
+        ASSERT_EQ(source.Height(), c.h) << c.name;
         const std::filesystem::path out = testenv::Root() / (std::string("saved_") + c.name + ".wmf");
         ASSERT_TRUE(img::SaveAsPlaceableMetafile(source, plat::ToWindowsPath(out))) << c.name;
 
@@ -263,18 +279,22 @@ TEST(Metafile, SavedPlaceableMetafilesReadBackHereAndOutside) {
         EXPECT_EQ(img::PlaceableChecksum(b), uint16_t(b[20] | b[21] << 8)) << c.name;
         img::TWMF back(plat::ToWindowsPath(out));
         ASSERT_TRUE(back.Loaded()) << c.name;
-        EXPECT_EQ(back.Width(), 96) << c.name;
-        EXPECT_EQ(back.Height(), 48) << c.name;
-        ExpectProbes(Render(std::string("back_") + c.name + ".wmf", saved), quarters, c.name);
+        EXPECT_EQ(back.Width(), c.w) << c.name;
+        EXPECT_EQ(back.Height(), c.h) << c.name;
+        const imgtest::Rgb ours = Render(std::string("back_") + c.name + ".wmf", saved);
+        ExpectProbes(ours, c.probes, c.name);
 
         // ImageMagick's reader draws the same picture at the same size.
         const imgtest::Rgb outside = OutsideRender(out);
-        ASSERT_EQ(outside.w, 96) << c.name;
-        ASSERT_EQ(outside.h, 48) << c.name;
-        for (const Probe& p : quarters) {
-            const uint8_t* px = outside.At(p.x, p.y);
-            const uint32_t got = uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
-            EXPECT_EQ(got, p.rgb) << c.name << " outside at " << p.x << "," << p.y;
+        ASSERT_EQ(outside.w, c.w) << c.name;
+        ASSERT_EQ(outside.h, c.h) << c.name;
+        ExpectProbes(outside, c.probes, c.name);
+        ASSERT_EQ(ours.w, outside.w) << c.name;
+        ASSERT_EQ(ours.h, outside.h) << c.name;
+        // A picture record (what an enhanced metafile becomes) is drawn alike to the
+        // pixel; the outside reader smooths the edges of copied vector records.
+        if (c.pictureRecord) {
+            EXPECT_TRUE(ours.px == outside.px) << c.name;
         }
     }
     img::TWMF none;
@@ -282,6 +302,14 @@ TEST(Metafile, SavedPlaceableMetafilesReadBackHereAndOutside) {
     EXPECT_FALSE(std::filesystem::exists(testenv::Root() / "none.wmf"));
     img::TWMF loaded(plat::ToWindowsPath(testenv::WriteFile("again.wmf", QuartersPlaceable())));
     EXPECT_FALSE(img::SaveAsPlaceableMetafile(loaded, ""));
+
+    // A window whose right edge lies beyond 16 bits cannot be a placeable box.
+    Wmf far;
+    far.rec(0x020B, {0, 30000}).rec(0x020C, {100, 10000});
+    img::TWMF offside(plat::ToWindowsPath(testenv::WriteFile("offside.wmf", far.Plain())));
+    ASSERT_TRUE(offside.Loaded());
+    EXPECT_FALSE(img::SaveAsPlaceableMetafile(offside, plat::ToWindowsPath(testenv::Root() / "offside_saved.wmf")));
+    EXPECT_FALSE(std::filesystem::exists(testenv::Root() / "offside_saved.wmf"));
 }
 
 }  // namespace

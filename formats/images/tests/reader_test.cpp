@@ -105,6 +105,182 @@ TEST(BitmapBase, RowConverters) {
     EXPECT_EQ(mirrored[0], 0x60);
 }
 
+TEST(BitmapBase, PaletteRowConverters) {
+    // Entries in blue, green, red order; 4 and 5 lie equally far from (0, 0, 15).
+    const std::vector<plat::RGBQUAD> pal = {{0, 0, 0, 0},   {255, 255, 255, 0}, {0, 0, 255, 0}, {128, 0, 0, 0},
+                                            {0, 0, 10, 0},  {0, 0, 20, 0}};
+    // Row of five colours (blue, green, red) and the entry each is nearest to.
+    const uint8_t row24[15] = {2, 3, 0, 250, 240, 250, 30, 30, 200, 0, 0, 15, 120, 5, 0};
+    const uint8_t nearest[5] = {0, 1, 2, 4, 3};
+    uint8_t row8[5] = {};
+    img::Row24To8ByPalette(row24, row8, 5, pal);
+    EXPECT_EQ(std::vector<uint8_t>(row8, row8 + 5), std::vector<uint8_t>(nearest, nearest + 5));
+    uint8_t row4[3] = {0xEE, 0xEE, 0xEE};
+    img::Row24To4ByPalette(row24, row4, 5, pal);
+    EXPECT_EQ(std::vector<uint8_t>(row4, row4 + 3), (std::vector<uint8_t>{0x01, 0x24, 0x30}));
+
+    // Back: each index its entry, an index past the palette black; high nibble first.
+    const uint8_t indices[4] = {2, 0, 3, 9};
+    uint8_t back[12];
+    img::Row8To24ByPalette(indices, back, 4, pal);
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 12), (std::vector<uint8_t>{0, 0, 255, 0, 0, 0, 128, 0, 0, 0, 0, 0}));
+    const uint8_t nibbles[2] = {0x20, 0x39};
+    std::memset(back, 0xEE, sizeof back);
+    img::Row4To24ByPalette(nibbles, back, 3, pal);
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 12),
+              (std::vector<uint8_t>{0, 0, 255, 0, 0, 0, 128, 0, 0, 0xEE, 0xEE, 0xEE}));
+
+    // Palette colours go there and back unchanged, at 8 and at 4 bits.
+    std::vector<uint8_t> colours, to8(pal.size()), to4((pal.size() + 1) / 2), again(3 * pal.size());
+    for (const auto& c : pal) colours.insert(colours.end(), {c.rgbBlue, c.rgbGreen, c.rgbRed});
+    const int n = int(pal.size());
+    img::Row24To8ByPalette(colours.data(), to8.data(), n, pal);
+    img::Row8To24ByPalette(to8.data(), again.data(), n, pal);
+    EXPECT_EQ(again, colours);
+    img::Row24To4ByPalette(colours.data(), to4.data(), n, pal);
+    img::Row4To24ByPalette(to4.data(), again.data(), n, pal);
+    EXPECT_EQ(again, colours);
+
+    // A 4-bit row only takes the first 16 entries of a longer palette.
+    std::vector<plat::RGBQUAD> wide(20, plat::RGBQUAD{0, 0, 0, 0});
+    wide[17] = {0, 0, 200, 0};
+    wide[3] = {0, 0, 150, 0};
+    const uint8_t red[3] = {0, 0, 200};
+    uint8_t one8 = 0, one4 = 0;
+    img::Row24To8ByPalette(red, &one8, 1, wide);
+    img::Row24To4ByPalette(red, &one4, 1, wide);
+    EXPECT_EQ(one8, 17);
+    EXPECT_EQ(one4, 0x30);
+}
+
+// A stream that takes at most `room` bytes and records each write it is given
+// (a write past the room takes a part; the cases never leave it nothing).
+struct LimitedSink {
+    size_t room;
+    std::vector<size_t> writes;
+    std::string taken;
+    static ssize_t Write(void* cookie, const char* buf, size_t n) {
+        auto* s = static_cast<LimitedSink*>(cookie);
+        s->writes.push_back(n);
+        const size_t k = std::min(n, s->room - s->taken.size());
+        s->taken.append(buf, k);
+        return k ? ssize_t(k) : -1;
+    }
+};
+
+TEST(BitmapBase, WriteInvertedInPiecesOf1024) {
+    std::string bytes(2500, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7);
+    std::string inverted = bytes;
+    for (char& c : inverted) c = char(~c);
+    const struct {
+        size_t n, room, written;
+        std::vector<size_t> writes;
+    } cases[] = {
+        {0, 5000, 0, {}},
+        {2500, 5000, 2500, {1024, 1024, 452}},
+        {2048, 5000, 2048, {1024, 1024}},
+        {2500, 1500, 1500, {1024, 1024}},  // the second piece goes in part: no third
+    };
+    for (const auto& c : cases) {
+        LimitedSink sink{c.room, {}, {}};
+        std::FILE* f = fopencookie(&sink, "w", cookie_io_functions_t{nullptr, LimitedSink::Write, nullptr, nullptr});
+        ASSERT_NE(f, nullptr);
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        EXPECT_EQ(img::WriteInverted(f, reinterpret_cast<const uint8_t*>(bytes.data()), c.n), c.written) << c.n << "/" << c.room;
+        std::fclose(f);
+        EXPECT_EQ(sink.writes, c.writes) << c.n << "/" << c.room;
+        EXPECT_EQ(sink.taken, inverted.substr(0, c.written)) << c.n << "/" << c.room;
+    }
+    // A device that takes nothing.
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    EXPECT_EQ(img::WriteInverted(full, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0u);
+    std::fclose(full);
+}
+
+TEST(BitmapBase, BitCountForColors) {
+    const struct {
+        long colours;
+        short bits;
+    } cases[] = {{0, 1},   {2, 1},   {3, 4},     {16, 4},     {17, 8},       {256, 8},
+                 {257, 16}, {65536, 16}, {65537, 24}, {16777216, 24}, {-5, 1}};
+    for (const auto& c : cases) EXPECT_EQ(img::TBitmap_Base::BitCountForColors(c.colours), c.bits) << c.colours;
+    // Each depth with a colour table holds exactly the colours that ask for it.
+    for (int bits : {1, 4, 8}) EXPECT_EQ(img::TBitmap_Base::BitCountForColors(img::TBitmap_Base::ColorsForBitCount(bits)), bits);
+}
+
+// Pixel x of row y (storage order) of a loaded reader, any depth up to 24 bits.
+uint32_t PixelAt(const img::TBitmap_Base& r, int x, int y) {
+    const uint8_t* row = Bits(r) + r.RowBytes() * size_t(y);
+    switch (r.BitCount()) {
+        case 1: return row[x / 8] >> (7 - x % 8) & 1;
+        case 4: return (x & 1) ? row[x / 2] & 15 : row[x / 2] >> 4;
+        case 8: return row[x];
+        case 16: return row[2 * x] | row[2 * x + 1] << 8;
+        default: return row[3 * x] | row[3 * x + 1] << 8 | uint32_t(row[3 * x + 2]) << 16;
+    }
+}
+
+TEST(BitmapBase, MirrorHorizontalTurnsEveryRowOfTheTableDepths) {
+    const struct {
+        int w, bpp;
+        bool mirrored;
+    } cases[] = {{11, 1, true}, {5, 4, true}, {6, 4, true}, {5, 8, true}, {3, 24, true}, {3, 16, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " pixels at " + std::to_string(c.bpp) + " bits");
+        // Two rows of counting bytes; padding bytes zero.
+        const int h = 2;
+        const size_t stride = plat::DibRowBytes(c.w, c.bpp), used = (size_t(c.w) * c.bpp + 7) / 8;
+        std::string bits(stride * h, '\0');
+        for (int y = 0; y < h; ++y)
+            for (size_t i = 0; i < used; ++i) bits[y * stride + i] = char(0x11 + 0x23 * (y * used + i));
+        if (c.bpp == 1 || c.bpp == 4) {  // bits past the last pixel stay clear
+            const int spare = int(used * 8) - c.w * c.bpp;
+            for (int y = 0; y < h; ++y) bits[y * stride + used - 1] &= char(0xFF << spare);
+        }
+        const std::vector<uint32_t> table(c.bpp <= 8 ? size_t(1) << c.bpp : 0);
+        img::TDIBFile r;
+        ASSERT_EQ(LoadBytes(r, Bmp(40, c.w, h, c.bpp, 0, 0, table, bits)), 0);
+        std::vector<uint32_t> before;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < c.w; ++x) before.push_back(PixelAt(r, x, y));
+        const std::string rowsBefore(reinterpret_cast<const char*>(Bits(r)), bits.size());
+        EXPECT_EQ(r.MirrorHorizontal(), 0);
+        if (!c.mirrored) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(Bits(r)), bits.size()), rowsBefore);
+            continue;
+        }
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < c.w; ++x) EXPECT_EQ(PixelAt(r, x, y), before[size_t(y * c.w + c.w - 1 - x)]) << x << "," << y;
+            // Padding stays zero.
+            const uint8_t* row = Bits(r) + stride * size_t(y);
+            for (size_t i = used; i < stride; ++i) EXPECT_EQ(row[i], 0) << "byte " << i << " of row " << y;
+        }
+        // Twice is the picture again.
+        EXPECT_EQ(r.MirrorHorizontal(), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(Bits(r)), bits.size()), rowsBefore);
+    }
+    img::TDIBFile empty;
+    EXPECT_EQ(empty.MirrorHorizontal(), 0);
+}
+
+TEST(BitmapBase, RowBytesOfThePictureAndTurned) {
+    const struct {
+        int w, h, bpp;
+        size_t row, turned;
+    } cases[] = {{3, 10, 8, 4, 12}, {33, 2, 1, 8, 4}, {5, 9, 4, 4, 8}, {2, 3, 24, 8, 12}};
+    for (const auto& c : cases) {
+        img::TDIBFile r;
+        const std::vector<uint32_t> table(c.bpp <= 8 ? size_t(1) << c.bpp : 0);
+        ASSERT_EQ(LoadBytes(r, Bmp(40, c.w, c.h, c.bpp, 0, 0, table, std::string(c.row * c.h, '\0'))), 0);
+        EXPECT_EQ(r.RowBytes(), c.row) << c.w << "x" << c.h;
+        EXPECT_EQ(r.RowBytesTurned(), c.turned) << c.w << "x" << c.h;
+        EXPECT_EQ(r.RowBytesTurned(), plat::DibRowBytesTurned(Header(r))) << c.w << "x" << c.h;
+    }
+}
+
 TEST(DibReader, HeaderForms) {
     struct Case { const char* name; std::string file; int rc; int bits; uint32_t colors; int xppm; };
     const std::string px8(4, '\0');

@@ -420,7 +420,7 @@ TFormAbout::TFormAbout(Edition e, QWidget* parent) : QDialog(parent) {
         const char *name, *text, *url;
     };
     for (Link l : {Link{"Label8", "pelto.morvenholt.example", "https://pelto.morvenholt.example/"},
-                   Link{"Label9", "support@morvenholt.example", "mailto:support@morvenholt.example"}}) {
+                   Link{"Label9", "www.morvenholt.example", "https://www.morvenholt.example/"}}) {
         auto* lab = Named(new QLabel(QString("<a href=\"%1\" style=\"color: blue\">%2</a>").arg(l.url, l.text), this), l.name);
         lab->setCursor(Qt::PointingHandCursor);
         lab->setOpenExternalLinks(false);

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <fstream>
 #include <functional>
@@ -49,6 +50,18 @@ void KeyRelease(QWidget* w, int key) {
 void KeyClick(QWidget* w, int key) {
     KeyPress(w, key);
     KeyRelease(w, key);
+}
+
+// A left click on the first letters of a label's text.
+void ClickLinkText(QLabel* label) {
+    ASSERT_NE(label, nullptr);
+    const QPointF at(label->contentsRect().left() + 4, label->contentsRect().center().y());
+    const QPointF global = label->mapToGlobal(at);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, global, Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(label, &e);
+    }
 }
 
 class PeltoWindow : public ::testing::TestWithParam<Edition> {
@@ -602,6 +615,17 @@ TEST_P(PeltoWindow, TextsOfTheEdition) {
         }
         if (d.objectName() == "FormAbout") {
             EXPECT_EQ(B(d.findChild<QLabel*>("LabelTitle")->text()), en ? "Pelto 2000 for Windows 9x/2000" : "Pelto 2000");
+            // Both link labels open their web page.
+            d.show();
+            QApplication::processEvents();
+            plat::ShellRecorder links;
+            for (const char* name : {"Label8", "Label9"}) ClickLinkText(d.findChild<QLabel*>(name));
+            d.hide();
+            std::vector<std::string> opened;
+            for (const plat::ShellCall& c : links.Calls())
+                opened.push_back((c.kind == plat::ShellCall::Url ? "url " : "other ") + c.target);
+            EXPECT_EQ(opened, (std::vector<std::string>{"url https://pelto.morvenholt.example/",
+                                                        "url https://www.morvenholt.example/"}));
         }
         return int(QDialog::Rejected);
     };

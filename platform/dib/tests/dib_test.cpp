@@ -21,6 +21,31 @@ TEST(Dib, NewBitmapLayout) {
     }
 }
 
+TEST(Dib, RowAndImageBytesOfAHeader) {
+    struct Case {
+        int32_t w, h;
+        uint16_t bpp;
+        size_t row, turned;
+        uint64_t image;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 4, 4, 4},           {33, 2, 1, 8, 4, 16},          {3, 10, 4, 4, 8, 40},
+        {5, -3, 8, 8, 4, 24},         {3, 2, 24, 12, 8, 24},         {7, 1, 32, 28, 4, 28},
+        // Past 32 bits: 300000 bytes a row, 100000 rows.
+        {100000, 100000, 24, 300000, 300000, 30000000000ull},
+    };
+    for (const auto& c : cases) {
+        BITMAPINFOHEADER h{};
+        h.biSize = 40;
+        h.biWidth = c.w;
+        h.biHeight = c.h;
+        h.biBitCount = c.bpp;
+        EXPECT_EQ(DibRowBytes(h), c.row) << c.w << "x" << c.h << "@" << c.bpp;
+        EXPECT_EQ(DibImageBytes(h), c.image) << c.w << "x" << c.h << "@" << c.bpp;
+        EXPECT_EQ(DibRowBytesTurned(h), c.turned) << c.w << "x" << c.h << "@" << c.bpp;
+    }
+}
+
 TEST(Dib, RowOrderFollowsHeightSign) {
     TDib up(1, 3, 8);
     EXPECT_EQ(up.Row(0), up.Bits() + 2 * 4);

@@ -186,6 +186,13 @@ TEST_F(FileOpsTest, TimesAndIdentity) {
     EXPECT_EQ(plat::DosDateTimeToUnix(0), -1);  // month 0
     EXPECT_TRUE(plat::SetFileModifiedFromDos("K:\\t.txt", dos));
     EXPECT_EQ(plat::GetFileTimes("K:\\t.txt")->modified, 946060210);
+    // A link in the file's place is not followed.
+    testenv::WriteFile("ops/ziel.txt", "z");
+    fsys::create_symlink(dir / "ziel.txt", dir / "link.txt");
+    ASSERT_TRUE(plat::SetFileModified("K:\\ziel.txt", 1000000000));
+    EXPECT_FALSE(plat::SetFileModifiedFromDos("K:\\link.txt", dos));
+    EXPECT_EQ(plat::GetFileTimes("K:\\ziel.txt")->modified, 1000000000);
+    EXPECT_FALSE(plat::SetFileModifiedFromDos("K:\\fehlt.txt", dos));
 
     EXPECT_TRUE(plat::SameFile("K:\\t.txt", "k:/T.TXT"));
     testenv::WriteFile("ops/u.txt", "t");

@@ -370,9 +370,33 @@ TEST_F(ProgramActionsTest, FindFileInFolderTreeAnyCase) {
     EXPECT_EQ(none, "C:\\T\\fehlt.exe");
 }
 
+TEST_F(ProgramActionsTest, RunProgramAndWaitSplitsTheArgumentsByWindowsRules) {
+    const fsys::path marker = root / "args";
+    Script(c / "PROGS" / "zeige", "{ pwd -P; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > " +
+                                      marker.string() + ".tmp\nmv " + marker.string() + ".tmp " + marker.string() + "\n");
+    const std::string folder = fsys::canonical(c / "PROGS").string() + "\n";
+    const struct {
+        const char* arguments;
+        std::string lines;
+    } cases[] = {
+        {nullptr, folder},
+        {"", folder},
+        {"eins zwei", folder + "[eins]\n[zwei]\n"},
+        {"\"a b\"  c\\\"d \"e\\\\\"", folder + "[a b]\n[c\"d]\n[e\\]\n"},
+    };
+    for (const auto& cs : cases) {
+        fsys::remove(marker);
+        EXPECT_TRUE(RunProgramAndWait(" C:\\PROGS\\ZEIGE.EXE ", cs.arguments, true)) << (cs.arguments ? cs.arguments : "null");
+        EXPECT_EQ(Read(marker), cs.lines) << (cs.arguments ? cs.arguments : "null");
+    }
+    EXPECT_FALSE(RunProgramAndWait(nullptr, "x", true));
+    EXPECT_FALSE(RunProgramAndWait("   ", "x", true));
+    EXPECT_FALSE(RunProgramAndWait("C:\\PROGS\\FEHLT.EXE", "x", true));
+}
+
 TEST_F(ProgramActionsTest, OpenDocumentWaitsMinimisedForTheBrowser) {
     const fsys::path marker = root / "ended";
-    Script(c / "PROGS" / "browser", "sleep 0.3\necho \"$1\" > " + marker.string() + "\n");
+    Script(c / "PROGS" / "browser", "sleep 0.3\nprintf '%s\\n' \"$#:$1\" > " + marker.string() + "\n");
     plat::Registry::Default().SetString(plat::HKey::ClassesRoot, ".htm", "", "Seite");
     plat::Registry::Default().SetString(plat::HKey::ClassesRoot, "Seite\\shell\\open\\command", "",
                                         "C:\\PROGS\\BROWSER.EXE %1");
@@ -383,7 +407,13 @@ TEST_F(ProgramActionsTest, OpenDocumentWaitsMinimisedForTheBrowser) {
     ExecuteAction(host, Action(ActionCode::OpenDocument, "http://example.invalid/a b", "", 0x400001), -1);
     EXPECT_EQ(host.frame, (std::vector<std::string>{"min", "normal"}));
     EXPECT_TRUE(endedBeforeRestore);
-    EXPECT_EQ(Read(marker), "http://example.invalid/a b\n");
+    EXPECT_EQ(Read(marker), "1:http://example.invalid/a b\n");
+    // Quotes and backslashes reach the program as they stand, in one argument.
+    const std::string awkward = "http://example.invalid/\"x\" y\\\\\"z\\";
+    host.frame.clear();
+    ExecuteAction(host, Action(ActionCode::OpenDocument, awkward, "", 0x400001), -1);
+    EXPECT_EQ(host.frame, (std::vector<std::string>{"min", "normal"}));
+    EXPECT_EQ(Read(marker), "1:" + awkward + "\n");
 
     // Plain open goes to the desktop.
     plat::ShellRecorder shell;

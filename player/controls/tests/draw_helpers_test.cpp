@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPrinter>
 #include <QWidget>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "controls/DrawHelpers.h"
 #include "controls/ObjectFrame.h"
 #include "fs/Path.h"
+#include "gdi/Gdi.h"
 
 using namespace plat;
 
@@ -243,4 +245,15 @@ TEST(DrawHelpers, LoadDibFromFile) {
     EXPECT_EQ(seenRes, 5);
     EXPECT_EQ(res, 1) << "settings restored";
     SetPictureLoader({});
+}
+
+TEST(DrawHelpers, GetPrinterIsTheOneProgramPrinter) {
+    QPrinter* printer = GetPrinter();
+    ASSERT_NE(printer, nullptr);
+    // Every call, and the print jobs' own access, meet the same printer with its settings.
+    printer->setPageOrientation(QPageLayout::Landscape);
+    EXPECT_EQ(GetPrinter(), printer);
+    EXPECT_EQ(plat::ThePrinter(), printer);
+    EXPECT_EQ(GetPrinter()->pageLayout().orientation(), QPageLayout::Landscape);
+    printer->setPageOrientation(QPageLayout::Portrait);
 }

@@ -185,6 +185,22 @@ TEST_F(Engine, RemoveObjectAndReceiver) {
     EXPECT_EQ(mgr.IncomingCount(), 1u);
 }
 
+TEST_F(Engine, RemoveKindTakesThatKindFromTheActiveQueueOnly) {
+    for (int32_t kind : {4, 5, 4, 6}) Post(kind);
+    mgr.Tick();  // merge
+    Post(4);     // still incoming
+    mgr.RemoveKind(4);
+    EXPECT_EQ(mgr.ActiveCount(), 2u);
+    EXPECT_EQ(mgr.IncomingCount(), 1u);
+    mgr.RemoveKind(8);
+    EXPECT_EQ(mgr.ActiveCount(), 2u);
+    mgr.Tick();
+    EXPECT_EQ(rec.seen, (std::vector<int32_t>{5, 6}));
+    mgr.Tick();
+    EXPECT_EQ(rec.seen, (std::vector<int32_t>{5, 6, 4}));
+    EXPECT_TRUE(mgr.Enabled());
+}
+
 TEST_F(Engine, TimerTicksThroughTheHiddenWindow) {
     auto* owned = new TSysTimeManager;
     TSystemTimer timer(10, owned, true);

@@ -301,6 +301,63 @@ TEST(QxLanguage, FieldsAreReadOncePerUseAndOnlyWhenNeeded) {
     }
 }
 
+// A host that gives a replaced text back at once, scrubbed first so that a
+// later read of it shows.
+class FreeingHost : public QueryExpr {
+public:
+    explicit FreeingHost(const char* text) : current_(Dup(text)) { DefineField("Suchfeld", 0, 0); }
+    ~FreeingHost() override { delete[] current_; }
+
+    QX_Error GetField(const char** text, int) override {
+        *text = current_;
+        return nullptr;
+    }
+    QX_Error SetField(int, const char* text) override {
+        char* old = current_;
+        current_ = Dup(text);
+        std::memset(old, '#', std::strlen(old));
+        delete[] old;
+        return nullptr;
+    }
+    const char* Text() const { return current_; }
+
+private:
+    static char* Dup(const char* text) {
+        char* t = new char[std::strlen(text) + 1];
+        std::strcpy(t, text);
+        return t;
+    }
+    char* current_;
+};
+
+TEST(QxLanguage, AssignedFieldTextOutlivesTheHostsCopy) {
+    const struct {
+        const char* text;
+        const char* want;   // the value
+        const char* field;  // the field's text afterwards
+    } cases[] = {
+        {"@0 := @0;", "str Hund und Katze", "Hund und Katze"},
+        {"Feld[0] := Suchfeld;", "str Hund und Katze", "Hund und Katze"},
+        {"@0 := @0 := @0;", "str Hund und Katze", "Hund und Katze"},
+        {"(@0 := @0) & \"!\";", "str Hund und Katze!", "Hund und Katze"},
+        {"@00:=@0;@0:=@0:=8;0;@0:=@0;", "str 8", "8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        FreeingHost host("Hund und Katze");
+        ASSERT_EQ(host.Parse(c.text), nullptr);
+        QX_Expression* v = nullptr;
+        ASSERT_EQ(host.EvalValue(&v), nullptr);
+        const QX_Value value(v);
+        ASSERT_TRUE(value && value->type() == STR_EXP);
+        EXPECT_EQ(std::string("str ") + static_cast<QX_StrExpr*>(value.get())->str, c.want);
+        EXPECT_STREQ(host.Text(), c.field);
+        bool b = false;
+        ASSERT_EQ(host.EvalBool(&b), nullptr);
+        EXPECT_TRUE(b);
+    }
+}
+
 TEST(QxLanguage, HostDefinitions) {
     QxTestHost host;
     // Only index 0 exists.
