@@ -56,13 +56,13 @@ bool WriteKey(const QJsonObject& o, const std::array<std::string, 3>& keys, TWri
         key.RecordRef = WriteDbdRecord(*ctx.Records, row, ctx.Columns);
     }
     ctx.MaxId = std::max(ctx.MaxId, uint32_t(key.Id));
-    WriteBytes(&key, sizeof(key), *ctx.Keys);
+    WriteKeyEntry(key, *ctx.Keys);
     return true;
 }
 
 void WriteCount(TWriteContext& ctx, const QJsonArray& a) {
     const uint32_t n = uint32_t(a.size());
-    WriteBytes(&n, 4, *ctx.Keys);
+    WriteLong(n, *ctx.Keys);
 }
 
 bool ReadBinding(const QJsonObject& o, TDBSpecial& b, const std::string& baseDir, std::string& error) {
@@ -150,7 +150,7 @@ bool WriteOne(const QJsonObject& d, const std::string& folder, const std::string
     ctx.Keys = &keys;
     const int64_t counterAt = keys.Position();
     uint32_t counter = 0;
-    WriteBytes(&counter, 4, keys);
+    WriteLong(counter, keys);
 
     const QJsonArray cats = d["categories"].toArray();
     WriteCount(ctx, cats);
@@ -174,7 +174,7 @@ bool WriteOne(const QJsonObject& d, const std::string& folder, const std::string
     counter = ctx.MaxId + 1;
     if (!DescIntField(d, "IdCounter", counter, error)) return false;
     keys.Seek(counterAt);
-    WriteBytes(&counter, 4, keys);
+    WriteLong(counter, keys);
     if (!records.Good() || !keys.Good()) {
         error = "database: writing " + stem + " failed";
         return false;
