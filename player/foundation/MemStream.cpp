@@ -156,44 +156,20 @@ bool ReadString(std::string& s, TMemStream& stream) {
     return ReadStringT(s, io);
 }
 bool WriteLong(int32_t value, TMemStream& stream) { return WriteLong(uint32_t(value), stream); }
-bool WriteLong(uint32_t value, TMemStream& stream) {
-    StreamIO io{stream};
-    return WriteU32T(value, io);
-}
+bool WriteLong(uint32_t value, TMemStream& stream) { return WriteU32T(value, StreamIO{stream}); }
 bool ReadLong(int32_t& value, TMemStream& stream) {
     uint32_t v = 0;
     if (!ReadLong(v, stream)) return false;
     value = int32_t(v);
     return true;
 }
-bool ReadLong(uint32_t& value, TMemStream& stream) {
-    StreamIO io{stream};
-    return ReadU32T(value, io);
-}
-bool WriteRect(const plat::TRect& r, TMemStream& stream) {
-    StreamIO io{stream};
-    return WriteRectT(r, io);
-}
-bool ReadRect(plat::TRect& r, TMemStream& stream) {
-    StreamIO io{stream};
-    return ReadRectT(r, io);
-}
-bool WritePoint(const plat::TPoint& p, TMemStream& stream) {
-    StreamIO io{stream};
-    return WritePointT(p, io);
-}
-bool ReadPoint(plat::TPoint& p, TMemStream& stream) {
-    StreamIO io{stream};
-    return ReadPointT(p, io);
-}
-bool WriteSize(const plat::TSize& s, TMemStream& stream) {
-    StreamIO io{stream};
-    return WriteSizeT(s, io);
-}
-bool ReadSize(plat::TSize& s, TMemStream& stream) {
-    StreamIO io{stream};
-    return ReadSizeT(s, io);
-}
+bool ReadLong(uint32_t& value, TMemStream& stream) { return ReadU32T(value, StreamIO{stream}); }
+bool WriteRect(const plat::TRect& r, TMemStream& stream) { return WriteRectT(r, StreamIO{stream}); }
+bool ReadRect(plat::TRect& r, TMemStream& stream) { return ReadRectT(r, StreamIO{stream}); }
+bool WritePoint(const plat::TPoint& p, TMemStream& stream) { return WritePointT(p, StreamIO{stream}); }
+bool ReadPoint(plat::TPoint& p, TMemStream& stream) { return ReadPointT(p, StreamIO{stream}); }
+bool WriteSize(const plat::TSize& s, TMemStream& stream) { return WriteSizeT(s, StreamIO{stream}); }
+bool ReadSize(plat::TSize& s, TMemStream& stream) { return ReadSizeT(s, StreamIO{stream}); }
 
 bool WriteFontData(const TChooseFontDialog::TData& data, TMemStream& stream) {
     StreamIO io{stream};

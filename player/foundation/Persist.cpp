@@ -32,15 +32,9 @@ bool WriteString(const std::string& s, TFile& file) {
     return WriteStringT(s, io);
 }
 
-bool ReadLongUnbuffered(uint32_t& value, TFile& file) {
-    FileIO io{file};
-    return ReadU32T(value, io);
-}
+bool ReadLongUnbuffered(uint32_t& value, TFile& file) { return ReadU32T(value, FileIO{file}); }
 
-bool WriteLongBits(uint32_t value, TFile& file) {
-    FileIO io{file};
-    return WriteU32T(value, io);
-}
+bool WriteLongBits(uint32_t value, TFile& file) { return WriteU32T(value, FileIO{file}); }
 
 bool ReadStringUnbuffered(std::string& s, TFile& file) {
     FileIO io{file};
@@ -62,30 +56,12 @@ bool ReadStringStdio(std::string& s, std::FILE* stream) {
     return ReadStringT(s, io);
 }
 
-bool WriteRect(const plat::TRect& r, TFile& file) {
-    FileIO io{file};
-    return WriteRectT(r, io);
-}
-bool ReadRect(plat::TRect& r, TFile& file) {
-    FileIO io{file};
-    return ReadRectT(r, io);
-}
-bool WritePoint(const plat::TPoint& p, TFile& file) {
-    FileIO io{file};
-    return WritePointT(p, io);
-}
-bool ReadPoint(plat::TPoint& p, TFile& file) {
-    FileIO io{file};
-    return ReadPointT(p, io);
-}
-bool WriteSize(const plat::TSize& s, TFile& file) {
-    FileIO io{file};
-    return WriteSizeT(s, io);
-}
-bool ReadSize(plat::TSize& s, TFile& file) {
-    FileIO io{file};
-    return ReadSizeT(s, io);
-}
+bool WriteRect(const plat::TRect& r, TFile& file) { return WriteRectT(r, FileIO{file}); }
+bool ReadRect(plat::TRect& r, TFile& file) { return ReadRectT(r, FileIO{file}); }
+bool WritePoint(const plat::TPoint& p, TFile& file) { return WritePointT(p, FileIO{file}); }
+bool ReadPoint(plat::TPoint& p, TFile& file) { return ReadPointT(p, FileIO{file}); }
+bool WriteSize(const plat::TSize& s, TFile& file) { return WriteSizeT(s, FileIO{file}); }
+bool ReadSize(plat::TSize& s, TFile& file) { return ReadSizeT(s, FileIO{file}); }
 
 bool WriteFontData(const TChooseFontDialog::TData& data, TFile& file) {
     FileIO io{file};

@@ -136,14 +136,14 @@ inline void DecodeFontRecord(const uint8_t* b, TChooseFontDialog::TData& d) {
 
 // A 32-bit value; a short read leaves it unchanged.
 template <class IO>
-bool ReadU32T(uint32_t& v, IO& io) {
+bool ReadU32T(uint32_t& v, IO&& io) {
     uint8_t b[4];
     if (!ReadExact(io, b, sizeof b)) return false;
     v = plat::ByteReader(b, sizeof b).U32();
     return true;
 }
 template <class IO>
-bool WriteU32T(uint32_t v, IO& io) {
+bool WriteU32T(uint32_t v, IO&& io) {
     uint8_t b[4];
     plat::StoreLe32(b, v);
     return WriteExact(io, b, sizeof b);
@@ -151,7 +151,7 @@ bool WriteU32T(uint32_t v, IO& io) {
 
 // Rectangles, points and sizes: their 32-bit fields in order, all or none read.
 template <class IO, size_t N>
-bool ReadI32sT(int32_t* const (&fields)[N], IO& io) {
+bool ReadI32sT(int32_t* const (&fields)[N], IO&& io) {
     uint8_t b[4 * N];
     if (!ReadExact(io, b, sizeof b)) return false;
     plat::ByteReader r(b, sizeof b);
@@ -159,23 +159,23 @@ bool ReadI32sT(int32_t* const (&fields)[N], IO& io) {
     return true;
 }
 template <class IO, size_t N>
-bool WriteI32sT(const int32_t (&values)[N], IO& io) {
+bool WriteI32sT(const int32_t (&values)[N], IO&& io) {
     uint8_t b[4 * N];
     for (size_t i = 0; i < N; ++i) plat::StoreLe32(b + 4 * i, uint32_t(values[i]));
     return WriteExact(io, b, sizeof b);
 }
 template <class IO>
-bool ReadRectT(plat::TRect& r, IO& io) { return ReadI32sT({&r.left, &r.top, &r.right, &r.bottom}, io); }
+bool ReadRectT(plat::TRect& r, IO&& io) { return ReadI32sT({&r.left, &r.top, &r.right, &r.bottom}, io); }
 template <class IO>
-bool WriteRectT(const plat::TRect& r, IO& io) { return WriteI32sT({r.left, r.top, r.right, r.bottom}, io); }
+bool WriteRectT(const plat::TRect& r, IO&& io) { return WriteI32sT({r.left, r.top, r.right, r.bottom}, io); }
 template <class IO>
-bool ReadPointT(plat::TPoint& p, IO& io) { return ReadI32sT({&p.x, &p.y}, io); }
+bool ReadPointT(plat::TPoint& p, IO&& io) { return ReadI32sT({&p.x, &p.y}, io); }
 template <class IO>
-bool WritePointT(const plat::TPoint& p, IO& io) { return WriteI32sT({p.x, p.y}, io); }
+bool WritePointT(const plat::TPoint& p, IO&& io) { return WriteI32sT({p.x, p.y}, io); }
 template <class IO>
-bool ReadSizeT(plat::TSize& s, IO& io) { return ReadI32sT({&s.cx, &s.cy}, io); }
+bool ReadSizeT(plat::TSize& s, IO&& io) { return ReadI32sT({&s.cx, &s.cy}, io); }
 template <class IO>
-bool WriteSizeT(const plat::TSize& s, IO& io) { return WriteI32sT({s.cx, s.cy}, io); }
+bool WriteSizeT(const plat::TSize& s, IO&& io) { return WriteI32sT({s.cx, s.cy}, io); }
 
 // A short record leaves the fields as they were; Error, DC and Style are always cleared.
 template <class IO>
