@@ -26,30 +26,35 @@ bool TByteFile::Open(const std::string& winPath) {
     if (!own_ || f.Read(own_.get(), size_t(len)) != len) return false;
     data_ = own_.get();
     size_ = size_t(len);
-    pos_ = 0;
     open_ = true;
     return true;
 }
 
-size_t TByteFile::Read(void* dst, size_t n) {
-    if (pos_ >= size_) return 0;
-    const size_t k = std::min<uint64_t>(n, size_ - pos_);
-    std::memcpy(dst, data_ + pos_, k);
-    pos_ += k;
+size_t ReadSome(plat::ByteReader& file, void* dst, size_t n) {
+    const size_t k = std::min(n, file.Remaining());
+    file.Read(dst, k);
     return k;
 }
 
-bool TByteFile::ReadU8(uint8_t& v) { return Read(&v, 1) == 1; }
-bool TByteFile::ReadU16(uint16_t& v) {
-    uint8_t b[2];
-    if (Read(b, 2) != 2) return false;
-    v = plat::ByteReader::Le16(b);
+bool ReadU8(plat::ByteReader& file, uint8_t& v) {
+    if (!file.Has(1)) return false;
+    v = file.U8();
     return true;
 }
-bool TByteFile::ReadU32(uint32_t& v) {
-    uint8_t b[4];
-    if (Read(b, 4) != 4) return false;
-    v = plat::ByteReader::Le32(b);
+bool ReadU16(plat::ByteReader& file, uint16_t& v) {
+    if (!file.Has(2)) {
+        file.Seek(file.Size());
+        return false;
+    }
+    v = file.U16();
+    return true;
+}
+bool ReadU32(plat::ByteReader& file, uint32_t& v) {
+    if (!file.Has(4)) {
+        file.Seek(file.Size());
+        return false;
+    }
+    v = file.U32();
     return true;
 }
 
@@ -325,7 +330,7 @@ int TBitmap_Base::MirrorHorizontal() {
     return kErrNone;
 }
 
-int TBitmap_Base::Load(TByteFile& file, const char* options) {
+int TBitmap_Base::Load(plat::ByteReader& file, const char* options) {
     if (int rc = ReadHeader(file, options)) return rc;
     if (width_ < 0 || height_ < 0) return kErrMemory;
     if (int rc = CheckFileHolds(file)) return rc;
@@ -340,7 +345,7 @@ int TBitmap_Base::Load(TByteFile& file, const char* options) {
     size_t off = 40;
     if (masksPresent_) {
         masks_ = base + 40;
-        file.Read(masks_, 12);
+        ReadSome(file, masks_, 12);
         off += 12;
     }
     colorTable_ = reinterpret_cast<RGBQUAD*>(base + off);
@@ -355,13 +360,15 @@ int TBitmap_Base::LoadByName(const std::string& winPath) {
     Reset();
     TByteFile file;
     if (!file.Open(winPath)) return kErrOpen;
-    return Load(file, nullptr);
+    plat::ByteReader r = file.Reader();
+    return Load(r, nullptr);
 }
 
 int TBitmap_Base::LoadFromFile(TByteFile& file, const char* options) {
     FreeImage();
     if (!file.IsOpen()) return kErrOpen;
-    return Load(file, options);
+    plat::ByteReader r = file.Reader();
+    return Load(r, options);
 }
 
 }  // namespace img

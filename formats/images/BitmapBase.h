@@ -1,6 +1,7 @@
 #pragma once
 // Base of the picture readers: geometry, the packed DIB block, the load sequence
 // and the helpers the readers share.
+#include "bytes/ByteReader.h"
 #include "dib/Dib.h"
 
 #include <cstdint>
@@ -39,8 +40,7 @@ enum : int {
 // Largest block a reader allocates (and largest file it reads); fuzzers lower it.
 extern size_t gMaxBlockBytes;
 
-// A whole file held in memory with a read position. Reads past the end return
-// fewer bytes; seeking past the end is allowed and reads nothing there.
+// A whole file held in memory; its bytes are read through a plat::ByteReader.
 class TByteFile {
 public:
     TByteFile() = default;
@@ -52,25 +52,32 @@ public:
     // module; false when it cannot be opened, read or is too large.
     bool Open(const std::string& winPath);
     bool IsOpen() const { return open_; }
-    size_t Read(void* dst, size_t n);
-    void Seek(uint64_t pos) { pos_ = pos; }
-    void Skip(uint64_t n) { pos_ += n; }
-    uint64_t Position() const { return pos_; }
     size_t Length() const { return size_; }
     const uint8_t* Data() const { return data_; }
-    // Next byte 0..255, or -1 at the end.
-    int Get() { return pos_ < size_ ? data_[pos_++] : -1; }
-    bool ReadU8(uint8_t& v);
-    bool ReadU16(uint16_t& v);
-    bool ReadU32(uint32_t& v);
+    plat::ByteReader Reader() const { return {data_, size_}; }
 
 private:
     std::unique_ptr<uint8_t[]> own_;
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
-    uint64_t pos_ = 0;
     bool open_ = false;
 };
+
+// Reads as the picture formats take them, none of which fails the reader:
+// past the end a read gives the bytes that are there (the position then
+// stands at the end), a byte gives -1, and a seek or skip stops at the end.
+size_t ReadSome(plat::ByteReader& file, void* dst, size_t n);
+inline int GetByte(plat::ByteReader& file) { return file.Has(1) ? file.U8() : -1; }
+inline void SeekClamped(plat::ByteReader& file, uint64_t pos) {
+    file.Seek(pos < file.Size() ? size_t(pos) : file.Size());
+}
+inline void SkipClamped(plat::ByteReader& file, uint64_t n) {
+    file.Seek(n < file.Remaining() ? file.Pos() + size_t(n) : file.Size());
+}
+// Little-endian integers; false (the position at the end) when fewer bytes are left.
+bool ReadU8(plat::ByteReader& file, uint8_t& v);
+bool ReadU16(plat::ByteReader& file, uint16_t& v);
+bool ReadU32(plat::ByteReader& file, uint32_t& v);
 
 // Options text: words separated by blanks, tabs or commas, compared ignoring case.
 // Return the offset of the matching token in the text, or -1.
@@ -115,14 +122,14 @@ public:
     TBitmap_Base(const TBitmap_Base&) = delete;
     TBitmap_Base& operator=(const TBitmap_Base&) = delete;
 
-    virtual int ReadHeader(TByteFile& file, const char* options) = 0;
-    virtual int ReadPalette(TByteFile& file, RGBQUAD* table) = 0;
-    virtual int ReadBits(TByteFile& file, uint8_t* bits) = 0;
+    virtual int ReadHeader(plat::ByteReader& file, const char* options) = 0;
+    virtual int ReadPalette(plat::ByteReader& file, RGBQUAD* table) = 0;
+    virtual int ReadBits(plat::ByteReader& file, uint8_t* bits) = 0;
     virtual int Write(std::FILE* file, const plat::GlobalBlock* block) { return kErrNone; }
     // After the header: kErrNone when the file's bytes can decode to the picture
     // (its rows uncompressed, or at the format's largest run or code expansion),
     // else the error that refuses it before the block is allocated.
-    virtual int CheckFileHolds(const TByteFile& file) const { return kErrNone; }
+    virtual int CheckFileHolds(const plat::ByteReader& file) const { return kErrNone; }
 
     // A Windows-form path (see TByteFile::Open).
     int LoadByName(const std::string& winPath);
@@ -185,7 +192,7 @@ protected:
     plat::HGlobal block_;
 
 private:
-    int Load(TByteFile& file, const char* options);
+    int Load(plat::ByteReader& file, const char* options);
 };
 
 }  // namespace img

@@ -75,38 +75,38 @@ TDIBFile::TDIBFile(const QImage& bitmap, const TPalette* palette)
 
 bool ProbeBmpFile(const char* fileName) { return fileName != nullptr; }
 
-int TDIBFile::ReadHeader(TByteFile& file, const char* options) {
+int TDIBFile::ReadHeader(plat::ByteReader& file, const char* options) {
     invertColors_ = FindOption(options, "inv") >= 0;
     invertBits_ = FindOption(options, "invb") >= 0;
     topDown_ = false;
-    file.Seek(0);
+    SeekClamped(file, 0);
     char sig[2];
-    if (file.Read(sig, 2) != 2) return kErrRead;
+    if (ReadSome(file, sig, 2) != 2) return kErrRead;
     if (sig[0] == 'B' && sig[1] == 'A') {
         long n = 0;
         const long at = FindOptionPrefix(options, "index=");
         if (at >= 0) n = std::strtol(options + at + 6, nullptr, 10);
         for (long i = 0; i < n; ++i) {
             uint32_t size, next;
-            if (!file.ReadU32(size) || !file.ReadU32(next)) return kErrRead;
+            if (!ReadU32(file, size) || !ReadU32(file, next)) return kErrRead;
             // The last element has no successor: asking past it finds no "BA".
             if (next == 0) next = 16;
-            file.Seek(next);
-            if (file.Read(sig, 2) != 2) return kErrIndex;
+            SeekClamped(file, next);
+            if (ReadSome(file, sig, 2) != 2) return kErrIndex;
             if (sig[0] != 'B' || sig[1] != 'A') return kErrIndex;
         }
-        file.Skip(12);
-        if (file.Read(sig, 2) != 2) return kErrRead;
+        SkipClamped(file, 12);
+        if (ReadSome(file, sig, 2) != 2) return kErrRead;
     }
     if (sig[0] != 'B' || sig[1] != 'M') return kErrSignature;
-    fileHeaderPos_ = file.Position() - 2;
+    fileHeaderPos_ = file.Pos() - 2;
     uint32_t fileSize, reserved, size;
-    if (!file.ReadU32(fileSize) || !file.ReadU32(reserved) || !file.ReadU32(bitsOffset_) || !file.ReadU32(size))
+    if (!ReadU32(file, fileSize) || !ReadU32(file, reserved) || !ReadU32(file, bitsOffset_) || !ReadU32(file, size))
         return kErrRead;
     headerSize_ = 40;
     if (size == 12) {
         uint16_t w, h, planes, bpp;
-        if (!file.ReadU16(w) || !file.ReadU16(h) || !file.ReadU16(planes) || !file.ReadU16(bpp)) return kErrRead;
+        if (!ReadU16(file, w) || !ReadU16(file, h) || !ReadU16(file, planes) || !ReadU16(file, bpp)) return kErrRead;
         if (w == 0 || h == 0) return kErrZeroSize;
         if (planes != 1) return kErrPlanes;
         if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) return kErrBitCount;
@@ -121,7 +121,7 @@ int TDIBFile::ReadHeader(TByteFile& file, const char* options) {
         xPelsPerMeter_ = yPelsPerMeter_ = 0;
     } else if ((size >= 16 && size <= 64 && size % 4 == 0) || size == 42 || size == 46) {
         uint8_t hdr[64] = {};
-        if (file.Read(hdr, size - 4) != size - 4) return kErrRead;
+        if (ReadSome(file, hdr, size - 4) != size - 4) return kErrRead;
         const plat::ByteReader r(hdr, sizeof hdr);
         auto u16 = [&](int o) { return uint32_t(r.U16At(size_t(o))); };
         auto u32 = [&](int o) { return r.U32At(size_t(o)); };
@@ -158,7 +158,7 @@ int TDIBFile::ReadHeader(TByteFile& file, const char* options) {
         headerKind_ = 2;
         masksPresent_ = compression_ == 3;
         // Masks follow the 40 bytes of the information proper; longer headers hold them inside.
-        if (masksPresent_) file.Seek(fileHeaderPos_ + 14 + (size >= 52 ? 40 : size));
+        if (masksPresent_) SeekClamped(file, fileHeaderPos_ + 14 + (size >= 52 ? 40 : size));
     } else {
         return kErrBitCount;
     }
@@ -166,8 +166,8 @@ int TDIBFile::ReadHeader(TByteFile& file, const char* options) {
     return kErrNone;
 }
 
-int TDIBFile::CheckFileHolds(const TByteFile& file) const {
-    const uint64_t have = file.Length() > bitsOffset_ ? file.Length() - bitsOffset_ : 0;
+int TDIBFile::CheckFileHolds(const plat::ByteReader& file) const {
+    const uint64_t have = file.Size() > bitsOffset_ ? file.Size() - bitsOffset_ : 0;
     if (compression_ == 1 || compression_ == 2) {
         // Two bytes move on at most one row; a four-byte delta 255 rows and 255 pixels.
         const uint64_t rowBytes = RowBytes();
@@ -177,19 +177,19 @@ int TDIBFile::CheckFileHolds(const TByteFile& file) const {
     return imageBytes_ <= have ? kErrNone : kErrRead;
 }
 
-int TDIBFile::ReadPalette(TByteFile& file, RGBQUAD* table) {
+int TDIBFile::ReadPalette(plat::ByteReader& file, RGBQUAD* table) {
     if (bitCount_ > 8) return kErrNone;
     if (headerKind_ == 2) {
         uint32_t size;
-        file.Seek(fileHeaderPos_ + 14);
-        if (!file.ReadU32(size)) return kErrRead;
-        file.Seek(fileHeaderPos_ + 14 + size);
-        file.Read(table, size_t(colors_) * 4);
+        SeekClamped(file, fileHeaderPos_ + 14);
+        if (!ReadU32(file, size)) return kErrRead;
+        SeekClamped(file, fileHeaderPos_ + 14 + size);
+        ReadSome(file, table, size_t(colors_) * 4);
     } else {
-        file.Seek(fileHeaderPos_ + 26);
+        SeekClamped(file, fileHeaderPos_ + 26);
         for (int i = 0; i < colors_; ++i) {
             uint8_t bgr[3] = {};
-            file.Read(bgr, 3);
+            ReadSome(file, bgr, 3);
             table[i] = RGBQUAD{bgr[0], bgr[1], bgr[2], 0};
         }
     }
@@ -197,13 +197,13 @@ int TDIBFile::ReadPalette(TByteFile& file, RGBQUAD* table) {
     return kErrNone;
 }
 
-int TDIBFile::ReadRle8(TByteFile& file, uint8_t* bits) {
+int TDIBFile::ReadRle8(plat::ByteReader& file, uint8_t* bits) {
     const uint64_t rowLen = uint64_t(width_ + 3) & ~uint64_t(3);
     const uint64_t end = imageBytes_;
     uint64_t pos = 0;
     int64_t y = 0;
     for (;;) {
-        const int c = file.Get(), v = file.Get();
+        const int c = GetByte(file), v = GetByte(file);
         if (c < 0 || v < 0) break;  // no end code: keep what was decoded
         if (c > 0) {
             const uint64_t n = pos < end ? std::min<uint64_t>(uint64_t(c), end - pos) : 0;
@@ -215,25 +215,25 @@ int TDIBFile::ReadRle8(TByteFile& file, uint8_t* bits) {
         } else if (v == 1) {
             break;
         } else if (v == 2) {
-            const int dx = file.Get(), dy = file.Get();
+            const int dx = GetByte(file), dy = GetByte(file);
             if (dx < 0 || dy < 0) break;
             pos += uint64_t(dx) + uint64_t(dy) * rowLen;
             y += dy;
         } else {
             for (int i = 0; i < v; ++i) {
-                const int b = file.Get();
+                const int b = GetByte(file);
                 if (b < 0) break;
                 if (pos < end) bits[pos] = uint8_t(b);
                 ++pos;
             }
-            if (v & 1) file.Get();
+            if (v & 1) GetByte(file);
         }
         if (pos >= end && y >= height_) break;
     }
     return kErrNone;
 }
 
-int TDIBFile::ReadRle4(TByteFile& file, uint8_t* bits) {
+int TDIBFile::ReadRle4(plat::ByteReader& file, uint8_t* bits) {
     const uint64_t rowNibbles = RowBytes() * 2;
     const uint64_t endNibble = imageBytes_ * 2;
     uint64_t pos = 0;  // nibble position in the image
@@ -243,7 +243,7 @@ int TDIBFile::ReadRle4(TByteFile& file, uint8_t* bits) {
         ++pos;
     };
     for (;;) {
-        const int c = file.Get(), v = file.Get();
+        const int c = GetByte(file), v = GetByte(file);
         if (c < 0 || v < 0) break;
         if (c > 0) {
             for (int i = 0; i < c && pos < endNibble; ++i) put((i & 1) ? (v & 15) : uint8_t(v >> 4));
@@ -253,34 +253,34 @@ int TDIBFile::ReadRle4(TByteFile& file, uint8_t* bits) {
         } else if (v == 1) {
             break;
         } else if (v == 2) {
-            const int dx = file.Get(), dy = file.Get();
+            const int dx = GetByte(file), dy = GetByte(file);
             if (dx < 0 || dy < 0) break;
             y += dy;
             pos += uint64_t(dy) * rowNibbles + uint64_t(dx);
         } else {
             const int nbytes = (v + 1) / 2;
             for (int i = 0; i < nbytes; ++i) {
-                const int b = file.Get();
+                const int b = GetByte(file);
                 if (b < 0) break;
                 put(uint8_t(b >> 4));
                 if (2 * i + 1 < v) put(uint8_t(b & 15));
             }
-            if (nbytes & 1) file.Get();
+            if (nbytes & 1) GetByte(file);
         }
         if (pos >= endNibble && y >= height_) break;
     }
     return kErrNone;
 }
 
-int TDIBFile::ReadBits(TByteFile& file, uint8_t* bits) {
-    file.Seek(bitsOffset_);
+int TDIBFile::ReadBits(plat::ByteReader& file, uint8_t* bits) {
+    SeekClamped(file, bitsOffset_);
     if (headerKind_ == 1) {
-        file.Read(bits, size_t(imageBytes_));
+        ReadSome(file, bits, size_t(imageBytes_));
     } else {
         switch (compression_) {
             case 0:
             case 3:
-                if (file.Read(bits, size_t(imageBytes_)) != imageBytes_) return kErrRead;
+                if (ReadSome(file, bits, size_t(imageBytes_)) != imageBytes_) return kErrRead;
                 if (topDown_) FlipVertical();
                 break;
             case 1:

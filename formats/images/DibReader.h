@@ -19,10 +19,10 @@ public:
     // bitmap's own), 16 bits as 5-5-5, 24 and 32 bits (blue, green, red[, unused]).
     explicit TDIBFile(const QImage& bitmap, const TPalette* palette = nullptr);
 
-    int ReadHeader(TByteFile& file, const char* options) override;
-    int ReadPalette(TByteFile& file, RGBQUAD* table) override;
-    int ReadBits(TByteFile& file, uint8_t* bits) override;
-    int CheckFileHolds(const TByteFile& file) const override;
+    int ReadHeader(plat::ByteReader& file, const char* options) override;
+    int ReadPalette(plat::ByteReader& file, RGBQUAD* table) override;
+    int ReadBits(plat::ByteReader& file, uint8_t* bits) override;
+    int CheckFileHolds(const plat::ByteReader& file) const override;
     // Stored-bitmap form: file size field = block + 40, bits offset from the depth.
     int Write(std::FILE* file, const plat::GlobalBlock* block) override;
 
@@ -30,8 +30,8 @@ public:
     RGBQUAD* Table() { return colorTable_; }
 
 private:
-    int ReadRle8(TByteFile& file, uint8_t* bits);
-    int ReadRle4(TByteFile& file, uint8_t* bits);
+    int ReadRle8(plat::ByteReader& file, uint8_t* bits);
+    int ReadRle4(plat::ByteReader& file, uint8_t* bits);
 
     uint64_t fileHeaderPos_ = 0;
     bool header40_ = false;

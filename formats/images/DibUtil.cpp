@@ -131,25 +131,25 @@ HGlobal CopyDibBlock(const GlobalBlock* block) {
 bool IsBmpFile(const std::string& path) {
     TByteFile f;
     if (!f.Open(path)) return false;
-    uint8_t head[18];
-    if (f.Read(head, sizeof head) != sizeof head || head[0] != 'B' || head[1] != 'M') return false;
-    const uint32_t size = plat::ByteReader(head, sizeof head).U32At(14);
+    const plat::ByteReader head = f.Reader();
+    if (!head.Has(18) || head.U8At(0) != 'B' || head.U8At(1) != 'M') return false;
+    const uint32_t size = head.U32At(14);
     return size == 40 || size == 12;
 }
 
-HGlobal ReadBmpInfo(TByteFile& file) {
+HGlobal ReadBmpInfo(plat::ByteReader& file) {
     uint8_t sig[2];
     uint32_t fileSize, offBits, hsize;
     uint16_t r1, r2;
-    if (file.Read(sig, 2) != 2 || sig[0] != 'B' || sig[1] != 'M') return nullptr;
-    if (!file.ReadU32(fileSize) || !file.ReadU16(r1) || !file.ReadU16(r2) || !file.ReadU32(offBits) ||
-        !file.ReadU32(hsize))
+    if (ReadSome(file, sig, 2) != 2 || sig[0] != 'B' || sig[1] != 'M') return nullptr;
+    if (!ReadU32(file, fileSize) || !ReadU16(file, r1) || !ReadU16(file, r2) || !ReadU32(file, offBits) ||
+        !ReadU32(file, hsize))
         return nullptr;
     BITMAPINFOHEADER h{};
     const bool core = hsize == 12;
     if (core) {
         uint16_t w, ht, planes, bits;
-        if (!file.ReadU16(w) || !file.ReadU16(ht) || !file.ReadU16(planes) || !file.ReadU16(bits)) return nullptr;
+        if (!ReadU16(file, w) || !ReadU16(file, ht) || !ReadU16(file, planes) || !ReadU16(file, bits)) return nullptr;
         h.biSize = 40;
         h.biWidth = w;
         h.biHeight = ht;
@@ -158,10 +158,18 @@ HGlobal ReadBmpInfo(TByteFile& file) {
         h.biXPelsPerMeter = h.biYPelsPerMeter = kDibPelsPerMeter;
     } else {
         if (hsize != 40) return nullptr;
-        uint8_t rest[36];
-        if (file.Read(rest, sizeof rest) != sizeof rest) return nullptr;
+        if (!file.Has(36)) return nullptr;
         h.biSize = 40;
-        std::memcpy(reinterpret_cast<uint8_t*>(&h) + 4, rest, sizeof rest);
+        h.biWidth = file.I32();
+        h.biHeight = file.I32();
+        h.biPlanes = file.U16();
+        h.biBitCount = file.U16();
+        h.biCompression = file.U32();
+        h.biSizeImage = file.U32();
+        h.biXPelsPerMeter = file.I32();
+        h.biYPelsPerMeter = file.I32();
+        h.biClrUsed = file.U32();
+        h.biClrImportant = file.U32();
     }
     // Top-down files, depths and compressions this library does not hold are refused.
     if (h.biWidth <= 0 || h.biHeight <= 0) return nullptr;
@@ -184,10 +192,10 @@ HGlobal ReadBmpInfo(TByteFile& file) {
     auto* t = reinterpret_cast<RGBQUAD*>(b->Lock() + 40);
     for (uint32_t i = 0; i < h.biClrUsed; ++i) {
         uint8_t e[4] = {};
-        if (file.Read(e, core ? 3 : 4) != (core ? 3u : 4u)) return nullptr;
+        if (ReadSome(file, e, core ? 3 : 4) != (core ? 3u : 4u)) return nullptr;
         t[i] = {e[0], e[1], e[2], 0};
     }
-    if (offBits != 0) file.Seek(offBits);
+    if (offBits != 0) SeekClamped(file, offBits);
     return b;
 }
 
@@ -198,13 +206,14 @@ HGlobal ReadBmpFile(const std::string& path) {
     return ReadBmpFile(file);
 }
 
-HGlobal ReadBmpFile(TByteFile& file) {
+HGlobal ReadBmpFile(TByteFile& bytes) {
+    plat::ByteReader file = bytes.Reader();
     HGlobal b = ReadBmpInfo(file);
     if (!b) return nullptr;
     BITMAPINFOHEADER h;
     std::memcpy(&h, b->Lock(), sizeof h);
     uint64_t image = h.biSizeImage;
-    const uint64_t left = file.Position() < file.Length() ? file.Length() - file.Position() : 0;
+    const uint64_t left = file.Remaining();
     if (h.biCompression != plat::BI_RGB) {
         // Compressed data end with the file, whatever the size field claims.
         image = std::min(image, left);
@@ -215,7 +224,7 @@ HGlobal ReadBmpFile(TByteFile& file) {
     }
     const size_t head = b->Size();
     if (uint64_t(head) + image > gMaxBlockBytes || !plat::GlobalReAlloc(*b, head + size_t(image))) return nullptr;
-    if (file.Read(b->Lock() + head, size_t(image)) != image) return nullptr;
+    if (ReadSome(file, b->Lock() + head, size_t(image)) != image) return nullptr;
     return b;
 }
 

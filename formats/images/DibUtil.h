@@ -101,7 +101,7 @@ bool IsBmpFile(const std::string& path);
 // File header and info header (a 12-byte core header widened to 40 bytes) and
 // the colour table; the file is left at the pixel data. Null when the file is
 // not a BMP file this library can hold.
-HGlobal ReadBmpInfo(TByteFile& file);
+HGlobal ReadBmpInfo(plat::ByteReader& file);
 // The whole picture (uncompressed or RLE as stored); null on any failure.
 HGlobal ReadBmpFile(const std::string& path);
 // The same from a file already in memory.

@@ -12,12 +12,12 @@ namespace {
 int BitCountForTableBits(int g) { return g == 1 ? 1 : g <= 4 ? 4 : 8; }
 
 // Skips data sub-blocks up to and including the terminator; false at the end of the file.
-bool SkipSubBlocks(TByteFile& file) {
+bool SkipSubBlocks(plat::ByteReader& file) {
     for (;;) {
-        const int n = file.Get();
+        const int n = GetByte(file);
         if (n < 0) return false;
         if (n == 0) return true;
-        file.Skip(uint64_t(n));
+        SkipClamped(file, uint64_t(n));
     }
 }
 }  // namespace
@@ -26,36 +26,36 @@ TGIF::TGIF() { SetFormat("CompuServe Graphics Interchange Format", "GIF", 119); 
 
 // Depth of the colour table of the image this load returns (0 when it has none),
 // so that a local table larger than the global one fits the picture.
-int TGIF::LocalBitsOfNextImage(TByteFile& file) {
-    const uint64_t keep = file.Position();
-    file.Seek(frameMode_ && resumePosition_ >= 0 ? uint64_t(resumePosition_) : streamStart_);
+int TGIF::LocalBitsOfNextImage(plat::ByteReader& file) {
+    const uint64_t keep = file.Pos();
+    SeekClamped(file, frameMode_ && resumePosition_ >= 0 ? uint64_t(resumePosition_) : streamStart_);
     int bits = 0;
     for (;;) {
-        const int b = file.Get();
+        const int b = GetByte(file);
         if (b < 0 || b == 0x3B) break;
         if (b == 0x21) {
-            if (file.Get() < 0 || !SkipSubBlocks(file)) break;
+            if (GetByte(file) < 0 || !SkipSubBlocks(file)) break;
         } else if (b == 0x2C) {
             uint8_t d[9];
-            if (file.Read(d, 9) == 9 && (d[8] & 0x80)) bits = (d[8] & 7) + 1;
+            if (ReadSome(file, d, 9) == 9 && (d[8] & 0x80)) bits = (d[8] & 7) + 1;
             break;
         } else if (b != 0) {
             break;
         }
     }
-    file.Seek(keep);
+    SeekClamped(file, keep);
     return bits;
 }
 
-int TGIF::ReadHeader(TByteFile& file, const char* options) {
-    file.Seek(0);
+int TGIF::ReadHeader(plat::ByteReader& file, const char* options) {
+    SeekClamped(file, 0);
     char sig[6];
-    if (file.Read(sig, 6) != 6 || std::memcmp(sig, "GIF", 3) != 0 ||
+    if (ReadSome(file, sig, 6) != 6 || std::memcmp(sig, "GIF", 3) != 0 ||
         (std::memcmp(sig + 3, "87a", 3) != 0 && std::memcmp(sig + 3, "89a", 3) != 0))
         return kErrSignature;
     uint16_t w, h;
     uint8_t flags, bg, aspect;
-    if (!file.ReadU16(w) || !file.ReadU16(h) || !file.ReadU8(flags) || !file.ReadU8(bg) || !file.ReadU8(aspect))
+    if (!ReadU16(file, w) || !ReadU16(file, h) || !ReadU8(file, flags) || !ReadU8(file, bg) || !ReadU8(file, aspect))
         return kErrRead;
     if (w == 0 || h == 0) return kErrZeroSize;
     const int g = (flags & 7) + 1;
@@ -64,14 +64,14 @@ int TGIF::ReadHeader(TByteFile& file, const char* options) {
     globalEntries_ = 0;
     if (flags & 0x80) {
         globalEntries_ = 1 << g;
-        if (file.Read(globalTable_, size_t(3 * globalEntries_)) != size_t(3 * globalEntries_)) return kErrRead;
+        if (ReadSome(file, globalTable_, size_t(3 * globalEntries_)) != size_t(3 * globalEntries_)) return kErrRead;
         globalTablePresent_ = true;
         backgroundColor_ = uint32_t(globalTable_[3 * bg]) | uint32_t(globalTable_[3 * bg + 1]) << 8 |
                            uint32_t(globalTable_[3 * bg + 2]) << 16;
     }
     width_ = w;
     height_ = h;
-    streamStart_ = file.Position();
+    streamStart_ = file.Pos();
     if (const int lb = LocalBitsOfNextImage(file); lb > 0)
         bitCount_ = std::max(bitCount_, BitCountForTableBits(lb));
     colors_ = ColorsForBitCount(bitCount_);
@@ -79,7 +79,7 @@ int TGIF::ReadHeader(TByteFile& file, const char* options) {
     return kErrNone;
 }
 
-int TGIF::ReadPalette(TByteFile& file, RGBQUAD* table) {
+int TGIF::ReadPalette(plat::ByteReader& file, RGBQUAD* table) {
     const uint8_t* src = localTablePresent_ ? localTable_ : globalTable_;
     int n = localTablePresent_ ? localEntries_ : globalEntries_;
     if (n == 0 || n > colors_) n = colors_;
@@ -92,16 +92,16 @@ int TGIF::ReadPalette(TByteFile& file, RGBQUAD* table) {
     return kErrNone;
 }
 
-int TGIF::ReadExtension(TByteFile& file) {
-    const int label = file.Get();
+int TGIF::ReadExtension(plat::ByteReader& file) {
+    const int label = GetByte(file);
     if (label < 0) return kErrNone;
     bool netscape = false;
     bool inComment = false;
     for (;;) {
-        const int n = file.Get();
+        const int n = GetByte(file);
         if (n <= 0) break;
         uint8_t d[255];
-        const size_t got = file.Read(d, size_t(n));
+        const size_t got = ReadSome(file, d, size_t(n));
         if (label == 0xF9 && got >= 4) {
             transparent_ = d[0] & 1;
             userInput_ = (d[0] >> 1) & 1;
@@ -121,11 +121,11 @@ int TGIF::ReadExtension(TByteFile& file) {
     return kErrNone;
 }
 
-int TGIF::ReadImage(TByteFile& file, uint8_t* bits) {
+int TGIF::ReadImage(plat::ByteReader& file, uint8_t* bits) {
     localTablePresent_ = false;
     uint16_t left, top, w, h;
     uint8_t flags;
-    if (!file.ReadU16(left) || !file.ReadU16(top) || !file.ReadU16(w) || !file.ReadU16(h) || !file.ReadU8(flags))
+    if (!ReadU16(file, left) || !ReadU16(file, top) || !ReadU16(file, w) || !ReadU16(file, h) || !ReadU8(file, flags))
         return kErrRead;
     interlaced_ = flags & 0x40;
     storedLeft_ = left;
@@ -133,23 +133,23 @@ int TGIF::ReadImage(TByteFile& file, uint8_t* bits) {
     if (flags & 0x80) {
         const int n = 1 << ((flags & 7) + 1);
         if (n > (1 << bitCount_)) return kErrIndex;
-        if (file.Read(localTable_, size_t(3 * n)) != size_t(3 * n)) return kErrRead;
+        if (ReadSome(file, localTable_, size_t(3 * n)) != size_t(3 * n)) return kErrRead;
         localEntries_ = n;
         localTablePresent_ = true;
     } else {
         localEntries_ = globalEntries_;
         if (!globalTablePresent_) return kErrIndex;
     }
-    const int s = file.Get();
+    const int s = GetByte(file);
     if (s < 0) return kErrRead;
     data_.clear();
     for (;;) {
-        const int n = file.Get();
+        const int n = GetByte(file);
         if (n < 0) return kErrRead;
         if (n == 0) break;
         const size_t at = data_.size();
         data_.resize(at + size_t(n));
-        if (file.Read(data_.data() + at, size_t(n)) != size_t(n)) return kErrRead;
+        if (ReadSome(file, data_.data() + at, size_t(n)) != size_t(n)) return kErrRead;
     }
     const uint64_t pixels = uint64_t(w) * h;
     // Refused before the index buffer when the codes cannot reach the image's size.
@@ -213,14 +213,14 @@ int TGIF::ReadImage(TByteFile& file, uint8_t* bits) {
     return ReadPalette(file, colorTable_);
 }
 
-int TGIF::ReadBits(TByteFile& file, uint8_t* bits) {
-    file.Seek(frameMode_ && resumePosition_ >= 0 ? uint64_t(resumePosition_) : streamStart_);
+int TGIF::ReadBits(plat::ByteReader& file, uint8_t* bits) {
+    SeekClamped(file, frameMode_ && resumePosition_ >= 0 ? uint64_t(resumePosition_) : streamStart_);
     // Graphic control values belong to the one image that follows them.
     transparent_ = userInput_ = false;
     disposal_ = delay_ = transparentIndex_ = 0;
     bool trailer = false;
     for (;;) {
-        const int b = file.Get();
+        const int b = GetByte(file);
         if (b < 0) return kErrRead;
         if (b == 0x21) {
             ReadExtension(file);
@@ -235,7 +235,7 @@ int TGIF::ReadBits(TByteFile& file, uint8_t* bits) {
         if (imagesPassed_ == framesWanted_) {
             if (frameMode_) {
                 ++framesWanted_;
-                resumePosition_ = int64_t(file.Position());
+                resumePosition_ = int64_t(file.Pos());
             }
             break;
         }

@@ -9,9 +9,9 @@ class TGIF : public TBitmap_Base {
 public:
     TGIF();
 
-    int ReadHeader(TByteFile& file, const char* options) override;
-    int ReadPalette(TByteFile& file, RGBQUAD* table) override;
-    int ReadBits(TByteFile& file, uint8_t* bits) override;
+    int ReadHeader(plat::ByteReader& file, const char* options) override;
+    int ReadPalette(plat::ByteReader& file, RGBQUAD* table) override;
+    int ReadBits(plat::ByteReader& file, uint8_t* bits) override;
 
     void SetFrameMode(bool on) { frameMode_ = on; }
 
@@ -39,9 +39,9 @@ public:
     const std::string& Comment() const { return comment_; }
 
 private:
-    int ReadExtension(TByteFile& file);
-    int ReadImage(TByteFile& file, uint8_t* bits);
-    int LocalBitsOfNextImage(TByteFile& file);
+    int ReadExtension(plat::ByteReader& file);
+    int ReadImage(plat::ByteReader& file, uint8_t* bits);
+    int LocalBitsOfNextImage(plat::ByteReader& file);
 
     uint8_t localTable_[768] = {};
     uint8_t globalTable_[768] = {};

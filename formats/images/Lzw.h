@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bytes/ByteReader.h"
+
 namespace img {
 
 struct LzwResult {
@@ -52,10 +54,8 @@ LzwResult LzwDecode(const uint8_t* in, size_t inLen, int minCodeSize, uint8_t* o
     for (;;) {
         if (nbits < width) {
             if (inEnd - ip >= 4) {
-                uint32_t w4;
-                std::memcpy(&w4, ip, 4);
-                if constexpr (kTiff) buf = (buf << 32) | __builtin_bswap32(w4);
-                else buf |= uint64_t(w4) << nbits;
+                if constexpr (kTiff) buf = (buf << 32) | plat::ByteReader::Be32(ip);
+                else buf |= uint64_t(plat::ByteReader::Le32(ip)) << nbits;
                 ip += 4;
                 nbits += 32;
             } else {

@@ -10,10 +10,10 @@ namespace img {
 
 TTGA::TTGA() { SetFormat("Truevision Targa", "TGA VST AFI", 204); }
 
-int TTGA::ReadHeader(TByteFile& file, const char* options) {
-    file.Seek(0);
+int TTGA::ReadHeader(plat::ByteReader& file, const char* options) {
+    SeekClamped(file, 0);
     uint8_t h[18];
-    if (file.Read(h, 18) != 18) return kErrRead;
+    if (ReadSome(file, h, 18) != 18) return kErrRead;
     idLength_ = h[0];
     mapType_ = h[1];
     imageType_ = h[2];
@@ -47,13 +47,13 @@ int TTGA::ReadHeader(TByteFile& file, const char* options) {
     return kErrNone;
 }
 
-int TTGA::ReadPalette(TByteFile& file, RGBQUAD* table) {
+int TTGA::ReadPalette(plat::ByteReader& file, RGBQUAD* table) {
     if (imageType_ == 1 || imageType_ == 9) {
-        file.Seek(18 + uint64_t(idLength_));
+        SeekClamped(file, 18 + uint64_t(idLength_));
         std::memset(table, 0, 256 * sizeof(RGBQUAD));
         for (uint32_t i = 0; i < mapLength_; ++i) {
             uint8_t bgr[3];
-            if (file.Read(bgr, 3) != 3) return kErrRead;
+            if (ReadSome(file, bgr, 3) != 3) return kErrRead;
             // Entries past the 256 a picture can index are read and dropped.
             if (firstEntry_ + i < 256) table[firstEntry_ + i] = RGBQUAD{bgr[0], bgr[1], bgr[2], 0};
         }
@@ -68,17 +68,17 @@ uint64_t TTGA::PixelsAt() const {
     return 18 + uint64_t(idLength_) + map;
 }
 
-int TTGA::CheckFileHolds(const TByteFile& file) const {
+int TTGA::CheckFileHolds(const plat::ByteReader& file) const {
     const uint64_t at = PixelsAt();
-    const uint64_t have = file.Length() > at ? file.Length() - at : 0;
+    const uint64_t have = file.Size() > at ? file.Size() - at : 0;
     const uint64_t bpp = depth_ / 8, pixels = uint64_t(width_) * uint64_t(height_);
     // A run packet of 1 + bpp bytes gives at most 128 pixels.
     const uint64_t most = imageType_ < 9 ? have / bpp : (have + bpp) / (1 + bpp) * 128;
     return pixels <= most ? kErrNone : kErrRead;
 }
 
-int TTGA::ReadBits(TByteFile& file, uint8_t* bits) {
-    file.Seek(PixelsAt());
+int TTGA::ReadBits(plat::ByteReader& file, uint8_t* bits) {
+    SeekClamped(file, PixelsAt());
     const size_t R = RowBytes();
     const bool topFirst = descriptor_ & 0x20;
     auto rowPtr = [&](int i) { return bits + R * size_t(topFirst ? height_ - 1 - i : i); };
@@ -89,9 +89,9 @@ int TTGA::ReadBits(TByteFile& file, uint8_t* bits) {
         for (int y = 0; y < height_; ++y) {
             uint8_t* row = rowPtr(y);
             if (depth_ == 8 || depth_ == 24) {
-                if (file.Read(row, srcRow) != srcRow) return kErrRead;
+                if (ReadSome(file, row, srcRow) != srcRow) return kErrRead;
             } else {
-                if (file.Read(tmp.data(), srcRow) != srcRow) return kErrRead;
+                if (ReadSome(file, tmp.data(), srcRow) != srcRow) return kErrRead;
                 if (depth_ == 16) Row16To24(tmp.data(), row, width_);
                 else Row32To24(tmp.data(), row, width_);
             }
@@ -117,14 +117,14 @@ int TTGA::ReadBits(TByteFile& file, uint8_t* bits) {
         ++n;
     };
     while (n < total) {
-        const int h = file.Get();
+        const int h = GetByte(file);
         if (h < 0) return kErrRead;
         if (h & 0x80) {
-            if (file.Read(px, size_t(bpp)) != size_t(bpp)) return kErrRead;
+            if (ReadSome(file, px, size_t(bpp)) != size_t(bpp)) return kErrRead;
             for (int i = 0; i < h - 127 && n < total; ++i) put(px);
         } else {
             for (int i = 0; i <= h; ++i) {
-                if (file.Read(px, size_t(bpp)) != size_t(bpp)) return kErrRead;
+                if (ReadSome(file, px, size_t(bpp)) != size_t(bpp)) return kErrRead;
                 if (n < total) put(px);
             }
         }
@@ -145,11 +145,11 @@ constexpr std::array<uint32_t, 256> kSpread = [] {
 
 TPCX::TPCX() { SetFormat("ZSoft PCX", "PCX", 255); }
 
-int TPCX::ReadHeader(TByteFile& file, const char* options) {
+int TPCX::ReadHeader(plat::ByteReader& file, const char* options) {
     trunc_ = FindOption(options, "trunc") >= 0;
-    file.Seek(0);
+    SeekClamped(file, 0);
     uint8_t h[70];
-    if (file.Read(h, 70) != 70) return kErrRead;
+    if (ReadSome(file, h, 70) != 70) return kErrRead;
     if (h[0] != 10) return kErrSignature;
     version_ = h[1];
     if (version_ == 4 || version_ > 5) return kErrPlanes;
@@ -174,7 +174,7 @@ int TPCX::ReadHeader(TByteFile& file, const char* options) {
     return kErrNone;
 }
 
-int TPCX::ReadPalette(TByteFile& file, RGBQUAD* table) {
+int TPCX::ReadPalette(plat::ByteReader& file, RGBQUAD* table) {
     if (bitCount_ == 1) {
         table[0] = RGBQUAD{0, 0, 0, 0};
         table[1] = RGBQUAD{255, 255, 255, 0};
@@ -182,31 +182,31 @@ int TPCX::ReadPalette(TByteFile& file, RGBQUAD* table) {
         for (int i = 0; i < 16; ++i)
             table[i] = RGBQUAD{headerPalette_[3 * i + 2], headerPalette_[3 * i + 1], headerPalette_[3 * i], 0};
     } else {
-        if (file.Length() < 769) return kErrCompression;
-        file.Seek(file.Length() - 769);
+        if (file.Size() < 769) return kErrCompression;
+        SeekClamped(file, file.Size() - 769);
         uint8_t pal[769];
-        file.Read(pal, 769);
+        ReadSome(file, pal, 769);
         if (pal[0] != 12) return kErrCompression;
         for (int i = 0; i < 256; ++i) table[i] = RGBQUAD{pal[1 + 3 * i + 2], pal[1 + 3 * i + 1], pal[1 + 3 * i], 0};
     }
     return kErrNone;
 }
 
-int TPCX::CheckFileHolds(const TByteFile& file) const {
+int TPCX::CheckFileHolds(const plat::ByteReader& file) const {
     // Two bytes give a run of at most 63.
-    const uint64_t have = file.Length() > 128 ? file.Length() - 128 : 0;
+    const uint64_t have = file.Size() > 128 ? file.Size() - 128 : 0;
     const uint64_t need = uint64_t(bytesPerLine_) * planes_ * uint64_t(height_);
     return need <= (have + 1) / 2 * 63 ? kErrNone : kErrRead;
 }
 
-int TPCX::ReadBits(TByteFile& file, uint8_t* bits) {
-    file.Seek(128);
+int TPCX::ReadBits(plat::ByteReader& file, uint8_t* bits) {
+    SeekClamped(file, 128);
     const size_t bpl = bytesPerLine_;
     std::vector<uint8_t> line(bpl);
     int runLeft = 0;
     uint8_t runValue = 0;
     // A short file reads as bytes 255, which keep producing runs of 255.
-    auto next = [&]() { return uint8_t(file.Get()); };
+    auto next = [&]() { return uint8_t(GetByte(file)); };
     auto decode = [&](uint8_t* dst, size_t n) {
         size_t i = 0;
         while (i < n && runLeft > 0) {
@@ -214,7 +214,7 @@ int TPCX::ReadBits(TByteFile& file, uint8_t* bits) {
             --runLeft;
         }
         while (i < n) {
-            if (file.Position() >= file.Length()) {
+            if (file.Pos() >= file.Size()) {
                 // Past the end every byte reads 255, so runs of 255 fill the rest.
                 std::memset(dst + i, 255, n - i);
                 runValue = 255;

@@ -7,10 +7,10 @@ namespace img {
 class TTGA : public TBitmap_Base {
 public:
     TTGA();
-    int ReadHeader(TByteFile& file, const char* options) override;
-    int ReadPalette(TByteFile& file, RGBQUAD* table) override;
-    int ReadBits(TByteFile& file, uint8_t* bits) override;
-    int CheckFileHolds(const TByteFile& file) const override;
+    int ReadHeader(plat::ByteReader& file, const char* options) override;
+    int ReadPalette(plat::ByteReader& file, RGBQUAD* table) override;
+    int ReadBits(plat::ByteReader& file, uint8_t* bits) override;
+    int CheckFileHolds(const plat::ByteReader& file) const override;
 
 private:
     uint64_t PixelsAt() const;
@@ -22,10 +22,10 @@ private:
 class TPCX : public TBitmap_Base {
 public:
     TPCX();
-    int ReadHeader(TByteFile& file, const char* options) override;
-    int ReadPalette(TByteFile& file, RGBQUAD* table) override;
-    int ReadBits(TByteFile& file, uint8_t* bits) override;
-    int CheckFileHolds(const TByteFile& file) const override;
+    int ReadHeader(plat::ByteReader& file, const char* options) override;
+    int ReadPalette(plat::ByteReader& file, RGBQUAD* table) override;
+    int ReadBits(plat::ByteReader& file, uint8_t* bits) override;
+    int CheckFileHolds(const plat::ByteReader& file) const override;
 
 private:
     bool trunc_ = false;

@@ -83,9 +83,9 @@ int ClampPels(double v) {
 }
 }  // namespace
 
-int TTIF::ReadHeader(TByteFile& file, const char* options) {
+int TTIF::ReadHeader(plat::ByteReader& file, const char* options) {
     copy_ = file.Data();
-    copySize_ = file.Length();
+    copySize_ = file.Size();
     if (copySize_ < 8) return copySize_ >= 2 ? kErrNoFrame : kErrRead;
     if (copy_[0] == 'I' && copy_[1] == 'I') little_ = true;
     else if (copy_[0] == 'M' && copy_[1] == 'M') little_ = false;
@@ -224,7 +224,7 @@ uint64_t TTIF::StripBytes(uint32_t i) const {
 }
 
 // Every strip the picture needs lies in the file, and its bytes can decode to its rows.
-int TTIF::CheckFileHolds(const TByteFile&) const {
+int TTIF::CheckFileHolds(const plat::ByteReader&) const {
     const int64_t rps = RowsPerStrip();
     const uint64_t strips = uint64_t((int64_t(imageLength_) + rps - 1) / rps);
     if (strips > stripOffsetsCount_) return kErrRead;
@@ -242,7 +242,7 @@ int TTIF::CheckFileHolds(const TByteFile&) const {
     return kErrNone;
 }
 
-int TTIF::ReadPalette(TByteFile& file, RGBQUAD* table) {
+int TTIF::ReadPalette(plat::ByteReader& file, RGBQUAD* table) {
     const int n = 1 << bitCount_;
     if (greyRamp_) {
         const int step = bitCount_ == 8 ? 1 : bitCount_ == 4 ? 17 : 255;
@@ -296,7 +296,7 @@ void TTIF::StoreRow(uint8_t* bits, int row, const uint8_t* src) {
     }
 }
 
-int TTIF::ReadBits(TByteFile& file, uint8_t* bits) {
+int TTIF::ReadBits(plat::ByteReader& file, uint8_t* bits) {
     if (!copy_) return kErrMemory;
     if (bitCount_ != 1 && bitCount_ != 4 && bitCount_ != 8 && bitCount_ != 24) return kErrNone;
     const int64_t length = imageLength_;

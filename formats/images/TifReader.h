@@ -16,10 +16,10 @@ class TTIF : public TBitmap_Base {
 public:
     TTIF();
 
-    int ReadHeader(TByteFile& file, const char* options) override;
-    int ReadPalette(TByteFile& file, RGBQUAD* table) override;
-    int ReadBits(TByteFile& file, uint8_t* bits) override;
-    int CheckFileHolds(const TByteFile& file) const override;
+    int ReadHeader(plat::ByteReader& file, const char* options) override;
+    int ReadPalette(plat::ByteReader& file, RGBQUAD* table) override;
+    int ReadBits(plat::ByteReader& file, uint8_t* bits) override;
+    int CheckFileHolds(const plat::ByteReader& file) const override;
 
 private:
     uint64_t SourceRowBytes() const;

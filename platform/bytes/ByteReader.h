@@ -5,6 +5,7 @@
 // ever read outside the view, and unaligned data is read byte by byte.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,7 +56,7 @@ public:
     bool Read(void* dst, size_t n) {
         const auto b = Bytes(n);
         if (b.size() != n) return false;
-        for (size_t i = 0; i < n; ++i) static_cast<uint8_t*>(dst)[i] = b[i];
+        if (n) std::memcpy(dst, b.data(), n);
         return true;
     }
     // The next n bytes as a reader of their own, positioned at their start.

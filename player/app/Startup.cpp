@@ -106,7 +106,7 @@ TPreRead PreReadRuntimeFile(const std::string& path, bool nativePath) {
     }
     r.Cause = BookLoadErrorText(TBookLoadError::NotRuntimeFile);
     TBookHeader header;
-    if (!ReadBytes(&header, sizeof(header), file)) return r;
+    if (!ReadBookHeader(header, file)) return r;
     int32_t magic = -1, count = 0;
     if (!SeekTo(file, header.PageTableOffset) || !ReadLong(magic, file)) {
         // Options carrying the runtime marker before an unreachable page table: the file was cut.
@@ -121,8 +121,8 @@ TPreRead PreReadRuntimeFile(const std::string& path, bool nativePath) {
     if (count > 0) {
         TPagePointer first{};
         TPageHeader page;
-        if (ReadBytes(&first, sizeof(first), file) && SeekTo(file, first.Offset) &&
-            ReadBytes(&page, sizeof(page), file) && page.ExtensionOffset != -1 && SeekTo(file, page.ExtensionOffset)) {
+        if (ReadPagePointer(first, file) && SeekTo(file, first.Offset) && ReadPageHeader(page, file) &&
+            page.ExtensionOffset != -1 && SeekTo(file, page.ExtensionOffset)) {
             int32_t ext[6] = {-1, -1, -1, -1, -1, -1};
             for (int32_t& e : ext) ReadLong(e, file);
             int16_t flag = 0;

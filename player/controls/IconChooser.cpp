@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "bytes/ByteReader.h"
 #include "dib/Dib.h"
 #include "foundation/File.h"
 #include "controls/Buttons.h"
@@ -27,8 +28,18 @@ QImage DecodeIconImage(const TIconImage& icon) {
     if (b.size() >= 8 && std::memcmp(b.data(), "\x89PNG", 4) == 0)
         return QImage::fromData(b.data(), int(b.size())).convertToFormat(QImage::Format_ARGB32);
     if (b.size() < sizeof(BITMAPINFOHEADER)) return {};
-    BITMAPINFOHEADER h;
-    std::memcpy(&h, b.data(), sizeof h);
+    // The fields the decoding looks at, from the stored little-endian header.
+    struct {
+        uint32_t biSize;
+        int32_t biWidth, biHeight;
+        uint16_t biBitCount;
+    } h;
+    plat::ByteReader r(b.data(), b.size());
+    h.biSize = r.U32();
+    h.biWidth = r.I32();
+    h.biHeight = r.I32();
+    r.Skip(2);  // planes
+    h.biBitCount = r.U16();
     if (h.biSize < 40 || h.biWidth <= 0 || h.biWidth > 1024 || h.biHeight <= 0 || h.biHeight > 2048) return {};
     const int w = h.biWidth, ht = h.biHeight / 2;
     if (ht <= 0) return {};

@@ -79,8 +79,14 @@ bool TActionStruct::Read(TFile& file) {
     // Code, target, flags, parameter, page range and id count.
     constexpr size_t kHead = 2 + 4 * 5 + 2;
     if (file.Buffered() >= kHead) {
-        TFieldCursor c{file.Peek()};
-        c.Get(Code), c.Get(TargetId), c.Get(Flags), c.Get(Param), c.Get(MaxPage), c.Get(MinPage), c.Get(IdCount);
+        plat::ByteReader r = Ahead(file, kHead);
+        Code = r.I16();
+        TargetId = r.I32();
+        Flags = r.I32();
+        Param = r.I32();
+        MaxPage = r.I32();
+        MinPage = r.I32();
+        IdCount = r.I16();
         file.Skip(kHead);
     } else {
         ReadShort(Code, file);
@@ -98,7 +104,7 @@ bool TActionStruct::Read(TFile& file) {
             return false;
         }
         IdList.resize(size_t(IdCount));
-        ReadBytes(IdList.data(), int64_t(IdCount) * 4, file);
+        ReadLongs(IdList.data(), IdList.size(), file);
     }
     ReadShort(PathMode1, file);
     ReadShort(PathMode2, file);
@@ -107,8 +113,10 @@ bool TActionStruct::Read(TFile& file) {
     ReadString(Folder1, file);
     ReadString(Folder2, file);
     if (file.Buffered() >= 9) {
-        TFieldCursor c{file.Peek()};
-        c.Get(WaitForPrevious), c.Get(RepeatDelay), c.Get(StartDelay);
+        plat::ByteReader r = Ahead(file, 9);
+        WaitForPrevious = r.U8();
+        RepeatDelay = r.I32();
+        StartDelay = r.I32();
         file.Skip(9);
     } else {
         ReadByte(WaitForPrevious, file);
@@ -124,8 +132,9 @@ bool TActionStruct::Read(TFile& file) {
         }
     }
     if (file.Buffered() >= 1 + sizeof(Reserved)) {
-        TFieldCursor c{file.Peek()};
-        c.Get(Separator), c.Get(Reserved, sizeof(Reserved));
+        plat::ByteReader r = Ahead(file, 1 + sizeof(Reserved));
+        Separator = r.U8();
+        r.Read(Reserved, sizeof(Reserved));
         file.Skip(1 + sizeof(Reserved));
     } else {
         ReadByte(Separator, file);
@@ -156,7 +165,7 @@ void TActionStruct::WriteForm(TFile& file, float version) {
     WriteLong(MaxPage, file);
     WriteLong(MinPage, file);
     WriteShort(IdCount, file);
-    if (IdCount > 0) WriteBytes(IdList.data(), int64_t(IdCount) * 4, file);
+    WriteLongs(IdList.data(), size_t(IdCount), file);
     WriteShort(PathMode1, file);
     WriteShort(PathMode2, file);
     WriteString(Text1, file);

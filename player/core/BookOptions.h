@@ -30,6 +30,22 @@ struct TPagePointer {
     int32_t PageId = 0;
 };
 
+// The records above, field by field; a short read leaves the record unchanged.
+inline bool ReadBookHeader(TBookHeader& h, TFile& file) {
+    return ReadLongFields({&h.PageTableOffset, &h.StartBlockOffset, &h.PageIdCounter, &h.HeaderReserved}, file);
+}
+inline void WriteBookHeader(const TBookHeader& h, TFile& file) {
+    WriteLongFields({h.PageTableOffset, h.StartBlockOffset, h.PageIdCounter, h.HeaderReserved}, file);
+}
+inline bool ReadStartBlock(TStartBlock& b, TFile& file) {
+    return ReadLongFields(
+        {&b.ObjectIdCounter, &b.GlobalObjectTableOffset, &b.GlobalInfoTableOffset, &b.StartReserved}, file);
+}
+inline void WriteStartBlock(const TStartBlock& b, TFile& file) {
+    WriteLongFields({b.ObjectIdCounter, b.GlobalObjectTableOffset, b.GlobalInfoTableOffset, b.StartReserved}, file);
+}
+inline bool ReadPagePointer(TPagePointer& p, TFile& file) { return ReadLongFields({&p.Offset, &p.PageId}, file); }
+
 // Option flags.
 enum : int32_t {
     kOptRuntimeFile = 0x2,

@@ -143,7 +143,7 @@ bool TBookStruct::Accept(std::unique_ptr<TFile> file, TFile* fonts) {
 bool TBookStruct::ReadHeader(TFile& file) {
     if (file.Seek(0) != 0) return false;
     TBookHeader h;
-    if (!ReadBytes(&h, sizeof(h), file)) return false;
+    if (!ReadBookHeader(h, file)) return false;
     Header = h;
     int32_t magic = -1;
     if (!SeekTo(file, Header.PageTableOffset) || !ReadLong(magic, file) || magic != kRuntimeMagic) return false;
@@ -158,14 +158,15 @@ void TBookStruct::ReadPageTable(TFile& file, int32_t offset) {
     if (!SeekTo(file, offset) || !ReadLong(magic, file) || magic != kRuntimeMagic) return;
     if (!ReadLong(count, file) || count <= 0) return;
     if (!FitsInFile(file, count, 8)) return;
-    std::vector<TPagePointer> entries(static_cast<size_t>(count));
-    if (!ReadBytes(entries.data(), int64_t(count) * 8, file)) return;
-    PageTable = std::move(entries);
+    std::vector<int32_t> raw(static_cast<size_t>(count) * 2);
+    if (!ReadLongs(raw.data(), raw.size(), file)) return;
+    PageTable.resize(static_cast<size_t>(count));
+    for (size_t i = 0; i < PageTable.size(); ++i) PageTable[i] = {raw[2 * i], raw[2 * i + 1]};
 }
 
 void TBookStruct::WriteHeader(TFile& file) {
     file.Seek(0);
-    WriteBytes(&Header, sizeof(Header), file);
+    WriteBookHeader(Header, file);
     Options.Write(file);
 }
 
@@ -174,7 +175,7 @@ void TBookStruct::WritePageTable(TFile& file) const { WritePageTableEntries(Page
 void WritePageTableEntries(const std::vector<TPagePointer>& table, TFile& file) {
     WriteLong(kRuntimeMagic, file);
     WriteLong(int32_t(table.size()), file);
-    if (!table.empty()) WriteBytes(table.data(), int64_t(table.size()) * 8, file);
+    for (const TPagePointer& p : table) WriteLongFields({p.Offset, p.PageId}, file);
 }
 
 void TBookStruct::ReadBook() {
@@ -184,7 +185,7 @@ void TBookStruct::ReadBook() {
     StartBlock = TStartBlock{};
     if (SeekTo(*File, Header.StartBlockOffset)) {
         TStartBlock b;
-        if (ReadBytes(&b, sizeof(b), *File)) StartBlock = b;
+        if (ReadStartBlock(b, *File)) StartBlock = b;
     }
     PageManager->StartBlock = StartBlock;
     double x = 1.0, y = 1.0;

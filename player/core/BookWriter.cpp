@@ -53,7 +53,7 @@ int32_t WritePage(TWriterPage& page, TFile& file, float version, int32_t shift) 
     h.Position = start;
     h.ObjectCount = int16_t(page.Objects.size());
     h.DataCount = int16_t(page.DataEntries.size());
-    WriteBytes(&h, sizeof(h), file);
+    WritePageHeader(h, file);
 
     h.BackgroundOffset = Pos(file);
     page.Background.Write(file);
@@ -80,7 +80,7 @@ int32_t WritePage(TWriterPage& page, TFile& file, float version, int32_t shift) 
         const int32_t block = Pos(file);
         h.ExtensionOffset = block;
         int32_t ext[6] = {-1, -1, -1, -1, -1, -1};
-        WriteBytes(ext, sizeof(ext), file);
+        WriteLongFields(ext, file);
         ext[0] = Pos(file) - block;
         for (auto& a : page.EnterActions) a.WriteForm(file, version);
         ext[1] = Pos(file) - block;
@@ -104,13 +104,13 @@ int32_t WritePage(TWriterPage& page, TFile& file, float version, int32_t shift) 
         }
         const int32_t end = Pos(file);
         file.Seek(block);
-        WriteBytes(ext, sizeof(ext), file);
+        WriteLongFields(ext, file);
         file.Seek(end);
     }
     h.Length = Pos(file) - start;
     const int32_t end = Pos(file);
     file.Seek(start);
-    WriteBytes(&h, sizeof(h), file);
+    WritePageHeader(h, file);
     file.Seek(end);
     return start;
 }
@@ -125,7 +125,7 @@ bool WriteRuntimeFile(TWriterBook& book, TFile& file, uint8_t major, uint8_t min
     const float version = BookVersion(major, minor);
     file.ClearFailed();
     file.Seek(0);
-    WriteBytes(&book.Header, sizeof(book.Header), file);
+    WriteBookHeader(book.Header, file);
     book.Options.WriteForm(file, major, minor);
 
     std::vector<TPagePointer> table;
@@ -145,13 +145,13 @@ bool WriteRuntimeFile(TWriterBook& book, TFile& file, uint8_t major, uint8_t min
                          [&](int i) { book.PageDataObjects[size_t(i)].Write(file, version); });
     }
     book.Header.StartBlockOffset = Pos(file);
-    WriteBytes(&book.StartBlock, sizeof(book.StartBlock), file);
+    WriteStartBlock(book.StartBlock, file);
 
     book.Header.PageTableOffset = Pos(file);
     WritePageTableEntries(table, file);
 
     file.Seek(0);
-    WriteBytes(&book.Header, sizeof(book.Header), file);
+    WriteBookHeader(book.Header, file);
     file.Seek(0, TFile::end);
     if (!file.Good()) {
         if (error) *error = "write failed";

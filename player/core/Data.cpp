@@ -21,10 +21,12 @@ TData& TData::Assign(const TData* other) {
 
 void TData::Read(TFile& file) {
     unsigned char b[16];
-    const unsigned char* block = ReadBlock(b, sizeof(b), file);
-    if (!block) return;
-    TFieldCursor c{block};
-    c.Get(Length), c.Get(Flags), c.Get(Reserved1), c.Get(Reserved2);
+    plat::ByteReader r = ReadBlock(b, sizeof(b), file);
+    if (!r.Ok()) return;
+    Length = r.I32();
+    Flags = r.I32();
+    Reserved1 = r.I32();
+    Reserved2 = r.I32();
 }
 
 void TData::Write(TFile& file) {

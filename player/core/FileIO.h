@@ -1,11 +1,15 @@
 #pragma once
 // The persistence helpers the core's records are read and written with, plus
 // the bounds checks and length envelopes every record reader shares.
+#include <bit>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <cstring>
 
+#include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
 #include "foundation/File.h"
 #include "foundation/FontData.h"
 #include "foundation/Persist.h"
@@ -63,46 +67,88 @@ inline bool SeekTo(TFile& file, int64_t offset) {
     return file.Seek(offset) == offset;
 }
 
-// A fixed-size block of n bytes: where the read-ahead holds it, or copied into
-// scratch; null (file marked failed) when the file holds fewer.
-inline const unsigned char* ReadBlock(unsigned char* scratch, size_t n, TFile& file) {
+// A fixed-size block of n bytes as a reader: over the read-ahead when it holds
+// them, else over a copy in scratch; a failed, empty reader (file marked
+// failed) when the file holds fewer.
+inline plat::ByteReader ReadBlock(unsigned char* scratch, size_t n, TFile& file) {
     if (n <= file.Buffered()) {
-        const unsigned char* at = file.Peek();
+        plat::ByteReader block = Ahead(file, n);
         file.Skip(n);
-        return at;
+        return block;
     }
-    return ReadBytesUnbuffered(scratch, int64_t(n), file) ? scratch : nullptr;
+    if (ReadBytesUnbuffered(scratch, int64_t(n), file)) return plat::ByteReader(std::span<const uint8_t>(scratch, n));
+    plat::ByteReader none;
+    none.Skip(1);
+    return none;
 }
 
-// Fields decoded from a block read in one go (the host is little-endian, as
-// the file is).
-struct TFieldCursor {
-    const unsigned char* At;
-    template <class T>
-    void Get(T& v) {
-        std::memcpy(&v, At, sizeof(T));
-        At += sizeof(T);
-    }
-    void Get(void* target, size_t n) {
-        std::memcpy(target, At, n);
-        At += n;
-    }
-};
-
-// Little-endian 16-bit and 8-bit fields.
-template <class T>
-inline void ReadField(T& v, TFile& file) {
-    if (sizeof(T) <= file.Buffered()) {
-        std::memcpy(&v, file.Peek(), sizeof(T));
-        file.Skip(sizeof(T));
-    } else {
-        ReadBytesUnbuffered(&v, sizeof(T), file);
-    }
+// Little-endian 16-bit and 8-bit fields; a short read leaves the value
+// unchanged and gives false.
+inline bool ReadShort(int16_t& v, TFile& file) {
+    unsigned char b[2];
+    plat::ByteReader r = ReadBlock(b, sizeof b, file);
+    if (r.Ok()) v = r.I16();
+    return r.Ok();
 }
-inline void ReadShort(int16_t& v, TFile& file) { ReadField(v, file); }
-inline void WriteShort(int16_t v, TFile& file) { WriteBytes(&v, 2, file); }
-inline void ReadByte(uint8_t& v, TFile& file) { ReadField(v, file); }
+inline void WriteShort(int16_t v, TFile& file) {
+    unsigned char b[2];
+    plat::StoreLe16(b, uint16_t(v));
+    WriteBytes(b, sizeof b, file);
+}
+inline bool ReadByte(uint8_t& v, TFile& file) {
+    unsigned char b[1];
+    plat::ByteReader r = ReadBlock(b, sizeof b, file);
+    if (r.Ok()) v = r.U8();
+    return r.Ok();
+}
 inline void WriteByte(uint8_t v, TFile& file) { WriteBytes(&v, 1, file); }
+
+// A 64-bit floating-point field; a short read leaves the value unchanged.
+inline void ReadDouble(double& v, TFile& file) {
+    unsigned char b[8];
+    if (plat::ByteReader r = ReadBlock(b, sizeof b, file); r.Ok()) {
+        const uint64_t low = r.U32();
+        v = std::bit_cast<double>(low | uint64_t(r.U32()) << 32);
+    }
+}
+inline void WriteDouble(double v, TFile& file) {
+    const uint64_t bits = std::bit_cast<uint64_t>(v);
+    unsigned char b[8];
+    plat::StoreLe32(b, uint32_t(bits));
+    plat::StoreLe32(b + 4, uint32_t(bits >> 32));
+    WriteBytes(b, sizeof b, file);
+}
+
+// count 32-bit values; false (none changed, file marked failed) when the file
+// holds fewer. Callers check large counts with FitsInFile first.
+inline bool ReadLongs(int32_t* values, size_t count, TFile& file) {
+    if (!ReadBytes(values, int64_t(count) * 4, file)) return false;
+    // Each value decoded from its own four bytes, in place.
+    plat::ByteReader r(values, count * 4);
+    for (size_t i = 0; i < count; ++i) values[i] = r.I32();
+    return true;
+}
+inline void WriteLongs(const int32_t* values, size_t count, TFile& file) {
+    std::vector<uint8_t> b;
+    b.reserve(count * 4);
+    plat::ByteWriter w(b);
+    for (size_t i = 0; i < count; ++i) w.I32(values[i]);
+    WriteBytes(b.data(), int64_t(b.size()), file);
+}
+
+// A record of 32-bit fields in order, read whole; false (fields unchanged,
+// file marked failed) when the file holds fewer.
+template <size_t N>
+inline bool ReadLongFields(int32_t* const (&fields)[N], TFile& file) {
+    int32_t v[N];
+    if (!ReadLongs(v, N, file)) return false;
+    for (size_t i = 0; i < N; ++i) *fields[i] = v[i];
+    return true;
+}
+template <size_t N>
+inline void WriteLongFields(const int32_t (&values)[N], TFile& file) {
+    WriteLongs(values, N, file);
+}
 
 // Fixed text field: n bytes as they stand, the last forced to a terminator.
 template <size_t N>

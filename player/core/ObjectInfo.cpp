@@ -28,36 +28,31 @@ const char* ObjectTypeName(int kind) {
 
 void TObjectHeader::Read(TFile& file) {
     unsigned char b[kFileSize];
-    const unsigned char* block = ReadBlock(b, sizeof(b), file);
-    if (!block) return;
-    TFieldCursor c{block};
-    c.Get(Kind), c.Get(Id), c.Get(Reference);
-    c.Get(Name, sizeof(Name));
-    c.Get(Keyword, sizeof(Keyword));
-    c.Get(Tail);
+    plat::ByteReader r = ReadBlock(b, sizeof(b), file);
+    if (!r.Ok()) return;
+    Kind = r.I16();
+    Id = r.I32();
+    Reference = r.I32();
+    r.Read(Name, sizeof(Name));
+    r.Read(Keyword, sizeof(Keyword));
+    Tail = r.I16();
     Name[sizeof(Name) - 1] = '\0';
     Keyword[sizeof(Keyword) - 1] = '\0';
 }
 
 void TObjectHeader::Write(TFile& file) const {
-    unsigned char b[kFileSize];
-    unsigned char* at = b;
-    auto put = [&at](const void* v, size_t n) {
-        std::memcpy(at, v, n);
-        at += n;
-    };
-    put(&Kind, 2), put(&Id, 4), put(&Reference, 4), put(Name, sizeof(Name)), put(Keyword, sizeof(Keyword));
-    put(&Tail, 2);
-    WriteBytes(b, sizeof(b), file);
+    std::vector<uint8_t> b;
+    b.reserve(kFileSize);
+    plat::ByteWriter(b).I16(Kind).I32(Id).I32(Reference).Bytes({Name, sizeof(Name)}).Bytes({Keyword, sizeof(Keyword)}).I16(Tail);
+    WriteBytes(b.data(), int64_t(b.size()), file);
 }
 
 void TObjectGeometry::Read(TFile& file) {
     unsigned char b[18];
-    const unsigned char* block = ReadBlock(b, sizeof(b), file);
-    if (!block) return;
-    TFieldCursor c{block};
-    c.Get(Group);
-    c.Get(Rect.left), c.Get(Rect.top), c.Get(Rect.right), c.Get(Rect.bottom);
+    plat::ByteReader r = ReadBlock(b, sizeof(b), file);
+    if (!r.Ok()) return;
+    Group = r.I16();
+    Rect = {r.I32(), r.I32(), r.I32(), r.I32()};
 }
 
 void TObjectGeometry::Write(TFile& file) const {
@@ -105,14 +100,20 @@ TToolTipInfo& TToolTipInfo::operator=(const TToolTipInfo& o) {
 void TObjectStyle::Read(TFile& file) {
     // Flags, Border, Extent, Anchor, Color, Effect, Transition, Option, DataFieldName, Extra2.
     unsigned char b[4 + 2 + 8 + 8 + 4 + 3 + 11 + 4];
-    if (const unsigned char* block = ReadBlock(b, sizeof(b), file)) {
-        TFieldCursor c{block};
-        c.Get(Flags), c.Get(Border);
-        c.Get(Extent.cx), c.Get(Extent.cy), c.Get(Anchor.x), c.Get(Anchor.y);
-        c.Get(Color), c.Get(Effect), c.Get(Transition), c.Get(Option);
-        c.Get(DataFieldName, sizeof(DataFieldName));
+    if (plat::ByteReader r = ReadBlock(b, sizeof(b), file); r.Ok()) {
+        Flags = r.I32();
+        Border = r.I16();
+        Extent.cx = r.I32();
+        Extent.cy = r.I32();
+        Anchor.x = r.I32();
+        Anchor.y = r.I32();
+        Color = r.U32();
+        Effect = r.U8();
+        Transition = r.U8();
+        Option = r.U8();
+        r.Read(DataFieldName, sizeof(DataFieldName));
         DataFieldName[sizeof(DataFieldName) - 1] = '\0';
-        c.Get(Extra2, sizeof(Extra2));
+        r.Read(Extra2, sizeof(Extra2));
     }
     if (!VersionAbove(3, 1)) return;
     ToolTip.Picture.reset();
@@ -168,10 +169,14 @@ void TTimingInfo::Init(int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t f
 
 void TTimingInfo::Read(TFile& file) {
     unsigned char b[24];
-    const unsigned char* block = ReadBlock(b, sizeof(b), file);
-    if (!block) return;
-    TFieldCursor c{block};
-    c.Get(Flags), c.Get(TimeBase), c.Get(Phase1), c.Get(Phase2), c.Get(Phase3), c.Get(Phase4);
+    plat::ByteReader r = ReadBlock(b, sizeof(b), file);
+    if (!r.Ok()) return;
+    Flags = r.I32();
+    TimeBase = r.I32();
+    Phase1 = r.I32();
+    Phase2 = r.I32();
+    Phase3 = r.I32();
+    Phase4 = r.I32();
 }
 
 void TTimingInfo::Write(TFile& file) const {
@@ -315,13 +320,13 @@ bool TLongArray::Read(TFile& file) {
     if (count <= 0) return true;
     if (!FitsInFile(file, count, 4)) return false;
     Items.resize(size_t(count));
-    ReadBytes(Items.data(), int64_t(count) * 4, file);
+    ReadLongs(Items.data(), Items.size(), file);
     return true;
 }
 
 void TLongArray::Write(TFile& file) const {
     WriteShort(Count(), file);
-    if (!Items.empty()) WriteBytes(Items.data(), int64_t(Items.size()) * 4, file);
+    WriteLongs(Items.data(), Items.size(), file);
 }
 
 TRect ScaleObjectRect(const TRect& r, double x, double y, bool scaleSize) {

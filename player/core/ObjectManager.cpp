@@ -85,17 +85,36 @@ TObjectElement* TObjectManager::FindObjectByWindow(uintptr_t handle) const {
     return nullptr;
 }
 
+bool ReadPageHeader(TPageHeader& h, TFile& file) {
+    unsigned char b[kPageHeaderSize];
+    plat::ByteReader r = ReadBlock(b, sizeof(b), file);
+    if (!r.Ok()) return false;
+    for (int32_t* f : {&h.Magic, &h.Position, &h.Length, &h.ObjectTableOffset, &h.DataTableOffset, &h.BackgroundOffset,
+                       &h.HiddenListOffset, &h.PageInfoOffset, &h.ExtensionOffset, &h.Reserved1, &h.Reserved2})
+        *f = r.I32();
+    h.ObjectCount = r.I16();
+    h.DataCount = r.I16();
+    return true;
+}
+
+void WritePageHeader(const TPageHeader& h, TFile& file) {
+    WriteLongFields({h.Magic, h.Position, h.Length, h.ObjectTableOffset, h.DataTableOffset, h.BackgroundOffset,
+                     h.HiddenListOffset, h.PageInfoOffset, h.ExtensionOffset, h.Reserved1, h.Reserved2},
+                    file);
+    WriteShort(h.ObjectCount, file);
+    WriteShort(h.DataCount, file);
+}
+
 bool TObjectManager::ReadPageHeader(int32_t offset, TPageHeader& header) {
     if (!File) return false;
     // The header and the rest of the page record come from one read; the
     // parts are then parsed from memory.
-    if (offset >= 0 && int64_t(offset) + int64_t(sizeof(TPageHeader)) <= File->Length())
-        File->Preload(offset, sizeof(TPageHeader));
+    if (offset >= 0 && int64_t(offset) + kPageHeaderSize <= File->Length()) File->Preload(offset, kPageHeaderSize);
     if (!SeekTo(*File, offset)) return false;
     TPageHeader h;
-    if (!ReadBytes(&h, sizeof(h), *File) || h.Magic != kRuntimeMagic) return false;
+    if (!::ReadPageHeader(h, *File) || h.Magic != kRuntimeMagic) return false;
     header = h;
-    if (h.Length > int32_t(sizeof(h)) && File->Preload(offset, size_t(h.Length))) File->Seek(int64_t(offset) + int64_t(sizeof(h)));
+    if (h.Length > kPageHeaderSize && File->Preload(offset, size_t(h.Length))) File->Seek(int64_t(offset) + kPageHeaderSize);
     return true;
 }
 
@@ -112,7 +131,7 @@ bool TObjectManager::ReadEntryOffsets(int32_t tableOffset, int count, std::vecto
     if (count <= 0) return true;
     if (!FitsInFile(*File, count, 4)) return false;
     std::vector<int32_t> raw(static_cast<size_t>(count));
-    if (!ReadBytes(raw.data(), int64_t(count) * 4, *File)) return false;
+    if (!ReadLongs(raw.data(), raw.size(), *File)) return false;
     const int64_t shift = int64_t(tableOffset) - stored;
     offsets.reserve(raw.size());
     for (int32_t r : raw) offsets.push_back(r + shift);

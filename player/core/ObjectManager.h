@@ -23,6 +23,8 @@ class TKeyEntryArrayManager;
 class TDBSpecial;
 
 // 48 bytes on file; the natural layout has no padding.
+// Bytes of a page header on file.
+inline constexpr int kPageHeaderSize = 48;
 struct TPageHeader {
     int32_t Magic = kRuntimeMagic;
     int32_t Position = -1;
@@ -38,7 +40,9 @@ struct TPageHeader {
     int16_t ObjectCount = 0;
     int16_t DataCount = 0;
 };
-static_assert(sizeof(TPageHeader) == 48);
+// The page header field by field; a short read leaves it unchanged.
+bool ReadPageHeader(TPageHeader& h, TFile& file);
+void WritePageHeader(const TPageHeader& h, TFile& file);
 
 
 // Set by LoadPage: the page being replaced had options of its own.

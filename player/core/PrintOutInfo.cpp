@@ -92,14 +92,14 @@ void TBasePrintOutInfo::Read(TFile& file) {
     ReadFlag(ShowPageNumber, file);
     ReadFlag(ShowTitle, file);
     ReadString(PageTitle, file);
-    for (double* d : {&MarginLeft, &MarginTop, &MarginRight, &MarginBottom}) ReadBytes(d, 8, file);
+    for (double* d : {&MarginLeft, &MarginTop, &MarginRight, &MarginBottom}) ReadDouble(*d, file);
     ReadFontData(PageNumberFontData, file);
     ReadFontData(TitleFontData, file);
     ReadWidened(TitleAlign, file);
     ReadWidened(PageNumberAlign, file);
     ReadWidened(PictureFlags, file);
-    ReadBytes(&PictureWidth, 8, file);
-    ReadBytes(&PictureHeight, 8, file);
+    ReadDouble(PictureWidth, file);
+    ReadDouble(PictureHeight, file);
     ReadByte(Landscape, file);
     ReadBytes(PrintReserved, sizeof(PrintReserved), file);
     RebuildFonts();
@@ -109,14 +109,14 @@ void TBasePrintOutInfo::Write(TFile& file) const {
     WriteShort(ShowPageNumber ? 1 : 0, file);
     WriteShort(ShowTitle ? 1 : 0, file);
     WriteString(PageTitle, file);
-    for (double d : {MarginLeft, MarginTop, MarginRight, MarginBottom}) WriteBytes(&d, 8, file);
+    for (double d : {MarginLeft, MarginTop, MarginRight, MarginBottom}) WriteDouble(d, file);
     WriteFontData(PageNumberFontData, file);
     WriteFontData(TitleFontData, file);
     WriteShort(int16_t(TitleAlign), file);
     WriteShort(int16_t(PageNumberAlign), file);
     WriteShort(int16_t(PictureFlags), file);
-    WriteBytes(&PictureWidth, 8, file);
-    WriteBytes(&PictureHeight, 8, file);
+    WriteDouble(PictureWidth, file);
+    WriteDouble(PictureHeight, file);
     WriteByte(Landscape, file);
     WriteBytes(PrintReserved, sizeof(PrintReserved), file);
 }

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
 #include "foundation/Dates.h"
 #include "foundation/File.h"
 #include "fs/Path.h"
@@ -36,11 +37,19 @@ TDBASE::TDBASE(const std::string& tableName)
         Error = kErrOpen;
         return;
     }
-    if (table_->ReadAt(0, &Header, sizeof(Header)) != int64_t(sizeof(Header))) {
+    uint8_t head[32];
+    if (table_->ReadAt(0, head, sizeof(head)) != int64_t(sizeof(head))) {
         Header = TDBASE_HEADER{};
         Error = kErrVersion;
         return;
     }
+    plat::ByteReader h(head, sizeof(head));
+    Header.Version = h.U8();
+    h.Read(Header.Date, sizeof(Header.Date));
+    Header.RecordCount = h.U32();
+    Header.HeaderLength = h.U16();
+    Header.RecordLength = h.U16();
+    h.Read(Header.Zero, sizeof(Header.Zero));
     if (Header.Version != 0x03 && Header.Version != 0x83 && Header.Version != 0x8B) {
         Error = kErrVersion;
         return;
@@ -48,8 +57,16 @@ TDBASE::TDBASE(const std::string& tableName)
     DBase4 = Header.Version == 0x8B;
     const int count = Header.HeaderLength >= 33 ? (Header.HeaderLength - 33) / 32 : 0;
     for (int i = 0; i < count; ++i) {
+        uint8_t raw[32];
+        if (table_->ReadAt(32 + 32 * int64_t(i), raw, sizeof(raw)) != int64_t(sizeof(raw))) break;
+        plat::ByteReader r(raw, sizeof(raw));
         TDBASE_FELD_DESCR d;
-        if (table_->ReadAt(32 + 32 * int64_t(i), &d, sizeof(d)) != int64_t(sizeof(d))) break;
+        r.Read(d.Name, sizeof(d.Name));
+        d.Type = char(r.U8());
+        r.Read(d.Zero1, sizeof(d.Zero1));
+        d.Width = r.U8();
+        d.Decimals = r.U8();
+        r.Read(d.Zero2, sizeof(d.Zero2));
         d.Name[10] = '\0';
         if (d.Type == 'F') d.Type = 'N';
         Fields.push_back(d);
@@ -69,8 +86,8 @@ TDBASE::TDBASE(const std::string& tableName)
         mark[2] == 0x08 && mark[3] == 0x00)
         DBase4 = true;
     if (DBase4) {
-        uint16_t size = 0;
-        if (memo_->ReadAt(20, &size, 2) == 2) BlockSize = size;
+        uint8_t size[2];
+        if (memo_->ReadAt(20, size, 2) == 2) BlockSize = plat::ByteReader(size, 2).U16();
     }
 }
 
@@ -158,15 +175,34 @@ bool TDBASE::Create() {
 void TDBASE::WriteHeader() {
     Header.Version = HasMemo() ? 0x83 : 0x03;
     table_->Seek(0);
-    table_->Write(&Header, sizeof(Header));
-    for (const auto& d : Fields) table_->Write(&d, sizeof(d));
+    std::vector<uint8_t> head;
+    plat::ByteWriter(head)
+        .U8(Header.Version)
+        .Bytes({Header.Date, sizeof(Header.Date)})
+        .U32(Header.RecordCount)
+        .U16(Header.HeaderLength)
+        .U16(Header.RecordLength)
+        .Bytes({Header.Zero, sizeof(Header.Zero)});
+    table_->Write(head.data(), head.size());
+    for (const auto& d : Fields) {
+        std::vector<uint8_t> raw;
+        plat::ByteWriter(raw)
+            .Bytes({d.Name, sizeof(d.Name)})
+            .U8(uint8_t(d.Type))
+            .Bytes({d.Zero1, sizeof(d.Zero1)})
+            .U8(d.Width)
+            .U8(d.Decimals)
+            .Bytes({d.Zero2, sizeof(d.Zero2)});
+        table_->Write(raw.data(), raw.size());
+    }
     const char end = 0x0D;
     table_->Write(&end, 1);
     if (memo_) {
         const std::vector<char> zeros(512, 0);
         WriteAt(*memo_, 0, zeros.data(), zeros.size());
-        const uint32_t next = 1;
-        WriteAt(*memo_, 0, &next, 4);
+        uint8_t next[4];
+        plat::StoreLe32(next, 1);
+        WriteAt(*memo_, 0, next, 4);
         memo_->Seek(0, TFile::end);
     }
 }
@@ -194,8 +230,9 @@ void TDBASE::PutMemo(int64_t at, const TDBASE_FELD_DESCR& d, const char* value, 
     std::memcpy(block.data(), value, length);
     block[length] = 0x1A;
     if (!WriteAt(*memo_, int64_t(first) * BlockSize, block.data(), block.size())) return;
-    const uint32_t next = uint32_t(memo_->Length() / BlockSize);
-    WriteAt(*memo_, 0, &next, 4);
+    uint8_t next[4];
+    plat::StoreLe32(next, uint32_t(memo_->Length() / BlockSize));
+    WriteAt(*memo_, 0, next, 4);
     const std::string number = std::to_string(first);
     WriteAt(*table_, at, number.data(), std::min<size_t>(number.size(), d.Width));
 }

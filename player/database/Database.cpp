@@ -28,8 +28,8 @@ bool TDBSpecial::Read(TFile& file) {
     ReadLong(Id, file);
     ReadLong(Flags, file);
     ReadShort(Kind, file);
-    ReadBytes(&Color1, 4, file);
-    ReadBytes(&Color2, 4, file);
+    ReadLong(Color1, file);
+    ReadLong(Color2, file);
     ReadString(Text1, file);
     ReadString(Text2, file);
     for (TActionStruct& a : Actions)
@@ -50,8 +50,8 @@ bool TDBSpecial::Write(TFile& file) const {
     WriteLong(Id, file);
     WriteLong(Flags, file);
     WriteShort(Kind, file);
-    WriteBytes(&Color1, 4, file);
-    WriteBytes(&Color2, 4, file);
+    WriteLong(Color1, file);
+    WriteLong(Color2, file);
     WriteString(Text1, file);
     WriteString(Text2, file);
     for (const TActionStruct& a : Actions) const_cast<TActionStruct&>(a).Write(file);
@@ -117,7 +117,7 @@ unsigned char* BlockBuffer(uint32_t length) {
 
 bool ReadDbdRecord(TdbfMemoryKey& row, TFile& file, int n) {
     uint32_t length = 0;
-    if (!ReadBytes(&length, 4, file)) return false;
+    if (!ReadLong(length, file)) return false;
     length = uint32_t(std::min<int64_t>(length, BytesLeft(file)));
     unsigned char* buffer = BlockBuffer(length);
     const int64_t got = length ? file.Read(buffer, length) : 0;
@@ -126,9 +126,10 @@ bool ReadDbdRecord(TdbfMemoryKey& row, TFile& file, int n) {
 }
 
 bool ReadDbdRecordAt(TdbfMemoryKey& row, const TFile& file, int64_t offset, int n) {
-    uint32_t length = 0;
+    uint8_t stored[4];
     const int64_t size = file.Length();
-    if (offset <= 0 || offset > size - 4 || file.ReadAt(offset, &length, 4) != 4) return false;
+    if (offset <= 0 || offset > size - 4 || file.ReadAt(offset, stored, 4) != 4) return false;
+    uint32_t length = plat::ByteReader(stored, 4).U32();
     length = uint32_t(std::min<int64_t>(length, size - offset - 4));
     unsigned char* buffer = BlockBuffer(length);
     const int64_t got = length ? file.ReadAt(offset + 4, buffer, length) : 0;
@@ -178,10 +179,10 @@ bool ReadBindings(TObjectManager& page, const std::string& path) {
     TFile file;
     if (!file.OpenNative(path, TFile::ReadOnly)) return false;
     uint32_t magic = 0;
-    if (!ReadBytes(&magic, 4, file) || magic != kBindingMagic) return false;
-    uint16_t count = 0;
-    if (!ReadBytes(&count, 2, file)) return false;
-    for (uint16_t i = 0; i < count; ++i) {
+    if (!ReadLong(magic, file) || magic != kBindingMagic) return false;
+    int16_t count = 0;
+    if (!ReadShort(count, file)) return false;
+    for (uint16_t i = 0; i < uint16_t(count); ++i) {
         auto record = std::make_shared<TDBSpecial>();
         if (!record->Read(file)) break;
         InsertDBSpecial(page, std::move(record));
@@ -227,7 +228,7 @@ bool LoadDatabase(TObjectManager& page, const std::string& nativePath) {
         return false;
     }
     uint32_t counter = 0;
-    if (ReadBytes(&counter, 4, keys)) {
+    if (ReadLong(counter, keys)) {
         KeyIdCounter() = counter;
         index.Read(keys);
     }
@@ -324,11 +325,11 @@ uint32_t WriteDbdRecord(TFile& file, const TdbfMemoryKey& row, int n) {
     const int64_t at = file.Seek(0, TFile::end);
     uint32_t length = 0;
     for (int i = 0; i < n; ++i) length += 4 + uint32_t(row.Columns[size_t(i)].size());
-    WriteBytes(&length, 4, file);
+    WriteLong(length, file);
     for (int i = 0; i < n; ++i) {
         const std::string& c = row.Columns[size_t(i)];
         const uint32_t t = uint32_t(c.size());
-        WriteBytes(&t, 4, file);
+        WriteLong(t, file);
         WriteBytes(c.data(), t, file);
     }
     return at < 0 ? 0 : uint32_t(at);
@@ -338,15 +339,14 @@ bool WriteDbxFile(const std::string& nativePath, TKeyEntryArrayManager& index, i
     TFile file;
     if (!file.OpenNative(nativePath, TFile::WriteOnly | TFile::Create | TFile::Truncate)) return false;
     WriteDatabaseHeader(file, columns);
-    WriteBytes(&idCounter, 4, file);
+    WriteLong(idCounter, file);
     return index.Write(file) && file.Good();
 }
 
 bool WriteDbiFile(TFile& file, const std::vector<const TDBSpecial*>& records) {
-    const uint32_t magic = kBindingMagic;
-    WriteBytes(&magic, 4, file);
+    WriteLong(kBindingMagic, file);
     const uint16_t count = uint16_t(std::min<size_t>(records.size(), 0xFFFF));
-    WriteBytes(&count, 2, file);
+    WriteShort(int16_t(count), file);
     for (size_t i = 0; i < count; ++i)
         if (!records[i]->Write(file)) return false;
     return file.Good();

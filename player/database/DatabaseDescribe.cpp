@@ -62,13 +62,12 @@ bool WriteKey(const QJsonObject& o, const std::array<std::string, 3>& keys, TWri
         key.RecordRef = WriteDbdRecord(*ctx.Records, row, ctx.Columns);
     }
     ctx.MaxId = std::max(ctx.MaxId, uint32_t(key.Id));
-    WriteBytes(&key, sizeof(key), *ctx.Keys);
+    WriteKeyEntry(key, *ctx.Keys);
     return true;
 }
 
 void WriteCount(TWriteContext& ctx, size_t n) {
-    const uint32_t count = uint32_t(n);
-    WriteBytes(&count, 4, *ctx.Keys);
+    WriteLong(uint32_t(n), *ctx.Keys);
 }
 
 bool ReadBinding(const QJsonObject& o, TDBSpecial& b, const std::string& baseDir, std::string& error) {
@@ -200,12 +199,12 @@ bool WriteOne(const QJsonObject& d, const std::string& folder, const std::string
     ctx.Keys = keys;
     const int64_t counterAt = keys->Position();
     uint32_t counter = 0;
-    WriteBytes(&counter, 4, *keys);
+    WriteLong(counter, *keys);
     if (!WriteKeyTree(d, ctx, error)) return false;
     counter = ctx.MaxId + 1;
     if (!DescIntField(d, "IdCounter", counter, error)) return false;
     keys->Seek(counterAt);
-    WriteBytes(&counter, 4, *keys);
+    WriteLong(counter, *keys);
     if (!records->Good() || !keys->Good()) {
         error = WriteFailure(stem + (records->Good() ? ".dbx" : ".dbd"));
         return false;

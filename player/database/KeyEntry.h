@@ -1,11 +1,14 @@
 #pragma once
 // The 74-byte key record of the book database: name, record reference,
-// identifier, a carried byte and the loaded flag. The same bytes on file and
-// in memory; a loaded record's reference is a row handle of its key index.
+// identifier, a carried byte and the loaded flag, read and written field by
+// field; a loaded record's reference is a row handle of its key index.
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+// Bytes of a key record on file.
+inline constexpr size_t kKeyEntrySize = 74;
 
 #pragma pack(push, 1)
 struct TKeyEntry {

@@ -9,6 +9,13 @@ uint32_t& KeyIdCounter() {
     return counter;
 }
 
+void WriteKeyEntry(const TKeyEntry& key, TFile& file) {
+    std::vector<uint8_t> b;
+    b.reserve(kKeyEntrySize);
+    plat::ByteWriter(b).Bytes({key.Name, sizeof(key.Name)}).U32(key.RecordRef).U32(key.Id).U8(key.Carry).U8(key.Loaded);
+    WriteBytes(b.data(), int64_t(b.size()), file);
+}
+
 namespace {
 void GiveId(TKeyEntry& key) {
     if (key.Id == 0) key.Id = KeyIdCounter()++;
@@ -16,8 +23,14 @@ void GiveId(TKeyEntry& key) {
 
 // A key record from the file: always terminated, never loaded.
 bool ReadKey(TKeyEntry& key, TFile& file) {
-    if (!ReadBytes(&key, sizeof(key), file)) return false;
+    unsigned char b[kKeyEntrySize];
+    plat::ByteReader r = ReadBlock(b, sizeof(b), file);
+    if (!r.Ok()) return false;
+    r.Read(key.Name, sizeof(key.Name));
     key.Name[sizeof(key.Name) - 1] = '\0';
+    key.RecordRef = r.U32();
+    key.Id = r.U32();
+    key.Carry = r.U8();
     key.Loaded = 0;
     return true;
 }
@@ -26,10 +39,10 @@ bool ReadKey(TKeyEntry& key, TFile& file) {
 void WriteKey(const TKeyEntry& key, TFile& file) {
     TKeyEntry out = key;
     if (out.Loaded) out.RecordRef = 0, out.Loaded = 0;
-    WriteBytes(&out, sizeof(out), file);
+    WriteKeyEntry(out, file);
 }
 
-bool ReadCount(uint32_t& n, TFile& file) { return ReadBytes(&n, 4, file); }
+bool ReadCount(uint32_t& n, TFile& file) { return ReadLong(n, file); }
 
 // Position after every element whose name is not greater; -1 when the name is there.
 template <class T>
@@ -75,7 +88,7 @@ bool TKeyEntryArray::Read(TFile& file) {
 
 bool TKeyEntryArray::Write(TFile& file) {
     const uint32_t k = Entries->Count();
-    WriteBytes(&k, 4, file);
+    WriteLong(k, file);
     WriteKey(Key, file);
     for (uint32_t i = 0; i < k; ++i) {
         TKeyEntry key;
@@ -114,7 +127,7 @@ bool TKeyEntryArrayArray::Read(TFile& file) {
 
 bool TKeyEntryArrayArray::Write(TFile& file) {
     const uint32_t n = uint32_t(Subcategories.size());
-    WriteBytes(&n, 4, file);
+    WriteLong(n, file);
     WriteKey(Key, file);
     for (auto& s : Subcategories)
         if (!s->Write(file)) return false;
@@ -184,7 +197,7 @@ bool TKeyEntryArrayManager::Read(TFile& file) {
 
 bool TKeyEntryArrayManager::Write(TFile& file) {
     const uint32_t n = uint32_t(Categories.size());
-    WriteBytes(&n, 4, file);
+    WriteLong(n, file);
     WriteKey(Key, file);
     for (auto& c : Categories)
         if (!c->Write(file)) return false;

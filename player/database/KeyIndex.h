@@ -15,6 +15,9 @@
 
 class TFile;
 
+// A key record as it stands on file, field by field.
+void WriteKeyEntry(const TKeyEntry& key, TFile& file);
+
 // One row: columns 0 to 32 (0..2 the key columns, 3..32 the 30 data columns).
 struct TdbfMemoryKey {
     std::array<std::string, 33> Columns;

@@ -12,7 +12,6 @@ int ImportGifFrames(TAnimatedBmpList& list, img::TByteFile& file, int maxImages)
     gif.SetFrameMode(true);
     int images = 0;
     while (images < maxImages) {
-        file.Seek(0);
         if (gif.LoadFromFile(file, nullptr) != img::kErrNone) break;
         ++images;
         TAnimatedBmpHeader& h = list.Header;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
 #include "foundation/File.h"
 #include "foundation/Persist.h"
 #include "gdi/Gdi.h"
@@ -11,11 +13,29 @@ namespace {
 
 bool Exact(TFile& file, void* p, size_t n) { return file.Read(p, n) == int64_t(n); }
 
-// The record's fields follow each other on file as in the packed structure.
+constexpr size_t kHeaderSize = 30;
+constexpr size_t kFrameInfoSize = 72;
+
+// The record's fields follow each other on file, little-endian, in the
+// structure's order; a short record leaves f unchanged.
 bool ReadRecord(TFile& file, TAnimatedBmpFrameInfo& f) {
-    uint8_t raw[sizeof(TAnimatedBmpFrameInfo)];
+    uint8_t raw[kFrameInfoSize];
     if (!Exact(file, raw, sizeof raw)) return false;
-    std::memcpy(&f, raw, sizeof raw);
+    plat::ByteReader r(raw, sizeof raw);
+    f.KeyColor = r.U32();
+    f.FrameWidth = r.I32();
+    f.FrameHeight = r.I32();
+    f.X = r.I32();
+    f.Y = r.I32();
+    f.Delay = r.I32();
+    f.Interlace = r.U8();
+    f.Transparent = r.U8();
+    f.Disposal = r.U8();
+    f.UserInput = r.U8();
+    f.LocalTable = r.U8();
+    f.ColorCount = r.U32();
+    r.Read(f.Reserved1, sizeof f.Reserved1);
+    r.Read(f.Reserved2, sizeof f.Reserved2);
     return true;
 }
 
@@ -29,10 +49,22 @@ bool HeaderAccepted(const TAnimatedBmpHeader& h) {
 }
 
 bool ReadHeaderInto(TFile& file, TAnimatedBmpHeader& h) {
-    TAnimatedBmpHeader raw;
-    if (file.Read(&raw, sizeof raw) != int64_t(sizeof raw)) return false;
-    h = raw;
+    uint8_t raw[kHeaderSize];
+    if (!Exact(file, raw, sizeof raw)) return false;
+    plat::ByteReader r(raw, sizeof raw);
+    r.Read(h.Magic, sizeof h.Magic);
     h.Magic[3] = 0;
+    h.Byte4 = r.U8();
+    h.Byte5 = r.U8();
+    h.LoopCount = r.I32();
+    h.FrameCount = r.I16();
+    h.PaletteFlag = r.U8();
+    h.Width = r.I16();
+    h.Height = r.I16();
+    h.ColorCount = r.U32();
+    h.StorageType = r.U8();
+    h.Reserved = r.U32();
+    h.Background = r.U32();
     return HeaderAccepted(h);
 }
 
@@ -61,11 +93,32 @@ std::unique_ptr<plat::TDib> ReadPictureEntry(TFile& file, bool& goOn) {
 }  // namespace
 
 bool WriteAnimHeader(TFile& file, const TAnimatedBmpHeader& h) {
-    return file.Write(&h, sizeof h) == int64_t(sizeof h);
+    std::vector<uint8_t> b;
+    b.reserve(kHeaderSize);
+    plat::ByteWriter(b)
+        .Bytes({h.Magic, sizeof h.Magic})
+        .U8(h.Byte4)
+        .U8(h.Byte5)
+        .I32(h.LoopCount)
+        .I16(h.FrameCount)
+        .U8(h.PaletteFlag)
+        .I16(h.Width)
+        .I16(h.Height)
+        .U32(h.ColorCount)
+        .U8(h.StorageType)
+        .U32(h.Reserved)
+        .U32(h.Background);
+    return file.Write(b.data(), b.size()) == int64_t(kHeaderSize);
 }
 
 bool WriteAnimFrameInfo(TFile& file, const TAnimatedBmpFrameInfo& f) {
-    return file.Write(&f, sizeof f) == int64_t(sizeof f);
+    std::vector<uint8_t> b;
+    b.reserve(kFrameInfoSize);
+    plat::ByteWriter w(b);
+    w.U32(f.KeyColor).I32(f.FrameWidth).I32(f.FrameHeight).I32(f.X).I32(f.Y).I32(f.Delay);
+    w.U8(f.Interlace).U8(f.Transparent).U8(f.Disposal).U8(f.UserInput).U8(f.LocalTable).U32(f.ColorCount);
+    w.Bytes({f.Reserved1, sizeof f.Reserved1}).Bytes({f.Reserved2, sizeof f.Reserved2});
+    return file.Write(b.data(), b.size()) == int64_t(kFrameInfoSize);
 }
 
 bool WriteAnimPictureEntry(TFile& file, const plat::TDib& dib) {

@@ -145,20 +145,6 @@ struct StreamIO {
     int64_t Left() const { return s.InMemory() && s.IsOpen() ? s.Length() - s.Tell() : -1; }
 };
 
-template <class T>
-bool WriteRaw(const T& v, TMemStream& s) {
-    StreamIO io{s};
-    return WriteExact(io, &v, sizeof v);
-}
-
-template <class T>
-bool ReadRaw(T& v, TMemStream& s) {
-    unsigned char b[sizeof(T)];
-    StreamIO io{s};
-    if (!ReadExact(io, b, sizeof b)) return false;
-    std::memcpy(&v, b, sizeof b);
-    return true;
-}
 }  // namespace
 
 bool WriteString(const std::string& s, TMemStream& stream) {
@@ -169,16 +155,21 @@ bool ReadString(std::string& s, TMemStream& stream) {
     StreamIO io{stream};
     return ReadStringT(s, io);
 }
-bool WriteLong(int32_t value, TMemStream& stream) { return WriteRaw(value, stream); }
-bool WriteLong(uint32_t value, TMemStream& stream) { return WriteRaw(value, stream); }
-bool ReadLong(int32_t& value, TMemStream& stream) { return ReadRaw(value, stream); }
-bool ReadLong(uint32_t& value, TMemStream& stream) { return ReadRaw(value, stream); }
-bool WriteRect(const plat::TRect& r, TMemStream& stream) { return WriteRaw(r, stream); }
-bool ReadRect(plat::TRect& r, TMemStream& stream) { return ReadRaw(r, stream); }
-bool WritePoint(const plat::TPoint& p, TMemStream& stream) { return WriteRaw(p, stream); }
-bool ReadPoint(plat::TPoint& p, TMemStream& stream) { return ReadRaw(p, stream); }
-bool WriteSize(const plat::TSize& s, TMemStream& stream) { return WriteRaw(s, stream); }
-bool ReadSize(plat::TSize& s, TMemStream& stream) { return ReadRaw(s, stream); }
+bool WriteLong(int32_t value, TMemStream& stream) { return WriteLong(uint32_t(value), stream); }
+bool WriteLong(uint32_t value, TMemStream& stream) { return WriteU32T(value, StreamIO{stream}); }
+bool ReadLong(int32_t& value, TMemStream& stream) {
+    uint32_t v = 0;
+    if (!ReadLong(v, stream)) return false;
+    value = int32_t(v);
+    return true;
+}
+bool ReadLong(uint32_t& value, TMemStream& stream) { return ReadU32T(value, StreamIO{stream}); }
+bool WriteRect(const plat::TRect& r, TMemStream& stream) { return WriteRectT(r, StreamIO{stream}); }
+bool ReadRect(plat::TRect& r, TMemStream& stream) { return ReadRectT(r, StreamIO{stream}); }
+bool WritePoint(const plat::TPoint& p, TMemStream& stream) { return WritePointT(p, StreamIO{stream}); }
+bool ReadPoint(plat::TPoint& p, TMemStream& stream) { return ReadPointT(p, StreamIO{stream}); }
+bool WriteSize(const plat::TSize& s, TMemStream& stream) { return WriteSizeT(s, StreamIO{stream}); }
+bool ReadSize(plat::TSize& s, TMemStream& stream) { return ReadSizeT(s, StreamIO{stream}); }
 
 bool WriteFontData(const TChooseFontDialog::TData& data, TMemStream& stream) {
     StreamIO io{stream};

@@ -25,21 +25,6 @@ struct StdioIO {
     void MarkFailed() {}
 };
 
-template <class T>
-bool WriteRaw(const T& v, TFile& file) {
-    FileIO io{file};
-    return WriteExact(io, &v, sizeof v);
-}
-
-template <class T>
-bool ReadRaw(T& v, TFile& file) {
-    unsigned char b[sizeof(T)];
-    FileIO io{file};
-    if (!ReadExact(io, b, sizeof b)) return false;
-    std::memcpy(&v, b, sizeof b);
-    return true;
-}
-static_assert(sizeof(plat::TRect) == 16 && sizeof(plat::TPoint) == 8 && sizeof(plat::TSize) == 8);
 }  // namespace
 
 bool WriteString(const std::string& s, TFile& file) {
@@ -47,15 +32,9 @@ bool WriteString(const std::string& s, TFile& file) {
     return WriteStringT(s, io);
 }
 
-bool ReadFourBytes(void* value, TFile& file) {
-    unsigned char b[4];
-    if (file.Read(b, 4) != 4) {
-        file.SetFailed();
-        return false;
-    }
-    std::memcpy(value, b, 4);
-    return true;
-}
+bool ReadLongUnbuffered(uint32_t& value, TFile& file) { return ReadU32T(value, FileIO{file}); }
+
+bool WriteLongBits(uint32_t value, TFile& file) { return WriteU32T(value, FileIO{file}); }
 
 bool ReadStringUnbuffered(std::string& s, TFile& file) {
     FileIO io{file};
@@ -77,12 +56,12 @@ bool ReadStringStdio(std::string& s, std::FILE* stream) {
     return ReadStringT(s, io);
 }
 
-bool WriteRect(const plat::TRect& r, TFile& file) { return WriteRaw(r, file); }
-bool ReadRect(plat::TRect& r, TFile& file) { return ReadRaw(r, file); }
-bool WritePoint(const plat::TPoint& p, TFile& file) { return WriteRaw(p, file); }
-bool ReadPoint(plat::TPoint& p, TFile& file) { return ReadRaw(p, file); }
-bool WriteSize(const plat::TSize& s, TFile& file) { return WriteRaw(s, file); }
-bool ReadSize(plat::TSize& s, TFile& file) { return ReadRaw(s, file); }
+bool WriteRect(const plat::TRect& r, TFile& file) { return WriteRectT(r, FileIO{file}); }
+bool ReadRect(plat::TRect& r, TFile& file) { return ReadRectT(r, FileIO{file}); }
+bool WritePoint(const plat::TPoint& p, TFile& file) { return WritePointT(p, FileIO{file}); }
+bool ReadPoint(plat::TPoint& p, TFile& file) { return ReadPointT(p, FileIO{file}); }
+bool WriteSize(const plat::TSize& s, TFile& file) { return WriteSizeT(s, FileIO{file}); }
+bool ReadSize(plat::TSize& s, TFile& file) { return ReadSizeT(s, FileIO{file}); }
 
 bool WriteFontData(const TChooseFontDialog::TData& data, TFile& file) {
     FileIO io{file};

@@ -3,9 +3,11 @@
 // points, sizes, the 82-byte font record and stored bitmaps. Every helper
 // returns whether the whole field moved; a failure also marks the file failed
 // (TFile::Good), so a record reader may check once at its end.
+#include <bit>
 #include <concepts>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -42,26 +44,48 @@ inline bool ReadString(std::string& s, TFile& file) {
 bool WriteStringStdio(const std::string& s, std::FILE* stream);
 bool ReadStringStdio(std::string& s, std::FILE* stream);
 
+// A 32-bit field: a 4-byte integer, enumeration or float, stored little-endian.
 template <class T>
-concept FourByteField = sizeof(T) == 4 && std::is_trivially_copyable_v<T>;
+concept FourByteField = sizeof(T) == 4 && (std::is_integral_v<T> || std::is_enum_v<T> || std::is_floating_point_v<T>);
+template <FourByteField T>
+constexpr uint32_t FieldBits(T value) {
+    if constexpr (std::is_floating_point_v<T>)
+        return std::bit_cast<uint32_t>(value);
+    else
+        return static_cast<uint32_t>(value);
+}
+template <FourByteField T>
+constexpr T FieldFromBits(uint32_t bits) {
+    if constexpr (std::is_floating_point_v<T>)
+        return std::bit_cast<T>(bits);
+    else
+        return static_cast<T>(bits);
+}
 
-// The four bytes as they stand in memory.
+bool WriteLongBits(uint32_t value, TFile& file);
 template <FourByteField T>
 bool WriteLong(const T& value, TFile& file) {
-    if (file.Write(&value, 4) == 4) return true;
-    file.SetFailed();
-    return false;
+    return WriteLongBits(FieldBits(value), file);
 }
+// The next n bytes of the read-ahead as a reader; n <= file.Buffered().
+inline plat::ByteReader Ahead(const TFile& file, size_t n) {
+    return plat::ByteReader(std::span<const uint8_t>(file.Peek(), n));
+}
+
+// ReadLong where the read-ahead holds fewer than four bytes.
+bool ReadLongUnbuffered(uint32_t& value, TFile& file);
 // A short read leaves the value unchanged.
-bool ReadFourBytes(void* value, TFile& file);
 template <FourByteField T>
 inline bool ReadLong(T& value, TFile& file) {
+    uint32_t bits;
     if (file.Buffered() >= 4) {
-        std::memcpy(&value, file.Peek(), 4);
+        bits = Ahead(file, 4).U32();
         file.Skip(4);
-        return true;
+    } else if (!ReadLongUnbuffered(bits, file)) {
+        return false;
     }
-    return ReadFourBytes(&value, file);
+    value = FieldFromBits<T>(bits);
+    return true;
 }
 
 bool WriteRect(const plat::TRect& r, TFile& file);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
 #include "foundation/Persist.h"
 #include "foundation/detail/Encoding.h"
 
@@ -101,8 +102,9 @@ bool WriteStringList(const TUSStrings& list, TFile& file) {
         file.SetFailed();
         return false;
     }
-    const uint16_t n = static_cast<uint16_t>(count);
-    if (file.Write(&n, 2) != 2) {
+    uint8_t n[2];
+    plat::StoreLe16(n, uint16_t(count));
+    if (file.Write(n, 2) != 2) {
         file.SetFailed();
         return false;
     }

@@ -11,6 +11,8 @@
 #include "core/ObjectKind.h"
 #include "PicDlg.h"
 #include "core/ObjectFactory.h"
+#include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
 #include "foundation/Paths.h"
 #include "foundation/Persist.h"
 #include "controls/DialogSupport.h"
@@ -78,14 +80,30 @@ void RegisterSlideBitmaps() {
 
 // ---- TBmpContainer ----
 
+namespace {
+// 16-bit little-endian fields; false when the file holds fewer bytes or refuses them.
+template <class T>
+bool Read16(T& v, TFile& file) {
+    static_assert(sizeof(T) == 2);
+    uint8_t b[2];
+    if (file.Read(b, 2) != 2) return false;
+    v = T(plat::ByteReader(b, 2).U16());
+    return true;
+}
+bool Write16(uint16_t v, TFile& file) {
+    uint8_t b[2];
+    plat::StoreLe16(b, v);
+    return file.Write(b, 2) == 2;
+}
+}  // namespace
+
 bool TBmpContainer::Read(TFile& file, bool resolvePaths) {
     Clear();
     int16_t version = 999;
-    if (file.Read(&version, 2) != 2) version = 999;
+    if (!Read16(version, file)) version = 999;
     if (version != 1) return false;
     uint16_t count = 0;
-    if (!ReadLong(Flags, file) || !ReadLong(SelColor, file) || file.Read(&FrameStyle, 2) != 2 ||
-        file.Read(&count, 2) != 2)
+    if (!ReadLong(Flags, file) || !ReadLong(SelColor, file) || !Read16(FrameStyle, file) || !Read16(count, file))
         return false;
     for (uint16_t i = 0; i < count; ++i) {
         TBmpItem item;
@@ -94,7 +112,7 @@ bool TBmpContainer::Read(TFile& file, bool resolvePaths) {
         if (resolvePaths) DocumentHost().ResolveMediaPath(item.FileName);
         if (signature != kBmpItemSignature) break;
         uint16_t present = 0;
-        if (file.Read(&present, 2) != 2) break;
+        if (!Read16(present, file)) break;
         if (present) {
             item.Thumb = ReadDib(file);  // checked against the bytes left
             file.ClearFailed();
@@ -108,12 +126,12 @@ bool TBmpContainer::Read(TFile& file, bool resolvePaths) {
 bool TBmpContainer::Write(TFile& file) const {
     const int16_t version = 1;
     const uint16_t count = uint16_t(Items.size());
-    if (file.Write(&version, 2) != 2 || !WriteLong(Flags, file) || !WriteLong(SelColor, file) ||
-        file.Write(&FrameStyle, 2) != 2 || file.Write(&count, 2) != 2)
+    if (!Write16(uint16_t(version), file) || !WriteLong(Flags, file) || !WriteLong(SelColor, file) ||
+        !Write16(FrameStyle, file) || !Write16(count, file))
         return false;
     for (const TBmpItem& item : Items) {
         const uint16_t present = item.Thumb ? 1 : 0;
-        if (!WriteString(item.FileName, file) || !WriteLong(kBmpItemSignature, file) || file.Write(&present, 2) != 2)
+        if (!WriteString(item.FileName, file) || !WriteLong(kBmpItemSignature, file) || !Write16(present, file))
             return false;
         if (item.Thumb) {
             const plat::TDib dib(std::make_unique<plat::GlobalBlock>(*item.Thumb));
@@ -127,16 +145,16 @@ bool TBmpContainer::ReadHeader(const std::string& fileName) {
     TFile file;
     if (!file.Open(fileName, TFile::ReadOnly)) return false;
     int16_t version = 0;
-    if (file.Read(&version, 2) != 2 || version != 1) return false;
-    return ReadLong(Flags, file) && ReadLong(SelColor, file) && file.Read(&FrameStyle, 2) == 2;
+    if (!Read16(version, file) || version != 1) return false;
+    return ReadLong(Flags, file) && ReadLong(SelColor, file) && Read16(FrameStyle, file);
 }
 
 bool TBmpContainer::WriteHeader(const std::string& fileName) const {
     TFile file;
     if (!file.Open(fileName, TFile::WriteOnly | TFile::Create | TFile::Truncate)) return false;
     const int16_t version = 1;
-    return file.Write(&version, 2) == 2 && WriteLong(Flags, file) && WriteLong(SelColor, file) &&
-           file.Write(&FrameStyle, 2) == 2;
+    return Write16(uint16_t(version), file) && WriteLong(Flags, file) && WriteLong(SelColor, file) &&
+           Write16(FrameStyle, file);
 }
 
 void TBmpContainer::Add(const std::string& fileName, plat::HGlobal thumb) {

@@ -10,8 +10,7 @@
 #include "bytes/ByteReader.h"
 #include "bytes/ByteWriter.h"
 #include "foundation/FontData.h"
-
-static_assert(std::endian::native == std::endian::little, "records are stored little-endian");
+#include "gdi/WinTypes.h"
 
 namespace qmv::detail {
 
@@ -44,8 +43,9 @@ bool WriteStringT(const std::string& s, IO& io) {
         io.MarkFailed();
         return false;
     }
-    const uint16_t n = static_cast<uint16_t>(s.size());
-    if (!WriteExact(io, &n, 2)) return false;
+    uint8_t n[2];
+    plat::StoreLe16(n, uint16_t(s.size()));
+    if (!WriteExact(io, n, 2)) return false;
     return WriteExact(io, s.data(), s.size());
 }
 
@@ -105,7 +105,7 @@ inline void EncodeFontRecord(const TChooseFontDialog::TData& d, uint8_t* b) {
     std::memcpy(b + 32, lf.lfFaceName, 32);
     PutU32(b + 64, uint32_t(d.PointSize));
     PutU32(b + 68, d.Color);
-    std::memcpy(b + 72, &d.FontType, 2);
+    plat::StoreLe16(b + 72, d.FontType);
     PutU32(b + 74, uint32_t(d.SizeMin));
     PutU32(b + 78, uint32_t(d.SizeMax));
 }
@@ -129,10 +129,53 @@ inline void DecodeFontRecord(const uint8_t* b, TChooseFontDialog::TData& d) {
     std::memcpy(lf.lfFaceName, b + 32, 32);
     d.PointSize = int32_t(GetU32(b + 64));
     d.Color = GetU32(b + 68);
-    std::memcpy(&d.FontType, b + 72, 2);
+    d.FontType = plat::ByteReader::Le16(b + 72);
     d.SizeMin = int32_t(GetU32(b + 74));
     d.SizeMax = int32_t(GetU32(b + 78));
 }
+
+// A 32-bit value; a short read leaves it unchanged.
+template <class IO>
+bool ReadU32T(uint32_t& v, IO&& io) {
+    uint8_t b[4];
+    if (!ReadExact(io, b, sizeof b)) return false;
+    v = plat::ByteReader(b, sizeof b).U32();
+    return true;
+}
+template <class IO>
+bool WriteU32T(uint32_t v, IO&& io) {
+    uint8_t b[4];
+    plat::StoreLe32(b, v);
+    return WriteExact(io, b, sizeof b);
+}
+
+// Rectangles, points and sizes: their 32-bit fields in order, all or none read.
+template <class IO, size_t N>
+bool ReadI32sT(int32_t* const (&fields)[N], IO&& io) {
+    uint8_t b[4 * N];
+    if (!ReadExact(io, b, sizeof b)) return false;
+    plat::ByteReader r(b, sizeof b);
+    for (int32_t* f : fields) *f = r.I32();
+    return true;
+}
+template <class IO, size_t N>
+bool WriteI32sT(const int32_t (&values)[N], IO&& io) {
+    uint8_t b[4 * N];
+    for (size_t i = 0; i < N; ++i) plat::StoreLe32(b + 4 * i, uint32_t(values[i]));
+    return WriteExact(io, b, sizeof b);
+}
+template <class IO>
+bool ReadRectT(plat::TRect& r, IO&& io) { return ReadI32sT({&r.left, &r.top, &r.right, &r.bottom}, io); }
+template <class IO>
+bool WriteRectT(const plat::TRect& r, IO&& io) { return WriteI32sT({r.left, r.top, r.right, r.bottom}, io); }
+template <class IO>
+bool ReadPointT(plat::TPoint& p, IO&& io) { return ReadI32sT({&p.x, &p.y}, io); }
+template <class IO>
+bool WritePointT(const plat::TPoint& p, IO&& io) { return WriteI32sT({p.x, p.y}, io); }
+template <class IO>
+bool ReadSizeT(plat::TSize& s, IO&& io) { return ReadI32sT({&s.cx, &s.cy}, io); }
+template <class IO>
+bool WriteSizeT(const plat::TSize& s, IO&& io) { return WriteI32sT({s.cx, s.cy}, io); }
 
 // A short record leaves the fields as they were; Error, DC and Style are always cleared.
 template <class IO>
