@@ -172,6 +172,8 @@ if [ "$VIALOID_MODE" = unwritable ]; then
     OX=80 OY=60
     logo=$(until_lit title 440 100 $((OX + 60)) $((OY + 50)) 2000)
     [ "$logo" -gt 2000 ] || fail "no title after the start-up box ($logo lit pixels)"
+    # keys count once the title runs
+    until_moving menu 300 150 $((OX + 180)) $((OY + 262)) || fail "the title does not run after the start-up box"
     key F11
     box_text "Vialoid - File Error" "$VIALOID_WORK/shot.txt"
     names_failure "$VIALOID_WORK/shot.txt" 1.bmp
