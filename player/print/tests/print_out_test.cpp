@@ -304,7 +304,7 @@ TEST(PrintDialog, OffersTheRangeOfEachJob) {
 }
 
 TEST(PrintToPdf, TheChosenRangeIsPrinted) {
-    if (!HaveTool("pdfinfo") || !HaveTool("pdftotext")) GTEST_SKIP();
+    ASSERT_TRUE(HaveTool("pdfinfo") && HaveTool("pdftotext")) << "installed by scripts/install-deps";
     plat::SetPrintOutputFile("");
     std::string text;
     for (int i = 0; i < 200; ++i) text += "Zeile Nummer " + std::to_string(i) + "\r\n";
@@ -349,7 +349,7 @@ TEST(PrintToPdf, TheChosenRangeIsPrinted) {
 }
 
 TEST(PrintToPdf, NoRoomForTheTextFileTakesOneLineAPage) {
-    if (!HaveTool("pdfinfo") || !HaveTool("pdftotext")) GTEST_SKIP();
+    ASSERT_TRUE(HaveTool("pdfinfo") && HaveTool("pdftotext")) << "installed by scripts/install-deps";
     const std::string pdf = PdfPath("eng.pdf");
     std::filesystem::remove(pdf);
     plat::SetPrintOutputFile(pdf);
@@ -389,7 +389,7 @@ TEST(PrintToPdf, NoPrintableAreaIsAFailure) {
 }
 
 TEST(PrintToPdf, WithoutAPrinterTheDialogOffersAPdfFile) {
-    if (!HaveTool("pdftotext")) GTEST_SKIP();
+    ASSERT_TRUE(HaveTool("pdftotext")) << "installed by scripts/install-deps";
     plat::SetPrintOutputFile("");
     if (plat::PrinterAvailable()) GTEST_SKIP() << "a system printer is set up";
     const std::string pdf = PdfPath("ohne-drucker.pdf");
