@@ -1,7 +1,7 @@
 #include "images/DibReader.h"
 
 #include "bytes/ByteReader.h"
-#include "fs/AtomicFile.h"
+#include "fs/StagedFile.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "images/DibUtil.h"
@@ -330,8 +330,8 @@ int WriteBmp(plat::FileHandle& file, const plat::GlobalBlock& block) {
 
 int WriteBmpFile(const std::string& winPath, const plat::GlobalBlock& block) {
     if (!plat::DibBlockValid(block)) return kErrNoBlock;
-    plat::AtomicFile f;
-    if (!f.Open(plat::ToNativePath(winPath))) return kErrOpen;
+    plat::StagedFile f;
+    if (!f.Open(plat::ToNativePath(winPath), nullptr, plat::SpecialTarget::WriteInPlace)) return kErrOpen;
     if (const int rc = WriteBmp(f.File(), block)) return rc;
     return f.Commit() ? kErrNone : kErrShortWrite;
 }

@@ -438,23 +438,6 @@ std::optional<std::string> ReadWholeFile(std::string_view winPath) {
     return ReadWholeFileNative(p);
 }
 
-bool WriteFileAtomicNative(const fsys::path& p, std::string_view bytes) {
-    if (p.empty()) return false;
-    std::string tmp;
-    const int fd = CreateTempBeside(p, tmp);
-    if (fd < 0) return false;
-    FileHandle f(fd);
-    struct stat st{};
-    const mode_t mode = ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0644;
-    if (!f.Write(bytes) || ::fchmod(fd, mode) != 0 || !f.Sync() || !f.Close()) {
-        const int e = errno;
-        ::unlink(tmp.c_str());
-        errno = e;
-        return false;
-    }
-    return Commit(tmp, p, true);
-}
-
 bool WriteFileAtomic(std::string_view winPath, std::string_view bytes) {
     return WriteFileAtomicNative(Native(winPath), bytes);
 }

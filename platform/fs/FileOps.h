@@ -141,6 +141,7 @@ std::optional<std::string> ReadWholeFile(std::string_view winPath);
 bool WriteFileAtomic(std::string_view winPath, std::string_view bytes);
 // The same on native paths; on failure the cause (ErrorText) in *cause.
 std::optional<std::string> ReadWholeFileNative(const std::filesystem::path& native, std::string* cause = nullptr);
+// Through a StagedFile (StagedFile.h): a link is followed, a special target refused.
 bool WriteFileAtomicNative(const std::filesystem::path& native, std::string_view bytes);
 
 struct DirEntry {

@@ -5,11 +5,35 @@
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "fs/FileOps.h"
+#include <system_error>
 
 namespace plat {
 namespace fsys = std::filesystem;
+namespace {
+
+// /dev/stdout, /dev/fd/N, /proc/self/fd/N and links to them lead to an open
+// stream, a file of its own even where they resolve to a regular file.
+bool IsStreamPath(const fsys::path& target) {
+    fsys::path p = AbsolutePathNative(target).lexically_normal();
+    for (int hop = 0; hop < 40; ++hop) {
+        const std::string s = p.string();
+        if (s.rfind("/dev/", 0) == 0 || s.rfind("/proc/", 0) == 0) return true;
+        std::error_code ec;
+        if (!fsys::is_symlink(p, ec)) return false;
+        const fsys::path next = fsys::read_symlink(p, ec);
+        if (ec) return false;
+        p = (next.is_absolute() ? next : p.parent_path() / next).lexically_normal();
+    }
+    return false;
+}
+
+bool Failed(int e, std::string* cause, const char* text = nullptr) {
+    if (cause) *cause = text ? std::string(text) : ErrorText(e);
+    errno = e;
+    return false;
+}
+
+}  // namespace
 
 int CreateTempBeside(const fsys::path& target, std::string& tmpName) {
     fsys::path folder = target.parent_path();
@@ -18,60 +42,91 @@ int CreateTempBeside(const fsys::path& target, std::string& tmpName) {
     return ::mkostemp(tmpName.data(), O_CLOEXEC);
 }
 
-bool StagedFile::Open(const fsys::path& target, std::string* cause) {
+bool StagedFile::Open(const fsys::path& target, std::string* cause, SpecialTarget special) {
     Discard();
     target_ = target;
+    if (target.empty()) return Failed(ENOENT, cause);
     struct stat st{};
-    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        const fsys::path resolved = ResolvedPathNative(target, true);
-        if (!resolved.empty()) target_ = resolved;
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return Failed(EISDIR, cause);
+        if (special == SpecialTarget::WriteInPlace && (!S_ISREG(st.st_mode) || IsStreamPath(target))) {
+            NativeAccess access;
+            access.read = false;
+            access.write = true;
+            file_ = OpenNativeFile(target, access);
+            if (!file_.IsOpen()) return Failed(errno, cause);
+            inPlace_ = true;
+            return true;
+        }
+        if (!S_ISREG(st.st_mode)) return Failed(EINVAL, cause, "not a regular file");
+        struct stat lst{};
+        if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+            const fsys::path resolved = ResolvedPathNative(target, true);
+            if (!resolved.empty()) target_ = resolved;
+        }
+        perm_ = st.st_mode & 0777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        perm_ = 0666 & ~mask;
     }
-    if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        if (cause) *cause = S_ISDIR(st.st_mode) ? ErrorText(EISDIR) : "not a regular file";
-        return false;
+    const int fd = CreateTempBeside(target_, temp_);
+    if (fd < 0) {
+        const int e = errno;
+        temp_.clear();
+        return Failed(e, cause);
     }
-    fd_ = CreateTempBeside(target_, tmp_);
-    if (fd_ < 0) {
-        if (cause) *cause = ErrorText(errno);
-        return false;
+    file_ = FileHandle(fd);
+    return true;
+}
+
+bool StagedFile::Finish(std::string* cause) {
+    if (finished_) return true;
+    if (!file_.IsOpen()) return Failed(EBADF, cause);
+    bool ok = inPlace_ || (file_.SetPermissions(perm_) && file_.Sync());
+    int e = ok ? 0 : errno;
+    if (!file_.Close() && ok) {
+        ok = false;
+        e = errno;
     }
+    if (!ok) {
+        Discard();
+        return Failed(e, cause);
+    }
+    finished_ = true;
     return true;
 }
 
 bool StagedFile::Commit(std::string* cause) {
-    if (fd_ < 0) {
-        if (cause) *cause = ErrorText(EBADF);
-        return false;
+    if (!Finish(cause)) return false;
+    if (inPlace_) return true;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        const int e = errno;
+        Discard();
+        return Failed(e, cause);
     }
-    struct stat st{};
-    const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    const bool ok = ::fchmod(fd_, mode) == 0 && ::fsync(fd_) == 0;
-    int e = errno;
-    const bool closed = ::close(fd_) == 0;
-    if (ok && !closed) e = errno;
-    fd_ = -1;
-    if (!ok || !closed || ::rename(tmp_.c_str(), target_.c_str()) != 0) {
-        if (ok && closed) e = errno;
-        ::unlink(tmp_.c_str());
-        tmp_.clear();
-        if (cause) *cause = ErrorText(e);
-        return false;
-    }
-    tmp_.clear();
+    temp_.clear();
     return true;
 }
 
 void StagedFile::Discard() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (!tmp_.empty()) ::unlink(tmp_.c_str());
-    tmp_.clear();
+    const int e = errno;
+    file_.Close();
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+    inPlace_ = finished_ = false;
+    errno = e;
 }
 
-StagedFile* StagedFiles::Add(const fsys::path& target, std::string& error) {
+bool WriteFileAtomicNative(const fsys::path& native, std::string_view bytes) {
+    StagedFile f;
+    return f.Open(native) && f.File().Write(bytes) && f.Commit();
+}
+
+StagedFile* StagedFiles::Add(const fsys::path& target, std::string& error, SpecialTarget special) {
     auto file = std::make_unique<StagedFile>();
     std::string cause;
-    if (!file->Open(target, &cause)) {
+    if (!file->Open(target, &cause, special)) {
         error = target.string() + ": " + cause;
         return nullptr;
     }
@@ -90,6 +145,24 @@ bool StagedFiles::CommitAll(std::string& error) {
     }
     files_.clear();
     return true;
+}
+
+bool MadeFolders::Make(const fsys::path& path, std::string* cause) {
+    path_ = path;
+    fsys::path top;
+    for (fsys::path p = path; !p.empty() && QueryPathNative(p, false).kind == EntryKind::Missing; p = p.parent_path()) {
+        top = p;
+        if (p == p.parent_path()) break;
+    }
+    if (!MakeFolderPathNative(path, cause)) return false;
+    outermost_ = top;
+    return true;
+}
+
+MadeFolders::~MadeFolders() {
+    if (outermost_.empty()) return;
+    std::error_code ec;
+    for (fsys::path p = path_; fsys::remove(p, ec) && p != outermost_; p = p.parent_path()) {}
 }
 
 }  // namespace plat

@@ -8,11 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "fs/FileOps.h"
+
 namespace plat {
 
 // A new file beside target (".NAME.XXXXXX"), created exclusively; its native
 // name in tmpName. A descriptor, or -1 with errno set.
 int CreateTempBeside(const std::filesystem::path& target, std::string& tmpName);
+
+// What Open does with an existing target that is no regular file or folder.
+enum class SpecialTarget {
+    Refuse,        // "not a regular file"
+    WriteInPlace,  // a device or FIFO, and any target below /dev or /proc or
+                   // linked there (/dev/stdout), is written directly, never replaced
+};
 
 class StagedFile {
 public:
@@ -23,28 +32,43 @@ public:
     ~StagedFile() { Discard(); }
 
     // Creates the temporary file for target. A link at target is followed (the
-    // file it names is replaced); a target that exists and is no regular file
-    // is refused. False with the cause in the system's words.
-    bool Open(const std::filesystem::path& target, std::string* cause);
-    int fd() const { return fd_; }
+    // file it names is replaced, the link stays); a folder is refused (EISDIR),
+    // other special targets as special says. False with errno set and the
+    // cause in the system's words.
+    bool Open(const std::filesystem::path& target, std::string* cause = nullptr,
+              SpecialTarget special = SpecialTarget::Refuse);
+    FileHandle& File() { return file_; }
+    int fd() const { return file_.fd(); }
     const std::filesystem::path& Target() const { return target_; }
-    // Flushes, closes and renames the file over its target (which keeps its
-    // permission bits; a new one gets 0644). False with the cause; the
-    // temporary file is removed either way.
-    bool Commit(std::string* cause);
+    bool InPlace() const { return inPlace_; }
+    // Permission bits the file gets when finished (instead of the old file's,
+    // or the umask's for a new one).
+    void SetPermissions(unsigned perm) { perm_ = perm; }
+    // Syncs, sets the permissions and closes; the temporary file stays until
+    // Commit or Discard. False with errno set and the cause; then it is gone.
+    bool Finish(std::string* cause = nullptr);
+    // Finishes when needed and renames the file over its target. False with
+    // errno set and the cause; then the temporary file is gone and the target
+    // untouched.
+    bool Commit(std::string* cause = nullptr);
+    // Drops the temporary file (nothing happens to an in-place target).
     void Discard();
 
 private:
-    int fd_ = -1;
-    std::string tmp_;
+    FileHandle file_;
     std::filesystem::path target_;
+    std::string temp_;
+    unsigned perm_ = 0644;
+    bool inPlace_ = false;
+    bool finished_ = false;
 };
 
 // Several staged files renamed one after another once all are written.
 class StagedFiles {
 public:
     // A new staged file, or nullptr with "TARGET: cause" in error.
-    StagedFile* Add(const std::filesystem::path& target, std::string& error);
+    StagedFile* Add(const std::filesystem::path& target, std::string& error,
+                    SpecialTarget special = SpecialTarget::Refuse);
     // Commits every file in the order added; on failure "TARGET: cause" and the
     // rest are dropped.
     bool CommitAll(std::string& error);
@@ -52,6 +76,22 @@ public:
 
 private:
     std::vector<std::unique_ptr<StagedFile>> files_;
+};
+
+// The folders made for a new output, taken away again (when empty) unless
+// kept, so that a failed run leaves nothing new behind.
+class MadeFolders {
+public:
+    MadeFolders() = default;
+    MadeFolders(const MadeFolders&) = delete;
+    MadeFolders& operator=(const MadeFolders&) = delete;
+    ~MadeFolders();
+    // Makes every missing folder of path; false with the cause.
+    bool Make(const std::filesystem::path& path, std::string* cause);
+    void Keep() { outermost_.clear(); }
+
+private:
+    std::filesystem::path path_, outermost_;
 };
 
 }  // namespace plat

@@ -17,13 +17,20 @@ void DropQtNotices() {
     });
 }
 
-bool AsksForHelp(int argc, char** argv) { return argc == 2 && std::strcmp(argv[1], "--help") == 0; }
+bool AsksForHelp(int argc, char** argv, HelpOption where) {
+    if (where == HelpOption::Alone) return argc == 2 && std::strcmp(argv[1], "--help") == 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) return false;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    }
+    return false;
+}
 
 int ShowUsage(std::string_view usage, bool asked) {
     std::FILE* to = asked ? stdout : stderr;
     std::fwrite(usage.data(), 1, usage.size(), to);
-    std::fflush(to);
-    return asked ? 0 : 2;
+    const bool written = std::fflush(to) == 0 && !std::ferror(to);
+    return asked ? (written ? 0 : 1) : 2;
 }
 
 bool FinishStandardOutput(std::string_view tool) {

@@ -8,10 +8,13 @@ namespace plat {
 // Drops Qt's debug, info and warning notices, so that standard error holds the
 // tool's own messages only.
 void DropQtNotices();
-// True when the call is exactly "TOOL --help".
-bool AsksForHelp(int argc, char** argv);
-// The usage text (ending in a newline): asked for, on standard output and 0;
-// after a wrong call, on standard error and 2.
+// Where "--help" asks for the usage: as the only argument, or (for a tool
+// whose operands are names only) "--help" or "-h" anywhere before "--".
+enum class HelpOption { Alone, Anywhere };
+bool AsksForHelp(int argc, char** argv, HelpOption where = HelpOption::Alone);
+// The usage text (ending in a newline): asked for, on standard output and 0
+// (1 when standard output cannot take it); after a wrong call, on standard
+// error and 2.
 int ShowUsage(std::string_view usage, bool asked);
 // Flushes standard output; when it cannot be written, one line
 // "tool: standard output: cause" on standard error and false.

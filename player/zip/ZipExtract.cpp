@@ -12,7 +12,7 @@
 #include "bytes/ByteReader.h"
 #include "foundation/FailureText.h"
 #include "foundation/TextHelpers.h"
-#include "fs/AtomicFile.h"
+#include "fs/StagedFile.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "text/Cp1252.h"
@@ -225,8 +225,8 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     if (!overwrite && present != plat::EntryKind::Missing) return unzCloseCurrentFile(zip);
 
     // Written beside the old file and renamed over it when whole; a link in its place is refused.
-    plat::AtomicFile out;
-    if (present == plat::EntryKind::Link || !out.Open(native)) {
+    plat::StagedFile out;
+    if (present == plat::EntryKind::Link || !out.Open(native, nullptr, plat::SpecialTarget::WriteInPlace)) {
         const std::string cause = CauseText(present == plat::EntryKind::Link ? ELOOP : errno);
         unzCloseCurrentFile(zip);
         return Fail(run, kUnzipFailed, output, cause);

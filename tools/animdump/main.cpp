@@ -14,7 +14,7 @@
 
 #include "bytes/ByteReader.h"
 #include "foundation/File.h"
-#include "fs/AtomicFile.h"
+#include "fs/StagedFile.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "gdi/Gdi.h"
@@ -43,16 +43,16 @@ public:
 struct TDumper {
     std::filesystem::path dir;
     plat::MadeFolders made;
-    std::vector<std::unique_ptr<plat::AtomicFile>> files;
+    std::vector<std::unique_ptr<plat::StagedFile>> files;
     std::vector<std::string> lines;
 
     bool Put(const QImage& frame, int delay) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%04d.bmp", int(files.size()));
         plat::TDib dib = plat::ImageToDib(frame, 24);
-        auto file = std::make_unique<plat::AtomicFile>();
+        auto file = std::make_unique<plat::StagedFile>();
         errno = 0;
-        if (!dib.Valid() || !file->Open(dir / name) || img::WriteBmp(file->File(), *dib.Block()) != 0 ||
+        if (!dib.Valid() || !file->Open(dir / name, nullptr, plat::SpecialTarget::WriteInPlace) || img::WriteBmp(file->File(), *dib.Block()) != 0 ||
             !file->Finish()) {
             std::fprintf(stderr, "animdump: %s: %s\n", (dir / name).c_str(), plat::ErrorText(errno ? errno : EIO).c_str());
             return false;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bytes/ByteReader.h"
-#include "fs/AtomicFile.h"
+#include "fs/StagedFile.h"
 #include "fs/FileOps.h"
 #include "setupformats/Lzss.h"
 #include "sys/ProgramStart.h"
@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     if (plat::QueryPathNative(in, true).kind == plat::EntryKind::Folder) return Fail(in, "is a folder");
     TLZSS codec(false);
     if (!codec.OpenInputNative(in, -1)) return Fail(in, plat::ErrorText(errno));
-    plat::AtomicFile target;
-    if (!target.Open(out)) return Fail(out, plat::ErrorText(errno));
+    plat::StagedFile target;
+    if (!target.Open(out, nullptr, plat::SpecialTarget::WriteInPlace)) return Fail(out, plat::ErrorText(errno));
     // The coder seeks in its output: a device or FIFO gets the bytes through a scratch file.
     std::FILE* stream = target.InPlace() ? std::tmpfile() : fdopen(dup(target.File().fd()), "wb+");
     if (!stream) return Fail(target.InPlace() ? fsys::path("scratch file") : out, plat::ErrorText(errno));

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "foundation/File.h"
-#include "fs/AtomicFile.h"
+#include "fs/StagedFile.h"
 #include "fs/FileOps.h"
 #include "setupformats/InstallOptions.h"
 #include "setupformats/SetupArchive.h"
@@ -244,8 +244,8 @@ int main(int argc, char** argv) {
     if (plat::QueryPathNative(outDir, true).kind == plat::EntryKind::Missing && !made.Make(outDir, &cause))
         return Fail(outDir, cause);
     const fsys::path archivePath = outDir / "SETUP.DAT", optionsPath = outDir / desc.optionsName;
-    plat::AtomicFile archive, options;
-    if (!archive.Open(archivePath)) {
+    plat::StagedFile archive, options;
+    if (!archive.Open(archivePath, nullptr, plat::SpecialTarget::WriteInPlace)) {
         const int e = errno;
         return Fail(archivePath, plat::ErrorText(e));
     }
@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
         e = errno;
     }
     const auto optionBytes = plat::ReadWholeFileNative(optionsScratch, &cause);
-    if (ok && (!optionBytes || !options.Open(optionsPath))) {
+    if (ok && (!optionBytes || !options.Open(optionsPath, nullptr, plat::SpecialTarget::WriteInPlace))) {
         archive.Discard();
         const int oe = errno;
         return Fail(optionsPath, optionBytes ? plat::ErrorText(oe) : cause);

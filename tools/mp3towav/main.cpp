@@ -10,7 +10,7 @@
 
 #include "FrameDecoder.h"
 #include "MpegFiles.h"
-#include "fs/AtomicFile.h"
+#include "fs/StagedFile.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "sys/ProgramStart.h"
@@ -33,9 +33,9 @@ int Fail(const char* file, const std::string& cause) {
 }
 
 // The WAV file beside its target, renamed over it when whole; the first failure's errno is kept.
-class AtomicSink : public mpeg::ByteSink {
+class StagedSink : public mpeg::ByteSink {
 public:
-    AtomicSink(plat::AtomicFile& file, int& error) : error_(error), file_(file) {}
+    StagedSink(plat::StagedFile& file, int& error) : error_(error), file_(file) {}
     bool Write(const void* buf, size_t n) override {
         if (!Check(file_.File().Seek(end_, SEEK_SET) == end_ && file_.File().Write(buf, n))) return false;
         end_ += int64_t(n);
@@ -53,7 +53,7 @@ private:
         return ok;
     }
     int& error_;
-    plat::AtomicFile& file_;
+    plat::StagedFile& file_;
     int64_t end_ = 0;
 };
 
@@ -99,10 +99,10 @@ int main(int argc, char** argv) {
     mpeg::Crc16* crc = nullptr;
     if (!header.ReadNextFrame(*stream, &crc))
         return Fail(in, message.empty() ? "no MPEG audio frame found" : message);
-    plat::AtomicFile target;
-    if (!target.Open(out)) return Fail(out, plat::ErrorText(errno));
+    plat::StagedFile target;
+    if (!target.Open(out, nullptr, plat::SpecialTarget::WriteInPlace)) return Fail(out, plat::ErrorText(errno));
     int writeError = 0;
-    auto sink = std::make_unique<AtomicSink>(target, writeError);
+    auto sink = std::make_unique<StagedSink>(target, writeError);
     int channels = mpeg::FrameDecoder::OutputChannels(header, 0);
     bool outputFailed = false;
     message.clear();

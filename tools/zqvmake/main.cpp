@@ -7,9 +7,9 @@
 #include <string>
 
 #include "bookdesc/BookDescription.h"
-#include "cli/ToolUsage.h"
 #include "fs/StagedFile.h"
 #include "sys/ProgramStart.h"
+#include "sys/ToolRun.h"
 #include "objects/TextDocDescribe.h"
 #include "pictures/PictureDescribe.h"
 #include "media/mci/MediaDescribe.h"
@@ -32,7 +32,8 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const int status = toolcli::CheckCall(argc, argv, 2, 2, kUsage); status >= 0) return status;
+    if (plat::AsksForHelp(argc, argv, plat::HelpOption::Anywhere)) return plat::ShowUsage(kUsage, true);
+    if (argc != 3) return plat::ShowUsage(kUsage, false);
     plat::IgnoreFileSizeSignal();
     qInstallMessageHandler(QtMessages);
     // Records may draw pictures and measure fonts; no window is shown.

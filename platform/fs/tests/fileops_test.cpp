@@ -14,7 +14,6 @@
 #include <cstdlib>
 
 #include "TestEnv.h"
-#include "fs/AtomicFile.h"
 #include "fs/Drives.h"
 #include "fs/FileOps.h"
 #include "fs/Folders.h"
@@ -238,63 +237,6 @@ TEST_F(FileOpsTest, AtomicWriteReplacesWhole) {
     EXPECT_EQ(plat::ReadWholeFile("K:\\score.dat"), "2");
     EXPECT_TRUE(fsys::exists(dir / "Score.dat"));
     EXPECT_FALSE(plat::WriteFileAtomic("K:\\fehlt\\x.dat", "x"));
-}
-
-// Old bytes stay until the commit; a dropped file leaves nothing; a FIFO is written, not replaced.
-TEST_F(FileOpsTest, AtomicFileCommitsWholeOrNothing) {
-    const fsys::path target = dir / "out.bin";
-    testenv::WriteFile("ops/out.bin", "old");
-    ::chmod(target.c_str(), 0640);
-    auto names = [&] {
-        std::vector<std::string> n;
-        for (const auto& e : fsys::directory_iterator(dir)) n.push_back(e.path().filename().string());
-        std::sort(n.begin(), n.end());
-        return n;
-    };
-    const auto before = names();
-    {
-        plat::AtomicFile f;
-        ASSERT_TRUE(f.Open(target));
-        ASSERT_TRUE(f.File().Write("new, unfinished"));
-        EXPECT_EQ(plat::ReadWholeFileNative(target), "old");
-    }
-    EXPECT_EQ(names(), before);
-    EXPECT_EQ(plat::ReadWholeFileNative(target), "old");
-    plat::AtomicFile f;
-    ASSERT_TRUE(f.Open(target));
-    ASSERT_TRUE(f.File().Write("new"));
-    ASSERT_TRUE(f.Commit());
-    EXPECT_EQ(plat::ReadWholeFileNative(target), "new");
-    EXPECT_EQ(plat::QueryPathNative(target, false).perm & 0777, 0640u);
-    EXPECT_EQ(names(), before);
-
-    errno = 0;
-    EXPECT_FALSE(plat::AtomicFile().Open(dir));
-    EXPECT_EQ(errno, EISDIR);
-
-    const fsys::path fifo = dir / "pipe";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    plat::AtomicFile p;
-    ASSERT_TRUE(p.Open(fifo));
-    EXPECT_TRUE(p.InPlace());
-    ASSERT_TRUE(p.File().Write("abc"));
-    ASSERT_TRUE(p.Commit());
-    char got[8] = {};
-    EXPECT_EQ(::read(reader, got, sizeof got), 3);
-    ::close(reader);
-    EXPECT_EQ(plat::QueryPathNative(fifo, false).kind, plat::EntryKind::Other);
-
-    // A link to a device is written through, and stays a link.
-    const fsys::path link = dir / "null";
-    fsys::create_symlink("/dev/null", link);
-    plat::AtomicFile n;
-    ASSERT_TRUE(n.Open(link));
-    EXPECT_TRUE(n.InPlace());
-    ASSERT_TRUE(n.File().Write("x"));
-    ASSERT_TRUE(n.Commit());
-    EXPECT_EQ(plat::QueryPathNative(link, false).kind, plat::EntryKind::Link);
 }
 
 // A link in the place of a new file is neither followed nor replaced.

@@ -1,16 +1,21 @@
 // Files written whole or not at all.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "TestEnv.h"
+#include "fs/FileOps.h"
 #include "fs/StagedFile.h"
 
 namespace {
@@ -94,6 +99,68 @@ TEST(StagedFiles, Targets) {
         EXPECT_EQ(cause, c.cause) << c.target;
     }
     EXPECT_EQ(Names(dir), (std::set<std::string>{"echt.zqv", "link.zqv"}));
+}
+
+// Old bytes stay until the commit; a dropped file leaves nothing; a FIFO is
+// written in place when asked, refused otherwise, never replaced.
+TEST(StagedFile, CommitsWholeOrNothing) {
+    const fsys::path dir = testenv::MakeDir("whole");
+    const fsys::path target = dir / "out.bin";
+    testenv::WriteFile("whole/out.bin", "old");
+    ::chmod(target.c_str(), 0640);
+    auto names = [&] {
+        std::vector<std::string> n;
+        for (const auto& e : fsys::directory_iterator(dir)) n.push_back(e.path().filename().string());
+        std::sort(n.begin(), n.end());
+        return n;
+    };
+    const auto before = names();
+    {
+        plat::StagedFile f;
+        ASSERT_TRUE(f.Open(target, nullptr, plat::SpecialTarget::WriteInPlace));
+        ASSERT_TRUE(f.File().Write("new, unfinished"));
+        EXPECT_EQ(plat::ReadWholeFileNative(target), "old");
+    }
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(plat::ReadWholeFileNative(target), "old");
+    plat::StagedFile f;
+    ASSERT_TRUE(f.Open(target, nullptr, plat::SpecialTarget::WriteInPlace));
+    ASSERT_TRUE(f.File().Write("new"));
+    ASSERT_TRUE(f.Commit());
+    EXPECT_EQ(plat::ReadWholeFileNative(target), "new");
+    EXPECT_EQ(plat::QueryPathNative(target, false).perm & 0777, 0640u);
+    EXPECT_EQ(names(), before);
+
+    errno = 0;
+    EXPECT_FALSE(plat::StagedFile().Open(dir, nullptr, plat::SpecialTarget::WriteInPlace));
+    EXPECT_EQ(errno, EISDIR);
+
+    const fsys::path fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::string cause;
+    EXPECT_FALSE(plat::StagedFile().Open(fifo, &cause));
+    EXPECT_EQ(cause, "not a regular file");
+    plat::StagedFile p;
+    ASSERT_TRUE(p.Open(fifo, nullptr, plat::SpecialTarget::WriteInPlace));
+    EXPECT_TRUE(p.InPlace());
+    ASSERT_TRUE(p.File().Write("abc"));
+    ASSERT_TRUE(p.Commit());
+    char got[8] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 3);
+    ::close(reader);
+    EXPECT_EQ(plat::QueryPathNative(fifo, false).kind, plat::EntryKind::Other);
+
+    // A link to a device is written through, and stays a link.
+    const fsys::path link = dir / "null";
+    fsys::create_symlink("/dev/null", link);
+    plat::StagedFile n;
+    ASSERT_TRUE(n.Open(link, nullptr, plat::SpecialTarget::WriteInPlace));
+    EXPECT_TRUE(n.InPlace());
+    ASSERT_TRUE(n.File().Write("x"));
+    ASSERT_TRUE(n.Commit());
+    EXPECT_EQ(plat::QueryPathNative(link, false).kind, plat::EntryKind::Link);
 }
 
 }  // namespace
