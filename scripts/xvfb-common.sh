@@ -31,7 +31,7 @@ xvfb_exec() {
     local seconds="$1" screen="$2" xpid status numfile
     shift 2
     numfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
     xpid=$!
     for _ in $(seq 1 200); do
         [ -s "$numfile" ] && break

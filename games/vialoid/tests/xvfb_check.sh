@@ -30,7 +30,7 @@ if [ "${VIALOID_XVFB_INNER:-}" != 1 ]; then
     WORK=$(mktemp -d)
     XPID=
     trap '[ -n "$XPID" ] && kill $XPID 2>/dev/null; rm -rf "$WORK"' EXIT
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$WORK/display" >/dev/null 2>&1 &
     XPID=$!
     for _ in $(seq 1 100); do
         [ -s "$WORK/display" ] && break

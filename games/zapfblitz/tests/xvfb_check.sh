@@ -14,7 +14,7 @@ if [ "${ZAPF_XVFB_INNER:-}" != 1 ]; then
     XPID=
     trap '[ -n "$XPID" ] && kill $XPID 2>/dev/null; rm -rf "$WORK"' EXIT
     # Xvfb picks a free display itself and writes its number to fd 3.
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$WORK/display" >/dev/null 2>&1 &
     XPID=$!
     for _ in $(seq 1 100); do
         [ -s "$WORK/display" ] && break
