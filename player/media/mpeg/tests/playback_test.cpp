@@ -239,7 +239,10 @@ TEST_F(Mp3Playback, StateTable) {
     m.LoadFile("Q:\\missing.mp3");
     EXPECT_FALSE(m.IsReady());
 
-    std::string file = MakeFile("state.mp3", 40);
+    // Long enough that the Stop below finds the thread mid-stream: it cannot get
+    // past its third buffer before the UI thread plays one.
+    constexpr int kFrames = 480;
+    std::string file = MakeFile("state.mp3", kFrames);
     m.LoadFile(file.c_str());
     EXPECT_TRUE(m.IsReady());
     m.Play();
@@ -255,16 +258,20 @@ TEST_F(Mp3Playback, StateTable) {
     m.Stop();
     EXPECT_TRUE(m.IsReady());
     EXPECT_FALSE(m.IsRunning() || m.IsStarted() || m.IsPlaying() || m.HasThread());
+    QCoreApplication::sendPostedEvents(&p.window);  // what the thread posted has arrived
     EXPECT_FALSE(p.Got(mpeg::kMsgEndOfPlay));  // a stop posts no end of play
 
     // Play to the end: positions every 16 frames from 0, the last, then the end.
     p.messages.clear();
     m.Play();
     ASSERT_TRUE(PumpUntil([&] { return p.Got(mpeg::kMsgEndOfPlay); }));
-    EXPECT_EQ(p.Positions(), (std::vector<uintptr_t>{0, 16, 32, 39}));
+    std::vector<uintptr_t> positions;
+    for (int f = 0; f < kFrames; f += 16) positions.push_back(uintptr_t(f));
+    positions.push_back(kFrames - 1);
+    EXPECT_EQ(p.Positions(), positions);
     EXPECT_EQ(p.messages.back().id, mpeg::kMsgEndOfPlay);
     ASSERT_FALSE(p.waves.empty());
-    EXPECT_EQ(p.waves.back()->bytes.size(), 40u * 384 * 2);
+    EXPECT_EQ(p.waves.back()->bytes.size(), size_t(kFrames) * 384 * 2);
     m.EndOfPlay();
     EXPECT_TRUE(m.IsReady());
     m.Stop();  // after the end: nothing to stop
@@ -273,6 +280,7 @@ TEST_F(Mp3Playback, StateTable) {
     p.messages.clear();
     m.Play();
     ASSERT_TRUE(PumpUntil([&] { return p.Got(mpeg::kMsgEndOfPlay); }));
+    ASSERT_FALSE(p.Positions().empty());
     EXPECT_EQ(p.Positions().front(), 0u);
     EXPECT_TRUE(boxes.Calls().empty());
 }
