@@ -242,12 +242,35 @@ logo=$(until_lit title 440 100 $((OX + 60)) $((OY + 50)) 2000)
 # the menu box's frame: its top edge and its left edge
 [ "$(lit title 300 4 $((OX + 180)) $((OY + 262)))" -gt 1000 ] || fail "no menu box frame"
 [ "$(lit title 4 150 $((OX + 147)) $((OY + 280)))" -gt 500 ] || fail "no menu box frame on the left"
+# keys count once the title runs
+until_moving menu 300 150 $((OX + 180)) $((OY + 262)) || fail "the title does not run"
 
 key Return          # start game -> number of players
 key Return          # one player -> start level
 key Return          # level 1
-[ "$(until_lit levelbox 60 40 $((OX + 535)) $((OY + 25)) 300)" -gt 300 ] || fail "no next-piece preview"
-key Return
+# the play screen: no logo (the title's floating pills pass through every corner),
+# the next-piece panel and the level box in the well, which waits for Enter
+play=0
+for _ in $(seq 1 50); do
+    shot levelbox
+    if [ "$(lit levelbox 440 100 $((OX + 60)) $((OY + 50)))" -lt 10000 ] &&
+        [ "$(lit levelbox 60 40 $((OX + 535)) $((OY + 25)))" -gt 900 ] &&
+        [ "$(lit levelbox 290 90 $((OX + 172)) $((OY + 180)))" -gt 8000 ]; then
+        play=1
+        break
+    fi
+    sleep 0.2
+done
+[ $play = 1 ] || fail "no play screen with its next-piece preview and level box"
+key Return          # the level box goes
+box=1
+for _ in $(seq 1 50); do
+    shot falling
+    box=$(lit falling 290 90 $((OX + 172)) $((OY + 180)))
+    [ "$box" -lt 2000 ] && break
+    sleep 0.2
+done
+[ "$box" -lt 2000 ] || fail "the level box stays after Enter ($box lit pixels)"
 # wait until the piece has come down into view
 before=-1
 for _ in $(seq 1 30); do
