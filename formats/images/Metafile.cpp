@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace img {
@@ -101,10 +102,13 @@ bool TWMF::LoadMemory(std::span<const uint8_t> in) {
         const double w = (double(fr) - fl) * devPerMmX_ / 100.0;
         const double h = (double(fb) - ft) * devPerMmY_ / 100.0;
         if (!(w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide)) return false;
+        // A frame wider than an int holds (on a device of few pixels per mm) is no picture.
+        const int64_t frameW = int64_t(fr) - fl, frameH = int64_t(fb) - ft;
+        if (frameW > INT32_MAX || frameH > INT32_MAX) return false;
         width_ = int(w + 0.5);
         height_ = int(h + 0.5);
-        frameW_ = fr - fl;
-        frameH_ = fb - ft;
+        frameW_ = int(frameW);
+        frameH_ = int(frameH);
         frameLeftPx_ = fl * devPerMmX_ / 100.0;
         frameTopPx_ = ft * devPerMmY_ / 100.0;
         bytes_.assign(p, p + n);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 using imgtest::Bytes;
 
@@ -205,6 +207,13 @@ TEST(Metafile, RejectedFiles) {
     const Case cases[] = {{"bitmap.wmf", bmp}, {"short.wmf", std::string(40, '\0')},
                           {"empty.emf", Emf().File(0, 0)}, {"noext.wmf", Wmf().Plain()}};
     for (const auto& c : cases) EXPECT_FALSE(img::LoadImageAsDib(plat::ToWindowsPath(testenv::WriteFile(c.name, c.bytes)))) << c.name;
+    // An EMF whose frame is wider than an int on a device of few pixels per mm
+    // (found by the fuzzer: the frame's width overflowed).
+    std::ifstream seed(std::string(QMV_SOURCE_DIR) + "/fuzz/corpus/img_wmf_fuzz/emf_frame_beyond_int.emf", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(seed), {}};
+    ASSERT_GT(bytes.size(), 88u);
+    img::TWMF wmf;
+    EXPECT_FALSE(wmf.LoadMemory({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
 }
 
 }  // namespace
