@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 using imgtest::Bytes;
 
@@ -209,8 +207,8 @@ TEST(Metafile, RejectedFiles) {
     for (const auto& c : cases) EXPECT_FALSE(img::LoadImageAsDib(plat::ToWindowsPath(testenv::WriteFile(c.name, c.bytes)))) << c.name;
     // An EMF whose frame is wider than an int on a device of few pixels per mm
     // (found by the fuzzer: the frame's width overflowed).
-    std::ifstream seed(std::string(QMV_SOURCE_DIR) + "/fuzz/corpus/img_wmf_fuzz/emf_frame_beyond_int.emf", std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(seed), {}};
+    const std::string bytes =
+        imgtest::ReadAll(std::string(QMV_SOURCE_DIR) + "/fuzz/corpus/img_wmf_fuzz/emf_frame_beyond_int.emf");
     ASSERT_GT(bytes.size(), 88u);
     img::TWMF wmf;
     EXPECT_FALSE(wmf.LoadMemory({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
