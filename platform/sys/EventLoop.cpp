@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "sys/Clock.h"
 #include "sys/PostedEvent.h"
@@ -169,6 +170,52 @@ bool HoldDuringPoll(std::function<void()> call) {
 
 void PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+namespace {
+int g_holds = 0;
+std::vector<ModalHold*> g_closers;
+std::function<void()> g_pending;
+bool g_runPosted = false;
+
+void RunPending() {
+    g_runPosted = false;
+    // A hold begun since: its end posts the run again.
+    if (g_holds > 0 || !g_pending) return;
+    std::function<void()> run = std::move(g_pending);
+    g_pending = nullptr;
+    run();
+}
+}  // namespace
+
+ModalHold::ModalHold() { ++g_holds; }
+
+ModalHold::ModalHold(std::function<void()> closer) : closer_(std::move(closer)) {
+    ++g_holds;
+    if (closer_) g_closers.push_back(this);
+}
+
+ModalHold::~ModalHold() {
+    if (closer_) std::erase(g_closers, this);
+    if (--g_holds > 0 || !g_pending || g_runPosted) return;
+    if (!QCoreApplication::instance()) {
+        RunPending();
+        return;
+    }
+    g_runPosted = true;
+    QCoreApplication::postEvent(Caller(), new CallEvent(RunPending));
+}
+
+bool ModalHoldActive() { return g_holds > 0; }
+
+bool HoldModalRequest(std::function<void()> request) {
+    if (g_holds <= 0) return false;
+    g_pending = std::move(request);
+    // Innermost first; a closer only asks its loop to end.
+    std::vector<ModalHold*> closers = g_closers;
+    for (auto it = closers.rbegin(); it != closers.rend(); ++it)
+        if (std::find(g_closers.begin(), g_closers.end(), *it) != g_closers.end()) (*it)->closer_();
+    return true;
+}
+
 PollResult PollInput(const std::vector<int>& keys) {
     BeginHold(keys);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -183,6 +230,8 @@ bool WaitUntil(const std::function<bool()>& done, uint64_t timeoutMs, WaitMode m
     const uint64_t start = NowMs();
     const uint64_t limit = timeoutMs == UINT64_MAX ? UINT64_MAX : start + timeoutMs;
     const bool hold = mode == WaitMode::HoldInput;
+    std::optional<ModalHold> requests;
+    if (hold) requests.emplace();
     if (hold) BeginHold({});
     // Wakes a blocked loop so the clock and done() are looked at again.
     QTimer waker;

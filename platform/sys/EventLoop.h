@@ -40,4 +40,32 @@ enum class WaitMode {
 bool WaitUntil(const std::function<bool()>& done, uint64_t timeoutMs = UINT64_MAX,
                WaitMode mode = WaitMode::All);
 
+// While a modal loop runs (a message box, a dialog, a menu, a wait) or work
+// that must not be cut into (a page being rebuilt), requests that would
+// delete what it works on (page changes, file switches, quitting) are held.
+// The last request held runs from the event loop once the outermost hold has
+// ended, never inside the code that held it; a cancel poll delays it too.
+bool HoldModalRequest(std::function<void()> request);
+
+class ModalHold {
+public:
+    ModalHold();
+    // closer ends the hold's loop early when a request is held (a menu closes).
+    explicit ModalHold(std::function<void()> closer);
+    ~ModalHold();
+    ModalHold(const ModalHold&) = delete;
+    ModalHold& operator=(const ModalHold&) = delete;
+
+private:
+    friend bool HoldModalRequest(std::function<void()> request);
+    std::function<void()> closer_;
+};
+
+// True while a hold exists.
+bool ModalHoldActive();
+// Keeps request for the end of the holds, replacing any earlier one, and asks
+// the holds with a closer to end; false (nothing kept) when no hold exists and
+// the caller goes on at once.
+bool HoldModalRequest(std::function<void()> request);
+
 }  // namespace plat

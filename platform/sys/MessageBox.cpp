@@ -1,5 +1,7 @@
 #include "sys/MessageBox.h"
 
+#include "sys/EventLoop.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -139,7 +141,10 @@ int MessageBox(QWidget* owner, std::string_view text, std::string_view caption, 
     if (flags & (MB_SYSTEMMODAL | MB_TOPMOST)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.installEventFilter(new CopyBoxText(&box));
     ++g_openBoxes;
-    box.exec();
+    {
+        ModalHold hold;
+        box.exec();
+    }
     --g_openBoxes;
     if (!holder) return escId;
     int answer = escId;

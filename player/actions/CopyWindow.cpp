@@ -120,6 +120,8 @@ bool RunCopyWithWindow(QWidget* owner, const std::string& caption,
                        const std::function<plat::CopyResult(const plat::CopyCallbacks&)>& copy) {
     plat::CopyResult r;
     {
+        // The window runs the event queue while it copies.
+        plat::ModalHold hold;
         TCopyProgressWindow window(owner, caption);
         r = copy(window.Callbacks());
     }

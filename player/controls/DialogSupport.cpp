@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "gdi/Gdi.h"
+#include "sys/EventLoop.h"
 #include "sys/StringTable.h"
 #include "text/QtText.h"
 
@@ -190,6 +191,8 @@ void FitDialogTexts(QWidget* dialog) {
 
 int ExecDialog(QDialog& dialog) {
     FitDialogTexts(&dialog);
+    // A page change meanwhile would delete the object the dialog works for.
+    plat::ModalHold hold;
     if (g_driver) return g_driver->Run(dialog);
     return dialog.exec();
 }

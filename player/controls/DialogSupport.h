@@ -28,7 +28,8 @@ private:
     int runs_ = 0;
 };
 
-// exec(), or the installed driver, on a dialog that FitDialogTexts has seen.
+// exec(), or the installed driver, on a dialog that FitDialogTexts has seen;
+// page changes wait meanwhile (plat::ModalHold).
 int ExecDialog(QDialog& dialog);
 
 // Widens every label, check box, radio button, drop-down list and group box

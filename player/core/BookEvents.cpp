@@ -68,14 +68,18 @@ bool TBookStruct::LoadFile(const std::string& fileName) {
     ActionKeys().Clear();
     if (PlayerServices().EndTransition) PlayerServices().EndTransition();
     if (TimeManager) TimeManager->RemoveAllExceptKind(BookEvent::Tick);
-    if (PageManager) {
-        PageManager->ClearPage();
-        PageManager->ClearGlobalObjects();
+    {
+        TPageRebuild rebuild;
+        if (PageManager) {
+            PageManager->ClearPage();
+            PageManager->ClearGlobalObjects();
+        }
+        PageStartTime = plat::GetTickCount();
+        RuntimePath() = fileName;
+        if (PlayerServices().BookFileChanged) PlayerServices().BookFileChanged();
+        OpenRuntimeFile(fileName, false);  // names from actions are Windows-form
     }
-    PageStartTime = plat::GetTickCount();
-    RuntimePath() = fileName;
-    if (PlayerServices().BookFileChanged) PlayerServices().BookFileChanged();
-    OpenRuntimeFile(fileName, false);  // names from actions are Windows-form
+    if (OwnerWindow) OwnerWindow->InvalidatePage(false);
     if (Loaded) {
         if (PageTable.empty()) PageTable.push_back(TPagePointer{-1, 1});
         GoToPage(0, false);
@@ -115,6 +119,9 @@ bool TBookStruct::GoToPage(int n, bool withTransition, const TDbJumpRequest* jum
 
 void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
     if (!PageManager) return;
+    // A page change asked for while this one is built follows it.
+    TPageChangeHold hold;
+    std::optional<TPageRebuild> rebuild(std::in_place);
     const bool hadOptions = PreviousPageHadOptions();
     LoadPageRecord(CurrentPage);
     TObjectManager& page = *PageManager;
@@ -139,12 +146,14 @@ void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
     SetInitialVisibility();
     // A focused child of the old page has gone with it: the keyboard returns to the page.
     if (OwnerWindow) OwnerWindow->TakeFocusBack();
-    if (OwnerWindow) OwnerWindow->InvalidatePage(false);
 
     // Window options: the page's own, or the book's again after a page that had its own.
     const bool bookAgain = hadOptions && !page.HasPageOptions;
     if ((page.HasPageOptions || bookAgain) && OwnerWindow)
         OwnerWindow->ApplyWindowOptions(bookAgain ? Options : page.PageOptions);
+    // The page is whole: it paints and takes input again.
+    rebuild.reset();
+    if (OwnerWindow) OwnerWindow->InvalidatePage(false);
 
     PagePainted() = true;
     if (OwnerWindow) OwnerWindow->PumpMessages();

@@ -1,20 +1,34 @@
 #pragma once
-// While a page object runs a modal window on its own data (a dialog, a show,
-// a viewer), page changes, runtime-file switches and quit requests would
-// delete the object under it. They are held instead; the last one requested
-// runs when the outermost hold ends.
+// While a page object runs a modal window on its own data (a dialog, a menu,
+// a show, a viewer), page changes, runtime-file switches and quit requests
+// would delete the object under it. They are held instead (plat::ModalHold,
+// which every message box, dialog and menu takes); the last one requested
+// runs from the event loop when the outermost hold has ended.
 #include <functional>
 
-class TPageChangeHold {
-public:
-    TPageChangeHold();
-    ~TPageChangeHold();
-    TPageChangeHold(const TPageChangeHold&) = delete;
-    TPageChangeHold& operator=(const TPageChangeHold&) = delete;
-};
+#include "sys/EventLoop.h"
+
+using TPageChangeHold = plat::ModalHold;
 
 // True while a hold exists.
-bool PageChangesHeld();
+inline bool PageChangesHeld() { return plat::ModalHoldActive(); }
 // Keeps request for the end of the hold, replacing any earlier one; false
 // (nothing kept) when no hold exists and the caller goes on at once.
-bool HoldPageRequest(std::function<void()> request);
+inline bool HoldPageRequest(std::function<void()> request) { return plat::HoldModalRequest(std::move(request)); }
+
+// While the objects of the page are taken apart or built: page changes are
+// held, the page window neither paints the page nor takes input, and the
+// book's clock waits. The page is painted whole afterwards.
+class TPageRebuild {
+public:
+    TPageRebuild();
+    ~TPageRebuild();
+    TPageRebuild(const TPageRebuild&) = delete;
+    TPageRebuild& operator=(const TPageRebuild&) = delete;
+
+private:
+    TPageChangeHold hold_;
+};
+
+// True while a TPageRebuild exists.
+bool PageBeingRebuilt();

@@ -304,30 +304,38 @@ void TObjectManager::BuildMenuBar() {
     if (PlayerServices().BuildMenuBar) PlayerServices().BuildMenuBar(*this);
 }
 
+namespace {
+// Frees objects in order. Each leaves the page's list before it goes, so
+// whatever a destructor sets off meets a whole list of live objects.
+void FreeInOrder(std::vector<std::unique_ptr<TObjectElement>>& doomed) {
+    for (auto& o : doomed) o.reset();
+}
+}  // namespace
+
 void TObjectManager::ClearPage() {
     // Page objects are freed in order; the others close up in place.
-    size_t kept = 0;
-    for (auto& o : Objects) {
-        if (o->StyleFlags() & kStylePageObject) o.reset();
-        else Objects[kept++] = std::move(o);
-    }
-    Objects.resize(kept);
-    for (auto& o : Objects)
-        if (o->StyleFlags() & kStyleGlobalPageData) o->SetData(nullptr);
+    std::vector<std::unique_ptr<TObjectElement>> doomed, kept;
+    for (auto& o : Objects) (o->StyleFlags() & kStylePageObject ? doomed : kept).push_back(std::move(o));
+    Objects = std::move(kept);
+    FreeInOrder(doomed);
+    for (size_t i = 0; i < Objects.size(); ++i)
+        if (Objects[i]->StyleFlags() & kStyleGlobalPageData) Objects[i]->SetData(nullptr);
 }
 
 void TObjectManager::ClearGlobalObjects() {
-    std::vector<std::unique_ptr<TObjectElement>> kept;
-    for (auto& o : Objects) {
-        if (o->StyleFlags() & kStylePageObject) kept.push_back(std::move(o));
-        else o.reset();
-    }
+    std::vector<std::unique_ptr<TObjectElement>> doomed, kept;
+    for (auto& o : Objects) (o->StyleFlags() & kStylePageObject ? kept : doomed).push_back(std::move(o));
     Objects = std::move(kept);
+    FreeInOrder(doomed);
 }
 
 void TObjectManager::FreeContents() {
+    std::vector<std::unique_ptr<TObjectElement>> doomed = std::move(Objects);
     Objects.clear();
+    FreeInOrder(doomed);
+    doomed = std::move(Clipboard);
     Clipboard.clear();
+    FreeInOrder(doomed);
     SearchKey.reset();
     MenuItems.clear();
     DBSpecials.clear();

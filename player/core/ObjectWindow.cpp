@@ -18,6 +18,7 @@
 
 #include "core/BookStruct.h"
 #include "core/DrawInfo.h"
+#include "core/ModalHold.h"
 #include "core/PlayerServices.h"
 #include "controls/DrawHelpers.h"
 #include "foundation/FailureText.h"
@@ -219,7 +220,11 @@ void TObjectWindow::UpdateNow() {
     if (isVisible()) repaint();
 }
 
-void TObjectWindow::PumpMessages() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void TObjectWindow::PumpMessages() {
+    // What runs meanwhile must not change the page under the caller.
+    TPageChangeHold hold;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 void TObjectWindow::ApplyWindowOptions(const TBookStructOptions& q) {
     QWidget* frame = window();
@@ -324,9 +329,12 @@ void TObjectWindow::Compose(const QRect& windowRect) {
 }
 
 void TObjectWindow::paintEvent(QPaintEvent* e) {
-    Compose(e->rect());
+    // A page being rebuilt shows what it showed; it is painted whole afterwards.
+    if (!PageBeingRebuilt()) Compose(e->rect());
     plat::TBufferedWidget::paintEvent(e);
 }
+
+bool TObjectWindow::TakesInput() const { return book_ && book_->PageManager && !PageBeingRebuilt(); }
 
 void TObjectWindow::resizeEvent(QResizeEvent* e) {
     plat::TBufferedWidget::resizeEvent(e);
@@ -339,29 +347,29 @@ TPoint TObjectWindow::PagePoint(const QPointF& p) const {
 }
 
 void TObjectWindow::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !book_ || !book_->PageManager) return;
+    if (e->button() != Qt::LeftButton || !TakesInput()) return;
     ModifierKeys() = ModifiersOf(e->modifiers());
     book_->PageManager->LButtonDown(MouseKeys(e), PagePoint(e->position()));
 }
 
 void TObjectWindow::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !book_ || !book_->PageManager) return;
+    if (e->button() != Qt::LeftButton || !TakesInput()) return;
     ModifierKeys() = ModifiersOf(e->modifiers());
     book_->PageManager->LButtonUp(MouseKeys(e), PagePoint(e->position()));
 }
 
 void TObjectWindow::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !book_ || !book_->PageManager) return;
+    if (e->button() != Qt::LeftButton || !TakesInput()) return;
     book_->PageManager->LButtonDblClk(MouseKeys(e), PagePoint(e->position()));
 }
 
 void TObjectWindow::mouseMoveEvent(QMouseEvent* e) {
-    if (!book_ || !book_->PageManager) return;
+    if (!TakesInput()) return;
     book_->PageManager->MouseMove(MouseKeys(e), PagePoint(e->position()));
 }
 
 void TObjectWindow::keyPressEvent(QKeyEvent* e) {
-    if (!book_ || !book_->PageManager) return;
+    if (!TakesInput()) return;
     ModifierKeys() = ModifiersOf(e->modifiers());
     TObjectManager& page = *book_->PageManager;
     const int vk = VirtualKeyOf(e->key(), e->modifiers());
@@ -376,7 +384,7 @@ void TObjectWindow::keyPressEvent(QKeyEvent* e) {
 }
 
 void TObjectWindow::keyReleaseEvent(QKeyEvent* e) {
-    if (!book_ || !book_->PageManager) return;
+    if (!TakesInput()) return;
     book_->PageManager->KeyUp(VirtualKeyOf(e->key(), e->modifiers()), 1, 0);
 }
 
@@ -409,6 +417,8 @@ void TObjectWindow::wheelEvent(QWheelEvent* e) {
 
 bool TPageKeyFilter::eventFilter(QObject* target, QEvent* e) {
     if (e->type() != QEvent::KeyPress || !page_) return false;
+    // No key reaches a page being rebuilt.
+    if (PageBeingRebuilt() && (target == page_ || page_->isAncestorOf(qobject_cast<QWidget*>(target)))) return true;
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
     QWidget* focus = QApplication::focusWidget();
     if (!focus || target != focus || (focus != page_ && !page_->isAncestorOf(focus))) return false;

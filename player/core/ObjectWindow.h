@@ -59,7 +59,8 @@ public:
     void InvalidatePage(bool erase);
     void InvalidateRect(const TRect& windowRect);
     void UpdateNow();
-    // Delivers what waits, paint first; no user input.
+    // Delivers what waits, paint first; no user input. Page changes asked
+    // for meanwhile wait until it returns.
     void PumpMessages();
     // Frame geometry, style, contour and caption of a page's window options.
     void ApplyWindowOptions(const TBookStructOptions& q);
@@ -99,6 +100,8 @@ protected:
 
 private:
     TPoint PagePoint(const QPointF& p) const;
+    // A book with a page that is whole.
+    bool TakesInput() const;
 
     std::string runtimePath_;
     bool nativePath_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ModalHold.h"
 #include "sys/Clock.h"
 #include "sys/MessageBox.h"
 #include "sys/PostedEvent.h"
@@ -194,6 +195,8 @@ void TSystemTimer::OnTickMessage() {
     // the object that opened it, under the box's feet. Boxes opened inside a
     // tick hold the engine the same way.
     if (plat::OpenMessageBoxCount() > 0) return;
+    // Nor does it run into a page being taken apart or built.
+    if (PageBeingRebuilt()) return;
     inTick_ = 1;
     if (manager_) manager_->Tick();
     inTick_ = 0;

@@ -4,9 +4,11 @@
 #include "foundation/FileFilter.h"
 #include "foundation/Paths.h"
 #include "fs/Path.h"
+#include "sys/EventLoop.h"
 
 bool TMultiFileSelContainer::Execute(QWidget* parent, const std::string& filter) {
     Files.clear();
+    plat::ModalHold hold;
     const QStringList chosen =
         QFileDialog::getOpenFileNames(parent, QString(), QString(), ConvertFilter(filter).join(QStringLiteral(";;")));
     if (chosen.isEmpty()) return false;

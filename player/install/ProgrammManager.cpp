@@ -66,6 +66,7 @@ TProgrammManager::TProgrammManager(const std::string& title) : title_(title) {
         connected_ = false;
         return;
     }
+    plat::ModalHold hold;
     plat::WaitUntil([] { return false; }, 2000);
 }
 

@@ -19,6 +19,7 @@
 #include "controls/DrawHelpers.h"
 #include "gdi/Gdi.h"
 #include "richedit/RichEditWidget.h"
+#include "sys/EventLoop.h"
 #include "sys/StringTable.h"
 #include "text/CaseMap.h"
 #include "text/QtText.h"
@@ -233,7 +234,13 @@ protected:
         menu.addAction(QString::fromUtf8("&L\u00f6schen"))->setEnabled(false);
         menu.addSeparator();
         QAction* allItem = menu.addAction(QStringLiteral("&Alles markieren"));
-        QAction* chosen = menu.exec(e->globalPos());
+        // This window lives until the menu returns: a page change asked for
+        // meanwhile closes the menu and follows it.
+        QAction* chosen = nullptr;
+        {
+            plat::ModalHold hold([&menu] { menu.close(); });
+            chosen = menu.exec(e->globalPos());
+        }
         if (chosen == copyItem) copy();
         else if (chosen == allItem) selectAll();
     }

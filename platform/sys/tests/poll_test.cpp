@@ -175,3 +175,48 @@ TEST(WaitUntil, HoldInputModeKeepsOurEventsForLater) {
     EXPECT_EQ(log, (std::vector<uint32_t>{7}));
     EXPECT_TRUE(w.keys.empty());
 }
+
+// Requests made while modal holds exist wait for the outermost to end and
+// then run from the event loop, the last one only; holds with a closer are
+// asked to end; a cancel poll delays the run too.
+TEST(ModalHold, LastRequestRunsFromTheLoopAfterTheOutermostHold) {
+    std::vector<int> ran;
+    int closed = 0;
+    EXPECT_FALSE(ModalHoldActive());
+    EXPECT_FALSE(HoldModalRequest([&] { ran.push_back(0); }));
+    {
+        ModalHold outer;
+        {
+            ModalHold menu([&] { ++closed; });
+            EXPECT_TRUE(ModalHoldActive());
+            EXPECT_TRUE(HoldModalRequest([&] { ran.push_back(1); }));
+            EXPECT_EQ(closed, 1);
+        }
+        EXPECT_TRUE(HoldModalRequest([&] { ran.push_back(2); }));
+        EXPECT_EQ(closed, 1);  // that menu has gone
+    }
+    EXPECT_FALSE(ModalHoldActive());
+    EXPECT_TRUE(ran.empty());  // never inside the code that held it
+    PollInput();
+    EXPECT_TRUE(ran.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, (std::vector<int>{2}));
+
+    // A hold begun before the run comes keeps the request for its own end.
+    {
+        ModalHold first;
+        HoldModalRequest([&] { ran.push_back(3); });
+    }
+    {
+        ModalHold second;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ran.size(), 1u);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, (std::vector<int>{2, 3}));
+
+    // Waits that hold input hold requests as well.
+    bool heldInWait = false;
+    WaitUntil([&] { return heldInWait = ModalHoldActive(); }, 100, WaitMode::HoldInput);
+    EXPECT_TRUE(heldInWait);
+}

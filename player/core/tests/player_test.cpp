@@ -19,6 +19,7 @@
 #include "core/BookEvent.h"
 #include "core/BookStruct.h"
 #include "core/EditOptions.h"
+#include "core/ObjectFactory.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
 #include "fs/Drives.h"
@@ -811,6 +812,77 @@ TEST(MediaPaths, ModesOnTheDriveTable) {
     }
     plat::ClearDriveRoot('E');
     plat::ClearDriveRoot('C');
+}
+
+}  // namespace
+
+namespace {
+
+// An object whose destructor runs the event queue, as media objects did while
+// their threads ended, and asks for a page change meanwhile.
+struct TeardownLog {
+    bool armed = false;
+    TBookStruct* book = nullptr;
+    int paints = 0;
+    int pumps = 0;
+    bool wholeList = true;
+    bool askedPage = false;
+};
+TeardownLog& Teardown() {
+    static TeardownLog log;
+    return log;
+}
+
+class Pumper : public TObjectElement {
+public:
+    using TObjectElement::TObjectElement;
+    ~Pumper() override {
+        TeardownLog& log = Teardown();
+        if (!log.armed || !log.book || !log.book->PageManager) return;
+        for (const auto& o : log.book->PageManager->Objects) log.wholeList = log.wholeList && o;
+        if (log.book->OwnerWindow) log.book->OwnerWindow->update();
+        ++log.pumps;
+        QCoreApplication::processEvents();
+        if (!log.askedPage) {
+            log.askedPage = true;
+            log.book->GoToPage(0, false);
+        }
+    }
+    void Paint(const TObjectDrawInfo&) override { ++Teardown().paints; }
+};
+
+TObjectElement* MakePumper(TObjectWindow* page, TObjectInfo& info, TData* data) { return new Pumper(page, info, data); }
+
+// Objects that run the event queue while the page is taken apart meet a whole
+// list of live objects, no paint reaches the page, and a page change asked
+// for meanwhile follows the one under way instead of cutting into it.
+TEST_F(Player, TeardownThatRunsTheQueueMeetsAWholePageAndHoldsPageChanges) {
+    RegisterObjectFactory(1, MakePumper);
+    TBookStruct& book = Open(R"({"options": {"Rect": [0, 0, 640, 480]},
+      "pages": [{"PageId": 10, "objects": [
+        {"Kind": 1, "Id": 1, "Rect": [0, 0, 100, 100], "Timing": {"Flags": 1}},
+        {"Kind": 1, "Id": 2, "Rect": [100, 0, 200, 100], "Timing": {"Flags": 1}},
+        {"Kind": 1, "Id": 3, "Rect": [200, 0, 300, 100], "Timing": {"Flags": 1}}]},
+        {"PageId": 20}]})");
+    window->show();
+    Run(20);
+    QCoreApplication::processEvents();
+    TeardownLog& log = Teardown();
+    log = {};
+    log.book = &book;
+    log.armed = true;
+    ASSERT_TRUE(book.GoToPage(1, false));
+    EXPECT_EQ(log.pumps, 3);
+    EXPECT_TRUE(log.wholeList);
+    EXPECT_EQ(log.paints, 0);
+    EXPECT_EQ(book.CurrentPage, 1);  // the change asked for during the teardown waits
+    EXPECT_EQ(book.PageManager->Count(), 0);
+    log.armed = false;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(book.CurrentPage, 0);  // and then follows
+    EXPECT_EQ(book.PageManager->Count(), 3);
+    window.reset();
+    RegisterObjectFactory(1, nullptr);
 }
 
 }  // namespace

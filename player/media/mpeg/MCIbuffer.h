@@ -27,18 +27,29 @@ public:
         }
         cv_.notify_all();
     }
-    // False when the time ran out.
+    // False when the time ran out or the playback ends.
     bool Acquire(std::chrono::milliseconds timeout) {
         std::unique_lock<std::mutex> lock(m_);
-        if (!cv_.wait_for(lock, timeout, [&] { return count_ > 0; })) return false;
+        if (!cv_.wait_for(lock, timeout, [&] { return count_ > 0 || ending_; })) return false;
+        if (count_ == 0) return false;
         --count_;
         return true;
+    }
+    // The playback ends: no wait for a buffer holds the thread any more, so
+    // the UI thread can wait for it to finish without running its queue.
+    void EndWaits() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            ending_ = true;
+        }
+        cv_.notify_all();
     }
 
 private:
     std::mutex m_;
     std::condition_variable cv_;
     int count_ = 0;
+    bool ending_ = false;
 };
 
 // What a playback shares between its UI-thread side and its decoding thread.

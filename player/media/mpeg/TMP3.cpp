@@ -1,13 +1,12 @@
 #include "TMP3.h"
 
-#include <QCoreApplication>
 #include <QWidget>
-#include <chrono>
 #include <utility>
 
 #include "FrameDecoder.h"
 #include "MpegFiles.h"
 #include "fs/FileOps.h"
+#include "sys/EventLoop.h"
 #include "sys/MessageBox.h"
 #include "sys/PostedEvent.h"
 
@@ -16,16 +15,6 @@ namespace {
 
 void Post(QObject* window, uint32_t message, uintptr_t wParam = 0) {
     if (window) plat::PostAppMessage(window, message, wParam, 0);
-}
-
-// UI-thread waits keep the event loop turning, so the wave output's timers and
-// done callbacks run while the decoding thread plays out.
-template <class Pred>
-void WaitPumping(Pred ready) {
-    while (!ready()) {
-        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 }
 
 // The working objects of one decoding thread (they belong to its playback).
@@ -125,7 +114,7 @@ TMP3::TMP3() : ui_(std::make_unique<QObject>()) {
 }
 
 TMP3::~TMP3() {
-    EndThread();
+    EndThread(false);
     spare_ = false;
 }
 
@@ -243,9 +232,6 @@ void TMP3::RequestSeek(uint32_t frame) {
     args_.seekRequest = true;
 }
 
-void TMP3::LockPumping() {
-    WaitPumping([&] { return mutex_.try_lock(); });
-}
 
 void TMP3::CloseWave() {
     if (link_) link_->wave = nullptr;
@@ -255,7 +241,7 @@ void TMP3::CloseWave() {
     }
 }
 
-void TMP3::EndThread() {
+void TMP3::EndThread(bool playOut) {
     if (inEndThread_) return;
     inEndThread_ = true;
     if (thread_.joinable()) {
@@ -271,7 +257,16 @@ void TMP3::EndThread() {
             }
             args_.gate.notify_all();
         }
-        LockPumping();
+        // The wave output runs on this thread: a wait that lets the thread play
+        // out runs the queue, holding input and our own events. The
+        // destructor's does not: the thread no longer waits for a buffer, so
+        // no event reaches a page while its objects are taken apart.
+        auto wait = [&](const std::function<bool()>& ready) {
+            if (playOut) plat::WaitUntil(ready, UINT64_MAX, plat::WaitMode::HoldInput);
+        };
+        if (!playOut && link_) link_->semaphore.EndWaits();
+        wait([&] { return mutex_.try_lock(); });
+        if (!playOut) mutex_.lock();
         if (args_.done) {
             mutex_.unlock();
         } else {
@@ -280,7 +275,7 @@ void TMP3::EndThread() {
             // Buffers still queued end at once, so a thread waiting for one goes on.
             if (waveOut_) waveOut_->Reset();
         }
-        WaitPumping([&] { return args_.finished.load(); });
+        wait([&] { return args_.finished.load(); });
         thread_.join();
     }
     CloseWave();

@@ -80,7 +80,11 @@ public:
     void Play();
     void Pause();
     void Stop();
-    void EndThread();
+    // Ends the decoding thread. With playOut, a thread playing out its last
+    // buffers finishes them first (the wait runs the event queue, holding
+    // input and our own events); without (the destructor), the thread ends at
+    // once and the event queue does not run.
+    void EndThread(bool playOut = true);
     // The window got WM_USER + 1: the stream has played to its end.
     void EndOfPlay(bool endless = false);
 
@@ -116,7 +120,6 @@ public:
 
 private:
     void ShowBox(std::string_view text, std::string_view caption, uint32_t flags);
-    void LockPumping();
     void CloseWave();
 
     bool wavFileOutput_ = false;

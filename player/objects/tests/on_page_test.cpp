@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QFocusEvent>
 #include <QElapsedTimer>
@@ -320,6 +321,42 @@ TEST_F(OnPage, ADragSelectsPlainTextOnlyAndCtrlCCopiesIt) {
         EXPECT_EQ(quits, 0) << c.name;
         (void)book;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A plain document's own menu left open across a timed page change: the
+// change closes the menu, the document outlives its handler, and the page
+// changes once the handler has returned.
+TEST_F(OnPage, ContextMenuOpenAcrossATimedPageChangeClosesFirst) {
+    TBookStruct& book = Open(R"({"options": {"Flags": "0x102"}, "pages": [
+        {"PageId": 1, "info": {"Timing": {"TimeBase": 100, "Phases": [3, 0, 0, 0]}},
+         "objects": [{"Kind": "Dokument", "Id": 1, "Rect": [20, 20, 420, 220],
+                      "data": {"Flags": "0x0083", "Text": "Einfacher Text"}}]},
+        {"PageId": 2, "info": {"Timing": {"TimeBase": 1000, "Phases": [60, 0, 0, 0]}}}]})",
+                             true);
+    TTextDocObject* doc = Find<TTextDocObject>();
+    ASSERT_TRUE(doc && doc->Edit());
+    bool menuOpened = false, closedByHand = false;
+    QTimer::singleShot(100, [&] { menuOpened = QApplication::activePopupWidget() != nullptr; });
+    QTimer::singleShot(3000, [&] {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            closedByHand = true;
+            menu->close();
+        }
+    });
+    QWidget* view = doc->Edit()->viewport();
+    const QPoint p(30, 40);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, p, view->mapToGlobal(p));
+    QCoreApplication::sendEvent(view, &e);  // returns when the menu closes
+    EXPECT_TRUE(menuOpened);
+    EXPECT_FALSE(closedByHand) << "the page change closes the menu";
+    EXPECT_EQ(book.CurrentPage, 0) << "not inside the document's handler";
+    EXPECT_EQ(Find<TTextDocObject>(), doc);
+    EXPECT_TRUE(WaitFor(2000, [&] { return book.CurrentPage == 1; })) << "the page change follows the menu";
+    EXPECT_EQ(Find<TTextDocObject>(), nullptr);
 }
 
 }  // namespace

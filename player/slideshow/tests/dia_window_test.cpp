@@ -2,6 +2,7 @@
 // cache and thumbnail folders, the viewer, and the show operations.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
 
@@ -315,6 +316,8 @@ TEST_F(DiaWindow, EmptyShowIsRefusedAndPageChangesWaitForTheShow) {
         p->RunShow();
     }
     EXPECT_TRUE(heldDuringShow);
+    EXPECT_TRUE(ran.empty());  // not inside the slide window's own code
+    QCoreApplication::processEvents();
     EXPECT_EQ(ran, (std::vector<int>{2}));
     EXPECT_FALSE(HoldPageRequest([] {}));
 }
@@ -375,6 +378,8 @@ TEST_F(DiaWindow, PageChangeDuringTheShowWaitsForItsEnd) {
     }
     EXPECT_EQ(pageInShow, 0);
     EXPECT_TRUE(aliveInShow);
+    EXPECT_EQ(book.CurrentPage, 0);  // the change runs from the event loop
+    QCoreApplication::processEvents();
     EXPECT_EQ(book.CurrentPage, 1);
     EXPECT_EQ(book.PageManager->FindObject(8001), nullptr);
 }

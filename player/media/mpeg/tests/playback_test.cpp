@@ -13,6 +13,7 @@
 #include "TMP3.h"
 #include "TestEnv.h"
 #include "fs/Path.h"
+#include "sys/EventLoop.h"
 #include "sys/MessageBox.h"
 #include "sys/PostedEvent.h"
 
@@ -369,6 +370,71 @@ TEST_F(Mp3Playback, FailedPrepareNeverStartsAThread) {
     p.mp3.Play();
     EXPECT_FALSE(p.mp3.HasThread());
     EXPECT_EQ(boxes.Calls().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// What reaches the rest of the program while a playback ends its thread.
+struct Bystander {
+    int posted = 0;
+    plat::MessageTarget target{[this](uint32_t, uintptr_t, intptr_t) { ++posted; }};
+    int calls = 0;
+    QObject context;
+    void Post() {
+        plat::PostAppMessage(&target, plat::WM_USER + 7);
+        QMetaObject::invokeMethod(&context, [this] { ++calls; }, Qt::QueuedConnection);
+    }
+};
+
+// A playback stopped mid-stream: the wave output plays only when told, so the
+// thread waits for a buffer.
+TEST_F(Mp3Playback, DestroyedMidStreamItEndsWithoutRunningTheQueue) {
+    std::string file = MakeFile("teardown.mp3", 480);
+    for (bool paused : {false, true}) {
+        plat::MessageTarget window{[](uint32_t, uintptr_t, intptr_t) {}};
+        std::vector<FakeWaveOut*> waves;
+        auto mp3 = std::make_unique<mpeg::TMP3>();
+        mp3->SetWindow(&window);
+        mp3->SetWaveOpener([&](const plat::WaveFormat& f) {
+            auto w = std::make_unique<FakeWaveOut>(f, -1);
+            waves.push_back(w.get());
+            return w;
+        });
+        mp3->LoadFile(file.c_str());
+        mp3->Play();
+        ASSERT_TRUE(PumpUntil([&] { return !waves.empty() && waves.back()->sizes.size() >= 3; }, 10s));
+        if (paused) mp3->Pause();
+        Bystander b;
+        b.Post();
+        mp3.reset();
+        EXPECT_EQ(b.posted, 0) << "paused " << paused;
+        EXPECT_EQ(b.calls, 0) << "paused " << paused;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(b.posted, 1);
+        EXPECT_EQ(b.calls, 1);
+    }
+}
+
+// A stop lets the thread play out, running the queue for the wave output, but
+// no input and none of our own events arrive meanwhile, and no page change.
+TEST_F(Mp3Playback, StopWaitsHoldingInputAndOurEvents) {
+    Player p(150);
+    std::string file = MakeFile("stopwait.mp3", 5);
+    p.mp3.LoadFile(file.c_str());
+    p.mp3.Play();
+    PumpUntil([] { return false; }, 30ms);  // the thread decodes and waits for the buffer
+    Bystander b;
+    b.Post();
+    int requests = 0;
+    QTimer::singleShot(20, &b.context, [&] { requests += plat::HoldModalRequest([] {}) ? 1 : 0; });
+    p.mp3.Stop();
+    EXPECT_EQ(*p.played, 1u);
+    EXPECT_EQ(b.posted, 0);
+    EXPECT_EQ(requests, 1);  // held: the request waits for the stop's end
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b.posted, 1);
 }
 
 }  // namespace
