@@ -1,6 +1,8 @@
 #include "TMP3.h"
 
+#include <QCoreApplication>
 #include <QWidget>
+#include <chrono>
 #include <utility>
 
 #include "FrameDecoder.h"
@@ -258,11 +260,17 @@ void TMP3::EndThread(bool playOut) {
             args_.gate.notify_all();
         }
         // The wave output runs on this thread: a wait that lets the thread play
-        // out runs the queue, holding input and our own events. The
-        // destructor's does not: the thread no longer waits for a buffer, so
-        // no event reaches a page while its objects are taken apart.
+        // out runs the queue, without user input (it waits for later) and with
+        // page changes held. The destructor's does not: the thread no longer
+        // waits for a buffer, so no event reaches a page while its objects are
+        // taken apart.
         auto wait = [&](const std::function<bool()>& ready) {
-            if (playOut) plat::WaitUntil(ready, UINT64_MAX, plat::WaitMode::HoldInput);
+            if (!playOut) return;
+            plat::ModalHold hold;
+            while (!ready()) {
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         };
         if (!playOut && link_) link_->semaphore.EndWaits();
         wait([&] { return mutex_.try_lock(); });

@@ -81,8 +81,8 @@ public:
     void Pause();
     void Stop();
     // Ends the decoding thread. With playOut, a thread playing out its last
-    // buffers finishes them first (the wait runs the event queue, holding
-    // input and our own events); without (the destructor), the thread ends at
+    // buffers finishes them first (the wait runs the event queue without user
+    // input, page changes held); without (the destructor), the thread ends at
     // once and the event queue does not run.
     void EndThread(bool playOut = true);
     // The window got WM_USER + 1: the stream has played to its end.

@@ -418,23 +418,25 @@ TEST_F(Mp3Playback, DestroyedMidStreamItEndsWithoutRunningTheQueue) {
 }
 
 // A stop lets the thread play out, running the queue for the wave output, but
-// no input and none of our own events arrive meanwhile, and no page change.
-TEST_F(Mp3Playback, StopWaitsHoldingInputAndOurEvents) {
+// a page change asked for meanwhile waits for the stop's end.
+TEST_F(Mp3Playback, StopWaitsHoldingPageChanges) {
     Player p(150);
     std::string file = MakeFile("stopwait.mp3", 5);
     p.mp3.LoadFile(file.c_str());
     p.mp3.Play();
     PumpUntil([] { return false; }, 30ms);  // the thread decodes and waits for the buffer
-    Bystander b;
-    b.Post();
-    int requests = 0;
-    QTimer::singleShot(20, &b.context, [&] { requests += plat::HoldModalRequest([] {}) ? 1 : 0; });
+    QObject context;
+    int ran = 0, asked = 0;
+    QTimer::singleShot(20, &context, [&] {
+        ++asked;
+        if (!plat::HoldModalRequest([&] { ++ran; })) ++ran;
+    });
     p.mp3.Stop();
     EXPECT_EQ(*p.played, 1u);
-    EXPECT_EQ(b.posted, 0);
-    EXPECT_EQ(requests, 1);  // held: the request waits for the stop's end
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ran, 0);  // held
     QCoreApplication::processEvents();
-    EXPECT_EQ(b.posted, 1);
+    EXPECT_EQ(ran, 1);
 }
 
 }  // namespace
