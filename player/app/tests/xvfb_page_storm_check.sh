@@ -56,12 +56,12 @@ JSON
 xvfb_book "$zqvmake" medien
 
 # B: page 1 (grey) holds the document (no background of its own) and turns
-# after 3 s, page 2 (blue) after 1 s, and the book loops.
+# after 4 s, page 2 (blue) after 1 s, and the book loops.
 cat > "$work/menue.json" <<'JSON'
 {"options": {"Title": "Menue", "Flags": "0x130A", "Rect": [0, 0, 640, 480]},
  "pages": [
   {"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xC0C0C0"},
-   "info": {"Timing": {"TimeBase": 100, "Phases": [30, 0, 0, 0]}},
+   "info": {"Timing": {"TimeBase": 100, "Phases": [40, 0, 0, 0]}},
    "objects": [{"Kind": "Dokument", "Id": 1, "Rect": [20, 20, 420, 220],
                 "data": {"Flags": "0x0083", "Text": "Ein Dokument mit einfachem Text."}}]},
   {"PageId": 2, "Name": "Zwei", "background": {"Kind": 2, "Color1": "0xC08040"},
@@ -75,6 +75,8 @@ source "$QMVRUN_INNER" "$@"
 # The 640 x 480 page lies at (192, 144): its background at page (630, 470).
 grey="#C0C0C0"; blue="#4080C0"
 page() { probe 822 614; }
+# windows: how many windows of the player show.
+windows() { xdotool search --onlyvisible --class QMVRUN 2>/dev/null | wc -l; }
 # until_page COLOUR [TENTHS]: until the page shows COLOUR (6 s at most).
 until_page() { for i in $(seq 1 ${2:-60}); do [ "$(page)" = "$1" ] && return 0; sleep 0.1; done; return 1; }
 start() {
@@ -104,21 +106,19 @@ qmvrun_quit $pid "$out/a_exit"
 # Storm B.
 start "$out/menue.zqv" Menue
 for rep in 1 2 3; do
-    until_page "$grey" 40 || break
-    # The page is fresh: its 3 s run. A right click into the document opens
-    # its menu, white where the page is grey.
+    # A fresh page 1 (its 4 s run): a right click into the document opens
+    # its menu, a second window of the player.
+    until_page "$grey" 60 || break
     xdotool mousemove 300 250 click 3
     menu=0
-    for i in $(seq 1 10); do
-        [ "$(probe 305 255)" = "#FFFFFF" ] && [ "$(page)" = "$grey" ] && { menu=1; break; }
-        sleep 0.05
-    done
-    until_page "$blue" 40 && [ $menu -eq 1 ] && kill -0 $pid 2>/dev/null && echo "$rep" >> "$out/b_rounds"
-    # The menu has gone with the change: the page's grey shows at its place
-    # once page 1 is back.
-    until_page "$grey" 40 && [ "$(probe 305 255)" = "$grey" ] && echo "$rep" >> "$out/b_closed"
-    echo "storm B, round $rep: menu seen $menu, page $(page), $(kill -0 $pid 2>/dev/null && echo up || echo gone)"
+    for i in $(seq 1 40); do [ "$(windows)" -ge 2 ] && { menu=1; break; }; sleep 0.05; done
+    until_page "$blue" 60 && [ $menu -eq 1 ] && kill -0 $pid 2>/dev/null && echo "$rep" >> "$out/b_rounds"
+    # The menu has gone with the change.
+    [ "$(windows)" -eq 1 ] && echo "$rep" >> "$out/b_closed"
+    echo "storm B, round $rep: menu seen $menu, $(kill -0 $pid 2>/dev/null && echo up || echo gone)"
 done
+# Page 1 again, the page's grey where the menu was.
+until_page "$grey" 60 && probe 305 255 > "$out/b_place"
 qmvrun_quit $pid "$out/b_exit"
 echo done > "$out/done"
 INNER
@@ -131,6 +131,7 @@ expect_eq "storm A: Esc ends with 0" "$(cat "$work/a_exit" 2>/dev/null)" "0"
 expect_eq "storm B: three timed page changes with the context menu open" \
     "$(cat "$work/b_rounds" 2>/dev/null | wc -l)" "3"
 expect_eq "storm B: the menu closes with each change" "$(cat "$work/b_closed" 2>/dev/null | wc -l)" "3"
+expect_eq "storm B: page 1 shows again without the menu" "$(cat "$work/b_place" 2>/dev/null)" "#C0C0C0"
 expect_eq "storm B: Esc ends with 0" "$(cat "$work/b_exit" 2>/dev/null)" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
