@@ -206,6 +206,8 @@ ModalHold::~ModalHold() {
 
 bool ModalHoldActive() { return g_holds > 0; }
 
+void DropModalRequest() { g_pending = nullptr; }
+
 bool HoldModalRequest(std::function<void()> request) {
     if (g_holds <= 0) return false;
     g_pending = std::move(request);

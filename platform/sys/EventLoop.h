@@ -67,5 +67,7 @@ bool ModalHoldActive();
 // the holds with a closer to end; false (nothing kept) when no hold exists and
 // the caller goes on at once.
 bool HoldModalRequest(std::function<void()> request);
+// Forgets the request held, if any (what it works on goes away).
+void DropModalRequest();
 
 }  // namespace plat

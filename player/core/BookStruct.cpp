@@ -1,5 +1,6 @@
 #include "core/BookStruct.h"
 #include "core/PlayerServices.h"
+#include "sys/EventLoop.h"
 
 #include <cmath>
 
@@ -81,6 +82,8 @@ TBookStruct::TBookStruct(TObjectWindow* owner) : OwnerWindow(owner) {
 }
 
 TBookStruct::~TBookStruct() {
+    // A page change held for later would reach a book that has gone.
+    plat::DropModalRequest();
     Close();
     FontManager.RemoveAll();
     if (gCurrentBook == this) gCurrentBook = nullptr;

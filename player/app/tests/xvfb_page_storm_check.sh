@@ -106,6 +106,7 @@ qmvrun_quit $pid "$out/a_exit"
 # Storm B.
 start "$out/menue.zqv" Menue
 for rep in 1 2 3; do
+    kill -0 $pid 2>/dev/null || break
     # A fresh page 1 (its 4 s run): a right click into the document opens
     # its menu, a second window of the player.
     until_page "$grey" 60 || break
