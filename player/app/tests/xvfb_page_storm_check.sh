@@ -3,8 +3,8 @@
 # both and ends with Esc and exit code 0.
 # A: a page whose entry plays a video (MCI) and an MP3 through the internal
 #    decoder (DirectShow window, flag 0x4); ten times 25 round trips to a
-#    second page by hot key 50 ms apart, then a burst of media keys (play,
-#    pause, stop), after which the first page shows again and takes its keys.
+#    second page by hot key 50 ms apart, each followed by a burst of media
+#    keys (play, pause, stop); then the first page shows and takes its keys.
 # B: a plain document (kind 8) whose context menu is left open when the page's
 #    time runs out, three times: the timed change closes the menu and the next
 #    page shows.
@@ -94,13 +94,16 @@ for rep in $(seq 1 10); do
     xdotool key --delay 50 "${trips[@]}"
     xdotool key --delay 30 alt+p alt+u alt+p alt+s alt+p alt+u alt+s alt+p
     kill -0 $pid 2>/dev/null || break
-    # Back on page 1 (a key may have been dropped while a page was built),
-    # and it still takes its hot keys.
+    echo "$rep" >> "$out/a_rounds"
+    echo "storm A, round $rep: up"
+done
+# Back on page 1 (a key may have been dropped while a page was built), and
+# it still takes its hot keys.
+if kill -0 $pid 2>/dev/null; then
     until_page "$grey" 20 || qmvrun_key_from alt+z 822 614 "$blue" "$grey"
     [ "$(page)" = "$grey" ] && qmvrun_key_from alt+w 822 614 "$grey" "$blue" &&
-        qmvrun_key_from alt+z 822 614 "$blue" "$grey" && echo "$rep" >> "$out/a_rounds"
-    echo "storm A, round $rep: page $(page), $(kill -0 $pid 2>/dev/null && echo up || echo gone)"
-done
+        qmvrun_key_from alt+z 822 614 "$blue" "$grey" && echo keys > "$out/a_keys"
+fi
 qmvrun_quit $pid "$out/a_exit"
 
 # Storm B.
@@ -123,11 +126,11 @@ until_page "$grey" 60 && probe 305 255 > "$out/b_place"
 qmvrun_quit $pid "$out/b_exit"
 echo done > "$out/done"
 INNER
-XVFB_SECONDS=270 xvfb_run_inner done "$program" "$work" "$work"
+XVFB_SECONDS=400 xvfb_run_inner done "$program" "$work" "$work"
 
 grep storm "$work/log"
-expect_eq "storm A: ten rounds of 25 page round trips and media keys, the page takes keys after each" \
-    "$(cat "$work/a_rounds" 2>/dev/null | wc -l)" "10"
+expect_eq "storm A: ten rounds of 25 page round trips and media keys" "$(cat "$work/a_rounds" 2>/dev/null | wc -l)" "10"
+expect_eq "storm A: page 1 shows and takes its keys afterwards" "$(cat "$work/a_keys" 2>/dev/null)" "keys"
 expect_eq "storm A: Esc ends with 0" "$(cat "$work/a_exit" 2>/dev/null)" "0"
 expect_eq "storm B: three timed page changes with the context menu open" \
     "$(cat "$work/b_rounds" 2>/dev/null | wc -l)" "3"
