@@ -29,6 +29,7 @@
 #include "core/PlayerServices.h"
 #include "objects/TextDocDescribe.h"
 #include "sys/Clock.h"
+#include "sys/MessageBox.h"
 #include "sys/PostedEvent.h"
 #include "text/QtText.h"
 
@@ -130,6 +131,7 @@ TEST_F(OnPage, HistoryBoxHoldsATimedPageChange) {
     ASSERT_EQ(doc->RichChild->Links.size(), 1u);
     const plat::TPoint at = PointAtChar(doc->RichChild->Control, doc->RichChild->Links[0].First);
 
+    plat::RealMessageBoxes real;
     int pageWhileOpen = -1;
     QString caption;
     QTimer::singleShot(900, [&] {
