@@ -328,5 +328,9 @@ bool ApplyPrintOutput(QPrinter& printer);
 bool PrinterAvailable();
 // A printer of one's own on the default printer or the output file; null when none.
 std::unique_ptr<QPrinter> MakeDefaultPrinter();
+// The PDF file a print dialog offers for a printer that has none yet: the whole
+// title (a '/' in it becomes '_') with ".pdf" added, in the current folder, or
+// in the home folder when the current one lies outside it.
+void OfferPdfFileName(QPrinter& printer, const QString& title);
 
 }  // namespace plat

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QDir>
 #include <QFontMetricsF>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -251,6 +252,17 @@ std::unique_ptr<QPrinter> MakeDefaultPrinter() {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) return nullptr;
     return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+}
+
+void OfferPdfFileName(QPrinter& printer, const QString& title) {
+    if (!printer.outputFileName().isEmpty()) return;
+    // The dialog's own offer would cut the title at its last dot ("V4.21").
+    QString name = title.trimmed();
+    name.replace('/', '_');
+    if (name.isEmpty()) name = "print";
+    const QString home = QDir::homePath(), current = QDir::currentPath();
+    const bool inHome = current == home || current.startsWith(home.endsWith('/') ? home : home + '/');
+    printer.setOutputFileName(QDir(inHome ? current : home).filePath(name + ".pdf"));
 }
 
 }  // namespace plat

@@ -166,6 +166,12 @@ int MessageBox(QWidget* owner, std::string_view text, std::string_view caption, 
 
 int OpenMessageBoxCount() { return g_openBoxes; }
 
+int MessageBoxEscapeAnswer(uint32_t flags) { return EscapeAnswer(flags); }
+
+RealMessageBoxes::RealMessageBoxes() : previous_(g_responder) { g_responder = nullptr; }
+
+RealMessageBoxes::~RealMessageBoxes() { g_responder = previous_; }
+
 MessageBoxResponder::MessageBoxResponder() : previous_(g_responder) { g_responder = this; }
 
 MessageBoxResponder::MessageBoxResponder(AnswerFn fn) : MessageBoxResponder() { fn_ = std::move(fn); }

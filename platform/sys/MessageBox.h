@@ -106,6 +106,22 @@ private:
     MessageBoxResponder* previous_;
 };
 
+// While it lives, MessageBox shows real boxes even under a responder (tests
+// that drive the box itself); responders made inside it answer again.
+class RealMessageBoxes {
+public:
+    RealMessageBoxes();
+    ~RealMessageBoxes();
+    RealMessageBoxes(const RealMessageBoxes&) = delete;
+    RealMessageBoxes& operator=(const RealMessageBoxes&) = delete;
+
+private:
+    MessageBoxResponder* previous_;
+};
+
+// The answer a box gives when it is closed without a button (Esc or its frame).
+int MessageBoxEscapeAnswer(uint32_t flags);
+
 // The default system beep; nothing without a GUI application. Tests can count beeps.
 void MessageBeep();
 int BeepCount();

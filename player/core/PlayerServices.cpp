@@ -1,5 +1,8 @@
 #include "core/PlayerServices.h"
 
+#include <cstring>
+
+#include "core/BookStruct.h"
 #include "sys/PostedEvent.h"
 
 TActionKeyList& ActionKeys() {
@@ -42,6 +45,13 @@ QWidget* GetMainFrameWindow() {
 std::string& ApplicationTitle() {
     static std::string title = "KAVEL F\xDCR WINDOWS V4.21";
     return title;
+}
+
+std::string BookTitle() {
+    const TBookStruct* book = CurrentBook();
+    if (book && book->Options.Title[0])
+        return std::string(book->Options.Title, strnlen(book->Options.Title, sizeof(book->Options.Title)));
+    return ApplicationTitle();
 }
 
 std::string& RuntimePath() {

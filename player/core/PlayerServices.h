@@ -75,5 +75,7 @@ QWidget* GetMainFrameWindow();
 
 // The program's title ("KAVEL FÜR WINDOWS V4.21" until an ini names another).
 std::string& ApplicationTitle();
+// The title the frame shows: the current book's own, else the program's.
+std::string BookTitle();
 // The runtime file being shown, as given (Windows form).
 std::string& RuntimePath();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "core/BookEvent.h"
+#include "core/PlayerServices.h"
 #include "DocumentHost.h"
 #include "TextDoc.h"
 #include "controls/DialogSupport.h"
@@ -17,6 +18,7 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/USStrings.h"
 #include "fs/FileOps.h"
+#include "gdi/Gdi.h"
 #include "richedit/RichEditWidget.h"
 #include "richedit/RtfReader.h"
 #include "sys/MessageBox.h"
@@ -331,6 +333,7 @@ void PrintRichEditContents(const std::string&, THighEditChildWindow* window) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setDocName(plat::FromCp1252(title));
+        plat::OfferPdfFileName(*printer, plat::FromCp1252(BookTitle()));
         QPrintDialog dialog(printer.get(), owner);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
         if (ExecDialog(dialog) != QDialog::Accepted) return;

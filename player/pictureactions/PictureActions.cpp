@@ -131,6 +131,13 @@ std::optional<std::string> ReadPrintText(const std::string& path) {
     return text;
 }
 
+// A document's full path as the user's other programs name it (its Windows
+// form when no drive maps it).
+std::string NativeFullPath(const std::string& winPath) {
+    const std::filesystem::path native = plat::ToNativePath(winPath);
+    return native.empty() ? winPath : plat::NativeNameTo1252(native.string());
+}
+
 // ---- codes ----
 
 void PrintDocumentFile(TActionHost& host, TActionStruct& a) {
@@ -273,7 +280,7 @@ void TextToClipboard(TActionHost& host, TActionStruct& a) {
     if (v.Kind == ObjectKind::Text && v.Text) {
         text = v.Text->Text();
     } else if ((v.Kind == ObjectKind::Document || v.Kind == ObjectKind::TranspDocument) && v.Document) {
-        text = v.Document->ShowsFile() ? v.Document->FullFilePath() : v.Document->StoredText();
+        text = v.Document->ShowsFile() ? NativeFullPath(v.Document->FullFilePath()) : v.Document->StoredText();
     } else {
         return;
     }

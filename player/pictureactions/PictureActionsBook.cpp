@@ -61,10 +61,12 @@ public:
     }
     bool ShowsFile() override { return o_.GetData() && (o_.GetData()->Flags & kDocFileBased); }
     std::string DataFileName() override { return o_.GetData() ? o_.GetData()->FileName : std::string(); }
+    // The data's file name through the book's path resolver (the object's
+    // file 0); the file range would give the text, not the path.
     std::string FullFilePath() override {
+        bool fileBased = false;
         std::string path;
-        int32_t from = 0, to = 0;
-        if (!o_.GetFileRange(0, path, from, to)) path = DataFileName();
+        if (!o_.GetFile(0, fileBased, path)) path = DataFileName();
         return path;
     }
     std::string StoredText() override { return o_.GetData() ? o_.GetData()->Text : std::string(); }

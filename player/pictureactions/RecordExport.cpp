@@ -123,8 +123,10 @@ void ExportRecordAsDbf(const std::string& winPath, const TRecordSource& source, 
         const std::string& v = rec.Values[size_t(c)];
         if (v.empty()) continue;
         const bool memo = v.size() >= 250;
-        // No decimal count on text fields: readers take it as the width's high byte.
-        table.SetField(f, names[size_t(f)], memo ? kDbfMemo : kDbfChar, memo ? 10 : int(v.size()), 0);
+        // A character field's decimal count is the high byte of its width to
+        // most readers, so only memo fields carry the export's count.
+        table.SetField(f, names[size_t(f)], memo ? kDbfMemo : kDbfChar, memo ? 10 : int(v.size()),
+                       memo ? kExportMemoDecimals : 0);
         ++f;
     }
     errno = 0;

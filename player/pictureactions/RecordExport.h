@@ -23,6 +23,9 @@ std::string RecordRtf(const TExportRecord* record, const std::string& title);
 // characters, a name equal to an earlier one made unique with "_1", "_2" ...
 std::vector<std::string> DbfFieldNames(const TExportRecord& record);
 
+// The decimal count of the exported table's memo fields (character fields: 0).
+constexpr int kExportMemoDecimals = 2;
+
 // winPath: the chosen file. Messages go to owner with title as caption.
 void ExportRecordAsRtf(const std::string& winPath, const TRecordSource& source, QWidget* owner,
                        const std::string& title);

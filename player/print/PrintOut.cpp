@@ -263,13 +263,16 @@ void TTextPrintOut::PrintPage(QPainter& p, int) {
     const QFontMetricsF fm(BodyFont);
     const double lh = LineHeight();
     const int Hi = RoundHalf(PrintableHeight);
+    const int step = RoundHalf(lh);
     int y = 0;
+    // A line goes on the page only whole; one that does not fit starts the
+    // next page (a page without room for any line still takes one).
     while (NextLine < Lines.size()) {
+        if (y + step > Hi && !PagesPrinted.back().empty()) break;
         const std::string& line = Lines[NextLine++];
         PagesPrinted.back().push_back(line);
         p.drawText(QPointF(0, y + fm.ascent()), Text1252(line));
-        y += RoundHalf(lh);
-        if (y > Hi) break;
+        y += step;
     }
     if (NextLine >= Lines.size()) Done = true;
 }

@@ -10,6 +10,7 @@
 
 #include "print/PrintOut.h"
 #include "controls/DialogSupport.h"
+#include "core/PlayerServices.h"
 #include "gdi/Gdi.h"
 #include "sys/MessageBox.h"
 #include "sys/StringTable.h"
@@ -64,8 +65,11 @@ bool RunPrintJob(TPrintJob& job, QPrinter& printer) {
 bool PrintWithDialog(TPrintJob& job, QPrinter* printer, QWidget* owner, const std::string& caption) {
     RegisterPrintStrings();
     if (!printer) printer = plat::ThePrinter();
-    // No printer set up: the print dialog offers a PDF file.
-    if (!plat::PrinterAvailable()) printer->setOutputFormat(QPrinter::PdfFormat);
+    // No printer set up: the print dialog offers a PDF file named after the book.
+    if (!plat::PrinterAvailable()) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        plat::OfferPdfFileName(*printer, plat::FromCp1252(BookTitle()));
+    }
     if (!ShowPrintDialog(*printer, owner, job)) return true;
     if (RunPrintJob(job, *printer)) return true;
     plat::MessageBox(owner, plat::LoadResString(IDS_JOB_PRINT_FAILED), caption, plat::MB_OK | plat::MB_ICONEXCLAMATION);

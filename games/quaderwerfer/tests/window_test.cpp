@@ -5,7 +5,9 @@
 
 #include <set>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include <QAction>
@@ -45,6 +47,12 @@ protected:
 
     void SetUp() override {
         plat::SetProgramFolder(std::filesystem::path(QMV_BINARY_DIR) / "bin" / "quaderwerfer");
+        // Each case starts without the settings, slots and scores an earlier one saved.
+        for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+            const std::filesystem::path folder = std::getenv(var);
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+        }
     }
     void TearDown() override { main.reset(); }
 

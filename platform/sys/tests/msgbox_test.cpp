@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -77,6 +78,7 @@ void PressInNextBox(int key, QString* title, QString* text) {
 }  // namespace
 
 TEST(MessageBoxReal, EnterTakesTheDefaultAndEscapeTheCancelAnswer) {
+    RealMessageBoxes real;
     QString title, text;
     PressInNextBox(Qt::Key_Return, &title, &text);
     EXPECT_EQ(MessageBox(nullptr, "Gr\xFC\xDF" "e", "\xC4nderung", MB_YESNO | MB_DEFBUTTON2), IDNO);
@@ -91,6 +93,7 @@ TEST(MessageBoxReal, EnterTakesTheDefaultAndEscapeTheCancelAnswer) {
 
 // Ctrl+C copies the box as Windows does: caption, text and buttons between rules.
 TEST(MessageBoxReal, CtrlCCopiesTheBox) {
+    RealMessageBoxes real;
     QGuiApplication::clipboard()->clear();
     QTimer::singleShot(0, [] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -111,6 +114,7 @@ TEST(MessageBoxReal, CtrlCCopiesTheBox) {
 // A box of a child window belongs to the child's top-level window; deleting
 // the child or even that window while the box is open harms nothing.
 TEST(MessageBoxReal, OwnersThatGoWhileTheBoxIsOpen) {
+    RealMessageBoxes real;
     auto* top = new QWidget;
     auto* child = new QWidget(top);
     QWidget* parent = nullptr;
@@ -144,6 +148,7 @@ TEST(MessageBoxTexts, ButtonsTakeTheProgramsLanguage) {
         for (size_t i = 0; i < 3; ++i) EXPECT_EQ(r.Calls()[0].buttons[i], cases[i].shown) << i;
     }
     // The real box shows them too.
+    RealMessageBoxes real;
     QStringList shown;
     std::function<void()> look = [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -157,4 +162,22 @@ TEST(MessageBoxTexts, ButtonsTakeTheProgramsLanguage) {
     EXPECT_TRUE(shown.contains("&No")) << shown.join(",").toStdString();
     ResetMessageBoxButtonTexts();
     EXPECT_EQ(MessageBoxButtonText(IDYES), "&Ja");
+}
+
+namespace {
+// Runs in the test main's responder; a box here is one no test expects.
+void UnexpectedBox() { MessageBox(nullptr, "Unerwartet", "Titel", MB_OKCANCEL); }
+}  // namespace
+
+// A box no test asked for fails the test at once instead of waiting for a click;
+// a responder of the test answers its own boxes again.
+TEST(MessageBoxInTests, AnUnexpectedBoxFailsAtOnce) {
+    EXPECT_NONFATAL_FAILURE(UnexpectedBox(), "unexpected message box \"Titel\": Unerwartet");
+    {
+        RealMessageBoxes real;
+        MessageBoxResponder expected;
+        EXPECT_EQ(MessageBox(nullptr, "x", "y", MB_OKCANCEL), IDOK);
+        EXPECT_EQ(expected.Calls().size(), 1u);
+    }
+    EXPECT_NONFATAL_FAILURE(UnexpectedBox(), "Unerwartet");
 }

@@ -30,6 +30,7 @@
 #include "core/PlayerServices.h"
 #include "objects/TextDocDescribe.h"
 #include "sys/Clock.h"
+#include "sys/MessageBox.h"
 #include "sys/PostedEvent.h"
 #include "text/QtText.h"
 
@@ -131,6 +132,7 @@ TEST_F(OnPage, HistoryBoxHoldsATimedPageChange) {
     ASSERT_EQ(doc->RichChild->Links.size(), 1u);
     const plat::TPoint at = PointAtChar(doc->RichChild->Control, doc->RichChild->Links[0].First);
 
+    plat::RealMessageBoxes real;
     int pageWhileOpen = -1;
     QString caption;
     QTimer::singleShot(900, [&] {

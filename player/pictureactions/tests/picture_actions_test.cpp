@@ -142,9 +142,10 @@ TEST_F(PictureCodes, MenuTwiceKeepsTheChoice) {
     QImage img(20, 10, QImage::Format_RGB32);
     img.fill(Qt::green);
     img.save(QString::fromStdString(pic.string()), "BMP");
-    h.files.insert(pic.string());
+    const std::string picWin = plat::ToWindowsPath(pic);
+    h.files.insert(picWin);
     TActionStruct menu = Act(ActionCode::PrintPictureFile, 0, h.BookSenderId());
-    menu.Text1 = pic.string();
+    menu.Text1 = picWin;
     std::vector<std::string> seen;
     ScopedDialogDriver driver([&](QDialog& d) {
         seen.push_back(Edit(d, 1003).toStdString());
@@ -184,8 +185,8 @@ TEST_F(PictureCodes, DocumentFilesRichWithoutSetupTextCut) {
     while (text.size() < 40000) text += "Weiter im Text\r\n";
     text += "ENDE";
     const auto file = testenv::WriteFile("pictures/lang.txt", text);
-    h.files.insert(file.string());
-    a.Text1 = file.string();
+    a.Text1 = plat::ToWindowsPath(file);
+    h.files.insert(a.Text1);
     ExecuteAction(h, a, -1);
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(shortForm);
@@ -218,7 +219,7 @@ TEST_F(PictureCodes, DocumentObjects) {
     // A plain document showing a file: printed line by line, no page setup.
     auto& file8 = h.Add(10, std::make_unique<DocObject>(8));
     file8.fileBased = true;
-    file8.path = testenv::WriteFile("pictures/plain.txt", "Erste Zeile\nZweite Zeile\n").string();
+    file8.path = plat::ToWindowsPath(testenv::WriteFile("pictures/plain.txt", "Erste Zeile\nZweite Zeile\n"));
     h.files.insert(file8.path);
     ExecuteAction(h, Act(ActionCode::PrintDocument, 10, 1), -1);
     EXPECT_EQ(driver.Runs(), 0);
@@ -271,6 +272,8 @@ TEST_F(PictureCodes, WallpaperFromPictureObject) {
 
 TEST_F(PictureCodes, TextsToTheClipboard) {
     Book h;
+    const auto c = testenv::MakeDir("pictures/drive_c");
+    plat::SetDriveRoot('C', c);
     auto& doc = h.Add(8, std::make_unique<DocObject>(8));
     doc.fileBased = true;
     doc.path = "C:\\TEXTE\\INFO.TXT";
@@ -279,7 +282,8 @@ TEST_F(PictureCodes, TextsToTheClipboard) {
     auto& pic = h.Add(5, std::make_unique<PicObject>());
     (void)pic;
     ExecuteAction(h, Act(ActionCode::CopyText, 8, 1), -1);
-    EXPECT_EQ(plat::ClipboardText(), "C:\\TEXTE\\INFO.TXT");
+    // The full path as this system names it.
+    EXPECT_EQ(plat::ClipboardText(), (c / "TEXTE" / "INFO.TXT").string());
     empty.text = "";
     ExecuteAction(h, Act(ActionCode::CopyText, 1, 1), -1);
     EXPECT_EQ(plat::ClipboardText(), "");
@@ -291,6 +295,10 @@ TEST_F(PictureCodes, TextsToTheClipboard) {
     EXPECT_EQ(plat::ClipboardText(), "Gr\xFC\xDF" "e");
     ExecuteAction(h, Act(ActionCode::CopyPicture, 5, 1), -1);
     EXPECT_EQ(plat::ClipboardImage().size(), QSize(40, 30));
+    // A path no drive maps stays in its own form.
+    plat::ClearDriveRoot('C');
+    ExecuteAction(h, Act(ActionCode::CopyText, 8, 1), -1);
+    EXPECT_EQ(plat::ClipboardText(), "C:\\TEXTE\\INFO.TXT");
 }
 
 struct OverviewObject : FakeObject, TSlideOverviewQuery {
@@ -328,9 +336,10 @@ TEST_F(PictureCodes, PictureWindowsOverviewsAndPictureFiles) {
     QImage img(12, 9, QImage::Format_RGB32);
     img.fill(Qt::red);
     img.save(QString::fromStdString(file.string()), "BMP");
-    h.files.insert(file.string());
+    const std::string fileWin = plat::ToWindowsPath(file);
+    h.files.insert(fileWin);
     TActionStruct f = Act(ActionCode::ShowPictureFile, 0, 1);
-    f.Text1 = file.string();
+    f.Text1 = fileWin;
     ExecuteAction(h, f, -1);
     f.Text1 = "C:\\FEHLT.BMP";
     ExecuteAction(h, f, -1);                   // missing file: nothing
@@ -345,7 +354,7 @@ TEST_F(PictureCodes, PictureWindowsOverviewsAndPictureFiles) {
     EXPECT_EQ(shown[3].w, 12);
     // A picture file onto the clipboard.
     f = Act(ActionCode::CopyPictureFile, 0, 1);
-    f.Text1 = file.string();
+    f.Text1 = fileWin;
     ExecuteAction(h, f, -1);
     EXPECT_EQ(plat::ClipboardImage().size(), QSize(12, 9));
     // Slide codes only for slide windows; overviews for kind 13 and container files.
@@ -367,7 +376,7 @@ TEST_F(PictureCodes, BookServicesPrintRichTextFiles) {
     Book h;
     const auto rtf = testenv::WriteFile("pictures/brief.rtf", "{\\rtf1\\ansi Sehr geehrte Damen\\par Zweiter Absatz}");
     TActionStruct a = Act(ActionCode::PrintDocumentFile, 0, 1);
-    a.Text1 = rtf.string();
+    a.Text1 = plat::ToWindowsPath(rtf);
     ScopedDialogDriver driver([](QDialog&) { return int(QDialog::Rejected); });
     ExecuteAction(h, a, -1);
     EXPECT_EQ(driver.Runs(), 0);

@@ -79,6 +79,14 @@ TEST_F(ExportFiles, DbaseTableReadBack) {
     const TRecordSource src = [&](TExportRecord& out) { out = r; return true; };
     ExportRecordAsDbf(Win("kunde.dbf"), src, nullptr, "Demo");
     ASSERT_TRUE(std::filesystem::exists(dir / "kunde.dbf"));
+    // Three field descriptors of 32 bytes after the 32-byte header; byte 17,
+    // the decimal count, is 2 for the memo field and 0 for the character
+    // fields, whose readers take it as the high byte of the width.
+    const std::string bytes = ReadAll(dir / "kunde.dbf");
+    ASSERT_GE(bytes.size(), 32u + 3 * 32 + 1);
+    const int decimals[3] = {0, 0, 2};
+    for (size_t f = 0; f < 3; ++f) EXPECT_EQ(int(uint8_t(bytes[32 + 32 * f + 17])), decimals[f]) << "field " << f;
+    EXPECT_EQ(bytes[32 + 3 * 32], '\r');
     // The system's Python, where the Debian module lives.
     const QString python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
     const QString script = QStringLiteral(
@@ -96,6 +104,10 @@ TEST_F(ExportFiles, DbaseTableReadBack) {
     EXPECT_TRUE(out.contains("('Notiz', 'M', 10)")) << out.toStdString();
     EXPECT_TRUE(out.contains("300 '4711'")) << out.toStdString();
     EXPECT_TRUE(out.contains("a\\tb\\nC:\\\\DATA {x}")) << out.toStdString();
+    // dbview reads the same fields and values.
+    ASSERT_TRUE(HaveTool("dbview")) << "installed by scripts/install-deps";
+    const QString view = RunTool("dbview", {"-b", "-t", QString::fromStdString((dir / "kunde.dbf").string())});
+    EXPECT_TRUE(view.startsWith("4711:")) << view.toStdString();
 }
 
 TEST_F(ExportFiles, RtfReadableAndNoRecord) {

@@ -2,8 +2,9 @@
 # Printing in QMVRUN where no printer is set up and no QMV_PRINT_TO is given,
 # under Xvfb: "Bild drucken" on the demo's "Drucken" page and Enter in the
 # page setup bring up the print dialog, which offers a PDF file; Enter there
-# prints the picture page into a PDF file in the home folder (one page, with
-# its title and page number), and no box says that there is no printer.
+# prints the picture page into a PDF file in the home folder named after the
+# book's title (one page, with its title and page number), and no box says
+# that there is no printer.
 # Exits 77 (skipped) when Xvfb or the X or PDF tools are missing, or when a
 # system printer is set up.
 set -u
@@ -48,7 +49,7 @@ for i in $(seq 1 100); do
     [ -n "$pdf" ] && break
     sleep 0.1
 done
-[ -n "$pdf" ] && cp "$pdf" "$out/printed.pdf"
+[ -n "$pdf" ] && cp "$pdf" "$out/printed.pdf" && basename "$pdf" > "$out/name"
 for i in $(seq 1 50); do xdotool search --onlyvisible --name '^(Print|Drucken)$' >/dev/null 2>&1 || break; sleep 0.1; done
 frame=$(xdotool search --name '^QMV Demo$' 2>/dev/null | head -1)
 [ -n "$frame" ] && xdotool windowfocus --sync "$frame" 2>/dev/null
@@ -66,6 +67,7 @@ if [ -s "$work/printed.pdf" ]; then
 else
     echo "FAIL no PDF file in the home folder"; fail=1
 fi
+expect_eq "the PDF file named after the book's whole title" "$(cat "$work/name" 2>/dev/null)" "QMV Demo.pdf"
 expect_eq "Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail

@@ -2,6 +2,7 @@
 // whole jobs into PDF files checked with poppler's tools.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPrintDialog>
@@ -15,8 +16,11 @@
 #include "print/PrintOut.h"
 #include "print/PrintRun.h"
 #include "controls/DialogSupport.h"
+#include "core/PlayerServices.h"
+#include "fs/Path.h"
 #include "gdi/Gdi.h"
 #include "sys/MessageBox.h"
+#include "text/QtText.h"
 
 namespace {
 
@@ -104,20 +108,30 @@ std::vector<std::vector<std::string>> PrintAll(TPrintJob& job, const TPrintMetri
     QPainter p(&image);
     job.SetPrintParams(m);
     job.BeginPrinting();
-    for (int page = 1; job.HasPage(page) && page < 100; ++page) job.PrintPage(p, page);
+    for (int page = 1; job.HasPage(page) && page < 1000; ++page) job.PrintPage(p, page);
     return {};
 }
 
-TEST(TextPrintOut, FiftyOneLinesOnSevenHundredPoints) {
+TEST(TextPrintOut, OnlyWholeLinesOnAPage) {
     std::string text;
     for (int i = 0; i < 120; ++i) text += "L" + std::to_string(i) + "\n";
-    FixedText t("T", text);
-    PrintAll(t, Points(500, 700));
-    ASSERT_EQ(t.PagesPrinted.size(), 3u);
-    EXPECT_EQ(t.PagesPrinted[0].size(), 51u);
-    EXPECT_EQ(t.PagesPrinted[0].front(), "L0");
-    EXPECT_EQ(t.PagesPrinted[1].front(), "L51");
-    EXPECT_EQ(t.PagesPrinted[2].back(), "L119");
+    // Lines of 14 points: 700 points hold 50 whole lines, the 51st would
+    // reach past the lower edge and starts the next page.
+    struct Case { double height; size_t perPage; };
+    for (const Case c : {Case{700, 50}, Case{713, 50}, Case{714, 51}, Case{10, 1}}) {
+        FixedText t("T", text);
+        PrintAll(t, Points(500, c.height));
+        ASSERT_FALSE(t.PagesPrinted.empty()) << c.height;
+        EXPECT_EQ(t.PagesPrinted[0].size(), c.perPage) << c.height;
+        EXPECT_EQ(t.PagesPrinted[0].front(), "L0") << c.height;
+        ASSERT_GT(t.PagesPrinted.size(), 1u) << c.height;
+        EXPECT_EQ(t.PagesPrinted[1].front(), "L" + std::to_string(c.perPage)) << c.height;
+        EXPECT_EQ(t.PagesPrinted.back().back(), "L119") << c.height;
+        size_t total = 0;
+        for (const auto& page : t.PagesPrinted) total += page.size();
+        EXPECT_EQ(total, 120u) << c.height;
+        EXPECT_EQ(t.PagesPrinted.size(), (120 + c.perPage - 1) / c.perPage) << c.height;
+    }
     // An empty text still prints one page (title and number only).
     FixedText e("T", "");
     PrintAll(e, Points(500, 700));
@@ -149,7 +163,7 @@ TEST(QMVPrintOut, FortyNineLinesAndLongLines) {
     for (int i = 0; i < 100; ++i) text += "Zeile " + std::to_string(i) + "\r\n";
     text += std::string(1500, 'x');
     const auto path = testenv::WriteFile("print/lines.txt", text);
-    FixedFile q("T", path.string());
+    FixedFile q("T", plat::ToWindowsPath(path));
     // Top 57 and usable height 700: page 57 + 700 + 57 points high.
     q.SetPrintParams(Points(500, 814));
     EXPECT_EQ(q.TopY, 56);
@@ -166,11 +180,11 @@ TEST(QMVPrintOut, FortyNineLinesAndLongLines) {
     q.LayOut();
     ASSERT_EQ(q.Pages.size(), 101u);
     EXPECT_EQ(q.Pages[1], std::vector<std::string>{"Zeile 1"});
-    FixedFile empty("T", testenv::WriteFile("print/empty.txt", "").string());
+    FixedFile empty("T", plat::ToWindowsPath(testenv::WriteFile("print/empty.txt", "")));
     empty.SetPrintParams(Points(500, 814));
     EXPECT_EQ(empty.Pages.size(), 1u);
     EXPECT_TRUE(empty.HasOutput());
-    FixedFile missing("T", "/nonexistent/x.txt");
+    FixedFile missing("T", "C:\\nonexistent\\x.txt");
     missing.SetPrintParams(Points(500, 814));
     EXPECT_FALSE(missing.HasOutput());
 }
@@ -258,12 +272,28 @@ TEST(PrintToPdf, TextJobPagesAndFailures) {
     plat::SetPrintOutputFile("");
 }
 
+TEST(PrintToPdf, FourHundredLinesAtTheDefaultMarginsAllPrinted) {
+    ASSERT_TRUE(HaveTool("pdftotext")) << "installed by scripts/install-deps";
+    const std::string pdf = PdfPath("vierhundert.pdf");
+    std::filesystem::remove(pdf);
+    plat::SetPrintOutputFile(pdf);
+    std::string text;
+    for (int i = 1; i <= 400; ++i) text += "Zeile " + std::to_string(i) + "\r\n";
+    TTextPrintOut job("Demo", text);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    ASSERT_TRUE(PrintWithDialog(job, &printer, nullptr, "Demo"));
+    plat::SetPrintOutputFile("");
+    const QStringList lines = RunTool("pdftotext", {QString::fromStdString(pdf), "-"}).split(QRegularExpression("[\\n\\f]"));
+    for (int i = 1; i <= 400; ++i) EXPECT_TRUE(lines.contains(QString("Zeile %1").arg(i))) << i;
+}
+
 TEST(PrintDialog, OffersTheRangeOfEachJob) {
     plat::SetPrintOutputFile("");
     const auto pic = Pic(10, 10);
     TBmpPrintOut picture("T", pic.get());
     TTextPrintOut text("T", "x");
-    TQMVPrintOut file("T", "/nonexistent/x.txt");
+    TQMVPrintOut file("T", "C:\\nonexistent\\x.txt");
     TBasePrintOut base("T");
     struct Case {
         const char* name;
@@ -354,7 +384,7 @@ TEST(PrintToPdf, NoRoomForTheTextFileTakesOneLineAPage) {
     std::filesystem::remove(pdf);
     plat::SetPrintOutputFile(pdf);
     const auto path = testenv::WriteFile("print/drei.txt", "Erste\r\nZweite\r\nDritte\r\n");
-    TQMVPrintOut job("Demo", path.string());
+    TQMVPrintOut job("Demo", plat::ToWindowsPath(path));
     QPrinter printer(QPrinter::HighResolution);
     // 30 mm high: the two 20 mm margins leave no room.
     printer.setPageSize(QPageSize(QSizeF(100, 30), QPageSize::Millimeter));
@@ -396,11 +426,14 @@ TEST(PrintToPdf, WithoutAPrinterTheDialogOffersAPdfFile) {
     std::filesystem::remove(pdf);
     plat::MessageBoxResponder boxes;
     bool offered = false;
+    QString offeredName;
+    plat::ThePrinter()->setOutputFileName("");
     ScopedDialogDriver driver([&](QDialog& d) {
         auto* dialog = qobject_cast<QPrintDialog*>(&d);
         if (!dialog) return int(QDialog::Rejected);
         offered = dialog->printer()->outputFormat() == QPrinter::PdfFormat &&
                   dialog->testOption(QAbstractPrintDialog::PrintToFile);
+        offeredName = dialog->printer()->outputFileName();
         dialog->printer()->setOutputFileName(QString::fromStdString(pdf));
         return int(QDialog::Accepted);
     });
@@ -408,6 +441,9 @@ TEST(PrintToPdf, WithoutAPrinterTheDialogOffersAPdfFile) {
     EXPECT_TRUE(PrintWithDialog(job, nullptr, nullptr, "Demo"));
     EXPECT_EQ(driver.Runs(), 1);
     EXPECT_TRUE(offered);
+    // Named after the whole title, never cut at the dot of its version number.
+    EXPECT_EQ(QFileInfo(offeredName).fileName(), plat::FromCp1252(ApplicationTitle()) + ".pdf")
+        << offeredName.toStdString();
     EXPECT_TRUE(boxes.Calls().empty());
     EXPECT_TRUE(RunTool("pdftotext", {QString::fromStdString(pdf), "-"}).contains("Gedruckt ohne Drucker"));
 }
