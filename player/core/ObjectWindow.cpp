@@ -507,9 +507,12 @@ protected:
 
 private:
     // Without a window manager nothing else gives a minimised frame back
-    // (there it is merely hidden).
+    // (there it is merely hidden). A desk that took the frame along stays on
+    // the screen there but minimised: it is restored, so that the next
+    // minimise changes its state again.
     bool BringFrameBack() {
-        if (!frame_ || (frame_->isVisible() && !frame_->isMinimized())) return false;
+        if (!frame_ || (frame_->isVisible() && !frame_->isMinimized() && !isMinimized())) return false;
+        if (isMinimized()) showMaximized();
         frame_->showNormal();
         frame_->raise();
         frame_->activateWindow();

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 
 #include "bookdesc/BookDescription.h"
 #include "core/BookEvent.h"
@@ -579,6 +580,45 @@ TEST_F(Player, DeskWindowOwnsTheFrame) {
     QCoreApplication::processEvents();
     EXPECT_EQ(PlayerWindows().Desk, nullptr);
     EXPECT_EQ(quits, 2);
+    PlayerWindows() = TPlayerWindows{};
+}
+
+// Without a window manager the desk window stays on the screen when it is
+// minimised: each minimise still takes the frame along, and each click or key
+// on the desk brings it back.
+TEST_F(Player, EveryMinimiseOfTheDeskTakesTheFrameAlong) {
+    QWidget frame;
+    PlayerWindows().Frame = &frame;
+    const auto path = MakeBookFile("rounds.zqv", R"({"options": {"Flags": "0x42"}, "pages": [
+        {"PageId": 1, "options": {"Flags": "0x42", "Rect": [0, 0, 320, 200]}}]})");
+    auto* page = new TObjectWindow(path.string(), true, &frame);
+    ASSERT_TRUE(page->SetupWindow(false));
+    frame.show();
+    QWidget* desk = PlayerWindows().Desk;
+    ASSERT_NE(desk, nullptr);
+    auto click = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), desk->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(desk, &press);
+    };
+    auto key = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+        QCoreApplication::sendEvent(desk, &press);
+    };
+    const std::function<void()> restores[] = {click, key, click};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        GetMainFrameWindow()->showMinimized();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(frame.isVisible());
+        restores[round]();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(frame.isVisible());
+        EXPECT_FALSE(frame.isMinimized());
+        EXPECT_FALSE(desk->isMinimized());
+    }
+    EXPECT_EQ(quits, 0);
+    QuitPresentation(page->Book());
     PlayerWindows() = TPlayerWindows{};
 }
 
