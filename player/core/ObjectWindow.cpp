@@ -339,7 +339,11 @@ TPoint TObjectWindow::PagePoint(const QPointF& p) const {
 }
 
 void TObjectWindow::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !book_ || !book_->PageManager) return;
+    if (!book_ || !book_->PageManager) return;
+    if (e->button() != Qt::LeftButton) {
+        book_->PageManager->ForgetHover();
+        return;
+    }
     ModifierKeys() = ModifiersOf(e->modifiers());
     book_->PageManager->LButtonDown(MouseKeys(e), PagePoint(e->position()));
 }
@@ -358,6 +362,11 @@ void TObjectWindow::mouseDoubleClickEvent(QMouseEvent* e) {
 void TObjectWindow::mouseMoveEvent(QMouseEvent* e) {
     if (!book_ || !book_->PageManager) return;
     book_->PageManager->MouseMove(MouseKeys(e), PagePoint(e->position()));
+}
+
+void TObjectWindow::leaveEvent(QEvent* e) {
+    plat::TBufferedWidget::leaveEvent(e);
+    if (book_ && book_->PageManager) book_->PageManager->ForgetHover();
 }
 
 void TObjectWindow::keyPressEvent(QKeyEvent* e) {
