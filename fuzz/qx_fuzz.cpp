@@ -2,7 +2,7 @@
 // small step budget, printed to a null stream, then deleted.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -12,22 +12,20 @@
 
 namespace {
 
-// Replaced texts stay where they are until the host ends: an evaluation may
-// still read one.
+// A replaced text is freed at once: values read earlier hold their own copies.
 class FuzzHost : public QueryExpr {
 public:
     QX_Error GetField(const char** text, int index) override {
         if (index != 0) return errFieldIndex;
-        *text = texts.back().c_str();
+        *text = field->c_str();
         return nullptr;
     }
     QX_Error SetField(int index, const char* text) override {
         if (index != 0) return errFieldIndex;
-        if (texts.size() > 64) return errReadOnlyField;
-        texts.emplace_back(text);
+        field = std::make_unique<std::string>(text);
         return nullptr;
     }
-    std::deque<std::string> texts{"Ein Hund und eine Katze"};
+    std::unique_ptr<std::string> field = std::make_unique<std::string>("Ein Hund und eine Katze");
 };
 
 QX_Error Join(const char** result, int32_t, const char* a, const char* b, const char*, const char*) {

@@ -1,5 +1,7 @@
 #include <fluidsynth.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -18,15 +20,54 @@ constexpr uint32_t kRate = 44100;
 // The synthesizer's own default (0.2) leaves General MIDI some 18 dB below
 // sampled sounds; this brings a song to their level.
 constexpr double kSynthGain = 1.6;
-// Above this level (of full scale) samples are bent softly towards full scale
-// instead of clipping where many voices sound at once.
-constexpr float kKnee = 0.75f;
+int16_t ToPcm16(float x) { return int16_t(std::lrint(std::clamp(x, -1.0f, 1.0f) * 32767.0f)); }
 
-int16_t ToPcm16(float x) {
-    const float a = std::fabs(x);
-    if (a > kKnee) x = std::copysign(kKnee + (1.0f - kKnee) * std::tanh((a - kKnee) / (1.0f - kKnee)), x);
-    return int16_t(std::lrint(x * 32767.0f));
-}
+// Keeps the mix below kCeiling where many voices sound at once, without
+// cutting a wave flat: each frame is looked at kLookAhead frames before it
+// is given out, the gain falls smoothly to what the loudest frame ahead
+// needs and comes back slowly after it. Both channels share the gain.
+class PeakLimiter {
+public:
+    static constexpr int kLookAhead = 64;  // 1.5 ms
+    static constexpr float kCeiling = 0.9f;
+
+    PeakLimiter() { Reset(); }
+    void Reset() {
+        need_.fill(1.0f);
+        held_.fill(1.0);
+        delay_.fill(0.0f);
+        sum_ = kLookAhead;
+        envelope_ = 1.0f;
+        at_ = 0;
+    }
+    // Takes one frame in place and gives back the frame kLookAhead - 1 frames before it.
+    void Process(float& left, float& right) {
+        const float peak = std::max(std::fabs(left), std::fabs(right));
+        need_[at_] = peak > kCeiling ? kCeiling / peak : 1.0f;
+        // Falls at once to the least gain ahead, comes back with a 100 ms time constant.
+        const float least = *std::min_element(need_.begin(), need_.end());
+        envelope_ = std::min(least, envelope_ + (1.0f - envelope_) * kRelease);
+        // Averaged over the look-ahead: at a peak every averaged value already
+        // holds that peak's need, so the gain is at most what it needs.
+        sum_ += double(envelope_) - held_[at_];
+        held_[at_] = envelope_;
+        const float gain = float(sum_ / kLookAhead);
+        delay_[2 * at_] = left;
+        delay_[2 * at_ + 1] = right;
+        at_ = (at_ + 1) % kLookAhead;
+        left = delay_[2 * at_] * gain;
+        right = delay_[2 * at_ + 1] * gain;
+    }
+
+private:
+    static constexpr float kRelease = 1.0f / (0.1f * kRate);
+    std::array<float, kLookAhead> need_{};
+    std::array<double, kLookAhead> held_{};
+    std::array<float, 2 * kLookAhead> delay_{};
+    double sum_ = 0;
+    float envelope_ = 1.0f;
+    int at_ = 0;
+};
 
 // One synthesizer with the General MIDI font for the process: loading the
 // font takes a while, and MCI has one sequencer.
@@ -87,6 +128,11 @@ protected:
         fluid_player_add_mem(player_, smf_.data(), smf_.size());
         fluid_player_play(player_);
         if (frame > 0) fluid_player_seek(player_, int(info_.TickAtMs(double(frame) * 1000.0 / kRate)));
+        // The limiter looks ahead: it holds the first frames before the stream needs them.
+        limiter_.Reset();
+        mix_.resize(2 * (PeakLimiter::kLookAhead - 1));
+        fluid_synth_write_float(s.synth, PeakLimiter::kLookAhead - 1, mix_.data(), 0, 2, mix_.data(), 1, 2);
+        for (size_t i = 0; i < mix_.size(); i += 2) limiter_.Process(mix_[i], mix_[i + 1]);
     }
 
     void Render(uint64_t, uint32_t count, uint8_t* out) override {
@@ -97,6 +143,7 @@ protected:
         }
         mix_.resize(size_t(count) * 2);
         fluid_synth_write_float(s.synth, int(count), mix_.data(), 0, 2, mix_.data(), 1, 2);
+        for (size_t i = 0; i < mix_.size(); i += 2) limiter_.Process(mix_[i], mix_[i + 1]);
         for (size_t i = 0; i < mix_.size(); ++i) {
             const int16_t v = ToPcm16(mix_[i]);
             out[2 * i] = uint8_t(v & 0xFF);
@@ -118,6 +165,7 @@ private:
     SmfInfo info_;
     fluid_player_t* player_ = nullptr;
     std::vector<float> mix_;
+    PeakLimiter limiter_;
 };
 
 }  // namespace

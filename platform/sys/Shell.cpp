@@ -217,8 +217,37 @@ ShellStatus OpenUrl(std::string_view url) {
     return QDesktopServices::openUrl(u) ? ShellStatus::Ok : ShellStatus::NoHandler;
 }
 
-ShellStatus StartProgram(const fsys::path& program, const std::vector<std::string>& args, const fsys::path& workDir) {
+StartFailure WhyNotStarted(const fsys::path& native) {
+    const EntryInfo info = QueryPathNative(native, true);
+    if (info.kind == EntryKind::Folder) return StartFailure::Folder;
+    if (info.kind != EntryKind::File) return StartFailure::Unknown;
+    if ((info.perm & 0111) == 0) return StartFailure::NotExecutable;
+    if (!IsExecutableFileNative(native)) return StartFailure::AccessDenied;
+    char head[256] = {};
+    int64_t n = -1;
+    if (FileHandle f = OpenNativeFile(native, NativeAccess{})) n = f.Read(head, sizeof head - 1);
+    if (n < 0) return StartFailure::Unknown;
+    const std::string_view text(head, static_cast<size_t>(n));
+    if (text.starts_with("\x7F" "ELF")) return StartFailure::ForeignProgram;
+    if (!text.starts_with("#!")) return StartFailure::NotAProgram;
+    // "#!" then blanks, the interpreter, and what follows it.
+    size_t from = 2;
+    while (from < text.size() && IsBlank(text[from])) ++from;
+    size_t to = from;
+    while (to < text.size() && !IsBlank(text[to]) && text[to] != '\n' && text[to] != '\r') ++to;
+    const fsys::path interpreter(std::string(text.substr(from, to - from)));
+    if (interpreter.empty() || !interpreter.is_absolute() || !IsExecutableFileNative(interpreter))
+        return StartFailure::NoInterpreter;
+    return StartFailure::Unknown;
+}
+
+ShellStatus StartProgram(const fsys::path& program, const std::vector<std::string>& args, const fsys::path& workDir,
+                         StartFailure* why) {
     if (program.empty()) return ShellStatus::BadArgument;
+    auto failed = [why](const fsys::path& file) {
+        if (why) *why = WhyNotStarted(file);
+        return ShellStatus::StartFailed;
+    };
     fsys::path resolved;
     if (!program.has_parent_path() && !IsWindowsProgramName(program.string())) {
         // A bare Linux program name is looked up on the search path.
@@ -230,16 +259,15 @@ ShellStatus StartProgram(const fsys::path& program, const std::vector<std::strin
     }
     if (resolved.empty()) {
         if (IsWindowsProgramName(program.filename().string())) return ShellStatus::NoLinuxProgram;
-        return Exists(workDir.empty() || program.is_absolute() ? program : workDir / program)
-                   ? ShellStatus::StartFailed
-                   : ShellStatus::NotFound;
+        const fsys::path file = workDir.empty() || program.is_absolute() ? program : workDir / program;
+        return Exists(file) ? failed(file) : ShellStatus::NotFound;
     }
     if (g_recorder) return g_recorder->Record({ShellCall::Program, resolved.string(), args, workDir, {}});
     QStringList qargs;
     for (const auto& a : args) qargs << FromCp1252(a);
     const fsys::path absProgram = resolved.has_parent_path() ? AbsolutePathNative(resolved) : resolved;
-    return QProcess::startDetached(ToQ(absProgram), qargs, ToQ(workDir)) ? ShellStatus::Ok
-                                                                          : ShellStatus::StartFailed;
+    if (QProcess::startDetached(ToQ(absProgram), qargs, ToQ(workDir))) return ShellStatus::Ok;
+    return failed(absProgram);
 }
 
 ShellStatus StartWindowsCommandLine(std::string_view commandLine, const fsys::path& workDir) {

@@ -36,10 +36,24 @@ ShellStatus OpenDocument(const std::filesystem::path& nativePath, OpenerAnswer a
                          const QObject* context = nullptr);
 // Opens a URL (1252 bytes) with the desktop's handler.
 ShellStatus OpenUrl(std::string_view url);
+// Why an existing file did not start as a program.
+enum class StartFailure {
+    Unknown,         // nothing found that explains it
+    Folder,          // a folder, not a file
+    NotExecutable,   // the file has no execute permission
+    AccessDenied,    // it may be run, but not by this process (or not from its folder)
+    NotAProgram,     // neither a program nor a script
+    NoInterpreter,   // a script whose interpreter ("#!") is missing or cannot run
+    ForeignProgram,  // a program file this system cannot run (other machine, damaged)
+};
+// Looks at a file that failed to start and says why.
+StartFailure WhyNotStarted(const std::filesystem::path& native);
+
 // Starts a program detached with an argument list (1252 bytes each).
 // A Windows program name is replaced by its Linux counterpart, if any.
+// On StartFailed, *why (when given) receives the cause.
 ShellStatus StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                         const std::filesystem::path& workDir = {});
+                         const std::filesystem::path& workDir = {}, StartFailure* why = nullptr);
 // Splits a Windows command line (1252 bytes) into the program and its arguments
 // by the Windows rules: blanks separate, quotes group, 2n backslashes before a
 // quote give n backslashes and a quote mark, 2n+1 give n and a literal quote;

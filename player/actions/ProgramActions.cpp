@@ -84,22 +84,38 @@ fsys::path FolderOf(const std::string& program) {
 }
 
 // The program item (Windows form or a bare name) started with an argument list.
-plat::ShellStatus StartItem(const std::string& program, const std::vector<std::string>& args) {
+plat::ShellStatus StartItem(const std::string& program, const std::vector<std::string>& args,
+                            plat::StartFailure* why) {
     const std::string item = Trim(program);
     if (item.empty()) return plat::ShellStatus::BadArgument;
     const fsys::path native = IsPathItem(item) ? plat::ToNativePath(item) : fsys::path(item);
     if (native.empty()) return plat::ShellStatus::NotFound;
-    return plat::StartProgram(native, args, FolderOf(item));
+    return plat::StartProgram(native, args, FolderOf(item), why);
 }
 
-// Why a start failed, in German.
-std::string StartCause(plat::ShellStatus status) {
+// Why an existing file did not start, in German; empty when unknown.
+std::string FailureCause(plat::StartFailure why) {
+    switch (why) {
+    case plat::StartFailure::Unknown: return {};
+    case plat::StartFailure::Folder: return "Das ist ein Ordner, kein Programm.";
+    case plat::StartFailure::NotExecutable: return "Die Datei ist nicht als ausf\xFChrbar gekennzeichnet.";
+    case plat::StartFailure::AccessDenied: return "Zugriff verweigert.";
+    case plat::StartFailure::NotAProgram: return "Die Datei ist kein Programm.";
+    case plat::StartFailure::NoInterpreter: return "Das Programm, das dieses Skript ausf\xFChrt, fehlt.";
+    case plat::StartFailure::ForeignProgram:
+        return "Das Programm ist f\xFCr ein anderes System gemacht oder besch\xE4" "digt.";
+    }
+    return {};
+}
+
+// Why a start failed, in German: the status, then what made it fail.
+std::string StartCause(plat::ShellStatus status, plat::StartFailure why = plat::StartFailure::Unknown) {
     switch (status) {
     case plat::ShellStatus::Ok: return {};
     case plat::ShellStatus::NotFound: return "Das Programm existiert nicht.";
     case plat::ShellStatus::NoLinuxProgram: return "Zu diesem Windows-Programm gibt es kein Programm auf diesem System.";
     case plat::ShellStatus::NoHandler: return "F\xFCr das Dokument ist keine Anwendung eingerichtet.";
-    case plat::ShellStatus::StartFailed: return "Das Programm lie\xDF sich nicht starten.";
+    case plat::ShellStatus::StartFailed: return FailureMessage("Das Programm lie\xDF sich nicht starten.", "", FailureCause(why));
     case plat::ShellStatus::BadArgument: return "Es ist kein Programm angegeben.";
     }
     return {};
@@ -155,8 +171,9 @@ Offer OfferInstallation(TActionHost& host, const std::string& key) {
     installer = Trim(installer);
     host.ResolveBookPath(installer);
     if (installer.size() >= 260 || !plat::IsFile(installer)) return Offer::GoOn;
-    if (const plat::ShellStatus s = StartItem(installer, {}); s != plat::ShellStatus::Ok)
-        ErrorBox(host, FailureMessage(ShownCommandLine(installer, ""), "", StartCause(s)));
+    plat::StartFailure why = plat::StartFailure::Unknown;
+    if (const plat::ShellStatus s = StartItem(installer, {}, &why); s != plat::ShellStatus::Ok)
+        ErrorBox(host, FailureMessage(ShownCommandLine(installer, ""), "", StartCause(s, why)));
     return Offer::Ended;
 }
 
@@ -210,27 +227,28 @@ void StartProgramOrDocument(TActionHost& host, const TActionStruct& a) {
     }
 
     plat::ShellStatus status = plat::ShellStatus::BadArgument;
+    plat::StartFailure why = plat::StartFailure::Unknown;
     if (!desktop.empty()) {
         const std::vector<std::string> rest(desktop.begin() + 1, desktop.end());
-        status = plat::StartProgram(plat::NameFrom1252(desktop[0]), rest);
+        status = plat::StartProgram(plat::NameFrom1252(desktop[0]), rest, {}, &why);
     } else if (Trim(program).empty()) {
         // The document line alone: its first item is the program.
         std::vector<std::string> items = plat::SplitWindowsCommandLine(Trim(document));
         if (!items.empty()) {
             const std::string first = items.front();
             items.erase(items.begin());
-            status = StartItem(first, items);
+            status = StartItem(first, items, &why);
         }
         // A document that found no application.
         if (isDocument && status != plat::ShellStatus::Ok) status = plat::ShellStatus::NoHandler;
     } else if (isDocument) {
-        status = StartItem(program, {DocumentArgument(document)});
+        status = StartItem(program, {DocumentArgument(document)}, &why);
     } else {
-        status = StartItem(program, plat::SplitWindowsArguments(document));
+        status = StartItem(program, plat::SplitWindowsArguments(document), &why);
     }
     // The command line, its files by their native paths, and the cause.
     if (status != plat::ShellStatus::Ok)
-        ErrorBox(host, FailureMessage(ShownCommandLine(program, document), "", StartCause(status)));
+        ErrorBox(host, FailureMessage(ShownCommandLine(program, document), "", StartCause(status, why)));
 }
 
 void OpenDocumentAction(TActionHost& host, const TActionStruct& a) {

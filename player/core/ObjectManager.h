@@ -81,6 +81,10 @@ public:
     bool HitTest(TPoint p, TObjectElement*& hit, bool notify);
     void MouseMove(uint32_t keys, TPoint p);
     void LButtonDown(uint32_t keys, TPoint p);
+    // A click of any button, or the mouse leaving the page window: the tool
+    // tip goes and the hovered object is forgotten until the mouse moves over
+    // the page again.
+    void ForgetHover();
     void LButtonUp(uint32_t keys, TPoint p);
     void LButtonDblClk(uint32_t keys, TPoint p);
     void KeyDown(int key, int repeat, uint32_t flags);

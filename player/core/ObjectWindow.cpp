@@ -347,7 +347,11 @@ TPoint TObjectWindow::PagePoint(const QPointF& p) const {
 }
 
 void TObjectWindow::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !TakesInput()) return;
+    if (!TakesInput()) return;
+    if (e->button() != Qt::LeftButton) {
+        book_->PageManager->ForgetHover();
+        return;
+    }
     ModifierKeys() = ModifiersOf(e->modifiers());
     book_->PageManager->LButtonDown(MouseKeys(e), PagePoint(e->position()));
 }
@@ -366,6 +370,11 @@ void TObjectWindow::mouseDoubleClickEvent(QMouseEvent* e) {
 void TObjectWindow::mouseMoveEvent(QMouseEvent* e) {
     if (!TakesInput()) return;
     book_->PageManager->MouseMove(MouseKeys(e), PagePoint(e->position()));
+}
+
+void TObjectWindow::leaveEvent(QEvent* e) {
+    plat::TBufferedWidget::leaveEvent(e);
+    if (book_ && book_->PageManager) book_->PageManager->ForgetHover();
 }
 
 void TObjectWindow::keyPressEvent(QKeyEvent* e) {
@@ -517,9 +526,12 @@ protected:
 
 private:
     // Without a window manager nothing else gives a minimised frame back
-    // (there it is merely hidden).
+    // (there it is merely hidden). A desk that took the frame along stays on
+    // the screen there but minimised: it is restored, so that the next
+    // minimise changes its state again.
     bool BringFrameBack() {
-        if (!frame_ || (frame_->isVisible() && !frame_->isMinimized())) return false;
+        if (!frame_ || (frame_->isVisible() && !frame_->isMinimized() && !isMinimized())) return false;
+        if (isMinimized()) showMaximized();
         frame_->showNormal();
         frame_->raise();
         frame_->activateWindow();

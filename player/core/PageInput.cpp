@@ -106,7 +106,7 @@ void TObjectManager::LButtonDown(uint32_t keys, TPoint p) {
         PressedObject() = hit;
         MoveFocusFrame(previous, hit);
     }
-    CloseToolTip();
+    ForgetHover();
     TBookStruct* book = CurrentBook();
     const TBookStructOptions* options = book ? &book->GetEffectiveOptions() : (HasPageOptions ? &PageOptions : nullptr);
     const bool dragKind = !hit || hit->Kind() == ObjectKind::Text || hit->Kind() == ObjectKind::Picture;
@@ -122,6 +122,12 @@ void TObjectManager::LButtonDown(uint32_t keys, TPoint p) {
         hit->LButtonDown(keys, p);
         if (!hit->ChildWidget() && PageWindow) PageWindow->Widget()->setFocus();
     }
+}
+
+void TObjectManager::ForgetHover() {
+    HoverObjectId = -1;
+    RestTicks = 0;
+    CloseToolTip();
 }
 
 void TObjectManager::LButtonUp(uint32_t keys, TPoint p) {

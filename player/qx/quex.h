@@ -46,7 +46,8 @@ public:
     // Steps the last evaluation took.
     long long StepsUsed() const { return stepsUsed; }
 
-    // Field access: text receives the field's text (null: empty), valid until the evaluation ends.
+    // Field access: text receives the field's text (null: empty), copied at once, so a
+    // host may give a replaced text back inside SetField.
     virtual QX_Error GetField(const char** text, int index);
     virtual QX_Error SetField(int index, const char* text);
 

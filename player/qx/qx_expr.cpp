@@ -224,36 +224,36 @@ QX_FIdxExpr::QX_FIdxExpr(QueryExpr* o, int32_t i) : own(o), idx(i) {
     QX_ASSERT(o && i >= 0 && i < QX_FIELDS);
 }
 
-static QX_Error ReadField(QueryExpr* own, int32_t idx, QX_Expression** res) {
+// A copy: the host may give the text back as soon as the field is assigned,
+// while this value is still in use.
+static QX_Error ReadField(QueryExpr* own, int32_t idx, QX_Expression** res, QX_EvalState& st) {
     const char* text = nullptr;
     if (QX_Error e = own->GetField(&text, idx)) return e;
-    *res = new QX_StrExpr(text ? text : "", true);
+    if (!text) text = "";
+    const size_t n = std::strlen(text);
+    if (!st.Made(n)) return kAbort;
+    QX_StrExpr* copy = QX_StrExpr::Copy(text, n);
+    if (!copy) return QX_ErrDefs::errNoMemory;
+    *res = copy;
     return nullptr;
 }
 
-// The value takes its own copy of a borrowed text first: it may be the field's
-// text, which the host is free to give back once it holds the new one.
-static QX_Error WriteField(QueryExpr* own, int32_t idx, QX_Expression* value, QX_EvalState& st) {
+static QX_Error WriteField(QueryExpr* own, int32_t idx, QX_Expression* value) {
     QX_ASSERT(value);
     if (value->type() == NUM_EXP) {
         char buf[32];
         QX_Utilities::FormatNum(AsNum(value)->val, buf, sizeof buf);
         return own->SetField(idx, buf);
     }
-    QX_StrExpr* s = AsStr(value);
-    if (s->borrowed) {
-        if (!st.Made(std::strlen(s->str))) return kAbort;
-        if (!s->OwnText()) return QX_ErrDefs::errNoMemory;
-    }
-    return own->SetField(idx, s->str);
+    return own->SetField(idx, AsStr(value)->str);
 }
 
 QX_Error QX_FIdxExpr::Eval(QX_Expression** res, QX_EvalState& st) {
     if (!st.Step()) return kAbort;
-    return ReadField(own, idx, res);
+    return ReadField(own, idx, res, st);
 }
 
-QX_Error QX_FIdxExpr::Assign(QX_Expression* value, QX_EvalState& st) { return WriteField(own, idx, value, st); }
+QX_Error QX_FIdxExpr::Assign(QX_Expression* value, QX_EvalState&) { return WriteField(own, idx, value); }
 
 void QX_FIdxExpr::Print(std::ostream& os, int d) const {
     Indent(os, d);
@@ -283,13 +283,13 @@ QX_Error QX_FArrExpr::Eval(QX_Expression** res, QX_EvalState& st) {
     if (!st.Step()) return kAbort;
     int32_t i = 0;
     if (QX_Error e = Index(i, st)) return e;
-    return ReadField(own, i, res);
+    return ReadField(own, i, res, st);
 }
 
 QX_Error QX_FArrExpr::Assign(QX_Expression* value, QX_EvalState& st) {
     int32_t i = 0;
     if (QX_Error e = Index(i, st)) return e;
-    return WriteField(own, i, value, st);
+    return WriteField(own, i, value);
 }
 
 void QX_FArrExpr::Print(std::ostream& os, int d) const {

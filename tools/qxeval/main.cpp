@@ -18,8 +18,7 @@
 
 namespace {
 
-// Fields from the record; a replaced text stays alive until the program ends,
-// since the evaluation that read it may still use it.
+// Fields from the record.
 class RecordHost : public QueryExpr {
 public:
     std::vector<std::unique_ptr<std::string>> values;
@@ -34,13 +33,9 @@ public:
     }
     QX_Error SetField(int index, const char* text) override {
         if (index < 0 || static_cast<size_t>(index) >= values.size()) return errFieldIndex;
-        retired_.push_back(std::move(values[static_cast<size_t>(index)]));
         values[static_cast<size_t>(index)] = std::make_unique<std::string>(text);
         return nullptr;
     }
-
-private:
-    std::vector<std::unique_ptr<std::string>> retired_;
 };
 
 constexpr char kUsage[] =

@@ -218,6 +218,76 @@ TEST(SequencerDevice, DemoSongPlaysAboutAsLoudAsTheDemoTone) {
     EXPECT_GT(m.rms, t.rms / 8) << levels;
 }
 
+namespace {
+// Four instruments, six keys each, all at velocity 127: twice one second of
+// the loudest chord a song is likely to hold.
+std::vector<uint8_t> DenseSong() {
+    std::vector<uint8_t> trk = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};  // 120 bpm
+    const uint8_t programs[] = {0, 48, 19, 61};
+    for (uint8_t ch = 0; ch < 4; ++ch) trk.insert(trk.end(), {0x00, uint8_t(0xC0 | ch), programs[ch]});
+    const uint8_t keys[] = {48, 52, 55, 60, 64, 67};
+    for (int round = 0; round < 2; ++round) {
+        for (uint8_t ch = 0; ch < 4; ++ch)
+            for (uint8_t k : keys) trk.insert(trk.end(), {0x00, uint8_t(0x90 | ch), uint8_t(k + 2 * ch), 127});
+        bool first = true;
+        for (uint8_t ch = 0; ch < 4; ++ch)
+            for (uint8_t k : keys) {
+                // 192 ticks (one second) after the chord starts.
+                if (first) trk.insert(trk.end(), {0x81, 0x40});
+                else trk.push_back(0x00);
+                first = false;
+                trk.insert(trk.end(), {uint8_t(0x80 | ch), uint8_t(k + 2 * ch), 0x40});
+            }
+    }
+    trk.insert(trk.end(), {0x00, 0xFF, 0x2F, 0x00});
+    std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
+    const uint32_t n = uint32_t(trk.size());
+    smf.insert(smf.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+    smf.insert(smf.end(), trk.begin(), trk.end());
+    return smf;
+}
+}  // namespace
+
+TEST(SequencerDevice, ADenseLoudPassageIsNotCutFlat) {
+    if (!HasMidiSynth()) GTEST_SKIP() << "no General MIDI sound font";
+    const auto dir = testenv::MakeDir("dense");
+    const auto smf = DenseSong();
+    std::ofstream(dir / "dicht.mid", std::ios::binary).write(reinterpret_cast<const char*>(smf.data()), std::streamsize(smf.size()));
+    FileSink sink(dir / "out.wav");
+    FakeClock clock(0);
+    Send("open \"" + ToWindowsPath(dir / "dicht.mid") + "\" alias dicht wait");
+    const int length = std::stoi(Send("status dicht length"));
+    EXPECT_EQ(length, 2000);
+    Send("play dicht");
+    clock.Advance(uint64_t(length) + 100);
+    Send("close dicht");
+    const auto out = ReadWavFile(sink.path);
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->format, (WaveFormat{2, 44100, 16}));
+    // Per channel: samples at full scale, and the longest run of one value high up.
+    int atFullScale = 0;
+    size_t longestFlat = 0;
+    const size_t frames = out->samples.size() / 4;
+    for (size_t ch = 0; ch < 2; ++ch) {
+        int previous = 0;
+        size_t run = 0;
+        for (size_t f = 0; f < frames; ++f) {
+            const size_t i = 4 * f + 2 * ch;
+            const int v = int(int16_t(out->samples[i] | out->samples[i + 1] << 8));
+            if (std::abs(v) >= 32767) ++atFullScale;
+            run = (v == previous && std::abs(v) > 24576) ? run + 1 : 1;
+            longestFlat = std::max(longestFlat, run);
+            previous = v;
+        }
+    }
+    const Level level = LevelOf(*out);
+    EXPECT_EQ(atFullScale, 0) << "of " << 2 * frames;
+    EXPECT_LT(longestFlat, 4u);
+    // Still loud: the limiter lowers peaks, not the whole passage to a whisper.
+    EXPECT_GT(level.peak, 24576);
+    EXPECT_GT(level.rms, 4000.0);
+}
+
 TEST(SequencerDevice, PlaysFromTheMiddle) {
     if (!HasMidiSynth()) GTEST_SKIP() << "no General MIDI sound font";
     const auto dir = testenv::MakeDir("midi2");

@@ -79,6 +79,44 @@ TEST(Shell, StartProgramRecordsOrFailsClearly) {
     EXPECT_EQ(rec.Calls()[0].args, (std::vector<std::string>{"/q", "a b"}));
 }
 
+// A file that exists but does not start: the status and the cause, also
+// where the system itself refuses it.
+TEST(Shell, AFileThatDoesNotStartSaysWhy) {
+    const auto dir = testenv::MakeDir("nostart");
+    struct Case {
+        const char* name;
+        std::string bytes;  // empty: a folder
+        fsys::perms perm;
+        StartFailure why;
+    };
+    const auto x = fsys::perms::owner_all;
+    const auto rw = fsys::perms::owner_read | fsys::perms::owner_write;
+    const Case cases[] = {
+        {"folder", "", x, StartFailure::Folder},
+        {"script without execute permission", "#!/bin/sh\nexit 0\n", rw, StartFailure::NotExecutable},
+        {"text with execute permission", "Hallo\n", x, StartFailure::NotAProgram},
+        {"script whose interpreter is missing", "#!/nirgends/sh -e\nexit 0\n", x, StartFailure::NoInterpreter},
+        {"damaged program", std::string("\x7F" "ELF\x02\x01\x01", 7) + std::string(40, '\xFF'), x,
+         StartFailure::ForeignProgram},
+        // Execute permission for the group alone: not for the owner who runs it.
+        {"execute permission for others only", "#!/bin/sh\nexit 0\n", rw | fsys::perms::group_exec,
+         StartFailure::AccessDenied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.why == StartFailure::AccessDenied && geteuid() == 0) continue;  // root may run it
+        const fsys::path file = dir / c.name;
+        if (c.bytes.empty()) fsys::create_directories(file);
+        else testenv::WriteFile(fsys::relative(file, testenv::Root()), c.bytes);
+        fsys::permissions(file, c.perm);
+        EXPECT_EQ(WhyNotStarted(file), c.why);
+        StartFailure why = StartFailure::Unknown;
+        EXPECT_EQ(StartProgram(file, {}, {}, &why), ShellStatus::StartFailed);
+        EXPECT_EQ(why, c.why);
+    }
+    EXPECT_EQ(WhyNotStarted(dir / "missing"), StartFailure::Unknown);
+}
+
 TEST(Shell, StartProgramRunsWithoutAShell) {
     // The argument would run a command if a shell ever saw it.
     auto dir = testenv::MakeDir("noshell");

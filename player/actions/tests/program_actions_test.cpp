@@ -157,6 +157,8 @@ TEST_F(ProgramActionsTest, StartProgramOrDocumentLookUps) {
     const std::string docs = (d / "DOCS").string() + "/";
     // A failed start: the command line by native paths, then the cause.
     const std::string noLinux = "Zu diesem Windows-Programm gibt es kein Programm auf diesem System.";
+    const std::string notStarted = "Das Programm lie\xDF sich nicht starten.\n";
+    fsys::permissions(Script(c / "PROGS" / "lesen", ""), fsys::perms::owner_read | fsys::perms::owner_write);
     const std::string question =
         "Die zum Starten des Dokumentes passende Anwendung konnte nicht gefunden werden.\nSoll die Anwendung\n\n"
         "Betrachter\n\ninstalliert werden?";
@@ -186,6 +188,10 @@ TEST_F(ProgramActionsTest, StartProgramOrDocumentLookUps) {
         {"empty String2", "C:\\PROGS\\EDIT.EXE", "", 0, {}, {{plat::ShellCall::Program, edit.string(), {}, c / "PROGS", {}}}, {}},
         {"missing program", "C:\\PROGS\\FEHLT.EXE", "", 0, {}, {},
          {(c / "PROGS" / "FEHLT.EXE").string() + "\n" + noLinux}},
+        {"program without execute permission", "C:\\PROGS\\LESEN", "", 0, {}, {},
+         {(c / "PROGS" / "lesen").string() + "\n" + notStarted + "Die Datei ist nicht als ausf\xFChrbar gekennzeichnet."}},
+        {"folder as the program", "C:\\PROGS", "", 0, {}, {},
+         {(c / "PROGS").string() + "\n" + notStarted + "Das ist ein Ordner, kein Programm."}},
         {"nothing without String1", "", "x", 0, {}, {}, {}},
     };
     for (const Case& cs : cases) {
@@ -225,6 +231,28 @@ TEST_F(ProgramActionsTest, StartProgramOrDocumentLookUps) {
     ASSERT_EQ(boxes.Calls().size(), 2u);
     EXPECT_EQ(boxes.Calls()[1].text, docs + "X.ABC\nF\xFCr das Dokument ist keine Anwendung eingerichtet.");
     EXPECT_TRUE(shell.Calls().empty());
+}
+
+// Files the system itself refuses to run (no recorder: they really are started).
+TEST_F(ProgramActionsTest, AProgramThatTheSystemRefusesGivesTheCause) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string cause;
+    } cases[] = {
+        {"text", "Nur ein Text\n", "Die Datei ist kein Programm."},
+        {"skript", "#!/gibt/es/nicht\n", "Das Programm, das dieses Skript ausf\xFChrt, fehlt."},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        const fsys::path file = c / cs.name;
+        std::ofstream(file) << cs.bytes;
+        fsys::permissions(file, fsys::perms::owner_all);
+        plat::MessageBoxResponder boxes;
+        ExecuteAction(host, Action(ActionCode::StartProgram, std::string("C:\\") + cs.name, "", 1), -1);
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, file.string() + "\nDas Programm lie\xDF sich nicht starten.\n" + cs.cause);
+    }
 }
 
 TEST_F(ProgramActionsTest, CopyFileIntoTheChosenFolder) {

@@ -4,8 +4,8 @@
 # it; dragging the page background shows the frame's inverted dotted outline
 # moving with the mouse while the frame stays, and the frame moves on
 # release with no outline left. A click on the desk window does nothing; a
-# frame minimised by its page's button comes back with a click on the desk
-# window, and Esc ends the show with 0.
+# frame minimised by its page's button comes back with a click or a key on
+# the desk window, three rounds, and Esc ends the show with 0.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -57,6 +57,16 @@ until_is 500 400 "#00FF00" && echo gone > "$out/minimised"
 kill -0 $pid 2>/dev/null && echo running > "$out/running"
 xdotool mousemove 20 20 click 1
 until_is 500 400 "#C0C0C0" && echo back > "$out/restored"
+# Two more rounds: the button again, a key on the desk brings it back; the
+# button a third time, a click brings it back.
+xdotool mousemove 720 594 click 1
+until_is 500 400 "#00FF00" && echo gone > "$out/minimised2"
+xdotool mousemove 20 20 key a
+until_is 500 400 "#C0C0C0" && echo back > "$out/restored2"
+xdotool mousemove 720 594 click 1
+until_is 500 400 "#00FF00" && echo gone > "$out/minimised3"
+xdotool mousemove 20 20 click 1
+until_is 500 400 "#C0C0C0" && echo back > "$out/restored3"
 qmvrun_quit $pid "$out/exit"
 INNER
 xvfb_run_inner exit "$program" "$work/window.zqv" "$work"
@@ -70,6 +80,10 @@ expect_eq "the frame's new place" "$(cat "$work/position")" "Position: 232,174"
 expect_eq "a click on the desk window leaves the show running" "$(cat "$work/running" 2>/dev/null)" "running"
 expect_eq "the minimised frame leaves the desk window" "$(cat "$work/minimised" 2>/dev/null)" "gone"
 expect_eq "a click on the desk window brings the frame back" "$(cat "$work/restored" 2>/dev/null)" "back"
+expect_eq "the second minimise takes the frame off the desk" "$(cat "$work/minimised2" 2>/dev/null)" "gone"
+expect_eq "a key on the desk window brings the frame back" "$(cat "$work/restored2" 2>/dev/null)" "back"
+expect_eq "the third minimise takes the frame off the desk" "$(cat "$work/minimised3" 2>/dev/null)" "gone"
+expect_eq "a click brings it back a third time" "$(cat "$work/restored3" 2>/dev/null)" "back"
 expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 
 #include "bookdesc/BookDescription.h"
 #include "core/BookEvent.h"
@@ -167,6 +168,58 @@ TEST_F(Player, ToolTipAtTheFourthRestingTick) {
     b.HandleMessage(b.TimeManager, tick);
     EXPECT_EQ(opened, 5);
     EXPECT_EQ(b.PageManager->RestTicks, 0);
+}
+
+// A tip belongs to the mouse resting over a page object: a click of any
+// button, or the mouse leaving the page window (into a dialog the click
+// opened), forgets the object until the mouse moves over the page again.
+TEST_F(Player, AClickOrLeavingThePageEndsTheRestingMouse) {
+    TBookStruct& b = Open(R"({"pages": [{"PageId": 1, "objects": [
+        {"Kind": 1, "Id": 5, "Rect": [10, 10, 100, 100], "StyleFlags": "0x400184", "Timing": {"Flags": 1}}]}]})");
+    int opened = 0;
+    PlayerServices().OpenToolTip = [&](TBookStruct&, TObjectElement&, TPoint) { ++opened; };
+    auto ticks = [&](int n) {
+        TSysTimeManagerMsg tick;
+        tick.Receiver = &b;
+        tick.Kind = BookEvent::Tick;
+        for (int i = 0; i < n; ++i) b.HandleMessage(b.TimeManager, tick);
+    };
+    auto press = [&](Qt::MouseButton button) {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(50, 50), window->mapToGlobal(QPointF(50, 50)), button, button,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &e);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(50, 50), window->mapToGlobal(QPointF(50, 50)), button,
+                       Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &up);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"left click", [&] { press(Qt::LeftButton); }},
+        {"right click", [&] { press(Qt::RightButton); }},
+        {"leaving the page", [&] {
+             QEvent leave(QEvent::Leave);
+             QCoreApplication::sendEvent(window.get(), &leave);
+         }},
+    };
+    int x = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        b.PageManager->MouseMove(0, {++x, 50});
+        ticks(4);
+        EXPECT_EQ(opened, 1);
+        c.act();
+        opened = 0;
+        ticks(12);
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(b.PageManager->HoverObjectId, -1);
+        opened = 0;
+    }
+    // Moving over the page again brings the tip back.
+    b.PageManager->MouseMove(0, {60, 60});
+    ticks(4);
+    EXPECT_EQ(opened, 1);
 }
 
 TEST_F(Player, OneTickChainAcrossPageChanges) {
@@ -580,6 +633,45 @@ TEST_F(Player, DeskWindowOwnsTheFrame) {
     QCoreApplication::processEvents();
     EXPECT_EQ(PlayerWindows().Desk, nullptr);
     EXPECT_EQ(quits, 2);
+    PlayerWindows() = TPlayerWindows{};
+}
+
+// Without a window manager the desk window stays on the screen when it is
+// minimised: each minimise still takes the frame along, and each click or key
+// on the desk brings it back.
+TEST_F(Player, EveryMinimiseOfTheDeskTakesTheFrameAlong) {
+    QWidget frame;
+    PlayerWindows().Frame = &frame;
+    const auto path = MakeBookFile("rounds.zqv", R"({"options": {"Flags": "0x42"}, "pages": [
+        {"PageId": 1, "options": {"Flags": "0x42", "Rect": [0, 0, 320, 200]}}]})");
+    auto* page = new TObjectWindow(path.string(), true, &frame);
+    ASSERT_TRUE(page->SetupWindow(false));
+    frame.show();
+    QWidget* desk = PlayerWindows().Desk;
+    ASSERT_NE(desk, nullptr);
+    auto click = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), desk->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(desk, &press);
+    };
+    auto key = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+        QCoreApplication::sendEvent(desk, &press);
+    };
+    const std::function<void()> restores[] = {click, key, click};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        GetMainFrameWindow()->showMinimized();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(frame.isVisible());
+        restores[round]();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(frame.isVisible());
+        EXPECT_FALSE(frame.isMinimized());
+        EXPECT_FALSE(desk->isMinimized());
+    }
+    EXPECT_EQ(quits, 0);
+    QuitPresentation(page->Book());
     PlayerWindows() = TPlayerWindows{};
 }
 

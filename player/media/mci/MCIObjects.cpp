@@ -98,10 +98,11 @@ void TMCIObject::OpenDevice() {
 
 void TMCIObject::ShowHeldErrors() {
     if (!Device || Device->HeldErrors.empty()) return;
-    const std::vector<std::string> errors = std::exchange(Device->HeldErrors, {});
+    // Queued first: this object may be gone when a box closes.
+    for (std::string& e : std::exchange(Device->HeldErrors, {})) TMCI::QueueErrorBox(Device->NotifyWindow, std::move(e));
     // The page shows before its boxes.
     if (window_ && window_->window()->isVisible()) window_->window()->repaint();
-    for (const auto& e : errors) Device->ShowErrorBox(e);
+    TMCI::ShowQueuedErrorBoxes();
 }
 
 void TMCIObject::SetData(TData* d) {

@@ -1,11 +1,14 @@
 #include "TMCI.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 
+#include "foundation/FailureText.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "media/Mci.h"
@@ -71,21 +74,56 @@ std::function<void(const std::string&, const std::string&)> TMCI::UnreportedOpen
 
 void TMCI::ReportError(uint32_t error) {
     char text[256];
-    std::string message = plat::MciGetErrorString(error, text, sizeof text) ? std::string(text) : "Unbekannter MCI-Fehler!";
+    const std::string message =
+        plat::MciGetErrorString(error, text, sizeof text) ? std::string(text) : "Unbekannter MCI-Fehler!";
     if (!ReportErrors) {
         // Every other command needs the device open.
         if (State == kMciClosed && UnreportedOpenError) UnreportedOpenError(Path, message);
         return;
     }
+    // The device's text, then its file.
+    std::string box = FailureMessage(message, Path.empty() ? std::string() : ShownPath(Path));
     if (HoldErrorBoxes) {
-        HeldErrors.push_back(std::move(message));
+        HeldErrors.push_back(std::move(box));
         return;
     }
-    ShowErrorBox(message);
+    ShowErrorBox(box);
 }
 
-void TMCI::ShowErrorBox(const std::string& message) {
-    plat::MessageBox(qobject_cast<QWidget*>(NotifyWindow), message, "MCI", plat::MB_ICONWARNING);
+namespace {
+struct TQueuedBox {
+    QPointer<QWidget> owner;
+    bool owned = false;  // it had an owner: gone with it
+    std::string text;
+};
+std::deque<TQueuedBox>& QueuedBoxes() {
+    static std::deque<TQueuedBox> boxes;
+    return boxes;
+}
+bool g_showingBox = false;
+}  // namespace
+
+void TMCI::QueueErrorBox(QObject* owner, std::string text) {
+    QWidget* w = qobject_cast<QWidget*>(owner);
+    QueuedBoxes().push_back(TQueuedBox{w, w != nullptr, std::move(text)});
+}
+
+void TMCI::ShowQueuedErrorBoxes() {
+    // A box asked for while one is open waits for it: the open one's caller shows it next.
+    if (g_showingBox) return;
+    g_showingBox = true;
+    while (!QueuedBoxes().empty()) {
+        TQueuedBox box = std::move(QueuedBoxes().front());
+        QueuedBoxes().pop_front();
+        if (box.owned && !box.owner) continue;
+        plat::MessageBox(box.owner, box.text, "MCI", plat::MB_ICONWARNING);
+    }
+    g_showingBox = false;
+}
+
+void TMCI::ShowErrorBox(const std::string& text) {
+    QueueErrorBox(NotifyWindow, text);
+    ShowQueuedErrorBoxes();
 }
 
 bool TMCI::Status(const std::string& item, std::string& reply) {

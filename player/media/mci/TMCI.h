@@ -65,9 +65,14 @@ public:
 
     // 1 on success; a failure goes to ReportError and gives 0.
     int SendCommand(const std::string& command, char* reply = nullptr, uint32_t size = 0);
+    // The device's text and the file's native path: in a box when the object
+    // asks for boxes, else to UnreportedOpenError (a failed open).
     void ReportError(uint32_t error);
-    // The warning box of one error text.
-    void ShowErrorBox(const std::string& message);
+    // The warning box of one error text. Boxes come one after the other: one
+    // asked for while another is open shows when that one closes.
+    void ShowErrorBox(const std::string& text);
+    static void QueueErrorBox(QObject* owner, std::string text);
+    static void ShowQueuedErrorBoxes();
     // The status reply of item ("status" + alias + item + " wait"); false on failure.
     bool Status(const std::string& item, std::string& reply);
 

@@ -341,6 +341,12 @@ TEST(QxLanguage, AssignedFieldTextOutlivesTheHostsCopy) {
         {"@0 := @0 := @0;", "str Hund und Katze", "Hund und Katze"},
         {"(@0 := @0) & \"!\";", "str Hund und Katze!", "Hund und Katze"},
         {"@00:=@0;@0:=@0:=8;0;@0:=@0;", "str 8", "8"},
+        // a text read before the field is assigned keeps the old text
+        {"@0 & (@0 := \"x\");", "str Hund und Katzex", "x"},
+        {"Suchfeld & (@0 := 5);", "str Hund und Katze5", "5"},
+        {"Feld[0] & (Feld[0] := Suchfeld & \"!\") & Suchfeld;", "str Hund und KatzeHund und Katze!Hund und Katze!",
+         "Hund und Katze!"},
+        {"var v := Suchfeld; @0 := \"neu\"; v & @0;", "str Hund und Katzeneu", "neu"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

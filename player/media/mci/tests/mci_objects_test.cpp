@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "core/BookEvent.h"
 #include "core/DrawInfo.h"
 #include "core/ObjectKind.h"
@@ -12,7 +15,9 @@
 #include "media/mci/MediaAssets.h"
 #include "media/mci/MediaKinds.h"
 #include "media_fakes.h"
+#include "fs/Path.h"
 #include "sys/MessageBox.h"
+#include "TestEnv.h"
 
 namespace {
 
@@ -268,7 +273,8 @@ TEST_F(MCIObjects, OpenErrorsOfAPageBeingBuiltShowOnceItIsPainted) {
         boxes.push_back(c.caption + ": " + c.text);
         return 1;
     });
-    const std::string error = "MCI: " + plat::MciErrorText(plat::MCIERR_INVALID_FILE);
+    const std::string error =
+        "MCI: " + plat::MciErrorText(plat::MCIERR_INVALID_FILE) + "\n" + plat::ToNativePath("C:\\KAPUTT.AVI").string();
     struct Case {
         bool pagePainted;
         size_t boxesAtOnce;
@@ -289,6 +295,42 @@ TEST_F(MCIObjects, OpenErrorsOfAPageBeingBuiltShowOnceItIsPainted) {
         EXPECT_EQ(boxes, std::vector<std::string>{error}) << c.pagePainted;
     }
     PagePainted() = false;
+}
+
+// A page with a missing sound and a broken video: its boxes come one after
+// the other (a box's own event loop runs the page's posted events), each with
+// the device's text and then the file's native path.
+TEST_F(MCIObjects, BoxesOfAPageComeOneAfterTheOtherNamingTheirFiles) {
+    const auto drive = testenv::MakeDir("mcibox");
+    setenv("QMV_DRIVE_C", drive.c_str(), 1);
+    std::vector<std::string> boxes;
+    int open = 0, mostAtOnce = 0;
+    plat::MessageBoxResponder responder([&](const plat::MessageBoxCall& c) {
+        boxes.push_back(c.caption + ": " + c.text);
+        mostAtOnce = std::max(mostAtOnce, ++open);
+        QCoreApplication::sendPostedEvents();
+        --open;
+        return 1;
+    });
+    rec.failures["open \"C:\\FEHLT.WAV\" alias wav#1  wait"] = plat::MCIERR_FILE_NOT_FOUND;
+    rec.failures["open \"C:\\KAPUTT.AVI\" alias avi#1  wait"] = plat::MCIERR_INVALID_FILE;
+    PagePainted() = false;
+    std::vector<std::unique_ptr<TObjectElement>> page;
+    for (const auto& [kind, file] : {std::pair{ObjectKind::Sound, "C:\\FEHLT.WAV"}, {ObjectKind::Video, "C:\\KAPUTT.AVI"}}) {
+        auto* d = new TMCIData;
+        d->FileName = file;
+        d->Flags |= kMciReportErrors;
+        TObjectInfo info = MediaInfo(kind, 3000 + kind, {10, 20, 210, 170});
+        page.emplace_back(kind == ObjectKind::Sound ? CreateMCISoundObject(nullptr, info, d)
+                                                    : CreateMCIVideoObject(nullptr, info, d));
+    }
+    EXPECT_TRUE(boxes.empty());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "MCI: " + plat::MciErrorText(plat::MCIERR_FILE_NOT_FOUND) + "\n" + (drive / "FEHLT.WAV").string(),
+                         "MCI: " + plat::MciErrorText(plat::MCIERR_INVALID_FILE) + "\n" + (drive / "KAPUTT.AVI").string()}));
+    EXPECT_EQ(mostAtOnce, 1);
+    unsetenv("QMV_DRIVE_C");
 }
 
 }  // namespace

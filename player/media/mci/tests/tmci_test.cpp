@@ -4,6 +4,7 @@
 
 #include "media/Mci.h"
 #include "media/mci/TMCI.h"
+#include "fs/Path.h"
 #include "sys/MessageBox.h"
 
 namespace {
@@ -239,9 +240,11 @@ TEST_F(TMCITest, ErrorsShowOneBoxEachWhenAsked) {
     EXPECT_EQ(d.Open("C:\\a.wav", 1), 0);
     rec.failures["open \"C:\\a.wav\" alias wav#3  wait"] = plat::MCIERR_FILE_NOT_FOUND;
     EXPECT_EQ(d.Open("C:\\a.wav", 0), 0);
+    // The device's text, then the file by its native path.
+    const std::string file = "\n" + plat::ToNativePath("C:\\a.wav").string();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0], "MCI: " + plat::MciErrorText(plat::MCIERR_FILE_NOT_FOUND));
-    EXPECT_EQ(boxes[1], "MCI: Unbekannter MCI-Fehler!");
+    EXPECT_EQ(boxes[0], "MCI: " + plat::MciErrorText(plat::MCIERR_FILE_NOT_FOUND) + file);
+    EXPECT_EQ(boxes[1], "MCI: Unbekannter MCI-Fehler!" + file);
 }
 
 TEST_F(TMCITest, CdTrackListPlaysSkipsAndRepeats) {
