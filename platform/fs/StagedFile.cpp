@@ -1,10 +1,13 @@
 #include "fs/StagedFile.h"
 
+#include "fs/SignalCleanup.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 
 namespace plat {
@@ -70,7 +73,13 @@ bool StagedFile::Open(const fsys::path& target, std::string* cause, SpecialTarge
         ::umask(mask);
         perm_ = 0666 & ~mask;
     }
-    const int fd = CreateTempBeside(target_, temp_);
+    int fd = -1;
+    {
+        // Noted for removal on a signal as soon as it exists.
+        SignalsHeld held;
+        fd = CreateTempBeside(target_, temp_);
+        if (fd >= 0) NoteTempFile(temp_);
+    }
     if (fd < 0) {
         const int e = errno;
         temp_.clear();
@@ -85,6 +94,11 @@ bool StagedFile::Finish(std::string* cause) {
     if (!file_.IsOpen()) return Failed(EBADF, cause);
     bool ok = inPlace_ || (file_.SetPermissions(perm_) && file_.Sync());
     int e = ok ? 0 : errno;
+    // Tests plant a failed sync for one target name.
+    if (const char* failing = std::getenv("QMV_TEST_FAIL_SYNC"); ok && failing && target_.filename() == failing) {
+        ok = false;
+        e = EIO;
+    }
     if (!file_.Close() && ok) {
         ok = false;
         e = errno;
@@ -105,6 +119,7 @@ bool StagedFile::Commit(std::string* cause) {
         Discard();
         return Failed(e, cause);
     }
+    DropTempFile(temp_);
     temp_.clear();
     return true;
 }
@@ -112,7 +127,10 @@ bool StagedFile::Commit(std::string* cause) {
 void StagedFile::Discard() {
     const int e = errno;
     file_.Close();
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        DropTempFile(temp_);
+    }
     temp_.clear();
     inPlace_ = finished_ = false;
     errno = e;
@@ -134,16 +152,60 @@ StagedFile* StagedFiles::Add(const fsys::path& target, std::string& error, Speci
     return files_.back().get();
 }
 
+bool StagedFiles::AddRemoval(const fsys::path& target, std::string& error) {
+    struct stat st{};
+    if (::lstat(target.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        error = target.string() + ": " + ErrorText(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = target.string() + ": " + ErrorText(EISDIR);
+        return false;
+    }
+    removals_.push_back(target);
+    return true;
+}
+
 bool StagedFiles::CommitAll(std::string& error) {
+    auto fail = [&](const fsys::path& target, const std::string& cause) {
+        error = target.string() + ": " + cause;
+        files_.clear();
+        removals_.clear();
+        return false;
+    };
+    // Every file written and synced before anything is renamed.
+    for (auto& f : files_) {
+        std::string cause;
+        if (!f->Finish(&cause)) return fail(f->Target(), cause);
+    }
+    SignalsHeld held;
+    // Files to remove are first moved aside, so that a failed rename puts them back.
+    std::vector<std::pair<fsys::path, std::string>> aside;
+    auto restore = [&] {
+        for (const auto& [target, temp] : aside) ::rename(temp.c_str(), target.c_str());
+    };
+    for (const fsys::path& target : removals_) {
+        std::string temp;
+        const int fd = CreateTempBeside(target, temp);
+        if (fd < 0 || ::close(fd) != 0 || ::rename(target.c_str(), temp.c_str()) != 0) {
+            const int e = errno;
+            if (!temp.empty() && fd >= 0) ::unlink(temp.c_str());
+            restore();
+            return fail(target, ErrorText(e));
+        }
+        aside.emplace_back(target, temp);
+    }
     for (auto& f : files_) {
         std::string cause;
         if (!f->Commit(&cause)) {
-            error = f->Target().string() + ": " + cause;
-            files_.clear();
-            return false;
+            restore();
+            return fail(f->Target(), cause);
         }
     }
+    for (const auto& entry : aside) ::unlink(entry.second.c_str());
     files_.clear();
+    removals_.clear();
     return true;
 }
 
@@ -156,13 +218,29 @@ bool MadeFolders::Make(const fsys::path& path, std::string* cause) {
     }
     if (!MakeFolderPathNative(path, cause)) return false;
     outermost_ = top;
+    Note(true);
     return true;
+}
+
+void MadeFolders::Note(bool add) {
+    if (outermost_.empty()) return;
+    for (fsys::path p = path_;; p = p.parent_path()) {
+        if (add) NoteMadeFolder(p.string());
+        else DropMadeFolder(p.string());
+        if (p == outermost_ || p == p.parent_path() || p.empty()) break;
+    }
+}
+
+void MadeFolders::Keep() {
+    Note(false);
+    outermost_.clear();
 }
 
 MadeFolders::~MadeFolders() {
     if (outermost_.empty()) return;
     std::error_code ec;
     for (fsys::path p = path_; fsys::remove(p, ec) && p != outermost_; p = p.parent_path()) {}
+    Note(false);
 }
 
 }  // namespace plat

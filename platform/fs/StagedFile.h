@@ -63,19 +63,35 @@ private:
     bool finished_ = false;
 };
 
-// Several staged files renamed one after another once all are written.
+// Several staged files renamed one after another once all are written and
+// synced; files the new set no longer has are removed in the same step.
 class StagedFiles {
 public:
     // A new staged file, or nullptr with "TARGET: cause" in error.
     StagedFile* Add(const std::filesystem::path& target, std::string& error,
                     SpecialTarget special = SpecialTarget::Refuse);
-    // Commits every file in the order added; on failure "TARGET: cause" and the
-    // rest are dropped.
+    // A file (or link) that CommitAll removes when it exists; a folder there
+    // is refused with "TARGET: cause".
+    bool AddRemoval(const std::filesystem::path& target, std::string& error);
+    // Finishes (syncs) every file, then renames each in the order added and
+    // removes the files to remove, with SIGINT, SIGTERM and SIGHUP held back.
+    // On failure "TARGET: cause", every file not yet renamed is dropped and
+    // the files to remove stay.
     bool CommitAll(std::string& error);
-    void DiscardAll() { files_.clear(); }
+    void DiscardAll() {
+        files_.clear();
+        removals_.clear();
+    }
+    // The targets staged so far.
+    std::vector<std::filesystem::path> Targets() const {
+        std::vector<std::filesystem::path> out;
+        for (const auto& f : files_) out.push_back(f->Target());
+        return out;
+    }
 
 private:
     std::vector<std::unique_ptr<StagedFile>> files_;
+    std::vector<std::filesystem::path> removals_;
 };
 
 // The folders made for a new output, taken away again (when empty) unless
@@ -88,9 +104,11 @@ public:
     ~MadeFolders();
     // Makes every missing folder of path; false with the cause.
     bool Make(const std::filesystem::path& path, std::string* cause);
-    void Keep() { outermost_.clear(); }
+    void Keep();
 
 private:
+    // Notes (or drops) the folders made for removal on a signal.
+    void Note(bool add);
     std::filesystem::path path_, outermost_;
 };
 

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <set>
+#include <unordered_map>
 #include <stdexcept>
 
 #include "core/ObjectFactory.h"
@@ -40,11 +44,33 @@ bool KnownKeys(const QJsonObject& o, std::initializer_list<const char*> known, s
 // Keys every data record takes.
 constexpr std::initializer_list<const char*> kDataBaseKeys = {"Flags", "Reserved1", "Reserved2"};
 
+// The number literals of the descriptions read, by the bits of their value, so
+// that messages give a number as written and integers beyond a double's 53
+// bits keep their value. An empty text marks two literals of one value.
+std::unordered_map<uint64_t, std::string>& NumberLiterals() {
+    static std::unordered_map<uint64_t, std::string> literals;
+    return literals;
+}
+
+uint64_t ValueBits(double d) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+
+// The literal a number was written as, or "" when unknown.
+std::string LiteralOf(const QJsonValue& v) {
+    if (!v.isDouble()) return {};
+    const auto it = NumberLiterals().find(ValueBits(v.toDouble()));
+    return it == NumberLiterals().end() ? std::string() : it->second;
+}
+
 }  // namespace
 
 std::string DescShown(const QJsonValue& v) {
     if (v.isObject()) return "an object";
     if (v.isArray()) return "an array";
+    if (const std::string literal = LiteralOf(v); !literal.empty()) return literal;
     // Numbers, texts (escaped, so the message stays one line), true, false, null as JSON.
     const QJsonValue shown = v.isString() ? QJsonValue(v.toString().left(40)) : v;
     return QJsonDocument(QJsonArray{shown}).toJson(QJsonDocument::Compact).mid(1).chopped(1).toStdString();
@@ -113,25 +139,98 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
     return true;
 }
 
+// ": line L, column C: " of a byte offset (columns count characters).
+std::string LineColumn(const std::string& text, size_t at) {
+    at = std::min(at, text.size());
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < at; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if ((uint8_t(text[i]) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return ": line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+}
+
+// The JSON string starting at text[i] (a quote), decoded; i ends past it.
+QString JsonString(const std::string& text, size_t& i) {
+    QString out;
+    size_t run = ++i;
+    auto flush = [&] { out += QString::fromUtf8(text.data() + run, qsizetype(i - run)); };
+    while (i < text.size() && text[i] != '"') {
+        if (text[i] != '\\') {
+            ++i;
+            continue;
+        }
+        flush();
+        const char e = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (e == 'u' && i + 6 <= text.size()) {
+            out += QChar(char16_t(std::stoul(text.substr(i + 2, 4), nullptr, 16)));
+            i += 6;
+        } else {
+            const char* from = "bfnrt";
+            const char* to = "\b\f\n\r\t";
+            const char* at = std::strchr(from, e);
+            out += QChar(at && e ? to[at - from] : e);
+            i += 2;
+        }
+        run = i;
+    }
+    flush();
+    ++i;
+    return out;
+}
+
+// What the JSON reader takes silently: a key given twice in one object (the
+// reader keeps the last) is refused with its place; number literals are noted.
+bool CheckJsonText(const std::string& text, std::string& error) {
+    struct Frame {
+        bool Object = false;
+        bool ExpectKey = false;
+        std::set<QString> Keys;
+    };
+    std::vector<Frame> stack;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '"') {
+            const size_t start = i;
+            const QString s = JsonString(text, i);
+            if (!stack.empty() && stack.back().Object && stack.back().ExpectKey) {
+                stack.back().ExpectKey = false;
+                if (!stack.back().Keys.insert(s).second) {
+                    error = LineColumn(text, start) + "key \"" + s.toStdString() + "\" given twice in one object";
+                    return false;
+                }
+            }
+            continue;
+        }
+        if (c == '-' || std::isdigit(uint8_t(c))) {
+            const size_t start = i;
+            while (i < text.size() && std::strchr("+-.eE0123456789", text[i]) && text[i] != '\0') ++i;
+            const std::string literal = text.substr(start, i - start);
+            const auto [it, added] = NumberLiterals().emplace(ValueBits(std::strtod(literal.c_str(), nullptr)), literal);
+            if (!added && it->second != literal) it->second.clear();
+            continue;
+        }
+        if (c == '{' || c == '[') stack.push_back({c == '{', c == '{', {}});
+        else if ((c == '}' || c == ']') && !stack.empty()) stack.pop_back();
+        else if (c == ',' && !stack.empty() && stack.back().Object) stack.back().ExpectKey = true;
+        ++i;
+    }
+    return true;
+}
+
 // A JSON object from text; the reason with line and column when it is none.
 bool ParseJsonObject(const std::string& text, QJsonObject& out, std::string& error) {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        const size_t at = std::min(size_t(std::max(parseError.offset, 0)), text.size());
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i < at; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else if ((uint8_t(text[i]) & 0xC0) != 0x80) {
-                ++column;
-            }
-        }
-        error = ": line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
-                parseError.errorString().toStdString();
+        error = LineColumn(text, size_t(std::max(parseError.offset, 0))) + parseError.errorString().toStdString();
         return false;
     }
+    if (!CheckJsonText(text, error)) return false;
     if (!doc.isObject()) {
         error = std::string(": a JSON object expected, got ") + (doc.isArray() ? "an array" : "a single value");
         return false;
@@ -444,7 +543,9 @@ bool ReadPage(const QJsonObject& o, TWriterPage& page, int index, const Context&
 }
 
 bool ParseVersion(const QJsonValue& v, uint8_t& major, uint8_t& minor, std::string& error) {
-    const QString s = v.toVariant().toString();
+    // A number would lose its digits (3.10 is 3.1): the version is a text.
+    if (!v.isString()) return Fail(error, "version", "\"MAJOR.MINOR\" as a text expected, got " + DescShown(v));
+    const QString s = v.toString();
     const QStringList parts = s.split('.');
     bool ok1 = false, ok2 = false;
     const int ma = parts.value(0).toInt(&ok1), mi = parts.value(1).toInt(&ok2);
@@ -572,6 +673,7 @@ bool ReadDescription(const QJsonObject& desc, const std::vector<TIncluded>& incl
 // Reads, checks and writes a whole book; messages name descName's places.
 bool MakeBookFrom(const std::string& json, const std::string& descName, const std::string& outPath,
                   const std::string& baseDir, std::string& error) {
+    NumberLiterals().clear();
     QJsonObject desc;
     if (!ParseJsonObject(json, desc, error)) {
         error = InFile(descName, error);
@@ -660,6 +762,18 @@ bool DescKeys(const QJsonObject& o, const std::vector<std::string>& known, const
 }
 
 bool DescIntValue(const QJsonValue& v, int64_t& value, std::string& error) {
+    // An integer written in digits is taken as written, beyond 53 bits too.
+    const std::string literal = LiteralOf(v);
+    if (!literal.empty() && literal.find_first_not_of("-0123456789") == std::string::npos) {
+        errno = 0;
+        const long long n = std::strtoll(literal.c_str(), nullptr, 10);
+        if (errno == ERANGE) {
+            error = literal + " does not fit in 64 bits";
+            return false;
+        }
+        value = n;
+        return true;
+    }
     if (v.isDouble()) {
         const double d = v.toDouble();
         // Integers only, and only those a double holds exactly.
@@ -799,7 +913,7 @@ bool DescIntList(const QJsonObject& o, const char* key, std::vector<int32_t>& ta
     for (int i = 0; i < list.size(); ++i) {
         int64_t v = 0;
         if (!DescIntValue(list[i], v, error)) return Fail(error, key + Index(size_t(i)), error);
-        if (!DescFits(v, 32)) return Fail(error, key + Index(size_t(i)), std::to_string(v) + " does not fit in 32 bits");
+        if (!DescFits(v, 32)) return Fail(error, key + Index(size_t(i)), DescShown(list[i]) + " does not fit in 32 bits");
         values.push_back(int32_t(v));
     }
     target = std::move(values);
@@ -830,6 +944,11 @@ bool DescAction(const QJsonObject& o, TActionStruct& a, std::string& error) {
         return false;
     if (a.IdList.size() > 0x7FFF) return Fail(error, "Ids", "at most 32767 identifiers");
     if (strings.size() > 0x7FFF) return Fail(error, "Strings", "at most 32767 texts");
+    // The stored list holds each text once: a repeated one would be lost.
+    for (size_t i = 1; i < strings.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (strings[i] == strings[j])
+                return Fail(error, "Strings" + Index(i), "the text of Strings" + Index(j) + " again (each text once)");
     if (enabled) a.Flags |= kActionEnabled;
     a.IdCount = int16_t(a.IdList.size());
     for (const std::string& s : strings) a.Strings.Add(s);

@@ -117,7 +117,7 @@ bool DescIntField(const QJsonObject& o, const char* key, T& target, std::string&
     if (!o.contains(key)) return true;
     if (!DescInt(o, key, v, error)) return false;
     if (!DescFits(v, int(sizeof(T) * 8))) {
-        error = std::string(key) + ": " + std::to_string(v) + " does not fit in " + std::to_string(sizeof(T) * 8) +
+        error = std::string(key) + ": " + DescShown(o[key]) + " does not fit in " + std::to_string(sizeof(T) * 8) +
                 " bits";
         return false;
     }

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <cctype>
 
 #include "Database.h"
 #include "bookdesc/BookDescription.h"
@@ -157,6 +158,11 @@ std::string WriteFailure(const std::string& path) {
     return ": write failed: " + path + ": " + (errno != 0 ? plat::ErrorText(errno) : std::string("short write"));
 }
 
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(uint8_t(c)));
+    return s;
+}
+
 bool WriteOne(const QJsonObject& d, const std::string& folder, const std::string& baseDir, plat::StagedFiles& files,
               std::string& error) {
     if (!DescKeys(d, {"Name", "Magic", "Columns", "Format", "Unused", "IdCounter", "Index", "categories", "bindings"},
@@ -183,6 +189,14 @@ bool WriteOne(const QJsonObject& d, const std::string& folder, const std::string
         return false;
     }
     magic.resize(4, '\0');
+    // Two databases (or a database and the book) would share files.
+    const std::string rows = Lower(stem + ".dbd");
+    for (const auto& target : files.Targets())
+        if (Lower(target.string()) == rows) {
+            error = "Name: " + DescShown(nameValue) +
+                    " names the files of an earlier database (names are equal ignoring case)";
+            return false;
+        }
 
     std::vector<std::unique_ptr<TFile>> open;
     TFile* records = StageFile(files, stem + ".dbd", open, error);
@@ -209,7 +223,14 @@ bool WriteOne(const QJsonObject& d, const std::string& folder, const std::string
         error = WriteFailure(stem + (records->Good() ? ".dbx" : ".dbd"));
         return false;
     }
-    if (d.contains("bindings")) {
+    if (!d.contains("bindings")) {
+        // The bindings of an earlier book of this name go with it.
+        std::string message;
+        if (!files.AddRemoval(stem + ".dbi", message)) {
+            error = ": cannot remove " + message;
+            return false;
+        }
+    } else {
         std::vector<std::unique_ptr<TDBSpecial>> owned;
         std::vector<const TDBSpecial*> list;
         if (!DescEachObject(d, "bindings", error, [&](const QJsonObject& b, int, std::string& e) {

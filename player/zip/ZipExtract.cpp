@@ -12,6 +12,7 @@
 #include "bytes/ByteReader.h"
 #include "foundation/FailureText.h"
 #include "foundation/TextHelpers.h"
+#include "fs/SignalCleanup.h"
 #include "fs/StagedFile.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
@@ -61,6 +62,7 @@ bool MakeFoldersOf(const std::string& path, TUnzipRun* run) {
             return false;
         }
         if (run) run->MadeFolders.push_back(folder);
+        plat::NoteMadeFolder(plat::ToNativePath(folder).string());
     }
     return true;
 }

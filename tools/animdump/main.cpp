@@ -25,6 +25,7 @@
 #include "drawing/Flic.h"
 #include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
+#include "fs/SignalCleanup.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     if (argc != 3) return plat::ShowUsage(kUsage, false);
     plat::IgnoreFileSizeSignal();
+    plat::CleanUpOnSignals();
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     plat::DropQtNotices();
     int qargc = 1;

@@ -7,6 +7,7 @@
 #include "fs/Path.h"
 #include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
+#include "fs/SignalCleanup.h"
 
 #include <QGuiApplication>
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     if (argc != 3) return plat::ShowUsage(kUsage, false);
     plat::IgnoreFileSizeSignal();
+    plat::CleanUpOnSignals();
     // Metafile text needs fonts, hence a GUI application, but never a display.
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     plat::DropQtNotices();

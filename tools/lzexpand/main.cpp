@@ -14,6 +14,7 @@
 #include "setupformats/Lzss.h"
 #include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
+#include "fs/SignalCleanup.h"
 
 namespace fsys = std::filesystem;
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
         return plat::ShowUsage(kUsage, false);
     }
     plat::IgnoreFileSizeSignal();
+    plat::CleanUpOnSignals();
     const fsys::path in = argv[first], out = argv[first + 1];
     if (plat::QueryPathNative(in, true).kind == plat::EntryKind::Folder) return Fail(in, "is a folder");
     TLZSS codec(false);

@@ -24,6 +24,7 @@
 #include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
 #include "text/Cp1252.h"
+#include "fs/SignalCleanup.h"
 
 namespace fsys = std::filesystem;
 
@@ -208,6 +209,7 @@ int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     if (argc != 3) return plat::ShowUsage(kUsage, false);
     plat::IgnoreFileSizeSignal();
+    plat::CleanUpOnSignals();
     const fsys::path descPath = argv[1], outDir = argv[2];
     std::string cause;
     const auto bytes = plat::ReadWholeFileNative(descPath, &cause);

@@ -15,6 +15,7 @@
 #include "fs/Path.h"
 #include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
+#include "fs/SignalCleanup.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ private:
 int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::IgnoreFileSizeSignal();
+    plat::CleanUpOnSignals();
     const char* in = nullptr;
     const char* out = nullptr;
     double scale = 32768.0;

@@ -13,6 +13,7 @@
 #include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
 #include "text/Cp1252.h"
+#include "fs/SignalCleanup.h"
 
 namespace {
 constexpr char kUsage[] = "usage: qmvunzip [--flat] [--keep-existing] ARCHIVE.zip TARGETDIR\n";
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     }
     if (argc - i != 2) return plat::ShowUsage(kUsage, false);
     plat::IgnoreFileSizeSignal();
+    plat::CleanUpOnSignals();
     const std::string archive = plat::ToWindowsPath(argv[i]);
     const std::string target = plat::ToWindowsPath(argv[i + 1]);
     if (target.empty()) return plat::ShowUsage(kUsage, false);

@@ -1,6 +1,7 @@
 // zqvdump BOOK.zqv: prints what the player reads from a runtime file as one
 // JSON object (UTF-8). Exits 1 when the player would refuse the file.
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,25 +18,28 @@ namespace {
 
 constexpr char kUsage[] = "usage: zqvdump BOOK.zqv\n";
 
+// The dump on standard output; a refused book is {"error": cause} there and
+// one line on standard error, exit 1.
+int Print(const char* book, const QJsonObject& dump, bool ok) {
+    const QByteArray text = QJsonDocument(dump).toJson(QJsonDocument::Indented);
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    if (!plat::FinishStandardOutput("zqvdump")) return 1;
+    if (!ok) std::fprintf(stderr, "zqvdump: %s: %s\n", book, dump["error"].toString().toLocal8Bit().constData());
+    return ok ? 0 : 1;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     if (argc != 2 || argv[1][0] == '-') return plat::ShowUsage(kUsage, false);
-    if (const std::string fault = plat::ReadableFileFault(argv[1]); !fault.empty()) {
-        std::fprintf(stderr, "zqvdump: %s: %s\n", argv[1], fault.c_str());
-        return 1;
-    }
+    if (const std::string fault = plat::ReadableFileFault(argv[1]); !fault.empty())
+        return Print(argv[1], QJsonObject{{"error", QString::fromLocal8Bit(fault.c_str())}}, false);
     RegisterDatabase();
     RegisterPageDumper([](TObjectManager& page, QJsonObject& json) {
         if (page.DBInfo.DbFlags & 0x1) json["database"] = DumpPageDatabase(page);
     });
     bool ok = false;
     const QJsonObject dump = DumpBook(argv[1], ok);
-    const QByteArray text = QJsonDocument(dump).toJson(QJsonDocument::Indented);
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-    if (!plat::FinishStandardOutput("zqvdump")) return 1;
-    if (!ok) std::fprintf(stderr, "zqvdump: %s: %s\n", argv[1], dump["error"].toString().toLocal8Bit().constData());
-    return ok ? 0 : 1;
+    return Print(argv[1], dump, ok);
 }

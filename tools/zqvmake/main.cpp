@@ -16,6 +16,7 @@
 #include "media/web/WebMediaDescribe.h"
 #include "database/DatabaseDescribe.h"
 #include "slideshow/DiaDescribe.h"
+#include "fs/SignalCleanup.h"
 
 namespace {
 // Qt's own notes (a missing XDG_RUNTIME_DIR and the like) are no message of
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv, plat::HelpOption::Anywhere)) return plat::ShowUsage(kUsage, true);
     if (argc != 3) return plat::ShowUsage(kUsage, false);
     plat::IgnoreFileSizeSignal();
+    plat::CleanUpOnSignals();
     qInstallMessageHandler(QtMessages);
     // Records may draw pictures and measure fonts; no window is shown.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -16,14 +16,33 @@ head -c 100 good.zqv > cut.zqv
 : > empty.zqv
 mkdir folder.zqv
 
+# refused NAME: the refusal's standard output is the object {"error": "..."}
+# alone, its cause the one on standard error.
+refused() {
+    python3 - "$out/stdout" "$out/stderr" <<'PY' || tool_fail "$1" "stdout is not {\"error\": cause}: $(head -c 300 "$out/stdout")"
+import json, sys
+try:
+    dump = json.load(open(sys.argv[1], encoding="utf-8"))
+except ValueError:
+    sys.exit(1)
+line = open(sys.argv[2], encoding="utf-8").read().rstrip("\n")
+sys.exit(0 if list(dump) == ["error"] and dump["error"] and line.endswith(": " + dump["error"]) else 1)
+PY
+}
+
 tool_help "$zqvdump"
 tool_case "--help as a second argument" 2 '^usage: ' "$zqvdump" good.zqv --help
 tool_case "an option" 2 '^usage: ' "$zqvdump" --book
 tool_case "missing book" 1 '^zqvdump: nope\.zqv: No such file or directory$' "$zqvdump" nope.zqv
+refused "missing book"
 tool_case "folder" 1 '^zqvdump: folder\.zqv: is a folder$' "$zqvdump" folder.zqv
+refused "folder"
 tool_case "empty book" 1 '^zqvdump: empty\.zqv: empty file$' "$zqvdump" empty.zqv
+refused "empty book"
 tool_case "random bytes" 1 '^zqvdump: noise\.zqv: .+' "$zqvdump" noise.zqv
+refused "random bytes"
 tool_case "cut short" 1 '^zqvdump: cut\.zqv: .+' "$zqvdump" cut.zqv
+refused "cut short"
 tool_case "full standard output" 1 '^zqvdump: standard output: No space left on device$' \
     bash -c 'exec "$0" good.zqv >/dev/full' "$zqvdump"
 tool_case "book" 0 '' "$zqvdump" good.zqv

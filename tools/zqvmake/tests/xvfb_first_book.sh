@@ -1,37 +1,39 @@
 #!/bin/bash
-# The first book of docs/zqvmake.md as a newcomer copies it, shown by QMVRUN
-# under Xvfb: its page colour (written 0x00BBGGRR), the picture beside the
-# book, the list on its database and the text of the entry chosen in it (the
-# region against a rendering of the entry's column), the sound its button
-# plays (QMV_AUDIO=file:), and the button that quits.
+# The first book of docs/zqvmake.md with its second page, as a newcomer makes
+# it from the documentation (its JSON, the two objects the "A second page"
+# section adds, and the commands that make the picture, the sound and the
+# book, all taken from the file), shown by QMVRUN under Xvfb: its page colour
+# (written 0x00BBGGRR), the picture beside the book, the list on its database
+# and the text of the entry chosen in it (the region against a rendering of
+# the entry's column), the jump to the second page and back (its colour and
+# title against a rendering), the sound its button plays (QMV_AUDIO=file:),
+# and the button that quits.
 # Usage: xvfb_first_book.sh QMVRUN ZQVMAKE. Exits 77 (skipped) without Xvfb.
 set -u
 program="$1"
 zqvmake="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program"
-command -v python3 >/dev/null 2>&1 || { echo "skip: python3 missing"; exit 77; }
+for t in python3 sox; do command -v $t >/dev/null 2>&1 || { echo "skip: $t missing"; exit 77; }; done
 docs="$(dirname "$0")/../../../docs/zqvmake.md"
 
-# The book's JSON as the documentation gives it, its picture (200 x 150, red)
-# and its sound (0.5 s of 440 Hz).
-python3 - "$docs" "$work" <<'PY'
-import math, struct, sys, wave
+# The description as the documentation builds it up, and its shell commands.
+python3 - "$docs" "$work" <<'PY' || { echo "the documentation's book cannot be taken from $docs"; exit 1; }
+import json, sys
 doc = open(sys.argv[1], encoding="utf-8").read()
-start = doc.index("```json\n", doc.index("## A first book")) + 8
-open(sys.argv[2] + "/tiere.json", "w", encoding="utf-8").write(doc[start:doc.index("```\n", start)])
-w, h = 200, 150
-row = b"\x00\x00\xff" * w
-with open(sys.argv[2] + "/teich.bmp", "wb") as f:
-    f.write(b"BM" + struct.pack("<IHHI", 54 + len(row) * h, 0, 0, 54))
-    f.write(struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(row) * h, 2835, 2835, 0, 0))
-    f.write(row * h)
-with wave.open(sys.argv[2] + "/platsch.wav", "wb") as s:
-    s.setnchannels(1); s.setsampwidth(2); s.setframerate(22050)
-    s.writeframes(b"".join(struct.pack("<h", int(12000 * math.sin(2 * math.pi * 440 * i / 22050)))
-                           for i in range(11025)))
+def block(fence, section):
+    start = doc.index(fence + "\n", doc.index(section)) + len(fence) + 1
+    return doc[start:doc.index("```\n", start)]
+book = json.loads(block("```json", "## A first book"))
+book["pages"][0]["objects"].append(json.loads(block("```json first-page-object", "## A second page")))
+book["pages"].append(json.loads(block("```json second-page", "## A second page")))
+json.dump(book, open(sys.argv[2] + "/tiere.json", "w", encoding="utf-8"), ensure_ascii=False, indent=1)
+open(sys.argv[2] + "/commands.sh", "w", encoding="utf-8").write(block("```sh", "## A first book"))
 PY
-make_book "$zqvmake" "$work/tiere.json" "$work/tiere.zqv"
+grep -q '^zqvmake tiere.json tiere.zqv$' "$work/commands.sh" || { echo "no zqvmake command in the documentation"; exit 1; }
+( cd "$work" && PATH="$(cd "$(dirname "$zqvmake")" && pwd):$PATH" QT_QPA_PLATFORM=offscreen \
+    bash -e commands.sh ) >"$work/commands.log" 2>&1 || { echo "the documentation's commands failed:"; cat "$work/commands.log"; exit 1; }
+[ -f "$work/tiere.zqv" ] || { echo "the documentation's commands wrote no tiere.zqv"; exit 1; }
 # The entries' descriptions as the text object draws them, on the page colour.
 for n in 1 2; do
     text=$( [ $n = 1 ] && echo "Lauert zwischen Wasserpflanzen." || echo "Gründelt im Schlamm.")
@@ -40,6 +42,12 @@ for n in 1 2; do
  "data": {"Flags": 1, "Text": "$text", "Font": {"Face": "Arial", "Height": 18}}}
 JSON
 done
+
+# The second page's title as the text object draws it, on its colour.
+expected_book "$zqvmake" "0xC0F0C0" "$work/seite2.zqv" <<JSON
+{"Kind": "Text", "Id": 1, "Rect": [20, 20, 620, 70],
+ "data": {"Text": "Am Teich", "Alignment": 1, "Font": {"Face": "Arial", "Height": 32, "Color": "0x004000"}}}
+JSON
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
@@ -51,6 +59,11 @@ for n in 1 2; do
     import -window root "$out/eintrag$n.png"
     qmvrun_quit $pid
 done
+"$program" "$out/seite2.zqv" & pid=$!
+until_is 822 444 "#C0F0C0"
+sleep 0.5
+import -window root "$out/seite2-erwartet.png"
+qmvrun_quit $pid
 QMV_AUDIO="file:$out/ton.wav" "$program" "$out/tiere.zqv" & pid=$!
 for i in $(seq 1 50); do xdotool search --name '^Tiere$' >/dev/null 2>&1 && break; sleep 0.1; done
 until_is 822 444 "#E0E8F0"
@@ -64,6 +77,16 @@ sleep 0.3
 xdotool key Down
 sleep 1
 import -window root "$out/second.png"
+# "Weiter" shows the second page, "Zurück" the first again.
+xdotool key alt+w
+until_is 822 444 "#C0F0C0"
+probe 822 444 > "$out/page2"
+sleep 0.5
+import -window root "$out/page2.png"
+xdotool key alt+z
+until_is 822 444 "#E0E8F0"
+probe 822 444 > "$out/back"
+probe 692 309 > "$out/picture-back"
 xdotool key alt+a
 sleep 2
 xdotool key alt+e
@@ -79,6 +102,10 @@ expect_eq "the picture beside the book" "$(cat "$work/picture")" "#FF0000"
 # The text of the chosen entry: the first on entering the page, then the second.
 same_region "first entry's description" "$work/first.png" 402 234 "$work/eintrag1.png" 402 234 180 150
 same_region "second entry's description" "$work/second.png" 402 234 "$work/eintrag2.png" 402 234 180 150
+expect_eq "Weiter shows the second page" "$(cat "$work/page2")" "#C0F0C0"
+same_region "the second page's title" "$work/page2.png" 212 164 "$work/seite2-erwartet.png" 212 164 600 50
+expect_eq "Zurück shows the first page again" "$(cat "$work/back")" "#E0E8F0"
+expect_eq "the picture on the first page again" "$(cat "$work/picture-back")" "#FF0000"
 peak=$(python3 - "$work/ton.wav" <<'PY'
 import array, sys, wave
 try:

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <algorithm>
 #include <filesystem>
@@ -133,6 +134,31 @@ TEST(ZqvmakeProgram, RefusesWhatItCannotStore) {
          "d.json: databases[0].categories[0].Row[1]: text expected, got 7\n"},
         {"database of an included file", R"({"include": ["seiten/db.json"]})",
          "seiten/db.json: databases[0].Name: a plain file name expected, got \"../tiere.dbd\"\n"},
+        {"database names equal ignoring case",
+         R"({"databases": [{"Name": "x.dbd"}, {"Name": "a.dbd"}, {"Name": "A.DBD"}]})",
+         "d.json: databases[2].Name: \"A.DBD\" names the files of an earlier database (names are equal ignoring case)\n"},
+        {"database of an included file named as one of the book's",
+         R"({"databases": [{"Name": "tiere.dbd"}], "include": ["seiten/tiere2.json"]})",
+         "seiten/tiere2.json: databases[0].Name: \"TIERE.dbd\" names the files of an earlier database"},
+        {"an action's Strings with a repeated text",
+         R"({"pages": [{"objects": [{"Kind": 6, "data": {"actions": [{"Code": 13, "Strings": ["a.exe", "a.exe"]}]}}]}]})",
+         "d.json: pages[0].objects[0].data.actions[0].Strings[1]: the text of Strings[0] again (each text once)\n"},
+        {"a key given twice", "{\n  \"pages\": [\n    {\"Name\": \"a\", \"Name\": \"b\"}\n  ]\n}",
+         "d.json: line 3, column 19: key \"Name\" given twice in one object\n"},
+        {"a key given twice, once escaped", R"({"pages": [{"objects": [{"Kind": 0, "K\u0069nd": 1}]}]})",
+         "d.json: line 1, column 37: key \"Kind\" given twice in one object\n"},
+        {"an id above 2^53", R"({"pages": [{"PageId": 9007199254740993}]})",
+         "d.json: pages[0].PageId: 9007199254740993 does not fit in 32 bits\n"},
+        {"an id beyond 64 bits", R"({"pages": [{"PageId": 99999999999999999999}]})",
+         "d.json: pages[0].PageId: 99999999999999999999 does not fit in 64 bits\n"},
+        {"a fraction as written", R"({"pages": [{"PageId": 1.50}]})",
+         "d.json: pages[0].PageId: integer expected, got 1.50\n"},
+        {"a long number for a text", R"({"pages": [{"Name": 12345678901234567890}]})",
+         "d.json: pages[0].Name: text expected, got 12345678901234567890\n"},
+        {"a big number in a list", R"({"pages": [{"hidden": [1, 4294967296000]}]})",
+         "d.json: pages[0].hidden[1]: 4294967296000 does not fit in 32 bits\n"},
+        {"a version written as a number", R"({"version": 3.10, "pages": [{}]})",
+         "d.json: version: \"MAJOR.MINOR\" as a text expected, got 3.10\n"},
         {"output folder missing", R"({"pages": [{}]})",
          "cannot create fehlt/o.zqv: No such file or directory\n", "fehlt/o.zqv"},
         {"output a folder", R"({"pages": [{}]})", "cannot create ordner: Is a directory\n", "ordner"},
@@ -145,6 +171,7 @@ TEST(ZqvmakeProgram, RefusesWhatItCannotStore) {
         Write(dir / "seiten/mehr.json", R"({"pages": [{}, {"objects": [{"Kind": 0, "Rect": [0, 0, "x", 1]}]}]})");
         Write(dir / "seiten/kaputt.json", "{\"pages\": [\n");
         Write(dir / "seiten/db.json", R"({"databases": [{"Name": "../tiere.dbd"}]})");
+        Write(dir / "seiten/tiere2.json", R"({"databases": [{"Name": "TIERE.dbd"}]})");
         fs::create_directories(dir / "ordner");
         // The previous book and database, which a refusal keeps.
         Write(dir / "o.zqv", "previous book");
@@ -198,6 +225,59 @@ TEST(ZqvmakeProgram, CommandLine) {
         }
         EXPECT_FALSE(fs::exists(dir / "o.zqv"));
     }
+}
+
+// A database's files after a run are those its description asks for: a book
+// rebuilt without bindings loses its old .dbi (whose actions the player would
+// attach), and a folder in the .dbi's place is refused.
+TEST(ZqvmakeProgram, RebuiltDatabaseKeepsNoOldBindings) {
+    const fs::path dir = testenv::MakeDir("rebuilt");
+    const std::string entries =
+        R"("categories": [{"Name": "Fische", "Id": 1, "subcategories": [{"Name": "Teich", "Id": 2, "entries": [{"Name": "Hecht", "Id": 3}]}]}])";
+    const std::string page = R"(, "pages": [{"database": {"Name": "tiere.dbd", "Flags": 1}}]})";
+    Write(dir / "mit.json", R"({"databases": [{"Name": "tiere.dbd", )" + entries +
+                                R"(, "bindings": [{"Id": 1, "actions": [{"Code": 8, "Enabled": true}]}]}])" + page);
+    Write(dir / "ohne.json", R"({"databases": [{"Name": "tiere.dbd", )" + entries + "}]" + page);
+    ASSERT_EQ(RunProgram(kZqvmake, {"mit.json", "o.zqv"}, dir).code, 0);
+    ASSERT_TRUE(fs::exists(dir / "tiere.dbi"));
+    const Outcome r = RunProgram(kZqvmake, {"ohne.json", "o.zqv"}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Listing(dir), (std::set<std::string>{"mit.json", "ohne.json", "o.zqv", "tiere.dbd", "tiere.dbx"}));
+    const Outcome dump = RunProgram(kZqvdump, {"o.zqv"}, dir);
+    const QJsonObject db = QJsonDocument::fromJson(QByteArray::fromStdString(dump.out))
+                               .object()["pages"].toArray()[0].toObject()["database"].toObject();
+    EXPECT_EQ(db["categories"].toArray().size(), 1);
+    EXPECT_EQ(db["bindings"].toArray().size(), 0);
+    // A folder where the old bindings were: refused, nothing changes.
+    fs::create_directories(dir / "tiere.dbi");
+    const std::set<std::string> before = Listing(dir);
+    const std::string book = ReadAll(dir / "o.zqv");
+    const Outcome refused = RunProgram(kZqvmake, {"ohne.json", "o.zqv"}, dir);
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err, "zqvmake: ohne.json: databases[0]: cannot remove tiere.dbi: Is a directory\n");
+    EXPECT_EQ(Listing(dir), before);
+    EXPECT_EQ(ReadAll(dir / "o.zqv"), book);
+}
+
+// Every file is written and synced before any is renamed: a sync that fails
+// on the last file (planted by the test hook) leaves all previous files.
+TEST(ZqvmakeProgram, FailedSyncKeepsEveryPreviousFile) {
+    const fs::path dir = testenv::MakeDir("sync");
+    Write(dir / "d.json", R"({"pages": [{}], "databases": [{"Name": "tiere.dbd"}]})");
+    for (const char* name : {"o.zqv", "tiere.dbd", "tiere.dbx", "tiere.dbi"}) Write(dir / name, std::string("previous ") + name);
+    const std::set<std::string> before = Listing(dir);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QMV_TEST_FAIL_SYNC", "tiere.dbx");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QString::fromStdString(dir.string()));
+    p.start(QString::fromStdString(kZqvmake), {"d.json", "o.zqv"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(p.readAllStandardError().toStdString(), "zqvmake: write failed: tiere.dbx: Input/output error\n");
+    EXPECT_EQ(Listing(dir), before);
+    for (const char* name : {"o.zqv", "tiere.dbd", "tiere.dbx", "tiere.dbi"})
+        EXPECT_EQ(ReadAll(dir / name), std::string("previous ") + name) << name;
 }
 
 QJsonObject Dump(const fs::path& book) {

@@ -1,0 +1,110 @@
+#!/bin/bash
+# The tools stopped by SIGINT, SIGTERM or SIGHUP while files are staged: each
+# ends by the signal, its temporary files and the folders it made are gone, and
+# the previous outputs are as they were.
+# Usage: signal_check.sh ZQVMAKE MP3TOWAV ANIMDUMP. Exits 77 without sox, lame or python3.
+set -u
+zqvmake="$1"; mp3towav="$2"; animdump="$3"
+source "$(dirname "$0")/../scripts/tool-check-common.sh"
+for t in sox lame python3; do command -v $t >/dev/null || { echo "skip: $t missing"; exit 77; }; done
+tool_setup
+cd "$work"
+
+# signal_case NAME SIGNAL GLOB COMMAND...: runs COMMAND in the background until
+# a file matching GLOB appears (a staged file or a folder it made), holds it
+# there (SIGSTOP), sends SIGNAL and lets it go on.
+signal_case() {
+    local name="$1" sig="$2" glob="$3" before after got pid
+    shift 3
+    case_failed=0
+    before=$(tool_state)
+    if compgen -G "$glob" >/dev/null; then
+        tool_fail "$name" "$glob there before the start"
+        return
+    fi
+    # A background job ignores SIGINT (and nohup SIGHUP) unless they are set back.
+    env --default-signal "$@" </dev/null >/dev/null 2>"$out/stderr" &
+    pid=$!
+    until compgen -G "$glob" >/dev/null; do
+        if ! kill -0 $pid 2>/dev/null; then
+            wait $pid
+            tool_fail "$name" "ended ($?) before $glob appeared: $(head -c 300 "$out/stderr")"
+            return
+        fi
+        sleep 0.01
+    done
+    kill -STOP $pid
+    compgen -G "$glob" >/dev/null || tool_fail "$name" "$glob gone before the signal"
+    kill -"$sig" $pid
+    kill -CONT $pid
+    wait $pid 2>/dev/null
+    got=$?
+    [ "$got" -gt 128 ] && [ "$(kill -l $((got - 128)))" = "$sig" ] ||
+        tool_fail "$name" "exit $got, not ended by $sig; stderr: $(head -c 300 "$out/stderr")"
+    after=$(tool_state)
+    [ "$before" = "$after" ] || tool_fail "$name" "left behind: $(diff <(echo "$before") <(echo "$after") | tr '\n' ' ')"
+    [ "$case_failed" = 1 ] || echo "ok $name"
+}
+
+# zqvmake: the book and the database are staged when the bindings' picture is
+# read; a FIFO in its place holds zqvmake there until the signal comes.
+python3 - <<'PY'
+import json
+entries = [{"Name": "Tier%d" % i, "Id": 10 + i, "Row": ["Tier%d" % i, "Beschreibung %d" % i]} for i in range(20000)]
+db = {"Name": "big.dbd", "categories": [{"Name": "Alle", "Id": 1, "subcategories": [{"Name": "A", "Id": 2, "entries": entries}]}],
+      "bindings": [{"Id": 1, "Picture1": "bild.bmp"}]}
+json.dump({"pages": [{"database": {"Name": "big.dbd", "Flags": 1}}], "databases": [db]}, open("big.json", "w"))
+for name in ("o.zqv", "big.dbd", "big.dbx", "big.dbi"):
+    open(name, "w").write("previous " + name)
+PY
+mkfifo bild.bmp
+for sig in TERM INT HUP; do
+    signal_case "zqvmake, SIG$sig" $sig '.big.dbx.*' "$zqvmake" big.json o.zqv
+done
+
+# mp3towav: a long MP3 (a short one repeated; MPEG audio is a row of frames).
+sox -n -r 44100 -c 2 tone.wav synth 2 sine 440 gain -10 && lame --quiet tone.wav tone.mp3 && rm tone.wav ||
+    { echo "cannot make the MP3"; exit 1; }
+for i in $(seq 1 200); do cat tone.mp3; done > long.mp3 && rm tone.mp3
+echo "the previous output" > long.wav
+for sig in INT TERM HUP; do
+    signal_case "mp3towav, SIG$sig" $sig '.long.wav.*' "$mp3towav" long.mp3 long.wav
+done
+
+# animdump: the folders it made for the frames go with the frames.
+python3 - <<'PY'
+# 400 frames of 64 x 48, each one colour; LZW kept at 9 bits by a clear code
+# before the table grows.
+import struct
+w, h, frames = 64, 48, 400
+out = bytearray(b"GIF89a" + struct.pack("<HHBBB", w, h, 0xF7, 0, 0))
+out += bytes(sum(([i, 0, 255 - i] for i in range(256)), []))
+out += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"
+for f in range(frames):
+    out += b"\x21\xF9\x04\x00" + struct.pack("<H", 10) + b"\x00\x00"
+    out += b"\x2C" + struct.pack("<HHHHB", 0, 0, w, h, 0) + b"\x08"
+    codes, bits, n, data = [], 0, 0, bytearray()
+    pixels = [f % 256] * (w * h)
+    for i in range(0, len(pixels), 250):
+        codes.append(256)
+        codes.extend(pixels[i:i + 250])
+    codes.append(257)
+    for c in codes:
+        bits |= c << n
+        n += 9
+        while n >= 8:
+            data.append(bits & 0xFF)
+            bits >>= 8
+            n -= 8
+    if n:
+        data.append(bits & 0xFF)
+    for i in range(0, len(data), 255):
+        out += bytes([len(data[i:i + 255])]) + data[i:i + 255]
+    out += b"\x00"
+out += b"\x3B"
+open("anim.gif", "wb").write(out)
+PY
+for sig in HUP INT TERM; do
+    signal_case "animdump, SIG$sig, new folders" $sig 'neu/tief/.frame-0001.bmp.*' "$animdump" anim.gif neu/tief
+done
+tool_done
