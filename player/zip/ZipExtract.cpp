@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <cerrno>
+#include <cstring>
 
 #include "bytes/ByteReader.h"
 #include "foundation/FailureText.h"
@@ -38,6 +39,14 @@ constexpr plat::ResString kStrings[] = {
 };
 
 constexpr const char* kDamaged = "Das ZIP-Archiv ist besch\xE4" "digt.";
+constexpr const char* kNoArchive = "Die Datei ist kein ZIP-Archiv oder besch\xE4" "digt.";
+constexpr const char* kEmpty = "Das ZIP-Archiv ist leer.";
+constexpr const char* kEncrypted = "Das ZIP-Archiv enth\xE4lt den verschl\xFCsselten Eintrag \x84%s\x93.";
+// Bit 0 of an entry's flags: its data are encrypted.
+constexpr unsigned kFlagEncrypted = 0x1;
+// The end record: its signature, its size without the comment.
+constexpr char kEndSignature[] = "PK\x05\x06";
+constexpr size_t kEndRecord = 22;
 
 // Notes where and why the run failed (the first failure counts) and returns code.
 int32_t Fail(TUnzipRun* run, int32_t code, const std::string& path, const std::string& cause) {
@@ -152,6 +161,24 @@ bool FoldersStayInside(const std::string& target, const std::string& relative) {
     }
 }
 
+// A whole archive of no entries: the end record alone (with its comment), which
+// minizip does not open.
+bool IsEmptyArchive(const fsys::path& native) {
+    const plat::EntryInfo entry = plat::QueryPathNative(native, true);
+    if (entry.kind != plat::EntryKind::File || entry.size < int64_t(kEndRecord) ||
+        entry.size > int64_t(kEndRecord) + 0xFFFF)
+        return false;
+    plat::FileHandle f = plat::OpenNativeFile(native, plat::NativeAccess{});
+    unsigned char end[kEndRecord];
+    if (!f || f.ReadAt(0, end, kEndRecord) != int64_t(kEndRecord)) return false;
+    const plat::ByteReader r(end, kEndRecord);
+    if (std::memcmp(end, kEndSignature, 4) != 0) return false;
+    // Disk numbers, entry counts, folder size and offset all 0; the comment fills the rest.
+    for (size_t i = 4; i < 20; ++i)
+        if (end[i] != 0) return false;
+    return int64_t(r.U16At(20)) == entry.size - int64_t(kEndRecord);
+}
+
 bool IsBelow(const fsys::path& inner, const fsys::path& root) {
     auto i = inner.begin();
     for (auto r = root.begin(); r != root.end(); ++r, ++i) {
@@ -211,6 +238,14 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     }
     if (!MakeFoldersOf(output, run)) return kUnzipFailed;
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) return kUnzipBadMethod;
+    // Without a password its data cannot be had; the cause names it (the archive is the path).
+    if (info.flag & kFlagEncrypted) {
+        if (run && run->FailedPath.empty() && run->Cause.empty()) {
+            run->Cause = kEncrypted;
+            run->Cause.replace(run->Cause.find("%s"), 2, name);
+        }
+        return kUnzipFailed;
+    }
     if (const int r = unzOpenCurrentFile(zip); r != UNZ_OK) return r;
 
     const fsys::path native = plat::ToNativePath(output);
@@ -320,7 +355,7 @@ int32_t ExtractZipArchive(const std::string& archive, const std::string& target,
     if (kind == plat::EntryKind::Missing) return Fail(run, kUnzipFailed, archive, CauseText(errno ? errno : ENOENT));
     if (kind == plat::EntryKind::Folder) return Fail(run, kUnzipFailed, archive, CauseText(EISDIR));
     unzFile zip = unzOpen64(native.c_str());
-    if (!zip) return Fail(run, kUnzipFailed, archive, "Die Datei ist kein ZIP-Archiv oder besch\xE4" "digt.");
+    if (!zip) return Fail(run, kUnzipFailed, archive, IsEmptyArchive(native) ? kEmpty : kNoArchive);
     std::string folder = target;
     if (folder.empty()) {
         const size_t sep = archive.find_last_of("\\/");
@@ -332,9 +367,13 @@ int32_t ExtractZipArchive(const std::string& archive, const std::string& target,
     unzClose(zip);
     if (result != kUnzipOk && result != kUnzipCancelled) {
         // The text of an unsupported method or a rejected entry says why.
+        // A cause noted without a path is the archive's.
         const bool told = result == kUnzipBadMethod || result == kUnzipUnsafeEntry;
-        Fail(run, result, archive,
-             told ? std::string() : result == kUnzipNoMemory ? std::string("Zu wenig Arbeitsspeicher.") : std::string(kDamaged));
+        if (run->FailedPath.empty()) {
+            run->FailedPath = archive;
+            if (run->Cause.empty() && !told)
+                run->Cause = result == kUnzipNoMemory ? std::string("Zu wenig Arbeitsspeicher.") : std::string(kDamaged);
+        }
         for (auto f = run->MadeFolders.rbegin(); f != run->MadeFolders.rend(); ++f) plat::RemoveFolder(*f);
     }
     return result;

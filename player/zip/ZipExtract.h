@@ -33,6 +33,7 @@ struct TUnzipRun {
     std::string RejectedEntry;
     // Where a failed run stopped (Windows form: the archive, or a file or folder
     // it wrote) and why (German, 1252; empty where the result's text says it).
+    // A cause noted while the path is still empty is the archive's.
     std::string FailedPath;
     std::string Cause;
     // The folders the run made, in order; a failed run removes those left empty.
