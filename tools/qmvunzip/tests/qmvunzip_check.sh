@@ -63,6 +63,7 @@ code=$?
 grep -Eq "^qmvunzip: ziel/big\.bin: $cause$failed" "$out/stderr" ||
     tool_fail "file-size limit" "$(cat "$out/stderr")"
 [ "$(cat ziel/big.bin)" = old ] || tool_fail "file-size limit" "big.bin changed"
+[ "$(cat ziel/a.txt)" = new ] || tool_fail "file-size limit" "a.txt not replaced"
 [ "$(ls -A ziel | tr '\n' ' ')" = "a.txt big.bin " ] || tool_fail "file-size limit" "left $(ls -A ziel)"
 rm -rf ziel && mv ziel-before ziel
 tool_case "unpacks" 0 '^Der Entpackvorgang wurde ordnungsgem.. beendet!$' "$qmvunzip" good.zip ziel
