@@ -236,6 +236,11 @@ fsys::path NativeNameIndex::Child(const fsys::path& folder, std::string_view nam
     return folder / (hit == names.folded.end() ? utf8 : hit->second);
 }
 
+bool NativeNameIndex::Absent(const fsys::path& native) {
+    const Names& names = Listing(native.parent_path());
+    return names.listed && !names.exact.count(native.filename().string());
+}
+
 void NativeNameIndex::Added(const fsys::path& native, bool isFolder) {
     const auto parent = folders_.find(native.parent_path().string());
     if (parent != folders_.end() && parent->second.listed) Note(parent->second, native.filename().string());

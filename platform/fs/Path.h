@@ -46,6 +46,9 @@ public:
     std::filesystem::path Child(const std::filesystem::path& folder, std::string_view name1252, bool last);
     // Notes an entry made at native (a new folder is known to be empty).
     void Added(const std::filesystem::path& native, bool isFolder);
+    // True when native's folder was listed (or made) and holds no entry of
+    // that name as far as the index knows.
+    bool Absent(const std::filesystem::path& native);
 
 private:
     struct Names {

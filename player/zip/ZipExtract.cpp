@@ -16,7 +16,7 @@
 
 #include "bytes/ByteReader.h"
 #include "foundation/FailureText.h"
-#include "foundation/TextHelpers.h"
+#include "fs/NewFile.h"
 #include "fs/StagedFile.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
@@ -157,6 +157,12 @@ public:
     bool Ok() const { return size_ >= 0; }
 
     uLong Read(void* to, uLong n) {
+        // minizip reads headers byte by byte: those come from the last window at once.
+        if (last_ && pos_ >= last_->start && pos_ + int64_t(n) <= last_->start + int64_t(last_->length)) {
+            std::memcpy(to, last_->bytes.data() + (pos_ - last_->start), n);
+            pos_ += int64_t(n);
+            return n;
+        }
         char* out = static_cast<char*>(to);
         uLong done = 0;
         while (done < n && pos_ < size_) {
@@ -215,9 +221,11 @@ private:
         for (Window& w : windows_)
             if (w.start >= 0 && pos >= w.start && pos < w.start + int64_t(w.length)) {
                 w.used = clock_;
+                last_ = &w;
                 return w;
             }
         Window& w = windows_[0].used <= windows_[1].used ? windows_[0] : windows_[1];
+        last_ = &w;
         w.bytes.resize(kWindow);
         const int64_t got = file_.ReadAt(pos, w.bytes.data(), kWindow);
         if (got < 0) error_ = errno ? errno : EIO;
@@ -233,6 +241,7 @@ private:
     int error_ = 0;
     uint64_t clock_ = 0;
     Window windows_[2];
+    const Window* last_ = nullptr;
 };
 
 // A whole archive of no entries: the end record alone (with its comment), which
@@ -264,6 +273,9 @@ struct TUnzipState {
     // Folders below the target found to be real folders (or made), by their
     // path relative to it as the entries spell it: each is checked once a run.
     std::unordered_map<std::string, fsys::path> folders;
+    // The last entry time converted (entries of one archive mostly share a few).
+    uint32_t dosDate = 0;
+    int64_t modified = -1;
     // While ExtractAllZipEntries runs, files that replace older ones wait here,
     // written whole, for one sync before they are renamed over them.
     bool batch = false;
@@ -401,8 +413,7 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     if (!buffer) return kUnzipNoMemory;
     if (ShortName(name).empty()) return kUnzipOk;
 
-    std::string relative;
-    ReplaceChar(UsedName(name, withoutPaths), relative, '/', '\\');
+    const std::string relative = plat::ToBackslashes(UsedName(name, withoutPaths));
     const std::string root = WithoutTrailingSeparators(target);
     const std::string output = root + "\\" + relative;
     TUnzipState local;
@@ -425,31 +436,41 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     if (const int r = unzOpenCurrentFile(zip); r != UNZ_OK) return r;
 
     const fsys::path native = state.names.Child(folder, relative.substr(sep == std::string::npos ? 0 : sep + 1), true);
-    const plat::EntryKind present = plat::QueryPathNative(native, false).kind;
+    // A name the index knows to be free is not looked up again: the link of a
+    // new file never replaces what may have come there meanwhile.
+    const plat::EntryKind present =
+        state.names.Absent(native) ? plat::EntryKind::Missing : plat::QueryPathNative(native, false).kind;
     if (!overwrite && present != plat::EntryKind::Missing) return unzCloseCurrentFile(zip);
 
-    // Written beside the old file and renamed over it when whole; a link in its
-    // place is refused. A new file needs no sync (no older one can be lost); a
-    // replacement is synced before its rename, with all the run's others at once.
+    // A new file is made without a name and linked to it when whole; it needs
+    // no sync, as no older file can be lost. A replacement is written beside the
+    // old file and renamed over it when whole, synced first together with all
+    // the run's others. A link in the output's place is refused.
     const bool replacing = present != plat::EntryKind::Missing;
+    const bool executable = (info.version >> 8) == 3 && ((info.external_fa >> 16) & 0111);
+    plat::UnnamedNewFile fresh;
+    const bool unnamed = !replacing && fresh.Open(native, executable ? 0777 : 0666);
     auto staged = std::make_unique<plat::StagedFile>();
     plat::StagedFile& out = *staged;
     out.SetSync(replacing && !state.batch);
-    if (present == plat::EntryKind::Link || !out.Open(native, nullptr, plat::SpecialTarget::WriteInPlace)) {
+    if (!unnamed &&
+        (present == plat::EntryKind::Link || !out.Open(native, nullptr, plat::SpecialTarget::WriteInPlace))) {
         const std::string cause = CauseText(present == plat::EntryKind::Link ? ELOOP : errno);
         unzCloseCurrentFile(zip);
         return Fail(run, kUnzipFailed, output, cause);
     }
-    // Renames the finished file over its place, or leaves it to the run's batch.
+    plat::FileHandle& file = unnamed ? fresh.File() : out.File();
+    // Puts the finished file in its place, or leaves it to the run's batch.
     auto place = [&]() {
-        if (replacing && state.batch && !out.InPlace()) {
-            if (!out.Finish()) return false;
-            state.replacing.push_back(std::move(staged));
-            state.replacingOutputs.push_back(output);
+        if (unnamed || !replacing) {
+            if (unnamed ? !fresh.Commit() : !out.Commit()) return false;
+            state.names.Added(native, false);
             return true;
         }
-        if (!out.Commit()) return false;
-        if (!replacing) state.names.Added(native, false);
+        if (!state.batch || out.InPlace()) return out.Commit();
+        if (!out.Finish()) return false;
+        state.replacing.push_back(std::move(staged));
+        state.replacingOutputs.push_back(output);
         return true;
     };
     const int64_t declared = DeclaredSize(info);
@@ -465,7 +486,7 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
             unzCloseCurrentFile(zip);
             return kUnzipFailed;
         }
-        if (!out.File().Write(buffer.get(), size_t(n))) {
+        if (!file.Write(buffer.get(), size_t(n))) {
             const std::string cause = CauseText(errno);
             unzCloseCurrentFile(zip);
             return Fail(run, kUnzipWriteShort, output, cause);
@@ -483,9 +504,15 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
         return kUnzipFailed;
     }
     // Programs stay executable (Unix modes of the entry); the entry's time is set on the open file.
-    if ((info.version >> 8) == 3 && ((info.external_fa >> 16) & 0111)) out.SetPermissions(0755);
-    if (const int64_t t = plat::DosDateTimeToUnix(uint32_t(info.dosDate)); t >= 0 && !out.InPlace())
-        out.File().SetModified(t);
+    if (executable) {
+        if (unnamed) file.SetPermissions(0755);
+        else out.SetPermissions(0755);
+    }
+    if (state.dosDate != uint32_t(info.dosDate)) {
+        state.dosDate = uint32_t(info.dosDate);
+        state.modified = plat::DosDateTimeToUnix(state.dosDate);
+    }
+    if (state.modified >= 0 && (unnamed || !out.InPlace())) file.SetModified(state.modified);
     const int r = unzCloseCurrentFile(zip);
     if (r != UNZ_OK) return r;
     if (!place()) return Fail(run, kUnzipFailed, output, CauseText(errno));
