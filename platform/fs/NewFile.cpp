@@ -21,8 +21,14 @@ bool UnnamedNewFile::Commit() {
         errno = EBADF;
         return false;
     }
-    const std::string self = "/proc/self/fd/" + std::to_string(file_.fd());
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    // The descriptor itself where the kernel lets its opener link it (Linux 6.10
+    // on, or with the capability), else its name in /proc.
+    int linked = ::linkat(file_.fd(), "", AT_FDCWD, target_.c_str(), AT_EMPTY_PATH);
+    if (linked != 0 && (errno == ENOENT || errno == EPERM)) {
+        const std::string self = "/proc/self/fd/" + std::to_string(file_.fd());
+        linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW);
+    }
+    if (linked != 0) {
         const int e = errno;
         file_.Close();
         errno = e;

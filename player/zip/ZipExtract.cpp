@@ -435,7 +435,8 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     }
     if (const int r = unzOpenCurrentFile(zip); r != UNZ_OK) return r;
 
-    const fsys::path native = state.names.Child(folder, relative.substr(sep == std::string::npos ? 0 : sep + 1), true);
+    const fsys::path native =
+        state.names.Child(folder, std::string_view(relative).substr(sep == std::string::npos ? 0 : sep + 1), true);
     // A name the index knows to be free is not looked up again: the link of a
     // new file never replaces what may have come there meanwhile.
     const plat::EntryKind present =

@@ -154,10 +154,16 @@ TEST_F(PathTest, NameIndexMatchesAsToNativePath) {
                  {"bilder", false}, {"BILDER.", false}, {"neu. . ", true}, {"Neu.", false}, {"\xC4.txt", true}};
     for (const Name& n : names)
         EXPECT_EQ(index.Child(folder, n.name, n.last), plat::ToNativePath(std::string("H:\\Case\\") + n.name)) << n.name;
+    // Whether a name is free, as far as the index knows.
+    EXPECT_FALSE(index.Absent(folder / "README"));
+    EXPECT_FALSE(index.Absent(folder / "Bilder"));
+    EXPECT_TRUE(index.Absent(folder / "Neu.txt"));
+    EXPECT_FALSE(index.Absent(dir / "fehlt" / "x"));
     // A file and a folder made after the listing.
     testenv::WriteFile("index/Case/Neu.txt", "new");
     index.Added(folder / "Neu.txt", false);
     EXPECT_EQ(index.Child(folder, "NEU.TXT", true), folder / "Neu.txt");
+    EXPECT_FALSE(index.Absent(folder / "Neu.txt"));
     fsys::create_directory(folder / "Ordner");
     index.Added(folder / "Ordner", true);
     EXPECT_EQ(index.Child(folder, "ordner", false), folder / "Ordner");
