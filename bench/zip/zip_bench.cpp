@@ -1,27 +1,37 @@
-// Unpacking a 64 MiB archive (16 files of 4 MiB, made by Info-ZIP zip) with
-// ExtractZipArchive against `unzip -qo` into a fresh folder, wall time.
+// Unpacking two archives made by Info-ZIP zip into a fresh folder: many small
+// entries (5,000 of 2 KB in 50 folders) and few large ones (64 of 1 MiB), each
+// by the qmvunzip program and by `unzip -qo`, both started as processes, wall
+// time, on one core. The runs of all four interleave in random order.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-
-#include "zip/ZipExtract.h"
-#include "fs/Path.h"
+#include <vector>
 
 extern char** environ;
 namespace fsys = std::filesystem;
 
 namespace {
 
-constexpr int kFiles = 16;
-constexpr size_t kFileSize = 4u << 20;
+struct Shape {
+    const char* name;
+    int files;
+    size_t size;
+    int folders;
+};
+constexpr Shape kShapes[] = {{"small", 5000, 2048, 50}, {"large", 64, 1u << 20, 1}};
+
+fsys::path Root() { return fsys::temp_directory_path() / ("qmv_zip_bench." + std::to_string(::getpid())); }
 
 int Spawn(std::vector<std::string> args, const fsys::path& dir = {}) {
     std::vector<char*> argv;
@@ -30,6 +40,8 @@ int Spawn(std::vector<std::string> args, const fsys::path& dir = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int r = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -40,67 +52,95 @@ int Spawn(std::vector<std::string> args, const fsys::path& dir = {}) {
 }
 
 // Text-like lines with random words: compresses about 3:1, like documents.
-const fsys::path& Archive() {
-    static const fsys::path archive = [] {
-        const fsys::path root = fsys::temp_directory_path() / "qmv_zip_bench";
-        fsys::remove_all(root);
-        fsys::create_directories(root / "daten");
-        std::mt19937 rng(7);
-        const char* words[] = {"Seite", "Bild", "Ton", "Archiv", "Kapitel", "Datei", "Ordner", "Text", "und", "der"};
-        for (int f = 0; f < kFiles; ++f) {
-            std::string data;
-            data.reserve(kFileSize);
-            while (data.size() < kFileSize) {
-                data += words[rng() % 10];
-                data += ' ';
-                data += std::to_string(rng() % 100000);
-                data += (rng() % 8 == 0) ? '\n' : ' ';
-            }
-            data.resize(kFileSize);
-            std::ofstream(root / "daten" / ("datei" + std::to_string(f) + ".txt"), std::ios::binary) << data;
-        }
-        const fsys::path zip = root / "bench.zip";
-        if (Spawn({"zip", "-qr", zip.string(), "daten"}, root) != 0) std::fprintf(stderr, "zip failed\n");
-        fsys::remove_all(root / "daten");
-        return zip;
-    }();
-    return archive;
+std::string Text(std::mt19937& rng, size_t size) {
+    static const char* words[] = {"Seite", "Bild", "Ton", "Archiv", "Kapitel", "Datei", "Ordner", "Text", "und", "der"};
+    std::string data;
+    data.reserve(size + 16);
+    while (data.size() < size) {
+        data += words[rng() % 10];
+        data += ' ';
+        data += std::to_string(rng() % 100000);
+        data += (rng() % 8 == 0) ? '\n' : ' ';
+    }
+    data.resize(size);
+    return data;
 }
 
-// The archive and the targets go when the run ends.
+const fsys::path& Archive(const Shape& shape) {
+    static fsys::path made[std::size(kShapes)];
+    fsys::path& zip = made[&shape - kShapes];
+    if (!zip.empty()) return zip;
+    const fsys::path tree = Root() / (std::string(shape.name) + ".tree");
+    std::mt19937 rng(7);
+    for (int f = 0; f < shape.files; ++f) {
+        const fsys::path folder = tree / "daten" / ("ordner" + std::to_string(f % shape.folders));
+        fsys::create_directories(folder);
+        std::ofstream(folder / ("datei" + std::to_string(f) + ".txt"), std::ios::binary) << Text(rng, shape.size);
+    }
+    zip = Root() / (std::string(shape.name) + ".zip");
+    if (Spawn({"zip", "-qr", zip.string(), "daten"}, tree) != 0) std::fprintf(stderr, "zip failed\n");
+    fsys::remove_all(tree);
+    return zip;
+}
+
+// The archives and the targets go when the run ends.
 struct Cleanup {
     ~Cleanup() {
         std::error_code ec;
-        fsys::remove_all(fsys::temp_directory_path() / "qmv_zip_bench", ec);
+        fsys::remove_all(Root(), ec);
     }
 } cleanup;
 
-fsys::path Target() { return fsys::temp_directory_path() / "qmv_zip_bench" / "ziel"; }
-
-void BM_ExtractZipArchive(benchmark::State& state) {
-    const std::string zip = plat::ToWindowsPath(Archive());
-    for (auto _ : state) {
-        state.PauseTiming();
-        fsys::remove_all(Target());
-        state.ResumeTiming();
-        if (ExtractZipArchive(zip, plat::ToWindowsPath(Target()), true, true) != 0) state.SkipWithError("extraction failed");
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * int64_t(kFileSize));
+std::string Qmvunzip() {
+    // Beside the benchmarks: build/bench/zip_bench -> build/bin/qmvunzip/qmvunzip.
+    std::error_code ec;
+    const fsys::path self = fsys::read_symlink("/proc/self/exe", ec);
+    return (self.parent_path().parent_path() / "bin" / "qmvunzip" / "qmvunzip").string();
 }
 
-void BM_InfoZipUnzip(benchmark::State& state) {
-    const std::string zip = Archive().string();
+void Unpack(benchmark::State& state, bool ours) {
+    const Shape& shape = kShapes[state.range(0)];
+    const std::string zip = Archive(shape).string();
+    const fsys::path target = Root() / "ziel";
+    const std::string program = ours ? Qmvunzip() : std::string("unzip");
     for (auto _ : state) {
         state.PauseTiming();
-        fsys::remove_all(Target());
+        fsys::remove_all(target);
+        ::sync();  // the last run's files do not reach the disk during this one
         state.ResumeTiming();
-        if (Spawn({"unzip", "-qo", zip, "-d", Target().string()}) != 0) state.SkipWithError("unzip failed");
+        const int code = ours ? Spawn({program, zip, target.string()})
+                              : Spawn({program, "-qo", zip, "-d", target.string()});
+        if (code != 0) state.SkipWithError("extraction failed");
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * int64_t(kFileSize));
+    state.SetLabel(std::to_string(shape.files) + " x " + std::to_string(shape.size) + " B");
+    state.SetBytesProcessed(int64_t(state.iterations()) * shape.files * int64_t(shape.size));
 }
+
+void BM_Qmvunzip(benchmark::State& state) { Unpack(state, true); }
+void BM_InfoZipUnzip(benchmark::State& state) { Unpack(state, false); }
 
 }  // namespace
 
-BENCHMARK(BM_ExtractZipArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_InfoZipUnzip)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK_MAIN();
+BENCHMARK(BM_Qmvunzip)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_InfoZipUnzip)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+int main(int argc, char** argv) {
+    // One core for the benchmark and the programs it starts (taskset -c 0).
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(0, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0) std::perror("sched_setaffinity");
+    // Five repetitions of each, interleaved, unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    std::string reps = "--benchmark_repetitions=5", mix = "--benchmark_enable_random_interleaving=true",
+                aggregates = "--benchmark_report_aggregates_only=true";
+    bool given = false;
+    for (int i = 1; i < argc; ++i) given = given || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    if (!given) args.insert(args.begin() + 1, {reps.data(), mix.data(), aggregates.data()});
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -161,7 +161,10 @@ int TTIF::ReadHeader(plat::ByteReader& file, const char* options) {
             default: break;
         }
     }
-    if (compression_ == 3 || compression_ == 4 || compression_ == 6 || fillOrder_ != 1 || planarConfig_ != 1 ||
+    // Only raw, LZW and PackBits strips are decoded; any other compression is
+    // refused here, before the strip sizes are weighed against it.
+    const bool knownCompression = compression_ == 1 || compression_ == 5 || compression_ == 32773;
+    if (!knownCompression || fillOrder_ != 1 || planarConfig_ != 1 ||
         extraSamples_ != 0 || (predictor_ != 1 && bitsPerSample_ != 8) || tileWidth_ != 0 || tileLength_ != 0 ||
         stripOffsetsCount_ == 0)
         return kErrUnsupported;

@@ -298,6 +298,26 @@ bool SetPermissionsNative(const fsys::path& native, unsigned perm) {
     return !native.empty() && ::chmod(native.c_str(), mode_t(perm & 07777)) == 0;
 }
 
+bool SyncFileSystems(const std::vector<fsys::path>& natives, std::string* cause) {
+    std::vector<dev_t> done;
+    for (const fsys::path& p : natives) {
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st{};
+        const bool seen = fd >= 0 && ::fstat(fd, &st) == 0 &&
+                          std::find(done.begin(), done.end(), st.st_dev) != done.end();
+        const bool ok = fd >= 0 && (seen || ::syncfs(fd) == 0);
+        const int e = errno;
+        if (fd >= 0) ::close(fd);
+        if (!ok) {
+            if (cause) *cause = ErrorText(e);
+            errno = e;
+            return false;
+        }
+        if (!seen) done.push_back(st.st_dev);
+    }
+    return true;
+}
+
 bool SetFileModifiedNative(const fsys::path& native, int64_t seconds) {
     if (native.empty()) return false;
     const timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), 0}};

@@ -121,6 +121,9 @@ bool RemoveFile(std::string_view winPath);
 bool RemoveFileNative(const std::filesystem::path& native);
 bool SetPermissionsNative(const std::filesystem::path& native, unsigned perm);
 bool SetFileModifiedNative(const std::filesystem::path& native, int64_t seconds);
+// Writes out everything still cached for the file systems that hold the given
+// paths (one syncfs per file system); false with the cause when one fails.
+bool SyncFileSystems(const std::vector<std::filesystem::path>& natives, std::string* cause = nullptr);
 // Removes an empty folder.
 bool RemoveFolder(std::string_view winPath);
 // Renames within a file system; replaceExisting false fails when the target exists.

@@ -197,6 +197,60 @@ fsys::path ToNativePath(std::string_view winPath) {
     return out;
 }
 
+NativeNameIndex::Names& NativeNameIndex::Listing(const fsys::path& folder) {
+    const auto [it, inserted] = folders_.try_emplace(folder.string());
+    Names& names = it->second;
+    if (!inserted) return names;
+    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) return names;
+    std::vector<std::string> all;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n != "." && n != "..") all.push_back(n);
+    }
+    ::closedir(d);
+    // The first name in byte order wins among names equal ignoring case, as in FindNoCase.
+    std::sort(all.begin(), all.end());
+    names.listed = true;
+    for (const std::string& n : all) Note(names, n);
+    return names;
+}
+
+void NativeNameIndex::Note(Names& names, const std::string& native) {
+    names.exact.insert(native);
+    const std::string key = ToLower1252(NativeNameTo1252(native));
+    const auto [it, inserted] = names.folded.try_emplace(key, native);
+    if (!inserted && native < it->second) it->second = native;
+}
+
+fsys::path NativeNameIndex::Child(const fsys::path& folder, std::string_view name, bool last) {
+    if (last) {
+        while (name.size() > 1 && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+    } else if (name.size() > 1 && name.back() == '.' && name[name.size() - 2] != '.') {
+        name.remove_suffix(1);
+    }
+    const std::string utf8 = NameFrom1252(name);
+    const Names& names = Listing(folder);
+    if (!names.listed || names.exact.count(utf8)) return folder / utf8;
+    const auto hit = names.folded.find(ToLower1252(name));
+    return folder / (hit == names.folded.end() ? utf8 : hit->second);
+}
+
+bool NativeNameIndex::Absent(const fsys::path& native) {
+    const Names& names = Listing(native.parent_path());
+    return names.listed && !names.exact.count(native.filename().string());
+}
+
+void NativeNameIndex::Added(const fsys::path& native, bool isFolder) {
+    const auto parent = folders_.find(native.parent_path().string());
+    if (parent != folders_.end() && parent->second.listed) Note(parent->second, native.filename().string());
+    if (isFolder) {
+        Names& names = folders_[native.string()];
+        names = Names{};
+        names.listed = true;
+    }
+}
+
 std::string CurrentFolder() {
     std::error_code ec;
     const fsys::path cwd = fsys::current_path(ec);

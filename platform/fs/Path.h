@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace plat {
 
@@ -30,6 +32,34 @@ std::string ToWindowsPath(const std::filesystem::path& native);
 // folder; "\x" lies on the current folder's drive. Empty for an unmapped letter,
 // a UNC name or an empty path.
 std::filesystem::path ToNativePath(std::string_view winPath);
+
+// ToNativePath's matching of one name in a folder, for many names in the same
+// few folders (unpacking an archive): each folder is listed once and the
+// entries the caller makes are noted, so a name is matched without reading its
+// folder again. Entries made by others after the first listing go unseen.
+class NativeNameIndex {
+public:
+    // The native path of the 1252 name inside folder, matched as ToNativePath
+    // matches a component: a last one (a file) loses its trailing periods and
+    // blanks, a folder its single trailing period; the existing entry of that
+    // name wins, else the first equal to it ignoring case, else the name as written.
+    std::filesystem::path Child(const std::filesystem::path& folder, std::string_view name1252, bool last);
+    // Notes an entry made at native (a new folder is known to be empty).
+    void Added(const std::filesystem::path& native, bool isFolder);
+    // True when native's folder was listed (or made) and holds no entry of
+    // that name as far as the index knows.
+    bool Absent(const std::filesystem::path& native);
+
+private:
+    struct Names {
+        bool listed = false;  // false: the folder could not be read, names are taken as written
+        std::unordered_set<std::string> exact;
+        std::unordered_map<std::string, std::string> folded;  // lower-cased 1252 -> first native name
+    };
+    Names& Listing(const std::filesystem::path& folder);
+    void Note(Names& names, const std::string& native);
+    std::unordered_map<std::string, Names> folders_;
+};
 
 // The current folder in Windows form (no trailing backslash except at a root).
 std::string CurrentFolder();

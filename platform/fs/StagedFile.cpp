@@ -92,7 +92,7 @@ bool StagedFile::Open(const fsys::path& target, std::string* cause, SpecialTarge
 bool StagedFile::Finish(std::string* cause) {
     if (finished_) return true;
     if (!file_.IsOpen()) return Failed(EBADF, cause);
-    bool ok = inPlace_ || (file_.SetPermissions(perm_) && file_.Sync());
+    bool ok = inPlace_ || (file_.SetPermissions(perm_) && (!sync_ || file_.Sync()));
     int e = ok ? 0 : errno;
     // Tests plant a failed sync for one target name.
     if (const char* failing = std::getenv("QMV_TEST_FAIL_SYNC"); ok && failing && target_.filename() == failing) {

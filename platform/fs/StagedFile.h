@@ -44,6 +44,9 @@ public:
     // Permission bits the file gets when finished (instead of the old file's,
     // or the umask's for a new one).
     void SetPermissions(unsigned perm) { perm_ = perm; }
+    // Whether Finish syncs the file (on unless turned off): off where no older
+    // file can be lost, or where the caller syncs many at once (SyncFileSystems).
+    void SetSync(bool on) { sync_ = on; }
     // Syncs, sets the permissions and closes; the temporary file stays until
     // Commit or Discard. False with errno set and the cause; then it is gone.
     bool Finish(std::string* cause = nullptr);
@@ -61,6 +64,7 @@ private:
     unsigned perm_ = 0644;
     bool inPlace_ = false;
     bool finished_ = false;
+    bool sync_ = true;
 };
 
 // Several staged files renamed one after another once all are written and

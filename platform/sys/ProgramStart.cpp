@@ -13,8 +13,6 @@ namespace {
 constexpr int kLowestPaintableDepth = 15;
 }  // namespace
 
-void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
-
 bool ScreenCanPaint() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return !screen || screen->depth() >= kLowestPaintableDepth;

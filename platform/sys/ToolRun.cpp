@@ -1,21 +1,16 @@
 #include "sys/ToolRun.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
-#include <QString>
-#include <QtGlobal>
-
 #include "fs/FileOps.h"
+#include "sys/ProgramStart.h"
 
 namespace plat {
 
-void DropQtNotices() {
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
-}
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 bool AsksForHelp(int argc, char** argv, HelpOption where) {
     if (where == HelpOption::Alone) return argc == 2 && std::strcmp(argv[1], "--help") == 0;

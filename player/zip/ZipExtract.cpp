@@ -2,16 +2,22 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include <cerrno>
+#include <cstring>
 
 #include "bytes/ByteReader.h"
 #include "foundation/FailureText.h"
 #include "foundation/TextHelpers.h"
+#include "fs/NewFile.h"
 #include "fs/SignalCleanup.h"
 #include "fs/StagedFile.h"
 #include "fs/FileOps.h"
@@ -39,6 +45,14 @@ constexpr plat::ResString kStrings[] = {
 };
 
 constexpr const char* kDamaged = "Das ZIP-Archiv ist besch\xE4" "digt.";
+constexpr const char* kNoArchive = "Die Datei ist kein ZIP-Archiv oder besch\xE4" "digt.";
+constexpr const char* kEmpty = "Das ZIP-Archiv ist leer.";
+constexpr const char* kEncrypted = "Das ZIP-Archiv enth\xE4lt den verschl\xFCsselten Eintrag \x84%s\x93.";
+// Bit 0 of an entry's flags: its data are encrypted.
+constexpr unsigned kFlagEncrypted = 0x1;
+// The end record: its signature, its size without the comment.
+constexpr char kEndSignature[] = "PK\x05\x06";
+constexpr size_t kEndRecord = 22;
 
 // Notes where and why the run failed (the first failure counts) and returns code.
 int32_t Fail(TUnzipRun* run, int32_t code, const std::string& path, const std::string& cause) {
@@ -135,32 +149,232 @@ bool UnicodePathField(const std::vector<unsigned char>& extra, const std::string
 
 int64_t DeclaredSize(const unz_file_info64& info) { return int64_t(info.uncompressed_size); }
 
-// True when every existing component from the target down to the output's
-// folder is a real folder (no link leads elsewhere).
-bool FoldersStayInside(const std::string& target, const std::string& relative) {
-    std::string path = target;
-    size_t start = 0;
-    for (;;) {
-        const size_t sep = relative.find('\\', start);
-        if (sep == std::string::npos) return true;
-        path += '\\';
-        path += relative.substr(start, sep - start);
-        start = sep + 1;
-        const fsys::path native = plat::ToNativePath(path);
-        if (native.empty()) return false;
-        const plat::EntryKind kind = plat::QueryPathNative(native, false).kind;
-        if (kind == plat::EntryKind::Missing) return true;  // the rest is still to be made
-        if (kind != plat::EntryKind::Folder) return false;
+// The archive as minizip reads it: positioned reads into two windows of the
+// file (the central directory and the entry data are each read in order), so
+// the many seeks of every entry cost no system calls.
+class ArchiveReader {
+public:
+    static constexpr size_t kWindow = 128 * 1024;
+
+    explicit ArchiveReader(plat::FileHandle file) : file_(std::move(file)), size_(file_.Size()) {}
+    bool Ok() const { return size_ >= 0; }
+
+    uLong Read(void* to, uLong n) {
+        // minizip reads headers byte by byte: those come from the last window at once.
+        if (last_ && pos_ >= last_->start && pos_ + int64_t(n) <= last_->start + int64_t(last_->length)) {
+            std::memcpy(to, last_->bytes.data() + (pos_ - last_->start), n);
+            pos_ += int64_t(n);
+            return n;
+        }
+        char* out = static_cast<char*>(to);
+        uLong done = 0;
+        while (done < n && pos_ < size_) {
+            const Window& w = WindowAt(pos_);
+            if (w.length == 0) break;
+            const size_t at = size_t(pos_ - w.start);
+            const size_t take = std::min<size_t>(w.length - at, n - done);
+            std::memcpy(out + done, w.bytes.data() + at, take);
+            done += uLong(take);
+            pos_ += int64_t(take);
+        }
+        return done;
     }
+    ZPOS64_T Tell() const { return ZPOS64_T(pos_); }
+    long Seek(ZPOS64_T offset, int origin) {
+        // minizip passes a step back as a wrapped-around offset, as fseeko takes it.
+        const int64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? pos_ : size_;
+        const int64_t step = int64_t(offset);
+        if ((step > 0 && base > INT64_MAX - step) || base + step < 0) return -1;
+        pos_ = base + step;
+        return 0;
+    }
+    int Error() const { return error_; }
+
+    static zlib_filefunc64_def Functions() {
+        zlib_filefunc64_def f{};
+        f.zopen64_file = [](voidpf, const void* name, int mode) -> voidpf {
+            if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+            auto reader = std::make_unique<ArchiveReader>(plat::OpenNativeFile(static_cast<const char*>(name), {}));
+            return reader->Ok() ? reader.release() : nullptr;
+        };
+        f.zread_file = [](voidpf, voidpf s, void* buf, uLong n) { return static_cast<ArchiveReader*>(s)->Read(buf, n); };
+        f.zwrite_file = [](voidpf, voidpf, const void*, uLong) -> uLong { return 0; };
+        f.ztell64_file = [](voidpf, voidpf s) { return static_cast<ArchiveReader*>(s)->Tell(); };
+        f.zseek64_file = [](voidpf, voidpf s, ZPOS64_T off, int origin) {
+            return static_cast<ArchiveReader*>(s)->Seek(off, origin);
+        };
+        f.zclose_file = [](voidpf, voidpf s) {
+            delete static_cast<ArchiveReader*>(s);
+            return 0;
+        };
+        f.zerror_file = [](voidpf, voidpf s) { return static_cast<ArchiveReader*>(s)->Error(); };
+        return f;
+    }
+
+private:
+    struct Window {
+        int64_t start = -1;
+        size_t length = 0;
+        uint64_t used = 0;
+        std::vector<char> bytes;
+    };
+    // The window holding pos, refilling the one used longest ago when none does.
+    const Window& WindowAt(int64_t pos) {
+        ++clock_;
+        for (Window& w : windows_)
+            if (w.start >= 0 && pos >= w.start && pos < w.start + int64_t(w.length)) {
+                w.used = clock_;
+                last_ = &w;
+                return w;
+            }
+        Window& w = windows_[0].used <= windows_[1].used ? windows_[0] : windows_[1];
+        last_ = &w;
+        w.bytes.resize(kWindow);
+        const int64_t got = file_.ReadAt(pos, w.bytes.data(), kWindow);
+        if (got < 0) error_ = errno ? errno : EIO;
+        w.start = pos;
+        w.length = got > 0 ? size_t(got) : 0;
+        w.used = clock_;
+        return w;
+    }
+
+    plat::FileHandle file_;
+    int64_t size_ = -1;
+    int64_t pos_ = 0;
+    int error_ = 0;
+    uint64_t clock_ = 0;
+    Window windows_[2];
+    const Window* last_ = nullptr;
+};
+
+// A whole archive of no entries: the end record alone (with its comment), which
+// minizip does not open.
+bool IsEmptyArchive(const fsys::path& native) {
+    const plat::EntryInfo entry = plat::QueryPathNative(native, true);
+    if (entry.kind != plat::EntryKind::File || entry.size < int64_t(kEndRecord) ||
+        entry.size > int64_t(kEndRecord) + 0xFFFF)
+        return false;
+    plat::FileHandle f = plat::OpenNativeFile(native, plat::NativeAccess{});
+    unsigned char end[kEndRecord];
+    if (!f || f.ReadAt(0, end, kEndRecord) != int64_t(kEndRecord)) return false;
+    const plat::ByteReader r(end, kEndRecord);
+    if (std::memcmp(end, kEndSignature, 4) != 0) return false;
+    // Disk numbers, entry counts, folder size and offset all 0; the comment fills the rest.
+    for (size_t i = 4; i < 20; ++i)
+        if (end[i] != 0) return false;
+    return int64_t(r.U16At(20)) == entry.size - int64_t(kEndRecord);
 }
 
-bool IsBelow(const fsys::path& inner, const fsys::path& root) {
-    auto i = inner.begin();
-    for (auto r = root.begin(); r != root.end(); ++r, ++i) {
-        if (r->empty()) continue;
-        if (i == inner.end() || *i != *r) return false;
+}  // namespace
+
+// What a run keeps from one entry to the next.
+struct TUnzipState {
+    std::string root;  // the target, without trailing separators
+    bool rootReady = false;
+    fsys::path rootNative;
+    plat::NativeNameIndex names;
+    // Folders below the target found to be real folders (or made), by their
+    // path relative to it as the entries spell it: each is checked once a run.
+    std::unordered_map<std::string, fsys::path> folders;
+    // The last entry time converted (entries of one archive mostly share a few).
+    uint32_t dosDate = 0;
+    int64_t modified = -1;
+    // While ExtractAllZipEntries runs, files that replace older ones wait here,
+    // written whole, for one sync before they are renamed over them.
+    bool batch = false;
+    std::vector<std::unique_ptr<plat::StagedFile>> replacing;
+    std::vector<std::string> replacingOutputs;
+};
+
+namespace {
+
+TUnzipState& StateOf(TUnzipRun* run, TUnzipState& local, const std::string& root) {
+    TUnzipState* state = &local;
+    if (run) {
+        if (!run->State) run->State = std::make_shared<TUnzipState>();
+        state = run->State.get();
     }
-    return true;
+    if (state->root != root || !state->rootReady) {
+        state->root = root;
+        state->rootReady = false;
+        state->folders.clear();
+        state->names = plat::NativeNameIndex();
+    }
+    return *state;
+}
+
+// Makes the target's missing folders and notes its native path.
+int32_t PrepareRoot(TUnzipState& state, TUnzipRun* run) {
+    if (state.rootReady) return kUnzipOk;
+    if (!MakeFoldersOf(state.root + "\\", run)) return kUnzipFailed;
+    state.rootNative = plat::ToNativePath(state.root);
+    if (state.rootNative.empty()) return Fail(run, kUnzipFailed, state.root, CauseText(ENOENT));
+    state.rootReady = true;
+    return kUnzipOk;
+}
+
+// The native folder of relative (backslashes; "" is the target). Every
+// existing component must be a real folder (a link or a file there makes the
+// entry unsafe: -202); missing ones are made and noted.
+int32_t FolderOf(TUnzipState& state, const std::string& relative, TUnzipRun* run, fsys::path& out) {
+    if (relative.empty()) {
+        out = state.rootNative;
+        return kUnzipOk;
+    }
+    if (const auto known = state.folders.find(relative); known != state.folders.end()) {
+        out = known->second;
+        return kUnzipOk;
+    }
+    const size_t sep = relative.rfind('\\');
+    fsys::path parent;
+    if (const int32_t r = FolderOf(state, sep == std::string::npos ? std::string() : relative.substr(0, sep), run, parent);
+        r != kUnzipOk)
+        return r;
+    const std::string_view name = std::string_view(relative).substr(sep == std::string::npos ? 0 : sep + 1);
+    if (name == "..") return kUnzipUnsafeEntry;
+    if (name.empty() || name == ".") {
+        out = parent;
+    } else {
+        out = state.names.Child(parent, name, false);
+        errno = 0;
+        const plat::EntryKind kind = plat::QueryPathNative(out, false).kind;
+        if (kind == plat::EntryKind::Missing) {
+            const std::string folder = state.root + "\\" + relative;
+            std::string cause;
+            if (errno != ENOENT || !plat::MakeFolderPathNative(out, &cause))
+                return Fail(run, kUnzipFailed, folder, CauseText(errno ? errno : ENOTDIR));
+            if (run) run->MadeFolders.push_back(folder);
+            plat::NoteMadeFolder(out.string());
+            state.names.Added(out, true);
+        } else if (kind != plat::EntryKind::Folder) {
+            return kUnzipUnsafeEntry;
+        }
+    }
+    state.folders.emplace(relative, out);
+    return kUnzipOk;
+}
+
+// Syncs the waiting replacements once and renames each over its old file, in
+// the order written; gives result, or the first failure of these steps when
+// result is 0. A replacement not renamed leaves its old file as it was.
+int32_t PlaceReplacements(TUnzipRun& run, int32_t result) {
+    TUnzipState& state = *run.State;
+    state.batch = false;
+    int32_t placed = kUnzipOk;
+    if (!state.replacing.empty()) {
+        std::vector<fsys::path> folders;
+        for (const auto& f : state.replacing) folders.push_back(f->Target().parent_path());
+        std::string cause;
+        if (!plat::SyncFileSystems(folders, &cause)) {
+            placed = Fail(&run, kUnzipFailed, state.replacingOutputs.front(), CauseText(errno));
+        } else {
+            for (size_t i = 0; i < state.replacing.size() && placed == kUnzipOk; ++i)
+                if (!state.replacing[i]->Commit()) placed = Fail(&run, kUnzipFailed, state.replacingOutputs[i], CauseText(errno));
+        }
+    }
+    state.replacing.clear();
+    state.replacingOutputs.clear();
+    return result != kUnzipOk ? result : placed;
 }
 
 }  // namespace
@@ -203,36 +417,67 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     if (!buffer) return kUnzipNoMemory;
     if (ShortName(name).empty()) return kUnzipOk;
 
-    std::string relative;
-    ReplaceChar(UsedName(name, withoutPaths), relative, '/', '\\');
+    const std::string relative = plat::ToBackslashes(UsedName(name, withoutPaths));
     const std::string root = WithoutTrailingSeparators(target);
     const std::string output = root + "\\" + relative;
-    if (!FoldersStayInside(root, relative)) {
-        if (run) run->RejectedEntry = name;
-        return kUnzipUnsafeEntry;
-    }
-    if (!MakeFoldersOf(output, run)) return kUnzipFailed;
+    TUnzipState local;
+    TUnzipState& state = StateOf(run, local, root);
+    const size_t sep = relative.rfind('\\');
+    fsys::path folder;
+    int32_t made = PrepareRoot(state, run);
+    if (made == kUnzipOk) made = FolderOf(state, sep == std::string::npos ? std::string() : relative.substr(0, sep), run, folder);
+    if (made == kUnzipUnsafeEntry && run) run->RejectedEntry = name;
+    if (made != kUnzipOk) return made;
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) return kUnzipBadMethod;
+    // Without a password its data cannot be had; the cause names it (the archive is the path).
+    if (info.flag & kFlagEncrypted) {
+        if (run && run->FailedPath.empty() && run->Cause.empty()) {
+            run->Cause = kEncrypted;
+            run->Cause.replace(run->Cause.find("%s"), 2, name);
+        }
+        return kUnzipFailed;
+    }
     if (const int r = unzOpenCurrentFile(zip); r != UNZ_OK) return r;
 
-    const fsys::path native = plat::ToNativePath(output);
-    const fsys::path realRoot = plat::ResolvedPathNative(plat::ToNativePath(root));
-    const fsys::path realFolder = native.empty() ? fsys::path() : plat::ResolvedPathNative(native.parent_path());
-    if (native.empty() || realRoot.empty() || realFolder.empty() || !IsBelow(realFolder, realRoot)) {
-        unzCloseCurrentFile(zip);
-        if (run) run->RejectedEntry = name;
-        return kUnzipUnsafeEntry;
-    }
-    const plat::EntryKind present = plat::QueryPathNative(native, false).kind;
+    const fsys::path native =
+        state.names.Child(folder, std::string_view(relative).substr(sep == std::string::npos ? 0 : sep + 1), true);
+    // A name the index knows to be free is not looked up again: the link of a
+    // new file never replaces what may have come there meanwhile.
+    const plat::EntryKind present =
+        state.names.Absent(native) ? plat::EntryKind::Missing : plat::QueryPathNative(native, false).kind;
     if (!overwrite && present != plat::EntryKind::Missing) return unzCloseCurrentFile(zip);
 
-    // Written beside the old file and renamed over it when whole; a link in its place is refused.
-    plat::StagedFile out;
-    if (present == plat::EntryKind::Link || !out.Open(native, nullptr, plat::SpecialTarget::WriteInPlace)) {
+    // A new file is made without a name and linked to it when whole; it needs
+    // no sync, as no older file can be lost. A replacement is written beside the
+    // old file and renamed over it when whole, synced first together with all
+    // the run's others. A link in the output's place is refused.
+    const bool replacing = present != plat::EntryKind::Missing;
+    const bool executable = (info.version >> 8) == 3 && ((info.external_fa >> 16) & 0111);
+    plat::UnnamedNewFile fresh;
+    const bool unnamed = !replacing && fresh.Open(native, executable ? 0777 : 0666);
+    auto staged = std::make_unique<plat::StagedFile>();
+    plat::StagedFile& out = *staged;
+    out.SetSync(replacing && !state.batch);
+    if (!unnamed &&
+        (present == plat::EntryKind::Link || !out.Open(native, nullptr, plat::SpecialTarget::WriteInPlace))) {
         const std::string cause = CauseText(present == plat::EntryKind::Link ? ELOOP : errno);
         unzCloseCurrentFile(zip);
         return Fail(run, kUnzipFailed, output, cause);
     }
+    plat::FileHandle& file = unnamed ? fresh.File() : out.File();
+    // Puts the finished file in its place, or leaves it to the run's batch.
+    auto place = [&]() {
+        if (unnamed || !replacing) {
+            if (unnamed ? !fresh.Commit() : !out.Commit()) return false;
+            state.names.Added(native, false);
+            return true;
+        }
+        if (!state.batch || out.InPlace()) return out.Commit();
+        if (!out.Finish()) return false;
+        state.replacing.push_back(std::move(staged));
+        state.replacingOutputs.push_back(output);
+        return true;
+    };
     const int64_t declared = DeclaredSize(info);
     int64_t written = 0;
     for (;;) {
@@ -246,7 +491,7 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
             unzCloseCurrentFile(zip);
             return kUnzipFailed;
         }
-        if (!out.File().Write(buffer.get(), size_t(n))) {
+        if (!file.Write(buffer.get(), size_t(n))) {
             const std::string cause = CauseText(errno);
             unzCloseCurrentFile(zip);
             return Fail(run, kUnzipWriteShort, output, cause);
@@ -254,7 +499,7 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
         written += n;
         if (run && run->EscapeDown && run->EscapeDown()) {
             unzCloseCurrentFile(zip);
-            out.Commit();
+            place();
             return kUnzipCancelled;
         }
         if (run && run->Progress) run->Progress(total, n);
@@ -263,17 +508,26 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
         unzCloseCurrentFile(zip);
         return kUnzipFailed;
     }
-    // Programs stay executable (Unix modes of the entry).
-    if ((info.version >> 8) == 3 && ((info.external_fa >> 16) & 0111)) out.SetPermissions(0755);
+    // Programs stay executable (Unix modes of the entry); the entry's time is set on the open file.
+    if (executable) {
+        if (unnamed) file.SetPermissions(0755);
+        else out.SetPermissions(0755);
+    }
+    if (state.dosDate != uint32_t(info.dosDate)) {
+        state.dosDate = uint32_t(info.dosDate);
+        state.modified = plat::DosDateTimeToUnix(state.dosDate);
+    }
+    if (state.modified >= 0 && (unnamed || !out.InPlace())) file.SetModified(state.modified);
     const int r = unzCloseCurrentFile(zip);
     if (r != UNZ_OK) return r;
-    if (!out.Commit()) return Fail(run, kUnzipFailed, output, CauseText(errno));
-    SetFileTimeFromDos(output, uint32_t(info.dosDate));
+    if (!place()) return Fail(run, kUnzipFailed, output, CauseText(errno));
     return kUnzipOk;
 }
 
 int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withoutPaths, bool overwrite,
-                             TUnzipRun* run) {
+                             TUnzipRun* given) {
+    TUnzipRun own;
+    TUnzipRun* run = given ? given : &own;
     unz_global_info64 global{};
     if (const int r = unzGetGlobalInfo64(zip, &global); r != UNZ_OK) return r;
 
@@ -285,12 +539,12 @@ int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withou
         unz_file_info64 info{};
         std::string name;
         if (!CurrentZipEntryName(zip, name, &info)) {
-            if (run) run->RejectedEntry = name;
+            run->RejectedEntry = name;
             return kUnzipUnsafeEntry;
         }
         const bool folder = ShortName(name).empty();
         if (IsLinkEntry(info) || (!folder && IsUnsafeName(UsedName(name, withoutPaths)))) {
-            if (run) run->RejectedEntry = name;
+            run->RejectedEntry = name;
             return kUnzipUnsafeEntry;
         }
         total += DeclaredSize(info);
@@ -300,12 +554,14 @@ int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withou
     r = unzGoToFirstFile(zip);
     if (r == UNZ_END_OF_LIST_OF_FILE) return kUnzipOk;
     if (r != UNZ_OK) return r;
+    run->State = std::make_shared<TUnzipState>();
+    run->State->batch = true;
     for (;;) {
         if (const int32_t e = ExtractCurrentZipEntry(zip, total, target, withoutPaths, overwrite, run); e != 0)
-            return e;
+            return PlaceReplacements(*run, e);
         r = unzGoToNextFile(zip);
-        if (r == UNZ_END_OF_LIST_OF_FILE) return kUnzipOk;
-        if (r != UNZ_OK) return r;
+        if (r == UNZ_END_OF_LIST_OF_FILE) return PlaceReplacements(*run, kUnzipOk);
+        if (r != UNZ_OK) return PlaceReplacements(*run, r);
     }
 }
 
@@ -321,8 +577,9 @@ int32_t ExtractZipArchive(const std::string& archive, const std::string& target,
     const plat::EntryKind kind = plat::QueryPathNative(native, true).kind;
     if (kind == plat::EntryKind::Missing) return Fail(run, kUnzipFailed, archive, CauseText(errno ? errno : ENOENT));
     if (kind == plat::EntryKind::Folder) return Fail(run, kUnzipFailed, archive, CauseText(EISDIR));
-    unzFile zip = unzOpen64(native.c_str());
-    if (!zip) return Fail(run, kUnzipFailed, archive, "Die Datei ist kein ZIP-Archiv oder besch\xE4" "digt.");
+    zlib_filefunc64_def reading = ArchiveReader::Functions();
+    unzFile zip = unzOpen2_64(native.c_str(), &reading);
+    if (!zip) return Fail(run, kUnzipFailed, archive, IsEmptyArchive(native) ? kEmpty : kNoArchive);
     std::string folder = target;
     if (folder.empty()) {
         const size_t sep = archive.find_last_of("\\/");
@@ -334,9 +591,13 @@ int32_t ExtractZipArchive(const std::string& archive, const std::string& target,
     unzClose(zip);
     if (result != kUnzipOk && result != kUnzipCancelled) {
         // The text of an unsupported method or a rejected entry says why.
+        // A cause noted without a path is the archive's.
         const bool told = result == kUnzipBadMethod || result == kUnzipUnsafeEntry;
-        Fail(run, result, archive,
-             told ? std::string() : result == kUnzipNoMemory ? std::string("Zu wenig Arbeitsspeicher.") : std::string(kDamaged));
+        if (run->FailedPath.empty()) {
+            run->FailedPath = archive;
+            if (run->Cause.empty() && !told)
+                run->Cause = result == kUnzipNoMemory ? std::string("Zu wenig Arbeitsspeicher.") : std::string(kDamaged);
+        }
         for (auto f = run->MadeFolders.rbegin(); f != run->MadeFolders.rend(); ++f) plat::RemoveFolder(*f);
     }
     return result;

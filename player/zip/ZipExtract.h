@@ -4,6 +4,7 @@
 // as it will be used; outputs never leave the target folder.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ enum : int32_t {
     kUnzipUnsafeEntry = -202,
 };
 
+struct TUnzipState;
+
 // What a run reports to and asks of its caller; every member may be empty.
 struct TUnzipRun {
     // The progress of the run: total -1 starts, -2 ends; else the total of
@@ -33,10 +36,14 @@ struct TUnzipRun {
     std::string RejectedEntry;
     // Where a failed run stopped (Windows form: the archive, or a file or folder
     // it wrote) and why (German, 1252; empty where the result's text says it).
+    // A cause noted while the path is still empty is the archive's.
     std::string FailedPath;
     std::string Cause;
     // The folders the run made, in order; a failed run removes those left empty.
     std::vector<std::string> MadeFolders;
+    // Kept from one entry to the next (folders checked, replacements waiting);
+    // ExtractAllZipEntries starts it afresh.
+    std::shared_ptr<TUnzipState> State;
 };
 
 // target empty: the archive's folder. The result is 0 or one of the codes above

@@ -1,7 +1,8 @@
 // qmvunzip [--flat] [--keep-existing] ARCHIVE.zip TARGETDIR
 // Unpacks an archive as the player's ZIP action does (paths kept, existing
 // files replaced unless told otherwise) and prints the result's message on
-// standard error; a failure names the file at fault and the cause before it.
+// standard error; a failure names the file at fault (as the command line named
+// it) and the cause before it.
 // Exit 0 when everything was unpacked, else 1.
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,26 @@
 
 namespace {
 constexpr char kUsage[] = "usage: qmvunzip [--flat] [--keep-existing] ARCHIVE.zip TARGETDIR\n";
+
+// The path at fault as the command line named it: the archive and the target
+// as given, a file or folder below the target under the target's given name;
+// any other path (a folder made above the target) as its native path.
+std::string ShownPath(const std::string& failed, const std::string& archive, const std::string& givenArchive,
+                      const std::string& target, std::string givenTarget) {
+    if (failed == archive) return givenArchive;
+    std::string root = target;
+    while (root.size() > 3 && root.back() == '\\') root.pop_back();
+    if (failed == root) return givenTarget;
+    if (failed.size() > root.size() + 1 && failed.compare(0, root.size(), root) == 0 && failed[root.size()] == '\\') {
+        std::string rest = failed.substr(root.size() + 1);
+        for (char& c : rest)
+            if (c == '\\') c = '/';
+        while (givenTarget.size() > 1 && givenTarget.back() == '/') givenTarget.pop_back();
+        return givenTarget + (givenTarget.back() == '/' ? "" : "/") + plat::Cp1252ToUtf8(rest);
+    }
+    const std::filesystem::path native = plat::ToNativePath(failed);
+    return native.empty() ? plat::Cp1252ToUtf8(failed) : native.string();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,8 +68,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", text.c_str());
         return 0;
     }
-    const std::filesystem::path native = plat::ToNativePath(run.FailedPath.empty() ? archive : run.FailedPath);
-    const std::string at = native.empty() ? std::string(argv[i]) : native.string();
+    const std::string at =
+        ShownPath(run.FailedPath.empty() ? archive : run.FailedPath, archive, argv[i], target, argv[i + 1]);
     if (run.Cause.empty())
         std::fprintf(stderr, "qmvunzip: %s: %s\n", at.c_str(), text.c_str());
     else

@@ -635,6 +635,28 @@ TEST(TifReader, HeaderCases) {
     EXPECT_EQ(Px8(be, 1, 0), 0x34);
 }
 
+// Strips packed by a method the reader lacks are smaller than their rows: the
+// compression is refused as unsupported, not as a file that ends early.
+TEST(TifReader, OtherCompressionsAreUnsupportedWhateverTheStripSizes) {
+    const uint32_t dataAt = 8 + 2 + 12 * 9 + 4;
+    auto file = [&](uint32_t compression, uint32_t byteCount) {
+        return Tiff(true,
+                    {{256, 3, 1, 64}, {257, 3, 1, 64}, {258, 3, 1, 8}, {259, 3, 1, compression}, {262, 3, 1, 1},
+                     {273, 4, 1, dataAt}, {277, 3, 1, 1}, {279, 4, 1, byteCount}, {317, 3, 1, 2}},
+                    std::string(16, '\x55'));
+    };
+    // CCITT 1D, old and new JPEG, Deflate (both numbers), JBIG, LZMA, an unknown number.
+    for (const uint32_t compression : {2u, 6u, 7u, 8u, 32946u, 34661u, 34925u, 65000u}) {
+        for (const uint32_t byteCount : {16u, 9999u}) {
+            img::TTIF r;
+            EXPECT_EQ(LoadBytes(r, file(compression, byteCount)), 2) << compression << " " << byteCount;
+        }
+    }
+    // The same strip stored raw is too short for its rows.
+    img::TTIF raw;
+    EXPECT_EQ(LoadBytes(raw, file(1, 16)), 7);
+}
+
 TEST(TifReader, GreyRampsAndResolution) {
     // 4-bit white-is-zero: table from 255 down to 0 in steps of 17.
     const uint32_t dataAt = 8 + 2 + 12 * 10 + 4;

@@ -136,6 +136,42 @@ TEST_F(PathTest, ComponentsMatchIgnoringCaseExactFirst) {
     EXPECT_TRUE(plat::ToNativePath("").empty());
 }
 
+// The index matches a name in a folder as ToNativePath does, listing the folder
+// once; what the caller makes is found by later names in any case.
+TEST_F(PathTest, NameIndexMatchesAsToNativePath) {
+    const auto dir = testenv::MakeDir("index");
+    testenv::WriteFile("index/Case/readme", "lower");
+    testenv::WriteFile("index/Case/README", "upper");
+    testenv::WriteFile("index/Case/Gr\xC3\xB6\xC3\x9F" "e.bmp", "utf8 name");
+    testenv::WriteFile("index/Case/Bilder/a", "a");
+    setenv("QMV_DRIVE_H", dir.c_str(), 1);
+    plat::NativeNameIndex index;
+    const auto folder = dir / "Case";
+    struct Name {
+        const char* name;
+        bool last;
+    } names[] = {{"README", true}, {"readme", true}, {"ReadMe", true}, {"GR\xD6\xDF" "E.BMP", true},
+                 {"bilder", false}, {"BILDER.", false}, {"neu. . ", true}, {"Neu.", false}, {"\xC4.txt", true}};
+    for (const Name& n : names)
+        EXPECT_EQ(index.Child(folder, n.name, n.last), plat::ToNativePath(std::string("H:\\Case\\") + n.name)) << n.name;
+    // Whether a name is free, as far as the index knows.
+    EXPECT_FALSE(index.Absent(folder / "README"));
+    EXPECT_FALSE(index.Absent(folder / "Bilder"));
+    EXPECT_TRUE(index.Absent(folder / "Neu.txt"));
+    EXPECT_FALSE(index.Absent(dir / "fehlt" / "x"));
+    // A file and a folder made after the listing.
+    testenv::WriteFile("index/Case/Neu.txt", "new");
+    index.Added(folder / "Neu.txt", false);
+    EXPECT_EQ(index.Child(folder, "NEU.TXT", true), folder / "Neu.txt");
+    EXPECT_FALSE(index.Absent(folder / "Neu.txt"));
+    fsys::create_directory(folder / "Ordner");
+    index.Added(folder / "Ordner", true);
+    EXPECT_EQ(index.Child(folder, "ordner", false), folder / "Ordner");
+    EXPECT_EQ(index.Child(folder / "Ordner", "x", true), folder / "Ordner" / "x");
+    // A folder that cannot be listed keeps names as written.
+    EXPECT_EQ(index.Child(dir / "fehlt", "README", true), dir / "fehlt" / "README");
+}
+
 TEST_F(PathTest, UnmappableNativeNamesListAsQuestionMarks) {
     testenv::WriteFile("names/\xE6\x97\xA5.txt", "cjk");
     setenv("QMV_DRIVE_H", (testenv::Root() / "names").c_str(), 1);

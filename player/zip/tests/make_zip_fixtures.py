@@ -104,3 +104,15 @@ env = dict(os.environ, TZ="UTC")
 subprocess.run(["zip", "-qr", "-X", os.path.abspath(path("nested.zip")), "docs"], cwd=tree, check=True, env=env)
 subprocess.run(["zip", "-qy", "-X", os.path.abspath(path("link.zip")), "docs/b.txt", "link"], cwd=tree,
                check=True, env=env)
+
+# Info-ZIP's traditional encryption on the second entry; an archive of no entries (the end record
+# alone), with and without a comment.
+for name, data in (("offen.txt", b"offen"), ("geheim.txt", b"geheim " * 40)):
+    with open(os.path.join(tree, name), "wb") as f:
+        f.write(data)
+subprocess.run(["zip", "-q", "-X", os.path.abspath(path("encrypted.zip")), "offen.txt"], cwd=tree, check=True, env=env)
+subprocess.run(["zip", "-q", "-X", "-P", "kennwort", os.path.abspath(path("encrypted.zip")), "geheim.txt"], cwd=tree,
+               check=True, env=env)
+zipfile.ZipFile(path("empty.zip"), "w").close()
+with zipfile.ZipFile(path("empty_comment.zip"), "w") as z:
+    z.comment = b"nichts"

@@ -92,6 +92,9 @@ std::vector<Case> Cases() {
         {"all present, overwrite off", "stored.zip", true, false, 0,
          {{"eins.txt", "x"}, {"zwei.txt", "y"}, {"drei.txt", "z"}}, "",
          {{"eins.txt", "x"}, {"zwei.txt", "y"}, {"drei.txt", "z"}}},
+        {"old files replaced", "stored.zip", true, true, 0,
+         {{"eins.txt", std::string(100, '1')}, {"zwei.txt", std::string(100, '2')}, {"drei.txt", std::string(100, '3')}},
+         "", {{"eins.txt", "x"}, {"drei.txt", "z"}}},
         {"method 6 keeps earlier entries", "implode.zip", true, true, -107, {{"eins.txt", std::string(100, '1')}}},
         {"good", "good.zip", true, true, 0,
          {{"readme.txt", readme}, {"bilder/logo.bin", kBig}, {"bilder/leer.txt", ""}, {"disk1/SETUP.EXE", "MZ"}, {"disk1/setup", "#!/bin/sh\n"}}},
@@ -168,6 +171,39 @@ TEST_F(ZipExtractTest, MessagesByResult) {
     for (const M& m : cases) EXPECT_EQ(UnzipResultMessage(m.result).rfind(m.start, 0), 0u) << m.result;
     EXPECT_EQ(UnzipResultMessage(-202, "../x"),
               "Das ZIP-Archiv enth\xE4lt den unzul\xE4ssigen Eintrag \x84../x\x93 und wurde nicht entpackt.");
+}
+
+// Failures whose cause lies in the archive name the archive and say why.
+TEST_F(ZipExtractTest, CausesOfTheArchive) {
+    const std::string damaged = "Das ZIP-Archiv ist besch\xE4" "digt.";
+    struct C {
+        const char* zip;
+        int32_t result;
+        std::string cause;
+        std::map<std::string, std::string> after;
+    } cases[] = {
+        {"encrypted.zip", -200, "Das ZIP-Archiv enth\xE4lt den verschl\xFCsselten Eintrag \x84geheim.txt\x93.",
+         {{"offen.txt", "offen"}}},
+        {"empty.zip", -200, "Das ZIP-Archiv ist leer.", {}},
+        {"empty_comment.zip", -200, "Das ZIP-Archiv ist leer.", {}},
+        {"truncated.zip", -200, "Die Datei ist kein ZIP-Archiv oder besch\xE4" "digt.", {}},
+        {"flipped.zip", -105, damaged, {{"ok.txt", "ok"}}},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.zip);
+        const fsys::path target = Fresh() / "ziel";
+        TUnzipRun run;
+        EXPECT_EQ(ExtractZipArchive(Win(Zip(c.zip)), Win(target), true, true, &run), c.result);
+        EXPECT_EQ(run.FailedPath, Win(Zip(c.zip)));
+        EXPECT_EQ(run.Cause, c.cause);
+        EXPECT_EQ(Tree(target), c.after);
+    }
+    // An end record whose comment is missing is no archive.
+    const fsys::path fake = Fresh() / "fake.zip";
+    testenv::WriteFile(fsys::relative(fake, testenv::Root()), std::string("PK\x05\x06", 4) + std::string(16, '\0') + std::string("\x05\0", 2));
+    TUnzipRun run;
+    EXPECT_EQ(ExtractZipArchive(Win(fake), Win(fake.parent_path() / "ziel"), true, true, &run), -200);
+    EXPECT_EQ(run.Cause, "Die Datei ist kein ZIP-Archiv oder besch\xE4" "digt.");
 }
 
 TEST_F(ZipExtractTest, GoodArchivesEqualUnzipAndZipinfoTimes) {

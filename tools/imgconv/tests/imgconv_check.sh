@@ -19,6 +19,16 @@ open('photo.png', 'wb').write(b'\x89PNG\r\n\x1a\n' + bytes(64))
 open('old.bmp', 'wb').write(b'the previous output')
 PY
 : > empty.bmp
+# TIFF files packed by methods the reader lacks, made by ImageMagick and libtiff's tiffcp: ImageMagick's
+# default for a PNG source (Deflate), Deflate with the predictor, JPEG, CCITT group 4; tiffcp's Deflate,
+# JPEG (YCbCr) and Zstandard.
+convert -size 40x30 gradient:red-blue -depth 8 src.ppm && convert src.ppm src.png &&
+    convert src.png default.tif && convert src.ppm -compress Zip zip.tif &&
+    convert src.ppm -compress JPEG jpeg.tif && convert src.ppm -monochrome -compress Group4 g4.tif &&
+    convert src.ppm -compress None raw.tif && tiffcp -c zip raw.tif tiffcp-zip.tif &&
+    tiffcp -c jpeg raw.tif tiffcp-jpeg.tif && tiffcp -c zstd raw.tif tiffcp-zstd.tif ||
+    tool_fail "TIFF fixtures" "convert or tiffcp failed"
+rm -f src.ppm src.png
 # Special files through links of our own: a tool that replaced them replaces only the links.
 ln -s /dev/stdout stdout
 mkdir folder.bmp
@@ -29,6 +39,20 @@ tool_case "missing input" 8 '^imgconv: nope\.bmp: No such file or directory$' "$
 tool_case "empty input" 7 '^imgconv: empty\.bmp: empty file$' "$imgconv" empty.bmp old.bmp
 tool_case "random bytes" 5 '^imgconv: noise\.bmp: not a picture of the kind its extension names$' "$imgconv" noise.bmp old.bmp
 tool_case "file ends early" 7 '^imgconv: short\.bmp: the file ends early$' "$imgconv" short.bmp old.bmp
+# The reader's code 2 (not supported) is also the exit code of a wrong call; here it comes without the usage.
+for tif in default zip jpeg g4 tiffcp-zip tiffcp-jpeg tiffcp-zstd; do
+    case_failed=0
+    before=$(tool_state)
+    "$imgconv" "$tif.tif" old.bmp </dev/null >"$out/stdout" 2>"$out/stderr"
+    code=$?
+    [ "$code" = 2 ] || tool_fail "TIFF $tif" "exit $code, want 2: $(cat "$out/stderr")"
+    [ "$(cat "$out/stderr")" = "imgconv: $tif.tif: a picture variant that is not read" ] ||
+        tool_fail "TIFF $tif" "stderr: $(cat "$out/stderr")"
+    [ "$before" = "$(tool_state)" ] || tool_fail "TIFF $tif" "the work folder changed"
+    [ "$case_failed" = 1 ] || echo "ok TIFF $tif"
+done
+tool_case "TIFF raw" 0 '' "$imgconv" raw.tif out.bmp
+rm -f out.bmp
 tool_case "kind not read" 99 '^imgconv: photo\.png: unknown picture kind' "$imgconv" photo.png old.bmp
 tool_case "folder as input" 8 '^imgconv: folder\.bmp: is a folder$' "$imgconv" folder.bmp old.bmp
 tool_case "folder as output" 8 '^imgconv: folder\.bmp: Is a directory$' "$imgconv" good.bmp folder.bmp

@@ -21,11 +21,17 @@ open('crc.zip', 'wb').write(data)
 with zipfile.ZipFile('unsafe.zip', 'w') as z:
     z.writestr('../x', 'evil')
 open('photo.zip', 'wb').write(b'\x89PNG\r\n\x1a\n' + bytes(64))
+zipfile.ZipFile('leer.zip', 'w').close()
+with zipfile.ZipFile('leer-kommentar.zip', 'w') as z:
+    z.comment = b'nichts drin'
 os.makedirs('ziel')
 open('ziel/a.txt', 'w').write('old')
 open('ziel/big.bin', 'w').write('old')
 open('file', 'w').write('a file')
 PY
+# Info-ZIP's traditional encryption, one entry.
+echo geheim > geheim.txt && zip -q -P kennwort geheim.zip geheim.txt && rm geheim.txt ||
+    tool_fail "fixtures" "zip -P failed"
 failed='W.hrend des Entpackvorgangs ist ein Fehler aufgetreten!$'
 # The cause in words, before the message (the system's text or what is wrong with the archive).
 cause='.*[^ :]: '
@@ -33,22 +39,31 @@ cause='.*[^ :]: '
 tool_help "$qmvunzip"
 tool_case "one argument" 2 '^usage: ' "$qmvunzip" good.zip
 tool_case "unknown option" 2 '^usage: ' "$qmvunzip" --fast good.zip ziel
-tool_case "missing archive" 1 "^qmvunzip: $work/fehlt\.zip: $cause$failed" \
+# Paths are named as the command line gave them.
+tool_case "missing archive" 1 "^qmvunzip: fehlt\.zip: $cause$failed" \
     "$qmvunzip" fehlt.zip ziel
-tool_case "not an archive" 1 "^qmvunzip: $work/photo\.zip: $cause$failed" "$qmvunzip" photo.zip ziel
-tool_case "folder as archive" 1 "^qmvunzip: $work/ziel: $cause$failed" "$qmvunzip" ziel ziel
-tool_case "CRC error" 1 "^qmvunzip: $work/crc\.zip: $cause$failed" "$qmvunzip" crc.zip ziel
-tool_case "target is a file" 1 "^qmvunzip: $work/file: $cause$failed" "$qmvunzip" good.zip file
-tool_case "unsafe entry" 1 "^qmvunzip: $work/unsafe\.zip: Das ZIP-Archiv enth.lt den unzul.ssigen Eintrag .\.\./x. " \
+tool_case "not an archive" 1 "^qmvunzip: \./photo\.zip: Die Datei ist kein ZIP-Archiv oder besch.digt\.: $failed" \
+    "$qmvunzip" ./photo.zip ziel
+tool_case "empty archive" 1 "^qmvunzip: leer\.zip: Das ZIP-Archiv ist leer\.: $failed" "$qmvunzip" leer.zip ziel
+tool_case "empty archive with a comment" 1 "^qmvunzip: leer-kommentar\.zip: Das ZIP-Archiv ist leer\.: $failed" \
+    "$qmvunzip" leer-kommentar.zip ziel
+tool_case "encrypted entry" 1 \
+    "^qmvunzip: geheim\.zip: Das ZIP-Archiv enth.lt den verschl.sselten Eintrag .geheim\.txt.\.: $failed" \
+    "$qmvunzip" geheim.zip ziel
+tool_case "folder as archive" 1 "^qmvunzip: ziel: $cause$failed" "$qmvunzip" ziel ziel
+tool_case "CRC error" 1 "^qmvunzip: crc\.zip: Das ZIP-Archiv ist besch.digt\.: $failed" "$qmvunzip" crc.zip ziel
+tool_case "target is a file" 1 "^qmvunzip: file: $cause$failed" "$qmvunzip" good.zip file
+tool_case "unsafe entry" 1 "^qmvunzip: unsafe\.zip: Das ZIP-Archiv enth.lt den unzul.ssigen Eintrag .\.\./x. " \
     "$qmvunzip" unsafe.zip ziel
 # a.txt is replaced before big.bin meets the limit: the run stops there and big.bin stays as it was.
 cp -r ziel ziel-before
 tool_limited 8 "$qmvunzip" good.zip ziel 2>"$out/stderr"
 code=$?
 [ "$code" = 1 ] || tool_fail "file-size limit" "exit $code"
-grep -Eq "^qmvunzip: $work/ziel/big\.bin: $cause$failed" "$out/stderr" ||
+grep -Eq "^qmvunzip: ziel/big\.bin: $cause$failed" "$out/stderr" ||
     tool_fail "file-size limit" "$(cat "$out/stderr")"
 [ "$(cat ziel/big.bin)" = old ] || tool_fail "file-size limit" "big.bin changed"
+[ "$(cat ziel/a.txt)" = new ] || tool_fail "file-size limit" "a.txt not replaced"
 [ "$(ls -A ziel | tr '\n' ' ')" = "a.txt big.bin " ] || tool_fail "file-size limit" "left $(ls -A ziel)"
 rm -rf ziel && mv ziel-before ziel
 tool_case "unpacks" 0 '^Der Entpackvorgang wurde ordnungsgem.. beendet!$' "$qmvunzip" good.zip ziel
