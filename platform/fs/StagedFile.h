@@ -16,6 +16,12 @@ namespace plat {
 // name in tmpName. A descriptor, or -1 with errno set.
 int CreateTempBeside(const std::filesystem::path& target, std::string& tmpName);
 
+// Removes what earlier runs left of target's temporary files (killed between
+// creating one and renaming it): regular files of the current user beside
+// target, named as CreateTempBeside names them, last changed before this
+// program started. Commit calls it after each successful rename.
+void RemoveStaleTempsBeside(const std::filesystem::path& target);
+
 // What Open does with an existing target that is no regular file or folder.
 enum class SpecialTarget {
     Refuse,        // "not a regular file"
