@@ -456,6 +456,91 @@ TEST_F(ZapfWindowTest, BoxesFollowTheLanguageAndAFailedSaveKeepsTheEntry) {
     EXPECT_EQ(w->fmHighScores->FindLabel("laScore1")->text(), "5");
 }
 
+// Options that cannot be stored are told once, with the registry file and the
+// cause, and hold in memory: on the first start (the default values) and when
+// the player changes one later.
+TEST_F(ZapfWindowTest, FailedOptionWritesAreToldOnceAndTheChoiceHolds) {
+    const auto registry = plat::Registry::Default().Folder();
+    const auto blockRegistry = [&] {
+        std::filesystem::remove_all(registry);
+        std::filesystem::create_directories(registry.parent_path());
+        std::ofstream(registry) << "x";  // a file where the folder belongs
+    };
+    const std::string file = (registry / "HKEY_CURRENT_USER.reg").string();
+    blockRegistry();
+    {
+        auto w = Start();
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text,
+                  "Die Einstellungen k\xF6nnen nicht gespeichert werden:\n" + file + ": Not a directory");
+        EXPECT_EQ(w->miGame->title(), "Spiel");
+        boxes.Clear();
+        w->miMarbled->trigger();
+        w->miSound->trigger();
+        w->miLangs->actions()[1]->trigger();
+        EXPECT_TRUE(boxes.Calls().empty()) << boxes.Calls()[0].text;
+        EXPECT_TRUE(w->Marbled);
+        EXPECT_TRUE(w->SoundEnabled);
+        EXPECT_EQ(w->miGame->title(), "Game");
+        boxes.Answer({plat::IDYES});
+    }
+    std::filesystem::remove(registry);
+    plat::Registry::ResetDefault();
+    boxes.Clear();
+    auto w = Start();
+    ASSERT_TRUE(boxes.Calls().empty()) << boxes.Calls()[0].text;
+    blockRegistry();
+    w->miMarbled->trigger();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text,
+              "Die Einstellungen k\xF6nnen nicht gespeichert werden:\n" + file + ": Not a directory");
+    EXPECT_TRUE(w->Marbled);
+    EXPECT_NE(FieldPixel(*w, 1, 1), qRgb(192, 192, 192));
+    w->miMarbled->trigger();
+    w->miSound->trigger();
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_FALSE(w->Marbled);
+    EXPECT_TRUE(w->SoundEnabled);
+}
+
+// A language file lacking lines shows the built-in captions for them; one
+// that cannot be a language file is refused with a box naming it.
+TEST_F(ZapfWindowTest, ShortAndBrokenLanguageFilesFallBackToTheBuiltInTexts) {
+    const auto dir = testenv::MakeDir("brokenlang");
+    for (const char* name : {"cells.bmp", "cells_m.bmp", "aim.bmp", "aim_m.bmp", "preview.bmp", "preview_m.bmp",
+                             "panel.bmp", "Click.wav", "Boom.wav", "messages.eng"}) {
+        std::filesystem::copy_file(kProgramDir / name, dir / name);
+    }
+    std::string random;
+    for (int i = 0; i < 512; ++i) random += static_cast<char>((i * 151 + 7) & 0xFF);
+    std::ofstream(dir / "messages.deu", std::ios::binary) << random;
+    std::ofstream(dir / "messages.fin", std::ios::binary) << "Suomi\r\nOK\r\nPeruuta\r\nPeli\r\n";
+    plat::SetProgramFolder(dir);
+    auto w = Start();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, "The language file cannot be used:\n" + (dir / "messages.deu").string() +
+                                         ": not a language file");
+    const QStringList names = {"messages.deu", "English", "Suomi"};
+    ASSERT_EQ(w->miLangs->actions().size(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(w->miLangs->actions()[i]->text(), names[i]);
+    EXPECT_EQ(w->miGame->title(), "Game");
+    EXPECT_EQ(w->miUndo->text(), "Undo");
+    EXPECT_EQ(w->miLangs->title(), "Language");
+    EXPECT_EQ(w->laScoreLabel->text(), "Score:");
+    EXPECT_EQ(w->fmHighScores->windowTitle(), "High Scores");
+    w->miLangs->actions()[1]->trigger();  // English, then the three-line Finnish
+    w->miLangs->actions()[2]->trigger();
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(w->miGame->title(), "Peli");
+    EXPECT_EQ(w->fmEnterName->sbCancel->text(), "Peruuta");
+    EXPECT_EQ(w->miNewGame->text(), "New game");
+    EXPECT_EQ(w->laNextLabel->text(), "Next:");
+    boxes.Answer({plat::IDNO});
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(boxes.Calls().back().text, "Really quit Zapfblitz!?");
+    boxes.Answer({plat::IDYES});
+}
+
 TEST_F(ZapfWindowTest, LanguageIndexOutOfRangeAsksWithBuiltInCaptions) {
     plat::Registry::Default().SetDword(plat::HKey::CurrentUser, OptionKey("Appearance"), "Language", 9);
     auto w = Start();
