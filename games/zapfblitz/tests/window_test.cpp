@@ -353,6 +353,52 @@ TEST_F(ZapfWindowTest, HighScoreWindowShowsTheStoredFile) {
     EXPECT_EQ(w->fmHighScores->FindLabel("laScore10")->text(), "0");
 }
 
+// A score wider than its column is shown whole, the column taking room from
+// the name; one wider than all the room there is ends in an ellipsis.
+TEST_F(ZapfWindowTest, WideScoresAreShownWholeOrEndInAnEllipsis) {
+    THighScoreTable t;
+    t.Names[0] = std::string(40, 'N');
+    t.Scores[0] = "2147483647";
+    t.Names[1] = "Kurz";
+    t.Scores[1] = "-2147483648";
+    t.Scores[3] = "12";
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(plat::UserDataFolderNative() / "hiscore.res", EncodeHighScores(t), error));
+    auto w = Start();
+    WhenModal([&](QWidget* m) {
+        if (m != w->fmHighScores) return false;
+        w->fmHighScores->sbOk->click();
+        return true;
+    });
+    w->miHighScores->trigger();
+    for (const char* whole : {"laScore1", "laScore2", "laScore4"}) {
+        const QLabel* l = w->fmHighScores->FindLabel(whole);
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << whole;
+    }
+    EXPECT_EQ(w->fmHighScores->FindLabel("laScore1")->text(), "2147483647");
+    EXPECT_EQ(w->fmHighScores->FindLabel("laScore2")->text(), "-2147483648");
+    EXPECT_EQ(w->fmHighScores->FindLabel("laScore4")->text(), "12");
+    EXPECT_EQ(w->fmHighScores->FindLabel("laScore4")->width(), 56);
+    const QLabel* name = w->fmHighScores->FindLabel("laName1");
+    const QLabel* score = w->fmHighScores->FindLabel("laScore1");
+    EXPECT_LE(name->x() + name->width(), score->x());
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026)));
+    // The file holds 32-bit scores; a wider text reaches the window only from memory.
+    t.Scores[2] = std::string(80, '9');
+    w->fmHighScores->TableToShow = [&t] { return t; };
+    WhenModal([&](QWidget* m) {
+        if (m != w->fmHighScores) return false;
+        w->fmHighScores->sbOk->click();
+        return true;
+    });
+    w->miHighScores->trigger();
+    const QLabel* huge = w->fmHighScores->FindLabel("laScore3");
+    EXPECT_TRUE(huge->text().startsWith("999")) << huge->text().toStdString();
+    EXPECT_TRUE(huge->text().endsWith(QChar(0x2026))) << huge->text().toStdString();
+    EXPECT_LE(huge->fontMetrics().horizontalAdvance(huge->text()), huge->width());
+    EXPECT_GE(w->fmHighScores->FindLabel("laName3")->width(), 40);
+}
+
 TEST_F(ZapfWindowTest, MissingSoundIsReportedAndTheGameStillPlays) {
     const auto dir = testenv::MakeDir("nosound");
     for (const char* name : {"cells.bmp", "cells_m.bmp", "aim.bmp", "aim_m.bmp", "preview.bmp", "preview_m.bmp",
