@@ -106,6 +106,27 @@ TEST(HighscoreStore, CreatesTheDefaultFileOnceAndReadsItBack) {
     EXPECT_EQ(Slurp(store.Folder() / "ZIRPOLAN.INI"), "[Highscore]\r\n1    ,Only\r\n");
 }
 
+// No default file can be made (a file where the folder belongs): the default
+// table is the run's, and the failure comes with the first attempt only.
+TEST(HighscoreStore, ADefaultTableThatCannotBeWrittenHoldsForTheRun) {
+    const auto blocker = testenv::MakeDir("hs_nodefault") / "Windows";
+    std::ofstream(blocker) << "x";
+    HighscoreStore store(blocker);
+    std::string error;
+    EXPECT_FALSE(store.CreateDefaultIfMissing(&error));
+    EXPECT_EQ(error, (blocker / "ZIRPOLAN.INI").string() + ": Not a directory");
+    const auto t = store.Read();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(*t, ParseTable(kDefault));
+    EXPECT_EQ((*t)[0].scoreText, "500");
+    EXPECT_EQ((*t)[9].scoreText, "50");
+    error.clear();
+    EXPECT_FALSE(store.CreateDefaultIfMissing(&error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(RankFor(50, *t), 0);
+    EXPECT_EQ(RankFor(51, *t), 10);
+}
+
 TEST(HighscoreStore, AFileNamedInOtherCaseIsReadAndKept) {
     const auto dir = testenv::MakeDir("hs_case");
     std::ofstream(dir / "zirpolan.ini", std::ios::binary) << "[Highscore]\r\n900  ,Kept\r\n";
