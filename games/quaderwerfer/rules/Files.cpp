@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "bytes/ByteReader.h"
 #include "bytes/ByteWriter.h"
@@ -103,6 +105,7 @@ bool IsDefined1252(uint8_t c) {
 size_t ReadHighFile(std::string_view bytes, THighTable& table, int* damaged) {
     const size_t records = bytes.size() / kHighRecSize;
     int bad = bytes.size() % kHighRecSize ? 1 : 0;
+    std::array<bool, kHighLines / 2 + 1> read{};  // by record: read whole and kept
     for (size_t k = 0; k < records; ++k) {
         const std::string_view r = bytes.substr(k * kHighRecSize, kHighRecSize);
         const size_t stored = uint8_t(r[0]);
@@ -114,19 +117,35 @@ size_t ReadHighFile(std::string_view bytes, THighTable& table, int* damaged) {
         name = name.substr(0, control);
         const int32_t score = plat::ByteReader(r).I32At(104);
         if (std::any_of(name.begin(), name.end(), [](char c) { return !IsDefined1252(uint8_t(c)); })) {
-            ++bad;  // not a name the game wrote: the place keeps what it had
+            ++bad;  // not a name the game wrote
         } else if (k == 0) {
             table.Lines[0] = std::string(name);
             bad += cut;
         } else if (score < 0) {
-            ++bad;  // no game scores below 0: the place keeps what it had
+            ++bad;  // no game scores below 0
         } else {
             bad += cut;
             if (2 * k < size_t(kHighLines)) {
                 table.Lines[2 * k - 1] = std::string(name);
                 table.Lines[2 * k] = std::to_string(score);
+                read[k] = true;
             }
         }
+    }
+    const THighTable builtIn;
+    for (int n = 5; n <= 10; ++n) {
+        std::vector<std::pair<std::string, std::string>> kept;
+        for (int i = 1; i <= 5; ++i) {
+            const auto name = size_t(THighTable::NameLine(n, i)), score = size_t(THighTable::ScoreLine(n, i));
+            if (read[score / 2]) kept.emplace_back(table.Lines[name], table.Lines[score]);
+        }
+        for (int i = 1; i <= 5; ++i) {
+            const auto name = size_t(THighTable::NameLine(n, i)), score = size_t(THighTable::ScoreLine(n, i));
+            const bool have = size_t(i) <= kept.size();
+            table.Lines[name] = have ? kept[size_t(i - 1)].first : builtIn.Lines[name];
+            table.Lines[score] = have ? kept[size_t(i - 1)].second : builtIn.Lines[score];
+        }
+        table.SortHigh(n);
     }
     if (damaged) *damaged = bad;
     return records;

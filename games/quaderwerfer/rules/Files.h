@@ -57,9 +57,11 @@ int32_t ScoreValue(std::string_view text);
 // Reads the file's records into the table: record 0 the header, record k lines
 // 2k - 1 and 2k. A name ends at its stored length (at most 100) or at the first
 // control character; a record with a negative score or a name byte that
-// Windows-1252 does not define leaves its place as it was. Returns the number
-// of whole records; damaged counts the damaged ones (a length above 100, a
-// control character, an undefined byte, a negative score, a partial last record).
+// Windows-1252 does not define is left out. Each of the six tables is then
+// sorted best-first (SortHigh) with the places left out or missing from the
+// file at the bottom, holding the built-in entries of the places they end on. Returns the number of whole
+// records; damaged counts the damaged ones (a length above 100, a control
+// character, an undefined byte, a negative score, a partial last record).
 size_t ReadHighFile(std::string_view bytes, THighTable& table, int* damaged = nullptr);
 // The file's bytes: the header and 30 records, unused bytes as zeros. Stops at
 // a score line that is not a whole number (ok = false, the records before kept).

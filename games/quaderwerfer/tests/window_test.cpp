@@ -625,10 +625,11 @@ TEST_F(Game, ADamagedHallOfFameIsReportedOnceAndNotRewritten) {
               "The hall of fame " + Native(hig) + " is damaged; its damaged entries were left out.");
     EXPECT_EQ(boxes.Calls()[0].flags, plat::MB_OK | plat::MB_ICONWARNING);
     const auto table = main->High.Table(7);
-    const std::string want[10] = {"ZOE", "30", "Empty", "4", "BE", "10", "Empty", "2", "Empty", "1"};
+    // sorted best-first, the left-out place at the bottom
+    const std::string want[10] = {"ZOE", "30", "BE", "10", "Empty", "3", "Empty", "2", "Empty", "1"};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(table[size_t(i)], want[i]) << i;
     main->ScoresClick();
-    EXPECT_EQ(main->Scores->Texts[3], "4");
+    EXPECT_EQ(main->Scores->Texts[3], "10");
     EXPECT_EQ(plat::ReadWholeFile(hig), bytes);
     main->Splash->close();
     THighTable back;
