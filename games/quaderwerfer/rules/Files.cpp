@@ -8,6 +8,7 @@
 
 #include "bytes/ByteReader.h"
 #include "bytes/ByteWriter.h"
+#include "dib/Dib.h"
 #include "store/Profile.h"
 #include "text/Cp1252.h"
 
@@ -248,6 +249,29 @@ TSkinText ParseSkinText(std::string_view bytes) {
     }
     if (s.Lines.empty()) s.Lines.emplace_back();
     return s;
+}
+
+bool PictureBytesWhole(std::string_view bytes) {
+    const plat::ByteReader r(bytes);
+    if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') return true;
+    const uint64_t bits = r.U32At(10);
+    const uint32_t headerSize = r.U32At(14);
+    uint64_t rows = 0;
+    if (headerSize == 12) {  // the OS/2 header: 16-bit sizes
+        rows = uint64_t(plat::DibRowBytes(r.U16At(18), r.U16At(24))) * r.U16At(20);
+    } else if (headerSize >= 40) {
+        const int64_t width = r.I32At(18), height = r.I32At(22);
+        const uint16_t bitCount = r.U16At(28);
+        const uint32_t compression = r.U32At(30);
+        if (width <= 0 || bitCount == 0 || bitCount > 32) return false;
+        if (compression == plat::BI_RGB || compression == plat::BI_BITFIELDS)
+            rows = uint64_t(plat::DibRowBytes(width, bitCount)) * uint64_t(height < 0 ? -height : height);
+        else
+            rows = r.U32At(34);  // packed rows: the size the header gives
+    } else {
+        return false;
+    }
+    return bits + rows <= bytes.size();
 }
 
 const char* SkinForLanguage(int index) {

@@ -106,6 +106,16 @@ struct TSkinText {
 };
 TSkinText ParseSkinText(std::string_view bytes);
 constexpr int kSkinPictureLines[6] = {4, 6, 8, 10, 12, 15};
+// The smallest size each of the six pictures may have: the bricks hold six
+// columns of ten colours in 30-pixel cells, the font one row of 84 cells of
+// 20 x 38; the others have no size of their own.
+struct TPictureSize {
+    int Width, Height;
+};
+constexpr TPictureSize kSkinPictureMinimum[6] = {{1, 1}, {180, 300}, {1, 1}, {1, 1}, {1, 1}, {1680, 38}};
+// False for a BMP file whose pixel rows end before the rows its header
+// promises; other formats are left to their reader.
+bool PictureBytesWhole(std::string_view bytes);
 // The skin file of a language entry (0 English, 1 German, 2 French).
 const char* SkinForLanguage(int index);
 

@@ -191,6 +191,42 @@ TEST(HighScores, TablesReadAreSortedWithLeftOutPlacesAtTheBottom) {
     }
 }
 
+// A BMP file is whole when its rows reach as far as its header says.
+TEST(SkinPictures, BmpFilesCutShort) {
+    auto bmp = [](uint32_t headerSize, int32_t width, int32_t height, uint16_t bits, uint32_t compression,
+                  uint32_t imageSize, size_t pixelBytes) {
+        std::string b = "BM" + Le32(0) + Le32(0) + Le32(14 + headerSize);
+        if (headerSize == 12) {
+            b += Le32(12) + std::string{char(width & 0xFF), char(width >> 8), char(height & 0xFF), char(height >> 8)};
+            b += std::string{1, 0, char(bits), 0};
+        } else {
+            b += Le32(headerSize) + Le32(uint32_t(width)) + Le32(uint32_t(height));
+            b += std::string{1, 0, char(bits), 0} + Le32(compression) + Le32(imageSize);
+            b += std::string(headerSize - 24, '\0');
+        }
+        return b + std::string(pixelBytes, '\x7F');
+    };
+    struct Case { const char* what; std::string bytes; bool whole; };
+    const Case cases[] = {
+        {"24 bits, rows padded to 4", bmp(40, 3, 2, 24, 0, 0, 24), true},
+        {"one byte short", bmp(40, 3, 2, 24, 0, 0, 23), false},
+        {"top-down rows", bmp(40, 3, -2, 24, 0, 0, 24), true},
+        {"top-down, short", bmp(40, 3, -2, 24, 0, 0, 12), false},
+        {"1 bit", bmp(40, 33, 2, 1, 0, 0, 16), true},
+        {"bit fields", bmp(40, 2, 2, 32, 3, 0, 16), true},
+        {"a newer header", bmp(124, 2, 2, 32, 0, 0, 15), false},
+        {"the old 12-byte header", bmp(12, 4, 3, 8, 0, 0, 12), true},
+        {"the old header, short", bmp(12, 4, 3, 8, 0, 0, 11), false},
+        {"packed rows as the header counts them", bmp(40, 8, 8, 8, 1, 30, 30), true},
+        {"packed rows short", bmp(40, 8, 8, 8, 1, 30, 29), false},
+        {"no header", "BM" + std::string(12, '\0'), false},
+        {"no BMP file", std::string("\x89PNG\r\n", 6), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PictureBytesWhole(c.bytes), c.whole) << c.what;
+    EXPECT_EQ(kSkinPictureMinimum[1].Width, 180);
+    EXPECT_EQ(kSkinPictureMinimum[5].Width, 20 * 84);
+}
+
 TEST(HighScores, WritingCutsNamesAndStopsAtABadScore) {
     THighTable t;
     t.Lines[1] = std::string(120, 'L');
