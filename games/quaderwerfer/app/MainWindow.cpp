@@ -365,8 +365,9 @@ bool TMain::ReadLangFile(const std::string& file, std::string& error) {
         error = OwnText(LangIndex, kCannotRead, Shown(file), Cause());
         return false;
     }
-    Lang = ParseLangFile(*bytes);
-    plat::InstallQtTranslations(LangIndex == 1 ? "de" : LangIndex == 2 ? "fr" : "en");
+    const bool text = IsLangText(*bytes);
+    Lang = text ? ParseLangFile(*bytes) : BuiltInLangTexts();
+    plat::InstallQtTranslations(!text ? "en" : LangIndex == 1 ? "de" : LangIndex == 2 ? "fr" : "en");
     lblTime->setToolTip(plat::FromCp1252(Lang[10]));
     for (int i = 0; i < 3; ++i)
         RenameItems[size_t(i)]->setText(plat::FromCp1252(Lang[9] + std::to_string(i + 1)));
@@ -375,6 +376,11 @@ bool TMain::ReadLangFile(const std::string& file, std::string& error) {
     GameOver->Label1->setText(plat::FromCp1252(Lang[1]));
     FormPaint();
     if (Options->isVisible()) Options->FormPaint();
+    // a file that cannot be a language file: told, and the built-in texts hold
+    if (!text)
+        Message(OwnText(LangIndex, kCannotRead, Shown(file), OwnText(LangIndex, kNotALanguage)) + "\n" +
+                    OwnText(LangIndex, kLanguageInstead),
+                plat::MB_OK | plat::MB_ICONERROR);
     return true;
 }
 

@@ -219,8 +219,40 @@ bool WriteSettings(const TSettings& s, const std::string& iniFile) {
     return ok;
 }
 
+const TLangTexts& BuiltInLangTexts() {
+    static const TLangTexts texts{"",
+                                  "GAME OVER",
+                                  "Please enter your name for the hall of fame!",
+                                  "Colours:",
+                                  "Sound:",
+                                  "Full screen:",
+                                  "Skin:",
+                                  "Do you want to start a new game?",
+                                  "Rename slots",
+                                  "Rename slot #",
+                                  "Current time",
+                                  "The help file does not exist.",
+                                  "The help file cannot be shown.",
+                                  "The hall of fame could not be read.",
+                                  "The skin file cannot be read.",
+                                  "The hall of fame could not be written.",
+                                  "There is nothing to undo."};
+    return texts;
+}
+
+bool IsLangText(std::string_view bytes) {
+    bool visible = false;
+    for (const char c : bytes) {
+        const auto u = uint8_t(c);
+        if (u == '\t' || u == '\r' || u == '\n' || u == ' ') continue;
+        if (u < 0x20 || u == 0x7F) return false;
+        visible = true;
+    }
+    return visible;
+}
+
 TLangTexts ParseLangFile(std::string_view bytes) {
-    TLangTexts t;
+    TLangTexts t = BuiltInLangTexts();
     size_t pos = 0;
     for (int line = 1; line <= 16 && pos < bytes.size(); ++line) {
         size_t end = bytes.find_first_of("\r\n", pos);

@@ -92,8 +92,13 @@ constexpr const char* kIniFile = "qw15.ini";
 
 // ---- language files ----
 using TLangTexts = std::array<std::string, 17>;  // [1]..[16]
-// The first sixteen lines (CR, CR LF or LF); missing lines are empty.
+// The game's own English texts, used for the lines a language file lacks.
+const TLangTexts& BuiltInLangTexts();
+// The first sixteen lines (CR, CR LF or LF); missing lines take the built-in texts.
 TLangTexts ParseLangFile(std::string_view bytes);
+// Whether bytes can be a language file: some visible text, and no control
+// characters besides tab and the line ends.
+bool IsLangText(std::string_view bytes);
 std::string LangFileName(int index);  // "lang" + index + ".lng"
 
 // ---- skins ----

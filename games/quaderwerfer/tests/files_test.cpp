@@ -312,8 +312,28 @@ TEST(LangFile, SixteenLinesWhateverTheEnds) {
     EXPECT_EQ(c[1], "eins");
     EXPECT_EQ(c[2], "zwei");
     EXPECT_EQ(c[3], "drei");
-    EXPECT_EQ(c[4], "");
+    // lines the file does not hold take the built-in texts; an empty line it holds stays
+    EXPECT_EQ(c[4], "Sound:");
+    EXPECT_EQ(c[16], "There is nothing to undo.");
+    EXPECT_EQ(ParseLangFile("A\r\n\r\nC")[2], "");
+    EXPECT_EQ(ParseLangFile("A\r\n\r\nC")[4], "Sound:");
     EXPECT_EQ(LangFileName(1), "lang1.lng");
+    for (int i = 1; i <= 16; ++i) EXPECT_FALSE(BuiltInLangTexts()[size_t(i)].empty()) << i;
+}
+
+TEST(LangFile, WhatCannotBeALanguageFile) {
+    std::string random;
+    for (int i = 0; i < 300; ++i) random += char((i * 97 + 5) & 0xFF);
+    struct Case { const char* what; std::string bytes; bool text; };
+    const Case cases[] = {
+        {"sixteen lines", "GAME OVER\r\nPlease\r\n", true},
+        {"1252 letters and a tab", "PARTIE TERMIN\xC9" "E\tx\r\n", true},
+        {"empty", "", false},
+        {"blank lines only", "\r\n \r\n", false},
+        {"a zero byte", std::string("GAME\0OVER\r\n", 11), false},
+        {"random bytes", random, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsLangText(c.bytes), c.text) << c.what;
 }
 
 TEST(SkinText, LinesAndTheEmptySkin) {

@@ -348,6 +348,50 @@ TEST_F(Game, DamagedSlotAtStartUpStartsNew) {
     EXPECT_EQ(plat::ReadWholeFile(plat::ProgramFileForRead("qw.g31"))->size(), 100u);
 }
 
+// Language files: lines a file does not hold take the built-in texts; a file
+// that cannot be one (empty, not text) is refused with a box naming it, and the
+// game starts with the built-in texts.
+TEST_F(Game, ShortAndBrokenLanguageFilesUseTheBuiltInTexts) {
+    const std::string programDir = plat::ProgramFolderNative().string();
+    const auto copy = testenv::MakeDir("program-lang");
+    for (const auto& e : std::filesystem::directory_iterator(programDir))
+        std::filesystem::copy(e.path(), copy / e.path().filename());
+    plat::SetProgramFolder(copy);
+    std::string random;
+    for (int i = 0; i < 400; ++i) random += char((i * 53 + 17) & 0xFF);
+    struct Case { const char* what; std::string bytes; bool refused; std::string renameSlots; };
+    const Case cases[] = {
+        {"three lines", "OVER\r\nNAME\r\nFARBEN\r\n", false, "Rename slots"},
+        {"empty", "", true, "Rename slots"},
+        {"random bytes", random, true, "Rename slots"},
+        {"eight lines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\nUmbenennen\r\n", false, "Umbenennen"},
+    };
+    for (const Case& c : cases) {
+        main.reset();
+        boxes.Clear();
+        std::ofstream(copy / "lang0.lng", std::ios::binary | std::ios::trunc) << c.bytes;
+        Make();
+        ASSERT_TRUE(main->FormActiv()) << c.what;
+        if (c.refused) {
+            ASSERT_EQ(boxes.Calls().size(), 1u) << c.what;
+            EXPECT_EQ(boxes.Calls()[0].text, (copy / "lang0.lng").string() +
+                                                 " cannot be read: not a language file.\n"
+                                                 "The built-in English texts are used instead.")
+                << c.what;
+            EXPECT_EQ(main->Lang, BuiltInLangTexts()) << c.what;
+        } else {
+            EXPECT_TRUE(boxes.Calls().empty()) << c.what << ": " << boxes.Calls()[0].text;
+            EXPECT_EQ(main->Lang[1], c.bytes.substr(0, c.bytes.find('\r'))) << c.what;
+        }
+        EXPECT_EQ(main->Renameslots1->title().toStdString(), c.renameSlots) << c.what;
+        boxes.Clear();
+        main->Rules.UndoClick();
+        ASSERT_EQ(boxes.Calls().size(), 1u) << c.what;
+        EXPECT_EQ(boxes.Calls()[0].text, "There is nothing to undo.") << c.what;
+    }
+    main.reset();
+}
+
 TEST_F(Game, StartUpFailuresNameTheFile) {
     const auto empty = testenv::MakeDir("empty-program");
     plat::SetProgramFolder(empty);
