@@ -1,6 +1,9 @@
 // The score file: exact bytes, reading rules, ranks and the name-entry list.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,6 +128,23 @@ TEST(HighscoreStore, ADefaultTableThatCannotBeWrittenHoldsForTheRun) {
     EXPECT_EQ(error, "");
     EXPECT_EQ(RankFor(50, *t), 0);
     EXPECT_EQ(RankFor(51, *t), 10);
+}
+
+// A run killed between writing the temporary copy and renaming it left it
+// behind: the next save removes it, and only what earlier runs left.
+TEST(HighscoreStore, ASaveRemovesTheTemporaryCopiesOfEarlierRuns) {
+    const auto dir = testenv::MakeDir("hs_leftovers");
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (const char* name : {".ZIRPOLAN.INI.k1LLed", ".ZIRPOLAN.INI.Xy12Z9", ".OTHER.INI.k1LLed"}) {
+        std::ofstream(dir / name) << "[Highscore]\r\n";
+        ::utimensat(AT_FDCWD, (dir / name).c_str(), old, 0);
+    }
+    HighscoreStore store(dir);
+    ASSERT_TRUE(store.CreateDefaultIfMissing());
+    EXPECT_FALSE(std::filesystem::exists(dir / ".ZIRPOLAN.INI.k1LLed"));
+    EXPECT_FALSE(std::filesystem::exists(dir / ".ZIRPOLAN.INI.Xy12Z9"));
+    EXPECT_TRUE(std::filesystem::exists(dir / ".OTHER.INI.k1LLed"));
+    EXPECT_EQ(Slurp(dir / "ZIRPOLAN.INI"), kDefault);
 }
 
 TEST(HighscoreStore, AFileNamedInOtherCaseIsReadAndKept) {
