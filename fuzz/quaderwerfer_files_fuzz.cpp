@@ -1,5 +1,6 @@
 // Quaderwerfer's readers on arbitrary bytes; the first byte picks the reader:
-// 0 settings file, 1 skin text, 2 language file, 3 save slot, 4 high-score file.
+// 0 settings file, 1 skin text and a skin picture's header, 2 language file,
+// 3 save slot, 4 high-score file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,9 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 1: {
             const qw::TSkinText t = qw::ParseSkinText(bytes);
             for (int line : qw::kSkinPictureLines) (void)t.Line(size_t(line));
+            (void)qw::PictureBytesWhole(bytes);
             break;
         }
-        case 2: (void)qw::ParseLangFile(bytes); break;
+        case 2: {
+            const qw::TLangTexts t = qw::ParseLangFile(bytes);
+            if (qw::IsLangText(bytes) && t[1].empty() && bytes.find_first_of("\r\n") != 0) __builtin_trap();
+            break;
+        }
         case 3:
             for (int n = 5; n <= 10; ++n)
                 if (auto rec = qw::DecodeSaveRec(bytes, n)) {

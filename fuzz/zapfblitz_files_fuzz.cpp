@@ -12,5 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (zapf::DecodeHighScores(zapf::EncodeHighScores(table)).Names != table.Names) __builtin_trap();
     zapf::TLangTexts texts;
     texts.Apply(zapf::ParseLanguageLines(bytes));
+    (void)zapf::IsLanguageText(bytes);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <system_error>
 
@@ -30,6 +31,17 @@ bool IsStreamPath(const fsys::path& target) {
     return false;
 }
 
+// Taken when the program starts; a temporary file changed before it belongs
+// to an earlier run.
+const std::chrono::system_clock::time_point kProgramStart = std::chrono::system_clock::now();
+
+bool IsTempSuffix(std::string_view s) {
+    if (s.size() != 6) return false;
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    return true;
+}
+
 bool Failed(int e, std::string* cause, const char* text = nullptr) {
     if (cause) *cause = text ? std::string(text) : ErrorText(e);
     errno = e;
@@ -43,6 +55,24 @@ int CreateTempBeside(const fsys::path& target, std::string& tmpName) {
     if (folder.empty()) folder = ".";
     tmpName = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     return ::mkostemp(tmpName.data(), O_CLOEXEC);
+}
+
+void RemoveStaleTempsBeside(const fsys::path& target) {
+    fsys::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    const std::string prefix = "." + target.filename().string() + ".";
+    const auto started = std::chrono::duration_cast<std::chrono::nanoseconds>(kProgramStart.time_since_epoch()).count();
+    std::error_code ec;
+    for (fsys::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
+            !IsTempSuffix(std::string_view(name).substr(prefix.size())))
+            continue;
+        struct stat st{};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        const long long changed = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+        if (changed < started) ::unlink(it->path().c_str());
+    }
 }
 
 bool StagedFile::Open(const fsys::path& target, std::string* cause, SpecialTarget special) {
@@ -121,6 +151,11 @@ bool StagedFile::Commit(std::string* cause) {
     }
     DropTempFile(temp_);
     temp_.clear();
+    if (removeStale_) {
+        const int e = errno;
+        RemoveStaleTempsBeside(target_);
+        errno = e;
+    }
     return true;
 }
 

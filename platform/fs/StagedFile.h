@@ -16,6 +16,13 @@ namespace plat {
 // name in tmpName. A descriptor, or -1 with errno set.
 int CreateTempBeside(const std::filesystem::path& target, std::string& tmpName);
 
+// Removes what earlier runs left of target's temporary files (killed between
+// creating one and renaming it): regular files of the current user beside
+// target, named as CreateTempBeside names them, last changed before this
+// program started. Commit calls it after each successful rename unless
+// turned off (SetRemoveStaleTemps).
+void RemoveStaleTempsBeside(const std::filesystem::path& target);
+
 // What Open does with an existing target that is no regular file or folder.
 enum class SpecialTarget {
     Refuse,        // "not a regular file"
@@ -47,6 +54,10 @@ public:
     // Whether Finish syncs the file (on unless turned off): off where no older
     // file can be lost, or where the caller syncs many at once (SyncFileSystems).
     void SetSync(bool on) { sync_ = on; }
+    // Whether Commit removes the leftovers of earlier runs beside the target
+    // (on unless turned off): off where many files of one folder are committed
+    // in a run, which would read the folder once per file.
+    void SetRemoveStaleTemps(bool on) { removeStale_ = on; }
     // Syncs, sets the permissions and closes; the temporary file stays until
     // Commit or Discard. False with errno set and the cause; then it is gone.
     bool Finish(std::string* cause = nullptr);
@@ -65,6 +76,7 @@ private:
     bool inPlace_ = false;
     bool finished_ = false;
     bool sync_ = true;
+    bool removeStale_ = true;
 };
 
 // Several staged files renamed one after another once all are written and

@@ -458,6 +458,7 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     auto staged = std::make_unique<plat::StagedFile>();
     plat::StagedFile& out = *staged;
     out.SetSync(replacing && !state.batch);
+    out.SetRemoveStaleTemps(false);
     if (!unnamed &&
         (present == plat::EntryKind::Link || !out.Open(native, nullptr, plat::SpecialTarget::WriteInPlace))) {
         const std::string cause = CauseText(present == plat::EntryKind::Link ? ELOOP : errno);

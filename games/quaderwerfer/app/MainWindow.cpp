@@ -51,21 +51,29 @@ namespace {
 QRect R(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
 
 // Texts of our own that the language files do not hold; %s is a file, %c a cause.
-enum TOwnText { kDamagedSlot, kCannotWrite, kCannotRead, kHighDamaged, kSkinInstead, kNotAPicture, kNotASkin };
+enum TOwnText {
+    kDamagedSlot, kCannotWrite, kCannotRead, kHighDamaged, kSkinInstead, kNotAPicture, kNotASkin, kPictureCut,
+    kPictureSmall, kNotALanguage, kLanguageInstead
+};
 
 std::string OwnText(int lang, TOwnText id, const std::string& file = {}, const std::string& cause = {}) {
-    static const char* const texts[3][7] = {
+    static const char* const texts[3][11] = {
         {"The saved game %s is damaged and was not loaded.", "%s cannot be written: %c.", "%s cannot be read: %c.",
          "The hall of fame %s is damaged; its damaged entries were left out.", "The skin %s is used instead.",
-         "not a picture", "not a skin"},
+         "not a picture", "not a skin", "the picture is cut short", "the picture is smaller than %s pixels",
+         "not a language file", "The built-in English texts are used instead."},
         {"Der Spielstand %s ist besch\xE4" "digt und wurde nicht geladen.", "%s kann nicht geschrieben werden: %c.",
          "%s kann nicht gelesen werden: %c.",
          "Die Bestenliste %s ist besch\xE4" "digt; besch\xE4" "digte Eintr\xE4" "ge wurden ausgelassen.",
-         "Stattdessen wird das Aussehen %s verwendet.", "kein Bild", "kein Aussehen"},
+         "Stattdessen wird das Aussehen %s verwendet.", "kein Bild", "kein Aussehen", "das Bild ist unvollst\xE4" "ndig",
+         "das Bild ist kleiner als %s Pixel", "keine Sprachdatei",
+         "Stattdessen werden die eingebauten englischen Texte verwendet."},
         {"La partie %s est endommag\xE9" "e et n'a pas \xE9t\xE9 charg\xE9" "e.", "Impossible d'\xE9" "crire %s : %c.",
          "Impossible de lire %s : %c.",
          "Le tableau d'honneur %s est endommag\xE9; les entr\xE9" "es endommag\xE9" "es ont \xE9t\xE9 ignor\xE9" "es.",
-         "L'habillage %s est utilis\xE9 \xE0 la place.", "pas une image", "pas un habillage"}};
+         "L'habillage %s est utilis\xE9 \xE0 la place.", "pas une image", "pas un habillage",
+         "l'image est incompl\xE8te", "l'image est plus petite que %s pixels", "pas un fichier de langue",
+         "Les textes anglais int\xE9gr\xE9s sont utilis\xE9s \xE0 la place."}};
     std::string t = texts[std::clamp(lang, 0, 2)][id];
     if (const size_t at = t.find("%s"); at != std::string::npos) t.replace(at, 2, file);
     if (const size_t at = t.find("%c"); at != std::string::npos) t.replace(at, 2, cause);
@@ -82,8 +90,9 @@ std::string Shown(const std::string& winPath) {
 // The cause of the last failed file call.
 std::string Cause() { return std::strerror(errno ? errno : EIO); }
 
-// A skin picture; error says which file could not be read and why.
-QImage LoadPicture(const std::string& winPath, int lang, std::string& error) {
+// Skin picture i (0..5); error says which file could not be used and why: one
+// that cannot be read, is cut short or is smaller than the picture must be.
+QImage LoadPicture(const std::string& winPath, int i, int lang, std::string& error) {
     errno = 0;
     const auto bytes = plat::ReadWholeFile(winPath);
     if (!bytes) {
@@ -95,6 +104,16 @@ QImage LoadPicture(const std::string& winPath, int lang, std::string& error) {
     if (img.isNull()) {
         error = OwnText(lang, kCannotRead, Shown(winPath), OwnText(lang, kNotAPicture));
         return img;
+    }
+    if (!PictureBytesWhole(*bytes)) {
+        error = OwnText(lang, kCannotRead, Shown(winPath), OwnText(lang, kPictureCut));
+        return {};
+    }
+    const TPictureSize least = kSkinPictureMinimum[i];
+    if (img.width() < least.Width || img.height() < least.Height) {
+        const std::string size = std::to_string(least.Width) + " x " + std::to_string(least.Height);
+        error = OwnText(lang, kCannotRead, Shown(winPath), OwnText(lang, kPictureSmall, size));
+        return {};
     }
     return img.convertToFormat(QImage::Format_RGB32);
 }
@@ -346,8 +365,9 @@ bool TMain::ReadLangFile(const std::string& file, std::string& error) {
         error = OwnText(LangIndex, kCannotRead, Shown(file), Cause());
         return false;
     }
-    Lang = ParseLangFile(*bytes);
-    plat::InstallQtTranslations(LangIndex == 1 ? "de" : LangIndex == 2 ? "fr" : "en");
+    const bool text = IsLangText(*bytes);
+    Lang = text ? ParseLangFile(*bytes) : BuiltInLangTexts();
+    plat::InstallQtTranslations(!text ? "en" : LangIndex == 1 ? "de" : LangIndex == 2 ? "fr" : "en");
     lblTime->setToolTip(plat::FromCp1252(Lang[10]));
     for (int i = 0; i < 3; ++i)
         RenameItems[size_t(i)]->setText(plat::FromCp1252(Lang[9] + std::to_string(i + 1)));
@@ -356,6 +376,11 @@ bool TMain::ReadLangFile(const std::string& file, std::string& error) {
     GameOver->Label1->setText(plat::FromCp1252(Lang[1]));
     FormPaint();
     if (Options->isVisible()) Options->FormPaint();
+    // a file that cannot be a language file: told, and the built-in texts hold
+    if (!text)
+        Message(OwnText(LangIndex, kCannotRead, Shown(file), OwnText(LangIndex, kNotALanguage)) + "\n" +
+                    OwnText(LangIndex, kLanguageInstead),
+                plat::MB_OK | plat::MB_ICONERROR);
     return true;
 }
 
@@ -375,7 +400,7 @@ bool TMain::UseSkin(const std::string& file, std::string& error) {
     }
     QImage loaded[6];
     for (int i = 0; i < 6; ++i) {
-        loaded[i] = LoadPicture(StartDir + text.Line(size_t(kSkinPictureLines[i])), LangIndex, error);
+        loaded[i] = LoadPicture(StartDir + text.Line(size_t(kSkinPictureLines[i])), i, LangIndex, error);
         if (loaded[i].isNull()) return false;
     }
     // all six read: only now the skin changes

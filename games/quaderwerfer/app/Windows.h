@@ -214,7 +214,9 @@ public:
     // The exit sequence: settings, the running game, the high scores.
     void FormClos();
 
-    // false with the box text naming the file and the cause
+    // false with the box text naming the file and the cause; a file that cannot
+    // be a language file (empty, not text) is told in a box of its own and the
+    // built-in texts are used
     bool ReadLangFile(const std::string& file, std::string& error);
     // Reads a skin text and its six pictures and redraws; the skin in use (and
     // the one the settings keep) changes only when all of them could be read.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "Files.h"
 #include "audio/WavFile.h"
 #include "text/QtText.h"
 
@@ -352,12 +353,12 @@ std::string SoundFile(int number) {
 }
 
 std::string LangFile(int index) {
-    static const char* const texts[3][16] = {
-        {"GAME OVER", "Please enter your name for the hall of fame!", "Colours:", "Sound:", "Full screen:",
-         "Skin:", "Do you want to start a new game?", "Rename slots", "Rename slot #", "Current time",
-         "The help file does not exist.", "The help file cannot be shown.",
-         "The hall of fame could not be read.", "The skin file cannot be read.",
-         "The hall of fame could not be written.", "There is nothing to undo."},
+    std::string out;
+    if (index <= 0) {  // the game's built-in texts
+        for (size_t i = 1; i < BuiltInLangTexts().size(); ++i) out += BuiltInLangTexts()[i] + "\r\n";
+        return out;
+    }
+    static const char* const texts[2][16] = {
         {"SPIEL VORBEI", "Bitte gib deinen Namen f\u00fcr die Bestenliste ein!", "Farben:", "Ton:", "Vollbild:",
          "Aussehen:", "M\u00f6chtest du ein neues Spiel beginnen?", "Spielst\u00e4nde umbenennen",
          "Spielstand umbenennen #", "Uhrzeit", "Die Hilfedatei fehlt.",
@@ -370,8 +371,7 @@ std::string LangFile(int index) {
          "Impossible d'afficher le fichier d'aide.", "Impossible de lire le tableau d'honneur.",
          "Impossible de lire le fichier d'habillage.", "Impossible d'\u00e9crire le tableau d'honneur.",
          "Il n'y a rien \u00e0 annuler."}};
-    std::string out;
-    for (const char* t : texts[std::clamp(index, 0, 2)]) out += plat::ToCp1252(QString::fromUtf8(t)) + "\r\n";
+    for (const char* t : texts[std::clamp(index, 1, 2) - 1]) out += plat::ToCp1252(QString::fromUtf8(t)) + "\r\n";
     return out;
 }
 

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "bytes/ByteReader.h"
 #include "bytes/ByteWriter.h"
+#include "dib/Dib.h"
 #include "store/Profile.h"
 #include "text/Cp1252.h"
 
@@ -103,6 +106,7 @@ bool IsDefined1252(uint8_t c) {
 size_t ReadHighFile(std::string_view bytes, THighTable& table, int* damaged) {
     const size_t records = bytes.size() / kHighRecSize;
     int bad = bytes.size() % kHighRecSize ? 1 : 0;
+    std::array<bool, kHighLines / 2 + 1> read{};  // by record: read whole and kept
     for (size_t k = 0; k < records; ++k) {
         const std::string_view r = bytes.substr(k * kHighRecSize, kHighRecSize);
         const size_t stored = uint8_t(r[0]);
@@ -114,19 +118,35 @@ size_t ReadHighFile(std::string_view bytes, THighTable& table, int* damaged) {
         name = name.substr(0, control);
         const int32_t score = plat::ByteReader(r).I32At(104);
         if (std::any_of(name.begin(), name.end(), [](char c) { return !IsDefined1252(uint8_t(c)); })) {
-            ++bad;  // not a name the game wrote: the place keeps what it had
+            ++bad;  // not a name the game wrote
         } else if (k == 0) {
             table.Lines[0] = std::string(name);
             bad += cut;
         } else if (score < 0) {
-            ++bad;  // no game scores below 0: the place keeps what it had
+            ++bad;  // no game scores below 0
         } else {
             bad += cut;
             if (2 * k < size_t(kHighLines)) {
                 table.Lines[2 * k - 1] = std::string(name);
                 table.Lines[2 * k] = std::to_string(score);
+                read[k] = true;
             }
         }
+    }
+    const THighTable builtIn;
+    for (int n = 5; n <= 10; ++n) {
+        std::vector<std::pair<std::string, std::string>> kept;
+        for (int i = 1; i <= 5; ++i) {
+            const auto name = size_t(THighTable::NameLine(n, i)), score = size_t(THighTable::ScoreLine(n, i));
+            if (read[score / 2]) kept.emplace_back(table.Lines[name], table.Lines[score]);
+        }
+        for (int i = 1; i <= 5; ++i) {
+            const auto name = size_t(THighTable::NameLine(n, i)), score = size_t(THighTable::ScoreLine(n, i));
+            const bool have = size_t(i) <= kept.size();
+            table.Lines[name] = have ? kept[size_t(i - 1)].first : builtIn.Lines[name];
+            table.Lines[score] = have ? kept[size_t(i - 1)].second : builtIn.Lines[score];
+        }
+        table.SortHigh(n);
     }
     if (damaged) *damaged = bad;
     return records;
@@ -199,8 +219,40 @@ bool WriteSettings(const TSettings& s, const std::string& iniFile) {
     return ok;
 }
 
+const TLangTexts& BuiltInLangTexts() {
+    static const TLangTexts texts{"",
+                                  "GAME OVER",
+                                  "Please enter your name for the hall of fame!",
+                                  "Colours:",
+                                  "Sound:",
+                                  "Full screen:",
+                                  "Skin:",
+                                  "Do you want to start a new game?",
+                                  "Rename slots",
+                                  "Rename slot #",
+                                  "Current time",
+                                  "The help file does not exist.",
+                                  "The help file cannot be shown.",
+                                  "The hall of fame could not be read.",
+                                  "The skin file cannot be read.",
+                                  "The hall of fame could not be written.",
+                                  "There is nothing to undo."};
+    return texts;
+}
+
+bool IsLangText(std::string_view bytes) {
+    bool visible = false;
+    for (const char c : bytes) {
+        const auto u = uint8_t(c);
+        if (u == '\t' || u == '\r' || u == '\n' || u == ' ') continue;
+        if (u < 0x20 || u == 0x7F) return false;
+        visible = true;
+    }
+    return visible;
+}
+
 TLangTexts ParseLangFile(std::string_view bytes) {
-    TLangTexts t;
+    TLangTexts t = BuiltInLangTexts();
     size_t pos = 0;
     for (int line = 1; line <= 16 && pos < bytes.size(); ++line) {
         size_t end = bytes.find_first_of("\r\n", pos);
@@ -229,6 +281,29 @@ TSkinText ParseSkinText(std::string_view bytes) {
     }
     if (s.Lines.empty()) s.Lines.emplace_back();
     return s;
+}
+
+bool PictureBytesWhole(std::string_view bytes) {
+    const plat::ByteReader r(bytes);
+    if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') return true;
+    const uint64_t bits = r.U32At(10);
+    const uint32_t headerSize = r.U32At(14);
+    uint64_t rows = 0;
+    if (headerSize == 12) {  // the OS/2 header: 16-bit sizes
+        rows = uint64_t(plat::DibRowBytes(r.U16At(18), r.U16At(24))) * r.U16At(20);
+    } else if (headerSize >= 40) {
+        const int64_t width = r.I32At(18), height = r.I32At(22);
+        const uint16_t bitCount = r.U16At(28);
+        const uint32_t compression = r.U32At(30);
+        if (width <= 0 || bitCount == 0 || bitCount > 32) return false;
+        if (compression == plat::BI_RGB || compression == plat::BI_BITFIELDS)
+            rows = uint64_t(plat::DibRowBytes(width, bitCount)) * uint64_t(height < 0 ? -height : height);
+        else
+            rows = r.U32At(34);  // packed rows: the size the header gives
+    } else {
+        return false;
+    }
+    return bits + rows <= bytes.size();
 }
 
 const char* SkinForLanguage(int index) {

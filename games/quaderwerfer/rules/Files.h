@@ -57,9 +57,11 @@ int32_t ScoreValue(std::string_view text);
 // Reads the file's records into the table: record 0 the header, record k lines
 // 2k - 1 and 2k. A name ends at its stored length (at most 100) or at the first
 // control character; a record with a negative score or a name byte that
-// Windows-1252 does not define leaves its place as it was. Returns the number
-// of whole records; damaged counts the damaged ones (a length above 100, a
-// control character, an undefined byte, a negative score, a partial last record).
+// Windows-1252 does not define is left out. Each of the six tables is then
+// sorted best-first (SortHigh) with the places left out or missing from the
+// file at the bottom, holding the built-in entries of the places they end on. Returns the number of whole
+// records; damaged counts the damaged ones (a length above 100, a control
+// character, an undefined byte, a negative score, a partial last record).
 size_t ReadHighFile(std::string_view bytes, THighTable& table, int* damaged = nullptr);
 // The file's bytes: the header and 30 records, unused bytes as zeros. Stops at
 // a score line that is not a whole number (ok = false, the records before kept).
@@ -90,8 +92,13 @@ constexpr const char* kIniFile = "qw15.ini";
 
 // ---- language files ----
 using TLangTexts = std::array<std::string, 17>;  // [1]..[16]
-// The first sixteen lines (CR, CR LF or LF); missing lines are empty.
+// The game's own English texts, used for the lines a language file lacks.
+const TLangTexts& BuiltInLangTexts();
+// The first sixteen lines (CR, CR LF or LF); missing lines take the built-in texts.
 TLangTexts ParseLangFile(std::string_view bytes);
+// Whether bytes can be a language file: some visible text, and no control
+// characters besides tab and the line ends.
+bool IsLangText(std::string_view bytes);
 std::string LangFileName(int index);  // "lang" + index + ".lng"
 
 // ---- skins ----
@@ -104,6 +111,16 @@ struct TSkinText {
 };
 TSkinText ParseSkinText(std::string_view bytes);
 constexpr int kSkinPictureLines[6] = {4, 6, 8, 10, 12, 15};
+// The smallest size each of the six pictures may have: the bricks hold six
+// columns of ten colours in 30-pixel cells, the font one row of 84 cells of
+// 20 x 38; the others have no size of their own.
+struct TPictureSize {
+    int Width, Height;
+};
+constexpr TPictureSize kSkinPictureMinimum[6] = {{1, 1}, {180, 300}, {1, 1}, {1, 1}, {1, 1}, {1680, 38}};
+// False for a BMP file whose pixel rows end before the rows its header
+// promises; other formats are left to their reader.
+bool PictureBytesWhole(std::string_view bytes);
 // The skin file of a language entry (0 English, 1 German, 2 French).
 const char* SkinForLanguage(int index);
 

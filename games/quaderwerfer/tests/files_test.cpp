@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Files.h"
 #include "fs/FileOps.h"
@@ -123,12 +124,12 @@ TEST(HighScores, ReadingTheFile) {
         {"its score", header + HighRec("ZOE", 99), 2, "99", 2, 0},
         {"partial last record ignored", header + HighRec("ZOE", 99).substr(0, 50), 1, "Empty", 1, 1},
         {"length above 100 reads 100", header + longName, 1, std::string(100, 'N'), 2, 1},
-        {"unused name bytes not read", header + HighRec("AB", 3, 'Q'), 1, "AB", 2, 0},
+        {"unused name bytes not read", header + HighRec("AB", 30, 'Q'), 1, "AB", 2, 0},
         {"length 255 ends at the unused zeros", header + overlong, 1, "ZOE", 2, 1},
-        {"a control character ends the name", header + HighRec(std::string("AB\x01" "CD"), 3), 1, "AB", 2, 1},
+        {"a control character ends the name", header + HighRec(std::string("AB\x01" "CD"), 30), 1, "AB", 2, 1},
         {"a negative score keeps the built-in name", header + HighRec("MINUS", INT32_MIN), 1, "Empty", 2, 1},
         {"a negative score keeps the built-in score", header + HighRec("MINUS", -2), 2, "5", 2, 1},
-        {"the header's own -1 is no damage", header + HighRec("ZOE", 0), 2, "0", 2, 0},
+        {"the header's own -1 is no damage", header + HighRec("ZOE", 7), 2, "7", 2, 0},
         {"umlauts and accents are 1252 letters", header + HighRec("\xE4\xF6\xFC\xDF Jos\xE9", 9), 1,
          "\xE4\xF6\xFC\xDF Jos\xE9", 2, 0},
         {"a byte 1252 does not define keeps the built-in name", header + HighRec("A\x81" "B", 9), 1, "Empty", 2, 1},
@@ -149,6 +150,81 @@ TEST(HighScores, ReadingTheFile) {
     ReadHighFile(many, t);
     EXPECT_EQ(t.Lines[69], "P35");
     EXPECT_EQ(t.Lines[70], "35");
+}
+
+// Every table read is sorted best-first; places left out go to the bottom
+// with the built-in entries of the places they end on.
+TEST(HighScores, TablesReadAreSortedWithLeftOutPlacesAtTheBottom) {
+    struct Place { std::string name; int32_t score; };
+    struct Case { const char* what; std::vector<Place> places; std::vector<std::string> shown; int damaged; };
+    const Case cases[] = {
+        {"a damaged best place", {{"A\x81", 900}, {"B", 800}, {"C", 700}, {"D", 600}, {"E", 500}},
+         {"B", "800", "C", "700", "D", "600", "E", "500", "Empty", "1"}, 1},
+        {"out of order", {{"B", 20}, {"A", 90}, {"C", 50}, {"D", 20}, {"E", 70}},
+         {"A", "90", "E", "70", "C", "50", "D", "20", "B", "20"}, 0},
+        {"two left out", {{"A", 10}, {"NEG", -3}, {"B", 30}, {"\x8D", 99}, {"C", 20}},
+         {"B", "30", "C", "20", "A", "10", "Empty", "2", "Empty", "1"}, 2},
+        {"all left out", {{"\x81", 9}, {"\x81", 9}, {"\x81", 9}, {"\x81", 9}, {"N", -1}},
+         {"Empty", "5", "Empty", "4", "Empty", "3", "Empty", "2", "Empty", "1"}, 5},
+        {"a short file: the built-in places below", {{"A", 3}, {"B", 40}},
+         {"B", "40", "A", "3", "Empty", "3", "Empty", "2", "Empty", "1"}, 0},
+    };
+    for (const Case& c : cases) {
+        // table 6: records 6 to 10
+        std::string bytes = HighRec("Kopf", -1);
+        for (int k = 1; k <= 5; ++k) bytes += HighRec("T5", 100 - k);
+        for (const Place& p : c.places) bytes += HighRec(p.name, p.score);
+        THighTable t;
+        int damaged = -1;
+        ReadHighFile(bytes, t, &damaged);
+        EXPECT_EQ(damaged, c.damaged) << c.what;
+        const auto shown = t.Table(6);
+        for (size_t i = 0; i < 10; ++i) EXPECT_EQ(shown[i], c.shown[i]) << c.what << " " << i;
+        EXPECT_EQ(t.Table(5)[1], "99") << c.what;  // the other tables sorted too, untouched here
+        EXPECT_EQ(t.Table(7)[0], "Empty") << c.what;
+        // what is written back reads as the same, sorted table
+        bool ok = false;
+        THighTable back;
+        ReadHighFile(WriteHighFile(t, ok), back);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(back.Lines, t.Lines) << c.what;
+    }
+}
+
+// A BMP file is whole when its rows reach as far as its header says.
+TEST(SkinPictures, BmpFilesCutShort) {
+    auto bmp = [](uint32_t headerSize, int32_t width, int32_t height, uint16_t bits, uint32_t compression,
+                  uint32_t imageSize, size_t pixelBytes) {
+        std::string b = "BM" + Le32(0) + Le32(0) + Le32(14 + headerSize);
+        if (headerSize == 12) {
+            b += Le32(12) + std::string{char(width & 0xFF), char(width >> 8), char(height & 0xFF), char(height >> 8)};
+            b += std::string{1, 0, char(bits), 0};
+        } else {
+            b += Le32(headerSize) + Le32(uint32_t(width)) + Le32(uint32_t(height));
+            b += std::string{1, 0, char(bits), 0} + Le32(compression) + Le32(imageSize);
+            b += std::string(headerSize - 24, '\0');
+        }
+        return b + std::string(pixelBytes, '\x7F');
+    };
+    struct Case { const char* what; std::string bytes; bool whole; };
+    const Case cases[] = {
+        {"24 bits, rows padded to 4", bmp(40, 3, 2, 24, 0, 0, 24), true},
+        {"one byte short", bmp(40, 3, 2, 24, 0, 0, 23), false},
+        {"top-down rows", bmp(40, 3, -2, 24, 0, 0, 24), true},
+        {"top-down, short", bmp(40, 3, -2, 24, 0, 0, 12), false},
+        {"1 bit", bmp(40, 33, 2, 1, 0, 0, 16), true},
+        {"bit fields", bmp(40, 2, 2, 32, 3, 0, 16), true},
+        {"a newer header", bmp(124, 2, 2, 32, 0, 0, 15), false},
+        {"the old 12-byte header", bmp(12, 4, 3, 8, 0, 0, 12), true},
+        {"the old header, short", bmp(12, 4, 3, 8, 0, 0, 11), false},
+        {"packed rows as the header counts them", bmp(40, 8, 8, 8, 1, 30, 30), true},
+        {"packed rows short", bmp(40, 8, 8, 8, 1, 30, 29), false},
+        {"no header", "BM" + std::string(12, '\0'), false},
+        {"no BMP file", std::string("\x89PNG\r\n", 6), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PictureBytesWhole(c.bytes), c.whole) << c.what;
+    EXPECT_EQ(kSkinPictureMinimum[1].Width, 180);
+    EXPECT_EQ(kSkinPictureMinimum[5].Width, 20 * 84);
 }
 
 TEST(HighScores, WritingCutsNamesAndStopsAtABadScore) {
@@ -236,8 +312,28 @@ TEST(LangFile, SixteenLinesWhateverTheEnds) {
     EXPECT_EQ(c[1], "eins");
     EXPECT_EQ(c[2], "zwei");
     EXPECT_EQ(c[3], "drei");
-    EXPECT_EQ(c[4], "");
+    // lines the file does not hold take the built-in texts; an empty line it holds stays
+    EXPECT_EQ(c[4], "Sound:");
+    EXPECT_EQ(c[16], "There is nothing to undo.");
+    EXPECT_EQ(ParseLangFile("A\r\n\r\nC")[2], "");
+    EXPECT_EQ(ParseLangFile("A\r\n\r\nC")[4], "Sound:");
     EXPECT_EQ(LangFileName(1), "lang1.lng");
+    for (int i = 1; i <= 16; ++i) EXPECT_FALSE(BuiltInLangTexts()[size_t(i)].empty()) << i;
+}
+
+TEST(LangFile, WhatCannotBeALanguageFile) {
+    std::string random;
+    for (int i = 0; i < 300; ++i) random += char((i * 97 + 5) & 0xFF);
+    struct Case { const char* what; std::string bytes; bool text; };
+    const Case cases[] = {
+        {"sixteen lines", "GAME OVER\r\nPlease\r\n", true},
+        {"1252 letters and a tab", "PARTIE TERMIN\xC9" "E\tx\r\n", true},
+        {"empty", "", false},
+        {"blank lines only", "\r\n \r\n", false},
+        {"a zero byte", std::string("GAME\0OVER\r\n", 11), false},
+        {"random bytes", random, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsLangText(c.bytes), c.text) << c.what;
 }
 
 TEST(SkinText, LinesAndTheEmptySkin) {

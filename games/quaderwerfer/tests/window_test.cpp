@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <QAction>
@@ -355,6 +356,50 @@ TEST_F(Game, DamagedSlotAtStartUpStartsNew) {
     EXPECT_EQ(plat::ReadWholeFile(plat::ProgramFileForRead("qw.g31"))->size(), 100u);
 }
 
+// Language files: lines a file does not hold take the built-in texts; a file
+// that cannot be one (empty, not text) is refused with a box naming it, and the
+// game starts with the built-in texts.
+TEST_F(Game, ShortAndBrokenLanguageFilesUseTheBuiltInTexts) {
+    const std::string programDir = plat::ProgramFolderNative().string();
+    const auto copy = testenv::MakeDir("program-lang");
+    for (const auto& e : std::filesystem::directory_iterator(programDir))
+        std::filesystem::copy(e.path(), copy / e.path().filename());
+    plat::SetProgramFolder(copy);
+    std::string random;
+    for (int i = 0; i < 400; ++i) random += char((i * 53 + 17) & 0xFF);
+    struct Case { const char* what; std::string bytes; bool refused; std::string renameSlots; };
+    const Case cases[] = {
+        {"three lines", "OVER\r\nNAME\r\nFARBEN\r\n", false, "Rename slots"},
+        {"empty", "", true, "Rename slots"},
+        {"random bytes", random, true, "Rename slots"},
+        {"eight lines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\nUmbenennen\r\n", false, "Umbenennen"},
+    };
+    for (const Case& c : cases) {
+        main.reset();
+        boxes.Clear();
+        std::ofstream(copy / "lang0.lng", std::ios::binary | std::ios::trunc) << c.bytes;
+        Make();
+        ASSERT_TRUE(main->FormActiv()) << c.what;
+        if (c.refused) {
+            ASSERT_EQ(boxes.Calls().size(), 1u) << c.what;
+            EXPECT_EQ(boxes.Calls()[0].text, (copy / "lang0.lng").string() +
+                                                 " cannot be read: not a language file.\n"
+                                                 "The built-in English texts are used instead.")
+                << c.what;
+            EXPECT_EQ(main->Lang, BuiltInLangTexts()) << c.what;
+        } else {
+            EXPECT_TRUE(boxes.Calls().empty()) << c.what << ": " << boxes.Calls()[0].text;
+            EXPECT_EQ(main->Lang[1], c.bytes.substr(0, c.bytes.find('\r'))) << c.what;
+        }
+        EXPECT_EQ(main->Renameslots1->title().toStdString(), c.renameSlots) << c.what;
+        boxes.Clear();
+        main->Rules.UndoClick();
+        ASSERT_EQ(boxes.Calls().size(), 1u) << c.what;
+        EXPECT_EQ(boxes.Calls()[0].text, "There is nothing to undo.") << c.what;
+    }
+    main.reset();
+}
+
 TEST_F(Game, StartUpFailuresNameTheFile) {
     const auto empty = testenv::MakeDir("empty-program");
     plat::SetProgramFolder(empty);
@@ -608,6 +653,83 @@ TEST_F(Game, StartUpFallsBackToTheLanguagesSkin) {
         << boxes.Calls()[1].text;
 }
 
+// Skin pictures smaller than their Part's size or cut short are pictures that
+// cannot be read: refused from the options with a box, and at start-up the
+// language's own skin takes their place, its bricks on the board.
+TEST_F(Game, SkinPicturesTooSmallOrCutShortCannotBeUsed) {
+    const std::string programDir = plat::ProgramFolderNative().string();
+    const auto copy = testenv::MakeDir("program-pictures");
+    for (const auto& e : std::filesystem::directory_iterator(programDir))
+        std::filesystem::copy(e.path(), copy / e.path().filename());
+    QImage tiny(1, 1, QImage::Format_RGB32);
+    tiny.fill(Qt::white);
+    ASSERT_TRUE(tiny.save(QString::fromStdString((copy / "tiny.bmp").string()), "BMP"));
+    QImage narrow(179, 300, QImage::Format_RGB32);
+    narrow.fill(Qt::white);
+    ASSERT_TRUE(narrow.save(QString::fromStdString((copy / "narrow.bmp").string()), "BMP"));
+    const auto font = plat::ReadWholeFileNative(copy / "red_font.bmp");
+    ASSERT_TRUE(font);
+    std::ofstream(copy / "cut_font.bmp", std::ios::binary) << font->substr(0, font->size() / 2);
+    std::ofstream(copy / "one_row_short.bmp", std::ios::binary) << font->substr(0, font->size() - 1);
+    plat::SetProgramFolder(copy);
+    const std::string dir = copy.string();
+    auto skin = [&](const char* name, const char* bricks, const char* fontFile) {
+        std::string text = SkinText(bricks);
+        text.replace(text.find("red_font.bmp"), 12, fontFile);
+        return SkinFile(name, text);
+    };
+    struct Case { const char* what; std::filesystem::path file; std::string unread, why; };
+    const Case cases[] = {
+        {"1 x 1 bricks", skin("tiny.skn", "tiny.bmp", "red_font.bmp"), dir + "/tiny.bmp",
+         "the picture is smaller than 180 x 300 pixels"},
+        {"bricks a column short", skin("narrow.skn", "narrow.bmp", "red_font.bmp"), dir + "/narrow.bmp",
+         "the picture is smaller than 180 x 300 pixels"},
+        {"1 x 1 font", skin("tinyfont.skn", "red_bricks.bmp", "tiny.bmp"), dir + "/tiny.bmp",
+         "the picture is smaller than 1680 x 38 pixels"},
+        {"font cut short", skin("cut.skn", "red_bricks.bmp", "cut_font.bmp"), dir + "/cut_font.bmp",
+         "the picture is cut short"},
+        {"font a byte short", skin("short.skn", "red_bricks.bmp", "one_row_short.bmp"), dir + "/one_row_short.bmp",
+         "the picture is cut short"},
+    };
+    Start();
+    const std::string kept = main->Settings.SkinFile;
+    const QImage bricks = main->Skin.br, letters = main->Skin.bfont;
+    for (const Case& c : cases) {
+        boxes.Clear();
+        main->Options->SkinOpen = [&](const QString&) { return QString::fromStdString(c.file.string()); };
+        main->Options->Click(main->OptLeft + 360, main->OptTop + 170);
+        ASSERT_EQ(boxes.Calls().size(), 1u) << c.what;
+        const std::string& text = boxes.Calls()[0].text;
+        EXPECT_NE(text.find(c.unread + " cannot be read: " + c.why + "."), std::string::npos) << c.what << ": " << text;
+        EXPECT_EQ(main->Settings.SkinFile, kept) << c.what;
+        EXPECT_EQ(main->Skin.br, bricks) << c.what;
+        EXPECT_EQ(main->Skin.bfont, letters) << c.what;
+    }
+    main->Splash->close();
+    // at start-up: the language's own skin, with its bricks on the board
+    for (const Case& c : cases) {
+        main.reset();
+        boxes.Clear();
+        plat::WritePrivateProfileString("Language", "LangFile", "1", kIniFile);
+        plat::WritePrivateProfileString("Skin", "SkinFile", plat::ToWindowsPath(c.file), kIniFile);
+        Make();
+        ASSERT_TRUE(main->FormActiv()) << c.what;
+        ASSERT_EQ(boxes.Calls().size(), 1u) << c.what;
+        const std::string& text = boxes.Calls()[0].text;
+        EXPECT_NE(text.find(c.unread + " kann nicht gelesen werden: das Bild ist"), std::string::npos)
+            << c.what << ": " << text;
+        EXPECT_NE(text.find("Stattdessen wird das Aussehen " + dir + "/Deutsch.skn verwendet."), std::string::npos)
+            << c.what << ": " << text;
+        const QImage german(QString::fromStdString(dir + "/de_bricks.bmp"));
+        EXPECT_EQ(main->Skin.br.pixel(15, 15), german.pixel(15, 15)) << c.what;
+        EXPECT_EQ(CellPixel(4, 5), Brick(0, 1)) << c.what;
+        EXPECT_EQ(CellPixel(4, 5), german.pixel(15, 15)) << c.what;
+    }
+    main.reset();
+    plat::WritePrivateProfileString("Language", "LangFile", "0", kIniFile);
+    plat::WritePrivateProfileString("Skin", "SkinFile", "", kIniFile);
+}
+
 // A damaged hall of fame: names end at their stored length and at control
 // characters, impossible scores leave their place empty, one box tells it, and
 // the file stays as it is until the exit writes it whole.
@@ -633,10 +755,11 @@ TEST_F(Game, ADamagedHallOfFameIsReportedOnceAndNotRewritten) {
               "The hall of fame " + Native(hig) + " is damaged; its damaged entries were left out.");
     EXPECT_EQ(boxes.Calls()[0].flags, plat::MB_OK | plat::MB_ICONWARNING);
     const auto table = main->High.Table(7);
-    const std::string want[10] = {"ZOE", "30", "Empty", "4", "BE", "10", "Empty", "2", "Empty", "1"};
+    // sorted best-first, the left-out place at the bottom
+    const std::string want[10] = {"ZOE", "30", "BE", "10", "Empty", "3", "Empty", "2", "Empty", "1"};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(table[size_t(i)], want[i]) << i;
     main->ScoresClick();
-    EXPECT_EQ(main->Scores->Texts[3], "4");
+    EXPECT_EQ(main->Scores->Texts[3], "10");
     EXPECT_EQ(plat::ReadWholeFile(hig), bytes);
     main->Splash->close();
     THighTable back;

@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -113,11 +115,19 @@ void TfmHighScores::FormShow() {
     if (!TableToShow) return;
     const THighScoreTable table = TableToShow();
     for (size_t i = 0; i < 10; ++i) {
+        if (!laName[i] || !laScore[i]) continue;
+        // A score wider than its column takes room from the name on its left (the
+        // name keeps kMinNameWidth); what is still too wide ends in an ellipsis.
+        constexpr int kNameLeft = 60, kNameWidth = 160, kScoreLeft = 222, kScoreWidth = 56, kMinNameWidth = 40;
+        const QString score = plat::FromCp1252(table.Scores[i]);
+        const int wanted = laScore[i]->fontMetrics().horizontalAdvance(score) + 2;
+        const int grow = std::clamp(wanted - kScoreWidth, 0, kNameWidth - kMinNameWidth);
+        laScore[i]->setGeometry(kScoreLeft - grow, laScore[i]->y(), kScoreWidth + grow, laScore[i]->height());
+        laName[i]->setGeometry(kNameLeft, laName[i]->y(), kNameWidth - grow, laName[i]->height());
+        laScore[i]->setText(laScore[i]->fontMetrics().elidedText(score, Qt::ElideRight, laScore[i]->width()));
         // a name wider than its column ends in an ellipsis
-        if (laName[i])
-            laName[i]->setText(laName[i]->fontMetrics().elidedText(plat::FromCp1252(table.Names[i]), Qt::ElideRight,
-                                                                   laName[i]->width()));
-        if (laScore[i]) laScore[i]->setText(plat::FromCp1252(table.Scores[i]));
+        laName[i]->setText(laName[i]->fontMetrics().elidedText(plat::FromCp1252(table.Names[i]), Qt::ElideRight,
+                                                               laName[i]->width()));
     }
 }
 

@@ -10,11 +10,13 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <chrono>
+#include <utility>
 
 #include "StoreOpt.h"
 #include "audio/Sound.h"
 #include "audio/WavFile.h"
 #include "fs/Folders.h"
+#include "fs/Path.h"
 #include "sys/Clock.h"
 #include "sys/MessageBox.h"
 #include "sys/Shell.h"
@@ -231,16 +233,19 @@ void TfmMain::showEvent(QShowEvent* e) {
 }
 
 void TfmMain::FormShow() {
-    if (!ReadBoolOption("Appearance", "Marbled", Marbled)) WriteBoolOption("Appearance", "Marbled", false);
-    if (!ReadBoolOption("Appearance", "SoundOn", SoundEnabled)) WriteBoolOption("Appearance", "SoundOn", false);
+    if (!ReadBoolOption("Appearance", "Marbled", Marbled)) OptionWritten(WriteBoolOption("Appearance", "Marbled", false));
+    if (!ReadBoolOption("Appearance", "SoundOn", SoundEnabled))
+        OptionWritten(WriteBoolOption("Appearance", "SoundOn", false));
     miMarbled->setChecked(Marbled);
     miSound->setChecked(SoundEnabled);
     BuildLanguageMenu();
+    LanguageLoaded = true;
     // Reported once the language is known.
     if (!CreateError.empty()) {
         plat::MessageBox(this, Texts.TextScoresNotCreated + "\n" + CreateError, kAppTitle, plat::MB_OK | plat::MB_ICONERROR);
         CreateError.clear();
     }
+    OptionWritten(true);
     NewGame();
 }
 
@@ -410,9 +415,17 @@ void TfmMain::miEndGameClick() {
     if (plat::MessageBox(this, Texts.TextEndGameQuestion, kAppTitle, plat::MB_YESNO) == plat::IDYES) FinishGame();
 }
 
+void TfmMain::OptionWritten(bool ok) {
+    if (!ok && !SettingsErrorTold && SettingsError.empty()) SettingsError = OptionWriteError();
+    if (SettingsError.empty() || !LanguageLoaded) return;
+    SettingsErrorTold = true;
+    const std::string error = std::exchange(SettingsError, {});
+    plat::MessageBox(this, Texts.TextSettingsNotSaved + "\n" + error, kAppTitle, plat::MB_OK | plat::MB_ICONERROR);
+}
+
 void TfmMain::miMarbledClick() {
     Marbled = miMarbled->isChecked();
-    WriteBoolOption("Appearance", "Marbled", Marbled);
+    OptionWritten(WriteBoolOption("Appearance", "Marbled", Marbled));
     DrawField();
     DrawAim();
     pbNextFigurePaint();
@@ -420,7 +433,7 @@ void TfmMain::miMarbledClick() {
 
 void TfmMain::miSoundClick() {
     SoundEnabled = miSound->isChecked();
-    WriteBoolOption("Appearance", "SoundOn", SoundEnabled);
+    OptionWritten(WriteBoolOption("Appearance", "SoundOn", SoundEnabled));
 }
 
 void TfmMain::BuildLanguageMenu() {
@@ -428,7 +441,7 @@ void TfmMain::BuildLanguageMenu() {
     int32_t number = 0;
     if (!ReadIntOption("Appearance", "Language", number)) {
         number = 0;
-        WriteIntOption("Appearance", "Language", 0);
+        OptionWritten(WriteIntOption("Appearance", "Language", 0));
     }
     for (size_t i = 0; i < Languages.LanguageNames.size(); ++i) {
         QAction* a = miLangs->addAction(plat::FromCp1252(Languages.LanguageNames[i]));
@@ -442,16 +455,24 @@ void TfmMain::BuildLanguageMenu() {
 }
 
 void TfmMain::LoadLanguage(int number) {
-    ApplyButtonTexts();
-    if (number < 0 || static_cast<size_t>(number) >= Languages.LanguageFiles.size()) return;
-    const auto& file = Languages.LanguageFiles[static_cast<size_t>(number)];
-    const auto lines = ReadLanguageLines(file);
+    std::vector<std::string> lines;
+    std::filesystem::path file;
+    std::string refused;
+    if (number >= 0 && static_cast<size_t>(number) < Languages.LanguageFiles.size()) {
+        file = Languages.LanguageFiles[static_cast<size_t>(number)];
+        std::string cause;
+        if (!ReadLanguageFile(file, lines, cause)) refused = plat::NativeNameTo1252(file.string()) + ": " + cause;
+    }
+    // Lines the file does not hold, and every line of a refused file, take the built-in texts.
     Texts.Apply(lines);
-    plat::InstallQtTranslations(QtLanguageOfFile(file));
+    plat::InstallQtTranslations(lines.empty() ? "en" : QtLanguageOfFile(file));
     ApplyButtonTexts();
-    const int last = std::min<int>(static_cast<int>(lines.size()), kLangLineCount) - 1;
-    for (int i = 1; i <= last; ++i) {
-        const QString t = plat::FromCp1252(lines[static_cast<size_t>(i)]);
+    auto text = [&](int i) {
+        return plat::FromCp1252(static_cast<size_t>(i) < lines.size() ? lines[static_cast<size_t>(i)]
+                                                                        : BuiltInCaption(i));
+    };
+    for (int i = 1; i < kLangLineCount; ++i) {
+        const QString t = text(i);
         switch (i) {
             case kLineOk:
                 fmHighScores->sbOk->setText(t);
@@ -467,7 +488,8 @@ void TfmMain::LoadLanguage(int number) {
             case kLineView: miView->setTitle(t); break;
             case kLineHighScores:
                 miHighScores->setText(t);
-                fmHighScores->setWindowTitle(t);
+                // without the file's line the window keeps its own caption, without the dots
+                fmHighScores->setWindowTitle(static_cast<size_t>(i) < lines.size() ? t : "High Scores");
                 break;
             case kLineOptions: miOptions->setTitle(t); break;
             case kLineMarbled: miMarbled->setText(t); break;
@@ -490,14 +512,16 @@ void TfmMain::LoadLanguage(int number) {
             default: break;  // the name, the two reserved lines and the message texts
         }
     }
-    HelpFile = HelpFileName(file);
+    HelpFile = file.empty() ? std::filesystem::path() : HelpFileName(file);
+    if (!refused.empty())
+        plat::MessageBox(this, Texts.TextNoLanguage + "\n" + refused, kAppTitle, plat::MB_OK | plat::MB_ICONERROR);
 }
 
 void TfmMain::miLangClick(QAction* item) {
     const int number = item->data().toInt();
     LoadLanguage(number);
     item->setChecked(true);
-    WriteIntOption("Appearance", "Language", number);
+    OptionWritten(WriteIntOption("Appearance", "Language", number));
 }
 
 void TfmMain::miHelpFileClick() {

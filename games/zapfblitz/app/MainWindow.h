@@ -120,6 +120,8 @@ private:
     void FormCreate();
     void FormShow();
     void BuildLanguageMenu();
+    // A failed option write is told once per run; before the language is loaded it waits.
+    void OptionWritten(bool ok);
     void Placement(int x, int y);
     void ShowScore();
     void PlayClick();
@@ -131,6 +133,9 @@ private:
     QActionGroup* LangGroup = nullptr;
     bool Shown = false;
     bool Busy = false;
+    bool LanguageLoaded = false;
+    bool SettingsErrorTold = false;
+    std::string SettingsError;
 };
 
 inline constexpr const char* kAppTitle = "Zapfblitz!";

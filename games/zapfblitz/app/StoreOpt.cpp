@@ -1,6 +1,7 @@
 #include "StoreOpt.h"
 
 #include "store/Registry.h"
+#include "fs/Path.h"
 
 namespace zapf {
 namespace {
@@ -9,14 +10,20 @@ constexpr auto kRoot = plat::HKey::CurrentUser;
 
 std::string OptionKey(const std::string& section) { return "Software\\Lumenhaus Software\\Zapfblitz!\\" + section; }
 
-void WriteIntOption(const std::string& section, const std::string& name, int32_t value) {
+bool WriteIntOption(const std::string& section, const std::string& name, int32_t value) {
     auto& reg = plat::Registry::Default();
-    reg.CreateKey(kRoot, OptionKey(section));
-    reg.SetDword(kRoot, OptionKey(section), name, static_cast<uint32_t>(value));
+    return reg.CreateKey(kRoot, OptionKey(section)) &&
+           reg.SetDword(kRoot, OptionKey(section), name, static_cast<uint32_t>(value));
 }
 
-void WriteBoolOption(const std::string& section, const std::string& name, bool value) {
-    WriteIntOption(section, name, value ? 1 : 0);
+bool WriteBoolOption(const std::string& section, const std::string& name, bool value) {
+    return WriteIntOption(section, name, value ? 1 : 0);
+}
+
+std::string OptionWriteError() {
+    const auto& reg = plat::Registry::Default();
+    std::string error = reg.LastWriteError();
+    return error.empty() ? plat::NativeNameTo1252(reg.Folder().string()) : error;
 }
 
 bool ReadIntOption(const std::string& section, const std::string& name, int32_t& value) {

@@ -37,7 +37,8 @@ const std::vector<TShippedLanguage>& ShippedLanguages() {
           "&Ja",
           "&Nein",
           "Die Bestenliste kann nicht angelegt werden:",
-          "Die Bestenliste kann nicht gespeichert werden:"},
+          "Die Bestenliste kann nicht gespeichert werden:",
+          "Die Einstellungen k\xF6nnen nicht gespeichert werden:"},
          "Zapfblitz! \xE2\x80\x93 Hilfe\n"
          "=====================\n\n"
          "Ziel des Spiels\n"
@@ -87,7 +88,8 @@ const std::vector<TShippedLanguage>& ShippedLanguages() {
           "&Yes",
           "&No",
           "The high score list cannot be created:",
-          "The high score list cannot be saved:"},
+          "The high score list cannot be saved:",
+          "The settings cannot be saved:"},
          "Zapfblitz! \xE2\x80\x93 Help\n"
          "===================\n\n"
          "Goal\n"

@@ -7,7 +7,7 @@ namespace zapf::art {
 
 struct TShippedLanguage {
     std::string Extension;                // "deu" -> messages.deu, help.deu.txt
-    std::vector<std::string> Lines;       // 29 lines and the 4 extra ones, Windows-1252
+    std::vector<std::string> Lines;       // 29 lines and the 5 extra ones, Windows-1252
     std::string Help;                     // UTF-8 text for the desktop's viewer
 };
 

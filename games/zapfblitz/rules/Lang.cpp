@@ -1,6 +1,7 @@
 #include "Lang.h"
 
 #include "fs/FileOps.h"
+#include "fs/Path.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,6 +30,38 @@ std::vector<std::string> ParseLanguageLines(const std::string& bytes) {
     return lines;
 }
 
+bool IsLanguageText(std::string_view bytes) {
+    bool visible = false;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == '\t' || u == '\r' || u == '\n' || u == ' ') continue;
+        if (u < 0x20 || u == 0x7F) return false;
+        visible = true;
+    }
+    return visible;
+}
+
+bool ReadLanguageFile(const std::filesystem::path& path, std::vector<std::string>& lines, std::string& cause) {
+    lines.clear();
+    auto bytes = plat::ReadWholeFileNative(path, &cause);
+    if (!bytes) return false;
+    if (bytes->size() > kMaxLanguageBytes) bytes->resize(kMaxLanguageBytes);
+    if (!IsLanguageText(*bytes)) {
+        cause = bytes->empty() ? "empty file" : "not a language file";
+        return false;
+    }
+    lines = ParseLanguageLines(*bytes);
+    return true;
+}
+
+std::string BuiltInCaption(int line) {
+    static constexpr const char* kCaptions[kLangLineCount] = {
+        "", "OK", "Cancel", "Game", "New game", "End game", "Undo", "Quit", "View", "High Scores...",
+        "Options", "Marbled", "Sound On", "Help", "About...", "Help file...", "Zapfblitz! Home Page", "Next:",
+        "Score", "", "", "", "Position", "Name", "Version", "", "", "Enter your name", "Language"};
+    return line >= 0 && line < kLangLineCount ? kCaptions[line] : "";
+}
+
 std::vector<std::string> ReadLanguageLines(const std::filesystem::path& path) {
     auto bytes = plat::ReadWholeFileNative(path);
     if (!bytes) return {};
@@ -44,9 +77,12 @@ TLanguageList FindLanguages(const std::filesystem::path& folder) {
               [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
     TLanguageList list;
     for (const auto& f : files) {
-        const auto lines = ReadLanguageLines(f);
+        std::vector<std::string> lines;
+        std::string cause;
         list.LanguageFiles.push_back(f);
-        list.LanguageNames.push_back(lines.empty() ? std::string() : lines[0]);
+        // a file that is no language file is listed by its name; picking it tells why
+        if (!ReadLanguageFile(f, lines, cause)) list.LanguageNames.push_back(plat::NativeNameTo1252(f.filename().string()));
+        else list.LanguageNames.push_back(lines.empty() ? std::string() : lines[0]);
     }
     return list;
 }
@@ -71,6 +107,7 @@ std::filesystem::path HelpFileName(const std::filesystem::path& languageFile) {
 }
 
 void TLangTexts::Apply(const std::vector<std::string>& lines) {
+    *this = TLangTexts{};
     auto take = [&](int line, std::string& target) {
         if (static_cast<size_t>(line) < lines.size()) target = lines[static_cast<size_t>(line)];
     };
@@ -85,6 +122,7 @@ void TLangTexts::Apply(const std::vector<std::string>& lines) {
     take(kLineNo, TextNo);
     take(kLineScoresNotCreated, TextScoresNotCreated);
     take(kLineScoresNotSaved, TextScoresNotSaved);
+    take(kLineSettingsNotSaved, TextSettingsNotSaved);
 }
 
 }  // namespace zapf

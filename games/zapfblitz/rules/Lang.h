@@ -2,6 +2,7 @@
 // Language files "messages.<ext>": one text per line, lines 0..28 used.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zapf {
@@ -38,11 +39,12 @@ enum LangLine : int {
     kLineLangs,
     kLangLineCount,
     // Lines after the 29 of the format, read when a file has them: the
-    // message-box buttons and the score-file errors in the file's language.
+    // message-box buttons and the file errors in the file's language.
     kLineYes = kLangLineCount,
     kLineNo,
     kLineScoresNotCreated,
     kLineScoresNotSaved,
+    kLineSettingsNotSaved,
     kLangLineCountWithExtras
 };
 
@@ -63,6 +65,17 @@ TLanguageList FindLanguages(const std::filesystem::path& folder);
 std::vector<std::string> ReadLanguageLines(const std::filesystem::path& path);
 std::vector<std::string> ParseLanguageLines(const std::string& bytes);
 
+// Whether bytes can be a language file: some visible text, and no control
+// characters besides tab and the line ends.
+bool IsLanguageText(std::string_view bytes);
+// The lines of a language file; false with the cause when it cannot be read
+// or is no language file.
+bool ReadLanguageFile(const std::filesystem::path& path, std::vector<std::string>& lines, std::string& cause);
+
+// What the targets of a line show without a language ("" for the message
+// lines, whose built-in texts TLangTexts holds).
+std::string BuiltInCaption(int line);
+
 // The two-letter code of a language file's extension (messages.deu -> "de");
 // "en" for an extension the table does not know.
 std::string QtLanguageOfFile(const std::filesystem::path& languageFile);
@@ -71,7 +84,7 @@ std::string QtLanguageOfFile(const std::filesystem::path& languageFile);
 std::filesystem::path HelpFileName(const std::filesystem::path& languageFile);
 
 // The message texts a loaded language provides; lines a short file lacks
-// leave the earlier value. Before any language: the built-in captions.
+// take the built-in texts, which also hold before any language.
 struct TLangTexts {
     std::string TextOk = "OK", TextCancel = "Cancel", TextHighScores = "High Scores", TextScore = "Score";
     std::string TextEndGameQuestion = "End the current game?", TextGameOver = "Game over.";
@@ -79,6 +92,9 @@ struct TLangTexts {
     std::string TextYes = "&Yes", TextNo = "&No";
     std::string TextScoresNotCreated = "The high score list cannot be created:";
     std::string TextScoresNotSaved = "The high score list cannot be saved:";
+    std::string TextSettingsNotSaved = "The settings cannot be saved:";
+    // Built in only: shown when a language cannot be loaded.
+    std::string TextNoLanguage = "The language file cannot be used:";
     void Apply(const std::vector<std::string>& lines);
 };
 

@@ -353,6 +353,52 @@ TEST_F(ZapfWindowTest, HighScoreWindowShowsTheStoredFile) {
     EXPECT_EQ(w->fmHighScores->FindLabel("laScore10")->text(), "0");
 }
 
+// A score wider than its column is shown whole, the column taking room from
+// the name; one wider than all the room there is ends in an ellipsis.
+TEST_F(ZapfWindowTest, WideScoresAreShownWholeOrEndInAnEllipsis) {
+    THighScoreTable t;
+    t.Names[0] = std::string(40, 'N');
+    t.Scores[0] = "2147483647";
+    t.Names[1] = "Kurz";
+    t.Scores[1] = "-2147483648";
+    t.Scores[3] = "12";
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(plat::UserDataFolderNative() / "hiscore.res", EncodeHighScores(t), error));
+    auto w = Start();
+    WhenModal([&](QWidget* m) {
+        if (m != w->fmHighScores) return false;
+        w->fmHighScores->sbOk->click();
+        return true;
+    });
+    w->miHighScores->trigger();
+    for (const char* whole : {"laScore1", "laScore2", "laScore4"}) {
+        const QLabel* l = w->fmHighScores->FindLabel(whole);
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << whole;
+    }
+    EXPECT_EQ(w->fmHighScores->FindLabel("laScore1")->text(), "2147483647");
+    EXPECT_EQ(w->fmHighScores->FindLabel("laScore2")->text(), "-2147483648");
+    EXPECT_EQ(w->fmHighScores->FindLabel("laScore4")->text(), "12");
+    EXPECT_EQ(w->fmHighScores->FindLabel("laScore4")->width(), 56);
+    const QLabel* name = w->fmHighScores->FindLabel("laName1");
+    const QLabel* score = w->fmHighScores->FindLabel("laScore1");
+    EXPECT_LE(name->x() + name->width(), score->x());
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026)));
+    // The file holds 32-bit scores; a wider text reaches the window only from memory.
+    t.Scores[2] = std::string(80, '9');
+    w->fmHighScores->TableToShow = [&t] { return t; };
+    WhenModal([&](QWidget* m) {
+        if (m != w->fmHighScores) return false;
+        w->fmHighScores->sbOk->click();
+        return true;
+    });
+    w->miHighScores->trigger();
+    const QLabel* huge = w->fmHighScores->FindLabel("laScore3");
+    EXPECT_TRUE(huge->text().startsWith("999")) << huge->text().toStdString();
+    EXPECT_TRUE(huge->text().endsWith(QChar(0x2026))) << huge->text().toStdString();
+    EXPECT_LE(huge->fontMetrics().horizontalAdvance(huge->text()), huge->width());
+    EXPECT_GE(w->fmHighScores->FindLabel("laName3")->width(), 40);
+}
+
 TEST_F(ZapfWindowTest, MissingSoundIsReportedAndTheGameStillPlays) {
     const auto dir = testenv::MakeDir("nosound");
     for (const char* name : {"cells.bmp", "cells_m.bmp", "aim.bmp", "aim_m.bmp", "preview.bmp", "preview_m.bmp",
@@ -454,6 +500,91 @@ TEST_F(ZapfWindowTest, BoxesFollowTheLanguageAndAFailedSaveKeepsTheEntry) {
     EXPECT_EQ(boxes.Calls()[1].text.rfind("The high score list cannot be saved:\n", 0), 0u) << boxes.Calls()[1].text;
     EXPECT_EQ(w->fmHighScores->FindLabel("laName1")->text(), "Neu");
     EXPECT_EQ(w->fmHighScores->FindLabel("laScore1")->text(), "5");
+}
+
+// Options that cannot be stored are told once, with the registry file and the
+// cause, and hold in memory: on the first start (the default values) and when
+// the player changes one later.
+TEST_F(ZapfWindowTest, FailedOptionWritesAreToldOnceAndTheChoiceHolds) {
+    const auto registry = plat::Registry::Default().Folder();
+    const auto blockRegistry = [&] {
+        std::filesystem::remove_all(registry);
+        std::filesystem::create_directories(registry.parent_path());
+        std::ofstream(registry) << "x";  // a file where the folder belongs
+    };
+    const std::string file = (registry / "HKEY_CURRENT_USER.reg").string();
+    blockRegistry();
+    {
+        auto w = Start();
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text,
+                  "Die Einstellungen k\xF6nnen nicht gespeichert werden:\n" + file + ": Not a directory");
+        EXPECT_EQ(w->miGame->title(), "Spiel");
+        boxes.Clear();
+        w->miMarbled->trigger();
+        w->miSound->trigger();
+        w->miLangs->actions()[1]->trigger();
+        EXPECT_TRUE(boxes.Calls().empty()) << boxes.Calls()[0].text;
+        EXPECT_TRUE(w->Marbled);
+        EXPECT_TRUE(w->SoundEnabled);
+        EXPECT_EQ(w->miGame->title(), "Game");
+        boxes.Answer({plat::IDYES});
+    }
+    std::filesystem::remove(registry);
+    plat::Registry::ResetDefault();
+    boxes.Clear();
+    auto w = Start();
+    ASSERT_TRUE(boxes.Calls().empty()) << boxes.Calls()[0].text;
+    blockRegistry();
+    w->miMarbled->trigger();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text,
+              "Die Einstellungen k\xF6nnen nicht gespeichert werden:\n" + file + ": Not a directory");
+    EXPECT_TRUE(w->Marbled);
+    EXPECT_NE(FieldPixel(*w, 1, 1), qRgb(192, 192, 192));
+    w->miMarbled->trigger();
+    w->miSound->trigger();
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_FALSE(w->Marbled);
+    EXPECT_TRUE(w->SoundEnabled);
+}
+
+// A language file lacking lines shows the built-in captions for them; one
+// that cannot be a language file is refused with a box naming it.
+TEST_F(ZapfWindowTest, ShortAndBrokenLanguageFilesFallBackToTheBuiltInTexts) {
+    const auto dir = testenv::MakeDir("brokenlang");
+    for (const char* name : {"cells.bmp", "cells_m.bmp", "aim.bmp", "aim_m.bmp", "preview.bmp", "preview_m.bmp",
+                             "panel.bmp", "Click.wav", "Boom.wav", "messages.eng"}) {
+        std::filesystem::copy_file(kProgramDir / name, dir / name);
+    }
+    std::string random;
+    for (int i = 0; i < 512; ++i) random += static_cast<char>((i * 151 + 7) & 0xFF);
+    std::ofstream(dir / "messages.deu", std::ios::binary) << random;
+    std::ofstream(dir / "messages.fin", std::ios::binary) << "Suomi\r\nOK\r\nPeruuta\r\nPeli\r\n";
+    plat::SetProgramFolder(dir);
+    auto w = Start();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, "The language file cannot be used:\n" + (dir / "messages.deu").string() +
+                                         ": not a language file");
+    const QStringList names = {"messages.deu", "English", "Suomi"};
+    ASSERT_EQ(w->miLangs->actions().size(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(w->miLangs->actions()[i]->text(), names[i]);
+    EXPECT_EQ(w->miGame->title(), "Game");
+    EXPECT_EQ(w->miUndo->text(), "Undo");
+    EXPECT_EQ(w->miLangs->title(), "Language");
+    EXPECT_EQ(w->laScoreLabel->text(), "Score:");
+    EXPECT_EQ(w->fmHighScores->windowTitle(), "High Scores");
+    w->miLangs->actions()[1]->trigger();  // English, then the three-line Finnish
+    w->miLangs->actions()[2]->trigger();
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(w->miGame->title(), "Peli");
+    EXPECT_EQ(w->fmEnterName->sbCancel->text(), "Peruuta");
+    EXPECT_EQ(w->miNewGame->text(), "New game");
+    EXPECT_EQ(w->laNextLabel->text(), "Next:");
+    boxes.Answer({plat::IDNO});
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(boxes.Calls().back().text, "Really quit Zapfblitz!?");
+    boxes.Answer({plat::IDYES});
 }
 
 TEST_F(ZapfWindowTest, LanguageIndexOutOfRangeAsksWithBuiltInCaptions) {

@@ -2,6 +2,8 @@
 #include <QIcon>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QApplication>
+#include <QTimer>
 #include <QWindow>
 
 #include <chrono>
@@ -9,7 +11,9 @@
 
 #include "Windows.h"
 #include "audio/WaveOut.h"
+#include "Texts.h"
 #include "sys/Clock.h"
+#include "sys/MessageBox.h"
 #include "sys/Screen.h"
 
 namespace zirp::app {
@@ -273,6 +277,14 @@ void TForm::OpenNameEntry(int rank, long score) {
     e->show();
     e->raise();
     e->activateWindow();
+}
+
+void TForm::ReportScoreFileError(const std::string& error) {
+    // after the step that found it, over whichever window is in front then
+    QTimer::singleShot(0, this, [error] {
+        plat::MessageBox(QApplication::activeWindow(), std::string(kCreateFailedText) + "\r\n" + error,
+                         "Zirpolan 2001", plat::MB_OK | plat::MB_ICONEXCLAMATION);
+    });
 }
 
 void TForm::Pump() {

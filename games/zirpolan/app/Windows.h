@@ -67,6 +67,7 @@ public:
     void SetPreviewVisible(bool visible) override;
     void FocusField() override;
     void OpenNameEntry(int rank, long score) override;
+    void ReportScoreFileError(const std::string& error) override;
 
     // Runs due game timers and arms the platform timer for the next one.
     void Pump();

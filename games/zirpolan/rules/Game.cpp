@@ -571,7 +571,10 @@ void Game::StopForDialog() {
     }
 }
 
-void Game::PrepareHighscoreButton() { store_.CreateDefaultIfMissing(); }
+void Game::PrepareHighscoreButton() {
+    std::string error;
+    if (!store_.CreateDefaultIfMissing(&error) && !error.empty()) host_.ReportScoreFileError(error);
+}
 
 void Game::HSZurueck() {
     if (Interrupted && Paused == 0) {
@@ -589,15 +592,18 @@ void Game::GameOver() {
 }
 
 void Game::HighscoreEintrag() {
-    store_.CreateDefaultIfMissing();
+    std::string error;
+    store_.CreateDefaultIfMissing(&error);
     HighscoreTable table;
     if (auto read = store_.Read()) table = *read;
     const int rank = RankFor(Score, table);
     if (rank != 0) {
+        // saving the entry tells the same file and cause
         host_.OpenNameEntry(rank, Score);
         Sound("\\ENTRY.WAV");
     } else {
         Sound("\\GAMEOVER.WAV");
+        if (!error.empty()) host_.ReportScoreFileError(error);
     }
 }
 

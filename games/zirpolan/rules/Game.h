@@ -34,6 +34,8 @@ public:
     // Game over with a place in the table: disable the main window, centre
     // `Eingabe`, call its NeueEingabe(rank, score) and show it.
     virtual void OpenNameEntry(int rank, long score) = 0;
+    // The default score file could not be made (error: file and cause).
+    virtual void ReportScoreFileError(const std::string& error) = 0;
 };
 
 struct GameTimer {

@@ -136,10 +136,12 @@ fs::path HighscoreStore::WritePath() const {
     return folder_ / kHighscoreFileName;
 }
 
-bool HighscoreStore::CreateDefaultIfMissing() const {
+bool HighscoreStore::CreateDefaultIfMissing(std::string* error) const {
     if (Present()) return true;
     if (unsaved_) return false;
-    return Write(DefaultTableBytes());
+    if (Write(DefaultTableBytes(), error)) return true;
+    unsaved_ = DefaultTableBytes();
+    return false;
 }
 
 std::optional<HighscoreTable> HighscoreStore::Read() const {

@@ -18,6 +18,7 @@ struct HighscoreRow {
     std::string scoreText;  // the first five columns, trimmed, shown as they stand
     std::string name;
     long Score() const;     // the number at the start of scoreText, 0..99999
+    bool operator==(const HighscoreRow&) const = default;
 };
 using HighscoreTable = std::array<HighscoreRow, 10>;
 
@@ -49,8 +50,10 @@ public:
     // The path to write: the existing file, else the folder plus "ZIRPOLAN.INI".
     std::filesystem::path WritePath() const;
     // Writes the default table when no score file exists and no table of the
-    // run waits to be saved; true when a score file exists afterwards.
-    bool CreateDefaultIfMissing() const;
+    // run waits to be saved; true when a score file exists afterwards. A
+    // default table that cannot be written is the run's table from then on
+    // (the error, file and cause, comes with that first failure only).
+    bool CreateDefaultIfMissing(std::string* error = nullptr) const;
     // The table: one of this run that could not be saved, else the file's;
     // nothing when the file is missing or unreadable.
     std::optional<HighscoreTable> Read() const;

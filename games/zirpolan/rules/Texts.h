@@ -15,5 +15,7 @@ inline constexpr const char* kNameMissingText = "Bitte geben Sie zuerst Ihren Na
 inline constexpr const char* kNameMissingTitle = "-=Achtung=-";
 // A score list that could not be written: the text, then the file and the cause.
 inline constexpr const char* kSaveFailedText = "Die Highscore-Liste konnte nicht gespeichert werden:";
+// The default list that could not be created: the text, then the file and the cause.
+inline constexpr const char* kCreateFailedText = "Die Highscore-Liste konnte nicht angelegt werden:";
 
 }  // namespace zirp

@@ -91,6 +91,8 @@ public:
         nameEntryRank = rank;
         nameEntryScore = score;
     }
+    std::vector<std::string> fileErrors;
+    void ReportScoreFileError(const std::string& error) override { fileErrors.push_back(error); }
     // Piece type k (0..6) as the next random draw.
     void QueueType(int k) { rnd.push_back((k + 0.5) / 7.0); }
 };

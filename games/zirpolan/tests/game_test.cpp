@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "FakeHost.h"
 #include "Shapes.h"
@@ -527,6 +528,40 @@ TEST(Game, GameOverSlideFrames) {
     EXPECT_EQ(tops[27], 156);
     EXPECT_EQ(tops[28], 163);
     EXPECT_EQ(f.game.SlideStep, 0);
+}
+
+// A default score file that cannot be made is told once with its file: by
+// the high-score button, or by a game over without an entry (an entry's own
+// save tells it otherwise); the default table decides the rank.
+TEST(Game, ADefaultScoreFileThatCannotBeMadeIsToldOnce) {
+    struct Case { const char* what; long score; bool buttonFirst; int rank; size_t told; };
+    const Case cases[] = {
+        {"button", 0, true, 0, 1},
+        {"game over without an entry", 50, false, 0, 1},
+        {"game over with an entry", 460, false, 2, 0},
+    };
+    for (const Case& c : cases) {
+        const auto blocker = testenv::MakeDir(std::string("game_nodefault_") + c.what) / "Windows";
+        std::ofstream(blocker) << "x";
+        PixelSurfaces surfaces;
+        FakeHost host;
+        Game game{surfaces, host, HighscoreStore(blocker)};
+        game.Form_Load();
+        if (c.buttonFirst) game.PrepareHighscoreButton();
+        host.QueueType(0);
+        host.QueueType(0);
+        game.picButtonNeuesSpiel_Click();
+        game.Score = c.score;
+        game.PieceY = 0;
+        game.Setzen();
+        ASSERT_TRUE(game.GameEnded) << c.what;
+        EXPECT_EQ(host.nameEntryRank, c.rank) << c.what;
+        game.PrepareHighscoreButton();
+        ASSERT_EQ(host.fileErrors.size(), c.told) << c.what;
+        if (c.told) {
+            EXPECT_EQ(host.fileErrors[0], (blocker / "ZIRPOLAN.INI").string() + ": Not a directory");
+        }
+    }
 }
 
 TEST(Game, NewGameStopsTheSlide) {

@@ -1,6 +1,9 @@
 // The score file: exact bytes, reading rules, ranks and the name-entry list.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,6 +107,44 @@ TEST(HighscoreStore, CreatesTheDefaultFileOnceAndReadsItBack) {
     std::ofstream(store.Folder() / "ZIRPOLAN.INI", std::ios::binary) << "[Highscore]\r\n1    ,Only\r\n";
     EXPECT_TRUE(store.CreateDefaultIfMissing());
     EXPECT_EQ(Slurp(store.Folder() / "ZIRPOLAN.INI"), "[Highscore]\r\n1    ,Only\r\n");
+}
+
+// No default file can be made (a file where the folder belongs): the default
+// table is the run's, and the failure comes with the first attempt only.
+TEST(HighscoreStore, ADefaultTableThatCannotBeWrittenHoldsForTheRun) {
+    const auto blocker = testenv::MakeDir("hs_nodefault") / "Windows";
+    std::ofstream(blocker) << "x";
+    HighscoreStore store(blocker);
+    std::string error;
+    EXPECT_FALSE(store.CreateDefaultIfMissing(&error));
+    EXPECT_EQ(error, (blocker / "ZIRPOLAN.INI").string() + ": Not a directory");
+    const auto t = store.Read();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(*t, ParseTable(kDefault));
+    EXPECT_EQ((*t)[0].scoreText, "500");
+    EXPECT_EQ((*t)[9].scoreText, "50");
+    error.clear();
+    EXPECT_FALSE(store.CreateDefaultIfMissing(&error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(RankFor(50, *t), 0);
+    EXPECT_EQ(RankFor(51, *t), 10);
+}
+
+// A run killed between writing the temporary copy and renaming it left it
+// behind: the next save removes it, and only what earlier runs left.
+TEST(HighscoreStore, ASaveRemovesTheTemporaryCopiesOfEarlierRuns) {
+    const auto dir = testenv::MakeDir("hs_leftovers");
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (const char* name : {".ZIRPOLAN.INI.k1LLed", ".ZIRPOLAN.INI.Xy12Z9", ".OTHER.INI.k1LLed"}) {
+        std::ofstream(dir / name) << "[Highscore]\r\n";
+        ::utimensat(AT_FDCWD, (dir / name).c_str(), old, 0);
+    }
+    HighscoreStore store(dir);
+    ASSERT_TRUE(store.CreateDefaultIfMissing());
+    EXPECT_FALSE(std::filesystem::exists(dir / ".ZIRPOLAN.INI.k1LLed"));
+    EXPECT_FALSE(std::filesystem::exists(dir / ".ZIRPOLAN.INI.Xy12Z9"));
+    EXPECT_TRUE(std::filesystem::exists(dir / ".OTHER.INI.k1LLed"));
+    EXPECT_EQ(Slurp(dir / "ZIRPOLAN.INI"), kDefault);
 }
 
 TEST(HighscoreStore, AFileNamedInOtherCaseIsReadAndKept) {

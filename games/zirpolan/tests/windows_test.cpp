@@ -227,9 +227,11 @@ TEST_F(WindowFixture, ScoresThatCannotBeSavedAreReportedAndStayForTheRun) {
                 << c.what << ": " << text;
             Click(form->HighscoreWindow(), "picButtonZurueck");
             Click(form.get(), "picButtonHighscore");  // opened again: the entries are still there
+            // below the default table's first row, which the run could not write either
+            EXPECT_EQ(form->HighscoreWindow()->NameText(0), "Gerold Brinkam") << c.what;
             for (size_t j = 0; j <= i; ++j) {
-                EXPECT_EQ(form->HighscoreWindow()->NameText(int(j)), entries[j].name) << c.what;
-                EXPECT_EQ(form->HighscoreWindow()->ScoreText(int(j)).toLong(), entries[j].score) << c.what;
+                EXPECT_EQ(form->HighscoreWindow()->NameText(int(j + 1)), entries[j].name) << c.what;
+                EXPECT_EQ(form->HighscoreWindow()->ScoreText(int(j + 1)).toLong(), entries[j].score) << c.what;
             }
             Click(form->HighscoreWindow(), "picButtonZurueck");
         }
@@ -237,6 +239,30 @@ TEST_F(WindowFixture, ScoresThatCannotBeSavedAreReportedAndStayForTheRun) {
     }
     form.reset();
     fs::remove_all(scores);
+}
+
+// No default score file can be made: the table shows the default rows and one
+// box names the file and the cause; opening it again tells nothing new.
+TEST_F(WindowFixture, HighscoreButtonShowsTheDefaultRowsWhenNoFileCanBeMade) {
+    form.reset();
+    std::filesystem::remove_all(scores);
+    std::ofstream(scores) << "x";
+    form = std::make_unique<TForm>(scores);
+    form->show();
+    for (int round = 0; round < 2; ++round) {
+        Click(form.get(), "picButtonHighscore");
+        QApplication::processEvents();
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(form->HighscoreWindow()->NameText(i), "Gerold Brinkam") << i;
+            EXPECT_EQ(form->HighscoreWindow()->ScoreText(i), QString::number(500 - 50 * i)) << i;
+        }
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, std::string(kCreateFailedText) + "\r\n" + (scores / "ZIRPOLAN.INI").string() +
+                                             ": Not a directory");
+        Click(form->HighscoreWindow(), "picButtonZurueck");
+    }
+    form.reset();
+    std::filesystem::remove(scores);
 }
 
 TEST_F(WindowFixture, AboutTitleIsNavyOnTop) {

@@ -163,4 +163,39 @@ TEST(StagedFile, CommitsWholeOrNothing) {
     EXPECT_EQ(plat::QueryPathNative(link, false).kind, plat::EntryKind::Link);
 }
 
+// A save removes the temporary files an earlier run left of the same target,
+// and nothing else: not a newer one, another target's, another pattern's, a link.
+TEST(StagedFile, CommitRemovesLeftoversOfEarlierRuns) {
+    const fsys::path dir = testenv::MakeDir("leftovers");
+    const auto make = [&](const std::string& name, bool old) {
+        std::ofstream(dir / name) << "partial";
+        if (old) {
+            const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+            ::utimensat(AT_FDCWD, (dir / name).c_str(), times, AT_SYMLINK_NOFOLLOW);
+        }
+    };
+    make("scores.dat", true);
+    make(".scores.dat.a1B2c3", true);
+    make(".scores.dat.Zz9Yy8", true);
+    make(".scores.dat.new123", false);    // of this run: may still be written
+    make(".other.dat.a1B2c3", true);      // another target
+    make(".scores.dat.a1B2c", true);      // not the temporary pattern
+    make(".scores.dat.a1B2c3.bak", true);
+    make("scores.dat.a1B2c3", true);
+    fsys::create_symlink("scores.dat", dir / ".scores.dat.Link00");
+    ASSERT_TRUE(plat::WriteFileAtomicNative(dir / "scores.dat", "whole"));
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"scores.dat", ".scores.dat.new123", ".other.dat.a1B2c3",
+                                                 ".scores.dat.a1B2c", ".scores.dat.a1B2c3.bak", "scores.dat.a1B2c3",
+                                                 ".scores.dat.Link00"}));
+    EXPECT_EQ(Read(dir / "scores.dat"), "whole");
+    // A failed save removes nothing.
+    make(".scores.dat.q1w2e3", true);
+    ::chmod(dir.c_str(), 0500);
+    if (::access(dir.c_str(), W_OK) != 0) {
+        EXPECT_FALSE(plat::WriteFileAtomicNative(dir / "scores.dat", "again"));
+        EXPECT_TRUE(fsys::exists(dir / ".scores.dat.q1w2e3"));
+    }
+    ::chmod(dir.c_str(), 0700);
+}
+
 }  // namespace
