@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/ActionCode.h"
+#include "core/ActionQueue.h"
 #include "core/BookEvent.h"
 #include "core/ObjectKind.h"
 #include "sys/MessageBox.h"
@@ -183,17 +184,13 @@ void ExecuteAction(TActionHost& host, const TActionStruct& queued, int32_t key) 
     }
 
     if ((a.Flags & kActionRepeat) && repeatAllowed) {
-        if (TActionStruct* found = FindKeyedAction(host, key)) {
-            auto copy = std::make_unique<TActionStruct>(*found);
-            copy->SourceId = host.BookSenderId();
-            auto k = std::make_unique<TActionKeyStruct>();
-            k->Action = std::move(copy);
-            k->PreviousKey = -1;
-            k->NextKey = -1;
-            k->Key = host.Keys().NextKeyNumber();
-            const int32_t newKey = k->Key;
-            host.Keys().Insert(std::move(k));
-            host.PostToBook(BookEvent::ActionDue, newKey, 0, a.RepeatDelay, kRepeatLifeTime);
+        if (const TActionStruct* found = FindKeyedAction(host, key)) {
+            // Queued once more on its own; the delay is the one this run started with.
+            const int32_t delay = a.RepeatDelay;
+            QueueActionList(host.Keys(), std::span<const TActionStruct* const>(&found, 1), host.BookSenderId(),
+                            TNextKeyRule::Unchained, [&host, delay](int32_t newKey, const TActionStruct&) {
+                                host.PostToBook(BookEvent::ActionDue, newKey, 0, delay, kRepeatLifeTime);
+                            });
         }
     }
     if (repeatAllowed) RemoveActionKey(host, key);
