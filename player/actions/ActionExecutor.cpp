@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/ActionCode.h"
+#include "core/ActionQueue.h"
 #include "core/BookEvent.h"
 #include "core/ObjectKind.h"
 #include "sys/MessageBox.h"
@@ -15,6 +16,18 @@ std::map<int16_t, TActionCodeHandler>& Handlers() {
     static std::map<int16_t, TActionCodeHandler> handlers;
     return handlers;
 }
+
+// The codes of ExecuteAction's own cases; keep with its switch.
+constexpr int16_t kOwnCodes[] = {
+    ActionCode::ClickButton, ActionCode::Play, ActionCode::Stop, ActionCode::Pause, ActionCode::Resume,
+    ActionCode::SeekEnd, ActionCode::SeekStart, ActionCode::Eject, ActionCode::Quit, ActionCode::ShowInfoText,
+    ActionCode::RelativePage, ActionCode::GoToPageId, ActionCode::PageSequence, ActionCode::Hide, ActionCode::Show,
+    ActionCode::SwitchRuntimeFile, ActionCode::RecordStep, ActionCode::PreviousPage, ActionCode::Search,
+    ActionCode::Minimise, ActionCode::SoundOff, ActionCode::SoundOn, ActionCode::Message,
+    ActionCode::RecordStepDelay, ActionCode::NotImplemented};
+
+// Codes without a body: only the repeat step runs.
+bool IsBodiless(int16_t code) { return code == 7 || code == 19 || code == 20; }
 
 // Media command of codes Play..Eject.
 constexpr TMediaCommand kMediaCommand[7] = {TMediaCommand::Play,   TMediaCommand::Stop,    TMediaCommand::Pause,
@@ -110,6 +123,15 @@ TRect CentredFrame(int32_t w, int32_t h, int32_t sw, int32_t sh) {
 void RegisterActionCode(int16_t code, TActionCodeHandler handler) { Handlers()[code] = std::move(handler); }
 void UnregisterActionCode(int16_t code) { Handlers().erase(code); }
 
+std::vector<int16_t> UnhandledActionCodes() {
+    std::vector<int16_t> codes;
+    for (int16_t code = 1; code <= ActionCode::Last; ++code)
+        if (!IsBodiless(code) && std::find(std::begin(kOwnCodes), std::end(kOwnCodes), code) == std::end(kOwnCodes) &&
+            !Handlers().count(code))
+            codes.push_back(code);
+    return codes;
+}
+
 TActionStruct* FindKeyedAction(TActionHost& host, int32_t key) { return host.Keys().FindKeyedAction(key); }
 TActionKeyStruct* FindActionKey(TActionHost& host, int32_t key) { return host.Keys().FindActionKey(key); }
 void RemoveActionKey(TActionHost& host, int32_t key) { host.Keys().RemoveActionKey(key); }
@@ -175,7 +197,7 @@ void ExecuteAction(TActionHost& host, const TActionStruct& queued, int32_t key) 
     case ActionCode::RecordStepDelay: SetAutoStepDelay(host, a.Param); break;
     case ActionCode::NotImplemented: Message(host, "Diese Funktion ist noch nicht implementiert!", host.AppTitle()); break;
     default:
-        if (a.Code > 0 && a.Code <= ActionCode::Last && a.Code != 7 && a.Code != 19 && a.Code != 20) {
+        if (a.Code > 0 && a.Code <= ActionCode::Last && !IsBodiless(a.Code)) {
             auto it = Handlers().find(a.Code);
             if (it != Handlers().end()) it->second(host, a, key, repeatAllowed);
         }
@@ -183,17 +205,13 @@ void ExecuteAction(TActionHost& host, const TActionStruct& queued, int32_t key) 
     }
 
     if ((a.Flags & kActionRepeat) && repeatAllowed) {
-        if (TActionStruct* found = FindKeyedAction(host, key)) {
-            auto copy = std::make_unique<TActionStruct>(*found);
-            copy->SourceId = host.BookSenderId();
-            auto k = std::make_unique<TActionKeyStruct>();
-            k->Action = std::move(copy);
-            k->PreviousKey = -1;
-            k->NextKey = -1;
-            k->Key = host.Keys().NextKeyNumber();
-            const int32_t newKey = k->Key;
-            host.Keys().Insert(std::move(k));
-            host.PostToBook(BookEvent::ActionDue, newKey, 0, a.RepeatDelay, kRepeatLifeTime);
+        if (const TActionStruct* found = FindKeyedAction(host, key)) {
+            // Queued once more on its own; the delay is the one this run started with.
+            const int32_t delay = a.RepeatDelay;
+            QueueActionList(host.Keys(), std::span<const TActionStruct* const>(&found, 1), host.BookSenderId(),
+                            TNextKeyRule::Unchained, [&host, delay](int32_t newKey, const TActionStruct&) {
+                                host.PostToBook(BookEvent::ActionDue, newKey, 0, delay, kRepeatLifeTime);
+                            });
         }
     }
     if (repeatAllowed) RemoveActionKey(host, key);

@@ -2,6 +2,7 @@
 // Runs one action: its code, then the repeat step that re-queues it.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "actions/ActionHost.h"
 
@@ -29,6 +30,9 @@ void ShowBookInfoText(TActionHost& host);
 using TActionCodeHandler = std::function<void(TActionHost& host, TActionStruct& action, int32_t key, bool& repeatAllowed)>;
 void RegisterActionCode(int16_t code, TActionCodeHandler handler);
 void UnregisterActionCode(int16_t code);
+// The codes from 1 to 72 that have a body but neither the executor nor a
+// registered handler carries out.
+std::vector<int16_t> UnhandledActionCodes();
 
 // Frame of a page of size w x h on a screen of sw x sh: centred, clipped.
 TRect CentredFrame(int32_t w, int32_t h, int32_t sw, int32_t sh);

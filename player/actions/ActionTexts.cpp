@@ -10,9 +10,9 @@ constexpr plat::ResString kStrings[] = {
     {2013, "\nSoll die Anwendung\n\n"},
     {2014, "\n\ninstalliert werden?"},
     {2015, "\nSoll die Anwendung installiert werden?"},
-    {29301, "Die Datei %s ist bereits vorhanden.\nSoll sie ersetzt werden?"},
-    {29302, "Ja, alle"},
-    {29303, "Abbrechen"},
+    {IDS_OVERWRITE_QUESTION, "Die Datei %s ist bereits vorhanden.\nSoll sie ersetzt werden?"},
+    {IDS_YES_TO_ALL, "Ja, alle"},
+    {IDS_CANCEL_COPY, "Abbrechen"},
 };
 }  // namespace
 

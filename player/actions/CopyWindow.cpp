@@ -37,16 +37,16 @@ public:
     TOverwriteDialog(QWidget* owner, const std::string& caption, const std::string& file) : QDialog(owner) {
         setObjectName("IDD_OVERWRITE");
         setWindowTitle(plat::FromCp1252(caption));
-        auto* text = new QLabel(plat::FromCp1252(FormatText(plat::LoadResString(29301), ShownPath(file))), this);
+        auto* text = new QLabel(plat::FromCp1252(FormatText(DialogString(this, IDS_OVERWRITE_QUESTION), ShownPath(file))), this);
         text->setGeometry(DluX(7), DluY(7), DluX(250), DluY(24));
         text->setWordWrap(true);
         const struct {
             int id;
             QString label;
         } buttons[] = {{plat::IDYES, QStringLiteral("Ja")},
-                       {kYesToAllId, plat::FromCp1252(plat::LoadResString(29302))},
+                       {kYesToAllId, DialogText(this, IDS_YES_TO_ALL)},
                        {plat::IDNO, QStringLiteral("Nein")},
-                       {plat::IDCANCEL, plat::FromCp1252(plat::LoadResString(29303))}};
+                       {plat::IDCANCEL, DialogText(this, IDS_CANCEL_COPY)}};
         int x = 7;
         for (const auto& b : buttons) {
             auto* button = new QPushButton(b.label, this);
@@ -70,7 +70,7 @@ TCopyProgressWindow::TCopyProgressWindow(QWidget* owner, const std::string& capt
     gauge_ = new TxGauge(this, "", 100, DluX(7), DluY(20), DluX(250), DluY(12));
     gauge_->SetRange(0, 100);
     gauge_->SetLed(4, 90);
-    auto* cancel = new QPushButton(plat::FromCp1252(plat::LoadResString(29303)), this);
+    auto* cancel = new QPushButton(DialogText(this, IDS_CANCEL_COPY), this);
     cancel->setGeometry(DluX(107), DluY(38), DluX(50), DluY(14));
     SetControlId(cancel, plat::IDCANCEL);
     connect(cancel, &QPushButton::clicked, this, [this] { cancelled_ = true; });

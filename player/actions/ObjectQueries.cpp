@@ -20,6 +20,7 @@ void Take(Q*& slot, From* from) {
 QImage TActionHost::HostImage() const { return {}; }
 
 void RegisterQueryAdapter(TQueryAdapter adapter) { Adapters().push_back(std::move(adapter)); }
+size_t QueryAdapterCount() { return Adapters().size(); }
 
 TTargetView ViewOf(TActionObject* object) {
     TTargetView v;

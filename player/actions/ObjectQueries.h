@@ -3,6 +3,7 @@
 // target. A page object answers by implementing the interface (or through an
 // adapter registered for its kind); an object that implements none is left
 // alone by those codes.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,4 +79,5 @@ struct TTargetView {
 // Fills view for a page element that does not implement the interfaces itself.
 using TQueryAdapter = std::function<void(TObjectElement& element, TTargetView& view)>;
 void RegisterQueryAdapter(TQueryAdapter adapter);
+size_t QueryAdapterCount();
 TTargetView ViewOf(TActionObject* object);

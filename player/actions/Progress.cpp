@@ -68,7 +68,7 @@ TProgressDialog::~TProgressDialog() = default;
 
 void TProgressDialog::SetupWindow() {
     setWindowTitle(plat::FromCp1252(text_));
-    const QRect r = FindControl<QLineEdit>(this, IDC_PROGRESS_BAR)->geometry();
+    const QRect r = DialogControl<QLineEdit>(this, IDC_PROGRESS_BAR)->geometry();
     gauge_ = new TxGauge(this, text_, IDC_PROGRESS_BAR, r.x(), r.y(), r.width(), r.height(), true);
     gauge_->SetRange(1, 100);
     gauge_->SetLed(4, 90);

@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     plat::SetProgramFolder(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
     plat::SetProgramMedium(std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()));
     InstallPlayerServices();
+    if (!PlayerServicesComplete()) return kExitServicesIncomplete;
 
     const plat::ScreenMetrics screen = plat::GetScreenMetrics();
     std::string programFolder = plat::ProgramFolder();

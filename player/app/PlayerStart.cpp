@@ -7,14 +7,22 @@
 #include <set>
 #include <string>
 
+#include "actions/ActionExecutor.h"
 #include "actions/BookActions.h"
+#include "actions/ObjectQueries.h"
 #include "actions/ProgramActions.h"
 #include "controls/DrawHelpers.h"
 #include "core/Background.h"
 #include "core/BookStruct.h"
+#include "core/DBaseInfo.h"
+#include "core/ObjectFactory.h"
+#include "core/ObjectKind.h"
+#include "core/PlayerServices.h"
 #include "database/RecordMoves.h"
 #include "display/DisplayServices.h"
+#include "dialogs/MediaFileDialog.h"
 #include "drawing/DibDraw.h"
+#include "images/DibUtil.h"
 #include "foundation/Paths.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
@@ -27,6 +35,7 @@
 #include "media/mci/TMCI.h"
 #include "media/web/IEKinds.h"
 #include "objects/ObjectKinds.h"
+#include "pictureactions/PictureActions.h"
 #include "pictureactions/PictureActionsBook.h"
 #include "pictures/AnimationObjects.h"
 #include "pictures/PictureKinds.h"
@@ -64,6 +73,42 @@ void InstallPictureLoader() {
                       [](const std::string& fileName) { ReportUnshownFile(fileName, img::LoadFailureText(fileName, -1)); }});
 }
 }  // namespace
+
+std::vector<std::string> EmptyPlayerSlots() {
+    std::vector<std::string> empty;
+    auto add = [&empty](const std::string& table, const std::vector<std::string>& names) {
+        for (const std::string& n : names) empty.push_back(table + n);
+    };
+    auto need = [&empty](bool filled, const std::string& name) {
+        if (!filled) empty.push_back(name);
+    };
+    add("PlayerServices().", EmptySlots(PlayerServices()));
+    add("DatabaseServices().", EmptySlots(DatabaseServices()));
+    need(HasDatabaseLoader(), "SetDatabaseLoader");
+    add("SetPictureLoader ", EmptySlots(InstalledPictureLoader()));
+    need(bool(TMCI::UnreportedOpenError), "TMCI::UnreportedOpenError");
+    need(img::gDibBusy != nullptr, "img::gDibBusy");
+    need(HasWorkAreaQuery(), "SetWorkAreaQuery");
+    add("PictureActionServices().", EmptySlots(PictureActionServices()));
+    need(HasFirstFrameLoader(), "SetFirstFrameLoader");
+    need(QueryAdapterCount() > 0, "RegisterQueryAdapter");
+    for (int kind = 0; kind < kObjectKindCount; ++kind) {
+        need(HasObjectFactory(kind), "RegisterObjectFactory(" + std::to_string(kind) + ")");
+        need(HasDataFactory(kind), "RegisterDataFactory(" + std::to_string(kind) + ")");
+    }
+    for (int16_t code : UnhandledActionCodes()) empty.push_back("RegisterActionCode(" + std::to_string(code) + ")");
+    return empty;
+}
+
+bool PlayerServicesComplete(std::FILE* report) {
+    const std::vector<std::string> empty = EmptyPlayerSlots();
+    if (empty.empty()) return true;
+    std::string line = "QMVRUN: empty after start-up:";
+    for (size_t i = 0; i < empty.size(); ++i) line += (i ? ", " : " ") + empty[i];
+    std::fprintf(report, "%s\n", line.c_str());
+    std::fflush(report);
+    return false;
+}
 
 void InstallPlayerServices() {
     static bool installed = false;

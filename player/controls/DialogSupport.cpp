@@ -11,6 +11,8 @@
 #include <QStyleOptionGroupBox>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -206,6 +208,31 @@ void RegisterControlBitmaps() {
     static std::once_flag once;
     std::call_once(once, [] { plat::RegisterBitmapResource(IDB_FOLDER_BROWSE, FolderBitmap); });
 }
+
+namespace {
+std::string DialogName(const QWidget* dialog) {
+    if (!dialog) return "(none)";
+    if (!dialog->objectName().isEmpty()) return dialog->objectName().toStdString();
+    return "\"" + dialog->windowTitle().toStdString() + "\"";
+}
+}  // namespace
+
+void MissingControl(const QWidget* dialog, int id, const char* type) {
+    std::fprintf(stderr, "dialog %s has no control %d (%s)\n", DialogName(dialog).c_str(), id, type);
+    std::abort();
+}
+
+void MissingString(const QWidget* dialog, uint32_t id) {
+    std::fprintf(stderr, "dialog %s has no string %u\n", DialogName(dialog).c_str(), id);
+    std::abort();
+}
+
+std::string DialogString(const QWidget* dialog, uint32_t id) {
+    if (!plat::HasResString(id)) MissingString(dialog, id);
+    return plat::LoadResString(id);
+}
+
+QString DialogText(const QWidget* dialog, uint32_t id) { return plat::FromCp1252(DialogString(dialog, id)); }
 
 QString ResText(uint32_t id) {
     RegisterControlStrings();

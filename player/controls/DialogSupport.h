@@ -40,18 +40,35 @@ int ExecDialog(QDialog& dialog);
 // set and before the dialog shows.
 void FitDialogTexts(QWidget* dialog);
 
-// The control with resource id `id` below `parent` (object name = the id).
+// The control with resource id `id` below `parent` (object name = the id),
+// or null: for tests and controls that may be missing.
 template <class T = QWidget>
 T* FindControl(QWidget* parent, int id) {
     return parent ? parent->findChild<T*>(QString::number(id)) : nullptr;
 }
 inline void SetControlId(QWidget* w, int id) { w->setObjectName(QString::number(id)); }
 
+// A dialog that asks for a control or a string it does not have is a fault of
+// the program: one line on standard error names the dialog (its object name)
+// and the id, and the program aborts. Dialogs ask while they are built.
+[[noreturn]] void MissingControl(const QWidget* dialog, int id, const char* type);
+[[noreturn]] void MissingString(const QWidget* dialog, uint32_t id);
+
+// The control with resource id `id` and type T that `dialog` asks for.
+template <class T = QWidget>
+T* DialogControl(QWidget* dialog, int id) {
+    if (T* c = FindControl<T>(dialog, id)) return c;
+    MissingControl(dialog, id, T::staticMetaObject.className());
+}
+// The text of string resource `id` that `dialog` asks for, as a Qt string or as 1252 bytes.
+QString DialogText(const QWidget* dialog, uint32_t id);
+std::string DialogString(const QWidget* dialog, uint32_t id);
+
 // Dialog units of the classic 8-point dialog font (6 x 13 base units).
 inline int DluX(int x) { return (x * 6 + 2) / 4; }
 inline int DluY(int y) { return (y * 13 + 4) / 8; }
 
-// The German texts of the controls library (ids 2146, 5975, 5976).
+// The German texts of the controls library (IDS_RUN_AFTER_UNPACK, IDS_ICON_FILTER, IDS_NO_ICONS).
 void RegisterControlStrings();
 // Resource bitmaps of the controls library (24332).
 void RegisterControlBitmaps();

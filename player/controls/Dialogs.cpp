@@ -221,7 +221,7 @@ void TCopyFolderDialog::Setup() {
     runSetupCheck_->hide();
     if (!runFile_.empty()) {
         RegisterControlStrings();
-        std::string text = LoadResString(2146);
+        std::string text = DialogString(this, IDS_RUN_AFTER_UNPACK);
         // The name replaces the one %s; the rest is literal.
         if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, runFile_);
         runSetupCheck_->setText(FromCp1252(text));

@@ -164,6 +164,16 @@ TPictureLoader& Loader() {
 }  // namespace
 
 void SetPictureLoader(TPictureLoader loader) { Loader() = std::move(loader); }
+const TPictureLoader& InstalledPictureLoader() { return Loader(); }
+
+std::vector<std::string> EmptySlots(const TPictureLoader& l) {
+    std::vector<std::string> empty;
+    if (!l.load) empty.push_back("load");
+    if (!l.getPcdSettings) empty.push_back("getPcdSettings");
+    if (!l.setPcdSettings) empty.push_back("setPcdSettings");
+    if (!l.cannotOpen) empty.push_back("cannotOpen");
+    return empty;
+}
 
 std::unique_ptr<TDib> LoadDibFromFile(const std::string& fileName) {
     if (fileName.empty()) return nullptr;

@@ -62,6 +62,9 @@ struct TPictureLoader {
     std::function<void(const std::string& fileName)> cannotOpen;
 };
 void SetPictureLoader(TPictureLoader loader);
+const TPictureLoader& InstalledPictureLoader();
+// The names of the loader's parts still empty.
+std::vector<std::string> EmptySlots(const TPictureLoader& loader);
 std::unique_ptr<plat::TDib> LoadDibFromFile(const std::string& fileName);
 std::unique_ptr<plat::TDib> LoadDibWithPcdSettings(const std::string& fileName, int resolution, int depth);
 

@@ -189,6 +189,9 @@ TChangeIconDialog::TChangeIconDialog(QWidget* parent, std::string& fileName, int
     auto* help = new THelpButton(this, IDHELP_CTL);
     help->setGeometry(DluX(193), DluY(40), DluX(50), DluY(14));
     help->hide();
+    RegisterControlStrings();
+    filter_ = DialogString(this, IDS_ICON_FILTER);
+    noIcons_ = DialogString(this, IDS_NO_ICONS);
     connect(browse_, &QPushButton::clicked, this, [this] { Browse(); });
     connect(ok, &QPushButton::clicked, this, [this] { Ok(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -213,8 +216,7 @@ int TChangeIconDialog::LoadIcons(const std::string& fileName) {
     QApplication::restoreOverrideCursor();
     if (icons.empty()) {
         edit_->clear();
-        RegisterControlStrings();
-        MessageBox(this, LoadResString(5976), ToCp1252(windowTitle()), MB_OK);
+        MessageBox(this, noIcons_, ToCp1252(windowTitle()), MB_OK);
         return 0;
     }
     list_->setUpdatesEnabled(false);
@@ -225,9 +227,8 @@ int TChangeIconDialog::LoadIcons(const std::string& fileName) {
 }
 
 void TChangeIconDialog::Browse() {
-    RegisterControlStrings();
     std::string path = ToCp1252(edit_->text());
-    if (RunFileDialog(this, path, true, LoadResString(5975), nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY)) {
+    if (RunFileDialog(this, path, true, filter_, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY)) {
         edit_->setText(FromCp1252(path));
         LoadIcons(path);
     }

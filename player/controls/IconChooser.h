@@ -54,6 +54,8 @@ private:
     std::string& fileName_;
     int& iconNumber_;
     QLineEdit* edit_;
+    std::string filter_;   // texts asked for when built
+    std::string noIcons_;
     QPushButton* browse_;
     TIconList* list_;
 };

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/ActionCode.h"
+#include "core/ActionQueue.h"
 #include "core/BookEvent.h"
 #include "core/BookStruct.h"
 #include "core/ObjectKind.h"
@@ -17,7 +18,6 @@
 namespace {
 constexpr int32_t kLifeTime = 600000;
 constexpr int32_t kForever = 0x7FFFFFFF;
-constexpr int32_t kActionLifeTime = 3600000;
 
 void Execute(TBookStruct& book, const TActionStruct& action, int32_t key) {
     if (PlayerServices().ExecuteAction) PlayerServices().ExecuteAction(book, action, key);
@@ -222,23 +222,10 @@ void TBookStruct::ScheduleObjectTimes() {
 }
 
 void TBookStruct::QueueActions(const std::array<TActionStruct, 4>& list) {
-    int32_t previous = -1;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (!list[i].IsEnabled()) continue;
-        auto action = std::make_unique<TActionStruct>(list[i]);
-        action->SourceId = kBookSenderId;
-        auto key = std::make_unique<TActionKeyStruct>();
-        key->PreviousKey = previous;
-        key->Key = ActionKeys().NextKeyNumber();
-        // The key number the next key will get.
-        key->NextKey = i < 3 ? (ActionKeys().Counter >= 0x7FFFFFFE ? 0 : ActionKeys().Counter) : -1;
-        const int32_t delay = action->StartDelay;
-        key->Action = std::move(action);
-        const int32_t number = key->Key;
-        ActionKeys().Insert(std::move(key));
-        Post(BookEvent::ActionDue, delay, kActionLifeTime, number);
-        previous = number;
-    }
+    QueueActionList(ActionKeys(), std::span<const TActionStruct>(list), kBookSenderId, TNextKeyRule::BySlot,
+                    [this](int32_t key, const TActionStruct& action) {
+                        Post(BookEvent::ActionDue, action.StartDelay, kActionKeyLifeTime, key);
+                    });
 }
 
 void TBookStruct::QueueEnterActions() {

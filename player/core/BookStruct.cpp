@@ -65,6 +65,7 @@ bool MakeRelativeDir(std::string& dir) {
 TBookStruct* CurrentBook() { return gCurrentBook; }
 void SetCurrentBook(TBookStruct* book) { gCurrentBook = book; }
 void SetWorkAreaQuery(TWorkAreaQuery query) { WorkAreaQuery() = std::move(query); }
+bool HasWorkAreaQuery() { return bool(WorkAreaQuery()); }
 
 const char* BookLoadErrorText(TBookLoadError e) {
     switch (e) {

@@ -164,3 +164,4 @@ void SetCurrentBook(TBookStruct* book);
 // program (no query installed: pages are not scaled).
 using TWorkAreaQuery = std::function<bool(TRect& area)>;
 void SetWorkAreaQuery(TWorkAreaQuery query);
+bool HasWorkAreaQuery();

@@ -24,6 +24,15 @@ void TdBaseInfo::SetDefaults() {
 }
 
 void SetDatabaseLoader(TDatabaseLoader loader) { Loader() = std::move(loader); }
+bool HasDatabaseLoader() { return bool(Loader()); }
+
+std::vector<std::string> EmptySlots(const TDatabaseServices& s) {
+    std::vector<std::string> empty;
+    if (!s.NewKeyIndex) empty.push_back("NewKeyIndex");
+    if (!s.GoToRecord) empty.push_back("GoToRecord");
+    if (!s.Navigate) empty.push_back("Navigate");
+    return empty;
+}
 
 TDatabaseServices& DatabaseServices() {
     static TDatabaseServices services;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/FileIO.h"
 
@@ -38,6 +39,7 @@ public:
 
 using TDatabaseLoader = std::function<void(TdBaseInfo& info, TObjectManager* manager)>;
 void SetDatabaseLoader(TDatabaseLoader loader);
+bool HasDatabaseLoader();
 
 // What the database library installs beside the loader: the key index every
 // page manager starts with, and the book's record moves (none installed: no
@@ -49,3 +51,5 @@ struct TDatabaseServices {
     std::function<void(TBookStruct& book, const TSysTimeManagerMsg& msg)> Navigate;
 };
 TDatabaseServices& DatabaseServices();
+// The names of the slots still empty.
+std::vector<std::string> EmptySlots(const TDatabaseServices& services);

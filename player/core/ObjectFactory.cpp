@@ -63,6 +63,12 @@ bool IsPlaceholderKind(int kind) {
            Factories().data[size_t(kind)] == &CreatePlaceholderData;
 }
 
+bool HasObjectFactory(int kind) {
+    return InRange(kind) && Factories().objects[size_t(kind)] != &CreatePlaceholderObject;
+}
+
+bool HasDataFactory(int kind) { return InRange(kind) && Factories().data[size_t(kind)] != &CreatePlaceholderData; }
+
 TData* CreateDataOfKind(int kind) {
     TDataFactory f = GetDataFactory(kind);
     return f ? f() : nullptr;

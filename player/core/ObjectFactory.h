@@ -32,6 +32,9 @@ TObjectFactory GetObjectFactory(int kind);
 TDataFactory GetDataFactory(int kind);
 // Whether the slot still holds the placeholder.
 bool IsPlaceholderKind(int kind);
+// Whether the kind's library registered its own factory (false outside 0..18).
+bool HasObjectFactory(int kind);
+bool HasDataFactory(int kind);
 
 // A new default data record of the kind, or null outside 0..18.
 TData* CreateDataOfKind(int kind);

@@ -25,6 +25,28 @@ TPlayerServices& PlayerServices() {
     return services;
 }
 
+std::vector<std::string> EmptySlots(const TPlayerServices& s) {
+    std::vector<std::string> empty;
+    auto check = [&empty](const auto& slot, const char* name) {
+        if (!slot) empty.push_back(name);
+    };
+    check(s.ExecuteAction, "ExecuteAction");
+    check(s.ToolTipOpen, "ToolTipOpen");
+    check(s.OpenToolTip, "OpenToolTip");
+    check(s.CloseToolTip, "CloseToolTip");
+    check(s.StartTransition, "StartTransition");
+    check(s.StepTransition, "StepTransition");
+    check(s.EndTransition, "EndTransition");
+    check(s.HideSearchDialogs, "HideSearchDialogs");
+    check(s.ShowSearchDialogs, "ShowSearchDialogs");
+    check(s.OpenSearchDialog, "OpenSearchDialog");
+    check(s.BookFileChanged, "BookFileChanged");
+    check(s.MenuCommand, "MenuCommand");
+    check(s.BuildMenuBar, "BuildMenuBar");
+    check(s.UpdateMediaBars, "UpdateMediaBars");
+    return empty;
+}
+
 TPlayerWindows& PlayerWindows() {
     static TPlayerWindows windows;
     return windows;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/Action.h"
 #include "gdi/WinTypes.h"
@@ -57,6 +58,8 @@ struct TPlayerServices {
     std::function<void(TBookStruct& book)> UpdateMediaBars;
 };
 TPlayerServices& PlayerServices();
+// The names of the slots still empty, in declaration order.
+std::vector<std::string> EmptySlots(const TPlayerServices& services);
 
 // The window the presentation lives in (the frame around the page window),
 // and the full-screen desk window when there is one.

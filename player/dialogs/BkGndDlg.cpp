@@ -16,11 +16,9 @@
 
 namespace {
 
-constexpr int kKindOfEntry[7] = {BackgroundKind::None,         BackgroundKind::Solid,     BackgroundKind::GradientDown,
+constexpr int kKindOfEntry[plat::kBkgndKindCount] = {BackgroundKind::None,         BackgroundKind::Solid,     BackgroundKind::GradientDown,
                                   BackgroundKind::GradientUp,   BackgroundKind::Stretched, BackgroundKind::Tiled,
                                   BackgroundKind::Pattern};
-
-QString Res(uint32_t id) { return plat::FromCp1252(plat::LoadResString(id)); }
 
 }  // namespace
 
@@ -92,8 +90,8 @@ TBkGndDlg::TBkGndDlg(QWidget* parent, TBackground& background)
 
     // Set-up.
     reference_->setChecked(background_.Flags & kBackgroundLinked);
-    for (int i = 0; i < 7; ++i) type_->addItem(Res(9300 + i), kKindOfEntry[i]);
-    for (int i = 0; i < 12; ++i) pattern_->addItem(Res(9200 + i));
+    for (int i = 0; i < plat::kBkgndKindCount; ++i) type_->addItem(DialogText(this, plat::IDS_BKGND_KIND_FIRST + i), kKindOfEntry[i]);
+    for (int i = 0; i < plat::kBkgndPatternCount; ++i) pattern_->addItem(DialogText(this, plat::IDS_BKGND_PATTERN_FIRST + i));
     pattern_->setCurrentIndex(copy_->Pattern >= 0 && copy_->Pattern < 12 ? copy_->Pattern : -1);
     type_->setCurrentIndex(type_->findData(int(background_.Kind)));
     UpdateControls();
@@ -118,7 +116,7 @@ void TBkGndDlg::UpdateControls() {
     bitmaps_->setEnabled(false);
     reference_->setEnabled(false);
     endColor_->setEnabled(false);
-    colors_->setText(Res(9110));
+    colors_->setText(DialogText(this, plat::IDS_BKGND_COLOURS));
     int kind = type_->currentData().toInt();
     switch (kind) {
     case BackgroundKind::Pattern:
@@ -135,7 +133,7 @@ void TBkGndDlg::UpdateControls() {
     case BackgroundKind::GradientDown:
     case BackgroundKind::GradientUp:
         colors_->setEnabled(true);
-        colors_->setText(Res(9111));
+        colors_->setText(DialogText(this, plat::IDS_BKGND_START_COLOUR));
         endColor_->setEnabled(true);
         break;
     default: kind = BackgroundKind::None; break;

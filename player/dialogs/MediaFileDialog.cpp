@@ -93,6 +93,7 @@ bool& MediaPreviewSwitch() {
 int64_t PreviewKilobytes(int64_t bytes) { return std::max<int64_t>(1, (bytes + 500) / 1000); }
 
 void SetFirstFrameLoader(TFirstFrameLoader loader) { FrameLoader() = std::move(loader); }
+bool HasFirstFrameLoader() { return bool(FrameLoader()); }
 
 // ---- TMediaPreview ----
 

@@ -57,6 +57,7 @@ int64_t PreviewKilobytes(int64_t bytes);
 // animation library installs it. Null image: no preview.
 using TFirstFrameLoader = std::function<QImage(const std::string& path, int kind)>;
 void SetFirstFrameLoader(TFirstFrameLoader loader);
+bool HasFirstFrameLoader();
 
 // A small media window: one MCI device on the file, its video (if any) above a
 // play bar of a play/stop button and a position slider.

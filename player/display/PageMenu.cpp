@@ -6,17 +6,17 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include "core/ActionQueue.h"
+#include "core/BookEvent.h"
 #include "core/BookStruct.h"
 #include "core/ObjectElement.h"
 #include "core/ObjectManager.h"
+#include "core/ObjectKind.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
 #include "text/QtText.h"
 
 namespace {
-
-constexpr int32_t kMenuActionLifeTime = 3600000;
-constexpr int16_t kButtonKind = 6;
 
 void SetCheck(std::vector<std::pair<int, bool>>& checks, int id, bool on) {
     for (auto& c : checks)
@@ -60,28 +60,10 @@ std::vector<TMenuPopup> BuildPageMenuModel(std::vector<std::unique_ptr<TQMVMenuD
 }
 
 void QueueMenuActions(TBookStruct& book, const TQMVMenuData& item) {
-    TActionKeyList& keys = ActionKeys();
-    int32_t previous = -1;
-    TActionKeyStruct* last = nullptr;
-    for (const auto& source : item.Actions) {
-        if (!source->IsEnabled()) continue;
-        auto action = std::make_unique<TActionStruct>(*source);
-        action->SourceId = kBookSenderId;
-        auto key = std::make_unique<TActionKeyStruct>();
-        key->PreviousKey = previous;
-        key->Key = keys.NextKeyNumber();
-        // The number the next key will get (the counter restarts at 0x7FFFFFFE).
-        key->NextKey = keys.Counter >= 0x7FFFFFFE ? 0 : keys.Counter;
-        const int32_t delay = action->StartDelay;
-        const int32_t number = key->Key;
-        key->Action = std::move(action);
-        last = key.get();
-        keys.Insert(std::move(key));
-        book.Post(10, delay, kMenuActionLifeTime, number);
-        previous = number;
-    }
-    // The last action queued ends the chain, also when disabled ones follow it.
-    if (last) last->NextKey = -1;
+    QueueActionList(ActionKeys(), item.Actions, kBookSenderId, TNextKeyRule::ByLastQueued,
+                    [&book](int32_t key, const TActionStruct& action) {
+                        book.Post(BookEvent::ActionDue, action.StartDelay, kActionKeyLifeTime, key);
+                    });
 }
 
 bool PageMenuCommand(TBookStruct& book, TObjectManager& page, int id) {
@@ -94,7 +76,7 @@ bool PageMenuCommand(TBookStruct& book, TObjectManager& page, int id) {
     if (!picked) return false;
     if (picked->Flags & kMenuClicksTarget) {
         TObjectElement* target = page.FindObject(picked->TargetId);
-        if (target && target->Kind() == kButtonKind) {
+        if (target && target->Kind() == ObjectKind::Button) {
             target->LButtonDown(0, {0, 0});
             const TRect& r = target->Info.Geometry.Rect;
             target->LButtonUp(0, {r.left, r.top});

@@ -7,6 +7,7 @@
 
 #include "ButtonAssets.h"
 #include "core/ActionCode.h"
+#include "core/ActionQueue.h"
 #include "core/BookEvent.h"
 #include "core/ObjectKind.h"
 #include "DocumentHost.h"
@@ -362,25 +363,13 @@ void TButtonItem::LButtonUp(uint32_t, TPoint p) {
 
     TSysTimeManagerMsg msg;
     msg.Kind = BookEvent::ActionDue;
-    msg.LifeTime = kButtonActionLifeTime;
-    int32_t previous = -1;
-    TActionKeyList& keys = ActionKeys();
-    for (int i = 0; i < 4; ++i) {
-        auto action = std::make_unique<TActionStruct>(d->Actions[size_t(i)]);
-        action->SourceId = Id();
-        if (!action->IsEnabled()) continue;
-        auto key = std::make_unique<TActionKeyStruct>();
-        key->PreviousKey = previous;
-        key->Key = keys.NextKeyNumber();
-        key->NextKey = i < 3 ? key->Key + 1 : -1;
-        msg.Delay = action->StartDelay;
-        key->Action = std::move(action);
-        const int32_t number = key->Key;
-        keys.Insert(std::move(key));
-        msg.Param1 = uint32_t(number);
-        DocumentHost().PostToBook(msg);
-        previous = number;
-    }
+    msg.LifeTime = kActionKeyLifeTime;
+    QueueActionList(ActionKeys(), std::span<const TActionStruct>(d->Actions), Id(), TNextKeyRule::BySlot,
+                    [&msg](int32_t key, const TActionStruct& action) {
+                        msg.Delay = action.StartDelay;
+                        msg.Param1 = uint32_t(key);
+                        DocumentHost().PostToBook(msg);
+                    });
 }
 
 void TButtonItem::MouseMove(uint32_t, TPoint) {

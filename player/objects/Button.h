@@ -36,9 +36,6 @@ enum : int16_t {
     kButtonIconFile = 5,
     kButtonThreePictures = 6,
 };
-// Expiry of the timed message of a queued action key.
-constexpr int32_t kButtonActionLifeTime = 3600000;
-
 class TButtonData : public TData {
 public:
     TButtonData();

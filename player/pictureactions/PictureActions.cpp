@@ -294,6 +294,14 @@ TPictureActionServices& PictureActionServices() {
     return services;
 }
 
+std::vector<std::string> EmptySlots(const TPictureActionServices& s) {
+    std::vector<std::string> empty;
+    if (!s.ShowPicture) empty.push_back("ShowPicture");
+    if (!s.OpenContainerOverview) empty.push_back("OpenContainerOverview");
+    if (!s.PrintRichTextFile) empty.push_back("PrintRichTextFile");
+    return empty;
+}
+
 TBasePrintOutInfo& PrintPathSettings(TPrintPath path) {
     TPathState& p = Paths()[path];
     if (!p.Settings) p.Settings = std::make_unique<TBasePrintOutInfo>();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "actions/ActionHost.h"
 #include "dib/Dib.h"
@@ -25,6 +26,8 @@ struct TPictureActionServices {
     std::function<void(TActionHost& host, const std::string& path)> PrintRichTextFile;
 };
 TPictureActionServices& PictureActionServices();
+// The names of the slots still empty.
+std::vector<std::string> EmptySlots(const TPictureActionServices& services);
 
 // The page-setup choices of one print path, kept between runs.
 enum class TPrintPath { Page, PictureFile, PictureObject, SlidePicture, TextFile };

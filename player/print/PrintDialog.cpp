@@ -52,6 +52,7 @@ TBasePrintInfoDialog::TBasePrintInfoDialog(QWidget* parent, TBasePrintOutInfo& s
 TBasePrintInfoDialog::~TBasePrintInfoDialog() = default;
 
 void TBasePrintInfoDialog::Build() {
+    setObjectName("IDD_BMP_PRINT");
     setWindowTitle(QStringLiteral("Druckseite einrichten"));
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(11);
@@ -131,51 +132,55 @@ void TBasePrintInfoDialog::Build() {
 void TBasePrintInfoDialog::SetUp() {
     if (work_.PictureFlags & 0x08) {
         for (int id : {IDC_PRINT_FILL, IDC_PRINT_FIXED, IDC_PRINT_ASPECT, IDC_PRINT_WIDTH, IDC_PRINT_HEIGHT, IDC_PRINT_PIC_LABEL, IDC_PRINT_PIC_GROUP})
-            FindControl(this, id)->hide();
-        const int groupTop = FindControl(this, IDC_PRINT_PIC_GROUP)->geometry().top();
+            DialogControl(this, id)->hide();
+        const int groupTop = DialogControl(this, IDC_PRINT_PIC_GROUP)->geometry().top();
         int bottom = 0;
         for (int id : {IDOK_CTL, IDCANCEL_CTL}) {
-            QWidget* b = FindControl(this, id);
+            QWidget* b = DialogControl(this, id);
             b->move(b->x(), groupTop + 5);
             bottom = b->geometry().bottom() + 1;
         }
         setFixedSize(width(), bottom + 10);
     }
-    FindControl<QLineEdit>(this, IDC_PRINT_TITLE)->setText(plat::FromCp1252(work_.PageTitle));
-    FindControl<QLineEdit>(this, IDC_PRINT_LEFT)->setText(Number(work_.MarginLeft));
-    FindControl<QLineEdit>(this, IDC_PRINT_TOP)->setText(Number(work_.MarginTop));
-    FindControl<QLineEdit>(this, IDC_PRINT_RIGHT)->setText(Number(work_.MarginRight));
-    FindControl<QLineEdit>(this, IDC_PRINT_BOTTOM)->setText(Number(work_.MarginBottom));
+    DialogControl<QLineEdit>(this, IDC_PRINT_TITLE)->setText(plat::FromCp1252(work_.PageTitle));
+    DialogControl<QLineEdit>(this, IDC_PRINT_LEFT)->setText(Number(work_.MarginLeft));
+    DialogControl<QLineEdit>(this, IDC_PRINT_TOP)->setText(Number(work_.MarginTop));
+    DialogControl<QLineEdit>(this, IDC_PRINT_RIGHT)->setText(Number(work_.MarginRight));
+    DialogControl<QLineEdit>(this, IDC_PRINT_BOTTOM)->setText(Number(work_.MarginBottom));
     {
-        const QSignalBlocker bw(FindControl(this, IDC_PRINT_WIDTH)), bh(FindControl(this, IDC_PRINT_HEIGHT));
-        FindControl<QLineEdit>(this, IDC_PRINT_WIDTH)->setText(Number(work_.PictureWidth));
-        FindControl<QLineEdit>(this, IDC_PRINT_HEIGHT)->setText(Number(work_.PictureHeight));
+        const QSignalBlocker bw(DialogControl(this, IDC_PRINT_WIDTH)), bh(DialogControl(this, IDC_PRINT_HEIGHT));
+        DialogControl<QLineEdit>(this, IDC_PRINT_WIDTH)->setText(Number(work_.PictureWidth));
+        DialogControl<QLineEdit>(this, IDC_PRINT_HEIGHT)->setText(Number(work_.PictureHeight));
     }
-    FindControl<QCheckBox>(this, IDC_PRINT_SHOW_TITLE)->setChecked(work_.ShowTitle);
-    FindControl<QCheckBox>(this, IDC_PRINT_SHOW_NUMBER)->setChecked(work_.ShowPageNumber);
-    FindControl<QRadioButton>(this, (work_.PictureFlags & 0x01) ? IDC_PRINT_FILL : IDC_PRINT_FIXED)->setChecked(true);
-    FindControl<QRadioButton>(this, work_.Landscape ? IDC_PRINT_LANDSCAPE : IDC_PRINT_PORTRAIT)->setChecked(true);
-    FindControl<QCheckBox>(this, IDC_PRINT_ASPECT)->setChecked(work_.PictureFlags & 0x04);
+    DialogControl<QCheckBox>(this, IDC_PRINT_SHOW_TITLE)->setChecked(work_.ShowTitle);
+    DialogControl<QCheckBox>(this, IDC_PRINT_SHOW_NUMBER)->setChecked(work_.ShowPageNumber);
+    // Each radio button is asked for here; in an exclusive group only the checked one changes anything.
+    const bool fill = work_.PictureFlags & 0x01;
+    DialogControl<QRadioButton>(this, IDC_PRINT_FILL)->setChecked(fill);
+    DialogControl<QRadioButton>(this, IDC_PRINT_FIXED)->setChecked(!fill);
+    DialogControl<QRadioButton>(this, IDC_PRINT_LANDSCAPE)->setChecked(work_.Landscape);
+    DialogControl<QRadioButton>(this, IDC_PRINT_PORTRAIT)->setChecked(!work_.Landscape);
+    DialogControl<QCheckBox>(this, IDC_PRINT_ASPECT)->setChecked(work_.PictureFlags & 0x04);
     const int titleIds[3] = {IDC_PRINT_TITLE_LEFT, IDC_PRINT_TITLE_CENTRE, IDC_PRINT_TITLE_RIGHT};
     const int numberIds[3] = {IDC_PRINT_NUMBER_LEFT, IDC_PRINT_NUMBER_CENTRE, IDC_PRINT_NUMBER_RIGHT};
-    if (work_.TitleAlign >= 0 && work_.TitleAlign <= 2)
-        FindControl<QRadioButton>(this, titleIds[work_.TitleAlign])->setChecked(true);
-    if (work_.PageNumberAlign >= 0 && work_.PageNumberAlign <= 2)
-        FindControl<QRadioButton>(this, numberIds[work_.PageNumberAlign])->setChecked(true);
+    for (int i = 0; i < 3; ++i) {
+        DialogControl<QRadioButton>(this, titleIds[i])->setChecked(work_.TitleAlign == i);
+        DialogControl<QRadioButton>(this, numberIds[i])->setChecked(work_.PageNumberAlign == i);
+    }
     EnableSizeEdits(true);
 }
 
 void TBasePrintInfoDialog::EnableSizeEdits(bool couple) {
-    const bool fixed = FindControl<QRadioButton>(this, IDC_PRINT_FIXED)->isChecked();
-    FindControl(this, IDC_PRINT_WIDTH)->setEnabled(fixed);
-    FindControl(this, IDC_PRINT_HEIGHT)->setEnabled(fixed);
+    const bool fixed = DialogControl<QRadioButton>(this, IDC_PRINT_FIXED)->isChecked();
+    DialogControl(this, IDC_PRINT_WIDTH)->setEnabled(fixed);
+    DialogControl(this, IDC_PRINT_HEIGHT)->setEnabled(fixed);
     if (couple) AspectCoupling();
 }
 
 void TBasePrintInfoDialog::AspectCoupling() {
-    const bool fixed = FindControl<QRadioButton>(this, IDC_PRINT_FIXED)->isChecked();
-    const bool keep = FindControl<QCheckBox>(this, IDC_PRINT_ASPECT)->isChecked();
-    FindControl(this, IDC_PRINT_HEIGHT)->setEnabled(fixed && (aspect_ > 0 || !keep));
+    const bool fixed = DialogControl<QRadioButton>(this, IDC_PRINT_FIXED)->isChecked();
+    const bool keep = DialogControl<QCheckBox>(this, IDC_PRINT_ASPECT)->isChecked();
+    DialogControl(this, IDC_PRINT_HEIGHT)->setEnabled(fixed && (aspect_ > 0 || !keep));
     if (keep) {
         HeightFromWidth();
         WidthFromHeight();
@@ -183,44 +188,44 @@ void TBasePrintInfoDialog::AspectCoupling() {
 }
 
 void TBasePrintInfoDialog::HeightFromWidth() {
-    if (aspect_ == 0 || !FindControl<QCheckBox>(this, IDC_PRINT_ASPECT)->isChecked()) return;
-    auto* w = FindControl<QLineEdit>(this, IDC_PRINT_WIDTH);
-    auto* h = FindControl<QLineEdit>(this, IDC_PRINT_HEIGHT);
+    if (aspect_ == 0 || !DialogControl<QCheckBox>(this, IDC_PRINT_ASPECT)->isChecked()) return;
+    auto* w = DialogControl<QLineEdit>(this, IDC_PRINT_WIDTH);
+    auto* h = DialogControl<QLineEdit>(this, IDC_PRINT_HEIGHT);
     const QString t = Number(ReadNumber(w) / aspect_);
     if (t != h->text()) h->setText(t);
 }
 
 void TBasePrintInfoDialog::WidthFromHeight() {
-    if (aspect_ == 0 || !FindControl<QCheckBox>(this, IDC_PRINT_ASPECT)->isChecked()) return;
-    auto* w = FindControl<QLineEdit>(this, IDC_PRINT_WIDTH);
-    auto* h = FindControl<QLineEdit>(this, IDC_PRINT_HEIGHT);
+    if (aspect_ == 0 || !DialogControl<QCheckBox>(this, IDC_PRINT_ASPECT)->isChecked()) return;
+    auto* w = DialogControl<QLineEdit>(this, IDC_PRINT_WIDTH);
+    auto* h = DialogControl<QLineEdit>(this, IDC_PRINT_HEIGHT);
     const QString t = Number(ReadNumber(h) * aspect_);
     if (t != w->text()) w->setText(t);
 }
 
 void TBasePrintInfoDialog::CmOk() {
-    work_.PageTitle = plat::ToCp1252(FindControl<QLineEdit>(this, IDC_PRINT_TITLE)->text());
-    work_.MarginLeft = ReadNumber(FindControl<QLineEdit>(this, IDC_PRINT_LEFT));
-    work_.MarginTop = ReadNumber(FindControl<QLineEdit>(this, IDC_PRINT_TOP));
-    work_.MarginBottom = ReadNumber(FindControl<QLineEdit>(this, IDC_PRINT_BOTTOM));
-    work_.MarginRight = ReadNumber(FindControl<QLineEdit>(this, IDC_PRINT_RIGHT));
-    work_.ShowTitle = FindControl<QCheckBox>(this, IDC_PRINT_SHOW_TITLE)->isChecked();
-    work_.ShowPageNumber = FindControl<QCheckBox>(this, IDC_PRINT_SHOW_NUMBER)->isChecked();
+    work_.PageTitle = plat::ToCp1252(DialogControl<QLineEdit>(this, IDC_PRINT_TITLE)->text());
+    work_.MarginLeft = ReadNumber(DialogControl<QLineEdit>(this, IDC_PRINT_LEFT));
+    work_.MarginTop = ReadNumber(DialogControl<QLineEdit>(this, IDC_PRINT_TOP));
+    work_.MarginBottom = ReadNumber(DialogControl<QLineEdit>(this, IDC_PRINT_BOTTOM));
+    work_.MarginRight = ReadNumber(DialogControl<QLineEdit>(this, IDC_PRINT_RIGHT));
+    work_.ShowTitle = DialogControl<QCheckBox>(this, IDC_PRINT_SHOW_TITLE)->isChecked();
+    work_.ShowPageNumber = DialogControl<QCheckBox>(this, IDC_PRINT_SHOW_NUMBER)->isChecked();
     const int titleIds[3] = {IDC_PRINT_TITLE_LEFT, IDC_PRINT_TITLE_CENTRE, IDC_PRINT_TITLE_RIGHT};
     const int numberIds[3] = {IDC_PRINT_NUMBER_LEFT, IDC_PRINT_NUMBER_CENTRE, IDC_PRINT_NUMBER_RIGHT};
     for (int i = 0; i < 3; ++i) {
-        if (FindControl<QRadioButton>(this, titleIds[i])->isChecked()) work_.TitleAlign = i;
-        if (FindControl<QRadioButton>(this, numberIds[i])->isChecked()) work_.PageNumberAlign = i;
+        if (DialogControl<QRadioButton>(this, titleIds[i])->isChecked()) work_.TitleAlign = i;
+        if (DialogControl<QRadioButton>(this, numberIds[i])->isChecked()) work_.PageNumberAlign = i;
     }
-    work_.PictureWidth = std::max(0.1, ReadNumber(FindControl<QLineEdit>(this, IDC_PRINT_WIDTH)));
-    work_.PictureHeight = std::max(0.1, ReadNumber(FindControl<QLineEdit>(this, IDC_PRINT_HEIGHT)));
-    if (FindControl<QRadioButton>(this, IDC_PRINT_FILL)->isChecked())
+    work_.PictureWidth = std::max(0.1, ReadNumber(DialogControl<QLineEdit>(this, IDC_PRINT_WIDTH)));
+    work_.PictureHeight = std::max(0.1, ReadNumber(DialogControl<QLineEdit>(this, IDC_PRINT_HEIGHT)));
+    if (DialogControl<QRadioButton>(this, IDC_PRINT_FILL)->isChecked())
         work_.PictureFlags = (work_.PictureFlags | 0x01) & ~0x02;
     else
         work_.PictureFlags = (work_.PictureFlags & ~0x01) | 0x02;
-    if (FindControl<QCheckBox>(this, IDC_PRINT_ASPECT)->isChecked()) work_.PictureFlags |= 0x04;
+    if (DialogControl<QCheckBox>(this, IDC_PRINT_ASPECT)->isChecked()) work_.PictureFlags |= 0x04;
     else work_.PictureFlags &= ~0x04;
-    work_.Landscape = FindControl<QRadioButton>(this, IDC_PRINT_LANDSCAPE)->isChecked() ? 1 : 0;
+    work_.Landscape = DialogControl<QRadioButton>(this, IDC_PRINT_LANDSCAPE)->isChecked() ? 1 : 0;
     if (printer_) {
         const auto want = work_.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
         if (printer_->pageLayout().orientation() != want) printer_->setPageOrientation(want);

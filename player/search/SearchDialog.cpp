@@ -229,7 +229,7 @@ void TSearchDialog::ShowSelectedResult() {
 
 void TSearchDialog::ShowHelp() {
     const TSearchState& s = SearchState();
-    Message(s.HelpText.empty() ? plat::LoadResString(2010) : s.HelpText);
+    Message(s.HelpText.empty() ? plat::LoadResString(IDS_SEARCH_HELP) : s.HelpText);
 }
 
 void TSearchDialog::AddLabelResult(const std::string& userText, const TSearchPos& p) {
@@ -321,7 +321,7 @@ void TSearchDialog::Search() {
     const int quotes = CountQuotes(userText.c_str());
     if (quotes % 2 != 0) {
         busy.End();
-        Message(s.ErrorText.empty() ? plat::LoadResString(2008) : s.ErrorText);
+        Message(s.ErrorText.empty() ? plat::LoadResString(IDS_SEARCH_QUOTES) : s.ErrorText);
         return;
     }
     if (quotes > 0) {
@@ -392,7 +392,7 @@ void TSearchDialog::Search() {
         else text = FormatEntriesFound(s.SeveralEntriesText.empty() ? "Es wurden %d Eintr\xE4ge gefunden"
                                                                     : s.SeveralEntriesText, n);
     } else {
-        text = s.NotFoundText.empty() ? plat::LoadResString(1061) : s.NotFoundText;
+        text = s.NotFoundText.empty() ? plat::LoadResString(IDS_SEARCH_NOT_FOUND) : s.NotFoundText;
     }
     Message(stopped ? kStoppedText + ("\n" + text) : text);
 }

@@ -91,7 +91,7 @@ bool MatchSearchText(std::string& text, std::string& searchText, bool caseSensit
 void ShowQueryError() {
     TSearchState& s = SearchState();
     s.QueryCache.reset();
-    const std::string text = s.ErrorText.empty() ? plat::LoadResString(2009) : s.ErrorText;
+    const std::string text = s.ErrorText.empty() ? plat::LoadResString(IDS_SEARCH_QUERY_FAULT) : s.ErrorText;
     plat::MessageBox(nullptr, text, ApplicationTitle(), plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
@@ -127,10 +127,10 @@ QX_Error QX_QueryCache::FetchField(const char** value, int) {
 
 void RegisterSearchStrings() {
     static const plat::ResString table[] = {
-        {1061, "Eintrag nicht gefunden!"},
-        {2008, "Falsche Anzahl von Anf\xFChrungsstrichen!"},
-        {2009, "Fehlerhafte Suchabfrage!"},
-        {2010,
+        {IDS_SEARCH_NOT_FOUND, "Eintrag nicht gefunden!"},
+        {IDS_SEARCH_QUOTES, "Falsche Anzahl von Anf\xFChrungsstrichen!"},
+        {IDS_SEARCH_QUERY_FAULT, "Fehlerhafte Suchabfrage!"},
+        {IDS_SEARCH_HELP,
          "Suchen nach einem Wort:\n\tDas Wort ohne Anf\xFChrungszeichen eingeben, z. B. Hund.\n\n"
          "Suchen mit einer Abfrage:\n\tJedes Wort in Anf\xFChrungszeichen setzen, z. B. \"Hund\".\n"
          "\tMit \"und\" m\xFCssen beide W\xF6rter vorkommen: \"Hund\" und \"Katze\".\n"

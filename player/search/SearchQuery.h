@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide search state, the user's text turned into a query of the
 // query language, and the test of one text against the word or the query.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -56,5 +57,11 @@ private:
     std::unique_ptr<std::string> cached_;
 };
 
-// The search's texts (2008, 2009, 1061, 2010).
+// The search's texts.
+enum : uint32_t {
+    IDS_SEARCH_NOT_FOUND = 1061,    // "Eintrag nicht gefunden!"
+    IDS_SEARCH_QUOTES = 2008,       // an odd number of quotation marks
+    IDS_SEARCH_QUERY_FAULT = 2009,  // "Fehlerhafte Suchabfrage!"
+    IDS_SEARCH_HELP = 2010,         // how to search
+};
 void RegisterSearchStrings();

@@ -189,9 +189,7 @@ void TDiaConfigDialog::AddGroup(const char* text, int x, int y, int w, int h) {
     g->lower();
 }
 
-void TDiaConfigDialog::EnableId(int id, bool on) {
-    if (QWidget* w = FindControl(this, id)) w->setEnabled(on);
-}
+void TDiaConfigDialog::EnableId(int id, bool on) { DialogControl(this, id)->setEnabled(on); }
 
 int TDiaConfigDialog::Selected() const { return pictures_->currentRow(); }
 
@@ -201,38 +199,41 @@ void TDiaConfigDialog::SetupWindow() {
         const QRect s = screen->geometry();
         move(s.center().x() - width() / 2, s.center().y() - height() / 2);
     }
-    auto* transitions = FindControl<QComboBox>(this, IDC_DIA_TRANSITION);
-    for (int i = 0; i < 24; ++i) transitions->addItem(Text(plat::LoadResString(uint32_t(IDS_DIA_TRANSITION_FIRST + i))));
+    auto* transitions = DialogControl<QComboBox>(this, IDC_DIA_TRANSITION);
+    for (int i = 0; i < kDiaTransitionCount; ++i) transitions->addItem(DialogText(this, IDS_DIA_TRANSITION_FIRST + i));
     for (int id : {IDC_DIA_HEADER_ALIGN, IDC_DIA_FOOTER_ALIGN, IDC_DIA_PIC_HEADER_ALIGN, IDC_DIA_PIC_FOOTER_ALIGN}) {
-        auto* box = FindControl<QComboBox>(this, id);
-        for (uint32_t s = 2136; s <= 2138; ++s) box->addItem(Text(plat::LoadResString(s)));
+        auto* box = DialogControl<QComboBox>(this, id);
+        for (int i = 0; i < kDiaAlignCount; ++i) box->addItem(DialogText(this, IDS_DIA_ALIGN_FIRST + i));
     }
     for (int id : {IDC_DIA_NEXT_KEY, IDC_DIA_CANCEL_KEY, IDC_DIA_PREV_KEY}) {
-        auto* box = FindControl<QComboBox>(this, id);
+        auto* box = DialogControl<QComboBox>(this, id);
         for (const char* k : kKeyNames) box->addItem(QString::fromUtf8(k));
     }
-    for (uint32_t s = 1510; s <= 1515; ++s) FindControl<QComboBox>(this, IDC_DIA_PCD_RESOLUTION)->addItem(Text(plat::LoadResString(s)));
-    for (uint32_t s = 1500; s <= 1503; ++s) FindControl<QComboBox>(this, IDC_DIA_PCD_DEPTH)->addItem(Text(plat::LoadResString(s)));
-    Select(FindControl<QComboBox>(this, IDC_DIA_PIC_HEADER_ALIGN), 1);
-    Select(FindControl<QComboBox>(this, IDC_DIA_PIC_FOOTER_ALIGN), 1);
+    for (int i = 0; i < kPcdResolutionCount; ++i)
+        DialogControl<QComboBox>(this, IDC_DIA_PCD_RESOLUTION)->addItem(DialogText(this, IDS_PCD_RESOLUTION_FIRST + i));
+    for (int i = 0; i < kPcdDepthCount; ++i)
+        DialogControl<QComboBox>(this, IDC_DIA_PCD_DEPTH)->addItem(DialogText(this, IDS_PCD_DEPTH_FIRST + i));
+    Select(DialogControl<QComboBox>(this, IDC_DIA_PIC_HEADER_ALIGN), 1);
+    Select(DialogControl<QComboBox>(this, IDC_DIA_PIC_FOOTER_ALIGN), 1);
 
     Select(transitions, options_.Transition);
-    FindControl<QLineEdit>(this, IDC_DIA_TRANSITION_TIME)->setText(Text(DiaMsToSecondsText(options_.TransitionTime)));
-    FindControl<QLineEdit>(this, IDC_DIA_PAGE_TIME)->setText(Text(DiaMsToSecondsText(options_.PageTime)));
-    FindControl<QCheckBox>(this, IDC_DIA_ENDLESS)->setChecked(options_.Endless != 0);
-    Select(FindControl<QComboBox>(this, IDC_DIA_PCD_RESOLUTION), options_.PcdResolution - 1);
-    Select(FindControl<QComboBox>(this, IDC_DIA_PCD_DEPTH), options_.PcdColorDepth);
-    FindControl<QCheckBox>(this, IDC_DIA_BK_SOUND_ON)->setChecked(options_.BackgroundSoundOn != 0);
-    FindControl<QLineEdit>(this, IDC_DIA_HEADER)->setText(Text(options_.HeaderText));
-    FindControl<QLineEdit>(this, IDC_DIA_FOOTER)->setText(Text(options_.FooterText));
-    Select(FindControl<QComboBox>(this, IDC_DIA_HEADER_ALIGN), options_.HeaderAlign);
-    Select(FindControl<QComboBox>(this, IDC_DIA_FOOTER_ALIGN), options_.FooterAlign);
-    Select(FindControl<QComboBox>(this, IDC_DIA_NEXT_KEY), options_.NextKey);
-    Select(FindControl<QComboBox>(this, IDC_DIA_PREV_KEY), options_.PrevKey);
-    Select(FindControl<QComboBox>(this, IDC_DIA_CANCEL_KEY), options_.CancelKey);
+    DialogControl<QLineEdit>(this, IDC_DIA_TRANSITION_TIME)->setText(Text(DiaMsToSecondsText(options_.TransitionTime)));
+    DialogControl<QLineEdit>(this, IDC_DIA_PAGE_TIME)->setText(Text(DiaMsToSecondsText(options_.PageTime)));
+    DialogControl<QCheckBox>(this, IDC_DIA_ENDLESS)->setChecked(options_.Endless != 0);
+    Select(DialogControl<QComboBox>(this, IDC_DIA_PCD_RESOLUTION), options_.PcdResolution - 1);
+    Select(DialogControl<QComboBox>(this, IDC_DIA_PCD_DEPTH), options_.PcdColorDepth);
+    DialogControl<QCheckBox>(this, IDC_DIA_BK_SOUND_ON)->setChecked(options_.BackgroundSoundOn != 0);
+    DialogControl<QLineEdit>(this, IDC_DIA_HEADER)->setText(Text(options_.HeaderText));
+    DialogControl<QLineEdit>(this, IDC_DIA_FOOTER)->setText(Text(options_.FooterText));
+    Select(DialogControl<QComboBox>(this, IDC_DIA_HEADER_ALIGN), options_.HeaderAlign);
+    Select(DialogControl<QComboBox>(this, IDC_DIA_FOOTER_ALIGN), options_.FooterAlign);
+    Select(DialogControl<QComboBox>(this, IDC_DIA_NEXT_KEY), options_.NextKey);
+    Select(DialogControl<QComboBox>(this, IDC_DIA_PREV_KEY), options_.PrevKey);
+    Select(DialogControl<QComboBox>(this, IDC_DIA_CANCEL_KEY), options_.CancelKey);
     FillPictureList();
     BackgroundSoundToggled();
-    setWindowTitle(Text(plat::LoadResString(IDS_DIA_CONFIG_CAPTION)));
+    setWindowTitle(DialogText(this, IDS_DIA_CONFIG_CAPTION));
+    pictureFilter_ = DialogString(this, IDS_DIA_PICTURE_FILTER);
 }
 
 void TDiaConfigDialog::FillPictureList() {
@@ -255,39 +256,39 @@ void TDiaConfigDialog::SelectPicture() {
     }
     if (currentPicture_ >= 0 && currentPicture_ < int(options_.Pictures.size())) {
         TDiaFileInfo& e = *options_.Pictures[size_t(currentPicture_)];
-        e.SoundOn = FindControl<QCheckBox>(this, IDC_DIA_PIC_SOUND_ON)->isChecked() ? 1 : 0;
-        e.HeaderText = Bytes(FindControl<QLineEdit>(this, IDC_DIA_PIC_HEADER)->text());
-        e.FooterText = Bytes(FindControl<QLineEdit>(this, IDC_DIA_PIC_FOOTER)->text());
-        e.HeaderAlign = int16_t(FindControl<QComboBox>(this, IDC_DIA_PIC_HEADER_ALIGN)->currentIndex());
-        e.FooterAlign = int16_t(FindControl<QComboBox>(this, IDC_DIA_PIC_FOOTER_ALIGN)->currentIndex());
+        e.SoundOn = DialogControl<QCheckBox>(this, IDC_DIA_PIC_SOUND_ON)->isChecked() ? 1 : 0;
+        e.HeaderText = Bytes(DialogControl<QLineEdit>(this, IDC_DIA_PIC_HEADER)->text());
+        e.FooterText = Bytes(DialogControl<QLineEdit>(this, IDC_DIA_PIC_FOOTER)->text());
+        e.HeaderAlign = int16_t(DialogControl<QComboBox>(this, IDC_DIA_PIC_HEADER_ALIGN)->currentIndex());
+        e.FooterAlign = int16_t(DialogControl<QComboBox>(this, IDC_DIA_PIC_FOOTER_ALIGN)->currentIndex());
     }
     currentPicture_ = s;
     if (s >= int(options_.Pictures.size())) return;
     const TDiaFileInfo& e = *options_.Pictures[size_t(s)];
-    FindControl<QCheckBox>(this, IDC_DIA_PIC_SOUND_ON)->setChecked(e.SoundOn != 0);
-    FindControl<QLineEdit>(this, IDC_DIA_PIC_HEADER)->setText(Text(e.HeaderText));
-    FindControl<QLineEdit>(this, IDC_DIA_PIC_FOOTER)->setText(Text(e.FooterText));
-    Select(FindControl<QComboBox>(this, IDC_DIA_PIC_HEADER_ALIGN), e.HeaderAlign);
-    Select(FindControl<QComboBox>(this, IDC_DIA_PIC_FOOTER_ALIGN), e.FooterAlign);
+    DialogControl<QCheckBox>(this, IDC_DIA_PIC_SOUND_ON)->setChecked(e.SoundOn != 0);
+    DialogControl<QLineEdit>(this, IDC_DIA_PIC_HEADER)->setText(Text(e.HeaderText));
+    DialogControl<QLineEdit>(this, IDC_DIA_PIC_FOOTER)->setText(Text(e.FooterText));
+    Select(DialogControl<QComboBox>(this, IDC_DIA_PIC_HEADER_ALIGN), e.HeaderAlign);
+    Select(DialogControl<QComboBox>(this, IDC_DIA_PIC_FOOTER_ALIGN), e.FooterAlign);
     EnableId(IDC_DIA_PIC_SOUND, true);
 }
 
 void TDiaConfigDialog::StoreGlobals() {
-    auto index = [this](int id) { return FindControl<QComboBox>(this, id)->currentIndex(); };
+    auto index = [this](int id) { return DialogControl<QComboBox>(this, id)->currentIndex(); };
     if (index(IDC_DIA_TRANSITION) >= 0) options_.Transition = int16_t(index(IDC_DIA_TRANSITION));
     // A time whose text the user left as shown keeps its milliseconds.
     auto time = [this](int id, uint32_t& ms) {
-        const std::string text = Bytes(FindControl<QLineEdit>(this, id)->text());
+        const std::string text = Bytes(DialogControl<QLineEdit>(this, id)->text());
         if (text != DiaMsToSecondsText(ms)) ms = DiaSecondsToMs(text);
     };
     time(IDC_DIA_TRANSITION_TIME, options_.TransitionTime);
     time(IDC_DIA_PAGE_TIME, options_.PageTime);
-    options_.Endless = FindControl<QCheckBox>(this, IDC_DIA_ENDLESS)->isChecked() ? 1 : 0;
+    options_.Endless = DialogControl<QCheckBox>(this, IDC_DIA_ENDLESS)->isChecked() ? 1 : 0;
     if (index(IDC_DIA_PCD_RESOLUTION) >= 0) options_.PcdResolution = int16_t(index(IDC_DIA_PCD_RESOLUTION) + 1);
     if (index(IDC_DIA_PCD_DEPTH) >= 0) options_.PcdColorDepth = int16_t(index(IDC_DIA_PCD_DEPTH));
-    options_.BackgroundSoundOn = FindControl<QCheckBox>(this, IDC_DIA_BK_SOUND_ON)->isChecked() ? 1 : 0;
-    options_.HeaderText = Bytes(FindControl<QLineEdit>(this, IDC_DIA_HEADER)->text());
-    options_.FooterText = Bytes(FindControl<QLineEdit>(this, IDC_DIA_FOOTER)->text());
+    options_.BackgroundSoundOn = DialogControl<QCheckBox>(this, IDC_DIA_BK_SOUND_ON)->isChecked() ? 1 : 0;
+    options_.HeaderText = Bytes(DialogControl<QLineEdit>(this, IDC_DIA_HEADER)->text());
+    options_.FooterText = Bytes(DialogControl<QLineEdit>(this, IDC_DIA_FOOTER)->text());
     if (index(IDC_DIA_HEADER_ALIGN) >= 0) options_.HeaderAlign = int16_t(index(IDC_DIA_HEADER_ALIGN));
     if (index(IDC_DIA_FOOTER_ALIGN) >= 0) options_.FooterAlign = int16_t(index(IDC_DIA_FOOTER_ALIGN));
     if (index(IDC_DIA_NEXT_KEY) >= 0) options_.NextKey = int16_t(index(IDC_DIA_NEXT_KEY));
@@ -311,7 +312,7 @@ void TDiaConfigDialog::Test() {
 
 void TDiaConfigDialog::Insert() {
     TMultiFileSelContainer files;
-    if (files.Execute(this, plat::LoadResString(114))) InsertPaths(files.Files);
+    if (files.Execute(this, pictureFilter_)) InsertPaths(files.Files);
 }
 
 void TDiaConfigDialog::InsertPaths(const std::vector<std::string>& paths) {
@@ -368,7 +369,7 @@ void TDiaConfigDialog::BackgroundSound() {
 }
 
 void TDiaConfigDialog::BackgroundSoundToggled() {
-    EnableId(IDC_DIA_PIC_SOUND_ON, !FindControl<QCheckBox>(this, IDC_DIA_BK_SOUND_ON)->isChecked() && Selected() >= 0);
+    EnableId(IDC_DIA_PIC_SOUND_ON, !DialogControl<QCheckBox>(this, IDC_DIA_BK_SOUND_ON)->isChecked() && Selected() >= 0);
 }
 
 void TDiaConfigDialog::GlobalFont(bool header) {

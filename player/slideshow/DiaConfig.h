@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DiaData.h"
+#include "DiaStrings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,7 +18,6 @@ class QListWidget;
 class QPushButton;
 class THelpButton;
 
-enum : int { IDS_DIA_CONFIG_CAPTION = 2159, IDS_DIA_TRANSITION_FIRST = 15300 };
 
 // Control ids of the configuration dialog.
 enum : int {
@@ -95,6 +95,7 @@ private:
     int currentPicture_ = -1;
     QListWidget* pictures_;
     THelpButton* help_;
+    std::string pictureFilter_;
 };
 
 // The number of seconds at the start of the text (decimal, optional sign and

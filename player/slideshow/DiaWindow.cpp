@@ -472,7 +472,7 @@ void TDiaWindowObject::CopySelectedFiles(const std::string* defaultFolder) {
     if (folder.size() > kMaxPath) folder.resize(kMaxPath);
     TPageChangeHold hold;
     {
-        TInputDialog dlg(list_.get(), AppTitleText(), plat::LoadResString(2153), folder, int(kMaxPath) + 1);
+        TInputDialog dlg(list_.get(), AppTitleText(), plat::LoadResString(IDS_DIA_TARGET_FOLDER), folder, int(kMaxPath) + 1);
         if (ExecDialog(dlg) != QDialog::Accepted) return;
     }
     // A typed native path enters in drive form, as in the copy dialog.
@@ -494,12 +494,12 @@ void TDiaWindowObject::CopySelectedFiles(const std::string* defaultFolder) {
             const int code = errno;
             // The file that failed: the source when it cannot be read, else the copy.
             const bool sourceGone = !plat::IsFile(source);
-            failure = FailureMessage(plat::LoadResString(1004), ShownPath(sourceGone ? source : folder + name),
+            failure = FailureMessage(plat::LoadResString(IDS_DIA_COPY_FAILED), ShownPath(sourceGone ? source : folder + name),
                                      CauseText(sourceGone ? ENOENT : code));
             break;
         }
     }
-    plat::MessageBox(list_.get(), failure.empty() ? plat::LoadResString(2011) : failure, AppTitleText(),
+    plat::MessageBox(list_.get(), failure.empty() ? plat::LoadResString(IDS_DIA_COPY_DONE) : failure, AppTitleText(),
                      plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
@@ -516,7 +516,7 @@ void TDiaWindowObject::RunShow() {
     if (!d) return;
     TPageChangeHold hold;
     if (d->Options.Pictures.empty()) {
-        plat::MessageBox(list_.get(), plat::LoadResString(2154), AppTitleText(), plat::MB_OK | plat::MB_ICONINFORMATION);
+        plat::MessageBox(list_.get(), plat::LoadResString(IDS_DIA_NO_PICTURES), AppTitleText(), plat::MB_OK | plat::MB_ICONINFORMATION);
         return;
     }
     TDiaShowWindow show(list_.get(), d->Options);

@@ -11,12 +11,14 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "TestEnv.h"
 #include "controls/DialogSupport.h"
 #include "controls/Dialogs.h"
 #include "controls/DrawHelpers.h"
 #include "fs/Path.h"
+#include "sys/StringTable.h"
 #include "text/CaseMap.h"
 
 using namespace plat;
@@ -274,4 +276,32 @@ TEST(Dialogs, CopyFolderDialogOkAndBrowse) {
     EXPECT_EQ(afterBrowse.toStdString(), ToLower1252(ToWindowsPath(chosen)));
     EXPECT_EQ(target, ToLower1252(ToWindowsPath(chosen)) + "\\Unter");
     EXPECT_TRUE(RunAfterUnpack());
+}
+
+// A control or a text that a dialog asks for and does not have stops the
+// program with one line naming the dialog and the id.
+TEST(DialogControlsDeathTest, AMissingIdNamesTheDialogAndTheId) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static const ResString texts[] = {{4242, "Vorhanden"}};
+    RegisterStrings(texts);
+    QDialog named;
+    named.setObjectName("IDD_TEST");
+    auto* edit = new QLineEdit(&named);
+    SetControlId(edit, 100);
+    QDialog untitled;
+    untitled.setWindowTitle("Drucken");
+    EXPECT_EQ(DialogControl<QLineEdit>(&named, 100), edit);
+    EXPECT_EQ(DialogControl(&named, 100), edit);
+    EXPECT_EQ(DialogString(&named, 4242), "Vorhanden");
+    EXPECT_EQ(DialogText(&named, 4242), QString("Vorhanden"));
+    const struct {
+        std::function<void()> ask;
+        const char* line;
+    } cases[] = {
+        {[&] { DialogControl<QLineEdit>(&named, 101); }, "dialog IDD_TEST has no control 101 \\(QLineEdit\\)\n"},
+        {[&] { DialogControl<QCheckBox>(&named, 100); }, "dialog IDD_TEST has no control 100 \\(QCheckBox\\)\n"},
+        {[&] { DialogText(&named, 4243); }, "dialog IDD_TEST has no string 4243\n"},
+        {[&] { DialogControl(&untitled, 5); }, "dialog \"Drucken\" has no control 5 \\(QWidget\\)\n"},
+    };
+    for (const auto& c : cases) EXPECT_DEATH(c.ask(), c.line);
 }
