@@ -957,6 +957,7 @@ bool DescAction(const QJsonObject& o, TActionStruct& a, std::string& error) {
 }
 
 bool ReadBookDescription(const QJsonObject& desc, TDescribedBook& out, std::string& error) {
+    NumberLiterals().clear();  // no text: numbers are shown as their values
     Context ctx{"."};
     std::vector<TIncluded> includes;
     if (desc.contains("baseDir") && !PathField(desc, "baseDir", ctx.baseDir, error)) return false;
