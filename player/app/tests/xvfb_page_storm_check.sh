@@ -113,9 +113,13 @@ for rep in 1 2 3; do
     # A fresh page 1 (its 8 s run): a right click into the document opens
     # its menu, a second window of the player.
     until_page "$grey" 60 || break
-    xdotool mousemove 300 250 click 3
+    # (Again, should the click come before the document shows.)
     menu=0
-    for i in $(seq 1 80); do [ "$(windows)" -ge 2 ] && { menu=1; break; }; sleep 0.05; done
+    for try in 1 2 3; do
+        xdotool mousemove 300 250 click 3
+        for i in $(seq 1 30); do [ "$(windows)" -ge 2 ] && { menu=1; break; }; sleep 0.05; done
+        [ $menu -eq 1 ] && break
+    done
     until_page "$blue" 60 && [ $menu -eq 1 ] && kill -0 $pid 2>/dev/null && echo "$rep" >> "$out/b_rounds"
     # The menu has gone with the change.
     [ "$(windows)" -eq 1 ] && echo "$rep" >> "$out/b_closed"
