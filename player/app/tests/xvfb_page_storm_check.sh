@@ -56,12 +56,12 @@ JSON
 xvfb_book "$zqvmake" medien
 
 # B: page 1 (grey) holds the document (no background of its own) and turns
-# after 4 s, page 2 (blue) after 1 s, and the book loops.
+# after 8 s, page 2 (blue) after 1 s, and the book loops.
 cat > "$work/menue.json" <<'JSON'
 {"options": {"Title": "Menue", "Flags": "0x130A", "Rect": [0, 0, 640, 480]},
  "pages": [
   {"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xC0C0C0"},
-   "info": {"Timing": {"TimeBase": 100, "Phases": [40, 0, 0, 0]}},
+   "info": {"Timing": {"TimeBase": 100, "Phases": [80, 0, 0, 0]}},
    "objects": [{"Kind": "Dokument", "Id": 1, "Rect": [20, 20, 420, 220],
                 "data": {"Flags": "0x0083", "Text": "Ein Dokument mit einfachem Text."}}]},
   {"PageId": 2, "Name": "Zwei", "background": {"Kind": 2, "Color1": "0xC08040"},
@@ -110,19 +110,26 @@ qmvrun_quit $pid "$out/a_exit"
 start "$out/menue.zqv" Menue
 for rep in 1 2 3; do
     kill -0 $pid 2>/dev/null || break
-    # A fresh page 1 (its 4 s run): a right click into the document opens
+    # A fresh page 1 (its 8 s run): a right click into the document opens
     # its menu, a second window of the player.
     until_page "$grey" 60 || break
-    xdotool mousemove 300 250 click 3
+    # (Again, should the click come before the document shows.)
     menu=0
-    for i in $(seq 1 40); do [ "$(windows)" -ge 2 ] && { menu=1; break; }; sleep 0.05; done
+    for try in 1 2 3; do
+        xdotool mousemove 300 250 click 3
+        for i in $(seq 1 30); do [ "$(windows)" -ge 2 ] && { menu=1; break; }; sleep 0.05; done
+        [ $menu -eq 1 ] && break
+    done
     until_page "$blue" 60 && [ $menu -eq 1 ] && kill -0 $pid 2>/dev/null && echo "$rep" >> "$out/b_rounds"
     # The menu has gone with the change.
     [ "$(windows)" -eq 1 ] && echo "$rep" >> "$out/b_closed"
     echo "storm B, round $rep: menu seen $menu, $(kill -0 $pid 2>/dev/null && echo up || echo gone)"
 done
-# Page 1 again, the page's grey where the menu was.
-until_page "$grey" 60 && probe 305 255 > "$out/b_place"
+# Page 1 again, the page's grey where the menu was (both read from one picture).
+if until_page "$grey" 60; then
+    import -window root "$out/b_place.png"
+    convert "$out/b_place.png" -crop 1x1+305+255 -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}' > "$out/b_place"
+fi
 qmvrun_quit $pid "$out/b_exit"
 echo done > "$out/done"
 INNER
