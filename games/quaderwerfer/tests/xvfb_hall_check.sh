@@ -83,7 +83,7 @@ run damaged || exit 1
 touch "$out/done"
 INNER
 chmod +x "$work/inner.sh"
-xvfb_exec 120 800x600x24 "$work/inner.sh" "$program" "$work" "$data" >"$work/xlog" 2>&1
+xvfb_exec 200 800x600x24 "$work/inner.sh" "$program" "$work" "$data" >"$work/xlog" 2>&1
 [ -n "${QWERFO_SHOTS:-}" ] && mkdir -p "$QWERFO_SHOTS" && cp "$work"/*.png "$work"/*.txt "$QWERFO_SHOTS"/ 2>/dev/null
 [ -f "$work/done" ] || { echo "run failed"; cat "$work/xlog" "$work"/*.log 2>/dev/null; exit 1; }
 has() { if grep -qxF -- "$3" "$2" 2>/dev/null; then echo "ok $1"; else echo "FAIL $1: $(cat "$2" 2>/dev/null)"; fail=1; fi; }

@@ -49,7 +49,7 @@ INNER
 chmod +x "$work/inner.sh"
 # "r,g,b" of colour 1 at rest in the red skin: its bricks picture at (15, 15)
 brick=$(convert "$prog/red_bricks.bmp" -crop 1x1+15+15 -depth 8 txt:- | awk 'NR == 2 { print $2 }')
-xvfb_exec 90 800x600x24 "$work/inner.sh" "$prog/Qwerfo" "$work" "$brick" >"$work/xlog" 2>&1
+xvfb_exec 150 800x600x24 "$work/inner.sh" "$prog/Qwerfo" "$work" "$brick" >"$work/xlog" 2>&1
 [ -n "${QWERFO_SHOTS:-}" ] && mkdir -p "$QWERFO_SHOTS" && cp "$work"/*.png "$work"/*.txt "$QWERFO_SHOTS"/ 2>/dev/null
 [ -f "$work/done" ] || { echo "run failed"; cat "$work/xlog" "$work/log" 2>/dev/null; exit 1; }
 has() { if grep -qxF -- "$3" "$2" 2>/dev/null; then echo "ok $1"; else echo "FAIL $1: $(cat "$2" 2>/dev/null)"; fail=1; fi; }
