@@ -8,6 +8,7 @@
 #include "ListCombo.h"
 #include "TreeListData.h"
 #include "bookdesc/BookDescription.h"
+#include "bookdesc/RecordJson.h"
 #include "core/ObjectFactory.h"
 #include "controls/DrawHelpers.h"
 
@@ -17,17 +18,7 @@ bool DescribeListItem(const QJsonObject& d, TData& record, std::string& error) {
         error = "list record expected";
         return false;
     }
-    if (!DescIntField(d, "BackColor", r->BackColor, error) || !FontField(d, r->Font, error)) return false;
-    if (d.contains("PageIds")) {
-        std::vector<int32_t> ids;
-        if (!DescIntList(d, "PageIds", ids, error)) return false;
-        if (ids.size() > 0x7FFF) {
-            error = "PageIds: at most 32767";
-            return false;
-        }
-        r->PageIds = std::move(ids);
-        r->PageIdCount = int16_t(r->PageIds.size());
-    }
+    if (!fields::Describe(d, *r, error)) return false;
     r->LoadResources();
     return true;
 }
@@ -38,9 +29,7 @@ bool DescribeFastSearch(const QJsonObject& d, TData& record, std::string& error)
         error = "quick-search record expected";
         return false;
     }
-    if (!DescIntField(d, "BackColor", r->BackColor, error) || !FontField(d, r->Font, error)) return false;
-    if (!DescTextField(d, "Text", r->Text, error)) return false;
-    if (!DescTextField(d, "ColumnName", r->ColumnName, error)) return false;
+    if (!fields::Describe(d, *r, error)) return false;
     r->LoadResources();
     return true;
 }
@@ -97,7 +86,10 @@ void RegisterDbControlDescribers() {
     RegisterDataFactory(ObjectKind::ListBox, CreateListItemData);
     RegisterDataFactory(ObjectKind::ComboBox, CreateComboItemData);
     RegisterDataFactory(ObjectKind::FastSearch, CreateFastSearchData);
-    RegisterDataDescriber(ObjectKind::ListBox, DescribeListItem, {"BackColor", "Font", "PageIds"});
-    RegisterDataDescriber(ObjectKind::ComboBox, DescribeListItem, {"BackColor", "Font", "PageIds"});
-    RegisterDataDescriber(ObjectKind::FastSearch, DescribeFastSearch, {"BackColor", "Font", "Text", "ColumnName"});
+    RegisterDataDescriber(ObjectKind::ListBox, DescribeListItem, fields::Keys<TListItemData>());
+    RegisterDataDescriber(ObjectKind::ComboBox, DescribeListItem, fields::Keys<TListItemData>());
+    fields::RegisterDataDumper(ObjectKind::ListBox, fields::DumpAs<TListItemData>);
+    fields::RegisterDataDumper(ObjectKind::ComboBox, fields::DumpAs<TListItemData>);
+    RegisterDataDescriber(ObjectKind::FastSearch, DescribeFastSearch, fields::Keys<TFastSearchData>());
+    fields::RegisterDataDumper(ObjectKind::FastSearch, fields::DumpAs<TFastSearchData>);
 }

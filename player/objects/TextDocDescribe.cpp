@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bookdesc/BookDescription.h"
+#include "bookdesc/RecordJson.h"
 #include "Button.h"
 #include "KindDescribe.h"
 #include "TextObject.h"
@@ -66,8 +67,10 @@ const std::vector<std::string> kTextDocDescKeys = {"Text", "FileName", "BackColo
 void RegisterObjectDescribers() {
     RegisterDataFactory(ObjectKind::Text, CreateTextData);
     RegisterDataFactory(ObjectKind::Button, CreateButtonData);
-    RegisterDataDescriber(ObjectKind::Text, DescribeText, kTextDescKeys);
-    RegisterDataDescriber(ObjectKind::Button, DescribeButton, kButtonDescKeys);
+    RegisterDataDescriber(ObjectKind::Text, DescribeText, fields::Keys<TTextData>());
+    fields::RegisterDataDumper(ObjectKind::Text, fields::DumpAs<TTextData>);
+    RegisterDataDescriber(ObjectKind::Button, DescribeButton, fields::Keys<TButtonData>());
+    fields::RegisterDataDumper(ObjectKind::Button, fields::DumpAs<TButtonData>);
     RegisterDataFactory(ObjectKind::Document, CreateTextDocData);
     RegisterDataFactory(ObjectKind::TranspDocument, CreateTextDocData);
     RegisterDataDescriber(ObjectKind::Document, DescribeTextDoc, kTextDocDescKeys);

@@ -2,7 +2,10 @@
 
 #include <QJsonArray>
 
+#include <cstring>
+
 #include "bookdesc/BookDescription.h"
+#include "bookdesc/RecordJson.h"
 #include "AnimationDescribe.h"
 #include "core/ObjectKind.h"
 #include "PictureObject.h"
@@ -45,21 +48,41 @@ bool DescribePicture(const QJsonObject& d, TData& record, std::string& error) {
         error = "picture record expected";
         return false;
     }
-    if (!DescTextField(d, "FileName", r->FileName, error)) return false;
+    if (!fields::Describe(d, *r, error)) return false;
     QJsonObject embed;
     if (!DescObjectField(d, "Embed", embed, error)) return false;
     if (d.contains("Embed") && !EmbedQuadrants(embed, *r, error)) {
         error = DescAt("Embed", error);
         return false;
     }
-    return DescIntField(d, "Transparent", r->Transparent, error) && DescIntField(d, "KeyColor", r->KeyColor, error) &&
-           DescIntField(d, "ViewerColor", r->ViewerColor, error) &&
-           DescIntField(d, "PcdResolution", r->PcdResolution, error) && DescIntField(d, "PcdFormat", r->PcdFormat, error);
+    // A picture kept in the book as zqvdump prints it: the bitmap's bytes.
+    if (d.contains("PictureHex")) {
+        const QByteArray text = d["PictureHex"].toString().toLatin1();
+        const QByteArray raw = QByteArray::fromHex(text);
+        plat::HGlobal block = raw.isEmpty() ? nullptr : plat::GlobalAlloc(size_t(raw.size()));
+        if (!d["PictureHex"].isString() || text.size() != 2 * raw.size() || !block) {
+            error = "PictureHex: the hexadecimal bytes of a bitmap expected";
+            return false;
+        }
+        std::memcpy(block->Lock(), raw.constData(), size_t(raw.size()));
+        r->Picture = std::make_unique<plat::TDib>(std::move(block));
+    }
+    return true;
 }
 
 void RegisterPictureDescribers() {
     RegisterDataFactory(ObjectKind::Picture, CreatePictureData);
-    RegisterDataDescriber(ObjectKind::Picture, DescribePicture,
-                          {"FileName", "Embed", "Transparent", "KeyColor", "ViewerColor", "PcdResolution", "PcdFormat"});
+    std::vector<std::string> keys = fields::Keys<TPictureData>();
+    keys.insert(keys.end(), {"Embed", "PictureHex"});
+    RegisterDataDescriber(ObjectKind::Picture, DescribePicture, keys);
+    fields::RegisterDataDumper(ObjectKind::Picture, [](TData& data) {
+        QJsonObject json = fields::DumpAs<TPictureData>(data);
+        const auto* r = dynamic_cast<TPictureData*>(&data);
+        if (r && !(r->Flags & kPicFromFile) && r->Picture && r->Picture->HasBlock()) {
+            const plat::GlobalBlock& b = *r->Picture->Block();
+            json["PictureHex"] = fields::HexText(static_cast<const uint8_t*>(b.Lock()), b.Size());
+        }
+        return json;
+    });
     RegisterAnimationDescribers();
 }

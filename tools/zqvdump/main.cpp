@@ -1,21 +1,34 @@
 // zqvdump BOOK.zqv: prints what the player reads from a runtime file as one
 // JSON object (UTF-8). Exits 1 when the player would refuse the file.
+#include <QGuiApplication>
 #include <QJsonDocument>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "BookDump.h"
 #include "core/ObjectManager.h"
 #include "database/DatabaseDescribe.h"
 #include "database/RecordMoves.h"
+#include "media/mci/MediaDescribe.h"
+#include "media/web/WebMediaDescribe.h"
+#include "objects/TextDocDescribe.h"
+#include "pictures/PictureDescribe.h"
+#include "slideshow/DiaDescribe.h"
 #include "fs/FileOps.h"
 #include "sys/ToolRun.h"
 
 namespace {
 
 constexpr char kUsage[] = "usage: zqvdump BOOK.zqv\n";
+
+// Qt's own notes (a missing XDG_RUNTIME_DIR and the like) are no message of
+// the tool's; only its errors reach standard error.
+void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "zqvdump: %s\n", qUtf8Printable(text));
+}
 
 
 }  // namespace
@@ -27,6 +40,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zqvdump: %s: %s\n", argv[1], fault.c_str());
         return 1;
     }
+    // The data records of every kind, read and printed field by field.
+    // Records make fonts and may load pictures; no window is shown.
+    qInstallMessageHandler(QtMessages);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    RegisterObjectDescribers();
+    RegisterPictureDescribers();
+    RegisterMediaDescribers();
+    RegisterWebMediaDescribers();
+    RegisterSlideShowDescribers();
     RegisterDatabase();
     RegisterPageDumper([](TObjectManager& page, QJsonObject& json) {
         if (page.DBInfo.DbFlags & 0x1) json["database"] = DumpPageDatabase(page);

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "bookdesc/BookDescription.h"
+#include "bookdesc/RecordJson.h"
 #include "core/BookStruct.h"
 #include "core/ObjectFactory.h"
 #include "database/DatabaseDescribe.h"
@@ -79,7 +80,17 @@ struct TRecordCheck {
     std::string DigestOfWritten;
     int Records = 0;
     int Different = 0;
+    // zqvdump's "data" of a record, described again, writes other bytes.
+    std::vector<std::string> NotRemade;
 };
+
+std::string RecordBytes(TData& data, const std::string& scratch) {
+    TFile out;
+    if (!out.OpenNative(scratch, TFile::ReadWrite | TFile::Create | TFile::Truncate)) return {};
+    data.Write(out);
+    out.Close();
+    return FileBytes(scratch);
+}
 
 TRecordCheck CheckRecords(const std::string& path, const std::string& scratch) {
     TRecordCheck result;
@@ -96,14 +107,17 @@ TRecordCheck CheckRecords(const std::string& path, const std::string& scratch) {
         std::unique_ptr<TData> data(CreateDataOfKind(obj.Kind()));
         if (!data) return;
         data->Read(in);
-        TFile out;
-        if (!out.OpenNative(scratch, TFile::ReadWrite | TFile::Create | TFile::Truncate)) return;
-        data->Write(out);
-        out.Close();
-        const std::string again = FileBytes(scratch);
+        const std::string again = RecordBytes(*data, scratch);
         written += again;
         ++result.Records;
         if (bytes.compare(size_t(obj.DataPosition), again.size(), again) != 0) ++result.Different;
+        if (!fields::HasDataDumper(obj.Kind())) return;
+        const QJsonObject dump = fields::DumpData(obj.Kind(), *data);
+        std::string error;
+        std::unique_ptr<TData> remade = DescribeDataRecord(obj.Kind(), dump, error);
+        if (!remade || RecordBytes(*remade, scratch) != again)
+            result.NotRemade.push_back("kind " + std::to_string(obj.Kind()) + " object " + std::to_string(obj.Info.Header.Id) +
+                                       (error.empty() ? "" : ": " + error));
     };
     for (const auto& obj : manager.Objects) check(*obj);
     for (int n = 0; n < book.PageCount(); ++n) {
@@ -158,6 +172,7 @@ TEST_F(BookBytes, DescriptionsAreWrittenAsBefore) {
         Expect(name, line);
         const TRecordCheck c = CheckRecords(out, (base / "record.bin").string());
         EXPECT_EQ(c.Different, 0) << name << ": a record read and written back differs from the file";
+        EXPECT_TRUE(c.NotRemade.empty()) << name << ": " << c.NotRemade.front();
         Expect(name + ":records", RecordsLine(c));
     }
 }
@@ -173,7 +188,9 @@ TEST_F(BookBytes, StoredBooksReadAndWrittenBack) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(std::filesystem::exists(path)) << path;
         if (name.rfind("examples/", 0) == 0) Expect(name, Digest(FileBytes(path)));
-        Expect(name + ":records", RecordsLine(CheckRecords(path, (dir / "record.bin").string())));
+        const TRecordCheck c = CheckRecords(path, (dir / "record.bin").string());
+        Expect(name + ":records", RecordsLine(c));
+        EXPECT_TRUE(c.NotRemade.empty()) << name << ": " << c.NotRemade.front();
     }
 }
 
