@@ -116,6 +116,25 @@ bool DescribeRaw(const QJsonObject& d, const char* key, uint8_t* bytes, size_t n
     return true;
 }
 
+bool DescribeDib(const QJsonObject& d, const char* key, std::unique_ptr<plat::TDib>& dib, std::string& error) {
+    if (!d.contains(key)) return true;
+    const QByteArray text = d[key].toString().toLatin1();
+    const QByteArray raw = QByteArray::fromHex(text);
+    plat::HGlobal block = raw.isEmpty() ? nullptr : plat::GlobalAlloc(size_t(raw.size()));
+    if (!d[key].isString() || text.size() != 2 * raw.size() || !block) {
+        error = std::string(key) + ": the hexadecimal bytes of a bitmap expected";
+        return false;
+    }
+    std::memcpy(block->Lock(), raw.constData(), size_t(raw.size()));
+    dib = std::make_unique<plat::TDib>(std::move(block));
+    return true;
+}
+
+QJsonValue DumpDib(const plat::TDib* dib) {
+    if (!dib || !dib->HasBlock()) return QJsonValue();
+    return HexText(dib->Block()->Lock(), dib->Block()->Size());
+}
+
 QString HexText(const uint8_t* bytes, size_t n) {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(n)).toHex());
 }

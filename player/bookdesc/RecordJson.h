@@ -21,6 +21,9 @@ namespace fields {
 bool DescribeFont(const QJsonObject& d, const char* key, TFontData& font, std::string& error);
 // The keys of DescribeFont that differ from a font made anew from its face and height.
 QJsonObject DumpFont(const TFontData& font);
+// A stored picture as zqvdump prints it: the bitmap's bytes in hexadecimal.
+bool DescribeDib(const QJsonObject& d, const char* key, std::unique_ptr<plat::TDib>& dib, std::string& error);
+QJsonValue DumpDib(const plat::TDib* dib);
 // Bytes as hexadecimal digits; at most n bytes are taken, from the start.
 // An array of at most n actions (every field of DescAction), filled from the first.
 bool DescribeActions(const QJsonObject& d, const char* key, TActionStruct* actions, size_t n, std::string& error);
@@ -77,6 +80,8 @@ public:
     void Counted(const char* key, std::vector<int32_t>& list, int16_t& count) {
         if (ok_) ok_ = DescribeCounted(d_, key, list, count, error_);
     }
+    template <class IO>
+    void Block(IO&&) {}
     template <class Rec>
     void Record(const char* key, Rec& r);
 
@@ -124,6 +129,8 @@ public:
         for (size_t i = 0; i < list.size() && i < size_t(std::max<int16_t>(count, 0)); ++i) a.append(list[i]);
         Json[key] = a;
     }
+    template <class IO>
+    void Block(IO&&) {}
     template <class Rec>
     void Record(const char* key, Rec& r) {
         TDump inner;
@@ -165,6 +172,8 @@ struct TKeys {
         Keys.push_back(key);
     }
     void Counted(const char* key, std::vector<int32_t>&, int16_t&) { Keys.push_back(key); }
+    template <class IO>
+    void Block(IO&&) {}
     template <class Rec>
     void Record(const char* key, Rec& r) {
         if (key) {

@@ -25,7 +25,8 @@
 // file form the record codes itself: io(file, reading)) and Record (a nested
 // record with its own list; a null key keeps its keys at this level),
 // Counted (a 16-bit count, then that many 32-bit values, no more than the
-// record and the file hold).
+// record and the file hold), Block (bytes the record codes itself with
+// io(file, reading), no field of descriptions: stored pictures).
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -106,12 +107,15 @@ struct TDefaults {
         count = 0;
     }
     template <class IO>
+    void Block(IO&&) {}
+    template <class IO>
     void TextWith(const char* key, std::string& f, const char* def, IO&&) {
         Text(key, f, def);
     }
+    // A nested record that codes its block itself keeps the defaults its owner gives it.
     template <class Rec>
     void Record(const char*, Rec& r) {
-        r.Fields(*this);
+        if constexpr (!requires(TFile& f) { r.ReadBlock(f); }) r.Fields(*this);
     }
 };
 
@@ -159,6 +163,8 @@ public:
         Move(count);
         Move(list);
     }
+    template <class IO>
+    void Block(IO&&) {}
     template <class Rec>
     void Record(const char*, Rec& r) {
         r.Fields(*this);
@@ -217,6 +223,10 @@ struct TRead {
         list.assign(size_t(count), 0);
         for (int32_t& x : list) ReadLong(x, File);
     }
+    template <class IO>
+    void Block(IO&& io) {
+        io(File, true);
+    }
     // A nested record that codes its block itself is read whole.
     template <class Rec>
     void Record(const char*, Rec& r) {
@@ -257,6 +267,10 @@ struct TWrite {
         const int16_t n = int16_t(std::min<size_t>(list.size(), size_t(std::max<int16_t>(count, 0))));
         WriteShort(n, File);
         for (int16_t i = 0; i < n; ++i) WriteLong(list[size_t(i)], File);
+    }
+    template <class IO>
+    void Block(IO&& io) {
+        io(File, false);
     }
     template <class Rec>
     void Record(const char*, Rec& r) {

@@ -56,17 +56,7 @@ bool DescribePicture(const QJsonObject& d, TData& record, std::string& error) {
         return false;
     }
     // A picture kept in the book as zqvdump prints it: the bitmap's bytes.
-    if (d.contains("PictureHex")) {
-        const QByteArray text = d["PictureHex"].toString().toLatin1();
-        const QByteArray raw = QByteArray::fromHex(text);
-        plat::HGlobal block = raw.isEmpty() ? nullptr : plat::GlobalAlloc(size_t(raw.size()));
-        if (!d["PictureHex"].isString() || text.size() != 2 * raw.size() || !block) {
-            error = "PictureHex: the hexadecimal bytes of a bitmap expected";
-            return false;
-        }
-        std::memcpy(block->Lock(), raw.constData(), size_t(raw.size()));
-        r->Picture = std::make_unique<plat::TDib>(std::move(block));
-    }
+    if (!fields::DescribeDib(d, "PictureHex", r->Picture, error)) return false;
     return true;
 }
 
@@ -78,10 +68,8 @@ void RegisterPictureDescribers() {
     fields::RegisterDataDumper(ObjectKind::Picture, [](TData& data) {
         QJsonObject json = fields::DumpAs<TPictureData>(data);
         const auto* r = dynamic_cast<TPictureData*>(&data);
-        if (r && !(r->Flags & kPicFromFile) && r->Picture && r->Picture->HasBlock()) {
-            const plat::GlobalBlock& b = *r->Picture->Block();
-            json["PictureHex"] = fields::HexText(static_cast<const uint8_t*>(b.Lock()), b.Size());
-        }
+        if (r && !(r->Flags & kPicFromFile) && r->Picture && r->Picture->HasBlock())
+            json["PictureHex"] = fields::DumpDib(r->Picture.get());
         return json;
     });
     RegisterAnimationDescribers();
