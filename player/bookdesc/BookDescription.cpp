@@ -968,6 +968,10 @@ bool ReadBookDescription(const QJsonObject& desc, TDescribedBook& out, std::stri
     return true;
 }
 
+std::unique_ptr<TData> DescribeDataRecord(int kind, const QJsonObject& data, std::string& error) {
+    return ReadData(kind, data, error);
+}
+
 bool MakeBookFromJson(const std::string& json, const std::string& outPath, std::string& error,
                       const std::string& baseDir) {
     return MakeBookFrom(json, "", outPath, baseDir, error);

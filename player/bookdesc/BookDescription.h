@@ -49,6 +49,9 @@ using TDataDescriber = bool (*)(const QJsonObject& data, TData& record, std::str
 void RegisterDataDescriber(int kind, TDataDescriber describer);
 void RegisterDataDescriber(int kind, TDataDescriber describer, std::vector<std::string> keys);
 
+// A kind's data record from a "data" object, as a description's object gets it.
+std::unique_ptr<TData> DescribeDataRecord(int kind, const QJsonObject& data, std::string& error);
+
 // "place" joined to a message about a part of it: "objects[2]" and
 // "Kind: ..." give "objects[2].Kind: ...", "[1]: ..." and ": ..." join bare.
 std::string DescAt(const std::string& place, const std::string& message);

@@ -25,14 +25,6 @@
 
 namespace {
 
-bool HasCaptionFields(int16_t style, int32_t ext) {
-    return style == kButtonText || style == kButtonTwoPictures || style == kButtonThreePictures ||
-           (ext & kButtonExtCaption);
-}
-bool IsPictureStyle(int16_t style) {
-    return style == kButtonPicture || style == kButtonTwoPictures || style == kButtonThreePictures;
-}
-
 std::unique_ptr<plat::TDib> CopyDib(const plat::TDib* dib) {
     if (!dib || !dib->HasBlock()) return nullptr;
     const plat::GlobalBlock* b = dib->Block();
@@ -58,26 +50,14 @@ TButtonData::~TButtonData() { FreeResources(); }
 TData& TButtonData::SetDefaults() {
     TData::SetDefaults();
     Flags = kButtonPicturesInFiles;
-    Style = kButtonText;
+    fields::SetDefaults(*this);
     State = Held = 0;
-    FaceColor = plat::RGB(192, 192, 192);
-    for (TActionStruct& a : Actions) a.Assign(TActionStruct());
-    Transparent1 = Transparent2 = Transparent3 = 0;
-    KeyColor1 = KeyColor2 = KeyColor3 = 0;
-    Alignment = 0;
-    ExtFlags = 0;
-    FrameCount = FrameIndex = 1;
     Caption = plat::LoadResString(IDS_BUTTON_CAPTION);
     if (Caption.empty()) Caption = "Schalter";
-    InitFontData(Font, 17, false, nullptr);
     MakeFontFromData(FontObject, Font);
-    Picture1Name.clear();
-    Picture2Name.clear();
-    Picture3Name.clear();
     Picture1.reset();
     Picture2.reset();
     Picture3.reset();
-    IconIndex = CursorIndex = 0;
     return *this;
 }
 
@@ -104,36 +84,26 @@ TData& TButtonData::Assign(const TData* other) {
     auto* src = dynamic_cast<const TButtonData*>(other);
     if (!src) return *this;
     TData::Assign(other);
-    Style = src->Style;
+    fields::Copy(*this, *src);
     State = Held = src->State;
-    FaceColor = src->FaceColor;
-    for (size_t i = 0; i < Actions.size(); ++i) Actions[i].Assign(src->Actions[i]);
-    Caption = src->Caption;
-    Font = src->Font;
     MakeFontFromData(FontObject, Font);
-    Picture1Name = src->Picture1Name;
-    Picture2Name = src->Picture2Name;
-    Picture3Name = src->Picture3Name;
     Picture1 = CopyDib(src->Picture1.get());
     Picture2 = CopyDib(src->Picture2.get());
     Picture3 = CopyDib(src->Picture3.get());
-    IconIndex = src->IconIndex;
-    CursorIndex = src->CursorIndex;
-    Transparent1 = src->Transparent1;
-    Transparent2 = src->Transparent2;
-    Transparent3 = src->Transparent3;
-    KeyColor1 = src->KeyColor1;
-    KeyColor2 = src->KeyColor2;
-    KeyColor3 = src->KeyColor3;
-    Alignment = src->Alignment;
-    FrameCount = src->FrameCount;
-    FrameIndex = src->FrameIndex;
-    ExtFlags = src->ExtFlags;
     return *this;
 }
 
-void TButtonData::ReadPictureBlock(int k, TFile& file) {
+void TButtonData::PictureBlock(int k, TFile& file, bool reading) {
     std::string& name = PictureName(k);
+    if (!reading) {
+        WriteString(name, file);
+        if (Flags & kButtonPicturesInFiles) return;
+        const plat::TDib* dib = Picture(k).get();
+        const bool present = dib && dib->HasBlock();
+        WriteByte(present ? 1 : 0, file);
+        if (present) WriteDib(file, dib);
+        return;
+    }
     ReadString(name, file);
     DocumentHost().ResolveMediaPath(name);
     Picture(k).reset();
@@ -157,48 +127,20 @@ void TButtonData::ReadPictureBlock(int k, TFile& file) {
     }
 }
 
-void TButtonData::Read(TFile& file) {
-    const int64_t start = file.Position();
-    FreeResources();
-    TData::Read(file);
-    ReadShort(Style, file);
-    ReadLong(FaceColor, file);
-    bool sound = true;
-    for (TActionStruct& a : Actions)
-        if (sound) sound = a.Read(file);
-    if (sound) {
-        ReadByte(Transparent1, file);
-        ReadByte(Transparent2, file);
-        ReadLong(KeyColor1, file);
-        ReadLong(KeyColor2, file);
-        ReadShort(Alignment, file);
-        ReadLong(ExtFlags, file);
-        if (HasCaptionFields(Style, ExtFlags)) {
-            ReadString(Caption, file);
-            ReadFontData(Font, file);
-        }
-        if (IsPictureStyle(Style)) ReadPictureBlock(1, file);
-        if (Style == kButtonSystemIcon) ReadShort(IconIndex, file);
-        if (Style == kButtonHotSpot) ReadShort(CursorIndex, file);
-        if (Style == kButtonTwoPictures || Style == kButtonThreePictures) ReadPictureBlock(2, file);
-        if (Style == kButtonThreePictures) {
-            ReadByte(Transparent3, file);
-            ReadLong(KeyColor3, file);
-            ReadPictureBlock(3, file);
-        }
-        if (Style == kButtonIconFile) {
-            ReadString(Picture1Name, file);
-            DocumentHost().ResolveMediaPath(Picture1Name);
-            ReadShort(IconIndex, file);
-        }
-        FrameCount = FrameIndex = 1;
-        if (ExtFlags & kButtonExtCaption) {
-            ReadShort(FrameCount, file);
-            ReadShort(FrameIndex, file);
-            if (FrameCount < 1 || FrameCount > 99 || FrameIndex < 1 || FrameIndex > 99 || FrameIndex > FrameCount)
-                FrameCount = FrameIndex = 1;
-        }
+void TButtonData::IconFileName(TFile& file, bool reading) {
+    if (!reading) {
+        WriteString(Picture1Name, file);
+        return;
     }
+    ReadString(Picture1Name, file);
+    DocumentHost().ResolveMediaPath(Picture1Name);
+}
+
+void TButtonData::Read(TFile& file) {
+    FreeResources();
+    fields::ReadRecord(*this, file);
+    if (FrameCount < 1 || FrameCount > 99 || FrameIndex < 1 || FrameIndex > 99 || FrameIndex > FrameCount)
+        FrameCount = FrameIndex = 1;
     MakeFontFromData(FontObject, Font);
     if (DocumentHost().VersionBelow(2, 5)) {
         if (Style == kButtonSystemIcon) IconIndex = TableIndexOf(kSystemIconIds, kSystemIconCount, IconIndex);
@@ -207,50 +149,12 @@ void TButtonData::Read(TFile& file) {
     // Style 5 numbers an icon inside its file; only the system-icon table is bounded.
     if (Style != kButtonIconFile && (IconIndex < 0 || IconIndex >= kSystemIconCount)) IconIndex = 0;
     if (CursorIndex < 0 || CursorIndex >= kCursorCount) CursorIndex = 0;
-    SkipToRecordEnd(file, start);
-}
-
-void TButtonData::WritePictureBlock(int k, TFile& file) {
-    WriteString(PictureName(k), file);
-    if (Flags & kButtonPicturesInFiles) return;
-    const plat::TDib* dib = Picture(k).get();
-    const bool present = dib && dib->HasBlock();
-    WriteByte(present ? 1 : 0, file);
-    if (present) WriteDib(file, dib);
 }
 
 void TButtonData::Write(TFile& file) {
     Flags |= kButtonPresenceBytes;
     ExtFlags |= kButtonExtCaption;
-    const int64_t start = file.Position();
-    TData::Write(file);
-    WriteShort(Style, file);
-    WriteLong(FaceColor, file);
-    for (TActionStruct& a : Actions) a.Write(file);
-    WriteByte(Transparent1, file);
-    WriteByte(Transparent2, file);
-    WriteLong(KeyColor1, file);
-    WriteLong(KeyColor2, file);
-    WriteShort(Alignment, file);
-    WriteLong(ExtFlags, file);
-    WriteString(Caption, file);
-    WriteFontData(Font, file);
-    if (IsPictureStyle(Style)) WritePictureBlock(1, file);
-    if (Style == kButtonSystemIcon) WriteShort(IconIndex, file);
-    if (Style == kButtonHotSpot) WriteShort(CursorIndex, file);
-    if (Style == kButtonTwoPictures || Style == kButtonThreePictures) WritePictureBlock(2, file);
-    if (Style == kButtonThreePictures) {
-        WriteByte(Transparent3, file);
-        WriteLong(KeyColor3, file);
-        WritePictureBlock(3, file);
-    }
-    if (Style == kButtonIconFile) {
-        WriteString(Picture1Name, file);
-        WriteShort(IconIndex, file);
-    }
-    WriteShort(FrameCount, file);
-    WriteShort(FrameIndex, file);
-    Length = EndRecord(file, start);
+    fields::WriteRecord(*this, file);
 }
 
 // ---- TButtonItem ----

@@ -15,6 +15,7 @@
 #include "core/DrawInfo.h"
 #include "core/FileIO.h"
 #include "core/ObjectElement.h"
+#include "core/RecordFields.h"
 #include "core/RecordView.h"
 #include "display/TransDib.h"
 #include "dib/Dib.h"
@@ -36,6 +37,15 @@ enum : int16_t {
     kButtonIconFile = 5,
     kButtonThreePictures = 6,
 };
+// Whether a record of the style stores caption and font, and picture blocks.
+inline bool HasCaptionFields(int16_t style, int32_t ext) {
+    return style == kButtonText || style == kButtonTwoPictures || style == kButtonThreePictures ||
+           (ext & kButtonExtCaption);
+}
+inline bool IsPictureStyle(int16_t style) {
+    return style == kButtonPicture || style == kButtonTwoPictures || style == kButtonThreePictures;
+}
+
 class TButtonData : public TData {
 public:
     TButtonData();
@@ -51,6 +61,45 @@ public:
     std::unique_ptr<plat::TDib>& Picture(int k) { return k == 1 ? Picture1 : k == 2 ? Picture2 : Picture3; }
     uint8_t Transparent(int k) const { return k == 1 ? Transparent1 : k == 2 ? Transparent2 : Transparent3; }
     plat::COLORREF KeyColor(int k) const { return k == 1 ? KeyColor1 : k == 2 ? KeyColor2 : KeyColor3; }
+
+    // The stored fields in file order (core/RecordFields.h); which are stored
+    // depends on the style. The caption's default comes from the string table.
+    template <class V>
+    void Fields(V& v) {
+        v.Int("Style", Style, kButtonText);
+        v.Int("FaceColor", FaceColor, plat::RGB(192, 192, 192));
+        if (!v.Actions("actions", Actions)) return;  // an unsound action: the rest is not read
+        v.Int("Transparent1", Transparent1, 0);
+        v.Int("Transparent2", Transparent2, 0);
+        v.Int("KeyColor1", KeyColor1, 0);
+        v.Int("KeyColor2", KeyColor2, 0);
+        v.Int("Alignment", Alignment, 0);
+        v.Int("ExtFlags", ExtFlags, 0);
+        if (v.Stored(!v.Reading() || HasCaptionFields(Style, ExtFlags))) {
+            v.Text("Caption", Caption, "");
+            v.Font("Font", Font, 17, false, "Arial");
+        }
+        auto picture = [this](int k) { return [this, k](TFile& f, bool reading) { PictureBlock(k, f, reading); }; };
+        if (v.Stored(IsPictureStyle(Style))) v.TextWith("Picture1", Picture1Name, "", picture(1));
+        if (v.Stored(Style == kButtonSystemIcon)) v.Int("IconIndex", IconIndex, 0);
+        if (v.Stored(Style == kButtonHotSpot)) v.Int("CursorIndex", CursorIndex, 0);
+        if (v.Stored(Style == kButtonTwoPictures || Style == kButtonThreePictures))
+            v.TextWith("Picture2", Picture2Name, "", picture(2));
+        if (v.Stored(Style == kButtonThreePictures)) {
+            v.Int("Transparent3", Transparent3, 0);
+            v.Int("KeyColor3", KeyColor3, 0);
+            v.TextWith("Picture3", Picture3Name, "", picture(3));
+        }
+        if (v.Stored(Style == kButtonIconFile)) {
+            v.TextWith("Picture1", Picture1Name, "", [this](TFile& f, bool reading) { IconFileName(f, reading); });
+            v.Int("IconIndex", IconIndex, 0);
+        }
+        if (v.Reading()) FrameCount = FrameIndex = 1;  // records without the pair
+        if (v.Stored(!v.Reading() || (ExtFlags & kButtonExtCaption))) {
+            v.Int("FrameCount", FrameCount, 1);
+            v.Int("FrameIndex", FrameIndex, 1);
+        }
+    }
 
     int16_t Style = 0;
     int32_t State = 0;  // 0 up, 1 down, 2 hover; never stored
@@ -76,8 +125,10 @@ public:
     std::unique_ptr<plat::TDib> Picture3;
 
 private:
-    void ReadPictureBlock(int k, TFile& file);
-    void WritePictureBlock(int k, TFile& file);
+    // A picture's name and, when stored in the book, its bitmap.
+    void PictureBlock(int k, TFile& file, bool reading);
+    // Style 5's icon file name.
+    void IconFileName(TFile& file, bool reading);
 };
 
 class TButtonItem : public TObjectElement, public TRecordView {

@@ -8,6 +8,7 @@
 #include "ListCombo.h"
 #include "TreeListData.h"
 #include "bookdesc/BookDescription.h"
+#include "bookdesc/RecordJson.h"
 #include "core/ObjectFactory.h"
 #include "controls/DrawHelpers.h"
 
@@ -17,17 +18,7 @@ bool DescribeListItem(const QJsonObject& d, TData& record, std::string& error) {
         error = "list record expected";
         return false;
     }
-    if (!DescIntField(d, "BackColor", r->BackColor, error) || !FontField(d, r->Font, error)) return false;
-    if (d.contains("PageIds")) {
-        std::vector<int32_t> ids;
-        if (!DescIntList(d, "PageIds", ids, error)) return false;
-        if (ids.size() > 0x7FFF) {
-            error = "PageIds: at most 32767";
-            return false;
-        }
-        r->PageIds = std::move(ids);
-        r->PageIdCount = int16_t(r->PageIds.size());
-    }
+    if (!fields::Describe(d, *r, error)) return false;
     r->LoadResources();
     return true;
 }
@@ -38,9 +29,7 @@ bool DescribeFastSearch(const QJsonObject& d, TData& record, std::string& error)
         error = "quick-search record expected";
         return false;
     }
-    if (!DescIntField(d, "BackColor", r->BackColor, error) || !FontField(d, r->Font, error)) return false;
-    if (!DescTextField(d, "Text", r->Text, error)) return false;
-    if (!DescTextField(d, "ColumnName", r->ColumnName, error)) return false;
+    if (!fields::Describe(d, *r, error)) return false;
     r->LoadResources();
     return true;
 }
@@ -56,12 +45,6 @@ bool BmpField(const QJsonObject& d, const char* key, std::unique_ptr<plat::TDib>
     return DescBitmapField(d, key, "", bitmap, error);
 }
 
-const std::vector<std::string> kTreeDescKeys = {
-    "BackColor",   "LineColor",   "Font",          "ClosedTransparent", "OpenTransparent", "ClosedKeyColor",
-    "OpenKeyColor", "TransparentBack", "Option",   "BoxColor",          "BoxHollow",       "BoxFillColor",
-    "ExtraIndent", "ExtraHeight", "ClosedBitmapFile", "OpenBitmapFile", "ClosedBmp",       "OpenBmp",
-    "TextGap"};
-
 }  // namespace
 
 bool DescribeTreeList(const QJsonObject& d, TData& record, std::string& error) {
@@ -70,22 +53,12 @@ bool DescribeTreeList(const QJsonObject& d, TData& record, std::string& error) {
         error = "tree record expected";
         return false;
     }
-    if (!DescIntField(d, "BackColor", r->BackColor, error) || !DescIntField(d, "LineColor", r->LineColor, error) ||
-        !FontField(d, r->Font, error) || !DescIntField(d, "ClosedTransparent", r->ClosedTransparent, error) ||
-        !DescIntField(d, "OpenTransparent", r->OpenTransparent, error) ||
-        !DescIntField(d, "ClosedKeyColor", r->ClosedKeyColor, error) ||
-        !DescIntField(d, "OpenKeyColor", r->OpenKeyColor, error) ||
-        !DescIntField(d, "TransparentBack", r->TransparentBack, error) ||
-        !DescIntField(d, "Option", r->OptionByte, error) || !DescIntField(d, "BoxColor", r->BoxColor, error) ||
-        !DescIntField(d, "BoxHollow", r->BoxHollow, error) ||
-        !DescIntField(d, "BoxFillColor", r->BoxFillColor, error) ||
-        !DescIntField(d, "ExtraIndent", r->ExtraIndent, error) ||
-        !DescIntField(d, "ExtraHeight", r->ExtraHeight, error) || !DescIntField(d, "TextGap", r->TextGap, error) ||
-        !BmpField(d, "ClosedBmp", r->ClosedBitmap, error) || !BmpField(d, "OpenBmp", r->OpenBitmap, error))
+    if (!fields::Describe(d, *r, error) || !BmpField(d, "ClosedBmp", r->ClosedBitmap, error) ||
+        !BmpField(d, "OpenBmp", r->OpenBitmap, error) ||
+        !fields::DescribeDib(d, "ClosedBmpHex", r->ClosedBitmap, error) ||
+        !fields::DescribeDib(d, "OpenBmpHex", r->OpenBitmap, error))
         return false;
-    r->StoredTextGap = r->TextGap;
-    if (!DescTextField(d, "ClosedBitmapFile", r->ClosedBitmapFile, error)) return false;
-    if (!DescTextField(d, "OpenBitmapFile", r->OpenBitmapFile, error)) return false;
+    r->TextGap = r->StoredTextGap;
     MakeFontFromData(r->FontObject, r->Font);
     r->Brush = std::make_unique<plat::COLORREF>(r->BackColor);
     return true;
@@ -93,11 +66,25 @@ bool DescribeTreeList(const QJsonObject& d, TData& record, std::string& error) {
 
 void RegisterDbControlDescribers() {
     RegisterDataFactory(ObjectKind::NaviTree, CreateTreeListItemData);
-    RegisterDataDescriber(ObjectKind::NaviTree, DescribeTreeList, kTreeDescKeys);
+    std::vector<std::string> treeKeys = fields::Keys<TTreeListItemData>();
+    treeKeys.insert(treeKeys.end(), {"ClosedBmp", "OpenBmp", "ClosedBmpHex", "OpenBmpHex"});
+    RegisterDataDescriber(ObjectKind::NaviTree, DescribeTreeList, treeKeys);
+    fields::RegisterDataDumper(ObjectKind::NaviTree, [](TData& data) {
+        QJsonObject json = fields::DumpAs<TTreeListItemData>(data);
+        const auto* r = dynamic_cast<TTreeListItemData*>(&data);
+        if (r && !(r->Flags & (kTreeBuiltInBitmaps | kTreeBitmapFiles))) {
+            if (r->ClosedBitmap && r->ClosedBitmap->HasBlock()) json["ClosedBmpHex"] = fields::DumpDib(r->ClosedBitmap.get());
+            if (r->OpenBitmap && r->OpenBitmap->HasBlock()) json["OpenBmpHex"] = fields::DumpDib(r->OpenBitmap.get());
+        }
+        return json;
+    });
     RegisterDataFactory(ObjectKind::ListBox, CreateListItemData);
     RegisterDataFactory(ObjectKind::ComboBox, CreateComboItemData);
     RegisterDataFactory(ObjectKind::FastSearch, CreateFastSearchData);
-    RegisterDataDescriber(ObjectKind::ListBox, DescribeListItem, {"BackColor", "Font", "PageIds"});
-    RegisterDataDescriber(ObjectKind::ComboBox, DescribeListItem, {"BackColor", "Font", "PageIds"});
-    RegisterDataDescriber(ObjectKind::FastSearch, DescribeFastSearch, {"BackColor", "Font", "Text", "ColumnName"});
+    RegisterDataDescriber(ObjectKind::ListBox, DescribeListItem, fields::Keys<TListItemData>());
+    RegisterDataDescriber(ObjectKind::ComboBox, DescribeListItem, fields::Keys<TListItemData>());
+    fields::RegisterDataDumper(ObjectKind::ListBox, fields::DumpAs<TListItemData>);
+    fields::RegisterDataDumper(ObjectKind::ComboBox, fields::DumpAs<TListItemData>);
+    RegisterDataDescriber(ObjectKind::FastSearch, DescribeFastSearch, fields::Keys<TFastSearchData>());
+    fields::RegisterDataDumper(ObjectKind::FastSearch, fields::DumpAs<TFastSearchData>);
 }

@@ -31,12 +31,8 @@ TData& TFastSearchData::SetDefaults() {
     TData::SetDefaults();
     Brush = std::make_unique<plat::COLORREF>(plat::RGB(192, 192, 192));
     Flags = 0;
-    Text.clear();
-    ColumnName.clear();
-    BackColor = plat::RGB(192, 192, 192);
-    InitFontData(Font, 17, false, nullptr);
+    fields::SetDefaults(*this);
     MakeFontFromData(FontObject, Font);
-    std::memset(Reserved, 0, sizeof Reserved);
     return *this;
 }
 
@@ -58,38 +54,18 @@ TData& TFastSearchData::Assign(const TData* other) {
     auto* src = dynamic_cast<const TFastSearchData*>(other);
     if (!src) return *this;
     TData::Assign(other);
-    Text = src->Text;
-    ColumnName = src->ColumnName;
-    BackColor = src->BackColor;
-    Font = src->Font;
+    fields::Copy(*this, *src);
     LoadResources();
-    std::memcpy(Reserved, src->Reserved, sizeof Reserved);
     return *this;
 }
 
 void TFastSearchData::Read(TFile& file) {
-    const int64_t start = file.Position();
     FreeResources();
-    TData::Read(file);
-    ReadLong(BackColor, file);
-    ReadFontData(Font, file);
-    ReadString(Text, file);
-    ReadString(ColumnName, file);
-    ReadBytes(Reserved, sizeof Reserved, file);
+    fields::ReadRecord(*this, file);
     LoadResources();
-    SkipToRecordEnd(file, start);
 }
 
-void TFastSearchData::Write(TFile& file) {
-    const int64_t start = file.Position();
-    TData::Write(file);
-    WriteLong(BackColor, file);
-    WriteFontData(Font, file);
-    WriteString(Text, file);
-    WriteString(ColumnName, file);
-    WriteBytes(Reserved, sizeof Reserved, file);
-    Length = EndRecord(file, start);
-}
+void TFastSearchData::Write(TFile& file) { fields::WriteRecord(*this, file); }
 
 // ---- the lookup list ----
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Data.h"
+#include "core/RecordFields.h"
 #include "core/FileIO.h"
 #include "core/ObjectElement.h"
 #include "gdi/FontObject.h"
@@ -31,6 +32,16 @@ public:
     TData& Assign(const TData* other) override;
     void Read(TFile& file) override;
     void Write(TFile& file) override;
+
+    // The stored fields in file order (core/RecordFields.h).
+    template <class V>
+    void Fields(V& v) {
+        v.Int("BackColor", BackColor, plat::RGB(192, 192, 192));
+        v.Font("Font", Font, 17, false, "Arial");
+        v.Text("Text", Text, "");
+        v.Text("ColumnName", ColumnName, "");
+        v.Raw("Reserved", Reserved);
+    }
 
     std::unique_ptr<plat::COLORREF> Brush;
     plat::TFontObject FontObject;

@@ -15,14 +15,7 @@ class TData;
 bool FontField(const QJsonObject& data, TFontData& font, std::string& error, int defaultHeight = 17,
                const std::string& defaultFace = "Arial");
 
-// Text, ShadowColor, ShadowOffset [vertical, horizontal], Angle, Alignment,
-// Font {Face, Height, Weight, Italic, Color}.
+// The fields of TTextData::Fields.
 bool DescribeText(const QJsonObject& data, TData& record, std::string& error);
-// Style, FaceColor, Caption, Alignment, Font {...}, Picture1..3 (file names),
-// Transparent1..3, KeyColor1..3, IconIndex, CursorIndex, FrameCount,
-// FrameIndex, actions [...] (at most four, every field of a page's actions).
+// The fields of TButtonData::Fields (actions: at most four, every field of a page's actions).
 bool DescribeButton(const QJsonObject& data, TData& record, std::string& error);
-
-// The keys each describer reads.
-extern const std::vector<std::string> kTextDescKeys;
-extern const std::vector<std::string> kButtonDescKeys;

@@ -28,14 +28,10 @@ TListItemData::~TListItemData() { FreeResources(); }
 
 TData& TListItemData::SetDefaults() {
     TData::SetDefaults();
-    PageIdCount = 0;
-    PageIds.clear();
     Brush = std::make_unique<plat::COLORREF>(plat::RGB(192, 192, 192));
     Flags = 5;
-    BackColor = plat::RGB(192, 192, 192);
-    InitFontData(Font, 17, false, nullptr);
+    fields::SetDefaults(*this);
     MakeFontFromData(FontObject, Font);
-    std::memset(Reserved, 0, sizeof Reserved);
     return *this;
 }
 
@@ -57,45 +53,18 @@ TData& TListItemData::Assign(const TData* other) {
     if (!other || typeid(*other) != typeid(*this)) return *this;
     auto* src = static_cast<const TListItemData*>(other);
     TData::Assign(other);
-    PageIdCount = src->PageIdCount;
-    PageIds = src->PageIds;
-    BackColor = src->BackColor;
-    Font = src->Font;
+    fields::Copy(*this, *src);
     LoadResources();
-    std::memcpy(Reserved, src->Reserved, sizeof Reserved);
     return *this;
 }
 
 void TListItemData::Read(TFile& file) {
-    const int64_t start = file.Position();
     FreeResources();
-    TData::Read(file);
-    ReadLong(BackColor, file);
-    ReadFontData(Font, file);
-    ReadShort(PageIdCount, file);
-    // A negative count reads as none; the ids are bounded by the record and the file.
-    if (PageIdCount < 0) PageIdCount = 0;
-    int64_t room = Length - (file.Position() - start);
-    room = std::min<int64_t>(room, BytesLeft(file));
-    if (int64_t(PageIdCount) * 4 > room) PageIdCount = int16_t(std::max<int64_t>(room, 0) / 4);
-    PageIds.assign(size_t(PageIdCount), 0);
-    for (int32_t& id : PageIds) ReadLong(id, file);
-    ReadBytes(Reserved, sizeof Reserved, file);
+    fields::ReadRecord(*this, file);
     LoadResources();
-    SkipToRecordEnd(file, start);
 }
 
-void TListItemData::Write(TFile& file) {
-    const int64_t start = file.Position();
-    TData::Write(file);
-    WriteLong(BackColor, file);
-    WriteFontData(Font, file);
-    const int16_t count = int16_t(std::min<size_t>(PageIds.size(), size_t(std::max<int16_t>(PageIdCount, 0))));
-    WriteShort(count, file);
-    for (int16_t i = 0; i < count; ++i) WriteLong(PageIds[size_t(i)], file);
-    WriteBytes(Reserved, sizeof Reserved, file);
-    Length = EndRecord(file, start);
-}
+void TListItemData::Write(TFile& file) { fields::WriteRecord(*this, file); }
 
 // ---- helpers ----
 

@@ -32,17 +32,11 @@ TTextDocData::~TTextDocData() { FreeResources(); }
 
 TData& TTextDocData::SetDefaults() {
     TData::SetDefaults();
-    Margin = 0;
     BackBrush = std::make_unique<plat::COLORREF>(plat::RGB(192, 192, 192));
-    FileName.clear();
     Flags = 0x1403;
-    Text.clear();
     Font.reset();
-    BackColor = plat::RGB(192, 192, 192);
-    Transparent = 0;
-    InitFontData(FontData, 17, false, "Arial");
+    fields::SetDefaults(*this);
     MakeFontFromData(Font, FontData);
-    std::memset(Reserved, 0, sizeof Reserved);
     Converted = false;
     return *this;
 }
@@ -105,36 +99,24 @@ TData& TTextDocData::Assign(const TData* other) {
     SetDefaults();
     if (!src) return *this;
     TData::Assign(other);
-    Text = src->Text;
-    FileName = src->FileName;
-    BackColor = src->BackColor;
-    FontData = src->FontData;
-    Transparent = src->Transparent;
+    fields::Copy(*this, *src);
     MakeFontFromData(Font, FontData);
     BackBrush = std::make_unique<plat::COLORREF>(BackColor);
-    std::memcpy(Reserved, src->Reserved, sizeof Reserved);
+    // The template's live state too, not only what is stored.
     ScrollBarTemplate.Background = nullptr;
     ScrollBarTemplate.Buffer = nullptr;
     ScrollBarTemplate.Reset();
     CopyBarSettings(ScrollBarTemplate, src->ScrollBarTemplate);
     std::memcpy(ScrollBarTemplate.Reserved, src->ScrollBarTemplate.Reserved, sizeof ScrollBarTemplate.Reserved);
-    Margin = src->Margin;
     Converted = src->Converted;
     return *this;
 }
 
-void TTextDocData::Read(TFile& file) {
-    const int64_t start = file.Position();
-    FreeResources();
-    TData::Read(file);
-    ReadLong(BackColor, file);
-    ReadFontData(FontData, file);
-    MakeFontFromData(Font, FontData);
-    BackBrush = std::make_unique<plat::COLORREF>(BackColor);
-    ReadString(FileName, file);
-    ReadByte(Transparent, file);
-    ReadShort(Margin, file);
-    ReadBytes(Reserved, sizeof Reserved, file);
+void TTextDocData::TextBlock(TFile& file, bool reading) {
+    if (!reading) {
+        if (!(Flags & kDocFileBased)) WriteString(Text, file);
+        return;
+    }
     DocumentHost().ResolveMediaPath(FileName);
     Converted = false;
     if (!(Flags & kDocExplicitMode) && !(Flags & kDocFileBased)) {
@@ -144,30 +126,26 @@ void TTextDocData::Read(TFile& file) {
     if (Flags & kDocFileBased) {
         LoadTextFile();
         if (Converted) ReadString(Text, file);
-    } else if (file.Position() - start < Length) {
+    } else if (file.Position() - readStart_ < Length) {
         ReadString(Text, file);
     }
     if (Flags & kDocHasScrollSettings) {
         ScrollBarTemplate.Background = nullptr;
         ScrollBarTemplate.Buffer = nullptr;
-        ScrollBarTemplate.ReadSettings(file);
     }
-    SkipToRecordEnd(file, start);
+}
+
+void TTextDocData::Read(TFile& file) {
+    FreeResources();
+    readStart_ = file.Position();
+    fields::ReadRecord(*this, file);
+    MakeFontFromData(Font, FontData);
+    BackBrush = std::make_unique<plat::COLORREF>(BackColor);
 }
 
 void TTextDocData::Write(TFile& file) {
     Flags |= kDocHasScrollSettings;
-    const int64_t start = file.Position();
-    TData::Write(file);
-    WriteLong(BackColor, file);
-    WriteFontData(FontData, file);
-    WriteString(FileName, file);
-    WriteByte(Transparent, file);
-    WriteShort(Margin, file);
-    WriteBytes(Reserved, sizeof Reserved, file);
-    if (!(Flags & kDocFileBased)) WriteString(Text, file);
-    ScrollBarTemplate.WriteSettings(file);
-    Length = EndRecord(file, start);
+    fields::WriteRecord(*this, file);
 }
 
 bool TTextDocData::LoadTextFile() {

@@ -10,7 +10,9 @@
 
 #include "DocumentHost.h"
 #include "RichText.h"
+#include "controls/ScrollBarFields.h"
 #include "core/Data.h"
+#include "core/RecordFields.h"
 #include "core/DrawInfo.h"
 #include "core/FileIO.h"
 #include "core/ObjectElement.h"
@@ -50,6 +52,24 @@ public:
     // Loads a plain file's text (not for RTF names or inline RTF).
     bool LoadTextFile();
 
+    // The stored fields in file order (core/RecordFields.h). The text is
+    // stored unless the document is file-based; old records are converted
+    // when read (TextBlock).
+    template <class V>
+    void Fields(V& v) {
+        v.Int("BackColor", BackColor, plat::RGB(192, 192, 192));
+        v.Font("Font", FontData, 17, false, "Arial");
+        v.Text("FileName", FileName, "");
+        v.Int("Transparent", Transparent, 0);
+        v.Int("Margin", Margin, 0);
+        v.Raw("Reserved", Reserved);
+        v.TextWith("Text", Text, "", [this](TFile& f, bool reading) { TextBlock(f, reading); });
+        if (v.Stored(!v.Reading() || (Flags & kDocHasScrollSettings))) {
+            TScrollBarSettings bar{ScrollBarTemplate};
+            v.Record("ScrollBar", bar);
+        }
+    }
+
     std::unique_ptr<plat::COLORREF> BackBrush;
     plat::TFontObject Font;
     plat::COLORREF BackColor = plat::RGB(192, 192, 192);
@@ -61,6 +81,10 @@ public:
     uint8_t Reserved[13] = {};
     TBitmapScrollBar ScrollBarTemplate;
     bool Converted = false;  // an old record marked file-based when read
+
+private:
+    void TextBlock(TFile& file, bool reading);
+    int64_t readStart_ = 0;  // where the record being read began
 };
 
 class TTextDocObject : public TObjectElement, public TDocLinkOwner {

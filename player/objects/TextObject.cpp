@@ -24,14 +24,8 @@ TTextData::~TTextData() { FreeResources(); }
 TData& TTextData::SetDefaults() {
     Flags = kTextWrap;
     Font.reset();
-    ShadowColor = plat::RGB(128, 128, 128);
-    Text = "Text";
-    Alignment = 0;
-    ShadowOffset[0] = ShadowOffset[1] = 2;
-    Angle = 0;
-    InitFontData(FontData, 17, true, "Arial");
+    fields::SetDefaults(*this);
     MakeFontFromData(Font, FontData);
-    std::memset(Reserved, 0, sizeof Reserved);
     return *this;
 }
 
@@ -49,57 +43,20 @@ TData& TTextData::Assign(const TData* other) {
     SetDefaults();
     if (!src) return *this;
     TData::Assign(other);
-    Text = src->Text;
-    ShadowColor = src->ShadowColor;
-    ShadowOffset[0] = src->ShadowOffset[0];
-    ShadowOffset[1] = src->ShadowOffset[1];
-    Angle = src->Angle;
-    Alignment = src->Alignment;
-    FontData = src->FontData;
+    fields::Copy(*this, *src);
     FreeResources();
     MakeFontFromData(Font, FontData);
-    std::memcpy(Reserved, src->Reserved, sizeof Reserved);
     return *this;
 }
 
 void TTextData::Read(TFile& file) {
     FreeResources();
-    const int64_t start = file.Position();
-    TData::Read(file);
-    ReadLong(ShadowColor, file);
-    if (DocumentHost().VersionBelow(2, 5)) {
-        int16_t v = 0, h = 0;
-        ReadShort(v, file);
-        ReadShort(h, file);
-        ShadowOffset[0] = v;
-        ShadowOffset[1] = h;
-    } else {
-        ReadLong(ShadowOffset[0], file);
-        ReadLong(ShadowOffset[1], file);
-    }
-    ReadShort(Angle, file);
-    ReadLong(Alignment, file);
+    fields::ReadRecord(*this, file);
     Alignment &= 3;
-    ReadFontData(FontData, file);
     MakeFontFromData(Font, FontData);
-    ReadString(Text, file);
-    ReadBytes(Reserved, sizeof Reserved, file);
-    SkipToRecordEnd(file, start);
 }
 
-void TTextData::Write(TFile& file) {
-    const int64_t start = file.Position();
-    TData::Write(file);
-    WriteLong(ShadowColor, file);
-    WriteLong(ShadowOffset[0], file);
-    WriteLong(ShadowOffset[1], file);
-    WriteShort(Angle, file);
-    WriteLong(Alignment, file);
-    WriteFontData(FontData, file);
-    WriteString(Text, file);
-    WriteBytes(Reserved, sizeof Reserved, file);
-    Length = EndRecord(file, start);
-}
+void TTextData::Write(TFile& file) { fields::WriteRecord(*this, file); }
 
 // ---- rotated text ----
 

@@ -11,6 +11,8 @@
 #include "core/DrawInfo.h"
 #include "core/FileIO.h"
 #include "core/ObjectElement.h"
+#include "core/RecordFields.h"
+#include "DocumentHost.h"
 #include "gdi/FontObject.h"
 
 namespace plat { class TDC; }
@@ -31,15 +33,34 @@ public:
     void Read(TFile& file) override;
     void Write(TFile& file) override;
 
+    // The stored fields in file order (core/RecordFields.h).
+    template <class V>
+    void Fields(V& v) {
+        v.Int("ShadowColor", ShadowColor, plat::RGB(128, 128, 128));
+        if (v.Reading() && DocumentHost().VersionBelow(2, 5)) {
+            int16_t old[2] = {};  // before 2.5: two 16-bit offsets
+            v.Ints("ShadowOffset", old, int16_t(2));
+            ShadowOffset[0] = old[0];
+            ShadowOffset[1] = old[1];
+        } else {
+            v.Ints("ShadowOffset", ShadowOffset, 2);
+        }
+        v.Int("Angle", Angle, 0);
+        v.Int("Alignment", Alignment, 0);
+        v.Font("Font", FontData, 17, true, "Arial");
+        v.Text("Text", Text, "Text");
+        v.Raw("Reserved", Reserved);
+    }
+
     plat::TFontObject Font;
-    plat::COLORREF ShadowColor = plat::RGB(128, 128, 128);
-    std::string Text = "Text";
-    int32_t Alignment = 0;
+    plat::COLORREF ShadowColor;
+    std::string Text;
+    int32_t Alignment;
     // [0] is added to vertical coordinates, [1] to horizontal ones.
-    int32_t ShadowOffset[2] = {2, 2};
-    int16_t Angle = 0;
+    int32_t ShadowOffset[2];
+    int16_t Angle;
     TFontData FontData;
-    uint8_t Reserved[16] = {};
+    uint8_t Reserved[16];
 };
 
 class TTextObject : public TObjectElement {

@@ -54,22 +54,8 @@ TTreeListItemData::~TTreeListItemData() { FreeResources(); }
 TData& TTreeListItemData::SetDefaults() {
     TData::SetDefaults();
     Flags = 0x1FF;
-    BackColor = plat::RGB(255, 255, 255);
-    LineColor = plat::RGB(192, 192, 192);
-    InitFontData(Font, 8, false, "MS Sans Serif");
-    ClosedTransparent = OpenTransparent = 0;
-    ClosedKeyColor = OpenKeyColor = plat::RGB(255, 255, 255);
-    TransparentBack = 0;
-    OptionByte = 1;
-    BoxHollow = 0;
-    BoxColor = plat::RGB(0, 0, 0);
-    BoxFillColor = plat::RGB(255, 255, 255);
-    ExtraIndent = 0;
-    ExtraHeight = 2;
-    ClosedBitmapFile.clear();
-    OpenBitmapFile.clear();
-    std::memset(Reserved, 0, sizeof Reserved);
-    TextGap = StoredTextGap = 4;
+    fields::SetDefaults(*this);
+    TextGap = StoredTextGap;
     Brush = std::make_unique<plat::COLORREF>(BackColor);
     MakeFontFromData(FontObject, Font);
     ClosedBitmap = LoadTreeFolderBitmap("TREELIST_FOLDER_CLOSED");
@@ -103,27 +89,10 @@ TData& TTreeListItemData::Assign(const TData* other) {
     if (!src) return *this;
     TData::Assign(other);
     FreeResources();
-    BackColor = src->BackColor;
-    LineColor = src->LineColor;
-    Font = src->Font;
+    fields::Copy(*this, *src);
     ClosedBitmap = CopyTreeDib(src->ClosedBitmap.get());
     OpenBitmap = CopyTreeDib(src->OpenBitmap.get());
-    ClosedTransparent = src->ClosedTransparent;
-    OpenTransparent = src->OpenTransparent;
-    ClosedKeyColor = src->ClosedKeyColor;
-    OpenKeyColor = src->OpenKeyColor;
-    TransparentBack = src->TransparentBack;
-    OptionByte = src->OptionByte;
-    BoxHollow = src->BoxHollow;
-    BoxColor = src->BoxColor;
-    BoxFillColor = src->BoxFillColor;
-    ExtraIndent = src->ExtraIndent;
-    ExtraHeight = src->ExtraHeight;
-    ClosedBitmapFile = src->ClosedBitmapFile;
-    OpenBitmapFile = src->OpenBitmapFile;
-    std::memcpy(Reserved, src->Reserved, sizeof Reserved);
     TextGap = src->TextGap;
-    StoredTextGap = src->StoredTextGap;
     Brush = std::make_unique<plat::COLORREF>(BackColor);
     MakeFontFromData(FontObject, Font);
     return *this;
@@ -145,26 +114,18 @@ void TTreeListItemData::ReadBitmap(TFile& file, std::unique_ptr<plat::TDib>& bit
     if (dib->Valid()) bitmap = std::move(dib);
 }
 
-void TTreeListItemData::Read(TFile& file) {
-    FreeResources();
-    const int64_t start = file.Position();
-    TData::Read(file);
-    ReadLong(BackColor, file);
-    ReadFontData(Font, file);
-    ReadLong(LineColor, file);
-    ReadByte(ClosedTransparent, file);
-    ReadByte(OpenTransparent, file);
-    ReadLong(ClosedKeyColor, file);
-    ReadLong(OpenKeyColor, file);
-    ReadByte(TransparentBack, file);
-    ReadByte(OptionByte, file);
-    ReadLong(BoxColor, file);
-    ReadByte(BoxHollow, file);
-    ReadLong(BoxFillColor, file);
-    ReadShort(ExtraIndent, file);
-    ReadShort(ExtraHeight, file);
-    ReadString(ClosedBitmapFile, file);
-    ReadString(OpenBitmapFile, file);
+void TTreeListItemData::BitmapBlock(TFile& file, bool reading) {
+    if (!reading) {
+        if (Flags & (kTreeBuiltInBitmaps | kTreeBitmapFiles)) return;
+        // Presence bytes only where the reader expects them; otherwise the
+        // stored picture itself (or nothing) tells.
+        for (const auto* bitmap : {ClosedBitmap.get(), OpenBitmap.get()}) {
+            const bool present = bitmap && bitmap->HasBlock();
+            if (Flags & kTreePresenceBytes) WriteByte(present ? 1 : 0, file);
+            if (present) WriteDib(file, bitmap);
+        }
+        return;
+    }
     DocumentHost().ResolveMediaPath(ClosedBitmapFile);
     DocumentHost().ResolveMediaPath(OpenBitmapFile);
     MakeFontFromData(FontObject, Font);
@@ -179,43 +140,17 @@ void TTreeListItemData::Read(TFile& file) {
         ReadBitmap(file, ClosedBitmap);
         ReadBitmap(file, OpenBitmap);
     }
-    ReadShort(StoredTextGap, file);
+}
+
+void TTreeListItemData::Read(TFile& file) {
+    FreeResources();
+    fields::ReadRecord(*this, file);
     TextGap = (Flags & kTreeStoredTextGap) ? StoredTextGap : 4;
-    ReadBytes(Reserved, sizeof Reserved, file);
-    SkipToRecordEnd(file, start);
 }
 
 void TTreeListItemData::Write(TFile& file) {
-    const int64_t start = file.Position();
-    TData::Write(file);
-    WriteLong(BackColor, file);
-    WriteFontData(Font, file);
-    WriteLong(LineColor, file);
-    WriteByte(ClosedTransparent, file);
-    WriteByte(OpenTransparent, file);
-    WriteLong(ClosedKeyColor, file);
-    WriteLong(OpenKeyColor, file);
-    WriteByte(TransparentBack, file);
-    WriteByte(OptionByte, file);
-    WriteLong(BoxColor, file);
-    WriteByte(BoxHollow, file);
-    WriteLong(BoxFillColor, file);
-    WriteShort(ExtraIndent, file);
-    WriteShort(ExtraHeight, file);
-    WriteString(ClosedBitmapFile, file);
-    WriteString(OpenBitmapFile, file);
-    if (!(Flags & (kTreeBuiltInBitmaps | kTreeBitmapFiles))) {
-        // Presence bytes only where the reader expects them; otherwise the
-        // stored picture itself (or nothing) tells.
-        for (const auto* bitmap : {ClosedBitmap.get(), OpenBitmap.get()}) {
-            const bool present = bitmap && bitmap->HasBlock();
-            if (Flags & kTreePresenceBytes) WriteByte(present ? 1 : 0, file);
-            if (present) WriteDib(file, bitmap);
-        }
-    }
-    WriteShort((Flags & kTreeStoredTextGap) ? TextGap : StoredTextGap, file);
-    WriteBytes(Reserved, sizeof Reserved, file);
-    Length = EndRecord(file, start);
+    if (Flags & kTreeStoredTextGap) StoredTextGap = TextGap;
+    fields::WriteRecord(*this, file);
 }
 
 TData* CreateTreeListItemData() { return new TTreeListItemData(); }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Data.h"
+#include "core/RecordFields.h"
 #include "core/FileIO.h"
 #include "dib/Dib.h"
 #include "gdi/FontObject.h"
@@ -50,6 +51,32 @@ public:
     void Read(TFile& file) override;
     void Write(TFile& file) override;
 
+    // The stored fields in file order (core/RecordFields.h). The folder
+    // pictures follow the file names (BitmapBlock); "TextGap" is the gap as
+    // stored, used when the flags say so.
+    template <class V>
+    void Fields(V& v) {
+        v.Int("BackColor", BackColor, plat::RGB(255, 255, 255));
+        v.Font("Font", Font, 8, false, "MS Sans Serif");
+        v.Int("LineColor", LineColor, plat::RGB(192, 192, 192));
+        v.Int("ClosedTransparent", ClosedTransparent, 0);
+        v.Int("OpenTransparent", OpenTransparent, 0);
+        v.Int("ClosedKeyColor", ClosedKeyColor, plat::RGB(255, 255, 255));
+        v.Int("OpenKeyColor", OpenKeyColor, plat::RGB(255, 255, 255));
+        v.Int("TransparentBack", TransparentBack, 0);
+        v.Int("Option", OptionByte, 1);
+        v.Int("BoxColor", BoxColor, plat::RGB(0, 0, 0));
+        v.Int("BoxHollow", BoxHollow, 0);
+        v.Int("BoxFillColor", BoxFillColor, plat::RGB(255, 255, 255));
+        v.Int("ExtraIndent", ExtraIndent, 0);
+        v.Int("ExtraHeight", ExtraHeight, 2);
+        v.Text("ClosedBitmapFile", ClosedBitmapFile, "");
+        v.Text("OpenBitmapFile", OpenBitmapFile, "");
+        v.Block([this](TFile& f, bool reading) { BitmapBlock(f, reading); });
+        v.Int("TextGap", StoredTextGap, 4);
+        v.Raw("Reserved", Reserved);
+    }
+
     plat::COLORREF BackColor = plat::RGB(255, 255, 255);
     plat::TFontObject FontObject;
     std::unique_ptr<plat::COLORREF> Brush;
@@ -72,6 +99,7 @@ public:
 
 private:
     void ReadBitmap(TFile& file, std::unique_ptr<plat::TDib>& bitmap);
+    void BitmapBlock(TFile& file, bool reading);
 };
 
 TData* CreateTreeListItemData();

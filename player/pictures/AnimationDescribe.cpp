@@ -4,6 +4,7 @@
 #include "core/ObjectKind.h"
 #include "SlideOverview.h"
 #include "bookdesc/BookDescription.h"
+#include "bookdesc/RecordJson.h"
 #include "core/ObjectFactory.h"
 
 namespace {
@@ -20,29 +21,29 @@ T* RecordOf(TData& record, const char* what, std::string& error) {
 bool DescribeFlx(const QJsonObject& d, TData& record, std::string& error) {
     auto* r = RecordOf<TFLXData>(record, "animation", error);
     if (!r) return false;
-    if (!DescTextField(d, "FileName", r->FileName, error)) return false;
-    return DescIntField(d, "Value", r->Value, error) && DescIntField(d, "Options", r->Options, error);
+    return fields::Describe(d, *r, error);
 }
 
 bool DescribeAbp(const QJsonObject& d, TData& record, std::string& error) {
     auto* r = RecordOf<TABPData>(record, "animated bitmap", error);
     if (!r) return false;
-    if (!DescTextField(d, "FileName", r->FileName, error)) return false;
-    return true;
+    return fields::Describe(d, *r, error);
 }
 
 bool DescribeBmpCont(const QJsonObject& d, TData& record, std::string& error) {
     auto* r = RecordOf<TBmpContData>(record, "slide overview", error);
     if (!r) return false;
-    if (!DescTextField(d, "FileName", r->FileName, error)) return false;
-    return true;
+    return fields::Describe(d, *r, error);
 }
 
 void RegisterAnimationDescribers() {
     RegisterDataFactory(ObjectKind::Animation, CreateFLXData);
-    RegisterDataDescriber(ObjectKind::Animation, DescribeFlx, {"FileName", "Value", "Options"});
+    RegisterDataDescriber(ObjectKind::Animation, DescribeFlx, fields::Keys<TFLXData>());
+    fields::RegisterDataDumper(ObjectKind::Animation, fields::DumpAs<TFLXData>);
     RegisterDataFactory(ObjectKind::ABP, CreateABPData);
-    RegisterDataDescriber(ObjectKind::ABP, DescribeAbp, {"FileName"});
+    RegisterDataDescriber(ObjectKind::ABP, DescribeAbp, fields::Keys<TABPData>());
+    fields::RegisterDataDumper(ObjectKind::ABP, fields::DumpAs<TABPData>);
     RegisterDataFactory(ObjectKind::SlideOverview, CreateBmpContData);
-    RegisterDataDescriber(ObjectKind::SlideOverview, DescribeBmpCont, {"FileName"});
+    RegisterDataDescriber(ObjectKind::SlideOverview, DescribeBmpCont, fields::Keys<TBmpContData>());
+    fields::RegisterDataDumper(ObjectKind::SlideOverview, fields::DumpAs<TBmpContData>);
 }

@@ -77,24 +77,6 @@ int32_t TFrameClock::Next(int32_t frameMs) {
     return std::max(delay, frameMs / 2);
 }
 
-void ReadNamedRecord(TData& record, TFile& file, std::string& name, uint8_t* reserved, size_t n) {
-    record.FreeResources();
-    const int64_t start = file.Position();
-    record.TData::Read(file);
-    ReadString(name, file);
-    ReadBytes(reserved, int64_t(n), file);
-    DocumentHost().ResolveMediaPath(name);
-    record.SkipToRecordEnd(file, start);
-}
-
-void WriteNamedRecord(TData& record, TFile& file, const std::string& name, const uint8_t* reserved, size_t n) {
-    const int64_t start = file.Position();
-    record.TData::Write(file);
-    WriteString(name, file);
-    WriteBytes(reserved, int64_t(n), file);
-    record.Length = EndRecord(file, start);
-}
-
 bool ReportDataFile(const std::string& name, int32_t flags, bool& flag, std::string& path) {
     flag = (flags & 0x1000) != 0;
     path = name;
@@ -115,10 +97,7 @@ TFLXData::TFLXData() { SetDefaults(); }
 TData& TFLXData::SetDefaults() {
     TData::SetDefaults();
     Flags &= ~0x3;
-    Value = 0;
-    Options = 0;
-    FileName.clear();
-    std::memset(Reserved, 0, sizeof Reserved);
+    fields::SetDefaults(*this);
     return *this;
 }
 
@@ -129,36 +108,17 @@ TData& TFLXData::Assign(const TData* other) {
     auto* src = dynamic_cast<const TFLXData*>(other);
     if (!src) return *this;
     TData::Assign(other);
-    Value = src->Value;
-    Options = src->Options;
-    FileName = src->FileName;
-    std::memcpy(Reserved, src->Reserved, sizeof Reserved);
+    fields::Copy(*this, *src);
     return *this;
 }
 
 void TFLXData::Read(TFile& file) {
     FreeResources();
-    const int64_t start = file.Position();
-    TData::Read(file);
-    ReadShort(Value, file);
-    int16_t options = 0;
-    ReadShort(options, file);
-    Options = uint16_t(options);
-    ReadString(FileName, file);
-    ReadBytes(Reserved, sizeof Reserved, file);
-    SkipToRecordEnd(file, start);
+    fields::ReadRecord(*this, file);
     DocumentHost().ResolveMediaPath(FileName);
 }
 
-void TFLXData::Write(TFile& file) {
-    const int64_t start = file.Position();
-    TData::Write(file);
-    WriteShort(Value, file);
-    WriteShort(int16_t(Options), file);
-    WriteString(FileName, file);
-    WriteBytes(Reserved, sizeof Reserved, file);
-    Length = EndRecord(file, start);
-}
+void TFLXData::Write(TFile& file) { fields::WriteRecord(*this, file); }
 
 // ---- TFLXObject ----
 
@@ -337,8 +297,7 @@ TABPData::~TABPData() { FreeResources(); }
 TData& TABPData::SetDefaults() {
     TData::SetDefaults();
     Picture.reset();
-    FileName.clear();
-    std::memset(Reserved, 0, sizeof Reserved);
+    fields::SetDefaults(*this);
     Flags = 0x3000;
     return *this;
 }
@@ -352,17 +311,20 @@ TData& TABPData::Assign(const TData* other) {
     auto* src = dynamic_cast<const TABPData*>(other);
     if (!src) return *this;
     TData::Assign(other);
-    FileName = src->FileName;
+    fields::Copy(*this, *src);
     HeaderCopy = src->HeaderCopy;
     if (src->Picture && src->Picture->HasBlock())
         Picture = std::make_unique<plat::TDib>(std::make_unique<plat::GlobalBlock>(*src->Picture->Block()));
-    std::memcpy(Reserved, src->Reserved, sizeof Reserved);
     return *this;
 }
 
-void TABPData::Read(TFile& file) { ReadNamedRecord(*this, file, FileName, Reserved, sizeof Reserved); }
+void TABPData::Read(TFile& file) {
+    FreeResources();
+    fields::ReadRecord(*this, file);
+    DocumentHost().ResolveMediaPath(FileName);
+}
 
-void TABPData::Write(TFile& file) { WriteNamedRecord(*this, file, FileName, Reserved, sizeof Reserved); }
+void TABPData::Write(TFile& file) { fields::WriteRecord(*this, file); }
 
 // ---- TABPObject ----
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Data.h"
+#include "core/RecordFields.h"
 #include "core/DrawInfo.h"
 #include "core/ObjectElement.h"
 #include "dib/Dib.h"
@@ -41,6 +42,15 @@ public:
     TData& Assign(const TData* other) override;
     void Read(TFile& file) override;
     void Write(TFile& file) override;
+
+    // The stored fields in file order (core/RecordFields.h).
+    template <class V>
+    void Fields(V& v) {
+        v.Int("Value", Value, 0);
+        v.Int("Options", Options, 0);
+        v.Text("FileName", FileName, "");
+        v.Raw("Reserved", Reserved);
+    }
 
     int16_t Value = 0;
     uint16_t Options = 0;
@@ -92,10 +102,17 @@ public:
     void Read(TFile& file) override;
     void Write(TFile& file) override;
 
+    // The stored fields in file order (core/RecordFields.h).
+    template <class V>
+    void Fields(V& v) {
+        v.Text("FileName", FileName, "");
+        v.Raw("Reserved", Reserved);
+    }
+
     std::unique_ptr<plat::TDib> Picture;
     std::string FileName;
     uint8_t Reserved[16] = {};
-    TAnimatedBmpHeader HeaderCopy;
+    TAnimatedBmpHeader HeaderCopy;  // not stored
 };
 
 class TABPObject : public TObjectElement {
@@ -141,8 +158,6 @@ private:
 // Shared by the animation and slide records and objects: a record of a file
 // name and reserved bytes after the base fields (the name passes the book's
 // path resolver when read), and the one file such an object reports.
-void ReadNamedRecord(TData& record, TFile& file, std::string& name, uint8_t* reserved, size_t n);
-void WriteNamedRecord(TData& record, TFile& file, const std::string& name, const uint8_t* reserved, size_t n);
 bool ReportDataFile(const std::string& name, int32_t flags, bool& flag, std::string& path);
 bool ReportFileRange(std::string& path, int32_t& first, int32_t& last);
 

@@ -2,7 +2,10 @@
 
 #include <QJsonArray>
 
+#include <cstring>
+
 #include "bookdesc/BookDescription.h"
+#include "bookdesc/RecordJson.h"
 #include "AnimationDescribe.h"
 #include "core/ObjectKind.h"
 #include "PictureObject.h"
@@ -45,21 +48,29 @@ bool DescribePicture(const QJsonObject& d, TData& record, std::string& error) {
         error = "picture record expected";
         return false;
     }
-    if (!DescTextField(d, "FileName", r->FileName, error)) return false;
+    if (!fields::Describe(d, *r, error)) return false;
     QJsonObject embed;
     if (!DescObjectField(d, "Embed", embed, error)) return false;
     if (d.contains("Embed") && !EmbedQuadrants(embed, *r, error)) {
         error = DescAt("Embed", error);
         return false;
     }
-    return DescIntField(d, "Transparent", r->Transparent, error) && DescIntField(d, "KeyColor", r->KeyColor, error) &&
-           DescIntField(d, "ViewerColor", r->ViewerColor, error) &&
-           DescIntField(d, "PcdResolution", r->PcdResolution, error) && DescIntField(d, "PcdFormat", r->PcdFormat, error);
+    // A picture kept in the book as zqvdump prints it: the bitmap's bytes.
+    if (!fields::DescribeDib(d, "PictureHex", r->Picture, error)) return false;
+    return true;
 }
 
 void RegisterPictureDescribers() {
     RegisterDataFactory(ObjectKind::Picture, CreatePictureData);
-    RegisterDataDescriber(ObjectKind::Picture, DescribePicture,
-                          {"FileName", "Embed", "Transparent", "KeyColor", "ViewerColor", "PcdResolution", "PcdFormat"});
+    std::vector<std::string> keys = fields::Keys<TPictureData>();
+    keys.insert(keys.end(), {"Embed", "PictureHex"});
+    RegisterDataDescriber(ObjectKind::Picture, DescribePicture, keys);
+    fields::RegisterDataDumper(ObjectKind::Picture, [](TData& data) {
+        QJsonObject json = fields::DumpAs<TPictureData>(data);
+        const auto* r = dynamic_cast<TPictureData*>(&data);
+        if (r && !(r->Flags & kPicFromFile) && r->Picture && r->Picture->HasBlock())
+            json["PictureHex"] = fields::DumpDib(r->Picture.get());
+        return json;
+    });
     RegisterAnimationDescribers();
 }

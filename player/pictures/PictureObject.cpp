@@ -21,13 +21,7 @@ TPictureData::~TPictureData() { FreeResources(); }
 
 TData& TPictureData::SetDefaults() {
     Picture.reset();
-    FileName.clear();
-    Transparent = 0;
-    KeyColor = 0;
-    ViewerColor = 0;
-    PcdResolution = 3;
-    PcdFormat = 2;
-    std::memset(Reserved, 0, sizeof Reserved);
+    fields::SetDefaults(*this);
     return *this;
 }
 
@@ -52,15 +46,9 @@ TData& TPictureData::Assign(const TData* other) {
     auto* src = dynamic_cast<const TPictureData*>(other);
     if (!src) return *this;
     TData::Assign(other);
-    FileName = src->FileName;
-    ViewerColor = src->ViewerColor;
+    fields::Copy(*this, *src);
     if (src->Picture && src->Picture->HasBlock())
         Picture = std::make_unique<plat::TDib>(std::make_unique<plat::GlobalBlock>(*src->Picture->Block()));
-    std::memcpy(Reserved, src->Reserved, sizeof Reserved);
-    Transparent = src->Transparent;
-    KeyColor = src->KeyColor;
-    PcdResolution = src->PcdResolution;
-    PcdFormat = src->PcdFormat;
     return *this;
 }
 
@@ -68,13 +56,7 @@ void TPictureData::Read(TFile& file) {
     FreeResources();
     const int64_t start = file.Position();
     TData::Read(file);
-    ReadString(FileName, file);
-    ReadByte(Transparent, file);
-    ReadLong(KeyColor, file);
-    ReadLong(ViewerColor, file);
-    ReadByte(PcdResolution, file);
-    ReadByte(PcdFormat, file);
-    ReadBytes(Reserved, sizeof Reserved, file);
+    fields::Read(*this, file);
     DocumentHost().ResolveMediaPath(FileName);
     if (Flags & kPicFromFile) {
         LoadByName();
@@ -101,13 +83,7 @@ void TPictureData::Write(TFile& file) {
     Flags |= kPicPresenceByte;
     const int64_t start = file.Position();
     TData::Write(file);
-    WriteString(FileName, file);
-    WriteByte(Transparent, file);
-    WriteLong(KeyColor, file);
-    WriteLong(ViewerColor, file);
-    WriteByte(PcdResolution, file);
-    WriteByte(PcdFormat, file);
-    WriteBytes(Reserved, sizeof Reserved, file);
+    fields::Write(*this, file);
     if (!(Flags & kPicFromFile)) {
         const bool present = Picture && Picture->HasBlock();
         WriteByte(present ? 1 : 0, file);

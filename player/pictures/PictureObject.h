@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Data.h"
+#include "core/RecordFields.h"
 #include "core/DrawInfo.h"
 #include "core/FileIO.h"
 #include "core/ObjectElement.h"
@@ -37,6 +38,19 @@ public:
     void Write(TFile& file) override;
     // Loads the picture from FileName with the record's Photo CD settings.
     bool LoadByName();
+
+    // The stored fields in file order (core/RecordFields.h); a picture kept
+    // in the book follows them (Read, Write).
+    template <class V>
+    void Fields(V& v) {
+        v.Text("FileName", FileName, "");
+        v.Int("Transparent", Transparent, 0);
+        v.Int("KeyColor", KeyColor, 0);
+        v.Int("ViewerColor", ViewerColor, 0);
+        v.Int("PcdResolution", PcdResolution, 3);
+        v.Int("PcdFormat", PcdFormat, 2);
+        v.Raw("Reserved", Reserved);
+    }
 
     std::unique_ptr<plat::TDib> Picture;
     std::string FileName;

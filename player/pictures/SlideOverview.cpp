@@ -417,8 +417,7 @@ TBmpContData::TBmpContData() { SetDefaults(); }
 TData& TBmpContData::SetDefaults() {
     TData::SetDefaults();
     Flags = 0x1001;
-    FileName.clear();
-    std::memset(Reserved, 0, sizeof Reserved);
+    fields::SetDefaults(*this);
     return *this;
 }
 
@@ -429,14 +428,17 @@ TData& TBmpContData::Assign(const TData* other) {
     auto* src = dynamic_cast<const TBmpContData*>(other);
     if (!src) return *this;
     TData::Assign(other);
-    FileName = src->FileName;
-    std::memcpy(Reserved, src->Reserved, sizeof Reserved);
+    fields::Copy(*this, *src);
     return *this;
 }
 
-void TBmpContData::Read(TFile& file) { ReadNamedRecord(*this, file, FileName, Reserved, sizeof Reserved); }
+void TBmpContData::Read(TFile& file) {
+    FreeResources();
+    fields::ReadRecord(*this, file);
+    DocumentHost().ResolveMediaPath(FileName);
+}
 
-void TBmpContData::Write(TFile& file) { WriteNamedRecord(*this, file, FileName, Reserved, sizeof Reserved); }
+void TBmpContData::Write(TFile& file) { fields::WriteRecord(*this, file); }
 
 // ---- TBmpContObject ----
 

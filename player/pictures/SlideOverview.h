@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Data.h"
+#include "core/RecordFields.h"
 #include "core/DrawInfo.h"
 #include "core/ObjectElement.h"
 #include "dib/Dib.h"
@@ -99,6 +100,13 @@ public:
     TData& Assign(const TData* other) override;
     void Read(TFile& file) override;
     void Write(TFile& file) override;
+
+    // The stored fields in file order (core/RecordFields.h).
+    template <class V>
+    void Fields(V& v) {
+        v.Text("FileName", FileName, "");
+        v.Raw("Reserved", Reserved);
+    }
 
     std::string FileName;
     uint8_t Reserved[32] = {};

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "bookdesc/RecordJson.h"
 #include "core/BookStruct.h"
 #include "text/QtText.h"
 
@@ -14,13 +15,15 @@ QJsonArray RectJson(const TRect& r) { return {r.left, r.top, r.right, r.bottom};
 QString Text(const std::string& s) { return plat::FromCp1252(s); }
 
 QJsonObject ObjectJson(const TObjectElement& o) {
-    return {{"Kind", o.Info.Header.Kind},
-            {"Id", o.Info.Header.Id},
-            {"Name", Text(o.Info.Header.Name)},
-            {"Keyword", Text(o.Info.Header.Keyword)},
-            {"Rect", RectJson(o.Info.Geometry.Rect)},
-            {"Group", o.Info.Geometry.Group},
-            {"StyleFlags", o.Info.Style.Flags}};
+    QJsonObject json{{"Kind", o.Info.Header.Kind},
+                     {"Id", o.Info.Header.Id},
+                     {"Name", Text(o.Info.Header.Name)},
+                     {"Keyword", Text(o.Info.Header.Keyword)},
+                     {"Rect", RectJson(o.Info.Geometry.Rect)},
+                     {"Group", o.Info.Geometry.Group},
+                     {"StyleFlags", o.Info.Style.Flags}};
+    if (o.Data) json["data"] = fields::DumpData(o.Info.Header.Kind, *o.Data);
+    return json;
 }
 
 QJsonObject ActionJson(const TActionStruct& a) {

@@ -1,16 +1,23 @@
 // zqvdump BOOK.zqv: prints what the player reads from a runtime file as one
 // JSON object (UTF-8). Exits 1 when the player would refuse the file.
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "BookDump.h"
 #include "core/ObjectManager.h"
 #include "database/DatabaseDescribe.h"
 #include "database/RecordMoves.h"
+#include "media/mci/MediaDescribe.h"
+#include "media/web/WebMediaDescribe.h"
+#include "objects/TextDocDescribe.h"
+#include "pictures/PictureDescribe.h"
+#include "slideshow/DiaDescribe.h"
 #include "fs/FileOps.h"
 #include "sys/ToolRun.h"
 
@@ -28,6 +35,12 @@ int Print(const char* book, const QJsonObject& dump, bool ok) {
     return ok ? 0 : 1;
 }
 
+// Qt's own notes (a missing XDG_RUNTIME_DIR and the like) are no message of
+// the tool's; only its errors reach standard error.
+void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "zqvdump: %s\n", qUtf8Printable(text));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,6 +48,16 @@ int main(int argc, char** argv) {
     if (argc != 2 || argv[1][0] == '-') return plat::ShowUsage(kUsage, false);
     if (const std::string fault = plat::ReadableFileFault(argv[1]); !fault.empty())
         return Print(argv[1], QJsonObject{{"error", QString::fromLocal8Bit(fault.c_str())}}, false);
+    // The data records of every kind, read and printed field by field.
+    // Records make fonts and may load pictures; no window is shown.
+    qInstallMessageHandler(QtMessages);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    RegisterObjectDescribers();
+    RegisterPictureDescribers();
+    RegisterMediaDescribers();
+    RegisterWebMediaDescribers();
+    RegisterSlideShowDescribers();
     RegisterDatabase();
     RegisterPageDumper([](TObjectManager& page, QJsonObject& json) {
         if (page.DBInfo.DbFlags & 0x1) json["database"] = DumpPageDatabase(page);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Data.h"
+#include "core/RecordFields.h"
 
 // TData flags the DirectShow window reads.
 enum : int32_t {
@@ -22,6 +23,13 @@ public:
     TData& Assign(const TData* other) override;
     void Read(TFile& file) override;
     void Write(TFile& file) override;
+
+    // The stored fields in file order (core/RecordFields.h).
+    template <class V>
+    void Fields(V& v) {
+        v.Text("Path", Path, "");
+        v.Raw("Reserved", Reserved);
+    }
 
     std::string Path;
     uint8_t Reserved[16] = {};

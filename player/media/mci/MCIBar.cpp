@@ -82,32 +82,14 @@ TData& TMCIBarData::Assign(const TData* other) {
 }
 
 void TMCIBarData::Read(TFile& file) {
-    const int64_t start = file.Position();
-    TData::Read(file);
-    ReadShort(Style, file);
+    fields::ReadRecord(*this, file);
     if (DocumentHost().VersionBelow(2, 5)) Style = 0x100;
-    ReadShort(Buttons, file);
-    ReadLong(LinkedObject, file);
-    if (!DocumentHost().VersionBelow(2, 5)) ReadBytes(Reserved, sizeof Reserved, file);
-    if (Flags & 0x8) {
-        ReadByte(PositionBarShown, file);
-        ScrollSettings.ReadSettings(file);
-    }
-    SkipToRecordEnd(file, start);
     UpdateLayout();
 }
 
 void TMCIBarData::Write(TFile& file) {
     Flags |= 0x8;
-    const int64_t start = file.Position();
-    TData::Write(file);
-    WriteShort(Style, file);
-    WriteShort(Buttons, file);
-    WriteLong(LinkedObject, file);
-    WriteBytes(Reserved, sizeof Reserved, file);
-    WriteByte(PositionBarShown, file);
-    ScrollSettings.WriteSettings(file);
-    Length = EndRecord(file, start);
+    fields::WriteRecord(*this, file);
 }
 
 const QImage* TMCIBarData::GetButtonStrip() const {

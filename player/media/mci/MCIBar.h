@@ -9,6 +9,9 @@
 #include "core/Data.h"
 #include "core/ObjectElement.h"
 #include "controls/BitmapScrollBar.h"
+#include "controls/ScrollBarFields.h"
+#include "core/RecordFields.h"
+#include "objects/DocumentHost.h"
 
 enum : uint32_t { IDS_MCI_BAR = 1028 };
 // Button strips: six cels of up / pressed / edit thirds.
@@ -34,6 +37,22 @@ public:
     const QImage* GetButtonStrip() const;
     int CountButtons() const;
     void UpdateLayout();
+
+    // The stored fields in file order (core/RecordFields.h). Defaults and
+    // copies stay SetDefaults' and Assign's: a copy takes the bar's live state
+    // but not the reserved bytes.
+    template <class V>
+    void Fields(V& v) {
+        v.Int("Style", Style, 0x100);
+        v.Int("Buttons", Buttons, 5);
+        v.Int("LinkedObject", LinkedObject, -1);
+        if (v.Stored(!v.Reading() || !DocumentHost().VersionBelow(2, 5))) v.Raw("Reserved", Reserved);
+        if (v.Stored(!v.Reading() || (Flags & 0x8))) {
+            v.Int("PositionBarShown", PositionBarShown, 1);
+            TScrollBarSettings bar{ScrollSettings, "BarReserved"};
+            v.Record(nullptr, bar);
+        }
+    }
 
     TBitmapScrollBar ScrollSettings;
     int16_t Style = 0x100;

@@ -32,10 +32,7 @@ TMCIData::~TMCIData() { FreeResources(); }
 
 TData& TMCIData::SetDefaults() {
     Flags = (Flags & ~(kMciReportErrors | 0x2)) | kMciShowSymbol;
-    DeviceType = kMciByExtension;
-    MediaFlags = kMediaAudioOn;
-    FileName.clear();
-    std::memset(Reserved, 0, sizeof Reserved);
+    fields::SetDefaults(*this);
     TrackCount = 0;
     std::fill(std::begin(Tracks), std::end(Tracks), 0);
     return *this;
@@ -48,10 +45,7 @@ TData& TMCIData::Assign(const TData* other) {
     auto* src = dynamic_cast<const TMCIData*>(other);
     if (!src) return *this;
     TData::Assign(other);
-    DeviceType = src->DeviceType;
-    MediaFlags = src->MediaFlags;
-    FileName = src->FileName;
-    std::memcpy(Reserved, src->Reserved, sizeof Reserved);
+    fields::Copy(*this, *src);
     TrackCount = src->TrackCount;
     std::copy(std::begin(src->Tracks), std::end(src->Tracks), std::begin(Tracks));
     return *this;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Data.h"
+#include "core/RecordFields.h"
 
 // Media flags.
 enum : int16_t { kMediaRepeat = 0x0004, kMediaAudioOn = 0x0010 };
@@ -34,6 +35,18 @@ public:
     TData& Assign(const TData* other) override;
     void Read(TFile& file) override;
     void Write(TFile& file) override;
+
+    // The stored fields (core/RecordFields.h) for defaults, copies, the book
+    // writer and zqvdump. Read and Write code the record themselves: a CD
+    // record stores its track list (16-bit numbers, bounded by the record's
+    // length) where others store the file name; the tracks are kept beside it.
+    template <class V>
+    void Fields(V& v) {
+        v.Int("DeviceType", DeviceType, kMciByExtension);
+        v.Int("MediaFlags", MediaFlags, kMediaAudioOn);
+        v.Text("FileName", FileName, "");
+        v.Raw("Reserved", Reserved);
+    }
 
     int16_t DeviceType = kMciByExtension;
     int16_t MediaFlags = kMediaAudioOn;

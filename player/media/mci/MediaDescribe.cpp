@@ -2,10 +2,13 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 #include "core/ObjectKind.h"
 #include "MCIBar.h"
 #include "MCIData.h"
 #include "bookdesc/BookDescription.h"
+#include "bookdesc/RecordJson.h"
 #include "core/ObjectFactory.h"
 
 bool DescribeMCIData(const QJsonObject& d, TData& record, std::string& error) {
@@ -14,9 +17,7 @@ bool DescribeMCIData(const QJsonObject& d, TData& record, std::string& error) {
         error = "media record expected";
         return false;
     }
-    if (!DescTextField(d, "FileName", r->FileName, error)) return false;
-    if (!DescIntField(d, "DeviceType", r->DeviceType, error) || !DescIntField(d, "MediaFlags", r->MediaFlags, error))
-        return false;
+    if (!fields::Describe(d, *r, error)) return false;
     if (d.contains("Tracks")) {
         std::vector<int32_t> tracks;
         if (!DescIntList(d, "Tracks", tracks, error)) return false;
@@ -36,27 +37,29 @@ bool DescribeMCIBarData(const QJsonObject& d, TData& record, std::string& error)
         error = "media bar record expected";
         return false;
     }
-    TBitmapScrollBar& s = r->ScrollSettings;
-    const bool ok = DescIntField(d, "Style", r->Style, error) && DescIntField(d, "Buttons", r->Buttons, error) &&
-                    DescIntField(d, "LinkedObject", r->LinkedObject, error) &&
-                    DescIntField(d, "PositionBarShown", r->PositionBarShown, error) &&
-                    DescIntField(d, "BarColor", s.BarColor, error) && DescIntField(d, "BeforeColor", s.BeforeColor, error) &&
-                    DescIntField(d, "AfterColor", s.AfterColor, error) &&
-                    DescIntField(d, "GrooveThickness", s.GrooveThickness, error) &&
-                    DescIntField(d, "ThumbStyle", s.ThumbStyle, error) && DescIntField(d, "ArrowStyle", s.ArrowStyle, error) &&
-                    DescIntField(d, "Transparent", s.Transparent, error) &&
-                    DescIntField(d, "FillGroove", s.FillGroove, error);
+    const bool ok = fields::Describe(d, *r, error);
     if (ok) r->UpdateLayout();
     return ok;
 }
 
 void RegisterMediaDescribers() {
+    std::vector<std::string> keys = fields::Keys<TMCIData>();
+    keys.push_back("Tracks");
     for (int kind : {ObjectKind::Video, ObjectKind::Sound, ObjectKind::CDAudio}) {
         RegisterDataFactory(kind, CreateMCIData);
-        RegisterDataDescriber(kind, DescribeMCIData, {"FileName", "DeviceType", "MediaFlags", "Tracks"});
+        RegisterDataDescriber(kind, DescribeMCIData, keys);
+        fields::RegisterDataDumper(kind, [](TData& data) {
+            QJsonObject json = fields::DumpAs<TMCIData>(data);
+            if (const auto* r = dynamic_cast<TMCIData*>(&data); r && r->DeviceType == kMciCdAudio) {
+                QJsonArray tracks;
+                for (int32_t i = 0; i < std::clamp(r->TrackCount, 0, int32_t(TMCIData::kMaxTracks)); ++i)
+                    tracks.append(r->Tracks[i]);
+                json["Tracks"] = tracks;
+            }
+            return json;
+        });
     }
     RegisterDataFactory(ObjectKind::MCIBar, CreateMCIBarData);
-    RegisterDataDescriber(ObjectKind::MCIBar, DescribeMCIBarData,
-                          {"Style", "Buttons", "LinkedObject", "PositionBarShown", "BarColor", "BeforeColor",
-                           "AfterColor", "GrooveThickness", "ThumbStyle", "ArrowStyle", "Transparent", "FillGroove"});
+    RegisterDataDescriber(ObjectKind::MCIBar, DescribeMCIBarData, fields::Keys<TMCIBarData>());
+    fields::RegisterDataDumper(ObjectKind::MCIBar, fields::DumpAs<TMCIBarData>);
 }

@@ -1,7 +1,5 @@
 #include "IEData.h"
 
-#include <cstring>
-
 #include "core/FileIO.h"
 #include "objects/DocumentHost.h"
 
@@ -13,8 +11,7 @@ void ResolveIEAddress(std::string& address) {
 TIEData::TIEData() { SetDefaults(); }
 
 TData& TIEData::SetDefaults() {
-    Address.clear();
-    std::memset(Reserved, 0, sizeof Reserved);
+    fields::SetDefaults(*this);
     Flags = 0x1000;
     return *this;
 }
@@ -26,27 +23,16 @@ TData& TIEData::Assign(const TData* other) {
     auto* src = dynamic_cast<const TIEData*>(other);
     if (!src) return *this;
     TData::Assign(other);
-    Address = src->Address;
-    std::memcpy(Reserved, src->Reserved, sizeof Reserved);
+    fields::Copy(*this, *src);
     return *this;
 }
 
 void TIEData::Read(TFile& file) {
-    const int64_t start = file.Position();
     SetDefaults();
-    TData::Read(file);
-    ReadString(Address, file);
-    ReadBytes(Reserved, sizeof Reserved, file);
-    SkipToRecordEnd(file, start);
+    fields::ReadRecord(*this, file);
     ResolveIEAddress(Address);
 }
 
-void TIEData::Write(TFile& file) {
-    const int64_t start = file.Position();
-    TData::Write(file);
-    WriteString(Address, file);
-    WriteBytes(Reserved, sizeof Reserved, file);
-    Length = EndRecord(file, start);
-}
+void TIEData::Write(TFile& file) { fields::WriteRecord(*this, file); }
 
 TData* CreateIEData() { return new TIEData; }

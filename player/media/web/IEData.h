@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Data.h"
+#include "core/RecordFields.h"
 
 enum : int32_t { kIEHideHScroll = 0x0001, kIEHideVScroll = 0x0002, kIEFileFlag = 0x1000 };
 
@@ -16,6 +17,13 @@ public:
     TData& Assign(const TData* other) override;
     void Read(TFile& file) override;
     void Write(TFile& file) override;
+
+    // The stored fields in file order (core/RecordFields.h).
+    template <class V>
+    void Fields(V& v) {
+        v.Text("Address", Address, "");
+        v.Raw("Reserved", Reserved);
+    }
 
     std::string Address;
     uint8_t Reserved[16] = {};

@@ -3,6 +3,7 @@
 #include "core/ObjectKind.h"
 #include "IEData.h"
 #include "bookdesc/BookDescription.h"
+#include "bookdesc/RecordJson.h"
 #include "core/ObjectFactory.h"
 #include "media/dxshow/DXShowData.h"
 
@@ -12,8 +13,7 @@ bool DescribeDXShowData(const QJsonObject& d, TData& record, std::string& error)
         error = "DirectShow record expected";
         return false;
     }
-    if (!DescTextField(d, "Path", r->Path, error)) return false;
-    return true;
+    return fields::Describe(d, *r, error);
 }
 
 bool DescribeIEData(const QJsonObject& d, TData& record, std::string& error) {
@@ -22,13 +22,14 @@ bool DescribeIEData(const QJsonObject& d, TData& record, std::string& error) {
         error = "HTML window record expected";
         return false;
     }
-    if (!DescTextField(d, "Address", r->Address, error)) return false;
-    return true;
+    return fields::Describe(d, *r, error);
 }
 
 void RegisterWebMediaDescribers() {
     RegisterDataFactory(ObjectKind::DXShow, CreateDXShowData);
-    RegisterDataDescriber(ObjectKind::DXShow, DescribeDXShowData, {"Path"});
+    RegisterDataDescriber(ObjectKind::DXShow, DescribeDXShowData, fields::Keys<TDXShowData>());
+    fields::RegisterDataDumper(ObjectKind::DXShow, fields::DumpAs<TDXShowData>);
     RegisterDataFactory(ObjectKind::HTMLWindow, CreateIEData);
-    RegisterDataDescriber(ObjectKind::HTMLWindow, DescribeIEData, {"Address"});
+    RegisterDataDescriber(ObjectKind::HTMLWindow, DescribeIEData, fields::Keys<TIEData>());
+    fields::RegisterDataDumper(ObjectKind::HTMLWindow, fields::DumpAs<TIEData>);
 }

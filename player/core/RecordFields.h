@@ -1,0 +1,320 @@
+#pragma once
+// One list of fields per data record. A record lists its stored fields once,
+// in file order, in a member template
+//
+//     template <class V> void Fields(V& v) {
+//         v.Int("ShadowColor", ShadowColor, plat::RGB(128, 128, 128));
+//         v.Text("Text", Text, "Text");
+//         ...
+//     }
+//
+// and every operation on the record walks that list with its own visitor:
+// defaults, copy, read and write (here), the book writer's JSON reader and
+// zqvdump's JSON writer (bookdesc/RecordJson.h). The first argument is the key
+// of the field in descriptions and dumps. A field stored only under a
+// condition of the record (its style, its flags, the book's version) is
+// listed inside `if (v.Stored(condition))`: the file visitors test the
+// condition, the others visit the field whatever it says. `v.Reading()` is
+// true while the record is read from a file (older forms differ from the
+// one written).
+//
+// Field kinds: Int (stored in its member's width), Ints (a fixed array),
+// Text (u16 length and bytes), Raw (bytes kept as they stand), Font (the
+// 82-byte font record), Actions (a fixed array of actions; false once one
+// cannot be read, and what follows is then not read), TextWith (a text whose
+// file form the record codes itself: io(file, reading)) and Record (a nested
+// record with its own list; a null key keeps its keys at this level),
+// Counted (a 16-bit count, then that many 32-bit values, no more than the
+// record and the file hold), Block (bytes the record codes itself with
+// io(file, reading), no field of descriptions: stored pictures).
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "core/Action.h"
+#include "core/Data.h"
+#include "core/FileIO.h"
+
+namespace fields {
+
+// A fixed run of bytes kept as it stands (reserved parts of a record).
+template <size_t N>
+using Bytes = uint8_t[N];
+
+// Field visitors share this: every member a record's list calls.
+// Integers are stored in the width of their member.
+template <class T>
+concept IntField = std::is_integral_v<T> && !std::is_same_v<T, bool>;
+
+inline void ReadInt(uint8_t& v, TFile& f) { ReadByte(v, f); }
+inline void ReadInt(int8_t& v, TFile& f) {
+    uint8_t b = uint8_t(v);
+    ReadByte(b, f);
+    v = int8_t(b);
+}
+inline void ReadInt(int16_t& v, TFile& f) { ReadShort(v, f); }
+inline void ReadInt(uint16_t& v, TFile& f) {
+    int16_t s = int16_t(v);
+    ReadShort(s, f);
+    v = uint16_t(s);
+}
+template <IntField T>
+    requires(sizeof(T) == 4)
+inline void ReadInt(T& v, TFile& f) {
+    ReadLong(v, f);
+}
+inline void WriteInt(uint8_t v, TFile& f) { WriteByte(v, f); }
+inline void WriteInt(int8_t v, TFile& f) { WriteByte(uint8_t(v), f); }
+inline void WriteInt(int16_t v, TFile& f) { WriteShort(v, f); }
+inline void WriteInt(uint16_t v, TFile& f) { WriteShort(int16_t(v), f); }
+template <IntField T>
+    requires(sizeof(T) == 4)
+inline void WriteInt(T v, TFile& f) {
+    WriteLong(v, f);
+}
+
+// Sets every listed field to its default.
+struct TDefaults {
+    bool Reading() const { return false; }
+    bool Stored(bool) const { return true; }
+    template <IntField T, class D>
+    void Int(const char*, T& f, D def) {
+        f = T(def);
+    }
+    template <IntField T, size_t N>
+    void Ints(const char*, T (&f)[N], T def) {
+        for (T& x : f) x = def;
+    }
+    void Text(const char*, std::string& f, const char* def, size_t = 0xFFFF) { f = def; }
+    template <size_t N>
+    void Raw(const char*, uint8_t (&f)[N]) {
+        std::memset(f, 0, N);
+    }
+    void Font(const char*, TFontData& f, int height, bool trueTypeOnly, const char* face) {
+        InitFontRecord(f, height, trueTypeOnly, face);
+    }
+    template <size_t N>
+    bool Actions(const char*, std::array<TActionStruct, N>& a) {
+        for (TActionStruct& x : a) x.Assign(TActionStruct());
+        return true;
+    }
+    void Counted(const char*, std::vector<int32_t>& list, int16_t& count) {
+        list.clear();
+        count = 0;
+    }
+    template <class IO>
+    void Block(IO&&) {}
+    template <class IO>
+    void TextWith(const char* key, std::string& f, const char* def, IO&&) {
+        Text(key, f, def);
+    }
+    // A nested record that codes its block itself keeps the defaults its owner gives it.
+    template <class Rec>
+    void Record(const char*, Rec& r) {
+        if constexpr (!requires(TFile& f) { r.ReadBlock(f); }) r.Fields(*this);
+    }
+};
+
+// Copies the listed fields of one record into another of the same type: the
+// source is walked first, then the target takes its values in the same order.
+class TCopy {
+public:
+    bool Reading() const { return false; }
+    bool Stored(bool) const { return true; }
+    template <class R>
+    static void Run(R& target, const R& source) {
+        TCopy c;
+        const_cast<R&>(source).Fields(c);
+        c.taking_ = true;
+        target.Fields(c);
+    }
+    template <IntField T, class D>
+    void Int(const char*, T& f, D) {
+        Move(f);
+    }
+    template <IntField T, size_t N>
+    void Ints(const char*, T (&f)[N], T) {
+        for (T& x : f) Move(x);
+    }
+    void Text(const char*, std::string& f, const char*, size_t = 0xFFFF) { Move(f); }
+    template <size_t N>
+    void Raw(const char*, uint8_t (&f)[N]) {
+        if (taking_) std::memcpy(f, Next(), N);
+        else from_.push_back(f);
+    }
+    void Font(const char*, TFontData& f, int, bool, const char*) { Move(f); }
+    template <size_t N>
+    bool Actions(const char*, std::array<TActionStruct, N>& a) {
+        for (TActionStruct& x : a) {
+            if (taking_) x.Assign(*static_cast<const TActionStruct*>(Next()));
+            else from_.push_back(&x);
+        }
+        return true;
+    }
+    template <class IO>
+    void TextWith(const char*, std::string& f, const char*, IO&&) {
+        Move(f);
+    }
+    void Counted(const char*, std::vector<int32_t>& list, int16_t& count) {
+        Move(count);
+        Move(list);
+    }
+    template <class IO>
+    void Block(IO&&) {}
+    template <class Rec>
+    void Record(const char*, Rec& r) {
+        r.Fields(*this);
+    }
+
+private:
+    template <class T>
+    void Move(T& f) {
+        if (taking_) f = *static_cast<const T*>(Next());
+        else from_.push_back(&f);
+    }
+    const void* Next() { return from_[at_++]; }
+    std::vector<const void*> from_;
+    size_t at_ = 0;
+    bool taking_ = false;
+};
+
+// Reads the fields stored in the file's form of the book being read.
+struct TRead {
+    TFile& File;
+    int64_t Start = -1;  // where the record began, and its length (0: not known)
+    int32_t Length = 0;
+    bool Reading() const { return true; }
+    bool Stored(bool condition) const { return condition; }
+    template <IntField T, class D>
+    void Int(const char*, T& f, D) {
+        ReadInt(f, File);
+    }
+    template <IntField T, size_t N>
+    void Ints(const char*, T (&f)[N], T) {
+        for (T& x : f) ReadInt(x, File);
+    }
+    void Text(const char*, std::string& f, const char*, size_t = 0xFFFF) { ReadString(f, File); }
+    template <size_t N>
+    void Raw(const char*, uint8_t (&f)[N]) {
+        ReadBytes(f, N, File);
+    }
+    void Font(const char*, TFontData& f, int, bool, const char*) { ReadFontData(f, File); }
+    template <size_t N>
+    bool Actions(const char*, std::array<TActionStruct, N>& a) {
+        for (TActionStruct& x : a)
+            if (!x.Read(File)) return false;
+        return true;
+    }
+    template <class IO>
+    void TextWith(const char*, std::string&, const char*, IO&& io) {
+        io(File, true);
+    }
+    void Counted(const char*, std::vector<int32_t>& list, int16_t& count) {
+        ReadShort(count, File);
+        // A negative count reads as none; the values are bounded by the record and the file.
+        if (count < 0) count = 0;
+        int64_t room = BytesLeft(File);
+        if (Start >= 0) room = std::min<int64_t>(room, Length - (File.Position() - Start));
+        if (int64_t(count) * 4 > room) count = int16_t(std::max<int64_t>(room, 0) / 4);
+        list.assign(size_t(count), 0);
+        for (int32_t& x : list) ReadLong(x, File);
+    }
+    template <class IO>
+    void Block(IO&& io) {
+        io(File, true);
+    }
+    // A nested record that codes its block itself is read whole.
+    template <class Rec>
+    void Record(const char*, Rec& r) {
+        if constexpr (requires { r.ReadBlock(File); }) r.ReadBlock(File);
+        else r.Fields(*this);
+    }
+};
+
+// Writes the fields in the newest form.
+struct TWrite {
+    TFile& File;
+    bool Reading() const { return false; }
+    bool Stored(bool condition) const { return condition; }
+    template <IntField T, class D>
+    void Int(const char*, T& f, D) {
+        WriteInt(f, File);
+    }
+    template <IntField T, size_t N>
+    void Ints(const char*, T (&f)[N], T) {
+        for (T x : f) WriteInt(x, File);
+    }
+    void Text(const char*, std::string& f, const char*, size_t = 0xFFFF) { WriteString(f, File); }
+    template <size_t N>
+    void Raw(const char*, uint8_t (&f)[N]) {
+        WriteBytes(f, N, File);
+    }
+    void Font(const char*, TFontData& f, int, bool, const char*) { WriteFontData(f, File); }
+    template <size_t N>
+    bool Actions(const char*, std::array<TActionStruct, N>& a) {
+        for (TActionStruct& x : a) x.Write(File);
+        return true;
+    }
+    template <class IO>
+    void TextWith(const char*, std::string&, const char*, IO&& io) {
+        io(File, false);
+    }
+    void Counted(const char*, std::vector<int32_t>& list, int16_t& count) {
+        const int16_t n = int16_t(std::min<size_t>(list.size(), size_t(std::max<int16_t>(count, 0))));
+        WriteShort(n, File);
+        for (int16_t i = 0; i < n; ++i) WriteLong(list[size_t(i)], File);
+    }
+    template <class IO>
+    void Block(IO&& io) {
+        io(File, false);
+    }
+    template <class Rec>
+    void Record(const char*, Rec& r) {
+        if constexpr (requires { r.WriteBlock(File); }) r.WriteBlock(File);
+        else r.Fields(*this);
+    }
+};
+
+template <class R>
+void SetDefaults(R& r) {
+    TDefaults v;
+    r.Fields(v);
+}
+template <class R>
+void Copy(R& target, const R& source) {
+    TCopy::Run(target, source);
+}
+template <class R>
+void Read(R& r, TFile& file) {
+    TRead v{file};
+    r.Fields(v);
+}
+template <class R>
+void Write(R& r, TFile& file) {
+    TWrite v{file};
+    r.Fields(v);
+}
+
+// A whole data record: the base fields, the listed ones, the rest of a longer
+// record skipped; written with its length patched.
+template <class R>
+void ReadRecord(R& r, TFile& file) {
+    const int64_t start = file.Position();
+    r.TData::Read(file);
+    TRead v{file, start, r.Length};
+    r.Fields(v);
+    r.SkipToRecordEnd(file, start);
+}
+template <class R>
+void WriteRecord(R& r, TFile& file) {
+    const int64_t start = file.Position();
+    r.TData::Write(file);
+    Write(r, file);
+    r.Length = EndRecord(file, start);
+}
+
+}  // namespace fields

@@ -1,0 +1,197 @@
+// Every book the project writes keeps its bytes: the descriptions of the
+// documentation, the object demos and the stored test books are written
+// again and compared with the digests in books/reference.txt; every book (the
+// demo book and the fuzz corpus books too) has each object record read and
+// written back, compared with the digest and with the bytes on file.
+// QMV_BOOK_DIGESTS=FILE writes the digests found instead of comparing them.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "bookdesc/BookDescription.h"
+#include "bookdesc/RecordJson.h"
+#include "core/BookStruct.h"
+#include "core/ObjectFactory.h"
+#include "database/DatabaseDescribe.h"
+#include "database/RecordMoves.h"
+#include "media/mci/MediaDescribe.h"
+#include "media/web/WebMediaDescribe.h"
+#include "objects/TextDocDescribe.h"
+#include "pictures/PictureDescribe.h"
+#include "slideshow/DiaDescribe.h"
+#include "testing/TestEnv.h"
+
+namespace {
+
+const std::string kSource = QMV_SOURCE_DIR;
+const std::string kBooks = kSource + "/tools/zqvdump/tests/books";
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Digest(const std::string& bytes) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+void RegisterKinds() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterObjectDescribers();
+    RegisterPictureDescribers();
+    RegisterMediaDescribers();
+    RegisterWebMediaDescribers();
+    RegisterDatabaseDescriber();
+    RegisterSlideShowDescribers();
+    RegisterDatabase();
+}
+
+// Descriptions by name: the json blocks of docs/zqvmake.md, the object demos
+// and the stored test books.
+std::map<std::string, std::string> Descriptions() {
+    std::map<std::string, std::string> out;
+    const std::string doc = FileBytes(kSource + "/docs/zqvmake.md");
+    const QRegularExpression block("```json\\n(.*?)```", QRegularExpression::DotMatchesEverythingOption);
+    int n = 0;
+    for (auto it = block.globalMatch(QString::fromStdString(doc)); it.hasNext();)
+        out["docs/zqvmake.md#" + std::to_string(++n)] = it.next().captured(1).toStdString();
+    for (const char* demo : {"player/objects/demo/objects-demo.json", "player/objects/demo/textdoc-demo.json"})
+        out[demo] = FileBytes(kSource + "/" + demo);
+    for (const auto& e : std::filesystem::directory_iterator(kBooks))
+        if (e.path().extension() == ".json") out["books/" + e.path().filename().string()] = FileBytes(e.path().string());
+    return out;
+}
+
+// Each object record of every page, read afresh from the file and written
+// back: the digest of all written records, and whether each equals the
+// bytes on file.
+struct TRecordCheck {
+    std::string DigestOfWritten;
+    int Records = 0;
+    int Different = 0;
+    // zqvdump's "data" of a record, described again, writes other bytes.
+    std::vector<std::string> NotRemade;
+};
+
+std::string RecordBytes(TData& data, const std::string& scratch) {
+    TFile out;
+    if (!out.OpenNative(scratch, TFile::ReadWrite | TFile::Create | TFile::Truncate)) return {};
+    data.Write(out);
+    out.Close();
+    return FileBytes(scratch);
+}
+
+TRecordCheck CheckRecords(const std::string& path, const std::string& scratch) {
+    TRecordCheck result;
+    TBookStruct book;
+    if (!book.OpenRuntimeFile(path, true)) return result;
+    const std::string bytes = FileBytes(path);
+    TObjectManager& manager = *book.PageManager;
+    std::string written;
+    std::set<int32_t> seen;
+    auto check = [&](TObjectElement& obj) {
+        if (obj.DataPosition < 0 || !seen.insert(obj.DataPosition).second) return;
+        TFile in;
+        if (!in.OpenNative(path, TFile::ReadOnly) || !SeekTo(in, obj.DataPosition)) return;
+        std::unique_ptr<TData> data(CreateDataOfKind(obj.Kind()));
+        if (!data) return;
+        data->Read(in);
+        const std::string again = RecordBytes(*data, scratch);
+        written += again;
+        ++result.Records;
+        if (bytes.compare(size_t(obj.DataPosition), again.size(), again) != 0) ++result.Different;
+        if (!fields::HasDataDumper(obj.Kind())) return;
+        const QJsonObject dump = fields::DumpData(obj.Kind(), *data);
+        std::string error;
+        std::unique_ptr<TData> remade = DescribeDataRecord(obj.Kind(), dump, error);
+        if (!remade || RecordBytes(*remade, scratch) != again)
+            result.NotRemade.push_back("kind " + std::to_string(obj.Kind()) + " object " + std::to_string(obj.Info.Header.Id) +
+                                       (error.empty() ? "" : ": " + error));
+    };
+    for (const auto& obj : manager.Objects) check(*obj);
+    for (int n = 0; n < book.PageCount(); ++n) {
+        manager.ClearPage();
+        book.LoadPageRecord(n);
+        for (const auto& obj : manager.Objects) check(*obj);
+    }
+    result.DigestOfWritten = Digest(written);
+    return result;
+}
+
+std::map<std::string, std::string> Reference() {
+    std::map<std::string, std::string> out;
+    std::ifstream in(kBooks + "/reference.txt");
+    std::string name, rest;
+    while (in >> name && std::getline(in, rest)) out[name] = rest.substr(rest.find_first_not_of(' '));
+    return out;
+}
+
+class BookBytes : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterKinds(); }
+    // Compares the line found with the stored one, or collects it.
+    void Expect(const std::string& name, const std::string& line) {
+        if (std::getenv("QMV_BOOK_DIGESTS")) {
+            std::ofstream(std::getenv("QMV_BOOK_DIGESTS"), std::ios::app) << name << " " << line << "\n";
+            return;
+        }
+        const auto it = reference.find(name);
+        ASSERT_NE(it, reference.end()) << name << " has no stored digest";
+        EXPECT_EQ(line, it->second) << name;
+    }
+    std::map<std::string, std::string> reference = Reference();
+};
+
+std::string RecordsLine(const TRecordCheck& c) {
+    return c.DigestOfWritten + " " + std::to_string(c.Records) + " " + std::to_string(c.Different);
+}
+
+TEST_F(BookBytes, DescriptionsAreWrittenAsBefore) {
+    const std::filesystem::path dir = testenv::MakeDir("book_bytes");
+    int n = 0;
+    for (const auto& [name, json] : Descriptions()) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path base = dir / ("b" + std::to_string(++n));
+        std::filesystem::create_directories(base);
+        const std::string out = (base / "book.zqv").string();
+        std::string error;
+        ASSERT_TRUE(MakeBookFromJson(json, out, error, base.string())) << error;
+        std::string line = Digest(FileBytes(out));
+        if (std::filesystem::exists(base / "book.fdt")) line += " fdt:" + Digest(FileBytes((base / "book.fdt").string()));
+        Expect(name, line);
+        const TRecordCheck c = CheckRecords(out, (base / "record.bin").string());
+        EXPECT_EQ(c.Different, 0) << name << ": a record read and written back differs from the file";
+        EXPECT_TRUE(c.NotRemade.empty()) << name << ": " << c.NotRemade.front();
+        Expect(name + ":records", RecordsLine(c));
+    }
+}
+
+TEST_F(BookBytes, StoredBooksReadAndWrittenBack) {
+    const std::filesystem::path dir = testenv::MakeDir("book_bytes_stored");
+    std::vector<std::pair<std::string, std::string>> books = {{"examples/demo.zqv",
+                                                              std::string(QMV_BINARY_DIR) + "/examples/demo.zqv"}};
+    for (const auto& e : std::filesystem::directory_iterator(kSource + "/fuzz/corpus/book_reader_fuzz"))
+        if (e.path().extension() == ".zqv")
+            books.push_back({"corpus/" + e.path().filename().string(), e.path().string()});
+    for (const auto& [name, path] : books) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        if (name.rfind("examples/", 0) == 0) Expect(name, Digest(FileBytes(path)));
+        const TRecordCheck c = CheckRecords(path, (dir / "record.bin").string());
+        Expect(name + ":records", RecordsLine(c));
+        EXPECT_TRUE(c.NotRemade.empty()) << name << ": " << c.NotRemade.front();
+    }
+}
+
+}  // namespace
