@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -182,9 +181,10 @@ public:
     ZPOS64_T Tell() const { return ZPOS64_T(pos_); }
     long Seek(ZPOS64_T offset, int origin) {
         // minizip passes a step back as a wrapped-around offset, as fseeko takes it.
+        // A place outside the file (a damaged offset) is refused.
         const int64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? pos_ : size_;
         const int64_t step = int64_t(offset);
-        if ((step > 0 && base > INT64_MAX - step) || base + step < 0) return -1;
+        if (step > size_ - base || step < -base) return -1;
         pos_ = base + step;
         return 0;
     }
