@@ -17,7 +17,9 @@ deps:
 # RELWITHDEBINFO_FLAGS="-O2 -g -DNDEBUG" brings the debug info back.
 RELWITHDEBINFO_FLAGS ?= -O2 -DNDEBUG
 
+# The query file asks CMake for the codemodel that scripts/check-links reads.
 configure: deps
+	@mkdir -p $(BUILD)/.cmake/api/v1/query && touch $(BUILD)/.cmake/api/v1/query/codemodel-v2
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMV_WERROR=ON \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(RELWITHDEBINFO_FLAGS)" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(RELWITHDEBINFO_FLAGS)" >/dev/null
 
@@ -31,6 +33,7 @@ test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 test-asan: deps
+	@mkdir -p $(BUILD_ASAN)/.cmake/api/v1/query && touch $(BUILD_ASAN)/.cmake/api/v1/query/codemodel-v2
 	@cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQMV_SANITIZE=ON -DQMV_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
 	@cd $(BUILD_ASAN) && QT_QPA_PLATFORM=offscreen \

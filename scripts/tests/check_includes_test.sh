@@ -72,4 +72,6 @@ if "$check" --root "$work/upward" --layers "$work/down.txt" > "$work/down.out" 2
 else
     echo "ok arrows pointing down refused"
 fi
+# The headers the compiler opens, on a small project built with forms the scan does not read.
+bash "$(dirname "$0")/check_includes_opened_test.sh" "$check" "$layers" || fail=1
 exit $fail

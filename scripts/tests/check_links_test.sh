@@ -41,4 +41,6 @@ case_ planted_unlisted      1 qmv_core add qmv_fuzz_replay "qmv_core (player/cor
 case_ planted_test_upward   1 core_tests add qmv_objects "core_tests (player/core tests) links qmv_objects of player/objects"
 case_ planted_game_player   1 qmv_pelto_app add qmv_core "qmv_pelto_app (games/pelto/app) links qmv_core"
 case_ taken_missing_arrow   1 qmv_plat_sys drop qmv_plat_gdi "platform/sys names platform/gdi, but none"
+# The graph CMake resolves, on a small project with wrong links in other forms.
+bash "$(dirname "$0")/check_links_resolved_test.sh" "$check" || fail=1
 exit $fail
