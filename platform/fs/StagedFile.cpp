@@ -124,11 +124,6 @@ bool StagedFile::Finish(std::string* cause) {
     if (!file_.IsOpen()) return Failed(EBADF, cause);
     bool ok = inPlace_ || (file_.SetPermissions(perm_) && (!sync_ || file_.Sync()));
     int e = ok ? 0 : errno;
-    // Tests plant a failed sync for one target name.
-    if (const char* failing = std::getenv("QMV_TEST_FAIL_SYNC"); ok && failing && target_.filename() == failing) {
-        ok = false;
-        e = EIO;
-    }
     if (!file_.Close() && ok) {
         ok = false;
         e = errno;

@@ -572,14 +572,32 @@ TEST(ScreenDraw, FocusRectDotsInvertEveryOtherBorderPixelOnce) {
     EXPECT_EQ(big.size(), size_t((640 + 640 + 478 + 478) / 2));
 }
 
-TEST_F(Player, DeskWindowOwnsTheFrame) {
-    QWidget frame;
+// A book of one page shown in frame with a desk window (options 0x42).
+TObjectWindow* OpenDeskBook(QWidget& frame, const char* name) {
     PlayerWindows().Frame = &frame;
-    const auto path = MakeBookFile("own.zqv", R"({"options": {"Flags": "0x42"}, "pages": [
+    const auto path = MakeBookFile(name, R"({"options": {"Flags": "0x42"}, "pages": [
         {"PageId": 1, "options": {"Flags": "0x42", "Rect": [0, 0, 320, 200]}}]})");
     auto* page = new TObjectWindow(path.string(), true, &frame);
-    ASSERT_TRUE(page->SetupWindow(false));
+    if (!page->SetupWindow(false)) return nullptr;
     frame.show();
+    return page;
+}
+
+void ClickNearTheCorner(QWidget* w) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+}
+
+void PressKeyA(QWidget* w) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+}
+
+TEST_F(Player, DeskWindowOwnsTheFrame) {
+    QWidget frame;
+    TObjectWindow* page = OpenDeskBook(frame, "own.zqv");
+    ASSERT_NE(page, nullptr);
     QWidget* desk = PlayerWindows().Desk;
     ASSERT_NE(desk, nullptr);
     EXPECT_EQ(DeskWindowOwnedFrame(), &frame);
@@ -593,9 +611,7 @@ TEST_F(Player, DeskWindowOwnsTheFrame) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(frame.isVisible());
     auto click = [&] {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), desk->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(desk, &press);
+        ClickNearTheCorner(desk);
         QCoreApplication::processEvents();
     };
     // A click beside the frame does nothing.
@@ -612,8 +628,7 @@ TEST_F(Player, DeskWindowOwnsTheFrame) {
     EXPECT_TRUE(frame.isVisible());
     frame.showMinimized();
     QCoreApplication::processEvents();
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
-    QCoreApplication::sendEvent(desk, &key);
+    PressKeyA(desk);
     EXPECT_FALSE(frame.isMinimized());
     frame.hide();
     click();
@@ -641,30 +656,17 @@ TEST_F(Player, DeskWindowOwnsTheFrame) {
 // on the desk brings it back.
 TEST_F(Player, EveryMinimiseOfTheDeskTakesTheFrameAlong) {
     QWidget frame;
-    PlayerWindows().Frame = &frame;
-    const auto path = MakeBookFile("rounds.zqv", R"({"options": {"Flags": "0x42"}, "pages": [
-        {"PageId": 1, "options": {"Flags": "0x42", "Rect": [0, 0, 320, 200]}}]})");
-    auto* page = new TObjectWindow(path.string(), true, &frame);
-    ASSERT_TRUE(page->SetupWindow(false));
-    frame.show();
+    TObjectWindow* page = OpenDeskBook(frame, "rounds.zqv");
+    ASSERT_NE(page, nullptr);
     QWidget* desk = PlayerWindows().Desk;
     ASSERT_NE(desk, nullptr);
-    auto click = [&] {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), desk->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(desk, &press);
-    };
-    auto key = [&] {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
-        QCoreApplication::sendEvent(desk, &press);
-    };
-    const std::function<void()> restores[] = {click, key, click};
+    void (*const restores[])(QWidget*) = {ClickNearTheCorner, PressKeyA, ClickNearTheCorner};
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         GetMainFrameWindow()->showMinimized();
         QCoreApplication::processEvents();
         EXPECT_FALSE(frame.isVisible());
-        restores[round]();
+        restores[round](desk);
         QCoreApplication::processEvents();
         EXPECT_TRUE(frame.isVisible());
         EXPECT_FALSE(frame.isMinimized());

@@ -260,7 +260,7 @@ TEST(ZqvmakeProgram, RebuiltDatabaseKeepsNoOldBindings) {
 }
 
 // Every file is written and synced before any is renamed: a sync that fails
-// on the last file (planted by the test hook) leaves all previous files.
+// on the last file (planted by a preloaded fsync) leaves all previous files.
 TEST(ZqvmakeProgram, FailedSyncKeepsEveryPreviousFile) {
     const fs::path dir = testenv::MakeDir("sync");
     Write(dir / "d.json", R"({"pages": [{}], "databases": [{"Name": "tiere.dbd"}]})");
@@ -268,7 +268,10 @@ TEST(ZqvmakeProgram, FailedSyncKeepsEveryPreviousFile) {
     const std::set<std::string> before = Listing(dir);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QMV_TEST_FAIL_SYNC", "tiere.dbx");
+    env.insert("LD_PRELOAD", FAIL_SYNC_SHIM);
+    env.insert("FAIL_SYNC_TARGET", "tiere.dbx");
+    // A sanitized program takes the shim ahead of its runtime.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QString::fromStdString(dir.string()));
     p.start(QString::fromStdString(kZqvmake), {"d.json", "o.zqv"});
