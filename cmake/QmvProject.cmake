@@ -12,9 +12,9 @@ function(qmv_add_test)
     set_source_files_properties(${T_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
   if(T_QT)
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qmv_testmain_qt GTest::gtest GTest::gmock)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qmv_plat_testing_qt GTest::gtest GTest::gmock)
   else()
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qmv_testmain GTest::gtest GTest::gmock)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qmv_plat_testing GTest::gtest GTest::gmock)
   endif()
   # One translation unit per test executable: gtest and Qt headers are read once.
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
