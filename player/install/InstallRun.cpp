@@ -56,6 +56,13 @@ void InsertSorted(std::vector<std::string>& list, std::string s) {
 
 void ShowInstallProgress(int32_t percent) { ShowProgress(percent, kProgressText); }
 
+// The target: blanks off, exactly one trailing backslash.
+void TrimTarget(std::string& target) {
+    target.erase(0, target.find_first_not_of(' ') == std::string::npos ? target.size() : target.find_first_not_of(' '));
+    target.erase(target.find_last_not_of(' ') + 1);
+    if (!target.empty()) AddTrailingBackslash(target);
+}
+
 // Everything a run holds until it returns: the busy mark, the cursor, the
 // capture and the codec go back on every path.
 struct RunScope {
@@ -140,175 +147,236 @@ std::string InstallTargetProblem(const std::string& target) {
 
 bool IsAllowedInstallTarget(const std::string& target) { return InstallTargetProblem(target).empty(); }
 
-void RunInstallation(const std::string& name, const std::string& appTitle) {
-    const int index = FindInstallSet(name);
-    if (index < 0) return;
-    TInstallStructKey* set = InstallSets()[size_t(index)].get();
-    if (set->Busy) return;
-    set->Busy = 1;
-    RunScope scope{set, name};
-    TInstallOptionen& o = set->Options;
-    // The wait cursor is lifted while a box waits for the user.
-    auto message = [&](const std::string& text, uint32_t icon = 0) {
-        if (scope.cursor) QApplication::restoreOverrideCursor();
-        plat::MessageBox(nullptr, text, appTitle, plat::MB_OK | icon);
-        if (scope.cursor) QApplication::setOverrideCursor(Qt::WaitCursor);
-    };
+namespace {
 
-    // The target: blanks off, exactly one trailing backslash.
-    std::string& target = o.TargetFolder;
-    target.erase(0, target.find_first_not_of(' ') == std::string::npos ? target.size() : target.find_first_not_of(' '));
-    target.erase(target.find_last_not_of(' ') + 1);
-    if (!target.empty()) AddTrailingBackslash(target);
+// One run of an installation set, step by step; a step that stops the run has
+// told the user why and returns false.
+class Installation {
+public:
+    Installation(TInstallStructKey* set, const std::string& name, const std::string& appTitle)
+        : scope_{set, name}, set_(set), o_(set->Options), appTitle_(appTitle) {}
+    void Run();
 
-    std::string archive;
-    if (!ExtractFilePath(set->SourcePath, archive)) archive.clear();
-    archive += "SETUP.DAT";
-    if (!FileExists(archive)) {
+private:
+    std::string& Target() { return o_.TargetFolder; }
+    void Message(const std::string& text, uint32_t icon = 0);
+    // A message that also ends the progress bar.
+    void Fail(const std::string& text);
+    bool CheckArchiveAndTarget();
+    bool ReadLayout();
+    bool ExtractFiles();
+    bool ExtractMember(const std::string& folderPath, const TSetupMember& member, const fsys::path& targetNative);
+    void RegisterAssociations();
+    void CreateProgramGroup();
+    void WriteUninstallIni();
+
+    RunScope scope_;  // released last
+    TInstallStructKey* set_;
+    TInstallOptionen& o_;
+    const std::string& appTitle_;
+    std::string archive_;
+    TSetupArchive layout_;
+    std::unique_ptr<TProzLZSS> codec_;
+    std::vector<std::string> installedFiles_, installedFolders_;
+    std::unique_ptr<TProgrammManager> manager_;
+};
+
+void Installation::Run() {
+    TrimTarget(Target());
+    if (!CheckArchiveAndTarget()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    scope_.cursor = true;
+    if (!ReadLayout()) return;
+    codec_ = std::make_unique<TProzLZSS>(true, layout_.Total, ShowInstallProgress);
+    if (!codec_->OpenInput(archive_.c_str(), -1)) return;
+    if (!ExtractFiles()) return;
+    RegisterAssociations();
+    if (o_.CreateGroup != 0) CreateProgramGroup();
+    codec_.reset();
+    WriteUninstallIni();
+    Message("Die Installation wurde abgeschlossen.", plat::MB_ICONINFORMATION);
+    manager_.reset();
+    ShowProgress(100, kProgressText);
+}
+
+// The wait cursor is lifted while a box waits for the user.
+void Installation::Message(const std::string& text, uint32_t icon) {
+    if (scope_.cursor) QApplication::restoreOverrideCursor();
+    plat::MessageBox(nullptr, text, appTitle_, plat::MB_OK | icon);
+    if (scope_.cursor) QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void Installation::Fail(const std::string& text) {
+    Message(text);
+    ShowProgress(100, kProgressText);
+}
+
+// SETUP.DAT beside the set's source and a target the run may write to.
+bool Installation::CheckArchiveAndTarget() {
+    if (!ExtractFilePath(set_->SourcePath, archive_)) archive_.clear();
+    archive_ += "SETUP.DAT";
+    if (!FileExists(archive_)) {
         errno = 0;
-        plat::QueryPath(archive, true);
-        message(Failure("Kann Datei SETUP.DAT nicht finden!", archive, LastCause(errno, "")));
-        return;
+        plat::QueryPath(archive_, true);
+        Message(Failure("Kann Datei SETUP.DAT nicht finden!", archive_, LastCause(errno, "")));
+        return false;
     }
+    const std::string& target = Target();
     if (const std::string problem = InstallTargetProblem(target); !problem.empty()) {
         // A target without drive is shown as it was given.
-        message(plat::HasDrivePrefix(target) ? Failure(Text(29341), target, problem)
+        Message(plat::HasDrivePrefix(target) ? Failure(Text(29341), target, problem)
                                              : Failure(Text(29341) + target, "", problem));
-        return;
+        return false;
     }
+    return true;
+}
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    scope.cursor = true;
-
-    // The whole layout first: nothing is written from a damaged archive.
-    TSetupArchive layout;
+// The whole layout first: nothing is written from a damaged archive.
+bool Installation::ReadLayout() {
     std::string badName;
-    {
-        std::FILE* f = plat::OpenStreamNative(plat::ToNativePath(archive), "rb");
-        if (!f) {
-            message(Failure("Kann Datei SETUP.DAT nicht lesen!", archive, LastCause(errno, "")));
-            return;
-        }
-        const SetupWalk walk = WalkSetupArchive(f, layout, &badName);
-        std::fclose(f);
-        if (walk == SetupWalk::Damaged) {
-            message(Failure(Text(29343), archive));
-            return;
-        }
-        if (walk == SetupWalk::BadName) {
-            message(Text(29342) + badName);
-            return;
-        }
+    std::FILE* f = plat::OpenStreamNative(plat::ToNativePath(archive_), "rb");
+    if (!f) {
+        Message(Failure("Kann Datei SETUP.DAT nicht lesen!", archive_, LastCause(errno, "")));
+        return false;
     }
+    const SetupWalk walk = WalkSetupArchive(f, layout_, &badName);
+    std::fclose(f);
+    if (walk == SetupWalk::Damaged) {
+        Message(Failure(Text(29343), archive_));
+        return false;
+    }
+    if (walk == SetupWalk::BadName) {
+        Message(Text(29342) + badName);
+        return false;
+    }
+    return true;
+}
 
-    auto codec = std::make_unique<TProzLZSS>(true, layout.Total, ShowInstallProgress);
-    if (!codec->OpenInput(archive.c_str(), -1)) return;
-    const fsys::path targetNative = plat::ToNativePath(target);
-    std::vector<std::string> installedFiles, installedFolders;
-    auto fail = [&](const std::string& text) {
-        message(text);
-        ShowProgress(100, kProgressText);
-    };
-    for (const TSetupFolder& folder : layout.Folders) {
-        std::string folderPath = target;
+bool Installation::ExtractFiles() {
+    const fsys::path targetNative = plat::ToNativePath(Target());
+    for (const TSetupFolder& folder : layout_.Folders) {
+        std::string folderPath = Target();
         const std::string trimmed = TrimFolderName(folder.Name);
         if (!trimmed.empty()) folderPath += trimmed + "\\";
-        InsertSorted(installedFolders, folderPath);
-        for (const TSetupMember& member : folder.Files) {
-            const std::string full = folderPath + member.Name;
-            // A link inside the target must not lead a folder or the file out of it.
-            if (!Inside(plat::ToNativePath(full), targetNative, false) || IsLink(plat::ToNativePath(full))) {
-                fail(Text(29342) + member.Name);
-                return;
-            }
-            errno = 0;
-            if (!MakeDirectoryPath(full.c_str())) {
-                fail(Failure("Fehler bei Erzeugen des Verzeichnisses:", folderPath,
-                             LastCause(errno, full.size() > kMaxPath ? "Der Pfad ist zu lang." : "")));
-                return;
-            }
-            if (!Inside(plat::ToNativePath(full), targetNative, false)) {
-                fail(Text(29342) + member.Name);
-                return;
-            }
-            std::fseek(codec->Input(), long(member.Offset), SEEK_SET);
-            errno = 0;
-            const bool opened = codec->OpenOutput(full.c_str(), -1);
-            std::string cause = opened ? "" : LastCause(errno, "");
-            if (opened && !codec->LzssDecode(codec->Input(), codec->Output())) {
-                const bool written = !std::ferror(codec->Output());
-                cause = written ? Text(29343) : LastCause(errno, "");
-            }
-            if (!opened || !cause.empty()) {
-                codec->CloseOutput();
-                if (opened) plat::RemoveFile(full);
-                fail(Failure("Fehler beim Schreiben der Datei:", full, cause));
-                return;
-            }
-            codec->CloseOutput();
-            MakeExecutableWhenProgram(full);
-            InsertSorted(installedFiles, plat::ToUpper1252(full));
-        }
+        InsertSorted(installedFolders_, folderPath);
+        for (const TSetupMember& member : folder.Files)
+            if (!ExtractMember(folderPath, member, targetNative)) return false;
     }
+    return true;
+}
 
-    for (TVerknuepfung& v : o.Associations) {
+// One file: its folders made, its bytes decoded; a file left half written is removed.
+bool Installation::ExtractMember(const std::string& folderPath, const TSetupMember& member,
+                                 const fsys::path& targetNative) {
+    const std::string full = folderPath + member.Name;
+    // A link inside the target must not lead a folder or the file out of it.
+    if (!Inside(plat::ToNativePath(full), targetNative, false) || IsLink(plat::ToNativePath(full))) {
+        Fail(Text(29342) + member.Name);
+        return false;
+    }
+    errno = 0;
+    if (!MakeDirectoryPath(full.c_str())) {
+        Fail(Failure("Fehler bei Erzeugen des Verzeichnisses:", folderPath,
+                     LastCause(errno, full.size() > kMaxPath ? "Der Pfad ist zu lang." : "")));
+        return false;
+    }
+    if (!Inside(plat::ToNativePath(full), targetNative, false)) {
+        Fail(Text(29342) + member.Name);
+        return false;
+    }
+    std::fseek(codec_->Input(), long(member.Offset), SEEK_SET);
+    errno = 0;
+    const bool opened = codec_->OpenOutput(full.c_str(), -1);
+    std::string cause = opened ? "" : LastCause(errno, "");
+    if (opened && !codec_->LzssDecode(codec_->Input(), codec_->Output())) {
+        const bool written = !std::ferror(codec_->Output());
+        cause = written ? Text(29343) : LastCause(errno, "");
+    }
+    if (!opened || !cause.empty()) {
+        codec_->CloseOutput();
+        if (opened) plat::RemoveFile(full);
+        Fail(Failure("Fehler beim Schreiben der Datei:", full, cause));
+        return false;
+    }
+    codec_->CloseOutput();
+    MakeExecutableWhenProgram(full);
+    InsertSorted(installedFiles_, plat::ToUpper1252(full));
+    return true;
+}
+
+// Each extension with the installed program that holds its program name.
+void Installation::RegisterAssociations() {
+    for (TVerknuepfung& v : o_.Associations) {
         plat::ToUpper1252InPlace(v.ProgramName);
-        const std::string program = FindProgram(installedFiles, v.ProgramName);
+        const std::string program = FindProgram(installedFiles_, v.ProgramName);
         const std::string failure = "Fehler bei Verkn\xFCpfung der Dateiendung:\n" + v.Extension + " mit:\n" + v.ProgramName;
         if (program.empty()) {
-            message(failure);
+            Message(failure);
             continue;
         }
         UnregisterFileType(v.Extension);
-        if (!RegisterFileType(v.Extension, v.Description.c_str(), CommandPath(program, true))) message(failure);
+        if (!RegisterFileType(v.Extension, v.Description.c_str(), CommandPath(program, true))) Message(failure);
     }
+}
 
-    std::unique_ptr<TProgrammManager> manager;
-    if (o.CreateGroup != 0) {
-        manager = std::make_unique<TProgrammManager>(appTitle);
-        manager->GroupName = o.GroupName;
-        for (TProgrammItem& item : o.ProgramItems) {
-            plat::ToUpper1252InPlace(item.ProgramName);
-            const std::string program = FindProgram(installedFiles, item.ProgramName);
-            if (program.empty()) {
-                message("Fehler bei Erzeugung des Programmeintrags:\n" + item.Title + " mit:\n" + item.ProgramName);
-                continue;
-            }
-            manager->AddItem({CommandPath(program, false), item.Title, ""});
+// The program group with an item per installed program (and the uninstaller's, when asked).
+void Installation::CreateProgramGroup() {
+    manager_ = std::make_unique<TProgrammManager>(appTitle_);
+    manager_->GroupName = o_.GroupName;
+    for (TProgrammItem& item : o_.ProgramItems) {
+        plat::ToUpper1252InPlace(item.ProgramName);
+        const std::string program = FindProgram(installedFiles_, item.ProgramName);
+        if (program.empty()) {
+            Message("Fehler bei Erzeugung des Programmeintrags:\n" + item.Title + " mit:\n" + item.ProgramName);
+            continue;
         }
-        if (o.Flags & kInstallUninstallItem)
-            manager->AddItem({CommandPath(target + "Uninstall.exe", false), o.GroupName + " Deinstallation", ""});
-        manager->CreateGroup();
+        manager_->AddItem({CommandPath(program, false), item.Title, ""});
     }
-    codec.reset();
+    if (o_.Flags & kInstallUninstallItem)
+        manager_->AddItem({CommandPath(Target() + "Uninstall.exe", false), o_.GroupName + " Deinstallation", ""});
+    manager_->CreateGroup();
+}
 
+// Uninstall.ini in the target: the deletion mode, the files with their dates,
+// the folders, the group and the extensions.
+void Installation::WriteUninstallIni() {
+    const std::string& target = Target();
     const std::string ini = target + "Uninstall.ini";
     plat::WriteFileAtomic(ini, "");
     auto put = [&](const std::string& section, const std::string& key, const std::string& value) {
         plat::WritePrivateProfileString(section, key, value, ini);
     };
     int mode = 2;
-    if (o.Flags & kInstallDelMode0) mode = 0;
-    if (o.Flags & kInstallDelMode1) mode = 1;
-    if (o.Flags & kInstallDelMode2) mode = 2;
+    if (o_.Flags & kInstallDelMode0) mode = 0;
+    if (o_.Flags & kInstallDelMode1) mode = 1;
+    if (o_.Flags & kInstallDelMode2) mode = 2;
     put("DELMODE", "MODE", std::to_string(mode));
     put("TARGET", "PATH", target);
-    put("FILES", "NUMFILES", std::to_string(installedFiles.size()));
+    put("FILES", "NUMFILES", std::to_string(installedFiles_.size()));
     int k = 0;
-    for (const std::string& file : installedFiles) {
+    for (const std::string& file : installedFiles_) {
         if (!FileExists(file)) continue;
         put("FILES", "FILE" + std::to_string(k), file);
         const auto times = plat::GetFileTimes(file);
         put("FILES", "FILEDATE" + std::to_string(k), FileDateText(times ? times->modified : 0));
         ++k;
     }
-    put("DIRS", "NUMDIRS", std::to_string(installedFolders.size()));
-    for (size_t i = 0; i < installedFolders.size(); ++i) put("DIRS", "DIR" + std::to_string(i), installedFolders[i]);
-    if (o.CreateGroup != 0) put("GROUPNAME", "NAME", o.GroupName);
-    put("EXT", "NUMEXT", std::to_string(o.Associations.size()));
-    for (size_t i = 0; i < o.Associations.size(); ++i) put("EXT", "EXT" + std::to_string(i), o.Associations[i].Extension);
+    put("DIRS", "NUMDIRS", std::to_string(installedFolders_.size()));
+    for (size_t i = 0; i < installedFolders_.size(); ++i)
+        put("DIRS", "DIR" + std::to_string(i), installedFolders_[i]);
+    if (o_.CreateGroup != 0) put("GROUPNAME", "NAME", o_.GroupName);
+    put("EXT", "NUMEXT", std::to_string(o_.Associations.size()));
+    for (size_t i = 0; i < o_.Associations.size(); ++i)
+        put("EXT", "EXT" + std::to_string(i), o_.Associations[i].Extension);
+}
 
-    message("Die Installation wurde abgeschlossen.", plat::MB_ICONINFORMATION);
-    manager.reset();
-    ShowProgress(100, kProgressText);
+}  // namespace
+
+void RunInstallation(const std::string& name, const std::string& appTitle) {
+    const int index = FindInstallSet(name);
+    if (index < 0) return;
+    TInstallStructKey* set = InstallSets()[size_t(index)].get();
+    if (set->Busy) return;
+    set->Busy = 1;
+    Installation(set, name, appTitle).Run();
 }

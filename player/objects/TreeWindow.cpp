@@ -499,11 +499,123 @@ void DrawTreeBitmap(plat::TDC& dc, const plat::TDib& dib, int x, int y, bool tra
     dc.Painter().drawImage(x, y, img);
 }
 
+namespace {
+
+// Where the parts of one item stand.
+struct ItemPlace {
+    plat::TRect rc;
+    int u;      // the indent unit
+    int level;
+    int ox;     // the client's left edge, moved with the horizontal scroll
+    int midX;   // the middle of the node's own connector column
+    int midY;
+};
+
+// A connector line, solid or every second pixel from the smaller coordinate on.
+void DrawConnector(plat::TDC& t, const TTreeListItemData& d, int x1, int y1, int x2, int y2) {
+    if (d.Flags & kTreeDotted) {
+        if (x1 == x2)
+            for (int y = std::min(y1, y2); y < std::max(y1, y2); y += 2) t.SetPixel(x1, y, d.LineColor);
+        else
+            for (int x = std::min(x1, x2); x < std::max(x1, x2); x += 2) t.SetPixel(x, y1, d.LineColor);
+    } else {
+        t.SetPen(d.LineColor);
+        t.MoveTo(x1, y1);
+        t.LineTo(x2, y2);
+    }
+}
+
+// The node's own connector, the line down to its open children and the lines
+// of the ancestors that have siblings below.
+void DrawConnectors(plat::TDC& t, const TUserTreeWindow& w, const TUserTreeLink* link, const ItemPlace& at) {
+    const TTreeListItemData& d = *w.Data();
+    const plat::TRect& rc = at.rc;
+    const int u = at.u, midX = at.midX, midY = at.midY;
+    if (at.level == 1 && link->IsFirstChild()) {
+        int top = 0;
+        w.CountTopLevel(w.Root(), top);
+        if (top > 1) DrawConnector(t, d, midX, rc.bottom, midX, midY);
+    } else if (link->IsLastChild()) {
+        DrawConnector(t, d, midX, rc.top, midX, midY);
+    } else {
+        DrawConnector(t, d, midX, rc.top, midX, rc.bottom);
+    }
+    const int end = (d.Flags & kTreeNoBitmaps) ? at.ox + u * at.level + u : at.ox + u * at.level + u / 2;
+    DrawConnector(t, d, midX, midY, end, midY);
+    if (link->Expanded && link->HasChildren()) DrawConnector(t, d, midX + u, midY, midX + u, rc.bottom);
+    int column = at.level - 1;
+    for (TUserTreeLink* a = link->Parent; a && a->Parent; a = a->Parent) {
+        --column;
+        if (!a->IsLastChild()) {
+            const int x = at.ox + u * column + u / 2;
+            DrawConnector(t, d, x, rc.top, x, rc.bottom);
+        }
+    }
+}
+
+// The 9 x 9 box on the connector: a minus, and a plus while collapsed.
+void DrawExpandBox(plat::TDC& t, const TTreeListItemData& d, const TUserTreeLink* link, const ItemPlace& at) {
+    const int left = at.midX - 4, top = at.midY - 4, right = left + 9, bottom = top + 9;
+    if (!d.BoxHollow) t.FillRect({left, top, right, bottom}, d.BoxFillColor);
+    t.FrameRect({left, top, right, bottom}, d.BoxColor);
+    t.SetPen(d.BoxColor);
+    t.MoveTo(left + 2, top + 4);
+    t.LineTo(right - 2, top + 4);
+    if (!link->Expanded) {
+        t.MoveTo(left + 4, top + 2);
+        t.LineTo(left + 4, bottom - 2);
+    }
+}
+
+}  // namespace
+
+// The closed picture of an unselected node, the text after the picture column
+// (or after the picture shown) and, selected or focused, the open picture, the
+// focus frame and the inverted text.
+void TUserTreeWindow::DrawNodeContent(plat::TDC& t, TUserTreeLink* link, const NodePictures& pics, const plat::TRect& rc,
+                                      int bitmapHeight, bool selected, bool focused) {
+    const TTreeListItemData& d = *data_;
+    const int u = GetIndent();
+    const int colLeft = rc.left + u * link->Level;
+    const int colRight = colLeft + u;
+    const int itemHeight = MeasureNode(link, BitmapWidth, bitmapHeight, &CurrentFont).cy;
+    int closedRight = colRight, openRight = colRight;
+    auto place = [&](const plat::TDib* b, int& right) {
+        const int x = colLeft + (u - b->Width()) / 2;
+        right = x + b->Width();
+        return QPoint(x, rc.top + (itemHeight - b->Height()) / 2);
+    };
+    if (pics.closed) {
+        const QPoint at = place(pics.closed, closedRight);
+        if (!selected && !focused)
+            DrawTreeBitmap(t, *pics.closed, at.x(), at.y(), pics.closedTransparent, pics.closedKey);
+    }
+    QPoint openAt;
+    if (pics.open) openAt = place(pics.open, openRight);
+    const QString text = link->Item && link->Item->HasText() ? plat::FromCp1252(link->Item->Text()) : QString();
+    const plat::TSize ext = t.TextExtent(text);
+    int x = colRight + d.TextGap;
+    if ((d.Flags & kTreeTextAfterBitmap) && (pics.closed || pics.open)) {
+        if (!selected && !focused && pics.closed) x = closedRight + d.TextGap;
+        else if ((selected || focused) && pics.open) x = openRight + d.TextGap;
+    }
+    const int y = rc.top + (itemHeight - ext.cy) / 2;
+    plat::TRect textRect{x, y, x + ext.cx, y + ext.cy};
+    plat::TRect drawRect = textRect;
+    t.DrawText(text, drawRect, plat::DT_SINGLELINE | plat::DT_NOPREFIX | plat::DT_LEFT);
+    if (selected || focused) {
+        if (pics.open) DrawTreeBitmap(t, *pics.open, openAt.x(), openAt.y(), pics.openTransparent, pics.openKey);
+        t.DrawFocusRect({textRect.left - 1, textRect.top - 1, textRect.right + 1, textRect.bottom + 1});
+    }
+    if (selected) t.InvertRect(textRect);
+}
+
 void TUserTreeWindow::PaintItem(plat::TDC& dc, int index, const plat::TRect& rc, bool selected, bool focused) {
     TUserTreeLink* link = GetNodeAt(index);
     if (!link || !data_) return;
     CaptureBackground();
     const TTreeListItemData& d = *data_;
+    // A transparent tree composes the item on a copy of the background first.
     const bool dbl = d.TransparentBack && Background && !Background->isNull();
     QImage off;
     std::unique_ptr<plat::TDC> offDc;
@@ -518,15 +630,14 @@ void TUserTreeWindow::PaintItem(plat::TDC& dc, int index, const plat::TRect& rc,
     const plat::COLORREF oldText = t->TextColor();
     t->SetBkMode(plat::TRANSPARENT);
     // Pictures and the font of this node.
-    const plat::TDib *closed = nullptr, *open = nullptr;
-    plat::COLORREF closedKey = 0, openKey = 0;
-    bool closedTransparent = false, openTransparent = false;
-    LookUpBitmaps(link, closed, closedKey, closedTransparent, open, openKey, openTransparent);
-    if (closed && !closed->HasBlock()) closed = nullptr;
-    if (open && !open->HasBlock()) open = nullptr;
+    NodePictures pics;
+    LookUpBitmaps(link, pics.closed, pics.closedKey, pics.closedTransparent, pics.open, pics.openKey,
+                  pics.openTransparent);
+    if (pics.closed && !pics.closed->HasBlock()) pics.closed = nullptr;
+    if (pics.open && !pics.open->HasBlock()) pics.open = nullptr;
     t->SelectFont(CurrentFont);
     t->SetTextColor(CurrentFontData.Color);
-    const int h = std::max({0, HeightOf(closed), HeightOf(open)});
+    const int h = std::max({0, HeightOf(pics.closed), HeightOf(pics.open)});
     // Background.
     const QRect client(0, 0, width(), height());
     if (dbl) {
@@ -537,94 +648,10 @@ void TUserTreeWindow::PaintItem(plat::TDC& dc, int index, const plat::TRect& rc,
         t->FillRect(rc, d.BackColor);
     }
     const int u = GetIndent();
-    const int level = link->Level;
-    const int ht = rc.Height();
-    const int ox = rc.left;  // the client's left edge, moved with the horizontal scroll
-    const int midX = ox + u * (level - 1) + u / 2;
-    const int midY = rc.top + ht / 2;
-    // Connectors.
-    if (d.Flags & kTreeLines) {
-        const bool dotted = d.Flags & kTreeDotted;
-        auto line = [&](int x1, int y1, int x2, int y2) {
-            if (dotted) {
-                if (x1 == x2)
-                    for (int y = std::min(y1, y2); y < std::max(y1, y2); y += 2) t->SetPixel(x1, y, d.LineColor);
-                else
-                    for (int x = std::min(x1, x2); x < std::max(x1, x2); x += 2) t->SetPixel(x, y1, d.LineColor);
-            } else {
-                t->SetPen(d.LineColor);
-                t->MoveTo(x1, y1);
-                t->LineTo(x2, y2);
-            }
-        };
-        if (level == 1 && link->IsFirstChild()) {
-            int top = 0;
-            CountTopLevel(root_, top);
-            if (top > 1) line(midX, rc.bottom, midX, midY);
-        } else if (link->IsLastChild()) {
-            line(midX, rc.top, midX, midY);
-        } else {
-            line(midX, rc.top, midX, rc.bottom);
-        }
-        const int end = (d.Flags & kTreeNoBitmaps) ? ox + u * level + u : ox + u * level + u / 2;
-        line(midX, midY, end, midY);
-        if (link->Expanded && link->HasChildren()) line(midX + u, midY, midX + u, rc.bottom);
-        int column = level - 1;
-        for (TUserTreeLink* a = link->Parent; a && a->Parent; a = a->Parent) {
-            --column;
-            if (!a->IsLastChild()) {
-                const int x = ox + u * column + u / 2;
-                line(x, rc.top, x, rc.bottom);
-            }
-        }
-    }
-    // Expand box.
-    if ((d.Flags & kTreeBoxes) && link->HasChildren()) {
-        const int left = midX - 4, top = midY - 4, right = left + 9, bottom = top + 9;
-        if (!d.BoxHollow) t->FillRect({left, top, right, bottom}, d.BoxFillColor);
-        t->FrameRect({left, top, right, bottom}, d.BoxColor);
-        t->SetPen(d.BoxColor);
-        t->MoveTo(left + 2, top + 4);
-        t->LineTo(right - 2, top + 4);
-        if (!link->Expanded) {
-            t->MoveTo(left + 4, top + 2);
-            t->LineTo(left + 4, bottom - 2);
-        }
-    }
-    // The closed picture.
-    const int colLeft = ox + u * level;
-    const int colRight = colLeft + u;
-    const int itemHeight = MeasureNode(link, BitmapWidth, h, &CurrentFont).cy;
-    int closedRight = colRight, openRight = colRight;
-    auto place = [&](const plat::TDib* b, int& right) {
-        const int x = colLeft + (u - b->Width()) / 2;
-        right = x + b->Width();
-        return QPoint(x, rc.top + (itemHeight - b->Height()) / 2);
-    };
-    if (closed) {
-        const QPoint at = place(closed, closedRight);
-        if (!selected && !focused) DrawTreeBitmap(*t, *closed, at.x(), at.y(), closedTransparent, closedKey);
-    }
-    QPoint openAt;
-    if (open) openAt = place(open, openRight);
-    // The text.
-    const QString text = link->Item && link->Item->HasText() ? plat::FromCp1252(link->Item->Text()) : QString();
-    const plat::TSize ext = t->TextExtent(text);
-    int x = colRight + d.TextGap;
-    if ((d.Flags & kTreeTextAfterBitmap) && (closed || open)) {
-        if (!selected && !focused && closed) x = closedRight + d.TextGap;
-        else if ((selected || focused) && open) x = openRight + d.TextGap;
-    }
-    const int y = rc.top + (itemHeight - ext.cy) / 2;
-    plat::TRect textRect{x, y, x + ext.cx, y + ext.cy};
-    plat::TRect drawRect = textRect;
-    t->DrawText(text, drawRect, plat::DT_SINGLELINE | plat::DT_NOPREFIX | plat::DT_LEFT);
-    // The open picture, focus frame and inverted text of the selection.
-    if (selected || focused) {
-        if (open) DrawTreeBitmap(*t, *open, openAt.x(), openAt.y(), openTransparent, openKey);
-        t->DrawFocusRect({textRect.left - 1, textRect.top - 1, textRect.right + 1, textRect.bottom + 1});
-    }
-    if (selected) t->InvertRect(textRect);
+    const ItemPlace at{rc, u, link->Level, rc.left, rc.left + u * (link->Level - 1) + u / 2, rc.top + rc.Height() / 2};
+    if (d.Flags & kTreeLines) DrawConnectors(*t, *this, link, at);
+    if ((d.Flags & kTreeBoxes) && link->HasChildren()) DrawExpandBox(*t, d, link, at);
+    DrawNodeContent(*t, link, pics, rc, h, selected, focused);
     t->SetBkMode(oldMode);
     t->SetTextColor(oldText);
     // The composed item onto the window.

@@ -168,6 +168,16 @@ private:
                        bool& closedTransparent, const plat::TDib*& open, plat::COLORREF& openKey,
                        bool& openTransparent);
     void ToggleLink(TUserTreeLink* link, int index);
+    // The pictures of one node with their key colours.
+    struct NodePictures {
+        const plat::TDib* closed = nullptr;
+        const plat::TDib* open = nullptr;
+        plat::COLORREF closedKey = 0, openKey = 0;
+        bool closedTransparent = false, openTransparent = false;
+    };
+    // Pictures, text and selection marks of the item at rc (PaintItem's last step).
+    void DrawNodeContent(plat::TDC& t, TUserTreeLink* link, const NodePictures& pics, const plat::TRect& rc,
+                         int bitmapHeight, bool selected, bool focused);
 
     TTreeListItemData* data_;
     TUserTreeLink* root_ = nullptr;

@@ -139,6 +139,18 @@ private:
     const plat::Surface8& Img(int i) const { return lib_.Image(i); }
     std::string T(int lang, const char* en, const char* fi, const char* de, const char* fr) const;
 
+    // The text screens of PaintTextScreen by kind, written through one TextScreen.
+    struct TextScreen;
+    void PaintMenuScreen(TextScreen& w, int n);
+    void PaintRoundScreen(TextScreen& w, int n);
+    void PaintSettingScreen(TextScreen& w, int n);
+    void PaintBestScoreScreen(TextScreen& w, int n);
+    void PaintEndScreen(TextScreen& w, int n);
+    void PaintAboutPage(TextScreen& w, int n);
+    void PaintOnePlayerControls(TextScreen& w);
+    void PaintTwoPlayerControls(TextScreen& w);
+    void PaintKeyCommands(TextScreen& w);
+
     // sounds (only while sound effects are on)
     void Play(int i) { if (Config.soundOn && sound_) sound_->Play(i); }
     void Replay(int i) { if (Config.soundOn && sound_) sound_->Replay(i); }
