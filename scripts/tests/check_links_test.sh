@@ -41,7 +41,7 @@ case_ planted_no_target     1 qmv_core add qmv_platform "qmv_core (player/core) 
 case_ planted_unlisted      1 qmv_core add qmv_fuzz_replay "qmv_core (player/core) links qmv_fuzz_replay, which is in no folder"
 case_ planted_test_upward   1 core_tests add qmv_objects "core_tests (player/core tests) links qmv_objects of player/objects"
 case_ planted_game_player   1 qmv_pelto_app add qmv_core "qmv_pelto_app (games/pelto/app) links qmv_core"
-case_ planted_misnamed      1 qmv_print rename qmv_actions_print "qmv_actions_print (player/print): a library of player/print is named qmv_print or qmv_print_<part>"
+case_ planted_misnamed      1 qmv_print rename qmv_printout "qmv_printout (player/print): a library of player/print is named qmv_print or qmv_print_<part>"
 case_ planted_misnamed_plat 1 qmv_plat_fs rename qmv_fs "qmv_fs (platform/fs): a library of platform/fs is named qmv_plat_fs or qmv_plat_fs_<part>"
 case_ taken_missing_arrow   1 qmv_plat_sys drop qmv_plat_gdi "platform/sys names platform/gdi, but none"
 # The graph CMake resolves, on a small project with wrong links in other forms.
