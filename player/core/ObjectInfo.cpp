@@ -6,6 +6,7 @@
 
 #include "core/Background.h"
 #include "core/BookStruct.h"
+#include "core/RecordFields.h"
 
 namespace {
 constexpr const char* kTypeNames[kObjectKindCount] = {
@@ -14,11 +15,12 @@ constexpr const char* kTypeNames[kObjectKindCount] = {
     "Dia\xFC" "bersicht", "Schnellsuche", "RTF-Dokument", "Diafenster", "DirectShow",
     "HTML-Fenster"};
 
-bool VersionAbove(uint8_t major, uint8_t minor) {
+}  // namespace
+
+bool CurrentBookAbove(uint8_t major, uint8_t minor) {
     TBookStruct* book = CurrentBook();
     return book && book->VersionAbove(major, minor);
 }
-}  // namespace
 
 const char* ObjectTypeName(int kind) {
     if (kind == kPageKind) return "Seite";
@@ -26,39 +28,13 @@ const char* ObjectTypeName(int kind) {
     return kTypeNames[kind];
 }
 
-void TObjectHeader::Read(TFile& file) {
-    unsigned char b[kFileSize];
-    plat::ByteReader r = ReadBlock(b, sizeof(b), file);
-    if (!r.Ok()) return;
-    Kind = r.I16();
-    Id = r.I32();
-    Reference = r.I32();
-    r.Read(Name, sizeof(Name));
-    r.Read(Keyword, sizeof(Keyword));
-    Tail = r.I16();
-    Name[sizeof(Name) - 1] = '\0';
-    Keyword[sizeof(Keyword) - 1] = '\0';
-}
+void TObjectHeader::Read(TFile& file) { fields::Read(*this, file); }
 
-void TObjectHeader::Write(TFile& file) const {
-    std::vector<uint8_t> b;
-    b.reserve(kFileSize);
-    plat::ByteWriter(b).I16(Kind).I32(Id).I32(Reference).Bytes({Name, sizeof(Name)}).Bytes({Keyword, sizeof(Keyword)}).I16(Tail);
-    WriteBytes(b.data(), int64_t(b.size()), file);
-}
+void TObjectHeader::Write(TFile& file) const { fields::Write(const_cast<TObjectHeader&>(*this), file); }
 
-void TObjectGeometry::Read(TFile& file) {
-    unsigned char b[18];
-    plat::ByteReader r = ReadBlock(b, sizeof(b), file);
-    if (!r.Ok()) return;
-    Group = r.I16();
-    Rect = {r.I32(), r.I32(), r.I32(), r.I32()};
-}
+void TObjectGeometry::Read(TFile& file) { fields::Read(*this, file); }
 
-void TObjectGeometry::Write(TFile& file) const {
-    WriteShort(Group, file);
-    WriteRect(Rect, file);
-}
+void TObjectGeometry::Write(TFile& file) const { fields::Write(const_cast<TObjectGeometry&>(*this), file); }
 
 namespace {
 const TFontData& DefaultToolTipFont() {
@@ -75,6 +51,8 @@ std::unique_ptr<plat::TDib> CopyPicture(const std::unique_ptr<plat::TDib>& p) {
     return std::make_unique<plat::TDib>(std::make_unique<plat::GlobalBlock>(*p->Block()));
 }
 }  // namespace
+
+const TFontData& TToolTipInfo::DefaultFont() { return DefaultToolTipFont(); }
 
 TToolTipInfo::TToolTipInfo() : Font(DefaultToolTipFont()) {}
 
@@ -98,59 +76,17 @@ TToolTipInfo& TToolTipInfo::operator=(const TToolTipInfo& o) {
 }
 
 void TObjectStyle::Read(TFile& file) {
-    // Flags, Border, Extent, Anchor, Color, Effect, Transition, Option, DataFieldName, Extra2.
-    unsigned char b[4 + 2 + 8 + 8 + 4 + 3 + 11 + 4];
-    if (plat::ByteReader r = ReadBlock(b, sizeof(b), file); r.Ok()) {
-        Flags = r.I32();
-        Border = r.I16();
-        Extent.cx = r.I32();
-        Extent.cy = r.I32();
-        Anchor.x = r.I32();
-        Anchor.y = r.I32();
-        Color = r.U32();
-        Effect = r.U8();
-        Transition = r.U8();
-        Option = r.U8();
-        r.Read(DataFieldName, sizeof(DataFieldName));
-        DataFieldName[sizeof(DataFieldName) - 1] = '\0';
-        r.Read(Extra2, sizeof(Extra2));
-    }
-    if (!VersionAbove(3, 1)) return;
-    ToolTip.Picture.reset();
-    ReadShort(ToolTip.Kind, file);
-    ReadLong(ToolTip.Color, file);
-    ReadString(ToolTip.Text, file);
-    ReadFontData(ToolTip.Font, file);
-    ReadLong(ToolTip.Flags, file);
-    if (ToolTip.Kind == kToolTipPicture) {
-        ReadString(ToolTip.PictureFile, file);
+    if (CurrentBookAbove(3, 1)) ToolTip.Picture.reset();
+    fields::Read(*this, file);
+    if (CurrentBookAbove(3, 1) && ToolTip.Kind == kToolTipPicture)
         if (TBookStruct* book = CurrentBook()) {
             book->ResolveMediaPath(ToolTip.PictureFile);
             ToolTip.Picture = LoadPictureFromFile(ToolTip.PictureFile);
         }
-    }
-    ReadBytes(ToolTip.Reserved, sizeof(ToolTip.Reserved), file);
 }
 
 void TObjectStyle::Write(TFile& file, float version) const {
-    WriteLong(Flags, file);
-    WriteShort(Border, file);
-    WriteSize(Extent, file);
-    WritePoint(Anchor, file);
-    WriteLong(Color, file);
-    WriteByte(Effect, file);
-    WriteByte(Transition, file);
-    WriteByte(Option, file);
-    WriteBytes(DataFieldName, sizeof(DataFieldName), file);
-    WriteBytes(Extra2, sizeof(Extra2), file);
-    if (version <= BookVersion(3, 1)) return;
-    WriteShort(ToolTip.Kind, file);
-    WriteLong(ToolTip.Color, file);
-    WriteString(ToolTip.Text, file);
-    WriteFontData(ToolTip.Font, file);
-    WriteLong(ToolTip.Flags, file);
-    if (ToolTip.Kind == kToolTipPicture) WriteString(ToolTip.PictureFile, file);
-    WriteBytes(ToolTip.Reserved, sizeof(ToolTip.Reserved), file);
+    fields::Write(const_cast<TObjectStyle&>(*this), file, version);
 }
 
 bool TObjectStyle::operator==(const TObjectStyle& o) const {
@@ -167,21 +103,9 @@ void TTimingInfo::Init(int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t f
     Phase4 = p4;
 }
 
-void TTimingInfo::Read(TFile& file) {
-    unsigned char b[24];
-    plat::ByteReader r = ReadBlock(b, sizeof(b), file);
-    if (!r.Ok()) return;
-    Flags = r.I32();
-    TimeBase = r.I32();
-    Phase1 = r.I32();
-    Phase2 = r.I32();
-    Phase3 = r.I32();
-    Phase4 = r.I32();
-}
+void TTimingInfo::Read(TFile& file) { fields::Read(*this, file); }
 
-void TTimingInfo::Write(TFile& file) const {
-    for (int32_t f : {Flags, TimeBase, Phase1, Phase2, Phase3, Phase4}) WriteLong(f, file);
-}
+void TTimingInfo::Write(TFile& file) const { fields::Write(const_cast<TTimingInfo&>(*this), file); }
 
 bool TTimingInfo::Rescale(int32_t newTimeBase) {
     if (newTimeBase < 125) return false;
