@@ -48,6 +48,9 @@ bool DescribeActionList(const QJsonObject& d, const char* key, TActionList& list
 QString FixedText(const char* f, size_t n);
 QString HexText(const uint8_t* bytes, size_t n);
 
+template <class R>
+bool DescribeKnown(const QJsonObject& d, R& r, std::string& error, const std::vector<std::string>& more = {});
+
 // Fills the fields present in a description; the first refusal stops it.
 class TDescribe {
 public:
@@ -133,6 +136,10 @@ public:
         if (ok_) ok_ = DescribeActionList(d_, key, f, error_);
         return true;
     }
+    bool Magic(uint32_t) { return true; }
+    // Each entry a record of its own keys.
+    template <class T>
+    bool Records(const char* key, std::vector<std::unique_ptr<T>>& f, int64_t);
 
 private:
     QJsonObject d_;
@@ -224,6 +231,18 @@ public:
         Json[key] = a;
         return true;
     }
+    bool Magic(uint32_t) { return true; }
+    template <class T>
+    bool Records(const char* key, std::vector<std::unique_ptr<T>>& f, int64_t) {
+        QJsonArray a;
+        for (auto& r : f) {
+            TDump inner;
+            r->Fields(inner);
+            a.append(inner.Json);
+        }
+        Json[key] = a;
+        return true;
+    }
 };
 
 // The keys of a list, in order (a nested record's keys under its own key).
@@ -288,6 +307,12 @@ struct TKeys {
         Keys.push_back(key);
         return true;
     }
+    bool Magic(uint32_t) { return true; }
+    template <class T>
+    bool Records(const char* key, std::vector<std::unique_ptr<T>>&, int64_t) {
+        Keys.push_back(key);
+        return true;
+    }
 };
 
 template <class Rec>
@@ -321,6 +346,24 @@ std::vector<std::string> Keys() {
     r.Fields(v);
     return v.Keys;
 }
+template <class T>
+bool TDescribe::Records(const char* key, std::vector<std::unique_ptr<T>>& f, int64_t) {
+    if (!ok_ || !d_.contains(key)) return true;
+    std::vector<std::unique_ptr<T>> list;
+    ok_ = DescEachObject(d_, key, error_, [&](const QJsonObject& o, int, std::string& e) {
+        auto r = std::make_unique<T>();
+        if (!DescribeKnown(o, *r, e)) return false;
+        list.push_back(std::move(r));
+        return true;
+    });
+    if (ok_ && list.size() > 0x7FFF) {
+        error_ = std::string(key) + ": at most 32767 entries";
+        ok_ = false;
+    }
+    if (ok_) f = std::move(list);
+    return true;
+}
+
 // Every listed field of a record that is no data record.
 template <class R>
 QJsonObject DumpFields(R& r) {
@@ -331,7 +374,7 @@ QJsonObject DumpFields(R& r) {
 // Fills a record that is no data record: the listed keys and `more` are
 // known, any other is refused.
 template <class R>
-bool DescribeKnown(const QJsonObject& d, R& r, std::string& error, const std::vector<std::string>& more = {}) {
+bool DescribeKnown(const QJsonObject& d, R& r, std::string& error, const std::vector<std::string>& more) {
     TKeys keys;
     r.Fields(keys);
     keys.Keys.insert(keys.Keys.end(), more.begin(), more.end());

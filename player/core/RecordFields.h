@@ -36,12 +36,16 @@
 // FontRecord (a font whose description changes the keys it gives and
 // keeps the rest), Ids (a 16-bit count and 32-bit identifiers) and
 // ActionList (a 16-bit count and actions in start-delay order; false once
-// one cannot be read). `v.Above(major, minor)` is whether the book read or
+// one cannot be read), Magic (a constant that begins a record; false when
+// the file holds another) and Records (a 16-bit count, then that many nested
+// records of at least minBytes each; false once one cannot be read).
+// `v.Above(major, minor)` is whether the book read or
 // written is newer than that version (true for the visitors without a file).
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -157,6 +161,12 @@ struct TDefaults {
         f.clear();
         return true;
     }
+    bool Magic(uint32_t) { return true; }
+    template <class T>
+    bool Records(const char*, std::vector<std::unique_ptr<T>>& f, int64_t) {
+        f.clear();
+        return true;
+    }
 };
 
 // Copies the listed fields of one record into another of the same type: the
@@ -205,9 +215,15 @@ public:
     }
     template <class IO>
     void Block(IO&&) {}
+    // A nested record that copies itself (Assign) is copied whole.
     template <class Rec>
     void Record(const char*, Rec& r) {
-        r.Fields(*this);
+        if constexpr (requires { r.Assign(r); }) {
+            if (taking_) r.Assign(*static_cast<const Rec*>(Next()));
+            else from_.push_back(&r);
+        } else {
+            r.Fields(*this);
+        }
     }
     bool Above(uint8_t, uint8_t) const { return true; }
     template <size_t N>
@@ -233,6 +249,18 @@ public:
     bool ActionList(const char*, TActionList& f) {
         if (taking_) AssignActionList(f, *static_cast<const TActionList*>(Next()));
         else from_.push_back(&f);
+        return true;
+    }
+    bool Magic(uint32_t) { return true; }
+    template <class T>
+    bool Records(const char*, std::vector<std::unique_ptr<T>>& f, int64_t) {
+        if (!taking_) {
+            from_.push_back(&f);
+            return true;
+        }
+        const auto& source = *static_cast<const std::vector<std::unique_ptr<T>>*>(Next());
+        f.clear();
+        for (const auto& r : source) f.push_back(std::make_unique<T>(*r));
         return true;
     }
 
@@ -336,6 +364,28 @@ struct TRead {
     // A list the file cannot hold reads as empty.
     void Ids(const char*, TLongArray& f) { f.Read(File); }
     bool ActionList(const char*, TActionList& f) { return ReadActionList(f, File); }
+    bool Magic(uint32_t value) {
+        uint32_t stored = 0;
+        return ReadLong(stored, File) && stored == value;
+    }
+    template <class T>
+    bool Records(const char*, std::vector<std::unique_ptr<T>>& f, int64_t minBytes) {
+        int16_t count = 0;
+        ReadShort(count, File);
+        f.clear();
+        // A count the file cannot hold ends the record early.
+        if (count > 0 && !FitsInFile(File, count, minBytes)) {
+            File.SetFailed();
+            return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            auto r = std::make_unique<T>();
+            r->Fields(*this);
+            if (!File.Good()) return false;
+            f.push_back(std::move(r));
+        }
+        return true;
+    }
 };
 
 // Writes the fields in the form of a version (the newest unless told).
@@ -407,6 +457,16 @@ struct TWrite {
     void Ids(const char*, TLongArray& f) { f.Write(File); }
     bool ActionList(const char*, TActionList& f) {
         WriteActionList(f, File, Version);
+        return true;
+    }
+    bool Magic(uint32_t value) {
+        WriteLong(value, File);
+        return true;
+    }
+    template <class T>
+    bool Records(const char*, std::vector<std::unique_ptr<T>>& f, int64_t) {
+        WriteShort(int16_t(f.size()), File);
+        for (auto& r : f) r->Fields(*this);
         return true;
     }
 };
