@@ -195,8 +195,8 @@ TDiaWindowData::~TDiaWindowData() { FreeResources(); }
 
 TData& TDiaWindowData::SetDefaults() {
     Flags = kDiaDefaultFlags;
-    fields::SetDefaults(*this);
-    Options.RebuildFonts();
+    fields::TDefaults defaults;
+    OwnFields(defaults);
     ListBrush = ListColor;
     return *this;
 }

@@ -158,6 +158,12 @@ public:
     template <class V>
     bool Fields(V& v) {
         if (!Options.Fields(v)) return false;
+        OwnFields(v);
+        return true;
+    }
+    // The window's own fields (SetDefaults resets these and keeps the show's).
+    template <class V>
+    void OwnFields(V& v) {
         v.Text("PictureFolder", PictureFolder, "");
         v.Text("ThumbFolder", ThumbFolder, "");
         v.Text("ThumbExtension", ThumbExtension, "bmp");
@@ -167,7 +173,6 @@ public:
         v.Int("SelectionColor", SelectionColor, plat::RGB(255, 0, 0));
         v.Int("ViewerColor", ViewerColor, 0);
         v.Raw("Reserved", Reserved);
-        return true;
     }
 
     TDiaOption Options;
