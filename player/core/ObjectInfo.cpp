@@ -76,9 +76,10 @@ TToolTipInfo& TToolTipInfo::operator=(const TToolTipInfo& o) {
 }
 
 void TObjectStyle::Read(TFile& file) {
-    if (CurrentBookAbove(3, 1)) ToolTip.Picture.reset();
+    const bool toolTip = CurrentBookAbove(3, 1);
+    if (toolTip) ToolTip.Picture.reset();
     fields::Read(*this, file);
-    if (CurrentBookAbove(3, 1) && ToolTip.Kind == kToolTipPicture)
+    if (toolTip && ToolTip.Kind == kToolTipPicture)
         if (TBookStruct* book = CurrentBook()) {
             book->ResolveMediaPath(ToolTip.PictureFile);
             ToolTip.Picture = LoadPictureFromFile(ToolTip.PictureFile);

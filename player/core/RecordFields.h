@@ -347,7 +347,9 @@ struct TRead {
     }
     template <size_t N>
     void Members(const char*, const std::array<int32_t*, N>& m, int32_t, bool) {
-        for (int32_t* x : m) ReadLong(*x, File);
+        int32_t v[N];
+        if (!ReadLongs(v, N, File)) return;
+        for (size_t i = 0; i < N; ++i) *m[i] = v[i];
     }
     void Double(const char*, double& f, double) { ReadDouble(f, File); }
     void Flag16(const char*, bool& f, bool) {
