@@ -28,11 +28,33 @@ const char* ObjectTypeName(int kind) {
     return kTypeNames[kind];
 }
 
-void TObjectHeader::Read(TFile& file) { fields::Read(*this, file); }
+// The fixed parts of an object's properties are read as whole blocks: they
+// are the hottest reads of a page (every object), and a block costs one
+// check where the list's fields cost one each. The byte check reads every
+// book's records back and writes them through the list.
+void TObjectHeader::Read(TFile& file) {
+    unsigned char b[kFileSize];
+    plat::ByteReader r = ReadBlock(b, sizeof(b), file);
+    if (!r.Ok()) return;
+    Kind = r.I16();
+    Id = r.I32();
+    Reference = r.I32();
+    r.Read(Name, sizeof(Name));
+    r.Read(Keyword, sizeof(Keyword));
+    Tail = r.I16();
+    Name[sizeof(Name) - 1] = '\0';
+    Keyword[sizeof(Keyword) - 1] = '\0';
+}
 
 void TObjectHeader::Write(TFile& file) const { fields::Write(const_cast<TObjectHeader&>(*this), file); }
 
-void TObjectGeometry::Read(TFile& file) { fields::Read(*this, file); }
+void TObjectGeometry::Read(TFile& file) {
+    unsigned char b[18];
+    plat::ByteReader r = ReadBlock(b, sizeof(b), file);
+    if (!r.Ok()) return;
+    Group = r.I16();
+    Rect = {r.I32(), r.I32(), r.I32(), r.I32()};
+}
 
 void TObjectGeometry::Write(TFile& file) const { fields::Write(const_cast<TObjectGeometry&>(*this), file); }
 
@@ -76,10 +98,28 @@ TToolTipInfo& TToolTipInfo::operator=(const TToolTipInfo& o) {
 }
 
 void TObjectStyle::Read(TFile& file) {
+    // Flags, Border, Extent, Anchor, Color, Effect, Transition, Option, DataFieldName, Extra2.
+    unsigned char b[4 + 2 + 8 + 8 + 4 + 3 + 11 + 4];
+    if (plat::ByteReader r = ReadBlock(b, sizeof(b), file); r.Ok()) {
+        Flags = r.I32();
+        Border = r.I16();
+        Extent.cx = r.I32();
+        Extent.cy = r.I32();
+        Anchor.x = r.I32();
+        Anchor.y = r.I32();
+        Color = r.U32();
+        Effect = r.U8();
+        Transition = r.U8();
+        Option = r.U8();
+        r.Read(DataFieldName, sizeof(DataFieldName));
+        DataFieldName[sizeof(DataFieldName) - 1] = '\0';
+        r.Read(Extra2, sizeof(Extra2));
+    }
     const bool toolTip = CurrentBookAbove(3, 1);
-    if (toolTip) ToolTip.Picture.reset();
-    fields::Read(*this, file);
-    if (toolTip && ToolTip.Kind == kToolTipPicture)
+    if (!toolTip) return;
+    ToolTip.Picture.reset();
+    fields::Read(ToolTip, file);
+    if (ToolTip.Kind == kToolTipPicture)
         if (TBookStruct* book = CurrentBook()) {
             book->ResolveMediaPath(ToolTip.PictureFile);
             ToolTip.Picture = LoadPictureFromFile(ToolTip.PictureFile);
@@ -104,7 +144,17 @@ void TTimingInfo::Init(int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t f
     Phase4 = p4;
 }
 
-void TTimingInfo::Read(TFile& file) { fields::Read(*this, file); }
+void TTimingInfo::Read(TFile& file) {
+    unsigned char b[24];
+    plat::ByteReader r = ReadBlock(b, sizeof(b), file);
+    if (!r.Ok()) return;
+    Flags = r.I32();
+    TimeBase = r.I32();
+    Phase1 = r.I32();
+    Phase2 = r.I32();
+    Phase3 = r.I32();
+    Phase4 = r.I32();
+}
 
 void TTimingInfo::Write(TFile& file) const { fields::Write(const_cast<TTimingInfo&>(*this), file); }
 
