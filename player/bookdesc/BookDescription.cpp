@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <stdexcept>
 
+#include "bookdesc/RecordJson.h"
 #include "core/ObjectFactory.h"
 #include "fs/FileOps.h"
 #include "text/QtText.h"
@@ -90,15 +91,6 @@ bool Fail(std::string& error, const std::string& place, const std::string& cause
 bool Within(std::string& error, const std::string& place) {
     error = DescAt(place, error);
     return false;
-}
-
-bool RectField(const QJsonObject& o, const char* key, TRect& r, std::string& error) {
-    std::vector<int32_t> v;
-    if (!o.contains(key)) return true;
-    if (!DescIntList(o, key, v, error)) return false;
-    if (v.size() != 4) return Fail(error, key, "four numbers expected");
-    r = {v[0], v[1], v[2], v[3]};
-    return true;
 }
 
 // Lists whose count is stored in 16 bits.
@@ -258,13 +250,11 @@ bool PathField(const QJsonObject& o, const char* key, std::string& path, std::st
 bool StoresPicture(int16_t kind) { return kind == 3 || kind == 6; }
 
 bool ReadBackground(const QJsonObject& o, TBackground& bg, const Context& ctx, std::string& error) {
-    if (!KnownKeys(o, {"Kind", "Flags", "Color1", "Color2", "Pattern", "FileName", "PictureBmp", "PictureSize"}, error))
-        return false;
-    if (!DescIntField(o, "Kind", bg.Kind, error) || !DescIntField(o, "Flags", bg.Flags, error) ||
-        !DescIntField(o, "Color1", bg.Color1, error) || !DescIntField(o, "Color2", bg.Color2, error) ||
-        !DescIntField(o, "Pattern", bg.Pattern, error) || !DescTextField(o, "FileName", bg.FileName, error))
-        return false;
-    const char* stored = o.contains("PictureBmp") ? "PictureBmp" : o.contains("PictureSize") ? "PictureSize" : nullptr;
+    if (!fields::DescribeKnown(o, bg, error, {"PictureBmp", "PictureSize", "PictureHex"})) return false;
+    const char* stored = o.contains("PictureBmp")    ? "PictureBmp"
+                         : o.contains("PictureSize") ? "PictureSize"
+                         : o.contains("PictureHex")  ? "PictureHex"
+                                                     : nullptr;
     if (stored) {
         if (!StoresPicture(bg.Kind))
             return Fail(error, stored, "only a picture background (Kind 3 or 6) stores a picture");
@@ -282,17 +272,20 @@ bool ReadBackground(const QJsonObject& o, TBackground& bg, const Context& ctx, s
             (a[2] != 1 && a[2] != 4 && a[2] != 8 && a[2] != 24 && a[2] != 32))
             return Fail(error, "PictureSize", "[width, height, bits] expected (1 to 16384, bits 1, 4, 8, 24 or 32)");
         bg.Picture = std::make_unique<plat::TDib>(a[0], a[1], a[2]);
+    } else if (!fields::DescribeDib(o, "PictureHex", bg.Picture, error)) {
+        return false;
     }
     bg.RebuildBrush();
     return true;
 }
 
-bool ReadFont(const QJsonObject& o, TFontData& font, std::string& error) {
-    if (!KnownKeys(o, {"Face", "Height", "Weight", "PointSize", "Color"}, error)) return false;
-    return DescFixedText(o, "Face", font.LogFont.lfFaceName, error) &&
-           DescIntField(o, "Height", font.LogFont.lfHeight, error) &&
-           DescIntField(o, "Weight", font.LogFont.lfWeight, error) && DescIntField(o, "PointSize", font.PointSize, error) &&
-           DescIntField(o, "Color", font.Color, error);
+const std::vector<std::string>& PageOptionKeys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> k = fields::Keys<TBookStructOptions>();
+        k.push_back("Flag");
+        return k;
+    }();
+    return keys;
 }
 
 // "Text", "Grafik", ... with their numbers, for the message on an unknown name.
@@ -326,48 +319,27 @@ bool ReadKind(const QJsonObject& o, int16_t& kind, std::string& error) {
 
 enum class InfoRole { Object, PageInfo };
 
+// The keys of an object's or page's properties (a page's have no data record).
+const std::vector<std::string>& InfoKeys(InfoRole role) {
+    static const std::vector<std::string> page = fields::Keys<TObjectInfo>();
+    static const std::vector<std::string> object = [] {
+        std::vector<std::string> keys = page;
+        keys.push_back("data");
+        return keys;
+    }();
+    return role == InfoRole::Object ? object : page;
+}
+
 bool ReadInfo(const QJsonObject& o, TObjectInfo& info, std::string& error, InfoRole role) {
-    if (!KnownKeys(o, {"Kind", "Name", "Keyword", "Id", "Reference", "Tail", "Rect", "Group", "StyleFlags", "Border",
-                       "Color", "Effect", "Transition", "Option", "ToolTip", "Timing", "DataFieldName", "data"},
-                   error))
-        return false;
-    if (role == InfoRole::PageInfo && o.contains("data")) return Fail(error, "", "unknown key \"data\"");
+    // The kind is read by name or number (ReadKind); the other keys by the list.
+    QJsonObject rest = o;
+    rest.remove("Kind");
+    rest.remove("data");
+    if (!DescKeys(o, InfoKeys(role), "", error)) return false;
     if (role == InfoRole::Object && !o.contains("Kind"))
         return Fail(error, "Kind", "missing: every object names its kind (kinds: " + KindNames() + ")");
     if (o.contains("Kind") && !ReadKind(o, info.Header.Kind, error)) return false;
-    if (!DescFixedText(o, "Name", info.Header.Name, error) || !DescFixedText(o, "Keyword", info.Header.Keyword, error) ||
-        !DescFixedText(o, "DataFieldName", info.Style.DataFieldName, error) ||
-        !DescIntField(o, "Id", info.Header.Id, error) || !DescIntField(o, "Reference", info.Header.Reference, error) ||
-        !DescIntField(o, "Tail", info.Header.Tail, error) || !RectField(o, "Rect", info.Geometry.Rect, error) ||
-        !DescIntField(o, "Group", info.Geometry.Group, error) || !DescIntField(o, "StyleFlags", info.Style.Flags, error) ||
-        !DescIntField(o, "Border", info.Style.Border, error) || !DescIntField(o, "Color", info.Style.Color, error) ||
-        !DescIntField(o, "Effect", info.Style.Effect, error) ||
-        !DescIntField(o, "Transition", info.Style.Transition, error) ||
-        !DescIntField(o, "Option", info.Style.Option, error))
-        return false;
-    QJsonObject t;
-    if (o.contains("ToolTip")) {
-        TToolTipInfo& tip = info.Style.ToolTip;
-        QJsonObject font;
-        if (!DescObjectField(o, "ToolTip", t, error)) return false;
-        if (!KnownKeys(t, {"Kind", "Color", "Flags", "Text", "PictureFile", "Font"}, error) ||
-            !DescIntField(t, "Kind", tip.Kind, error) || !DescIntField(t, "Color", tip.Color, error) ||
-            !DescIntField(t, "Flags", tip.Flags, error) || !DescTextField(t, "Text", tip.Text, error) ||
-            !DescTextField(t, "PictureFile", tip.PictureFile, error) || !DescObjectField(t, "Font", font, error) ||
-            (t.contains("Font") && !ReadFont(font, tip.Font, error)))
-            return Within(error, "ToolTip");
-    }
-    if (o.contains("Timing")) {
-        std::vector<int32_t> p;
-        if (!DescObjectField(o, "Timing", t, error)) return false;
-        if (!KnownKeys(t, {"Flags", "TimeBase", "Phases"}, error) || !DescIntField(t, "Flags", info.Timing.Flags, error) ||
-            !DescIntField(t, "TimeBase", info.Timing.TimeBase, error) || !DescIntList(t, "Phases", p, error))
-            return Within(error, "Timing");
-        if (p.size() > 4) return Fail(error, "Timing.Phases", "at most four phases");
-        int32_t* phases[4] = {&info.Timing.Phase1, &info.Timing.Phase2, &info.Timing.Phase3, &info.Timing.Phase4};
-        for (size_t i = 0; i < p.size(); ++i) *phases[i] = p[i];
-    }
-    return true;
+    return fields::Describe(rest, info, error);
 }
 
 std::unique_ptr<TData> ReadData(int kind, const QJsonObject& d, std::string& error) {
@@ -408,20 +380,9 @@ bool ReadObject(const QJsonObject& o, TWriterObject& obj, std::string& error) {
 }
 
 bool ReadPrint(const QJsonObject& o, TBasePrintOutInfo& p, std::string& error) {
-    return KnownKeys(o, {"ShowPageNumber", "ShowTitle", "PageTitle", "MarginLeft", "MarginTop", "MarginRight",
-                         "MarginBottom", "PictureWidth", "PictureHeight", "TitleAlign", "PageNumberAlign",
-                         "PictureFlags", "Landscape"},
-                     error) &&
-           DescBoolField(o, "ShowPageNumber", p.ShowPageNumber, error) &&
-           DescBoolField(o, "ShowTitle", p.ShowTitle, error) && DescTextField(o, "PageTitle", p.PageTitle, error) &&
-           DescNumberField(o, "MarginLeft", p.MarginLeft, error) && DescNumberField(o, "MarginTop", p.MarginTop, error) &&
-           DescNumberField(o, "MarginRight", p.MarginRight, error) &&
-           DescNumberField(o, "MarginBottom", p.MarginBottom, error) &&
-           DescNumberField(o, "PictureWidth", p.PictureWidth, error) &&
-           DescNumberField(o, "PictureHeight", p.PictureHeight, error) &&
-           DescIntField(o, "TitleAlign", p.TitleAlign, error) &&
-           DescIntField(o, "PageNumberAlign", p.PageNumberAlign, error) &&
-           DescIntField(o, "PictureFlags", p.PictureFlags, error) && DescIntField(o, "Landscape", p.Landscape, error);
+    if (!fields::DescribeKnown(o, p, error)) return false;
+    p.RebuildFonts();
+    return true;
 }
 
 bool ReadActions(const QJsonObject& page, const char* key, std::array<TActionStruct, 4>& actionSlots, std::string& error) {
@@ -435,20 +396,14 @@ bool ReadActions(const QJsonObject& page, const char* key, std::array<TActionStr
 
 bool ReadOptions(const QJsonObject& o, TBookStructOptions& opt, const Context& ctx, std::string& error,
                  bool pageOptions = false) {
-    if (!KnownKeys(o, {"Flags", "Release", "Build", "PathMode", "ExitKeys", "Rect", "Group", "Major", "Minor", "Title",
-                       "InfoText", "DataFolder", "ContourFile", "PageSequence", "Background", "Flag"},
-                   error))
-        return false;
-    if (!pageOptions && o.contains("Flag")) return Fail(error, "", "unknown key \"Flag\"");
+    // The background is read with its stored picture (ReadBackground); a
+    // page's options have their flag besides.
+    QJsonObject rest = o;
+    rest.remove("Background");
     QJsonObject background;
-    if (!DescIntField(o, "Flags", opt.Flags, error) || !DescIntField(o, "Release", opt.Release, error) ||
-        !DescIntField(o, "Build", opt.Build, error) || !DescIntField(o, "PathMode", opt.PathMode, error) ||
-        !DescIntField(o, "ExitKeys", opt.ExitKeys, error) || !RectField(o, "Rect", opt.Geometry.Rect, error) ||
-        !DescIntField(o, "Group", opt.Geometry.Group, error) || !DescIntField(o, "Major", opt.Major, error) ||
-        !DescIntField(o, "Minor", opt.Minor, error) || !DescFixedText(o, "Title", opt.Title, error) ||
-        !DescFixedText(o, "InfoText", opt.InfoText, error) || !DescTextField(o, "DataFolder", opt.DataFolder, error) ||
-        !DescTextField(o, "ContourFile", opt.ContourFile, error) ||
-        !IdList(o, "PageSequence", opt.PageSequence, error) || !DescObjectField(o, "Background", background, error))
+    if (pageOptions) rest.remove("Flag");
+    if (!DescKeys(o, pageOptions ? PageOptionKeys() : fields::Keys<TBookStructOptions>(), "", error) ||
+        !fields::Describe(rest, opt, error) || !DescObjectField(o, "Background", background, error))
         return false;
     if (o.contains("Background") && !ReadBackground(background, opt.Background, ctx, error))
         return Within(error, "Background");
@@ -456,16 +411,7 @@ bool ReadOptions(const QJsonObject& o, TBookStructOptions& opt, const Context& c
 }
 
 bool ReadPageDatabase(const QJsonObject& d, TdBaseInfo& db, std::string& error) {
-    std::vector<std::string> columns;
-    if (!KnownKeys(d, {"Name", "Flags", "Columns"}, error) || !DescTextField(d, "Name", db.Name, error) ||
-        !DescIntField(d, "Flags", db.DbFlags, error) || !DescTextList(d, "Columns", columns, error, 10))
-        return false;
-    if (columns.size() > 33) return Fail(error, "Columns", "at most 33 columns");
-    for (size_t i = 0; i < columns.size(); ++i) {
-        std::memset(db.Columns[i], 0, sizeof db.Columns[i]);
-        std::memcpy(db.Columns[i], columns[i].data(), columns[i].size());
-    }
-    return true;
+    return fields::DescribeKnown(d, db, error);
 }
 
 bool ReadMenu(const QJsonObject& m, TWriterPage& page, std::string& error) {
@@ -475,18 +421,9 @@ bool ReadMenu(const QJsonObject& m, TWriterPage& page, std::string& error) {
     page.HasMenu = true;
     return DescEachObject(m, "items", error, [&](const QJsonObject& i, int, std::string& e) {
         auto item = std::make_unique<TQMVMenuData>();
-        if (!KnownKeys(i, {"Title", "MenuGroup", "TargetId", "Flags", "actions"}, e) ||
-            !DescTextField(i, "Title", item->Title, e) || !DescTextField(i, "MenuGroup", item->MenuGroup, e) ||
-            !DescIntField(i, "TargetId", item->TargetId, e) || !DescIntField(i, "Flags", item->Flags, e))
-            return false;
-        const bool ok = DescEachObject(i, "actions", e, [&](const QJsonObject& a, int, std::string& e2) {
-            auto action = std::make_unique<TActionStruct>();
-            if (!DescAction(a, *action, e2)) return false;
-            InsertByStartDelay(item->Actions, std::move(action));
-            return true;
-        });
-        if (ok) page.MenuItems.push_back(std::move(item));
-        return ok;
+        if (!fields::DescribeKnown(i, *item, e)) return false;
+        page.MenuItems.push_back(std::move(item));
+        return true;
     });
 }
 

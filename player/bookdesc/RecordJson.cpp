@@ -102,6 +102,87 @@ QJsonObject DumpFont(const TFontData& font) {
     return o;
 }
 
+bool DescribeFontChanges(const QJsonObject& d, const char* key, TFontData& font, std::string& error) {
+    if (!d.contains(key)) return true;
+    QJsonObject f;
+    if (!DescObjectField(d, key, f, error)) return false;
+    std::vector<std::string> known = {"Face", "Height", "FaceHex"};
+    for (const TFontKey& k : kFontKeys) known.push_back(k.Key);
+    if (!DescKeys(f, known, "", error) || !DescFixedText(f, "Face", font.LogFont.lfFaceName, error) ||
+        !DescIntField(f, "Height", font.LogFont.lfHeight, error)) {
+        error = DescAt(key, error);
+        return false;
+    }
+    for (const TFontKey& k : kFontKeys) {
+        int64_t v = 0;
+        if (!f.contains(k.Key)) continue;
+        if (!DescInt(f, k.Key, v, error) || !DescFits(v, k.Bits)) {
+            if (DescFits(v, k.Bits)) error = DescAt(key, error);
+            else error = DescAt(key, std::string(k.Key) + ": " + std::to_string(v) + " does not fit in " +
+                                           std::to_string(k.Bits) + " bits");
+            return false;
+        }
+        k.Set(font, v);
+    }
+    return DescribeRaw(f, "FaceHex", reinterpret_cast<uint8_t*>(font.LogFont.lfFaceName), sizeof font.LogFont.lfFaceName,
+                       error) ||
+           (error = DescAt(key, error), false);
+}
+
+QJsonObject DumpWholeFont(const TFontData& font) {
+    QJsonObject o{{"Face", plat::FromCp1252(FaceOf(font))}, {"Height", qint64(font.LogFont.lfHeight)}};
+    for (const TFontKey& k : kFontKeys) o[k.Key] = qint64(k.Get(font));
+    const char* name = font.LogFont.lfFaceName;
+    if (std::any_of(name + FaceOf(font).size(), name + sizeof font.LogFont.lfFaceName, [](char c) { return c != 0; }))
+        o["FaceHex"] = HexText(reinterpret_cast<const uint8_t*>(name), sizeof font.LogFont.lfFaceName);
+    return o;
+}
+
+bool DescribeMembers(const QJsonObject& d, const char* key, int32_t* const* members, size_t n, bool exact,
+                     std::string& error) {
+    std::vector<int32_t> values;
+    if (!d.contains(key)) return true;
+    if (!DescIntList(d, key, values, error)) return false;
+    static const char* const kWords[] = {"no", "one", "two", "three", "four"};
+    const std::string count = n < 5 ? kWords[n] : std::to_string(n);
+    if (exact && values.size() != n) {
+        error = std::string(key) + ": " + count + " numbers expected";
+        return false;
+    }
+    if (values.size() > n) {
+        error = std::string(key) + ": at most " + count + " numbers";
+        return false;
+    }
+    for (size_t i = 0; i < values.size(); ++i) *members[i] = values[i];
+    return true;
+}
+
+bool DescribeFixedList(const QJsonObject& d, const char* key, char* rows, size_t n, size_t width, std::string& error) {
+    std::vector<std::string> texts;
+    if (!d.contains(key)) return true;
+    if (!DescTextList(d, key, texts, error, width - 1)) return false;
+    if (texts.size() > n) {
+        error = std::string(key) + ": at most " + std::to_string(n) + " texts";
+        return false;
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::memset(rows + i * width, 0, width);
+        std::memcpy(rows + i * width, texts[i].data(), texts[i].size());
+    }
+    return true;
+}
+
+bool DescribeActionList(const QJsonObject& d, const char* key, TActionList& list, std::string& error) {
+    return DescEachObject(d, key, error, [&](const QJsonObject& a, int, std::string& e) {
+        auto action = std::make_unique<TActionStruct>();
+        if (!DescAction(a, *action, e)) return false;
+        InsertByStartDelay(list, std::move(action));
+        return true;
+    });
+}
+
+QString FixedText(const char* f, size_t n) { return plat::FromCp1252(std::string(f, strnlen(f, n))); }
+
 bool DescribeRaw(const QJsonObject& d, const char* key, uint8_t* bytes, size_t n, std::string& error) {
     if (!d.contains(key)) return true;
     const QJsonValue v = d[key];

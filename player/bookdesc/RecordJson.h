@@ -33,7 +33,23 @@ QJsonObject DumpAction(const TActionStruct& a);
 bool DescribeCounted(const QJsonObject& d, const char* key, std::vector<int32_t>& list, int16_t& count,
                      std::string& error);
 bool DescribeRaw(const QJsonObject& d, const char* key, uint8_t* bytes, size_t n, std::string& error);
+// A font whose description changes only the keys it gives (every key of DumpFont).
+bool DescribeFontChanges(const QJsonObject& d, const char* key, TFontData& font, std::string& error);
+// Every key of DescribeFontChanges.
+QJsonObject DumpWholeFont(const TFontData& font);
+// At most n values (exactly n when exact) into the members, from the first.
+bool DescribeMembers(const QJsonObject& d, const char* key, int32_t* const* members, size_t n, bool exact,
+                     std::string& error);
+// Rows of fixed texts of `width` bytes: at most `rows` texts, from the first.
+bool DescribeFixedList(const QJsonObject& d, const char* key, char* rows, size_t n, size_t width, std::string& error);
+// An action list of a description (every field of DescAction), in start-delay order.
+bool DescribeActionList(const QJsonObject& d, const char* key, TActionList& list, std::string& error);
+// The text of a fixed field, up to its first NUL.
+QString FixedText(const char* f, size_t n);
 QString HexText(const uint8_t* bytes, size_t n);
+
+template <class R>
+bool DescribeKnown(const QJsonObject& d, R& r, std::string& error, const std::vector<std::string>& more = {});
 
 // Fills the fields present in a description; the first refusal stops it.
 class TDescribe {
@@ -84,11 +100,52 @@ public:
     void Block(IO&&) {}
     template <class Rec>
     void Record(const char* key, Rec& r);
+    bool Above(uint8_t, uint8_t) const { return true; }
+    template <size_t N>
+    void Fixed(const char* key, char (&f)[N], const char*) {
+        if (ok_) ok_ = DescFixedText(d_, key, f, error_);
+    }
+    template <size_t N, size_t M>
+    void FixedList(const char* key, char (&f)[N][M], const char* const (&)[N]) {
+        if (ok_) ok_ = DescribeFixedList(d_, key, &f[0][0], N, M, error_);
+    }
+    void Rect(const char* key, TRect& f, bool, TRect) {
+        int32_t* m[4] = {&f.left, &f.top, &f.right, &f.bottom};
+        if (ok_) ok_ = DescribeMembers(d_, key, m, 4, true, error_);
+    }
+    template <size_t N>
+    void Members(const char* key, const std::array<int32_t*, N>& m, int32_t, bool exact) {
+        if (ok_) ok_ = DescribeMembers(d_, key, m.data(), N, exact, error_);
+    }
+    void Double(const char* key, double& f, double) {
+        if (ok_) ok_ = DescNumberField(d_, key, f, error_);
+    }
+    void Flag16(const char* key, bool& f, bool) {
+        if (ok_) ok_ = DescBoolField(d_, key, f, error_);
+    }
+    void Short32(const char* key, int32_t& f, int32_t) {
+        if (ok_) ok_ = DescIntField(d_, key, f, error_);
+    }
+    void FontRecord(const char* key, TFontData& f, const TFontData&) {
+        if (ok_) ok_ = DescribeFontChanges(d_, key, f, error_);
+    }
+    void Ids(const char* key, TLongArray& f) {
+        if (ok_) ok_ = DescribeCounted(d_, key, f.Items, count_, error_);
+    }
+    bool ActionList(const char* key, TActionList& f) {
+        if (ok_) ok_ = DescribeActionList(d_, key, f, error_);
+        return true;
+    }
+    bool Magic(uint32_t) { return true; }
+    // Each entry a record of its own keys.
+    template <class T>
+    bool Records(const char* key, std::vector<std::unique_ptr<T>>& f, int64_t);
 
 private:
     QJsonObject d_;
     std::string& error_;
     bool ok_ = true;
+    int16_t count_ = 0;
 };
 
 // Every listed field under its key.
@@ -141,6 +198,51 @@ public:
         }
         Json[key] = inner.Json;
     }
+    bool Above(uint8_t, uint8_t) const { return true; }
+    template <size_t N>
+    void Fixed(const char* key, char (&f)[N], const char*) {
+        Json[key] = FixedText(f, N);
+    }
+    template <size_t N, size_t M>
+    void FixedList(const char* key, char (&f)[N][M], const char* const (&)[N]) {
+        QJsonArray a;
+        for (auto& row : f) a.append(FixedText(row, M));
+        Json[key] = a;
+    }
+    void Rect(const char* key, TRect& f, bool, TRect) { Json[key] = QJsonArray{f.left, f.top, f.right, f.bottom}; }
+    template <size_t N>
+    void Members(const char* key, const std::array<int32_t*, N>& m, int32_t, bool) {
+        QJsonArray a;
+        for (int32_t* x : m) a.append(*x);
+        Json[key] = a;
+    }
+    void Double(const char* key, double& f, double) { Json[key] = f; }
+    void Flag16(const char* key, bool& f, bool) { Json[key] = f; }
+    void Short32(const char* key, int32_t& f, int32_t) { Json[key] = f; }
+    void FontRecord(const char* key, TFontData& f, const TFontData&) { Json[key] = DumpWholeFont(f); }
+    void Ids(const char* key, TLongArray& f) {
+        QJsonArray a;
+        for (int32_t x : f.Items) a.append(x);
+        Json[key] = a;
+    }
+    bool ActionList(const char* key, TActionList& f) {
+        QJsonArray a;
+        for (const auto& x : f) a.append(DumpAction(*x));
+        Json[key] = a;
+        return true;
+    }
+    bool Magic(uint32_t) { return true; }
+    template <class T>
+    bool Records(const char* key, std::vector<std::unique_ptr<T>>& f, int64_t) {
+        QJsonArray a;
+        for (auto& r : f) {
+            TDump inner;
+            r->Fields(inner);
+            a.append(inner.Json);
+        }
+        Json[key] = a;
+        return true;
+    }
 };
 
 // The keys of a list, in order (a nested record's keys under its own key).
@@ -182,6 +284,35 @@ struct TKeys {
         }
         r.Fields(*this);
     }
+    bool Above(uint8_t, uint8_t) const { return true; }
+    template <size_t N>
+    void Fixed(const char* key, char (&)[N], const char*) {
+        Keys.push_back(key);
+    }
+    template <size_t N, size_t M>
+    void FixedList(const char* key, char (&)[N][M], const char* const (&)[N]) {
+        Keys.push_back(key);
+    }
+    void Rect(const char* key, TRect&, bool, TRect) { Keys.push_back(key); }
+    template <size_t N>
+    void Members(const char* key, const std::array<int32_t*, N>&, int32_t, bool) {
+        Keys.push_back(key);
+    }
+    void Double(const char* key, double&, double) { Keys.push_back(key); }
+    void Flag16(const char* key, bool&, bool) { Keys.push_back(key); }
+    void Short32(const char* key, int32_t&, int32_t) { Keys.push_back(key); }
+    void FontRecord(const char* key, TFontData&, const TFontData&) { Keys.push_back(key); }
+    void Ids(const char* key, TLongArray&) { Keys.push_back(key); }
+    bool ActionList(const char* key, TActionList&) {
+        Keys.push_back(key);
+        return true;
+    }
+    bool Magic(uint32_t) { return true; }
+    template <class T>
+    bool Records(const char* key, std::vector<std::unique_ptr<T>>&, int64_t) {
+        Keys.push_back(key);
+        return true;
+    }
 };
 
 template <class Rec>
@@ -215,6 +346,41 @@ std::vector<std::string> Keys() {
     r.Fields(v);
     return v.Keys;
 }
+template <class T>
+bool TDescribe::Records(const char* key, std::vector<std::unique_ptr<T>>& f, int64_t) {
+    if (!ok_ || !d_.contains(key)) return true;
+    std::vector<std::unique_ptr<T>> list;
+    ok_ = DescEachObject(d_, key, error_, [&](const QJsonObject& o, int, std::string& e) {
+        auto r = std::make_unique<T>();
+        if (!DescribeKnown(o, *r, e)) return false;
+        list.push_back(std::move(r));
+        return true;
+    });
+    if (ok_ && list.size() > 0x7FFF) {
+        error_ = std::string(key) + ": at most 32767 entries";
+        ok_ = false;
+    }
+    if (ok_) f = std::move(list);
+    return true;
+}
+
+// Every listed field of a record that is no data record.
+template <class R>
+QJsonObject DumpFields(R& r) {
+    TDump v;
+    r.Fields(v);
+    return v.Json;
+}
+// Fills a record that is no data record: the listed keys and `more` are
+// known, any other is refused.
+template <class R>
+bool DescribeKnown(const QJsonObject& d, R& r, std::string& error, const std::vector<std::string>& more) {
+    TKeys keys;
+    r.Fields(keys);
+    keys.Keys.insert(keys.Keys.end(), more.begin(), more.end());
+    return DescKeys(d, keys.Keys, "", error) && Describe(d, r, error);
+}
+
 // The base fields (Flags, Reserved1, Reserved2) and every listed field.
 template <class R>
 QJsonObject Dump(R& r) {

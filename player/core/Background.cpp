@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/BookStruct.h"
+#include "core/RecordFields.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "controls/DrawHelpers.h"
@@ -54,12 +55,7 @@ TBackground::TBackground() { RebuildBrush(); }
 TBackground& TBackground::Assign(const TBackground& o) {
     if (this == &o) return *this;
     Length = o.Length;
-    Flags = o.Flags;
-    Pattern = o.Pattern;
-    Kind = o.Kind;
-    Color1 = o.Color1;
-    Color2 = o.Color2;
-    FileName = o.FileName;
+    fields::Copy(*this, o);
     Picture.reset();
     Brush.reset();
     if (o.Picture && o.Picture->HasBlock())
@@ -73,14 +69,8 @@ void TBackground::Read(TFile& file) {
     Brush.reset();
     const int64_t start = file.Position();
     ReadLong(Length, file);
-    ReadLong(Flags, file);
-    ReadShort(Kind, file);
-    ReadShort(Pattern, file);
-    ReadLong(Color1, file);
-    ReadLong(Color2, file);
-    ReadString(FileName, file);
+    fields::Read(*this, file);
     if (TBookStruct* book = CurrentBook()) book->ResolveMediaPath(FileName);
-    ReadBytes(Rect, sizeof(Rect), file);
     if (HasPictureKind() && (Flags & kBackgroundLinked)) {
         LoadPictureFile();
     } else {
@@ -108,13 +98,7 @@ void TBackground::Read(TFile& file) {
 void TBackground::Write(TFile& file) {
     Flags |= kBackgroundPresenceByte;
     const int64_t start = BeginRecord(file);
-    WriteLong(Flags, file);
-    WriteShort(Kind, file);
-    WriteShort(Pattern, file);
-    WriteLong(Color1, file);
-    WriteLong(Color2, file);
-    WriteString(FileName, file);
-    WriteBytes(Rect, sizeof(Rect), file);
+    fields::Write(*this, file);
     if (HasPictureKind() && !(Flags & kBackgroundLinked)) {
         const bool present = Picture && Picture->HasBlock();
         WriteByte(present ? 1 : 0, file);

@@ -63,6 +63,22 @@ public:
     TBackground& Assign(const TBackground& o);
     virtual void Read(TFile& file);
     virtual void Write(TFile& file);
+    // A record nested in another is read and written whole (length and picture).
+    void ReadBlock(TFile& file) { Read(file); }
+    void WriteBlock(TFile& file) { Write(file); }
+    // The stored fields after the length, in file order; a stored picture
+    // follows them (Read, Write: its presence is told by the kind, the flags
+    // and the record's length, which no field list says).
+    template <class V>
+    void Fields(V& v) {
+        v.Int("Flags", Flags, kBackgroundLinked);
+        v.Int("Kind", Kind, BackgroundKind::Solid);
+        v.Int("Pattern", Pattern, 0);
+        v.Int("Color1", Color1, 0xC0C0C0);
+        v.Int("Color2", Color2, 0x00FFFF);
+        v.Text("FileName", FileName, "");
+        v.Raw("RectHex", Rect);
+    }
 
     void RebuildBrush();
     bool LoadPictureFile();

@@ -86,6 +86,34 @@ public:
     // The page rectangle is stored as group + four i32 (else four i16 + group).
     bool HasLongGeometry() const { return Major > 2 || Minor >= 5; }
     float Version() const { return BookVersion(Major, Minor); }
+    // The stored fields after the length, in file order. The page rectangle's
+    // form depends on the record's own version (HasLongGeometry).
+    template <class V>
+    void Fields(V& v) {
+        v.Int("Flags", Flags, kOptDefault);
+        v.Int("Release", Release, 32);
+        v.Int("Build", Build, 1);
+        v.Int("Major", Major, kWriterMajor);
+        v.Int("Minor", Minor, kWriterMinor);
+        v.Fixed("InfoText", InfoText, kDefaultInfoText);
+        v.Fixed("Title", Title, "");
+        if (HasLongGeometry()) {
+            v.Int("Group", Geometry.Group, 0);
+            v.Rect("Rect", Geometry.Rect, true, DefaultPageRect());
+        } else {
+            v.Rect("Rect", Geometry.Rect, false, DefaultPageRect());
+            v.Int("Group", Geometry.Group, 0);
+        }
+        v.Int("PathMode", PathMode, 1);
+        v.Text("DataFolder", DataFolder, "\\DATA\\");
+        v.Record("Background", Background);
+        v.Ids("PageSequence", PageSequence);
+        v.Int("ExitKeys", ExitKeys, 3);
+        v.Text("ContourFile", ContourFile, "");
+        v.Raw("Reserved", Reserved);
+    }
+    static constexpr const char* kDefaultInfoText = "QMV Pr\xE4sentation";
+    static TRect DefaultPageRect();
 
     int32_t Length = 0;
     uint8_t Major = kWriterMajor;

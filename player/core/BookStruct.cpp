@@ -276,7 +276,7 @@ bool TBookStruct::LoadPageRecord(int n) {
 }
 
 void TBookStruct::ResolveMediaPath(std::string& path, const int16_t* mode, std::string* folder) const {
-    if (path.empty() || path.size() >= 260) return;
+    if (path.empty() || path.size() >= 260 || KeepStoredPaths) return;
     const int16_t m = mode ? *mode : Options.PathMode;
     const std::string& runtimePath = NativePath ? std::string() : FileName;
     // Only a real drive prefix is replaced; a relative name is left alone.

@@ -131,6 +131,9 @@ public:
     std::unique_ptr<TFile> File;
     std::string FileName;
     bool NativePath = false;
+    // Media paths stay as stored (ResolveMediaPath leaves them alone): a
+    // reader that prints or copies the records rather than playing them.
+    bool KeepStoredPaths = false;
     bool Loaded = false;
     TBookLoadError LoadError = TBookLoadError::None;
     int32_t CurrentPage = 0;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/RecordFields.h"
+
 namespace {
 TDatabaseLoader& Loader() {
     static TDatabaseLoader loader;
@@ -9,19 +11,13 @@ TDatabaseLoader& Loader() {
 }
 }  // namespace
 
-void TdBaseInfo::SetDefaults() {
-    static constexpr const char* kColumns[33] = {
-        "CAT",    "SUBCAT", "DATA",   "Feld01", "Feld02", "Feld03", "Feld04", "Feld05", "Feld06",
-        "Feld07", "Feld08", "Memo01", "Memo02", "Feld09", "Feld10", "Feld11", "Feld12", "Feld13",
-        "Feld14", "Feld15", "Feld16", "Memo03", "Memo04", "Feld17", "Feld18", "Feld19", "Feld20",
-        "Feld21", "Feld22", "Feld23", "Feld24", "Memo05", "Memo06"};
-    Name.clear();
-    DbFlags = 0;
-    for (int i = 0; i < 33; ++i) {
-        std::memset(Columns[i], 0, sizeof(Columns[i]));
-        std::strncpy(Columns[i], kColumns[i], sizeof(Columns[i]) - 1);
-    }
-}
+const char* const TdBaseInfo::kDefaultColumns[33] = {
+    "CAT",    "SUBCAT", "DATA",   "Feld01", "Feld02", "Feld03", "Feld04", "Feld05", "Feld06",
+    "Feld07", "Feld08", "Memo01", "Memo02", "Feld09", "Feld10", "Feld11", "Feld12", "Feld13",
+    "Feld14", "Feld15", "Feld16", "Memo03", "Memo04", "Feld17", "Feld18", "Feld19", "Feld20",
+    "Feld21", "Feld22", "Feld23", "Feld24", "Memo05", "Memo06"};
+
+void TdBaseInfo::SetDefaults() { fields::SetDefaults(*this); }
 
 void SetDatabaseLoader(TDatabaseLoader loader) { Loader() = std::move(loader); }
 bool HasDatabaseLoader() { return bool(Loader()); }
@@ -41,20 +37,8 @@ TDatabaseServices& DatabaseServices() {
 
 void TdBaseInfo::Read(TFile& file, TObjectManager* manager) {
     RecordFile.reset();
-    ReadString(Name, file);
-    ReadByte(DbFlags, file);
-    if (file.Buffered() >= sizeof(Columns)) {
-        std::memcpy(Columns, file.Peek(), sizeof(Columns));
-        file.Skip(sizeof(Columns));
-        for (auto& column : Columns) column[sizeof(column) - 1] = '\0';
-    } else {
-        for (auto& column : Columns) ReadFixedText(column, file);
-    }
+    fields::Read(*this, file);
     if (IsBound() && Loader()) Loader()(*this, manager);
 }
 
-void TdBaseInfo::Write(TFile& file) const {
-    WriteString(Name, file);
-    WriteByte(DbFlags, file);
-    for (const auto& column : Columns) WriteBytes(column, sizeof(column), file);
-}
+void TdBaseInfo::Write(TFile& file) const { fields::Write(const_cast<TdBaseInfo&>(*this), file); }

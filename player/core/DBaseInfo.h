@@ -29,6 +29,13 @@ public:
     void Read(TFile& file, TObjectManager* manager);
     void Write(TFile& file) const;
     bool IsBound() const { return DbFlags & kDbBound; }
+    template <class V>
+    void Fields(V& v) {
+        v.Text("Name", Name, "");
+        v.Int("Flags", DbFlags, 0);
+        v.FixedList("Columns", Columns, kDefaultColumns);
+    }
+    static const char* const kDefaultColumns[33];
 
     std::string Name;
     uint8_t DbFlags = 0;

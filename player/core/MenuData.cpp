@@ -2,24 +2,14 @@
 
 #include <cstdlib>
 
+#include "core/RecordFields.h"
+
 bool TQMVMenuData::Read(TFile& file) {
-    if (!ReadActionList(Actions, file)) return false;
-    ReadString(Title, file);
-    ReadString(MenuGroup, file);
-    ReadLong(TargetId, file);
-    ReadLong(Flags, file);
-    ReadBytes(Reserved, sizeof(Reserved), file);
-    return true;
+    fields::TRead v{file};
+    return Fields(v);
 }
 
-void TQMVMenuData::WriteForm(TFile& file, float version) {
-    WriteActionList(Actions, file, version);
-    WriteString(Title, file);
-    WriteString(MenuGroup, file);
-    WriteLong(TargetId, file);
-    WriteLong(Flags, file);
-    WriteBytes(Reserved, sizeof(Reserved), file);
-}
+void TQMVMenuData::WriteForm(TFile& file, float version) { fields::Write(*this, file, version); }
 
 void ParseMenuGroup(const TQMVMenuData& item, int32_t& menu, int32_t& group) {
     std::string texts[2];

@@ -20,6 +20,16 @@ public:
     virtual bool Read(TFile& file);
     virtual void Write(TFile& file) { WriteForm(file, WriterVersion()); }
     void WriteForm(TFile& file, float version);
+    template <class V>
+    bool Fields(V& v) {
+        if (!v.ActionList("actions", Actions)) return false;
+        v.Text("Title", Title, "");
+        v.Text("MenuGroup", MenuGroup, "1,-1");
+        v.Int("TargetId", TargetId, -1);
+        v.Int("Flags", Flags, kMenuClicksTarget);
+        v.Raw("Reserved", Reserved);
+        return true;
+    }
 
     TActionList Actions;
     std::string Title;

@@ -6,6 +6,7 @@
 
 #include "core/Background.h"
 #include "core/BookStruct.h"
+#include "core/RecordFields.h"
 
 namespace {
 constexpr const char* kTypeNames[kObjectKindCount] = {
@@ -14,11 +15,12 @@ constexpr const char* kTypeNames[kObjectKindCount] = {
     "Dia\xFC" "bersicht", "Schnellsuche", "RTF-Dokument", "Diafenster", "DirectShow",
     "HTML-Fenster"};
 
-bool VersionAbove(uint8_t major, uint8_t minor) {
+}  // namespace
+
+bool CurrentBookAbove(uint8_t major, uint8_t minor) {
     TBookStruct* book = CurrentBook();
     return book && book->VersionAbove(major, minor);
 }
-}  // namespace
 
 const char* ObjectTypeName(int kind) {
     if (kind == kPageKind) return "Seite";
@@ -26,6 +28,10 @@ const char* ObjectTypeName(int kind) {
     return kTypeNames[kind];
 }
 
+// The fixed parts of an object's properties are read as whole blocks: they
+// are the hottest reads of a page (every object), and a block costs one
+// check where the list's fields cost one each. The byte check reads every
+// book's records back and writes them through the list.
 void TObjectHeader::Read(TFile& file) {
     unsigned char b[kFileSize];
     plat::ByteReader r = ReadBlock(b, sizeof(b), file);
@@ -40,12 +46,7 @@ void TObjectHeader::Read(TFile& file) {
     Keyword[sizeof(Keyword) - 1] = '\0';
 }
 
-void TObjectHeader::Write(TFile& file) const {
-    std::vector<uint8_t> b;
-    b.reserve(kFileSize);
-    plat::ByteWriter(b).I16(Kind).I32(Id).I32(Reference).Bytes({Name, sizeof(Name)}).Bytes({Keyword, sizeof(Keyword)}).I16(Tail);
-    WriteBytes(b.data(), int64_t(b.size()), file);
-}
+void TObjectHeader::Write(TFile& file) const { fields::Write(const_cast<TObjectHeader&>(*this), file); }
 
 void TObjectGeometry::Read(TFile& file) {
     unsigned char b[18];
@@ -55,10 +56,7 @@ void TObjectGeometry::Read(TFile& file) {
     Rect = {r.I32(), r.I32(), r.I32(), r.I32()};
 }
 
-void TObjectGeometry::Write(TFile& file) const {
-    WriteShort(Group, file);
-    WriteRect(Rect, file);
-}
+void TObjectGeometry::Write(TFile& file) const { fields::Write(const_cast<TObjectGeometry&>(*this), file); }
 
 namespace {
 const TFontData& DefaultToolTipFont() {
@@ -75,6 +73,8 @@ std::unique_ptr<plat::TDib> CopyPicture(const std::unique_ptr<plat::TDib>& p) {
     return std::make_unique<plat::TDib>(std::make_unique<plat::GlobalBlock>(*p->Block()));
 }
 }  // namespace
+
+const TFontData& TToolTipInfo::DefaultFont() { return DefaultToolTipFont(); }
 
 TToolTipInfo::TToolTipInfo() : Font(DefaultToolTipFont()) {}
 
@@ -115,42 +115,19 @@ void TObjectStyle::Read(TFile& file) {
         DataFieldName[sizeof(DataFieldName) - 1] = '\0';
         r.Read(Extra2, sizeof(Extra2));
     }
-    if (!VersionAbove(3, 1)) return;
+    const bool toolTip = CurrentBookAbove(3, 1);
+    if (!toolTip) return;
     ToolTip.Picture.reset();
-    ReadShort(ToolTip.Kind, file);
-    ReadLong(ToolTip.Color, file);
-    ReadString(ToolTip.Text, file);
-    ReadFontData(ToolTip.Font, file);
-    ReadLong(ToolTip.Flags, file);
-    if (ToolTip.Kind == kToolTipPicture) {
-        ReadString(ToolTip.PictureFile, file);
+    fields::Read(ToolTip, file);
+    if (ToolTip.Kind == kToolTipPicture)
         if (TBookStruct* book = CurrentBook()) {
             book->ResolveMediaPath(ToolTip.PictureFile);
             ToolTip.Picture = LoadPictureFromFile(ToolTip.PictureFile);
         }
-    }
-    ReadBytes(ToolTip.Reserved, sizeof(ToolTip.Reserved), file);
 }
 
 void TObjectStyle::Write(TFile& file, float version) const {
-    WriteLong(Flags, file);
-    WriteShort(Border, file);
-    WriteSize(Extent, file);
-    WritePoint(Anchor, file);
-    WriteLong(Color, file);
-    WriteByte(Effect, file);
-    WriteByte(Transition, file);
-    WriteByte(Option, file);
-    WriteBytes(DataFieldName, sizeof(DataFieldName), file);
-    WriteBytes(Extra2, sizeof(Extra2), file);
-    if (version <= BookVersion(3, 1)) return;
-    WriteShort(ToolTip.Kind, file);
-    WriteLong(ToolTip.Color, file);
-    WriteString(ToolTip.Text, file);
-    WriteFontData(ToolTip.Font, file);
-    WriteLong(ToolTip.Flags, file);
-    if (ToolTip.Kind == kToolTipPicture) WriteString(ToolTip.PictureFile, file);
-    WriteBytes(ToolTip.Reserved, sizeof(ToolTip.Reserved), file);
+    fields::Write(const_cast<TObjectStyle&>(*this), file, version);
 }
 
 bool TObjectStyle::operator==(const TObjectStyle& o) const {
@@ -179,9 +156,7 @@ void TTimingInfo::Read(TFile& file) {
     Phase4 = r.I32();
 }
 
-void TTimingInfo::Write(TFile& file) const {
-    for (int32_t f : {Flags, TimeBase, Phase1, Phase2, Phase3, Phase4}) WriteLong(f, file);
-}
+void TTimingInfo::Write(TFile& file) const { fields::Write(const_cast<TTimingInfo&>(*this), file); }
 
 bool TTimingInfo::Rescale(int32_t newTimeBase) {
     if (newTimeBase < 125) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // Stored properties of every object and page (header, geometry, style with
 // its tool tip, timing) and the identifier lists of books and pages.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,16 @@ struct TObjectHeader {
     void Read(TFile& file);
     void Write(TFile& file) const;
     bool operator==(const TObjectHeader& o) const { return Id == o.Id; }
+    // The stored fields in file order (core/RecordFields.h).
+    template <class V>
+    void Fields(V& v) {
+        v.Int("Kind", Kind, -1);
+        v.Int("Id", Id, 0);
+        v.Int("Reference", Reference, -1);
+        v.Fixed("Name", Name, "");
+        v.Fixed("Keyword", Keyword, "");
+        v.Int("Tail", Tail, 0);
+    }
 };
 
 struct TObjectGeometry {
@@ -44,6 +55,11 @@ struct TObjectGeometry {
     void Init() { *this = TObjectGeometry{}; }
     void Read(TFile& file);   // group, then the rectangle as four i32
     void Write(TFile& file) const;
+    template <class V>
+    void Fields(V& v) {
+        v.Int("Group", Group, 0);
+        v.Rect("Rect", Rect, true, TRect{0, 0, 100, 100});
+    }
     bool operator==(const TObjectGeometry& o) const { return Rect == o.Rect && Group == o.Group; }
 };
 
@@ -65,6 +81,18 @@ struct TToolTipInfo {
     TToolTipInfo();
     TToolTipInfo(const TToolTipInfo& o);
     TToolTipInfo& operator=(const TToolTipInfo& o);
+    // The picture of a picture tip is loaded from PictureFile, not stored.
+    template <class V>
+    void Fields(V& v) {
+        v.Int("Kind", Kind, kToolTipText);
+        v.Int("Color", Color, 0xC0C0C0);
+        v.Text("Text", Text, "ToolTip");
+        v.FontRecord("Font", Font, DefaultFont());
+        v.Int("Flags", Flags, 0);
+        if (v.Stored(Kind == kToolTipPicture)) v.Text("PictureFile", PictureFile, "");
+        v.Raw("Reserved", Reserved);
+    }
+    static const TFontData& DefaultFont();
 };
 
 // Bits of TObjectStyle::Flags.
@@ -103,6 +131,20 @@ struct TObjectStyle {
     void Read(TFile& file);
     void Write(TFile& file, float version = WriterVersion()) const;  // tool tip from 3.2 on
     bool operator==(const TObjectStyle& o) const;
+    template <class V>
+    void Fields(V& v) {
+        v.Int("StyleFlags", Flags, kStyleDefault);
+        v.Int("Border", Border, 0);
+        v.Members("Extent", std::array<int32_t*, 2>{&Extent.cx, &Extent.cy}, 1, true);
+        v.Members("Anchor", std::array<int32_t*, 2>{&Anchor.x, &Anchor.y}, -1, true);
+        v.Int("Color", Color, 0);
+        v.Int("Effect", Effect, 0);
+        v.Int("Transition", Transition, 0);
+        v.Int("Option", Option, 0);
+        v.Fixed("DataFieldName", DataFieldName, "");
+        v.Raw("Extra2", reinterpret_cast<uint8_t(&)[sizeof Extra2]>(Extra2));
+        if (v.Stored(v.Above(3, 1))) v.Record("ToolTip", ToolTip);
+    }
 };
 
 struct TTimingInfo {
@@ -118,6 +160,12 @@ struct TTimingInfo {
     bool Rescale(int32_t newTimeBase);
     bool IsOutside(int32_t t) const;
     bool operator==(const TTimingInfo&) const = default;
+    template <class V>
+    void Fields(V& v) {
+        v.Int("Flags", Flags, 1);
+        v.Int("TimeBase", TimeBase, 125);
+        v.Members("Phases", std::array<int32_t*, 4>{&Phase1, &Phase2, &Phase3, &Phase4}, 0, false);
+    }
 };
 
 struct TObjectInfo {
@@ -130,6 +178,14 @@ struct TObjectInfo {
     const char* GetName();
     void Read(TFile& file);   // header, geometry, style, timing
     void Write(TFile& file, float version = WriterVersion()) const;
+    // One level of keys; the tool tip and the timing are records of their own.
+    template <class V>
+    void Fields(V& v) {
+        v.Record(nullptr, Header);
+        v.Record(nullptr, Geometry);
+        v.Record(nullptr, Style);
+        v.Record("Timing", Timing);
+    }
     bool operator==(const TObjectInfo& o) const {
         return Header == o.Header && Geometry == o.Geometry && Style == o.Style && Timing == o.Timing;
     }

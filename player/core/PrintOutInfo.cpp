@@ -3,6 +3,7 @@
 #include <QFont>
 #include <cstring>
 
+#include "core/RecordFields.h"
 #include "gdi/Gdi.h"
 
 namespace {
@@ -15,22 +16,19 @@ void InitPrintFont(TFontData& f) {
     f.SizeMax = 36;
 }
 
-void ReadFlag(bool& v, TFile& file) {
-    int16_t s = v ? 1 : 0;
-    ReadShort(s, file);
-    v = s != 0;
-}
-
-void ReadWidened(int32_t& v, TFile& file) {
-    int16_t s = int16_t(v);
-    ReadShort(s, file);
-    v = s;
-}
 }  // namespace
 
+const TFontData& TBasePrintOutInfo::DefaultFont() {
+    static const TFontData font = [] {
+        TFontData f;
+        InitPrintFont(f);
+        return f;
+    }();
+    return font;
+}
+
 TBasePrintOutInfo::TBasePrintOutInfo() {
-    InitPrintFont(PageNumberFontData);
-    InitPrintFont(TitleFontData);
+    fields::SetDefaults(*this);
     RebuildFonts();
 }
 
@@ -40,22 +38,7 @@ TBasePrintOutInfo::~TBasePrintOutInfo() = default;
 
 TBasePrintOutInfo& TBasePrintOutInfo::operator=(const TBasePrintOutInfo& other) {
     if (this == &other) return *this;
-    ShowPageNumber = other.ShowPageNumber;
-    ShowTitle = other.ShowTitle;
-    PageTitle = other.PageTitle;
-    MarginLeft = other.MarginLeft;
-    MarginTop = other.MarginTop;
-    MarginRight = other.MarginRight;
-    MarginBottom = other.MarginBottom;
-    PageNumberFontData = other.PageNumberFontData;
-    TitleFontData = other.TitleFontData;
-    TitleAlign = other.TitleAlign;
-    PageNumberAlign = other.PageNumberAlign;
-    PictureFlags = other.PictureFlags;
-    PictureWidth = other.PictureWidth;
-    PictureHeight = other.PictureHeight;
-    Landscape = other.Landscape;
-    std::memcpy(PrintReserved, other.PrintReserved, sizeof(PrintReserved));
+    fields::Copy(*this, other);
     RebuildFonts();
     return *this;
 }
@@ -89,34 +72,8 @@ bool TBasePrintOutInfo::SameSettings(const TBasePrintOutInfo& o) const {
 }
 
 void TBasePrintOutInfo::Read(TFile& file) {
-    ReadFlag(ShowPageNumber, file);
-    ReadFlag(ShowTitle, file);
-    ReadString(PageTitle, file);
-    for (double* d : {&MarginLeft, &MarginTop, &MarginRight, &MarginBottom}) ReadDouble(*d, file);
-    ReadFontData(PageNumberFontData, file);
-    ReadFontData(TitleFontData, file);
-    ReadWidened(TitleAlign, file);
-    ReadWidened(PageNumberAlign, file);
-    ReadWidened(PictureFlags, file);
-    ReadDouble(PictureWidth, file);
-    ReadDouble(PictureHeight, file);
-    ReadByte(Landscape, file);
-    ReadBytes(PrintReserved, sizeof(PrintReserved), file);
+    fields::Read(*this, file);
     RebuildFonts();
 }
 
-void TBasePrintOutInfo::Write(TFile& file) const {
-    WriteShort(ShowPageNumber ? 1 : 0, file);
-    WriteShort(ShowTitle ? 1 : 0, file);
-    WriteString(PageTitle, file);
-    for (double d : {MarginLeft, MarginTop, MarginRight, MarginBottom}) WriteDouble(d, file);
-    WriteFontData(PageNumberFontData, file);
-    WriteFontData(TitleFontData, file);
-    WriteShort(int16_t(TitleAlign), file);
-    WriteShort(int16_t(PageNumberAlign), file);
-    WriteShort(int16_t(PictureFlags), file);
-    WriteDouble(PictureWidth, file);
-    WriteDouble(PictureHeight, file);
-    WriteByte(Landscape, file);
-    WriteBytes(PrintReserved, sizeof(PrintReserved), file);
-}
+void TBasePrintOutInfo::Write(TFile& file) const { fields::Write(const_cast<TBasePrintOutInfo&>(*this), file); }

@@ -23,6 +23,28 @@ public:
     void RebuildFonts();
     // Every stored field equal (the fonts are derived).
     bool SameSettings(const TBasePrintOutInfo& other) const;
+    // The stored fields in file order (core/RecordFields.h).
+    template <class V>
+    void Fields(V& v) {
+        v.Flag16("ShowPageNumber", ShowPageNumber, false);
+        v.Flag16("ShowTitle", ShowTitle, false);
+        v.Text("PageTitle", PageTitle, "");
+        v.Double("MarginLeft", MarginLeft, 0.0);
+        v.Double("MarginTop", MarginTop, 0.0);
+        v.Double("MarginRight", MarginRight, 0.0);
+        v.Double("MarginBottom", MarginBottom, 0.0);
+        v.FontRecord("PageNumberFont", PageNumberFontData, DefaultFont());
+        v.FontRecord("TitleFont", TitleFontData, DefaultFont());
+        v.Short32("TitleAlign", TitleAlign, 1);
+        v.Short32("PageNumberAlign", PageNumberAlign, 1);
+        v.Short32("PictureFlags", PictureFlags, 5);
+        v.Double("PictureWidth", PictureWidth, 100.0);
+        v.Double("PictureHeight", PictureHeight, 100.0);
+        v.Int("Landscape", Landscape, 0);
+        v.Raw("Reserved", PrintReserved);
+    }
+    // Courier New of 10 points.
+    static const TFontData& DefaultFont();
 
     bool ShowPageNumber = false;
     bool ShowTitle = false;

@@ -26,11 +26,26 @@
 // record with its own list; a null key keeps its keys at this level),
 // Counted (a 16-bit count, then that many 32-bit values, no more than the
 // record and the file hold), Block (bytes the record codes itself with
-// io(file, reading), no field of descriptions: stored pictures).
+// io(file, reading), no field of descriptions: stored pictures), Fixed (a
+// text in a fixed field of N bytes, at most N - 1 characters), FixedList
+// (rows of fixed texts; a description gives the first ones), Rect (four
+// 32-bit values, or 16-bit ones where `wide` is false), Members (32-bit
+// members stored one after another and described as one list; `exact`: a
+// description gives all of them, else the first ones), Double, Flag16 (a
+// bool stored in 16 bits), Short32 (a 32-bit member stored in 16 bits),
+// FontRecord (a font whose description changes the keys it gives and
+// keeps the rest), Ids (a 16-bit count and 32-bit identifiers) and
+// ActionList (a 16-bit count and actions in start-delay order; false once
+// one cannot be read), Magic (a constant that begins a record; false when
+// the file holds another) and Records (a 16-bit count, then that many nested
+// records of at least minBytes each; false once one cannot be read).
+// `v.Above(major, minor)` is whether the book read or
+// written is newer than that version (true for the visitors without a file).
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -38,6 +53,11 @@
 #include "core/Action.h"
 #include "core/Data.h"
 #include "core/FileIO.h"
+#include "core/ObjectInfo.h"
+#include "core/Version.h"
+
+// Whether the book being read is newer than the version (false without a book).
+bool CurrentBookAbove(uint8_t major, uint8_t minor);
 
 namespace fields {
 
@@ -117,6 +137,36 @@ struct TDefaults {
     void Record(const char*, Rec& r) {
         if constexpr (!requires(TFile& f) { r.ReadBlock(f); }) r.Fields(*this);
     }
+    bool Above(uint8_t, uint8_t) const { return true; }
+    template <size_t N>
+    void Fixed(const char*, char (&f)[N], const char* def) {
+        std::memset(f, 0, N);
+        std::strncpy(f, def, N - 1);
+    }
+    template <size_t N, size_t M>
+    void FixedList(const char*, char (&f)[N][M], const char* const (&defs)[N]) {
+        for (size_t i = 0; i < N; ++i) Fixed(nullptr, f[i], defs[i]);
+    }
+    void Rect(const char*, TRect& f, bool, TRect def) { f = def; }
+    template <size_t N>
+    void Members(const char*, const std::array<int32_t*, N>& m, int32_t def, bool) {
+        for (int32_t* x : m) *x = def;
+    }
+    void Double(const char*, double& f, double def) { f = def; }
+    void Flag16(const char*, bool& f, bool def) { f = def; }
+    void Short32(const char*, int32_t& f, int32_t def) { f = def; }
+    void FontRecord(const char*, TFontData& f, const TFontData& def) { f = def; }
+    void Ids(const char*, TLongArray& f) { f.Clear(); }
+    bool ActionList(const char*, TActionList& f) {
+        f.clear();
+        return true;
+    }
+    bool Magic(uint32_t) { return true; }
+    template <class T>
+    bool Records(const char*, std::vector<std::unique_ptr<T>>& f, int64_t) {
+        f.clear();
+        return true;
+    }
 };
 
 // Copies the listed fields of one record into another of the same type: the
@@ -165,9 +215,53 @@ public:
     }
     template <class IO>
     void Block(IO&&) {}
+    // A nested record that copies itself (Assign) is copied whole.
     template <class Rec>
     void Record(const char*, Rec& r) {
-        r.Fields(*this);
+        if constexpr (requires { r.Assign(r); }) {
+            if (taking_) r.Assign(*static_cast<const Rec*>(Next()));
+            else from_.push_back(&r);
+        } else {
+            r.Fields(*this);
+        }
+    }
+    bool Above(uint8_t, uint8_t) const { return true; }
+    template <size_t N>
+    void Fixed(const char*, char (&f)[N], const char*) {
+        if (taking_) std::memcpy(f, Next(), N);
+        else from_.push_back(f);
+    }
+    template <size_t N, size_t M>
+    void FixedList(const char*, char (&f)[N][M], const char* const (&)[N]) {
+        if (taking_) std::memcpy(f, Next(), N * M);
+        else from_.push_back(f);
+    }
+    void Rect(const char*, TRect& f, bool, TRect) { Move(f); }
+    template <size_t N>
+    void Members(const char*, const std::array<int32_t*, N>& m, int32_t, bool) {
+        for (int32_t* x : m) Move(*x);
+    }
+    void Double(const char*, double& f, double) { Move(f); }
+    void Flag16(const char*, bool& f, bool) { Move(f); }
+    void Short32(const char*, int32_t& f, int32_t) { Move(f); }
+    void FontRecord(const char*, TFontData& f, const TFontData&) { Move(f); }
+    void Ids(const char*, TLongArray& f) { Move(f.Items); }
+    bool ActionList(const char*, TActionList& f) {
+        if (taking_) AssignActionList(f, *static_cast<const TActionList*>(Next()));
+        else from_.push_back(&f);
+        return true;
+    }
+    bool Magic(uint32_t) { return true; }
+    template <class T>
+    bool Records(const char*, std::vector<std::unique_ptr<T>>& f, int64_t) {
+        if (!taking_) {
+            from_.push_back(&f);
+            return true;
+        }
+        const auto& source = *static_cast<const std::vector<std::unique_ptr<T>>*>(Next());
+        f.clear();
+        for (const auto& r : source) f.push_back(std::make_unique<T>(*r));
+        return true;
     }
 
 private:
@@ -233,11 +327,73 @@ struct TRead {
         if constexpr (requires { r.ReadBlock(File); }) r.ReadBlock(File);
         else r.Fields(*this);
     }
+    bool Above(uint8_t major, uint8_t minor) const { return CurrentBookAbove(major, minor); }
+    template <size_t N>
+    void Fixed(const char*, char (&f)[N], const char*) {
+        ReadFixedText(f, File);
+    }
+    template <size_t N, size_t M>
+    void FixedList(const char*, char (&f)[N][M], const char* const (&)[N]) {
+        for (auto& row : f) ReadFixedText(row, File);
+    }
+    void Rect(const char*, TRect& f, bool wide, TRect) {
+        if (wide) {
+            ReadLongFields({&f.left, &f.top, &f.right, &f.bottom}, File);
+            return;
+        }
+        int16_t v[4] = {int16_t(f.left), int16_t(f.top), int16_t(f.right), int16_t(f.bottom)};
+        for (int16_t& x : v) ReadShort(x, File);
+        f = {v[0], v[1], v[2], v[3]};
+    }
+    template <size_t N>
+    void Members(const char*, const std::array<int32_t*, N>& m, int32_t, bool) {
+        int32_t v[N];
+        if (!ReadLongs(v, N, File)) return;
+        for (size_t i = 0; i < N; ++i) *m[i] = v[i];
+    }
+    void Double(const char*, double& f, double) { ReadDouble(f, File); }
+    void Flag16(const char*, bool& f, bool) {
+        int16_t s = f ? 1 : 0;
+        ReadShort(s, File);
+        f = s != 0;
+    }
+    void Short32(const char*, int32_t& f, int32_t) {
+        int16_t s = int16_t(f);
+        ReadShort(s, File);
+        f = s;
+    }
+    void FontRecord(const char*, TFontData& f, const TFontData&) { ReadFontData(f, File); }
+    // A list the file cannot hold reads as empty.
+    void Ids(const char*, TLongArray& f) { f.Read(File); }
+    bool ActionList(const char*, TActionList& f) { return ReadActionList(f, File); }
+    bool Magic(uint32_t value) {
+        uint32_t stored = 0;
+        return ReadLong(stored, File) && stored == value;
+    }
+    template <class T>
+    bool Records(const char*, std::vector<std::unique_ptr<T>>& f, int64_t minBytes) {
+        int16_t count = 0;
+        ReadShort(count, File);
+        f.clear();
+        // A count the file cannot hold ends the record early.
+        if (count > 0 && !FitsInFile(File, count, minBytes)) {
+            File.SetFailed();
+            return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            auto r = std::make_unique<T>();
+            r->Fields(*this);
+            if (!File.Good()) return false;
+            f.push_back(std::move(r));
+        }
+        return true;
+    }
 };
 
-// Writes the fields in the newest form.
+// Writes the fields in the form of a version (the newest unless told).
 struct TWrite {
     TFile& File;
+    float Version = WriterVersion();
     bool Reading() const { return false; }
     bool Stored(bool condition) const { return condition; }
     template <IntField T, class D>
@@ -277,6 +433,44 @@ struct TWrite {
         if constexpr (requires { r.WriteBlock(File); }) r.WriteBlock(File);
         else r.Fields(*this);
     }
+    bool Above(uint8_t major, uint8_t minor) const { return Version > BookVersion(major, minor); }
+    template <size_t N>
+    void Fixed(const char*, char (&f)[N], const char*) {
+        WriteBytes(f, N, File);
+    }
+    template <size_t N, size_t M>
+    void FixedList(const char*, char (&f)[N][M], const char* const (&)[N]) {
+        for (auto& row : f) WriteBytes(row, M, File);
+    }
+    void Rect(const char*, TRect& f, bool wide, TRect) {
+        for (int32_t x : {f.left, f.top, f.right, f.bottom}) {
+            if (wide) WriteLong(x, File);
+            else WriteShort(int16_t(x), File);
+        }
+    }
+    template <size_t N>
+    void Members(const char*, const std::array<int32_t*, N>& m, int32_t, bool) {
+        for (int32_t* x : m) WriteLong(*x, File);
+    }
+    void Double(const char*, double& f, double) { WriteDouble(f, File); }
+    void Flag16(const char*, bool& f, bool) { WriteShort(f ? 1 : 0, File); }
+    void Short32(const char*, int32_t& f, int32_t) { WriteShort(int16_t(f), File); }
+    void FontRecord(const char*, TFontData& f, const TFontData&) { WriteFontData(f, File); }
+    void Ids(const char*, TLongArray& f) { f.Write(File); }
+    bool ActionList(const char*, TActionList& f) {
+        WriteActionList(f, File, Version);
+        return true;
+    }
+    bool Magic(uint32_t value) {
+        WriteLong(value, File);
+        return true;
+    }
+    template <class T>
+    bool Records(const char*, std::vector<std::unique_ptr<T>>& f, int64_t) {
+        WriteShort(int16_t(f.size()), File);
+        for (auto& r : f) r->Fields(*this);
+        return true;
+    }
 };
 
 template <class R>
@@ -294,8 +488,8 @@ void Read(R& r, TFile& file) {
     r.Fields(v);
 }
 template <class R>
-void Write(R& r, TFile& file) {
-    TWrite v{file};
+void Write(R& r, TFile& file, float version = WriterVersion()) {
+    TWrite v{file, version};
     r.Fields(v);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/BookStruct.h"
+#include "core/RecordFields.h"
 #include "foundation/Paths.h"
 #include "DiaStrings.h"
 #include "controls/DrawHelpers.h"
@@ -66,7 +67,7 @@ constexpr plat::ResString kStrings[] = {
 
 void DiaResolvePath(std::string& path) {
     TBookStruct* book = CurrentBook();
-    if (!book || path.empty()) return;
+    if (!book || path.empty() || book->KeepStoredPaths) return;
     book->ResolveMediaPath(path);
     // A folder that is not where the book says is looked for beside the runtime file.
     if (FileExists(path) || book->FileName.empty()) return;
@@ -80,9 +81,17 @@ void DiaResolvePath(std::string& path) {
 namespace {
 void Resolve(std::string& path) { DiaResolvePath(path); }
 
-void ReadShortField(int16_t& v, TFile& file) { ReadShort(v, file); }
-
 }  // namespace
+
+const TFontData& DiaHeaderFont() {
+    static const TFontData font = DiaDefaultFont(-24, 240);
+    return font;
+}
+
+const TFontData& DiaFooterFont() {
+    static const TFontData font = DiaDefaultFont(-14, 140);
+    return font;
+}
 
 void RegisterDiaStrings() { plat::RegisterStrings(kStrings); }
 
@@ -130,29 +139,11 @@ void MakeDiaFont(plat::TFontObject& font, const TFontData& record) {
 TDiaFileInfo::TDiaFileInfo() : HeaderFont(DiaDefaultFont(-24, 240)), FooterFont(DiaDefaultFont(-14, 140)) {}
 
 bool TDiaFileInfo::Read(TFile& file) {
-    ReadString(Path, file);
-    ReadString(Sound, file);
-    ReadShortField(SoundOn, file);
-    ReadString(HeaderText, file);
-    ReadString(FooterText, file);
-    ReadFontData(HeaderFont, file);
-    ReadFontData(FooterFont, file);
-    ReadShortField(HeaderAlign, file);
-    ReadShortField(FooterAlign, file);
+    fields::Read(*this, file);
     return file.Good();
 }
 
-void TDiaFileInfo::Write(TFile& file) const {
-    WriteString(Path, file);
-    WriteString(Sound, file);
-    WriteShort(SoundOn, file);
-    WriteString(HeaderText, file);
-    WriteString(FooterText, file);
-    WriteFontData(HeaderFont, file);
-    WriteFontData(FooterFont, file);
-    WriteShort(HeaderAlign, file);
-    WriteShort(FooterAlign, file);
-}
+void TDiaFileInfo::Write(TFile& file) const { fields::Write(const_cast<TDiaFileInfo&>(*this), file); }
 
 // ---- TDiaOption ----
 
@@ -161,7 +152,7 @@ TDiaOption::TDiaOption()
       FooterText(plat::LoadResString(IDS_DIA_FOOTER)),
       HeaderFont(DiaDefaultFont(-24, 240)),
       FooterFont(DiaDefaultFont(-14, 140)) {
-    if (!plat::HasResString(IDS_DIA_HEADER)) HeaderText = "Diashow Modul Version 1.0";
+    if (!plat::HasResString(IDS_DIA_HEADER)) HeaderText = kDefaultHeader;
     Background.Color1 = 0;
     Background.RebuildBrush();
     RebuildFonts();
@@ -179,93 +170,20 @@ int TDiaOption::Find(const std::string& path) const {
 }
 
 bool TDiaOption::Read(TFile& file) {
-    uint32_t magic = 0;
-    if (!ReadLong(magic, file) || magic != kDiaOptionMagic) return false;
-    int16_t count = 0;
-    ReadShort(count, file);
-    Pictures.clear();
-    // Each entry takes at least its fixed part; a count the file cannot hold ends early.
-    constexpr int64_t kEntryMin = 2 * 4 + 2 + 2 * int64_t(kFontRecordSize) + 4;
-    if (count > 0 && !FitsInFile(file, count, kEntryMin)) {
-        file.SetFailed();
-        return false;
-    }
-    for (int i = 0; i < count && file.Good(); ++i) {
-        auto entry = std::make_unique<TDiaFileInfo>();
-        if (!entry->Read(file)) return false;
-        Pictures.push_back(std::move(entry));
-    }
-    Background.Read(file);
-    ReadShortField(Endless, file);
-    ReadShortField(Transition, file);
-    ReadLong(TransitionTime, file);
-    ReadLong(PageTime, file);
-    ReadShortField(PcdResolution, file);
-    ReadShortField(PcdColorDepth, file);
-    ReadShortField(BackgroundSoundOn, file);
-    ReadString(BackgroundSound, file);
-    ReadString(HeaderText, file);
-    ReadString(FooterText, file);
-    ReadFontData(HeaderFont, file);
-    ReadFontData(FooterFont, file);
-    ReadShortField(HeaderAlign, file);
-    ReadShortField(FooterAlign, file);
-    ReadShortField(NextKey, file);
-    ReadShortField(PrevKey, file);
-    ReadShortField(CancelKey, file);
-    ReadBytes(Reserved, sizeof Reserved, file);
+    fields::TRead v{file};
+    const bool whole = Fields(v) && file.Good();
     RebuildFonts();
-    return file.Good();
+    return whole;
 }
 
 void TDiaOption::Write(TFile& file) const {
-    WriteLong(kDiaOptionMagic, file);
-    WriteShort(int16_t(Pictures.size()), file);
-    for (const auto& p : Pictures) p->Write(file);
-    const_cast<TBackground&>(Background).Write(file);
-    WriteShort(Endless, file);
-    WriteShort(Transition, file);
-    WriteLong(TransitionTime, file);
-    WriteLong(PageTime, file);
-    WriteShort(PcdResolution, file);
-    WriteShort(PcdColorDepth, file);
-    WriteShort(BackgroundSoundOn, file);
-    WriteString(BackgroundSound, file);
-    WriteString(HeaderText, file);
-    WriteString(FooterText, file);
-    WriteFontData(HeaderFont, file);
-    WriteFontData(FooterFont, file);
-    WriteShort(HeaderAlign, file);
-    WriteShort(FooterAlign, file);
-    WriteShort(NextKey, file);
-    WriteShort(PrevKey, file);
-    WriteShort(CancelKey, file);
-    WriteBytes(Reserved, sizeof Reserved, file);
+    fields::TWrite v{file};
+    const_cast<TDiaOption&>(*this).Fields(v);
 }
 
 TDiaOption& TDiaOption::Assign(const TDiaOption& o) {
     if (this == &o) return *this;
-    Pictures.clear();
-    for (const auto& p : o.Pictures) Pictures.push_back(std::make_unique<TDiaFileInfo>(*p));
-    Background.Assign(o.Background);
-    Endless = o.Endless;
-    Transition = o.Transition;
-    TransitionTime = o.TransitionTime;
-    PageTime = o.PageTime;
-    PcdResolution = o.PcdResolution;
-    PcdColorDepth = o.PcdColorDepth;
-    BackgroundSoundOn = o.BackgroundSoundOn;
-    BackgroundSound = o.BackgroundSound;
-    HeaderText = o.HeaderText;
-    FooterText = o.FooterText;
-    HeaderFont = o.HeaderFont;
-    FooterFont = o.FooterFont;
-    HeaderAlign = o.HeaderAlign;
-    FooterAlign = o.FooterAlign;
-    NextKey = o.NextKey;
-    PrevKey = o.PrevKey;
-    CancelKey = o.CancelKey;
-    std::memcpy(Reserved, o.Reserved, sizeof Reserved);
+    fields::Copy(*this, o);
     RebuildFonts();
     return *this;
 }
@@ -276,15 +194,10 @@ TDiaWindowData::TDiaWindowData() { SetDefaults(); }
 TDiaWindowData::~TDiaWindowData() { FreeResources(); }
 
 TData& TDiaWindowData::SetDefaults() {
-    ThumbFolder.clear();
-    PictureFolder.clear();
-    ThumbExtension = "bmp";
     Flags = kDiaDefaultFlags;
-    ListColor = plat::RGB(192, 192, 192);
+    fields::TDefaults defaults;
+    OwnFields(defaults);
     ListBrush = ListColor;
-    SelectionColor = plat::RGB(255, 0, 0);
-    ViewerColor = 0;
-    std::memset(Reserved, 0, sizeof Reserved);
     return *this;
 }
 
@@ -303,15 +216,9 @@ TData& TDiaWindowData::Assign(const TData* other) {
     if (!o) return *this;
     TData::Assign(other);
     FreeResources();
-    Options.Assign(o->Options);
-    ListColor = o->ListColor;
+    fields::Copy(*this, *o);
+    Options.RebuildFonts();
     ListBrush = ListColor;
-    ThumbFolder = o->ThumbFolder;
-    PictureFolder = o->PictureFolder;
-    SelectionColor = o->SelectionColor;
-    ThumbExtension = o->ThumbExtension;
-    ViewerColor = o->ViewerColor;
-    std::memcpy(Reserved, o->Reserved, sizeof Reserved);
     return *this;
 }
 
@@ -320,27 +227,13 @@ void TDiaWindowData::Read(TFile& file) {
     const int64_t start = file.Position();
     TData::Read(file);
     // Everything is read into a copy and taken over only when the record is whole.
-    TDiaOption options(Options);
-    std::string pictureFolder, thumbFolder, thumbExtension;
-    plat::TSize thumb{};
-    plat::COLORREF listColor = 0, selectionColor = 0, viewerColor = 0;
-    uint8_t reserved[32] = {};
-    bool whole = file.Good() && options.Read(file);
-    if (whole) {
-        ReadString(pictureFolder, file);
-        ReadString(thumbFolder, file);
-        ReadString(thumbExtension, file);
-        ReadSize(thumb, file);
-        ReadLong(listColor, file);
-        ReadLong(selectionColor, file);
-        ReadLong(viewerColor, file);
-        ReadBytes(reserved, sizeof reserved, file);
-        whole = file.Good();
-    }
-    if (whole) {
-        Options.Assign(options);
-        PictureFolder = pictureFolder;
-        ThumbFolder = thumbFolder;
+    TDiaWindowData read;
+    read.Options.Assign(Options);
+    fields::TRead v{file};
+    if (file.Good() && read.Fields(v) && file.Good()) {
+        const plat::TSize thumb = read.Thumb;
+        fields::Copy(*this, read);
+        Options.RebuildFonts();
         Resolve(PictureFolder);
         Resolve(ThumbFolder);
         Resolve(Options.BackgroundSound);
@@ -348,12 +241,7 @@ void TDiaWindowData::Read(TFile& file) {
             Resolve(p->Path);
             Resolve(p->Sound);
         }
-        ThumbExtension = thumbExtension;
         if (thumb.cx >= 1 && thumb.cx <= 1024 && thumb.cy >= 1 && thumb.cy <= 1024) DiaThumbSize() = thumb;
-        ListColor = listColor;
-        SelectionColor = selectionColor;
-        ViewerColor = viewerColor;
-        std::memcpy(Reserved, reserved, sizeof Reserved);
     }
     ListBrush = ListColor;
     SkipToRecordEnd(file, start);
@@ -362,15 +250,8 @@ void TDiaWindowData::Read(TFile& file) {
 void TDiaWindowData::Write(TFile& file) {
     const int64_t start = file.Position();
     TData::Write(file);
-    Options.Write(file);
-    WriteString(PictureFolder, file);
-    WriteString(ThumbFolder, file);
-    WriteString(ThumbExtension, file);
-    WriteSize(DiaThumbSize(), file);
-    WriteLong(ListColor, file);
-    WriteLong(SelectionColor, file);
-    WriteLong(ViewerColor, file);
-    WriteBytes(Reserved, sizeof Reserved, file);
+    Thumb = DiaThumbSize();
+    fields::Write(*this, file);
     Length = EndRecord(file, start);
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/Background.h"
 #include "core/Data.h"
+#include "foundation/FontData.h"
 #include "gdi/FontObject.h"
 #include "gdi/WinTypes.h"
 
@@ -40,11 +41,30 @@ QFont DiaFontFromRecord(const TFontData& record);
 void MakeDiaFont(plat::TFontObject& font, const TFontData& record);
 int32_t DiaFontHeight(const TFontData& record);
 
+// The default caption fonts (DiaDefaultFont) of headers and footers.
+const TFontData& DiaHeaderFont();
+const TFontData& DiaFooterFont();
+
 struct TDiaFileInfo {
     TDiaFileInfo();
     explicit TDiaFileInfo(std::string path) : TDiaFileInfo() { Path = std::move(path); }
     bool Read(TFile& file);
     void Write(TFile& file) const;
+    // The stored fields in file order (core/RecordFields.h).
+    template <class V>
+    void Fields(V& v) {
+        v.Text("Path", Path, "");
+        v.Text("Sound", Sound, "");
+        v.Int("SoundOn", SoundOn, 0);
+        v.Text("HeaderText", HeaderText, "");
+        v.Text("FooterText", FooterText, "");
+        v.FontRecord("HeaderFont", HeaderFont, DiaHeaderFont());
+        v.FontRecord("FooterFont", FooterFont, DiaFooterFont());
+        v.Int("HeaderAlign", HeaderAlign, 1);
+        v.Int("FooterAlign", FooterAlign, 1);
+    }
+    // Fewest bytes of an entry on file (empty texts).
+    static constexpr int64_t kMinBytes = 2 * 4 + 2 + 2 * int64_t(kFontRecordSize) + 4;
 
     std::string Path;
     std::string Sound;
@@ -71,6 +91,33 @@ public:
 
     // Index of the entry with that path (case ignored), or -1.
     int Find(const std::string& path) const;
+    // The stored fields in file order, after the magic that marks them;
+    // false when the magic or a picture entry cannot be read.
+    template <class V>
+    bool Fields(V& v) {
+        if (!v.Magic(kDiaOptionMagic) || !v.Records("Pictures", Pictures, TDiaFileInfo::kMinBytes)) return false;
+        v.Record("Background", Background);
+        v.Int("Endless", Endless, 1);
+        v.Int("Transition", Transition, 0);
+        v.Int("TransitionTime", TransitionTime, 2000);
+        v.Int("PageTime", PageTime, 10000);
+        v.Int("PcdResolution", PcdResolution, 3);
+        v.Int("PcdColorDepth", PcdColorDepth, 2);
+        v.Int("BackgroundSoundOn", BackgroundSoundOn, 0);
+        v.Text("BackgroundSound", BackgroundSound, "");
+        v.Text("HeaderText", HeaderText, kDefaultHeader);
+        v.Text("FooterText", FooterText, "");
+        v.FontRecord("HeaderFont", HeaderFont, DiaHeaderFont());
+        v.FontRecord("FooterFont", FooterFont, DiaFooterFont());
+        v.Int("HeaderAlign", HeaderAlign, 1);
+        v.Int("FooterAlign", FooterAlign, 1);
+        v.Int("NextKey", NextKey, kDiaKeyLeftButton);
+        v.Int("PrevKey", PrevKey, kDiaKeyRightButton);
+        v.Int("CancelKey", CancelKey, kDiaKeyEscape);
+        v.Raw("Reserved", Reserved);
+        return true;
+    }
+    static constexpr const char* kDefaultHeader = "Diashow Modul Version 1.0";
 
     std::vector<std::unique_ptr<TDiaFileInfo>> Pictures;
     TBackground Background;
@@ -106,8 +153,32 @@ public:
     TData& Assign(const TData* other) override;
     void Read(TFile& file) override;
     void Write(TFile& file) override;
+    // The show settings (their keys at this level), then the window's own
+    // fields; false when the show settings cannot be read.
+    template <class V>
+    bool Fields(V& v) {
+        if (!Options.Fields(v)) return false;
+        OwnFields(v);
+        return true;
+    }
+    // The window's own fields (SetDefaults resets these and keeps the show's).
+    template <class V>
+    void OwnFields(V& v) {
+        v.Text("PictureFolder", PictureFolder, "");
+        v.Text("ThumbFolder", ThumbFolder, "");
+        v.Text("ThumbExtension", ThumbExtension, "bmp");
+        v.Int("ThumbWidth", Thumb.cx, 96);
+        v.Int("ThumbHeight", Thumb.cy, 96);
+        v.Int("ListColor", ListColor, plat::RGB(192, 192, 192));
+        v.Int("SelectionColor", SelectionColor, plat::RGB(255, 0, 0));
+        v.Int("ViewerColor", ViewerColor, 0);
+        v.Raw("Reserved", Reserved);
+    }
 
     TDiaOption Options;
+    // The cell size stored with the record: written from the module-wide
+    // DiaThumbSize(), which a record read sets.
+    plat::TSize Thumb{96, 96};
     std::string ThumbFolder;
     std::string PictureFolder;
     plat::COLORREF SelectionColor = plat::RGB(255, 0, 0);

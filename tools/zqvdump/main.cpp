@@ -1,5 +1,6 @@
-// zqvdump BOOK.zqv: prints what the player reads from a runtime file as one
-// JSON object (UTF-8). Exits 1 when the player would refuse the file.
+// zqvdump [--description] BOOK.zqv: prints what the player reads from a
+// runtime file as one JSON object (UTF-8); with --description the book as
+// stored, in the form zqvmake reads. Exits 1 when the player would refuse the file.
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: zqvdump BOOK.zqv\n";
+constexpr char kUsage[] = "usage: zqvdump [--description] BOOK.zqv\n";
 
 // The dump on standard output; a refused book is {"error": cause} there and
 // one line on standard error, exit 1.
@@ -45,9 +46,11 @@ void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) 
 
 int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
-    if (argc != 2 || argv[1][0] == '-') return plat::ShowUsage(kUsage, false);
-    if (const std::string fault = plat::ReadableFileFault(argv[1]); !fault.empty())
-        return Print(argv[1], QJsonObject{{"error", QString::fromLocal8Bit(fault.c_str())}}, false);
+    const bool description = argc == 3 && std::string(argv[1]) == "--description";
+    const char* path = argv[argc - 1];
+    if ((argc != 2 && !description) || path[0] == '-') return plat::ShowUsage(kUsage, false);
+    if (const std::string fault = plat::ReadableFileFault(path); !fault.empty())
+        return Print(path, QJsonObject{{"error", QString::fromLocal8Bit(fault.c_str())}}, false);
     // The data records of every kind, read and printed field by field.
     // Records make fonts and may load pictures; no window is shown.
     qInstallMessageHandler(QtMessages);
@@ -63,6 +66,6 @@ int main(int argc, char** argv) {
         if (page.DBInfo.DbFlags & 0x1) json["database"] = DumpPageDatabase(page);
     });
     bool ok = false;
-    const QJsonObject dump = DumpBook(argv[1], ok);
-    return Print(argv[1], dump, ok);
+    const QJsonObject dump = description ? DescribeStoredBook(path, ok) : DumpBook(path, ok);
+    return Print(path, dump, ok);
 }

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <set>
 #include <sstream>
 
+#include "BookDump.h"
 #include "bookdesc/BookDescription.h"
 #include "bookdesc/RecordJson.h"
 #include "core/BookStruct.h"
@@ -192,6 +194,77 @@ TEST_F(BookBytes, StoredBooksReadAndWrittenBack) {
         Expect(name + ":records", RecordsLine(c));
         EXPECT_TRUE(c.NotRemade.empty()) << name << ": " << c.NotRemade.front();
     }
+}
+
+// The book as zqvdump --description prints it, given to zqvmake again as
+// DIR/again.zqv: "" when that is written, else why not.
+std::string RemakeFromDescription(const std::string& book, const std::filesystem::path& dir) {
+    bool ok = false;
+    const QJsonObject desc = DescribeStoredBook(book, ok);
+    if (!ok) return "zqvdump refuses the book";
+    std::filesystem::create_directories(dir);
+    std::string error;
+    const std::string json = QJsonDocument(desc).toJson().toStdString();
+    if (!MakeBookFromJson(json, (dir / "again.zqv").string(), error, dir.string()))
+        return "zqvmake refuses the dump: " + error;
+    return "";
+}
+
+// The same, and the bytes (and the font file) compared: "" when they are the same.
+std::string RemadeFromDescription(const std::string& book, const std::filesystem::path& dir) {
+    if (std::string fault = RemakeFromDescription(book, dir); !fault.empty()) return fault;
+    const std::string a = FileBytes(book), b = FileBytes((dir / "again.zqv").string());
+    if (a != b) {
+        size_t at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+        return "other bytes from offset " + std::to_string(at) + " (" + std::to_string(a.size()) + " and " +
+               std::to_string(b.size()) + " bytes)";
+    }
+    const std::string stem = book.substr(0, book.rfind('.'));
+    if (FileBytes(stem + ".fdt") != FileBytes((dir / "again.fdt").string())) return "another font file";
+    return "";
+}
+
+// zqvmake -> zqvdump --description -> zqvmake gives the same bytes for every
+// book the project writes. The corpus books were not written by zqvmake
+// (older record forms, flags the writer sets): the book made from a corpus
+// book's dump is written again from its own dump.
+TEST_F(BookBytes, EveryBookIsWrittenAgainFromItsDump) {
+    const std::filesystem::path dir = testenv::MakeDir("book_dump_again");
+    std::vector<std::pair<std::string, std::string>> books;
+    int n = 0;
+    for (const auto& [name, json] : Descriptions()) {
+        const std::filesystem::path base = dir / ("d" + std::to_string(++n));
+        std::filesystem::create_directories(base);
+        std::string error;
+        ASSERT_TRUE(MakeBookFromJson(json, (base / "book.zqv").string(), error, base.string())) << name << ": " << error;
+        books.push_back({name, (base / "book.zqv").string()});
+    }
+    books.push_back({"examples/demo.zqv", std::string(QMV_BINARY_DIR) + "/examples/demo.zqv"});
+    for (const auto& [name, path] : books)
+        EXPECT_EQ(RemadeFromDescription(path, dir / ("again" + std::to_string(++n))), "") << name;
+    // Corpus books zqvmake cannot store, and why.
+    const std::map<std::string, std::string> cannot = {{"seed_demo.zqv", "no object kind 19"}};
+    // Before 2.5 a text object's record has a form zqvmake does not write: the
+    // book made from the dump is read in the older form.
+    const std::set<std::string> olderForm = {"book_v2.4.zqv"};
+    int corpus = 0;
+    for (const auto& e : std::filesystem::directory_iterator(kSource + "/fuzz/corpus/book_reader_fuzz")) {
+        if (e.path().extension() != ".zqv") continue;
+        const std::string name = e.path().filename().string();
+        const std::filesystem::path first = dir / ("corpus" + std::to_string(++n));
+        const std::string fault = RemakeFromDescription(e.path().string(), first);
+        if (cannot.count(name)) {
+            EXPECT_NE(fault.find(cannot.at(name)), std::string::npos) << name << ": " << fault;
+            continue;
+        }
+        ASSERT_EQ(fault, "") << name;
+        if (olderForm.count(name)) continue;
+        EXPECT_EQ(RemadeFromDescription((first / "again.zqv").string(), dir / ("corpus" + std::to_string(++n))), "")
+            << name;
+        ++corpus;
+    }
+    EXPECT_GE(corpus, 5);
 }
 
 }  // namespace

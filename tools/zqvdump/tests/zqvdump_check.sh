@@ -47,4 +47,10 @@ tool_case "full standard output" 1 '^zqvdump: standard output: No space left on 
     bash -c 'exec "$0" good.zqv >/dev/full' "$zqvdump"
 tool_case "book" 0 '' "$zqvdump" good.zqv
 grep -q '"Klein"' "$out/stdout" || tool_fail "book" "no title in $(head -c 200 "$out/stdout")"
+# The stored book as a description zqvmake writes the same bytes from.
+tool_case "description" 0 '' "$zqvdump" --description good.zqv
+cp "$out/stdout" again.json
+"$zqvmake" again.json again.zqv && cmp -s good.zqv again.zqv || tool_fail "description" "zqvmake writes other bytes from it"
+tool_case "description of a missing book" 1 '^zqvdump: nope\.zqv: No such file or directory$' "$zqvdump" --description nope.zqv
+refused "description of a missing book"
 tool_done
