@@ -27,7 +27,7 @@ game_as_nobody() {
 # ---- inner scripts ----
 
 # until_ok [SECONDS] -- COMMAND...: runs COMMAND until it succeeds (every 0.1 s)
-# for at most SECONDS (GAME_WAIT); fails at the deadline.
+# for at most SECONDS (GAME_WAIT); fails at the deadline, telling it on stderr.
 until_ok() {
     local seconds=$GAME_WAIT
     [ "$1" = -- ] || { seconds=$1; shift; }
@@ -35,7 +35,7 @@ until_ok() {
     local end=$((SECONDS + seconds))
     while :; do
         "$@" && return 0
-        [ $SECONDS -lt $end ] || return 1
+        [ $SECONDS -lt $end ] || { echo "no event in ${seconds} s: $*" >&2; return 1; }
         sleep 0.1
     done
 }

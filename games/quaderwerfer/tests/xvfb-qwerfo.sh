@@ -1,0 +1,33 @@
+# Sourced by the inner scripts of the Qwerfo X checks after $XVFB_GAMES: the
+# game fills the 800 x 600 screen, its board of 30 x 30 cells at (220, 120).
+# cell_at X Y: "#RRGGBB" at the middle of board cell (X, Y)
+cell_at() { probe $((160 + 30 * $1 + 75)) $((60 + 30 * $2 + 75)); }
+# asset_hex FILE X Y: "#RRGGBB" of one pixel of a picture
+asset_hex() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
+_cell_is() { [ "$(cell_at "$1" "$2")" = "$3" ]; }
+# until_cell X Y COLOUR: until board cell (X, Y) shows COLOUR
+until_cell() { until_ok -- _cell_is "$@"; }
+# game_windows: the visible windows called "Quaderwerfer" (the game and its boxes)
+game_windows() { windows '^Quaderwerfer$'; }
+_count_at_least() { [ "$(windows "$1" | wc -l)" -ge "$2" ]; }
+# wait_count NAME COUNT: until that many visible windows have the name
+wait_count() { until_ok -- _count_at_least "$@"; }
+# past_splash BRICK: once the splash has drawn its bricks, a click leads past
+# it; waits for the start pattern's colour 1 at (4, 5) in the colour BRICK
+past_splash() {
+    until_probe_not 208 350 "#000000" || return 1
+    xdotool mousemove 400 300 click 1
+    until_cell 4 5 "$1"
+}
+# new_box KNOWN: prints the first visible "Quaderwerfer" window not in the list KNOWN
+_new_box() { found=$(game_windows | grep -vxF -f <(tr ' ' '\n' <<< "$1" | grep .) | head -1); [ -n "$found" ]; }
+new_box() {
+    local found=
+    until_ok -- _new_box "$1" || return 1
+    echo "$found"
+}
+# quit FILE: the quit button; the exit code into FILE
+quit() {
+    xdotool mousemove 670 420 click 1
+    wait_exit $pid "$1"
+}
