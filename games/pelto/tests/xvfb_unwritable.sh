@@ -42,7 +42,7 @@ started=
 for try in 1 2 3; do
     menu b 1 && until_ok -- falling && { started=yes; break; }
 done
-[ -n "$started" ] || echo "run1: no one-cell game" >> "$out/program.log"
+[ -n "$started" ] || { echo "run1: no one-cell game" >> "$out/program.log"; import -window root "$out/no-game.png"; }
 prompt=
 end=$((SECONDS + 150))
 while [ -n "$started" ] && [ $SECONDS -lt $end ] && ! prompt_shows; do
