@@ -12,10 +12,16 @@ game_windows() { windows '^Quaderwerfer$'; }
 _count_at_least() { [ "$(windows "$1" | wc -l)" -ge "$2" ]; }
 # wait_count NAME COUNT: until that many visible windows have the name
 wait_count() { until_ok -- _count_at_least "$@"; }
-# past_splash BRICK: once the splash has drawn its bricks, a click leads past
-# it; waits for the start pattern's colour 1 at (4, 5) in the colour BRICK
+# The splash, a window of the game's name, shows before the game window and
+# leaves it after a click or five seconds.
+# splash_or_board BRICK: until the splash's first brick shows at (208, 350) or
+# the game window's start pattern, colour 1 at (4, 5) in the colour BRICK
+_splash_or_board() { _probe_is 208 350 "#DC2828" || _cell_is 4 5 "$1"; }
+splash_or_board() { until_ok -- _splash_or_board "$1"; }
+# past_splash BRICK: a click leads past the splash once it shows; waits for the
+# start pattern
 past_splash() {
-    until_probe_not 208 350 "#000000" || return 1
+    splash_or_board "$1" || return 1
     xdotool mousemove 400 300 click 1
     until_cell 4 5 "$1"
 }

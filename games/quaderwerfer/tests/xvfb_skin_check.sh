@@ -57,12 +57,17 @@ until_probe_not 425 262 "#28B43C"
 quit "$out/exit1"
 cp "$ini" "$out/ini1" 2>/dev/null
 
-# 2. Started again: no box, the old skin. A box would come before the game
-# window, so the windows are counted once the splash shows.
+# 2. Started again: no box, the old skin. A box would come before the splash
+# and hold it back, so the windows are counted once the splash (or the game
+# window after it) shows.
 "$program" >"$out/log2" 2>&1 & pid=$!
 wait_window '^Quaderwerfer$' >/dev/null
-until_probe_not 208 350 "#000000"
-game_windows | wc -l > "$out/windows2"
+if splash_or_board "$red"; then
+    wait_window '^Quaderwerfer$' >/dev/null
+    game_windows | wc -l > "$out/windows2"
+else
+    echo "neither splash nor board" > "$out/windows2"
+fi
 past_splash "$red" || note "no start pattern in run 2"
 import -window root "$out/again.png"
 quit "$out/exit2"
