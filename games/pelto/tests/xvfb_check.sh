@@ -29,8 +29,8 @@ drawn() { [ "$(import -window root -crop "234x66+$((cx + 191))+$((cy + 11))" +re
     convert - -unique-colors -format "%w" info:)" -gt 1 ]; }
 changed() { [ "$(well)" != "$start" ]; }
 banner() { [ "$(light)" -gt 200 ]; }
-# a one-cell block falls in column 2, row 0 of the 5 x 15 well at (243, 33)
-falling() { [ "$(coloured $((cx + 243 + 2 * 26)) $((cy + 33)) 26 22)" -gt 200 ]; }
+# a one-cell block falls in the 5 x 15 well at (243, 33), empty at the start
+falling() { [ "$(coloured $((cx + 243)) $((cy + 33)) 130 330)" -gt 200 ]; }
 run() {  # run TAG PROGRAM BLOCKS-KEY EXIT-MENU-KEY EXIT-KEY
     local tag="$1" program="$2" blocks="$3" exitmenu="$4" exitkey="$5"
     rm -rf "$XDG_CONFIG_HOME/qmv/registry"

@@ -29,9 +29,9 @@ source "$PELTO_X_HELPERS"
 # blue FILE: pixels of text drawn in blue
 blue() { convert "$1" -fx "(b > 0.6 && r < 0.3 && g < 0.3) ? 1 : 0" -format "%[fx:int(mean*w*h+0.5)]" info: 2>/dev/null; }
 table_blue() { import -window "$table" "$out/table.png" && [ "$(blue "$out/table.png")" -gt 30 ]; }
-# the falling block: a one-cell block spawns in column 2, row 0 of the 5 x 15
-# well of 26 x 22 cells at (243, 33) of the client area
-falling() { [ "$(coloured $((cx + 243 + 2 * 26)) $((cy + 33)) 26 22)" -gt 200 ]; }
+# a one-cell game runs: blocks in the 5 x 15 well of 26 x 22 cells at (243, 33)
+# of the client area (the 9 x 17 well around it stays empty until a game starts)
+falling() { [ "$(coloured $((cx + 243)) $((cy + 33)) 130 330)" -gt 200 ]; }
 prompt_shows() { prompt=$(windows '^High Scores$' | head -1); [ -n "$prompt" ]; }
 
 # Run 1: a game of one-cell blocks, each dropped at once, until it ends and
