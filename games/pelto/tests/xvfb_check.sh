@@ -31,6 +31,10 @@ changed() { [ "$(well)" != "$start" ]; }
 banner() { [ "$(light)" -gt 200 ]; }
 # a one-cell block falls in the 5 x 15 well at (243, 33), empty at the start
 falling() { [ "$(coloured $((cx + 243)) $((cy + 33)) 130 330)" -gt 200 ]; }
+# the well narrowed to 5 x 15: the light outer texture left of it, where the
+# dark 9 x 17 well was
+narrow() { [ "$(import -window root -crop "30x30+$((cx + 200))+$((cy + 200))" +repage png:- 2>/dev/null |
+    convert - -colorspace Gray -format "%[fx:int(100*mean)]" info:)" -gt 25 ]; }
 run() {  # run TAG PROGRAM BLOCKS-KEY EXIT-MENU-KEY EXIT-KEY
     local tag="$1" program="$2" blocks="$3" exitmenu="$4" exitkey="$5"
     rm -rf "$XDG_CONFIG_HOME/qmv/registry"
@@ -52,7 +56,7 @@ run() {  # run TAG PROGRAM BLOCKS-KEY EXIT-MENU-KEY EXIT-KEY
     xdotool key F3
     until_ok -- eval "! banner" || echo "$tag: the banner stays"
     # One-cell blocks: a 5 x 15 well at (243, 33) of the client area.
-    menu "$blocks" 1 && until_ok -- falling || echo "$tag: no one-cell game"
+    menu "$blocks" 1 && until_ok -- narrow && until_ok -- falling || echo "$tag: no one-cell game"
     import -window root "$out/$tag-before.png"
     # The landed cell: column 1, bottom row 14 of the 5 x 15 well.
     local px=$((cx + 243 + 26 + 13)) py=$((cy + 33 + 14 * 22 + 11)) empty
