@@ -21,7 +21,8 @@ out="$1"; shift
 unset QT_QPA_PLATFORM
 source "$XVFB_GAMES"
 source "$PELTO_X_HELPERS"
-well() { import -window root -crop "234x66+$((cx + 191))+$((cy + 11))" +repage -format "%#" info: 2>/dev/null; }
+# the 9 x 17 well at (191, 11): a block stays in it once it has entered
+well() { import -window root -crop "234x374+$((cx + 191))+$((cy + 11))" +repage -format "%#" info: 2>/dev/null; }
 # light: pixels of the banner's light box in the middle rows of the 9 x 17 well
 light() { import -window root -crop "234x30+$((cx + 191))+$((cy + 183))" +repage png:- 2>/dev/null |
     convert - -colorspace Gray -threshold 80% -format "%[fx:int(mean*w*h+0.5)]" info:; }
@@ -84,9 +85,9 @@ for tag in en de; do
     expect_eq "$tag title" "$(cat "$work/$tag.title" 2>/dev/null)" "Pelto 2000"
     [ -f "$work/$tag.client" ] || { fail=1; continue; }
     read -r cx cy < "$work/$tag.client"
-    # The first block of the F2 game is in the top rows of the 9 x 17 well at (191, 11).
-    expect_ne "$tag F2 block enters" "$(signature "$work/$tag-f2.png" 234 66 $((cx + 191)) $((cy + 11)))" \
-        "$(signature "$work/$tag-start.png" 234 66 $((cx + 191)) $((cy + 11)))"
+    # The first block of the F2 game is in the 9 x 17 well at (191, 11).
+    expect_ne "$tag F2 block enters" "$(signature "$work/$tag-f2.png" 234 374 $((cx + 191)) $((cy + 11)))" \
+        "$(signature "$work/$tag-start.png" 234 374 $((cx + 191)) $((cy + 11)))"
     # The landed cell: column 1, bottom row 14 of the 5 x 15 well.
     px=$((cx + 243 + 26 + 13)); py=$((cy + 33 + 14 * 22 + 11))
     expect_ne "$tag block landed" "$(pixel "$work/$tag-landed.png" $px $py)" "$(pixel "$work/$tag-before.png" $px $py)"

@@ -1,8 +1,8 @@
 #!/bin/bash
 # The English Pelto under Xvfb with settings no command of the game makes held
 # in the registry (skin 9, block count 200, game mode 7, keys outside the key
-# lists, a black well): F2 starts a game whose falling block shows in the top
-# rows of the well, and the exit writes the defaults back. Then a run under a
+# lists, a black well): F2 starts a game whose falling block shows in the
+# well, and the exit writes the defaults back. Then a run under a
 # file-size limit smaller than the registry file: the exit reports the settings
 # it could not write ("File too large") in one box, the program ends with 0,
 # the registry file is as it was and no temporary file is left beside it.
@@ -39,8 +39,9 @@ source "$PELTO_X_HELPERS"
 # Run 1: the held settings play.
 "$program" >>"$out/program.log" 2>&1 & pid=$!
 main_window || { echo "no window" >> "$out/program.log"; kill $pid; exit 1; }
-# the 9 x 17 well of 26 x 22 cells at (191, 11) of the client area: its top five rows
-falling() { n=$(coloured $((cx + 191)) $((cy + 11)) 234 110); [ "${n:-0}" -gt 200 ]; }
+# the 9 x 17 well of 26 x 22 cells at (191, 11) of the client area, where a
+# block stays once it has entered
+falling() { n=$(coloured $((cx + 191)) $((cy + 11)) 234 374); [ "${n:-0}" -gt 200 ]; }
 n=0
 xdotool key F2
 until_ok -- falling
