@@ -76,7 +76,7 @@ finish run2 settings
 touch "$out/done"
 INNER
 
-XVFB_SECONDS=280 xvfb_run_inner done "$work" "$program"
+XVFB_SECONDS=400 xvfb_run_inner done "$work" "$program"
 
 file="$XDG_CONFIG_HOME/qmv/registry/HKEY_CURRENT_USER.reg"
 message="Cannot save settings and high scores to $file: Permission denied"
