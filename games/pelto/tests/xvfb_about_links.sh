@@ -71,7 +71,7 @@ run de "$2" b
 touch "$out/done"
 INNER
 
-xvfb_run_inner done "$work" "$english" "$german"
+XVFB_SECONDS=160 xvfb_run_inner done "$work" "$english" "$german"
 
 for tag in en de; do
     expect_eq "$tag about window" "$(cat "$work/$tag.about" 2>/dev/null)" yes

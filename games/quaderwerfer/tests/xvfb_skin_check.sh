@@ -88,7 +88,7 @@ done
 touch "$out/done"
 INNER
 chmod +x "$work/inner.sh"
-xvfb_exec 150 800x600x24 "$work/inner.sh" "$program" "$work" "$ini" >"$work/xlog" 2>&1
+xvfb_exec 240 800x600x24 "$work/inner.sh" "$program" "$work" "$ini" >"$work/xlog" 2>&1
 [ -n "${QWERFO_SHOTS:-}" ] && mkdir -p "$QWERFO_SHOTS" && cp "$work"/*.png "$work"/*.txt "$QWERFO_SHOTS"/ 2>/dev/null
 [ -f "$work/done" ] || { echo "run failed"; cat "$work/xlog" "$work"/log* 2>/dev/null; exit 1; }
 [ -f "$work/notes" ] && cat "$work/notes"

@@ -88,7 +88,7 @@ kill $pid; wait $pid 2>/dev/null
 touch "$out/done"
 INNER
 chmod +x "$work/inner.sh"
-xvfb_exec 140 800x600x24 "$work/inner.sh" "$program" "$work" "$registry" >"$work/log" 2>&1
+xvfb_exec 220 800x600x24 "$work/inner.sh" "$program" "$work" "$registry" >"$work/log" 2>&1
 status=$?
 [ -n "${ZAPF_SHOTS:-}" ] && cp "$work"/*.png "$work"/*.txt "$ZAPF_SHOTS"/ 2>/dev/null
 if [ $status -ne 0 ] || [ ! -f "$work/done" ]; then

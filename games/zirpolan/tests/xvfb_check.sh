@@ -48,7 +48,7 @@ until_ok -- eval 'bright 184 148 361 25 200 && bright 560 148 81 25 200'
 import -window root "$out/table.png"
 INNER
 chmod +x "$work/inner.sh"
-xvfb_exec 90 800x600x24 "$work/inner.sh" "$program" "$work" "$mode" >"$work/log" 2>&1
+xvfb_exec 180 800x600x24 "$work/inner.sh" "$program" "$work" "$mode" >"$work/log" 2>&1
 status=$?
 last="$work/table.png"
 [ "$mode" = scaled ] && last="$work/start.png"

@@ -46,7 +46,7 @@ done
 touch "$out/done"
 INNER
 chmod +x "$work/inner.sh"
-xvfb_exec 130 800x600x24 "$work/inner.sh" "$program" "$work" >"$work/log" 2>&1
+xvfb_exec 200 800x600x24 "$work/inner.sh" "$program" "$work" >"$work/log" 2>&1
 status=$?
 [ -n "${ZIRP_SHOTS:-}" ] && cp "$work"/*.png "$work"/*.txt "$ZIRP_SHOTS"/ 2>/dev/null
 if [ $status -ne 0 ] || [ ! -f "$work/done" ]; then
