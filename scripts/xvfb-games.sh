@@ -77,13 +77,6 @@ popups() {
         echo "$w $X $Y $WIDTH $HEIGHT"
     done
 }
-_a_popup() { found=$(popups "$1" | head -1); [ -n "$found" ]; }
-# wait_popup KNOWN: prints "id x y w h" of the first new window of the program.
-wait_popup() {
-    local found=
-    until_ok -- _a_popup "$1" || return 1
-    echo "$found"
-}
 
 # is_menu WINDOW: a menu (a window the window manager never sees; Qt names
 # menus like the application's windows).
