@@ -7,8 +7,13 @@ asset_hex() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o 
 _cell_is() { [ "$(cell_at "$1" "$2")" = "$3" ]; }
 # until_cell X Y COLOUR: until board cell (X, Y) shows COLOUR
 until_cell() { until_ok -- _cell_is "$@"; }
-# game_windows: the visible windows called "Quaderwerfer" (the game and its boxes)
+# game_windows: the visible windows called "Quaderwerfer" (the splash and the boxes)
 game_windows() { windows '^Quaderwerfer$'; }
+# boxes: those other than the 502 x 377 splash
+boxes() {
+    local w
+    for w in $(game_windows); do xdotool getwindowgeometry "$w" | grep -q 'Geometry: 502x377' || echo "$w"; done
+}
 _count_at_least() { [ "$(windows "$1" | wc -l)" -ge "$2" ]; }
 # wait_count NAME COUNT: until that many visible windows have the name
 wait_count() { until_ok -- _count_at_least "$@"; }

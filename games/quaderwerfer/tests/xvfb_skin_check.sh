@@ -63,10 +63,9 @@ cp "$ini" "$out/ini1" 2>/dev/null
 "$program" >"$out/log2" 2>&1 & pid=$!
 wait_window '^Quaderwerfer$' >/dev/null
 if splash_or_board "$red"; then
-    wait_window '^Quaderwerfer$' >/dev/null
-    game_windows | wc -l > "$out/windows2"
+    boxes | wc -l > "$out/boxes2"
 else
-    echo "neither splash nor board" > "$out/windows2"
+    echo "neither splash nor board" > "$out/boxes2"
 fi
 past_splash "$red" || note "no start pattern in run 2"
 import -window root "$out/again.png"
@@ -103,7 +102,7 @@ expect_eq "options keep the old skin" "$(pixel "$work/options.png" 112 512)" "$(
 expect_eq "first run ends with 0" "$(cat "$work/exit1")" "0"
 expect_eq "settings keep the old skin" "$(grep -c '^SkinFile=.*Scoarching red.skn' "$work/ini1")" "1"
 expect_eq "settings do not name the broken skin" "$(grep -c 'broken.skn' "$work/ini1")" "0"
-expect_eq "started again without a box" "$(cat "$work/windows2")" "1"
+expect_eq "started again without a box" "$(cat "$work/boxes2")" "0"
 expect_eq "started again: the old skin's bricks" "$(cell "$work/again.png" 4 5)" "$(asset red_bricks.bmp 15 15)"
 expect_eq "second run ends with 0" "$(cat "$work/exit2")" "0"
 for n in 3 4; do
