@@ -28,7 +28,7 @@ menu() {
         xdotool windowfocus --sync "$win"
         known=$(xdotool search --onlyvisible --pid "$pid" | tr '\n' ' ')
         xdotool key "alt+$1"
-        popup=$(wait_menu "$known" 10) || continue
+        popup=$(wait_menu "$known" 20) || continue
         xdotool key "$2"
         until_ok -- _gone "$popup" && return 0
         xdotool key Escape

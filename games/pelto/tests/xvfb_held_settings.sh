@@ -47,6 +47,8 @@ xdotool key F2
 until_ok -- falling
 import -window root "$out/falling.png"
 echo "${n:-0}" > "$out/coloured"
+# F3 pauses the game before the menu: its drops and landings take no input
+xdotool key F3
 finish run1
 grep '^D "\(BlockPicture\|NumOfBlock\|GameMode\|LeftKey\|RightKey\)"' "$registry/HKEY_CURRENT_USER.reg" | sort > "$out/written"
 

@@ -20,9 +20,11 @@ unset QT_QPA_PLATFORM
 source "$XVFB_GAMES"
 source "$QWERFO_X_HELPERS"
 "$program" >"$out/log" 2>&1 & pid=$!
+# the splash, which leaves after five seconds: screenshots until one shows its bricks
+splash() { import -window root "$out/splash.png" && [ "$(convert "$out/splash.png" -crop 1x1+208+350 -depth 8 txt:- |
+    tail -1 | grep -o '#[0-9A-F]\{6\}')" = "#DC2828" ]; }
 wait_window '^Quaderwerfer$' >/dev/null
-until_probe 208 350 "#DC2828"
-import -window root "$out/splash.png"
+until_ok -- splash
 xdotool mousemove 400 300 click 1
 until_cell 4 5 "$(asset_hex "$assets/red_bricks.bmp" 15 15)"
 import -window root "$out/pattern.png"
