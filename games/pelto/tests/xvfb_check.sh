@@ -47,8 +47,15 @@ run() {  # run TAG PROGRAM BLOCKS-KEY EXIT-MENU-KEY EXIT-KEY
     import -window root "$out/$tag-start.png"
     # F2: a game starts and the first block enters the 9 x 17 well.
     local start; start=$(well)
-    xdotool key F2
-    until_ok -- changed || echo "$tag: no block after F2"
+    # (F2 again when the first one brings no game: on a loaded machine the
+    # first key after the window shows is sometimes not seen)
+    local try
+    for try in 1 2 3; do
+        xdotool windowfocus --sync "$win"
+        xdotool key F2
+        until_ok 20 -- changed && break
+        echo "$tag: no block after F2 ($try)"
+    done
     import -window root "$out/$tag-f2.png"
     # F3 pauses it: the banner over the 9 x 17 well; F3 again goes on.
     xdotool key F3
