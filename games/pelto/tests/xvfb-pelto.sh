@@ -1,44 +1,51 @@
-# Sourced by the inner scripts of the Pelto X checks (set $out, $win and $pid).
-# visible windows called "Pelto 2000" other than the main window $win
-boxes() { xdotool search --onlyvisible --name '^Pelto 2000$' 2>/dev/null | grep -vx "$win"; }
-# copy_box TAG: copies the first box's text to $out/TAG.txt (a click into it,
-# Ctrl+A, Ctrl+C) and answers it
+# Sourced by the inner scripts of the Pelto X checks after $XVFB_GAMES (set
+# $out; main_window sets $win, game_start $pid).
+# the boxes: visible windows called "Pelto 2000" other than the main window $win and the menus
+boxes() { dialogs '^Pelto 2000$' "$win"; }
+# copy_box TAG: copies the text of the first box that shows to $out/TAG.txt
+# ("none" when none comes) and answers it
 copy_box() {
-    local box=
-    for i in $(seq 1 50); do
-        box=$(boxes | head -1)
-        [ -n "$box" ] && break
-        sleep 0.1
-    done
-    [ -n "$box" ] || { echo "none" > "$out/$1.txt"; return; }
-    xdotool windowfocus --sync "$box"
-    sleep 0.3
+    local box
+    box=$(until_ok -- _a_box && boxes | head -1) || { echo "none" > "$out/$1.txt"; return 1; }
     import -window root "$out/$1.png"
-    eval "$(xdotool getwindowgeometry --shell "$box")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + 20)) click 1
-    xdotool key ctrl+a ctrl+c
-    sleep 0.3
-    xclip -selection clipboard -o > "$out/$1.txt" 2>/dev/null
-    xdotool key Return
-    sleep 0.5
+    box_text "$box" "$out/$1.txt" click
 }
+# main_window: sets $win to the main window and $cx $cy to its client area's
+# top-left corner (the client area is 396 pixels high, under the menu bar)
 main_window() {
-    win=
-    for i in $(seq 1 100); do
-        win=$(xdotool search --onlyvisible --name '^Pelto 2000$' 2>/dev/null | head -1)
-        [ -n "$win" ] && return 0
-        sleep 0.1
+    local X Y WIDTH HEIGHT SCREEN
+    win=$(wait_window '^Pelto 2000$') || return 1
+    xdotool windowfocus --sync "$win"
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    cx=$X cy=$((Y + HEIGHT - 396))
+}
+# menu KEY ITEM: Alt+KEY opens a menu of the main window, ITEM chooses from it
+# (Escape closes it); each waits for the menu to open and to close again
+# (three tries). A menu opens only while no box holds the program.
+menu() {
+    local known popup
+    for try in 1 2 3; do
+        xdotool windowfocus --sync "$win"
+        known=$(xdotool search --onlyvisible --pid "$pid" | tr '\n' ' ')
+        xdotool key "alt+$1"
+        popup=$(wait_menu "$known" 20) || continue
+        xdotool key "$2"
+        until_ok -- _gone "$popup" && return 0
+        xdotool key Escape
     done
     return 1
 }
-finish() {  # finish TAG [BOX-TAG]: exit by the menu (copying the box it shows), wait for the end
-    xdotool windowfocus --sync "$win"
-    sleep 0.3
-    xdotool key alt+g
-    sleep 0.3
-    xdotool key x
+_a_box() { [ -n "$(boxes)" ]; }
+# coloured X Y W H: screen pixels whose channels differ by more than 60 (block
+# colours, not the black, grey or textured well)
+coloured() {
+    import -window root -crop "$3x$4+$1+$2" +repage png:- 2>/dev/null |
+        convert - -fx "(max(max(r,g),b) - min(min(r,g),b)) > 0.24 ? 1 : 0" -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+# finish TAG [BOX-TAG]: exit by the menu (copying the box it shows), wait for the end
+finish() {
+    menu g x || echo "$1: no exit menu" >> "$out/program.log"
     [ -n "${2:-}" ] && copy_box "$2"
-    for i in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-    kill -0 $pid 2>/dev/null && { echo "$1: still running" >> "$out/program.log"; import -window root "$out/$1-stuck.png"; kill $pid; }
-    wait $pid; echo $? > "$out/$1.exit"
+    until_ok -- _ended $pid || { echo "$1: still running" >> "$out/program.log"; import -window root "$out/$1-stuck.png"; }
+    wait_exit $pid "$out/$1.exit" 1
 }

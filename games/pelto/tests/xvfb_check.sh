@@ -9,72 +9,75 @@ set -u
 english="$1"
 german="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
 xvfb_setup "$english"
 [ -x "$german" ] || { echo "program missing: $german"; exit 1; }
+export PELTO_X_HELPERS="$(cd "$(dirname "$0")" && pwd)/xvfb-pelto.sh"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 set -u
 out="$1"; shift
 unset QT_QPA_PLATFORM
-pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
-# dark FILE X Y W H: pixels darker than 40 in a rectangle.
-dark() { convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -threshold 16% -negate -format "%[fx:int(mean*w*h+0.5)]" info:; }
-well() { convert "$1" -crop "234x66+$(($2 + 191))+$(($3 + 11))" +repage -format "%#" info:; }
-light() { convert "$1" -crop "234x30+$(($2 + 191))+$(($3 + 183))" +repage -colorspace Gray -threshold 80% -format "%[fx:int(mean*w*h+0.5)]" info:; }
-run() {  # run TAG PROGRAM MENU-KEY BLOCKS-KEY EXIT-KEYS
+source "$XVFB_GAMES"
+source "$PELTO_X_HELPERS"
+# the 9 x 17 well at (191, 11): a block stays in it once it has entered
+well() { import -window root -crop "234x374+$((cx + 191))+$((cy + 11))" +repage -format "%#" info: 2>/dev/null; }
+# light: pixels of the banner's light box in the middle rows of the 9 x 17 well
+light() { import -window root -crop "234x30+$((cx + 191))+$((cy + 183))" +repage png:- 2>/dev/null |
+    convert - -colorspace Gray -threshold 80% -format "%[fx:int(mean*w*h+0.5)]" info:; }
+drawn() { [ "$(import -window root -crop "234x66+$((cx + 191))+$((cy + 11))" +repage png:- 2>/dev/null |
+    convert - -unique-colors -format "%w" info:)" -gt 1 ]; }
+changed() { [ "$(well)" != "$start" ]; }
+banner() { [ "$(light)" -gt 200 ]; }
+# a one-cell block falls in the 5 x 15 well at (243, 33), empty at the start
+falling() { [ "$(coloured $((cx + 243)) $((cy + 33)) 130 330)" -gt 200 ]; }
+# the well narrowed to 5 x 15: the light outer texture left of it, where the
+# dark 9 x 17 well was
+narrow() { [ "$(import -window root -crop "30x30+$((cx + 200))+$((cy + 200))" +repage png:- 2>/dev/null |
+    convert - -colorspace Gray -format "%[fx:int(100*mean)]" info:)" -gt 25 ]; }
+run() {  # run TAG PROGRAM BLOCKS-KEY EXIT-MENU-KEY EXIT-KEY
     local tag="$1" program="$2" blocks="$3" exitmenu="$4" exitkey="$5"
     rm -rf "$XDG_CONFIG_HOME/qmv/registry"
-    "$program" & local pid=$!
-    local win=
-    for i in $(seq 1 100); do
-        win=$(xdotool search --onlyvisible --name '^Pelto 2000$' 2>/dev/null | head -1)
-        [ -n "$win" ] && break
-        sleep 0.1
-    done
-    [ -n "$win" ] || { echo "$tag: no window"; kill $pid; return; }
+    "$program" & pid=$!
+    main_window || { echo "$tag: no window"; kill $pid; return; }
     echo "$(xdotool getwindowname "$win")" > "$out/$tag.title"
-    sleep 0.5
-    xdotool windowfocus --sync "$win"
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    local cx=$X cy=$((Y + HEIGHT - 396))
-    echo "$cx $cy $WIDTH $HEIGHT" > "$out/$tag.geometry"
+    # the textured well drawn
+    until_ok -- drawn || echo "$tag: no well"
     import -window root "$out/$tag-start.png"
     # F2: a game starts and the first block enters the 9 x 17 well.
-    xdotool key F2
-    local start; start=$(well "$out/$tag-start.png" $cx $cy)
-    for i in $(seq 1 50); do
-        sleep 0.1
-        import -window root "$out/$tag-f2.png"
-        [ "$(well "$out/$tag-f2.png" $cx $cy)" != "$start" ] && break
+    local start; start=$(well)
+    # (F2 again when the first one brings no game: on a loaded machine the
+    # first key after the window shows is sometimes not seen)
+    local try
+    for try in 1 2 3; do
+        xdotool windowfocus --sync "$win"
+        xdotool key F2
+        until_ok 20 -- changed && break
+        echo "$tag: no block after F2 ($try)"
     done
+    import -window root "$out/$tag-f2.png"
     # F3 pauses it: the banner over the 9 x 17 well; F3 again goes on.
     xdotool key F3
-    for i in $(seq 1 50); do
-        sleep 0.1
-        import -window root "$out/$tag-banner.png"
-        [ "$(light "$out/$tag-banner.png" $cx $cy)" -gt 200 ] && break
-    done
+    until_ok -- banner || echo "$tag: no banner"
+    import -window root "$out/$tag-banner.png"
     xdotool key F3
-    sleep 0.2
+    until_ok -- eval "! banner" || echo "$tag: the banner stays"
     # One-cell blocks: a 5 x 15 well at (243, 33) of the client area.
-    xdotool key "alt+$blocks" 1
-    sleep 1.0
+    menu "$blocks" 1 && until_ok -- narrow && until_ok -- falling || echo "$tag: no one-cell game"
     import -window root "$out/$tag-before.png"
-    xdotool key Left Left Right
-    sleep 0.1
-    xdotool key Down
-    sleep 0.6
+    # The landed cell: column 1, bottom row 14 of the 5 x 15 well.
+    local px=$((cx + 243 + 26 + 13)) py=$((cy + 33 + 14 * 22 + 11)) empty
+    empty=$(probe $px $py)
+    xdotool key Left Left Right Down
+    until_probe_not $px $py "$empty" || echo "$tag: no block lands"
     import -window root "$out/$tag-landed.png"
+    # F3 hides the cells under the banner
     xdotool key F3
-    sleep 0.5
+    until_probe $px $py "$empty" && until_ok -- banner || echo "$tag: no pause"
     import -window root "$out/$tag-paused.png"
-    xdotool key "alt+$exitmenu"
-    sleep 0.3
-    xdotool key "$exitkey"
-    for i in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-    kill -0 $pid 2>/dev/null && { echo "$tag: still running"; kill $pid; }
-    wait $pid; echo $? > "$out/$tag.exit"
+    menu "$exitmenu" "$exitkey" || echo "$tag: no exit menu"
+    wait_exit $pid "$out/$tag.exit"
     grep -c '^[DS] "' "$XDG_CONFIG_HOME/qmv/registry/HKEY_CURRENT_USER.reg" > "$out/$tag.values" 2>/dev/null
     echo "$cx $cy" > "$out/$tag.client"
 }
@@ -83,15 +86,15 @@ run de "$2" p s b
 touch "$out/done"
 INNER
 
-xvfb_run_inner done "$work" "$english" "$german"
+XVFB_SECONDS=280 xvfb_run_inner done "$work" "$english" "$german"
 
 for tag in en de; do
     expect_eq "$tag title" "$(cat "$work/$tag.title" 2>/dev/null)" "Pelto 2000"
     [ -f "$work/$tag.client" ] || { fail=1; continue; }
     read -r cx cy < "$work/$tag.client"
-    # The first block of the F2 game is in the top rows of the 9 x 17 well at (191, 11).
-    expect_ne "$tag F2 block enters" "$(signature "$work/$tag-f2.png" 234 66 $((cx + 191)) $((cy + 11)))" \
-        "$(signature "$work/$tag-start.png" 234 66 $((cx + 191)) $((cy + 11)))"
+    # The first block of the F2 game is in the 9 x 17 well at (191, 11).
+    expect_ne "$tag F2 block enters" "$(signature "$work/$tag-f2.png" 234 374 $((cx + 191)) $((cy + 11)))" \
+        "$(signature "$work/$tag-start.png" 234 374 $((cx + 191)) $((cy + 11)))"
     # The landed cell: column 1, bottom row 14 of the 5 x 15 well.
     px=$((cx + 243 + 26 + 13)); py=$((cy + 33 + 14 * 22 + 11))
     expect_ne "$tag block landed" "$(pixel "$work/$tag-landed.png" $px $py)" "$(pixel "$work/$tag-before.png" $px $py)"

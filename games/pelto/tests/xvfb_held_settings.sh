@@ -1,8 +1,8 @@
 #!/bin/bash
 # The English Pelto under Xvfb with settings no command of the game makes held
 # in the registry (skin 9, block count 200, game mode 7, keys outside the key
-# lists, a black well): F2 starts a game whose falling block shows in the top
-# rows of the well, and the exit writes the defaults back. Then a run under a
+# lists, a black well): F2 starts a game whose falling block shows in the
+# well, and the exit writes the defaults back. Then a run under a
 # file-size limit smaller than the registry file: the exit reports the settings
 # it could not write ("File too large") in one box, the program ends with 0,
 # the registry file is as it was and no temporary file is left beside it.
@@ -10,9 +10,10 @@
 set -u
 program="$1"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
 xvfb_setup "$program"
 export PELTO_X_HELPERS="$(cd "$(dirname "$0")" && pwd)/xvfb-pelto.sh"
-command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
+game_need xclip
 registry="$XDG_CONFIG_HOME/qmv/registry"
 mkdir -p "$registry"
 {
@@ -32,26 +33,22 @@ cat > "$work/inner.sh" <<'INNER'
 set -u
 out="$1"; program="$2"; registry="$3"
 unset QT_QPA_PLATFORM
+source "$XVFB_GAMES"
 source "$PELTO_X_HELPERS"
-# coloured FILE X Y W H: pixels whose channels differ by more than 60 (block colours, not black or grey)
-coloured() { convert "$1" -crop "$4x$5+$2+$3" +repage -fx "(max(max(r,g),b) - min(min(r,g),b)) > 0.24 ? 1 : 0" -format "%[fx:int(mean*w*h+0.5)]" info:; }
 
 # Run 1: the held settings play.
 "$program" >>"$out/program.log" 2>&1 & pid=$!
 main_window || { echo "no window" >> "$out/program.log"; kill $pid; exit 1; }
-xdotool windowfocus --sync "$win"
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$win")"
-cx=$X cy=$((Y + HEIGHT - 396))
+# the 9 x 17 well of 26 x 22 cells at (191, 11) of the client area, where a
+# block stays once it has entered
+falling() { n=$(coloured $((cx + 191)) $((cy + 11)) 234 374); [ "${n:-0}" -gt 200 ]; }
+n=0
 xdotool key F2
-# the 9 x 17 well of 26 x 22 cells at (191, 11) of the client area: its top five rows
-for i in $(seq 1 100); do
-    import -window root "$out/falling.png"
-    n=$(coloured "$out/falling.png" $((cx + 191)) $((cy + 11)) 234 110)
-    [ "${n:-0}" -gt 200 ] && break
-    sleep 0.1
-done
+until_ok -- falling
+import -window root "$out/falling.png"
 echo "${n:-0}" > "$out/coloured"
+# F3 pauses the game before the menu: its drops and landings take no input
+xdotool key F3
 finish run1
 grep '^D "\(BlockPicture\|NumOfBlock\|GameMode\|LeftKey\|RightKey\)"' "$registry/HKEY_CURRENT_USER.reg" | sort > "$out/written"
 
@@ -60,7 +57,6 @@ grep '^D "\(BlockPicture\|NumOfBlock\|GameMode\|LeftKey\|RightKey\)"' "$registry
 md5sum < "$registry/HKEY_CURRENT_USER.reg" > "$out/before.md5"
 ( ulimit -f 8; exec "$program" ) >>"$out/program.log" 2>&1 & pid=$!
 main_window || { echo "no window" >> "$out/program.log"; kill $pid; exit 1; }
-sleep 0.5
 finish run2 limit
 md5sum < "$registry/HKEY_CURRENT_USER.reg" > "$out/after.md5"
 ls -A "$registry" > "$out/left"

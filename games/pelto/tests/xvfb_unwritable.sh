@@ -10,15 +10,12 @@
 set -u
 program="$1"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
 xvfb_setup "$program"
 export PELTO_X_HELPERS="$(cd "$(dirname "$0")" && pwd)/xvfb-pelto.sh"
-command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
+game_need xclip
 mkdir -p "$XDG_CONFIG_HOME/qmv"
-if [ "$(id -u)" = 0 ]; then
-    command -v setpriv >/dev/null 2>&1 || { echo "skip: setpriv missing"; exit 77; }
-    chmod 755 "$work"
-    chown -R 65534:65534 "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$HOME"
-fi
+game_as_nobody "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$HOME"
 chmod 555 "$XDG_CONFIG_HOME/qmv"
 
 cat > "$work/inner.sh" <<'INNER'
@@ -27,64 +24,59 @@ set -u
 out="$1"
 program="$2"
 unset QT_QPA_PLATFORM
-if [ "$(id -u)" = 0 ]; then
-    # the display takes local clients without a key
-    start() { setpriv --reuid=65534 --regid=65534 --clear-groups "$program" >>"$out/program.log" 2>&1 & }
-else
-    start() { "$program" >>"$out/program.log" 2>&1 & }
-fi
+source "$XVFB_GAMES"
 source "$PELTO_X_HELPERS"
+# blue FILE: pixels of text drawn in blue
+blue() { convert "$1" -fx "(b > 0.6 && r < 0.3 && g < 0.3) ? 1 : 0" -format "%[fx:int(mean*w*h+0.5)]" info: 2>/dev/null; }
+table_blue() { import -window "$table" "$out/table.png" && [ "$(blue "$out/table.png")" -gt 30 ]; }
+# a one-cell game runs: blocks in the 5 x 15 well of 26 x 22 cells at (243, 33)
+# of the client area (the 9 x 17 well around it stays empty until a game starts)
+falling() { [ "$(coloured $((cx + 243)) $((cy + 33)) 130 330)" -gt 200 ]; }
+prompt_shows() { prompt=$(windows '^High Scores$' | head -1); [ -n "$prompt" ]; }
 
-# Run 1: a game that enters the table.
-start; pid=$!
+# Run 1: a game of one-cell blocks, each dropped at once, until it ends and
+# enters the table.
+game_start "$program" "$out/program.log"
 main_window || { echo "no window" >> "$out/program.log"; kill $pid; exit 1; }
-xdotool windowfocus --sync "$win"
-sleep 0.5
-xdotool key alt+b 1
-sleep 0.5
+started=
+for try in 1 2 3; do
+    menu b 1 && until_ok -- falling && { started=yes; break; }
+done
+[ -n "$started" ] || { echo "run1: no one-cell game" >> "$out/program.log"; import -window root "$out/no-game.png"; }
 prompt=
-for i in $(seq 1 200); do
-    prompt=$(xdotool search --onlyvisible --name '^High Scores$' 2>/dev/null | head -1)
-    [ -n "$prompt" ] && break
+end=$((SECONDS + 150))
+while [ -n "$started" ] && [ $SECONDS -lt $end ] && ! prompt_shows; do
     xdotool key Down
     sleep 0.15
 done
 echo "${prompt:+prompt}" > "$out/prompt"
 if [ -n "$prompt" ]; then
     xdotool windowfocus --sync "$prompt"
-    sleep 0.3
     xdotool type Tester
     xdotool key Return
-    sleep 0.5
     copy_box score
-    table=
-    for i in $(seq 1 30); do
-        table=$(xdotool search --onlyvisible --name '^High Scores$' 2>/dev/null | head -1)
-        [ -n "$table" ] && break
-        sleep 0.1
-    done
+    table=$(wait_window '^High Scores$' "$prompt")
     if [ -n "$table" ]; then
-        sleep 0.3
-        import -window "$table" "$out/table.png"
+        until_ok -- table_blue
         xdotool windowfocus --sync "$table"
         xdotool key Return
-        sleep 0.8
+        wait_no_window '^High Scores$'
+        windows '^High Scores$' | wc -l > "$out/table-open"
+        # the main window's menu opens again: a box would hold the program
+        menu g Escape || echo "run1: the menu does not open after the table" >> "$out/program.log"
         import -window root "$out/after-ok.png"
-        xdotool search --onlyvisible --name '^High Scores$' 2>/dev/null | wc -l > "$out/table-open"
     fi
     boxes | wc -l > "$out/after-ok"
 fi
 finish run1
 # Run 2: start and exit.
-start; pid=$!
+game_start "$program" "$out/program.log"
 main_window || { echo "no window" >> "$out/program.log"; kill $pid; exit 1; }
-xdotool windowfocus --sync "$win"
-sleep 0.5
 finish run2 settings
 touch "$out/done"
 INNER
 
-XVFB_SECONDS=160 xvfb_run_inner done "$work" "$program"
+XVFB_SECONDS=400 xvfb_run_inner done "$work" "$program"
 
 file="$XDG_CONFIG_HOME/qmv/registry/HKEY_CURRENT_USER.reg"
 message="Cannot save settings and high scores to $file: Permission denied"

@@ -7,45 +7,46 @@
 set -u
 program="$1"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
 xvfb_setup "$program"
 assets=$(dirname "$program")
+export QWERFO_X_HELPERS="$(cd "$(dirname "$0")" && pwd)/xvfb-qwerfo.sh"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 set -u
-program="$1"; out="$2"
+program="$1"; out="$2"; assets="$3"
 unset QT_QPA_PLATFORM
+source "$XVFB_GAMES"
+source "$QWERFO_X_HELPERS"
 "$program" >"$out/log" 2>&1 & pid=$!
-for i in $(seq 1 50); do
-    xdotool search --onlyvisible --name '^Quaderwerfer$' >/dev/null 2>&1 && break
-    sleep 0.1
-done
-sleep 0.5
-import -window root "$out/splash.png"
+# the splash, which leaves after five seconds: screenshots until one shows its bricks
+splash() { import -window root "$out/splash.png" && [ "$(convert "$out/splash.png" -crop 1x1+208+350 -depth 8 txt:- |
+    tail -1 | grep -o '#[0-9A-F]\{6\}')" = "#DC2828" ]; }
+wait_window '^Quaderwerfer$' >/dev/null
+until_ok -- splash
 xdotool mousemove 400 300 click 1
-sleep 1
+until_cell 4 5 "$(asset_hex "$assets/red_bricks.bmp" 15 15)"
 import -window root "$out/pattern.png"
 # Left edge, lane 5: the brick flies right until colour 1 at (4, 5) stops it.
 xdotool mousemove 205 285 click 1
-sleep 1
+until_ok -- eval '_cell_is 1 5 "#000000" && ! _cell_is 3 5 "#000000"'
 import -window root "$out/shot.png"
 # Options corner, then the language list: Deutsch.
 xdotool mousemove 595 495 click 1
-sleep 1
+until_probe 425 262 "#28B43C"     # the options: the sound switch
+known=$(xdotool search --onlyvisible --pid $pid | tr '\n' ' ')
 xdotool mousemove 360 312 click 1
-sleep 0.5
+wait_menu "$known" >/dev/null
 xdotool key Down Return
-sleep 1
+until_probe 112 512 "$(asset_hex "$assets/de_back.bmp" 12 12)"
 import -window root "$out/options.png"
 xdotool mousemove 20 20 click 1
-sleep 0.5
-xdotool mousemove 670 420 click 1
-( sleep 8; kill $pid 2>/dev/null ) & guard=$!
-wait $pid; echo $? > "$out/exit"
-kill $guard 2>/dev/null
+until_probe_not 425 262 "#28B43C"
+quit "$out/exit"
 INNER
 chmod +x "$work/inner.sh"
-xvfb_exec 90 800x600x24 "$work/inner.sh" "$program" "$work" >"$work/xlog" 2>&1
+xvfb_exec 200 800x600x24 "$work/inner.sh" "$program" "$work" "$assets" >"$work/xlog" 2>&1
 [ -n "${QWERFO_SHOTS:-}" ] && mkdir -p "$QWERFO_SHOTS" && cp "$work"/*.png "$QWERFO_SHOTS"/ 2>/dev/null
 [ -f "$work/exit" ] || { echo "run failed"; cat "$work/xlog" "$work/log" 2>/dev/null; exit 1; }
 

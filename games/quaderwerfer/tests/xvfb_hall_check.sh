@@ -7,9 +7,10 @@
 set -u
 program="$1"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
-command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
-command -v python3 >/dev/null 2>&1 || { echo "skip: python3 missing"; exit 77; }
+source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
+game_need xclip python3
 xvfb_setup "$program"
+export QWERFO_X_HELPERS="$(cd "$(dirname "$0")" && pwd)/xvfb-qwerfo.sh"
 data="$XDG_DATA_HOME/qmv/Qwerfo"
 mkdir -p "$data"
 # hig FILE NAME:SCORE...: the header, the built-in tables, table 7 (records 11 to 15) as given
@@ -39,41 +40,28 @@ cat > "$work/inner.sh" <<'INNER'
 set -u
 program="$1"; out="$2"; data="$3"
 unset QT_QPA_PLATFORM
-count() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
-wait_count() {  # NAME COUNT: until that many visible windows have the name
-    for i in $(seq 1 100); do [ "$(count "$1")" -ge "$2" ] && return 0; sleep 0.1; done
-    return 1
-}
-wait_none() { for i in $(seq 1 100); do [ "$(count "$1")" = 0 ] && return 0; sleep 0.1; done; return 1; }
+source "$XVFB_GAMES"
+source "$QWERFO_X_HELPERS"
+# the five rows of names and scores drawn
+rows_drawn() { [ "$(import -window root -crop 800x400+0+88 +repage png:- 2>/dev/null | convert - -unique-colors -format "%w" info:)" -gt 1 ]; }
+brick=$(asset_hex "$(dirname "$program")/red_bricks.bmp" 15 15)
 run() {  # TAG: start with $data/Qwerfo.hig, show the hall of fame, quit
     "$program" >"$out/$1.log" 2>&1 & pid=$!
     # the box about the damage comes before the game window
-    wait_count '^Quaderwerfer$' 1 || { echo "$1: no window"; return 1; }
+    first=$(wait_window '^Quaderwerfer$') || { echo "$1: no window"; return 1; }
     if [ "$1" = damaged ]; then
-        sleep 0.5
-        xdotool key ctrl+c
-        for i in $(seq 1 30); do
-            xclip -selection clipboard -o 2>/dev/null | tr -d '\r' > "$out/box.txt" && [ -s "$out/box.txt" ] && break
-            sleep 0.1
-        done
-        xdotool key Return
-        wait_count '^Quaderwerfer$' 1 || { echo "$1: no window after the box"; return 1; }
+        box_text "$first" "$out/box.txt" || { echo "$1: the box stays"; return 1; }
+        wait_window '^Quaderwerfer$' >/dev/null || { echo "$1: no window after the box"; return 1; }
     fi
-    sleep 0.5
-    xdotool mousemove 400 300 click 1          # past the splash
-    sleep 0.5
+    past_splash "$brick" || { echo "$1: no start pattern"; return 1; }
     xdotool mousemove 595 105 click 1          # hall-of-fame corner
-    wait_count '^Hall Of Fame$' 1 || { echo "$1: no hall of fame"; return 1; }
-    hall=$(xdotool search --onlyvisible --name '^Hall Of Fame$' | head -1)
+    hall=$(wait_window '^Hall Of Fame$') || { echo "$1: no hall of fame"; return 1; }
     xdotool mousemove 400 560
-    sleep 0.8
+    until_ok -- rows_drawn
     import -window root "$out/$1.png"
     xdotool mousemove 20 20 click 1            # its close button
-    wait_none '^Hall Of Fame$' || { echo "$1: the hall of fame stays"; return 1; }
-    xdotool mousemove 670 420 click 1          # quit
-    ( sleep 8; kill $pid 2>/dev/null ) & guard=$!
-    wait $pid; echo $? > "$out/$1.exit"
-    kill $guard 2>/dev/null
+    wait_no_window '^Hall Of Fame$' || { echo "$1: the hall of fame stays"; return 1; }
+    quit "$out/$1.exit"
     cp "$data/Qwerfo.hig" "$out/$1-written.hig"
 }
 cp "$out/reference.hig" "$data/Qwerfo.hig"

@@ -8,8 +8,10 @@
 set -u
 program="$1"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
-command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
+source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
+game_need xclip
 xvfb_setup "$program"
+export QWERFO_X_HELPERS="$(cd "$(dirname "$0")" && pwd)/xvfb-qwerfo.sh"
 assets=$(cd "$(dirname "$program")" && pwd)
 mkdir -p "$work/bin"
 # It ends only when the check lets it ($work/go), and not before three seconds.
@@ -28,51 +30,34 @@ set -u
 program="$1"; out="$2"; assets="$3"
 unset QT_QPA_PLATFORM
 export PATH="$out/bin:$PATH"
-cell() { convert "$1" -format "%[fx:int(255*p{$((160 + 30 * $2 + 75)),$((60 + 30 * $3 + 75))}.r)],%[fx:int(255*p{$((160 + 30 * $2 + 75)),$((60 + 30 * $3 + 75))}.g)],%[fx:int(255*p{$((160 + 30 * $2 + 75)),$((60 + 30 * $3 + 75))}.b)]" info:; }
-visible() { xdotool search --onlyvisible --name '^Quaderwerfer$' 2>/dev/null | wc -l; }
+source "$XVFB_GAMES"
+source "$QWERFO_X_HELPERS"
 "$program" >"$out/log" 2>&1 & pid=$!
-for i in $(seq 1 100); do [ "$(visible)" -ge 1 ] && break; sleep 0.1; done
-sleep 0.5
-xdotool mousemove 400 300 click 1
+wait_window '^Quaderwerfer$' >/dev/null
 # the start pattern: colour 1 at (4, 5), (3, 5) empty
-for i in $(seq 1 50); do
-    import -window root "$out/pattern.png"
-    [ "$(cell "$out/pattern.png" 3 5)" = "0,0,0" ] && [ "$(cell "$out/pattern.png" 4 5)" != "0,0,0" ] && break
-    sleep 0.1
-done
-base=$(visible)  # windows of that name before any box
+past_splash "$(asset_hex "$assets/red_bricks.bmp" 15 15)"
+until_cell 3 5 "#000000"
+import -window root "$out/pattern.png"
+base=$(game_windows | tr '\n' ' ')  # the windows of that name before any box
 # the help button, then at once a shot into lane 5 from the left edge
 xdotool mousemove 200 500 click 1
-for i in $(seq 1 100); do [ -e "$out/opened" ] && break; sleep 0.05; done
+until_ok -- test -e "$out/opened"
 xdotool mousemove 205 285 click 1
 shown=
-for i in $(seq 1 100); do
-    import -window root "$out/shot.png"
-    if [ "$(cell "$out/shot.png" 3 5)" != "0,0,0" ]; then shown=yes; break; fi
-    sleep 0.1
-done
+until_ok -- eval '! _cell_is 3 5 "#000000"' && shown=yes
+import -window root "$out/shot.png"
 echo "${shown:-no}" > "$out/shown"
 [ -e "$out/opened" ] && echo yes > "$out/opener-ran"
-echo $(($(visible) - base)) > "$out/boxes-while-running"
+game_windows | grep -vxF -f <(tr ' ' '\n' <<< "$base" | grep .) | wc -l > "$out/boxes-while-running"
 touch "$out/go"
-box=
-for i in $(seq 1 150); do [ "$(visible)" -gt "$base" ] && { box=yes; break; }; sleep 0.1; done
-if [ -n "$box" ]; then
-    sleep 0.5
+if box=$(new_box "$base"); then
     import -window root "$out/box.png"
-    xdotool key ctrl+c
-    sleep 0.3
-    xclip -selection clipboard -o > "$out/box.txt" 2>/dev/null
-    xdotool key Return
-    sleep 0.5
+    box_text "$box" "$out/box.txt"
 fi
-xdotool mousemove 670 420 click 1
-( sleep 8; kill $pid 2>/dev/null ) & guard=$!
-wait $pid; echo $? > "$out/exit"
-kill $guard 2>/dev/null
+quit "$out/exit"
 INNER
 chmod +x "$work/inner.sh"
-xvfb_exec 120 800x600x24 "$work/inner.sh" "$program" "$work" "$assets" >"$work/xlog" 2>&1
+xvfb_exec 200 800x600x24 "$work/inner.sh" "$program" "$work" "$assets" >"$work/xlog" 2>&1
 [ -n "${QWERFO_SHOTS:-}" ] && mkdir -p "$QWERFO_SHOTS" && cp "$work"/*.png "$QWERFO_SHOTS"/ 2>/dev/null
 [ -f "$work/exit" ] || { echo "run failed"; cat "$work/xlog" "$work/log" 2>/dev/null; exit 1; }
 

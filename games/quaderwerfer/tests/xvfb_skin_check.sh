@@ -9,8 +9,10 @@
 set -u
 program="$1"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
-command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
+source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
+game_need xclip
 xvfb_setup "$program"
+export QWERFO_X_HELPERS="$(cd "$(dirname "$0")" && pwd)/xvfb-qwerfo.sh"
 assets=$(cd "$(dirname "$program")" && pwd)
 ini="$XDG_DATA_HOME/qmv/windows/qw15.ini"
 mkdir -p "$work/skins"
@@ -21,55 +23,51 @@ cat > "$work/inner.sh" <<'INNER'
 set -u
 program="$1"; out="$2"; ini="$3"
 unset QT_QPA_PLATFORM
-visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
-wait_count() {  # NAME COUNT: until that many visible windows have the name
-    for i in $(seq 1 60); do [ "$(visible "$1")" -ge "$2" ] && return 0; sleep 0.1; done
-    return 1
-}
-# copies the text of the box in front and closes it
+source "$XVFB_GAMES"
+source "$QWERFO_X_HELPERS"
+assets=$(dirname "$program")
+red=$(asset_hex "$assets/red_bricks.bmp" 15 15)
+german=$(asset_hex "$assets/de_bricks.bmp" 15 15)
+note() { echo "$*" >> "$out/notes"; }
+# take_box FILE: copies the text of the box in front (the first window of the
+# game's name) and closes it
 take_box() {
-    sleep 0.5
-    xdotool key ctrl+c
-    sleep 0.3
-    xclip -selection clipboard -o > "$1" 2>/dev/null
-    xdotool key Return
-    sleep 0.5
-}
-quit() {  # the quit button; the exit code into $1
-    xdotool mousemove 670 420 click 1
-    ( sleep 8; kill $pid 2>/dev/null ) & guard=$!
-    wait $pid; echo $? > "$1"
-    kill $guard 2>/dev/null
+    local box
+    box=$(wait_window '^Quaderwerfer$') && box_text "$box" "$1" || note "no box for $1"
 }
 
 # 1. The broken skin chosen in the options.
 "$program" >"$out/log1" 2>&1 & pid=$!
-wait_count '^Quaderwerfer$' 1
-sleep 0.5
-xdotool mousemove 400 300 click 1
-sleep 1
+wait_window '^Quaderwerfer$' >/dev/null
+past_splash "$red" || note "no start pattern in run 1"
 xdotool mousemove 595 495 click 1
-sleep 1
+until_probe 425 262 "#28B43C" || note "no options"   # the sound switch
+main=$(game_windows | tr '\n' ' ')
 xdotool mousemove 440 350 click 1
-wait_count '^Open a SKIN$' 1 || echo "no skin dialog" >> "$out/notes"
-sleep 0.5
+dialog=$(wait_window '^Open a SKIN$') || note "no skin dialog"
+xdotool windowfocus --sync "$dialog"
 xdotool type --delay 20 "$out/skins/broken.skn"
 xdotool key Return
-wait_count '^Quaderwerfer$' 2 || echo "no box after the skin" >> "$out/notes"
-take_box "$out/box1.txt"
+box=$(new_box "$main") || note "no box after the skin"
+box_text "$box" "$out/box1.txt" || note "no text in box 1"
+until_probe 112 512 "$(asset_hex "$assets/red_back.bmp" 12 12)" || note "the options do not show the old skin"
 import -window root "$out/options.png"
 xdotool mousemove 20 20 click 1
-sleep 0.5
+until_probe_not 425 262 "#28B43C"
 quit "$out/exit1"
 cp "$ini" "$out/ini1" 2>/dev/null
 
-# 2. Started again: no box, the old skin.
+# 2. Started again: no box, the old skin. A box would come before the splash
+# and hold it back, so the windows are counted once the splash (or the game
+# window after it) shows.
 "$program" >"$out/log2" 2>&1 & pid=$!
-wait_count '^Quaderwerfer$' 1
-sleep 1
-visible '^Quaderwerfer$' > "$out/windows2"
-xdotool mousemove 400 300 click 1
-sleep 1
+wait_window '^Quaderwerfer$' >/dev/null
+if splash_or_board "$red"; then
+    boxes | wc -l > "$out/boxes2"
+else
+    echo "neither splash nor board" > "$out/boxes2"
+fi
+past_splash "$red" || note "no start pattern in run 2"
 import -window root "$out/again.png"
 quit "$out/exit2"
 
@@ -78,12 +76,9 @@ n=3
 for value in "$out/skins/broken.skn" ""; do
     sed -i -e "s|^SkinFile=.*|SkinFile=$value|" -e 's|^LangFile=.*|LangFile=1|' "$ini"
     "$program" >"$out/log$n" 2>&1 & pid=$!
-    wait_count '^Quaderwerfer$' 1
     take_box "$out/box$n.txt"
-    wait_count '^Quaderwerfer$' 1
-    sleep 0.5
-    xdotool mousemove 400 300 click 1
-    sleep 1
+    wait_window '^Quaderwerfer$' >/dev/null
+    past_splash "$german" || note "no start pattern in run $n"
     import -window root "$out/fallback$n.png"
     quit "$out/exit$n"
     cp "$ini" "$out/ini$n" 2>/dev/null
@@ -92,7 +87,7 @@ done
 touch "$out/done"
 INNER
 chmod +x "$work/inner.sh"
-xvfb_exec 150 800x600x24 "$work/inner.sh" "$program" "$work" "$ini" >"$work/xlog" 2>&1
+xvfb_exec 240 800x600x24 "$work/inner.sh" "$program" "$work" "$ini" >"$work/xlog" 2>&1
 [ -n "${QWERFO_SHOTS:-}" ] && mkdir -p "$QWERFO_SHOTS" && cp "$work"/*.png "$work"/*.txt "$QWERFO_SHOTS"/ 2>/dev/null
 [ -f "$work/done" ] || { echo "run failed"; cat "$work/xlog" "$work"/log* 2>/dev/null; exit 1; }
 [ -f "$work/notes" ] && cat "$work/notes"
@@ -107,7 +102,7 @@ expect_eq "options keep the old skin" "$(pixel "$work/options.png" 112 512)" "$(
 expect_eq "first run ends with 0" "$(cat "$work/exit1")" "0"
 expect_eq "settings keep the old skin" "$(grep -c '^SkinFile=.*Scoarching red.skn' "$work/ini1")" "1"
 expect_eq "settings do not name the broken skin" "$(grep -c 'broken.skn' "$work/ini1")" "0"
-expect_eq "started again without a box" "$(cat "$work/windows2")" "1"
+expect_eq "started again without a box" "$(cat "$work/boxes2")" "0"
 expect_eq "started again: the old skin's bricks" "$(cell "$work/again.png" 4 5)" "$(asset red_bricks.bmp 15 15)"
 expect_eq "second run ends with 0" "$(cat "$work/exit2")" "0"
 for n in 3 4; do

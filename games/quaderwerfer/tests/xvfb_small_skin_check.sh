@@ -6,8 +6,10 @@
 set -u
 program="$1"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
-command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
+source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
+game_need xclip
 xvfb_setup "$program"
+export QWERFO_X_HELPERS="$(cd "$(dirname "$0")" && pwd)/xvfb-qwerfo.sh"
 # The pictures of a skin are named against the program folder: a copy of it with the small picture.
 prog="$work/program"
 mkdir -p "$prog" "$work/skins" "$XDG_DATA_HOME/qmv/windows"
@@ -22,33 +24,21 @@ cat > "$work/inner.sh" <<'INNER'
 set -u
 program="$1"; out="$2"; expected="$3"
 unset QT_QPA_PLATFORM
-count() { xdotool search --onlyvisible --name '^Quaderwerfer$' 2>/dev/null | wc -l; }
-probe() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | awk 'NR == 2 { print $2 }'; }
+source "$XVFB_GAMES"
+source "$QWERFO_X_HELPERS"
 "$program" >"$out/log" 2>&1 & pid=$!
 # the box comes before the game window
-for i in $(seq 1 100); do [ "$(count)" -ge 1 ] && break; sleep 0.1; done
-sleep 0.5
-xdotool key ctrl+c
-for i in $(seq 1 30); do
-    xclip -selection clipboard -o 2>/dev/null | tr -d '\r' > "$out/box.txt" && [ -s "$out/box.txt" ] && break
-    sleep 0.1
-done
-xdotool key Return
-for i in $(seq 1 100); do [ "$(count)" -ge 1 ] && break; sleep 0.1; done
-sleep 0.5
-xdotool mousemove 400 300 click 1          # past the splash
+box=$(wait_window '^Quaderwerfer$') && box_text "$box" "$out/box.txt"
+wait_window '^Quaderwerfer$' >/dev/null
 # cell (4, 5) of the start pattern holds colour 1: wait for the skin's brick there
-for i in $(seq 1 50); do [ "$(probe 355 335)" = "$expected" ] && break; sleep 0.1; done
+past_splash "$expected"
 import -window root "$out/board.png"
-xdotool mousemove 670 420 click 1          # quit
-( sleep 8; kill $pid 2>/dev/null ) & guard=$!
-wait $pid; echo $? > "$out/exit"
-kill $guard 2>/dev/null
+quit "$out/exit"
 touch "$out/done"
 INNER
 chmod +x "$work/inner.sh"
 # "r,g,b" of colour 1 at rest in the red skin: its bricks picture at (15, 15)
-brick=$(convert "$prog/red_bricks.bmp" -crop 1x1+15+15 -depth 8 txt:- | awk 'NR == 2 { print $2 }')
+brick=$(convert "$prog/red_bricks.bmp" -crop 1x1+15+15 -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}')
 xvfb_exec 150 800x600x24 "$work/inner.sh" "$prog/Qwerfo" "$work" "$brick" >"$work/xlog" 2>&1
 [ -n "${QWERFO_SHOTS:-}" ] && mkdir -p "$QWERFO_SHOTS" && cp "$work"/*.png "$work"/*.txt "$QWERFO_SHOTS"/ 2>/dev/null
 [ -f "$work/done" ] || { echo "run failed"; cat "$work/xlog" "$work/log" 2>/dev/null; exit 1; }

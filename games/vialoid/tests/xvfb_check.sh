@@ -19,55 +19,29 @@ PROGRAM=${1:?usage: xvfb_check.sh [--missing-data|--unwritable] PATH_TO_Vialoidi
 SHOTS=${2:-}
 
 if [ "${VIALOID_XVFB_INNER:-}" != 1 ]; then
-    for tool in Xvfb xdotool import convert timeout; do
-        command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool not installed"; exit 77; }
-    done
-    if [ "$MODE" = unwritable ]; then
-        command -v xclip >/dev/null 2>&1 || { echo "SKIP: xclip not installed"; exit 77; }
-        [ "$(id -u)" != 0 ] || command -v setpriv >/dev/null 2>&1 || { echo "SKIP: setpriv not installed"; exit 77; }
-    fi
-    [ -x "$PROGRAM" ] || { echo "FAIL: program missing: $PROGRAM"; exit 1; }
-    WORK=$(mktemp -d)
-    XPID=
-    trap '[ -n "$XPID" ] && kill $XPID 2>/dev/null; rm -rf "$WORK"' EXIT
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$WORK/display" >/dev/null 2>&1 &
-    XPID=$!
-    for _ in $(seq 1 100); do
-        [ -s "$WORK/display" ] && break
-        kill -0 $XPID 2>/dev/null || { echo "SKIP: Xvfb does not start"; exit 77; }
-        sleep 0.1
-    done
-    [ -s "$WORK/display" ] || { echo "FAIL: Xvfb gave no display"; exit 1; }
-    export DISPLAY=":$(head -1 "$WORK/display")"
-    export VIALOID_XVFB_INNER=1 VIALOID_WORK="$WORK" HOME="$WORK/home"
-    export XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
-    export XDG_RUNTIME_DIR="$WORK/run" QMV_AUDIO=null
-    unset QT_QPA_PLATFORM
-    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-    chmod 700 "$XDG_RUNTIME_DIR"
+    source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+    source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
+    game_need timeout
+    [ "$MODE" = unwritable ] && game_need xclip
+    xvfb_setup "$PROGRAM"
     if [ "$MODE" = unwritable ]; then
         mkdir -p "$XDG_DATA_HOME/qmv"
-        if [ "$(id -u)" = 0 ]; then
-            chmod 755 "$WORK"
-            chown -R 65534:65534 "$WORK/home" "$XDG_RUNTIME_DIR"
-        fi
+        game_as_nobody "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
         chmod 555 "$XDG_DATA_HOME/qmv"
     fi
-    export VIALOID_MODE=$MODE
-    timeout -k 5 100 "$0" "$PROGRAM" "$SHOTS"
+    export VIALOID_XVFB_INNER=1 VIALOID_WORK="$work" VIALOID_MODE=$MODE
+    xvfb_exec 150 800x600x24 bash "$0" "$PROGRAM" "$SHOTS"
     rc=$?
     [ $rc = 124 ] && echo "FAIL: timed out"
     exit $rc
 fi
+unset QT_QPA_PLATFORM
+source "$XVFB_GAMES"
 
 fail() { echo "FAIL: $*"; exit 1; }
-# wait_exit MESSAGE: the program ends within 5 s with exit code 0.
-wait_exit() {
-    for _ in $(seq 1 50); do
-        kill -0 $PID 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 $PID 2>/dev/null && fail "$1"
+# ends_with_0 MESSAGE: the program ends with exit code 0.
+ends_with_0() {
+    until_ok -- _ended $PID || fail "$1"
     wait $PID
     local rc=$?
     trap - EXIT
@@ -89,10 +63,10 @@ mean_x() {
 }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.25; }
 # until_moving NAME W H X Y: screenshots into NAME until the rectangle has
-# changed twice in a row: the game's loop runs again (10 s at most).
+# changed twice in a row: the game's loop runs again (GAME_WAIT at most).
 until_moving() {
-    local before= now changes=0
-    for _ in $(seq 1 50); do
+    local before= now changes=0 end=$((SECONDS + GAME_WAIT))
+    while [ $SECONDS -lt $end ]; do
         shot "$1"
         now=$(convert "$VIALOID_WORK/$1.png" -crop "$2x$3+$4+$5" +repage -depth 8 rgb:- | md5sum)
         if [ -n "$before" ] && [ "$now" != "$before" ]; then changes=$((changes + 1)); else changes=0; fi
@@ -103,10 +77,10 @@ until_moving() {
     return 1
 }
 # until_lit NAME W H X Y MIN: screenshots into NAME until more than MIN pixels of
-# the rectangle are lit (10 s at most); prints the last count.
+# the rectangle are lit (GAME_WAIT at most); prints the last count.
 until_lit() {
-    local n=0
-    for _ in $(seq 1 50); do
+    local n=0 end=$((SECONDS + GAME_WAIT))
+    while [ $SECONDS -lt $end ]; do
         shot "$1"
         n=$(lit "$1" "$2" "$3" "$4" "$5")
         [ "$n" -gt "$6" ] && break
@@ -115,33 +89,13 @@ until_lit() {
     echo "$n"
 }
 
-# box_text TITLE FILE: waits for a box of that title, copies its text into FILE
-# (a click into it, Ctrl+A, Ctrl+C) and answers it with Enter; fails when none comes.
-box_text() {
-    local box=
-    for _ in $(seq 1 100); do
-        box=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-        [ -n "$box" ] && break
-        kill -0 $PID 2>/dev/null || fail "the program ended without the box \"$1\": $(cat "$VIALOID_WORK/log")"
-        sleep 0.1
-    done
-    [ -n "$box" ] || fail "no box \"$1\""
-    xdotool windowfocus --sync "$box" 2>/dev/null
-    eval "$(xdotool getwindowgeometry --shell "$box")"
-    printf '' | xclip -selection clipboard
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + 20)) click 1
-    key ctrl+a ctrl+c
-    for _ in $(seq 1 50); do
-        xclip -selection clipboard -o >"$2" 2>/dev/null
-        [ -s "$2" ] && break
-        sleep 0.1
-    done
-    key Return
-    for _ in $(seq 1 30); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    fail "the box \"$1\" stays open"
+# vbox TITLE FILE: waits for a box of that title, copies its text into FILE
+# (a click into it, Ctrl+A, Ctrl+C) and answers it with Enter; fails when none
+# comes or it stays.
+vbox() {
+    local box
+    box=$(wait_window "^$1\$") || fail "no box \"$1\": $(cat "$VIALOID_WORK/log")"
+    box_text "$box" "$2" click || fail "the box \"$1\" stays or gives no text"
 }
 # names_failure TEXTFILE NAME: the box says NAME was not saved, with its native path and the cause.
 names_failure() {
@@ -151,23 +105,12 @@ names_failure() {
 }
 
 if [ "$VIALOID_MODE" = unwritable ]; then
-    if [ "$(id -u)" = 0 ]; then
-        setpriv --reuid=65534 --regid=65534 --clear-groups "$PROGRAM" >"$VIALOID_WORK/log" 2>&1 &
-    else
-        "$PROGRAM" >"$VIALOID_WORK/log" 2>&1 &
-    fi
-    PID=$!
+    game_start "$PROGRAM" "$VIALOID_WORK/log"
+    PID=$pid
     trap 'kill $PID 2>/dev/null; wait $PID 2>/dev/null' EXIT
-    box_text "Vialoid - File Error" "$VIALOID_WORK/start.txt"
+    vbox "Vialoid - File Error" "$VIALOID_WORK/start.txt"
     names_failure "$VIALOID_WORK/start.txt" config.dat
-    WIN=
-    for _ in $(seq 1 100); do
-        WIN=$(xdotool search --onlyvisible --name '^Vialoid$' 2>/dev/null | head -1)
-        [ -n "$WIN" ] && break
-        kill -0 $PID 2>/dev/null || fail "the program ended after the start-up box: $(cat "$VIALOID_WORK/log")"
-        sleep 0.1
-    done
-    [ -n "$WIN" ] || fail "no game window after the start-up box"
+    WIN=$(wait_window '^Vialoid$') || fail "no game window after the start-up box: $(cat "$VIALOID_WORK/log")"
     xdotool windowfocus --sync "$WIN" 2>/dev/null
     OX=80 OY=60
     logo=$(until_lit title 440 100 $((OX + 60)) $((OY + 50)) 2000)
@@ -175,7 +118,7 @@ if [ "$VIALOID_MODE" = unwritable ]; then
     # keys count once the title runs
     until_moving menu 300 150 $((OX + 180)) $((OY + 262)) || fail "the title does not run after the start-up box"
     key F11
-    box_text "Vialoid - File Error" "$VIALOID_WORK/shot.txt"
+    vbox "Vialoid - File Error" "$VIALOID_WORK/shot.txt"
     names_failure "$VIALOID_WORK/shot.txt" 1.bmp
     xdotool windowfocus --sync "$WIN" 2>/dev/null
     logo=$(until_lit title 440 100 $((OX + 60)) $((OY + 50)) 2000)
@@ -185,9 +128,9 @@ if [ "$VIALOID_MODE" = unwritable ]; then
     key Down
     key Down
     key Return
-    box_text "Vialoid - File Error" "$VIALOID_WORK/quit.txt"
+    vbox "Vialoid - File Error" "$VIALOID_WORK/quit.txt"
     names_failure "$VIALOID_WORK/quit.txt" config.dat
-    wait_exit "the program did not end after the quit"
+    ends_with_0 "the program did not end after the quit"
     [ -z "$(find "$XDG_DATA_HOME" -type f)" ] || fail "files were written: $(find "$XDG_DATA_HOME" -type f)"
     echo "PASS"
     exit 0
@@ -199,19 +142,11 @@ if [ "$VIALOID_MODE" = missing-data ]; then
     cp "$(dirname "$PROGRAM")/sounds.dat" "$VIALOID_WORK/prog/"
     "$VIALOID_WORK/prog/$(basename "$PROGRAM")" >"$VIALOID_WORK/log" 2>&1 &
     PID=$!
-    BOX=
-    for _ in $(seq 1 100); do
-        BOX=$(xdotool search --onlyvisible --name '^Vialoid - Error Loading Graphics$' 2>/dev/null | head -1)
-        [ -n "$BOX" ] && break
-        kill -0 $PID 2>/dev/null || fail "the program ended without its box: $(cat "$VIALOID_WORK/log")"
-        sleep 0.1
-    done
-    [ -n "$BOX" ] || { kill $PID; fail "no load-error box"; }
+    BOX=$(wait_window '^Vialoid - Error Loading Graphics$') || { kill $PID; fail "no load-error box: $(cat "$VIALOID_WORK/log")"; }
     shot missing
     xdotool windowfocus --sync "$BOX" 2>/dev/null
     key Return
-    for _ in $(seq 1 50); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done
-    kill -0 $PID 2>/dev/null && { kill $PID; fail "the program did not end after the box"; }
+    until_ok -- _ended $PID || { kill $PID; fail "the program did not end after the box"; }
     wait $PID
     rc=$?
     [ $rc != 0 ] || fail "exit code 0 after a failed start-up"
@@ -223,14 +158,7 @@ fi
 PID=$!
 trap 'kill $PID 2>/dev/null; wait $PID 2>/dev/null' EXIT
 
-WIN=
-for _ in $(seq 1 100); do
-    WIN=$(xdotool search --onlyvisible --name '^Vialoid$' 2>/dev/null | head -1)
-    [ -n "$WIN" ] && break
-    kill -0 $PID 2>/dev/null || fail "the program ended: $(cat "$VIALOID_WORK/log")"
-    sleep 0.1
-done
-[ -n "$WIN" ] || fail "no window"
+WIN=$(wait_window '^Vialoid$') || fail "no window: $(cat "$VIALOID_WORK/log")"
 eval "$(xdotool getwindowgeometry --shell "$WIN")"
 [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "the window is ${WIDTH}x$HEIGHT, not the whole screen"
 xdotool windowfocus --sync "$WIN" 2>/dev/null
@@ -250,44 +178,26 @@ key Return          # one player -> start level
 key Return          # level 1
 # the play screen: no logo (the title's floating pills pass through every corner),
 # the next-piece panel and the level box in the well, which waits for Enter
-play=0
-for _ in $(seq 1 50); do
+play_screen() {
     shot levelbox
-    if [ "$(lit levelbox 440 100 $((OX + 60)) $((OY + 50)))" -lt 10000 ] &&
+    [ "$(lit levelbox 440 100 $((OX + 60)) $((OY + 50)))" -lt 10000 ] &&
         [ "$(lit levelbox 60 40 $((OX + 535)) $((OY + 25)))" -gt 900 ] &&
-        [ "$(lit levelbox 290 90 $((OX + 172)) $((OY + 180)))" -gt 8000 ]; then
-        play=1
-        break
-    fi
-    sleep 0.2
-done
-[ $play = 1 ] || fail "no play screen with its next-piece preview and level box"
+        [ "$(lit levelbox 290 90 $((OX + 172)) $((OY + 180)))" -gt 8000 ]
+}
+until_ok -- play_screen || fail "no play screen with its next-piece preview and level box"
 key Return          # the level box goes
-box=1
-for _ in $(seq 1 50); do
-    shot falling
-    box=$(lit falling 290 90 $((OX + 172)) $((OY + 180)))
-    [ "$box" -lt 2000 ] && break
-    sleep 0.2
-done
-[ "$box" -lt 2000 ] || fail "the level box stays after Enter ($box lit pixels)"
+box_gone() { shot falling; box=$(lit falling 290 90 $((OX + 172)) $((OY + 180))); [ "$box" -lt 2000 ]; }
+box=
+until_ok -- box_gone || fail "the level box stays after Enter ($box lit pixels)"
 # wait until the piece has come down into view
+in_view() { shot falling; before=$(mean_x falling 290 200 $((OX + 172)) $((OY + 10))); [ "$before" -ge 0 ]; }
 before=-1
-for _ in $(seq 1 30); do
-    sleep 0.2
-    shot falling
-    before=$(mean_x falling 290 200 $((OX + 172)) $((OY + 10)))
-    [ "$before" -ge 0 ] && break
-done
-[ "$before" -ge 0 ] || fail "no falling piece in the well"
+until_ok -- in_view || fail "no falling piece in the well"
 xdotool keydown Left
+moved() { shot moved; after=$(mean_x moved 290 260 $((OX + 172)) $((OY + 10))); [ "$after" -ge 0 ] && [ $((before - after)) -ge 25 ]; }
+after=
 moved=0
-for _ in $(seq 1 10); do
-    sleep 0.2
-    shot moved
-    after=$(mean_x moved 290 260 $((OX + 172)) $((OY + 10)))
-    [ "$after" -ge 0 ] && [ $((before - after)) -ge 25 ] && { moved=1; break; }
-done
+until_ok -- moved && moved=1
 xdotool keyup Left
 [ $moved = 1 ] || fail "Left did not move the piece (mean x $before -> ${after:-none})"
 
@@ -297,7 +207,7 @@ key Escape
 key Down
 key Down
 key Return
-wait_exit "the program did not end"
+ends_with_0 "the program did not end"
 CONFIG=$(find "$XDG_DATA_HOME" -name config.dat | head -1)
 [ -n "$CONFIG" ] || fail "no config.dat"
 [ "$(stat -c %s "$CONFIG")" = 184 ] || fail "config.dat is not 184 bytes"

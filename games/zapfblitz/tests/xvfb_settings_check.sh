@@ -7,7 +7,8 @@
 set -u
 program="$1"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
-command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
+source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
+game_need xclip
 xvfb_setup "$program"
 registry="$XDG_CONFIG_HOME/qmv/registry/HKEY_CURRENT_USER.reg"
 
@@ -16,45 +17,40 @@ cat > "$work/inner.sh" <<'INNER'
 set -u
 program="$1"; out="$2"; registry="$3"
 unset QT_QPA_PLATFORM
-main_window() {  # sets MAIN and its geometry
-    MAIN=
-    for i in $(seq 1 100); do
-        for w in $(xdotool search --onlyvisible --name '^Zapfblitz!$' 2>/dev/null); do
-            eval "$(xdotool getwindowgeometry --shell "$w")"
-            [ "$WIDTH" = 441 ] && { MAIN=$w; MX=$X MY=$Y MH=$HEIGHT; return 0; }
-        done
-        sleep 0.1
+source "$XVFB_GAMES"
+_main() {
+    local w
+    for w in $(windows '^Zapfblitz!$'); do
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        [ "$WIDTH" = 441 ] && { MAIN=$w; MX=$X MY=$Y MH=$HEIGHT; return 0; }
     done
     return 1
 }
-boxes() { xdotool search --onlyvisible --name '^Zapfblitz!$' 2>/dev/null | grep -vx "$MAIN"; }
-# "r,g,b" of a screen pixel
-probe() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | awk 'NR == 2 { print $2 }'; }
-# the first visible window of the program not in the list $1, as "id x y w h"
-popup() {
-    for i in $(seq 1 50); do
-        for w in $(xdotool search --onlyvisible --pid $pid 2>/dev/null); do
-            case " $1 " in *" $w "*) continue ;; esac
-            eval "$(xdotool getwindowgeometry --shell "$w")"
-            echo "$w $X $Y $WIDTH $HEIGHT"; return 0
-        done
-        sleep 0.1
-    done
-    return 1
-}
-# Options menu, then its row ROW (1 Marmoriert, 2 Ton an) of three
+main_window() { MAIN=; until_ok -- _main; }  # sets MAIN and its geometry
+boxes() { windows '^Zapfblitz!$' "$MAIN"; }
+_a_box() { [ -n "$(boxes)" ]; }
+_no_box() { [ -z "$(boxes)" ]; }
+# Options menu, then its row ROW (1 Marmoriert, 2 Ton an) of three, or with
+# "none" Escape; a menu opens only while no box holds the program
 option() {
-    local known title p px py pw ph
+    local known p px py pw ph
     known=$(xdotool search --onlyvisible --pid $pid | tr '\n' ' ')
     xdotool mousemove $((MX + $OPTIONS_X + 10)) $((MY + (MH - 324) / 2)) click 1
-    read -r p px py pw ph <<<"$(popup "$known")" || return 1
-    xdotool mousemove $((px + pw / 2)) $((py + ph * (2 * $1 - 1) / 6)) click 1
+    p=$(wait_menu "$known") || return 1
+    read -r p px py pw ph <<<"$(popups "$known" | grep "^$p ")"
+    if [ "$1" = none ]; then
+        xdotool key Escape
+    else
+        xdotool mousemove $((px + pw / 2)) $((py + ph * (2 * $1 - 1) / 6)) click 1
+    fi
+    until_ok -- _gone "$p"
 }
+stored() { grep -qs '"Marbled" 0' "$registry"; }
 
 # Run 1: the options are stored.
 "$program" >"$out/run1.log" 2>&1 & pid=$!
 main_window || { echo "no window in run 1"; exit 1; }
-for i in $(seq 1 50); do grep -qs '"Marbled" 0' "$registry" && break; sleep 0.1; done
+until_ok -- stored
 kill $pid; wait $pid 2>/dev/null
 cp "$registry" "$out/stored.reg"
 
@@ -63,7 +59,8 @@ cp "$registry" "$out/stored.reg"
 main_window || { echo "no window in run 2"; exit 1; }
 FX=$((MX + 2 + 12)) FY=$((MY + MH - 324 + 2 + 12))   # inside the field's top-left cell
 xdotool mousemove $((MX + 400)) $((MY + MH - 40))
-sleep 0.3
+# the field drawn: its top-left cell in the empty grey
+until_probe $FX $FY "#C0C0C0" || { echo "no field"; import -window root "$out/nofield.png"; exit 1; }
 import -window root "$out/start.png"
 # the Options title: the third group of dark pixels on the menu row
 OPTIONS_X=$(convert "$out/start.png" -crop "441x1+$MX+$((MY + (MH - 324) / 2))" +repage -depth 8 txt:- |
@@ -73,34 +70,25 @@ OPTIONS_X=$(convert "$out/start.png" -crop "441x1+$MX+$((MY + (MH - 324) / 2))" 
 plain=$(probe $FX $FY)
 boxes | wc -l > "$out/boxes-at-start"
 option 1 || { echo "no Options menu"; exit 1; }
-box=
-for i in $(seq 1 100); do box=$(boxes | head -1); [ -n "$box" ] && break; sleep 0.1; done
-[ -n "$box" ] || { echo "no box"; import -window root "$out/nobox.png"; exit 1; }
-xdotool windowfocus --sync "$box"
-sleep 0.3
-xdotool key ctrl+c
-for i in $(seq 1 30); do
-    xclip -selection clipboard -o 2>/dev/null | tr -d '\r' > "$out/box.txt" && [ -s "$out/box.txt" ] && break
-    sleep 0.1
-done
-xdotool key Return
-for i in $(seq 1 50); do [ -z "$(boxes)" ] && break; sleep 0.1; done
+until_ok -- _a_box || { echo "no box"; import -window root "$out/nobox.png"; exit 1; }
+box_text "$(boxes | head -1)" "$out/box.txt" || { echo "the box stays"; exit 1; }
 xdotool mousemove $((MX + 400)) $((MY + MH - 40))
-for i in $(seq 1 50); do [ "$(probe $FX $FY)" != "$plain" ] && break; sleep 0.1; done
+until_probe_not $FX $FY "$plain"
 probe $FX $FY > "$out/marbled"
 import -window root "$out/marbled.png"
-# off again: the plain cells come back, without a box
+# off again: the plain cells come back, without a box (it would hold the menu)
 option 1 || { echo "no Options menu the second time"; exit 1; }
 xdotool mousemove $((MX + 400)) $((MY + MH - 40))
-for i in $(seq 1 50); do [ "$(probe $FX $FY)" = "$plain" ] && break; sleep 0.1; done
+until_probe $FX $FY "$plain"
 probe $FX $FY > "$out/plain-again"
 echo "$plain" > "$out/plain"
+option none || echo "the Options menu does not open the third time"
 boxes | wc -l > "$out/boxes-after"
 kill $pid; wait $pid 2>/dev/null
 touch "$out/done"
 INNER
 chmod +x "$work/inner.sh"
-xvfb_exec 140 800x600x24 "$work/inner.sh" "$program" "$work" "$registry" >"$work/log" 2>&1
+xvfb_exec 220 800x600x24 "$work/inner.sh" "$program" "$work" "$registry" >"$work/log" 2>&1
 status=$?
 [ -n "${ZAPF_SHOTS:-}" ] && cp "$work"/*.png "$work"/*.txt "$ZAPF_SHOTS"/ 2>/dev/null
 if [ $status -ne 0 ] || [ ! -f "$work/done" ]; then

@@ -8,6 +8,7 @@ set -u
 program="$1"
 mode="${2:-}"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
 xvfb_setup "$program"
 mkdir -p "$XDG_DATA_HOME/qmv/windows"
 # A short score file: one row; the rows after it stay empty.
@@ -18,29 +19,36 @@ cat > "$work/inner.sh" <<'INNER'
 set -u
 program="$1"; out="$2"
 unset QT_QPA_PLATFORM
+source "$XVFB_GAMES"
 [ "${3:-}" = scaled ] && export QT_SCALE_FACTOR=1.25
+# bright X Y W H MIN: the largest red or green value inside a screen rectangle is above MIN
+bright() {
+    [ "$(import -window root -crop "$3x$4+$1+$2" +repage png:- 2>/dev/null |
+        convert - -format "%[fx:int(255*max(maxima.r,maxima.g))]" info:)" -gt "$5" ]
+}
 "$program" & pid=$!
 trap 'kill $pid 2>/dev/null' EXIT
-for i in $(seq 1 50); do
-    xdotool search --name '^Quarnibold$' >/dev/null 2>&1 && break
-    sleep 0.2
-done
-sleep 1
+wait_window '^Quarnibold$' >/dev/null
+# the panel drawn: its outer bevel at (80, 60) and the third bevel line
+until_ok -- eval '_probe_is 80 60 "#0E1734" && _probe_is 719 539 "#0E1734" && _probe_is 300 62 "#17275B"'
 import -window root "$out/start.png"
 [ "${3:-}" = scaled ] && exit 0
-xdotool mousemove 128 420 click 1        # Neues Spiel
-sleep 0.6
-for k in 1 2 3 4 5; do xdotool key Left; sleep 0.1; done
-sleep 0.8
+# Neues Spiel: the first piece shows in the field of 10 x 20 cells at (456, 92)
+xdotool mousemove 128 420 click 1
+until_ok -- bright 456 92 200 400 60
+# five presses of Left bring it to column 1
+xdotool key Left Left Left Left Left
+until_ok -- bright 458 92 16 400 60
 import -window root "$out/left.png"
 xdotool key space
-sleep 0.5
 xdotool mousemove 264 458 click 1        # Highscore
-sleep 1.5
+wait_window '^Highscore \(Quarnibold\) :$' >/dev/null
+# row 1 shows the file's name and score
+until_ok -- eval 'bright 184 148 361 25 200 && bright 560 148 81 25 200'
 import -window root "$out/table.png"
 INNER
 chmod +x "$work/inner.sh"
-xvfb_exec 90 800x600x24 "$work/inner.sh" "$program" "$work" "$mode" >"$work/log" 2>&1
+xvfb_exec 180 800x600x24 "$work/inner.sh" "$program" "$work" "$mode" >"$work/log" 2>&1
 status=$?
 last="$work/table.png"
 [ "$mode" = scaled ] && last="$work/start.png"

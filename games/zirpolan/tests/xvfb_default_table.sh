@@ -7,7 +7,8 @@
 set -u
 program="$1"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
-command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
+source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
+game_need xclip
 xvfb_setup "$program"
 folder="$XDG_DATA_HOME/qmv/windows"
 
@@ -16,50 +17,36 @@ cat > "$work/inner.sh" <<'INNER'
 set -u
 program="$1"; out="$2"
 unset QT_QPA_PLATFORM
+source "$XVFB_GAMES"
 # the log through a pipe: the limit holds for files only
 ( ulimit -f 0; exec "$program" ) > >(cat >"$out/program.log") 2>&1 & pid=$!
 trap 'kill $pid 2>/dev/null' EXIT
-wait_window() {  # NAME: the first visible window of that name
-    for i in $(seq 1 100); do
-        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-boxes() { xdotool search --onlyvisible --name '^Zirpolan 2001$' 2>/dev/null | wc -l; }
+boxes() { windows '^Zirpolan 2001$' | wc -l; }
+# row 1's name drawn in white
+row1() { [ "$(import -window root -crop 361x25+184+148 +repage png:- 2>/dev/null |
+    convert - -format "%[fx:int(255*max(maxima.r,maxima.g))]" info:)" -gt 200 ]; }
+table_name='^Highscore \(Quarnibold\) :$'
 main=$(wait_window '^Quarnibold$') || { echo "no main window"; exit 1; }
 for round in 1 2; do
     xdotool mousemove 264 458 click 1        # Highscore
-    table=$(wait_window '^Highscore \(Quarnibold\) :$') || { echo "no table"; exit 1; }
+    table=$(wait_window "$table_name") || { echo "no table"; exit 1; }
     if [ $round = 1 ]; then
         box=$(wait_window '^Zirpolan 2001$') || { echo "no box"; exit 1; }
-        xdotool windowfocus --sync "$box"
-        sleep 0.3
-        xdotool key ctrl+c
-        for i in $(seq 1 30); do
-            xclip -selection clipboard -o 2>/dev/null | tr -d "\r" > "$out/box.txt" && [ -s "$out/box.txt" ] && break
-            sleep 0.1
-        done
-        xdotool key Return
-        for i in $(seq 1 50); do [ "$(boxes)" = 0 ] && break; sleep 0.1; done
-    else
-        # a box would have come with the table
-        for i in $(seq 1 10); do [ "$(boxes)" = 0 ] || break; sleep 0.1; done
+        box_text "$box" "$out/box.txt" || { echo "the box stays"; exit 1; }
+        boxes > "$out/boxes1"
     fi
-    boxes > "$out/boxes$round"
+    until_ok -- row1
     import -window root "$out/table$round.png"
-    xdotool mousemove 328 487 click 1        # Zurueck
-    for i in $(seq 1 50); do
-        [ -z "$(xdotool search --onlyvisible --name '^Highscore \(Quarnibold\) :$' 2>/dev/null)" ] && break
-        sleep 0.1
-    done
+    # Zurueck: a box that came with the table would hold it open
+    xdotool mousemove 328 487 click 1
+    wait_no_window "$table_name" || { echo "the table stays"; exit 1; }
+    [ $round = 2 ] && boxes > "$out/boxes2"
     wait_window '^Quarnibold$' >/dev/null || { echo "no main window after the table"; exit 1; }
 done
 touch "$out/done"
 INNER
 chmod +x "$work/inner.sh"
-xvfb_exec 130 800x600x24 "$work/inner.sh" "$program" "$work" >"$work/log" 2>&1
+xvfb_exec 200 800x600x24 "$work/inner.sh" "$program" "$work" >"$work/log" 2>&1
 status=$?
 [ -n "${ZIRP_SHOTS:-}" ] && cp "$work"/*.png "$work"/*.txt "$ZIRP_SHOTS"/ 2>/dev/null
 if [ $status -ne 0 ] || [ ! -f "$work/done" ]; then

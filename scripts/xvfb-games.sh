@@ -1,0 +1,143 @@
+# Sourced by the games' X checks after xvfb-common.sh (outer scripts) and by
+# their inner scripts, which find it through $XVFB_GAMES. Every wait ends at the
+# event it waits for, or at a deadline that a loaded machine still keeps
+# (GAME_WAIT seconds, default 30).
+export XVFB_GAMES="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/xvfb-games.sh"
+GAME_WAIT="${GAME_WAIT:-30}"
+
+# ---- outer scripts ----
+
+# game_need TOOL...: exits 77 (skipped) when one of the tools is missing.
+game_need() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
+    done
+}
+
+# game_as_nobody FOLDER...: as root (who passes every permission check) the
+# program runs as "nobody" (see game_start), which gets the folders; exits 77
+# when setpriv is missing.
+game_as_nobody() {
+    [ "$(id -u)" = 0 ] || return 0
+    game_need setpriv
+    chmod 755 "$work"
+    chown -R 65534:65534 "$@"
+}
+
+# ---- inner scripts ----
+
+# until_ok [SECONDS] -- COMMAND...: runs COMMAND until it succeeds (every 0.1 s)
+# for at most SECONDS (GAME_WAIT); fails at the deadline, telling it on stderr.
+until_ok() {
+    local seconds=$GAME_WAIT
+    [ "$1" = -- ] || { seconds=$1; shift; }
+    shift
+    local end=$((SECONDS + seconds))
+    while :; do
+        "$@" && return 0
+        [ $SECONDS -lt $end ] || { echo "no event in ${seconds} s: $*" >&2; return 1; }
+        sleep 0.1
+    done
+}
+
+# game_start PROGRAM LOG: starts PROGRAM (as "nobody" when root) with its
+# output appended to LOG; sets $pid.
+game_start() {
+    if [ "$(id -u)" = 0 ]; then
+        # the display takes local clients without a key
+        setpriv --reuid=65534 --regid=65534 --clear-groups "$1" >>"$2" 2>&1 &
+    else
+        "$1" >>"$2" 2>&1 &
+    fi
+    pid=$!
+}
+
+# windows NAME [EXCEPT]: the visible windows whose name matches NAME (a
+# regular expression), without the window EXCEPT.
+windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${2:-none}"; }
+_first_window() { found=$(windows "$@" | head -1); [ -n "$found" ]; }
+_no_window() { [ -z "$(windows "$@")" ]; }
+# wait_window NAME [EXCEPT]: prints the first visible window of that name once
+# one shows; fails at the deadline.
+wait_window() {
+    local found=
+    until_ok -- _first_window "$@" || return 1
+    echo "$found"
+}
+# wait_no_window NAME [EXCEPT]: until no visible window has that name.
+wait_no_window() { until_ok -- _no_window "$@"; }
+
+# popups KNOWN: the program's ($pid) visible windows not in the list KNOWN, as
+# "id x y w h": its menus and dialogs.
+popups() {
+    local w X Y WIDTH HEIGHT SCREEN
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        case " $1 " in *" $w "*) continue ;; esac
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        echo "$w $X $Y $WIDTH $HEIGHT"
+    done
+}
+
+# is_menu WINDOW: a menu (a window the window manager never sees; Qt names
+# menus like the application's windows).
+is_menu() { xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'; }
+# dialogs NAME [EXCEPT]: the visible windows of that name that are no menus.
+dialogs() {
+    local w
+    for w in $(windows "$@"); do is_menu "$w" || echo "$w"; done
+}
+_a_menu() {
+    local w rest
+    while read -r w rest; do
+        [ -n "$w" ] && is_menu "$w" && { found=$w; return 0; }
+    done <<< "$(popups "$1")"
+    return 1
+}
+# wait_menu KNOWN [SECONDS]: prints the id of a menu of the program ($pid) not
+# in the list KNOWN once one opens.
+wait_menu() {
+    local found=
+    until_ok "${2:-$GAME_WAIT}" -- _a_menu "$1" || return 1
+    echo "$found"
+}
+
+# probe X Y: "#RRGGBB" of one screen pixel.
+probe() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
+_probe_is() { [ "$(probe "$1" "$2")" = "$3" ]; }
+_probe_not() { [ "$(probe "$1" "$2")" != "$3" ]; }
+# until_probe X Y COLOUR / until_probe_not X Y COLOUR: until the pixel shows
+# COLOUR ("#RRGGBB") / anything else.
+until_probe() { until_ok -- _probe_is "$@"; }
+until_probe_not() { until_ok -- _probe_not "$@"; }
+
+_clipboard_into() { xclip -selection clipboard -o 2>/dev/null | tr -d '\r' > "$1" && [ -s "$1" ]; }
+# box_text BOX FILE [CLICK]: the text of the message box BOX into FILE (Ctrl+C
+# copies a message box's text; with CLICK a click into it and Ctrl+A come
+# first), then Enter answers it and the box goes; fails when no text comes or
+# the box stays.
+box_text() {
+    local X Y WIDTH HEIGHT SCREEN
+    printf '' | xclip -selection clipboard
+    xdotool windowfocus --sync "$1" 2>/dev/null
+    if [ -n "${3:-}" ]; then
+        eval "$(xdotool getwindowgeometry --shell "$1")"
+        xdotool mousemove $((X + WIDTH / 2)) $((Y + 20)) click 1
+        xdotool key ctrl+a
+    fi
+    local copied=1
+    until_ok 10 -- _copy_into "$2" || copied=0
+    xdotool windowfocus --sync "$1" 2>/dev/null
+    xdotool key Return
+    until_ok -- _gone "$1" || return 1
+    [ $copied = 1 ]
+}
+_copy_into() { xdotool key ctrl+c; sleep 0.2; _clipboard_into "$1"; }
+_gone() { ! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"; }
+
+# wait_exit PID FILE [SECONDS]: waits for the program to end (GAME_WAIT), kills
+# it when it does not, and writes its exit code (143 when killed) to FILE.
+wait_exit() {
+    until_ok "${3:-$GAME_WAIT}" -- _ended "$1" || kill "$1" 2>/dev/null
+    wait "$1"; echo $? > "$2"
+}
+_ended() { ! kill -0 "$1" 2>/dev/null; }
