@@ -5,18 +5,20 @@
 set -u
 program="${1:-}"; book="${2:-}"; out="${3:-}"
 unset QT_QPA_PLATFORM
+# Deadlines scale with the build (`scaled`, from scripts/xvfb-common.sh).
+declare -F scaled >/dev/null || scaled() { echo "$1"; }
 
 # probe X Y: "#RRGGBB" of one screen pixel.
 probe() { import -window root -crop 1x1+$1+$2 -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
 
 # until_is X Y COLOUR: until the pixel at (X, Y) shows COLOUR ("#RRGGBB"), 6 s at
-# most; until_not X Y COLOUR: until it shows anything else.
-until_is() { for i in $(seq 1 60); do [ "$(probe $1 $2)" = "$3" ] && return 0; sleep 0.1; done; return 1; }
-until_not() { for i in $(seq 1 60); do [ "$(probe $1 $2)" != "$3" ] && return 0; sleep 0.1; done; return 1; }
+# most (scaled); until_not X Y COLOUR: until it shows anything else.
+until_is() { for i in $(seq 1 $(scaled 60)); do [ "$(probe $1 $2)" = "$3" ] && return 0; sleep 0.1; done; return 1; }
+until_not() { for i in $(seq 1 $(scaled 60)); do [ "$(probe $1 $2)" != "$3" ] && return 0; sleep 0.1; done; return 1; }
 
-# qmvrun_wait_title: until the demo book's frame shows (5 s at most).
+# qmvrun_wait_title: until the demo book's frame shows (5 s at most, scaled).
 qmvrun_wait_title() {
-    for i in $(seq 1 50); do xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && return; sleep 0.1; done
+    for i in $(seq 1 $(scaled 50)); do xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && return; sleep 0.1; done
 }
 
 # qmvrun_key_from KEY X Y FROM TO: presses KEY until the pixel at (X, Y)
@@ -26,7 +28,7 @@ qmvrun_key_from() {
     for try in 1 2 3 4 5; do
         xdotool key "$1"
         local c=""
-        for i in $(seq 1 20); do
+        for i in $(seq 1 $(scaled 20)); do
             c=$(probe "$2" "$3")
             [ "$c" = "$5" ] && return 0
             sleep 0.1
@@ -43,16 +45,16 @@ qmvrun_feature() {
     qmvrun_wait_title
     sleep 0.5
     xdotool key alt+w
-    for i in $(seq 1 30); do [ "$(probe 700 600)" = "#F0F0F0" ] && break; sleep 0.1; done
+    for i in $(seq 1 $(scaled 30)); do [ "$(probe 700 600)" = "#F0F0F0" ] && break; sleep 0.1; done
     qmvrun_key_from alt+i 700 600 "#F0F0F0" "#D8E8F0"
     qmvrun_key_from "alt+$1" 700 600 "#D8E8F0" "$2"
 }
 
-# qmvrun_quit PID [FILE]: Esc, then waits for the player (5 s at most) and
+# qmvrun_quit PID [FILE]: Esc, then waits for the player (5 s at most, scaled) and
 # writes its exit code to FILE when given.
 qmvrun_quit() {
     xdotool key Escape
-    ( sleep 5; kill "$1" 2>/dev/null ) & local guard=$!
+    ( sleep "$(scaled 5)"; kill "$1" 2>/dev/null ) & local guard=$!
     wait "$1"; local code=$?
     [ -n "${2:-}" ] && echo "$code" > "$2"
     kill $guard 2>/dev/null
@@ -63,7 +65,7 @@ qmvrun_quit() {
 qmvrun_reference() {
     "$program" "$1" & local pid=$!
     qmvrun_wait_title
-    for i in $(seq 1 50); do [ "$(probe 200 500)" = "$2" ] && break; sleep 0.1; done
+    for i in $(seq 1 $(scaled 50)); do [ "$(probe 200 500)" = "$2" ] && break; sleep 0.1; done
     sleep 0.5
     import -window root "$3"
     qmvrun_quit $pid

@@ -1,4 +1,13 @@
 # Sourced by the end-to-end checks that run a program under Xvfb.
+# Deadlines scale with the build. QMV_TIME_FACTOR (a whole number, 1 when unset)
+# multiplies every deadline of the X checks: the sanitized build sets it for its
+# tests, whose programs run several times slower. `scaled N` prints N times the
+# factor; the inner scripts get both (exported).
+case "${QMV_TIME_FACTOR:-}" in ''|*[!0-9]*|0) QMV_TIME_FACTOR=1 ;; esac
+export QMV_TIME_FACTOR
+scaled() { echo $(( $1 * QMV_TIME_FACTOR )); }
+export -f scaled
+
 # xvfb_setup PROGRAM [FILE]: exits 77 (skipped) when Xvfb or the X tools are
 # missing, 1 when the program or file is missing; makes $work (removed at exit)
 # and points HOME and the XDG folders into it, with the null sound sink.
@@ -24,7 +33,7 @@ xvfb_book() {
 }
 
 # xvfb_exec SECONDS SCREEN COMMAND...: runs COMMAND on an Xvfb screen of its
-# own (WxHxDEPTH) for at most SECONDS and returns its status (124 on time-out).
+# own (WxHxDEPTH) for at most SECONDS (scaled) and returns its status (124 on time-out).
 # Xvfb picks a free display number itself, so checks running side by side never
 # share a server.
 xvfb_exec() {
@@ -41,7 +50,7 @@ xvfb_exec() {
     if [ ! -s "$numfile" ]; then
         echo "Xvfb gave no display"; kill $xpid 2>/dev/null; rm -f "$numfile"; return 1
     fi
-    DISPLAY=":$(head -1 "$numfile")" timeout --kill-after=5 "$seconds" "$@"
+    DISPLAY=":$(head -1 "$numfile")" timeout --kill-after=5 "$(scaled "$seconds")" "$@"
     status=$?
     kill $xpid 2>/dev/null; wait $xpid 2>/dev/null
     rm -f "$numfile"
@@ -49,7 +58,7 @@ xvfb_exec() {
 }
 
 # xvfb_run_inner DONE ARGS...: runs $work/inner.sh with ARGS on a 1024 x 768
-# Xvfb screen (XVFB_SECONDS, default 90, at most); exits 1 with its log when it
+# Xvfb screen (XVFB_SECONDS, default 90, scaled, at most); exits 1 with its log when it
 # fails or leaves no $work/DONE. QMVRUN_SHOTS=DIR keeps the screenshots.
 xvfb_run_inner() {
     local done="$1" status

@@ -31,7 +31,7 @@ qmvrun_quit $pid "$out/exit"
 
 # No book and no ini beside the program: the file dialog shows, in German ("Öffnen").
 "$program" & pid=$!
-for i in $(seq 1 30); do
+for i in $(seq 1 $(scaled 30)); do
     xdotool search --onlyvisible --name '^Öffnen$' >/dev/null 2>&1 && break
     sleep 0.1
 done
@@ -41,31 +41,31 @@ kill $pid 2>/dev/null; wait $pid 2>/dev/null
 
 # A missing file: as without one, the file dialog asks (no ini beside the program).
 "$program" "$out/fehlt.zqv" 2>"$out/missing.err" & pid=$!
-for i in $(seq 1 30); do
+for i in $(seq 1 $(scaled 30)); do
     xdotool search --onlyvisible --name '^Öffnen$' >/dev/null 2>&1 && break
     sleep 0.1
 done
 xdotool search --onlyvisible --name '^Öffnen$' >/dev/null 2>&1 && echo shown > "$out/missingdialog"
 xdotool key Escape
-( sleep 5; kill $pid 2>/dev/null ) & guard=$!
+( sleep "$(scaled 5)"; kill $pid 2>/dev/null ) & guard=$!
 wait $pid; echo $? > "$out/missing"
 kill $guard 2>/dev/null
 
 # A folder given as the book: the box names it and the cause (its text copied with Ctrl+C), then exit 2.
 mkdir -p "$out/Ordner.zqv"
 "$program" "$out/Ordner.zqv" 2>"$out/folder.err" & pid=$!
-for i in $(seq 1 30); do
+for i in $(seq 1 $(scaled 30)); do
     xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 && break
     sleep 0.1
 done
 # Ctrl+C until the box has put its text on the clipboard.
-for i in $(seq 1 30); do
+for i in $(seq 1 $(scaled 30)); do
     xdotool key ctrl+c
     xclip -selection clipboard -o > "$out/folderbox" 2>/dev/null && grep -q 'laden' "$out/folderbox" && break
     sleep 0.1
 done
 xdotool key Return
-( sleep 5; kill $pid 2>/dev/null ) & guard=$!
+( sleep "$(scaled 5)"; kill $pid 2>/dev/null ) & guard=$!
 wait $pid; echo $? > "$out/folder"
 kill $guard 2>/dev/null
 INNER
