@@ -27,3 +27,11 @@ bool PrepareProgramStart(const char* program) {
 }
 
 }  // namespace plat
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitized programs leave every library loaded. LeakSanitizer checks at exit,
+// after Qt has closed the X display and Mesa has unloaded its driver with it;
+// memory the driver's globals still held would be reported as leaked, under a
+// frame it cannot name. Kept loaded, the driver's globals are still seen.
+extern "C" int dlclose(void*) { return 0; }
+#endif
