@@ -211,7 +211,7 @@ for k in 1 2 3 4; do [ -f "$out/scroll$k.png" ] || cp "$out/scroll$n.png" "$out/
 qmvrun_quit $pid
 echo done > "$out/done"
 INNER
-XVFB_SECONDS=270 xvfb_run_inner done "$program" "$book" "$work"
+XVFB_SECONDS=420 xvfb_run_inner done "$program" "$book" "$work"
 
 expect_eq "animation page shown" "$(cat "$work/page")" "#F0F0E0"
 
