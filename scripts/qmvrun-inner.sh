@@ -74,14 +74,15 @@ qmvrun_quit() {
     kill $guard 2>/dev/null
 }
 
-# qmvrun_reference BOOK COLOUR PNG: QMVRUN on a book of expected texts whose
-# first page shows COLOUR ("#RRGGBB") at screen (200, 500); PNG is the screen
-# once it has kept still for half a second.
+# qmvrun_reference BOOK COLOUR PNG [keep]: QMVRUN on a book of expected texts
+# whose first page shows COLOUR ("#RRGGBB") at screen (200, 500); PNG is the
+# screen once it has kept still for half a second. With "keep" the player
+# stays open ($pid) for the caller to read and quit.
 qmvrun_reference() {
-    "$program" "$1" & local pid=$!
+    "$program" "$1" & pid=$!
     qmvrun_wait_title
     until_is 200 500 "$2"
     screen_still
     import -window root "$3"
-    qmvrun_quit $pid
+    [ "${4:-}" = keep ] || qmvrun_quit $pid
 }

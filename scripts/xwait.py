@@ -4,7 +4,9 @@
   xwait.py probe X Y                     prints "#RRGGBB" of the pixel at (X, Y)
   xwait.py is SECONDS X Y COLOUR [...]   until every pixel shows its COLOUR
   xwait.py not SECONDS X Y COLOUR        until the pixel shows anything else
-  xwait.py region W H X Y                prints a hash of the rectangle
+  xwait.py region W H X Y                prints a hash of the rectangle's colours
+  xwait.py match SECONDS W H X Y HASH [...]
+                                         until every rectangle has its HASH
   xwait.py still SECONDS MS W H X Y [NOT]
                                          until the rectangle has kept its pixels
                                          for MS milliseconds (and its hash is
@@ -66,9 +68,14 @@ def region(w, h, x, y):
     if not image:
         return "none"
     head = ctypes.cast(image, ctypes.POINTER(XImage)).contents
-    data = ctypes.string_at(head.data, head.bytes_per_line * head.height)
+    data = bytearray(ctypes.string_at(head.data, head.bytes_per_line * head.height))
     x11.XDestroyImage(image)
-    return hashlib.md5(data).hexdigest()[:12]
+    # the pixels' colour bytes only: 4-byte pixels carry an unused byte, rows their padding
+    if head.bytes_per_line >= 4 * w:
+        rows = [data[r * head.bytes_per_line:r * head.bytes_per_line + 4 * w] for r in range(h)]
+        data = bytearray().join(rows)
+        del data[3::4]
+    return hashlib.md5(bytes(data)).hexdigest()[:12]
 
 
 def until(seconds, reading, done):
@@ -98,6 +105,14 @@ def main(argv):
             status, last = until(seconds, read, lambda v: all(c == p[2] for c, p in zip(v, points)))
         else:
             status, last = until(seconds, read, lambda v: v[0] != points[0][2])
+        if status:
+            print(" ".join(last))
+        return status
+    if cmd == "match":
+        seconds = float(args[0])
+        want = [(tuple(int(a) for a in args[i:i + 4]), args[i + 4]) for i in range(1, len(args) - 4, 5)]
+        status, last = until(seconds, lambda: [region(*r) for r, _ in want],
+                             lambda v: all(got == h for got, (_, h) in zip(v, want)))
         if status:
             print(" ".join(last))
         return status
