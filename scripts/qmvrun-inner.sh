@@ -8,65 +8,83 @@ unset QT_QPA_PLATFORM
 # Deadlines scale with the build (`scaled`, from scripts/xvfb-common.sh).
 declare -F scaled >/dev/null || scaled() { echo "$1"; }
 
+# The waits poll the screen up to a wall-clock deadline of QMV_WAIT_SECONDS
+# (default 30), so that a loaded machine slows them but never cuts them short.
+XWAIT="${XWAIT:-$(dirname "${BASH_SOURCE[0]}")/xwait.py}"
+py="${XVFB_PY:-python3}"
+wait_seconds="$(scaled "${QMV_WAIT_SECONDS:-30}")"
+
 # probe X Y: "#RRGGBB" of one screen pixel.
-probe() { import -window root -crop 1x1+$1+$2 -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
+probe() { "$py" "$XWAIT" probe "$1" "$2"; }
 
-# until_is X Y COLOUR: until the pixel at (X, Y) shows COLOUR ("#RRGGBB"), 6 s at
-# most (scaled); until_not X Y COLOUR: until it shows anything else.
-until_is() { for i in $(seq 1 $(scaled 60)); do [ "$(probe $1 $2)" = "$3" ] && return 0; sleep 0.1; done; return 1; }
-until_not() { for i in $(seq 1 $(scaled 60)); do [ "$(probe $1 $2)" != "$3" ] && return 0; sleep 0.1; done; return 1; }
+# until_is X Y COLOUR: until the pixel at (X, Y) shows COLOUR ("#RRGGBB");
+# until_not X Y COLOUR: until it shows anything else. Both return 1 at the deadline.
+until_is() { "$py" "$XWAIT" is "$wait_seconds" "$1" "$2" "$3" >/dev/null; }
+until_not() { "$py" "$XWAIT" not "$wait_seconds" "$1" "$2" "$3" >/dev/null; }
 
-# qmvrun_wait_title: until the demo book's frame shows (5 s at most, scaled).
-qmvrun_wait_title() {
-    for i in $(seq 1 $(scaled 50)); do xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && return; sleep 0.1; done
+# until_window NAME-REGEX: until a window of that name exists.
+until_window() {
+    local end=$((SECONDS + wait_seconds))
+    until xdotool search --name "$1" >/dev/null 2>&1; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
 }
 
+# screen_still [MS]: until the whole screen has kept its pixels for MS
+# milliseconds (default 500): what was drawn is complete.
+screen_still() { "$py" "$XWAIT" still "$wait_seconds" "${1:-500}" 1024 768 0 0 >/dev/null; }
+
+# qmvrun_wait_title: until the demo book's frame shows.
+qmvrun_wait_title() { until_window '^QMV Demo$'; }
+
 # qmvrun_key_from KEY X Y FROM TO: presses KEY until the pixel at (X, Y)
-# shows TO ("#RRGGBB"); presses again (five times at most, 2 s apart) only
+# shows TO ("#RRGGBB"); presses again (three times at most, 10 s apart) only
 # while it still shows FROM, so a page that has changed never gets the key twice.
 qmvrun_key_from() {
-    for try in 1 2 3 4 5; do
+    local try c
+    for try in 1 2 3; do
         xdotool key "$1"
-        local c=""
-        for i in $(seq 1 $(scaled 20)); do
-            c=$(probe "$2" "$3")
-            [ "$c" = "$5" ] && return 0
-            sleep 0.1
-        done
+        "$py" "$XWAIT" is "$(scaled 10)" "$2" "$3" "$5" >/dev/null && return 0
+        c=$(probe "$2" "$3")
+        [ "$c" = "$5" ] && return 0
         [ "$c" = "$4" ] || return 1
     done
     return 1
 }
 
-# qmvrun_feature KEY COLOUR: from page 1 through "Objekte" (#F0F0F0) and
-# "Inhalt" (#D8E8F0) to the feature page with hot key Alt+KEY, whose
-# background at (700, 600) is COLOUR.
+# qmvrun_feature KEY COLOUR: from the tour of the first pages (page 1's
+# "Weiter" shortens it) to "Objekte" (its picture's red at (300, 300), the
+# grey "Dokumente" button at (700, 600)), through "Inhalt" (#D8E8F0) to the
+# feature page with hot key Alt+KEY, whose background at (700, 600) is COLOUR.
 qmvrun_feature() {
     qmvrun_wait_title
-    sleep 0.5
+    until_not 700 600 "#000000"
     xdotool key alt+w
-    for i in $(seq 1 $(scaled 30)); do [ "$(probe 700 600)" = "#F0F0F0" ] && break; sleep 0.1; done
-    qmvrun_key_from alt+i 700 600 "#F0F0F0" "#D8E8F0"
+    "$py" "$XWAIT" is "$wait_seconds" 300 300 "#E02020" 700 600 "#C0C0C0" >/dev/null
+    qmvrun_key_from alt+i 700 600 "#C0C0C0" "#D8E8F0"
     qmvrun_key_from "alt+$1" 700 600 "#D8E8F0" "$2"
 }
 
-# qmvrun_quit PID [FILE]: Esc, then waits for the player (5 s at most, scaled) and
-# writes its exit code to FILE when given.
+# qmvrun_quit PID [FILE]: Esc, then waits for the player (QMV_WAIT_SECONDS at
+# most) and writes its exit code to FILE when given.
 qmvrun_quit() {
     xdotool key Escape
-    ( sleep "$(scaled 5)"; kill "$1" 2>/dev/null ) & local guard=$!
+    ( sleep "$wait_seconds"; kill "$1" 2>/dev/null ) & local guard=$!
     wait "$1"; local code=$?
     [ -n "${2:-}" ] && echo "$code" > "$2"
     kill $guard 2>/dev/null
 }
 
-# qmvrun_reference BOOK COLOUR PNG: QMVRUN on a book of expected texts whose
-# first page shows COLOUR ("#RRGGBB") at screen (200, 500); PNG is the screen then.
+# qmvrun_reference BOOK COLOUR PNG [keep]: QMVRUN on a book of expected texts
+# whose first page shows COLOUR ("#RRGGBB") at screen (200, 500); PNG is the
+# screen once it has kept still for half a second. With "keep" the player
+# stays open ($pid) for the caller to read and quit.
 qmvrun_reference() {
-    "$program" "$1" & local pid=$!
+    "$program" "$1" & pid=$!
     qmvrun_wait_title
-    for i in $(seq 1 $(scaled 50)); do [ "$(probe 200 500)" = "$2" ] && break; sleep 0.1; done
-    sleep 0.5
+    until_is 200 500 "$2"
+    screen_still
     import -window root "$3"
-    qmvrun_quit $pid
+    [ "${4:-}" = keep ] || qmvrun_quit $pid
 }

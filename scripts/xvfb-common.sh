@@ -110,3 +110,11 @@ expected_book() {
       printf ']}]}\n'; } > "$work/expected.json"
     make_book "$1" "$work/expected.json" "$3"
 }
+
+# --- Waiting for screen events (scripts/xwait.py) ---
+# XVFB_PY: the Python for the checks' helpers: Debian's own, which starts
+# quickly, else the first on PATH. XWAIT: the wait helper (xwait.py --help).
+XVFB_PY=/usr/bin/python3
+[ -x "$XVFB_PY" ] || XVFB_PY=$(command -v python3)
+XWAIT="$(dirname "${BASH_SOURCE[0]}")/xwait.py"
+export XVFB_PY XWAIT

@@ -111,17 +111,18 @@ print(" ".join(str((e - b + 1) * 1000 // rate) for b, e in runs) or "none", "|",
 PY
 stretches() { python3 "$work/stretches.py" "$1"; }
 
-# row: name, hot key, seconds to wait at most, expected lengths in ms. The
+# row: name, hot key, seconds of sound at most (the waits allow ten times
+# as much), expected lengths in ms, the page's colour once the row is over. The
 # lengths are the sounding stretches, or for the page change the WAV's 523 Hz
 # tone and what sounds after it (the page follows the sound at once, so no
 # silence need part them).
 rows=(
-    "demo WAV|alt+t|3|1500"
-    "demo MIDI|alt+l|6|4500"
-    "MP3 with flag 0x4|alt+i|4|2000"
-    "MP3 without flag 0x4|alt+b|4|2000"
-    "WAV, then a page change|alt+s|9|1500 4500"
-    "two sounds at once|alt+e|6|4500"
+    "demo WAV|alt+t|3|1500|#C0C0C0"
+    "demo MIDI|alt+l|6|4500|#C0C0C0"
+    "MP3 with flag 0x4|alt+i|4|2000|#C0C0C0"
+    "MP3 without flag 0x4|alt+b|4|2000|#C0C0C0"
+    "WAV, then a page change|alt+s|9|1500 4500|#4080C0"
+    "two sounds at once|alt+e|6|4500|#C0C0C0"
 )
 printf '%s\n' "${rows[@]}" > "$work/rows"
 
@@ -135,8 +136,9 @@ until_sounding() {
     local want=0 ms size last=-1 i
     for ms in $2; do want=$((want + ms)); done
     want=$((want * 95 / 100))
-    for i in $(seq 1 $(($3 * 2))); do
-        ms=$(python3 "$out/stretches.py" "$1" total)
+    local end=$((SECONDS + $3))
+    while [ $SECONDS -lt $end ]; do
+        ms=$("$py" "$out/stretches.py" "$1" total)
         size=$(stat -c %s "$1" 2>/dev/null || echo 0)
         if [ "${ms:-0}" -ge $want ]; then
             [ "$size" = "$last" ] && return 0
@@ -147,29 +149,25 @@ until_sounding() {
     return 1
 }
 n=0
-while IFS='|' read -r name key seconds expected; do
+while IFS='|' read -r name key seconds expected page; do
     n=$((n + 1))
     QMV_AUDIO="file:$out/row$n.wav" "$program" "$out/klang.zqv" & pid=$!
-    win=
-    for i in $(seq 1 100); do win=$(xdotool search --name '^Klangprobe$' 2>/dev/null | head -1); [ -n "$win" ] && break; sleep 0.1; done
+    until_window '^Klangprobe$'
+    win=$(xdotool search --name '^Klangprobe$' 2>/dev/null | head -1)
     # the page is shown: its grey at page (630, 470); the frame has the keyboard
-    for i in $(seq 1 100); do [ "$(probe 822 614)" = "#C0C0C0" ] && break; sleep 0.1; done
+    until_is 822 614 "#C0C0C0"
     [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
     xdotool key "$key"
-    # Until the recording sounds, then until it holds as much sound as the
-    # row expects and has stopped growing (the sounds are over).
-    for i in $(seq 1 $((seconds * 10))); do
-        [ "$(python3 "$out/stretches.py" "$out/row$n.wav" total)" -gt 0 ] && break
-        sleep 0.1
-    done
-    probe 822 614 > "$out/row$n.early"
-    until_sounding "$out/row$n.wav" "$expected" $((seconds * 3))
+    # Until the recording holds as much sound as the row expects and has
+    # stopped growing (the sounds are over), and the page has settled.
+    until_sounding "$out/row$n.wav" "$expected" $((seconds * 10))
+    until_is 822 614 "$page"
     probe 822 614 > "$out/row$n.late"
     qmvrun_quit $pid
 done < "$out/rows"
 echo done > "$out/done"
 INNER
-XVFB_SECONDS=280 xvfb_run_inner done "$program" "$work/klang.zqv" "$work"
+XVFB_SECONDS=420 xvfb_run_inner done "$program" "$work/klang.zqv" "$work"
 # QMV_SOUND_KEEP=DIR keeps the recordings.
 if [ -n "${QMV_SOUND_KEEP:-}" ]; then cp "$work"/row*.wav "$QMV_SOUND_KEEP"/; fi
 
@@ -186,7 +184,7 @@ within() {
 n=0
 tone_alone=0
 wav_peak=0
-while IFS='|' read -r name key seconds expected; do
+while IFS='|' read -r name key seconds expected page; do
     n=$((n + 1))
     IFS='|' read -r got peak tone split <<< "$(stretches "$work/row$n.wav")"
     got=$(echo $got); peak=$(echo ${peak:-0}); tone=$(echo ${tone:-0})
@@ -200,7 +198,13 @@ while IFS='|' read -r name key seconds expected; do
         # As loud as the WAV within 4 dB (a factor of 1.58 in the peak).
         expect_gt "$name: about as loud as the WAV" "$((peak * 158))" "$((wav_peak * 100))" ;;
     "WAV, then a page change")
-        expect_eq "$name: the page waits for the sound" "$(cat "$work/row$n.early")" "#C0C0C0"
+        # The next page plays its song when it is entered: the whole song
+        # follows the tone in the recording (95 % of it at least) only when the
+        # page has waited for the WAV.
+        after=${got#* }; after=${after:-0}
+        [[ "$after" =~ ^[0-9]+$ ]] || after=0
+        expect_eq "$name: the page waits for the sound (song after the tone: $after ms)" \
+            "$([ $((after * 100)) -ge $((4500 * 95)) ] && echo whole)" "whole"
         expect_eq "$name: then the next page" "$(cat "$work/row$n.late")" "#4080C0" ;;
     "two sounds at once")
         expect_gt "$name: the WAV's tone is in the mix at its strength" "$((tone * 2))" "$tone_alone" ;;

@@ -31,17 +31,30 @@ JSON
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
+region() { "$py" "$XWAIT" region "$@"; }
+# shown W H X Y HASH ...: until each rectangle shows what its HASH was taken from.
+shown() { "$py" "$XWAIT" match "$wait_seconds" "$@" >/dev/null; }
+# The expected texts first, so that each step waits for what it is judged by.
+qmvrun_reference "$out/expected.zqv" "#F8F0E8" "$out/expected.png" keep
+aal=$(region 390 30 402 144); aal_text=$(region 390 60 402 264)
+forelle=$(region 390 30 402 184); forelle_text=$(region 390 60 402 334)
+adler=$(region 390 30 402 224); hint=$(region 340 40 452 404)
+qmvrun_quit $pid
 "$program" "$book" & pid=$!
 qmvrun_feature d "#F8F0E8"
+shown 390 30 402 244 "$aal" 390 60 402 284 "$aal_text"
 import -window root "$out/first.png"
 # ">" at page (180, 320): the next fish.
-xdotool mousemove 372 464 click 1; sleep 1.2
+xdotool mousemove 372 464 click 1
+shown 390 30 402 244 "$forelle" 390 60 402 284 "$forelle_text"
 import -window root "$out/next.png"
 # "Vögel" at page (500, 250): the first bird, its button pressed.
-xdotool mousemove 692 394 click 1; sleep 1.2
+xdotool mousemove 692 394 click 1
+shown 390 30 402 244 "$adler"
+# the hint follows the name
+"$py" "$XWAIT" match 5 340 40 452 444 "$hint" >/dev/null
 import -window root "$out/birds.png"
 qmvrun_quit $pid "$out/exit"
-qmvrun_reference "$out/expected.zqv" "#F8F0E8" "$out/expected.png"
 INNER
 xvfb_run_inner exit "$program" "$book" "$work"
 # The 640 x 480 page is centred at (192, 144); its background is 248,240,232.

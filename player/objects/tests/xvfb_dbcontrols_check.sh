@@ -25,25 +25,36 @@ JSON
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
+region() { "$py" "$XWAIT" region "$@"; }
+# shown W H X Y HASH: until the rectangle shows what its HASH was taken from.
+shown() { "$py" "$XWAIT" match "$wait_seconds" "$@" >/dev/null; }
+# The expected names first, so that each step waits for what it is judged by.
+qmvrun_reference "$out/expected.zqv" "#F8F0E8" "$out/expected.png" keep
+forelle=$(region 390 30 402 144); feldhase=$(region 390 30 402 184); igel=$(region 390 30 402 224)
+qmvrun_quit $pid
 "$program" "$book" & pid=$!
 # Page 1 -> "Objekte" -> "Inhalt" -> "Datenbank" (the page at screen (192, 144)).
 qmvrun_feature d "#F8F0E8"
-sleep 0.5
+screen_still
 import -window root "$out/first.png"
 # The tree's fourth item (Fische / Süßwasser / Forelle) at page (560, 413).
-xdotool mousemove 752 557 click 1; sleep 1.2
+xdotool mousemove 752 557 click 1
+shown 390 30 402 244 "$forelle"
+screen_still
 import -window root "$out/tree.png"
 # The list's second category (Säugetiere) at page (260, 380).
-xdotool mousemove 452 524 click 1; sleep 1.2
+xdotool mousemove 452 524 click 1
+shown 390 30 402 244 "$feldhase"
+screen_still
 import -window root "$out/list.png"
 # The quick-search field at page (400, 401): a name and Enter.
 xdotool mousemove 592 545 click 1; sleep 0.5
 xdotool type --delay 80 "igel "; sleep 0.3
-xdotool key Return; sleep 1.2
+xdotool key Return
+shown 390 30 402 244 "$igel"
 import -window root "$out/search.png"
 kill -0 $pid 2>/dev/null && echo running > "$out/alive"
 qmvrun_quit $pid "$out/exit"
-qmvrun_reference "$out/expected.zqv" "#F8F0E8" "$out/expected.png"
 INNER
 xvfb_run_inner exit "$program" "$book" "$work"
 # Feld01 (the record's name) at page (210, 100) 390 x 30, the expected names at

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """probe_record.py SECONDS OUT X,Y [X,Y ...]
 
-Records screen pixels of $DISPLAY for SECONDS, sampling every few
-milliseconds through libX11: each line of OUT is the wall-clock time in
-milliseconds (the clock of `date +%s%3N`) followed by "#RRGGBB" for each point.
+Records screen pixels of $DISPLAY for SECONDS at most (until SIGTERM),
+sampling every few milliseconds through libX11: each line of OUT is the
+wall-clock time in milliseconds (the clock of `date +%s%3N`) taken once the
+sample's pixels are read, followed by "#RRGGBB" for each point.
 """
 import ctypes
 import ctypes.util
+import signal
 import sys
 import time
 
@@ -44,12 +46,11 @@ def pixel(x, y):
     return "#%06X" % (value & 0xFFFFFF)
 
 
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
 # Line by line, so that a caller sees the first sample as soon as the recording runs.
 with open(sys.argv[2], "w", buffering=1) as out:
     end = time.time() + seconds
-    while True:
-        now = time.time()
-        if now >= end:
-            break
-        out.write("%d %s\n" % (int(now * 1000), " ".join(pixel(x, y) for x, y in points)))
+    while time.time() < end:
+        colours = " ".join(pixel(x, y) for x, y in points)
+        out.write("%d %s\n" % (int(time.time() * 1000), colours))
         time.sleep(0.003)

@@ -2,10 +2,12 @@
 # End-to-end check of the animations under Xvfb, with a probe of the FLC
 # object recorded at 50 frames a second or more (probe_record.py).
 # On the demo's animation page: after "Abspielen" the FLC shows its frames
-# (as animdump writes them) one after the other, none skipped, with a median
-# frame interval of the file's speed (150 ms) within 5 %; "Pause", then
-# "Abspielen" goes on at the next frame; "Stopp", then "Abspielen" starts at
-# the first frame; the ABP and GIF objects change; a double click on the slide
+# (as animdump writes them) one after the other in the film's order (a frame
+# the loaded screen showed too briefly to be seen is stepped over only where
+# the time allows it), with a median frame interval of the file's speed
+# (150 ms) within 5 %; "Pause" and "Stopp" hold the frame from the last change
+# after the key; "Pause", then "Abspielen" goes on at the next frame; "Stopp",
+# then "Abspielen" starts at the first frame; the ABP and GIF objects change; a double click on the slide
 # symbol opens the overview with its thumbnails in their cells; Esc closes it.
 # On a book of its own: the FLC without loop ends on its last frame and stays
 # there; played before a waiting page change, the page changes when its run
@@ -85,37 +87,47 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 mark() { echo "$1 $(date +%s%3N)" >> "$out/marks"; }
-# record SECONDS FILE POINTS...: the probe recording in the background ($rec), once its first sample is in.
+# record FILE POINTS...: the probe recording in the background ($rec, 120 s at
+# most, ended by stop_record), once its first sample is in.
 record() {
-    python3 "$RECORD" "$@" & rec=$!
-    for i in $(seq 1 100); do [ -s "$2" ] && return; sleep 0.05; done
+    "$XVFB_PY" "$RECORD" 120 "$@" & rec=$!
+    local end=$((SECONDS + 60))
+    while [ ! -s "$1" ] && [ $SECONDS -lt $end ]; do sleep 0.05; done
 }
-# wait_frame INDICES: until the FLC probe shows one of the film's frames INDICES (5 s at most).
-wait_frame() {
-    local want=() i c k
-    mapfile -t want < "$out/want"
-    for i in $(seq 1 50); do
-        c=$(probe 252 294)
-        for k in $1; do [ "$c" = "${want[$k]}" ] && return 0; done
-        sleep 0.05
-    done
-}
+stop_record() { kill $rec 2>/dev/null; wait $rec 2>/dev/null; }
 # lines FILE: lines the recording FILE holds so far.
 lines() { wc -l < "$1"; }
-# wait_changes FILE FROM K: until the recording FILE shows K changes of its first
-# point after its line FROM (15 s at most).
-wait_changes() {
-    for i in $(seq 1 150); do
-        [ "$(tail -n +$(($2 + 1)) "$1" | awk '{ if (NR > 1 && $2 != p) n++; p = $2 } END { print n + 0 }')" -ge "$3" ] &&
-            return 0
-        sleep 0.1
+# until_recorded FILE COMMAND...: until COMMAND (an awk program over FILE's
+# samples) prints 1, 60 s at most.
+until_recorded() {
+    local file="$1" end=$((SECONDS + 60))
+    shift
+    while [ $SECONDS -lt $end ]; do
+        [ "$("$@" < "$file")" = 1 ] && return 0
+        sleep 0.05
     done
     return 1
 }
-# wait_samples FILE FROM K: until the recording FILE holds K samples after its line FROM.
-wait_samples() {
-    for i in $(seq 1 150); do [ $(($(lines "$1") - $2)) -ge "$3" ] && return 0; sleep 0.1; done
-    return 1
+# wait_frame FILE INDICES: until the FLC probe (the recording's first point) shows
+# one of the film's frames INDICES.
+wait_frame() {
+    local colours="" k
+    for k in $2; do colours="$colours $(sed -n "$((k + 1))p" "$out/want")"; done
+    until_recorded "$1" awk -v c="$colours" 'END { n = split(c, w, " "); f = 0
+        for (i = 1; i <= n; i++) if ($2 == w[i]) f = 1; print f }'
+}
+# wait_changes FILE FROM K: until the recording FILE shows K changes of its first
+# point after its line FROM.
+wait_changes() {
+    until_recorded "$1" awk -v from="$2" -v k="$3" 'NR > from { if (seen && $2 != p) n++; p = $2; seen = 1 }
+        END { print (n >= k) ? 1 : 0 }'
+}
+# wait_hold FILE FROM MS: until the first point of the recording FILE has
+# kept its colour for MS milliseconds after its line FROM (the key): the pause
+# or stop has taken effect.
+wait_hold() {
+    until_recorded "$1" awk -v from="$2" -v ms="$3" 'NR > from { if (!seen || $2 != p) since = $1; p = $2; seen = 1; last = $1 }
+        END { print (seen && last - since >= ms) ? 1 : 0 }'
 }
 # shots PREFIX GEOMETRY: screenshots of GEOMETRY (WxH+X+Y) into PREFIX1.png,
 # PREFIX2.png, ... until two of them differ (20 at most).
@@ -131,19 +143,21 @@ shots() {
 QMV_AUDIO=null "$program" "$book" & pid=$!
 qmvrun_feature a "#F0F0E0"
 probe 700 600 > "$out/page"
-record 11 "$out/rec-demo" 252,294
+record "$out/rec-demo" 252,294
 # The FLC's left third at page (60, 150): 20 frames, paused in the middle of
-# the film; held for 200 samples; 8 frames more; stopped, held for 200 samples.
+# the film until the frame has held for 1.5 s; 8 frames more; stopped, held
+# for 1.5 s; played again for 3 frames.
 mark play; at=$(lines "$out/rec-demo"); xdotool key alt+s
 wait_changes "$out/rec-demo" "$at" 20
-wait_frame "4 5 6 7"; mark pause; at=$(lines "$out/rec-demo"); xdotool key alt+p
-wait_samples "$out/rec-demo" "$at" 200
+wait_frame "$out/rec-demo" "4 5 6 7"; mark pause; at=$(lines "$out/rec-demo"); xdotool key alt+p
+wait_hold "$out/rec-demo" "$at" 1500
 mark resume; at=$(lines "$out/rec-demo"); xdotool key alt+s
 wait_changes "$out/rec-demo" "$at" 8
-wait_frame "2 3 4 5"; mark stop; at=$(lines "$out/rec-demo"); xdotool key alt+t
-wait_samples "$out/rec-demo" "$at" 200
-mark replay; xdotool key alt+s
-wait $rec
+wait_frame "$out/rec-demo" "2 3 4 5"; mark stop; at=$(lines "$out/rec-demo"); xdotool key alt+t
+wait_hold "$out/rec-demo" "$at" 1500
+mark replay; at=$(lines "$out/rec-demo"); xdotool key alt+s
+wait_changes "$out/rec-demo" "$at" 3
+stop_record
 # The ABP and GIF areas.
 shots abp 80x60+382+254
 shots gif 60x60+602+254
@@ -151,36 +165,35 @@ xdotool key alt+t
 # The slide symbol at page (40, 300): a double click opens the overview, whose
 # first thumbnail lies at (60, 60).
 xdotool mousemove 252 464 click --repeat 2 --delay 80 1
-for i in $(seq 1 40); do [ "$(probe 700 600)" = "#C0C0C0" ] && break; sleep 0.1; done
+until_is 700 600 "#C0C0C0"
 until_is 60 60 "#DC2828"
 until_is 310 60 "#2850DC"
 import -window root "$out/overview.png"
 xdotool key Escape
-for i in $(seq 1 40); do [ "$(probe 700 600)" = "#F0F0E0" ] && break; sleep 0.1; done
+until_is 700 600 "#F0F0E0"
 probe 700 600 > "$out/closed"
 qmvrun_quit $pid
 
 # The book of its own: the FLCs at page (60, 150) and (220, 150), the page at (500, 440).
 QMV_AUDIO=null "$program" "$out/check.zqv" & pid=$!
-for i in $(seq 1 50); do xdotool search --name '^Animationsprobe$' >/dev/null 2>&1 && break; sleep 0.1; done
-for i in $(seq 1 30); do [ "$(probe 692 584)" = "#F0F0E0" ] && break; sleep 0.1; done
-record 6 "$out/rec-end" 252,294 692,584
-# The run without loop is over when its last frame has held for 40 samples.
-mark end-play; xdotool key alt+s
+until_window '^Animationsprobe$'
+until_is 692 584 "#F0F0E0"
+record "$out/rec-end" 252,294 692,584
+# The run without loop is over when its last frame has held for 1.5 s.
 last=$(tail -1 "$out/want")
-for i in $(seq 1 150); do
-    [ "$(tail -n 40 "$out/rec-end" | awk -v c="$last" '$2 != c { n++ } END { print n + 0 }')" = 0 ] && break
-    sleep 0.1
-done
-mark end-next; xdotool key alt+w
-wait $rec
-for i in $(seq 1 30); do [ "$(probe 692 584)" = "#20A020" ] && break; sleep 0.1; done
+mark end-play; at=$(lines "$out/rec-end"); xdotool key alt+s
+until_recorded "$out/rec-end" awk -v from="$at" -v c="$last" 'NR > from { if (!seen || $2 != p) since = $1; p = $2; seen = 1; t = $1 }
+    END { print (p == c && t - since >= 1500) ? 1 : 0 }'
+# "Weiter" plays the film again, then turns to page 3 (#20A020).
+mark end-next; at=$(lines "$out/rec-end"); xdotool key alt+w
+until_recorded "$out/rec-end" awk -v from="$at" 'NR > from && $3 == "#20A020" { f = 1 } END { print f + 0 }'
+stop_record
 xdotool key alt+z
-for i in $(seq 1 30); do [ "$(probe 692 584)" = "#F0F0E0" ] && break; sleep 0.1; done
-record 3.5 "$out/rec-damaged" 412,294 692,584
-mark damaged; xdotool key alt+d
-wait $rec
-for i in $(seq 1 30); do [ "$(probe 692 584)" = "#20A020" ] && break; sleep 0.1; done
+until_is 692 584 "#F0F0E0"
+record "$out/rec-damaged" 412,294 692,584
+mark damaged; at=$(lines "$out/rec-damaged"); xdotool key alt+d
+until_recorded "$out/rec-damaged" awk -v from="$at" 'NR > from && $3 == "#20A020" { f = 1 } END { print f + 0 }'
+stop_record
 # Page 2 (#C02020) is taller than the screen: its list at page (300, 300); play
 # the list, then three wheel steps down over the page, until the list has left
 # its place.
@@ -198,7 +211,7 @@ for k in 1 2 3 4; do [ -f "$out/scroll$k.png" ] || cp "$out/scroll$n.png" "$out/
 qmvrun_quit $pid
 echo done > "$out/done"
 INNER
-XVFB_SECONDS=150 xvfb_run_inner done "$program" "$book" "$work"
+XVFB_SECONDS=420 xvfb_run_inner done "$program" "$book" "$work"
 
 expect_eq "animation page shown" "$(cat "$work/page")" "#F0F0E0"
 
@@ -207,17 +220,19 @@ import statistics, sys
 work = sys.argv[1]
 want = open(work + "/want").read().split()
 n, speed = len(want), 150
+half, late = speed // 2, speed
 marks = dict((l.split()[0], int(l.split()[1])) for l in open(work + "/marks"))
 
 def load(name, col=0):
     rows = [l.split() for l in open(work + "/" + name)]
-    return [(int(r[0]), r[1 + col]) for r in rows]
+    return [(int(r[0]), r[1 + col]) for r in rows if len(r) > 1 + col]
 
+# changes: (time, colour, time of the sample before) of each change of colour.
 def changes(samples, start, end):
     out, last, lt = [], None, 0
     for t, c in samples:
         if start <= t < end and last is not None and c != last:
-            out.append((t, c, t - lt))
+            out.append((t, c, lt))
         last, lt = c, t
     return out
 
@@ -233,6 +248,50 @@ def say(name, ok, detail):
     print("%s|%s|%s" % (name, "ok" if ok else "FAIL", detail))
 
 idx = lambda c: want.index(c) if c in want else -1
+
+# What the player guarantees: it draws every frame of the film in its order, the
+# first at once on "Abspielen" from the start, the next one 150 ms after the key
+# (after "Pause", "Abspielen"), and each frame at least half its time (75 ms)
+# after the one before. The screen may show a drawn frame late (a loaded
+# machine), so a frame drawn shortly before the next may never be seen: allowing
+# a frame up to one frame time (150 ms) to show, a change may step over as many
+# frames as the time since the last frame seen allows, two at most.
+def run(samples, mark, end, base, first):
+    """Judges the changes in [mark, end) of a run: from frame 0 drawn at the key
+    when `first` ("Abspielen" from the start), else going on after frame `base`
+    (the held one). Returns (steps judged, steps not judged, faults, frames seen,
+    frames the run has gone through up to the last one seen)."""
+    pos, prev, lo = None, base, mark
+    judged, unjudged, faults, seen = 0, 0, [], []
+    for t, c, before in changes(samples, mark, end):
+        i = idx(c)
+        if i < 0:
+            faults.append((prev, c)); continue
+        if pos is None:
+            j = i if first else (i - base) % n
+            ok, room = j > 0 or first, 0
+        else:
+            d = (i - prev) % n
+            j = pos + d
+            # the frames stepped over were drawn after the last one seen, each 75 ms
+            # apart, and each was gone within 150 ms: at most two in a row unseen
+            room = min((t - lo) // half, 1 + late // half)
+            ok = 1 <= d <= max(room, 1)
+        earliest = mark if j == 0 else mark + speed + half * (j - 1)
+        if not ok or earliest > t:
+            faults.append((prev, i))
+            # judged on from the frame seen, as if it were the next one
+            j = (pos or 0) + 1
+            earliest = min(earliest, t)
+        elif room >= n - 1:
+            unjudged += 1
+        else:
+            judged += 1
+        seen.append(i)
+        pos, prev = j, i
+        lo = max(before - late, earliest)
+    return judged, unjudged, faults, seen, pos or 0
+
 demo = load("rec-demo")
 span = (demo[-1][0] - demo[0][0]) / 1000.0
 rate = len(demo) / span if span > 0 else 0
@@ -241,62 +300,80 @@ foreign = sorted(set(c for _, c in demo if c not in want))
 say("FLC probe shows only the film's frames", not foreign, " ".join(foreign[:3]))
 
 end = demo[-1][0] + 1
-segments = [(marks["play"], marks["pause"]), (marks["resume"], marks["stop"]), (marks["replay"], end)]
-# A step is judged where the samples on both sides of it lie at most 20 ms apart
-# (a stall of the machine may hide a frame from the recording, not from the user).
-intervals, order, unseen = [], [], 0
-for a, b in segments:
+# A pause or stop took effect at the last change after its key.
+def effect(key, until):
+    ch = changes(demo, key, until)
+    return ch[-1][0] if ch else key
+paused, stopped_at = effect(marks["pause"], marks["resume"]), effect(marks["stop"], marks["replay"])
+held = idx(at(demo, marks["resume"] - 5))
+stopped = idx(at(demo, marks["replay"] - 5))
+runs = [run(demo, marks["play"], paused + 1, idx(at(demo, marks["play"] - 5)), True),
+        run(demo, marks["resume"], stopped_at + 1, held, False),
+        run(demo, marks["replay"], end, stopped, True)]
+judged = sum(r[0] for r in runs)
+unseen = sum(r[1] for r in runs)
+faults = [f for r in runs for f in r[2]]
+intervals = []
+for a, b in ((marks["play"], paused + 1), (marks["resume"], stopped_at + 1), (marks["replay"], end)):
     ch = changes(demo, a, b)
     intervals += [t2 - t1 for (t1, _, _), (t2, _, _) in zip(ch, ch[1:])]
-    prev = at(demo, a)
-    for _, c, gap in ch:
-        if gap <= 20:
-            order.append((idx(prev), idx(c)))
-        else:
-            unseen += 1
-        prev = c
-# The first step after "Stopp, Abspielen" goes back to frame 0 on purpose.
-replay_first = changes(demo, marks["replay"], end)[:1]
-skips = [(p, c) for p, c in order if c != (p + 1) % n]
-if replay_first:
-    skips = [s for s in skips if s != (idx(at(demo, marks["replay"] - 5)), idx(replay_first[0][1]))]
-say("FLC frames one after the other", len(order) >= 20 and not skips,
-    "%d steps, %d not judged, out of order %s" % (len(order), unseen, skips[:3]))
+say("FLC frames one after the other", judged >= 20 and not faults,
+    "%d steps, %d not judged, out of order %s" % (judged, unseen, faults[:3]))
 median = statistics.median(intervals) if intervals else 0
 say("median FLC frame interval is the file's 150 ms within 5 %", abs(median - speed) <= 0.05 * speed,
     "%.1f ms over %d intervals" % (median, len(intervals)))
 
-held = idx(at(demo, marks["resume"] - 5))
-still = changes(demo, marks["pause"] + 200, marks["resume"])
-after = changes(demo, marks["resume"], marks["stop"])
-say("Pause holds the frame", not still and held >= 0, "changes while paused: %d" % len(still))
-say("Pause, then Abspielen goes on at the next frame", bool(after) and idx(after[0][1]) == (held + 1) % n,
-    "held %d, then %s" % (held, [idx(c) for _, c, _ in after[:2]]))
-stopped = idx(at(demo, marks["replay"] - 5))
-still = changes(demo, marks["stop"] + 200, marks["replay"])
-after = changes(demo, marks["replay"], end)
-say("Stopp holds the frame", not still, "changes while stopped: %d" % len(still))
-say("Stopp, then Abspielen starts at the first frame",
-    stopped not in (-1, 0) and [idx(c) for _, c, _ in after[:2]] == [0, 1],
-    "stopped at %d, then %s" % (stopped, [idx(c) for _, c, _ in after[:2]]))
+# Held: no change for 1.5 s (ten frame times) from the last change after the key
+# up to "Abspielen"; a film that goes on changes every 150 ms.
+hold = 1500
+after_key = len(changes(demo, marks["pause"], paused + 1))
+say("Pause holds the frame", marks["resume"] - paused >= hold and held >= 0,
+    "held %d ms from the last change, %d change(s) after the key" % (marks["resume"] - paused, after_key))
+# The first change after "Abspielen": the run's frame j (counted from the held
+# frame, or from frame 0 for a start), seen at t, can be drawn by then.
+def first_step(mark, until, base, first):
+    ch = changes(demo, mark, until)[:1]
+    if not ch or idx(ch[0][1]) < 0:
+        return False, [idx(c) for _, c, _ in changes(demo, mark, until)[:2]]
+    t, i = ch[0][0], idx(ch[0][1])
+    j = i if first else (i - base) % n
+    earliest = mark if j == 0 else mark + speed + half * (j - 1)
+    return (j > 0 or first) and earliest <= t, [idx(c) for _, c, _ in changes(demo, mark, until)[:2]]
+ok, after = first_step(marks["resume"], stopped_at + 1, held, False)
+say("Pause, then Abspielen goes on at the next frame", ok, "held %d, then %s" % (held, after))
+after_key = len(changes(demo, marks["stop"], stopped_at + 1))
+say("Stopp holds the frame", marks["replay"] - stopped_at >= hold,
+    "held %d ms from the last change, %d change(s) after the key" % (marks["replay"] - stopped_at, after_key))
+ok, after = first_step(marks["replay"], end, stopped, True)
+say("Stopp, then Abspielen starts at the first frame", ok and stopped not in (-1, 0) and len(after) >= 2,
+    "stopped at %d, then %s" % (stopped, after))
+
+# The runs without loop: from frame 0 on, in order, without going round.
+def once(samples, mark, until):
+    _, _, faults, seen, ahead = run(samples, mark, until, idx(at(samples, mark - 5)), True)
+    return faults, seen, ahead
 
 rec = load("rec-end")
 page = load("rec-end", 1)
-run = [idx(c) for _, c, _ in changes(rec, marks["end-play"], marks["end-next"])]
+faults, seen, ahead = once(rec, marks["end-play"], marks["end-next"])
 last = idx(at(rec, marks["end-next"] - 5))
-say("FLC without loop runs once and ends on its last frame", run == list(range(1, n)) and last == n - 1,
-    "frames %s, showing %d" % (run, last))
+say("FLC without loop runs once and ends on its last frame", not faults and ahead == n - 1 and last == n - 1,
+    "frames %s, showing %d%s" % (seen, last, ", out of order %s" % faults[:3] if faults else ""))
+# "Weiter" plays it again; the page turns once its last frame is drawn.
 turn = [t for t, c, _ in changes(page, marks["end-next"], rec[-1][0] + 1) if c == "#20A020"]
-due = (n - 1) * speed
-late = turn[0] - marks["end-next"] if turn else -1
-say("the waiting page change goes on when the run ends", bool(turn) and 0.95 * due <= late <= due + 600,
-    "page changed %d ms after the play (run %d ms)" % (late, due))
+end_seen = [t for t, c, _ in changes(rec, marks["end-next"], turn[0] if turn else rec[-1][0] + 1) if idx(c) == n - 1]
+faults, seen, ahead = once(rec, marks["end-next"], turn[0] if turn else rec[-1][0] + 1)
+ok = bool(turn) and bool(end_seen) and not faults and turn[0] - end_seen[-1] <= 2000
+say("the waiting page change goes on when the run ends", ok,
+    "frames %s, page changed %s ms after the last frame" %
+    (seen, turn[0] - end_seen[-1] if turn and end_seen else "never"))
 
 rec = load("rec-damaged")
 page = load("rec-damaged", 1)
-run = [idx(c) for _, c, _ in changes(rec, marks["damaged"], rec[-1][0] + 1) if c in want]
 turn = [t for t, c, _ in changes(page, marks["damaged"], rec[-1][0] + 1) if c == "#20A020"]
-say("damaged FLC runs up to its damaged frame", run[:5] == [1, 2, 3, 4, 5], "frames %s" % run)
+faults, seen, ahead = once(rec, marks["damaged"], turn[0] if turn else rec[-1][0] + 1)
+say("damaged FLC runs up to its damaged frame", not faults and ahead == 5 and seen[-1:] == [5],
+    "frames %s%s" % (seen, ", out of order %s" % faults[:3] if faults else ""))
 say("damaged FLC ends its run and its waiting page change goes on", bool(turn),
     "page changed %s ms after the play" % (turn[0] - marks["damaged"] if turn else "never"))
 PY

@@ -26,57 +26,82 @@ JSON
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
+# region W H X Y: a hash of a screen rectangle; settled W H X Y [NOT]: its
+# hash once it has kept still for 300 ms (and is not NOT).
+region() { "$py" "$XWAIT" region "$@"; }
+settled() { "$py" "$XWAIT" still "$wait_seconds" 300 "$@"; }
 "$program" "$book" 2> "$out/stderr" & pid=$!
 # Page 1 -> "Objekte" -> "Inhalt" -> "Datenbank".
 qmvrun_feature d "#F8F0E8"
-sleep 0.5
+settled 1024 768 0 0 >/dev/null
 # "Suchen" at page (82, 372); the 640 x 480 page is centred at (192, 144).
 xdotool mousemove 274 516 click 1
-for i in $(seq 1 30); do
-    dialog=$(xdotool search --name '^Suchfunktion$' 2>/dev/null | head -1)
-    [ -n "$dialog" ] && break
-    sleep 0.1
-done
-sleep 1
+until_window '^Suchfunktion$'
+dialog=$(xdotool search --name '^Suchfunktion$' 2>/dev/null | head -1)
 echo "${dialog:-none}" > "$out/dialog"
-[ -n "$dialog" ] && xdotool getwindowgeometry --shell "$dialog" > "$out/geometry"
+list="300 14 0 0"
+if [ -n "$dialog" ]; then
+    xdotool getwindowgeometry --shell "$dialog" > "$out/geometry"
+    # The result list: dialog units (25, 91), 235 wide.
+    eval "$(grep -E '^(X|Y)=' "$out/geometry")"
+    list="300 14 $((X + 42)) $((Y + 151))"
+fi
+settled 1024 768 0 0 >/dev/null
 import -window root "$out/open.png"
-xdotool type --delay 50 "Schnurrhaare"; sleep 0.3
-xdotool key Return; sleep 2
+empty=$(region $list)
+xdotool type --delay 50 "Schnurrhaare"
+before=$(settled 1024 768 0 0)
+# The count message: the screen changes and settles.
+xdotool key Return
+settled 1024 768 0 0 "$before" >/dev/null
 import -window root "$out/message.png"
 # The count message is closed; the list holds the hit.
-xdotool key Return; sleep 1
+xdotool key Return
+settled $list "$empty" >/dev/null
+settled 1024 768 0 0 >/dev/null
 import -window root "$out/results.png"
 # To the result list and choose its item.
 xdotool key Tab Tab Tab Tab; sleep 0.3
 import -window root "$out/tabbed.png"
 xdotool key alt+Down; sleep 0.8
 import -window root "$out/popup.png"
-xdotool key Return; sleep 2
+# The chosen record: page "Suche" (#F0E8D8) with its name and document.
+xdotool key Return
+until_is 822 344 "#F0E8D8"
+settled 1024 768 0 0 >/dev/null
 import -window root "$out/page.png"
 # Escape closes the dialog, not the presentation.
-xdotool key Escape; sleep 1
+xdotool key Escape
+until_is 500 400 "#F0E8D8"
 import -window root "$out/closed.png"
 qmvrun_quit $pid "$out/exit"
 
 # "Stichwörter" at page (172, 372): the keyword list of Feld01; typing picks a word.
 "$program" "$book" & pid=$!
 qmvrun_feature d "#F8F0E8"
-sleep 0.5
+settled 1024 768 0 0 >/dev/null
 xdotool mousemove 364 516 click 1
-for i in $(seq 1 30); do
+keywords=
+end=$((SECONDS + wait_seconds))
+while [ -z "$keywords" ] && [ $SECONDS -lt $end ]; do
     keywords=$(xdotool search --onlyvisible --name '^Stichwortliste$' 2>/dev/null | head -1)
-    [ -n "$keywords" ] && break
-    sleep 0.1
+    [ -n "$keywords" ] || sleep 0.1
 done
 echo "${keywords:-none}" > "$out/keywords"
 if [ -n "$keywords" ]; then
     xdotool getwindowgeometry --shell "$keywords" | grep -E '^(X|Y)=' > "$out/kwgeometry"
-    sleep 0.5
+    eval "$(cat "$out/kwgeometry")"
+    # The word list below the field: from (10, 60) of the dialog, 260 x 180.
+    words=$(settled 260 180 $((X + 10)) $((Y + 60)))
     import -window root "$out/kwlist.png"
-    xdotool type --delay 60 "Hund"; sleep 0.8
+    xdotool type --delay 60 "Hund"
+    settled 260 180 $((X + 10)) $((Y + 60)) "$words" >/dev/null
     import -window root "$out/kwtyped.png"
-    xdotool key Escape; sleep 0.8
+    xdotool key Escape
+    for i in $(seq 1 100); do
+        xdotool search --onlyvisible --name '^Stichwortliste$' >/dev/null 2>&1 || break
+        sleep 0.1
+    done
 fi
 qmvrun_quit $pid "$out/kwexit"
 qmvrun_reference "$out/expected.zqv" "#F0E8D8" "$out/expected.png"

@@ -16,9 +16,11 @@ ffmpeg -y -loglevel error -f lavfi \
     -i "color=c=blue:s=64x48:r=10:d=3.9[a];color=c=red:s=64x48:r=10:d=0.1[b];[a][b]concat=n=2:v=1:a=0" \
     -c:v mjpeg -q:v 2 -pix_fmt yuvj420p "$work/film.avi" || { echo "ffmpeg failed"; exit 1; }
 # The video at page (40, 110) with its bar below; "&Ende" runs code 4 on it,
-# "&Spielen" code 0. The 640 x 480 page lies at (192, 144).
+# "&Spielen" code 0. The 640 x 480 page lies at (192, 144). The book does not
+# advance its pages by time (no 0x100), which would end it while a loaded
+# machine runs the check.
 cat > "$work/ende.json" <<'JSON'
-{"options": {"Title": "Ende", "Flags": "0x10A", "Rect": [0, 0, 640, 480]},
+{"options": {"Title": "Ende", "Flags": "0x0A", "Rect": [0, 0, 640, 480]},
  "pages": [
   {"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xE0E0E0"},
    "objects": [
@@ -47,22 +49,21 @@ colour() {
     elif (( b > r + 100 && b > g + 100 )); then echo blue
     else echo other; fi
 }
-# until_video COLOUR: until the picture shows COLOUR (8 s at most).
-# bar_settled: the bar's row once two readings 0.3 s apart agree and it has left its start.
-bar_settled() {
-    local a b
-    for i in $(seq 1 30); do
-        a=$(bar); sleep 0.3; b=$(bar)
-        [ "$a" = "$b" ] && [ "$a" != "$(cat "$out/bar_start")" ] && break
+# until_video COLOUR: until the picture shows COLOUR (60 s at most).
+until_video() {
+    local end=$((SECONDS + 60))
+    until [ "$(colour "$(probe 312 314)")" = "$1" ]; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.05
     done
-    echo "$b"
 }
-until_video() { for i in $(seq 1 80); do [ "$(colour "$(probe 312 314)")" = "$1" ] && return 0; sleep 0.1; done; return 1; }
-bar() { import -window root -crop 200x14+232+384 +repage -depth 8 txt:- 2>/dev/null | md5sum | cut -c1-12; }
+# bar_settled: the row once it has left
+# its start and kept still for a second (60 s at most).
+bar_settled() { "$py" "$XWAIT" still 60 1000 200 14 232 384 "$(cat "$out/bar_start")"; }
 "$program" "$book" & pid=$!
-for i in $(seq 1 50); do xdotool search --onlyvisible --name '^Ende$' >/dev/null 2>&1 && break; sleep 0.1; done
+until_window '^Ende$'
 until_video blue
-bar > "$out/bar_start"
+"$py" "$XWAIT" still 60 500 200 14 232 384 > "$out/bar_start"
 import -window root "$out/start.png"
 # Stopped: the bar's end button.
 xdotool mousemove 303 410 click 1
@@ -73,9 +74,10 @@ import -window root "$out/stopped.png"
 # Back to the start; played; "Ende" while it plays.
 xdotool mousemove 286 410 click 1
 until_video blue
+at_start=$("$py" "$XWAIT" still 60 500 200 14 232 384)
 xdotool key alt+s
-# Playing once the bar moves.
-for i in $(seq 1 50); do [ "$(bar)" != "$(cat "$out/bar_start")" ] && break; sleep 0.1; done
+# Playing once the bar has left the start.
+"$py" "$XWAIT" still 60 0 200 14 232 384 "$at_start" >/dev/null
 xdotool key alt+e
 until_video red
 colour "$(probe 312 314)" > "$out/playing"
@@ -89,7 +91,7 @@ colour "$(probe 312 314)" > "$out/ended"
 bar_settled > "$out/bar_ended"
 qmvrun_quit $pid "$out/exit"
 INNER
-xvfb_run_inner exit "$program" "$work/ende.zqv" "$work"
+XVFB_SECONDS=240 xvfb_run_inner exit "$program" "$work/ende.zqv" "$work"
 
 expect_eq "the bar's end button shows the stopped video's last frame" "$(cat "$work/stopped")" "red"
 expect_eq "code 4 shows the playing video's last frame" "$(cat "$work/playing")" "red"

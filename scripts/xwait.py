@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""xwait.py: reads and waits for screen pixels of $DISPLAY through libX11.
+
+  xwait.py probe X Y                     prints "#RRGGBB" of the pixel at (X, Y)
+  xwait.py is SECONDS X Y COLOUR [...]   until every pixel shows its COLOUR
+  xwait.py not SECONDS X Y COLOUR        until the pixel shows anything else
+  xwait.py region W H X Y                prints a hash of the rectangle's colours
+  xwait.py match SECONDS W H X Y HASH [...]
+                                         until every rectangle has its HASH
+  xwait.py still SECONDS MS W H X Y [NOT]
+                                         until the rectangle has kept its pixels
+                                         for MS milliseconds (and its hash is
+                                         not NOT); prints its hash
+
+The waits poll every 20 ms up to SECONDS of wall-clock time; they exit 0 on the
+event, 1 at the deadline (printing the last reading). One process polls, so a
+loaded machine slows the polling, never the deadline.
+"""
+import ctypes
+import ctypes.util
+import hashlib
+import sys
+import time
+
+try:
+    x11 = ctypes.CDLL("libX11.so.6")
+except OSError:
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XGetImage.restype = ctypes.c_void_p
+x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+x11.XGetPixel.restype = ctypes.c_ulong
+x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+
+
+class XImage(ctypes.Structure):
+    # the leading fields of Xlib's XImage
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int)]
+
+
+ALL_PLANES, Z_PIXMAP = 0xFFFFFFFF, 2
+
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit("no display")
+root = x11.XDefaultRootWindow(display)
+
+
+def probe(x, y):
+    image = x11.XGetImage(display, root, x, y, 1, 1, ALL_PLANES, Z_PIXMAP)
+    if not image:
+        return "#000000"
+    value = x11.XGetPixel(image, 0, 0)
+    x11.XDestroyImage(image)
+    return "#%06X" % (value & 0xFFFFFF)
+
+
+def region(w, h, x, y):
+    image = x11.XGetImage(display, root, x, y, w, h, ALL_PLANES, Z_PIXMAP)
+    if not image:
+        return "none"
+    head = ctypes.cast(image, ctypes.POINTER(XImage)).contents
+    data = bytearray(ctypes.string_at(head.data, head.bytes_per_line * head.height))
+    x11.XDestroyImage(image)
+    # the pixels' colour bytes only: 4-byte pixels carry an unused byte, rows their padding
+    if head.bytes_per_line >= 4 * w:
+        rows = [data[r * head.bytes_per_line:r * head.bytes_per_line + 4 * w] for r in range(h)]
+        data = bytearray().join(rows)
+        del data[3::4]
+    return hashlib.md5(bytes(data)).hexdigest()[:12]
+
+
+def until(seconds, reading, done):
+    end = time.time() + seconds
+    while True:
+        value = reading()
+        if done(value):
+            return 0, value
+        if time.time() >= end:
+            return 1, value
+        time.sleep(0.02)
+
+
+def main(argv):
+    cmd, args = argv[0], argv[1:]
+    if cmd == "probe":
+        print(probe(int(args[0]), int(args[1])))
+        return 0
+    if cmd == "region":
+        print(region(*(int(a) for a in args[:4])))
+        return 0
+    if cmd in ("is", "not"):
+        seconds = float(args[0])
+        points = [(int(args[i]), int(args[i + 1]), args[i + 2].upper()) for i in range(1, len(args) - 2, 3)]
+        read = lambda: [probe(x, y) for x, y, _ in points]
+        if cmd == "is":
+            status, last = until(seconds, read, lambda v: all(c == p[2] for c, p in zip(v, points)))
+        else:
+            status, last = until(seconds, read, lambda v: v[0] != points[0][2])
+        if status:
+            print(" ".join(last))
+        return status
+    if cmd == "match":
+        seconds = float(args[0])
+        want = [(tuple(int(a) for a in args[i:i + 4]), args[i + 4]) for i in range(1, len(args) - 4, 5)]
+        status, last = until(seconds, lambda: [region(*r) for r, _ in want],
+                             lambda v: all(got == h for got, (_, h) in zip(v, want)))
+        if status:
+            print(" ".join(last))
+        return status
+    if cmd == "still":
+        seconds, hold = float(args[0]), int(args[1]) / 1000.0
+        w, h, x, y = (int(a) for a in args[2:6])
+        avoid = args[6] if len(args) > 6 else None
+        state = {"hash": None, "since": 0.0}
+
+        def read():
+            value, now = region(w, h, x, y), time.time()
+            if value != state["hash"]:
+                state["hash"], state["since"] = value, now
+            return value, now - state["since"]
+        status, (value, _) = until(seconds, read, lambda v: v[1] >= hold and v[0] != avoid)
+        print(value)
+        return status
+    sys.exit("usage: xwait.py probe|is|not|region|still ...")
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
