@@ -341,7 +341,7 @@ int TBitmap_Base::Load(plat::ByteReader& file, const char* options) {
     uint8_t* base = block_->Lock();
     BITMAPINFOHEADER h{};
     FillInfoHeader(h);
-    std::memcpy(base, &h, sizeof h);
+    plat::WriteDibHeader(h, base);
     size_t off = 40;
     if (masksPresent_) {
         masks_ = base + 40;

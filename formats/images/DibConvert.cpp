@@ -1,5 +1,7 @@
 #include "images/DibConvert.h"
 
+#include "bytes/ByteWriter.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -338,7 +340,7 @@ HGlobal DitherDibToMono(GlobalBlock* block) {
     TDibBusy busy;
     HGlobal out = NewLike(v, 1, 2);
     if (!out) return nullptr;
-    reinterpret_cast<BITMAPINFOHEADER*>(out->Lock())->biClrImportant = 2;
+    plat::StoreLe32(out->Lock() + 36, 2);  // biClrImportant
     RGBQUAD* t = TableOf(*out);
     t[0] = {0, 0, 0, 0};
     t[1] = {255, 255, 255, 0};
@@ -363,7 +365,7 @@ HGlobal DitherDibTo16Colors(GlobalBlock* block) {
     TDibBusy busy;
     HGlobal out = NewLike(v, 4, 16);
     if (!out) return nullptr;
-    reinterpret_cast<BITMAPINFOHEADER*>(out->Lock())->biClrImportant = 16;
+    plat::StoreLe32(out->Lock() + 36, 16);  // biClrImportant
     RGBQUAD* t = TableOf(*out);
     for (int i = 0; i < 16; ++i) t[i] = {kFixed16Colors[size_t(i)][2], kFixed16Colors[size_t(i)][1], kFixed16Colors[size_t(i)][0], 0};
     std::vector<uint8_t> map(32768);

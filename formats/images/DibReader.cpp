@@ -1,6 +1,7 @@
 #include "images/DibReader.h"
 
 #include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
 #include "fs/StagedFile.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
@@ -28,7 +29,7 @@ TDIBFile::TDIBFile(int width, int height, int bitCount) : TDIBFile() {
     if (!block_) return;
     BITMAPINFOHEADER h{};
     FillInfoHeader(h);
-    std::memcpy(block_->Lock(), &h, sizeof h);
+    plat::WriteDibHeader(h, block_->Lock());
     colorTable_ = reinterpret_cast<RGBQUAD*>(block_->Lock() + 40);
     bits_ = block_->Lock() + 40 + tableBytes_;
 }
@@ -300,15 +301,12 @@ int TDIBFile::ReadBits(plat::ByteReader& file, uint8_t* bits) {
 }
 
 int TDIBFile::Write(std::FILE* file, const plat::GlobalBlock* block) {
-    if (!block || block->Size() < sizeof(BITMAPINFOHEADER)) return kErrNoBlock;
+    if (!block || block->Size() < plat::kDibHeaderSize) return kErrNoBlock;
     const size_t s = block->Size();
-    BITMAPINFOHEADER h;
-    std::memcpy(&h, block->Lock(), sizeof h);
+    const BITMAPINFOHEADER h = plat::ReadDibHeader(*block);
     uint8_t fh[14] = {'B', 'M'};
-    const uint32_t fileSize = uint32_t(s + 40);
-    const uint32_t offBits = 54 + 4 * uint32_t(ColorsForBitCount(h.biBitCount));
-    std::memcpy(fh + 2, &fileSize, 4);
-    std::memcpy(fh + 10, &offBits, 4);
+    plat::StoreLe32(fh + 2, uint32_t(s + 40));
+    plat::StoreLe32(fh + 10, 54 + 4 * uint32_t(ColorsForBitCount(h.biBitCount)));
     if (std::fwrite(fh, 1, 14, file) != 14) return kErrShortWrite;
     if (std::fwrite(block->Lock(), 1, s, file) != s) return kErrShortWrite;
     return kErrNone;
@@ -316,15 +314,12 @@ int TDIBFile::Write(std::FILE* file, const plat::GlobalBlock* block) {
 
 int WriteBmp(plat::FileHandle& file, const plat::GlobalBlock& block) {
     if (!plat::DibBlockValid(block)) return kErrNoBlock;
-    BITMAPINFOHEADER h;
-    std::memcpy(&h, block.Lock(), sizeof h);
+    const BITMAPINFOHEADER h = plat::ReadDibHeader(block);
     const size_t bitsOffset = plat::DibBitsOffset(h);
     const size_t used = bitsOffset + size_t(plat::DibImageBytes(h));
     uint8_t fh[14] = {'B', 'M'};
-    const uint32_t fileSize = uint32_t(14 + used);
-    const uint32_t offBits = uint32_t(14 + bitsOffset);
-    std::memcpy(fh + 2, &fileSize, 4);
-    std::memcpy(fh + 10, &offBits, 4);
+    plat::StoreLe32(fh + 2, uint32_t(14 + used));
+    plat::StoreLe32(fh + 10, uint32_t(14 + bitsOffset));
     return file.Write(fh, 14) && file.Write(block.Lock(), used) ? kErrNone : kErrShortWrite;
 }
 

@@ -78,7 +78,7 @@ bool Resample(TDib24Holder& holder, int nw, int nh) {
     rh.biWidth = nw;
     rh.biHeight = nh;
     rh.biSizeImage = uint32_t(dstStride * size_t(nh));
-    std::memcpy(out->Lock(), &rh, sizeof rh);
+    plat::WriteDibHeader(rh, out->Lock());
     holder.resultInfo = rh;
     holder.result = std::move(out);
     return true;

@@ -12,8 +12,8 @@ void (*gDibBusy)(bool) = nullptr;
 namespace {
 
 bool ReadHeader40(const GlobalBlock* block, BITMAPINFOHEADER& h) {
-    if (!block || block->Size() < sizeof h) return false;
-    std::memcpy(&h, block->Lock(), sizeof h);
+    if (!block || block->Size() < plat::kDibHeaderSize) return false;
+    h = plat::ReadDibHeader(*block);
     return true;
 }
 
@@ -63,7 +63,7 @@ HGlobal NewDibBlock(int width, int height, int bitCount, uint32_t colorsUsed, ui
     h.biXPelsPerMeter = xPels;
     h.biYPelsPerMeter = yPels;
     h.biClrUsed = colorsUsed;
-    std::memcpy(b->Lock(), &h, sizeof h);
+    plat::WriteDibHeader(h, b->Lock());
     return b;
 }
 
@@ -188,7 +188,7 @@ HGlobal ReadBmpInfo(plat::ByteReader& file) {
     if (h.biClrUsed > 256) return nullptr;
     HGlobal b = plat::GlobalAlloc(40 + 4 * size_t(h.biClrUsed));
     if (!b) return nullptr;
-    std::memcpy(b->Lock(), &h, sizeof h);
+    plat::WriteDibHeader(h, b->Lock());
     auto* t = reinterpret_cast<RGBQUAD*>(b->Lock() + 40);
     for (uint32_t i = 0; i < h.biClrUsed; ++i) {
         uint8_t e[4] = {};
@@ -210,15 +210,14 @@ HGlobal ReadBmpFile(TByteFile& bytes) {
     plat::ByteReader file = bytes.Reader();
     HGlobal b = ReadBmpInfo(file);
     if (!b) return nullptr;
-    BITMAPINFOHEADER h;
-    std::memcpy(&h, b->Lock(), sizeof h);
+    BITMAPINFOHEADER h = plat::ReadDibHeader(*b);
     uint64_t image = h.biSizeImage;
     const uint64_t left = file.Remaining();
     if (h.biCompression != plat::BI_RGB) {
         // Compressed data end with the file, whatever the size field claims.
         image = std::min(image, left);
         h.biSizeImage = uint32_t(image);
-        std::memcpy(b->Lock(), &h, sizeof h);
+        plat::WriteDibHeader(h, b->Lock());
     } else if (image > left) {
         return nullptr;
     }

@@ -82,11 +82,11 @@ plat::HGlobal Run(Decode& d, std::span<const uint8_t> bytes) {
     hdr.biSizeImage = uint32_t(rowBytes * h);
     hdr.biXPelsPerMeter = hdr.biYPelsPerMeter = 2953;
     hdr.biClrUsed = uint32_t(colors);
-    std::memcpy(base, &hdr, sizeof hdr);
+    plat::WriteDibHeader(hdr, base);
     for (uint64_t i = 0; i < colors; ++i) {
-        const uint8_t g = uint8_t(i);
-        const plat::RGBQUAD q{g, g, g, 0};
-        std::memcpy(base + 40 + 4 * i, &q, 4);
+        uint8_t* q = base + 40 + 4 * i;
+        q[0] = q[1] = q[2] = uint8_t(i);
+        q[3] = 0;
     }
     uint8_t* pixels = base + 40 + 4 * colors;
     JSAMPARRAY row = (*d.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d.cinfo), JPOOL_IMAGE,

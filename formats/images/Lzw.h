@@ -109,7 +109,10 @@ LzwResult LzwDecode(const uint8_t* in, size_t inLen, int minCodeSize, uint8_t* o
         }
         uint8_t* to = out + op;
         // Whole 8-byte words: bytes past the string are rewritten by the next codes.
-        std::memcpy(to, &curHead, 8);
+        // The head holds the string's first byte lowest: stored little-endian.
+        uint64_t headBytes = curHead;
+        if constexpr (std::endian::native == std::endian::big) headBytes = __builtin_bswap64(headBytes);
+        std::memcpy(to, &headBytes, 8);
         if (curLen > 8) {
             for (size_t i = 8; i < curLen; i += 8) std::memcpy(to + i, from + i, 8);
             if (code >= next) to[curLen - 1] = uint8_t(prevHead);

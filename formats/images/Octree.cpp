@@ -128,8 +128,7 @@ HPalette CreateOctreePalette(const plat::TDib& dib, int maxColors, int colorBits
     TDibBusy busy;
     uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     if (depth == 32) masks[0] = 0xFF0000, masks[1] = 0x00FF00, masks[2] = 0x0000FF;
-    if (dib.Header()->biCompression == plat::BI_BITFIELDS)
-        std::memcpy(masks, reinterpret_cast<const uint8_t*>(dib.Header()) + dib.Header()->biSize, sizeof masks);
+    if (dib.Header().biCompression == plat::BI_BITFIELDS) plat::ReadDibMasks(*dib.Block(), masks);
     int rs[3], ls[3];
     for (int k = 0; k < 3; ++k) {
         rs[k] = GetRightShiftCount(masks[k]);

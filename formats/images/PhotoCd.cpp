@@ -217,8 +217,9 @@ int16_t PCDloadImage(PCDhandle handle, int, plat::HGlobal* picture) {
     const size_t colors = pal ? pal->size() : 0;
     plat::TDib dib(ow, oh, bits, int(colors));
     if (!dib.HasBlock()) return 1;
-    plat::BITMAPINFOHEADER* hdr = dib.Header();
-    hdr->biXPelsPerMeter = hdr->biYPelsPerMeter = 2953;
+    plat::BITMAPINFOHEADER hdr = dib.Header();
+    hdr.biXPelsPerMeter = hdr.biYPelsPerMeter = 2953;
+    dib.SetHeader(hdr);
     for (size_t i = 0; i < colors; ++i) dib.Colors()[i] = (*pal)[i];
     std::optional<NearestCache> nearest;
     if (pal) nearest.emplace(*pal);

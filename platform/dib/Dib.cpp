@@ -1,7 +1,9 @@
 #include "dib/Dib.h"
 
-#include <cstring>
 #include <limits>
+
+#include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
 
 namespace plat {
 
@@ -16,6 +18,43 @@ bool GlobalReAlloc(GlobalBlock& block, size_t n) {
     if (n > kMaxGlobalBlock) return false;
     block.bytes.resize(n, 0);
     return true;
+}
+
+BITMAPINFOHEADER ReadDibHeader(const uint8_t* bytes, size_t size) {
+    ByteReader r(bytes, size);
+    BITMAPINFOHEADER h;
+    h.biSize = r.U32();
+    h.biWidth = r.I32();
+    h.biHeight = r.I32();
+    h.biPlanes = r.U16();
+    h.biBitCount = r.U16();
+    h.biCompression = r.U32();
+    h.biSizeImage = r.U32();
+    h.biXPelsPerMeter = r.I32();
+    h.biYPelsPerMeter = r.I32();
+    h.biClrUsed = r.U32();
+    h.biClrImportant = r.U32();
+    return h;
+}
+
+void WriteDibHeader(const BITMAPINFOHEADER& h, uint8_t* at) {
+    StoreLe32(at, h.biSize);
+    StoreLe32(at + 4, uint32_t(h.biWidth));
+    StoreLe32(at + 8, uint32_t(h.biHeight));
+    StoreLe16(at + 12, h.biPlanes);
+    StoreLe16(at + 14, h.biBitCount);
+    StoreLe32(at + 16, h.biCompression);
+    StoreLe32(at + 20, h.biSizeImage);
+    StoreLe32(at + 24, uint32_t(h.biXPelsPerMeter));
+    StoreLe32(at + 28, uint32_t(h.biYPelsPerMeter));
+    StoreLe32(at + 32, h.biClrUsed);
+    StoreLe32(at + 36, h.biClrImportant);
+}
+
+void ReadDibMasks(const GlobalBlock& block, uint32_t (&masks)[3]) {
+    const ByteReader r(block.Lock(), block.Size());
+    const size_t at = r.U32At(0);
+    for (size_t k = 0; k < 3; ++k) masks[k] = r.U32At(at + 4 * k);
 }
 
 uint32_t DibColorCount(const BITMAPINFOHEADER& h) {
@@ -45,13 +84,12 @@ TDib::TDib(int width, int height, int bitCount, int colors) {
     const size_t rows = DibRowBytes(width, bitCount) * size_t(height < 0 ? -int64_t(height) : height);
     h.biSizeImage = static_cast<uint32_t>(rows);
     block_ = GlobalAlloc(DibBitsOffset(h) + rows);
-    if (block_) std::memcpy(block_->Lock(), &h, sizeof h);
+    if (block_) WriteDibHeader(h, block_->Lock());
 }
 
 bool DibBlockValid(const GlobalBlock& block) {
-    if (block.Size() < sizeof(BITMAPINFOHEADER)) return false;
-    BITMAPINFOHEADER hd;
-    std::memcpy(&hd, block.Lock(), sizeof hd);
+    if (block.Size() < kDibHeaderSize) return false;
+    const BITMAPINFOHEADER hd = ReadDibHeader(block);
     const auto* h = &hd;
     if (h->biSize < 40 || h->biSize > block.Size()) return false;
     if (h->biWidth <= 0 || h->biHeight == 0 || h->biHeight == std::numeric_limits<int32_t>::min()) return false;
@@ -65,19 +103,36 @@ bool DibBlockValid(const GlobalBlock& block) {
 
 bool TDib::Valid() const { return block_ && DibBlockValid(*block_); }
 
-BITMAPINFOHEADER* TDib::Header() { return reinterpret_cast<BITMAPINFOHEADER*>(block_->Lock()); }
-const BITMAPINFOHEADER* TDib::Header() const { return reinterpret_cast<const BITMAPINFOHEADER*>(block_->Lock()); }
-int TDib::Width() const { return Header()->biWidth; }
-int TDib::Height() const { return Header()->biHeight < 0 ? -Header()->biHeight : Header()->biHeight; }
-bool TDib::TopDown() const { return Header()->biHeight < 0; }
-int TDib::BitsPixel() const { return Header()->biBitCount; }
-uint32_t TDib::NumColors() const { return Header()->biBitCount <= 8 ? DibColorCount(*Header()) : 0; }
-RGBQUAD* TDib::Colors() { return reinterpret_cast<RGBQUAD*>(block_->Lock() + Header()->biSize); }
-const RGBQUAD* TDib::Colors() const { return reinterpret_cast<const RGBQUAD*>(block_->Lock() + Header()->biSize); }
-uint8_t* TDib::Bits() { return block_->Lock() + DibBitsOffset(*Header()); }
-const uint8_t* TDib::Bits() const { return block_->Lock() + DibBitsOffset(*Header()); }
-size_t TDib::RowBytes() const { return DibRowBytes(Width(), BitsPixel()); }
-uint8_t* TDib::Row(int y) { return Bits() + RowBytes() * size_t(TopDown() ? y : Height() - 1 - y); }
-const uint8_t* TDib::Row(int y) const { return Bits() + RowBytes() * size_t(TopDown() ? y : Height() - 1 - y); }
+BITMAPINFOHEADER TDib::Header() const { return ReadDibHeader(*block_); }
+void TDib::SetHeader(const BITMAPINFOHEADER& h) {
+    if (block_->Size() >= kDibHeaderSize) WriteDibHeader(h, block_->Lock());
+}
+int TDib::Width() const { return Header().biWidth; }
+int TDib::Height() const {
+    const int32_t h = Header().biHeight;
+    return h < 0 ? -h : h;
+}
+bool TDib::TopDown() const { return Header().biHeight < 0; }
+int TDib::BitsPixel() const { return Header().biBitCount; }
+uint32_t TDib::NumColors() const {
+    const BITMAPINFOHEADER h = Header();
+    return h.biBitCount <= 8 ? DibColorCount(h) : 0;
+}
+// RGBQUAD is four bytes: the colour table is read in place.
+RGBQUAD* TDib::Colors() { return reinterpret_cast<RGBQUAD*>(block_->Lock() + Header().biSize); }
+const RGBQUAD* TDib::Colors() const { return reinterpret_cast<const RGBQUAD*>(block_->Lock() + Header().biSize); }
+uint8_t* TDib::Bits() { return block_->Lock() + DibBitsOffset(Header()); }
+const uint8_t* TDib::Bits() const { return block_->Lock() + DibBitsOffset(Header()); }
+size_t TDib::RowBytes() const { return DibRowBytes(Header()); }
+
+namespace {
+size_t RowOffset(const BITMAPINFOHEADER& h, int y) {
+    const int64_t height = h.biHeight < 0 ? -int64_t(h.biHeight) : h.biHeight;
+    return DibBitsOffset(h) + DibRowBytes(h) * size_t(h.biHeight < 0 ? y : height - 1 - y);
+}
+}  // namespace
+
+uint8_t* TDib::Row(int y) { return block_->Lock() + RowOffset(Header(), y); }
+const uint8_t* TDib::Row(int y) const { return block_->Lock() + RowOffset(Header(), y); }
 
 }  // namespace plat

@@ -56,6 +56,18 @@ struct BITMAPFILEHEADER {
 static_assert(sizeof(BITMAPINFOHEADER) == 40);
 static_assert(sizeof(BITMAPFILEHEADER) == 14);
 
+// Bytes of the header on file and in a block.
+inline constexpr size_t kDibHeaderSize = 40;
+// The header at the start of bytes, field by field (little-endian); fields
+// past the end read as zero.
+BITMAPINFOHEADER ReadDibHeader(const uint8_t* bytes, size_t size);
+inline BITMAPINFOHEADER ReadDibHeader(const GlobalBlock& block) { return ReadDibHeader(block.Lock(), block.Size()); }
+// Stores the header's 40 bytes at `at`, which the caller sized.
+void WriteDibHeader(const BITMAPINFOHEADER& h, uint8_t* at);
+// The three colour masks behind the header of a BI_BITFIELDS block (zero
+// where the block ends).
+void ReadDibMasks(const GlobalBlock& block, uint32_t (&masks)[3]);
+
 // Bytes of one pixel row, padded to 4 bytes.
 constexpr size_t DibRowBytes(int64_t width, int bitCount) {
     return static_cast<size_t>(((width * bitCount + 31) / 32) * 4);
@@ -93,8 +105,9 @@ public:
     const GlobalBlock* Block() const { return block_.get(); }
     HGlobal Release() { return std::move(block_); }
 
-    BITMAPINFOHEADER* Header();
-    const BITMAPINFOHEADER* Header() const;
+    // The block's header (decoded), and its replacement in the block.
+    BITMAPINFOHEADER Header() const;
+    void SetHeader(const BITMAPINFOHEADER& h);
     int Width() const;
     int Height() const;           // always positive
     bool TopDown() const;         // negative biHeight

@@ -44,7 +44,7 @@ Channel MakeChannel(uint32_t mask) {
 
 QImage DibToImage(const TDib& dib) {
     if (!dib.Valid()) return {};
-    const BITMAPINFOHEADER& h = *dib.Header();
+    const BITMAPINFOHEADER h = dib.Header();
     const int w = dib.Width(), hgt = dib.Height();
     const int bpp = dib.BitsPixel();
     if (h.biCompression == BI_BITFIELDS && bpp != 16 && bpp != 32) return {};

@@ -27,7 +27,9 @@ constexpr int16_t kOwnCodes[] = {
     ActionCode::RecordStepDelay, ActionCode::NotImplemented};
 
 // Codes without a body: only the repeat step runs.
-bool IsBodiless(int16_t code) { return code == 7 || code == 19 || code == 20; }
+bool IsBodiless(int16_t code) {
+    return code == ActionCode::Reserved7 || code == ActionCode::Reserved19 || code == ActionCode::Reserved20;
+}
 
 // Media command of codes Play..Eject.
 constexpr TMediaCommand kMediaCommand[7] = {TMediaCommand::Play,   TMediaCommand::Stop,    TMediaCommand::Pause,
@@ -186,7 +188,7 @@ void ExecuteAction(TActionHost& host, const TActionStruct& queued, int32_t key) 
     case ActionCode::PreviousPage:
         if (host.PreviousPage() >= 0) host.GoToPage(host.PreviousPage(), true);
         break;
-    case ActionCode::Search: host.OpenSearchDialog((a.SearchOptions & 0x2) != 0, a); break;
+    case ActionCode::Search: host.OpenSearchDialog((a.SearchOptions & kSearchKeywordIndex) != 0, a); break;
     case ActionCode::Minimise: host.MinimiseMainFrame(); break;
     case ActionCode::SoundOff:
         host.StopSounds();

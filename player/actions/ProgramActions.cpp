@@ -22,11 +22,6 @@ namespace fsys = std::filesystem;
 
 namespace {
 
-constexpr int32_t kDocumentFlag = 0x80000;
-constexpr int32_t kOfferInstallFlag = 0x2000000;
-constexpr int32_t kRunBrowserFlag = 0x800000;
-constexpr int32_t kWaitForBrowserFlag = 0x400000;
-
 std::string Trim(std::string s) {
     s.erase(0, s.find_first_not_of(' '));
     const size_t end = s.find_last_not_of(' ');
@@ -199,12 +194,12 @@ bool RunProgramAndWait(const char* program, const char* arguments, bool wait) {
 }
 
 void StartProgramOrDocument(TActionHost& host, const TActionStruct& a) {
-    if (a.Text1.empty() && !(a.Flags & kDocumentFlag)) return;
+    if (a.Text1.empty() && !(a.Flags & kActionDocument)) return;
     std::string program = a.Text1;
     std::string document = a.Text2;
     host.ResolveMediaPath(program, a.PathMode1, a.Folder1);
     host.ResolveMediaPath(document, a.PathMode2, a.Folder2);
-    const bool isDocument = (a.Flags & kDocumentFlag) != 0;
+    const bool isDocument = (a.Flags & kActionDocument) != 0;
 
     std::vector<std::string> desktop;
     if (isDocument && !document.empty() && !IsExecutableName(document)) {
@@ -220,7 +215,7 @@ void StartProgramOrDocument(TActionHost& host, const TActionStruct& a) {
                 const std::string nativeDocument = NativeUtf8(document);
                 desktop = DesktopCommand(plat::MimeTypeForFile(nativeDocument), nativeDocument);
             }
-            if (program.empty() && desktop.empty() && (a.Flags & kOfferInstallFlag) &&
+            if (program.empty() && desktop.empty() && (a.Flags & kActionOfferInstall) &&
                 OfferInstallation(host, extension.substr(1)) == Offer::Ended)
                 return;
         }
@@ -253,11 +248,11 @@ void StartProgramOrDocument(TActionHost& host, const TActionStruct& a) {
 
 void OpenDocumentAction(TActionHost& host, const TActionStruct& a) {
     const std::string& target = a.Text1;
-    if (!(a.Flags & (kRunBrowserFlag | kWaitForBrowserFlag))) {
+    if (!(a.Flags & (kActionRunBrowser | kActionWaitForBrowser))) {
         plat::ShellOpen(target);
         return;
     }
-    const bool wait = (a.Flags & kWaitForBrowserFlag) != 0;
+    const bool wait = (a.Flags & kActionWaitForBrowser) != 0;
     std::string app;
     std::vector<std::string> desktop;
     if (!FindAssociatedApp(".htm", app) || Trim(app).empty()) {

@@ -247,7 +247,9 @@ bool PathField(const QJsonObject& o, const char* key, std::string& path, std::st
 }
 
 // Background kinds that store a picture in the record.
-bool StoresPicture(int16_t kind) { return kind == 3 || kind == 6; }
+bool StoresPicture(int16_t kind) {
+    return kind == BackgroundKind::Stretched || kind == BackgroundKind::Tiled;
+}
 
 bool ReadBackground(const QJsonObject& o, TBackground& bg, const Context& ctx, std::string& error) {
     if (!fields::DescribeKnown(o, bg, error, {"PictureBmp", "PictureSize", "PictureHex"})) return false;

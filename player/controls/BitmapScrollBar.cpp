@@ -404,12 +404,12 @@ void TBitmapScrollBar::DrawThumb(TDC& s) {
     if (!spec.id || ThumbCell.IsEmpty()) return;
     const bool pressed = Dragging || !Enabled;
     const TRect t = GetThumbRect();
-    if (ThumbStyle == 3) {
+    if (ThumbStyle == kThumbTwoBitmaps) {
         DrawCell(s, LoadBitmapResource(pressed ? IDB_THUMB_4 : IDB_THUMB_3), 0, ThumbCell.Width(), t.left, t.top, true);
         return;
     }
     const int cell = (pressed && spec.cells > 1) ? 1 : 0;
-    if (ThumbStyle == 2 && Transparent) {
+    if (ThumbStyle == kThumbKeyedCells && Transparent) {
         DrawCell(s, LoadBitmapResource(spec.id), cell, ThumbCell.Width(), t.left, t.top, true);
         return;
     }

@@ -146,6 +146,13 @@ private:
     void DrawArrows(plat::TDC& surface);
 };
 
+// Values of TBitmapScrollBar::ThumbStyle that draw differently from the
+// others (the styles 1 to 5 pick the thumb pictures).
+enum : int32_t {
+    kThumbKeyedCells = 2,  // two cells; drawn with the key colour transparent in transparent mode
+    kThumbTwoBitmaps = 3,  // normal and pressed in two bitmaps, always keyed
+};
+
 // The fourteen scroll-bar bitmaps, registered as bitmap resources by number.
 enum : int {
     IDB_THUMB_1 = 7101,

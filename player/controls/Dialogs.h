@@ -31,8 +31,6 @@ enum : uint32_t {
     OFN_EXPLORER = 0x80000,
     OFN_LONGNAMES = 0x200000,
 };
-// Font dialog flag added by RunFontDialog.
-inline constexpr uint32_t CF_INITTOLOGFONTSTRUCT = 0x40;
 
 // The run's custom colours (grey ramp on first use, then what the user left).
 std::array<plat::COLORREF, 16>& CustomColors();

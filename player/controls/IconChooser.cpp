@@ -27,7 +27,7 @@ QImage DecodeIconImage(const TIconImage& icon) {
     const auto& b = icon.bytes;
     if (b.size() >= 8 && std::memcmp(b.data(), "\x89PNG", 4) == 0)
         return QImage::fromData(b.data(), int(b.size())).convertToFormat(QImage::Format_ARGB32);
-    if (b.size() < sizeof(BITMAPINFOHEADER)) return {};
+    if (b.size() < plat::kDibHeaderSize) return {};
     // The fields the decoding looks at, from the stored little-endian header.
     struct {
         uint32_t biSize;
@@ -47,11 +47,12 @@ QImage DecodeIconImage(const TIconImage& icon) {
     HGlobal block = GlobalAlloc(b.size());
     if (!block) return {};
     std::memcpy(block->Lock(), b.data(), b.size());
-    auto* hh = reinterpret_cast<BITMAPINFOHEADER*>(block->Lock());
-    hh->biHeight = ht;
-    hh->biSizeImage = 0;
-    if (h.biBitCount <= 8 && hh->biClrUsed > (1u << h.biBitCount)) hh->biClrUsed = 0;
     TDib dib(std::move(block));
+    BITMAPINFOHEADER hh = dib.Header();
+    hh.biHeight = ht;
+    hh.biSizeImage = 0;
+    if (h.biBitCount <= 8 && hh.biClrUsed > (1u << h.biBitCount)) hh.biClrUsed = 0;
+    dib.SetHeader(hh);
     if (!dib.Valid()) return {};
     QImage img = DibToImage(dib).convertToFormat(QImage::Format_ARGB32);
     if (img.isNull()) return {};
@@ -63,7 +64,7 @@ QImage DecodeIconImage(const TIconImage& icon) {
                     hasAlpha = true;
                     break;
                 }
-    const size_t maskOff = DibBitsOffset(*dib.Header()) + dib.RowBytes() * size_t(ht);
+    const size_t maskOff = DibBitsOffset(dib.Header()) + dib.RowBytes() * size_t(ht);
     const size_t maskRow = DibRowBytes(w, 1);
     const bool hasMask = maskOff + maskRow * size_t(ht) <= b.size();
     for (int y = 0; y < ht; ++y) {

@@ -30,8 +30,12 @@ enum : int32_t {
     kActionRepeat = 0x4000,         // queued again after it ran, with RepeatDelay
     kActionWrapFirst = 0x8000,      // record step: wrap mode, first bit
     kActionBelowSourceFolder = 0x10000,  // copying a folder: the source's folder path goes below the target
+    kActionDocument = 0x80000,      // starting a program: String2 is a document opened through its application
     kActionWrapSecond = 0x100000,   // record step: wrap mode, second bit
+    kActionWaitForBrowser = 0x400000,      // opening a document: in the web-page application, waiting for it
+    kActionRunBrowser = 0x800000,          // opening a document: in the web-page application
     kActionPictureBackground = 0x1000000,  // picture window: with the page's background
+    kActionOfferInstall = 0x2000000,       // starting a program: offer the installer of a missing application
     kActionResultColumn = 0x4000000,     // search: a result column is named in Text1
     kActionHasPrintInfo = 0x8000000,     // on file: a print-settings presence byte follows
     kActionSplitContent = 0x10000000,    // content given to the button is split at "|"
@@ -39,6 +43,19 @@ enum : int32_t {
 };
 // A new action: every option set, not enabled.
 constexpr int32_t kActionDefaultFlags = 0x3ECC;
+
+// Bits of TActionStruct::SearchOptions, the options of the search action.
+enum : int32_t {
+    kSearchSortValues = 0x1,     // search: result-column values sorted by text, the list emptied first
+    kSearchKeywordIndex = 0x2,   // the keyword-index dialog instead of the search dialog
+    kSearchSplitWords = 0x4,     // keyword index: texts cut into words at Separator
+    kSearchAllPages = 0x8,       // every page is searched; the dialog stays open across page changes
+    kSearchShowButton = 0x10,    // search: the "Anzeigen" button shows; a chosen hit is not shown at once
+    kSearchOkButton = 0x20,      // keyword index: the OK button shows
+    kSearchShowOnRequest = 0x40, // keyword index: a chosen word is not shown at once
+};
+// A new action's search options.
+constexpr int32_t kSearchDefaultOptions = kSearchSortValues | kSearchSplitWords;  // 5
 
 // The record-step level of the flags: 0 category, 1 subcategory, 2 entry
 // (the last level bit set wins); -1 when no level bit is set.
@@ -91,7 +108,7 @@ public:
     std::unique_ptr<TBasePrintOutInfo> PrintInfo;
     uint8_t Reserved[4] = {};
     std::string ExtraText;
-    int32_t SearchOptions = 5;
+    int32_t SearchOptions = kSearchDefaultOptions;
     uint8_t Separator = 44;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // Action codes: the 16-bit Code of an action record, which the action
-// executor carries out. Codes without a name (7, 19, 20, every other negative
-// code and every code above 72) have no body.
+// executor carries out. The reserved codes, every other negative code and
+// every code above 72 have no body: only the repeat step runs.
 #include <cstdint>
 
 namespace ActionCode {
@@ -14,6 +14,7 @@ enum : int16_t {
     SeekEnd = 4,
     SeekStart = 5,
     Eject = 6,
+    Reserved7 = 7,  // no body
     Quit = 8,
     ShowInfoText = 9,
     RelativePage = 10,
@@ -25,6 +26,8 @@ enum : int16_t {
     CopyFolder = 16,
     Hide = 17,
     Show = 18,
+    Reserved19 = 19,  // no body
+    Reserved20 = 20,  // no body
     SwitchRuntimeFile = 21,
     PrintDocumentFile = 22,
     PrintDocument = 23,

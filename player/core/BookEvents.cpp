@@ -185,7 +185,7 @@ void TBookStruct::SetInitialVisibility() {
             if (windowed) o->Hide(false, false);
             o->Visible = false;
             o->HiddenByList = true;
-        } else if (o->Info.Timing.Flags & 0x1) {
+        } else if (o->Info.Timing.Flags & kTimingShownAtStart) {
             if (windowed) o->Show(false, false);
             o->Visible = true;
         } else if (int64_t(o->Info.Timing.TimeBase) * o->Info.Timing.Phase1 != 0) {
@@ -205,7 +205,7 @@ void TBookStruct::ScheduleObjectTimes() {
         if (o->HiddenByList) continue;
         const TTimingInfo& t = o->Info.Timing;
         const uint32_t id = uint32_t(o->Id());
-        if (t.Flags & 0x1) {
+        if (t.Flags & kTimingShownAtStart) {
             int32_t delay = 0;
             if (o->StyleFlags() & kStylePlayMedia) {
                 o->Show(true, false);
@@ -214,7 +214,7 @@ void TBookStruct::ScheduleObjectTimes() {
             Post(BookEvent::ShowObject, delay, kLifeTime, 0, 0, id);
         } else {
             Post(BookEvent::ShowObject, Ms(int64_t(t.TimeBase) * t.Phase1), kLifeTime, 0, 0, id);
-            if (!(t.Flags & 0x2))
+            if (!(t.Flags & kTimingNeverHidden))
                 Post(BookEvent::HideObject, Ms(int64_t(t.TimeBase) * (int64_t(t.Phase1) + t.Phase2 + t.Phase3 + t.Phase4)), kLifeTime, 0,
                      0, id);
         }

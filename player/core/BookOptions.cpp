@@ -21,7 +21,7 @@ TBookStructOptions::TBookStructOptions() {
     std::strncpy(InfoText, kDefaultInfoText, sizeof(InfoText) - 1);
     Geometry.Rect = {0, 0, gDefaultWidth, gDefaultHeight};
     Geometry.Group = 0;
-    Background.Kind = 0;
+    Background.Kind = BackgroundKind::None;
     Background.Brush.reset();
 }
 

@@ -118,7 +118,7 @@ int32_t WritePage(TWriterPage& page, TFile& file, float version, int32_t shift) 
 
 TWriterPage::TWriterPage() {
     Info.Header.Kind = kPageKind;
-    Info.Timing.Init(0, 16, 88, 16, 1);
+    Info.Timing.Init(0, 16, 88, 16, kTimingShownAtStart);
 }
 
 bool WriteRuntimeFile(TWriterBook& book, TFile& file, uint8_t major, uint8_t minor, std::string* error) {

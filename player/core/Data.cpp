@@ -4,7 +4,7 @@ TData::~TData() { TData::FreeResources(); }
 
 TData& TData::SetDefaults() {
     Length = 0;
-    Flags = 0x1000;
+    Flags = kDataFileFlag;
     Reserved1 = -1;
     Reserved2 = -1;
     return *this;

@@ -7,6 +7,10 @@
 #include "core/FileIO.h"
 #include "core/ObjectMemory.h"
 
+// Bit of TData::Flags that GetFile hands out with a record's file, set in a
+// new record (each kind names its other bits beside its record).
+constexpr int32_t kDataFileFlag = 0x1000;
+
 class TData {
 public:
     TData() = default;
@@ -24,7 +28,7 @@ public:
     void SkipToRecordEnd(TFile& file, int64_t start) const;
 
     int32_t Length = 0;
-    int32_t Flags = 0x1000;
+    int32_t Flags = kDataFileFlag;
     int32_t Reserved1 = -1;
     int32_t Reserved2 = -1;
 };

@@ -9,6 +9,12 @@ namespace plat {
 class TDC;
 }
 
+// Bits of TObjectDrawInfo::Flags.
+enum : uint32_t {
+    kDrawOnlyUpdated = 0x1,  // paint only the objects that meet UpdateRect
+    kDrawPaintFlags = 0x3,   // what a paint sets
+};
+
 struct TObjectDrawInfo {
     plat::TDC* Dc = nullptr;
     plat::TDC* FrameDc = nullptr;

@@ -147,8 +147,14 @@ struct TObjectStyle {
     }
 };
 
+// Bits of TTimingInfo::Flags.
+enum : int32_t {
+    kTimingShownAtStart = 0x1,  // visible from the start
+    kTimingNeverHidden = 0x2,   // no hide event after the phases
+};
+
 struct TTimingInfo {
-    int32_t Flags = 1;
+    int32_t Flags = kTimingShownAtStart;
     int32_t TimeBase = 125;
     int32_t Phase1 = 0, Phase2 = 0, Phase3 = 0, Phase4 = 0;
 

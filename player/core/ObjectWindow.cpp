@@ -313,7 +313,7 @@ void TObjectWindow::Compose(const QRect& windowRect) {
         info.UpdateRect = plat::FromQRect(pr);
         info.Origin = {0, 0};
         info.PageRect = pageRect;
-        info.Flags = 3;
+        info.Flags = kDrawPaintFlags;
         dc.SetClip(info.UpdateRect);
         page.Background.PaintPage(info);
         page.PaintObjects(info);

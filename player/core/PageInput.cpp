@@ -246,7 +246,7 @@ void TObjectManager::PaintObjects(const TObjectDrawInfo& info) {
     if (!PagePainted()) return;
     for (const auto& o : Objects) {
         if (IsHiddenOnPage(*o)) continue;
-        if ((info.Flags & 1) && !o->IntersectsRect(info.UpdateRect)) continue;
+        if ((info.Flags & kDrawOnlyUpdated) && !o->IntersectsRect(info.UpdateRect)) continue;
         o->Paint(info);
     }
 }

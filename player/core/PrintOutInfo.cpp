@@ -9,7 +9,7 @@
 namespace {
 void InitPrintFont(TFontData& f) {
     InitFontRecord(f, 10, false, "Courier New");
-    f.Flags = 0x52103;
+    f.Flags = CF_SCREENFONTS | CF_PRINTERFONTS | CF_EFFECTS | CF_LIMITSIZE | CF_FORCEFONTEXIST | CF_TTONLY;
     f.LogFont.lfHeight = -13;
     f.PointSize = 100;
     f.SizeMin = 1;

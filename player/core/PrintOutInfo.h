@@ -8,6 +8,14 @@
 #include "core/FileIO.h"
 #include "gdi/FontObject.h"
 
+// Bits of TBasePrintOutInfo::PictureFlags.
+enum : int32_t {
+    kPrintPictureFill = 0x01,       // the picture fills the printable area
+    kPrintPictureFixed = 0x02,      // the picture has the size PictureWidth x PictureHeight
+    kPrintPictureAspect = 0x04,     // the picture keeps its aspect ratio
+    kPrintNoPictureOptions = 0x08,  // the dialog shows no picture options (text printing)
+};
+
 class TBasePrintOutInfo {
 public:
     TBasePrintOutInfo();
@@ -60,7 +68,7 @@ public:
     plat::TFontObject PageNumberFont;
     int32_t TitleAlign = 1;
     int32_t PageNumberAlign = 1;
-    int32_t PictureFlags = 5;
+    int32_t PictureFlags = kPrintPictureFill | kPrintPictureAspect;
     double PictureWidth = 100.0;
     double PictureHeight = 100.0;
     uint8_t Landscape = 0;

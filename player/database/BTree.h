@@ -5,6 +5,7 @@
 // fixed-size pages of an index file behind a page cache (handles are page numbers).
 #include <cstdint>
 #include <list>
+#include <span>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,7 +33,15 @@ struct TTreeNode {
 };
 #pragma pack(pop)
 using TKeyNode = TTreeNode<TKeyEntry>;
-static_assert(sizeof(TKeyNode) == 5258);
+// Bytes of a key node on file: count, the records, the links.
+inline constexpr size_t kKeyNodeSize = 2 + kNodeRecords * kKeyEntrySize + (kNodeRecords + 1) * 8;
+static_assert(kKeyNodeSize == 5258 && sizeof(TKeyNode) == kKeyNodeSize);
+
+// A key node from the bytes of an index-file page and back, field by field
+// (little-endian); bytes past a short page read as zero, a short page gets
+// what fits.
+void ReadKeyNode(std::span<const uint8_t> page, TKeyNode& node);
+void WriteKeyNode(const TKeyNode& node, std::span<uint8_t> page);
 
 // What a tree asks of the place that keeps its nodes.
 class TNodeStore {
@@ -89,8 +98,9 @@ private:
     std::vector<uint32_t> free_;
 };
 
-// Index-file node store: a 14-byte header (node size, free-list head, root,
-// record count), then pages of the node size from page 1 on.
+// Index-file node store of key nodes: a 14-byte header (node size, free-list
+// head, root, record count), then pages of the node size from page 1 on. The
+// cache holds nodes in memory form; pages are converted on reading and writing.
 class BT_FBASE : public TNodeStore {
 public:
     BT_FBASE(int16_t nodeSize = int16_t(sizeof(TKeyNode)), int32_t cacheBudget = 64 * 5279,
@@ -121,7 +131,7 @@ public:
     bool Recover() override;
 
     // The page allocator and its free list (page numbers from 1; 0 = failure).
-    uint32_t AllocPage(void* buffer);
+    uint32_t AllocPage();
     bool FreePage(uint32_t page);
     int32_t FreeHead() const { return FreeListHead; }
 
@@ -138,8 +148,8 @@ private:
     bool WriteBuffer(TBuffer* b);
     bool WriteHeader();
     bool ReadHeader();
-    bool WritePage(uint32_t page, const void* data);
-    bool ReadPage(uint32_t page, void* data);
+    bool WritePage(uint32_t page, const uint8_t* bytes);
+    bool ReadPage(uint32_t page, uint8_t* bytes);
     void FreeBuffer(TBuffer* b);
     static TBuffer* FromData(const void* data);
 

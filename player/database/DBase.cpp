@@ -20,7 +20,7 @@ bool WriteAt(TFile& f, int64_t at, const void* data, size_t n) {
 }  // namespace
 
 TDBASE::TDBASE(const std::string& tableName, uint32_t recordCount, int fieldCount)
-    : Mode(1), TableName(tableName), MemoName(plat::WithExtension(tableName, ".DBT")) {
+    : Mode(kModeWrite), TableName(tableName), MemoName(plat::WithExtension(tableName, ".DBT")) {
     Reset();
     Header.RecordCount = recordCount;
     Fields.resize(size_t(std::max(0, fieldCount)));
@@ -29,7 +29,7 @@ TDBASE::TDBASE(const std::string& tableName, uint32_t recordCount, int fieldCoun
 }
 
 TDBASE::TDBASE(const std::string& tableName)
-    : Mode(0), TableName(tableName), MemoName(plat::WithExtension(tableName, ".DBT")) {
+    : Mode(kModeRead), TableName(tableName), MemoName(plat::WithExtension(tableName, ".DBT")) {
     Reset();
     table_ = std::make_unique<TFile>();
     if (!table_->OpenNative(TableName, TFile::ReadOnly)) {
@@ -50,11 +50,11 @@ TDBASE::TDBASE(const std::string& tableName)
     Header.HeaderLength = h.U16();
     Header.RecordLength = h.U16();
     h.Read(Header.Zero, sizeof(Header.Zero));
-    if (Header.Version != 0x03 && Header.Version != 0x83 && Header.Version != 0x8B) {
+    if (Header.Version != kDbfVersion3 && Header.Version != kDbfVersion3Memo && Header.Version != kDbfVersion4Memo) {
         Error = kErrVersion;
         return;
     }
-    DBase4 = Header.Version == 0x8B;
+    DBase4 = Header.Version == kDbfVersion4Memo;
     const int count = Header.HeaderLength >= 33 ? (Header.HeaderLength - 33) / 32 : 0;
     for (int i = 0; i < count; ++i) {
         uint8_t raw[32];
@@ -148,7 +148,7 @@ bool TDBASE::SetField(int i, const std::string& name, int type, int width, int d
 }
 
 bool TDBASE::Create() {
-    if (Mode != 1) return false;
+    if (Mode != kModeWrite) return false;
     const bool memo = HasMemo();
     table_ = std::make_unique<TFile>();
     if (!table_->OpenNative(TableName, TFile::ReadWrite | TFile::Create | TFile::Truncate)) {
@@ -173,7 +173,7 @@ bool TDBASE::Create() {
 }
 
 void TDBASE::WriteHeader() {
-    Header.Version = HasMemo() ? 0x83 : 0x03;
+    Header.Version = HasMemo() ? kDbfVersion3Memo : kDbfVersion3;
     table_->Seek(0);
     std::vector<uint8_t> head;
     plat::ByteWriter(head)
@@ -238,7 +238,7 @@ void TDBASE::PutMemo(int64_t at, const TDBASE_FELD_DESCR& d, const char* value, 
 }
 
 void TDBASE::PutValue(uint32_t record, int field, const char* value, size_t length) {
-    if (Error || Mode != 1 || !table_ || length == 0 || !value) return;
+    if (Error || Mode != kModeWrite || !table_ || length == 0 || !value) return;
     const int64_t at = ValuePosition(record, field);
     if (at < 0) return;
     const TDBASE_FELD_DESCR& d = Fields[size_t(field)];
@@ -288,7 +288,7 @@ void TDBASE::PutValue(uint32_t record, int field, const char* value, size_t leng
 int64_t TDBASE::TableFileSize() const { return table_ ? table_->Length() : 0; }
 
 char TDBASE::RecordMark(uint32_t record) {
-    if (Error || Mode != 0 || !table_ || record >= Header.RecordCount) return 0;
+    if (Error || Mode != kModeRead || !table_ || record >= Header.RecordCount) return 0;
     char mark = 0;
     const int64_t at = int64_t(record) * Header.RecordLength + Header.HeaderLength;
     return table_->ReadAt(at, &mark, 1) == 1 ? mark : 0;
@@ -296,7 +296,7 @@ char TDBASE::RecordMark(uint32_t record) {
 
 bool TDBASE::GetValue(uint32_t record, int field, std::string& text) {
     text.clear();
-    if (Error || Mode != 0 || !table_) return false;
+    if (Error || Mode != kModeRead || !table_) return false;
     const int64_t at = ValuePosition(record, field);
     if (at < 0) return false;
     const TDBASE_FELD_DESCR& d = Fields[size_t(field)];

@@ -9,6 +9,13 @@
 
 class TFile;
 
+// Values of TDBASE_HEADER::Version.
+enum : uint8_t {
+    kDbfVersion3 = 0x03,      // dBase III, no memo file
+    kDbfVersion3Memo = 0x83,  // dBase III with a memo file
+    kDbfVersion4Memo = 0x8B,  // dBase IV with a memo file
+};
+
 #pragma pack(push, 1)
 struct TDBASE_HEADER {
     uint8_t Version = 0;
@@ -35,6 +42,7 @@ enum : int { kDbfChar = 0, kDbfDate = 1, kDbfNumber = 2, kDbfLogical = 3, kDbfMe
 class TDBASE {
 public:
     enum : int { kErrNone = 0, kErrVersion = 4, kErrOpen = 6 };
+    enum : uint8_t { kModeRead = 0, kModeWrite = 1 };  // opened for reading, created for writing
 
     // A table to be written (native path).
     TDBASE(const std::string& tableName, uint32_t recordCount, int fieldCount);
@@ -67,7 +75,7 @@ public:
     TDBASE_HEADER Header;
     std::vector<TDBASE_FELD_DESCR> Fields;
     std::vector<uint16_t> Offsets;
-    uint8_t Mode = 0;  // 1 created for writing, 0 opened for reading
+    uint8_t Mode = kModeRead;
     std::string TableName, MemoName;
     bool DBase4 = false;
     uint16_t BlockSize = 512;

@@ -20,8 +20,21 @@ class TdBaseInfo;
 constexpr uint32_t kBindingMagic = 4485799;  // bytes A7 72 44 00
 constexpr int kDatabaseHeaderSize = 12;
 
-// A binding record: four actions (kind 0) or the look of a tree node (kind 1)
-// for the key record with its identifier.
+// Kinds of a binding record.
+enum : int16_t {
+    kBindingActions = 0,   // four actions, queued when the record is selected
+    kBindingTreeNode = 1,  // the look of a tree node
+};
+// Bits of TDBSpecial::Flags (tree-node looks).
+enum : int32_t {
+    kBindingForSiblings = 0x1,      // applies to siblings that have no record of their own
+    kBindingTransparent1 = 0x2,     // picture 1 drawn with colour 1 transparent
+    kBindingTransparent2 = 0x4,     // picture 2 drawn with colour 2 transparent
+    kBindingFont = 0x8,             // the record's font applies
+};
+
+// A binding record: four actions or the look of a tree node for the key
+// record with its identifier.
 class TDBSpecial {
 public:
     TDBSpecial();

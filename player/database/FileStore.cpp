@@ -5,6 +5,7 @@
 
 #include "BTree.h"
 #include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
 #include "DbLog.h"
 #include "foundation/File.h"
 
@@ -20,8 +21,39 @@ struct BT_FBASE::TBuffer {
     bool Changed = false;
     bool InRing = false;
     std::list<TBuffer*>::iterator RingPos;
-    unsigned char* Data() { return reinterpret_cast<unsigned char*>(this + 1); }
+    // The node in memory form, right behind the buffer's bookkeeping.
+    TKeyNode* Node() { return reinterpret_cast<TKeyNode*>(this + 1); }
 };
+
+void ReadKeyNode(std::span<const uint8_t> page, TKeyNode& node) {
+    plat::ByteReader r(page);
+    node.Count = r.I16();
+    for (TKeyEntry& k : node.Records) {
+        std::memset(k.Name, 0, sizeof(k.Name));
+        r.Read(k.Name, sizeof(k.Name));
+        k.RecordRef = r.U32();
+        k.Id = r.U32();
+        k.Carry = r.U8();
+        k.Loaded = r.U8();
+    }
+    for (TNodeLink& l : node.Links) {
+        l.Handle = r.U32();
+        l.Count = r.U32();
+    }
+}
+
+void WriteKeyNode(const TKeyNode& node, std::span<uint8_t> page) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(kKeyNodeSize);
+    plat::ByteWriter w(bytes);
+    w.I16(node.Count);
+    for (const TKeyEntry& k : node.Records)
+        w.Bytes(std::string_view(k.Name, sizeof(k.Name))).U32(k.RecordRef).U32(k.Id).U8(k.Carry).U8(k.Loaded);
+    for (const TNodeLink& l : node.Links) w.U32(l.Handle).U32(l.Count);
+    const size_t n = std::min(page.size(), bytes.size());
+    std::copy_n(bytes.begin(), n, page.begin());
+    std::fill(page.begin() + ptrdiff_t(n), page.end(), uint8_t(0));
+}
 
 BT_FBASE::BT_FBASE(int16_t nodeSize, int32_t cacheBudget, int16_t pagesPerExtension, bool writeThrough)
     : NodeSize(nodeSize), CacheBudget(cacheBudget), PagesPerExtension(pagesPerExtension),
@@ -42,21 +74,21 @@ uint32_t BT_FBASE::PageCount() const {
     return len < kFileHeader ? 0 : uint32_t((len - kFileHeader) / NodeSize);
 }
 
-bool BT_FBASE::WritePage(uint32_t page, const void* data) {
+bool BT_FBASE::WritePage(uint32_t page, const uint8_t* bytes) {
     const int64_t at = int64_t(page - 1) * NodeSize + kFileHeader;
     if (!IsOpen() || file_->Seek(at) != at) {
         DbFileError("SEEK_ERR", "fseek failed");
         return false;
     }
-    if (readOnly_ || file_->Write(data, size_t(NodeSize)) != NodeSize) {
+    if (readOnly_ || file_->Write(bytes, size_t(NodeSize)) != NodeSize) {
         DbFileError("WRITE_ERR", "fwrite failed");
         return false;
     }
     return true;
 }
 
-bool BT_FBASE::ReadPage(uint32_t page, void* data) {
-    if (!IsOpen() || file_->ReadAt(int64_t(page - 1) * NodeSize + kFileHeader, data, size_t(NodeSize)) != NodeSize) {
+bool BT_FBASE::ReadPage(uint32_t page, uint8_t* bytes) {
+    if (!IsOpen() || file_->ReadAt(int64_t(page - 1) * NodeSize + kFileHeader, bytes, size_t(NodeSize)) != NodeSize) {
         DbFileError("READ_ERR", "fread failed");
         return false;
     }
@@ -64,16 +96,14 @@ bool BT_FBASE::ReadPage(uint32_t page, void* data) {
 }
 
 bool BT_FBASE::WriteHeader() {
-    unsigned char h[kFileHeader];
-    std::memcpy(h, &NodeSize, 2);
-    std::memcpy(h + 2, &FreeListHead, 4);
-    std::memcpy(h + 6, &Root, 4);
-    std::memcpy(h + 10, &RecordCount, 4);
+    std::vector<uint8_t> h;
+    h.reserve(kFileHeader);
+    plat::ByteWriter(h).I16(NodeSize).I32(FreeListHead).U32(Root).U32(RecordCount);
     if (!IsOpen() || file_->Seek(0) != 0) {
         DbFileError("SEEK_ERR", "fseek failed");
         return false;
     }
-    if (readOnly_ || file_->Write(h, sizeof(h)) != kFileHeader) {
+    if (readOnly_ || file_->Write(h.data(), h.size()) != kFileHeader) {
         DbFileError("WRITE_ERR", "fwrite failed");
         return false;
     }
@@ -154,7 +184,9 @@ bool BT_FBASE::WriteBuffer(TBuffer* b) {
         b->Changed = false;
         return true;
     }
-    if (!WritePage(b->Page, b->Data())) return false;
+    std::vector<uint8_t> page(static_cast<size_t>(NodeSize));
+    WriteKeyNode(*b->Node(), page);
+    if (!WritePage(b->Page, page.data())) return false;
     b->Changed = false;
     return true;
 }
@@ -185,7 +217,7 @@ BT_FBASE::TBuffer* BT_FBASE::GetBuffer() {
     if (BytesCached + NodeSize + kBufferOverhead > CacheBudget)
         if (TBuffer* b = reuse()) return b;
     // Beyond the budget only while every buffer is held by the tree.
-    void* raw = ::operator new(sizeof(TBuffer) + size_t(NodeSize), std::nothrow);
+    void* raw = ::operator new(sizeof(TBuffer) + sizeof(TKeyNode), std::nothrow);
     if (!raw) {
         DbError("NOMEM_ERR", "new char[" + std::to_string(NodeSize + kBufferOverhead) + "] failed");
         return reuse();
@@ -255,7 +287,7 @@ bool BT_FBASE::SetHeader(uint32_t root, uint32_t count) {
     return !WriteThrough || WriteHeader();
 }
 
-uint32_t BT_FBASE::AllocPage(void* buffer) {
+uint32_t BT_FBASE::AllocPage() {
     if (!IsOpen() || readOnly_) return 0;
     if (FreeListHead != 0) {
         const uint32_t page = uint32_t(FreeListHead);
@@ -263,17 +295,18 @@ uint32_t BT_FBASE::AllocPage(void* buffer) {
             DbError("INTERNAL_ERR", "damaged index-data in indexfile");
             return 0;
         }
-        if (!ReadPage(page, buffer)) return 0;
-        FreeListHead = int32_t(plat::ByteReader::Le32(static_cast<const uint8_t*>(buffer)));
+        std::vector<uint8_t> bytes(static_cast<size_t>(NodeSize));
+        if (!ReadPage(page, bytes.data())) return 0;
+        FreeListHead = plat::ByteReader(bytes.data(), bytes.size()).I32At(0);
         headerChanged_ = true;
         if (WriteThrough && !WriteHeader()) return 0;
         return page;
     }
     const uint32_t n = PageCount();
     const int e = std::max<int>(1, PagesPerExtension);
-    std::vector<unsigned char> page(size_t(NodeSize), 0);
+    std::vector<uint8_t> page(size_t(NodeSize), 0);
     for (int k = 1; k < e; ++k) {
-        std::memcpy(page.data(), &FreeListHead, 4);
+        plat::StoreLe32(page.data(), uint32_t(FreeListHead));
         if (!WritePage(n + uint32_t(k), page.data())) return 0;
         FreeListHead = int32_t(n + uint32_t(k));
         headerChanged_ = true;
@@ -285,8 +318,8 @@ uint32_t BT_FBASE::AllocPage(void* buffer) {
 }
 
 bool BT_FBASE::FreePage(uint32_t page) {
-    std::vector<unsigned char> data(size_t(NodeSize), 0);
-    std::memcpy(data.data(), &FreeListHead, 4);
+    std::vector<uint8_t> data(size_t(NodeSize), 0);
+    plat::StoreLe32(data.data(), uint32_t(FreeListHead));
     if (!WritePage(page, data.data())) return false;
     FreeListHead = int32_t(page);
     headerChanged_ = true;
@@ -296,18 +329,18 @@ bool BT_FBASE::FreePage(uint32_t page) {
 void* BT_FBASE::NewNode(uint32_t& handle) {
     TBuffer* b = GetBuffer();
     if (!b) return nullptr;
-    const uint32_t page = AllocPage(b->Data());
+    const uint32_t page = AllocPage();
     if (!page) {
         PutBuffer(b);
         return nullptr;
     }
-    std::memset(b->Data(), 0, size_t(NodeSize));
+    std::memset(static_cast<void*>(b->Node()), 0, sizeof(TKeyNode));
     b->Page = page;
     b->Changed = true;
     cache_[page] = b;
     held_.push_back(b);
     handle = page;
-    return b->Data();
+    return b->Node();
 }
 
 bool BT_FBASE::FreeNode(void* data) {
@@ -341,19 +374,21 @@ void* BT_FBASE::GetNode(uint32_t handle) {
             b->InRing = false;
             held_.push_back(b);
         }
-        return b->Data();
+        return b->Node();
     }
     TBuffer* b = GetBuffer();
     if (!b) return nullptr;
-    if (!ReadPage(handle, b->Data())) {
+    std::vector<uint8_t> page(static_cast<size_t>(NodeSize));
+    if (!ReadPage(handle, page.data())) {
         PutBuffer(b);
         return nullptr;
     }
+    ReadKeyNode(page, *b->Node());
     b->Page = handle;
     b->Changed = false;
     cache_[handle] = b;
     held_.push_back(b);
-    return b->Data();
+    return b->Node();
 }
 
 bool BT_FBASE::ReleaseNode(void* data, bool changed) {

@@ -85,7 +85,7 @@ void RunRecordActions(TBookStruct& book, TObjectManager& page, int32_t cat, int3
     } else if (cat != -1 && sub != -1 && entry == -1) {
         if (!index || !index->GetKey(1, cat, sub, 0, key)) return;
     }
-    const TDBSpecial* binding = FindDBSpecial(page, int32_t(key.Id), 0);
+    const TDBSpecial* binding = FindDBSpecial(page, int32_t(key.Id), kBindingActions);
     if (binding) book.QueueActions(binding->Actions);
 }
 

@@ -18,7 +18,7 @@ uint32_t ChannelOf(uint8_t value, uint32_t mask) {
 
 bool TrueColorDrawable(const plat::TDib& dib) {
     const int bpp = dib.BitsPixel();
-    const uint32_t comp = dib.Header()->biCompression;
+    const uint32_t comp = dib.Header().biCompression;
     if (bpp == 24) return comp == plat::BI_RGB;
     if (bpp == 16 || bpp == 32) return comp == plat::BI_RGB || comp == plat::BI_BITFIELDS;
     return false;
@@ -57,7 +57,7 @@ TKeyColorMatcher::TKeyColorMatcher(const plat::TDib& dib, plat::COLORREF key) {
     bytes_ = bpp / 8;
     uint32_t mask[3] = {0xFF0000, 0x00FF00, 0x0000FF};
     if (bpp == 16) mask[0] = 0x7C00, mask[1] = 0x03E0, mask[2] = 0x001F;
-    const plat::BITMAPINFOHEADER& h = *dib.Header();
+    const plat::BITMAPINFOHEADER h = dib.Header();
     if (h.biCompression == plat::BI_BITFIELDS && (bpp == 16 || bpp == 32)) {
         const uint8_t* m = dib.Block()->Lock() + (h.biSize >= 52 ? 40 : h.biSize);
         for (int k = 0; k < 3; ++k) mask[k] = plat::ByteReader::Le32(m + 4 * k);

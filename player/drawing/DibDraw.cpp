@@ -57,8 +57,7 @@ struct MaskedPixels {
 MaskedPixels MasksOf(const plat::TDib& dib) {
     MaskedPixels m{dib.BitsPixel() / 8, {0x7C00, 0x03E0, 0x001F}};
     if (dib.BitsPixel() == 32) m.mask[0] = 0xFF0000, m.mask[1] = 0x00FF00, m.mask[2] = 0x0000FF;
-    if (dib.Header()->biCompression == plat::BI_BITFIELDS)
-        std::memcpy(m.mask, reinterpret_cast<const uint8_t*>(dib.Header()) + dib.Header()->biSize, sizeof m.mask);
+    if (dib.Header().biCompression == plat::BI_BITFIELDS) plat::ReadDibMasks(*dib.Block(), m.mask);
     return m;
 }
 

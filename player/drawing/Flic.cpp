@@ -1,6 +1,7 @@
 #include "drawing/Flic.h"
 
 #include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -381,7 +382,7 @@ bool TFLX::PutAt(int64_t pos, const void* data, size_t n) {
 
 static bool Is256(const plat::TDib* pic) {
     return pic && pic->Valid() && pic->BitsPixel() == 8 && pic->NumColors() == 256 &&
-           pic->Header()->biCompression == plat::BI_RGB;
+           pic->Header().biCompression == plat::BI_RGB;
 }
 
 bool TFLX::Create(const std::string& fileName, uint32_t speed, const plat::TDib* first, bool native) {
@@ -437,9 +438,9 @@ bool TFLX::WriteFirstFrame(const plat::TDib& pic) {
     if (!WriteColorsChunk(pic, nullptr, written) || !WriteByteRunChunk(pic)) return false;
     secondOffset_ = uint32_t(file_->Position() - base_);
     uint8_t fh[16] = {};
-    const uint32_t size = secondOffset_ - firstOffset_;
-    std::memcpy(fh, &size, 4);
-    fh[4] = 0xFA, fh[5] = 0xF1, fh[6] = 2;
+    plat::StoreLe32(fh, secondOffset_ - firstOffset_);
+    plat::StoreLe16(fh + 4, kFlicFrameMagic);
+    fh[6] = 2;  // two chunks
     if (!PutAt(firstOffset_, fh, 16)) return false;
     ++framesWritten_;
     return true;
@@ -456,9 +457,8 @@ bool TFLX::WriteDeltaFrame(const plat::TDib& pic) {
     if (!WriteWordDeltaChunk(pic, written)) return false;
     chunks += written;
     uint8_t fh[16] = {};
-    const uint32_t size = uint32_t(file_->Position() - base_ - start);
-    std::memcpy(fh, &size, 4);
-    fh[4] = 0xFA, fh[5] = 0xF1;
+    plat::StoreLe32(fh, uint32_t(file_->Position() - base_ - start));
+    plat::StoreLe16(fh + 4, kFlicFrameMagic);
     fh[6] = uint8_t(chunks);
     if (!PutAt(start, fh, 16)) return false;
     ++framesWritten_;

@@ -4,6 +4,18 @@
 
 #include "gdi/WinTypes.h"
 
+// Bits of TChooseFontDialog::TData::Flags, the font dialog's options stored
+// with the record.
+enum : uint32_t {
+    CF_SCREENFONTS = 0x1,
+    CF_PRINTERFONTS = 0x2,
+    CF_INITTOLOGFONTSTRUCT = 0x40,  // added by RunFontDialog
+    CF_EFFECTS = 0x100,
+    CF_LIMITSIZE = 0x2000,
+    CF_FORCEFONTEXIST = 0x10000,
+    CF_TTONLY = 0x40000,
+};
+
 class TChooseFontDialog {
 public:
     struct TData {

@@ -29,7 +29,7 @@ TListItemData::~TListItemData() { FreeResources(); }
 TData& TListItemData::SetDefaults() {
     TData::SetDefaults();
     Brush = std::make_unique<plat::COLORREF>(plat::RGB(192, 192, 192));
-    Flags = 5;
+    Flags = kListVScroll | kListPages;
     fields::SetDefaults(*this);
     MakeFontFromData(FontObject, Font);
     return *this;

@@ -33,7 +33,7 @@ TTextDocData::~TTextDocData() { FreeResources(); }
 TData& TTextDocData::SetDefaults() {
     TData::SetDefaults();
     BackBrush = std::make_unique<plat::COLORREF>(plat::RGB(192, 192, 192));
-    Flags = 0x1403;
+    Flags = kDocWordWrap | kDocVScroll | kDocSingleClick | kDocFileBased;
     Font.reset();
     fields::SetDefaults(*this);
     MakeFontFromData(Font, FontData);

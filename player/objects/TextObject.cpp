@@ -52,7 +52,7 @@ TData& TTextData::Assign(const TData* other) {
 void TTextData::Read(TFile& file) {
     FreeResources();
     fields::ReadRecord(*this, file);
-    Alignment &= 3;
+    Alignment &= kTextAlignBits;
     MakeFontFromData(Font, FontData);
 }
 
@@ -105,10 +105,10 @@ void TTextObject::Paint(const TObjectDrawInfo& info) {
     plat::TDC& dc = *info.Dc;
     const int oldMode = dc.BkMode();
     dc.SetBkMode(plat::TRANSPARENT);
-    uint32_t flags = plat::DT_VCENTER | plat::DT_NOPREFIX | 0x40;  // 0x40: tab expansion
+    uint32_t flags = plat::DT_VCENTER | plat::DT_NOPREFIX | plat::DT_EXPANDTABS;
     if (d->Flags & kTextWrap) flags |= plat::DT_WORDBREAK;
-    if (d->Alignment == 2) flags |= plat::DT_RIGHT;
-    else if (d->Alignment == 1) flags |= plat::DT_CENTER;
+    if (d->Alignment == kTextAlignRight) flags |= plat::DT_RIGHT;
+    else if (d->Alignment == kTextAlignCentre) flags |= plat::DT_CENTER;
     const QFont oldFont = dc.Font();
     if (d->Font) dc.SelectFont(*d->Font);
     const QString text = plat::FromCp1252(d->Text);

@@ -21,6 +21,8 @@ enum : uint32_t { IDS_TEXT_OBJECT_NAME = 1021 };
 
 // Data flags of the text record.
 enum : int32_t { kTextWrap = 0x1, kTextShadow = 0x2 };
+// Values of TTextData::Alignment (read masked by kTextAlignBits).
+enum : int32_t { kTextAlignLeft = 0, kTextAlignCentre = 1, kTextAlignRight = 2, kTextAlignBits = 0x3 };
 
 class TTextData : public TData {
 public:

@@ -238,7 +238,7 @@ TDBSpecial* TTreeDBFListItemObject::FindKeySpecial(int32_t category, int32_t sub
     const TKeyEntryArrayManager* index = page ? KeyIndexOf(*page) : nullptr;
     TKeyEntry key;
     if (!index || !index->GetKey(level, category, subcategory, entry, key)) return nullptr;
-    return FindDBSpecial(*page, int32_t(key.Id), 1);
+    return FindDBSpecial(*page, int32_t(key.Id), kBindingTreeNode);
 }
 
 TDBSpecial* TTreeDBFListItemObject::FindNodeSpecial(TUserTreeLink* link) const {
@@ -252,18 +252,18 @@ const plat::TDib* TTreeDBFListItemObject::GetSpecialBitmap(TUserTreeLink* link, 
                                                            bool& fontFound) const {
     const TDBSpecial* s = FindNodeSpecial(link);
     if (!s) return nullptr;
-    if (s->Flags & 0x8) {
+    if (s->Flags & kBindingFont) {
         font = s->Font;
         fontFound = true;
     }
     if (which == 0 && s->Picture1 && s->Picture1->HasBlock()) {
         color = s->Color1;
-        transparent = s->Flags & 0x2;
+        transparent = s->Flags & kBindingTransparent1;
         return s->Picture1.get();
     }
     if (which == 1 && s->Picture2 && s->Picture2->HasBlock()) {
         color = s->Color2;
-        transparent = s->Flags & 0x4;
+        transparent = s->Flags & kBindingTransparent2;
         return s->Picture2.get();
     }
     return nullptr;
@@ -272,9 +272,9 @@ const plat::TDib* TTreeDBFListItemObject::GetSpecialBitmap(TUserTreeLink* link, 
 TUserTreeLink* TTreeDBFListItemObject::FindSharingSibling(TUserTreeLink* link) const {
     if (!link) return nullptr;
     for (TUserTreeLink* l = link->PrevSibling; l; l = l->PrevSibling)
-        if (const TDBSpecial* s = FindNodeSpecial(l); s && (s->Flags & 0x1)) return l;
+        if (const TDBSpecial* s = FindNodeSpecial(l); s && (s->Flags & kBindingForSiblings)) return l;
     for (TUserTreeLink* l = link->NextSibling; l; l = l->NextSibling)
-        if (const TDBSpecial* s = FindNodeSpecial(l); s && (s->Flags & 0x1)) return l;
+        if (const TDBSpecial* s = FindNodeSpecial(l); s && (s->Flags & kBindingForSiblings)) return l;
     return nullptr;
 }
 

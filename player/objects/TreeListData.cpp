@@ -53,7 +53,8 @@ TTreeListItemData::~TTreeListItemData() { FreeResources(); }
 
 TData& TTreeListItemData::SetDefaults() {
     TData::SetDefaults();
-    Flags = 0x1FF;
+    Flags = kTreeVScroll | kTreeHScroll | kTreeCategories | kTreeSubcategories | kTreeEntries | kTreeDotted | kTreeLines |
+            kTreeBoxes | kTreeBuiltInBitmaps;
     fields::SetDefaults(*this);
     TextGap = StoredTextGap;
     Brush = std::make_unique<plat::COLORREF>(BackColor);

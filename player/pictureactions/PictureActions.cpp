@@ -148,7 +148,7 @@ void PrintDocumentFile(TActionHost& host, TActionStruct& a) {
     }
     if (path.empty() || !host.FileExists(path)) return;
     TBasePrintOutInfo& settings = SettingsForAction(TPrintPath::TextFile, a);
-    settings.PictureFlags |= 0x08;
+    settings.PictureFlags |= kPrintNoPictureOptions;
     QPrinter* printer = plat::ThePrinter();
     {
         TBasePrintInfoDialog dialog(host.MessageOwner(), settings, nullptr, printer);

@@ -78,7 +78,7 @@ int32_t TFrameClock::Next(int32_t frameMs) {
 }
 
 bool ReportDataFile(const std::string& name, int32_t flags, bool& flag, std::string& path) {
-    flag = (flags & 0x1000) != 0;
+    flag = (flags & kDataFileFlag) != 0;
     path = name;
     DocumentHost().ResolveMediaPath(path);
     return true;
@@ -96,7 +96,7 @@ TFLXData::TFLXData() { SetDefaults(); }
 
 TData& TFLXData::SetDefaults() {
     TData::SetDefaults();
-    Flags &= ~0x3;
+    Flags &= ~kFlxClearedFlags;
     fields::SetDefaults(*this);
     return *this;
 }
@@ -298,7 +298,7 @@ TData& TABPData::SetDefaults() {
     TData::SetDefaults();
     Picture.reset();
     fields::SetDefaults(*this);
-    Flags = 0x3000;
+    Flags = kAbpFromFile | kAbpPreload;
     return *this;
 }
 

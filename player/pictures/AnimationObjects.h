@@ -19,6 +19,8 @@ enum : uint32_t {
 };
 // Options of the FLI/FLC record.
 enum : uint16_t { kFlxLoop = 0x0004, kFlxPreload = 0x0020 };
+// Data flags a new FLI/FLC record clears (the player reads neither).
+enum : int32_t { kFlxClearedFlags = 0x0001 | 0x0002 };
 // Data flags of the bitmap-list record.
 enum : int32_t { kAbpFromFile = 0x1000, kAbpPreload = 0x2000 };
 

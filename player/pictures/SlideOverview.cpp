@@ -416,7 +416,7 @@ TBmpContData::TBmpContData() { SetDefaults(); }
 
 TData& TBmpContData::SetDefaults() {
     TData::SetDefaults();
-    Flags = 0x1001;
+    Flags = kContShowSymbol | kContFileFlag;
     fields::SetDefaults(*this);
     return *this;
 }
@@ -455,7 +455,7 @@ TBmpContObject::TBmpContObject(TObjectWindow* page, const TObjectInfo& info, TDa
 void TBmpContObject::Paint(const TObjectDrawInfo& info) {
     TObjectElement::Paint(info);
     const TBmpContData* d = GetData();
-    if (!Visible || !info.Dc || !d || !(d->Flags & 0x1)) return;
+    if (!Visible || !info.Dc || !d || !(d->Flags & kContShowSymbol)) return;
     const QImage symbol = plat::LoadBitmapResource(IDB_BMP_CONT_SYMBOL);
     const TRect& r = Info.Geometry.Rect;
     plat::BitBlt(*info.Dc, r.left - info.Origin.x, r.top - info.Origin.y, symbol.width(), symbol.height(), &symbol, 0,

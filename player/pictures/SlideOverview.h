@@ -21,6 +21,8 @@ enum : int { IDB_BMP_CONT_SYMBOL = 13100 };
 inline int DiaNormalId(int n) { return IDB_BMP_CONT_SYMBOL + n; }
 inline constexpr uint32_t kBmpItemSignature = 0x006874C5;
 enum : uint32_t { kContViewerOnDblClk = 0x1, kContShowNames = 0x2 };
+// TData flags of the slide-overview record.
+enum : int32_t { kContShowSymbol = 0x0001, kContFileFlag = 0x1000 };
 inline constexpr int kOverviewCell = 125;
 
 // The pictures, drawn by our code (8 bits per pixel).
@@ -38,7 +40,7 @@ public:
     std::vector<TBmpItem> Items;
     uint16_t FrameStyle = 0;
     uint32_t SelColor = 0x0000FFFF;
-    uint32_t Flags = 3;
+    uint32_t Flags = kContViewerOnDblClk | kContShowNames;
 
     // Empties the container, then reads version 1 files; names pass the resolver when given.
     bool Read(TFile& file, bool resolvePaths = true);

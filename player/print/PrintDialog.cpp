@@ -130,7 +130,7 @@ void TBasePrintInfoDialog::Build() {
 }
 
 void TBasePrintInfoDialog::SetUp() {
-    if (work_.PictureFlags & 0x08) {
+    if (work_.PictureFlags & kPrintNoPictureOptions) {
         for (int id : {IDC_PRINT_FILL, IDC_PRINT_FIXED, IDC_PRINT_ASPECT, IDC_PRINT_WIDTH, IDC_PRINT_HEIGHT, IDC_PRINT_PIC_LABEL, IDC_PRINT_PIC_GROUP})
             DialogControl(this, id)->hide();
         const int groupTop = DialogControl(this, IDC_PRINT_PIC_GROUP)->geometry().top();
@@ -155,12 +155,12 @@ void TBasePrintInfoDialog::SetUp() {
     DialogControl<QCheckBox>(this, IDC_PRINT_SHOW_TITLE)->setChecked(work_.ShowTitle);
     DialogControl<QCheckBox>(this, IDC_PRINT_SHOW_NUMBER)->setChecked(work_.ShowPageNumber);
     // Each radio button is asked for here; in an exclusive group only the checked one changes anything.
-    const bool fill = work_.PictureFlags & 0x01;
+    const bool fill = work_.PictureFlags & kPrintPictureFill;
     DialogControl<QRadioButton>(this, IDC_PRINT_FILL)->setChecked(fill);
     DialogControl<QRadioButton>(this, IDC_PRINT_FIXED)->setChecked(!fill);
     DialogControl<QRadioButton>(this, IDC_PRINT_LANDSCAPE)->setChecked(work_.Landscape);
     DialogControl<QRadioButton>(this, IDC_PRINT_PORTRAIT)->setChecked(!work_.Landscape);
-    DialogControl<QCheckBox>(this, IDC_PRINT_ASPECT)->setChecked(work_.PictureFlags & 0x04);
+    DialogControl<QCheckBox>(this, IDC_PRINT_ASPECT)->setChecked(work_.PictureFlags & kPrintPictureAspect);
     const int titleIds[3] = {IDC_PRINT_TITLE_LEFT, IDC_PRINT_TITLE_CENTRE, IDC_PRINT_TITLE_RIGHT};
     const int numberIds[3] = {IDC_PRINT_NUMBER_LEFT, IDC_PRINT_NUMBER_CENTRE, IDC_PRINT_NUMBER_RIGHT};
     for (int i = 0; i < 3; ++i) {
@@ -220,11 +220,11 @@ void TBasePrintInfoDialog::CmOk() {
     work_.PictureWidth = std::max(0.1, ReadNumber(DialogControl<QLineEdit>(this, IDC_PRINT_WIDTH)));
     work_.PictureHeight = std::max(0.1, ReadNumber(DialogControl<QLineEdit>(this, IDC_PRINT_HEIGHT)));
     if (DialogControl<QRadioButton>(this, IDC_PRINT_FILL)->isChecked())
-        work_.PictureFlags = (work_.PictureFlags | 0x01) & ~0x02;
+        work_.PictureFlags = (work_.PictureFlags | kPrintPictureFill) & ~kPrintPictureFixed;
     else
-        work_.PictureFlags = (work_.PictureFlags & ~0x01) | 0x02;
-    if (DialogControl<QCheckBox>(this, IDC_PRINT_ASPECT)->isChecked()) work_.PictureFlags |= 0x04;
-    else work_.PictureFlags &= ~0x04;
+        work_.PictureFlags = (work_.PictureFlags & ~kPrintPictureFill) | kPrintPictureFixed;
+    if (DialogControl<QCheckBox>(this, IDC_PRINT_ASPECT)->isChecked()) work_.PictureFlags |= kPrintPictureAspect;
+    else work_.PictureFlags &= ~kPrintPictureAspect;
     work_.Landscape = DialogControl<QRadioButton>(this, IDC_PRINT_LANDSCAPE)->isChecked() ? 1 : 0;
     if (printer_) {
         const auto want = work_.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;

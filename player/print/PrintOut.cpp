@@ -201,8 +201,8 @@ QRect TBmpPrintOut::PictureRect() const {
     const double pw = Picture ? Picture->Width() : 0, ph = Picture ? Picture->Height() : 0;
     double w, h;
     const int flags = Settings.PictureFlags;
-    if (flags & 0x01) {
-        if ((flags & 0x04) && pw > 0 && ph > 0) {
+    if (flags & kPrintPictureFill) {
+        if ((flags & kPrintPictureAspect) && pw > 0 && ph > 0) {
             if (pw > ph) {
                 w = W;
                 h = ph * W / pw;

@@ -151,7 +151,7 @@ TSearchDialog::TSearchDialog(QWidget* parent, const TActionStruct& action, TBook
     connect(showButton_, &QPushButton::clicked, this, [this] { ShowSelectedResult(); });
     connect(this, &QDialog::finished, this, [this] { Dismiss(); });
 
-    allPages_ = (action_->SearchOptions & 8) != 0;
+    allPages_ = (action_->SearchOptions & kSearchAllPages) != 0;
     OpenDialog() = this;
 }
 
@@ -167,7 +167,7 @@ void TSearchDialog::Dismiss() {
 }
 
 void TSearchDialog::SetupWindow() {
-    showButton_->setVisible((action_->SearchOptions & 16) != 0);
+    showButton_->setVisible((action_->SearchOptions & kSearchShowButton) != 0);
     ApplyConfiguration();
     const TSearchState& s = SearchState();
     word_->setText(Q(s.SearchText));
@@ -218,7 +218,7 @@ void TSearchDialog::Message(const std::string& text, bool owned) {
 void TSearchDialog::UpdateSearchButton() { searchButton_->setEnabled(!word_->text().isEmpty()); }
 
 void TSearchDialog::ResultSelected() {
-    if (!(action_->SearchOptions & 16)) ShowSelectedResult();
+    if (!(action_->SearchOptions & kSearchShowButton)) ShowSelectedResult();
 }
 
 void TSearchDialog::ShowSelectedResult() {
@@ -257,7 +257,7 @@ void TSearchDialog::AddValueResult(const std::string& value, const TSearchPos& p
     if (p == lastAdded_) return;
     lastAdded_ = p;
     results_.Insert(
-        std::make_unique<TSearchTripelWord>(p, value, (action_->SearchOptions & 1) != 0, NextSequenceNumber()));
+        std::make_unique<TSearchTripelWord>(p, value, (action_->SearchOptions & kSearchSortValues) != 0, NextSequenceNumber()));
 }
 
 void TSearchDialog::FillResultList() {
@@ -309,7 +309,7 @@ void TSearchDialog::Search() {
         const std::vector<int> c = MatchingColumns(*book_->PageManager, action_->Text1, true);
         if (!c.empty()) resultColumn = c.front();
     }
-    if (resultColumn >= 0 && (action_->SearchOptions & 1)) {
+    if (resultColumn >= 0 && (action_->SearchOptions & kSearchSortValues)) {
         filling_ = true;
         list_->clear();
         filling_ = false;
@@ -379,7 +379,7 @@ void TSearchDialog::Search() {
         filling_ = false;
     }
     // Without "&Anzeigen" a search of the shown page shows its first new hit at once.
-    if (!(action_->SearchOptions & 16) && !allPages_ && after > before) ShowSelectedResult();
+    if (!(action_->SearchOptions & kSearchShowButton) && !allPages_ && after > before) ShowSelectedResult();
     s.QueryCache.reset();
     s.SearchText = userText;
     busy.End();

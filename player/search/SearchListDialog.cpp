@@ -45,7 +45,7 @@ bool StartsWithNoCase(const std::string& text, const std::string& typed) {
     return plat::ToLower1252(text).rfind(plat::ToLower1252(typed), 0) == 0;
 }
 
-bool ShowsOnlyOnRequest(const TActionStruct& a) { return (a.SearchOptions & (8 | 16 | 32 | 64)) != 0; }
+bool ShowsOnlyOnRequest(const TActionStruct& a) { return (a.SearchOptions & (kSearchAllPages | kSearchShowButton | kSearchOkButton | kSearchShowOnRequest)) != 0; }
 
 void Place(QWidget* w, int id, int x, int y, int cx, int cy) {
     SetControlId(w, id);
@@ -96,7 +96,7 @@ TListControls BuildListDialog(QDialog* d, const char* name, bool twoLevel) {
 // Steps 1 to 3 of the set-up: centre, the OK button, the configuration.
 void SetupLayout(QDialog* d, const TActionStruct& a, QLabel* label, QPushButton* ok, QPushButton* cancel) {
     CenterWindow(d, d->parentWidget());
-    if (!(a.SearchOptions & 32)) {
+    if (!(a.SearchOptions & kSearchOkButton)) {
         ok->hide();
         const int w = d->width();
         cancel->move(w / 2 - cancel->width() / 2, cancel->y());
@@ -202,7 +202,7 @@ void TSearchListDialog::Dismiss() {
 void TSearchListDialog::SetupWindow() {
     SetupLayout(this, *action_, label_, ok_, cancel_);
     field_->setFocus();
-    allPages_ = (action_->SearchOptions & 8) != 0;
+    allPages_ = (action_->SearchOptions & kSearchAllPages) != 0;
     TBusy busy;
     quiet_ = true;
     list_->clear();
@@ -225,7 +225,7 @@ void TSearchListDialog::SetupWindow() {
 }
 
 void TSearchListDialog::AddWords(const TSearchPos& p, const std::string& text) {
-    for (std::string& w : KeywordPieces(text, (action_->SearchOptions & 4) != 0, char(action_->Separator)))
+    for (std::string& w : KeywordPieces(text, (action_->SearchOptions & kSearchSplitWords) != 0, char(action_->Separator)))
         words_.Insert(std::make_unique<TSearchTripelWord>(p, std::move(w), true, 0));
 }
 
@@ -303,7 +303,7 @@ void TSearchListDialog2::Dismiss() {
 void TSearchListDialog2::SetupWindow() {
     SetupLayout(this, *action_, label_, okButton_, cancelButton_);
     field_->setFocus();
-    allPages_ = (action_->SearchOptions & 8) != 0;
+    allPages_ = (action_->SearchOptions & kSearchAllPages) != 0;
     TBusy busy;
     const bool walked = CollectWords(book_, *action_, allPages_, words_, Cache2(),
                                      [this](const TSearchPos& p, const std::string& t) { AddWords(p, t); });
@@ -320,7 +320,7 @@ void TSearchListDialog2::SetupWindow() {
 }
 
 void TSearchListDialog2::AddWords(const TSearchPos& p, const std::string& text) {
-    for (std::string& w : KeywordPieces(text, (action_->SearchOptions & 4) != 0, char(action_->Separator))) {
+    for (std::string& w : KeywordPieces(text, (action_->SearchOptions & kSearchSplitWords) != 0, char(action_->Separator))) {
         const int at = words_.Find(TSearchTripelWord2(p, w, true, 0));
         if (at < 0) words_.Insert(std::make_unique<TSearchTripelWord2>(p, std::move(w), true, 0));
         else words_.At(size_t(at)).Occurrences.Insert(std::make_unique<TSearchTripelWord>(p, std::move(w), true, 0));

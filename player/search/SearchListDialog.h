@@ -39,7 +39,7 @@ public:
     void TypeAhead();
     void AddWords(const TSearchPos& p, const std::string& text);
 
-    bool AllPages() const { return (action_->SearchOptions & 8) != 0; }
+    bool AllPages() const { return (action_->SearchOptions & kSearchAllPages) != 0; }
     const TSearchRecordList<TSearchTripelWord>& Words() const { return words_; }
 
     static TSearchListDialog* Open();
@@ -72,7 +72,7 @@ public:
     void FillPlaceList();
 
     const TSearchRecordList<TSearchTripelWord2>& Words() const { return words_; }
-    bool AllPages() const { return (action_->SearchOptions & 8) != 0; }
+    bool AllPages() const { return (action_->SearchOptions & kSearchAllPages) != 0; }
 
     static TSearchListDialog2* Open();
     void Dismiss();

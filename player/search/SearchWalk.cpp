@@ -19,7 +19,7 @@
 
 TWalkSettings WalkSettingsOf(const TActionStruct& a, bool ignoreCase, const std::string& progressText) {
     TWalkSettings s;
-    s.AllPages = (a.SearchOptions & 8) != 0;
+    s.AllPages = (a.SearchOptions & kSearchAllPages) != 0;
     s.CategoryNames = (a.Flags & kActionCategoryNames) != 0;
     s.SubcategoryNames = (a.Flags & kActionSubcategoryNames) != 0;
     s.EntryNames = (a.Flags & kActionEntryNames) != 0;

@@ -50,7 +50,7 @@ public:
     std::string GroupName = "Programmgruppe";
     std::string SpareText2;
     int16_t SpareWord = 0;
-    uint32_t Flags = 0x11;
+    uint32_t Flags = kInstallUninstallItem | kInstallDelMode1;
     std::array<uint8_t, 24> Reserved{};
 
     // Reads one set from the file's position. false when the file ends (or a

@@ -102,7 +102,7 @@ plat::TSize& DiaThumbSize() {
 
 TFontData DiaDefaultFont(int32_t height, int32_t pointSize) {
     TFontData d;
-    d.Flags = 0x00010103;
+    d.Flags = CF_SCREENFONTS | CF_PRINTERFONTS | CF_EFFECTS | CF_FORCEFONTEXIST;
     d.Error = 0;
     d.DC = 0;
     d.LogFont = plat::LOGFONT{};

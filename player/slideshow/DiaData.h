@@ -24,7 +24,7 @@ enum : uint32_t {
 inline constexpr uint32_t kDiaOptionMagic = 0x024DD1DD;
 // Data flags of a slide window.
 enum : int32_t { kDiaSubfolders = 0x1, kDiaViewerOnDblClk = 0x2, kDiaViewerFullScreen = 0x8 };
-inline constexpr int32_t kDiaDefaultFlags = 0xB;
+inline constexpr int32_t kDiaDefaultFlags = kDiaSubfolders | kDiaViewerOnDblClk | kDiaViewerFullScreen;
 // Key codes of the show: 0..9 F1..F10, then these.
 enum : int16_t { kDiaKeyEscape = 10, kDiaKeyEnter = 11, kDiaKeyLeftButton = 12, kDiaKeyRightButton = 13,
                  kDiaNoKey = 100 };

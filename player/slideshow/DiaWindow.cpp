@@ -17,6 +17,7 @@
 
 #include "DiaConfig.h"
 #include "DiaShow.h"
+#include "bytes/ByteWriter.h"
 #include "core/BookStruct.h"
 #include "core/ModalHold.h"
 #include "core/ObjectManager.h"
@@ -69,10 +70,10 @@ bool WriteNewBmp(const std::string& path, const plat::TDib& dib) {
     plat::FileHandle f = plat::OpenFile(path, plat::OpenMode::CreateNew);
     if (!f) return false;
     const uint32_t size = uint32_t(14 + block->Size());
-    const uint32_t offset = 14 + dib.Header()->biSize + dib.NumColors() * 4;
+    const uint32_t offset = 14 + dib.Header().biSize + dib.NumColors() * 4;
     uint8_t head[14] = {'B', 'M'};
-    std::memcpy(head + 2, &size, 4);
-    std::memcpy(head + 10, &offset, 4);
+    plat::StoreLe32(head + 2, size);
+    plat::StoreLe32(head + 10, offset);
     const bool ok = f.Write(head, sizeof head) && f.Write(block->Lock(), block->Size());
     f.Close();
     if (!ok) plat::RemoveFile(path);

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     RegisterSlideShowDescribers();
     RegisterDatabase();
     RegisterPageDumper([](TObjectManager& page, QJsonObject& json) {
-        if (page.DBInfo.DbFlags & 0x1) json["database"] = DumpPageDatabase(page);
+        if (page.DBInfo.IsBound()) json["database"] = DumpPageDatabase(page);
     });
     bool ok = false;
     const QJsonObject dump = description ? DescribeStoredBook(path, ok) : DumpBook(path, ok);

@@ -103,11 +103,11 @@ Rgb FromDib(const plat::GlobalBlock& block) {
     img.w = dib.Width();
     img.h = dib.Height();
     img.px.resize(size_t(img.w) * img.h * 3);
-    const auto* h = dib.Header();
+    const plat::BITMAPINFOHEADER hd = dib.Header();
+    const auto* h = &hd;
     uint32_t masks[3] = {0x7C00, 0x3E0, 0x1F};
     if (h->biBitCount == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
-    if (h->biCompression == plat::BI_BITFIELDS)
-        std::memcpy(masks, dib.Block()->Lock() + h->biSize, 12);
+    if (h->biCompression == plat::BI_BITFIELDS) plat::ReadDibMasks(*dib.Block(), masks);
     auto channel = [](uint32_t v, uint32_t m) {
         if (!m) return 0;
         int s = 0;

@@ -5,6 +5,8 @@
 #include <random>
 
 #include "TestEnv.h"
+#include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
 #include "database/BTree.h"
 #include "database/DbLog.h"
 #include "foundation/File.h"
@@ -253,7 +255,6 @@ TEST(BTree, FileStoreExtendsByPagesAndReusesFreedPages) {
     const std::string path = (testenv::MakeDir("fbase-ext") / "ext.bt").string();
     BT_FBASE store(int16_t(sizeof(TKeyNode)), 1 << 20, 4, false);
     ASSERT_TRUE(store.Open(path, 2));
-    std::vector<unsigned char> buffer(sizeof(TKeyNode));
     uint32_t handle = 0;
     void* first = store.NewNode(handle);
     ASSERT_TRUE(first);
@@ -261,13 +262,13 @@ TEST(BTree, FileStoreExtendsByPagesAndReusesFreedPages) {
     store.ReleaseNode(first, true);
     const uint32_t n = store.PageCount();
     EXPECT_EQ(n, 4u);
-    EXPECT_EQ(store.AllocPage(buffer.data()), 3u);
-    EXPECT_EQ(store.AllocPage(buffer.data()), 2u);
-    EXPECT_EQ(store.AllocPage(buffer.data()), 1u);
-    EXPECT_EQ(store.AllocPage(buffer.data()), n + 4);
+    EXPECT_EQ(store.AllocPage(), 3u);
+    EXPECT_EQ(store.AllocPage(), 2u);
+    EXPECT_EQ(store.AllocPage(), 1u);
+    EXPECT_EQ(store.AllocPage(), n + 4);
     EXPECT_EQ(store.FreeHead(), int32_t(n + 3));
     EXPECT_TRUE(store.FreePage(2));
-    EXPECT_EQ(store.AllocPage(buffer.data()), 2u);
+    EXPECT_EQ(store.AllocPage(), 2u);
     EXPECT_TRUE(store.Close());
 }
 
@@ -303,14 +304,12 @@ TEST(BTree, DamagedIndexFilesFail) {
         bytes.resize(size_t(f.Length()));
         f.Read(bytes.data(), bytes.size());
     }
-    uint32_t root = 0;
-    std::memcpy(&root, bytes.data() + 6, 4);
+    const uint32_t root = plat::ByteReader(bytes).U32At(6);
     const size_t rootAt = 14 + size_t(root - 1) * sizeof(TKeyNode);
     std::string tooMany = bytes;
     tooMany[rootAt] = 65;
     std::string outside = bytes;
-    const uint32_t far = 999;
-    std::memcpy(outside.data() + rootAt + 2 + 64 * 74, &far, 4);
+    plat::StoreLe32(reinterpret_cast<uint8_t*>(outside.data()) + rootAt + 2 + 64 * 74, 999);
     for (const std::string& damaged : {tooMany, outside}) {
         const std::string p = testenv::WriteFile("fbase-bad/damaged.bt", damaged).string();
         BT_FBASE store;
@@ -321,4 +320,87 @@ TEST(BTree, DamagedIndexFilesFail) {
         EXPECT_NE(TakeLog().find("#ERR> INTERNAL_ERR: damaged index-data in indexfile"), std::string::npos);
         store.Close();
     }
+}
+
+namespace {
+// An index file of one leaf page holding two key records, assembled from the
+// on-file table: header (i16 node size, i32 free-list head, u32 root, u32
+// count), then the page (i16 count, 64 records of name[64], u32 reference,
+// u32 id, carry byte, loaded byte, then 65 links of u32 handle, u32 count).
+std::string TwoRecordIndexFile() {
+    std::string b;
+    auto bytes = [&](std::initializer_list<int> v) {
+        for (int x : v) b.push_back(char(x));
+    };
+    auto name = [&](const char* n) {
+        std::string s(n);
+        s.resize(64, '\0');
+        b += s;
+    };
+    bytes({0x8A, 0x14, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0});
+    bytes({2, 0});
+    name("Alpha");
+    bytes({0x44, 0x33, 0x22, 0x11, 0x0D, 0x0C, 0x0B, 0x0A, 0x7E, 0});
+    name("Beta");
+    bytes({0, 0, 0, 0, 0x04, 0x03, 0x02, 0x01, 0, 0});
+    b.append(62 * 74 + 65 * 8, '\0');
+    return b;
+}
+
+std::string ReadAll(const std::string& path) {
+    TFile f;
+    if (!f.OpenNative(path, TFile::ReadOnly)) return {};
+    std::string bytes(size_t(f.Length()), '\0');
+    f.Read(bytes.data(), bytes.size());
+    return bytes;
+}
+}  // namespace
+
+// The fields come from the file's byte order, not the host's: a host-order
+// copy of the header or a node reads other numbers on a big-endian machine.
+TEST(BTree, IndexFileFieldsAreLittleEndianAndWriteBackByteForByte) {
+    const std::string fixture = TwoRecordIndexFile();
+    ASSERT_EQ(fixture.size(), 14 + kKeyNodeSize);
+    const std::string path = testenv::WriteFile("fbase-fixture/two.bt", fixture).string();
+    {
+        BT_FBASE store;
+        ASSERT_TRUE(store.Open(path, 3));
+        MTREE<TKeyEntry> t(store);
+        ASSERT_EQ(t.Count(), 2u);
+        EXPECT_EQ(t.Root(), 1u);
+        TKeyEntry k;
+        ASSERT_TRUE(t.GetKeyEntry(0, k));
+        EXPECT_EQ(k.GetName(), "Alpha");
+        EXPECT_EQ(k.RecordRef, 0x11223344u);
+        EXPECT_EQ(k.Id, 0x0A0B0C0Du);
+        EXPECT_EQ(k.Carry, 0x7E);
+        ASSERT_TRUE(t.GetKeyEntry(1, k));
+        EXPECT_EQ(k.GetName(), "Beta");
+        EXPECT_EQ(k.Id, 0x01020304u);
+        EXPECT_TRUE(store.Close());
+    }
+    // The same records inserted into a new file give the same bytes.
+    const std::string again = (testenv::MakeDir("fbase-fixture") / "again.bt").string();
+    {
+        BT_FBASE store;
+        ASSERT_TRUE(store.Open(again, 2));
+        MTREE<TKeyEntry> t(store);
+        TKeyEntry alpha = Key("Alpha", 0x0A0B0C0D);
+        alpha.RecordRef = 0x11223344;
+        alpha.Carry = 0x7E;
+        ASSERT_TRUE(t.Insert(alpha, kFindLast));
+        ASSERT_TRUE(t.Insert(Key("Beta", 0x01020304), kFindLast));
+        EXPECT_TRUE(store.Close());
+    }
+    EXPECT_EQ(ReadAll(again), fixture);
+
+    // A node converted on its own: the page bytes and back.
+    TKeyNode node;
+    const std::span<const uint8_t> page(reinterpret_cast<const uint8_t*>(fixture.data()) + 14, kKeyNodeSize);
+    ReadKeyNode(page, node);
+    EXPECT_EQ(node.Count, 2);
+    EXPECT_EQ(node.Records[0].RecordRef, 0x11223344u);
+    std::vector<uint8_t> out(kKeyNodeSize, 0xEE);
+    WriteKeyNode(node, out);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), page.begin()));
 }

@@ -7,7 +7,7 @@ TDXShowData::TDXShowData() { SetDefaults(); }
 
 TData& TDXShowData::SetDefaults() {
     fields::SetDefaults(*this);
-    Flags = 0x3000;
+    Flags = kDxsFileFlag | kDxsDefaultBit;
     return *this;
 }
 

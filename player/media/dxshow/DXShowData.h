@@ -13,6 +13,7 @@ enum : int32_t {
     kDxsShowWindow = 0x0002,
     kDxsInternalMp3 = 0x0004,
     kDxsFileFlag = 0x1000,
+    kDxsDefaultBit = 0x2000,  // set by the defaults, not read
 };
 
 class TDXShowData : public TData {

@@ -57,8 +57,8 @@ TMCIBarData::~TMCIBarData() {
 }
 
 TData& TMCIBarData::SetDefaults() {
-    Style = 0x100;
-    Buttons = 5;
+    Style = kBarDefaultStyle;
+    Buttons = kBarDefaultButtons;
     LinkedObject = -1;
     PositionBarShown = 1;
     UpdateLayout();
@@ -83,18 +83,18 @@ TData& TMCIBarData::Assign(const TData* other) {
 
 void TMCIBarData::Read(TFile& file) {
     fields::ReadRecord(*this, file);
-    if (DocumentHost().VersionBelow(2, 5)) Style = 0x100;
+    if (DocumentHost().VersionBelow(2, 5)) Style = kBarDefaultStyle;
     UpdateLayout();
 }
 
 void TMCIBarData::Write(TFile& file) {
-    Flags |= 0x8;
+    Flags |= kBarScrollSettingsStored;
     fields::WriteRecord(*this, file);
 }
 
 const QImage* TMCIBarData::GetButtonStrip() const {
-    if ((Style & 0xF) == 0) return g_small.get();
-    if (Style & 0x1) return g_large.get();
+    if ((Style & kBarStripBits) == 0) return g_small.get();
+    if (Style & kBarLargeStrip) return g_large.get();
     return nullptr;
 }
 
@@ -106,15 +106,15 @@ void TMCIBarData::UpdateLayout() {
     for (int i = 0; i < kBarButtons; ++i) ButtonStates[i] = (Buttons & kBarButtonBits[i]) ? 0 : -1;
     const int n = CountButtons();
     const QImage* strip = GetButtonStrip();
-    if (!strip || strip->isNull() || Style < 256) {
+    if (!strip || strip->isNull() || Style < kBarFirstLaidOutStyle) {
         ButtonAreaWidth = ButtonAreaHeight = 100;
         return;
     }
     const int celWidth = strip->width() / kBarButtons;
-    if (Style & 0x100) {
+    if (Style & kBarRow) {
         ButtonAreaWidth = n * celWidth / 3;
         ButtonAreaHeight = strip->height();
-    } else if (Style & 0x200) {
+    } else if (Style & kBarColumn) {
         ButtonAreaWidth = celWidth / 3;
         ButtonAreaHeight = n * strip->height();
     }
@@ -217,7 +217,7 @@ void TMCIBar::PaintBar(plat::TDC& dc, TPoint drawOrigin) {
     const int stateWidth = celWidth / 3;
     TPoint at = ButtonAreaOrigin();
     at = {at.x - drawOrigin.x, at.y - drawOrigin.y};
-    const bool column = !(d->Style & 0x100) && (d->Style & 0x200);
+    const bool column = !(d->Style & kBarRow) && (d->Style & kBarColumn);
     for (int i = 0; i < kBarButtons; ++i) {
         if (d->ButtonStates[i] == -1) continue;
         const int third = d->ButtonStates[i] == 1 ? 1 : 0;
@@ -235,12 +235,12 @@ void TMCIBar::LButtonDown(uint32_t keys, TPoint p) {
         if (p.y < Info.Geometry.Rect.top + ScrollBar.GetBarRect().Height() + 2) return;
     }
     const int n = d->CountButtons();
-    if (n == 0 || d->Style < 256) return;
+    if (n == 0 || d->Style < kBarFirstLaidOutStyle) return;
     const TPoint o = ButtonAreaOrigin();
     const int x = p.x - o.x, y = p.y - o.y;
     int k;
-    if (d->Style & 0x100) k = x * n / std::max(1, d->ButtonAreaWidth);
-    else if (d->Style & 0x200) k = y * n / std::max(1, d->ButtonAreaHeight);
+    if (d->Style & kBarRow) k = x * n / std::max(1, d->ButtonAreaWidth);
+    else if (d->Style & kBarColumn) k = y * n / std::max(1, d->ButtonAreaHeight);
     else return;
     // A point beside the buttons presses none.
     if (k < 0 || k >= n || x < 0 || y < 0) return;
@@ -258,7 +258,7 @@ void TMCIBar::LButtonDown(uint32_t keys, TPoint p) {
 void TMCIBar::LButtonUp(uint32_t keys, TPoint p) {
     TMCIBarData* d = GetBarData();
     if (ScrollBar.Visible) ScrollBar.MouseUp(keys, p);
-    if (d->CountButtons() == 0 || d->Style < 256 || PressedButton < 0) return;
+    if (d->CountButtons() == 0 || d->Style < kBarFirstLaidOutStyle || PressedButton < 0) return;
     const int i = PressedButton;
     if (d->ButtonStates[i] != 1) return;
     d->ButtonStates[i] = 0;

@@ -22,6 +22,21 @@ inline constexpr int kBarPollMs = 250;
 inline constexpr int16_t kBarButtonBits[kBarButtons] = {0x01, 0x02, 0x04, 0x10, 0x08, 0x20};
 inline constexpr int16_t kBarActionCodes[kBarButtons] = {
     ActionCode::Play, ActionCode::Pause, ActionCode::Stop, ActionCode::SeekStart, ActionCode::SeekEnd, ActionCode::Eject};
+// A new bar's buttons: play and stop.
+inline constexpr int16_t kBarDefaultButtons = kBarButtonBits[0] | kBarButtonBits[2];
+
+// Bits of TMCIBarData::Style.
+enum : int16_t {
+    kBarStripBits = 0xF,   // 0: the small strip; kBarLargeStrip: the large one; else none
+    kBarLargeStrip = 0x1,
+    kBarRow = 0x100,       // buttons in a row
+    kBarColumn = 0x200,    // buttons in a column (tested when kBarRow is clear)
+};
+// Styles below this neither lay out nor hit buttons; a new bar's style.
+inline constexpr int16_t kBarFirstLaidOutStyle = 0x100;
+inline constexpr int16_t kBarDefaultStyle = kBarRow;
+// Bit of TData::Flags of a bar: the position bar's settings are stored.
+enum : int32_t { kBarScrollSettingsStored = 0x8 };
 
 class TMCIBarData : public TData {
 public:
@@ -43,11 +58,11 @@ public:
     // but not the reserved bytes.
     template <class V>
     void Fields(V& v) {
-        v.Int("Style", Style, 0x100);
-        v.Int("Buttons", Buttons, 5);
+        v.Int("Style", Style, kBarDefaultStyle);
+        v.Int("Buttons", Buttons, kBarDefaultButtons);
         v.Int("LinkedObject", LinkedObject, -1);
         if (v.Stored(!v.Reading() || !DocumentHost().VersionBelow(2, 5))) v.Raw("Reserved", Reserved);
-        if (v.Stored(!v.Reading() || (Flags & 0x8))) {
+        if (v.Stored(!v.Reading() || (Flags & kBarScrollSettingsStored))) {
             v.Int("PositionBarShown", PositionBarShown, 1);
             TScrollBarSettings bar{ScrollSettings, "BarReserved"};
             v.Record(nullptr, bar);
@@ -55,8 +70,8 @@ public:
     }
 
     TBitmapScrollBar ScrollSettings;
-    int16_t Style = 0x100;
-    int16_t Buttons = 5;
+    int16_t Style = kBarDefaultStyle;
+    int16_t Buttons = kBarDefaultButtons;
     int32_t LinkedObject = -1;
     uint8_t PositionBarShown = 1;
     uint8_t Reserved[16] = {};

@@ -31,7 +31,7 @@ TMCIData::TMCIData() { SetDefaults(); }
 TMCIData::~TMCIData() { FreeResources(); }
 
 TData& TMCIData::SetDefaults() {
-    Flags = (Flags & ~(kMciReportErrors | 0x2)) | kMciShowSymbol;
+    Flags = (Flags & ~(kMciReportErrors | kMciClearedBit)) | kMciShowSymbol;
     fields::SetDefaults(*this);
     TrackCount = 0;
     std::fill(std::begin(Tracks), std::end(Tracks), 0);

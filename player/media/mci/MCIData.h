@@ -11,7 +11,12 @@
 // Media flags.
 enum : int16_t { kMediaRepeat = 0x0004, kMediaAudioOn = 0x0010 };
 // TData flags the media objects read.
-enum : int32_t { kMciReportErrors = 0x0001, kMciShowSymbol = 0x0004, kMciFileFlag = 0x1000 };
+enum : int32_t {
+    kMciReportErrors = 0x0001,
+    kMciClearedBit = 0x0002,  // cleared by the defaults, not read
+    kMciShowSymbol = 0x0004,
+    kMciFileFlag = 0x1000,
+};
 // Device types of the record.
 enum : int16_t {
     kMciByExtension = -1,

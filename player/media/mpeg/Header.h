@@ -14,6 +14,8 @@ namespace mpeg {
 class Header {
 public:
     enum Mode { Stereo = 0, JointStereo = 1, DualChannel = 2, SingleChannel = 3 };
+    // Bits of the mode extension of a joint-stereo layer III frame.
+    enum : int { kIntensityStereo = 0x1, kMidSideStereo = 0x2 };
 
     Header() = default;
     // Shows "Unknown sample frequency in header" through it when no frame is found.

@@ -213,7 +213,7 @@ void LayerIII_Decoder::GetLsfScaleFactors(int ch, int gr) {
     int sfc = g.scalefac_compress;
     int slen[4] = {};
     int table;
-    bool intensityChannel = ch == 1 && header_.GetMode() == Header::JointStereo && (header_.ModeExtension() & 1);
+    bool intensityChannel = ch == 1 && header_.GetMode() == Header::JointStereo && (header_.ModeExtension() & Header::kIntensityStereo);
     if (!intensityChannel) {
         if (sfc < 400) {
             slen[0] = (sfc >> 4) / 5;
@@ -526,8 +526,8 @@ void LayerIII_Decoder::Stereo(int gr) {
         return;
     }
     bool joint = header_.GetMode() == Header::JointStereo;
-    bool ms = joint && (header_.ModeExtension() & 2);
-    bool intensity = joint && (header_.ModeExtension() & 1);
+    bool ms = joint && (header_.ModeExtension() & Header::kMidSideStereo);
+    bool intensity = joint && (header_.ModeExtension() & Header::kIntensityStereo);
     int used = std::max(nonzero_[0], nonzero_[1]);
     if (!ms && !intensity) {
         std::memcpy(lr_[0], ro_[0], sizeof ro_[0]);

@@ -12,7 +12,7 @@ TIEData::TIEData() { SetDefaults(); }
 
 TData& TIEData::SetDefaults() {
     fields::SetDefaults(*this);
-    Flags = 0x1000;
+    Flags = kIEFileFlag;
     return *this;
 }
 
