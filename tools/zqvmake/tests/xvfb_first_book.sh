@@ -52,45 +52,47 @@ JSON
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
+# The regions judged, as W H X Y: the entry's description and the second page's title.
+entry="180 150 402 234"
+title="600 50 212 164"
 for n in 1 2; do
-    "$program" "$out/eintrag$n.zqv" & pid=$!
-    until_is 822 444 "#E0E8F0"
-    sleep 0.5
-    import -window root "$out/eintrag$n.png"
+    qmvrun_reference "$out/eintrag$n.zqv" "#E0E8F0" "$out/eintrag$n.png" keep
+    "$py" "$XWAIT" region $entry > "$out/eintrag$n.hash"
     qmvrun_quit $pid
 done
-"$program" "$out/seite2.zqv" & pid=$!
-until_is 822 444 "#C0F0C0"
-sleep 0.5
-import -window root "$out/seite2-erwartet.png"
+qmvrun_reference "$out/seite2.zqv" "#C0F0C0" "$out/seite2-erwartet.png" keep
+"$py" "$XWAIT" region $title > "$out/seite2.hash"
 qmvrun_quit $pid
 QMV_AUDIO="file:$out/ton.wav" "$program" "$out/tiere.zqv" & pid=$!
-for i in $(seq 1 50); do xdotool search --name '^Tiere$' >/dev/null 2>&1 && break; sleep 0.1; done
+until_window '^Tiere$'
 until_is 822 444 "#E0E8F0"
-sleep 0.5
+# The first entry's text shows once the list has chosen it.
+"$py" "$XWAIT" match "$wait_seconds" $entry "$(cat "$out/eintrag1.hash")" >/dev/null
 probe 822 444 > "$out/page"
 probe 692 309 > "$out/picture"
 import -window root "$out/first.png"
 # The list's second entry: one row down from the first, chosen by key.
 xdotool mousemove 232 244 click 1
-sleep 0.3
 xdotool key Down
-sleep 1
+"$py" "$XWAIT" match "$wait_seconds" $entry "$(cat "$out/eintrag2.hash")" >/dev/null
 import -window root "$out/second.png"
 # "Weiter" shows the second page, "Zurück" the first again.
 xdotool key alt+w
 until_is 822 444 "#C0F0C0"
 probe 822 444 > "$out/page2"
-sleep 0.5
+"$py" "$XWAIT" match "$wait_seconds" $title "$(cat "$out/seite2.hash")" >/dev/null
 import -window root "$out/page2.png"
 xdotool key alt+z
 until_is 822 444 "#E0E8F0"
 probe 822 444 > "$out/back"
 probe 692 309 > "$out/picture-back"
+# The sound button: until the recording holds the whole tone (0.5 s, 22050 Hz,
+# 16-bit mono, after the 44-byte header).
 xdotool key alt+a
-sleep 2
+end=$((SECONDS + wait_seconds))
+until [ "$(stat -c %s "$out/ton.wav" 2>/dev/null || echo 0)" -ge 22094 ] || [ $SECONDS -ge $end ]; do sleep 0.1; done
 xdotool key alt+e
-( sleep 5; kill $pid 2>/dev/null ) & guard=$!
+( sleep "$wait_seconds"; kill $pid 2>/dev/null ) & guard=$!
 wait $pid; echo $? > "$out/exit"
 kill $guard 2>/dev/null
 echo done > "$out/done"
