@@ -19,30 +19,53 @@ source "$QMVRUN_INNER" "$@"
 # Started in a folder of drive C:, where a native path taken for a Windows one would land.
 program=$(realpath "$program"); book=$(realpath "$book")
 (cd "$QMV_DRIVE_C" && exec "$program" "$book") & pid=$!
+# windows_are N: until N visible windows carry the application's title.
+windows_are() {
+    local end=$((SECONDS + wait_seconds))
+    until [ "$(xdotool search --onlyvisible --name '^KAVEL ' 2>/dev/null | wc -l)" = "$1" ]; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
+}
+# until_file FILE: until FILE exists.
+until_file() {
+    local end=$((SECONDS + wait_seconds))
+    until [ -f "$1" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
+}
 qmvrun_feature e "#E0F0E8"
 import -window root "$out/page.png"
-xdotool key alt+z; sleep 1.2
+xdotool key alt+z
+windows_are 1
+screen_still
 import -window root "$out/zipdialog.png"
 xdotool key ctrl+a; xdotool type --delay 20 'C:\Entpackt'; xdotool key Return
-for i in $(seq 1 30); do [ -f "$QMV_DRIVE_C/Entpackt/texte/kapitel2.txt" ] && break; sleep 0.1; done
-sleep 1
+until_file "$QMV_DRIVE_C/Entpackt/texte/kapitel2.txt"
+until_not 512 384 "#E0F0E8"
+screen_still
 import -window root "$out/result.png"
-xdotool key Return; sleep 0.8
+xdotool key Return
+until_is 512 384 "#E0F0E8"
 import -window root "$out/after.png"
-xdotool key alt+k; sleep 1.2
+xdotool key alt+k
+windows_are 1
 xdotool key ctrl+a; xdotool type --delay 20 'C:\Kopie'; xdotool key Return
-for i in $(seq 1 30); do [ -f "$QMV_DRIVE_C/Kopie/liesmich.txt" ] && break; sleep 0.1; done
-sleep 0.5
-xdotool key alt+k; sleep 1.2
+until_file "$QMV_DRIVE_C/Kopie/liesmich.txt"
+windows_are 0
+xdotool key alt+k
+windows_are 1
 xdotool key ctrl+a; xdotool type --delay 20 "$QMV_DRIVE_C/Nativ"; xdotool key Return
-for i in $(seq 1 30); do [ -f "$QMV_DRIVE_C/Nativ/liesmich.txt" ] && break; sleep 0.1; done
-sleep 0.5
+until_file "$QMV_DRIVE_C/Nativ/liesmich.txt"
+windows_are 0
 # An empty target: the copy dialog and the message box carry the application's title.
-xdotool key alt+k; sleep 1.2
-xdotool key ctrl+a BackSpace Return; sleep 1.2
+xdotool key alt+k
+windows_are 1
+xdotool key ctrl+a BackSpace Return
+windows_are 2
 xdotool search --onlyvisible --name '^KAVEL ' 2>/dev/null | wc -l > "$out/emptywindows"
-xdotool key Return; sleep 0.5
-xdotool key Escape; sleep 0.8
+xdotool key Return
+windows_are 1
+xdotool key Escape
+windows_are 0
 xdotool search --onlyvisible --name '^KAVEL ' 2>/dev/null | wc -l > "$out/afterwindows"
 qmvrun_quit $pid "$out/exit"
 INNER
