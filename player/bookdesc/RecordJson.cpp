@@ -51,22 +51,15 @@ std::string FaceOf(const TFontData& f) {
     return std::string(f.LogFont.lfFaceName, strnlen(f.LogFont.lfFaceName, sizeof f.LogFont.lfFaceName));
 }
 
-}  // namespace
-
-bool DescribeFont(const QJsonObject& d, const char* key, TFontData& font, std::string& error) {
-    if (!d.contains(key)) return true;
-    QJsonObject f;
-    if (!DescObjectField(d, key, f, error)) return false;
+// Every key a font object takes.
+std::vector<std::string> FontKeyNames() {
     std::vector<std::string> known = {"Face", "Height", "FaceHex"};
     for (const TFontKey& k : kFontKeys) known.push_back(k.Key);
-    int32_t height = font.LogFont.lfHeight;
-    std::string face = FaceOf(font);
-    if (!DescKeys(f, known, "", error) || !DescIntField(f, "Height", height, error) ||
-        !DescTextField(f, "Face", face, error, 31)) {
-        error = DescAt(key, error);
-        return false;
-    }
-    InitFontRecord(font, int(height), false, face.c_str());
+    return known;
+}
+
+// The numbered keys of a font object f given under key.
+bool ReadFontKeys(const QJsonObject& f, const char* key, TFontData& font, std::string& error) {
     for (const TFontKey& k : kFontKeys) {
         int64_t v = 0;
         if (!f.contains(k.Key)) continue;
@@ -81,6 +74,25 @@ bool DescribeFont(const QJsonObject& d, const char* key, TFontData& font, std::s
         }
         k.Set(font, v);
     }
+    return true;
+}
+
+}  // namespace
+
+bool DescribeFont(const QJsonObject& d, const char* key, TFontData& font, std::string& error) {
+    if (!d.contains(key)) return true;
+    QJsonObject f;
+    if (!DescObjectField(d, key, f, error)) return false;
+    const std::vector<std::string> known = FontKeyNames();
+    int32_t height = font.LogFont.lfHeight;
+    std::string face = FaceOf(font);
+    if (!DescKeys(f, known, "", error) || !DescIntField(f, "Height", height, error) ||
+        !DescTextField(f, "Face", face, error, 31)) {
+        error = DescAt(key, error);
+        return false;
+    }
+    InitFontRecord(font, int(height), false, face.c_str());
+    if (!ReadFontKeys(f, key, font, error)) return false;
     // The face field whole, bytes after its end included.
     return DescribeRaw(f, "FaceHex", reinterpret_cast<uint8_t*>(font.LogFont.lfFaceName), sizeof font.LogFont.lfFaceName,
                        error) ||
@@ -106,24 +118,13 @@ bool DescribeFontChanges(const QJsonObject& d, const char* key, TFontData& font,
     if (!d.contains(key)) return true;
     QJsonObject f;
     if (!DescObjectField(d, key, f, error)) return false;
-    std::vector<std::string> known = {"Face", "Height", "FaceHex"};
-    for (const TFontKey& k : kFontKeys) known.push_back(k.Key);
+    const std::vector<std::string> known = FontKeyNames();
     if (!DescKeys(f, known, "", error) || !DescFixedText(f, "Face", font.LogFont.lfFaceName, error) ||
         !DescIntField(f, "Height", font.LogFont.lfHeight, error)) {
         error = DescAt(key, error);
         return false;
     }
-    for (const TFontKey& k : kFontKeys) {
-        int64_t v = 0;
-        if (!f.contains(k.Key)) continue;
-        if (!DescInt(f, k.Key, v, error) || !DescFits(v, k.Bits)) {
-            if (DescFits(v, k.Bits)) error = DescAt(key, error);
-            else error = DescAt(key, std::string(k.Key) + ": " + std::to_string(v) + " does not fit in " +
-                                           std::to_string(k.Bits) + " bits");
-            return false;
-        }
-        k.Set(font, v);
-    }
+    if (!ReadFontKeys(f, key, font, error)) return false;
     return DescribeRaw(f, "FaceHex", reinterpret_cast<uint8_t*>(font.LogFont.lfFaceName), sizeof font.LogFont.lfFaceName,
                        error) ||
            (error = DescAt(key, error), false);
