@@ -7,6 +7,7 @@ check="$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
+source "$(dirname "${BASH_SOURCE[0]}")/judge-case.sh"
 src="$work/src"; build="$work/build"
 mkdir -p "$src"/{platform/web,platform/fs,player/foundation,player/zip,tools/qmvunzip,docs}
 printf '%s\n' 'platform/fs:' 'platform/web:' 'player/foundation: platform/fs' \
@@ -45,14 +46,7 @@ case_() {
         echo "FAIL $name: the project does not configure"; cat "$work/$name.cmake"; fail=1; return
     fi
     "$check" --root "$src" --build "$build" > "$work/$name.out" 2>&1
-    local got=$?
-    if [ "$got" != "$want" ]; then
-        echo "FAIL $name: exit $got, want $want"; cat "$work/$name.out"; fail=1
-    elif [ -n "$text" ] && ! grep -qF "$text" "$work/$name.out"; then
-        echo "FAIL $name: \"$text\" not reported"; cat "$work/$name.out"; fail=1
-    else
-        echo "ok $name"
-    fi
+    judge_case "$name" "$want" $? "$work/$name.out" "$text"
 }
 
 case_ as_built            0 ''

@@ -6,6 +6,7 @@ check="$1"; root="$2"; graph="$3"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
+source "$(dirname "${BASH_SOURCE[0]}")/judge-case.sh"
 
 # case NAME WANT(0|1) TARGET add|drop|rename LIBRARY [EXPECTED TEXT]
 case_() {
@@ -20,14 +21,7 @@ case_() {
         }
         { print }' "$graph" > "$work/$name.txt"
     "$check" --root "$root" --graph "$work/$name.txt" > "$work/$name.out" 2>&1
-    local got=$?
-    if [ "$got" != "$want" ]; then
-        echo "FAIL $name: exit $got, want $want"; cat "$work/$name.out"; fail=1
-    elif [ -n "$text" ] && ! grep -qF "$text" "$work/$name.out"; then
-        echo "FAIL $name: \"$text\" not reported"; cat "$work/$name.out"; fail=1
-    else
-        echo "ok $name"
-    fi
+    judge_case "$name" "$want" $? "$work/$name.out" "$text"
 }
 
 "$check" --root "$root" --graph "$graph" > "$work/as_built.out" 2>&1 || { echo "FAIL as built"; cat "$work/as_built.out"; fail=1; }
