@@ -126,7 +126,7 @@ public:
     void Short32(const char* key, int32_t& f, int32_t) {
         if (ok_) ok_ = DescIntField(d_, key, f, error_);
     }
-    void FontRecord(const char* key, TFontData& f, const TFontData&) {
+    void FontRecord(const char* key, TFontData& f, fields::FontDefault) {
         if (ok_) ok_ = DescribeFontChanges(d_, key, f, error_);
     }
     void Ids(const char* key, TLongArray& f) {
@@ -219,7 +219,7 @@ public:
     void Double(const char* key, double& f, double) { Json[key] = f; }
     void Flag16(const char* key, bool& f, bool) { Json[key] = f; }
     void Short32(const char* key, int32_t& f, int32_t) { Json[key] = f; }
-    void FontRecord(const char* key, TFontData& f, const TFontData&) { Json[key] = DumpWholeFont(f); }
+    void FontRecord(const char* key, TFontData& f, fields::FontDefault) { Json[key] = DumpWholeFont(f); }
     void Ids(const char* key, TLongArray& f) {
         QJsonArray a;
         for (int32_t x : f.Items) a.append(x);
@@ -301,7 +301,7 @@ struct TKeys {
     void Double(const char* key, double&, double) { Keys.push_back(key); }
     void Flag16(const char* key, bool&, bool) { Keys.push_back(key); }
     void Short32(const char* key, int32_t&, int32_t) { Keys.push_back(key); }
-    void FontRecord(const char* key, TFontData&, const TFontData&) { Keys.push_back(key); }
+    void FontRecord(const char* key, TFontData&, fields::FontDefault) { Keys.push_back(key); }
     void Ids(const char* key, TLongArray&) { Keys.push_back(key); }
     bool ActionList(const char* key, TActionList&) {
         Keys.push_back(key);

@@ -115,15 +115,15 @@ void TObjectStyle::Read(TFile& file) {
         DataFieldName[sizeof(DataFieldName) - 1] = '\0';
         r.Read(Extra2, sizeof(Extra2));
     }
-    const bool toolTip = CurrentBookAbove(3, 1);
-    if (!toolTip) return;
+    // The list's version rule, asked directly: this read runs for every object.
+    const TBookStruct* book = CurrentBook();
+    if (!book || !book->VersionAbove(3, 1)) return;
     ToolTip.Picture.reset();
     fields::Read(ToolTip, file);
-    if (ToolTip.Kind == kToolTipPicture)
-        if (TBookStruct* book = CurrentBook()) {
-            book->ResolveMediaPath(ToolTip.PictureFile);
-            ToolTip.Picture = LoadPictureFromFile(ToolTip.PictureFile);
-        }
+    if (ToolTip.Kind == kToolTipPicture) {
+        book->ResolveMediaPath(ToolTip.PictureFile);
+        ToolTip.Picture = LoadPictureFromFile(ToolTip.PictureFile);
+    }
 }
 
 void TObjectStyle::Write(TFile& file, float version) const {

@@ -87,7 +87,7 @@ struct TToolTipInfo {
         v.Int("Kind", Kind, kToolTipText);
         v.Int("Color", Color, 0xC0C0C0);
         v.Text("Text", Text, "ToolTip");
-        v.FontRecord("Font", Font, DefaultFont());
+        v.FontRecord("Font", Font, DefaultFont);
         v.Int("Flags", Flags, 0);
         if (v.Stored(Kind == kToolTipPicture)) v.Text("PictureFile", PictureFile, "");
         v.Raw("Reserved", Reserved);

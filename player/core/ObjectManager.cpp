@@ -314,9 +314,14 @@ void FreeInOrder(std::vector<std::unique_ptr<TObjectElement>>& doomed) {
 
 void TObjectManager::ClearPage() {
     // Page objects are freed in order; the others close up in place.
-    std::vector<std::unique_ptr<TObjectElement>> doomed, kept;
-    for (auto& o : Objects) (o->StyleFlags() & kStylePageObject ? doomed : kept).push_back(std::move(o));
-    Objects = std::move(kept);
+    std::vector<std::unique_ptr<TObjectElement>> doomed;
+    doomed.reserve(Objects.size());
+    size_t kept = 0;
+    for (auto& o : Objects) {
+        if (o->StyleFlags() & kStylePageObject) doomed.push_back(std::move(o));
+        else Objects[kept++] = std::move(o);
+    }
+    Objects.resize(kept);
     FreeInOrder(doomed);
     for (size_t i = 0; i < Objects.size(); ++i)
         if (Objects[i]->StyleFlags() & kStyleGlobalPageData) Objects[i]->SetData(nullptr);

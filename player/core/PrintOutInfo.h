@@ -41,8 +41,8 @@ public:
         v.Double("MarginTop", MarginTop, 0.0);
         v.Double("MarginRight", MarginRight, 0.0);
         v.Double("MarginBottom", MarginBottom, 0.0);
-        v.FontRecord("PageNumberFont", PageNumberFontData, DefaultFont());
-        v.FontRecord("TitleFont", TitleFontData, DefaultFont());
+        v.FontRecord("PageNumberFont", PageNumberFontData, DefaultFont);
+        v.FontRecord("TitleFont", TitleFontData, DefaultFont);
         v.Short32("TitleAlign", TitleAlign, 1);
         v.Short32("PageNumberAlign", PageNumberAlign, 1);
         v.Short32("PictureFlags", PictureFlags, 5);

@@ -61,6 +61,9 @@ bool CurrentBookAbove(uint8_t major, uint8_t minor);
 
 namespace fields {
 
+// The default of a FontRecord field, asked for only where defaults are set.
+using FontDefault = const TFontData& (*)();
+
 // A fixed run of bytes kept as it stands (reserved parts of a record).
 template <size_t N>
 using Bytes = uint8_t[N];
@@ -155,7 +158,7 @@ struct TDefaults {
     void Double(const char*, double& f, double def) { f = def; }
     void Flag16(const char*, bool& f, bool def) { f = def; }
     void Short32(const char*, int32_t& f, int32_t def) { f = def; }
-    void FontRecord(const char*, TFontData& f, const TFontData& def) { f = def; }
+    void FontRecord(const char*, TFontData& f, FontDefault def) { f = def(); }
     void Ids(const char*, TLongArray& f) { f.Clear(); }
     bool ActionList(const char*, TActionList& f) {
         f.clear();
@@ -244,7 +247,7 @@ public:
     void Double(const char*, double& f, double) { Move(f); }
     void Flag16(const char*, bool& f, bool) { Move(f); }
     void Short32(const char*, int32_t& f, int32_t) { Move(f); }
-    void FontRecord(const char*, TFontData& f, const TFontData&) { Move(f); }
+    void FontRecord(const char*, TFontData& f, FontDefault) { Move(f); }
     void Ids(const char*, TLongArray& f) { Move(f.Items); }
     bool ActionList(const char*, TActionList& f) {
         if (taking_) AssignActionList(f, *static_cast<const TActionList*>(Next()));
@@ -334,6 +337,13 @@ struct TRead {
     }
     template <size_t N, size_t M>
     void FixedList(const char*, char (&f)[N][M], const char* const (&)[N]) {
+        // Rows are contiguous: one copy from the read-ahead when it holds them all.
+        if (sizeof(f) <= File.Buffered()) {
+            std::memcpy(f, File.Peek(), sizeof(f));
+            File.Skip(sizeof(f));
+            for (auto& row : f) row[M - 1] = '\0';
+            return;
+        }
         for (auto& row : f) ReadFixedText(row, File);
     }
     void Rect(const char*, TRect& f, bool wide, TRect) {
@@ -362,7 +372,7 @@ struct TRead {
         ReadShort(s, File);
         f = s;
     }
-    void FontRecord(const char*, TFontData& f, const TFontData&) { ReadFontData(f, File); }
+    void FontRecord(const char*, TFontData& f, FontDefault) { ReadFontData(f, File); }
     // A list the file cannot hold reads as empty.
     void Ids(const char*, TLongArray& f) { f.Read(File); }
     bool ActionList(const char*, TActionList& f) { return ReadActionList(f, File); }
@@ -455,7 +465,7 @@ struct TWrite {
     void Double(const char*, double& f, double) { WriteDouble(f, File); }
     void Flag16(const char*, bool& f, bool) { WriteShort(f ? 1 : 0, File); }
     void Short32(const char*, int32_t& f, int32_t) { WriteShort(int16_t(f), File); }
-    void FontRecord(const char*, TFontData& f, const TFontData&) { WriteFontData(f, File); }
+    void FontRecord(const char*, TFontData& f, FontDefault) { WriteFontData(f, File); }
     void Ids(const char*, TLongArray& f) { f.Write(File); }
     bool ActionList(const char*, TActionList& f) {
         WriteActionList(f, File, Version);

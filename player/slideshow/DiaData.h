@@ -58,8 +58,8 @@ struct TDiaFileInfo {
         v.Int("SoundOn", SoundOn, 0);
         v.Text("HeaderText", HeaderText, "");
         v.Text("FooterText", FooterText, "");
-        v.FontRecord("HeaderFont", HeaderFont, DiaHeaderFont());
-        v.FontRecord("FooterFont", FooterFont, DiaFooterFont());
+        v.FontRecord("HeaderFont", HeaderFont, DiaHeaderFont);
+        v.FontRecord("FooterFont", FooterFont, DiaFooterFont);
         v.Int("HeaderAlign", HeaderAlign, 1);
         v.Int("FooterAlign", FooterAlign, 1);
     }
@@ -107,8 +107,8 @@ public:
         v.Text("BackgroundSound", BackgroundSound, "");
         v.Text("HeaderText", HeaderText, kDefaultHeader);
         v.Text("FooterText", FooterText, "");
-        v.FontRecord("HeaderFont", HeaderFont, DiaHeaderFont());
-        v.FontRecord("FooterFont", FooterFont, DiaFooterFont());
+        v.FontRecord("HeaderFont", HeaderFont, DiaHeaderFont);
+        v.FontRecord("FooterFont", FooterFont, DiaFooterFont);
         v.Int("HeaderAlign", HeaderAlign, 1);
         v.Int("FooterAlign", FooterAlign, 1);
         v.Int("NextKey", NextKey, kDiaKeyLeftButton);
