@@ -123,6 +123,7 @@ TWriterPage::TWriterPage() {
 
 bool WriteRuntimeFile(TWriterBook& book, TFile& file, uint8_t major, uint8_t minor, std::string* error) {
     const float version = BookVersion(major, minor);
+    const TWritingVersion records(version);
     file.ClearFailed();
     file.Seek(0);
     WriteBookHeader(book.Header, file);

@@ -517,7 +517,7 @@ template <class R>
 void WriteRecord(R& r, TFile& file) {
     const int64_t start = file.Position();
     r.TData::Write(file);
-    Write(r, file);
+    Write(r, file, WritingVersion());
     r.Length = EndRecord(file, start);
 }
 

@@ -11,3 +11,21 @@ inline float BookVersion(uint8_t major, uint8_t minor) {
 constexpr uint8_t kWriterMajor = 3;
 constexpr uint8_t kWriterMinor = 9;
 inline float WriterVersion() { return BookVersion(kWriterMajor, kWriterMinor); }
+
+// The version whose forms data records are written in: the writer's own,
+// or the book's while a book of another version is written (TWritingVersion).
+inline float& WritingVersionSlot() {
+    static thread_local float version = WriterVersion();
+    return version;
+}
+inline float WritingVersion() { return WritingVersionSlot(); }
+class TWritingVersion {
+public:
+    explicit TWritingVersion(float version) : previous_(WritingVersionSlot()) { WritingVersionSlot() = version; }
+    ~TWritingVersion() { WritingVersionSlot() = previous_; }
+    TWritingVersion(const TWritingVersion&) = delete;
+    TWritingVersion& operator=(const TWritingVersion&) = delete;
+
+private:
+    float previous_;
+};

@@ -154,7 +154,15 @@ void TButtonData::Read(TFile& file) {
 void TButtonData::Write(TFile& file) {
     Flags |= kButtonPresenceBytes;
     ExtFlags |= kButtonExtCaption;
+    // Before 2.5 a system icon and a cursor are stored by their resource number.
+    const int16_t icon = IconIndex, cursor = CursorIndex;
+    if (WritingVersion() < BookVersion(2, 5)) {
+        if (Style == kButtonSystemIcon && icon >= 0 && icon < kSystemIconCount) IconIndex = int16_t(kSystemIconIds[icon]);
+        if (Style == kButtonHotSpot && cursor >= 0 && cursor < kCursorCount) CursorIndex = int16_t(kCursorIds[cursor]);
+    }
     fields::WriteRecord(*this, file);
+    IconIndex = icon;
+    CursorIndex = cursor;
 }
 
 // ---- TButtonItem ----

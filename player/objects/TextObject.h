@@ -39,11 +39,14 @@ public:
     template <class V>
     void Fields(V& v) {
         v.Int("ShadowColor", ShadowColor, plat::RGB(128, 128, 128));
-        if (v.Reading() && DocumentHost().VersionBelow(2, 5)) {
-            int16_t old[2] = {};  // before 2.5: two 16-bit offsets
+        // Before 2.5: two 16-bit offsets.
+        if (v.Reading() ? DocumentHost().VersionBelow(2, 5) : !v.Above(2, 4)) {
+            int16_t old[2] = {int16_t(ShadowOffset[0]), int16_t(ShadowOffset[1])};
             v.Ints("ShadowOffset", old, int16_t(2));
-            ShadowOffset[0] = old[0];
-            ShadowOffset[1] = old[1];
+            if (v.Reading()) {
+                ShadowOffset[0] = old[0];
+                ShadowOffset[1] = old[1];
+            }
         } else {
             v.Ints("ShadowOffset", ShadowOffset, 2);
         }

@@ -245,9 +245,6 @@ TEST_F(BookBytes, EveryBookIsWrittenAgainFromItsDump) {
         EXPECT_EQ(RemadeFromDescription(path, dir / ("again" + std::to_string(++n))), "") << name;
     // Corpus books zqvmake cannot store, and why.
     const std::map<std::string, std::string> cannot = {{"seed_demo.zqv", "no object kind 19"}};
-    // Before 2.5 a text object's record has a form zqvmake does not write: the
-    // book made from the dump is read in the older form.
-    const std::set<std::string> olderForm = {"book_v2.4.zqv"};
     int corpus = 0;
     for (const auto& e : std::filesystem::directory_iterator(kSource + "/fuzz/corpus/book_reader_fuzz")) {
         if (e.path().extension() != ".zqv") continue;
@@ -259,7 +256,6 @@ TEST_F(BookBytes, EveryBookIsWrittenAgainFromItsDump) {
             continue;
         }
         ASSERT_EQ(fault, "") << name;
-        if (olderForm.count(name)) continue;
         EXPECT_EQ(RemadeFromDescription((first / "again.zqv").string(), dir / ("corpus" + std::to_string(++n))), "")
             << name;
         ++corpus;

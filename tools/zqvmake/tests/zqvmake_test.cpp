@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -309,6 +310,37 @@ TEST(ZqvmakeProgram, WrittenBooksAreReadable) {
     // The stored picture: the background record holds the bitmap after its fields.
     const std::string book = ReadAll(dir / "o.zqv");
     EXPECT_NE(book.find(SmallBmp().substr(14, 40)), std::string::npos);
+}
+
+// A book of an older version is written in that version's record forms:
+// before 2.5 a text's shadow offsets are 16-bit and a button's system icon and
+// cursor are stored by resource number; the player reads back what was described.
+TEST(ZqvmakeProgram, OlderBooksAreWrittenInTheirOwnForms) {
+    const fs::path dir = testenv::MakeDir("older_forms");
+    for (const char* version : {"2.4", "2.5", "3.9"}) {
+        SCOPED_TRACE(version);
+        Write(dir / "d.json", std::string(R"({"version": ")") + version + R"(", "pages": [{"objects": [
+            {"Kind": "Text", "Id": 1, "data": {"ShadowOffset": [3, -4], "Angle": 900, "Text": "Schatten"}},
+            {"Kind": "Schalter", "Id": 2, "data": {"Style": 2, "IconIndex": 3, "Caption": "Symbol"}},
+            {"Kind": "Schalter", "Id": 3, "data": {"Style": 3, "CursorIndex": 5}}]}]})");
+        const Outcome r = RunProgram(kZqvmake, {"d.json", "o.zqv"}, dir);
+        ASSERT_EQ(r.code, 0) << r.err;
+        std::map<int, QJsonObject> data;  // by object id
+        for (const auto& o : Dump(dir / "o.zqv")["pages"].toArray()[0].toObject()["objects"].toArray())
+            data[o.toObject()["Id"].toInt()] = o.toObject()["data"].toObject();
+        ASSERT_EQ(data.size(), 3u);
+        EXPECT_EQ(data[1]["ShadowOffset"].toArray(), (QJsonArray{3, -4}));
+        EXPECT_EQ(data[1]["Angle"].toInt(), 900);
+        EXPECT_EQ(data[1]["Text"].toString(), "Schatten");
+        EXPECT_EQ(data[2]["IconIndex"].toInt(), 3);
+        EXPECT_EQ(data[2]["Caption"].toString(), "Symbol");
+        EXPECT_EQ(data[3]["CursorIndex"].toInt(), 5);
+        // The stored numbers: icon 3 is resource 32515, cursor 5 is 32641 (little-endian).
+        const std::string book = ReadAll(dir / "o.zqv");
+        const bool older = std::string(version) == "2.4";
+        EXPECT_EQ(book.find("\x03\x7F") != std::string::npos, older);
+        EXPECT_EQ(book.find("\x81\x7F") != std::string::npos, older);
+    }
 }
 
 // The first book of docs/zqvmake.md, as a newcomer copies it: written, and
