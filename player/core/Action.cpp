@@ -152,7 +152,7 @@ bool TActionStruct::Read(TFile& file) {
     return true;
 }
 
-void TActionStruct::Write(TFile& file) { WriteForm(file, WriterVersion()); }
+void TActionStruct::Write(TFile& file) { WriteForm(file, WritingVersion()); }
 
 void TActionStruct::WriteForm(TFile& file, float version) {
     Flags |= kActionHasPrintInfo | kActionHasExtraText;

@@ -18,7 +18,7 @@ public:
     virtual ~TQMVMenuData() = default;
     // False when one of its actions cannot be read soundly.
     virtual bool Read(TFile& file);
-    virtual void Write(TFile& file) { WriteForm(file, WriterVersion()); }
+    virtual void Write(TFile& file) { WriteForm(file, WritingVersion()); }
     void WriteForm(TFile& file, float version);
     template <class V>
     bool Fields(V& v) {

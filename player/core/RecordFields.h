@@ -422,7 +422,7 @@ struct TWrite {
     void Font(const char*, TFontData& f, int, bool, const char*) { WriteFontData(f, File); }
     template <size_t N>
     bool Actions(const char*, std::array<TActionStruct, N>& a) {
-        for (TActionStruct& x : a) x.Write(File);
+        for (TActionStruct& x : a) x.WriteForm(File, Version);
         return true;
     }
     template <class IO>

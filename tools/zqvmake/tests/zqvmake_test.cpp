@@ -314,14 +314,16 @@ TEST(ZqvmakeProgram, WrittenBooksAreReadable) {
 
 // A book of an older version is written in that version's record forms:
 // before 2.5 a text's shadow offsets are 16-bit and a button's system icon and
-// cursor are stored by resource number; the player reads back what was described.
+// cursor are stored by resource number, up to 3.2 an action stores no texts
+// of its list; the player reads back what was described.
 TEST(ZqvmakeProgram, OlderBooksAreWrittenInTheirOwnForms) {
     const fs::path dir = testenv::MakeDir("older_forms");
-    for (const char* version : {"2.4", "2.5", "3.9"}) {
+    for (const char* version : {"2.4", "2.5", "3.2", "3.3", "3.9"}) {
         SCOPED_TRACE(version);
         Write(dir / "d.json", std::string(R"({"version": ")") + version + R"(", "pages": [{"objects": [
             {"Kind": "Text", "Id": 1, "data": {"ShadowOffset": [3, -4], "Angle": 900, "Text": "Schatten"}},
-            {"Kind": "Schalter", "Id": 2, "data": {"Style": 2, "IconIndex": 3, "Caption": "Symbol"}},
+            {"Kind": "Schalter", "Id": 2, "data": {"Style": 2, "IconIndex": 3, "Caption": "Symbol",
+                "actions": [{"Code": 11, "Strings": ["eins"], "ExtraText": "danach"}]}},
             {"Kind": "Schalter", "Id": 3, "data": {"Style": 3, "CursorIndex": 5}}]}]})");
         const Outcome r = RunProgram(kZqvmake, {"d.json", "o.zqv"}, dir);
         ASSERT_EQ(r.code, 0) << r.err;
@@ -334,6 +336,9 @@ TEST(ZqvmakeProgram, OlderBooksAreWrittenInTheirOwnForms) {
         EXPECT_EQ(data[1]["Text"].toString(), "Schatten");
         EXPECT_EQ(data[2]["IconIndex"].toInt(), 3);
         EXPECT_EQ(data[2]["Caption"].toString(), "Symbol");
+        const QJsonObject action = data[2]["actions"].toArray()[0].toObject();
+        EXPECT_EQ(action["Strings"].toArray().size(), std::string(version) >= "3.3" ? 1 : 0);
+        EXPECT_EQ(action["ExtraText"].toString(), "danach");
         EXPECT_EQ(data[3]["CursorIndex"].toInt(), 5);
         // The stored numbers: icon 3 is resource 32515, cursor 5 is 32641 (little-endian).
         const std::string book = ReadAll(dir / "o.zqv");
