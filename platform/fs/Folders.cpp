@@ -12,14 +12,14 @@ namespace plat {
 namespace fsys = std::filesystem;
 namespace {
 
-struct State {
+struct FolderState {
     std::mutex lock;
     std::optional<fsys::path> programFolder;
     std::optional<std::string> programName;
 };
 
-State& S() {
-    static State s;
+FolderState& Known() {
+    static FolderState s;
     return s;
 }
 
@@ -55,26 +55,26 @@ std::string Join(std::string folder, std::string_view name) {
 }  // namespace
 
 fsys::path ProgramFolderNative() {
-    std::lock_guard g(S().lock);
-    if (S().programFolder) return *S().programFolder;
+    std::lock_guard g(Known().lock);
+    if (Known().programFolder) return *Known().programFolder;
     return Exe().parent_path();
 }
 
 std::string ProgramFolder() { return ToWindowsPath(ProgramFolderNative()); }
 
 void SetProgramFolder(const fsys::path& native) {
-    std::lock_guard g(S().lock);
-    S().programFolder = native;
+    std::lock_guard g(Known().lock);
+    Known().programFolder = native;
 }
 
 void SetProgramName(std::string_view name) {
-    std::lock_guard g(S().lock);
-    S().programName = std::string(name);
+    std::lock_guard g(Known().lock);
+    Known().programName = std::string(name);
 }
 
 std::string ProgramName() {
-    std::lock_guard g(S().lock);
-    if (S().programName) return *S().programName;
+    std::lock_guard g(Known().lock);
+    if (Known().programName) return *Known().programName;
     const std::string n = Exe().filename().string();
     return n.empty() ? std::string("qmv") : n;
 }

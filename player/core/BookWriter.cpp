@@ -34,10 +34,10 @@ void WriteData(TData* data, int16_t kind, TFile& file) {
 template <class Entry>
 void WriteOffsetTable(TFile& file, int32_t tableOffset, int count, int32_t shift, Entry entry) {
     WriteLong(tableOffset - shift, file);
-    const int64_t slots = file.Position();
+    const int64_t slotsAt = file.Position();
     for (int i = 0; i < count; ++i) WriteLong(int32_t(0), file);
     for (int i = 0; i < count; ++i) {
-        PatchLong(file, slots + 4 * i, Pos(file) - shift);
+        PatchLong(file, slotsAt + 4 * i, Pos(file) - shift);
         entry(i);
     }
 }

@@ -1,4 +1,5 @@
 #include "foundation/Paths.h"
+#include "foundation/TextHelpers.h"
 
 #include <algorithm>
 
@@ -45,11 +46,6 @@ SplitPath Split(const std::string& path) {
     return s;
 }
 
-std::string TrimBlanks(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 int32_t DriveNumber(const std::string& folder) {
     if (folder.empty()) return 3;

@@ -13,13 +13,13 @@ std::string& ResStringCache() {
     static std::string cache;
     return cache;
 }
+}  // namespace
 
 std::string TrimBlanks(const std::string& s) {
     const size_t a = s.find_first_not_of(' ');
     if (a == std::string::npos) return {};
     return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
-}  // namespace
 
 void LoadResString(std::string& out, uint32_t id) {
     ResStringCache() = plat::LoadResString(id);

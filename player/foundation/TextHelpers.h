@@ -5,6 +5,8 @@
 #include <string>
 
 // The string-table text with that id ("" when unknown); the last one is cached.
+// The text without leading and trailing blanks (spaces only).
+std::string TrimBlanks(const std::string& s);
 void LoadResString(std::string& out, uint32_t id);
 std::string LoadResString(uint32_t id);
 inline bool TestFlag(uint32_t value, uint32_t mask) { return (value & mask) != 0; }

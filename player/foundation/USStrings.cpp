@@ -1,4 +1,5 @@
 #include "foundation/USStrings.h"
+#include "foundation/TextHelpers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,12 +11,6 @@
 #include "foundation/detail/Encoding.h"
 
 namespace {
-std::string TrimBlanks(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    const size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
 
 [[noreturn]] void IndexFault() {
     std::fprintf(stderr, "TUSStrings: CheckIndex(loc)\n");

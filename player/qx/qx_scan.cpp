@@ -7,6 +7,7 @@
 
 #include "qx_dbase.h"
 #include "qx_expr.h"
+#include "qx_util.h"
 #include "sys/StringTable.h"
 
 namespace {
@@ -46,12 +47,11 @@ const char* const* KeywordTexts() {
 }
 
 bool IsSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsNameStart(char c) {
     const auto u = static_cast<unsigned char>(c);
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || u >= 0x7F;
 }
-bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
+bool IsNameChar(char c) { return IsNameStart(c) || IsDecimalDigit(c); }
 bool IsOperatorChar(char c) { return c != '\0' && std::strchr("@?:+-*/&<>=^#$(){}[],;", c) != nullptr; }
 
 // Copies at most QX_TOKEN_TEXT - 1 bytes.
@@ -153,7 +153,7 @@ QX_Error QX_Scanner::NextToken(QX_Token& tok) {
         if (!closed) tok.error = QX_ErrDefs::errMissingQuote;
         else if (n >= QX_TOKEN_TEXT - 1) tok.error = QX_ErrDefs::errStringTooLong;
         else tok.tokID = TOK_STRING;
-    } else if (IsDigit(c)) {
+    } else if (IsDecimalDigit(c)) {
         const size_t n = NumberPrefix(p, false);
         int err = 0;
         tok.num = ConvertNumber(p, n, err);

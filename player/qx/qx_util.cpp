@@ -39,17 +39,16 @@ locale_t CLocale() {
     return loc;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 size_t QX_Utilities::NumberPrefix(const char* text, bool leadingPoint) {
     const char* p = text;
     size_t digits = 0;
-    while (IsDigit(*p)) ++p, ++digits;
+    while (IsDecimalDigit(*p)) ++p, ++digits;
     if (*p == '.' && (digits > 0 || leadingPoint)) {
         const char* q = p + 1;
         size_t frac = 0;
-        while (IsDigit(*q)) ++q, ++frac;
+        while (IsDecimalDigit(*q)) ++q, ++frac;
         if (digits + frac > 0) {
             p = q;
             digits += frac;
@@ -59,8 +58,8 @@ size_t QX_Utilities::NumberPrefix(const char* text, bool leadingPoint) {
     if (*p == 'e' || *p == 'E') {
         const char* q = p + 1;
         if (*q == '+' || *q == '-') ++q;
-        if (IsDigit(*q)) {
-            while (IsDigit(*q)) ++q;
+        if (IsDecimalDigit(*q)) {
+            while (IsDecimalDigit(*q)) ++q;
             p = q;
         }
     }

@@ -12,6 +12,9 @@ using QX_Error = const char*;
 
 static_assert(std::numeric_limits<long double>::digits == 64, "numbers are 80-bit long doubles");
 
+// '0' to '9', whatever the locale says.
+inline bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
 class QX_ErrDefs {
 public:
     static constexpr char errNoMemory[] = "Speicherreservierung fehlgeschlagen";

@@ -33,12 +33,12 @@ TSearchRecordList<TSearchTripelWord2>& Cache2() {
     return c;
 }
 
-QString Q(const std::string& s) { return plat::FromCp1252(s); }
+QString ListText(const std::string& s) { return plat::FromCp1252(s); }
 
 // Wait cursor for a scope.
-struct TBusy {
-    TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusy() { QApplication::restoreOverrideCursor(); }
+struct TWaitCursor {
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 bool StartsWithNoCase(const std::string& text, const std::string& typed) {
@@ -102,9 +102,9 @@ void SetupLayout(QDialog* d, const TActionStruct& a, QLabel* label, QPushButton*
         cancel->move(w / 2 - cancel->width() / 2, cancel->y());
     }
     const std::string caption = SearchDialogSetting("CAPTION");
-    if (!caption.empty()) d->setWindowTitle(Q(caption));
+    if (!caption.empty()) d->setWindowTitle(ListText(caption));
     const std::string word = SearchDialogSetting("TITLE_SEARCHWORD");
-    if (!word.empty()) label->setText(Q(word));
+    if (!word.empty()) label->setText(ListText(word));
     FitDialogTexts(d);
 }
 
@@ -203,7 +203,7 @@ void TSearchListDialog::SetupWindow() {
     SetupLayout(this, *action_, label_, ok_, cancel_);
     field_->setFocus();
     allPages_ = (action_->SearchOptions & kSearchAllPages) != 0;
-    TBusy busy;
+    TWaitCursor busy;
     quiet_ = true;
     list_->clear();
     const bool walked = CollectWords(book_, *action_, allPages_, words_, Cache(),
@@ -211,7 +211,7 @@ void TSearchListDialog::SetupWindow() {
     repaint();
     list_->setUpdatesEnabled(false);
     for (const auto& w : words_) {
-        list_->addItem(Q(w->Text));
+        list_->addItem(ListText(w->Text));
         if (allPages_ && walked) Cache().Insert(std::make_unique<TSearchTripelWord>(*w));
     }
     list_->setUpdatesEnabled(true);
@@ -304,7 +304,7 @@ void TSearchListDialog2::SetupWindow() {
     SetupLayout(this, *action_, label_, okButton_, cancelButton_);
     field_->setFocus();
     allPages_ = (action_->SearchOptions & kSearchAllPages) != 0;
-    TBusy busy;
+    TWaitCursor busy;
     const bool walked = CollectWords(book_, *action_, allPages_, words_, Cache2(),
                                      [this](const TSearchPos& p, const std::string& t) { AddWords(p, t); });
     repaint();
@@ -334,7 +334,7 @@ void TSearchListDialog2::FillWordList(const std::string& typed) {
     wordRecords_.clear();
     for (const auto& w : words_) {
         if (!typed.empty() && !StartsWithNoCase(w->Text, typed)) continue;
-        auto* item = new QListWidgetItem(Q(w->Text), wordList_);
+        auto* item = new QListWidgetItem(ListText(w->Text), wordList_);
         item->setSelected(true);
         wordRecords_.push_back(w.get());
     }
@@ -351,10 +351,10 @@ void TSearchListDialog2::FillPlaceList() {
     for (int i = 0; i < wordList_->count(); ++i) {
         if (!wordList_->item(i)->isSelected() || size_t(i) >= wordRecords_.size()) continue;
         const TSearchTripelWord2* w = wordRecords_[size_t(i)];
-        places_->addItem(Q(w->Text));
+        places_->addItem(ListText(w->Text));
         placeRecords_.push_back(w);
         for (const auto& o : w->Occurrences) {
-            places_->addItem(Q(o->Text));
+            places_->addItem(ListText(o->Text));
             placeRecords_.push_back(o.get());
         }
     }

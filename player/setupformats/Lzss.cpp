@@ -17,7 +17,7 @@ bool Get32(std::FILE* f, uint32_t& v) {
     v = plat::ByteReader::Le32(b);
     return true;
 }
-bool Put32(std::FILE* f, uint32_t v) {
+bool PutLe32(std::FILE* f, uint32_t v) {
     const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
     return std::fwrite(b, 1, 4, f) == 4;
 }
@@ -255,10 +255,10 @@ bool TLZSS::LzssEncode(std::FILE* in, std::FILE* out) {
             fields[5] = uint32_t(tm.tm_year - 80);
         }
     }
-    bool ok = Put32(out, kLzssMagic);
-    for (uint32_t f : fields) ok = ok && Put32(out, f);
+    bool ok = PutLe32(out, kLzssMagic);
+    for (uint32_t f : fields) ok = ok && PutLe32(out, f);
     const long sizesAt = std::ftell(out);
-    ok = ok && Put32(out, 0) && Put32(out, 0);
+    ok = ok && PutLe32(out, 0) && PutLe32(out, 0);
     if (!ok) return false;
 
     uint8_t* ring = ring_.get();
@@ -318,7 +318,7 @@ bool TLZSS::LzssEncode(std::FILE* in, std::FILE* out) {
     usize_ = textSize;
     csize_ = codeSize;
     const long end = std::ftell(out);
-    ok = ok && std::fseek(out, sizesAt, SEEK_SET) == 0 && Put32(out, usize_) && Put32(out, csize_) &&
+    ok = ok && std::fseek(out, sizesAt, SEEK_SET) == 0 && PutLe32(out, usize_) && PutLe32(out, csize_) &&
          std::fseek(out, end, SEEK_SET) == 0 && std::fflush(out) == 0;
     return ok;
 }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # scripts/check-includes --build on a small project that CMake configures and ninja
 # builds: the project as it is passes; an upward include the compiler opens
-# (planted one at a time, in forms the source scan does not read) fails and is named.
+# (planted one at a time, in forms the source scan does not read, also in a
+# unity build's batch file) fails and is named.
 set -u
 check="$1"; layers="$2"
 work=$(mktemp -d)
@@ -54,4 +55,12 @@ case_ planted_inc     1 Paths.inc '#include <core/Book.h>'
 case_ planted_cc      1 Extra.cc '#include "core/Book.h"'
 case_ planted_macro   1 Paths.cpp '#define QMV_BOOK_HEADER "core/Book.h"\n#include QMV_BOOK_HEADER'
 case_ planted_split   1 Paths.cpp '#include \\\n    "core/Book.h"'
+# The library's sources compiled as one batch file (a unity build): the headers
+# opened for the batch are held to the sources' unit.
+build="$work/build-batch"
+base
+cmake -S "$src" -B "$build" -G Ninja -DCMAKE_UNITY_BUILD=ON > "$work/configure-batch.out" 2>&1 ||
+    { echo "FAIL configure batch"; cat "$work/configure-batch.out"; exit 1; }
+case_ batch_as_built  0 '' ''
+case_ planted_batch   1 Extra.cc '#include "core/Book.h"'
 exit $fail

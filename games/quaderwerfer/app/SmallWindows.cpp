@@ -18,7 +18,7 @@
 
 namespace qw {
 namespace {
-QRect R(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
+QRect Ltrb(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
 
 void Centre(QWidget& w) {
     const plat::ScreenMetrics s = plat::GetScreenMetrics();
@@ -186,7 +186,7 @@ void TOptions::FormPaint() {
     DrawSoundSwitch();
     cbLang->move(x + 220, y + 120);
     main_.DrawString(buffer_, x, y + 160, 1, main_.Lang[6]);
-    main_.CopyRect(buffer_, R(x + 340, y + 160, x + 394, y + 207), main_.Skin.pictograms, R(235, 86, 289, 133));
+    main_.CopyRect(buffer_, Ltrb(x + 340, y + 160, x + 394, y + 207), main_.Skin.pictograms, Ltrb(235, 86, 289, 133));
     main_.DrawString(buffer_, x, y + 220, 1, main_.Lang[5]);
     DrawScreenSwitch();
     buffer_.InvalidateAll();
@@ -195,20 +195,20 @@ void TOptions::FormPaint() {
 void TOptions::DrawColourRow() {
     const int x = main_.OptLeft, y = main_.OptTop;
     const int m = ColourMarkerOffset(main_.Rules.NumCol);
-    main_.CopyRect(buffer_, R(x + 377, y - 7, x + 586, y + 30), main_.Skin.pictograms, R(5, 110, 214, 147));
-    main_.CopyRect(buffer_, R(x + 380 + m, y + 14, x + 392 + m, y + 26), main_.Skin.pictograms, R(45, 151, 57, 163));
+    main_.CopyRect(buffer_, Ltrb(x + 377, y - 7, x + 586, y + 30), main_.Skin.pictograms, Ltrb(5, 110, 214, 147));
+    main_.CopyRect(buffer_, Ltrb(x + 380 + m, y + 14, x + 392 + m, y + 26), main_.Skin.pictograms, Ltrb(45, 151, 57, 163));
 }
 
 void TOptions::DrawSoundSwitch() {
     const int x = main_.OptLeft, y = main_.OptTop;
-    main_.CopyRect(buffer_, R(x + 340, y + 60, x + 374, y + 87), main_.Skin.pictograms,
-                   main_.SoundOn ? R(235, 52, 269, 79) : R(270, 52, 304, 79));
+    main_.CopyRect(buffer_, Ltrb(x + 340, y + 60, x + 374, y + 87), main_.Skin.pictograms,
+                   main_.SoundOn ? Ltrb(235, 52, 269, 79) : Ltrb(270, 52, 304, 79));
 }
 
 void TOptions::DrawScreenSwitch() {
     const int x = main_.OptLeft, y = main_.OptTop;
-    main_.CopyRect(buffer_, R(x + 340, y + 220, x + 374, y + 247), main_.Skin.pictograms,
-                   main_.FullScreen ? R(235, 52, 269, 79) : R(270, 52, 304, 79));
+    main_.CopyRect(buffer_, Ltrb(x + 340, y + 220, x + 374, y + 247), main_.Skin.pictograms,
+                   main_.FullScreen ? Ltrb(235, 52, 269, 79) : Ltrb(270, 52, 304, 79));
 }
 
 void TOptions::Moving(int x, int y) {

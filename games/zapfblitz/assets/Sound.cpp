@@ -20,11 +20,11 @@ struct Noise {
     }
 };
 
-void Put16(std::string& s, uint16_t v) {
+void AppendLe16(std::string& s, uint16_t v) {
     s += char(v & 0xFF);
     s += char(v >> 8);
 }
-void Put32(std::string& s, uint32_t v) {
+void AppendLe32(std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF);
 }
 }  // namespace
@@ -65,18 +65,18 @@ std::string EncodeWav(const std::vector<int16_t>& samples, int sampleRate) {
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
     std::string s;
     s += "RIFF";
-    Put32(s, 36 + dataBytes);
+    AppendLe32(s, 36 + dataBytes);
     s += "WAVEfmt ";
-    Put32(s, 16);
-    Put16(s, 1);  // PCM
-    Put16(s, 1);  // mono
-    Put32(s, static_cast<uint32_t>(sampleRate));
-    Put32(s, static_cast<uint32_t>(sampleRate * 2));
-    Put16(s, 2);
-    Put16(s, 16);
+    AppendLe32(s, 16);
+    AppendLe16(s, 1);  // PCM
+    AppendLe16(s, 1);  // mono
+    AppendLe32(s, static_cast<uint32_t>(sampleRate));
+    AppendLe32(s, static_cast<uint32_t>(sampleRate * 2));
+    AppendLe16(s, 2);
+    AppendLe16(s, 16);
     s += "data";
-    Put32(s, dataBytes);
-    for (int16_t v : samples) Put16(s, static_cast<uint16_t>(v));
+    AppendLe32(s, dataBytes);
+    for (int16_t v : samples) AppendLe16(s, static_cast<uint16_t>(v));
     return s;
 }
 
