@@ -399,7 +399,7 @@ TEST(BTree, IndexFileFieldsAreLittleEndianAndWriteBackByteForByte) {
     const std::span<const uint8_t> page(reinterpret_cast<const uint8_t*>(fixture.data()) + 14, kKeyNodeSize);
     ReadKeyNode(page, node);
     EXPECT_EQ(node.Count, 2);
-    EXPECT_EQ(node.Records[0].RecordRef, 0x11223344u);
+    EXPECT_EQ(uint32_t{node.Records[0].RecordRef}, 0x11223344u);  // a packed field: by value
     std::vector<uint8_t> out(kKeyNodeSize, 0xEE);
     WriteKeyNode(node, out);
     EXPECT_TRUE(std::equal(out.begin(), out.end(), page.begin()));
