@@ -20,6 +20,9 @@ function(qmv_add_test)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   target_compile_definitions(${T_NAME} PRIVATE QMV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QMV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # The tests' own code is optimised for compiling (a third faster than -O2); the
+  # libraries it tests keep the build's optimisation.
+  target_compile_options(${T_NAME} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
   math(EXPR T_TIMEOUT "300 * ${QMV_TIME_FACTOR}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
