@@ -63,6 +63,7 @@ bool MakeRelativeDir(std::string& dir) {
 }  // namespace
 
 TBookStruct* CurrentBook() { return gCurrentBook; }
+bool CurrentBookAbove(uint8_t major, uint8_t minor) { return gCurrentBook && gCurrentBook->VersionAbove(major, minor); }
 void SetCurrentBook(TBookStruct* book) { gCurrentBook = book; }
 void SetWorkAreaQuery(TWorkAreaQuery query) { WorkAreaQuery() = std::move(query); }
 bool HasWorkAreaQuery() { return bool(WorkAreaQuery()); }

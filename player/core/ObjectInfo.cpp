@@ -17,11 +17,6 @@ constexpr const char* kTypeNames[kObjectKindCount] = {
 
 }  // namespace
 
-bool CurrentBookAbove(uint8_t major, uint8_t minor) {
-    TBookStruct* book = CurrentBook();
-    return book && book->VersionAbove(major, minor);
-}
-
 const char* ObjectTypeName(int kind) {
     if (kind == kPageKind) return "Seite";
     if (kind < 0 || kind >= kObjectKindCount) return "???";

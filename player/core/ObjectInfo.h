@@ -129,7 +129,7 @@ struct TObjectStyle {
     void Init() { *this = TObjectStyle{}; }
     void Assign(const TObjectStyle& o) { if (this != &o) *this = o; }
     void Read(TFile& file);
-    void Write(TFile& file, float version = WriterVersion()) const;  // tool tip from 3.2 on
+    void Write(TFile& file, float version = WritingVersion()) const;  // tool tip from 3.2 on
     bool operator==(const TObjectStyle& o) const;
     template <class V>
     void Fields(V& v) {
@@ -183,7 +183,7 @@ struct TObjectInfo {
     // The stored name, or the type name followed by Id + 1, stored on first use.
     const char* GetName();
     void Read(TFile& file);   // header, geometry, style, timing
-    void Write(TFile& file, float version = WriterVersion()) const;
+    void Write(TFile& file, float version = WritingVersion()) const;
     // One level of keys; the tool tip and the timing are records of their own.
     template <class V>
     void Fields(V& v) {

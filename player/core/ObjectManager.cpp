@@ -10,11 +10,6 @@
 #include "core/RecordView.h"
 
 namespace {
-bool VersionAbove(uint8_t major, uint8_t minor) {
-    TBookStruct* book = CurrentBook();
-    return book && book->VersionAbove(major, minor);
-}
-
 // Scaling applies when either factor differs from 1; factors that are not
 // positive and finite mean no scaling.
 bool ScalingApplies(double x, double y) {
@@ -236,7 +231,7 @@ bool TObjectManager::ReadExtension() {
         if (!a.Read(*File)) return false;
     for (auto& a : LeaveActions)
         if (!a.Read(*File)) return false;
-    if (!VersionAbove(3, 1)) return true;
+    if (!CurrentBookAbove(3, 1)) return true;
     if (Extension[2] != -1) {
         int16_t count = 0;
         ReadShort(MenuBarOn, *File);
@@ -288,10 +283,10 @@ bool TObjectManager::ReadPageParts(int32_t offset, TPageHeader& h, double xScale
     HiddenObjects.Read(*File);
     if (!SeekTo(*File, h.PageInfoOffset)) return false;
     PageInfo.Read(*File);
-    if (VersionAbove(2, 7)) DBInfo.Read(*File, this);
+    if (CurrentBookAbove(2, 7)) DBInfo.Read(*File, this);
     if (!ReadObjects(h.ObjectTableOffset, h.ObjectCount, xScale, yScale)) return false;
     if (!ReadDataTable(h.DataTableOffset, h.DataCount, xScale != 0)) return false;
-    if (VersionAbove(2, 6) && h.ExtensionOffset != -1) {
+    if (CurrentBookAbove(2, 6) && h.ExtensionOffset != -1) {
         if (!SeekTo(*File, h.ExtensionOffset)) return false;
         if (!ReadExtension()) return false;
     }

@@ -56,9 +56,6 @@
 #include "core/ObjectInfo.h"
 #include "core/Version.h"
 
-// Whether the book being read is newer than the version (false without a book).
-bool CurrentBookAbove(uint8_t major, uint8_t minor);
-
 namespace fields {
 
 // The default of a FontRecord field, asked for only where defaults are set.
@@ -400,10 +397,10 @@ struct TRead {
     }
 };
 
-// Writes the fields in the form of a version (the newest unless told).
+// Writes the fields in the form of a version (the one being written unless told: WritingVersion).
 struct TWrite {
     TFile& File;
-    float Version = WriterVersion();
+    float Version = WritingVersion();
     bool Reading() const { return false; }
     bool Stored(bool condition) const { return condition; }
     template <IntField T, class D>
@@ -498,7 +495,7 @@ void Read(R& r, TFile& file) {
     r.Fields(v);
 }
 template <class R>
-void Write(R& r, TFile& file, float version = WriterVersion()) {
+void Write(R& r, TFile& file, float version = WritingVersion()) {
     TWrite v{file, version};
     r.Fields(v);
 }
@@ -517,7 +514,7 @@ template <class R>
 void WriteRecord(R& r, TFile& file) {
     const int64_t start = file.Position();
     r.TData::Write(file);
-    Write(r, file, WritingVersion());
+    Write(r, file);
     r.Length = EndRecord(file, start);
 }
 

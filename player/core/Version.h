@@ -12,6 +12,9 @@ constexpr uint8_t kWriterMajor = 3;
 constexpr uint8_t kWriterMinor = 9;
 inline float WriterVersion() { return BookVersion(kWriterMajor, kWriterMinor); }
 
+// Whether the book being read is newer than the version (false without a book).
+bool CurrentBookAbove(uint8_t major, uint8_t minor);
+
 // The version whose forms data records are written in: the writer's own,
 // or the book's while a book of another version is written (TWritingVersion).
 inline float& WritingVersionSlot() {
