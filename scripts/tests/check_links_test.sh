@@ -33,6 +33,9 @@ case_ planted_not_named     1 qmv_zip add qmv_plat_web "qmv_zip (player/zip) lin
 case_ planted_reachable     1 qmv_zip add qmv_plat_fs "qmv_zip (player/zip) links qmv_plat_fs of platform/fs"
 case_ planted_no_target     1 qmv_core add qmv_platform "qmv_core (player/core) links qmv_platform, which is no target"
 case_ planted_unlisted      1 qmv_core add qmv_fuzz_replay "qmv_core (player/core) links qmv_fuzz_replay, which is in no folder"
+case_ planted_genex_config  1 qmv_core add '$<$<CONFIG:Debug>:qmv_zirpolan_rules>' "qmv_core (player/core) links qmv_zirpolan_rules of games/zirpolan/rules"
+case_ planted_genex_nested  1 qmv_zip add '$<$<AND:$<CONFIG:Release>,$<BOOL:1>>:qmv_plat_web>' "qmv_zip (player/zip) links qmv_plat_web of platform/web"
+case_ genex_allowed         0 qmv_core add '$<$<CONFIG:Debug>:qmv_controls>'
 case_ planted_test_upward   1 core_tests add qmv_objects "core_tests (player/core tests) links qmv_objects of player/objects"
 case_ planted_game_player   1 qmv_pelto_app add qmv_core "qmv_pelto_app (games/pelto/app) links qmv_core"
 case_ planted_misnamed      1 qmv_print rename qmv_printout "qmv_printout (player/print): a library of player/print is named qmv_print or qmv_print_<part>"
