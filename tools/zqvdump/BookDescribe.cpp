@@ -73,7 +73,7 @@ public:
         // An entry handed over already: no object was made of it.
         if (objectKind) List(table).removeLast();
         stopKind_ = objectKind ? int16_t(-1) : kind;
-        Note(Entry(table, index, offset) + (objectKind ? "no object is made of it (kind " : "kind ") +
+        Note(Entry(table, index, offset) + (objectKind ? "no object is made of it (kind " : "(kind ") +
              std::to_string(kind) + "): the player stops reading the table there");
     }
 
