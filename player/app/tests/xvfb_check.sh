@@ -117,6 +117,8 @@ expect_eq "a folder as the book exits with 2" "$(cat "$work/folder")" "2"
 expect_eq "the cut book's box: text, native path, cause" "$(grep -v -e '^-*$' -e '^KAVEL' -e '^OK *$' "$work/cutbox" | tr -d '\r' | tr '\n' '|')" \
     "Kann Datei nicht laden!|$work/Kaputt.zqv|Die Laufzeitdatei ist beschädigt: die Seitentabelle passt nicht in die Datei.|"
 expect_eq "a cut book exits with 2" "$(cat "$work/cut")" "2"
+expect_eq "the cut book's line on stderr" "$(grep '^QMVRUN: ' "$work/cut.err")" \
+    "QMVRUN: $work/Kaputt.zqv: Die Laufzeitdatei ist beschädigt: die Seitentabelle passt nicht in die Datei."
 expect_eq "--help prints the usage" "$(env -u DISPLAY QT_QPA_PLATFORM=xcb "$program" --help | head -1)" "Usage: QMVRUN [FILE.zqv]"
 expect_eq "--help exits with 0" "$(env -u DISPLAY QT_QPA_PLATFORM=xcb "$program" --help >/dev/null; echo $?)" "0"
 [ $fail -eq 0 ] || cat "$work/log"
