@@ -117,6 +117,31 @@ bool ReadPageDatabase(const QJsonObject& d, TdBaseInfo& db, std::string& error) 
     return fields::DescribeKnown(d, db, error);
 }
 
+// The parts of a page record the player reads after its object table.
+constexpr std::initializer_list<const char*> kPartsAfterObjects = {"data", "enter", "leave", "menu",
+                                                                   "tabOrder", "options", "extension"};
+
+// "endKind": an object-table entry of a kind the player makes no object of,
+// after the objects; "readable": false, a page record the player cannot read.
+bool ReadPageEnd(const QJsonObject& o, TWriterPage& page, std::string& error) {
+    if (!DescBoolField(o, "readable", page.Readable, error)) return false;
+    if (!page.Readable)
+        for (const QString& key : o.keys())
+            if (key != "PageId" && key != "readable")
+                return Fail(error, key.toStdString(), "a page the player cannot read has no parts");
+    if (!o.contains("endKind")) return true;
+    int16_t kind = 0;
+    if (!DescIntField(o, "endKind", kind, error)) return false;
+    if (kind >= 0 && kind < kObjectKindCount)
+        return Fail(error, "endKind", "the kind of an object (" + std::to_string(kind) + ") ends no page: 19 and up, or below 0");
+    for (const char* key : kPartsAfterObjects)
+        if (o.contains(key)) return Fail(error, key, "the player reads nothing of a page after its endKind entry");
+    if (o["objects"].toArray().size() >= 0x7FFF) return Fail(error, "objects", "at most 32766 objects before endKind");
+    page.EndKind = kind;
+    page.HasExtension = false;
+    return true;
+}
+
 bool ReadMenu(const QJsonObject& m, TWriterPage& page, std::string& error) {
     if (!KnownKeys(m, {"MenuBarOn", "items"}, error) || !DescIntField(m, "MenuBarOn", page.MenuBarOn, error) ||
         !CountFits(m, "items", error))
@@ -198,8 +223,9 @@ bool ReadOptions(const QJsonObject& o, TBookStructOptions& opt, const Context& c
 
 bool ReadPage(const QJsonObject& o, TWriterPage& page, int index, const Context& ctx, std::string& error) {
     if (!KnownKeys(o, {"PageId", "Name", "info", "background", "hidden", "database", "objects", "data", "enter",
-                       "leave", "menu", "tabOrder", "options", "extension"},
-                   error))
+                       "leave", "menu", "tabOrder", "options", "extension", "endKind", "readable"},
+                   error) ||
+        !ReadPageEnd(o, page, error))
         return false;
     page.PageId = index + 1;
     page.Info.Header.Id = index + 1;

@@ -74,6 +74,9 @@ const char* BookLoadErrorText(TBookLoadError e) {
     case TBookLoadError::CannotOpen: return "Die Datei l\xE4sst sich nicht \xF6" "ffnen.";
     case TBookLoadError::BadPageTableMagic:
     case TBookLoadError::NotRuntimeFile: return "Die Datei ist keine ZQV-Laufzeitdatei.";
+    case TBookLoadError::PageTableCut:
+        return "Die Laufzeitdatei ist besch\xE4" "digt: die Seitentabelle passt nicht in die Datei.";
+    case TBookLoadError::NoReadablePage: return "Die Laufzeitdatei ist besch\xE4" "digt: keine Seite ist lesbar.";
     }
     return "";
 }
@@ -122,6 +125,7 @@ bool TBookStruct::Accept(std::unique_ptr<TFile> file, TFile* fonts) {
     Header = TBookHeader{};
     Options = TBookStructOptions{};
     PageManager = std::make_unique<TObjectManager>(OwnerWindow);
+    PageManager->Observer = LoadObserver;
     PageManager->Init();
     Loaded = false;
     LoadError = TBookLoadError::None;
@@ -138,11 +142,27 @@ bool TBookStruct::Accept(std::unique_ptr<TFile> file, TFile* fonts) {
         LoadError = TBookLoadError::NotRuntimeFile;
         return false;
     }
+    PageManager->File = file.get();
+    if (const TBookLoadError damage = PageTableDamage(*file); damage != TBookLoadError::None) {
+        PageManager->File = nullptr;
+        PageTable.clear();
+        LoadError = damage;
+        return false;
+    }
     Loaded = true;
     File = std::move(file);
-    PageManager->File = File.get();
     ReadBook();
     return true;
+}
+
+TBookLoadError TBookStruct::PageTableDamage(TFile& file) {
+    // A damaged file is refused rather than shown as a book without pages.
+    if (!ReadPageTable(file, Header.PageTableOffset)) return TBookLoadError::PageTableCut;
+    if (PageTable.empty()) return TBookLoadError::None;
+    TPageHeader header;
+    for (const TPagePointer& page : PageTable)
+        if (PageManager->ReadPageHeader(page.Offset, header)) return TBookLoadError::None;
+    return TBookLoadError::NoReadablePage;
 }
 
 bool TBookStruct::ReadHeader(TFile& file) {
@@ -157,16 +177,18 @@ bool TBookStruct::ReadHeader(TFile& file) {
     return true;
 }
 
-void TBookStruct::ReadPageTable(TFile& file, int32_t offset) {
+bool TBookStruct::ReadPageTable(TFile& file, int32_t offset) {
     PageTable.clear();
     int32_t magic = -1, count = 0;
-    if (!SeekTo(file, offset) || !ReadLong(magic, file) || magic != kRuntimeMagic) return;
-    if (!ReadLong(count, file) || count <= 0) return;
-    if (!FitsInFile(file, count, 8)) return;
+    if (!SeekTo(file, offset) || !ReadLong(magic, file) || magic != kRuntimeMagic) return true;
+    if (!ReadLong(count, file)) return false;
+    if (count <= 0) return true;
+    if (!FitsInFile(file, count, 8)) return false;
     std::vector<int32_t> raw(static_cast<size_t>(count) * 2);
-    if (!ReadLongs(raw.data(), raw.size(), file)) return;
+    if (!ReadLongs(raw.data(), raw.size(), file)) return false;
     PageTable.resize(static_cast<size_t>(count));
     for (size_t i = 0; i < PageTable.size(); ++i) PageTable[i] = {raw[2 * i], raw[2 * i + 1]};
+    return true;
 }
 
 void TBookStruct::WriteHeader(TFile& file) {

@@ -34,7 +34,7 @@ struct FLXInfo {
 };
 
 // Why a runtime file was not accepted.
-enum class TBookLoadError { None, CannotOpen, BadPageTableMagic, NotRuntimeFile };
+enum class TBookLoadError { None, CannotOpen, BadPageTableMagic, NotRuntimeFile, PageTableCut, NoReadablePage };
 const char* BookLoadErrorText(TBookLoadError e);
 
 class TBookStruct : public TTimersFriend {
@@ -55,7 +55,9 @@ public:
     void Close();
 
     bool ReadHeader(TFile& file);
-    void ReadPageTable(TFile& file, int32_t offset);
+    // False when the entries the table counts do not fit in the file (the
+    // table is then empty).
+    bool ReadPageTable(TFile& file, int32_t offset);
     // Authoring side: the 16-byte header at offset 0 followed by the options
     // (stamped with the writer's version), and the page table at the position.
     void WriteHeader(TFile& file);
@@ -122,6 +124,8 @@ public:
 private:
     void StartEngine();
     bool Accept(std::unique_ptr<TFile> file, TFile* fonts);
+    // Why the page table makes a damaged file (None when it does not).
+    TBookLoadError PageTableDamage(TFile& file);
 
 public:
     TFontManager FontManager;
@@ -134,6 +138,8 @@ public:
     // Media paths stay as stored (ResolveMediaPath leaves them alone): a
     // reader that prints or copies the records rather than playing them.
     bool KeepStoredPaths = false;
+    // Handed to the page manager of every file opened (not owned).
+    TLoadObserver* LoadObserver = nullptr;
     bool Loaded = false;
     TBookLoadError LoadError = TBookLoadError::None;
     int32_t CurrentPage = 0;

@@ -51,7 +51,14 @@ int32_t WritePage(TWriterPage& page, TFile& file, float version, int32_t shift) 
     const int32_t start = Pos(file);
     TPageHeader h;
     h.Position = start;
-    h.ObjectCount = int16_t(page.Objects.size());
+    if (!page.Readable) {
+        h.Magic = 0;
+        h.Length = kPageHeaderSize;
+        WritePageHeader(h, file);
+        return start;
+    }
+    const size_t endEntries = page.EndKind ? 1 : 0;
+    h.ObjectCount = int16_t(page.Objects.size() + endEntries);
     h.DataCount = int16_t(page.DataEntries.size());
     WritePageHeader(h, file);
 
@@ -65,6 +72,12 @@ int32_t WritePage(TWriterPage& page, TFile& file, float version, int32_t shift) 
 
     h.ObjectTableOffset = Pos(file);
     WriteOffsetTable(file, h.ObjectTableOffset, h.ObjectCount, shift, [&](int i) {
+        if (size_t(i) == page.Objects.size()) {
+            TObjectInfo end;
+            end.Header.Kind = *page.EndKind;
+            end.Write(file, version);
+            return;
+        }
         TWriterObject& o = page.Objects[size_t(i)];
         o.Info.Write(file, version);
         WriteData(o.Data.get(), o.Info.Header.Kind, file);

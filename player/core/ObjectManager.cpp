@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/BookStruct.h"
 #include "core/ObjectFactory.h"
@@ -119,35 +120,45 @@ bool TObjectManager::ReadObjectInfo(int32_t offset, TObjectInfo& info) {
     return true;
 }
 
-bool TObjectManager::ReadEntryOffsets(int32_t tableOffset, int count, std::vector<int64_t>& offsets) {
+bool TObjectManager::ReadEntryOffsets(int32_t tableOffset, int count, std::vector<int64_t>& offsets, TLoadTable table) {
     offsets.clear();
     int32_t stored = 0;
     if (!ReadLong(stored, *File)) return false;
+    const int64_t shift = int64_t(tableOffset) - stored;
+    if (Observer) Observer->TableRead(table, int32_t(shift));
     if (count <= 0) return true;
     if (!FitsInFile(*File, count, 4)) return false;
     std::vector<int32_t> raw(static_cast<size_t>(count));
     if (!ReadLongs(raw.data(), raw.size(), *File)) return false;
-    const int64_t shift = int64_t(tableOffset) - stored;
     offsets.reserve(raw.size());
     for (int32_t r : raw) offsets.push_back(r + shift);
     return true;
 }
 
-TObjectManager::EntryResult TObjectManager::ReadObjectEntry(int64_t offset, double xScale, double yScale) {
-    if (!SeekTo(*File, offset)) return EntryResult::Skipped;
+TObjectManager::EntryResult TObjectManager::ReadObjectEntry(TLoadTable table, int index, int64_t offset, double xScale,
+                                                            double yScale) {
+    if (!SeekTo(*File, offset)) {
+        if (Observer) Observer->EntrySkipped(table, index, offset, "cannot be reached");
+        return EntryResult::Skipped;
+    }
     TObjectInfo info;
     info.Read(*File);
     const int16_t kind = info.Header.Kind;
-    if (kind < 0 || kind >= kObjectKindCount) return EntryResult::Failed;
+    if (kind < 0 || kind >= kObjectKindCount) {
+        if (Observer) Observer->TableStopped(table, index, offset, kind);
+        return EntryResult::Failed;
+    }
     const TRect stored = info.Geometry.Rect;
-    if (ScalingApplies(xScale, yScale))
-        info.Geometry.Rect = ScaleObjectRect(stored, xScale, yScale, info.Style.Flags & kStyleScaleSize);
     const int64_t dataPosition = File->Position();
     TData* data = CreateData(kind);
     if (data) data->Read(*File);
+    if (Observer) Observer->ObjectRead(table, index, info, data);
+    if (ScalingApplies(xScale, yScale))
+        info.Geometry.Rect = ScaleObjectRect(stored, xScale, yScale, info.Style.Flags & kStyleScaleSize);
     TObjectElement* object = CreateObject(info, data);
     if (!object) {
         delete data;
+        if (Observer) Observer->TableStopped(table, index, offset, kind);
         return EntryResult::Failed;
     }
     InsertObject(std::unique_ptr<TObjectElement>(object), false);
@@ -158,35 +169,66 @@ TObjectManager::EntryResult TObjectManager::ReadObjectEntry(int64_t offset, doub
     return EntryResult::Added;
 }
 
-bool TObjectManager::ReadObjects(int32_t tableOffset, int count, double xScale, double yScale) {
-    if (!SeekTo(*File, tableOffset)) return false;
-    std::vector<int64_t> offsets;
-    if (!ReadEntryOffsets(tableOffset, count, offsets)) return false;
-    for (int64_t entry : offsets)
-        if (ReadObjectEntry(entry, xScale, yScale) == EntryResult::Failed) return false;
+bool TObjectManager::ReadObjectEntries(TLoadTable table, const std::vector<int64_t>& offsets, double xScale,
+                                       double yScale) {
+    for (size_t i = 0; i < offsets.size(); ++i)
+        if (ReadObjectEntry(table, int(i), offsets[i], xScale, yScale) == EntryResult::Failed) return false;
     return true;
+}
+
+bool TObjectManager::ReadObjects(int32_t tableOffset, int count, double xScale, double yScale) {
+    std::vector<int64_t> offsets;
+    if (!SeekTo(*File, tableOffset) || !ReadEntryOffsets(tableOffset, count, offsets, TLoadTable::PageObjects)) {
+        LastStop = TPageStop::ObjectTable;
+        return false;
+    }
+    if (ReadObjectEntries(TLoadTable::PageObjects, offsets, xScale, yScale)) return true;
+    LastStop = TPageStop::ObjectEntry;
+    return false;
 }
 
 bool TObjectManager::ReadObjects(int32_t tableOffset, int count, std::vector<int64_t>& offsets) {
     offsets.clear();
     if (!File || !SeekTo(*File, tableOffset)) return false;
-    return ReadEntryOffsets(tableOffset, count, offsets);
+    TLoadObserver* observer = std::exchange(Observer, nullptr);
+    const bool ok = ReadEntryOffsets(tableOffset, count, offsets, TLoadTable::PageObjects);
+    Observer = observer;
+    return ok;
 }
 
 bool TObjectManager::ReadDataTable(int32_t tableOffset, int count, bool redraw) {
-    if (!SeekTo(*File, tableOffset)) return false;
     std::vector<int64_t> offsets;
-    if (!ReadEntryOffsets(tableOffset, count, offsets)) return false;
-    for (int64_t entry : offsets) {
-        if (!SeekTo(*File, entry)) continue;
+    if (!SeekTo(*File, tableOffset) || !ReadEntryOffsets(tableOffset, count, offsets, TLoadTable::PageData)) {
+        LastStop = TPageStop::DataTable;
+        return false;
+    }
+    auto skip = [this](int i, int64_t entry, const std::string& why) {
+        if (Observer) Observer->EntrySkipped(TLoadTable::PageData, i, entry, why);
+    };
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        const int64_t entry = offsets[i];
+        if (!SeekTo(*File, entry)) {
+            skip(int(i), entry, "cannot be reached");
+            continue;
+        }
         int32_t id = 0;
-        if (!ReadLong(id, *File)) continue;
+        if (!ReadLong(id, *File)) {
+            skip(int(i), entry, "ends with the file");
+            continue;
+        }
         TObjectElement* object = FindObject(id);
-        if (!object) continue;
+        if (!object) {
+            skip(int(i), entry, "no object has the id " + std::to_string(id));
+            continue;
+        }
         object->DataPosition = int32_t(File->Position());
         TData* data = CreateData(object->Kind());
-        if (!data) continue;
+        if (!data) {
+            skip(int(i), entry, "the object of the id " + std::to_string(id) + " takes no data record");
+            continue;
+        }
         data->Read(*File);
+        if (Observer) Observer->DataRead(int(i), id, object->Kind(), *data);
         object->SetData(data);
         object->Spare = 0;
         if (redraw) object->Redraw(true);
@@ -194,32 +236,38 @@ bool TObjectManager::ReadDataTable(int32_t tableOffset, int count, bool redraw) 
     return true;
 }
 
-bool TObjectManager::ReadGlobalTableHead(int32_t offset, std::vector<int64_t>& offsets) {
+bool TObjectManager::ReadGlobalTableHead(int32_t offset, std::vector<int64_t>& offsets, TLoadTable table) {
     if (!File || !SeekTo(*File, offset)) return false;
     int32_t magic = 0;
     int16_t count = 0;
     if (!ReadLong(magic, *File) || magic != kRuntimeMagic) return false;
     ReadShort(count, *File);
-    return ReadEntryOffsets(offset, count, offsets);
+    return ReadEntryOffsets(offset, count, offsets, table);
 }
 
 bool TObjectManager::ReadGlobalObjects(int32_t offset, double xScale, double yScale) {
     std::vector<int64_t> offsets;
-    if (!ReadGlobalTableHead(offset, offsets)) return false;
-    for (int64_t entry : offsets)
-        if (ReadObjectEntry(entry, xScale, yScale) == EntryResult::Failed) return false;
-    return true;
+    if (!ReadGlobalTableHead(offset, offsets, TLoadTable::GlobalObjects)) return false;
+    return ReadObjectEntries(TLoadTable::GlobalObjects, offsets, xScale, yScale);
 }
 
 bool TObjectManager::ReadPageDataObjects(int32_t offset) {
+    constexpr TLoadTable table = TLoadTable::PageDataObjects;
     std::vector<int64_t> offsets;
-    if (!ReadGlobalTableHead(offset, offsets)) return false;
-    for (int64_t entry : offsets) {
-        if (!SeekTo(*File, entry)) continue;
+    if (!ReadGlobalTableHead(offset, offsets, table)) return false;
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        if (!SeekTo(*File, offsets[i])) {
+            if (Observer) Observer->EntrySkipped(table, int(i), offsets[i], "cannot be reached");
+            continue;
+        }
         TObjectInfo info;
         info.Read(*File);
-        if (info.Header.Kind < 0 || info.Header.Kind >= kObjectKindCount) return false;
-        if (!AddNewObject(info, nullptr, false)) return false;
+        const int16_t kind = info.Header.Kind;
+        if (kind >= 0 && kind < kObjectKindCount && Observer) Observer->ObjectRead(table, int(i), info, nullptr);
+        if (kind < 0 || kind >= kObjectKindCount || !AddNewObject(info, nullptr, false)) {
+            if (Observer) Observer->TableStopped(table, int(i), offsets[i], kind);
+            return false;
+        }
     }
     return true;
 }
@@ -275,8 +323,10 @@ bool TObjectManager::LoadPage(int32_t offset, TPageHeader* header, double xScale
 }
 
 bool TObjectManager::ReadPageParts(int32_t offset, TPageHeader& h, double xScale, double yScale) {
+    LastStop = TPageStop::Header;
     if (!File || !File->IsOpen()) return false;
     if (!ReadPageHeader(offset, h)) return false;
+    LastStop = TPageStop::Parts;
     if (!SeekTo(*File, h.BackgroundOffset)) return false;
     Background.Read(*File);
     if (!SeekTo(*File, h.HiddenListOffset)) return false;
@@ -284,11 +334,14 @@ bool TObjectManager::ReadPageParts(int32_t offset, TPageHeader& h, double xScale
     if (!SeekTo(*File, h.PageInfoOffset)) return false;
     PageInfo.Read(*File);
     if (CurrentBookAbove(2, 7)) DBInfo.Read(*File, this);
+    LastStop = TPageStop::None;
     if (!ReadObjects(h.ObjectTableOffset, h.ObjectCount, xScale, yScale)) return false;
     if (!ReadDataTable(h.DataTableOffset, h.DataCount, xScale != 0)) return false;
     if (CurrentBookAbove(2, 6) && h.ExtensionOffset != -1) {
-        if (!SeekTo(*File, h.ExtensionOffset)) return false;
-        if (!ReadExtension()) return false;
+        if (!SeekTo(*File, h.ExtensionOffset) || !ReadExtension()) {
+            LastStop = TPageStop::Extension;
+            return false;
+        }
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Action.h"
@@ -47,6 +48,39 @@ void WritePageHeader(const TPageHeader& h, TFile& file);
 
 // Set by LoadPage: the page being replaced had options of its own.
 bool& PreviousPageHadOptions();
+
+// The tables a load reads entries from.
+enum class TLoadTable { PageObjects, PageData, GlobalObjects, PageDataObjects };
+
+// Where the last LoadPage stopped reading its page record.
+enum class TPageStop {
+    None,         // read in full
+    Header,       // no header with the runtime magic at the offset
+    Parts,        // background, hidden list or page properties cannot be reached
+    ObjectTable,  // the object table's head cannot be read
+    ObjectEntry,  // an object entry of a kind outside 0..18, or no object made of it
+    DataTable,    // the data table's head cannot be read
+    Extension,    // the extension block cannot be reached or read
+};
+
+// A reader that describes a book rather than showing it watches a load entry
+// by entry: each record is handed over as read (the rectangle unscaled, the
+// name as stored), before an object is made of it.
+class TLoadObserver {
+public:
+    virtual ~TLoadObserver() = default;
+    // A table's stored position was read: its entries are corrected by shift.
+    virtual void TableRead(TLoadTable table, int32_t shift) = 0;
+    // An object entry read (data null for a page-data object).
+    virtual void ObjectRead(TLoadTable table, int index, const TObjectInfo& info, TData* data) = 0;
+    // A data-table entry given to the object with the id (of that kind).
+    virtual void DataRead(int index, int32_t id, int16_t kind, TData& data) = 0;
+    // An entry passed over; offset as corrected.
+    virtual void EntrySkipped(TLoadTable table, int index, int64_t offset, const std::string& why) = 0;
+    // The table stops at this entry (a kind outside 0..18, or no object made
+    // of an entry already handed over as read); for a page the page stops too.
+    virtual void TableStopped(TLoadTable table, int index, int64_t offset, int16_t kind) = 0;
+};
 
 class TObjectManager {
 public:
@@ -141,6 +175,10 @@ public:
     std::array<TActionStruct, 4> LeaveActions;
     uint8_t Spare2 = 1;
     TObjectWindow* PageWindow = nullptr;
+    // Watches loads when set (not owned).
+    TLoadObserver* Observer = nullptr;
+    // Where the last LoadPage stopped.
+    TPageStop LastStop = TPageStop::None;
     // The page database's key index (null without the database library).
     std::shared_ptr<TKeyEntryArrayManager> KeyIndex;
     TdBaseInfo DBInfo;
@@ -153,13 +191,14 @@ private:
     void MoveFocusFrame(TObjectElement* from, TObjectElement* to);
     // Offsets of a table after its stored position: each corrected by
     // (tableOffset - stored position). False when the file cannot hold them.
-    bool ReadEntryOffsets(int32_t tableOffset, int count, std::vector<int64_t>& offsets);
+    bool ReadEntryOffsets(int32_t tableOffset, int count, std::vector<int64_t>& offsets, TLoadTable table);
     bool ReadObjects(int32_t tableOffset, int count, double xScale, double yScale);
     // One entry of an object table: info, scaling, data record, insertion.
     enum class EntryResult { Added, Skipped, Failed };
-    EntryResult ReadObjectEntry(int64_t offset, double xScale, double yScale);
+    EntryResult ReadObjectEntry(TLoadTable table, int index, int64_t offset, double xScale, double yScale);
+    bool ReadObjectEntries(TLoadTable table, const std::vector<int64_t>& offsets, double xScale, double yScale);
     bool ReadDataTable(int32_t tableOffset, int count, bool redraw);
-    bool ReadGlobalTableHead(int32_t offset, std::vector<int64_t>& offsets);
+    bool ReadGlobalTableHead(int32_t offset, std::vector<int64_t>& offsets, TLoadTable table);
     bool ReadExtension();
     // The page record after its header, without the resets of LoadPage.
     bool ReadPageParts(int32_t offset, TPageHeader& h, double xScale, double yScale);

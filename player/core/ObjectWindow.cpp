@@ -135,7 +135,9 @@ bool TObjectWindow::SetupWindow(bool startTimer) {
     SetCurrentBook(book_.get());
     if (!book_->Load(runtimePath_, nativePath_)) {
         const std::filesystem::path native = nativePath_ ? std::filesystem::path(runtimePath_) : plat::ToNativePath(runtimePath_);
-        std::fprintf(stderr, "QMVRUN: %s: %s\n", native.c_str(), BookLoadErrorText(book_->LoadError));
+        // The cause is a 1252 text; the terminal gets it in its own encoding.
+        std::fprintf(stderr, "QMVRUN: %s: %s\n", native.c_str(),
+                     plat::FromCp1252(BookLoadErrorText(book_->LoadError)).toLocal8Bit().constData());
         const std::string text =
             FailureMessage("Kann Datei nicht laden!", ShownNativePath(native), BookLoadErrorText(book_->LoadError));
         plat::MessageBox(this, text, ApplicationTitle(), plat::MB_OK | plat::MB_ICONERROR);

@@ -3,6 +3,7 @@
 // is documented in docs/zqvdump.md).
 #include <QJsonObject>
 #include <string>
+#include <vector>
 
 class TObjectManager;
 
@@ -12,9 +13,11 @@ QJsonObject DumpBook(const std::string& nativePath, bool& ok);
 using TPageDumper = void (*)(TObjectManager& page, QJsonObject& json);
 void RegisterPageDumper(TPageDumper dumper);
 
-// The book as stored, in the form zqvmake reads (docs/zqvmake.md): version,
-// header, options, start block, pages with every record, the book-wide
-// tables and the font file beside it. zqvmake writes the same bytes from it.
-// Paths stay as stored; nothing is loaded the way a page is shown.
+// The book as the player's loader reads it, in the form zqvmake reads
+// (docs/zqvdump.md): version, header, options, start block, every page with
+// the records the player holds, the book-wide tables and the font file beside
+// it. Records as stored: paths, names and rectangles as on file. zqvmake
+// writes the same bytes from it for every book zqvmake wrote. notes: what the
+// player passes over or where it stops reading, each with its place.
 // {"error": "..."} with ok false when the player would refuse the file.
-QJsonObject DescribeStoredBook(const std::string& nativePath, bool& ok);
+QJsonObject DescribeStoredBook(const std::string& nativePath, bool& ok, std::vector<std::string>* notes = nullptr);

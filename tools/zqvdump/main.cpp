@@ -1,6 +1,8 @@
 // zqvdump [--description] BOOK.zqv: prints what the player reads from a
 // runtime file as one JSON object (UTF-8); with --description the book as
-// stored, in the form zqvmake reads. Exits 1 when the player would refuse the file.
+// the player reads it, in the form zqvmake reads, and on standard error a line
+// for each entry the player passes over or place it stops reading. Exits 1
+// when the player would refuse the file.
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,6 +68,8 @@ int main(int argc, char** argv) {
         if (page.DBInfo.IsBound()) json["database"] = DumpPageDatabase(page);
     });
     bool ok = false;
-    const QJsonObject dump = description ? DescribeStoredBook(path, ok) : DumpBook(path, ok);
+    std::vector<std::string> notes;
+    const QJsonObject dump = description ? DescribeStoredBook(path, ok, &notes) : DumpBook(path, ok);
+    for (const std::string& note : notes) std::fprintf(stderr, "zqvdump: %s: %s\n", path, note.c_str());
     return Print(path, dump, ok);
 }

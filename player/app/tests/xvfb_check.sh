@@ -3,7 +3,8 @@
 # background at probed points as the timed actions advance the pages, the
 # objects page and a button click to the documents page, Esc
 # ends with 0; without a book, and with a missing one, the file dialog shows; a
-# folder given as the book gives the box with its path and cause and exit code 2;
+# folder given as the book, and the demo book cut by one byte, give the box
+# with the path and cause and exit code 2;
 # --help prints the usage without a window system.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
@@ -68,6 +69,24 @@ xdotool key Return
 ( sleep "$(scaled 5)"; kill $pid 2>/dev/null ) & guard=$!
 wait $pid; echo $? > "$out/folder"
 kill $guard 2>/dev/null
+
+# The demo book one byte short cuts its page table: refused as damaged, with
+# the box naming it and the cause, then exit 2 (not a window without a page).
+head -c -1 "$book" > "$out/Kaputt.zqv"
+"$program" "$out/Kaputt.zqv" 2>"$out/cut.err" & pid=$!
+for i in $(seq 1 $(scaled 30)); do
+    xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 && break
+    sleep 0.1
+done
+for i in $(seq 1 $(scaled 30)); do
+    xdotool key ctrl+c
+    xclip -selection clipboard -o > "$out/cutbox" 2>/dev/null && grep -q 'Kaputt' "$out/cutbox" && break
+    sleep 0.1
+done
+xdotool key Return
+( sleep "$(scaled 5)"; kill $pid 2>/dev/null ) & guard=$!
+wait $pid; echo $? > "$out/cut"
+kill $guard 2>/dev/null
 INNER
 xvfb_run_inner missing "$program" "$book" "$work"
 
@@ -95,6 +114,11 @@ expect_eq "the dialog cancelled exits with 0" "$(cat "$work/missing")" "0"
 expect_eq "the folder's box: text, native path, cause" "$(grep -v -e '^-*$' -e '^KAVEL' -e '^OK *$' "$work/folderbox" | tr -d '\r' | tr '\n' '|')" \
     "Kann Datei nicht laden!|$work/Ordner.zqv|Das ist ein Ordner, keine Datei.|"
 expect_eq "a folder as the book exits with 2" "$(cat "$work/folder")" "2"
+expect_eq "the cut book's box: text, native path, cause" "$(grep -v -e '^-*$' -e '^KAVEL' -e '^OK *$' "$work/cutbox" | tr -d '\r' | tr '\n' '|')" \
+    "Kann Datei nicht laden!|$work/Kaputt.zqv|Die Laufzeitdatei ist beschädigt: die Seitentabelle passt nicht in die Datei.|"
+expect_eq "a cut book exits with 2" "$(cat "$work/cut")" "2"
+expect_eq "the cut book's line on stderr" "$(grep '^QMVRUN: ' "$work/cut.err")" \
+    "QMVRUN: $work/Kaputt.zqv: Die Laufzeitdatei ist beschädigt: die Seitentabelle passt nicht in die Datei."
 expect_eq "--help prints the usage" "$(env -u DISPLAY QT_QPA_PLATFORM=xcb "$program" --help | head -1)" "Usage: QMVRUN [FILE.zqv]"
 expect_eq "--help exits with 0" "$(env -u DISPLAY QT_QPA_PLATFORM=xcb "$program" --help >/dev/null; echo $?)" "0"
 [ $fail -eq 0 ] || cat "$work/log"

@@ -13,6 +13,8 @@ struct BookSpec {
     int32_t pageCountOverride = -99;
     std::vector<int32_t> pageIds = {10, 20};
     bool globals = true;
+    std::vector<bool> goodPageMagic = {true, true};
+    size_t cutBytes = 0;  // the file ends this many bytes early
 };
 
 std::string BookBytes(const BookSpec& s) {
@@ -28,6 +30,7 @@ std::string BookBytes(const BookSpec& s) {
     std::vector<size_t> pages;
     for (size_t i = 0; i < s.pageIds.size(); ++i) {
         PageSpec p;
+        p.goodMagic = i >= s.goodPageMagic.size() || s.goodPageMagic[i];
         InfoSpec o;
         o.id = int32_t(100 + i);
         o.styleFlags = 0x104;
@@ -65,7 +68,7 @@ std::string BookBytes(const BookSpec& s) {
     b.i32(s.pageCountOverride != -99 ? s.pageCountOverride : int64_t(s.pageIds.size()));
     for (size_t i = 0; i < s.pageIds.size(); ++i) b.i32(int64_t(pages[i])).i32(s.pageIds[i]);
     b.patch32(0, table).patch32(4, start).patch32(8, 2).patch32(12, -1);
-    return b.str();
+    return b.str().substr(0, b.size() - s.cutBytes);
 }
 
 TEST(Book, OpensAndReadsBookWideObjects) {
@@ -101,6 +104,10 @@ TEST(Book, RefusedFiles) {
     } cases[] = {
         {{.goodTableMagic = false}, TBookLoadError::BadPageTableMagic},
         {{.optionFlags = 0x1000}, TBookLoadError::NotRuntimeFile},
+        // Damaged files are refused, not shown as books without pages.
+        {{.cutBytes = 1}, TBookLoadError::PageTableCut},
+        {{.pageCountOverride = 5000}, TBookLoadError::PageTableCut},
+        {{.goodPageMagic = {false, false}}, TBookLoadError::NoReadablePage},
     };
     for (const Case& c : cases) {
         std::string path;
@@ -126,7 +133,7 @@ TEST(Book, PageTableCounts) {
     struct Case {
         int32_t count;
         int pages;
-    } cases[] = {{0, 0}, {-4, 0}, {2, 2}, {1, 1}, {5000, 0}};
+    } cases[] = {{0, 0}, {-4, 0}, {2, 2}, {1, 1}};
     for (const Case& c : cases) {
         std::string path;
         OpenBytes(BookBytes({.pageCountOverride = c.count}), &path);
@@ -134,6 +141,17 @@ TEST(Book, PageTableCounts) {
         ASSERT_TRUE(book.OpenRuntimeFile(path, true));
         EXPECT_EQ(book.PageCount(), c.pages) << c.count;
     }
+}
+
+TEST(Book, OnePageReadableIsEnough) {
+    std::string path;
+    OpenBytes(BookBytes({.goodPageMagic = {false, true}}), &path);
+    TBookStruct book;
+    ASSERT_TRUE(book.OpenRuntimeFile(path, true)) << BookLoadErrorText(book.LoadError);
+    EXPECT_EQ(book.PageCount(), 2);
+    EXPECT_FALSE(book.LoadPageRecord(0));
+    EXPECT_EQ(book.PageManager->LastStop, TPageStop::Header);
+    EXPECT_TRUE(book.LoadPageRecord(1));
 }
 
 TEST(Book, PageLookups) {

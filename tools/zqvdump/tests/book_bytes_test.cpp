@@ -226,9 +226,7 @@ std::string RemadeFromDescription(const std::string& book, const std::filesystem
 }
 
 // zqvmake -> zqvdump --description -> zqvmake gives the same bytes for every
-// book the project writes. The corpus books were not written by zqvmake
-// (older record forms, flags the writer sets): the book made from a corpus
-// book's dump is written again from its own dump.
+// book the project writes, and for the book made from any other book's dump.
 TEST_F(BookBytes, EveryBookIsWrittenAgainFromItsDump) {
     const std::filesystem::path dir = testenv::MakeDir("book_dump_again");
     std::vector<std::pair<std::string, std::string>> books;
@@ -243,19 +241,15 @@ TEST_F(BookBytes, EveryBookIsWrittenAgainFromItsDump) {
     books.push_back({"examples/demo.zqv", std::string(QMV_BINARY_DIR) + "/examples/demo.zqv"});
     for (const auto& [name, path] : books)
         EXPECT_EQ(RemadeFromDescription(path, dir / ("again" + std::to_string(++n))), "") << name;
-    // Corpus books zqvmake cannot store, and why.
-    const std::map<std::string, std::string> cannot = {{"seed_demo.zqv", "no object kind 19"}};
+    // Corpus books that no code of the project wrote (older record forms,
+    // flags the writer sets, a kind that ends a page): the book made from
+    // one's dump is written again from its own dump.
     int corpus = 0;
     for (const auto& e : std::filesystem::directory_iterator(kSource + "/fuzz/corpus/book_reader_fuzz")) {
         if (e.path().extension() != ".zqv") continue;
         const std::string name = e.path().filename().string();
         const std::filesystem::path first = dir / ("corpus" + std::to_string(++n));
-        const std::string fault = RemakeFromDescription(e.path().string(), first);
-        if (cannot.count(name)) {
-            EXPECT_NE(fault.find(cannot.at(name)), std::string::npos) << name << ": " << fault;
-            continue;
-        }
-        ASSERT_EQ(fault, "") << name;
+        ASSERT_EQ(RemakeFromDescription(e.path().string(), first), "") << name;
         EXPECT_EQ(RemadeFromDescription((first / "again.zqv").string(), dir / ("corpus" + std::to_string(++n))), "")
             << name;
         ++corpus;

@@ -173,6 +173,9 @@ TEST(ZqvMake, BadDescriptionsAreReported) {
         {"{\"options\": {\"Rect\": [1, 2]}}", "Rect"},
         {"{\"pages\": [{\"enter\": [{}, {}, {}, {}, {}]}]}", "at most four"},
         {"[1, 2", "d.json: line 1, column 6: "},
+        {"{\"pages\": [{\"endKind\": 5}]}", "pages[0].endKind: the kind of an object (5) ends no page"},
+        {"{\"pages\": [{\"endKind\": 19, \"enter\": []}]}", "pages[0].enter: the player reads nothing"},
+        {"{\"pages\": [{\"readable\": false, \"objects\": []}]}", "pages[0].objects: a page the player cannot read"},
     };
     for (const Case& c : cases) {
         const auto dir = testenv::MakeDir("desc");

@@ -13,6 +13,8 @@ JSON
 "$zqvmake" book.json good.zqv && rm book.json || { echo "zqvmake failed"; exit 1; }
 head -c 3000 /dev/urandom > noise.zqv
 head -c 100 good.zqv > cut.zqv
+# One byte short: the page table at the end of the book no longer fits.
+head -c -1 good.zqv > short.zqv
 : > empty.zqv
 mkdir folder.zqv
 
@@ -43,6 +45,10 @@ tool_case "random bytes" 1 '^zqvdump: noise\.zqv: .+' "$zqvdump" noise.zqv
 refused "random bytes"
 tool_case "cut short" 1 '^zqvdump: cut\.zqv: .+' "$zqvdump" cut.zqv
 refused "cut short"
+tool_case "page table one byte short" 1 '^zqvdump: short\.zqv: Die Laufzeitdatei ist beschädigt: die Seitentabelle passt nicht in die Datei\.$' "$zqvdump" short.zqv
+refused "page table one byte short"
+tool_case "description of a book one byte short" 1 '^zqvdump: short\.zqv: Die Laufzeitdatei ist beschädigt' "$zqvdump" --description short.zqv
+refused "description of a book one byte short"
 tool_case "full standard output" 1 '^zqvdump: standard output: No space left on device$' \
     bash -c 'exec "$0" good.zqv >/dev/full' "$zqvdump"
 tool_case "book" 0 '' "$zqvdump" good.zqv
