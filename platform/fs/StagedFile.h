@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "fs/FileOps.h"
@@ -22,6 +23,9 @@ int CreateTempBeside(const std::filesystem::path& target, std::string& tmpName);
 // program started. Commit calls it after each successful rename unless
 // turned off (SetRemoveStaleTemps).
 void RemoveStaleTempsBeside(const std::filesystem::path& target);
+// The same for many targets of one folder, read once: the leftovers of the
+// files named in names (native file names) inside folder.
+void RemoveStaleTempsIn(const std::filesystem::path& folder, const std::unordered_set<std::string>& names);
 
 // What Open does with an existing target that is no regular file or folder.
 enum class SpecialTarget {

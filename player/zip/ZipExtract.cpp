@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <cerrno>
@@ -21,6 +22,7 @@
 #include "fs/StagedFile.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
+#include "text/CaseMap.h"
 #include "text/Cp1252.h"
 
 namespace fsys = std::filesystem;
@@ -125,6 +127,43 @@ bool IsUnsafeName(const std::string& used) {
     }
     return false;
 }
+
+// The file entries' paths as the target's names match them (ignoring case; a
+// file loses its trailing periods and blanks, a folder its single trailing
+// period), so that a name both a file and a folder is found before anything
+// is written.
+class EntryPaths {
+public:
+    // False when used makes a file of an earlier entry's folder or a folder of
+    // an earlier entry's file.
+    bool Add(const std::string& used) {
+        std::string key;
+        std::vector<std::string> prefixes;
+        for (size_t start = 0;;) {
+            const size_t end = used.find_first_of("/\\", start);
+            std::string part = plat::ToLower1252(used.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos) {
+                while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+                key += (key.empty() ? "" : "\\") + part;
+                if (folders_.count(key)) return false;
+                for (const std::string& p : prefixes)
+                    if (files_.count(p)) return false;
+                files_.insert(key);
+                folders_.insert(prefixes.begin(), prefixes.end());
+                return true;
+            }
+            if (!part.empty() && part.back() == '.' && part != ".") part.pop_back();
+            if (!part.empty() && part != ".") {
+                key += (key.empty() ? "" : "\\") + part;
+                prefixes.push_back(key);
+            }
+            start = end + 1;
+        }
+    }
+
+private:
+    std::unordered_set<std::string> files_, folders_;
+};
 
 // The Unicode path of an Info-ZIP 0x7075 extra field, when it belongs to rawName.
 bool UnicodePathField(const std::vector<unsigned char>& extra, const std::string& rawName, std::string& out) {
@@ -284,6 +323,10 @@ struct TUnzipState {
     bool batch = false;
     std::vector<std::unique_ptr<plat::StagedFile>> replacing;
     std::vector<std::string> replacingOutputs;
+    // The names placed in each folder (native), whose leftovers of earlier
+    // runs are removed when the run ends: one listing per folder.
+    std::unordered_map<std::string, std::unordered_set<std::string>> placed;
+    void Placed(const fsys::path& native) { placed[native.parent_path().string()].insert(native.filename().string()); }
 };
 
 namespace {
@@ -368,12 +411,18 @@ int32_t PlaceReplacements(TUnzipRun& run, int32_t result) {
         if (!plat::SyncFileSystems(folders, &cause)) {
             placed = Fail(&run, kUnzipFailed, state.replacingOutputs.front(), CauseText(errno));
         } else {
-            for (size_t i = 0; i < state.replacing.size() && placed == kUnzipOk; ++i)
+            // A signal stops the run before the renames or after them, never amid them.
+            plat::SignalsHeld held;
+            for (size_t i = 0; i < state.replacing.size() && placed == kUnzipOk; ++i) {
                 if (!state.replacing[i]->Commit()) placed = Fail(&run, kUnzipFailed, state.replacingOutputs[i], CauseText(errno));
+                else state.Placed(state.replacing[i]->Target());
+            }
         }
     }
     state.replacing.clear();
     state.replacingOutputs.clear();
+    for (const auto& [folder, names] : state.placed) plat::RemoveStaleTempsIn(folder, names);
+    state.placed.clear();
     return result != kUnzipOk ? result : placed;
 }
 
@@ -471,9 +520,14 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
         if (unnamed || !replacing) {
             if (unnamed ? !fresh.Commit() : !out.Commit()) return false;
             state.names.Added(native, false);
+            state.Placed(native);
             return true;
         }
-        if (!state.batch || out.InPlace()) return out.Commit();
+        if (!state.batch || out.InPlace()) {
+            if (!out.Commit()) return false;
+            state.Placed(native);
+            return true;
+        }
         if (!out.Finish()) return false;
         state.replacing.push_back(std::move(staged));
         state.replacingOutputs.push_back(output);
@@ -534,6 +588,7 @@ int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withou
 
     // The size walk: every name is checked before anything is written.
     int64_t total = 0;
+    EntryPaths paths;
     int r = unzGoToFirstFile(zip);
     if (r != UNZ_OK && r != UNZ_END_OF_LIST_OF_FILE) return r;
     for (; r == UNZ_OK; r = unzGoToNextFile(zip)) {
@@ -544,7 +599,8 @@ int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withou
             return kUnzipUnsafeEntry;
         }
         const bool folder = ShortName(name).empty();
-        if (IsLinkEntry(info) || (!folder && IsUnsafeName(UsedName(name, withoutPaths)))) {
+        if (IsLinkEntry(info) || (!folder && (IsUnsafeName(UsedName(name, withoutPaths)) ||
+                                              (!withoutPaths && !paths.Add(name))))) {
             run->RejectedEntry = name;
             return kUnzipUnsafeEntry;
         }
