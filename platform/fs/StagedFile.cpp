@@ -48,6 +48,19 @@ bool Failed(int e, std::string* cause, const char* text = nullptr) {
     return false;
 }
 
+// The name target's chain of links ends at (target itself when no link).
+fsys::path LinkedName(const fsys::path& target) {
+    fsys::path p = target;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!fsys::is_symlink(p, ec)) return p;
+        const fsys::path next = fsys::read_symlink(p, ec);
+        if (ec) return p;
+        p = (next.is_absolute() ? next : p.parent_path() / next).lexically_normal();
+    }
+    return {};
+}
+
 }  // namespace
 
 int CreateTempBeside(const fsys::path& target, std::string& tmpName) {
@@ -104,6 +117,12 @@ bool StagedFile::Open(const fsys::path& target, std::string* cause, SpecialTarge
         }
         perm_ = st.st_mode & 0777;
     } else {
+        // A loop of links, a file in place of a folder: refused as the system
+        // says. A link to a name that does not exist yet makes that name.
+        if (errno != ENOENT) return Failed(errno, cause);
+        const fsys::path named = LinkedName(target);
+        if (named.empty()) return Failed(ELOOP, cause);
+        target_ = named;
         const mode_t mask = ::umask(0);
         ::umask(mask);
         perm_ = 0666 & ~mask;

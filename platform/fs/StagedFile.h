@@ -43,9 +43,10 @@ public:
     ~StagedFile() { Discard(); }
 
     // Creates the temporary file for target. A link at target is followed (the
-    // file it names is replaced, the link stays); a folder is refused (EISDIR),
-    // other special targets as special says. False with errno set and the
-    // cause in the system's words.
+    // file it names is replaced, or made when it does not exist; the link
+    // stays); a folder is refused (EISDIR), a loop of links (ELOOP) and other
+    // special targets as special says. False with errno set and the cause in
+    // the system's words.
     bool Open(const std::filesystem::path& target, std::string* cause = nullptr,
               SpecialTarget special = SpecialTarget::Refuse);
     FileHandle& File() { return file_; }

@@ -130,18 +130,23 @@ bool IsUnsafeName(const std::string& used) {
 
 // The file entries' paths as the target's names match them (ignoring case; a
 // file loses its trailing periods and blanks, a folder its single trailing
-// period), so that a name both a file and a folder is found before anything
-// is written.
+// period), so that a name both a file and a folder, or a folder whose place in
+// the target holds a link or a file, is found before anything is written.
 class EntryPaths {
 public:
-    // False when used makes a file of an earlier entry's folder or a folder of
-    // an earlier entry's file.
+    // root: the target's native folder, or empty when it is not there yet.
+    explicit EntryPaths(fsys::path root) : root_(std::move(root)) {}
+
+    // False when used makes a file of an earlier entry's folder, a folder of
+    // an earlier entry's file, or needs a folder where the target holds
+    // something else.
     bool Add(const std::string& used) {
         std::string key;
         std::vector<std::string> prefixes;
         for (size_t start = 0;;) {
             const size_t end = used.find_first_of("/\\", start);
-            std::string part = plat::ToLower1252(used.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            const std::string written = used.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            std::string part = plat::ToLower1252(written);
             if (end == std::string::npos) {
                 while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
                 key += (key.empty() ? "" : "\\") + part;
@@ -154,7 +159,9 @@ public:
             }
             if (!part.empty() && part.back() == '.' && part != ".") part.pop_back();
             if (!part.empty() && part != ".") {
+                const std::string parent = key;
                 key += (key.empty() ? "" : "\\") + part;
+                if (!FolderFree(parent, key, written)) return false;
                 prefixes.push_back(key);
             }
             start = end + 1;
@@ -162,7 +169,26 @@ public:
     }
 
 private:
-    std::unordered_set<std::string> files_, folders_;
+    // Whether the folder key (the name written inside parent) is missing in
+    // the target or a real folder there; each is looked up once.
+    bool FolderFree(const std::string& parent, const std::string& key, const std::string& written) {
+        if (root_.empty() || onDisk_.count(key) || missing_.count(key)) return true;
+        const auto above = parent.empty() ? onDisk_.end() : onDisk_.find(parent);
+        if (!parent.empty() && above == onDisk_.end()) {
+            missing_.insert(key);
+            return true;
+        }
+        const fsys::path native = names_.Child(parent.empty() ? root_ : above->second, written, false);
+        const plat::EntryKind kind = plat::QueryPathNative(native, false).kind;
+        if (kind == plat::EntryKind::Missing) missing_.insert(key);
+        else if (kind == plat::EntryKind::Folder) onDisk_.emplace(key, native);
+        return kind == plat::EntryKind::Missing || kind == plat::EntryKind::Folder;
+    }
+
+    fsys::path root_;
+    plat::NativeNameIndex names_;
+    std::unordered_set<std::string> files_, folders_, missing_;
+    std::unordered_map<std::string, fsys::path> onDisk_;
 };
 
 // The Unicode path of an Info-ZIP 0x7075 extra field, when it belongs to rawName.
@@ -588,7 +614,8 @@ int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withou
 
     // The size walk: every name is checked before anything is written.
     int64_t total = 0;
-    EntryPaths paths;
+    const fsys::path rootNative = plat::ToNativePath(WithoutTrailingSeparators(target));
+    EntryPaths paths(plat::QueryPathNative(rootNative, true).kind == plat::EntryKind::Folder ? rootNative : fsys::path());
     int r = unzGoToFirstFile(zip);
     if (r != UNZ_OK && r != UNZ_END_OF_LIST_OF_FILE) return r;
     for (; r == UNZ_OK; r = unzGoToNextFile(zip)) {

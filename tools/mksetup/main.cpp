@@ -72,7 +72,7 @@ public:
                 for (const char* k : keys) list += (list.empty() ? "" : ", ") + std::string(k);
                 // The key as written, escaped where it cannot be shown (\u0000).
                 const std::string quoted = plat::JsonQuoted(it.key());
-                throw Refusal{Member(place_, quoted.substr(1, quoted.size() - 2)), "unknown key (known: " + list + ")"};
+                throw Refusal{Member(place_, quoted.substr(1, quoted.size() - 2).c_str()), "unknown key (known: " + list + ")"};
             }
         }
     }

@@ -114,6 +114,8 @@ std::vector<Case> Cases() {
         {"a file, then a folder of its name", "clash.zip", true, true, -202, {}, "clash/inner.txt"},
         {"a folder, then a file of its name", "clash_reversed.zip", true, true, -202, {}, "clash"},
         {"a file and a folder of one name but for case", "clash_case.zip", true, true, -202, {}, "tief/./CLASH/inner.txt"},
+        {"a folder where the target holds a file", "inner.zip", true, true, -202, {{"sub", "a file"}}, "Sub/inner.txt",
+         {{"sub", "a file"}}},
         {"a file and a folder of one name, flat", "clash.zip", false, true, 0,
          {{"ok.txt", "ok"}, {"clash", "file"}, {"inner.txt", "inner"}}},
         {"flipped byte", "flipped.zip", true, true, -105, {{"ok.txt", "ok"}}},
