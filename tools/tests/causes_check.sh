@@ -14,6 +14,8 @@ command -v python3 >/dev/null || { echo "skip: python3 missing"; exit 77; }
 tool_setup
 cd "$work"
 loop="Too many levels of symbolic links"; full="No space left on device"; big="File too large"
+# qmvunzip speaks German as the player's ZIP action does.
+loop_de="Zu viele Verknüpfungen im Pfad\."; big_de="Die Datei überschreitet die zulässige Dateigröße\."
 
 # cause_case NAME CAUSE COMMAND...: COMMAND (standard output into $out/stdout
 # unless it names its own) fails with one line ending in ": CAUSE".
@@ -41,15 +43,29 @@ limited() { tool_limited 1 "$@"; }
 python3 - <<'PY'
 import json, struct, zipfile
 w, h = 64, 48
-rows = b"".join(bytes([(x * 4) % 256, y * 5 % 256, 128] * w) for y in range(h))
+rows = b"".join(bytes(sum(([x * 4 % 256, y * 5 % 256, 128] for x in range(w)), [])) for y in range(h))
 open("bild.bmp", "wb").write(b"BM" + struct.pack("<IHHI", 54 + len(rows), 0, 0, 54)
                              + struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 0, 0, 0, 0) + rows)
-gif = bytearray(b"GIF89a" + struct.pack("<HHBBB", 8, 8, 0x80, 0, 0) + bytes([0, 0, 0, 255, 255, 255]))
+# 40 frames of 40 x 40, each one colour; LZW kept at 9 bits by a clear code
+# before the table grows.
+gif = bytearray(b"GIF89a" + struct.pack("<HHBBB", 40, 40, 0xF7, 0, 0) + bytes(range(256)) * 3)
 for f in range(40):
     gif += b"\x21\xF9\x04\x00" + struct.pack("<H", 10) + b"\x00\x00"
-    gif += b"\x2C" + struct.pack("<HHHHB", 0, 0, 8, 8, 0) + b"\x02\x02\x44\x01\x00"
-gif += b"\x3B"
-open("anim.gif", "wb").write(bytes(gif))
+    gif += b"\x2C" + struct.pack("<HHHHB", 0, 0, 40, 40, 0) + b"\x08"
+    bits, n, data = 0, 0, bytearray()
+    for c in sum(([256] + [f] * 250 for _ in range(7)), []) + [257]:
+        bits |= c << n
+        n += 9
+        while n >= 8:
+            data.append(bits & 0xFF)
+            bits >>= 8
+            n -= 8
+    if n:
+        data.append(bits & 0xFF)
+    for i in range(0, len(data), 255):
+        gif += bytes([len(data[i:i + 255])]) + data[i:i + 255]
+    gif += b"\x00"
+open("anim.gif", "wb").write(bytes(gif) + b"\x3B")
 head = struct.pack("<B3sIHH20s", 3, bytes([96, 1, 1]), 200, 65, 21, bytes(20))
 field = struct.pack("<11sc4sBB14s", b"NAME", b"C", bytes(4), 20, 0, bytes(14))
 open("tabelle.dbf", "wb").write(head + field + b"\r" + b"".join(b" " + (b"Zeile %d" % i).ljust(20) for i in range(200)) + b"\x1a")
@@ -65,7 +81,7 @@ have_mp3=0
 if command -v sox >/dev/null && command -v lame >/dev/null; then
     sox -n -r 22050 -c 1 ton.wav synth 0.5 sine 440 && lame --quiet ton.wav ton.mp3 && rm ton.wav && have_mp3=1
 fi
-long=$(python3 -c 'print("\"" + "x" * 3000 + "\";")')
+long=$(python3 -c 'print(" & ".join(["\"" + "x" * 200 + "\""] * 8) + ";")')
 ln -s schleife schleife
 ln -s /dev/full voll
 mkdir ziel
@@ -77,7 +93,7 @@ cause_case "imgconv, input a loop" "$loop" "$imgconv" schleife neu.bmp
 cause_case "lzexpand, input a loop" "$loop" "$lzexpand" schleife neu.bmp
 cause_case "mksetup, description a loop" "$loop" "$mksetup" schleife neu
 cause_case "mp3towav, input a loop" "$loop" "$mp3towav" schleife neu.wav
-cause_case "qmvunzip, archive a loop" "$loop" "$qmvunzip" schleife neu
+cause_case "qmvunzip, archive a loop" "$loop_de" "$qmvunzip" schleife neu
 cause_case "qxeval, record a loop" "$loop" "$qxeval" --record schleife '1;'
 cause_case "zqvdump, book a loop" "$loop" to "$out/stdout" "$zqvdump" schleife
 cause_case "zqvmake, description a loop" "$loop" "$zqvmake" schleife neu.zqv
@@ -96,13 +112,13 @@ cause_case "qxeval, on a full disk" "$full" to /dev/full "$qxeval" "$long"
 cause_case "zqvdump, on a full disk" "$full" to /dev/full "$zqvdump" buch.zqv
 
 # The file-size limit (1 KiB).
-cause_case "animdump, frames past the size limit" "$big" limited "$animdump" anim.gif "$out/frames2"
+cause_case "animdump, frames past the size limit" "$big" to "$out/stdout" limited "$animdump" anim.gif "$out/frames2"
 cause_case "dbfdump, past the size limit" "$big" to "$out/stdout" limited "$dbfdump" tabelle.dbf
 cause_case "imgconv, past the size limit" "$big" limited "$imgconv" bild.bmp neu.bmp
 cause_case "lzexpand, past the size limit" "$big" limited "$lzexpand" bild.bm_ neu.bmp
 cause_case "mksetup, past the size limit" "$big" limited "$mksetup" setup.json neu
 [ "$have_mp3" = 1 ] && cause_case "mp3towav, past the size limit" "$big" limited "$mp3towav" ton.mp3 neu.wav
-cause_case "qmvunzip, past the size limit" "$big" limited "$qmvunzip" archiv.zip ziel
+cause_case "qmvunzip, past the size limit" "$big_de" limited "$qmvunzip" archiv.zip ziel
 cause_case "qxeval, past the size limit" "$big" to "$out/stdout" limited "$qxeval" "$long"
 cause_case "zqvdump, past the size limit" "$big" to "$out/stdout" limited "$zqvdump" buch.zqv
 cause_case "zqvmake, past the size limit" "$big" limited "$zqvmake" buch.json neu.zqv
