@@ -1,5 +1,7 @@
 #include "zip/ZipExtract.h"
 
+#include "zip/ZipEntryPaths.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -22,7 +24,6 @@
 #include "fs/StagedFile.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
-#include "text/CaseMap.h"
 #include "text/Cp1252.h"
 
 namespace fsys = std::filesystem;
@@ -127,69 +128,6 @@ bool IsUnsafeName(const std::string& used) {
     }
     return false;
 }
-
-// The file entries' paths as the target's names match them (ignoring case; a
-// file loses its trailing periods and blanks, a folder its single trailing
-// period), so that a name both a file and a folder, or a folder whose place in
-// the target holds a link or a file, is found before anything is written.
-class EntryPaths {
-public:
-    // root: the target's native folder, or empty when it is not there yet.
-    explicit EntryPaths(fsys::path root) : root_(std::move(root)) {}
-
-    // False when used makes a file of an earlier entry's folder, a folder of
-    // an earlier entry's file, or needs a folder where the target holds
-    // something else.
-    bool Add(const std::string& used) {
-        std::string key;
-        std::vector<std::string> prefixes;
-        for (size_t start = 0;;) {
-            const size_t end = used.find_first_of("/\\", start);
-            const std::string written = used.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            std::string part = plat::ToLower1252(written);
-            if (end == std::string::npos) {
-                while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
-                key += (key.empty() ? "" : "\\") + part;
-                if (folders_.count(key)) return false;
-                for (const std::string& p : prefixes)
-                    if (files_.count(p)) return false;
-                files_.insert(key);
-                folders_.insert(prefixes.begin(), prefixes.end());
-                return true;
-            }
-            if (!part.empty() && part.back() == '.' && part != ".") part.pop_back();
-            if (!part.empty() && part != ".") {
-                const std::string parent = key;
-                key += (key.empty() ? "" : "\\") + part;
-                if (!FolderFree(parent, key, written)) return false;
-                prefixes.push_back(key);
-            }
-            start = end + 1;
-        }
-    }
-
-private:
-    // Whether the folder key (the name written inside parent) is missing in
-    // the target or a real folder there; each is looked up once.
-    bool FolderFree(const std::string& parent, const std::string& key, const std::string& written) {
-        if (root_.empty() || onDisk_.count(key) || missing_.count(key)) return true;
-        const auto above = parent.empty() ? onDisk_.end() : onDisk_.find(parent);
-        if (!parent.empty() && above == onDisk_.end()) {
-            missing_.insert(key);
-            return true;
-        }
-        const fsys::path native = names_.Child(parent.empty() ? root_ : above->second, written, false);
-        const plat::EntryKind kind = plat::QueryPathNative(native, false).kind;
-        if (kind == plat::EntryKind::Missing) missing_.insert(key);
-        else if (kind == plat::EntryKind::Folder) onDisk_.emplace(key, native);
-        return kind == plat::EntryKind::Missing || kind == plat::EntryKind::Folder;
-    }
-
-    fsys::path root_;
-    plat::NativeNameIndex names_;
-    std::unordered_set<std::string> files_, folders_, missing_;
-    std::unordered_map<std::string, fsys::path> onDisk_;
-};
 
 // The Unicode path of an Info-ZIP 0x7075 extra field, when it belongs to rawName.
 bool UnicodePathField(const std::vector<unsigned char>& extra, const std::string& rawName, std::string& out) {
@@ -615,7 +553,7 @@ int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withou
     // The size walk: every name is checked before anything is written.
     int64_t total = 0;
     const fsys::path rootNative = plat::ToNativePath(WithoutTrailingSeparators(target));
-    EntryPaths paths(plat::QueryPathNative(rootNative, true).kind == plat::EntryKind::Folder ? rootNative : fsys::path());
+    ZipEntryPaths paths(plat::QueryPathNative(rootNative, true).kind == plat::EntryKind::Folder ? rootNative : fsys::path());
     int r = unzGoToFirstFile(zip);
     if (r != UNZ_OK && r != UNZ_END_OF_LIST_OF_FILE) return r;
     for (; r == UNZ_OK; r = unzGoToNextFile(zip)) {
