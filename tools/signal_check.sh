@@ -1,10 +1,13 @@
 #!/bin/bash
 # The tools stopped by SIGINT, SIGTERM or SIGHUP while files are staged: each
 # ends by the signal, its temporary files and the folders it made are gone, and
-# the previous outputs are as they were.
-# Usage: signal_check.sh ZQVMAKE MP3TOWAV ANIMDUMP. Exits 77 without sox, lame or python3.
+# the previous outputs are as they were. qmvunzip's replacements are renamed as
+# one group that a signal never splits, and what a killed run left is removed
+# by the next run.
+# Usage: signal_check.sh ZQVMAKE MP3TOWAV ANIMDUMP QMVUNZIP RENAME_SIGNAL_SHIM.
+# Exits 77 without sox, lame or python3.
 set -u
-zqvmake="$1"; mp3towav="$2"; animdump="$3"
+zqvmake="$1"; mp3towav="$2"; animdump="$3"; qmvunzip="$4"; shim="$5"
 source "$(dirname "$0")/../scripts/tool-check-common.sh"
 for t in sox lame python3; do command -v $t >/dev/null || { echo "skip: $t missing"; exit 77; }; done
 tool_setup
@@ -107,4 +110,58 @@ PY
 for sig in HUP INT TERM; do
     signal_case "animdump, SIG$sig, new folders" $sig 'neu/tief/.frame-0001.bmp.*' "$animdump" anim.gif neu/tief
 done
+
+# qmvunzip: eight files replaced by an archive. The shim sends the signal after
+# the second rename, inside the group of renames: the run ends by the signal
+# once the group is done, so all eight are new and no temporary file is left.
+mkdir -p unzip/alt unzip/nebenan
+python3 - <<'PY'
+import zipfile
+with zipfile.ZipFile("unzip/neu.zip", "w") as z:
+    for i in range(1, 9):
+        z.writestr("f%d.txt" % i, "neu %d\n" % i * 2000)
+PY
+# unzip_state FOLDER: "new N old M" of f1..f8.txt, then any temporary files.
+unzip_state() {
+    local new=0 old=0 i
+    for i in 1 2 3 4 5 6 7 8; do
+        if grep -q '^neu ' "$1/f$i.txt" 2>/dev/null; then new=$((new + 1)); else old=$((old + 1)); fi
+    done
+    echo "new $new old $old"
+    ls -A "$1" | grep -E '^\.f[1-8]\.txt\.[A-Za-z0-9]{6}$'
+}
+for sig in TERM INT HUP; do
+    case_failed=0
+    for i in 1 2 3 4 5 6 7 8; do echo "alt $i" > "unzip/alt/f$i.txt"; done
+    env --default-signal LD_PRELOAD="$shim" RENAME_SIGNAL_AFTER=2 RENAME_SIGNAL=$(kill -l $sig) \
+        "$qmvunzip" unzip/neu.zip unzip/alt </dev/null >/dev/null 2>"$out/stderr"
+    got=$?
+    [ "$got" -gt 128 ] && [ "$(kill -l $((got - 128)))" = "$sig" ] ||
+        tool_fail "qmvunzip, SIG$sig amid the renames" "exit $got, not ended by $sig: $(head -c 300 "$out/stderr")"
+    state=$(unzip_state unzip/alt)
+    [ "$state" = "new 8 old 0" ] || tool_fail "qmvunzip, SIG$sig amid the renames" "$(echo $state)"
+    [ "$case_failed" = 1 ] || echo "ok qmvunzip, SIG$sig amid the renames"
+done
+
+# qmvunzip killed (SIGKILL) amid the renames leaves the replacements not yet
+# renamed; the next run removes them, and only them: a temporary-looking name
+# of a file the archive does not hold, or in a folder the run does not write
+# to, stays.
+case_failed=0
+for i in 1 2 3 4 5 6 7 8; do echo "alt $i" > "unzip/alt/f$i.txt"; done
+echo fremd > unzip/alt/.f9.txt.Ab12Cd
+echo fremd > unzip/nebenan/.f1.txt.Ab12Cd
+env LD_PRELOAD="$shim" RENAME_SIGNAL_AFTER=1 RENAME_SIGNAL=$(kill -l KILL) \
+    "$qmvunzip" unzip/neu.zip unzip/alt </dev/null >/dev/null 2>&1
+got=$?
+[ "$got" = 137 ] || tool_fail "qmvunzip, leftovers of SIGKILL" "exit $got, not killed"
+left=$(unzip_state unzip/alt | tail -n +2 | wc -l)
+[ "$left" = 7 ] || tool_fail "qmvunzip, leftovers of SIGKILL" "$left temporary files after the kill, not 7"
+"$qmvunzip" unzip/neu.zip unzip/alt </dev/null >/dev/null 2>"$out/stderr" ||
+    tool_fail "qmvunzip, leftovers of SIGKILL" "the next run failed: $(head -c 300 "$out/stderr")"
+state=$(unzip_state unzip/alt)
+[ "$state" = "new 8 old 0" ] || tool_fail "qmvunzip, leftovers of SIGKILL" "after the next run: $(echo $state)"
+[ -f unzip/alt/.f9.txt.Ab12Cd ] && [ -f unzip/nebenan/.f1.txt.Ab12Cd ] ||
+    tool_fail "qmvunzip, leftovers of SIGKILL" "a file not of the run was removed"
+[ "$case_failed" = 1 ] || echo "ok qmvunzip, leftovers of SIGKILL"
 tool_done

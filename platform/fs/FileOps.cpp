@@ -231,8 +231,10 @@ fsys::path ResolvedPathNative(const fsys::path& native, bool mayBeMissing) {
 }
 
 std::string ReadableFileFault(const fsys::path& native, bool allowEmpty) {
+    errno = 0;
     const EntryInfo info = QueryPathNative(native, true);
-    if (native.empty() || info.kind == EntryKind::Missing) return ErrorText(ENOENT);
+    // The system's cause: a loop of links, a file in place of a folder ...
+    if (native.empty() || info.kind == EntryKind::Missing) return ErrorText(errno ? errno : ENOENT);
     if (info.kind == EntryKind::Folder) return "is a folder";
     if (info.kind != EntryKind::File) return "not a regular file";
     NativeAccess read;

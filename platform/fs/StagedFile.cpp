@@ -48,6 +48,19 @@ bool Failed(int e, std::string* cause, const char* text = nullptr) {
     return false;
 }
 
+// The name target's chain of links ends at (target itself when no link).
+fsys::path LinkedName(const fsys::path& target) {
+    fsys::path p = target;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!fsys::is_symlink(p, ec)) return p;
+        const fsys::path next = fsys::read_symlink(p, ec);
+        if (ec) return p;
+        p = (next.is_absolute() ? next : p.parent_path() / next).lexically_normal();
+    }
+    return {};
+}
+
 }  // namespace
 
 int CreateTempBeside(const fsys::path& target, std::string& tmpName) {
@@ -57,22 +70,27 @@ int CreateTempBeside(const fsys::path& target, std::string& tmpName) {
     return ::mkostemp(tmpName.data(), O_CLOEXEC);
 }
 
-void RemoveStaleTempsBeside(const fsys::path& target) {
-    fsys::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    const std::string prefix = "." + target.filename().string() + ".";
+void RemoveStaleTempsIn(const fsys::path& folderGiven, const std::unordered_set<std::string>& names) {
+    if (names.empty()) return;
+    const fsys::path folder = folderGiven.empty() ? fsys::path(".") : folderGiven;
     const auto started = std::chrono::duration_cast<std::chrono::nanoseconds>(kProgramStart.time_since_epoch()).count();
     std::error_code ec;
     for (fsys::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        // ".NAME.XXXXXX" with NAME one of names.
         const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
-            !IsTempSuffix(std::string_view(name).substr(prefix.size())))
+        if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.' ||
+            !IsTempSuffix(std::string_view(name).substr(name.size() - 6)) ||
+            !names.count(name.substr(1, name.size() - 8)))
             continue;
         struct stat st{};
         if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
         const long long changed = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
         if (changed < started) ::unlink(it->path().c_str());
     }
+}
+
+void RemoveStaleTempsBeside(const fsys::path& target) {
+    RemoveStaleTempsIn(target.parent_path(), {target.filename().string()});
 }
 
 bool StagedFile::Open(const fsys::path& target, std::string* cause, SpecialTarget special) {
@@ -99,6 +117,12 @@ bool StagedFile::Open(const fsys::path& target, std::string* cause, SpecialTarge
         }
         perm_ = st.st_mode & 0777;
     } else {
+        // A loop of links, a file in place of a folder: refused as the system
+        // says. A link to a name that does not exist yet makes that name.
+        if (errno != ENOENT) return Failed(errno, cause);
+        const fsys::path named = LinkedName(target);
+        if (named.empty()) return Failed(ELOOP, cause);
+        target_ = named;
         const mode_t mask = ::umask(0);
         ::umask(mask);
         perm_ = 0666 & ~mask;

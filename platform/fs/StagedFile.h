@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "fs/FileOps.h"
@@ -22,6 +23,9 @@ int CreateTempBeside(const std::filesystem::path& target, std::string& tmpName);
 // program started. Commit calls it after each successful rename unless
 // turned off (SetRemoveStaleTemps).
 void RemoveStaleTempsBeside(const std::filesystem::path& target);
+// The same for many targets of one folder, read once: the leftovers of the
+// files named in names (native file names) inside folder.
+void RemoveStaleTempsIn(const std::filesystem::path& folder, const std::unordered_set<std::string>& names);
 
 // What Open does with an existing target that is no regular file or folder.
 enum class SpecialTarget {
@@ -39,9 +43,10 @@ public:
     ~StagedFile() { Discard(); }
 
     // Creates the temporary file for target. A link at target is followed (the
-    // file it names is replaced, the link stays); a folder is refused (EISDIR),
-    // other special targets as special says. False with errno set and the
-    // cause in the system's words.
+    // file it names is replaced, or made when it does not exist; the link
+    // stays); a folder is refused (EISDIR), a loop of links (ELOOP) and other
+    // special targets as special says. False with errno set and the cause in
+    // the system's words.
     bool Open(const std::filesystem::path& target, std::string* cause = nullptr,
               SpecialTarget special = SpecialTarget::Refuse);
     FileHandle& File() { return file_; }

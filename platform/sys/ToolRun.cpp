@@ -28,10 +28,22 @@ int ShowUsage(std::string_view usage, bool asked) {
     return asked ? (written ? 0 : 1) : 2;
 }
 
+namespace {
+// The errno of the first failed write to standard output.
+int g_outputError = 0;
+}  // namespace
+
+void PutStandardOutput(std::string_view bytes) {
+    if (g_outputError) return;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) g_outputError = errno ? errno : EIO;
+}
+
 bool FinishStandardOutput(std::string_view tool) {
     errno = 0;
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-    const int e = errno ? errno : EIO;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (flushed && !g_outputError && !std::ferror(stdout)) return true;
+    const int e = g_outputError ? g_outputError : errno ? errno : EIO;
     std::fprintf(stderr, "%.*s: standard output: %s\n", int(tool.size()), tool.data(), ErrorText(e).c_str());
     return false;
 }

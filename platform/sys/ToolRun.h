@@ -16,8 +16,12 @@ bool AsksForHelp(int argc, char** argv, HelpOption where = HelpOption::Alone);
 // (1 when standard output cannot take it); after a wrong call, on standard
 // error and 2.
 int ShowUsage(std::string_view usage, bool asked);
+// Writes bytes to standard output, keeping the cause of the first failure
+// (a full disk, the file-size limit) for FinishStandardOutput.
+void PutStandardOutput(std::string_view bytes);
 // Flushes standard output; when it cannot be written, one line
-// "tool: standard output: cause" on standard error and false.
+// "tool: standard output: cause" on standard error (the cause as the system
+// gave it) and false.
 bool FinishStandardOutput(std::string_view tool);
 
 }  // namespace plat

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "text/JsonText.h"
 #include "text/QtText.h"
 
 namespace bookdesc_internal {
@@ -78,7 +79,7 @@ bool DescKeys(const QJsonObject& o, const std::vector<std::string>& known, const
     for (auto it = o.begin(); it != o.end(); ++it) {
         const std::string key = it.key().toStdString();
         if (std::find(known.begin(), known.end(), key) == known.end()) {
-            error = std::string(record) + ": unknown key \"" + key + "\"";
+            error = std::string(record) + ": unknown key " + plat::JsonQuoted(it.key());
             return false;
         }
     }
@@ -140,14 +141,22 @@ bool DescTextValue(const QJsonValue& v, std::string& text, std::string& error, s
     const QString s = v.toString();
     std::string bytes = plat::ToCp1252(s);
     if (plat::FromCp1252(bytes) != s) {
-        for (const char32_t c : s.toUcs4()) {
-            const QString one = QString::fromUcs4(&c, 1);
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const qsizetype n = s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
+            const QString one = s.mid(i, n);
+            if (one.size() == 1 && one[0].isSurrogate()) {
+                // Half of a pair, no character: shown as written.
+                const std::string quoted = plat::JsonQuoted(one);
+                error = "lone surrogate " + quoted.substr(1, quoted.size() - 2) + " is no character";
+                return false;
+            }
             if (plat::FromCp1252(plat::ToCp1252(one)) != one) {
                 char code[16];
-                std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+                std::snprintf(code, sizeof code, "U+%04X", unsigned(one.toUcs4().value(0)));
                 error = std::string("character ") + code + " is not in Windows-1252";
                 return false;
             }
+            i += n - 1;
         }
         error = "text not in Windows-1252";
         return false;

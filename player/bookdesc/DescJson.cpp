@@ -9,6 +9,7 @@
 #include <set>
 
 #include "fs/FileOps.h"
+#include "text/JsonText.h"
 
 using namespace bookdesc_internal;
 
@@ -81,7 +82,7 @@ bool CheckJsonText(const std::string& text, std::string& error) {
             if (!stack.empty() && stack.back().Object && stack.back().ExpectKey) {
                 stack.back().ExpectKey = false;
                 if (!stack.back().Keys.insert(s).second) {
-                    error = LineColumn(text, start) + "key \"" + s.toStdString() + "\" given twice in one object";
+                    error = LineColumn(text, start) + "key " + plat::JsonQuoted(s) + " given twice in one object";
                     return false;
                 }
             }
@@ -154,7 +155,7 @@ std::string DescShown(const QJsonValue& v) {
     if (v.isObject()) return "an object";
     if (v.isArray()) return "an array";
     if (const std::string literal = LiteralOf(v); !literal.empty()) return literal;
-    // Numbers, texts (escaped, so the message stays one line), true, false, null as JSON.
-    const QJsonValue shown = v.isString() ? QJsonValue(v.toString().left(40)) : v;
-    return QJsonDocument(QJsonArray{shown}).toJson(QJsonDocument::Compact).mid(1).chopped(1).toStdString();
+    // Texts as written (escaped, so the message stays one line); numbers, true, false, null as JSON.
+    if (v.isString()) return plat::JsonQuoted(v.toString().left(40));
+    return QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).mid(1).chopped(1).toStdString();
 }

@@ -23,6 +23,7 @@ std::string CauseText(int code) {
     case EIO: return "Lese- oder Schreibfehler des Datentr\xE4gers.";
     case EMFILE:
     case ENFILE: return "Zu viele offene Dateien.";
+    case EFBIG: return "Die Datei \xFC" "berschreitet die zul\xE4ssige Dateigr\xF6\xDF" "e.";
     case EXDEV: return "Ziel und Quelle liegen auf verschiedenen Datentr\xE4gern.";
     }
     return "Systemfehler " + std::to_string(code) + " (" + plat::NativeNameTo1252(plat::ErrorText(code)) + ").";

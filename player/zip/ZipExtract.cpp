@@ -1,5 +1,7 @@
 #include "zip/ZipExtract.h"
 
+#include "zip/ZipEntryPaths.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <cerrno>
@@ -284,6 +287,10 @@ struct TUnzipState {
     bool batch = false;
     std::vector<std::unique_ptr<plat::StagedFile>> replacing;
     std::vector<std::string> replacingOutputs;
+    // The names placed in each folder (native), whose leftovers of earlier
+    // runs are removed when the run ends: one listing per folder.
+    std::unordered_map<std::string, std::unordered_set<std::string>> placed;
+    void Placed(const fsys::path& native) { placed[native.parent_path().string()].insert(native.filename().string()); }
 };
 
 namespace {
@@ -368,12 +375,18 @@ int32_t PlaceReplacements(TUnzipRun& run, int32_t result) {
         if (!plat::SyncFileSystems(folders, &cause)) {
             placed = Fail(&run, kUnzipFailed, state.replacingOutputs.front(), CauseText(errno));
         } else {
-            for (size_t i = 0; i < state.replacing.size() && placed == kUnzipOk; ++i)
+            // A signal stops the run before the renames or after them, never amid them.
+            plat::SignalsHeld held;
+            for (size_t i = 0; i < state.replacing.size() && placed == kUnzipOk; ++i) {
                 if (!state.replacing[i]->Commit()) placed = Fail(&run, kUnzipFailed, state.replacingOutputs[i], CauseText(errno));
+                else state.Placed(state.replacing[i]->Target());
+            }
         }
     }
     state.replacing.clear();
     state.replacingOutputs.clear();
+    for (const auto& [folder, names] : state.placed) plat::RemoveStaleTempsIn(folder, names);
+    state.placed.clear();
     return result != kUnzipOk ? result : placed;
 }
 
@@ -471,9 +484,14 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
         if (unnamed || !replacing) {
             if (unnamed ? !fresh.Commit() : !out.Commit()) return false;
             state.names.Added(native, false);
+            state.Placed(native);
             return true;
         }
-        if (!state.batch || out.InPlace()) return out.Commit();
+        if (!state.batch || out.InPlace()) {
+            if (!out.Commit()) return false;
+            state.Placed(native);
+            return true;
+        }
         if (!out.Finish()) return false;
         state.replacing.push_back(std::move(staged));
         state.replacingOutputs.push_back(output);
@@ -534,6 +552,8 @@ int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withou
 
     // The size walk: every name is checked before anything is written.
     int64_t total = 0;
+    const fsys::path rootNative = plat::ToNativePath(WithoutTrailingSeparators(target));
+    ZipEntryPaths paths(plat::QueryPathNative(rootNative, true).kind == plat::EntryKind::Folder ? rootNative : fsys::path());
     int r = unzGoToFirstFile(zip);
     if (r != UNZ_OK && r != UNZ_END_OF_LIST_OF_FILE) return r;
     for (; r == UNZ_OK; r = unzGoToNextFile(zip)) {
@@ -544,7 +564,8 @@ int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withou
             return kUnzipUnsafeEntry;
         }
         const bool folder = ShortName(name).empty();
-        if (IsLinkEntry(info) || (!folder && IsUnsafeName(UsedName(name, withoutPaths)))) {
+        if (IsLinkEntry(info) || (!folder && (IsUnsafeName(UsedName(name, withoutPaths)) ||
+                                              (!withoutPaths && !paths.Add(name))))) {
             run->RejectedEntry = name;
             return kUnzipUnsafeEntry;
         }

@@ -69,7 +69,7 @@ struct TDumper {
                 return 1;
             }
         made.Keep();
-        for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+        for (const std::string& line : lines) plat::PutStandardOutput(line + "\n");
         return plat::FinishStandardOutput("animdump") ? 0 : 1;
     }
 };

@@ -11,6 +11,7 @@
 
 #include "database/DBase.h"
 #include "fs/FileOps.h"
+#include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
 #include "text/CodePage.h"
 
@@ -57,6 +58,7 @@ int Refuse(const char* file, const std::string& reason) {
 int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     if (argc != 2 || !argv[1][0] || argv[1][0] == '-') return plat::ShowUsage(kUsage, false);
+    plat::IgnoreFileSizeSignal();
     const char* name = argv[1];
     if (const std::string fault = plat::ReadableFileFault(name); !fault.empty()) return Refuse(name, fault);
     TDBASE table(name);
@@ -103,7 +105,7 @@ int main(int argc, char** argv) {
     }
     const QJsonObject out{{"version", h.Version}, {"fields", fields}, {"records", records}};
     const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Compact);
-    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
-    std::fputc('\n', stdout);
+    plat::PutStandardOutput(std::string_view(json.constData(), size_t(json.size())));
+    plat::PutStandardOutput("\n");
     return plat::FinishStandardOutput("dbfdump") ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -23,7 +24,9 @@
 #include "setupformats/SetupArchive.h"
 #include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
+#include "text/CaseMap.h"
 #include "text/Cp1252.h"
+#include "text/JsonText.h"
 #include "fs/SignalCleanup.h"
 
 namespace fsys = std::filesystem;
@@ -67,7 +70,9 @@ public:
             if (!known) {
                 std::string list;
                 for (const char* k : keys) list += (list.empty() ? "" : ", ") + std::string(k);
-                throw Refusal{Member(place_, it.key().toUtf8().constData()), "unknown key (known: " + list + ")"};
+                // The key as written, escaped where it cannot be shown (\u0000).
+                const std::string quoted = plat::JsonQuoted(it.key());
+                throw Refusal{Member(place_, quoted.substr(1, quoted.size() - 2).c_str()), "unknown key (known: " + list + ")"};
             }
         }
     }
@@ -169,6 +174,8 @@ TDescription Read(const QJsonDocument& doc, const fsys::path& base, const fsys::
         const TReader it(items[i], Index("items", i), {"program", "title"});
         o.AddProgramItem({it.Text("program"), it.Text("title")});
     }
+    // Installed on a case-insensitive system, names equal ignoring case are one file.
+    std::map<std::string, std::string> placeOfPath;
     const QJsonArray folders = top.List("folders");
     if (size_t(folders.size()) > kMaxEntries) throw Refusal{"folders", "more than 32767 folders"};
     for (qsizetype i = 0; i < folders.size(); ++i) {
@@ -191,7 +198,13 @@ TDescription Read(const QJsonDocument& doc, const fsys::path& base, const fsys::
                 const std::string fault = plat::ReadableFileFault(source, true);
                 if (!fault.empty()) throw Refusal{e.Place("source"), source.string() + ": " + fault};
             }
-            folder.Files.push_back({StoredName(e, "name", true, plat::Utf8ToCp1252(source.filename().string())), source});
+            const std::string name = StoredName(e, "name", true, plat::Utf8ToCp1252(source.filename().string()));
+            const auto [at, added] =
+                placeOfPath.emplace(plat::ToLower1252(TrimFolderName(folder.Folder) + "\\" + name), e.Place("name"));
+            if (!added)
+                throw Refusal{e.Place("name"), "\"" + plat::Cp1252ToUtf8(name) + "\" names the file of " + at->second +
+                                                   " again (names are equal ignoring case)"};
+            folder.Files.push_back({name, source});
         }
         d.folders.push_back(std::move(folder));
     }
@@ -219,6 +232,12 @@ int main(int argc, char** argv) {
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError)
         return Fail(descPath, LineAndColumn(text, error.offset) + ": " + error.errorString().toStdString());
+    // The reader keeps the last of a key given twice; the description is refused instead.
+    size_t repeatedAt = 0;
+    QString repeated;
+    if (plat::RepeatedJsonKey(*bytes, repeatedAt, repeated))
+        return Fail(descPath, LineAndColumn(text, qsizetype(repeatedAt)) + ": key " + plat::JsonQuoted(repeated) +
+                                  " given twice in one object");
 
     TScratch scratch;
     std::string scratchName = (fsys::temp_directory_path() / "mksetup-XXXXXX").string();

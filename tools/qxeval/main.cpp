@@ -12,6 +12,7 @@
 #include "RecordJson.h"
 #include "fs/FileOps.h"
 #include "quex.h"
+#include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
 #include "qx_expr.h"
 #include "text/Cp1252.h"
@@ -51,8 +52,11 @@ bool To1252(const std::string& utf8, std::string& out) {
     return true;
 }
 
+// One line of the result on standard output.
+void Put(const std::string& line) { plat::PutStandardOutput(line + "\n"); }
+
 int Fail(QX_Error e) {
-    std::printf("%s\n", plat::Cp1252ToUtf8(e).c_str());
+    Put(plat::Cp1252ToUtf8(e));
     return 1;
 }
 
@@ -65,13 +69,13 @@ int Run(QueryExpr& q, const std::string& expr) {
     if (QX_Error e = q.EvalValue(&v)) return Fail(e);
     const QX_Value value(v);
     if (!value) {
-        std::printf("none\n");
+        Put("none");
     } else if (value->type() == NUM_EXP) {
         char buf[32];
         QX_Utilities::FormatNum(static_cast<const QX_NumExpr*>(value.get())->val, buf, sizeof buf);
-        std::printf("num %s\n", buf);
+        Put(std::string("num ") + buf);
     } else {
-        std::printf("str %s\n", plat::Cp1252ToUtf8(static_cast<const QX_StrExpr*>(value.get())->str).c_str());
+        Put("str " + plat::Cp1252ToUtf8(static_cast<const QX_StrExpr*>(value.get())->str));
     }
     return 0;
 }
@@ -80,6 +84,7 @@ int Run(QueryExpr& q, const std::string& expr) {
 
 int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
+    plat::IgnoreFileSizeSignal();
     const char* recordPath = nullptr;
     const char* exprArg = nullptr;
     if (argc == 2) {
@@ -120,14 +125,16 @@ int main(int argc, char** argv) {
     }
 
     QX_FIELDS = fields.empty() ? 1 : static_cast<int>(fields.size());
+    // An answer that standard output cannot take is a failure (exit 1).
+    const auto finished = [](int code) { return plat::FinishStandardOutput("qxeval") ? code : 1; };
     if (!recordPath) {
         QueryExpr plain;
-        return Run(plain, expr);
+        return finished(Run(plain, expr));
     }
     RecordHost host;
     for (size_t i = 0; i < fields.size(); ++i) {
         host.values.push_back(std::make_unique<std::string>(fields[i].second));
-        if (QX_Error e = host.DefineField(fields[i].first.c_str(), 0, static_cast<int32_t>(i))) return Fail(e);
+        if (QX_Error e = host.DefineField(fields[i].first.c_str(), 0, static_cast<int32_t>(i))) return finished(Fail(e));
     }
-    return Run(host, expr);
+    return finished(Run(host, expr));
 }

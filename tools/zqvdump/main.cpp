@@ -22,6 +22,7 @@
 #include "pictures/PictureDescribe.h"
 #include "slideshow/DiaDescribe.h"
 #include "fs/FileOps.h"
+#include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
 
 namespace {
@@ -32,7 +33,7 @@ constexpr char kUsage[] = "usage: zqvdump [--description] BOOK.zqv\n";
 // one line on standard error, exit 1.
 int Print(const char* book, const QJsonObject& dump, bool ok) {
     const QByteArray text = QJsonDocument(dump).toJson(QJsonDocument::Indented);
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    plat::PutStandardOutput(std::string_view(text.constData(), size_t(text.size())));
     if (!plat::FinishStandardOutput("zqvdump")) return 1;
     if (!ok) std::fprintf(stderr, "zqvdump: %s: %s\n", book, dump["error"].toString().toLocal8Bit().constData());
     return ok ? 0 : 1;
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     const bool description = argc == 3 && std::string(argv[1]) == "--description";
     const char* path = argv[argc - 1];
     if ((argc != 2 && !description) || path[0] == '-') return plat::ShowUsage(kUsage, false);
+    // A write past the file-size limit fails with EFBIG and is reported.
+    plat::IgnoreFileSizeSignal();
     if (const std::string fault = plat::ReadableFileFault(path); !fault.empty())
         return Print(path, QJsonObject{{"error", QString::fromLocal8Bit(fault.c_str())}}, false);
     // The data records of every kind, read and printed field by field.

@@ -1,7 +1,8 @@
 #!/bin/bash
 # End-to-end check of the demo's "Dateien" page under Xvfb: "ZIP entpacken"
 # with a target typed under drive C: unpacks the archive and shows the result
-# box; "Datei kopieren" copies the text into the typed folder, given in drive
+# box; into a target whose folder "texte" is a file it writes nothing and
+# shows the refusal; "Datei kopieren" copies the text into the typed folder, given in drive
 # form or as a native path, and an empty target gets a message while the
 # dialog stays open.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
@@ -11,7 +12,8 @@ book="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program" "$book"
 export QMV_DRIVE_C="$work/c"
-mkdir -p "$QMV_DRIVE_C"
+mkdir -p "$QMV_DRIVE_C/Gesperrt"
+echo "eine Datei" > "$QMV_DRIVE_C/Gesperrt/texte"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
@@ -23,6 +25,16 @@ program=$(realpath "$program"); book=$(realpath "$book")
 windows_are() {
     local end=$((SECONDS + wait_seconds))
     until [ "$(xdotool search --onlyvisible --name '^KAVEL ' 2>/dev/null | wc -l)" = "$1" ]; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
+}
+# one_window_not ID: until one visible window carries the title, another than ID.
+one_window_not() {
+    local end=$((SECONDS + wait_seconds)) ids
+    while :; do
+        ids=$(xdotool search --onlyvisible --name '^KAVEL ' 2>/dev/null)
+        [ "$(grep -c . <<<"$ids")" = 1 ] && [ "$ids" != "$1" ] && return 0
         [ $SECONDS -lt $end ] || return 1
         sleep 0.1
     done
@@ -46,6 +58,17 @@ import -window root "$out/result.png"
 xdotool key Return
 until_is 512 384 "#E0F0E8"
 import -window root "$out/after.png"
+# The archive's liesmich.txt comes before texte/kapitel1.txt: refused before it is written.
+xdotool key alt+z
+windows_are 1
+dialog=$(xdotool search --onlyvisible --name '^KAVEL ' 2>/dev/null)
+xdotool key ctrl+a; xdotool type --delay 20 'C:\Gesperrt'; xdotool key Return
+one_window_not "$dialog"
+screen_still
+import -window root "$out/refused.png"
+xdotool key Return
+windows_are 0
+until_is 512 384 "#E0F0E8"
 xdotool key alt+k
 windows_are 1
 xdotool key ctrl+a; xdotool type --delay 20 'C:\Kopie'; xdotool key Return
@@ -81,6 +104,9 @@ if [ "$(pixel "$work/result.png" 512 384)" != "224,240,232" ] && [ "$(pixel "$wo
 else
     echo "FAIL result box: $(pixel "$work/result.png" 512 384) then $(pixel "$work/after.png" 512 384)"; fail=1
 fi
+expect_gt "refusal box shown" "$(colours "$work/refused.png" 362 334 300 100)" 2
+expect_eq "nothing unpacked where texte is a file" "$(ls -A "$work/c/Gesperrt" | tr '\n' ' ')" "texte "
+expect_eq "the file texte kept" "$(cat "$work/c/Gesperrt/texte")" "eine Datei"
 expect_eq "file copied" "$(cmp -s "$work/c/Kopie/liesmich.txt" "$(dirname "$book")/liesmich.txt" && echo same)" "same"
 expect_eq "file copied into the native path typed" \
     "$(cmp -s "$work/c/Nativ/liesmich.txt" "$(dirname "$book")/liesmich.txt" && echo same)" "same"

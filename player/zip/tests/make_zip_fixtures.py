@@ -82,6 +82,13 @@ with zipfile.ZipFile(path("unicode_unsafe.zip"), "w") as z:
     info.extra = struct.pack("<HH", 0x7075, len(body)) + body
     z.writestr(info, b"evil")
 
+# One name a file and a folder: in either order, or differing in case only; a
+# folder where the target holds a file.
+write("clash.zip", [("ok.txt", b"ok"), ("clash", b"file"), ("clash/inner.txt", b"inner")])
+write("clash_reversed.zip", [("ok.txt", b"ok"), ("clash/inner.txt", b"inner"), ("clash", b"file")])
+write("inner.zip", [("ok.txt", b"ok"), ("Sub/inner.txt", b"inner")])
+write("clash_case.zip", [("ok.txt", b"ok"), ("Tief/Clash.", b"file"), ("tief/./CLASH/inner.txt", b"inner")])
+
 # Damaged: one data byte flipped (CRC), the end cut off, a wrong declared size.
 write("flipped.zip", [("ok.txt", b"ok"), ("daten.txt", b"ABCDEFGHIJ" * 100)], zipfile.ZIP_STORED)
 patch_all("flipped.zip", b"ABCDEFGHIJ" * 3, b"ABCDEFGHIJ" + b"XBCDEFGHIJ" + b"ABCDEFGHIJ")

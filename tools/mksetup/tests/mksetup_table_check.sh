@@ -35,6 +35,13 @@ desc missing '{"folders": [{"name": "", "files": [{"name": "A", "source": "fehlt
 desc unsafe '{"folders": [{"name": "", "files": [{"name": "..\\x", "text": "a"}]}]}'
 desc item '{"items": [{"program": "p", "title": "t"}, "viewer"]}'
 desc options '{"options": "sub\\SETUP.OPT"}'
+desc repeated '{"flags":1,"flags":2}'
+desc repeated_deep '{"folders": [{"name": "", "files": [{"name": "A", "text": "a", "name": "B"}]}]}'
+desc nulkey '{"fl\u0000ags": 1}'
+desc casefold '{"folders": [{"name": "", "files": [{"name": "a.txt", "text": "a"}, {"name": "A.TXT", "text": "b"}]}]}'
+desc casefold_folders '{"folders": [{"name": "Sub", "files": [{"name": "x\u00e4", "text": "a"}]},
+ {"name": "\\sub\\", "files": [{"name": "X\u00c4", "text": "b"}]}]}'
+desc twice '{"folders": [{"name": "", "files": [{"name": "a.txt", "text": "a"}, {"name": "a.txt", "text": "b"}]}]}'
 expected_keys='known: options, target, createGroup, groupName, flags, associations, items, folders'
 
 tool_help "$mksetup"
@@ -70,6 +77,23 @@ tool_case "item not an object" 1 '^mksetup: item\.json: items\[1\]: an object ex
     "$mksetup" item.json new
 tool_case "options in a folder" 1 '^mksetup: options\.json: options: a file name without folders expected$' \
     "$mksetup" options.json new
+# What the JSON reader and a case-sensitive system take silently is refused with its place.
+tool_case "a key given twice" 1 '^mksetup: repeated\.json: line 1, column 12: key "flags" given twice in one object$' \
+    "$mksetup" repeated.json new
+tool_case "a key of a file given twice" 1 \
+    '^mksetup: repeated_deep\.json: line 1, column 64: key "name" given twice in one object$' \
+    "$mksetup" repeated_deep.json new
+tool_case "a key holding NUL" 1 "^mksetup: nulkey\.json: fl\\\\u0000ags: unknown key \($expected_keys\)$" \
+    "$mksetup" nulkey.json new
+tool_case "names equal ignoring case" 1 \
+    '^mksetup: casefold\.json: folders\[0\]\.files\[1\]\.name: "A\.TXT" names the file of folders\[0\]\.files\[0\]\.name again \(names are equal ignoring case\)$' \
+    "$mksetup" casefold.json new
+tool_case "names equal ignoring case in two folders" 1 \
+    '^mksetup: casefold_folders\.json: folders\[1\]\.files\[0\]\.name: "XÄ" names the file of folders\[0\]\.files\[0\]\.name again' \
+    "$mksetup" casefold_folders.json new
+tool_case "a name given twice" 1 \
+    '^mksetup: twice\.json: folders\[0\]\.files\[1\]\.name: "a\.txt" names the file of folders\[0\]\.files\[0\]\.name again' \
+    "$mksetup" twice.json new
 tool_case "OUTDIR is a file" 1 '^mksetup: file/SETUP\.DAT: Not a directory$' "$mksetup" good.json file
 tool_case "file-size limit" 1 '^mksetup: old/SETUP\.DAT: File too large$' tool_limited 16 "$mksetup" good.json old
 tool_case "file-size limit, new OUTDIR" 1 '^mksetup: new/deeper/SETUP\.DAT: File too large$' \
