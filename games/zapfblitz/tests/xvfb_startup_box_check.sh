@@ -45,7 +45,8 @@ _no_band() { [ "$(probe $((MX + 441 + 40)) $((MY + 200)))" = "#000000" ] &&
              [ "$(probe $((MX + 200)) $((MY + 342 + 40)))" = "#000000" ]; }
 
 case "$tag" in
-    full) ( ulimit -f 1; exec "$program" ) >"$out/$tag.log" 2>&1 & pid=$! ;;
+    # the log through a pipe: the limit holds for files only
+    full) ( ulimit -f 1; exec "$program" ) > >(cat >"$out/$tag.log") 2>&1 & pid=$! ;;
     *) "$program" >"$out/$tag.log" 2>&1 & pid=$! ;;
 esac
 found=
