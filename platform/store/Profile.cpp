@@ -7,6 +7,7 @@
 #include "fs/Folders.h"
 #include "fs/Path.h"
 #include "store/IniFile.h"
+#include "store/SettingsFile.h"
 
 namespace plat {
 namespace {
@@ -138,7 +139,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     else if (!value) changed = f.RemoveKey(ini::Trim(section), ini::Trim(key));
     else changed = f.Set(ini::Trim(section), ini::Trim(key), value);
     if (!changed) return true;
-    return WriteFileAtomic(path, f.Serialize());
+    return ReplaceSettingsFile(ToNativePath(path), f.Serialize());
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,

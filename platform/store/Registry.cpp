@@ -7,6 +7,7 @@
 #include "fs/FileOps.h"
 #include "fs/Folders.h"
 #include "fs/Path.h"
+#include "store/SettingsFile.h"
 #include "text/CaseMap.h"
 
 namespace plat {
@@ -227,7 +228,7 @@ bool Registry::Save(HKey root) {
     std::string folderCause;
     const bool folderMade = MakeFolderPathNative(folder_, &folderCause);
     errno = 0;
-    const bool ok = WriteFileAtomicNative(FileOf(root), out);
+    const bool ok = ReplaceSettingsFile(FileOf(root), out);
     const int e = errno;
     stamps_[int(root)] = Stamp(FileOf(root));
     if (ok) {

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStyle>
 
 #include "HiScore.h"
@@ -54,6 +55,15 @@ void FixClientSize(QDialog* d, int w, int h) {
     d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     d->setFixedSize(w, h);
     d->setModal(true);
+}
+
+// Qt would centre a dialog over its parent; these windows sit in the middle of the screen.
+void CentreOnScreen(QWidget* w) {
+    const QScreen* s = w->screen();
+    if (!s) return;
+    QRect frame = w->frameGeometry();
+    frame.moveCenter(s->availableGeometry().center());
+    w->move(frame.topLeft());
 }
 
 }  // namespace
@@ -134,6 +144,7 @@ void TfmHighScores::FormShow() {
 void TfmHighScores::showEvent(QShowEvent* e) {
     FormShow();
     QDialog::showEvent(e);
+    CentreOnScreen(this);
 }
 
 TfmEnterName::TfmEnterName(QWidget* parent) : QDialog(parent) {
@@ -155,6 +166,7 @@ void TfmEnterName::showEvent(QShowEvent* e) {
     edName->clear();
     edName->setFocus();
     QDialog::showEvent(e);
+    CentreOnScreen(this);
 }
 
 void TfmEnterName::keyPressEvent(QKeyEvent* e) {
@@ -197,6 +209,11 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
     auto* bottom = BottomPanel(this, 260, 150);
     sbOk = GlyphButton(bottom, "sbOk", "OK", QStyle::SP_DialogApplyButton, QRect(260 - 66 - 4, 2, 66, 25));
     connect(sbOk, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TfmAbout::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    CentreOnScreen(this);
 }
 
 }  // namespace zapf

@@ -64,6 +64,9 @@ public:
     TLinkLabel* Label4 = nullptr;  // mail link
     TLinkLabel* Label7 = nullptr;  // web link
     QPushButton* sbOk = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
 };
 
 inline constexpr const char* kMailAddress = "mailto:zapfblitz@lumenhaus.example";

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
+#include <QMetaObject>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
@@ -229,7 +230,8 @@ void TfmMain::showEvent(QShowEvent* e) {
     if (Shown) return;
     Shown = true;
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-    FormShow();
+    // after the window is on the screen at its size: a box shown from here would come first
+    QMetaObject::invokeMethod(this, [this] { FormShow(); }, Qt::QueuedConnection);
 }
 
 void TfmMain::FormShow() {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -597,6 +598,27 @@ TEST_F(ZapfWindowTest, LanguageIndexOutOfRangeAsksWithBuiltInCaptions) {
     EXPECT_EQ(boxes.Calls()[0].buttons, (std::vector<std::string>{"&Yes", "&No"}));
     boxes.Answer({plat::IDYES});
     EXPECT_TRUE(w->close());
+}
+
+// The about, high-score and name windows come up centred on the screen, also
+// when the main window has been moved away from the centre.
+TEST_F(ZapfWindowTest, DialogsAreCentredOnTheScreen) {
+    auto w = Start();
+    w->move(0, 0);
+    for (QDialog* d : std::initializer_list<QDialog*>{w->fmAbout, w->fmHighScores, w->fmEnterName}) {
+        SCOPED_TRACE(d->objectName().toStdString());
+        QRect shown;
+        WhenModal([&](QWidget* m) {
+            if (m != d) return false;
+            shown = m->frameGeometry();
+            d->reject();
+            return true;
+        });
+        d->exec();
+        const QPoint centre = d->screen()->availableGeometry().center();
+        EXPECT_LE(std::abs(shown.center().x() - centre.x()), 1) << shown.x();
+        EXPECT_LE(std::abs(shown.center().y() - centre.y()), 1) << shown.y();
+    }
 }
 
 }  // namespace

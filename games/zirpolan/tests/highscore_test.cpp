@@ -1,6 +1,8 @@
 // The score file: exact bytes, reading rules, ranks and the name-entry list.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -263,6 +265,55 @@ TEST(NameEntry, InsertAtPlaceOneAndTen) {
     bytes = Slurp(store.Folder() / "ZIRPOLAN.INI");
     EXPECT_EQ(bytes.substr(bytes.size() - 12), "51   ,Zehn\r\n");
     EXPECT_NE(bytes.find("150  ,Gerold Brinkam\r\n51   ,Zehn"), std::string::npos);
+}
+
+// A kill -9 while a real entry is saved leaves the old file or the new one,
+// whole: a process saves entries one after another (as the OK button of the
+// name window does) and is killed at a random moment, again and again.
+TEST(NameEntry, AKillDuringTheSaveLeavesTheOldOrTheNewFileWhole) {
+    HighscoreStore store(testenv::MakeDir("hs_kill"));
+    ASSERT_TRUE(store.CreateDefaultIfMissing());
+    std::srand(58);
+    int leftovers = 0;
+    for (int round = 0; round < 40; ++round) {
+        const std::string before = Slurp(store.Folder() / "ZIRPOLAN.INI");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (long score = 51;; score = score % 99999 + 1) {
+                NameEntryList list;
+                list.NeueEingabe(1 + int(score % 10), score, store);
+                list.SetName("Runde " + std::to_string(round) + " Punkte " + std::to_string(score));
+                list.HSSpeichern(store);
+            }
+        }
+        ::usleep(useconds_t(1000 + std::rand() % 20000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::string after = Slurp(store.Folder() / "ZIRPOLAN.INI");
+        SCOPED_TRACE("round " + std::to_string(round) + ":\n" + after);
+        // whole: the header, ten rows, each a score field, a comma and a name of this round or before
+        ASSERT_EQ(after.rfind("[Highscore]\r\n", 0), 0u);
+        ASSERT_EQ(std::count(after.begin(), after.end(), '\n'), 11);
+        ASSERT_EQ(after.substr(after.size() - 2), "\r\n");
+        std::istringstream rows(after.substr(13));
+        for (std::string row; std::getline(rows, row);) {
+            ASSERT_GE(row.size(), 7u);
+            EXPECT_EQ(row[5], ',');
+            EXPECT_EQ(row.back(), '\r');
+        }
+        if (after != before) {
+            EXPECT_NE(after.find("Runde " + std::to_string(round) + " "), std::string::npos);
+        }
+        for (const auto& e : std::filesystem::directory_iterator(store.Folder()))
+            if (e.path().filename() != "ZIRPOLAN.INI") {
+                ++leftovers;  // a temporary copy the kill stopped before its rename
+                std::filesystem::remove(e.path());
+            }
+    }
+    // most kills land inside a save (its sync takes the longest)
+    EXPECT_GT(leftovers, 0);
 }
 
 TEST(NameEntry, MissingFileKeepsTheListAndStillInserts) {

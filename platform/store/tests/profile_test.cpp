@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sys/wait.h>
@@ -130,6 +131,21 @@ TEST_F(ProfileTest, NewFilesAndLineEndings) {
     EXPECT_TRUE(plat::WritePrivateProfileString("S", "j", "w", unix));
     EXPECT_EQ(Read("unix.ini"), "[S]\nk=v\nj=w\n");
     EXPECT_FALSE(plat::WritePrivateProfileString("S", "k", "v", std::string("I:\\fehlt\\x.ini")));
+}
+
+// An ini file the user made read-only is kept (the write fails as a write into
+// it would); a writable one in the same folder is replaced.
+TEST_F(ProfileTest, ReadOnlyFileIsKept) {
+    const std::string ro = Write("ro.ini", "[S]\r\nk=v\r\n"), rw = Write("rw.ini", "[S]\r\nk=v\r\n");
+    fsys::permissions(dir / "ro.ini", fsys::perms::owner_read | fsys::perms::group_read | fsys::perms::others_read);
+    errno = 0;
+    EXPECT_FALSE(plat::WritePrivateProfileString("S", "k", "neu", ro));
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_FALSE(plat::WritePrivateProfileString("S", nullptr, nullptr, ro));
+    EXPECT_EQ(Read("ro.ini"), "[S]\r\nk=v\r\n");
+    EXPECT_TRUE(plat::WritePrivateProfileString("S", "k", "neu", rw));
+    EXPECT_EQ(Read("rw.ini"), "[S]\r\nk=neu\r\n");
+    fsys::permissions(dir / "ro.ini", fsys::perms::owner_all);
 }
 
 TEST_F(ProfileTest, LineBreaksCannotInjectLines) {

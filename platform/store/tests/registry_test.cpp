@@ -179,4 +179,38 @@ TEST(Registry, FailedWriteNamesFileAndCause) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A file the user made read-only is kept and the write reported; the rename
+// would replace it whatever its permissions. A writable one is replaced.
+TEST(Registry, ReadOnlyFileIsKeptAndTheWriteReported) {
+    struct Case {
+        const char* name;
+        fsys::perms perms;
+        bool link;  // the file reached through a link in the registry folder
+        bool replaced;
+    };
+    const auto r = fsys::perms::owner_read | fsys::perms::group_read | fsys::perms::others_read;
+    for (const Case& c : {Case{"mode 444", r, false, false}, Case{"mode 400", fsys::perms::owner_read, false, false},
+                          Case{"link to mode 444", r, true, false},
+                          Case{"mode 644", r | fsys::perms::owner_write, false, true},
+                          Case{"mode 664 through a link", r | fsys::perms::owner_write | fsys::perms::group_write,
+                               true, true}}) {
+        SCOPED_TRACE(c.name);
+        const auto dir = testenv::MakeDir(std::string("readonly_file/") + c.name);
+        const auto file = dir / "HKEY_CURRENT_USER.reg";
+        const std::string before = "QMV registry 1\nK \"Software\\\\X\"\nD \"n\" 1\n";
+        const auto real = c.link ? dir / "elsewhere.reg" : file;
+        { std::ofstream(real) << before; }
+        if (c.link) fsys::create_symlink(real.filename(), file);
+        fsys::permissions(real, c.perms);
+        Registry reg(dir);
+        EXPECT_EQ(reg.SetDword(HKey::CurrentUser, "Software\\X", "n", 2), c.replaced);
+        EXPECT_EQ(reg.LastWriteError(), c.replaced ? "" : file.string() + ": Permission denied");
+        EXPECT_EQ(reg.GetDword(HKey::CurrentUser, "Software\\X", "n"), 2u);  // held for the run
+        EXPECT_EQ(Registry(dir).GetDword(HKey::CurrentUser, "Software\\X", "n"), c.replaced ? 2u : 1u);
+        EXPECT_EQ(fsys::status(file).permissions(), c.perms);
+        EXPECT_EQ(fsys::is_symlink(file), c.link);
+        fsys::permissions(real, fsys::perms::owner_all);
+    }
+}
+
 }  // namespace
