@@ -1,11 +1,16 @@
 #include "fs/StagedFile.h"
 
+#include "fs/Path.h"
 #include "fs/SignalCleanup.h"
+#include "text/CaseMap.h"
+
+#include <QString>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -91,6 +96,49 @@ void RemoveStaleTempsIn(const fsys::path& folderGiven, const std::unordered_set<
 
 void RemoveStaleTempsBeside(const fsys::path& target) {
     RemoveStaleTempsIn(target.parent_path(), {target.filename().string()});
+}
+
+namespace {
+bool SameId(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Names that some file system could take for one: equal after case folding
+// and composition. Only these are probed.
+bool MayFoldTogether(const std::string& a, const std::string& b) {
+    const auto fold = [](const std::string& s) {
+        return QString::fromUtf8(s).toCaseFolded().normalized(QString::NormalizationForm_C);
+    };
+    return fold(a) == fold(b);
+}
+}  // namespace
+
+bool NameOneFile(const fsys::path& a, const fsys::path& b) {
+    const fsys::path x = AbsolutePathNative(a).lexically_normal(), y = AbsolutePathNative(b).lexically_normal();
+    if (x == y) return true;
+    struct stat sx{}, sy{};
+    const bool hasX = ::stat(x.c_str(), &sx) == 0, hasY = ::stat(y.c_str(), &sy) == 0;
+    // An existing file is found under every name that names it.
+    if (hasX || hasY) return hasX && hasY && SameId(sx, sy);
+    struct stat fx{}, fy{};
+    if (::stat(x.parent_path().c_str(), &fx) != 0 || ::stat(y.parent_path().c_str(), &fy) != 0 || !SameId(fx, fy))
+        return false;
+    const std::string nx = x.filename().string(), ny = y.filename().string();
+    if (!MayFoldTogether(nx, ny)) return false;
+    std::string temp;
+    int fd = -1;
+    {
+        SignalsHeld held;
+        fd = CreateTempBeside(x, temp);
+        if (fd >= 0) NoteTempFile(temp);
+    }
+    if (fd < 0) return false;
+    ::close(fd);
+    // The probe ".X.abcdef" looked up as ".Y.abcdef".
+    const fsys::path twin = y.parent_path() / ("." + ny + "." + temp.substr(temp.size() - 6));
+    struct stat st{}, tw{};
+    const bool one = ::lstat(temp.c_str(), &st) == 0 && ::lstat(twin.c_str(), &tw) == 0 && SameId(st, tw);
+    ::unlink(temp.c_str());
+    DropTempFile(temp);
+    return one;
 }
 
 bool StagedFile::Open(const fsys::path& target, std::string* cause, SpecialTarget special) {
@@ -206,18 +254,33 @@ StagedFile* StagedFiles::Add(const fsys::path& target, std::string& error, Speci
     return files_.back().get();
 }
 
-bool StagedFiles::AddRemoval(const fsys::path& target, std::string& error) {
+bool StagedFiles::AddRemoval(const fsys::path& target, std::string& error, bool anyCase) {
+    auto add = [&](const fsys::path& p) {
+        if (std::find(removals_.begin(), removals_.end(), p) == removals_.end()) removals_.push_back(p);
+    };
     struct stat st{};
     if (::lstat(target.c_str(), &st) != 0) {
-        if (errno == ENOENT) return true;
-        error = target.string() + ": " + ErrorText(errno);
-        return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
+        if (errno != ENOENT) {
+            error = target.string() + ": " + ErrorText(errno);
+            return false;
+        }
+    } else if (S_ISDIR(st.st_mode)) {
         error = target.string() + ": " + ErrorText(EISDIR);
         return false;
+    } else {
+        add(target);
     }
-    removals_.push_back(target);
+    if (!anyCase) return true;
+    const fsys::path folder = target.parent_path().empty() ? fsys::path(".") : target.parent_path();
+    const std::string name = NativeNameTo1252(target.filename().string());
+    std::error_code ec;
+    for (fsys::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string other = it->path().filename().string();
+        if (other == target.filename().string() || !EqualsNoCase1252(NativeNameTo1252(other), name)) continue;
+        const fsys::path p = target.parent_path() / other;
+        // A folder of that name is no file a reader would open.
+        if (::lstat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) add(p);
+    }
     return true;
 }
 
@@ -240,6 +303,9 @@ bool StagedFiles::CommitAll(std::string& error) {
         for (const auto& [target, temp] : aside) ::rename(temp.c_str(), target.c_str());
     };
     for (const fsys::path& target : removals_) {
+        const bool replaced = std::any_of(files_.begin(), files_.end(),
+                                          [&](const auto& f) { return NameOneFile(target, f->Target()); });
+        if (replaced) continue;
         std::string temp;
         const int fd = CreateTempBeside(target, temp);
         if (fd < 0 || ::close(fd) != 0 || ::rename(target.c_str(), temp.c_str()) != 0) {

@@ -27,6 +27,13 @@ void RemoveStaleTempsBeside(const std::filesystem::path& target);
 // files named in names (native file names) inside folder.
 void RemoveStaleTempsIn(const std::filesystem::path& folder, const std::unordered_set<std::string>& names);
 
+// Whether two native paths name one file as the file system sees it: the
+// same path, one existing file (links followed, hard links alike), or two new
+// names in one folder that its file system does not tell apart (a folder
+// that ignores case: a temporary file made under the first name's form is
+// looked up under the second's).
+bool NameOneFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // What Open does with an existing target that is no regular file or folder.
 enum class SpecialTarget {
     Refuse,        // "not a regular file"
@@ -92,8 +99,11 @@ public:
     StagedFile* Add(const std::filesystem::path& target, std::string& error,
                     SpecialTarget special = SpecialTarget::Refuse);
     // A file (or link) that CommitAll removes when it exists; a folder there
-    // is refused with "TARGET: cause".
-    bool AddRemoval(const std::filesystem::path& target, std::string& error);
+    // is refused with "TARGET: cause". With anyCase also every file of the
+    // folder whose name equals target's ignoring case (in Windows-1252, as
+    // the path module finds Windows-form names). A file to remove that one of
+    // the new files replaces is left to that file.
+    bool AddRemoval(const std::filesystem::path& target, std::string& error, bool anyCase = false);
     // Finishes (syncs) every file, then renames each in the order added and
     // removes the files to remove, with SIGINT, SIGTERM and SIGHUP held back.
     // On failure "TARGET: cause", every file not yet renamed is dropped and

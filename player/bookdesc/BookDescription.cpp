@@ -37,7 +37,7 @@ bool LoadIncludes(const QJsonObject& desc, const Context& ctx, std::vector<TIncl
     QJsonArray list;
     if (!DescArrayField(desc, "include", list, error)) return false;
     std::vector<std::string> keys = {"pages"};
-    for (const auto& w : BookFilesWriters()) keys.push_back(w.first);
+    for (const auto& w : BookFilesWriters()) keys.push_back(w.Key);
     for (int i = 0; i < list.size(); ++i) {
         const std::string place = "include" + Index(size_t(i));
         if (!list[i].isString() || list[i].toString().isEmpty())
@@ -59,7 +59,7 @@ bool ReadDescription(const QJsonObject& desc, const std::vector<TIncluded>& incl
                      std::string& error) {
     std::vector<std::string> bookKeys = {"version", "options",  "header", "start", "tableShift", "globalTables", "pages",
                                          "include", "global", "pageData", "fonts", "baseDir"};
-    for (const auto& w : BookFilesWriters()) bookKeys.push_back(w.first);
+    for (const auto& w : BookFilesWriters()) bookKeys.push_back(w.Key);
     if (!DescKeys(desc, bookKeys, "", error)) return false;
     Context ctx;
     if (desc.contains("baseDir") && !PathField(desc, "baseDir", ctx.baseDir, error)) return false;
@@ -86,15 +86,17 @@ bool ReadDescription(const QJsonObject& desc, const std::vector<TIncluded>& incl
         return false;
     // The description's pages, then each included file's, in one list.
     int index = 0;
-    auto readPages = [&](const QJsonObject& from, std::string& e) {
-        return DescEachObject(from, "pages", e, [&](const QJsonObject& p, int, std::string& e2) {
+    std::vector<TPageSource> sources;
+    auto readPages = [&](const QJsonObject& from, const std::string& file, std::string& e) {
+        return DescEachObject(from, "pages", e, [&](const QJsonObject& p, int i, std::string& e2) {
             book.Pages.emplace_back();
+            sources.push_back({p, file, i});
             return ReadPage(p, book.Pages.back(), index++, ctx, e2);
         });
     };
-    if (!readPages(desc, error)) return false;
+    if (!readPages(desc, "", error)) return false;
     for (const TIncluded& inc : includes)
-        if (!readPages(inc.Desc, error)) {
+        if (!readPages(inc.Desc, inc.Path, error)) {
             error = InFile(inc.Path, error);
             return false;
         }
@@ -117,6 +119,11 @@ bool ReadDescription(const QJsonObject& desc, const std::vector<TIncluded>& incl
         return true;
     });
     if (!pageDataOk) return false;
+    std::string faultFile;
+    if (!IdentifiersApart(desc, sources, book, error, faultFile)) {
+        if (!faultFile.empty()) error = InFile(faultFile, error);
+        return false;
+    }
     return DescEachObject(desc, "fonts", error, [&](const QJsonObject& f, int, std::string& e) {
         TFontManager::TSaveEntry entry;
         if (!KnownKeys(f, {"Face", "Text", "File", "DataHex"}, e) || !DescTextField(f, "Text", entry.FirstText, e) ||
@@ -132,6 +139,39 @@ bool ReadDescription(const QJsonObject& desc, const std::vector<TIncluded>& incl
         book.Fonts.push_back(std::move(entry));
         return true;
     });
+}
+
+// Every file of a run apart from every other, as the file system sees names:
+// else "FILE: PLACE: the book and the font file would both be x.fdt".
+bool OutputsApart(const QJsonObject& desc, const std::vector<TIncluded>& includes, const TWriterBook& book,
+                  const std::string& descName, const std::string& outPath, std::string& error) {
+    std::vector<TBookOutput> outputs{{outPath, "the book", "", descName}};
+    if (!book.Fonts.empty()) outputs.push_back({FontFileOf(outPath), "the font file", "fonts", descName});
+    for (const auto& entry : BookFilesWriters()) {
+        if (!entry.Lister) continue;
+        const QString k = QString::fromStdString(entry.Key);
+        auto list = [&](const QJsonObject& from, const std::string& file) {
+            const size_t first = outputs.size();
+            if (from.contains(k)) entry.Lister(from[k], outPath, outputs);
+            for (size_t i = first; i < outputs.size(); ++i) {
+                const std::string& at = outputs[i].Place;
+                outputs[i].Place = entry.Key + (at.empty() || at[0] == '[' ? at : "." + at);
+                outputs[i].File = file;
+            }
+        };
+        list(desc, descName);
+        for (const TIncluded& inc : includes) list(inc.Desc, inc.Path);
+    }
+    for (size_t j = 1; j < outputs.size(); ++j)
+        for (size_t i = 0; i < j; ++i) {
+            const TBookOutput &a = outputs[i], &b = outputs[j];
+            if (!plat::NameOneFile(a.Path, b.Path)) continue;
+            std::string clash = a.Role + " and " + b.Role + " would both be " + a.Path;
+            if (b.Path != a.Path) clash += " (" + b.Path + " names the same file)";
+            error = InFile(b.File, b.Place.empty() ? clash : b.Place + ": " + clash);
+            return false;
+        }
+    return true;
 }
 
 // Reads, checks and writes a whole book; messages name descName's places.
@@ -156,10 +196,18 @@ bool MakeBookFrom(const std::string& json, const std::string& descName, const st
         if (!named) error = InFile(descName, error);
         return false;
     }
+    if (!OutputsApart(desc, includes, described.Book, descName, outPath, error)) return false;
     plat::StagedFiles files;
     if (!WriteBookFiles(described.Book, outPath, described.Major, described.Minor, files, &error)) return false;
+    // A book without fonts keeps no font file of an earlier one, nor one the
+    // player would find ignoring case.
+    std::string message;
+    if (described.Book.Fonts.empty() && !files.AddRemoval(FontFileOf(outPath), message, true)) {
+        error = "cannot remove the old font file " + message;
+        return false;
+    }
     // Files of the registered keys: the description's own entries, then each included file's.
-    for (const auto& [key, writer] : BookFilesWriters()) {
+    for (const auto& [key, writer, lister] : BookFilesWriters()) {
         const QString k = QString::fromStdString(key);
         if (desc.contains(k) && !writer(desc[k], outPath, ctx.baseDir, files, error)) {
             error = InFile(descName, DescAt(key, error));
@@ -171,7 +219,6 @@ bool MakeBookFrom(const std::string& json, const std::string& descName, const st
                 return false;
             }
     }
-    std::string message;
     if (!files.CommitAll(message)) {
         error = "write failed: " + message;
         return false;

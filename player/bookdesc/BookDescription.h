@@ -38,7 +38,18 @@ bool MakeBookFromJson(const std::string& json, const std::string& outPath, std::
 // register their keys. Errors name the place inside the value ("[0].Name: ...").
 using TBookFilesWriter = bool (*)(const QJsonValue& value, const std::string& outPath, const std::string& baseDir,
                                   plat::StagedFiles& files, std::string& error);
-void RegisterBookFilesWriter(const std::string& key, TBookFilesWriter writer);
+// A file a run writes: its native path, its role in messages ("the key index
+// of database tiere"), the place in the description that asks for it
+// ("[0].Name", relative to the key's value) and the description file.
+struct TBookOutput {
+    std::string Path, Role, Place, File;
+};
+// The files a key's value would write; entries it cannot read are left out
+// (the writer refuses them). Every file of a run is compared with every other
+// before anything is staged.
+using TBookFilesLister = void (*)(const QJsonValue& value, const std::string& outPath,
+                                  std::vector<TBookOutput>& files);
+void RegisterBookFilesWriter(const std::string& key, TBookFilesWriter writer, TBookFilesLister lister = nullptr);
 
 // Fills a kind's data record from the "data" object of a description. Kinds
 // register one each; unregistered kinds take the base fields and "TailHex".

@@ -26,7 +26,12 @@ struct TDescriberEntry {
 };
 
 std::array<TDescriberEntry, kObjectKindCount>& Describers();
-std::vector<std::pair<std::string, TBookFilesWriter>>& BookFilesWriters();
+struct TBookFilesEntry {
+    std::string Key;
+    TBookFilesWriter Writer = nullptr;
+    TBookFilesLister Lister = nullptr;
+};
+std::vector<TBookFilesEntry>& BookFilesWriters();
 
 // JSON text and number literals (DescJson.cpp).
 // The number literals of the descriptions read, by the bits of their value, so
@@ -70,5 +75,19 @@ bool ReadPrint(const QJsonObject& o, TBasePrintOutInfo& p, std::string& error);
 bool ReadOptions(const QJsonObject& o, TBookStructOptions& opt, const Context& ctx, std::string& error,
                  bool pageOptions = false);
 bool ReadPage(const QJsonObject& o, TWriterPage& page, int index, const Context& ctx, std::string& error);
+
+// Identifiers (DescIds.cpp). A page as the description gives it: its JSON,
+// its file ("" the description itself, else the included file) and its index there.
+struct TPageSource {
+    QJsonObject Page;
+    std::string File;
+    int Index = 0;
+};
+// False when a page shares its PageId with an earlier page, or an object its
+// Id with an earlier object of its page or a book-wide object ("global",
+// "pageData"): "pages[0].objects[3].Id: 7 is also pages[0].objects[1].Id",
+// with the file of the fault in `file`. Objects that give no Id share 0.
+bool IdentifiersApart(const QJsonObject& desc, const std::vector<TPageSource>& pages, const TWriterBook& book,
+                      std::string& error, std::string& file);
 
 }  // namespace bookdesc_internal

@@ -9,8 +9,8 @@ std::array<TDescriberEntry, kObjectKindCount>& Describers() {
     return table;
 }
 
-std::vector<std::pair<std::string, TBookFilesWriter>>& BookFilesWriters() {
-    static std::vector<std::pair<std::string, TBookFilesWriter>> writers;
+std::vector<TBookFilesEntry>& BookFilesWriters() {
+    static std::vector<TBookFilesEntry> writers;
     return writers;
 }
 
@@ -35,11 +35,12 @@ void RegisterDataDescriber(int kind, TDataDescriber describer, std::vector<std::
     Describers()[size_t(kind)] = TDescriberEntry{describer, std::move(keys), true};
 }
 
-void RegisterBookFilesWriter(const std::string& key, TBookFilesWriter writer) {
+void RegisterBookFilesWriter(const std::string& key, TBookFilesWriter writer, TBookFilesLister lister) {
     for (auto& w : BookFilesWriters())
-        if (w.first == key) {
-            w.second = writer;
+        if (w.Key == key) {
+            w.Writer = writer;
+            w.Lister = lister;
             return;
         }
-    BookFilesWriters().push_back({key, writer});
+    BookFilesWriters().push_back({key, writer, lister});
 }

@@ -14,14 +14,6 @@ TWorkAreaQuery& WorkAreaQuery() {
     return query;
 }
 
-// The name with its last extension replaced (separators of both systems).
-std::string ReplaceExtensionOf(const std::string& name, const std::string& ext) {
-    const size_t slash = name.find_last_of("\\/");
-    const size_t dot = name.find_last_of('.');
-    const size_t stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? dot : name.size();
-    return name.substr(0, stem) + ext;
-}
-
 struct TSplitPath {
     std::string Drive, Folder, Name, Ext;
 };
@@ -111,7 +103,7 @@ bool TBookStruct::OpenRuntimeFile(const std::string& fileName, bool nativePath) 
         return ok ? std::move(f) : nullptr;
     };
     std::unique_ptr<TFile> file = open(FileName);
-    std::unique_ptr<TFile> fonts = file ? open(ReplaceExtensionOf(FileName, ".fdt")) : nullptr;
+    std::unique_ptr<TFile> fonts = file ? open(FontFileOf(FileName)) : nullptr;
     return Accept(std::move(file), fonts.get());
 }
 

@@ -196,11 +196,8 @@ bool WriteBookFiles(TWriterBook& book, const std::string& nativePath, uint8_t ma
         return false;
     }
     if (book.Fonts.empty()) return true;
-    const size_t slash = nativePath.find_last_of('/');
-    const size_t dot = nativePath.find_last_of('.');
-    const std::string stem =
-        (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? nativePath.substr(0, dot) : nativePath;
-    plat::StagedFile* fontFile = files.Add(stem + ".fdt", message);
+    const std::string fontPath = FontFileOf(nativePath);
+    plat::StagedFile* fontFile = files.Add(fontPath, message);
     if (!fontFile) {
         if (error) *error = "cannot create " + message;
         return false;
@@ -209,7 +206,7 @@ bool WriteBookFiles(TWriterBook& book, const std::string& nativePath, uint8_t ma
     errno = 0;
     TFontManager::Save(book.Fonts, fonts);
     if (!fonts.Good()) {
-        if (error) *error = WriteFailure(stem + ".fdt", errno);
+        if (error) *error = WriteFailure(fontPath, errno);
         return false;
     }
     return true;

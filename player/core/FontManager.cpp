@@ -6,6 +6,13 @@ namespace {
 std::string Lower1252(const std::string& s) { return plat::ToLower1252(s); }
 }  // namespace
 
+std::string FontFileOf(const std::string& bookPath) {
+    const size_t slash = bookPath.find_last_of("\\/");
+    const size_t dot = bookPath.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return bookPath.substr(0, hasExtension ? dot : bookPath.size()) + ".fdt";
+}
+
 TFontManager::TFontManager() : installer_(ApplicationFontInstaller()) {}
 
 TFontManager::~TFontManager() { RemoveAll(); }

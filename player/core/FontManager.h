@@ -11,6 +11,10 @@
 
 constexpr int32_t kFontFileMagic = 0x02D5C7C7;
 
+// The font file of a runtime file: its name with the last extension replaced
+// by ".fdt" (either separator ends a folder).
+std::string FontFileOf(const std::string& bookPath);
+
 struct TFontEntry {
     std::string FirstText;
     std::string TempFileName;  // stays empty: fonts are registered from memory

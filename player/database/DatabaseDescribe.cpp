@@ -163,20 +163,34 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// The files' name without extension from a database's "Name", a plain file name.
+bool DatabaseBase(const QJsonValue& nameValue, std::string& base) {
+    const std::string name = nameValue.toString().toStdString();
+    if (!nameValue.isString() || name.empty() || name.find('/') != std::string::npos ||
+        name.find('\\') != std::string::npos || name.find("..") != std::string::npos)
+        return false;
+    base = name.substr(0, name.find_last_of('.'));
+    return true;
+}
+
+// The folder of OUT, "" or ending in '/'.
+std::string FolderOf(const std::string& outPath) {
+    const size_t slash = outPath.find_last_of('/');
+    return slash == std::string::npos ? std::string() : outPath.substr(0, slash + 1);
+}
+
 bool WriteOne(const QJsonObject& d, const std::string& folder, const std::string& baseDir, plat::StagedFiles& files,
               std::string& error) {
     if (!DescKeys(d, {"Name", "Magic", "Columns", "Format", "Unused", "IdCounter", "Index", "categories", "bindings"},
                   "", error))
         return false;
     const QJsonValue nameValue = d["Name"];
-    const std::string name = nameValue.toString().toStdString();
-    if (!nameValue.isString() || name.empty() || name.find('/') != std::string::npos ||
-        name.find('\\') != std::string::npos || name.find("..") != std::string::npos) {
+    std::string base;
+    if (!DatabaseBase(nameValue, base)) {
         error = "Name: a plain file name expected, got " + DescShown(nameValue);
         return false;
     }
-    const size_t dot = name.find_last_of('.');
-    const std::string stem = folder + (dot == std::string::npos ? name : name.substr(0, dot));
+    const std::string stem = folder + base;
     TWriteContext ctx;
     int16_t format = 1;
     int32_t unused = 0;
@@ -226,7 +240,7 @@ bool WriteOne(const QJsonObject& d, const std::string& folder, const std::string
     if (!d.contains("bindings")) {
         // The bindings of an earlier book of this name go with it.
         std::string message;
-        if (!files.AddRemoval(stem + ".dbi", message)) {
+        if (!files.AddRemoval(stem + ".dbi", message, true)) {
             error = ": cannot remove " + message;
             return false;
         }
@@ -275,8 +289,7 @@ QJsonObject KeyJson(const TObjectManager& page, const TKeyEntry& key) {
 
 bool WriteDescribedDatabases(const QJsonValue& list, const std::string& outPath, const std::string& baseDir,
                              plat::StagedFiles& files, std::string& error) {
-    const size_t slash = outPath.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : outPath.substr(0, slash + 1);
+    const std::string folder = FolderOf(outPath);
     const QJsonObject holder{{"", list}};
     if (!list.isArray()) {
         error = ": a list expected, got " + DescShown(list);
@@ -289,7 +302,23 @@ bool WriteDescribedDatabases(const QJsonValue& list, const std::string& outPath,
     return ok;
 }
 
-void RegisterDatabaseDescriber() { RegisterBookFilesWriter("databases", WriteDescribedDatabases); }
+void ListDescribedDatabases(const QJsonValue& list, const std::string& outPath, std::vector<TBookOutput>& files) {
+    const QJsonArray entries = list.toArray();
+    for (int i = 0; i < entries.size(); ++i) {
+        const QJsonObject d = entries[i].toObject();
+        std::string base;
+        if (!DatabaseBase(d["Name"], base)) continue;
+        const std::string stem = FolderOf(outPath) + base, place = "[" + std::to_string(i) + "].Name";
+        const std::string of = " of database " + base;
+        files.push_back({stem + ".dbd", "the records" + of, place, ""});
+        files.push_back({stem + ".dbx", "the key index" + of, place, ""});
+        if (d.contains("bindings")) files.push_back({stem + ".dbi", "the bindings" + of, place, ""});
+    }
+}
+
+void RegisterDatabaseDescriber() {
+    RegisterBookFilesWriter("databases", WriteDescribedDatabases, ListDescribedDatabases);
+}
 
 QJsonObject DumpPageDatabase(TObjectManager& page) {
     const TdBaseInfo& info = page.DBInfo;

@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <string>
 
+#include "bookdesc/BookDescription.h"
 #include "fs/StagedFile.h"
 
 class TObjectManager;
@@ -15,5 +16,7 @@ class TObjectManager;
 void RegisterDatabaseDescriber();
 bool WriteDescribedDatabases(const QJsonValue& list, const std::string& outPath, const std::string& baseDir,
                              plat::StagedFiles& files, std::string& error);
+// The files it would write, for the comparison of every file of a run.
+void ListDescribedDatabases(const QJsonValue& list, const std::string& outPath, std::vector<TBookOutput>& files);
 // zqvdump: settings, key index (ids and rows) and bindings of a page whose database is on.
 QJsonObject DumpPageDatabase(TObjectManager& page);

@@ -62,6 +62,12 @@ std::set<std::string> Listing(const fs::path& folder) {
     return names;
 }
 
+QJsonObject Dump(const fs::path& book) {
+    const Outcome r = RunProgram(kZqvdump, {QString::fromStdString(book.string())}, book.parent_path());
+    EXPECT_EQ(r.code, 0) << r.err;
+    return QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+}
+
 // A small 24-bit BMP, 2x2 pixels.
 std::string SmallBmp() {
     std::string b = "BM";
@@ -169,6 +175,25 @@ TEST(ZqvmakeProgram, RefusesWhatItCannotStore) {
          "d.json: pages[0].hidden[1]: 4294967296000 does not fit in 32 bits\n"},
         {"a version written as a number", R"({"version": 3.10, "pages": [{}]})",
          "d.json: version: \"MAJOR.MINOR\" as a text expected, got 3.10\n"},
+        {"two objects of a page with one Id",
+         R"({"pages": [{"objects": [{"Kind": 0, "Id": 1}, {"Kind": 0, "Id": 7}, {"Kind": 0, "Id": 2}, {"Kind": 0, "Id": 7}]}]})",
+         "d.json: pages[0].objects[3].Id: 7 is also pages[0].objects[1].Id\n"},
+        {"an Id 0 given beside an object without one",
+         R"({"pages": [{"objects": [{"Kind": 0}, {"Kind": 0, "Id": 0}]}]})",
+         "d.json: pages[0].objects[1].Id: 0 is also pages[0].objects[0].Id (not given: 0)\n"},
+        {"a page object with the Id of a book-wide object",
+         R"({"global": [{"Kind": 0, "Id": 3}], "pages": [{}, {"objects": [{"Kind": 0, "Id": 4}, {"Kind": 0, "Id": 3}]}]})",
+         "d.json: pages[1].objects[1].Id: 3 is also global[0].Id\n"},
+        {"two book-wide objects with one Id",
+         R"({"global": [{"Kind": 0, "Id": 3}], "pageData": [{"Kind": 0, "Id": 5}, {"Kind": 1, "Id": 3}]})",
+         "d.json: pageData[1].Id: 3 is also global[0].Id\n"},
+        {"two pages with one PageId", R"({"pages": [{"PageId": 5}, {"PageId": 5}]})",
+         "d.json: pages[1].PageId: 5 is also pages[0].PageId\n"},
+        {"a PageId that a later page has by its place", R"({"pages": [{"PageId": 2}, {}]})",
+         "d.json: pages[1].PageId: 2 (not given) is also pages[0].PageId\n"},
+        {"an included page with the PageId of the description's",
+         R"({"pages": [{"PageId": 3}], "include": ["seiten/ids.json"]})",
+         "seiten/ids.json: pages[1].PageId: 3 is also pages[0].PageId of the description\n"},
         {"output folder missing", R"({"pages": [{}]})",
          "cannot create fehlt/o.zqv: No such file or directory\n", "fehlt/o.zqv"},
         {"output a folder", R"({"pages": [{}]})", "cannot create ordner: Is a directory\n", "ordner"},
@@ -182,6 +207,7 @@ TEST(ZqvmakeProgram, RefusesWhatItCannotStore) {
         Write(dir / "seiten/kaputt.json", "{\"pages\": [\n");
         Write(dir / "seiten/db.json", R"({"databases": [{"Name": "../tiere.dbd"}]})");
         Write(dir / "seiten/tiere2.json", R"({"databases": [{"Name": "TIERE.dbd"}]})");
+        Write(dir / "seiten/ids.json", R"({"pages": [{"PageId": 4}, {"PageId": 3}]})");
         fs::create_directories(dir / "ordner");
         // The previous book and database, which a refusal keeps.
         Write(dir / "o.zqv", "previous book");
@@ -269,6 +295,126 @@ TEST(ZqvmakeProgram, RebuiltDatabaseKeepsNoOldBindings) {
     EXPECT_EQ(ReadAll(dir / "o.zqv"), book);
 }
 
+// No file of a run takes another's place: the book, the font file and each
+// database's files are compared as the file system sees their names (the
+// same name, a link, a hard link) before anything is staged; a clash names
+// both roles, exit 1, and every previous file stays.
+TEST(ZqvmakeProgram, RefusesFilesThatWouldShareAName) {
+    struct Case {
+        const char* what;
+        std::string desc, out;
+        std::string message;  // after "zqvmake: "
+        const char* link = nullptr;  // made to name `linkTo` first
+        const char* linkTo = nullptr;
+        bool hard = false;
+    };
+    const std::string db = R"({"pages": [{}], "databases": [{"Name": "tiere.dbd"}]})";
+    const std::string fonts = R"("fonts": [{"Face": "Zierschrift", "DataHex": "00010000"}])";
+    const std::vector<Case> cases = {
+        {"book as the key index", db, "tiere.dbx",
+         "d.json: databases[0].Name: the book and the key index of database tiere would both be tiere.dbx\n"},
+        {"book as the records", db, "tiere.dbd",
+         "d.json: databases[0].Name: the book and the records of database tiere would both be tiere.dbd\n"},
+        {"book as the bindings", R"({"databases": [{"Name": "tiere", "bindings": [{"Id": 1}]}]})", "tiere.dbi",
+         "d.json: databases[0].Name: the book and the bindings of database tiere would both be tiere.dbi\n"},
+        {"book as the font file", "{" + fonts + "}", "o.fdt",
+         "d.json: fonts: the book and the font file would both be o.fdt\n"},
+        {"book as a database of an included file", R"({"include": ["seiten/db.json"]})", "fische.dbx",
+         "seiten/db.json: databases[0].Name: the book and the key index of database fische would both be fische.dbx\n"},
+        {"a link to the book in the key index's place", db, "o.zqv",
+         "d.json: databases[0].Name: the book and the key index of database tiere would both be o.zqv (tiere.dbx "
+         "names the same file)\n",
+         "tiere.dbx", "o.zqv"},
+        {"a hard link of the font file as the records",
+         R"({"databases": [{"Name": "tiere.dbd"}], )" + fonts + "}", "o.zqv",
+         "d.json: databases[0].Name: the font file and the records of database tiere would both be o.fdt (tiere.dbd "
+         "names the same file)\n",
+         "tiere.dbd", "o.fdt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = testenv::MakeDir("clashes");
+        Write(dir / "d.json", c.desc);
+        Write(dir / "seiten/db.json", R"({"databases": [{"Name": "fische.dbd"}]})");
+        for (const char* name : {"o.zqv", "o.fdt", "tiere.dbi", c.out.c_str()}) Write(dir / name, std::string("previous ") + name);
+        if (c.link && c.hard) fs::create_hard_link(dir / c.linkTo, dir / c.link);
+        else if (c.link) fs::create_symlink(c.linkTo, dir / c.link);
+        const std::set<std::string> before = Listing(dir);
+        std::map<std::string, std::string> contents;
+        for (const std::string& name : before)
+            if (fs::is_regular_file(dir / name)) contents[name] = ReadAll(dir / name);
+        const Outcome r = RunProgram(kZqvmake, {"d.json", QString::fromStdString(c.out)}, dir);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, "zqvmake: " + c.message);
+        EXPECT_EQ(Listing(dir), before);
+        for (const auto& [name, bytes] : contents) EXPECT_EQ(ReadAll(dir / name), bytes) << name;
+    }
+}
+
+// Names that only a folder ignoring case would take for one are two files
+// where the folder tells them apart.
+TEST(ZqvmakeProgram, NamesDifferingInCaseAreTwoFilesWhereTheFolderSaysSo) {
+    const fs::path dir = testenv::MakeDir("case");
+    Write(dir / "probe", "");
+    if (fs::exists(dir / "PROBE")) GTEST_SKIP() << "the test folder ignores case";
+    fs::remove(dir / "probe");
+    Write(dir / "d.json", R"({"pages": [{}], "databases": [{"Name": "tiere.dbd"}]})");
+    const Outcome r = RunProgram(kZqvmake, {"d.json", "Tiere.DBX"}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Listing(dir), (std::set<std::string>{"d.json", "Tiere.DBX", "tiere.dbd", "tiere.dbx"}));
+    EXPECT_NE(ReadAll(dir / "Tiere.DBX"), ReadAll(dir / "tiere.dbx"));
+}
+
+// A rebuilt book keeps no file of the old one that the player would read: a
+// book without fonts loses the old font file (and one whose name differs only
+// in case, which the player finds for a book opened by a book's action), a
+// database without bindings its old bindings alike; files of databases no
+// longer described stay.
+TEST(ZqvmakeProgram, RebuiltBookKeepsNoOldFontFile) {
+    const fs::path dir = testenv::MakeDir("rebuilt-fonts");
+    Write(dir / "mit.json", R"({"pages": [{}], "fonts": [{"Face": "Zierschrift", "DataHex": "00010000"}],
+        "databases": [{"Name": "tiere.dbd", "bindings": [{"Id": 1}]}, {"Name": "alt.dbd"}]})");
+    Write(dir / "ohne.json", R"({"pages": [{}], "databases": [{"Name": "tiere.dbd"}]})");
+    ASSERT_EQ(RunProgram(kZqvmake, {"mit.json", "o.zqv"}, dir).code, 0);
+    ASSERT_TRUE(fs::exists(dir / "o.fdt"));
+    const auto described = [&] {
+        const Outcome d = RunProgram(kZqvdump, {"--description", "o.zqv"}, dir);
+        EXPECT_EQ(d.code, 0) << d.err;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(d.out)).object();
+    };
+    EXPECT_EQ(described()["fonts"].toArray().size(), 1);
+    Write(dir / "O.FDT", "an old font file in other letters");
+    Write(dir / "TIERE.DBI", "old bindings in other letters");
+    const Outcome r = RunProgram(kZqvmake, {"ohne.json", "o.zqv"}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Listing(dir), (std::set<std::string>{"alt.dbd", "alt.dbx", "mit.json", "ohne.json", "o.zqv", "tiere.dbd",
+                                                   "tiere.dbx"}));
+    EXPECT_EQ(described()["fonts"].toArray().size(), 0);
+    // A folder where the old font file was: refused, nothing changes.
+    fs::create_directories(dir / "o.fdt");
+    const std::set<std::string> before = Listing(dir);
+    const std::string book = ReadAll(dir / "o.zqv");
+    const Outcome refused = RunProgram(kZqvmake, {"ohne.json", "o.zqv"}, dir);
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err, "zqvmake: cannot remove the old font file o.fdt: Is a directory\n");
+    EXPECT_EQ(Listing(dir), before);
+    EXPECT_EQ(ReadAll(dir / "o.zqv"), book);
+}
+
+// Identifiers: one per object of a page and per page, the same on other pages
+// is fine, and objects that give none share 0.
+TEST(ZqvmakeProgram, IdentifiersAreUniqueWhereThePlayerLooksThemUp) {
+    const fs::path dir = testenv::MakeDir("ids");
+    Write(dir / "d.json", R"({"pageData": [{"Kind": 0, "Id": 9}], "pages": [
+        {"objects": [{"Kind": 0, "Id": 1}, {"Kind": 0}, {"Kind": 0}], "data": [{"Id": 9, "Kind": 0}]},
+        {"PageId": 7, "objects": [{"Kind": 0, "Id": 1}, {"Kind": 0, "Id": 2}]}]})");
+    const Outcome r = RunProgram(kZqvmake, {"d.json", "o.zqv"}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const QJsonArray pages = Dump(dir / "o.zqv")["pages"].toArray();
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pages[1].toObject()["PageId"].toInt(), 7);
+}
+
 // Every file is written and synced before any is renamed: a sync that fails
 // on the last file (planted by a preloaded fsync) leaves all previous files.
 TEST(ZqvmakeProgram, FailedSyncKeepsEveryPreviousFile) {
@@ -291,12 +437,6 @@ TEST(ZqvmakeProgram, FailedSyncKeepsEveryPreviousFile) {
     EXPECT_EQ(Listing(dir), before);
     for (const char* name : {"o.zqv", "tiere.dbd", "tiere.dbx", "tiere.dbi"})
         EXPECT_EQ(ReadAll(dir / name), std::string("previous ") + name) << name;
-}
-
-QJsonObject Dump(const fs::path& book) {
-    const Outcome r = RunProgram(kZqvdump, {QString::fromStdString(book.string())}, book.parent_path());
-    EXPECT_EQ(r.code, 0) << r.err;
-    return QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
 }
 
 // What a description says is what the book holds: the runtime-file marker is
