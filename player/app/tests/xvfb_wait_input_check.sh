@@ -5,8 +5,8 @@
 # A: five times, page 3 (green) -> Alt+1 Alt+2 40 ms apart, where page 1
 #    (grey) opens three videos as it is built: the page reached after both
 #    keys is page 2 (blue) and it stays; Esc ends with 0.
-# B: five runs of a book whose pages advance by themselves every 0.3 s and
-#    open and play videos: one close of the frame (WM_DELETE_WINDOW, what a
+# B: five runs of a book whose pages advance by themselves every 0.1 s and
+#    open and play videos and decode an MP3: one close of the frame (WM_DELETE_WINDOW, what a
 #    window manager's close button sends) ends the program with 0 in time.
 # Exits 77 (skipped) when Xvfb, ffmpeg or the X tools are missing.
 set -u
@@ -18,6 +18,9 @@ command -v ffmpeg >/dev/null 2>&1 || { echo "skip: ffmpeg missing"; exit 77; }
 # 3 s of a moving test picture.
 ffmpeg -y -loglevel error -f lavfi -i "testsrc=s=96x72:r=10:d=3" -c:v mjpeg -q:v 4 -pix_fmt yuvj420p \
     "$work/film.avi" || { echo "ffmpeg failed"; exit 1; }
+# 5 s of a tone, decoded when a page of book B is built.
+ffmpeg -y -loglevel error -f lavfi -i "sine=frequency=440:duration=5" -c:a libmp3lame -b:a 64k \
+    "$work/ton.mp3" || { echo "ffmpeg failed"; exit 1; }
 
 # videos FIRST-ID: three videos of film.avi, played when shown.
 videos() {
@@ -47,14 +50,17 @@ button() {
 } > "$work/tasten.json"
 xvfb_book "$zqvmake" tasten
 
-# B: two pages of 0.3 s, each opening and playing its videos; the book loops.
+# B: two pages of 0.1 s, each opening and playing its videos and decoding
+# the MP3 (internal decoder, flag 0x4); the book loops.
 {
     printf '{"options": {"Title": "Zeit", "Flags": "0x130A", "Rect": [0, 0, 640, 480]},\n "pages": [\n'
     for p in 1 2; do
         colour=$([ $p -eq 1 ] && echo 0xC0C0C0 || echo 0xC08040)
         printf '  {"PageId": %d, "Name": "S%d", "background": {"Kind": 2, "Color1": "%s"},\n' $p $p $colour
-        printf '   "info": {"Timing": {"TimeBase": 100, "Phases": [3, 0, 0, 0]}},\n   "objects": [\n'
-        videos $((p * 10)) | sed '$ s/},$/}/'
+        printf '   "info": {"Timing": {"TimeBase": 100, "Phases": [1, 0, 0, 0]}},\n   "objects": [\n'
+        videos $((p * 10))
+        printf '{"Kind": "DirectShow", "Id": %d, "Rect": [400, 20, 500, 60], "StyleFlags": "0x1184",\n' $((p * 10 + 5))
+        printf ' "data": {"Flags": "0x3004", "Path": "E:\\\\ton.mp3"}}\n'
         printf ']}%s\n' "$([ $p -eq 1 ] && echo ,)"
     done
     printf ']}\n'
