@@ -73,12 +73,15 @@ Held KeptInput(QObject* receiver, const QEvent* e) {
     return h;
 }
 
+// Kept input goes before our own events, in its order: otherwise each of
+// those that starts another wait would hold it again, without end.
 void Deliver(Held& h) {
     if (h.closed) {
         // Like the frame's close: the window asks its widget, which may refuse.
-        if (QWindow* w = h.closed->windowHandle()) QCoreApplication::postEvent(w, new QCloseEvent);
+        if (QWindow* w = h.closed->windowHandle())
+            QCoreApplication::postEvent(w, new QCloseEvent, Qt::HighEventPriority);
     } else if (h.input && h.receiver) {
-        QCoreApplication::postEvent(h.receiver, h.input.release());
+        QCoreApplication::postEvent(h.receiver, h.input.release(), Qt::HighEventPriority);
     }
 }
 

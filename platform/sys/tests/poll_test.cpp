@@ -256,11 +256,11 @@ struct WaitCase {
 }  // namespace
 
 // Keys and a close of the frame that come during a short wait are delivered
-// after it, in order among our own events; a wait like a cancel poll, and the
+// after it, in order and before our own events held with them; a wait like a cancel poll, and the
 // cancel poll itself, drop them and the window stays.
 TEST(WaitUntil, ShortWaitsKeepKeysAndClosesCancelPollsDropThem) {
     const std::vector<WaitCase> cases = {
-        {"short wait", WaitMode::KeepInput, {"M1", "K1", "M2", "K2", "M3", "C"}},
+        {"short wait", WaitMode::KeepInput, {"K1", "K2", "C", "M1", "M2", "M3"}},
         {"wait like a cancel poll", WaitMode::HoldInput, {"M1", "M2", "M3"}},
     };
     for (const WaitCase& c : cases) {
