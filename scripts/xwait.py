@@ -11,6 +11,9 @@
                                          until the rectangle has kept its pixels
                                          for MS milliseconds (and its hash is
                                          not NOT); prints its hash
+  xwait.py close WINDOW                  asks the window (an X id) to close, as a
+                                         window manager's close button does
+                                         (WM_PROTOCOLS with WM_DELETE_WINDOW)
 
 The waits poll every 20 ms up to SECONDS of wall-clock time; they exit 0 on the
 event, 1 at the deadline (printing the last reading). One process polls, so a
@@ -36,6 +39,10 @@ x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.
 x11.XGetPixel.restype = ctypes.c_ulong
 x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
 x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x11.XFlush.argtypes = [ctypes.c_void_p]
 
 
 class XImage(ctypes.Structure):
@@ -46,7 +53,18 @@ class XImage(ctypes.Structure):
                 ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int)]
 
 
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
 ALL_PLANES, Z_PIXMAP = 0xFFFFFFFF, 2
+CLIENT_MESSAGE, CURRENT_TIME = 33, 0
 
 display = x11.XOpenDisplay(None)
 if not display:
@@ -78,6 +96,18 @@ def region(w, h, x, y):
     return hashlib.md5(bytes(data)).hexdigest()[:12]
 
 
+def close(window):
+    event = XEvent()
+    m = event.xclient
+    m.type, m.send_event, m.display, m.window, m.format = CLIENT_MESSAGE, 1, display, window, 32
+    m.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    m.l[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    m.l[1] = CURRENT_TIME
+    ok = x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    return 0 if ok else 1
+
+
 def until(seconds, reading, done):
     end = time.time() + seconds
     while True:
@@ -94,6 +124,8 @@ def main(argv):
     if cmd == "probe":
         print(probe(int(args[0]), int(args[1])))
         return 0
+    if cmd == "close":
+        return close(int(args[0], 0))
     if cmd == "region":
         print(region(*(int(a) for a in args[:4])))
         return 0
@@ -130,7 +162,7 @@ def main(argv):
         status, (value, _) = until(seconds, read, lambda v: v[1] >= hold and v[0] != avoid)
         print(value)
         return status
-    sys.exit("usage: xwait.py probe|is|not|region|still ...")
+    sys.exit("usage: xwait.py probe|is|not|region|match|still|close ...")
 
 
 if __name__ == "__main__":

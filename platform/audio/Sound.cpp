@@ -64,7 +64,7 @@ bool PlayWavFile(const std::filesystem::path& path, bool async, std::string* err
     });
     if (!async)
         WaitUntil([gen] { return !g_player || g_player->generation != gen || !g_player->playing; }, UINT64_MAX,
-                  WaitMode::HoldInput);
+                  WaitMode::KeepInput);
     return true;
 }
 

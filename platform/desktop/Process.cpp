@@ -26,7 +26,7 @@ bool RunProcess(const std::filesystem::path& program, const std::vector<std::str
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start();
     if (!p.waitForStarted(10000)) return false;
-    WaitUntil([&p] { return p.state() == QProcess::NotRunning; }, UINT64_MAX, WaitMode::HoldInput);
+    WaitUntil([&p] { return p.state() == QProcess::NotRunning; }, UINT64_MAX, WaitMode::KeepInput);
     return p.exitStatus() == QProcess::NormalExit;
 }
 

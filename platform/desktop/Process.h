@@ -1,6 +1,7 @@
 #pragma once
 // Programs started with an argument list and, on request, waited for while
-// the program's own events stay held (user input dropped meanwhile).
+// our own events, keys and closes of windows wait for its end (the mouse is
+// dropped meanwhile).
 #include <filesystem>
 #include <string>
 #include <vector>

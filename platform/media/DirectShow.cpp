@@ -133,7 +133,7 @@ private:
     static void Wait(F done, int ms) {
         QElapsedTimer t;
         t.start();
-        WaitUntil([&] { return done() || t.elapsed() > ms; }, UINT64_MAX, WaitMode::HoldInput);
+        WaitUntil([&] { return done() || t.elapsed() > ms; }, UINT64_MAX, WaitMode::KeepInput);
     }
 
     EndHandler ended_;
@@ -270,7 +270,7 @@ std::optional<WavData> DecodeWithQt(const std::string& native) {
     decoder.start();
     QElapsedTimer t;
     t.start();
-    WaitUntil([&] { return done || failed || t.elapsed() > 60000; }, UINT64_MAX, WaitMode::HoldInput);
+    WaitUntil([&] { return done || failed || t.elapsed() > 60000; }, UINT64_MAX, WaitMode::KeepInput);
     decoder.stop();
     if (!done || pcm.samples.empty() || !pcm.format.IsValid()) return std::nullopt;
     return pcm;

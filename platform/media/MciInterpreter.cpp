@@ -403,7 +403,7 @@ uint32_t DoPlay(Device& d, Args& a, QObject* target) {
                     if (x->id == id) return x->mode != Device::Mode::Playing;
                 return true;
             },
-            UINT64_MAX, WaitMode::HoldInput);
+            UINT64_MAX, WaitMode::KeepInput);
     }
     return 0;
 }

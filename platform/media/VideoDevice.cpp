@@ -39,13 +39,14 @@ void VideoSurface::paintEvent(QPaintEvent*) {
 namespace {
 
 // Runs the event loop until done() holds or the time is up (real time: the
-// media framework runs on its own clock). User input is dropped and our own
-// timers and posted events wait, so nothing of the page runs meanwhile.
+// media framework runs on its own clock). Our own timers and posted events,
+// keys and closes of windows wait for its end, so nothing of the page runs
+// meanwhile and nothing the user asked for is lost; the mouse is dropped.
 template <class F>
 bool WaitFor(F done, int ms) {
     QElapsedTimer t;
     t.start();
-    plat::WaitUntil([&] { return done() || t.elapsed() > ms; }, UINT64_MAX, plat::WaitMode::HoldInput);
+    plat::WaitUntil([&] { return done() || t.elapsed() > ms; }, UINT64_MAX, plat::WaitMode::KeepInput);
     return done();
 }
 

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -45,12 +47,51 @@ QObject* Caller() {
 }
 
 struct Held {
-    QPointer<QObject> receiver;  // PostedEvent receiver, or null for a call
+    QPointer<QObject> receiver;  // PostedEvent or kept input receiver, or null for a call
     uint32_t message = 0;
     uintptr_t wParam = 0;
     intptr_t lParam = 0;
     std::function<void()> call;
+    std::unique_ptr<QEvent> input;  // a kept key or shortcut
+    QPointer<QWidget> closed;       // a window closed from its frame
+    bool IsInput() const { return input || closed; }
 };
+
+// A key goes to the window of its widget, which hands it to what has the
+// focus when it comes: the widget may be gone by then (a page rebuilt).
+QObject* KeyTarget(QObject* receiver) {
+    if (receiver->isWidgetType())
+        if (QWindow* w = static_cast<QWidget*>(receiver)->window()->windowHandle()) return w;
+    return receiver;
+}
+
+Held KeptInput(QObject* receiver, const QEvent* e) {
+    Held h;
+    const bool key = e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
+    h.receiver = key ? KeyTarget(receiver) : receiver;
+    h.input.reset(e->clone());
+    return h;
+}
+
+// Kept input goes before our own events, in its order: otherwise each of
+// those that starts another wait would hold it again, without end.
+void Deliver(Held& h) {
+    if (h.closed) {
+        // Like the frame's close: the window asks its widget, which may refuse.
+        if (QWindow* w = h.closed->windowHandle())
+            QCoreApplication::postEvent(w, new QCloseEvent, Qt::HighEventPriority);
+    } else if (h.input && h.receiver) {
+        QCoreApplication::postEvent(h.receiver, h.input.release(), Qt::HighEventPriority);
+    }
+}
+
+int g_inputHolds = 0;
+std::vector<Held> g_keptInput;  // for the end of the input holds
+
+// Keys and what they make; a short wait keeps them.
+bool IsKeyInput(QEvent::Type t) {
+    return t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::Shortcut;
+}
 
 bool IsUserInput(QEvent::Type t) {
     switch (t) {
@@ -88,39 +129,63 @@ bool IsUserInput(QEvent::Type t) {
     }
 }
 
+// One poll or wait; the innermost decides what becomes of user input.
+struct HoldLevel {
+    bool keepInput = false;
+    std::vector<int> keys;
+    PollResult result;
+    int seen = 0;
+};
+
 // Installed on the application while polls run.
 class PollFilter : public QObject {
 public:
     std::vector<Held> held;
-    std::vector<int> keys;
-    PollResult result;
-    int seen = 0;
+    std::vector<HoldLevel> levels;
 
     bool eventFilter(QObject* obj, QEvent* e) override {
         const auto type = e->type();
-        ++seen;
+        HoldLevel& level = levels.back();
+        ++level.seen;
         if (type == PostedEvent::EventType()) {
             auto* pe = static_cast<PostedEvent*>(e);
-            held.push_back({obj, pe->message, pe->wParam, pe->lParam, {}});
+            held.push_back({obj, pe->message, pe->wParam, pe->lParam, {}, {}, {}});
             return true;
         }
         if (type == CallEvent::Type()) {
-            held.push_back({nullptr, 0, 0, 0, static_cast<CallEvent*>(e)->fn});
+            held.push_back({nullptr, 0, 0, 0, static_cast<CallEvent*>(e)->fn, {}, {}});
             return true;
         }
+        if (level.keepInput) {
+            if (IsKeyInput(type)) {
+                held.push_back(KeptInput(obj, e));
+                return true;
+            }
+            // Only asks the focus whether a key is its own: a shortcut or
+            // the key follows, and that is kept.
+            if (type == QEvent::ShortcutOverride) return false;
+        }
         if (IsUserInput(type)) {
-            if (type == QEvent::KeyPress && !result.keyPressed) {
+            if (type == QEvent::KeyPress && !level.result.keyPressed) {
                 int key = static_cast<QKeyEvent*>(e)->key();
-                if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
-                    result.keyPressed = true;
-                    result.key = key;
+                if (std::find(level.keys.begin(), level.keys.end(), key) != level.keys.end()) {
+                    level.result.keyPressed = true;
+                    level.result.key = key;
                 }
             }
             return true;
         }
-        // A window closed from its frame is user input too.
-        if (type == QEvent::Close && e->spontaneous()) {
+        // A window closed from its frame is user input too. (Its window
+        // hands the close on; a close by the program reaches the widget
+        // not spontaneous and goes through.)
+        if (type == QEvent::Close && e->spontaneous() && obj->isWidgetType() &&
+            static_cast<QWidget*>(obj)->isWindow()) {
             e->ignore();
+            if (level.keepInput) {
+                Held h;
+                h.closed = static_cast<QWidget*>(obj);
+                held.push_back(std::move(h));
+            }
             return true;
         }
         return false;
@@ -130,27 +195,31 @@ public:
 int g_depth = 0;
 PollFilter* g_filter = nullptr;
 
-void BeginHold(const std::vector<int>& keys) {
+void BeginHold(const std::vector<int>& keys, bool keepInput) {
     if (g_depth++ == 0) {
         g_filter = new PollFilter;
         if (auto* app = QCoreApplication::instance()) app->installEventFilter(g_filter);
     }
-    g_filter->keys = keys;
-    g_filter->result = {};
-    g_filter->seen = 0;
+    g_filter->levels.push_back({keepInput, keys, {}, 0});
 }
 
 PollResult EndHold() {
-    PollResult r = g_filter->result;
-    r.hadEvents = g_filter->seen > 0;
+    PollResult r = g_filter->levels.back().result;
+    r.hadEvents = g_filter->levels.back().seen > 0;
+    g_filter->levels.pop_back();
     if (--g_depth == 0) {
         auto* f = g_filter;
         g_filter = nullptr;
         if (auto* app = QCoreApplication::instance()) app->removeEventFilter(f);
-        // Queue the held events again, in the order they came.
+        // Queue the held events again, in the order they came; kept input
+        // waits for the input holds.
         for (auto& h : f->held) {
             if (h.call)
                 QCoreApplication::postEvent(Caller(), new CallEvent(std::move(h.call)));
+            else if (h.IsInput() && g_inputHolds > 0)
+                g_keptInput.push_back(std::move(h));
+            else if (h.IsInput())
+                Deliver(h);
             else if (h.receiver)
                 QCoreApplication::postEvent(h.receiver, new PostedEvent(h.message, h.wParam, h.lParam));
         }
@@ -163,7 +232,7 @@ PollResult EndHold() {
 namespace detail {
 bool HoldDuringPoll(std::function<void()> call) {
     if (!g_filter) return false;
-    g_filter->held.push_back({nullptr, 0, 0, 0, std::move(call)});
+    g_filter->held.push_back({nullptr, 0, 0, 0, std::move(call), {}, {}});
     return true;
 }
 }  // namespace detail
@@ -218,8 +287,23 @@ bool HoldModalRequest(std::function<void()> request) {
     return true;
 }
 
+InputHold::InputHold() { ++g_inputHolds; }
+
+InputHold::~InputHold() {
+    if (--g_inputHolds > 0) return;
+    std::vector<Held> kept = std::move(g_keptInput);
+    g_keptInput.clear();
+    for (auto& h : kept) Deliver(h);
+}
+
+bool KeepInputEvent(QObject* receiver, const QEvent* e) {
+    if (g_inputHolds <= 0 || !receiver) return false;
+    g_keptInput.push_back(KeptInput(receiver, e));
+    return true;
+}
+
 PollResult PollInput(const std::vector<int>& keys) {
-    BeginHold(keys);
+    BeginHold(keys, false);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return EndHold();
 }
@@ -231,10 +315,10 @@ bool InPoll() { return g_depth > 0; }
 bool WaitUntil(const std::function<bool()>& done, uint64_t timeoutMs, WaitMode mode) {
     const uint64_t start = NowMs();
     const uint64_t limit = timeoutMs == UINT64_MAX ? UINT64_MAX : start + timeoutMs;
-    const bool hold = mode == WaitMode::HoldInput;
+    const bool hold = mode != WaitMode::All;
     std::optional<ModalHold> requests;
     if (hold) requests.emplace();
-    if (hold) BeginHold({});
+    if (hold) BeginHold({}, mode == WaitMode::KeepInput);
     // Wakes a blocked loop so the clock and done() are looked at again.
     QTimer waker;
     waker.setTimerType(Qt::PreciseTimer);

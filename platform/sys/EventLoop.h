@@ -5,6 +5,9 @@
 #include <initializer_list>
 #include <vector>
 
+class QEvent;
+class QObject;
+
 namespace plat {
 
 // Delivers every event waiting in the UI thread's queue, then returns.
@@ -32,6 +35,12 @@ bool InPoll();
 enum class WaitMode {
     All,        // every event is delivered (a nested event loop)
     HoldInput,  // like a cancel poll: user input dropped, our own events held until the wait ends
+    // A short wait of the player (media opened, closed, played to the end,
+    // decoded): our own events, keys (and the hot keys they make) and closes
+    // of windows from their frames are held and come after the wait, in the
+    // order they came; keys go to what has the focus of their window then.
+    // Mouse input is dropped.
+    KeepInput,
 };
 
 // Runs the event loop until done() is true or timeoutMs have passed on the
@@ -39,6 +48,19 @@ enum class WaitMode {
 // next due timer. Returns done().
 bool WaitUntil(const std::function<bool()>& done, uint64_t timeoutMs = UINT64_MAX,
                WaitMode mode = WaitMode::All);
+
+// While one exists (a page being rebuilt), the keys and closes that short
+// waits keep wait for the end of the last one, then come in order.
+class InputHold {
+public:
+    InputHold();
+    ~InputHold();
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+};
+// Keeps a copy of a key event aimed at receiver for the end of the input
+// holds, like a short wait does; false (nothing kept) when no hold exists.
+bool KeepInputEvent(QObject* receiver, const QEvent* e);
 
 // While a modal loop runs (a message box, a dialog, a menu, a wait) or work
 // that must not be cut into (a page being rebuilt), requests that would

@@ -97,6 +97,9 @@ bool TBookStruct::GoToPage(int n, bool withTransition, const TDbJumpRequest* jum
         HoldPageRequest([this, n, withTransition, kept] { GoToPage(n, withTransition, kept ? &*kept : nullptr); });
         return true;
     }
+    // Keys and closes that come while the media of the page stop and the
+    // next one is built reach that page once it takes input.
+    plat::InputHold input;
     if (PlayerServices().HideSearchDialogs) PlayerServices().HideSearchDialogs();
     ActionKeys().Clear();
     if (TimeManager) TimeManager->RemoveAllExceptKind(BookEvent::Tick);
@@ -119,7 +122,9 @@ bool TBookStruct::GoToPage(int n, bool withTransition, const TDbJumpRequest* jum
 
 void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
     if (!PageManager) return;
-    // A page change asked for while this one is built follows it.
+    // A page change asked for while this one is built follows it; keys and
+    // closes come once the page is active.
+    plat::InputHold input;
     TPageChangeHold hold;
     std::optional<TPageRebuild> rebuild(std::in_place);
     const bool hadOptions = PreviousPageHadOptions();

@@ -17,8 +17,9 @@ inline bool PageChangesHeld() { return plat::ModalHoldActive(); }
 inline bool HoldPageRequest(std::function<void()> request) { return plat::HoldModalRequest(std::move(request)); }
 
 // While the objects of the page are taken apart or built: page changes are
-// held, the page window neither paints the page nor takes input, and the
-// book's clock waits. The page is painted whole afterwards.
+// held, the page window neither paints the page nor takes input (keys and
+// closes of windows wait for the end, the mouse is dropped), and the book's
+// clock waits. The page is painted whole afterwards.
 class TPageRebuild {
 public:
     TPageRebuild();
@@ -28,6 +29,7 @@ public:
 
 private:
     TPageChangeHold hold_;
+    plat::InputHold input_;
 };
 
 // True while a TPageRebuild exists.

@@ -427,9 +427,14 @@ void TObjectWindow::wheelEvent(QWheelEvent* e) {
 }
 
 bool TPageKeyFilter::eventFilter(QObject* target, QEvent* e) {
-    if (e->type() != QEvent::KeyPress || !page_) return false;
-    // No key reaches a page being rebuilt.
-    if (PageBeingRebuilt() && (target == page_ || page_->isAncestorOf(qobject_cast<QWidget*>(target)))) return true;
+    const bool isKey = e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
+    if (!isKey || !page_) return false;
+    // No key reaches a page being rebuilt: it comes to the new page's focus.
+    if (PageBeingRebuilt() && (target == page_ || page_->isAncestorOf(qobject_cast<QWidget*>(target)))) {
+        plat::KeepInputEvent(target, e);
+        return true;
+    }
+    if (e->type() != QEvent::KeyPress) return false;
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
     QWidget* focus = QApplication::focusWidget();
     if (!focus || target != focus || (focus != page_ && !page_->isAncestorOf(focus))) return false;

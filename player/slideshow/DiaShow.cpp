@@ -173,12 +173,12 @@ void TDiaShowWindow::RunTransition() {
     while (transition->Running()) {
         const uint64_t due = last + interval;
         plat::WaitUntil([due] { return plat::NowMs() >= due; }, due > plat::NowMs() ? due - plat::NowMs() : 0,
-                        plat::WaitMode::HoldInput);
+                        plat::WaitMode::KeepInput);
         last = plat::NowMs();
         transition->Timer(0);
     }
     const uint64_t end = plat::NowMs() + 151;
-    plat::WaitUntil([end] { return plat::NowMs() >= end; }, 151, plat::WaitMode::HoldInput);
+    plat::WaitUntil([end] { return plat::NowMs() >= end; }, 151, plat::WaitMode::KeepInput);
     transition->KeepOverlayUntil([] { return true; });
 }
 

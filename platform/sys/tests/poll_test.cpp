@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -219,4 +221,144 @@ TEST(ModalHold, LastRequestRunsFromTheLoopAfterTheOutermostHold) {
     bool heldInWait = false;
     WaitUntil([&] { return heldInWait = ModalHoldActive(); }, 100, WaitMode::HoldInput);
     EXPECT_TRUE(heldInWait);
+}
+
+namespace {
+// Logs key presses ("K" + text) and closes ("C") into a shared log.
+class LoggingWidget : public QWidget {
+public:
+    explicit LoggingWidget(std::vector<std::string>& log, QWidget* parent = nullptr) : QWidget(parent), log_(log) {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override { log_.push_back("K" + e->text().toStdString()); }
+    void closeEvent(QCloseEvent*) override { log_.push_back("C"); }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+// A key as the window system gives it: to the window, which hands it to its focus.
+void PostWindowKey(QWidget* top, int key, const char* text) {
+    QCoreApplication::postEvent(top->windowHandle(), new QKeyEvent(QEvent::KeyPress, key, Qt::AltModifier, text));
+    QCoreApplication::postEvent(top->windowHandle(), new QKeyEvent(QEvent::KeyRelease, key, Qt::AltModifier, text));
+}
+
+// A close from the window's frame (the window manager's close).
+void PostFrameClose(QWidget* top) { QCoreApplication::postEvent(top->windowHandle(), new QCloseEvent); }
+
+struct WaitCase {
+    const char* name;
+    WaitMode mode;
+    std::vector<std::string> after;  // the log once the wait is over
+};
+}  // namespace
+
+// Keys and a close of the frame that come during a short wait are delivered
+// after it, in order and before our own events held with them; a wait like a cancel poll, and the
+// cancel poll itself, drop them and the window stays.
+TEST(WaitUntil, ShortWaitsKeepKeysAndClosesCancelPollsDropThem) {
+    const std::vector<WaitCase> cases = {
+        {"short wait", WaitMode::KeepInput, {"K1", "K2", "C", "M1", "M2", "M3"}},
+        {"wait like a cancel poll", WaitMode::HoldInput, {"M1", "M2", "M3"}},
+    };
+    for (const WaitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        LoggingWidget top(log);
+        top.resize(60, 40);
+        top.show();
+        PumpMessages();
+        MessageTarget target([&](uint32_t m, uintptr_t, intptr_t) { log.push_back("M" + std::to_string(m)); });
+        QElapsedTimer t;
+        t.start();
+        // One key comes before the wait runs, the rest while it runs.
+        PostAppMessage(&target, 1);
+        PostWindowKey(&top, Qt::Key_1, "1");
+        QTimer::singleShot(0, [&] {
+            PostAppMessage(&target, 2);
+            PostClick(&top);
+            PostWindowKey(&top, Qt::Key_2, "2");
+            PostAppMessage(&target, 3);
+            PostFrameClose(&top);
+        });
+        EXPECT_TRUE(WaitUntil([&] { return t.elapsed() > 100; }, UINT64_MAX, c.mode));
+        EXPECT_TRUE(log.empty());
+        EXPECT_TRUE(top.isVisible());
+        for (int i = 0; i < 3; ++i) PumpMessages();
+        EXPECT_EQ(log, c.after);
+        EXPECT_EQ(top.isVisible(), c.mode != WaitMode::KeepInput);
+    }
+
+    std::vector<std::string> log;
+    LoggingWidget top(log);
+    top.resize(60, 40);
+    top.show();
+    PumpMessages();
+    PostWindowKey(&top, Qt::Key_Escape, "\x1b");
+    PostFrameClose(&top);
+    EXPECT_TRUE(PollInput().keyPressed);
+    PumpMessages();
+    EXPECT_TRUE(log.empty()) << "a cancel poll drops keys and closes";
+    EXPECT_TRUE(top.isVisible());
+}
+
+// A key whose widget goes away during the wait comes to what has the focus
+// of its window afterwards; a window that went away takes none.
+TEST(WaitUntil, KeptKeysGoToTheFocusOfTheirWindowAfterTheWait) {
+    std::vector<std::string> log, childLog;
+    LoggingWidget top(log);
+    top.resize(60, 40);
+    auto* child = new LoggingWidget(childLog, &top);
+    top.show();
+    child->setFocus();
+    PumpMessages();
+    auto* other = new LoggingWidget(childLog);
+    other->show();
+    PumpMessages();
+    int step = 0;
+    QTimer::singleShot(0, [&] {
+        QCoreApplication::postEvent(child, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+        PostWindowKey(&top, Qt::Key_B, "b");
+        PostWindowKey(other, Qt::Key_C, "c");
+        QTimer::singleShot(0, [&] {
+            delete child;
+            delete other;
+            step = 1;
+        });
+    });
+    EXPECT_TRUE(WaitUntil([&] { return step == 1; }, 5000, WaitMode::KeepInput));
+    PumpMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"Ka", "Kb"}));
+    EXPECT_TRUE(childLog.empty());
+}
+
+// Inside an input hold (a page being rebuilt) what a short wait kept waits
+// for the hold's end; our own events do not.
+TEST(InputHold, KeptInputWaitsForTheHoldsEnd) {
+    std::vector<std::string> log;
+    LoggingWidget top(log);
+    top.resize(60, 40);
+    top.show();
+    PumpMessages();
+    MessageTarget target([&](uint32_t m, uintptr_t, intptr_t) { log.push_back("M" + std::to_string(m)); });
+    const QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    EXPECT_FALSE(KeepInputEvent(&top, &key));
+    {
+        InputHold outer;
+        {
+            InputHold inner;
+            PostWindowKey(&top, Qt::Key_1, "1");
+            PostAppMessage(&target, 1);
+            bool done = false;
+            QTimer::singleShot(0, [&] { done = true; });
+            WaitUntil([&] { return done; }, 5000, WaitMode::KeepInput);
+            EXPECT_TRUE(KeepInputEvent(&top, &key));
+        }
+        PumpMessages();
+        EXPECT_EQ(log, (std::vector<std::string>{"M1"}));
+    }
+    PumpMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"M1", "K1", "Kx"}));
 }

@@ -97,8 +97,8 @@ for rep in $(seq 1 10); do
     echo "$rep" >> "$out/a_rounds"
     echo "storm A, round $rep: up"
 done
-# Back on page 1 (a key may have been dropped while a page was built), and
-# it still takes its hot keys.
+# Back on page 1 (the keys typed while pages were built come after the
+# build, in order), and it still takes its hot keys.
 if kill -0 $pid 2>/dev/null; then
     until_page "$grey" 20 || qmvrun_key_from alt+z 822 614 "$blue" "$grey"
     [ "$(page)" = "$grey" ] && qmvrun_key_from alt+w 822 614 "$grey" "$blue" &&

@@ -1,0 +1,129 @@
+#!/bin/bash
+# Keys and a close of the frame that come while QMVRUN waits for its media
+# (a page with videos being built, media opened and closed) are kept and come
+# after the wait, in order; checked on QMVRUN under Xvfb.
+# A: five times, page 3 (green) -> Alt+1 Alt+2 40 ms apart, where page 1
+#    (grey) opens three videos as it is built: the page reached after both
+#    keys is page 2 (blue) and it stays; Esc ends with 0.
+# B: five runs of a book whose pages advance by themselves every 0.1 s and
+#    open and play videos and decode an MP3: one close of the frame (WM_DELETE_WINDOW, what a
+#    window manager's close button sends) ends the program with 0 in time.
+# Exits 77 (skipped) when Xvfb, ffmpeg or the X tools are missing.
+set -u
+program="$1"
+zqvmake="$2"
+source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+xvfb_setup "$program"
+command -v ffmpeg >/dev/null 2>&1 || { echo "skip: ffmpeg missing"; exit 77; }
+# 3 s of a moving test picture.
+ffmpeg -y -loglevel error -f lavfi -i "testsrc=s=96x72:r=10:d=3" -c:v mjpeg -q:v 4 -pix_fmt yuvj420p \
+    "$work/film.avi" || { echo "ffmpeg failed"; exit 1; }
+# 5 s of a tone, decoded when a page of book B is built.
+ffmpeg -y -loglevel error -f lavfi -i "sine=frequency=440:duration=5" -c:a libmp3lame -b:a 64k \
+    "$work/ton.mp3" || { echo "ffmpeg failed"; exit 1; }
+
+# videos FIRST-ID: three videos of film.avi, played when shown.
+videos() {
+    local id=$1
+    for x in 20 140 260; do
+        printf '{"Kind": "Video", "Id": %d, "Rect": [%d, 20, %d, 110], "StyleFlags": "0x1184",\n' $id $x $((x + 100))
+        printf ' "data": {"FileName": "E:\\\\film.avi", "DeviceType": -1, "MediaFlags": "0x10"}},\n'
+        id=$((id + 1))
+    done
+}
+# button ID PAGE X: "&PAGE" goes to that page.
+button() {
+    printf '{"Kind": "Schalter", "Id": %d, "Rect": [%d, 300, %d, 336],\n' $1 $3 $(($3 + 120))
+    printf ' "data": {"Caption": "&%d", "actions": [{"Code": 11, "Param": %d, "Enabled": true}]}}' $2 $2
+}
+
+# A: page 1 grey with the videos, page 2 blue, page 3 green; each page has
+# buttons &1, &2 and &3.
+{
+    printf '{"options": {"Title": "Tasten", "Flags": "0x100A", "Rect": [0, 0, 640, 480]},\n "pages": [\n'
+    printf '  {"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xC0C0C0"},\n   "objects": [\n'
+    videos 10; button 20 1 20; echo ,; button 21 2 160; echo ,; button 22 3 300; printf ']},\n'
+    printf '  {"PageId": 2, "Name": "Zwei", "background": {"Kind": 2, "Color1": "0xC08040"},\n   "objects": [\n'
+    button 30 1 20; echo ,; button 31 2 160; echo ,; button 32 3 300; printf ']},\n'
+    printf '  {"PageId": 3, "Name": "Drei", "background": {"Kind": 2, "Color1": "0x40A040"},\n   "objects": [\n'
+    button 40 1 20; echo ,; button 41 2 160; echo ,; button 42 3 300; printf ']}]}\n'
+} > "$work/tasten.json"
+xvfb_book "$zqvmake" tasten
+
+# B: two pages of 0.1 s, each opening and playing its videos and decoding
+# the MP3 (internal decoder, flag 0x4); the book loops.
+{
+    printf '{"options": {"Title": "Zeit", "Flags": "0x130A", "Rect": [0, 0, 640, 480]},\n "pages": [\n'
+    for p in 1 2; do
+        colour=$([ $p -eq 1 ] && echo 0xC0C0C0 || echo 0xC08040)
+        printf '  {"PageId": %d, "Name": "S%d", "background": {"Kind": 2, "Color1": "%s"},\n' $p $p $colour
+        printf '   "info": {"Timing": {"TimeBase": 100, "Phases": [1, 0, 0, 0]}},\n   "objects": [\n'
+        videos $((p * 10))
+        printf '{"Kind": "DirectShow", "Id": %d, "Rect": [400, 20, 500, 60], "StyleFlags": "0x1184",\n' $((p * 10 + 5))
+        printf ' "data": {"Flags": "0x3004", "Path": "E:\\\\ton.mp3"}}\n'
+        printf ']}%s\n' "$([ $p -eq 1 ] && echo ,)"
+    done
+    printf ']}\n'
+} > "$work/zeit.json"
+xvfb_book "$zqvmake" zeit
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+# The 640 x 480 page lies at (192, 144): its background at page (630, 470).
+grey="#C0C0C0"; blue="#4080C0"; green="#40A040"
+page() { probe 822 614; }
+# start BOOK TITLE: the player on BOOK ($pid), its frame ($win) focused, page 1 shown.
+start() {
+    "$program" "$1" & pid=$!
+    win=""
+    local end=$((SECONDS + wait_seconds))
+    while [ -z "$win" ] && [ $SECONDS -lt $end ]; do
+        win=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1)
+        [ -n "$win" ] || sleep 0.1
+    done
+    [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
+    until_is 822 614 "$grey"
+}
+# stays SECONDS COLOUR: the page shows COLOUR for SECONDS on end.
+stays() { ! "$py" "$XWAIT" not "$1" 822 614 "$2" >/dev/null; }
+
+# A.
+start "$out/tasten.zqv" Tasten
+for round in 1 2 3 4 5; do
+    qmvrun_key_from alt+3 822 614 "$(page)" "$green" || break
+    xdotool key --delay 40 alt+1 alt+2
+    if until_is 822 614 "$blue" && stays 2 "$blue"; then
+        echo "$round" >> "$out/a_rounds"; echo "keys, round $round: page 2"
+    else
+        echo "keys, round $round: page shows $(page)"
+    fi
+done
+qmvrun_quit $pid "$out/a_exit"
+
+# B.
+for run in 1 2 3 4 5; do
+    start "$out/zeit.zqv" Zeit
+    # Some pages come and go, then one close.
+    until_is 822 614 "$blue" && until_is 822 614 "$grey" && until_is 822 614 "$blue"
+    "$py" "$XWAIT" close "$win"
+    ( sleep "$(scaled 15)"; kill "$pid" 2>/dev/null ) & guard=$!
+    wait "$pid"; code=$?
+    if kill $guard 2>/dev/null; then
+        echo "$code" >> "$out/b_exits"; echo "close, run $run: ended with $code"
+    else
+        echo "late" >> "$out/b_exits"; echo "close, run $run: still running 15 s after the close"
+    fi
+    wait $guard 2>/dev/null
+done
+echo done > "$out/done"
+INNER
+XVFB_SECONDS=400 xvfb_run_inner done "$program" "$work" "$work"
+
+grep -E "^(keys|close)," "$work/log"
+expect_eq "keys: five times page 3 -> Alt+1 Alt+2 reaches page 2" "$(cat "$work/a_rounds" 2>/dev/null | wc -l)" "5"
+expect_eq "keys: Esc ends with 0" "$(cat "$work/a_exit" 2>/dev/null)" "0"
+expect_eq "close: one close of the frame ends each of five runs with 0" \
+    "$(tr '\n' ' ' < "$work/b_exits" 2>/dev/null)" "0 0 0 0 0 "
+[ $fail -eq 0 ] || cat "$work/log"
+exit $fail
