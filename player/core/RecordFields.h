@@ -39,8 +39,13 @@
 // one cannot be read), Magic (a constant that begins a record; false when
 // the file holds another) and Records (a 16-bit count, then that many nested
 // records of at least minBytes each; false once one cannot be read).
-// `v.Above(major, minor)` is whether the book read or
-// written is newer than that version (true for the visitors without a file).
+// A field a version introduced is listed inside `if (v.Since(major, minor))`:
+// written only in that version's form and later ones, read only from books
+// of those versions (the one version rule; describers and dumpers follow the
+// version of the book described or dumped, the others visit it). A value
+// stored in older forms but not kept there is `else v.Dropped(member, def)`:
+// written as it stands, read as its default, no key. IntsAs stores an array
+// in another width (an older form of it).
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -137,7 +142,15 @@ struct TDefaults {
     void Record(const char*, Rec& r) {
         if constexpr (!requires(TFile& f) { r.ReadBlock(f); }) r.Fields(*this);
     }
-    bool Above(uint8_t, uint8_t) const { return true; }
+    bool Since(uint8_t, uint8_t) const { return true; }
+    template <IntField T, class D>
+    void Dropped(T& f, D def) {
+        f = T(def);
+    }
+    template <class S, IntField T, size_t N>
+    void IntsAs(const char* key, T (&f)[N], T def) {
+        Ints(key, f, def);
+    }
     template <size_t N>
     void Fixed(const char*, char (&f)[N], const char* def) {
         std::memset(f, 0, N);
@@ -225,7 +238,13 @@ public:
             r.Fields(*this);
         }
     }
-    bool Above(uint8_t, uint8_t) const { return true; }
+    bool Since(uint8_t, uint8_t) const { return true; }
+    template <IntField T, class D>
+    void Dropped(T&, D) {}
+    template <class S, IntField T, size_t N>
+    void IntsAs(const char* key, T (&f)[N], T def) {
+        Ints(key, f, def);
+    }
     template <size_t N>
     void Fixed(const char*, char (&f)[N], const char*) {
         if (taking_) std::memcpy(f, Next(), N);
@@ -281,6 +300,7 @@ struct TRead {
     TFile& File;
     int64_t Start = -1;  // where the record began, and its length (0: not known)
     int32_t Length = 0;
+    int Version = ReadingVersionCode();  // the forms read (VersionCode)
     bool Reading() const { return true; }
     bool Stored(bool condition) const { return condition; }
     template <IntField T, class D>
@@ -327,7 +347,20 @@ struct TRead {
         if constexpr (requires { r.ReadBlock(File); }) r.ReadBlock(File);
         else r.Fields(*this);
     }
-    bool Above(uint8_t major, uint8_t minor) const { return CurrentBookAbove(major, minor); }
+    bool Since(uint8_t major, uint8_t minor) const { return Version >= VersionCode(major, minor); }
+    template <IntField T, class D>
+    void Dropped(T& f, D def) {
+        ReadInt(f, File);
+        f = T(def);
+    }
+    template <class S, IntField T, size_t N>
+    void IntsAs(const char*, T (&f)[N], T) {
+        for (T& x : f) {
+            S s = S(x);
+            ReadInt(s, File);
+            x = T(s);
+        }
+    }
     template <size_t N>
     void Fixed(const char*, char (&f)[N], const char*) {
         ReadFixedText(f, File);
@@ -440,7 +473,15 @@ struct TWrite {
         if constexpr (requires { r.WriteBlock(File); }) r.WriteBlock(File);
         else r.Fields(*this);
     }
-    bool Above(uint8_t major, uint8_t minor) const { return Version > BookVersion(major, minor); }
+    bool Since(uint8_t major, uint8_t minor) const { return Version >= BookVersion(major, minor); }
+    template <IntField T, class D>
+    void Dropped(T& f, D) {
+        WriteInt(f, File);
+    }
+    template <class S, IntField T, size_t N>
+    void IntsAs(const char*, T (&f)[N], T) {
+        for (T x : f) WriteInt(S(x), File);
+    }
     template <size_t N>
     void Fixed(const char*, char (&f)[N], const char*) {
         WriteBytes(f, N, File);
