@@ -66,6 +66,8 @@ bool ReadDescription(const QJsonObject& desc, const std::vector<TIncluded>& incl
     if (!desc.contains("baseDir")) ctx.baseDir = ".";
     TWriterBook& book = out.Book;
     if (desc.contains("version") && !ParseVersion(desc["version"], out.Major, out.Minor, error)) return false;
+    // Records are described in the forms of the version written.
+    const TWritingVersion forms(BookVersion(out.Major, out.Minor));
     QJsonObject options, header, start;
     if (!DescObjectField(desc, "options", options, error) || !DescObjectField(desc, "header", header, error) ||
         !DescObjectField(desc, "start", start, error))

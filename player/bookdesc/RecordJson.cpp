@@ -182,6 +182,11 @@ bool DescribeActionList(const QJsonObject& d, const char* key, TActionList& list
     });
 }
 
+std::string NotStoredIn(const QString& key) {
+    return key.toStdString() + ": a book of version " + QString::number(double(WritingVersion()), 'f', 1).toStdString() +
+           " does not store it";
+}
+
 QString FixedText(const char* f, size_t n) { return plat::FromCp1252(std::string(f, strnlen(f, n))); }
 
 bool DescribeRaw(const QJsonObject& d, const char* key, uint8_t* bytes, size_t n, std::string& error) {

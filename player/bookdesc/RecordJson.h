@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ QString HexText(const uint8_t* bytes, size_t n);
 
 template <class R>
 bool DescribeKnown(const QJsonObject& d, R& r, std::string& error, const std::vector<std::string>& more = {});
+// Refuses a key of the list that the version written does not store (v.Since).
+template <class R>
+bool DescribeStored(const QJsonObject& d, R& r, std::string& error);
+// "KEY: a book of version M.N does not store it".
+std::string NotStoredIn(const QString& key);
 
 // Fills the fields present in a description; the first refusal stops it.
 class TDescribe {
@@ -100,7 +106,25 @@ public:
     void Block(IO&&) {}
     template <class Rec>
     void Record(const char* key, Rec& r);
-    bool Above(uint8_t, uint8_t) const { return true; }
+    // The version written (a description's fields of later versions are refused: DescribeStored).
+    bool Since(uint8_t major, uint8_t minor) const { return WritingVersion() >= BookVersion(major, minor); }
+    template <IntField T, class D>
+    void Dropped(T&, D) {}
+    template <class S, IntField T, size_t N>
+    void IntsAs(const char* key, T (&f)[N], T) {
+        if (!ok_ || !d_.contains(key)) return;
+        std::vector<int32_t> values;
+        if (!(ok_ = DescIntList(d_, key, values, error_))) return;
+        if (values.size() != N || !std::all_of(values.begin(), values.end(), [](int32_t x) {
+                return x >= std::numeric_limits<S>::min() && x <= std::numeric_limits<S>::max();
+            })) {
+            error_ = std::string(key) + ": " + std::to_string(N) + " numbers of " + std::to_string(sizeof(S) * 8) +
+                     " bits expected in this version";
+            ok_ = false;
+            return;
+        }
+        for (size_t i = 0; i < N; ++i) f[i] = T(values[i]);
+    }
     template <size_t N>
     void Fixed(const char* key, char (&f)[N], const char*) {
         if (ok_) ok_ = DescFixedText(d_, key, f, error_);
@@ -198,7 +222,14 @@ public:
         }
         Json[key] = inner.Json;
     }
-    bool Above(uint8_t, uint8_t) const { return true; }
+    // The version of the book dumped.
+    bool Since(uint8_t major, uint8_t minor) const { return ReadingSince(major, minor); }
+    template <IntField T, class D>
+    void Dropped(T&, D) {}
+    template <class S, IntField T, size_t N>
+    void IntsAs(const char* key, T (&f)[N], T def) {
+        Ints(key, f, def);
+    }
     template <size_t N>
     void Fixed(const char* key, char (&f)[N], const char*) {
         Json[key] = FixedText(f, N);
@@ -284,7 +315,15 @@ struct TKeys {
         }
         r.Fields(*this);
     }
-    bool Above(uint8_t, uint8_t) const { return true; }
+    // Every version's keys, or (Version > 0) those that version stores.
+    float Version = 0;
+    bool Since(uint8_t major, uint8_t minor) const { return Version <= 0 || Version >= BookVersion(major, minor); }
+    template <IntField T, class D>
+    void Dropped(T&, D) {}
+    template <class S, IntField T, size_t N>
+    void IntsAs(const char* key, T (&)[N], T) {
+        Keys.push_back(key);
+    }
     template <size_t N>
     void Fixed(const char* key, char (&)[N], const char*) {
         Keys.push_back(key);
@@ -329,12 +368,17 @@ void TDescribe::Record(const char* key, Rec& r) {
     r.Fields(keys);
     TDescribe v(inner, error_);
     if (!(ok_ = DescKeys(inner, keys.Keys, key, error_))) return;
+    if (!(ok_ = DescribeStored(inner, r, error_))) {
+        error_ = DescAt(key, error_);
+        return;
+    }
     r.Fields(v);
     if (!(ok_ = v.Ok())) error_ = DescAt(key, error_);
 }
 
 template <class R>
 bool Describe(const QJsonObject& data, R& r, std::string& error) {
+    if (!DescribeStored(data, r, error)) return false;
     TDescribe v(data, error);
     r.Fields(v);
     return v.Ok();
@@ -361,6 +405,24 @@ bool TDescribe::Records(const char* key, std::vector<std::unique_ptr<T>>& f, int
         ok_ = false;
     }
     if (ok_) f = std::move(list);
+    return true;
+}
+
+template <class R>
+bool DescribeStored(const QJsonObject& d, R& r, std::string& error) {
+    TKeys all, stored;
+    stored.Version = WritingVersion();
+    r.Fields(all);
+    r.Fields(stored);
+    if (all.Keys.size() == stored.Keys.size()) return true;
+    for (auto it = d.begin(); it != d.end(); ++it) {
+        const std::string k = it.key().toStdString();
+        if (std::find(all.Keys.begin(), all.Keys.end(), k) != all.Keys.end() &&
+            std::find(stored.Keys.begin(), stored.Keys.end(), k) == stored.Keys.end()) {
+            error = NotStoredIn(it.key());
+            return false;
+        }
+    }
     return true;
 }
 

@@ -123,13 +123,11 @@ bool TActionStruct::Read(TFile& file) {
         ReadLong(RepeatDelay, file);
         ReadLong(StartDelay, file);
     }
-    if (TBookStruct* book = CurrentBook()) {
-        if (book->VersionAbove(3, 2)) {
-            ReadStringList(Strings, file);
-        } else {
-            int16_t skipped = 0;
-            ReadShort(skipped, file);
-        }
+    if (ReadingSince(3, 3)) {
+        ReadStringList(Strings, file);
+    } else {
+        int16_t skipped = 0;
+        ReadShort(skipped, file);
     }
     if (file.Buffered() >= 1 + sizeof(Reserved)) {
         plat::ByteReader r = Ahead(file, 1 + sizeof(Reserved));

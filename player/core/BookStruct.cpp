@@ -55,7 +55,18 @@ bool MakeRelativeDir(std::string& dir) {
 }  // namespace
 
 TBookStruct* CurrentBook() { return gCurrentBook; }
-bool CurrentBookAbove(uint8_t major, uint8_t minor) { return gCurrentBook && gCurrentBook->VersionAbove(major, minor); }
+namespace {
+thread_local int gReadingVersion = -1;
+}
+int ReadingVersionCode() {
+    if (gReadingVersion >= 0) return gReadingVersion;
+    if (gCurrentBook) return VersionCode(gCurrentBook->Options.Major, gCurrentBook->Options.Minor);
+    return VersionCode(kWriterMajor, kWriterMinor);
+}
+TReadingVersion::TReadingVersion(uint8_t major, uint8_t minor) : previous_(gReadingVersion) {
+    gReadingVersion = VersionCode(major, minor);
+}
+TReadingVersion::~TReadingVersion() { gReadingVersion = previous_; }
 void SetCurrentBook(TBookStruct* book) { gCurrentBook = book; }
 void SetWorkAreaQuery(TWorkAreaQuery query) { WorkAreaQuery() = std::move(query); }
 bool HasWorkAreaQuery() { return bool(WorkAreaQuery()); }

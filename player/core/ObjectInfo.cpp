@@ -110,13 +110,12 @@ void TObjectStyle::Read(TFile& file) {
         DataFieldName[sizeof(DataFieldName) - 1] = '\0';
         r.Read(Extra2, sizeof(Extra2));
     }
-    // The list's version rule, asked directly: this read runs for every object.
-    const TBookStruct* book = CurrentBook();
-    if (!book || !book->VersionAbove(3, 1)) return;
+    // The list's version rule (ToolTip since 3.2), asked directly: this read runs for every object.
+    if (!ReadingSince(3, 2)) return;
     ToolTip.Picture.reset();
     fields::Read(ToolTip, file);
     if (ToolTip.Kind == kToolTipPicture) {
-        book->ResolveMediaPath(ToolTip.PictureFile);
+        if (const TBookStruct* book = CurrentBook()) book->ResolveMediaPath(ToolTip.PictureFile);
         ToolTip.Picture = LoadPictureFromFile(ToolTip.PictureFile);
     }
 }

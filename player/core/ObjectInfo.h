@@ -143,7 +143,7 @@ struct TObjectStyle {
         v.Int("Option", Option, 0);
         v.Fixed("DataFieldName", DataFieldName, "");
         v.Raw("Extra2", reinterpret_cast<uint8_t(&)[sizeof Extra2]>(Extra2));
-        if (v.Stored(v.Above(3, 1))) v.Record("ToolTip", ToolTip);
+        if (v.Since(3, 2)) v.Record("ToolTip", ToolTip);
     }
 };
 

@@ -39,8 +39,15 @@
 // one cannot be read), Magic (a constant that begins a record; false when
 // the file holds another) and Records (a 16-bit count, then that many nested
 // records of at least minBytes each; false once one cannot be read).
-// `v.Above(major, minor)` is whether the book read or
-// written is newer than that version (true for the visitors without a file).
+// A field a version introduced is listed inside `if (v.Since(major, minor))`:
+// written only in that version's form and later ones, read only from books
+// of those versions (the one version rule; describers and dumpers follow the
+// version of the book described or dumped, the others visit it). A value
+// stored in older forms but not kept there is `else v.Dropped(member, def)`:
+// written as it stands, read as its default, no key. IntsAs stores an array
+// in another width (an older form of it). A field appended to a list needs
+// no version: read with the record's length (ReadRecord), a field that does
+// not fit in what the book stored is not read and keeps its default.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -137,7 +144,15 @@ struct TDefaults {
     void Record(const char*, Rec& r) {
         if constexpr (!requires(TFile& f) { r.ReadBlock(f); }) r.Fields(*this);
     }
-    bool Above(uint8_t, uint8_t) const { return true; }
+    bool Since(uint8_t, uint8_t) const { return true; }
+    template <IntField T, class D>
+    void Dropped(T& f, D def) {
+        f = T(def);
+    }
+    template <class S, IntField T, size_t N>
+    void IntsAs(const char* key, T (&f)[N], T def) {
+        Ints(key, f, def);
+    }
     template <size_t N>
     void Fixed(const char*, char (&f)[N], const char* def) {
         std::memset(f, 0, N);
@@ -225,7 +240,13 @@ public:
             r.Fields(*this);
         }
     }
-    bool Above(uint8_t, uint8_t) const { return true; }
+    bool Since(uint8_t, uint8_t) const { return true; }
+    template <IntField T, class D>
+    void Dropped(T&, D) {}
+    template <class S, IntField T, size_t N>
+    void IntsAs(const char* key, T (&f)[N], T def) {
+        Ints(key, f, def);
+    }
     template <size_t N>
     void Fixed(const char*, char (&f)[N], const char*) {
         if (taking_) std::memcpy(f, Next(), N);
@@ -281,33 +302,51 @@ struct TRead {
     TFile& File;
     int64_t Start = -1;  // where the record began, and its length (0: not known)
     int32_t Length = 0;
+    int Version = ReadingVersionCode();  // the forms read (VersionCode)
+    // Where the record ends (-1: not known). A field that does not fit before
+    // it was appended after the record was written: it keeps its default.
+    int64_t End = -1;
+    bool Past(int64_t bytes) const { return End >= 0 && File.Position() + bytes > End; }
+    static TDefaults Keep() { return {}; }
     bool Reading() const { return true; }
     bool Stored(bool condition) const { return condition; }
     template <IntField T, class D>
-    void Int(const char*, T& f, D) {
+    void Int(const char* key, T& f, D def) {
+        if (Past(sizeof(T))) return Keep().Int(key, f, def);
         ReadInt(f, File);
     }
     template <IntField T, size_t N>
-    void Ints(const char*, T (&f)[N], T) {
+    void Ints(const char* key, T (&f)[N], T def) {
+        if (Past(sizeof(f))) return Keep().Ints(key, f, def);
         for (T& x : f) ReadInt(x, File);
     }
-    void Text(const char*, std::string& f, const char*, size_t = 0xFFFF) { ReadString(f, File); }
+    void Text(const char* key, std::string& f, const char* def, size_t = 0xFFFF) {
+        if (Past(2)) return Keep().Text(key, f, def);
+        ReadString(f, File);
+    }
     template <size_t N>
-    void Raw(const char*, uint8_t (&f)[N]) {
+    void Raw(const char* key, uint8_t (&f)[N]) {
+        if (Past(N)) return Keep().Raw(key, f);
         ReadBytes(f, N, File);
     }
-    void Font(const char*, TFontData& f, int, bool, const char*) { ReadFontData(f, File); }
+    void Font(const char* key, TFontData& f, int height, bool trueTypeOnly, const char* face) {
+        if (Past(kFontRecordSize)) return Keep().Font(key, f, height, trueTypeOnly, face);
+        ReadFontData(f, File);
+    }
     template <size_t N>
-    bool Actions(const char*, std::array<TActionStruct, N>& a) {
+    bool Actions(const char* key, std::array<TActionStruct, N>& a) {
+        if (Past(2)) return Keep().Actions(key, a);
         for (TActionStruct& x : a)
             if (!x.Read(File)) return false;
         return true;
     }
     template <class IO>
     void TextWith(const char*, std::string&, const char*, IO&& io) {
+        // The record's own code reads it, within the record's length.
         io(File, true);
     }
-    void Counted(const char*, std::vector<int32_t>& list, int16_t& count) {
+    void Counted(const char* key, std::vector<int32_t>& list, int16_t& count) {
+        if (Past(2)) return Keep().Counted(key, list, count);
         ReadShort(count, File);
         // A negative count reads as none; the values are bounded by the record and the file.
         if (count < 0) count = 0;
@@ -324,16 +363,35 @@ struct TRead {
     // A nested record that codes its block itself is read whole.
     template <class Rec>
     void Record(const char*, Rec& r) {
-        if constexpr (requires { r.ReadBlock(File); }) r.ReadBlock(File);
-        else r.Fields(*this);
+        if constexpr (requires { r.ReadBlock(File); }) {
+            if (!Past(1)) r.ReadBlock(File);
+        } else {
+            r.Fields(*this);
+        }
     }
-    bool Above(uint8_t major, uint8_t minor) const { return CurrentBookAbove(major, minor); }
+    bool Since(uint8_t major, uint8_t minor) const { return Version >= VersionCode(major, minor); }
+    template <IntField T, class D>
+    void Dropped(T& f, D def) {
+        if (!Past(sizeof(T))) ReadInt(f, File);
+        f = T(def);
+    }
+    template <class S, IntField T, size_t N>
+    void IntsAs(const char* key, T (&f)[N], T def) {
+        if (Past(sizeof(S) * N)) return Keep().Ints(key, f, def);
+        for (T& x : f) {
+            S s = S(x);
+            ReadInt(s, File);
+            x = T(s);
+        }
+    }
     template <size_t N>
-    void Fixed(const char*, char (&f)[N], const char*) {
+    void Fixed(const char* key, char (&f)[N], const char* def) {
+        if (Past(N)) return Keep().Fixed(key, f, def);
         ReadFixedText(f, File);
     }
     template <size_t N, size_t M>
-    void FixedList(const char*, char (&f)[N][M], const char* const (&)[N]) {
+    void FixedList(const char* key, char (&f)[N][M], const char* const (&defs)[N]) {
+        if (Past(sizeof(f))) return Keep().FixedList(key, f, defs);
         // Rows are contiguous: one copy from the read-ahead when it holds them all.
         if (sizeof(f) <= File.Buffered()) {
             std::memcpy(f, File.Peek(), sizeof(f));
@@ -343,7 +401,8 @@ struct TRead {
         }
         for (auto& row : f) ReadFixedText(row, File);
     }
-    void Rect(const char*, TRect& f, bool wide, TRect) {
+    void Rect(const char* key, TRect& f, bool wide, TRect def) {
+        if (Past(wide ? 16 : 8)) return Keep().Rect(key, f, wide, def);
         if (wide) {
             ReadLongFields({&f.left, &f.top, &f.right, &f.bottom}, File);
             return;
@@ -353,32 +412,48 @@ struct TRead {
         f = {v[0], v[1], v[2], v[3]};
     }
     template <size_t N>
-    void Members(const char*, const std::array<int32_t*, N>& m, int32_t, bool) {
+    void Members(const char* key, const std::array<int32_t*, N>& m, int32_t def, bool exact) {
+        if (Past(4 * N)) return Keep().Members(key, m, def, exact);
         int32_t v[N];
         if (!ReadLongs(v, N, File)) return;
         for (size_t i = 0; i < N; ++i) *m[i] = v[i];
     }
-    void Double(const char*, double& f, double) { ReadDouble(f, File); }
-    void Flag16(const char*, bool& f, bool) {
+    void Double(const char* key, double& f, double def) {
+        if (Past(8)) return Keep().Double(key, f, def);
+        ReadDouble(f, File);
+    }
+    void Flag16(const char* key, bool& f, bool def) {
+        if (Past(2)) return Keep().Flag16(key, f, def);
         int16_t s = f ? 1 : 0;
         ReadShort(s, File);
         f = s != 0;
     }
-    void Short32(const char*, int32_t& f, int32_t) {
+    void Short32(const char* key, int32_t& f, int32_t def) {
+        if (Past(2)) return Keep().Short32(key, f, def);
         int16_t s = int16_t(f);
         ReadShort(s, File);
         f = s;
     }
-    void FontRecord(const char*, TFontData& f, FontDefault) { ReadFontData(f, File); }
+    void FontRecord(const char* key, TFontData& f, FontDefault def) {
+        if (Past(kFontRecordSize)) return Keep().FontRecord(key, f, def);
+        ReadFontData(f, File);
+    }
     // A list the file cannot hold reads as empty.
-    void Ids(const char*, TLongArray& f) { f.Read(File); }
-    bool ActionList(const char*, TActionList& f) { return ReadActionList(f, File); }
+    void Ids(const char* key, TLongArray& f) {
+        if (Past(2)) return Keep().Ids(key, f);
+        f.Read(File);
+    }
+    bool ActionList(const char* key, TActionList& f) {
+        if (Past(2)) return Keep().ActionList(key, f);
+        return ReadActionList(f, File);
+    }
     bool Magic(uint32_t value) {
         uint32_t stored = 0;
         return ReadLong(stored, File) && stored == value;
     }
     template <class T>
-    bool Records(const char*, std::vector<std::unique_ptr<T>>& f, int64_t minBytes) {
+    bool Records(const char* key, std::vector<std::unique_ptr<T>>& f, int64_t minBytes) {
+        if (Past(2)) return Keep().Records(key, f, minBytes);
         int16_t count = 0;
         ReadShort(count, File);
         f.clear();
@@ -440,7 +515,15 @@ struct TWrite {
         if constexpr (requires { r.WriteBlock(File); }) r.WriteBlock(File);
         else r.Fields(*this);
     }
-    bool Above(uint8_t major, uint8_t minor) const { return Version > BookVersion(major, minor); }
+    bool Since(uint8_t major, uint8_t minor) const { return Version >= BookVersion(major, minor); }
+    template <IntField T, class D>
+    void Dropped(T& f, D) {
+        WriteInt(f, File);
+    }
+    template <class S, IntField T, size_t N>
+    void IntsAs(const char*, T (&f)[N], T) {
+        for (T x : f) WriteInt(S(x), File);
+    }
     template <size_t N>
     void Fixed(const char*, char (&f)[N], const char*) {
         WriteBytes(f, N, File);
@@ -507,6 +590,7 @@ void ReadRecord(R& r, TFile& file) {
     const int64_t start = file.Position();
     r.TData::Read(file);
     TRead v{file, start, r.Length};
+    if (r.Length >= 16) v.End = start + r.Length;  // shorter: a length not to go by
     r.Fields(v);
     r.SkipToRecordEnd(file, start);
 }

@@ -12,8 +12,26 @@ constexpr uint8_t kWriterMajor = 3;
 constexpr uint8_t kWriterMinor = 9;
 inline float WriterVersion() { return BookVersion(kWriterMajor, kWriterMinor); }
 
-// Whether the book being read is newer than the version (false without a book).
-bool CurrentBookAbove(uint8_t major, uint8_t minor);
+// A version as one number, major * 10 + minor: the same order as the rounded
+// versions for every 8-bit pair (3.10 and 4.0 are one version).
+constexpr int VersionCode(uint8_t major, uint8_t minor) { return int(major) * 10 + minor; }
+
+// The version whose forms records are read in: a TReadingVersion's while one
+// lives, else the current book's, else the writer's own.
+int ReadingVersionCode();
+// Whether the records read are in the forms of that version or a later one.
+inline bool ReadingSince(uint8_t major, uint8_t minor) { return ReadingVersionCode() >= VersionCode(major, minor); }
+// Records read while it lives are in the forms of that version (tools, tests).
+class TReadingVersion {
+public:
+    TReadingVersion(uint8_t major, uint8_t minor);
+    ~TReadingVersion();
+    TReadingVersion(const TReadingVersion&) = delete;
+    TReadingVersion& operator=(const TReadingVersion&) = delete;
+
+private:
+    int previous_;
+};
 
 // The version whose forms data records are written in: the writer's own,
 // or the book's while a book of another version is written (TWritingVersion).

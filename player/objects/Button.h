@@ -75,7 +75,7 @@ public:
         v.Int("KeyColor2", KeyColor2, 0);
         v.Int("Alignment", Alignment, 0);
         v.Int("ExtFlags", ExtFlags, 0);
-        if (v.Stored(!v.Reading() || HasCaptionFields(Style, ExtFlags))) {
+        if (v.Stored(HasCaptionFields(Style, ExtFlags))) {
             v.Text("Caption", Caption, "");
             v.Font("Font", Font, 17, false, "Arial");
         }
@@ -95,7 +95,7 @@ public:
             v.Int("IconIndex", IconIndex, 0);
         }
         if (v.Reading()) FrameCount = FrameIndex = 1;  // records without the pair
-        if (v.Stored(!v.Reading() || (ExtFlags & kButtonExtCaption))) {
+        if (v.Stored(ExtFlags & kButtonExtCaption)) {
             v.Int("FrameCount", FrameCount, 1);
             v.Int("FrameIndex", FrameIndex, 1);
         }

@@ -40,11 +40,6 @@ void TDocumentHost::GoToDBRecord(int category, int subcategory, int entry, bool 
     if (TBookStruct* book = CurrentBook()) book->GoToDBRecord(category, subcategory, entry, flag);
 }
 
-bool TDocumentHost::VersionBelow(uint8_t major, uint8_t minor) {
-    TBookStruct* book = CurrentBook();
-    return book && book->VersionBelow(major, minor);
-}
-
 std::string TDocumentHost::AppTitle() { return ApplicationTitle(); }
 
 QWidget* TDocumentHost::PageWidget(TObjectWindow* page) { return page; }

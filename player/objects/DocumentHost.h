@@ -34,8 +34,6 @@ public:
     // Posts a message to the book through its TSysTimeManager (receiver set by the host).
     virtual void PostToBook(TSysTimeManagerMsg& msg);
     virtual void GoToDBRecord(int category, int subcategory, int entry, bool flag);
-    // The book's version is below major.minor (false without a book).
-    virtual bool VersionBelow(uint8_t major, uint8_t minor);
     // Caption of the program's message boxes.
     virtual std::string AppTitle();
 

@@ -64,7 +64,7 @@ public:
         v.Int("Margin", Margin, 0);
         v.Raw("Reserved", Reserved);
         v.TextWith("Text", Text, "", [this](TFile& f, bool reading) { TextBlock(f, reading); });
-        if (v.Stored(!v.Reading() || (Flags & kDocHasScrollSettings))) {
+        if (v.Stored(Flags & kDocHasScrollSettings)) {
             TScrollBarSettings bar{ScrollBarTemplate};
             v.Record("ScrollBar", bar);
         }

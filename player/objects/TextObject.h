@@ -40,16 +40,8 @@ public:
     void Fields(V& v) {
         v.Int("ShadowColor", ShadowColor, plat::RGB(128, 128, 128));
         // Before 2.5: two 16-bit offsets.
-        if (v.Reading() ? DocumentHost().VersionBelow(2, 5) : !v.Above(2, 4)) {
-            int16_t old[2] = {int16_t(ShadowOffset[0]), int16_t(ShadowOffset[1])};
-            v.Ints("ShadowOffset", old, int16_t(2));
-            if (v.Reading()) {
-                ShadowOffset[0] = old[0];
-                ShadowOffset[1] = old[1];
-            }
-        } else {
-            v.Ints("ShadowOffset", ShadowOffset, 2);
-        }
+        if (v.Since(2, 5)) v.Ints("ShadowOffset", ShadowOffset, 2);
+        else v.template IntsAs<int16_t>("ShadowOffset", ShadowOffset, 2);
         v.Int("Angle", Angle, 0);
         v.Int("Alignment", Alignment, 0);
         v.Font("Font", FontData, 17, true, "Arial");

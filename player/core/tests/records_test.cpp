@@ -11,6 +11,7 @@
 #include "core/BookStruct.h"
 #include "core/Data.h"
 #include "core/ObjectInfo.h"
+#include "core/RecordFields.h"
 
 namespace {
 
@@ -375,6 +376,82 @@ TEST(Data, BaseRecordAndPlaceholder) {
     d.SetDefaults();
     EXPECT_EQ(d.Flags, 0x1000);
     EXPECT_EQ(d.Length, 0);
+}
+
+// A record as books wrote it, and the same record after fields were appended
+// to its list; the older bytes are followed by bytes of something else.
+struct TOlderRecord : TData {
+    int32_t A = 0;
+    std::string T;
+    template <class V>
+    void Fields(V& v) {
+        v.Int("A", A, 0);
+        v.Text("T", T, "");
+    }
+};
+struct TAppendedRecord : TOlderRecord {
+    int16_t B = 0;
+    std::string U;
+    uint8_t R[4] = {};
+    int32_t P[2] = {};
+    template <class V>
+    void Fields(V& v) {
+        TOlderRecord::Fields(v);
+        v.Int("B", B, 7);
+        v.Text("U", U, "neu");
+        v.Raw("R", R);
+        v.Ints("P", P, 3);
+    }
+};
+
+TEST(RecordFields, AppendedFieldsOfOlderRecordsTakeTheirDefaults) {
+    for (const bool appended : {false, true}) {
+        SCOPED_TRACE(appended);
+        auto f = NewFile(nullptr);
+        TAppendedRecord written;
+        written.A = 11;
+        written.T = "alt";
+        written.B = 2;
+        written.U = "da";
+        written.R[0] = 9;
+        written.P[1] = 5;
+        if (appended) fields::WriteRecord(written, *f);
+        else fields::WriteRecord(static_cast<TOlderRecord&>(written), *f);
+        const int64_t end = f->Position();
+        const std::string other(64, '\xAB');
+        WriteBytes(other.data(), int64_t(other.size()), *f);
+        f->Seek(0);
+        TAppendedRecord r;
+        r.B = -1;
+        r.U = "vorher";
+        r.R[1] = 1;
+        fields::ReadRecord(r, *f);
+        EXPECT_EQ(f->Position(), end);
+        EXPECT_EQ(r.A, 11);
+        EXPECT_EQ(r.T, "alt");
+        EXPECT_EQ(r.B, appended ? 2 : 7);
+        EXPECT_EQ(r.U, appended ? "da" : "neu");
+        EXPECT_EQ(r.R[0], appended ? 9 : 0);
+        EXPECT_EQ(r.R[1], 0);
+        EXPECT_EQ(r.P[0], appended ? 0 : 3);
+        EXPECT_EQ(r.P[1], appended ? 5 : 3);
+    }
+}
+
+// A record cut inside a field: the field and those after it keep their defaults.
+TEST(RecordFields, AFieldCutByTheRecordsLengthIsNotRead) {
+    Bytes b;
+    AppendData(b, "");
+    b.i32(11).str("alt").u8(0x22);  // one byte of B
+    b.patch32(0, int64_t(b.size()));
+    b.raw(std::string(16, '\x5A'));
+    auto f = OpenBytes(b.str());
+    TAppendedRecord r;
+    fields::ReadRecord(r, *f);
+    EXPECT_EQ(r.T, "alt");
+    EXPECT_EQ(r.B, 7);
+    EXPECT_EQ(r.U, "neu");
+    EXPECT_EQ(f->Position(), int64_t(b.size()) - 16);
 }
 
 }  // namespace

@@ -83,7 +83,6 @@ TData& TMCIBarData::Assign(const TData* other) {
 
 void TMCIBarData::Read(TFile& file) {
     fields::ReadRecord(*this, file);
-    if (DocumentHost().VersionBelow(2, 5)) Style = kBarDefaultStyle;
     UpdateLayout();
 }
 

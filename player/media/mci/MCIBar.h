@@ -58,11 +58,13 @@ public:
     // but not the reserved bytes.
     template <class V>
     void Fields(V& v) {
-        v.Int("Style", Style, kBarDefaultStyle);
+        // Before 2.5 the style is stored but read as the default.
+        if (v.Since(2, 5)) v.Int("Style", Style, kBarDefaultStyle);
+        else v.Dropped(Style, kBarDefaultStyle);
         v.Int("Buttons", Buttons, kBarDefaultButtons);
         v.Int("LinkedObject", LinkedObject, -1);
-        if (v.Stored(!v.Reading() || !DocumentHost().VersionBelow(2, 5))) v.Raw("Reserved", Reserved);
-        if (v.Stored(!v.Reading() || (Flags & kBarScrollSettingsStored))) {
+        if (v.Since(2, 5)) v.Raw("Reserved", Reserved);
+        if (v.Stored(Flags & kBarScrollSettingsStored)) {
             v.Int("PositionBarShown", PositionBarShown, 1);
             TScrollBarSettings bar{ScrollSettings, "BarReserved"};
             v.Record(nullptr, bar);

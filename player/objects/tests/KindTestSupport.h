@@ -3,6 +3,8 @@
 // objects post and answers the book's version, byte fixtures and probes.
 #include <QImage>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -17,13 +19,14 @@ public:
     ~KindHost() override { SetDocumentHost(nullptr); }
     void ResolveMediaPath(std::string&) override {}
     void PostToBook(TSysTimeManagerMsg& msg) override { posted.push_back(msg); }
-    bool VersionBelow(uint8_t major, uint8_t minor) override {
-        return version < float(major) + float(minor) / 10.0f;
+    // Records read take the current book's forms.
+    void SetVersion(float v) {
+        book.Options.Major = uint8_t(v);
+        book.Options.Minor = uint8_t(std::lround((v - float(book.Options.Major)) * 10.0f));
     }
     QWidget* PageWidget(TObjectWindow*) override { return nullptr; }
 
-    TBookStruct book;  // the current book: action records take its form
-    float version = 4.0f;
+    TBookStruct book;  // the current book: records take its forms
     std::vector<TSysTimeManagerMsg> posted;
 };
 

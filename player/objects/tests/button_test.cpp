@@ -380,7 +380,7 @@ TEST(ButtonRecord, OldResourceIdsBecomeTableIndices) {
         {3.0f, kButtonHotSpot, 6, 0, 6},        {3.0f, kButtonHotSpot, 7, 0, 0},
     };
     for (const Case& c : cases) {
-        host.version = c.version;
+        host.SetVersion(c.version);
         auto rec = ReadRecord(Head(0x1000, c.style, 0).i16(c.stored));
         TButtonData& d = *rec;
         EXPECT_EQ(d.IconIndex, c.icon) << c.version << " " << c.stored;

@@ -53,7 +53,7 @@ TEST(TextData, OldAndNewRecordsRead) {
         {4.0f, false, 5, 1, 0x106, 2},  // only bits 0 and 1 are kept
     };
     for (const Case& c : cases) {
-        host.version = c.version;
+        host.SetVersion(c.version);
         Bytes b;
         b.i32(0).i32(kTextShadow).i32(-1).i32(-1).i32(0x0000FF);
         if (c.shortOffsets) b.i16(c.vertical).i16(c.horizontal);

@@ -17,14 +17,15 @@
 
 namespace {
 
-QJsonObject Description(const QString& version) {
+// toolTip: the text object gives a tool tip (stored from 3.2 on).
+QJsonObject Description(const QString& version, bool toolTip = true) {
     const QJsonObject tip{{"Text", "Hinweis"}, {"Kind", 0}};
     const QJsonObject action{{"Code", 11}, {"Param", 20}, {"Enabled", true}, {"StartDelay", 250},
                              {"Strings", QJsonArray{"eins", "zwei"}}, {"Ids", QJsonArray{20, 10}}};
     QJsonObject page1{
         {"PageId", 10},
         {"Name", "Anfang"},
-        {"objects", QJsonArray{QJsonObject{{"Kind", "Text"}, {"Id", 1}, {"Rect", QJsonArray{1, 2, 3, 4}}, {"Group", 1}, {"ToolTip", tip}},
+        {"objects", QJsonArray{QJsonObject{{"Kind", "Text"}, {"Id", 1}, {"Rect", QJsonArray{1, 2, 3, 4}}, {"Group", 1}},
                                QJsonObject{{"Kind", 1}, {"Id", 2}, {"Name", "Bild \xC3\xBC"}, {"Keyword", "Natur"},
                                            {"data", QJsonObject{{"Flags", 0x1004}, {"TailHex", "0a0b"}}}}}},
         {"data", QJsonArray{QJsonObject{{"Id", 50}, {"Kind", 0}, {"data", QJsonObject{{"Reserved1", 5}}}}}},
@@ -34,6 +35,13 @@ QJsonObject Description(const QString& version) {
         {"tabOrder", QJsonArray{2, 1}},
         {"options", QJsonObject{{"Flag", 1}, {"Title", "Seite"}, {"Rect", QJsonArray{0, 0, 320, 200}}}},
     };
+    if (toolTip) {
+        QJsonArray objects = page1["objects"].toArray();
+        QJsonObject text = objects[0].toObject();
+        text["ToolTip"] = tip;
+        objects[0] = text;
+        page1["objects"] = objects;
+    }
     QJsonObject page2{{"PageId", 20}, {"objects", QJsonArray{QJsonObject{{"Kind", "Sound"}, {"Id", 3}}}}};
     return QJsonObject{
         {"version", version},
@@ -70,7 +78,14 @@ TEST(ZqvRoundTrip, EveryVersionForm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        const std::string path = Make(Description(c.version), std::string("v") + c.version + ".zqv");
+        // A tool tip the version does not store is refused, not dropped.
+        TDescribedBook refused;
+        std::string why;
+        EXPECT_EQ(ReadBookDescription(Description(c.version), refused, why), c.toolTip) << why;
+        if (!c.toolTip) {
+            EXPECT_NE(why.find("ToolTip: a book of version"), std::string::npos) << why;
+        }
+        const std::string path = Make(Description(c.version, c.toolTip), std::string("v") + c.version + ".zqv");
         bool ok = false;
         const QJsonObject dump = DumpBook(path, ok);
         ASSERT_TRUE(ok) << QJsonDocument(dump).toJson().toStdString();

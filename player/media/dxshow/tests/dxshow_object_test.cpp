@@ -97,7 +97,6 @@ public:
         if (p.rfind("rel:", 0) == 0) p = "C:\\BOOK\\" + p.substr(4);
     }
     void PostToBook(TSysTimeManagerMsg& msg) override { posts.push_back(msg); }
-    bool VersionBelow(uint8_t, uint8_t) override { return false; }
     QWidget* PageWidget(TObjectWindow*) override { return &page; }
     int Events13() const {
         int n = 0;

@@ -55,13 +55,12 @@ std::unique_ptr<TFile> Memory(const std::vector<uint8_t>& bytes) {
 // A host of a given book version.
 class VersionHost : public TDocumentHost {
 public:
-    explicit VersionHost(int minor) : minor_(minor) { SetDocumentHost(this); }
+    explicit VersionHost(int minor) : version_(2, uint8_t(minor)) { SetDocumentHost(this); }
     ~VersionHost() override { SetDocumentHost(nullptr); }
-    bool VersionBelow(uint8_t major, uint8_t minor) override { return major > 2 || (major == 2 && minor > minor_); }
     void ResolveMediaPath(std::string&) override {}
 
 private:
-    int minor_;
+    TReadingVersion version_;
 };
 
 }  // namespace

@@ -36,7 +36,6 @@ public:
     bool BookOpen() override { return bookOpen; }
     void ResolveMediaPath(std::string&) override {}
     void PostToBook(TSysTimeManagerMsg& msg) override { posts.push_back(msg); }
-    bool VersionBelow(uint8_t, uint8_t) override { return false; }
 
     bool bookOpen = true;
     std::vector<TSysTimeManagerMsg> posts;

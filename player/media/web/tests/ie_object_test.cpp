@@ -101,7 +101,6 @@ public:
     void ResolveMediaPath(std::string& p) override {
         if (p.rfind("X:\\", 0) == 0) p = "C:\\BOOK\\" + p.substr(3);
     }
-    bool VersionBelow(uint8_t, uint8_t) override { return false; }
     QWidget* PageWidget(TObjectWindow*) override { return &page; }
     QWidget page;
 };
