@@ -122,8 +122,9 @@ void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
     // A page change asked for while this one is built follows it.
     TPageChangeHold hold;
     std::optional<TPageRebuild> rebuild(std::in_place);
-    const bool hadOptions = PreviousPageHadOptions();
     LoadPageRecord(CurrentPage);
+    // Loading the page records whether the page left had options of its own.
+    const bool hadOptions = PreviousPageHadOptions();
     TObjectManager& page = *PageManager;
 
     int32_t jumpSub = 0, jumpEntry = 0;
@@ -151,6 +152,8 @@ void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
     const bool bookAgain = hadOptions && !page.HasPageOptions;
     if ((page.HasPageOptions || bookAgain) && OwnerWindow)
         OwnerWindow->ApplyWindowOptions(bookAgain ? Options : page.PageOptions);
+    // Also a page that keeps the frame's size gets the scroll bars of its own.
+    if (OwnerWindow) OwnerWindow->StartPageScroll();
     // The page is whole: it paints and takes input again.
     rebuild.reset();
     if (OwnerWindow) OwnerWindow->InvalidatePage(false);

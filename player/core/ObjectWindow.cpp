@@ -187,6 +187,11 @@ void TObjectWindow::UpdateScrollRanges() {
     ScrollTo(scroll_.x, scroll_.y);
 }
 
+void TObjectWindow::StartPageScroll() {
+    UpdateScrollRanges();
+    ScrollTo(0, 0);
+}
+
 void TObjectWindow::ScrollTo(int x, int y) {
     x = std::clamp(x, 0, std::max(0, range_.cx));
     y = std::clamp(y, 0, std::max(0, range_.cy));
