@@ -1,6 +1,6 @@
 // The frame and the page window across page changes: the window options of
 // the page shown (its own, or the book's again after a page with its own)
-// and the scroll ranges of the page shown.
+// and the scroll ranges of the page shown; the frame on a restored desk window.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bookdesc/BookDescription.h"
+#include "core/Background.h"
 #include "core/BookStruct.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
@@ -158,6 +159,32 @@ TEST_F(PageWindowOptions, EveryPageChangeSetsTheScrollRangesOfTheNewPage) {
             EXPECT_EQ(page->ScrollOrigin().y + page->ClientSize().cy, r.Height()) << where;
         }
     }
+}
+
+// The desk window hides the frame it owns when it is minimised and shows it
+// when it is restored. A window manager minimises the frame along with it
+// (the toolkit may hear of that only after the frame was hidden): the frame
+// still comes back as a normal window, each round.
+TEST(DeskWindowRestore, TheFrameComesBackNotMinimised) {
+    QWidget frame;
+    frame.setGeometry(100, 100, 320, 200);
+    PlayerWindows().Frame = &frame;
+    frame.show();
+    OpenDeskWindow(TBackground{}, false);
+    QWidget* desk = PlayerWindows().Desk;
+    ASSERT_NE(desk, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        desk->showMinimized();
+        EXPECT_FALSE(frame.isVisible()) << round;
+        frame.setWindowState(frame.windowState() | Qt::WindowMinimized);  // the manager took it along
+        desk->showMaximized();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(frame.isVisible()) << round;
+        EXPECT_FALSE(frame.isMinimized()) << round;
+    }
+    CloseDeskWindow();
+    QCoreApplication::processEvents();
+    PlayerWindows() = TPlayerWindows{};
 }
 
 }  // namespace
