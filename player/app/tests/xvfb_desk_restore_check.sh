@@ -15,7 +15,7 @@ xvfb_setup "$program"
 for tool in openbox wmctrl xwininfo; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
 done
-export DESK_ROUNDS="${DESK_ROUNDS:-12}"
+export DESK_ROUNDS="${DESK_ROUNDS:-12}" XVFB_SECONDS="${XVFB_SECONDS:-180}"
 
 # Desk window (0x40) in green; the 640 x 480 frame at (192, 144) grey, its
 # button at screen (592, 544) to (772, 584).
@@ -74,7 +74,6 @@ for round in $(seq 1 "$DESK_ROUNDS"); do
         ok=$((ok + 1))
     else
         echo "round $round (route $((round % 3))): frame $(map_state "$frame"), desk $(map_state "$desk"), $(probe 500 400) at (500, 400)"
-        xprop -id "$frame" WM_STATE _NET_WM_STATE WM_HINTS; xprop -id "$desk" WM_STATE _NET_WM_STATE
         # Bring it back by hand for the next round.
         xdotool mousemove 20 20 click 1
         until_state "$frame" IsViewable
