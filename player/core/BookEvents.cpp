@@ -152,10 +152,10 @@ void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
     const bool bookAgain = hadOptions && !page.HasPageOptions;
     if ((page.HasPageOptions || bookAgain) && OwnerWindow)
         OwnerWindow->ApplyWindowOptions(bookAgain ? Options : page.PageOptions);
-    // Also a page that keeps the frame's size gets the scroll bars of its own.
-    if (OwnerWindow) OwnerWindow->StartPageScroll();
     // The page is whole: it paints and takes input again.
     rebuild.reset();
+    // Also a page that keeps the frame's size gets the scroll bars of its own.
+    if (OwnerWindow) OwnerWindow->StartPageScroll();
     if (OwnerWindow) OwnerWindow->InvalidatePage(false);
 
     PagePainted() = true;
