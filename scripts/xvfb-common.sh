@@ -58,13 +58,14 @@ xvfb_exec() {
 }
 
 # xvfb_run_inner DONE ARGS...: runs $work/inner.sh with ARGS on a 1024 x 768
-# Xvfb screen (XVFB_SECONDS, default 90, scaled, at most); exits 1 with its log when it
+# Xvfb screen (XVFB_SCREEN, WxHxDEPTH, names another) for XVFB_SECONDS
+# (default 90, scaled) at most; exits 1 with its log when it
 # fails or leaves no $work/DONE. QMVRUN_SHOTS=DIR keeps the screenshots.
 xvfb_run_inner() {
     local done="$1" status
     shift
     chmod +x "$work/inner.sh"
-    xvfb_exec "${XVFB_SECONDS:-90}" 1024x768x24 "$work/inner.sh" "$@" >"$work/log" 2>&1
+    xvfb_exec "${XVFB_SECONDS:-90}" "${XVFB_SCREEN:-1024x768x24}" "$work/inner.sh" "$@" >"$work/log" 2>&1
     status=$?
     if [ $status -ne 0 ] || [ ! -f "$work/$done" ]; then
         echo "run failed ($status)"; cat "$work/log"; exit 1

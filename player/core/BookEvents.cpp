@@ -127,8 +127,9 @@ void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
     plat::InputHold input;
     TPageChangeHold hold;
     std::optional<TPageRebuild> rebuild(std::in_place);
-    const bool hadOptions = PreviousPageHadOptions();
     LoadPageRecord(CurrentPage);
+    // Loading the page records whether the page left had options of its own.
+    const bool hadOptions = PreviousPageHadOptions();
     TObjectManager& page = *PageManager;
 
     int32_t jumpSub = 0, jumpEntry = 0;
@@ -158,6 +159,8 @@ void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
         OwnerWindow->ApplyWindowOptions(bookAgain ? Options : page.PageOptions);
     // The page is whole: it paints and takes input again.
     rebuild.reset();
+    // Also a page that keeps the frame's size gets the scroll bars of its own.
+    if (OwnerWindow) OwnerWindow->StartPageScroll();
     if (OwnerWindow) OwnerWindow->InvalidatePage(false);
 
     PagePainted() = true;

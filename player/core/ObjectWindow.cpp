@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/BookStruct.h"
 #include "core/DrawInfo.h"
@@ -187,6 +188,11 @@ void TObjectWindow::UpdateScrollRanges() {
     hbar_->setSingleStep(std::max(1, client_.cx / 10));
     vbar_->setSingleStep(std::max(1, client_.cy / 10));
     ScrollTo(scroll_.x, scroll_.y);
+}
+
+void TObjectWindow::StartPageScroll() {
+    UpdateScrollRanges();
+    ScrollTo(0, 0);
 }
 
 void TObjectWindow::ScrollTo(int x, int y) {
@@ -509,10 +515,9 @@ protected:
             if (isMinimized()) {
                 frameHidden_ = frame_->isVisible();
                 frame_->hide();
-            } else if (frameHidden_) {
-                frameHidden_ = false;
-                frame_->show();
-                frame_->raise();
+                WatchExposure();
+            } else {
+                ShowFrameAgain();
             }
         }
         plat::TBufferedWidget::changeEvent(e);
@@ -522,6 +527,17 @@ protected:
         QuitPresentation(CurrentBook());
     }
     bool eventFilter(QObject* watched, QEvent* e) override {
+        // Back on the screen after a window manager took it off, whatever
+        // state it reports: the frame comes with it.
+        if (watched == windowHandle() && e->type() == QEvent::Expose) {
+            if (!windowHandle()->isExposed()) unexposed_ = true;
+            else if (std::exchange(unexposed_, false)) {
+                // The toolkit may not have heard of the restore.
+                if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+                ShowFrameAgain();
+            }
+            return false;
+        }
         if (watched != frame_) return false;
         if (e->type() == QEvent::Close) QuitPresentation(CurrentBook());
         // Once the frame is on the screen again it is owned again.
@@ -532,6 +548,23 @@ protected:
     }
 
 private:
+    void WatchExposure() {
+        if (windowHandle() && !watching_) {
+            windowHandle()->installEventFilter(this);
+            watching_ = true;
+        }
+    }
+    // The frame this window hid when it was minimised. A window manager may
+    // have minimised it along with this window (its owner), and the toolkit
+    // then shows it minimised again: it comes back as a normal window.
+    void ShowFrameAgain() {
+        if (!frame_ || !frameHidden_ || isMinimized()) return;
+        frameHidden_ = false;
+        frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);
+        frame_->show();
+        frame_->raise();
+        frame_->activateWindow();
+    }
     // Without a window manager nothing else gives a minimised frame back
     // (there it is merely hidden). A desk that took the frame along stays on
     // the screen there but minimised: it is restored, so that the next
@@ -548,6 +581,8 @@ private:
     TBackground background_;
     QWidget* frame_ = nullptr;
     bool frameHidden_ = false;
+    bool watching_ = false;
+    bool unexposed_ = false;
 };
 
 TDeskFrameWindow*& Desk() {

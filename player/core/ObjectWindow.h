@@ -52,6 +52,8 @@ public:
     TSize ClientSize() const { return client_; }
     void ScrollTo(int x, int y);
     void UpdateScrollRanges();
+    // A page just built: the scroll ranges of its size, shown from its top left.
+    void StartPageScroll();
     TPoint ToScreen(TPoint client) const;
     // The page rectangle: the page's own options, else the book's.
     TRect PageRect() const;
