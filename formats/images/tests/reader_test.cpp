@@ -571,6 +571,30 @@ TEST(GifReader, Failures) {
     }
 }
 
+// A logical screen past the limit is refused before its picture is allocated,
+// in both modes, whatever the images; one at the limit is read.
+TEST(GifReader, LogicalScreenLimit) {
+    struct Case { const char* name; int w, h, tableBits; int rc; };
+    const Case cases[] = {
+        {"8192 x 8192", 8192, 8192, 1, 0},
+        {"one column more", 8193, 8192, 1, 1},
+        {"20000 x 20000", 20000, 20000, 8, 1},
+        {"65535 x 65535", 65535, 65535, 1, 1},
+        {"65535 x 1024", 65535, 1024, 1, 0},
+        {"65535 x 1025", 65535, 1025, 1, 1},
+    };
+    static_assert(img::kMaxGifScreenPixels == 8192 * 8192);
+    const std::string frame = Gce(0, 10, 0) + GifImage(0, 0, 1, 1, {1});
+    for (const auto& c : cases) {
+        for (bool frameMode : {false, true}) {
+            img::TGIF r;
+            r.SetFrameMode(frameMode);
+            EXPECT_EQ(LoadBytes(r, Gif(c.w, c.h, c.tableBits, frame + frame)), c.rc) << c.name << frameMode;
+            EXPECT_EQ(r.Block() != nullptr, c.rc == 0) << c.name << frameMode;
+        }
+    }
+}
+
 // A TIFF file: header, then entries (tag, type, count, value) of one directory,
 // then `tail` at offset 8 + 2 + 12n + 4.
 std::string Tiff(bool little, const std::vector<std::array<uint32_t, 4>>& entries, const std::string& tail) {
