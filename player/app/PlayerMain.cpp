@@ -92,8 +92,7 @@ int main(int argc, char** argv) {
     const TPreRead pre = PreReadRuntimeFile(native.string(), true);
     if (!pre.FileOk) {
         std::fprintf(stderr, "QMVRUN: %s: %s\n", native.c_str(), plat::NameFrom1252(pre.Cause).c_str());
-        plat::MessageBox(nullptr, LoadFailureMessage(native, pre.Cause), ApplicationTitle(),
-                         plat::MB_OK | plat::MB_ICONERROR);
+        plat::MessageBox(nullptr, LoadFailureMessage(native, pre.Cause), ApplicationTitle(), LoadFailureBoxFlags());
         return 2;
     }
     const TBookStructOptions& o = pre.Options;

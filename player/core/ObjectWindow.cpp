@@ -77,6 +77,8 @@ int VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
     }
 }
 
+uint32_t LoadFailureBoxFlags() { return plat::MB_OK | plat::MB_ICONINFORMATION; }
+
 TRect CentredFrameRect(int32_t w, int32_t h, int32_t sw, int32_t sh) {
     const int32_t x = std::max(0, sw - w) / 2;
     const int32_t y = std::max(0, sh - h) / 2;
@@ -138,7 +140,7 @@ bool TObjectWindow::SetupWindow(bool startTimer) {
         std::fprintf(stderr, "QMVRUN: %s: %s\n", native.c_str(), BookLoadErrorText(book_->LoadError));
         const std::string text =
             FailureMessage("Kann Datei nicht laden!", ShownNativePath(native), BookLoadErrorText(book_->LoadError));
-        plat::MessageBox(this, text, ApplicationTitle(), plat::MB_OK | plat::MB_ICONERROR);
+        plat::MessageBox(this, text, ApplicationTitle(), LoadFailureBoxFlags());
         book_.reset();
         SetCurrentBook(nullptr);
         close();

@@ -22,6 +22,10 @@ uint32_t& ModifierKeys();
 // Windows virtual-key code of a Qt key (0 when it has none).
 int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
 
+// The box of a runtime file that cannot be loaded ("Kann Datei nicht laden!"):
+// OK and the information icon.
+uint32_t LoadFailureBoxFlags();
+
 // The main frame's window style from the book or page flags: a popup, with a
 // caption (kOptCaption, not kOptShaped) and its minimise, maximise and system
 // menu boxes; topmost with kOptTopmost unless kOptDeskWindow.

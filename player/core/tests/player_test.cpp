@@ -403,7 +403,8 @@ TEST_F(Player, FileWithoutRuntimeMarkerIsRefused) {
     EXPECT_FALSE(window->SetupWindow(false));
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, "Kann Datei nicht laden!\n" + path.string() + "\nDie Datei ist keine ZQV-Laufzeitdatei.");
-    EXPECT_EQ(boxes.Calls()[0].flags & plat::MB_ICONMASK, plat::MB_ICONERROR);
+    EXPECT_EQ(boxes.Calls()[0].flags & plat::MB_ICONMASK, plat::MB_ICONINFORMATION);
+    EXPECT_EQ(boxes.Calls()[0].flags & plat::MB_TYPEMASK, plat::MB_OK);
     EXPECT_EQ(CurrentBook(), nullptr);
 }
 
@@ -809,6 +810,9 @@ TEST_F(Player, KeyFilterGivesExitKeysToThePageOutsideDialogsOnly) {
 // key-down, system key, character and key-up, with the player's key filter in
 // place; the focus object gets what the manager passes on.
 TEST_F(Player, KeysAndCharactersReachTheFocusObjectThroughTheWindow) {
+    // The logs outlive the page, whose objects log its last focus loss.
+    std::vector<std::string> log;
+    std::vector<std::string> enterLog;
     QWidget frame;
     const auto path = MakeBookFile("routes.zqv", R"({"options": {"Rect": [0, 0, 640, 480]}, "pages": [{"PageId": 1}]})");
     auto* page = new TObjectWindow(path.string(), true, &frame);
@@ -822,8 +826,6 @@ TEST_F(Player, KeysAndCharactersReachTheFocusObjectThroughTheWindow) {
     TPageKeyFilter filter(page);
     qApp->installEventFilter(&filter);
     TBookStruct& book = *page->Book();
-    std::vector<std::string> log;
-    std::vector<std::string> enterLog;
     auto* plain = new Listener(page, 11, log);
     auto* button = new Listener(page, 12, enterLog, true);
     book.PageManager->InsertObject(std::unique_ptr<TObjectElement>(plain), false);
