@@ -58,6 +58,7 @@ int TGIF::ReadHeader(plat::ByteReader& file, const char* options) {
     if (!ReadU16(file, w) || !ReadU16(file, h) || !ReadU8(file, flags) || !ReadU8(file, bg) || !ReadU8(file, aspect))
         return kErrRead;
     if (w == 0 || h == 0) return kErrZeroSize;
+    if (uint64_t(w) * h > kMaxGifScreenPixels) return kErrMemory;
     const int g = (flags & 7) + 1;
     bitCount_ = BitCountForTableBits(g);
     globalTablePresent_ = false;

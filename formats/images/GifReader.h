@@ -5,6 +5,11 @@
 
 namespace img {
 
+// Largest logical screen read (8192 x 8192 pixels' worth). Every image, and in
+// frame mode every frame, is drawn into a picture of the screen's size, so a
+// larger screen is refused as too large (kErrMemory) before anything is allocated.
+inline constexpr uint64_t kMaxGifScreenPixels = uint64_t(1) << 26;
+
 class TGIF : public TBitmap_Base {
 public:
     TGIF();

@@ -24,6 +24,16 @@
 #include "text/QtText.h"
 #include "web/WebEnv.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build: Qt WebEngine frees one of its own objects with a size that
+// differs from the one it allocated (WebContentsAdapter teardown, every frame in the
+// engine), so every HTML window would end the program. That one report is off; the
+// environment's ASAN_OPTIONS still add to these.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 namespace {
 // The program icon "QMV_LOGO", drawn at start for the frame and the desk window.
 QIcon QmvLogo() {
@@ -92,8 +102,7 @@ int main(int argc, char** argv) {
     const TPreRead pre = PreReadRuntimeFile(native.string(), true);
     if (!pre.FileOk) {
         std::fprintf(stderr, "QMVRUN: %s: %s\n", native.c_str(), plat::NameFrom1252(pre.Cause).c_str());
-        plat::MessageBox(nullptr, LoadFailureMessage(native, pre.Cause), ApplicationTitle(),
-                         plat::MB_OK | plat::MB_ICONERROR);
+        plat::MessageBox(nullptr, LoadFailureMessage(native, pre.Cause), ApplicationTitle(), LoadFailureBoxFlags());
         return 2;
     }
     const TBookStructOptions& o = pre.Options;

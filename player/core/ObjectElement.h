@@ -60,6 +60,8 @@ public:
     virtual bool IsTransparent() { return false; }
     // An audio-only media object (sounds keep playing across pages).
     virtual bool IsAudioOnly() const { return false; }
+    // As the focus object, Enter is its own (a button) rather than an exit key.
+    virtual bool TakesEnter() const { return false; }
     // The page-sequence position of an action button; null for other objects.
     virtual int32_t* SequenceIndex() { return nullptr; }
 

@@ -132,6 +132,8 @@ public:
     void RefillRecordLists();
     // isChar: a character rather than a key-down code.
     bool IsExitKey(int code, bool isChar) const;
+    // An exit key that the focus object does not take for itself.
+    bool EndsPresentation(int code, bool isChar) const;
     TObjectElement* NextTabObject();
     bool IsHiddenOnPage(const TObjectElement& o) const;
     void PaintObjects(const TObjectDrawInfo& info);

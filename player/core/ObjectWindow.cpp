@@ -78,6 +78,8 @@ int VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
     }
 }
 
+uint32_t LoadFailureBoxFlags() { return plat::MB_OK | plat::MB_ICONINFORMATION; }
+
 TRect CentredFrameRect(int32_t w, int32_t h, int32_t sw, int32_t sh) {
     const int32_t x = std::max(0, sw - w) / 2;
     const int32_t y = std::max(0, sh - h) / 2;
@@ -141,7 +143,7 @@ bool TObjectWindow::SetupWindow(bool startTimer) {
                      plat::FromCp1252(BookLoadErrorText(book_->LoadError)).toLocal8Bit().constData());
         const std::string text =
             FailureMessage("Kann Datei nicht laden!", ShownNativePath(native), BookLoadErrorText(book_->LoadError));
-        plat::MessageBox(this, text, ApplicationTitle(), plat::MB_OK | plat::MB_ICONERROR);
+        plat::MessageBox(this, text, ApplicationTitle(), LoadFailureBoxFlags());
         book_.reset();
         SetCurrentBook(nullptr);
         close();
@@ -396,8 +398,9 @@ void TObjectWindow::keyPressEvent(QKeyEvent* e) {
     }
     if (vk) page.KeyDown(vk, 1, 0);
     if (CurrentBook() != book_.get() || !book_->PageManager) return;
+    // Every character follows its key, TAB, Enter and Esc included.
     const std::string text = plat::ToCp1252(e->text());
-    if (text.size() == 1 && vk != 9 && vk != 27 && vk != 13) book_->PageManager->Char(uint8_t(text[0]), 1, 0);
+    if (text.size() == 1) book_->PageManager->Char(uint8_t(text[0]), 1, 0);
 }
 
 void TObjectWindow::keyReleaseEvent(QKeyEvent* e) {
@@ -451,8 +454,10 @@ bool TPageKeyFilter::eventFilter(QObject* target, QEvent* e) {
     if (vk == 13 && focus != page_ && (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractButton*>(focus)))
         return false;
     ModifierKeys() = ModifiersOf(key->modifiers());
-    if (vk != 9 && !book->PageManager->IsExitKey(vk, false)) return false;
+    if (vk != 9 && !book->PageManager->EndsPresentation(vk, false)) return false;
     book->PageManager->KeyDown(vk, 1, 0);
+    // The page window's TAB character follows its key, as in its own handler.
+    if (vk == 9 && focus == page_ && CurrentBook() == book && book->PageManager) book->PageManager->Char(9, 1, 0);
     return true;
 }
 

@@ -22,6 +22,10 @@ uint32_t& ModifierKeys();
 // Windows virtual-key code of a Qt key (0 when it has none).
 int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
 
+// The box of a runtime file that cannot be loaded ("Kann Datei nicht laden!"):
+// OK and the information icon.
+uint32_t LoadFailureBoxFlags();
+
 // The main frame's window style from the book or page flags: a popup, with a
 // caption (kOptCaption, not kOptShaped) and its minimise, maximise and system
 // menu boxes; topmost with kOptTopmost unless kOptDeskWindow.
@@ -120,8 +124,9 @@ private:
 
 // Keys for the page before any window sees them: exit keys and TAB, while
 // the page window or one of its children has the focus and no dialog or
-// message box is open. A text field or button of an object keeps its Enter.
-// Keys for a page being rebuilt wait for the end of the build.
+// message box is open. A text field or button of an object, and a focused
+// action button, keep their Enter. Keys for a page being rebuilt wait for the
+// end of the build.
 class TPageKeyFilter : public QObject {
 public:
     explicit TPageKeyFilter(TObjectWindow* page) : page_(page) {}

@@ -47,6 +47,11 @@ bool TObjectManager::IsExitKey(int code, bool isChar) const {
     return false;
 }
 
+bool TObjectManager::EndsPresentation(int code, bool isChar) const {
+    if (code == kVkReturn && FocusObject() && FocusObject()->TakesEnter()) return false;
+    return IsExitKey(code, isChar);
+}
+
 bool TObjectManager::HitTest(TPoint p, TObjectElement*& hit, bool notify) {
     hit = nullptr;
     for (int i = Count() - 1; i >= 0; --i) {
@@ -181,7 +186,7 @@ TObjectElement* TObjectManager::NextTabObject() {
 
 void TObjectManager::KeyDown(int key, int repeat, uint32_t flags) {
     if (!Active) return;
-    if (IsExitKey(key, false)) {
+    if (EndsPresentation(key, false)) {
         EndPresentation(*this);
         return;
     }
@@ -219,7 +224,7 @@ void TObjectManager::KeyUp(int key, int repeat, uint32_t flags) {
 
 void TObjectManager::Char(int ch, int repeat, uint32_t flags) {
     if (!Active) return;
-    if (IsExitKey(ch, true)) {
+    if (EndsPresentation(ch, true)) {
         EndPresentation(*this);
         return;
     }

@@ -7,12 +7,16 @@
 #include "images/GifReader.h"
 #include "images/GifWriter.h"
 
-int ImportGifFrames(TAnimatedBmpList& list, img::TByteFile& file, int maxImages) {
+int ImportGifFrames(TAnimatedBmpList& list, img::TByteFile& file, int maxImages, int* firstError) {
     img::TGIF gif;
     gif.SetFrameMode(true);
     int images = 0;
+    if (firstError) *firstError = 0;
     while (images < maxImages) {
-        if (gif.LoadFromFile(file, nullptr) != img::kErrNone) break;
+        if (const int rc = gif.LoadFromFile(file, nullptr); rc != img::kErrNone) {
+            if (firstError && images == 0) *firstError = rc;
+            break;
+        }
         ++images;
         TAnimatedBmpHeader& h = list.Header;
         h.Background = gif.BackgroundColor();

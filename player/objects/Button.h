@@ -146,6 +146,7 @@ public:
     void MouseLeave(uint32_t keys, TPoint p) override;
     bool SysKeyDown(int key, int repeat, uint32_t flags) override;
     void Char(int ch, int repeat, uint32_t flags) override;
+    bool TakesEnter() const override { return true; }
     void Paint(const TObjectDrawInfo& info) override;
     void SetContent(const std::string& text) override;
     int GetFileCount() override;

@@ -179,6 +179,15 @@ TDiaListView::TDiaListView(QWidget* parent, TDiaWindowObject* owner) : QListView
 
 void TDiaListView::ApplyCellSize() { setGridSize(QSize(DiaThumbSize().cx, DiaThumbSize().cy)); }
 
+void TDiaListView::paintEvent(QPaintEvent* e) {
+    // The module-wide size is the last record's: grid, cells and frames all follow it.
+    if (gridSize() != QSize(DiaThumbSize().cx, DiaThumbSize().cy)) {
+        ApplyCellSize();
+        executeDelayedItemsLayout();
+    }
+    QListView::paintEvent(e);
+}
+
 void TDiaListView::mousePressEvent(QMouseEvent* e) {
     QListView::mousePressEvent(e);
     if (TObjectManager* m = PageManagerOf()) {

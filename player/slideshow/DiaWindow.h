@@ -62,6 +62,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    // Lays out anew first when another window's record changed the cell size.
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     TDiaWindowObject* owner_;

@@ -22,6 +22,7 @@
 #include "drawing/AnimatedBmpList.h"
 #include "images/BitmapBase.h"
 #include "images/DibReader.h"
+#include "images/LoadImage.h"
 #include "drawing/Flic.h"
 #include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
@@ -160,7 +161,10 @@ int main(int argc, char** argv) {
         TAnimatedBmpList list(&none, {0, 0});
         img::TByteFile bytes;
         if (!bytes.Open(plat::ToWindowsPath(in))) return Refuse(in, "cannot be read");
-        ImportGifFrames(list, bytes);
+        int refused = 0;
+        ImportGifFrames(list, bytes, kMaxGifImportImages, &refused);
+        // A screen too large to draw on gets the picture loader's message.
+        if (refused == img::kErrMemory) return Refuse(in, img::LoadFailureText(plat::ToWindowsPath(in), refused));
         return DumpList(list, out, in);
     }
     return Refuse(in, "not an FLI, FLC, GIF, ABP or FLX file");

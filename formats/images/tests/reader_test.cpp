@@ -571,6 +571,30 @@ TEST(GifReader, Failures) {
     }
 }
 
+// A logical screen past the limit is refused before its picture is allocated,
+// in both modes, whatever the images; one at the limit is read.
+TEST(GifReader, LogicalScreenLimit) {
+    struct Case { const char* name; int w, h, tableBits; int rc; };
+    const Case cases[] = {
+        {"8192 x 8192", 8192, 8192, 1, 0},
+        {"one column more", 8193, 8192, 1, 1},
+        {"20000 x 20000", 20000, 20000, 8, 1},
+        {"65535 x 65535", 65535, 65535, 1, 1},
+        {"65535 x 1024", 65535, 1024, 1, 0},
+        {"65535 x 1025", 65535, 1025, 1, 1},
+    };
+    static_assert(img::kMaxGifScreenPixels == 8192 * 8192);
+    const std::string frame = Gce(0, 10, 0) + GifImage(0, 0, 1, 1, {1});
+    for (const auto& c : cases) {
+        for (bool frameMode : {false, true}) {
+            img::TGIF r;
+            r.SetFrameMode(frameMode);
+            EXPECT_EQ(LoadBytes(r, Gif(c.w, c.h, c.tableBits, frame + frame)), c.rc) << c.name << frameMode;
+            EXPECT_EQ(r.Block() != nullptr, c.rc == 0) << c.name << frameMode;
+        }
+    }
+}
+
 // A TIFF file: header, then entries (tag, type, count, value) of one directory,
 // then `tail` at offset 8 + 2 + 12n + 4.
 std::string Tiff(bool little, const std::vector<std::array<uint32_t, 4>>& entries, const std::string& tail) {
@@ -908,9 +932,11 @@ std::vector<std::tuple<const char*, std::string, int>> TinyFilesClaimingHugePict
                      Tiff(true, {{256, 3, 1, 20000}, {257, 3, 1, 20000}, {258, 3, 1, 8}, {259, 3, 1, 5}, {262, 3, 1, 1},
                                  {273, 4, 1, 8 + 2 + 12 * 8 + 4}, {277, 3, 1, 1}, {279, 4, 1, 4}},
                           std::string("\x80\0\0\0", 4)), 7);
-    // GIF image 20000 x 20000 from five bytes of codes.
-    out.emplace_back("GIF 20000 x 20000 image",
-                     Gif(20000, 20000, 1, std::string("\x2C\0\0\0\0\x20\x4E\x20\x4E\0\x02\x05\x44\x01\x00\x00\x00\x00", 18)), 17);
+    // GIF image 20000 x 20000 from five bytes of codes, on the largest screen read
+    // and on a screen of its own size, which is refused first.
+    const std::string hugeImage("\x2C\0\0\0\0\x20\x4E\x20\x4E\0\x02\x05\x44\x01\x00\x00\x00\x00", 18);
+    out.emplace_back("GIF 20000 x 20000 image", Gif(8192, 8192, 1, hugeImage), 17);
+    out.emplace_back("GIF 20000 x 20000 screen", Gif(20000, 20000, 1, hugeImage), 1);
     out.emplace_back("GIF screen 0 x 0", Gif(0, 0, 1, GifImage(0, 0, 1, 1, {0})), 6);
     return out;
 }

@@ -403,7 +403,8 @@ TEST_F(Player, FileWithoutRuntimeMarkerIsRefused) {
     EXPECT_FALSE(window->SetupWindow(false));
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, "Kann Datei nicht laden!\n" + path.string() + "\nDie Datei ist keine ZQV-Laufzeitdatei.");
-    EXPECT_EQ(boxes.Calls()[0].flags & plat::MB_ICONMASK, plat::MB_ICONERROR);
+    EXPECT_EQ(boxes.Calls()[0].flags & plat::MB_ICONMASK, plat::MB_ICONINFORMATION);
+    EXPECT_EQ(boxes.Calls()[0].flags & plat::MB_TYPEMASK, plat::MB_OK);
     EXPECT_EQ(CurrentBook(), nullptr);
 }
 
@@ -447,15 +448,23 @@ TEST_F(Player, FrameCountsForTheHitWhileTheEditorSaysSo) {
     EditOptions().BorderHitTest = 1;
 }
 
-// Logs the timer ticks and focus losses it gets.
+// Logs the timer ticks, focus losses and keys it gets.
 class Listener : public TObjectElement {
 public:
-    Listener(TObjectWindow* page, int32_t id, std::vector<std::string>& log)
-        : TObjectElement(page, Info(id), nullptr), log_(log) {}
+    Listener(TObjectWindow* page, int32_t id, std::vector<std::string>& log, bool takesEnter = false)
+        : TObjectElement(page, Info(id), nullptr), log_(log), takesEnter_(takesEnter) {}
     void Timer(int id) override { log_.push_back(std::to_string(Id()) + " timer " + std::to_string(id)); }
     void KillFocus(QWidget* next) override {
         log_.push_back(std::to_string(Id()) + (next ? " focus to a widget" : " focus lost"));
     }
+    void KeyDown(int key, int, uint32_t) override { log_.push_back("down " + std::to_string(key)); }
+    bool SysKeyDown(int key, int, uint32_t) override {
+        log_.push_back("sys " + std::to_string(key));
+        return true;
+    }
+    void KeyUp(int key, int, uint32_t) override { log_.push_back("up " + std::to_string(key)); }
+    void Char(int ch, int, uint32_t) override { log_.push_back("char " + std::to_string(ch)); }
+    bool TakesEnter() const override { return takesEnter_; }
 
 private:
     static TObjectInfo Info(int32_t id) {
@@ -464,6 +473,7 @@ private:
         return info;
     }
     std::vector<std::string>& log_;
+    bool takesEnter_;
 };
 
 TEST_F(Player, TimersAndFocusLossReachEveryObjectFromTheBottomUp) {
@@ -793,6 +803,81 @@ TEST_F(Player, KeyFilterGivesExitKeysToThePageOutsideDialogsOnly) {
     page->setFocus();
     press(page, Qt::Key_Escape);
     EXPECT_EQ(quits, 1);
+    qApp->removeEventFilter(&filter);
+}
+
+// Every key and character of the page window reaches the page manager as
+// key-down, system key, character and key-up, with the player's key filter in
+// place; the focus object gets what the manager passes on.
+TEST_F(Player, KeysAndCharactersReachTheFocusObjectThroughTheWindow) {
+    // The logs outlive the page, whose objects log its last focus loss.
+    std::vector<std::string> log;
+    std::vector<std::string> enterLog;
+    QWidget frame;
+    const auto path = MakeBookFile("routes.zqv", R"({"options": {"Rect": [0, 0, 640, 480]}, "pages": [{"PageId": 1}]})");
+    auto* page = new TObjectWindow(path.string(), true, &frame);
+    page->resize(640, 480);
+    ASSERT_TRUE(page->SetupWindow(false));
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    page->setFocus();
+    Run(20);
+    if (QApplication::focusWidget() != page) GTEST_SKIP() << "no keyboard focus on this platform";
+    TPageKeyFilter filter(page);
+    qApp->installEventFilter(&filter);
+    TBookStruct& book = *page->Book();
+    auto* plain = new Listener(page, 11, log);
+    auto* button = new Listener(page, 12, enterLog, true);
+    book.PageManager->InsertObject(std::unique_ptr<TObjectElement>(plain), false);
+    book.PageManager->InsertObject(std::unique_ptr<TObjectElement>(button), false);
+
+    using Log = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        int32_t exitKeys;
+        bool takesEnter;  // the focus object is one that takes Enter
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+        Log got;
+        int quits;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Case cases[] = {
+        {"letter", 0, false, Qt::Key_A, none, "a", {"down 65", "char 97", "up 65"}, 0},
+        {"capital", 0, false, Qt::Key_A, Qt::ShiftModifier, "A", {"down 65", "char 65", "up 65"}, 0},
+        {"Return", 0, false, Qt::Key_Return, none, "\r", {"down 13", "char 13", "up 13"}, 0},
+        {"keypad Enter", 0, false, Qt::Key_Enter, Qt::KeypadModifier, "\r", {"down 13", "char 13", "up 13"}, 0},
+        {"Esc", 0, false, Qt::Key_Escape, none, "\x1b", {"down 27", "char 27", "up 27"}, 0},
+        {"TAB", 0, false, Qt::Key_Tab, none, "\t", {"down 9", "char 9", "up 9"}, 0},
+        {"F5", 0, false, Qt::Key_F5, none, "", {"down 116", "up 116"}, 0},
+        // System keys go to the objects in list order (the button lies first).
+        {"Alt+W", 0, true, Qt::Key_W, Qt::AltModifier, "w", {"sys 87", "up 87"}, 0},
+        // Exit keys end the presentation before the focus object sees them ...
+        {"Enter as exit key", 1, false, Qt::Key_Return, none, "\r", {"up 13"}, 1},
+        {"Esc as exit key", 2, false, Qt::Key_Escape, none, "\x1b", {"up 27"}, 1},
+        {"Esc as exit key, focus on a button", 2, true, Qt::Key_Escape, none, "\x1b", {"up 27"}, 1},
+        // ... but a focused button takes Enter first.
+        {"Enter, focus on a button", 1, true, Qt::Key_Return, none, "\r", {"down 13", "char 13", "up 13"}, 0},
+        {"keypad Enter, focus on a button", 3, true, Qt::Key_Enter, Qt::KeypadModifier, "\r",
+         {"down 13", "char 13", "up 13"}, 0},
+    };
+    for (const Case& c : cases) {
+        book.Options.ExitKeys = c.exitKeys;
+        FocusObject() = c.takesEnter ? static_cast<TObjectElement*>(button) : plain;
+        log.clear();
+        enterLog.clear();
+        const int before = quits;
+        QKeyEvent down(QEvent::KeyPress, c.key, c.mods, QString::fromLatin1(c.text));
+        QApplication::sendEvent(page, &down);
+        QKeyEvent up(QEvent::KeyRelease, c.key, c.mods, QString::fromLatin1(c.text));
+        QApplication::sendEvent(page, &up);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.takesEnter ? enterLog : log, c.got) << c.name;
+        EXPECT_TRUE((c.takesEnter ? log : enterLog).empty()) << c.name;
+        EXPECT_EQ(quits - before, c.quits) << c.name;
+    }
+    FocusObject() = nullptr;
     qApp->removeEventFilter(&filter);
 }
 

@@ -226,3 +226,31 @@ TEST(BitmapList, GifImportKeepsLoopsAndCapsImages) {
     EXPECT_EQ(ImportGifFrames(capped, file, 2), 2);
     EXPECT_EQ(int(capped.Header.FrameCount), 2);
 }
+
+// A GIF whose logical screen is past the reader's limit gives no frame and the
+// reader's "too large" code, before any picture of the screen's size exists.
+TEST(BitmapList, GifImportRefusesAHugeScreenAtOnce) {
+    // Header, two-entry global table, then per frame a graphic control block and
+    // a 1 x 1 image (LZW minimum 2: clear, 0, end), and the trailer.
+    auto gif = [](uint16_t w, uint16_t h) {
+        std::string b = "GIF89a";
+        for (uint16_t v : {w, h}) b += {char(v & 0xFF), char(v >> 8)};
+        b += std::string("\x80\0\0", 3) + std::string("\0\0\0\xFF\xFF\xFF", 6);
+        for (int k = 0; k < 3; ++k) {
+            b += std::string("\x21\xF9\x04\0\x0A\0\0\0", 8);
+            b += std::string("\x2C\0\0\0\0\x01\0\x01\0\0", 10) + std::string("\x02\x02\x44\x01\0", 5);
+        }
+        return b + "\x3B";
+    };
+    struct Case { uint16_t w, h; int frames; int error; };
+    const Case cases[] = {{20000, 20000, 0, img::kErrMemory}, {65535, 65535, 0, img::kErrMemory}, {64, 48, 3, 0}};
+    for (const Case& c : cases) {
+        const std::string data = gif(c.w, c.h);
+        img::TByteFile file(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+        TAnimatedBmpList list(nullptr, plat::TPoint{0, 0});
+        int error = -1;
+        EXPECT_EQ(ImportGifFrames(list, file, kMaxGifImportImages, &error), c.frames) << c.w;
+        EXPECT_EQ(error, c.error) << c.w;
+        EXPECT_EQ(list.NodeCount(), c.frames) << c.w;
+    }
+}

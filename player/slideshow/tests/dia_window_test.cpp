@@ -110,6 +110,34 @@ TEST_F(DiaWindow, EachPictureIsDecodedOnceAcrossSlideWindows) {
     for (const std::string& f : cacheFiles) EXPECT_FALSE(plat::IsFile(f)) << f;
 }
 
+// The thumbnail size is the one of the record read last: a window made
+// before that read lays out, paints and frames its cells in that size too.
+TEST_F(DiaWindow, OneThumbnailSizeRulesEverySlideWindow) {
+    const std::string folder = MakeFolder("dia_sizes");
+    for (const char* n : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) SavePicture(folder, n, SolidImage(8, 8, Qt::green), "BMP");
+    CountingLoader loader;
+    DiaThumbSize() = {96, 96};
+    DiaPage first(folder, 0xA);
+    DiaThumbSize() = {128, 64};
+    DiaPage second(folder, 0xA);
+    for (DiaPage* p : {&first, &second}) {
+        Select(**p, {3}, -1);
+        p->page->show();
+        (*p)->List()->show();
+        QCoreApplication::processEvents();
+        const QImage shot = (*p)->List()->grab().toImage();
+        EXPECT_EQ((*p)->List()->gridSize(), QSize(128, 64));
+        const QRect cell = (*p)->List()->visualRect((*p)->Model()->index(3));
+        EXPECT_EQ(cell.size(), QSize(128, 64));
+        // The selection frame, 2 pixels inside the cell, is all the red there is.
+        QRect red;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (QColor(shot.pixel(x, y)) == QColor(255, 0, 0)) red |= QRect(x, y, 1, 1);
+        EXPECT_EQ(red, cell.adjusted(2, 2, -2, -2));
+    }
+}
+
 TEST_F(DiaWindow, PictureThatFailsStaysGreyWithoutFrame) {
     const std::string folder = MakeFolder("dia_broken");
     SaveBytes(folder, "kaputt.bmp", "not a picture");

@@ -11,6 +11,17 @@ cd "$work"
 convert -delay 10 -size 64x64 xc:red xc:blue anim.gif || { echo "cannot make the GIF"; exit 1; }
 python3 -c "open('photo.png','wb').write(b'\x89PNG\r\n\x1a\n' + bytes(64))"
 head -c 100 anim.gif > cut.gif
+# GIFs of three 1 x 1 frames on logical screens past the reader's limit:
+# 20000 x 20000 with a 256-entry table (an 8-bit screen) and 65535 x 65535 with two entries.
+python3 - <<'PY'
+import struct
+def gif(w, h, bits):
+    b = b'GIF89a' + struct.pack('<HHBBB', w, h, 0x80 | (bits - 1), 0, 0) + bytes(3 << bits)
+    frame = b'\x21\xf9\x04\x00\x0a\x00\x00\x00' + b'\x2c' + struct.pack('<HHHHB', 0, 0, 1, 1, 0) + b'\x02\x02\x44\x01\x00'
+    return b + frame * 3 + b'\x3b'
+open('screen20000.gif', 'wb').write(gif(20000, 20000, 8))
+open('screen65535.gif', 'wb').write(gif(65535, 65535, 1))
+PY
 : > empty.fli
 mkdir folder old
 echo "the previous frame" > old/frame-0000.bmp
@@ -23,6 +34,11 @@ tool_case "folder as input" 1 '^animdump: folder: is a folder$' "$animdump" fold
 tool_case "empty input" 1 '^animdump: empty\.fli: empty file$' "$animdump" empty.fli new
 tool_case "not an animation" 1 '^animdump: photo\.png: not an FLI, FLC, GIF, ABP or FLX file$' "$animdump" photo.png new
 tool_case "GIF cut short" 1 '^animdump: cut\.gif: no frame can be read$' "$animdump" cut.gif new/deeper
+# Refused at once (10 s at most): no picture of the screen's size is made.
+for screen in 20000 65535; do
+    tool_case "GIF screen $screen x $screen" 1 "^animdump: screen$screen\.gif: the picture is too large\$" \
+        timeout 10 "$animdump" screen$screen.gif new
+done
 tool_case "output is a file" 1 '^animdump: file: Not a directory$' "$animdump" anim.gif file
 tool_case "file-size limit, new folder" 1 '^animdump: new/deeper/frame-0000\.bmp: File too large$' \
     tool_limited 4 "$animdump" anim.gif new/deeper

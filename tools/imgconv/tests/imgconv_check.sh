@@ -17,6 +17,14 @@ open('noise.bmp', 'wb').write(bytes(range(256)) * 4)
 open('short.bmp', 'wb').write(open('good.bmp', 'rb').read()[:60])
 open('photo.png', 'wb').write(b'\x89PNG\r\n\x1a\n' + bytes(64))
 open('old.bmp', 'wb').write(b'the previous output')
+# GIFs of three 1 x 1 frames on logical screens past the reader's limit:
+# 20000 x 20000 with a 256-entry table (an 8-bit screen) and 65535 x 65535 with two entries.
+def gif(w, h, bits):
+    b = b'GIF89a' + struct.pack('<HHBBB', w, h, 0x80 | (bits - 1), 0, 0) + bytes(3 << bits)
+    frame = b'\x21\xf9\x04\x00\x0a\x00\x00\x00' + b'\x2c' + struct.pack('<HHHHB', 0, 0, 1, 1, 0) + b'\x02\x02\x44\x01\x00'
+    return b + frame * 3 + b'\x3b'
+open('screen20000.gif', 'wb').write(gif(20000, 20000, 8))
+open('screen65535.gif', 'wb').write(gif(65535, 65535, 1))
 PY
 : > empty.bmp
 # TIFF files packed by methods the reader lacks, made by ImageMagick and libtiff's tiffcp: ImageMagick's
@@ -38,6 +46,11 @@ tool_case "one argument" 2 '^usage: ' "$imgconv" good.bmp
 tool_case "missing input" 8 '^imgconv: nope\.bmp: No such file or directory$' "$imgconv" nope.bmp old.bmp
 tool_case "empty input" 7 '^imgconv: empty\.bmp: empty file$' "$imgconv" empty.bmp old.bmp
 tool_case "random bytes" 5 '^imgconv: noise\.bmp: not a picture of the kind its extension names$' "$imgconv" noise.bmp old.bmp
+# Refused at once (10 s at most) with the reader's code 1.
+for screen in 20000 65535; do
+    tool_case "GIF screen $screen x $screen" 1 "^imgconv: screen$screen\.gif: the picture is too large\$" \
+        timeout 10 "$imgconv" screen$screen.gif old.bmp
+done
 tool_case "file ends early" 7 '^imgconv: short\.bmp: the file ends early$' "$imgconv" short.bmp old.bmp
 # The reader's code 2 (not supported) is also the exit code of a wrong call; here it comes without the usage.
 for tif in default zip jpeg g4 tiffcp-zip tiffcp-jpeg tiffcp-zstd; do

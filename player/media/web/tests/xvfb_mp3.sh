@@ -22,7 +22,7 @@ sleep 0.5
 # "MP3 abspielen" at page (400, 160)-(600, 196).
 xdotool mousemove 692 322 click 1
 sleep 3.5
-finish $pid
+finish $pid "$out/exit"
 echo done > "$out/done"
 INNER
 xvfb_run_inner done "$program" "$book" "$work" "$(cd "$(dirname "$0")" && pwd)/xvfb_web_nav.sh"
@@ -39,4 +39,5 @@ PY
 )
 expect_gt "the MP3 writes sound" "${peak% *}" 4000
 expect_gt "the whole two-second song plays" "${peak#* }" 1900
+expect_eq "Esc on the web page ends QMVRUN with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
 exit $fail

@@ -5,6 +5,8 @@
 # Without the plugin file the page still runs and its buttons do nothing. On a
 # copy of the book whose second page is missing, the link shows our German
 # message on our grey instead of the engine's error page, and "Zurück" leaves it.
+# "Inhalt" then leaves the web page (the HTML window is torn down) and Esc ends
+# the player: every run exits with 0 (under the sanitizers too).
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -44,7 +46,8 @@ wait_web "#00A040"; web > "$out/back"
 vor
 wait_web "#2040C0"; web > "$out/forward"
 import -window root "$out/web2.png"
-finish $pid
+leave_web && echo left > "$out/left"
+finish $pid "$out/exit1"
 
 "$program" "$out/missing/$(basename "$book")" & pid=$!
 to_web
@@ -57,7 +60,7 @@ convert "$out/web_missing.png" -crop 300x24+242+266 +repage -colorspace gray -th
     -format "%[fx:int(mean*w*h+0.5)]" info: > "$out/missing_text"
 zurueck
 wait_web "#00A040"; web > "$out/missing_back"
-finish $pid
+finish $pid "$out/exit2"
 
 "$out/noplugin/QMVRUN" "$book" & pid=$!
 to_web
@@ -68,7 +71,7 @@ import -window root "$out/noplugin.png"
 zurueck; sleep 0.5; vor; sleep 0.5
 web > "$out/np_after"
 kill -0 $pid 2>/dev/null && echo running > "$out/np_running"
-finish $pid
+finish $pid "$out/exit3"
 echo done > "$out/done"
 INNER
 xvfb_run_inner done "$program" "$book" "$work" "$(cd "$(dirname "$0")" && pwd)/xvfb_web_nav.sh"
@@ -84,4 +87,9 @@ expect_ne "without the plugin the web page is reached" "$(cat "$work/np_page")" 
 expect_ne "without the plugin no page shows" "$(cat "$work/np_before")" "#00A040"
 expect_eq "without the plugin the buttons change nothing" "$(cat "$work/np_after")" "$(cat "$work/np_before")"
 expect_eq "without the plugin the program keeps running" "$(cat "$work/np_running" 2>/dev/null)" "running"
+expect_eq "Inhalt leaves the web page" "$(cat "$work/left" 2>/dev/null)" "left"
+expect_eq "QMVRUN ends with 0 after leaving the web page" "$(cat "$work/exit1" 2>/dev/null)" "0"
+expect_eq "QMVRUN ends with 0 on the web page (missing page)" "$(cat "$work/exit2" 2>/dev/null)" "0"
+expect_eq "QMVRUN ends with 0 without the plugin" "$(cat "$work/exit3" 2>/dev/null)" "0"
+[ $fail -eq 0 ] || cat "$work/log"
 exit $fail

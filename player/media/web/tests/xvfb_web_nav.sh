@@ -15,10 +15,23 @@ to_web() {
         for i in $(seq 1 40); do [ "$(probe 700 600)" != "#D8E8F0" ] && return; sleep 0.1; done
     done
 }
-# finish PID: Escape ends the program (killed after 5 s).
+# leave_web: "Inhalt" (Alt+I) from the web page, until its colour shows at
+# (700, 600): the HTML window is torn down by the page change.
+leave_web() {
+    for try in 1 2 3 4 5; do
+        xdotool key alt+i
+        for i in $(seq 1 $(( 40 * ${QMV_TIME_FACTOR:-1} ))); do
+            [ "$(probe 700 600)" = "#D8E8F0" ] && return 0
+            sleep 0.1
+        done
+    done
+    return 1
+}
+# finish PID FILE: Escape ends the program (killed after 5 s, scaled); its exit
+# status goes to FILE.
 finish() {
     xdotool key Escape
-    ( sleep 5; kill $1 2>/dev/null ) & guard=$!
-    wait $1
+    ( sleep $(( 5 * ${QMV_TIME_FACTOR:-1} )); kill $1 2>/dev/null ) & guard=$!
+    wait $1; echo $? > "$2"
     kill $guard 2>/dev/null
 }
