@@ -227,6 +227,13 @@ bool ReadPage(const QJsonObject& o, TWriterPage& page, int index, const Context&
                    error) ||
         !ReadPageEnd(o, page, error))
         return false;
+    // Parts a book of an older version does not store are refused, not dropped.
+    struct StoredAbove { const char* key; uint8_t major, minor; };
+    for (const StoredAbove& part : {StoredAbove{"database", 2, 7}, StoredAbove{"enter", 2, 6},
+                                    StoredAbove{"leave", 2, 6}, StoredAbove{"menu", 3, 1},
+                                    StoredAbove{"tabOrder", 3, 1}, StoredAbove{"options", 3, 1}})
+        if (o.contains(part.key) && !(WritingVersion() > BookVersion(part.major, part.minor)))
+            return error = fields::NotStoredIn(part.key), false;
     page.PageId = index + 1;
     page.Info.Header.Id = index + 1;
     QJsonObject info, background, database, menu, options;

@@ -17,8 +17,10 @@
 
 namespace {
 
-// toolTip: the text object gives a tool tip (stored from 3.2 on).
-QJsonObject Description(const QString& version, bool toolTip = true) {
+// toolTip: the text object gives a tool tip (stored from 3.2 on); actions: the
+// first page gives enter and leave actions (from 2.7 on); laterParts: its menu,
+// tab order and options (from 3.2 on).
+QJsonObject Description(const QString& version, bool toolTip = true, bool actions = true, bool laterParts = true) {
     const QJsonObject tip{{"Text", "Hinweis"}, {"Kind", 0}};
     const QJsonObject action{{"Code", 11}, {"Param", 20}, {"Enabled", true}, {"StartDelay", 250},
                              {"Strings", QJsonArray{"eins", "zwei"}}, {"Ids", QJsonArray{20, 10}}};
@@ -35,6 +37,8 @@ QJsonObject Description(const QString& version, bool toolTip = true) {
         {"tabOrder", QJsonArray{2, 1}},
         {"options", QJsonObject{{"Flag", 1}, {"Title", "Seite"}, {"Rect", QJsonArray{0, 0, 320, 200}}}},
     };
+    if (!actions) page1.remove("enter"), page1.remove("leave");
+    if (!laterParts) page1.remove("menu"), page1.remove("tabOrder"), page1.remove("options");
     if (toolTip) {
         QJsonArray objects = page1["objects"].toArray();
         QJsonObject text = objects[0].toObject();
@@ -78,14 +82,28 @@ TEST(ZqvRoundTrip, EveryVersionForm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        // A tool tip the version does not store is refused, not dropped.
-        TDescribedBook refused;
-        std::string why;
-        EXPECT_EQ(ReadBookDescription(Description(c.version), refused, why), c.toolTip) << why;
-        if (!c.toolTip) {
-            EXPECT_NE(why.find("ToolTip: a book of version"), std::string::npos) << why;
+        // A tool tip or a page part the version does not store is refused, not dropped.
+        const struct {
+            const char* what;
+            QJsonObject desc;
+            bool stored;
+        } parts[] = {
+            {"ToolTip", Description(c.version, true, c.actions, c.laterParts), c.toolTip},
+            {"enter", Description(c.version, c.toolTip, true, c.laterParts), c.actions},
+            {"menu", Description(c.version, c.toolTip, c.actions, true), c.laterParts},
+        };
+        for (const auto& part : parts) {
+            TDescribedBook refused;
+            std::string why;
+            EXPECT_EQ(ReadBookDescription(part.desc, refused, why), part.stored) << part.what << ": " << why;
+            if (!part.stored) {
+                EXPECT_NE(why.find(std::string(part.what) + ": a book of version " + c.version + " does not store it"),
+                          std::string::npos)
+                    << why;
+            }
         }
-        const std::string path = Make(Description(c.version, c.toolTip), std::string("v") + c.version + ".zqv");
+        const std::string path =
+            Make(Description(c.version, c.toolTip, c.actions, c.laterParts), std::string("v") + c.version + ".zqv");
         bool ok = false;
         const QJsonObject dump = DumpBook(path, ok);
         ASSERT_TRUE(ok) << QJsonDocument(dump).toJson().toStdString();
