@@ -1,4 +1,5 @@
 #include "bookdesc/DescInternal.h"
+#include "bookdesc/RecordJson.h"
 
 #include <algorithm>
 #include <cctype>
@@ -277,6 +278,7 @@ bool DescAction(const QJsonObject& o, TActionStruct& a, std::string& error) {
         return false;
     if (a.IdList.size() > 0x7FFF) return Fail(error, "Ids", "at most 32767 identifiers");
     if (strings.size() > 0x7FFF) return Fail(error, "Strings", "at most 32767 texts");
+    if (!strings.empty() && !(WritingVersion() > BookVersion(3, 2))) return error = fields::NotStoredIn("Strings"), false;
     // The stored list holds each text once: a repeated one would be lost.
     for (size_t i = 1; i < strings.size(); ++i)
         for (size_t j = 0; j < i; ++j)

@@ -20,10 +20,13 @@ namespace {
 // toolTip: the text object gives a tool tip (stored from 3.2 on); actions: the
 // first page gives enter and leave actions (from 2.7 on); laterParts: its menu,
 // tab order and options (from 3.2 on).
-QJsonObject Description(const QString& version, bool toolTip = true, bool actions = true, bool laterParts = true) {
+// strings: the enter action gives its texts (from 3.3 on).
+QJsonObject Description(const QString& version, bool toolTip = true, bool actions = true, bool laterParts = true,
+                        bool strings = true) {
     const QJsonObject tip{{"Text", "Hinweis"}, {"Kind", 0}};
-    const QJsonObject action{{"Code", 11}, {"Param", 20}, {"Enabled", true}, {"StartDelay", 250},
-                             {"Strings", QJsonArray{"eins", "zwei"}}, {"Ids", QJsonArray{20, 10}}};
+    QJsonObject action{{"Code", 11}, {"Param", 20}, {"Enabled", true}, {"StartDelay", 250},
+                       {"Strings", QJsonArray{"eins", "zwei"}}, {"Ids", QJsonArray{20, 10}}};
+    if (!strings) action.remove("Strings");
     QJsonObject page1{
         {"PageId", 10},
         {"Name", "Anfang"},
@@ -88,9 +91,10 @@ TEST(ZqvRoundTrip, EveryVersionForm) {
             QJsonObject desc;
             bool stored;
         } parts[] = {
-            {"ToolTip", Description(c.version, true, c.actions, c.laterParts), c.toolTip},
-            {"enter", Description(c.version, c.toolTip, true, c.laterParts), c.actions},
-            {"menu", Description(c.version, c.toolTip, c.actions, true), c.laterParts},
+            {"ToolTip", Description(c.version, true, c.actions, c.laterParts, c.strings), c.toolTip},
+            {"enter", Description(c.version, c.toolTip, true, c.laterParts, c.strings), c.actions},
+            {"menu", Description(c.version, c.toolTip, c.actions, true, c.strings), c.laterParts},
+            {"Strings", Description(c.version, c.toolTip, c.actions, c.laterParts, true), c.strings || !c.actions},
         };
         for (const auto& part : parts) {
             TDescribedBook refused;
@@ -103,7 +107,7 @@ TEST(ZqvRoundTrip, EveryVersionForm) {
             }
         }
         const std::string path =
-            Make(Description(c.version, c.toolTip, c.actions, c.laterParts), std::string("v") + c.version + ".zqv");
+            Make(Description(c.version, c.toolTip, c.actions, c.laterParts, c.strings), std::string("v") + c.version + ".zqv");
         bool ok = false;
         const QJsonObject dump = DumpBook(path, ok);
         ASSERT_TRUE(ok) << QJsonDocument(dump).toJson().toStdString();

@@ -177,6 +177,9 @@ TEST(ZqvmakeProgram, RefusesWhatItCannotStore) {
          "d.json: pages[0].enter: a book of version 2.5 does not store it\n"},
         {"page database a 2.7 book does not store", R"({"version": "2.7", "pages": [{"database": {}}]})",
          "d.json: pages[0].database: a book of version 2.7 does not store it\n"},
+        {"action texts a 3.2 book does not store",
+         R"({"version": "3.2", "pages": [{"objects": [{"Kind": 6, "data": {"actions": [{"Code": 11, "Strings": ["a"]}]}}]}]})",
+         "d.json: pages[0].objects[0].data.actions[0].Strings: a book of version 3.2 does not store it\n"},
         {"tab order a 3.1 book does not store", R"({"version": "3.1", "pages": [{"tabOrder": [1]}]})",
          "d.json: pages[0].tabOrder: a book of version 3.1 does not store it\n"},
         {"a version written as a number", R"({"version": 3.10, "pages": [{}]})",
@@ -478,7 +481,8 @@ TEST(ZqvmakeProgram, OlderBooksAreWrittenInTheirOwnForms) {
         Write(dir / "d.json", std::string(R"({"version": ")") + version + R"(", "pages": [{"objects": [
             {"Kind": "Text", "Id": 1, "data": {"ShadowOffset": [3, -4], "Angle": 900, "Text": "Schatten"}},
             {"Kind": "Schalter", "Id": 2, "data": {"Style": 2, "IconIndex": 3, "Caption": "Symbol",
-                "actions": [{"Code": 11, "Strings": ["eins"], "ExtraText": "danach"}]}},
+                "actions": [{"Code": 11, )" + std::string(std::string(version) >= "3.3" ? R"("Strings": ["eins"], )" : "") +
+                                         R"("ExtraText": "danach"}]}},
             {"Kind": "Schalter", "Id": 3, "data": {"Style": 3, "CursorIndex": 5}}]}]})");
         const Outcome r = RunProgram(kZqvmake, {"d.json", "o.zqv"}, dir);
         ASSERT_EQ(r.code, 0) << r.err;
