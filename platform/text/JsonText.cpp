@@ -22,8 +22,9 @@ int HexValue(char c) {
     return -1;
 }
 
-// The JSON string starting at text[i] (a quote mark), decoded; i ends past it.
-QString ReadString(std::string_view text, size_t& i) {
+}  // namespace
+
+QString ReadJsonString(std::string_view text, size_t& i) {
     QString out;
     size_t run = ++i;
     auto flush = [&] { out += QString::fromUtf8(text.data() + run, qsizetype(i - run)); };
@@ -52,8 +53,6 @@ QString ReadString(std::string_view text, size_t& i) {
     ++i;
     return out;
 }
-
-}  // namespace
 
 std::string JsonQuoted(const QString& s) {
     std::string out = "\"";
@@ -90,7 +89,7 @@ bool RepeatedJsonKey(std::string_view text, size_t& at, QString& key) {
         const char c = text[i];
         if (c == '"') {
             const size_t start = i;
-            const QString s = ReadString(text, i);
+            const QString s = ReadJsonString(text, i);
             if (!stack.empty() && stack.back().object && stack.back().expectKey) {
                 stack.back().expectKey = false;
                 if (!stack.back().keys.insert(s).second) {

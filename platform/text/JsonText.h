@@ -17,4 +17,7 @@ std::string JsonQuoted(const QString& s);
 // second quote mark and the key decoded.
 bool RepeatedJsonKey(std::string_view text, size_t& at, QString& key);
 
+// The JSON string starting at text[i] (a quote mark), decoded; i ends past it.
+QString ReadJsonString(std::string_view text, size_t& i);
+
 }  // namespace plat

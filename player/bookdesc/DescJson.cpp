@@ -36,56 +36,19 @@ std::string LineColumn(const std::string& text, size_t at) {
     return ": line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
 }
 
-// The JSON string starting at text[i] (a quote), decoded; i ends past it.
-QString JsonString(const std::string& text, size_t& i) {
-    QString out;
-    size_t run = ++i;
-    auto flush = [&] { out += QString::fromUtf8(text.data() + run, qsizetype(i - run)); };
-    while (i < text.size() && text[i] != '"') {
-        if (text[i] != '\\') {
-            ++i;
-            continue;
-        }
-        flush();
-        const char e = i + 1 < text.size() ? text[i + 1] : '\0';
-        if (e == 'u' && i + 6 <= text.size()) {
-            out += QChar(char16_t(std::stoul(text.substr(i + 2, 4), nullptr, 16)));
-            i += 6;
-        } else {
-            const char* from = "bfnrt";
-            const char* to = "\b\f\n\r\t";
-            const char* at = std::strchr(from, e);
-            out += QChar(at && e ? to[at - from] : e);
-            i += 2;
-        }
-        run = i;
-    }
-    flush();
-    ++i;
-    return out;
-}
-
 // What the JSON reader takes silently: a key given twice in one object (the
 // reader keeps the last) is refused with its place; number literals are noted.
 bool CheckJsonText(const std::string& text, std::string& error) {
-    struct Frame {
-        bool Object = false;
-        bool ExpectKey = false;
-        std::set<QString> Keys;
-    };
-    std::vector<Frame> stack;
+    size_t repeated = 0;
+    QString key;
+    if (plat::RepeatedJsonKey(text, repeated, key)) {
+        error = LineColumn(text, repeated) + "key " + plat::JsonQuoted(key) + " given twice in one object";
+        return false;
+    }
     for (size_t i = 0; i < text.size();) {
         const char c = text[i];
         if (c == '"') {
-            const size_t start = i;
-            const QString s = JsonString(text, i);
-            if (!stack.empty() && stack.back().Object && stack.back().ExpectKey) {
-                stack.back().ExpectKey = false;
-                if (!stack.back().Keys.insert(s).second) {
-                    error = LineColumn(text, start) + "key " + plat::JsonQuoted(s) + " given twice in one object";
-                    return false;
-                }
-            }
+            plat::ReadJsonString(text, i);
             continue;
         }
         if (c == '-' || std::isdigit(uint8_t(c))) {
@@ -96,9 +59,6 @@ bool CheckJsonText(const std::string& text, std::string& error) {
             if (!added && it->second != literal) it->second.clear();
             continue;
         }
-        if (c == '{' || c == '[') stack.push_back({c == '{', c == '{', {}});
-        else if ((c == '}' || c == ']') && !stack.empty()) stack.pop_back();
-        else if (c == ',' && !stack.empty() && stack.back().Object) stack.back().ExpectKey = true;
         ++i;
     }
     return true;
