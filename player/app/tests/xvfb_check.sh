@@ -52,41 +52,34 @@ xdotool key Escape
 wait $pid; echo $? > "$out/missing"
 kill $guard 2>/dev/null
 
-# A folder given as the book: the box names it and the cause (its text copied with Ctrl+C), then exit 2.
+# refused NAME FILE WORD: QMVRUN given FILE shows its box, whose text (copied
+# with Ctrl+C until it holds WORD) goes to $out/NAMEbox; Return, then its exit
+# status in $out/NAME and its stderr in $out/NAME.err.
+refused() {
+    "$program" "$2" 2>"$out/$1.err" & pid=$!
+    for i in $(seq 1 $(scaled 30)); do
+        xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    for i in $(seq 1 $(scaled 30)); do
+        xdotool key ctrl+c
+        xclip -selection clipboard -o > "$out/${1}box" 2>/dev/null && grep -q "$3" "$out/${1}box" && break
+        sleep 0.1
+    done
+    xdotool key Return
+    ( sleep "$(scaled 5)"; kill $pid 2>/dev/null ) & guard=$!
+    wait $pid; echo $? > "$out/$1"
+    kill $guard 2>/dev/null
+}
+
+# A folder given as the book: the box names it and the cause, then exit 2.
 mkdir -p "$out/Ordner.zqv"
-"$program" "$out/Ordner.zqv" 2>"$out/folder.err" & pid=$!
-for i in $(seq 1 $(scaled 30)); do
-    xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 && break
-    sleep 0.1
-done
-# Ctrl+C until the box has put its text on the clipboard.
-for i in $(seq 1 $(scaled 30)); do
-    xdotool key ctrl+c
-    xclip -selection clipboard -o > "$out/folderbox" 2>/dev/null && grep -q 'laden' "$out/folderbox" && break
-    sleep 0.1
-done
-xdotool key Return
-( sleep "$(scaled 5)"; kill $pid 2>/dev/null ) & guard=$!
-wait $pid; echo $? > "$out/folder"
-kill $guard 2>/dev/null
+refused folder "$out/Ordner.zqv" laden
 
 # The demo book one byte short cuts its page table: refused as damaged, with
 # the box naming it and the cause, then exit 2 (not a window without a page).
 head -c -1 "$book" > "$out/Kaputt.zqv"
-"$program" "$out/Kaputt.zqv" 2>"$out/cut.err" & pid=$!
-for i in $(seq 1 $(scaled 30)); do
-    xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 && break
-    sleep 0.1
-done
-for i in $(seq 1 $(scaled 30)); do
-    xdotool key ctrl+c
-    xclip -selection clipboard -o > "$out/cutbox" 2>/dev/null && grep -q 'Kaputt' "$out/cutbox" && break
-    sleep 0.1
-done
-xdotool key Return
-( sleep "$(scaled 5)"; kill $pid 2>/dev/null ) & guard=$!
-wait $pid; echo $? > "$out/cut"
-kill $guard 2>/dev/null
+refused cut "$out/Kaputt.zqv" Kaputt
 INNER
 xvfb_run_inner missing "$program" "$book" "$work"
 
