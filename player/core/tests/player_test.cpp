@@ -69,6 +69,18 @@ protected:
         return *window->Book();
     }
     TBookStruct& Book() { return *window->Book(); }
+    // A 640 x 480 page window of the book inside frame, shown, active and focused
+    // (null when the book does not load).
+    TObjectWindow* ShowFocused(QWidget& frame, const std::filesystem::path& path) {
+        auto* page = new TObjectWindow(path.string(), true, &frame);
+        page->resize(640, 480);
+        if (!page->SetupWindow(false)) return nullptr;
+        frame.show();
+        QApplication::setActiveWindow(&frame);
+        page->setFocus();
+        Run(20);
+        return page;
+    }
     // Moves the clock in 10 ms steps with an engine tick after each.
     void Run(uint64_t ms) {
         for (uint64_t t = 0; t < ms; t += 10) {
@@ -771,14 +783,8 @@ TEST_F(Player, ExitKeys) {
 
 TEST_F(Player, KeyFilterGivesExitKeysToThePageOutsideDialogsOnly) {
     QWidget frame;
-    const auto path = MakeBookFile("keys.zqv", kInputPage);
-    auto* page = new TObjectWindow(path.string(), true, &frame);
-    page->resize(640, 480);
-    ASSERT_TRUE(page->SetupWindow(false));
-    frame.show();
-    QApplication::setActiveWindow(&frame);
-    page->setFocus();
-    Run(20);
+    auto* page = ShowFocused(frame, MakeBookFile("keys.zqv", kInputPage));
+    ASSERT_NE(page, nullptr);
     TPageKeyFilter filter(page);
     qApp->installEventFilter(&filter);
     auto press = [](QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -814,14 +820,9 @@ TEST_F(Player, KeysAndCharactersReachTheFocusObjectThroughTheWindow) {
     std::vector<std::string> log;
     std::vector<std::string> enterLog;
     QWidget frame;
-    const auto path = MakeBookFile("routes.zqv", R"({"options": {"Rect": [0, 0, 640, 480]}, "pages": [{"PageId": 1}]})");
-    auto* page = new TObjectWindow(path.string(), true, &frame);
-    page->resize(640, 480);
-    ASSERT_TRUE(page->SetupWindow(false));
-    frame.show();
-    QApplication::setActiveWindow(&frame);
-    page->setFocus();
-    Run(20);
+    auto* page =
+        ShowFocused(frame, MakeBookFile("routes.zqv", R"({"options": {"Rect": [0, 0, 640, 480]}, "pages": [{"PageId": 1}]})"));
+    ASSERT_NE(page, nullptr);
     if (QApplication::focusWidget() != page) GTEST_SKIP() << "no keyboard focus on this platform";
     TPageKeyFilter filter(page);
     qApp->installEventFilter(&filter);
