@@ -30,15 +30,11 @@
 #include "images/LoadImage.h"
 #include "images/PhotoCd.h"
 #include "install/InstallActions.h"
-#include "media/dxshow/DXShowKinds.h"
-#include "media/mci/MediaKinds.h"
+#include "kinds/KindLibraries.h"
 #include "media/mci/TMCI.h"
-#include "media/web/IEKinds.h"
-#include "objects/ObjectKinds.h"
+#include "media/web/IELoader.h"
 #include "pictureactions/PictureActions.h"
 #include "pictureactions/PictureActionsBook.h"
-#include "pictures/AnimationObjects.h"
-#include "pictures/PictureKinds.h"
 #include "search/SearchDialog.h"
 #include "slideshow/SlideShow.h"
 #include "sys/Screen.h"
@@ -95,6 +91,8 @@ std::vector<std::string> EmptyPlayerSlots() {
     for (int kind = 0; kind < kObjectKindCount; ++kind) {
         need(HasObjectFactory(kind), "RegisterObjectFactory(" + std::to_string(kind) + ")");
         need(HasDataFactory(kind), "RegisterDataFactory(" + std::to_string(kind) + ")");
+        need(HasDataDescriber(kind), "RegisterDataDescriber(" + std::to_string(kind) + ")");
+        need(fields::HasDataDumper(kind), "RegisterDataDumper(" + std::to_string(kind) + ")");
     }
     for (int16_t code : UnhandledActionCodes()) empty.push_back("RegisterActionCode(" + std::to_string(code) + ")");
     return empty;
@@ -123,17 +121,13 @@ void InstallPlayerServices() {
         ReportUnshownFile(path, plat::Cp1252ToUtf8(message));
     };
     img::InstallDibWaitCursor();
-    RegisterObjectKinds();
-    RegisterPictureKinds();
-    RegisterAnimationKinds();
-    RegisterMediaKinds();
-    RegisterDXShowKind();
-    RegisterIEKind(QCoreApplication::instance() ? QCoreApplication::applicationDirPath().toStdString() : std::string());
+    RegisterKindLibraries();
+    if (QCoreApplication::instance()) InstallIELoader(QCoreApplication::applicationDirPath().toStdString());
     RegisterDisplayServices();
     RegisterDatabase();
     RegisterSearch();
     RegisterInstallActions();
-    RegisterSlideShow();
+    StartSlideModule();
     RegisterBookPictureActions();
     SetWorkAreaQuery([](TRect& area) {
         area = plat::GetScreenMetrics().workArea;

@@ -35,6 +35,8 @@ void RegisterDataDescriber(int kind, TDataDescriber describer, std::vector<std::
     Describers()[size_t(kind)] = TDescriberEntry{describer, std::move(keys), true};
 }
 
+bool HasDataDescriber(int kind) { return kind >= 0 && kind < kObjectKindCount && Describers()[size_t(kind)].Fn; }
+
 void RegisterBookFilesWriter(const std::string& key, TBookFilesWriter writer, TBookFilesLister lister) {
     for (auto& w : BookFilesWriters())
         if (w.Key == key) {

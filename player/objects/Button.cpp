@@ -491,13 +491,10 @@ TObjectElement* CreateButtonItem(TObjectWindow* page, TObjectInfo& info, TData* 
     return new TButtonItem(page, info, data);
 }
 
-void RegisterButtonKinds() {
+void RegisterButtonStrings() {
     static const plat::ResString kStrings[] = {
         {IDS_BUTTON_OBJECT_NAME, "Aktionsknopf"},
         {IDS_BUTTON_CAPTION, "Schalter"},
     };
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(ObjectKind::Button, CreateButtonData);
-    RegisterObjectFactory(ObjectKind::Button, CreateButtonItem);
-    RegisterSearchText(ObjectKind::Button, TSearchText::MediaFile);
 }

@@ -181,4 +181,5 @@ QImage CutStripFrame(const plat::TDib& dib, plat::TSize size, int frame, int fra
 
 TData* CreateButtonData();
 TObjectElement* CreateButtonItem(TObjectWindow* page, TObjectInfo& info, TData* data);
-void RegisterButtonKinds();
+// The texts of the kind; ObjectKindLibrary registers them.
+void RegisterButtonStrings();

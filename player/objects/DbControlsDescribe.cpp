@@ -9,7 +9,6 @@
 #include "TreeListData.h"
 #include "bookdesc/BookDescription.h"
 #include "bookdesc/RecordJson.h"
-#include "core/ObjectFactory.h"
 #include "controls/DrawHelpers.h"
 
 bool DescribeListItem(const QJsonObject& d, TData& record, std::string& error) {
@@ -64,27 +63,18 @@ bool DescribeTreeList(const QJsonObject& d, TData& record, std::string& error) {
     return true;
 }
 
-void RegisterDbControlDescribers() {
-    RegisterDataFactory(ObjectKind::NaviTree, CreateTreeListItemData);
-    std::vector<std::string> treeKeys = fields::Keys<TTreeListItemData>();
-    treeKeys.insert(treeKeys.end(), {"ClosedBmp", "OpenBmp", "ClosedBmpHex", "OpenBmpHex"});
-    RegisterDataDescriber(ObjectKind::NaviTree, DescribeTreeList, treeKeys);
-    fields::RegisterDataDumper(ObjectKind::NaviTree, [](TData& data) {
-        QJsonObject json = fields::DumpAs<TTreeListItemData>(data);
-        const auto* r = dynamic_cast<TTreeListItemData*>(&data);
-        if (r && !(r->Flags & (kTreeBuiltInBitmaps | kTreeBitmapFiles))) {
-            if (r->ClosedBitmap && r->ClosedBitmap->HasBlock()) json["ClosedBmpHex"] = fields::DumpDib(r->ClosedBitmap.get());
-            if (r->OpenBitmap && r->OpenBitmap->HasBlock()) json["OpenBmpHex"] = fields::DumpDib(r->OpenBitmap.get());
-        }
-        return json;
-    });
-    RegisterDataFactory(ObjectKind::ListBox, CreateListItemData);
-    RegisterDataFactory(ObjectKind::ComboBox, CreateComboItemData);
-    RegisterDataFactory(ObjectKind::FastSearch, CreateFastSearchData);
-    RegisterDataDescriber(ObjectKind::ListBox, DescribeListItem, fields::Keys<TListItemData>());
-    RegisterDataDescriber(ObjectKind::ComboBox, DescribeListItem, fields::Keys<TListItemData>());
-    fields::RegisterDataDumper(ObjectKind::ListBox, fields::DumpAs<TListItemData>);
-    fields::RegisterDataDumper(ObjectKind::ComboBox, fields::DumpAs<TListItemData>);
-    RegisterDataDescriber(ObjectKind::FastSearch, DescribeFastSearch, fields::Keys<TFastSearchData>());
-    fields::RegisterDataDumper(ObjectKind::FastSearch, fields::DumpAs<TFastSearchData>);
+std::vector<std::string> TreeListKeys() {
+    std::vector<std::string> keys = fields::Keys<TTreeListItemData>();
+    keys.insert(keys.end(), {"ClosedBmp", "OpenBmp", "ClosedBmpHex", "OpenBmpHex"});
+    return keys;
+}
+
+QJsonObject DumpTreeList(TData& data) {
+    QJsonObject json = fields::DumpAs<TTreeListItemData>(data);
+    const auto* r = dynamic_cast<TTreeListItemData*>(&data);
+    if (r && !(r->Flags & (kTreeBuiltInBitmaps | kTreeBitmapFiles))) {
+        if (r->ClosedBitmap && r->ClosedBitmap->HasBlock()) json["ClosedBmpHex"] = fields::DumpDib(r->ClosedBitmap.get());
+        if (r->OpenBitmap && r->OpenBitmap->HasBlock()) json["OpenBmpHex"] = fields::DumpDib(r->OpenBitmap.get());
+    }
+    return json;
 }

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include <string>
+#include <vector>
 
 class TData;
 
@@ -16,5 +17,6 @@ bool DescribeFastSearch(const QJsonObject& data, TData& record, std::string& err
 // BoxFillColor, ExtraIndent, ExtraHeight, TextGap, ClosedBitmapFile,
 // OpenBitmapFile, ClosedBmp / OpenBmp (BMP files stored in the record).
 bool DescribeTreeList(const QJsonObject& data, TData& record, std::string& error);
-// Registers these describers and the kinds' data factories.
-void RegisterDbControlDescribers();
+// The tree's keys (its list and the stored pictures) and its dumper.
+std::vector<std::string> TreeListKeys();
+QJsonObject DumpTreeList(TData& data);

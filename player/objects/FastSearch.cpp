@@ -298,10 +298,7 @@ TObjectElement* CreateFastSearchObject(TObjectWindow* page, TObjectInfo& info, T
     return object.release();
 }
 
-void RegisterFastSearchKind() {
+void RegisterFastSearchStrings() {
     static const plat::ResString kStrings[] = {{IDS_FASTSEARCH_NAME, "Schnellsucheingabe"}};
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(ObjectKind::FastSearch, CreateFastSearchData);
-    RegisterObjectFactory(ObjectKind::FastSearch, CreateFastSearchObject);
-    RegisterSearchText(ObjectKind::FastSearch, TSearchText::Stored);
 }

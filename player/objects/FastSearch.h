@@ -106,4 +106,5 @@ private:
 
 TData* CreateFastSearchData();
 TObjectElement* CreateFastSearchObject(TObjectWindow* page, TObjectInfo& info, TData* data);
-void RegisterFastSearchKind();
+// The texts of the kind; ObjectKindLibrary registers them.
+void RegisterFastSearchStrings();

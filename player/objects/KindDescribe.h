@@ -1,6 +1,6 @@
 #pragma once
 // The fields of the text (kind 0) and button (kind 6) records in zqvmake's
-// JSON descriptions; RegisterObjectDescribers registers them.
+// JSON descriptions; ObjectKindLibrary registers them.
 #include <QJsonObject>
 
 #include <string>

@@ -398,16 +398,10 @@ TObjectElement* CreateComboItemObject(TObjectWindow* page, TObjectInfo& info, TD
     return object.release();
 }
 
-void RegisterListComboKinds() {
+void RegisterListComboStrings() {
     static const plat::ResString kStrings[] = {
         {IDS_LIST_OBJECT_NAME, "Listen-Objekt"},
         {IDS_COMBO_OBJECT_NAME, "ComboBox-Objekt"},
     };
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(ObjectKind::ListBox, CreateListItemData);
-    RegisterDataFactory(ObjectKind::ComboBox, CreateComboItemData);
-    RegisterObjectFactory(ObjectKind::ListBox, CreateListItemObject);
-    RegisterSearchText(ObjectKind::ListBox, TSearchText::Stored);
-    RegisterObjectFactory(ObjectKind::ComboBox, CreateComboItemObject);
-    RegisterSearchText(ObjectKind::ComboBox, TSearchText::Stored);
 }

@@ -161,4 +161,5 @@ TData* CreateListItemData();
 TData* CreateComboItemData();
 TObjectElement* CreateListItemObject(TObjectWindow* page, TObjectInfo& info, TData* data);
 TObjectElement* CreateComboItemObject(TObjectWindow* page, TObjectInfo& info, TData* data);
-void RegisterListComboKinds();
+// The texts of the kinds; ObjectKindLibrary registers them.
+void RegisterListComboStrings();

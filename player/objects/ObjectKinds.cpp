@@ -1,17 +1,53 @@
 #include "ObjectKinds.h"
 
 #include "Button.h"
+#include "DbControlsDescribe.h"
 #include "FastSearch.h"
+#include "KindDescribe.h"
 #include "ListCombo.h"
+#include "RichText.h"
 #include "TextDoc.h"
-#include "TreeList.h"
+#include "TextDocDescribe.h"
 #include "TextObject.h"
+#include "TreeList.h"
+#include "TreeListData.h"
+#include "core/ObjectKind.h"
 
-void RegisterObjectKinds() {
-    RegisterTextKinds();
-    RegisterButtonKinds();
-    RegisterTextDocKinds();
-    RegisterListComboKinds();
-    RegisterFastSearchKind();
-    RegisterTreeListKind();
+namespace {
+void RegisterObjectStrings() {
+    RegisterTextStrings();
+    RegisterButtonStrings();
+    RegisterTextDocStrings();
+    RegisterListComboStrings();
+    RegisterFastSearchStrings();
+    RegisterTreeListStrings();
 }
+}  // namespace
+
+TKindLibrary ObjectKindLibrary() {
+    using namespace ObjectKind;
+    using fields::DumpAs;
+    using fields::Keys;
+    return {"objects",
+            RegisterObjectStrings,
+            {
+                {Text, CreateTextData, CreateTextObject, TSearchText::Stored, DescribeText, Keys<TTextData>(),
+                 DumpAs<TTextData>},
+                {Button, CreateButtonData, CreateButtonItem, TSearchText::MediaFile, DescribeButton, Keys<TButtonData>(),
+                 DumpAs<TButtonData>},
+                {Document, CreateTextDocData, CreateTextDocObject, TSearchText::Document, DescribeTextDoc,
+                 Keys<TTextDocData>(), DumpAs<TTextDocData>},
+                {TranspDocument, CreateTextDocData, CreateTranspTextDocObject, TSearchText::Document, DescribeTextDoc,
+                 Keys<TTextDocData>(), DumpAs<TTextDocData>},
+                {ListBox, CreateListItemData, CreateListItemObject, TSearchText::Stored, DescribeListItem,
+                 Keys<TListItemData>(), DumpAs<TListItemData>},
+                {ComboBox, CreateComboItemData, CreateComboItemObject, TSearchText::Stored, DescribeListItem,
+                 Keys<TListItemData>(), DumpAs<TListItemData>},
+                {NaviTree, CreateTreeListItemData, CreateTreeDBFListItemObject, TSearchText::Stored, DescribeTreeList,
+                 TreeListKeys(), DumpTreeList},
+                {FastSearch, CreateFastSearchData, CreateFastSearchObject, TSearchText::Stored, DescribeFastSearch,
+                 Keys<TFastSearchData>(), DumpAs<TFastSearchData>},
+            }};
+}
+
+void RegisterObjectKinds() { RegisterKindLibrary(ObjectKindLibrary()); }

@@ -1,4 +1,8 @@
 #pragma once
-// Registers the factories of every object kind this library holds in the
-// core's tables. The player calls it once at start, before a book opens.
+// The object kinds of this library, each registered once: text 0, button 6,
+// documents 8 and 15, list 9, combo box 11, tree 12 and quick search 14.
+#include "bookdesc/KindRegistration.h"
+
+TKindLibrary ObjectKindLibrary();
+// Registers the library (RegisterKindLibrary) with every part of each kind.
 void RegisterObjectKinds();

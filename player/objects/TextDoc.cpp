@@ -672,12 +672,3 @@ TObjectElement* CreateTranspTextDocObject(TObjectWindow* page, TObjectInfo& info
     return new TTranspTextDocObject(page, info, data);
 }
 
-void RegisterTextDocKinds() {
-    RegisterTextDocStrings();
-    RegisterDataFactory(ObjectKind::Document, CreateTextDocData);
-    RegisterDataFactory(ObjectKind::TranspDocument, CreateTextDocData);
-    RegisterObjectFactory(ObjectKind::Document, CreateTextDocObject);
-    RegisterSearchText(ObjectKind::Document, TSearchText::Document);
-    RegisterObjectFactory(ObjectKind::TranspDocument, CreateTranspTextDocObject);
-    RegisterSearchText(ObjectKind::TranspDocument, TSearchText::Document);
-}

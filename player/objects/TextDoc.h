@@ -179,5 +179,3 @@ private:
 TData* CreateTextDocData();
 TObjectElement* CreateTextDocObject(TObjectWindow* page, TObjectInfo& info, TData* data);
 TObjectElement* CreateTranspTextDocObject(TObjectWindow* page, TObjectInfo& info, TData* data);
-// Registers both kinds' factories and texts.
-void RegisterTextDocKinds();

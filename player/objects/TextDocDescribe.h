@@ -1,6 +1,6 @@
 #pragma once
 // The fields of the document records (kinds 8 and 15) in zqvmake's JSON
-// descriptions. A tool calls RegisterObjectDescribers once before reading.
+// descriptions; ObjectKindLibrary registers the describer.
 #include <QJsonObject>
 
 #include <string>
@@ -12,5 +12,3 @@ class TData;
 // BeforeColor, AfterColor, GrooveThickness, RepeatInterval, ThumbStyle,
 // ArrowStyle, TickMarks, Transparent, FillGroove, Border}.
 bool DescribeTextDoc(const QJsonObject& data, TData& record, std::string& error);
-// The data factories and describers of every kind of this library.
-void RegisterObjectDescribers();

@@ -154,10 +154,7 @@ TObjectElement* CreateTextObject(TObjectWindow* page, TObjectInfo& info, TData* 
     return new TTextObject(page, info, data);
 }
 
-void RegisterTextKinds() {
+void RegisterTextStrings() {
     static const plat::ResString kStrings[] = {{IDS_TEXT_OBJECT_NAME, "Text-Objekt"}};
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(ObjectKind::Text, CreateTextData);
-    RegisterObjectFactory(ObjectKind::Text, CreateTextObject);
-    RegisterSearchText(ObjectKind::Text, TSearchText::Stored);
 }

@@ -84,4 +84,5 @@ void DrawRotatedText(plat::TDC& dc, const TRect& r, const std::string& text, con
 
 TData* CreateTextData();
 TObjectElement* CreateTextObject(TObjectWindow* page, TObjectInfo& info, TData* data);
-void RegisterTextKinds();
+// The texts of the kind; ObjectKindLibrary registers them.
+void RegisterTextStrings();

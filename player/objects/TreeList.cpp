@@ -319,10 +319,7 @@ TObjectElement* CreateTreeDBFListItemObject(TObjectWindow* page, TObjectInfo& in
     return object.release();
 }
 
-void RegisterTreeListKind() {
+void RegisterTreeListStrings() {
     static const plat::ResString kStrings[] = {{IDS_TREELIST_NAME, "BaumListen-Objekt"}};
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(ObjectKind::NaviTree, CreateTreeListItemData);
-    RegisterObjectFactory(ObjectKind::NaviTree, CreateTreeDBFListItemObject);
-    RegisterSearchText(ObjectKind::NaviTree, TSearchText::Stored);
 }

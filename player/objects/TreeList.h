@@ -105,4 +105,5 @@ private:
 };
 
 TObjectElement* CreateTreeDBFListItemObject(TObjectWindow* page, TObjectInfo& info, TData* data);
-void RegisterTreeListKind();
+// The texts of the kind; ObjectKindLibrary registers them.
+void RegisterTreeListStrings();

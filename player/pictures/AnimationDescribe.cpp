@@ -1,11 +1,8 @@
 #include "AnimationDescribe.h"
 
 #include "AnimationObjects.h"
-#include "core/ObjectKind.h"
 #include "SlideOverview.h"
-#include "bookdesc/BookDescription.h"
 #include "bookdesc/RecordJson.h"
-#include "core/ObjectFactory.h"
 
 namespace {
 
@@ -34,16 +31,4 @@ bool DescribeBmpCont(const QJsonObject& d, TData& record, std::string& error) {
     auto* r = RecordOf<TBmpContData>(record, "slide overview", error);
     if (!r) return false;
     return fields::Describe(d, *r, error);
-}
-
-void RegisterAnimationDescribers() {
-    RegisterDataFactory(ObjectKind::Animation, CreateFLXData);
-    RegisterDataDescriber(ObjectKind::Animation, DescribeFlx, fields::Keys<TFLXData>());
-    fields::RegisterDataDumper(ObjectKind::Animation, fields::DumpAs<TFLXData>);
-    RegisterDataFactory(ObjectKind::ABP, CreateABPData);
-    RegisterDataDescriber(ObjectKind::ABP, DescribeAbp, fields::Keys<TABPData>());
-    fields::RegisterDataDumper(ObjectKind::ABP, fields::DumpAs<TABPData>);
-    RegisterDataFactory(ObjectKind::SlideOverview, CreateBmpContData);
-    RegisterDataDescriber(ObjectKind::SlideOverview, DescribeBmpCont, fields::Keys<TBmpContData>());
-    fields::RegisterDataDumper(ObjectKind::SlideOverview, fields::DumpAs<TBmpContData>);
 }

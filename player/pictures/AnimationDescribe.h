@@ -11,5 +11,3 @@ class TData;
 bool DescribeFlx(const QJsonObject& data, TData& record, std::string& error);
 bool DescribeAbp(const QJsonObject& data, TData& record, std::string& error);
 bool DescribeBmpCont(const QJsonObject& data, TData& record, std::string& error);
-// Registers the data factories and describers of kinds 3, 10 and 13.
-void RegisterAnimationDescribers();

@@ -507,15 +507,8 @@ TObjectElement* CreateABPObject(TObjectWindow* page, TObjectInfo& info, TData* d
     return new TABPObject(page, info, data);
 }
 
-void RegisterAnimationKinds() {
+void RegisterAnimationStrings() {
     static const plat::ResString kStrings[] = {{IDS_FLX_OBJECT_NAME, "Animations-Objekt"},
                                                {IDS_ABP_OBJECT_NAME, "Animiertes Bitmap-Objekt"}};
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(ObjectKind::Animation, CreateFLXData);
-    RegisterObjectFactory(ObjectKind::Animation, CreateFLXObject);
-    RegisterSearchText(ObjectKind::Animation, TSearchText::MediaFile);
-    RegisterDataFactory(ObjectKind::ABP, CreateABPData);
-    RegisterObjectFactory(ObjectKind::ABP, CreateABPObject);
-    RegisterSearchText(ObjectKind::ABP, TSearchText::MediaFile);
-    RegisterSlideOverviewKind();
 }

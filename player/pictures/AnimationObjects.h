@@ -168,5 +168,5 @@ TObjectElement* CreateFLXObject(TObjectWindow* page, TObjectInfo& info, TData* d
 TData* CreateABPData();
 TObjectElement* CreateABPObject(TObjectWindow* page, TObjectInfo& info, TData* data);
 
-// Registers kinds 3 and 10 (and 13) with their texts.
-void RegisterAnimationKinds();
+// The texts of kinds 3 and 10; PictureKindLibrary registers them.
+void RegisterAnimationStrings();

@@ -6,13 +6,9 @@
 
 #include "bookdesc/BookDescription.h"
 #include "bookdesc/RecordJson.h"
-#include "AnimationDescribe.h"
-#include "core/ObjectKind.h"
 #include "PictureObject.h"
-#include "core/ObjectFactory.h"
 
 namespace {
-
 
 // A picture drawn from its description: four quadrants of the given colours.
 bool EmbedQuadrants(const QJsonObject& e, TPictureData& r, std::string& error) {
@@ -60,17 +56,16 @@ bool DescribePicture(const QJsonObject& d, TData& record, std::string& error) {
     return true;
 }
 
-void RegisterPictureDescribers() {
-    RegisterDataFactory(ObjectKind::Picture, CreatePictureData);
+std::vector<std::string> PictureKeys() {
     std::vector<std::string> keys = fields::Keys<TPictureData>();
     keys.insert(keys.end(), {"Embed", "PictureHex"});
-    RegisterDataDescriber(ObjectKind::Picture, DescribePicture, keys);
-    fields::RegisterDataDumper(ObjectKind::Picture, [](TData& data) {
-        QJsonObject json = fields::DumpAs<TPictureData>(data);
-        const auto* r = dynamic_cast<TPictureData*>(&data);
-        if (r && !(r->Flags & kPicFromFile) && r->Picture && r->Picture->HasBlock())
-            json["PictureHex"] = fields::DumpDib(r->Picture.get());
-        return json;
-    });
-    RegisterAnimationDescribers();
+    return keys;
+}
+
+QJsonObject DumpPicture(TData& data) {
+    QJsonObject json = fields::DumpAs<TPictureData>(data);
+    const auto* r = dynamic_cast<TPictureData*>(&data);
+    if (r && !(r->Flags & kPicFromFile) && r->Picture && r->Picture->HasBlock())
+        json["PictureHex"] = fields::DumpDib(r->Picture.get());
+    return json;
 }

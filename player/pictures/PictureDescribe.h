@@ -5,9 +5,11 @@
 #include <QJsonObject>
 
 #include <string>
+#include <vector>
 
 class TData;
 
 bool DescribePicture(const QJsonObject& data, TData& record, std::string& error);
-// Registers kind 1's data factory and describer.
-void RegisterPictureDescribers();
+// Its keys (the list, Embed and PictureHex) and its dumper.
+std::vector<std::string> PictureKeys();
+QJsonObject DumpPicture(TData& data);

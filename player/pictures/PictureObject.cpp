@@ -4,7 +4,6 @@
 
 #include "core/ObjectKind.h"
 #include "PicDlg.h"
-#include "PictureKinds.h"
 #include "core/ObjectFactory.h"
 #include "foundation/Paths.h"
 #include "controls/DialogSupport.h"
@@ -204,10 +203,7 @@ TObjectElement* CreatePicObject(TObjectWindow* page, TObjectInfo& info, TData* d
     return new TPicObject(page, info, data);
 }
 
-void RegisterPictureKinds() {
+void RegisterPictureStrings() {
     static const plat::ResString kStrings[] = {{IDS_PICTURE_OBJECT_NAME, "Graphik-Objekt"}};
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(ObjectKind::Picture, CreatePictureData);
-    RegisterObjectFactory(ObjectKind::Picture, CreatePicObject);
-    RegisterSearchText(ObjectKind::Picture, TSearchText::MediaFile);
 }

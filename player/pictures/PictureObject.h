@@ -83,4 +83,6 @@ public:
 };
 
 TData* CreatePictureData();
+// The texts of kind 1; PictureKindLibrary registers them.
+void RegisterPictureStrings();
 TObjectElement* CreatePicObject(TObjectWindow* page, TObjectInfo& info, TData* data);

@@ -516,11 +516,8 @@ TObjectElement* CreateBmpContObject(TObjectWindow* page, TObjectInfo& info, TDat
     return new TBmpContObject(page, info, data);
 }
 
-void RegisterSlideOverviewKind() {
+void RegisterSlideOverviewAssets() {
     static const plat::ResString kStrings[] = {{IDS_BMPCONT_OBJECT_NAME, "Dia\xFC" "bersichts-Objekt"}};
     plat::RegisterStrings(kStrings);
     RegisterSlideBitmaps();
-    RegisterDataFactory(ObjectKind::SlideOverview, CreateBmpContData);
-    RegisterObjectFactory(ObjectKind::SlideOverview, CreateBmpContObject);
-    RegisterSearchText(ObjectKind::SlideOverview, TSearchText::MediaFile);
 }

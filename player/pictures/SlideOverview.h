@@ -131,4 +131,5 @@ public:
 
 TData* CreateBmpContData();
 TObjectElement* CreateBmpContObject(TObjectWindow* page, TObjectInfo& info, TData* data);
-void RegisterSlideOverviewKind();
+// The texts and pictures of kind 13; PictureKindLibrary registers them.
+void RegisterSlideOverviewAssets();

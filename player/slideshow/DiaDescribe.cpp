@@ -2,11 +2,9 @@
 
 #include <QJsonArray>
 
-#include "core/ObjectKind.h"
 #include "DiaData.h"
 #include "bookdesc/BookDescription.h"
 #include "bookdesc/RecordJson.h"
-#include "core/ObjectFactory.h"
 
 bool DescribeDiaWindow(const QJsonObject& d, TData& record, std::string& error) {
     auto* r = dynamic_cast<TDiaWindowData*>(&record);
@@ -37,13 +35,4 @@ bool DescribeDiaWindow(const QJsonObject& d, TData& record, std::string& error) 
     }
     r->LoadResources();
     return true;
-}
-
-void RegisterSlideShowDescribers() {
-    RegisterDiaStrings();
-    RegisterDataFactory(ObjectKind::DiaWindow, CreateDiaWindowData);
-    std::vector<std::string> keys = fields::Keys<TDiaWindowData>();
-    keys.push_back("BackgroundColor");
-    RegisterDataDescriber(ObjectKind::DiaWindow, DescribeDiaWindow, keys);
-    fields::RegisterDataDumper(ObjectKind::DiaWindow, fields::DumpAs<TDiaWindowData>);
 }

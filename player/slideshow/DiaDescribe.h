@@ -12,5 +12,3 @@
 class TData;
 
 bool DescribeDiaWindow(const QJsonObject& data, TData& record, std::string& error);
-// Registers kind 16's data factory and describer.
-void RegisterSlideShowDescribers();

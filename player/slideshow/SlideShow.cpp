@@ -4,10 +4,10 @@
 
 #include "core/ActionCode.h"
 #include "core/ObjectKind.h"
+#include "DiaDescribe.h"
 #include "DiaWindow.h"
 #include "actions/ActionExecutor.h"
 #include "core/BookStruct.h"
-#include "core/ObjectFactory.h"
 #include "core/ObjectManager.h"
 
 namespace {
@@ -24,19 +24,32 @@ void OnTarget(int16_t code, void (*run)(TDiaWindowObject&, const TActionStruct&)
     });
 }
 
-}  // namespace
-
-void RegisterSlideShow() {
+void SetUpSlideShow() {
     RegisterDiaStrings();
-    RegisterDataFactory(ObjectKind::DiaWindow, CreateDiaWindowData);
-    RegisterObjectFactory(ObjectKind::DiaWindow, CreateDiaWindowObject);
-    RegisterSearchText(ObjectKind::DiaWindow, TSearchText::Stored);
     OnTarget(ActionCode::SlideAddSelected, [](TDiaWindowObject& o, const TActionStruct&) { o.AddSelectedToShow(); });
     OnTarget(ActionCode::SlideAddAll, [](TDiaWindowObject& o, const TActionStruct&) { o.AddAllToShow(); });
     OnTarget(ActionCode::SlideClear, [](TDiaWindowObject& o, const TActionStruct&) { o.ClearShow(); });
     OnTarget(ActionCode::SlideCopySelected, [](TDiaWindowObject& o, const TActionStruct& a) { o.CopySelectedFiles(&a.Text2); });
     OnTarget(ActionCode::SlideConfigure, [](TDiaWindowObject& o, const TActionStruct&) { o.Configure(); });
     OnTarget(ActionCode::SlideRunShow, [](TDiaWindowObject& o, const TActionStruct&) { o.RunShow(); });
+}
+
+}  // namespace
+
+TKindLibrary SlideShowKindLibrary() {
+    std::vector<std::string> keys = fields::Keys<TDiaWindowData>();
+    keys.push_back("BackgroundColor");
+    return {"slideshow",
+            SetUpSlideShow,
+            {
+                {ObjectKind::DiaWindow, CreateDiaWindowData, CreateDiaWindowObject, TSearchText::Stored,
+                 DescribeDiaWindow, keys, fields::DumpAs<TDiaWindowData>},
+            }};
+}
+
+void RegisterSlideShowKind() { RegisterKindLibrary(SlideShowKindLibrary()); }
+
+void StartSlideModule() {
     InitSlideModule();
     qAddPostRoutine(ExitSlideModule);
 }

@@ -16,11 +16,7 @@
 #include "core/ObjectManager.h"
 #include "database/DatabaseDescribe.h"
 #include "database/RecordMoves.h"
-#include "media/mci/MediaDescribe.h"
-#include "media/web/WebMediaDescribe.h"
-#include "objects/TextDocDescribe.h"
-#include "pictures/PictureDescribe.h"
-#include "slideshow/DiaDescribe.h"
+#include "kinds/KindLibraries.h"
 #include "fs/FileOps.h"
 #include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
@@ -61,11 +57,7 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(QtMessages);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-    RegisterObjectDescribers();
-    RegisterPictureDescribers();
-    RegisterMediaDescribers();
-    RegisterWebMediaDescribers();
-    RegisterSlideShowDescribers();
+    RegisterKindLibraries(TKindParts::Records);
     RegisterDatabase();
     RegisterPageDumper([](TObjectManager& page, QJsonObject& json) {
         if (page.DBInfo.IsBound()) json["database"] = DumpPageDatabase(page);

@@ -10,12 +10,8 @@
 #include "fs/StagedFile.h"
 #include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
-#include "objects/TextDocDescribe.h"
-#include "pictures/PictureDescribe.h"
-#include "media/mci/MediaDescribe.h"
-#include "media/web/WebMediaDescribe.h"
 #include "database/DatabaseDescribe.h"
-#include "slideshow/DiaDescribe.h"
+#include "kinds/KindLibraries.h"
 #include "fs/SignalCleanup.h"
 
 namespace {
@@ -41,12 +37,8 @@ int main(int argc, char** argv) {
     // Records may draw pictures and measure fonts; no window is shown.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-    RegisterObjectDescribers();
-    RegisterPictureDescribers();
-    RegisterMediaDescribers();
-    RegisterWebMediaDescribers();
+    RegisterKindLibraries(TKindParts::Records);
     RegisterDatabaseDescriber();
-    RegisterSlideShowDescribers();
     std::string error;
     if (!MakeBook(argv[1], argv[2], error)) {
         std::fprintf(stderr, "zqvmake: %s\n", error.c_str());

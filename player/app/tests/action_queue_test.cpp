@@ -18,7 +18,6 @@
 #include "core/PlayerServices.h"
 #include "display/DisplayServices.h"
 #include "display/PageMenu.h"
-#include "objects/TextDocDescribe.h"
 #include "testing/TestEnv.h"
 
 namespace {
@@ -55,7 +54,6 @@ class ActionQueue : public ::testing::Test {
 protected:
     void SetUp() override {
         InstallPlayerServices();
-        RegisterObjectDescribers();
         const auto path = testenv::MakeDir("queue") / "queue.zqv";
         std::string error;
         ASSERT_TRUE(MakeBookFromJson(QueueBook(), path.string(), error)) << error;

@@ -16,10 +16,6 @@
 #include "bookdesc/BookDescription.h"
 #include "controls/DialogSupport.h"
 #include "database/DatabaseDescribe.h"
-#include "media/mci/MediaDescribe.h"
-#include "objects/TextDocDescribe.h"
-#include "pictures/PictureDescribe.h"
-#include "slideshow/DiaDescribe.h"
 #include "core/ActionCode.h"
 #include "core/BookStruct.h"
 #include "core/ObjectManager.h"
@@ -89,11 +85,7 @@ class PageCodes : public ::testing::Test {
 protected:
     void SetUp() override {
         InstallPlayerServices();
-        RegisterObjectDescribers();
-        RegisterPictureDescribers();
-        RegisterMediaDescribers();
         RegisterDatabaseDescriber();
-        RegisterSlideShowDescribers();
         folder = testenv::MakeDir("codes");
         drive = testenv::MakeDir("codes-c");
         plat::SetDriveRoot('E', folder);

@@ -18,7 +18,6 @@
 #include "objects/DocumentHost.h"
 #include "objects/ListCombo.h"
 #include "objects/ObjectKinds.h"
-#include "objects/TextDocDescribe.h"
 #include "objects/TextObject.h"
 #include "objects/TreeList.h"
 #include "objects/TreeWindow.h"
@@ -59,7 +58,6 @@ std::filesystem::path WriteBook(const std::string& json, const char* folderName)
     const std::filesystem::path folder = testenv::MakeDir(folderName);
     plat::SetDriveRoot('E', folder);
     RegisterObjectKinds();
-    RegisterObjectDescribers();
     RegisterDatabaseDescriber();
     RegisterDatabase();
     std::string error;

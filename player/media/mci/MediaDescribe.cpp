@@ -4,12 +4,9 @@
 
 #include <algorithm>
 
-#include "core/ObjectKind.h"
 #include "MCIBar.h"
 #include "MCIData.h"
-#include "bookdesc/BookDescription.h"
 #include "bookdesc/RecordJson.h"
-#include "core/ObjectFactory.h"
 
 bool DescribeMCIData(const QJsonObject& d, TData& record, std::string& error) {
     auto* r = dynamic_cast<TMCIData*>(&record);
@@ -42,24 +39,19 @@ bool DescribeMCIBarData(const QJsonObject& d, TData& record, std::string& error)
     return ok;
 }
 
-void RegisterMediaDescribers() {
+std::vector<std::string> MCIDataKeys() {
     std::vector<std::string> keys = fields::Keys<TMCIData>();
     keys.push_back("Tracks");
-    for (int kind : {ObjectKind::Video, ObjectKind::Sound, ObjectKind::CDAudio}) {
-        RegisterDataFactory(kind, CreateMCIData);
-        RegisterDataDescriber(kind, DescribeMCIData, keys);
-        fields::RegisterDataDumper(kind, [](TData& data) {
-            QJsonObject json = fields::DumpAs<TMCIData>(data);
-            if (const auto* r = dynamic_cast<TMCIData*>(&data); r && r->DeviceType == kMciCdAudio) {
-                QJsonArray tracks;
-                for (int32_t i = 0; i < std::clamp(r->TrackCount, 0, int32_t(TMCIData::kMaxTracks)); ++i)
-                    tracks.append(r->Tracks[i]);
-                json["Tracks"] = tracks;
-            }
-            return json;
-        });
+    return keys;
+}
+
+QJsonObject DumpMCIData(TData& data) {
+    QJsonObject json = fields::DumpAs<TMCIData>(data);
+    if (const auto* r = dynamic_cast<TMCIData*>(&data); r && r->DeviceType == kMciCdAudio) {
+        QJsonArray tracks;
+        for (int32_t i = 0; i < std::clamp(r->TrackCount, 0, int32_t(TMCIData::kMaxTracks)); ++i)
+            tracks.append(r->Tracks[i]);
+        json["Tracks"] = tracks;
     }
-    RegisterDataFactory(ObjectKind::MCIBar, CreateMCIBarData);
-    RegisterDataDescriber(ObjectKind::MCIBar, DescribeMCIBarData, fields::Keys<TMCIBarData>());
-    fields::RegisterDataDumper(ObjectKind::MCIBar, fields::DumpAs<TMCIBarData>);
+    return json;
 }

@@ -1,28 +1,36 @@
 #include "MediaKinds.h"
 
-#include "core/ObjectKind.h"
-#include "MCIBar.h"
 #include "MCIAnimationDevice.h"
+#include "MCIBar.h"
 #include "MCIData.h"
 #include "MCIObjects.h"
 #include "MediaAssets.h"
-#include "core/ObjectFactory.h"
+#include "MediaDescribe.h"
+#include "core/ObjectKind.h"
 #include "core/PlayerServices.h"
 
-void RegisterMediaKinds() {
+namespace {
+void SetUpMedia() {
     RegisterMediaAssets();
     RegisterAnimationDevice();
-    RegisterDataFactory(ObjectKind::Video, CreateMCIData);
-    RegisterDataFactory(ObjectKind::Sound, CreateMCIData);
-    RegisterDataFactory(ObjectKind::CDAudio, CreateMCIData);
-    RegisterDataFactory(ObjectKind::MCIBar, CreateMCIBarData);
-    RegisterObjectFactory(ObjectKind::Video, CreateMCIVideoObject);
-    RegisterSearchText(ObjectKind::Video, TSearchText::MediaFile);
-    RegisterObjectFactory(ObjectKind::Sound, CreateMCISoundObject);
-    RegisterSearchText(ObjectKind::Sound, TSearchText::MediaFile);
-    RegisterObjectFactory(ObjectKind::CDAudio, CreateMCICDAudioObject);
-    RegisterSearchText(ObjectKind::CDAudio, TSearchText::Stored);
-    RegisterObjectFactory(ObjectKind::MCIBar, CreateMCIBar);
-    RegisterSearchText(ObjectKind::MCIBar, TSearchText::Stored);
     PlayerServices().UpdateMediaBars = [](TBookStruct&) { UpdateMediaBarsOfPage(); };
 }
+}  // namespace
+
+TKindLibrary MediaKindLibrary() {
+    const std::vector<std::string> keys = MCIDataKeys();
+    return {"media",
+            SetUpMedia,
+            {
+                {ObjectKind::Video, CreateMCIData, CreateMCIVideoObject, TSearchText::MediaFile, DescribeMCIData, keys,
+                 DumpMCIData},
+                {ObjectKind::Sound, CreateMCIData, CreateMCISoundObject, TSearchText::MediaFile, DescribeMCIData, keys,
+                 DumpMCIData},
+                {ObjectKind::CDAudio, CreateMCIData, CreateMCICDAudioObject, TSearchText::Stored, DescribeMCIData, keys,
+                 DumpMCIData},
+                {ObjectKind::MCIBar, CreateMCIBarData, CreateMCIBar, TSearchText::Stored, DescribeMCIBarData,
+                 fields::Keys<TMCIBarData>(), fields::DumpAs<TMCIBarData>},
+            }};
+}
+
+void RegisterMediaKinds() { RegisterKindLibrary(MediaKindLibrary()); }

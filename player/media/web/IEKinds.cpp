@@ -3,10 +3,8 @@
 #include "core/ActionCode.h"
 #include "core/ObjectKind.h"
 #include "IEData.h"
-#include "IELoader.h"
 #include "IEObject.h"
 #include "actions/ActionExecutor.h"
-#include "core/ObjectFactory.h"
 #include "sys/StringTable.h"
 
 bool RunIECommand(TIEObject& o, int code) {
@@ -27,12 +25,10 @@ bool RunIECommand(TIEObject& o, int code) {
     }
 }
 
-void RegisterIEKind(const std::string& programFolder) {
+namespace {
+void SetUpIE() {
     static const plat::ResString kStrings[] = {{IDS_IE_OBJECT, "HTML-Fenster"}};
     plat::RegisterStrings(kStrings);
-    RegisterDataFactory(ObjectKind::HTMLWindow, CreateIEData);
-    RegisterObjectFactory(ObjectKind::HTMLWindow, CreateIEObject);
-    RegisterSearchText(ObjectKind::HTMLWindow, TSearchText::WebAddress);
     for (int16_t code = ActionCode::HtmlForward; code <= ActionCode::HtmlBack; ++code) {
         RegisterActionCode(code, [code](TActionHost& host, TActionStruct& a, int32_t, bool&) {
             TActionObject* t = host.FindObject(a.TargetId);
@@ -40,5 +36,25 @@ void RegisterIEKind(const std::string& programFolder) {
             if (auto* ie = dynamic_cast<TIEObject*>(t->Element())) RunIECommand(*ie, code);
         });
     }
-    if (!programFolder.empty()) InstallIELoader(programFolder);
 }
+}  // namespace
+
+bool DescribeIEData(const QJsonObject& d, TData& record, std::string& error) {
+    auto* r = dynamic_cast<TIEData*>(&record);
+    if (!r) {
+        error = "HTML window record expected";
+        return false;
+    }
+    return fields::Describe(d, *r, error);
+}
+
+TKindLibrary IEKindLibrary() {
+    return {"web",
+            SetUpIE,
+            {
+                {ObjectKind::HTMLWindow, CreateIEData, CreateIEObject, TSearchText::WebAddress, DescribeIEData,
+                 fields::Keys<TIEData>(), fields::DumpAs<TIEData>},
+            }};
+}
+
+void RegisterIEKind() { RegisterKindLibrary(IEKindLibrary()); }

@@ -1,8 +1,16 @@
 #pragma once
-// Registers the HTML window (kind 18): factories, name, the browser action
-// codes 59-70, and loads the browser library from the program folder.
+// The HTML window (kind 18), registered once. The library's setup registers
+// its name and the browser action codes 59-70; the player loads the browser
+// library from its program folder itself (InstallIELoader, IELoader.h).
+#include <QJsonObject>
+
 #include <string>
 
-void RegisterIEKind(const std::string& programFolder);
+#include "bookdesc/KindRegistration.h"
+
+bool DescribeIEData(const QJsonObject& data, TData& record, std::string& error);
+TKindLibrary IEKindLibrary();
+// Registers the library (RegisterKindLibrary) with every part of its kind.
+void RegisterIEKind();
 // The browser command of an action code 59-70 on an HTML window; false for other codes.
 bool RunIECommand(class TIEObject& o, int code);

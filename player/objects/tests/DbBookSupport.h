@@ -16,7 +16,6 @@
 #include "database/RecordMoves.h"
 #include "fs/Drives.h"
 #include "objects/ObjectKinds.h"
-#include "objects/TextDocDescribe.h"
 #include "objects/TextObject.h"
 #include "testing/TestEnv.h"
 
@@ -26,7 +25,6 @@ protected:
         folder = testenv::MakeDir(folderName);
         plat::SetDriveRoot('E', folder);
         RegisterObjectKinds();
-        RegisterObjectDescribers();
         RegisterDatabaseDescriber();
         RegisterDatabase();
         std::string error;

@@ -8,6 +8,7 @@
 
 #include "objects/Button.h"
 #include "objects/ButtonAssets.h"
+#include "objects/ObjectKinds.h"
 #include "fs/Path.h"
 
 namespace {
@@ -477,7 +478,7 @@ TEST(ButtonRecord, WriteReadRoundTripWithStoredPictures) {
 TEST(ButtonItem, ContentFilesAndName) {
     KindHost host;
     TButtonItem b(nullptr, ButtonInfo({0, 0, 10, 10}), nullptr);
-    RegisterButtonKinds();
+    RegisterObjectKinds();
     TButtonItem named(nullptr, ButtonInfo({0, 0, 10, 10}), nullptr);
     EXPECT_EQ(named.Name, "Aktionsknopf");
     TButtonData* d = b.GetData();

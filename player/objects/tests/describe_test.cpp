@@ -8,13 +8,13 @@
 #include "DocTestSupport.h"
 #include "core/BookStruct.h"
 #include "objects/Button.h"
+#include "objects/ObjectKinds.h"
 #include "objects/TextDocDescribe.h"
 
 namespace {
 
 TEST(DescribeTest, DemoBookCarriesBothDocumentKinds) {
-    RegisterTextDocKinds();
-    RegisterObjectDescribers();
+    RegisterObjectKinds();
     RecordingHost host;
     const std::string desc = std::string(QMV_SOURCE_DIR) + "/player/objects/demo/textdoc-demo.json";
     const std::string out = (testenv::MakeDir("demo") / "demo.zqv").string();
@@ -86,7 +86,7 @@ bool Describe(const std::string& json, TDescribedBook& out, std::string& error) 
 }
 
 TEST(DescribeTest, PageMenuAndButtonActionsKeepEveryField) {
-    RegisterObjectDescribers();
+    RegisterObjectKinds();
     TDescribedBook described;
     std::string error;
     ASSERT_TRUE(Describe(BookWithAction(kFullAction), described, error)) << error;
@@ -126,7 +126,7 @@ TEST(DescribeTest, PageMenuAndButtonActionsKeepEveryField) {
 }
 
 TEST(DescribeTest, UnknownKeysAreErrors) {
-    RegisterObjectDescribers();
+    RegisterObjectKinds();
     struct Case {
         const char* where;
         std::string json;

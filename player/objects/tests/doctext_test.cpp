@@ -19,6 +19,7 @@
 
 #include "core/ObjectKind.h"
 #include "DocTestSupport.h"
+#include "objects/ObjectKinds.h"
 #include "controls/DialogSupport.h"
 #include "richedit/RichEdit.h"
 #include "sys/MessageBox.h"
@@ -86,7 +87,7 @@ std::set<std::string> TempEntries() {
 class DocTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterTextDocKinds();
+        RegisterObjectKinds();
         setenv("TMPDIR", testenv::MakeDir("tmp-" + std::to_string(++round_)).c_str(), 1);
     }
     // A rich-text document object showing rtf, with its window set up.

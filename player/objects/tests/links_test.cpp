@@ -10,6 +10,7 @@
 #include "core/BookEvent.h"
 #include "core/ObjectKind.h"
 #include "DocTestSupport.h"
+#include "objects/ObjectKinds.h"
 #include "richedit/RichEditWidget.h"
 #include "sys/MessageBox.h"
 #include "sys/Shell.h"
@@ -37,7 +38,7 @@ void RunCmd(TDocLinkOwner& o, const std::string& command) { RunDocLinkCommand(o,
 
 class LinkTest : public ::testing::Test {
 protected:
-    void SetUp() override { RegisterTextDocKinds(); }
+    void SetUp() override { RegisterObjectKinds(); }
     RecordingHost host;
 };
 

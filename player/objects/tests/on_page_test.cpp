@@ -28,7 +28,7 @@
 #include "core/BookStruct.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
-#include "objects/TextDocDescribe.h"
+#include "objects/ObjectKinds.h"
 #include "sys/Clock.h"
 #include "sys/MessageBox.h"
 #include "sys/PostedEvent.h"
@@ -49,8 +49,7 @@ std::string TranspLines() {
 class OnPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterTextDocKinds();
-        RegisterObjectDescribers();
+        RegisterObjectKinds();
         SetDocumentHost(nullptr);
         PlayerServices() = TPlayerServices{};
         previousQuit_ = plat::SetQuitHandler([this](int) { ++quits; });

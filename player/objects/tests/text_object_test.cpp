@@ -6,6 +6,7 @@
 
 #include "objects/TextObject.h"
 #include "objects/Button.h"
+#include "objects/ObjectKinds.h"
 #include "sys/StringTable.h"
 
 namespace {
@@ -114,7 +115,7 @@ TEST(TextData, DefaultsAndAssignFromAnotherKind) {
 }
 
 TEST(TextObject, NameFilesAndOwnRecord) {
-    RegisterTextKinds();
+    RegisterObjectKinds();
     TTextObject o(nullptr, TextInfo({0, 0, 10, 10}), nullptr);
     EXPECT_EQ(o.Name, "Text-Objekt");
     ASSERT_TRUE(o.GetData());

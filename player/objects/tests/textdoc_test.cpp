@@ -10,6 +10,7 @@
 
 #include "core/ObjectKind.h"
 #include "DocTestSupport.h"
+#include "objects/ObjectKinds.h"
 #include "core/ObjectFactory.h"
 #include "foundation/File.h"
 #include "richedit/RichEditWidget.h"
@@ -68,7 +69,7 @@ std::unique_ptr<TFile> OpenRecord(const std::string& bytes) {
 
 class TextDocTest : public ::testing::Test {
 protected:
-    void SetUp() override { RegisterTextDocKinds(); }
+    void SetUp() override { RegisterObjectKinds(); }
     RecordingHost host;
 };
 

@@ -13,7 +13,6 @@
 #include "database/RecordMoves.h"
 #include "fs/Drives.h"
 #include "objects/ObjectKinds.h"
-#include "objects/TextDocDescribe.h"
 #include "testing/TestEnv.h"
 
 namespace {
@@ -32,7 +31,6 @@ TEST(ExportBook, CurrentRecordOfThePage) {
     const auto folder = testenv::MakeDir("export-book");
     plat::SetDriveRoot('E', folder);
     RegisterObjectKinds();
-    RegisterObjectDescribers();
     RegisterDatabaseDescriber();
     RegisterDatabase();
     RegisterBookPictureActions();

@@ -6,12 +6,10 @@
 #include "TestEnv.h"
 #include "core/BookStruct.h"
 #include "core/PlayerServices.h"
-#include "pictures/PictureDescribe.h"
 #include "pictures/PictureKinds.h"
 #include "pictures/PictureObject.h"
 #include "objects/Button.h"
 #include "objects/ObjectKinds.h"
-#include "objects/TextDocDescribe.h"
 #include "objects/TextObject.h"
 
 namespace {
@@ -28,8 +26,6 @@ T* FindKind(TObjectManager& page) {
 TEST(ObjectsDemoBook, CarriesTextPictureAndButtonsThatJump) {
     RegisterObjectKinds();
     RegisterPictureKinds();
-    RegisterObjectDescribers();
-    RegisterPictureDescribers();
     const std::string desc = std::string(QMV_SOURCE_DIR) + "/player/objects/demo/objects-demo.json";
     const std::string out = (testenv::MakeDir("objects-demo") / "demo.zqv").string();
     std::string error;

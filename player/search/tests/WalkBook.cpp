@@ -10,7 +10,6 @@
 #include "database/RecordMoves.h"
 #include "fs/Drives.h"
 #include "objects/ObjectKinds.h"
-#include "objects/TextDocDescribe.h"
 #include "testing/TestEnv.h"
 
 namespace {
@@ -47,7 +46,6 @@ TSearchBook::TSearchBook(const std::string& name) {
     Folder = testenv::MakeDir(name);
     plat::SetDriveRoot('E', Folder);
     RegisterObjectKinds();
-    RegisterObjectDescribers();
     RegisterDatabaseDescriber();
     RegisterDatabase();
     std::ofstream(Folder / "hund.txt") << "Ein Dokument \xFC" "ber den Hund.";

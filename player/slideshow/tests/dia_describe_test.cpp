@@ -5,13 +5,14 @@
 
 #include "slideshow/DiaData.h"
 #include "slideshow/DiaDescribe.h"
+#include "slideshow/SlideShow.h"
 
 namespace {
 
 QJsonObject Json(const char* text) { return QJsonDocument::fromJson(text).object(); }
 
 TEST(DiaDescribe, FieldsOfTheRecordAndTheShow) {
-    RegisterSlideShowDescribers();
+    RegisterKindLibrary(SlideShowKindLibrary(), TKindParts::Records);
     TDiaWindowData d;
     std::string error;
     ASSERT_TRUE(DescribeDiaWindow(Json(R"({"PictureFolder": "E:\\bilder", "PageTime": 3000, "Transition": 2,

@@ -413,7 +413,8 @@ TEST_F(DiaWindow, PageChangeDuringTheShowWaitsForItsEnd) {
 }
 
 TEST_F(DiaWindow, ActionCodesReachTheTargetSlideWindow) {
-    RegisterSlideShow();
+    RegisterSlideShowKind();
+    StartSlideModule();
     const std::string folder = MakeFolder("dia_codes");
     SavePicture(folder, "a.bmp", SolidImage(4, 4, Qt::red), "BMP");
     const std::string path = (testenv::Root() / "dia_codes.zqv").string();

@@ -25,11 +25,7 @@
 #include "core/ObjectFactory.h"
 #include "database/DatabaseDescribe.h"
 #include "database/RecordMoves.h"
-#include "media/mci/MediaDescribe.h"
-#include "media/web/WebMediaDescribe.h"
-#include "objects/TextDocDescribe.h"
-#include "pictures/PictureDescribe.h"
-#include "slideshow/DiaDescribe.h"
+#include "kinds/KindLibraries.h"
 #include "testing/TestEnv.h"
 
 namespace {
@@ -50,12 +46,8 @@ void RegisterKinds() {
     static bool done = false;
     if (done) return;
     done = true;
-    RegisterObjectDescribers();
-    RegisterPictureDescribers();
-    RegisterMediaDescribers();
-    RegisterWebMediaDescribers();
+    RegisterKindLibraries(TKindParts::Records);
     RegisterDatabaseDescriber();
-    RegisterSlideShowDescribers();
     RegisterDatabase();
 }
 

@@ -16,10 +16,17 @@
 #include "bookdesc/BookDescription.h"
 #include "bookdesc/RecordJson.h"
 #include "core/BookStruct.h"
-#include "media/web/WebMediaDescribe.h"
+#include "media/dxshow/DXShowKinds.h"
+#include "media/web/IEKinds.h"
 #include "testing/TestEnv.h"
 
 namespace {
+
+// The records of the two kinds these books hold; the others stay placeholders.
+void RegisterWebKinds() {
+    RegisterKindLibrary(DXShowKindLibrary(), TKindParts::Records);
+    RegisterKindLibrary(IEKindLibrary(), TKindParts::Records);
+}
 
 std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -69,7 +76,7 @@ std::string Remake(const QJsonObject& desc, const std::filesystem::path& out) {
 }
 
 TEST(ForeignBooks, EveryVersionComesBackAsThePlayerReadsIt) {
-    RegisterWebMediaDescribers();
+    RegisterWebKinds();
     const struct {
         uint8_t major, minor;
     } versions[] = {{1, 5}, {2, 4}, {2, 5}, {2, 7}, {2, 8}, {3, 1}, {3, 2}, {3, 3}, {3, 9}, {3, 10}};
@@ -125,7 +132,7 @@ TEST(ForeignBooks, EveryVersionComesBackAsThePlayerReadsIt) {
 // A page the player cannot read, and tables whose heads are unreadable, come
 // back as the same failures.
 TEST(ForeignBooks, UnreadablePartsAreDescribedAsSuch) {
-    RegisterWebMediaDescribers();
+    RegisterWebKinds();
     const std::filesystem::path dir = testenv::MakeDir("foreign_damaged");
     const std::string original = (dir / "b.zqv").string();
     std::string bytes = MakeForeignBook({3, 9, 7});

@@ -119,7 +119,7 @@ std::unique_ptr<TIEObject> Make(const std::string& address, int32_t flags = 0x10
 class IEWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterIEKind("");
+        RegisterIEKind();
         SetIExpResolver(FakeResolve);
         g_calls.clear();
         g_results.clear();
