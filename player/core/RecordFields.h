@@ -297,16 +297,21 @@ private:
     bool taking_ = false;
 };
 
-// Reads the fields stored in the file's form of the book being read.
-struct TRead {
+// Reads the fields stored in the file's form of the book being read. Bounded
+// (ReadRecord, a record whose stored length is known): a field that does not
+// fit before End was appended after the record was written and keeps its
+// default. Unbounded (TRead) every field is read, with no test per field.
+template <bool Bounded>
+struct TReadWithin {
     TFile& File;
     int64_t Start = -1;  // where the record began, and its length (0: not known)
     int32_t Length = 0;
     int Version = ReadingVersionCode();  // the forms read (VersionCode)
-    // Where the record ends (-1: not known). A field that does not fit before
-    // it was appended after the record was written: it keeps its default.
-    int64_t End = -1;
-    bool Past(int64_t bytes) const { return End >= 0 && File.Position() + bytes > End; }
+    int64_t End = -1;    // where the record ends (Bounded only)
+    bool Past(int64_t bytes) const {
+        if constexpr (Bounded) return File.Position() + bytes > End;
+        else return false;
+    }
     static TDefaults Keep() { return {}; }
     bool Reading() const { return true; }
     bool Stored(bool condition) const { return condition; }
@@ -563,6 +568,9 @@ struct TWrite {
     }
 };
 
+using TRead = TReadWithin<false>;
+using TBoundedRead = TReadWithin<true>;
+
 template <class R>
 void SetDefaults(R& r) {
     TDefaults v;
@@ -589,9 +597,14 @@ template <class R>
 void ReadRecord(R& r, TFile& file) {
     const int64_t start = file.Position();
     r.TData::Read(file);
-    TRead v{file, start, r.Length};
-    if (r.Length >= 16) v.End = start + r.Length;  // shorter: a length not to go by
-    r.Fields(v);
+    if (r.Length >= 16) {
+        TBoundedRead v{file, start, r.Length};
+        v.End = start + r.Length;
+        r.Fields(v);
+    } else {  // shorter: a length not to go by
+        TRead v{file, start, r.Length};
+        r.Fields(v);
+    }
     r.SkipToRecordEnd(file, start);
 }
 template <class R>
