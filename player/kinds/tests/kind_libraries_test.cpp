@@ -36,10 +36,11 @@ TEST(KindLibraries, EveryKindHasExactlyOneRegistrationWithEveryPart) {
             EXPECT_TRUE(k.Describer(QJsonObject{}, *record, error)) << error;
             const QJsonObject dumped = k.Dumper(*record);
             EXPECT_GT(dumped.size(), 3);
-            for (const QString& key : dumped.keys())
-                if (key != "Flags" && key != "Reserved1" && key != "Reserved2")
-                    EXPECT_NE(std::find(k.Keys.begin(), k.Keys.end(), key.toStdString()), k.Keys.end())
-                        << key.toStdString() << " dumped but not a key";
+            for (const QString& key : dumped.keys()) {
+                if (key == "Flags" || key == "Reserved1" || key == "Reserved2") continue;
+                EXPECT_NE(std::find(k.Keys.begin(), k.Keys.end(), key.toStdString()), k.Keys.end())
+                    << key.toStdString() << " dumped but not a key";
+            }
         }
     }
     for (int kind = 0; kind < kObjectKindCount; ++kind) EXPECT_EQ(count[kind], 1) << "kind " << kind;
