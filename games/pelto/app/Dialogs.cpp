@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
@@ -126,7 +127,16 @@ TFormScore::TFormScore(Edition e, plat::Registry& reg, QWidget* parent) : QDialo
     };
 }
 
-void TFormScore::reject() { ClearClick(); }
+void TFormScore::reject() {
+    if (closing_) QDialog::reject();
+    else ClearClick();
+}
+
+void TFormScore::closeEvent(QCloseEvent* e) {
+    closing_ = true;
+    QDialog::closeEvent(e);
+    closing_ = false;
+}
 
 void TFormScore::SelectMode(int m) {
     Table.SelectMode(reg_, m);

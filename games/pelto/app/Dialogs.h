@@ -55,9 +55,11 @@ public:
 
 protected:
     void reject() override;  // Esc clicks the clear button
+    void closeEvent(QCloseEvent* e) override;  // the frame closes without asking
 
 private:
     void Saved();
+    bool closing_ = false;
 
     Edition e_;
     plat::Registry& reg_;

@@ -83,7 +83,9 @@ TFormKubrix::TFormKubrix(Edition e, plat::Registry& reg, IRandom* random, QWidge
         return plat::MciSendString(cmd, reply, &notify_);
     };
     timer_.SetCallback([this] {
-        if (!inDelay_) Game.TimerTick();
+        if (inDelay_) return;
+        Game.TimerTick();
+        TakePendingFocusLoss();
     });
 
     Client = new TClientArea(this);
@@ -100,6 +102,10 @@ TFormKubrix::TFormKubrix(Edition e, plat::Registry& reg, IRandom* random, QWidge
     SyncSettingsToGame();
 
     resize(617, 396 + menuBar()->sizeHint().height());
+    {
+        const plat::ScreenMetrics screen = plat::GetScreenMetrics();
+        move((screen.width - width()) / 2, (screen.height - height()) / 2);
+    }
     WellWidth = S.ColNumber * S.BlockWidth;
     WellHeight = S.RowNumber * S.BlockHeight;
     WellLeft = (ClientWidth() - WellWidth) / 2;
@@ -657,6 +663,11 @@ void TFormKubrix::NewMenuClick() {
     Game.NewGame();
 }
 
+void TFormKubrix::PauseMenuClick() {
+    Game.PauseToggle();
+    PauseChecked(Game.GameState == gsPaused);
+}
+
 void TFormKubrix::HiScoresMenuClick() {
     Score->SelectMode(S.NumOfBlock);
     ShowModal(*Score);
@@ -797,8 +808,12 @@ void TFormKubrix::WebSiteMenuClick() { plat::OpenUrl("https://pelto.morvenholt.e
 
 void TFormKubrix::keyPressEvent(QKeyEvent* e) {
     const uint16_t vk = plat::VirtualKeyFromQt(e->key(), e->modifiers() & Qt::KeypadModifier);
-    if (vk) Game.KeyDown(vk);
-    else QMainWindow::keyPressEvent(e);
+    if (vk) {
+        Game.KeyDown(vk);
+        TakePendingFocusLoss();
+    } else {
+        QMainWindow::keyPressEvent(e);
+    }
 }
 
 void TFormKubrix::keyReleaseEvent(QKeyEvent* e) {
@@ -807,7 +822,17 @@ void TFormKubrix::keyReleaseEvent(QKeyEvent* e) {
 
 void TFormKubrix::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible()) Game.FocusLost();
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible()) {
+        // during a drop's or a clearing's waits it counts afterwards, as the keys do
+        if (inDelay_) focusLostPending_ = true;
+        else Game.FocusLost();
+    }
+}
+
+void TFormKubrix::TakePendingFocusLoss() {
+    if (!focusLostPending_ || inDelay_) return;
+    focusLostPending_ = false;
+    Game.FocusLost();
 }
 
 void TFormKubrix::closeEvent(QCloseEvent* e) {

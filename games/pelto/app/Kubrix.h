@@ -82,7 +82,8 @@ public:
 
     // Commands.
     void NewMenuClick();
-    void PauseMenuClick() { Game.PauseToggle(); }
+    // The menu item and tool button follow the game: without a game they stay up.
+    void PauseMenuClick();
     void HiScoresMenuClick();
     void ExitClick();
     void GameModeClick(int mode);
@@ -152,6 +153,9 @@ private:
     plat::Timer timer_;
     plat::MessageTarget notify_;
     bool inDelay_ = false;
+    // The focus went while the game waited: it pauses once the handler ends.
+    bool focusLostPending_ = false;
+    void TakePendingFocusLoss();
     bool exiting_ = false;
     bool writeFailureShown_ = false;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "FakeHost.h"
 #include "Game.h"
@@ -336,6 +337,41 @@ TEST_F(PeltoGame, MovesAreCheckedAgainstWallsAndCells) {
     g.GameState = gsNextBlock;
     g.KeyDown(g.LeftKey);
     EXPECT_EQ(g.BlockX, 1);
+}
+
+// Keys equal to several actions do the first of Left, Right, Drop, rotate
+// colours, turn; rotating colours moves the first cell's colour to the end.
+TEST_F(PeltoGame, KeysActInTheirOrderAndColoursRotate) {
+    struct Case {
+        const char* what;
+        uint16_t left, right, drop, rcolor, rblock, pressed;
+        int x;
+        uint8_t horizontal;
+        uint8_t colours[4];
+    };
+    const Case cases[] = {
+        {"left before right", 65, 65, 40, 38, 32, 65, 3, 1, {1, 2, 3, 4}},
+        {"right before drop", 37, 66, 66, 38, 32, 66, 5, 1, {1, 2, 3, 4}},
+        {"colours before turn", 37, 39, 40, 32, 32, 32, 4, 1, {2, 3, 4, 1}},
+        {"turn alone", 37, 39, 40, 38, 32, 32, 4, 0, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        g.Well.fill(0);
+        g.GameMode = 3;
+        g.LeftKey = c.left;
+        g.RightKey = c.right;
+        g.DropKey = c.drop;
+        g.RColorKey = c.rcolor;
+        g.RBlockKey = c.rblock;
+        Block(true, {1, 2, 3, 4}, 4, 5);
+        g.KeyDown(c.pressed);
+        EXPECT_EQ(g.BlockX, c.x) << c.what;
+        EXPECT_EQ(g.BlockY, 5) << c.what;
+        EXPECT_EQ(g.CurBlock.Horizontal, c.horizontal) << c.what;
+        EXPECT_EQ(std::vector<uint8_t>(g.CurBlock.Colors, g.CurBlock.Colors + 4),
+                  std::vector<uint8_t>(c.colours, c.colours + 4))
+            << c.what;
+    }
 }
 
 TEST(PeltoBlock, MakeRandomAndOrientation) {

@@ -32,6 +32,7 @@
 #include "sys/MessageBox.h"
 #include "sys/Screen.h"
 #include "sys/Shell.h"
+#include "sys/Timer.h"
 #include "testing/TestEnv.h"
 
 namespace pelto {
@@ -154,6 +155,13 @@ TEST_P(PeltoWindow, WellGeometryFrameAndLargeCells) {
     EXPECT_EQ(win->Client->height(), 396);
     EXPECT_EQ(win->WellLeft, (617 - 234) / 2);
     EXPECT_EQ(win->WellTop, (396 - 374) / 2);
+    // The window asks to be centred on the 800 x 600 screen before it shows
+    // (a desktop without a window manager places it there).
+    {
+        TFormKubrix fresh(GetParam(), *reg, &rnd);
+        const QRect outer = fresh.frameGeometry();
+        EXPECT_EQ(outer.topLeft(), QPoint((800 - outer.width()) / 2, (600 - outer.height()) / 2));
+    }
     const int L = win->WellLeft, T = win->WellTop, R = L + 234, B = T + 374;
     EXPECT_EQ(Px(L - 6, T + 50), qRgb(255, 255, 255));
     EXPECT_EQ(Px(L + 50, T - 6), qRgb(255, 255, 255));
@@ -468,6 +476,50 @@ TEST_P(PeltoWindow, KeyDialogAndSkinDialog) {
     EXPECT_EQ(win->Art.Skins[3].pixel(3, 3) | 0xFF000000u, qRgb(192, 192, 192));
 }
 
+// What the Preferences and background dialogs do with their controls on OK,
+// and that Cancel changes nothing.
+TEST_P(PeltoWindow, PreferencesAndBackgroundOkRules) {
+    Make(24);
+    // The music file box and its button follow the music check box.
+    onDialog = [&](QDialog& d) {
+        auto* check = d.findChild<QCheckBox*>("CheckMusic");
+        for (const bool on : {false, true, false}) {
+            check->setChecked(on);
+            EXPECT_EQ(d.findChild<QLineEdit*>("EditMusic")->isEnabled(), on);
+            EXPECT_EQ(d.findChild<QPushButton*>("Button1")->isEnabled(), on);
+        }
+        return int(QDialog::Rejected);
+    };
+    win->PreferencesMenuClick();
+    EXPECT_EQ(win->S.MusicOn, 1) << "Cancel";
+    struct Case {
+        const char* what;
+        const char* edit;       // object name of the edit emptied
+        bool accept;
+        uint8_t musicOn, innerMode, outerMode;
+    };
+    const Case cases[] = {
+        {"Preferences, Cancel with an empty music file", "EditMusic", false, 1, 2, 2},
+        {"Preferences, OK with an empty music file turns the music off", "EditMusic", true, 0, 2, 2},
+        {"background, Cancel with an empty inner image", "EditImage1", false, 0, 2, 2},
+        {"background, OK with an empty inner image takes the colour", "EditImage1", true, 0, 1, 2},
+        {"background, OK with an empty outer image takes the colour", "EditImage2", true, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        onDialog = [&](QDialog& d) {
+            d.findChild<QLineEdit*>(c.edit)->clear();
+            return int(c.accept ? QDialog::Accepted : QDialog::Rejected);
+        };
+        if (std::string(c.edit) == "EditMusic") win->PreferencesMenuClick();
+        else win->DefineBackgroundMenuClick();
+        EXPECT_EQ(win->S.MusicOn, c.musicOn) << c.what;
+        EXPECT_EQ(win->S.InnerMode, c.innerMode) << c.what;
+        EXPECT_EQ(win->S.OuterMode, c.outerMode) << c.what;
+    }
+    EXPECT_TRUE(win->S.InnerImage.empty());
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
 TEST_P(PeltoWindow, SettingsFirstStartEightBitAndExit) {
     Make(8);
     EXPECT_EQ(win->S.BlockPicture, 2);
@@ -513,6 +565,13 @@ TEST_P(PeltoWindow, ScoreDialogEscAsksAndClearEmpties) {
     emit win->Score->ComboBlocks->activated(2);
     EXPECT_EQ(win->Score->Table.Mode, 3);
     EXPECT_EQ(win->S.NumOfBlock, 5);
+    // Closing the table by its frame asks nothing and closes it.
+    const size_t asked = boxes.Calls().size();
+    win->Score->show();
+    QApplication::processEvents();
+    win->Score->close();
+    EXPECT_EQ(boxes.Calls().size(), asked);
+    EXPECT_FALSE(win->Score->isVisible());
 }
 
 // Each write of scores or settings into a registry folder that cannot be made
@@ -755,6 +814,83 @@ TEST_P(PeltoWindow, PreviewShowsTheFirstBlockAfterACommand) {
     EXPECT_TRUE(win->ActGameMode[2]->isChecked());
     EXPECT_TRUE(win->SpeedGame[2]->isChecked());
     EXPECT_FALSE(win->SpeedGame[3]->isChecked());
+}
+
+// The Pause menu item and tool button show whether the game is paused,
+// whichever of them was used: without a game they stay up.
+TEST_P(PeltoWindow, PauseControlsShowThePauseState) {
+    struct Case {
+        const char* what;
+        bool game;
+        int presses;
+        uint8_t state;
+    };
+    const Case cases[] = {
+        {"no game, one press", false, 1, gsIdle},
+        {"no game, two presses", false, 2, gsIdle},
+        {"game, one press pauses", true, 1, gsPaused},
+        {"game, two presses resume", true, 2, gsFalling},
+    };
+    for (const bool byButton : {false, true})
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + (byButton ? ", tool button" : ", menu item");
+            Make();
+            if (c.game) {
+                win->NewMenuClick();
+                Tick();
+            }
+            for (int i = 0; i < c.presses; ++i) byButton ? win->SpeedPause->click() : win->ActPause->trigger();
+            EXPECT_EQ(win->Game.GameState, c.state) << what;
+            EXPECT_EQ(win->ActPause->isChecked(), c.state == gsPaused) << what;
+            EXPECT_EQ(win->SpeedPause->isChecked(), c.state == gsPaused) << what;
+        }
+}
+
+// A focus change that arrives during the waits of a fast drop or of a
+// clearing counts after them, like the keys pressed meanwhile: the game is
+// paused between blocks, and one Pause command goes on with the next block.
+TEST_P(PeltoWindow, FocusLostDuringAWaitPausesAfterIt) {
+    struct Case {
+        const char* what;
+        const char* bottom;  // colours of the bottom row, '.' empty
+        uint32_t afterMs;    // when the focus goes, counted from the drop key
+    };
+    const Case cases[] = {
+        {"during the fast drop", ".........", 5},
+        {"during the clearing", "11.......", 180},
+    };
+    for (const Case& c : cases) {
+        Make();
+        win->NewMenuClick();
+        Tick();
+        ASSERT_EQ(win->Game.GameState, gsFalling) << c.what;
+        for (int col = 0; c.bottom[col]; ++col)
+            At(win->Game.Well, 16, col) = c.bottom[col] == '.' ? 0 : uint8_t(c.bottom[col] - '0');
+        TBlock& b = win->Game.CurBlock;
+        b.Horizontal = 1;
+        b.CellCount = 1;
+        b.Colors[0] = 1;
+        win->Game.BlockX = 2;
+        // another window takes the focus
+        QWidget other;
+        plat::Timer focusGoes;
+        focusGoes.SetCallback([&] {
+            focusGoes.Stop();
+            other.show();
+            QApplication::setActiveWindow(&other);
+        });
+        focusGoes.Start(c.afterMs);
+        QApplication::setActiveWindow(win.get());
+        KeyClick(win.get(), Qt::Key_Down);
+        EXPECT_FALSE(win->isActiveWindow()) << c.what;
+        EXPECT_EQ(win->Game.GameState, gsPaused) << c.what;
+        EXPECT_TRUE(win->ActPause->isChecked()) << c.what;
+        win->PauseMenuClick();
+        EXPECT_FALSE(win->ActPause->isChecked()) << c.what;
+        Tick();
+        EXPECT_EQ(win->Game.GameState, gsFalling) << c.what << ": the next block enters";
+        EXPECT_EQ(win->Game.BlockY, 0) << c.what;
+    }
 }
 
 TEST_P(PeltoWindow, StandingLandingStaysThroughARepaint) {

@@ -2,8 +2,9 @@
 # Both Pelto programs under Xvfb: each shows "Pelto 2000"; F2 starts a game;
 # the one-cell mode from the Blocks menu, the arrow keys move a block and drop
 # it, and its landing shows at the bottom of the well; F3 shows the edition's
-# pause banner over the bare background; the menu's exit command ends the
-# program and the registry holds the 28 settings.
+# pause banner over the bare background; the high-score table closes by its
+# frame without a question; the menu's exit command ends the program and the
+# registry holds the 28 settings. The window starts centred on the screen.
 # Exits 77 (skipped) when Xvfb or the X tools are missing. QMVRUN_SHOTS=DIR keeps the screenshots.
 set -u
 english="$1"
@@ -42,6 +43,7 @@ run() {  # run TAG PROGRAM BLOCKS-KEY EXIT-MENU-KEY EXIT-KEY
     "$program" & pid=$!
     main_window || { echo "$tag: no window"; kill $pid; return; }
     echo "$(xdotool getwindowname "$win")" > "$out/$tag.title"
+    xdotool getwindowgeometry --shell "$win" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr '\n' ' ' > "$out/$tag.geometry"
     # the textured well drawn
     until_ok -- drawn || echo "$tag: no well"
     import -window root "$out/$tag-start.png"
@@ -76,6 +78,16 @@ run() {  # run TAG PROGRAM BLOCKS-KEY EXIT-MENU-KEY EXIT-KEY
     xdotool key F3
     until_probe $px $py "$empty" && until_ok -- banner || echo "$tag: no pause"
     import -window root "$out/$tag-paused.png"
+    # The high-score table closed by its frame goes without a question.
+    local table
+    if menu "$exitmenu" h && table=$(wait_window '^High Scores$'); then
+        "$XVFB_PY" "$XWAIT" close "$table"
+        if until_ok -- _gone "$table"; then
+            [ -z "$(boxes)" ] && echo closed > "$out/$tag.table"
+        else
+            xdotool key alt+n; xdotool windowfocus --sync "$table" key Return
+        fi
+    fi
     menu "$exitmenu" "$exitkey" || echo "$tag: no exit menu"
     wait_exit $pid "$out/$tag.exit"
     grep -c '^[DS] "' "$XDG_CONFIG_HOME/qmv/registry/HKEY_CURRENT_USER.reg" > "$out/$tag.values" 2>/dev/null
@@ -90,6 +102,10 @@ XVFB_SECONDS=280 xvfb_run_inner done "$work" "$english" "$german"
 
 for tag in en de; do
     expect_eq "$tag title" "$(cat "$work/$tag.title" 2>/dev/null)" "Pelto 2000"
+    X= Y= WIDTH=0 HEIGHT=0
+    eval "$(cat "$work/$tag.geometry" 2>/dev/null)"
+    expect_eq "$tag window centred" "$X $Y" "$(((1024 - WIDTH) / 2)) $(((768 - HEIGHT) / 2))"
+    expect_eq "$tag table closed by its frame without a question" "$(cat "$work/$tag.table" 2>/dev/null)" closed
     [ -f "$work/$tag.client" ] || { fail=1; continue; }
     read -r cx cy < "$work/$tag.client"
     # The first block of the F2 game is in the 9 x 17 well at (191, 11).

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTime>
+#include <QWindow>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -475,18 +476,25 @@ void TMain::SetWState() {
     const int sw = ScreenWidth(), sh = ScreenHeight();
     QWidget* windows[3] = {this, Scores.get(), Options.get()};
     for (QWidget* w : windows) {
-        const bool visible = w->isVisible();
+        const Qt::WindowFlags type = w == this ? Qt::Window : Qt::Dialog;
+        const Qt::WindowFlags flags =
+            FullScreen ? type | Qt::FramelessWindowHint
+                       : type | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+        if (w->isVisible() && w->windowHandle()) {
+            // A shown window keeps showing: hiding the options window in its
+            // modal loop would end the loop and leave it modal while hidden.
+            w->overrideWindowFlags(flags);
+            w->windowHandle()->setFlags(flags);
+        } else {
+            w->setWindowFlags(flags);
+        }
         if (FullScreen) {
-            w->setWindowFlags((w == this ? Qt::Window : Qt::Dialog) | Qt::FramelessWindowHint);
             w->setGeometry(0, 0, sw, sh);
         } else {
-            w->setWindowFlags((w == this ? Qt::Window : Qt::Dialog) | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
             const QSize frame = w->frameGeometry().size() - w->geometry().size();
             w->setGeometry((sw - 640) / 2, (sh - 480) / 2, 680 - frame.width(), 510 - frame.height());
         }
-        if (visible) w->show();
     }
     if (FullScreen) {
         L = (sw - 480) / 2;

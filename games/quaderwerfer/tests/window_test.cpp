@@ -12,12 +12,14 @@
 #include <functional>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "BoardFixture.h"
 #include "Windows.h"
@@ -125,6 +127,35 @@ TEST_F(Game, WindowedModeCentresA640By480Area) {
     EXPECT_EQ(main->Scores->size(), QSize(680, 510));
     EXPECT_EQ(main->Options->size(), QSize(680, 510));
     EXPECT_EQ(main->Options->pos(), QPoint(80, 60));
+}
+
+// The display switch clicked in the open options window, from either mode:
+// once the window is closed no window is left modal, so the game window
+// is blocked by none (and the exit sequence still ends the game).
+TEST_F(Game, DisplaySwitchInTheOpenOptionsLeavesNoWindowModal) {
+    for (const bool fullAtFirst : {true, false}) {
+        Start();
+        main->Splash->Leave();
+        if (!fullAtFirst) {
+            main->FullScreen = false;
+            main->SetWState();
+        }
+        main->ExecDialog = [](QDialog& d) { return d.exec(); };
+        QTimer::singleShot(0, [&] {
+            main->Options->Click(main->OptLeft + 345, main->OptTop + 230);  // the full-screen switch
+            QTimer::singleShot(0, [&] { main->Options->Click(10, 10); });   // the close button
+        });
+        main->OptionsClick();
+        QApplication::processEvents();
+        EXPECT_EQ(main->FullScreen, !fullAtFirst);
+        EXPECT_FALSE(main->Options->isVisible()) << fullAtFirst;
+        EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << fullAtFirst;
+        EXPECT_EQ(main->size(), fullAtFirst ? QSize(680, 510) : QSize(800, 600));
+        quitCode = -1;
+        main->Splash->close();
+        EXPECT_EQ(quitCode, 0) << fullAtFirst;
+        main.reset();
+    }
 }
 
 TEST_F(Game, StepsRedrawOnlyTheCellsWhoseColourChanged) {

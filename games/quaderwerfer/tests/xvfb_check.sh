@@ -1,8 +1,10 @@
 #!/bin/bash
 # Runs the real Qwerfo under Xvfb at 800 x 600: the splash shows, a click shows
 # the start pattern, a lane click shoots a brick that comes to rest, the
-# options switch to "Deutsch" and its skin, and the quit button ends the
-# program with 0 after writing its files. QWERFO_SHOTS=DIR keeps screenshots.
+# options switch to "Deutsch" and its skin and then to the windowed display
+# (the game and options windows 680 x 510 at (80, 60)), and after the options
+# close the game's quit button ends the program with 0 after writing its
+# files. QWERFO_SHOTS=DIR keeps screenshots.
 # Exit 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -41,9 +43,18 @@ wait_menu "$known" >/dev/null
 xdotool key Down Return
 until_probe 112 512 "$(asset_hex "$assets/de_back.bmp" 12 12)"
 import -window root "$out/options.png"
-xdotool mousemove 20 20 click 1
-until_probe_not 425 262 "#28B43C"
-quit "$out/exit"
+# The full-screen switch: windowed, the options' close button at (20, 20) of
+# their window, then the game's quit button at (L + 520, T + 360), L = 180, T = 75.
+geometry() { xdotool getwindowgeometry "$(xdotool search --onlyvisible --name "$1" | head -1)" 2>/dev/null |
+    awk '/Position/ { p = $2 } /Geometry/ { g = $2 } END { print p, g }'; }
+windowed() { [ "$(geometry '^Quaderwerfer$')" = "80,60 680x510" ]; }
+xdotool mousemove 430 410 click 1
+until_ok -- windowed
+geometry '^Quader Werfer$' > "$out/game.geometry"
+xdotool mousemove 100 80 click 1
+until_ok -- eval '[ -z "$(game_windows)" ]'
+xdotool mousemove 700 435 click 1
+wait_exit $pid "$out/exit"
 INNER
 chmod +x "$work/inner.sh"
 xvfb_exec 200 800x600x24 "$work/inner.sh" "$program" "$work" "$assets" >"$work/xlog" 2>&1
@@ -63,10 +74,12 @@ expect_eq "shot brick left the entry cell" "$(cell "$work/shot.png" 1 5)" "0,0,0
 resting=$(cell "$work/shot.png" 3 5)
 if [ "$resting" = "0,0,0" ]; then echo "FAIL shot brick rests before colour 1: empty"; fail=1; else echo "ok shot brick rests before colour 1"; fi
 expect_eq "options show the German skin" "$(pixel "$work/options.png" 112 512)" "$(asset de_back.bmp 12 12)"
+expect_eq "windowed game window" "$(cat "$work/game.geometry" 2>/dev/null)" "80,60 680x510"
 expect_eq "quit ends with 0" "$(cat "$work/exit")" "0"
 data="$XDG_DATA_HOME/qmv/Qwerfo"
 expect_eq "high-score file written" "$(stat -c %s "$data/Qwerfo.hig" 2>/dev/null)" "3348"
 expect_eq "slot file written" "$(stat -c %s "$data/qw.g31" 2>/dev/null)" "600"
+expect_eq "settings keep the windowed display" "$(grep -c '^Fullscreen=0' "$XDG_DATA_HOME/qmv/windows/qw15.ini" 2>/dev/null)" "1"
 expect_eq "settings keep the language" "$(grep -c '^LangFile=1' "$XDG_DATA_HOME/qmv/windows/qw15.ini" 2>/dev/null)" "1"
 [ $fail -eq 0 ] || { cat "$work/log"; }
 exit $fail
