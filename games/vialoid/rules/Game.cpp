@@ -74,13 +74,14 @@ void VialoidGame::DefineAnimations() {
         up(f, d[3], d[3] + 6);
         add(false, 60, f);
     }
-    const int hit[3] = {60, 96, 132};
-    for (int b : hit) {
-        std::vector<int> f{b + 6};
-        up(f, b + 11, b + 17);
-        down(f, b + 16, b + 11);
-        f.push_back(b + 6);
-        down(f, b + 5, b);
+    // hit: the resting picture, the rise and fall, the resting picture, down to the first idle picture
+    const int hit[3][3] = {{66, 71, 60}, {101, 107, 96}, {137, 143, 132}};
+    for (auto& h : hit) {
+        std::vector<int> f{h[0]};
+        up(f, h[1], h[1] + 6);
+        down(f, h[1] + 5, h[1]);
+        f.push_back(h[0]);
+        down(f, h[0] - 1, h[2]);
         add(false, 60, f);
     }
     for (int k = 0; k < 3; ++k) {
