@@ -206,10 +206,7 @@ void VialoidGame::Restore() {
     } else if (GameState == 0) {
         ShowTitle();
     } else if (GameState == 5) {
-        PaintTextScreen(MenuBox, 13, 1);
-        CursorRow() = bestRow_;
-        DrawText(lib_, 335, bestRow_ + 53, MenuBox, false, true, std::to_string(Score));
-        DrawBestScoresIntoMenu(bestRow_);
+        OpenNameEntry(false);
     } else if (GameState == 8) {
         if (GridA.Slide == 1 && GridA.NextPiece == 50) PaintTextScreen(MenuBox, GridA.ClearCount, 1);
     } else if (GameState == 6) {

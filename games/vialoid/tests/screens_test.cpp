@@ -158,11 +158,19 @@ TEST(VialoidScreens, RestoreDuringNameEntryKeepsThePlace) {
     ASSERT_EQ(g.CursorRow(), 40);
     const auto scores = g.Config.scores;
     g.KeyPress('x');
+    rig.Frames(30);
+    g.KeyDown(VK_F8);  // a message line
+    g.Stars->count = 7;
     g.Restore();
+    EXPECT_TRUE(rig.screen.Fading()) << "the screen fades out and in as when the entry opened";
     rig.Settle();
     EXPECT_EQ(g.GameState, 5);
     EXPECT_EQ(g.CursorRow(), 40);
+    EXPECT_EQ(g.CursorColumn(), 0);
     EXPECT_TRUE(g.TypedName.empty());
+    EXPECT_EQ(g.MessageCounter, 0) << "the message line is hidden";
+    EXPECT_EQ(std::tuple(g.T1, g.T2, g.M1, g.M2), std::tuple(89, 0, 179, 89)) << "the title swing starts again";
+    EXPECT_EQ(std::tuple(g.Stars->count, g.Stars->speed, int(g.Stars->direction)), std::tuple(2500, 5, 1));
     EXPECT_EQ(g.Config.scores, scores) << "the table is not shifted twice";
     EXPECT_TRUE(ShowsText(g.MenuBox, 11, "enter your name"));
     rig.Key(VK_RETURN);
