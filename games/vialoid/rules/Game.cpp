@@ -200,6 +200,8 @@ void VialoidGame::Restore() {
             DrawText(lib_, 109, 41, BackgroundSurface, false, false, std::to_string(Score));
             ShowPreview();
         }
+        // the pause draws over the last play frame: the rebuilt screen stands beside the well
+        screen_.Back().Draw(0, 0, false, BackgroundSurface);
         if (GameState == 3) PaintTextScreen(SmallBox, 1, 1);
         else if (GameState == 2) PaintTextScreen(SmallBox, 3, 3);
         else if (GameState == 4) PaintTextScreen(SmallBox, 9, 1);

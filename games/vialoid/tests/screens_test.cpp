@@ -133,6 +133,11 @@ TEST(VialoidScreens, RestoreDuringPlayPausesAndRebuildsTheGrid) {
     for (int yy = 0; yy < img.Height(); ++yy)
         for (int xx = 0; xx < img.Width(); ++xx) ASSERT_EQ(g.BackgroundSurface.At(x + xx, y + yy), img.At(xx, yy));
     EXPECT_TRUE(ShowsText(g.SmallBox, 15, "pause"));
+    // the panels beside the well show the rebuilt play screen, as in a pause taken in play
+    rig.Frames(5);
+    for (int yy = 0; yy < 480; ++yy)
+        for (int xx : {0, 8, 60, 148, 158, 480, 500, 560, 630, 639})
+            ASSERT_EQ(rig.screen.Front().At(xx, yy), g.BackgroundSurface.At(xx, yy)) << xx << "," << yy;
     // the star field of the pause stays inside the well
     g.Stars->count = TStarField::kMaxStars;
     rig.screen.Back().Fill(0);
