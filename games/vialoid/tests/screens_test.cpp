@@ -253,6 +253,39 @@ TEST(VialoidScreens, TwoPlayerPauseFollowsTheRightGridOnly) {
     EXPECT_EQ(g.GameState, 2);
 }
 
+// True when every pixel of a right-aligned transparent text drawn alone is on the surface.
+bool ShowsTextAt(const plat::Surface8& s, int right, int y, const std::string& text) {
+    plat::Surface8 alone(s.Width(), s.Height());
+    DrawText(Library(), right, y, alone, false, true, text);
+    int lit = 0;
+    for (int yy = 0; yy < s.Height(); ++yy)
+        for (int x = 0; x < s.Width(); ++x)
+            if (alone.At(x, yy)) {
+                ++lit;
+                if (s.At(x, yy) != alone.At(x, yy)) return false;
+            }
+    return lit > 0;
+}
+
+TEST(VialoidScreens, TwoPlayerCountdownWarnsInItsLastFiveSeconds) {
+    struct Case {
+        int secondsA, secondsB;
+        bool warnA, warnB;
+    } cases[] = {{4, 30, true, false}, {30, 3, false, true}, {6, 6, false, false}, {5, 1, true, true}};
+    for (const Case& c : cases) {
+        Rig rig;
+        ToMatch(rig);
+        VialoidGame& g = rig.game;
+        g.GridA.SpeedUpSeconds = c.secondsA;
+        g.GridB.SpeedUpSeconds = c.secondsB;
+        rig.Frame();
+        EXPECT_EQ(ShowsTextAt(rig.screen.Front(), g.GridA.SpawnX - 115, 5, std::to_string(c.secondsA)), c.warnA)
+            << c.secondsA;
+        EXPECT_EQ(ShowsTextAt(rig.screen.Front(), g.GridB.SpawnX - 115, 5, std::to_string(c.secondsB)), c.warnB)
+            << c.secondsB;
+    }
+}
+
 TEST(VialoidScreens, TwoPlayerLevel20TargetsKeepTheirSprites) {
     Rig rig;
     VialoidGame& g = rig.game;
