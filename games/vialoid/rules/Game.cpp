@@ -74,13 +74,14 @@ void VialoidGame::DefineAnimations() {
         up(f, d[3], d[3] + 6);
         add(false, 60, f);
     }
-    const int hit[3] = {60, 96, 132};
-    for (int b : hit) {
-        std::vector<int> f{b + 6};
-        up(f, b + 11, b + 17);
-        down(f, b + 16, b + 11);
-        f.push_back(b + 6);
-        down(f, b + 5, b);
+    // hit: the resting picture, the rise and fall, the resting picture, down to the first idle picture
+    const int hit[3][3] = {{66, 71, 60}, {101, 107, 96}, {137, 143, 132}};
+    for (auto& h : hit) {
+        std::vector<int> f{h[0]};
+        up(f, h[1], h[1] + 6);
+        down(f, h[1] + 5, h[1]);
+        f.push_back(h[0]);
+        down(f, h[0] - 1, h[2]);
         add(false, 60, f);
     }
     for (int k = 0; k < 3; ++k) {
@@ -199,16 +200,15 @@ void VialoidGame::Restore() {
             DrawText(lib_, 109, 41, BackgroundSurface, false, false, std::to_string(Score));
             ShowPreview();
         }
+        // the pause draws over the last play frame: the rebuilt screen stands beside the well
+        screen_.Back().Draw(0, 0, false, BackgroundSurface);
         if (GameState == 3) PaintTextScreen(SmallBox, 1, 1);
         else if (GameState == 2) PaintTextScreen(SmallBox, 3, 3);
         else if (GameState == 4) PaintTextScreen(SmallBox, 9, 1);
     } else if (GameState == 0) {
         ShowTitle();
     } else if (GameState == 5) {
-        PaintTextScreen(MenuBox, 13, 1);
-        CursorRow() = bestRow_;
-        DrawText(lib_, 335, bestRow_ + 53, MenuBox, false, true, std::to_string(Score));
-        DrawBestScoresIntoMenu(bestRow_);
+        OpenNameEntry(false);
     } else if (GameState == 8) {
         if (GridA.Slide == 1 && GridA.NextPiece == 50) PaintTextScreen(MenuBox, GridA.ClearCount, 1);
     } else if (GameState == 6) {

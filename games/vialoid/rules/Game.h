@@ -175,6 +175,8 @@ private:
     void RoundsSlider();
     void VolumeSlider();
     void RunMessageCutScene();
+    // The name-entry screen for the place of Score; makeRoom moves the entries below it down.
+    void OpenNameEntry(bool makeRoom);
     void DrawNameEntry();
     void TypeCharacter(char c);
     void NameBackspace();

@@ -127,23 +127,27 @@ void VialoidGame::DrawBestScoresIntoMenu(int skipRow) {
     }
 }
 
-void VialoidGame::PlaceBestScore() {
+void VialoidGame::PlaceBestScore() { OpenNameEntry(true); }
+
+void VialoidGame::OpenNameEntry(bool makeRoom) {
     screen_.FadeOut(50);
     screen_.Front().Fill(1);
     screen_.Back().Fill(1);
     SetStars(plat::Rect8{0, 0, 640, 480}, 5, 1, 2500);
     PaintTextScreen(MenuBox, 13, 1);
     MessageCounter = 0;
-    auto& sc = Config.scores;
-    int place = 4;
-    while (place > 0 && Score > sc[size_t(place - 1)]) --place;
-    // entries from place on move down one; the fifth is lost
-    for (int k = 3; k >= place; --k) {
-        Config.names[size_t(k + 1)] = Config.names[size_t(k)];
-        sc[size_t(k + 1)] = sc[size_t(k)];
-        Config.levels[size_t(k + 1)] = Config.levels[size_t(k)];
+    if (makeRoom) {
+        auto& sc = Config.scores;
+        int place = 4;
+        while (place > 0 && Score > sc[size_t(place - 1)]) --place;
+        // entries from place on move down one; the fifth is lost
+        for (int k = 3; k >= place; --k) {
+            Config.names[size_t(k + 1)] = Config.names[size_t(k)];
+            sc[size_t(k + 1)] = sc[size_t(k)];
+            Config.levels[size_t(k + 1)] = Config.levels[size_t(k)];
+        }
+        bestRow_ = 20 * place;
     }
-    bestRow_ = 20 * place;
     CursorRow() = bestRow_;
     DrawText(lib_, 335, bestRow_ + 53, MenuBox, false, true, std::to_string(Score));
     DrawBestScoresIntoMenu(bestRow_);

@@ -56,6 +56,40 @@ TEST(VialoidGame, TitleAndMenuRowCycles) {
     EXPECT_TRUE(rig.sound.Has('R', 0));
 }
 
+TEST(VialoidGame, TitleSwingSineAndCursorBounds) {
+    Rig rig;
+    VialoidGame& g = rig.game;
+    for (auto [deg, v] : {std::pair{0, 0}, {30, 175}, {45, 247}, {90, 350}, {180, 0}, {270, -350}, {359, -6}})
+        EXPECT_EQ(g.SineTable[size_t(deg)], v) << deg;
+    // the logo's divisor at each half-period: narrows from 6 to 1, stays two more, widens back to 6
+    std::vector<int> divisors;
+    int lo = 999, hi = -1;
+    while (divisors.size() < 13) {
+        rig.Frame();
+        lo = std::min(lo, int(g.CursorImage()));
+        hi = std::max(hi, int(g.CursorImage()));
+        if (g.T2 == 0 || g.T2 == 180) divisors.push_back(g.SwingDivisor());
+    }
+    EXPECT_EQ(divisors, (std::vector<int>{5, 4, 3, 2, 1, 1, 1, 2, 3, 4, 5, 6, 5}));
+    EXPECT_EQ(std::pair(lo, hi), std::pair(132, 142)) << "the main menu's cursor pictures";
+    // the pause cursor bounces between pictures 78 and 84
+    rig.game.Level = 1;
+    rig.game.StartLevel();
+    rig.Settle();
+    rig.Frames(200);
+    rig.Key(VK_RETURN);
+    rig.Frames(30);
+    rig.Key(VK_ESCAPE);
+    ASSERT_EQ(g.GameState, 3);
+    lo = 999, hi = -1;
+    for (int i = 0; i < 60; ++i) {
+        rig.Frame();
+        lo = std::min(lo, int(g.CursorImage()));
+        hi = std::max(hi, int(g.CursorImage()));
+    }
+    EXPECT_EQ(std::pair(lo, hi), std::pair(78, 84));
+}
+
 TEST(VialoidGame, StartLevelSliderBands) {
     Rig rig;
     rig.game.Level = 11;

@@ -1,6 +1,10 @@
 // Screens, restore, the cut-scene, sliders and special pieces.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "Harness.h"
 
 namespace vialoid::test {
@@ -129,6 +133,11 @@ TEST(VialoidScreens, RestoreDuringPlayPausesAndRebuildsTheGrid) {
     for (int yy = 0; yy < img.Height(); ++yy)
         for (int xx = 0; xx < img.Width(); ++xx) ASSERT_EQ(g.BackgroundSurface.At(x + xx, y + yy), img.At(xx, yy));
     EXPECT_TRUE(ShowsText(g.SmallBox, 15, "pause"));
+    // the panels beside the well show the rebuilt play screen, as in a pause taken in play
+    rig.Frames(5);
+    for (int yy = 0; yy < 480; ++yy)
+        for (int xx : {0, 8, 60, 148, 158, 480, 500, 560, 630, 639})
+            ASSERT_EQ(rig.screen.Front().At(xx, yy), g.BackgroundSurface.At(xx, yy)) << xx << "," << yy;
     // the star field of the pause stays inside the well
     g.Stars->count = TStarField::kMaxStars;
     rig.screen.Back().Fill(0);
@@ -154,11 +163,19 @@ TEST(VialoidScreens, RestoreDuringNameEntryKeepsThePlace) {
     ASSERT_EQ(g.CursorRow(), 40);
     const auto scores = g.Config.scores;
     g.KeyPress('x');
+    rig.Frames(30);
+    g.KeyDown(VK_F8);  // a message line
+    g.Stars->count = 7;
     g.Restore();
+    EXPECT_TRUE(rig.screen.Fading()) << "the screen fades out and in as when the entry opened";
     rig.Settle();
     EXPECT_EQ(g.GameState, 5);
     EXPECT_EQ(g.CursorRow(), 40);
+    EXPECT_EQ(g.CursorColumn(), 0);
     EXPECT_TRUE(g.TypedName.empty());
+    EXPECT_EQ(g.MessageCounter, 0) << "the message line is hidden";
+    EXPECT_EQ(std::tuple(g.T1, g.T2, g.M1, g.M2), std::tuple(89, 0, 179, 89)) << "the title swing starts again";
+    EXPECT_EQ(std::tuple(g.Stars->count, g.Stars->speed, int(g.Stars->direction)), std::tuple(2500, 5, 1));
     EXPECT_EQ(g.Config.scores, scores) << "the table is not shifted twice";
     EXPECT_TRUE(ShowsText(g.MenuBox, 11, "enter your name"));
     rig.Key(VK_RETURN);
@@ -234,6 +251,39 @@ TEST(VialoidScreens, TwoPlayerPauseFollowsTheRightGridOnly) {
     rig.Settle();
     EXPECT_EQ(g.Level, 2) << "the next round one level up";
     EXPECT_EQ(g.GameState, 2);
+}
+
+// True when every pixel of a right-aligned transparent text drawn alone is on the surface.
+bool ShowsTextAt(const plat::Surface8& s, int right, int y, const std::string& text) {
+    plat::Surface8 alone(s.Width(), s.Height());
+    DrawText(Library(), right, y, alone, false, true, text);
+    int lit = 0;
+    for (int yy = 0; yy < s.Height(); ++yy)
+        for (int x = 0; x < s.Width(); ++x)
+            if (alone.At(x, yy)) {
+                ++lit;
+                if (s.At(x, yy) != alone.At(x, yy)) return false;
+            }
+    return lit > 0;
+}
+
+TEST(VialoidScreens, TwoPlayerCountdownWarnsInItsLastFiveSeconds) {
+    struct Case {
+        int secondsA, secondsB;
+        bool warnA, warnB;
+    } cases[] = {{4, 30, true, false}, {30, 3, false, true}, {6, 6, false, false}, {5, 1, true, true}};
+    for (const Case& c : cases) {
+        Rig rig;
+        ToMatch(rig);
+        VialoidGame& g = rig.game;
+        g.GridA.SpeedUpSeconds = c.secondsA;
+        g.GridB.SpeedUpSeconds = c.secondsB;
+        rig.Frame();
+        EXPECT_EQ(ShowsTextAt(rig.screen.Front(), g.GridA.SpawnX - 115, 5, std::to_string(c.secondsA)), c.warnA)
+            << c.secondsA;
+        EXPECT_EQ(ShowsTextAt(rig.screen.Front(), g.GridB.SpawnX - 115, 5, std::to_string(c.secondsB)), c.warnB)
+            << c.secondsB;
+    }
 }
 
 TEST(VialoidScreens, TwoPlayerLevel20TargetsKeepTheirSprites) {
@@ -336,6 +386,81 @@ TEST(VialoidSpecials, AnExhaustedPanelTargetBursts) {
     EXPECT_FALSE(g.Sprites.Sprite(1).visible);
     EXPECT_TRUE(rig.sound.Has('R', 19));
     EXPECT_GE(g.Sprites.Count(), before + 10);
+}
+
+// Frames written as in the game's table: "a..b" counts up or down, "n*k" repeats.
+std::vector<int> Frames(const std::string& list) {
+    std::vector<int> out;
+    size_t i = 0;
+    while (i < list.size()) {
+        size_t end = list.find(',', i);
+        if (end == std::string::npos) end = list.size();
+        const std::string item = list.substr(i, end - i);
+        i = end + 1;
+        if (const size_t dots = item.find(".."); dots != std::string::npos) {
+            const int a = std::stoi(item.substr(0, dots)), b = std::stoi(item.substr(dots + 2));
+            for (int v = a; a <= b ? v <= b : v >= b; v += a <= b ? 1 : -1) out.push_back(v);
+        } else if (const size_t star = item.find('*'); star != std::string::npos) {
+            out.insert(out.end(), size_t(std::stoi(item.substr(star + 1))), std::stoi(item.substr(0, star)));
+        } else {
+            out.push_back(std::stoi(item));
+        }
+    }
+    return out;
+}
+
+TEST(VialoidAnimations, TheFortySixAnimations) {
+    struct Row {
+        int number;
+        const char* frames;
+        int interval;
+        bool loops;
+    };
+    const Row table[] = {
+        {18, "60..70,69..61", 100, true},
+        {19, "96..106,105..97", 75, true},
+        {20, "132..142,141..133", 50, true},
+        {21, "18..28", 50, false},
+        {22, "29..39", 50, false},
+        {23, "40..50", 50, false},
+        {24, "18", 550, true},
+        {25, "29", 550, true},
+        {26, "40", 550, true},
+        {27, "85..95,94..86", 100, true},
+        {28, "121..131,130..122", 75, true},
+        {29, "157..167,166..158", 50, true},
+        {30, "91,78..84,84,22..28", 60, false},
+        {31, "126,114..120,120,33..39", 60, false},
+        {32, "162,150..156,156,44..50", 60, false},
+        {33, "66,71..77,76..71,66,65..60", 60, false},
+        {34, "101,107..113,112..107,101,100..96", 60, false},
+        {35, "137,143..149,148..143,137,136..132", 60, false},
+        {36, "22..28", 50, false},
+        {37, "33..39", 50, false},
+        {38, "44..50", 50, false},
+        {39, "169..173", 50, true},
+        {40, "174", 550, true},
+        {41, "175,176,177,178*6,176,175", 40, false},
+        {42, "18,29,40", 60, true},
+        {43, "204..214,212,210,212,214,212,210..204", 60, false},
+        {44, "215..225,223,221,223,225,223,221..215", 60, false},
+        {45, "226..236,235..231,232,233,234,233..230", 60, false},
+    };
+    Rig rig;
+    const plat::TDGCSpriteMgr& m = rig.game.Sprites;
+    ASSERT_EQ(m.AnimationCount(), 46);
+    for (int shape = 0; shape <= 17; ++shape) {
+        EXPECT_EQ(m.Anim(shape).frames, std::vector<int>{shape}) << shape;
+        EXPECT_EQ(m.Anim(shape).interval, 550) << shape;
+        EXPECT_TRUE(m.Anim(shape).loops) << shape;
+    }
+    for (const Row& r : table) {
+        EXPECT_EQ(m.Anim(r.number).frames, Frames(r.frames)) << r.number;
+        EXPECT_EQ(m.Anim(r.number).interval, r.interval) << r.number;
+        EXPECT_EQ(m.Anim(r.number).loops, r.loops) << r.number;
+    }
+    EXPECT_EQ(m.Anim(33).frames.size(), 21u);
+    EXPECT_EQ(m.Anim(43).frames.size(), 23u);
 }
 
 }  // namespace

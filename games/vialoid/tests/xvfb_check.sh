@@ -11,11 +11,15 @@
 # a box naming the file's native path and "Permission denied", the game goes
 # on after each, no file is written and the program ends with exit code 0. As
 # root (who passes every permission check) the program runs as "nobody".
+# With --restore first: during play another window takes the focus and gives it
+# back; the game comes back paused, its pause box over the rebuilt play screen
+# (the panels beside the well lit), and the pause menu's last row quits.
 set -u
 MODE=play
 if [ "${1:-}" = --missing-data ]; then MODE=missing-data; shift; fi
 if [ "${1:-}" = --unwritable ]; then MODE=unwritable; shift; fi
-PROGRAM=${1:?usage: xvfb_check.sh [--missing-data|--unwritable] PATH_TO_Vialoidi [SHOT_FOLDER]}
+if [ "${1:-}" = --restore ]; then MODE=restore; shift; fi
+PROGRAM=${1:?usage: xvfb_check.sh [--missing-data|--unwritable|--restore] PATH_TO_Vialoidi [SHOT_FOLDER]}
 SHOTS=${2:-}
 
 if [ "${VIALOID_XVFB_INNER:-}" != 1 ]; then
@@ -23,6 +27,7 @@ if [ "${VIALOID_XVFB_INNER:-}" != 1 ]; then
     source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
     game_need timeout
     [ "$MODE" = unwritable ] && game_need xclip
+    [ "$MODE" = restore ] && game_need xmessage
     xvfb_setup "$PROGRAM"
     if [ "$MODE" = unwritable ]; then
         mkdir -p "$XDG_DATA_HOME/qmv"
@@ -186,6 +191,29 @@ play_screen() {
 }
 until_ok -- play_screen || fail "no play screen with its next-piece preview and level box"
 key Return          # the level box goes
+if [ "$VIALOID_MODE" = restore ]; then
+    # lit pixels of the score panel and the next-piece panel, beside the well
+    panels() { echo $(($(lit "$1" 140 139 $((OX + 8)) $((OY + 9))) + $(lit "$1" 135 91 $((OX + 490)) $((OY + 9))))); }
+    shot playing
+    [ "$(panels playing)" -gt 2000 ] || fail "no panels beside the well in play"
+    xmessage -geometry 200x60+0+0 elsewhere >/dev/null 2>&1 &
+    XM=$!
+    trap 'kill $PID $XM 2>/dev/null; wait $PID 2>/dev/null' EXIT
+    OTHER=$(wait_window '^xmessage$') || fail "no other window"
+    xdotool windowfocus --sync "$OTHER" 2>/dev/null
+    sleep 1
+    xdotool windowfocus --sync "$WIN" 2>/dev/null
+    [ "$(until_lit back 200 4 $((OX + 220)) $((OY + 182)) 500)" -gt 500 ] || fail "no pause box after the switch back"
+    lit_panels=$(panels back)
+    [ "$lit_panels" -gt 2000 ] || fail "the pause box stands on a black screen: $lit_panels lit pixels beside the well"
+    kill $XM
+    key Down
+    key Down
+    key Return
+    ends_with_0 "the program did not end from the pause menu"
+    echo "PASS"
+    exit 0
+fi
 box_gone() { shot falling; box=$(lit falling 290 90 $((OX + 172)) $((OY + 180))); [ "$box" -lt 2000 ]; }
 box=
 until_ok -- box_gone || fail "the level box stays after Enter ($box lit pixels)"
