@@ -162,7 +162,7 @@ public:
     bool TransitionRunning = false;
     int32_t TransitionInterval = 55;
     // From a page change that starts a transition until the new page is
-    // built: keys and closes typed meanwhile come to the new page.
+    // built: keys typed meanwhile, and what short waits keep, come to the new page.
     std::unique_ptr<plat::InputHold> PageChangeInput;
     bool PageChangePending() const { return PageChangeInput != nullptr; }
     std::vector<ABPInfo> ABPList;

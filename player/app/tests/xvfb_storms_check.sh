@@ -315,8 +315,8 @@ seek)
                 mousemove 484 $((170 + RANDOM % 190)) mouseup 1
             xdotool mousemove 484 168 click 1 mousemove 484 360 click 1
         done
-        xdotool key --delay 100 alt+2 alt+1
-        until_is 822 614 "#C0C0C0" || qmvrun_key_from alt+1 822 614 "$(page_at)" "#C0C0C0"
+        qmvrun_key_from alt+2 822 614 "#40A040" "#4080C0"
+        qmvrun_key_from alt+1 822 614 "#4080C0" "#C0C0C0"
         kill -0 $pid 2>/dev/null || break
         echo "seek round $round: up"
     done
