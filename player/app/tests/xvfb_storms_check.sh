@@ -218,6 +218,8 @@ end_by_user() {
     for tries in $(seq 1 10); do
         kill -0 "$pid" 2>/dev/null || break
         before=$(windows)
+        # No window left: the player is on its way out.
+        [ -n "$before" ] || break
         # A user presses Esc in the window in front.
         focus_player
         name=$(xdotool getwindowfocus getwindowname 2>/dev/null)
@@ -230,7 +232,7 @@ end_by_user() {
             echo "esc $1: Esc $tries in \"$name\""
         fi
     done
-    if kill -0 "$pid" 2>/dev/null; then
+    if kill -0 "$pid" 2>/dev/null && [ -n "$(windows)" ]; then
         result "esc $1: still running after ten Esc"
         "$py" "$XWAIT" close "$win"
     fi
@@ -378,10 +380,19 @@ copy)
     expect_eq "copy: the cancelled copy stopped part way" "$([ -n "$partial" ] && [ "$partial" -ge 1000 ] &&
         [ "$partial" -lt 20000 ] && echo yes || echo "no ($partial)")" yes
     # Every file the cancelled copy left is whole and has its source's name.
-    bad=0
-    while IFS= read -r f; do
-        cmp -s "$f" "$work/quelle/${f#"$work/c/abbruch/"}" || bad=$((bad + 1))
-    done < <(find "$work/c/abbruch" -type f)
+    bad=$("$XVFB_PY" - "$work/quelle" "$work/c/abbruch" <<'PY'
+import filecmp, os, sys
+source, copy = sys.argv[1:3]
+bad = 0
+for folder, _, files in os.walk(copy):
+    for name in files:
+        rel = os.path.relpath(os.path.join(folder, name), copy)
+        mine = os.path.join(source, rel)
+        if not os.path.isfile(mine) or not filecmp.cmp(mine, os.path.join(copy, rel), shallow=False):
+            bad += 1
+print(bad)
+PY
+)
     expect_eq "copy: every file of the cancelled copy whole" "$bad" 0
     expect_eq "copy: the whole copy equals its source" "$(diff -r -q "$work/quelle" "$work/c/ganz" >/dev/null && echo same)" same
     expect_eq "copy: the copy window closed each time" "$(grep -c 'dialogs 0$' "$work/results")" 2
