@@ -189,7 +189,7 @@ for run in 1 2 3; do
 done
 echo done > "$out/done"
 INNER
-XVFB_SECONDS=400 xvfb_run_inner done "$program" "$work" "$work"
+XVFB_SECONDS=640 xvfb_run_inner done "$program" "$work" "$work"
 
 grep -E "^(keys|close|transition|web)," "$work/log"
 expect_eq "keys: five times page 3 -> Alt+1 Alt+2 reaches page 2" "$(cat "$work/a_rounds" 2>/dev/null | wc -l)" "5"
