@@ -6,7 +6,7 @@ BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test test-asan fuzz bench clean
+.PHONY: all deps configure build run test test-storm test-asan fuzz bench clean
 
 all: build
 
@@ -29,8 +29,12 @@ build: configure
 run: build
 	@bash scripts/run-player $(BUILD)
 
+# The storms (label "storm") take minutes each: test-storm runs them.
 test: build
-	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE storm
+
+test-storm: build
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -L storm
 
 test-asan: deps
 	@mkdir -p $(BUILD_ASAN)/.cmake/api/v1/query && touch $(BUILD_ASAN)/.cmake/api/v1/query/codemodel-v2

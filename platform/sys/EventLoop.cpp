@@ -29,10 +29,13 @@ public:
     std::function<void()> fn;
 };
 
+void DeliverKey(QEvent* e);
+
 class CallTarget : public QObject {
 protected:
     void customEvent(QEvent* e) override {
         if (e->type() == CallEvent::Type()) static_cast<CallEvent*>(e)->fn();
+        else DeliverKey(e);
     }
 };
 
@@ -58,12 +61,26 @@ struct Held {
 };
 
 // A key goes to the window of its widget, which hands it to what has the
-// focus when it comes: the widget may be gone by then (a page rebuilt).
+// focus when it comes: the widget may be gone by then (a page rebuilt), and
+// the window may have a new native window (a web view's first page makes
+// one): the top-level widget is kept, its window looked up when the key comes.
 QObject* KeyTarget(QObject* receiver) {
-    if (receiver->isWidgetType())
-        if (QWindow* w = static_cast<QWidget*>(receiver)->window()->windowHandle()) return w;
+    if (receiver->isWidgetType()) return static_cast<QWidget*>(receiver)->window();
     return receiver;
 }
+
+// A kept key on its way to its top-level widget's window. Caught by a wait,
+// it is input again: kept or dropped as the wait does with keys.
+class KeyDelivery : public QEvent {
+public:
+    KeyDelivery(QWidget* top, std::unique_ptr<QEvent> key) : QEvent(Type()), top(top), key(std::move(key)) {}
+    static QEvent::Type Type() {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    QPointer<QWidget> top;
+    std::unique_ptr<QEvent> key;
+};
 
 Held KeptInput(QObject* receiver, const QEvent* e) {
     Held h;
@@ -80,9 +97,20 @@ void Deliver(Held& h) {
         // Like the frame's close: the window asks its widget, which may refuse.
         if (QWindow* w = h.closed->windowHandle())
             QCoreApplication::postEvent(w, new QCloseEvent, Qt::HighEventPriority);
+    } else if (h.input && h.receiver && h.receiver->isWidgetType()) {
+        QCoreApplication::postEvent(
+            Caller(), new KeyDelivery(static_cast<QWidget*>(h.receiver.data()), std::move(h.input)),
+            Qt::HighEventPriority);
     } else if (h.input && h.receiver) {
         QCoreApplication::postEvent(h.receiver, h.input.release(), Qt::HighEventPriority);
     }
+}
+
+void DeliverKey(QEvent* e) {
+    if (e->type() != KeyDelivery::Type()) return;
+    auto* d = static_cast<KeyDelivery*>(e);
+    if (d->top)
+        if (QWindow* w = d->top->windowHandle()) QCoreApplication::sendEvent(w, d->key.get());
 }
 
 int g_inputHolds = 0;
@@ -137,6 +165,13 @@ struct HoldLevel {
     int seen = 0;
 };
 
+// The first watched key that went down during the level.
+void NoteWatchedKey(HoldLevel& level, int key) {
+    if (level.result.keyPressed || std::find(level.keys.begin(), level.keys.end(), key) == level.keys.end()) return;
+    level.result.keyPressed = true;
+    level.result.key = key;
+}
+
 // Installed on the application while polls run.
 class PollFilter : public QObject {
 public:
@@ -156,6 +191,18 @@ public:
             held.push_back({nullptr, 0, 0, 0, static_cast<CallEvent*>(e)->fn, {}, {}});
             return true;
         }
+        if (type == KeyDelivery::Type()) {
+            auto* d = static_cast<KeyDelivery*>(e);
+            if (level.keepInput && d->top && d->key) {
+                Held h;
+                h.receiver = d->top.data();
+                h.input = std::move(d->key);
+                held.push_back(std::move(h));
+            } else if (d->key && d->key->type() == QEvent::KeyPress) {
+                NoteWatchedKey(level, static_cast<QKeyEvent*>(d->key.get())->key());
+            }
+            return true;
+        }
         if (level.keepInput) {
             if (IsKeyInput(type)) {
                 held.push_back(KeptInput(obj, e));
@@ -166,13 +213,7 @@ public:
             if (type == QEvent::ShortcutOverride) return false;
         }
         if (IsUserInput(type)) {
-            if (type == QEvent::KeyPress && !level.result.keyPressed) {
-                int key = static_cast<QKeyEvent*>(e)->key();
-                if (std::find(level.keys.begin(), level.keys.end(), key) != level.keys.end()) {
-                    level.result.keyPressed = true;
-                    level.result.key = key;
-                }
-            }
+            if (type == QEvent::KeyPress) NoteWatchedKey(level, static_cast<QKeyEvent*>(e)->key());
             return true;
         }
         // A window closed from its frame is user input too. (Its window

@@ -67,6 +67,8 @@ bool TBookStruct::LoadFile(const std::string& fileName) {
     if (HoldPageRequest([this, fileName] { LoadFile(fileName); })) return true;
     ActionKeys().Clear();
     if (PlayerServices().EndTransition) PlayerServices().EndTransition();
+    // Keys kept through a transition come once the next book takes them.
+    PageChangeInput.reset();
     if (TimeManager) TimeManager->RemoveAllExceptKind(BookEvent::Tick);
     {
         TPageRebuild rebuild;
@@ -113,9 +115,10 @@ bool TBookStruct::GoToPage(int n, bool withTransition, const TDbJumpRequest* jum
     if (PlayerServices().CloseToolTip) PlayerServices().CloseToolTip();
     PreviousPage = CurrentPage;
     CurrentPage = n;
-    if (withTransition && (Options.Flags & kOptTransitions) && PageManager && PageManager->PageInfo.Style.Transition)
+    if (withTransition && (Options.Flags & kOptTransitions) && PageManager && PageManager->PageInfo.Style.Transition) {
+        if (!PageChangeInput) PageChangeInput = std::make_unique<plat::InputHold>();
         StartTransition();
-    else
+    } else
         BuildPage(jump);
     return true;
 }
@@ -125,6 +128,7 @@ void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
     // A page change asked for while this one is built follows it; keys and
     // closes come once the page is active.
     plat::InputHold input;
+    PageChangeInput.reset();
     TPageChangeHold hold;
     std::optional<TPageRebuild> rebuild(std::in_place);
     LoadPageRecord(CurrentPage);

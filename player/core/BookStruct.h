@@ -13,6 +13,10 @@
 #include "core/ObjectManager.h"
 #include "core/SysTimeManager.h"
 
+namespace plat {
+class InputHold;
+}
+
 class TObjectWindow;
 
 // A database position asked for by a search dialog.
@@ -157,6 +161,10 @@ public:
     bool AutoTimer = true;
     bool TransitionRunning = false;
     int32_t TransitionInterval = 55;
+    // From a page change that starts a transition until the new page is
+    // built: keys typed meanwhile, and what short waits keep, come to the new page.
+    std::unique_ptr<plat::InputHold> PageChangeInput;
+    bool PageChangePending() const { return PageChangeInput != nullptr; }
     std::vector<ABPInfo> ABPList;
     std::vector<FLXInfo> FLXList;
     uint32_t NextAnimHandle = 1;

@@ -438,8 +438,9 @@ void TObjectWindow::wheelEvent(QWheelEvent* e) {
 bool TPageKeyFilter::eventFilter(QObject* target, QEvent* e) {
     const bool isKey = e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
     if (!isKey || !page_) return false;
-    // No key reaches a page being rebuilt: it comes to the new page's focus.
-    if (PageBeingRebuilt() && (target == page_ || page_->isAncestorOf(qobject_cast<QWidget*>(target)))) {
+    // No key reaches a page being left or rebuilt: it comes to the new page's focus.
+    const bool changing = PageBeingRebuilt() || (page_->Book() && page_->Book()->PageChangePending());
+    if (changing && (target == page_ || page_->isAncestorOf(qobject_cast<QWidget*>(target)))) {
         plat::KeepInputEvent(target, e);
         return true;
     }

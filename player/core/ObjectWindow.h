@@ -125,8 +125,8 @@ private:
 // Keys for the page before any window sees them: exit keys and TAB, while
 // the page window or one of its children has the focus and no dialog or
 // message box is open. A text field or button of an object, and a focused
-// action button, keep their Enter. Keys for a page being rebuilt wait for the
-// end of the build.
+// action button, keep their Enter. Keys for a page being left through a
+// transition or rebuilt wait for the end of the build.
 class TPageKeyFilter : public QObject {
 public:
     explicit TPageKeyFilter(TObjectWindow* page) : page_(page) {}

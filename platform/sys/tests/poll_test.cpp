@@ -362,3 +362,41 @@ TEST(InputHold, KeptInputWaitsForTheHoldsEnd) {
     PumpMessages();
     EXPECT_EQ(log, (std::vector<std::string>{"M1", "K1", "Kx"}));
 }
+
+// A window whose native window is made anew while a key waits for it (a
+// web view's first page does that to the frame) still gets the key: before
+// the hold ends, or after it and before the key comes.
+namespace {
+class RemadeWidget : public LoggingWidget {
+public:
+    using LoggingWidget::LoggingWidget;
+    void Remake() {
+        destroy();
+        create();
+        show();
+    }
+};
+}  // namespace
+
+TEST(InputHold, KeptKeysFollowTheirWindowMadeAnew) {
+    for (const bool afterTheHold : {false, true}) {
+        SCOPED_TRACE(afterTheHold ? "made anew after the hold" : "made anew during the hold");
+        std::vector<std::string> log;
+        RemadeWidget top(log);
+        top.resize(60, 40);
+        top.show();
+        PumpMessages();
+        const QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+        const QPointer<QWindow> before = top.windowHandle();
+        auto remake = [&] { top.Remake(); };
+        {
+            InputHold hold;
+            EXPECT_TRUE(KeepInputEvent(&top, &key));
+            if (!afterTheHold) remake();
+        }
+        if (afterTheHold) remake();
+        EXPECT_TRUE(before.isNull());
+        PumpMessages();
+        EXPECT_EQ(log, (std::vector<std::string>{"Kx"}));
+    }
+}

@@ -8,6 +8,12 @@
 # B: five runs of a book whose pages advance by themselves every 0.1 s and
 #    open and play videos and decode an MP3: one close of the frame (WM_DELETE_WINDOW, what a
 #    window manager's close button sends) ends the program with 0 in time.
+# C: keys typed while a page's transition runs (1.5 s, page 1 to 2) come to
+#    the new page: five times Alt+2 then Alt+3 0.4 s later reaches page 3
+#    (green) and it stays; Alt+2 then Esc 0.4 s later ends the program with 0.
+# D: three runs of a book whose page 2 holds the first HTML window of the run
+#    (which gives the frame a new native window): Alt+2 Alt+3 0.4 s apart
+#    from page 1 (leaving it takes a transition of 1.5 s) reaches page 3.
 # Exits 77 (skipped) when Xvfb, ffmpeg or the X tools are missing.
 set -u
 program="$1"
@@ -67,6 +73,36 @@ xvfb_book "$zqvmake" tasten
 } > "$work/zeit.json"
 xvfb_book "$zqvmake" zeit
 
+# C: page 1 grey leaves with a transition (effect 2) of 1.5 s, page 2 blue,
+# page 3 green; each page has buttons &1, &2 and &3.
+{
+    printf '{"options": {"Title": "Wechsel", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},\n "pages": [\n'
+    printf '  {"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xC0C0C0"},\n'
+    printf '   "info": {"Transition": 2, "Timing": {"TimeBase": 100, "Phases": [0, 0, 0, 15]}},\n   "objects": [\n'
+    button 20 1 20; echo ,; button 21 2 160; echo ,; button 22 3 300; printf ']},\n'
+    printf '  {"PageId": 2, "Name": "Zwei", "background": {"Kind": 2, "Color1": "0xC08040"},\n   "objects": [\n'
+    button 30 1 20; echo ,; button 31 2 160; echo ,; button 32 3 300; printf ']},\n'
+    printf '  {"PageId": 3, "Name": "Drei", "background": {"Kind": 2, "Color1": "0x40A040"},\n   "objects": [\n'
+    button 40 1 20; echo ,; button 41 2 160; echo ,; button 42 3 300; printf ']}]}\n'
+} > "$work/wechsel.json"
+xvfb_book "$zqvmake" wechsel
+
+# D: page 1 grey leaves with a transition of 1.5 s, page 2 blue holds an HTML
+# window, page 3 green; each page has buttons &1, &2 and &3.
+printf '<html><body style="background:#FFFFFF">Eine Seite</body></html>\n' > "$work/seite.html"
+{
+    printf '{"options": {"Title": "Netz", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},\n "pages": [\n'
+    printf '  {"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xC0C0C0"},\n'
+    printf '   "info": {"Transition": 2, "Timing": {"TimeBase": 100, "Phases": [0, 0, 0, 15]}},\n   "objects": [\n'
+    button 20 1 20; echo ,; button 21 2 160; echo ,; button 22 3 300; printf ']},\n'
+    printf '  {"PageId": 2, "Name": "Zwei", "background": {"Kind": 2, "Color1": "0xC08040"},\n   "objects": [\n'
+    printf '{"Kind": "HTML-Fenster", "Id": 33, "Rect": [20, 20, 320, 220], "data": {"Flags": "0x1000", "Address": "E:\\\\seite.html"}},\n'
+    button 30 1 20; echo ,; button 31 2 160; echo ,; button 32 3 300; printf ']},\n'
+    printf '  {"PageId": 3, "Name": "Drei", "background": {"Kind": 2, "Color1": "0x40A040"},\n   "objects": [\n'
+    button 40 1 20; echo ,; button 41 2 160; echo ,; button 42 3 300; printf ']}]}\n'
+} > "$work/netz.json"
+xvfb_book "$zqvmake" netz
+
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
@@ -116,14 +152,55 @@ for run in 1 2 3 4 5; do
     fi
     wait $guard 2>/dev/null
 done
+
+# C.
+start "$out/wechsel.zqv" Wechsel
+for round in 1 2 3 4 5; do
+    [ "$(page)" = "$grey" ] || qmvrun_key_from alt+1 822 614 "$(page)" "$grey" || break
+    xdotool key --delay 400 alt+2 alt+3
+    if until_is 822 614 "$green" && stays 2 "$green"; then
+        echo "$round" >> "$out/c_rounds"; echo "transition, round $round: page 3"
+    else
+        echo "transition, round $round: page shows $(page)"
+    fi
+done
+[ "$(page)" = "$grey" ] || qmvrun_key_from alt+1 822 614 "$(page)" "$grey"
+xdotool key --delay 400 alt+2 Escape
+( sleep "$(scaled 15)"; kill "$pid" 2>/dev/null ) & guard=$!
+wait "$pid"; code=$?
+if kill $guard 2>/dev/null; then
+    echo "$code" > "$out/c_exit"; echo "transition: Esc ended with $code"
+else
+    echo "late" > "$out/c_exit"; echo "transition: still running 15 s after the Esc"
+fi
+wait $guard 2>/dev/null
+
+# D.
+for run in 1 2 3; do
+    start "$out/netz.zqv" Netz
+    xdotool key --delay 400 alt+2 alt+3
+    if until_is 822 614 "$green" && stays 2 "$green"; then
+        echo "$run" >> "$out/d_runs"; echo "web, run $run: page 3"
+    else
+        echo "web, run $run: page shows $(page)"
+    fi
+    qmvrun_quit $pid "$out/d_exit"
+    [ "$(cat "$out/d_exit")" = 0 ] && echo "$run" >> "$out/d_exits"
+done
 echo done > "$out/done"
 INNER
-XVFB_SECONDS=400 xvfb_run_inner done "$program" "$work" "$work"
+XVFB_SECONDS=640 xvfb_run_inner done "$program" "$work" "$work"
 
-grep -E "^(keys|close)," "$work/log"
+grep -E "^(keys|close|transition|web)," "$work/log"
 expect_eq "keys: five times page 3 -> Alt+1 Alt+2 reaches page 2" "$(cat "$work/a_rounds" 2>/dev/null | wc -l)" "5"
 expect_eq "keys: Esc ends with 0" "$(cat "$work/a_exit" 2>/dev/null)" "0"
 expect_eq "close: one close of the frame ends each of five runs with 0" \
     "$(tr '\n' ' ' < "$work/b_exits" 2>/dev/null)" "0 0 0 0 0 "
+expect_eq "transition: five times Alt+2 Alt+3 during the transition reaches page 3" \
+    "$(cat "$work/c_rounds" 2>/dev/null | wc -l)" "5"
+expect_eq "transition: Esc during the transition ends with 0" "$(cat "$work/c_exit" 2>/dev/null)" "0"
+expect_eq "web: Alt+2 Alt+3 through the run's first HTML page reaches page 3, three runs" \
+    "$(cat "$work/d_runs" 2>/dev/null | wc -l)" "3"
+expect_eq "web: Esc ends each run with 0" "$(cat "$work/d_exits" 2>/dev/null | wc -l)" "3"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
