@@ -6,10 +6,20 @@
 # turns to the third, a right click back to the second; Escape ends the show
 # and the page shows again. The list's order is the folder's, so pictures are
 # told apart by their colours rather than by name.
+# Then a book of its own, written by zqvmake (page time ten minutes, no
+# endless mode, Enter next, left button back, right button ends), runs a table
+# of cases, each waited for: an empty show is refused with a message; the copy
+# dialog cancelled copies nothing, given a folder copies every selected picture
+# and says so; a 320 x 200 picture shows at its own size in the centre under
+# the header drawn right-aligned; the keys and buttons turn, going back from the
+# first shows the last, the next key on the last ends the show; "Leeren"
+# empties the show again.
+# Usage: xvfb_diashow.sh QMVRUN DEMO-BOOK [ZQVMAKE].
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
 book="$2"
+zqvmake="${3:-}"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program" "$book"
 
@@ -119,4 +129,129 @@ case "$third" in red|green|blue) ;; *) third="none";; esac
 expect_eq "right click turns back to the second" "$back" "$second"
 expect_eq "Escape shows the page again" "$(pixel "$work/after.png" 202 614)" "224,232,240"
 expect_eq "exit code" "$(cat "$work/exit")" "0"
+[ -n "$zqvmake" ] || exit $fail
+
+# ---- The book of its own: pictures of 320 x 200 in red, green and blue.
+export QMV_DRIVE_C="$work/c"
+mkdir -p "$work/own/bilder" "$QMV_DRIVE_C"
+for c in rot:#FF0000 gruen:#00FF00 blau:#0000FF; do
+    convert -size 320x200 "xc:${c#*:}" "BMP3:$work/own/bilder/${c%%:*}.bmp"
+done
+cat > "$work/own/dia.json" <<'JSON'
+{"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
+ "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xF0E8E0"}, "objects": [
+  {"Kind": 16, "Id": 10, "Rect": [20, 20, 620, 200],
+   "data": {"PictureFolder": "E:\\bilder", "Endless": 0, "PageTime": 600000, "NextKey": 11, "PrevKey": 12,
+            "CancelKey": 13, "HeaderText": "KOPFZEILE", "HeaderAlign": 2, "FooterText": ""}},
+  {"Kind": "Schalter", "Id": 20, "Rect": [20, 220, 200, 256],
+   "data": {"Caption": "&Alle", "actions": [{"Code": 48, "TargetId": 10, "Enabled": true}]}},
+  {"Kind": "Schalter", "Id": 21, "Rect": [220, 220, 400, 256],
+   "data": {"Caption": "&Start", "actions": [{"Code": 52, "TargetId": 10, "Enabled": true}]}},
+  {"Kind": "Schalter", "Id": 22, "Rect": [20, 270, 200, 306],
+   "data": {"Caption": "&Leeren", "actions": [{"Code": 49, "TargetId": 10, "Enabled": true}]}},
+  {"Kind": "Schalter", "Id": 23, "Rect": [220, 270, 400, 306],
+   "data": {"Caption": "&Kopieren", "actions": [{"Code": 50, "TargetId": 10, "Enabled": true}]}}
+ ]}]}
+JSON
+make_book "$zqvmake" "$work/own/dia.json" "$work/own/dia.zqv"
+
+{ echo '#!/bin/bash'; declare -f hue; cat <<'INNER'
+source "$QMVRUN_INNER" "$@"
+"$program" "$book" & pid=$!
+# windows_are N: until N visible windows carry the application's title.
+windows_are() {
+    local end=$((SECONDS + wait_seconds))
+    until [ "$(xdotool search --onlyvisible --name '^KAVEL ' 2>/dev/null | wc -l)" = "$1" ]; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
+}
+# until_hue NOT...: until the centre shows red, green or blue other than NOT...; prints it.
+until_hue() {
+    local h end=$((SECONDS + wait_seconds))
+    while [ $SECONDS -lt $end ]; do
+        h=$(hue "$(probe 512 384)")
+        [[ $h != other* && " $* " != *" $h "* ]] && { echo "$h"; return; }
+        sleep 0.1
+    done
+    echo none
+}
+until_page() { until_is 202 614 "#E0E8F0"; }
+qmvrun_wait_title
+until_page
+xdotool windowactivate --sync "$(xdotool search --name '^QMV Demo$' | head -1)" 2>/dev/null
+# An empty show: the message, no show.
+xdotool key alt+s
+windows_are 1 && echo 1 > "$out/refused"
+probe 202 614 > "$out/refused-page"
+xdotool key Return
+windows_are 0
+xdotool key alt+a
+# The copy dialog cancelled; then given a folder that does not exist yet.
+xdotool key alt+k
+windows_are 1 && echo 1 > "$out/copydialog"
+xdotool key Escape
+windows_are 0 && [ ! -e "$QMV_DRIVE_C/Kopie" ] && echo 1 > "$out/cancelled"
+xdotool key alt+k
+windows_are 1
+xdotool key ctrl+a; xdotool type --delay 20 'C:\Kopie\Dia'; xdotool key Return
+end=$((SECONDS + wait_seconds))
+until [ "$(ls "$QMV_DRIVE_C/Kopie/Dia" 2>/dev/null | wc -l)" = 3 ] || [ $SECONDS -ge $end ]; do sleep 0.1; done
+windows_are 1 && echo 1 > "$out/copied-message"
+xdotool key Return
+windows_are 0
+# The show: each case waits for the picture it judges.
+xdotool key alt+s
+h1=$(until_hue); screen_still; import -window root "$out/first.png"
+xdotool key Return; h2=$(until_hue "$h1")
+xdotool mousemove 600 600 click 1; back=$(until_hue "$h2")
+xdotool click 1; last=$(until_hue "$h1")
+echo "$h1 $h2 $back $last" > "$out/turns"
+xdotool key Return
+until_page && echo 1 > "$out/ended"
+xdotool key alt+s
+again=$(until_hue)
+xdotool click 3
+until_page && echo "$again" > "$out/cancelled-show"
+xdotool key alt+l
+xdotool key alt+s
+windows_are 1 && echo 1 > "$out/emptied"
+xdotool key Return
+windows_are 0
+qmvrun_quit $pid "$out/exit"
+INNER
+} > "$work/inner2.sh"
+mv "$work/inner2.sh" "$work/inner.sh"
+rm -f "$work/exit"
+XVFB_SECONDS=150 xvfb_run_inner exit "$program" "$work/own/dia.zqv" "$work"
+
+expect_eq "an empty show is refused with a message" "$(cat "$work/refused" 2>/dev/null)" "1"
+expect_eq "no show behind the refusal" "$(cat "$work/refused-page" 2>/dev/null)" "#E0E8F0"
+expect_eq "the copy dialog opens" "$(cat "$work/copydialog" 2>/dev/null)" "1"
+expect_eq "a cancelled copy dialog copies nothing and says nothing" "$(cat "$work/cancelled" 2>/dev/null)" "1"
+for n in rot gruen blau; do
+    expect_eq "$n.bmp copied into the new folder" \
+        "$(cmp -s "$work/own/bilder/$n.bmp" "$work/c/Kopie/Dia/$n.bmp" && echo same)" "same"
+done
+expect_eq "the copy says it is done" "$(cat "$work/copied-message" 2>/dev/null)" "1"
+# 320 x 200 at its own size in the centre: from (352, 284) to (671, 483).
+shot="$work/first.png"
+case "$(shot_hue "$shot" 512 384)" in red|green|blue) echo "ok a picture in the centre";; *) echo "FAIL no picture"; fail=1;; esac
+expect_eq "picture's left edge at its own size" "$(shot_hue "$shot" 352 384) $(pixel "$shot" 351 384)" \
+    "$(shot_hue "$shot" 512 384) 0,0,0"
+expect_eq "picture's bottom edge at its own size" "$(shot_hue "$shot" 512 483) $(pixel "$shot" 512 484)" \
+    "$(shot_hue "$shot" 512 384) 0,0,0"
+# The header right-aligned: white at the top right, none at the top left.
+white() { convert "$1" -crop "$2x30+$3+0" +repage -fill black +opaque white -format "%[fx:int(w*h*mean)]" info:; }
+expect_gt "header drawn at the right" "$(white "$shot" 200 824)" 20
+expect_eq "no header at the left" "$(white "$shot" 200 0)" "0"
+read -r h1 h2 back last < "$work/turns"
+expect_ne "Enter turns to the next picture" "$h2" "$h1"
+expect_eq "left button turns back" "$back" "$h1"
+if [ "$last" != none ] && [ "$last" != "$h1" ] && [ "$last" != "$h2" ]; then echo "ok back from the first shows the last"
+else echo "FAIL back from the first: $last after $h1 $h2"; fail=1; fi
+expect_eq "the next key on the last ends the show" "$(cat "$work/ended" 2>/dev/null)" "1"
+expect_eq "a new show starts at the first picture; the right button ends it" "$(cat "$work/cancelled-show" 2>/dev/null)" "$h1"
+expect_eq "Leeren empties the show" "$(cat "$work/emptied" 2>/dev/null)" "1"
+expect_eq "exit code of the own book" "$(cat "$work/exit" 2>/dev/null)" "0"
 exit $fail
