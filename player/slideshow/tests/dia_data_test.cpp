@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "DiaFixture.h"
+#include "core/BookStruct.h"
 #include "slideshow/DiaData.h"
 
 namespace {
@@ -214,6 +215,27 @@ TEST_F(DiaData, RecordsOurWriterNeverMakesReadAsStoredAndWriteBackTheSame) {
         d->Write(*f);
         EXPECT_EQ(ReadBack(*f), stored) << c.name;
         DiaThumbSize() = {96, 96};
+    }
+}
+
+TEST_F(DiaData, NoFieldDependsOnTheBooksVersion) {
+    OddRecord r;
+    r.pictures = {"a.bmp", "b.jpg"};
+    r.transition = 5, r.headerAlign = 2, r.next = 11, r.folder = "C:\\Bilder";
+    const std::string stored = r.bytes().str();
+    TBookStruct book(nullptr);
+    book.KeepStoredPaths = true;
+    const std::pair<uint8_t, uint8_t> versions[] = {{1, 0}, {2, 4}, {3, 0}, {3, 9}, {4, 0}};
+    for (auto [major, minor] : versions) {
+        book.Options.Major = major;
+        book.Options.Minor = minor;
+        int64_t end = 0;
+        auto d = ReadRecord(stored, &end);
+        EXPECT_EQ(end, int64_t(stored.size())) << int(major) << "." << int(minor);
+        ASSERT_EQ(d->Options.Pictures.size(), 2u) << int(major) << "." << int(minor);
+        auto f = NewFile(nullptr);
+        d->Write(*f);
+        EXPECT_EQ(ReadBack(*f), stored) << int(major) << "." << int(minor);
     }
 }
 
