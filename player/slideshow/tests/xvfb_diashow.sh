@@ -13,7 +13,8 @@
 # and says so; a 320 x 200 picture shows at its own size in the centre under
 # the header drawn right-aligned; the keys and buttons turn, going back from the
 # first shows the last, the next key on the last ends the show; "Leeren"
-# empties the show again.
+# empties the show again; the list shows its colours and frames the selected
+# cells.
 # Usage: xvfb_diashow.sh QMVRUN DEMO-BOOK [ZQVMAKE].
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
@@ -141,7 +142,8 @@ cat > "$work/own/dia.json" <<'JSON'
 {"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
  "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xF0E8E0"}, "objects": [
   {"Kind": 16, "Id": 10, "Rect": [20, 20, 620, 200],
-   "data": {"PictureFolder": "E:\\bilder", "Endless": 0, "PageTime": 600000, "NextKey": 11, "PrevKey": 12,
+   "data": {"PictureFolder": "E:\\bilder", "ListColor": "0x80FFFF", "SelectionColor": "0xFF00FF",
+            "Endless": 0, "PageTime": 600000, "NextKey": 11, "PrevKey": 12,
             "CancelKey": 13, "HeaderText": "KOPFZEILE", "HeaderAlign": 2, "FooterText": ""}},
   {"Kind": "Schalter", "Id": 20, "Rect": [20, 220, 200, 256],
    "data": {"Caption": "&Alle", "actions": [{"Code": 48, "TargetId": 10, "Enabled": true}]}},
@@ -186,7 +188,9 @@ windows_are 1 && echo 1 > "$out/refused"
 probe 202 614 > "$out/refused-page"
 xdotool key Return
 windows_are 0
+screen_still; import -window root "$out/own-page.png"
 xdotool key alt+a
+screen_still; import -window root "$out/own-selected.png"
 # The copy dialog cancelled; then given a folder that does not exist yet.
 xdotool key alt+k
 windows_are 1 && echo 1 > "$out/copydialog"
@@ -225,6 +229,15 @@ mv "$work/inner2.sh" "$work/inner.sh"
 rm -f "$work/exit"
 XVFB_SECONDS=150 xvfb_run_inner exit "$program" "$work/own/dia.zqv" "$work"
 
+# The list at page (20, 20): its background in ListColor, the first cell at
+# (212, 164) filled light grey inside 2 pixels; selected, a frame in
+# SelectionColor there and the button frame drawn pressed.
+expect_eq "list background in ListColor" "$(pixel "$work/own-page.png" 700 300)" "255,255,128"
+expect_eq "cell filled light grey, no frame unselected" "$(pixel "$work/own-page.png" 215 200) $(pixel "$work/own-page.png" 214 200)" \
+    "192,192,192 192,192,192"
+expect_eq "selected cell framed in SelectionColor" "$(pixel "$work/own-selected.png" 214 200) $(pixel "$work/own-selected.png" 250 166)" \
+    "255,0,255 255,0,255"
+expect_ne "selected cell's frame drawn pressed" "$(pixel "$work/own-selected.png" 216 200)" "$(pixel "$work/own-page.png" 216 200)"
 expect_eq "an empty show is refused with a message" "$(cat "$work/refused" 2>/dev/null)" "1"
 expect_eq "no show behind the refusal" "$(cat "$work/refused-page" 2>/dev/null)" "#E0E8F0"
 expect_eq "the copy dialog opens" "$(cat "$work/copydialog" 2>/dev/null)" "1"
