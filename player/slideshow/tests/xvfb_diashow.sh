@@ -72,7 +72,7 @@ until_new_hue() {
 at 1200
 until_new_hue 8000
 late=$(( $(now) - 1200 )); [ $late -gt 300 ] && start=$(( start + late - 300 ))
-import -window root "$out/first.png"; h1=$(hue "$(probe 512 384)")
+rgb1=$(probe 512 384); h1=$(hue "$rgb1"); echo "$rgb1" > "$out/first.rgb"; import -window root "$out/first.png"
 # The blinds run after the page time: screenshots from 3 s until the second picture shows.
 at 3000
 for n in $(seq 10 40); do
@@ -80,13 +80,15 @@ for n in $(seq 10 40); do
     h=$(hue "$(probe 512 384)")
     [[ $h != other* && $h != "$h1" ]] && break
 done
-until_new_hue 8000 "$h1"; import -window root "$out/second.png"; h2=$(hue "$(probe 512 384)")
+# The hues are noted and the keys pressed at once: a screenshot between them
+# would take seconds on a loaded machine and let the page time turn first.
+until_new_hue 8000 "$h1"; rgb2=$(probe 512 384); h2=$(hue "$rgb2"); echo "$h2" > "$out/second.hue"
 # Enter turns at once: the page time (3 s) would turn only later.
 xdotool key Return
-until_new_hue 2500 "$h1" "$h2"; import -window root "$out/third.png"
+until_new_hue 2500 "$h1" "$h2"; hue "$(probe 512 384)" > "$out/third.hue"
 xdotool mousemove 300 300 click 3
-back_until=$(( $(now) + 8000 ))
-while [ $(now) -lt $back_until ] && [ "$(hue "$(probe 512 384)")" != "$h2" ]; do sleep 0.1; done
+# Back to the second within 8 s, polled by one process.
+"$py" "$XWAIT" is 8 512 384 "$rgb2" >/dev/null
 import -window root "$out/back.png"
 xdotool key Escape
 sleep 1.0
@@ -94,7 +96,7 @@ import -window root "$out/after.png"
 qmvrun_quit $pid "$out/exit"
 INNER
 } > "$work/inner.sh"
-xvfb_run_inner exit "$program" "$book" "$work"
+XVFB_SECONDS=150 xvfb_run_inner exit "$program" "$book" "$work"
 
 # The hue of a screenshot's pixel.
 shot_hue() { hue "$(convert "$1" -crop 1x1+$2+$3 -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}')"; }
@@ -105,14 +107,15 @@ count_black() { convert "$1" -crop 400x300+312+234 +repage -fill white +opaque b
 # The page: the 640 × 480 page is centred at (192, 144); its background at page (10, 470).
 expect_eq "slide-show page shown" "$(pixel "$work/page.png" 202 614)" "224,232,240"
 expect_eq "configuration dialog under its caption" "$(cat "$work/configdialog" 2>/dev/null)" "shown"
-first=$(shot_hue "$work/first.png" 512 384)
-second=$(shot_hue "$work/second.png" 512 384)
-third=$(shot_hue "$work/third.png" 512 384)
+rgb1=$(cat "$work/first.rgb" 2>/dev/null); first=$(hue "$rgb1")
+second=$(cat "$work/second.hue" 2>/dev/null)
+third=$(cat "$work/third.hue" 2>/dev/null)
 back=$(shot_hue "$work/back.png" 512 384)
 case "$first" in red|green|blue) echo "ok first picture at the centre ($first)";; *) echo "FAIL first picture: $first"; fail=1;; esac
 expect_eq "show covers the screen" "$(pixel "$work/first.png" 20 400)" "0,0,0"
 # The blinds: a screenshot of the first picture part darkened, part still there.
-firstrgb=$(pixel "$work/first.png" 512 384)
+firstrgb="0,0,0"
+[[ $rgb1 =~ ^#[0-9A-Fa-f]{6}$ ]] && firstrgb="$((16#${rgb1:1:2})),$((16#${rgb1:3:2})),$((16#${rgb1:5:2}))"
 kept() { convert "$1" -crop 400x300+312+234 +repage -fuzz 12% -fill black +opaque "rgb($firstrgb)" \
            -fill white -opaque "rgb($firstrgb)" -format "%[fx:int(w*h*mean)]" info:; }
 blacks=0; kept=0
