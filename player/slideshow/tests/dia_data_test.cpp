@@ -2,7 +2,10 @@
 // fonts, and damaged records.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "DiaFixture.h"
+#include "core/BookStruct.h"
 #include "slideshow/DiaData.h"
 
 namespace {
@@ -115,6 +118,125 @@ TEST_F(DiaData, DamagedRecordsKeepTheDefaults) {
     int64_t end = 0;
     ReadRecord(badMagic.str() + "tail", &end);
     EXPECT_EQ(end, int64_t(badMagic.size()));
+}
+
+// Records our writer never makes but the format allows: values no dialog
+// stores, odd names, a font of its own, other flag bits, reserved bytes.
+struct OddRecord {
+    int32_t flags = 0xB;
+    std::vector<std::string> pictures;
+    int16_t soundOn = 0, entryAlign = 1;
+    int16_t endless = 1, transition = 0, pcdRes = 3, pcdDepth = 2, bgSoundOn = 0;
+    std::string bgSound, header = "Diashow Modul Version 1.0";
+    int32_t headerPoints = 240;
+    std::string face = "Arial";
+    int16_t headerAlign = 1, footerAlign = 1, next = 12, prev = 13, cancel = 10;
+    uint8_t reserved = 0;
+    std::string folder, thumbFolder, thumbExt = "bmp";
+    int32_t thumbW = 96, thumbH = 96;
+
+    Bytes bytes() const {
+        Bytes b;
+        b.i32(0).i32(flags).i32(-1).i32(-1).i32(0x024DD1DD).i16(int32_t(pictures.size()));
+        for (const auto& p : pictures) {
+            b.str(p).str(p + ".wav").i16(soundOn).str("K " + p).str("");
+            Font(b, -24, 240);
+            DiaFont(b, -14, 140);
+            b.i16(entryAlign).i16(entryAlign);
+        }
+        DiaBackground(b);
+        b.i16(endless).i16(transition).i32(2000).i32(10000).i16(pcdRes).i16(pcdDepth).i16(bgSoundOn).str(bgSound)
+            .str(header).str("");
+        Font(b, -24, headerPoints);
+        DiaFont(b, -14, 140);
+        b.i16(headerAlign).i16(footerAlign).i16(next).i16(prev).i16(cancel);
+        for (int i = 0; i < 32; ++i) b.u8(reserved);
+        b.str(folder).str(thumbFolder).str(thumbExt).i32(thumbW).i32(thumbH).i32(0xC0C0C0).i32(0x0000FF).i32(0);
+        for (int i = 0; i < 32; ++i) b.u8(reserved);
+        b.patch32(0, int64_t(b.size()));
+        return b;
+    }
+    void Font(Bytes& b, int32_t height, int32_t points) const {
+        b.i32(0x10103).i32(height).i32(0).i32(0).i32(0).i32(700).zeros(8).fixed(face, 32).i32(points).i32(0x00FF00)
+            .i16(0x6000).i32(1).i32(0);
+    }
+};
+
+TEST_F(DiaData, RecordsOurWriterNeverMakesReadAsStoredAndWriteBackTheSame) {
+    struct Case {
+        const char* name;
+        OddRecord r;
+    };
+    OddRecord values;
+    values.endless = 2, values.transition = 30, values.pcdRes = 9, values.pcdDepth = 7, values.bgSoundOn = 3;
+    values.headerAlign = 7, values.footerAlign = -1, values.next = 99, values.prev = -5, values.cancel = 100;
+    values.soundOn = 2, values.entryAlign = 5, values.pictures = {"a.bmp"};
+    OddRecord names;
+    names.pictures = {"\xC4rger \xFC" "ber alles.JPG", "", "a|b.bmp", std::string(300, 'x') + ".bmp"};
+    names.folder = "C:\\Bilder \xE4|x\\", names.thumbFolder = "|", names.thumbExt = " PNG ";
+    names.bgSound = "\xDF.mid", names.header = "";
+    OddRecord fonts;
+    fonts.face = "Courier New", fonts.headerPoints = -95, fonts.pictures = {"a.bmp"};
+    OddRecord bits;
+    bits.flags = 0x7FF4, bits.reserved = 0xA5, bits.thumbW = 1024, bits.thumbH = 1;
+    const Case cases[] = {{"values no dialog stores", values}, {"odd names", names}, {"own fonts", fonts},
+                          {"other flag bits and reserved bytes", bits}};
+    for (const Case& c : cases) {
+        const std::string stored = c.r.bytes().str();
+        int64_t end = 0;
+        auto d = ReadRecord(stored, &end);
+        EXPECT_EQ(end, int64_t(stored.size())) << c.name;
+        ASSERT_EQ(d->Options.Pictures.size(), c.r.pictures.size()) << c.name;
+        for (size_t i = 0; i < c.r.pictures.size(); ++i) {
+            EXPECT_EQ(d->Options.Pictures[i]->Path, c.r.pictures[i]) << c.name;
+            EXPECT_EQ(d->Options.Pictures[i]->HeaderText, "K " + c.r.pictures[i]) << c.name;
+            EXPECT_EQ(d->Options.Pictures[i]->SoundOn, c.r.soundOn) << c.name;
+        }
+        EXPECT_EQ(d->Flags, c.r.flags) << c.name;
+        EXPECT_EQ(d->PictureFolder, c.r.folder) << c.name;
+        EXPECT_EQ(d->ThumbFolder, c.r.thumbFolder) << c.name;
+        EXPECT_EQ(d->ThumbExtension, c.r.thumbExt) << c.name;
+        EXPECT_EQ(d->Options.BackgroundSound, c.r.bgSound) << c.name;
+        EXPECT_EQ(d->Options.HeaderText, c.r.header) << c.name;
+        EXPECT_EQ(d->Options.Transition, c.r.transition) << c.name;
+        EXPECT_EQ(d->Options.Endless, c.r.endless) << c.name;
+        EXPECT_EQ(d->Options.HeaderAlign, c.r.headerAlign) << c.name;
+        EXPECT_EQ(d->Options.FooterAlign, c.r.footerAlign) << c.name;
+        EXPECT_EQ(d->Options.NextKey, c.r.next) << c.name;
+        EXPECT_EQ(d->Options.PrevKey, c.r.prev) << c.name;
+        EXPECT_EQ(d->Options.CancelKey, c.r.cancel) << c.name;
+        EXPECT_EQ(d->Options.PcdResolution, c.r.pcdRes) << c.name;
+        EXPECT_EQ(std::string(d->Options.HeaderFont.LogFont.lfFaceName), c.r.face) << c.name;
+        EXPECT_EQ(DiaFontHeight(d->Options.HeaderFont), -std::abs(c.r.headerPoints) / 10) << c.name;
+        EXPECT_EQ(DiaThumbSize().cx, c.r.thumbW) << c.name;
+        EXPECT_EQ(DiaThumbSize().cy, c.r.thumbH) << c.name;
+        // Other bits, odd values and the reserved bytes are written back unchanged.
+        auto f = NewFile(nullptr);
+        d->Write(*f);
+        EXPECT_EQ(ReadBack(*f), stored) << c.name;
+        DiaThumbSize() = {96, 96};
+    }
+}
+
+TEST_F(DiaData, NoFieldDependsOnTheBooksVersion) {
+    OddRecord r;
+    r.pictures = {"a.bmp", "b.jpg"};
+    r.transition = 5, r.headerAlign = 2, r.next = 11, r.folder = "C:\\Bilder";
+    const std::string stored = r.bytes().str();
+    TBookStruct book(nullptr);
+    book.KeepStoredPaths = true;
+    const std::pair<uint8_t, uint8_t> versions[] = {{1, 0}, {2, 4}, {3, 0}, {3, 9}, {4, 0}};
+    for (auto [major, minor] : versions) {
+        book.Options.Major = major;
+        book.Options.Minor = minor;
+        int64_t end = 0;
+        auto d = ReadRecord(stored, &end);
+        EXPECT_EQ(end, int64_t(stored.size())) << int(major) << "." << int(minor);
+        ASSERT_EQ(d->Options.Pictures.size(), 2u) << int(major) << "." << int(minor);
+        auto f = NewFile(nullptr);
+        d->Write(*f);
+        EXPECT_EQ(ReadBack(*f), stored) << int(major) << "." << int(minor);
+    }
 }
 
 TEST_F(DiaData, AssignFromAnotherKindResetsOwnFieldsAndKeepsOptions) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "DiaTestUtil.h"
 #include "slideshow/DiaShow.h"
@@ -121,6 +123,49 @@ TEST_F(DiaShow, KeysAndButtons) {
     EXPECT_EQ(w->CurrentIndex(), 1);
     w->HandleKeyCode(kDiaKeyEscape, true);
     EXPECT_FALSE(w->isVisible());
+}
+
+// Keys and buttons as the window gets them: each input's code against the
+// three keys, in the order next, previous, cancel.
+TEST_F(DiaShow, InputReachesTheKeysThroughTheWindowsEvents) {
+    struct Case {
+        const char* name;
+        int16_t next, prev, cancel;
+        int key;  // a key, or 0 for a mouse button
+        Qt::MouseButton button;
+        int index;
+        bool open;
+    };
+    const Case cases[] = {
+        {"left button on next and previous turns forward and back", 12, 12, 10, 0, Qt::LeftButton, 0, true},
+        {"F3 as next", 2, 13, 10, Qt::Key_F3, Qt::NoButton, 1, true},
+        {"F10 as previous on the first shows the last", 11, 9, 10, Qt::Key_F10, Qt::NoButton, 2, true},
+        {"Enter as next", 11, 13, 10, Qt::Key_Return, Qt::NoButton, 1, true},
+        {"keypad Enter as next", 11, 13, 10, Qt::Key_Enter, Qt::NoButton, 1, true},
+        {"another key does nothing", 11, 13, 10, Qt::Key_A, Qt::NoButton, 0, true},
+        {"F11 is no key", 0, 13, 10, Qt::Key_F11, Qt::NoButton, 0, true},
+        {"right button as cancel ends the show", 12, 11, 13, 0, Qt::RightButton, 0, false},
+        {"Escape ends the show", 12, 13, 10, Qt::Key_Escape, Qt::NoButton, 0, false},
+        {"one button for next and cancel turns, then ends", 12, 13, 12, 0, Qt::LeftButton, 1, false},
+        {"right button without a key of its own does nothing", 12, 11, 10, 0, Qt::RightButton, 0, true},
+    };
+    for (const Case& c : cases) {
+        options.NextKey = c.next;
+        options.PrevKey = c.prev;
+        options.CancelKey = c.cancel;
+        auto w = Start();
+        if (c.key) {
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+            QCoreApplication::sendEvent(w.get(), &press);
+        } else {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 100), QPointF(100, 100), c.button, c.button,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(w.get(), &press);
+        }
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(w->CurrentIndex(), c.index) << c.name;
+        EXPECT_EQ(w->isVisible(), c.open) << c.name;
+    }
 }
 
 TEST_F(DiaShow, OwnHeaderReplacesTheGlobalOne) {

@@ -6,10 +6,21 @@
 # turns to the third, a right click back to the second; Escape ends the show
 # and the page shows again. The list's order is the folder's, so pictures are
 # told apart by their colours rather than by name.
+# Then a book of its own, written by zqvmake (page time ten minutes, no
+# endless mode, Enter next, left button back, right button ends), runs a table
+# of cases, each waited for: an empty show is refused with a message; the copy
+# dialog cancelled copies nothing, given a folder copies every selected picture
+# and says so; a 320 x 200 picture shows at its own size in the centre under
+# the header drawn right-aligned; the keys and buttons turn, going back from the
+# first shows the last, the next key on the last ends the show; "Leeren"
+# empties the show again; the list shows its colours and frames the selected
+# cells.
+# Usage: xvfb_diashow.sh QMVRUN DEMO-BOOK [ZQVMAKE].
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
 book="$2"
+zqvmake="${3:-}"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program" "$book"
 
@@ -61,7 +72,7 @@ until_new_hue() {
 at 1200
 until_new_hue 8000
 late=$(( $(now) - 1200 )); [ $late -gt 300 ] && start=$(( start + late - 300 ))
-import -window root "$out/first.png"; h1=$(hue "$(probe 512 384)")
+rgb1=$(probe 512 384); h1=$(hue "$rgb1"); echo "$rgb1" > "$out/first.rgb"; import -window root "$out/first.png"
 # The blinds run after the page time: screenshots from 3 s until the second picture shows.
 at 3000
 for n in $(seq 10 40); do
@@ -69,13 +80,15 @@ for n in $(seq 10 40); do
     h=$(hue "$(probe 512 384)")
     [[ $h != other* && $h != "$h1" ]] && break
 done
-until_new_hue 8000 "$h1"; import -window root "$out/second.png"; h2=$(hue "$(probe 512 384)")
+# The hues are noted and the keys pressed at once: a screenshot between them
+# would take seconds on a loaded machine and let the page time turn first.
+until_new_hue 8000 "$h1"; rgb2=$(probe 512 384); h2=$(hue "$rgb2"); echo "$h2" > "$out/second.hue"
 # Enter turns at once: the page time (3 s) would turn only later.
 xdotool key Return
-until_new_hue 2500 "$h1" "$h2"; import -window root "$out/third.png"
+until_new_hue 2500 "$h1" "$h2"; hue "$(probe 512 384)" > "$out/third.hue"
 xdotool mousemove 300 300 click 3
-back_until=$(( $(now) + 8000 ))
-while [ $(now) -lt $back_until ] && [ "$(hue "$(probe 512 384)")" != "$h2" ]; do sleep 0.1; done
+# Back to the second within 8 s, polled by one process.
+"$py" "$XWAIT" is 8 512 384 "$rgb2" >/dev/null
 import -window root "$out/back.png"
 xdotool key Escape
 sleep 1.0
@@ -83,7 +96,7 @@ import -window root "$out/after.png"
 qmvrun_quit $pid "$out/exit"
 INNER
 } > "$work/inner.sh"
-xvfb_run_inner exit "$program" "$book" "$work"
+XVFB_SECONDS=150 xvfb_run_inner exit "$program" "$book" "$work"
 
 # The hue of a screenshot's pixel.
 shot_hue() { hue "$(convert "$1" -crop 1x1+$2+$3 -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}')"; }
@@ -94,14 +107,15 @@ count_black() { convert "$1" -crop 400x300+312+234 +repage -fill white +opaque b
 # The page: the 640 × 480 page is centred at (192, 144); its background at page (10, 470).
 expect_eq "slide-show page shown" "$(pixel "$work/page.png" 202 614)" "224,232,240"
 expect_eq "configuration dialog under its caption" "$(cat "$work/configdialog" 2>/dev/null)" "shown"
-first=$(shot_hue "$work/first.png" 512 384)
-second=$(shot_hue "$work/second.png" 512 384)
-third=$(shot_hue "$work/third.png" 512 384)
+rgb1=$(cat "$work/first.rgb" 2>/dev/null); first=$(hue "$rgb1")
+second=$(cat "$work/second.hue" 2>/dev/null)
+third=$(cat "$work/third.hue" 2>/dev/null)
 back=$(shot_hue "$work/back.png" 512 384)
 case "$first" in red|green|blue) echo "ok first picture at the centre ($first)";; *) echo "FAIL first picture: $first"; fail=1;; esac
 expect_eq "show covers the screen" "$(pixel "$work/first.png" 20 400)" "0,0,0"
 # The blinds: a screenshot of the first picture part darkened, part still there.
-firstrgb=$(pixel "$work/first.png" 512 384)
+firstrgb="0,0,0"
+[[ $rgb1 =~ ^#[0-9A-Fa-f]{6}$ ]] && firstrgb="$((16#${rgb1:1:2})),$((16#${rgb1:3:2})),$((16#${rgb1:5:2}))"
 kept() { convert "$1" -crop 400x300+312+234 +repage -fuzz 12% -fill black +opaque "rgb($firstrgb)" \
            -fill white -opaque "rgb($firstrgb)" -format "%[fx:int(w*h*mean)]" info:; }
 blacks=0; kept=0
@@ -119,4 +133,141 @@ case "$third" in red|green|blue) ;; *) third="none";; esac
 expect_eq "right click turns back to the second" "$back" "$second"
 expect_eq "Escape shows the page again" "$(pixel "$work/after.png" 202 614)" "224,232,240"
 expect_eq "exit code" "$(cat "$work/exit")" "0"
+[ -n "$zqvmake" ] || exit $fail
+
+# ---- The book of its own: pictures of 320 x 200 in red, green and blue.
+export QMV_DRIVE_C="$work/c"
+mkdir -p "$work/own/bilder" "$QMV_DRIVE_C"
+for c in rot:#FF0000 gruen:#00FF00 blau:#0000FF; do
+    convert -size 320x200 "xc:${c#*:}" "BMP3:$work/own/bilder/${c%%:*}.bmp"
+done
+cat > "$work/own/dia.json" <<'JSON'
+{"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
+ "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xF0E8E0"}, "objects": [
+  {"Kind": 16, "Id": 10, "Rect": [20, 20, 620, 200],
+   "data": {"PictureFolder": "E:\\bilder", "ListColor": "0x80FFFF", "SelectionColor": "0xFF00FF",
+            "Endless": 0, "PageTime": 600000, "NextKey": 11, "PrevKey": 12,
+            "CancelKey": 13, "HeaderText": "KOPFZEILE", "HeaderAlign": 2, "FooterText": ""}},
+  {"Kind": "Schalter", "Id": 20, "Rect": [20, 220, 200, 256],
+   "data": {"Caption": "&Alle", "actions": [{"Code": 48, "TargetId": 10, "Enabled": true}]}},
+  {"Kind": "Schalter", "Id": 21, "Rect": [220, 220, 400, 256],
+   "data": {"Caption": "&Start", "actions": [{"Code": 52, "TargetId": 10, "Enabled": true}]}},
+  {"Kind": "Schalter", "Id": 22, "Rect": [20, 270, 200, 306],
+   "data": {"Caption": "&Leeren", "actions": [{"Code": 49, "TargetId": 10, "Enabled": true}]}},
+  {"Kind": "Schalter", "Id": 23, "Rect": [220, 270, 400, 306],
+   "data": {"Caption": "&Kopieren", "actions": [{"Code": 50, "TargetId": 10, "Enabled": true}]}}
+ ]}]}
+JSON
+make_book "$zqvmake" "$work/own/dia.json" "$work/own/dia.zqv"
+
+{ echo '#!/bin/bash'; declare -f hue; cat <<'INNER'
+source "$QMVRUN_INNER" "$@"
+"$program" "$book" & pid=$!
+# windows_are N: until N visible windows carry the application's title.
+windows_are() {
+    local end=$((SECONDS + wait_seconds))
+    until [ "$(xdotool search --onlyvisible --name '^KAVEL ' 2>/dev/null | wc -l)" = "$1" ]; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
+}
+# until_hue NOT...: until the centre shows red, green or blue other than NOT...; prints it.
+until_hue() {
+    local h end=$((SECONDS + wait_seconds))
+    while [ $SECONDS -lt $end ]; do
+        h=$(hue "$(probe 512 384)")
+        [[ $h != other* && " $* " != *" $h "* ]] && { echo "$h"; return; }
+        sleep 0.1
+    done
+    echo none
+}
+until_page() { until_is 202 614 "#E0E8F0"; }
+qmvrun_wait_title
+until_page
+xdotool windowactivate --sync "$(xdotool search --name '^QMV Demo$' | head -1)" 2>/dev/null
+# An empty show: the message, no show.
+xdotool key alt+s
+windows_are 1 && echo 1 > "$out/refused"
+probe 202 614 > "$out/refused-page"
+xdotool key Return
+windows_are 0
+screen_still; import -window root "$out/own-page.png"
+xdotool key alt+a
+screen_still; import -window root "$out/own-selected.png"
+# The copy dialog cancelled; then given a folder that does not exist yet.
+xdotool key alt+k
+windows_are 1 && echo 1 > "$out/copydialog"
+xdotool key Escape
+windows_are 0 && [ ! -e "$QMV_DRIVE_C/Kopie" ] && echo 1 > "$out/cancelled"
+xdotool key alt+k
+windows_are 1
+xdotool key ctrl+a; xdotool type --delay 20 'C:\Kopie\Dia'; xdotool key Return
+end=$((SECONDS + wait_seconds))
+until [ "$(ls "$QMV_DRIVE_C/Kopie/Dia" 2>/dev/null | wc -l)" = 3 ] || [ $SECONDS -ge $end ]; do sleep 0.1; done
+windows_are 1 && echo 1 > "$out/copied-message"
+xdotool key Return
+windows_are 0
+# The show: each case waits for the picture it judges.
+xdotool key alt+s
+h1=$(until_hue); screen_still; import -window root "$out/first.png"
+xdotool key Return; h2=$(until_hue "$h1")
+xdotool mousemove 600 600 click 1; back=$(until_hue "$h2")
+xdotool click 1; last=$(until_hue "$h1")
+echo "$h1 $h2 $back $last" > "$out/turns"
+xdotool key Return
+until_page && echo 1 > "$out/ended"
+xdotool key alt+s
+again=$(until_hue)
+xdotool click 3
+until_page && echo "$again" > "$out/cancelled-show"
+xdotool key alt+l
+xdotool key alt+s
+windows_are 1 && echo 1 > "$out/emptied"
+xdotool key Return
+windows_are 0
+qmvrun_quit $pid "$out/exit"
+INNER
+} > "$work/inner2.sh"
+mv "$work/inner2.sh" "$work/inner.sh"
+rm -f "$work/exit"
+XVFB_SECONDS=150 xvfb_run_inner exit "$program" "$work/own/dia.zqv" "$work"
+
+# The list at page (20, 20): its background in ListColor, the first cell at
+# (212, 164) filled light grey inside 2 pixels; selected, a frame in
+# SelectionColor there and the button frame drawn pressed.
+expect_eq "list background in ListColor" "$(pixel "$work/own-page.png" 700 300)" "255,255,128"
+expect_eq "cell filled light grey, no frame unselected" "$(pixel "$work/own-page.png" 215 200) $(pixel "$work/own-page.png" 214 200)" \
+    "192,192,192 192,192,192"
+expect_eq "selected cell framed in SelectionColor" "$(pixel "$work/own-selected.png" 214 200) $(pixel "$work/own-selected.png" 250 166)" \
+    "255,0,255 255,0,255"
+expect_ne "selected cell's frame drawn pressed" "$(pixel "$work/own-selected.png" 216 200)" "$(pixel "$work/own-page.png" 216 200)"
+expect_eq "an empty show is refused with a message" "$(cat "$work/refused" 2>/dev/null)" "1"
+expect_eq "no show behind the refusal" "$(cat "$work/refused-page" 2>/dev/null)" "#E0E8F0"
+expect_eq "the copy dialog opens" "$(cat "$work/copydialog" 2>/dev/null)" "1"
+expect_eq "a cancelled copy dialog copies nothing and says nothing" "$(cat "$work/cancelled" 2>/dev/null)" "1"
+for n in rot gruen blau; do
+    expect_eq "$n.bmp copied into the new folder" \
+        "$(cmp -s "$work/own/bilder/$n.bmp" "$work/c/Kopie/Dia/$n.bmp" && echo same)" "same"
+done
+expect_eq "the copy says it is done" "$(cat "$work/copied-message" 2>/dev/null)" "1"
+# 320 x 200 at its own size in the centre: from (352, 284) to (671, 483).
+shot="$work/first.png"
+case "$(shot_hue "$shot" 512 384)" in red|green|blue) echo "ok a picture in the centre";; *) echo "FAIL no picture"; fail=1;; esac
+expect_eq "picture's left edge at its own size" "$(shot_hue "$shot" 352 384) $(pixel "$shot" 351 384)" \
+    "$(shot_hue "$shot" 512 384) 0,0,0"
+expect_eq "picture's bottom edge at its own size" "$(shot_hue "$shot" 512 483) $(pixel "$shot" 512 484)" \
+    "$(shot_hue "$shot" 512 384) 0,0,0"
+# The header right-aligned: white at the top right, none at the top left.
+white() { convert "$1" -crop "$2x30+$3+0" +repage -fill black +opaque white -format "%[fx:int(w*h*mean)]" info:; }
+expect_gt "header drawn at the right" "$(white "$shot" 200 824)" 20
+expect_eq "no header at the left" "$(white "$shot" 200 0)" "0"
+read -r h1 h2 back last < "$work/turns"
+expect_ne "Enter turns to the next picture" "$h2" "$h1"
+expect_eq "left button turns back" "$back" "$h1"
+if [ "$last" != none ] && [ "$last" != "$h1" ] && [ "$last" != "$h2" ]; then echo "ok back from the first shows the last"
+else echo "FAIL back from the first: $last after $h1 $h2"; fail=1; fi
+expect_eq "the next key on the last ends the show" "$(cat "$work/ended" 2>/dev/null)" "1"
+expect_eq "a new show starts at the first picture; the right button ends it" "$(cat "$work/cancelled-show" 2>/dev/null)" "$h1"
+expect_eq "Leeren empties the show" "$(cat "$work/emptied" 2>/dev/null)" "1"
+expect_eq "exit code of the own book" "$(cat "$work/exit" 2>/dev/null)" "0"
 exit $fail
