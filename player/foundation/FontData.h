@@ -1,5 +1,6 @@
 #pragma once
 // The font-dialog record as pages and objects store it.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,8 +48,9 @@ struct TFontSpec {
     const char* Face = "Arial";
 };
 
+// Inlined into each walk: a decode then reads straight from the buffer.
 template <class R = TChooseFontDialog::TData, class V>
-constexpr void FontRecordFields(V& v, const TFontSpec& s = {}) {
+[[gnu::always_inline]] constexpr void FontRecordFields(V& v, const TFontSpec& s = {}) {
     using L = plat::LOGFONT;
     v.Int("Flags", &R::Flags, s.TrueTypeOnly ? 0x50103 : 0x10103);
     v.Int("Height", &L::lfHeight, s.Height);
@@ -82,6 +84,18 @@ constexpr auto& Part(R& d) {
     else return static_cast<std::conditional_t<std::is_const_v<R>, const O&, O&>>(d);
 }
 
+// A little-endian value from the host's order and back.
+template <class U>
+constexpr U SwapToLe(U u) {
+    if constexpr (std::endian::native == std::endian::little || sizeof(U) == 1) {
+        return u;
+    } else {
+        U r = 0;
+        for (size_t k = 0; k < sizeof(U); ++k) r = U(r << 8 | ((u >> (8 * k)) & 0xFF));
+        return r;
+    }
+}
+
 // Bytes of the record a list stores.
 struct TSize {
     size_t Bytes = 0;
@@ -98,8 +112,9 @@ struct TEncode {
     uint8_t* B;
     template <class O, class T, class Def>
     void Int(const char*, T O::*m, Def) {
-        const auto x = static_cast<std::make_unsigned_t<T>>(Part<O>(D).*m);
-        for (size_t k = 0; k < sizeof(T); ++k) *B++ = uint8_t(x >> (8 * k));
+        const auto x = SwapToLe(static_cast<std::make_unsigned_t<T>>(Part<O>(D).*m));
+        std::memcpy(B, &x, sizeof x);
+        B += sizeof x;
     }
     void Face(const char*, const char*) {
         std::memcpy(B, D.LogFont.lfFaceName, sizeof D.LogFont.lfFaceName);
@@ -113,9 +128,10 @@ struct TDecode {
     const uint8_t* B;
     template <class O, class T, class Def>
     void Int(const char*, T O::*m, Def) {
-        std::make_unsigned_t<T> x = 0;
-        for (size_t k = 0; k < sizeof(T); ++k) x = std::make_unsigned_t<T>(x | (std::make_unsigned_t<T>(*B++) << (8 * k)));
-        Part<O>(D).*m = T(x);
+        std::make_unsigned_t<T> x;
+        std::memcpy(&x, B, sizeof x);
+        B += sizeof x;
+        Part<O>(D).*m = T(SwapToLe(x));
     }
     void Face(const char*, const char*) {
         std::memcpy(D.LogFont.lfFaceName, B, sizeof D.LogFont.lfFaceName);

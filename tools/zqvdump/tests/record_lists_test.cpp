@@ -343,6 +343,42 @@ TEST(RecordLists, ACopyFollowsNoBranchOfTheValuesItCopies) {
         }
 }
 
+// A list whose order follows a value the copy does not take (here a member
+// of no list): each field is still taken from its own place.
+struct TBranching {
+    bool Swapped = false;
+    int16_t A = 0;
+    int32_t B = 0;
+    std::string C;
+    template <class V>
+    void Fields(V& v) {
+        if (Swapped) {
+            v.Int("B", B, 0);
+            v.Text("C", C, "");
+            v.Int("A", A, 0);
+        } else {
+            v.Int("A", A, 0);
+            v.Int("B", B, 0);
+            v.Text("C", C, "");
+        }
+    }
+};
+
+TEST(RecordLists, ACopyPairsEachFieldWithItselfWhateverTheListBranchesOn) {
+    for (const bool swapped : {false, true}) {
+        TBranching a, b;
+        a.Swapped = swapped;
+        a.A = 7;
+        a.B = 70000;
+        a.C = "drei";
+        b.Swapped = !swapped;
+        fields::Copy(b, a);
+        EXPECT_EQ(b.A, 7) << swapped;
+        EXPECT_EQ(b.B, 70000) << swapped;
+        EXPECT_EQ(b.C, "drei") << swapped;
+    }
+}
+
 // The scroll-bar block keeps its bytes: the list writes what the hand-written
 // block wrote, at the same places.
 TEST(RecordLists, ScrollBarSettingsKeepTheirBytes) {
