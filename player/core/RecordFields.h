@@ -20,7 +20,7 @@
 //
 // Field kinds: Int (stored in its member's width), Ints (a fixed array),
 // Text (u16 length and bytes), Raw (bytes kept as they stand), Font (the
-// 82-byte font record), Actions (a fixed array of actions; false once one
+// font record: foundation/FontData.h lists its fields), Actions (a fixed array of actions; false once one
 // cannot be read, and what follows is then not read), TextWith (a text whose
 // file form the record codes itself: io(file, reading)) and Record (a nested
 // record with its own list; a null key keeps its keys at this level),
