@@ -343,6 +343,40 @@ TEST(RecordLists, ACopyFollowsNoBranchOfTheValuesItCopies) {
         }
 }
 
+// Every data record's list copies each of its fields from the source's own
+// place (every listed member lies in its record).
+template <class R>
+void CheckCopy(const char* name) {
+    R a;
+    TScramble s;
+    a.Fields(s);
+    R b;
+    fields::Copy(b, a);
+    const std::vector<std::string> differing = Differing(Dump(a), Dump(b));
+    EXPECT_EQ(differing, std::vector<std::string>()) << name << Joined(differing);
+}
+
+TEST(RecordLists, EveryDataRecordsListCopiesEachField) {
+    CheckCopy<TObjectInfo>("object info");
+    CheckCopy<TdBaseInfo>("database settings");
+    CheckCopy<TBasePrintOutInfo>("print settings");
+    CheckCopy<TTextData>("text");
+    CheckCopy<TListItemData>("list");
+    CheckCopy<TFastSearchData>("fast search");
+    CheckCopy<TTextDocData>("document");
+    CheckCopy<TTreeListItemData>("tree");
+    CheckCopy<TButtonData>("button");
+    CheckCopy<TFLXData>("FLX animation");
+    CheckCopy<TABPData>("ABP animation");
+    CheckCopy<TBmpContData>("slide overview");
+    CheckCopy<TPictureData>("picture");
+    CheckCopy<TDXShowData>("DirectShow window");
+    CheckCopy<TIEData>("HTML window");
+    CheckCopy<TMCIBarData>("control bar");
+    CheckCopy<TMCIData>("media");
+    CheckCopy<TDiaWindowData>("slide window");
+}
+
 // A list whose order follows a value the copy does not take (here a member
 // of no list): each field is still taken from its own place.
 struct TBranching {
