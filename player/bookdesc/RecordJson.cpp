@@ -11,41 +11,25 @@ namespace fields {
 
 namespace {
 
-// The font keys besides Face and Height, each with its place in the record.
-struct TFontKey {
-    const char* Key;
-    int64_t (*Get)(const TFontData&);
-    void (*Set)(TFontData&, int64_t);
-    int Bits;
-};
-
-#define QMV_FONT_KEY(name, member, type)                                                  \
-    TFontKey {                                                                            \
-        name, [](const TFontData& f) { return int64_t(f.member); },                      \
-            [](TFontData& f, int64_t v) { f.member = static_cast<type>(v); }, int(sizeof(type) * 8) \
+// Calls fn(key, value, bits, set) for every integer of the font record's
+// list (FontRecordFields); Face is the describers' own (Face, FaceHex).
+template <class F>
+struct TFontKeyWalk {
+    const TFontData& Font;
+    F Fn;
+    template <class O, class T, class D>
+    void Int(const char* key, T O::*m, D) {
+        Fn(key, int64_t(fontrec::Part<O>(Font).*m), int(sizeof(T) * 8), [m](TFontData& f, int64_t v) {
+            fontrec::Part<O>(f).*m = static_cast<T>(v);
+        });
     }
-
-const std::array<TFontKey, 18> kFontKeys = {
-    QMV_FONT_KEY("Weight", LogFont.lfWeight, int32_t),
-    QMV_FONT_KEY("Italic", LogFont.lfItalic, uint8_t),
-    QMV_FONT_KEY("Color", Color, plat::COLORREF),
-    QMV_FONT_KEY("Flags", Flags, uint32_t),
-    QMV_FONT_KEY("PointSize", PointSize, int32_t),
-    QMV_FONT_KEY("Width", LogFont.lfWidth, int32_t),
-    QMV_FONT_KEY("Escapement", LogFont.lfEscapement, int32_t),
-    QMV_FONT_KEY("Orientation", LogFont.lfOrientation, int32_t),
-    QMV_FONT_KEY("Underline", LogFont.lfUnderline, uint8_t),
-    QMV_FONT_KEY("StrikeOut", LogFont.lfStrikeOut, uint8_t),
-    QMV_FONT_KEY("CharSet", LogFont.lfCharSet, uint8_t),
-    QMV_FONT_KEY("OutPrecision", LogFont.lfOutPrecision, uint8_t),
-    QMV_FONT_KEY("ClipPrecision", LogFont.lfClipPrecision, uint8_t),
-    QMV_FONT_KEY("Quality", LogFont.lfQuality, uint8_t),
-    QMV_FONT_KEY("PitchAndFamily", LogFont.lfPitchAndFamily, uint8_t),
-    QMV_FONT_KEY("FontType", FontType, uint16_t),
-    QMV_FONT_KEY("SizeMin", SizeMin, int32_t),
-    QMV_FONT_KEY("SizeMax", SizeMax, int32_t),
+    void Face(const char*, const char*) {}
 };
-#undef QMV_FONT_KEY
+template <class F>
+void ForEachFontKey(const TFontData& font, F fn) {
+    TFontKeyWalk<F> v{font, fn};
+    FontRecordFields(v);
+}
 
 std::string FaceOf(const TFontData& f) {
     return std::string(f.LogFont.lfFaceName, strnlen(f.LogFont.lfFaceName, sizeof f.LogFont.lfFaceName));
@@ -53,28 +37,29 @@ std::string FaceOf(const TFontData& f) {
 
 // Every key a font object takes.
 std::vector<std::string> FontKeyNames() {
-    std::vector<std::string> known = {"Face", "Height", "FaceHex"};
-    for (const TFontKey& k : kFontKeys) known.push_back(k.Key);
+    std::vector<std::string> known = {"Face", "FaceHex"};
+    ForEachFontKey(TFontData(), [&](const char* key, int64_t, int, auto) { known.push_back(key); });
     return known;
 }
 
 // The numbered keys of a font object f given under key.
 bool ReadFontKeys(const QJsonObject& f, const char* key, TFontData& font, std::string& error) {
-    for (const TFontKey& k : kFontKeys) {
+    bool ok = true;
+    ForEachFontKey(font, [&](const char* name, int64_t, int bits, auto set) {
         int64_t v = 0;
-        if (!f.contains(k.Key)) continue;
-        if (!DescInt(f, k.Key, v, error)) {
+        if (!ok || !f.contains(name)) return;
+        if (!DescInt(f, name, v, error)) {
             error = DescAt(key, error);
-            return false;
+            ok = false;
+        } else if (!DescFits(v, bits)) {
+            error = DescAt(key, std::string(name) + ": " + std::to_string(v) + " does not fit in " +
+                                    std::to_string(bits) + " bits");
+            ok = false;
+        } else {
+            set(font, v);
         }
-        if (!DescFits(v, k.Bits)) {
-            error = DescAt(key, std::string(k.Key) + ": " + std::to_string(v) + " does not fit in " +
-                                   std::to_string(k.Bits) + " bits");
-            return false;
-        }
-        k.Set(font, v);
-    }
-    return true;
+    });
+    return ok;
 }
 
 }  // namespace
@@ -104,10 +89,15 @@ QJsonObject DumpFont(const TFontData& font) {
     const std::string face = FaceOf(font);
     InitFontRecord(fresh, int(font.LogFont.lfHeight), false, face.c_str());
     QJsonObject o{{"Face", plat::FromCp1252(face)}, {"Height", qint64(font.LogFont.lfHeight)}};
-    for (const TFontKey& k : kFontKeys)
-        if (k.Get(font) != k.Get(fresh) || std::strcmp(k.Key, "Weight") == 0 || std::strcmp(k.Key, "Italic") == 0 ||
-            std::strcmp(k.Key, "Color") == 0)
-            o[k.Key] = qint64(k.Get(font));
+    // Weight, Italic and Color always; the others where they differ.
+    std::vector<int64_t> defaults;
+    ForEachFontKey(fresh, [&](const char*, int64_t v, int, auto) { defaults.push_back(v); });
+    size_t at = 0;
+    ForEachFontKey(font, [&](const char* key, int64_t v, int, auto) {
+        if (v != defaults[at++] || std::strcmp(key, "Weight") == 0 || std::strcmp(key, "Italic") == 0 ||
+            std::strcmp(key, "Color") == 0)
+            o[key] = qint64(v);
+    });
     const char* name = font.LogFont.lfFaceName;
     if (std::any_of(name + face.size(), name + sizeof font.LogFont.lfFaceName, [](char c) { return c != 0; }))
         o["FaceHex"] = HexText(reinterpret_cast<const uint8_t*>(name), sizeof font.LogFont.lfFaceName);
@@ -132,7 +122,7 @@ bool DescribeFontChanges(const QJsonObject& d, const char* key, TFontData& font,
 
 QJsonObject DumpWholeFont(const TFontData& font) {
     QJsonObject o{{"Face", plat::FromCp1252(FaceOf(font))}, {"Height", qint64(font.LogFont.lfHeight)}};
-    for (const TFontKey& k : kFontKeys) o[k.Key] = qint64(k.Get(font));
+    ForEachFontKey(font, [&](const char* key, int64_t v, int, auto) { o[key] = qint64(v); });
     const char* name = font.LogFont.lfFaceName;
     if (std::any_of(name + FaceOf(font).size(), name + sizeof font.LogFont.lfFaceName, [](char c) { return c != 0; }))
         o["FaceHex"] = HexText(reinterpret_cast<const uint8_t*>(name), sizeof font.LogFont.lfFaceName);

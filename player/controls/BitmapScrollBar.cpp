@@ -7,11 +7,8 @@
 #include <cstring>
 #include <map>
 
-#include "bytes/ByteReader.h"
-#include "bytes/ByteWriter.h"
-#include "foundation/File.h"
-#include "foundation/Persist.h"
 #include "controls/ObjectFrame.h"
+#include "controls/ScrollBarFields.h"
 #include "sys/Timer.h"
 
 using namespace plat;
@@ -78,9 +75,11 @@ QImage MapScrollBarBitmap(const QImage& src, COLORREF key) {
     return MapBitmapColors(src, map);
 }
 
-TBitmapScrollBar::TBitmapScrollBar() : TBitmapScrollBar(DefaultsTag{}) {
-    BarColor = BeforeColor = AfterColor = 0;
-    Reset();
+TBitmapScrollBar::TBitmapScrollBar() : TBitmapScrollBar(DefaultsTag{}) {}
+
+TBitmapScrollBar::TBitmapScrollBar(DefaultsTag) {
+    TScrollBarDefaults defaults;
+    TScrollBarSettings{*this}.Fields(defaults);
 }
 
 void TBitmapScrollBar::Reset() {
@@ -425,56 +424,6 @@ void TBitmapScrollBar::DrawArrows(TDC& s) {
     const TRect a = GetFirstArrowRect(), b = GetSecondArrowRect();
     DrawCell(s, bmp, hit == 0 ? 2 : 0, ArrowCell.Width(), a.left, a.top, false);
     DrawCell(s, bmp, hit == 1 ? 3 : 1, ArrowCell.Width(), b.left, b.top, false);
-}
-
-void TBitmapScrollBar::WriteSettings(uint8_t* o) const {
-    using plat::StoreLe16, plat::StoreLe32;
-    StoreLe32(o + 0, BarColor);
-    StoreLe32(o + 4, BeforeColor);
-    StoreLe32(o + 8, AfterColor);
-    StoreLe32(o + 12, uint32_t(GrooveThickness));
-    StoreLe32(o + 16, uint32_t(RepeatInterval));
-    StoreLe32(o + 20, uint32_t(ThumbStyle));
-    StoreLe32(o + 24, uint32_t(ArrowStyle));
-    StoreLe16(o + 28, Vertical);
-    StoreLe16(o + 30, TickMarks);
-    StoreLe16(o + 32, Transparent);
-    StoreLe16(o + 34, FillGroove);
-    StoreLe16(o + 36, RepeatRunning);
-    StoreLe16(o + 38, Border);
-    std::memcpy(o + 40, Reserved, 32);
-}
-
-void TBitmapScrollBar::ReadSettings(const uint8_t* in) {
-    const plat::ByteReader r(in, 40);
-    BarColor = r.U32At(0);
-    BeforeColor = r.U32At(4);
-    AfterColor = r.U32At(8);
-    GrooveThickness = r.I32At(12);
-    RepeatInterval = r.I32At(16);
-    ThumbStyle = r.I32At(20);
-    ArrowStyle = r.I32At(24);
-    Vertical = r.U16At(28);
-    TickMarks = r.U16At(30);
-    Transparent = r.U16At(32);
-    FillGroove = r.U16At(34);
-    RepeatRunning = r.U16At(36);
-    Border = r.U16At(38);
-    std::memcpy(Reserved, in + 40, 32);
-}
-
-bool TBitmapScrollBar::WriteSettings(TFile& file) const {
-    uint8_t b[kSettingsSize];
-    WriteSettings(b);
-    return file.Write(b, sizeof b) == int64_t(sizeof b);
-}
-
-bool TBitmapScrollBar::ReadSettings(TFile& file) {
-    uint8_t b[kSettingsSize];
-    // A short block leaves the settings as they were.
-    if (file.Read(b, sizeof b) != int64_t(sizeof b)) return false;
-    ReadSettings(b);
-    return true;
 }
 
 // ---- Owner over a buffered widget ----

@@ -10,7 +10,6 @@
 
 #include "gdi/Gdi.h"
 
-class TFile;
 class TBitmapScrollBar;
 
 // Timer id of the auto-repeat on the owner window.
@@ -61,8 +60,6 @@ inline constexpr uint32_t MK_SHIFT = 0x4;
 
 class TBitmapScrollBar {
 public:
-    static constexpr size_t kSettingsSize = 72;
-
     TBitmapScrollBar();
     void Reset();
 
@@ -86,18 +83,14 @@ public:
     int OffsetToPosition(int offset) const;
     plat::TPoint GetOwnerScrollOffset() const;
 
-    // The 72-byte stored settings block.
-    void WriteSettings(uint8_t* out) const;
-    void ReadSettings(const uint8_t* in);
-    bool WriteSettings(TFile& file) const;
-    bool ReadSettings(TFile& file);
-
+    // The stored settings take their defaults from their list
+    // (ScrollBarFields.h); the rest is the bar's live state.
     int32_t Position = 0;
     int32_t NotifiedPosition = 0;
     int32_t TrackWidth = 0, TrackHeight = 0;
-    plat::COLORREF BarColor = plat::RGB(192, 192, 192);
+    plat::COLORREF BarColor = 0;
     int32_t Maximum = 0;
-    int32_t GrooveThickness = 4;
+    int32_t GrooveThickness = 0;
     plat::TRect ThumbCell;
     plat::TRect Placement;
     plat::TRect BarRect;
@@ -108,10 +101,10 @@ public:
     plat::TPoint DragStartPoint;
     plat::TPoint DragLastPoint;
     int32_t PageStep = 2;
-    int32_t RepeatInterval = 100;
+    int32_t RepeatInterval = 0;
     int32_t LineStep = 10;
-    int32_t ThumbStyle = 1;
-    int32_t ArrowStyle = 1;
+    int32_t ThumbStyle = 0;
+    int32_t ArrowStyle = 0;
     uint16_t Enabled = 1;
     uint16_t Dragging = 0;
     uint16_t Visible = 0;
@@ -124,9 +117,9 @@ public:
     uint16_t FillGroove = 0;
     uint16_t RepeatRunning = 0;
     uint16_t CapturePending = 1;
-    uint16_t Border = 1;
-    plat::COLORREF BeforeColor = plat::RGB(0, 255, 0);
-    plat::COLORREF AfterColor = plat::RGB(255, 0, 0);
+    uint16_t Border = 0;
+    plat::COLORREF BeforeColor = 0;
+    plat::COLORREF AfterColor = 0;
     uint8_t Reserved[32] = {};
     QImage* Background = nullptr;  // given and freed by the host
     QImage* Buffer = nullptr;      // given and freed by the host
@@ -135,7 +128,7 @@ public:
 
 private:
     struct DefaultsTag {};
-    explicit TBitmapScrollBar(DefaultsTag) {}
+    explicit TBitmapScrollBar(DefaultsTag);
     int Travel() const;
     int AxisOf(plat::TPoint p) const { return Vertical ? p.y : p.x; }
     int StepValue(int code, bool mouse) const;

@@ -1,7 +1,9 @@
 #pragma once
-// The stored settings block of a scroll bar (72 bytes, TBitmapScrollBar::
-// WriteSettings) as a field list (core/RecordFields.h): its keys in the book
-// writer and zqvdump. On file the block is read whole or not at all.
+// The stored settings of a scroll bar as a field list (core/RecordFields.h):
+// the list is what reads, writes, defaults, copies, describes and dumps them.
+// A field appended here needs its member in TBitmapScrollBar and nothing else.
+#include <cstring>
+
 #include "controls/BitmapScrollBar.h"
 
 struct TScrollBarSettings {
@@ -25,7 +27,20 @@ struct TScrollBarSettings {
         v.Int("Border", Bar.Border, 1);
         v.Raw(ReservedKey, Bar.Reserved);
     }
-    // A short block leaves the settings as they were.
-    void ReadBlock(TFile& file) { Bar.ReadSettings(file); }
-    void WriteBlock(TFile& file) { Bar.WriteSettings(file); }
+};
+
+// The list's defaults where the bar is made (the layer below the record
+// visitors): integers and reserved bytes, the kinds the list uses.
+struct TScrollBarDefaults {
+    bool Reading() const { return false; }
+    bool Stored(bool) const { return true; }
+    bool Since(uint8_t, uint8_t) const { return true; }
+    template <class T, class D>
+    void Int(const char*, T& f, D def) {
+        f = T(def);
+    }
+    template <size_t N>
+    void Raw(const char*, uint8_t (&f)[N]) {
+        std::memset(f, 0, N);
+    }
 };

@@ -50,7 +50,10 @@ bool GetPatternBits(int n, uint8_t (&rows)[8][8]) {
 
 const plat::COLORREF* PatternPalette() { return kPatternPalette; }
 
-TBackground::TBackground() { RebuildBrush(); }
+TBackground::TBackground() {
+    fields::SetDefaults(*this);
+    RebuildBrush();
+}
 
 TBackground& TBackground::Assign(const TBackground& o) {
     if (this == &o) return *this;

@@ -99,11 +99,12 @@ public:
     plat::COLORREF GradientColor(int band, int bands) const;
     static int GradientBands(int height) { return height <= 0 ? 0 : (height + 7) / 8; }
 
-    int16_t Kind = BackgroundKind::Solid;
+    // The listed members take their defaults from Fields alone.
+    int16_t Kind = 0;
     int32_t Length = -1;
-    int32_t Flags = kBackgroundLinked;
-    plat::COLORREF Color1 = 0xC0C0C0;
-    plat::COLORREF Color2 = 0x00FFFF;
+    int32_t Flags = 0;
+    plat::COLORREF Color1 = 0;
+    plat::COLORREF Color2 = 0;
     std::string FileName;
     int16_t Pattern = 0;
     std::optional<TBrushSpec> Brush;

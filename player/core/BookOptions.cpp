@@ -18,9 +18,8 @@ void SetDefaultPageSize(int32_t width, int32_t height) {
 }
 
 TBookStructOptions::TBookStructOptions() {
-    std::strncpy(InfoText, kDefaultInfoText, sizeof(InfoText) - 1);
-    Geometry.Rect = {0, 0, gDefaultWidth, gDefaultHeight};
-    Geometry.Group = 0;
+    fields::SetDefaults(*this);
+    // The book's background is its owner's default: the window colour.
     Background.Kind = BackgroundKind::None;
     Background.Brush.reset();
 }

@@ -115,20 +115,21 @@ public:
     static constexpr const char* kDefaultInfoText = "QMV Pr\xE4sentation";
     static TRect DefaultPageRect();
 
+    // The listed members take their defaults from Fields alone.
     int32_t Length = 0;
-    uint8_t Major = kWriterMajor;
-    uint8_t Minor = kWriterMinor;
-    uint8_t Release = 32;
-    int16_t Build = 1;
+    uint8_t Major = 0;
+    uint8_t Minor = 0;
+    uint8_t Release = 0;
+    int16_t Build = 0;
     char InfoText[80] = {};
     char Title[64] = {};
-    int32_t Flags = kOptDefault;
+    int32_t Flags = 0;
     TObjectGeometry Geometry;
-    std::string DataFolder = "\\DATA\\";
-    int16_t PathMode = 1;
+    std::string DataFolder;
+    int16_t PathMode = 0;
     TBackground Background;
     TLongArray PageSequence;
-    int32_t ExitKeys = 3;
+    int32_t ExitKeys = 0;
     std::string ContourFile;
     uint8_t Reserved[10] = {};
 };

@@ -175,17 +175,11 @@ inline int32_t EndRecord(TFile& file, int64_t start) {
 }
 
 // Default font record: the given size and face ("Arial" when none), screen and
-// printer fonts, TrueType only on request.
+// printer fonts, TrueType only on request (the defaults of FontRecordFields).
 inline void InitFontRecord(TFontData& d, int size, bool trueTypeOnly, const char* face) {
-    d.Flags = trueTypeOnly ? 0x50103 : 0x10103;
     d.DC = 0;
-    d.Color = 0;
     d.Style = nullptr;
-    d.FontType = 0x6000;
-    d.SizeMin = d.SizeMax = 0;
     d.LogFont = plat::LOGFONT{};
-    if (trueTypeOnly) d.LogFont.lfOutPrecision = 7;
-    std::strncpy(d.LogFont.lfFaceName, face ? face : "Arial", sizeof(d.LogFont.lfFaceName) - 1);
-    d.PointSize = size * 10;
-    d.LogFont.lfHeight = size;
+    fontrec::TDefaults<TFontData> v{d};
+    FontRecordFields(v, {size, trueTypeOnly, face ? face : "Arial"});
 }

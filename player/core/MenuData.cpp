@@ -4,6 +4,8 @@
 
 #include "core/RecordFields.h"
 
+TQMVMenuData::TQMVMenuData() { fields::SetDefaults(*this); }
+
 bool TQMVMenuData::Read(TFile& file) {
     fields::TRead v{file};
     return Fields(v);

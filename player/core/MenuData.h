@@ -15,6 +15,7 @@ enum : int32_t {
 
 class TQMVMenuData {
 public:
+    TQMVMenuData();
     virtual ~TQMVMenuData() = default;
     // False when one of its actions cannot be read soundly.
     virtual bool Read(TFile& file);
@@ -31,11 +32,12 @@ public:
         return true;
     }
 
+    // The listed members take their defaults from Fields alone.
     TActionList Actions;
     std::string Title;
-    std::string MenuGroup = "1,-1";
-    int32_t TargetId = -1;
-    int32_t Flags = kMenuClicksTarget;
+    std::string MenuGroup;
+    int32_t TargetId = 0;
+    int32_t Flags = 0;
     uint8_t Reserved[32] = {};
     int32_t CommandId = -1;
 };

@@ -20,7 +20,7 @@
 //
 // Field kinds: Int (stored in its member's width), Ints (a fixed array),
 // Text (u16 length and bytes), Raw (bytes kept as they stand), Font (the
-// 82-byte font record), Actions (a fixed array of actions; false once one
+// font record: foundation/FontData.h lists its fields), Actions (a fixed array of actions; false once one
 // cannot be read, and what follows is then not read), TextWith (a text whose
 // file form the record codes itself: io(file, reading)) and Record (a nested
 // record with its own list; a null key keeps its keys at this level),
@@ -50,6 +50,7 @@
 // not fit in what the book stored is not read and keeps its default.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -184,61 +185,52 @@ struct TDefaults {
     }
 };
 
-// Copies the listed fields of one record into another of the same type: the
-// source is walked first, then the target takes its values in the same order.
+// Copies the listed fields of one record into another of the same type in one
+// walk over the target: each field is taken from its own place in the source,
+// so a list that branches on a value pairs no field with another.
 class TCopy {
 public:
     bool Reading() const { return false; }
     bool Stored(bool) const { return true; }
     template <class R>
     static void Run(R& target, const R& source) {
-        TCopy c;
-        const_cast<R&>(source).Fields(c);
-        c.taking_ = true;
+        TCopy c{reinterpret_cast<const char*>(&target), reinterpret_cast<const char*>(&source), sizeof(R)};
         target.Fields(c);
     }
     template <IntField T, class D>
     void Int(const char*, T& f, D) {
-        Move(f);
+        f = From(f);
     }
     template <IntField T, size_t N>
     void Ints(const char*, T (&f)[N], T) {
-        for (T& x : f) Move(x);
+        std::copy_n(From(f), N, f);
     }
-    void Text(const char*, std::string& f, const char*, size_t = 0xFFFF) { Move(f); }
+    void Text(const char*, std::string& f, const char*, size_t = 0xFFFF) { f = From(f); }
     template <size_t N>
     void Raw(const char*, uint8_t (&f)[N]) {
-        if (taking_) std::memcpy(f, Next(), N);
-        else from_.push_back(f);
+        std::memcpy(f, From(f), N);
     }
-    void Font(const char*, TFontData& f, int, bool, const char*) { Move(f); }
+    void Font(const char*, TFontData& f, int, bool, const char*) { f = From(f); }
     template <size_t N>
     bool Actions(const char*, std::array<TActionStruct, N>& a) {
-        for (TActionStruct& x : a) {
-            if (taking_) x.Assign(*static_cast<const TActionStruct*>(Next()));
-            else from_.push_back(&x);
-        }
+        for (TActionStruct& x : a) x.Assign(From(x));
         return true;
     }
     template <class IO>
     void TextWith(const char*, std::string& f, const char*, IO&&) {
-        Move(f);
+        f = From(f);
     }
     void Counted(const char*, std::vector<int32_t>& list, int16_t& count) {
-        Move(count);
-        Move(list);
+        count = From(count);
+        list = From(list);
     }
     template <class IO>
     void Block(IO&&) {}
     // A nested record that copies itself (Assign) is copied whole.
     template <class Rec>
     void Record(const char*, Rec& r) {
-        if constexpr (requires { r.Assign(r); }) {
-            if (taking_) r.Assign(*static_cast<const Rec*>(Next()));
-            else from_.push_back(&r);
-        } else {
-            r.Fields(*this);
-        }
+        if constexpr (requires { r.Assign(r); }) r.Assign(From(r));
+        else r.Fields(*this);
     }
     bool Since(uint8_t, uint8_t) const { return true; }
     template <IntField T, class D>
@@ -249,52 +241,48 @@ public:
     }
     template <size_t N>
     void Fixed(const char*, char (&f)[N], const char*) {
-        if (taking_) std::memcpy(f, Next(), N);
-        else from_.push_back(f);
+        std::memcpy(f, From(f), N);
     }
     template <size_t N, size_t M>
     void FixedList(const char*, char (&f)[N][M], const char* const (&)[N]) {
-        if (taking_) std::memcpy(f, Next(), N * M);
-        else from_.push_back(f);
+        std::memcpy(f, From(f), N * M);
     }
-    void Rect(const char*, TRect& f, bool, TRect) { Move(f); }
+    void Rect(const char*, TRect& f, bool, TRect) { f = From(f); }
     template <size_t N>
     void Members(const char*, const std::array<int32_t*, N>& m, int32_t, bool) {
-        for (int32_t* x : m) Move(*x);
+        for (int32_t* x : m) *x = From(*x);
     }
-    void Double(const char*, double& f, double) { Move(f); }
-    void Flag16(const char*, bool& f, bool) { Move(f); }
-    void Short32(const char*, int32_t& f, int32_t) { Move(f); }
-    void FontRecord(const char*, TFontData& f, FontDefault) { Move(f); }
-    void Ids(const char*, TLongArray& f) { Move(f.Items); }
+    void Double(const char*, double& f, double) { f = From(f); }
+    void Flag16(const char*, bool& f, bool) { f = From(f); }
+    void Short32(const char*, int32_t& f, int32_t) { f = From(f); }
+    void FontRecord(const char*, TFontData& f, FontDefault) { f = From(f); }
+    void Ids(const char*, TLongArray& f) { f.Items = From(f).Items; }
     bool ActionList(const char*, TActionList& f) {
-        if (taking_) AssignActionList(f, *static_cast<const TActionList*>(Next()));
-        else from_.push_back(&f);
+        AssignActionList(f, From(f));
         return true;
     }
     bool Magic(uint32_t) { return true; }
     template <class T>
     bool Records(const char*, std::vector<std::unique_ptr<T>>& f, int64_t) {
-        if (!taking_) {
-            from_.push_back(&f);
-            return true;
-        }
-        const auto& source = *static_cast<const std::vector<std::unique_ptr<T>>*>(Next());
+        const auto& source = From(f);
         f.clear();
         for (const auto& r : source) f.push_back(std::make_unique<T>(*r));
         return true;
     }
 
 private:
+    TCopy(const char* target, const char* source, size_t size) : target_(target), source_(source), size_(size) {}
+    // The source's member at the target member's place (every listed member
+    // lies in the record, a nested record's too).
     template <class T>
-    void Move(T& f) {
-        if (taking_) f = *static_cast<const T*>(Next());
-        else from_.push_back(&f);
+    const T& From(const T& f) const {
+        const char* at = reinterpret_cast<const char*>(&f);
+        assert(at >= target_ && at + sizeof(T) <= target_ + size_);
+        return *reinterpret_cast<const T*>(source_ + (at - target_));
     }
-    const void* Next() { return from_[at_++]; }
-    std::vector<const void*> from_;
-    size_t at_ = 0;
-    bool taking_ = false;
+    const char* target_;
+    const char* source_;
+    size_t size_;
 };
 
 // Reads the fields stored in the file's form of the book being read. Bounded

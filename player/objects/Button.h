@@ -80,8 +80,11 @@ public:
             v.Font("Font", Font, 17, false, "Arial");
         }
         auto picture = [this](int k) { return [this, k](TFile& f, bool reading) { PictureBlock(k, f, reading); }; };
-        if (v.Stored(IsPictureStyle(Style))) v.TextWith("Picture1", Picture1Name, "", picture(1));
-        if (v.Stored(Style == kButtonSystemIcon)) v.Int("IconIndex", IconIndex, 0);
+        // Picture1 and IconIndex take their icon file's place in that style
+        // alone: every key once, in files and descriptions alike.
+        const bool iconFile = Style == kButtonIconFile;
+        if (v.Stored(IsPictureStyle(Style)) && !iconFile) v.TextWith("Picture1", Picture1Name, "", picture(1));
+        if (v.Stored(Style == kButtonSystemIcon) && !iconFile) v.Int("IconIndex", IconIndex, 0);
         if (v.Stored(Style == kButtonHotSpot)) v.Int("CursorIndex", CursorIndex, 0);
         if (v.Stored(Style == kButtonTwoPictures || Style == kButtonThreePictures))
             v.TextWith("Picture2", Picture2Name, "", picture(2));
@@ -90,7 +93,7 @@ public:
             v.Int("KeyColor3", KeyColor3, 0);
             v.TextWith("Picture3", Picture3Name, "", picture(3));
         }
-        if (v.Stored(Style == kButtonIconFile)) {
+        if (iconFile) {
             v.TextWith("Picture1", Picture1Name, "", [this](TFile& f, bool reading) { IconFileName(f, reading); });
             v.Int("IconIndex", IconIndex, 0);
         }

@@ -54,40 +54,18 @@ void TTextDocData::LoadResources() {
 
 namespace {
 
+// Everything of one bar given to another (the settings of its list and the
+// live state) but the host's surfaces, listener and owner.
 void CopyBarSettings(TBitmapScrollBar& to, const TBitmapScrollBar& from) {
-    to.Position = from.Position;
-    to.NotifiedPosition = from.NotifiedPosition;
-    to.TrackWidth = from.TrackWidth;
-    to.TrackHeight = from.TrackHeight;
-    to.BarColor = from.BarColor;
-    to.Maximum = from.Maximum;
-    to.GrooveThickness = from.GrooveThickness;
-    to.ThumbCell = from.ThumbCell;
-    to.Placement = from.Placement;
-    to.BarRect = from.BarRect;
-    to.TrackRect = from.TrackRect;
-    to.ArrowCell = from.ArrowCell;
-    to.Origin = from.Origin;
-    to.PageStep = from.PageStep;
-    to.RepeatInterval = from.RepeatInterval;
-    to.LineStep = from.LineStep;
-    to.ThumbStyle = from.ThumbStyle;
-    to.ArrowStyle = from.ArrowStyle;
-    to.Enabled = from.Enabled;
-    to.Dragging = from.Dragging;
-    to.Visible = from.Visible;
-    to.Vertical = from.Vertical;
-    to.AutoRepeat = from.AutoRepeat;
-    to.TickMarks = from.TickMarks;
-    to.PageByTrack = from.PageByTrack;
-    to.ArrowPressed = from.ArrowPressed;
-    to.Transparent = from.Transparent;
-    to.FillGroove = from.FillGroove;
-    to.RepeatRunning = from.RepeatRunning;
-    to.CapturePending = from.CapturePending;
-    to.Border = from.Border;
-    to.BeforeColor = from.BeforeColor;
-    to.AfterColor = from.AfterColor;
+    QImage* background = to.Background;
+    QImage* buffer = to.Buffer;
+    TScrollAble* listener = to.Listener;
+    TScrollOwner* owner = to.Owner;
+    to = from;
+    to.Background = background;
+    to.Buffer = buffer;
+    to.Listener = listener;
+    to.Owner = owner;
 }
 
 }  // namespace
@@ -107,7 +85,6 @@ TData& TTextDocData::Assign(const TData* other) {
     ScrollBarTemplate.Buffer = nullptr;
     ScrollBarTemplate.Reset();
     CopyBarSettings(ScrollBarTemplate, src->ScrollBarTemplate);
-    std::memcpy(ScrollBarTemplate.Reserved, src->ScrollBarTemplate.Reserved, sizeof ScrollBarTemplate.Reserved);
     Converted = src->Converted;
     return *this;
 }

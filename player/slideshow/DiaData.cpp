@@ -136,7 +136,7 @@ void MakeDiaFont(plat::TFontObject& font, const TFontData& record) {
 
 // ---- TDiaFileInfo ----
 
-TDiaFileInfo::TDiaFileInfo() : HeaderFont(DiaDefaultFont(-24, 240)), FooterFont(DiaDefaultFont(-14, 140)) {}
+TDiaFileInfo::TDiaFileInfo() { fields::SetDefaults(*this); }
 
 bool TDiaFileInfo::Read(TFile& file) {
     fields::Read(*this, file);
@@ -147,12 +147,9 @@ void TDiaFileInfo::Write(TFile& file) const { fields::Write(const_cast<TDiaFileI
 
 // ---- TDiaOption ----
 
-TDiaOption::TDiaOption()
-    : HeaderText(plat::LoadResString(IDS_DIA_HEADER)),
-      FooterText(plat::LoadResString(IDS_DIA_FOOTER)),
-      HeaderFont(DiaDefaultFont(-24, 240)),
-      FooterFont(DiaDefaultFont(-14, 140)) {
-    if (!plat::HasResString(IDS_DIA_HEADER)) HeaderText = kDefaultHeader;
+TDiaOption::TDiaOption() {
+    fields::SetDefaults(*this);
+    // The show's background is its owner's default: black.
     Background.Color1 = 0;
     Background.RebuildBrush();
     RebuildFonts();

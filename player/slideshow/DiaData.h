@@ -68,13 +68,14 @@ struct TDiaFileInfo {
 
     std::string Path;
     std::string Sound;
+    // The listed members take their defaults from Fields alone.
     int16_t SoundOn = 0;
     std::string HeaderText;
     std::string FooterText;
     TFontData HeaderFont;
     TFontData FooterFont;
-    int16_t HeaderAlign = 1;
-    int16_t FooterAlign = 1;
+    int16_t HeaderAlign = 0;
+    int16_t FooterAlign = 0;
 };
 
 class TDiaOption {
@@ -114,30 +115,32 @@ public:
         v.Int("NextKey", NextKey, kDiaKeyLeftButton);
         v.Int("PrevKey", PrevKey, kDiaKeyRightButton);
         v.Int("CancelKey", CancelKey, kDiaKeyEscape);
-        v.Raw("Reserved", Reserved);
+        // A window's keys join the show's: its own reserved bytes keep "Reserved".
+        v.Raw("ShowReserved", Reserved);
         return true;
     }
     static constexpr const char* kDefaultHeader = "Diashow Modul Version 1.0";
 
+    // The listed members take their defaults from Fields alone.
     std::vector<std::unique_ptr<TDiaFileInfo>> Pictures;
     TBackground Background;
-    int16_t Endless = 1;
+    int16_t Endless = 0;
     int16_t Transition = 0;
-    uint32_t TransitionTime = 2000;
-    uint32_t PageTime = 10000;
-    int16_t PcdResolution = 3;
-    int16_t PcdColorDepth = 2;
+    uint32_t TransitionTime = 0;
+    uint32_t PageTime = 0;
+    int16_t PcdResolution = 0;
+    int16_t PcdColorDepth = 0;
     int16_t BackgroundSoundOn = 0;
     std::string BackgroundSound;
     std::string HeaderText;
     std::string FooterText;
     TFontData HeaderFont;
     TFontData FooterFont;
-    int16_t HeaderAlign = 1;
-    int16_t FooterAlign = 1;
-    int16_t NextKey = kDiaKeyLeftButton;
-    int16_t PrevKey = kDiaKeyRightButton;
-    int16_t CancelKey = kDiaKeyEscape;
+    int16_t HeaderAlign = 0;
+    int16_t FooterAlign = 0;
+    int16_t NextKey = 0;
+    int16_t PrevKey = 0;
+    int16_t CancelKey = 0;
     uint8_t Reserved[32] = {};
     plat::TFontObject HeaderTFont;
     plat::TFontObject FooterTFont;

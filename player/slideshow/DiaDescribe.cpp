@@ -15,6 +15,8 @@ bool DescribeDiaWindow(const QJsonObject& d, TData& record, std::string& error) 
     // A picture given by its file name alone takes the default entry.
     QJsonObject desc = d;
     desc.remove("BackgroundColor");
+    // Descriptions before ShowReserved gave the show's reserved bytes with the window's.
+    if (desc.contains("Reserved") && !desc.contains("ShowReserved")) desc["ShowReserved"] = desc["Reserved"];
     if (d["Pictures"].isArray()) {
         QJsonArray pictures = d["Pictures"].toArray();
         for (QJsonValueRef p : pictures)
@@ -35,4 +37,11 @@ bool DescribeDiaWindow(const QJsonObject& d, TData& record, std::string& error) 
     }
     r->LoadResources();
     return true;
+}
+
+// The show's reserved bytes are dumped where they differ from the window's.
+QJsonObject DumpDiaWindow(TData& data) {
+    QJsonObject o = fields::DumpAs<TDiaWindowData>(data);
+    if (o["ShowReserved"] == o["Reserved"]) o.remove("ShowReserved");
+    return o;
 }

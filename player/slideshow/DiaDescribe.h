@@ -12,3 +12,5 @@
 class TData;
 
 bool DescribeDiaWindow(const QJsonObject& data, TData& record, std::string& error);
+// The record's dump; the show's reserved bytes only where they differ from the window's.
+QJsonObject DumpDiaWindow(TData& data);

@@ -43,7 +43,7 @@ TKindLibrary SlideShowKindLibrary() {
             SetUpSlideShow,
             {
                 {ObjectKind::DiaWindow, CreateDiaWindowData, CreateDiaWindowObject, TSearchText::Stored,
-                 DescribeDiaWindow, keys, fields::DumpAs<TDiaWindowData>},
+                 DescribeDiaWindow, keys, DumpDiaWindow},
             }};
 }
 

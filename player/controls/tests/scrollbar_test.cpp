@@ -373,49 +373,23 @@ TEST(ScrollBar, TicksAtStepsAndEnd) {
     EXPECT_NE(dc.GetPixel(16 + 4 + r.bar.PositionToOffset(5), y0), RGB(0, 0, 0));
 }
 
-TEST(ScrollBar, SettingsRoundTrip) {
+// The stored settings and their bytes: tools/zqvdump/tests/record_lists_test.cpp.
+TEST(ScrollBar, NewBarHasTheListsDefaults) {
     TBitmapScrollBar a;
-    a.BarColor = RGB(1, 2, 3);
-    a.BeforeColor = RGB(4, 5, 6);
-    a.AfterColor = RGB(7, 8, 9);
-    a.GrooveThickness = 11;
-    a.RepeatInterval = 250;
-    a.ThumbStyle = 5;
-    a.ArrowStyle = 2;
-    a.Vertical = 1;
-    a.TickMarks = 1;
-    a.Transparent = 1;
-    a.FillGroove = 1;
-    a.Border = 0;
-    a.Reserved[31] = 0xAB;
-    a.Position = 77;
-    uint8_t block[TBitmapScrollBar::kSettingsSize];
-    a.WriteSettings(block);
-    const uint8_t head[] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 11, 0, 0, 0, 250, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0,
-                            1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0};
-    EXPECT_EQ(0, std::memcmp(block, head, sizeof head));
-    EXPECT_EQ(block[71], 0xAB);
-    TBitmapScrollBar b;
-    b.ReadSettings(block);
-    uint8_t again[TBitmapScrollBar::kSettingsSize];
-    b.WriteSettings(again);
-    EXPECT_EQ(0, std::memcmp(block, again, sizeof block));
-    EXPECT_EQ(b.Position, 0) << "position is not part of the block";
-
-    // Through a file: 72 bytes each way; a short block leaves the settings alone.
-    const std::string name = ToWindowsPath(testenv::Root() / "bar.dat");
-    {
-        TFile f(name, TFile::WriteOnly | TFile::Create | TFile::Truncate);
-        ASSERT_TRUE(a.WriteSettings(f));
-        EXPECT_EQ(f.Write("x", 1), 1);
+    a.ThumbStyle = 4;
+    a.Position = 9;
+    a.Reset();
+    for (const TBitmapScrollBar& b : {TBitmapScrollBar(), a}) {
+        EXPECT_EQ(b.BarColor, RGB(192, 192, 192));
+        EXPECT_EQ(b.BeforeColor, RGB(0, 255, 0));
+        EXPECT_EQ(b.AfterColor, RGB(255, 0, 0));
+        EXPECT_EQ(b.GrooveThickness, 4);
+        EXPECT_EQ(b.RepeatInterval, 100);
+        EXPECT_EQ(b.ThumbStyle, 1);
+        EXPECT_EQ(b.ArrowStyle, 1);
+        EXPECT_EQ(b.Border, 1);
+        EXPECT_EQ(b.Position, 0);
     }
-    TFile f(name, TFile::ReadOnly);
-    TBitmapScrollBar c;
-    ASSERT_TRUE(c.ReadSettings(f));
-    EXPECT_EQ(c.GrooveThickness, 11);
-    TBitmapScrollBar d;
-    EXPECT_FALSE(d.ReadSettings(f));
-    EXPECT_EQ(d.GrooveThickness, 4);
 }
 
 TEST(ScrollBar, BitmapAssetsHaveThePartSizes) {

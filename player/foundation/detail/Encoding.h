@@ -86,52 +86,15 @@ bool ReadStringT(std::string& s, IO& io) {
 inline void PutU32(uint8_t* p, uint32_t v) { plat::StoreLe32(p, v); }
 inline uint32_t GetU32(const uint8_t* p) { return plat::ByteReader::Le32(p); }
 
+// The font record through its list (FontData.h).
 inline void EncodeFontRecord(const TChooseFontDialog::TData& d, uint8_t* b) {
-    const plat::LOGFONT& lf = d.LogFont;
-    PutU32(b + 0, d.Flags);
-    PutU32(b + 4, uint32_t(lf.lfHeight));
-    PutU32(b + 8, uint32_t(lf.lfWidth));
-    PutU32(b + 12, uint32_t(lf.lfEscapement));
-    PutU32(b + 16, uint32_t(lf.lfOrientation));
-    PutU32(b + 20, uint32_t(lf.lfWeight));
-    b[24] = lf.lfItalic;
-    b[25] = lf.lfUnderline;
-    b[26] = lf.lfStrikeOut;
-    b[27] = lf.lfCharSet;
-    b[28] = lf.lfOutPrecision;
-    b[29] = lf.lfClipPrecision;
-    b[30] = lf.lfQuality;
-    b[31] = lf.lfPitchAndFamily;
-    std::memcpy(b + 32, lf.lfFaceName, 32);
-    PutU32(b + 64, uint32_t(d.PointSize));
-    PutU32(b + 68, d.Color);
-    plat::StoreLe16(b + 72, d.FontType);
-    PutU32(b + 74, uint32_t(d.SizeMin));
-    PutU32(b + 78, uint32_t(d.SizeMax));
+    fontrec::TEncode<TChooseFontDialog::TData> v{d, b};
+    FontRecordFields(v);
 }
 
 inline void DecodeFontRecord(const uint8_t* b, TChooseFontDialog::TData& d) {
-    plat::LOGFONT& lf = d.LogFont;
-    d.Flags = GetU32(b + 0);
-    lf.lfHeight = int32_t(GetU32(b + 4));
-    lf.lfWidth = int32_t(GetU32(b + 8));
-    lf.lfEscapement = int32_t(GetU32(b + 12));
-    lf.lfOrientation = int32_t(GetU32(b + 16));
-    lf.lfWeight = int32_t(GetU32(b + 20));
-    lf.lfItalic = b[24];
-    lf.lfUnderline = b[25];
-    lf.lfStrikeOut = b[26];
-    lf.lfCharSet = b[27];
-    lf.lfOutPrecision = b[28];
-    lf.lfClipPrecision = b[29];
-    lf.lfQuality = b[30];
-    lf.lfPitchAndFamily = b[31];
-    std::memcpy(lf.lfFaceName, b + 32, 32);
-    d.PointSize = int32_t(GetU32(b + 64));
-    d.Color = GetU32(b + 68);
-    d.FontType = plat::ByteReader::Le16(b + 72);
-    d.SizeMin = int32_t(GetU32(b + 74));
-    d.SizeMax = int32_t(GetU32(b + 78));
+    fontrec::TDecode<TChooseFontDialog::TData> v{d, b};
+    FontRecordFields(v);
 }
 
 // A 32-bit value; a short read leaves it unchanged.
