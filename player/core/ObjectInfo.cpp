@@ -46,26 +46,20 @@ const TFontData& DefaultToolTipFont() {
     return font;
 }
 
-std::unique_ptr<plat::TDib> CopyPicture(const std::unique_ptr<plat::TDib>& p) {
-    if (!p || !p->HasBlock()) return nullptr;
-    return std::make_unique<plat::TDib>(std::make_unique<plat::GlobalBlock>(*p->Block()));
-}
 }  // namespace
 
-TObjectHeader::TObjectHeader() { SetOwnDefaults(*this); }
-TObjectGeometry::TObjectGeometry() { SetOwnDefaults(*this); }
+TObjectHeader::TObjectHeader(TListDefaults) { SetOwnDefaults(*this); }
+TObjectGeometry::TObjectGeometry(TListDefaults) { SetOwnDefaults(*this); }
 bool TObjectGeometry::operator==(const TObjectGeometry& o) const { return fields::Equal(*this, o); }
 
-TOwnedPicture::TOwnedPicture(const TOwnedPicture& o) : std::unique_ptr<plat::TDib>(CopyPicture(o)) {}
-
-TOwnedPicture& TOwnedPicture::operator=(const TOwnedPicture& o) {
-    if (this != &o) std::unique_ptr<plat::TDib>::operator=(CopyPicture(o));
-    return *this;
+std::unique_ptr<plat::TDib> TOwnedPicture::Copy(const plat::TDib& picture) {
+    if (!picture.HasBlock()) return nullptr;
+    return std::make_unique<plat::TDib>(std::make_unique<plat::GlobalBlock>(*picture.Block()));
 }
 
 const TFontData& TToolTipInfo::DefaultFont() { return DefaultToolTipFont(); }
 
-TToolTipInfo::TToolTipInfo() { SetOwnDefaults(*this); }
+TToolTipInfo::TToolTipInfo(TListDefaults) { SetOwnDefaults(*this); }
 
 void TToolTipInfo::LoadPicture() {
     Picture.reset();
@@ -74,16 +68,16 @@ void TToolTipInfo::LoadPicture() {
     Picture = LoadPictureFromFile(PictureFile);
 }
 
-TObjectStyle::TObjectStyle() { SetOwnDefaults(*this); }
+TObjectStyle::TObjectStyle(TListDefaults) { SetOwnDefaults(*this); }
 
 bool TObjectStyle::operator==(const TObjectStyle& o) const { return fields::Equal(*this, o, kNotCompared); }
 
-TTimingInfo::TTimingInfo() { SetOwnDefaults(*this); }
+TTimingInfo::TTimingInfo(TListDefaults) { SetOwnDefaults(*this); }
 
 bool TTimingInfo::operator==(const TTimingInfo& o) const { return fields::Equal(*this, o); }
 
 void TTimingInfo::Init(int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t flags) {
-    SetOwnDefaults(*this);
+    *this = ListDefaults<TTimingInfo>();
     Flags = flags;
     Phase1 = p1;
     Phase2 = p2;

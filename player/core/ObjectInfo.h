@@ -22,6 +22,16 @@ using plat::TPoint;
 using plat::TRect;
 using plat::TSize;
 
+// Tag of the constructors that set a record's own fields to its list's
+// defaults (ObjectInfo.cpp). That is done once per record type: the default
+// constructors copy the record made so (ListDefaults).
+struct TListDefaults {};
+template <class R>
+const R& ListDefaults() {
+    static const R defaults{TListDefaults{}};
+    return defaults;
+}
+
 // Type name of an object kind ("Seite" for a page, "???" outside 0..18), in 1252.
 const char* ObjectTypeName(int kind);
 
@@ -36,7 +46,8 @@ struct TObjectHeader {
     char Keyword[30];
     int16_t Tail;
 
-    TObjectHeader();  // the list's defaults
+    TObjectHeader() : TObjectHeader(ListDefaults<TObjectHeader>()) {}
+    explicit TObjectHeader(TListDefaults);
     // An object is known by its Id: its name and the rest do not count.
     bool operator==(const TObjectHeader& o) const { return Id == o.Id; }
     // The stored fields in file order (core/RecordFields.h).
@@ -55,7 +66,8 @@ struct TObjectGeometry {
     TRect Rect;
     int16_t Group;
 
-    TObjectGeometry();
+    TObjectGeometry() : TObjectGeometry(ListDefaults<TObjectGeometry>()) {}
+    explicit TObjectGeometry(TListDefaults);
     TObjectGeometry(TRect rect, int16_t group) : Rect(rect), Group(group) {}
     template <class V>
     void Fields(V& v) {
@@ -77,10 +89,16 @@ public:
     using std::unique_ptr<plat::TDib>::operator=;
     TOwnedPicture() = default;
     TOwnedPicture(std::unique_ptr<plat::TDib>&& p) : std::unique_ptr<plat::TDib>(std::move(p)) {}
-    TOwnedPicture(const TOwnedPicture& o);
-    TOwnedPicture& operator=(const TOwnedPicture& o);
+    TOwnedPicture(const TOwnedPicture& o) : std::unique_ptr<plat::TDib>(o ? Copy(*o) : nullptr) {}
+    TOwnedPicture& operator=(const TOwnedPicture& o) {
+        if (this != &o) std::unique_ptr<plat::TDib>::operator=(o ? Copy(*o) : nullptr);
+        return *this;
+    }
     TOwnedPicture(TOwnedPicture&&) = default;
     TOwnedPicture& operator=(TOwnedPicture&&) = default;
+
+private:
+    static std::unique_ptr<plat::TDib> Copy(const plat::TDib& picture);
 };
 
 struct TToolTipInfo {
@@ -93,7 +111,8 @@ struct TToolTipInfo {
     uint8_t Reserved[20];
     TOwnedPicture Picture;
 
-    TToolTipInfo();  // the list's defaults; copies are member by member
+    TToolTipInfo() : TToolTipInfo(ListDefaults<TToolTipInfo>()) {}  // copies are member by member
+    explicit TToolTipInfo(TListDefaults);
     template <class V>
     void Fields(V& v) {
         v.Int("Kind", Kind, kToolTipText);
@@ -105,7 +124,7 @@ struct TToolTipInfo {
         v.Raw("Reserved", Reserved);
         // Not stored: the picture of a picture tip, loaded from PictureFile once read.
         v.Block([this](TFile&, bool reading) {
-            if (reading) LoadPicture();
+            if (reading && (Picture || Kind == kToolTipPicture)) LoadPicture();
         });
     }
     static const TFontData& DefaultFont();
@@ -143,7 +162,8 @@ struct TObjectStyle {
     char Extra2[4];
     TToolTipInfo ToolTip;
 
-    TObjectStyle();
+    TObjectStyle() : TObjectStyle(ListDefaults<TObjectStyle>()) {}
+    explicit TObjectStyle(TListDefaults);
     void Assign(const TObjectStyle& o) { if (this != &o) *this = o; }
     // Keys of the list operator== leaves out: objects are told apart by their
     // look and place, not by their data column, spare bytes or tool tip.
@@ -176,7 +196,8 @@ struct TTimingInfo {
     int32_t TimeBase;
     int32_t Phase1, Phase2, Phase3, Phase4;
 
-    TTimingInfo();
+    TTimingInfo() : TTimingInfo(ListDefaults<TTimingInfo>()) {}
+    explicit TTimingInfo(TListDefaults);
     // The phases and flags given, the rest defaults.
     void Init(int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t flags);
     void Assign(const TTimingInfo& o) { if (this != &o) *this = o; }

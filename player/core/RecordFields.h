@@ -9,8 +9,8 @@
 //     }
 //
 // and every operation on the record walks that list with its own visitor:
-// defaults, copy, equality (Equal), read and write (here), the book writer's JSON reader and
-// zqvdump's JSON writer (bookdesc/RecordJson.h). The first argument is the key
+// defaults, copy, equality, read and write (here), the book writer's JSON
+// reader and zqvdump's JSON writer (bookdesc/RecordJson.h). The first argument is the key
 // of the field in descriptions and dumps. A field stored only under a
 // condition of the record (its style, its flags, the book's version) is
 // listed inside `if (v.Stored(condition))`: the file visitors test the

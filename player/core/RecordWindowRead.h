@@ -37,12 +37,14 @@ public:
     template <IntField T, size_t N>
     void Ints(const char* key, T (&f)[N], T def) {
         if (!Fits(sizeof(f))) return Slow([&] { rest_.Ints(key, f, def); });
-        for (T& x : f) x = Take<T>();
+        for (size_t i = 0; i < N; ++i) f[i] = Load<T>(at_ + i * sizeof(T));
+        at_ += sizeof(f);
     }
     template <class S, IntField T, size_t N>
     void IntsAs(const char* key, T (&f)[N], T def) {
         if (!Fits(sizeof(S) * N)) return Slow([&] { rest_.template IntsAs<S>(key, f, def); });
-        for (T& x : f) x = T(Take<S>());
+        for (size_t i = 0; i < N; ++i) f[i] = T(Load<S>(at_ + i * sizeof(S)));
+        at_ += sizeof(S) * N;
     }
     template <IntField T, class D>
     void Dropped(T& f, D def) {
@@ -72,18 +74,20 @@ public:
     }
     void Rect(const char* key, TRect& f, bool wide, TRect def) {
         if (!Fits(wide ? 16 : 8)) return Slow([&] { rest_.Rect(key, f, wide, def); });
-        if (wide) f = {Take<int32_t>(), Take<int32_t>(), Take<int32_t>(), Take<int32_t>()};
-        else f = {Take<int16_t>(), Take<int16_t>(), Take<int16_t>(), Take<int16_t>()};
+        if (wide) f = {Load<int32_t>(at_), Load<int32_t>(at_ + 4), Load<int32_t>(at_ + 8), Load<int32_t>(at_ + 12)};
+        else f = {Load<int16_t>(at_), Load<int16_t>(at_ + 2), Load<int16_t>(at_ + 4), Load<int16_t>(at_ + 6)};
+        at_ += wide ? 16 : 8;
     }
     template <size_t N>
     void Members(const char* key, const std::array<int32_t*, N>& m, int32_t def, bool exact) {
         if (!Fits(4 * N)) return Slow([&] { rest_.Members(key, m, def, exact); });
-        for (int32_t* x : m) *x = Take<int32_t>();
+        for (size_t i = 0; i < N; ++i) *m[i] = Load<int32_t>(at_ + 4 * i);
+        at_ += 4 * N;
     }
     void Double(const char* key, double& f, double def) {
         if (!Fits(8)) return Slow([&] { rest_.Double(key, f, def); });
-        const uint64_t low = Take<uint32_t>();
-        f = std::bit_cast<double>(low | uint64_t(Take<uint32_t>()) << 32);
+        f = std::bit_cast<double>(Load<uint32_t>(at_) | uint64_t(Load<uint32_t>(at_ + 4)) << 32);
+        at_ += 8;
     }
     void Flag16(const char* key, bool& f, bool def) {
         if (Fits(2)) f = Take<int16_t>() != 0;
@@ -156,11 +160,14 @@ private:
     }
     bool Fits(size_t n) const { return n <= size_t(limit_ - at_); }
     template <class T>
+    static T Load(const uint8_t* p) {
+        if constexpr (sizeof(T) == 1) return T(p[0]);
+        else if constexpr (sizeof(T) == 2) return T(plat::ByteReader::Le16(p));
+        else return T(plat::ByteReader::Le32(p));
+    }
+    template <class T>
     T Take() {
-        T v;
-        if constexpr (sizeof(T) == 1) v = T(at_[0]);
-        else if constexpr (sizeof(T) == 2) v = T(plat::ByteReader::Le16(at_));
-        else v = T(plat::ByteReader::Le32(at_));
+        const T v = Load<T>(at_);
         at_ += sizeof(T);
         return v;
     }
@@ -184,9 +191,10 @@ private:
     const uint8_t* limit_ = nullptr;
 };
 
-// Reads a record's list through the window (the same fields as Read).
+// Reads a record's list through the window (the same fields as Read), with
+// the nested lists inlined: the window's position then stays in registers.
 template <class R>
-void ReadBuffered(R& r, TFile& file, int64_t end = -1) {
+[[gnu::flatten]] void ReadBuffered(R& r, TFile& file, int64_t end = -1) {
     TWindowRead v(file, end);
     r.Fields(v);
     v.Finish();
