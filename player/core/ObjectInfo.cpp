@@ -7,6 +7,7 @@
 #include "core/Background.h"
 #include "core/BookStruct.h"
 #include "core/RecordFields.h"
+#include "core/RecordWindowRead.h"
 
 namespace {
 constexpr const char* kTypeNames[kObjectKindCount] = {
@@ -23,37 +24,19 @@ const char* ObjectTypeName(int kind) {
     return kTypeNames[kind];
 }
 
-// The fixed parts of an object's properties are read as whole blocks: they
-// are the hottest reads of a page (every object), and a block costs one
-// check where the list's fields cost one each. The byte check reads every
-// book's records back and writes them through the list.
-void TObjectHeader::Read(TFile& file) {
-    unsigned char b[kFileSize];
-    plat::ByteReader r = ReadBlock(b, sizeof(b), file);
-    if (!r.Ok()) return;
-    Kind = r.I16();
-    Id = r.I32();
-    Reference = r.I32();
-    r.Read(Name, sizeof(Name));
-    r.Read(Keyword, sizeof(Keyword));
-    Tail = r.I16();
-    Name[sizeof(Name) - 1] = '\0';
-    Keyword[sizeof(Keyword) - 1] = '\0';
-}
-
-void TObjectHeader::Write(TFile& file) const { fields::Write(const_cast<TObjectHeader&>(*this), file); }
-
-void TObjectGeometry::Read(TFile& file) {
-    unsigned char b[18];
-    plat::ByteReader r = ReadBlock(b, sizeof(b), file);
-    if (!r.Ok()) return;
-    Group = r.I16();
-    Rect = {r.I32(), r.I32(), r.I32(), r.I32()};
-}
-
-void TObjectGeometry::Write(TFile& file) const { fields::Write(const_cast<TObjectGeometry&>(*this), file); }
-
 namespace {
+// Sets a record's own fields to their defaults; its nested records, members
+// constructed before it, have set theirs.
+struct TOwnDefaults : fields::TDefaults {
+    template <class Rec>
+    void Record(const char*, Rec&) {}
+};
+template <class R>
+void SetOwnDefaults(R& r) {
+    TOwnDefaults v;
+    r.Fields(v);
+}
+
 const TFontData& DefaultToolTipFont() {
     static const TFontData font = [] {
         TFontData f;
@@ -63,94 +46,44 @@ const TFontData& DefaultToolTipFont() {
     return font;
 }
 
-std::unique_ptr<plat::TDib> CopyPicture(const std::unique_ptr<plat::TDib>& p) {
-    if (!p || !p->HasBlock()) return nullptr;
-    return std::make_unique<plat::TDib>(std::make_unique<plat::GlobalBlock>(*p->Block()));
-}
 }  // namespace
+
+TObjectHeader::TObjectHeader(TListDefaults) { SetOwnDefaults(*this); }
+TObjectGeometry::TObjectGeometry(TListDefaults) { SetOwnDefaults(*this); }
+bool TObjectGeometry::operator==(const TObjectGeometry& o) const { return fields::Equal(*this, o); }
+
+std::unique_ptr<plat::TDib> TOwnedPicture::Copy(const plat::TDib& picture) {
+    if (!picture.HasBlock()) return nullptr;
+    return std::make_unique<plat::TDib>(std::make_unique<plat::GlobalBlock>(*picture.Block()));
+}
 
 const TFontData& TToolTipInfo::DefaultFont() { return DefaultToolTipFont(); }
 
-TToolTipInfo::TToolTipInfo() : Font(DefaultToolTipFont()) {}
+TToolTipInfo::TToolTipInfo(TListDefaults) { SetOwnDefaults(*this); }
 
-TToolTipInfo::TToolTipInfo(const TToolTipInfo& o)
-    : Kind(o.Kind), Color(o.Color), Text(o.Text), Font(o.Font), Flags(o.Flags), PictureFile(o.PictureFile),
-      Picture(o.Picture ? CopyPicture(o.Picture) : nullptr) {
-    std::memcpy(Reserved, o.Reserved, sizeof(Reserved));
+void TToolTipInfo::LoadPicture() {
+    Picture.reset();
+    if (Kind != kToolTipPicture) return;
+    if (const TBookStruct* book = CurrentBook()) book->ResolveMediaPath(PictureFile);
+    Picture = LoadPictureFromFile(PictureFile);
 }
 
-TToolTipInfo& TToolTipInfo::operator=(const TToolTipInfo& o) {
-    if (this == &o) return *this;
-    Kind = o.Kind;
-    Color = o.Color;
-    Text = o.Text;
-    Font = o.Font;
-    Flags = o.Flags;
-    PictureFile = o.PictureFile;
-    std::memcpy(Reserved, o.Reserved, sizeof(Reserved));
-    Picture = CopyPicture(o.Picture);
-    return *this;
-}
+TObjectStyle::TObjectStyle(TListDefaults) { SetOwnDefaults(*this); }
 
-void TObjectStyle::Read(TFile& file) {
-    // Flags, Border, Extent, Anchor, Color, Effect, Transition, Option, DataFieldName, Extra2.
-    unsigned char b[4 + 2 + 8 + 8 + 4 + 3 + 11 + 4];
-    if (plat::ByteReader r = ReadBlock(b, sizeof(b), file); r.Ok()) {
-        Flags = r.I32();
-        Border = r.I16();
-        Extent.cx = r.I32();
-        Extent.cy = r.I32();
-        Anchor.x = r.I32();
-        Anchor.y = r.I32();
-        Color = r.U32();
-        Effect = r.U8();
-        Transition = r.U8();
-        Option = r.U8();
-        r.Read(DataFieldName, sizeof(DataFieldName));
-        DataFieldName[sizeof(DataFieldName) - 1] = '\0';
-        r.Read(Extra2, sizeof(Extra2));
-    }
-    // The list's version rule (ToolTip since 3.2), asked directly: this read runs for every object.
-    if (!ReadingSince(3, 2)) return;
-    ToolTip.Picture.reset();
-    fields::Read(ToolTip, file);
-    if (ToolTip.Kind == kToolTipPicture) {
-        if (const TBookStruct* book = CurrentBook()) book->ResolveMediaPath(ToolTip.PictureFile);
-        ToolTip.Picture = LoadPictureFromFile(ToolTip.PictureFile);
-    }
-}
+bool TObjectStyle::operator==(const TObjectStyle& o) const { return fields::Equal(*this, o, kNotCompared); }
 
-void TObjectStyle::Write(TFile& file, float version) const {
-    fields::Write(const_cast<TObjectStyle&>(*this), file, version);
-}
+TTimingInfo::TTimingInfo(TListDefaults) { SetOwnDefaults(*this); }
 
-bool TObjectStyle::operator==(const TObjectStyle& o) const {
-    return Flags == o.Flags && Border == o.Border && Extent == o.Extent && Anchor == o.Anchor &&
-           Color == o.Color && Effect == o.Effect && Transition == o.Transition;
-}
+bool TTimingInfo::operator==(const TTimingInfo& o) const { return fields::Equal(*this, o); }
 
 void TTimingInfo::Init(int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t flags) {
+    *this = ListDefaults<TTimingInfo>();
     Flags = flags;
-    TimeBase = 125;
     Phase1 = p1;
     Phase2 = p2;
     Phase3 = p3;
     Phase4 = p4;
 }
-
-void TTimingInfo::Read(TFile& file) {
-    unsigned char b[24];
-    plat::ByteReader r = ReadBlock(b, sizeof(b), file);
-    if (!r.Ok()) return;
-    Flags = r.I32();
-    TimeBase = r.I32();
-    Phase1 = r.I32();
-    Phase2 = r.I32();
-    Phase3 = r.I32();
-    Phase4 = r.I32();
-}
-
-void TTimingInfo::Write(TFile& file) const { fields::Write(const_cast<TTimingInfo&>(*this), file); }
 
 bool TTimingInfo::Rescale(int32_t newTimeBase) {
     if (newTimeBase < 125) return false;
@@ -233,18 +166,11 @@ const char* TObjectInfo::GetName() {
     return Header.Name;
 }
 
-void TObjectInfo::Read(TFile& file) {
-    Header.Read(file);
-    Geometry.Read(file);
-    Style.Read(file);
-    Timing.Read(file);
-}
+// Read for every object of every page: through the read-ahead.
+void TObjectInfo::Read(TFile& file) { fields::ReadBuffered(*this, file); }
 
 void TObjectInfo::Write(TFile& file, float version) const {
-    Header.Write(file);
-    Geometry.Write(file);
-    Style.Write(file, version);
-    Timing.Write(file);
+    fields::Write(const_cast<TObjectInfo&>(*this), file, version);
 }
 
 bool TLongArray::Get(int i, int32_t& v) const {

@@ -1,6 +1,10 @@
 #pragma once
 // Stored properties of every object and page (header, geometry, style with
 // its tool tip, timing) and the identifier lists of books and pages.
+// Each record's Fields list is what reads, writes, defaults (the
+// constructors), copies and compares it (core/RecordFields.h): a member
+// added to a list needs no other edit. TObjectInfo is read from the file's
+// read-ahead through the same lists (core/RecordWindowRead.h).
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -18,6 +22,16 @@ using plat::TPoint;
 using plat::TRect;
 using plat::TSize;
 
+// Tag of the constructors that set a record's own fields to its list's
+// defaults (ObjectInfo.cpp). That is done once per record type: the default
+// constructors copy the record made so (ListDefaults).
+struct TListDefaults {};
+template <class R>
+const R& ListDefaults() {
+    static const R defaults{TListDefaults{}};
+    return defaults;
+}
+
 // Type name of an object kind ("Seite" for a page, "???" outside 0..18), in 1252.
 const char* ObjectTypeName(int kind);
 
@@ -25,16 +39,16 @@ const char* ObjectTypeName(int kind);
 struct TObjectHeader {
     static constexpr int kFileSize = 74;
 
-    int16_t Kind = -1;
-    int32_t Id = 0;
-    int32_t Reference = -1;
-    char Name[32] = {};
-    char Keyword[30] = {};
-    int16_t Tail = 0;
+    int16_t Kind;
+    int32_t Id;
+    int32_t Reference;
+    char Name[32];
+    char Keyword[30];
+    int16_t Tail;
 
-    void Init() { *this = TObjectHeader{}; }
-    void Read(TFile& file);
-    void Write(TFile& file) const;
+    TObjectHeader() : TObjectHeader(ListDefaults<TObjectHeader>()) {}
+    explicit TObjectHeader(TListDefaults);
+    // An object is known by its Id: its name and the rest do not count.
     bool operator==(const TObjectHeader& o) const { return Id == o.Id; }
     // The stored fields in file order (core/RecordFields.h).
     template <class V>
@@ -49,18 +63,18 @@ struct TObjectHeader {
 };
 
 struct TObjectGeometry {
-    TRect Rect{0, 0, 100, 100};
-    int16_t Group = 0;
+    TRect Rect;
+    int16_t Group;
 
-    void Init() { *this = TObjectGeometry{}; }
-    void Read(TFile& file);   // group, then the rectangle as four i32
-    void Write(TFile& file) const;
+    TObjectGeometry() : TObjectGeometry(ListDefaults<TObjectGeometry>()) {}
+    explicit TObjectGeometry(TListDefaults);
+    TObjectGeometry(TRect rect, int16_t group) : Rect(rect), Group(group) {}
     template <class V>
     void Fields(V& v) {
         v.Int("Group", Group, 0);
         v.Rect("Rect", Rect, true, TRect{0, 0, 100, 100});
     }
-    bool operator==(const TObjectGeometry& o) const { return Rect == o.Rect && Group == o.Group; }
+    bool operator==(const TObjectGeometry& o) const;
 };
 
 // Kinds of a tool tip.
@@ -68,20 +82,37 @@ enum : int16_t { kToolTipText = 0, kToolTipPicture = 1 };
 // Bit of TToolTipInfo::Flags: a picture tip is centred on the mouse.
 constexpr int32_t kToolTipCentred = 0x1;
 
-struct TToolTipInfo {
-    int16_t Kind = kToolTipText;
-    COLORREF Color = 0xC0C0C0;
-    std::string Text = "ToolTip";
-    TFontData Font;
-    int32_t Flags = 0;
-    std::string PictureFile;
-    uint8_t Reserved[20] = {};
-    std::unique_ptr<plat::TDib> Picture;
+// A loaded picture copied with its owner: each copy holds a block of its own.
+class TOwnedPicture : public std::unique_ptr<plat::TDib> {
+public:
+    using std::unique_ptr<plat::TDib>::unique_ptr;
+    using std::unique_ptr<plat::TDib>::operator=;
+    TOwnedPicture() = default;
+    TOwnedPicture(std::unique_ptr<plat::TDib>&& p) : std::unique_ptr<plat::TDib>(std::move(p)) {}
+    TOwnedPicture(const TOwnedPicture& o) : std::unique_ptr<plat::TDib>(o ? Copy(*o) : nullptr) {}
+    TOwnedPicture& operator=(const TOwnedPicture& o) {
+        if (this != &o) std::unique_ptr<plat::TDib>::operator=(o ? Copy(*o) : nullptr);
+        return *this;
+    }
+    TOwnedPicture(TOwnedPicture&&) = default;
+    TOwnedPicture& operator=(TOwnedPicture&&) = default;
 
-    TToolTipInfo();
-    TToolTipInfo(const TToolTipInfo& o);
-    TToolTipInfo& operator=(const TToolTipInfo& o);
-    // The picture of a picture tip is loaded from PictureFile, not stored.
+private:
+    static std::unique_ptr<plat::TDib> Copy(const plat::TDib& picture);
+};
+
+struct TToolTipInfo {
+    int16_t Kind;
+    COLORREF Color;
+    std::string Text;
+    TFontData Font;
+    int32_t Flags;
+    std::string PictureFile;
+    uint8_t Reserved[20];
+    TOwnedPicture Picture;
+
+    TToolTipInfo() : TToolTipInfo(ListDefaults<TToolTipInfo>()) {}  // copies are member by member
+    explicit TToolTipInfo(TListDefaults);
     template <class V>
     void Fields(V& v) {
         v.Int("Kind", Kind, kToolTipText);
@@ -91,8 +122,13 @@ struct TToolTipInfo {
         v.Int("Flags", Flags, 0);
         if (v.Stored(Kind == kToolTipPicture)) v.Text("PictureFile", PictureFile, "");
         v.Raw("Reserved", Reserved);
+        // Not stored: the picture of a picture tip, loaded from PictureFile once read.
+        v.Block([this](TFile&, bool reading) {
+            if (reading && (Picture || Kind == kToolTipPicture)) LoadPicture();
+        });
     }
     static const TFontData& DefaultFont();
+    void LoadPicture();
 };
 
 // Bits of TObjectStyle::Flags.
@@ -113,23 +149,25 @@ enum : int32_t {
 };
 
 struct TObjectStyle {
-    int32_t Flags = kStyleDefault;
-    int16_t Border = 0;
-    TSize Extent{1, 1};
-    TPoint Anchor{-1, -1};
-    COLORREF Color = 0;
-    uint8_t Effect = 0;
-    uint8_t Transition = 0;
+    int32_t Flags;
+    int16_t Border;
+    TSize Extent;
+    TPoint Anchor;
+    COLORREF Color;
+    uint8_t Effect;
+    uint8_t Transition;
     // Name of the database column the object shows (at most 10 characters).
-    char DataFieldName[11] = {};
-    uint8_t Option = 0;
-    char Extra2[4] = {};
+    char DataFieldName[11];
+    uint8_t Option;
+    char Extra2[4];
     TToolTipInfo ToolTip;
 
-    void Init() { *this = TObjectStyle{}; }
+    TObjectStyle() : TObjectStyle(ListDefaults<TObjectStyle>()) {}
+    explicit TObjectStyle(TListDefaults);
     void Assign(const TObjectStyle& o) { if (this != &o) *this = o; }
-    void Read(TFile& file);
-    void Write(TFile& file, float version = WritingVersion()) const;  // tool tip from 3.2 on
+    // Keys of the list operator== leaves out: objects are told apart by their
+    // look and place, not by their data column, spare bytes or tool tip.
+    static constexpr std::array<const char*, 4> kNotCompared = {"Option", "DataFieldName", "Extra2", "ToolTip"};
     bool operator==(const TObjectStyle& o) const;
     template <class V>
     void Fields(V& v) {
@@ -154,21 +192,22 @@ enum : int32_t {
 };
 
 struct TTimingInfo {
-    int32_t Flags = kTimingShownAtStart;
-    int32_t TimeBase = 125;
-    int32_t Phase1 = 0, Phase2 = 0, Phase3 = 0, Phase4 = 0;
+    int32_t Flags;
+    int32_t TimeBase;
+    int32_t Phase1, Phase2, Phase3, Phase4;
 
+    TTimingInfo() : TTimingInfo(ListDefaults<TTimingInfo>()) {}
+    explicit TTimingInfo(TListDefaults);
+    // The phases and flags given, the rest defaults.
     void Init(int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t flags);
     void Assign(const TTimingInfo& o) { if (this != &o) *this = o; }
-    void Read(TFile& file);
-    void Write(TFile& file) const;
     int32_t Total() const { return Phase1 + Phase2 + Phase3 + Phase4; }
     bool Rescale(int32_t newTimeBase);
     bool IsOutside(int32_t t) const;
-    bool operator==(const TTimingInfo&) const = default;
+    bool operator==(const TTimingInfo& o) const;
     template <class V>
     void Fields(V& v) {
-        v.Int("Flags", Flags, 1);
+        v.Int("Flags", Flags, kTimingShownAtStart);
         v.Int("TimeBase", TimeBase, 125);
         v.Members("Phases", std::array<int32_t*, 4>{&Phase1, &Phase2, &Phase3, &Phase4}, 0, false);
     }
@@ -183,7 +222,7 @@ struct TObjectInfo {
     // The stored name, or the type name followed by Id + 1, stored on first use.
     const char* GetName();
     void Read(TFile& file);   // header, geometry, style, timing
-    void Write(TFile& file, float version = WritingVersion()) const;
+    void Write(TFile& file, float version = WritingVersion()) const;  // tool tip from 3.2 on
     // One level of keys; the tool tip and the timing are records of their own.
     template <class V>
     void Fields(V& v) {

@@ -1,7 +1,6 @@
 #include "core/PrintOutInfo.h"
 
 #include <QFont>
-#include <cstring>
 
 #include "core/RecordFields.h"
 #include "gdi/Gdi.h"
@@ -53,23 +52,7 @@ void TBasePrintOutInfo::RebuildFonts() {
     }
 }
 
-namespace {
-bool SameFont(const TFontData& a, const TFontData& b) {
-    return a.Flags == b.Flags && a.Error == b.Error && std::memcmp(&a.LogFont, &b.LogFont, sizeof(a.LogFont)) == 0 &&
-           a.PointSize == b.PointSize && a.Color == b.Color && a.FontType == b.FontType && a.SizeMin == b.SizeMin &&
-           a.SizeMax == b.SizeMax;
-}
-}  // namespace
-
-bool TBasePrintOutInfo::SameSettings(const TBasePrintOutInfo& o) const {
-    return ShowPageNumber == o.ShowPageNumber && ShowTitle == o.ShowTitle && PageTitle == o.PageTitle &&
-           MarginLeft == o.MarginLeft && MarginTop == o.MarginTop && MarginRight == o.MarginRight &&
-           MarginBottom == o.MarginBottom &&
-           SameFont(PageNumberFontData, o.PageNumberFontData) && SameFont(TitleFontData, o.TitleFontData) && TitleAlign == o.TitleAlign &&
-           PageNumberAlign == o.PageNumberAlign && PictureFlags == o.PictureFlags &&
-           PictureWidth == o.PictureWidth && PictureHeight == o.PictureHeight && Landscape == o.Landscape &&
-           std::memcmp(PrintReserved, o.PrintReserved, sizeof(PrintReserved)) == 0;
-}
+bool TBasePrintOutInfo::SameSettings(const TBasePrintOutInfo& o) const { return fields::Equal(*this, o); }
 
 void TBasePrintOutInfo::Read(TFile& file) {
     fields::Read(*this, file);

@@ -29,7 +29,7 @@ public:
     // the record with the cell height PointSize / 10 (points in a print
     // mapping). The fonts are made when printed, so reading needs no window system.
     void RebuildFonts();
-    // Every stored field equal (the fonts are derived).
+    // Every listed field equal (fields::Equal; the fonts are derived).
     bool SameSettings(const TBasePrintOutInfo& other) const;
     // The stored fields in file order (core/RecordFields.h).
     template <class V>

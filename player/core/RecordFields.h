@@ -9,8 +9,8 @@
 //     }
 //
 // and every operation on the record walks that list with its own visitor:
-// defaults, copy, read and write (here), the book writer's JSON reader and
-// zqvdump's JSON writer (bookdesc/RecordJson.h). The first argument is the key
+// defaults, copy, equality, read and write (here), the book writer's JSON
+// reader and zqvdump's JSON writer (bookdesc/RecordJson.h). The first argument is the key
 // of the field in descriptions and dumps. A field stored only under a
 // condition of the record (its style, its flags, the book's version) is
 // listed inside `if (v.Stored(condition))`: the file visitors test the
@@ -54,6 +54,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -283,6 +284,100 @@ private:
     const char* target_;
     const char* source_;
     size_t size_;
+};
+
+// Compares the listed fields of two records of one type, every field whatever
+// its condition or version, but those whose keys `skip` names (at any level; a
+// skipped record is skipped whole). Lists name members of their record, so a
+// field of the second record is the one at the same place as the first's.
+// Fixed texts and raw bytes compare as stored; fonts by their stored fields;
+// Block and Dropped fields are not compared (no value is kept for them).
+class TEqual {
+public:
+    using Skip = std::span<const char* const>;
+    // The key of the first field that differs, or null when all are equal.
+    template <class R>
+    static const char* Run(const R& a, const R& b, Skip skip = {}) {
+        TEqual v(&a, &b, skip);
+        const_cast<R&>(a).Fields(v);
+        return v.differs_;
+    }
+    bool Reading() const { return false; }
+    bool Stored(bool) const { return true; }
+    bool Since(uint8_t, uint8_t) const { return true; }
+    template <IntField T, class D>
+    void Int(const char* k, T& f, D) { Check(k, f == Other(f)); }
+    template <IntField T, size_t N>
+    void Ints(const char* k, T (&f)[N], T) { Check(k, std::equal(f, f + N, Other(f))); }
+    template <class S, IntField T, size_t N>
+    void IntsAs(const char* k, T (&f)[N], T def) { Ints(k, f, def); }
+    void Text(const char* k, std::string& f, const char*, size_t = 0xFFFF) { Check(k, f == Other(f)); }
+    template <class IO>
+    void TextWith(const char* k, std::string& f, const char*, IO&&) { Check(k, f == Other(f)); }
+    template <size_t N>
+    void Raw(const char* k, uint8_t (&f)[N]) { Check(k, std::memcmp(f, Other(f), N) == 0); }
+    template <size_t N>
+    void Fixed(const char* k, char (&f)[N], const char*) { Check(k, std::memcmp(f, Other(f), N) == 0); }
+    template <size_t N, size_t M>
+    void FixedList(const char* k, char (&f)[N][M], const char* const (&)[N]) { Check(k, std::memcmp(f, Other(f), N * M) == 0); }
+    void Font(const char* k, TFontData& f, int, bool, const char*) { Check(k, SameFont(f, Other(f))); }
+    void FontRecord(const char* k, TFontData& f, FontDefault) { Check(k, SameFont(f, Other(f))); }
+    void Rect(const char* k, TRect& f, bool, TRect) { Check(k, f == Other(f)); }
+    template <size_t N>
+    void Members(const char* k, const std::array<int32_t*, N>& m, int32_t, bool) {
+        for (int32_t* x : m) Check(k, *x == Other(*x));
+    }
+    void Double(const char* k, double& f, double) { Check(k, f == Other(f)); }
+    void Flag16(const char* k, bool& f, bool) { Check(k, f == Other(f)); }
+    void Short32(const char* k, int32_t& f, int32_t) { Check(k, f == Other(f)); }
+    void Counted(const char* k, std::vector<int32_t>& list, int16_t& count) {
+        Check(k, count == Other(count) && list == Other(list));
+    }
+    void Ids(const char* k, TLongArray& f) { Check(k, f.Items == Other(f).Items); }
+    template <class IO>
+    void Block(IO&&) {}
+    template <IntField T, class D>
+    void Dropped(T&, D) {}
+    bool Magic(uint32_t) { return true; }
+    template <class Rec>
+    void Record(const char* k, Rec& r) {
+        if (!Skipped(k)) r.Fields(*this);
+    }
+    template <class T>
+    bool Records(const char* k, std::vector<std::unique_ptr<T>>& f, int64_t) {
+        const auto& o = Other(f);
+        bool same = f.size() == o.size();
+        for (size_t i = 0; same && i < f.size(); ++i) same = !Run(*f[i], *o[i], skip_);
+        Check(k, same);
+        return true;
+    }
+
+private:
+    TEqual(const void* a, const void* b, Skip skip)
+        : a_(static_cast<const char*>(a)), b_(static_cast<const char*>(b)), skip_(skip) {}
+    template <class T>
+    const T& Other(T& f) const {
+        return *reinterpret_cast<const T*>(b_ + (reinterpret_cast<const char*>(&f) - a_));
+    }
+    bool Skipped(const char* k) const {
+        return k && std::any_of(skip_.begin(), skip_.end(), [k](const char* s) { return std::strcmp(s, k) == 0; });
+    }
+    void Check(const char* k, bool same) {
+        if (!same && !differs_ && !Skipped(k)) differs_ = k ? k : "?";
+    }
+    // Fonts compare as their stored records (the font list encodes both).
+    static bool SameFont(const TFontData& a, const TFontData& b) {
+        uint8_t x[kFontRecordSize], y[kFontRecordSize];
+        fontrec::TEncode<TFontData> ea{a, x};
+        FontRecordFields(ea);
+        fontrec::TEncode<TFontData> eb{b, y};
+        FontRecordFields(eb);
+        return std::memcmp(x, y, sizeof x) == 0;
+    }
+    const char* a_;
+    const char* b_;
+    Skip skip_;
+    const char* differs_ = nullptr;
 };
 
 // Reads the fields stored in the file's form of the book being read. Bounded
@@ -567,6 +662,10 @@ void SetDefaults(R& r) {
 template <class R>
 void Copy(R& target, const R& source) {
     TCopy::Run(target, source);
+}
+template <class R>
+bool Equal(const R& a, const R& b, TEqual::Skip skip = {}) {
+    return !TEqual::Run(a, b, skip);
 }
 template <class R>
 void Read(R& r, TFile& file) {
