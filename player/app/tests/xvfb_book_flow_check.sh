@@ -177,6 +177,15 @@ desk='{"Title": "Tisch", "Flags": "0x1040", "Rect": [0, 0, 300, 200], "Backgroun
 book desk 3.9 "$desk" "$(page 1 0x0000FF)"
 book nodesk 3.9 "$desk" "$(page 1 0x0000FF '"options": {"Title": "Tisch", "Flags": "0x1002", "Rect": [0, 0, 300, 200]}')"
 
+# Start-up from QMVRUN32.INI beside a copy of the program: the key FILE1024x768
+# names two books (the second is taken above 8 bits per pixel), "\" starts
+# from the program folder, and TASKNAME is the caption of a book without title.
+mkdir -p "$work/prog"
+cp "$program" "$(dirname "$program")"/*.so "$work/prog/" 2>/dev/null
+cp "$work/v24.zqv" "$work/prog/eins.zqv"
+cp "$work/v15.zqv" "$work/prog/zwei.zqv"
+printf '[AUTOSTART]\r\nFILE=eins.zqv\r\nFILE1024x768= \\eins.zqv , \\zwei.zqv \r\nTASKNAME=Meine Schau\r\n' > "$work/prog/QMVRUN32.INI"
+
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
@@ -211,6 +220,13 @@ for c in "v24:Alt24:#FF0000" "v15:KAVEL F.*:#00FF00" "v39:Neu39:#0000FF" "big:Gr
     echo "$(frame "^$title\$") $(probe 512 384) $(probe 382 304)" > "$out/$name.frame"
     qmvrun_quit $pid "$out/$name.exit"
 done
+
+# Start-up from the ini: no argument.
+"$out/prog/QMVRUN" & pid=$!
+until_window '^Meine Schau$'
+until_is 512 384 "#00FF00"
+echo "$(frame '^Meine Schau$') $(probe 512 384)" > "$out/ini.seen"
+qmvrun_quit $pid "$out/ini.exit"
 
 # Desk window: the screen's corner beside the frame.
 for name in desk nodesk; do
@@ -356,6 +372,8 @@ expect_eq "tables moved behind gaps: found by the header's offsets" "$(cat "$wor
 leer=$(cat "$work/leer.frame" 2>/dev/null)
 expect_eq "page count 0 with entries: the book's frame" "${leer%% #*}" "300x200 362,284 Leer"
 expect_ne "page count 0 with entries: an empty page, not page 1" "${leer#* Leer }" "#FF00FF #FF00FF"
+expect_eq "QMVRUN32.INI: the second book of FILE1024x768, TASKNAME as the caption" "$(cat "$work/ini.seen" 2>/dev/null)" \
+    "300x200 362,284 Meine Schau #00FF00"
 expect_eq "flag 0x40: the desk window's blue beside the frame" "$(cat "$work/desk.seen" 2>/dev/null)" "#0000FF"
 expect_ne "first page's options without 0x40: no desk window" "$(cat "$work/nodesk.seen" 2>/dev/null)" "#0000FF"
 expect_eq "work area: the screen, objects scaled by 2 (the size with 0x80 only)" "$(cat "$work/skala.seen" 2>/dev/null)" \
@@ -388,7 +406,7 @@ expect_eq "long text tip: wrapped inside 200 pixels, more than one line" "$(cat 
 expect_eq "picture tip: its size, centred, 20 below" "$(cat "$work/picture" 2>/dev/null)" \
     "#FF0000 #FF0000 #C0C0C0 #C0C0C0 #C0C0C0"
 expect_eq "Esc ends the runs with 0" \
-    "$(cat "$work"/{v24,v15,v39,big,v210,gap,leer,desk,nodesk,skala,skala0,pfade,modus1,menue,durchsicht,zeiten,blende,schleife,folge,tipps}.exit 2>/dev/null | tr '\n' ' ')" \
-    "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "$(cat "$work"/{v24,v15,v39,big,v210,gap,leer,ini,desk,nodesk,skala,skala0,pfade,modus1,menue,durchsicht,zeiten,blende,schleife,folge,tipps}.exit 2>/dev/null | tr '\n' ' ')" \
+    "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
