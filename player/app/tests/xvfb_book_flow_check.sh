@@ -1,20 +1,29 @@
 #!/bin/bash
 # QMVRUN's book as a whole under Xvfb, case by case:
 # - frames: books of versions 2.4 (the page rectangle as four 16-bit values),
-#   1.5 and 3.9 open a centred frame of their page's 300 x 200 with the book's
-#   title (the application title "KAVEL FÜR WINDOWS V4.21" when the book has
-#   none); a 1200 x 900 page on the 1024 x 768 screen gives a frame of the
-#   screen at (0, 0);
+#   1.5, 3.9 and 2.10 (= 3.0) open a centred frame of their page's 300 x 200
+#   with the book's title (the application title "KAVEL FÜR WINDOWS V4.21"
+#   when the book has none); a 1200 x 900 page on the 1024 x 768 screen gives
+#   the screen at (0, 0); hand-moved start block, page table and object table
+#   are found; a page count of 0 gives an empty page; QMVRUN32.INI beside a
+#   copy of the program picks the book by screen size and names the caption;
+# - desk window (flag 0x40) at start and across pages with own options;
+#   flag 0x100000 fills the work area and scales the objects (the size only
+#   with style 0x80) when the page carries its page-options part;
+# - media path modes 1 and 3 on pictures named on drive C:;
 # - automatic advance: with flag 0x100 the pages follow after their time and
 #   the last one ends the presentation (exit 0); with 0x200 as well the last
 #   page goes back to the first; with 0x400 the page sequence's identifiers
 #   decide, an unknown one stays on the page, and the next page built takes
 #   the following position;
+# - transparent pictures (stored and palette file), the page menu, object
+#   show and hide times, a blinds transition before the new page;
 # - tool tips: a text tip opens below the resting mouse on the tip's colour,
 #   as wide as its wrapped text (a long text wraps inside 200 pixels); a
 #   centred picture tip is its picture's size with its centre under the
 #   mouse, 20 pixels below it; a right click closes the tip and no new one
-#   opens until the mouse moves.
+#   opens until the mouse moves; a key reaches the page while the tip is
+#   open, and the page change closes it.
 # Judged by frame geometry and names (xdotool), probed pixels and exit codes.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
@@ -107,6 +116,7 @@ to20='"objects": [{"Kind": "Schalter", "Id": 1, "Rect": [10, 150, 110, 190],
 book folge 3.9 '{"Title": "Ablauf", "Flags": "0x1500", "Rect": [0, 0, 300, 200], "PageSequence": [30, 99, 10]}' \
     "$(page 10 0x0000FF "$timed")" "$(page 20 0x00FF00 "$timed")" "$(page 30 0xFF0000 "$timed, $to20")"
 
+go2='"actions": [{"Code": 11, "Param": 2, "Enabled": true}]'
 # Tool tips on a 600 x 400 page (frame at (212, 184)): a short and a long
 # text tip (yellow ground, and yellow text so that probes miss no glyph) and a
 # centred picture tip of 40 x 40 red.
@@ -119,7 +129,9 @@ tipobj() {
 book tipps 3.9 '{"Title": "Tipps", "Rect": [0, 0, 600, 400]}' \
     "$(page 1 0xC0C0C0 "\"objects\": [$(tipobj 1 '[20, 20, 120, 60]' "{\"Text\": \"Kurz\", $yellow}"),
       $(tipobj 2 '[20, 200, 120, 240]' "{\"Text\": \"Ein langer Hinweis, der nicht in eine Zeile passt und deshalb umbrochen wird\", $yellow}"),
-      $(tipobj 3 '[300, 20, 400, 60]' '{"Kind": 1, "Flags": 1, "PictureFile": "E:\\tip.bmp"}')]")"
+      $(tipobj 3 '[300, 20, 400, 60]' '{"Kind": 1, "Flags": 1, "PictureFile": "E:\\tip.bmp"}'),
+      {\"Kind\": \"Schalter\", \"Id\": 4, \"Rect\": [480, 350, 580, 390],
+       \"data\": {\"Caption\": \"&Weiter\", $go2}}]")" "$(page 2 0xFFFFFF)"
 
 # Transition: page 1 (red) leaves by effect 2 (blinds closing downwards, 16
 # steps) over 125 ms x 16; its button's hot key goes to page 2 (green).
@@ -165,7 +177,6 @@ book durchsicht 3.9 '{"Title": "Durchsicht", "Rect": [0, 0, 300, 200]}' \
 
 # Page menu: page 1 (red) has the menu "Seite" with the command "Zwei" (go to
 # page 2); page 2 (green) has items but MenuBarOn 0: no menu bar.
-go2='"actions": [{"Code": 11, "Param": 2, "Enabled": true}]'
 book menue 3.9 '{"Title": "Menue", "Rect": [0, 0, 300, 200]}' \
     "$(page 1 0x0000FF "\"menu\": {\"MenuBarOn\": 1, \"items\": [{\"Title\": \"Seite\", \"MenuGroup\": \"0,0\"},
       {\"Title\": \"Zwei\", \"MenuGroup\": \"0,0\", \"Flags\": 0, $go2}]}")" \
@@ -176,6 +187,17 @@ book menue 3.9 '{"Title": "Menue", "Rect": [0, 0, 300, 200]}' \
 desk='{"Title": "Tisch", "Flags": "0x1040", "Rect": [0, 0, 300, 200], "Background": {"Kind": 2, "Color1": "0xFF0000"}}'
 book desk 3.9 "$desk" "$(page 1 0x0000FF)"
 book nodesk 3.9 "$desk" "$(page 1 0x0000FF '"options": {"Title": "Tisch", "Flags": "0x1002", "Rect": [0, 0, 300, 200]}')"
+# Across pages: page 2's options without 0x40 close the desk window and page 1
+# opens it again; a book without 0x40 whose page 2 has it (green desk).
+hop() {
+    printf '"objects": [{"Kind": "Schalter", "Id": 1, "Rect": [10, 150, 110, 190],
+      "data": {"Caption": "%s", "actions": [{"Code": 11, "Param": %s, "Enabled": true}]}}]' "$1" "$2"
+}
+book tischweg 3.9 "$desk" "$(page 1 0x0000FF "$(hop '&Zwei' 2)")" \
+    "$(page 2 0x00FF00 "\"options\": {\"Title\": \"Tisch\", \"Flags\": \"0x1002\", \"Rect\": [0, 0, 300, 200]}, $(hop '&Eins' 1)")"
+book tischneu 3.9 '{"Title": "Tisch", "Rect": [0, 0, 300, 200]}' "$(page 1 0x0000FF "$(hop '&Zwei' 2)")" \
+    "$(page 2 0x00FF00 "\"options\": {\"Title\": \"Tisch\", \"Flags\": \"0x1042\", \"Rect\": [0, 0, 300, 200],
+      \"Background\": {\"Kind\": 2, \"Color1\": \"0x00FF00\"}}, $(hop '&Eins' 1)")"
 
 # Start-up from QMVRUN32.INI beside a copy of the program: the key FILE1024x768
 # names two books (the second is taken above 8 bits per pixel), "\" starts
@@ -218,6 +240,24 @@ for c in "v24:Alt24:#FF0000" "v15:KAVEL F.*:#00FF00" "v39:Neu39:#0000FF" "big:Gr
     until_window "^$title\$"
     if [ -n "$colour" ]; then until_is 512 384 "$colour"; else screen_still; fi
     echo "$(frame "^$title\$") $(probe 512 384) $(probe 382 304)" > "$out/$name.frame"
+    qmvrun_quit $pid "$out/$name.exit"
+done
+
+# Desk window across pages: the corner on pages 1, 2, 1.
+for name in tischweg tischneu; do
+    "$program" "$out/$name.zqv" & pid=$!
+    until_window '^Tisch$'
+    until_is 512 384 "#FF0000"
+    screen_still
+    probe 10 10 > "$out/$name.seen"
+    xdotool key alt+z
+    until_is 512 384 "#00FF00"
+    screen_still
+    probe 10 10 >> "$out/$name.seen"
+    xdotool key alt+e
+    until_is 512 384 "#FF0000"
+    screen_still
+    probe 10 10 >> "$out/$name.seen"
     qmvrun_quit $pid "$out/$name.exit"
 done
 
@@ -354,9 +394,15 @@ x=$((212 + 350)) y=$((184 + 40))
 xdotool mousemove $x $y
 until_is $x $((y + 21)) "#FF0000"
 echo "$(probe $((x - 19)) $((y + 21))) $(probe $((x + 18)) $((y + 58))) $(probe $((x - 21)) $((y + 30))) $(probe $((x + 20)) $((y + 30))) $(probe $x $((y + 60)))" > "$out/picture"
+# A key while the tip is open acts on the page: its hot key goes to page 2
+# (white), and the page change closes the tip.
+xdotool key alt+w
+until_is 512 384 "#FFFFFF"
+screen_still
+echo "$(probe $x $((y + 21))) $(probe $((x + 10)) $((y + 40)))" > "$out/tipgone"
 qmvrun_quit $pid "$out/tipps.exit"
 INNER
-XVFB_SECONDS=300 xvfb_run_inner tipps.exit "$program" "" "$work"
+XVFB_SECONDS=400 xvfb_run_inner tipps.exit "$program" "" "$work"
 
 expect_eq "2.4 book: the page rectangle of 16-bit values" "$(cat "$work/v24.frame" 2>/dev/null)" \
     "300x200 362,284 Alt24 #FF0000 #FF0000"
@@ -376,6 +422,10 @@ expect_eq "QMVRUN32.INI: the second book of FILE1024x768, TASKNAME as the captio
     "300x200 362,284 Meine Schau #00FF00"
 expect_eq "flag 0x40: the desk window's blue beside the frame" "$(cat "$work/desk.seen" 2>/dev/null)" "#0000FF"
 expect_ne "first page's options without 0x40: no desk window" "$(cat "$work/nodesk.seen" 2>/dev/null)" "#0000FF"
+expect_eq "desk window closed by page 2's options, back on page 1" "$(tr '\n' ' ' < "$work/tischweg.seen" 2>/dev/null)" \
+    "#0000FF #000000 #0000FF "
+expect_eq "desk window opened by page 2's options only" "$(tr '\n' ' ' < "$work/tischneu.seen" 2>/dev/null)" \
+    "#000000 #00FF00 #000000 "
 expect_eq "work area: the screen, objects scaled by 2 (the size with 0x80 only)" "$(cat "$work/skala.seen" 2>/dev/null)" \
     "1024x768 0,0 Skala #FF0000 #C0C0C0 #0000FF #C0C0C0 #C0C0C0"
 expect_eq "work area without the page-options part: the screen, nothing scaled" "$(cat "$work/skala0.seen" 2>/dev/null)" \
@@ -405,8 +455,10 @@ expect_eq "long text tip: wrapped inside 200 pixels, more than one line" "$(cat 
     "#FFFF00 #C0C0C0 #FFFF00"
 expect_eq "picture tip: its size, centred, 20 below" "$(cat "$work/picture" 2>/dev/null)" \
     "#FF0000 #FF0000 #C0C0C0 #C0C0C0 #C0C0C0"
+expect_eq "a key with the tip open reaches the page; the page change closes the tip" "$(cat "$work/tipgone" 2>/dev/null)" \
+    "#FFFFFF #FFFFFF"
 expect_eq "Esc ends the runs with 0" \
-    "$(cat "$work"/{v24,v15,v39,big,v210,gap,leer,ini,desk,nodesk,skala,skala0,pfade,modus1,menue,durchsicht,zeiten,blende,schleife,folge,tipps}.exit 2>/dev/null | tr '\n' ' ')" \
-    "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "$(cat "$work"/{v24,v15,v39,big,v210,gap,leer,ini,desk,nodesk,tischweg,tischneu,skala,skala0,pfade,modus1,menue,durchsicht,zeiten,blende,schleife,folge,tipps}.exit 2>/dev/null | tr '\n' ' ')" \
+    "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
