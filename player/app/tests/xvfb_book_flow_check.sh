@@ -24,11 +24,14 @@
 #   mouse, 20 pixels below it; a right click closes the tip and no new one
 #   opens until the mouse moves; a key reaches the page while the tip is
 #   open, and the page change closes it.
-# Judged by frame geometry and names (xdotool), probed pixels and exit codes.
+# The third argument chooses the run: "start" (books, frames and pages, the
+# default) or "flow" (timed work, menus and tips). Judged by frame geometry
+# and names (xdotool), probed pixels and exit codes.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
 zqvmake="$2"
+part="${3:-start}"  # start: books, frames and pages; flow: timed work, menus, tips
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program"
 
@@ -208,6 +211,21 @@ cp "$work/v24.zqv" "$work/prog/eins.zqv"
 cp "$work/v15.zqv" "$work/prog/zwei.zqv"
 printf '[AUTOSTART]\r\nFILE=eins.zqv\r\nFILE1024x768= \\eins.zqv , \\zwei.zqv \r\nTASKNAME=Meine Schau\r\n' > "$work/prog/QMVRUN32.INI"
 
+# Drawing order and book-wide objects: a book-wide red square lies above a
+# page object of the same group (blue) where they overlap; of two page objects
+# read A (yellow), B (magenta), A lies on top; C (cyan, group 1) lies above
+# B although it is read first. Page 2 hides the book-wide square ("hidden").
+order() { printf '{"Kind": "Text", "Id": %s, "Rect": %s, "StyleFlags": "0x1C4", "Color": "%s", "Border": 1, "Group": %s, "data": {"Text": ""}}' "$@"; }
+cat > "$work/weit.json" <<JSON
+{"version": "3.9", "options": {"Title": "Weit", "Rect": [0, 0, 300, 200]},
+ "global": [{"Kind": "Text", "Id": 50, "Rect": [0, 0, 40, 40], "StyleFlags": "0x1C1", "Color": "0x0000FF", "Border": 1,
+             "Timing": {"Flags": 1}, "data": {"Text": ""}}],
+ "pages": [$(page 1 0xC0C0C0 "\"objects\": [$(order 11 '[20, 20, 60, 60]' 0xFF0000 0), $(order 14 '[140, 20, 180, 60]' 0xFFFF00 1),
+             $(order 12 '[100, 0, 140, 40]' 0x00FFFF 0), $(order 13 '[120, 20, 160, 60]' 0xFF00FF 0), $(hop '&Zwei' 2 | sed 's/^"objects": \[//; s/\]$//')]"),
+           $(page 2 0x00FF00 "\"hidden\": [50], $(hop '&Eins' 1)")]}
+JSON
+xvfb_book "$zqvmake" weit
+
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
@@ -232,6 +250,8 @@ wait_exit() {
     kill $guard 2>/dev/null
 }
 
+part="$4"
+if [ "$part" = start ]; then
 # Frames: "WxH X,Y TITLE" and the page colour at the frame's centre.
 for c in "v24:Alt24:#FF0000" "v15:KAVEL F.*:#00FF00" "v39:Neu39:#0000FF" "big:Gross:#FFFF00" \
          "v210:Zwei10:#FF00FF" "gap:Luecken:#FF00FF" "leer:Leer:"; do
@@ -260,6 +280,21 @@ for name in tischweg tischneu; do
     probe 10 10 >> "$out/$name.seen"
     qmvrun_quit $pid "$out/$name.exit"
 done
+
+# Drawing order, then the hidden list of page 2, then page 1 again.
+"$program" "$out/weit.zqv" & pid=$!
+until_window '^Weit$'
+until_is 372 294 "#FF0000"
+screen_still
+echo "$(probe 392 314) $(probe 412 334) $(probe 492 314) $(probe 512 314)" > "$out/weit.seen"
+xdotool key alt+z
+until_is 512 384 "#00FF00"
+screen_still
+probe 372 294 >> "$out/weit.seen"
+xdotool key alt+e
+until_is 512 384 "#C0C0C0"
+until_is 372 294 "#FF0000" && echo back >> "$out/weit.seen"
+qmvrun_quit $pid "$out/weit.exit"
 
 # Start-up from the ini: no argument.
 "$out/prog/QMVRUN" & pid=$!
@@ -302,6 +337,8 @@ screen_still
 probe 382 304 > "$out/modus1.seen"
 qmvrun_quit $pid "$out/modus1.exit"
 
+fi
+if [ "$part" = flow ]; then
 # Automatic advance (frame 300 x 200 at (362, 284); probe its centre).
 "$program" "$out/ende.zqv" & pid=$!
 until_is 512 384 "#FF0000" && echo red > "$out/ende.seen"
@@ -401,9 +438,12 @@ until_is 512 384 "#FFFFFF"
 screen_still
 echo "$(probe $x $((y + 21))) $(probe $((x + 10)) $((y + 40)))" > "$out/tipgone"
 qmvrun_quit $pid "$out/tipps.exit"
+fi
+echo done > "$out/$part.done"
 INNER
-XVFB_SECONDS=400 xvfb_run_inner tipps.exit "$program" "" "$work"
+XVFB_SECONDS=240 xvfb_run_inner "$part.done" "$program" "" "$work" "$part"
 
+if [ "$part" = start ]; then
 expect_eq "2.4 book: the page rectangle of 16-bit values" "$(cat "$work/v24.frame" 2>/dev/null)" \
     "300x200 362,284 Alt24 #FF0000 #FF0000"
 expect_eq "1.5 book without a title: the application title" "$(cat "$work/v15.frame" 2>/dev/null)" \
@@ -426,6 +466,8 @@ expect_eq "desk window closed by page 2's options, back on page 1" "$(tr '\n' ' 
     "#0000FF #000000 #0000FF "
 expect_eq "desk window opened by page 2's options only" "$(tr '\n' ' ' < "$work/tischneu.seen" 2>/dev/null)" \
     "#000000 #00FF00 #000000 "
+expect_eq "drawing order: book-wide above page objects, A above B, group 1 above group 0; hidden on page 2" \
+    "$(tr '\n' ' ' < "$work/weit.seen" 2>/dev/null)" "#FF0000 #0000FF #FFFF00 #00FFFF #00FF00 back "
 expect_eq "work area: the screen, objects scaled by 2 (the size with 0x80 only)" "$(cat "$work/skala.seen" 2>/dev/null)" \
     "1024x768 0,0 Skala #FF0000 #C0C0C0 #0000FF #C0C0C0 #C0C0C0"
 expect_eq "work area without the page-options part: the screen, nothing scaled" "$(cat "$work/skala0.seen" 2>/dev/null)" \
@@ -433,6 +475,7 @@ expect_eq "work area without the page-options part: the screen, nothing scaled" 
 expect_eq "path mode 3: kept, the book's drive, the book's folder" "$(cat "$work/pfade.seen" 2>/dev/null)" \
     "#FF0000 #00FF00 #0000FF"
 expect_eq "path mode 1: the book's drive, not C:" "$(cat "$work/modus1.seen" 2>/dev/null)" "#FFFF00"
+else
 expect_eq "advance: both pages in turn" "$(tr '\n' ' ' < "$work/ende.seen" 2>/dev/null)" "red green "
 expect_eq "advance: the last page ends the presentation with 0" "$(cat "$work/ende.exit" 2>/dev/null)" "0"
 expect_eq "advance with 0x200: back to the first page" "$(tr '\n' ' ' < "$work/schleife.seen" 2>/dev/null)" \
@@ -457,8 +500,11 @@ expect_eq "picture tip: its size, centred, 20 below" "$(cat "$work/picture" 2>/d
     "#FF0000 #FF0000 #C0C0C0 #C0C0C0 #C0C0C0"
 expect_eq "a key with the tip open reaches the page; the page change closes the tip" "$(cat "$work/tipgone" 2>/dev/null)" \
     "#FFFFFF #FFFFFF"
-expect_eq "Esc ends the runs with 0" \
-    "$(cat "$work"/{v24,v15,v39,big,v210,gap,leer,ini,desk,nodesk,tischweg,tischneu,skala,skala0,pfade,modus1,menue,durchsicht,zeiten,blende,schleife,folge,tipps}.exit 2>/dev/null | tr '\n' ' ')" \
-    "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+fi
+if [ "$part" = start ]; then runs="v24 v15 v39 big v210 gap leer ini desk nodesk tischweg tischneu weit skala skala0 pfade modus1"
+else runs="menue durchsicht zeiten blende schleife folge tipps"; fi
+codes=""; want=""
+for r in $runs; do codes="$codes$(cat "$work/$r.exit" 2>/dev/null) "; want="${want}0 "; done
+expect_eq "Esc ends the runs with 0" "$codes" "$want"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
