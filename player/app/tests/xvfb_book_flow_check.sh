@@ -226,6 +226,17 @@ cat > "$work/weit.json" <<JSON
 JSON
 xvfb_book "$zqvmake" weit
 
+# Damaged pages: page 3 stops at an object of kind 19 after a blue square and
+# its button (both shown on the green page); page 2 has no readable header:
+# the page keeps the background of the page before and has no objects.
+cat > "$work/kaputt.json" <<JSON
+{"options": {"Title": "Kaputt", "Rect": [0, 0, 300, 200]},
+ "pages": [$(page 1 0x0000FF "$(hop '&Zwei' 2 | sed 's/\]$//'), $(hop '&Drei' 3 | sed 's/^"objects": \[//; s/"Id": 1,/"Id": 2,/; s/10, 150, 110, 190/150, 150, 250, 190/')"),
+   {"PageId": 2, "readable": false},
+   $(page 3 0x00FF00 "$(hop '&Eins' 1 | sed 's/\]$//'), $(fill 5 '[0, 0, 40, 40]' 0x1C4 0xFF0000)], \"endKind\": 19")]}
+JSON
+xvfb_book "$zqvmake" kaputt
+
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
@@ -295,6 +306,20 @@ xdotool key alt+e
 until_is 512 384 "#C0C0C0"
 until_is 372 294 "#FF0000" && echo back >> "$out/weit.seen"
 qmvrun_quit $pid "$out/weit.exit"
+
+# Damaged pages: 1 -> 3 -> 1 -> 2; probes of the page centre, the square's
+# place and the place of page 1's second button.
+"$program" "$out/kaputt.zqv" & pid=$!
+until_window '^Kaputt$'
+until_is 512 384 "#FF0000"
+xdotool key alt+d
+until_is 512 384 "#00FF00" && echo "drei $(probe 372 294)" > "$out/kaputt.seen"
+xdotool key alt+e
+until_is 512 384 "#FF0000"
+until_not 600 454 "#FF0000"
+xdotool key alt+z
+until_is 600 454 "#FF0000" && echo "zwei $(probe 512 384) $(probe 420 454)" >> "$out/kaputt.seen"
+qmvrun_quit $pid "$out/kaputt.exit"
 
 # Start-up from the ini: no argument.
 "$out/prog/QMVRUN" & pid=$!
@@ -441,7 +466,7 @@ qmvrun_quit $pid "$out/tipps.exit"
 fi
 echo done > "$out/$part.done"
 INNER
-XVFB_SECONDS=240 xvfb_run_inner "$part.done" "$program" "" "$work" "$part"
+XVFB_SECONDS=400 xvfb_run_inner "$part.done" "$program" "" "$work" "$part"
 
 if [ "$part" = start ]; then
 expect_eq "2.4 book: the page rectangle of 16-bit values" "$(cat "$work/v24.frame" 2>/dev/null)" \
@@ -468,6 +493,8 @@ expect_eq "desk window opened by page 2's options only" "$(tr '\n' ' ' < "$work/
     "#000000 #00FF00 #000000 "
 expect_eq "drawing order: book-wide above page objects, A above B, group 1 above group 0; hidden on page 2" \
     "$(tr '\n' ' ' < "$work/weit.seen" 2>/dev/null)" "#FF0000 #0000FF #FFFF00 #00FFFF #00FF00 back "
+expect_eq "damaged pages: objects before the stop shown; an unreadable page keeps the background, no objects" \
+    "$(tr '\n' ' ' < "$work/kaputt.seen" 2>/dev/null)" "drei #0000FF zwei #FF0000 #FF0000 "
 expect_eq "work area: the screen, objects scaled by 2 (the size with 0x80 only)" "$(cat "$work/skala.seen" 2>/dev/null)" \
     "1024x768 0,0 Skala #FF0000 #C0C0C0 #0000FF #C0C0C0 #C0C0C0"
 expect_eq "work area without the page-options part: the screen, nothing scaled" "$(cat "$work/skala0.seen" 2>/dev/null)" \
@@ -501,7 +528,7 @@ expect_eq "picture tip: its size, centred, 20 below" "$(cat "$work/picture" 2>/d
 expect_eq "a key with the tip open reaches the page; the page change closes the tip" "$(cat "$work/tipgone" 2>/dev/null)" \
     "#FFFFFF #FFFFFF"
 fi
-if [ "$part" = start ]; then runs="v24 v15 v39 big v210 gap leer ini desk nodesk tischweg tischneu weit skala skala0 pfade modus1"
+if [ "$part" = start ]; then runs="v24 v15 v39 big v210 gap leer kaputt ini desk nodesk tischweg tischneu weit skala skala0 pfade modus1"
 else runs="menue durchsicht zeiten blende schleife folge tipps"; fi
 codes=""; want=""
 for r in $runs; do codes="$codes$(cat "$work/$r.exit" 2>/dev/null) "; want="${want}0 "; done
