@@ -24,14 +24,16 @@
 #   mouse, 20 pixels below it; a right click closes the tip and no new one
 #   opens until the mouse moves; a key reaches the page while the tip is
 #   open, and the page change closes it.
-# The third argument chooses the run: "start" (books, frames and pages, the
-# default) or "flow" (timed work, menus and tips). Judged by frame geometry
-# and names (xdotool), probed pixels and exit codes.
+# The third argument chooses the run: "books" (options forms, tables, damaged
+# pages, the ini; the default), "pages" (desk windows, scaling, drawing order,
+# media paths), "timed" (advance, sequences, object times, the transition) or
+# "input" (the page menu, transparent pictures, tool tips). Judged by frame
+# geometry and names (xdotool), probed pixels and exit codes.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
 zqvmake="$2"
-part="${3:-start}"  # start: books, frames and pages; flow: timed work, menus, tips
+part="${3:-books}"  # books, pages, timed or input: the cases of one run
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program"
 
@@ -262,7 +264,7 @@ wait_exit() {
 }
 
 part="$4"
-if [ "$part" = start ]; then
+if [ "$part" = books ]; then
 # Frames: "WxH X,Y TITLE" and the page colour at the frame's centre.
 for c in "v24:Alt24:#FF0000" "v15:KAVEL F.*:#00FF00" "v39:Neu39:#0000FF" "big:Gross:#FFFF00" \
          "v210:Zwei10:#FF00FF" "gap:Luecken:#FF00FF" "leer:Leer:"; do
@@ -274,6 +276,8 @@ for c in "v24:Alt24:#FF0000" "v15:KAVEL F.*:#00FF00" "v39:Neu39:#0000FF" "big:Gr
     qmvrun_quit $pid "$out/$name.exit"
 done
 
+fi
+if [ "$part" = pages ]; then
 # Desk window across pages: the corner on pages 1, 2, 1.
 for name in tischweg tischneu; do
     "$program" "$out/$name.zqv" & pid=$!
@@ -292,6 +296,8 @@ for name in tischweg tischneu; do
     qmvrun_quit $pid "$out/$name.exit"
 done
 
+fi
+if [ "$part" = pages ]; then
 # Drawing order, then the hidden list of page 2, then page 1 again.
 "$program" "$out/weit.zqv" & pid=$!
 until_window '^Weit$'
@@ -307,6 +313,8 @@ until_is 512 384 "#C0C0C0"
 until_is 372 294 "#FF0000" && echo back >> "$out/weit.seen"
 qmvrun_quit $pid "$out/weit.exit"
 
+fi
+if [ "$part" = books ]; then
 # Damaged pages: 1 -> 3 -> 1 -> 2; probes of the page centre, the square's
 # place and the place of page 1's second button.
 "$program" "$out/kaputt.zqv" & pid=$!
@@ -321,6 +329,8 @@ xdotool key alt+z
 until_is 600 454 "#FF0000" && echo "zwei $(probe 512 384) $(probe 420 454)" >> "$out/kaputt.seen"
 qmvrun_quit $pid "$out/kaputt.exit"
 
+fi
+if [ "$part" = books ]; then
 # Start-up from the ini: no argument.
 "$out/prog/QMVRUN" & pid=$!
 until_window '^Meine Schau$'
@@ -328,6 +338,8 @@ until_is 512 384 "#00FF00"
 echo "$(frame '^Meine Schau$') $(probe 512 384)" > "$out/ini.seen"
 qmvrun_quit $pid "$out/ini.exit"
 
+fi
+if [ "$part" = pages ]; then
 # Desk window: the screen's corner beside the frame.
 for name in desk nodesk; do
     "$program" "$out/$name.zqv" & pid=$!
@@ -338,6 +350,8 @@ for name in desk nodesk; do
     qmvrun_quit $pid "$out/$name.exit"
 done
 
+fi
+if [ "$part" = pages ]; then
 # Work area: the frame, then the scaled objects.
 for name in skala skala0; do
     "$program" "$out/$name.zqv" & pid=$!
@@ -348,6 +362,8 @@ for name in skala skala0; do
     qmvrun_quit $pid "$out/$name.exit"
 done
 
+fi
+if [ "$part" = pages ]; then
 # Media paths: the pictures' colours 20 pixels into the page.
 "$program" "$out/pfade.zqv" & pid=$!
 until_window '^Pfade$'
@@ -363,7 +379,7 @@ probe 382 304 > "$out/modus1.seen"
 qmvrun_quit $pid "$out/modus1.exit"
 
 fi
-if [ "$part" = flow ]; then
+if [ "$part" = timed ]; then
 # Automatic advance (frame 300 x 200 at (362, 284); probe its centre).
 "$program" "$out/ende.zqv" & pid=$!
 until_is 512 384 "#FF0000" && echo red > "$out/ende.seen"
@@ -388,6 +404,8 @@ until_is 512 384 "#FF0000" && echo 10 >> "$out/folge.seen"
 until_is 512 384 "#0000FF" && echo 30 >> "$out/folge.seen"
 qmvrun_quit $pid "$out/folge.exit"
 
+fi
+if [ "$part" = input ]; then
 # Transparent pictures: the four quarters of A and of B.
 "$program" "$out/durchsicht.zqv" & pid=$!
 until_window '^Durchsicht$'
@@ -399,6 +417,8 @@ for x in 362 422; do
 done > "$out/durchsicht.seen"
 qmvrun_quit $pid "$out/durchsicht.exit"
 
+fi
+if [ "$part" = input ]; then
 # Page menu: the bar on top of the frame, its popup, its command.
 "$program" "$out/menue.zqv" & pid=$!
 until_window '^Menue$'
@@ -410,6 +430,8 @@ xdotool mousemove 390 322 click 1
 until_is 512 384 "#00FF00" && echo "page2 $(probe 400 288)" >> "$out/menue.seen"
 qmvrun_quit $pid "$out/menue.exit"
 
+fi
+if [ "$part" = timed ]; then
 # Object times (probes 20 pixels into A, B and C).
 "$program" "$out/zeiten.zqv" & pid=$!
 until_window '^Zeiten$'
@@ -420,6 +442,8 @@ screen_still 1500
 echo "later $(probe 382 304) $(probe 442 304) $(probe 502 304)" >> "$out/zeiten.seen"
 qmvrun_quit $pid "$out/zeiten.exit"
 
+fi
+if [ "$part" = timed ]; then
 # Transition: the first line of each row of cells (y = 284 + 16k) goes black
 # while the last line (y = 284 + 16k + 15) still shows the page; then page 2.
 "$program" "$out/blende.zqv" & pid=$!
@@ -430,6 +454,8 @@ until_is 512 364 "#000000" && echo "first $(probe 512 379)" > "$out/blende.seen"
 until_is 512 384 "#00FF00" && echo "page2 $(probe 512 364) $(probe 512 379)" >> "$out/blende.seen"
 qmvrun_quit $pid "$out/blende.exit"
 
+fi
+if [ "$part" = input ]; then
 # Tool tips (page at (212, 184)).
 "$program" "$out/tipps.zqv" & pid=$!
 until_window '^Tipps$'
@@ -468,7 +494,7 @@ echo done > "$out/$part.done"
 INNER
 XVFB_SECONDS=400 xvfb_run_inner "$part.done" "$program" "" "$work" "$part"
 
-if [ "$part" = start ]; then
+if [ "$part" = books ]; then
 expect_eq "2.4 book: the page rectangle of 16-bit values" "$(cat "$work/v24.frame" 2>/dev/null)" \
     "300x200 362,284 Alt24 #FF0000 #FF0000"
 expect_eq "1.5 book without a title: the application title" "$(cat "$work/v15.frame" 2>/dev/null)" \
@@ -485,6 +511,10 @@ expect_eq "page count 0 with entries: the book's frame" "${leer%% #*}" "300x200 
 expect_ne "page count 0 with entries: an empty page, not page 1" "${leer#* Leer }" "#FF00FF #FF00FF"
 expect_eq "QMVRUN32.INI: the second book of FILE1024x768, TASKNAME as the caption" "$(cat "$work/ini.seen" 2>/dev/null)" \
     "300x200 362,284 Meine Schau #00FF00"
+expect_eq "damaged pages: objects before the stop shown; an unreadable page keeps the background, no objects" \
+    "$(tr '\n' ' ' < "$work/kaputt.seen" 2>/dev/null)" "drei #0000FF zwei #FF0000 #FF0000 "
+fi
+if [ "$part" = pages ]; then
 expect_eq "flag 0x40: the desk window's blue beside the frame" "$(cat "$work/desk.seen" 2>/dev/null)" "#0000FF"
 expect_ne "first page's options without 0x40: no desk window" "$(cat "$work/nodesk.seen" 2>/dev/null)" "#0000FF"
 expect_eq "desk window closed by page 2's options, back on page 1" "$(tr '\n' ' ' < "$work/tischweg.seen" 2>/dev/null)" \
@@ -493,8 +523,6 @@ expect_eq "desk window opened by page 2's options only" "$(tr '\n' ' ' < "$work/
     "#000000 #00FF00 #000000 "
 expect_eq "drawing order: book-wide above page objects, A above B, group 1 above group 0; hidden on page 2" \
     "$(tr '\n' ' ' < "$work/weit.seen" 2>/dev/null)" "#FF0000 #0000FF #FFFF00 #00FFFF #00FF00 back "
-expect_eq "damaged pages: objects before the stop shown; an unreadable page keeps the background, no objects" \
-    "$(tr '\n' ' ' < "$work/kaputt.seen" 2>/dev/null)" "drei #0000FF zwei #FF0000 #FF0000 "
 expect_eq "work area: the screen, objects scaled by 2 (the size with 0x80 only)" "$(cat "$work/skala.seen" 2>/dev/null)" \
     "1024x768 0,0 Skala #FF0000 #C0C0C0 #0000FF #C0C0C0 #C0C0C0"
 expect_eq "work area without the page-options part: the screen, nothing scaled" "$(cat "$work/skala0.seen" 2>/dev/null)" \
@@ -502,21 +530,24 @@ expect_eq "work area without the page-options part: the screen, nothing scaled" 
 expect_eq "path mode 3: kept, the book's drive, the book's folder" "$(cat "$work/pfade.seen" 2>/dev/null)" \
     "#FF0000 #00FF00 #0000FF"
 expect_eq "path mode 1: the book's drive, not C:" "$(cat "$work/modus1.seen" 2>/dev/null)" "#FFFF00"
-else
+fi
+if [ "$part" = timed ]; then
 expect_eq "advance: both pages in turn" "$(tr '\n' ' ' < "$work/ende.seen" 2>/dev/null)" "red green "
 expect_eq "advance: the last page ends the presentation with 0" "$(cat "$work/ende.exit" 2>/dev/null)" "0"
 expect_eq "advance with 0x200: back to the first page" "$(tr '\n' ' ' < "$work/schleife.seen" 2>/dev/null)" \
     "#FF0000 #00FF00 #FF0000 #00FF00 "
 expect_eq "page sequence: identifiers, an unknown one stays, the next build goes on" \
     "$(tr '\n' ' ' < "$work/folge.seen" 2>/dev/null)" "10 30 30-stays 20 10 30 "
-expect_eq "transparent pictures: the key colour shows the page" "$(tr '\n' ' ' < "$work/durchsicht.seen" 2>/dev/null)" \
-    "#FF0000 #C0C0C0 #C0C0C0 #FF0000 #FF0000 #C0C0C0 #C0C0C0 #FF0000 "
-expect_eq "page menu: a bar, its command goes to page 2, whose MenuBarOn 0 removes it" \
-    "$(tr '\n' ' ' < "$work/menue.seen" 2>/dev/null)" "bar page2 #00FF00 "
 expect_eq "object times: shown together, A hidden, B and C stay" "$(tr '\n' ' ' < "$work/zeiten.seen" 2>/dev/null)" \
     "shown #0000FF #00FF00 hidden #0000FF #00FF00 later #C0C0C0 #0000FF #00FF00 "
 expect_eq "transition: blinds line by line, then the new page" "$(tr '\n' ' ' < "$work/blende.seen" 2>/dev/null)" \
     "first #FF0000 page2 #00FF00 #00FF00 "
+fi
+if [ "$part" = input ]; then
+expect_eq "transparent pictures: the key colour shows the page" "$(tr '\n' ' ' < "$work/durchsicht.seen" 2>/dev/null)" \
+    "#FF0000 #C0C0C0 #C0C0C0 #FF0000 #FF0000 #C0C0C0 #C0C0C0 #FF0000 "
+expect_eq "page menu: a bar, its command goes to page 2, whose MenuBarOn 0 removes it" \
+    "$(tr '\n' ' ' < "$work/menue.seen" 2>/dev/null)" "bar page2 #00FF00 "
 expect_eq "short text tip: shown, narrow" "$(sed -n 1p "$work/short" 2>/dev/null)" "shown #C0C0C0"
 expect_eq "right click closes the tip" "$(sed -n 2p "$work/short" 2>/dev/null)" "closed"
 expect_eq "no tip while the mouse rests after the click" "$(sed -n 3p "$work/short" 2>/dev/null)" "rest #C0C0C0"
@@ -528,8 +559,12 @@ expect_eq "picture tip: its size, centred, 20 below" "$(cat "$work/picture" 2>/d
 expect_eq "a key with the tip open reaches the page; the page change closes the tip" "$(cat "$work/tipgone" 2>/dev/null)" \
     "#FFFFFF #FFFFFF"
 fi
-if [ "$part" = start ]; then runs="v24 v15 v39 big v210 gap leer kaputt ini desk nodesk tischweg tischneu weit skala skala0 pfade modus1"
-else runs="menue durchsicht zeiten blende schleife folge tipps"; fi
+case "$part" in
+    books) runs="v24 v15 v39 big v210 gap leer kaputt ini" ;;
+    pages) runs="desk nodesk tischweg tischneu weit skala skala0 pfade modus1" ;;
+    timed) runs="ende schleife folge zeiten blende" ;;
+    input) runs="menue durchsicht tipps" ;;
+esac
 codes=""; want=""
 for r in $runs; do codes="$codes$(cat "$work/$r.exit" 2>/dev/null) "; want="${want}0 "; done
 expect_eq "Esc ends the runs with 0" "$codes" "$want"
