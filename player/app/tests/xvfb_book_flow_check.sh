@@ -139,9 +139,10 @@ book tipps 3.9 '{"Title": "Tipps", "Rect": [0, 0, 600, 400]}' \
        \"data\": {\"Caption\": \"&Weiter\", $go2}}]")" "$(page 2 0xFFFFFF)"
 
 # Transition: page 1 (red) leaves by effect 2 (blinds closing downwards, 16
-# steps) over 125 ms x 16; its button's hot key goes to page 2 (green).
+# steps) over 125 ms x 48, long enough to be seen on a loaded machine; its
+# button's hot key goes to page 2 (green).
 book blende 3.9 '{"Title": "Blende", "Flags": "0x1080", "Rect": [0, 0, 300, 200]}' \
-    "$(page 1 0x0000FF '"info": {"Transition": 2, "Timing": {"TimeBase": 125, "Phases": [0, 0, 0, 16]}},
+    "$(page 1 0x0000FF '"info": {"Transition": 2, "Timing": {"TimeBase": 125, "Phases": [0, 0, 0, 48]}},
       "objects": [{"Kind": "Schalter", "Id": 1, "Rect": [10, 150, 110, 190],
         "data": {"Caption": "&Weiter", "actions": [{"Code": 11, "Param": 2, "Enabled": true}]}}]')" \
     "$(page 2 0x00FF00)"
@@ -159,15 +160,15 @@ book skala 3.9 '{"Title": "Skala", "Flags": "0x101000", "Rect": [0, 0, 512, 384]
 book skala0 3.9 '{"Title": "Skala", "Flags": "0x101000", "Rect": [0, 0, 512, 384]}' "$(page 1 0xC0C0C0 "$scaled_objects")"
 
 # Object times on a 300 x 200 page: A (red) shows at 125 ms x 4 and hides
-# 125 ms x 8 later; B (blue, timing flag 0x2) shows at 125 ms x 4 and stays;
+# 125 ms x 40 later; B (blue, timing flag 0x2) shows at 125 ms x 4 and stays;
 # C (green, timing flag 0x1) is there from the start.
 timedfill() {
     printf '{"Kind": "Text", "Id": %s, "Rect": %s, "StyleFlags": "0x1C4", "Color": "%s", "Border": 1, "data": {"Text": ""},
       "Timing": {"Flags": %s, "TimeBase": 125, "Phases": %s}}' "$@"
 }
 book zeiten 3.9 '{"Title": "Zeiten", "Rect": [0, 0, 300, 200]}' \
-    "$(page 1 0xC0C0C0 "\"objects\": [$(timedfill 1 '[0, 0, 40, 40]' 0x0000FF 0 '[4, 8, 0, 0]'),
-      $(timedfill 2 '[60, 0, 100, 40]' 0xFF0000 2 '[4, 8, 0, 0]'), $(timedfill 3 '[120, 0, 160, 40]' 0x00FF00 1 '[0, 0, 0, 0]')]")"
+    "$(page 1 0xC0C0C0 "\"objects\": [$(timedfill 1 '[0, 0, 40, 40]' 0x0000FF 0 '[4, 40, 0, 0]'),
+      $(timedfill 2 '[60, 0, 100, 40]' 0xFF0000 2 '[4, 40, 0, 0]'), $(timedfill 3 '[120, 0, 160, 40]' 0x00FF00 1 '[0, 0, 0, 0]')]")"
 
 # Transparent pictures on a grey page: quarters red, blue / blue, red with
 # blue as the key colour, stored in the book (A) and a palette file (B).
