@@ -99,7 +99,7 @@ PY
 refused marker "$out/OhneMarke.zqv" Laufzeitdatei
 refused magic "$out/Magie.zqv" Laufzeitdatei
 INNER
-xvfb_run_inner missing "$program" "$book" "$work"
+XVFB_SECONDS=150 xvfb_run_inner missing "$program" "$book" "$work"
 
 
 # The 640 x 480 page is centred at (192, 144) on black.

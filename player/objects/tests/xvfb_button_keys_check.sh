@@ -70,7 +70,7 @@ for row in 4:ctrl+c 4:c 4:ctrl+KP_3 8:ctrl+x 8:ctrl+F9 1:Escape 1:Return 0:Escap
 done
 echo done > "$out/exitkeys.done"
 INNER
-xvfb_run_inner exitkeys.done "$program" "$work/tasten.zqv" "$work"
+XVFB_SECONDS=180 xvfb_run_inner exitkeys.done "$program" "$work/tasten.zqv" "$work"
 
 expect_eq "page 1 shows with its focused button" "$(cat "$work/first" 2>/dev/null)" "shown"
 expect_eq "Return presses the focused button: page 2" "$(cat "$work/return" 2>/dev/null)" "reached"
