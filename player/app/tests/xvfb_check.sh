@@ -3,8 +3,9 @@
 # background at probed points as the timed actions advance the pages, the
 # objects page and a button click to the documents page, Esc
 # ends with 0; without a book, and with a missing one, the file dialog shows; a
-# folder given as the book, and the demo book cut by one byte, give the box
-# with the path and cause and exit code 2;
+# folder given as the book, the demo book cut by one byte, without the
+# runtime-file marker or with a wrong page-table magic give the box with the
+# path and cause and exit code 2;
 # --help prints the usage without a window system.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
@@ -80,8 +81,25 @@ refused folder "$out/Ordner.zqv" laden
 # the box naming it and the cause, then exit 2 (not a window without a page).
 head -c -1 "$book" > "$out/Kaputt.zqv"
 refused cut "$out/Kaputt.zqv" Kaputt
+
+# The demo book without the runtime-file marker (option flag 0x2 cleared), and
+# with a wrong magic at its page table: refused, not shown.
+"$py" - "$book" "$out/OhneMarke.zqv" "$out/Magie.zqv" <<'PY'
+import struct, sys
+book = open(sys.argv[1], 'rb').read()
+marker = bytearray(book)
+flags = struct.unpack_from('<i', marker, 20)[0]
+struct.pack_into('<i', marker, 20, flags & ~0x2)
+open(sys.argv[2], 'wb').write(marker)
+magic = bytearray(book)
+table = struct.unpack_from('<i', magic, 0)[0]
+struct.pack_into('<i', magic, table, 0x79EE9541)
+open(sys.argv[3], 'wb').write(magic)
+PY
+refused marker "$out/OhneMarke.zqv" Laufzeitdatei
+refused magic "$out/Magie.zqv" Laufzeitdatei
 INNER
-xvfb_run_inner missing "$program" "$book" "$work"
+XVFB_SECONDS=150 xvfb_run_inner missing "$program" "$book" "$work"
 
 
 # The 640 x 480 page is centred at (192, 144) on black.
@@ -112,6 +130,12 @@ expect_eq "the cut book's box: text, native path, cause" "$(grep -v -e '^-*$' -e
 expect_eq "a cut book exits with 2" "$(cat "$work/cut")" "2"
 expect_eq "the cut book's line on stderr" "$(grep '^QMVRUN: ' "$work/cut.err")" \
     "QMVRUN: $work/Kaputt.zqv: Die Laufzeitdatei ist beschädigt: die Seitentabelle passt nicht in die Datei."
+for c in "marker:OhneMarke" "magic:Magie"; do
+    expect_eq "$c: the box names the file and the cause" \
+        "$(grep -v -e '^-*$' -e '^KAVEL' -e '^OK *$' "$work/${c%%:*}box" 2>/dev/null | tr -d '\r' | tr '\n' '|')" \
+        "Kann Datei nicht laden!|$work/${c#*:}.zqv|Die Datei ist keine ZQV-Laufzeitdatei.|"
+    expect_eq "$c: exits with 2" "$(cat "$work/${c%%:*}" 2>/dev/null)" "2"
+done
 expect_eq "--help prints the usage" "$(env -u DISPLAY QT_QPA_PLATFORM=xcb "$program" --help | head -1)" "Usage: QMVRUN [FILE.zqv]"
 expect_eq "--help exits with 0" "$(env -u DISPLAY QT_QPA_PLATFORM=xcb "$program" --help >/dev/null; echo $?)" "0"
 [ $fail -eq 0 ] || cat "$work/log"

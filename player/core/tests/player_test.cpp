@@ -440,6 +440,32 @@ TEST_F(Player, HitOrderTopmostVisibleFirst) {
     EXPECT_FALSE(page.HitTest({200, 10}, hit, false) && hit->Id() == 1);
 }
 
+TEST_F(Player, ContentShowsAndHidesOnlyContentDrivenObjects) {
+    // Object 1 is content-driven (style 0x200000), object 2 is not; both start shown.
+    TObjectManager& page = *Open(R"({"pages": [{"PageId": 1, "objects": [
+        {"Kind": 0, "Id": 1, "Rect": [10, 10, 100, 40], "StyleFlags": "0x200184", "Timing": {"Flags": 1}},
+        {"Kind": 0, "Id": 2, "Rect": [10, 60, 100, 90], "StyleFlags": "0x184", "Timing": {"Flags": 1}}]}]})")
+                                .PageManager;
+    Run(20);
+    const struct {
+        int32_t id;
+        bool visibleBefore;
+        const char* text;
+        bool visibleAfter;
+    } cases[] = {
+        {1, true, "", false},  {1, false, "Inhalt", true}, {1, true, "Inhalt", true},
+        {2, true, "", true},   {2, false, "Inhalt", false},
+    };
+    for (const auto& c : cases) {
+        TObjectElement* o = page.FindObject(c.id);
+        ASSERT_NE(o, nullptr);
+        if (c.visibleBefore) o->Show(false, false);
+        else o->Hide(false, false);
+        o->SetContent(c.text);
+        EXPECT_EQ(o->Visible, c.visibleAfter) << c.id << " '" << c.text << "' from " << c.visibleBefore;
+    }
+}
+
 TEST_F(Player, FrameCountsForTheHitWhileTheEditorSaysSo) {
     TObjectManager& page = *Open(R"({"options": {"Flags": "0x32", "Rect": [0, 0, 640, 480]},
       "pages": [{"PageId": 1, "objects": [
