@@ -31,6 +31,28 @@ until_window() {
     done
 }
 
+# windows_are N: until N visible windows carry the player's title (its
+# frame and its dialogs).
+windows_are() {
+    local end=$((SECONDS + wait_seconds))
+    until [ "$(xdotool search --onlyvisible --name '^KAVEL ' 2>/dev/null | wc -l)" = "$1" ]; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
+}
+
+# focus_window REGEX: until a visible window named REGEX shows; it is $win,
+# given the focus.
+focus_window() {
+    win=""
+    local end=$((SECONDS + wait_seconds))
+    while [ -z "$win" ] && [ $SECONDS -lt $end ]; do
+        win=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+        [ -n "$win" ] || sleep 0.1
+    done
+    [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
+}
+
 # screen_still [MS]: until the whole screen has kept its pixels for MS
 # milliseconds (default 500): what was drawn is complete.
 screen_still() { "$py" "$XWAIT" still "$wait_seconds" "${1:-500}" 1024 768 0 0 >/dev/null; }

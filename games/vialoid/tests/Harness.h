@@ -97,11 +97,11 @@ struct Rig {
     void Hold(int vk, bool down) { screen.SetKeyHeld(vk, down); }
 };
 
-// True when a centred line of text stands at top y of a surface: every pixel of the
-// text drawn alone is there.
-inline bool ShowsText(const plat::Surface8& s, int y, const std::string& text) {
+// True when a line of text drawn at (x, y) (centred, or right-aligned at x) stands
+// on a surface: every pixel of the text drawn alone is there.
+inline bool ShowsTextDrawn(const plat::Surface8& s, int x, int y, bool centred, const std::string& text) {
     plat::Surface8 alone(s.Width(), s.Height());
-    DrawText(Library(), 0, y, alone, true, true, text);
+    DrawText(Library(), x, y, alone, centred, true, text);
     int lit = 0;
     for (int yy = 0; yy < s.Height(); ++yy)
         for (int x = 0; x < s.Width(); ++x)
@@ -110,6 +110,10 @@ inline bool ShowsText(const plat::Surface8& s, int y, const std::string& text) {
                 if (s.At(x, yy) != alone.At(x, yy)) return false;
             }
     return lit > 0;
+}
+// A centred line of text at top y.
+inline bool ShowsText(const plat::Surface8& s, int y, const std::string& text) {
+    return ShowsTextDrawn(s, 0, y, true, text);
 }
 
 }  // namespace vialoid::test

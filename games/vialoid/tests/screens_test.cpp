@@ -253,18 +253,9 @@ TEST(VialoidScreens, TwoPlayerPauseFollowsTheRightGridOnly) {
     EXPECT_EQ(g.GameState, 2);
 }
 
-// True when every pixel of a right-aligned transparent text drawn alone is on the surface.
+// A right-aligned transparent text at (right, y).
 bool ShowsTextAt(const plat::Surface8& s, int right, int y, const std::string& text) {
-    plat::Surface8 alone(s.Width(), s.Height());
-    DrawText(Library(), right, y, alone, false, true, text);
-    int lit = 0;
-    for (int yy = 0; yy < s.Height(); ++yy)
-        for (int x = 0; x < s.Width(); ++x)
-            if (alone.At(x, yy)) {
-                ++lit;
-                if (s.At(x, yy) != alone.At(x, yy)) return false;
-            }
-    return lit > 0;
+    return ShowsTextDrawn(s, right, y, false, text);
 }
 
 TEST(VialoidScreens, TwoPlayerCountdownWarnsInItsLastFiveSeconds) {

@@ -21,14 +21,6 @@ source "$QMVRUN_INNER" "$@"
 # Started in a folder of drive C:, where a native path taken for a Windows one would land.
 program=$(realpath "$program"); book=$(realpath "$book")
 (cd "$QMV_DRIVE_C" && exec "$program" "$book") & pid=$!
-# windows_are N: until N visible windows carry the application's title.
-windows_are() {
-    local end=$((SECONDS + wait_seconds))
-    until [ "$(xdotool search --onlyvisible --name '^KAVEL ' 2>/dev/null | wc -l)" = "$1" ]; do
-        [ $SECONDS -lt $end ] || return 1
-        sleep 0.1
-    done
-}
 # one_window_not ID: until one visible window carries the title, another than ID.
 one_window_not() {
     local end=$((SECONDS + wait_seconds)) ids

@@ -183,13 +183,7 @@ runs=0
 start() {
     runs=$((runs + 1))
     "$program" "$1" 2>"$out/run$runs.err" & pid=$!
-    win=""
-    local end=$((SECONDS + wait_seconds))
-    while [ -z "$win" ] && [ $SECONDS -lt $end ]; do
-        win=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1)
-        [ -n "$win" ] || sleep 0.1
-    done
-    [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
+    focus_window "^$2\$"
     until_is 822 614 "$3"
 }
 # result TEXT: one line of the findings.

@@ -112,13 +112,7 @@ page() { probe 822 614; }
 # start BOOK TITLE: the player on BOOK ($pid), its frame ($win) focused, page 1 shown.
 start() {
     "$program" "$1" & pid=$!
-    win=""
-    local end=$((SECONDS + wait_seconds))
-    while [ -z "$win" ] && [ $SECONDS -lt $end ]; do
-        win=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1)
-        [ -n "$win" ] || sleep 0.1
-    done
-    [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
+    focus_window "^$2\$"
     until_is 822 614 "$grey"
 }
 # stays SECONDS COLOUR: the page shows COLOUR for SECONDS on end.

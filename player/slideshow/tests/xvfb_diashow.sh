@@ -163,14 +163,6 @@ make_book "$zqvmake" "$work/own/dia.json" "$work/own/dia.zqv"
 { echo '#!/bin/bash'; declare -f hue; cat <<'INNER'
 source "$QMVRUN_INNER" "$@"
 "$program" "$book" & pid=$!
-# windows_are N: until N visible windows carry the application's title.
-windows_are() {
-    local end=$((SECONDS + wait_seconds))
-    until [ "$(xdotool search --onlyvisible --name '^KAVEL ' 2>/dev/null | wc -l)" = "$1" ]; do
-        [ $SECONDS -lt $end ] || return 1
-        sleep 0.1
-    done
-}
 # until_hue NOT...: until the centre shows red, green or blue other than NOT...; prints it.
 until_hue() {
     local h end=$((SECONDS + wait_seconds))
