@@ -55,6 +55,8 @@ protected:
         previousQuit = plat::SetQuitHandler([this](int) { ++quits; });
     }
     void TearDown() override {
+        // A quit the case asked for is counted here, not by the next case.
+        QCoreApplication::processEvents();
         window.reset();
         plat::SetQuitHandler(previousQuit);
         PlayerServices() = TPlayerServices{};
