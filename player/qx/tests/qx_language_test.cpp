@@ -474,6 +474,11 @@ TEST(QxLanguage, PrintTree) {
               "    )\n"
               "    none()\n"
               "  )\n");
+    // Numbers print with six significant digits.
+    ASSERT_EQ(host.Parse("1/3 + 1234567.5;"), nullptr);
+    std::ostringstream out3;
+    host.PrintTree(out3);
+    EXPECT_EQ(out3.str(), "  add(\n    div(\n      num(1)\n      num(3)\n    )\n    num(1.23457e+06)\n  )\n");
     host.Clear();
     std::ostringstream none;
     host.PrintTree(none);
