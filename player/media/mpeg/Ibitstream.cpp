@@ -73,7 +73,11 @@ bool Ibitstream::SyncHeader(uint32_t& header, bool strict) {
             ok = Agrees(h);
         } else {
             ok = false;
-            if ((h & 0xFFF00000u) == 0xFFF00000u && ((h >> 10) & 3) == 3) sawReservedRate_ = true;
+            if ((h & 0xFFF00000u) == 0xFFF00000u && !sawSyncWord_) {
+                // later candidates may lie in audio data; only the first names the cause
+                sawSyncWord_ = true;
+                sawReservedRate_ = ((h >> 10) & 3) == 3;
+            }
             if (IsDecodableHeader(h) && FrameBytes(h) - 4 <= kBufferBytes) {
                 // The frame must end where the stream ends or where an agreeing header starts.
                 int64_t end = pos + FrameBytes(h);

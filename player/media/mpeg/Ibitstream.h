@@ -85,7 +85,7 @@ public:
     int FrameLength() const { return frameLength_; }
     // Bytes of a leading ID3v2 tag that the first sync skipped.
     int64_t DataStart() const { return dataStart_; }
-    // A candidate with sampling-frequency index 3 was met by the loose sync.
+    // The first sync word the loose sync met has sampling-frequency index 3.
     bool SawReservedRate() const { return sawReservedRate_; }
 
 private:
@@ -106,6 +106,7 @@ private:
     int64_t dataStart_ = 0;
     bool tagChecked_ = false;
     bool sawReservedRate_ = false;
+    bool sawSyncWord_ = false;
 };
 
 }  // namespace mpeg

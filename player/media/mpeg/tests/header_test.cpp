@@ -101,6 +101,15 @@ TEST(MpegHeader, RefusedStreams) {
     };
     std::vector<uint8_t> truncated = Frames(good, 1);
     truncated.resize(300);
+    // frames refused for another cause whose data holds a sync word with the reserved rate
+    auto withRateInData = [&](std::vector<uint8_t> f) {
+        for (size_t off = 0; off + 417 <= f.size(); off += 417) {
+            f[off + 100] = 0xFF;  // MPEG-1 Layer III, 128 kbit/s, sampling index 3
+            f[off + 101] = 0xFB;
+            f[off + 102] = 0x9C;
+        }
+        return f;
+    };
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -114,6 +123,13 @@ TEST(MpegHeader, RefusedStreams) {
         {"layer bits 00", withHeader(0x00060000u, 0), false},
         {"sampling index 3", withHeader(0x00000C00u, 0x00000C00u), true},
         {"ends in its first frame", truncated, false},
+        {"free format, rate index 3 in its data", withRateInData(withHeader(0x0000F000u, 0)), false},
+        {"layer bits 00, rate index 3 in its data", withRateInData(withHeader(0x00060000u, 0)), false},
+        {"sampling index 3, garbage before", [&] {
+             std::vector<uint8_t> b = {0x12, 0xFF, 0x00};
+             Append(b, withHeader(0x00000C00u, 0x00000C00u));
+             return b;
+         }(), true},
     };
     for (Case& c : cases) {
         std::string message;

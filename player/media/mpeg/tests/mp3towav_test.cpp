@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -215,25 +216,32 @@ TEST(Mp3ToWavInterface, RefusedInputLeavesNoWav) {
     for (size_t off = 0; off < mpeg25.size(); off += 417) mpeg25[off + 1] &= 0xE7;  // version bits 00
     std::vector<uint8_t> truncated = mpegtest::SilentFrame(good);
     truncated.resize(200);
+    // free-format frames whose data hold a sync word with sampling index 3
+    std::vector<uint8_t> freeSyncInData = frames(freeFormat);
+    for (size_t off = 0; off < freeSyncInData.size(); off += 417)
+        for (int i = 0; i < 3; ++i) freeSyncInData[off + 200 + size_t(i)] = std::array<uint8_t, 3>{0xFF, 0xFB, 0x9C}[i];
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
-    } cases[] = {{"empty", {}},
-                 {"random", noise},
-                 {"mpeg25", mpeg25},
-                 {"freeformat", frames(freeFormat)},
-                 {"rate3", frames(rate3)},
-                 {"truncated", truncated}};
+        const char* cause;  // null: any
+    } cases[] = {{"empty", {}, nullptr},
+                 {"random", noise, nullptr},
+                 {"mpeg25", mpeg25, nullptr},
+                 {"freeformat", frames(freeFormat), "no MPEG audio frame found"},
+                 {"freeformat_sync_in_data", freeSyncInData, "no MPEG audio frame found"},
+                 {"rate3", frames(rate3), "Unknown sample frequency in header"},
+                 {"truncated", truncated, nullptr}};
     for (const Case& c : cases) {
         fs::path in = dir / (std::string(c.name) + ".mp3"), out = dir / (std::string(c.name) + ".wav");
         WriteBytes(in, c.bytes);
         ToolRun r = Exec(Tool(), {in, out});
         EXPECT_EQ(r.code, 1) << c.name;
         EXPECT_FALSE(r.err.empty()) << c.name;
+        if (c.cause) {
+            EXPECT_NE(r.err.find(c.cause), std::string::npos) << c.name << ": " << r.err;
+        }
         EXPECT_FALSE(fs::exists(out)) << c.name;
     }
-    EXPECT_NE(Exec(Tool(), {dir / "rate3.mp3", dir / "x.wav"}).err.find("Unknown sample frequency in header"),
-              std::string::npos);
     EXPECT_EQ(Exec(Tool(), {dir / "missing.mp3", dir / "x.wav"}).code, 1);
 }
 
