@@ -1,6 +1,8 @@
 # Sourced by the table-driven checks of the command-line tools. Each case runs
 # the real program and judges its exit code, its message on standard error and
 # what it left in the work folder.
+# The folder of these scripts (the shared fixture writers: anim-gif.py).
+tool_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # tool_setup: makes $work (removed at exit) and $out (the captured streams, outside $work).
 tool_setup() {
     work=$(mktemp -d); out=$(mktemp -d)

@@ -75,38 +75,7 @@ for sig in INT TERM HUP; do
 done
 
 # animdump: the folders it made for the frames go with the frames.
-python3 - <<'PY'
-# 400 frames of 64 x 48, each one colour; LZW kept at 9 bits by a clear code
-# before the table grows.
-import struct
-w, h, frames = 64, 48, 400
-out = bytearray(b"GIF89a" + struct.pack("<HHBBB", w, h, 0xF7, 0, 0))
-out += bytes(sum(([i, 0, 255 - i] for i in range(256)), []))
-out += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"
-for f in range(frames):
-    out += b"\x21\xF9\x04\x00" + struct.pack("<H", 10) + b"\x00\x00"
-    out += b"\x2C" + struct.pack("<HHHHB", 0, 0, w, h, 0) + b"\x08"
-    codes, bits, n, data = [], 0, 0, bytearray()
-    pixels = [f % 256] * (w * h)
-    for i in range(0, len(pixels), 250):
-        codes.append(256)
-        codes.extend(pixels[i:i + 250])
-    codes.append(257)
-    for c in codes:
-        bits |= c << n
-        n += 9
-        while n >= 8:
-            data.append(bits & 0xFF)
-            bits >>= 8
-            n -= 8
-    if n:
-        data.append(bits & 0xFF)
-    for i in range(0, len(data), 255):
-        out += bytes([len(data[i:i + 255])]) + data[i:i + 255]
-    out += b"\x00"
-out += b"\x3B"
-open("anim.gif", "wb").write(out)
-PY
+python3 "$tool_scripts/anim-gif.py" anim.gif 64 48 400 --loop
 for sig in HUP INT TERM; do
     signal_case "animdump, SIG$sig, new folders" $sig 'neu/tief/.frame-0001.bmp.*' "$animdump" anim.gif neu/tief
 done

@@ -46,26 +46,6 @@ w, h = 64, 48
 rows = b"".join(bytes(sum(([x * 4 % 256, y * 5 % 256, 128] for x in range(w)), [])) for y in range(h))
 open("bild.bmp", "wb").write(b"BM" + struct.pack("<IHHI", 54 + len(rows), 0, 0, 54)
                              + struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 0, 0, 0, 0) + rows)
-# 40 frames of 40 x 40, each one colour; LZW kept at 9 bits by a clear code
-# before the table grows.
-gif = bytearray(b"GIF89a" + struct.pack("<HHBBB", 40, 40, 0xF7, 0, 0) + bytes(range(256)) * 3)
-for f in range(40):
-    gif += b"\x21\xF9\x04\x00" + struct.pack("<H", 10) + b"\x00\x00"
-    gif += b"\x2C" + struct.pack("<HHHHB", 0, 0, 40, 40, 0) + b"\x08"
-    bits, n, data = 0, 0, bytearray()
-    for c in sum(([256] + [f] * 250 for _ in range(7)), []) + [257]:
-        bits |= c << n
-        n += 9
-        while n >= 8:
-            data.append(bits & 0xFF)
-            bits >>= 8
-            n -= 8
-    if n:
-        data.append(bits & 0xFF)
-    for i in range(0, len(data), 255):
-        gif += bytes([len(data[i:i + 255])]) + data[i:i + 255]
-    gif += b"\x00"
-open("anim.gif", "wb").write(bytes(gif) + b"\x3B")
 head = struct.pack("<B3sIHH20s", 3, bytes([96, 1, 1]), 200, 65, 21, bytes(20))
 field = struct.pack("<11sc4sBB14s", b"NAME", b"C", bytes(4), 20, 0, bytes(14))
 open("tabelle.dbf", "wb").write(head + field + b"\r" + b"".join(b" " + (b"Zeile %d" % i).ljust(20) for i in range(200)) + b"\x1a")
@@ -75,6 +55,7 @@ json.dump({"folders": [{"name": "", "files": [{"name": "GROSS.TXT", "text": "".j
           open("setup.json", "w"))
 json.dump({"options": {"Title": "Gross"}, "pages": [{"Name": "Seite %d" % i} for i in range(100)]}, open("buch.json", "w"))
 PY
+python3 "$tool_scripts/anim-gif.py" anim.gif 40 40 40
 "$zqvmake" buch.json buch.zqv || { echo "zqvmake failed"; exit 1; }
 "$lzexpand" --compress bild.bmp bild.bm_ || { echo "lzexpand failed"; exit 1; }
 have_mp3=0

@@ -23,9 +23,7 @@
 #include "bookdesc/RecordJson.h"
 #include "core/BookStruct.h"
 #include "core/ObjectFactory.h"
-#include "database/DatabaseDescribe.h"
-#include "database/RecordMoves.h"
-#include "kinds/KindLibraries.h"
+#include "ToolRecords.h"
 #include "testing/TestEnv.h"
 
 namespace {
@@ -40,15 +38,6 @@ std::string FileBytes(const std::string& path) {
 
 std::string Digest(const std::string& bytes) {
     return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
-}
-
-void RegisterKinds() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterKindLibraries(TKindParts::Records);
-    RegisterDatabaseDescriber();
-    RegisterDatabase();
 }
 
 // Descriptions by name: the json blocks of docs/zqvmake.md, the object demos
@@ -133,7 +122,7 @@ std::map<std::string, std::string> Reference() {
 
 class BookBytes : public ::testing::Test {
 protected:
-    void SetUp() override { RegisterKinds(); }
+    void SetUp() override { RegisterToolRecords(); }
     // Compares the line found with the stored one, or collects it.
     void Expect(const std::string& name, const std::string& line) {
         if (std::getenv("QMV_BOOK_DIGESTS")) {

@@ -19,21 +19,10 @@
 #include "core/BookStruct.h"
 #include "core/ObjectFactory.h"
 #include "core/ObjectManager.h"
-#include "database/DatabaseDescribe.h"
-#include "database/RecordMoves.h"
-#include "kinds/KindLibraries.h"
+#include "ToolRecords.h"
 #include "testing/TestEnv.h"
 
 namespace {
-
-void RegisterKinds() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterKindLibraries(TKindParts::Records);
-    RegisterDatabaseDescriber();
-    RegisterDatabase();
-}
 
 using Since = std::pair<uint8_t, uint8_t>;
 
@@ -101,7 +90,7 @@ QJsonObject AllFields(int kind, TData& data) {
 
 class VersionForms : public ::testing::Test {
 protected:
-    void SetUp() override { RegisterKinds(); }
+    void SetUp() override { RegisterToolRecords(); }
 };
 
 TEST_F(VersionForms, EveryKindReadsBackWhatEachVersionStores) {
