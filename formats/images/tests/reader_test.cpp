@@ -82,6 +82,11 @@ TEST(BitmapBase, OptionsAreWholeWordsIgnoringCase) {
         {"a\tinvb", "invb", false, 2},
         {"x INDEX=2", "index=", true, 2},
         {nullptr, "inv", false, -1},
+        // Far past the 104 bytes the readers' copy once held.
+        {"x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,Inv",
+         "inv", false, 120},
+        {"x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,inv",
+         "index=", true, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.prefix ? img::FindOptionPrefix(c.text, c.word) : img::FindOption(c.text, c.word), c.at)
@@ -103,6 +108,31 @@ TEST(BitmapBase, RowConverters) {
     uint8_t mirrored[1];
     img::MirrorRow1(row1, mirrored, 3);
     EXPECT_EQ(mirrored[0], 0x60);
+
+    // The converters no reader calls: one row of each, against the rule written out.
+    const uint8_t bgr[9] = {10, 20, 30, 255, 128, 7, 0, 0, 255};
+    uint8_t to32[12];
+    std::memset(to32, 0xEE, sizeof to32);
+    img::Row24To32(bgr, to32, 3);
+    EXPECT_EQ(std::vector<uint8_t>(to32, to32 + 12), (std::vector<uint8_t>{10, 20, 30, 0xEE, 255, 128, 7, 0xEE, 0, 0, 255, 0xEE}));
+    uint8_t to16[6];
+    img::Row24To16(bgr, to16, 3);
+    EXPECT_EQ(std::vector<uint8_t>(to16, to16 + 6),  // 1 | 2 << 5 | 3 << 10, 31 | 16 << 5, 31 << 10
+              (std::vector<uint8_t>{0x41, 0x0C, 0x1F, 0x02, 0x00, 0x7C}));
+    const uint8_t idx[5] = {3, 15, 16, 200, 9};
+    uint8_t to4[3] = {0xEE, 0xEE, 0xEE};
+    img::Row8To4(idx, to4, 5);
+    EXPECT_EQ(std::vector<uint8_t>(to4, to4 + 3), (std::vector<uint8_t>{0x3F, 0xFF, 0x90}));
+    // Grey 128 is 256 * 128 = 32768 (set); 127 is below; pure red 77 * 255 is below.
+    const uint8_t greys[12] = {128, 128, 128, 127, 127, 127, 0, 0, 255, 255, 255, 255};
+    uint8_t to1 = 0xFF;
+    img::Row24To1(greys, &to1, 4);
+    EXPECT_EQ(to1, 0x90);
+    const uint8_t bits1[2] = {0xA0, 0x80};
+    uint8_t from1[27];
+    img::Row1To24(bits1, from1, 9);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(from1[3 * i] + from1[3 * i + 1] + from1[3 * i + 2], (i == 0 || i == 2 || i == 8) ? 765 : 0) << i;
 }
 
 TEST(BitmapBase, PaletteRowConverters) {
