@@ -439,6 +439,23 @@ TEST(DibReader, WriteKeepsStoredBitmapForm) {
     std::memcpy(&off, d.data() + 10, 4);
     EXPECT_EQ(size, empty.Block()->Size() + 40);
     EXPECT_EQ(off, 1078u);
+    // The bits offset follows the bit count, not the used colours of the header.
+    const struct { int bpp; uint32_t used; size_t table; uint32_t off; } loaded[] = {
+        {8, 16, 16, 1078}, {4, 2, 2, 118}, {1, 0, 2, 62}, {24, 0, 0, 54}};
+    for (const auto& c : loaded) {
+        img::TDIBFile r;
+        const std::vector<uint32_t> table(c.table, 0x808080);
+        ASSERT_EQ(LoadBytes(r, Bmp(40, 2, 1, c.bpp, 0, c.used, table, std::string(8, '\x11'))), 0) << c.bpp;
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_EQ(r.Write(out, r.Block()), 0);
+        std::fclose(out);
+        const std::string w = imgtest::ReadAll(path);
+        std::memcpy(&size, w.data() + 2, 4);
+        std::memcpy(&off, w.data() + 10, 4);
+        EXPECT_EQ(size, r.Block()->Size() + 40) << c.bpp;
+        EXPECT_EQ(off, c.off) << c.bpp;
+        EXPECT_EQ(w.size(), 14 + r.Block()->Size()) << c.bpp;
+    }
     img::TDIBFile none;
     EXPECT_EQ(none.Write(nullptr, nullptr), 10);
 }
