@@ -99,11 +99,12 @@ plat::HGlobal LoadImageAsDib(const std::string& path, int& error) {
 
 std::string LoadFailureText(const std::string& path, int error) {
     if (std::string fault = plat::ReadableFileFault(plat::ToNativePath(path)); !fault.empty()) return fault;
-    // The TIFF reader's 16 is a sample layout it does not read, its 19 a missing byte-order mark.
-    if (ReaderFor(path) == Reader::Tif) {
-        if (error == kErrIndex) return "a picture variant that is not read";
-        if (error == kErrNoFrame) return "not a picture of the kind its extension names";
-    }
+    // Codes whose cause depends on the reader: the TIFF reader's 16 is a sample layout it
+    // does not read and its 19 a missing byte-order mark; the PCX reader's 15 a missing palette.
+    const Reader reader = ReaderFor(path);
+    if (reader == Reader::Tif && error == kErrIndex) return "a picture variant that is not read";
+    if (reader == Reader::Tif && error == kErrNoFrame) return "not a picture of the kind its extension names";
+    if (reader == Reader::Pcx && error == kErrCompression) return "damaged picture data";
     switch (error) {
     case kErrSignature: return "not a picture of the kind its extension names";
     case kErrRead: return "the file ends early";
@@ -112,8 +113,8 @@ std::string LoadFailureText(const std::string& path, int error) {
     case kErrUnsupported:
     case kErrPlanes:
     case kErrBitCount:
-    case kErrCompression: return "a picture variant that is not read";
-    case kErrEntrySize:
+    case kErrCompression:
+    case kErrEntrySize: return "a picture variant that is not read";
     case kErrIndex:
     case kErrBrokenData:
     case kErrOutside:
