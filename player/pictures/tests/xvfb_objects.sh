@@ -86,20 +86,33 @@ head = struct.pack('<IHhhhhHI', 0x9AC6CDD7, 0, 0, 0, 1440, 720, 1440, 0)
 open(folder + '/bild.wmf', 'wb').write(head + struct.pack('<H', 0x1234) + meta)
 recs = (struct.pack('<6I', 39, 24, 1, 0, 0x00FF00, 0) + struct.pack('<3I', 37, 12, 1) +
         struct.pack('<II4i', 43, 24, 0, 0, 50, 25) + struct.pack('<5I', 14, 20, 0, 0, 20))
+# A Photo CD pack of the three smallest steps (128 x 192 to 512 x 768), neutral chroma, luminance
+# 100 in the upper and 50 in the lower half of each step.
+pack = bytearray(196608 + 768 * 512 * 3 // 2)
+pack[2048:2055] = b'PCD_IPI'
+pos = 8192
+for start, w, h in ((8192, 192, 128), (47104, 384, 256), (196608, 768, 512)):
+    pos = start
+    for row in range(0, h, 2):
+        pack[pos:pos + 3 * w] = bytes([100 if row < h // 2 else 50]) * (2 * w) + bytes([156]) * (w // 2) + bytes([137]) * (w // 2)
+        pos += 3 * w
+open(folder + '/bild.pcd', 'wb').write(pack)
 open(folder + '/bild.emf', 'wb').write(
     struct.pack('<II4i4iIIIIHHIIIiiii', 1, 88, 0, 0, 100, 50, 0, 0, 2500, 1250, 0x464D4520, 0x10000,
                 88 + len(recs), 5, 2, 0, 0, 0, 0, 1280, 960, 320, 240) + recs)
 PY
 names=('klein.bmp' 'BILD.TIFF' 'BILDER.GIF\\A.BMP' 'BILDER.GIF\\B.JPG' 'X.BMP.GIF'
-       'FOTO.JPEG' 'x.gif.bak' 'bild.Dib' 'bild.pcx' 'bild.tga' 'bild.wmf' 'bild.emf')
+       'FOTO.JPEG' 'x.gif.bak' 'bild.Dib' 'bild.pcx' 'bild.tga' 'bild.wmf' 'bild.emf' 'bild.pcd')
+# The record's own Photo CD settings: the smallest step (192 x 128), no palette.
+extra=([12]=', "PcdResolution": 0, "PcdFormat": 2')
 {
     printf '{"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},\n'
     printf ' "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xE0F0F0"}, "objects": [\n'
     for i in "${!names[@]}"; do
         x=$((20 + 120 * (i % 5))); y=$((90 + 120 * (i / 5)))
         [ $i = 0 ] || printf ',\n'
-        printf '  {"Kind": "Grafik", "Id": %d, "Rect": [%d, %d, %d, %d], "StyleFlags": "0x104", "data": {"Flags": "0x1000", "FileName": "E:\\\\%s"}}' \
-            $((i + 1)) $x $y $((x + 110)) $((y + 110)) "${names[$i]}"
+        printf '  {"Kind": "Grafik", "Id": %d, "Rect": [%d, %d, %d, %d], "StyleFlags": "0x104", "data": {"Flags": "0x1000", "FileName": "E:\\\\%s"%s}}' \
+            $((i + 1)) $x $y $((x + 110)) $((y + 110)) "${names[$i]}" "${extra[$i]:-}"
     done
     printf ']}]}\n'
 } > "$work/loader/book.json"
@@ -142,6 +155,9 @@ expect_eq "loader: WMF, natural size 96 x 48" "$(cell 10 97 49)" "240,240,224"
 expect_eq "loader: EMF, its quarter green" "$(cell 11 20 10)" "0,255,0"
 expect_eq "loader: EMF, white where it draws nothing" "$(cell 11 95 45)" "255,255,255"
 expect_eq "loader: EMF, natural size 100 x 50" "$(cell 11 101 51)" "240,240,224"
+expect_eq "loader: Photo CD, the record's step, upper half" "$(cell 12 20 15)" "135,135,135"
+expect_eq "loader: Photo CD, lower half" "$(cell 12 20 100)" "67,67,67"
+expect_eq "loader: Photo CD, natural 192 x 128" "$(cell 12 195 15)$(cell 12 20 131)" "240,240,224240,240,224"
 # The two refused files, one line each naming the native path and the cause.
 expect_eq "loader: failures said" "$(grep '^QMVRUN: ' "$work/stderr" | sed "s|$work/loader/||" | sort)" \
     "QMVRUN: FOTO.JPEG: unknown picture kind (extensions read: .BMP .DIB .PCX .TGA .GIF .TIF .PCD .JPG .WMF .EMF)
