@@ -878,7 +878,11 @@ TEST(PcxReader, PlanarAndPackedSixteenColoursAgree) {
 
 TEST(JpegLoader, RejectsWhatIsNoJpeg) {
     EXPECT_FALSE(img::LoadJpegFromMemory(Span(std::string("BM not a jpeg at all"))));
-    EXPECT_FALSE(img::LoadJpegAsDib(plat::ToWindowsPath(testenv::Root() / "missing.jpg")));
+    // A file that cannot be opened is named by its native path.
+    const auto missing = testenv::Root() / "missing.jpg";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(img::LoadJpegAsDib(plat::ToWindowsPath(missing)));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "can't open " + missing.string() + "\n");
 }
 
 // A pack holding only the smallest steps, filled with one neutral colour.

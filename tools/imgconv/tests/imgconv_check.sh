@@ -87,6 +87,11 @@ tool_case "TIFF without byte order" 19 '^imgconv: nomark\.tif: not a picture of 
 tool_case "Targa 16-bit colour map" 14 '^imgconv: map16\.tga: a picture variant that is not read$' "$imgconv" map16.tga old.bmp
 tool_case "PCX 2 bits" 14 '^imgconv: bits2\.pcx: a picture variant that is not read$' "$imgconv" bits2.pcx old.bmp
 tool_case "PCX without palette" 15 '^imgconv: nopal\.pcx: damaged picture data$' "$imgconv" nopal.pcx old.bmp
+# JPEG failures: one line each, as for every kind.
+cp good.bmp bmp.jpg
+tool_case "JPEG that is a bitmap" 99 '^imgconv: bmp\.jpg: not a readable picture of the kind its extension names$' \
+    "$imgconv" bmp.jpg old.bmp
+tool_case "missing JPEG" 99 '^imgconv: nope\.jpg: No such file or directory$' "$imgconv" nope.jpg old.bmp
 tool_case "TIFF raw" 0 '' "$imgconv" raw.tif out.bmp
 rm -f out.bmp
 tool_case "kind not read" 99 '^imgconv: photo\.png: unknown picture kind' "$imgconv" photo.png old.bmp
