@@ -1046,6 +1046,10 @@ TEST(LoadImage, ExtensionRules) {
                           {"C:\\DIR.BMP\\file", false}, {"pic.pcd", true}, {".emf", true}};
     for (const auto& c : cases) EXPECT_EQ(img::IsImageFileName(c.name), c.isImage) << c.name;
     EXPECT_FALSE(img::IsImageFileName(nullptr));
+    // Names past the 260 characters of a Windows path.
+    const std::string longName = std::string(300, 'n');
+    EXPECT_TRUE(img::IsImageFileName((longName + ".tif").c_str()));
+    EXPECT_FALSE(img::IsImageFileName((longName + ".tif" + longName).c_str()));
     std::vector<std::string> list{"old"};
     img::AddImageExtensions(list);
     ASSERT_EQ(list.size(), 10u);
