@@ -1,6 +1,7 @@
 #include "images/JpegLoader.h"
 
 #include "images/BitmapBase.h"
+#include "fs/Path.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -122,7 +123,7 @@ void SetJpegMessages(bool on) { gMessages = on; }
 plat::HGlobal LoadJpegAsDib(const std::string& winPath) {
     TByteFile f;
     if (!f.Open(winPath)) {
-        if (gMessages) std::fprintf(stderr, "can't open %s\n", winPath.c_str());
+        if (gMessages) std::fprintf(stderr, "can't open %s\n", plat::ToNativePath(winPath).c_str());
         return nullptr;
     }
     return LoadJpegFromMemory({f.Data(), f.Length()});

@@ -8,7 +8,8 @@
 
 namespace img {
 
-// The block, or null (message on stderr when the file cannot be opened). A
+// The block, or null (a message naming the native path on stderr when the file
+// cannot be opened). A
 // Windows-form path, read through the path module.
 plat::HGlobal LoadJpegAsDib(const std::string& winPath);
 plat::HGlobal LoadJpegFromMemory(std::span<const uint8_t> bytes);

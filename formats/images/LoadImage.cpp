@@ -22,10 +22,34 @@
 namespace img {
 
 namespace {
+enum class Reader { None, Metafile, Bmp, Pcx, Tga, Gif, Tif, Pcd, Jpg };
+
+// The reader the first extension found in the file name (not its folders) picks.
+Reader ReaderFor(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    const std::string name = plat::ToUpper1252(slash == std::string::npos ? path : path.substr(slash + 1));
+    auto has = [&](const char* ext) { return name.find(ext) != std::string::npos; };
+    if (has(".WMF") || has(".EMF")) return Reader::Metafile;
+    if (has(".BMP") || has(".DIB")) return Reader::Bmp;
+    if (has(".PCX")) return Reader::Pcx;
+    if (has(".TGA")) return Reader::Tga;
+    if (has(".GIF")) return Reader::Gif;
+    if (has(".TIF")) return Reader::Tif;
+    if (has(".PCD")) return Reader::Pcd;
+    if (has(".JPG")) return Reader::Jpg;
+    return Reader::None;
+}
+
 int Run(TBitmap_Base& reader, const std::string& path, plat::HGlobal& out) {
     const int rc = reader.LoadByName(path);
     if (rc == kErrNone) out = reader.TakeBlock();
     return rc;
+}
+
+template <class R>
+int RunReader(const std::string& path, plat::HGlobal& out) {
+    R reader;
+    return Run(reader, path, out);
 }
 }  // namespace
 
@@ -51,35 +75,23 @@ plat::HGlobal RenderMetafile(const TWMF& wmf) {
 plat::HGlobal LoadImageAsDib(const std::string& path, int& error) {
     error = -1;
     if (path.empty()) return nullptr;
-    const size_t slash = path.find_last_of("/\\");
-    const std::string name = plat::ToUpper1252(slash == std::string::npos ? path : path.substr(slash + 1));
-    auto has = [&](const char* ext) { return name.find(ext) != std::string::npos; };
     plat::HGlobal out;
-    if (has(".WMF") || has(".EMF")) {
-        TWMF wmf(path);
-        out = RenderMetafile(wmf);
-    } else if (has(".BMP") || has(".DIB")) {
-        TDIBFile r;
-        error = Run(r, path, out);
-    } else if (has(".PCX")) {
-        TPCX r;
-        error = Run(r, path, out);
-    } else if (has(".TGA")) {
-        TTGA r;
-        error = Run(r, path, out);
-    } else if (has(".GIF")) {
-        TGIF r;
-        error = Run(r, path, out);
-    } else if (has(".TIF")) {
-        TTIF r;
-        error = Run(r, path, out);
-    } else if (has(".PCD")) {
+    switch (ReaderFor(path)) {
+    case Reader::Metafile: out = RenderMetafile(TWMF(path)); break;
+    case Reader::Bmp: error = RunReader<TDIBFile>(path, out); break;
+    case Reader::Pcx: error = RunReader<TPCX>(path, out); break;
+    case Reader::Tga: error = RunReader<TTGA>(path, out); break;
+    case Reader::Gif: error = RunReader<TGIF>(path, out); break;
+    case Reader::Tif: error = RunReader<TTIF>(path, out); break;
+    case Reader::Pcd: {
         TKPCD pcd;
         pcd.resolution = PcdResolution;
         pcd.format = PcdFormat;
         if (pcd.Load(path)) out = std::move(pcd.picture);
-    } else if (has(".JPG")) {
-        out = LoadJpegAsDib(path);
+        break;
+    }
+    case Reader::Jpg: out = LoadJpegAsDib(path); break;
+    case Reader::None: break;
     }
     if (out) error = kErrNone;
     return out;
@@ -87,6 +99,12 @@ plat::HGlobal LoadImageAsDib(const std::string& path, int& error) {
 
 std::string LoadFailureText(const std::string& path, int error) {
     if (std::string fault = plat::ReadableFileFault(plat::ToNativePath(path)); !fault.empty()) return fault;
+    // Codes whose cause depends on the reader: the TIFF reader's 16 is a sample layout it
+    // does not read and its 19 a missing byte-order mark; the PCX reader's 15 a missing palette.
+    const Reader reader = ReaderFor(path);
+    if (reader == Reader::Tif && error == kErrIndex) return "a picture variant that is not read";
+    if (reader == Reader::Tif && error == kErrNoFrame) return "not a picture of the kind its extension names";
+    if (reader == Reader::Pcx && error == kErrCompression) return "damaged picture data";
     switch (error) {
     case kErrSignature: return "not a picture of the kind its extension names";
     case kErrRead: return "the file ends early";
@@ -95,8 +113,8 @@ std::string LoadFailureText(const std::string& path, int error) {
     case kErrUnsupported:
     case kErrPlanes:
     case kErrBitCount:
-    case kErrCompression: return "a picture variant that is not read";
-    case kErrEntrySize:
+    case kErrCompression:
+    case kErrEntrySize: return "a picture variant that is not read";
     case kErrIndex:
     case kErrBrokenData:
     case kErrOutside:

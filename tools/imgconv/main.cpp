@@ -2,6 +2,7 @@
 // loaded block as a standard BMP file (its depth and palette as loaded).
 #include "images/BitmapBase.h"
 #include "images/DibReader.h"
+#include "images/JpegLoader.h"
 #include "images/LoadImage.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
     int qargc = 1;
     QGuiApplication app(qargc, argv);
     int error = 0;
+    // The tool says each failure in one line of its own; the JPEG library's lines are left out.
+    img::SetJpegMessages(false);
     plat::HGlobal block = img::LoadImageAsDib(plat::ToWindowsPath(argv[1]), error);
     if (!block) {
         // Loads without a reader code (unknown kind, Photo CD, JPEG, metafile) exit 99.

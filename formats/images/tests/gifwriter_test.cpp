@@ -241,6 +241,37 @@ TEST(GifWriter, FourAndOneBitPictures) {
     }
 }
 
+TEST(GifWriter, BackgroundAndTransparentIndexFromColours) {
+    // Table entry i is (red i * 7 + 9, green i, blue 255 - i); a colour not in it gives 0.
+    plat::TDib pic = Picture(4, 2, 4, [](int x, int) { return x; }, 9);
+    auto colour = [&](int i) { return plat::RGB(pic.Colors()[i].rgbRed, pic.Colors()[i].rgbGreen, pic.Colors()[i].rgbBlue); };
+    struct Case { uint32_t background; uint32_t transparentColour; uint8_t transparent; int bgIndex; int trIndex; };
+    const Case cases[] = {
+        {colour(5), colour(11), 1, 5, 11},
+        {0x123456, 0x654321, 1, 0, 0},
+        {colour(3), colour(7), 0, 3, 0},  // not transparent: index 0
+    };
+    const fs::path path = testenv::Root() / "indices.gif";
+    for (const Case& c : cases) {
+        {
+            File out(path);
+            TGifWriter wr;
+            wr.backgroundColor = c.background;
+            TGifFrame f;
+            f.transparent = c.transparent;
+            f.transparentColor = c.transparentColour;
+            ASSERT_GT(wr.WriteHeader(out.f, 4, 2, 4, &pic), 0);
+            ASSERT_TRUE(wr.WriteGraphicControl(out.f, f, &pic));
+        }
+        const std::string bytes = imgtest::ReadAll(path);
+        EXPECT_EQ(int(uint8_t(bytes[11])), c.bgIndex);
+        const size_t gce = bytes.find("\x21\xF9\x04");
+        ASSERT_NE(gce, std::string::npos);
+        EXPECT_EQ(int(uint8_t(bytes[gce + 3])), c.transparent);
+        EXPECT_EQ(int(uint8_t(bytes[gce + 6])), c.trIndex);
+    }
+}
+
 TEST(GifWriter, ReportsWriteErrorsAndUnwritableParts) {
     plat::TDib pic = Picture(8, 8, 8, [](int x, int) { return x; }, 0);
     {

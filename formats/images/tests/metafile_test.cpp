@@ -198,6 +198,38 @@ TEST(Metafile, EnhancedTransformPieAndText) {
     EXPECT_GT(dark, 20);
 }
 
+TEST(Metafile, PaletteFromTheEndRecord) {
+    // The header's palette count and the end record's entries (red, green, blue, flags);
+    // a Windows metafile has none.
+    struct Case { uint32_t count; std::vector<uint32_t> entries; std::vector<QRgb> palette; };
+    const Case cases[] = {
+        {0, {}, {}},
+        {2, {0x000000FF, 0x00FF8000}, {qRgb(255, 0, 0), qRgb(0, 128, 255)}},
+    };
+    for (const auto& c : cases) {
+        std::string file = Emf().rec(39, {1, 0, 0x0000FF, 0}).File(2540, 1270);
+        const size_t eof = file.size() - 20;
+        Bytes end;
+        end.u32(14).u32(uint32_t(20 + 4 * c.entries.size())).u32(uint32_t(c.entries.size())).u32(c.entries.empty() ? 0 : 16);
+        for (uint32_t e : c.entries) end.u32(e);
+        end.u32(uint32_t(20 + 4 * c.entries.size()));
+        file.replace(eof, 20, end.s);
+        Bytes n;
+        n.u32(c.count);
+        file.replace(68, 4, n.s);
+        n = Bytes();
+        n.u32(uint32_t(file.size()));
+        file.replace(48, 4, n.s);
+        img::TWMF wmf;
+        ASSERT_TRUE(wmf.LoadMemory({reinterpret_cast<const uint8_t*>(file.data()), file.size()})) << c.count;
+        EXPECT_EQ(wmf.Palette(), c.palette) << c.count;
+    }
+    img::TWMF windows;
+    const std::string plain = Wmf().rec(0x020B, {0, 0}).rec(0x020C, {100, 200}).rec(0x041B, {10, 10, 0, 0}).Plain();
+    ASSERT_TRUE(windows.LoadMemory({reinterpret_cast<const uint8_t*>(plain.data()), plain.size()}));
+    EXPECT_TRUE(windows.Palette().empty());
+}
+
 TEST(Metafile, RejectedFiles) {
     // A bitmap file named .wmf, a file shorter than 44 bytes, an EMF header without size.
     std::string bmp = "BM" + std::string(100, '\0');

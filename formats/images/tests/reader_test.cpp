@@ -82,6 +82,11 @@ TEST(BitmapBase, OptionsAreWholeWordsIgnoringCase) {
         {"a\tinvb", "invb", false, 2},
         {"x INDEX=2", "index=", true, 2},
         {nullptr, "inv", false, -1},
+        // Far past the 104 bytes the readers' copy once held.
+        {"x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,Inv",
+         "inv", false, 120},
+        {"x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,inv",
+         "index=", true, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.prefix ? img::FindOptionPrefix(c.text, c.word) : img::FindOption(c.text, c.word), c.at)
@@ -103,6 +108,31 @@ TEST(BitmapBase, RowConverters) {
     uint8_t mirrored[1];
     img::MirrorRow1(row1, mirrored, 3);
     EXPECT_EQ(mirrored[0], 0x60);
+
+    // The converters no reader calls: one row of each, against the rule written out.
+    const uint8_t bgr[9] = {10, 20, 30, 255, 128, 7, 0, 0, 255};
+    uint8_t to32[12];
+    std::memset(to32, 0xEE, sizeof to32);
+    img::Row24To32(bgr, to32, 3);
+    EXPECT_EQ(std::vector<uint8_t>(to32, to32 + 12), (std::vector<uint8_t>{10, 20, 30, 0xEE, 255, 128, 7, 0xEE, 0, 0, 255, 0xEE}));
+    uint8_t to16[6];
+    img::Row24To16(bgr, to16, 3);
+    EXPECT_EQ(std::vector<uint8_t>(to16, to16 + 6),  // 1 | 2 << 5 | 3 << 10, 31 | 16 << 5, 31 << 10
+              (std::vector<uint8_t>{0x41, 0x0C, 0x1F, 0x02, 0x00, 0x7C}));
+    const uint8_t idx[5] = {3, 15, 16, 200, 9};
+    uint8_t to4[3] = {0xEE, 0xEE, 0xEE};
+    img::Row8To4(idx, to4, 5);
+    EXPECT_EQ(std::vector<uint8_t>(to4, to4 + 3), (std::vector<uint8_t>{0x3F, 0xFF, 0x90}));
+    // Grey 128 is 256 * 128 = 32768 (set); 127 is below; pure red 77 * 255 is below.
+    const uint8_t greys[12] = {128, 128, 128, 127, 127, 127, 0, 0, 255, 255, 255, 255};
+    uint8_t to1 = 0xFF;
+    img::Row24To1(greys, &to1, 4);
+    EXPECT_EQ(to1, 0x90);
+    const uint8_t bits1[2] = {0xA0, 0x80};
+    uint8_t from1[27];
+    img::Row1To24(bits1, from1, 9);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(from1[3 * i] + from1[3 * i + 1] + from1[3 * i + 2], (i == 0 || i == 2 || i == 8) ? 765 : 0) << i;
 }
 
 TEST(BitmapBase, PaletteRowConverters) {
@@ -409,6 +439,23 @@ TEST(DibReader, WriteKeepsStoredBitmapForm) {
     std::memcpy(&off, d.data() + 10, 4);
     EXPECT_EQ(size, empty.Block()->Size() + 40);
     EXPECT_EQ(off, 1078u);
+    // The bits offset follows the bit count, not the used colours of the header.
+    const struct { int bpp; uint32_t used; size_t table; uint32_t off; } loaded[] = {
+        {8, 16, 16, 1078}, {4, 2, 2, 118}, {1, 0, 2, 62}, {24, 0, 0, 54}};
+    for (const auto& c : loaded) {
+        img::TDIBFile r;
+        const std::vector<uint32_t> table(c.table, 0x808080);
+        ASSERT_EQ(LoadBytes(r, Bmp(40, 2, 1, c.bpp, 0, c.used, table, std::string(8, '\x11'))), 0) << c.bpp;
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_EQ(r.Write(out, r.Block()), 0);
+        std::fclose(out);
+        const std::string w = imgtest::ReadAll(path);
+        std::memcpy(&size, w.data() + 2, 4);
+        std::memcpy(&off, w.data() + 10, 4);
+        EXPECT_EQ(size, r.Block()->Size() + 40) << c.bpp;
+        EXPECT_EQ(off, c.off) << c.bpp;
+        EXPECT_EQ(w.size(), 14 + r.Block()->Size()) << c.bpp;
+    }
     img::TDIBFile none;
     EXPECT_EQ(none.Write(nullptr, nullptr), 10);
 }
@@ -831,7 +878,11 @@ TEST(PcxReader, PlanarAndPackedSixteenColoursAgree) {
 
 TEST(JpegLoader, RejectsWhatIsNoJpeg) {
     EXPECT_FALSE(img::LoadJpegFromMemory(Span(std::string("BM not a jpeg at all"))));
-    EXPECT_FALSE(img::LoadJpegAsDib(plat::ToWindowsPath(testenv::Root() / "missing.jpg")));
+    // A file that cannot be opened is named by its native path.
+    const auto missing = testenv::Root() / "missing.jpg";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(img::LoadJpegAsDib(plat::ToWindowsPath(missing)));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "can't open " + missing.string() + "\n");
 }
 
 // A pack holding only the smallest steps, filled with one neutral colour.
@@ -995,6 +1046,10 @@ TEST(LoadImage, ExtensionRules) {
                           {"C:\\DIR.BMP\\file", false}, {"pic.pcd", true}, {".emf", true}};
     for (const auto& c : cases) EXPECT_EQ(img::IsImageFileName(c.name), c.isImage) << c.name;
     EXPECT_FALSE(img::IsImageFileName(nullptr));
+    // Names past the 260 characters of a Windows path.
+    const std::string longName = std::string(300, 'n');
+    EXPECT_TRUE(img::IsImageFileName((longName + ".tif").c_str()));
+    EXPECT_FALSE(img::IsImageFileName((longName + ".tif" + longName).c_str()));
     std::vector<std::string> list{"old"};
     img::AddImageExtensions(list);
     ASSERT_EQ(list.size(), 10u);

@@ -24,6 +24,21 @@ def gif(w, h, bits):
     frame = b'\x21\xf9\x04\x00\x0a\x00\x00\x00' + b'\x2c' + struct.pack('<HHHHB', 0, 0, 1, 1, 0) + b'\x02\x02\x44\x01\x00'
     return b + frame * 3 + b'\x3b'
 open('screen20000.gif', 'wb').write(gif(20000, 20000, 8))
+# TIFFs of one 8-bit pixel: 16-bit grey samples (a layout not read, 16), no byte-order mark (19).
+def tif(order, bits):
+    tags = [(256, 1), (257, 1), (258, bits), (259, 1), (262, 1), (273, 8 + 2 + 7 * 12 + 4), (279, 2)]
+    ifd = struct.pack('<H', len(tags)) + b''.join(struct.pack('<HHIHH', t, 3, 1, v, 0) for t, v in tags)
+    return order + struct.pack('<HI', 42, 8) + ifd + struct.pack('<I', 0) + bytes(2)
+open('grey16.tif', 'wb').write(tif(b'II', 16))
+open('nomark.tif', 'wb').write(tif(b'XY', 8))
+# A colour-mapped Targa with 16-bit map entries (14); PCX files of 2 bits a pixel (14) and of
+# 8 bits without the 256-colour palette's marker byte 12 (15).
+open('map16.tga', 'wb').write(struct.pack('<BBBHHBHHHHBB', 0, 1, 1, 0, 2, 16, 0, 0, 2, 1, 8, 0) + bytes(4) + bytes(2))
+def pcx(bits, tail):
+    head = struct.pack('<BBBBhhhhhh', 10, 5, 1, bits, 0, 0, 1, 0, 72, 72) + bytes(49) + bytes([1]) + struct.pack('<H', 2)
+    return head + bytes(128 - len(head)) + bytes([3, 7]) + tail
+open('bits2.pcx', 'wb').write(pcx(2, b''))
+open('nopal.pcx', 'wb').write(pcx(8, bytes([11]) + bytes(768)))
 open('screen65535.gif', 'wb').write(gif(65535, 65535, 1))
 PY
 : > empty.bmp
@@ -64,6 +79,19 @@ for tif in default zip jpeg g4 tiffcp-zip tiffcp-jpeg tiffcp-zstd; do
     [ "$before" = "$(tool_state)" ] || tool_fail "TIFF $tif" "the work folder changed"
     [ "$case_failed" = 1 ] || echo "ok TIFF $tif"
 done
+# The TIFF reader's own codes: a sample layout not read (16), no byte-order mark (19).
+tool_case "TIFF 16-bit grey" 16 '^imgconv: grey16\.tif: a picture variant that is not read$' "$imgconv" grey16.tif old.bmp
+tool_case "TIFF without byte order" 19 '^imgconv: nomark\.tif: not a picture of the kind its extension names$' \
+    "$imgconv" nomark.tif old.bmp
+# Layouts the Targa and PCX readers do not read (14); a PCX whose palette is missing (15).
+tool_case "Targa 16-bit colour map" 14 '^imgconv: map16\.tga: a picture variant that is not read$' "$imgconv" map16.tga old.bmp
+tool_case "PCX 2 bits" 14 '^imgconv: bits2\.pcx: a picture variant that is not read$' "$imgconv" bits2.pcx old.bmp
+tool_case "PCX without palette" 15 '^imgconv: nopal\.pcx: damaged picture data$' "$imgconv" nopal.pcx old.bmp
+# JPEG failures: one line each, as for every kind.
+cp good.bmp bmp.jpg
+tool_case "JPEG that is a bitmap" 99 '^imgconv: bmp\.jpg: not a readable picture of the kind its extension names$' \
+    "$imgconv" bmp.jpg old.bmp
+tool_case "missing JPEG" 99 '^imgconv: nope\.jpg: No such file or directory$' "$imgconv" nope.jpg old.bmp
 tool_case "TIFF raw" 0 '' "$imgconv" raw.tif out.bmp
 rm -f out.bmp
 tool_case "kind not read" 99 '^imgconv: photo\.png: unknown picture kind' "$imgconv" photo.png old.bmp
