@@ -1,5 +1,6 @@
 #include "PicDlg.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -68,11 +69,11 @@ void TPicDlg::Build() {
     SetControlId(cancel, IDCANCEL_CTL);
     cancel->hide();
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* ok = new QPushButton(this);
-    SetControlId(ok, IDOK_CTL);
-    ok->setDefault(true);
-    ok->hide();
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    ok_ = new QPushButton(this);
+    SetControlId(ok_, IDOK_CTL);
+    ok_->setDefault(true);
+    ok_->hide();
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     area_ = new QScrollArea(this);
     area_->setFrameShape(QFrame::NoFrame);
     area_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -139,4 +140,15 @@ void TPicDlg::showEvent(QShowEvent* e) {
 void TPicDlg::mousePressEvent(QMouseEvent* e) {
     e->accept();
     QTimer::singleShot(0, this, &QDialog::reject);
+}
+
+void TPicDlg::keyPressEvent(QKeyEvent* e) {
+    // QDialog passes over a hidden default button: Enter presses it here.
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        e->accept();
+        ok_->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }

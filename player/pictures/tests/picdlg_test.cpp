@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
 
@@ -42,21 +43,43 @@ TEST(PicDlgLayout, WindowedAndCoveringForms) {
     }
 }
 
-TEST(PicDlg, PlacedOnTheScreenAndClosedByAClick) {
+TEST(PicDlg, PlacedOnTheScreenAndClosedByAClickEnterOrEsc) {
     plat::ScopedScreen screen(1024, 768);
     plat::TDib pic(300, 200, 24);
-    TPicDlg dlg(nullptr, &pic, false, 0);
-    dlg.show();
-    EXPECT_EQ(dlg.geometry(), QRect(362, 284, 300, 200));
-    bool closed = false;
-    QObject::connect(&dlg, &QDialog::finished, [&] { closed = true; });
-    {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(&dlg, &press);
+    // What closes it, and whether that is the dialog's OK (Enter) or its cancel.
+    struct Case {
+        const char* name;
+        int key;  // 0: a click
+        Qt::KeyboardModifiers modifiers;
+        QDialog::DialogCode result;
+    };
+    const Case cases[] = {
+        {"click", 0, Qt::NoModifier, QDialog::Rejected},
+        {"Enter", Qt::Key_Return, Qt::NoModifier, QDialog::Accepted},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, QDialog::Accepted},
+        {"Esc", Qt::Key_Escape, Qt::NoModifier, QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPicDlg dlg(nullptr, &pic, false, 0);
+        dlg.show();
+        EXPECT_EQ(dlg.geometry(), QRect(362, 284, 300, 200));
+        bool closed = false;
+        QObject::connect(&dlg, &QDialog::finished, [&] { closed = true; });
+        if (c.key == 0) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&dlg, &press);
+        } else {
+            // The key goes where the keyboard focus is, as a user's key does.
+            QWidget* target = dlg.focusWidget() ? dlg.focusWidget() : &dlg;
+            QKeyEvent key(QEvent::KeyPress, c.key, c.modifiers);
+            QApplication::sendEvent(target, &key);
+        }
+        for (int i = 0; i < 5 && !closed; ++i) QApplication::processEvents();
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(dlg.result(), c.result);
     }
-    for (int i = 0; i < 5 && !closed; ++i) QApplication::processEvents();
-    EXPECT_TRUE(closed);
 }
 
 TEST(PicDlg, TimedFormClosesItselfAfterItsTime) {
