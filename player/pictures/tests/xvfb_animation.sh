@@ -16,6 +16,8 @@
 # on at its scrolled place and leaves no copy behind.
 # A third book, of lists and films made here: loop counts, frame delays,
 # pause, stop and hide of a film, an FLI of speed 0, the loop option (below).
+# A fourth, of slide containers made here: the overview's grid, selection,
+# viewer, keys, damaged containers and frame styles (below).
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -644,5 +646,163 @@ while IFS='|' read -r name result detail; do
     if [ "$result" = ok ]; then echo "ok $name ($detail)"; else echo "FAIL $name: $detail"; fail=1; fi
 done <<< "$verdicts"
 expect_eq "QMVRUN exit status (lists and films)" "$(cat "$work/exit2")" "0"
+
+# --- Slide overviews of containers made here (book "Diaprobe"): 50 slides
+# (frame style 2, names shown, slide 3 portrait, slide 5 without thumbnail)
+# fill 8 columns and 7 rows with thumbnails in their boxes; a click selects a
+# slide (its frame in the selection colour), a click right of the last column
+# selects none; a double click on a slide opens its picture in the viewer;
+# Page Up on the first row keeps the view, Down / Up / Page Down scroll by a row
+# (the range is one row); Enter and Esc close the overview. A container of
+# version 2 opens nothing; one whose third item has a wrong signature shows two
+# slides, and its frame style 12 draws as style 0; an object without its symbol
+# flag shows no symbol but opens; names are drawn only with container flag 0x2. ---
+slides="$work/slides"
+mkdir -p "$slides"
+python3 - "$slides" <<'PY'
+import struct, sys
+out = sys.argv[1]
+def colour(i):
+    return (40 + 4 * i, 200 - 3 * i, 100 + (i * 37) % 120)
+def block(w, h, rgb):
+    stride = (3 * w + 3) // 4 * 4
+    row = bytes((rgb[2], rgb[1], rgb[0])) * w
+    return struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, stride * h, 2953, 2953, 0, 0) + (row + bytes(stride - len(row))) * h
+def item(name, thumb, signature=0x006874C5):
+    d = struct.pack("<H", len(name)) + name.encode("cp1252") + struct.pack("<I", signature)
+    if thumb is None:
+        return d + struct.pack("<H", 0)
+    b = block(*thumb)
+    # the stored size field is the block + 40, as the book's persistence writes it
+    return d + struct.pack("<H", 1) + b"BM" + struct.pack("<I", len(b) + 40) + bytes(8) + b
+def container(name, version, flags, style, items):
+    head = struct.pack("<HIIHH", version, flags, 0x00FF00FF, style, len(items))
+    open(out + "/" + name, "wb").write(head + b"".join(items))
+items = [item("E:\\dia%d.bmp" % (i + 1), None if i == 4 else (40, 60, colour(i)) if i == 2 else (60, 40, colour(i)))
+         for i in range(50)]
+container("fuenfzig", 1, 3, 2, items)
+container("version2", 2, 3, 2, items[:3])
+container("defekt", 1, 3, 12, items[:2] + [item("E:\\dia3.bmp", (60, 40, colour(2)), 0x006874C6)] + items[3:5])
+container("stil0", 1, 3, 0, items[:2])
+container("ohnenamen", 1, 1, 2, items[:3])
+b = block(300, 200, (0x30, 0xA0, 0x30))
+open(out + "/dia1.bmp", "wb").write(b"BM" + struct.pack("<IHHI", 14 + len(b), 0, 0, 54) + b)
+PY
+cat > "$slides/dia.json" <<'JSON'
+{"options": {"Title": "Diaprobe", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
+ "pages": [
+  {"PageId": 1, "background": {"Kind": 2, "Color1": "0xE0F0F0"}, "objects": [
+    {"Kind": 13, "Id": 1, "Rect": [20, 20, 60, 61], "data": {"Flags": "0x1001", "FileName": "E:\\fuenfzig"}},
+    {"Kind": 13, "Id": 2, "Rect": [100, 20, 140, 61], "data": {"Flags": "0x1001", "FileName": "E:\\version2"}},
+    {"Kind": 13, "Id": 3, "Rect": [180, 20, 220, 61], "data": {"Flags": "0x1001", "FileName": "E:\\defekt"}},
+    {"Kind": 13, "Id": 4, "Rect": [260, 20, 300, 61], "data": {"Flags": "0x1000", "FileName": "E:\\ohnenamen"}},
+    {"Kind": 13, "Id": 5, "Rect": [340, 20, 380, 61], "data": {"Flags": "0x1001", "FileName": "E:\\stil0"}}]}]}
+JSON
+make_book "$zqvmake" "$slides/dia.json" "$slides/dia.zqv"
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+page="#F0F0E0"
+probes() {
+    local name="$1" line=""
+    shift
+    while [ $# -ge 2 ]; do line="$line $(probe "$1" "$2")"; shift 2; done
+    echo "$name$line" >> "$out/dia-probes"
+}
+windows() { xdotool search --onlyvisible --name '^QMVRUN$' 2>/dev/null | wc -l; }
+# open_overview X Y: a double click on the symbol at (X, Y), until the grey
+# right of the last column (x 1000 to the scroll bar) shows.
+open_overview() { xdotool mousemove "$1" "$2" click --repeat 2 --delay 80 1; until_is 1004 300 "#C0C0C0"; }
+"$program" "$book" & pid=$!
+until_window '^Diaprobe$'
+until_is 692 584 "$page"
+screen_still
+probes symbols 232 184 472 184
+# Version 2: nothing opens.
+xdotool mousemove 312 184 click --repeat 2 --delay 80 1
+screen_still 1000
+echo "$(windows) $(probe 692 584)" > "$out/dia-version2"
+open_overview 232 184
+screen_still
+import -window root "$out/dia-fifty.png"
+probes cells 15 60 60 15 350 60 310 15 560 60 60 685 1004 60
+# Select slide 2, then slide 4, then nothing.
+xdotool mousemove 185 60 click 1
+until_is 125 60 "#FF00FF"
+xdotool mousemove 435 60 click 1
+until_is 375 60 "#FF00FF"
+probes selected 125 60 375 60
+xdotool mousemove 1004 60 click 1
+until_not 375 60 "#FF00FF"
+probes unselected 125 60 375 60
+# Slide 1's picture in the viewer, closed by Enter; slide 2 has no picture file.
+xdotool mousemove 60 60 click --repeat 2 --delay 80 1
+until_is 512 384 "#30A030"
+xdotool mousemove 600 600 key Return
+until_not 512 384 "#30A030"
+xdotool mousemove 185 60 click --repeat 2 --delay 80 1
+screen_still 1000
+echo "$(windows) $(probe 512 384)" > "$out/dia-missing"
+# Keys, the pointer on the overview.
+xdotool mousemove 600 600 key Prior
+screen_still 1000
+probes page-up 60 685
+xdotool key Down
+until_is 60 685 "#E838C4"
+probes down 60 685 60 560
+xdotool key Up
+until_is 60 685 "#C8508C"
+xdotool key Next
+until_is 60 685 "#E838C4"
+probes page-down 60 685 60 560
+xdotool key Return
+until_is 692 584 "$page" && echo Enter >> "$out/dia-closed"
+# Third item damaged, frame style 12; then style 0 with the same two slides.
+open_overview 392 184
+screen_still
+import -window root "$out/dia-defekt.png"
+xdotool key Escape
+until_is 692 584 "$page" && echo Esc >> "$out/dia-closed"
+open_overview 552 184
+screen_still
+import -window root "$out/dia-stil0.png"
+xdotool key Escape
+until_is 692 584 "$page"
+# No symbol, no names.
+open_overview 472 184
+screen_still
+import -window root "$out/dia-ohnenamen.png"
+xdotool key Escape
+until_is 692 584 "$page"
+qmvrun_quit $pid "$out/exit3"
+INNER
+XVFB_SECONDS=180 xvfb_run_inner exit3 "$program" "$slides/dia.zqv" "$work"
+
+dia() {
+    local name="$1"
+    shift
+    expect_eq "overview: $name" "$(grep "^$name " "$work/dia-probes" | cut -d' ' -f2-)" "$*"
+}
+read -r _ with without < <(grep '^symbols ' "$work/dia-probes")
+expect_ne "overview: the symbol shows with data flag 0x1" "$with" "#F0F0E0"
+expect_eq "overview: no symbol without it" "$without" "#F0F0E0"
+expect_eq "overview: a container of version 2 opens nothing" "$(cat "$work/dia-version2")" "0 #F0F0E0"
+# Slide 1 landscape, slide 3 portrait (mount #D0D8E8 beside the boxes), slide 5
+# without thumbnail (the frame's black opening), slide 41 in row 6, grey right of column 8.
+dia cells "#28C864" "#D0D8E8" "#D0D8E8" "#30C2AE" "#000000" "#C8508C" "#C0C0C0"
+dia selected "#C0C0C0" "#FF00FF"
+dia unselected "#C0C0C0" "#C0C0C0"
+expect_eq "overview: a slide without its picture file opens no viewer" "$(cut -d' ' -f1 "$work/dia-missing")" "0"
+dia page-up "#C8508C"
+dia down "#E838C4" "#C8508C"
+dia page-down "#E838C4" "#C8508C"
+expect_eq "overview: Enter and Esc close it" "$(tr '\n' ' ' < "$work/dia-closed")" "Enter Esc "
+expect_eq "overview: two slides before the damaged item; style 12 draws as style 0" \
+    "$(signature "$work/dia-defekt.png" 500 125 0 0)" "$(signature "$work/dia-stil0.png" 500 125 0 0)"
+expect_eq "overview: the damaged container's third cell is empty" "$(pixel "$work/dia-defekt.png" 310 60)" "192,192,192"
+expect_gt "overview: names with container flag 0x2" "$(colours "$work/dia-fifty.png" 25 101 70 14)" 2
+expect_eq "overview: no names without it" "$(colours "$work/dia-ohnenamen.png" 25 101 70 14)" 1
+expect_eq "QMVRUN exit status (overviews)" "$(cat "$work/exit3")" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
