@@ -738,7 +738,7 @@ until_not 375 60 "#FF00FF"
 probes unselected 125 60 375 60
 # Slide 1's picture in the viewer, closed by Enter; slide 2 has no picture file.
 xdotool mousemove 60 60 click --repeat 2 --delay 80 1
-until_is 512 384 "#30A030"
+until_is 512 384 "#30A030" && echo shown > "$out/dia-viewer"
 xdotool mousemove 600 600 key Return
 until_not 512 384 "#30A030"
 xdotool mousemove 185 60 click --repeat 2 --delay 80 1
@@ -793,6 +793,7 @@ expect_eq "overview: a container of version 2 opens nothing" "$(cat "$work/dia-v
 dia cells "#28C864" "#D0D8E8" "#D0D8E8" "#30C2AE" "#000000" "#C8508C" "#C0C0C0"
 dia selected "#C0C0C0" "#FF00FF"
 dia unselected "#C0C0C0" "#C0C0C0"
+expect_eq "overview: a double click shows the slide's picture in the viewer" "$(cat "$work/dia-viewer" 2>/dev/null)" "shown"
 expect_eq "overview: a slide without its picture file opens no viewer" "$(cut -d' ' -f1 "$work/dia-missing")" "0"
 dia page-up "#C8508C"
 dia down "#E838C4" "#C8508C"

@@ -21,33 +21,24 @@ xvfb_setup "$program" "$book"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
-set -u
-program="$1"; book="$2"; out="$3"
-unset QT_QPA_PLATFORM
+source "$QMVRUN_INNER" "$@"
 "$program" "$book" & pid=$!
-for i in $(seq 1 50); do
-    xdotool search --name '^Texte, Bilder, Schalter$' >/dev/null 2>&1 && break
-    sleep 0.1
-done
-sleep 1.5
+until_window '^Texte, Bilder, Schalter$'
+until_is 232 244 "#E02020"
+screen_still
 import -window root "$out/p1.png"
 # The centre of "Weiter" (page 500..620 x 400..440; the page stands at 192, 144).
 xdotool mousemove 752 564 click 1
-sleep 1.5
+until_is 232 244 "#C0C0C0"
+screen_still
 import -window root "$out/p2.png"
 xdotool key alt+z
-sleep 1.5
+until_is 232 244 "#E02020"
+screen_still
 import -window root "$out/p3.png"
-kill $pid 2>/dev/null; wait $pid 2>/dev/null
-echo done > "$out/done"
+qmvrun_quit $pid "$out/exit1"
 INNER
-chmod +x "$work/inner.sh"
-xvfb_exec 90 1024x768x24 "$work/inner.sh" "$program" "$book" "$work" >"$work/log" 2>&1
-if [ ! -f "$work/done" ]; then
-    echo "run failed"; cat "$work/log"; exit 1
-fi
-[ -n "${QMVRUN_SHOTS:-}" ] && cp "$work"/*.png "$QMVRUN_SHOTS"/
-
+xvfb_run_inner exit1 "$program" "$book" "$work"
 
 expect_gt "page 1 title text" "$(colours "$work/p1.png" 392 164 240 50)" 2
 expect_eq "picture, top left" "$(pixel "$work/p1.png" 232 244)" "224,32,32"
@@ -60,6 +51,7 @@ expect_eq "page 2: no picture" "$(pixel "$work/p2.png" 232 244)" "192,192,192"
 expect_eq "page 2: button Zurück, raised corner" "$(pixel "$work/p2.png" 212 544)" "255,255,255"
 expect_gt "page 2: system icon" "$(colours "$work/p2.png" 508 540 32 32)" 3
 expect_eq "Alt+Z: back on page 1" "$(pixel "$work/p3.png" 232 244)" "224,32,32"
+expect_eq "QMVRUN exit status (demo book)" "$(cat "$work/exit1")" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 
 # --- Picture objects and the picture viewer: a book of its own. ---
