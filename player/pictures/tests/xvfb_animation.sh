@@ -420,10 +420,10 @@ expect_gt "the list's frames go on at its scrolled place" "$frames" 1
 # after a pause and a stop goes on at its next frame, and hidden while it
 # plays, then shown, a play goes on too; an FLI of speed 0 steps every 71 ms;
 # an FLC with the loop option never ends its run, so its waiting page change
-# never comes. ---
+# never comes; a GIF's second image shows at its own place. ---
 films="$work/films"
 mkdir -p "$films"
-python3 - "$films" <<'PY'
+python3 - "$films" "$(dirname "$0")/../../../scripts/anim-gif.py" <<'PY'
 import struct, sys
 out = sys.argv[1]
 COLOURS = [(0xC0, 0x30, 0x30), (0x30, 0xC0, 0x30), (0x30, 0x30, 0xC0), (0xC0, 0xC0, 0x30), (0x30, 0xC0, 0xC0),
@@ -465,6 +465,16 @@ abp(out + "/drei.abp", 3, [(0, 300), (1, 300), (2, 300)])
 flic(out + "/film.flc", 0xAF12, 200, [0, 1, 2, 3, 4, 5])
 flic(out + "/schleife.flc", 0xAF12, 120, [0, 1, 2, 3])
 flic(out + "/schnell.fli", 0xAF11, 0, [0, 1, 2, 3])
+# A GIF of the list's size: a whole first image (palette entry 1), a 20 x 20 second one
+# at (20, 0) (entry 2); each frame is drawn alone over the page.
+encoder = {}
+exec(open(sys.argv[2]).read().replace("\nmain()\n", "\n"), encoder)
+gif = bytearray(b"GIF89a" + struct.pack("<HHBBB", W, H, 0xF7, 0, 0))
+gif += bytes([0, 0, 0]) + bytes(COLOURS[3]) + bytes(COLOURS[4]) + bytes(3 * 253)
+for left, top, w, h, entry in ((0, 0, W, H, 1), (20, 0, 20, 20, 2)):
+    gif += b"\x21\xF9\x04\x00" + struct.pack("<H", 15) + b"\x00\x00"
+    gif += b"\x2C" + struct.pack("<HHHHB", left, top, w, h, 0) + b"\x08" + encoder["frame_data"](entry, w * h)
+open(out + "/versatz.gif", "wb").write(bytes(gif) + b"\x3B")
 PY
 # Page 1 (#F0F0E0): lists A, B, C and films E, F at page y 40..80; page 2
 # (#20A020) with film D; page 3 (#2020A0). Probes at page (70 + 100 k, 60).
@@ -477,6 +487,7 @@ cat > "$films/films.json" <<JSON
     {"Kind": 10, "Id": 10, "Rect": [40, 40, 100, 80], "data": {"FileName": "E:\\\\zwei.abp"}},
     {"Kind": 10, "Id": 11, "Rect": [140, 40, 200, 80], "data": {"FileName": "E:\\\\null.abp"}},
     {"Kind": 10, "Id": 12, "Rect": [240, 40, 300, 80], "data": {"FileName": "E:\\\\drei.abp"}},
+    {"Kind": 10, "Id": 16, "Rect": [340, 40, 400, 80], "data": {"FileName": "E:\\\\versatz.gif"}},
     {"Kind": 3, "Id": 14, "Rect": [440, 40, 500, 80], "data": {"FileName": "E:\\\\film.flc", "Options": "0x20"}},
     {"Kind": 3, "Id": 15, "Rect": [540, 40, 600, 80], "data": {"FileName": "E:\\\\schnell.fli", "Options": "0x24"}},
     $(button 20 20 300 100 330 "&Zwei" "$(play 0 10 1), {\"Code\": 11, \"Param\": 2, \"Enabled\": true, \"WaitForPrevious\": 1}"),
@@ -488,8 +499,8 @@ cat > "$films/films.json" <<JSON
     $(button 26 220 360 300 390 "S&topp" "$(play 1 14 0)"),
     $(button 27 320 360 400 390 "&Verbergen" "$(play 17 14 0)"),
     $(button 28 420 360 500 390 "&Einblenden" "$(play 18 14 0)"),
-    $(button 29 20 420 100 450 "&Flink" "$(play 0 15 0)"),
-    $(button 30 120 420 200 450 "&Genug" "$(play 1 15 0)")]},
+    $(button 29 20 420 100 450 "&Flink" "$(play 0 15 0), $(play 0 16 0)"),
+    $(button 30 120 420 200 450 "&Genug" "$(play 1 15 0), $(play 1 16 0)")]},
   {"PageId": 2, "background": {"Kind": 2, "Color1": "0x20A020"}, "objects": [
     {"Kind": 3, "Id": 13, "Rect": [340, 40, 400, 80], "data": {"FileName": "E:\\\\schleife.flc", "Options": "0x24"}},
     $(button 31 20 300 100 330 "&Schleife" "$(play 0 13 1), {\"Code\": 11, \"Param\": 3, \"Enabled\": true, \"WaitForPrevious\": 1}")]},
@@ -525,8 +536,9 @@ held() {
 until_window '^Listenprobe$'
 until_is 262 204 "#C03030"
 until_is 662 204 "#C03030"
-# Columns: 2 list A, 3 list B, 4 list C, 5 film E, 6 fli F, 7 the page (film D on page 2).
-"$XVFB_PY" "$RECORD" 150 "$out/rec" 262,204 362,204 462,204 662,204 762,204 692,584 562,204 & rec=$!
+# Columns: 2 list A, 3 list B, 4 list C, 5 film E, 6 fli F, 7 the page, 8 film D on
+# page 2 (the GIF on page 1: 9 inside its second image, 10 outside).
+"$XVFB_PY" "$RECORD" 150 "$out/rec" 262,204 362,204 462,204 662,204 762,204 692,584 562,204 562,194 537,189 & rec=$!
 end=$((SECONDS + 60)); while [ ! -s "$out/rec" ] && [ $SECONDS -lt $end ]; do sleep 0.05; done
 xdotool mousemove 692 584
 mark fli; at=$(lines "$out/rec"); xdotool key alt+f
@@ -575,7 +587,7 @@ work = sys.argv[1]
 C = ["#C03030", "#30C030", "#3030C0", "#C0C030", "#30C0C0", "#C030C0"]
 marks = dict((l.split()[0], int(l.split()[1])) for l in open(work + "/marks2"))
 rows = [l.split() for l in open(work + "/rec")]
-rows = [(int(r[0]), r[1:]) for r in rows if len(r) == 8]
+rows = [(int(r[0]), r[1:]) for r in rows if len(r) == 10]
 def changes(col, start, end):
     out, last = [], None
     for t, cs in rows:
@@ -603,6 +615,11 @@ seq = [idx(c) for _, c in ch]
 steps = [(b - a) % 4 for a, b in zip(seq, seq[1:])]
 ok = len(gaps) >= 20 and abs(statistics.median(gaps) - 71) <= 7 and steps.count(1) >= 0.9 * len(steps) and 0 not in steps
 say("FLI of speed 0 steps every 71 ms", ok, "median %s ms over %d, frames %s" % (statistics.median(gaps) if gaps else "-", len(gaps), seq[:8]))
+# G: the GIF's second image at its own place (20, 0), alone over the page.
+inside = set(c for t, cs in rows if marks["fli"] <= t < marks["fli-stop"] for c in [cs[7]])
+outside = set(c for t, cs in rows if marks["fli"] <= t < marks["fli-stop"] for c in [cs[8]])
+say("GIF images at their own places", inside == {C[3], C[4]} and outside == {C[3], "#F0F0E0"},
+    "inside the second image %s, outside %s" % (sorted(inside), sorted(outside)))
 # B: loop count 0.
 say("list with loop count 0 does not play", not changes(1, marks["null"], marks["drei"]) and at(1, marks["drei"]) == C[0],
     "changes %s" % changes(1, marks["null"], marks["drei"])[:3])
