@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <filesystem>
 
@@ -127,6 +128,31 @@ TEST(PicDlg, CoveringFormCentresThePictureOnItsColour) {
     EXPECT_EQ(QColor(shot.pixel(192, 144)), QColor(0, 200, 0));
     EXPECT_EQ(QColor(shot.pixel(831, 623)), QColor(0, 200, 0));
     EXPECT_EQ(QColor(shot.pixel(832, 624)), QColor(0, 0, 255));
+}
+
+// Covering the screen with a picture wider than it: the picture at the left,
+// centred from top to bottom, the colour above and below it, and the window's
+// own horizontal scroll bar along its bottom edge, scrolling the picture's rest.
+TEST(PicDlg, CoveringFormScrollsAWidePictureWithTheWindowsBar) {
+    plat::ScopedScreen screen(1024, 768);
+    plat::TDib pic(1600, 500, 24);
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 1600; ++x) pic.Row(y)[3 * x + 1] = 200;  // green
+    TPicDlg dlg(nullptr, &pic, true, plat::RGB(0, 0, 255));
+    dlg.show();
+    QApplication::processEvents();
+    const QImage shot = dlg.grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(5, 100)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(shot.pixel(5, 134)), QColor(0, 200, 0));
+    EXPECT_EQ(QColor(shot.pixel(1000, 633)), QColor(0, 200, 0));
+    EXPECT_EQ(QColor(shot.pixel(512, 660)), QColor(0, 0, 255));
+    const auto* area = dlg.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    const QScrollBar* bar = area->horizontalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    EXPECT_EQ(bar->mapTo(&dlg, QPoint(0, bar->height())).y(), 768);
+    EXPECT_EQ(bar->maximum(), 1600 - 1024);
 }
 
 // The file name is taken beside the program in Windows form, matched in any case.

@@ -7,7 +7,8 @@
 # stretched), without a file name, stored in the book (kept when its file
 # exists too: reading a page does not reload pictures); double clicks open the picture viewer, windowed (centred, of
 # the picture's size, scrolled when wider than the screen) or covering the screen
-# in the viewer colour, and a click, Enter or Esc closes it; an object without
+# in the viewer colour (a wider picture scrolled by the window's own bar at
+# its bottom edge), and a click, Enter or Esc closes it; an object without
 # the viewer flag opens none; a record step gives the bound picture a new file
 # and its natural size; hiding and showing a transparent picture repaints the
 # page behind it.
@@ -111,6 +112,8 @@ cat > "$pictures/bilder.json" <<'JSON'
     {"Kind": "Grafik", "Id": 13, "Rect": [560, 140, 600, 170],
      "data": {"FileName": "E:\\fehlt.bmp",
               "Embed": {"Width": 100, "Height": 100, "Colors": ["0x2020E0", "0x20A020", "0xE02020", "0x20E0E0"]}}},
+    {"Kind": "Grafik", "Id": 14, "Rect": [440, 200, 480, 230],
+     "data": {"Flags": "0x1003", "FileName": "E:\\lang.bmp", "ViewerColor": "0x804020"}},
     {"Kind": "Schalter", "Id": 20, "Rect": [460, 400, 620, 440],
      "data": {"Style": 0, "Caption": "&Nächstes", "actions": [{"Code": 24, "Flags": "0x40", "Param": 1, "Enabled": true}]}},
     {"Kind": "Schalter", "Id": 21, "Rect": [280, 400, 440, 440],
@@ -180,6 +183,19 @@ until_is 1014 300 "#101010"
 probes scrolled 1013 300 1014 300
 xdotool mousemove 500 450 key Escape
 until_is 512 384 "$page" && echo wide >> "$out/closed"
+# Object 14: lang.bmp covering the screen: at (0, 134), the colour above and
+# below it, the window's scroll bar along the bottom edge; 30 clicks on its
+# right arrow bring the dark right edge to x 1014.
+open_viewer 652 359 "#903090" 5 140
+until_is 5 5 "#204080"
+probes covering-wide 5 133 5 134 512 640 1020 300
+echo "$(probe 512 760)" > "$out/covering-bar"
+xdotool mousemove 1017 760 click --repeat 30 --delay 30 1
+until_is 1014 300 "#101010"
+probes covering-scrolled 1013 300 1014 300
+xdotool mousemove 500 300 click 1
+until_is 512 384 "$page" && echo covering-wide >> "$out/closed"
+xdotool mousemove 500 450
 # Alt+N: the next record gives object 11 klein.bmp at its natural 40 x 30.
 xdotool key alt+n
 until_is 213 405 "#2040D0"
@@ -214,13 +230,16 @@ want stored-file "#404040" "#404040"
 want stored-missing "#E02020" "#E0E020"
 want bound "$red" "$red"
 want windowed "#30A030" "$p" "#30A030" "$p"
-expect_eq "the viewer closes by Enter, Esc and a click" "$(tr '\n' ' ' < "$work/closed")" "Enter Esc click covering wide "
+expect_eq "the viewer closes by Enter, Esc and a click" "$(tr '\n' ' ' < "$work/closed")" "Enter Esc click covering wide covering-wide "
 want covering "#204080" "#204080" "#C0C030" "#204080" "#C0C030" "#204080"
 expect_eq "no viewer without its flag" "$(cat "$work/no-viewer")" "0 $p"
 bar=$(grep '^wide ' "$work/probes" | cut -d' ' -f5)
 want wide "#903090" "#000000" "#903090" "$bar" "#000000"
 expect_ne "a horizontal scroll bar under the wide picture" "$bar" "#903090"
 want scrolled "#903090" "#101010"
+want covering-wide "#204080" "#903090" "#204080" "#903090"
+expect_ne "covering a wide picture: the scroll bar along the window's bottom edge" "$(cat "$work/covering-bar")" "#204080"
+want covering-scrolled "#903090" "#101010"
 want next "$blue" "$blue" "$p" "$p" "$p"
 want hidden "$p" "$p"
 want shown "$p" "#A0A000"
