@@ -30,10 +30,12 @@ int ImportGifFrames(TAnimatedBmpList& list, img::TByteFile& file, int maxImages,
 
         plat::HGlobal block = gif.TakeBlock();
         if (!block) continue;
-        const int w = gif.ImageWidth(), hh = gif.ImageHeight();
-        const int left = gif.ImageLeft(), top = gif.ImageTop();
+        const int left = gif.ImageLeft(), top = gif.ImageTop(), hh = gif.ImageHeight();
+        // The reader copied only the part on the screen.
+        const int w = std::min(gif.ImageWidth(), gif.Width() - left);
         if (left != 0 || top != 0 || w != gif.Width() || hh != gif.Height()) {
-            plat::HGlobal cut = img::CropDibBlock(block.get(), left, top, w, hh);
+            // The picture is stored bottom-up: the image's top row is screen row `top` from the top.
+            plat::HGlobal cut = img::CropDibBlock(block.get(), left, gif.Height() - top - hh, w, hh);
             block = std::move(cut);
             if (!block) continue;
         }

@@ -1,10 +1,12 @@
 #include "PicDlg.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -68,11 +70,11 @@ void TPicDlg::Build() {
     SetControlId(cancel, IDCANCEL_CTL);
     cancel->hide();
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* ok = new QPushButton(this);
-    SetControlId(ok, IDOK_CTL);
-    ok->setDefault(true);
-    ok->hide();
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    ok_ = new QPushButton(this);
+    SetControlId(ok_, IDOK_CTL);
+    ok_->setDefault(true);
+    ok_->hide();
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     area_ = new QScrollArea(this);
     area_->setFrameShape(QFrame::NoFrame);
     area_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -95,28 +97,30 @@ void TPicDlg::SetupWindow() {
     setGeometry(r.left, r.top, r.Width(), r.Height());
     area_->setGeometry(0, 0, r.Width(), r.Height());
     const bool covering = coversScreen_ && closeTime_ == 0;
-    if (covering) {
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, plat::ToQColor(colour_));
-        setPalette(pal);
-        setAutoFillBackground(true);
-        area_->viewport()->setAutoFillBackground(false);
-        area_->setStyleSheet("background: transparent");
-    }
     auto* label = new QLabel;
     label->setPixmap(QPixmap::fromImage(plat::DibToImage(*picture_)));
     label->setFixedSize(picture_->Width(), picture_->Height());
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    area_->setWidget(label);
     area_->setHorizontalScrollBarPolicy(layout_.HScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     area_->setVerticalScrollBarPolicy(layout_.VScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     area_->horizontalScrollBar()->setSingleStep(kPicDlgScrollUnit);
     area_->verticalScrollBar()->setSingleStep(kPicDlgScrollUnit);
     if (covering) {
-        // The picture stands centred; the rest of the window shows the colour.
-        const plat::TPoint at = layout_.PictureAt;
-        area_->setGeometry(at.x, at.y, std::min(r.Width() - at.x, picture_->Width() + (layout_.VScroll ? 20 : 0)),
-                           std::min(r.Height() - at.y, picture_->Height() + (layout_.HScroll ? 20 : 0)));
+        // A sheet of the colour fills what the window's scroll bars leave; the
+        // picture stands on it centred where it is smaller than the screen.
+        const int bar = area_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area_);
+        auto* sheet = new QWidget;
+        QPalette pal = sheet->palette();
+        pal.setColor(QPalette::Window, plat::ToQColor(colour_));
+        sheet->setPalette(pal);
+        sheet->setAutoFillBackground(true);
+        sheet->setFixedSize(std::max(picture_->Width(), r.Width() - (layout_.VScroll ? bar : 0)),
+                            std::max(picture_->Height(), r.Height() - (layout_.HScroll ? bar : 0)));
+        label->setParent(sheet);
+        label->move(layout_.PictureAt.x, layout_.PictureAt.y);
+        area_->setWidget(sheet);
+    } else {
+        area_->setWidget(label);
     }
     if (closeTime_ != 0) {
         startTime_ = plat::GetTickCount();
@@ -139,4 +143,15 @@ void TPicDlg::showEvent(QShowEvent* e) {
 void TPicDlg::mousePressEvent(QMouseEvent* e) {
     e->accept();
     QTimer::singleShot(0, this, &QDialog::reject);
+}
+
+void TPicDlg::keyPressEvent(QKeyEvent* e) {
+    // QDialog passes over a hidden default button: Enter presses it here.
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        e->accept();
+        ok_->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }

@@ -12,6 +12,7 @@
 #include "dib/Dib.h"
 #include "gdi/WinTypes.h"
 
+class QPushButton;
 class QScrollArea;
 namespace plat { class Timer; }
 
@@ -48,6 +49,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void Build();
@@ -61,5 +63,6 @@ private:
     bool setUp_ = false;
     TPicDlgLayout layout_;
     QScrollArea* area_ = nullptr;
+    QPushButton* ok_ = nullptr;
     std::unique_ptr<plat::Timer> timer_;
 };

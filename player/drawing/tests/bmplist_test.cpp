@@ -227,6 +227,54 @@ TEST(BitmapList, GifImportKeepsLoopsAndCapsImages) {
     EXPECT_EQ(int(capped.Header.FrameCount), 2);
 }
 
+// Each image is cut out of the screen-sized picture at its own place: rows from
+// the top are red, then green; an image reaching past the screen's right edge
+// keeps the part on the screen.
+TEST(BitmapList, GifImportCutsEachImageOutOfTheScreen) {
+    struct Case {
+        const char* name;
+        int left, top, width, height;
+        int cutWidth;
+    };
+    const Case cases[] = {
+        {"top left", 0, 0, 2, 2, 2},         {"bottom right", 2, 2, 2, 2, 2}, {"top rows", 1, 0, 2, 2, 2},
+        {"bottom rows", 0, 2, 3, 2, 3},      {"middle", 1, 1, 2, 2, 2},       {"past the right edge", 3, 1, 2, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = TempDir() + "/cut.gif";
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        img::TGifWriter w;
+        auto screen = Pic(4, 4, [](int, int) { return 3; });
+        ASSERT_GE(w.WriteHeader(f, 4, 4, 8, screen.get()), 0);
+        auto p = Pic(c.width, c.height, [](int, int y) { return 1 + y; });
+        img::TGifFrame fr;
+        fr.imageWidth = c.width;
+        fr.imageHeight = c.height;
+        fr.imageLeft = c.left;
+        fr.imageTop = c.top;
+        fr.delay = 70;
+        ASSERT_TRUE(w.WriteGraphicControl(f, fr, p.get()));
+        ASSERT_TRUE(w.WriteImage(f, fr, p.get()));
+        ASSERT_TRUE(w.WriteTrailer(f));
+        std::fclose(f);
+        std::string data = ReadAll(path);
+        img::TByteFile file(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+        TAnimatedBmpList list(nullptr, plat::TPoint{0, 0});
+        ASSERT_EQ(ImportGifFrames(list, file), 1);
+        ASSERT_EQ(list.NodeCount(), 1);
+        EXPECT_EQ(int(list.GetFrameInfo(0)->X), c.left);
+        EXPECT_EQ(int(list.GetFrameInfo(0)->Y), c.top);
+        const QImage cut = plat::DibToImage(*list.GetFrameDib(0));
+        ASSERT_EQ(cut.width(), c.cutWidth);
+        ASSERT_EQ(cut.height(), c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.cutWidth; ++x)
+                EXPECT_EQ(cut.pixel(x, y) & 0xFFFFFF, y == 0 ? 0xFF0000u : 0x00FF00u) << x << "," << y;
+    }
+}
+
 // A GIF whose logical screen is past the reader's limit gives no frame and the
 // reader's "too large" code, before any picture of the screen's size exists.
 TEST(BitmapList, GifImportRefusesAHugeScreenAtOnce) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <filesystem>
 
@@ -42,21 +44,43 @@ TEST(PicDlgLayout, WindowedAndCoveringForms) {
     }
 }
 
-TEST(PicDlg, PlacedOnTheScreenAndClosedByAClick) {
+TEST(PicDlg, PlacedOnTheScreenAndClosedByAClickEnterOrEsc) {
     plat::ScopedScreen screen(1024, 768);
     plat::TDib pic(300, 200, 24);
-    TPicDlg dlg(nullptr, &pic, false, 0);
-    dlg.show();
-    EXPECT_EQ(dlg.geometry(), QRect(362, 284, 300, 200));
-    bool closed = false;
-    QObject::connect(&dlg, &QDialog::finished, [&] { closed = true; });
-    {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(&dlg, &press);
+    // What closes it, and whether that is the dialog's OK (Enter) or its cancel.
+    struct Case {
+        const char* name;
+        int key;  // 0: a click
+        Qt::KeyboardModifiers modifiers;
+        QDialog::DialogCode result;
+    };
+    const Case cases[] = {
+        {"click", 0, Qt::NoModifier, QDialog::Rejected},
+        {"Enter", Qt::Key_Return, Qt::NoModifier, QDialog::Accepted},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, QDialog::Accepted},
+        {"Esc", Qt::Key_Escape, Qt::NoModifier, QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPicDlg dlg(nullptr, &pic, false, 0);
+        dlg.show();
+        EXPECT_EQ(dlg.geometry(), QRect(362, 284, 300, 200));
+        bool closed = false;
+        QObject::connect(&dlg, &QDialog::finished, [&] { closed = true; });
+        if (c.key == 0) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&dlg, &press);
+        } else {
+            // The key goes where the keyboard focus is, as a user's key does.
+            QWidget* target = dlg.focusWidget() ? dlg.focusWidget() : &dlg;
+            QKeyEvent key(QEvent::KeyPress, c.key, c.modifiers);
+            QApplication::sendEvent(target, &key);
+        }
+        for (int i = 0; i < 5 && !closed; ++i) QApplication::processEvents();
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(dlg.result(), c.result);
     }
-    for (int i = 0; i < 5 && !closed; ++i) QApplication::processEvents();
-    EXPECT_TRUE(closed);
 }
 
 TEST(PicDlg, TimedFormClosesItselfAfterItsTime) {
@@ -104,6 +128,31 @@ TEST(PicDlg, CoveringFormCentresThePictureOnItsColour) {
     EXPECT_EQ(QColor(shot.pixel(192, 144)), QColor(0, 200, 0));
     EXPECT_EQ(QColor(shot.pixel(831, 623)), QColor(0, 200, 0));
     EXPECT_EQ(QColor(shot.pixel(832, 624)), QColor(0, 0, 255));
+}
+
+// Covering the screen with a picture wider than it: the picture at the left,
+// centred from top to bottom, the colour above and below it, and the window's
+// own horizontal scroll bar along its bottom edge, scrolling the picture's rest.
+TEST(PicDlg, CoveringFormScrollsAWidePictureWithTheWindowsBar) {
+    plat::ScopedScreen screen(1024, 768);
+    plat::TDib pic(1600, 500, 24);
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 1600; ++x) pic.Row(y)[3 * x + 1] = 200;  // green
+    TPicDlg dlg(nullptr, &pic, true, plat::RGB(0, 0, 255));
+    dlg.show();
+    QApplication::processEvents();
+    const QImage shot = dlg.grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(5, 100)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(shot.pixel(5, 134)), QColor(0, 200, 0));
+    EXPECT_EQ(QColor(shot.pixel(1000, 633)), QColor(0, 200, 0));
+    EXPECT_EQ(QColor(shot.pixel(512, 660)), QColor(0, 0, 255));
+    const auto* area = dlg.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    const QScrollBar* bar = area->horizontalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    EXPECT_EQ(bar->mapTo(&dlg, QPoint(0, bar->height())).y(), 768);
+    EXPECT_EQ(bar->maximum(), 1600 - 1024);
 }
 
 // The file name is taken beside the program in Windows form, matched in any case.

@@ -221,3 +221,33 @@ TEST(PictureObject, SetContentResizesToTheNewPicture) {
     EXPECT_FALSE(missing.GetData()->Picture);
     EXPECT_EQ(missing.Info.Geometry.Rect, (TRect{30, 40, 50, 60}));
 }
+
+TEST(PictureRecord, LoadResourcesReloadsFromAnExistingFileOrByName) {
+    NoBookHost host;
+    QImage img(6, 4, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    const auto path = testenv::WriteFile("pics/lade.bmp", "");
+    ASSERT_TRUE(img.save(QString::fromStdString(path.string()), "BMP"));
+    struct Case {
+        const char* name;
+        int32_t flags;
+        std::string file;
+        int width;  // of the picture afterwards; 0: none
+    };
+    const Case cases[] = {
+        {"stored, its file exists: the file's picture", 0x4, plat::ToWindowsPath(path), 6},
+        {"stored, file missing: kept", 0x4, "C:\\nirgends.bmp", 3},
+        {"stored, no name: kept", 0x4, "", 3},
+        {"by name, file missing: none", 0x1004, "C:\\nirgends.bmp", 0},
+        {"by name, no name: none", 0x1004, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPictureData d;
+        d.Flags = c.flags;
+        d.FileName = c.file;
+        d.Picture = Solid(3, 2, plat::RGB(9, 8, 7));
+        d.LoadResources();
+        EXPECT_EQ(d.Picture ? d.Picture->Width() : 0, c.width);
+    }
+}

@@ -14,6 +14,10 @@
 # ends; a damaged FLC (cut inside a frame) ends its run and its waiting page
 # change goes on; an animated bitmap on a page scrolled by the mouse wheel goes
 # on at its scrolled place and leaves no copy behind.
+# A third book, of lists and films made here: loop counts, frame delays,
+# pause, stop and hide of a film, an FLI of speed 0, the loop option (below).
+# A fourth, of slide containers made here: the overview's grid, selection,
+# viewer, keys, damaged containers and frame styles (below).
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -407,5 +411,416 @@ expect_eq "one place of the list after the scroll, no copy left behind" "$(small
 expect_eq "the list moved up with the page" "$([ $((y0 - y1)) -ge 100 ] && [ $((y0 - y2)) -ge 100 ] && echo yes)" "yes"
 frames=$(for k in 1 2 3 4; do signature "$work/scroll$k.png" 300 768 442 0; echo; done | sort -u | wc -l)
 expect_gt "the list's frames go on at its scrolled place" "$frames" 1
+
+# --- A book of lists and films of its own (files made here), recorded at
+# 50 frames a second or more: an ABP list with loop count 2 shows its frames
+# 0 1 2 0 1 2, each for its own delay, then stays on its last frame and its
+# waiting page change goes on; a list with loop count 0 does not play; a list
+# with loop count 3 stopped in its second pass plays two more passes; an FLC
+# after a pause and a stop goes on at its next frame, and hidden while it
+# plays, then shown, a play goes on too; an FLI of speed 0 steps every 71 ms;
+# an FLC with the loop option never ends its run, so its waiting page change
+# never comes; a GIF's second image shows at its own place. ---
+films="$work/films"
+mkdir -p "$films"
+python3 - "$films" "$(dirname "$0")/../../../scripts/anim-gif.py" <<'PY'
+import struct, sys
+out = sys.argv[1]
+COLOURS = [(0xC0, 0x30, 0x30), (0x30, 0xC0, 0x30), (0x30, 0x30, 0xC0), (0xC0, 0xC0, 0x30), (0x30, 0xC0, 0xC0),
+           (0xC0, 0x30, 0xC0)]
+W, H = 60, 40
+def abp(path, loops, frames):
+    d = b"ABP\0" + bytes([1, 0]) + struct.pack("<ih", loops, len(frames)) + b"\0" + struct.pack("<hhI", W, H, 0)
+    d += b"\0" + struct.pack("<II", 0, 0xFFFFFF)
+    stride = (3 * W + 3) // 4 * 4
+    for k, delay in frames:
+        r, g, b = COLOURS[k]
+        row = bytes((b, g, r)) * W
+        block = struct.pack("<IiiHHIIiiII", 40, W, H, 1, 24, 0, stride * H, 2953, 2953, 0, 0)
+        block += (row + bytes(stride - len(row))) * H
+        d += struct.pack("<Iiiiii", 0, 0, 0, 0, 0, delay) + bytes([0, 0, 3, 0, 1]) + struct.pack("<I", 0) + bytes(39)
+        d += struct.pack("<I", 18 + len(block)) + b"BM" + struct.pack("<I", len(block) + 40) + bytes(8) + block
+    open(path, "wb").write(d)
+def chunk(kind, body):
+    return struct.pack("<IH", len(body) + 6, kind) + body
+def frame(chunks):
+    body = b"".join(chunks)
+    return struct.pack("<IHH8x", len(body) + 16, 0xF1FA, len(chunks)) + body
+def flic(path, magic, speed, frames):
+    # colour k is palette entry k + 1; every frame a literal picture, then the ring frame
+    pal = struct.pack("<H", 1) + bytes([1, len(COLOURS)]) + b"".join(bytes(c) for c in COLOURS)
+    body = [frame([chunk(4, pal), chunk(16, bytes([frames[0] + 1]) * (W * H))])]
+    body += [frame([chunk(16, bytes([k + 1]) * (W * H))]) for k in frames[1:] + frames[:1]]
+    head = bytearray(128)
+    struct.pack_into("<IHHHHHH", head, 0, 128 + sum(map(len, body)), magic, len(frames), W, H, 8, 3)
+    if magic == 0xAF11:
+        struct.pack_into("<H", head, 16, speed)
+    else:
+        struct.pack_into("<I", head, 16, speed)
+        struct.pack_into("<I", head, 80, 128)
+    open(path, "wb").write(bytes(head) + b"".join(body))
+abp(out + "/zwei.abp", 2, [(0, 150), (1, 450), (2, 300)])
+abp(out + "/null.abp", 0, [(0, 150), (1, 150), (2, 150)])
+abp(out + "/drei.abp", 3, [(0, 300), (1, 300), (2, 300)])
+flic(out + "/film.flc", 0xAF12, 200, [0, 1, 2, 3, 4, 5])
+flic(out + "/schleife.flc", 0xAF12, 120, [0, 1, 2, 3])
+flic(out + "/schnell.fli", 0xAF11, 0, [0, 1, 2, 3])
+# A GIF of the list's size: a whole first image (palette entry 1), a 20 x 20 second one
+# at (20, 0) (entry 2); each frame is drawn alone over the page.
+encoder = {}
+exec(open(sys.argv[2]).read().replace("\nmain()\n", "\n"), encoder)
+gif = bytearray(b"GIF89a" + struct.pack("<HHBBB", W, H, 0xF7, 0, 0))
+gif += bytes([0, 0, 0]) + bytes(COLOURS[3]) + bytes(COLOURS[4]) + bytes(3 * 253)
+for left, top, w, h, entry in ((0, 0, W, H, 1), (20, 0, 20, 20, 2)):
+    gif += b"\x21\xF9\x04\x00" + struct.pack("<H", 15) + b"\x00\x00"
+    gif += b"\x2C" + struct.pack("<HHHHB", left, top, w, h, 0) + b"\x08" + encoder["frame_data"](entry, w * h)
+open(out + "/versatz.gif", "wb").write(bytes(gif) + b"\x3B")
+PY
+# Page 1 (#F0F0E0): lists A, B, C and films E, F at page y 40..80; page 2
+# (#20A020) with film D; page 3 (#2020A0). Probes at page (70 + 100 k, 60).
+button() { printf '{"Kind": "Schalter", "Id": %d, "Rect": [%d, %d, %d, %d], "data": {"Style": 0, "Caption": "%s", "actions": [%s]}}' "$@"; }
+play() { printf '{"Code": %d, "TargetId": %d, "Enabled": true, "WaitForPrevious": %d}' "$@"; }
+cat > "$films/films.json" <<JSON
+{"options": {"Title": "Listenprobe", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
+ "pages": [
+  {"PageId": 1, "background": {"Kind": 2, "Color1": "0xE0F0F0"}, "objects": [
+    {"Kind": 10, "Id": 10, "Rect": [40, 40, 100, 80], "data": {"FileName": "E:\\\\zwei.abp"}},
+    {"Kind": 10, "Id": 11, "Rect": [140, 40, 200, 80], "data": {"FileName": "E:\\\\null.abp"}},
+    {"Kind": 10, "Id": 12, "Rect": [240, 40, 300, 80], "data": {"FileName": "E:\\\\drei.abp"}},
+    {"Kind": 10, "Id": 16, "Rect": [340, 40, 400, 80], "data": {"FileName": "E:\\\\versatz.gif"}},
+    {"Kind": 3, "Id": 14, "Rect": [440, 40, 500, 80], "data": {"FileName": "E:\\\\film.flc", "Options": "0x20"}},
+    {"Kind": 3, "Id": 15, "Rect": [540, 40, 600, 80], "data": {"FileName": "E:\\\\schnell.fli", "Options": "0x24"}},
+    $(button 20 20 300 100 330 "&Zwei" "$(play 0 10 1), {\"Code\": 11, \"Param\": 2, \"Enabled\": true, \"WaitForPrevious\": 1}"),
+    $(button 21 120 300 200 330 "&Null" "$(play 0 11 0)"),
+    $(button 22 220 300 300 330 "&Drei" "$(play 0 12 0)"),
+    $(button 23 320 300 400 330 "&Halt" "$(play 1 12 0)"),
+    $(button 24 20 360 100 390 "&Abspielen" "$(play 0 14 0)"),
+    $(button 25 120 360 200 390 "&Pause" "$(play 2 14 0)"),
+    $(button 26 220 360 300 390 "S&topp" "$(play 1 14 0)"),
+    $(button 27 320 360 400 390 "&Verbergen" "$(play 17 14 0)"),
+    $(button 28 420 360 500 390 "&Einblenden" "$(play 18 14 0)"),
+    $(button 29 20 420 100 450 "&Flink" "$(play 0 15 0), $(play 0 16 0)"),
+    $(button 30 120 420 200 450 "&Genug" "$(play 1 15 0), $(play 1 16 0)")]},
+  {"PageId": 2, "background": {"Kind": 2, "Color1": "0x20A020"}, "objects": [
+    {"Kind": 3, "Id": 13, "Rect": [340, 40, 400, 80], "data": {"FileName": "E:\\\\schleife.flc", "Options": "0x24"}},
+    $(button 31 20 300 100 330 "&Schleife" "$(play 0 13 1), {\"Code\": 11, \"Param\": 3, \"Enabled\": true, \"WaitForPrevious\": 1}")]},
+  {"PageId": 3, "background": {"Kind": 2, "Color1": "0xA02020"}, "objects": []}]}
+JSON
+make_book "$zqvmake" "$films/films.json" "$films/films.zqv"
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+mark() { echo "$1 $(date +%s%3N)" >> "$out/marks2"; }
+until_recorded() {
+    local file="$1" end=$((SECONDS + 60))
+    shift
+    while [ $SECONDS -lt $end ]; do
+        [ "$("$@" < "$file")" = 1 ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+lines() { wc -l < "$1"; }
+# changes COLUMN FROM K: until column COLUMN of the recording has changed K times after its line FROM.
+changes() {
+    until_recorded "$out/rec" awk -v c="$1" -v from="$2" -v k="$3" 'NR > from { if (seen && $c != p) n++; p = $c; seen = 1 }
+        END { print (n >= k) ? 1 : 0 }'
+}
+# held COLUMN FROM MS: until column COLUMN has kept its colour MS ms after line FROM.
+held() {
+    until_recorded "$out/rec" awk -v c="$1" -v from="$2" -v ms="$3" 'NR > from { if (!seen || $c != p) since = $1; p = $c; seen = 1; last = $1 }
+        END { print (seen && last - since >= ms) ? 1 : 0 }'
+}
+"$program" "$book" & pid=$!
+until_window '^Listenprobe$'
+until_is 262 204 "#C03030"
+until_is 662 204 "#C03030"
+# Columns: 2 list A, 3 list B, 4 list C, 5 film E, 6 fli F, 7 the page, 8 film D on
+# page 2 (the GIF on page 1: 9 inside its second image, 10 outside).
+"$XVFB_PY" "$RECORD" 150 "$out/rec" 262,204 362,204 462,204 662,204 762,204 692,584 562,204 562,194 537,189 & rec=$!
+end=$((SECONDS + 60)); while [ ! -s "$out/rec" ] && [ $SECONDS -lt $end ]; do sleep 0.05; done
+xdotool mousemove 692 584
+mark fli; at=$(lines "$out/rec"); xdotool key alt+f
+changes 6 "$at" 24
+mark fli-stop; at=$(lines "$out/rec"); xdotool key alt+g
+held 6 "$at" 500
+mark null; at=$(lines "$out/rec"); xdotool key alt+n
+held 3 "$at" 1500
+mark drei; at=$(lines "$out/rec"); xdotool key alt+d
+changes 4 "$at" 4
+mark halt; at=$(lines "$out/rec"); xdotool key alt+h
+held 4 "$at" 1000
+mark drei2; at=$(lines "$out/rec"); xdotool key alt+d
+held 4 "$at" 1500
+mark film; at=$(lines "$out/rec"); xdotool key alt+a
+changes 5 "$at" 2
+mark pause; at=$(lines "$out/rec"); xdotool key alt+p
+held 5 "$at" 800
+mark stopp; at=$(lines "$out/rec"); xdotool key alt+t
+held 5 "$at" 800
+mark weiter; at=$(lines "$out/rec"); xdotool key alt+a
+changes 5 "$at" 2
+mark hide; xdotool key alt+v
+until_is 662 204 "#F0F0E0"
+at=$(lines "$out/rec"); held 5 "$at" 500
+mark show; xdotool key alt+e
+until_not 662 204 "#F0F0E0"
+at=$(lines "$out/rec"); held 5 "$at" 600
+mark replay; at=$(lines "$out/rec"); xdotool key alt+a
+changes 5 "$at" 2
+xdotool key alt+t
+mark zwei; xdotool key alt+z
+until_is 692 584 "#20A020"
+until_is 562 204 "#C03030"
+mark schleife; at=$(lines "$out/rec"); xdotool key alt+s
+changes 8 "$at" 10
+mark schleife-end
+kill $rec 2>/dev/null; wait $rec 2>/dev/null
+qmvrun_quit $pid "$out/exit2"
+INNER
+XVFB_SECONDS=240 xvfb_run_inner exit2 "$program" "$films/films.zqv" "$work"
+
+verdicts=$(python3 - "$work" <<'PY'
+import statistics, sys
+work = sys.argv[1]
+C = ["#C03030", "#30C030", "#3030C0", "#C0C030", "#30C0C0", "#C030C0"]
+marks = dict((l.split()[0], int(l.split()[1])) for l in open(work + "/marks2"))
+rows = [l.split() for l in open(work + "/rec")]
+rows = [(int(r[0]), r[1:]) for r in rows if len(r) == 10]
+def changes(col, start, end):
+    out, last = [], None
+    for t, cs in rows:
+        if start <= t < end and last is not None and cs[col] != last:
+            out.append((t, cs[col]))
+        if t < end:
+            last = cs[col]
+    return out
+def at(col, t):
+    c = rows[0][1][col]
+    for s, cs in rows:
+        if s > t:
+            break
+        c = cs[col]
+    return c
+def say(name, ok, detail):
+    print("%s|%s|%s" % (name, "ok" if ok else "FAIL", detail))
+idx = lambda c: C.index(c) if c in C else -1
+end = rows[-1][0] + 1
+
+# F: FLI of speed 0 at 71 ms a frame, in its order.
+ch = changes(4, marks["fli"], marks["fli-stop"])
+gaps = [b[0] - a[0] for a, b in zip(ch, ch[1:])]
+seq = [idx(c) for _, c in ch]
+steps = [(b - a) % 4 for a, b in zip(seq, seq[1:])]
+ok = len(gaps) >= 20 and abs(statistics.median(gaps) - 71) <= 7 and steps.count(1) >= 0.9 * len(steps) and 0 not in steps
+say("FLI of speed 0 steps every 71 ms", ok, "median %s ms over %d, frames %s" % (statistics.median(gaps) if gaps else "-", len(gaps), seq[:8]))
+# G: the GIF's second image at its own place (20, 0), alone over the page.
+inside = set(c for t, cs in rows if marks["fli"] <= t < marks["fli-stop"] for c in [cs[7]])
+outside = set(c for t, cs in rows if marks["fli"] <= t < marks["fli-stop"] for c in [cs[8]])
+say("GIF images at their own places", inside == {C[3], C[4]} and outside == {C[3], "#F0F0E0"},
+    "inside the second image %s, outside %s" % (sorted(inside), sorted(outside)))
+# B: loop count 0.
+say("list with loop count 0 does not play", not changes(1, marks["null"], marks["drei"]) and at(1, marks["drei"]) == C[0],
+    "changes %s" % changes(1, marks["null"], marks["drei"])[:3])
+# C: loop count 3, stopped in its second pass: two more passes after the play.
+first = [idx(c) for _, c in changes(2, marks["drei"], marks["halt"] + 1)]
+after = [idx(c) for _, c in changes(2, marks["drei2"], marks["film"])]
+say("loop count 3, stopped in the second pass: two passes more, then the last frame stays",
+    first[:4] == [1, 2, 0, 1] and after == [0, 1, 2, 0, 1, 2] and at(2, marks["film"]) == C[2],
+    "before the stop %s, after the play %s" % (first, after))
+# E: pause, stop, play: goes on at the next frame; hidden while playing, shown, play goes on.
+held = idx(at(3, marks["weiter"] - 5))
+nxt = [idx(c) for _, c in changes(3, marks["weiter"], marks["hide"])]
+say("FLC: after a pause and a stop, play goes on at the next frame", held > 0 and nxt[:1] == [(held + 1) % 6],
+    "held %d, then %s" % (held, nxt[:3]))
+shown = idx(at(3, marks["replay"] - 5))
+nxt = [idx(c) for _, c in changes(3, marks["replay"], marks["zwei"])]
+say("FLC hidden while playing and shown again: play goes on at the next frame", shown >= 0 and nxt[:1] == [(shown + 1) % 6],
+    "shown %d, then %s" % (shown, nxt[:3]))
+# A: loop count 2, delays 150, 450, 300; its waiting page change after the last frame's delay.
+ch = changes(0, marks["zwei"], end)
+page = [t for t, c in changes(5, marks["zwei"], end) if c == "#20A020"]
+seq = [idx(c) for t, c in ch if not page or t < page[0]]
+times = [t for t, c in ch if not page or t < page[0]] + page[:1]
+shown_for = {}  # frame: how long it stayed, up to the next frame (not the page change)
+for k, (a, b) in enumerate(zip(times[:-1], times[1:-1])):
+    shown_for.setdefault(seq[k], []).append(b - a)
+want = {0: 150, 1: 450, 2: 300}
+ok_delays = len(shown_for) == 3 and all(abs(statistics.median(v) - want[k]) <= 0.2 * want[k] for k, v in shown_for.items())
+say("list with loop count 2: frames 0 1 2 0 1 2, then its waiting page change", seq == [1, 2, 0, 1, 2] and bool(page),
+    "frames %s, page %s" % (seq, "changed" if page else "not changed"))
+last = page[0] - times[-2] if page and len(times) >= 2 else 0
+say("each list frame stays for its own delay, the last one until the run ends", ok_delays and last >= 0.8 * want[2],
+    " ".join("%d: %s ms" % (k, v) for k, v in sorted(shown_for.items())) + ", last frame %d ms" % last)
+# D (page 2): the loop option never ends the run; the waiting page change stays away.
+ch = changes(6, marks["schleife"], marks["schleife-end"] + 1)
+say("FLC with the loop option goes round and never ends its run", len(ch) >= 10 and at(5, marks["schleife-end"]) == "#20A020",
+    "%d changes, page %s" % (len(ch), at(5, marks["schleife-end"])))
+PY
+)
+while IFS='|' read -r name result detail; do
+    if [ "$result" = ok ]; then echo "ok $name ($detail)"; else echo "FAIL $name: $detail"; fail=1; fi
+done <<< "$verdicts"
+expect_eq "QMVRUN exit status (lists and films)" "$(cat "$work/exit2")" "0"
+
+# --- Slide overviews of containers made here (book "Diaprobe"): 50 slides
+# (frame style 2, names shown, slide 3 portrait, slide 5 without thumbnail)
+# fill 8 columns and 7 rows with thumbnails in their boxes; a click selects a
+# slide (its frame in the selection colour), a click right of the last column
+# selects none; a double click on a slide opens its picture in the viewer;
+# Page Up on the first row keeps the view, Down / Up / Page Down scroll by a row
+# (the range is one row); Enter and Esc close the overview. A container of
+# version 2 opens nothing; one whose third item has a wrong signature shows two
+# slides, and its frame style 12 draws as style 0; an object without its symbol
+# flag shows no symbol but opens; names are drawn only with container flag 0x2. ---
+slides="$work/slides"
+mkdir -p "$slides"
+python3 - "$slides" <<'PY'
+import struct, sys
+out = sys.argv[1]
+def colour(i):
+    return (40 + 4 * i, 200 - 3 * i, 100 + (i * 37) % 120)
+def block(w, h, rgb):
+    stride = (3 * w + 3) // 4 * 4
+    row = bytes((rgb[2], rgb[1], rgb[0])) * w
+    return struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, stride * h, 2953, 2953, 0, 0) + (row + bytes(stride - len(row))) * h
+def item(name, thumb, signature=0x006874C5):
+    d = struct.pack("<H", len(name)) + name.encode("cp1252") + struct.pack("<I", signature)
+    if thumb is None:
+        return d + struct.pack("<H", 0)
+    b = block(*thumb)
+    # the stored size field is the block + 40, as the book's persistence writes it
+    return d + struct.pack("<H", 1) + b"BM" + struct.pack("<I", len(b) + 40) + bytes(8) + b
+def container(name, version, flags, style, items):
+    head = struct.pack("<HIIHH", version, flags, 0x00FF00FF, style, len(items))
+    open(out + "/" + name, "wb").write(head + b"".join(items))
+items = [item("E:\\dia%d.bmp" % (i + 1), None if i == 4 else (40, 60, colour(i)) if i == 2 else (60, 40, colour(i)))
+         for i in range(50)]
+container("fuenfzig", 1, 3, 2, items)
+container("version2", 2, 3, 2, items[:3])
+container("defekt", 1, 3, 12, items[:2] + [item("E:\\dia3.bmp", (60, 40, colour(2)), 0x006874C6)] + items[3:5])
+container("stil0", 1, 3, 0, items[:2])
+container("ohnenamen", 1, 1, 2, items[:3])
+b = block(300, 200, (0x30, 0xA0, 0x30))
+open(out + "/dia1.bmp", "wb").write(b"BM" + struct.pack("<IHHI", 14 + len(b), 0, 0, 54) + b)
+PY
+cat > "$slides/dia.json" <<'JSON'
+{"options": {"Title": "Diaprobe", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
+ "pages": [
+  {"PageId": 1, "background": {"Kind": 2, "Color1": "0xE0F0F0"}, "objects": [
+    {"Kind": 13, "Id": 1, "Rect": [20, 20, 60, 61], "data": {"Flags": "0x1001", "FileName": "E:\\fuenfzig"}},
+    {"Kind": 13, "Id": 2, "Rect": [100, 20, 140, 61], "data": {"Flags": "0x1001", "FileName": "E:\\version2"}},
+    {"Kind": 13, "Id": 3, "Rect": [180, 20, 220, 61], "data": {"Flags": "0x1001", "FileName": "E:\\defekt"}},
+    {"Kind": 13, "Id": 4, "Rect": [260, 20, 300, 61], "data": {"Flags": "0x1000", "FileName": "E:\\ohnenamen"}},
+    {"Kind": 13, "Id": 5, "Rect": [340, 20, 380, 61], "data": {"Flags": "0x1001", "FileName": "E:\\stil0"}}]}]}
+JSON
+make_book "$zqvmake" "$slides/dia.json" "$slides/dia.zqv"
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+page="#F0F0E0"
+probes() {
+    local name="$1" line=""
+    shift
+    while [ $# -ge 2 ]; do line="$line $(probe "$1" "$2")"; shift 2; done
+    echo "$name$line" >> "$out/dia-probes"
+}
+windows() { xdotool search --onlyvisible --name '^QMVRUN$' 2>/dev/null | wc -l; }
+# open_overview X Y: a double click on the symbol at (X, Y), until the grey
+# right of the last column (x 1000 to the scroll bar) shows.
+open_overview() { xdotool mousemove "$1" "$2" click --repeat 2 --delay 80 1; until_is 1004 300 "#C0C0C0"; }
+"$program" "$book" & pid=$!
+until_window '^Diaprobe$'
+until_is 692 584 "$page"
+screen_still
+probes symbols 232 184 472 184
+# Version 2: nothing opens.
+xdotool mousemove 312 184 click --repeat 2 --delay 80 1
+screen_still 1000
+echo "$(windows) $(probe 692 584)" > "$out/dia-version2"
+open_overview 232 184
+screen_still
+import -window root "$out/dia-fifty.png"
+probes cells 15 60 60 15 350 60 310 15 560 60 60 685 1004 60
+# Select slide 2, then slide 4, then nothing.
+xdotool mousemove 185 60 click 1
+until_is 125 60 "#FF00FF"
+xdotool mousemove 435 60 click 1
+until_is 375 60 "#FF00FF"
+probes selected 125 60 375 60
+xdotool mousemove 1004 60 click 1
+until_not 375 60 "#FF00FF"
+probes unselected 125 60 375 60
+# Slide 1's picture in the viewer, closed by Enter; slide 2 has no picture file.
+xdotool mousemove 60 60 click --repeat 2 --delay 80 1
+until_is 512 384 "#30A030" && echo shown > "$out/dia-viewer"
+xdotool mousemove 600 600 key Return
+until_not 512 384 "#30A030"
+xdotool mousemove 185 60 click --repeat 2 --delay 80 1
+screen_still 1000
+echo "$(windows) $(probe 512 384)" > "$out/dia-missing"
+# Keys, the pointer on the overview.
+xdotool mousemove 600 600 key Prior
+screen_still 1000
+probes page-up 60 685
+xdotool key Down
+until_is 60 685 "#E838C4"
+probes down 60 685 60 560
+xdotool key Up
+until_is 60 685 "#C8508C"
+xdotool key Next
+until_is 60 685 "#E838C4"
+probes page-down 60 685 60 560
+xdotool key Return
+until_is 692 584 "$page" && echo Enter >> "$out/dia-closed"
+# Third item damaged, frame style 12; then style 0 with the same two slides.
+open_overview 392 184
+screen_still
+import -window root "$out/dia-defekt.png"
+xdotool key Escape
+until_is 692 584 "$page" && echo Esc >> "$out/dia-closed"
+open_overview 552 184
+screen_still
+import -window root "$out/dia-stil0.png"
+xdotool key Escape
+until_is 692 584 "$page"
+# No symbol, no names.
+open_overview 472 184
+screen_still
+import -window root "$out/dia-ohnenamen.png"
+xdotool key Escape
+until_is 692 584 "$page"
+qmvrun_quit $pid "$out/exit3"
+INNER
+XVFB_SECONDS=180 xvfb_run_inner exit3 "$program" "$slides/dia.zqv" "$work"
+
+dia() {
+    local name="$1"
+    shift
+    expect_eq "overview: $name" "$(grep "^$name " "$work/dia-probes" | cut -d' ' -f2-)" "$*"
+}
+read -r _ with without < <(grep '^symbols ' "$work/dia-probes")
+expect_ne "overview: the symbol shows with data flag 0x1" "$with" "#F0F0E0"
+expect_eq "overview: no symbol without it" "$without" "#F0F0E0"
+expect_eq "overview: a container of version 2 opens nothing" "$(cat "$work/dia-version2")" "0 #F0F0E0"
+# Slide 1 landscape, slide 3 portrait (mount #D0D8E8 beside the boxes), slide 5
+# without thumbnail (the frame's black opening), slide 41 in row 6, grey right of column 8.
+dia cells "#28C864" "#D0D8E8" "#D0D8E8" "#30C2AE" "#000000" "#C8508C" "#C0C0C0"
+dia selected "#C0C0C0" "#FF00FF"
+dia unselected "#C0C0C0" "#C0C0C0"
+expect_eq "overview: a double click shows the slide's picture in the viewer" "$(cat "$work/dia-viewer" 2>/dev/null)" "shown"
+expect_eq "overview: a slide without its picture file opens no viewer" "$(cut -d' ' -f1 "$work/dia-missing")" "0"
+dia page-up "#C8508C"
+dia down "#E838C4" "#C8508C"
+dia page-down "#E838C4" "#C8508C"
+expect_eq "overview: Enter and Esc close it" "$(tr '\n' ' ' < "$work/dia-closed")" "Enter Esc "
+expect_eq "overview: two slides before the damaged item; style 12 draws as style 0" \
+    "$(signature "$work/dia-defekt.png" 500 125 0 0)" "$(signature "$work/dia-stil0.png" 500 125 0 0)"
+expect_eq "overview: the damaged container's third cell is empty" "$(pixel "$work/dia-defekt.png" 310 60)" "192,192,192"
+expect_gt "overview: names with container flag 0x2" "$(colours "$work/dia-fifty.png" 25 101 70 14)" 2
+expect_eq "overview: no names without it" "$(colours "$work/dia-ohnenamen.png" 25 101 70 14)" 1
+expect_eq "QMVRUN exit status (overviews)" "$(cat "$work/exit3")" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
