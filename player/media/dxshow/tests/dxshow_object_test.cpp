@@ -385,12 +385,12 @@ TEST_F(DXShow, Mp3ArrivingBySetContentReportsItsEnd) {
     unsetenv("QMV_AUDIO");
 }
 
-// A quarter second of MP3 is decoded at once: the thread is playing out when it
-// is stopped, and its end of play, posted then, must neither restart the
-// stopped run nor end the next one.
+// A second and a half of MP3 fits the output's buffers and is decoded at once:
+// the thread is playing out when it is stopped, and its end of play, posted
+// then, must neither restart the stopped run nor end the next one.
 TEST_F(DXShow, AnEndPostedByAStoppedMp3RunIsNotTaken) {
     const auto dir = testenv::MakeDir("stale_end");
-    std::vector<uint8_t> pcm(22050 / 4 * 2, 0);
+    std::vector<uint8_t> pcm(22050 * 3 / 2 * 2, 0);
     for (size_t i = 0; i < pcm.size(); i += 2) pcm[i + 1] = uint8_t((i / 40) % 2 ? 0x20 : 0xE0);
     const auto wav = plat::BuildWav(plat::WaveFormat{1, 22050, 16}, pcm);
     std::ofstream(dir / "t.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
@@ -420,7 +420,7 @@ TEST_F(DXShow, AnEndPostedByAStoppedMp3RunIsNotTaken) {
         pump(60);
         o->MediaCommand(TMediaCommand::Stop, 0);
         if (c.playAgain) o->MediaCommand(TMediaCommand::Play, 0);
-        pump(c.playAgain ? 100 : 1000);
+        pump(c.playAgain ? 100 : 2000);
         EXPECT_EQ(o->Mp3()->IsPlaying(), c.playing) << std::hex << c.flags;
         EXPECT_EQ(o->Playing(), c.playing) << std::hex << c.flags;
     }
