@@ -45,7 +45,8 @@ public:
     SinkKind Kind() const override { return SinkKind::Null; }
     bool IsPaused() const override { return paused_; }
     size_t Pending() const override { return queue_.size(); }
-    uint64_t PlayedBytes() const override { return played_; }
+    // What has played by now, also of the buffer in hand.
+    uint64_t PlayedBytes() const override { return played_ + HeadPlayedByNow(); }
 
     bool Write(std::vector<uint8_t> buffer, DoneCallback done) override {
         if (closed_) return false;
@@ -106,16 +107,21 @@ private:
         Starts(startMs);
     }
 
+    // Bytes of the head played in the running segment.
+    uint64_t HeadPlayedByNow() const {
+        if (!running_ || queue_.empty()) return 0;
+        uint64_t bytes = (NowMs() - segStart_) * format_.BytesPerSecond() / 1000;
+        bytes -= bytes % format_.BlockAlign();
+        return std::min<uint64_t>(bytes, queue_.front().data.size() - headPlayed_);
+    }
+
     // Ends the running segment, counting what of the head has been played by now.
     void StopSegment() {
         if (!running_) return;
+        const uint64_t bytes = HeadPlayedByNow();
         timer_.Stop();
         running_ = false;
         const Buffer& head = queue_.front();
-        const uint64_t elapsed = NowMs() - segStart_;
-        uint64_t bytes = elapsed * format_.BytesPerSecond() / 1000;
-        bytes -= bytes % format_.BlockAlign();
-        bytes = std::min<uint64_t>(bytes, head.data.size() - headPlayed_);
         Played(head.data.data() + headPlayed_, size_t(bytes), segStart_);
         headPlayed_ += size_t(bytes);
         played_ += bytes;

@@ -89,6 +89,8 @@ public:
         Wait(settled, 10000);
         if (player_.mediaStatus() != QMediaPlayer::LoadedMedia) return false;
         size_ = player_.metaData().value(QMediaMetaData::Resolution).toSize();
+        fps_ = player_.metaData().value(QMediaMetaData::VideoFrameRate).toDouble();
+        if (fps_ <= 0) fps_ = 25;
         if (player_.hasVideo()) {
             // The first frame: the picture shown while stopped, and the size when the container has none.
             player_.pause();
@@ -113,6 +115,7 @@ public:
     bool HasVideo() const { return player_.hasVideo(); }
     void Start() override {
         if (player_.mediaStatus() == QMediaPlayer::EndOfMedia) player_.setPosition(0);
+        atEnd_ = false;
         playing_ = true;
         player_.play();
     }
@@ -124,9 +127,16 @@ public:
         playing_ = false;
         player_.pause();
     }
-    void Seek(double ms) override { player_.setPosition(qint64(std::clamp(ms, 0.0, Length()))); }
+    void Seek(double ms) override {
+        // Stopped at its end the player shows no picture and seeks no more: the end is the last frame's start.
+        if (!playing_ || player_.mediaStatus() == QMediaPlayer::EndOfMedia) player_.pause();
+        atEnd_ = ms >= Length();
+        player_.setPosition(atEnd_ ? LastFrameMs() : qint64(std::max(ms, 0.0)));
+    }
     double Length() const override { return double(std::max<qint64>(0, player_.duration())); }
-    double Position() const override { return double(std::max<qint64>(0, player_.position())); }
+    double Position() const override {
+        return atEnd_ && !playing_ ? Length() : double(std::max<qint64>(0, player_.position()));
+    }
 
 private:
     template <class F>
@@ -136,6 +146,11 @@ private:
         WaitUntil([&] { return done() || t.elapsed() > ms; }, UINT64_MAX, WaitMode::KeepInput);
     }
 
+    qint64 LastFrameMs() const {
+        const qint64 frame = qint64(std::ceil(1000.0 / fps_));
+        return std::max<qint64>(0, player_.duration() - frame);
+    }
+
     EndHandler ended_;
     QMediaPlayer player_;
     QVideoSink sink_;
@@ -143,6 +158,8 @@ private:
     QPointer<VideoSurface> surface_;
     QSize size_;
     uint64_t frames_ = 0;
+    double fps_ = 25;
+    bool atEnd_ = false;
     bool playing_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <QWidget>
+#include <cstdlib>
 #include <map>
 
 #include "web/IExp.h"
@@ -190,8 +191,19 @@ IEXP_EXPORT int32_t IEXP_GoHome(int32_t id) {
 
 IEXP_EXPORT int32_t IEXP_Print(int32_t id) {
     QWebEngineView* v = ViewOf(id);
-    if (!v || QPrinterInfo::availablePrinters().isEmpty()) return 0;
-    auto* printer = new QPrinter(QPrinterInfo::defaultPrinter());
+    if (!v) return 0;
+    // As every print of the player: into the PDF file QMV_PRINT_TO names, else to the default printer.
+    const char* to = std::getenv("QMV_PRINT_TO");
+    QPrinter* printer = nullptr;
+    if (to && *to) {
+        printer = new QPrinter(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(QString::fromLocal8Bit(to));
+    } else if (!QPrinterInfo::availablePrinters().isEmpty()) {
+        printer = new QPrinter(QPrinterInfo::defaultPrinter());
+    } else {
+        return 0;
+    }
     QObject::connect(v, &QWebEngineView::printFinished, v, [printer](bool) { delete printer; },
                      Qt::SingleShotConnection);
     v->print(printer);

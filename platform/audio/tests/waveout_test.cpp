@@ -72,6 +72,26 @@ TEST(NullSink, PauseHoldsAndRestartContinues) {
     EXPECT_EQ(log.entries, (std::vector<std::string>{"a@1100"}));
 }
 
+TEST(NullSink, PlayedBytesCountTheBufferInHandByNow) {
+    FakeClock clock(0);
+    auto out = OpenNull();
+    out->Write(Ramp(800), nullptr);  // 100 ms
+    out->Write(Ramp(400), nullptr);  // 50 ms
+    struct Step {
+        uint64_t advanceMs;
+        const char* then;  // "pause", "restart" or ""
+        uint64_t played;
+    };
+    const Step steps[] = {{0, "", 0},      {40, "", 320},       {70, "", 880},   {0, "pause", 880},
+                          {500, "", 880},  {0, "restart", 880}, {20, "", 1040}, {100, "", 1200}};
+    for (const Step& s : steps) {
+        clock.Advance(s.advanceMs);
+        if (std::string(s.then) == "pause") out->Pause();
+        if (std::string(s.then) == "restart") out->Restart();
+        EXPECT_EQ(out->PlayedBytes(), s.played) << "at " << NowMs() << " ms " << s.then;
+    }
+}
+
 TEST(NullSink, ResetDropsEveryQueuedBufferInOrder) {
     FakeClock clock(0);
     auto out = OpenNull();

@@ -31,6 +31,17 @@ std::filesystem::path MakeClip(const std::filesystem::path& dir) {
     return dir / "clip.avi";
 }
 
+// Two seconds at 10 frames a second: 19 grey frames, then one light.
+std::filesystem::path MakeDarkThenLight(const std::filesystem::path& dir) {
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(dir.string()));
+    p.start("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                       "color=c=0x606060:s=64x48:r=10:d=1.9[a];color=c=0xF0F0F0:s=64x48:r=10:d=0.1[b];[a][b]concat=n=2:v=1:a=0",
+                       "-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj420p", "ends.avi"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    return dir / "ends.avi";
+}
+
 // A window that counts the end-of-play messages (1025) posted to it.
 class EndCounter : public QWidget {
 public:
@@ -108,6 +119,54 @@ TEST(DirectShow, AviSizeLengthSeekAndEndMessage) {
     DXS_DeleteEle(id);
     EXPECT_EQ(DXS_Load(id, ToWindowsPath(clip).c_str(), &window, 1), 0);  // deleted element
     EXPECT_EQ(DXS_Load(DXS_AddEle(&window), "C:\\no\\such.avi", &window, 1), 0);
+    unsetenv("QMV_AUDIO");
+}
+
+TEST(DirectShow, SeeksToTheEndShowTheLastFrameAndBackToTheFirst) {
+    const auto clip = MakeDarkThenLight(testenv::MakeDir("dxs_ends"));
+    ASSERT_FALSE(clip.empty()) << "ffmpeg failed";
+    setenv("QMV_AUDIO", "null", 1);
+    DXS_Init();
+    DXS_SetUserMessage(1025);
+    EndCounter window;
+    window.resize(100, 80);
+    window.show();
+    const int32_t id = DXS_AddEle(&window);
+    ASSERT_NE(DXS_Load(id, ToWindowsPath(clip).c_str(), &window, 1), 0);
+    const DxsRect r{10, 10, 74, 58};
+    DXS_SetEleRect(id, &r);
+    DXS_ShowEle(id, 1);
+    auto grey = [&] { return qGray(window.grab().toImage().pixel(40, 30)); };
+    // The dark frames are grey 96, the last 240; nothing drawn reads as 0.
+    auto shows = [&](bool light) { return light ? grey() > 200 : grey() > 30 && grey() < 160; };
+    const double length = DXS_GetPlayTime(id);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool light;      // the picture shows the last frame, else the dark ones
+        double position;  // -1: not judged
+        int ends;         // end-of-play messages by then
+    };
+    const Step steps[] = {
+        {"loaded", [] {}, false, 0, 0},
+        {"to end, stopped", [&] { DXS_SeekToEnd(id); }, true, length, 0},
+        {"to begin after the end", [&] { DXS_SeekToBegin(id); }, false, 0, 0},
+        {"seek past the end", [&] { DXS_Seek(id, length + 500); }, true, length, 0},
+        {"seek to 500", [&] { DXS_Seek(id, 500); }, false, 500, 0},
+        {"played, then to end: it ends", [&] { DXS_StartEle(id); DXS_SeekToEnd(id); }, true, -1, 1},
+        {"to begin after playing to the end", [&] { DXS_SeekToBegin(id); }, false, 0, 1},
+    };
+    for (const Step& s : steps) {
+        s.run();
+        EXPECT_TRUE(WaitReal([&] { return shows(s.light); }, 3000)) << s.what << ": grey " << grey();
+        if (s.position >= 0) {
+            EXPECT_TRUE(WaitReal([&] { return std::abs(DXS_GetCurPos(id) - s.position) < 150; }, 3000))
+                << s.what << ": at " << DXS_GetCurPos(id);
+        }
+        EXPECT_TRUE(WaitReal([&] { return window.ends >= s.ends; }, 3000)) << s.what;
+        EXPECT_EQ(window.ends, s.ends) << s.what;
+    }
+    DXS_DeleteEle(id);
     unsetenv("QMV_AUDIO");
 }
 

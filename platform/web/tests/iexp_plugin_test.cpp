@@ -1,11 +1,13 @@
 // The browser plugin itself, loaded by name as the player loads it: a local
 // page's colour shows in the host window, a link leads on, back returns, and
-// a missing page shows our German message.
+// a missing page shows our German message; print writes the page into the
+// PDF file that QMV_PRINT_TO names, as every print of the player does.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -80,8 +82,9 @@ TEST(IExpPlugin, RendersALocalPageAndFollowsHistory) {
     auto back = reinterpret_cast<IExpElementCall>(lib.resolve("IEXP_GoBack"));
     auto forward = reinterpret_cast<IExpElementCall>(lib.resolve("IEXP_GoForward"));
     auto largest = reinterpret_cast<IExpElementCall>(lib.resolve("IEXP_ViewFontsLargest"));
+    auto print = reinterpret_cast<IExpElementCall>(lib.resolve("IEXP_Print"));
     auto del = reinterpret_cast<IExpElementCall>(lib.resolve("IEXP_DeleteEle"));
-    ASSERT_TRUE(add && create && navigate && setRect && back && forward && largest && del);
+    ASSERT_TRUE(add && create && navigate && setRect && back && forward && largest && print && del);
     EXPECT_FALSE(lib.resolve("IEXP_NoSuchEntry"));
 
     const std::string second = Page("zwei.html", "#0000ff", "");
@@ -117,6 +120,17 @@ TEST(IExpPlugin, RendersALocalPageAndFollowsHistory) {
     EXPECT_NE(forward(id), 0);
     EXPECT_TRUE(WaitFor([&] { return PageText(*view).startsWith("Die Seite wurde nicht gefunden."); }));
     EXPECT_NE(largest(id), 0);
+    EXPECT_NE(back(id), 0);
+    EXPECT_TRUE(ShowsColour(host, 0x0000ff));
+    const QString pdf = QString::fromStdString((testenv::MakeDir("web_print") / "seite.pdf").string());
+    setenv("QMV_PRINT_TO", pdf.toLocal8Bit().constData(), 1);
+    EXPECT_NE(print(id), 0);
+    auto pdfHead = [&] {
+        QFile f(pdf);
+        return f.open(QIODevice::ReadOnly) ? f.read(5) : QByteArray();
+    };
+    EXPECT_TRUE(WaitFor([&] { return pdfHead() == "%PDF-" && QFileInfo(pdf).size() > 1000; })) << pdfHead().toStdString();
+    unsetenv("QMV_PRINT_TO");
     EXPECT_NE(del(id), 0);
     EXPECT_EQ(del(id), 0);
     EXPECT_EQ(largest(id), 0);

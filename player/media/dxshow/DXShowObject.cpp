@@ -20,8 +20,9 @@ TDXShowWindow::TDXShowWindow(QWidget* parent, TDXShowObject* owner) : TPageInput
 
 void TDXShowWindow::customEvent(QEvent* e) {
     if (e->type() != plat::PostedEvent::EventType()) return;
-    const uint32_t message = static_cast<plat::PostedEvent*>(e)->message;
-    if (message == kDxsEndOfPlay) owner_->EvEndOfPlay();
+    const auto* m = static_cast<plat::PostedEvent*>(e);
+    const uint32_t message = m->message;
+    if (message == kDxsEndOfPlay) owner_->EvEndOfPlay(m->wParam);
     else if (message == kDxsShowHeldBoxes) owner_->ShowHeldBoxes();
 }
 
@@ -200,9 +201,11 @@ void TDXShowObject::MediaCommand(TMediaCommand command, int32_t param) {
     }
 }
 
-void TDXShowObject::EvEndOfPlay() {
+void TDXShowObject::EvEndOfPlay(uintptr_t run) {
     const TDXShowData* d = GetDXShowData();
     const bool mp3 = PlaysThroughMp3();
+    // The end of an MP3 run that was stopped meanwhile is not this run's end.
+    if (mp3 && !mp3_->IsLiveEnd(run)) return;
     if (mp3) mp3_->EndOfPlay();
     playing_ = false;
     if (d && (d->Flags & kDxsEndless)) {

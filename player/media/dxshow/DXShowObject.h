@@ -58,8 +58,8 @@ public:
     bool PlaysThroughMp3() const;
     void SetupWindow();
     void LoadMedia();
-    // Message 1025.
-    void EvEndOfPlay();
+    // Message 1025; `run`: its wParam, the MP3 run that ended.
+    void EvEndOfPlay(uintptr_t run = 0);
     // Paints the page, then shows the boxes of the MP3 load.
     void ShowHeldBoxes();
     void EvSize();

@@ -107,7 +107,7 @@ int MP3DecodeThread(MPEG_Args* args) {
     if (!args->stop) Post(window, kMsgFramePosition, uintptr_t(stream.CurrentFrame()));
     FreeDecoderObjects(w, false);  // plays out what is queued
     args->done = true;
-    if (!args->stop) Post(window, kMsgEndOfPlay);
+    if (!args->stop) Post(window, kMsgEndOfPlay, args->run);
     return 0;
 }
 
@@ -202,6 +202,7 @@ void TMP3::Play() {
     }
     args_.waveOut = link_;
     args_.finished = false;
+    args_.run = liveRun_ = ++runs_;
     thread_ = std::thread(MP3DecodeThread, &args_);
     playing_ = true;
 }
@@ -246,6 +247,7 @@ void TMP3::CloseWave() {
 void TMP3::EndThread(bool playOut) {
     if (inEndThread_) return;
     inEndThread_ = true;
+    liveRun_ = 0;
     if (thread_.joinable()) {
         if (paused_) {
             paused_ = false;

@@ -25,7 +25,7 @@ namespace mpeg {
 // Messages the decoding thread posts to the window.
 inline constexpr uint32_t kMsgFramePosition = 0x5F18;  // wParam: current frame
 inline constexpr uint32_t kMsgSeekDone = 0x5F1B;
-inline constexpr uint32_t kMsgEndOfPlay = 0x0400 + 1;  // WM_USER + 1
+inline constexpr uint32_t kMsgEndOfPlay = 0x0400 + 1;  // WM_USER + 1; wParam: the run that ended
 
 struct Args {
     virtual ~Args() = default;
@@ -35,6 +35,7 @@ struct Args {
     uint32_t seekFrame = 0;
     bool seekRequest = false;
     QObject* window = nullptr;
+    uint32_t run = 0;  // posted with the end of play
 };
 
 struct MPEG_Args : Args {
@@ -87,6 +88,9 @@ public:
     void EndThread(bool playOut = true);
     // The window got WM_USER + 1: the stream has played to its end.
     void EndOfPlay(bool endless = false);
+    // Whether an end of play posted with `run` ends the run now playing; the
+    // end of a run that was stopped, or whose file was replaced, arrives late.
+    bool IsLiveEnd(uintptr_t run) const { return run != 0 && run == liveRun_; }
 
     bool IsReady() const { return ready_; }
     bool IsPlaying() const { return playing_; }
@@ -129,6 +133,8 @@ private:
     bool ready_ = false;
     bool running_ = false;
     bool started_ = false;
+    uint32_t runs_ = 0;     // decoding threads started
+    uint32_t liveRun_ = 0;  // the one whose end is awaited, 0 none
     std::thread thread_;
     std::unique_ptr<plat::WaveOut> waveOut_;
     MPEG_Args args_;

@@ -385,6 +385,48 @@ TEST_F(DXShow, Mp3ArrivingBySetContentReportsItsEnd) {
     unsetenv("QMV_AUDIO");
 }
 
+// A second and a half of MP3 fits the output's buffers and is decoded at once:
+// the thread is playing out when it is stopped, and its end of play, posted
+// then, must neither restart the stopped run nor end the next one.
+TEST_F(DXShow, AnEndPostedByAStoppedMp3RunIsNotTaken) {
+    const auto dir = testenv::MakeDir("stale_end");
+    std::vector<uint8_t> pcm(22050 * 3 / 2 * 2, 0);
+    for (size_t i = 0; i < pcm.size(); i += 2) pcm[i + 1] = uint8_t((i / 40) % 2 ? 0x20 : 0xE0);
+    const auto wav = plat::BuildWav(plat::WaveFormat{1, 22050, 16}, pcm);
+    std::ofstream(dir / "t.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+    QProcess lame;
+    lame.setWorkingDirectory(QString::fromStdString(dir.string()));
+    lame.start("lame", {"--quiet", "t.wav", "t.mp3"});
+    if (!lame.waitForFinished(60000) || lame.exitCode() != 0) GTEST_SKIP() << "lame missing";
+    setenv("QMV_AUDIO", "null", 1);
+    auto pump = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    struct Case {
+        int32_t flags;
+        bool playAgain;  // play at once after the stop
+        bool playing;    // a second later
+    };
+    const Case cases[] = {
+        {0x3005, false, false},  // endless, stopped: stays stopped
+        {0x3004, true, true},    // stopped and played again: the new run plays on
+    };
+    for (const Case& c : cases) {
+        auto o = Make(plat::ToWindowsPath(dir / "t.mp3"), c.flags, 0x80);
+        ASSERT_TRUE(o->PlaysThroughMp3());
+        o->MediaCommand(TMediaCommand::Play, 0);
+        pump(60);
+        o->MediaCommand(TMediaCommand::Stop, 0);
+        if (c.playAgain) o->MediaCommand(TMediaCommand::Play, 0);
+        pump(c.playAgain ? 100 : 2000);
+        EXPECT_EQ(o->Mp3()->IsPlaying(), c.playing) << std::hex << c.flags;
+        EXPECT_EQ(o->Playing(), c.playing) << std::hex << c.flags;
+    }
+    unsetenv("QMV_AUDIO");
+}
+
 // Without the internal-decoder flag, MPEG audio goes to the library, which
 // decodes it with our decoder into the wave-out shim: the file sink holds
 // exactly the decoded samples.

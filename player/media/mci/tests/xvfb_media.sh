@@ -5,7 +5,12 @@
 # holds exactly the sound's samples; the MIDI object writes non-silent audio.
 # At its end the video keeps its last frame and the bar its end. On a small
 # book of its own, a page whose video the backend cannot decode is painted when
-# the "MCI" box shows, and takes keys after it.
+# the "MCI" box shows, and takes keys after it. On a third book (sounds of a
+# ramp whose every sample tells its place, and a CD image whose every sample
+# tells its track): the symbols the file extension chooses, a repeating sound
+# restarted from its start and not after a stop, a paused sound resumed where
+# it stopped, a play refused while the sound is off releasing the action that
+# waits for it, and CD track lists played in order, repeated, jumped and resumed.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -41,6 +46,100 @@ cat > "$work/kaputt.json" <<'JSON'
                 "data": {"Style": 0, "Caption": "&Zur\u00fcck", "actions": [{"Code": 11, "Param": 1, "Enabled": true}]}}]}]}
 JSON
 "$zqvmake" "$work/kaputt.json" "$work/kaputt.zqv" || { echo "zqvmake failed"; exit 1; }
+
+# The walk book: sounds of a ramp (8000 Hz mono, sample i = 1000 + 2i) and a CD
+# image of three one-second tracks (a sample of track k lies in [3000k, 3000k + 2000)).
+python3 - "$work" <<'PY'
+import os, struct, sys, wave
+d = sys.argv[1]
+for name in ("ramp.wav", "RAMP2.WAV"):
+    w = wave.open(os.path.join(d, name), "wb"); w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000)
+    w.writeframes(b"".join(struct.pack("<h", 1000 + 2 * i) for i in range(8000))); w.close()
+open(os.path.join(d, "ramp.xyz"), "wb").write(open(os.path.join(d, "ramp.wav"), "rb").read())
+sectors = 75
+with open(os.path.join(d, "disc.bin"), "wb") as f:
+    for k in (1, 2, 3):
+        f.write(b"".join(struct.pack("<hh", v, v) for v in (3000 * k + 2 * (i % 1000) for i in range(sectors * 588))))
+cue = 'FILE "disc.bin" BINARY\n'
+for k in (1, 2, 3):
+    cue += "  TRACK %02d AUDIO\n    INDEX 01 00:%02d:00\n" % (k, k - 1)
+open(os.path.join(d, "disc.cue"), "w").write(cue)
+PY
+cp "$(dirname "$book")/medien_lied.mid" "$work/lied.MID"
+# wavsegs.py FILE ramp|cd [N]: the recording as segments, one a line: "ramp FIRST END"
+# (sample places), "trackK SECONDS", "gap FRAMES"; with N, first waits (60 s at most)
+# until N sounding segments are there. wavsegs.py FILE still MS: until the file has
+# kept its size for MS milliseconds.
+cat > "$work/wavsegs.py" <<'PY'
+import array, os, sys, time, wave
+path, mode = sys.argv[1], sys.argv[2]
+def size():
+    return os.path.getsize(path) if os.path.exists(path) else -1
+if mode == "still":
+    end, last, since = time.time() + 60, size(), time.time()
+    while time.time() < end and time.time() - since < int(sys.argv[3]) / 1000:
+        time.sleep(0.02)
+        if size() != last: last, since = size(), time.time()
+    sys.exit(0)
+def segs():
+    try:
+        w = wave.open(path)
+        s = array.array("h", w.readframes(1 << 30))[::w.getnchannels()]
+    except Exception:
+        return []
+    out, i, n = [], 0, len(s)
+    while i < n:
+        j = i + 1
+        if s[i] == 0:
+            while j < n and s[j] == 0: j += 1
+            out.append("gap %d" % (j - i))
+        elif mode == "ramp":
+            while j < n and s[j] == s[j - 1] + 2: j += 1
+            out.append("ramp %d %d" % ((s[i] - 1000) // 2, (s[i] - 1000) // 2 + j - i))
+        else:
+            while j < n and s[j] // 3000 == s[i] // 3000 and s[j] != 0: j += 1
+            out.append("track%d %.1f" % (s[i] // 3000, (j - i) / 44100))
+        i = j
+    return out
+want = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+end = time.time() + 60
+while len([x for x in segs() if not x.startswith("gap")]) < want and time.time() < end:
+    time.sleep(0.05)
+print("\n".join(segs()))
+PY
+# Page 1 at (192, 144): symbols of sounds 2 to 8 and CDs 9, 10 on page row y 200,
+# x 20 + 60 (n - 2); page 2 is blue.
+cat > "$work/walk.json" <<'JSON'
+{"options": {"Title": "Walk", "Flags": "0x0A", "Rect": [0, 0, 640, 480]},
+ "pages": [
+  {"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xE0E0E0"},
+   "objects": [
+    {"Kind": "Sound", "Id": 2, "Rect": [20, 200, 53, 234], "data": {"Flags": "0x1004", "FileName": "E:\\ramp.wav", "MediaFlags": "0x14"}},
+    {"Kind": "Sound", "Id": 3, "Rect": [80, 200, 113, 234], "data": {"Flags": "0x1004", "FileName": "E:\\RAMP2.WAV"}},
+    {"Kind": "Sound", "Id": 4, "Rect": [140, 200, 173, 234], "data": {"Flags": "0x1004", "FileName": "E:\\ramp.wav", "DeviceType": 4}},
+    {"Kind": "Sound", "Id": 5, "Rect": [200, 200, 233, 234], "data": {"Flags": "0x1004", "FileName": "E:\\lied.MID"}},
+    {"Kind": "Sound", "Id": 6, "Rect": [260, 200, 293, 234], "data": {"Flags": "0x1004", "FileName": "E:\\lied.MID", "DeviceType": 5}},
+    {"Kind": "Sound", "Id": 7, "Rect": [320, 200, 353, 234], "data": {"Flags": "0x1004", "FileName": "E:\\ramp.xyz"}},
+    {"Kind": "Sound", "Id": 8, "Rect": [380, 200, 413, 234], "data": {"Flags": "0x1000", "FileName": "E:\\ramp.wav"}},
+    {"Kind": "CD-Audio", "Id": 9, "Rect": [440, 200, 473, 234], "data": {"Flags": "0x1004", "DeviceType": 6, "Tracks": [3, 1]}},
+    {"Kind": "CD-Audio", "Id": 10, "Rect": [500, 200, 533, 234], "data": {"Flags": "0x1004", "DeviceType": 6, "Tracks": [2, 3], "MediaFlags": "0x14"}},
+    {"Kind": "Schalter", "Id": 20, "Rect": [20, 20, 100, 44], "data": {"Style": 0, "Caption": "&P", "actions": [{"Code": 0, "TargetId": 2, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 21, "Rect": [110, 20, 190, 44], "data": {"Style": 0, "Caption": "&S", "actions": [{"Code": 1, "TargetId": 2, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 22, "Rect": [200, 20, 280, 44], "data": {"Style": 0, "Caption": "&Q", "actions": [{"Code": 0, "TargetId": 3, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 23, "Rect": [290, 20, 370, 44], "data": {"Style": 0, "Caption": "&A", "actions": [{"Code": 2, "TargetId": 3, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 24, "Rect": [380, 20, 460, 44], "data": {"Style": 0, "Caption": "&R", "actions": [{"Code": 3, "TargetId": 3, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 25, "Rect": [20, 60, 100, 84], "data": {"Style": 0, "Caption": "&O", "actions": [{"Code": 37, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 26, "Rect": [110, 60, 190, 84], "data": {"Style": 0, "Caption": "&W", "actions": [
+        {"Code": 0, "TargetId": 3, "WaitForPrevious": 1, "Enabled": true}, {"Code": 11, "Param": 2, "WaitForPrevious": 1, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 27, "Rect": [200, 60, 280, 84], "data": {"Style": 0, "Caption": "&C", "actions": [{"Code": 0, "TargetId": 9, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 28, "Rect": [290, 60, 370, 84], "data": {"Style": 0, "Caption": "&D", "actions": [{"Code": 0, "TargetId": 10, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 29, "Rect": [380, 60, 460, 84], "data": {"Style": 0, "Caption": "&X", "actions": [{"Code": 1, "TargetId": 10, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 30, "Rect": [20, 100, 100, 124], "data": {"Style": 0, "Caption": "&V", "actions": [{"Code": 4, "TargetId": 9, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 31, "Rect": [110, 100, 190, 124], "data": {"Style": 0, "Caption": "&B", "actions": [{"Code": 2, "TargetId": 9, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 32, "Rect": [200, 100, 280, 124], "data": {"Style": 0, "Caption": "&E", "actions": [{"Code": 3, "TargetId": 9, "Enabled": true}]}}]},
+  {"PageId": 2, "Name": "Zwei", "background": {"Kind": 2, "Color1": "0xC08040"}, "objects": []}]}
+JSON
+"$zqvmake" "$work/walk.json" "$work/walk.zqv" || { echo "zqvmake failed"; exit 1; }
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
@@ -107,9 +206,77 @@ to_media
 xdotool key alt+l
 sleep 4
 qmvrun_quit $pid
+# 5: the walk book's sounds. Symbols at screen y 344, x 212 + 60 (n - 2).
+segs() { "$py" "$out/wavsegs.py" "$out/$1" "$2" ${3:-}; }
+QMV_AUDIO="file:$out/walk.wav" "$program" "$out/walk.zqv" & pid=$!
+until_window '^Walk$'
+screen_still
+# Repeating sound 2: two whole runs and a third begun, then stopped.
+xdotool key alt+p
+segs walk.wav ramp 3 >/dev/null
+xdotool key alt+s
+segs walk.wav still 1500
+segs walk.wav ramp > "$out/repeat"
+# The symbols, on the page long built.
+screen_still
+for n in 3 4 5 6 7 8 9; do "$py" "$XWAIT" region 33 34 $((212 + 60 * (n - 2))) 344 > "$out/symbol$n"; done
+"$py" "$XWAIT" region 33 34 212 544 > "$out/symbol_none"
+# Sound 3 paused once a third of it has played, then resumed.
+xdotool key alt+q
+end=$((SECONDS + wait_seconds))
+until [ "$(segs walk.wav ramp 4 | grep -v '^gap' | sed -n 4p | awk '{print $3 - $2}')" -ge 2400 ] 2>/dev/null; do
+    [ $SECONDS -lt $end ] || break
+    sleep 0.02
+done
+xdotool key alt+a
+segs walk.wav still 500
+xdotool key alt+r
+segs walk.wav ramp 5 >/dev/null
+segs walk.wav still 1200
+segs walk.wav ramp > "$out/resumed"
+# Sound off: the play is refused and the action waiting for it goes on.
+xdotool key alt+o
+xdotool key alt+w
+until_is 500 600 "#4080C0" && echo next > "$out/off_page"
+segs walk.wav still 1200
+segs walk.wav ramp > "$out/off"
+qmvrun_quit $pid "$out/walk_exit"
+
+# 6: CD track lists from the image.
+QMV_CDAUDIO="$out/disc.cue" QMV_AUDIO="file:$out/cd.wav" "$program" "$out/walk.zqv" & pid=$!
+until_window '^Walk$'
+screen_still
+xdotool key alt+c
+segs cd.wav cd 2 >/dev/null
+segs cd.wav still 1500
+segs cd.wav cd > "$out/cd_list"
+xdotool key alt+d
+segs cd.wav cd 5 >/dev/null
+xdotool key alt+x
+segs cd.wav still 1500
+segs cd.wav cd > "$out/cd_repeat"
+# Jumps: on from entry 0, then on from the last entry back to entry 0.
+xdotool key alt+c
+segs cd.wav cd 6 >/dev/null
+xdotool key alt+v
+segs cd.wav cd 7 >/dev/null
+xdotool key alt+v
+segs cd.wav cd 9 >/dev/null
+segs cd.wav still 1500
+segs cd.wav cd > "$out/cd_jumps"
+# Paused in entry 0, resumed.
+xdotool key alt+c
+segs cd.wav cd 10 >/dev/null
+xdotool key alt+b
+segs cd.wav still 500
+xdotool key alt+e
+segs cd.wav cd 12 >/dev/null
+segs cd.wav still 1500
+segs cd.wav cd > "$out/cd_resumed"
+qmvrun_quit $pid "$out/cd_exit"
 echo done > "$out/done"
 INNER
-XVFB_SECONDS=150 xvfb_run_inner done "$program" "$book" "$work"
+XVFB_SECONDS=220 xvfb_run_inner done "$program" "$book" "$work"
 
 expect_gt "video pixels change after the bar's play" \
     "$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 | cut -d' ' -f1)" 500
@@ -142,4 +309,38 @@ print(max((abs(x) for x in s), default=0))
 PY
 )
 expect_gt "MIDI object writes sound" "${peak:-0}" 1000
+# The walk book.
+sym() { cat "$work/symbol$1"; }
+expect_eq "an upper-case .WAV chooses the wave symbol of a stored wave device" "$(sym 3)" "$(sym 4)"
+expect_eq "an upper-case .MID chooses the MIDI symbol of a stored sequencer" "$(sym 5)" "$(sym 6)"
+expect_ne "wave and MIDI symbols differ" "$(sym 3)" "$(sym 5)"
+expect_eq "an extension not in the table shows no symbol" "$(sym 7)" "$(sym _none)"
+expect_eq "a sound without flag 0x4 shows no symbol" "$(sym 8)" "$(sym _none)"
+expect_ne "a CD object shows its symbol" "$(sym 9)" "$(sym _none)"
+# sounding FILE N: the Nth sounding segment of a recording.
+sounding() { grep -v '^gap' "$work/$1" | sed -n "$2p"; }
+expect_eq "a repeating sound plays whole" "$(sounding repeat 1)" "ramp 0 8000"
+expect_eq "and again from its start" "$(sounding repeat 2)" "ramp 0 8000"
+expect_eq "stopped in its third run, it does not start again" \
+    "$(grep -vc '^gap' "$work/repeat") $(sounding repeat 3 | cut -d' ' -f1-2)" "3 ramp 0"
+paused=$(sounding resumed 4); resumed=$(sounding resumed 5)
+expect_eq "the paused sound played from its start" "$(echo "$paused" | cut -d' ' -f1-2)" "ramp 0"
+expect_eq "resumed, it goes on to its end" "$(echo "$resumed" | cut -d' ' -f1,3)" "ramp 8000"
+step=$(( $(echo "$resumed" | cut -d' ' -f2) - $(echo "$paused" | cut -d' ' -f3) ))
+expect_eq "resumed where it stopped: nothing replayed or skipped (within 1 ms)" "$(( step >= -8 && step <= 0 ))" "1"
+expect_eq "a play refused while the sound is off lets the waiting action go on" "$(cat "$work/off_page" 2>/dev/null)" "next"
+expect_eq "and plays nothing" "$(grep -vc '^gap' "$work/off")" "5"
+expect_eq "Esc ends the walk book with 0" "$(cat "$work/walk_exit")" "0"
+# tracks FILE FROM TO: the tracks of sounding segments FROM to TO, in one line.
+tracks() { grep -v '^gap' "$work/$1" | sed -n "$2,$3p" | cut -d' ' -f1 | tr '\n' ' '; }
+expect_eq "a CD list plays its tracks in its order, once" "$(grep -v '^gap' "$work/cd_list" | tr '\n' ' ')" "track3 1.0 track1 1.0 "
+expect_eq "a repeating CD list starts again at its first entry" "$(tracks cd_repeat 3 5)" "track2 track3 track2 "
+expect_eq "stopped, it does not go on" "$(grep -vc '^gap' "$work/cd_repeat")" "5"
+expect_eq "to end moves on from entry 0, and from the last entry back to entry 0" \
+    "$(tracks cd_jumps 6 9)" "track3 track1 track3 track1 "
+expect_eq "the jumped list ends after its last entry without repeat" "$(grep -vc '^gap' "$work/cd_jumps")" "9"
+expect_eq "a paused CD track goes on where it stopped" "$(tracks cd_resumed 10 12)" "track3 track3 track1 "
+expect_eq "the two parts of the paused track make one track" \
+    "$(grep -v '^gap' "$work/cd_resumed" | sed -n '10,11p' | awk '{s += $2} END {printf "%.1f", s}')" "1.0"
+expect_eq "Esc ends the CD run with 0" "$(cat "$work/cd_exit")" "0"
 exit $fail

@@ -6,11 +6,15 @@
 # copy of the book whose second page is missing, the link shows our German
 # message on our grey instead of the engine's error page, and "Zurück" leaves it.
 # "Inhalt" then leaves the web page (the HTML window is torn down) and Esc ends
-# the player: every run exits with 0 (under the sanitizers too).
+# the player: every run exits with 0 (under the sanitizers too). On a book of
+# its own: flags 0x1 and 0x2 hide the browser's scroll bars (the element grows
+# past its window), a window without an address shows no page, and action 69
+# prints the page into the PDF that QMV_PRINT_TO names.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
 book="$2"
+zqvmake="${3:-}"
 source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
 xvfb_setup "$program" "$book"
 [ -f "$(dirname "$program")/libqmv_iexp.so" ] || { echo "plugin missing"; exit 1; }
@@ -21,6 +25,20 @@ cp "$program" "$work/noplugin/QMVRUN"
 mkdir -p "$work/missing"
 find "$(dirname "$book")" -maxdepth 1 -type f -exec cp {} "$work/missing/" \;
 rm -f "$work/missing/web_zwei.html"
+# A green page taller and wider than its windows: window 2 hides both scroll
+# bars, window 3 none, window 4 has no address; Alt+D prints window 2.
+mkdir -p "$work/own"
+echo "<html><body style='margin:0;background:#00A040'><div style='height:3000px;width:2000px'></div></body></html>" > "$work/own/lang.html"
+cat > "$work/own/web.json" <<'JSON'
+{"options": {"Title": "Web", "Flags": "0x0A", "Rect": [0, 0, 640, 480]},
+ "pages": [{"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xE0E0E0"},
+   "objects": [
+    {"Kind": "HTML-Fenster", "Id": 2, "Rect": [20, 100, 220, 250], "data": {"Flags": "0x1003", "Address": "E:\\lang.html"}},
+    {"Kind": "HTML-Fenster", "Id": 3, "Rect": [240, 100, 440, 250], "data": {"Flags": "0x1000", "Address": "E:\\lang.html"}},
+    {"Kind": "HTML-Fenster", "Id": 4, "Rect": [460, 100, 620, 250], "data": {"Flags": "0x1000", "Address": ""}},
+    {"Kind": "Schalter", "Id": 20, "Rect": [20, 20, 100, 44], "data": {"Style": 0, "Caption": "&D", "actions": [{"Code": 69, "TargetId": 2, "Enabled": true}]}}]}]}
+JSON
+make_book "$zqvmake" "$work/own/web.json" "$work/own/web.zqv"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
@@ -72,9 +90,25 @@ zurueck; sleep 0.5; vor; sleep 0.5
 web > "$out/np_after"
 kill -0 $pid 2>/dev/null && echo running > "$out/np_running"
 finish $pid "$out/exit3"
+# The own book: windows at screen (212, 244), (432, 244), (652, 244), 200 (160) x 150.
+QMV_PRINT_TO="$out/own/seite.pdf" "$program" "$out/own/web.zqv" & pid=$!
+wait_seconds=$(scaled 30)
+"$XVFB_PY" "$XWAIT" is "$wait_seconds" 300 300 "#00A040" 520 300 "#00A040" >/dev/null
+# Right column and bottom row of windows 2 and 3; the middle of window 4.
+echo "$(probe 410 300) $(probe 300 392) $(probe 630 300) $(probe 520 392) $(probe 730 320)" > "$out/bars"
+xdotool key alt+d
+# The PDF once its size keeps still for a second.
+end=$((SECONDS + wait_seconds)); last=-1; since=$SECONDS
+while [ $SECONDS -lt $end ]; do
+    size=$(stat -c %s "$out/own/seite.pdf" 2>/dev/null || echo 0)
+    [ "$size" != "$last" ] && { last=$size; since=$SECONDS; }
+    [ "$size" -gt 0 ] && [ $((SECONDS - since)) -ge 1 ] && break
+    sleep 0.1
+done
+finish $pid "$out/exit4"
 echo done > "$out/done"
 INNER
-xvfb_run_inner done "$program" "$book" "$work" "$(cd "$(dirname "$0")" && pwd)/xvfb_web_nav.sh"
+XVFB_SECONDS=150 xvfb_run_inner done "$program" "$book" "$work" "$(cd "$(dirname "$0")" && pwd)/xvfb_web_nav.sh"
 
 expect_eq "first page's colour in the HTML window" "$(cat "$work/first")" "#00A040"
 expect_eq "the link shows the second page" "$(cat "$work/link")" "#2040C0"
@@ -91,5 +125,13 @@ expect_eq "Inhalt leaves the web page" "$(cat "$work/left" 2>/dev/null)" "left"
 expect_eq "QMVRUN ends with 0 after leaving the web page" "$(cat "$work/exit1" 2>/dev/null)" "0"
 expect_eq "QMVRUN ends with 0 on the web page (missing page)" "$(cat "$work/exit2" 2>/dev/null)" "0"
 expect_eq "QMVRUN ends with 0 without the plugin" "$(cat "$work/exit3" 2>/dev/null)" "0"
+bars=($(cat "$work/bars"))
+expect_eq "flags 0x1 and 0x2 hide both scroll bars: the page reaches the window's edges" "${bars[0]} ${bars[1]}" "#00A040 #00A040"
+expect_ne "without them the vertical scroll bar shows" "${bars[2]}" "#00A040"
+expect_ne "and the horizontal one" "${bars[3]}" "#00A040"
+expect_ne "a window without an address shows no page" "${bars[4]}" "#00A040"
+expect_eq "action 69 prints the page into the PDF of QMV_PRINT_TO" "$(head -c 5 "$work/own/seite.pdf" 2>/dev/null)" "%PDF-"
+expect_gt "the PDF holds the page" "$(stat -c %s "$work/own/seite.pdf" 2>/dev/null || echo 0)" 1000
+expect_eq "QMVRUN ends with 0 on its own web book" "$(cat "$work/exit4" 2>/dev/null)" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
