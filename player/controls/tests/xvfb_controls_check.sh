@@ -4,6 +4,7 @@
 # - the window outline file of the book options (flag 0x40000): a triangle shows the page
 #   inside and the screen outside; zero points hide the window; a wrong signature leaves it
 #   whole; a count larger than the file holds takes the points there are;
+# - object frames: style 1 a black line, 9 a sunken edge just outside, 12 and -1 as 9, 0 none;
 # - text buttons' 3-D frames: white face lit in light grey, grey face shaded in black;
 # - the folder-copy dialog: with an information text full height, without it shorter,
 #   both centred on the screen;
@@ -60,6 +61,17 @@ for k in tri zero bad big; do
     xvfb_book "$zqvmake" "k_$k"
 done
 
+# Object frames: text objects filled white on green, border styles 0, 1, 9, 12 and -1.
+python3 - "$work/frames.json" <<'MAKE'
+import json, sys
+objects = [{"Kind": "Text", "Id": i + 1, "Rect": [20 + 120 * i, 20, 100 + 120 * i, 100], "StyleFlags": "0x1C4",
+            "Color": "0xFFFFFF", "Border": b, "data": {"Text": ""}} for i, b in enumerate([0, 1, 9, 12, -1])]
+json.dump({"options": {"Title": "Steuer", "Flags": "0x00A", "Rect": [0, 0, 640, 480]},
+           "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0x60A060"}, "objects": objects}]},
+          open(sys.argv[1], "w"))
+MAKE
+xvfb_book "$zqvmake" frames
+
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
@@ -102,6 +114,11 @@ for k in tri zero bad big; do
     focus_window '^Steuer$'
     qmvrun_quit $pid "$out/shape_$k.exit"
 done
+
+"$program" "$(dirname "$book")/frames.zqv" & pid=$!
+until_window '^Steuer$' && until_is 500 500 "#60A060" && screen_still
+import -window root "$out/frames.png"
+qmvrun_quit $pid "$out/frames.exit"
 
 "$program" "$book" & pid=$!
 until_window '^Steuer$'
@@ -162,6 +179,20 @@ expect_eq "grey face shaded in black" "$(pixel "$work/page.png" 212 224) $(pixel
     "255,255,255 0,0,0"
 expect_eq "other face white and grey" "$(pixel "$work/page.png" 212 284) $(pixel "$work/page.png" 391 323)" \
     "255,255,255 128,128,128"
+
+# frame_row N: the pixels from three left of object N's left edge to its edge, in its
+# middle row (objects 80 x 80 at page x 20 + 120 N, y 20).
+frame_row() {
+    local x=$((192 + 20 + 120 * $1)) d row=""
+    for d in -3 -2 -1 0; do row="$row $(pixel "$work/frames.png" $((x + d)) 204)"; done
+    echo $row
+}
+expect_eq "frame style 0: neither frame nor fill" "$(frame_row 0)" "96,160,96 96,160,96 96,160,96 96,160,96"
+expect_eq "frame style 1: a black line one pixel outside" "$(frame_row 1)" "96,160,96 96,160,96 0,0,0 255,255,255"
+expect_eq "frame style 9: a sunken edge two pixels outside" "$(frame_row 2)" "96,160,96 128,128,128 0,0,0 255,255,255"
+expect_eq "frame style 12 drawn as 9" "$(frame_row 3)" "$(frame_row 2)"
+expect_eq "frame style -1 drawn as 9" "$(frame_row 4)" "$(frame_row 2)"
+expect_eq "Esc ends the frames run with 0" "$(cat "$work/frames.exit" 2>/dev/null)" "0"
 
 read zx zy zw zh < "$work/zipdialog"
 read cx cy cw ch < "$work/copydialog"
