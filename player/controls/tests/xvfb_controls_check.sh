@@ -9,7 +9,8 @@
 # - the folder-copy dialog: with an information text full height, without it shorter,
 #   both centred on the screen;
 # - a transparent document's bitmap scroll bar: an arrow click steps one line, a click on the
-#   track pages, a held arrow repeats, a thumb dragged beyond the end stays at the end.
+#   track pages, a held arrow repeats (once only with a negative interval), a thumb dragged
+#   beyond the end stays at the end.
 # Judged by probed pixels and window geometry; Esc ends each run with 0.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
@@ -43,6 +44,10 @@ cat > "$work/ctl.json" <<JSON
               "ScrollBar": {"ThumbStyle": 1, "ArrowStyle": 1, "BarColor": "0xC0C0C0", "RepeatInterval": 50}}}]}]}
 JSON
 xvfb_book "$zqvmake" ctl
+# The same document with a negative repeat interval, which the system's timer takes as
+# about 25 days: a held arrow steps once.
+sed -e 's/"RepeatInterval": 50/"RepeatInterval": -1/' "$work/ctl.json" > "$work/slow.json"
+xvfb_book "$zqvmake" slow
 
 # The same page in a shaped frame, one outline file each.
 python3 - "$work" <<'PY'
@@ -158,6 +163,16 @@ xdotool mousemove 700 400
 screen_still
 thumb > "$out/thumb_released"
 qmvrun_quit $pid "$out/exit"
+
+"$program" "$(dirname "$book")/slow.zqv" & pid=$!
+until_window '^Steuer$'
+until_thumb "-eq 0"
+# The lower arrow held for a second and a half.
+xdotool mousemove 802 576 mousedown 1 sleep 1.5 mouseup 1
+until_thumb "-gt 0"
+screen_still
+thumb > "$out/thumb_slow"
+qmvrun_quit $pid "$out/slow.exit"
 INNER
 xvfb_run_inner exit "$program" "$work/ctl.zqv" "$work"
 
@@ -212,5 +227,7 @@ expect_eq "dragged beyond the track's end the thumb is drawn at the end" "$(cat 
 # at the end.
 expect_eq "released, the thumb stays at the end" "$(cat "$work/thumb_released")" "359"
 expect_eq "Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
+expect_eq "with a negative repeat interval a held arrow steps once" "$(cat "$work/thumb_slow")" "6"
+expect_eq "Esc ends that run with 0" "$(cat "$work/slow.exit" 2>/dev/null)" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
