@@ -467,5 +467,6 @@ TPoint TWidgetScrollOwner::CursorClientPos() {
     return {p.x(), p.y()};
 }
 bool TWidgetScrollOwner::IsCtrlDown() {
-    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    // The state as of the input read so far (the key being handled), not the keyboard's now.
+    return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
 }

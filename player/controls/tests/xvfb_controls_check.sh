@@ -10,7 +10,7 @@
 #   both centred on the screen;
 # - a transparent document's bitmap scroll bar: an arrow click steps one line, a click on the
 #   track pages, a held arrow repeats (once only with a negative interval), a thumb dragged
-#   beyond the end stays at the end.
+#   beyond the end stays at the end, Ctrl+Home and Ctrl+End count with the Ctrl state they came with.
 # Judged by probed pixels and window geometry; Esc ends each run with 0.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
@@ -162,6 +162,15 @@ xdotool mousemove 802 700 mouseup 1
 xdotool mousemove 700 400
 screen_still
 thumb > "$out/thumb_released"
+# Ctrl+Home and Ctrl+End typed while the player is stopped: when it reads them, the Ctrl key
+# has long been released, yet each key counts with the Ctrl state it came with.
+xdotool mousemove 500 300 click 1
+kill -STOP $pid; xdotool key ctrl+Home; kill -CONT $pid
+until_thumb "-eq 0"
+thumb > "$out/thumb_home"
+kill -STOP $pid; xdotool key ctrl+End; kill -CONT $pid
+until_thumb "-gt 350"
+thumb > "$out/thumb_end"
 qmvrun_quit $pid "$out/exit"
 
 "$program" "$(dirname "$book")/slow.zqv" & pid=$!
@@ -226,6 +235,8 @@ expect_eq "dragged beyond the track's end the thumb is drawn at the end" "$(cat 
 # The document scrolls until its last (empty) line is its first shown: the position stays
 # at the end.
 expect_eq "released, the thumb stays at the end" "$(cat "$work/thumb_released")" "359"
+expect_eq "Ctrl+Home read after the Ctrl key's release goes to the start" "$(cat "$work/thumb_home")" "0"
+expect_eq "Ctrl+End read after the Ctrl key's release goes to the end" "$(cat "$work/thumb_end")" "359"
 expect_eq "Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
 expect_eq "with a negative repeat interval a held arrow steps once" "$(cat "$work/thumb_slow")" "6"
 expect_eq "Esc ends that run with 0" "$(cat "$work/slow.exit" 2>/dev/null)" "0"
