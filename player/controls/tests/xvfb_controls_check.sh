@@ -108,7 +108,7 @@ for given in "\"$book\"" "  $book"; do
     qmvrun_quit $pid "$out/cmdline$n.exit"
 done
 
-# Window outlines: probes inside the triangle, outside it, and in the page's middle.
+# Window outlines: probes inside the triangle and outside it.
 for k in tri zero bad big; do
     "$program" "$(dirname "$book")/k_$k.zqv" & pid=$!
     until_window '^Steuer$'
