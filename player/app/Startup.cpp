@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -72,8 +73,17 @@ bool AsksForUsage(const std::vector<std::string>& args) {
 TCommandLine ReadCommandLine(const std::vector<std::string>& args) {
     TCommandLine c;
     for (const std::string& a : args) c.Given += (c.Given.empty() ? "" : " ") + a;
-    if (!c.Given.empty() && plat::QueryPathNative(c.Given, true).kind != plat::EntryKind::Missing)
+    const auto exists = [](const std::string& p) {
+        return !p.empty() && plat::QueryPathNative(p, true).kind != plat::EntryKind::Missing;
+    };
+    if (exists(c.Given)) {
         c.File = plat::AbsolutePathNative(c.Given);
+        return c;
+    }
+    // As a Windows command line reads: leading blanks skipped, every double quote removed.
+    std::string bare = c.Given.substr(std::min(c.Given.find_first_not_of(' '), c.Given.size()));
+    bare.erase(std::remove(bare.begin(), bare.end(), '"'), bare.end());
+    if (exists(bare)) c.File = plat::AbsolutePathNative(bare);
     return c;
 }
 

@@ -14,6 +14,11 @@
 using namespace plat;
 
 namespace {
+// The system's timer takes its interval unsigned and keeps it within these bounds.
+constexpr uint32_t kTimerMinimumMs = 10;
+constexpr uint32_t kTimerMaximumMs = 0x7FFFFFFF;
+
+uint32_t SystemTimerInterval(int32_t ms) { return std::clamp(uint32_t(ms), kTimerMinimumMs, kTimerMaximumMs); }
 
 int HalfUp(long double x) { return int(x + 0.5L); }
 
@@ -213,7 +218,7 @@ void TBitmapScrollBar::MouseDown(uint32_t, TPoint p) {
     SetPosition(value, code);
     if (AutoRepeat && code <= 3 && !RepeatRunning && Owner) {
         RepeatRunning = 1;
-        Owner->SetTimer(kScrollBarTimerId, uint32_t(std::max(RepeatInterval, 1)));
+        Owner->SetTimer(kScrollBarTimerId, SystemTimerInterval(RepeatInterval));
     }
 }
 
@@ -462,5 +467,6 @@ TPoint TWidgetScrollOwner::CursorClientPos() {
     return {p.x(), p.y()};
 }
 bool TWidgetScrollOwner::IsCtrlDown() {
-    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    // The state as of the input read so far (the key being handled), not the keyboard's now.
+    return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
 }

@@ -66,6 +66,10 @@ TEST(Startup, CommandLineNamesTheBookOrAsksForTheUsage) {
         {{"--help"}, true, {}},
         {{"-h"}, true, {}},
         {{(folder / "mit").string(), "blank.zqv"}, false, folder / "mit blank.zqv"},  // joined by a blank
+        {{"\"" + (folder / "mit blank.zqv").string() + "\""}, false, folder / "mit blank.zqv"},  // quotes removed
+        {{"\"" + (folder / "mit").string(), "blank.zqv\""}, false, folder / "mit blank.zqv"},
+        {{"  " + (folder / "mit blank.zqv").string()}, false, folder / "mit blank.zqv"},  // leading blanks skipped
+        {{"\"\""}, false, {}},
         {{(folder / "fehlt.zqv").string()}, false, {}},  // missing: the ini and the dialog follow
         {{folder.string()}, false, folder},               // a folder is named; the pre-read refuses it
         {{}, false, {}},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "controls/BitmapScrollBar.h"
 #include "TestEnv.h"
 #include "foundation/File.h"
@@ -304,6 +306,24 @@ TEST(ScrollBar, AutoRepeatFollowsTheCursor) {
     r.bar.Position = r.bar.NotifiedPosition = 50;
     r.bar.Timer(17500);
     EXPECT_EQ(r.bar.Position, 60) << "a stray tick after release still steps (the host kills the timer)";
+}
+
+TEST(ScrollBar, RepeatIntervalAsTheSystemTimerTakesIt) {
+    // The stored interval goes to the owner's timer as an unsigned count, at least 10 ms and
+    // at most 0x7FFFFFFF ms: a negative one never repeats within a run.
+    const struct Case {
+        int32_t interval;
+        uint32_t ms;
+    } cases[] = {{100, 100}, {10, 10}, {9, 10}, {1, 10}, {0, 10}, {-1, 0x7FFFFFFF}, {INT32_MIN, 0x7FFFFFFF}};
+    for (const Case& c : cases) {
+        Rig r;
+        r.bar.RepeatInterval = c.interval;
+        r.owner.cursor = {200, 25};
+        r.bar.MouseDown(MK_LBUTTON, {200, 25});
+        ASSERT_EQ(r.owner.timersSet.size(), 1u) << c.interval;
+        EXPECT_EQ(r.owner.timersSet[0].first, 17500u) << c.interval;
+        EXPECT_EQ(r.owner.timersSet[0].second, c.ms) << c.interval;
+    }
 }
 
 TEST(ScrollBar, NotificationAndRepaint) {
