@@ -87,7 +87,8 @@ expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
 # the key index says 5 columns. Categories Zebra before Affe on file; Affe's
 # entries Gleich, Anton (a block of about 70000 bytes), Gleich, Ohne (no row),
 # Kurz (identifier 0, a text length past its block's end); Zora's loaded byte
-# is set on file. Binding 17 (kind 0) exports the record it is bound to.
+# is set on file; Zz's 100 entries stand on file in falling name order (a
+# tree of several nodes). Binding 17 (kind 0) exports the record it is bound to.
 mkdir -p "$work/hand"
 cat > "$work/hand/gen.py" <<'PY'
 import struct, sys
@@ -101,6 +102,7 @@ def block(texts, lie_at=None):
     return struct.pack('<I', len(body)) + body
 rows = {'Anton': ('Anton', 'x' * 69950), 'G1': ('Gleich eins', 'g1'), 'G2': ('Gleich zwei', 'g2'),
         'Kurz': ('Kurz', 'abcdefghij'), 'Zora': ('Zora', 'z')}
+rows.update({'E%03d' % i: ('Eintrag %03d' % i, 'e') for i in range(100)})
 def records(upper):
     data, offs = header(b'DbD\x07', 33), {}
     for k, (name, text) in rows.items():
@@ -115,11 +117,13 @@ def key(name, off=0, ident=0, loaded=0):
     n = name.encode('cp1252')
     return n + b'\0' * (64 - len(n)) + struct.pack('<IIBB', off, ident, 0x5A, loaded)
 count = lambda n: struct.pack('<I', n)
-dbx = header(b'dbdX', 5) + count(17) + count(2) + key('Index')
+dbx = header(b'dbdX', 5) + count(17) + count(3) + key('Index')
 dbx += count(1) + key('Zebra', 0, 1) + count(1) + key('Z1', 0, 2) + key('Zora', offs['Zora'], 3, 1)
 dbx += count(1) + key('Affe', 0, 4) + count(5) + key('A1', 0, 5)
 dbx += key('Gleich', offs['G1'], 6) + key('Anton', offs['Anton'], 7) + key('Gleich', offs['G2'], 8)
 dbx += key('Ohne', 0, 9) + key('Kurz', offs['Kurz'], 0)
+dbx += count(1) + key('Zz', 0, 10) + count(100) + key('Z', 0, 11)
+dbx += b''.join(key('E%03d' % i, offs['E%03d' % i], 100 + i) for i in reversed(range(100)))
 open(out + '/hand.dbx', 'wb').write(dbx)
 PY
 columns='"Columns": ["CAT", "SUBCAT", "KEY", "Name", "Text", "Drei"]'
@@ -139,7 +143,11 @@ cat > "$work/hand/book.json" <<JSON
     {"Kind": "Schalter", "Id": 4, "Rect": [260, 400, 360, 440],
      "data": {"Style": 0, "Caption": "&k", "actions": [{"Code": 24, "Enabled": true, "Flags": "0x91", "Param": 1}]}},
     {"Kind": "Schalter", "Id": 5, "Rect": [380, 400, 480, 440],
-     "data": {"Style": 0, "Caption": "&s", "actions": [{"Code": 11, "Enabled": true, "Param": 2}]}}]},
+     "data": {"Style": 0, "Caption": "&s", "actions": [{"Code": 11, "Enabled": true, "Param": 2}]}},
+    {"Kind": "Schalter", "Id": 6, "Rect": [20, 340, 120, 380],
+     "data": {"Style": 0, "Caption": "&m", "actions": [{"Code": 24, "Enabled": true, "Flags": "0x91", "Param": 2}]}},
+    {"Kind": "Schalter", "Id": 7, "Rect": [140, 340, 240, 380],
+     "data": {"Style": 0, "Caption": "&e", "actions": [{"Code": 24, "Enabled": true, "Flags": "0xC1", "Param": 66}]}}]},
   {"PageId": 2, "background": {"Kind": 2, "Color1": "0xD8E8F0"}, "database": {"Name": "hand.dat", "Flags": 1, $columns},
    "objects": [
     {"Kind": "Text", "Id": 1, "Rect": [210, 100, 600, 130], "DataFieldName": "name", "data": {"Text": "", $text}},
@@ -154,8 +162,19 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 region() { "$py" "$XWAIT" region 390 30 402 244; }
-# changed HASH: until the bound text (page (210, 100)) differs from HASH and keeps still.
-changed() { "$py" "$XWAIT" still "$wait_seconds" 300 390 30 402 244 "$1" >/dev/null; }
+# step KEY NAME: presses KEY, then waits until the bound text (page (210, 100))
+# differs from before and the screen keeps still; NAME is noted when it does not.
+step() {
+    screen_still
+    local before end=$((SECONDS + wait_seconds))
+    before=$(region)
+    xdotool key "$1"
+    until [ "$(region)" != "$before" ]; do
+        [ $SECONDS -lt $end ] || { echo "$2" >> "$out/unchanged"; return 1; }
+        sleep 0.1
+    done
+    screen_still
+}
 until_file() {
     local end=$((SECONDS + wait_seconds))
     until [ -s "$1" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
@@ -173,18 +192,19 @@ export_as() { xdotool key alt+x; save "$1"; }
 "$program" "$book" & pid=$!
 qmvrun_wait_title
 until_is 200 500 "#F8F0E8"
-text=$("$py" "$XWAIT" still "$wait_seconds" 300 390 30 402 244)
 export_as anton; until_file "$out/anton.dbf"
-xdotool key alt+n; changed "$text"; text=$(region)
+step alt+n g1
 export_as g1; until_file "$out/g1.dbf"
-xdotool key alt+n; changed "$text"; text=$(region)
+step alt+n g2
 export_as g2; until_file "$out/g2.dbf"
 # Kurz: its binding opens the export by itself.
 xdotool key alt+n; save kurz; until_file "$out/kurz.dbf"
-text=$(region)
 xdotool key alt+n; screen_still; export_as ohne
-xdotool key alt+k; changed "$text"
+step alt+k zora
 export_as zora; until_file "$out/zora.dbf"
+step alt+m e000
+step alt+e e066
+export_as e066; until_file "$out/e066.dbf"
 qmvrun_key_from alt+s 200 500 "#F8F0E8" "#F0E8D8"
 screen_still
 export_as demand; until_file "$out/demand.dbf"
@@ -208,7 +228,9 @@ expect_eq "identifier 0 takes the counter 17 (its binding exports it); a length 
     "$(record kurz)" "Name:C|Kurz"
 expect_eq "an entry without a row exports nothing" "$([ -e "$work/ohne.dbf" ] && echo written || echo none)" "none"
 expect_eq "category 1 is Zebra (sorted), its entry's loaded byte on file ignored" "$(record zora)" "Name:C|Text:C|Zora|z"
+expect_eq "entry 66 of 100 read in falling order is E066" "$(record e066)" "Name:C|Text:C|Eintrag 066|e"
 expect_eq "rows on demand come from hand.dat itself, all 33 columns" "$(record demand)" \
     "Name:C|Text:M|Drei:C|ANTON|x*69950|drei"
+expect_eq "each move changed the bound text" "$(cat "$work/unchanged" 2>/dev/null)" ""
 expect_eq "hand-made files: Esc ends with 0" "$(cat "$work/exit")" "0"
 exit $fail
