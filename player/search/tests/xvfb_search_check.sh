@@ -5,12 +5,17 @@
 # choosing it shows the other database page with that record's name and
 # document, both compared with a rendering of the record expected; the
 # keyword list opens with the page's words and typing selects one.
-# Exits 77 (skipped) when Xvfb or the X tools are missing.
+# Then a book of four records: searches typed with their option boxes, each
+# judged by the text of its message box, and the hit shown at once judged by
+# the record the page exports. Exits 77 (skipped) when Xvfb or the X tools
+# are missing.
 set -u
 program="$1"
 book="$2"
 zqvmake="$3"
+dbfdump="$4"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
 xvfb_setup "$program" "$book"
 
 # Page "Suche" showing the record Katze: its name and its document, where the page shows them.
@@ -138,4 +143,100 @@ if [ -f "$work/kwgeometry" ]; then
         "$(signature "$work/kwtyped.png" 260 180 $((X + 10)) $((Y + 60)))"
 fi
 expect_eq "Escape closes the list, then the player ends with 0" "$(cat "$work/kwexit")" "0"
+
+# A book of one page searching only itself (option long 0: no "&Anzeigen"),
+# the column list Feld01, all names visited. Each case: the option boxes
+# toggled (keys from the search field and back to it), the text typed, Enter;
+# judged by the text of the message box that follows. The boxes keep their
+# state from case to case.
+cat > "$work/words.json" <<'JSON'
+{"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
+ "databases": [{"Name": "tiere.dbd", "categories": [{"Name": "Tiere", "subcategories": [{"Name": "Haus", "entries": [
+   {"Name": "Hund", "Row": ["Hundehütte"]}, {"Name": "Katze", "Row": ["HUND"]},
+   {"Name": "Maus", "Row": ["Hun"]}, {"Name": "Pferd", "Row": ["Hund und Katze"]}]}]}]}],
+ "pages": [
+  {"PageId": 1, "background": {"Kind": 2, "Color1": "0xE8F0F8"}, "database": {"Name": "tiere.dbd", "Flags": 1},
+   "objects": [
+    {"Kind": "Text", "Id": 1, "Rect": [210, 100, 600, 130], "DataFieldName": "Feld01",
+     "data": {"Text": "", "Font": {"Face": "Arial", "Height": 22, "Weight": 700, "Color": "0x800000"}}},
+    {"Kind": "Schalter", "Id": 2, "Rect": [20, 400, 120, 440],
+     "data": {"Style": 0, "Caption": "E&xport", "actions": [{"Code": 56, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 3, "Rect": [140, 400, 240, 440],
+     "data": {"Style": 0, "Caption": "S&uchen",
+              "actions": [{"Code": 32, "Enabled": true, "SearchOptions": 0, "Strings": ["Feld01"]}]}}]}]}
+JSON
+make_book "$zqvmake" "$work/words.json" "$work/words.zqv"
+# name | keys | search text | the box's text (its first line)
+W="Tab space shift+Tab"; C="Tab Tab space shift+Tab shift+Tab"; X="Tab Tab Tab space shift+Tab shift+Tab shift+Tab"
+cat > "$work/cases" <<CASES
+plain|| Hund |Es wurden 3 Einträge gefunden
+query||"hund" Oder "katze"|Es wurden 3 Einträge gefunden
+lower||"maus" oder "pferd"|Es wurden 2 Einträge gefunden
+odd||"Hund|Falsche Anzahl von Anführungsstrichen!
+noparse||"Hund" "Katze"|Fehlerhafte Suchabfrage!
+blanks||   |Es wurden 4 Einträge gefunden
+none||Zebra|Eintrag nicht gefunden!
+whole|$W|Hund|Es wurden 2 Einträge gefunden
+wholequery||"Hund"|Es wurden 2 Einträge gefunden
+again|$X|"Hund"|Es wurde kein neuer Eintrag gefunden.
+case|$W $C $X|HUND|Es wurde ein Eintrag gefunden.
+CASES
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+# box_line NAME: the message box's text (Ctrl+C) without its frame lines: the
+# first line into $out/NAME.box; Enter closes the box.
+box_line() {
+    windows_are 1 || { echo "no box" > "$out/$1.box"; return; }
+    local end=$((SECONDS + wait_seconds))
+    printf '' | xclip -selection clipboard
+    until [ -s "$out/$1.box" ] || [ $SECONDS -ge $end ]; do
+        xdotool key ctrl+c; sleep 0.2
+        xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | grep -v '^---' | sed -n 2p > "$out/$1.box"
+    done
+    xdotool key Return
+    windows_are 0
+}
+until_file() {
+    local end=$((SECONDS + wait_seconds))
+    until [ -s "$1" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
+}
+"$program" "$book" & pid=$!
+qmvrun_wait_title
+frame=$(xdotool search --onlyvisible --name '^QMV Demo$' | head -1)
+until_is 200 500 "#F8F0E8"
+screen_still
+xdotool key alt+u
+until_window '^Suchfunktion$'
+dialog=$(xdotool search --onlyvisible --name '^Suchfunktion$' | head -1)
+screen_still
+while IFS='|' read -r name keys text want; do
+    xdotool windowfocus --sync "$dialog"
+    [ -z "$keys" ] || xdotool key $keys
+    xdotool key ctrl+a; xdotool type --delay 20 "$text"; xdotool key Return
+    box_line "$name"
+done < "$out/cases"
+xdotool windowfocus --sync "$dialog"; xdotool key alt+h; box_line help
+# The one hit of the last search is shown at once: the page exports it.
+xdotool windowfocus --sync "$frame"; xdotool key alt+x
+until_window '^Speichern unter$'
+xdotool key ctrl+a; xdotool type --delay 20 "$out/hit.dbf"; xdotool key Return
+until_file "$out/hit.dbf"
+# Escape closes the dialog, then the player.
+xdotool windowfocus --sync "$dialog"; xdotool key Escape
+end=$((SECONDS + wait_seconds))
+while xdotool search --onlyvisible --name '^Suchfunktion$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+xdotool windowfocus --sync "$frame"
+qmvrun_quit $pid "$out/words.exit"
+touch "$out/words.done"
+INNER
+XVFB_SECONDS=${XVFB_SECONDS:-170} xvfb_run_inner words.done "$program" "$work/words.zqv" "$work"
+while IFS='|' read -r name keys text want; do
+    expect_eq "search «$text»${keys:+ (boxes: $keys)}" "$(cat "$work/$name.box")" "$want"
+done < "$work/cases"
+expect_eq "Hilfe shows the help" "$(cat "$work/help.box")" "Suchen nach einem Wort:"
+expect_eq "the one hit of a search of the shown page is shown at once (Katze's record)" \
+    "$("$dbfdump" "$work/hit.dbf" | grep -o '"values":\[[^]]*\]')" '"values":["HUND"]'
+expect_eq "Escape closes the search dialog, then the player with 0" "$(cat "$work/words.exit")" "0"
 exit $fail
