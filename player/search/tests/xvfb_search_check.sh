@@ -148,12 +148,15 @@ expect_eq "Escape closes the list, then the player ends with 0" "$(cat "$work/kw
 # the column list Feld01, all names visited. Each case: the option boxes
 # toggled (keys from the search field and back to it), the text typed, Enter;
 # judged by the text of the message box that follows. The boxes keep their
-# state from case to case.
+# state from case to case. Then the keyword list of Feld02 alone (option 6:
+# the list, cut at ','; no names): « Katze», Hund (Hund's record), Hund
+# (Katze's), Maus (Hund's), Zebra (Maus's record); which record a choice
+# shows is judged by the record the page exports.
 cat > "$work/words.json" <<'JSON'
 {"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
  "databases": [{"Name": "tiere.dbd", "categories": [{"Name": "Tiere", "subcategories": [{"Name": "Haus", "entries": [
-   {"Name": "Hund", "Row": ["Hundehütte"]}, {"Name": "Katze", "Row": ["HUND"]},
-   {"Name": "Maus", "Row": ["Hun"]}, {"Name": "Pferd", "Row": ["Hund und Katze"]}]}]}]}],
+   {"Name": "Hund", "Row": ["Hundehütte", "Hund, Katze,Maus,"]}, {"Name": "Katze", "Row": ["HUND", "Hund,Hund"]},
+   {"Name": "Maus", "Row": ["Hun", "Zebra"]}, {"Name": "Pferd", "Row": ["Hund und Katze"]}]}]}]}],
  "pages": [
   {"PageId": 1, "background": {"Kind": 2, "Color1": "0xE8F0F8"}, "database": {"Name": "tiere.dbd", "Flags": 1},
    "objects": [
@@ -163,7 +166,10 @@ cat > "$work/words.json" <<'JSON'
      "data": {"Style": 0, "Caption": "E&xport", "actions": [{"Code": 56, "Enabled": true}]}},
     {"Kind": "Schalter", "Id": 3, "Rect": [140, 400, 240, 440],
      "data": {"Style": 0, "Caption": "S&uchen",
-              "actions": [{"Code": 32, "Enabled": true, "SearchOptions": 0, "Strings": ["Feld01"]}]}}]}]}
+              "actions": [{"Code": 32, "Enabled": true, "SearchOptions": 0, "Strings": ["Feld01"]}]}},
+    {"Kind": "Schalter", "Id": 4, "Rect": [260, 400, 360, 440],
+     "data": {"Style": 0, "Caption": "&Wörter",
+              "actions": [{"Code": 32, "Flags": 1, "SearchOptions": 6, "Strings": ["Feld02"]}]}}]}]}
 JSON
 make_book "$zqvmake" "$work/words.json" "$work/words.zqv"
 # name | keys | search text | the box's text (its first line)
@@ -223,10 +229,38 @@ xdotool windowfocus --sync "$frame"; xdotool key alt+x
 until_window '^Speichern unter$'
 xdotool key ctrl+a; xdotool type --delay 20 "$out/hit.dbf"; xdotool key Return
 until_file "$out/hit.dbf"
-# Escape closes the dialog, then the player.
+# Escape closes the dialog.
 xdotool windowfocus --sync "$dialog"; xdotool key Escape
 end=$((SECONDS + wait_seconds))
 while xdotool search --onlyvisible --name '^Suchfunktion$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+# export NAME: the page's current record saved as NAME.dbf; the keyword list gets the focus back.
+export_as() {
+    xdotool windowfocus --sync "$frame"; xdotool key alt+x
+    until_window '^Speichern unter$'
+    xdotool key ctrl+a; xdotool type --delay 20 "$out/$1.dbf"; xdotool key Return
+    until_file "$out/$1.dbf"
+    screen_still
+    xdotool windowfocus --sync "$words"
+}
+xdotool windowfocus --sync "$frame"; xdotool key alt+w
+until_window '^Stichwortliste$'
+words=$(xdotool search --onlyvisible --name '^Stichwortliste$' | head -1)
+screen_still
+export_as kw-first
+# From the field to the list: its last word, then its third and fourth.
+xdotool key Tab End; screen_still
+export_as kw-last
+xdotool key Home Down Down; screen_still
+export_as kw-third
+xdotool key Down; screen_still
+export_as kw-fourth
+xdotool key Up shift+Tab; xdotool type --delay 40 "ze"; screen_still
+export_as kw-typed
+xdotool key ctrl+a BackSpace; screen_still
+export_as kw-cleared
+xdotool key Escape
+end=$((SECONDS + wait_seconds))
+while xdotool search --onlyvisible --name '^Stichwortliste$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
 xdotool windowfocus --sync "$frame"
 qmvrun_quit $pid "$out/words.exit"
 touch "$out/words.done"
@@ -236,7 +270,14 @@ while IFS='|' read -r name keys text want; do
     expect_eq "search «$text»${keys:+ (boxes: $keys)}" "$(cat "$work/$name.box")" "$want"
 done < "$work/cases"
 expect_eq "Hilfe shows the help" "$(cat "$work/help.box")" "Suchen nach einem Wort:"
-expect_eq "the one hit of a search of the shown page is shown at once (Katze's record)" \
-    "$("$dbfdump" "$work/hit.dbf" | grep -o '"values":\[[^]]*\]')" '"values":["HUND"]'
-expect_eq "Escape closes the search dialog, then the player with 0" "$(cat "$work/words.exit")" "0"
+# feld NAME: Feld01 of the exported record.
+feld() { "$dbfdump" "$work/$1.dbf" | "$XVFB_PY" -c 'import json, sys; print(json.load(sys.stdin)["records"][0]["values"][0])'; }
+expect_eq "the one hit of a search of the shown page is shown at once (Katze's record)" "$(feld hit)" "HUND"
+expect_eq "the keyword list opens on its first word « Katze», shown at once (Hund's record)" "$(feld kw-first)" "Hundehütte"
+expect_eq "its last word Zebra chosen in the list shows Maus's record" "$(feld kw-last)" "Hun"
+expect_eq "the third word is Katze's Hund (Hund,Hund gave one word)" "$(feld kw-third)" "HUND"
+expect_eq "the fourth word is Maus, a piece of Hund's value" "$(feld kw-fourth)" "Hundehütte"
+expect_eq "typing ze selects Zebra without showing it" "$(feld kw-typed)" "HUND"
+expect_eq "clearing the field selects the first word and shows it" "$(feld kw-cleared)" "Hundehütte"
+expect_eq "Escape closes the dialogs, then the player with 0" "$(cat "$work/words.exit")" "0"
 exit $fail
