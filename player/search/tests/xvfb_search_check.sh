@@ -280,4 +280,75 @@ expect_eq "the fourth word is Maus, a piece of Hund's value" "$(feld kw-fourth)"
 expect_eq "typing ze selects Zebra without showing it" "$(feld kw-typed)" "HUND"
 expect_eq "clearing the field selects the first word and shows it" "$(feld kw-cleared)" "Hundehütte"
 expect_eq "Escape closes the dialogs, then the player with 0" "$(cat "$work/words.exit")" "0"
+# Every page searched (option 8) of a book whose shown page binds Feld01 to a
+# document and Feld02 to a text; Feld03 is bound to nothing; page 2 has no
+# database. Category "CAT" is visited as an empty name, a bound value naming
+# a missing file as an empty text, an empty bound value not at all, an empty
+# unbound value as it is; a document's value as the text of its file.
+printf 'Gefunden im Dokument' > "$work/da.txt"
+cat > "$work/edges.json" <<'JSON'
+{"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
+ "databases": [{"Name": "leer.dbd", "categories": [{"Name": "CAT", "subcategories": [{"Name": "Teil", "entries": [
+   {"Name": "A0", "Row": ["E:\\da.txt", "a", "a"]}, {"Name": "B1", "Row": ["E:\\fehlt.txt", "b", "b"]},
+   {"Name": "C2", "Row": ["", "c", "c"]}, {"Name": "D3", "Row": ["E:\\da.txt", "d", ""]}]}]}]}],
+ "pages": [
+  {"PageId": 1, "background": {"Kind": 2, "Color1": "0xE8F0F8"}, "database": {"Name": "leer.dbd", "Flags": 1},
+   "objects": [
+    {"Kind": "Dokument", "Id": 1, "Rect": [20, 80, 620, 200], "DataFieldName": "Feld01",
+     "data": {"Flags": "0x1003", "FileName": "", "BackColor": "0xFFFFFF",
+              "Font": {"Face": "Arial", "Height": 20, "Color": "0x000000"}}},
+    {"Kind": "Text", "Id": 2, "Rect": [210, 220, 600, 250], "DataFieldName": "Feld02",
+     "data": {"Text": "", "Font": {"Face": "Arial", "Height": 22, "Color": "0x800000"}}},
+    {"Kind": "Schalter", "Id": 3, "Rect": [140, 400, 240, 440],
+     "data": {"Style": 0, "Caption": "S&uchen",
+              "actions": [{"Code": 32, "Enabled": true, "SearchOptions": 8, "Strings": ["Feld01", "Feld02", "Feld03"]}]}}]},
+  {"PageId": 2, "background": {"Kind": 2, "Color1": "0xD8E8F0"}}]}
+JSON
+make_book "$zqvmake" "$work/edges.json" "$work/edges.zqv"
+cat > "$work/cases" <<CASES
+edge-doc||Dokument|Es wurden 2 Einträge gefunden
+edge-cat||cat|Eintrag nicht gefunden!
+edge-empty|$W|   |Es wurden 3 Einträge gefunden
+CASES
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+box_line() {
+    windows_are 1 || { echo "no box" > "$out/$1.box"; return; }
+    local end=$((SECONDS + wait_seconds))
+    printf '' | xclip -selection clipboard
+    until [ -s "$out/$1.box" ] || [ $SECONDS -ge $end ]; do
+        xdotool key ctrl+c; sleep 0.2
+        xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | grep -v '^---' | sed -n 2p > "$out/$1.box"
+    done
+    xdotool key Return
+    windows_are 0
+}
+"$program" "$book" & pid=$!
+qmvrun_wait_title
+frame=$(xdotool search --onlyvisible --name '^QMV Demo$' | head -1)
+until_is 200 500 "#F8F0E8"
+screen_still
+xdotool key alt+u
+until_window '^Suchfunktion$'
+dialog=$(xdotool search --onlyvisible --name '^Suchfunktion$' | head -1)
+screen_still
+while IFS='|' read -r name keys text want; do
+    xdotool windowfocus --sync "$dialog"
+    [ -z "$keys" ] || xdotool key $keys
+    xdotool key ctrl+a; xdotool type --delay 20 "$text"; xdotool key Return
+    box_line "$name"
+done < "$out/cases"
+xdotool windowfocus --sync "$dialog"; xdotool key Escape
+end=$((SECONDS + wait_seconds))
+while xdotool search --onlyvisible --name '^Suchfunktion$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+xdotool windowfocus --sync "$frame"
+qmvrun_quit $pid "$out/edges.exit"
+touch "$out/edges.done"
+INNER
+XVFB_SECONDS=${XVFB_SECONDS:-170} xvfb_run_inner edges.done "$program" "$work/edges.zqv" "$work"
+while IFS='|' read -r name keys text want; do
+    expect_eq "all pages: search «$text»${keys:+ (boxes: $keys)}" "$(cat "$work/$name.box")" "$want"
+done < "$work/cases"
+expect_eq "all pages: Escape closes the dialog, then the player with 0" "$(cat "$work/edges.exit")" "0"
 exit $fail
