@@ -330,25 +330,53 @@ frame=$(xdotool search --onlyvisible --name '^QMV Demo$' | head -1)
 until_is 200 500 "#F8F0E8"
 screen_still
 xdotool key alt+u
-until_window '^Suchfunktion$'
-dialog=$(xdotool search --onlyvisible --name '^Suchfunktion$' | head -1)
+until_window "^$DIALOG\$"
+dialog=$(xdotool search --onlyvisible --name "^$DIALOG\$" | head -1)
 screen_still
+# A case named key-*: only its keys, no search text.
 while IFS='|' read -r name keys text want; do
     xdotool windowfocus --sync "$dialog"
     [ -z "$keys" ] || xdotool key $keys
-    xdotool key ctrl+a; xdotool type --delay 20 "$text"; xdotool key Return
+    case "$name" in key-*) ;; *) xdotool key ctrl+a; xdotool type --delay 20 "$text"; xdotool key Return ;; esac
     box_line "$name"
 done < "$out/cases"
 xdotool windowfocus --sync "$dialog"; xdotool key Escape
 end=$((SECONDS + wait_seconds))
-while xdotool search --onlyvisible --name '^Suchfunktion$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+while xdotool search --onlyvisible --name "^$DIALOG\$" >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
 xdotool windowfocus --sync "$frame"
-qmvrun_quit $pid "$out/edges.exit"
-touch "$out/edges.done"
+screen_still
+qmvrun_quit $pid "$out/$RUN.exit"
+touch "$out/$RUN.done"
 INNER
+export DIALOG=Suchfunktion RUN=edges
 XVFB_SECONDS=${XVFB_SECONDS:-170} xvfb_run_inner edges.done "$program" "$work/edges.zqv" "$work"
 while IFS='|' read -r name keys text want; do
     expect_eq "all pages: search «$text»${keys:+ (boxes: $keys)}" "$(cat "$work/$name.box")" "$want"
 done < "$work/cases"
 expect_eq "all pages: Escape closes the dialog, then the player with 0" "$(cat "$work/edges.exit")" "0"
+
+# "SEARCHDIALOG_RC" of QMVRUN32.INI beside a copy of the program (Windows-1252;
+# its TASKNAME is the boxes' caption): the dialog's caption, the five message texts ("%d" the count, any other "%" kept as
+# written) and the help text, whose '§' is a tab and '$' a line break.
+mkdir -p "$work/prog"
+cp "$program" "$(dirname "$program")"/*.so "$work/prog/" 2>/dev/null
+printf '[AUTOSTART]\r\nTASKNAME=KAVEL Suche\r\n[SEARCHDIALOG_RC]\r\nCAPTION=Meine Suche\r\nTITLE_ERR_MSG=Fehler im Suchtext\r\nTITLE_NOT_FOUND=Nichts da\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
+    'TITLE_NEWENTRY_NOT_FOUND=Nichts Neues' 'TITLE_ONE_ENTRY_FOUND=Genau einer' \
+    'TITLE_MULTIPLE_ENTRIES_FOUND=%d Treffer, 100%% sicher %s' $'TITLE_HELP_TEXT=Hilfe\xA7Spalte$Zeile' \
+    > "$work/prog/QMVRUN32.INI"
+cat > "$work/cases" <<CASES
+ini-several||Hund|3 Treffer, 100%% sicher %s
+ini-again|$X|Hund|Nichts Neues
+ini-none||Zebra|Nichts da
+ini-odd||"Hund|Fehler im Suchtext
+ini-noparse||"Hund" "Katze"|Fehler im Suchtext
+ini-one|$X $C|HUND|Genau einer
+key-help|alt+h||$(printf 'Hilfe\tSpalte')
+CASES
+export DIALOG="Meine Suche" RUN=ini
+XVFB_SECONDS=${XVFB_SECONDS:-170} xvfb_run_inner ini.done "$work/prog/QMVRUN" "$work/words.zqv" "$work"
+while IFS='|' read -r name keys text want; do
+    expect_eq "QMVRUN32.INI: ${text:+search «$text»}${keys:+ (keys: $keys)}" "$(cat "$work/$name.box")" "$want"
+done < "$work/cases"
+expect_eq "QMVRUN32.INI: Escape closes the dialog «Meine Suche», then the player with 0" "$(cat "$work/ini.exit")" "0"
 exit $fail
