@@ -82,8 +82,9 @@ same_region "the bird's binding shows its hint" "$work/birds.png" 452 444 "$work
 expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
 
 # The hand-made database: the settings name "hand.dat" (record file read on
-# demand; the key index is hand.dbx, rows held in memory come from hand.dbd,
-# whose texts are the same but not in capitals). Headers "DbD\7" and "dbdX";
+# demand; the key index is Hand.DBX, rows held in memory come from HAND.DBD,
+# whose texts are the same but not in capitals, the bindings from HAND.dbi:
+# names found ignoring case, as where the books were made). Headers "DbD\7" and "dbdX";
 # the key index says 5 columns. Categories Zebra before Affe on file; Affe's
 # entries Gleich, Anton (a block of about 70000 bytes), Gleich, Ohne (no row),
 # Kurz (identifier 0, a text length past its block's end); Zora's loaded byte
@@ -111,7 +112,7 @@ def records(upper):
                       lie_at=4 if k == 'Kurz' else None)
     return data, offs
 dbd, offs = records(False)
-open(out + '/hand.dbd', 'wb').write(dbd)
+open(out + '/HAND.DBD', 'wb').write(dbd)
 open(out + '/hand.dat', 'wb').write(records(True)[0])
 def key(name, off=0, ident=0, loaded=0):
     n = name.encode('cp1252')
@@ -124,7 +125,7 @@ dbx += key('Gleich', offs['G1'], 6) + key('Anton', offs['Anton'], 7) + key('Glei
 dbx += key('Ohne', 0, 9) + key('Kurz', offs['Kurz'], 0)
 dbx += count(1) + key('Zz', 0, 10) + count(100) + key('Z', 0, 11)
 dbx += b''.join(key('E%03d' % i, offs['E%03d' % i], 100 + i) for i in reversed(range(100)))
-open(out + '/hand.dbx', 'wb').write(dbx)
+open(out + '/Hand.DBX', 'wb').write(dbx)
 PY
 columns='"Columns": ["CAT", "SUBCAT", "KEY", "Name", "Text", "Drei"]'
 text='"Font": {"Face": "Arial", "Height": 22, "Weight": 700, "Color": "0x800000"}'
@@ -157,6 +158,8 @@ JSON
 # zqvmake writes the book and the binding file; the record and key index files are replaced.
 make_book "$zqvmake" "$work/hand/book.json" "$work/hand/book.zqv"
 "$XVFB_PY" "$work/hand/gen.py" "$work/hand"
+rm -f "$work/hand/hand.dbd" "$work/hand/hand.dbx"
+mv "$work/hand/hand.dbi" "$work/hand/HAND.dbi"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
@@ -220,7 +223,7 @@ t = json.load(sys.stdin)
 short = lambda v: v if len(v) < 250 else "%s*%d" % (v[0], len(v))
 print("|".join([f["name"] + ":" + f["type"] for f in t["fields"]] + [short(v) for v in t["records"][0]["values"]]))'
 }
-expect_eq "hand-made files: the first record is Affe's first entry Anton, 5 columns held in memory from hand.dbd" \
+expect_eq "hand-made files: the first record is Affe's first entry Anton, 5 columns held in memory from HAND.DBD" \
     "$(record anton)" "Name:C|Text:M|Anton|x*69950"
 # The table of Anton (a C field of width 5 and a memo): version 0x83, header
 # length 97, record length 16; the memo of 69950 bytes and its end mark fill
