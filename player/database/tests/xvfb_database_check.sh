@@ -207,6 +207,7 @@ step alt+k zora
 export_as zora; until_file "$out/zora.dbf"
 step alt+m e000
 step alt+e e066
+import -window root "$out/e066.png"
 export_as e066; until_file "$out/e066.dbf"
 qmvrun_key_from alt+s 200 500 "#F8F0E8" "#F0E8D8"
 screen_still
@@ -240,6 +241,12 @@ expect_eq "identifier 0 takes the counter 17 (its binding exports it); a length 
 expect_eq "an entry without a row exports nothing" "$([ -e "$work/ohne.dbf" ] && echo written || echo none)" "none"
 expect_eq "category 1 is Zebra (sorted), its entry's loaded byte on file ignored" "$(record zora)" "Name:C|Text:C|Zora|z"
 expect_eq "entry 66 of 100 read in falling order is E066" "$(record e066)" "Name:C|Text:C|Eintrag 066|e"
+# Buttons bound by "set" record steps show the position: &m (category 2) at
+# page (20, 340) and &e (entry 66) at (140, 340) pressed, &k (category 1) at
+# (260, 400) not; a pressed button's top-left edge is dark grey.
+expect_eq "at category 2, entry 66: &m and &e pressed, &k released" \
+    "$(pixel "$work/e066.png" 212 484) $(pixel "$work/e066.png" 332 484) $(pixel "$work/e066.png" 452 544)" \
+    "128,128,128 128,128,128 255,255,255"
 expect_eq "rows on demand come from hand.dat itself, all 33 columns" "$(record demand)" \
     "Name:C|Text:M|Drei:C|ANTON|x*69950|drei"
 expect_eq "each move changed the bound text" "$(cat "$work/unchanged" 2>/dev/null)" ""
