@@ -149,7 +149,7 @@ cat > "$work/hand/book.json" <<JSON
      "data": {"Style": 0, "Caption": "&m", "actions": [{"Code": 24, "Enabled": true, "Flags": "0x91", "Param": 2}]}},
     {"Kind": "Schalter", "Id": 7, "Rect": [140, 340, 240, 380],
      "data": {"Style": 0, "Caption": "&e", "actions": [{"Code": 24, "Enabled": true, "Flags": "0xC1", "Param": 66}]}}]},
-  {"PageId": 2, "background": {"Kind": 2, "Color1": "0xD8E8F0"}, "database": {"Name": "hand.dat", "Flags": 1, $columns},
+  {"PageId": 2, "background": {"Kind": 2, "Color1": "0xD8E8F0"}, "database": {"Name": "HAND.DAT", "Flags": 1, $columns},
    "objects": [
     {"Kind": "Text", "Id": 1, "Rect": [210, 100, 600, 130], "DataFieldName": "name", "data": {"Text": "", $text}},
     {"Kind": "Schalter", "Id": 2, "Rect": [20, 400, 120, 440],
@@ -247,7 +247,7 @@ expect_eq "entry 66 of 100 read in falling order is E066" "$(record e066)" "Name
 expect_eq "at category 2, entry 66: &m and &e pressed, &k released" \
     "$(pixel "$work/e066.png" 212 484) $(pixel "$work/e066.png" 332 484) $(pixel "$work/e066.png" 452 544)" \
     "128,128,128 128,128,128 255,255,255"
-expect_eq "rows on demand come from hand.dat itself, all 33 columns" "$(record demand)" \
+expect_eq "rows on demand come from hand.dat itself (named HAND.DAT on page 2), all 33 columns" "$(record demand)" \
     "Name:C|Text:M|Drei:C|ANTON|x*69950|drei"
 expect_eq "each move changed the bound text" "$(cat "$work/unchanged" 2>/dev/null)" ""
 expect_eq "hand-made files: Esc ends with 0" "$(cat "$work/exit")" "0"
