@@ -226,14 +226,17 @@ print("|".join([f["name"] + ":" + f["type"] for f in t["fields"]] + [short(v) fo
 }
 expect_eq "hand-made files: the first record is Affe's first entry Anton, 5 columns held in memory from HAND.DBD" \
     "$(record anton)" "Name:C|Text:M|Anton|x*69950"
-# The table of Anton (a C field of width 5 and a memo): version 0x83, header
-# length 97, record length 16; the memo of 69950 bytes and its end mark fill
+# The table of Anton (a C field of width 5 and a memo): version 0x83, today's
+# date (year modulo 100, month, day), header length 97, record length 16; the memo of 69950 bytes and its end mark fill
 # blocks 1 to 137 of the .DBT, whose first 4 bytes name block 138 as the next.
-expect_eq "Anton's table: version, header and record length; its memo file's next block and size" \
+expect_eq "Anton's table: version, header and record length; its memo file's next block and size; written today" \
     "$("$XVFB_PY" -c 'import struct, sys
 d, m = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
-print(d[0], *struct.unpack("<HH", d[8:12]), struct.unpack("<I", m[:4])[0], len(m))' "$work/anton.dbf" "$work/anton.DBT")" \
-    "131 97 16 138 70656"
+import datetime
+t = datetime.date.today()
+print(d[0], *struct.unpack("<HH", d[8:12]), struct.unpack("<I", m[:4])[0], len(m),
+      "today" if tuple(d[1:4]) == (t.year % 100, t.month, t.day) else tuple(d[1:4]))' "$work/anton.dbf" "$work/anton.DBT")" \
+    "131 97 16 138 70656 today"
 expect_eq "the first of two equal names, as read" "$(record g1)" "Name:C|Text:C|Gleich eins|g1"
 expect_eq "the second of two equal names" "$(record g2)" "Name:C|Text:C|Gleich zwei|g2"
 expect_eq "identifier 0 takes the counter 17 (its binding exports it); a length past the block leaves the text empty" \
