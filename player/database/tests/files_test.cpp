@@ -2,6 +2,8 @@
 // file layouts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/BookStruct.h"
 #include "core/ObjectManager.h"
 #include "core/tests/ByteFixture.h"
@@ -318,6 +320,37 @@ TEST(DatabaseFiles, BindingsInFileOrderAndTheFirstOfEqualOnesFound) {
     shortFile.i32(kBindingMagic).i16(60000).raw(Binding(5, 0, 1));
     Db cut(33, shortFile.str(), 1);
     EXPECT_EQ(cut.page.DBSpecials.size(), 1u);
+}
+
+// The books were made where names ignore case: the record file named by the
+// settings finds its key index, rows and bindings whatever case they have on disk.
+TEST(DatabaseFiles, FilesBesideTheRecordFileFoundIgnoringCase) {
+    TBookStruct book;
+    book.Options.Major = kWriterMajor;
+    book.Options.Minor = kWriterMinor;
+    Bytes one;
+    one.i32(kBindingMagic).i16(1).raw(Binding(3, 0, 10));
+    struct Case {
+        const char *dbd, *dbx, *dbi;
+    } cases[] = {{"T.DBD", "T.DBX", "T.DBI"}, {"t.Dbd", "T.dbx", "t.DbI"}, {"t.dbd", "t.dbx", "t.dbi"}};
+    for (const Case& c : cases) {
+        Db db(5, one.str(), 0x03);
+        const std::filesystem::path dir = std::filesystem::path(db.path).parent_path();
+        std::filesystem::copy_file(dir / "t.dbd", dir / "t.dat");
+        std::filesystem::rename(dir / "t.dbd", dir / c.dbd);
+        std::filesystem::rename(dir / "t.dbx", dir / c.dbx);
+        std::filesystem::rename(dir / "t.dbi", dir / c.dbi);
+        TObjectManager page;
+        page.DBInfo.DbFlags = 0x03;
+        ASSERT_TRUE(LoadDatabase(page, (dir / "t.dat").string())) << c.dbx;
+        ASSERT_EQ(KeyIndexOf(page)->Count(), 1) << c.dbx;
+        TKeyEntry key;
+        ASSERT_TRUE(KeyIndexOf(page)->GetKey(2, 0, 0, 0, key));
+        TdbfMemoryKey row;
+        ASSERT_TRUE(GetRecord(page, key, row)) << c.dbd;
+        EXPECT_EQ(row.Columns[4], "b");
+        EXPECT_TRUE(FindDBSpecial(page, 3, 0)) << c.dbi;
+    }
 }
 
 TEST(DatabaseFiles, BadHeaderLoadsNothing) {

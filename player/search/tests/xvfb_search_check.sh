@@ -5,12 +5,17 @@
 # choosing it shows the other database page with that record's name and
 # document, both compared with a rendering of the record expected; the
 # keyword list opens with the page's words and typing selects one.
-# Exits 77 (skipped) when Xvfb or the X tools are missing.
+# Then a book of four records: searches typed with their option boxes, each
+# judged by the text of its message box, and the hit shown at once judged by
+# the record the page exports. Exits 77 (skipped) when Xvfb or the X tools
+# are missing.
 set -u
 program="$1"
 book="$2"
 zqvmake="$3"
+dbfdump="$4"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
 xvfb_setup "$program" "$book"
 
 # Page "Suche" showing the record Katze: its name and its document, where the page shows them.
@@ -138,4 +143,240 @@ if [ -f "$work/kwgeometry" ]; then
         "$(signature "$work/kwtyped.png" 260 180 $((X + 10)) $((Y + 60)))"
 fi
 expect_eq "Escape closes the list, then the player ends with 0" "$(cat "$work/kwexit")" "0"
+
+# A book of one page searching only itself (option long 0: no "&Anzeigen"),
+# the column list Feld01, all names visited. Each case: the option boxes
+# toggled (keys from the search field and back to it), the text typed, Enter;
+# judged by the text of the message box that follows. The boxes keep their
+# state from case to case. Then the keyword list of Feld02 alone (option 6:
+# the list, cut at ','; no names): « Katze», Hund (Hund's record), Hund
+# (Katze's), Maus (Hund's), Zebra (Maus's record); which record a choice
+# shows is judged by the record the page exports.
+cat > "$work/words.json" <<'JSON'
+{"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
+ "databases": [{"Name": "tiere.dbd", "categories": [{"Name": "Tiere", "subcategories": [{"Name": "Haus", "entries": [
+   {"Name": "Hund", "Row": ["Hundehütte", "Hund, Katze,Maus,"]}, {"Name": "Katze", "Row": ["HUND", "Hund,Hund"]},
+   {"Name": "Maus", "Row": ["Hun", "Zebra"]}, {"Name": "Pferd", "Row": ["Hund und Katze"]}]}]}]}],
+ "pages": [
+  {"PageId": 1, "background": {"Kind": 2, "Color1": "0xE8F0F8"}, "database": {"Name": "tiere.dbd", "Flags": 1},
+   "objects": [
+    {"Kind": "Text", "Id": 1, "Rect": [210, 100, 600, 130], "DataFieldName": "Feld01",
+     "data": {"Text": "", "Font": {"Face": "Arial", "Height": 22, "Weight": 700, "Color": "0x800000"}}},
+    {"Kind": "Schalter", "Id": 2, "Rect": [20, 400, 120, 440],
+     "data": {"Style": 0, "Caption": "E&xport", "actions": [{"Code": 56, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 3, "Rect": [140, 400, 240, 440],
+     "data": {"Style": 0, "Caption": "S&uchen",
+              "actions": [{"Code": 32, "Enabled": true, "SearchOptions": 0, "Strings": ["Feld01"]}]}},
+    {"Kind": "Schalter", "Id": 4, "Rect": [260, 400, 360, 440],
+     "data": {"Style": 0, "Caption": "&Wörter",
+              "actions": [{"Code": 32, "Flags": 1, "SearchOptions": 6, "Strings": ["Feld02"]}]}}]}]}
+JSON
+make_book "$zqvmake" "$work/words.json" "$work/words.zqv"
+# name | keys | search text | the box's text (its first line)
+W="Tab space shift+Tab"; C="Tab Tab space shift+Tab shift+Tab"; X="Tab Tab Tab space shift+Tab shift+Tab shift+Tab"
+cat > "$work/cases" <<CASES
+plain|| Hund |Es wurden 3 Einträge gefunden
+query||"hund" Oder "katze"|Es wurden 3 Einträge gefunden
+lower||"maus" oder "pferd"|Es wurden 2 Einträge gefunden
+odd||"Hund|Falsche Anzahl von Anführungsstrichen!
+noparse||"Hund" "Katze"|Fehlerhafte Suchabfrage!
+blanks||   |Es wurden 4 Einträge gefunden
+none||Zebra|Eintrag nicht gefunden!
+whole|$W|Hund|Es wurden 2 Einträge gefunden
+wholequery||"Hund"|Es wurden 2 Einträge gefunden
+again|$X|"Hund"|Es wurde kein neuer Eintrag gefunden.
+case|$W $C $X|HUND|Es wurde ein Eintrag gefunden.
+CASES
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+# box_line NAME: the message box's text (Ctrl+C) without its frame lines: the
+# first line into $out/NAME.box; Enter closes the box.
+box_line() {
+    windows_are 1 || { echo "no box" > "$out/$1.box"; return; }
+    local end=$((SECONDS + wait_seconds))
+    printf '' | xclip -selection clipboard
+    until [ -s "$out/$1.box" ] || [ $SECONDS -ge $end ]; do
+        xdotool key ctrl+c; sleep 0.2
+        xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | grep -v '^---' | sed -n 2p > "$out/$1.box"
+    done
+    xdotool key Return
+    windows_are 0
+}
+until_file() {
+    local end=$((SECONDS + wait_seconds))
+    until [ -s "$1" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
+}
+"$program" "$book" & pid=$!
+qmvrun_wait_title
+frame=$(xdotool search --onlyvisible --name '^QMV Demo$' | head -1)
+until_is 200 500 "#F8F0E8"
+screen_still
+xdotool key alt+u
+until_window '^Suchfunktion$'
+dialog=$(xdotool search --onlyvisible --name '^Suchfunktion$' | head -1)
+screen_still
+while IFS='|' read -r name keys text want; do
+    xdotool windowfocus --sync "$dialog"
+    [ -z "$keys" ] || xdotool key $keys
+    xdotool key ctrl+a; xdotool type --delay 20 "$text"; xdotool key Return
+    box_line "$name"
+done < "$out/cases"
+xdotool windowfocus --sync "$dialog"; xdotool key alt+h; box_line help
+# The one hit of the last search is shown at once: the page exports it.
+xdotool windowfocus --sync "$frame"; xdotool key alt+x
+until_window '^Speichern unter$'
+xdotool key ctrl+a; xdotool type --delay 20 "$out/hit.dbf"; xdotool key Return
+until_file "$out/hit.dbf"
+# Escape closes the dialog.
+xdotool windowfocus --sync "$dialog"; xdotool key Escape
+end=$((SECONDS + wait_seconds))
+while xdotool search --onlyvisible --name '^Suchfunktion$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+# export NAME: the page's current record saved as NAME.dbf; the keyword list gets the focus back.
+export_as() {
+    xdotool windowfocus --sync "$frame"; xdotool key alt+x
+    until_window '^Speichern unter$'
+    xdotool key ctrl+a; xdotool type --delay 20 "$out/$1.dbf"; xdotool key Return
+    until_file "$out/$1.dbf"
+    screen_still
+    xdotool windowfocus --sync "$words"
+}
+xdotool windowfocus --sync "$frame"; xdotool key alt+w
+until_window '^Stichwortliste$'
+words=$(xdotool search --onlyvisible --name '^Stichwortliste$' | head -1)
+screen_still
+export_as kw-first
+# From the field to the list: its last word, then its third and fourth.
+xdotool key Tab End; screen_still
+export_as kw-last
+xdotool key Home Down Down; screen_still
+export_as kw-third
+xdotool key Down; screen_still
+export_as kw-fourth
+xdotool key Up shift+Tab; xdotool type --delay 40 "ze"; screen_still
+export_as kw-typed
+xdotool key ctrl+a BackSpace; screen_still
+export_as kw-cleared
+xdotool key Escape
+end=$((SECONDS + wait_seconds))
+while xdotool search --onlyvisible --name '^Stichwortliste$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+xdotool windowfocus --sync "$frame"
+qmvrun_quit $pid "$out/words.exit"
+touch "$out/words.done"
+INNER
+XVFB_SECONDS=${XVFB_SECONDS:-170} xvfb_run_inner words.done "$program" "$work/words.zqv" "$work"
+while IFS='|' read -r name keys text want; do
+    expect_eq "search «$text»${keys:+ (boxes: $keys)}" "$(cat "$work/$name.box")" "$want"
+done < "$work/cases"
+expect_eq "Hilfe shows the help" "$(cat "$work/help.box")" "Suchen nach einem Wort:"
+# feld NAME: Feld01 of the exported record.
+feld() { "$dbfdump" "$work/$1.dbf" | "$XVFB_PY" -c 'import json, sys; print(json.load(sys.stdin)["records"][0]["values"][0])'; }
+expect_eq "the one hit of a search of the shown page is shown at once (Katze's record)" "$(feld hit)" "HUND"
+expect_eq "the keyword list opens on its first word « Katze», shown at once (Hund's record)" "$(feld kw-first)" "Hundehütte"
+expect_eq "its last word Zebra chosen in the list shows Maus's record" "$(feld kw-last)" "Hun"
+expect_eq "the third word is Katze's Hund (Hund,Hund gave one word)" "$(feld kw-third)" "HUND"
+expect_eq "the fourth word is Maus, a piece of Hund's value" "$(feld kw-fourth)" "Hundehütte"
+expect_eq "typing ze selects Zebra without showing it" "$(feld kw-typed)" "HUND"
+expect_eq "clearing the field selects the first word and shows it" "$(feld kw-cleared)" "Hundehütte"
+expect_eq "Escape closes the dialogs, then the player with 0" "$(cat "$work/words.exit")" "0"
+# Every page searched (option 8) of a book whose shown page binds Feld01 to a
+# document and Feld02 to a text; Feld03 is bound to nothing; page 2 has no
+# database. Category "CAT" is visited as an empty name, a bound value naming
+# a missing file as an empty text, an empty bound value not at all, an empty
+# unbound value as it is; a document's value as the text of its file.
+printf 'Gefunden im Dokument' > "$work/da.txt"
+cat > "$work/edges.json" <<'JSON'
+{"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
+ "databases": [{"Name": "leer.dbd", "categories": [{"Name": "CAT", "subcategories": [{"Name": "Teil", "entries": [
+   {"Name": "A0", "Row": ["E:\\da.txt", "a", "a"]}, {"Name": "B1", "Row": ["E:\\fehlt.txt", "b", "b"]},
+   {"Name": "C2", "Row": ["", "c", "c"]}, {"Name": "D3", "Row": ["E:\\da.txt", "d", ""]}]}]}]}],
+ "pages": [
+  {"PageId": 1, "background": {"Kind": 2, "Color1": "0xE8F0F8"}, "database": {"Name": "leer.dbd", "Flags": 1},
+   "objects": [
+    {"Kind": "Dokument", "Id": 1, "Rect": [20, 80, 620, 200], "DataFieldName": "Feld01",
+     "data": {"Flags": "0x1003", "FileName": "", "BackColor": "0xFFFFFF",
+              "Font": {"Face": "Arial", "Height": 20, "Color": "0x000000"}}},
+    {"Kind": "Text", "Id": 2, "Rect": [210, 220, 600, 250], "DataFieldName": "Feld02",
+     "data": {"Text": "", "Font": {"Face": "Arial", "Height": 22, "Color": "0x800000"}}},
+    {"Kind": "Schalter", "Id": 3, "Rect": [140, 400, 240, 440],
+     "data": {"Style": 0, "Caption": "S&uchen",
+              "actions": [{"Code": 32, "Enabled": true, "SearchOptions": 8, "Strings": ["Feld01", "Feld02", "Feld03"]}]}}]},
+  {"PageId": 2, "background": {"Kind": 2, "Color1": "0xD8E8F0"}}]}
+JSON
+make_book "$zqvmake" "$work/edges.json" "$work/edges.zqv"
+cat > "$work/cases" <<CASES
+edge-doc||Dokument|Es wurden 2 Einträge gefunden
+edge-cat||cat|Eintrag nicht gefunden!
+edge-empty|$W|   |Es wurden 3 Einträge gefunden
+CASES
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+box_line() {
+    windows_are 1 || { echo "no box" > "$out/$1.box"; return; }
+    local end=$((SECONDS + wait_seconds))
+    printf '' | xclip -selection clipboard
+    until [ -s "$out/$1.box" ] || [ $SECONDS -ge $end ]; do
+        xdotool key ctrl+c; sleep 0.2
+        xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | grep -v '^---' | sed -n 2p > "$out/$1.box"
+    done
+    xdotool key Return
+    windows_are 0
+}
+"$program" "$book" & pid=$!
+qmvrun_wait_title
+frame=$(xdotool search --onlyvisible --name '^QMV Demo$' | head -1)
+until_is 200 500 "#F8F0E8"
+screen_still
+xdotool key alt+u
+until_window "^$DIALOG\$"
+dialog=$(xdotool search --onlyvisible --name "^$DIALOG\$" | head -1)
+screen_still
+# A case named key-*: only its keys, no search text.
+while IFS='|' read -r name keys text want; do
+    xdotool windowfocus --sync "$dialog"
+    [ -z "$keys" ] || xdotool key $keys
+    case "$name" in key-*) ;; *) xdotool key ctrl+a; xdotool type --delay 20 "$text"; xdotool key Return ;; esac
+    box_line "$name"
+done < "$out/cases"
+xdotool windowfocus --sync "$dialog"; xdotool key Escape
+end=$((SECONDS + wait_seconds))
+while xdotool search --onlyvisible --name "^$DIALOG\$" >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+xdotool windowfocus --sync "$frame"
+screen_still
+qmvrun_quit $pid "$out/$RUN.exit"
+touch "$out/$RUN.done"
+INNER
+export DIALOG=Suchfunktion RUN=edges
+XVFB_SECONDS=${XVFB_SECONDS:-170} xvfb_run_inner edges.done "$program" "$work/edges.zqv" "$work"
+while IFS='|' read -r name keys text want; do
+    expect_eq "all pages: search «$text»${keys:+ (boxes: $keys)}" "$(cat "$work/$name.box")" "$want"
+done < "$work/cases"
+expect_eq "all pages: Escape closes the dialog, then the player with 0" "$(cat "$work/edges.exit")" "0"
+
+# "SEARCHDIALOG_RC" of QMVRUN32.INI beside a copy of the program (Windows-1252;
+# its TASKNAME is the boxes' caption): the dialog's caption, the five message texts ("%d" the count, any other "%" kept as
+# written) and the help text, whose '§' is a tab and '$' a line break.
+mkdir -p "$work/prog"
+cp "$program" "$(dirname "$program")"/*.so "$work/prog/" 2>/dev/null
+printf '[AUTOSTART]\r\nTASKNAME=KAVEL Suche\r\n[SEARCHDIALOG_RC]\r\nCAPTION=Meine Suche\r\nTITLE_ERR_MSG=Fehler im Suchtext\r\nTITLE_NOT_FOUND=Nichts da\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
+    'TITLE_NEWENTRY_NOT_FOUND=Nichts Neues' 'TITLE_ONE_ENTRY_FOUND=Genau einer' \
+    'TITLE_MULTIPLE_ENTRIES_FOUND=%d Treffer, 100%% sicher %s' $'TITLE_HELP_TEXT=Hilfe\xA7Spalte$Zeile' \
+    > "$work/prog/QMVRUN32.INI"
+cat > "$work/cases" <<CASES
+ini-several||Hund|3 Treffer, 100%% sicher %s
+ini-again|$X|Hund|Nichts Neues
+ini-none||Zebra|Nichts da
+ini-odd||"Hund|Fehler im Suchtext
+ini-noparse||"Hund" "Katze"|Fehler im Suchtext
+ini-one|$X $C|HUND|Genau einer
+key-help|alt+h||$(printf 'Hilfe\tSpalte')
+CASES
+export DIALOG="Meine Suche" RUN=ini
+XVFB_SECONDS=${XVFB_SECONDS:-170} xvfb_run_inner ini.done "$work/prog/QMVRUN" "$work/words.zqv" "$work"
+while IFS='|' read -r name keys text want; do
+    expect_eq "QMVRUN32.INI: ${text:+search «$text»}${keys:+ (keys: $keys)}" "$(cat "$work/$name.box")" "$want"
+done < "$work/cases"
+expect_eq "QMVRUN32.INI: Escape closes the dialog «Meine Suche», then the player with 0" "$(cat "$work/ini.exit")" "0"
 exit $fail
