@@ -5,11 +5,203 @@
 # shows the refusal; "Datei kopieren" copies the text into the typed folder, given in drive
 # form or as a native path, and an empty target gets a message while the
 # dialog stays open.
+# With the arguments ZQVMAKE "codes" it plays a book of its own instead (the
+# action codes of pages, objects, media and messages, and the repeat step):
+# see codes_run below.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
 book="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+# codes_run ZQVMAKE: a book of five pages (colours at (700, 500): 1 grey, 2 red,
+# 3 green, 4 blue, 5 yellow) whose book-wide buttons carry one action code
+# each, driven by their hot keys; a no-op is judged by the page the next known
+# step then reaches. Programs started by code 13 are the script "zaehl", which
+# notes its argument and the time in lauf.log.
+# - repeat step: Alt+Z starts "zaehl a" every 300 ms until the page changes;
+#   Alt+P plays a 1.5 s sound with WaitForPrevious and the repeat flag (played
+#   once) and "zaehl nach" waits for its end; Alt+X: code 73 with the repeat
+#   flag, then 7 and -1, run nothing; the action waiting for it runs once;
+# - code 12 walks its list once and stops for good at an unknown page id;
+#   code 10 within its bounds and the page table; 29 goes back; -333 clicks a
+#   page button not at the origin; 17 and 18 hide and show a picture;
+# - 39, 9 and 71 show their boxes (caption and text from the clipboard);
+# - 37 mutes: a play then ends at once and the action waiting for it goes
+#   on, nothing sounds; 38 plays again (the WAV of QMV_AUDIO=file:);
+# - 21 loads "E:\zweit" as zweit.ZQV: its 1280 x 1024 page puts the frame at
+#   (0, 0) as large as the screen, and its way back a 640 x 480 one centred;
+# - 8 ends the player with 0.
+codes_run() {
+    local zqvmake="$1"
+    xvfb_setup "$program"
+    export QMV_AUDIO="file:$work/ton-aus.wav"
+    printf '#!/bin/sh\necho "$1 $(date +%%s.%%N)" >> "$(dirname "$0")/lauf.log"\n' > "$work/zaehl"
+    chmod +x "$work/zaehl"
+    "$XVFB_PY" - "$work/ton.wav" <<'PY'
+import math, struct, sys, wave
+w = wave.open(sys.argv[1], 'wb'); w.setnchannels(1); w.setsampwidth(2); w.setframerate(22050)
+w.writeframes(b''.join(struct.pack('<h', int(8000 * math.sin(2 * math.pi * 440 * i / 22050))) for i in range(33075)))
+PY
+    # button ID ROW CAPTION ACTIONS: a book-wide button in the left column.
+    button() {
+        printf '{"Kind": "Schalter", "Id": %s, "Rect": [0, %s, 120, %s], "data": {"Caption": "%s", "actions": [%s]}}' \
+            "$1" "$(($2 * 24))" "$(($2 * 24 + 24))" "$3" "$4"
+    }
+    zaehl() { printf '{"Code": 13, "Text1": "E:\\\\zaehl", "Text2": "%s", "Enabled": true%s}' "$1" "${2:+, $2}"; }
+    local repeat='"Flags": "0x7ECC"'
+    cat > "$work/codes.json" <<JSON
+{"version": "3.9", "options": {"Title": "Codes", "InfoText": "Ein Info-Text", "Flags": "0xA", "Rect": [0, 0, 640, 480]},
+ "global": [
+  $(button 101 0 '&1 Folge' '{"Code": 12, "Ids": [3, 4, 2], "Enabled": true}'),
+  $(button 102 1 '&2 Folge' '{"Code": 12, "Ids": [5, 77, 3], "Enabled": true}'),
+  $(button 103 2 '&Vor' '{"Code": 10, "Param": 1, "Enabled": true}'),
+  $(button 104 3 '&Rück' '{"Code": 10, "Param": -1, "MinPage": 1, "Enabled": true}'),
+  $(button 105 4 '&Bis 4' '{"Code": 10, "Param": 1, "MaxPage": 4, "Enabled": true}'),
+  $(button 106 5 '&Klick' '{"Code": -333, "TargetId": 20, "Enabled": true}'),
+  $(button 107 6 '&Davor' '{"Code": 29, "Enabled": true}'),
+  $(button 108 7 '&Meldung' '{"Code": 39, "Folder1": "Titelzeile", "Folder2": "Der Meldungstext", "Enabled": true}'),
+  $(button 109 8 '&Info' '{"Code": 9, "Enabled": true}'),
+  $(button 110 9 '&Noch' '{"Code": 71, "Enabled": true}'),
+  $(button 111 10 '&Wechsel' '{"Code": 21, "Text1": "E:\\zweit", "Enabled": true}'),
+  $(button 112 11 '&Aus' '{"Code": 17, "TargetId": 30, "Enabled": true}'),
+  $(button 113 12 '&Ein' '{"Code": 18, "TargetId": 30, "Enabled": true}'),
+  $(button 114 13 '&Stumm' '{"Code": 37, "Enabled": true}'),
+  $(button 115 14 '&Laut' '{"Code": 38, "Enabled": true}'),
+  $(button 116 15 '&Ton' "{\"Code\": 0, \"TargetId\": 5, \"WaitForPrevious\": 1, \"Enabled\": true}, $(zaehl ton '"WaitForPrevious": 1')"),
+  $(button 117 16 'Schl&uss' '{"Code": 8, "Enabled": true}')],
+ "pages": [
+  {"PageId": 1, "background": {"Kind": 2, "Color1": "0xC0C0C0"}, "objects": [
+    {"Kind": "Sound", "Id": 5, "Rect": [600, 0, 640, 40], "data": {"FileName": "E:\\\\ton.wav"}},
+    {"Kind": "Grafik", "Id": 30, "Rect": [400, 100, 440, 140],
+     "data": {"Embed": {"Width": 40, "Height": 40, "Colors": ["0xFF00FF", "0xFF00FF", "0xFF00FF", "0xFF00FF"]}}},
+    {"Kind": "Schalter", "Id": 20, "Rect": [300, 300, 400, 340], "data": {"Caption": "Fünf", "actions": [{"Code": 11, "Param": 5, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 21, "Rect": [200, 400, 300, 424], "data": {"Caption": "&Zählen", "actions": [$(zaehl a "$repeat, \"RepeatDelay\": 300")]}},
+    {"Kind": "Schalter", "Id": 22, "Rect": [300, 400, 400, 424], "data": {"Caption": "S&pielen", "actions": [
+      {"Code": 0, "TargetId": 5, "WaitForPrevious": 1, "Enabled": true, $repeat, "RepeatDelay": 200}, $(zaehl nach '"WaitForPrevious": 1')]}},
+    {"Kind": "Schalter", "Id": 23, "Rect": [400, 400, 500, 424], "data": {"Caption": "&Xleer", "actions": [
+      {"Code": 73, "Enabled": true, $repeat, "RepeatDelay": 200}, $(zaehl b '"WaitForPrevious": 1'), {"Code": 7, "Enabled": true}, {"Code": -1, "Enabled": true}]}}]},
+  {"PageId": 2, "background": {"Kind": 2, "Color1": "0x0000FF"}},
+  {"PageId": 3, "background": {"Kind": 2, "Color1": "0x00FF00"}},
+  {"PageId": 4, "background": {"Kind": 2, "Color1": "0xFF0000"}},
+  {"PageId": 5, "background": {"Kind": 2, "Color1": "0x00FFFF"}}]}
+JSON
+    cat > "$work/zweit.json" <<'JSON'
+{"version": "3.9", "options": {"Title": "Zweit", "Flags": "0xA", "Rect": [0, 0, 1280, 1024]},
+ "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0x808000"}, "objects": [
+   {"Kind": "Schalter", "Id": 1, "Rect": [0, 0, 120, 24], "data": {"Caption": "&Zurück",
+    "actions": [{"Code": 21, "Text1": "E:\\codes", "Enabled": true}]}}]}]}
+JSON
+    xvfb_book "$zqvmake" codes
+    xvfb_book "$zqvmake" zweit
+
+    cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+log="$(dirname "$book")/lauf.log"
+now() { date +%s.%N; }
+# until_runs WORD N: until lauf.log holds N runs of "zaehl WORD".
+until_runs() {
+    local end=$((SECONDS + wait_seconds))
+    until [ "$(cat "$log" 2>/dev/null | grep -c "^$1 ")" -ge "$2" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.05; done
+}
+# page KEY COLOUR: presses KEY, then waits until (700, 500) shows COLOUR; notes the colour seen.
+page() { xdotool key "$1"; until_is 700 500 "$2"; echo "$1 $(probe 700 500)" >> "$out/pages"; }
+# box KEY NAME: presses KEY, waits for the box NAME, notes its text (Ctrl+C), closes it.
+box() {
+    xdotool key "$1"
+    focus_window "^$2\$" || { echo "no box $2" >> "$out/boxes"; return; }
+    local end=$((SECONDS + wait_seconds))
+    : | xclip -selection clipboard
+    until xclip -selection clipboard -o 2>/dev/null | grep -q OK; do
+        xdotool key ctrl+c; [ $SECONDS -lt $end ] || break; sleep 0.1
+    done
+    echo "$2: $(xclip -selection clipboard -o 2>/dev/null | sed -n 4p)" >> "$out/boxes"
+    xdotool key Return
+    local gone=$((SECONDS + wait_seconds))
+    while xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1 && [ $SECONDS -lt $gone ]; do sleep 0.1; done
+}
+# frame_is GEOMETRY: until the frame "Codes" is WxH+X+Y.
+frame_is() {
+    local end=$((SECONDS + wait_seconds)) g=""
+    while [ $SECONDS -lt $end ]; do
+        g=$(xdotool search --onlyvisible --name '^Codes$' getwindowgeometry 2>/dev/null |
+            awk '/Position:/ {split($2, p, ",")} /Geometry:/ {print $2 "+" p[1] "+" p[2]}')
+        [ "$g" = "$1" ] && break
+        sleep 0.1
+    done
+    echo "$g"
+}
+"$program" "$book" & pid=$!
+until_window '^Codes$'
+until_is 700 500 "#C0C0C0"
+xdotool key alt+z
+until_runs a 4
+now > "$out/play"; xdotool key alt+p
+until_runs nach 1
+xdotool key alt+x
+until_runs b 1
+page alt+v "#FF0000"; now > "$out/left"
+page alt+1 "#00FF00"; page alt+1 "#0000FF"; page alt+1 "#FF0000"
+xdotool key alt+1; page alt+v "#00FF00"
+page alt+2 "#FFFF00"; xdotool key alt+2 alt+2; page alt+r "#0000FF"
+page alt+v "#FFFF00"; xdotool key alt+v; page alt+r "#0000FF"
+xdotool key alt+b; page alt+r "#00FF00"; page alt+b "#0000FF"
+page alt+d "#00FF00"; page alt+r "#FF0000"; page alt+r "#C0C0C0"
+xdotool key alt+r; page alt+v "#FF0000"; page alt+d "#C0C0C0"
+page alt+k "#FFFF00"; page alt+d "#C0C0C0"
+xdotool key alt+a; until_is 612 264 "#C0C0C0"; probe 612 264 > "$out/hidden"
+xdotool key alt+e; until_is 612 264 "#FF00FF"; probe 612 264 > "$out/shown"
+box alt+m Titelzeile; box alt+i 'KAVEL FÜR WINDOWS V4.21'; box alt+n 'KAVEL FÜR WINDOWS V4.21'
+xdotool key alt+s; now > "$out/mute"; xdotool key alt+t; until_runs ton 1
+xdotool key alt+l; now > "$out/loud"; xdotool key alt+t; until_runs ton 2
+xdotool key alt+w; until_is 900 700 "#008080"
+frame_is 1024x768+0+0 > "$out/frame-big"
+xdotool key alt+z; until_is 700 500 "#C0C0C0"
+frame_is 640x480+192+144 > "$out/frame-back"
+xdotool key alt+u
+( sleep "$wait_seconds"; kill $pid 2>/dev/null ) & guard=$!
+wait $pid; echo $? > "$out/exit"; kill $guard 2>/dev/null
+INNER
+    book="$work/codes.zqv"
+    xvfb_run_inner exit "$program" "$book" "$work"
+
+    # runs WORD: the times of the runs of "zaehl WORD".
+    runs() { awk -v w="$1" '$1 == w {print $2}' "$work/lauf.log"; }
+    expect_eq "repeat step: runs 300 ms or more apart" "$(runs a | awk 'NR > 1 && $1 - p < 0.27 {n++} {p = $1} END {print n + 0}')" 0
+    expect_eq "repeat step: no run after the page changed" \
+        "$(runs a | awk -v t="$(cat "$work/left")" '$1 > t + 0.2 {n++} END {print n + 0}')" 0
+    expect_eq "wait for a play: runs once the sound has ended" \
+        "$(awk -v p="$(cat "$work/play")" -v n="$(runs nach)" 'BEGIN {print (n - p >= 1.4) ? "after" : "at " n - p}')" after
+    expect_eq "codes 73, 7, -1: only the waiting action runs, once" "$(runs b | wc -l)" 1
+    expect_eq "pages reached" "$(awk '{print $2}' "$work/pages" | tr '\n' ' ')" \
+        "#FF0000 #00FF00 #0000FF #FF0000 #00FF00 #FFFF00 #0000FF #FFFF00 #0000FF #00FF00 #0000FF #00FF00 #FF0000 #C0C0C0 #FF0000 #C0C0C0 #FFFF00 #C0C0C0 "
+    expect_eq "code 17 hides the picture" "$(cat "$work/hidden")" "#C0C0C0"
+    expect_eq "code 18 shows it" "$(cat "$work/shown")" "#FF00FF"
+    expect_eq "boxes of 39, 9, 71" "$(cat "$work/boxes")" "Titelzeile: Der Meldungstext
+KAVEL FÜR WINDOWS V4.21: Ein Info-Text
+KAVEL FÜR WINDOWS V4.21: Diese Funktion ist noch nicht implementiert!"
+    local ton
+    ton=$(runs ton | tr '\n' ' ')
+    expect_eq "sound off: the play ends at once" \
+        "$(awk -v m="$(cat "$work/mute")" -v t="${ton%% *}" 'BEGIN {print (t - m < 1.0) ? "at once" : "after " t - m}')" "at once"
+    expect_eq "sound on: the play ends after the sound" \
+        "$(awk -v m="$(cat "$work/loud")" -v t="${ton#* }" 'BEGIN {print (t - m >= 1.4) ? "after" : "at " t - m}')" after
+    expect_eq "sound heard twice (code 0 with WaitForPrevious, then after 38)" "$("$XVFB_PY" - "$work/ton-aus.wav" <<'PY'
+import array, sys, wave
+w = wave.open(sys.argv[1]); a = array.array('h', w.readframes(w.getnframes()))
+print(round(sum(1 for v in a if abs(v) > 100) / w.getframerate() / w.getnchannels() / 1.5))
+PY
+)" 2
+    expect_eq "code 21: a 1280 x 1024 book fills the 1024 x 768 screen" "$(cat "$work/frame-big")" 1024x768+0+0
+    expect_eq "code 21: a 640 x 480 book centred" "$(cat "$work/frame-back")" 640x480+192+144
+    expect_eq "code 8 ends with 0" "$(cat "$work/exit")" 0
+    [ $fail -eq 0 ] || cat "$work/log"
+}
+
+if [ "${4:-dateien}" = codes ]; then
+    codes_run "$3"
+    exit $fail
+fi
 xvfb_setup "$program" "$book"
 export QMV_DRIVE_C="$work/c"
 mkdir -p "$QMV_DRIVE_C/Gesperrt"
