@@ -28,6 +28,12 @@ source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 # - 39, 9 and 71 show their boxes (caption and text from the clipboard);
 # - 37 mutes: a play then ends at once and the action waiting for it goes
 #   on, nothing sounds; 38 plays again (the WAV of QMV_AUDIO=file:);
+# - 13 opens a document with the program win.ini [Extensions] names; with
+#   0x2000000 and no application, the offer of QMVRUN32.INI's [INSTALLATION]
+#   ("Betrachter") is asked and "Ja" starts its setup; 16 with String1
+#   "SOURCE TARGET" offers TARGET and copies the folder's own files (no 0x4),
+#   made writable (0x8); the program runs from a copy beside that ini, whose
+#   TASKNAME is the application title of the boxes;
 # - 21 loads "E:\zweit" as zweit.ZQV: its 1280 x 1024 page puts the frame at
 #   (0, 0) as large as the screen, and its way back a 640 x 480 one centred;
 # - 8 ends the player with 0.
@@ -35,8 +41,16 @@ codes_run() {
     local zqvmake="$1"
     xvfb_setup "$program"
     export QMV_AUDIO="file:$work/ton-aus.wav"
+    mkdir -p "$work/prog" "$work/quelle/unter" "$XDG_DATA_HOME/qmv/windows"
+    cp "$program" "$work/prog/"
+    program="$work/prog/$(basename "$program")"
+    printf '[INSTALLATION]\r\nabc= Betrachter, E:\\setup \r\n[AUTOSTART]\r\nTASKNAME=Schau\r\n' > "$work/prog/QMVRUN32.INI"
+    printf '[Extensions]\r\ntxw=E:\\zaehl ^.txw\r\n' > "$XDG_DATA_HOME/qmv/windows/win.ini"
+    echo Brief > "$work/brief.txw"; echo x > "$work/x.abc"
+    echo a > "$work/quelle/a.txt"; echo u > "$work/quelle/unter/u.txt"; chmod a-w "$work/quelle/a.txt"
     printf '#!/bin/sh\necho "$1 $(date +%%s.%%N)" >> "$(dirname "$0")/lauf.log"\n' > "$work/zaehl"
-    chmod +x "$work/zaehl"
+    printf '#!/bin/sh\necho "setup $(date +%%s.%%N)" >> "$(dirname "$0")/lauf.log"\n' > "$work/setup"
+    chmod +x "$work/zaehl" "$work/setup"
     "$XVFB_PY" - "$work/ton.wav" <<'PY'
 import math, struct, sys, wave
 w = wave.open(sys.argv[1], 'wb'); w.setnchannels(1); w.setsampwidth(2); w.setframerate(22050)
@@ -78,6 +92,12 @@ PY
     {"Kind": "Schalter", "Id": 21, "Rect": [200, 400, 300, 424], "data": {"Caption": "&Zählen", "actions": [$(zaehl a "$repeat, \"RepeatDelay\": 300")]}},
     {"Kind": "Schalter", "Id": 22, "Rect": [300, 400, 400, 424], "data": {"Caption": "S&pielen", "actions": [
       {"Code": 0, "TargetId": 5, "WaitForPrevious": 1, "Enabled": true, $repeat, "RepeatDelay": 200}, $(zaehl nach '"WaitForPrevious": 1')]}},
+    {"Kind": "Schalter", "Id": 24, "Rect": [200, 440, 300, 464], "data": {"Caption": "Brie&f", "actions": [
+      {"Code": 13, "Flags": "0x80001", "Text2": "E:\\\\brief.txw"}]}},
+    {"Kind": "Schalter", "Id": 25, "Rect": [300, 440, 400, 464], "data": {"Caption": "&Hilfe", "actions": [
+      {"Code": 13, "Flags": "0x2080001", "Text2": "E:\\\\x.abc"}]}},
+    {"Kind": "Schalter", "Id": 26, "Rect": [400, 440, 500, 464], "data": {"Caption": "&Ordner", "actions": [
+      {"Code": 16, "Flags": "0x3EC9", "Text1": "E:\\\\quelle E:\\\\ziel"}]}},
     {"Kind": "Schalter", "Id": 23, "Rect": [400, 400, 500, 424], "data": {"Caption": "&Xleer", "actions": [
       {"Code": 73, "Enabled": true, $repeat, "RepeatDelay": 200}, $(zaehl b '"WaitForPrevious": 1'), {"Code": 7, "Enabled": true}, {"Code": -1, "Enabled": true}]}}]},
   {"PageId": 2, "background": {"Kind": 2, "Color1": "0x0000FF"}},
@@ -112,13 +132,21 @@ box() {
     focus_window "^$2\$" || { echo "no box $2" >> "$out/boxes"; return; }
     local end=$((SECONDS + wait_seconds))
     : | xclip -selection clipboard
-    until xclip -selection clipboard -o 2>/dev/null | grep -q OK; do
+    until [ "$(xclip -selection clipboard -o 2>/dev/null | grep -c '^---')" -ge 4 ]; do
         xdotool key ctrl+c; [ $SECONDS -lt $end ] || break; sleep 0.1
     done
-    echo "$2: $(xclip -selection clipboard -o 2>/dev/null | sed -n 4p)" >> "$out/boxes"
+    echo "$2: $(xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | awk '/^---/ {n++; next} n == 2' | paste -sd '|')" >> "$out/boxes"
     xdotool key Return
     local gone=$((SECONDS + wait_seconds))
     while xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1 && [ $SECONDS -lt $gone ]; do sleep 0.1; done
+}
+until_file() {
+    local end=$((SECONDS + wait_seconds))
+    until [ -f "$1" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
+}
+windows_gone() {
+    local end=$((SECONDS + wait_seconds))
+    while xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
 }
 # frame_is GEOMETRY: until the frame "Codes" is WxH+X+Y.
 frame_is() {
@@ -151,7 +179,11 @@ xdotool key alt+r; page alt+v "#FF0000"; page alt+d "#C0C0C0"
 page alt+k "#FFFF00"; page alt+d "#C0C0C0"
 xdotool key alt+a; until_is 612 264 "#C0C0C0"; probe 612 264 > "$out/hidden"
 xdotool key alt+e; until_is 612 264 "#FF00FF"; probe 612 264 > "$out/shown"
-box alt+m Titelzeile; box alt+i 'KAVEL FÜR WINDOWS V4.21'; box alt+n 'KAVEL FÜR WINDOWS V4.21'
+box alt+m Titelzeile; box alt+i Schau; box alt+n Schau
+xdotool key alt+f; until_runs "$(dirname "$book")/brief.txw" 1
+box alt+h Schau; until_runs setup 1
+xdotool key alt+o; focus_window '^Schau$'; screen_still; import -window root "$out/ordner.png"
+xdotool key Return; until_file "$(dirname "$book")/ziel/a.txt"; windows_gone Schau
 xdotool key alt+s; now > "$out/mute"; xdotool key alt+t; until_runs ton 1
 xdotool key alt+l; now > "$out/loud"; xdotool key alt+t; until_runs ton 2
 xdotool key alt+w; until_is 900 700 "#008080"
@@ -163,7 +195,7 @@ xdotool key alt+u
 wait $pid; echo $? > "$out/exit"; kill $guard 2>/dev/null
 INNER
     book="$work/codes.zqv"
-    xvfb_run_inner exit "$program" "$book" "$work"
+    XVFB_SECONDS="${XVFB_SECONDS:-150}" xvfb_run_inner exit "$program" "$book" "$work"
 
     # runs WORD: the times of the runs of "zaehl WORD".
     runs() { awk -v w="$1" '$1 == w {print $2}' "$work/lauf.log"; }
@@ -177,9 +209,15 @@ INNER
         "#FF0000 #00FF00 #0000FF #FF0000 #00FF00 #FFFF00 #0000FF #FFFF00 #0000FF #00FF00 #0000FF #00FF00 #FF0000 #C0C0C0 #FF0000 #C0C0C0 #FFFF00 #C0C0C0 "
     expect_eq "code 17 hides the picture" "$(cat "$work/hidden")" "#C0C0C0"
     expect_eq "code 18 shows it" "$(cat "$work/shown")" "#FF00FF"
-    expect_eq "boxes of 39, 9, 71" "$(cat "$work/boxes")" "Titelzeile: Der Meldungstext
-KAVEL FÜR WINDOWS V4.21: Ein Info-Text
-KAVEL FÜR WINDOWS V4.21: Diese Funktion ist noch nicht implementiert!"
+    expect_eq "boxes of 39, 9, 71 and the installation offer of 13" "$(cat "$work/boxes")" "Titelzeile: Der Meldungstext
+Schau: Ein Info-Text
+Schau: Diese Funktion ist noch nicht implementiert!
+Schau: Die zum Starten des Dokumentes passende Anwendung konnte nicht gefunden werden.|Soll die Anwendung||Betrachter||installiert werden?"
+    expect_eq "13: the document opened by the program win.ini names" "$(runs "$work/brief.txw" | wc -l)" 1
+    expect_eq "13: Ja starts the setup program, not the document" "$(runs setup | wc -l) $(runs "$work/x.abc" | wc -l)" "1 0"
+    expect_eq "16: the folder's own files copied into the target offered" \
+        "$(cd "$work/ziel" 2>/dev/null && find . | sort | tr '\n' ' ')" ". ./a.txt "
+    expect_eq "16: the copy made writable" "$(stat -c %A "$work/ziel/a.txt" 2>/dev/null | cut -c3)" w
     local ton
     ton=$(runs ton | tr '\n' ' ')
     expect_eq "sound off: the play ends at once" \
