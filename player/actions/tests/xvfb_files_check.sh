@@ -34,6 +34,10 @@ source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 #   "SOURCE TARGET" offers TARGET and copies the folder's own files (no 0x4),
 #   made writable (0x8); the program runs from a copy beside that ini, whose
 #   TASKNAME is the application title of the boxes;
+# - 15 without 0x4 writes docs/a.txt and b/a.txt both to a.txt (the second
+#   wins; a target typed with a trailing backslash), with 0x4 keeps the
+#   folders, an entry of method 6 stops with its message after the entries
+#   before it, and 0x2 keeps files already there; files get the entries' times;
 # - 21 loads "E:\zweit" as zweit.ZQV: its 1280 x 1024 page puts the frame at
 #   (0, 0) as large as the screen, and its way back a 640 x 480 one centred;
 # - 8 ends the player with 0.
@@ -49,6 +53,25 @@ codes_run() {
     echo Brief > "$work/brief.txw"; echo x > "$work/x.abc"
     echo a > "$work/quelle/a.txt"; echo u > "$work/quelle/unter/u.txt"; chmod a-w "$work/quelle/a.txt"
     printf '#!/bin/sh\necho "$1 $(date +%%s.%%N)" >> "$(dirname "$0")/lauf.log"\n' > "$work/zaehl"
+    "$XVFB_PY" - "$work" <<'PY'
+import struct, sys, zipfile
+d = sys.argv[1]
+def write(name, entries):
+    with zipfile.ZipFile(f"{d}/{name}", "w") as z:
+        for entry, text in entries:
+            z.writestr(zipfile.ZipInfo(entry, (2001, 2, 3, 4, 5, 6)), text, zipfile.ZIP_DEFLATED)
+write("flach.zip", [("docs/a.txt", "erstes"), ("b/a.txt", "zweites")])
+write("pfade.zip", [("docs/sub/a.txt", "tief")])
+write("methode.zip", [("eins.txt", "1"), ("zwei.txt", "2"), ("drei.txt", "3")])
+# zwei.txt as an imploded entry (method 6): its local and its central header.
+b = bytearray(open(f"{d}/methode.zip", "rb").read())
+with zipfile.ZipFile(f"{d}/methode.zip") as z:
+    local = z.getinfo("zwei.txt").header_offset
+central = b.rfind(b"PK\x01\x02", 0, b.rindex(b"zwei.txt"))
+struct.pack_into("<H", b, local + 8, 6)
+struct.pack_into("<H", b, central + 10, 6)
+open(f"{d}/methode.zip", "wb").write(b)
+PY
     printf '#!/bin/sh\necho "setup $(date +%%s.%%N)" >> "$(dirname "$0")/lauf.log"\n' > "$work/setup"
     chmod +x "$work/zaehl" "$work/setup"
     "$XVFB_PY" - "$work/ton.wav" <<'PY'
@@ -98,6 +121,14 @@ PY
       {"Code": 13, "Flags": "0x2080001", "Text2": "E:\\\\x.abc"}]}},
     {"Kind": "Schalter", "Id": 26, "Rect": [400, 440, 500, 464], "data": {"Caption": "&Ordner", "actions": [
       {"Code": 16, "Flags": "0x3EC9", "Text1": "E:\\\\quelle E:\\\\ziel"}]}},
+    {"Kind": "Schalter", "Id": 41, "Rect": [520, 360, 640, 384], "data": {"Caption": "&Glatt", "actions": [
+      {"Code": 15, "Flags": "0x3EC9", "Text1": "E:\\\\flach.zip", "Text2": "E:\\\\flach"}]}},
+    {"Kind": "Schalter", "Id": 42, "Rect": [520, 384, 640, 408], "data": {"Caption": "&Jeder Pfad", "actions": [
+      {"Code": 15, "Text1": "E:\\\\pfade.zip", "Text2": "E:\\\\pfade", "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 43, "Rect": [520, 408, 640, 432], "data": {"Caption": "&Quetsch", "actions": [
+      {"Code": 15, "Text1": "E:\\\\methode.zip", "Text2": "E:\\\\methode", "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 44, "Rect": [520, 432, 640, 456], "data": {"Caption": "&Caché", "actions": [
+      {"Code": 15, "Flags": "0x3ECB", "Text1": "E:\\\\flach.zip", "Text2": "E:\\\\flach"}]}},
     {"Kind": "Schalter", "Id": 23, "Rect": [400, 400, 500, 424], "data": {"Caption": "&Xleer", "actions": [
       {"Code": 73, "Enabled": true, $repeat, "RepeatDelay": 200}, $(zaehl b '"WaitForPrevious": 1'), {"Code": 7, "Enabled": true}, {"Code": -1, "Enabled": true}]}}]},
   {"PageId": 2, "background": {"Kind": 2, "Color1": "0x0000FF"}},
@@ -128,7 +159,7 @@ until_runs() {
 page() { xdotool key "$1"; until_is 700 500 "$2"; echo "$1 $(probe 700 500)" >> "$out/pages"; }
 # box KEY NAME: presses KEY, waits for the box NAME, notes its text (Ctrl+C), closes it.
 box() {
-    xdotool key "$1"
+    [ -z "$1" ] || xdotool key "$1"
     focus_window "^$2\$" || { echo "no box $2" >> "$out/boxes"; return; }
     local end=$((SECONDS + wait_seconds))
     : | xclip -selection clipboard
@@ -147,6 +178,22 @@ until_file() {
 windows_gone() {
     local end=$((SECONDS + wait_seconds))
     while xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+}
+# unzip KEY [TARGET]: presses KEY, types TARGET into the copy dialog (or takes
+# its default), then notes the result box's text and closes it.
+unzip() {
+    xdotool key "$1"
+    focus_window '^Schau$'
+    [ -z "${2:-}" ] || { xdotool key ctrl+a; xdotool type --delay 20 "$2"; }
+    local dialog=$win
+    xdotool key Return
+    local end=$((SECONDS + wait_seconds))
+    while [ $SECONDS -lt $end ]; do
+        win=$(xdotool search --onlyvisible --name '^Schau$' 2>/dev/null | grep -v "^$dialog\$" | head -1)
+        [ -n "$win" ] && break
+        sleep 0.1
+    done
+    box "" Schau
 }
 # frame_is GEOMETRY: until the frame "Codes" is WxH+X+Y.
 frame_is() {
@@ -184,6 +231,8 @@ xdotool key alt+f; until_runs "$(dirname "$book")/brief.txw" 1
 box alt+h Schau; until_runs setup 1
 xdotool key alt+o; focus_window '^Schau$'; screen_still; import -window root "$out/ordner.png"
 xdotool key Return; until_file "$(dirname "$book")/ziel/a.txt"; windows_gone Schau
+unzip alt+g 'E:\flach\'; unzip alt+j; unzip alt+q
+echo geändert > "$(dirname "$book")/flach/a.txt"; unzip alt+c
 xdotool key alt+s; now > "$out/mute"; xdotool key alt+t; until_runs ton 1
 xdotool key alt+l; now > "$out/loud"; xdotool key alt+t; until_runs ton 2
 xdotool key alt+w; until_is 900 700 "#008080"
@@ -209,10 +258,20 @@ INNER
         "#FF0000 #00FF00 #0000FF #FF0000 #00FF00 #FFFF00 #0000FF #FFFF00 #0000FF #00FF00 #0000FF #00FF00 #FF0000 #C0C0C0 #FF0000 #C0C0C0 #FFFF00 #C0C0C0 "
     expect_eq "code 17 hides the picture" "$(cat "$work/hidden")" "#C0C0C0"
     expect_eq "code 18 shows it" "$(cat "$work/shown")" "#FF00FF"
-    expect_eq "boxes of 39, 9, 71 and the installation offer of 13" "$(cat "$work/boxes")" "Titelzeile: Der Meldungstext
+    expect_eq "boxes of 39, 9, 71 and the installation offer of 13" "$(head -n 4 "$work/boxes")" "Titelzeile: Der Meldungstext
 Schau: Ein Info-Text
 Schau: Diese Funktion ist noch nicht implementiert!
 Schau: Die zum Starten des Dokumentes passende Anwendung konnte nicht gefunden werden.|Soll die Anwendung||Betrachter||installiert werden?"
+    expect_eq "15: result boxes" "$(tail -n 4 "$work/boxes")" "Schau: Der Entpackvorgang wurde ordnungsgemäß beendet!
+Schau: Der Entpackvorgang wurde ordnungsgemäß beendet!
+Schau: Die zum Erstellen des Archivs genutzte ZIP-Kompressionsmethode wird nicht unterstützt!|$work/methode.zip
+Schau: Der Entpackvorgang wurde ordnungsgemäß beendet!"
+    expect_eq "15 without paths: both a.txt into the target, overwrite off keeps the file" \
+        "$(cd "$work/flach" 2>/dev/null && find . | sort | tr '\n' ' ')$(cat "$work/flach/a.txt" 2>/dev/null)" ". ./a.txt geändert"
+    expect_eq "15 with paths: the folders made" "$(cat "$work/pfade/docs/sub/a.txt" 2>/dev/null)" tief
+    expect_eq "15: the entry's time" "$(TZ=UTC0 date -r "$work/pfade/docs/sub/a.txt" '+%F %T' 2>/dev/null)" \
+        "$(date -d '2001-02-03 04:05:06' -u '+%F %T' 2>/dev/null)"
+    expect_eq "15: method 6 stops after the entries before it" "$(ls "$work/methode" 2>/dev/null | tr '\n' ' ')" "eins.txt "
     expect_eq "13: the document opened by the program win.ini names" "$(runs "$work/brief.txw" | wc -l)" 1
     expect_eq "13: Ja starts the setup program, not the document" "$(runs setup | wc -l) $(runs "$work/x.abc" | wc -l)" "1 0"
     expect_eq "16: the folder's own files copied into the target offered" \
