@@ -62,6 +62,8 @@ def write(name, entries):
             z.writestr(zipfile.ZipInfo(entry, (2001, 2, 3, 4, 5, 6)), text, zipfile.ZIP_DEFLATED)
 write("flach.zip", [("docs/a.txt", "erstes"), ("b/a.txt", "zweites")])
 write("pfade.zip", [("docs/sub/a.txt", "tief")])
+with zipfile.ZipFile(f"{d}/gross.zip", "w") as z:
+    z.writestr("gross.bin", bytes(50 << 20), zipfile.ZIP_DEFLATED)
 write("methode.zip", [("eins.txt", "1"), ("zwei.txt", "2"), ("drei.txt", "3")])
 # zwei.txt as an imploded entry (method 6): its local and its central header.
 b = bytearray(open(f"{d}/methode.zip", "rb").read())
@@ -129,6 +131,8 @@ PY
       {"Code": 15, "Text1": "E:\\\\methode.zip", "Text2": "E:\\\\methode", "Enabled": true}]}},
     {"Kind": "Schalter", "Id": 44, "Rect": [520, 432, 640, 456], "data": {"Caption": "&Caché", "actions": [
       {"Code": 15, "Flags": "0x3ECB", "Text1": "E:\\\\flach.zip", "Text2": "E:\\\\flach"}]}},
+    {"Kind": "Schalter", "Id": 45, "Rect": [520, 456, 640, 480], "data": {"Caption": "&Yhalt", "actions": [
+      {"Code": 15, "Text1": "E:\\\\gross.zip", "Text2": "E:\\\\gross", "Enabled": true}]}},
     {"Kind": "Schalter", "Id": 23, "Rect": [400, 400, 500, 424], "data": {"Caption": "&Xleer", "actions": [
       {"Code": 73, "Enabled": true, $repeat, "RepeatDelay": 200}, $(zaehl b '"WaitForPrevious": 1'), {"Code": 7, "Enabled": true}, {"Code": -1, "Enabled": true}]}}]},
   {"PageId": 2, "background": {"Kind": 2, "Color1": "0x0000FF"}},
@@ -233,6 +237,10 @@ xdotool key alt+o; focus_window '^Schau$'; screen_still; import -window root "$o
 xdotool key Return; until_file "$(dirname "$book")/ziel/a.txt"; windows_gone Schau
 unzip alt+g 'E:\flach\'; unzip alt+j; unzip alt+q
 echo geändert > "$(dirname "$book")/flach/a.txt"; unzip alt+c
+# Escape while the progress window of a large archive shows.
+xdotool key alt+y; focus_window '^Schau$'; xdotool key Return
+until_window '^ZIP-Archiv entpacken\.\.\. \(Abbruch mit ESC\)\.$' && echo shown > "$out/progress"
+xdotool key Escape; box "" Schau
 xdotool key alt+s; now > "$out/mute"; xdotool key alt+t; until_runs ton 1
 xdotool key alt+l; now > "$out/loud"; xdotool key alt+t; until_runs ton 2
 xdotool key alt+w; until_is 900 700 "#008080"
@@ -262,12 +270,15 @@ INNER
 Schau: Ein Info-Text
 Schau: Diese Funktion ist noch nicht implementiert!
 Schau: Die zum Starten des Dokumentes passende Anwendung konnte nicht gefunden werden.|Soll die Anwendung||Betrachter||installiert werden?"
-    expect_eq "15: result boxes" "$(tail -n 4 "$work/boxes")" "Schau: Der Entpackvorgang wurde ordnungsgemäß beendet!
+    expect_eq "15: result boxes" "$(sed -n 5,8p "$work/boxes")" "Schau: Der Entpackvorgang wurde ordnungsgemäß beendet!
 Schau: Der Entpackvorgang wurde ordnungsgemäß beendet!
 Schau: Die zum Erstellen des Archivs genutzte ZIP-Kompressionsmethode wird nicht unterstützt!|$work/methode.zip
 Schau: Der Entpackvorgang wurde ordnungsgemäß beendet!"
     expect_eq "15 without paths: both a.txt into the target, overwrite off keeps the file" \
         "$(cd "$work/flach" 2>/dev/null && find . | sort | tr '\n' ' ')$(cat "$work/flach/a.txt" 2>/dev/null)" ". ./a.txt geändert"
+    expect_eq "15: the progress window, Escape cancels, the part written stays" "$(cat "$work/progress" 2>/dev/null) $(tail -n 1 "$work/boxes") \
+$(stat -c %s "$work/gross/gross.bin" 2>/dev/null | awk '{print ($1 > 0 && $1 < 50 * 2^20) ? "part" : $1}')" \
+        "shown Schau: Der Entpackvorgang wurde abgebrochen! part"
     expect_eq "15 with paths: the folders made" "$(cat "$work/pfade/docs/sub/a.txt" 2>/dev/null)" tief
     expect_eq "15: the entry's time" "$(TZ=UTC0 date -r "$work/pfade/docs/sub/a.txt" '+%F %T' 2>/dev/null)" \
         "$(date -d '2001-02-03 04:05:06' -u '+%F %T' 2>/dev/null)"
