@@ -38,6 +38,9 @@ source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 #   wins; a target typed with a trailing backslash), with 0x4 keeps the
 #   folders, an entry of method 6 stops with its message after the entries
 #   before it, and 0x2 keeps files already there; files get the entries' times;
+# - 72 on an empty text empties the clipboard; 53 writes HAUS.JPG's picture as
+#   C:\QMV_Out\Wallpaper\HAUS.bmp; 23 prints no inline plain document; 22 prints
+#   the first 32766 bytes of a text file (QMV_PRINT_TO);
 # - 21 loads "E:\zweit" as zweit.ZQV: its 1280 x 1024 page puts the frame at
 #   (0, 0) as large as the screen, and its way back a 640 x 480 one centred;
 # - 8 ends the player with 0.
@@ -50,6 +53,10 @@ codes_run() {
     program="$work/prog/$(basename "$program")"
     printf '[INSTALLATION]\r\nabc= Betrachter, E:\\setup \r\n[AUTOSTART]\r\nTASKNAME=Schau\r\n' > "$work/prog/QMVRUN32.INI"
     printf '[Extensions]\r\ntxw=E:\\zaehl ^.txw\r\n' > "$XDG_DATA_HOME/qmv/windows/win.ini"
+    convert -size 40x30 xc:"#3060C0" "$work/HAUS.JPG"
+    export QMV_PRINT_TO="$work/druck.pdf"
+    # 40000 bytes of 11-byte lines: byte 32766 ends in the line of Zeile02978.
+    "$XVFB_PY" -c 'import sys; t = "".join("Zeile%05d\n" % i for i in range(4000)); open(sys.argv[1], "w").write(t)' "$work/lang.txt"
     echo Brief > "$work/brief.txw"; echo x > "$work/x.abc"
     echo a > "$work/quelle/a.txt"; echo u > "$work/quelle/unter/u.txt"; chmod a-w "$work/quelle/a.txt"
     printf '#!/bin/sh\necho "$1 $(date +%%s.%%N)" >> "$(dirname "$0")/lauf.log"\n' > "$work/zaehl"
@@ -135,7 +142,18 @@ PY
       {"Code": 15, "Text1": "E:\\\\gross.zip", "Text2": "E:\\\\gross", "Enabled": true}]}},
     {"Kind": "Schalter", "Id": 23, "Rect": [400, 400, 500, 424], "data": {"Caption": "&Xleer", "actions": [
       {"Code": 73, "Enabled": true, $repeat, "RepeatDelay": 200}, $(zaehl b '"WaitForPrevious": 1'), {"Code": 7, "Enabled": true}, {"Code": -1, "Enabled": true}]}}]},
-  {"PageId": 2, "background": {"Kind": 2, "Color1": "0x0000FF"}},
+  {"PageId": 2, "background": {"Kind": 2, "Color1": "0x0000FF"}, "objects": [
+    {"Kind": "Text", "Id": 50, "Rect": [200, 50, 300, 70], "data": {"Text": ""}},
+    {"Kind": "Grafik", "Id": 51, "Rect": [200, 80, 240, 110], "data": {"FileName": "E:\\\\HAUS.JPG"}},
+    {"Kind": "Dokument", "Id": 52, "Rect": [200, 120, 400, 160], "data": {"Text": "Nur Text"}},
+    {"Kind": "Schalter", "Id": 53, "Rect": [200, 170, 300, 194], "data": {"Caption": "&3 Text", "actions": [
+      {"Code": 72, "TargetId": 50, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 54, "Rect": [300, 170, 400, 194], "data": {"Caption": "&4 Tapete", "actions": [
+      {"Code": 53, "TargetId": 51, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 55, "Rect": [200, 194, 300, 218], "data": {"Caption": "&5 Dokument", "actions": [
+      {"Code": 23, "TargetId": 52, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 56, "Rect": [300, 194, 400, 218], "data": {"Caption": "&6 Datei", "actions": [
+      {"Code": 22, "Text1": "E:\\\\lang.txt", "Enabled": true}]}}]},
   {"PageId": 3, "background": {"Kind": 2, "Color1": "0x00FF00"}},
   {"PageId": 4, "background": {"Kind": 2, "Color1": "0xFF0000"}},
   {"PageId": 5, "background": {"Kind": 2, "Color1": "0x00FFFF"}}]}
@@ -199,6 +217,14 @@ unzip() {
     done
     box "" Schau
 }
+# windows_are_named N: until N visible windows have a name.
+windows_are_named() {
+    local end=$((SECONDS + wait_seconds))
+    until [ "$(xdotool search --onlyvisible --name . 2>/dev/null | wc -l)" -ge "$1" ]; do
+        [ $SECONDS -lt $end ] || return 1; sleep 0.1
+    done
+    screen_still
+}
 # frame_is GEOMETRY: until the frame "Codes" is WxH+X+Y.
 frame_is() {
     local end=$((SECONDS + wait_seconds)) g=""
@@ -243,6 +269,19 @@ until_window '^ZIP-Archiv entpacken\.\.\. \(Abbruch mit ESC\)\.$' && echo shown 
 xdotool key Escape; box "" Schau
 xdotool key alt+s; now > "$out/mute"; xdotool key alt+t; until_runs ton 1
 xdotool key alt+l; now > "$out/loud"; xdotool key alt+t; until_runs ton 2
+# Page 2: the clipboard of an empty text, a wallpaper, no print of an inline
+# document, then a long text file printed.
+page alt+v "#FF0000"
+printf leer | xclip -selection clipboard
+xdotool key alt+3
+end=$((SECONDS + wait_seconds))
+while [ -n "$(xclip -selection clipboard -o 2>/dev/null)" ] && [ $SECONDS -lt $end ]; do sleep 0.1; done
+echo "[$(xclip -selection clipboard -o 2>/dev/null)]" > "$out/clipboard"
+xdotool key alt+4; until_file "$HOME/QMV_Out/Wallpaper/HAUS.bmp"
+xdotool key alt+5 alt+6; windows_are_named 2
+[ -e "$QMV_PRINT_TO" ] && echo printed > "$out/inline"
+xdotool key Return; until_file "$QMV_PRINT_TO"
+page alt+d "#C0C0C0"
 xdotool key alt+w; until_is 900 700 "#008080"
 frame_is 1024x768+0+0 > "$out/frame-big"
 xdotool key alt+z; until_is 700 500 "#C0C0C0"
@@ -263,7 +302,7 @@ INNER
         "$(awk -v p="$(cat "$work/play")" -v n="$(runs nach)" 'BEGIN {print (n - p >= 1.4) ? "after" : "at " n - p}')" after
     expect_eq "codes 73, 7, -1: only the waiting action runs, once" "$(runs b | wc -l)" 1
     expect_eq "pages reached" "$(awk '{print $2}' "$work/pages" | tr '\n' ' ')" \
-        "#FF0000 #00FF00 #0000FF #FF0000 #00FF00 #FFFF00 #0000FF #FFFF00 #0000FF #00FF00 #0000FF #00FF00 #FF0000 #C0C0C0 #FF0000 #C0C0C0 #FFFF00 #C0C0C0 "
+        "#FF0000 #00FF00 #0000FF #FF0000 #00FF00 #FFFF00 #0000FF #FFFF00 #0000FF #00FF00 #0000FF #00FF00 #FF0000 #C0C0C0 #FF0000 #C0C0C0 #FFFF00 #C0C0C0 #FF0000 #C0C0C0 "
     expect_eq "code 17 hides the picture" "$(cat "$work/hidden")" "#C0C0C0"
     expect_eq "code 18 shows it" "$(cat "$work/shown")" "#FF00FF"
     expect_eq "boxes of 39, 9, 71 and the installation offer of 13" "$(head -n 4 "$work/boxes")" "Titelzeile: Der Meldungstext
@@ -279,6 +318,13 @@ Schau: Der Entpackvorgang wurde ordnungsgemäß beendet!"
     expect_eq "15: the progress window, Escape cancels, the part written stays" "$(cat "$work/progress" 2>/dev/null) $(tail -n 1 "$work/boxes") \
 $(stat -c %s "$work/gross/gross.bin" 2>/dev/null | awk '{print ($1 > 0 && $1 < 50 * 2^20) ? "part" : $1}')" \
         "shown Schau: Der Entpackvorgang wurde abgebrochen! part"
+    expect_eq "72 on an empty text: the clipboard emptied" "$(cat "$work/clipboard")" "[]"
+    expect_eq "53: the picture written as C:\QMV_Out\Wallpaper\HAUS.bmp" \
+        "$(identify -format '%m %wx%h' "$work/home/QMV_Out/Wallpaper/HAUS.bmp" 2>/dev/null)" "BMP3 40x30"
+    expect_eq "23 on an inline plain document: nothing printed" "$(cat "$work/inline" 2>/dev/null)" ""
+    local printed
+    printed=$(pdftotext "$work/druck.pdf" - 2>/dev/null | grep -o 'Zeile[0-9]*' | sed -n '1p;$p' | tr '\n' ' ')
+    expect_eq "22: the first 32766 bytes of a text file printed" "$printed" "Zeile00000 Zeile029 "
     expect_eq "15 with paths: the folders made" "$(cat "$work/pfade/docs/sub/a.txt" 2>/dev/null)" tief
     expect_eq "15: the entry's time" "$(TZ=UTC0 date -r "$work/pfade/docs/sub/a.txt" '+%F %T' 2>/dev/null)" \
         "$(date -d '2001-02-03 04:05:06' -u '+%F %T' 2>/dev/null)"
