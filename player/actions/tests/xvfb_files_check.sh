@@ -41,11 +41,14 @@ source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 # - 72 on an empty text empties the clipboard; 53 writes HAUS.JPG's picture as
 #   C:\QMV_Out\Wallpaper\HAUS.bmp; 23 prints no inline plain document; 22 prints
 #   the first 32766 bytes of a text file (QMV_PRINT_TO);
+# - 56 on page 5 exports its record as RTF (byte for byte) and, to the name
+#   the dialog keeps plus ".dbf", as a dBase table (a 300-character memo);
 # - 21 loads "E:\zweit" as zweit.ZQV: its 1280 x 1024 page puts the frame at
 #   (0, 0) as large as the screen, and its way back a 640 x 480 one centred;
 # - 8 ends the player with 0.
 codes_run() {
-    local zqvmake="$1"
+    local zqvmake="$1" dbfdump
+    dbfdump="$(dirname "$zqvmake")/../dbfdump/dbfdump"
     xvfb_setup "$program"
     export QMV_AUDIO="file:$work/ton-aus.wav"
     mkdir -p "$work/prog" "$work/quelle/unter" "$XDG_DATA_HOME/qmv/windows"
@@ -156,7 +159,12 @@ PY
       {"Code": 22, "Text1": "E:\\\\lang.txt", "Enabled": true}]}}]},
   {"PageId": 3, "background": {"Kind": 2, "Color1": "0x00FF00"}},
   {"PageId": 4, "background": {"Kind": 2, "Color1": "0xFF0000"}},
-  {"PageId": 5, "background": {"Kind": 2, "Color1": "0x00FFFF"}}]}
+  {"PageId": 5, "background": {"Kind": 2, "Color1": "0x00FFFF"},
+   "database": {"Name": "satz.dbd", "Flags": 1, "Columns": ["K1", "K2", "K3", "Spalte A", "b", "c", "d", "e", "Spalte F", "g", "Lang"]},
+   "objects": [{"Kind": "Schalter", "Id": 60, "Rect": [200, 200, 300, 224], "data": {"Caption": "&8 Export", "actions": [
+     {"Code": 56, "Enabled": true}]}}]}],
+ "databases": [{"Name": "satz.dbd", "categories": [{"Name": "K", "Id": 1, "subcategories": [{"Name": "U", "Id": 2,
+   "entries": [{"Name": "E", "Id": 3, "Row": ["Wert\\teins\\nzwei", "", "", "", "", "C:\\\\DATA", "", "$(printf 'x%.0s' $(seq 300))"]}]}]}]}]}
 JSON
     cat > "$work/zweit.json" <<'JSON'
 {"version": "3.9", "options": {"Title": "Zweit", "Flags": "0xA", "Rect": [0, 0, 1280, 1024]},
@@ -253,7 +261,13 @@ page alt+v "#FFFF00"; xdotool key alt+v; page alt+r "#0000FF"
 xdotool key alt+b; page alt+r "#00FF00"; page alt+b "#0000FF"
 page alt+d "#00FF00"; page alt+r "#FF0000"; page alt+r "#C0C0C0"
 xdotool key alt+r; page alt+v "#FF0000"; page alt+d "#C0C0C0"
-page alt+k "#FFFF00"; page alt+d "#C0C0C0"
+page alt+k "#FFFF00"
+# Page 5 exports its record: as satz.rtf, then the name the dialog keeps plus ".dbf".
+xdotool key alt+8; focus_window '^Speichern unter$'; xdotool type --delay 20 "$(dirname "$book")/satz.rtf"
+xdotool key Return; until_file "$(dirname "$book")/satz.rtf"; windows_gone 'Speichern unter'
+xdotool key alt+8; focus_window '^Speichern unter$'; xdotool key End; xdotool type --delay 20 .dbf
+xdotool key Return; until_file "$(dirname "$book")/satz.rtf.dbf"; windows_gone 'Speichern unter'
+page alt+d "#C0C0C0"
 xdotool key alt+a; until_is 612 264 "#C0C0C0"; probe 612 264 > "$out/hidden"
 xdotool key alt+e; until_is 612 264 "#FF00FF"; probe 612 264 > "$out/shown"
 box alt+m Titelzeile; box alt+i Schau; box alt+n Schau
@@ -325,6 +339,29 @@ $(stat -c %s "$work/gross/gross.bin" 2>/dev/null | awk '{print ($1 > 0 && $1 < 5
     local printed
     printed=$(pdftotext "$work/druck.pdf" - 2>/dev/null | grep -o 'Zeile[0-9]*' | sed -n '1p;$p' | tr '\n' ' ')
     expect_eq "22: the first 32766 bytes of a text file printed" "$printed" "Zeile00000 Zeile029 "
+    # The RTF export byte for byte, from the layout; the dBase table by dbfdump.
+    expect_eq "56: the record as RTF" "$("$XVFB_PY" - "$work/satz.rtf" <<'PY'
+import sys
+cols = [("SpalteA", "Wert\teins\nzwei"), ("SpalteF", "C:\\DATA"), ("Lang", "x" * 300)]
+e = (b"{\\rtf1\\ansi\\deff0\\deflang1024{\\fonttbl{\\f0\\froman Courier New; }}\r\n \r\n"
+     b"{\\stylesheet{\\fs10 \\lang1031 \\snext0 Normal;}}\r\n{\\info{\\author Schau }}"
+     b" \r\n\\margt0\r\n\\margb0\r\n\\margl0\r\n\\margr0\r\n\\deftab240\r\n")
+cells = b"".join(b"\\clbrdrt\\brdrs\\brdrw15 \\clbrdrl\\brdrs\\brdrw15\\clbrdrb\\brdrs\\brdrw15 "
+                 b"\\clbrdrr\\brdrs\\brdrw15\\cellx%d\r\n" % (1120 * k) for k in range(1, len(cols) + 1))
+esc = lambda v: v.replace("\\", "\\\\").replace("\t", "\\tab ").replace("\n", "\\par ").encode()
+for head, part in ((b"\\ql\\b \\f0\\fs20 ", 0), (b"\\ql\\f0\\fs\\f0\\fs20 ", 1)):
+    e += cells + b"\\pard\\plain\\intbl\\fs10\\lang31\r\n"
+    e += b"".join(head + (c[0].encode() if part == 0 else esc(c[1])) + b"\\cell \\pard \\intbl\r\n" for c in cols)
+    e += b"\r\n\\row \\trowd\r\n"
+e += b"}"
+got = open(sys.argv[1], "rb").read()
+print("same" if got == e else "differs at byte %d" % next((i for i, (a, b) in enumerate(zip(got, e)) if a != b), min(len(got), len(e))))
+PY
+)" same
+    expect_eq "56: the record as dBase table over the name chosen before, plus .dbf" \
+        "$("$dbfdump" "$work/satz.rtf.dbf" 2>&1 | "$XVFB_PY" -c 'import json, sys; t = json.load(sys.stdin)
+print(" ".join("%s:%s%d" % (f["name"], f["type"], f["length"]) for f in t["fields"]), t["records"][0]["values"][:2])')" \
+        "SpalteA:C14 SpalteF:C7 Lang:M10 ['Wert\\teins\\nzwei', 'C:\\\\DATA']"
     expect_eq "15 with paths: the folders made" "$(cat "$work/pfade/docs/sub/a.txt" 2>/dev/null)" tief
     expect_eq "15: the entry's time" "$(TZ=UTC0 date -r "$work/pfade/docs/sub/a.txt" '+%F %T' 2>/dev/null)" \
         "$(date -d '2001-02-03 04:05:06' -u '+%F %T' 2>/dev/null)"
