@@ -43,6 +43,8 @@ source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 #   the first 32766 bytes of a text file (QMV_PRINT_TO);
 # - 56 on page 5 exports its record as RTF (byte for byte) and, to the name
 #   the dialog keeps plus ".dbf", as a dBase table (a 300-character memo);
+# - 42 loads install options of a later version (first byte 2) as "Setup":
+#   44 and 43 find it as "SETUP" and "setup" and offer C:\TEST, Programmgruppe;
 # - 21 loads "E:\zweit" as zweit.ZQV: its 1280 x 1024 page puts the frame at
 #   (0, 0) as large as the screen, and its way back a 640 x 480 one centred;
 # - 8 ends the player with 0.
@@ -60,6 +62,8 @@ codes_run() {
     export QMV_PRINT_TO="$work/druck.pdf"
     # 40000 bytes of 11-byte lines: byte 32766 ends in the line of Zeile02978.
     "$XVFB_PY" -c 'import sys; t = "".join("Zeile%05d\n" % i for i in range(4000)); open(sys.argv[1], "w").write(t)' "$work/lang.txt"
+    # Install options of a later format version (first byte 2): the defaults.
+    printf '\002' > "$work/ALT.OPT"
     echo Brief > "$work/brief.txw"; echo x > "$work/x.abc"
     echo a > "$work/quelle/a.txt"; echo u > "$work/quelle/unter/u.txt"; chmod a-w "$work/quelle/a.txt"
     printf '#!/bin/sh\necho "$1 $(date +%%s.%%N)" >> "$(dirname "$0")/lauf.log"\n' > "$work/zaehl"
@@ -157,7 +161,11 @@ PY
       {"Code": 23, "TargetId": 52, "Enabled": true}]}},
     {"Kind": "Schalter", "Id": 56, "Rect": [300, 194, 400, 218], "data": {"Caption": "&6 Datei", "actions": [
       {"Code": 22, "Text1": "E:\\\\lang.txt", "Enabled": true}]}}]},
-  {"PageId": 3, "background": {"Kind": 2, "Color1": "0x00FF00"}},
+  {"PageId": 3, "background": {"Kind": 2, "Color1": "0x00FF00"}, "objects": [
+    {"Kind": "Schalter", "Id": 61, "Rect": [200, 200, 300, 224], "data": {"Caption": "&9 Setup", "actions": [
+      {"Code": 42, "Text1": "E:\\\\ALT.OPT", "Text2": "Setup", "Enabled": true}, {"Code": 44, "Text2": "SETUP", "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 62, "Rect": [300, 200, 400, 224], "data": {"Caption": "&0 Gruppe", "actions": [
+      {"Code": 43, "Text2": "setup", "Enabled": true}]}}]},
   {"PageId": 4, "background": {"Kind": 2, "Color1": "0xFF0000"}},
   {"PageId": 5, "background": {"Kind": 2, "Color1": "0x00FFFF"},
    "database": {"Name": "satz.dbd", "Flags": 1, "Columns": ["K1", "K2", "K3", "Spalte A", "b", "c", "d", "e", "Spalte F", "g", "Lang"]},
@@ -256,6 +264,18 @@ until_runs b 1
 page alt+v "#FF0000"; now > "$out/left"
 page alt+1 "#00FF00"; page alt+1 "#0000FF"; page alt+1 "#FF0000"
 xdotool key alt+1; page alt+v "#00FF00"
+# Page 3: the options loaded as "Setup", its dialogs found as "SETUP" and "setup".
+field() {
+    printf leer | xclip -selection clipboard
+    xdotool key "$1"
+    local end=$((SECONDS + wait_seconds)) got=leer
+    while [ "$got" = leer ] && [ $SECONDS -lt $end ]; do
+        sleep 0.2; xdotool key ctrl+a ctrl+c; got=$(xclip -selection clipboard -o 2>/dev/null)
+    done
+    echo "$got" >> "$out/fields"
+    xdotool key Escape; until_is 512 384 "#00FF00"
+}
+field alt+9; field alt+0
 page alt+2 "#FFFF00"; xdotool key alt+2 alt+2; page alt+r "#0000FF"
 page alt+v "#FFFF00"; xdotool key alt+v; page alt+r "#0000FF"
 xdotool key alt+b; page alt+r "#00FF00"; page alt+b "#0000FF"
@@ -362,6 +382,7 @@ PY
         "$("$dbfdump" "$work/satz.rtf.dbf" 2>&1 | "$XVFB_PY" -c 'import json, sys; t = json.load(sys.stdin)
 print(" ".join("%s:%s%d" % (f["name"], f["type"], f["length"]) for f in t["fields"]), t["records"][0]["values"][:2])')" \
         "SpalteA:C14 SpalteF:C7 Lang:M10 ['Wert\\teins\\nzwei', 'C:\\\\DATA']"
+    expect_eq "42 of a later version: the defaults in the dialogs of 44 and 43" "$(cat "$work/fields" | tr '\n' '|')" 'C:\TEST|Programmgruppe|'
     expect_eq "15 with paths: the folders made" "$(cat "$work/pfade/docs/sub/a.txt" 2>/dev/null)" tief
     expect_eq "15: the entry's time" "$(TZ=UTC0 date -r "$work/pfade/docs/sub/a.txt" '+%F %T' 2>/dev/null)" \
         "$(date -d '2001-02-03 04:05:06' -u '+%F %T' 2>/dev/null)"
