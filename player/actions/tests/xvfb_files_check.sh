@@ -40,7 +40,8 @@ source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 #   before it, and 0x2 keeps files already there; files get the entries' times;
 # - 72 on an empty text empties the clipboard; 53 writes HAUS.JPG's picture as
 #   C:\QMV_Out\Wallpaper\HAUS.bmp; 23 prints no inline plain document; 22 prints
-#   the first 32766 bytes of a text file (QMV_PRINT_TO);
+#   the first 32766 bytes of a text file, its lines split at CR LF and LF
+#   (QMV_PRINT_TO);
 # - 56 on page 5 exports its record as RTF (byte for byte) and, to the name
 #   the dialog keeps plus ".dbf", as a dBase table (a 300-character memo);
 # - 42 loads install options of a later version (first byte 2) as "Setup":
@@ -60,8 +61,10 @@ codes_run() {
     printf '[Extensions]\r\ntxw=E:\\zaehl ^.txw\r\n' > "$XDG_DATA_HOME/qmv/windows/win.ini"
     convert -size 40x30 xc:"#3060C0" "$work/HAUS.JPG"
     export QMV_PRINT_TO="$work/druck.pdf"
-    # 40000 bytes of 11-byte lines: byte 32766 ends in the line of Zeile02978.
-    "$XVFB_PY" -c 'import sys; t = "".join("Zeile%05d\n" % i for i in range(4000)); open(sys.argv[1], "w").write(t)' "$work/lang.txt"
+    # Line ends of every form and a line of blanks (15 bytes), then 11-byte lines:
+    # byte 32766 ends 4 bytes into the line after Zeile02976.
+    "$XVFB_PY" -c 'import sys; t = "A\r\nB\r\n\nC\n   \nD\n" + "".join("Zeile%05d\n" % i for i in range(4000))
+open(sys.argv[1], "w", newline="").write(t)' "$work/lang.txt"
     # Install options of a later format version (first byte 2): the defaults.
     printf '\002' > "$work/ALT.OPT"
     echo Brief > "$work/brief.txw"; echo x > "$work/x.abc"
@@ -358,7 +361,9 @@ $(stat -c %s "$work/gross/gross.bin" 2>/dev/null | awk '{print ($1 > 0 && $1 < 5
     expect_eq "23 on an inline plain document: nothing printed" "$(cat "$work/inline" 2>/dev/null)" ""
     local printed
     printed=$(pdftotext "$work/druck.pdf" - 2>/dev/null | grep -o 'Zeile[0-9]*' | sed -n '1p;$p' | tr '\n' ' ')
-    expect_eq "22: the first 32766 bytes of a text file printed" "$printed" "Zeile00000 Zeile029 "
+    expect_eq "22: the first 32766 bytes of a text file printed" "$printed" "Zeile00000 Zeile02976 "
+    expect_eq "22: CR LF and LF end lines, a blank line prints empty" \
+        "$(pdftotext -layout "$work/druck.pdf" - 2>/dev/null | head -n 6 | sed 's/ *$//' | paste -sd '|')" "A|B||C||D"
     # The RTF export byte for byte, from the layout; the dBase table by dbfdump.
     expect_eq "56: the record as RTF" "$("$XVFB_PY" - "$work/satz.rtf" <<'PY'
 import sys
