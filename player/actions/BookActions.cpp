@@ -78,7 +78,11 @@ bool TBookActionHost::HostHasFrame() const {
 }
 
 void TBookActionHost::MoveFrame(const TRect& r) {
-    if (HostHasFrame()) book_.OwnerWindow->window()->setGeometry(r.left, r.top, r.Width(), r.Height());
+    if (!HostHasFrame()) return;
+    QWidget* frame = book_.OwnerWindow->window();
+    // A frame of fixed size takes the new size as its fixed one.
+    if (frame->minimumSize() == frame->maximumSize()) frame->setFixedSize(r.Width(), r.Height());
+    frame->setGeometry(r.left, r.top, r.Width(), r.Height());
 }
 
 void TBookActionHost::MoveHost(const TRect&) {
