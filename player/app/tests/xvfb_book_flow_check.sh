@@ -10,7 +10,8 @@
 # - desk window (flag 0x40) at start and across pages with own options;
 #   flag 0x100000 fills the work area and scales the objects (the size only
 #   with style 0x80) when the page carries its page-options part;
-# - media path modes 1 and 3 on pictures named on drive C:;
+# - media path modes 1, 2 (a copy of the program's folder) and 3, names of
+#   259 and 260 characters; action 21 to another book and to a refused one;
 # - automatic advance: with flag 0x100 the pages follow after their time and
 #   the last one ends the presentation (exit 0); with 0x200 as well the last
 #   page goes back to the first; with 0x400 the page sequence's identifiers
@@ -107,6 +108,49 @@ book pfade 3.9 '{"Title": "Pfade", "Rect": [0, 0, 300, 200], "PathMode": 3}' "$(
     $(named 1 0 'C:\\bilder\\a.bmp'), $(named 2 60 'C:\\unter\\b.bmp'), $(named 3 120 'C:\\anders\\c.bmp')]")"
 book modus1 3.9 '{"Title": "Modus1", "Rect": [0, 0, 300, 200]}' "$(page 1 0xC0C0C0 "\"objects\": [
     $(named 1 0 'C:\\bilder\\d.bmp')]")"
+# Mode 3 takes a name without drive from the book's folder. Mode 2 reads from
+# a copy of the program's folder, below the data folder (blanks and the
+# leading backslash dropped) or, with an empty data folder, the folder itself.
+# A name of 260 characters or more is never changed: on C: (the home folder)
+# it is found there, while one of 259 is moved to the book's drive.
+bmp red "$work/r.bmp"; bmp red "$work/prog2/bilder/m2.bmp"; bmp lime "$work/prog2/m2b.bmp"
+long=$(printf 'a%.0s' $(seq 200))
+for n in 51 52; do
+    file="$long/$(printf 'b%.0s' $(seq $n)).bmp"
+    bmp blue "$HOME/$file"; bmp yellow "$work/$file"
+done
+book modus3 3.9 '{"Title": "Modus3", "Rect": [0, 0, 300, 200], "PathMode": 3}' "$(page 1 0xC0C0C0 "\"objects\": [
+    $(named 1 0 'unter\\r.bmp')]")"
+book modus2 3.9 '{"Title": "Modus2", "Rect": [0, 0, 300, 200], "PathMode": 2, "DataFolder": "  \\bilder  "}' \
+    "$(page 1 0xC0C0C0 "\"objects\": [$(named 1 0 'C:\\X\\m2.bmp')]")"
+book modus2b 3.9 '{"Title": "Modus2b", "Rect": [0, 0, 300, 200], "PathMode": 2, "DataFolder": ""}' \
+    "$(page 1 0xC0C0C0 "\"objects\": [$(named 1 0 'C:\\X\\m2b.bmp')]")"
+book lang 3.9 '{"Title": "Lang", "Rect": [0, 0, 300, 200]}' "$(page 1 0xC0C0C0 "\"objects\": [
+    $(named 1 0 "C:\\\\$long\\\\$(printf 'b%.0s' $(seq 51)).bmp"), $(named 2 60 "C:\\\\$long\\\\$(printf 'b%.0s' $(seq 52)).bmp")]")"
+
+# Another book in the same window (action 21, its key Alt+W): by the action's
+# own path mode 2 and folder, the name's extension made .ZQV; a book without
+# the runtime-file marker leaves the window without a page.
+switch() {
+    printf '"objects": [{"Kind": "Schalter", "Id": 1, "Rect": [10, 150, 110, 190],
+      "data": {"Caption": "&Weiter", "actions": [{"Code": 21, "Enabled": true, %s}]}}]' "$1"
+}
+book ziel 3.9 '{"Title": "Ziel", "Rect": [0, 0, 300, 200]}' "$(page 1 0x00FF00)"
+mkdir -p "$work/prog2/buecher"
+cp "$work/ziel.zqv" "$work/prog2/buecher/ZIEL.zqv"
+book wechsel 3.9 '{"Title": "Wechsel", "Rect": [0, 0, 300, 200]}' \
+    "$(page 1 0x0000FF "$(switch '"PathMode1": 2, "Folder1": " \\buecher ", "Text1": "C:\\x\\ziel.dat"')")"
+book ohne 3.9 '{"Title": "Ohne", "Rect": [0, 0, 300, 200]}' "$(page 1 0x0000FF)"
+"$XVFB_PY" - "$work/ohne.zqv" <<'PY'
+import struct, sys
+# The options' flag word, behind the 16-byte header and the options' length;
+# 0x2 marks a runtime file.
+FLAGS_AT, RUNTIME_FILE = 20, 0x2
+b = bytearray(open(sys.argv[1], 'rb').read())
+struct.pack_into('<i', b, FLAGS_AT, struct.unpack_from('<i', b, FLAGS_AT)[0] & ~RUNTIME_FILE)
+open(sys.argv[1], 'wb').write(b)
+PY
+book wechsel2 3.9 '{"Title": "Wechsel2", "Rect": [0, 0, 300, 200]}' "$(page 1 0x0000FF "$(switch '"Text1": "E:\\ohne.zqv"')")"
 
 # Automatic advance: each page lasts 125 ms x 8.
 timed='"info": {"Timing": {"TimeBase": 125, "Phases": [8]}}'
@@ -210,6 +254,7 @@ book tischneu 3.9 '{"Title": "Tisch", "Rect": [0, 0, 300, 200]}' "$(page 1 0x000
 # from the program folder, and TASKNAME is the caption of a book without title.
 mkdir -p "$work/prog"
 cp "$program" "$(dirname "$program")"/*.so "$work/prog/" 2>/dev/null
+[ "$part" != pages ] || { mkdir -p "$work/prog2"; cp "$program" "$(dirname "$program")"/*.so "$work/prog2/" 2>/dev/null; }
 cp "$work/v24.zqv" "$work/prog/eins.zqv"
 cp "$work/v15.zqv" "$work/prog/zwei.zqv"
 printf '[AUTOSTART]\r\nFILE=eins.zqv\r\nFILE1024x768= \\eins.zqv , \\zwei.zqv \r\nTASKNAME=Meine Schau\r\n' > "$work/prog/QMVRUN32.INI"
@@ -378,6 +423,39 @@ until_not 382 304 "#C0C0C0"
 screen_still
 probe 382 304 > "$out/modus1.seen"
 qmvrun_quit $pid "$out/modus1.exit"
+"$program" "$out/modus3.zqv" & pid=$!
+until_window '^Modus3$'
+until_not 382 304 "#C0C0C0"
+screen_still
+probe 382 304 > "$out/modus3.seen"
+qmvrun_quit $pid "$out/modus3.exit"
+for name in modus2 modus2b; do
+    "$out/prog2/QMVRUN" "$out/$name.zqv" & pid=$!
+    until_window "^${name^}\$"
+    until_not 382 304 "#C0C0C0"
+    screen_still
+    probe 382 304 > "$out/$name.seen"
+    qmvrun_quit $pid "$out/$name.exit"
+done
+"$program" "$out/lang.zqv" & pid=$!
+until_window '^Lang$'
+until_not 382 304 "#C0C0C0"
+until_not 442 304 "#C0C0C0"
+screen_still
+echo "$(probe 382 304) $(probe 442 304)" > "$out/lang.seen"
+qmvrun_quit $pid "$out/lang.exit"
+# Another book by action 21: the book found in the program's folder, then a
+# refused one (the window keeps no page).
+for name in wechsel wechsel2; do
+    "$out/prog2/QMVRUN" "$out/$name.zqv" & pid=$!
+    until_window "^${name^}\$"
+    until_is 512 384 "#FF0000"
+    xdotool key alt+w
+    until_not 512 384 "#FF0000"
+    screen_still
+    probe 512 384 > "$out/$name.seen"
+    qmvrun_quit $pid "$out/$name.exit"
+done
 
 fi
 if [ "$part" = timed ]; then
@@ -531,6 +609,13 @@ expect_eq "work area without the page-options part: the screen, nothing scaled" 
 expect_eq "path mode 3: kept, the book's drive, the book's folder" "$(cat "$work/pfade.seen" 2>/dev/null)" \
     "#FF0000 #00FF00 #0000FF"
 expect_eq "path mode 1: the book's drive, not C:" "$(cat "$work/modus1.seen" 2>/dev/null)" "#FFFF00"
+expect_eq "path mode 3: a name without drive from the book's folder" "$(cat "$work/modus3.seen" 2>/dev/null)" "#FF0000"
+expect_eq "path mode 2: the program's folder and the data folder" "$(cat "$work/modus2.seen" 2>/dev/null)" "#FF0000"
+expect_eq "path mode 2, empty data folder: the program's folder" "$(cat "$work/modus2b.seen" 2>/dev/null)" "#00FF00"
+expect_eq "a name of 259 characters on the book's drive, one of 260 unchanged" "$(cat "$work/lang.seen" 2>/dev/null)" \
+    "#FFFF00 #0000FF"
+expect_eq "action 21: the book by the action's mode 2 and folder" "$(cat "$work/wechsel.seen" 2>/dev/null)" "#00FF00"
+expect_eq "action 21 to a book without the marker: no page is left" "$(cat "$work/wechsel2.seen" 2>/dev/null)" "#C0C0C0"
 fi
 if [ "$part" = timed ]; then
 expect_eq "advance: both pages in turn" "$(tr '\n' ' ' < "$work/ende.seen" 2>/dev/null)" "red green "
@@ -562,7 +647,7 @@ expect_eq "a key with the tip open reaches the page; the page change closes the 
 fi
 case "$part" in
     books) runs="v24 v15 v39 big v210 gap leer kaputt ini" ;;
-    pages) runs="desk nodesk tischweg tischneu weit skala skala0 pfade modus1" ;;
+    pages) runs="desk nodesk tischweg tischneu weit skala skala0 pfade modus1 modus3 modus2 modus2b lang wechsel wechsel2" ;;
     timed) runs="ende schleife folge zeiten blende" ;;
     input) runs="menue durchsicht tipps" ;;
 esac
