@@ -640,6 +640,8 @@ for v in 32 33; do
     until_window '^Kette$'
     until_is 512 384 "#FF0000"
     screen_still
+    # Without a window manager the keys go to the window under the pointer.
+    xdotool mousemove 512 384
     xdotool key alt+a alt+l
     until_not 512 384 "#FF0000"
     screen_still 1000
