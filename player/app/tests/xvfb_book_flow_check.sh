@@ -21,7 +21,8 @@
 # - transparent pictures (stored and palette file), the page menu, object
 #   show and hide times, a blinds transition before the new page;
 # - actions in books 3.2 and 3.3: a default action does nothing; a button's
-#   chain keeps its slot order, a menu item's the start-delay order; an
+#   chain keeps its slot order, a menu item's the start-delay order (equal
+#   delays in stored order); an
 #   action with a negative identifier count keeps its head and the page;
 # - tool tips: a text tip opens below the resting mouse on the tip's colour,
 #   as wide as its wrapped text (a long text wraps inside 200 pixels); a
@@ -162,8 +163,11 @@ book wechsel2 3.9 '{"Title": "Wechsel2", "Rect": [0, 0, 300, 200]}' "$(page 1 0x
 # menu item keeps its actions in start-delay order: B comes first and runs
 # (blue). The button "Aus" holds a default action (not enabled, to page 3).
 chain='{"Code": 11, "Param": 2, "Enabled": true, "StartDelay": 600}, {"Code": 11, "Param": 3, "Enabled": true, "WaitForPrevious": 1}'
-for v in 3.2 3.3; do
-    book "kette${v/./}" $v '{"Title": "Kette", "Rect": [0, 0, 300, 200]}' \
+# In "gleich" both start at 0: equal delays keep the stored order, so the
+# menu item runs A too (green).
+for v in 3.2 3.3 gleich; do
+    [ $v = gleich ] && chain=${chain/\"StartDelay\": 600/\"StartDelay\": 0}
+    book "kette${v/./}" "${v/gleich/3.9}" '{"Title": "Kette", "Rect": [0, 0, 300, 200]}' \
         "$(page 1 0x0000FF "\"objects\": [{\"Kind\": \"Schalter\", \"Id\": 1, \"Rect\": [10, 150, 110, 190],
             \"data\": {\"Caption\": \"&Los\", \"actions\": [$chain]}},
           {\"Kind\": \"Schalter\", \"Id\": 2, \"Rect\": [150, 150, 250, 190],
@@ -635,7 +639,7 @@ fi
 if [ "$part" = input ]; then
 # Action chains: Alt+A (a default action) does nothing, then Alt+L; then the
 # menu's command.
-for v in 32 33; do
+for v in 32 33 gleich; do
     "$program" "$out/kette$v.zqv" & pid=$!
     until_window '^Kette$'
     until_is 512 384 "#FF0000"
@@ -745,6 +749,8 @@ for v in 32 33; do
     expect_eq "$v: a default action does nothing; a button's chain in slot order, a menu's by start delay" \
         "$(tr '\n' ' ' < "$work/kette$v.seen" 2>/dev/null)" "#00FF00 #0000FF "
 done
+expect_eq "equal start delays: the menu item keeps the stored order" "$(tr '\n' ' ' < "$work/kettegleich.seen" 2>/dev/null)" \
+    "#00FF00 #00FF00 "
 expect_eq "a negative identifier count: the page and the action's head kept" "$(cat "$work/negativ.seen" 2>/dev/null)" "page2"
 expect_eq "a key with the tip open reaches the page; the page change closes the tip" "$(cat "$work/tipgone" 2>/dev/null)" \
     "#FFFFFF #FFFFFF"
@@ -753,7 +759,7 @@ case "$part" in
     books) runs="v24 v15 v39 big v210 gap leer kaputt ini form" ;;
     pages) runs="desk nodesk tischweg tischneu weit skala skala0 pfade modus1 modus3 modus2 modus2b lang wechsel wechsel2" ;;
     timed) runs="ende schleife folge zeiten blende" ;;
-    input) runs="menue durchsicht tipps kette32 kettem32 kette33 kettem33 negativ" ;;
+    input) runs="menue durchsicht tipps kette32 kettem32 kette33 kettem33 kettegleich kettemgleich negativ" ;;
 esac
 codes=""; want=""
 for r in $runs; do codes="$codes$(cat "$work/$r.exit" 2>/dev/null) "; want="${want}0 "; done
