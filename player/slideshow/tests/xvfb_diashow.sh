@@ -14,7 +14,8 @@
 # the header drawn right-aligned; the keys and buttons turn, going back from the
 # first shows the last, the next key on the last ends the show; a picture's
 # header typed in the configuration dialog is dropped by Escape and kept by
-# "Beenden"; "Leeren" empties the show again; the list shows its colours and frames the selected
+# "Beenden", while pictures deleted there stay deleted after Escape; "Leeren"
+# empties the show again; the list shows its colours and frames the selected
 # cells.
 # Usage: xvfb_diashow.sh QMVRUN DEMO-BOOK [ZQVMAKE].
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
@@ -235,6 +236,23 @@ for how in Escape Return; do
     xdotool click 3
     until_page
 done
+# "Löschen" (at (282, 278)) three times, then Escape: what the list buttons
+# changed stays, so the show is empty and refused.
+xdotool key alt+e
+until_window '^Diashow konfigurieren$'
+screen_still
+for i in 1 2 3; do xdotool mousemove 282 278 click 1; screen_still; done
+xdotool key Escape
+end=$((SECONDS + wait_seconds))
+while xdotool search --onlyvisible --name '^Diashow konfigurieren$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do
+    sleep 0.1
+done
+xdotool key alt+s
+windows_are 1 && echo 1 > "$out/deleted"
+xdotool key Return
+windows_are 0
+xdotool key alt+a
+screen_still
 xdotool key alt+l
 xdotool key alt+s
 windows_are 1 && echo 1 > "$out/emptied"
@@ -285,6 +303,7 @@ if [ "$last" != none ] && [ "$last" != "$h1" ] && [ "$last" != "$h2" ]; then ech
 else echo "FAIL back from the first: $last after $h1 $h2"; fail=1; fi
 expect_eq "the next key on the last ends the show" "$(cat "$work/ended" 2>/dev/null)" "1"
 expect_eq "a new show starts at the first picture; the right button ends it" "$(cat "$work/cancelled-show" 2>/dev/null)" "$h1"
+expect_eq "pictures deleted in the dialog stay deleted after Escape: the show is refused" "$(cat "$work/deleted" 2>/dev/null)" "1"
 expect_eq "Leeren empties the show" "$(cat "$work/emptied" 2>/dev/null)" "1"
 expect_eq "exit code of the own book" "$(cat "$work/exit" 2>/dev/null)" "0"
 exit $fail
