@@ -4,13 +4,15 @@
 #   1.5, 3.9 and 2.10 (= 3.0) open a centred frame of their page's 300 x 200
 #   with the book's title (the application title "KAVEL FÜR WINDOWS V4.21"
 #   when the book has none); a 1200 x 900 page on the 1024 x 768 screen gives
-#   the screen at (0, 0); hand-moved start block, page table and object table
+#   the screen at (0, 0); flag 0x40000 shapes the frame by its contour file;
+#   hand-moved start block, page table and object table
 #   are found; a page count of 0 gives an empty page; QMVRUN32.INI beside a
 #   copy of the program picks the book by screen size and names the caption;
 # - desk window (flag 0x40) at start and across pages with own options;
 #   flag 0x100000 fills the work area and scales the objects (the size only
 #   with style 0x80) when the page carries its page-options part;
-# - media path modes 1 and 3 on pictures named on drive C:;
+# - media path modes 1, 2 (a copy of the program's folder) and 3, names of
+#   259 and 260 characters; action 21 to another book and to a refused one;
 # - automatic advance: with flag 0x100 the pages follow after their time and
 #   the last one ends the presentation (exit 0); with 0x200 as well the last
 #   page goes back to the first; with 0x400 the page sequence's identifiers
@@ -18,6 +20,10 @@
 #   the following position;
 # - transparent pictures (stored and palette file), the page menu, object
 #   show and hide times, a blinds transition before the new page;
+# - actions in books 3.2 and 3.3: a default action does nothing; a button's
+#   chain keeps its slot order, a menu item's the start-delay order (equal
+#   delays in stored order); an
+#   action with a negative identifier count keeps its head and the page;
 # - tool tips: a text tip opens below the resting mouse on the tip's colour,
 #   as wide as its wrapped text (a long text wraps inside 200 pixels); a
 #   centred picture tip is its picture's size with its centre under the
@@ -27,7 +33,7 @@
 # The third argument chooses the run: "books" (options forms, tables, damaged
 # pages, the ini; the default), "pages" (desk windows, scaling, drawing order,
 # media paths), "timed" (advance, sequences, object times, the transition) or
-# "input" (the page menu, transparent pictures, tool tips). Judged by frame
+# "input" (the page menu, action chains, transparent pictures, tool tips). Judged by frame
 # geometry and names (xdotool), probed pixels and exit codes.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
@@ -107,6 +113,100 @@ book pfade 3.9 '{"Title": "Pfade", "Rect": [0, 0, 300, 200], "PathMode": 3}' "$(
     $(named 1 0 'C:\\bilder\\a.bmp'), $(named 2 60 'C:\\unter\\b.bmp'), $(named 3 120 'C:\\anders\\c.bmp')]")"
 book modus1 3.9 '{"Title": "Modus1", "Rect": [0, 0, 300, 200]}' "$(page 1 0xC0C0C0 "\"objects\": [
     $(named 1 0 'C:\\bilder\\d.bmp')]")"
+# Mode 3 takes a name without drive from the book's folder. Mode 2 reads from
+# a copy of the program's folder, below the data folder (blanks and the
+# leading backslash dropped) or, with an empty data folder, the folder itself.
+# A name of 260 characters or more is never changed: on C: (the home folder)
+# it is found there, while one of 259 is moved to the book's drive.
+bmp red "$work/r.bmp"; bmp red "$work/prog2/bilder/m2.bmp"; bmp lime "$work/prog2/m2b.bmp"
+long=$(printf 'a%.0s' $(seq 200))
+for n in 51 52; do
+    file="$long/$(printf 'b%.0s' $(seq $n)).bmp"
+    bmp blue "$HOME/$file"; bmp yellow "$work/$file"
+done
+book modus3 3.9 '{"Title": "Modus3", "Rect": [0, 0, 300, 200], "PathMode": 3}' "$(page 1 0xC0C0C0 "\"objects\": [
+    $(named 1 0 'unter\\r.bmp')]")"
+book modus2 3.9 '{"Title": "Modus2", "Rect": [0, 0, 300, 200], "PathMode": 2, "DataFolder": "  \\bilder  "}' \
+    "$(page 1 0xC0C0C0 "\"objects\": [$(named 1 0 'C:\\X\\m2.bmp')]")"
+book modus2b 3.9 '{"Title": "Modus2b", "Rect": [0, 0, 300, 200], "PathMode": 2, "DataFolder": ""}' \
+    "$(page 1 0xC0C0C0 "\"objects\": [$(named 1 0 'C:\\X\\m2b.bmp')]")"
+book lang 3.9 '{"Title": "Lang", "Rect": [0, 0, 300, 200]}' "$(page 1 0xC0C0C0 "\"objects\": [
+    $(named 1 0 "C:\\\\$long\\\\$(printf 'b%.0s' $(seq 51)).bmp"), $(named 2 60 "C:\\\\$long\\\\$(printf 'b%.0s' $(seq 52)).bmp")]")"
+
+# Another book in the same window (action 21, its key Alt+W): by the action's
+# own path mode 2 and folder, the name's extension made .ZQV; a book without
+# the runtime-file marker leaves the window without a page.
+switch() {
+    printf '"objects": [{"Kind": "Schalter", "Id": 1, "Rect": [10, 150, 110, 190],
+      "data": {"Caption": "&Weiter", "actions": [{"Code": 21, "Enabled": true, %s}]}}]' "$1"
+}
+book ziel 3.9 '{"Title": "Ziel", "Rect": [0, 0, 300, 200]}' "$(page 1 0x00FF00)"
+mkdir -p "$work/prog2/buecher"
+cp "$work/ziel.zqv" "$work/prog2/buecher/ZIEL.zqv"
+book wechsel 3.9 '{"Title": "Wechsel", "Rect": [0, 0, 300, 200]}' \
+    "$(page 1 0x0000FF "$(switch '"PathMode1": 2, "Folder1": " \\buecher ", "Text1": "C:\\x\\ziel.dat"')")"
+book ohne 3.9 '{"Title": "Ohne", "Rect": [0, 0, 300, 200]}' "$(page 1 0x0000FF)"
+"$XVFB_PY" - "$work/ohne.zqv" <<'PY'
+import struct, sys
+# The options' flag word, behind the 16-byte header and the options' length;
+# 0x2 marks a runtime file.
+FLAGS_AT, RUNTIME_FILE = 20, 0x2
+b = bytearray(open(sys.argv[1], 'rb').read())
+struct.pack_into('<i', b, FLAGS_AT, struct.unpack_from('<i', b, FLAGS_AT)[0] & ~RUNTIME_FILE)
+open(sys.argv[1], 'wb').write(b)
+PY
+book wechsel2 3.9 '{"Title": "Wechsel2", "Rect": [0, 0, 300, 200]}' "$(page 1 0x0000FF "$(switch '"Text1": "E:\\ohne.zqv"')")"
+
+# Action chains (books 3.2 and 3.3, whose actions differ by the string list):
+# A goes to page 2 after 600 ms, B to page 3 at once but waits for A. A
+# button keeps its slot order: A runs, and its page change drops B (green). A
+# menu item keeps its actions in start-delay order: B comes first and runs
+# (blue). The button "Aus" holds a default action (not enabled, to page 3).
+chain='{"Code": 11, "Param": 2, "Enabled": true, "StartDelay": 600}, {"Code": 11, "Param": 3, "Enabled": true, "WaitForPrevious": 1}'
+# In "gleich" both start at 0: equal delays keep the stored order, so the
+# menu item runs A too (green).
+for v in 3.2 3.3 gleich; do
+    [ $v = gleich ] && chain=${chain/\"StartDelay\": 600/\"StartDelay\": 0}
+    book "kette${v/./}" "${v/gleich/3.9}" '{"Title": "Kette", "Rect": [0, 0, 300, 200]}' \
+        "$(page 1 0x0000FF "\"objects\": [{\"Kind\": \"Schalter\", \"Id\": 1, \"Rect\": [10, 150, 110, 190],
+            \"data\": {\"Caption\": \"&Los\", \"actions\": [$chain]}},
+          {\"Kind\": \"Schalter\", \"Id\": 2, \"Rect\": [150, 150, 250, 190],
+            \"data\": {\"Caption\": \"&Aus\", \"actions\": [{\"Code\": 11, \"Param\": 3}]}}],
+          \"menu\": {\"MenuBarOn\": 1, \"items\": [{\"Title\": \"Seite\", \"MenuGroup\": \"0,0\"},
+            {\"Title\": \"Los\", \"MenuGroup\": \"0,0\", \"Flags\": 0, \"actions\": [$chain]}]}")" \
+        "$(page 2 0x00FF00)" "$(page 3 0xFF0000)"
+done
+# An action whose identifier count is negative: what was read before the count
+# stays (code 11 to page 2, enabled), the rest of the button is not read (its
+# caption is the default one); the page shows and a click runs the action.
+book negativ 3.9 '{"Title": "Negativ", "Rect": [0, 0, 300, 200]}' \
+    "$(page 1 0x0000FF "\"objects\": [{\"Kind\": \"Schalter\", \"Id\": 1, \"Rect\": [10, 150, 110, 190],
+      \"data\": {\"Caption\": \"&Weg\", \"actions\": [{\"Code\": 11, \"Param\": 2, \"Enabled\": true, \"Text1\": \"x\"}]}}]")" \
+    "$(page 2 0x00FF00)"
+"$XVFB_PY" - "$work/negativ.zqv" <<'PY'
+import struct, sys
+# An action's head: code, target, flags (enabled, 0x3ECC, both on-file bits),
+# parameter, page range, identifier count (the last i16).
+head = struct.pack('<hiiiiih', 11, 0, 0x28003ECD, 2, -1, -1, 0)
+b = bytearray(open(sys.argv[1], 'rb').read())
+at = b.find(head)
+assert at > 0 and b.count(head) == 1
+struct.pack_into('<h', b, at + len(head) - 2, -1)
+open(sys.argv[1], 'wb').write(b)
+PY
+
+# A shaped frame (flag 0x40000): the contour file, named on drive C: and
+# found beside the book by path mode 1, is the triangle (0, 0), (300, 0),
+# (0, 200) of the 300 x 200 page.
+"$XVFB_PY" - "$work/form.knt" <<'PY'
+import struct, sys
+# "KONTUR", 4 bytes, the point count (i32 at 10), then x, y as i32 pairs.
+points = [(0, 0), (300, 0), (0, 200)]
+data = b'KONTUR' + bytes(4) + struct.pack('<i', len(points)) + b''.join(struct.pack('<ii', *p) for p in points)
+open(sys.argv[1], 'wb').write(data)
+PY
+book form 3.9 '{"Title": "Form", "Flags": "0x40000", "Rect": [0, 0, 300, 200], "ContourFile": "C:\\form.knt"}' \
+    "$(page 1 0x00FFFF)"
 
 # Automatic advance: each page lasts 125 ms x 8.
 timed='"info": {"Timing": {"TimeBase": 125, "Phases": [8]}}'
@@ -210,6 +310,7 @@ book tischneu 3.9 '{"Title": "Tisch", "Rect": [0, 0, 300, 200]}' "$(page 1 0x000
 # from the program folder, and TASKNAME is the caption of a book without title.
 mkdir -p "$work/prog"
 cp "$program" "$(dirname "$program")"/*.so "$work/prog/" 2>/dev/null
+[ "$part" != pages ] || { mkdir -p "$work/prog2"; cp "$program" "$(dirname "$program")"/*.so "$work/prog2/" 2>/dev/null; }
 cp "$work/v24.zqv" "$work/prog/eins.zqv"
 cp "$work/v15.zqv" "$work/prog/zwei.zqv"
 printf '[AUTOSTART]\r\nFILE=eins.zqv\r\nFILE1024x768= \\eins.zqv , \\zwei.zqv \r\nTASKNAME=Meine Schau\r\n' > "$work/prog/QMVRUN32.INI"
@@ -378,6 +479,39 @@ until_not 382 304 "#C0C0C0"
 screen_still
 probe 382 304 > "$out/modus1.seen"
 qmvrun_quit $pid "$out/modus1.exit"
+"$program" "$out/modus3.zqv" & pid=$!
+until_window '^Modus3$'
+until_not 382 304 "#C0C0C0"
+screen_still
+probe 382 304 > "$out/modus3.seen"
+qmvrun_quit $pid "$out/modus3.exit"
+for name in modus2 modus2b; do
+    "$out/prog2/QMVRUN" "$out/$name.zqv" & pid=$!
+    until_window "^${name^}\$"
+    until_not 382 304 "#C0C0C0"
+    screen_still
+    probe 382 304 > "$out/$name.seen"
+    qmvrun_quit $pid "$out/$name.exit"
+done
+"$program" "$out/lang.zqv" & pid=$!
+until_window '^Lang$'
+until_not 382 304 "#C0C0C0"
+until_not 442 304 "#C0C0C0"
+screen_still
+echo "$(probe 382 304) $(probe 442 304)" > "$out/lang.seen"
+qmvrun_quit $pid "$out/lang.exit"
+# Another book by action 21: the book found in the program's folder, then a
+# refused one (the window keeps no page).
+for name in wechsel wechsel2; do
+    "$out/prog2/QMVRUN" "$out/$name.zqv" & pid=$!
+    until_window "^${name^}\$"
+    until_is 512 384 "#FF0000"
+    xdotool key alt+w
+    until_not 512 384 "#FF0000"
+    screen_still
+    probe 512 384 > "$out/$name.seen"
+    qmvrun_quit $pid "$out/$name.exit"
+done
 
 fi
 if [ "$part" = timed ]; then
@@ -491,6 +625,51 @@ screen_still
 echo "$(probe $x $((y + 21))) $(probe $((x + 10)) $((y + 40)))" > "$out/tipgone"
 qmvrun_quit $pid "$out/tipps.exit"
 fi
+if [ "$part" = books ]; then
+# The shaped frame: inside and outside the triangle.
+"$program" "$out/form.zqv" & pid=$!
+until_window '^Form$'
+until_is 402 304 "#FFFF00"
+screen_still
+echo "$(frame '^Form$') $(probe 402 304) $(probe 612 434)" > "$out/form.seen"
+# Without a window manager the keys go to the window under the pointer.
+xdotool mousemove 402 304
+qmvrun_quit $pid "$out/form.exit"
+fi
+if [ "$part" = input ]; then
+# Action chains: Alt+A (a default action) does nothing, then Alt+L; then the
+# menu's command.
+for v in 32 33 gleich; do
+    "$program" "$out/kette$v.zqv" & pid=$!
+    until_window '^Kette$'
+    until_is 512 384 "#FF0000"
+    screen_still
+    # Without a window manager the keys go to the window under the pointer.
+    xdotool mousemove 512 384
+    xdotool key alt+a alt+l
+    until_not 512 384 "#FF0000"
+    screen_still 1000
+    probe 512 384 > "$out/kette$v.seen"
+    qmvrun_quit $pid "$out/kette$v.exit"
+    "$program" "$out/kette$v.zqv" & pid=$!
+    until_window '^Kette$'
+    until_is 512 384 "#FF0000"
+    xdotool mousemove 375 294 click 1
+    until_not 390 322 "#FF0000"
+    xdotool mousemove 390 322 click 1
+    until_not 512 384 "#FF0000"
+    screen_still 1000
+    probe 512 384 >> "$out/kette$v.seen"
+    qmvrun_quit $pid "$out/kettem$v.exit"
+done
+"$program" "$out/negativ.zqv" & pid=$!
+until_window '^Negativ$'
+until_is 512 384 "#FF0000"
+until_is 382 454 "#C0C0C0"
+xdotool mousemove 392 454 click 1
+until_is 512 384 "#00FF00" && echo page2 > "$out/negativ.seen"
+qmvrun_quit $pid "$out/negativ.exit"
+fi
 echo done > "$out/$part.done"
 INNER
 XVFB_SECONDS=400 xvfb_run_inner "$part.done" "$program" "" "$work" "$part"
@@ -510,6 +689,8 @@ expect_eq "tables moved behind gaps: found by the header's offsets" "$(cat "$wor
 leer=$(cat "$work/leer.frame" 2>/dev/null)
 expect_eq "page count 0 with entries: the book's frame" "${leer%% #*}" "300x200 362,284 Leer"
 expect_ne "page count 0 with entries: an empty page, not page 1" "${leer#* Leer }" "#FF00FF #FF00FF"
+expect_eq "flag 0x40000: the frame shaped by the contour file (root black outside)" "$(cat "$work/form.seen" 2>/dev/null)" \
+    "300x200 362,284 Form #FFFF00 #000000"
 expect_eq "QMVRUN32.INI: the second book of FILE1024x768, TASKNAME as the caption" "$(cat "$work/ini.seen" 2>/dev/null)" \
     "300x200 362,284 Meine Schau #00FF00"
 expect_eq "damaged pages: objects before the stop shown; an unreadable page keeps the background, no objects" \
@@ -531,6 +712,13 @@ expect_eq "work area without the page-options part: the screen, nothing scaled" 
 expect_eq "path mode 3: kept, the book's drive, the book's folder" "$(cat "$work/pfade.seen" 2>/dev/null)" \
     "#FF0000 #00FF00 #0000FF"
 expect_eq "path mode 1: the book's drive, not C:" "$(cat "$work/modus1.seen" 2>/dev/null)" "#FFFF00"
+expect_eq "path mode 3: a name without drive from the book's folder" "$(cat "$work/modus3.seen" 2>/dev/null)" "#FF0000"
+expect_eq "path mode 2: the program's folder and the data folder" "$(cat "$work/modus2.seen" 2>/dev/null)" "#FF0000"
+expect_eq "path mode 2, empty data folder: the program's folder" "$(cat "$work/modus2b.seen" 2>/dev/null)" "#00FF00"
+expect_eq "a name of 259 characters on the book's drive, one of 260 unchanged" "$(cat "$work/lang.seen" 2>/dev/null)" \
+    "#FFFF00 #0000FF"
+expect_eq "action 21: the book by the action's mode 2 and folder" "$(cat "$work/wechsel.seen" 2>/dev/null)" "#00FF00"
+expect_eq "action 21 to a book without the marker: no page is left" "$(cat "$work/wechsel2.seen" 2>/dev/null)" "#C0C0C0"
 fi
 if [ "$part" = timed ]; then
 expect_eq "advance: both pages in turn" "$(tr '\n' ' ' < "$work/ende.seen" 2>/dev/null)" "red green "
@@ -557,14 +745,21 @@ expect_eq "long text tip: wrapped inside 200 pixels, more than one line" "$(cat 
     "#FFFF00 #C0C0C0 #FFFF00"
 expect_eq "picture tip: its size, centred, 20 below" "$(cat "$work/picture" 2>/dev/null)" \
     "#FF0000 #FF0000 #C0C0C0 #C0C0C0 #C0C0C0"
+for v in 32 33; do
+    expect_eq "$v: a default action does nothing; a button's chain in slot order, a menu's by start delay" \
+        "$(tr '\n' ' ' < "$work/kette$v.seen" 2>/dev/null)" "#00FF00 #0000FF "
+done
+expect_eq "equal start delays: the menu item keeps the stored order" "$(tr '\n' ' ' < "$work/kettegleich.seen" 2>/dev/null)" \
+    "#00FF00 #00FF00 "
+expect_eq "a negative identifier count: the page and the action's head kept" "$(cat "$work/negativ.seen" 2>/dev/null)" "page2"
 expect_eq "a key with the tip open reaches the page; the page change closes the tip" "$(cat "$work/tipgone" 2>/dev/null)" \
     "#FFFFFF #FFFFFF"
 fi
 case "$part" in
-    books) runs="v24 v15 v39 big v210 gap leer kaputt ini" ;;
-    pages) runs="desk nodesk tischweg tischneu weit skala skala0 pfade modus1" ;;
+    books) runs="v24 v15 v39 big v210 gap leer kaputt ini form" ;;
+    pages) runs="desk nodesk tischweg tischneu weit skala skala0 pfade modus1 modus3 modus2 modus2b lang wechsel wechsel2" ;;
     timed) runs="ende schleife folge zeiten blende" ;;
-    input) runs="menue durchsicht tipps" ;;
+    input) runs="menue durchsicht tipps kette32 kettem32 kette33 kettem33 kettegleich kettemgleich negativ" ;;
 esac
 codes=""; want=""
 for r in $runs; do codes="$codes$(cat "$work/$r.exit" 2>/dev/null) "; want="${want}0 "; done

@@ -12,7 +12,9 @@
 # dialog cancelled copies nothing, given a folder copies every selected picture
 # and says so; a 320 x 200 picture shows at its own size in the centre under
 # the header drawn right-aligned; the keys and buttons turn, going back from the
-# first shows the last, the next key on the last ends the show; "Leeren"
+# first shows the last, the next key on the last ends the show; a picture's
+# header typed in the configuration dialog is dropped by Escape and kept by
+# "Beenden", while pictures deleted there stay deleted after Escape; "Leeren"
 # empties the show again; the list shows its colours and frames the selected
 # cells.
 # Usage: xvfb_diashow.sh QMVRUN DEMO-BOOK [ZQVMAKE].
@@ -155,7 +157,9 @@ cat > "$work/own/dia.json" <<'JSON'
   {"Kind": "Schalter", "Id": 22, "Rect": [20, 270, 200, 306],
    "data": {"Caption": "&Leeren", "actions": [{"Code": 49, "TargetId": 10, "Enabled": true}]}},
   {"Kind": "Schalter", "Id": 23, "Rect": [220, 270, 400, 306],
-   "data": {"Caption": "&Kopieren", "actions": [{"Code": 50, "TargetId": 10, "Enabled": true}]}}
+   "data": {"Caption": "&Kopieren", "actions": [{"Code": 50, "TargetId": 10, "Enabled": true}]}},
+  {"Kind": "Schalter", "Id": 24, "Rect": [420, 270, 600, 306],
+   "data": {"Caption": "&Einstellen", "actions": [{"Code": 51, "TargetId": 10, "Enabled": true}]}}
  ]}]}
 JSON
 make_book "$zqvmake" "$work/own/dia.json" "$work/own/dia.zqv"
@@ -212,6 +216,43 @@ xdotool key alt+s
 again=$(until_hue)
 xdotool click 3
 until_page && echo "$again" > "$out/cancelled-show"
+# The first picture's own header typed into the configuration dialog (its
+# edit at (325, 324) of the dialog centred on the screen): Escape drops it,
+# "Beenden" (Enter) keeps it for the show.
+for how in Escape Return; do
+    xdotool key alt+e
+    until_window '^Diashow konfigurieren$'
+    screen_still
+    xdotool mousemove 325 324 click 1
+    xdotool type --delay 20 'MITTE'
+    xdotool key $how
+    end=$((SECONDS + wait_seconds))
+    while xdotool search --onlyvisible --name '^Diashow konfigurieren$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do
+        sleep 0.1
+    done
+    xdotool key alt+s
+    until_hue >/dev/null
+    screen_still; import -window root "$out/header-$how.png"
+    xdotool click 3
+    until_page
+done
+# "Löschen" (at (282, 278)) three times, then Escape: what the list buttons
+# changed stays, so the show is empty and refused.
+xdotool key alt+e
+until_window '^Diashow konfigurieren$'
+screen_still
+for i in 1 2 3; do xdotool mousemove 282 278 click 1; screen_still; done
+xdotool key Escape
+end=$((SECONDS + wait_seconds))
+while xdotool search --onlyvisible --name '^Diashow konfigurieren$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do
+    sleep 0.1
+done
+xdotool key alt+s
+windows_are 1 && echo 1 > "$out/deleted"
+xdotool key Return
+windows_are 0
+xdotool key alt+a
+screen_still
 xdotool key alt+l
 xdotool key alt+s
 windows_are 1 && echo 1 > "$out/emptied"
@@ -253,6 +294,8 @@ expect_eq "picture's bottom edge at its own size" "$(shot_hue "$shot" 512 483) $
 white() { convert "$1" -crop "$2x30+$3+0" +repage -fill black +opaque white -format "%[fx:int(w*h*mean)]" info:; }
 expect_gt "header drawn at the right" "$(white "$shot" 200 824)" 20
 expect_eq "no header at the left" "$(white "$shot" 200 0)" "0"
+expect_eq "a picture's header typed in the dialog, then Escape: not shown" "$(white "$work/header-Escape.png" 400 312)" "0"
+expect_gt "the same, then Beenden: shown at the top centre" "$(white "$work/header-Return.png" 400 312)" 20
 read -r h1 h2 back last < "$work/turns"
 expect_ne "Enter turns to the next picture" "$h2" "$h1"
 expect_eq "left button turns back" "$back" "$h1"
@@ -260,6 +303,7 @@ if [ "$last" != none ] && [ "$last" != "$h1" ] && [ "$last" != "$h2" ]; then ech
 else echo "FAIL back from the first: $last after $h1 $h2"; fail=1; fi
 expect_eq "the next key on the last ends the show" "$(cat "$work/ended" 2>/dev/null)" "1"
 expect_eq "a new show starts at the first picture; the right button ends it" "$(cat "$work/cancelled-show" 2>/dev/null)" "$h1"
+expect_eq "pictures deleted in the dialog stay deleted after Escape: the show is refused" "$(cat "$work/deleted" 2>/dev/null)" "1"
 expect_eq "Leeren empties the show" "$(cat "$work/emptied" 2>/dev/null)" "1"
 expect_eq "exit code of the own book" "$(cat "$work/exit" 2>/dev/null)" "0"
 exit $fail

@@ -3,7 +3,8 @@
 # under Xvfb draws a text in a font the book brings (a font of filled squares,
 # tests/blockfont.py) as squares, and after zqvmake wrote the same book again
 # without `fonts` it draws the text in the player's own font, because the old
-# font file beside the book is gone.
+# font file beside the book is gone. A font file whose name differs from the
+# book's in case is taken.
 # Usage: xvfb_rebuilt_fonts.sh QMVRUN ZQVMAKE. Exits 77 (skipped) without Xvfb.
 set -u
 program="$1"
@@ -25,12 +26,17 @@ make_book "$zqvmake" "$work/mit.json" "$work/mit.zqv"
 make_book "$zqvmake" "$work/mit.json" "$work/buch.zqv"
 [ -f "$work/buch.fdt" ] || { echo "no font file written"; exit 1; }
 make_book "$zqvmake" "$work/ohne.json" "$work/buch.zqv"
+# The font file is the book's name with the extension .fdt, found whatever
+# the case of either name: Gross.ZQV takes gross.FDT.
+make_book "$zqvmake" "$work/mit.json" "$work/gross.zqv"
+mv "$work/gross.zqv" "$work/Gross.ZQV"; mv "$work/gross.fdt" "$work/gross.FDT"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-for name in mit buch; do
-    "$program" "$out/$name.zqv" & pid=$!
+for file in mit.zqv buch.zqv Gross.ZQV; do
+    name=${file%.*}
+    "$program" "$out/$file" & pid=$!
     qmvrun_wait_title
     until_is 200 500 "#F0E8E0"
     screen_still
@@ -44,8 +50,10 @@ INNER
 xvfb_run_inner done "$program" "" "$work"
 
 expect_eq "the book's own font draws squares" "$(cat "$work/mit.pixel")" "#000000"
+expect_eq "Gross.ZQV draws with the font of gross.FDT" "$(cat "$work/Gross.pixel")" "#000000"
 expect_eq "the rebuilt book draws without the old font" "$(cat "$work/buch.pixel")" "#F0E8E0"
 expect_eq "no old font file beside the rebuilt book" "$([ -e "$work/buch.fdt" ] && echo present || echo gone)" "gone"
 expect_eq "player exit with its font" "$(cat "$work/mit.code")" "0"
 expect_eq "player exit without" "$(cat "$work/buch.code")" "0"
+expect_eq "player exit of Gross.ZQV" "$(cat "$work/Gross.code")" "0"
 exit $fail
