@@ -298,6 +298,15 @@ TEST(TreeWindow, ExpandAndCollapseInsertAndRemoveItems) {
     t.window->Collapse(b, 1);
     t.window->SelectNode(b1->FirstChild);
     EXPECT_EQ(t.window->SelectedIndex(), 3);
+    // A link the list cannot reach opens nothing and clears the selection.
+    TUserTreeLink other(t.window.get());
+    TUserTreeLink* stray = t.Add(t.Add(&other, "X"), "Y");
+    const int listed = t.window->ItemCount();
+    t.window->SelectNode(stray);
+    EXPECT_EQ(t.window->SelectedIndex(), -1);
+    EXPECT_EQ(t.window->ItemCount(), listed);
+    EXPECT_FALSE(stray->Parent->Expanded);
+    t.window->SelectNode(b1->FirstChild);
     // The handle's expand codes.
     TUserTreeNode nb(b);
     EXPECT_TRUE(nb.ExpandItem(0));
