@@ -88,6 +88,54 @@ TEST(TreeModel, HandlesThrowTheirMessages) {
     EXPECT_STREQ(node.GetText(), "Text");
 }
 
+TEST(TreeModel, HandlesInsertWalkAndDeleteLinks) {
+    int owner = 0;  // any window pointer: new links take the window of their place
+    auto* window = reinterpret_cast<TUserTreeWindow*>(&owner);
+    TUserTreeLink root(window);
+    TUserTreeLink* a = root.AddLastChild(TUserTreeItem("a", 0));
+    EXPECT_EQ(a->Window, window);
+    EXPECT_EQ(a->Expanded, 0);
+    EXPECT_EQ(a->Level, 0);
+    a->ToggleExpanded();
+    EXPECT_EQ(a->Expanded, 1);
+    a->ToggleExpanded();
+    EXPECT_EQ(a->Expanded, 0);
+    // InsertChild 1, AppendSibling: behind the last sibling; InsertItem after the last: the new last child.
+    TUserTreeNode b = TUserTreeNode(a).InsertChild(TUserTreeItem("b", 0), 1);
+    TUserTreeNode c = TUserTreeNode(a).AppendSibling(TUserTreeItem("c", 0));
+    TUserTreeNode d = c.InsertItem(TUserTreeItem("d", 0));
+    EXPECT_EQ(root.LastChild, d.Link);
+    EXPECT_EQ(d.Link->PrevSibling, c.Link);
+    EXPECT_EQ(c.Link->PrevSibling, b.Link);
+    EXPECT_EQ(b.Link->Window, window);
+    // A handle made with a direction; GetItem copies the link's item.
+    EXPECT_EQ(TUserTreeNode(b, 2).Link, a);
+    TUserTreeItem out;
+    EXPECT_TRUE(TUserTreeNode(c).GetItem(out));
+    EXPECT_STREQ(out.Text(), "c");
+    // Delete: the middle link goes, the root stays.
+    EXPECT_TRUE(c.Delete());
+    EXPECT_EQ(b.Link->NextSibling, d.Link);
+    EXPECT_EQ(d.Link->PrevSibling, b.Link);
+    TUserTreeNode top(&root);
+    EXPECT_FALSE(top.Delete());
+    EXPECT_EQ(root.FirstChild, a);
+    // Without a parent the sibling list is found through the sibling pointers.
+    TUserTreeLink* loose = a->AddLastChild(TUserTreeItem("x", 0));
+    loose->Parent = nullptr;
+    a->FirstChild = a->LastChild = nullptr;
+    TUserTreeLink* front = loose->InsertFirstSibling(TUserTreeItem("f", 0));
+    TUserTreeLink* back = loose->InsertLastSibling(TUserTreeItem("l", 0));
+    EXPECT_EQ(front->NextSibling, loose);
+    EXPECT_EQ(loose->PrevSibling, front);
+    EXPECT_EQ(back->PrevSibling, loose);
+    EXPECT_EQ(loose->NextSibling, back);
+    EXPECT_EQ(front->Parent, nullptr);
+    delete front;
+    delete loose;
+    delete back;
+}
+
 TEST(TreeModel, ItemTextsKeepTheStatedLength) {
     TUserTreeItem item;
     item.SetText("Fuchs", 0);
@@ -100,6 +148,9 @@ TEST(TreeModel, ItemTextsKeepTheStatedLength) {
     EXPECT_EQ(std::string(buffer, 4), "Fuc#");
     item.GetText(buffer, 8);
     EXPECT_STREQ(buffer, "Fuchs");
+    std::memset(buffer, '#', sizeof buffer);
+    item.GetText(buffer, 4);  // a length below the size with a longer text: still only size bytes
+    EXPECT_EQ(std::string(buffer, 5), std::string("Fuc\0#", 5));
     item.SetText("ab", 6);  // a stated length beyond the text reads nothing past it
     std::memset(buffer, '#', sizeof buffer);
     item.GetText(buffer, 6);
@@ -247,6 +298,15 @@ TEST(TreeWindow, ExpandAndCollapseInsertAndRemoveItems) {
     t.window->Collapse(b, 1);
     t.window->SelectNode(b1->FirstChild);
     EXPECT_EQ(t.window->SelectedIndex(), 3);
+    // A link the list cannot reach opens nothing and clears the selection.
+    TUserTreeLink other(t.window.get());
+    TUserTreeLink* stray = t.Add(t.Add(&other, "X"), "Y");
+    const int listed = t.window->ItemCount();
+    t.window->SelectNode(stray);
+    EXPECT_EQ(t.window->SelectedIndex(), -1);
+    EXPECT_EQ(t.window->ItemCount(), listed);
+    EXPECT_FALSE(stray->Parent->Expanded);
+    t.window->SelectNode(b1->FirstChild);
     // The handle's expand codes.
     TUserTreeNode nb(b);
     EXPECT_TRUE(nb.ExpandItem(0));

@@ -42,6 +42,16 @@ xdotool mousemove 752 557 click 1
 shown 390 30 402 244 "$forelle"
 screen_still
 import -window root "$out/tree.png"
+# Opening and closing (the tree's flags without 0x200): Süßwasser's text at
+# page (557, 376), Fische's expand box at page (489, 358).
+step() { screen_still; import -window root "$out/$1.png"; }
+xdotool mousemove 749 520 click 1; step t_click
+xdotool key minus; step t_minus
+xdotool key plus; step t_plus
+xdotool mousemove 749 520 click --repeat 2 --delay 80 1; step t_dbl
+xdotool mousemove 749 520 click --repeat 2 --delay 80 1; step t_dbl2
+xdotool mousemove 681 502 click 1; step t_box
+xdotool mousemove 681 502 click 1; step t_box2
 # The list's second category (Säugetiere) at page (260, 380).
 xdotool mousemove 452 524 click 1
 shown 390 30 402 244 "$feldhase"
@@ -67,6 +77,15 @@ expect_gt "tree drawn" "$(colours "$work/first.png" 672 494 150 120)" 3
 expect_gt "list drawn" "$(colours "$work/first.png" 412 494 110 120)" 2
 name "the tree's node Forelle shows Forelle" "$work/tree.png" 144
 name "the list's category Säugetiere shows its first record, Feldhase" "$work/list.png" 184
+# Rows of 18 pixels from page y 349: the third row at screen y 529.
+rows() { same_region "$1" "$2" 668 "$3" "$work/$4.png" 668 "$5" 130 "$6"; }
+rows "a click on a node's text neither opens nor closes it" "$work/t_click.png" 529 tree 529 18
+expect_ne "'-' closes the selected node" "$(tree "$work/t_click.png")" "$(tree "$work/t_minus.png")"
+expect_eq "'+' opens it again" "$(tree "$work/t_plus.png")" "$(tree "$work/t_click.png")"
+expect_eq "a double click closes an open node" "$(tree "$work/t_dbl.png")" "$(tree "$work/t_minus.png")"
+expect_eq "a double click opens a closed node" "$(tree "$work/t_dbl2.png")" "$(tree "$work/t_plus.png")"
+rows "a click on the expand box closes Fische with its child" "$work/t_box.png" 511 t_minus 529 36
+rows "opening Fische again shows one level, Süßwasser closed" "$work/t_box2.png" 529 t_minus 529 36
 expect_ne "the list's category moves the tree's selection" "$(tree "$work/tree.png")" "$(tree "$work/list.png")"
 name "the quick search for igel shows Igel" "$work/search.png" 224
 expect_eq "the player keeps running" "$(cat "$work/alive" 2>/dev/null)" "running"
