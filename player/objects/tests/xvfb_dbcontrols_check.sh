@@ -167,4 +167,82 @@ expect_eq "choices that show no page" "$(tr '\n' ' ' < "$work/pages")" \
     "norun-drei #E0E0E0 empty #E0E0E0 eins #E0E0E0 typed-d #C04020 "
 expect_eq "Esc in the list ends with 0" "$(cat "$work/liste.exit" 2>/dev/null)" "0"
 [ $fail -eq 0 ] || cat "$work/log"
+
+# Quick search ("suche"): column "NAME" of a database whose column is "Name",
+# two records whose names differ only in case, a field naming no column, a
+# page without a database; Enter is an exit key of the book. The message
+# boxes' texts are read from the clipboard (Ctrl+C in the box).
+command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
+cat > "$work/suche.json" <<JSON
+{"options": {"Title": "Suche", "Flags": "0xA", "ExitKeys": 3, "Rect": [0, 0, 640, 480]},
+ "databases": [{"Name": "suche.dbd", "categories": [
+   {"Name": "Tiere", "Id": 10, "subcategories": [{"Name": "Wald", "Id": 11, "entries": [
+     {"Name": "e1", "Id": 12, "Row": ["Igel", "Hecke"]}, {"Name": "e2", "Id": 13, "Row": ["Fuchs", "Bau"]},
+     {"Name": "e3", "Id": 14, "Row": ["Doppel", "erstes"]}, {"Name": "e4", "Id": 15, "Row": ["Reh", "Lichtung"]},
+     {"Name": "e5", "Id": 16, "Row": ["doppel", "zweites"]}]}]}]}],
+ "pages": [
+  {"PageId": 1, "background": {"Kind": 2, "Color1": "0xE0E0E0"},
+   "database": {"Name": "suche.dbd", "Flags": 1, "Columns": ["K", "U", "E", "Name", "Ort"]}, "tabOrder": [1, 2],
+   "objects": [
+    {"Kind": "Schnellsuche", "Id": 1, "Rect": [20, 20, 220, 50], "data": {"ColumnName": "NAME", "BackColor": "0xFFFFFF"}},
+    {"Kind": "Schalter", "Id": 2, "Rect": [20, 400, 140, 440], "data": {"Caption": "Los", "actions": [{"Code": 11, "Param": 2, "Enabled": true}]}},
+    {"Kind": "Schnellsuche", "Id": 3, "Rect": [20, 80, 220, 110], "data": {"ColumnName": "Fehlt", "BackColor": "0xFFFFFF"}},
+    {"Kind": "Text", "Id": 4, "Rect": [340, 160, 620, 200], "DataFieldName": "Ort", "data": {"Text": "leer", $feld}}]},
+  {"PageId": 2, "background": {"Kind": 2, "Color1": "0x40A040"},
+   "objects": [{"Kind": "Schnellsuche", "Id": 1, "Rect": [20, 20, 220, 50], "data": {"ColumnName": "Name", "BackColor": "0xFFFFFF"}}]}]}
+JSON
+xvfb_book "$zqvmake" suche
+expected_book "$zqvmake" "0xE0E0E0" "$work/gefunden.zqv" <<JSON
+  {"Kind": "Text", "Id": 1, "Rect": [340, 260, 620, 300], "data": {"Text": "Bau", $feld}},
+  {"Kind": "Text", "Id": 2, "Rect": [340, 310, 620, 350], "data": {"Text": "erstes", $feld}}
+JSON
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+region() { "$py" "$XWAIT" region "$@"; }
+shown() { "$py" "$XWAIT" match "$wait_seconds" "$@" >/dev/null; }
+xdotool mousemove 1010 750
+qmvrun_reference "$out/gefunden.zqv" "#E0E0E0" "$out/gefunden.png" keep
+bau=$(region 280 40 532 404); erstes=$(region 280 40 532 454)
+qmvrun_quit $pid
+# search X Y TEXT: TEXT typed into the field at screen (X, Y) in place of its text, then Enter.
+search() { xdotool mousemove "$1" "$2" click 1; xdotool key ctrl+a; xdotool type --delay 40 "$3"; xdotool key Return; }
+# box NAME: until a message box shows (a window of the player's title; the frame
+# carries the book's), its text
+# (fourth line of what Ctrl+C copies) as NAME's row; Return closes it.
+box() {
+    printf 'leer' | xclip -i -selection clipboard
+    windows_are 1 && focus_window '^KAVEL ' && xdotool key ctrl+c
+    local end=$((SECONDS + wait_seconds))
+    while [ "$(xclip -o -selection clipboard 2>/dev/null)" = leer ] && [ $SECONDS -lt $end ]; do sleep 0.1; done
+    echo "$1: $(xclip -o -selection clipboard 2>/dev/null | sed -n 4p)" >> "$out/boxes"
+    xdotool key Return
+    windows_are 0
+}
+"$program" "$out/suche.zqv" & pid=$!
+until_window '^Suche$'; until_is 700 600 "#E0E0E0"; screen_still
+search 312 179 "  fUCHS  "
+shown 280 40 532 304 "$bau" && echo bau > "$out/found"
+search 312 179 "fuc"; box prefix
+search 312 179 "DOPPEL"
+shown 280 40 532 304 "$erstes" && echo erstes >> "$out/found"
+search 312 239 "Igel"; box column1
+search 312 239 "Igel"; box column2
+kill -0 $pid 2>/dev/null && echo running > "$out/suche.alive"
+# Tab from the field to "Los", whose Return shows page 2 (no database).
+xdotool mousemove 312 179 click 1; xdotool key Tab; xdotool key Return
+until_is 700 600 "#40A040"
+search 312 179 "Igel"; box nodatabase
+qmvrun_quit $pid "$out/suche.exit"
+echo done > "$out/suche.done"
+INNER
+XVFB_SECONDS=150 xvfb_run_inner suche.done "$program" "$work/suche.zqv" "$work"
+expect_eq "whole values found ignoring blanks and case, column named in another case; of two equal values the first met" \
+    "$(tr '\n' ' ' < "$work/found")" "bau erstes "
+expect_eq "message boxes" "$(tr '\n' '|' < "$work/boxes")" \
+    "prefix: Der Eintrag wurde nicht gefunden.|column1: Es wurde noch kein Datenfeld ausgewählt.|column2: Es wurde noch kein Datenfeld ausgewählt.|nodatabase: Kann Datenbank nicht finden.|"
+expect_eq "Enter in the field is no exit key" "$(cat "$work/suche.alive" 2>/dev/null)" "running"
+expect_eq "Esc ends with 0" "$(cat "$work/suche.exit" 2>/dev/null)" "0"
+[ $fail -eq 0 ] || cat "$work/log"
 exit $fail
