@@ -12,7 +12,9 @@
 # caption, a frame of a strip, icons, key colour, caption alignment, the
 # database-bound pair, cursors, start delays of two slots) and hot keys
 # (Alt+letter, the letter and Return on the focused button, captions without
-# a hot key), judged by probed pixels, the cursor image and the page shown.
+# a hot key), judged by probed pixels, the cursor image and the page shown;
+# the text object: shadow, an old record's shadow, alignment 3, an empty text,
+# angles 90 and 400, judged against renderings of the expected look.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -163,7 +165,34 @@ for order in "heiss:1, 2, 3, 4" "heiss2:3, 1, 2, 4"; do
            {"PageId": 2, "background": {"Kind": 2, "Color1": "0x40A040"}}]}
 JSON
 done
-for b in knopf alt heiss heiss2; do xvfb_book "$zqvmake" $b; done
+# Texts: a shadow (5, 1) beside its rendering by two plain texts (the first
+# object is on top), the shadow (-3, -3) of a version 2.4 record beside a 3.9
+# one, Alignment 3 beside 0, an empty text with fill and frame, angles 90 and
+# 400 beside the unrotated text.
+font='"Font": {"Face": "Arial", "Height": 24, "Color": "0x000000"}'
+schatten='"Text": "Schatten", "Flags": 2, "ShadowColor": "0x0000FF"'
+cat > "$work/texte.json" <<JSON
+{"options": {"Title": "Texte", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0, 640, 480]},
+ "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xE0E0E0"}, "objects": [
+  {"Kind": "Text", "Id": 1, "Rect": [20, 20, 300, 60], "data": {$schatten, "ShadowOffset": [5, 1], $font}},
+  {"Kind": "Text", "Id": 2, "Rect": [340, 20, 620, 60], "data": {"Text": "Schatten", "Flags": 0, $font}},
+  {"Kind": "Text", "Id": 3, "Rect": [341, 25, 621, 65], "data": {"Text": "Schatten", "Flags": 0,
+   "Font": {"Face": "Arial", "Height": 24, "Color": "0x0000FF"}}},
+  {"Kind": "Text", "Id": 4, "Rect": [20, 80, 300, 120], "data": {"Text": "Links", "Alignment": 3, $font}},
+  {"Kind": "Text", "Id": 5, "Rect": [340, 80, 620, 120], "data": {"Text": "Links", "Alignment": 0, $font}},
+  {"Kind": "Text", "Id": 6, "Rect": [20, 140, 300, 180], "StyleFlags": "0x1C4", "Border": 1, "Color": "0xFFFFFF",
+   "data": {"Text": "", $font}},
+  {"Kind": "Text", "Id": 7, "Rect": [340, 140, 620, 180], "data": {$schatten, "ShadowOffset": [-3, -3], $font}},
+  {"Kind": "Text", "Id": 8, "Rect": [20, 200, 300, 440], "data": {"Text": "Hoch", "Angle": 90, $font}},
+  {"Kind": "Text", "Id": 9, "Rect": [340, 200, 620, 260], "data": {"Text": "Hoch", $font}},
+  {"Kind": "Text", "Id": 10, "Rect": [340, 300, 620, 440], "data": {"Text": "Vierhundert", "Angle": 400, $font}}]}]}
+JSON
+cat > "$work/texte24.json" <<JSON
+{"version": "2.4", "options": {"Title": "Texte24", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0, 640, 480]},
+ "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xE0E0E0"}, "objects": [
+  {"Kind": "Text", "Id": 7, "Rect": [340, 140, 620, 180], "data": {$schatten, "ShadowOffset": [-3, -3], $font}}]}]}
+JSON
+for b in knopf alt heiss heiss2 texte texte24; do xvfb_book "$zqvmake" $b; done
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
@@ -176,6 +205,13 @@ xdotool mousemove 1010 750
 until_window '^Alt$'; until_is 700 600 "#E0E0E0"; screen_still
 region 60 50 332 224 > "$out/icon_old"
 qmvrun_quit $pid
+
+for b in texte texte24; do
+    "$program" "$out/$b.zqv" & pid=$!
+    until_window "^$b\$"; until_is 700 600 "#E0E0E0"; screen_still
+    import -window root "$out/$b.png"
+    qmvrun_quit $pid
+done
 
 "$program" "$out/knopf.zqv" & pid=$!
 until_window '^Knopf$'; until_is 700 600 "#E0E0E0"; screen_still
@@ -245,7 +281,7 @@ for row in heiss:alt+w heiss:w heiss:shift+w heiss:Return heiss:alt+a heiss:alt+
 done
 echo done > "$out/looks.done"
 INNER
-XVFB_SECONDS=240 xvfb_run_inner looks.done "$program" "$work/knopf.zqv" "$work"
+XVFB_SECONDS=300 xvfb_run_inner looks.done "$program" "$work/knopf.zqv" "$work"
 knopf="$work/knopf.png"
 expect_eq "a button without enabled actions: sunken while held, raised on release" "$(tr '\n' ' ' < "$work/leer")" "sunken raised "
 expect_eq "released outside: up look, no page change" "$(tr '\n' ' ' < "$work/weg")" "sunken raised #E0E0E0 "
@@ -277,5 +313,17 @@ expect_gt "slot 2 (delay 2000) falls due two seconds after the click" "$second" 
 expect_eq "Esc ends with 0" "$(cat "$work/knopf.exit" 2>/dev/null)" "0"
 expect_eq "hot keys" "$(tr '\n' ' ' < "$work/heiss")" \
     "heiss:alt+w #40A040 heiss:w #40A040 heiss:shift+w #40A040 heiss:Return #40A040 heiss:alt+a #E0E0E0 heiss:alt+ampersand #E0E0E0 heiss:alt+odiaeresis #E0E0E0 heiss2:w #E0E0E0 heiss2:alt+w #40A040 "
+texte="$work/texte.png"
+# trim FILE X Y W H: the box "WxH+X+Y" of what is not background inside the rectangle.
+trim() { convert "$1" -crop "$4x$5+$2+$3" +repage -trim -format "%@" info:; }
+same_region "shadow (5, 1): 5 pixels lower, 1 to the right, under the text" "$texte" 212 164 "$texte" 532 164 280 45
+same_region "a version 2.4 record's shadow (-3, -3) as the 3.9 one's" "$work/texte24.png" 532 279 "$texte" 532 279 280 45
+same_region "Alignment 3 drawn left-aligned" "$texte" 212 224 "$texte" 532 224 280 40
+expect_eq "an empty text: frame and fill only" "$(colours "$texte" 213 285 278 38)" 1
+rot=$(trim "$texte" 212 344 280 240); flat=$(trim "$texte" 532 344 280 60)
+flatw=${flat%%x*}; flath=${flat#*x}; flath=${flath%%+*}; rotw=${rot%%x*}; roth=${rot#*x}; roth=${roth%%+*}
+expect_eq "angle 90: from the left edge, W pixels of text upward from W below the top" \
+    "${rot#*+} $rotw $roth" "0+0 $flath $flatw"
+expect_eq "angle 400: at the top-left corner without offset" "$(trim "$texte" 532 444 280 140 | cut -d+ -f2-)" "0+0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
