@@ -8,7 +8,9 @@
 # of each form (explicit plain mode beside an RTF name, an RTF file named
 # *.rtf.txt, an old record, a margin, a file cut at 32766 bytes, a missing RTF
 # file, a document without scroll bars whose click leaves it no keys) and a
-# content-driven document hidden by empty content.
+# content-driven document hidden by empty content; links: the first character
+# of a link's text, single and double clicks, the pointing hand over a link,
+# GOTOPAGE by part of a name, GOTODBREC, and the keyword order of a command.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -173,7 +175,7 @@ import -window root "$out/inhalt1.png"
 qmvrun_quit $pid "$out/inhalt.exit"
 echo done > "$out/dokumente.done"
 INNER
-xvfb_run_inner dokumente.done "$program" "$work/dokumente.zqv" "$work"
+XVFB_SECONDS=150 xvfb_run_inner dokumente.done "$program" "$work/dokumente.zqv" "$work"
 dok="$work/dokumente.png"
 expect_gt "flags 0x80 without 0x100 and a .RTF name: plain, showing the record's text" "$(colours "$dok" 212 164 280 80)" 2
 expect_eq "texts read back" "$(tr '\n' '|' < "$work/copied")" \
@@ -191,5 +193,69 @@ expect_eq "a content-driven document with empty content is hidden" "$(colours "$
 expect_eq "hidden: the page shows" "$(pixel "$work/inhalt0.png" 213 165)" "224,224,224"
 expect_gt "shown again with content" "$(colours "$work/inhalt1.png" 212 164 280 80)" 2
 expect_eq "Esc ends with 0" "$(cat "$work/inhalt.exit" 2>/dev/null)" "0"
+
+# Links in rich documents ("links"): each document's text is one link of six
+# W in 48 half-points, so its first character lies at the left edge; single-click
+# links (0x783) and one double-click link (0x383); Feld01 shows the record.
+feld='"Font": {"Face": "Arial", "Height": 20, "Color": "0x000000"}'
+w='\\\\BEGIN_QMVPARMWWWWWW\\\\QMVPARM=\\{'
+cat > "$work/links.json" <<JSON
+{"options": {"Title": "Links", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0, 640, 480]},
+ "databases": [{"Name": "links.dbd", "categories": [{"Name": "a", "Id": 10, "subcategories": [
+   {"Name": "a", "Id": 11, "entries": [{"Name": "a", "Id": 12, "Row": ["falsch"]}]},
+   {"Name": "b", "Id": 13, "entries": [{"Name": "a", "Id": 14, "Row": ["falsch"]}, {"Name": "b", "Id": 15, "Row": ["falsch"]},
+                                       {"Name": "c", "Id": 16, "Row": ["gefunden"]}]}]}]}],
+ "pages": [
+  {"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xE0E0E0"}, "database": {"Name": "links.dbd", "Flags": 1},
+   "objects": [
+    {"Kind": "Dokument", "Id": 1, "Rect": [20, 20, 620, 80], "data": {"Flags": "0x783", "BackColor": "0xFFFFFF",
+     "Text": "{\\\\rtf1\\\\ansi\\\\fs48 ${w}GOTOPAGE=wei\\\\}\\\\par}"}},
+    {"Kind": "Dokument", "Id": 2, "Rect": [20, 100, 620, 160], "data": {"Flags": "0x783", "BackColor": "0xFFFFFF",
+     "Text": "{\\\\rtf1\\\\ansi\\\\fs48 ${w}GOTODBREC=1, 2 ,3\\\\}\\\\par}"}},
+    {"Kind": "Dokument", "Id": 3, "Rect": [20, 180, 620, 240], "data": {"Flags": "0x783", "BackColor": "0xFFFFFF",
+     "Text": "{\\\\rtf1\\\\ansi\\\\fs48 ${w}OPENURL=GOTOPAGE=dre\\\\}\\\\par}"}},
+    {"Kind": "Dokument", "Id": 4, "Rect": [20, 260, 620, 320], "data": {"Flags": "0x383", "BackColor": "0xFFFFFF",
+     "Text": "{\\\\rtf1\\\\ansi\\\\fs48 ${w}GOTOPAGE=Zwei\\\\}\\\\par}"}},
+    {"Kind": "Text", "Id": 5, "Rect": [20, 400, 620, 440], "DataFieldName": "Feld01", "data": {"Text": "", $feld}}]},
+  {"PageId": 2, "Name": "Zwei", "background": {"Kind": 2, "Color1": "0x40A040"}},
+  {"PageId": 3, "Name": "Drei", "background": {"Kind": 2, "Color1": "0x2040C0"}}]}
+JSON
+"$zqvmake" "$work/links.json" "$work/links.zqv" || { echo "zqvmake failed on links"; exit 1; }
+expected_book "$zqvmake" "0xE0E0E0" "$work/gefunden.zqv" <<JSON
+  {"Kind": "Text", "Id": 5, "Rect": [20, 400, 620, 440], "data": {"Text": "gefunden", $feld}}
+JSON
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+region() { "$py" "$XWAIT" region "$@"; }
+# page NAME: NAME's row holds the page's colour once the screen keeps still.
+page() { screen_still 1000; echo "$1 $(probe 700 600)" >> "$out/links"; }
+links() { "$program" "$out/links.zqv" & pid=$!; until_window '^Links$'; until_is 700 600 "#E0E0E0"; screen_still; }
+xdotool mousemove 1010 750
+qmvrun_reference "$out/gefunden.zqv" "#E0E0E0" "$out/gefunden.png"
+links
+# The links' third W at screen x 290; the first W at 217.
+xdotool mousemove 217 184 click 1; page first-character
+xdotool mousemove 290 184
+"$py" "$XWAIT" cursor "$wait_seconds" 32x32+6+0 > "$out/cursors"
+xdotool mousemove 760 184; screen_still 300
+"$py" "$XWAIT" cursor >> "$out/cursors"
+xdotool mousemove 290 264 click 1; screen_still 1000
+import -window root "$out/record.png"
+xdotool mousemove 290 424 click 1; page double-click-link-single
+xdotool click --repeat 2 --delay 80 1; page double-click-link-double
+qmvrun_quit $pid
+links; xdotool mousemove 290 184 click 1; page gotopage; qmvrun_quit $pid
+links; xdotool mousemove 290 344 click 1; page openurl-gotopage; qmvrun_quit $pid "$out/links.exit"
+echo done > "$out/links.done"
+INNER
+XVFB_SECONDS=150 xvfb_run_inner links.done "$program" "$work/links.zqv" "$work"
+expect_eq "links: the first character does not run; single click, double click; GOTOPAGE by part of a name; keyword order" \
+    "$(tr '\n' '|' < "$work/links")" \
+    "first-character #E0E0E0|double-click-link-single #E0E0E0|double-click-link-double #40A040|gotopage #40A040|openurl-gotopage #C04020|"
+expect_eq "the hand over a link" "$(sed -n 1p "$work/cursors")" "32x32+6+0"
+expect_ne "no hand beside it" "$(sed -n 2p "$work/cursors")" "32x32+6+0"
+same_region "GOTODBREC=1, 2 ,3: category 1, subcategory 2, entry 3" "$work/record.png" 212 544 "$work/gefunden.png" 212 544 600 40
+expect_eq "Esc ends with 0" "$(cat "$work/links.exit" 2>/dev/null)" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
