@@ -11,6 +11,8 @@
                                          until the rectangle has kept its pixels
                                          for MS milliseconds (and its hash is
                                          not NOT); prints its hash
+  xwait.py cursor [SECONDS WANT]         prints the pointer's cursor as "WxH+XHOT+YHOT";
+                                         with SECONDS, until it is WANT
   xwait.py close WINDOW                  asks the window (an X id) to close, as a
                                          window manager's close button does
                                          (WM_PROTOCOLS with WM_DELETE_WINDOW)
@@ -43,6 +45,7 @@ x11.XInternAtom.restype = ctypes.c_ulong
 x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
 x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XFree.argtypes = [ctypes.c_void_p]
 
 
 class XImage(ctypes.Structure):
@@ -108,6 +111,26 @@ def close(window):
     return 0 if ok else 1
 
 
+def cursor():
+    # the cursor image's size and hot spot, through the XFIXES extension
+    class CursorImage(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                    ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort)]
+    try:
+        xfixes = ctypes.CDLL("libXfixes.so.3")
+    except OSError:
+        return "none"
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    image = xfixes.XFixesGetCursorImage(display)
+    if not image:
+        return "none"
+    c = image.contents
+    text = "%dx%d+%d+%d" % (c.width, c.height, c.xhot, c.yhot)
+    x11.XFree(image)
+    return text
+
+
 def until(seconds, reading, done):
     end = time.time() + seconds
     while True:
@@ -124,6 +147,13 @@ def main(argv):
     if cmd == "probe":
         print(probe(int(args[0]), int(args[1])))
         return 0
+    if cmd == "cursor":
+        if not args:
+            print(cursor())
+            return 0
+        status, last = until(float(args[0]), cursor, lambda v: v == args[1])
+        print(last)
+        return status
     if cmd == "close":
         return close(int(args[0], 0))
     if cmd == "region":
@@ -162,7 +192,7 @@ def main(argv):
         status, (value, _) = until(seconds, read, lambda v: v[1] >= hold and v[0] != avoid)
         print(value)
         return status
-    sys.exit("usage: xwait.py probe|is|not|region|match|still|close ...")
+    sys.exit("usage: xwait.py probe|is|not|region|match|still|cursor|close ...")
 
 
 if __name__ == "__main__":

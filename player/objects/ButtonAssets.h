@@ -15,6 +15,8 @@ inline constexpr int kSystemIconIds[kSystemIconCount] = {32512, 32513, 32514, 32
 inline constexpr int kCursorCount = 7;
 inline constexpr int kCursorIds[kCursorCount] = {32512, 32513, 32516, 32515, 32514, 32641, 100};
 QCursor CursorOfIndex(int index);
+// The pointing hand's place in the table; links in documents show it too.
+inline constexpr int kHandCursorIndex = 6;
 // Cursor resource 100: a 32 x 32 pointing hand with its hot spot at (6, 0).
 QImage PointingHandImage();
 inline constexpr int kHandHotX = 6, kHandHotY = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ButtonAssets.h"
 #include "core/BookEvent.h"
 #include "core/PlayerServices.h"
 #include "DocumentHost.h"
@@ -155,7 +156,7 @@ void THighEditChildWindow::MouseMove(uint32_t keys, plat::TPoint p) {
     const int link = HitTestLink(p, &data);
     if (data && (data->Flags & kDocLinks)) {
         OverLink = link >= 0;
-        if (widget_) widget_->setCursor(OverLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+        if (widget_) widget_->setCursor(OverLink ? CursorOfIndex(kHandCursorIndex) : QCursor(Qt::IBeamCursor));
     }
     if (DocOwner && DocumentHost().BookOpen()) DocumentHost().PageMouseMove(keys, ToPage(DocOwner, p));
 }

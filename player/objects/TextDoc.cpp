@@ -301,6 +301,7 @@ void TTextDocObject::Hide(bool erase, bool update) {
 }
 
 void TTextDocObject::SetContent(const std::string& content) {
+    TObjectElement::SetContent(content);
     TTextDocData* d = GetData();
     if (d->Flags & kDocFileBased) {
         std::string path = content;
@@ -380,6 +381,9 @@ void TTextDocObject::ApplyData() {
             const bool h = !(d->Flags & kDocWordWrap) && (d->Flags & kDocHScroll);
             edit_->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
             edit_->document()->setDocumentMargin(d->Margin);
+            // Without scroll bars the control never sees a click, so a click leaves it the keyboard neither.
+            const bool scrolls = Info.Style.Flags & (kStyleHScroll | kStyleVScroll);
+            edit_->setFocusPolicy(scrolls ? Qt::StrongFocus : Qt::TabFocus);
         }
         return;
     }
@@ -484,6 +488,7 @@ void TTranspTextDocObject::LoadDocument() {
 }
 
 void TTranspTextDocObject::SetContent(const std::string& content) {
+    TObjectElement::SetContent(content);
     TTextDocData* d = GetData();
     const bool fileBased = (d->Flags & kDocFileBased) != 0;
     if (fileBased) {

@@ -10,6 +10,7 @@
 #include "core/BookEvent.h"
 #include "core/ObjectKind.h"
 #include "DocTestSupport.h"
+#include "objects/ButtonAssets.h"
 #include "objects/ObjectKinds.h"
 #include "richedit/RichEditWidget.h"
 #include "sys/MessageBox.h"
@@ -126,6 +127,14 @@ TEST_F(LinkTest, SingleAgainstDoubleClick) {
         EXPECT_EQ(host.posted.size(), c.runs ? 1u : 0u) << c.name;
         if (c.runs && !host.posted.empty()) { EXPECT_EQ(uint32_t(host.posted[0].Param1), 1u) << c.name; }
         EXPECT_EQ(host.pageDowns.size(), c.pageTold ? 1u : 0u) << c.name;
+        // Over the hit range the program's own pointing hand (cursor 100), elsewhere the I-beam.
+        w.MouseMove(0, p);
+        const QCursor cursor = w.Widget()->cursor();
+        const bool hand = cursor.shape() == Qt::BitmapCursor && cursor.hotSpot() == QPoint(kHandHotX, kHandHotY) &&
+                          cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32) ==
+                              PointingHandImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(hand, c.charPos >= 5 && c.charPos < 8) << c.name;
+        if (!hand) { EXPECT_EQ(cursor.shape(), Qt::IBeamCursor) << c.name; }
     }
 }
 

@@ -245,6 +245,35 @@ TEST_F(OnPage, InputInsideADocumentReachesThePage) {
     EXPECT_EQ(quits, 1) << "the page's exit key works inside the document";
 }
 
+// A content-driven document (style bit 0x200000) is hidden by empty content
+// and shown again by content, as every content-driven object is.
+TEST_F(OnPage, ContentDrivenDocumentsHideOnEmptyContent) {
+    struct Case {
+        const char* kind;
+        const char* flags;
+    };
+    const Case cases[] = {{"Dokument", "0x0083"}, {"Dokument", "0x1000"}, {"RTF-Dokument", "0x0183"}};
+    for (const Case& c : cases) {
+        Open(std::string(R"({"options": {"Flags": "0x2"}, "pages": [{"PageId": 1, "objects": [
+            {"Kind": ")") + c.kind + R"(", "Id": 1, "Rect": [20, 20, 420, 220], "StyleFlags": "0x200184",
+             "data": {"Flags": ")" + c.flags + R"(", "Text": "anfangs"}}]}]})",
+             false);
+        TObjectElement* doc = page->Book()->PageManager->FindObject(1);
+        ASSERT_TRUE(doc) << c.kind << " " << c.flags;
+        ASSERT_TRUE(doc->Visible) << c.kind << " " << c.flags;
+        doc->SetContent("");
+        EXPECT_FALSE(doc->Visible) << c.kind << " " << c.flags << ": empty content hides it";
+        if (QWidget* w = doc->ChildWidget()) {
+            EXPECT_FALSE(w->isVisible()) << c.kind << " " << c.flags;
+        }
+        doc->SetContent("wieder");
+        EXPECT_TRUE(doc->Visible) << c.kind << " " << c.flags << ": content shows it again";
+        if (QWidget* w = doc->ChildWidget()) {
+            EXPECT_TRUE(w->isVisible()) << c.kind << " " << c.flags;
+        }
+    }
+}
+
 TEST_F(OnPage, RightButtonInADocumentIsNotALeftClickOnThePage) {
     Open(R"({"options": {"Flags": "0x2"}, "pages": [{"PageId": 1, "objects": [
         {"Kind": "Dokument", "Id": 1, "Rect": [20, 20, 420, 220],

@@ -306,6 +306,8 @@ TEST_F(TextDocTest, PlainClicksReachThePageWithoutACaret) {
         EXPECT_EQ(host.pageDowns[0].x, 90) << c.name;
         EXPECT_EQ(host.pageDowns[0].y, 48) << c.name;
         EXPECT_EQ(doc.Edit()->textCursor().position() != 0, c.caretMoves) << c.name;
+        // Without scroll bars a click does not take the keyboard (the window gets it by TAB only).
+        EXPECT_EQ((doc.Edit()->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus, c.caretMoves) << c.name;
     }
 }
 
