@@ -3,11 +3,133 @@
 # QMVRUN under Xvfb, printing into a PDF file (QMV_PRINT_TO): "Dokument
 # drucken" (code 23) prints the document's file, "Pfad kopieren" (code 72)
 # leaves the file's full path on the clipboard.
+# With "--jobs ZQVMAKE" in place of the book: the text and picture jobs on a
+# book of its own: every word of a text file in order over the pages, wrapped
+# (code 22) or at 20 mm margins (code 23), the page setup's title and page
+# number, and nothing for a missing file.
 # Exits 77 (skipped) when Xvfb or the X, PDF or clipboard tools are missing.
 set -u
 program="$1"
 book="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+if [ "$book" = "--jobs" ]; then
+    # The text jobs (codes 22 and 23) on a book of its own, judged in their PDFs.
+    zqvmake="$3"
+    for tool in pdfinfo pdftotext python3; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
+    done
+    xvfb_setup "$program"
+    cat > "$work/druck.json" <<'JSON'
+{"options": {"Title": "Druck", "Rect": [0, 0, 640, 480]},
+ "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xE0E0E0"}, "objects": [
+  {"Kind": "Schalter", "Id": 1, "Rect": [20, 20, 180, 50], "data": {"Caption": "&A",
+   "actions": [{"Enabled": true, "Code": 22, "PathMode1": 3, "Text1": "E:\\text.txt"}]}},
+  {"Kind": "Schalter", "Id": 2, "Rect": [20, 60, 180, 90], "data": {"Caption": "&B",
+   "actions": [{"Enabled": true, "Code": 23, "TargetId": 20}]}},
+  {"Kind": "Schalter", "Id": 3, "Rect": [20, 100, 180, 130], "data": {"Caption": "&C",
+   "actions": [{"Enabled": true, "Code": 22, "PathMode1": 3, "Text1": "E:\\leer.txt"}]}},
+  {"Kind": "Schalter", "Id": 4, "Rect": [20, 140, 180, 170], "data": {"Caption": "&D",
+   "actions": [{"Enabled": true, "Code": 22, "PathMode1": 3, "Text1": "E:\\fehlt.txt"}]}},
+  {"Kind": "Schalter", "Id": 5, "Rect": [20, 180, 180, 210], "data": {"Caption": "&E",
+   "actions": [{"Enabled": true, "Code": 23, "TargetId": 21}]}},
+  {"Kind": "Dokument", "Id": 20, "Rect": [220, 20, 600, 200], "data": {"Flags": "0x1000",
+   "FileName": "E:\\plain.txt", "BackColor": "0xFFFFFF", "Font": {"Face": "Arial", "Height": 14}}},
+  {"Kind": "Dokument", "Id": 21, "Rect": [220, 220, 600, 300], "data": {"Flags": "0x1000",
+   "FileName": "E:\\weg.txt", "BackColor": "0xFFFFFF", "Font": {"Face": "Arial", "Height": 14}}}]}]}
+JSON
+    xvfb_book "$zqvmake" druck
+    # text.txt: line ends of both kinds, empty and blank lines, a tab, a long
+    # paragraph, umlauts, then rows past the 32766 bytes code 22 reads.
+    # plain.txt: 100 rows, a line longer than the page, a line after a tab.
+    python3 - "$work" <<'PY'
+import sys
+w = sys.argv[1]
+t = "Erste Zeile\r\nZweite Zeile\r\n\n\n   \nTab\tnach\n" + " ".join("Wort%02d" % i for i in range(1, 61))
+t += "\nGr\xf6\xdfe \xe4\xf6\xfc\n" + "".join("Zeile %04d\n" % i for i in range(1, 3700))
+open(w + "/text.txt", "wb").write(t.encode("latin-1"))
+open(w + "/leer.txt", "wb").write(b"")
+p = "".join("Reihe %03d\r\n" % i for i in range(1, 101)) + "x" * 300 + "\r\n\tTab\r\n"
+open(w + "/plain.txt", "wb").write(p.encode("latin-1"))
+PY
+    cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+# job KEY NAME [dialog]: QMVRUN, Alt+KEY, the page setup (Enter) for "dialog"
+# or "title", QMV_PRINT_TO NAME.pdf; notes what showed, then quits.
+job() {
+    export QMV_PRINT_TO="$out/$2.pdf"
+    "$program" "$book" & pid=$!
+    until_window '^Druck$'
+    until_is 700 600 "#E0E0E0"
+    xdotool key "alt+$1"
+    if [ -n "${3:-}" ]; then
+        focus_window '^Druckseite einrichten$' && echo "$2" >> "$out/setups"
+        if [ "$3" = title ]; then
+            # Title "Leerseite" and the page number shown, 20 mm top and bottom.
+            xdotool mousemove --window "$win" 150 76 click 1 type "Leerseite"
+            xdotool mousemove --window "$win" 88 110 click 1 mousemove --window "$win" 88 186 click 1
+            for x in 235 315; do xdotool mousemove --window "$win" $x 262 click 1 key ctrl+a type "20"; done
+        fi
+        xdotool key Return
+        for i in $(seq 1 100); do [ -s "$QMV_PRINT_TO" ] && break; sleep 0.1; done
+    fi
+    screen_still 1000
+    xdotool search --onlyvisible --name '^Druckseite einrichten$' >/dev/null 2>&1 && echo "$2" >> "$out/setups"
+    qmvrun_quit $pid "$out/$2.exit"
+}
+job a text dialog
+job b plain
+job c leer title
+job d fehlt
+job e weg
+echo done > "$out/done"
+INNER
+    XVFB_SECONDS=240 xvfb_run_inner done "$program" "$work/druck.zqv" "$work"
+
+    # words PDF: the words of every page in order; source_words FILE LIMIT: those
+    # of the file's first LIMIT bytes. A run of x stands for the line past the
+    # page's edge, which pdftotext cuts at the edge.
+    words() { pdftotext "$1" - | tr -s ' \n\f\t' '\n\n\n\n' | grep -v '^$' | sed 's/^xxx*$/X/' | md5sum; }
+    source_words() {
+        head -c "$2" "$1" | iconv -f CP1252 -t UTF-8 | tr -s ' \r\n\t' '\n\n\n\n' | grep -v '^$' | sed 's/^xxx*$/X/' | md5sum
+    }
+    # extent PDF: "xmin ymin xmax ymax" over every word of every page, and the
+    # lowest top of a word, in PDF points.
+    extent() {
+        pdftotext -bbox "$1" - | python3 -c '
+import re, sys
+b = [[float(v) for v in m] for m in re.findall(r"<word xMin=\"([\d.]+)\" yMin=\"([\d.]+)\" xMax=\"([\d.]+)\" yMax=\"([\d.]+)\"", sys.stdin.read())]
+print(*(int(f(r[i] for r in b)) for i, f in enumerate((min, min, max, max))), int(max(r[1] for r in b)))'
+    }
+    pages() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
+    expect_eq "page setups shown: codes 22 only, for an existing file" "$(tr '\n' ' ' < "$work/setups")" "text leer "
+    for run in text plain leer fehlt weg; do expect_eq "$run: Esc ends with 0" "$(cat "$work/$run.exit")" "0"; done
+    expect_eq "code 22: the first 32766 bytes printed, every word in order" "$(words "$work/text.pdf")" "$(source_words "$work/text.txt" 32766)"
+    expect_eq "code 22: empty and blank lines kept as rows, tab as a blank" \
+        "$(pdftotext -layout -l 1 "$work/text.pdf" - | sed -n 1,6p | tr '\n' '|')" "Erste Zeile|Zweite Zeile||||Tab nach|"
+    expect_eq "code 22: umlauts" "$(pdftotext "$work/text.pdf" - | grep -c '^Größe äöü$')" "1"
+    read -r x0 y0 x1 y1 top <<<"$(extent "$work/text.pdf")"
+    expect_eq "code 22: rows wrapped within the 595-point page width, the rest on the paper" \
+        "$x0 $([ "$x1" -le 595 ] && echo in) $([ "$y1" -le 842 ] && echo in)" "0 in in"
+    expect_eq "code 22: the paragraph wrapped at blanks" "$(pdftotext -layout -l 1 "$work/text.pdf" - | sed -n 7p | awk '{print $1, ($NF ~ /^Wort[0-9][0-9]$/)}')" "Wort01 1"
+    expect_eq "code 23: every line of the file in order" "$(words "$work/plain.pdf")" "$(source_words "$work/plain.txt" 100000)"
+    read -r x0 y0 x1 y1 top <<<"$(extent "$work/plain.pdf")"
+    # 20 mm are 56.7 PDF points: text from the left margin, the first row one
+    # line below the top margin, every row starting above the bottom margin
+    # (842 - 56.7), the long line past the page's right edge.
+    expect_eq "code 23: 20 mm margins, the long line past the right edge" \
+        "$x0 $([ "$y0" -ge 64 ] && [ "$y0" -le 70 ] && echo below-top) $([ "$x1" -gt 595 ] && echo past) $([ "$top" -lt 785 ] && [ "$y1" -le 842 ] && echo above-bottom)" \
+        "55 below-top past above-bottom"
+    expect_eq "code 23: two pages" "$(pages "$work/plain.pdf")" "2"
+    expect_eq "code 22, empty file: one page with the title and the page number only" \
+        "$(pages "$work/leer.pdf") $(pdftotext "$work/leer.pdf" - | tr -s '\n\f' '  ')" "1 Leerseite -1- "
+    read -r x0 y0 x1 y1 top <<<"$(extent "$work/leer.pdf")"
+    expect_eq "code 22: title in the top margin, number in the bottom one" \
+        "$([ "$y0" -lt 57 ] && echo top) $([ "$y1" -gt 785 ] && echo bottom)" "top bottom"
+    for run in fehlt weg; do expect_eq "$run: nothing printed" "$([ -e "$work/$run.pdf" ] && echo printed)" ""; done
+    [ $fail -eq 0 ] || cat "$work/log"
+    exit $fail
+fi
 for tool in xclip pdftotext; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
 done
