@@ -32,6 +32,20 @@ if [ "$book" = "--jobs" ]; then
    "actions": [{"Enabled": true, "Code": 22, "PathMode1": 3, "Text1": "E:\\fehlt.txt"}]}},
   {"Kind": "Schalter", "Id": 5, "Rect": [20, 180, 180, 210], "data": {"Caption": "&E",
    "actions": [{"Enabled": true, "Code": 23, "TargetId": 21}]}},
+  {"Kind": "Schalter", "Id": 6, "Rect": [20, 220, 180, 250], "data": {"Caption": "&F",
+   "actions": [{"Enabled": true, "Code": 28, "PathMode1": 3, "Text1": "E:\\bild.bmp", "Print": {"ShowTitle": true,
+    "PageTitle": "Rechts", "TitleAlign": 2, "ShowPageNumber": true, "PageNumberAlign": 0, "MarginLeft": 20,
+    "MarginTop": 30, "MarginRight": 20, "MarginBottom": 30, "PictureFlags": 5}}]}},
+  {"Kind": "Schalter", "Id": 7, "Rect": [20, 260, 180, 290], "data": {"Caption": "&G",
+   "actions": [{"Enabled": true, "Code": 28, "PathMode1": 3, "Text1": "E:\\bild.bmp", "Print": {"ShowTitle": true,
+    "PageTitle": "Zu eng", "ShowPageNumber": true, "PageNumberAlign": 5, "MarginLeft": 10, "MarginTop": 3,
+    "MarginRight": 10, "MarginBottom": 10, "PictureFlags": 2, "PictureWidth": 200, "PictureHeight": 100}}]}},
+  {"Kind": "Schalter", "Id": 8, "Rect": [20, 300, 180, 330], "data": {"Caption": "&H",
+   "actions": [{"Enabled": true, "Code": 28, "PathMode1": 3, "Text1": "E:\\bild.bmp", "Print": {"ShowTitle": true,
+    "PageTitle": "Ohne Rand", "ShowPageNumber": true, "PictureFlags": 1}}]}},
+  {"Kind": "Schalter", "Id": 9, "Rect": [20, 340, 180, 370], "data": {"Caption": "&I",
+   "actions": [{"Enabled": true, "Code": 28, "PathMode1": 3, "Text1": "E:\\bild.bmp", "Print": {"ShowTitle": true,
+    "PageTitle": "Kein Platz", "MarginTop": 200, "MarginBottom": 200, "PictureFlags": 5}}]}},
   {"Kind": "Dokument", "Id": 20, "Rect": [220, 20, 600, 200], "data": {"Flags": "0x1000",
    "FileName": "E:\\plain.txt", "BackColor": "0xFFFFFF", "Font": {"Face": "Arial", "Height": 14}}},
   {"Kind": "Dokument", "Id": 21, "Rect": [220, 220, 600, 300], "data": {"Flags": "0x1000",
@@ -50,6 +64,13 @@ open(w + "/text.txt", "wb").write(t.encode("latin-1"))
 open(w + "/leer.txt", "wb").write(b"")
 p = "".join("Reihe %03d\r\n" % i for i in range(1, 101)) + "x" * 300 + "\r\n\tTab\r\n"
 open(w + "/plain.txt", "wb").write(p.encode("latin-1"))
+# bild.bmp: 400 x 300, quarters red, green (top), blue, yellow (bottom); rows bottom-up.
+import struct
+W, H = 400, 300
+rows = b"".join(b"".join(bytes(((32, 32, 224), (32, 160, 32), (224, 32, 32), (32, 224, 224))[(y >= H // 2) * 2 + (x >= W // 2)])
+                         for x in range(W)) for y in reversed(range(H)))
+open(w + "/bild.bmp", "wb").write(b"BM" + struct.pack("<IHHI", 54 + len(rows), 0, 0, 54)
+    + struct.pack("<IiiHHIIiiII", 40, W, H, 1, 24, 0, len(rows), 2835, 2835, 0, 0) + rows)
 PY
     cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
@@ -82,6 +103,23 @@ job b plain
 job c leer title
 job d fehlt
 job e weg
+job f rechts dialog
+job g fest dialog
+job h voll dialog
+# No printable area: the job fails with a box.
+export QMV_PRINT_TO="$out/leerlauf.pdf"
+"$program" "$book" & pid=$!
+until_window '^Druck$'
+until_is 700 600 "#E0E0E0"
+xdotool key alt+i
+focus_window '^Druckseite einrichten$' && xdotool key Return
+if focus_window '^KAVEL '; then
+    xdotool key ctrl+c
+    for i in $(seq 1 50); do xclip -selection clipboard -o > "$out/box.txt" 2>/dev/null && [ -s "$out/box.txt" ] && break; sleep 0.1; done
+    xdotool key Return
+fi
+screen_still 800
+qmvrun_quit $pid "$out/leerlauf.exit"
 echo done > "$out/done"
 INNER
     XVFB_SECONDS=240 xvfb_run_inner done "$program" "$work/druck.zqv" "$work"
@@ -102,7 +140,52 @@ b = [[float(v) for v in m] for m in re.findall(r"<word xMin=\"([\d.]+)\" yMin=\"
 print(*(int(f(r[i] for r in b)) for i, f in enumerate((min, min, max, max))), int(max(r[1] for r in b)))'
     }
     pages() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
-    expect_eq "page setups shown: codes 22 only, for an existing file" "$(tr '\n' ' ' < "$work/setups")" "text leer "
+    # expect_near NAME GOT WANT: lists of colours, each within 8 per channel (PDF rendering rounds).
+    expect_near() {
+        if python3 -c 'import sys; a, b = ([[int(v) for v in c.split(",")] for c in s.split()] for s in sys.argv[1:3]); sys.exit(0 if len(a) == len(b) and all(abs(x - y) <= 8 for p, q in zip(a, b) for x, y in zip(p, q)) else 1)' "$2" "$3"; then
+            echo "ok $1"
+        else
+            echo "FAIL $1: got$2, want$3"; fail=1
+        fi
+    }
+    # picture_checks: code 28 by the action's own settings. The 400 x 300
+    # picture's rectangle on A4 as the settings place it (points of 1/2.849 mm,
+    # PDF points of 1/72 inch); each quarter's colour inside, paper outside.
+    picture_checks() {
+        local run name x y w h k=0.994963
+        for run in "rechts 56.98 85.47 484 363 0 156" "fest 28.49 8.547 541 271 0 269" "voll 0 0 598 846 0 0"; do
+            set -- $run
+            name=$1
+            if [ ! -s "$work/$1.pdf" ]; then echo "FAIL $1: no PDF"; fail=1; continue; fi
+            expect_eq "$1: one page" "$(pages "$work/$1.pdf")" "1"
+            pdftoppm -r 72 -png -singlefile "$work/$1.pdf" "$work/$1"
+            read -r x y w h <<<"$(python3 -c "import sys; k=$k; print(*(int(v * k + 0.5) for v in ($2 + $6, $3 + $7, $4, $5)))")"
+            local got="" want="" at
+            for at in "$((x + w / 4)) $((y + h / 4)) 224,32,32" "$((x + 3 * w / 4)) $((y + h / 4)) 32,160,32" \
+                      "$((x + w / 4)) $((y + 3 * h / 4)) 32,32,224" "$((x + 3 * w / 4)) $((y + 3 * h / 4)) 224,224,32" \
+                      "$((x - 4)) $((y + h / 2)) 255,255,255" "$((x + w + 4)) $((y + h / 2)) 255,255,255" \
+                      "$((x + w / 2)) $((y - 4)) 255,255,255" "$((x + w / 2)) $((y + h + 4)) 255,255,255"; do
+                set -- $at
+                # Probes off the paper are left out.
+                [ "$1" -ge 0 ] && [ "$2" -ge 0 ] && [ "$1" -lt 595 ] && [ "$2" -lt 842 ] || continue
+                got="$got $(pixel "$work/$name.png" "$1" "$2")"
+                want="$want $3"
+            done
+            expect_near "$name: the picture's quarters inside its rectangle, paper around" "$got" "$want"
+        done
+        # Title right-aligned to the printable width, page number left, each in its margin.
+        expect_eq "rechts: title and page number" "$(pdftotext "$work/rechts.pdf" - | tr -s '\n\f' '  ')" "Rechts -1- "
+        read -r x0 y0 x1 y1 top <<<"$(extent "$work/rechts.pdf")"
+        expect_eq "rechts: title ends at the right margin, number starts at the left one" \
+            "$x0 $([ "$x1" -ge 537 ] && [ "$x1" -le 540 ] && echo right) $([ "$y0" -lt 85 ] && echo top) $([ "$top" -gt 757 ] && echo bottom)" \
+            "56 right top bottom"
+        # A title higher than the 3 mm margin is left out; alignment 5 centres the page number.
+        expect_eq "fest: only the page number" "$(pdftotext "$work/fest.pdf" - | tr -s '\n\f' '  ')" "-1- "
+        read -r x0 y0 x1 y1 top <<<"$(extent "$work/fest.pdf")"
+        expect_eq "fest: page number centred" "$([ $(( x0 + x1 )) -ge 592 ] && [ $(( x0 + x1 )) -le 598 ] && echo centred)" "centred"
+        expect_eq "voll: margins 0 leave no room for title or number" "$(pdftotext "$work/voll.pdf" - | tr -d '\n\f ')" ""
+    }
+    expect_eq "page setups shown: not for code 23 nor for a missing file" "$(tr '\n' ' ' < "$work/setups")" "text leer rechts fest voll "
     for run in text plain leer fehlt weg; do expect_eq "$run: Esc ends with 0" "$(cat "$work/$run.exit")" "0"; done
     expect_eq "code 22: the first 32766 bytes printed, every word in order" "$(words "$work/text.pdf")" "$(source_words "$work/text.txt" 32766)"
     expect_eq "code 22: empty and blank lines kept as rows, tab as a blank" \
@@ -126,7 +209,10 @@ print(*(int(f(r[i] for r in b)) for i, f in enumerate((min, min, max, max))), in
     read -r x0 y0 x1 y1 top <<<"$(extent "$work/leer.pdf")"
     expect_eq "code 22: title in the top margin, number in the bottom one" \
         "$([ "$y0" -lt 57 ] && echo top) $([ "$y1" -gt 785 ] && echo bottom)" "top bottom"
-    for run in fehlt weg; do expect_eq "$run: nothing printed" "$([ -e "$work/$run.pdf" ] && echo printed)" ""; done
+    picture_checks
+    expect_eq "no printable area: a box says the job failed" "$(grep -c 'Das Dokument konnte nicht gedruckt werden.' "$work/box.txt")" "1"
+    expect_eq "no printable area: Esc ends with 0" "$(cat "$work/leerlauf.exit")" "0"
+    for run in fehlt weg leerlauf; do expect_eq "$run: nothing printed" "$([ -e "$work/$run.pdf" ] && echo printed)" ""; done
     [ $fail -eq 0 ] || cat "$work/log"
     exit $fail
 fi
