@@ -46,6 +46,10 @@ if [ "$book" = "--jobs" ]; then
   {"Kind": "Schalter", "Id": 9, "Rect": [20, 340, 180, 370], "data": {"Caption": "&I",
    "actions": [{"Enabled": true, "Code": 28, "PathMode1": 3, "Text1": "E:\\bild.bmp", "Print": {"ShowTitle": true,
     "PageTitle": "Kein Platz", "MarginTop": 200, "MarginBottom": 200, "PictureFlags": 5}}]}},
+  {"Kind": "Schalter", "Id": 10, "Rect": [200, 340, 360, 370], "data": {"Caption": "&J",
+   "actions": [{"Enabled": true, "Code": 28, "PathMode1": 3, "Text1": "E:\\bild.bmp", "Print": {"ShowTitle": true,
+    "PageTitle": "Gross", "TitleFont": {"PointSize": 240, "Color": "0x0000FF"}, "Landscape": 1, "MarginLeft": 20,
+    "MarginTop": 20, "MarginRight": 20, "MarginBottom": 20, "PictureFlags": 5}}]}},
   {"Kind": "Dokument", "Id": 20, "Rect": [220, 20, 600, 200], "data": {"Flags": "0x1000",
    "FileName": "E:\\plain.txt", "BackColor": "0xFFFFFF", "Font": {"Face": "Arial", "Height": 14}}},
   {"Kind": "Dokument", "Id": 21, "Rect": [220, 220, 600, 300], "data": {"Flags": "0x1000",
@@ -85,6 +89,7 @@ job() {
     xdotool key "alt+$1"
     if [ -n "${3:-}" ]; then
         focus_window '^Druckseite einrichten$' && echo "$2" >> "$out/setups"
+        xdotool getwindowgeometry --shell "$win" | sed -n 's/^HEIGHT=//p' > "$out/$2.setup-height"
         if [ "$3" = title ]; then
             # Title "Leerseite" and the page number shown, 20 mm top and bottom.
             xdotool mousemove --window "$win" 150 76 click 1 type "Leerseite"
@@ -106,6 +111,7 @@ job e weg
 job f rechts dialog
 job g fest dialog
 job h voll dialog
+job j quer dialog
 # No printable area: the job fails with a box.
 export QMV_PRINT_TO="$out/leerlauf.pdf"
 "$program" "$book" & pid=$!
@@ -183,9 +189,19 @@ print(*(int(f(r[i] for r in b)) for i, f in enumerate((min, min, max, max))), in
         expect_eq "fest: only the page number" "$(pdftotext "$work/fest.pdf" - | tr -s '\n\f' '  ')" "-1- "
         read -r x0 y0 x1 y1 top <<<"$(extent "$work/fest.pdf")"
         expect_eq "fest: page number centred" "$([ $(( x0 + x1 )) -ge 592 ] && [ $(( x0 + x1 )) -le 598 ] && echo centred)" "centred"
+        # Landscape from the action's settings turns the paper; the title font's
+        # 24 points are its height, in its colour (red).
+        expect_eq "quer: landscape page" "$(pdfinfo "$work/quer.pdf" | awk '/^Page size:/ {print $3, $5}')" "842 595"
+        read -r x0 y0 x1 y1 top <<<"$(extent "$work/quer.pdf")"
+        expect_eq "quer: title of 24 points in the top margin" "$(pdftotext "$work/quer.pdf" - | tr -d '\n\f') $([ $((y1 - y0)) -ge 22 ] && [ $((y1 - y0)) -le 27 ] && [ "$y1" -le 57 ] && echo 24)" "Gross 24"
+        pdftoppm -r 72 -png -singlefile "$work/quer.pdf" "$work/quer"
+        expect_eq "quer: title red" "$(convert "$work/quer.png" -crop 842x56+0+0 +repage -fx '(r>0.7&&g<0.3&&b<0.3)?1:0' -format '%[fx:maxima.r>0]' info:)" "1"
         expect_eq "voll: margins 0 leave no room for title or number" "$(pdftotext "$work/voll.pdf" - | tr -d '\n\f ')" ""
     }
-    expect_eq "page setups shown: not for code 23 nor for a missing file" "$(tr '\n' ' ' < "$work/setups")" "text leer rechts fest voll "
+    expect_eq "page setups shown: not for code 23 nor for a missing file" "$(tr '\n' ' ' < "$work/setups")" "text leer rechts fest voll quer "
+    # The text's page setup has no picture options: its buttons move up and it
+    # ends 10 pixels below them (271 dialog units high with them).
+    expect_eq "page setup heights: text short, picture whole" "$(cat "$work/text.setup-height" "$work/rechts.setup-height" | tr '\n' ' ')" "327 440 "
     for run in text plain leer fehlt weg; do expect_eq "$run: Esc ends with 0" "$(cat "$work/$run.exit")" "0"; done
     expect_eq "code 22: the first 32766 bytes printed, every word in order" "$(words "$work/text.pdf")" "$(source_words "$work/text.txt" 32766)"
     expect_eq "code 22: empty and blank lines kept as rows, tab as a blank" \
