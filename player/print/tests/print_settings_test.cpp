@@ -7,9 +7,14 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QProcess>
 #include <QValidator>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 
 #include "ByteFixture.h"
+#include "TestEnv.h"
 #include "print/PrintDialog.h"
 #include "controls/DialogSupport.h"
 
@@ -154,6 +159,41 @@ TEST(PrintDialog, CancelLeavesSettings) {
         if (e->validator()->validate(t, pos) == QValidator::Acceptable) e->setText(t);
     }
     EXPECT_EQ(e->text(), "12.5");
+}
+
+// Switches the C library's numbers to German ("12,50"), as a German desktop
+// does for every Qt program; the locale is built with localedef when the
+// system has none. False when it cannot be had.
+bool GermanNumbers() {
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
+    const std::string dir = (testenv::Root() / "locale").string();
+    std::filesystem::create_directories(dir);
+    QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", QString::fromStdString(dir + "/de_DE.UTF-8")});
+    setenv("LOCPATH", dir.c_str(), 1);
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
+// The number edits show and read numbers with a point whatever the locale:
+// the point is the only separator their filter lets through.
+TEST(PrintDialog, NumbersWithAPointInAGermanLocale) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_TRUE(GermanNumbers()) << "localedef and the locales package (scripts/install-deps)";
+    TBasePrintOutInfo s;
+    s.MarginTop = 12.5;
+    s.PictureWidth = 80.25;
+    TBasePrintInfoDialog d(nullptr, s, nullptr, nullptr);
+    EXPECT_EQ(C<QLineEdit>(&d, IDC_PRINT_TOP)->text(), "12.50");
+    EXPECT_EQ(C<QLineEdit>(&d, IDC_PRINT_WIDTH)->text(), "80.25");
+    C<QLineEdit>(&d, IDC_PRINT_LEFT)->setText("7.75");
+    C<QRadioButton>(&d, IDC_PRINT_FIXED)->click();
+    C<QCheckBox>(&d, IDC_PRINT_ASPECT)->setChecked(false);
+    C<QLineEdit>(&d, IDC_PRINT_HEIGHT)->setText("33.5");
+    C<QPushButton>(&d, IDOK_CTL)->click();
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_DOUBLE_EQ(s.MarginLeft, 7.75);
+    EXPECT_DOUBLE_EQ(s.MarginTop, 12.5);
+    EXPECT_DOUBLE_EQ(s.PictureWidth, 80.25);
+    EXPECT_DOUBLE_EQ(s.PictureHeight, 33.5);
 }
 
 }  // namespace
