@@ -64,6 +64,54 @@ TEST(PrintSettings, NegativeShortsWidenWithSign) {
     EXPECT_EQ(b.PictureFlags, -1);
 }
 
+// A font record as stored: flags, the LOGFONT fields one by one, point size,
+// colour, font type, smallest and largest size (82 bytes).
+Bytes& FontRecord(Bytes& b, int32_t pointSize, uint32_t colour, const char* face) {
+    b.i32(0x52103).i32(0).zeros(12).i32(400).zeros(8).fixed(face, 32);
+    return b.i32(pointSize).i32(colour).i16(0x6000).i32(1).i32(36);
+}
+
+// Values no dialog stores, assembled from the record's table: flags other
+// than 1, alignments outside 0..2, a high picture-flag bit, landscape 7.
+TEST(PrintSettings, ReadsValuesNoDialogStores) {
+    Bytes b;
+    b.i16(0x0100).i16(0xFFFF).str("Kopf").f64(1.5).f64(2.5).f64(3.5).f64(4.5);
+    FontRecord(b, 180, 0x0000FF, "Arial");
+    FontRecord(b, 90, 0x00FF00, "Courier New");
+    b.i16(5).i16(-1).i16(0x8005).f64(12.5).f64(0.05).u8(7);
+    for (int i = 0; i < 31; ++i) b.u8(uint8_t(i + 1));
+    b.u8(0xAB);
+    ASSERT_EQ(b.size(), 256u + 4 + 1);
+    auto f = OpenBytes(b.str());
+    TBasePrintOutInfo r;
+    r.Read(*f);
+    EXPECT_EQ(f->Position(), 260);
+    EXPECT_TRUE(r.ShowPageNumber);
+    EXPECT_TRUE(r.ShowTitle);
+    EXPECT_EQ(r.PageTitle, "Kopf");
+    EXPECT_EQ((std::vector<double>{r.MarginLeft, r.MarginTop, r.MarginRight, r.MarginBottom}),
+              (std::vector<double>{1.5, 2.5, 3.5, 4.5}));
+    EXPECT_EQ(r.PageNumberFontData.PointSize, 180);
+    EXPECT_EQ(r.PageNumberFontData.Color, 0x0000FFu);
+    EXPECT_EQ(std::string(r.TitleFontData.LogFont.lfFaceName), "Courier New");
+    EXPECT_NEAR(QFontMetricsF(*r.PageNumberFont).height(), 18.0, 1.0);
+    EXPECT_NEAR(QFontMetricsF(*r.TitleFont).height(), 9.0, 1.0);
+    EXPECT_EQ(r.TitleAlign, 5);
+    EXPECT_EQ(r.PageNumberAlign, -1);
+    EXPECT_EQ(r.PictureFlags, int32_t(int16_t(0x8005)));
+    EXPECT_DOUBLE_EQ(r.PictureWidth, 12.5);
+    EXPECT_DOUBLE_EQ(r.PictureHeight, 0.05);
+    EXPECT_NE(r.Landscape, 0);
+    EXPECT_EQ(r.PrintReserved[0], 1);
+    EXPECT_EQ(r.PrintReserved[30], 31);
+    // Written back: the flags as 1, every other byte as read.
+    auto g = NewFile(nullptr);
+    r.Write(*g);
+    std::string want = b.str().substr(0, 260);
+    want[0] = 1, want[1] = 0, want[2] = 1, want[3] = 0;
+    EXPECT_EQ(ReadBack(*g), want);
+}
+
 template <class T = QWidget>
 T* C(QWidget* d, int id) {
     T* w = FindControl<T>(d, id);
