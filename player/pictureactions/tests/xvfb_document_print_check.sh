@@ -79,8 +79,8 @@ PY
     cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-# job KEY NAME [dialog]: QMVRUN, Alt+KEY, the page setup (Enter) for "dialog"
-# or "title", QMV_PRINT_TO NAME.pdf; notes what showed, then quits.
+# job KEY NAME [dialog|title|cancel]: QMVRUN, Alt+KEY, the page setup (Enter;
+# Esc for "cancel"), QMV_PRINT_TO NAME.pdf; notes what showed, then quits.
 job() {
     export QMV_PRINT_TO="$out/$2.pdf"
     "$program" "$book" & pid=$!
@@ -96,8 +96,12 @@ job() {
             xdotool mousemove --window "$win" 88 110 click 1 mousemove --window "$win" 88 186 click 1
             for x in 235 315; do xdotool mousemove --window "$win" $x 262 click 1 key ctrl+a type "20"; done
         fi
-        xdotool key Return
-        for i in $(seq 1 100); do [ -s "$QMV_PRINT_TO" ] && break; sleep 0.1; done
+        if [ "$3" = cancel ]; then
+            xdotool key Escape
+        else
+            xdotool key Return
+            for i in $(seq 1 100); do [ -s "$QMV_PRINT_TO" ] && break; sleep 0.1; done
+        fi
     fi
     screen_still 1000
     xdotool search --onlyvisible --name '^Druckseite einrichten$' >/dev/null 2>&1 && echo "$2" >> "$out/setups"
@@ -112,6 +116,7 @@ job f rechts dialog
 job g fest dialog
 job h voll dialog
 job j quer dialog
+job f abbruch cancel
 # No printable area: the job fails with a box.
 export QMV_PRINT_TO="$out/leerlauf.pdf"
 "$program" "$book" & pid=$!
@@ -198,7 +203,7 @@ print(*(int(f(r[i] for r in b)) for i, f in enumerate((min, min, max, max))), in
         expect_eq "quer: title red" "$(convert "$work/quer.png" -crop 842x56+0+0 +repage -fx '(r>0.7&&g<0.3&&b<0.3)?1:0' -format '%[fx:maxima.r>0]' info:)" "1"
         expect_eq "voll: margins 0 leave no room for title or number" "$(pdftotext "$work/voll.pdf" - | tr -d '\n\f ')" ""
     }
-    expect_eq "page setups shown: not for code 23 nor for a missing file" "$(tr '\n' ' ' < "$work/setups")" "text leer rechts fest voll quer "
+    expect_eq "page setups shown: not for code 23 nor for a missing file" "$(tr '\n' ' ' < "$work/setups")" "text leer rechts fest voll quer abbruch "
     # The text's page setup has no picture options: its buttons move up and it
     # ends 10 pixels below them (271 dialog units high with them).
     expect_eq "page setup heights: text short, picture whole" "$(cat "$work/text.setup-height" "$work/rechts.setup-height" | tr '\n' ' ')" "327 440 "
@@ -228,7 +233,7 @@ print(*(int(f(r[i] for r in b)) for i, f in enumerate((min, min, max, max))), in
     picture_checks
     expect_eq "no printable area: a box says the job failed" "$(grep -c 'Das Dokument konnte nicht gedruckt werden.' "$work/box.txt")" "1"
     expect_eq "no printable area: Esc ends with 0" "$(cat "$work/leerlauf.exit")" "0"
-    for run in fehlt weg leerlauf; do expect_eq "$run: nothing printed" "$([ -e "$work/$run.pdf" ] && echo printed)" ""; done
+    for run in fehlt weg leerlauf abbruch; do expect_eq "$run: nothing printed" "$([ -e "$work/$run.pdf" ] && echo printed)" ""; done
     [ $fail -eq 0 ] || cat "$work/log"
     exit $fail
 fi
