@@ -10,9 +10,8 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <type_traits>
-#include <cstdlib>
 
 #include "controls/DialogSupport.h"
 #include "controls/Dialogs.h"
@@ -20,13 +19,20 @@
 
 namespace {
 
+// "%.2f" and the leading number of a text (0 when there is none), always with
+// a point: the C library's would follow a German desktop's comma.
 QString Number(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof(buf), "%.2f", v);
-    return QString::fromLatin1(buf);
+    char buf[400];  // the largest double has 309 digits before the point
+    const auto r = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::fixed, 2);
+    return r.ec == std::errc() ? QString::fromLatin1(buf, int(r.ptr - buf)) : QString();
 }
 
-double ReadNumber(const QLineEdit* e) { return std::atof(e->text().toLatin1().constData()); }
+double ReadNumber(const QLineEdit* e) {
+    const QByteArray text = e->text().trimmed().toLatin1();
+    double v = 0;
+    if (std::from_chars(text.constData(), text.constData() + text.size(), v).ec != std::errc()) return 0;
+    return v;
+}
 
 QRect Dlu(int x, int y, int w, int h) { return QRect(DluX(x), DluY(y), DluX(w), DluY(h)); }
 

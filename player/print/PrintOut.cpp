@@ -24,6 +24,10 @@ QFont DefaultBodyFont() {
 }
 
 QString Text1252(const std::string& s) { return plat::FromCp1252(s); }
+
+// One printed line: Qt drops everything after a tab drawn at a point, so a
+// tab is drawn as the blank it stands for.
+QString PrintedLine(const std::string& s) { return Text1252(s).replace(QChar('\t'), QChar(' ')); }
 }  // namespace
 
 TPrintMetrics MeasurePrinter(const QPrinter& printer) {
@@ -102,7 +106,7 @@ bool TBasePrintOut::PageNumberOrigin(QPointF& at) const {
 }
 
 void TBasePrintOut::DrawAligned(QPainter& p, const std::string& text, int align) const {
-    const QString s = Text1252(text);
+    const QString s = PrintedLine(text);
     const QFontMetricsF fm(p.font());
     double x;
     if (align == 0) x = 0;
@@ -271,7 +275,7 @@ void TTextPrintOut::PrintPage(QPainter& p, int) {
         if (y + step > Hi && !PagesPrinted.back().empty()) break;
         const std::string& line = Lines[NextLine++];
         PagesPrinted.back().push_back(line);
-        p.drawText(QPointF(0, y + fm.ascent()), Text1252(line));
+        p.drawText(QPointF(0, y + fm.ascent()), PrintedLine(line));
         y += step;
     }
     if (NextLine >= Lines.size()) Done = true;
@@ -344,7 +348,7 @@ void TQMVPrintOut::PrintPage(QPainter& p, int page) {
         sum += lh;
         // Top of the line one running sum below the top margin.
         const double y = sum + TopY - int(OffsetYPt);
-        p.drawText(QPointF(LeftX - int(OffsetXPt), y + fm.ascent()), Text1252(line));
+        p.drawText(QPointF(LeftX - int(OffsetXPt), y + fm.ascent()), PrintedLine(line));
     }
     ++PageNumber;
     if (page >= int(Pages.size())) Done = true;

@@ -3,6 +3,7 @@
 # as a native path under drive C:, "Installieren", Enter on the completion box. The files,
 # Uninstall.ini, the menu files and the association exist, and every installed
 # file equals what lzexpand makes of its member. Alt+I leads back to "Inhalt".
+# With "--dialogs" after the arguments: the option dialogs by keys instead.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -12,6 +13,78 @@ source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program" "$book"
 export QMV_DRIVE_C="$work/c"
 mkdir -p "$QMV_DRIVE_C"
+
+if [ "${4:-}" = "--dialogs" ]; then
+    # The option dialogs by keys: the group dialog shows the set's name and
+    # box; a name typed and cancelled is dropped, one confirmed is taken; a
+    # target typed with several trailing backslashes keeps one.
+    command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
+    cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+# edit_text FILE: the focused edit's text, through the clipboard.
+edit_text() {
+    echo -n "-" | xclip -selection clipboard
+    xdotool key ctrl+a ctrl+c
+    for i in $(seq 1 50); do
+        xclip -selection clipboard -o > "$1" 2>/dev/null
+        [ "$(cat "$1")" != "-" ] && break
+        sleep 0.1
+    done
+}
+
+
+# closed: until the dialog (a window named after the program: Qt names an
+# untitled window so) is gone.
+closed() {
+    local end=$((SECONDS + wait_seconds))
+    while xdotool search --onlyvisible --name '^QMVRUN$' >/dev/null 2>&1; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
+}
+# install TARGET NAME: group dialog steps, then the target typed, then "Installieren".
+install() {
+    "$program" "$book" & pid=$!
+    qmvrun_feature i "#E0E8F8"
+    xdotool key alt+p
+    focus_window '^QMVRUN$'
+    edit_text "$out/$2.group-shown"
+    xdotool type --delay 20 "Verworfen"; xdotool key Escape
+    closed
+    xdotool key alt+p
+    focus_window '^QMVRUN$'
+    edit_text "$out/$2.group-again"
+    xdotool key ctrl+a; xdotool type --delay 20 "Neue Gruppe"
+    xdotool key Return
+    closed
+    xdotool key alt+z
+    focus_window '^QMVRUN$'
+    xdotool key ctrl+a; xdotool type --delay 20 "$1"; xdotool key Return
+    closed
+    xdotool key alt+n
+    for i in $(seq 1 100); do [ -n "$(find "$QMV_DRIVE_C/$2" -name Uninstall.ini 2>/dev/null)" ] && break; sleep 0.1; done
+    # The completion box.
+    until_not 510 330 "#E0E8F8" && xdotool key Return
+    until_is 510 330 "#E0E8F8"
+    qmvrun_quit $pid "$out/$2.exit"
+}
+install 'C:\mit\\\' mit
+echo done > "$out/done"
+INNER
+    XVFB_SECONDS=150 xvfb_run_inner done "$program" "$book" "$work"
+    for run in mit; do
+        expect_eq "$run: group dialog shows the set's group" "$(cat "$work/$run.group-shown")" "QMV Demo"
+        expect_eq "$run: a name typed and cancelled is dropped" "$(cat "$work/$run.group-again")" "QMV Demo"
+        expect_eq "$run: Esc ends with 0" "$(cat "$work/$run.exit")" "0"
+    done
+    expect_eq "mit: several trailing backslashes become one" \
+        "$(grep -a '^PATH=' "$work/c/mit/Uninstall.ini" 2>/dev/null | tr -d '\r')" 'PATH=C:\mit\'
+    expect_eq "mit: the confirmed group name" "$(grep -a '^NAME=' "$work/c/mit/Uninstall.ini" 2>/dev/null | tr -d '\r')" "NAME=Neue Gruppe"
+    expect_eq "mit: menu directory named after it" "$(grep -h '^Name=' "$XDG_DATA_HOME"/desktop-directories/qmv-*.directory 2>/dev/null)" "Name=Neue Gruppe"
+    [ $fail -eq 0 ] || cat "$work/log"
+    exit $fail
+fi
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash

@@ -3,11 +3,240 @@
 # QMVRUN under Xvfb, printing into a PDF file (QMV_PRINT_TO): "Dokument
 # drucken" (code 23) prints the document's file, "Pfad kopieren" (code 72)
 # leaves the file's full path on the clipboard.
+# With "--jobs ZQVMAKE" in place of the book: the text and picture jobs on a
+# book of its own: every word of a text file in order over the pages, wrapped
+# (code 22) or at 20 mm margins (code 23), the page setup's title and page
+# number, and nothing for a missing file.
 # Exits 77 (skipped) when Xvfb or the X, PDF or clipboard tools are missing.
 set -u
 program="$1"
 book="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+if [ "$book" = "--jobs" ]; then
+    # The text jobs (codes 22 and 23) on a book of its own, judged in their PDFs.
+    zqvmake="$3"
+    for tool in pdfinfo pdftotext python3; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
+    done
+    xvfb_setup "$program"
+    cat > "$work/druck.json" <<'JSON'
+{"options": {"Title": "Druck", "Rect": [0, 0, 640, 480]},
+ "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xE0E0E0"}, "objects": [
+  {"Kind": "Schalter", "Id": 1, "Rect": [20, 20, 180, 50], "data": {"Caption": "&A",
+   "actions": [{"Enabled": true, "Code": 22, "PathMode1": 3, "Text1": "E:\\text.txt"}]}},
+  {"Kind": "Schalter", "Id": 2, "Rect": [20, 60, 180, 90], "data": {"Caption": "&B",
+   "actions": [{"Enabled": true, "Code": 23, "TargetId": 20}]}},
+  {"Kind": "Schalter", "Id": 3, "Rect": [20, 100, 180, 130], "data": {"Caption": "&C",
+   "actions": [{"Enabled": true, "Code": 22, "PathMode1": 3, "Text1": "E:\\leer.txt"}]}},
+  {"Kind": "Schalter", "Id": 4, "Rect": [20, 140, 180, 170], "data": {"Caption": "&D",
+   "actions": [{"Enabled": true, "Code": 22, "PathMode1": 3, "Text1": "E:\\fehlt.txt"}]}},
+  {"Kind": "Schalter", "Id": 5, "Rect": [20, 180, 180, 210], "data": {"Caption": "&E",
+   "actions": [{"Enabled": true, "Code": 23, "TargetId": 21}]}},
+  {"Kind": "Schalter", "Id": 6, "Rect": [20, 220, 180, 250], "data": {"Caption": "&F",
+   "actions": [{"Enabled": true, "Code": 28, "PathMode1": 3, "Text1": "E:\\bild.bmp", "Print": {"ShowTitle": true,
+    "PageTitle": "Rechts", "TitleAlign": 2, "ShowPageNumber": true, "PageNumberAlign": 0, "MarginLeft": 20,
+    "MarginTop": 30, "MarginRight": 20, "MarginBottom": 30, "PictureFlags": 5}}]}},
+  {"Kind": "Schalter", "Id": 7, "Rect": [20, 260, 180, 290], "data": {"Caption": "&G",
+   "actions": [{"Enabled": true, "Code": 28, "PathMode1": 3, "Text1": "E:\\bild.bmp", "Print": {"ShowTitle": true,
+    "PageTitle": "Zu eng", "ShowPageNumber": true, "PageNumberAlign": 5, "MarginLeft": 10, "MarginTop": 3,
+    "MarginRight": 10, "MarginBottom": 10, "PictureFlags": 2, "PictureWidth": 200, "PictureHeight": 100}}]}},
+  {"Kind": "Schalter", "Id": 8, "Rect": [20, 300, 180, 330], "data": {"Caption": "&H",
+   "actions": [{"Enabled": true, "Code": 28, "PathMode1": 3, "Text1": "E:\\bild.bmp", "Print": {"ShowTitle": true,
+    "PageTitle": "Ohne Rand", "ShowPageNumber": true, "PictureFlags": 1}}]}},
+  {"Kind": "Schalter", "Id": 9, "Rect": [20, 340, 180, 370], "data": {"Caption": "&I",
+   "actions": [{"Enabled": true, "Code": 28, "PathMode1": 3, "Text1": "E:\\bild.bmp", "Print": {"ShowTitle": true,
+    "PageTitle": "Kein Platz", "MarginTop": 200, "MarginBottom": 200, "PictureFlags": 5}}]}},
+  {"Kind": "Schalter", "Id": 10, "Rect": [200, 340, 360, 370], "data": {"Caption": "&J",
+   "actions": [{"Enabled": true, "Code": 28, "PathMode1": 3, "Text1": "E:\\bild.bmp", "Print": {"ShowTitle": true,
+    "PageTitle": "Gross", "TitleFont": {"PointSize": 240, "Color": "0x0000FF"}, "Landscape": 1, "MarginLeft": 20,
+    "MarginTop": 20, "MarginRight": 20, "MarginBottom": 20, "PictureFlags": 5}}]}},
+  {"Kind": "Dokument", "Id": 20, "Rect": [220, 20, 600, 200], "data": {"Flags": "0x1000",
+   "FileName": "E:\\plain.txt", "BackColor": "0xFFFFFF", "Font": {"Face": "Arial", "Height": 14}}},
+  {"Kind": "Dokument", "Id": 21, "Rect": [220, 220, 600, 300], "data": {"Flags": "0x1000",
+   "FileName": "E:\\weg.txt", "BackColor": "0xFFFFFF", "Font": {"Face": "Arial", "Height": 14}}}]}]}
+JSON
+    xvfb_book "$zqvmake" druck
+    # text.txt: line ends of both kinds, empty and blank lines, a tab, a long
+    # paragraph, umlauts, then rows past the 32766 bytes code 22 reads.
+    # plain.txt: 100 rows, a line longer than the page, a line after a tab.
+    python3 - "$work" <<'PY'
+import sys
+w = sys.argv[1]
+t = "Erste Zeile\r\nZweite Zeile\r\n\n\n   \nTab\tnach\n" + " ".join("Wort%02d" % i for i in range(1, 61))
+t += "\nGr\xf6\xdfe \xe4\xf6\xfc\n" + "".join("Zeile %04d\n" % i for i in range(1, 3700))
+open(w + "/text.txt", "wb").write(t.encode("latin-1"))
+open(w + "/leer.txt", "wb").write(b"")
+p = "".join("Reihe %03d\r\n" % i for i in range(1, 101)) + "x" * 300 + "\r\n\tTab\r\n"
+open(w + "/plain.txt", "wb").write(p.encode("latin-1"))
+# bild.bmp: 400 x 300, quarters red, green (top), blue, yellow (bottom); rows bottom-up.
+import struct
+W, H = 400, 300
+rows = b"".join(b"".join(bytes(((32, 32, 224), (32, 160, 32), (224, 32, 32), (32, 224, 224))[(y >= H // 2) * 2 + (x >= W // 2)])
+                         for x in range(W)) for y in reversed(range(H)))
+open(w + "/bild.bmp", "wb").write(b"BM" + struct.pack("<IHHI", 54 + len(rows), 0, 0, 54)
+    + struct.pack("<IiiHHIIiiII", 40, W, H, 1, 24, 0, len(rows), 2835, 2835, 0, 0) + rows)
+PY
+    cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+# job KEY NAME [dialog|title|cancel]: QMVRUN, Alt+KEY, the page setup (Enter;
+# Esc for "cancel"), QMV_PRINT_TO NAME.pdf; notes what showed, then quits.
+job() {
+    export QMV_PRINT_TO="$out/$2.pdf"
+    "$program" "$book" & pid=$!
+    until_window '^Druck$'
+    until_is 700 600 "#E0E0E0"
+    xdotool key "alt+$1"
+    if [ -n "${3:-}" ]; then
+        focus_window '^Druckseite einrichten$' && echo "$2" >> "$out/setups"
+        xdotool getwindowgeometry --shell "$win" | sed -n 's/^HEIGHT=//p' > "$out/$2.setup-height"
+        if [ "$3" = title ]; then
+            # Title "Leerseite" and the page number shown, 20 mm top and bottom.
+            xdotool mousemove --window "$win" 150 76 click 1 type "Leerseite"
+            xdotool mousemove --window "$win" 88 110 click 1 mousemove --window "$win" 88 186 click 1
+            for x in 235 315; do xdotool mousemove --window "$win" $x 262 click 1 key ctrl+a type "20"; done
+        fi
+        if [ "$3" = cancel ]; then
+            xdotool key Escape
+        else
+            xdotool key Return
+            for i in $(seq 1 100); do [ -s "$QMV_PRINT_TO" ] && break; sleep 0.1; done
+        fi
+    fi
+    screen_still 1000
+    xdotool search --onlyvisible --name '^Druckseite einrichten$' >/dev/null 2>&1 && echo "$2" >> "$out/setups"
+    qmvrun_quit $pid "$out/$2.exit"
+}
+job a text dialog
+job b plain
+job c leer title
+job d fehlt
+job e weg
+job f rechts dialog
+job g fest dialog
+job h voll dialog
+job j quer dialog
+job f abbruch cancel
+# No printable area: the job fails with a box.
+export QMV_PRINT_TO="$out/leerlauf.pdf"
+"$program" "$book" & pid=$!
+until_window '^Druck$'
+until_is 700 600 "#E0E0E0"
+xdotool key alt+i
+focus_window '^Druckseite einrichten$' && xdotool key Return
+if focus_window '^KAVEL '; then
+    xdotool key ctrl+c
+    for i in $(seq 1 50); do xclip -selection clipboard -o > "$out/box.txt" 2>/dev/null && [ -s "$out/box.txt" ] && break; sleep 0.1; done
+    xdotool key Return
+fi
+screen_still 800
+qmvrun_quit $pid "$out/leerlauf.exit"
+echo done > "$out/done"
+INNER
+    XVFB_SECONDS=240 xvfb_run_inner done "$program" "$work/druck.zqv" "$work"
+
+    # words PDF: the words of every page in order; source_words FILE LIMIT: those
+    # of the file's first LIMIT bytes. A run of x stands for the line past the
+    # page's edge, which pdftotext cuts at the edge.
+    words() { pdftotext "$1" - | tr -s ' \n\f\t' '\n\n\n\n' | grep -v '^$' | sed 's/^xxx*$/X/' | md5sum; }
+    source_words() {
+        head -c "$2" "$1" | iconv -f CP1252 -t UTF-8 | tr -s ' \r\n\t' '\n\n\n\n' | grep -v '^$' | sed 's/^xxx*$/X/' | md5sum
+    }
+    # extent PDF: "xmin ymin xmax ymax" over every word of every page, and the
+    # lowest top of a word, in PDF points.
+    extent() {
+        pdftotext -bbox "$1" - | python3 -c '
+import re, sys
+b = [[float(v) for v in m] for m in re.findall(r"<word xMin=\"([\d.]+)\" yMin=\"([\d.]+)\" xMax=\"([\d.]+)\" yMax=\"([\d.]+)\"", sys.stdin.read())]
+print(*(int(f(r[i] for r in b)) for i, f in enumerate((min, min, max, max))), int(max(r[1] for r in b)))'
+    }
+    pages() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
+    # expect_near NAME GOT WANT: lists of colours, each within 8 per channel (PDF rendering rounds).
+    expect_near() {
+        if python3 -c 'import sys; a, b = ([[int(v) for v in c.split(",")] for c in s.split()] for s in sys.argv[1:3]); sys.exit(0 if len(a) == len(b) and all(abs(x - y) <= 8 for p, q in zip(a, b) for x, y in zip(p, q)) else 1)' "$2" "$3"; then
+            echo "ok $1"
+        else
+            echo "FAIL $1: got$2, want$3"; fail=1
+        fi
+    }
+    # picture_checks: code 28 by the action's own settings. The 400 x 300
+    # picture's rectangle on A4 as the settings place it (points of 1/2.849 mm,
+    # PDF points of 1/72 inch); each quarter's colour inside, paper outside.
+    picture_checks() {
+        local run name x y w h k=0.994963
+        for run in "rechts 56.98 85.47 484 363 0 156" "fest 28.49 8.547 541 271 0 269" "voll 0 0 598 846 0 0"; do
+            set -- $run
+            name=$1
+            if [ ! -s "$work/$1.pdf" ]; then echo "FAIL $1: no PDF"; fail=1; continue; fi
+            expect_eq "$1: one page" "$(pages "$work/$1.pdf")" "1"
+            pdftoppm -r 72 -png -singlefile "$work/$1.pdf" "$work/$1"
+            read -r x y w h <<<"$(python3 -c "import sys; k=$k; print(*(int(v * k + 0.5) for v in ($2 + $6, $3 + $7, $4, $5)))")"
+            local got="" want="" at
+            for at in "$((x + w / 4)) $((y + h / 4)) 224,32,32" "$((x + 3 * w / 4)) $((y + h / 4)) 32,160,32" \
+                      "$((x + w / 4)) $((y + 3 * h / 4)) 32,32,224" "$((x + 3 * w / 4)) $((y + 3 * h / 4)) 224,224,32" \
+                      "$((x - 4)) $((y + h / 2)) 255,255,255" "$((x + w + 4)) $((y + h / 2)) 255,255,255" \
+                      "$((x + w / 2)) $((y - 4)) 255,255,255" "$((x + w / 2)) $((y + h + 4)) 255,255,255"; do
+                set -- $at
+                # Probes off the paper are left out.
+                [ "$1" -ge 0 ] && [ "$2" -ge 0 ] && [ "$1" -lt 595 ] && [ "$2" -lt 842 ] || continue
+                got="$got $(pixel "$work/$name.png" "$1" "$2")"
+                want="$want $3"
+            done
+            expect_near "$name: the picture's quarters inside its rectangle, paper around" "$got" "$want"
+        done
+        # Title right-aligned to the printable width, page number left, each in its margin.
+        expect_eq "rechts: title and page number" "$(pdftotext "$work/rechts.pdf" - | tr -s '\n\f' '  ')" "Rechts -1- "
+        read -r x0 y0 x1 y1 top <<<"$(extent "$work/rechts.pdf")"
+        expect_eq "rechts: title ends at the right margin, number starts at the left one" \
+            "$x0 $([ "$x1" -ge 537 ] && [ "$x1" -le 540 ] && echo right) $([ "$y0" -lt 85 ] && echo top) $([ "$top" -gt 757 ] && echo bottom)" \
+            "56 right top bottom"
+        # A title higher than the 3 mm margin is left out; alignment 5 centres the page number.
+        expect_eq "fest: only the page number" "$(pdftotext "$work/fest.pdf" - | tr -s '\n\f' '  ')" "-1- "
+        read -r x0 y0 x1 y1 top <<<"$(extent "$work/fest.pdf")"
+        expect_eq "fest: page number centred" "$([ $(( x0 + x1 )) -ge 592 ] && [ $(( x0 + x1 )) -le 598 ] && echo centred)" "centred"
+        # Landscape from the action's settings turns the paper; the title font's
+        # 24 points are its height, in its colour (red).
+        expect_eq "quer: landscape page" "$(pdfinfo "$work/quer.pdf" | awk '/^Page size:/ {print $3, $5}')" "842 595"
+        read -r x0 y0 x1 y1 top <<<"$(extent "$work/quer.pdf")"
+        expect_eq "quer: title of 24 points in the top margin" "$(pdftotext "$work/quer.pdf" - | tr -d '\n\f') $([ $((y1 - y0)) -ge 22 ] && [ $((y1 - y0)) -le 27 ] && [ "$y1" -le 57 ] && echo 24)" "Gross 24"
+        pdftoppm -r 72 -png -singlefile "$work/quer.pdf" "$work/quer"
+        expect_eq "quer: title red" "$(convert "$work/quer.png" -crop 842x56+0+0 +repage -fx '(r>0.7&&g<0.3&&b<0.3)?1:0' -format '%[fx:maxima.r>0]' info:)" "1"
+        expect_eq "voll: margins 0 leave no room for title or number" "$(pdftotext "$work/voll.pdf" - | tr -d '\n\f ')" ""
+    }
+    expect_eq "page setups shown: not for code 23 nor for a missing file" "$(tr '\n' ' ' < "$work/setups")" "text leer rechts fest voll quer abbruch "
+    # The text's page setup has no picture options: its buttons move up and it
+    # ends 10 pixels below them (271 dialog units high with them).
+    expect_eq "page setup heights: text short, picture whole" "$(cat "$work/text.setup-height" "$work/rechts.setup-height" | tr '\n' ' ')" "327 440 "
+    for run in text plain leer fehlt weg; do expect_eq "$run: Esc ends with 0" "$(cat "$work/$run.exit")" "0"; done
+    expect_eq "code 22: the first 32766 bytes printed, every word in order" "$(words "$work/text.pdf")" "$(source_words "$work/text.txt" 32766)"
+    expect_eq "code 22: empty and blank lines kept as rows, tab as a blank" \
+        "$(pdftotext -layout -l 1 "$work/text.pdf" - | sed -n 1,6p | tr '\n' '|')" "Erste Zeile|Zweite Zeile||||Tab nach|"
+    expect_eq "code 22: umlauts" "$(pdftotext "$work/text.pdf" - | grep -c '^Größe äöü$')" "1"
+    read -r x0 y0 x1 y1 top <<<"$(extent "$work/text.pdf")"
+    expect_eq "code 22: rows wrapped within the 595-point page width, the rest on the paper" \
+        "$x0 $([ "$x1" -le 595 ] && echo in) $([ "$y1" -le 842 ] && echo in)" "0 in in"
+    expect_eq "code 22: the paragraph wrapped at blanks" "$(pdftotext -layout -l 1 "$work/text.pdf" - | sed -n 7p | awk '{print $1, ($NF ~ /^Wort[0-9][0-9]$/)}')" "Wort01 1"
+    expect_eq "code 23: every line of the file in order" "$(words "$work/plain.pdf")" "$(source_words "$work/plain.txt" 100000)"
+    read -r x0 y0 x1 y1 top <<<"$(extent "$work/plain.pdf")"
+    # 20 mm are 56.7 PDF points: text from the left margin, the first row one
+    # line below the top margin, every row starting above the bottom margin
+    # (842 - 56.7), the long line past the page's right edge.
+    expect_eq "code 23: 20 mm margins, the long line past the right edge" \
+        "$x0 $([ "$y0" -ge 64 ] && [ "$y0" -le 70 ] && echo below-top) $([ "$x1" -gt 595 ] && echo past) $([ "$top" -lt 785 ] && [ "$y1" -le 842 ] && echo above-bottom)" \
+        "55 below-top past above-bottom"
+    expect_eq "code 23: two pages" "$(pages "$work/plain.pdf")" "2"
+    expect_eq "code 22, empty file: one page with the title and the page number only" \
+        "$(pages "$work/leer.pdf") $(pdftotext "$work/leer.pdf" - | tr -s '\n\f' '  ')" "1 Leerseite -1- "
+    read -r x0 y0 x1 y1 top <<<"$(extent "$work/leer.pdf")"
+    expect_eq "code 22: title in the top margin, number in the bottom one" \
+        "$([ "$y0" -lt 57 ] && echo top) $([ "$y1" -gt 785 ] && echo bottom)" "top bottom"
+    picture_checks
+    expect_eq "no printable area: a box says the job failed" "$(grep -c 'Das Dokument konnte nicht gedruckt werden.' "$work/box.txt")" "1"
+    expect_eq "no printable area: Esc ends with 0" "$(cat "$work/leerlauf.exit")" "0"
+    for run in fehlt weg leerlauf abbruch; do expect_eq "$run: nothing printed" "$([ -e "$work/$run.pdf" ] && echo printed)" ""; done
+    [ $fail -eq 0 ] || cat "$work/log"
+    exit $fail
+fi
 for tool in xclip pdftotext; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
 done

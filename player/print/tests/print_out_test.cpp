@@ -398,6 +398,35 @@ TEST(PrintToPdf, NoRoomForTheTextFileTakesOneLineAPage) {
     EXPECT_EQ(pages[2].trimmed(), "Dritte");
 }
 
+// Each file line is printed as it stands (carriage returns dropped), one
+// line a row, on an A4 page; pdftotext reads the rows back.
+TEST(PrintToPdf, TextFileLinesAsTheyStand) {
+    ASSERT_TRUE(HaveTool("pdftotext")) << "installed by scripts/install-deps";
+    struct Case { const char* name; std::string file; std::vector<QString> rows; };
+    const Case cases[] = {
+        {"tab first", "\tTab\r\nZwei\r\n", {"Tab", "Zwei"}},
+        {"tab inside", "A\tB\r\nC\r\n", {"A B", "C"}},
+        {"no line feed at the end", "Eins\r\nZwei", {"Eins", "Zwei"}},
+        {"empty line kept", "Eins\n\nDrei\n", {"Eins", "", "Drei"}},
+        {"umlauts", "Gr\xF6\xDF" "e \xE4\xFC\r\n", {QString::fromUtf8("Größe äü")}},
+    };
+    for (const Case& c : cases) {
+        const std::string pdf = PdfPath("zeilen.pdf");
+        std::filesystem::remove(pdf);
+        plat::SetPrintOutputFile(pdf);
+        TQMVPrintOut job("Demo", plat::ToWindowsPath(testenv::WriteFile("print/zeilen.txt", c.file)));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        EXPECT_TRUE(PrintWithDialog(job, &printer, nullptr, "Demo")) << c.name;
+        plat::SetPrintOutputFile("");
+        QStringList rows = RunTool("pdftotext", {"-layout", QString::fromStdString(pdf), "-"}).split('\n');
+        for (QString& r : rows) r = r.simplified();
+        while (!rows.isEmpty() && rows.front().isEmpty()) rows.pop_front();
+        while (!rows.isEmpty() && (rows.back().isEmpty() || rows.back() == "\f")) rows.pop_back();
+        EXPECT_EQ(rows, QStringList(c.rows.begin(), c.rows.end())) << c.name;
+    }
+}
+
 TEST(PrintToPdf, NoPrintableAreaIsAFailure) {
     const std::string pdf = PdfPath("negativ.pdf");
     std::filesystem::remove(pdf);

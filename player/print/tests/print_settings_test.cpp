@@ -7,9 +7,14 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QProcess>
 #include <QValidator>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 
 #include "ByteFixture.h"
+#include "TestEnv.h"
 #include "print/PrintDialog.h"
 #include "controls/DialogSupport.h"
 
@@ -57,6 +62,54 @@ TEST(PrintSettings, NegativeShortsWidenWithSign) {
     b.Read(*f);
     EXPECT_EQ(b.TitleAlign, -2);
     EXPECT_EQ(b.PictureFlags, -1);
+}
+
+// A font record as stored: flags, the LOGFONT fields one by one, point size,
+// colour, font type, smallest and largest size (82 bytes).
+Bytes& FontRecord(Bytes& b, int32_t pointSize, uint32_t colour, const char* face) {
+    b.i32(0x52103).i32(0).zeros(12).i32(400).zeros(8).fixed(face, 32);
+    return b.i32(pointSize).i32(colour).i16(0x6000).i32(1).i32(36);
+}
+
+// Values no dialog stores, assembled from the record's table: flags other
+// than 1, alignments outside 0..2, a high picture-flag bit, landscape 7.
+TEST(PrintSettings, ReadsValuesNoDialogStores) {
+    Bytes b;
+    b.i16(0x0100).i16(0xFFFF).str("Kopf").f64(1.5).f64(2.5).f64(3.5).f64(4.5);
+    FontRecord(b, 180, 0x0000FF, "Arial");
+    FontRecord(b, 90, 0x00FF00, "Courier New");
+    b.i16(5).i16(-1).i16(0x8005).f64(12.5).f64(0.05).u8(7);
+    for (int i = 0; i < 31; ++i) b.u8(uint8_t(i + 1));
+    b.u8(0xAB);
+    ASSERT_EQ(b.size(), 256u + 4 + 1);
+    auto f = OpenBytes(b.str());
+    TBasePrintOutInfo r;
+    r.Read(*f);
+    EXPECT_EQ(f->Position(), 260);
+    EXPECT_TRUE(r.ShowPageNumber);
+    EXPECT_TRUE(r.ShowTitle);
+    EXPECT_EQ(r.PageTitle, "Kopf");
+    EXPECT_EQ((std::vector<double>{r.MarginLeft, r.MarginTop, r.MarginRight, r.MarginBottom}),
+              (std::vector<double>{1.5, 2.5, 3.5, 4.5}));
+    EXPECT_EQ(r.PageNumberFontData.PointSize, 180);
+    EXPECT_EQ(r.PageNumberFontData.Color, 0x0000FFu);
+    EXPECT_EQ(std::string(r.TitleFontData.LogFont.lfFaceName), "Courier New");
+    EXPECT_NEAR(QFontMetricsF(*r.PageNumberFont).height(), 18.0, 1.0);
+    EXPECT_NEAR(QFontMetricsF(*r.TitleFont).height(), 9.0, 1.0);
+    EXPECT_EQ(r.TitleAlign, 5);
+    EXPECT_EQ(r.PageNumberAlign, -1);
+    EXPECT_EQ(r.PictureFlags, int32_t(int16_t(0x8005)));
+    EXPECT_DOUBLE_EQ(r.PictureWidth, 12.5);
+    EXPECT_DOUBLE_EQ(r.PictureHeight, 0.05);
+    EXPECT_NE(r.Landscape, 0);
+    EXPECT_EQ(r.PrintReserved[0], 1);
+    EXPECT_EQ(r.PrintReserved[30], 31);
+    // Written back: the flags as 1, every other byte as read.
+    auto g = NewFile(nullptr);
+    r.Write(*g);
+    std::string want = b.str().substr(0, 260);
+    want[0] = 1, want[1] = 0, want[2] = 1, want[3] = 0;
+    EXPECT_EQ(ReadBack(*g), want);
 }
 
 template <class T = QWidget>
@@ -154,6 +207,41 @@ TEST(PrintDialog, CancelLeavesSettings) {
         if (e->validator()->validate(t, pos) == QValidator::Acceptable) e->setText(t);
     }
     EXPECT_EQ(e->text(), "12.5");
+}
+
+// Switches the C library's numbers to German ("12,50"), as a German desktop
+// does for every Qt program; the locale is built with localedef when the
+// system has none. False when it cannot be had.
+bool GermanNumbers() {
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
+    const std::string dir = (testenv::Root() / "locale").string();
+    std::filesystem::create_directories(dir);
+    QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", QString::fromStdString(dir + "/de_DE.UTF-8")});
+    setenv("LOCPATH", dir.c_str(), 1);
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
+// The number edits show and read numbers with a point whatever the locale:
+// the point is the only separator their filter lets through.
+TEST(PrintDialog, NumbersWithAPointInAGermanLocale) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_TRUE(GermanNumbers()) << "localedef and the locales package (scripts/install-deps)";
+    TBasePrintOutInfo s;
+    s.MarginTop = 12.5;
+    s.PictureWidth = 80.25;
+    TBasePrintInfoDialog d(nullptr, s, nullptr, nullptr);
+    EXPECT_EQ(C<QLineEdit>(&d, IDC_PRINT_TOP)->text(), "12.50");
+    EXPECT_EQ(C<QLineEdit>(&d, IDC_PRINT_WIDTH)->text(), "80.25");
+    C<QLineEdit>(&d, IDC_PRINT_LEFT)->setText("7.75");
+    C<QRadioButton>(&d, IDC_PRINT_FIXED)->click();
+    C<QCheckBox>(&d, IDC_PRINT_ASPECT)->setChecked(false);
+    C<QLineEdit>(&d, IDC_PRINT_HEIGHT)->setText("33.5");
+    C<QPushButton>(&d, IDOK_CTL)->click();
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_DOUBLE_EQ(s.MarginLeft, 7.75);
+    EXPECT_DOUBLE_EQ(s.MarginTop, 12.5);
+    EXPECT_DOUBLE_EQ(s.PictureWidth, 80.25);
+    EXPECT_DOUBLE_EQ(s.PictureHeight, 33.5);
 }
 
 }  // namespace
