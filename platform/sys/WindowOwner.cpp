@@ -4,9 +4,28 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstring>
+
 #include <xcb/xcb.h>
 
 namespace plat {
+
+namespace {
+
+xcb_connection_t* X11Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+}  // namespace
 
 void SetWindowOwner(QWidget* owned, QWidget* owner) {
     if (!owned) return;
@@ -15,8 +34,7 @@ void SetWindowOwner(QWidget* owned, QWidget* owner) {
     if (QWindow* w = owned->windowHandle()) w->setTransientParent(owner ? owner->windowHandle() : nullptr);
     // Qt writes the property only for dialogs and tools, and removes it from
     // other windows each time it shows them: the caller sets it again then.
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = X11Connection();
     if (!c) return;
     const auto window = xcb_window_t(ownedId);
     if (owner) {
@@ -26,6 +44,19 @@ void SetWindowOwner(QWidget* owned, QWidget* owner) {
     } else {
         xcb_delete_property(c, window, XCB_ATOM_WM_TRANSIENT_FOR);
     }
+    xcb_flush(c);
+}
+
+void ClearWindowCaption(QWidget* window) {
+    if (!window) return;
+    xcb_connection_t* c = X11Connection();
+    if (!c) return;
+    const auto id = xcb_window_t(window->winId());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+    const xcb_atom_t netName = Atom(c, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = Atom(c, "UTF8_STRING");
+    if (netName != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, netName, utf8, 8, 0, nullptr);
     xcb_flush(c);
 }
 

@@ -11,4 +11,9 @@ namespace plat {
 // owned again drops it under X11: call it again once owned is shown.
 void SetWindowOwner(QWidget* owned, QWidget* owner);
 
+// Gives a shown top-level window an empty caption. Qt names a window without
+// a title after the program; call it once the window is created (in its
+// show event) and again after every change of its title.
+void ClearWindowCaption(QWidget* window);
+
 }  // namespace plat

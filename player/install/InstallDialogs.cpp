@@ -12,6 +12,7 @@
 #include "core/PlayerServices.h"
 #include "fs/Path.h"
 #include "sys/MessageBox.h"
+#include "sys/WindowOwner.h"
 #include "text/QtText.h"
 
 namespace {
@@ -50,6 +51,12 @@ TProgrammGruppenOptionDialog::TProgrammGruppenOptionDialog(QWidget* parent, std:
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+// Both dialogs have a caption bar with no text in it.
+void TProgrammGruppenOptionDialog::showEvent(QShowEvent* event) {
+    plat::ClearWindowCaption(this);
+    QDialog::showEvent(event);
+}
+
 int TProgrammGruppenOptionDialog::Execute() {
     edit_->setText(plat::FromCp1252(*groupName_));
     edit_->setFocus();
@@ -81,6 +88,11 @@ TZielverzeichnisOptionDialog::TZielverzeichnisOptionDialog(QWidget* parent, std:
     connect(browse, &QPushButton::clicked, this, [this] { CmBrowse(); });
     connect(ok, &QPushButton::clicked, this, [this] { CmOk(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TZielverzeichnisOptionDialog::showEvent(QShowEvent* event) {
+    plat::ClearWindowCaption(this);
+    QDialog::showEvent(event);
 }
 
 int TZielverzeichnisOptionDialog::Execute() {

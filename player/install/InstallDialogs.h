@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QShowEvent;
 
 // IDD_PROG_GRUPPEN_OPTION: group name (100) and "Programmgruppe anlegen" (101).
 // Control ids of both install dialogs: the name or folder field, and the
@@ -18,6 +19,9 @@ class TProgrammGruppenOptionDialog : public QDialog {
 public:
     TProgrammGruppenOptionDialog(QWidget* parent, std::string* groupName, int16_t* createGroup);
     int Execute();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CmOk();
@@ -32,6 +36,9 @@ class TZielverzeichnisOptionDialog : public QDialog {
 public:
     TZielverzeichnisOptionDialog(QWidget* parent, std::string* buffer);
     int Execute();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CmOk();
