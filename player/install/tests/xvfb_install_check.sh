@@ -3,11 +3,14 @@
 # as a native path under drive C:, "Installieren", Enter on the completion box. The files,
 # Uninstall.ini, the menu files and the association exist, and every installed
 # file equals what lzexpand makes of its member. Alt+I leads back to "Inhalt".
+# With ZQVMAKE and MKSETUP it then plays a book of its own: see edge_run below.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
 book="$2"
 lzexpand="$3"
+zqvmake="${4:-}"
+mksetup="${5:-}"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program" "$book"
 export QMV_DRIVE_C="$work/c"
@@ -88,5 +91,76 @@ done
 expect_eq "installed files equal lzexpand's" "$same of $total" "4 of 4"
 expect_eq "\"Inhalt\" leads back to the contents" "$(cat "$work/back" 2>/dev/null)" "yes"
 expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
+
+# edge_run: a book of its own whose "&Installieren" loads and runs a set made by
+# mksetup: the target " C:\Ziel\\ " (blanks, two backslashes), a folder record
+# " \Bin\ ", VIEW.EXE in the target and in Bin, an empty file, flags 0x19
+# (uninstall item, deletion modes 0 and 1) and no group; two associations, one
+# without its program. "&Fehlt" runs a set whose folder has no SETUP.DAT.
+edge_run() {
+    [ -x "$mksetup" ] || { echo "mksetup missing: $mksetup"; fail=1; return; }
+    rm -rf "$XDG_DATA_HOME/applications" "$XDG_DATA_HOME/desktop-directories" \
+        "$XDG_CONFIG_HOME/menus" "$XDG_CONFIG_HOME/qmv/registry"
+    mkdir -p "$work/prog" "$work/quelle"
+    cp "$program" "$work/prog/"
+    program="$work/prog/$(basename "$program")"
+    printf '[AUTOSTART]\r\nTASKNAME=Kanten\r\n' > "$work/prog/QMVRUN32.INI"
+    printf '#!/bin/sh\nexit 0\n' > "$work/quelle/view.sh"
+    # 13:05:09 is kept as 13:05:08 (two-second steps) and written on a 12-hour clock.
+    touch -d '2019-12-24 13:05:09' "$work/quelle/view.sh"
+    cat > "$work/quelle/kanten.json" <<'JSON'
+{"target": " C:\\Ziel\\\\ ", "createGroup": false, "groupName": "Kanten", "flags": 25,
+ "associations": [{"extension": "TXT", "program": "view.exe", "description": "Text"},
+                  {"extension": "BMP", "program": "fehlt.exe", "description": "Bild"}],
+ "items": [{"program": "view.exe", "title": "Betrachter"}],
+ "folders": [{"name": "", "files": [{"name": "VIEW.EXE", "source": "view.sh"}, {"name": "LEER.DAT", "text": ""}]},
+             {"name": " \\Bin\\ ", "files": [{"name": "VIEW.EXE", "text": "zwei"}]}]}
+JSON
+    "$mksetup" "$work/quelle/kanten.json" "$work/kanten" >/dev/null || { echo "FAIL mksetup"; fail=1; return; }
+    mkdir -p "$work/fehlt" && cp "$work/kanten/SETUP.OPT" "$work/fehlt/"
+    cat > "$work/kanten.json" <<'JSON'
+{"version": "3.9", "options": {"Title": "Buch", "Flags": "0xA", "Rect": [0, 0, 640, 480]},
+ "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0x00FF00"}, "objects": [
+   {"Kind": "Schalter", "Id": 1, "Rect": [0, 0, 120, 24], "data": {"Caption": "&Installieren", "actions": [
+     {"Code": 42, "Text1": "E:\\kanten\\SETUP.OPT", "Text2": "Kanten", "Enabled": true},
+     {"Code": 45, "Text2": "Kanten", "Enabled": true}]}},
+   {"Kind": "Schalter", "Id": 2, "Rect": [0, 24, 120, 48], "data": {"Caption": "&Fehlt", "actions": [
+     {"Code": 42, "Text1": "E:\\fehlt\\SETUP.OPT", "Text2": "Fehlt", "Enabled": true},
+     {"Code": 45, "Text2": "Fehlt", "Enabled": true}]}}]}]}
+JSON
+    xvfb_book "$zqvmake" kanten
+    cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+"$program" "$book" & pid=$!
+until_is 512 384 "#00FF00"
+box alt+i Kanten; box "" Kanten
+box alt+f Kanten
+qmvrun_quit $pid "$out/exit2"
+INNER
+    : > "$work/boxes"
+    XVFB_SECONDS=100 xvfb_run_inner exit2 "$program" "$work/kanten.zqv" "$work"
+
+    local ini="$work/c/Ziel/Uninstall.ini" shown
+    expect_eq "edge: boxes of the association without program, the end, the missing archive" \
+        "$(cat "$work/boxes")" "Kanten: Fehler bei Verknüpfung der Dateiendung:|BMP mit:|FEHLT.EXE
+Kanten: Die Installation wurde abgeschlossen.
+Kanten: Kann Datei SETUP.DAT nicht finden!|$work/fehlt/SETUP.DAT|Die Datei oder der Ordner existiert nicht."
+    expect_eq "edge: files under the trimmed target and the folder \\Bin\\" \
+        "$(cd "$work/c/Ziel" 2>/dev/null && find . -type f | sort | tr '\n' ' ')" \
+        "./Bin/VIEW.EXE ./LEER.DAT ./Uninstall.ini ./VIEW.EXE "
+    expect_eq "edge: the empty member an empty file" "$(stat -c %s "$work/c/Ziel/LEER.DAT" 2>/dev/null)" 0
+    # The record: MODE 1 (0x10 after 0x08), the trimmed target, the upper-cased
+    # files sorted, the folders, no GROUPNAME, both extensions.
+    shown=$(tr -d '\r' < "$ini" 2>/dev/null | grep -v '^FILEDATE[01]=' | paste -sd '|')
+    expect_eq "edge: Uninstall.ini" "$shown" \
+        '[DELMODE]|MODE=1|[TARGET]|PATH=C:\Ziel\|[FILES]|NUMFILES=3|FILE0=C:\ZIEL\BIN\VIEW.EXE|FILE1=C:\ZIEL\LEER.DAT|FILE2=C:\ZIEL\VIEW.EXE|FILEDATE2=24.12.2019 1:05:08 pm|[DIRS]|NUMDIRS=2|DIR0=C:\Ziel\|DIR1=C:\Ziel\Bin\|[EXT]|NUMEXT=2|EXT0=TXT|EXT1=BMP'
+    expect_eq "edge: no group and no uninstall item without CreateGroup" \
+        "$(ls "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME/menus/applications-merged" 2>/dev/null | grep -c 'qmv-')" 0
+    expect_eq "edge: TXT opens the last sorted VIEW.EXE" \
+        "$(grep -rah 'VIEW.EXE' "$XDG_CONFIG_HOME/qmv/registry" 2>/dev/null | tr -d '\r' | sort -u | paste -sd '|')" 'x'
+    expect_eq "edge: Esc ends with 0" "$(cat "$work/exit2" 2>/dev/null)" "0"
+}
+[ -z "$zqvmake" ] || edge_run
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail

@@ -162,6 +162,15 @@ TEST(Lzss, OutputFileTakesTheMemberTime) {
     const auto expected = std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&tm)));
     EXPECT_EQ(std::chrono::floor<std::chrono::seconds>(fsys::last_write_time(out)),
               std::chrono::floor<std::chrono::seconds>(expected));
+
+    // An empty member makes an empty file and leaves its time as it is.
+    const fsys::path empty = testenv::WriteFile("lz/e.lz", Member(0, 0, ""));
+    ASSERT_TRUE(codec.OpenInputNative(empty, -1));
+    ASSERT_TRUE(codec.OpenOutputNative(out, -1));
+    ASSERT_TRUE(codec.LzssDecode(codec.Input(), codec.Output()));
+    codec.CloseOutput();
+    EXPECT_EQ(fsys::file_size(out), 0u);
+    EXPECT_GT(fsys::last_write_time(out), expected + std::chrono::hours(24));
 }
 
 }  // namespace
