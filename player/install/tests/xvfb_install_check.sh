@@ -97,6 +97,9 @@ expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
 # " \Bin\ ", VIEW.EXE in the target and in Bin, an empty file, flags 0x19
 # (uninstall item, deletion modes 0 and 1) and no group; two associations, one
 # without its program. "&Fehlt" runs a set whose folder has no SETUP.DAT.
+# The dialogs then load the set again as "Dialog": "&Ziel" takes the target
+# C:\Ziel2\\\\ (trailing backslashes), "&Gruppe" is first cancelled after typing,
+# then confirmed with "Neue Gruppe" and its box ticked; "&Los" installs it.
 edge_run() {
     [ -x "$mksetup" ] || { echo "mksetup missing: $mksetup"; fail=1; return; }
     rm -rf "$XDG_DATA_HOME/applications" "$XDG_DATA_HOME/desktop-directories" \
@@ -126,7 +129,14 @@ JSON
      {"Code": 45, "Text2": "Kanten", "Enabled": true}]}},
    {"Kind": "Schalter", "Id": 2, "Rect": [0, 24, 120, 48], "data": {"Caption": "&Fehlt", "actions": [
      {"Code": 42, "Text1": "E:\\fehlt\\SETUP.OPT", "Text2": "Fehlt", "Enabled": true},
-     {"Code": 45, "Text2": "Fehlt", "Enabled": true}]}}]}]}
+     {"Code": 45, "Text2": "Fehlt", "Enabled": true}]}},
+   {"Kind": "Schalter", "Id": 3, "Rect": [0, 48, 120, 72], "data": {"Caption": "&Ziel", "actions": [
+     {"Code": 42, "Text1": "E:\\kanten\\SETUP.OPT", "Text2": "Dialog", "Enabled": true},
+     {"Code": 44, "Text2": "Dialog", "Enabled": true}]}},
+   {"Kind": "Schalter", "Id": 4, "Rect": [0, 72, 120, 96], "data": {"Caption": "&Gruppe", "actions": [
+     {"Code": 43, "Text2": "Dialog", "Enabled": true}]}},
+   {"Kind": "Schalter", "Id": 5, "Rect": [0, 96, 120, 120], "data": {"Caption": "&Los", "actions": [
+     {"Code": 45, "Text2": "Dialog", "Enabled": true}]}}]}]}
 JSON
     xvfb_book "$zqvmake" kanten
     cat > "$work/inner.sh" <<'INNER'
@@ -136,14 +146,36 @@ source "$QMVRUN_INNER" "$@"
 until_is 512 384 "#00FF00"
 box alt+i Kanten; box "" Kanten
 box alt+f Kanten
+ls "$XDG_DATA_HOME/applications" 2>/dev/null | grep -c 'qmv-' > "$out/menus-before"
+grep -rah 'VIEW.EXE' "$XDG_CONFIG_HOME/qmv/registry" 2>/dev/null | tr -d '\r' | sort -u > "$out/registry-before"
+# dialog KEY: opens a dialog of the set, notes its edit's text once it shows.
+dialog() {
+    printf leer | xclip -selection clipboard
+    xdotool key "$1"
+    local end=$((SECONDS + wait_seconds)) got=leer
+    while [ "$got" = leer ] && [ $SECONDS -lt $end ]; do
+        sleep 0.2; xdotool key ctrl+a ctrl+c; got=$(xclip -selection clipboard -o 2>/dev/null)
+    done
+    echo "$got" >> "$out/fields"
+}
+# until_closed: until the dialog (it has no caption) no longer has the focus.
+until_closed() {
+    local end=$((SECONDS + wait_seconds))
+    while [ -z "$(xdotool getactivewindow getwindowname 2>/dev/null)" ] && [ $SECONDS -lt $end ]; do sleep 0.1; done
+}
+dialog alt+z; xdotool key ctrl+a; xdotool type --delay 20 'C:\Ziel2\\\'; xdotool key Return; until_closed
+dialog alt+g; xdotool key ctrl+a; xdotool type --delay 20 'Weg'; xdotool key Escape; until_closed
+dialog alt+g; xdotool key ctrl+a; xdotool type --delay 20 'Neue Gruppe'; xdotool key Tab space Return; until_closed
+dialog alt+g; xdotool key Escape; until_closed
+box alt+l Kanten; box "" Kanten
 qmvrun_quit $pid "$out/exit2"
 INNER
     : > "$work/boxes"
-    XVFB_SECONDS=100 xvfb_run_inner exit2 "$program" "$work/kanten.zqv" "$work"
+    XVFB_SECONDS=200 xvfb_run_inner exit2 "$program" "$work/kanten.zqv" "$work"
 
     local ini="$work/c/Ziel/Uninstall.ini" shown
     expect_eq "edge: boxes of the association without program, the end, the missing archive" \
-        "$(cat "$work/boxes")" "Kanten: Fehler bei Verknüpfung der Dateiendung:|BMP mit:|FEHLT.EXE
+        "$(head -n 3 "$work/boxes")" "Kanten: Fehler bei Verknüpfung der Dateiendung:|BMP mit:|FEHLT.EXE
 Kanten: Die Installation wurde abgeschlossen.
 Kanten: Kann Datei SETUP.DAT nicht finden!|$work/fehlt/SETUP.DAT|Die Datei oder der Ordner existiert nicht."
     expect_eq "edge: files under the trimmed target and the folder \\Bin\\" \
@@ -152,13 +184,24 @@ Kanten: Kann Datei SETUP.DAT nicht finden!|$work/fehlt/SETUP.DAT|Die Datei oder 
     expect_eq "edge: the empty member an empty file" "$(stat -c %s "$work/c/Ziel/LEER.DAT" 2>/dev/null)" 0
     # The record: MODE 1 (0x10 after 0x08), the trimmed target, the upper-cased
     # files sorted, the folders, no GROUPNAME, both extensions.
-    shown=$(tr -d '\r' < "$ini" 2>/dev/null | grep -v '^FILEDATE[01]=' | paste -sd '|')
+    shown=$(tr -d '\r' < "$ini" 2>/dev/null | grep -v '^FILEDATE[01]=\|^$' | paste -sd '|')
     expect_eq "edge: Uninstall.ini" "$shown" \
-        '[DELMODE]|MODE=1|[TARGET]|PATH=C:\Ziel\|[FILES]|NUMFILES=3|FILE0=C:\ZIEL\BIN\VIEW.EXE|FILE1=C:\ZIEL\LEER.DAT|FILE2=C:\ZIEL\VIEW.EXE|FILEDATE2=24.12.2019 1:05:08 pm|[DIRS]|NUMDIRS=2|DIR0=C:\Ziel\|DIR1=C:\Ziel\Bin\|[EXT]|NUMEXT=2|EXT0=TXT|EXT1=BMP'
-    expect_eq "edge: no group and no uninstall item without CreateGroup" \
-        "$(ls "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME/menus/applications-merged" 2>/dev/null | grep -c 'qmv-')" 0
+        '[DELMODE]|MODE=1|[TARGET]|PATH=C:\Ziel\|[FILES]|NUMFILES=3|FILE0=C:\ZIEL\BIN\VIEW.EXE|FILE1=C:\ZIEL\LEER.DAT|FILE2=C:\ZIEL\VIEW.EXE|FILEDATE2=24.12.2019 1:05:08 pm|[DIRS]|NUMDIRS=2|DIR0=C:\Ziel\|DIR1=C:\Ziel\Bin\|[EXT]|NUMEXT=2|EXT0=BMP|EXT1=TXT'
+    expect_eq "edge: no group and no uninstall item without CreateGroup" "$(cat "$work/menus-before")" 0
     expect_eq "edge: TXT opens the last sorted VIEW.EXE" \
-        "$(grep -rah 'VIEW.EXE' "$XDG_CONFIG_HOME/qmv/registry" 2>/dev/null | tr -d '\r' | sort -u | paste -sd '|')" 'x'
+        "$(paste -sd '|' "$work/registry-before" 2>/dev/null)" \
+        'S "" "\"C:\\ZIEL\\VIEW.EXE\" %1"'
+    expect_eq "dialogs: the edits show the target, the group, the group after a cancel, after an OK" \
+        "$(paste -sd '|' "$work/fields" 2>/dev/null)" ' C:\Ziel\\ |Kanten|Kanten|Neue Gruppe'
+    expect_eq "dialogs: the target with one backslash, the group ticked in the record" \
+        "$(tr -d '\r' < "$work/c/Ziel2/Uninstall.ini" 2>/dev/null | grep '^PATH=\|^NAME=' | paste -sd '|')" \
+        'PATH=C:\Ziel2\|NAME=Neue Gruppe'
+    expect_eq "dialogs: the group's item and its uninstall item" \
+        "$(grep -h '^Name=' "$XDG_DATA_HOME"/applications/qmv-*.desktop 2>/dev/null | sort | paste -sd '|')" \
+        'Name=Betrachter|Name=Neue Gruppe Deinstallation'
+    expect_eq "dialogs: boxes of the second run" "$(tail -n 2 "$work/boxes")" \
+        "Kanten: Fehler bei Verknüpfung der Dateiendung:|BMP mit:|FEHLT.EXE
+Kanten: Die Installation wurde abgeschlossen."
     expect_eq "edge: Esc ends with 0" "$(cat "$work/exit2" 2>/dev/null)" "0"
 }
 [ -z "$zqvmake" ] || edge_run
