@@ -147,6 +147,14 @@ TEST(Lzss, EncoderOutputDecodesBack) {
     EXPECT_LT(csize, runs.size() / 8);
 }
 
+TEST(Lzss, TimeFieldsUseTheirLowBitsOnly) {
+    const uint32_t plain[6] = {5, 30, 12, 24, 12, 39};
+    const uint32_t high[6] = {5 | ~0x1Fu, 30 | ~0x3Fu, 12 | ~0x1Fu, 24 | ~0x1Fu, 12 | ~0x0Fu, 39 | ~0x7Fu};
+    EXPECT_EQ(PackDosFields(high), PackDosFields(plain));
+    // 2019-12-24 12:30:10: date 0x4F98, time 0x63C5
+    EXPECT_EQ(PackDosFields(plain), 0x4F9863C5u);
+}
+
 TEST(Lzss, OutputFileTakesTheMemberTime) {
     const std::string m = Member(3, 4, "\x07" "abc");
     const fsys::path in = testenv::WriteFile("lz/m.lz", m);
