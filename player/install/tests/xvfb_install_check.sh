@@ -157,11 +157,15 @@ dialog() {
         sleep 0.2; xdotool key ctrl+a ctrl+c; got=$(xclip -selection clipboard -o 2>/dev/null)
     done
     echo "$got" >> "$out/fields"
+    dlg=$(xdotool getwindowfocus 2>/dev/null)
 }
-# until_closed: until the dialog (it has no caption) no longer has the focus.
+# until_closed: until that dialog is no longer shown.
 until_closed() {
     local end=$((SECONDS + wait_seconds))
-    while [ -z "$(xdotool getactivewindow getwindowname 2>/dev/null)" ] && [ $SECONDS -lt $end ]; do sleep 0.1; done
+    while xwininfo -id "$dlg" 2>/dev/null | grep -q 'Map State: IsViewable' && [ $SECONDS -lt $end ]; do
+        sleep 0.1
+    done
+    [ $SECONDS -lt $end ] || echo "dialog $dlg still shown" >> "$out/fields"
 }
 dialog alt+z; xdotool key ctrl+a; xdotool type --delay 20 'C:\Ziel2\\\'; xdotool key Return; until_closed
 dialog alt+g; xdotool key ctrl+a; xdotool type --delay 20 'Weg'; xdotool key Escape; until_closed
@@ -171,7 +175,7 @@ box alt+l Kanten; box "" Kanten
 qmvrun_quit $pid "$out/exit2"
 INNER
     : > "$work/boxes"
-    XVFB_SECONDS=200 xvfb_run_inner exit2 "$program" "$work/kanten.zqv" "$work"
+    XVFB_SECONDS=100 xvfb_run_inner exit2 "$program" "$work/kanten.zqv" "$work"
 
     local ini="$work/c/Ziel/Uninstall.ini" shown
     expect_eq "edge: boxes of the association without program, the end, the missing archive" \
