@@ -12,6 +12,7 @@ lzexpand="$3"
 zqvmake="${4:-}"
 mksetup="${5:-}"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+for tool in xclip xwininfo; do command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }; done
 xvfb_setup "$program" "$book"
 export QMV_DRIVE_C="$work/c"
 mkdir -p "$QMV_DRIVE_C"
