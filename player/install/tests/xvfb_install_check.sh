@@ -101,6 +101,7 @@ expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
 # The dialogs then load the set again as "Dialog": "&Ziel" takes the target
 # C:\Ziel2\\\\ (trailing backslashes), "&Gruppe" is first cancelled after typing,
 # then confirmed with "Neue Gruppe" and its box ticked; "&Los" installs it.
+# "&Kaputt" runs a set whose only member decodes to more than its size.
 edge_run() {
     [ -x "$mksetup" ] || { echo "mksetup missing: $mksetup"; fail=1; return; }
     rm -rf "$XDG_DATA_HOME/applications" "$XDG_DATA_HOME/desktop-directories" \
@@ -121,7 +122,15 @@ edge_run() {
              {"name": " \\Bin\\ ", "files": [{"name": "VIEW.EXE", "text": "zwei"}]}]}
 JSON
     "$mksetup" "$work/quelle/kanten.json" "$work/kanten" >/dev/null || { echo "FAIL mksetup"; fail=1; return; }
-    mkdir -p "$work/fehlt" && cp "$work/kanten/SETUP.OPT" "$work/fehlt/"
+    mkdir -p "$work/fehlt" "$work/kaputt" && cp "$work/kanten/SETUP.OPT" "$work/fehlt/"
+    cp "$work/kanten/SETUP.OPT" "$work/kaputt/"
+    # A member whose data yields more than the 4 bytes its size says.
+    "$XVFB_PY" - "$work/kaputt/SETUP.DAT" <<'PY'
+import struct, sys
+member = struct.pack("<I6III", 0x00137457, 1, 1, 1, 1, 1, 1, 4, 9) + b"\xff" + b"abcdefgh"
+name = lambda s: struct.pack("<H", len(s)) + s
+open(sys.argv[1], "wb").write(struct.pack("<Ihh", 4, 1, 1) + name(b"") + name(b"A.TXT") + member)
+PY
     cat > "$work/kanten.json" <<'JSON'
 {"version": "3.9", "options": {"Title": "Buch", "Flags": "0xA", "Rect": [0, 0, 640, 480]},
  "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0x00FF00"}, "objects": [
@@ -131,6 +140,9 @@ JSON
    {"Kind": "Schalter", "Id": 2, "Rect": [0, 24, 120, 48], "data": {"Caption": "&Fehlt", "actions": [
      {"Code": 42, "Text1": "E:\\fehlt\\SETUP.OPT", "Text2": "Fehlt", "Enabled": true},
      {"Code": 45, "Text2": "Fehlt", "Enabled": true}]}},
+   {"Kind": "Schalter", "Id": 6, "Rect": [0, 120, 120, 144], "data": {"Caption": "&Kaputt", "actions": [
+     {"Code": 42, "Text1": "E:\\kaputt\\SETUP.OPT", "Text2": "Kaputt", "Enabled": true},
+     {"Code": 45, "Text2": "Kaputt", "Enabled": true}]}},
    {"Kind": "Schalter", "Id": 3, "Rect": [0, 48, 120, 72], "data": {"Caption": "&Ziel", "actions": [
      {"Code": 42, "Text1": "E:\\kanten\\SETUP.OPT", "Text2": "Dialog", "Enabled": true},
      {"Code": 44, "Text2": "Dialog", "Enabled": true}]}},
@@ -147,6 +159,7 @@ source "$QMVRUN_INNER" "$@"
 until_is 512 384 "#00FF00"
 box alt+i Kanten; box "" Kanten
 box alt+f Kanten
+box alt+k Kanten
 ls "$XDG_DATA_HOME/applications" 2>/dev/null | grep -c 'qmv-' > "$out/menus-before"
 grep -rah 'VIEW.EXE' "$XDG_CONFIG_HOME/qmv/registry" 2>/dev/null | tr -d '\r' | sort -u > "$out/registry-before"
 # dialog KEY: opens a dialog of the set, notes its edit's text once it shows.
@@ -183,6 +196,8 @@ INNER
         "$(head -n 3 "$work/boxes")" "Kanten: Fehler bei Verknüpfung der Dateiendung:|BMP mit:|FEHLT.EXE
 Kanten: Die Installation wurde abgeschlossen.
 Kanten: Kann Datei SETUP.DAT nicht finden!|$work/fehlt/SETUP.DAT|Die Datei oder der Ordner existiert nicht."
+    expect_eq "edge: a member longer than its size: the box, no file left" "$(sed -n 4p "$work/boxes")" \
+        "Kanten: Fehler beim Schreiben der Datei:|$work/c/Ziel/A.TXT|Die Datei SETUP.DAT ist beschädigt!"
     expect_eq "edge: files under the trimmed target and the folder \\Bin\\" \
         "$(cd "$work/c/Ziel" 2>/dev/null && find . -type f | sort | tr '\n' ' ')" \
         "./Bin/VIEW.EXE ./LEER.DAT ./Uninstall.ini ./VIEW.EXE "
