@@ -157,7 +157,13 @@ JSON
 source "$QMVRUN_INNER" "$@"
 "$program" "$book" & pid=$!
 until_is 512 384 "#00FF00"
-box alt+i Kanten; box "" Kanten
+# The progress window stays up under the completion box and closes after it.
+progress() { xdotool search --onlyvisible --name '^Fortschritt der Installation$' 2>/dev/null | wc -l; }
+box alt+i Kanten; focus_window '^Kanten$'; echo "$(progress)" > "$out/progress"
+box "" Kanten
+end=$((SECONDS + wait_seconds))
+while [ "$(progress)" != 0 ] && [ $SECONDS -lt $end ]; do sleep 0.1; done
+echo "$(progress)" >> "$out/progress"
 box alt+f Kanten
 box alt+k Kanten
 ls "$XDG_DATA_HOME/applications" 2>/dev/null | grep -c 'qmv-' > "$out/menus-before"
@@ -198,6 +204,8 @@ Kanten: Die Installation wurde abgeschlossen.
 Kanten: Kann Datei SETUP.DAT nicht finden!|$work/fehlt/SETUP.DAT|Die Datei oder der Ordner existiert nicht."
     expect_eq "edge: a member longer than its size: the box, no file left" "$(sed -n 4p "$work/boxes")" \
         "Kanten: Fehler beim Schreiben der Datei:|$work/c/Ziel/A.TXT|Die Datei SETUP.DAT ist beschädigt!"
+    expect_eq "edge: the progress window under the completion box, closed after it" \
+        "$(paste -sd ' ' "$work/progress" 2>/dev/null)" "1 0"
     expect_eq "edge: files under the trimmed target and the folder \\Bin\\" \
         "$(cd "$work/c/Ziel" 2>/dev/null && find . -type f | sort | tr '\n' ' ')" \
         "./Bin/VIEW.EXE ./LEER.DAT ./Uninstall.ini ./VIEW.EXE "
