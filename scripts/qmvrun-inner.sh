@@ -53,6 +53,21 @@ focus_window() {
     [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
 }
 
+# box KEY NAME: presses KEY, waits for the box NAME, adds its text (Ctrl+C) to $out/boxes
+# as "NAME: LINE|LINE", closes it.
+box() {
+    [ -z "$1" ] || xdotool key "$1"
+    focus_window "^$2\$" || { echo "no box $2" >> "$out/boxes"; return; }
+    local end=$((SECONDS + wait_seconds))
+    : | xclip -selection clipboard
+    until [ "$(xclip -selection clipboard -o 2>/dev/null | grep -c '^---')" -ge 4 ]; do
+        xdotool key ctrl+c; [ $SECONDS -lt $end ] || break; sleep 0.1
+    done
+    echo "$2: $(xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | awk '/^---/ {n++; next} n == 2' | paste -sd '|')" >> "$out/boxes"
+    xdotool key Return
+    local gone=$((SECONDS + wait_seconds))
+    while xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1 && [ $SECONDS -lt $gone ]; do sleep 0.1; done
+}
 # screen_still [MS]: until the whole screen has kept its pixels for MS
 # milliseconds (default 500): what was drawn is complete.
 screen_still() { "$py" "$XWAIT" still "$wait_seconds" "${1:-500}" 1024 768 0 0 >/dev/null; }

@@ -1,6 +1,7 @@
 #include "DBase.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -13,10 +14,6 @@
 
 namespace {
 constexpr char kTypeLetters[] = {'C', 'D', 'N', 'L', 'M', 'B'};
-
-bool WriteAt(TFile& f, int64_t at, const void* data, size_t n) {
-    return f.Seek(at) == at && f.Write(data, n) == int64_t(n);
-}
 }  // namespace
 
 TDBASE::TDBASE(const std::string& tableName, uint32_t recordCount, int fieldCount)
@@ -147,6 +144,35 @@ bool TDBASE::SetField(int i, const std::string& name, int type, int width, int d
     return true;
 }
 
+void TDBASE::NoteWriteError() {
+    if (!WriteError) WriteError = errno ? errno : EIO;
+}
+
+bool TDBASE::Put(TFile& f, const void* data, size_t n) {
+    errno = 0;
+    if (f.Write(data, n) == int64_t(n)) return true;
+    NoteWriteError();
+    return false;
+}
+
+bool TDBASE::PutAt(TFile& f, int64_t at, const void* data, size_t n) {
+    errno = 0;
+    if (f.Seek(at) == at && f.Write(data, n) == int64_t(n)) return true;
+    NoteWriteError();
+    return false;
+}
+
+bool TDBASE::Finish() {
+    if (Mode != kModeWrite || !table_) return false;
+    for (auto* f : {&table_, &memo_}) {
+        if (!*f) continue;
+        errno = 0;
+        if (!(*f)->Close()) NoteWriteError();
+        f->reset();
+    }
+    return WriteError == 0;
+}
+
 bool TDBASE::Create() {
     if (Mode != kModeWrite) return false;
     const bool memo = HasMemo();
@@ -183,7 +209,7 @@ void TDBASE::WriteHeader() {
         .U16(Header.HeaderLength)
         .U16(Header.RecordLength)
         .Bytes({Header.Zero, sizeof(Header.Zero)});
-    table_->Write(head.data(), head.size());
+    Put(*table_, head.data(), head.size());
     for (const auto& d : Fields) {
         std::vector<uint8_t> raw;
         plat::ByteWriter(raw)
@@ -193,33 +219,33 @@ void TDBASE::WriteHeader() {
             .U8(d.Width)
             .U8(d.Decimals)
             .Bytes({d.Zero2, sizeof(d.Zero2)});
-        table_->Write(raw.data(), raw.size());
+        Put(*table_, raw.data(), raw.size());
     }
     const char end = 0x0D;
-    table_->Write(&end, 1);
+    Put(*table_, &end, 1);
     if (memo_) {
         const std::vector<char> zeros(512, 0);
-        WriteAt(*memo_, 0, zeros.data(), zeros.size());
+        PutAt(*memo_, 0, zeros.data(), zeros.size());
         uint8_t next[4];
         plat::StoreLe32(next, 1);
-        WriteAt(*memo_, 0, next, 4);
+        PutAt(*memo_, 0, next, 4);
         memo_->Seek(0, TFile::end);
     }
 }
 
 void TDBASE::WriteBlankRecords() {
     const std::vector<char> blanks(Header.RecordLength, ' ');
-    for (uint32_t r = 0; r < Header.RecordCount; ++r) table_->Write(blanks.data(), blanks.size());
+    for (uint32_t r = 0; r < Header.RecordCount; ++r) Put(*table_, blanks.data(), blanks.size());
 }
 
 void TDBASE::WriteEof() {
     const char eof = 0x1A;
-    table_->Write(&eof, 1);
+    Put(*table_, &eof, 1);
 }
 
 void TDBASE::WriteBlank() {
     const char blank = ' ';
-    table_->Write(&blank, 1);
+    Put(*table_, &blank, 1);
 }
 
 void TDBASE::PutMemo(int64_t at, const TDBASE_FELD_DESCR& d, const char* value, size_t length) {
@@ -229,12 +255,12 @@ void TDBASE::PutMemo(int64_t at, const TDBASE_FELD_DESCR& d, const char* value, 
     std::vector<char> block(total, 0);
     std::memcpy(block.data(), value, length);
     block[length] = 0x1A;
-    if (!WriteAt(*memo_, int64_t(first) * BlockSize, block.data(), block.size())) return;
+    if (!PutAt(*memo_, int64_t(first) * BlockSize, block.data(), block.size())) return;
     uint8_t next[4];
     plat::StoreLe32(next, uint32_t(memo_->Length() / BlockSize));
-    WriteAt(*memo_, 0, next, 4);
+    PutAt(*memo_, 0, next, 4);
     const std::string number = std::to_string(first);
-    WriteAt(*table_, at, number.data(), std::min<size_t>(number.size(), d.Width));
+    PutAt(*table_, at, number.data(), std::min<size_t>(number.size(), d.Width));
 }
 
 void TDBASE::PutValue(uint32_t record, int field, const char* value, size_t length) {
@@ -246,7 +272,7 @@ void TDBASE::PutValue(uint32_t record, int field, const char* value, size_t leng
     switch (d.Type) {
     case 'L': {
         const char c = std::atol(text.c_str()) != 0 ? 'Y' : 'N';
-        WriteAt(*table_, at, &c, 1);
+        PutAt(*table_, at, &c, 1);
         break;
     }
     case 'D': {
@@ -262,22 +288,22 @@ void TDBASE::PutValue(uint32_t record, int field, const char* value, size_t leng
             if (month > 0) out[4] = char('0' + month / 10), out[5] = char('0' + month % 10);
             if (day > 0) out[6] = char('0' + day / 10), out[7] = char('0' + day % 10);
         }
-        WriteAt(*table_, at, out, 8);
+        PutAt(*table_, at, out, 8);
         break;
     }
     case 'M':
         if (memo_) PutMemo(at, d, value, length);
         break;
     case 'C':
-        WriteAt(*table_, at, value, std::min<size_t>(length, d.Width));
+        PutAt(*table_, at, value, std::min<size_t>(length, d.Width));
         break;
     case 'N':
         if (length > d.Width) {
             // dBase's overflow mark rather than a different number.
             const std::string stars(d.Width, '*');
-            WriteAt(*table_, at, stars.data(), stars.size());
+            PutAt(*table_, at, stars.data(), stars.size());
         } else {
-            WriteAt(*table_, at + int64_t(d.Width - length), value, length);
+            PutAt(*table_, at + int64_t(d.Width - length), value, length);
         }
         break;
     default:

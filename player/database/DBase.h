@@ -60,6 +60,9 @@ public:
     void PutValue(uint32_t record, int field, const std::string& value) {
         PutValue(record, field, value.data(), value.size());
     }
+    // Closes a written table; false when any write or the close failed
+    // (WriteError holds the cause).
+    bool Finish();
 
     // Reader: a value's bytes (C, D, N, L: the whole width; M, B: the memo
     // text). False when there is nothing.
@@ -72,6 +75,7 @@ public:
     char RecordMark(uint32_t record);
 
     int Error = kErrNone;
+    int WriteError = 0;  // errno of the first failed write of the writer
     TDBASE_HEADER Header;
     std::vector<TDBASE_FELD_DESCR> Fields;
     std::vector<uint16_t> Offsets;
@@ -90,6 +94,10 @@ private:
     void WriteEof();
     void WriteBlank();
     void PutMemo(int64_t at, const TDBASE_FELD_DESCR& d, const char* value, size_t length);
+    // Writes of the writer; the first failure is kept in WriteError.
+    bool Put(TFile& f, const void* data, size_t n);
+    bool PutAt(TFile& f, int64_t at, const void* data, size_t n);
+    void NoteWriteError();
 
     std::unique_ptr<TFile> table_, memo_;
 };

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "actions/ActionHost.h"
@@ -12,6 +13,8 @@
 #include "fs/Path.h"
 #include "database/DBase.h"
 #include "sys/MessageBox.h"
+
+namespace fsys = std::filesystem;
 
 namespace {
 constexpr const char* kCantOpen =
@@ -117,7 +120,17 @@ void ExportRecordAsDbf(const std::string& winPath, const TRecordSource& source, 
     if (!source || !source(rec)) return;
     const std::vector<std::string> names = DbfFieldNames(rec);
     if (names.empty()) return;
-    TDBASE table(plat::ToNativePath(winPath).string(), 1, int(names.size()));
+    // Written beside the target under a temporary name, renamed when whole.
+    const fsys::path target = plat::ToNativePath(winPath);
+    const fsys::path temp = target.parent_path() / ("~" + target.filename().string() + ".tmp");
+    TDBASE table(temp.string(), 1, int(names.size()));
+    const fsys::path tempMemo = table.MemoName;
+    auto fail = [&](int error) {
+        table.Finish();
+        plat::RemoveFileNative(temp);
+        plat::RemoveFileNative(tempMemo);
+        CantWrite(winPath, error, owner, title);
+    };
     int f = 0;
     for (int c = 0; c < 30; ++c) {
         const std::string& v = rec.Values[size_t(c)];
@@ -131,7 +144,7 @@ void ExportRecordAsDbf(const std::string& winPath, const TRecordSource& source, 
     }
     errno = 0;
     if (!table.Create()) {
-        CantWrite(winPath, errno, owner, title);
+        fail(errno);
         return;
     }
     f = 0;
@@ -140,6 +153,15 @@ void ExportRecordAsDbf(const std::string& winPath, const TRecordSource& source, 
         if (v.empty()) continue;
         table.PutValue(0, f++, v);
     }
+    const bool memo = table.HasMemoFile();
+    if (!table.Finish()) {
+        fail(table.WriteError);
+        return;
+    }
+    std::error_code error;
+    if (memo) fsys::rename(tempMemo, plat::WithExtension(target.string(), ".DBT"), error);
+    if (!error) fsys::rename(temp, target, error);
+    if (error) fail(error.value());
 }
 
 std::string& ExportFileName() {

@@ -198,20 +198,6 @@ until_runs() {
 }
 # page KEY COLOUR: presses KEY, then waits until (700, 500) shows COLOUR; notes the colour seen.
 page() { xdotool key "$1"; until_is 700 500 "$2"; echo "$1 $(probe 700 500)" >> "$out/pages"; }
-# box KEY NAME: presses KEY, waits for the box NAME, notes its text (Ctrl+C), closes it.
-box() {
-    [ -z "$1" ] || xdotool key "$1"
-    focus_window "^$2\$" || { echo "no box $2" >> "$out/boxes"; return; }
-    local end=$((SECONDS + wait_seconds))
-    : | xclip -selection clipboard
-    until [ "$(xclip -selection clipboard -o 2>/dev/null | grep -c '^---')" -ge 4 ]; do
-        xdotool key ctrl+c; [ $SECONDS -lt $end ] || break; sleep 0.1
-    done
-    echo "$2: $(xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | awk '/^---/ {n++; next} n == 2' | paste -sd '|')" >> "$out/boxes"
-    xdotool key Return
-    local gone=$((SECONDS + wait_seconds))
-    while xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1 && [ $SECONDS -lt $gone ]; do sleep 0.1; done
-}
 until_file() {
     local end=$((SECONDS + wait_seconds))
     until [ -f "$1" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done

@@ -3,88 +3,19 @@
 # as a native path under drive C:, "Installieren", Enter on the completion box. The files,
 # Uninstall.ini, the menu files and the association exist, and every installed
 # file equals what lzexpand makes of its member. Alt+I leads back to "Inhalt".
-# With "--dialogs" after the arguments: the option dialogs by keys instead.
+# With ZQVMAKE and MKSETUP it then plays a book of its own: see edge_run below.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
 book="$2"
 lzexpand="$3"
+zqvmake="${4:-}"
+mksetup="${5:-}"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+for tool in xclip xwininfo; do command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }; done
 xvfb_setup "$program" "$book"
 export QMV_DRIVE_C="$work/c"
 mkdir -p "$QMV_DRIVE_C"
-
-if [ "${4:-}" = "--dialogs" ]; then
-    # The option dialogs by keys: the group dialog shows the set's name and
-    # box; a name typed and cancelled is dropped, one confirmed is taken; a
-    # target typed with several trailing backslashes keeps one.
-    command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
-    cat > "$work/inner.sh" <<'INNER'
-#!/bin/bash
-source "$QMVRUN_INNER" "$@"
-# edit_text FILE: the focused edit's text, through the clipboard.
-edit_text() {
-    echo -n "-" | xclip -selection clipboard
-    xdotool key ctrl+a ctrl+c
-    for i in $(seq 1 50); do
-        xclip -selection clipboard -o > "$1" 2>/dev/null
-        [ "$(cat "$1")" != "-" ] && break
-        sleep 0.1
-    done
-}
-
-
-# closed: until the dialog (a window named after the program: Qt names an
-# untitled window so) is gone.
-closed() {
-    local end=$((SECONDS + wait_seconds))
-    while xdotool search --onlyvisible --name '^QMVRUN$' >/dev/null 2>&1; do
-        [ $SECONDS -lt $end ] || return 1
-        sleep 0.1
-    done
-}
-# install TARGET NAME: group dialog steps, then the target typed, then "Installieren".
-install() {
-    "$program" "$book" & pid=$!
-    qmvrun_feature i "#E0E8F8"
-    xdotool key alt+p
-    focus_window '^QMVRUN$'
-    edit_text "$out/$2.group-shown"
-    xdotool type --delay 20 "Verworfen"; xdotool key Escape
-    closed
-    xdotool key alt+p
-    focus_window '^QMVRUN$'
-    edit_text "$out/$2.group-again"
-    xdotool key ctrl+a; xdotool type --delay 20 "Neue Gruppe"
-    xdotool key Return
-    closed
-    xdotool key alt+z
-    focus_window '^QMVRUN$'
-    xdotool key ctrl+a; xdotool type --delay 20 "$1"; xdotool key Return
-    closed
-    xdotool key alt+n
-    for i in $(seq 1 100); do [ -n "$(find "$QMV_DRIVE_C/$2" -name Uninstall.ini 2>/dev/null)" ] && break; sleep 0.1; done
-    # The completion box.
-    until_not 510 330 "#E0E8F8" && xdotool key Return
-    until_is 510 330 "#E0E8F8"
-    qmvrun_quit $pid "$out/$2.exit"
-}
-install 'C:\mit\\\' mit
-echo done > "$out/done"
-INNER
-    XVFB_SECONDS=150 xvfb_run_inner done "$program" "$book" "$work"
-    for run in mit; do
-        expect_eq "$run: group dialog shows the set's group" "$(cat "$work/$run.group-shown")" "QMV Demo"
-        expect_eq "$run: a name typed and cancelled is dropped" "$(cat "$work/$run.group-again")" "QMV Demo"
-        expect_eq "$run: Esc ends with 0" "$(cat "$work/$run.exit")" "0"
-    done
-    expect_eq "mit: several trailing backslashes become one" \
-        "$(grep -a '^PATH=' "$work/c/mit/Uninstall.ini" 2>/dev/null | tr -d '\r')" 'PATH=C:\mit\'
-    expect_eq "mit: the confirmed group name" "$(grep -a '^NAME=' "$work/c/mit/Uninstall.ini" 2>/dev/null | tr -d '\r')" "NAME=Neue Gruppe"
-    expect_eq "mit: menu directory named after it" "$(grep -h '^Name=' "$XDG_DATA_HOME"/desktop-directories/qmv-*.directory 2>/dev/null)" "Name=Neue Gruppe"
-    [ $fail -eq 0 ] || cat "$work/log"
-    exit $fail
-fi
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
@@ -161,5 +92,148 @@ done
 expect_eq "installed files equal lzexpand's" "$same of $total" "4 of 4"
 expect_eq "\"Inhalt\" leads back to the contents" "$(cat "$work/back" 2>/dev/null)" "yes"
 expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
+
+# edge_run: a book of its own whose "&Installieren" loads and runs a set made by
+# mksetup: the target " C:\Ziel\\ " (blanks, two backslashes), a folder record
+# " \Bin\ ", VIEW.EXE in the target and in Bin, an empty file, flags 0x19
+# (uninstall item, deletion modes 0 and 1) and no group; two associations, one
+# without its program. "&Fehlt" runs a set whose folder has no SETUP.DAT.
+# The dialogs then load the set again as "Dialog": "&Ziel" takes the target
+# C:\Ziel2\\\\ (trailing backslashes), "&Gruppe" is first cancelled after typing,
+# then confirmed with "Neue Gruppe" and its box ticked; "&Los" installs it.
+# "&Kaputt" runs a set whose only member decodes to more than its size.
+edge_run() {
+    [ -x "$mksetup" ] || { echo "mksetup missing: $mksetup"; fail=1; return; }
+    rm -rf "$XDG_DATA_HOME/applications" "$XDG_DATA_HOME/desktop-directories" \
+        "$XDG_CONFIG_HOME/menus" "$XDG_CONFIG_HOME/qmv/registry"
+    mkdir -p "$work/prog" "$work/quelle"
+    cp "$program" "$work/prog/"
+    program="$work/prog/$(basename "$program")"
+    printf '[AUTOSTART]\r\nTASKNAME=Kanten\r\n' > "$work/prog/QMVRUN32.INI"
+    printf '#!/bin/sh\nexit 0\n' > "$work/quelle/view.sh"
+    # 13:05:09 is kept as 13:05:08 (two-second steps) and written on a 12-hour clock.
+    touch -d '2019-12-24 13:05:09' "$work/quelle/view.sh"
+    cat > "$work/quelle/kanten.json" <<'JSON'
+{"target": " C:\\Ziel\\\\ ", "createGroup": false, "groupName": "Kanten", "flags": 25,
+ "associations": [{"extension": "TXT", "program": "view.exe", "description": "Text"},
+                  {"extension": "BMP", "program": "fehlt.exe", "description": "Bild"}],
+ "items": [{"program": "view.exe", "title": "Betrachter"}],
+ "folders": [{"name": "", "files": [{"name": "VIEW.EXE", "source": "view.sh"}, {"name": "LEER.DAT", "text": ""}]},
+             {"name": " \\Bin\\ ", "files": [{"name": "VIEW.EXE", "text": "zwei"}]}]}
+JSON
+    "$mksetup" "$work/quelle/kanten.json" "$work/kanten" >/dev/null || { echo "FAIL mksetup"; fail=1; return; }
+    mkdir -p "$work/fehlt" "$work/kaputt" && cp "$work/kanten/SETUP.OPT" "$work/fehlt/"
+    cp "$work/kanten/SETUP.OPT" "$work/kaputt/"
+    # A member whose data yields more than the 4 bytes its size says.
+    "$XVFB_PY" - "$work/kaputt/SETUP.DAT" <<'PY'
+import struct, sys
+member = struct.pack("<I6III", 0x00137457, 1, 1, 1, 1, 1, 1, 4, 9) + b"\xff" + b"abcdefgh"
+name = lambda s: struct.pack("<H", len(s)) + s
+open(sys.argv[1], "wb").write(struct.pack("<Ihh", 4, 1, 1) + name(b"") + name(b"A.TXT") + member)
+PY
+    cat > "$work/kanten.json" <<'JSON'
+{"version": "3.9", "options": {"Title": "Buch", "Flags": "0xA", "Rect": [0, 0, 640, 480]},
+ "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0x00FF00"}, "objects": [
+   {"Kind": "Schalter", "Id": 1, "Rect": [0, 0, 120, 24], "data": {"Caption": "&Installieren", "actions": [
+     {"Code": 42, "Text1": "E:\\kanten\\SETUP.OPT", "Text2": "Kanten", "Enabled": true},
+     {"Code": 45, "Text2": "Kanten", "Enabled": true}]}},
+   {"Kind": "Schalter", "Id": 2, "Rect": [0, 24, 120, 48], "data": {"Caption": "&Fehlt", "actions": [
+     {"Code": 42, "Text1": "E:\\fehlt\\SETUP.OPT", "Text2": "Fehlt", "Enabled": true},
+     {"Code": 45, "Text2": "Fehlt", "Enabled": true}]}},
+   {"Kind": "Schalter", "Id": 6, "Rect": [0, 120, 120, 144], "data": {"Caption": "&Kaputt", "actions": [
+     {"Code": 42, "Text1": "E:\\kaputt\\SETUP.OPT", "Text2": "Kaputt", "Enabled": true},
+     {"Code": 45, "Text2": "Kaputt", "Enabled": true}]}},
+   {"Kind": "Schalter", "Id": 3, "Rect": [0, 48, 120, 72], "data": {"Caption": "&Ziel", "actions": [
+     {"Code": 42, "Text1": "E:\\kanten\\SETUP.OPT", "Text2": "Dialog", "Enabled": true},
+     {"Code": 44, "Text2": "Dialog", "Enabled": true}]}},
+   {"Kind": "Schalter", "Id": 4, "Rect": [0, 72, 120, 96], "data": {"Caption": "&Gruppe", "actions": [
+     {"Code": 43, "Text2": "Dialog", "Enabled": true}]}},
+   {"Kind": "Schalter", "Id": 5, "Rect": [0, 96, 120, 120], "data": {"Caption": "&Los", "actions": [
+     {"Code": 45, "Text2": "Dialog", "Enabled": true}]}}]}]}
+JSON
+    xvfb_book "$zqvmake" kanten
+    cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+"$program" "$book" & pid=$!
+until_is 512 384 "#00FF00"
+# The progress window stays up under the completion box and closes after it.
+progress() { xdotool search --onlyvisible --name '^Fortschritt der Installation$' 2>/dev/null | wc -l; }
+box alt+i Kanten; focus_window '^Kanten$'; echo "$(progress)" > "$out/progress"
+box "" Kanten
+end=$((SECONDS + wait_seconds))
+while [ "$(progress)" != 0 ] && [ $SECONDS -lt $end ]; do sleep 0.1; done
+echo "$(progress)" >> "$out/progress"
+box alt+f Kanten
+box alt+k Kanten
+ls "$XDG_DATA_HOME/applications" 2>/dev/null | grep -c 'qmv-' > "$out/menus-before"
+grep -rah 'VIEW.EXE' "$XDG_CONFIG_HOME/qmv/registry" 2>/dev/null | tr -d '\r' | sort -u > "$out/registry-before"
+# dialog KEY: opens a dialog of the set, notes its edit's text once it shows.
+dialog() {
+    printf leer | xclip -selection clipboard
+    xdotool key "$1"
+    local end=$((SECONDS + wait_seconds)) got=leer
+    while [ "$got" = leer ] && [ $SECONDS -lt $end ]; do
+        sleep 0.2; xdotool key ctrl+a ctrl+c; got=$(xclip -selection clipboard -o 2>/dev/null)
+    done
+    echo "$got" >> "$out/fields"
+    dlg=$(xdotool getwindowfocus 2>/dev/null)
+    echo "caption:$(xdotool getwindowname "$dlg" 2>/dev/null)" >> "$out/captions"
+}
+# until_closed: until that dialog is no longer shown.
+until_closed() {
+    local end=$((SECONDS + wait_seconds))
+    while xwininfo -id "$dlg" 2>/dev/null | grep -q 'Map State: IsViewable' && [ $SECONDS -lt $end ]; do
+        sleep 0.1
+    done
+    [ $SECONDS -lt $end ] || echo "dialog $dlg still shown" >> "$out/fields"
+}
+dialog alt+z; xdotool key ctrl+a; xdotool type --delay 20 'C:\Ziel2\\\'; xdotool key Return; until_closed
+dialog alt+g; xdotool key ctrl+a; xdotool type --delay 20 'Weg'; xdotool key Escape; until_closed
+dialog alt+g; xdotool key ctrl+a; xdotool type --delay 20 'Neue Gruppe'; xdotool key Tab space Return; until_closed
+dialog alt+g; xdotool key Escape; until_closed
+box alt+l Kanten; box "" Kanten
+qmvrun_quit $pid "$out/exit2"
+INNER
+    : > "$work/boxes"
+    XVFB_SECONDS=100 xvfb_run_inner exit2 "$program" "$work/kanten.zqv" "$work"
+
+    local ini="$work/c/Ziel/Uninstall.ini" shown
+    expect_eq "edge: boxes of the association without program, the end, the missing archive" \
+        "$(head -n 3 "$work/boxes")" "Kanten: Fehler bei Verknüpfung der Dateiendung:|BMP mit:|FEHLT.EXE
+Kanten: Die Installation wurde abgeschlossen.
+Kanten: Kann Datei SETUP.DAT nicht finden!|$work/fehlt/SETUP.DAT|Die Datei oder der Ordner existiert nicht."
+    expect_eq "edge: a member longer than its size: the box, no file left" "$(sed -n 4p "$work/boxes")" \
+        "Kanten: Fehler beim Schreiben der Datei:|$work/c/Ziel/A.TXT|Die Datei SETUP.DAT ist beschädigt!"
+    expect_eq "edge: the progress window under the completion box, closed after it" \
+        "$(paste -sd ' ' "$work/progress" 2>/dev/null)" "1 0"
+    expect_eq "edge: files under the trimmed target and the folder \\Bin\\" \
+        "$(cd "$work/c/Ziel" 2>/dev/null && find . -type f | sort | tr '\n' ' ')" \
+        "./Bin/VIEW.EXE ./LEER.DAT ./Uninstall.ini ./VIEW.EXE "
+    expect_eq "edge: the empty member an empty file" "$(stat -c %s "$work/c/Ziel/LEER.DAT" 2>/dev/null)" 0
+    # The record: MODE 1 (0x10 after 0x08), the trimmed target, the upper-cased
+    # files sorted, the folders, no GROUPNAME, both extensions.
+    shown=$(tr -d '\r' < "$ini" 2>/dev/null | grep -v '^FILEDATE[01]=\|^$' | paste -sd '|')
+    expect_eq "edge: Uninstall.ini" "$shown" \
+        '[DELMODE]|MODE=1|[TARGET]|PATH=C:\Ziel\|[FILES]|NUMFILES=3|FILE0=C:\ZIEL\BIN\VIEW.EXE|FILE1=C:\ZIEL\LEER.DAT|FILE2=C:\ZIEL\VIEW.EXE|FILEDATE2=24.12.2019 1:05:08 pm|[DIRS]|NUMDIRS=2|DIR0=C:\Ziel\|DIR1=C:\Ziel\Bin\|[EXT]|NUMEXT=2|EXT0=BMP|EXT1=TXT'
+    expect_eq "edge: no group and no uninstall item without CreateGroup" "$(cat "$work/menus-before")" 0
+    expect_eq "edge: TXT opens the last sorted VIEW.EXE" \
+        "$(paste -sd '|' "$work/registry-before" 2>/dev/null)" \
+        'S "" "\"C:\\ZIEL\\VIEW.EXE\" %1"'
+    expect_eq "dialogs: the edits show the target, the group, the group after a cancel, after an OK" \
+        "$(paste -sd '|' "$work/fields" 2>/dev/null)" ' C:\Ziel\\ |Kanten|Kanten|Neue Gruppe'
+    expect_eq "dialogs: each with an empty caption" "$(sort -u "$work/captions" 2>/dev/null)" "caption:"
+    expect_eq "dialogs: the target with one backslash, the group ticked in the record" \
+        "$(tr -d '\r' < "$work/c/Ziel2/Uninstall.ini" 2>/dev/null | grep '^PATH=\|^NAME=' | paste -sd '|')" \
+        'PATH=C:\Ziel2\|NAME=Neue Gruppe'
+    expect_eq "dialogs: the group's item and its uninstall item" \
+        "$(grep -h '^Name=' "$XDG_DATA_HOME"/applications/qmv-*.desktop 2>/dev/null | sort | paste -sd '|')" \
+        'Name=Betrachter|Name=Neue Gruppe Deinstallation'
+    expect_eq "dialogs: boxes of the second run" "$(tail -n 2 "$work/boxes")" \
+        "Kanten: Fehler bei Verknüpfung der Dateiendung:|BMP mit:|FEHLT.EXE
+Kanten: Die Installation wurde abgeschlossen."
+    expect_eq "edge: Esc ends with 0" "$(cat "$work/exit2" 2>/dev/null)" "0"
+}
+[ -z "$zqvmake" ] || edge_run
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <csignal>
+#include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include "actions/tests/ExternalTools.h"
 #include "pictureactions/RecordExport.h"
 #include "controls/DialogSupport.h"
+#include "foundation/FailureText.h"
 #include "fs/Path.h"
 #include "sys/MessageBox.h"
 
@@ -108,6 +111,37 @@ TEST_F(ExportFiles, DbaseTableReadBack) {
     ASSERT_TRUE(HaveTool("dbview")) << "installed by scripts/install-deps";
     const QString view = RunTool("dbview", {"-b", "-t", QString::fromStdString((dir / "kunde.dbf").string())});
     EXPECT_TRUE(view.startsWith("4711:")) << view.toStdString();
+}
+
+// A table whose memo file cannot be written whole (the file size limit stands
+// for a full disk): the previous table and memo stay, nothing half written is
+// left, and a box names the path and the cause.
+TEST_F(ExportFiles, FailedWriteKeepsTheOldTableAndSaysWhy) {
+    TExportRecord r = TwoColumns();
+    r.Values[7] = std::string(300, 'm');
+    const TRecordSource src = [&](TExportRecord& out) { out = r; return true; };
+    const std::filesystem::path sub = dir / "voll";
+    std::filesystem::create_directories(sub);
+    std::ofstream(sub / "voll.dbf") << "alt";
+    std::ofstream(sub / "voll.DBT") << "alt memo";
+    plat::MessageBoxResponder boxes;
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 700;  // the table fits, the memo's second block does not
+    setrlimit(RLIMIT_FSIZE, &small);
+    ExportRecordAsDbf(Win("voll/voll.dbf"), src, nullptr, "Demo");
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(ReadAll(sub / "voll.dbf"), "alt");
+    EXPECT_EQ(ReadAll(sub / "voll.DBT"), "alt memo");
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(sub)) ++files;
+    EXPECT_EQ(files, 2);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    const std::string& text = boxes.Calls()[0].text;
+    EXPECT_EQ(text.substr(text.find('\n')), "\n" + (sub / "voll.dbf").string() + "\n" + CauseText(EFBIG));
 }
 
 TEST_F(ExportFiles, RtfReadableAndNoRecord) {

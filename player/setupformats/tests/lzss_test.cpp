@@ -147,6 +147,14 @@ TEST(Lzss, EncoderOutputDecodesBack) {
     EXPECT_LT(csize, runs.size() / 8);
 }
 
+TEST(Lzss, TimeFieldsUseTheirLowBitsOnly) {
+    const uint32_t plain[6] = {5, 30, 12, 24, 12, 39};
+    const uint32_t high[6] = {5 | ~0x1Fu, 30 | ~0x3Fu, 12 | ~0x1Fu, 24 | ~0x1Fu, 12 | ~0x0Fu, 39 | ~0x7Fu};
+    EXPECT_EQ(PackDosFields(high), PackDosFields(plain));
+    // 2019-12-24 12:30:10: date 0x4F98, time 0x63C5
+    EXPECT_EQ(PackDosFields(plain), 0x4F9863C5u);
+}
+
 TEST(Lzss, OutputFileTakesTheMemberTime) {
     const std::string m = Member(3, 4, "\x07" "abc");
     const fsys::path in = testenv::WriteFile("lz/m.lz", m);
@@ -162,6 +170,15 @@ TEST(Lzss, OutputFileTakesTheMemberTime) {
     const auto expected = std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&tm)));
     EXPECT_EQ(std::chrono::floor<std::chrono::seconds>(fsys::last_write_time(out)),
               std::chrono::floor<std::chrono::seconds>(expected));
+
+    // An empty member makes an empty file and leaves its time as it is.
+    const fsys::path empty = testenv::WriteFile("lz/e.lz", Member(0, 0, ""));
+    ASSERT_TRUE(codec.OpenInputNative(empty, -1));
+    ASSERT_TRUE(codec.OpenOutputNative(out, -1));
+    ASSERT_TRUE(codec.LzssDecode(codec.Input(), codec.Output()));
+    codec.CloseOutput();
+    EXPECT_EQ(fsys::file_size(out), 0u);
+    EXPECT_GT(fsys::last_write_time(out), expected + std::chrono::hours(24));
 }
 
 }  // namespace

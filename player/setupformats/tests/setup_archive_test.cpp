@@ -44,6 +44,19 @@ TEST(SetupArchive, WalksFoldersAndMembers) {
     EXPECT_EQ(a.Folders[0].Files[0].Offset, 4 + 2 + 2 + 2 + 2 + 5);
 }
 
+TEST(SetupArchive, CountsFromTheHighHalfReadAsNone) {
+    TSetupArchive a;
+    ASSERT_EQ(Walk(Bytes().u32(0).u16(0x8000).b, a), SetupWalk::Ok);
+    EXPECT_TRUE(a.Folders.empty());
+    ASSERT_EQ(Walk(Bytes().u32(0).u16(0xFFFF).u16(1).str("").b, a), SetupWalk::Ok);
+    EXPECT_TRUE(a.Folders.empty());
+    // A file count of -1 and one of 0: both folders are listed, with no files.
+    ASSERT_EQ(Walk(Bytes().u32(0).u16(2).u16(0xFFFF).str("A").u16(0).str("B").b, a), SetupWalk::Ok);
+    ASSERT_EQ(a.Folders.size(), 2u);
+    EXPECT_TRUE(a.Folders[0].Files.empty());
+    EXPECT_EQ(a.Folders[1].Name, "B");
+}
+
 TEST(SetupArchive, DamageIsFoundBeforeAnythingIsWritten) {
     const std::string head = Bytes().u32(3).u16(1).u16(1).str("").str("A").b;
     struct Case {
