@@ -1,0 +1,192 @@
+# Sourced by xvfb_files_check.sh for its run "codes2": a book of its own whose
+# page-1 buttons (hot keys) start programs, open, print and copy through the
+# stand-ins "notiz" (program), "browser" (registered for .htm), lp and
+# xdg-open (on PATH), each noting "name|argument...|folder" in lauf.log:
+# - 21 with a file that does not exist: nothing; the next action still runs;
+# - 13: a .doc registered in the registry opens with its program in that
+#   program's folder; a program and its arguments; a program without any; a
+#   program named in String2 (inst.exe) with 0x80000 looks up no association;
+#   a start that fails shows the command line in a box;
+# - 41 with 0x400000: the frame is minimised while the browser runs, then back
+#   (under openbox, which the run needs);
+# - 46 prints through lp (Param 1) and opens through xdg-open (Param 0);
+# - 16 with 0x10000: the target offered ends in the source's folder path;
+# - 22 prints an .rtf file without the page-setup dialog;
+# - 56 on a page without a current record writes an RTF of header, margins and
+#   brace only; an RTF that cannot be created shows the message.
+codes2_run() {
+    local zqvmake="$1"
+    command -v openbox >/dev/null && command -v wmctrl >/dev/null && command -v xwininfo >/dev/null ||
+        { echo "skip: openbox, wmctrl or xwininfo missing"; exit 77; }
+    xvfb_setup "$program"
+    mkdir -p "$work/prog" "$work/bin" "$work/quelle/unter" "$XDG_CONFIG_HOME/qmv/registry"
+    cp "$program" "$work/prog/"
+    program="$work/prog/$(basename "$program")"
+    printf '[AUTOSTART]\r\nTASKNAME=Schau2\r\n' > "$work/prog/QMVRUN32.INI"
+    export QMV_PRINT_TO="$work/druck.pdf" PATH="$work/bin:$PATH"
+    # stand-in NAME: a program that notes its name, arguments and folder.
+    standin() {
+        printf '#!/bin/sh\n{ printf %%s "$(basename "$0")"; for a; do printf "|%%s" "$a"; done; printf "|%%s\\n" "$PWD"; } >> %s\n%s\n' \
+            "$work/lauf.log" "${2:-}" > "$1"
+        chmod +x "$1"
+    }
+    standin "$work/notiz"; standin "$work/inst"; standin "$work/falsch"; standin "$work/bin/lp"; standin "$work/bin/xdg-open"
+    # The browser stays until the check lets it go.
+    standin "$work/browser" "i=0; while [ ! -e $work/weiter ] && [ \$i -lt 600 ]; do sleep 0.05; i=\$((i + 1)); done"
+    cat > "$XDG_CONFIG_HOME/qmv/registry/HKEY_CLASSES_ROOT.reg" <<'REG'
+QMV registry 1
+K ".doc"
+S "" "Word.Document"
+K "Word.Document\\shell\\open\\command"
+S "" "E:\\notiz \"%1\""
+K ".exe"
+S "" "exefile"
+K "exefile\\shell\\open\\command"
+S "" "E:\\falsch \"%1\""
+K ".htm"
+S "" "htmlfile"
+K "htmlfile\\shell\\open\\command"
+S "" "\"E:\\browser\" \"%1\""
+REG
+    echo Brief > "$work/brief.doc"; echo Seite > "$work/seite.htm"; echo u > "$work/quelle/unter/u.txt"
+    printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Courier New;}}\\f0\\fs24 Reichtext \\b fett\\b0\\par}' > "$work/reich.rtf"
+    button() {
+        printf '{"Kind": "Schalter", "Id": %s, "Rect": [0, %s, 120, %s], "data": {"Caption": "%s", "actions": [%s]}}' \
+            "$1" "$(($2 * 24))" "$(($2 * 24 + 24))" "$3" "$4"
+    }
+    cat > "$work/codes2.json" <<JSON
+{"version": "3.9", "options": {"Title": "Codes2", "Flags": "0xA", "Rect": [0, 0, 640, 480]},
+ "global": [$(button 101 19 'Schl&uss' '{"Code": 8, "Enabled": true}')],
+ "pages": [
+  {"PageId": 1, "background": {"Kind": 2, "Color1": "0xC0C0C0"}, "objects": [
+    $(button 1 0 '&1 Fehlt' '{"Code": 21, "Text1": "E:\\fehlt", "Enabled": true}, {"Code": 13, "Text1": "E:\\notiz", "Text2": "nach21", "Enabled": true}'),
+    $(button 2 1 '&2 Doc' '{"Code": 13, "Flags": "0x80001", "Text2": "E:\\brief.doc"}'),
+    $(button 3 2 '&3 Args' '{"Code": 13, "Text1": "E:\\notiz", "Text2": "eins  \"zwei drei\"", "Enabled": true}'),
+    $(button 4 3 '&4 Ohne' '{"Code": 13, "Text1": "E:\\notiz", "Text2": "", "Enabled": true}'),
+    $(button 5 4 '&5 Exe' '{"Code": 13, "Flags": "0x80001", "Text2": "E:\\inst.exe"}'),
+    $(button 6 5 '&6 Kaputt' '{"Code": 13, "Text1": "E:\\nirgends", "Text2": "x", "Enabled": true}'),
+    $(button 7 6 '&7 Browser' '{"Code": 41, "Flags": "0x400001", "Text1": "E:\\seite.htm"}'),
+    $(button 8 7 '&8 Druck' '{"Code": 46, "Param": 1, "Text1": "E:\\brief.doc", "Enabled": true}'),
+    $(button 9 8 '&9 Auf' '{"Code": 46, "Param": 0, "Text1": "E:\\brief.doc", "Enabled": true}'),
+    $(button 10 9 '&0 Ordner' '{"Code": 16, "Flags": "0x10001", "Text1": "E:\\quelle\\unter", "Text2": "C:\\ziel"}'),
+    $(button 11 10 '&Rtf' '{"Code": 22, "Text1": "E:\\reich.rtf", "Enabled": true}'),
+    $(button 12 11 '&Vor' '{"Code": 11, "Param": 2, "Enabled": true}')]},
+  {"PageId": 2, "background": {"Kind": 2, "Color1": "0x00FFFF"},
+   "database": {"Name": "leer.dbd", "Flags": 1, "Columns": ["K1", "K2", "K3", "Spalte A"]},
+   "objects": [$(button 60 0 '&Export' '{"Code": 56, "Enabled": true}')]}],
+ "databases": [{"Name": "leer.dbd", "categories": []}]}
+JSON
+    xvfb_book "$zqvmake" codes2
+
+    cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+w="$(dirname "$book")"; log="$w/lauf.log"
+# until_runs NAME N: until lauf.log holds N runs of NAME.
+until_runs() {
+    local end=$((SECONDS + wait_seconds))
+    until [ "$(grep -c "^$1|" "$log" 2>/dev/null)" -ge "$2" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.05; done
+}
+until_file() {
+    local end=$((SECONDS + wait_seconds))
+    until [ -f "$1" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
+}
+# box KEY: presses KEY, waits for the box "Schau2", notes its text, closes it.
+box() {
+    xdotool key "$1"
+    focus_window '^Schau2$' || { echo "no box" >> "$out/boxes"; return; }
+    local end=$((SECONDS + wait_seconds))
+    : | xclip -selection clipboard
+    until [ "$(xclip -selection clipboard -o 2>/dev/null | grep -c '^---')" -ge 4 ]; do
+        xdotool key ctrl+c; [ $SECONDS -lt $end ] || break; sleep 0.1
+    done
+    echo "$(xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | awk '/^---/ {n++; next} n == 2' | paste -sd '|')" >> "$out/boxes"
+    xdotool key Return
+    local gone=$((SECONDS + wait_seconds))
+    while xdotool search --onlyvisible --name '^Schau2$' >/dev/null 2>&1 && [ $SECONDS -lt $gone ]; do sleep 0.1; done
+}
+# Minimising needs a window manager.
+openbox --sm-disable >"$out/openbox.log" 2>&1 & wm=$!
+end=$((SECONDS + wait_seconds))
+until wmctrl -m >/dev/null 2>&1; do [ $SECONDS -lt $end ] || break; sleep 0.1; done
+"$program" "$book" & pid=$!
+until_window '^Codes2$'
+frame=$(xdotool search --name '^Codes2$' | head -1)
+until_is 700 500 "#C0C0C0"
+xdotool key alt+1; until_runs notiz 1
+{ probe 700 500; xdotool search --onlyvisible --name '^Codes2$' | wc -l; } > "$out/fehlt21"
+xdotool key alt+2; until_runs notiz 2
+xdotool key alt+3; until_runs notiz 3
+xdotool key alt+4; until_runs notiz 4
+xdotool key alt+5; until_runs inst 1
+box alt+6
+# until_state STATE: until the frame's map state is STATE; notes the state seen.
+until_state() {
+    local end=$((SECONDS + wait_seconds)) s
+    while s=$(xwininfo -id "$frame" 2>/dev/null | awk '/Map State/ {print $3}'); [ "$s" != "$1" ] && [ $SECONDS -lt $end ]; do
+        sleep 0.05
+    done
+    echo "$s"
+}
+until_state IsViewable > /dev/null
+xdotool key alt+7; until_runs browser 1
+until_state IsUnMapped > "$out/browsing"
+touch "$w/weiter"
+until_state IsViewable > "$out/browsed"
+xdotool key alt+8; until_runs lp 1
+xdotool key alt+9; until_runs xdg-open 1
+# The copy dialog's target field (Ctrl+A, Ctrl+C), then Escape.
+printf leer | xclip -selection clipboard
+xdotool key alt+0; focus_window '^Schau2$'
+end=$((SECONDS + wait_seconds)); got=leer
+while [ "$got" = leer ] && [ $SECONDS -lt $end ]; do
+    sleep 0.2; xdotool key ctrl+a ctrl+c; got=$(xclip -selection clipboard -o 2>/dev/null)
+done
+echo "$got" > "$out/ziel"
+xdotool key Escape
+end=$((SECONDS + wait_seconds))
+while xdotool search --onlyvisible --name '^Schau2$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+xdotool key alt+r; until_file "$QMV_PRINT_TO"
+screen_still; xdotool search --onlyvisible --name . 2>/dev/null | wc -l > "$out/rtfwindows"
+xdotool key alt+v; until_is 700 500 "#00FFFF"
+xdotool key alt+e; focus_window '^Speichern unter$'; xdotool type --delay 20 "$w/leer.rtf"
+xdotool key Return; until_file "$w/leer.rtf"
+end=$((SECONDS + wait_seconds))
+while xdotool search --onlyvisible --name '^Speichern unter$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+xdotool key alt+e; focus_window '^Speichern unter$'; xdotool key ctrl+a; xdotool type --delay 20 "$w/notiz/x.rtf"
+xdotool key Return
+box ""
+xdotool key alt+u
+( sleep "$wait_seconds"; kill $pid 2>/dev/null ) & guard=$!
+wait $pid; echo $? > "$out/exit"; kill $guard $wm 2>/dev/null
+INNER
+    book="$work/codes2.zqv"
+    XVFB_SECONDS="${XVFB_SECONDS:-120}" xvfb_run_inner exit "$program" "$book" "$work"
+    local w="$work"
+    expect_eq "21 with a missing file: the page stays, the next action runs" "$(paste -sd ' ' "$w/fehlt21")" "#C0C0C0 1"
+    expect_eq "13: the registered program opens the .doc in its folder" "$(sed -n 2p "$w/lauf.log")" "notiz|$w/brief.doc|$w"
+    expect_eq "13: a program and its arguments" "$(sed -n 3p "$w/lauf.log")" "notiz|eins|zwei drei|$w"
+    expect_eq "13: a program without arguments" "$(sed -n 4p "$w/lauf.log")" "notiz|$w"
+    expect_eq "13: a program in String2 looks up no association" "$(grep -c '^falsch|' "$w/lauf.log") $(grep -c '^inst|' "$w/lauf.log")" "0 1"
+    expect_eq "13: a failed start shows the command line (native path) and the cause" "$(sed -n 1p "$w/boxes" | cut -d'|' -f1)" "$w/nirgends x"
+    expect_eq "41 with 0x400000: minimised while the browser runs, then restored" \
+        "$(cat "$w/browsing") $(cat "$w/browsed") $(grep '^browser|' "$w/lauf.log")" "IsUnMapped IsViewable browser|$w/seite.htm|$w"
+    expect_eq "46 prints through lp" "$(grep '^lp|' "$w/lauf.log" | cut -d'|' -f1,2)" "lp|$w/brief.doc"
+    expect_eq "46 opens through the desktop" "$(grep '^xdg-open|' "$w/lauf.log" | cut -d'|' -f1,2)" "xdg-open|$w/brief.doc"
+    expect_eq "16 with 0x10000: the source's folder path below the target" "$(cat "$w/ziel")" 'C:\ziel\quelle\unter\'
+    expect_eq "22 prints an .rtf without the page-setup dialog" \
+        "$(cat "$w/rtfwindows") $(pdftotext "$w/druck.pdf" - 2>/dev/null | tr -s '[:space:]' ' ' | sed 's/ *$//')" "1 Reichtext fett"
+    expect_eq "56 without a current record: header, margins and brace" "$("$XVFB_PY" - "$w/leer.rtf" <<'PY'
+import sys
+e = (b"{\\rtf1\\ansi\\deff0\\deflang1024{\\fonttbl{\\f0\\froman Courier New; }}\r\n \r\n"
+     b"{\\stylesheet{\\fs10 \\lang1031 \\snext0 Normal;}}\r\n{\\info{\\author Schau2 }}"
+     b" \r\n\\margt0\r\n\\margb0\r\n\\margl0\r\n\\margr0\r\n\\deftab240\r\n}")
+got = open(sys.argv[1], "rb").read()
+print("same" if got == e else repr(got))
+PY
+)" same
+    expect_eq "56: an RTF that cannot be created" "$(sed -n 2p "$w/boxes" | cut -d'|' -f1)" \
+        "Die Datei lässt sich nicht öffnen, möglicherweiser wird sie von einem anderen Programm benutzt!"
+    expect_eq "code 8 ends with 0" "$(cat "$w/exit")" 0
+    [ $fail -eq 0 ] || cat "$w/log"
+}
