@@ -12,6 +12,10 @@
 # - 46 prints through lp (Param 1) and opens through xdg-open (Param 0);
 # - 16 with 0x10000: the target offered ends in the source's folder path;
 # - 22 prints an .rtf file without the page-setup dialog;
+# - 15 with String4 setup.exe finds disk1/SETUP.EXE after unpacking and starts
+#   its counterpart SETUP; 32 twice opens one search dialog;
+# - 24 sets and moves the entry index of page 3's database (judged by the
+#   record 56 exports);
 # - 56 on a page without a current record writes an RTF of header, margins and
 #   brace only; an RTF that cannot be created shows the message.
 codes2_run() {
@@ -50,6 +54,15 @@ S "" "\"E:\\browser\" \"%1\""
 REG
     echo Brief > "$work/brief.doc"; echo Seite > "$work/seite.htm"; echo u > "$work/quelle/unter/u.txt"
     printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Courier New;}}\\f0\\fs24 Reichtext \\b fett\\b0\\par}' > "$work/reich.rtf"
+    # An archive whose setup program (SETUP.EXE, its executable counterpart SETUP beside it) lies in disk1.
+    "$XVFB_PY" - "$work/setup.zip" "$work/notiz" <<'PY2'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("liesmich.txt", "x")
+    z.writestr("disk1/SETUP.EXE", "MZ")
+    i = zipfile.ZipInfo("disk1/SETUP"); i.create_system = 3; i.external_attr = 0o100755 << 16
+    z.writestr(i, open(sys.argv[2]).read())
+PY2
     button() {
         printf '{"Kind": "Schalter", "Id": %s, "Rect": [0, %s, 120, %s], "data": {"Caption": "%s", "actions": [%s]}}' \
             "$1" "$(($2 * 24))" "$(($2 * 24 + 24))" "$3" "$4"
@@ -70,11 +83,20 @@ REG
     $(button 9 8 '&9 Auf' '{"Code": 46, "Param": 0, "Text1": "E:\\brief.doc", "Enabled": true}'),
     $(button 10 9 '&0 Ordner' '{"Code": 16, "Flags": "0x10001", "Text1": "E:\\quelle\\unter", "Text2": "C:\\ziel"}'),
     $(button 11 10 '&Rtf' '{"Code": 22, "Text1": "E:\\reich.rtf", "Enabled": true}'),
-    $(button 12 11 '&Vor' '{"Code": 11, "Param": 2, "Enabled": true}')]},
+    $(button 12 11 '&Vor' '{"Code": 11, "Param": 2, "Enabled": true}'),
+    $(button 13 12 '&Install' '{"Code": 15, "Text1": "E:\\setup.zip", "Text2": "E:\\install", "Folder2": "setup.exe", "Enabled": true}'),
+    $(button 14 13 '&Suche' '{"Code": 32, "Enabled": true}, {"Code": 32, "Enabled": true}')]},
   {"PageId": 2, "background": {"Kind": 2, "Color1": "0x00FFFF"},
    "database": {"Name": "leer.dbd", "Flags": 1, "Columns": ["K1", "K2", "K3", "Spalte A"]},
-   "objects": [$(button 60 0 '&Export' '{"Code": 56, "Enabled": true}')]}],
- "databases": [{"Name": "leer.dbd", "categories": []}]}
+   "objects": [$(button 60 0 '&Export' '{"Code": 56, "Enabled": true}'), $(button 61 1 '&Weiter' '{"Code": 11, "Param": 3, "Enabled": true}')]},
+  {"PageId": 3, "background": {"Kind": 2, "Color1": "0xFF00FF"},
+   "database": {"Name": "satz.dbd", "Flags": 1, "Columns": ["K1", "K2", "K3", "Spalte A"]},
+   "objects": [$(button 70 0 '&Export' '{"Code": 56, "Enabled": true}'),
+    $(button 71 1 '&Setzen' '{"Code": 24, "Flags": "0xC1", "Param": 2}'),
+    $(button 72 2 '&Zurück' '{"Code": 24, "Flags": "0x41", "Param": -1}')]}],
+ "databases": [{"Name": "leer.dbd", "categories": []},
+  {"Name": "satz.dbd", "categories": [{"Name": "K", "Id": 1, "subcategories": [{"Name": "U", "Id": 2, "entries": [
+   {"Name": "A", "Id": 3, "Row": ["Eins"]}, {"Name": "B", "Id": 4, "Row": ["Zwei"]}, {"Name": "C", "Id": 5, "Row": ["Drei"]}]}]}]}]}
 JSON
     xvfb_book "$zqvmake" codes2
 
@@ -148,6 +170,20 @@ end=$((SECONDS + wait_seconds))
 while xdotool search --onlyvisible --name '^Schau2$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
 xdotool key alt+r; until_file "$QMV_PRINT_TO"
 screen_still; xdotool search --onlyvisible --name . 2>/dev/null | wc -l > "$out/rtfwindows"
+# 15 with a file to start: the dialog's check box is on; its result box, then SETUP runs.
+xdotool key alt+i; focus_window '^Schau2$'; xdotool key Return
+end=$((SECONDS + wait_seconds))
+until [ -e "$w/install/disk1/SETUP" ] || [ $SECONDS -ge $end ]; do sleep 0.1; done
+box ""
+until_runs SETUP 1
+# 32 twice on one press, then once more from the frame: one search dialog.
+xdotool key alt+s; until_window '^Suchfunktion$'
+xdotool windowactivate --sync "$frame"; xdotool key alt+s; screen_still
+xdotool search --onlyvisible --name '^Suchfunktion$' | wc -l > "$out/suche"
+xdotool search --onlyvisible --name '^Suchfunktion$' | while read -r d; do xdotool windowclose "$d"; done
+end=$((SECONDS + wait_seconds))
+while xdotool search --onlyvisible --name '^Suchfunktion$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+xdotool windowactivate --sync "$frame"
 xdotool key alt+v; until_is 700 500 "#00FFFF"
 xdotool key alt+e; focus_window '^Speichern unter$'; xdotool type --delay 20 "$w/leer.rtf"
 xdotool key Return; until_file "$w/leer.rtf"
@@ -156,6 +192,17 @@ while xdotool search --onlyvisible --name '^Speichern unter$' >/dev/null 2>&1 &&
 xdotool key alt+e; focus_window '^Speichern unter$'; xdotool key ctrl+a; xdotool type --delay 20 "$w/notiz/x.rtf"
 xdotool key Return
 box ""
+# 24 sets the entry index to 2, then moves it by -1: the export names the record.
+export_to() {
+    xdotool key alt+e; focus_window '^Speichern unter$'; xdotool key ctrl+a; xdotool type --delay 20 "$w/$1"
+    xdotool key Return; until_file "$w/$1"
+    local end=$((SECONDS + wait_seconds))
+    while xdotool search --onlyvisible --name '^Speichern unter$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+}
+xdotool key alt+w; until_is 700 500 "#FF00FF"
+export_to erst.rtf
+xdotool key alt+s; export_to gesetzt.rtf
+xdotool key alt+z; export_to zurueck.rtf
 xdotool key alt+u
 ( sleep "$wait_seconds"; kill $pid 2>/dev/null ) & guard=$!
 wait $pid; echo $? > "$out/exit"; kill $guard $wm 2>/dev/null
@@ -185,8 +232,13 @@ got = open(sys.argv[1], "rb").read()
 print("same" if got == e else repr(got))
 PY
 )" same
-    expect_eq "56: an RTF that cannot be created" "$(sed -n 2p "$w/boxes" | cut -d'|' -f1)" \
+    expect_eq "56: an RTF that cannot be created" "$(grep -F "|$w/notiz/x.rtf|" "$w/boxes" | cut -d'|' -f1)" \
         "Die Datei lässt sich nicht öffnen, möglicherweiser wird sie von einem anderen Programm benutzt!"
+    expect_eq "15: the result box" "$(sed -n 2p "$w/boxes")" "Der Entpackvorgang wurde ordnungsgemäß beendet!"
+    expect_eq "15: setup.exe found as disk1/SETUP.EXE and started in the target" "$(grep '^SETUP|' "$w/lauf.log")" "SETUP|$w/install"
+    expect_eq "32 twice, and again while open: one search dialog" "$(cat "$w/suche")" 1
+    expect_eq "24 sets the entry index, then moves it: the record exported" \
+        "$(for f in erst gesetzt zurueck; do grep -o 'Eins\|Zwei\|Drei' "$w/$f.rtf" 2>/dev/null | head -1; done | paste -sd ' ')" "Eins Drei Zwei"
     expect_eq "code 8 ends with 0" "$(cat "$w/exit")" 0
     [ $fail -eq 0 ] || cat "$w/log"
 }
