@@ -16,6 +16,8 @@
 #   its counterpart SETUP; 32 twice opens one search dialog;
 # - 24 sets and moves the entry index of page 3's database (judged by the
 #   record 56 exports);
+# - on a slide window without pictures codes 25, 27, 31, 53, 57 and 58 show
+#   message 2156, 60 does nothing;
 # - 56 on a page without a current record writes an RTF of header, margins and
 #   brace only; an RTF that cannot be created shows the message.
 codes2_run() {
@@ -52,7 +54,7 @@ S "" "htmlfile"
 K "htmlfile\\shell\\open\\command"
 S "" "\"E:\\browser\" \"%1\""
 REG
-    echo Brief > "$work/brief.doc"; echo Seite > "$work/seite.htm"; echo u > "$work/quelle/unter/u.txt"
+    echo Brief > "$work/brief.doc"; echo Seite > "$work/seite.htm"; echo u > "$work/quelle/unter/u.txt"; mkdir -p "$work/dias"
     printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Courier New;}}\\f0\\fs24 Reichtext \\b fett\\b0\\par}' > "$work/reich.rtf"
     # An archive whose setup program (SETUP.EXE, its executable counterpart SETUP beside it) lies in disk1.
     "$XVFB_PY" - "$work/setup.zip" "$work/notiz" <<'PY2'
@@ -93,7 +95,15 @@ PY2
    "database": {"Name": "satz.dbd", "Flags": 1, "Columns": ["K1", "K2", "K3", "Spalte A"]},
    "objects": [$(button 70 0 '&Export' '{"Code": 56, "Enabled": true}'),
     $(button 71 1 '&Setzen' '{"Code": 24, "Flags": "0xC1", "Param": 2}'),
-    $(button 72 2 '&Zurück' '{"Code": 24, "Flags": "0x41", "Param": -1}')]}],
+    $(button 72 2 '&Zurück' '{"Code": 24, "Flags": "0x41", "Param": -1}'),
+    $(button 73 3 '&Weiter' '{"Code": 11, "Param": 4, "Enabled": true}')]},
+  {"PageId": 4, "background": {"Kind": 2, "Color1": "0x808080"}, "objects": [
+    {"Kind": 16, "Id": 80, "Rect": [200, 20, 600, 200], "data": {"PictureFolder": "E:\\dias", "ListColor": "0x80FFFF",
+     "SelectionColor": "0xFF00FF", "Endless": 0, "PageTime": 600000, "HeaderText": "", "FooterText": ""}},
+    $(for c in 25:a 27:b 31:c 53:d 57:f 58:g; do
+        button "${c%:*}" "$((${c%:*} % 20))" "&${c#*:} ${c%:*}" "{\"Code\": ${c%:*}, \"TargetId\": 80, \"Enabled\": true}"; printf ', '
+    done)
+    $(button 60 1 '&Nichts' '{"Code": 60, "TargetId": 80, "Enabled": true}, {"Code": 13, "Text1": "E:\\notiz", "Text2": "nach60", "Enabled": true}')]}],
  "databases": [{"Name": "leer.dbd", "categories": []},
   {"Name": "satz.dbd", "categories": [{"Name": "K", "Id": 1, "subcategories": [{"Name": "U", "Id": 2, "entries": [
    {"Name": "A", "Id": 3, "Row": ["Eins"]}, {"Name": "B", "Id": 4, "Row": ["Zwei"]}, {"Name": "C", "Id": 5, "Row": ["Drei"]}]}]}]}]}
@@ -184,7 +194,7 @@ xdotool search --onlyvisible --name '^Suchfunktion$' | while read -r d; do xdoto
 end=$((SECONDS + wait_seconds))
 while xdotool search --onlyvisible --name '^Suchfunktion$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
 xdotool windowactivate --sync "$frame"
-xdotool key alt+v; until_is 700 500 "#00FFFF"
+xdotool key alt+v; until_is 700 500 "#FFFF00"
 xdotool key alt+e; focus_window '^Speichern unter$'; xdotool type --delay 20 "$w/leer.rtf"
 xdotool key Return; until_file "$w/leer.rtf"
 end=$((SECONDS + wait_seconds))
@@ -203,6 +213,11 @@ xdotool key alt+w; until_is 700 500 "#FF00FF"
 export_to erst.rtf
 xdotool key alt+s; export_to gesetzt.rtf
 xdotool key alt+z; export_to zurueck.rtf
+# Page 4: a slide window without pictures; the codes of its picture, then 60.
+xdotool key alt+w; until_is 700 500 "#808080"
+for k in a b c d f g; do box "alt+$k"; done
+xdotool key alt+n; until_runs notiz 5; screen_still
+xdotool search --onlyvisible --name . 2>/dev/null | wc -l > "$out/nach60"
 xdotool key alt+u
 ( sleep "$wait_seconds"; kill $pid 2>/dev/null ) & guard=$!
 wait $pid; echo $? > "$out/exit"; kill $guard $wm 2>/dev/null
@@ -239,6 +254,9 @@ PY
     expect_eq "32 twice, and again while open: one search dialog" "$(cat "$w/suche")" 1
     expect_eq "24 sets the entry index, then moves it: the record exported" \
         "$(for f in erst gesetzt zurueck; do grep -o 'Eins\|Zwei\|Drei' "$w/$f.rtf" 2>/dev/null | head -1; done | paste -sd ' ')" "Eins Drei Zwei"
+    expect_eq "25, 27, 31, 53, 57, 58 on a slide window without a picture: message 2156" \
+        "$(sed -n 4,9p "$w/boxes" | sort | uniq -c | sed 's/^ *//')" "6 Wählen Sie zuerst einen Eintrag aus!"
+    expect_eq "60 on a slide window: nothing, the next action runs" "$(cat "$w/nach60") $(grep -c '^notiz|nach60|' "$w/lauf.log")" "1 1"
     expect_eq "code 8 ends with 0" "$(cat "$w/exit")" 0
     [ $fail -eq 0 ] || cat "$w/log"
 }
