@@ -18,6 +18,7 @@
 #   record 56 exports);
 # - on a slide window without pictures codes 25, 27, 31, 53, 57 and 58 show
 #   message 2156, 60 does nothing;
+# - 55 and 54 on a transparent rich-text document meet its history's ends;
 # - 56 on a page without a current record writes an RTF of header, margins and
 #   brace only; an RTF that cannot be created shows the message.
 codes2_run() {
@@ -56,6 +57,7 @@ S "" "\"E:\\browser\" \"%1\""
 REG
     echo Brief > "$work/brief.doc"; echo Seite > "$work/seite.htm"; echo u > "$work/quelle/unter/u.txt"; mkdir -p "$work/dias"
     printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Courier New;}}\\f0\\fs24 Reichtext \\b fett\\b0\\par}' > "$work/reich.rtf"
+    printf '{\\rtf1\\ansi\\fs48 Seite eins\\par}' > "$work/eins.rtf"
     # An archive whose setup program (SETUP.EXE, its executable counterpart SETUP beside it) lies in disk1.
     "$XVFB_PY" - "$work/setup.zip" "$work/notiz" <<'PY2'
 import sys, zipfile
@@ -103,7 +105,12 @@ PY2
     $(for c in 25:a 27:b 31:c 53:d 57:f 58:g; do
         button "${c%:*}" "$((${c%:*} % 20))" "&${c#*:} ${c%:*}" "{\"Code\": ${c%:*}, \"TargetId\": 80, \"Enabled\": true}"; printf ', '
     done)
-    $(button 60 1 '&Nichts' '{"Code": 60, "TargetId": 80, "Enabled": true}, {"Code": 13, "Text1": "E:\\notiz", "Text2": "nach60", "Enabled": true}')]}],
+    $(button 60 1 '&Nichts' '{"Code": 60, "TargetId": 80, "Enabled": true}, {"Code": 13, "Text1": "E:\\notiz", "Text2": "nach60", "Enabled": true}'),
+    $(button 61 2 '&Weiter' '{"Code": 11, "Param": 5, "Enabled": true}')]},
+  {"PageId": 5, "background": {"Kind": 2, "Color1": "0x00C000"}, "objects": [
+    {"Kind": 15, "Id": 90, "Rect": [200, 250, 600, 350], "data": {"FileName": "E:\\eins.rtf"}},
+    $(button 91 0 '&Hinten' '{"Code": 54, "TargetId": 90, "Enabled": true}'),
+    $(button 92 1 '&Jetzt vor' '{"Code": 55, "TargetId": 90, "Enabled": true}')]}],
  "databases": [{"Name": "leer.dbd", "categories": []},
   {"Name": "satz.dbd", "categories": [{"Name": "K", "Id": 1, "subcategories": [{"Name": "U", "Id": 2, "entries": [
    {"Name": "A", "Id": 3, "Row": ["Eins"]}, {"Name": "B", "Id": 4, "Row": ["Zwei"]}, {"Name": "C", "Id": 5, "Row": ["Drei"]}]}]}]}]}
@@ -117,7 +124,7 @@ w="$(dirname "$book")"; log="$w/lauf.log"
 # until_runs NAME N: until lauf.log holds N runs of NAME.
 until_runs() {
     local end=$((SECONDS + wait_seconds))
-    until [ "$(grep -c "^$1|" "$log" 2>/dev/null)" -ge "$2" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.05; done
+    until [ "$(cat "$log" 2>/dev/null | grep -c "^$1|")" -ge "$2" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.05; done
 }
 until_file() {
     local end=$((SECONDS + wait_seconds))
@@ -218,6 +225,10 @@ xdotool key alt+w; until_is 700 500 "#808080"
 for k in a b c d f g; do box "alt+$k"; done
 xdotool key alt+n; until_runs notiz 5; screen_still
 xdotool search --onlyvisible --name . 2>/dev/null | wc -l > "$out/nach60"
+# Page 5: a transparent rich-text document, whose history only its links could
+# fill (a click on them does nothing): 55 and 54 meet its ends.
+xdotool key alt+w; until_is 700 500 "#00C000"
+box alt+j; box alt+h
 xdotool key alt+u
 ( sleep "$wait_seconds"; kill $pid 2>/dev/null ) & guard=$!
 wait $pid; echo $? > "$out/exit"; kill $guard $wm 2>/dev/null
@@ -257,6 +268,8 @@ PY
     expect_eq "25, 27, 31, 53, 57, 58 on a slide window without a picture: message 2156" \
         "$(sed -n 4,9p "$w/boxes" | sort | uniq -c | sed 's/^ *//')" "6 Wählen Sie zuerst einen Eintrag aus!"
     expect_eq "60 on a slide window: nothing, the next action runs" "$(cat "$w/nach60") $(grep -c '^notiz|nach60|' "$w/lauf.log")" "1 1"
+    expect_eq "55 and 54 on a transparent document reach its history: messages 2164 and 2163" "$(sed -n 10,11p "$w/boxes" | paste -sd '|')" \
+        "Das Ende der Dokumentenliste wurde erreicht!|Der Anfang der Dokumentenliste wurde erreicht!"
     expect_eq "code 8 ends with 0" "$(cat "$w/exit")" 0
     [ $fail -eq 0 ] || cat "$w/log"
 }
