@@ -19,6 +19,7 @@
 # - on a slide window without pictures codes 25, 27, 31, 53, 57 and 58 show
 #   message 2156, 60 does nothing;
 # - 55 and 54 on a transparent rich-text document meet its history's ends;
+# - 27's page-setup dialog keeps a title typed there for the same button only;
 # - 56 on a page without a current record writes an RTF of header, margins and
 #   brace only; an RTF that cannot be created shows the message.
 codes2_run() {
@@ -110,7 +111,11 @@ PY2
   {"PageId": 5, "background": {"Kind": 2, "Color1": "0x00C000"}, "objects": [
     {"Kind": 15, "Id": 90, "Rect": [200, 250, 600, 350], "data": {"FileName": "E:\\eins.rtf"}},
     $(button 91 0 '&Hinten' '{"Code": 54, "TargetId": 90, "Enabled": true}'),
-    $(button 92 1 '&Jetzt vor' '{"Code": 55, "TargetId": 90, "Enabled": true}')]}],
+    $(button 92 1 '&Jetzt vor' '{"Code": 55, "TargetId": 90, "Enabled": true}'),
+    {"Kind": "Grafik", "Id": 93, "Rect": [400, 100, 440, 140],
+     "data": {"Embed": {"Width": 40, "Height": 40, "Colors": ["0xFF0000", "0x00FF00", "0x0000FF", "0xFFFFFF"]}}},
+    $(button 94 2 '&A Druck' '{"Code": 27, "TargetId": 93, "Enabled": true}'),
+    $(button 95 3 '&B Druck' '{"Code": 27, "TargetId": 93, "Enabled": true}')]}],
  "databases": [{"Name": "leer.dbd", "categories": []},
   {"Name": "satz.dbd", "categories": [{"Name": "K", "Id": 1, "subcategories": [{"Name": "U", "Id": 2, "entries": [
    {"Name": "A", "Id": 3, "Row": ["Eins"]}, {"Name": "B", "Id": 4, "Row": ["Zwei"]}, {"Name": "C", "Id": 5, "Row": ["Drei"]}]}]}]}]}
@@ -185,7 +190,7 @@ echo "$got" > "$out/ziel"
 xdotool key Escape
 end=$((SECONDS + wait_seconds))
 while xdotool search --onlyvisible --name '^Schau2$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
-xdotool key alt+r; until_file "$QMV_PRINT_TO"
+xdotool key alt+r; until_file "$QMV_PRINT_TO"; cp "$QMV_PRINT_TO" "$out/reich.pdf"
 screen_still; xdotool search --onlyvisible --name . 2>/dev/null | wc -l > "$out/rtfwindows"
 # 15 with a file to start: the dialog's check box is on; its result box, then SETUP runs.
 xdotool key alt+i; focus_window '^Schau2$'; xdotool key Return
@@ -229,6 +234,22 @@ xdotool search --onlyvisible --name . 2>/dev/null | wc -l > "$out/nach60"
 # fill (a click on them does nothing): 55 and 54 meet its ends.
 xdotool key alt+w; until_is 700 500 "#00C000"
 box alt+j; box alt+h
+# 27 from A: the title typed into the page-setup dialog, printed; A again finds
+# it in its dialog, B the defaults (the title field by Ctrl+A, Ctrl+C).
+setup_title() {
+    xdotool key "$1"; focus_window '^Druckseite einrichten$'; screen_still
+    xdotool mousemove --window "$win" 150 79 click 1
+    printf leer | xclip -selection clipboard
+    xdotool key ctrl+a ctrl+c; xclip -selection clipboard -o 2>/dev/null >> "$out/titel"; echo >> "$out/titel"
+    if [ -n "${2:-}" ]; then
+        rm -f "$QMV_PRINT_TO"; xdotool type --delay 20 "$2"; xdotool key Return; until_file "$QMV_PRINT_TO"
+    else
+        xdotool key Escape
+    fi
+    local end=$((SECONDS + wait_seconds))
+    while xdotool search --onlyvisible --name '^Druckseite einrichten$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+}
+setup_title alt+a Geaendert; setup_title alt+a; setup_title alt+b
 xdotool key alt+u
 ( sleep "$wait_seconds"; kill $pid 2>/dev/null ) & guard=$!
 wait $pid; echo $? > "$out/exit"; kill $guard $wm 2>/dev/null
@@ -248,7 +269,7 @@ INNER
     expect_eq "46 opens through the desktop" "$(grep '^xdg-open|' "$w/lauf.log" | cut -d'|' -f1,2)" "xdg-open|$w/brief.doc"
     expect_eq "16 with 0x10000: the source's folder path below the target" "$(cat "$w/ziel")" 'C:\ziel\quelle\unter\'
     expect_eq "22 prints an .rtf without the page-setup dialog" \
-        "$(cat "$w/rtfwindows") $(pdftotext "$w/druck.pdf" - 2>/dev/null | tr -s '[:space:]' ' ' | sed 's/ *$//')" "1 Reichtext fett"
+        "$(cat "$w/rtfwindows") $(pdftotext "$w/reich.pdf" - 2>/dev/null | tr -s '[:space:]' ' ' | sed 's/ *$//')" "1 Reichtext fett"
     expect_eq "56 without a current record: header, margins and brace" "$("$XVFB_PY" - "$w/leer.rtf" <<'PY'
 import sys
 e = (b"{\\rtf1\\ansi\\deff0\\deflang1024{\\fonttbl{\\f0\\froman Courier New; }}\r\n \r\n"
@@ -270,6 +291,7 @@ PY
     expect_eq "60 on a slide window: nothing, the next action runs" "$(cat "$w/nach60") $(grep -c '^notiz|nach60|' "$w/lauf.log")" "1 1"
     expect_eq "55 and 54 on a transparent document reach its history: messages 2164 and 2163" "$(sed -n 10,11p "$w/boxes" | paste -sd '|')" \
         "Das Ende der Dokumentenliste wurde erreicht!|Der Anfang der Dokumentenliste wurde erreicht!"
+    expect_eq "27: a sender's dialog keeps its changes, another sender's starts anew" "$(paste -sd '|' "$w/titel")" "leer|Geaendert|leer"
     expect_eq "code 8 ends with 0" "$(cat "$w/exit")" 0
     [ $fail -eq 0 ] || cat "$w/log"
 }
