@@ -20,6 +20,7 @@
 #   message 2156, 60 does nothing;
 # - 55 and 54 on a transparent rich-text document meet its history's ends;
 # - 27's page-setup dialog keeps a title typed there for the same button only;
+# - the media bar's play sounds once and queues nothing (a waiting action runs at once);
 # - 56 on a page without a current record writes an RTF of header, margins and
 #   brace only; an RTF that cannot be created shows the message.
 codes2_run() {
@@ -59,6 +60,12 @@ REG
     echo Brief > "$work/brief.doc"; echo Seite > "$work/seite.htm"; echo u > "$work/quelle/unter/u.txt"; mkdir -p "$work/dias"
     printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Courier New;}}\\f0\\fs24 Reichtext \\b fett\\b0\\par}' > "$work/reich.rtf"
     printf '{\\rtf1\\ansi\\fs48 Seite eins\\par}' > "$work/eins.rtf"
+    export QMV_AUDIO="file:$work/ton-aus.wav"
+    "$XVFB_PY" - "$work/ton.wav" <<'PY2'
+import math, struct, sys, wave
+w = wave.open(sys.argv[1], 'wb'); w.setnchannels(1); w.setsampwidth(2); w.setframerate(22050)
+w.writeframes(b''.join(struct.pack('<h', int(8000 * math.sin(2 * math.pi * 440 * i / 22050))) for i in range(33075)))
+PY2
     # An archive whose setup program (SETUP.EXE, its executable counterpart SETUP beside it) lies in disk1.
     "$XVFB_PY" - "$work/setup.zip" "$work/notiz" <<'PY2'
 import sys, zipfile
@@ -115,7 +122,10 @@ PY2
     {"Kind": "Grafik", "Id": 93, "Rect": [400, 100, 440, 140],
      "data": {"Embed": {"Width": 40, "Height": 40, "Colors": ["0xFF0000", "0x00FF00", "0x0000FF", "0xFFFFFF"]}}},
     $(button 94 2 '&A Druck' '{"Code": 27, "TargetId": 93, "Enabled": true}'),
-    $(button 95 3 '&B Druck' '{"Code": 27, "TargetId": 93, "Enabled": true}')]}],
+    $(button 95 3 '&B Druck' '{"Code": 27, "TargetId": 93, "Enabled": true}'),
+    {"Kind": "Sound", "Id": 96, "Rect": [600, 0, 640, 40], "data": {"FileName": "E:\\\\ton.wav"}},
+    {"Kind": "MCI-Leiste", "Id": 97, "Rect": [200, 380, 500, 420], "data": {"Style": 256, "Buttons": "0x3F", "LinkedObject": 96}},
+    $(button 98 4 '&Nach Leiste' '{"Code": 13, "Text1": "E:\\notiz", "Text2": "nachleiste", "WaitForPrevious": 1, "Enabled": true}')]}],
  "databases": [{"Name": "leer.dbd", "categories": []},
   {"Name": "satz.dbd", "categories": [{"Name": "K", "Id": 1, "subcategories": [{"Name": "U", "Id": 2, "entries": [
    {"Name": "A", "Id": 3, "Row": ["Eins"]}, {"Name": "B", "Id": 4, "Row": ["Zwei"]}, {"Name": "C", "Id": 5, "Row": ["Drei"]}]}]}]}]}
@@ -250,6 +260,16 @@ setup_title() {
     while xdotool search --onlyvisible --name '^Druckseite einrichten$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
 }
 setup_title alt+a Geaendert; setup_title alt+a; setup_title alt+b
+# The media bar's play button (its first): the sound once; an action waiting
+# for the previous one runs at once, as the bar queued nothing.
+t0=$(date +%s.%N); xdotool mousemove --window "$frame" 205 402 click 1; xdotool key alt+n; until_runs notiz 6
+awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN {print (b - a < 1.0) ? "at once" : "after " b - a}' > "$out/leiste"
+end=$((SECONDS + wait_seconds))
+# Until the capture (written as it plays) holds 1.5 s at its own rate and channels.
+until [ "$("$py" -c 'import os, struct, sys
+h = open(sys.argv[1], "rb").read(44); ch, rate = struct.unpack("<HI", h[22:28])
+print(int(os.path.getsize(sys.argv[1]) - 44 >= 1.5 * rate * ch * 2))' "$w/ton-aus.wav" 2>/dev/null)" = 1 ] ||
+      [ $SECONDS -ge $end ]; do sleep 0.1; done
 xdotool key alt+u
 ( sleep "$wait_seconds"; kill $pid 2>/dev/null ) & guard=$!
 wait $pid; echo $? > "$out/exit"; kill $guard $wm 2>/dev/null
@@ -292,6 +312,13 @@ PY
     expect_eq "55 and 54 on a transparent document reach its history: messages 2164 and 2163" "$(sed -n 10,11p "$w/boxes" | paste -sd '|')" \
         "Das Ende der Dokumentenliste wurde erreicht!|Der Anfang der Dokumentenliste wurde erreicht!"
     expect_eq "27: a sender's dialog keeps its changes, another sender's starts anew" "$(paste -sd '|' "$w/titel")" "leer|Geaendert|leer"
+    expect_eq "media bar: a waiting action runs at once" "$(grep -c '^notiz|nachleiste|' "$w/lauf.log") $(cat "$w/leiste")" "1 at once"
+    expect_eq "media bar: the sound heard once" "$("$XVFB_PY" - "$w/ton-aus.wav" <<'PY'
+import array, sys, wave
+w = wave.open(sys.argv[1]); a = array.array('h', w.readframes(w.getnframes()))
+print(round(sum(1 for v in a if abs(v) > 100) / w.getframerate() / w.getnchannels() / 1.5, 1))
+PY
+)" 1.0
     expect_eq "code 8 ends with 0" "$(cat "$w/exit")" 0
     [ $fail -eq 0 ] || cat "$w/log"
 }
