@@ -7,7 +7,7 @@
 # dialog stays open.
 # With the arguments ZQVMAKE "codes" it plays a book of its own instead (the
 # action codes of pages, objects, media and messages, and the repeat step):
-# see codes_run below.
+# see codes_run below; with "codes2" the book of xvfb_codes2_run.sh.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -401,6 +401,11 @@ PY
     [ $fail -eq 0 ] || cat "$work/log"
 }
 
+if [ "${4:-dateien}" = codes2 ]; then
+    source "$(dirname "$0")/xvfb_codes2_run.sh"
+    codes2_run "$3"
+    exit $fail
+fi
 if [ "${4:-dateien}" = codes ]; then
     codes_run "$3"
     exit $fail
