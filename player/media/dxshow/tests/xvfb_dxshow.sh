@@ -189,6 +189,8 @@ xdotool key alt+v
 until_is 232 264 "#FF0A10" && echo red > "$out/to_end"
 xdotool key alt+b
 until_is 232 264 "#0013D2" && echo blue > "$out/to_start"
+# The bar follows on its next tick: the thumb is at the start once the bar keeps still.
+"$py" "$XWAIT" still "$wait_seconds" 1000 280 14 212 446 >/dev/null
 xdotool mousemove 235 453 mousedown 1 mousemove 300 453 sleep 0.1 mousemove 400 453 sleep 0.1 mousemove 430 453 sleep 0.1 mouseup 1
 until_is 232 264 "#007111" && echo green > "$out/sought"
 # Left paused there: the bar keeps still for a second while the picture stays.
@@ -216,9 +218,10 @@ xdotool key alt+e
 runs 7 >/dev/null
 xdotool key alt+x
 runs still 1500
+runs > "$out/endless"
 xdotool key alt+f
 runs still 1500
-runs > "$out/endless"
+runs > "$out/missing"
 xdotool search --onlyvisible --name '^(File format error|Invalid handle)$' >/dev/null 2>&1 && echo box > "$out/missing_box"
 qmvrun_quit $pid "$out/ds_exit"
 echo done > "$out/ds_done"
@@ -241,8 +244,12 @@ expect_eq "paused and played, it goes on where it paused, to its end" \
 expect_eq "stopped after a second, it had played a part" "$(( $(run stopped 3 | cut -d' ' -f3) < samples ))" "1"
 expect_eq "played after the stop, it starts at its first frame and plays whole" "$(run stopped 4)" "lang 0 $samples"
 expect_eq "the endless MP3 plays again from its first frame" "$(run endless 5) $(run endless 6)" "kurz 0 $short kurz 0 $short"
-expect_eq "stopped in its third run, the endless MP3 stays stopped" "$(grep -c '^kurz' "$work/endless")" "3"
-expect_eq "a missing MP3 plays nothing and shows no box" "$(grep -vc '^gap' "$work/endless") $(cat "$work/missing_box" 2>/dev/null)" "7 "
+# The stop lands in the third run, or in the fourth when it began meanwhile.
+endless=$(grep -c '^kurz' "$work/endless")
+expect_eq "stopped in its third run, the endless MP3 stays stopped" \
+    "$([ "$endless" -ge 3 ] && [ "$endless" -le 4 ] && echo ok) $(grep -c '^kurz' "$work/missing")" "ok $endless"
+expect_eq "a missing MP3 plays nothing and shows no box" \
+    "$(grep -vc '^gap' "$work/missing") $(cat "$work/missing_box" 2>/dev/null)" "$(grep -vc '^gap' "$work/endless") "
 expect_eq "Esc ends the second book with 0" "$(cat "$work/ds_exit")" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail

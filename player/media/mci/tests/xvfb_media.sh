@@ -67,7 +67,7 @@ open(os.path.join(d, "disc.cue"), "w").write(cue)
 PY
 cp "$(dirname "$book")/medien_lied.mid" "$work/lied.MID"
 # wavsegs.py FILE ramp|cd [N]: the recording as segments, one a line: "ramp FIRST END"
-# (sample places), "trackK SECONDS", "gap FRAMES"; with N, first waits (60 s at most)
+# (sample places), "trackK SECONDS FRAMES", "gap FRAMES"; with N, first waits (60 s at most)
 # until N sounding segments are there. wavsegs.py FILE still MS: until the file has
 # kept its size for MS milliseconds.
 cat > "$work/wavsegs.py" <<'PY'
@@ -98,7 +98,7 @@ def segs():
             out.append("ramp %d %d" % ((s[i] - 1000) // 2, (s[i] - 1000) // 2 + j - i))
         else:
             while j < n and s[j] // 3000 == s[i] // 3000 and s[j] != 0: j += 1
-            out.append("track%d %.1f" % (s[i] // 3000, (j - i) / 44100))
+            out.append("track%d %.1f %d" % (s[i] // 3000, (j - i) / 44100, j - i))
         i = j
     return out
 want = int(sys.argv[3]) if len(sys.argv) > 3 else 0
@@ -333,14 +333,15 @@ expect_eq "and plays nothing" "$(grep -vc '^gap' "$work/off")" "5"
 expect_eq "Esc ends the walk book with 0" "$(cat "$work/walk_exit")" "0"
 # tracks FILE FROM TO: the tracks of sounding segments FROM to TO, in one line.
 tracks() { grep -v '^gap' "$work/$1" | sed -n "$2,$3p" | cut -d' ' -f1 | tr '\n' ' '; }
-expect_eq "a CD list plays its tracks in its order, once" "$(grep -v '^gap' "$work/cd_list" | tr '\n' ' ')" "track3 1.0 track1 1.0 "
+expect_eq "a CD list plays its tracks in its order, once" "$(grep -v '^gap' "$work/cd_list" | cut -d' ' -f1,2 | tr '\n' ' ')" "track3 1.0 track1 1.0 "
 expect_eq "a repeating CD list starts again at its first entry" "$(tracks cd_repeat 3 5)" "track2 track3 track2 "
 expect_eq "stopped, it does not go on" "$(grep -vc '^gap' "$work/cd_repeat")" "5"
 expect_eq "to end moves on from entry 0, and from the last entry back to entry 0" \
     "$(tracks cd_jumps 6 9)" "track3 track1 track3 track1 "
 expect_eq "the jumped list ends after its last entry without repeat" "$(grep -vc '^gap' "$work/cd_jumps")" "9"
 expect_eq "a paused CD track goes on where it stopped" "$(tracks cd_resumed 10 12)" "track3 track3 track1 "
+# One track is 44100 frames; the pause keeps its place to a CD sector (588 frames).
 expect_eq "the two parts of the paused track make one track" \
-    "$(grep -v '^gap' "$work/cd_resumed" | sed -n '10,11p' | awk '{s += $2} END {printf "%.1f", s}')" "1.0"
+    "$(grep -v '^gap' "$work/cd_resumed" | sed -n '10,11p' | awk '{s += $3} END {d = s - 44100; print (d <= 588 && d >= -588) ? "one track" : s " frames"}')" "one track"
 expect_eq "Esc ends the CD run with 0" "$(cat "$work/cd_exit")" "0"
 exit $fail
