@@ -145,20 +145,6 @@ until_file() {
     local end=$((SECONDS + wait_seconds))
     until [ -f "$1" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
 }
-# box KEY: presses KEY, waits for the box "Schau2", notes its text, closes it.
-box() {
-    xdotool key "$1"
-    focus_window '^Schau2$' || { echo "no box" >> "$out/boxes"; return; }
-    local end=$((SECONDS + wait_seconds))
-    : | xclip -selection clipboard
-    until [ "$(xclip -selection clipboard -o 2>/dev/null | grep -c '^---')" -ge 4 ]; do
-        xdotool key ctrl+c; [ $SECONDS -lt $end ] || break; sleep 0.1
-    done
-    echo "$(xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | awk '/^---/ {n++; next} n == 2' | paste -sd '|')" >> "$out/boxes"
-    xdotool key Return
-    local gone=$((SECONDS + wait_seconds))
-    while xdotool search --onlyvisible --name '^Schau2$' >/dev/null 2>&1 && [ $SECONDS -lt $gone ]; do sleep 0.1; done
-}
 # Minimising needs a window manager.
 openbox --sm-disable >"$out/openbox.log" 2>&1 & wm=$!
 end=$((SECONDS + wait_seconds))
@@ -173,7 +159,7 @@ xdotool key alt+2; until_runs notiz 2
 xdotool key alt+3; until_runs notiz 3
 xdotool key alt+4; until_runs notiz 4
 xdotool key alt+5; until_runs inst 1
-box alt+6
+box alt+6 Schau2
 # until_state STATE: until the frame's map state is STATE; notes the state seen.
 until_state() {
     local end=$((SECONDS + wait_seconds)) s
@@ -206,7 +192,7 @@ screen_still; xdotool search --onlyvisible --name . 2>/dev/null | wc -l > "$out/
 xdotool key alt+i; focus_window '^Schau2$'; xdotool key Return
 end=$((SECONDS + wait_seconds))
 until [ -e "$w/install/disk1/SETUP" ] || [ $SECONDS -ge $end ]; do sleep 0.1; done
-box ""
+box "" Schau2
 until_runs SETUP 1
 # 32 twice on one press, then once more from the frame: one search dialog.
 xdotool key alt+s; until_window '^Suchfunktion$'
@@ -223,7 +209,7 @@ end=$((SECONDS + wait_seconds))
 while xdotool search --onlyvisible --name '^Speichern unter$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
 xdotool key alt+e; focus_window '^Speichern unter$'; xdotool key ctrl+a; xdotool type --delay 20 "$w/notiz/x.rtf"
 xdotool key Return
-box ""
+box "" Schau2
 # 24 sets the entry index to 2, then moves it by -1: the export names the record.
 export_to() {
     xdotool key alt+e; focus_window '^Speichern unter$'; xdotool key ctrl+a; xdotool type --delay 20 "$w/$1"
@@ -237,13 +223,13 @@ xdotool key alt+s; export_to gesetzt.rtf
 xdotool key alt+z; export_to zurueck.rtf
 # Page 4: a slide window without pictures; the codes of its picture, then 60.
 xdotool key alt+w; until_is 700 500 "#808080"
-for k in a b c d f g; do box "alt+$k"; done
+for k in a b c d f g; do box "alt+$k" Schau2; done
 xdotool key alt+n; until_runs notiz 5; screen_still
 xdotool search --onlyvisible --name . 2>/dev/null | wc -l > "$out/nach60"
 # Page 5: a transparent rich-text document, whose history only its links could
 # fill (a click on them does nothing): 55 and 54 meet its ends.
 xdotool key alt+w; until_is 700 500 "#00C000"
-box alt+j; box alt+h
+box alt+j Schau2; box alt+h Schau2
 # 27 from A: the title typed into the page-setup dialog, printed; A again finds
 # it in its dialog, B the defaults (the title field by Ctrl+A, Ctrl+C).
 setup_title() {
@@ -277,6 +263,7 @@ INNER
     book="$work/codes2.zqv"
     XVFB_SECONDS="${XVFB_SECONDS:-120}" xvfb_run_inner exit "$program" "$book" "$work"
     local w="$work"
+    sed -i 's/^Schau2: //' "$w/boxes"
     expect_eq "21 with a missing file: the page stays, the next action runs" "$(paste -sd ' ' "$w/fehlt21")" "#C0C0C0 1"
     expect_eq "13: the registered program opens the .doc in its folder" "$(sed -n 2p "$w/lauf.log")" "notiz|$w/brief.doc|$w"
     expect_eq "13: a program and its arguments" "$(sed -n 3p "$w/lauf.log")" "notiz|eins|zwei drei|$w"
