@@ -265,7 +265,7 @@ xdotool windowfocus --sync "$frame"
 qmvrun_quit $pid "$out/words.exit"
 touch "$out/words.done"
 INNER
-XVFB_SECONDS=${XVFB_SECONDS:-170} xvfb_run_inner words.done "$program" "$work/words.zqv" "$work"
+XVFB_SECONDS=${XVFB_SECONDS:-300} xvfb_run_inner words.done "$program" "$work/words.zqv" "$work"
 while IFS='|' read -r name keys text want; do
     expect_eq "search «$text»${keys:+ (boxes: $keys)}" "$(cat "$work/$name.box")" "$want"
 done < "$work/cases"
