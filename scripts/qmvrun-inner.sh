@@ -53,6 +53,18 @@ focus_window() {
     [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
 }
 
+# edit_field KEY: presses KEY, which opens a dialog with its edit focused, and
+# adds the edit's text (Ctrl+A, Ctrl+C) to $out/fields once it shows.
+edit_field() {
+    printf leer | xclip -selection clipboard
+    xdotool key "$1"
+    local end=$((SECONDS + wait_seconds)) got=leer
+    while [ "$got" = leer ] && [ $SECONDS -lt $end ]; do
+        sleep 0.2; xdotool key ctrl+a ctrl+c; got=$(xclip -selection clipboard -o 2>/dev/null)
+    done
+    echo "$got" >> "$out/fields"
+}
+
 # box KEY NAME: presses KEY, waits for the box NAME, adds its text (Ctrl+C) to $out/boxes
 # as "NAME: LINE|LINE", closes it.
 box() {

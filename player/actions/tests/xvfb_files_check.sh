@@ -255,13 +255,7 @@ page alt+1 "#00FF00"; page alt+1 "#0000FF"; page alt+1 "#FF0000"
 xdotool key alt+1; page alt+v "#00FF00"
 # Page 3: the options loaded as "Setup", its dialogs found as "SETUP" and "setup".
 field() {
-    printf leer | xclip -selection clipboard
-    xdotool key "$1"
-    local end=$((SECONDS + wait_seconds)) got=leer
-    while [ "$got" = leer ] && [ $SECONDS -lt $end ]; do
-        sleep 0.2; xdotool key ctrl+a ctrl+c; got=$(xclip -selection clipboard -o 2>/dev/null)
-    done
-    echo "$got" >> "$out/fields"
+    edit_field "$1"
     xdotool key Escape; until_is 512 384 "#00FF00"
 }
 field alt+9; field alt+0

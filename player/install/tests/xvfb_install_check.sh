@@ -170,13 +170,7 @@ ls "$XDG_DATA_HOME/applications" 2>/dev/null | grep -c 'qmv-' > "$out/menus-befo
 grep -rah 'VIEW.EXE' "$XDG_CONFIG_HOME/qmv/registry" 2>/dev/null | tr -d '\r' | sort -u > "$out/registry-before"
 # dialog KEY: opens a dialog of the set, notes its edit's text once it shows.
 dialog() {
-    printf leer | xclip -selection clipboard
-    xdotool key "$1"
-    local end=$((SECONDS + wait_seconds)) got=leer
-    while [ "$got" = leer ] && [ $SECONDS -lt $end ]; do
-        sleep 0.2; xdotool key ctrl+a ctrl+c; got=$(xclip -selection clipboard -o 2>/dev/null)
-    done
-    echo "$got" >> "$out/fields"
+    edit_field "$1"
     dlg=$(xdotool getwindowfocus 2>/dev/null)
     echo "caption:$(xdotool getwindowname "$dlg" 2>/dev/null)" >> "$out/captions"
 }
