@@ -75,6 +75,34 @@ int CreateTempBeside(const fsys::path& target, std::string& tmpName) {
     return ::mkostemp(tmpName.data(), O_CLOEXEC);
 }
 
+bool ReserveTempBeside(const fsys::path& target, std::string& tmpName) {
+    const int fd = CreateTempBeside(target, tmpName);
+    if (fd < 0) return false;
+    // The permissions the file gets when renamed over its target: the old file's
+    // or the umask's.
+    struct stat st{};
+    mode_t perm = 0;
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        perm = st.st_mode & 0777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        perm = 0666 & ~mask;
+    }
+    bool ok = ::fchmod(fd, perm) == 0;
+    int e = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        ::unlink(tmpName.c_str());
+        errno = e;
+        return false;
+    }
+    return true;
+}
+
 void RemoveStaleTempsIn(const fsys::path& folderGiven, const std::unordered_set<std::string>& names) {
     if (names.empty()) return;
     const fsys::path folder = folderGiven.empty() ? fsys::path(".") : folderGiven;

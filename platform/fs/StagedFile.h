@@ -16,6 +16,10 @@ namespace plat {
 // A new file beside target (".NAME.XXXXXX"), created exclusively; its native
 // name in tmpName. A descriptor, or -1 with errno set.
 int CreateTempBeside(const std::filesystem::path& target, std::string& tmpName);
+// The same, closed again, with the permissions the target has (or the
+// umask's): a name of its own for a writer that opens files by name. False
+// with errno set (and no file left).
+bool ReserveTempBeside(const std::filesystem::path& target, std::string& tmpName);
 
 // Removes what earlier runs left of target's temporary files (killed between
 // creating one and renaming it): regular files of the current user beside

@@ -1,5 +1,6 @@
 #include "pictureactions/RecordExport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "controls/Dialogs.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
+#include "fs/StagedFile.h"
 #include "database/DBase.h"
 #include "sys/MessageBox.h"
 
@@ -120,15 +122,28 @@ void ExportRecordAsDbf(const std::string& winPath, const TRecordSource& source, 
     if (!source || !source(rec)) return;
     const std::vector<std::string> names = DbfFieldNames(rec);
     if (names.empty()) return;
-    // Written beside the target under a temporary name, renamed when whole.
+    // Written beside the target under names of their own, renamed when whole.
     const fsys::path target = plat::ToNativePath(winPath);
-    const fsys::path temp = target.parent_path() / ("~" + target.filename().string() + ".tmp");
-    TDBASE table(temp.string(), 1, int(names.size()));
-    const fsys::path tempMemo = table.MemoName;
+    const fsys::path memoTarget = plat::WithExtension(target.string(), ".DBT");
+    const bool needMemo = std::any_of(rec.Values.begin(), rec.Values.end(),
+                                      [](const std::string& v) { return v.size() >= 250; });
+    std::string temp, tempMemo;
+    if (!plat::ReserveTempBeside(target, temp)) {
+        CantWrite(winPath, errno, owner, title);
+        return;
+    }
+    if (needMemo && !plat::ReserveTempBeside(memoTarget, tempMemo)) {
+        const int e = errno;
+        plat::RemoveFileNative(temp);
+        CantWrite(winPath, e, owner, title);
+        return;
+    }
+    TDBASE table(temp, 1, int(names.size()));
+    if (needMemo) table.MemoName = tempMemo;
     auto fail = [&](int error) {
         table.Finish();
         plat::RemoveFileNative(temp);
-        plat::RemoveFileNative(tempMemo);
+        if (needMemo) plat::RemoveFileNative(tempMemo);
         CantWrite(winPath, error, owner, title);
     };
     int f = 0;
@@ -159,7 +174,8 @@ void ExportRecordAsDbf(const std::string& winPath, const TRecordSource& source, 
         return;
     }
     std::error_code error;
-    if (memo) fsys::rename(tempMemo, plat::WithExtension(target.string(), ".DBT"), error);
+    if (memo) fsys::rename(tempMemo, memoTarget, error);
+    else if (needMemo) plat::RemoveFileNative(tempMemo);
     if (!error) fsys::rename(temp, target, error);
     if (error) fail(error.value());
 }

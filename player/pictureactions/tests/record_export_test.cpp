@@ -5,8 +5,10 @@
 #include <QFileDialog>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "actions/tests/FakeHost.h"
@@ -80,8 +82,22 @@ TEST_F(ExportFiles, DbaseTableReadBack) {
     r.Names[7] = "Notiz";
     r.Values[7] = std::string(300, 'm');
     const TRecordSource src = [&](TExportRecord& out) { out = r; return true; };
+    // Files of the user's under names a writer might stage to stay as they are.
+    for (const char* name : {"~kunde.dbf.tmp", "~kunde.dbf.DBT"}) std::ofstream(dir / name) << "mine";
     ExportRecordAsDbf(Win("kunde.dbf"), src, nullptr, "Demo");
     ASSERT_TRUE(std::filesystem::exists(dir / "kunde.dbf"));
+    std::set<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"kunde.dbf", "kunde.DBT", "~kunde.dbf.tmp", "~kunde.dbf.DBT"}));
+    for (const char* name : {"~kunde.dbf.tmp", "~kunde.dbf.DBT"}) EXPECT_EQ(ReadAll(dir / name), "mine") << name;
+    // The new files get the permissions the umask allows, as any new file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const char* name : {"kunde.dbf", "kunde.DBT"}) {
+        struct stat st{};
+        ASSERT_EQ(::stat((dir / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << name;
+    }
     // Three field descriptors of 32 bytes after the 32-byte header; byte 17,
     // the decimal count, is 2 for the memo field and 0 for the character
     // fields, whose readers take it as the high byte of the width.
