@@ -17,6 +17,20 @@ wait_seconds="$(scaled "${QMV_WAIT_SECONDS:-30}")"
 # probe X Y: "#RRGGBB" of one screen pixel.
 probe() { "$py" "$XWAIT" probe "$1" "$2"; }
 
+# region W H X Y: a hash of a screen rectangle; shown W H X Y HASH ...: until
+# each rectangle shows what its HASH was taken from.
+region() { "$py" "$XWAIT" region "$@"; }
+shown() { "$py" "$XWAIT" match "$wait_seconds" "$@" >/dev/null; }
+
+# probes NAME X Y ...: the colours at the points, as the line "NAME c1 c2 ..."
+# of $probes_file ($out/probes unless the script names another).
+probes() {
+    local name="$1" line=""
+    shift
+    while [ $# -ge 2 ]; do line="$line $(probe "$1" "$2")"; shift 2; done
+    echo "$name$line" >> "${probes_file:-$out/probes}"
+}
+
 # until_is X Y COLOUR: until the pixel at (X, Y) shows COLOUR ("#RRGGBB");
 # until_not X Y COLOUR: until it shows anything else. Both return 1 at the deadline.
 until_is() { "$py" "$XWAIT" is "$wait_seconds" "$1" "$2" "$3" >/dev/null; }
@@ -79,6 +93,28 @@ box() {
     xdotool key Return
     local gone=$((SECONDS + wait_seconds))
     while xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1 && [ $SECONDS -lt $gone ]; do sleep 0.1; done
+}
+# until_file FILE: until FILE exists; until_filled FILE: until it has bytes.
+until_file() {
+    local end=$((SECONDS + wait_seconds))
+    until [ -f "$1" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
+}
+until_filled() {
+    local end=$((SECONDS + wait_seconds))
+    until [ -s "$1" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
+}
+# box_line NAME: the first line of the open message box's text (Ctrl+C, without
+# its frame lines) into $out/NAME.box ("no box" when none shows); Enter closes it.
+box_line() {
+    windows_are 1 || { echo "no box" > "$out/$1.box"; return; }
+    local end=$((SECONDS + wait_seconds))
+    printf '' | xclip -selection clipboard
+    until [ -s "$out/$1.box" ] || [ $SECONDS -ge $end ]; do
+        xdotool key ctrl+c; sleep 0.2
+        xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | grep -v '^---' | sed -n 2p > "$out/$1.box"
+    done
+    xdotool key Return
+    windows_are 0
 }
 # screen_still [MS]: until the whole screen has kept its pixels for MS
 # milliseconds (default 500): what was drawn is complete.

@@ -141,10 +141,6 @@ until_runs() {
     local end=$((SECONDS + wait_seconds))
     until [ "$(cat "$log" 2>/dev/null | grep -c "^$1|")" -ge "$2" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.05; done
 }
-until_file() {
-    local end=$((SECONDS + wait_seconds))
-    until [ -f "$1" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
-}
 # Minimising needs a window manager.
 openbox --sm-disable >"$out/openbox.log" 2>&1 & wm=$!
 end=$((SECONDS + wait_seconds))

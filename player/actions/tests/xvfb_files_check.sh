@@ -198,10 +198,6 @@ until_runs() {
 }
 # page KEY COLOUR: presses KEY, then waits until (700, 500) shows COLOUR; notes the colour seen.
 page() { xdotool key "$1"; until_is 700 500 "$2"; echo "$1 $(probe 700 500)" >> "$out/pages"; }
-until_file() {
-    local end=$((SECONDS + wait_seconds))
-    until [ -f "$1" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
-}
 windows_gone() {
     local end=$((SECONDS + wait_seconds))
     while xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
@@ -424,11 +420,6 @@ one_window_not() {
         [ $SECONDS -lt $end ] || return 1
         sleep 0.1
     done
-}
-# until_file FILE: until FILE exists.
-until_file() {
-    local end=$((SECONDS + wait_seconds))
-    until [ -f "$1" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
 }
 qmvrun_feature e "#E0F0E8"
 import -window root "$out/page.png"

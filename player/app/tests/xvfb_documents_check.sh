@@ -227,7 +227,6 @@ JSON
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-region() { "$py" "$XWAIT" region "$@"; }
 # page NAME: NAME's row holds the page's colour once the screen keeps still.
 page() { screen_still 1000; echo "$1 $(probe 700 600)" >> "$out/links"; }
 links() { "$program" "$out/links.zqv" & pid=$!; until_window '^Links$'; until_is 700 600 "#E0E0E0"; screen_still; }

@@ -35,9 +35,6 @@ JSON
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-region() { "$py" "$XWAIT" region "$@"; }
-# shown W H X Y HASH ...: until each rectangle shows what its HASH was taken from.
-shown() { "$py" "$XWAIT" match "$wait_seconds" "$@" >/dev/null; }
 # The expected texts first, so that each step waits for what it is judged by.
 qmvrun_reference "$out/expected.zqv" "#F8F0E8" "$out/expected.png" keep
 aal=$(region 390 30 402 144); aal_text=$(region 390 60 402 264)
@@ -178,10 +175,6 @@ step() {
     done
     screen_still
 }
-until_file() {
-    local end=$((SECONDS + wait_seconds))
-    until [ -s "$1" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
-}
 # wins_are N: until N visible windows are the player's frame or the file dialog.
 wins_are() {
     local end=$((SECONDS + wait_seconds))
@@ -195,23 +188,23 @@ export_as() { xdotool key alt+x; save "$1"; }
 "$program" "$book" & pid=$!
 qmvrun_wait_title
 until_is 200 500 "#F8F0E8"
-export_as anton; until_file "$out/anton.dbf"
+export_as anton; until_filled "$out/anton.dbf"
 step alt+n g1
-export_as g1; until_file "$out/g1.dbf"
+export_as g1; until_filled "$out/g1.dbf"
 step alt+n g2
-export_as g2; until_file "$out/g2.dbf"
+export_as g2; until_filled "$out/g2.dbf"
 # Kurz: its binding opens the export by itself.
-xdotool key alt+n; save kurz; until_file "$out/kurz.dbf"
+xdotool key alt+n; save kurz; until_filled "$out/kurz.dbf"
 xdotool key alt+n; screen_still; export_as ohne
 step alt+k zora
-export_as zora; until_file "$out/zora.dbf"
+export_as zora; until_filled "$out/zora.dbf"
 step alt+m e000
 step alt+e e066
 import -window root "$out/e066.png"
-export_as e066; until_file "$out/e066.dbf"
+export_as e066; until_filled "$out/e066.dbf"
 qmvrun_key_from alt+s 200 500 "#F8F0E8" "#F0E8D8"
 screen_still
-export_as demand; until_file "$out/demand.dbf"
+export_as demand; until_filled "$out/demand.dbf"
 qmvrun_quit $pid "$out/exit"
 INNER
 rm -f "$work/exit"

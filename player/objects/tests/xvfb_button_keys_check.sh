@@ -197,7 +197,6 @@ for b in knopf alt heiss heiss2 texte texte24; do xvfb_book "$zqvmake" $b; done
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-region() { "$py" "$XWAIT" region "$@"; }
 # ms: milliseconds of the clock, for the start delays
 ms() { echo $(( $(date +%s%N) / 1000000 )); }
 xdotool mousemove 1010 750

@@ -28,9 +28,6 @@ JSON
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-region() { "$py" "$XWAIT" region "$@"; }
-# shown W H X Y HASH: until the rectangle shows what its HASH was taken from.
-shown() { "$py" "$XWAIT" match "$wait_seconds" "$@" >/dev/null; }
 # The expected names first, so that each step waits for what it is judged by.
 qmvrun_reference "$out/expected.zqv" "#F8F0E8" "$out/expected.png" keep
 forelle=$(region 390 30 402 144); feldhase=$(region 390 30 402 184); igel=$(region 390 30 402 224)
@@ -135,8 +132,6 @@ JSON
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-region() { "$py" "$XWAIT" region "$@"; }
-shown() { "$py" "$XWAIT" match "$wait_seconds" "$@" >/dev/null; }
 xdotool mousemove 1010 750
 qmvrun_reference "$out/erwartet.zqv" "#E0E0E0" "$out/erwartet.png" keep
 b1x=$(region 280 40 532 404); a1y=$(region 280 40 532 454); a2x=$(region 280 40 532 504)
@@ -219,8 +214,6 @@ JSON
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-region() { "$py" "$XWAIT" region "$@"; }
-shown() { "$py" "$XWAIT" match "$wait_seconds" "$@" >/dev/null; }
 xdotool mousemove 1010 750
 qmvrun_reference "$out/gefunden.zqv" "#E0E0E0" "$out/gefunden.png" keep
 bau=$(region 280 40 532 404); erstes=$(region 280 40 532 454)

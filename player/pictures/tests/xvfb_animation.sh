@@ -522,6 +522,8 @@ until_recorded() {
     return 1
 }
 lines() { wc -l < "$1"; }
+# press NAME KEY: marks NAME, keeps the recording's length in $at, presses KEY.
+press() { mark "$1"; at=$(lines "$out/rec"); xdotool key "$2"; }
 # changes COLUMN FROM K: until column COLUMN of the recording has changed K times after its line FROM.
 changes() {
     until_recorded "$out/rec" awk -v c="$1" -v from="$2" -v k="$3" 'NR > from { if (seen && $c != p) n++; p = $c; seen = 1 }
@@ -541,25 +543,25 @@ until_is 662 204 "#C03030"
 "$XVFB_PY" "$RECORD" 150 "$out/rec" 262,204 362,204 462,204 662,204 762,204 692,584 562,204 562,194 537,189 & rec=$!
 end=$((SECONDS + 60)); while [ ! -s "$out/rec" ] && [ $SECONDS -lt $end ]; do sleep 0.05; done
 xdotool mousemove 692 584
-mark fli; at=$(lines "$out/rec"); xdotool key alt+f
+press fli alt+f
 changes 6 "$at" 24
-mark fli-stop; at=$(lines "$out/rec"); xdotool key alt+g
+press fli-stop alt+g
 held 6 "$at" 500
-mark null; at=$(lines "$out/rec"); xdotool key alt+n
+press null alt+n
 held 3 "$at" 1500
-mark drei; at=$(lines "$out/rec"); xdotool key alt+d
+press drei alt+d
 changes 4 "$at" 4
-mark halt; at=$(lines "$out/rec"); xdotool key alt+h
+press halt alt+h
 held 4 "$at" 1000
-mark drei2; at=$(lines "$out/rec"); xdotool key alt+d
+press drei2 alt+d
 held 4 "$at" 1500
-mark film; at=$(lines "$out/rec"); xdotool key alt+a
+press film alt+a
 changes 5 "$at" 2
-mark pause; at=$(lines "$out/rec"); xdotool key alt+p
+press pause alt+p
 held 5 "$at" 800
-mark stopp; at=$(lines "$out/rec"); xdotool key alt+t
+press stopp alt+t
 held 5 "$at" 800
-mark weiter; at=$(lines "$out/rec"); xdotool key alt+a
+press weiter alt+a
 changes 5 "$at" 2
 mark hide; xdotool key alt+v
 until_is 662 204 "#F0F0E0"
@@ -567,13 +569,13 @@ at=$(lines "$out/rec"); held 5 "$at" 500
 mark show; xdotool key alt+e
 until_not 662 204 "#F0F0E0"
 at=$(lines "$out/rec"); held 5 "$at" 600
-mark replay; at=$(lines "$out/rec"); xdotool key alt+a
+press replay alt+a
 changes 5 "$at" 2
 xdotool key alt+t
 mark zwei; xdotool key alt+z
 until_is 692 584 "#20A020"
 until_is 562 204 "#C03030"
-mark schleife; at=$(lines "$out/rec"); xdotool key alt+s
+press schleife alt+s
 changes 8 "$at" 10
 mark schleife-end
 kill $rec 2>/dev/null; wait $rec 2>/dev/null
@@ -721,12 +723,7 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 page="#F0F0E0"
-probes() {
-    local name="$1" line=""
-    shift
-    while [ $# -ge 2 ]; do line="$line $(probe "$1" "$2")"; shift 2; done
-    echo "$name$line" >> "$out/dia-probes"
-}
+probes_file="$out/dia-probes"
 windows() { xdotool search --onlyvisible --name '^QMVRUN$' 2>/dev/null | wc -l; }
 # open_overview X Y: a double click on the symbol at (X, Y), until the grey
 # right of the last column (x 1000 to the scroll bar) shows.

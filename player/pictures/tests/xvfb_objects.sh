@@ -128,13 +128,6 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 page="#E0E0E0"
-# probes NAME X Y ...: the colours at the points, as the line "NAME c1 c2 ..." of $out/probes.
-probes() {
-    local name="$1" line=""
-    shift
-    while [ $# -ge 2 ]; do line="$line $(probe "$1" "$2")"; shift 2; done
-    echo "$name$line" >> "$out/probes"
-}
 # viewers: how many picture viewers are shown.
 viewers() { xdotool search --onlyvisible --name '^QMVRUN$' 2>/dev/null | wc -l; }
 # open_viewer X Y COLOUR PX PY: a double click on the object at (X, Y), until the

@@ -31,9 +31,8 @@ JSON
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-# region W H X Y: a hash of a screen rectangle; settled W H X Y [NOT]: its
-# hash once it has kept still for 300 ms (and is not NOT).
-region() { "$py" "$XWAIT" region "$@"; }
+# settled W H X Y [NOT]: a screen rectangle's hash once it has kept still for
+# 300 ms (and is not NOT).
 settled() { "$py" "$XWAIT" still "$wait_seconds" 300 "$@"; }
 "$program" "$book" 2> "$out/stderr" & pid=$!
 # Page 1 -> "Objekte" -> "Inhalt" -> "Datenbank".
@@ -191,23 +190,6 @@ CASES
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-# box_line NAME: the message box's text (Ctrl+C) without its frame lines: the
-# first line into $out/NAME.box; Enter closes the box.
-box_line() {
-    windows_are 1 || { echo "no box" > "$out/$1.box"; return; }
-    local end=$((SECONDS + wait_seconds))
-    printf '' | xclip -selection clipboard
-    until [ -s "$out/$1.box" ] || [ $SECONDS -ge $end ]; do
-        xdotool key ctrl+c; sleep 0.2
-        xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | grep -v '^---' | sed -n 2p > "$out/$1.box"
-    done
-    xdotool key Return
-    windows_are 0
-}
-until_file() {
-    local end=$((SECONDS + wait_seconds))
-    until [ -s "$1" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
-}
 "$program" "$book" & pid=$!
 qmvrun_wait_title
 frame=$(xdotool search --onlyvisible --name '^QMV Demo$' | head -1)
@@ -228,7 +210,7 @@ xdotool windowfocus --sync "$dialog"; xdotool key alt+h; box_line help
 xdotool windowfocus --sync "$frame"; xdotool key alt+x
 until_window '^Speichern unter$'
 xdotool key ctrl+a; xdotool type --delay 20 "$out/hit.dbf"; xdotool key Return
-until_file "$out/hit.dbf"
+until_filled "$out/hit.dbf"
 # Escape closes the dialog.
 xdotool windowfocus --sync "$dialog"; xdotool key Escape
 end=$((SECONDS + wait_seconds))
@@ -238,7 +220,7 @@ export_as() {
     xdotool windowfocus --sync "$frame"; xdotool key alt+x
     until_window '^Speichern unter$'
     xdotool key ctrl+a; xdotool type --delay 20 "$out/$1.dbf"; xdotool key Return
-    until_file "$out/$1.dbf"
+    until_filled "$out/$1.dbf"
     screen_still
     xdotool windowfocus --sync "$words"
 }
@@ -313,17 +295,6 @@ CASES
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-box_line() {
-    windows_are 1 || { echo "no box" > "$out/$1.box"; return; }
-    local end=$((SECONDS + wait_seconds))
-    printf '' | xclip -selection clipboard
-    until [ -s "$out/$1.box" ] || [ $SECONDS -ge $end ]; do
-        xdotool key ctrl+c; sleep 0.2
-        xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | grep -v '^---' | sed -n 2p > "$out/$1.box"
-    done
-    xdotool key Return
-    windows_are 0
-}
 "$program" "$book" & pid=$!
 qmvrun_wait_title
 frame=$(xdotool search --onlyvisible --name '^QMV Demo$' | head -1)
