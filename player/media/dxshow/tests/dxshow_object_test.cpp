@@ -129,6 +129,21 @@ protected:
     void TearDown() override { SoundOff() = 0; }
     FakeDxs dxs;
     Host host;
+    // A folder NAME with t.mp3: a 22,050 Hz mono square wave of that many
+    // samples, made by lame; empty when lame is missing.
+    static std::filesystem::path SquareMp3(const char* name, size_t samples) {
+        const auto dir = testenv::MakeDir(name);
+        std::vector<uint8_t> pcm(samples * 2, 0);
+        for (size_t i = 0; i < pcm.size(); i += 2) pcm[i + 1] = uint8_t((i / 40) % 2 ? 0x20 : 0xE0);
+        const auto wav = plat::BuildWav(plat::WaveFormat{1, 22050, 16}, pcm);
+        std::ofstream(dir / "t.wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+        QProcess lame;
+        lame.setWorkingDirectory(QString::fromStdString(dir.string()));
+        lame.start("lame", {"--quiet", "t.wav", "t.mp3"});
+        if (!lame.waitForFinished(60000) || lame.exitCode() != 0) return {};
+        return dir;
+    }
 };
 
 TEST_F(DXShow, LoadSequenceByShowFlagAndKeepRectStyle) {
@@ -359,15 +374,8 @@ TEST_F(DXShow, MouseInTheWindowReachesThePageInPageCoordinates) {
 }
 
 TEST_F(DXShow, Mp3ArrivingBySetContentReportsItsEnd) {
-    const auto dir = testenv::MakeDir("ende");
-    std::vector<uint8_t> pcm(22050 / 4 * 2, 0);
-    for (size_t i = 0; i < pcm.size(); i += 2) pcm[i + 1] = uint8_t((i / 40) % 2 ? 0x20 : 0xE0);
-    const auto wav = plat::BuildWav(plat::WaveFormat{1, 22050, 16}, pcm);
-    std::ofstream(dir / "t.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
-    QProcess lame;
-    lame.setWorkingDirectory(QString::fromStdString(dir.string()));
-    lame.start("lame", {"--quiet", "t.wav", "t.mp3"});
-    if (!lame.waitForFinished(60000) || lame.exitCode() != 0) GTEST_SKIP() << "lame missing";
+    const auto dir = SquareMp3("ende", 22050 / 4);
+    if (dir.empty()) GTEST_SKIP() << "lame missing";
     setenv("QMV_AUDIO", "null", 1);
     auto o = Make("C:\\V.AVI", 0x3006, 0x80);
     o->SetContent(plat::ToWindowsPath(dir / "t.mp3"));
@@ -389,15 +397,8 @@ TEST_F(DXShow, Mp3ArrivingBySetContentReportsItsEnd) {
 // the thread is playing out when it is stopped, and its end of play, posted
 // then, must neither restart the stopped run nor end the next one.
 TEST_F(DXShow, AnEndPostedByAStoppedMp3RunIsNotTaken) {
-    const auto dir = testenv::MakeDir("stale_end");
-    std::vector<uint8_t> pcm(22050 * 3 / 2 * 2, 0);
-    for (size_t i = 0; i < pcm.size(); i += 2) pcm[i + 1] = uint8_t((i / 40) % 2 ? 0x20 : 0xE0);
-    const auto wav = plat::BuildWav(plat::WaveFormat{1, 22050, 16}, pcm);
-    std::ofstream(dir / "t.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
-    QProcess lame;
-    lame.setWorkingDirectory(QString::fromStdString(dir.string()));
-    lame.start("lame", {"--quiet", "t.wav", "t.mp3"});
-    if (!lame.waitForFinished(60000) || lame.exitCode() != 0) GTEST_SKIP() << "lame missing";
+    const auto dir = SquareMp3("stale_end", 22050 * 3 / 2);
+    if (dir.empty()) GTEST_SKIP() << "lame missing";
     setenv("QMV_AUDIO", "null", 1);
     auto pump = [](int ms) {
         QElapsedTimer t;
