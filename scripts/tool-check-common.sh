@@ -12,7 +12,10 @@ tool_setup() {
 
 # The names, kinds and bytes of everything below $work.
 tool_state() {
-    (cd "$work" && find . -mindepth 1 \( -type f -printf '%p f ' -exec md5sum {} \; \) -o -printf '%p %y\n' | sort)
+    (cd "$work" && {
+        find . -mindepth 1 ! -type f -printf '%p %y\n'
+        find . -mindepth 1 -type f -exec md5sum {} + | sed -E 's/^\\?([0-9a-f]{32}) [ *](.*)$/\2 f \1/'
+    } | sort)
 }
 
 tool_fail() { echo "FAIL $1: $2"; failures=$((failures + 1)); case_failed=1; }
