@@ -209,7 +209,7 @@ book form 3.9 '{"Title": "Form", "Flags": "0x40000", "Rect": [0, 0, 300, 200], "
     "$(page 1 0x00FFFF)"
 
 # Automatic advance: each page lasts 125 ms x 8.
-timed='"info": {"Timing": {"TimeBase": 125, "Phases": [8]}}'
+timed='"info": {"Timing": {"TimeBase": 125, "Phases": [8, 0, 0, 0]}}'
 book ende 3.9 '{"Title": "Ablauf", "Flags": "0x1100", "Rect": [0, 0, 300, 200]}' \
     "$(page 1 0x0000FF "$timed")" "$(page 2 0x00FF00 "$timed")"
 book schleife 3.9 '{"Title": "Ablauf", "Flags": "0x1300", "Rect": [0, 0, 300, 200]}' \
