@@ -4,6 +4,16 @@
 # program, the book and the folder for its findings.
 set -u
 program="${1:-}"; book="${2:-}"; out="${3:-}"
+# QMV_INNER_TRACE=FILE: each step with its time into FILE (or, when it names a
+# folder, into a file of its own there), to find slow waits.
+if [ -n "${QMV_INNER_TRACE:-}" ]; then
+    trace="$QMV_INNER_TRACE"
+    [ -d "$trace" ] && trace="$trace/inner-$$.trace"
+    echo "# $0 $*" >> "$trace"
+    PS4='+ $EPOCHREALTIME ${BASH_SOURCE##*/}:$LINENO '
+    exec 2>>"$trace"
+    set -x
+fi
 unset QT_QPA_PLATFORM
 # Deadlines scale with the build (`scaled`, from scripts/xvfb-common.sh).
 declare -F scaled >/dev/null || scaled() { echo "$1"; }
@@ -141,7 +151,8 @@ qmvrun_key_from() {
 # qmvrun_feature KEY COLOUR: from the tour of the first pages (page 1's
 # "Weiter" shortens it) to "Objekte" (its picture's red at (300, 300), the
 # grey "Dokumente" button at (700, 600)), through "Inhalt" (#D8E8F0) to the
-# feature page with hot key Alt+KEY, whose background at (700, 600) is COLOUR.
+# feature page with hot key Alt+KEY, which shows COLOUR at (700, 600) (its
+# background; on the database page "d" its tree's white).
 qmvrun_feature() {
     qmvrun_wait_title
     until_not 700 600 "#000000"
@@ -152,9 +163,18 @@ qmvrun_feature() {
 }
 
 # qmvrun_quit PID [FILE]: Esc, then waits for the player (QMV_WAIT_SECONDS at
-# most) and writes its exit code to FILE when given.
+# most) and writes its exit code to FILE when given. Without a window manager
+# the key goes to the window under the pointer: when the player has not ended
+# after three seconds, its first shown window gets the focus and a second Esc.
 qmvrun_quit() {
     xdotool key Escape
+    local end=$((SECONDS + 3)) w
+    while kill -0 "$1" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.1; done
+    if kill -0 "$1" 2>/dev/null; then
+        w=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1)
+        [ -n "$w" ] && xdotool windowfocus --sync "$w" 2>/dev/null
+        xdotool key Escape
+    fi
     ( sleep "$wait_seconds"; kill "$1" 2>/dev/null ) & local guard=$!
     wait "$1"; local code=$?
     [ -n "${2:-}" ] && echo "$code" > "$2"

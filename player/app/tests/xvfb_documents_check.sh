@@ -75,8 +75,9 @@ xdotool key alt+w
 for i in $(seq 1 30); do [ "$(probe 700 600)" = "#F0F0F0" ] && break; sleep 0.1; done
 sleep 0.5
 # The documents page's gradient has no one colour: wait until the objects page has gone.
-qmvrun_key_from alt+d 700 600 "#F0F0F0" "none" || true
-sleep 1
+xdotool key alt+d
+"$py" "$XWAIT" not "$(scaled 10)" 700 600 "#F0F0F0" >/dev/null || { xdotool key alt+d; until_not 700 600 "#F0F0F0"; }
+screen_still 1500
 import -window root "$out/d0.png"
 xdotool mousemove 604 540 click 1          # the bar's lower arrow
 sleep 0.5
@@ -160,7 +161,8 @@ copied() {
 }
 xdotool mousemove 1010 750
 "$program" "$out/dokumente.zqv" & pid=$!
-until_window '^Dokumente$'; until_is 700 600 "#E0E0E0"; screen_still
+# The page's ground right of its documents: page (630, 466).
+until_window '^Dokumente$'; until_is 822 610 "#E0E0E0"; screen_still
 import -window root "$out/dokumente.png"
 copied old 312 300
 copied noscroll 300 404

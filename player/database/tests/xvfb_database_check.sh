@@ -42,7 +42,7 @@ forelle=$(region 390 30 402 184); forelle_text=$(region 390 60 402 334)
 adler=$(region 390 30 402 224); hint=$(region 340 40 452 404)
 qmvrun_quit $pid
 "$program" "$book" & pid=$!
-qmvrun_feature d "#F8F0E8"
+qmvrun_feature d "#FFFFFF"
 shown 390 30 402 244 "$aal" 390 60 402 284 "$aal_text"
 import -window root "$out/first.png"
 # ">" at page (180, 320): the next fish.

@@ -34,7 +34,7 @@ forelle=$(region 390 30 402 144); feldhase=$(region 390 30 402 184); igel=$(regi
 qmvrun_quit $pid
 "$program" "$book" & pid=$!
 # Page 1 -> "Objekte" -> "Inhalt" -> "Datenbank" (the page at screen (192, 144)).
-qmvrun_feature d "#F8F0E8"
+qmvrun_feature d "#FFFFFF"
 screen_still
 import -window root "$out/first.png"
 # The tree's fourth item (Fische / Süßwasser / Forelle) at page (560, 413).

@@ -198,12 +198,12 @@ record "$out/rec-damaged" 412,294 692,584
 mark damaged; at=$(lines "$out/rec-damaged"); xdotool key alt+d
 until_recorded "$out/rec-damaged" awk -v from="$at" 'NR > from && $3 == "#20A020" { f = 1 } END { print f + 0 }'
 stop_record
-# Page 2 (#C02020) is taller than the screen: its list at page (300, 300); play
-# the list, then three wheel steps down over the page, until the list has left
-# its place.
+# Page 2 (#C02020) is taller than the screen, at screen (192, 0): its list at page
+# (300, 300), until it shows; play the list, then three wheel steps down over the
+# page, until the list has left its place.
 xdotool key alt+r
 until_is 692 584 "#C02020"
-until_not 520 470 "#C02020"
+until_not 532 330 "#C02020"
 import -window root "$out/scroll0.png"
 xdotool key alt+s
 xdotool mousemove 692 500

@@ -36,7 +36,7 @@ source "$QMVRUN_INNER" "$@"
 settled() { "$py" "$XWAIT" still "$wait_seconds" 300 "$@"; }
 "$program" "$book" 2> "$out/stderr" & pid=$!
 # Page 1 -> "Objekte" -> "Inhalt" -> "Datenbank".
-qmvrun_feature d "#F8F0E8"
+qmvrun_feature d "#FFFFFF"
 settled 1024 768 0 0 >/dev/null
 # "Suchen" at page (82, 372); the 640 x 480 page is centred at (192, 144).
 xdotool mousemove 274 516 click 1
@@ -82,7 +82,7 @@ qmvrun_quit $pid "$out/exit"
 
 # "Stichwörter" at page (172, 372): the keyword list of Feld01; typing picks a word.
 "$program" "$book" & pid=$!
-qmvrun_feature d "#F8F0E8"
+qmvrun_feature d "#FFFFFF"
 settled 1024 768 0 0 >/dev/null
 xdotool mousemove 364 516 click 1
 keywords=
@@ -96,11 +96,16 @@ if [ -n "$keywords" ]; then
     xdotool getwindowgeometry --shell "$keywords" | grep -E '^(X|Y)=' > "$out/kwgeometry"
     eval "$(cat "$out/kwgeometry")"
     # The word list below the field: from (10, 60) of the dialog, 260 x 180.
-    words=$(settled 260 180 $((X + 10)) $((Y + 60)))
+    # The list's changes do not reach the root window's pixels that xwait.py reads
+    # (the dialog has a visual of its own): it is judged in shots, as import takes them.
+    settled 260 180 $((X + 10)) $((Y + 60)) >/dev/null
     import -window root "$out/kwlist.png"
+    list_of() { convert "$1" -crop "260x180+$((X + 10))+$((Y + 60))" +repage -format "%#" info:; }
+    words=$(list_of "$out/kwlist.png")
     xdotool type --delay 60 "Hund"
-    settled 260 180 $((X + 10)) $((Y + 60)) "$words" >/dev/null
-    import -window root "$out/kwtyped.png"
+    end=$((SECONDS + wait_seconds))
+    while import -window root "$out/kwtyped.png" && [ "$(list_of "$out/kwtyped.png")" = "$words" ] &&
+          [ $SECONDS -lt $end ]; do sleep 0.2; done
     xdotool key Escape
     for i in $(seq 1 100); do
         xdotool search --onlyvisible --name '^Stichwortliste$' >/dev/null 2>&1 || break
