@@ -117,6 +117,44 @@ job g fest dialog
 job h voll dialog
 job j quer dialog
 job f abbruch cancel
+# The page setup's fonts, in one run of &F (its title and page number in 10
+# points): "Schrift" of the title opens "Select Font" (size 30 chosen), then
+# Abbruch: nothing printed, and the next OK prints the fonts as they were; then
+# the title's (30) and the page number's (20) chosen and OK: printed so, and
+# kept for the next print.
+# gone REGEX: until no visible window is named REGEX.
+gone() {
+    local end=$((SECONDS + wait_seconds))
+    while xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
+}
+setup() { xdotool key alt+f; focus_window '^Druckseite einrichten$'; }
+# font SIZE X Y: clicks "Schrift" at (X, Y) of the page setup; the font dialog gets SIZE and OK.
+font() {
+    xdotool mousemove --window "$win" "$2" "$3" click 1
+    focus_window '^Select Font$' || { echo "none" >> "$out/fonts"; return; }
+    echo "$1" >> "$out/fonts"
+    xdotool key alt+s ctrl+a type "$1"
+    xdotool key Return
+    gone '^Select Font$'
+    focus_window '^Druckseite einrichten$'
+}
+# printed NAME: until the PDF is whole, then moved to NAME.pdf.
+printed() {
+    local end=$((SECONDS + wait_seconds))
+    until tail -c 8 "$QMV_PRINT_TO" 2>/dev/null | grep -q EOF; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
+    mv "$QMV_PRINT_TO" "$out/$1.pdf"
+}
+export QMV_PRINT_TO="$out/schrift.pdf"
+"$program" "$book" & pid=$!
+until_window '^Druck$'
+until_is 700 600 "#E0E0E0"
+setup; font 30 43 112; xdotool key Escape; gone '^Druckseite einrichten$'
+screen_still
+[ -e "$QMV_PRINT_TO" ] && echo printed > "$out/schrift-abbruch"
+setup; xdotool key Return; printed schrift-alt
+setup; font 30 43 112; font 20 42 189; xdotool key Return; printed schrift-neu
+setup; xdotool key Return; printed schrift-behalten
+qmvrun_quit $pid "$out/schrift.exit"
 # No printable area: the job fails with a box.
 export QMV_PRINT_TO="$out/leerlauf.pdf"
 "$program" "$book" & pid=$!
@@ -231,6 +269,32 @@ print(*(int(f(r[i] for r in b)) for i, f in enumerate((min, min, max, max))), in
     expect_eq "code 22: title in the top margin, number in the bottom one" \
         "$([ "$y0" -lt 57 ] && echo top) $([ "$y1" -gt 785 ] && echo bottom)" "top bottom"
     picture_checks
+    # heights PDF: the heights of its words in PDF points, "WORD:H" in order.
+    heights() {
+        pdftotext -bbox "$1" - | python3 -c '
+import re, sys
+print(*("%s:%d" % (w, round(float(b) - float(a))) for a, b, w in re.findall(r"yMin=\"([\d.]+)\" xMax=\"[\d.]+\" yMax=\"([\d.]+)\">([^<]*)<", sys.stdin.read())))'
+    }
+    # near SIZES: each height as the font size it fits (within 3 points of it and at most 15% above it), else as itself.
+    near() { python3 -c '
+import sys
+sizes = [int(v) for v in sys.argv[1].split()]
+out = []
+for item in sys.stdin.read().split():
+    w, h = item.rsplit(":", 1)
+    h = int(h)
+    fit = [s for s in sizes if s - 3 <= h <= s * 1.15 + 1]
+    out.append("%s:%s" % (w, fit[0] if fit else "h%d" % h))
+print(*out)' "$1"; }
+    expect_eq "page setup fonts: the font dialog shown for each Schrift, the size typed" "$(tr '\n' ' ' < "$work/fonts")" "30 30 20 "
+    expect_eq "page setup fonts: Abbruch after a font prints nothing" "$(cat "$work/schrift-abbruch" 2>/dev/null)" ""
+    expect_eq "page setup fonts: after Abbruch the settings' fonts as they were (10 points)" \
+        "$(heights "$work/schrift-alt.pdf" | near "10 20 30")" "Rechts:10 -1-:10"
+    expect_eq "page setup fonts: OK prints the title in 30 points, the page number in 20" \
+        "$(heights "$work/schrift-neu.pdf" | near "10 20 30")" "Rechts:30 -1-:20"
+    expect_eq "page setup fonts: the next print keeps them" \
+        "$(heights "$work/schrift-behalten.pdf" | near "10 20 30")" "Rechts:30 -1-:20"
+    expect_eq "page setup fonts: Esc ends with 0" "$(cat "$work/schrift.exit")" "0"
     expect_eq "no printable area: a box says the job failed" "$(grep -c 'Das Dokument konnte nicht gedruckt werden.' "$work/box.txt")" "1"
     expect_eq "no printable area: Esc ends with 0" "$(cat "$work/leerlauf.exit")" "0"
     for run in fehlt weg leerlauf abbruch; do expect_eq "$run: nothing printed" "$([ -e "$work/$run.pdf" ] && echo printed)" ""; done
