@@ -320,6 +320,7 @@ faster=$(cat "$work/faster")
 # the run before, the ones from it on 250 ms apart.
 slow=$(intervals 0 "$faster")
 after=$(intervals "$faster" 9999999999999)
+echo "record step intervals (ms): before code 40: $slow; after: $after"
 expect_eq "the repeated record step: 1000 ms apart before code 40 (700 ms at least)" \
     "$(echo "$slow" | awk '{ for (i = 1; i <= NF; i++) if ($i < 700) b++; print (NF >= 2 && !b) ? "ok" : $0 }')" "ok"
 expect_eq "code 40 with 250: the step's later runs 250 ms apart (600 ms at most)" \

@@ -118,7 +118,7 @@ job h voll dialog
 job j quer dialog
 job f abbruch cancel
 # The page setup's fonts, in one run of &F (its title and page number in 10
-# points): "Schrift" of the title opens "Select Font" (size 30 chosen), then
+# points): "Schrift" of the title opens "Schriftart auswählen" (size 30 chosen), then
 # Abbruch: nothing printed, and the next OK prints the fonts as they were; then
 # the title's (30) and the page number's (20) chosen and OK: printed so, and
 # kept for the next print.
@@ -131,11 +131,12 @@ setup() { xdotool key alt+f; focus_window '^Druckseite einrichten$'; }
 # font SIZE X Y: clicks "Schrift" at (X, Y) of the page setup; the font dialog gets SIZE and OK.
 font() {
     xdotool mousemove --window "$win" "$2" "$3" click 1
-    focus_window '^Select Font$' || { echo "none" >> "$out/fonts"; return; }
+    focus_window '^Schriftart auswählen$' || { echo "none" >> "$out/fonts"; return; }
     echo "$1" >> "$out/fonts"
-    xdotool key alt+s ctrl+a type "$1"
+    # the size edit, at the top right ("Größe" shares its Alt key with "Durchgestrichen")
+    xdotool mousemove --window "$win" 454 35 click 1 key ctrl+a type "$1"
     xdotool key Return
-    gone '^Select Font$'
+    gone '^Schriftart auswählen$'
     focus_window '^Druckseite einrichten$'
 }
 # printed NAME: until the PDF is whole, then moved to NAME.pdf.
@@ -152,7 +153,8 @@ setup; font 30 43 112; xdotool key Escape; gone '^Druckseite einrichten$'
 screen_still
 [ -e "$QMV_PRINT_TO" ] && echo printed > "$out/schrift-abbruch"
 setup; xdotool key Return; printed schrift-alt
-setup; font 30 43 112; font 20 42 189; xdotool key Return; printed schrift-neu
+# OK by its place (Enter would press the focused "Schrift" again).
+setup; font 30 43 112; font 20 42 189; xdotool mousemove --window "$win" 145 424 click 1; printed schrift-neu
 setup; xdotool key Return; printed schrift-behalten
 qmvrun_quit $pid "$out/schrift.exit"
 # No printable area: the job fails with a box.
