@@ -56,6 +56,16 @@ if [ "$book" = "--jobs" ]; then
    "FileName": "E:\\weg.txt", "BackColor": "0xFFFFFF", "Font": {"Face": "Arial", "Height": 14}}}]}]}
 JSON
     xvfb_book "$zqvmake" druck
+    # A page menu whose command prints bild.bmp (code 28) with a title of its own.
+    cat > "$work/menue.json" <<'JSON'
+{"options": {"Title": "Druck", "Rect": [0, 0, 640, 480]},
+ "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xE0E0E0"}, "objects": [],
+  "menu": {"MenuBarOn": 1, "items": [{"Title": "&Seite", "MenuGroup": "0,0"},
+   {"Title": "&Bild", "MenuGroup": "0,0", "Flags": 0, "actions": [{"Enabled": true, "Code": 28, "PathMode1": 3,
+    "Text1": "E:\\bild.bmp", "Print": {"ShowTitle": true, "PageTitle": "Menue", "MarginLeft": 20, "MarginTop": 30,
+    "MarginRight": 20, "MarginBottom": 30, "PictureFlags": 5}}]}]}}]}
+JSON
+    xvfb_book "$zqvmake" menue
     # text.txt: line ends of both kinds, empty and blank lines, a tab, a long
     # paragraph, umlauts, then rows past the 32766 bytes code 22 reads.
     # plain.txt: 100 rows, a line longer than the page, a line after a tab.
@@ -157,6 +167,28 @@ setup; xdotool key Return; printed schrift-alt
 setup; font 30 43 112; font 20 42 189; xdotool mousemove --window "$win" 145 424 click 1; printed schrift-neu
 setup; xdotool key Return; printed schrift-behalten
 qmvrun_quit $pid "$out/schrift.exit"
+# Code 28 from the page menu twice: the sender is the book both times, so the
+# second page setup shows the title typed in the first ($out/menue.title).
+export QMV_PRINT_TO="$out/menue.pdf"
+"$program" "$out/menue.zqv" & pid=$!
+until_window '^Druck$'
+until_is 700 600 "#E0E0E0"
+# menu_setup: "Seite" on the menu bar (the frame's top left), then its "Bild".
+menu_setup() {
+    xdotool mousemove 217 153 click 1
+    until_not 232 181 "#E0E0E0"
+    xdotool mousemove 232 181 click 1
+    focus_window '^Druckseite einrichten$'
+}
+menu_setup
+xdotool mousemove --window "$win" 150 76 click 1 key ctrl+a type "Geaendert"
+xdotool mousemove --window "$win" 145 424 click 1; printed menue-1
+menu_setup
+printf leer | xclip -selection clipboard
+xdotool mousemove --window "$win" 150 76 click 1 key ctrl+a ctrl+c
+xclip -selection clipboard -o > "$out/menue.title" 2>/dev/null
+xdotool mousemove --window "$win" 145 424 click 1; printed menue-2
+qmvrun_quit $pid "$out/menue.exit"
 # No printable area: the job fails with a box.
 export QMV_PRINT_TO="$out/leerlauf.pdf"
 "$program" "$book" & pid=$!
@@ -297,6 +329,10 @@ print(*out)' "$1"; }
     expect_eq "page setup fonts: the next print keeps them" \
         "$(heights "$work/schrift-behalten.pdf" | near "10 20 30")" "Rechts:30 -1-:20"
     expect_eq "page setup fonts: Esc ends with 0" "$(cat "$work/schrift.exit")" "0"
+    expect_eq "code 28 from the menu: the first print has the typed title" "$(pdftotext "$work/menue-1.pdf" - | tr -d '\f\n')" "Geaendert"
+    expect_eq "code 28 from the menu again: its page setup keeps the title typed" "$(cat "$work/menue.title")" "Geaendert"
+    expect_eq "code 28 from the menu again: printed with it" "$(pdftotext "$work/menue-2.pdf" - | tr -d '\f\n')" "Geaendert"
+    expect_eq "code 28 from the menu: Esc ends with 0" "$(cat "$work/menue.exit")" "0"
     expect_eq "no printable area: a box says the job failed" "$(grep -c 'Das Dokument konnte nicht gedruckt werden.' "$work/box.txt")" "1"
     expect_eq "no printable area: Esc ends with 0" "$(cat "$work/leerlauf.exit")" "0"
     for run in fehlt weg leerlauf abbruch; do expect_eq "$run: nothing printed" "$([ -e "$work/$run.pdf" ] && echo printed)" ""; done
