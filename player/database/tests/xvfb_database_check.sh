@@ -273,8 +273,11 @@ make_book "$zqvmake" "$work/hand/step.json" "$work/hand/step.zqv"
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-# changes FROM: the times (ms) at which the recording's hash changed after its line FROM.
-changes() { awk -v from="$1" 'NR > from && seen && $2 != p { print $1 } { p = $2; seen = 1 }' "$out/steps"; }
+# changes FROM: the times (ms) at which the recording's hash changed after its
+# line FROM; changes within 100 ms of one are one (a text is redrawn in stages).
+changes() {
+    awk -v from="$1" 'NR > from && seen && $2 != p && $1 - t >= 100 { print $1; t = $1 } { p = $2; seen = 1 }' "$out/steps"
+}
 # until_changes FROM K: until the recording shows K changes after its line FROM.
 until_changes() {
     local end=$((SECONDS + wait_seconds))
@@ -310,10 +313,11 @@ qmvrun_quit $pid "$out/exit"
 INNER
 rm -f "$work/exit"
 xvfb_run_inner exit "$program" "$work/hand/step.zqv" "$work"
-# intervals FROM TO: the times between the recorded changes from FROM to TO (ms), space-separated.
+# intervals FROM TO: the times between the recorded changes from FROM to TO
+# (ms), space-separated; changes within 100 ms of one are one.
 intervals() {
-    awk -v from="$1" -v to="$2" 'seen && $2 != p { if ($1 >= from && $1 <= to) { if (t) printf "%s%d", s, $1 - t; s = " "; t = $1 } } { p = $2; seen = 1 }' \
-        "$work/steps"
+    awk -v from="$1" -v to="$2" 'seen && $2 != p && $1 >= from && $1 <= to && (!t || $1 - t >= 100) {
+        if (t) printf "%s%d", s, $1 - t; s = " "; t = $1 } { p = $2; seen = 1 }' "$work/steps"
 }
 faster=$(cat "$work/faster")
 # Before "&t" about 1000 ms apart; the first change after it still comes from
