@@ -129,7 +129,8 @@ job j quer dialog
 job f abbruch cancel
 # The page setup's fonts, in one run of &F (its title and page number in 10
 # points): "Schrift" of the title opens "Schriftart auswählen" (size 30 chosen), then
-# Abbruch: nothing printed, and the next OK prints the fonts as they were; then
+# Abbruch: nothing printed, and the next OK (after Esc in the font dialog of
+# the page number) prints the fonts as they were; then
 # the title's (30) and the page number's (20) chosen and OK: printed so, and
 # kept for the next print.
 # gone REGEX: until no visible window is named REGEX.
@@ -138,14 +139,15 @@ gone() {
     while xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
 }
 setup() { xdotool key alt+f; focus_window '^Druckseite einrichten$'; }
-# font SIZE X Y: clicks "Schrift" at (X, Y) of the page setup; the font dialog gets SIZE and OK.
+# font SIZE X Y [cancel]: clicks "Schrift" at (X, Y) of the page setup; the
+# font dialog gets SIZE and OK (Esc with "cancel").
 font() {
     xdotool mousemove --window "$win" "$2" "$3" click 1
     focus_window '^Schriftart auswählen$' || { echo "none" >> "$out/fonts"; return; }
     echo "$1" >> "$out/fonts"
     # the size edit, at the top right ("Größe" shares its Alt key with "Durchgestrichen")
     xdotool mousemove --window "$win" 454 35 click 1 key ctrl+a type "$1"
-    xdotool key Return
+    xdotool key "$([ "${4:-}" = cancel ] && echo Escape || echo Return)"
     gone '^Schriftart auswählen$'
     focus_window '^Druckseite einrichten$'
 }
@@ -162,8 +164,9 @@ until_is 700 600 "#E0E0E0"
 setup; font 30 43 112; xdotool key Escape; gone '^Druckseite einrichten$'
 screen_still
 [ -e "$QMV_PRINT_TO" ] && echo printed > "$out/schrift-abbruch"
-setup; xdotool key Return; printed schrift-alt
-# OK by its place (Enter would press the focused "Schrift" again).
+# Then a size of 40 in the font dialog of the page number, Esc there, and OK
+# (by its place: Enter would press the focused "Schrift" again).
+setup; font 40 42 189 cancel; xdotool mousemove --window "$win" 145 424 click 1; printed schrift-alt
 setup; font 30 43 112; font 20 42 189; xdotool mousemove --window "$win" 145 424 click 1; printed schrift-neu
 setup; xdotool key Return; printed schrift-behalten
 qmvrun_quit $pid "$out/schrift.exit"
@@ -320,9 +323,9 @@ for item in sys.stdin.read().split():
     fit = [s for s in sizes if s - 3 <= h <= s * 1.15 + 1]
     out.append("%s:%s" % (w, fit[0] if fit else "h%d" % h))
 print(*out)' "$1"; }
-    expect_eq "page setup fonts: the font dialog shown for each Schrift, the size typed" "$(tr '\n' ' ' < "$work/fonts")" "30 30 20 "
+    expect_eq "page setup fonts: the font dialog shown for each Schrift, the size typed" "$(tr '\n' ' ' < "$work/fonts")" "30 40 30 20 "
     expect_eq "page setup fonts: Abbruch after a font prints nothing" "$(cat "$work/schrift-abbruch" 2>/dev/null)" ""
-    expect_eq "page setup fonts: after Abbruch the settings' fonts as they were (10 points)" \
+    expect_eq "page setup fonts: after Abbruch, and Esc in the font dialog, the settings' fonts as they were (10 points)" \
         "$(heights "$work/schrift-alt.pdf" | near "10 20 30")" "Rechts:10 -1-:10"
     expect_eq "page setup fonts: OK prints the title in 30 points, the page number in 20" \
         "$(heights "$work/schrift-neu.pdf" | near "10 20 30")" "Rechts:30 -1-:20"
