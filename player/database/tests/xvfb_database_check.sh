@@ -5,8 +5,9 @@
 # expected; the current category's button is drawn pressed.
 # Then a book over database files made byte by byte (forms our writer never
 # makes): each record the page moves to is saved by the export action (code
-# 56) as a dBase table and judged by dbfdump. Exits 77 (skipped) when Xvfb or
-# the X tools are missing.
+# 56) as a dBase table and judged by dbfdump; then the record step on a timer
+# (repeat flag) and code 40 changing its interval. Exits 77 (skipped) when Xvfb
+# or the X tools are missing.
 set -u
 program="$1"
 book="$2"

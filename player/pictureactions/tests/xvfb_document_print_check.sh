@@ -6,7 +6,8 @@
 # With "--jobs ZQVMAKE" in place of the book: the text and picture jobs on a
 # book of its own: every word of a text file in order over the pages, wrapped
 # (code 22) or at 20 mm margins (code 23), the page setup's title and page
-# number, and nothing for a missing file.
+# number and their fonts (kept on Abbruch, stored on OK), code 28 from a page
+# menu, and nothing for a missing file.
 # Exits 77 (skipped) when Xvfb or the X, PDF or clipboard tools are missing.
 set -u
 program="$1"
