@@ -169,7 +169,17 @@ screen_still
 # (by its place: Enter would press the focused "Schrift" again).
 setup; font 40 42 189 cancel; xdotool mousemove --window "$win" 145 424 click 1; printed schrift-alt
 setup; font 30 43 112; font 20 42 189; xdotool mousemove --window "$win" 145 424 click 1; printed schrift-neu
-setup; xdotool key Return; printed schrift-behalten
+# The title's font dialog starts at the stored 30 points ($out/schrift.size); Esc, OK.
+setup
+xdotool mousemove --window "$win" 43 112 click 1
+if focus_window '^Schriftart auswählen$'; then
+    printf leer | xclip -selection clipboard
+    xdotool mousemove --window "$win" 454 35 click 1 key ctrl+a ctrl+c
+    xclip -selection clipboard -o > "$out/schrift.size" 2>/dev/null
+    xdotool key Escape
+    gone '^Schriftart auswählen$'
+fi
+focus_window '^Druckseite einrichten$'; xdotool mousemove --window "$win" 145 424 click 1; printed schrift-behalten
 qmvrun_quit $pid "$out/schrift.exit"
 # Code 28 from the page menu twice: the sender is the book both times, so the
 # second page setup shows the title typed in the first ($out/menue.title).
@@ -330,6 +340,7 @@ print(*out)' "$1"; }
         "$(heights "$work/schrift-alt.pdf" | near "10 20 30")" "Rechts:10 -1-:10"
     expect_eq "page setup fonts: OK prints the title in 30 points, the page number in 20" \
         "$(heights "$work/schrift-neu.pdf" | near "10 20 30")" "Rechts:30 -1-:20"
+    expect_eq "page setup fonts: the font dialog starts at the stored size" "$(cat "$work/schrift.size")" "30"
     expect_eq "page setup fonts: the next print keeps them" \
         "$(heights "$work/schrift-behalten.pdf" | near "10 20 30")" "Rechts:30 -1-:20"
     expect_eq "page setup fonts: Esc ends with 0" "$(cat "$work/schrift.exit")" "0"
