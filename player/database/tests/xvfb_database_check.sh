@@ -5,8 +5,9 @@
 # expected; the current category's button is drawn pressed.
 # Then a book over database files made byte by byte (forms our writer never
 # makes): each record the page moves to is saved by the export action (code
-# 56) as a dBase table and judged by dbfdump. Exits 77 (skipped) when Xvfb or
-# the X tools are missing.
+# 56) as a dBase table and judged by dbfdump; then the record step on a timer
+# (repeat flag) and code 40 changing its interval. Exits 77 (skipped) when Xvfb
+# or the X tools are missing.
 set -u
 program="$1"
 book="$2"
@@ -247,4 +248,87 @@ expect_eq "rows on demand come from hand.dat itself (named HAND.DAT on page 2), 
     "Name:C|Text:M|Drei:C|ANTON|x*69950|drei"
 expect_eq "each move changed the bound text" "$(cat "$work/unchanged" 2>/dev/null)" ""
 expect_eq "hand-made files: Esc ends with 0" "$(cat "$work/exit")" "0"
+# The record step on a timer: "&r" steps the entry every RepeatDelay (1000 ms)
+# with the repeat flag; "&w", queued before it, steps too but waits a minute
+# and repeats not; "&t" (code 40) sets the running step's interval to 250 ms.
+# The bound text is recorded (a hash of its rectangle with the time) and the
+# times between its changes judged before and after "&t".
+cat > "$work/hand/step.json" <<JSON
+{"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
+ "pages": [
+  {"PageId": 1, "background": {"Kind": 2, "Color1": "0xE8F0F8"}, "database": {"Name": "hand.dat", "Flags": 3, $columns},
+   "objects": [
+    {"Kind": "Text", "Id": 1, "Rect": [210, 100, 600, 130], "DataFieldName": "NAME", "data": {"Text": "", $text}},
+    {"Kind": "Schalter", "Id": 2, "Rect": [20, 400, 120, 440],
+     "data": {"Style": 0, "Caption": "&z", "actions": [{"Code": 24, "Enabled": true, "Flags": "0x91", "Param": 2}]}},
+    {"Kind": "Schalter", "Id": 3, "Rect": [140, 400, 240, 440],
+     "data": {"Style": 0, "Caption": "&w", "actions": [{"Code": 24, "Enabled": true, "Flags": "0x108041", "Param": 1,
+      "StartDelay": 60000, "RepeatDelay": 1000}]}},
+    {"Kind": "Schalter", "Id": 4, "Rect": [260, 400, 360, 440],
+     "data": {"Style": 0, "Caption": "&r", "actions": [{"Code": 24, "Enabled": true, "Flags": "0x10C041", "Param": 1,
+      "RepeatDelay": 1000}]}},
+    {"Kind": "Schalter", "Id": 5, "Rect": [380, 400, 480, 440],
+     "data": {"Style": 0, "Caption": "&t", "actions": [{"Code": 40, "Enabled": true, "Param": 250}]}}]}]}
+JSON
+make_book "$zqvmake" "$work/hand/step.json" "$work/hand/step.zqv"
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+# changes FROM: the times (ms) at which the recording's hash changed after its
+# line FROM; changes within 100 ms of one are one (a text is redrawn in stages).
+changes() {
+    awk -v from="$1" 'NR > from && seen && $2 != p && $1 - t >= 100 { print $1; t = $1 } { p = $2; seen = 1 }' "$out/steps"
+}
+# until_changes FROM K: until the recording shows K changes after its line FROM.
+until_changes() {
+    local end=$((SECONDS + wait_seconds))
+    until [ "$(changes "$1" | wc -l)" -ge "$2" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.05; done
+}
+"$program" "$book" & pid=$!
+qmvrun_wait_title
+until_is 200 500 "#F8F0E8"
+screen_still
+before=$(region 390 30 402 244)
+xdotool key alt+z
+"$py" "$XWAIT" still "$wait_seconds" 500 390 30 402 244 "$before" >/dev/null
+xdotool key alt+w
+# the bound text's hash every few milliseconds: "MS HASH" lines
+"$py" - "$out/steps" <<'PY' & rec=$!
+import os, signal, sys, time
+sys.path.insert(0, os.path.dirname(os.environ["XWAIT"]))
+from xwait import region
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+with open(sys.argv[1], "w", buffering=1) as out:
+    while True:
+        out.write("%d %s\n" % (int(time.time() * 1000), region(390, 30, 402, 244)))
+        time.sleep(0.005)
+PY
+until_filled "$out/steps"
+xdotool key alt+r
+until_changes 0 3
+echo "$(date +%s%3N)" > "$out/faster"
+xdotool key alt+t
+until_changes "$(wc -l < "$out/steps")" 6
+kill $rec; wait $rec 2>/dev/null
+qmvrun_quit $pid "$out/exit"
+INNER
+rm -f "$work/exit"
+xvfb_run_inner exit "$program" "$work/hand/step.zqv" "$work"
+# intervals FROM TO: the times between the recorded changes from FROM to TO
+# (ms), space-separated; changes within 100 ms of one are one.
+intervals() {
+    awk -v from="$1" -v to="$2" 'seen && $2 != p && $1 >= from && $1 <= to && (!t || $1 - t >= 100) {
+        if (t) printf "%s%d", s, $1 - t; s = " "; t = $1 } { p = $2; seen = 1 }' "$work/steps"
+}
+faster=$(cat "$work/faster")
+# Before "&t" about 1000 ms apart; the first change after it still comes from
+# the run before, the ones from it on 250 ms apart.
+slow=$(intervals 0 "$faster")
+after=$(intervals "$faster" 9999999999999)
+echo "record step intervals (ms): before code 40: $slow; after: $after"
+expect_eq "the repeated record step: 1000 ms apart before code 40 (700 ms at least)" \
+    "$(echo "$slow" | awk '{ for (i = 1; i <= NF; i++) if ($i < 700) b++; print (NF >= 2 && !b) ? "ok" : $0 }')" "ok"
+expect_eq "code 40 with 250: the step's later runs 250 ms apart (600 ms at most)" \
+    "$(echo "$after" | awk '{ for (i = 1; i <= NF; i++) if ($i > 600) b++; print (NF >= 4 && !b) ? "ok" : $0 }')" "ok"
+expect_eq "record step on a timer: Esc ends with 0" "$(cat "$work/exit")" "0"
 exit $fail

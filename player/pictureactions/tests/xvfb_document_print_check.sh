@@ -6,7 +6,8 @@
 # With "--jobs ZQVMAKE" in place of the book: the text and picture jobs on a
 # book of its own: every word of a text file in order over the pages, wrapped
 # (code 22) or at 20 mm margins (code 23), the page setup's title and page
-# number, and nothing for a missing file.
+# number and their fonts (kept on Abbruch, stored on OK), code 28 from a page
+# menu, and nothing for a missing file.
 # Exits 77 (skipped) when Xvfb or the X, PDF or clipboard tools are missing.
 set -u
 program="$1"
@@ -56,6 +57,16 @@ if [ "$book" = "--jobs" ]; then
    "FileName": "E:\\weg.txt", "BackColor": "0xFFFFFF", "Font": {"Face": "Arial", "Height": 14}}}]}]}
 JSON
     xvfb_book "$zqvmake" druck
+    # A page menu whose command prints bild.bmp (code 28) with a title of its own.
+    cat > "$work/menue.json" <<'JSON'
+{"options": {"Title": "Druck", "Rect": [0, 0, 640, 480]},
+ "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xE0E0E0"}, "objects": [],
+  "menu": {"MenuBarOn": 1, "items": [{"Title": "&Seite", "MenuGroup": "0,0"},
+   {"Title": "&Bild", "MenuGroup": "0,0", "Flags": 0, "actions": [{"Enabled": true, "Code": 28, "PathMode1": 3,
+    "Text1": "E:\\bild.bmp", "Print": {"ShowTitle": true, "PageTitle": "Menue", "MarginLeft": 20, "MarginTop": 30,
+    "MarginRight": 20, "MarginBottom": 30, "PictureFlags": 5}}]}]}}]}
+JSON
+    xvfb_book "$zqvmake" menue
     # text.txt: line ends of both kinds, empty and blank lines, a tab, a long
     # paragraph, umlauts, then rows past the 32766 bytes code 22 reads.
     # plain.txt: 100 rows, a line longer than the page, a line after a tab.
@@ -117,6 +128,81 @@ job g fest dialog
 job h voll dialog
 job j quer dialog
 job f abbruch cancel
+# The page setup's fonts, in one run of &F (its title and page number in 10
+# points): "Schrift" of the title opens "Schriftart auswählen" (size 30 chosen), then
+# Abbruch: nothing printed, and the next OK (after Esc in the font dialog of
+# the page number) prints the fonts as they were; then
+# the title's (30) and the page number's (20) chosen and OK: printed so, and
+# kept for the next print.
+# gone REGEX: until no visible window is named REGEX.
+gone() {
+    local end=$((SECONDS + wait_seconds))
+    while xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
+}
+setup() { xdotool key alt+f; focus_window '^Druckseite einrichten$'; }
+# font SIZE X Y [cancel]: clicks "Schrift" at (X, Y) of the page setup; the
+# font dialog gets SIZE and OK (Esc with "cancel").
+font() {
+    xdotool mousemove --window "$win" "$2" "$3" click 1
+    focus_window '^Schriftart auswählen$' || { echo "none" >> "$out/fonts"; return; }
+    echo "$1" >> "$out/fonts"
+    # the size edit, at the top right ("Größe" shares its Alt key with "Durchgestrichen")
+    xdotool mousemove --window "$win" 454 35 click 1 key ctrl+a type "$1"
+    xdotool key "$([ "${4:-}" = cancel ] && echo Escape || echo Return)"
+    gone '^Schriftart auswählen$'
+    focus_window '^Druckseite einrichten$'
+}
+# printed NAME: until the PDF is whole, then moved to NAME.pdf.
+printed() {
+    local end=$((SECONDS + wait_seconds))
+    until tail -c 8 "$QMV_PRINT_TO" 2>/dev/null | grep -q EOF; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
+    mv "$QMV_PRINT_TO" "$out/$1.pdf"
+}
+export QMV_PRINT_TO="$out/schrift.pdf"
+"$program" "$book" & pid=$!
+until_window '^Druck$'
+until_is 700 600 "#E0E0E0"
+setup; font 30 43 112; xdotool key Escape; gone '^Druckseite einrichten$'
+screen_still
+[ -e "$QMV_PRINT_TO" ] && echo printed > "$out/schrift-abbruch"
+# Then a size of 40 in the font dialog of the page number, Esc there, and OK
+# (by its place: Enter would press the focused "Schrift" again).
+setup; font 40 42 189 cancel; xdotool mousemove --window "$win" 145 424 click 1; printed schrift-alt
+setup; font 30 43 112; font 20 42 189; xdotool mousemove --window "$win" 145 424 click 1; printed schrift-neu
+# The title's font dialog starts at the stored 30 points ($out/schrift.size); Esc, OK.
+setup
+xdotool mousemove --window "$win" 43 112 click 1
+if focus_window '^Schriftart auswählen$'; then
+    printf leer | xclip -selection clipboard
+    xdotool mousemove --window "$win" 454 35 click 1 key ctrl+a ctrl+c
+    xclip -selection clipboard -o > "$out/schrift.size" 2>/dev/null
+    xdotool key Escape
+    gone '^Schriftart auswählen$'
+fi
+focus_window '^Druckseite einrichten$'; xdotool mousemove --window "$win" 145 424 click 1; printed schrift-behalten
+qmvrun_quit $pid "$out/schrift.exit"
+# Code 28 from the page menu twice: the sender is the book both times, so the
+# second page setup shows the title typed in the first ($out/menue.title).
+export QMV_PRINT_TO="$out/menue.pdf"
+"$program" "$out/menue.zqv" & pid=$!
+until_window '^Druck$'
+until_is 700 600 "#E0E0E0"
+# menu_setup: "Seite" on the menu bar (the frame's top left), then its "Bild".
+menu_setup() {
+    xdotool mousemove 217 153 click 1
+    until_not 232 181 "#E0E0E0"
+    xdotool mousemove 232 181 click 1
+    focus_window '^Druckseite einrichten$'
+}
+menu_setup
+xdotool mousemove --window "$win" 150 76 click 1 key ctrl+a type "Geaendert"
+xdotool mousemove --window "$win" 145 424 click 1; printed menue-1
+menu_setup
+printf leer | xclip -selection clipboard
+xdotool mousemove --window "$win" 150 76 click 1 key ctrl+a ctrl+c
+xclip -selection clipboard -o > "$out/menue.title" 2>/dev/null
+xdotool mousemove --window "$win" 145 424 click 1; printed menue-2
+qmvrun_quit $pid "$out/menue.exit"
 # No printable area: the job fails with a box.
 export QMV_PRINT_TO="$out/leerlauf.pdf"
 "$program" "$book" & pid=$!
@@ -231,6 +317,37 @@ print(*(int(f(r[i] for r in b)) for i, f in enumerate((min, min, max, max))), in
     expect_eq "code 22: title in the top margin, number in the bottom one" \
         "$([ "$y0" -lt 57 ] && echo top) $([ "$y1" -gt 785 ] && echo bottom)" "top bottom"
     picture_checks
+    # heights PDF: the heights of its words in PDF points, "WORD:H" in order.
+    heights() {
+        pdftotext -bbox "$1" - | python3 -c '
+import re, sys
+print(*("%s:%d" % (w, round(float(b) - float(a))) for a, b, w in re.findall(r"yMin=\"([\d.]+)\" xMax=\"[\d.]+\" yMax=\"([\d.]+)\">([^<]*)<", sys.stdin.read())))'
+    }
+    # near SIZES: each height as the font size it fits (within 3 points of it and at most 15% above it), else as itself.
+    near() { python3 -c '
+import sys
+sizes = [int(v) for v in sys.argv[1].split()]
+out = []
+for item in sys.stdin.read().split():
+    w, h = item.rsplit(":", 1)
+    h = int(h)
+    fit = [s for s in sizes if s - 3 <= h <= s * 1.15 + 1]
+    out.append("%s:%s" % (w, fit[0] if fit else "h%d" % h))
+print(*out)' "$1"; }
+    expect_eq "page setup fonts: the font dialog shown for each Schrift, the size typed" "$(tr '\n' ' ' < "$work/fonts")" "30 40 30 20 "
+    expect_eq "page setup fonts: Abbruch after a font prints nothing" "$(cat "$work/schrift-abbruch" 2>/dev/null)" ""
+    expect_eq "page setup fonts: after Abbruch, and Esc in the font dialog, the settings' fonts as they were (10 points)" \
+        "$(heights "$work/schrift-alt.pdf" | near "10 20 30")" "Rechts:10 -1-:10"
+    expect_eq "page setup fonts: OK prints the title in 30 points, the page number in 20" \
+        "$(heights "$work/schrift-neu.pdf" | near "10 20 30")" "Rechts:30 -1-:20"
+    expect_eq "page setup fonts: the font dialog starts at the stored size" "$(cat "$work/schrift.size")" "30"
+    expect_eq "page setup fonts: the next print keeps them" \
+        "$(heights "$work/schrift-behalten.pdf" | near "10 20 30")" "Rechts:30 -1-:20"
+    expect_eq "page setup fonts: Esc ends with 0" "$(cat "$work/schrift.exit")" "0"
+    expect_eq "code 28 from the menu: the first print has the typed title" "$(pdftotext "$work/menue-1.pdf" - | tr -d '\f\n')" "Geaendert"
+    expect_eq "code 28 from the menu again: its page setup keeps the title typed" "$(cat "$work/menue.title")" "Geaendert"
+    expect_eq "code 28 from the menu again: printed with it" "$(pdftotext "$work/menue-2.pdf" - | tr -d '\f\n')" "Geaendert"
+    expect_eq "code 28 from the menu: Esc ends with 0" "$(cat "$work/menue.exit")" "0"
     expect_eq "no printable area: a box says the job failed" "$(grep -c 'Das Dokument konnte nicht gedruckt werden.' "$work/box.txt")" "1"
     expect_eq "no printable area: Esc ends with 0" "$(cat "$work/leerlauf.exit")" "0"
     for run in fehlt weg leerlauf abbruch; do expect_eq "$run: nothing printed" "$([ -e "$work/$run.pdf" ] && echo printed)" ""; done
