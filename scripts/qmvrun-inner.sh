@@ -165,10 +165,10 @@ qmvrun_feature() {
 # qmvrun_quit PID [FILE]: Esc, then waits for the player (QMV_WAIT_SECONDS at
 # most) and writes its exit code to FILE when given. Without a window manager
 # the key goes to the window under the pointer: when the player has not ended
-# after three seconds, its first shown window gets the focus and a second Esc.
+# after three seconds (scaled), its first shown window gets the focus and a second Esc.
 qmvrun_quit() {
     xdotool key Escape
-    local end=$((SECONDS + 3)) w
+    local end=$((SECONDS + $(scaled 3))) w
     while kill -0 "$1" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.1; done
     if kill -0 "$1" 2>/dev/null; then
         w=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1)
