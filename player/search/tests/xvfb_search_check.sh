@@ -192,24 +192,30 @@ again|$X|"Hund"|Es wurde kein neuer Eintrag gefunden.
 case|$W $C $X|HUND|Es wurde ein Eintrag gefunden.
 CASES
 
-cat > "$work/inner.sh" <<'INNER'
-#!/bin/bash
-source "$QMVRUN_INNER" "$@"
+# The start of the runs on words.zqv and edges.zqv: the player, the search
+# dialog named $DIALOG by Alt+U, and each row of $out/cases (a row named key-*:
+# only its keys, no search text) with its box's line in $out/NAME.box.
+cat > "$work/search-cases.sh" <<'CASES_RUN'
 "$program" "$book" & pid=$!
 qmvrun_wait_title
 frame=$(xdotool search --onlyvisible --name '^QMV Demo$' | head -1)
 until_is 200 500 "#F8F0E8"
 screen_still
 xdotool key alt+u
-until_window '^Suchfunktion$'
-dialog=$(xdotool search --onlyvisible --name '^Suchfunktion$' | head -1)
+until_window "^$DIALOG\$"
+dialog=$(xdotool search --onlyvisible --name "^$DIALOG\$" | head -1)
 screen_still
 while IFS='|' read -r name keys text want; do
     xdotool windowfocus --sync "$dialog"
     [ -z "$keys" ] || xdotool key $keys
-    xdotool key ctrl+a; xdotool type --delay 20 "$text"; xdotool key Return
+    case "$name" in key-*) ;; *) xdotool key ctrl+a; xdotool type --delay 20 "$text"; xdotool key Return ;; esac
     box_line "$name"
 done < "$out/cases"
+CASES_RUN
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+source "$out/search-cases.sh"
 xdotool windowfocus --sync "$dialog"; xdotool key alt+h; box_line help
 # The one hit of the last search is shown at once: the page exports it.
 xdotool windowfocus --sync "$frame"; xdotool key alt+x
@@ -252,6 +258,7 @@ xdotool windowfocus --sync "$frame"
 qmvrun_quit $pid "$out/words.exit"
 touch "$out/words.done"
 INNER
+export DIALOG=Suchfunktion
 XVFB_SECONDS=${XVFB_SECONDS:-300} xvfb_run_inner words.done "$program" "$work/words.zqv" "$work"
 while IFS='|' read -r name keys text want; do
     expect_eq "search «$text»${keys:+ (boxes: $keys)}" "$(cat "$work/$name.box")" "$want"
@@ -300,22 +307,7 @@ CASES
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-"$program" "$book" & pid=$!
-qmvrun_wait_title
-frame=$(xdotool search --onlyvisible --name '^QMV Demo$' | head -1)
-until_is 200 500 "#F8F0E8"
-screen_still
-xdotool key alt+u
-until_window "^$DIALOG\$"
-dialog=$(xdotool search --onlyvisible --name "^$DIALOG\$" | head -1)
-screen_still
-# A case named key-*: only its keys, no search text.
-while IFS='|' read -r name keys text want; do
-    xdotool windowfocus --sync "$dialog"
-    [ -z "$keys" ] || xdotool key $keys
-    case "$name" in key-*) ;; *) xdotool key ctrl+a; xdotool type --delay 20 "$text"; xdotool key Return ;; esac
-    box_line "$name"
-done < "$out/cases"
+source "$out/search-cases.sh"
 xdotool windowfocus --sync "$dialog"; xdotool key Escape
 end=$((SECONDS + wait_seconds))
 while xdotool search --onlyvisible --name "^$DIALOG\$" >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
