@@ -19,6 +19,10 @@
 namespace fsys = std::filesystem;
 
 namespace {
+// Values this long go to the memo file.
+constexpr size_t kMemoFromLength = 250;
+bool IsMemoValue(const std::string& v) { return v.size() >= kMemoFromLength; }
+
 constexpr const char* kCantOpen =
     "Die Datei l\xE4sst sich nicht \xF6" "ffnen, m\xF6glicherweiser wird sie von einem anderen Programm benutzt!";
 constexpr int kCellTwips = 1120;
@@ -125,8 +129,7 @@ void ExportRecordAsDbf(const std::string& winPath, const TRecordSource& source, 
     // Written beside the target under names of their own, renamed when whole.
     const fsys::path target = plat::ToNativePath(winPath);
     const fsys::path memoTarget = plat::WithExtension(target.string(), ".DBT");
-    const bool needMemo = std::any_of(rec.Values.begin(), rec.Values.end(),
-                                      [](const std::string& v) { return v.size() >= 250; });
+    const bool needMemo = std::any_of(rec.Values.begin(), rec.Values.end(), IsMemoValue);
     std::string temp, tempMemo;
     if (!plat::ReserveTempBeside(target, temp)) {
         CantWrite(winPath, errno, owner, title);
@@ -150,7 +153,7 @@ void ExportRecordAsDbf(const std::string& winPath, const TRecordSource& source, 
     for (int c = 0; c < 30; ++c) {
         const std::string& v = rec.Values[size_t(c)];
         if (v.empty()) continue;
-        const bool memo = v.size() >= 250;
+        const bool memo = IsMemoValue(v);
         // A character field's decimal count is the high byte of its width to
         // most readers, so only memo fields carry the export's count.
         table.SetField(f, names[size_t(f)], memo ? kDbfMemo : kDbfChar, memo ? 10 : int(v.size()),
@@ -168,14 +171,17 @@ void ExportRecordAsDbf(const std::string& winPath, const TRecordSource& source, 
         if (v.empty()) continue;
         table.PutValue(0, f++, v);
     }
-    const bool memo = table.HasMemoFile();
     if (!table.Finish()) {
         fail(table.WriteError);
         return;
     }
+    // On the disk before they replace the previous files.
+    if (!plat::SyncFileSystems({temp})) {
+        fail(errno);
+        return;
+    }
     std::error_code error;
-    if (memo) fsys::rename(tempMemo, memoTarget, error);
-    else if (needMemo) plat::RemoveFileNative(tempMemo);
+    if (needMemo) fsys::rename(tempMemo, memoTarget, error);
     if (!error) fsys::rename(temp, target, error);
     if (error) fail(error.value());
 }
