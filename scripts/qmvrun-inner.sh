@@ -105,14 +105,12 @@ box() {
     while xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1 && [ $SECONDS -lt $gone ]; do sleep 0.1; done
 }
 # until_file FILE: until FILE exists; until_filled FILE: until it has bytes.
-until_file() {
+until_test() {
     local end=$((SECONDS + wait_seconds))
-    until [ -f "$1" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
+    until [ "$1" "$2" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
 }
-until_filled() {
-    local end=$((SECONDS + wait_seconds))
-    until [ -s "$1" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
-}
+until_file() { until_test -f "$1"; }
+until_filled() { until_test -s "$1"; }
 # box_line NAME: the first line of the open message box's text (Ctrl+C, without
 # its frame lines) into $out/NAME.box ("no box" when none shows); Enter closes it.
 box_line() {

@@ -292,17 +292,9 @@ before=$(region 390 30 402 244)
 xdotool key alt+z
 "$py" "$XWAIT" still "$wait_seconds" 500 390 30 402 244 "$before" >/dev/null
 xdotool key alt+w
-# the bound text's hash every few milliseconds: "MS HASH" lines
-"$py" - "$out/steps" <<'PY' & rec=$!
-import os, signal, sys, time
-sys.path.insert(0, os.path.dirname(os.environ["XWAIT"]))
-from xwait import region
-signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
-with open(sys.argv[1], "w", buffering=1) as out:
-    while True:
-        out.write("%d %s\n" % (int(time.time() * 1000), region(390, 30, 402, 244)))
-        time.sleep(0.005)
-PY
+# the bound text's hash every few tens of milliseconds: "MS HASH" lines (a new reader
+# each time: one reader held open saw the text's changes late or not at all)
+while :; do echo "$(date +%s%3N) $(region 390 30 402 244)"; sleep 0.01; done > "$out/steps" & rec=$!
 until_filled "$out/steps"
 xdotool key alt+r
 until_changes 0 3
