@@ -161,18 +161,12 @@ int TTIF::ReadHeader(plat::ByteReader& file, const char* options) {
             default: break;
         }
     }
-    // Only raw, LZW and PackBits strips are decoded; any other compression is
-    // refused here, before the strip sizes are weighed against it.
-    const bool knownCompression = compression_ == 1 || compression_ == 5 || compression_ == 32773;
-    if (!knownCompression || fillOrder_ != 1 || planarConfig_ != 1 ||
+    // The header refuses CCITT and old JPEG and the layouts below; the sample
+    // layout is judged before a compression the strips cannot be decoded with.
+    if (compression_ == 3 || compression_ == 4 || compression_ == 6 || fillOrder_ != 1 || planarConfig_ != 1 ||
         extraSamples_ != 0 || (predictor_ != 1 && bitsPerSample_ != 8) || tileWidth_ != 0 || tileLength_ != 0 ||
         stripOffsetsCount_ == 0)
         return kErrUnsupported;
-    // The strip arrays must lie inside the file.
-    const auto arrayEnd = [](uint64_t pos, uint32_t count, int type) { return pos + uint64_t(count) * (type == 3 ? 2 : 4); };
-    if (arrayEnd(stripOffsets_, stripOffsetsCount_, stripOffsetsType_) > copySize_ ||
-        arrayEnd(stripByteCounts_, stripByteCountsCount_, stripByteCountsType_) > copySize_)
-        return kErrRead;
     switch (photometric_) {
         case 0:
         case 1:
@@ -196,6 +190,14 @@ int TTIF::ReadHeader(plat::ByteReader& file, const char* options) {
         default:
             return kErrIndex;
     }
+    // Only raw, LZW and PackBits strips are decoded; any other compression is
+    // refused here, before the strip sizes are weighed against it.
+    if (compression_ != 1 && compression_ != 5 && compression_ != 32773) return kErrUnsupported;
+    // The strip arrays must lie inside the file.
+    const auto arrayEnd = [](uint64_t pos, uint32_t count, int type) { return pos + uint64_t(count) * (type == 3 ? 2 : 4); };
+    if (arrayEnd(stripOffsets_, stripOffsetsCount_, stripOffsetsType_) > copySize_ ||
+        arrayEnd(stripByteCounts_, stripByteCountsCount_, stripByteCountsType_) > copySize_)
+        return kErrRead;
     if (imageWidth_ == 0 || imageLength_ == 0) return kErrZeroSize;
     width_ = imageWidth_;
     height_ = imageLength_;

@@ -693,6 +693,15 @@ TEST(TifReader, HeaderCases) {
         {"16-bit grey", grey(true, 1, 16), 16},
         {"predictor on 4 bits", grey(true, 1, 4, {{317, 3, 1, 2}}), 2},
         {"strip array outside the file", grey(true, 1, 8, {{273, 4, 4, 60000}}), 7},
+        // The header refuses CCITT and old JPEG first, then the sample layout, then a compression it cannot decode.
+        {"layout 9 with Deflate", grey(true, 9, 8, {{259, 3, 1, 8}}), 16},
+        {"16-bit grey with Deflate", grey(true, 1, 16, {{259, 3, 1, 32946}}), 16},
+        {"16-bit grey with compression 7", grey(true, 1, 16, {{259, 3, 1, 7}}), 16},
+        {"two-sample RGB with compression 7", grey(true, 2, 8, {{259, 3, 1, 7}}), 16},
+        {"layout 9 with CCITT", grey(true, 9, 8, {{259, 3, 1, 4}}), 2},
+        {"layout 9 with old JPEG", grey(true, 9, 8, {{259, 3, 1, 6}}), 2},
+        {"CMYK with Deflate", grey(true, 5, 8, {{259, 3, 1, 8}}), 2},
+        {"layout 9, strip array outside the file", grey(true, 9, 8, {{273, 4, 4, 60000}}), 16},
         {"no byte-order mark", "XX" + grey(true, 1, 8).substr(2), 19},
         {"not 42", grey(true, 1, 8).replace(2, 1, "\x2B"), 5},
     };
