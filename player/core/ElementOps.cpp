@@ -40,7 +40,7 @@ void TObjectElement::Show(bool update, bool force) {
     const TRect border = GetBorderRect().Offset(-origin.x, -origin.y);
     if (QWidget* child = ChildWidget()) {
         const TRect& r = Info.Geometry.Rect;
-        const QRect place(r.left - origin.x, r.top - origin.y, r.Width(), r.Height());
+        const QRect place(r.left - origin.x, r.top - origin.y, r.Width(), ChildHeight(r.Height()));
         if (child->geometry() != place) child->setGeometry(place);
         child->show();
         PageWindow->InvalidateRect(border);

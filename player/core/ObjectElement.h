@@ -25,6 +25,8 @@ public:
 
     // The object's own child window of the page window, or null.
     virtual QWidget* ChildWidget() const { return nullptr; }
+    // The child window's height for an object rectangle of height h.
+    virtual int ChildHeight(int h) const { return h; }
     virtual uintptr_t GetHandle() const { return reinterpret_cast<uintptr_t>(ChildWidget()); }
     virtual const char* GetName() const { return Name.c_str(); }
     // Takes d over; null resets the current record in place.

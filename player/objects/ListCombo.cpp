@@ -5,6 +5,9 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -109,6 +112,7 @@ protected:
         e->accept();
         if (DocumentHost().BookOpen()) DocumentHost().PageKeyUp(e->key(), e->modifiers());
     }
+    TKeyListObject* Owner() const { return owner_; }
     void ForwardPress(QPoint global) {
         if (!DocumentHost().BookOpen()) return;
         const QPoint p = this->mapFromGlobal(global);
@@ -119,8 +123,63 @@ private:
     TKeyListObject* owner_;
 };
 
-using TListControl = TForwardingControl<QListWidget>;
-using TComboControl = TForwardingControl<QComboBox>;
+// A list box shows no selection until the user or the record step makes one:
+// taking the focus moves no current row in.
+class TListControl : public TForwardingControl<QListWidget> {
+public:
+    using TForwardingControl::TForwardingControl;
+
+protected:
+    // A click on the selected row chooses it again.
+    void mousePressEvent(QMouseEvent* e) override {
+        const int before = currentRow();
+        const QListWidgetItem* hit = itemAt(e->position().toPoint());
+        TForwardingControl::mousePressEvent(e);
+        if (hit && e->button() == Qt::LeftButton && before >= 0 && row(hit) == before && currentRow() == before)
+            Owner()->EvSelChange(before);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        const bool none = !currentIndex().isValid();
+        const QSignalBlocker block(this);
+        TForwardingControl::focusInEvent(e);
+        if (none && currentIndex().isValid())
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+};
+
+// A drop-down list: the closed field is one line high; the object's rectangle
+// below it holds the dropped list.
+class TComboControl : public TForwardingControl<QComboBox> {
+public:
+    using TForwardingControl::TForwardingControl;
+
+    // The closed field's height for the current font.
+    int FieldHeight() const { return fontMetrics().height() + 6; }
+    void Place(const QRect& object) {
+        object_ = object;
+        setGeometry(object.x(), object.y(), object.width(), std::min(object.height(), FieldHeight()));
+    }
+    void SetObjectHeight(int h) { object_.setHeight(h); }
+    // As many whole rows as the rectangle holds below the field, at least one.
+    void showPopup() override {
+        const int row = count() > 0 ? view()->sizeHintForRow(0) : 0;
+        const int rowHeight = std::max(1, row > 0 ? row : fontMetrics().height());
+        setMaxVisibleItems(std::max(1, (object_.height() - height()) / rowHeight));
+        TForwardingControl::showPopup();
+        // Dropped below the field, never over it.
+        QWidget* dropped = view()->window();
+        if (dropped && dropped != window()) dropped->move(mapToGlobal(QPoint(0, height())));
+    }
+
+protected:
+    void changeEvent(QEvent* e) override {
+        TForwardingControl::changeEvent(e);
+        if (e->type() == QEvent::FontChange && !object_.isNull()) Place(object_);
+    }
+
+private:
+    QRect object_;
+};
 
 }  // namespace
 
@@ -159,11 +218,20 @@ uintptr_t TKeyListObject::CtlColor(int) {
     return *d->Brush;
 }
 
+int TKeyListObject::ChildHeight(int h) const {
+    auto* combo = dynamic_cast<TComboControl*>(control_.data());
+    if (!combo) return h;
+    combo->SetObjectHeight(h);
+    return std::min(h, combo->FieldHeight());
+}
+
 bool TKeyListObject::SetupWindow() {
     if (!control_) return false;
     const plat::TPoint so = DocumentHost().ScrollOrigin(PageWindow);
     const TRect& r = Info.Geometry.Rect;
-    control_->setGeometry(r.left - so.x, r.top - so.y, r.Width(), r.Height());
+    const QRect at(r.left - so.x, r.top - so.y, r.Width(), r.Height());
+    if (auto* combo = dynamic_cast<TComboControl*>(control_.data())) combo->Place(at);
+    else control_->setGeometry(at);
     control_->hide();
     ApplyData();
     return true;
@@ -182,6 +250,11 @@ void TKeyListObject::ApplyStyle() {
     pal.setColor(QPalette::WindowText, text);
     pal.setColor(QPalette::ButtonText, text);
     control_->setPalette(pal);
+    // The dropped list takes the control's colours and font.
+    if (auto* combo = qobject_cast<QComboBox*>(control_.data())) {
+        combo->view()->setPalette(pal);
+        combo->view()->setFont(control_->font());
+    }
     Info.Style.Flags = (Info.Style.Flags & ~(kStyleHScroll | kStyleVScroll)) | ((d->Flags & kListHScroll) ? kStyleHScroll : 0) |
                        ((d->Flags & kListVScroll) ? kStyleVScroll : 0);
     ApplyScrollBars(d->Flags & kListHScroll, d->Flags & kListVScroll);
@@ -226,6 +299,7 @@ void TKeyListObject::FillFromKeyIndex() {
         }
         section(-1, names);
     }
+    SelectRow(-1);
 }
 
 void TKeyListObject::ApplyData() {
@@ -349,8 +423,10 @@ TComboItemObject::TComboItemObject(TObjectWindow* page, const TObjectInfo& info,
     combo->setEditable(false);
     combo->setFrame(false);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    // Only a change of the selection posts: choosing the chosen entry again does not.
-    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [this](int row) { EvSelChange(row); });
+    // Rows of the dropped list as high as the font, as the list box's.
+    combo->setItemDelegate(new QStyledItemDelegate(combo));
+    // Every choice of the user posts, also of the entry shown; the program's selections do not.
+    QObject::connect(combo, &QComboBox::activated, combo, [this](int row) { EvSelChange(row); });
     control_ = combo;
 }
 

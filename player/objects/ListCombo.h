@@ -84,6 +84,7 @@ public:
     ~TKeyListObject() override;
 
     QWidget* ChildWidget() const override { return control_.data(); }
+    int ChildHeight(int h) const override;
     void SetData(TData* d) override;
     void CopyData(const TData* d) override;
     uintptr_t CtlColor(int controlType) override;

@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QScrollBar>
 
+#include <functional>
+
 #include "core/BookEvent.h"
 #include "DbBookSupport.h"
 #include "core/BookStruct.h"
@@ -145,7 +147,8 @@ const char* kBook = R"({
      {"Kind": "Kombifenster", "Id": 3, "Rect": [100, 20, 200, 40], "data": {"Flags": "0x40"}},
      {"Kind": "Listenfenster", "Id": 4, "Rect": [200, 20, 300, 120], "data": {"Flags": "0xD", "PageIds": [2, 1, 77, 3]}},
      {"Kind": "Kombifenster", "Id": 5, "Rect": [300, 20, 400, 40], "data": {"Flags": "0x80", "PageIds": [2, 3]}},
-     {"Kind": "Schnellsuche", "Id": 6, "Rect": [0, 130, 100, 150], "data": {"ColumnName": "fELD01"}}
+     {"Kind": "Schnellsuche", "Id": 6, "Rect": [0, 130, 100, 150], "data": {"ColumnName": "fELD01"}},
+     {"Kind": "Kombifenster", "Id": 7, "Rect": [300, 50, 400, 150], "data": {"Flags": "0x4", "PageIds": [2, 3]}}
    ]},
   {"PageId": 2, "Name": "Zweite", "info": {"Keyword": "zwei"}, "objects": []},
   {"PageId": 3, "Name": "Dritte", "info": {"Keyword": "drei"}, "objects": []}]})";
@@ -189,6 +192,11 @@ protected:
     static void Choose(QComboBox* combo, int row) {
         combo->setCurrentIndex(row);
         emit combo->activated(row);
+    }
+
+    static void Press(QWidget* w, int key, const QString& text = {}) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(w, &e);
     }
 
     RecordingHost host;
@@ -259,22 +267,87 @@ TEST_F(DbControls, ChoosingPostsTheSectionsOwnKindAndIndex) {
     ASSERT_EQ(host.posted.size(), 1u);
     EXPECT_EQ(host.posted[0].Kind, BookEvent::SetSubcategory);
     EXPECT_EQ(host.posted[0].Param1, 1u);
-    // The combo box's entries: a new choice posts once, the chosen entry again nothing.
+    // The combo box's entries: every choice posts once, also of the entry chosen already.
     Jump(1, 1, 0);  // Vögel / Wasser: Ente, Reiher
     auto* combo = static_cast<QComboBox*>(List(3)->ChildWidget());
-    const struct {
-        int row;
-        size_t posts;
-    } choices[] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}};
-    for (const auto& c : choices) {
+    for (const int row : {1, 1, 0, 0}) {
         host.posted.clear();
-        Choose(combo, c.row);
-        ASSERT_EQ(host.posted.size(), c.posts) << c.row;
-        if (c.posts) {
-            EXPECT_EQ(host.posted[0].Kind, BookEvent::SetEntry);
-            EXPECT_EQ(host.posted[0].Param1, uint32_t(c.row));
-        }
+        Choose(combo, row);
+        ASSERT_EQ(host.posted.size(), 1u) << row;
+        EXPECT_EQ(host.posted[0].Kind, BookEvent::SetEntry);
+        EXPECT_EQ(host.posted[0].Param1, uint32_t(row));
     }
+    // A click on the list's selected category chooses it again.
+    list->setCurrentRow(0);
+    host.posted.clear();
+    const QPoint at = list->visualItemRect(list->item(0)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    ASSERT_EQ(host.posted.size(), 1u);
+    EXPECT_EQ(host.posted[0].Kind, BookEvent::SetCategory);
+    EXPECT_EQ(host.posted[0].Param1, 0u);
+}
+
+// Filled lists select nothing until the record step or the user does: the
+// first page of a page list is reached by choosing it, and taking the focus
+// chooses nothing.
+TEST_F(DbControls, PageListsStartWithNothingSelected) {
+    auto* combo = static_cast<QComboBox*>(List(7)->ChildWidget());
+    auto* list = static_cast<QListWidget*>(List(4)->ChildWidget());
+    EXPECT_EQ(List(7)->SelectedRow(), -1);
+    EXPECT_EQ(combo->currentText(), "");
+    EXPECT_EQ(List(4)->SelectedRow(), -1);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    for (QWidget* w : {static_cast<QWidget*>(list), static_cast<QWidget*>(combo)}) {
+        w->show();
+        w->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_TRUE(host.posted.empty()) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(List(4)->SelectedRow(), -1);
+    EXPECT_EQ(List(7)->SelectedRow(), -1);
+    // Choosing the first page shows it; so does a typed letter, Down from nothing selects the first.
+    struct Case {
+        std::function<void()> act;
+        uint32_t page;
+    } cases[] = {
+        {[&] { Choose(combo, 0); }, 1},
+        {[&] { Press(combo, Qt::Key_D, "d"); }, 2},
+        {[&] { List(7)->SelectRow(-1); Press(combo, Qt::Key_Down); }, 1},
+        {[&] { List(7)->SelectRow(-1); Press(combo, Qt::Key_End); }, 2},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        host.posted.clear();
+        cases[i].act();
+        ASSERT_EQ(host.posted.size(), 1u) << i;
+        EXPECT_EQ(host.posted[0].Kind, BookEvent::GoToPage) << i;
+        EXPECT_EQ(host.posted[0].Param1, cases[i].page) << i;
+    }
+}
+
+// The drop-down list's closed field is one line; the object's rectangle holds the dropped list.
+TEST_F(DbControls, AComboFieldIsOneLineAndItsListFillsTheRectangle) {
+    auto* combo = static_cast<QComboBox*>(List(7)->ChildWidget());
+    const int line = QFontMetrics(combo->font()).height();
+    EXPECT_EQ(combo->geometry().topLeft(), QPoint(300, 50));
+    EXPECT_EQ(combo->width(), 100);
+    EXPECT_GE(combo->height(), line);
+    EXPECT_LE(combo->height(), line + 8);
+    // A one-line rectangle keeps its height.
+    EXPECT_EQ(static_cast<QComboBox*>(List(3)->ChildWidget())->height(), 20);
+    window->show();
+    combo->show();
+    combo->showPopup();
+    QWidget* popup = combo->view()->window();
+    ASSERT_TRUE(popup->isVisible());
+    const QRect dropped(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+    const QRect object(combo->parentWidget()->mapToGlobal(QPoint(300, 50)), QSize(100, 100));
+    EXPECT_GE(dropped.top(), object.top() + combo->height() - 1);
+    EXPECT_LE(dropped.bottom(), object.bottom());
+    EXPECT_GE(combo->view()->visualRect(combo->model()->index(1, 0)).bottom(), 0);  // both pages fit
+    combo->hidePopup();
 }
 
 TEST_F(DbControls, PageListsShowPagesOnlyWhenTheyJump) {

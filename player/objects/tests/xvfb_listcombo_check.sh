@@ -1,0 +1,81 @@
+#!/bin/bash
+# End-to-end check of a drop-down list of pages and a list box of pages under
+# Xvfb: what the filled controls select, which choices show a page, the closed
+# field's height, where the list drops, and the keys typed into them.
+# Exits 77 (skipped) when Xvfb or the X tools are missing.
+set -u
+program="$1"
+zqvmake="$2"
+source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+xvfb_setup "$program"
+
+# A combo box of the pages Zwei and Drei whose rectangle holds the dropped
+# list, a list box of Drei and Zwei; the rest of the page is grey.
+cat > "$work/kombi.json" <<'JSON'
+{"options": {"Title": "Kombi", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0, 640, 480]},
+ "pages": [
+  {"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xE0E0E0"}, "tabOrder": [1, 2],
+   "objects": [
+    {"Kind": "Kombifenster", "Id": 1, "Rect": [20, 20, 200, 140], "data": {"Flags": "0x4", "PageIds": [2, 3], "BackColor": "0xFFFFFF"}},
+    {"Kind": "Listenfenster", "Id": 2, "Rect": [240, 20, 420, 140], "data": {"Flags": "0x4", "PageIds": [3, 2], "BackColor": "0xFFFFFF"}}]},
+  {"PageId": 2, "Name": "Zwei", "background": {"Kind": 2, "Color1": "0x40A040"}},
+  {"PageId": 3, "Name": "Drei", "background": {"Kind": 2, "Color1": "0x2040C0"}}]}
+JSON
+xvfb_book "$zqvmake" kombi
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+xdotool mousemove 1010 750
+# start: the player on page Eins, screen still
+start() { "$program" "$book" & pid=$!; until_window '^Kombi$'; until_is 700 600 "#E0E0E0"; screen_still; }
+# page NAME: "NAME COLOUR" of the page once the screen keeps still
+page() { screen_still 1000; echo "$1 $(probe 700 600)" >> "$out/pages"; }
+# The page at screen (192, 144); the combo box's field at page (20, 20).
+start
+import -window root "$out/closed.png"
+# A click on the field drops the list; its first row (Zwei) shows page 2.
+xdotool mousemove 302 172 click 1; screen_still
+import -window root "$out/open.png"
+xdotool mousemove 302 202 click 1; page first-row
+qmvrun_quit $pid
+# "d" typed into the field chooses Drei; Esc with the list dropped only closes the list.
+start
+xdotool mousemove 302 172 click 1; screen_still
+xdotool key Escape; screen_still 1000
+kill -0 $pid 2>/dev/null && echo running > "$out/esc"
+xdotool mousemove 1010 750 key d; page typed-d
+qmvrun_quit $pid
+# Tab from the page to the list box (first in the tab order): the focus shows
+# no page; Down in the list then chooses its first row (Drei).
+start
+xdotool mousemove 792 544 click 1; screen_still 300
+xdotool key Tab; page tab-list
+xdotool key Down; page list-down
+qmvrun_quit $pid
+# Tab on to the combo box; Down in the closed field from nothing chosen: its first row (Zwei).
+start
+xdotool mousemove 792 544 click 1; screen_still 300
+xdotool key Tab; screen_still 300
+xdotool key Tab; page tab-combo
+xdotool key Down; page combo-down
+qmvrun_quit $pid "$out/exit"
+echo done > "$out/done"
+INNER
+XVFB_SECONDS=150 xvfb_run_inner done "$program" "$work/kombi.zqv" "$work"
+closed="$work/closed.png"
+expect_eq "the page shows" "$(pixel "$closed" 700 600)" "224,224,224"
+expect_ne "the closed field is drawn" "$(pixel "$closed" 302 168)" "224,224,224"
+expect_eq "the closed field is one line high: grey below it" "$(pixel "$closed" 302 230)" "224,224,224"
+# The field's shading runs top to bottom: with no text its left end equals its middle.
+expect_eq "nothing is chosen: no text in the closed field" "$(signature "$closed" 50 116 216 165)" \
+    "$(signature "$closed" 50 116 300 165)"
+expect_gt "the dropped list shows its rows below the field" "$(colours "$work/open.png" 214 196 150 30)" 2
+expect_eq "the dropped list has the object's back colour" "$(pixel "$work/open.png" 370 214)" "255,255,255"
+expect_eq "the dropped list stays in the object's rectangle" "$(pixel "$work/open.png" 302 290)" "224,224,224"
+expect_eq "pages shown" "$(tr '\n' ' ' < "$work/pages")" \
+    "first-row #40A040 typed-d #C04020 tab-list #E0E0E0 list-down #C04020 tab-combo #E0E0E0 combo-down #40A040 "
+expect_eq "Esc with the list dropped keeps the player running" "$(cat "$work/esc" 2>/dev/null)" "running"
+expect_eq "Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
+[ $fail -eq 0 ] || cat "$work/log"
+exit $fail
