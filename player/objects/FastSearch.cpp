@@ -175,6 +175,7 @@ TFastSearchObject::TFastSearchObject(TObjectWindow* page, const TObjectInfo& inf
     edit_ = new TSearchEdit(this, DocumentHost().PageWidget(page));
     edit_->setObjectName(QString("fastsearch%1").arg(Id()));
     edit_->setFrame(false);
+    edit_->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // the text starts at the field's top, not its middle
 }
 
 TFastSearchObject::~TFastSearchObject() {
@@ -229,6 +230,7 @@ void TFastSearchObject::ApplyData() {
     pal.setColor(QPalette::Text, plat::ToQColor(d->Font.Color));
     edit_->setPalette(pal);
     edit_->setText(plat::FromCp1252(d->Text));
+    edit_->setCursorPosition(0);  // a new text puts the caret before it
 }
 
 void TFastSearchObject::BuildHitList(TObjectManager& page, int column) {

@@ -151,7 +151,29 @@ protected:
 // below it holds the dropped list.
 class TComboControl : public TForwardingControl<QComboBox> {
 public:
-    using TForwardingControl::TForwardingControl;
+    TComboControl(TKeyListObject* owner, QWidget* parent) : TForwardingControl(owner, parent) {
+        view()->installEventFilter(this);
+    }
+
+    // A row reached by a key in the dropped list is chosen at once, as a click chooses it.
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o != view() || e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) return false;
+        switch (k->key()) {
+            case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
+            case Qt::Key_Home: case Qt::Key_End: break;
+            default: return false;
+        }
+        const QModelIndex before = view()->currentIndex();
+        static_cast<QObject*>(view())->event(e);
+        const QModelIndex now = view()->currentIndex();
+        if (now.isValid() && now != before) {
+            setCurrentIndex(now.row());
+            emit activated(now.row());
+        }
+        return true;
+    }
 
     // The closed field's height for the current font.
     int FieldHeight() const { return fontMetrics().height() + 6; }
@@ -161,17 +183,41 @@ public:
     }
     void SetObjectHeight(int h) { object_.setHeight(h); }
     // As many whole rows as the rectangle holds below the field, at least one.
-    void showPopup() override {
+    int DroppedRows() const {
         const int row = count() > 0 ? view()->sizeHintForRow(0) : 0;
         const int rowHeight = std::max(1, row > 0 ? row : fontMetrics().height());
-        setMaxVisibleItems(std::max(1, (object_.height() - height()) / rowHeight));
+        return std::max(1, (object_.height() - height()) / rowHeight);
+    }
+    void showPopup() override {
+        setMaxVisibleItems(DroppedRows());
         TForwardingControl::showPopup();
+        // Nothing chosen: no row is marked until the pointer or a key reaches one.
+        if (currentIndex() < 0) view()->selectionModel()->clear();
         // Dropped below the field, never over it.
         QWidget* dropped = view()->window();
         if (dropped && dropped != window()) dropped->move(mapToGlobal(QPoint(0, height())));
     }
 
 protected:
+    // The closed field pages by the dropped list's rows; Space opens nothing.
+    void keyPressEvent(QKeyEvent* e) override {
+        const bool plain = !(e->modifiers() & ~Qt::KeypadModifier);
+        const int key = e->key();
+        if (!plain || (key != Qt::Key_PageUp && key != Qt::Key_PageDown && key != Qt::Key_Space)) {
+            TForwardingControl::keyPressEvent(e);
+            return;
+        }
+        e->accept();
+        if (key != Qt::Key_Space && count() > 0) {
+            const int step = std::max(1, DroppedRows() - 1), from = std::max(0, currentIndex());
+            const int to = std::clamp(key == Qt::Key_PageDown ? from + step : from - step, 0, count() - 1);
+            if (to != currentIndex()) {
+                setCurrentIndex(to);
+                emit activated(to);
+            }
+        }
+        if (DocumentHost().BookOpen()) DocumentHost().PageKeyDown(key, e->modifiers());
+    }
     void changeEvent(QEvent* e) override {
         TForwardingControl::changeEvent(e);
         if (e->type() == QEvent::FontChange && !object_.isNull()) Place(object_);

@@ -148,7 +148,9 @@ const char* kBook = R"({
      {"Kind": "Listenfenster", "Id": 4, "Rect": [200, 20, 300, 120], "data": {"Flags": "0xD", "PageIds": [2, 1, 77, 3]}},
      {"Kind": "Kombifenster", "Id": 5, "Rect": [300, 20, 400, 40], "data": {"Flags": "0x80", "PageIds": [2, 3]}},
      {"Kind": "Schnellsuche", "Id": 6, "Rect": [0, 130, 100, 150], "data": {"ColumnName": "fELD01"}},
-     {"Kind": "Kombifenster", "Id": 7, "Rect": [300, 50, 400, 150], "data": {"Flags": "0x4", "PageIds": [2, 3]}}
+     {"Kind": "Kombifenster", "Id": 7, "Rect": [300, 50, 400, 150], "data": {"Flags": "0x4", "PageIds": [2, 3]}},
+     {"Kind": "Schnellsuche", "Id": 8, "Rect": [100, 160, 300, 220],
+      "data": {"Text": "Igel", "ColumnName": "Feld01", "BackColor": "0xFFFFFF"}}
    ]},
   {"PageId": 2, "Name": "Zweite", "info": {"Keyword": "zwei"}, "objects": []},
   {"PageId": 3, "Name": "Dritte", "info": {"Keyword": "drei"}, "objects": []}]})";
@@ -317,6 +319,9 @@ TEST_F(DbControls, PageListsStartWithNothingSelected) {
         {[&] { Press(combo, Qt::Key_D, "d"); }, 2},
         {[&] { List(7)->SelectRow(-1); Press(combo, Qt::Key_Down); }, 1},
         {[&] { List(7)->SelectRow(-1); Press(combo, Qt::Key_End); }, 2},
+        // Page keys move by the dropped list's rows less one (two of three here).
+        {[&] { List(7)->SelectRow(-1); Press(combo, Qt::Key_PageDown); }, 2},
+        {[&] { Press(combo, Qt::Key_PageUp); }, 1},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         host.posted.clear();
@@ -325,6 +330,63 @@ TEST_F(DbControls, PageListsStartWithNothingSelected) {
         EXPECT_EQ(host.posted[0].Kind, BookEvent::GoToPage) << i;
         EXPECT_EQ(host.posted[0].Param1, cases[i].page) << i;
     }
+}
+
+// In the dropped list an arrow key chooses the row it reaches, and the field shows it.
+TEST_F(DbControls, KeysInTheDroppedListChooseAtOnce) {
+    auto* combo = static_cast<QComboBox*>(List(7)->ChildWidget());
+    window->show();
+    combo->show();
+    combo->showPopup();
+    ASSERT_TRUE(combo->view()->isVisible());
+    const struct {
+        int key;
+        uint32_t page;
+    } cases[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}, {Qt::Key_End, 2}, {Qt::Key_Home, 1}};
+    EXPECT_FALSE(combo->view()->currentIndex().isValid());  // opened with nothing chosen: no row marked
+    for (const auto& c : cases) {
+        host.posted.clear();
+        Press(combo->view(), c.key);
+        ASSERT_EQ(host.posted.size(), 1u) << c.key;
+        EXPECT_EQ(host.posted[0].Param1, c.page) << c.key;
+        EXPECT_EQ(combo->currentIndex(), int(c.page) - 1) << c.key;
+    }
+    combo->hidePopup();
+}
+
+// Space is no key of the drop-down list: it drops nothing and reaches the page.
+TEST_F(DbControls, SpaceInAComboOnlyReachesThePage) {
+    auto* combo = static_cast<QComboBox*>(List(7)->ChildWidget());
+    window->show();
+    combo->show();
+    Press(combo, Qt::Key_Space, " ");
+    EXPECT_FALSE(combo->view()->isVisible());
+    EXPECT_TRUE(host.posted.empty());
+    EXPECT_EQ(host.keys, (std::vector<int>{Qt::Key_Space}));
+}
+
+// The field's text starts at its top, with the caret before it: typing after
+// the focus arrives puts the letters in front.
+TEST_F(DbControls, QuickSearchTextStartsAtTheTopWithTheCaretBeforeIt) {
+    auto* field = dynamic_cast<TFastSearchObject*>(page->FindObject(8));
+    ASSERT_TRUE(field);
+    QLineEdit* edit = field->Edit();
+    ASSERT_EQ(edit->height(), 60);
+    const QImage shot = edit->grab().toImage();
+    int top = -1;
+    for (int y = 0; y < shot.height() && top < 0; ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < 128) {
+                top = y;
+                break;
+            }
+    EXPECT_GE(top, 0);
+    EXPECT_LT(top, 8);
+    window->show();
+    edit->show();
+    edit->setFocus();
+    Press(edit, Qt::Key_X, "x");
+    EXPECT_EQ(edit->text().toStdString(), "xIgel");
 }
 
 // The drop-down list's closed field is one line; the object's rectangle holds the dropped list.

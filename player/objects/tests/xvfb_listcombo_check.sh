@@ -46,6 +46,11 @@ xdotool key Escape; screen_still 1000
 kill -0 $pid 2>/dev/null && echo running > "$out/esc"
 xdotool mousemove 1010 750 key d; page typed-d
 qmvrun_quit $pid
+# Down in the dropped list chooses the row it reaches (Zwei) at once.
+start
+xdotool mousemove 302 172 click 1; screen_still
+xdotool key Down; page dropped-down
+qmvrun_quit $pid
 # Tab from the page to the list box (first in the tab order): the focus shows
 # no page; Down in the list then chooses its first row (Drei).
 start
@@ -59,6 +64,13 @@ xdotool mousemove 792 544 click 1; screen_still 300
 xdotool key Tab; screen_still 300
 xdotool key Tab; page tab-combo
 xdotool key Down; page combo-down
+qmvrun_quit $pid
+# Page Down in the closed field moves by the dropped list's rows: past Zwei to Drei.
+start
+xdotool mousemove 792 544 click 1; screen_still 300
+xdotool key Tab; screen_still 300
+xdotool key Tab; screen_still 300
+xdotool key Next; page combo-pagedown
 qmvrun_quit $pid "$out/exit"
 echo done > "$out/done"
 INNER
@@ -74,7 +86,7 @@ expect_gt "the dropped list shows its rows below the field" "$(colours "$work/op
 expect_eq "the dropped list has the object's back colour" "$(pixel "$work/open.png" 370 214)" "255,255,255"
 expect_eq "the dropped list stays in the object's rectangle" "$(pixel "$work/open.png" 302 290)" "224,224,224"
 expect_eq "pages shown" "$(tr '\n' ' ' < "$work/pages")" \
-    "first-row #40A040 typed-d #C04020 tab-list #E0E0E0 list-down #C04020 tab-combo #E0E0E0 combo-down #40A040 "
+    "first-row #40A040 typed-d #C04020 dropped-down #40A040 tab-list #E0E0E0 list-down #C04020 tab-combo #E0E0E0 combo-down #40A040 combo-pagedown #C04020 "
 expect_eq "Esc with the list dropped keeps the player running" "$(cat "$work/esc" 2>/dev/null)" "running"
 expect_eq "Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
 [ $fail -eq 0 ] || cat "$work/log"
