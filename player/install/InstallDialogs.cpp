@@ -22,7 +22,6 @@ QRect Dlu(int x, int y, int w, int h) { return QRect(DluX(x), DluY(y), DluX(w), 
 QPushButton* Button(QWidget* parent, const char* text, int id, QRect r) {
     auto* b = new QPushButton(QString::fromUtf8(text), parent);
     b->setGeometry(r);
-    b->setAutoDefault(false);
     SetControlId(b, id);
     return b;
 }
@@ -59,6 +58,8 @@ void TProgrammGruppenOptionDialog::showEvent(QShowEvent* event) {
 
 int TProgrammGruppenOptionDialog::Execute() {
     edit_->setText(plat::FromCp1252(*groupName_));
+    // Focused with its text selected, as the first control of a dialog is.
+    edit_->selectAll();
     edit_->setFocus();
     check_->setChecked(*createGroup_ != 0);
     return ExecDialog(*this);
@@ -97,6 +98,7 @@ void TZielverzeichnisOptionDialog::showEvent(QShowEvent* event) {
 
 int TZielverzeichnisOptionDialog::Execute() {
     edit_->setText(plat::FromCp1252(*buffer_));
+    edit_->selectAll();
     edit_->setFocus();
     return ExecDialog(*this);
 }
