@@ -58,8 +58,6 @@ void TProgrammGruppenOptionDialog::showEvent(QShowEvent* event) {
 
 int TProgrammGruppenOptionDialog::Execute() {
     edit_->setText(plat::FromCp1252(*groupName_));
-    // Focused with its text selected, as the first control of a dialog is.
-    edit_->selectAll();
     edit_->setFocus();
     check_->setChecked(*createGroup_ != 0);
     return ExecDialog(*this);
@@ -98,7 +96,6 @@ void TZielverzeichnisOptionDialog::showEvent(QShowEvent* event) {
 
 int TZielverzeichnisOptionDialog::Execute() {
     edit_->setText(plat::FromCp1252(*buffer_));
-    edit_->selectAll();
     edit_->setFocus();
     return ExecDialog(*this);
 }

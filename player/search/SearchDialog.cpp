@@ -174,8 +174,6 @@ void TSearchDialog::SetupWindow() {
     UpdateSearchButton();
     FitDialogTexts(this);
     CenterWindow(this, parentWidget());
-    // The first control gets the focus with its text selected: typing replaces the last search text.
-    word_->selectAll();
     word_->setFocus();
 }
 

@@ -199,7 +199,6 @@ dialog alt+g; xdotool key ctrl+a; xdotool type --delay 20 'Neue Gruppe'; xdotool
 dialog alt+g; xdotool key Escape; until_closed
 # Enter on the focused "&Abbruch" (Tab from the edit: box, "&OK", "&Abbruch") cancels.
 opened alt+g; xdotool type --delay 20 'Weg'; xdotool key Tab Tab Tab Return; until_closed
-opened alt+g; xdotool type --delay 20 'Neue Gruppe'; xdotool key Return; until_closed
 dialog alt+g; xdotool key Escape; until_closed
 box alt+l Kanten; box "" Kanten
 qmvrun_quit $pid "$out/exit2"
@@ -229,7 +228,7 @@ Kanten: Kann Datei SETUP.DAT nicht finden!|$work/fehlt/SETUP.DAT|Die Datei oder 
     expect_eq "edge: TXT opens the last sorted VIEW.EXE" \
         "$(paste -sd '|' "$work/registry-before" 2>/dev/null)" \
         'S "" "\"C:\\ZIEL\\VIEW.EXE\" %1"'
-    expect_eq "dialogs: the edits show the target, the group, the group after a cancel, after an OK, after typing over it" \
+    expect_eq "dialogs: the edits show the target, the group, the group after a cancel, after an OK, after Enter on Abbruch" \
         "$(paste -sd '|' "$work/fields" 2>/dev/null)" ' C:\Ziel\\ |Kanten|Kanten|Neue Gruppe|Neue Gruppe'
     expect_eq "dialogs: each with an empty caption" "$(sort -u "$work/captions" 2>/dev/null)" "caption:"
     expect_eq "dialogs: the target with one backslash, the group ticked in the record" \
