@@ -217,6 +217,9 @@ void TCopyFolderDialog::Setup() {
     setWindowTitle(FromCp1252(caption_));
     promptLabel_->setText(FromCp1252(prompt_));
     targetEdit_->setText(FromCp1252(target_));
+    // The target is the first control: it opens focused, its text selected, so typing replaces it.
+    targetEdit_->setFocus();
+    targetEdit_->selectAll();
     runSetupCheck_->setChecked(true);
     runSetupCheck_->hide();
     if (!runFile_.empty()) {

@@ -22,7 +22,6 @@ QRect Dlu(int x, int y, int w, int h) { return QRect(DluX(x), DluY(y), DluX(w), 
 QPushButton* Button(QWidget* parent, const char* text, int id, QRect r) {
     auto* b = new QPushButton(QString::fromUtf8(text), parent);
     b->setGeometry(r);
-    b->setAutoDefault(false);
     SetControlId(b, id);
     return b;
 }

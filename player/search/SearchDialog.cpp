@@ -119,21 +119,18 @@ TSearchDialog::TSearchDialog(QWidget* parent, const TActionStruct& action, TBook
     place(list_, IDC_SEARCH_RESULTS, 25, 91, 235, 12);
     searchButton_ = new QPushButton(QStringLiteral("&Suchen"), this);
     place(searchButton_, IDOK_CTL, 209, 10, 50, 14);
+    // The default button; a push button that has the focus takes Enter itself.
     searchButton_->setDefault(true);
-    searchButton_->setAutoDefault(true);
     cancelButton_ = new QPushButton(QStringLiteral("Abbruch"), this);
     place(cancelButton_, IDCANCEL_CTL, 209, 27, 50, 14);
-    cancelButton_->setAutoDefault(false);
     wordLabel_ = new QLabel(QStringLiteral("Suchwort:"), this);
     place(wordLabel_, IDC_SEARCH_WORD_LABEL, 8, 13, 51, 7);
     resultLabel_ = new QLabel(QStringLiteral("Suchergebnis:"), this);
     place(resultLabel_, IDC_SEARCH_RESULT_LABEL, 8, 77, 51, 8);
     helpButton_ = new QPushButton(QStringLiteral("&Hilfe"), this);
     place(helpButton_, IDC_SEARCH_HELP, 209, 44, 50, 14);
-    helpButton_->setAutoDefault(false);
     showButton_ = new QPushButton(QStringLiteral("&Anzeigen"), this);
     place(showButton_, IDC_SEARCH_SHOW, 59, 75, 50, 14);
-    showButton_->setAutoDefault(false);
     for (QWidget* w : {static_cast<QWidget*>(wordLabel_), static_cast<QWidget*>(resultLabel_)})
         w->setFocusPolicy(Qt::NoFocus);
     QWidget* order[] = {word_, wholeBox_, caseBox_, clearBox_, list_, searchButton_, cancelButton_, helpButton_,

@@ -1,6 +1,7 @@
 #include "SearchListDialog.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include "core/BookStruct.h"
 #include "foundation/WindowHelpers.h"
 #include "controls/DialogSupport.h"
+#include "controls/ListBox.h"
 #include "text/CaseMap.h"
 #include "text/QtText.h"
 
@@ -55,7 +57,7 @@ void Place(QWidget* w, int id, int x, int y, int cx, int cy) {
 // Controls of both layouts; IDC_KEYLIST_WORDS only in the second.
 struct TListControls {
     QLineEdit* Field;
-    QListWidget* List;
+    TNotifyListBox* List;
     QListWidget* Words;
     QLabel* Label;
     QPushButton* Ok;
@@ -79,8 +81,7 @@ TListControls BuildListDialog(QDialog* d, const char* name, bool twoLevel) {
         c.Words->setSelectionMode(QAbstractItemView::MultiSelection);
         Place(c.Words, IDC_KEYLIST_WORDS, 8, 36, 184, 70);
     }
-    c.List = new QListWidget(d);
-    c.List->setSelectionMode(QAbstractItemView::SingleSelection);
+    c.List = new TNotifyListBox(d);
     Place(c.List, IDC_KEYLIST_LIST, 8, twoLevel ? 110 : 36, 184, twoLevel ? 80 : 120);
     const int buttons = twoLevel ? 196 : 164;
     c.Ok = new QPushButton(QStringLiteral("OK"), d);
@@ -88,7 +89,6 @@ TListControls BuildListDialog(QDialog* d, const char* name, bool twoLevel) {
     c.Ok->setDefault(true);
     c.Cancel = new QPushButton(QStringLiteral("Abbruch"), d);
     Place(c.Cancel, IDCANCEL_CTL, 110, buttons, 50, 14);
-    c.Cancel->setAutoDefault(false);
     QObject::connect(c.Cancel, &QPushButton::clicked, d, &QDialog::reject);
     return c;
 }
@@ -181,10 +181,11 @@ TSearchListDialog::TSearchListDialog(QWidget* parent, const TActionStruct& actio
     cancel_ = c.Cancel;
     connect(ok_, &QPushButton::clicked, this, [this] { OkClicked(); });
     connect(field_, &QLineEdit::textChanged, this, [this] { TypeAhead(); });
-    connect(list_, &QListWidget::currentRowChanged, this, [this] {
+    // Every choice in the list notifies, also of the word selected already.
+    list_->OnSelChange = [this] {
         if (!quiet_) WordSelected();
-    });
-    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { ShowSelectedWord(); });
+    };
+    list_->OnDblClk = [this] { ShowSelectedWord(); };
     connect(this, &QDialog::finished, this, [this] { Dismiss(); });
     OpenList() = this;
 }
@@ -264,6 +265,20 @@ void TSearchListDialog::TypeAhead() {
     }
 }
 
+namespace {
+// Enter is the dialog's OK command, also while the OK button is hidden; a
+// focused push button takes it itself.
+bool EnterIsOk(const QKeyEvent* e, const QPushButton* ok) {
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && ok->isHidden() &&
+           !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+}  // namespace
+
+void TSearchListDialog::keyPressEvent(QKeyEvent* e) {
+    if (EnterIsOk(e, ok_)) OkClicked();
+    else QDialog::keyPressEvent(e);
+}
+
 // ---- TSearchListDialog2
 
 TSearchListDialog2* TSearchListDialog2::Open() { return OpenList2(); }
@@ -277,13 +292,13 @@ TSearchListDialog2::TSearchListDialog2(QWidget* parent, const TActionStruct& act
     label_ = c.Label;
     connect(c.Ok, &QPushButton::clicked, this, [this] { OkClicked(); });
     connect(field_, &QLineEdit::textChanged, this, [this] { FillWordList(plat::ToCp1252(field_->text())); });
-    connect(places_, &QListWidget::currentRowChanged, this, [this] {
+    places_->OnSelChange = [this] {
         if (!quiet_) WordSelected();
-    });
+    };
     connect(wordList_, &QListWidget::itemSelectionChanged, this, [this] {
         if (!quiet_) FillPlaceList();
     });
-    connect(places_, &QListWidget::itemDoubleClicked, this, [this] { ShowSelectedWord(); });
+    places_->OnDblClk = [this] { ShowSelectedWord(); };
     connect(this, &QDialog::finished, this, [this] { Dismiss(); });
     OpenList2() = this;
     okButton_ = c.Ok;
@@ -317,6 +332,11 @@ void TSearchListDialog2::SetupWindow() {
         quiet_ = false;
         WordSelected();
     }
+}
+
+void TSearchListDialog2::keyPressEvent(QKeyEvent* e) {
+    if (EnterIsOk(e, okButton_)) OkClicked();
+    else QDialog::keyPressEvent(e);
 }
 
 void TSearchListDialog2::AddWords(const TSearchPos& p, const std::string& text) {

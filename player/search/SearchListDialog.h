@@ -15,6 +15,8 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QKeyEvent;
+class TNotifyListBox;
 class QPushButton;
 class TBookStruct;
 
@@ -45,12 +47,15 @@ public:
     static TSearchListDialog* Open();
     void Dismiss();
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     TBookStruct* book_ = nullptr;
     TSearchRecordList<TSearchTripelWord> words_;
     std::unique_ptr<TActionStruct> action_;
     QLineEdit* field_ = nullptr;
-    QListWidget* list_ = nullptr;
+    TNotifyListBox* list_ = nullptr;
     QLabel* label_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
@@ -77,12 +82,15 @@ public:
     static TSearchListDialog2* Open();
     void Dismiss();
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     TBookStruct* book_ = nullptr;
     TSearchRecordList<TSearchTripelWord2> words_;
     std::unique_ptr<TActionStruct> action_;
     QLineEdit* field_ = nullptr;
-    QListWidget* places_ = nullptr;
+    TNotifyListBox* places_ = nullptr;
     QListWidget* wordList_ = nullptr;
     QLabel* label_ = nullptr;
     QPushButton* okButton_ = nullptr;

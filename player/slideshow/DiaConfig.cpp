@@ -19,6 +19,7 @@
 #include "dialogs/BkGndDlg.h"
 #include "controls/Buttons.h"
 #include "controls/DialogSupport.h"
+#include "controls/ListBox.h"
 #include "controls/Dialogs.h"
 #include "sys/StringTable.h"
 #include "text/QtText.h"
@@ -74,11 +75,12 @@ TDiaConfigDialog::TDiaConfigDialog(QWidget* owner, TDiaOption& options) : QDialo
     setFixedSize(DluX(425), DluY(259));
     move(DluX(40), DluY(45));
 
-    pictures_ = new QListWidget(this);
+    pictures_ = new TNotifyListBox(this);
     SetControlId(pictures_, IDC_DIA_PICTURES);
     pictures_->setGeometry(DluX(3), DluY(5), DluX(289), DluY(55));
     pictures_->setSortingEnabled(false);
-    connect(pictures_, &QListWidget::currentRowChanged, this, [this] { SelectPicture(); });
+    // Every choice notifies, also of the picture shown already: its values are stored.
+    pictures_->OnSelChange = [this] { SelectPicture(); };
 
     connect(AddButton(IDC_DIA_INSERT, "Einf\xC3\xBCgen", 2, 58, 38, 14), &QPushButton::clicked, this, [this] { Insert(); });
     connect(AddButton(IDC_DIA_DELETE, "L\xC3\xB6schen", 41, 58, 38, 14), &QPushButton::clicked, this, [this] { Delete(); });
@@ -150,7 +152,6 @@ TDiaConfigDialog::~TDiaConfigDialog() = default;
 QPushButton* TDiaConfigDialog::AddButton(int id, const char* text, int x, int y, int w, int h) {
     auto* b = new QPushButton(QString::fromUtf8(text), this);
     SetControlId(b, id);
-    b->setAutoDefault(false);
     b->setGeometry(DluX(x), DluY(y), DluX(w), DluY(h));
     return b;
 }

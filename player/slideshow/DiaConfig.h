@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class TNotifyListBox;
 class QPushButton;
 class THelpButton;
 
@@ -93,7 +94,7 @@ private:
 
     TDiaOption& options_;
     int currentPicture_ = -1;
-    QListWidget* pictures_;
+    TNotifyListBox* pictures_;
     THelpButton* help_;
     std::string pictureFilter_;
 };

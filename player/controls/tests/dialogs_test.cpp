@@ -266,6 +266,10 @@ TEST(Dialogs, CopyFolderDialogOkAndBrowse) {
             static_cast<QDialog*>(fd)->accept();
             return fd->result();
         }
+        // The target is focused with its text selected: typing replaces it.
+        auto* edit = FindControl<QLineEdit>(&d, IDC_COPY_TARGET);
+        EXPECT_EQ(d.focusWidget(), edit);
+        EXPECT_EQ(edit->selectedText().toStdString(), "C:\\Ziel");
         FindControl<QPushButton>(&d, IDC_COPY_BROWSE)->click();
         afterBrowse = FindControl<QLineEdit>(&d, IDC_COPY_TARGET)->text();
         FindControl<QLineEdit>(&d, IDC_COPY_TARGET)->setText(afterBrowse + "\\Unter");

@@ -7,7 +7,7 @@
 # - object frames: style 1 a black line, 9 a sunken edge just outside, 12 and -1 as 9, 0 none;
 # - text buttons' 3-D frames: white face lit in light grey, grey face shaded in black;
 # - the folder-copy dialog: with an information text full height, without it shorter,
-#   both centred on the screen;
+#   both centred on the screen; a folder typed as it opens replaces its target;
 # - a transparent document's bitmap scroll bar: an arrow click steps one line, a click on the
 #   track pages, a held arrow repeats (once only with a negative interval), a thumb dragged
 #   beyond the end stays at the end, Ctrl+Home and Ctrl+End count with the Ctrl state they came with.
@@ -140,6 +140,12 @@ xdotool key alt+k
 windows_are 1 && screen_still && dialog_geometry "$out/copydialog"
 xdotool key Escape
 windows_are 0
+# Typed without Ctrl+A: the target opens selected, so the typed folder replaces it.
+xdotool key alt+k
+windows_are 1 && screen_still
+xdotool type --delay 20 'C:\Neu'; xdotool key Return
+until_file "$QMV_DRIVE_C/Neu/a.txt" && echo copied > "$out/typed_target"
+windows_are 0
 
 # The scroll bar: one click on the lower arrow, one on the track, then the arrow held.
 xdotool mousemove 802 576 click 1
@@ -224,6 +230,7 @@ expect_eq "dialog with information centred" "$zx $zy" "$(((1024 - zw) / 2)) $(((
 expect_eq "dialog without information centred" "$cx $cy" "$(((1024 - cw) / 2)) $(((768 - ch) / 2))"
 expect_eq "both dialogs equally wide" "$cw" "$zw"
 expect_gt "without information the dialog is shorter" "$((zh - ch))" 100
+expect_eq "a folder typed into the opened dialog replaces its target" "$(cat "$work/typed_target" 2>/dev/null)" "copied"
 
 # Track 368 rows, thumb 9: travel 359 for 60 positions (61 lines, the last one empty),
 # a line is 6 rows.

@@ -11,6 +11,7 @@
 #include "sys/MessageBox.h"
 #include "controls/DialogSupport.h"
 #include "text/QtText.h"
+#include "testing/UserInput.h"
 
 namespace {
 
@@ -167,6 +168,48 @@ TEST_F(InstallDialogsTest, BrowseStartsAtTheEditAndReturnsOneBackslash) {
     EXPECT_EQ(Set().Options.TargetFolder, "C:\\Ziel\\Unter\\");
     std::string empty;
     EXPECT_FALSE(ChooseFolder(nullptr, empty));
+}
+
+// Each dialog opens with its edit focused and its text selected, so typing
+// replaces it; Enter on a push button that has the focus clicks that button.
+TEST_F(InstallDialogsTest, EditSelectedAndEnterOnAFocusedButton) {
+    struct Case {
+        const char* what;
+        int enterOn;  // the control that gets Enter
+        std::string group;
+    } cases[] = {{"Enter on Abbruch", IDCANCEL_CTL, "Alt"}, {"Enter in the edit", IDC_INSTALL_EDIT, "Neu"}};
+    for (const Case& k : cases) {
+        ScopedDialogDriver driver([&](QDialog& d) {
+            d.show();
+            auto* edit = FindControl<QLineEdit>(&d, IDC_INSTALL_EDIT);
+            EXPECT_EQ(d.focusWidget(), edit) << k.what;
+            EXPECT_EQ(edit->selectedText(), plat::FromCp1252(Set().Options.GroupName)) << k.what;
+            edit->insert("Neu");  // typed over the selection
+            testenv::Key(FindControl(&d, k.enterOn), Qt::Key_Return);
+            return d.result();
+        });
+        AskProgramGroup("Demo");
+        EXPECT_EQ(Set().Options.GroupName, k.group) << k.what;
+        Set().Options.GroupName = "Alt";
+    }
+    int browsed = 0;
+    ScopedDialogDriver driver([&](QDialog& d) {
+        if (d.objectName() != "IDD_ZIELVERZ") {
+            ++browsed;
+            return int(QDialog::Rejected);
+        }
+        d.show();
+        auto* edit = FindControl<QLineEdit>(&d, IDC_INSTALL_EDIT);
+        EXPECT_EQ(d.focusWidget(), edit);
+        EXPECT_EQ(edit->selectedText(), "C:\\ALT\\");
+        edit->setText("C:\\");
+        testenv::Key(FindControl(&d, IDC_INSTALL_BROWSE), Qt::Key_Return);
+        EXPECT_EQ(browsed, 1) << "Enter on ... opens the folder chooser";
+        testenv::Key(FindControl(&d, IDCANCEL_CTL), Qt::Key_Return);
+        return d.result();
+    });
+    AskTargetDirectory("Demo");
+    EXPECT_EQ(Set().Options.TargetFolder, "C:\\ALT\\");
 }
 
 }  // namespace

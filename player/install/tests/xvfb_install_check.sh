@@ -174,6 +174,15 @@ dialog() {
     dlg=$(xdotool getwindowfocus 2>/dev/null)
     echo "caption:$(xdotool getwindowname "$dlg" 2>/dev/null)" >> "$out/captions"
 }
+# opened KEY: presses KEY and waits until the dialog it opens has the focus.
+opened() {
+    local before end=$((SECONDS + wait_seconds))
+    before=$(xdotool getwindowfocus 2>/dev/null)
+    xdotool key "$1"
+    dlg=$before
+    while [ "$dlg" = "$before" ] && [ $SECONDS -lt $end ]; do sleep 0.1; dlg=$(xdotool getwindowfocus 2>/dev/null); done
+    screen_still
+}
 # until_closed: until that dialog is no longer shown.
 until_closed() {
     local end=$((SECONDS + wait_seconds))
@@ -183,8 +192,13 @@ until_closed() {
     [ $SECONDS -lt $end ] || echo "dialog $dlg still shown" >> "$out/fields"
 }
 dialog alt+z; xdotool key ctrl+a; xdotool type --delay 20 'C:\Ziel2\\\'; xdotool key Return; until_closed
+# Typed without Ctrl+A: each dialog opens with its edit's text selected.
+opened alt+z; xdotool type --delay 20 'C:\Ziel2'; xdotool key Return; until_closed
 dialog alt+g; xdotool key ctrl+a; xdotool type --delay 20 'Weg'; xdotool key Escape; until_closed
 dialog alt+g; xdotool key ctrl+a; xdotool type --delay 20 'Neue Gruppe'; xdotool key Tab space Return; until_closed
+dialog alt+g; xdotool key Escape; until_closed
+# Enter on the focused "&Abbruch" (Tab from the edit: box, "&OK", "&Abbruch") cancels.
+opened alt+g; xdotool type --delay 20 'Weg'; xdotool key Tab Tab Tab Return; until_closed
 dialog alt+g; xdotool key Escape; until_closed
 box alt+l Kanten; box "" Kanten
 qmvrun_quit $pid "$out/exit2"
@@ -214,8 +228,8 @@ Kanten: Kann Datei SETUP.DAT nicht finden!|$work/fehlt/SETUP.DAT|Die Datei oder 
     expect_eq "edge: TXT opens the last sorted VIEW.EXE" \
         "$(paste -sd '|' "$work/registry-before" 2>/dev/null)" \
         'S "" "\"C:\\ZIEL\\VIEW.EXE\" %1"'
-    expect_eq "dialogs: the edits show the target, the group, the group after a cancel, after an OK" \
-        "$(paste -sd '|' "$work/fields" 2>/dev/null)" ' C:\Ziel\\ |Kanten|Kanten|Neue Gruppe'
+    expect_eq "dialogs: the edits show the target, the group, the group after a cancel, after an OK, after Enter on Abbruch" \
+        "$(paste -sd '|' "$work/fields" 2>/dev/null)" ' C:\Ziel\\ |Kanten|Kanten|Neue Gruppe|Neue Gruppe'
     expect_eq "dialogs: each with an empty caption" "$(sort -u "$work/captions" 2>/dev/null)" "caption:"
     expect_eq "dialogs: the target with one backslash, the group ticked in the record" \
         "$(tr -d '\r' < "$work/c/Ziel2/Uninstall.ini" 2>/dev/null | grep '^PATH=\|^NAME=' | paste -sd '|')" \

@@ -31,6 +31,7 @@
 #include "sys/MessageBox.h"
 #include "testing/TestEnv.h"
 #include "text/QtText.h"
+#include "testing/UserInput.h"
 
 namespace {
 
@@ -359,8 +360,69 @@ TEST_F(Dialogs, KeywordListTypeAheadAndChoice) {
     FindControl<QLineEdit>(d, IDC_KEYLIST_FIELD)->setText("");
     EXPECT_EQ(list->currentRow(), 0);
     EXPECT_EQ(At(), (std::vector<int32_t>{0, 0, 0}));  // item 0 shown
-    list->setCurrentRow(1);  // none of the options 8, 16, 32, 64: a choice shows at once
+    testenv::ClickRow(list, 1);  // none of the options 8, 16, 32, 64: a choice shows at once
     EXPECT_EQ(At(), (std::vector<int32_t>{0, 0, 1}));
+}
+
+// The list notifies every choice, also of the word selected already; Enter is
+// the OK command while the OK button is hidden: it closes the list, or with
+// option 64 shows the selected word.
+TEST_F(Dialogs, KeywordListChoosingTheSelectedWordAgainAndEnter) {
+    TActionStruct a = Action(2, {});
+    a.Flags = 0x1000;  // entry names
+    auto* d = new TSearchListDialog(book.Window.get(), a, book.Book);
+    d->SetupWindow();
+    d->show();
+    auto* list = FindControl<QListWidget>(d, IDC_KEYLIST_LIST);
+    auto* field = FindControl<QLineEdit>(d, IDC_KEYLIST_FIELD);
+    field->setText("BE");  // selects Beta without showing it
+    book.Book->GoToDBRecord(1, 0, 0, false);
+    testenv::ClickRow(list, 1);
+    EXPECT_EQ(At(), (std::vector<int32_t>{0, 0, 1}));
+    book.Book->GoToDBRecord(1, 0, 0, false);
+    testenv::ClickRow(list, 1);
+    EXPECT_EQ(At(), (std::vector<int32_t>{0, 0, 1})) << "the selected word chosen again";
+    book.Book->GoToDBRecord(1, 0, 0, false);
+    testenv::Key(list, Qt::Key_Up);
+    book.Book->GoToDBRecord(1, 0, 0, false);
+    testenv::Key(list, Qt::Key_Home);
+    EXPECT_EQ(At(), (std::vector<int32_t>{0, 0, 0})) << "Home on the first word";
+    testenv::Key(field, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(TSearchListDialog::Open(), nullptr) << "Enter is OK, which closes the list";
+
+    a.SearchOptions = 2 | 64;
+    d = new TSearchListDialog(book.Window.get(), a, book.Book);
+    d->SetupWindow();
+    d->show();
+    FindControl<QLineEdit>(d, IDC_KEYLIST_FIELD)->setText("BE");
+    book.Book->GoToDBRecord(1, 0, 0, false);
+    testenv::Key(FindControl<QLineEdit>(d, IDC_KEYLIST_FIELD), Qt::Key_Enter);
+    EXPECT_EQ(At(), (std::vector<int32_t>{0, 0, 1})) << "Enter shows the word typed to";
+    QApplication::processEvents();
+    EXPECT_EQ(TSearchListDialog::Open(), d);
+    // A push button with the focus takes Enter itself.
+    testenv::Key(FindControl<QPushButton>(d, IDCANCEL_CTL), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(TSearchListDialog::Open(), nullptr);
+}
+
+// The field opens with the last search text selected, so typing replaces it;
+// Enter on a push button that has the focus clicks that button, not "&Suchen".
+TEST_F(Dialogs, SearchFieldSelectedAndEnterOnAFocusedButton) {
+    SearchState().SearchText = "Hund";
+    TSearchDialog* d = OpenSearch(Action(5));
+    auto* word = FindControl<QLineEdit>(d, IDC_SEARCH_WORD);
+    EXPECT_EQ(d->focusWidget(), word);
+    EXPECT_EQ(word->selectedText(), "Hund");
+    testenv::Key(FindControl<QPushButton>(d, IDC_SEARCH_HELP), Qt::Key_Return);
+    ASSERT_EQ(responder.Calls().size(), 1u);
+    EXPECT_EQ(LastMessage().rfind("Suchen nach einem Wort:", 0), 0u) << LastMessage();
+    EXPECT_EQ(FindControl<QComboBox>(d, IDC_SEARCH_RESULTS)->count(), 0) << "nothing searched";
+    testenv::Key(FindControl<QPushButton>(d, IDCANCEL_CTL), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(TSearchDialog::Open(), nullptr);
+    EXPECT_EQ(responder.Calls().size(), 1u);
 }
 
 TEST_F(Dialogs, KeywordCacheUsedBySecondDialogAndEmptiedByAnotherBook) {

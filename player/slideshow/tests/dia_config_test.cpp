@@ -9,6 +9,7 @@
 
 #include "controls/DialogSupport.h"
 #include "slideshow/DiaConfig.h"
+#include "testing/UserInput.h"
 
 namespace {
 
@@ -146,11 +147,35 @@ TEST_F(DiaConfig, CaptionsAreStoredOnlyBySelectionOrFinish) {
         TDiaConfigDialog d(nullptr, options);
         Ctl<QLineEdit>(d, IDC_DIA_PIC_HEADER)->setText("bleibt");
         Ctl<QComboBox>(d, IDC_DIA_PIC_HEADER_ALIGN)->setCurrentIndex(2);
-        Ctl<QListWidget>(d, IDC_DIA_PICTURES)->setCurrentRow(1);
+        d.show();
+        testenv::ClickRow(Ctl<QListWidget>(d, IDC_DIA_PICTURES), 1);
         d.reject();
     }
     EXPECT_EQ(options.Pictures[0]->HeaderText, "bleibt");
     EXPECT_EQ(options.Pictures[0]->HeaderAlign, 2);
+    // Choosing the shown picture again stores its values too.
+    {
+        TDiaConfigDialog d(nullptr, options);
+        d.show();
+        Ctl<QLineEdit>(d, IDC_DIA_PIC_HEADER)->setText("auch");
+        testenv::ClickRow(Ctl<QListWidget>(d, IDC_DIA_PICTURES), 0);
+        d.reject();
+    }
+    EXPECT_EQ(options.Pictures[0]->HeaderText, "auch");
+}
+
+// Enter on a push button that has the focus clicks that button; elsewhere it is "Beenden".
+TEST_F(DiaConfig, EnterOnAFocusedButtonClicksIt) {
+    Add("a");
+    Add("b");
+    TDiaConfigDialog d(nullptr, options);
+    d.show();
+    testenv::Key(Ctl<QPushButton>(d, IDC_DIA_DELETE), Qt::Key_Return);
+    EXPECT_EQ(options.Pictures.size(), 1u);
+    EXPECT_EQ(d.result(), 0);
+    EXPECT_TRUE(d.isVisible());
+    testenv::Key(Ctl<QLineEdit>(d, IDC_DIA_PIC_HEADER), Qt::Key_Return);
+    EXPECT_EQ(d.result(), int(QDialog::Accepted));
 }
 
 TEST_F(DiaConfig, InsertKeepsCaseAndDuplicates) {

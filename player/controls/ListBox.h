@@ -1,0 +1,26 @@
+#pragma once
+// A single-selection list box that notifies as a list box with LBS_NOTIFY does:
+// after every click in it and every navigation or letter key that lands on an
+// item, also when the selection stays where it was. Selections made by the
+// program (setCurrentRow) do not notify.
+#include <QListWidget>
+
+#include <functional>
+
+class TNotifyListBox : public QListWidget {
+public:
+    explicit TNotifyListBox(QWidget* parent = nullptr);
+    std::function<void()> OnSelChange;
+    std::function<void()> OnDblClk;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+
+private:
+    void Notify();
+    bool pressed_ = false;
+};

@@ -1,0 +1,78 @@
+// The list box that notifies as LBS_NOTIFY does, driven by clicks and keys.
+#include <gtest/gtest.h>
+
+#include "testing/UserInput.h"
+#include "controls/ListBox.h"
+
+namespace {
+
+struct Notices {
+    explicit Notices(TNotifyListBox& l) {
+        l.OnSelChange = [this, &l] { changes.push_back(l.currentRow()); };
+        l.OnDblClk = [this] { ++doubles; };
+    }
+    std::vector<int> changes;
+    int doubles = 0;
+};
+
+void Fill(TNotifyListBox& l) {
+    l.resize(200, 300);
+    for (const char* t : {"Anton", "Berta", "Bruno", "Caesar"}) l.addItem(t);
+    l.show();
+}
+
+}  // namespace
+
+TEST(NotifyListBox, EveryClickAndNavigationKeyNotifiesAlsoOnTheSelectedItem) {
+    struct Case {
+        const char* what;
+        int start;  // the row selected first (by the program)
+        std::function<void(TNotifyListBox&)> act;
+        std::vector<int> changes;  // the current row at each notice
+    } cases[] = {
+        {"a click on the selected item", 1, [](TNotifyListBox& l) { testenv::ClickRow(&l, 1); }, {1}},
+        {"a click on another item", 1, [](TNotifyListBox& l) { testenv::ClickRow(&l, 3); }, {3}},
+        {"Home on the first item", 0, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_Home); }, {0}},
+        {"End on the last item", 3, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_End); }, {3}},
+        {"Down, Up and Page Down", 0,
+         [](TNotifyListBox& l) {
+             testenv::Key(&l, Qt::Key_Down);
+             testenv::Key(&l, Qt::Key_Up);
+             testenv::Key(&l, Qt::Key_PageDown);
+         },
+         {1, 0, 3}},
+        {"a typed letter that begins an item", 0, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_C, "c"); }, {3}},
+        {"a typed letter that begins no item", 0, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_X, "x"); }, {}},
+        {"a selection by the program", 0, [](TNotifyListBox& l) { l.setCurrentRow(2); }, {}},
+    };
+    for (const Case& c : cases) {
+        TNotifyListBox l;
+        Fill(l);
+        l.setCurrentRow(c.start);
+        Notices n(l);
+        c.act(l);
+        EXPECT_EQ(n.changes, c.changes) << c.what;
+        EXPECT_EQ(n.doubles, 0) << c.what;
+    }
+}
+
+TEST(NotifyListBox, DoubleClickAndFocusAndTheEmptyList) {
+    TNotifyListBox l;
+    Fill(l);
+    Notices n(l);
+    // Focus alone selects nothing.
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&l, &in);
+    EXPECT_EQ(l.currentRow(), -1);
+    EXPECT_TRUE(n.changes.empty());
+    testenv::DoubleClickRow(&l, 2);
+    EXPECT_EQ(n.changes, std::vector<int>{2});
+    EXPECT_EQ(n.doubles, 1);
+    TNotifyListBox empty;
+    empty.resize(200, 100);
+    empty.show();
+    Notices none(empty);
+    testenv::Click(empty.viewport(), QPoint(10, 10));
+    testenv::Key(&empty, Qt::Key_Down);
+    EXPECT_TRUE(none.changes.empty());
+}

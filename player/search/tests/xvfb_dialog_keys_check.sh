@@ -1,0 +1,143 @@
+#!/bin/bash
+# The search and keyword dialogs under Xvfb, driven by keys as a user drives
+# them (no Ctrl+A before typing): a book of three records and one page with
+# E&xport (the shown record into a dBase file), S&uchen (the search of the
+# shown page), &Wörter (the keyword list of Feld02 cut at ',') and &Liste (the
+# same list with option 64: a choice shows only on request).
+# - &Liste: "ze" typed selects Zebra; Enter, the OK command of the list whose
+#   OK button is hidden, shows it (Maus's record).
+# - &Wörter: the list shows its first word (Hund's record); "ze" selects Zebra;
+#   Tab to the list and End, on the word selected already, shows it; Enter in
+#   the field, the OK command, closes the list.
+# - S&uchen: a search for Zebra finds nothing; the dialog opened again holds
+#   Zebra selected, so "Maus" typed replaces it and finds Maus; Enter on the
+#   focused "&Hilfe" shows the help, Enter on the focused "Abbruch" closes the
+#   dialog without a search.
+# Judged by the exported records, the message boxes' texts and the windows shown.
+# Exits 77 (skipped) when Xvfb or the X tools are missing.
+set -u
+program="$1"
+zqvmake="$2"
+dbfdump="$3"
+source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
+xvfb_setup "$program"
+
+cat > "$work/keys.json" <<'JSON'
+{"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
+ "databases": [{"Name": "tiere.dbd", "categories": [{"Name": "Tiere", "subcategories": [{"Name": "Haus", "entries": [
+   {"Name": "Hund", "Row": ["Hundehütte", "Hund, Katze,Maus,"]}, {"Name": "Katze", "Row": ["HUND", "Hund,Hund"]},
+   {"Name": "Maus", "Row": ["Hun", "Zebra"]}]}]}]}],
+ "pages": [
+  {"PageId": 1, "background": {"Kind": 2, "Color1": "0xE8F0F8"}, "database": {"Name": "tiere.dbd", "Flags": 1},
+   "objects": [
+    {"Kind": "Text", "Id": 1, "Rect": [210, 100, 600, 130], "DataFieldName": "Feld01",
+     "data": {"Text": "", "Font": {"Face": "Arial", "Height": 22, "Weight": 700, "Color": "0x800000"}}},
+    {"Kind": "Schalter", "Id": 2, "Rect": [20, 400, 120, 440],
+     "data": {"Style": 0, "Caption": "E&xport", "actions": [{"Code": 56, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 3, "Rect": [140, 400, 240, 440],
+     "data": {"Style": 0, "Caption": "S&uchen",
+              "actions": [{"Code": 32, "Enabled": true, "SearchOptions": 0, "Strings": ["Feld01"]}]}},
+    {"Kind": "Schalter", "Id": 4, "Rect": [260, 400, 360, 440],
+     "data": {"Style": 0, "Caption": "&Wörter",
+              "actions": [{"Code": 32, "Flags": 1, "SearchOptions": 6, "Strings": ["Feld02"]}]}},
+    {"Kind": "Schalter", "Id": 5, "Rect": [380, 400, 480, 440],
+     "data": {"Style": 0, "Caption": "&Liste",
+              "actions": [{"Code": 32, "Flags": 1, "SearchOptions": 70, "Strings": ["Feld02"]}]}}]}]}
+JSON
+make_book "$zqvmake" "$work/keys.json" "$work/keys.zqv"
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+"$program" "$book" & pid=$!
+qmvrun_wait_title
+frame=$(xdotool search --onlyvisible --name '^QMV Demo$' | head -1)
+until_is 200 500 "#F8F0E8"
+screen_still
+# open_list KEY: the keyword list opened by KEY is $words, with the focus.
+open_list() {
+    xdotool windowfocus --sync "$frame"; xdotool key "$1"
+    until_window '^Stichwortliste$'
+    words=$(xdotool search --onlyvisible --name '^Stichwortliste$' | head -1)
+    screen_still
+    xdotool windowfocus --sync "$words"
+}
+# export_as NAME: the page's current record saved as NAME.dbf; WINDOW gets the focus back.
+export_as() {
+    xdotool windowfocus --sync "$frame"; xdotool key alt+x
+    until_window '^Speichern unter$'
+    xdotool key ctrl+a; xdotool type --delay 20 "$out/$1.dbf"; xdotool key Return
+    until_filled "$out/$1.dbf"
+    screen_still
+    [ -z "${2:-}" ] || xdotool windowfocus --sync "$2"
+}
+# shown_after NAME WINDOW: whether WINDOW is still shown a while after the last key.
+shown_after() {
+    local end=$((SECONDS + $(scaled 5)))
+    while xwininfo -id "$2" 2>/dev/null | grep -q 'Map State: IsViewable' && [ $SECONDS -lt $end ]; do sleep 0.1; done
+    if xwininfo -id "$2" 2>/dev/null | grep -q 'Map State: IsViewable'; then echo shown; else echo closed; fi > "$out/$1.window"
+}
+
+open_list alt+l
+xdotool type --delay 40 "ze"; screen_still
+xdotool key Return; screen_still
+export_as list-enter "$words"
+xdotool key Escape
+shown_after list-escape "$words"
+
+open_list alt+w
+export_as words-first "$words"
+xdotool type --delay 40 "ze"; screen_still
+xdotool key Tab End; screen_still
+export_as words-end "$words"
+xdotool key shift+Tab Return
+shown_after words-enter "$words"
+
+xdotool windowfocus --sync "$frame"; xdotool key alt+u
+until_window '^Suchfunktion$'
+dialog=$(xdotool search --onlyvisible --name '^Suchfunktion$' | head -1)
+screen_still
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 20 "Zebra"; xdotool key Return
+box_line search-zebra
+xdotool windowfocus --sync "$dialog"; xdotool key Escape
+shown_after search-escape "$dialog"
+xdotool windowfocus --sync "$frame"; xdotool key alt+u
+end=$((SECONDS + wait_seconds))
+dialog=
+while [ -z "$dialog" ] && [ $SECONDS -lt $end ]; do
+    dialog=$(xdotool search --onlyvisible --name '^Suchfunktion$' 2>/dev/null | head -1); sleep 0.1
+done
+screen_still
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 20 "Maus"; xdotool key Return
+box_line search-maus
+# The tab chain runs backwards from the field to "&Hilfe", then "Abbruch".
+xdotool windowfocus --sync "$dialog"; xdotool key shift+Tab Return
+box_line search-help
+xdotool windowfocus --sync "$dialog"; xdotool key shift+Tab Return
+shown_after search-cancel "$dialog"
+windows_are 0 && echo none > "$out/search-cancel.box"
+xdotool windowfocus --sync "$frame"
+qmvrun_quit $pid "$out/exit"
+touch "$out/done"
+INNER
+XVFB_SECONDS=${XVFB_SECONDS:-200} xvfb_run_inner done "$program" "$work/keys.zqv" "$work"
+
+# feld NAME: Feld01 of the exported record.
+feld() { "$dbfdump" "$work/$1.dbf" 2>/dev/null | "$XVFB_PY" -c 'import json, sys; print(json.load(sys.stdin)["records"][0]["values"][0])'; }
+expect_eq "Liste: Enter with the OK button hidden shows the word typed to (Zebra: Maus's record)" "$(feld list-enter)" "Hun"
+expect_eq "Liste: Escape closes it" "$(cat "$work/list-escape.window")" "closed"
+expect_eq "Wörter: the first word shown at once (Hund's record)" "$(feld words-first)" "Hundehütte"
+expect_eq "Wörter: End on Zebra, selected already by typing, shows it (Maus's record)" "$(feld words-end)" "Hun"
+expect_eq "Wörter: Enter, the OK command, closes the list" "$(cat "$work/words-enter.window")" "closed"
+expect_eq "Suchen: Zebra is not found" "$(cat "$work/search-zebra.box")" "Eintrag nicht gefunden!"
+expect_eq "Suchen: Escape closes the dialog" "$(cat "$work/search-escape.window")" "closed"
+expect_eq "Suchen: opened again, Maus typed replaces the selected Zebra" "$(cat "$work/search-maus.box")" \
+    "Es wurde ein Eintrag gefunden."
+expect_eq "Suchen: Enter on the focused Hilfe shows the help" "$(cat "$work/search-help.box")" "Suchen nach einem Wort:"
+expect_eq "Suchen: Enter on the focused Abbruch closes the dialog" "$(cat "$work/search-cancel.window")" "closed"
+expect_eq "Suchen: and searches nothing" "$(cat "$work/search-cancel.box" 2>/dev/null)" "none"
+expect_eq "Esc ends the player with 0" "$(cat "$work/exit")" "0"
+exit $fail
