@@ -160,9 +160,9 @@ std::string MakeForeignBook(const TForeignBookSpec& spec) {
         table(o, pos.at("dtab"), kForeignShifts[6], {{"g500"}}, pos);
     });
     add("start", [](Out& o, const TPos& pos) { o.i32(700).i32(pos.at("gtab")).i32(pos.at("dtab")).i32(-1); });
-    add("pages", [](Out& o, const TPos& pos) {
+    add("pages", [spec](Out& o, const TPos& pos) {
         o.i32(kMagic).i32(3);
-        for (int p = 0; p < 3; ++p) o.i32(pos.at("p" + std::to_string(p) + ".head")).i32(11 + p);
+        for (int p = 0; p < 3; ++p) o.i32(pos.at("p" + std::to_string(spec.Records[p]) + ".head")).i32(spec.PageIds[p]);
     });
 
     // Sizes do not depend on the positions: measured once, then laid out in
