@@ -128,6 +128,7 @@ struct TOriginal {
     std::string fontName, fontBytes;  // a font file beside it, when named
     std::string notes;  // zqvmake's lines on standard error
     const char* face = nullptr;  // the face the description lists, if any
+    std::string shows;  // a text the dumps hold
 };
 
 std::string ReadAll(const fs::path& path) {
@@ -157,6 +158,11 @@ std::vector<TOriginal> Originals() {
     books.push_back(Book("ids.zqv", foreign({3, 9, 5, {11, 12, 11}}), repeated));
     books.push_back(Book("zweimal.zqv", foreign({3, 9, 6, {11, 12, 13}, {0, 1, 0}})));
     books.push_back(Book("beides.zqv", foreign({2, 7, 7, {11, 12, 11}, {0, 1, 0}}), repeated));
+    // A document record in the old form, whose text the player reads from the record.
+    TForeignBookSpec oldDocument{3, 9, 10};
+    oldDocument.OldDocument = true;
+    books.push_back(Book("doku.zqv", foreign(oldDocument)));
+    books.back().shows = "\"Text\": \"Alter Text\"";
     // The font file in capitals, which the player finds; one with a wrong magic, which it passes over.
     TOriginal capitals = Book("buch.zqv", foreign({3, 9, 8}));
     capitals.fontName = "BUCH.FDT";
@@ -173,7 +179,7 @@ std::vector<TOriginal> Originals() {
 TEST(OtherWriters, EveryBookThePlayerReadsComesBack) {
     const fs::path dir = testenv::MakeDir("other_writers");
     const std::vector<TOriginal> books = Originals();
-    ASSERT_GE(books.size(), 14u) << "the corpus books are found";
+    ASSERT_GE(books.size(), 15u) << "the corpus books are found";
     for (const TOriginal& b : books) {
         SCOPED_TRACE(b.name);
         const fs::path folder = dir / fs::path(b.name).stem();
@@ -199,6 +205,7 @@ TEST(OtherWriters, EveryBookThePlayerReadsComesBack) {
         EXPECT_EQ(fs::exists(folder / "neu.fdt"), b.face != nullptr);
         const Outcome again = RunTool(kZqvdump, {"neu.zqv"}, folder);
         EXPECT_EQ(again.code, 0) << again.err;
+        EXPECT_NE(again.out.find(b.shows), std::string::npos) << again.out;
         const QJsonObject before = WithoutOffsets(Json(dump.out)), after = WithoutOffsets(Json(again.out));
         EXPECT_EQ(after, before) << QJsonDocument(after).toJson().toStdString();
         const Outcome descAgain = RunTool(kZqvdump, {"--description", "neu.zqv"}, folder);
