@@ -122,7 +122,7 @@ bool ReadDescription(const QJsonObject& desc, const std::vector<TIncluded>& incl
     });
     if (!pageDataOk) return false;
     std::string faultFile;
-    if (!IdentifiersApart(desc, sources, book, error, faultFile)) {
+    if (!IdentifiersApart(desc, sources, book, error, faultFile, out.Warnings)) {
         if (!faultFile.empty()) error = InFile(faultFile, error);
         return false;
     }
@@ -178,7 +178,7 @@ bool OutputsApart(const QJsonObject& desc, const std::vector<TIncluded>& include
 
 // Reads, checks and writes a whole book; messages name descName's places.
 bool MakeBookFrom(const std::string& json, const std::string& descName, const std::string& outPath,
-                  const std::string& baseDir, std::string& error) {
+                  const std::string& baseDir, std::string& error, std::vector<std::string>* warnings) {
     NumberLiterals().clear();
     QJsonObject desc;
     if (!ParseJsonObject(json, desc, error)) {
@@ -225,6 +225,8 @@ bool MakeBookFrom(const std::string& json, const std::string& descName, const st
         error = "write failed: " + message;
         return false;
     }
+    if (warnings)
+        for (const TDescWarning& w : described.Warnings) warnings->push_back(InFile(w.File.empty() ? descName : w.File, w.Message));
     return true;
 }
 
@@ -247,16 +249,18 @@ std::unique_ptr<TData> DescribeDataRecord(int kind, const QJsonObject& data, std
 }
 
 bool MakeBookFromJson(const std::string& json, const std::string& outPath, std::string& error,
-                      const std::string& baseDir) {
-    return MakeBookFrom(json, "", outPath, baseDir, error);
+                      const std::string& baseDir, std::vector<std::string>* warnings) {
+    return MakeBookFrom(json, "", outPath, baseDir, error, warnings);
 }
 
-bool MakeBook(const std::string& descPath, const std::string& outPath, std::string& error) {
+bool MakeBook(const std::string& descPath, const std::string& outPath, std::string& error,
+              std::vector<std::string>* warnings) {
     std::string text, why;
     if (!ReadFileBytes(descPath, text, why)) {
         error = "cannot read " + why;
         return false;
     }
     const size_t slash = descPath.find_last_of('/');
-    return MakeBookFrom(text, descPath, outPath, slash == std::string::npos ? "." : descPath.substr(0, slash), error);
+    return MakeBookFrom(text, descPath, outPath, slash == std::string::npos ? "." : descPath.substr(0, slash), error,
+                        warnings);
 }

@@ -14,8 +14,15 @@
 #include "core/BookWriter.h"
 #include "fs/StagedFile.h"
 
+// What a description gives that is written as given but worth a word: the
+// file that holds it ("" the description itself) and "PLACE: note".
+struct TDescWarning {
+    std::string File, Message;
+};
+
 struct TDescribedBook {
     TWriterBook Book;
+    std::vector<TDescWarning> Warnings;
     uint8_t Major = kWriterMajor;
     uint8_t Minor = kWriterMinor;
 };
@@ -28,10 +35,13 @@ bool ReadBookDescription(const QJsonObject& desc, TDescribedBook& out, std::stri
 // Reads the JSON file and writes OUT (and OUT's .fdt when fonts are given).
 // Every file is written under a temporary name and renamed only when all are
 // whole; on failure nothing new is left and the previous files stay.
-bool MakeBook(const std::string& descPath, const std::string& outPath, std::string& error);
+// warnings: "FILE: PLACE: note" for what is written as given but worth a
+// word (a PageId that an earlier page has too).
+bool MakeBook(const std::string& descPath, const std::string& outPath, std::string& error,
+              std::vector<std::string>* warnings = nullptr);
 // The same from JSON text; relative file names resolve against baseDir.
 bool MakeBookFromJson(const std::string& json, const std::string& outPath, std::string& error,
-                      const std::string& baseDir = ".");
+                      const std::string& baseDir = ".", std::vector<std::string>* warnings = nullptr);
 
 // Files beside OUT that a key of the book object asks for (the key's value,
 // OUT's path, the description's folder, where to stage the files). Libraries

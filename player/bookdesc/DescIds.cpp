@@ -62,7 +62,7 @@ bool GivesId(const QJsonArray& list, size_t i, const char* key = "Id") {
 namespace bookdesc_internal {
 
 bool IdentifiersApart(const QJsonObject& desc, const std::vector<TPageSource>& pages, const TWriterBook& book,
-                      std::string& error, std::string& file) {
+                      std::string& error, std::string& file, std::vector<TDescWarning>& warnings) {
     TIdIndex bookWide, pageIds;
     const QJsonArray global = desc["global"].toArray(), pageData = desc["pageData"].toArray();
     for (size_t i = 0; i < book.GlobalObjects.size(); ++i) {
@@ -80,7 +80,10 @@ bool IdentifiersApart(const QJsonObject& desc, const std::vector<TPageSource>& p
         const TWriterPage& page = book.Pages[p];
         const std::string place = "pages" + Index(size_t(source.Index));
         const TIdHolder pageId{page.PageId, source.Page.contains("PageId"), place, "PageId", "place + 1", source.File};
-        if (!IdApart(pageId, {&pageIds}, error, file)) return false;
+        // Another writer's books may repeat a PageId; a jump by it shows the first.
+        std::string repeated, inFile;
+        if (!IdApart(pageId, {&pageIds}, repeated, inFile))
+            warnings.push_back({inFile, repeated + "; written, the player finds the first"});
         pageIds.Add(pageId);
         TIdIndex objects;
         const QJsonArray list = source.Page["objects"].toArray();

@@ -83,11 +83,12 @@ struct TPageSource {
     std::string File;
     int Index = 0;
 };
-// False when a page shares its PageId with an earlier page, or an object its
-// Id with an earlier object of its page or a book-wide object ("global",
-// "pageData"): "pages[0].objects[3].Id: 7 is also pages[0].objects[1].Id",
-// with the file of the fault in `file`. Objects that give no Id share 0.
+// False when an object shares its Id with an earlier object of its page or a
+// book-wide object ("global", "pageData"): "pages[0].objects[3].Id: 7 is also
+// pages[0].objects[1].Id", with the file of the fault in `file`. Objects that
+// give no Id share 0. A page that shares its PageId with an earlier page is
+// written (the player shows the first): a warning with both places and its file.
 bool IdentifiersApart(const QJsonObject& desc, const std::vector<TPageSource>& pages, const TWriterBook& book,
-                      std::string& error, std::string& file);
+                      std::string& error, std::string& file, std::vector<TDescWarning>& warnings);
 
 }  // namespace bookdesc_internal

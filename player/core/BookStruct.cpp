@@ -114,7 +114,9 @@ bool TBookStruct::OpenRuntimeFile(const std::string& fileName, bool nativePath) 
         return ok ? std::move(f) : nullptr;
     };
     std::unique_ptr<TFile> file = open(FileName);
-    std::unique_ptr<TFile> fonts = file ? open(FontFileOf(FileName)) : nullptr;
+    // The font file is found as the player finds a Windows-form name, ignoring case.
+    std::unique_ptr<TFile> fonts =
+        file ? open(nativePath ? FontFileOfNative(FileName) : FontFileOf(FileName)) : nullptr;
     return Accept(std::move(file), fonts.get());
 }
 

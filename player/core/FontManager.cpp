@@ -1,5 +1,8 @@
 #include "core/FontManager.h"
 
+#include <filesystem>
+
+#include "fs/Path.h"
 #include "text/CaseMap.h"
 
 namespace {
@@ -11,6 +14,15 @@ std::string FontFileOf(const std::string& bookPath) {
     const size_t dot = bookPath.find_last_of('.');
     const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
     return bookPath.substr(0, hasExtension ? dot : bookPath.size()) + ".fdt";
+}
+
+std::string FontFileOfNative(const std::string& nativeBookPath) {
+    const std::filesystem::path exact = FontFileOf(nativeBookPath);
+    std::error_code ec;
+    if (std::filesystem::exists(exact, ec)) return exact.string();
+    const std::filesystem::path folder = exact.has_parent_path() ? exact.parent_path() : std::filesystem::path(".");
+    plat::NativeNameIndex names;
+    return names.Child(folder, plat::NativeNameTo1252(exact.filename().string()), true).string();
 }
 
 TFontManager::TFontManager() : installer_(ApplicationFontInstaller()) {}
@@ -47,6 +59,7 @@ bool TFontManager::Load(TFile& file, bool install) {
         if (!data.empty() && install && installer_.Add &&
             !SystemFaces.count(Lower1252(entry.FaceName)))
             entry.RegisteredId = installer_.Add(data);
+        if (EntryRead) EntryRead(entry, data);
         Entries.push_back(std::move(entry));
     }
     return true;

@@ -14,6 +14,9 @@ constexpr int32_t kFontFileMagic = 0x02D5C7C7;
 // The font file of a runtime file: its name with the last extension replaced
 // by ".fdt" (either separator ends a folder).
 std::string FontFileOf(const std::string& bookPath);
+// The font file of a runtime file given by its native path, found as a
+// Windows-form name is: the exact name, else one equal to it ignoring case.
+std::string FontFileOfNative(const std::string& nativeBookPath);
 
 struct TFontEntry {
     std::string FirstText;
@@ -56,6 +59,9 @@ public:
 
     std::vector<TFontEntry> Entries;
     std::set<std::string> SystemFaces;
+    // Called for each entry Load appends, with its font bytes (tools that
+    // show what the loader found).
+    std::function<void(const TFontEntry& entry, const std::string& data)> EntryRead;
 
 private:
     TFontInstaller installer_;

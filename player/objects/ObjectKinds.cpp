@@ -22,6 +22,16 @@ void RegisterObjectStrings() {
     RegisterFastSearchStrings();
     RegisterTreeListStrings();
 }
+
+// A document's flags as stored: the file-based flag that reading an old
+// record sets is the reader's, and that record stores its text, so the dump
+// given to zqvmake writes the record again.
+QJsonObject DumpTextDoc(TData& data) {
+    QJsonObject o = fields::DumpAs<TTextDocData>(data);
+    if (const auto* doc = dynamic_cast<const TTextDocData*>(&data); doc && doc->Converted)
+        o["Flags"] = qint64(doc->Flags & ~kDocFileBased);
+    return o;
+}
 }  // namespace
 
 TKindLibrary ObjectKindLibrary() {
@@ -36,9 +46,9 @@ TKindLibrary ObjectKindLibrary() {
                 {Button, CreateButtonData, CreateButtonItem, TSearchText::MediaFile, DescribeButton, Keys<TButtonData>(),
                  DumpAs<TButtonData>},
                 {Document, CreateTextDocData, CreateTextDocObject, TSearchText::Document, DescribeTextDoc,
-                 Keys<TTextDocData>(), DumpAs<TTextDocData>},
+                 Keys<TTextDocData>(), DumpTextDoc},
                 {TranspDocument, CreateTextDocData, CreateTranspTextDocObject, TSearchText::Document, DescribeTextDoc,
-                 Keys<TTextDocData>(), DumpAs<TTextDocData>},
+                 Keys<TTextDocData>(), DumpTextDoc},
                 {ListBox, CreateListItemData, CreateListItemObject, TSearchText::Stored, DescribeListItem,
                  Keys<TListItemData>(), DumpAs<TListItemData>},
                 {ComboBox, CreateComboItemData, CreateComboItemObject, TSearchText::Stored, DescribeListItem,

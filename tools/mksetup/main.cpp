@@ -37,6 +37,7 @@ constexpr char kUsage[] = "usage: mksetup DESC.json OUTDIR\n";
 constexpr size_t kMaxStoredName = 0xFFFF;  // 16-bit length of a name in SETUP.DAT
 constexpr size_t kMaxEntries = 0x7FFF;     // folders, and files of a folder
 constexpr const char* kDefaultOptionsName = "SETUP.OPT";
+constexpr const char* kArchiveName = "SETUP.DAT";
 
 // A description that cannot be stored as written: where and why.
 struct Refusal {
@@ -55,6 +56,19 @@ const char* TypeName(const QJsonValue& v) {
     case QJsonValue::Array: return "a list";
     case QJsonValue::Object: return "an object";
     default: return "nothing";
+    }
+}
+
+// Half of a surrogate pair is no character: UTF-8 cannot hold it, and a
+// conversion would store '?' in its place.
+void NoLoneSurrogate(const QString& s, const std::string& place) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (s[i].isSurrogate()) {
+            const std::string quoted = plat::JsonQuoted(QString(s[i]));
+            throw Refusal{place, "lone surrogate " + quoted.substr(1, quoted.size() - 2) + " is no character"};
+        }
     }
 }
 
@@ -83,6 +97,7 @@ public:
         if (!Has(key)) return def;
         const QJsonValue v = o_.value(QLatin1String(key));
         if (!v.isString()) throw Refusal{Place(key), std::string("a text expected, found ") + TypeName(v)};
+        NoLoneSurrogate(v.toString(), Place(key));
         const std::string utf8 = v.toString().toStdString();
         if (!plat::IsCp1252Representable(utf8) || utf8.find('\0') != std::string::npos)
             throw Refusal{Place(key), "a character outside Windows-1252"};
@@ -159,6 +174,10 @@ TDescription Read(const QJsonDocument& doc, const fsys::path& base, const fsys::
                       {"options", "target", "createGroup", "groupName", "flags", "associations", "items", "folders"});
     d.optionsName = StoredName(top, "options", true, kDefaultOptionsName);
     if (d.optionsName.find_first_of("\\/") != std::string::npos) throw Refusal{"options", "a file name without folders expected"};
+    // Beside the archive, on a system that ignores case.
+    if (plat::ToLower1252(d.optionsName) == plat::ToLower1252(kArchiveName))
+        throw Refusal{"options", "\"" + plat::Cp1252ToUtf8(d.optionsName) + "\" would be the archive " + kArchiveName +
+                                     " (names are equal ignoring case)"};
     TInstallOptionen& o = d.options;
     o.TargetFolder = top.Text("target", o.TargetFolder);
     o.GroupName = top.Text("groupName", o.GroupName);
@@ -194,6 +213,7 @@ TDescription Read(const QJsonDocument& doc, const fsys::path& base, const fsys::
             } else {
                 const QJsonValue s = files[j].toObject().value("source");
                 if (!s.isString() || s.toString().isEmpty()) throw Refusal{e.Place("source"), "a file name expected"};
+                NoLoneSurrogate(s.toString(), e.Place("source"));
                 source = base / s.toString().toStdString();
                 const std::string fault = plat::ReadableFileFault(source, true);
                 if (!fault.empty()) throw Refusal{e.Place("source"), source.string() + ": " + fault};
@@ -264,7 +284,7 @@ int main(int argc, char** argv) {
     plat::MadeFolders made;
     if (plat::QueryPathNative(outDir, true).kind == plat::EntryKind::Missing && !made.Make(outDir, &cause))
         return Fail(outDir, cause);
-    const fsys::path archivePath = outDir / "SETUP.DAT", optionsPath = outDir / desc.optionsName;
+    const fsys::path archivePath = outDir / kArchiveName, optionsPath = outDir / desc.optionsName;
     plat::StagedFile archive, options;
     if (!archive.Open(archivePath, nullptr, plat::SpecialTarget::WriteInPlace)) {
         const int e = errno;

@@ -210,33 +210,6 @@ QJsonObject TDescriber::Book(TBookStruct& book) {
     return out;
 }
 
-// The entries of the font file beside the book (none without one).
-QJsonArray StoredFonts(const std::string& nativePath) {
-    QJsonArray fonts;
-    const size_t slash = nativePath.find_last_of('/');
-    const size_t dot = nativePath.find_last_of('.');
-    const std::string stem =
-        (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? nativePath.substr(0, dot) : nativePath;
-    TFile file;
-    int32_t magic = 0, count = 0;
-    if (!file.OpenNative(stem + ".fdt", TFile::ReadOnly) || !ReadLong(magic, file) || !ReadLong(count, file))
-        return fonts;
-    for (int32_t i = 0; i < count && file.Good(); ++i) {
-        std::string text, temp, face, data;
-        int32_t size = 0;
-        ReadString(text, file);
-        ReadString(temp, file);
-        ReadString(face, file);
-        if (!ReadLong(size, file) || size < 0 || !FitsInFile(file, size, 1)) break;
-        data.resize(size_t(size));
-        ReadBytes(data.data(), size, file);
-        fonts.append(QJsonObject{{"Face", StoredText(face)},
-                                 {"Text", StoredText(text)},
-                                 {"DataHex", fields::HexText(reinterpret_cast<const uint8_t*>(data.data()), data.size())}});
-    }
-    return fonts;
-}
-
 }  // namespace
 
 QJsonObject DescribeStoredBook(const std::string& nativePath, bool& ok, std::vector<std::string>* notes) {
@@ -244,10 +217,16 @@ QJsonObject DescribeStoredBook(const std::string& nativePath, bool& ok, std::vec
     TBookStruct book;
     book.KeepStoredPaths = true;
     book.LoadObserver = &describer;
+    // The fonts as the player's loader takes them from the font file it finds.
+    QJsonArray fonts;
+    book.FontManager.EntryRead = [&fonts](const TFontEntry& entry, const std::string& data) {
+        fonts.append(QJsonObject{{"Face", StoredText(entry.FaceName)},
+                                 {"Text", StoredText(entry.FirstText)},
+                                 {"DataHex", fields::HexText(reinterpret_cast<const uint8_t*>(data.data()), data.size())}});
+    };
     ok = book.OpenRuntimeFile(nativePath, true);
     if (!ok) return {{"error", StoredText(BookLoadErrorText(book.LoadError))}};
     QJsonObject out = describer.Book(book);
-    const QJsonArray fonts = StoredFonts(nativePath);
     if (!fonts.isEmpty()) out["fonts"] = fonts;
     if (notes) *notes = describer.notes_;
     return out;

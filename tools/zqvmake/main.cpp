@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bookdesc/BookDescription.h"
 #include "fs/StagedFile.h"
@@ -40,9 +41,11 @@ int main(int argc, char** argv) {
     RegisterKindLibraries(TKindParts::Records);
     RegisterDatabaseDescriber();
     std::string error;
-    if (!MakeBook(argv[1], argv[2], error)) {
+    std::vector<std::string> warnings;
+    if (!MakeBook(argv[1], argv[2], error, &warnings)) {
         std::fprintf(stderr, "zqvmake: %s\n", error.c_str());
         return 1;
     }
+    for (const std::string& w : warnings) std::fprintf(stderr, "zqvmake: %s\n", w.c_str());
     return 0;
 }

@@ -4,12 +4,14 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "ByteFixture.h"
 #include "core/BookWriter.h"
 #include "core/FontManager.h"
+#include "testing/TestEnv.h"
 
 namespace {
 
@@ -76,6 +78,29 @@ TEST(Fonts, BadFilesLeaveNoEntries) {
         EXPECT_EQ(fonts.Load(*f, true), c.ok);
         EXPECT_EQ(fonts.Entries.size(), c.entries);
         EXPECT_TRUE(r.added.empty());
+    }
+}
+
+// A book opened by its native path finds its font file as a Windows-form
+// name is found: the exact name first, else one equal to it ignoring case.
+TEST(Fonts, FontFileBesideANativePath) {
+    const struct Case {
+        const char* what;
+        std::vector<std::string> files;
+        std::string book, found;
+    } cases[] = {
+        {"exact name", {"buch.fdt", "BUCH.FDT"}, "buch.zqv", "buch.fdt"},
+        {"capitals", {"BUCH.FDT"}, "buch.zqv", "BUCH.FDT"},
+        {"book in capitals", {"buch.fdt"}, "BUCH.ZQV", "buch.fdt"},
+        {"umlaut in another case", {"\xc3\x9c" "BER.FDT"}, "\xc3\xbc" "ber.zqv", "\xc3\x9c" "BER.FDT"},
+        {"none", {"anders.fdt"}, "buch.zqv", "buch.fdt"},
+        {"no extension", {"BUCH.fdt"}, "buch", "BUCH.fdt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path dir = testenv::MakeDir("font_file_native");
+        for (const std::string& name : c.files) std::ofstream(dir / name) << "x";
+        EXPECT_EQ(FontFileOfNative((dir / c.book).string()), (dir / c.found).string());
     }
 }
 

@@ -42,6 +42,13 @@ desc casefold '{"folders": [{"name": "", "files": [{"name": "a.txt", "text": "a"
 desc casefold_folders '{"folders": [{"name": "Sub", "files": [{"name": "x\u00e4", "text": "a"}]},
  {"name": "\\sub\\", "files": [{"name": "X\u00c4", "text": "b"}]}]}'
 desc twice '{"folders": [{"name": "", "files": [{"name": "a.txt", "text": "a"}, {"name": "a.txt", "text": "b"}]}]}'
+desc options_archive '{"options": "SETUP.DAT"}'
+desc options_archive_case '{"options": "setup.dat"}'
+desc surrogate_text '{"folders": [{"name": "", "files": [{"name": "A", "text": "a\ud800"}]}]}'
+desc surrogate_name '{"folders": [{"name": "", "files": [{"name": "\udc00.txt", "text": "a"}]}]}'
+desc surrogate_group '{"groupName": "Gruppe \ud83d"}'
+desc surrogate_source '{"folders": [{"name": "", "files": [{"name": "A", "source": "big\ud800.bin"}]}]}'
+desc surrogate_pair '{"folders": [{"name": "", "files": [{"name": "A", "text": "\ud83d\ude00"}]}]}'
 expected_keys='known: options, target, createGroup, groupName, flags, associations, items, folders'
 
 tool_help "$mksetup"
@@ -78,6 +85,27 @@ tool_case "item not an object" 1 '^mksetup: item\.json: items\[1\]: an object ex
 tool_case "options in a folder" 1 '^mksetup: options\.json: options: a file name without folders expected$' \
     "$mksetup" options.json new
 # What the JSON reader and a case-sensitive system take silently is refused with its place.
+tool_case "options file named as the archive" 1 \
+    '^mksetup: options_archive\.json: options: "SETUP\.DAT" would be the archive SETUP\.DAT \(names are equal ignoring case\)$' \
+    "$mksetup" options_archive.json old
+tool_case "options file named as the archive in other case" 1 \
+    '^mksetup: options_archive_case\.json: options: "setup\.dat" would be the archive SETUP\.DAT' \
+    "$mksetup" options_archive_case.json old
+tool_case "a lone surrogate in a text" 1 \
+    '^mksetup: surrogate_text\.json: folders\[0\]\.files\[0\]\.text: lone surrogate \\ud800 is no character$' \
+    "$mksetup" surrogate_text.json new
+tool_case "a lone surrogate in a file name" 1 \
+    '^mksetup: surrogate_name\.json: folders\[0\]\.files\[0\]\.name: lone surrogate \\udc00 is no character$' \
+    "$mksetup" surrogate_name.json new
+tool_case "a lone surrogate in groupName" 1 \
+    '^mksetup: surrogate_group\.json: groupName: lone surrogate \\ud83d is no character$' \
+    "$mksetup" surrogate_group.json new
+tool_case "a lone surrogate in a source" 1 \
+    '^mksetup: surrogate_source\.json: folders\[0\]\.files\[0\]\.source: lone surrogate \\ud800 is no character$' \
+    "$mksetup" surrogate_source.json new
+tool_case "a surrogate pair outside 1252" 1 \
+    '^mksetup: surrogate_pair\.json: folders\[0\]\.files\[0\]\.text: a character outside Windows-1252$' \
+    "$mksetup" surrogate_pair.json new
 tool_case "a key given twice" 1 '^mksetup: repeated\.json: line 1, column 12: key "flags" given twice in one object$' \
     "$mksetup" repeated.json new
 tool_case "a key of a file given twice" 1 \

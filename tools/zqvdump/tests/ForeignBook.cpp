@@ -10,7 +10,7 @@ namespace {
 
 constexpr int64_t kMagic = 0x79EE9540;
 constexpr int16_t kPage = 0x7FFF;
-constexpr int16_t kMedia = 17, kWeb = 18, kNoKind = 19;
+constexpr int16_t kDocument = 8, kMedia = 17, kWeb = 18, kNoKind = 19;
 
 class Out {
 public:
@@ -28,6 +28,12 @@ struct TVersion {
     bool Above(int ma, int mi) const { return major * 10 + minor > ma * 10 + mi; }
 };
 
+// The 82-byte font record: Arial of height 17.
+void Font(Out& o) {
+    o.i32(0x50103).i32(17).i32(0).i32(0).i32(0).i32(400).u8(0).u8(0).u8(0).u8(0).u8(7).u8(0).u8(0).u8(0);
+    o.fixed("Arial", 32).i32(170).i32(0).i16(0x6000).i32(0).i32(0);
+}
+
 // An object's properties: header (74 bytes), geometry (group, rectangle),
 // style (with the tool tip above 3.1), timing.
 void Info(Out& o, const TVersion& v, int16_t kind, int32_t id, const std::string& name, int16_t group, int32_t style) {
@@ -37,8 +43,7 @@ void Info(Out& o, const TVersion& v, int16_t kind, int32_t id, const std::string
     if (v.Above(3, 1)) {
         // Tool tip: kind, colour, text, 82-byte font, flags, 20 reserved bytes.
         o.i16(0).i32(0xC0C0C0).str("Tipp " + std::to_string(id));
-        o.i32(0x50103).i32(17).i32(0).i32(0).i32(0).i32(400).u8(0).u8(0).u8(0).u8(0).u8(7).u8(0).u8(0).u8(0);
-        o.fixed("Arial", 32).i32(170).i32(0).i16(0x6000).i32(0).i32(0);
+        Font(o);
         o.i32(0).zeros(20);
     }
     o.i32(1).i32(125).i32(0).i32(id).i32(0).i32(0);
@@ -128,6 +133,18 @@ std::string MakeForeignBook(const TForeignBookSpec& spec) {
     pages[1].data = {{"p1.d500"}};
     data("p2.d500", 500, "http://drei");
     pages[2].data = {{"p2.d500"}};
+    if (spec.OldDocument) {
+        add("p2.doc", [=](Out& o, const TPos&) {
+            Info(o, v, kDocument, 7, "Doku", 0, 0x184);
+            Out r;
+            r.i32(0x3).i32(-1).i32(-1).i32(0xFFFFFF);
+            Font(r);
+            r.str("E:\\fehlt.txt").u8(0).i16(4).zeros(13).str("Alter Text");
+            o.i32(int64_t(4 + r.s.size()));
+            o.s += r.s;
+        });
+        pages[2].objects = {{"p2.doc"}};
+    }
 
     for (int p = 0; p < 3; ++p) {
         const std::string n = "p" + std::to_string(p);
@@ -160,9 +177,9 @@ std::string MakeForeignBook(const TForeignBookSpec& spec) {
         table(o, pos.at("dtab"), kForeignShifts[6], {{"g500"}}, pos);
     });
     add("start", [](Out& o, const TPos& pos) { o.i32(700).i32(pos.at("gtab")).i32(pos.at("dtab")).i32(-1); });
-    add("pages", [](Out& o, const TPos& pos) {
+    add("pages", [spec](Out& o, const TPos& pos) {
         o.i32(kMagic).i32(3);
-        for (int p = 0; p < 3; ++p) o.i32(pos.at("p" + std::to_string(p) + ".head")).i32(11 + p);
+        for (int p = 0; p < 3; ++p) o.i32(pos.at("p" + std::to_string(spec.Records[p]) + ".head")).i32(spec.PageIds[p]);
     });
 
     // Sizes do not depend on the positions: measured once, then laid out in

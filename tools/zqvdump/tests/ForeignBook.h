@@ -17,6 +17,13 @@
 struct TForeignBookSpec {
     uint8_t Major = 3, Minor = 9;
     uint32_t Seed = 1;  // order of the records and the gaps between them
+    // Each page-table entry's PageId and the page record it leads to: entries
+    // may repeat an identifier or lead to one record twice.
+    int32_t PageIds[3] = {11, 12, 13};
+    int Records[3] = {0, 1, 2};
+    // Page 2 holds a document (kind 8, id 7) in the old form: neither
+    // explicit nor file-based, its text in the record, no scroll-bar settings.
+    bool OldDocument = false;
 };
 
 std::string MakeForeignBook(const TForeignBookSpec& spec);

@@ -196,13 +196,6 @@ TEST(ZqvmakeProgram, RefusesWhatItCannotStore) {
         {"two book-wide objects with one Id",
          R"({"global": [{"Kind": 0, "Id": 3}], "pageData": [{"Kind": 0, "Id": 5}, {"Kind": 1, "Id": 3}]})",
          "d.json: pageData[1].Id: 3 is also global[0].Id\n"},
-        {"two pages with one PageId", R"({"pages": [{"PageId": 5}, {"PageId": 5}]})",
-         "d.json: pages[1].PageId: 5 is also pages[0].PageId\n"},
-        {"a PageId that a later page has by its place", R"({"pages": [{"PageId": 2}, {}]})",
-         "d.json: pages[1].PageId: 2 (not given) is also pages[0].PageId\n"},
-        {"an included page with the PageId of the description's",
-         R"({"pages": [{"PageId": 3}], "include": ["seiten/ids.json"]})",
-         "seiten/ids.json: pages[1].PageId: 3 is also pages[0].PageId of the description\n"},
         {"output folder missing", R"({"pages": [{}]})",
          "cannot create fehlt/o.zqv: No such file or directory\n", "fehlt/o.zqv"},
         {"output a folder", R"({"pages": [{}]})", "cannot create ordner: Is a directory\n", "ordner"},
@@ -422,6 +415,45 @@ TEST(ZqvmakeProgram, IdentifiersAreUniqueWhereThePlayerLooksThemUp) {
     const QJsonArray pages = Dump(dir / "o.zqv")["pages"].toArray();
     ASSERT_EQ(pages.size(), 2);
     EXPECT_EQ(pages[1].toObject()["PageId"].toInt(), 7);
+}
+
+// Books of other writers repeat PageIds (the player finds the first page of
+// one): such pages are written as given, with one warning line each.
+TEST(ZqvmakeProgram, RepeatedPageIdsAreWrittenWithAWarning) {
+    const struct Case {
+        const char* what;
+        std::string desc;
+        std::string warnings;
+        QList<int> pageIds;
+    } cases[] = {
+        {"two pages with one PageId", R"({"pages": [{"PageId": 5}, {"PageId": 6}, {"PageId": 5}]})",
+         "zqvmake: d.json: pages[2].PageId: 5 is also pages[0].PageId; written, the player finds the first\n",
+         {5, 6, 5}},
+        {"a PageId that a later page has by its place", R"({"pages": [{"PageId": 2}, {}]})",
+         "zqvmake: d.json: pages[1].PageId: 2 (not given) is also pages[0].PageId; written, the player finds the first\n",
+         {2, 2}},
+        {"an included page with the PageId of the description's",
+         R"({"pages": [{"PageId": 3}], "include": ["seiten/ids.json"]})",
+         "zqvmake: seiten/ids.json: pages[1].PageId: 3 is also pages[0].PageId of the description; written, the player "
+         "finds the first\n",
+         {3, 4, 3}},
+        {"three pages with one PageId", R"({"pages": [{"PageId": 7}, {"PageId": 7}, {"PageId": 7}]})",
+         "zqvmake: d.json: pages[1].PageId: 7 is also pages[0].PageId; written, the player finds the first\n"
+         "zqvmake: d.json: pages[2].PageId: 7 is also pages[0].PageId; written, the player finds the first\n",
+         {7, 7, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = testenv::MakeDir("page_ids");
+        Write(dir / "d.json", c.desc);
+        Write(dir / "seiten/ids.json", R"({"pages": [{"PageId": 4}, {"PageId": 3}]})");
+        const Outcome r = RunProgram(kZqvmake, {"d.json", "o.zqv"}, dir);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, c.warnings);
+        QList<int> ids;
+        for (const QJsonValue& p : Dump(dir / "o.zqv")["pages"].toArray()) ids.append(p.toObject()["PageId"].toInt());
+        EXPECT_EQ(ids, c.pageIds);
+    }
 }
 
 // Every file is written and synced before any is renamed: a sync that fails
