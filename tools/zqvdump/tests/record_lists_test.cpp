@@ -48,6 +48,7 @@ namespace {
 struct TFontScramble {
     TFontData& D;
     int& N;
+    bool Since(uint8_t, uint8_t) const { return true; }
     template <class O, class T, class Def>
     void Int(const char*, T O::*m, Def def) {
         T x = T(++N * 7 + 3);
@@ -375,6 +376,130 @@ TEST(RecordLists, EveryDataRecordsListCopiesEachField) {
     CheckCopy<TMCIBarData>("control bar");
     CheckCopy<TMCIData>("media");
     CheckCopy<TDiaWindowData>("slide window");
+}
+
+// The versions a list's fields name (v.Since), nested lists and the font
+// record's list included, each with the key of the field it guards.
+struct TSinceWalk : fields::TKeys {
+    std::vector<std::pair<int, size_t>> Rules;  // version code, index of the key it guards
+    std::vector<std::pair<int, std::string>> FontRules;
+    bool Since(uint8_t major, uint8_t minor) {
+        Rules.push_back({VersionCode(major, minor), Keys.size()});
+        return true;
+    }
+    template <class Rec>
+    void Record(const char* key, Rec& r) {
+        if (key) Keys.push_back(key);
+        if constexpr (!requires(TFile& f) { r.ReadBlock(f); }) r.Fields(*this);
+    }
+    template <class T>
+    bool Records(const char* key, std::vector<std::unique_ptr<T>>&, int64_t) {
+        Keys.push_back(key);
+        T r;
+        r.Fields(*this);
+        return true;
+    }
+    struct TFontWalk {
+        TSinceWalk& Walk;
+        int Pending = 0;
+        bool Since(uint8_t major, uint8_t minor) {
+            Pending = VersionCode(major, minor);
+            return true;
+        }
+        template <class O, class T, class D>
+        void Int(const char* key, T O::*, D) { Take(key); }
+        void Face(const char* key, const char*) { Take(key); }
+        void Take(const char* key) {
+            if (Pending) Walk.FontRules.push_back({Pending, key});
+            Pending = 0;
+        }
+    };
+    void Font(const char* key, TFontData&, int, bool, const char*) { FontList(key); }
+    void FontRecord(const char* key, TFontData&, fields::FontDefault) { FontList(key); }
+    void FontList(const char* key) {
+        Keys.push_back(key);
+        TFontWalk v{*this};
+        FontRecordFields(v);
+    }
+};
+
+// Fields of versions newer than the writer's stamp: "KEY (M.N)".
+template <class R>
+std::vector<std::string> NewerThanTheWriter(R& r) {
+    TSinceWalk v;
+    r.Fields(v);
+    std::vector<std::string> out;
+    const int writer = VersionCode(kWriterMajor, kWriterMinor);
+    auto name = [](int code) { return std::to_string(code / 10) + "." + std::to_string(code % 10); };
+    for (const auto& [code, at] : v.Rules)
+        if (code > writer) out.push_back((at < v.Keys.size() ? v.Keys[at] : "?") + " (" + name(code) + ")");
+    for (const auto& [code, key] : v.FontRules)
+        if (code > writer) out.push_back("the font record's " + key + " (" + name(code) + ")");
+    return out;
+}
+
+template <class R>
+void CheckWriterStamps(const char* name) {
+    R r;
+    const std::vector<std::string> newer = NewerThanTheWriter(r);
+    EXPECT_TRUE(newer.empty()) << name << ": fields of a version the writer does not stamp ("
+                               << int(kWriterMajor) << "." << int(kWriterMinor)
+                               << "), raise kWriterMajor/kWriterMinor with them:" << Joined(newer);
+}
+
+// A field a version introduces is written only in books of that version: the
+// writer's stamp (core/Version.h, zqvmake's default) is raised with it.
+TEST(RecordLists, EveryVersionAFieldNamesIsOneTheWriterStamps) {
+    CheckWriterStamps<TObjectInfo>("object info");
+    CheckWriterStamps<TdBaseInfo>("database settings");
+    CheckWriterStamps<TBasePrintOutInfo>("print settings");
+    CheckWriterStamps<TBarRecord>("scroll-bar settings");
+    CheckWriterStamps<TFontHolder>("font record");
+    CheckWriterStamps<TBackground>("background");
+    CheckWriterStamps<TBookStructOptions>("book options");
+    CheckWriterStamps<TQMVMenuData>("menu item");
+    CheckWriterStamps<TDiaOption>("slide-show option");
+    CheckWriterStamps<TDiaFileInfo>("file info");
+    CheckWriterStamps<TTextData>("text");
+    CheckWriterStamps<TListItemData>("list");
+    CheckWriterStamps<TFastSearchData>("fast search");
+    CheckWriterStamps<TTextDocData>("document");
+    CheckWriterStamps<TTreeListItemData>("tree");
+    CheckWriterStamps<TButtonData>("button");
+    CheckWriterStamps<TFLXData>("FLX animation");
+    CheckWriterStamps<TABPData>("ABP animation");
+    CheckWriterStamps<TBmpContData>("slide overview");
+    CheckWriterStamps<TPictureData>("picture");
+    CheckWriterStamps<TDXShowData>("DirectShow window");
+    CheckWriterStamps<TIEData>("HTML window");
+    CheckWriterStamps<TMCIBarData>("control bar");
+    CheckWriterStamps<TMCIData>("media");
+    CheckWriterStamps<TDiaWindowData>("slide window");
+}
+
+// The walk sees a rule wherever a list has one: nested lists and the font record too.
+struct TRuled {
+    TObjectInfo Info;
+    TFontData Font;
+    int32_t Later = 0;
+    template <class V>
+    void Fields(V& v) {
+        v.Record(nullptr, Info);
+        v.Font("Font", Font, 17, false, "Arial");
+        if (v.Since(9, 9)) v.Int("Later", Later, 0);
+    }
+};
+
+TEST(RecordLists, TheVersionWalkSeesNestedListsAndFonts) {
+    TRuled r;
+    const std::vector<std::string> newer = NewerThanTheWriter(r);
+    EXPECT_EQ(newer, std::vector<std::string>{"Later (9.9)"});
+    TSinceWalk v;
+    r.Fields(v);
+    // The tool tip (3.2) inside the object info's style.
+    EXPECT_TRUE(std::any_of(v.Rules.begin(), v.Rules.end(), [&](const auto& rule) {
+        return rule.first == VersionCode(3, 2) && rule.second < v.Keys.size() && v.Keys[rule.second] == "ToolTip";
+    }));
 }
 
 // A list whose order follows a value the copy does not take (here a member
