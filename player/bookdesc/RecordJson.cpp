@@ -12,11 +12,14 @@ namespace fields {
 namespace {
 
 // Calls fn(key, value, bits, set) for every integer of the font record's
-// list (FontRecordFields); Face is the describers' own (Face, FaceHex).
+// list (FontRecordFields) that a form stores; Face is the describers' own
+// (Face, FaceHex).
 template <class F>
 struct TFontKeyWalk {
     const TFontData& Font;
     F Fn;
+    int Form;
+    bool Since(uint8_t major, uint8_t minor) const { return Form >= FontForm(major, minor); }
     template <class O, class T, class D>
     void Int(const char* key, T O::*m, D) {
         Fn(key, int64_t(fontrec::Part<O>(Font).*m), int(sizeof(T) * 8), [m](TFontData& f, int64_t v) {
@@ -26,24 +29,34 @@ struct TFontKeyWalk {
     void Face(const char*, const char*) {}
 };
 template <class F>
-void ForEachFontKey(const TFontData& font, F fn) {
-    TFontKeyWalk<F> v{font, fn};
+void ForEachFontKey(const TFontData& font, F fn, int form) {
+    TFontKeyWalk<F> v{font, fn, form};
     FontRecordFields(v);
 }
+// The forms of the book written (descriptions) and of the book read (dumps).
+int DescribedForm() { return VersionCodeOf(WritingVersion()); }
+int DumpedForm() { return ReadingVersionCode(); }
 
 std::string FaceOf(const TFontData& f) {
     return std::string(f.LogFont.lfFaceName, strnlen(f.LogFont.lfFaceName, sizeof f.LogFont.lfFaceName));
 }
 
-// Every key a font object takes.
-std::vector<std::string> FontKeyNames() {
+// Every key a font object takes, in any form.
+std::vector<std::string> FontKeyNames(int form = kEveryFontField) {
     std::vector<std::string> known = {"Face", "FaceHex"};
-    ForEachFontKey(TFontData(), [&](const char* key, int64_t, int, auto) { known.push_back(key); });
+    ForEachFontKey(TFontData(), [&](const char* key, int64_t, int, auto) { known.push_back(key); }, form);
     return known;
 }
 
-// The numbered keys of a font object f given under key.
+// The numbered keys of a font object f given under key; one the book
+// written does not store is refused with its name.
 bool ReadFontKeys(const QJsonObject& f, const char* key, TFontData& font, std::string& error) {
+    const std::vector<std::string> stored = FontKeyNames(DescribedForm());
+    for (const std::string& name : FontKeyNames())
+        if (f.contains(QString::fromStdString(name)) && std::find(stored.begin(), stored.end(), name) == stored.end()) {
+            error = DescAt(key, NotStoredIn(QString::fromStdString(name)));
+            return false;
+        }
     bool ok = true;
     ForEachFontKey(font, [&](const char* name, int64_t, int bits, auto set) {
         int64_t v = 0;
@@ -58,7 +71,7 @@ bool ReadFontKeys(const QJsonObject& f, const char* key, TFontData& font, std::s
         } else {
             set(font, v);
         }
-    });
+    }, DescribedForm());
     return ok;
 }
 
@@ -91,13 +104,13 @@ QJsonObject DumpFont(const TFontData& font) {
     QJsonObject o{{"Face", plat::FromCp1252(face)}, {"Height", qint64(font.LogFont.lfHeight)}};
     // Weight, Italic and Color always; the others where they differ.
     std::vector<int64_t> defaults;
-    ForEachFontKey(fresh, [&](const char*, int64_t v, int, auto) { defaults.push_back(v); });
+    ForEachFontKey(fresh, [&](const char*, int64_t v, int, auto) { defaults.push_back(v); }, DumpedForm());
     size_t at = 0;
     ForEachFontKey(font, [&](const char* key, int64_t v, int, auto) {
         if (v != defaults[at++] || std::strcmp(key, "Weight") == 0 || std::strcmp(key, "Italic") == 0 ||
             std::strcmp(key, "Color") == 0)
             o[key] = qint64(v);
-    });
+    }, DumpedForm());
     const char* name = font.LogFont.lfFaceName;
     if (std::any_of(name + face.size(), name + sizeof font.LogFont.lfFaceName, [](char c) { return c != 0; }))
         o["FaceHex"] = HexText(reinterpret_cast<const uint8_t*>(name), sizeof font.LogFont.lfFaceName);
@@ -122,7 +135,7 @@ bool DescribeFontChanges(const QJsonObject& d, const char* key, TFontData& font,
 
 QJsonObject DumpWholeFont(const TFontData& font) {
     QJsonObject o{{"Face", plat::FromCp1252(FaceOf(font))}, {"Height", qint64(font.LogFont.lfHeight)}};
-    ForEachFontKey(font, [&](const char* key, int64_t v, int, auto) { o[key] = qint64(v); });
+    ForEachFontKey(font, [&](const char* key, int64_t v, int, auto) { o[key] = qint64(v); }, DumpedForm());
     const char* name = font.LogFont.lfFaceName;
     if (std::any_of(name + FaceOf(font).size(), name + sizeof font.LogFont.lfFaceName, [](char c) { return c != 0; }))
         o["FaceHex"] = HexText(reinterpret_cast<const uint8_t*>(name), sizeof font.LogFont.lfFaceName);

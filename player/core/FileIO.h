@@ -14,6 +14,7 @@
 #include "foundation/FontData.h"
 #include "foundation/Persist.h"
 #include "foundation/USStrings.h"
+#include "core/Version.h"
 
 using TFontData = TChooseFontDialog::TData;
 
@@ -172,6 +173,13 @@ inline int32_t EndRecord(TFile& file, int64_t start) {
     WriteLong(length, file);
     file.Seek(end);
     return length;
+}
+
+// A font record of a book in the form of its version: the book being read
+// (ReadingVersionCode) or written (WritingVersion).
+inline bool ReadBookFont(TFontData& d, TFile& file) { return ReadFontData(d, file, ReadingVersionCode()); }
+inline bool WriteBookFont(const TFontData& d, TFile& file) {
+    return WriteFontData(d, file, VersionCodeOf(WritingVersion()));
 }
 
 // Default font record: the given size and face ("Arial" when none), screen and

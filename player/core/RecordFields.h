@@ -20,7 +20,8 @@
 //
 // Field kinds: Int (stored in its member's width), Ints (a fixed array),
 // Text (u16 length and bytes), Raw (bytes kept as they stand), Font (the
-// font record: foundation/FontData.h lists its fields), Actions (a fixed array of actions; false once one
+// font record in the form of the version read or written:
+// foundation/FontData.h lists its fields), Actions (a fixed array of actions; false once one
 // cannot be read, and what follows is then not read), TextWith (a text whose
 // file form the record codes itself: io(file, reading)) and Record (a nested
 // record with its own list; a null key keeps its keys at this level),
@@ -418,8 +419,8 @@ struct TReadWithin {
         ReadBytes(f, N, File);
     }
     void Font(const char* key, TFontData& f, int height, bool trueTypeOnly, const char* face) {
-        if (Past(kFontRecordSize)) return Keep().Font(key, f, height, trueTypeOnly, face);
-        ReadFontData(f, File);
+        if (Past(int64_t(FontRecordSize(Version)))) return Keep().Font(key, f, height, trueTypeOnly, face);
+        ReadFontData(f, File, Version);
     }
     template <size_t N>
     bool Actions(const char* key, std::array<TActionStruct, N>& a) {
@@ -523,8 +524,8 @@ struct TReadWithin {
         f = s;
     }
     void FontRecord(const char* key, TFontData& f, FontDefault def) {
-        if (Past(kFontRecordSize)) return Keep().FontRecord(key, f, def);
-        ReadFontData(f, File);
+        if (Past(int64_t(FontRecordSize(Version)))) return Keep().FontRecord(key, f, def);
+        ReadFontData(f, File, Version);
     }
     // A list the file cannot hold reads as empty.
     void Ids(const char* key, TLongArray& f) {
@@ -579,7 +580,7 @@ struct TWrite {
     void Raw(const char*, uint8_t (&f)[N]) {
         WriteBytes(f, N, File);
     }
-    void Font(const char*, TFontData& f, int, bool, const char*) { WriteFontData(f, File); }
+    void Font(const char*, TFontData& f, int, bool, const char*) { WriteFontData(f, File, VersionCodeOf(Version)); }
     template <size_t N>
     bool Actions(const char*, std::array<TActionStruct, N>& a) {
         for (TActionStruct& x : a) x.WriteForm(File, Version);
@@ -633,7 +634,7 @@ struct TWrite {
     void Double(const char*, double& f, double) { WriteDouble(f, File); }
     void Flag16(const char*, bool& f, bool) { WriteShort(f ? 1 : 0, File); }
     void Short32(const char*, int32_t& f, int32_t) { WriteShort(int16_t(f), File); }
-    void FontRecord(const char*, TFontData& f, FontDefault) { WriteFontData(f, File); }
+    void FontRecord(const char*, TFontData& f, FontDefault) { WriteFontData(f, File, VersionCodeOf(Version)); }
     void Ids(const char*, TLongArray& f) { f.Write(File); }
     bool ActionList(const char*, TActionList& f) {
         WriteActionList(f, File, Version);
@@ -646,6 +647,74 @@ struct TWrite {
     template <class T>
     bool Records(const char*, std::vector<std::unique_ptr<T>>& f, int64_t) {
         WriteShort(int16_t(f.size()), File);
+        for (auto& r : f) r->Fields(*this);
+        return true;
+    }
+};
+
+// Bytes a list stores in the form of a version, without writing them: the
+// fields of fixed width, texts, fonts and nested lists.
+struct TSize {
+    float Version = WritingVersion();
+    int64_t Bytes = 0;
+    bool Reading() const { return false; }
+    bool Stored(bool condition) const { return condition; }
+    bool Since(uint8_t major, uint8_t minor) const { return Version >= BookVersion(major, minor); }
+    template <IntField T, class D>
+    void Int(const char*, T&, D) {
+        Bytes += sizeof(T);
+    }
+    template <IntField T, size_t N>
+    void Ints(const char*, T (&)[N], T) {
+        Bytes += sizeof(T) * N;
+    }
+    template <class S, IntField T, size_t N>
+    void IntsAs(const char*, T (&)[N], T) {
+        Bytes += sizeof(S) * N;
+    }
+    template <IntField T, class D>
+    void Dropped(T&, D) {
+        Bytes += sizeof(T);
+    }
+    void Text(const char*, std::string& f, const char*, size_t = 0xFFFF) { Bytes += 2 + int64_t(f.size()); }
+    template <size_t N>
+    void Raw(const char*, uint8_t (&)[N]) {
+        Bytes += N;
+    }
+    void Font(const char*, TFontData&, int, bool, const char*) { Bytes += FontRecordSize(VersionCodeOf(Version)); }
+    void FontRecord(const char*, TFontData&, FontDefault) { Bytes += FontRecordSize(VersionCodeOf(Version)); }
+    template <size_t N>
+    void Fixed(const char*, char (&)[N], const char*) {
+        Bytes += N;
+    }
+    template <size_t N, size_t M>
+    void FixedList(const char*, char (&)[N][M], const char* const (&)[N]) {
+        Bytes += N * M;
+    }
+    void Rect(const char*, TRect&, bool wide, TRect) { Bytes += wide ? 16 : 8; }
+    template <size_t N>
+    void Members(const char*, const std::array<int32_t*, N>&, int32_t, bool) {
+        Bytes += 4 * N;
+    }
+    void Double(const char*, double&, double) { Bytes += 8; }
+    void Flag16(const char*, bool&, bool) { Bytes += 2; }
+    void Short32(const char*, int32_t&, int32_t) { Bytes += 2; }
+    void Counted(const char*, std::vector<int32_t>& list, int16_t& count) {
+        Bytes += 2 + 4 * int64_t(std::min<size_t>(list.size(), size_t(std::max<int16_t>(count, 0))));
+    }
+    void Ids(const char*, TLongArray& f) { Bytes += 2 + 4 * int64_t(f.Items.size()); }
+    bool Magic(uint32_t) {
+        Bytes += 4;
+        return true;
+    }
+    template <class Rec>
+        requires(!requires(Rec& r, TFile& f) { r.WriteBlock(f); })
+    void Record(const char*, Rec& r) {
+        r.Fields(*this);
+    }
+    template <class T>
+    bool Records(const char*, std::vector<std::unique_ptr<T>>& f, int64_t) {
+        Bytes += 2;
         for (auto& r : f) r->Fields(*this);
         return true;
     }
@@ -676,6 +745,14 @@ template <class R>
 void Write(R& r, TFile& file, float version = WritingVersion()) {
     TWrite v{file, version};
     r.Fields(v);
+}
+
+// Bytes of a list's fields as Write writes them (TSize's field kinds).
+template <class R>
+int64_t StoredSize(R& r, float version = WritingVersion()) {
+    TSize v{version};
+    r.Fields(v);
+    return v.Bytes;
 }
 
 // A whole data record: the base fields, the listed ones, the rest of a longer

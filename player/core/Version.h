@@ -1,6 +1,7 @@
 #pragma once
 // Book versions: Major + Minor / 10, computed in extended precision and
 // rounded to a 32-bit float, the same way for the file and for comparisons.
+#include <cmath>
 #include <cstdint>
 
 inline float BookVersion(uint8_t major, uint8_t minor) {
@@ -15,6 +16,8 @@ inline float WriterVersion() { return BookVersion(kWriterMajor, kWriterMinor); }
 // A version as one number, major * 10 + minor: the same order as the rounded
 // versions for every 8-bit pair (3.10 and 4.0 are one version).
 constexpr int VersionCode(uint8_t major, uint8_t minor) { return int(major) * 10 + minor; }
+// The same number of a version as stamped (BookVersion).
+inline int VersionCodeOf(float version) { return int(std::lround(double(version) * 10)); }
 
 // The version whose forms records are read in: a TReadingVersion's while one
 // lives, else the current book's, else the writer's own.

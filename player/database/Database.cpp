@@ -34,7 +34,7 @@ bool TDBSpecial::Read(TFile& file) {
     ReadString(Text2, file);
     for (TActionStruct& a : Actions)
         if (!a.Read(file)) return false;
-    ReadFontData(Font, file);
+    ReadBookFont(Font, file);
     Picture1.reset();
     Picture2.reset();
     uint8_t has1 = 0, has2 = 0;
@@ -55,7 +55,7 @@ bool TDBSpecial::Write(TFile& file) const {
     WriteString(Text1, file);
     WriteString(Text2, file);
     for (const TActionStruct& a : Actions) const_cast<TActionStruct&>(a).Write(file);
-    WriteFontData(Font, file);
+    WriteBookFont(Font, file);
     WriteByte(Picture1 ? 1 : 0, file);
     WriteByte(Picture2 ? 1 : 0, file);
     if (Picture1) WriteDib(file, Picture1.get());

@@ -40,8 +40,17 @@ public:
 // with its key in descriptions and dumps and its default in a font made from
 // a height and a face (TrueType only on request). Encode/DecodeFontRecord,
 // InitFontRecord and the book writer's and zqvdump's font keys walk it, and
-// its size is kFontRecordSize: a field appended here (its member in TData)
-// is stored, read, defaulted, copied, described and dumped.
+// its size is FontRecordSize(form): a field appended here (its member in
+// TData) is stored, read, defaulted, copied, described and dumped. A font
+// record sits inside other records, so a field added to it goes under the
+// version that introduced it, `if (v.Since(major, minor))`: the record is
+// stored in the form of the book's version and older books keep their bytes.
+//
+// A form is a book version as one number, major * 10 + minor (the order of
+// the book's versions); kEveryFontField takes every field of the list.
+inline constexpr int kEveryFontField = 0x7FFF;
+constexpr int FontForm(uint8_t major, uint8_t minor) { return int(major) * 10 + minor; }
+
 struct TFontSpec {
     int32_t Height = 0;
     bool TrueTypeOnly = false;
@@ -99,6 +108,8 @@ constexpr U SwapToLe(U u) {
 // Bytes of the record a list stores.
 struct TSize {
     size_t Bytes = 0;
+    int Form = kEveryFontField;
+    constexpr bool Since(uint8_t major, uint8_t minor) const { return Form >= FontForm(major, minor); }
     template <class O, class T, class D>
     constexpr void Int(const char*, T O::*, D) {
         Bytes += sizeof(T);
@@ -110,6 +121,8 @@ template <class R>
 struct TEncode {
     const R& D;
     uint8_t* B;
+    int Form = kEveryFontField;
+    constexpr bool Since(uint8_t major, uint8_t minor) const { return Form >= FontForm(major, minor); }
     template <class O, class T, class Def>
     void Int(const char*, T O::*m, Def) {
         const auto x = SwapToLe(static_cast<std::make_unsigned_t<T>>(Part<O>(D).*m));
@@ -126,6 +139,8 @@ template <class R>
 struct TDecode {
     R& D;
     const uint8_t* B;
+    int Form = kEveryFontField;
+    constexpr bool Since(uint8_t major, uint8_t minor) const { return Form >= FontForm(major, minor); }
     template <class O, class T, class Def>
     void Int(const char*, T O::*m, Def) {
         std::make_unsigned_t<T> x;
@@ -139,10 +154,12 @@ struct TDecode {
     }
 };
 
-// The list's defaults; the face is cut to 31 bytes and padded with zeros.
+// The list's defaults, every form's fields; the face is cut to 31 bytes and
+// padded with zeros.
 template <class R>
 struct TDefaults {
     R& D;
+    constexpr bool Since(uint8_t, uint8_t) const { return true; }
     template <class O, class T, class Def>
     void Int(const char*, T O::*m, Def def) {
         Part<O>(D).*m = T(def);
@@ -154,13 +171,17 @@ struct TDefaults {
 };
 
 template <class R = TChooseFontDialog::TData>
-constexpr size_t RecordSize() {
-    TSize v;
+constexpr size_t RecordSize(int form = kEveryFontField) {
+    TSize v{0, form};
     FontRecordFields<R>(v);
     return v.Bytes;
 }
 
 }  // namespace fontrec
 
-// Bytes of the stored font record.
+// Bytes of the font record a book of that form stores.
+constexpr size_t FontRecordSize(int form) { return fontrec::RecordSize(form); }
+// Bytes of the font record with every field: the largest form, room for any.
 inline constexpr size_t kFontRecordSize = fontrec::RecordSize();
+// Bytes of the oldest form, the fewest any book stores.
+inline constexpr size_t kFontRecordMinSize = fontrec::RecordSize(0);

@@ -171,13 +171,13 @@ bool ReadPoint(plat::TPoint& p, TMemStream& stream) { return ReadPointT(p, Strea
 bool WriteSize(const plat::TSize& s, TMemStream& stream) { return WriteSizeT(s, StreamIO{stream}); }
 bool ReadSize(plat::TSize& s, TMemStream& stream) { return ReadSizeT(s, StreamIO{stream}); }
 
-bool WriteFontData(const TChooseFontDialog::TData& data, TMemStream& stream) {
+bool WriteFontData(const TChooseFontDialog::TData& data, TMemStream& stream, int form) {
     StreamIO io{stream};
-    return WriteFontDataT(data, io);
+    return WriteFontDataT(data, io, form);
 }
-bool ReadFontData(TChooseFontDialog::TData& data, TMemStream& stream) {
+bool ReadFontData(TChooseFontDialog::TData& data, TMemStream& stream, int form) {
     StreamIO io{stream};
-    return ReadFontDataT(data, io);
+    return ReadFontDataT(data, io, form);
 }
 
 plat::HGlobal ReadDib(TMemStream& stream) {

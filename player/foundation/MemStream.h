@@ -78,7 +78,8 @@ bool WritePoint(const plat::TPoint& p, TMemStream& stream);
 bool ReadPoint(plat::TPoint& p, TMemStream& stream);
 bool WriteSize(const plat::TSize& s, TMemStream& stream);
 bool ReadSize(plat::TSize& s, TMemStream& stream);
-bool WriteFontData(const TChooseFontDialog::TData& data, TMemStream& stream);
-bool ReadFontData(TChooseFontDialog::TData& data, TMemStream& stream);
+// The font record in the fields of a form (FontData.h).
+bool WriteFontData(const TChooseFontDialog::TData& data, TMemStream& stream, int form = kEveryFontField);
+bool ReadFontData(TChooseFontDialog::TData& data, TMemStream& stream, int form = kEveryFontField);
 // As ReadDib on a file: the block size is checked against the data left.
 plat::HGlobal ReadDib(TMemStream& stream);

@@ -63,22 +63,23 @@ bool ReadPoint(plat::TPoint& p, TFile& file) { return ReadPointT(p, FileIO{file}
 bool WriteSize(const plat::TSize& s, TFile& file) { return WriteSizeT(s, FileIO{file}); }
 bool ReadSize(plat::TSize& s, TFile& file) { return ReadSizeT(s, FileIO{file}); }
 
-bool WriteFontData(const TChooseFontDialog::TData& data, TFile& file) {
+bool WriteFontData(const TChooseFontDialog::TData& data, TFile& file, int form) {
     FileIO io{file};
-    return WriteFontDataT(data, io);
+    return WriteFontDataT(data, io, form);
 }
 
-bool ReadFontData(TChooseFontDialog::TData& data, TFile& file) {
-    if (file.Buffered() >= kFontRecordSize) {
+bool ReadFontData(TChooseFontDialog::TData& data, TFile& file, int form) {
+    const size_t size = FontRecordSize(form);
+    if (file.Buffered() >= size) {
         data.Error = 0;
         data.DC = 0;
         data.Style = nullptr;
-        DecodeFontRecord(file.Peek(), data);
-        file.Skip(kFontRecordSize);
+        DecodeFontRecord(file.Peek(), data, form);
+        file.Skip(size);
         return true;
     }
     FileIO io{file};
-    return ReadFontDataT(data, io);
+    return ReadFontDataT(data, io, form);
 }
 
 bool WriteDib(TFile& file, const plat::TDib* dib) {

@@ -95,9 +95,11 @@ bool ReadPoint(plat::TPoint& p, TFile& file);
 bool WriteSize(const plat::TSize& s, TFile& file);
 bool ReadSize(plat::TSize& s, TFile& file);
 
-bool WriteFontData(const TChooseFontDialog::TData& data, TFile& file);
+// The font record in the fields of a form (FontData.h): a book's records
+// store the form of the book's version (core/FileIO.h: ReadBookFont).
+bool WriteFontData(const TChooseFontDialog::TData& data, TFile& file, int form = kEveryFontField);
 // Error, DC and Style become 0; a short record leaves the other fields as they were.
-bool ReadFontData(TChooseFontDialog::TData& data, TFile& file);
+bool ReadFontData(TChooseFontDialog::TData& data, TFile& file, int form = kEveryFontField);
 
 // "BM", block size + 40, 0, 0, 54 + 4 x colours by depth, then the whole block.
 // false for a null or empty TDib or an incomplete write.

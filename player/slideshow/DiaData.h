@@ -64,7 +64,7 @@ struct TDiaFileInfo {
         v.Int("FooterAlign", FooterAlign, 1);
     }
     // Fewest bytes of an entry on file (empty texts).
-    static constexpr int64_t kMinBytes = 2 * 4 + 2 + 2 * int64_t(kFontRecordSize) + 4;
+    static constexpr int64_t kMinBytes = 2 * 4 + 2 + 2 * int64_t(kFontRecordMinSize) + 4;
 
     std::string Path;
     std::string Sound;

@@ -86,14 +86,15 @@ bool ReadStringT(std::string& s, IO& io) {
 inline void PutU32(uint8_t* p, uint32_t v) { plat::StoreLe32(p, v); }
 inline uint32_t GetU32(const uint8_t* p) { return plat::ByteReader::Le32(p); }
 
-// The font record through its list (FontData.h).
-inline void EncodeFontRecord(const TChooseFontDialog::TData& d, uint8_t* b) {
-    fontrec::TEncode<TChooseFontDialog::TData> v{d, b};
+// The font record through its list (FontData.h), in the fields of a form:
+// FontRecordSize(form) bytes.
+inline void EncodeFontRecord(const TChooseFontDialog::TData& d, uint8_t* b, int form = kEveryFontField) {
+    fontrec::TEncode<TChooseFontDialog::TData> v{d, b, form};
     FontRecordFields(v);
 }
 
-inline void DecodeFontRecord(const uint8_t* b, TChooseFontDialog::TData& d) {
-    fontrec::TDecode<TChooseFontDialog::TData> v{d, b};
+inline void DecodeFontRecord(const uint8_t* b, TChooseFontDialog::TData& d, int form = kEveryFontField) {
+    fontrec::TDecode<TChooseFontDialog::TData> v{d, b, form};
     FontRecordFields(v);
 }
 
@@ -141,22 +142,23 @@ template <class IO>
 bool WriteSizeT(const plat::TSize& s, IO&& io) { return WriteI32sT({s.cx, s.cy}, io); }
 
 // A short record leaves the fields as they were; Error, DC and Style are always cleared.
+// The record of a form: a field the form does not store keeps its value.
 template <class IO>
-bool ReadFontDataT(TChooseFontDialog::TData& d, IO& io) {
+bool ReadFontDataT(TChooseFontDialog::TData& d, IO& io, int form) {
     uint8_t b[kFontRecordSize];
     d.Error = 0;
     d.DC = 0;
     d.Style = nullptr;
-    if (!ReadExact(io, b, sizeof b)) return false;
-    DecodeFontRecord(b, d);
+    if (!ReadExact(io, b, FontRecordSize(form))) return false;
+    DecodeFontRecord(b, d, form);
     return true;
 }
 
 template <class IO>
-bool WriteFontDataT(const TChooseFontDialog::TData& d, IO& io) {
+bool WriteFontDataT(const TChooseFontDialog::TData& d, IO& io, int form) {
     uint8_t b[kFontRecordSize];
-    EncodeFontRecord(d, b);
-    return WriteExact(io, b, sizeof b);
+    EncodeFontRecord(d, b, form);
+    return WriteExact(io, b, FontRecordSize(form));
 }
 
 // Colour-table entries the stored-bitmap offset field counts: by depth alone.

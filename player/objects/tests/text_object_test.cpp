@@ -83,10 +83,14 @@ TEST(TextData, WriteAlwaysUsesLongOffsetsAndPatchesLength) {
     d.ShadowOffset[1] = 9;
     d.Angle = 45;
     const std::string bytes = WrittenBytes([&](TFile& f) { d.Write(f); });
-    ASSERT_EQ(bytes.size(), 16u + 4 + 8 + 2 + 4 + 82 + 2 + 11 + 16);
-    int32_t length = 0;
+    // The base fields, then the list: the colour, then both offsets in 32 bits.
+    ASSERT_EQ(bytes.size(), 16u + size_t(fields::StoredSize(d)));
+    int32_t length = 0, offsets[2] = {};
     std::memcpy(&length, bytes.data(), 4);
     EXPECT_EQ(size_t(length), bytes.size());
+    std::memcpy(offsets, bytes.data() + 16 + 4, 8);
+    EXPECT_EQ(offsets[0], -4);
+    EXPECT_EQ(offsets[1], 9);
     auto f = OpenBytes(bytes);
     TTextData back;
     back.Read(*f);

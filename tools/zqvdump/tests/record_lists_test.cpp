@@ -48,6 +48,7 @@ namespace {
 struct TFontScramble {
     TFontData& D;
     int& N;
+    bool Since(uint8_t, uint8_t) const { return true; }
     template <class O, class T, class Def>
     void Int(const char*, T O::*m, Def def) {
         T x = T(++N * 7 + 3);
@@ -377,6 +378,130 @@ TEST(RecordLists, EveryDataRecordsListCopiesEachField) {
     CheckCopy<TDiaWindowData>("slide window");
 }
 
+// The versions a list's fields name (v.Since), nested lists and the font
+// record's list included, each with the key of the field it guards.
+struct TSinceWalk : fields::TKeys {
+    std::vector<std::pair<int, size_t>> Rules;  // version code, index of the key it guards
+    std::vector<std::pair<int, std::string>> FontRules;
+    bool Since(uint8_t major, uint8_t minor) {
+        Rules.push_back({VersionCode(major, minor), Keys.size()});
+        return true;
+    }
+    template <class Rec>
+    void Record(const char* key, Rec& r) {
+        if (key) Keys.push_back(key);
+        if constexpr (!requires(TFile& f) { r.ReadBlock(f); }) r.Fields(*this);
+    }
+    template <class T>
+    bool Records(const char* key, std::vector<std::unique_ptr<T>>&, int64_t) {
+        Keys.push_back(key);
+        T r;
+        r.Fields(*this);
+        return true;
+    }
+    struct TFontWalk {
+        TSinceWalk& Walk;
+        int Pending = 0;
+        bool Since(uint8_t major, uint8_t minor) {
+            Pending = VersionCode(major, minor);
+            return true;
+        }
+        template <class O, class T, class D>
+        void Int(const char* key, T O::*, D) { Take(key); }
+        void Face(const char* key, const char*) { Take(key); }
+        void Take(const char* key) {
+            if (Pending) Walk.FontRules.push_back({Pending, key});
+            Pending = 0;
+        }
+    };
+    void Font(const char* key, TFontData&, int, bool, const char*) { FontList(key); }
+    void FontRecord(const char* key, TFontData&, fields::FontDefault) { FontList(key); }
+    void FontList(const char* key) {
+        Keys.push_back(key);
+        TFontWalk v{*this};
+        FontRecordFields(v);
+    }
+};
+
+// Fields of versions newer than the writer's stamp: "KEY (M.N)".
+template <class R>
+std::vector<std::string> NewerThanTheWriter(R& r) {
+    TSinceWalk v;
+    r.Fields(v);
+    std::vector<std::string> out;
+    const int writer = VersionCode(kWriterMajor, kWriterMinor);
+    auto name = [](int code) { return std::to_string(code / 10) + "." + std::to_string(code % 10); };
+    for (const auto& [code, at] : v.Rules)
+        if (code > writer) out.push_back((at < v.Keys.size() ? v.Keys[at] : "?") + " (" + name(code) + ")");
+    for (const auto& [code, key] : v.FontRules)
+        if (code > writer) out.push_back("the font record's " + key + " (" + name(code) + ")");
+    return out;
+}
+
+template <class R>
+void CheckWriterStamps(const char* name) {
+    R r;
+    const std::vector<std::string> newer = NewerThanTheWriter(r);
+    EXPECT_TRUE(newer.empty()) << name << ": fields of a version the writer does not stamp ("
+                               << int(kWriterMajor) << "." << int(kWriterMinor)
+                               << "), raise kWriterMajor/kWriterMinor with them:" << Joined(newer);
+}
+
+// A field a version introduces is written only in books of that version: the
+// writer's stamp (core/Version.h, zqvmake's default) is raised with it.
+TEST(RecordLists, EveryVersionAFieldNamesIsOneTheWriterStamps) {
+    CheckWriterStamps<TObjectInfo>("object info");
+    CheckWriterStamps<TdBaseInfo>("database settings");
+    CheckWriterStamps<TBasePrintOutInfo>("print settings");
+    CheckWriterStamps<TBarRecord>("scroll-bar settings");
+    CheckWriterStamps<TFontHolder>("font record");
+    CheckWriterStamps<TBackground>("background");
+    CheckWriterStamps<TBookStructOptions>("book options");
+    CheckWriterStamps<TQMVMenuData>("menu item");
+    CheckWriterStamps<TDiaOption>("slide-show option");
+    CheckWriterStamps<TDiaFileInfo>("file info");
+    CheckWriterStamps<TTextData>("text");
+    CheckWriterStamps<TListItemData>("list");
+    CheckWriterStamps<TFastSearchData>("fast search");
+    CheckWriterStamps<TTextDocData>("document");
+    CheckWriterStamps<TTreeListItemData>("tree");
+    CheckWriterStamps<TButtonData>("button");
+    CheckWriterStamps<TFLXData>("FLX animation");
+    CheckWriterStamps<TABPData>("ABP animation");
+    CheckWriterStamps<TBmpContData>("slide overview");
+    CheckWriterStamps<TPictureData>("picture");
+    CheckWriterStamps<TDXShowData>("DirectShow window");
+    CheckWriterStamps<TIEData>("HTML window");
+    CheckWriterStamps<TMCIBarData>("control bar");
+    CheckWriterStamps<TMCIData>("media");
+    CheckWriterStamps<TDiaWindowData>("slide window");
+}
+
+// The walk sees a rule wherever a list has one: nested lists and the font record too.
+struct TRuled {
+    TObjectInfo Info;
+    TFontData Font;
+    int32_t Later = 0;
+    template <class V>
+    void Fields(V& v) {
+        v.Record(nullptr, Info);
+        v.Font("Font", Font, 17, false, "Arial");
+        if (v.Since(9, 9)) v.Int("Later", Later, 0);
+    }
+};
+
+TEST(RecordLists, TheVersionWalkSeesNestedListsAndFonts) {
+    TRuled r;
+    const std::vector<std::string> newer = NewerThanTheWriter(r);
+    EXPECT_EQ(newer, std::vector<std::string>{"Later (9.9)"});
+    TSinceWalk v;
+    r.Fields(v);
+    // The tool tip (3.2) inside the object info's style.
+    EXPECT_TRUE(std::any_of(v.Rules.begin(), v.Rules.end(), [&](const auto& rule) {
+        return rule.first == VersionCode(3, 2) && rule.second < v.Keys.size() && v.Keys[rule.second] == "ToolTip";
+    }));
+}
+
 // A list whose order follows a value the copy does not take (here a member
 // of no list): each field is still taken from its own place.
 struct TBranching {
@@ -433,14 +558,17 @@ TEST(RecordLists, ScrollBarSettingsKeepTheirBytes) {
     a.Bar.Position = 77;
     auto f = NewFile("bar.bin");
     fields::Write(a, *f);
-    ASSERT_EQ(f->Position(), 72);
-    uint8_t block[72];
+    const int64_t size = fields::StoredSize(a);
+    ASSERT_EQ(f->Position(), size);
+    std::vector<uint8_t> block(size_t(size), 0);
     f->Seek(0);
-    ASSERT_EQ(f->Read(block, sizeof block), 72);
+    ASSERT_EQ(f->Read(block.data(), block.size()), size);
+    // The head, then the 32 reserved bytes; a field appended to the list follows them.
     const uint8_t head[] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 11, 0, 0, 0, 250, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0,
                             1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0};
-    EXPECT_EQ(0, std::memcmp(block, head, sizeof head));
-    EXPECT_EQ(block[71], 0xAB);
+    ASSERT_GE(block.size(), sizeof head + 32);
+    EXPECT_EQ(0, std::memcmp(block.data(), head, sizeof head));
+    EXPECT_EQ(block[sizeof head + 31], 0xAB);
     f->Seek(0);
     TBarRecord b;
     fields::Read(b, *f);
@@ -612,20 +740,26 @@ TEST(RecordLists, AFieldAppendedToTheScrollBarListNeedsNoOtherEdit) {
     EXPECT_EQ(r2.Bar.ThumbStyle, 3);
 }
 
-// The font record with a field appended to its list: a member and one line.
+// The font record with a field a later version adds: a member and one line
+// under its version. A font sits inside other records, so the field is stored
+// only in books of that version: older forms keep their bytes.
 struct TPlantedFont : TFontData {
     int32_t Spacing = 0;
 };
 template <class V>
 void PlantedFontFields(V& v, const TFontSpec& s = {}) {
     FontRecordFields<TPlantedFont>(v, s);
-    v.Int("Spacing", &TPlantedFont::Spacing, 5);
+    if (v.Since(4, 1)) v.Int("Spacing", &TPlantedFont::Spacing, 5);
 }
 
 TEST(RecordLists, AFieldAppendedToTheFontListNeedsNoOtherEdit) {
+    const int older = FontForm(3, 10), newer = FontForm(4, 1);
     fontrec::TSize size;
     PlantedFontFields(size);
     EXPECT_EQ(size.Bytes, kFontRecordSize + 4);
+    fontrec::TSize olderSize{0, older};
+    PlantedFontFields(olderSize);
+    EXPECT_EQ(olderSize.Bytes, kFontRecordSize) << "an older form keeps its size";
     TPlantedFont a;
     fontrec::TDefaults<TPlantedFont> def{a};
     PlantedFontFields(def, {12, true, "Courier"});
@@ -634,18 +768,29 @@ TEST(RecordLists, AFieldAppendedToTheFontListNeedsNoOtherEdit) {
     EXPECT_EQ(a.PointSize, 120);
     a.Spacing = -77;
     a.LogFont.lfWeight = 700;
-    std::vector<uint8_t> bytes(size.Bytes);
-    fontrec::TEncode<TPlantedFont> enc{a, bytes.data()};
+    std::vector<uint8_t> bytes(size.Bytes, 0xEE);
+    fontrec::TEncode<TPlantedFont> enc{a, bytes.data(), newer};
     PlantedFontFields(enc);
     EXPECT_EQ(bytes[kFontRecordSize], uint8_t(-77));
     TPlantedFont b;
-    fontrec::TDecode<TPlantedFont> dec{b, bytes.data()};
+    fontrec::TDecode<TPlantedFont> dec{b, bytes.data(), newer};
     PlantedFontFields(dec);
     EXPECT_EQ(b.Spacing, -77);
     EXPECT_EQ(b.LogFont.lfWeight, 700);
     EXPECT_STREQ(b.LogFont.lfFaceName, "Courier");
     TPlantedFont c = b;
     EXPECT_EQ(c.Spacing, -77) << "copied with the record";
+    // The older form neither writes nor reads it.
+    std::vector<uint8_t> old(size.Bytes, 0xEE);
+    fontrec::TEncode<TPlantedFont> oldEnc{a, old.data(), older};
+    PlantedFontFields(oldEnc);
+    EXPECT_EQ(old[kFontRecordSize], 0xEE);
+    TPlantedFont d;
+    d.Spacing = 5;
+    fontrec::TDecode<TPlantedFont> oldDec{d, bytes.data(), older};
+    PlantedFontFields(oldDec);
+    EXPECT_EQ(d.Spacing, 5);
+    EXPECT_EQ(d.LogFont.lfWeight, 700);
 }
 
 // The font list is the stored record: its encoder writes the bytes of the
@@ -657,10 +802,13 @@ TEST(RecordLists, FontRecordKeepsItsBytes) {
     f.LogFont.lfItalic = 1;
     f.Color = 0x00123456;
     f.SizeMax = 72;
-    uint8_t b[kFontRecordSize];
-    ASSERT_EQ(kFontRecordSize, 82u);
+    // Books of every version up to 3.10 store these 82 bytes.
+    const int form = FontForm(3, 10);
+    uint8_t b[82];
+    ASSERT_EQ(FontRecordSize(form), sizeof b);
     auto file = NewFile("font.bin");
-    ASSERT_TRUE(WriteFontData(f, *file));
+    ASSERT_TRUE(WriteFontData(f, *file, form));
+    ASSERT_EQ(file->Position(), int64_t(sizeof b));
     file->Seek(0);
     ASSERT_EQ(file->Read(b, sizeof b), int64_t(sizeof b));
     const uint8_t head[] = {0x03, 0x01, 0x05, 0x00, 0xF3, 0xFF, 0xFF, 0xFF};
@@ -676,7 +824,8 @@ TEST(RecordLists, FontRecordKeepsItsBytes) {
     EXPECT_EQ(b[78], 72);
     file->Seek(0);
     TFontData r;
-    ASSERT_TRUE(ReadFontData(r, *file));
+    ASSERT_TRUE(ReadFontData(r, *file, form));
+    EXPECT_EQ(file->Position(), int64_t(sizeof b));
     EXPECT_EQ(std::memcmp(&r.LogFont, &f.LogFont, sizeof f.LogFont), 0);
     EXPECT_EQ(r.Flags, f.Flags);
     EXPECT_EQ(r.PointSize, f.PointSize);
