@@ -4,14 +4,16 @@
 # program, the book and the folder for its findings.
 set -u
 program="${1:-}"; book="${2:-}"; out="${3:-}"
-# QMV_INNER_TRACE=FILE: each step with its time into FILE (or, when it names a
-# folder, into a file of its own there), to find slow waits.
+# QMV_INNER_TRACE=FILE: each step with its time and process into FILE (or,
+# when it names a folder, into a file of its own there), to find slow waits;
+# xvfb_run_inner names its last step when the run fails.
 if [ -n "${QMV_INNER_TRACE:-}" ]; then
     trace="$QMV_INNER_TRACE"
     [ -d "$trace" ] && trace="$trace/inner-$$.trace"
-    echo "# $0 $*" >> "$trace"
-    PS4='+ $EPOCHREALTIME ${BASH_SOURCE##*/}:$LINENO '
-    exec 2>>"$trace"
+    echo "# $$ $0 $*" >> "$trace"
+    exec {trace_fd}>>"$trace"
+    BASH_XTRACEFD=$trace_fd
+    PS4='+ $EPOCHREALTIME $BASHPID ${BASH_SOURCE##*/}:$LINENO '
     set -x
 fi
 unset QT_QPA_PLATFORM
@@ -125,8 +127,14 @@ box_line() {
     windows_are 0
 }
 # screen_still [MS]: until the whole screen has kept its pixels for MS
-# milliseconds (default 500): what was drawn is complete.
-screen_still() { "$py" "$XWAIT" still "$wait_seconds" "${1:-500}" 1024 768 0 0 >/dev/null; }
+# milliseconds (default 500): what was drawn is complete. A hold of a second or
+# more judges that nothing more follows an input, which a loaded machine
+# brings later: it scales. Shorter ones stay (a caret blinks every half second).
+screen_still() {
+    local hold="${1:-500}"
+    [ "$hold" -lt 1000 ] || hold=$(scaled "$hold")
+    "$py" "$XWAIT" still "$wait_seconds" "$hold" 1024 768 0 0 >/dev/null
+}
 
 # qmvrun_wait_title: until the demo book's frame shows.
 qmvrun_wait_title() { until_window '^QMV Demo$'; }

@@ -75,6 +75,15 @@ tool_limited() {
     (ulimit -f "$limit" && exec "$@")
 }
 
+# tool_preload PROGRAM LIBRARY: the LD_PRELOAD list that loads LIBRARY into
+# PROGRAM. A sanitized program's runtime must be the first library loaded, so
+# it leads the list when PROGRAM needs one.
+tool_preload() {
+    local runtime
+    runtime=$(ldd "$1" 2>/dev/null | awk '/lib(asan|tsan|hwasan)\.so/ { print $3; exit }')
+    echo "${runtime:+$runtime }$2"
+}
+
 tool_done() {
     [ "$failures" = 0 ] || { echo "$failures failed"; exit 1; }
     exit 0

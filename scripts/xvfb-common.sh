@@ -1,11 +1,25 @@
 # Sourced by the end-to-end checks that run a program under Xvfb.
-# Deadlines scale with the build. QMV_TIME_FACTOR (a whole number, 1 when unset)
-# multiplies every deadline of the X checks: the sanitized build sets it for its
-# tests, whose programs run several times slower. `scaled N` prints N times the
-# factor; the inner scripts get both (exported).
+# Deadlines scale with the build and the machine: QMV_WAIT_FACTOR, measured
+# once when the check starts by the program QMV_TIME_PROBE names (the build's
+# QMV_TIME_FACTOR times the slowness of the machine then: 1 on an idle machine
+# of a plain build, "2.5" when everything takes two and a half times as long),
+# multiplies every deadline and wait of the X checks. Without the program the
+# build's factor (1 when unset) stands alone. `scaled N` prints N times the
+# factor, rounded up; the inner scripts get both (exported).
 case "${QMV_TIME_FACTOR:-}" in ''|*[!0-9]*|0) QMV_TIME_FACTOR=1 ;; esac
 export QMV_TIME_FACTOR
-scaled() { echo $(( $1 * QMV_TIME_FACTOR )); }
+if [[ ! "${QMV_WAIT_FACTOR:-}" =~ ^[1-9][0-9]*(\.[0-9])?$ ]]; then
+    QMV_WAIT_FACTOR=$QMV_TIME_FACTOR
+    if [ -x "${QMV_TIME_PROBE:-}" ]; then
+        QMV_WAIT_FACTOR=$("$QMV_TIME_PROBE") || QMV_WAIT_FACTOR=$QMV_TIME_FACTOR
+    fi
+fi
+export QMV_WAIT_FACTOR
+scaled() {
+    local f="${QMV_WAIT_FACTOR:-1}" tenths
+    [[ "$f" == *.* ]] && tenths=$(( ${f%.*} * 10 + ${f#*.} )) || tenths=$(( f * 10 ))
+    echo $(( ($1 * tenths + 9) / 10 ))
+}
 export -f scaled
 
 # xvfb_setup PROGRAM [FILE]: exits 77 (skipped) when Xvfb or the X tools are
@@ -42,7 +56,7 @@ xvfb_exec() {
     numfile=$(mktemp)
     Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
     xpid=$!
-    for _ in $(seq 1 200); do
+    for _ in $(seq 1 $(scaled 200)); do
         [ -s "$numfile" ] && break
         kill -0 $xpid 2>/dev/null || break
         sleep 0.05
@@ -60,17 +74,34 @@ xvfb_exec() {
 # xvfb_run_inner DONE ARGS...: runs $work/inner.sh with ARGS on a 1024 x 768
 # Xvfb screen (XVFB_SCREEN, WxHxDEPTH, names another) for XVFB_SECONDS
 # (default 90, scaled) at most; exits 1 with its log when it
-# fails or leaves no $work/DONE. QMVRUN_SHOTS=DIR keeps the screenshots.
+# fails or leaves no $work/DONE, naming the step the run was at (its trace,
+# QMV_INNER_TRACE, is $work/inner.trace unless that names another).
+# QMVRUN_SHOTS=DIR keeps the screenshots.
 xvfb_run_inner() {
-    local done="$1" status
+    local done="$1" status trace="${QMV_INNER_TRACE:-$work/inner.trace}"
     shift
     chmod +x "$work/inner.sh"
-    xvfb_exec "${XVFB_SECONDS:-90}" "${XVFB_SCREEN:-1024x768x24}" "$work/inner.sh" "$@" >"$work/log" 2>&1
+    [ -n "${QMV_INNER_TRACE:-}" ] || rm -f "$trace"
+    QMV_INNER_TRACE="$trace" xvfb_exec "${XVFB_SECONDS:-90}" "${XVFB_SCREEN:-1024x768x24}" "$work/inner.sh" "$@" >"$work/log" 2>&1
     status=$?
     if [ $status -ne 0 ] || [ ! -f "$work/$done" ]; then
-        echo "run failed ($status)"; cat "$work/log"; exit 1
+        echo "run failed ($status$([ $status = 124 ] && echo ": past $(scaled "${XVFB_SECONDS:-90}") s"))"
+        xvfb_last_step "$trace"
+        cat "$work/log"; exit 1
     fi
     if [ -n "${QMVRUN_SHOTS:-}" ]; then cp "$work"/*.png "$QMVRUN_SHOTS"/; fi
+}
+
+# xvfb_last_step TRACE: the last step the inner script's own process traced
+# (the one it was at when it ended or was stopped), its last line of inner.sh
+# itself, and the last lines of all its processes.
+xvfb_last_step() {
+    [ -f "$1" ] || return 0
+    local main
+    main=$(sed -n 's/^# \([0-9]*\) .*/\1/p' "$1" | tail -1)
+    echo "last step: $(awk -v p="$main" '$3 == p' "$1" | tail -1)"
+    echo "in inner.sh: $(awk -v p="$main" '$3 == p && $4 ~ /^inner\.sh:/' "$1" | tail -1)"
+    echo "last traced: $(tail -3 "$1" | tr '\n' '|')"
 }
 
 fail=0

@@ -1,7 +1,7 @@
 # Sourced by the games' X checks after xvfb-common.sh (outer scripts) and by
 # their inner scripts, which find it through $XVFB_GAMES. Every wait ends at the
 # event it waits for, or at a deadline that a loaded machine still keeps
-# (GAME_WAIT seconds, default 30).
+# (GAME_WAIT seconds, default 30, scaled like every wait: `scaled`).
 export XVFB_GAMES="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/xvfb-games.sh"
 GAME_WAIT="${GAME_WAIT:-30}"
 
@@ -27,11 +27,12 @@ game_as_nobody() {
 # ---- inner scripts ----
 
 # until_ok [SECONDS] -- COMMAND...: runs COMMAND until it succeeds (every 0.1 s)
-# for at most SECONDS (GAME_WAIT); fails at the deadline, telling it on stderr.
+# for at most SECONDS (GAME_WAIT), scaled; fails at the deadline, telling it on stderr.
 until_ok() {
     local seconds=$GAME_WAIT
     [ "$1" = -- ] || { seconds=$1; shift; }
     shift
+    ! declare -F scaled >/dev/null || seconds=$(scaled "$seconds")
     local end=$((SECONDS + seconds))
     while :; do
         "$@" && return 0

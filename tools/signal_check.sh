@@ -90,6 +90,8 @@ with zipfile.ZipFile("unzip/neu.zip", "w") as z:
     for i in range(1, 9):
         z.writestr("f%d.txt" % i, "neu %d\n" % i * 2000)
 PY
+# The shim after the sanitizer's runtime, which must come first.
+preload=$(tool_preload "$qmvunzip" "$shim")
 # unzip_state FOLDER: "new N old M" of f1..f8.txt, then any temporary files.
 unzip_state() {
     local new=0 old=0 i
@@ -102,7 +104,7 @@ unzip_state() {
 for sig in TERM INT HUP; do
     case_failed=0
     for i in 1 2 3 4 5 6 7 8; do echo "alt $i" > "unzip/alt/f$i.txt"; done
-    env --default-signal LD_PRELOAD="$shim" RENAME_SIGNAL_AFTER=2 RENAME_SIGNAL=$(kill -l $sig) \
+    env --default-signal LD_PRELOAD="$preload" RENAME_SIGNAL_AFTER=2 RENAME_SIGNAL=$(kill -l $sig) \
         "$qmvunzip" unzip/neu.zip unzip/alt </dev/null >/dev/null 2>"$out/stderr"
     got=$?
     [ "$got" -gt 128 ] && [ "$(kill -l $((got - 128)))" = "$sig" ] ||
@@ -120,7 +122,7 @@ case_failed=0
 for i in 1 2 3 4 5 6 7 8; do echo "alt $i" > "unzip/alt/f$i.txt"; done
 echo fremd > unzip/alt/.f9.txt.Ab12Cd
 echo fremd > unzip/nebenan/.f1.txt.Ab12Cd
-env LD_PRELOAD="$shim" RENAME_SIGNAL_AFTER=1 RENAME_SIGNAL=$(kill -l KILL) \
+env LD_PRELOAD="$preload" RENAME_SIGNAL_AFTER=1 RENAME_SIGNAL=$(kill -l KILL) \
     "$qmvunzip" unzip/neu.zip unzip/alt </dev/null >/dev/null 2>&1
 got=$?
 [ "$got" = 137 ] || tool_fail "qmvunzip, leftovers of SIGKILL" "exit $got, not killed"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "core/ActionCode.h"
 #include "core/ActionQueue.h"
@@ -9,6 +10,7 @@
 #include "core/ObjectKind.h"
 #include "sys/MessageBox.h"
 #include "sys/Screen.h"
+#include "sys/Trace.h"
 
 namespace {
 
@@ -162,6 +164,9 @@ void ShowBookInfoText(TActionHost& host) { Message(host, host.InfoText(), host.A
 void ExecuteAction(TActionHost& host, const TActionStruct& queued, int32_t key) {
     TActionStruct a(queued);
     bool repeatAllowed = true;
+    if (plat::TraceOn())
+        plat::Trace("run key=" + std::to_string(key) + " code=" + std::to_string(a.Code) + " sender=" +
+                    std::to_string(a.SourceId) + " target=" + std::to_string(a.TargetId) + " param=" + std::to_string(a.Param));
 
     switch (a.Code) {
     case ActionCode::ClickButton: ClickButton(host.FindObject(a.TargetId)); break;

@@ -1,6 +1,9 @@
 #include "core/ActionQueue.h"
 
+#include <string>
 #include <vector>
+
+#include "sys/Trace.h"
 
 namespace {
 // The number NextKeyNumber will hand out next.
@@ -25,6 +28,10 @@ void QueueActionList(TActionKeyList& keys, std::span<const TActionStruct* const>
         const TActionStruct& action = *key->Action;
         last = key.get();
         keys.Insert(std::move(key));
+        if (plat::TraceOn())
+            plat::Trace("queue key=" + std::to_string(number) + " code=" + std::to_string(action.Code) + " sender=" +
+                        std::to_string(senderId) + " target=" + std::to_string(action.TargetId) +
+                        " start=" + std::to_string(action.StartDelay));
         if (post) post(number, action);
         previous = number;
     }

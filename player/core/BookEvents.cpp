@@ -14,6 +14,7 @@
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
 #include "sys/Clock.h"
+#include "sys/Trace.h"
 
 namespace {
 constexpr int32_t kLifeTime = 600000;
@@ -153,6 +154,11 @@ void TBookStruct::BuildPage(const TDbJumpRequest* jump) {
         if (!tree && !jump) GoToDBRecord(0, 0, 0, false);
     }
     PageStartTime = plat::GetTickCount();
+    if (plat::TraceOn()) {
+        int32_t id = 0;
+        GetPageId(CurrentPage, id);
+        plat::Trace("page " + std::to_string(CurrentPage + 1) + " id=" + std::to_string(id));
+    }
     SetInitialVisibility();
     // A focused child of the old page has gone with it: the keyboard returns to the page.
     if (OwnerWindow) OwnerWindow->TakeFocusBack();

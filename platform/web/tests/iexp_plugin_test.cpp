@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "TestEnv.h"
+#include "TimeFactor.h"
 #include "web/IExp.h"
 #include "web/WebEnv.h"
 
@@ -25,11 +26,13 @@ QRgb ColourAt(QWidget& w, QPoint at) {
     return img.isNull() ? 0 : img.pixel(at) & 0xFFFFFF;
 }
 
-// Runs the event loop until done() holds (the engine renders on its own clock).
+// Runs the event loop until done() holds (the engine renders on its own clock),
+// 30 s at most on an idle machine.
 bool WaitFor(const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 30000) {
+    const int deadline = testenv::Scaled(30000);
+    while (t.elapsed() < deadline) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
         if (done()) return true;
     }

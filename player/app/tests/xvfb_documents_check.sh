@@ -39,7 +39,7 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 wait_title() {
-    for i in $(seq 1 50); do
+    for i in $(seq 1 $(scaled 50)); do
         xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
         sleep 0.1
     done
@@ -52,7 +52,7 @@ wait_title() {
 wait_title '^Verlauf$'
 sleep 0.5
 xdotool mousemove 342 184 click 1
-for i in $(seq 1 50); do xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 && break; sleep 0.1; done
+for i in $(seq 1 $(scaled 50)); do xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 4
 xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 && echo shown > "$out/box"
 kill -0 $pid 2>/dev/null && echo alive > "$out/alive-open"
@@ -60,7 +60,7 @@ import -window root "$out/h1.png"
 box=$(xdotool search --onlyvisible --name '^KAVEL F' 2>/dev/null | head -1)
 [ -n "$box" ] && xdotool windowfocus --sync "$box" 2>/dev/null
 xdotool key Return
-for i in $(seq 1 30); do xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 || break; sleep 0.1; done
+for i in $(seq 1 $(scaled 30)); do xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 || break; sleep 0.1; done
 sleep 1.5
 kill -0 $pid 2>/dev/null && echo alive > "$out/alive-after"
 xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 || echo closed > "$out/box-closed"
@@ -72,7 +72,7 @@ kill $pid 2>/dev/null; wait $pid 2>/dev/null
 qmvrun_wait_title
 sleep 0.5
 xdotool key alt+w
-for i in $(seq 1 30); do [ "$(probe 700 600)" = "#F0F0F0" ] && break; sleep 0.1; done
+for i in $(seq 1 $(scaled 30)); do [ "$(probe 700 600)" = "#F0F0F0" ] && break; sleep 0.1; done
 sleep 0.5
 # The documents page's gradient has no one colour: wait until the objects page has gone.
 xdotool key alt+d

@@ -37,13 +37,13 @@ thumb() { import -window root -crop 1x368+596+200 -depth 8 txt:- 2>/dev/null | g
 # until_thumb TEST: until the thumb row passes the test ("-gt 40"), 6 s at most.
 until_thumb() {
     local r
-    for i in $(seq 1 60); do r=$(thumb); [ -n "$r" ] && [ "$r" $1 ] && return 0; sleep 0.1; done
+    for i in $(seq 1 $(scaled 60)); do r=$(thumb); [ -n "$r" ] && [ "$r" $1 ] && return 0; sleep 0.1; done
     return 1
 }
 
 "$program" "$book" & pid=$!
 xmessage -geometry +0+0 "Anderes Fenster" & other=$!
-for i in $(seq 1 50); do w=$(xdotool search --name '^xmessage$' 2>/dev/null | head -1); [ -n "$w" ] && break; sleep 0.1; done
+for i in $(seq 1 $(scaled 50)); do w=$(xdotool search --name '^xmessage$' 2>/dev/null | head -1); [ -n "$w" ] && break; sleep 0.1; done
 until_thumb "-eq 0" && echo top > "$out/shown"
 
 # Drag the thumb down while the button is held.

@@ -27,7 +27,7 @@ source "$QMVRUN_INNER" "$@"
 qmvrun_wait_title
 until_is 200 500 "#F8F0E8"
 # Until both files were reported (10 s at most).
-for i in $(seq 1 100); do [ "$(grep -c '^QMVRUN: ' "$out/stderr")" -ge 2 ] && break; sleep 0.1; done
+for i in $(seq 1 $(scaled 100)); do [ "$(grep -c '^QMVRUN: ' "$out/stderr")" -ge 2 ] && break; sleep 0.1; done
 probe 200 500 > "$out/background"
 qmvrun_quit $pid "$out/exit"
 INNER

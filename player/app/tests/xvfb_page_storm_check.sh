@@ -81,7 +81,7 @@ windows() { xdotool search --onlyvisible --class QMVRUN 2>/dev/null | wc -l; }
 until_page() { for i in $(seq 1 ${2:-60}); do [ "$(page)" = "$1" ] && return 0; sleep 0.1; done; return 1; }
 start() {
     "$program" "$1" & pid=$!
-    for i in $(seq 1 100); do win=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1); [ -n "$win" ] && break; sleep 0.1; done
+    for i in $(seq 1 $(scaled 100)); do win=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1); [ -n "$win" ] && break; sleep 0.1; done
     until_page "$grey"
     [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
 }
@@ -117,7 +117,7 @@ for rep in 1 2 3; do
     menu=0
     for try in 1 2 3; do
         xdotool mousemove 300 250 click 3
-        for i in $(seq 1 30); do [ "$(windows)" -ge 2 ] && { menu=1; break; }; sleep 0.05; done
+        for i in $(seq 1 $(scaled 30)); do [ "$(windows)" -ge 2 ] && { menu=1; break; }; sleep 0.05; done
         [ $menu -eq 1 ] && break
     done
     until_page "$blue" 60 && [ $menu -eq 1 ] && kill -0 $pid 2>/dev/null && echo "$rep" >> "$out/b_rounds"

@@ -56,7 +56,7 @@ drag() {
     xdotool mouseup 1; sleep 0.4
 }
 "$program" "$out/select.zqv" & pid=$!
-for i in $(seq 1 50); do xdotool search --onlyvisible --name '^Auswahl$' >/dev/null 2>&1 && break; sleep 0.1; done
+for i in $(seq 1 $(scaled 50)); do xdotool search --onlyvisible --name '^Auswahl$' >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 1
 # Each document: its band of text, the words found, a drag from the second
 # word's first ink column to the third word's last, then the selection, a

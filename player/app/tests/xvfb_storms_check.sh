@@ -278,7 +278,7 @@ switch)
     focus_player
     for try in 1 2 3; do
         xdotool key alt+1
-        for i in $(seq 1 $((50 * QMV_TIME_FACTOR))); do
+        for i in $(seq 1 $(scaled 50)); do
             c=$(page_at)
             [ "$c" = "#C0C0C0" ] || [ "$c" = "#E0E0E0" ] && break 2
             sleep 0.1

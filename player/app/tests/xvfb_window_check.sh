@@ -29,7 +29,7 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 "$program" "$book" & pid=$!
-for i in $(seq 1 50); do xdotool search --onlyvisible --name '^Fenster$' >/dev/null 2>&1 && break; sleep 0.1; done
+for i in $(seq 1 $(scaled 50)); do xdotool search --onlyvisible --name '^Fenster$' >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 1
 frame=$(xdotool search --onlyvisible --name '^Fenster$' | head -1)
 desk=$(xdotool search --onlyvisible --name '^KAVEL F' | head -1)

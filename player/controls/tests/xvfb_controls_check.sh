@@ -89,7 +89,7 @@ thumb() { import -window root -crop 1x368+796+200 -depth 8 txt:- 2>/dev/null | g
 # until_thumb TEST: until the thumb row passes the test ("-gt 40"), 6 s at most.
 until_thumb() {
     local r
-    for i in $(seq 1 60); do r=$(thumb); [ -n "$r" ] && [ "$r" $1 ] && return 0; sleep 0.1; done
+    for i in $(seq 1 $(scaled 60)); do r=$(thumb); [ -n "$r" ] && [ "$r" $1 ] && return 0; sleep 0.1; done
     return 1
 }
 # dialog_geometry FILE: "X Y W H" of the one dialog carrying the player's title.

@@ -251,8 +251,9 @@ expect_eq "hand-made files: Esc ends with 0" "$(cat "$work/exit")" "0"
 # The record step on a timer: "&r" steps the entry every RepeatDelay (1000 ms)
 # with the repeat flag; "&w", queued before it, steps too but waits a minute
 # and repeats not; "&t" (code 40) sets the running step's interval to 250 ms.
-# The bound text is recorded (a hash of its rectangle with the time) and the
-# times between its changes judged before and after "&t".
+# The times between the step's runs are judged by the player's own clock (its
+# trace, QMV_TRACE) before and after "&t"; that the bound text changes with
+# them, by the screen (a hash of its rectangle, recorded again and again).
 cat > "$work/hand/step.json" <<JSON
 {"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
  "pages": [
@@ -284,7 +285,7 @@ until_changes() {
     local end=$((SECONDS + wait_seconds))
     until [ "$(changes "$1" | wc -l)" -ge "$2" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.05; done
 }
-"$program" "$book" & pid=$!
+QMV_TRACE="$out/trace" "$program" "$book" & pid=$!
 qmvrun_wait_title
 until_is 200 500 "#F8F0E8"
 screen_still
@@ -306,18 +307,28 @@ qmvrun_quit $pid "$out/exit"
 INNER
 rm -f "$work/exit"
 xvfb_run_inner exit "$program" "$work/hand/step.zqv" "$work"
-# intervals FROM TO: the times between the recorded changes from FROM to TO
-# (ms), space-separated; changes within 100 ms of one are one.
-intervals() {
-    awk -v from="$1" -v to="$2" 'seen && $2 != p && $1 >= from && $1 <= to && (!t || $1 - t >= 100) {
-        if (t) printf "%s%d", s, $1 - t; s = " "; t = $1 } { p = $2; seen = 1 }' "$work/steps"
+# changes FROM TO: how many times the recorded text changed from FROM to TO
+# (ms of the shell's clock); changes within 100 ms of one are one.
+changes() {
+    awk -v from="$1" -v to="$2" 'seen && $2 != p && $1 >= from && $1 <= to && (!t || $1 - t >= 100) { n++; t = $1 }
+        { p = $2; seen = 1 } END { print n + 0 }' "$work/steps"
 }
 faster=$(cat "$work/faster")
-# Before "&t" about 1000 ms apart; the first change after it still comes from
-# the run before, the ones from it on 250 ms apart.
-slow=$(intervals 0 "$faster")
-after=$(intervals "$faster" 9999999999999)
-echo "record step intervals (ms): before code 40: $slow; after: $after"
+expect_eq "the bound text follows the timed steps: 3 changes before code 40, 6 after" \
+    "$([ "$(changes 0 "$faster")" -ge 3 ] && [ "$(changes "$faster" 9999999999999)" -ge 6 ] && echo ok)" "ok"
+# runs FROM TO: the times between the record step's runs (code 24) from the
+# first of "&r" (object 4) on, as the player traced them, from FROM to TO (ms of
+# its clock), space-separated.
+runs() {
+    awk -v from="$1" -v to="$2" '$2 == "run" && $4 == "code=24" && ($5 == "sender=4" || on) && $1 >= from && $1 <= to {
+        if (t) { printf "%s%d", s, $1 - t; s = " " } t = $1 } $2 == "run" && $5 == "sender=4" { on = 1 }' "$work/trace"
+}
+faster=$(awk '$2 == "run" && $4 == "code=40" { print $1; exit }' "$work/trace")
+# Before "&t" about 1000 ms apart; the first run after it still comes from the
+# run before, the ones from it on 250 ms apart.
+slow=$(runs 0 "${faster:-0}")
+after=$(runs "${faster:-0}" 9999999999999)
+echo "record step intervals (ms, the player's clock): before code 40: $slow; after: $after"
 expect_eq "the repeated record step: 1000 ms apart before code 40 (700 ms at least)" \
     "$(echo "$slow" | awk '{ for (i = 1; i <= NF; i++) if ($i < 700) b++; print (NF >= 2 && !b) ? "ok" : $0 }')" "ok"
 expect_eq "code 40 with 250: the step's later runs 250 ms apart (600 ms at most)" \

@@ -34,7 +34,7 @@ cat > "$work/inner.sh" <<'INNER'
 source "$QMVRUN_INNER" "$@"
 "$program" "$book" & pid=$!
 qmvrun_wait_title
-for i in $(seq 1 50); do [ "$(probe 200 500)" = "#F8F0E8" ] && break; sleep 0.1; done
+for i in $(seq 1 $(scaled 50)); do [ "$(probe 200 500)" = "#F8F0E8" ] && break; sleep 0.1; done
 sleep 0.5
 import -window root "$out/first.png"
 qmvrun_key_from alt+w 200 500 "#F8F0E8" "#F0E8D8"

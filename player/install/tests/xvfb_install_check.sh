@@ -28,7 +28,7 @@ import -window root "$out/target.png"
 # The target typed as a native path enters in drive form.
 xdotool key ctrl+a; xdotool type --delay 20 "$QMV_DRIVE_C/Installiert"; xdotool key Return; sleep 0.8
 xdotool key alt+n
-for i in $(seq 1 80); do [ -f "$QMV_DRIVE_C/Installiert/Uninstall.ini" ] && break; sleep 0.1; done
+for i in $(seq 1 $(scaled 80)); do [ -f "$QMV_DRIVE_C/Installiert/Uninstall.ini" ] && break; sleep 0.1; done
 sleep 1.5
 import -window root "$out/done.png"
 xdotool key Return; sleep 1

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "DocTestSupport.h"
+#include "TimeFactor.h"
 #include "richedit/RichEditWidget.h"
 #include "bookdesc/BookDescription.h"
 #include "core/BookStruct.h"
@@ -85,11 +86,12 @@ protected:
             if (auto* t = dynamic_cast<T*>(o.get())) return t;
         return nullptr;
     }
-    // Events for up to ms, until done says so.
+    // Events for up to ms (on an idle machine), until done says so.
     static bool WaitFor(int ms, const std::function<bool()>& done) {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < ms) {
+        const int deadline = testenv::Scaled(ms);
+        while (t.elapsed() < deadline) {
             if (done()) return true;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }

@@ -197,8 +197,6 @@ for b in knopf alt heiss heiss2 texte texte24; do xvfb_book "$zqvmake" $b; done
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-# ms: milliseconds of the clock, for the start delays
-ms() { echo $(( $(date +%s%N) / 1000000 )); }
 xdotool mousemove 1010 750
 "$program" "$out/alt.zqv" & pid=$!
 until_window '^Alt$'; until_is 700 600 "#E0E0E0"; screen_still
@@ -212,7 +210,8 @@ for b in texte texte24; do
     qmvrun_quit $pid
 done
 
-"$program" "$out/knopf.zqv" & pid=$!
+# the player's own record of when each action was queued and ran (QMV_TRACE)
+QMV_TRACE="$out/knopf.trace" "$program" "$out/knopf.zqv" & pid=$!
 until_window '^Knopf$'; until_is 700 600 "#E0E0E0"; screen_still
 region 60 50 332 224 > "$out/icon_new"
 import -window root "$out/knopf.png"
@@ -262,10 +261,10 @@ xdotool mousemove 382 444
 screen_still 300
 "$py" "$XWAIT" cursor >> "$out/cursor"
 # Zwei (page (380, 80)): slot 0 hides the icon-file face (page (220, 80)) at once, slot 2 the
-# other (page (300, 80)) 2000 ms after the click.
-xdotool mousemove 632 244; start=$(ms); xdotool click 1
-until_not 442 249 "#FF0000"; echo "first $(( $(ms) - start )) $(probe 522 249)" > "$out/zwei"
-until_not 522 249 "#0000FF"; echo "second $(( $(ms) - start ))" >> "$out/zwei"
+# other (page (300, 80)) 2000 ms after the click (the times from the trace).
+xdotool mousemove 632 244 click 1
+until_not 442 249 "#FF0000" && echo "first hidden" > "$out/zwei"
+until_not 522 249 "#0000FF" && echo "second hidden" >> "$out/zwei"
 qmvrun_quit $pid "$out/knopf.exit"
 
 # Hot keys: BOOK:KEY per row; the page it shows once the screen has kept still.
@@ -305,10 +304,18 @@ expect_eq "database-bound buttons down while their category is current" "$(tr '\
     "start #808080 #FFFFFF kat1 #FFFFFF #808080 kat0 #808080 #FFFFFF "
 expect_eq "the hot spot shows the hand (32 x 32, hot spot (6, 0))" "$(sed -n 1p "$work/cursor")" "32x32+6+0"
 expect_ne "a text button shows the arrow although its record names the hand" "$(sed -n 2p "$work/cursor")" "32x32+6+0"
-read -r _ first still < "$work/zwei"; read -r _ second < <(sed -n 2p "$work/zwei")
-expect_eq "slot 2's target still shown when slot 0's is hidden" "$still" "#0000FF"
-expect_gt "slot 0 (delay 0) falls due at once" 1500 "$first"
-expect_gt "slot 2 (delay 2000) falls due two seconds after the click" "$second" 1900
+# slot TARGET: the milliseconds from the click (Zwei's actions queued) to the run
+# of its slot hiding TARGET, by the player's clock; "none" when it did not run.
+slot() {
+    awk -v t="target=$1" '$5 == "sender=19" && $6 == t { if ($2 == "queue") q = $1; else if ($2 == "run" && q) r = $1 }
+        END { print r ? r - q : "none" }' "$work/knopf.trace"
+}
+first=$(slot 17); second=$(slot 18)
+echo "start delays (ms, the player's clock): slot 0 $first, slot 2 $second"
+expect_eq "both slots' targets hidden on the screen" "$(tr '\n' ' ' < "$work/zwei")" "first hidden second hidden "
+expect_gt "slot 0 (delay 0) falls due at once" 1500 "${first/none/9999}"
+expect_gt "slot 2 (delay 2000) falls due two seconds after the click" "${second/none/0}" 1900
+expect_gt "slot 2's target still shown when slot 0's is hidden" "${second/none/0}" "${first/none/9999}"
 expect_eq "Esc ends with 0" "$(cat "$work/knopf.exit" 2>/dev/null)" "0"
 expect_eq "hot keys" "$(tr '\n' ' ' < "$work/heiss")" \
     "heiss:alt+w #40A040 heiss:w #40A040 heiss:shift+w #40A040 heiss:Return #40A040 heiss:alt+a #E0E0E0 heiss:alt+ampersand #E0E0E0 heiss:alt+odiaeresis #E0E0E0 heiss2:w #E0E0E0 heiss2:alt+w #40A040 "

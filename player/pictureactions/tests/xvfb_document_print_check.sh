@@ -111,7 +111,7 @@ job() {
             xdotool key Escape
         else
             xdotool key Return
-            for i in $(seq 1 100); do [ -s "$QMV_PRINT_TO" ] && break; sleep 0.1; done
+            for i in $(seq 1 $(scaled 100)); do [ -s "$QMV_PRINT_TO" ] && break; sleep 0.1; done
         fi
     fi
     screen_still 1000
@@ -212,7 +212,7 @@ xdotool key alt+i
 focus_window '^Druckseite einrichten$' && xdotool key Return
 if focus_window '^KAVEL '; then
     xdotool key ctrl+c
-    for i in $(seq 1 50); do xclip -selection clipboard -o > "$out/box.txt" 2>/dev/null && [ -s "$out/box.txt" ] && break; sleep 0.1; done
+    for i in $(seq 1 $(scaled 50)); do xclip -selection clipboard -o > "$out/box.txt" 2>/dev/null && [ -s "$out/box.txt" ] && break; sleep 0.1; done
     xdotool key Return
 fi
 screen_still 800
@@ -368,9 +368,9 @@ qmvrun_feature r "#E0E8F0"
 # Something else on the clipboard first, so the path is known to come from the code.
 echo -n "vorher" | xclip -selection clipboard
 xdotool key alt+o
-for i in $(seq 1 100); do [ -s "$QMV_PRINT_TO" ] && break; sleep 0.1; done
+for i in $(seq 1 $(scaled 100)); do [ -s "$QMV_PRINT_TO" ] && break; sleep 0.1; done
 xdotool key alt+p
-for i in $(seq 1 100); do
+for i in $(seq 1 $(scaled 100)); do
     xclip -selection clipboard -o > "$out/clip.txt" 2>/dev/null
     [ "$(cat "$out/clip.txt")" != "vorher" ] && break
     sleep 0.1

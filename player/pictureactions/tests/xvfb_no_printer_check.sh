@@ -26,7 +26,7 @@ source "$QMVRUN_INNER" "$@"
 # until_window NAME: the id of the first visible window whose name matches, 10 s at most.
 until_window() {
     local w
-    for i in $(seq 1 100); do
+    for i in $(seq 1 $(scaled 100)); do
         w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
         [ -n "$w" ] && { echo "$w"; return 0; }
         sleep 0.1
@@ -44,13 +44,13 @@ dialog=$(until_window '^(Print|Drucken)$') && echo shown > "$out/dialog"
 import -window root "$out/dialog.png"
 xdotool windowfocus --sync "$dialog" 2>/dev/null
 xdotool key Return
-for i in $(seq 1 100); do
+for i in $(seq 1 $(scaled 100)); do
     pdf=$(find "$HOME" -maxdepth 1 -name '*.pdf' -size +0 2>/dev/null | head -1)
     [ -n "$pdf" ] && break
     sleep 0.1
 done
 [ -n "$pdf" ] && cp "$pdf" "$out/printed.pdf" && basename "$pdf" > "$out/name"
-for i in $(seq 1 50); do xdotool search --onlyvisible --name '^(Print|Drucken)$' >/dev/null 2>&1 || break; sleep 0.1; done
+for i in $(seq 1 $(scaled 50)); do xdotool search --onlyvisible --name '^(Print|Drucken)$' >/dev/null 2>&1 || break; sleep 0.1; done
 frame=$(xdotool search --name '^QMV Demo$' 2>/dev/null | head -1)
 [ -n "$frame" ] && xdotool windowfocus --sync "$frame" 2>/dev/null
 qmvrun_quit $pid "$out/exit"

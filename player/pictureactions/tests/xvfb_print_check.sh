@@ -31,7 +31,7 @@ import -window root "$out/page.png"
 xdotool key alt+d; sleep 1.2
 import -window root "$out/setup.png"
 xdotool key Return
-for i in $(seq 1 50); do [ -s "$QMV_PRINT_TO" ] && break; sleep 0.1; done
+for i in $(seq 1 $(scaled 50)); do [ -s "$QMV_PRINT_TO" ] && break; sleep 0.1; done
 sleep 0.8
 xdotool key alt+k; sleep 0.8
 xclip -selection clipboard -t image/png -o > "$out/clip.png" 2>/dev/null

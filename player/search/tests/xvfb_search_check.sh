@@ -107,7 +107,7 @@ if [ -n "$keywords" ]; then
     while import -window root "$out/kwtyped.png" && [ "$(list_of "$out/kwtyped.png")" = "$words" ] &&
           [ $SECONDS -lt $end ]; do sleep 0.2; done
     xdotool key Escape
-    for i in $(seq 1 100); do
+    for i in $(seq 1 $(scaled 100)); do
         xdotool search --onlyvisible --name '^Stichwortliste$' >/dev/null 2>&1 || break
         sleep 0.1
     done

@@ -48,7 +48,7 @@ sleep 0.5
 import -window root "$out/page.png"
 # "Konfigurieren" opens the configuration dialog under its caption; Escape closes it.
 xdotool key alt+k
-for i in $(seq 1 30); do xdotool search --onlyvisible --name '^Diashow konfigurieren$' >/dev/null 2>&1 && break; sleep 0.1; done
+for i in $(seq 1 $(scaled 30)); do xdotool search --onlyvisible --name '^Diashow konfigurieren$' >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool search --onlyvisible --name '^Diashow konfigurieren$' >/dev/null 2>&1 && echo shown > "$out/configdialog"
 xdotool key Escape; sleep 0.5
 xdotool key alt+a; sleep 0.8

@@ -29,6 +29,7 @@
 #include "MpegPcm.h"
 #include "TMP3.h"
 #include "TestEnv.h"
+#include "TimeFactor.h"
 #include "audio/WavFile.h"
 #include "fs/Path.h"
 #include "sys/MessageBox.h"
@@ -385,7 +386,7 @@ TEST_F(DXShow, Mp3ArrivingBySetContentReportsItsEnd) {
     EXPECT_TRUE(o->Playing());
     QElapsedTimer t;
     t.start();
-    while (host.Events13() == 0 && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (host.Events13() == 0 && t.elapsed() < testenv::Scaled(20000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(host.Events13(), 1);
     EXPECT_FALSE(o->Playing());
     EXPECT_TRUE(o->Mp3()->IsReady());  // prepared again at its first frame
@@ -475,7 +476,7 @@ TEST(DXShowLibrary, MpegAudioPlaysThroughOurDecoderIntoTheWaveOutLayer) {
         plat::DXS_StartEle(id);
         QElapsedTimer t;
         t.start();
-        while (win.ends == 0 && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (win.ends == 0 && t.elapsed() < testenv::Scaled(10000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_EQ(win.ends, 1) << c.file;
         plat::DXS_DeleteEle(id);
         const auto heard = plat::ReadWavFile(out);

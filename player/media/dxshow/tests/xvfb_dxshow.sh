@@ -38,10 +38,10 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 # box_up: until the box shows (5 s at most); box_gone: until it is gone.
-box_up() { for i in $(seq 1 50); do xdotool search --onlyvisible --name '^File format error$' >/dev/null 2>&1 && return 0; sleep 0.1; done; return 1; }
-box_gone() { for i in $(seq 1 50); do xdotool search --onlyvisible --name '^File format error$' >/dev/null 2>&1 || return 0; sleep 0.1; done; return 1; }
+box_up() { for i in $(seq 1 $(scaled 50)); do xdotool search --onlyvisible --name '^File format error$' >/dev/null 2>&1 && return 0; sleep 0.1; done; return 1; }
+box_gone() { for i in $(seq 1 $(scaled 50)); do xdotool search --onlyvisible --name '^File format error$' >/dev/null 2>&1 || return 0; sleep 0.1; done; return 1; }
 "$program" "$book" & pid=$!
-for i in $(seq 1 50); do xdotool search --onlyvisible --name '^Kaputt$' >/dev/null 2>&1 && break; sleep 0.1; done
+for i in $(seq 1 $(scaled 50)); do xdotool search --onlyvisible --name '^Kaputt$' >/dev/null 2>&1 && break; sleep 0.1; done
 until_is 220 600 "#E0E0E0"
 for n in 1 2; do
     xdotool key alt+w

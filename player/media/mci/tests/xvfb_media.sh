@@ -150,7 +150,7 @@ grass() { local c=${1#\#}; [ ${#c} -eq 6 ] && (( 16#${c:2:2} > 16#${c:0:2} + 50 
 # to_media: through "Objekte" and "Inhalt" to "Medien" (page #E0E8F0), then until the video's grass shows.
 to_media() {
     qmvrun_feature m "#E0E8F0"
-    for i in $(seq 1 40); do grass "$(probe 300 360)" && return; sleep 0.1; done
+    for i in $(seq 1 $(scaled 40)); do grass "$(probe 300 360)" && return; sleep 0.1; done
 }
 
 # 1: the bar's play button starts the video.
@@ -173,20 +173,20 @@ qmvrun_quit $pid
 
 # 4: the page with the video that cannot be decoded.
 "$program" "$out/kaputt.zqv" & pid=$!
-for i in $(seq 1 50); do xdotool search --onlyvisible --name '^Kaputt$' >/dev/null 2>&1 && break; sleep 0.1; done
+for i in $(seq 1 $(scaled 50)); do xdotool search --onlyvisible --name '^Kaputt$' >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 0.5
 xdotool key alt+w
-for i in $(seq 1 50); do xdotool search --onlyvisible --name '^MCI$' >/dev/null 2>&1 && break; sleep 0.1; done
+for i in $(seq 1 $(scaled 50)); do xdotool search --onlyvisible --name '^MCI$' >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool search --onlyvisible --name '^MCI$' >/dev/null 2>&1 && echo shown > "$out/bad_box"
 probe 220 600 > "$out/bad_page"
 import -window root "$out/bad.png"
 box=$(xdotool search --onlyvisible --name '^MCI$' 2>/dev/null | head -1)
 [ -n "$box" ] && xdotool windowfocus --sync "$box" 2>/dev/null
 xdotool key Return
-for i in $(seq 1 30); do xdotool search --onlyvisible --name '^MCI$' >/dev/null 2>&1 || break; sleep 0.1; done
+for i in $(seq 1 $(scaled 30)); do xdotool search --onlyvisible --name '^MCI$' >/dev/null 2>&1 || break; sleep 0.1; done
 sleep 0.5
 xdotool key alt+z
-for i in $(seq 1 30); do [ "$(probe 220 600)" = "#E0E0E0" ] && break; sleep 0.1; done
+for i in $(seq 1 $(scaled 30)); do [ "$(probe 220 600)" = "#E0E0E0" ] && break; sleep 0.1; done
 probe 220 600 > "$out/bad_back"
 qmvrun_quit $pid
 

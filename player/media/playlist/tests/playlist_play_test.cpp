@@ -13,6 +13,7 @@
 
 #include "TMP3.h"
 #include "TestEnv.h"
+#include "TimeFactor.h"
 #include "audio/WavFile.h"
 #include "audio/WaveOut.h"
 #include "fs/FileOps.h"
@@ -77,7 +78,7 @@ std::vector<uint8_t> PlayAlone(const std::string& file, const std::filesystem::p
         mp3.Play();
         QElapsedTimer t;
         t.start();
-        while (!ended && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!ended && t.elapsed() < testenv::Scaled(30000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         mp3.EndOfPlay();
     }
     return Samples(out);
@@ -134,7 +135,7 @@ TEST(PlayListPlayback, ItemsPlayInListOrderThroughOneSink) {
         start();
         QElapsedTimer t;
         t.start();
-        while (!finished && t.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!finished && t.elapsed() < testenv::Scaled(60000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     ASSERT_TRUE(finished);
     EXPECT_EQ(playedIndex, (std::vector<int>{0, 1, 2}));

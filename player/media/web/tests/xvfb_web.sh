@@ -49,7 +49,7 @@ unset QT_QPA_PLATFORM
 source "$nav"
 web() { probe 392 420; }
 # wait_web COLOUR: up to 20 s for the HTML window's probe to show it.
-wait_web() { for i in $(seq 1 200); do [ "$(web)" = "$1" ] && return 0; sleep 0.1; done; return 1; }
+wait_web() { for i in $(seq 1 $(scaled 200)); do [ "$(web)" = "$1" ] && return 0; sleep 0.1; done; return 1; }
 zurueck() { xdotool mousemove 307 502 click 1; }
 vor() { xdotool mousemove 477 502 click 1; }
 
