@@ -26,7 +26,7 @@ const std::string& BookPath() {
             page.PageId = n + 1;
             for (int i = 0; i < kObjectsPerPage; ++i) {
                 TWriterObject& o = page.Objects.emplace_back();
-                o.Info.Header.Kind = int16_t(i % 19);
+                o.Info.Header.Kind = int16_t(i % kObjectKindCount);
                 o.Info.Header.Id = n * 100 + i;
                 o.Info.Geometry.Group = int16_t(i % 3);
                 o.Info.Style.Flags |= kStylePageObject;

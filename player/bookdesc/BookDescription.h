@@ -69,7 +69,7 @@ void RegisterBookFilesWriter(const std::string& key, TBookFilesWriter writer, TB
 using TDataDescriber = bool (*)(const QJsonObject& data, TData& record, std::string& error);
 void RegisterDataDescriber(int kind, TDataDescriber describer);
 void RegisterDataDescriber(int kind, TDataDescriber describer, std::vector<std::string> keys);
-// Whether a describer is registered for the kind (false outside 0..18).
+// Whether a describer is registered for the kind (false outside the kinds).
 bool HasDataDescriber(int kind);
 
 // A kind's data record from a "data" object, as a description's object gets it.

@@ -133,7 +133,8 @@ bool ReadPageEnd(const QJsonObject& o, TWriterPage& page, std::string& error) {
     int16_t kind = 0;
     if (!DescIntField(o, "endKind", kind, error)) return false;
     if (kind >= 0 && kind < kObjectKindCount)
-        return Fail(error, "endKind", "the kind of an object (" + std::to_string(kind) + ") ends no page: 19 and up, or below 0");
+        return Fail(error, "endKind", "the kind of an object (" + std::to_string(kind) + ") ends no page: " +
+                                        std::to_string(kObjectKindCount) + " and up, or below 0");
     for (const char* key : kPartsAfterObjects)
         if (o.contains(key)) return Fail(error, key, "the player reads nothing of a page after its endKind entry");
     if (o["objects"].toArray().size() >= 0x7FFF) return Fail(error, "objects", "at most 32766 objects before endKind");

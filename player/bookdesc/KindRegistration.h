@@ -33,5 +33,5 @@ struct TKindLibrary {
 enum class TKindParts { Everything, Records };
 
 // Runs the library's Setup and registers every part of each of its kinds;
-// std::out_of_range for a kind outside 0..18.
+// std::out_of_range for a kind outside the kinds (ObjectKind.h).
 void RegisterKindLibrary(const TKindLibrary& library, TKindParts parts = TKindParts::Everything);

@@ -468,4 +468,18 @@ QJsonObject DumpAs(TData& data) {
     return r ? Dump(*r) : DumpData(-1, data);
 }
 
+// The describer of a record type R: every listed field present in the
+// description, then the record's resources (fonts, brushes) made from them.
+template <class R>
+bool DescribeAs(const QJsonObject& d, TData& data, std::string& error) {
+    auto* r = dynamic_cast<R*>(&data);
+    if (!r) {
+        error = "the kind's record expected";
+        return false;
+    }
+    if (!Describe(d, *r, error)) return false;
+    r->LoadResources();
+    return true;
+}
+
 }  // namespace fields

@@ -53,7 +53,7 @@ struct TWriterPage {
     bool HasPageOptions = false;
     int16_t PageOptionsFlag = 1;
     TBookStructOptions PageOptions;
-    // An object-table entry of this kind (outside 0..18) after the objects:
+    // An object-table entry of this kind (no object kind) after the objects:
     // the player stops reading the page there.
     std::optional<int16_t> EndKind;
     // False: the page-table entry leads to a header without the runtime magic.

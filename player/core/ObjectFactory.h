@@ -1,5 +1,5 @@
 #pragma once
-// The two factory tables of the 19 object kinds. Every slot starts with a
+// The two factory tables of the object kinds. Every slot starts with a
 // placeholder (a plain object over a record that is skipped by its length);
 // each kind's library registers its own factories when the program starts.
 #include "core/Data.h"
@@ -20,21 +20,21 @@ enum class TSearchText : uint8_t {
     WebAddress,  // an address as it is, or a file name resolved by the book
 };
 
-// A null factory restores the placeholder. A kind outside 0..18 is a fault of
+// A null factory restores the placeholder. A kind outside the kinds is a fault of
 // the program: these throw std::out_of_range, so that it shows at start-up.
 void RegisterObjectFactory(int kind, TObjectFactory factory);
 void RegisterDataFactory(int kind, TDataFactory factory);
 void RegisterSearchText(int kind, TSearchText how);
-// None for a kind that registered none, and outside 0..18.
+// None for a kind that registered none, and outside the kinds.
 TSearchText GetSearchText(int kind);
-// Null outside 0..18.
+// Null outside the kinds.
 TObjectFactory GetObjectFactory(int kind);
 TDataFactory GetDataFactory(int kind);
 // Whether the slot still holds the placeholder.
 bool IsPlaceholderKind(int kind);
-// Whether the kind's library registered its own factory (false outside 0..18).
+// Whether the kind's library registered its own factory (false outside the kinds).
 bool HasObjectFactory(int kind);
 bool HasDataFactory(int kind);
 
-// A new default data record of the kind, or null outside 0..18.
+// A new default data record of the kind, or null outside the kinds.
 TData* CreateDataOfKind(int kind);

@@ -9,19 +9,10 @@
 #include "core/RecordFields.h"
 #include "core/RecordWindowRead.h"
 
-namespace {
-constexpr const char* kTypeNames[kObjectKindCount] = {
-    "Text", "Grafik", "Video", "Animation", "Sound", "CD-Audio", "Schalter",
-    "MCI-Leiste", "Dokument", "Listenfenster", "ABP", "Kombifenster", "NaviBaum",
-    "Dia\xFC" "bersicht", "Schnellsuche", "RTF-Dokument", "Diafenster", "DirectShow",
-    "HTML-Fenster"};
-
-}  // namespace
-
 const char* ObjectTypeName(int kind) {
     if (kind == kPageKind) return "Seite";
     if (kind < 0 || kind >= kObjectKindCount) return "???";
-    return kTypeNames[kind];
+    return kObjectTypeNames[kind];
 }
 
 namespace {
@@ -113,7 +104,7 @@ struct TPaddedNames {
     uint8_t Size[kObjectKindCount + 2] = {};
     constexpr TPaddedNames() {
         for (int k = 0; k < kObjectKindCount + 2; ++k) {
-            const char* t = k < kObjectKindCount ? kTypeNames[k] : k == kObjectKindCount ? "Seite" : "???";
+            const char* t = k < kObjectKindCount ? kObjectTypeNames[k] : k == kObjectKindCount ? "Seite" : "???";
             size_t n = 0;
             for (; t[n] && n < kNameWidth; ++n) Text[k][n] = t[n];
             Size[k] = uint8_t(n);
@@ -123,7 +114,7 @@ struct TPaddedNames {
 constexpr TPaddedNames kPaddedNames;
 // Type name, sign and ten digits always fit the name field.
 static_assert([] {
-    for (const char* t : kTypeNames) {
+    for (const char* t : kObjectTypeNames) {
         size_t n = 0;
         while (t[n]) ++n;
         if (n >= kNameWidth) return false;

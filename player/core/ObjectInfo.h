@@ -32,7 +32,7 @@ const R& ListDefaults() {
     return defaults;
 }
 
-// Type name of an object kind ("Seite" for a page, "???" outside 0..18), in 1252.
+// Type name of an object kind ("Seite" for a page, "???" outside the kinds), in 1252.
 const char* ObjectTypeName(int kind);
 
 // 74 bytes on file, no padding: Kind, Id, Reference, Name, Keyword, Tail.

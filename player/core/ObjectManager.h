@@ -58,7 +58,7 @@ enum class TPageStop {
     Header,       // no header with the runtime magic at the offset
     Parts,        // background, hidden list or page properties cannot be reached
     ObjectTable,  // the object table's head cannot be read
-    ObjectEntry,  // an object entry of a kind outside 0..18, or no object made of it
+    ObjectEntry,  // an object entry of no kind, or no object made of it
     DataTable,    // the data table's head cannot be read
     Extension,    // the extension block cannot be reached or read
 };
@@ -77,7 +77,7 @@ public:
     virtual void DataRead(int index, int32_t id, int16_t kind, TData& data) = 0;
     // An entry passed over; offset as corrected.
     virtual void EntrySkipped(TLoadTable table, int index, int64_t offset, const std::string& why) = 0;
-    // The table stops at this entry (a kind outside 0..18, or no object made
+    // The table stops at this entry (a kind outside the kinds, or no object made
     // of an entry already handed over as read); for a page the page stops too.
     virtual void TableStopped(TLoadTable table, int index, int64_t offset, int16_t kind) = 0;
 };

@@ -4,34 +4,11 @@
 
 #include "core/ObjectKind.h"
 #include "FastSearch.h"
-#include "KindDescribe.h"
 #include "ListCombo.h"
 #include "TreeListData.h"
 #include "bookdesc/BookDescription.h"
 #include "bookdesc/RecordJson.h"
 #include "controls/DrawHelpers.h"
-
-bool DescribeListItem(const QJsonObject& d, TData& record, std::string& error) {
-    auto* r = dynamic_cast<TListItemData*>(&record);
-    if (!r) {
-        error = "list record expected";
-        return false;
-    }
-    if (!fields::Describe(d, *r, error)) return false;
-    r->LoadResources();
-    return true;
-}
-
-bool DescribeFastSearch(const QJsonObject& d, TData& record, std::string& error) {
-    auto* r = dynamic_cast<TFastSearchData*>(&record);
-    if (!r) {
-        error = "quick-search record expected";
-        return false;
-    }
-    if (!fields::Describe(d, *r, error)) return false;
-    r->LoadResources();
-    return true;
-}
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
-// The fields of the list and combo box (kinds 9, 11), quick-search (14) and
-// navigation tree (12) records in zqvmake's JSON descriptions.
+// The fields of the navigation tree record (kind 12) in zqvmake's JSON
+// descriptions: its list and its stored pictures.
 #include <QJsonObject>
 
 #include <string>
@@ -8,10 +8,6 @@
 
 class TData;
 
-// BackColor, Font {...}, PageIds [page ids].
-bool DescribeListItem(const QJsonObject& data, TData& record, std::string& error);
-// BackColor, Font {...}, Text, ColumnName.
-bool DescribeFastSearch(const QJsonObject& data, TData& record, std::string& error);
 // BackColor, LineColor, Font {...}, ClosedTransparent, OpenTransparent,
 // ClosedKeyColor, OpenKeyColor, TransparentBack, Option, BoxColor, BoxHollow,
 // BoxFillColor, ExtraIndent, ExtraHeight, TextGap, ClosedBitmapFile,

@@ -3,11 +3,9 @@
 #include "Button.h"
 #include "DbControlsDescribe.h"
 #include "FastSearch.h"
-#include "KindDescribe.h"
 #include "ListCombo.h"
 #include "RichText.h"
 #include "TextDoc.h"
-#include "TextDocDescribe.h"
 #include "TextObject.h"
 #include "TreeList.h"
 #include "TreeListData.h"
@@ -36,26 +34,28 @@ QJsonObject DumpTextDoc(TData& data) {
 
 TKindLibrary ObjectKindLibrary() {
     using namespace ObjectKind;
+    using fields::DescribeAs;
     using fields::DumpAs;
     using fields::Keys;
     return {"objects",
             RegisterObjectStrings,
             {
-                {Text, CreateTextData, CreateTextObject, TSearchText::Stored, DescribeText, Keys<TTextData>(),
+                {Text, CreateTextData, CreateTextObject, TSearchText::Stored, DescribeAs<TTextData>, Keys<TTextData>(),
                  DumpAs<TTextData>},
-                {Button, CreateButtonData, CreateButtonItem, TSearchText::MediaFile, DescribeButton, Keys<TButtonData>(),
+                {Button, CreateButtonData, CreateButtonItem, TSearchText::MediaFile, DescribeAs<TButtonData>,
+                 Keys<TButtonData>(),
                  DumpAs<TButtonData>},
-                {Document, CreateTextDocData, CreateTextDocObject, TSearchText::Document, DescribeTextDoc,
+                {Document, CreateTextDocData, CreateTextDocObject, TSearchText::Document, DescribeAs<TTextDocData>,
                  Keys<TTextDocData>(), DumpTextDoc},
-                {TranspDocument, CreateTextDocData, CreateTranspTextDocObject, TSearchText::Document, DescribeTextDoc,
+                {TranspDocument, CreateTextDocData, CreateTranspTextDocObject, TSearchText::Document, DescribeAs<TTextDocData>,
                  Keys<TTextDocData>(), DumpTextDoc},
-                {ListBox, CreateListItemData, CreateListItemObject, TSearchText::Stored, DescribeListItem,
+                {ListBox, CreateListItemData, CreateListItemObject, TSearchText::Stored, DescribeAs<TListItemData>,
                  Keys<TListItemData>(), DumpAs<TListItemData>},
-                {ComboBox, CreateComboItemData, CreateComboItemObject, TSearchText::Stored, DescribeListItem,
+                {ComboBox, CreateComboItemData, CreateComboItemObject, TSearchText::Stored, DescribeAs<TListItemData>,
                  Keys<TListItemData>(), DumpAs<TListItemData>},
                 {NaviTree, CreateTreeListItemData, CreateTreeDBFListItemObject, TSearchText::Stored, DescribeTreeList,
                  TreeListKeys(), DumpTreeList},
-                {FastSearch, CreateFastSearchData, CreateFastSearchObject, TSearchText::Stored, DescribeFastSearch,
+                {FastSearch, CreateFastSearchData, CreateFastSearchObject, TSearchText::Stored, DescribeAs<TFastSearchData>,
                  Keys<TFastSearchData>(), DumpAs<TFastSearchData>},
             }};
 }

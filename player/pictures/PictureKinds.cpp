@@ -1,6 +1,5 @@
 #include "PictureKinds.h"
 
-#include "AnimationDescribe.h"
 #include "AnimationObjects.h"
 #include "PictureDescribe.h"
 #include "PictureObject.h"
@@ -16,6 +15,7 @@ void RegisterPictureAssets() {
 }  // namespace
 
 TKindLibrary PictureKindLibrary() {
+    using fields::DescribeAs;
     using fields::DumpAs;
     using fields::Keys;
     return {"pictures",
@@ -23,12 +23,13 @@ TKindLibrary PictureKindLibrary() {
             {
                 {ObjectKind::Picture, CreatePictureData, CreatePicObject, TSearchText::MediaFile, DescribePicture,
                  PictureKeys(), DumpPicture},
-                {ObjectKind::Animation, CreateFLXData, CreateFLXObject, TSearchText::MediaFile, DescribeFlx,
+                {ObjectKind::Animation, CreateFLXData, CreateFLXObject, TSearchText::MediaFile, DescribeAs<TFLXData>,
                  Keys<TFLXData>(), DumpAs<TFLXData>},
-                {ObjectKind::ABP, CreateABPData, CreateABPObject, TSearchText::MediaFile, DescribeAbp, Keys<TABPData>(),
+                {ObjectKind::ABP, CreateABPData, CreateABPObject, TSearchText::MediaFile, DescribeAs<TABPData>,
+                 Keys<TABPData>(),
                  DumpAs<TABPData>},
                 {ObjectKind::SlideOverview, CreateBmpContData, CreateBmpContObject, TSearchText::MediaFile,
-                 DescribeBmpCont, Keys<TBmpContData>(), DumpAs<TBmpContData>},
+                 DescribeAs<TBmpContData>, Keys<TBmpContData>(), DumpAs<TBmpContData>},
             }};
 }
 

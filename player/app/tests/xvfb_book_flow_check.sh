@@ -330,14 +330,16 @@ cat > "$work/weit.json" <<JSON
 JSON
 xvfb_book "$zqvmake" weit
 
-# Damaged pages: page 3 stops at an object of kind 19 after a blue square and
-# its button (both shown on the green page); page 2 has no readable header:
-# the page keeps the background of the page before and has no objects.
+# Damaged pages: page 3 stops at an object of the first number that is no kind
+# (after the kinds zqvmake lists) after a blue square and its button (both
+# shown on the green page); page 2 has no readable header: the page keeps the
+# background of the page before and has no objects.
+nokind=$(bash "$(dirname "$0")/../../../scripts/zqv-kinds" "$zqvmake" | wc -l)
 cat > "$work/kaputt.json" <<JSON
 {"options": {"Title": "Kaputt", "Rect": [0, 0, 300, 200]},
  "pages": [$(page 1 0x0000FF "$(hop '&Zwei' 2 | sed 's/\]$//'), $(hop '&Drei' 3 | sed 's/^"objects": \[//; s/"Id": 1,/"Id": 2,/; s/10, 150, 110, 190/150, 150, 250, 190/')"),
    {"PageId": 2, "readable": false},
-   $(page 3 0x00FF00 "$(hop '&Eins' 1 | sed 's/\]$//'), $(fill 5 '[0, 0, 40, 40]' 0x1C4 0xFF0000)], \"endKind\": 19")]}
+   $(page 3 0x00FF00 "$(hop '&Eins' 1 | sed 's/\]$//'), $(fill 5 '[0, 0, 40, 40]' 0x1C4 0xFF0000)], \"endKind\": $nokind")]}
 JSON
 xvfb_book "$zqvmake" kaputt
 

@@ -127,9 +127,9 @@ TEST(PageLoad, FailuresAndSkips) {
     }
     {
         PageSpec s;
-        s.objects = {Obj(1), Obj(2, 0, 19), Obj(3)};
+        s.objects = {Obj(1), Obj(2, 0, kObjectKindCount), Obj(3)};
         Loaded p(s);
-        EXPECT_FALSE(p.ok) << "kind 19 fails the page";
+        EXPECT_FALSE(p.ok) << "the first number that is no kind fails the page";
         EXPECT_EQ(p.Ids(), std::vector<int32_t>{1}) << "objects made before the failure stay";
     }
     {
@@ -403,7 +403,7 @@ TEST(PageLoad, FailedLoadKeepsNothingOfThePreviousPage) {
     };
     const Case cases[] = {
         {"bad magic", [](PageSpec& s) { s.goodMagic = false; }},
-        {"refused kind", [](PageSpec& s) { s.objects = {Obj(3, 0, 19)}; }},
+        {"refused kind", [](PageSpec& s) { s.objects = {Obj(3, 0, kObjectKindCount)}; }},
         {"negative id count", [](PageSpec& s) { s.enter0.idCountOverride = -1; }},
     };
     for (const Case& c : cases) {

@@ -16,20 +16,11 @@ void SetUpDXShow() {
 }
 }  // namespace
 
-bool DescribeDXShowData(const QJsonObject& d, TData& record, std::string& error) {
-    auto* r = dynamic_cast<TDXShowData*>(&record);
-    if (!r) {
-        error = "DirectShow record expected";
-        return false;
-    }
-    return fields::Describe(d, *r, error);
-}
-
 TKindLibrary DXShowKindLibrary() {
     return {"dxshow",
             SetUpDXShow,
             {
-                {ObjectKind::DXShow, CreateDXShowData, CreateDXShowObject, TSearchText::MediaFile, DescribeDXShowData,
+                {ObjectKind::DXShow, CreateDXShowData, CreateDXShowObject, TSearchText::MediaFile, fields::DescribeAs<TDXShowData>,
                  fields::Keys<TDXShowData>(), fields::DumpAs<TDXShowData>},
             }};
 }

@@ -2,13 +2,8 @@
 // The DirectShow window (kind 17), registered once. The library's setup
 // registers its name and our MPEG audio decoder for the library's
 // sound-only elements.
-#include <QJsonObject>
-
-#include <string>
-
 #include "bookdesc/KindRegistration.h"
 
-bool DescribeDXShowData(const QJsonObject& data, TData& record, std::string& error);
 TKindLibrary DXShowKindLibrary();
 // Registers the library (RegisterKindLibrary) with every part of its kind.
 void RegisterDXShowKind();

@@ -39,20 +39,11 @@ void SetUpIE() {
 }
 }  // namespace
 
-bool DescribeIEData(const QJsonObject& d, TData& record, std::string& error) {
-    auto* r = dynamic_cast<TIEData*>(&record);
-    if (!r) {
-        error = "HTML window record expected";
-        return false;
-    }
-    return fields::Describe(d, *r, error);
-}
-
 TKindLibrary IEKindLibrary() {
     return {"web",
             SetUpIE,
             {
-                {ObjectKind::HTMLWindow, CreateIEData, CreateIEObject, TSearchText::WebAddress, DescribeIEData,
+                {ObjectKind::HTMLWindow, CreateIEData, CreateIEObject, TSearchText::WebAddress, fields::DescribeAs<TIEData>,
                  fields::Keys<TIEData>(), fields::DumpAs<TIEData>},
             }};
 }

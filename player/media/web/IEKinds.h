@@ -2,13 +2,8 @@
 // The HTML window (kind 18), registered once. The library's setup registers
 // its name and the browser action codes 59-70; the player loads the browser
 // library from its program folder itself (InstallIELoader, IELoader.h).
-#include <QJsonObject>
-
-#include <string>
-
 #include "bookdesc/KindRegistration.h"
 
-bool DescribeIEData(const QJsonObject& data, TData& record, std::string& error);
 TKindLibrary IEKindLibrary();
 // Registers the library (RegisterKindLibrary) with every part of its kind.
 void RegisterIEKind();

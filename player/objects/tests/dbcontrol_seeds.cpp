@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bookdesc/RecordJson.h"
 #include "foundation/File.h"
 #include "objects/DbControlsDescribe.h"
 #include "objects/FastSearch.h"
@@ -57,10 +58,10 @@ int main(int argc, char** argv) {
     for (const ListSeed& s : lists) {
         std::unique_ptr<TListItemData> d(s.kind == '5' ? new TComboItemData() : new TListItemData());
         d->Flags = s.flags;
-        ok = DescribeListItem(Json(s.json), *d, error) && WriteSeed(folder, s.name, s.kind, *d) && ok;
+        ok = fields::DescribeAs<TListItemData>(Json(s.json), *d, error) && WriteSeed(folder, s.name, s.kind, *d) && ok;
     }
     TFastSearchData search;
-    ok = DescribeFastSearch(Json(R"({"ColumnName": "Feld01", "Text": "Reh"})"), search, error) &&
+    ok = fields::DescribeAs<TFastSearchData>(Json(R"({"ColumnName": "Feld01", "Text": "Reh"})"), search, error) &&
          WriteSeed(folder, "fastsearch", '6', search) && ok;
     struct TreeSeed {
         const char* name;

@@ -9,7 +9,7 @@
 #include "core/BookStruct.h"
 #include "objects/Button.h"
 #include "objects/ObjectKinds.h"
-#include "objects/TextDocDescribe.h"
+#include "objects/TextDoc.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST(DescribeTest, BadFieldsAreReported) {
     TTextDocData d;
     std::string error;
     QJsonObject o{{"Margin", "viel"}};
-    EXPECT_FALSE(DescribeTextDoc(o, d, error));
+    EXPECT_FALSE(fields::DescribeAs<TTextDocData>(o, d, error));
     EXPECT_FALSE(error.empty());
 }
 

@@ -6,11 +6,13 @@
 #include <random>
 #include <vector>
 
+#include "core/ObjectKind.h"
+
 namespace {
 
 constexpr int64_t kMagic = 0x79EE9540;
 constexpr int16_t kPage = 0x7FFF;
-constexpr int16_t kDocument = 8, kMedia = 17, kWeb = 18, kNoKind = 19;
+constexpr int16_t kDocument = 8, kMedia = 17, kWeb = 18, kNoKind = kObjectKindCount;
 
 class Out {
 public:

@@ -3,13 +3,14 @@
 // from the format's tables (not through the project's writer): every table
 // with a stored position of its own, records in shuffled order with gaps,
 // data-table entries of ids no object has, entries that cannot be reached,
-// an object kind outside 0..18 in the middle of a page.
+// an entry of the first number that is no object kind in the middle of a page.
 //
 // The book: a global object (kind 18, id 600) and a page-data object (kind
 // 18, id 500); page 0 (id 11) with objects 1 (kind 17), 2 (kind 18) and 3
 // (kind 17, "Ton") around an unreachable entry, and data entries for 500,
 // for the unknown id 9999, an unreachable one and one for object 2; page 1
-// (id 12) with objects 1 and 2, then an entry of kind 19, then object 3;
+// (id 12) with objects 1 and 2, then an entry of kind kObjectKindCount, then
+// object 3;
 // page 2 (id 13) without objects, with data for 500.
 #include <cstdint>
 #include <string>

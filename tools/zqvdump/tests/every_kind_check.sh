@@ -1,13 +1,16 @@
 #!/bin/bash
 # zqvmake and zqvdump know every object kind the player knows: a book with one
-# object of each kind 0..18 is dumped with each kind's own data keys, and a
-# description giving each object one of those keys is written again.
+# object of each kind zqvmake lists (its kinds are the player's list) is dumped
+# with each kind's own data keys, a description giving each object one of
+# those keys is written again, and the first number after the list is no kind.
 set -u
 zqvdump="$1"; zqvmake="$2"
 source "$(dirname "$0")/../../../scripts/tool-check-common.sh"
 tool_setup
 cd "$work"
-kinds=19
+kinds=$(bash "$tool_scripts/zqv-kinds" "$zqvmake" | wc -l)
+[ "$kinds" -gt 0 ] || { echo "FAIL: zqvmake lists no kinds"; exit 1; }
+echo "kinds: $kinds"
 python3 - "$kinds" > plain.json <<'PY'
 import json, sys
 objects = [{"Kind": k, "Id": 100 + k, "Rect": [0, 0, 40, 40]} for k in range(int(sys.argv[1]))]
@@ -40,4 +43,6 @@ print(json.dumps({"options": {"Title": "Arten", "Rect": [0, 0, 640, 480]},
                   "pages": [{"PageId": 1, "objects": keyed}]}))
 PY
 tool_case "every kind's own key described" 0 '' "$zqvmake" keyed.json keyed.zqv
+echo "{\"pages\": [{\"objects\": [{\"Kind\": $kinds}]}]}" > nokind.json
+tool_case "the first number after the kinds" 1 "Kind: no object kind $kinds " "$zqvmake" nokind.json nokind.zqv
 tool_done

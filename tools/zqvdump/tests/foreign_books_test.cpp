@@ -16,6 +16,7 @@
 #include "bookdesc/BookDescription.h"
 #include "bookdesc/RecordJson.h"
 #include "core/BookStruct.h"
+#include "core/ObjectKind.h"
 #include "media/dxshow/DXShowKinds.h"
 #include "media/web/IEKinds.h"
 #include "testing/TestEnv.h"
@@ -107,7 +108,7 @@ TEST(ForeignBooks, EveryVersionComesBackAsThePlayerReadsIt) {
         ASSERT_TRUE(ok);
         EXPECT_FALSE(desc.contains("tableShift")) << "tables corrected each their own way";
         const QJsonArray described = desc["pages"].toArray();
-        EXPECT_EQ(described[1].toObject()["endKind"].toInt(), 19);
+        EXPECT_EQ(described[1].toObject()["endKind"].toInt(), kObjectKindCount);
         EXPECT_EQ(described[0].toObject()["data"].toArray().size(), 2) << "the unknown id and the unreachable entry left out";
         // Notes: two unreachable entries of page 0, the unknown id, the end of page 1, the global one.
         EXPECT_EQ(notes.size(), 5u);

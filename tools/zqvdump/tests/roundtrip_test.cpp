@@ -14,6 +14,7 @@
 #include "BookDump.h"
 #include "TestEnv.h"
 #include "core/BookStruct.h"
+#include "core/ObjectKind.h"
 
 namespace {
 
@@ -172,7 +173,8 @@ TEST(ZqvRoundTrip, FailedPageKeepsItsEntry) {
     bool ok = false;
     // A kind the player has no object for; the writer refuses to describe one.
     const QJsonObject dump =
-        DumpBook(Make(desc, "bad.zqv", [](TWriterBook& book) { book.Pages[2].Objects[1].Info.Header.Kind = 19; }), ok);
+        DumpBook(Make(desc, "bad.zqv", [](TWriterBook& book) { book.Pages[2].Objects[1].Info.Header.Kind = kObjectKindCount; }),
+                 ok);
     ASSERT_TRUE(ok);
     const QJsonObject page = dump["pages"].toArray()[2].toObject();
     EXPECT_TRUE(page.contains("error"));
@@ -202,16 +204,20 @@ TEST(ZqvRoundTrip, RefusedFilePrintsError) {
 
 TEST(ZqvMake, BadDescriptionsAreReported) {
     struct Case {
-        const char* json;
-        const char* message;
+        std::string json;
+        std::string message;
     } cases[] = {
         {"{\"version\": \"drei\"}", "version"},
         {"{\"pages\": [{\"objects\": [{\"Kind\": \"Gemaelde\"}]}]}", "unknown object kind"},
+        {"{\"pages\": [{\"objects\": [{\"Kind\": " + std::to_string(kObjectKindCount) + "}]}]}",
+         "pages[0].objects[0].Kind: no object kind " + std::to_string(kObjectKindCount) + " (kinds: 0 \"Text\""},
         {"{\"options\": {\"Rect\": [1, 2]}}", "Rect"},
         {"{\"pages\": [{\"enter\": [{}, {}, {}, {}, {}]}]}", "at most four"},
         {"[1, 2", "d.json: line 1, column 6: "},
-        {"{\"pages\": [{\"endKind\": 5}]}", "pages[0].endKind: the kind of an object (5) ends no page"},
-        {"{\"pages\": [{\"endKind\": 19, \"enter\": []}]}", "pages[0].enter: the player reads nothing"},
+        {"{\"pages\": [{\"endKind\": 5}]}", "pages[0].endKind: the kind of an object (5) ends no page: " +
+                                                     std::to_string(kObjectKindCount) + " and up"},
+        {"{\"pages\": [{\"endKind\": " + std::to_string(kObjectKindCount) + ", \"enter\": []}]}",
+         "pages[0].enter: the player reads nothing"},
         {"{\"pages\": [{\"readable\": false, \"objects\": []}]}", "pages[0].objects: a page the player cannot read"},
     };
     for (const Case& c : cases) {
