@@ -6,8 +6,8 @@
 #    first HTML window), then 0.05 to 1 s later one close of the frame
 #    (`wmctrl -c`, as its close button): the player ends with 0 each time;
 #    the frame's X window is the same before and after the web page.
-# B: Alt+W, then 0.05 to 1 s later the web page's hot key Alt+I: the
-#    contents show again and stay.
+# B: Alt+W, then 0.05 to 1 s later the web page's hot key Alt+I: the web
+#    page comes, then the contents again, and they stay.
 # C: the frame destroyed by another program (`xdotool windowclose`) on a
 #    book's first page and on its web page, and once more without the window
 #    manager: the player ends with 0.
@@ -64,6 +64,16 @@ ends() {
     wait $guard 2>/dev/null
     echo "$1: $(tail -1 "$out/$1")"
 }
+# settles X Y COLOUR: until the pixel shows COLOUR and keeps it for 2 s (the
+# page may show it before the key's page change has come and gone).
+settles() {
+    local end=$((SECONDS + wait_seconds))
+    while [ $SECONDS -lt $end ]; do
+        until_is "$1" "$2" "$3" || return 1
+        "$py" "$XWAIT" not 2 "$1" "$2" "$3" >/dev/null || return 0
+    done
+    return 1
+}
 wm_up() {
     openbox --sm-disable >"$out/openbox.log" 2>&1 & wm=$!
     local end=$((SECONDS + wait_seconds))
@@ -103,7 +113,7 @@ for delay in 0.05 0.15 0.3 0.6 1; do
     xdotool key alt+w
     sleep "$delay"
     xdotool key alt+i
-    if until_is 700 600 "#D8E8F0" && ! "$py" "$XWAIT" not 2 700 600 "#D8E8F0" >/dev/null; then
+    if settles 700 600 "#D8E8F0"; then
         echo "$delay" >> "$out/keys"; echo "key after $delay s: contents"
     else
         echo "key after $delay s: page shows $(probe 700 600)"
