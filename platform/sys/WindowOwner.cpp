@@ -1,12 +1,17 @@
 #include "sys/WindowOwner.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
 #include <cstring>
+#include <vector>
 
 #include <xcb/xcb.h>
+
+#include "sys/TimerQueue.h"
 
 namespace plat {
 
@@ -25,7 +30,52 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     return atom;
 }
 
+// The windows watched for their end by another program.
+class GoneWatch : public QAbstractNativeEventFilter {
+public:
+    struct Watch {
+        QPointer<QWidget> window;
+        std::function<void()> gone;
+    };
+    std::vector<Watch> watches;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        auto* e = static_cast<xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7F) != XCB_DESTROY_NOTIFY) return false;
+        const xcb_window_t destroyed = reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window;
+        for (const Watch& w : watches) {
+            // The toolkit's own destruction has given the widget another window (or none) by now.
+            if (!w.window || w.window->internalWinId() != WId(destroyed)) continue;
+            std::function<void()> gone = w.gone;
+            QMetaObject::invokeMethod(
+                qApp, [gone] { if (!detail::HoldDuringPoll(gone)) gone(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+GoneWatch* TheGoneWatch() {
+    static GoneWatch* watch = nullptr;
+    if (!watch && qApp) {
+        watch = new GoneWatch;
+        qApp->installNativeEventFilter(watch);
+        QObject::connect(qApp, &QObject::destroyed, [] {
+            delete watch;
+            watch = nullptr;
+        });
+    }
+    return watch;
+}
+
 }  // namespace
+
+void WatchWindowGone(QWidget* window, std::function<void()> gone) {
+    GoneWatch* watch = window && gone && X11Connection() ? TheGoneWatch() : nullptr;
+    if (!watch) return;
+    std::erase_if(watch->watches, [window](const GoneWatch::Watch& w) { return !w.window || w.window == window; });
+    watch->watches.push_back({window, std::move(gone)});
+}
 
 void SetWindowOwner(QWidget* owned, QWidget* owner) {
     if (!owned) return;

@@ -3,6 +3,8 @@
 // owner. Under X11 the owned window is transient for its owner
 // (WM_TRANSIENT_FOR), which window managers keep above it and minimise
 // with it.
+#include <functional>
+
 class QWidget;
 
 namespace plat {
@@ -15,5 +17,12 @@ void SetWindowOwner(QWidget* owned, QWidget* owner);
 // a title after the program; call it once the window is created (in its
 // show event) and again after every change of its title.
 void ClearWindowCaption(QWidget* window);
+
+// Calls gone, from the event loop, when the native window of the top-level
+// window is destroyed by another program (`xdotool windowclose`, a window
+// manager's kill): the window is then gone from the screen, though the widget
+// lives on. The toolkit's own making anew of the window does not count. Held
+// by a poll or short wait like our own events. One watch per window.
+void WatchWindowGone(QWidget* window, std::function<void()> gone);
 
 }  // namespace plat

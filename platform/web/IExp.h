@@ -10,8 +10,11 @@ using IExpCreate = int32_t (*)(int32_t id, uint32_t style, const int32_t* rect, 
 using IExpNavigate2 = int32_t (*)(int32_t id, const char* address);
 using IExpSetEleRect = int32_t (*)(int32_t id, const int32_t* rect);
 using IExpShowEle = int32_t (*)(int32_t id, int32_t show);
-// DeleteEle and the commands (GoBack ... ViewFontsSmallest, Print).
+// DeleteEle, the commands (GoBack ... ViewFontsSmallest, Print) and
+// Printing (1 while the element's print runs).
 using IExpElementCall = int32_t (*)(int32_t id);
+// PrintsRunning: the prints not yet finished, of every element, deleted ones too.
+using IExpCount = int32_t (*)();
 }
 
 namespace iexp {

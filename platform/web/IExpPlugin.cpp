@@ -1,6 +1,7 @@
 // The browser window library: each element is a QWebEngineView in its host
 // window. Home is the first address an element navigated to.
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -23,6 +24,7 @@ namespace {
 struct Element {
     QPointer<QWebEngineView> view;
     QUrl home;
+    bool printing = false;
 };
 
 std::map<int32_t, Element>& Elements() {
@@ -31,6 +33,9 @@ std::map<int32_t, Element>& Elements() {
 }
 
 int32_t g_next = 1;
+// Prints not yet finished, of live elements and of deleted ones whose view
+// lives on, hidden, until its print is done.
+int32_t g_printsRunning = 0;
 
 QWebEngineView* ViewOf(int32_t id) {
     auto it = Elements().find(id);
@@ -149,7 +154,15 @@ IEXP_EXPORT int32_t IEXP_ShowEle(int32_t id, int32_t show) {
 IEXP_EXPORT int32_t IEXP_DeleteEle(int32_t id) {
     auto it = Elements().find(id);
     if (it == Elements().end()) return 0;
-    delete it->second.view.data();
+    QWebEngineView* v = it->second.view.data();
+    if (v && it->second.printing) {
+        // The engine prints from the view: it goes when its print is done.
+        v->hide();
+        v->setParent(nullptr);
+        v->setProperty("qmv-delete-after-print", true);
+    } else {
+        delete v;
+    }
     Elements().erase(it);
     return 1;
 }
@@ -190,8 +203,10 @@ IEXP_EXPORT int32_t IEXP_GoHome(int32_t id) {
 }
 
 IEXP_EXPORT int32_t IEXP_Print(int32_t id) {
-    QWebEngineView* v = ViewOf(id);
-    if (!v) return 0;
+    auto it = Elements().find(id);
+    QWebEngineView* v = it == Elements().end() ? nullptr : it->second.view.data();
+    // One print at a time per view: the engine refuses a second one.
+    if (!v || it->second.printing) return 0;
     // As every print of the player: into the PDF file QMV_PRINT_TO names, else to the default printer.
     const char* to = std::getenv("QMV_PRINT_TO");
     QPrinter* printer = nullptr;
@@ -204,11 +219,31 @@ IEXP_EXPORT int32_t IEXP_Print(int32_t id) {
     } else {
         return 0;
     }
-    QObject::connect(v, &QWebEngineView::printFinished, v, [printer](bool) { delete printer; },
-                     Qt::SingleShotConnection);
+    it->second.printing = true;
+    ++g_printsRunning;
+    // The pointer shows the print runs in the background.
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    QObject::connect(
+        v, &QWebEngineView::printFinished, v,
+        [id, v, printer](bool) {
+            delete printer;
+            auto e = Elements().find(id);
+            if (e != Elements().end() && e->second.view == v) e->second.printing = false;
+            --g_printsRunning;
+            QGuiApplication::restoreOverrideCursor();
+            if (v->property("qmv-delete-after-print").toBool()) v->deleteLater();
+        },
+        Qt::SingleShotConnection);
     v->print(printer);
     return 1;
 }
+
+IEXP_EXPORT int32_t IEXP_Printing(int32_t id) {
+    auto it = Elements().find(id);
+    return it != Elements().end() && it->second.printing ? 1 : 0;
+}
+
+IEXP_EXPORT int32_t IEXP_PrintsRunning() { return g_printsRunning; }
 
 IEXP_EXPORT int32_t IEXP_ViewFontsLargest(int32_t id) { return Zoom(id, 1.5); }
 IEXP_EXPORT int32_t IEXP_ViewFontsLarge(int32_t id) { return Zoom(id, 1.25); }

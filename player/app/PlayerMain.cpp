@@ -17,10 +17,13 @@
 #include "fs/FileOps.h"
 #include "fs/Folders.h"
 #include "fs/Path.h"
+#include "media/web/IELoader.h"
+#include "media/web/IEObject.h"
 #include "sys/MessageBox.h"
 #include "sys/ProgramStart.h"
 #include "sys/Screen.h"
 #include "sys/Translations.h"
+#include "sys/WindowOwner.h"
 #include "text/QtText.h"
 #include "web/WebEnv.h"
 
@@ -120,6 +123,8 @@ int main(int argc, char** argv) {
     auto* page = new TObjectWindow(file, false, &frame);
     layout->addWidget(page);
     PlayerWindows().Frame = &frame;
+    // The frame is made ready for web views at once: its native window stays the same all the run.
+    if (TIE_Dll_Loader::Instance() && TIE_Dll_Loader::Instance()->Loaded()) plat::PrepareBrowserHost(&frame);
 
     const bool noDesk = pre.FirstPageHasOptions && !(pre.FirstPageFlags & kOptDeskWindow);
     if ((o.Flags & kOptDeskWindow) && !noDesk) OpenDeskWindow(o.Background, o.Flags & kOptTopmost);
@@ -129,11 +134,15 @@ int main(int argc, char** argv) {
         return 0;
 
     frame.show();
+    // The frame's window destroyed by another program: nothing of the player is left to see.
+    plat::WatchWindowGone(&frame, [] { QuitPresentation(CurrentBook()); });
     page->setFocus();
     if (!page->SetupWindow()) return 2;
     TPageKeyFilter filter(page);
     app.installEventFilter(&filter);
     const int result = app.exec();
+    // A print that has started is finished before anything is torn down.
+    FinishWebPrints();
     app.removeEventFilter(&filter);
     CloseDeskWindow();
     return result;

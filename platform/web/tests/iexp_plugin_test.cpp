@@ -1,7 +1,8 @@
 // The browser plugin itself, loaded by name as the player loads it: a local
 // page's colour shows in the host window, a link leads on, back returns, and
 // a missing page shows our German message; print writes the page into the
-// PDF file that QMV_PRINT_TO names, as every print of the player does.
+// PDF file that QMV_PRINT_TO names, as every print of the player does, whole
+// even when the element is deleted while it prints.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -127,14 +128,30 @@ TEST(IExpPlugin, RendersALocalPageAndFollowsHistory) {
     EXPECT_TRUE(ShowsColour(host, 0x0000ff));
     const QString pdf = QString::fromStdString((testenv::MakeDir("web_print") / "seite.pdf").string());
     setenv("QMV_PRINT_TO", pdf.toLocal8Bit().constData(), 1);
+    auto printing = reinterpret_cast<IExpElementCall>(lib.resolve("IEXP_Printing"));
+    auto running = reinterpret_cast<IExpCount>(lib.resolve("IEXP_PrintsRunning"));
+    ASSERT_TRUE(printing && running);
+    EXPECT_EQ(printing(id), 0);
     EXPECT_NE(print(id), 0);
-    auto pdfHead = [&] {
-        QFile f(pdf);
-        return f.open(QIODevice::ReadOnly) ? f.read(5) : QByteArray();
-    };
-    EXPECT_TRUE(WaitFor([&] { return pdfHead() == "%PDF-" && QFileInfo(pdf).size() > 1000; })) << pdfHead().toStdString();
-    unsetenv("QMV_PRINT_TO");
+    // One print at a time; the player can ask whether it still runs.
+    EXPECT_EQ(printing(id), 1);
+    EXPECT_EQ(running(), 1);
+    EXPECT_EQ(print(id), 0);
+    // The element deleted while it prints: its view leaves the host at once
+    // and lives on until the print is whole.
     EXPECT_NE(del(id), 0);
+    EXPECT_EQ(host.findChild<QWebEngineView*>(), nullptr);
+    EXPECT_EQ(printing(id), 0);
+    EXPECT_EQ(running(), 1);
+    EXPECT_TRUE(WaitFor([&] { return running() == 0; }));
+    unsetenv("QMV_PRINT_TO");
+    QFile out(pdf);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QByteArray bytes = out.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF-"));
+    EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF")) << bytes.size();
+    EXPECT_GT(bytes.size(), 1000);
     EXPECT_EQ(del(id), 0);
     EXPECT_EQ(largest(id), 0);
+    EXPECT_EQ(print(id), 0);
 }

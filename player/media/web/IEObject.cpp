@@ -1,13 +1,18 @@
 #include "IEObject.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QStyle>
 #include <QUrl>
 
 #include "IELoader.h"
+#include "core/PlayerServices.h"
 #include "fs/Path.h"
 #include "objects/DocumentHost.h"
+#include "sys/EventLoop.h"
 #include "sys/StringTable.h"
+#include "text/QtText.h"
 #include "web/IExp.h"
 
 namespace {
@@ -17,7 +22,40 @@ F Entry(const char* name) {
     return reinterpret_cast<F>(ResolveIExpEntry(name));
 }
 
+// A print the engine never finishes does not hold the player for ever.
+constexpr uint64_t kPrintWaitMs = 120000;
+
+// Shown while the player waits for a print: a small window over the frame
+// that takes no focus.
+class TPrintNotice : public QWidget {
+public:
+    explicit TPrintNotice(QWidget* frame)
+        : QWidget(frame, Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint) {
+        setObjectName("TPrintNotice");
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setWindowTitle(plat::FromCp1252(ApplicationTitle()));
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(24, 16, 24, 16);
+        layout->addWidget(new QLabel(QStringLiteral("Die Seite wird gedruckt ..."), this));
+        adjustSize();
+        if (frame) move(frame->geometry().center() - rect().center());
+        show();
+    }
+};
+
 }  // namespace
+
+bool WaitForWebPrint(const std::function<bool()>& running) {
+    if (!running()) return true;
+    std::unique_ptr<TPrintNotice> notice;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) notice = std::make_unique<TPrintNotice>(GetMainFrameWindow());
+    return plat::WaitUntil([&running] { return !running(); }, kPrintWaitMs, plat::WaitMode::KeepInput);
+}
+
+bool FinishWebPrints() {
+    auto count = Entry<IExpCount>("IEXP_PrintsRunning");
+    return !count || WaitForWebPrint([count] { return count() > 0; });
+}
 
 std::string IEAddressForLibrary(const std::string& address) {
     if (address.find(":\\") != std::string::npos && address.find("://") == std::string::npos)
@@ -66,6 +104,8 @@ void TIEObject::SetupWindow() {
 
 void TIEObject::CleanupWindow() {
     if (!host_) return;
+    // The element's print finishes before the element goes.
+    if (elementId_ != -1) WaitForWebPrint([this] { return Call("IEXP_Printing"); });
     host_->hide();
     if (elementId_ != -1) {
         if (auto show = Entry<IExpShowEle>("IEXP_ShowEle")) show(elementId_, 0);

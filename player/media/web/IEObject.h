@@ -3,6 +3,7 @@
 // the browser window library. Without the library it is an empty child window
 // that passes mouse and keys on to the page, and every command fails.
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "IEData.h"
@@ -69,6 +70,12 @@ private:
     std::unique_ptr<TIEHostWindow> host_;
     int32_t elementId_ = -1;
 };
+
+// A short wait of the player (keys and closes kept) while running() is true,
+// with a notice over the frame that the page prints; false when it gave up.
+bool WaitForWebPrint(const std::function<bool()>& running);
+// Waits for every print of the browser library to finish (before the player ends).
+bool FinishWebPrints();
 
 // The address as the library takes it: a path with a drive becomes a file URL.
 std::string IEAddressForLibrary(const std::string& address);

@@ -8,7 +8,8 @@
 # (150 ms) within 5 %; "Pause" and "Stopp" hold the frame from the last change
 # after the key; "Pause", then "Abspielen" goes on at the next frame; "Stopp",
 # then "Abspielen" starts at the first frame; the ABP and GIF objects change; a double click on the slide
-# symbol opens the overview with its thumbnails in their cells; Esc closes it.
+# symbol opens the overview with its thumbnails in their cells; Esc closes it;
+# "Inhalt" leads back to the contents.
 # On a book of its own: the FLC without loop ends on its last frame and stays
 # there; played before a waiting page change, the page changes when its run
 # ends; a damaged FLC (cut inside a frame) ends its run and its waiting page
@@ -176,6 +177,9 @@ import -window root "$out/overview.png"
 xdotool key Escape
 until_is 700 600 "#F0F0E0"
 probe 700 600 > "$out/closed"
+# "Inhalt" leads back to the contents (#D8E8F0), as on every feature page.
+qmvrun_key_from alt+i 700 600 "#F0F0E0" "#D8E8F0"
+probe 700 600 > "$out/contents"
 qmvrun_quit $pid
 
 # The book of its own: the FLCs at page (60, 150) and (220, 150), the page at (500, 440).
@@ -396,6 +400,7 @@ expect_eq "overview thumbnail 1" "$(pixel "$work/overview.png" 60 60)" "220,40,4
 expect_eq "overview thumbnail 2" "$(pixel "$work/overview.png" 185 60)" "40,160,60"
 expect_eq "overview thumbnail 3" "$(pixel "$work/overview.png" 310 60)" "40,80,220"
 expect_eq "Esc closes the overview" "$(cat "$work/closed")" "#F0F0E0"
+expect_eq "Inhalt (Alt+I) leads back to the contents" "$(cat "$work/contents")" "#D8E8F0"
 
 # Page 2 lies at x 192 on the screen: the list's box (what is not page colour
 # between page x 250 and 550) before the scroll and in four shots after it: one

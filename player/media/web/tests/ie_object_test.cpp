@@ -23,6 +23,7 @@
 #include "media/web/IELoader.h"
 #include "media/web/IEObject.h"
 #include "objects/DocumentHost.h"
+#include "sys/Clock.h"
 
 namespace {
 
@@ -75,6 +76,23 @@ FAKE_CALL(ViewFontsMedium)
 FAKE_CALL(ViewFontsSmall)
 FAKE_CALL(ViewFontsSmallest)
 
+// A print that runs for g_printPolls more questions; each question notes
+// whether the notice that the page prints is on the screen.
+int g_printPolls = 0;
+bool NoticeShown() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "TPrintNotice" && w->isVisible()) return true;
+    return false;
+}
+extern "C" int32_t FakePrinting(int32_t id) {
+    g_calls.push_back("Printing " + std::to_string(id) + (NoticeShown() ? " notice" : ""));
+    return g_printPolls > 0 ? (--g_printPolls, 1) : 0;
+}
+extern "C" int32_t FakePrintsRunning() {
+    g_calls.push_back(std::string("PrintsRunning") + (NoticeShown() ? " notice" : ""));
+    return g_printPolls > 0 ? g_printPolls-- : 0;
+}
+
 void* FakeResolve(const char* name) {
     static const std::map<std::string, void*> entries = {
         {"IEXP_AddEle", (void*)&FakeAddEle},           {"IEXP_Create", (void*)&FakeCreate},
@@ -88,6 +106,7 @@ void* FakeResolve(const char* name) {
         {"IEXP_ViewFontsMedium", (void*)&FakeViewFontsMedium},
         {"IEXP_ViewFontsSmall", (void*)&FakeViewFontsSmall},
         {"IEXP_ViewFontsSmallest", (void*)&FakeViewFontsSmallest},
+        {"IEXP_Printing", (void*)&FakePrinting},       {"IEXP_PrintsRunning", (void*)&FakePrintsRunning},
     };
     auto it = entries.find(name);
     return it == entries.end() ? nullptr : it->second;
@@ -123,6 +142,7 @@ protected:
         SetIExpResolver(FakeResolve);
         g_calls.clear();
         g_results.clear();
+        g_printPolls = 0;
     }
     void TearDown() override { SetIExpResolver(nullptr); }
     Host host;
@@ -144,13 +164,52 @@ TEST_F(IEWindow, CreationNavigationAndCleanUp) {
     EXPECT_EQ(o->ElementRect(300, 200), (TRect{0, 0, 300, 200 + sb}));
     g_calls.clear();
     o.reset();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"show 0", "DeleteEle 5"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"Printing 5", "show 0", "DeleteEle 5"}));
 
     // An empty address makes the element but does not navigate.
     g_calls.clear();
     auto e = Make("");
     EXPECT_EQ(g_calls.size(), 3u);
     EXPECT_EQ(g_calls[2], "rect 0,0,300,200");
+}
+
+TEST_F(IEWindow, APrintFinishesBeforeItsWindowGoesAndBeforeThePlayerEnds) {
+    // The window goes (a page change, the end): the wait shows the notice
+    // until the element's print is done, then the element is deleted.
+    auto o = Make("");
+    g_calls.clear();
+    g_printPolls = 2;
+    o.reset();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"Printing 5", "Printing 5 notice", "Printing 5 notice",
+                                                 "show 0", "DeleteEle 5"}));
+    EXPECT_FALSE(NoticeShown());
+
+    // Every print of the library, before the player ends.
+    g_calls.clear();
+    g_printPolls = 2;
+    EXPECT_TRUE(FinishWebPrints());
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"PrintsRunning", "PrintsRunning notice", "PrintsRunning notice"}));
+    g_calls.clear();
+    EXPECT_TRUE(FinishWebPrints());
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"PrintsRunning"}));
+
+    // A print the engine never finishes holds the player two minutes (its clock), no longer.
+    plat::FakeClock clock(1000);
+    clock.SetAutoAdvance(true);
+    g_printPolls = 1 << 30;
+    EXPECT_FALSE(FinishWebPrints());
+    EXPECT_EQ(clock.NowMs(), 121000u);
+    EXPECT_FALSE(NoticeShown());
+
+    // Without the entries (an older library) nothing waits.
+    SetIExpResolver([](const char* n) -> void* {
+        return std::string(n) == "IEXP_PrintsRunning" || std::string(n) == "IEXP_Printing" ? nullptr : FakeResolve(n);
+    });
+    EXPECT_TRUE(FinishWebPrints());
+    auto p = Make("");
+    g_calls.clear();
+    p.reset();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"show 0", "DeleteEle 5"}));
 }
 
 TEST_F(IEWindow, AddressRule) {

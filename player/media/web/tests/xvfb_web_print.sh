@@ -1,0 +1,140 @@
+#!/bin/bash
+# A print of an HTML window (action 69 into the PDF that QMV_PRINT_TO names)
+# is finished before QMVRUN ends and before the window is torn down, checked
+# on QMVRUN under Xvfb with a page long enough to print for some seconds:
+# - printed while the player runs on: the reference, a whole PDF (poppler
+#   reads it, it ends with %%EOF) of some pages;
+# - Esc 0.05, 0.3 and 1 s into the print: the player shows that the page
+#   prints ("Die Seite wird gedruckt ..." in a window of its own), ends with 0,
+#   and the PDF is whole with the reference's pages;
+# - a page change (Alt+2) and a switch to another book (Alt+B, action 21)
+#   0.3 s into the print: the PDF is whole, the new page shows, Esc ends with 0.
+# Exits 77 (skipped) when Xvfb, the X tools or poppler's pdfinfo are missing.
+set -u
+program="$1"
+zqvmake="$2"
+source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
+xvfb_setup "$program"
+command -v pdfinfo >/dev/null 2>&1 || { echo "skip: pdfinfo missing"; exit 77; }
+[ -f "$(dirname "$program")/libqmv_iexp.so" ] || { echo "plugin missing"; exit 1; }
+
+# Twelve coloured blocks of 200 pixels: three printed pages.
+python3 - "$work/lang.html" <<'PY'
+import sys
+rows = "".join("<div style='height:200px;background:#%02X%02X80;font:40px sans-serif'>Zeile %d</div>"
+               % ((i * 37) % 256, (i * 91) % 256, i) for i in range(12))
+open(sys.argv[1], "w").write("<html><body style='margin:0'>" + rows + "</body></html>")
+PY
+# Page 1 grey with the HTML window and "&D" (print it), "&2" (page 2, green)
+# and "&B" (the book "ziel", blue).
+button() {
+    printf '{"Kind": "Schalter", "Id": %d, "Rect": [%d, 20, %d, 44], "data": {"Style": 0, "Caption": "%s", "actions": [%s]}}' \
+        "$1" "$2" $(($2 + 80)) "$3" "$4"
+}
+cat > "$work/druck.json" <<JSON
+{"options": {"Title": "Druck", "Flags": "0x100A", "Rect": [0, 0, 640, 480]},
+ "pages": [
+  {"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xE0E0E0"},
+   "objects": [
+    {"Kind": "HTML-Fenster", "Id": 2, "Rect": [20, 100, 320, 400], "data": {"Flags": "0x1000", "Address": "E:\\\\lang.html"}},
+    $(button 20 20 '&D' '{"Code": 69, "TargetId": 2, "Enabled": true}'),
+    $(button 21 120 '&2' '{"Code": 11, "Param": 2, "Enabled": true}'),
+    $(button 22 220 '&B' '{"Code": 21, "Text1": "E:\\\\ziel", "Enabled": true}')]},
+  {"PageId": 2, "Name": "Zwei", "background": {"Kind": 2, "Color1": "0x40A040"}, "objects": []}]}
+JSON
+cat > "$work/ziel.json" <<'JSON'
+{"options": {"Title": "Druck", "Flags": "0x100A", "Rect": [0, 0, 640, 480]},
+ "pages": [{"PageId": 1, "Name": "Ziel", "background": {"Kind": 2, "Color1": "0xC08040"}, "objects": []}]}
+JSON
+xvfb_book "$zqvmake" druck
+xvfb_book "$zqvmake" ziel
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+# The page's background at page (630, 470).
+grey="#E0E0E0"; green="#40A040"; blue="#4080C0"
+pdf="$out/seite.pdf"
+# whole: poppler reads the PDF and it ends with its end-of-file mark.
+whole() { [ -s "$pdf" ] && tail -c 8 "$pdf" | grep -q '%%EOF' && pdfinfo "$pdf" >/dev/null 2>&1; }
+pages() { pdfinfo "$pdf" 2>/dev/null | sed -n 's/^Pages: *//p'; }
+# start: the player on the book ($pid), its frame focused, the web page's blocks shown.
+start() {
+    rm -f "$pdf"
+    QMV_PRINT_TO="$pdf" "$program" "$out/druck.zqv" & pid=$!
+    focus_window '^Druck$'
+    until_is 822 614 "$grey" && until_not 300 300 "$grey"
+}
+# ended NAME: until the player ends (QMV_WAIT_SECONDS at most, then killed),
+# noting whether the notice that the page prints showed while it waited;
+# "NAME EXIT NOTICE WHOLE PAGES" goes to $out/runs.
+ended() {
+    local notice=no end=$((SECONDS + wait_seconds))
+    while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; do
+        xdotool search --onlyvisible --name '^KAVEL ' >/dev/null 2>&1 && notice=yes
+        sleep 0.05
+    done
+    kill "$pid" 2>/dev/null
+    wait "$pid"; local code=$?
+    echo "$1 $code $notice $(whole && echo whole || echo cut) $(pages)" >> "$out/runs"
+}
+
+# The reference: printed while the player runs on.
+start
+xdotool key alt+d
+end=$((SECONDS + wait_seconds))
+until whole || [ $SECONDS -ge $end ]; do sleep 0.2; done
+echo "$(pages)" > "$out/reference"
+xdotool key Escape
+ended reference
+
+# Esc into the print.
+for delay in 0.05 0.3 1; do
+    start
+    xdotool key alt+d
+    sleep "$delay"
+    xdotool key Escape
+    ended "esc-$delay"
+done
+
+# A page change into the print: page 2 comes once the print is done.
+start
+xdotool key alt+d
+sleep 0.3
+xdotool key alt+2
+notice=no; end=$((SECONDS + wait_seconds))
+until [ "$(probe 822 614)" = "$green" ] || [ $SECONDS -ge $end ]; do
+    xdotool search --onlyvisible --name '^KAVEL ' >/dev/null 2>&1 && notice=yes
+    sleep 0.05
+done
+echo "$(probe 822 614) $notice $(whole && echo whole || echo cut) $(pages)" > "$out/page_change"
+qmvrun_quit $pid "$out/page_change_exit"
+
+# A switch to another book into the print.
+start
+xdotool key alt+d
+sleep 0.3
+xdotool key alt+b
+until_is 822 614 "$blue"
+echo "$(probe 822 614) $(whole && echo whole || echo cut) $(pages)" > "$out/book_switch"
+qmvrun_quit $pid "$out/book_switch_exit"
+echo done > "$out/done"
+INNER
+XVFB_SECONDS=300 xvfb_run_inner done "$program" "$work" "$work"
+
+cat "$work/runs"
+ref=$(cat "$work/reference" 2>/dev/null)
+expect_gt "the reference print is a whole PDF of some pages" "${ref:-0}" 1
+expect_eq "the reference run ends with 0" "$(grep '^reference ' "$work/runs" | cut -d' ' -f2,4)" "0 whole"
+for delay in 0.05 0.3 1; do
+    expect_eq "Esc $delay s into the print: exit 0, the notice shows, the PDF is whole" \
+        "$(grep "^esc-$delay " "$work/runs" | cut -d' ' -f2-)" "0 yes whole $ref"
+done
+expect_eq "a page change into the print: page 2 shows after the notice, the PDF is whole" \
+    "$(cat "$work/page_change" 2>/dev/null)" "#40A040 yes whole $ref"
+expect_eq "QMVRUN ends with 0 after the page change" "$(cat "$work/page_change_exit" 2>/dev/null)" "0"
+expect_eq "a book switch into the print: the other book shows, the PDF is whole" \
+    "$(cat "$work/book_switch" 2>/dev/null)" "#4080C0 whole $ref"
+expect_eq "QMVRUN ends with 0 after the book switch" "$(cat "$work/book_switch_exit" 2>/dev/null)" "0"
+[ $fail -eq 0 ] || cat "$work/log"
+exit $fail
