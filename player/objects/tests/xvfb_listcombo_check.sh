@@ -48,6 +48,10 @@ xdotool key Escape; screen_still 1000
 kill -0 $pid 2>/dev/null && echo running > "$out/esc"
 xdotool mousemove 1010 750 key d; page typed-d
 qmvrun_quit $pid
+# The wheel over the field without the focus turns nothing.
+start
+xdotool mousemove 302 172 click 5; page wheel
+qmvrun_quit $pid
 # Down in the dropped list chooses the row it reaches (Zwei) at once.
 start
 xdotool mousemove 302 172 click 1; screen_still
@@ -91,7 +95,7 @@ expect_eq "the dropped list stays in the object's rectangle" "$(pixel "$work/ope
 expect_gt "the quick-search text starts at the field's top" "$(colours "$closed" 212 446 100 16)" 1
 expect_eq "the quick-search field is empty below its first line" "$(colours "$closed" 212 470 100 30)" 1
 expect_eq "pages shown" "$(tr '\n' ' ' < "$work/pages")" \
-    "first-row #40A040 typed-d #C04020 dropped-down #40A040 tab-list #E0E0E0 list-down #C04020 tab-combo #E0E0E0 combo-down #40A040 combo-pagedown #C04020 "
+    "first-row #40A040 typed-d #C04020 wheel #E0E0E0 dropped-down #40A040 tab-list #E0E0E0 list-down #C04020 tab-combo #E0E0E0 combo-down #40A040 combo-pagedown #C04020 "
 expect_eq "Esc with the list dropped keeps the player running" "$(cat "$work/esc" 2>/dev/null)" "running"
 expect_eq "Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
 [ $fail -eq 0 ] || cat "$work/log"
