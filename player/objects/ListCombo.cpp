@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -138,6 +139,11 @@ protected:
         if (hit && e->button() == Qt::LeftButton && before >= 0 && row(hit) == before && currentRow() == before)
             Owner()->EvSelChange(before);
     }
+    // One row is selected at a time: a click with Ctrl selects as one without.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* e) const override {
+        const QItemSelectionModel::SelectionFlags flags = TForwardingControl::selectionCommand(index, e);
+        return flags & QItemSelectionModel::Deselect ? QItemSelectionModel::ClearAndSelect : flags;
+    }
     void focusInEvent(QFocusEvent* e) override {
         const bool none = !currentIndex().isValid();
         const QSignalBlocker block(this);
@@ -199,6 +205,11 @@ public:
     }
 
 protected:
+    // The wheel turns the focused field only; elsewhere it is the page's.
+    void wheelEvent(QWheelEvent* e) override {
+        if (hasFocus()) TForwardingControl::wheelEvent(e);
+        else e->ignore();
+    }
     // The closed field pages by the dropped list's rows; Space opens nothing.
     void keyPressEvent(QKeyEvent* e) override {
         const bool plain = !(e->modifiers() & ~Qt::KeypadModifier);

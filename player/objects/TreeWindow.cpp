@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -715,10 +716,10 @@ void TUserTreeWindow::mousePressEvent(QMouseEvent* e) {
 
 void TUserTreeWindow::keyPressEvent(QKeyEvent* e) {
     e->accept();
+    // The key first, then its character, as the list box gets them; the page
+    // may have been left meanwhile.
     const QString text = e->text();
-    if (text == "+" || text == "-") {
-        EvChar(text.at(0).toLatin1());
-        return;
-    }
+    const QPointer<QWidget> alive(this);
     EvKeyDown(e->key());
+    if (alive && (text == "+" || text == "-")) EvChar(text.at(0).toLatin1());
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -289,6 +290,16 @@ TEST_F(DbControls, ChoosingPostsTheSectionsOwnKindAndIndex) {
     ASSERT_EQ(host.posted.size(), 1u);
     EXPECT_EQ(host.posted[0].Kind, BookEvent::SetCategory);
     EXPECT_EQ(host.posted[0].Param1, 0u);
+    // With Ctrl too, and the row stays selected.
+    host.posted.clear();
+    QMouseEvent ctrlPress(QEvent::MouseButtonPress, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(list->viewport(), &ctrlPress);
+    QMouseEvent ctrlRelease(QEvent::MouseButtonRelease, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
+                            Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    QApplication::sendEvent(list->viewport(), &ctrlRelease);
+    EXPECT_EQ(host.posted.size(), 1u);
+    EXPECT_TRUE(list->item(0)->isSelected());
 }
 
 // Filled lists select nothing until the record step or the user does: the
@@ -352,6 +363,27 @@ TEST_F(DbControls, KeysInTheDroppedListChooseAtOnce) {
         EXPECT_EQ(combo->currentIndex(), int(c.page) - 1) << c.key;
     }
     combo->hidePopup();
+}
+
+// The wheel over a combo box without the focus turns nothing; with the focus it chooses.
+TEST_F(DbControls, TheWheelTurnsOnlyTheFocusedCombo) {
+    auto* combo = static_cast<QComboBox*>(List(7)->ChildWidget());
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    combo->show();
+    auto wheel = [&] {
+        const QPointF at(10, 10);
+        QWheelEvent e(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &e);
+    };
+    wheel();
+    EXPECT_TRUE(host.posted.empty());
+    EXPECT_EQ(combo->currentIndex(), -1);
+    combo->setFocus();
+    wheel();
+    ASSERT_EQ(host.posted.size(), 1u);
+    EXPECT_EQ(host.posted[0].Kind, BookEvent::GoToPage);
 }
 
 // Space is no key of the drop-down list: it drops nothing and reaches the page.

@@ -459,7 +459,9 @@ public:
         jumps.push_back({c, s, e, flag ? 1 : 0});
         TDocumentHost::GoToDBRecord(c, s, e, flag);
     }
+    void PageKeyDown(int qtKey, Qt::KeyboardModifiers) override { keys.push_back(qtKey); }
     std::vector<std::vector<int>> jumps;
+    std::vector<int> keys;
 };
 
 class TreeOnPage : public DbBookTest {
@@ -632,6 +634,7 @@ TEST_F(TreeOnPage, ClicksAndKeysOpenAndCloseNodes) {
     QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, "-");
     QApplication::sendEvent(w, &minus);
     EXPECT_EQ(w->ItemCount(), 2);
+    EXPECT_EQ(host.keys, (std::vector<int>{Qt::Key_Minus}));  // the key reaches the page as well
     host.jumps.clear();
     QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
     QApplication::sendEvent(w, &up);  // the arrow moves the selection: a user's choice

@@ -10,14 +10,16 @@ source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program"
 
 # A combo box of the pages Zwei and Drei whose rectangle holds the dropped
-# list, a list box of Drei and Zwei; the rest of the page is grey.
+# list, a list box of Drei and Zwei, a tall quick-search field showing "Igel";
+# the rest of the page is grey.
 cat > "$work/kombi.json" <<'JSON'
 {"options": {"Title": "Kombi", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0, 640, 480]},
  "pages": [
   {"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xE0E0E0"}, "tabOrder": [1, 2],
    "objects": [
     {"Kind": "Kombifenster", "Id": 1, "Rect": [20, 20, 200, 140], "data": {"Flags": "0x4", "PageIds": [2, 3], "BackColor": "0xFFFFFF"}},
-    {"Kind": "Listenfenster", "Id": 2, "Rect": [240, 20, 420, 140], "data": {"Flags": "0x4", "PageIds": [3, 2], "BackColor": "0xFFFFFF"}}]},
+    {"Kind": "Listenfenster", "Id": 2, "Rect": [240, 20, 420, 140], "data": {"Flags": "0x4", "PageIds": [3, 2], "BackColor": "0xFFFFFF"}},
+    {"Kind": "Schnellsuche", "Id": 3, "Rect": [20, 300, 220, 360], "data": {"Text": "Igel", "BackColor": "0xFFFFFF"}}]},
   {"PageId": 2, "Name": "Zwei", "background": {"Kind": 2, "Color1": "0x40A040"}},
   {"PageId": 3, "Name": "Drei", "background": {"Kind": 2, "Color1": "0x2040C0"}}]}
 JSON
@@ -45,6 +47,10 @@ xdotool mousemove 302 172 click 1; screen_still
 xdotool key Escape; screen_still 1000
 kill -0 $pid 2>/dev/null && echo running > "$out/esc"
 xdotool mousemove 1010 750 key d; page typed-d
+qmvrun_quit $pid
+# The wheel over the field without the focus turns nothing.
+start
+xdotool mousemove 302 172 click 5; page wheel
 qmvrun_quit $pid
 # Down in the dropped list chooses the row it reaches (Zwei) at once.
 start
@@ -85,8 +91,11 @@ expect_eq "nothing is chosen: no text in the closed field" "$(signature "$closed
 expect_gt "the dropped list shows its rows below the field" "$(colours "$work/open.png" 214 196 150 30)" 2
 expect_eq "the dropped list has the object's back colour" "$(pixel "$work/open.png" 370 214)" "255,255,255"
 expect_eq "the dropped list stays in the object's rectangle" "$(pixel "$work/open.png" 302 290)" "224,224,224"
+# The quick-search field at page (20, 300), 200 x 60: its text in the top third.
+expect_gt "the quick-search text starts at the field's top" "$(colours "$closed" 212 446 100 16)" 1
+expect_eq "the quick-search field is empty below its first line" "$(colours "$closed" 212 470 100 30)" 1
 expect_eq "pages shown" "$(tr '\n' ' ' < "$work/pages")" \
-    "first-row #40A040 typed-d #C04020 dropped-down #40A040 tab-list #E0E0E0 list-down #C04020 tab-combo #E0E0E0 combo-down #40A040 combo-pagedown #C04020 "
+    "first-row #40A040 typed-d #C04020 wheel #E0E0E0 dropped-down #40A040 tab-list #E0E0E0 list-down #C04020 tab-combo #E0E0E0 combo-down #40A040 combo-pagedown #C04020 "
 expect_eq "Esc with the list dropped keeps the player running" "$(cat "$work/esc" 2>/dev/null)" "running"
 expect_eq "Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
 [ $fail -eq 0 ] || cat "$work/log"
