@@ -36,8 +36,6 @@ void TNotifyListBox::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
     case Qt::Key_Home:
     case Qt::Key_End:
     case Qt::Key_PageUp:
@@ -68,4 +66,34 @@ void TNotifyListBox::focusInEvent(QFocusEvent* e) {
         const QSignalBlocker quiet(this);
         setCurrentRow(-1);
     }
+}
+
+TNotifyComboBox::TNotifyComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(false);
+    // A choice in the open list, a wheel step or a key that moved the selection.
+    connect(this, &QComboBox::activated, this, [this] {
+        if (!keyed_) Notify();
+    });
+}
+
+void TNotifyComboBox::Notify() {
+    if (count() > 0 && currentIndex() >= 0 && OnSelChange) OnSelChange();
+}
+
+void TNotifyComboBox::keyPressEvent(QKeyEvent* e) {
+    const bool navigation = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+                            (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || e->key() == Qt::Key_Home ||
+                             e->key() == Qt::Key_End || e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown);
+    const QString typed = e->text();
+    const bool letter = !navigation && !typed.isEmpty() && typed.at(0).isPrint() && typed.at(0) != ' ' &&
+                        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (!navigation && !letter) {
+        QComboBox::keyPressEvent(e);
+        return;
+    }
+    // The key notifies once, whether or not it moved the selection.
+    keyed_ = true;
+    QComboBox::keyPressEvent(e);
+    keyed_ = false;
+    if (navigation || itemText(currentIndex()).startsWith(typed.left(1), Qt::CaseInsensitive)) Notify();
 }
