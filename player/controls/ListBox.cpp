@@ -58,6 +58,26 @@ void TNotifyListBox::keyPressEvent(QKeyEvent* e) {
     if (i && (currentRow() != before || i->text().startsWith(typed.left(1), Qt::CaseInsensitive))) Notify();
 }
 
+namespace {
+// The row after `from` (round to the first) whose text begins with the first
+// character of `typed`, ignoring case; -1 when none does.
+template <class TextOf>
+int NextBeginningWith(int from, int count, const QString& typed, TextOf textOf) {
+    if (typed.isEmpty()) return -1;
+    const QString c = typed.left(1);
+    for (int i = 1; i <= count; ++i) {
+        const int row = ((from < 0 ? -1 : from) + i) % count;
+        if (textOf(row).startsWith(c, Qt::CaseInsensitive)) return row;
+    }
+    return -1;
+}
+}  // namespace
+
+void TNotifyListBox::keyboardSearch(const QString& text) {
+    const int row = NextBeginningWith(currentRow(), count(), text, [this](int r) { return item(r)->text(); });
+    if (row >= 0) setCurrentRow(row);
+}
+
 void TNotifyListBox::focusInEvent(QFocusEvent* e) {
     // Focus alone selects nothing: no item becomes current on its way in.
     const bool none = currentRow() < 0;
@@ -91,9 +111,17 @@ void TNotifyComboBox::keyPressEvent(QKeyEvent* e) {
         QComboBox::keyPressEvent(e);
         return;
     }
+    if (letter) {
+        // The next item that begins with the letter, as in the list box.
+        const int row = NextBeginningWith(currentIndex(), count(), typed, [this](int r) { return itemText(r); });
+        if (row < 0) return;
+        setCurrentIndex(row);
+        Notify();
+        return;
+    }
     // The key notifies once, whether or not it moved the selection.
     keyed_ = true;
     QComboBox::keyPressEvent(e);
     keyed_ = false;
-    if (navigation || itemText(currentIndex()).startsWith(typed.left(1), Qt::CaseInsensitive)) Notify();
+    Notify();
 }

@@ -15,6 +15,10 @@ public:
     explicit TNotifyListBox(QWidget* parent = nullptr);
     std::function<void()> OnSelChange;
     std::function<void()> OnDblClk;
+    // A typed character selects the next item that begins with it (from the
+    // one after the selected item, round to the first); characters typed in
+    // quick succession are not joined into one search text.
+    void keyboardSearch(const QString& text) override;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

@@ -7,8 +7,9 @@
 # - &Liste: "ze" typed selects Zebra; Enter, the OK command of the list whose
 #   OK button is hidden, shows it (Maus's record).
 # - &Wörter: the list shows its first word (Hund's record); "ze" selects Zebra;
-#   Tab to the list and End, on the word selected already, shows it; Enter in
-#   the field, the OK command, closes the list.
+#   Tab to the list and End, on the word selected already, shows it; h and z
+#   typed at once there are two searches, ending on Zebra; Enter in the field,
+#   the OK command, closes the list.
 # - S&uchen: a search for Zebra finds nothing; the dialog opened again holds
 #   Zebra selected, so "Maus" typed replaces it and finds Maus; Enter on the
 #   focused "&Hilfe" shows the help, Enter on the focused "Abbruch" closes the
@@ -92,6 +93,9 @@ export_as words-first "$words"
 xdotool type --delay 40 "ze"; screen_still
 xdotool key Tab End; screen_still
 export_as words-end "$words"
+# h and z typed at once in the list: h goes to Hund, z on to Zebra (each letter its own search).
+xdotool type --delay 50 "hz"; screen_still
+export_as words-letters "$words"
 xdotool key shift+Tab Return
 shown_after words-enter "$words"
 
@@ -141,6 +145,7 @@ expect_eq "Liste: Enter with the OK button hidden shows the word typed to (Zebra
 expect_eq "Liste: Escape closes it" "$(cat "$work/list-escape.window")" "closed"
 expect_eq "Wörter: the first word shown at once (Hund's record)" "$(feld words-first)" "Hundehütte"
 expect_eq "Wörter: End on Zebra, selected already by typing, shows it (Maus's record)" "$(feld words-end)" "Hun"
+expect_eq "Wörter: h and z typed at once in the list end on Zebra (Maus's record)" "$(feld words-letters)" "Hun"
 expect_eq "Wörter: Enter, the OK command, closes the list" "$(cat "$work/words-enter.window")" "closed"
 expect_eq "Suchen: Zebra is not found" "$(cat "$work/search-zebra.box")" "Eintrag nicht gefunden!"
 expect_eq "Suchen: Escape closes the dialog" "$(cat "$work/search-escape.window")" "closed"
