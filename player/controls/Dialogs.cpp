@@ -106,6 +106,32 @@ bool RunFileDialog(QWidget* owner, std::string& path, bool open, const std::stri
     return true;
 }
 
+namespace {
+// The font dialog within the record's size limits (CF_LIMITSIZE): OK with a
+// size outside them says so and keeps the dialog open.
+class TLimitedFontDialog : public QFontDialog {
+public:
+    TLimitedFontDialog(const QFont& start, QWidget* owner, int32_t smallest, int32_t largest)
+        : QFontDialog(start, owner), smallest_(smallest), largest_(largest) {}
+    void done(int result) override {
+        if (result == QDialog::Accepted && largest_ > 0 && smallest_ <= largest_) {
+            const double points = currentFont().pointSizeF();
+            if (points < smallest_ || points > largest_) {
+                MessageBox(this,
+                           "Der Schriftgrad muss zwischen " + std::to_string(smallest_) + " und " +
+                               std::to_string(largest_) + " liegen.",
+                           "Schriftart", MB_OK | MB_ICONEXCLAMATION);
+                return;
+            }
+        }
+        QFontDialog::done(result);
+    }
+
+private:
+    int32_t smallest_, largest_;
+};
+}  // namespace
+
 bool RunFontDialog(QWidget* owner, TChooseFontDialog::TData& data) {
     TChooseFontDialog::TData copy = data;
     copy.Flags |= CF_INITTOLOGFONTSTRUCT;
@@ -115,8 +141,11 @@ bool RunFontDialog(QWidget* owner, TChooseFontDialog::TData& data) {
     QFont start = initial;
     start.setFamily(resolved.family());
     start.setPointSizeF(resolved.pointSizeF());
-    QFontDialog dlg(start, owner);
+    const bool limited = (copy.Flags & CF_LIMITSIZE) != 0;
+    TLimitedFontDialog dlg(start, owner, limited ? copy.SizeMin : 0, limited ? copy.SizeMax : 0);
     dlg.setOption(QFontDialog::DontUseNativeDialog);
+    // TrueType only: the scalable fonts.
+    if (copy.Flags & CF_TTONLY) dlg.setOption(QFontDialog::ScalableFonts);
     if (ExecDialog(dlg) != QDialog::Accepted) return false;
     const QFont f = dlg.selectedFont().family().isEmpty() ? dlg.currentFont() : dlg.selectedFont();
     LOGFONT& lf = copy.LogFont;

@@ -36,8 +36,6 @@ void TNotifyListBox::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
     case Qt::Key_Home:
     case Qt::Key_End:
     case Qt::Key_PageUp:
@@ -60,6 +58,26 @@ void TNotifyListBox::keyPressEvent(QKeyEvent* e) {
     if (i && (currentRow() != before || i->text().startsWith(typed.left(1), Qt::CaseInsensitive))) Notify();
 }
 
+namespace {
+// The row after `from` (round to the first) whose text begins with the first
+// character of `typed`, ignoring case; -1 when none does.
+template <class TextOf>
+int NextBeginningWith(int from, int count, const QString& typed, TextOf textOf) {
+    if (typed.isEmpty()) return -1;
+    const QString c = typed.left(1);
+    for (int i = 1; i <= count; ++i) {
+        const int row = ((from < 0 ? -1 : from) + i) % count;
+        if (textOf(row).startsWith(c, Qt::CaseInsensitive)) return row;
+    }
+    return -1;
+}
+}  // namespace
+
+void TNotifyListBox::keyboardSearch(const QString& text) {
+    const int row = NextBeginningWith(currentRow(), count(), text, [this](int r) { return item(r)->text(); });
+    if (row >= 0) setCurrentRow(row);
+}
+
 void TNotifyListBox::focusInEvent(QFocusEvent* e) {
     // Focus alone selects nothing: no item becomes current on its way in.
     const bool none = currentRow() < 0;
@@ -68,4 +86,42 @@ void TNotifyListBox::focusInEvent(QFocusEvent* e) {
         const QSignalBlocker quiet(this);
         setCurrentRow(-1);
     }
+}
+
+TNotifyComboBox::TNotifyComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(false);
+    // A choice in the open list, a wheel step or a key that moved the selection.
+    connect(this, &QComboBox::activated, this, [this] {
+        if (!keyed_) Notify();
+    });
+}
+
+void TNotifyComboBox::Notify() {
+    if (count() > 0 && currentIndex() >= 0 && OnSelChange) OnSelChange();
+}
+
+void TNotifyComboBox::keyPressEvent(QKeyEvent* e) {
+    const bool navigation = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+                            (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || e->key() == Qt::Key_Home ||
+                             e->key() == Qt::Key_End || e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown);
+    const QString typed = e->text();
+    const bool letter = !navigation && !typed.isEmpty() && typed.at(0).isPrint() && typed.at(0) != ' ' &&
+                        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (!navigation && !letter) {
+        QComboBox::keyPressEvent(e);
+        return;
+    }
+    if (letter) {
+        // The next item that begins with the letter, as in the list box.
+        const int row = NextBeginningWith(currentIndex(), count(), typed, [this](int r) { return itemText(r); });
+        if (row < 0) return;
+        setCurrentIndex(row);
+        Notify();
+        return;
+    }
+    // The key notifies once, whether or not it moved the selection.
+    keyed_ = true;
+    QComboBox::keyPressEvent(e);
+    keyed_ = false;
+    Notify();
 }

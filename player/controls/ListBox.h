@@ -1,8 +1,11 @@
 #pragma once
+// Windows-like notices of list and combo boxes.
+//
 // A single-selection list box that notifies as a list box with LBS_NOTIFY does:
 // after every click in it and every navigation or letter key that lands on an
 // item, also when the selection stays where it was. Selections made by the
 // program (setCurrentRow) do not notify.
+#include <QComboBox>
 #include <QListWidget>
 
 #include <functional>
@@ -12,6 +15,10 @@ public:
     explicit TNotifyListBox(QWidget* parent = nullptr);
     std::function<void()> OnSelChange;
     std::function<void()> OnDblClk;
+    // A typed character selects the next item that begins with it (from the
+    // one after the selected item, round to the first); characters typed in
+    // quick succession are not joined into one search text.
+    void keyboardSearch(const QString& text) override;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -23,4 +30,21 @@ protected:
 private:
     void Notify();
     bool pressed_ = false;
+};
+
+// A drop-down list combo box that notifies as CBN_SELCHANGE does: after every
+// item chosen in its list (also the one shown already) and every navigation or
+// letter key that lands on an item while it is closed, also when the
+// selection stays where it was. Selections made by the program do not notify.
+class TNotifyComboBox : public QComboBox {
+public:
+    explicit TNotifyComboBox(QWidget* parent = nullptr);
+    std::function<void()> OnSelChange;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void Notify();
+    bool keyed_ = false;
 };

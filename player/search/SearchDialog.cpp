@@ -18,6 +18,7 @@
 #include "foundation/Paths.h"
 #include "foundation/WindowHelpers.h"
 #include "controls/DialogSupport.h"
+#include "controls/ListBox.h"
 #include "fs/FileOps.h"
 #include "store/Profile.h"
 #include "sys/EventLoop.h"
@@ -114,8 +115,7 @@ TSearchDialog::TSearchDialog(QWidget* parent, const TActionStruct& action, TBook
     place(caseBox_, IDC_SEARCH_MATCH_CASE, 59, 43, 126, 13);
     clearBox_ = new QCheckBox(Q("Bisheriges Suchergebnis l\xF6schen"), this);
     place(clearBox_, IDC_SEARCH_CLEAR, 59, 58, 142, 12);
-    list_ = new QComboBox(this);
-    list_->setEditable(false);
+    list_ = new TNotifyComboBox(this);
     place(list_, IDC_SEARCH_RESULTS, 25, 91, 235, 12);
     searchButton_ = new QPushButton(QStringLiteral("&Suchen"), this);
     place(searchButton_, IDOK_CTL, 209, 10, 50, 14);
@@ -141,9 +141,9 @@ TSearchDialog::TSearchDialog(QWidget* parent, const TActionStruct& action, TBook
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(word_, &QLineEdit::textChanged, this, [this] { UpdateSearchButton(); });
     // A choice of the user, also of the item selected already.
-    connect(list_, &QComboBox::activated, this, [this](int i) {
-        if (i >= 0 && !filling_) ResultSelected();
-    });
+    list_->OnSelChange = [this] {
+        if (!filling_) ResultSelected();
+    };
     connect(helpButton_, &QPushButton::clicked, this, [this] { ShowHelp(); });
     connect(showButton_, &QPushButton::clicked, this, [this] { ShowSelectedResult(); });
     connect(this, &QDialog::finished, this, [this] { Dismiss(); });

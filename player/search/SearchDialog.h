@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class TNotifyComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -68,7 +69,7 @@ private:
     QCheckBox* caseBox_ = nullptr;
     QCheckBox* wholeBox_ = nullptr;
     QCheckBox* clearBox_ = nullptr;
-    QComboBox* list_ = nullptr;
+    TNotifyComboBox* list_ = nullptr;
     QLabel* wordLabel_ = nullptr;
     QLabel* resultLabel_ = nullptr;
     QPushButton* searchButton_ = nullptr;

@@ -164,7 +164,8 @@ QCheckBox* TDiaConfigDialog::AddCheck(int id, const char* text, int x, int y, in
 }
 
 QComboBox* TDiaConfigDialog::AddList(int id, int x, int y, int w, int h) {
-    auto* c = new QComboBox(this);
+    // Drop-down lists: a typed letter selects the next entry that begins with it.
+    auto* c = new TNotifyComboBox(this);
     SetControlId(c, id);
     c->setGeometry(DluX(x), DluY(y), DluX(w), DluY(std::min(h, 12)));
     c->setMaxVisibleItems(std::max(3, h / 10));

@@ -18,6 +18,7 @@
 #include "controls/Dialogs.h"
 #include "controls/DrawHelpers.h"
 #include "fs/Path.h"
+#include "sys/MessageBox.h"
 #include "sys/StringTable.h"
 #include "text/CaseMap.h"
 
@@ -171,6 +172,34 @@ TEST(Dialogs, FontDialogCopiesBackOnlyOnOk) {
     });
     EXPECT_TRUE(RunFontDialog(nullptr, data));
     EXPECT_STREQ(data.LogFont.lfFaceName, "Arial");
+}
+
+// The record's flags: CF_LIMITSIZE keeps the size within its smallest and
+// largest (OK with another says so and keeps the dialog), CF_TTONLY offers scalable fonts.
+TEST(Dialogs, FontDialogKeepsTheRecordsSizeLimits) {
+    TChooseFontDialog::TData data;
+    InitFontData(data, 12, false, nullptr);
+    data.Flags |= CF_LIMITSIZE | CF_TTONLY;
+    data.SizeMin = 1;
+    data.SizeMax = 36;
+    plat::MessageBoxResponder responder;
+    int runs = 0;
+    ScopedDialogDriver driver([&](QDialog& d) {
+        auto& fd = static_cast<QFontDialog&>(d);
+        EXPECT_TRUE(fd.testOption(QFontDialog::ScalableFonts));
+        QFont f("Liberation Serif");
+        f.setPointSize(++runs == 1 ? 48 : 36);
+        fd.setCurrentFont(f);
+        fd.accept();
+        return fd.result();
+    });
+    EXPECT_FALSE(RunFontDialog(nullptr, data)) << "48 points: refused";
+    ASSERT_EQ(responder.Calls().size(), 1u);
+    EXPECT_EQ(responder.Calls()[0].text, "Der Schriftgrad muss zwischen 1 und 36 liegen.");
+    EXPECT_EQ(data.PointSize, 120);
+    EXPECT_TRUE(RunFontDialog(nullptr, data)) << "36 points: taken";
+    EXPECT_EQ(data.PointSize, 360);
+    EXPECT_EQ(responder.Calls().size(), 1u);
 }
 
 TEST(Dialogs, FolderDialogStartAndChoice) {

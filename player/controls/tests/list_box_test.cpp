@@ -43,6 +43,17 @@ TEST(NotifyListBox, EveryClickAndNavigationKeyNotifiesAlsoOnTheSelectedItem) {
          {1, 0, 3}},
         {"a typed letter that begins an item", 0, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_C, "c"); }, {3}},
         {"a typed letter that begins no item", 0, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_X, "x"); }, {}},
+        {"letters typed at once: each its own search", 0,
+         [](TNotifyListBox& l) {
+             testenv::Key(&l, Qt::Key_B, "b");
+             testenv::Key(&l, Qt::Key_C, "C");
+         },
+         {1, 3}},
+        {"the same letter again: the next item, round to the first", 0,
+         [](TNotifyListBox& l) {
+             for (int i = 0; i < 3; ++i) testenv::Key(&l, Qt::Key_B, "b");
+         },
+         {1, 2, 1}},
         {"a selection by the program", 0, [](TNotifyListBox& l) { l.setCurrentRow(2); }, {}},
     };
     for (const Case& c : cases) {
@@ -75,4 +86,38 @@ TEST(NotifyListBox, DoubleClickAndFocusAndTheEmptyList) {
     testenv::Click(empty.viewport(), QPoint(10, 10));
     testenv::Key(&empty, Qt::Key_Down);
     EXPECT_TRUE(none.changes.empty());
+}
+
+TEST(NotifyComboBox, EveryKeyAndChoiceNotifiesAlsoOnTheShownItem) {
+    struct Case {
+        const char* what;
+        int start;
+        std::function<void(TNotifyComboBox&)> act;
+        std::vector<int> changes;
+    } cases[] = {
+        {"Home on the first item", 0, [](TNotifyComboBox& c) { testenv::Key(&c, Qt::Key_Home); }, {0}},
+        {"Up on the first item", 0, [](TNotifyComboBox& c) { testenv::Key(&c, Qt::Key_Up); }, {0}},
+        {"End on the last item", 3, [](TNotifyComboBox& c) { testenv::Key(&c, Qt::Key_End); }, {3}},
+        {"Down moves once, one notice", 0, [](TNotifyComboBox& c) { testenv::Key(&c, Qt::Key_Down); }, {1}},
+        {"a typed letter that begins an item", 0, [](TNotifyComboBox& c) { testenv::Key(&c, Qt::Key_C, "c"); }, {3}},
+        {"a typed letter that begins no item", 0, [](TNotifyComboBox& c) { testenv::Key(&c, Qt::Key_X, "x"); }, {}},
+        {"letters typed at once: each its own search", 0,
+         [](TNotifyComboBox& c) {
+             testenv::Key(&c, Qt::Key_B, "b");
+             testenv::Key(&c, Qt::Key_B, "b");
+             testenv::Key(&c, Qt::Key_C, "c");
+         },
+         {1, 2, 3}},
+        {"the shown item chosen in the open list", 2, [](TNotifyComboBox& c) { emit c.activated(2); }, {2}},
+        {"a selection by the program", 0, [](TNotifyComboBox& c) { c.setCurrentIndex(2); }, {}},
+    };
+    for (const Case& k : cases) {
+        TNotifyComboBox c;
+        for (const char* t : {"Anton", "Berta", "Bruno", "Caesar"}) c.addItem(t);
+        c.setCurrentIndex(k.start);
+        std::vector<int> changes;
+        c.OnSelChange = [&] { changes.push_back(c.currentIndex()); };
+        k.act(c);
+        EXPECT_EQ(changes, k.changes) << k.what;
+    }
 }

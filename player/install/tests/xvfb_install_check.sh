@@ -99,8 +99,10 @@ expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
 # (uninstall item, deletion modes 0 and 1) and no group; two associations, one
 # without its program. "&Fehlt" runs a set whose folder has no SETUP.DAT.
 # The dialogs then load the set again as "Dialog": "&Ziel" takes the target
-# C:\Ziel2\\\\ (trailing backslashes), "&Gruppe" is first cancelled after typing,
-# then confirmed with "Neue Gruppe" and its box ticked; "&Los" installs it.
+# C:\Ziel2\\\\ (trailing backslashes), then C:\Ziel2 typed over the selected
+# target; "&Gruppe" is first cancelled after typing, then confirmed with "Neue
+# Gruppe" and its box ticked, then "Weg" typed and Enter given to the focused
+# "&Abbruch", which cancels; "&Los" installs it.
 # "&Kaputt" runs a set whose only member decodes to more than its size.
 edge_run() {
     [ -x "$mksetup" ] || { echo "mksetup missing: $mksetup"; fail=1; return; }

@@ -179,6 +179,18 @@ if focus_window '^Schriftart auswählen$'; then
     xdotool key Escape
     gone '^Schriftart auswählen$'
 fi
+# 48 points in the title's font dialog: its record allows 1 to 36, so OK says so
+# in a box "Schriftart" and the font dialog stays; Esc leaves the font as it was.
+focus_window '^Druckseite einrichten$'
+xdotool mousemove --window "$win" 43 112 click 1
+if focus_window '^Schriftart auswählen$'; then
+    xdotool mousemove --window "$win" 454 35 click 1 key ctrl+a type "48"
+    xdotool key Return
+    box "" Schriftart
+    focus_window '^Schriftart auswählen$' && echo stays > "$out/schrift48.dialog"
+    xdotool key Escape
+    gone '^Schriftart auswählen$'
+fi
 focus_window '^Druckseite einrichten$'; xdotool mousemove --window "$win" 145 424 click 1; printed schrift-behalten
 qmvrun_quit $pid "$out/schrift.exit"
 # Code 28 from the page menu twice: the sender is the book both times, so the
@@ -341,6 +353,9 @@ print(*out)' "$1"; }
     expect_eq "page setup fonts: OK prints the title in 30 points, the page number in 20" \
         "$(heights "$work/schrift-neu.pdf" | near "10 20 30")" "Rechts:30 -1-:20"
     expect_eq "page setup fonts: the font dialog starts at the stored size" "$(cat "$work/schrift.size")" "30"
+    expect_eq "page setup fonts: 48 points refused, the record allows 1 to 36" "$(cat "$work/boxes" 2>/dev/null)" \
+        "Schriftart: Der Schriftgrad muss zwischen 1 und 36 liegen."
+    expect_eq "page setup fonts: the font dialog stays after the box" "$(cat "$work/schrift48.dialog" 2>/dev/null)" "stays"
     expect_eq "page setup fonts: the next print keeps them" \
         "$(heights "$work/schrift-behalten.pdf" | near "10 20 30")" "Rechts:30 -1-:20"
     expect_eq "page setup fonts: Esc ends with 0" "$(cat "$work/schrift.exit")" "0"

@@ -407,6 +407,23 @@ TEST_F(Dialogs, KeywordListChoosingTheSelectedWordAgainAndEnter) {
     EXPECT_EQ(TSearchListDialog::Open(), nullptr);
 }
 
+// Every key that lands on a hit in the closed result list shows it, also the
+// hit shown already.
+TEST_F(Dialogs, ResultListKeysShowTheHitAgain) {
+    TSearchDialog* d = OpenSearch(Action(5));
+    Run(d, "Hund");
+    auto* results = FindControl<QComboBox>(d, IDC_SEARCH_RESULTS);
+    ASSERT_GT(results->count(), 0);
+    ASSERT_EQ(results->currentIndex(), 0);
+    const std::vector<int32_t> hit = At();
+    const std::vector<int32_t> other = hit == std::vector<int32_t>{1, 0, 0} ? std::vector<int32_t>{0, 0, 0}
+                                                                             : std::vector<int32_t>{1, 0, 0};
+    book.Book->GoToDBRecord(other[0], other[1], other[2], false);
+    ASSERT_EQ(At(), other);
+    testenv::Key(results, Qt::Key_Home);
+    EXPECT_EQ(At(), hit);
+}
+
 // The field opens with the last search text selected, so typing replaces it;
 // Enter on a push button that has the focus clicks that button, not "&Suchen".
 TEST_F(Dialogs, SearchFieldSelectedAndEnterOnAFocusedButton) {

@@ -7,12 +7,14 @@
 # - &Liste: "ze" typed selects Zebra; Enter, the OK command of the list whose
 #   OK button is hidden, shows it (Maus's record).
 # - &Wörter: the list shows its first word (Hund's record); "ze" selects Zebra;
-#   Tab to the list and End, on the word selected already, shows it; Enter in
-#   the field, the OK command, closes the list.
+#   Tab to the list and End, on the word selected already, shows it; h and z
+#   typed at once there are two searches, ending on Zebra; Enter in the field,
+#   the OK command, closes the list.
 # - S&uchen: a search for Zebra finds nothing; the dialog opened again holds
 #   Zebra selected, so "Maus" typed replaces it and finds Maus; Enter on the
 #   focused "&Hilfe" shows the help, Enter on the focused "Abbruch" closes the
-#   dialog without a search.
+#   dialog without a search; Home in the result list, on the hit shown
+#   already, shows it again after the keyword list showed another record.
 # Judged by the exported records, the message boxes' texts and the windows shown.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
@@ -91,6 +93,9 @@ export_as words-first "$words"
 xdotool type --delay 40 "ze"; screen_still
 xdotool key Tab End; screen_still
 export_as words-end "$words"
+# h and z typed at once in the list: h goes to Hund, z on to Zebra (each letter its own search).
+xdotool type --delay 50 "hz"; screen_still
+export_as words-letters "$words"
 xdotool key shift+Tab Return
 shown_after words-enter "$words"
 
@@ -113,6 +118,15 @@ screen_still
 xdotool windowfocus --sync "$dialog"
 xdotool type --delay 20 "Maus"; xdotool key Return
 box_line search-maus
+# The Maus hit is shown; the keyword list then shows Hund's record. Home in the
+# result list (Tab four times from the field), on the hit shown already, shows it again.
+open_list alt+w
+xdotool key Escape
+shown_after words-again "$words"
+export_as search-moved
+xdotool windowfocus --sync "$dialog"; xdotool key Tab Tab Tab Tab Home; screen_still
+export_as search-home "$dialog"
+xdotool key shift+Tab shift+Tab shift+Tab shift+Tab
 # The tab chain runs backwards from the field to "&Hilfe", then "Abbruch".
 xdotool windowfocus --sync "$dialog"; xdotool key shift+Tab Return
 box_line search-help
@@ -131,11 +145,15 @@ expect_eq "Liste: Enter with the OK button hidden shows the word typed to (Zebra
 expect_eq "Liste: Escape closes it" "$(cat "$work/list-escape.window")" "closed"
 expect_eq "Wörter: the first word shown at once (Hund's record)" "$(feld words-first)" "Hundehütte"
 expect_eq "Wörter: End on Zebra, selected already by typing, shows it (Maus's record)" "$(feld words-end)" "Hun"
+expect_eq "Wörter: h and z typed at once in the list end on Zebra (Maus's record)" "$(feld words-letters)" "Hun"
 expect_eq "Wörter: Enter, the OK command, closes the list" "$(cat "$work/words-enter.window")" "closed"
 expect_eq "Suchen: Zebra is not found" "$(cat "$work/search-zebra.box")" "Eintrag nicht gefunden!"
 expect_eq "Suchen: Escape closes the dialog" "$(cat "$work/search-escape.window")" "closed"
 expect_eq "Suchen: opened again, Maus typed replaces the selected Zebra" "$(cat "$work/search-maus.box")" \
     "Es wurde ein Eintrag gefunden."
+expect_eq "Suchen: the keyword list showed Hund's record" "$(feld search-moved)" "Hundehütte"
+expect_eq "Suchen: Home on the hit shown already in the result list shows it again (Maus's record)" \
+    "$(feld search-home)" "Hun"
 expect_eq "Suchen: Enter on the focused Hilfe shows the help" "$(cat "$work/search-help.box")" "Suchen nach einem Wort:"
 expect_eq "Suchen: Enter on the focused Abbruch closes the dialog" "$(cat "$work/search-cancel.window")" "closed"
 expect_eq "Suchen: and searches nothing" "$(cat "$work/search-cancel.box" 2>/dev/null)" "none"

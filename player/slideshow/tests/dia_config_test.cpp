@@ -164,6 +164,21 @@ TEST_F(DiaConfig, CaptionsAreStoredOnlyBySelectionOrFinish) {
     EXPECT_EQ(options.Pictures[0]->HeaderText, "auch");
 }
 
+// A letter typed into a closed drop-down list selects the next entry that
+// begins with it; letters typed at once are searches of their own.
+TEST_F(DiaConfig, TypedLettersSelectTheNextEntry) {
+    TDiaConfigDialog d(nullptr, options);
+    d.show();
+    auto* next = Ctl<QComboBox>(d, IDC_DIA_NEXT_KEY);
+    EXPECT_EQ(Shown(d, IDC_DIA_NEXT_KEY), "Linke Maustaste");
+    testenv::Key(next, Qt::Key_E, "e");
+    EXPECT_EQ(Shown(d, IDC_DIA_NEXT_KEY), "ESCAPE");
+    testenv::Key(next, Qt::Key_R, "r");
+    EXPECT_EQ(Shown(d, IDC_DIA_NEXT_KEY), "Rechte Maustaste");
+    testenv::Key(next, Qt::Key_E, "e");
+    EXPECT_EQ(Shown(d, IDC_DIA_NEXT_KEY), "ESCAPE") << "round to the first";
+}
+
 // Enter on a push button that has the focus clicks that button; elsewhere it is "Beenden".
 TEST_F(DiaConfig, EnterOnAFocusedButtonClicksIt) {
     Add("a");

@@ -217,15 +217,20 @@ again=$(until_hue)
 xdotool click 3
 until_page && echo "$again" > "$out/cancelled-show"
 # The first picture's own header typed into the configuration dialog (its
-# edit at (325, 324) of the dialog centred on the screen): Escape drops it,
-# "Beenden" (Enter) keeps it for the show.
-for how in Escape Return; do
+# edit at (325, 324) of the dialog centred on the screen): Escape drops it;
+# the first picture, shown already, chosen again in the list (its row at
+# (260, 188)) stores it, so it stays after Escape; "Beenden" (Enter) keeps it.
+for how in Escape click Return; do
     xdotool key alt+e
     until_window '^Diashow konfigurieren$'
     screen_still
     xdotool mousemove 325 324 click 1
     xdotool type --delay 20 'MITTE'
-    xdotool key $how
+    if [ $how = click ]; then
+        xdotool mousemove 260 188 click 1; screen_still; xdotool key Escape
+    else
+        xdotool key $how
+    fi
     end=$((SECONDS + wait_seconds))
     while xdotool search --onlyvisible --name '^Diashow konfigurieren$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do
         sleep 0.1
@@ -295,6 +300,8 @@ white() { convert "$1" -crop "$2x30+$3+0" +repage -fill black +opaque white -for
 expect_gt "header drawn at the right" "$(white "$shot" 200 824)" 20
 expect_eq "no header at the left" "$(white "$shot" 200 0)" "0"
 expect_eq "a picture's header typed in the dialog, then Escape: not shown" "$(white "$work/header-Escape.png" 400 312)" "0"
+expect_gt "the same, the shown picture chosen again in the list, then Escape: shown at the top centre" \
+    "$(white "$work/header-click.png" 400 312)" 20
 expect_gt "the same, then Beenden: shown at the top centre" "$(white "$work/header-Return.png" 400 312)" 20
 read -r h1 h2 back last < "$work/turns"
 expect_ne "Enter turns to the next picture" "$h2" "$h1"
