@@ -75,7 +75,7 @@ public:
     // Whether Finish syncs the file (on unless turned off): off where no older
     // file can be lost, or where the caller syncs many at once (SyncFileSystems).
     void SetSync(bool on) { sync_ = on; }
-    // Whether Commit removes the leftovers of earlier runs beside the target
+    // Whether Commit removes the leftovers of ended runs beside the target
     // (on unless turned off): off where many files of one folder are committed
     // in a run, which would read the folder once per file.
     void SetRemoveStaleTemps(bool on) { removeStale_ = on; }

@@ -116,16 +116,16 @@ leftovers() {
         [ ! -s "$out/second" ] || tool_fail "$name" "the second run said: $(head -c 300 "$out/second")"
         no_temporaries "$name"
     }
-    # animdump: 200 frames against 3.
-    python3 "$tool_scripts/anim-gif.py" viele.gif 64 48 200
+    # animdump: 400 frames against 3.
+    python3 "$tool_scripts/anim-gif.py" viele.gif 64 48 400
     held_pair "animdump, two runs into one folder" 'g/.frame-0001.bmp.*' "$animdump" anim.gif g -- "$animdump" viele.gif g
     "$animdump" viele.gif g2 >/dev/null
-    [ -f g/frame-0199.bmp ] && cmp -s g/frame-0000.bmp g2/frame-0000.bmp ||
+    [ -f g/frame-0399.bmp ] && cmp -s g/frame-0000.bmp g2/frame-0000.bmp ||
         tool_fail "animdump, two runs into one folder" "the frames are not the first run's"
     [ "$case_failed" = 1 ] || echo "ok animdump, two runs into one folder"
     # mp3towav: a long MP3 against a short one.
     if [ "$have_mp3" = 1 ]; then
-        for i in $(seq 1 150); do cat ton.mp3; done > lang.mp3
+        for i in $(seq 1 400); do cat ton.mp3; done > lang.mp3
         held_pair "mp3towav, two runs onto one output" '.zwei.wav.*' "$mp3towav" ton.mp3 zwei.wav -- "$mp3towav" lang.mp3 zwei.wav
         "$mp3towav" lang.mp3 lang.wav && cmp -s lang.wav zwei.wav || tool_fail "mp3towav, two runs onto one output" "the output is not the first run's"
         [ "$case_failed" = 1 ] || echo "ok mp3towav, two runs onto one output"
