@@ -99,7 +99,7 @@ unzip_state() {
         if grep -q '^neu ' "$1/f$i.txt" 2>/dev/null; then new=$((new + 1)); else old=$((old + 1)); fi
     done
     echo "new $new old $old"
-    ls -A "$1" | grep -E '^\.f[1-8]\.txt\.[A-Za-z0-9]{6}$'
+    ls -A "$1" | grep -E '^\.f[1-8]\.txt\.~qmv-'
 }
 for sig in TERM INT HUP; do
     case_failed=0

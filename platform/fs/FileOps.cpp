@@ -421,18 +421,33 @@ bool MakeFolderPathNative(const fsys::path& p, std::string* cause) {
 }
 
 namespace {
-std::optional<std::string> ReadAll(const fsys::path& p) {
+// What ReadAll refuses besides the system's causes.
+enum class ReadFault { None, NotRegular, PipeTooLong };
+
+std::optional<std::string> ReadAll(const fsys::path& p, ReadFault& fault) {
+    fault = ReadFault::None;
     if (p.empty()) {
         errno = ENOENT;
+        return std::nullopt;
+    }
+    // A device or socket is never opened: some never end, some block on open.
+    struct stat st{};
+    if (::stat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+        fault = ReadFault::NotRegular;
+        errno = EINVAL;
         return std::nullopt;
     }
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     FileHandle f(fd);
-    struct stat st{};
     if (::fstat(fd, &st) != 0) return std::nullopt;
     if (S_ISDIR(st.st_mode)) {
         errno = EISDIR;
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+        fault = ReadFault::NotRegular;
+        errno = EINVAL;
         return std::nullopt;
     }
     std::string out;
@@ -443,14 +458,23 @@ std::optional<std::string> ReadAll(const fsys::path& p) {
         if (n < 0) return std::nullopt;
         if (n == 0) break;
         out.append(buf, size_t(n));
+        if (S_ISFIFO(st.st_mode) && out.size() > kMaxPipeRead) {
+            fault = ReadFault::PipeTooLong;
+            errno = EFBIG;
+            return std::nullopt;
+        }
     }
     return out;
 }
 }  // namespace
 
 std::optional<std::string> ReadWholeFileNative(const fsys::path& p, std::string* cause) {
-    auto bytes = ReadAll(p);
-    if (!bytes && cause) *cause = ErrorText(errno);
+    ReadFault fault = ReadFault::None;
+    auto bytes = ReadAll(p, fault);
+    if (!bytes && cause)
+        *cause = fault == ReadFault::NotRegular    ? std::string("not a regular file")
+                 : fault == ReadFault::PipeTooLong ? "more than " + std::to_string(kMaxPipeRead >> 20) + " MiB from a pipe"
+                                                   : ErrorText(errno);
     return bytes;
 }
 

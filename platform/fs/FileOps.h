@@ -142,7 +142,10 @@ bool MakeFolderPathNative(const std::filesystem::path& native, std::string* caus
 std::optional<std::string> ReadWholeFile(std::string_view winPath);
 // Temporary file in the same folder, then rename: readers see old or new, never half.
 bool WriteFileAtomic(std::string_view winPath, std::string_view bytes);
-// The same on native paths; on failure the cause (ErrorText) in *cause.
+// The same on native paths; on failure the cause (ErrorText) in *cause. A
+// device or socket is refused unopened ("not a regular file"); a FIFO (a
+// pipe, /dev/stdin) is read up to kMaxPipeRead bytes.
+constexpr size_t kMaxPipeRead = size_t(256) << 20;
 std::optional<std::string> ReadWholeFileNative(const std::filesystem::path& native, std::string* cause = nullptr);
 // Through a StagedFile (StagedFile.h): a link is followed, a special target refused.
 bool WriteFileAtomicNative(const std::filesystem::path& native, std::string_view bytes);

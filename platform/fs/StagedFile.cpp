@@ -7,12 +7,13 @@
 #include <QString>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -36,15 +37,109 @@ bool IsStreamPath(const fsys::path& target) {
     return false;
 }
 
-// Taken when the program starts; a temporary file changed before it belongs
-// to an earlier run.
-const std::chrono::system_clock::time_point kProgramStart = std::chrono::system_clock::now();
+// Temporary names: ".NAME.~qmv-RUN-PID-XXXXXX", NAME cut (at a character)
+// so that the whole fits the folder's longest name. RUN folds the boot and the
+// pid namespace together, so that PID tells whether the maker still runs.
+constexpr std::string_view kTempMark = ".~qmv-";
+constexpr size_t kRunTokenLength = 12;
+constexpr size_t kRandomLength = 6;
 
-bool IsTempSuffix(std::string_view s) {
-    if (s.size() != 6) return false;
-    for (char c : s)
+uint64_t Fnv1a(std::string_view s, uint64_t h = 1469598103934665603ULL) {
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ULL;
+    return h;
+}
+
+std::string SmallFileText(const char* path) {
+    std::string text;
+    if (std::FILE* f = std::fopen(path, "re")) {
+        char buf[256];
+        const size_t n = std::fread(buf, 1, sizeof buf, f);
+        text.assign(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+const std::string& RunToken() {
+    static const std::string token = [] {
+        char ns[64] = {};
+        const ssize_t n = ::readlink("/proc/self/ns/pid", ns, sizeof ns - 1);
+        const uint64_t h = Fnv1a(std::string_view(ns, n > 0 ? size_t(n) : 0),
+                                 Fnv1a(SmallFileText("/proc/sys/kernel/random/boot_id")));
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+        return std::string(hex, kRunTokenLength);
+    }();
+    return token;
+}
+
+// When this system started, in nanoseconds since the epoch (0 when unknown).
+long long BootTimeNs() {
+    static const long long boot = [] {
+        std::FILE* f = std::fopen("/proc/stat", "re");
+        if (!f) return 0LL;
+        char line[256];
+        long long seconds = 0;
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "btime %lld", &seconds) == 1) break;
+        std::fclose(f);
+        return seconds * 1000000000LL;
+    }();
+    return boot;
+}
+
+size_t NameMax(const fsys::path& folder) {
+    const long n = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return n > 0 && n < 4096 ? size_t(n) : 255;
+}
+
+// The first bytes of a name, at most n, not cutting a UTF-8 character.
+std::string CutName(const std::string& name, size_t n) {
+    if (name.size() <= n) return name;
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+    return name.substr(0, n);
+}
+
+// A temporary name split into the cut name and the maker.
+struct TempParts {
+    std::string name;  // NAME, possibly cut
+    std::string run;
+    long pid = 0;
+};
+bool ParseTempName(const std::string& file, TempParts& parts) {
+    const size_t mark = file.rfind(kTempMark);
+    if (file.empty() || file[0] != '.' || mark == std::string::npos || mark < 1) return false;
+    const std::string_view rest = std::string_view(file).substr(mark + kTempMark.size());
+    // RUN-PID-XXXXXX
+    if (rest.size() < kRunTokenLength + 3 + kRandomLength || rest[kRunTokenLength] != '-') return false;
+    for (char c : rest.substr(0, kRunTokenLength))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    const std::string_view pid = rest.substr(kRunTokenLength + 1, rest.size() - kRunTokenLength - 2 - kRandomLength);
+    if (pid.empty() || pid.size() > 10 || rest[rest.size() - kRandomLength - 1] != '-') return false;
+    long value = 0;
+    for (char c : pid) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    for (char c : rest.substr(rest.size() - kRandomLength))
         if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-    return true;
+    parts.name = file.substr(1, mark - 1);
+    parts.run = std::string(rest.substr(0, kRunTokenLength));
+    parts.pid = value;
+    return value > 0;
+}
+
+// Whether the run that made a temporary file has certainly ended: a process of
+// this boot and pid namespace that no longer exists, or (another boot's, or
+// another namespace's) a file not changed since this system started.
+bool MakerGone(const TempParts& parts, const struct stat& st) {
+    if (parts.run == RunToken()) {
+        if (parts.pid == long(::getpid())) return false;
+        return ::kill(pid_t(parts.pid), 0) != 0 && errno == ESRCH;
+    }
+    const long long changed = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    const long long boot = BootTimeNs();
+    return boot > 0 && changed < boot;
 }
 
 bool Failed(int e, std::string* cause, const char* text = nullptr) {
@@ -71,8 +166,18 @@ fsys::path LinkedName(const fsys::path& target) {
 int CreateTempBeside(const fsys::path& target, std::string& tmpName) {
     fsys::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
-    tmpName = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    return ::mkostemp(tmpName.data(), O_CLOEXEC);
+    const std::string name = target.filename().string();
+    const std::string tail = std::string(kTempMark) + RunToken() + "-" + std::to_string(::getpid()) + "-" +
+                             std::string(kRandomLength, 'X');
+    const size_t max = NameMax(folder);
+    size_t room = max > tail.size() + 1 ? max - tail.size() - 1 : 0;
+    for (;;) {
+        tmpName = (folder / ("." + CutName(name, room) + tail)).string();
+        const int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
+        // A file system whose names are shorter than it says.
+        if (fd >= 0 || errno != ENAMETOOLONG || room == 0) return fd;
+        room = std::min(room, name.size()) / 2;
+    }
 }
 
 bool ReserveTempBeside(const fsys::path& target, std::string& tmpName) {
@@ -106,19 +211,24 @@ bool ReserveTempBeside(const fsys::path& target, std::string& tmpName) {
 void RemoveStaleTempsIn(const fsys::path& folderGiven, const std::unordered_set<std::string>& names) {
     if (names.empty()) return;
     const fsys::path folder = folderGiven.empty() ? fsys::path(".") : folderGiven;
-    const auto started = std::chrono::duration_cast<std::chrono::nanoseconds>(kProgramStart.time_since_epoch()).count();
+    const size_t max = NameMax(folder);
     std::error_code ec;
     for (fsys::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        // ".NAME.XXXXXX" with NAME one of names.
-        const std::string name = it->path().filename().string();
-        if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.' ||
-            !IsTempSuffix(std::string_view(name).substr(name.size() - 6)) ||
-            !names.count(name.substr(1, name.size() - 8)))
-            continue;
+        const std::string file = it->path().filename().string();
+        TempParts parts;
+        if (!ParseTempName(file, parts)) continue;
+        bool ours = names.count(parts.name) != 0;
+        // A name cut to fit: the temporary name fills the folder's longest.
+        if (!ours && file.size() + 4 >= max)
+            for (const std::string& n : names)
+                if (n.size() > parts.name.size() && n.compare(0, parts.name.size(), parts.name) == 0) {
+                    ours = true;
+                    break;
+                }
+        if (!ours) continue;
         struct stat st{};
         if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-        const long long changed = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-        if (changed < started) ::unlink(it->path().c_str());
+        if (MakerGone(parts, st)) ::unlink(it->path().c_str());
     }
 }
 
@@ -160,8 +270,12 @@ bool NameOneFile(const fsys::path& a, const fsys::path& b) {
     }
     if (fd < 0) return false;
     ::close(fd);
-    // The probe ".X.abcdef" looked up as ".Y.abcdef".
-    const fsys::path twin = y.parent_path() / ("." + ny + "." + temp.substr(temp.size() - 6));
+    // The probe ".X.~qmv-..." looked up under Y's form of the same name.
+    const std::string probe = fsys::path(temp).filename().string();
+    const size_t mark = probe.rfind(kTempMark);
+    const size_t cut = mark - 1;
+    const std::string ny2 = cut == nx.size() ? ny : ny.substr(0, std::min(cut, ny.size()));
+    const fsys::path twin = y.parent_path() / ("." + ny2 + probe.substr(mark));
     struct stat st{}, tw{};
     const bool one = ::lstat(temp.c_str(), &st) == 0 && ::lstat(twin.c_str(), &tw) == 0 && SameId(st, tw);
     ::unlink(temp.c_str());

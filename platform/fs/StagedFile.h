@@ -13,19 +13,24 @@
 
 namespace plat {
 
-// A new file beside target (".NAME.XXXXXX"), created exclusively; its native
-// name in tmpName. A descriptor, or -1 with errno set.
+// A new file beside target, created exclusively: ".NAME.~qmv-RUN-PID-XXXXXX",
+// a name no user picks, with this process's id (PID) and a token of the boot
+// and pid namespace (RUN, 12 hex digits); NAME is cut (at a character) so that
+// the whole fits the folder's longest name. Its native name in tmpName. A
+// descriptor, or -1 with errno set.
 int CreateTempBeside(const std::filesystem::path& target, std::string& tmpName);
 // The same, closed again, with the permissions the target has (or the
 // umask's): a name of its own for a writer that opens files by name. False
 // with errno set (and no file left).
 bool ReserveTempBeside(const std::filesystem::path& target, std::string& tmpName);
 
-// Removes what earlier runs left of target's temporary files (killed between
+// Removes what ended runs left of target's temporary files (killed between
 // creating one and renaming it): regular files of the current user beside
-// target, named as CreateTempBeside names them, last changed before this
-// program started. Commit calls it after each successful rename unless
-// turned off (SetRemoveStaleTemps).
+// target, named as CreateTempBeside names them, whose maker has certainly
+// ended (of this boot and namespace: no process of that id; else: not
+// changed since the system started). A live run's file and every other name
+// stay. Commit calls it after each successful rename unless turned off
+// (SetRemoveStaleTemps).
 void RemoveStaleTempsBeside(const std::filesystem::path& target);
 // The same for many targets of one folder, read once: the leftovers of the
 // files named in names (native file names) inside folder.
@@ -70,7 +75,7 @@ public:
     // Whether Finish syncs the file (on unless turned off): off where no older
     // file can be lost, or where the caller syncs many at once (SyncFileSystems).
     void SetSync(bool on) { sync_ = on; }
-    // Whether Commit removes the leftovers of earlier runs beside the target
+    // Whether Commit removes the leftovers of ended runs beside the target
     // (on unless turned off): off where many files of one folder are committed
     // in a run, which would read the folder once per file.
     void SetRemoveStaleTemps(bool on) { removeStale_ = on; }
@@ -123,6 +128,8 @@ public:
         for (const auto& f : files_) out.push_back(f->Target());
         return out;
     }
+    // The files to remove noted so far.
+    const std::vector<std::filesystem::path>& Removals() const { return removals_; }
 
 private:
     std::vector<std::unique_ptr<StagedFile>> files_;

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "fs/FileOps.h"
 #include "sys/ProgramStart.h"
 
@@ -21,6 +24,43 @@ bool AsksForHelp(int argc, char** argv, HelpOption where) {
     return false;
 }
 
+bool ToolArguments::Has(std::string_view name) const {
+    for (const auto& o : options)
+        if (o.first == name) return true;
+    return false;
+}
+
+const char* ToolArguments::Value(std::string_view name) const {
+    const char* value = nullptr;
+    for (const auto& o : options)
+        if (o.first == name) value = o.second.c_str();
+    return value;
+}
+
+bool SplitToolArguments(int argc, char** argv, std::initializer_list<ToolOption> known, ToolArguments& out) {
+    bool ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (ended || a.size() < 2 || a[0] != '-') {
+            out.operands.push_back(argv[i]);
+            continue;
+        }
+        if (a == "--") {
+            ended = true;
+            continue;
+        }
+        const ToolOption* option = nullptr;
+        for (const ToolOption& k : known)
+            if (a == k.name) option = &k;
+        if (!option || (option->value && i + 1 >= argc)) {
+            out.wrong = std::string(a);
+            return false;
+        }
+        out.options.emplace_back(std::string(a), option->value ? std::string(argv[++i]) : std::string());
+    }
+    return true;
+}
+
 int ShowUsage(std::string_view usage, bool asked) {
     std::FILE* to = asked ? stdout : stderr;
     std::fwrite(usage.data(), 1, usage.size(), to);
@@ -31,10 +71,31 @@ int ShowUsage(std::string_view usage, bool asked) {
 namespace {
 // The errno of the first failed write to standard output.
 int g_outputError = 0;
+
+// A standard stream the tool was started without: /dev/null takes its
+// descriptor before anything else is opened, so that no file of the tool gets
+// it; standard output then fails as a closed one would (EBADF).
+bool g_outputClosed = false;
+[[maybe_unused]] const bool g_streamsHeld = [] {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (fd == 1) g_outputClosed = true;
+        const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+    return true;
+}();
 }  // namespace
 
 void PutStandardOutput(std::string_view bytes) {
     if (g_outputError) return;
+    if (g_outputClosed && !bytes.empty()) {
+        g_outputError = EBADF;
+        return;
+    }
     errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) g_outputError = errno ? errno : EIO;
 }

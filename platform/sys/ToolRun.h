@@ -1,7 +1,10 @@
 #pragma once
 // What every command-line tool shares: the usage convention and a checked
 // standard output (the file-size signal: IgnoreFileSizeSignal, ProgramStart.h).
+#include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -12,12 +15,32 @@ void DropQtNotices();
 // whose operands are names only) "--help" or "-h" anywhere before "--".
 enum class HelpOption { Alone, Anywhere };
 bool AsksForHelp(int argc, char** argv, HelpOption where = HelpOption::Alone);
+// A tool's command line: the options of known ("--name", followed by its value
+// where value is set) anywhere before a first "--", every other argument an
+// operand; "--" itself ends the options. Another argument before "--" that
+// starts with '-' ("-" alone is an operand), or an option without its value,
+// makes it a wrong call: false with that argument in wrong.
+struct ToolOption {
+    const char* name;
+    bool value = false;
+};
+struct ToolArguments {
+    std::vector<std::pair<std::string, std::string>> options;  // name, value
+    std::vector<const char*> operands;
+    std::string wrong;
+    bool Has(std::string_view name) const;
+    // The value of the last one given, or nullptr.
+    const char* Value(std::string_view name) const;
+};
+bool SplitToolArguments(int argc, char** argv, std::initializer_list<ToolOption> known, ToolArguments& out);
 // The usage text (ending in a newline): asked for, on standard output and 0
 // (1 when standard output cannot take it); after a wrong call, on standard
 // error and 2.
 int ShowUsage(std::string_view usage, bool asked);
 // Writes bytes to standard output, keeping the cause of the first failure
-// (a full disk, the file-size limit) for FinishStandardOutput.
+// (a full disk, the file-size limit, EBADF where the tool was started with it
+// closed: /dev/null then holds descriptors 0 to 2, so that no file the tool
+// opens takes one) for FinishStandardOutput.
 void PutStandardOutput(std::string_view bytes);
 // Flushes standard output; when it cannot be written, one line
 // "tool: standard output: cause" on standard error (the cause as the system

@@ -221,6 +221,21 @@ bool MakeBookFrom(const std::string& json, const std::string& descName, const st
                 return false;
             }
     }
+    // No file of the run replaces a file it read (the description, an
+    // included file, a font or a picture), whatever name reaches it.
+    auto sparesInputs = [&](const std::filesystem::path& target, const char* what) {
+        for (const std::string& input : ReadFiles())
+            if (plat::NameOneFile(target, input)) {
+                error = target.string() + ": would " + what + " the input " + input;
+                files.DiscardAll();
+                return false;
+            }
+        return true;
+    };
+    for (const std::filesystem::path& target : files.Targets())
+        if (!sparesInputs(target, "replace")) return false;
+    for (const std::filesystem::path& target : files.Removals())
+        if (!sparesInputs(target, "remove")) return false;
     if (!files.CommitAll(message)) {
         error = "write failed: " + message;
         return false;
@@ -233,6 +248,7 @@ bool MakeBookFrom(const std::string& json, const std::string& descName, const st
 }  // namespace
 
 bool ReadBookDescription(const QJsonObject& desc, TDescribedBook& out, std::string& error) {
+    ReadFiles().clear();
     NumberLiterals().clear();  // no text: numbers are shown as their values
     Context ctx{"."};
     std::vector<TIncluded> includes;
@@ -250,11 +266,13 @@ std::unique_ptr<TData> DescribeDataRecord(int kind, const QJsonObject& data, std
 
 bool MakeBookFromJson(const std::string& json, const std::string& outPath, std::string& error,
                       const std::string& baseDir, std::vector<std::string>* warnings) {
+    ReadFiles().clear();
     return MakeBookFrom(json, "", outPath, baseDir, error, warnings);
 }
 
 bool MakeBook(const std::string& descPath, const std::string& outPath, std::string& error,
               std::vector<std::string>* warnings) {
+    ReadFiles().clear();
     std::string text, why;
     if (!ReadFileBytes(descPath, text, why)) {
         error = "cannot read " + why;

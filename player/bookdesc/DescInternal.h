@@ -40,8 +40,10 @@ std::vector<TBookFilesEntry>& BookFilesWriters();
 std::unordered_map<uint64_t, std::string>& NumberLiterals();
 // The literal a number was written as, or "" when unknown.
 std::string LiteralOf(const QJsonValue& v);
-// The whole file; on failure "path: cause" in error.
+// The whole file; on failure "path: cause" in error. Each file read is noted
+// in ReadFiles (no output of the run may replace it).
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error);
+std::vector<std::string>& ReadFiles();
 // A JSON object from text; the reason with line and column when it is none.
 bool ParseJsonObject(const std::string& text, QJsonObject& out, std::string& error);
 

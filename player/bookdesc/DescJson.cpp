@@ -81,7 +81,13 @@ std::string LiteralOf(const QJsonValue& v) {
 }
 
 // The whole file; on failure "path: cause" in error.
+std::vector<std::string>& ReadFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
+    ReadFiles().push_back(path);
     std::string cause;
     auto read = plat::ReadWholeFileNative(path, &cause);
     if (!read) {

@@ -24,6 +24,7 @@
 #include "fs/StagedFile.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
+#include "text/CaseMap.h"
 #include "text/Cp1252.h"
 
 namespace fsys = std::filesystem;
@@ -49,6 +50,12 @@ constexpr plat::ResString kStrings[] = {
 constexpr const char* kDamaged = "Das ZIP-Archiv ist besch\xE4" "digt.";
 constexpr const char* kNoArchive = "Die Datei ist kein ZIP-Archiv oder besch\xE4" "digt.";
 constexpr const char* kEmpty = "Das ZIP-Archiv ist leer.";
+// The largest entry unpacked: 2 GiB - 1 (a larger entry's sizes are kept in
+// ZIP64 fields, which minizip does not read back).
+constexpr uint64_t kMaxEntrySize = 0x7FFFFFFF;
+constexpr const char* kTooLarge = "Der Eintrag ist zu gro\xDF (2 GiB oder mehr).";
+constexpr const char* kNotRegular = "Die Datei ist keine gew\xF6hnliche Datei.";
+constexpr const char* kReplacesArchive = "Der Eintrag w\xFCrde das ZIP-Archiv selbst ersetzen.";
 constexpr const char* kEncrypted = "Das ZIP-Archiv enth\xE4lt den verschl\xFCsselten Eintrag \x84%s\x93.";
 // Bit 0 of an entry's flags: its data are encrypted.
 constexpr unsigned kFlagEncrypted = 0x1;
@@ -554,6 +561,14 @@ int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withou
     int64_t total = 0;
     const fsys::path rootNative = plat::ToNativePath(WithoutTrailingSeparators(target));
     ZipEntryPaths paths(plat::QueryPathNative(rootNative, true).kind == plat::EntryKind::Folder ? rootNative : fsys::path());
+    // Only an entry of the archive's name (ignoring case) is looked up as a path.
+    const std::string archiveName =
+        run->Archive.empty() ? std::string() : plat::NativeNameTo1252(fsys::path(run->Archive).filename().string());
+    const auto replacesArchive = [&](const std::string& used) {
+        if (archiveName.empty() || !plat::EqualsNoCase1252(ShortName(used), archiveName)) return false;
+        const fsys::path native = plat::ToNativePath(WithoutTrailingSeparators(target) + "\\" + plat::ToBackslashes(used));
+        return !native.empty() && plat::NameOneFile(native, run->Archive);
+    };
     int r = unzGoToFirstFile(zip);
     if (r != UNZ_OK && r != UNZ_END_OF_LIST_OF_FILE) return r;
     for (; r == UNZ_OK; r = unzGoToNextFile(zip)) {
@@ -567,6 +582,16 @@ int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withou
         if (IsLinkEntry(info) || (!folder && (IsUnsafeName(UsedName(name, withoutPaths)) ||
                                               (!withoutPaths && !paths.Add(name))))) {
             run->RejectedEntry = name;
+            return kUnzipUnsafeEntry;
+        }
+        if (info.uncompressed_size > kMaxEntrySize || info.compressed_size > kMaxEntrySize) {
+            run->RejectedEntry = name;
+            if (run->Cause.empty()) run->Cause = kTooLarge;
+            return kUnzipUnsafeEntry;
+        }
+        if (!folder && replacesArchive(UsedName(name, withoutPaths))) {
+            run->RejectedEntry = name;
+            if (run->Cause.empty()) run->Cause = kReplacesArchive;
             return kUnzipUnsafeEntry;
         }
         total += DeclaredSize(info);
@@ -599,9 +624,12 @@ int32_t ExtractZipArchive(const std::string& archive, const std::string& target,
     const plat::EntryKind kind = plat::QueryPathNative(native, true).kind;
     if (kind == plat::EntryKind::Missing) return Fail(run, kUnzipFailed, archive, CauseText(errno ? errno : ENOENT));
     if (kind == plat::EntryKind::Folder) return Fail(run, kUnzipFailed, archive, CauseText(EISDIR));
+    // A device, FIFO or socket is never read as an archive.
+    if (kind != plat::EntryKind::File) return Fail(run, kUnzipFailed, archive, kNotRegular);
     zlib_filefunc64_def reading = ArchiveReader::Functions();
     unzFile zip = unzOpen2_64(native.c_str(), &reading);
     if (!zip) return Fail(run, kUnzipFailed, archive, IsEmptyArchive(native) ? kEmpty : kNoArchive);
+    run->Archive = native.string();
     std::string folder = target;
     if (folder.empty()) {
         const size_t sep = archive.find_last_of("\\/");

@@ -39,6 +39,9 @@ struct TUnzipRun {
     // A cause noted while the path is still empty is the archive's.
     std::string FailedPath;
     std::string Cause;
+    // The archive read (native; ExtractZipArchive sets it): an entry that
+    // would replace it is refused (-202) before anything is written.
+    std::string Archive;
     // The folders the run made, in order; a failed run removes those left empty.
     std::vector<std::string> MadeFolders;
     // Kept from one entry to the next (folders checked, replacements waiting);

@@ -43,7 +43,7 @@ public:
 // The frames go to finished temporary files beside their names; Commit renames
 // them all, and without it nothing of them (nor a folder made for them) stays.
 struct TDumper {
-    std::filesystem::path dir;
+    std::filesystem::path dir, in;
     plat::MadeFolders made;
     std::vector<std::unique_ptr<plat::StagedFile>> files;
     std::vector<std::string> lines;
@@ -52,6 +52,10 @@ struct TDumper {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%04d.bmp", int(files.size()));
         plat::TDib dib = plat::ImageToDib(frame, 24);
+        if (plat::NameOneFile(dir / name, in)) {
+            std::fprintf(stderr, "animdump: %s: would replace the input %s\n", (dir / name).c_str(), in.c_str());
+            return false;
+        }
         auto file = std::make_unique<plat::StagedFile>();
         errno = 0;
         if (!dib.Valid() || !file->Open(dir / name, nullptr, plat::SpecialTarget::WriteInPlace) || img::WriteBmp(file->File(), *dib.Block()) != 0 ||
@@ -63,15 +67,18 @@ struct TDumper {
         lines.push_back(std::string(name) + " " + std::to_string(delay));
         return true;
     }
+    // The list goes out before any frame is renamed: a list that cannot be
+    // written fails the run with every previous frame as it was.
     int Commit() {
+        for (const std::string& line : lines) plat::PutStandardOutput(line + "\n");
+        if (!plat::FinishStandardOutput("animdump")) return 1;
         for (auto& f : files)
             if (!f->Commit()) {
                 std::fprintf(stderr, "animdump: %s: %s\n", f->Target().c_str(), plat::ErrorText(errno).c_str());
                 return 1;
             }
         made.Keep();
-        for (const std::string& line : lines) plat::PutStandardOutput(line + "\n");
-        return plat::FinishStandardOutput("animdump") ? 0 : 1;
+        return 0;
     }
 };
 
@@ -132,16 +139,19 @@ int DumpList(TAnimatedBmpList& list, TDumper& out, const char* in) {
 
 int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
-    if (argc != 3) return plat::ShowUsage(kUsage, false);
+    plat::ToolArguments args;
+    if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 2)
+        return plat::ShowUsage(kUsage, false);
     plat::IgnoreFileSizeSignal();
     plat::CleanUpOnSignals();
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     plat::DropQtNotices();
     int qargc = 1;
     QGuiApplication app(qargc, argv);
-    const char* in = argv[1];
+    const char* in = args.operands[0];
     TDumper out;
-    out.dir = argv[2];
+    out.in = in;
+    out.dir = args.operands[1];
     if (const std::string fault = plat::ReadableFileFault(in); !fault.empty()) return Refuse(in, fault);
     TFile file;
     if (!file.OpenNative(in, TFile::ReadOnly)) return Refuse(in, plat::ErrorText(errno ? errno : EACCES));

@@ -57,9 +57,11 @@ int Refuse(const char* file, const std::string& reason) {
 
 int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
-    if (argc != 2 || !argv[1][0] || argv[1][0] == '-') return plat::ShowUsage(kUsage, false);
+    plat::ToolArguments args;
+    if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 1 || !args.operands[0][0])
+        return plat::ShowUsage(kUsage, false);
     plat::IgnoreFileSizeSignal();
-    const char* name = argv[1];
+    const char* name = args.operands[0];
     if (const std::string fault = plat::ReadableFileFault(name); !fault.empty()) return Refuse(name, fault);
     TDBASE table(name);
     if (table.Error == TDBASE::kErrOpen) return Refuse(name, plat::ErrorText(errno ? errno : EIO));

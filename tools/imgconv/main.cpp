@@ -6,6 +6,7 @@
 #include "images/LoadImage.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
+#include "fs/StagedFile.h"
 #include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
 #include "fs/SignalCleanup.h"
@@ -28,7 +29,11 @@ constexpr int kNoCode = 99;
 
 int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
-    if (argc != 3) return plat::ShowUsage(kUsage, false);
+    plat::ToolArguments args;
+    if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 2)
+        return plat::ShowUsage(kUsage, false);
+    const char* in = args.operands[0];
+    const char* outName = args.operands[1];
     plat::IgnoreFileSizeSignal();
     plat::CleanUpOnSignals();
     // Metafile text needs fonts, hence a GUI application, but never a display.
@@ -36,21 +41,26 @@ int main(int argc, char** argv) {
     plat::DropQtNotices();
     int qargc = 1;
     QGuiApplication app(qargc, argv);
+    // Nothing is read or written when the output would replace the input.
+    if (plat::NameOneFile(outName, in)) {
+        std::fprintf(stderr, "imgconv: %s: would replace the input %s\n", outName, in);
+        return img::kErrOpen;
+    }
     int error = 0;
     // The tool says each failure in one line of its own; the JPEG library's lines are left out.
     img::SetJpegMessages(false);
-    plat::HGlobal block = img::LoadImageAsDib(plat::ToWindowsPath(argv[1]), error);
+    plat::HGlobal block = img::LoadImageAsDib(plat::ToWindowsPath(in), error);
     if (!block) {
         // Loads without a reader code (unknown kind, Photo CD, JPEG, metafile) exit 99.
         const int code = error > 0 ? error : kNoCode;
-        const std::string cause = img::LoadFailureText(plat::ToWindowsPath(argv[1]), error);
-        std::fprintf(stderr, "imgconv: %s: %s\n", argv[1], cause.c_str());
+        const std::string cause = img::LoadFailureText(plat::ToWindowsPath(in), error);
+        std::fprintf(stderr, "imgconv: %s: %s\n", in, cause.c_str());
         return code;
     }
-    const std::string out = plat::ToWindowsPath(argv[2]);
+    const std::string out = plat::ToWindowsPath(outName);
     errno = 0;
     if (const int rc = out.empty() ? img::kErrOpen : img::WriteBmpFile(out, *block)) {
-        std::fprintf(stderr, "imgconv: %s: %s\n", argv[2], plat::ErrorText(errno ? errno : EIO).c_str());
+        std::fprintf(stderr, "imgconv: %s: %s\n", outName, plat::ErrorText(errno ? errno : EIO).c_str());
         return rc;
     }
     return 0;

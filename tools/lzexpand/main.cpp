@@ -46,18 +46,16 @@ std::string MemberFault(const fsys::path& in, const TLZSS& codec, long produced)
 
 int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
-    bool compress = false;
-    int first = 1;
-    if (argc == 4 && std::strcmp(argv[1], "--compress") == 0) {
-        compress = true;
-        first = 2;
-    } else if (argc != 3) {
+    plat::ToolArguments args;
+    if (!plat::SplitToolArguments(argc, argv, {{"--compress"}}, args) || args.operands.size() != 2)
         return plat::ShowUsage(kUsage, false);
-    }
+    const bool compress = args.Has("--compress");
     plat::IgnoreFileSizeSignal();
     plat::CleanUpOnSignals();
-    const fsys::path in = argv[first], out = argv[first + 1];
-    if (plat::QueryPathNative(in, true).kind == plat::EntryKind::Folder) return Fail(in, "is a folder");
+    const fsys::path in = args.operands[0], out = args.operands[1];
+    // A device is never read (it may never end); an empty file packs.
+    if (const std::string fault = plat::ReadableFileFault(in, true); !fault.empty()) return Fail(in, fault);
+    if (plat::NameOneFile(out, in)) return Fail(out, "would replace the input " + in.string());
     TLZSS codec(false);
     if (!codec.OpenInputNative(in, -1)) return Fail(in, plat::ErrorText(errno));
     plat::StagedFile target;

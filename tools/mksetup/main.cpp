@@ -240,10 +240,12 @@ int Fail(const fsys::path& file, const std::string& cause) {
 
 int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
-    if (argc != 3) return plat::ShowUsage(kUsage, false);
+    plat::ToolArguments args;
+    if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 2)
+        return plat::ShowUsage(kUsage, false);
     plat::IgnoreFileSizeSignal();
     plat::CleanUpOnSignals();
-    const fsys::path descPath = argv[1], outDir = argv[2];
+    const fsys::path descPath = args.operands[0], outDir = args.operands[1];
     std::string cause;
     const auto bytes = plat::ReadWholeFileNative(descPath, &cause);
     if (!bytes) return Fail(descPath, cause);
@@ -269,6 +271,15 @@ int main(int argc, char** argv) {
         desc = Read(doc, base, scratch.dir);
     } catch (const Refusal& r) {
         return Fail(descPath, (r.place.empty() ? "" : r.place + ": ") + r.what);
+    }
+    // Neither output replaces a file the run reads.
+    {
+        std::vector<fsys::path> inputs{descPath};
+        for (const TSetupSource& folder : desc.folders)
+            for (const auto& file : folder.Files) inputs.push_back(file.Source);
+        for (const fsys::path& output : {outDir / "SETUP.DAT", outDir / desc.optionsName})
+            for (const fsys::path& input : inputs)
+                if (plat::NameOneFile(output, input)) return Fail(output, "would replace the input " + input.string());
     }
     for (const auto& [path, content] : desc.inlineTexts)
         if (!plat::WriteFileAtomicNative(path, content)) return Fail(path, plat::ErrorText(errno));

@@ -65,28 +65,22 @@ int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::IgnoreFileSizeSignal();
     plat::CleanUpOnSignals();
-    const char* in = nullptr;
-    const char* out = nullptr;
-    double scale = 32768.0;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--scale") {
-            if (++i >= argc) return Usage("--scale needs a value");
-            char* end = nullptr;
-            errno = 0;
-            scale = std::strtod(argv[i], &end);
-            if (errno || end == argv[i] || *end || !std::isfinite(scale) || scale <= 0.0 || scale > 1e9)
-                return Usage("--scale needs a positive number");
-        } else if (a.size() > 1 && a[0] == '-') {
-            return Usage(("unknown option " + a).c_str());
-        } else if (!in) {
-            in = argv[i];
-        } else if (!out) {
-            out = argv[i];
-        } else {
-            return Usage("too many arguments");
-        }
+    plat::ToolArguments args;
+    if (!plat::SplitToolArguments(argc, argv, {{"--scale", true}}, args)) {
+        if (args.wrong == "--scale") return Usage("--scale needs a value");
+        return Usage(("unknown option " + args.wrong).c_str());
     }
+    double scale = 32768.0;
+    if (const char* value = args.Value("--scale")) {
+        char* end = nullptr;
+        errno = 0;
+        scale = std::strtod(value, &end);
+        if (errno || end == value || *end || !std::isfinite(scale) || scale <= 0.0 || scale > 1e9)
+            return Usage("--scale needs a positive number");
+    }
+    if (args.operands.size() > 2) return Usage("too many arguments");
+    const char* in = args.operands.size() > 0 ? args.operands[0] : nullptr;
+    const char* out = args.operands.size() > 1 ? args.operands[1] : nullptr;
     if (!in || !out) return Usage("input and output files are needed");
 
     std::string message;
@@ -96,6 +90,7 @@ int main(int argc, char** argv) {
     std::string inPath = WinPath(in);
     if (const std::string fault = plat::ReadableFileFault(in); !fault.empty()) return Fail(in, fault);
     if (inPath.empty()) return Fail(in, "outside every drive");
+    if (plat::NameOneFile(out, in)) return Fail(out, std::string("would replace the input ") + in);
     std::unique_ptr<mpeg::Ibitstream> stream = mpeg::OpenBitstream(inPath, report);
     mpeg::Header header(report);
     mpeg::Crc16* crc = nullptr;

@@ -5,7 +5,6 @@
 // it) and the cause before it.
 // Exit 0 when everything was unpacked, else 1.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -42,24 +41,16 @@ std::string ShownPath(const std::string& failed, const std::string& archive, con
 
 int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
-    bool flat = false, keepExisting = false;
-    int i = 1;
-    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
-        if (std::strcmp(argv[i], "--flat") == 0)
-            flat = true;
-        else if (std::strcmp(argv[i], "--keep-existing") == 0)
-            keepExisting = true;
-        else if (std::strcmp(argv[i], "--") == 0) {
-            ++i;
-            break;
-        } else
-            return plat::ShowUsage(kUsage, false);
-    }
-    if (argc - i != 2) return plat::ShowUsage(kUsage, false);
+    plat::ToolArguments args;
+    if (!plat::SplitToolArguments(argc, argv, {{"--flat"}, {"--keep-existing"}}, args) || args.operands.size() != 2)
+        return plat::ShowUsage(kUsage, false);
+    const bool flat = args.Has("--flat"), keepExisting = args.Has("--keep-existing");
+    const char* givenArchive = args.operands[0];
+    const char* givenTarget = args.operands[1];
     plat::IgnoreFileSizeSignal();
     plat::CleanUpOnSignals();
-    const std::string archive = plat::ToWindowsPath(argv[i]);
-    const std::string target = plat::ToWindowsPath(argv[i + 1]);
+    const std::string archive = plat::ToWindowsPath(givenArchive);
+    const std::string target = plat::ToWindowsPath(givenTarget);
     if (target.empty()) return plat::ShowUsage(kUsage, false);
     TUnzipRun run;
     const int32_t result = ExtractZipArchive(archive, target, !flat, !keepExisting, &run);
@@ -69,7 +60,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string at =
-        ShownPath(run.FailedPath.empty() ? archive : run.FailedPath, archive, argv[i], target, argv[i + 1]);
+        ShownPath(run.FailedPath.empty() ? archive : run.FailedPath, archive, givenArchive, target, givenTarget);
     if (run.Cause.empty())
         std::fprintf(stderr, "qmvunzip: %s: %s\n", at.c_str(), text.c_str());
     else

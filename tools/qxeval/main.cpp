@@ -87,14 +87,16 @@ int main(int argc, char** argv) {
     plat::IgnoreFileSizeSignal();
     const char* recordPath = nullptr;
     const char* exprArg = nullptr;
-    if (argc == 2) {
-        exprArg = argv[1];
-    } else if (argc == 4 && std::strcmp(argv[1], "--record") == 0) {
-        recordPath = argv[2];
-        exprArg = argv[3];
-    } else {
-        return Usage();
+    // The expression may start with '-' ("-1;"): it is the last argument,
+    // after "--record FILE" and "--" when given.
+    int next = 1;
+    if (next + 1 < argc && std::strcmp(argv[next], "--record") == 0) {
+        recordPath = argv[next + 1];
+        next += 2;
     }
+    if (next + 1 < argc && std::strcmp(argv[next], "--") == 0) ++next;
+    if (next + 1 != argc) return Usage();
+    exprArg = argv[next];
     std::string expr;
     if (!To1252(exprArg, expr)) {
         std::fprintf(stderr, "qxeval: the expression holds a character outside Windows-1252\n");

@@ -45,9 +45,12 @@ void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) 
 
 int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
-    const bool description = argc == 3 && std::string(argv[1]) == "--description";
-    const char* path = argv[argc - 1];
-    if ((argc != 2 && !description) || path[0] == '-') return plat::ShowUsage(kUsage, false);
+    plat::ToolArguments args;
+    if (!plat::SplitToolArguments(argc, argv, {{"--description"}}, args) || args.operands.size() != 1 ||
+        args.options.size() > 1)
+        return plat::ShowUsage(kUsage, false);
+    const bool description = args.Has("--description");
+    const char* path = args.operands[0];
     // A write past the file-size limit fails with EFBIG and is reported.
     plat::IgnoreFileSizeSignal();
     if (const std::string fault = plat::ReadableFileFault(path); !fault.empty())
@@ -56,7 +59,9 @@ int main(int argc, char** argv) {
     // Records make fonts and may load pictures; no window is shown.
     qInstallMessageHandler(QtMessages);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
+    // Qt sees no operand (a file named "-platform" is the user's).
+    int qargc = 1;
+    QGuiApplication app(qargc, argv);
     RegisterKindLibraries(TKindParts::Records);
     RegisterDatabase();
     RegisterPageDumper([](TObjectManager& page, QJsonObject& json) {

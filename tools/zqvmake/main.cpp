@@ -31,18 +31,22 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv, plat::HelpOption::Anywhere)) return plat::ShowUsage(kUsage, true);
-    if (argc != 3) return plat::ShowUsage(kUsage, false);
+    plat::ToolArguments args;
+    if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 2)
+        return plat::ShowUsage(kUsage, false);
     plat::IgnoreFileSizeSignal();
     plat::CleanUpOnSignals();
     qInstallMessageHandler(QtMessages);
     // Records may draw pictures and measure fonts; no window is shown.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
+    // Qt sees no operand (a file named "-platform" is the user's).
+    int qargc = 1;
+    QGuiApplication app(qargc, argv);
     RegisterKindLibraries(TKindParts::Records);
     RegisterDatabaseDescriber();
     std::string error;
     std::vector<std::string> warnings;
-    if (!MakeBook(argv[1], argv[2], error, &warnings)) {
+    if (!MakeBook(args.operands[0], args.operands[1], error, &warnings)) {
         std::fprintf(stderr, "zqvmake: %s\n", error.c_str());
         return 1;
     }

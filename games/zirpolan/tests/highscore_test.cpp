@@ -15,6 +15,7 @@
 
 #include "HighscoreFile.h"
 #include "TestEnv.h"
+#include "fs/StagedFile.h"
 
 namespace zirp {
 namespace {
@@ -133,19 +134,44 @@ TEST(HighscoreStore, ADefaultTableThatCannotBeWrittenHoldsForTheRun) {
 }
 
 // A run killed between writing the temporary copy and renaming it left it
-// behind: the next save removes it, and only what earlier runs left.
-TEST(HighscoreStore, ASaveRemovesTheTemporaryCopiesOfEarlierRuns) {
+// behind: the next save removes it, and only that: a user's file of a like
+// name and another file's copy stay.
+TEST(HighscoreStore, ASaveRemovesTheTemporaryCopiesOfEndedRuns) {
     const auto dir = testenv::MakeDir("hs_leftovers");
     const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-    for (const char* name : {".ZIRPOLAN.INI.k1LLed", ".ZIRPOLAN.INI.Xy12Z9", ".OTHER.INI.k1LLed"}) {
+    for (const char* name : {".ZIRPOLAN.INI.k1LLed", ".ZIRPOLAN.INI.backup"}) {
         std::ofstream(dir / name) << "[Highscore]\r\n";
         ::utimensat(AT_FDCWD, (dir / name).c_str(), old, 0);
     }
+    // The copies a run left that ended before renaming them.
+    int names[2];
+    ASSERT_EQ(::pipe(names), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (const char* target : {"ZIRPOLAN.INI", "OTHER.INI"}) {
+            std::string name;
+            const int fd = plat::CreateTempBeside(dir / target, name);
+            if (fd >= 0) ::close(fd);
+            name += '\n';
+            (void)!::write(names[1], name.data(), name.size());
+        }
+        ::_exit(0);
+    }
+    ::close(names[1]);
+    ::waitpid(child, nullptr, 0);
+    std::string left;
+    char c;
+    while (::read(names[0], &c, 1) == 1) left += c;
+    ::close(names[0]);
+    const std::string ours = left.substr(0, left.find('\n'));
+    const std::string other = left.substr(ours.size() + 1, left.size() - ours.size() - 2);
+    ASSERT_TRUE(std::filesystem::exists(ours));
     HighscoreStore store(dir);
     ASSERT_TRUE(store.CreateDefaultIfMissing());
-    EXPECT_FALSE(std::filesystem::exists(dir / ".ZIRPOLAN.INI.k1LLed"));
-    EXPECT_FALSE(std::filesystem::exists(dir / ".ZIRPOLAN.INI.Xy12Z9"));
-    EXPECT_TRUE(std::filesystem::exists(dir / ".OTHER.INI.k1LLed"));
+    EXPECT_FALSE(std::filesystem::exists(ours));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_TRUE(std::filesystem::exists(dir / ".ZIRPOLAN.INI.k1LLed"));
+    EXPECT_TRUE(std::filesystem::exists(dir / ".ZIRPOLAN.INI.backup"));
     EXPECT_EQ(Slurp(dir / "ZIRPOLAN.INI"), kDefault);
 }
 

@@ -290,6 +290,11 @@ TEST_F(FileOpsTest, FailuresCarryTheCause) {
     EXPECT_EQ(cause, "No such file or directory");
     EXPECT_FALSE(plat::ReadWholeFileNative(dir, &cause));
     EXPECT_EQ(cause, plat::ErrorText(EISDIR));
+    // A device is refused unopened: some never end.
+    for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+        EXPECT_FALSE(plat::ReadWholeFileNative(device, &cause)) << device;
+        EXPECT_EQ(cause, "not a regular file");
+    }
     EXPECT_FALSE(plat::MakeFolderPathNative(dir / "datei" / "sub", &cause));
     EXPECT_EQ(cause, plat::ErrorText(ENOTDIR));
     EXPECT_TRUE(plat::MakeFolderPathNative(dir / "a" / "b", &cause));

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,9 @@
 namespace {
 
 namespace fsys = std::filesystem;
+
+// The pipes that keep the "live" children of TempOfChild waiting.
+std::vector<int> liveHolds;
 
 std::string Read(const fsys::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -163,10 +167,46 @@ TEST(StagedFile, CommitsWholeOrNothing) {
     EXPECT_EQ(plat::QueryPathNative(link, false).kind, plat::EntryKind::Link);
 }
 
-// A save removes the temporary files an earlier run left of the same target,
-// and nothing else: not a newer one, another target's, another pattern's, a link.
-TEST(StagedFile, CommitRemovesLeftoversOfEarlierRuns) {
+// The temporary name for target made by a child process; the child ends
+// at once, or (live) waits until its pipe is closed.
+std::string TempOfChild(const fsys::path& target, bool live, pid_t& child) {
+    int names[2], hold[2];
+    if (::pipe(names) != 0 || ::pipe(hold) != 0) return {};
+    child = ::fork();
+    if (child == 0) {
+        ::close(hold[1]);
+        ::close(names[0]);
+        std::string name;
+        const int fd = plat::CreateTempBeside(target, name);
+        if (fd >= 0) ::close(fd);
+        name += '\n';
+        (void)!::write(names[1], name.data(), name.size());
+        char c;
+        if (live) (void)!::read(hold[0], &c, 1);
+        ::_exit(0);
+    }
+    ::close(names[1]);
+    ::close(hold[0]);
+    std::string name;
+    char c;
+    while (::read(names[0], &c, 1) == 1 && c != '\n') name += c;
+    ::close(names[0]);
+    if (live) {
+        liveHolds.push_back(hold[1]);
+    } else {
+        ::close(hold[1]);
+        ::waitpid(child, nullptr, 0);
+    }
+    return name;
+}
+
+// A save removes what an ended run left of the same target: a name only the
+// staging makes, whose maker is gone (a process of this boot that no longer
+// exists, or another boot's file older than this boot). A live run's file,
+// this run's own, another target's and every name a user picks stay.
+TEST(StagedFile, CommitRemovesOnlyLeftoversOfEndedRuns) {
     const fsys::path dir = testenv::MakeDir("leftovers");
+    const fsys::path target = dir / "scores.dat";
     const auto make = [&](const std::string& name, bool old) {
         std::ofstream(dir / name) << "partial";
         if (old) {
@@ -175,27 +215,60 @@ TEST(StagedFile, CommitRemovesLeftoversOfEarlierRuns) {
         }
     };
     make("scores.dat", true);
-    make(".scores.dat.a1B2c3", true);
-    make(".scores.dat.Zz9Yy8", true);
-    make(".scores.dat.new123", false);    // of this run: may still be written
-    make(".other.dat.a1B2c3", true);      // another target
-    make(".scores.dat.a1B2c", true);      // not the temporary pattern
-    make(".scores.dat.a1B2c3.bak", true);
-    make("scores.dat.a1B2c3", true);
-    fsys::create_symlink("scores.dat", dir / ".scores.dat.Link00");
-    ASSERT_TRUE(plat::WriteFileAtomicNative(dir / "scores.dat", "whole"));
-    EXPECT_EQ(Names(dir), (std::set<std::string>{"scores.dat", ".scores.dat.new123", ".other.dat.a1B2c3",
-                                                 ".scores.dat.a1B2c", ".scores.dat.a1B2c3.bak", "scores.dat.a1B2c3",
-                                                 ".scores.dat.Link00"}));
-    EXPECT_EQ(Read(dir / "scores.dat"), "whole");
-    // A failed save removes nothing.
-    make(".scores.dat.q1w2e3", true);
-    ::chmod(dir.c_str(), 0500);
-    if (::access(dir.c_str(), W_OK) != 0) {
-        EXPECT_FALSE(plat::WriteFileAtomicNative(dir / "scores.dat", "again"));
-        EXPECT_TRUE(fsys::exists(dir / ".scores.dat.q1w2e3"));
+    for (const char* user : {".scores.dat.a1B2c3", ".scores.dat.backup", ".scores.dat.Backup", ".scores.dat.ABCDEF"})
+        make(user, true);
+    pid_t dead = 0, live = 0;
+    const std::string ended = TempOfChild(target, false, dead);
+    const std::string running = TempOfChild(target, true, live);
+    const std::string otherTarget = TempOfChild(dir / "other.dat", false, dead);
+    std::string own;
+    const int fd = plat::CreateTempBeside(target, own);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_FALSE(ended.empty());
+    ASSERT_FALSE(running.empty());
+    // Another boot's: the run token changed, changed before this boot (old) or not.
+    const std::string name = fsys::path(ended).filename().string();
+    const size_t token = name.rfind(".~qmv-") + 6;
+    std::string otherBoot = name, otherBootNew = name;
+    otherBoot.replace(token, 12, "000000000000");
+    otherBootNew.replace(token, 12, "111111111111");
+    make(otherBoot, true);
+    make(otherBootNew, false);
+    ASSERT_TRUE(plat::WriteFileAtomicNative(target, "whole"));
+    std::set<std::string> expected{"scores.dat", ".scores.dat.a1B2c3", ".scores.dat.backup", ".scores.dat.Backup",
+                                   ".scores.dat.ABCDEF", fsys::path(running).filename().string(),
+                                   fsys::path(otherTarget).filename().string(), fsys::path(own).filename().string(),
+                                   otherBootNew};
+    EXPECT_EQ(Names(dir), expected);
+    EXPECT_EQ(Read(target), "whole");
+    // Once the live run has ended, its file goes with the next save.
+    for (int h : liveHolds) ::close(h);
+    liveHolds.clear();
+    ::waitpid(live, nullptr, 0);
+    ASSERT_TRUE(plat::WriteFileAtomicNative(target, "again"));
+    expected.erase(fsys::path(running).filename().string());
+    EXPECT_EQ(Names(dir), expected);
+}
+
+// A name as long as the file system takes is written and replaced; its
+// temporary name is cut to fit, and an ended run's is still found.
+TEST(StagedFile, LongestNames) {
+    const fsys::path dir = testenv::MakeDir("longnames");
+    std::string umlauts;
+    for (int i = 0; i < 127; ++i) umlauts += "\xC3\xA4";
+    for (const std::string& name : {std::string(255, 'n'), umlauts + "x"}) {
+        ASSERT_EQ(name.size(), 255u);
+        pid_t dead = 0;
+        const std::string ended = TempOfChild(dir / name, false, dead);
+        ASSERT_FALSE(ended.empty()) << "no temporary name for a 255-byte target";
+        EXPECT_LE(fsys::path(ended).filename().string().size(), 255u);
+        ASSERT_TRUE(plat::WriteFileAtomicNative(dir / name, "first"));
+        ASSERT_TRUE(plat::WriteFileAtomicNative(dir / name, "second"));
+        EXPECT_EQ(Read(dir / name), "second");
+        EXPECT_EQ(Names(dir), (std::set<std::string>{name}));
+        fsys::remove(dir / name);
     }
-    ::chmod(dir.c_str(), 0700);
 }
 
 }  // namespace

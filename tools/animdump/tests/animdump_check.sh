@@ -52,4 +52,24 @@ tool_case "frames" 0 '' "$animdump" anim.gif old
 [ "$(cat "$out/stdout")" = "$(printf 'frame-0000.bmp 100\nframe-0001.bmp 100')" ] ||
     tool_fail "frames" "printed $(cat "$out/stdout")"
 [ "$(ls -A old | tr '\n' ' ')" = "frame-0000.bmp frame-0001.bmp " ] || tool_fail "frames" "files $(ls -A old)"
+# The list cannot be written (a full disk, standard output closed): the run
+# fails and every previous frame stays, in old/ and in a folder it would make.
+convert -delay 10 -size 64x64 xc:green xc:yellow xc:white other.gif || tool_fail "fixtures" "cannot make the GIF"
+for where in /dev/full closed; do
+    case_failed=0
+    before=$(tool_state)
+    if [ "$where" = closed ]; then
+        "$animdump" other.gif old </dev/null >&- 2>"$out/stderr"; got=$?
+        cause="Bad file descriptor"
+    else
+        "$animdump" other.gif old </dev/null >/dev/full 2>"$out/stderr"; got=$?
+        cause="No space left on device"
+    fi
+    [ "$got" = 1 ] || tool_fail "standard output $where" "exit $got"
+    [ "$(cat "$out/stderr")" = "animdump: standard output: $cause" ] || tool_fail "standard output $where" "$(cat "$out/stderr")"
+    [ "$before" = "$(tool_state)" ] || tool_fail "standard output $where" "the work folder changed"
+    "$animdump" other.gif neu/tiefer </dev/null >/dev/full 2>/dev/null
+    [ ! -e neu ] || tool_fail "standard output $where" "a new folder stays"
+    [ "$case_failed" = 1 ] || echo "ok standard output $where: the previous frames stay"
+done
 tool_done

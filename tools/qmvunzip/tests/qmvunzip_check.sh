@@ -55,6 +55,38 @@ tool_case "CRC error" 1 "^qmvunzip: crc\.zip: Das ZIP-Archiv ist besch.digt\.: $
 tool_case "target is a file" 1 "^qmvunzip: file: $cause$failed" "$qmvunzip" good.zip file
 tool_case "unsafe entry" 1 "^qmvunzip: unsafe\.zip: Das ZIP-Archiv enth.lt den unzul.ssigen Eintrag .\.\./x. " \
     "$qmvunzip" unsafe.zip ziel
+# A valid ZIP64 archive of one entry of 2 GiB of zeros (made here: one deflated
+# block repeated, a full flush makes every block alike; about 2 MB on disk) is
+# refused as too large before anything is written.
+python3 - <<'PY'
+import struct, zlib
+chunk, count = bytes(1 << 24), 128
+c = zlib.compressobj(9, zlib.DEFLATED, -15)
+block = c.compress(chunk) + c.flush(zlib.Z_FULL_FLUSH)
+size, packed, crc = len(chunk) * count, len(block) * count + 2, 0
+for _ in range(count):
+    crc = zlib.crc32(chunk, crc)
+name = b"gross.bin"
+extra = struct.pack("<HHQQ", 1, 16, size, packed)
+with open("zip64.zip", "wb") as f:
+    f.write(struct.pack("<IHHHHHIIIHH", 0x04034B50, 45, 0, 8, 0, 0x21, crc, 0xFFFFFFFF, 0xFFFFFFFF, len(name), len(extra)) + name + extra)
+    for _ in range(count):
+        f.write(block)
+    f.write(b"\x03\x00")
+    central = f.tell()
+    entry = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 45, 0, 8, 0, 0x21, crc, 0xFFFFFFFF, 0xFFFFFFFF,
+                        len(name), len(extra), 0, 0, 0, 0, 0) + name + extra
+    f.write(entry)
+    end64 = f.tell()
+    f.write(struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, 1, 1, len(entry), central))
+    f.write(struct.pack("<IIQI", 0x07064B50, 0, end64, 1))
+    f.write(struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(entry), central, 0))
+import zipfile
+assert zipfile.ZipFile("zip64.zip").infolist()[0].file_size == size, "Python reads another size"
+PY
+tool_case "an entry of 2 GiB" 1 \
+    "^qmvunzip: zip64\.zip: Der Eintrag ist zu gro. \(2 GiB oder mehr\)\.: Das ZIP-Archiv enth.lt den unzul.ssigen Eintrag .gross\.bin. " \
+    "$qmvunzip" zip64.zip ziel
 # a.txt is replaced before big.bin meets the limit: the run stops there and big.bin stays as it was.
 cp -r ziel ziel-before
 tool_limited 8 "$qmvunzip" good.zip ziel 2>"$out/stderr"
