@@ -96,12 +96,14 @@ xvfb_run_inner() {
 # (the one it was at when it ended or was stopped), its last line of inner.sh
 # itself, and the last lines of all its processes.
 xvfb_last_step() {
-    [ -f "$1" ] || return 0
-    local main
-    main=$(sed -n 's/^# \([0-9]*\) .*/\1/p' "$1" | tail -1)
-    echo "last step: $(awk -v p="$main" '$3 == p' "$1" | tail -1)"
-    echo "in inner.sh: $(awk -v p="$main" '$3 == p && $4 ~ /^inner\.sh:/' "$1" | tail -1)"
-    echo "last traced: $(tail -3 "$1" | tr '\n' '|')"
+    local trace="$1" main
+    # a folder of traces: the newest
+    [ -d "$trace" ] && trace=$(ls -t "$trace"/inner-*.trace 2>/dev/null | head -1)
+    [ -f "$trace" ] || return 0
+    main=$(sed -n 's/^# \([0-9]*\) .*/\1/p' "$trace" | tail -1)
+    echo "last step: $(awk -v p="$main" '$3 == p' "$trace" | tail -1)"
+    echo "in inner.sh: $(awk -v p="$main" '$3 == p && $4 ~ /^inner\.sh:/' "$trace" | tail -1)"
+    echo "last traced: $(tail -3 "$trace" | tr '\n' '|')"
 }
 
 fail=0

@@ -11,6 +11,14 @@
                                          until the rectangle has kept its pixels
                                          for MS milliseconds (and its hash is
                                          not NOT); prints its hash
+  xwait.py shot SECONDS FILE X Y COLOUR [...] [-- W H X Y [...]]
+                                         until every pixel shows its COLOUR
+                                         ("!COLOUR": anything else), then at
+                                         once reads those pixels and the
+                                         rectangles into FILE (PPM, of the
+                                         screen's size, black elsewhere): a
+                                         timed page kept as it showed, however
+                                         late a screenshot would come
   xwait.py cursor [SECONDS WANT]         prints the pointer's cursor as "WxH+XHOT+YHOT";
                                          with SECONDS, until it is WANT
   xwait.py close WINDOW                  asks the window (an X id) to close, as a
@@ -46,6 +54,8 @@ x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
 x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XFree.argtypes = [ctypes.c_void_p]
+x11.XDisplayWidth.restype = x11.XDisplayHeight.restype = ctypes.c_int
+x11.XDisplayWidth.argtypes = x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
 
 
 class XImage(ctypes.Structure):
@@ -97,6 +107,20 @@ def region(w, h, x, y):
         data = bytearray().join(rows)
         del data[3::4]
     return hashlib.md5(bytes(data)).hexdigest()[:12]
+
+
+def pixels(w, h, x, y):
+    """The rectangle's pixels as rows of RGB bytes ("#000000" ones where it cannot be read).
+    Each rectangle is read on its own: one reading across windows of different
+    depths comes back black."""
+    image = x11.XGetImage(display, root, x, y, w, h, ALL_PLANES, Z_PIXMAP)
+    if not image:
+        return [bytes(3 * w)] * h
+    rows = []
+    for r in range(h):
+        rows.append(b"".join((x11.XGetPixel(image, c, r) & 0xFFFFFF).to_bytes(3, "big") for c in range(w)))
+    x11.XDestroyImage(image)
+    return rows
 
 
 def close(window):
@@ -170,6 +194,26 @@ def main(argv):
         if status:
             print(" ".join(last))
         return status
+    if cmd == "shot":
+        seconds, path = float(args[0]), args[1]
+        rest = args[2:]
+        rects = []
+        if "--" in rest:
+            cut = rest.index("--")
+            rects = [tuple(int(a) for a in rest[i:i + 4]) for i in range(cut + 1, len(rest) - 3, 4)]
+            rest = rest[:cut]
+        points = [(int(rest[i]), int(rest[i + 1]), rest[i + 2].upper()) for i in range(0, len(rest) - 2, 3)]
+        shows = lambda v: all((c != p[2][1:]) if p[2].startswith("!") else (c == p[2]) for c, p in zip(v, points))
+        status, _ = until(seconds, lambda: [probe(x, y) for x, y, _ in points], shows)
+        width, height = x11.XDisplayWidth(display, 0), x11.XDisplayHeight(display, 0)
+        screen = bytearray(3 * width * height)
+        for w, h, x, y in rects + [(1, 1, x, y) for x, y, _ in points]:
+            for r, row in enumerate(pixels(w, h, x, y)):
+                at = 3 * ((y + r) * width + x)
+                screen[at:at + len(row)] = row
+        with open(path, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (width, height) + bytes(screen))
+        return status
     if cmd == "match":
         seconds = float(args[0])
         want = [(tuple(int(a) for a in args[i:i + 4]), args[i + 4]) for i in range(1, len(args) - 4, 5)]
@@ -192,7 +236,7 @@ def main(argv):
         status, (value, _) = until(seconds, read, lambda v: v[1] >= hold and v[0] != avoid)
         print(value)
         return status
-    sys.exit("usage: xwait.py probe|is|not|region|match|still|cursor|close ...")
+    sys.exit("usage: xwait.py probe|is|not|region|match|still|shot|cursor|close ...")
 
 
 if __name__ == "__main__":

@@ -18,15 +18,17 @@ xvfb_setup "$program" "$book"
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-"$program" "$book" & pid=$!
+QMV_TRACE="$out/trace" "$program" "$book" & pid=$!
 qmvrun_wait_title
 xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && echo title-ok > "$out/title"
-# The timed actions turn the page every 2 s: each page is judged once it shows.
-until_is 512 146 "#103060"; import -window root "$out/p1.png"
-until_is 800 610 "#E0E0E0"; import -window root "$out/p2.png"
-until_not 800 610 "#E0E0E0"; import -window root "$out/p3.png"
-until_is 352 264 "#20A020"; import -window root "$out/p4.png"
-until_is 262 278 "#E02020"; import -window root "$out/p5.png"
+# The timed actions turn the page every 2 s: each page's judged pixels are read
+# as soon as it shows (a screenshot taken after it could show the next).
+shot() { "$py" "$XWAIT" shot "$wait_seconds" "$@" >/dev/null; }
+shot "$out/p1.ppm" 512 146 "#103060" -- 1 1 100 100 1 1 512 600
+shot "$out/p2.ppm" 800 610 "#E0E0E0" -- 1 1 900 700
+shot "$out/p3.ppm" 800 610 '!#E0E0E0' -- 8 8 600 300
+shot "$out/p4.ppm" 352 264 "#20A020" -- 1 1 672 264 1 1 352 504 1 1 672 504
+shot "$out/p5.ppm" 262 278 "#E02020" -- 280 30 372 185
 xdotool mousemove 730 583 click 1
 until_is 400 300 "#F0F0F0"; import -window root "$out/p6.png"
 qmvrun_quit $pid "$out/exit"
@@ -47,11 +49,9 @@ for i in $(seq 1 $(scaled 30)); do
     xdotool search --onlyvisible --name '^Öffnen$' >/dev/null 2>&1 && break
     sleep 0.1
 done
-xdotool search --onlyvisible --name '^Öffnen$' >/dev/null 2>&1 && echo shown > "$out/missingdialog"
-xdotool key Escape
-( sleep "$(scaled 5)"; kill $pid 2>/dev/null ) & guard=$!
-wait $pid; echo $? > "$out/missing"
-kill $guard 2>/dev/null
+focus_window '^Öffnen$' && echo shown > "$out/missingdialog"
+# Esc, once more to the dialog when the first came before it took keys.
+qmvrun_quit $pid "$out/missing"
 
 # refused NAME FILE WORD: QMVRUN given FILE shows its box, whose text (copied
 # with Ctrl+C until it holds WORD) goes to $out/NAMEbox; Return, then its exit
@@ -104,20 +104,23 @@ XVFB_SECONDS=150 xvfb_run_inner missing "$program" "$book" "$work"
 
 # The 640 x 480 page is centred at (192, 144) on black.
 expect_eq "title" "$(cat "$work/title" 2>/dev/null)" "title-ok"
-expect_eq "black around the frame" "$(pixel "$work/p1.png" 100 100)" "0,0,0"
-expect_eq "page 1 gradient, first band" "$(pixel "$work/p1.png" 512 146)" "16,48,96"
-expect_gt "page 1 gradient, lower bands lighter" "$(convert "$work/p1.png" -format "%[fx:int(255*p{512,600}.b)]" info:)" 150
-expect_eq "page 2 colour" "$(pixel "$work/p2.png" 900 700)" "0,0,0"
-expect_eq "page 2 colour inside" "$(pixel "$work/p2.png" 800 610)" "224,224,224"
-expect_gt "page 3 pattern" "$(colours "$work/p3.png" 600 300 8 8)" 1
-expect_eq "page 4 picture, top left" "$(pixel "$work/p4.png" 352 264)" "32,160,32"
-expect_eq "page 4 picture, top right" "$(pixel "$work/p4.png" 672 264)" "224,224,32"
-expect_eq "page 4 picture, bottom left" "$(pixel "$work/p4.png" 352 504)" "32,32,224"
-expect_eq "page 4 picture, bottom right" "$(pixel "$work/p4.png" 672 504)" "224,32,224"
-expect_eq "page 5 picture object" "$(pixel "$work/p5.png" 262 278)" "224,32,32"
-expect_gt "page 5 text objects" "$(colours "$work/p5.png" 372 185 280 30)" 2
+expect_eq "black around the frame" "$(pixel "$work/p1.ppm" 100 100)" "0,0,0"
+expect_eq "page 1 gradient, first band" "$(pixel "$work/p1.ppm" 512 146)" "16,48,96"
+expect_gt "page 1 gradient, lower bands lighter" "$(convert "$work/p1.ppm" -format "%[fx:int(255*p{512,600}.b)]" info:)" 150
+expect_eq "page 2 colour" "$(pixel "$work/p2.ppm" 900 700)" "0,0,0"
+expect_eq "page 2 colour inside" "$(pixel "$work/p2.ppm" 800 610)" "224,224,224"
+expect_gt "page 3 pattern" "$(colours "$work/p3.ppm" 600 300 8 8)" 1
+expect_eq "page 4 picture, top left" "$(pixel "$work/p4.ppm" 352 264)" "32,160,32"
+expect_eq "page 4 picture, top right" "$(pixel "$work/p4.ppm" 672 264)" "224,224,32"
+expect_eq "page 4 picture, bottom left" "$(pixel "$work/p4.ppm" 352 504)" "32,32,224"
+expect_eq "page 4 picture, bottom right" "$(pixel "$work/p4.ppm" 672 504)" "224,32,224"
+expect_eq "page 5 picture object" "$(pixel "$work/p5.ppm" 262 278)" "224,32,32"
+expect_gt "page 5 text objects" "$(colours "$work/p5.ppm" 372 185 280 30)" 2
 expect_eq "page 6 document after the button" "$(pixel "$work/p6.png" 400 300)" "240,240,240"
 expect_gt "page 6 document text" "$(colours "$work/p6.png" 218 190 350 40)" 2
+# pages 1 to 5 built in turn, each 2 s (1.9 at least) after the one before, by the player's clock
+expect_eq "the timed pages 2 s apart" "$(awk '$2 == "page" && $3 == n + 1 && n < 5 { if (n && $1 - t < 1900) bad = bad " " $3 ":" $1 - t; n = $3; t = $1 }
+    END { print n == 5 && !bad ? "ok" : "pages " n bad }' "$work/trace")" "ok"
 expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
 expect_eq "without a book the file dialog shows" "$(cat "$work/dialog" 2>/dev/null)" "shown"
 expect_eq "a missing file leads to the file dialog" "$(cat "$work/missingdialog" 2>/dev/null)" "shown"

@@ -197,13 +197,12 @@ CASES
 # only its keys, no search text) with its box's line in $out/NAME.box.
 cat > "$work/search-cases.sh" <<'CASES_RUN'
 "$program" "$book" & pid=$!
-qmvrun_wait_title
-frame=$(xdotool search --onlyvisible --name '^QMV Demo$' | head -1)
+# The windows are taken once they show (a slow start maps them late).
+focus_window '^QMV Demo$'; frame=$win
 until_is 200 500 "#F8F0E8"
 screen_still
 xdotool key alt+u
-until_window "^$DIALOG\$"
-dialog=$(xdotool search --onlyvisible --name "^$DIALOG\$" | head -1)
+focus_window "^$DIALOG\$"; dialog=$win
 screen_still
 while IFS='|' read -r name keys text want; do
     xdotool windowfocus --sync "$dialog"
@@ -219,7 +218,7 @@ source "$out/search-cases.sh"
 xdotool windowfocus --sync "$dialog"; xdotool key alt+h; box_line help
 # The one hit of the last search is shown at once: the page exports it.
 xdotool windowfocus --sync "$frame"; xdotool key alt+x
-until_window '^Speichern unter$'
+focus_window '^Speichern unter$'
 xdotool key ctrl+a; xdotool type --delay 20 "$out/hit.dbf"; xdotool key Return
 until_filled "$out/hit.dbf"
 # Escape closes the dialog.
@@ -229,15 +228,14 @@ while xdotool search --onlyvisible --name '^Suchfunktion$' >/dev/null 2>&1 && [ 
 # export NAME: the page's current record saved as NAME.dbf; the keyword list gets the focus back.
 export_as() {
     xdotool windowfocus --sync "$frame"; xdotool key alt+x
-    until_window '^Speichern unter$'
+    focus_window '^Speichern unter$'
     xdotool key ctrl+a; xdotool type --delay 20 "$out/$1.dbf"; xdotool key Return
     until_filled "$out/$1.dbf"
     screen_still
     xdotool windowfocus --sync "$words"
 }
 xdotool windowfocus --sync "$frame"; xdotool key alt+w
-until_window '^Stichwortliste$'
-words=$(xdotool search --onlyvisible --name '^Stichwortliste$' | head -1)
+focus_window '^Stichwortliste$'; words=$win
 screen_still
 export_as kw-first
 # From the field to the list: its last word, then its third and fourth.
