@@ -2,8 +2,8 @@
 // The one list of the libraries of object kinds. QMVRUN registers every part
 // of each kind; zqvmake and zqvdump register the records (data, describer,
 // dumper, search text) and keep the placeholder object. A new library of
-// kinds is one line in KindLibraries.cpp; a new kind one entry in its
-// library's TKindLibrary.
+// kinds is one line in KindLibraries.cpp; a new kind its line in
+// core/ObjectKind.h and one entry in its library's TKindLibrary.
 #include <vector>
 
 #include "bookdesc/KindRegistration.h"

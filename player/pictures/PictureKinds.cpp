@@ -26,8 +26,7 @@ TKindLibrary PictureKindLibrary() {
                 {ObjectKind::Animation, CreateFLXData, CreateFLXObject, TSearchText::MediaFile, DescribeAs<TFLXData>,
                  Keys<TFLXData>(), DumpAs<TFLXData>},
                 {ObjectKind::ABP, CreateABPData, CreateABPObject, TSearchText::MediaFile, DescribeAs<TABPData>,
-                 Keys<TABPData>(),
-                 DumpAs<TABPData>},
+                 Keys<TABPData>(), DumpAs<TABPData>},
                 {ObjectKind::SlideOverview, CreateBmpContData, CreateBmpContObject, TSearchText::MediaFile,
                  DescribeAs<TBmpContData>, Keys<TBmpContData>(), DumpAs<TBmpContData>},
             }};

@@ -20,8 +20,8 @@ TKindLibrary DXShowKindLibrary() {
     return {"dxshow",
             SetUpDXShow,
             {
-                {ObjectKind::DXShow, CreateDXShowData, CreateDXShowObject, TSearchText::MediaFile, fields::DescribeAs<TDXShowData>,
-                 fields::Keys<TDXShowData>(), fields::DumpAs<TDXShowData>},
+                {ObjectKind::DXShow, CreateDXShowData, CreateDXShowObject, TSearchText::MediaFile,
+                 fields::DescribeAs<TDXShowData>, fields::Keys<TDXShowData>(), fields::DumpAs<TDXShowData>},
             }};
 }
 

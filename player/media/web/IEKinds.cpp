@@ -43,8 +43,8 @@ TKindLibrary IEKindLibrary() {
     return {"web",
             SetUpIE,
             {
-                {ObjectKind::HTMLWindow, CreateIEData, CreateIEObject, TSearchText::WebAddress, fields::DescribeAs<TIEData>,
-                 fields::Keys<TIEData>(), fields::DumpAs<TIEData>},
+                {ObjectKind::HTMLWindow, CreateIEData, CreateIEObject, TSearchText::WebAddress,
+                 fields::DescribeAs<TIEData>, fields::Keys<TIEData>(), fields::DumpAs<TIEData>},
             }};
 }
 

@@ -172,9 +172,9 @@ TEST(ZqvRoundTrip, FailedPageKeepsItsEntry) {
     desc["pages"] = pages;
     bool ok = false;
     // A kind the player has no object for; the writer refuses to describe one.
-    const QJsonObject dump =
-        DumpBook(Make(desc, "bad.zqv", [](TWriterBook& book) { book.Pages[2].Objects[1].Info.Header.Kind = kObjectKindCount; }),
-                 ok);
+    const QJsonObject dump = DumpBook(
+        Make(desc, "bad.zqv", [](TWriterBook& book) { book.Pages[2].Objects[1].Info.Header.Kind = kObjectKindCount; }),
+        ok);
     ASSERT_TRUE(ok);
     const QJsonObject page = dump["pages"].toArray()[2].toObject();
     EXPECT_TRUE(page.contains("error"));
