@@ -1,5 +1,5 @@
 // Preloaded into a program under test: fsync fails with EIO for the staged
-// file of the target named in FAIL_SYNC_TARGET (its temporary ".NAME.XXXXXX"
+// file of the target named in FAIL_SYNC_TARGET (its temporary ".NAME.~qmv-..."
 // beside the target); every other file is synced as usual.
 #include <dlfcn.h>
 #include <unistd.h>
