@@ -258,7 +258,7 @@ std::string Binding(int32_t id, int16_t kind, int32_t delay) {
     TFontData font{};
     InitFontRecord(font, 8, false, "MS Sans Serif");
     auto f = NewFile(nullptr);
-    WriteFontData(font, *f);
+    WriteBookFont(font, *f);
     record += ReadBack(*f);
     return record + std::string(2, '\0');
 }

@@ -123,7 +123,7 @@ TEST(MemStream, RecordOverloadsUseFileEncodings) {
     ASSERT_TRUE(ReadRect(r, s));
     ASSERT_TRUE(ReadPoint(p, s));
     ASSERT_TRUE(ReadSize(z, s));
-    ASSERT_TRUE(ReadFontData(d, s));
+    ASSERT_TRUE(ReadFontData(d, s, FontForm(3, 10)));
     plat::HGlobal dib = ReadDib(s);
     ASSERT_TRUE(dib);
     EXPECT_EQ(str, "Seite");
@@ -145,7 +145,7 @@ TEST(MemStream, RecordOverloadsUseFileEncodings) {
         EXPECT_TRUE(WriteRect(r, ws));
         EXPECT_TRUE(WritePoint(p, ws));
         EXPECT_TRUE(WriteSize(z, ws));
-        EXPECT_TRUE(WriteFontData(d, ws));
+        EXPECT_TRUE(WriteFontData(d, ws, FontForm(3, 10)));
         EXPECT_FALSE(WriteString(std::string(0x10000, 'x'), ws));
         EXPECT_FALSE(ws.Good());
     }

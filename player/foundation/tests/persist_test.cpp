@@ -140,14 +140,16 @@ std::string FontRecordBytes() {
 }  // namespace
 
 TEST(PersistFont, RecordReadsAllStoredFields) {
+    // The form books up to 3.10 store.
+    const int form = FontForm(3, 10);
     const std::string bytes = FontRecordBytes();
-    ASSERT_EQ(bytes.size(), kFontRecordSize);
+    ASSERT_EQ(bytes.size(), FontRecordSize(form));
     auto f = FileWith(bytes);
     TChooseFontDialog::TData d;
     d.Error = 5;
     d.DC = 6;
     d.Style = "x";
-    ASSERT_TRUE(ReadFontData(d, *f));
+    ASSERT_TRUE(ReadFontData(d, *f, form));
     EXPECT_EQ(d.Flags, 0x141u);
     EXPECT_EQ(d.LogFont.lfHeight, -13);
     EXPECT_EQ(d.LogFont.lfWidth, 0);
@@ -179,7 +181,7 @@ TEST(PersistFont, RecordReadsAllStoredFields) {
     auto w = FileWith("", &path);
     d.Error = 1;
     d.DC = 2;
-    EXPECT_TRUE(WriteFontData(d, *w));
+    EXPECT_TRUE(WriteFontData(d, *w, form));
     w->Close();
     EXPECT_EQ(ReadAll(path), bytes);
 }

@@ -342,7 +342,7 @@ std::string DefaultActions() {
 std::string FontBytes() {
     TFontData font;
     InitFontRecord(font, 17, false, nullptr);
-    return WrittenBytes([&](TFile& f) { WriteFontData(font, f); });
+    return WrittenBytes([&](TFile& f) { WriteBookFont(font, f); });
 }
 std::string DibBytes(const plat::TDib& dib) {
     return WrittenBytes([&](TFile& f) { WriteDib(f, &dib); });

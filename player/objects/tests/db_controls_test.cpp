@@ -40,7 +40,7 @@ std::string FontBytes(int height, uint32_t color) {
     InitFontRecord(font, height, false, "Arial");
     font.Color = color;
     CreateFontFromData(font);  // as a record's reader leaves it: antialiased quality
-    return Written([&](TFile& f) { WriteFontData(font, f); });
+    return Written([&](TFile& f) { WriteBookFont(font, f); });
 }
 
 // TData head with the record length patched in at the end.

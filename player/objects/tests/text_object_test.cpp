@@ -22,7 +22,7 @@ TObjectInfo TextInfo(TRect r) {
 std::string FontBytes() {
     TFontData font;
     InitFontRecord(font, 17, true, "Arial");
-    return WrittenBytes([&](TFile& f) { WriteFontData(font, f); });
+    return WrittenBytes([&](TFile& f) { WriteBookFont(font, f); });
 }
 
 // Paints the object onto a white page of w x h and gives the page.

@@ -360,7 +360,7 @@ std::string TreeRecord(int32_t flags, const std::string& pictures, int16_t textG
     CreateFontFromData(font);
     Bytes b;
     b.i32(0).i32(flags).i32(-1).i32(-1);
-    b.i32(0xFFFFFF).raw(Written([&](TFile& f) { WriteFontData(font, f); })).i32(0x00C0C0C0);
+    b.i32(0xFFFFFF).raw(Written([&](TFile& f) { WriteBookFont(font, f); })).i32(0x00C0C0C0);
     b.u8(1).u8(0).i32(0x00FF00FF).i32(0xFFFFFF).u8(0).u8(1).i32(0).u8(1).i32(0xFFFFFF).i16(3).i16(5);
     b.str("").str("").raw(pictures).i16(textGap).raw(std::string(30, '\x07'));
     b.patch32(0, int64_t(b.size()));

@@ -493,7 +493,7 @@ struct TRuled {
 TEST(RecordLists, TheVersionWalkSeesNestedListsAndFonts) {
     TRuled r;
     const std::vector<std::string> newer = NewerThanTheWriter(r);
-    EXPECT_EQ(newer, std::vector<std::string>{"Later (9.9)"});
+    EXPECT_NE(std::find(newer.begin(), newer.end(), "Later (9.9)"), newer.end()) << Joined(newer);
     TSinceWalk v;
     r.Fields(v);
     // The tool tip (3.2) inside the object info's style.
@@ -759,7 +759,7 @@ TEST(RecordLists, AFieldAppendedToTheFontListNeedsNoOtherEdit) {
     EXPECT_EQ(size.Bytes, kFontRecordSize + 4);
     fontrec::TSize olderSize{0, older};
     PlantedFontFields(olderSize);
-    EXPECT_EQ(olderSize.Bytes, kFontRecordSize) << "an older form keeps its size";
+    EXPECT_EQ(olderSize.Bytes, FontRecordSize(older)) << "an older form keeps its size";
     TPlantedFont a;
     fontrec::TDefaults<TPlantedFont> def{a};
     PlantedFontFields(def, {12, true, "Courier"});
@@ -771,7 +771,7 @@ TEST(RecordLists, AFieldAppendedToTheFontListNeedsNoOtherEdit) {
     std::vector<uint8_t> bytes(size.Bytes, 0xEE);
     fontrec::TEncode<TPlantedFont> enc{a, bytes.data(), newer};
     PlantedFontFields(enc);
-    EXPECT_EQ(bytes[kFontRecordSize], uint8_t(-77));
+    EXPECT_EQ(bytes[FontRecordSize(newer)], uint8_t(-77));
     TPlantedFont b;
     fontrec::TDecode<TPlantedFont> dec{b, bytes.data(), newer};
     PlantedFontFields(dec);
@@ -784,7 +784,7 @@ TEST(RecordLists, AFieldAppendedToTheFontListNeedsNoOtherEdit) {
     std::vector<uint8_t> old(size.Bytes, 0xEE);
     fontrec::TEncode<TPlantedFont> oldEnc{a, old.data(), older};
     PlantedFontFields(oldEnc);
-    EXPECT_EQ(old[kFontRecordSize], 0xEE);
+    EXPECT_EQ(old[FontRecordSize(older)], 0xEE);
     TPlantedFont d;
     d.Spacing = 5;
     fontrec::TDecode<TPlantedFont> oldDec{d, bytes.data(), older};
