@@ -12,7 +12,7 @@
 #    the new page: five times Alt+2 then Alt+3 0.4 s later reaches page 3
 #    (green) and it stays; Alt+2 then Esc 0.4 s later ends the program with 0.
 # D: three runs of a book whose page 2 holds the first HTML window of the run
-#    (which gives the frame a new native window): Alt+2 Alt+3 0.4 s apart
+#    (whose web view's engine starts then): Alt+2 Alt+3 0.4 s apart
 #    from page 1 (leaving it takes a transition of 1.5 s) reaches page 3.
 # Exits 77 (skipped) when Xvfb, ffmpeg or the X tools are missing.
 set -u

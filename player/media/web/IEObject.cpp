@@ -48,7 +48,8 @@ public:
 bool WaitForWebPrint(const std::function<bool()>& running) {
     if (!running()) return true;
     std::unique_ptr<TPrintNotice> notice;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) notice = std::make_unique<TPrintNotice>(GetMainFrameWindow());
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        notice = std::make_unique<TPrintNotice>(GetMainFrameWindow());
     return plat::WaitUntil([&running] { return !running(); }, kPrintWaitMs, plat::WaitMode::KeepInput);
 }
 
