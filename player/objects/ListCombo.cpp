@@ -196,12 +196,14 @@ public:
     }
     void showPopup() override {
         setMaxVisibleItems(DroppedRows());
+        // Dropped below the field, never over it, as wide as the field: longer names are cut.
+        QWidget* dropped = view()->window();
+        const bool own = dropped && dropped != window();
+        if (own) dropped->setFixedWidth(width());
         TForwardingControl::showPopup();
         // Nothing chosen: no row is marked until the pointer or a key reaches one.
         if (currentIndex() < 0) view()->selectionModel()->clear();
-        // Dropped below the field, never over it.
-        QWidget* dropped = view()->window();
-        if (dropped && dropped != window()) dropped->move(mapToGlobal(QPoint(0, height())));
+        if (own) dropped->move(mapToGlobal(QPoint(0, height())));
     }
 
 protected:

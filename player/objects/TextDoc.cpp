@@ -200,7 +200,8 @@ protected:
         else if (chosen == allItem) selectAll();
     }
     void keyPressEvent(QKeyEvent* e) override {
-        QPlainTextEdit::keyPressEvent(e);
+        // Read-only, the control takes no character: Space does not page.
+        if (e->key() != Qt::Key_Space) QPlainTextEdit::keyPressEvent(e);
         e->accept();
     }
     void keyReleaseEvent(QKeyEvent* e) override {

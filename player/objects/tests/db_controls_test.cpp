@@ -442,6 +442,11 @@ TEST_F(DbControls, AComboFieldIsOneLineAndItsListFillsTheRectangle) {
     EXPECT_LE(dropped.bottom(), object.bottom());
     EXPECT_GE(combo->view()->visualRect(combo->model()->index(1, 0)).bottom(), 0);  // both pages fit
     combo->hidePopup();
+    // A name longer than the field is cut, the list keeps the field's width.
+    combo->setItemText(1, QString(80, 'W'));
+    combo->showPopup();
+    EXPECT_EQ(popup->width(), 100);
+    combo->hidePopup();
 }
 
 TEST_F(DbControls, PageListsShowPagesOnlyWhenTheyJump) {

@@ -311,6 +311,33 @@ TEST_F(TextDocTest, PlainClicksReachThePageWithoutACaret) {
     }
 }
 
+// A read-only edit control takes no character: Space neither scrolls nor
+// moves the caret, while the arrow keys move the caret and Ctrl+End reaches the end.
+TEST_F(TextDocTest, PlainKeysMoveTheCaretAndSpaceDoesNothing) {
+    auto* data = new TTextDocData();
+    data->Flags = kDocExplicitMode | kDocVScroll;
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "Zeile " + std::to_string(i) + "\r\n";
+    data->Text = text;
+    TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 300, 100}), data);
+    doc.SetupWindow();
+    doc.Show(true, true);
+    QPlainTextEdit* edit = doc.Edit();
+    auto press = [&](int key, Qt::KeyboardModifiers m = Qt::NoModifier, const QString& t = {}) {
+        QKeyEvent e(QEvent::KeyPress, key, m, t);
+        QApplication::sendEvent(edit, &e);
+    };
+    press(Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_EQ(edit->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(edit->textCursor().position(), 0);
+    press(Qt::Key_Down);
+    EXPECT_EQ(edit->textCursor().blockNumber(), 1);
+    EXPECT_EQ(edit->verticalScrollBar()->value(), 0);  // the caret is still in view
+    press(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(edit->verticalScrollBar()->value(), edit->verticalScrollBar()->maximum());
+    EXPECT_GT(edit->verticalScrollBar()->maximum(), 0);
+}
+
 }  // namespace
 
 namespace {

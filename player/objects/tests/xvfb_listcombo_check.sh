@@ -10,8 +10,8 @@ source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program"
 
 # A combo box of the pages Zwei and Drei whose rectangle holds the dropped
-# list, a list box of Drei and Zwei, a tall quick-search field showing "Igel";
-# the rest of the page is grey.
+# list, a list box of Drei and Zwei, a tall quick-search field showing "Igel",
+# a plain document of 30 lines with a vertical bar; the rest of the page is grey.
 cat > "$work/kombi.json" <<'JSON'
 {"options": {"Title": "Kombi", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0, 640, 480]},
  "pages": [
@@ -19,7 +19,9 @@ cat > "$work/kombi.json" <<'JSON'
    "objects": [
     {"Kind": "Kombifenster", "Id": 1, "Rect": [20, 20, 200, 140], "data": {"Flags": "0x4", "PageIds": [2, 3], "BackColor": "0xFFFFFF"}},
     {"Kind": "Listenfenster", "Id": 2, "Rect": [240, 20, 420, 140], "data": {"Flags": "0x4", "PageIds": [3, 2], "BackColor": "0xFFFFFF"}},
-    {"Kind": "Schnellsuche", "Id": 3, "Rect": [20, 300, 220, 360], "data": {"Text": "Igel", "BackColor": "0xFFFFFF"}}]},
+    {"Kind": "Schnellsuche", "Id": 3, "Rect": [20, 300, 220, 360], "data": {"Text": "Igel", "BackColor": "0xFFFFFF"}},
+    {"Kind": "Dokument", "Id": 4, "Rect": [240, 300, 480, 440], "data": {"Flags": "0x0083", "BackColor": "0xFFFFFF",
+     "Text": "Zeile 1\r\nZeile 2\r\nZeile 3\r\nZeile 4\r\nZeile 5\r\nZeile 6\r\nZeile 7\r\nZeile 8\r\nZeile 9\r\nZeile 10\r\nZeile 11\r\nZeile 12\r\nZeile 13\r\nZeile 14\r\nZeile 15\r\nZeile 16\r\nZeile 17\r\nZeile 18\r\nZeile 19\r\nZeile 20\r\nZeile 21\r\nZeile 22\r\nZeile 23\r\nZeile 24\r\nZeile 25\r\nZeile 26\r\nZeile 27\r\nZeile 28\r\nZeile 29\r\nZeile 30"}}]},
   {"PageId": 2, "Name": "Zwei", "background": {"Kind": 2, "Color1": "0x40A040"}},
   {"PageId": 3, "Name": "Drei", "background": {"Kind": 2, "Color1": "0x2040C0"}}]}
 JSON
@@ -29,24 +31,34 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 xdotool mousemove 1010 750
-# start: the player on page Eins, screen still
-start() { "$program" "$book" & pid=$!; until_window '^Kombi$'; until_is 700 600 "#E0E0E0"; screen_still; }
-# page NAME: "NAME COLOUR" of the page once the screen keeps still
-page() { screen_still 1000; echo "$1 $(probe 700 600)" >> "$out/pages"; }
+# still [MS]: until the page's upper half keeps still (the document's caret blinks below)
+still() { "$py" "$XWAIT" still "$wait_seconds" "${1:-500}" 640 150 192 144 >/dev/null; }
+# start: the player on page Eins, keeping still
+start() { "$program" "$book" & pid=$!; until_window '^Kombi$'; until_is 700 600 "#E0E0E0"; still; }
+# page NAME: "NAME COLOUR" of the page once it keeps still
+page() { still 1000; echo "$1 $(probe 700 600)" >> "$out/pages"; }
 # The page at screen (192, 144); the combo box's field at page (20, 20).
 start
 import -window root "$out/closed.png"
 # A click on the field drops the list; its first row (Zwei) shows page 2.
-xdotool mousemove 302 172 click 1; screen_still
+xdotool mousemove 302 172 click 1; still
 import -window root "$out/open.png"
 xdotool mousemove 302 202 click 1; page first-row
 qmvrun_quit $pid
 # "d" typed into the field chooses Drei; Esc with the list dropped only closes the list.
 start
-xdotool mousemove 302 172 click 1; screen_still
-xdotool key Escape; screen_still 1000
+xdotool mousemove 302 172 click 1; still
+xdotool key Escape; still 1000
 kill -0 $pid 2>/dev/null && echo running > "$out/esc"
 xdotool mousemove 1010 750 key d; page typed-d
+qmvrun_quit $pid
+# Space in the document, after a click has given it the caret, scrolls nothing.
+start
+# Its first line, above the caret at the end of the second.
+xdotool mousemove 532 470 click 1; still 1000
+before=$(region 100 16 434 446)
+xdotool key space; still 1000
+[ "$(region 100 16 434 446)" = "$before" ] && echo still > "$out/space"
 qmvrun_quit $pid
 # The wheel over the field without the focus turns nothing.
 start
@@ -54,28 +66,28 @@ xdotool mousemove 302 172 click 5; page wheel
 qmvrun_quit $pid
 # Down in the dropped list chooses the row it reaches (Zwei) at once.
 start
-xdotool mousemove 302 172 click 1; screen_still
+xdotool mousemove 302 172 click 1; still
 xdotool key Down; page dropped-down
 qmvrun_quit $pid
 # Tab from the page to the list box (first in the tab order): the focus shows
 # no page; Down in the list then chooses its first row (Drei).
 start
-xdotool mousemove 792 544 click 1; screen_still 300
+xdotool mousemove 792 544 click 1; still 300
 xdotool key Tab; page tab-list
 xdotool key Down; page list-down
 qmvrun_quit $pid
 # Tab on to the combo box; Down in the closed field from nothing chosen: its first row (Zwei).
 start
-xdotool mousemove 792 544 click 1; screen_still 300
-xdotool key Tab; screen_still 300
+xdotool mousemove 792 544 click 1; still 300
+xdotool key Tab; still 300
 xdotool key Tab; page tab-combo
 xdotool key Down; page combo-down
 qmvrun_quit $pid
 # Page Down in the closed field moves by the dropped list's rows: past Zwei to Drei.
 start
-xdotool mousemove 792 544 click 1; screen_still 300
-xdotool key Tab; screen_still 300
-xdotool key Tab; screen_still 300
+xdotool mousemove 792 544 click 1; still 300
+xdotool key Tab; still 300
+xdotool key Tab; still 300
 xdotool key Next; page combo-pagedown
 qmvrun_quit $pid "$out/exit"
 echo done > "$out/done"
@@ -94,6 +106,7 @@ expect_eq "the dropped list stays in the object's rectangle" "$(pixel "$work/ope
 # The quick-search field at page (20, 300), 200 x 60: its text in the top third.
 expect_gt "the quick-search text starts at the field's top" "$(colours "$closed" 212 446 100 16)" 1
 expect_eq "the quick-search field is empty below its first line" "$(colours "$closed" 212 470 100 30)" 1
+expect_eq "Space in a document scrolls nothing" "$(cat "$work/space" 2>/dev/null)" "still"
 expect_eq "pages shown" "$(tr '\n' ' ' < "$work/pages")" \
     "first-row #40A040 typed-d #C04020 wheel #E0E0E0 dropped-down #40A040 tab-list #E0E0E0 list-down #C04020 tab-combo #E0E0E0 combo-down #40A040 combo-pagedown #C04020 "
 expect_eq "Esc with the list dropped keeps the player running" "$(cat "$work/esc" 2>/dev/null)" "running"
