@@ -5,11 +5,10 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QSignalBlocker>
-#include <QWheelEvent>
 #include <QStyledItemDelegate>
+#include <QWheelEvent>
 
 #include <algorithm>
-
 #include <cstring>
 
 #include "core/BookEvent.h"
