@@ -216,6 +216,8 @@ PY
     tool_case "qmvunzip, an entry is the archive" 1 "^qmvunzip: z/a.zip: $unzipped .a.zip. und wurde nicht entpackt.$" "$qmvunzip" z/a.zip z
     tool_case "qmvunzip, an entry is the archive ignoring case" 1 "^qmvunzip: z/b.zip: $unzipped .B.ZIP." "$qmvunzip" z/b.zip z
     tool_case "qmvunzip --flat, an entry is the archive" 1 "^qmvunzip: z/a.zip: $unzipped" "$qmvunzip" --flat z/a.zip z
+    mkdir -p zh && ln z/a.zip zh/davor.txt
+    tool_case "qmvunzip, an entry is a hard link of the archive" 1 "^qmvunzip: z/a.zip: $unzipped .davor.txt." "$qmvunzip" z/a.zip zh
 }
 
 devices() {
