@@ -200,6 +200,8 @@ PY
     tool_case "imgconv, a GIF onto itself" 8 "^imgconv: g.gif: $again g.gif$" "$imgconv" g.gif g.gif
     tool_case "imgconv, a link to the input" 8 "$again bild.bmp$" "$imgconv" bild.bmp zeiger.bmp
     tool_case "imgconv, a hard link of the input" 8 "$again bild.bmp$" "$imgconv" bild.bmp hart.bmp
+    # imgconv finds its input as the player does, ignoring case: the file it reads is the input.
+    tool_case "imgconv, the input named in capitals" 8 "^imgconv: g.gif: $again G.GIF$" "$imgconv" G.GIF g.gif
     tool_case "lzexpand, one name" 1 "^lzexpand: bild.bm_: $again bild.bm_$" "$lzexpand" bild.bm_ bild.bm_
     tool_case "lzexpand --compress, a hard link" 1 "$again bild.bmp$" "$lzexpand" --compress bild.bmp hart.bmp
     mp3 tool_case "mp3towav, one name" 1 "^mp3towav: ton.mp3: $again ton.mp3$" "$mp3towav" ton.mp3 ton.mp3
