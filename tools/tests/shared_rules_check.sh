@@ -220,6 +220,12 @@ PY
     tool_case "qmvunzip --flat, an entry is the archive" 1 "^qmvunzip: z/a.zip: $unzipped" "$qmvunzip" --flat z/a.zip z
     mkdir -p zh && ln z/a.zip zh/davor.txt
     tool_case "qmvunzip, an entry is a hard link of the archive" 1 "^qmvunzip: z/a.zip: $unzipped .davor.txt." "$qmvunzip" z/a.zip zh
+    # imgconv writes OUT under the name given: a file of that name in other case stays.
+    case_failed=0
+    cp bild.bmp anders.bmp
+    "$imgconv" g.gif ANDERS.BMP 2>"$out/stderr" || tool_fail "imgconv, OUT in capitals" "$(head -c 300 "$out/stderr")"
+    cmp -s bild.bmp anders.bmp && [ -f ANDERS.BMP ] || tool_fail "imgconv, OUT in capitals" "anders.bmp was written, not ANDERS.BMP"
+    [ "$case_failed" = 1 ] || echo "ok imgconv, OUT in capitals"
 }
 
 devices() {
