@@ -1,5 +1,5 @@
 #!/bin/bash
-# The tools stopped by SIGINT, SIGTERM or SIGHUP while files are staged: each
+# The tools stopped by SIGINT, SIGTERM, SIGHUP or SIGPIPE while files are staged: each
 # ends by the signal, its temporary files and the folders it made are gone, and
 # the previous outputs are as they were. qmvunzip's replacements are renamed as
 # one group that a signal never splits, and what a killed run left is removed
@@ -79,6 +79,26 @@ python3 "$tool_scripts/anim-gif.py" anim.gif 64 48 400 --loop
 for sig in HUP INT TERM; do
     signal_case "animdump, SIG$sig, new folders" $sig 'neu/tief/.frame-0001.bmp.*' "$animdump" anim.gif neu/tief
 done
+
+# animdump whose standard output is a pipe nobody reads any more (a reader
+# such as "head" that has ended): SIGPIPE ends it when the list goes out,
+# before any frame is renamed; the staged frames and the folders it made go.
+case_failed=0
+mkdir -p alt && "$animdump" anim.gif alt >/dev/null && echo "previous frame" > alt/frame-0001.bmp
+before=$(tool_state)
+got=$(python3 - "$animdump" <<'PY'
+import os, subprocess, sys
+r, w = os.pipe()
+os.close(r)
+for folder in ("alt", "neu/rohr"):
+    print(subprocess.run([sys.argv[1], "anim.gif", folder], stdin=subprocess.DEVNULL, stdout=w,
+                         stderr=subprocess.DEVNULL).returncode)
+PY
+)
+case "$got" in *0*) tool_fail "animdump, standard output a closed pipe" "exit $(echo $got)";; esac
+after=$(tool_state)
+[ "$before" = "$after" ] || tool_fail "animdump, standard output a closed pipe" "left behind: $(diff <(echo "$before") <(echo "$after") | head -3 | tr '\n' ' ')"
+[ "$case_failed" = 1 ] || echo "ok animdump, standard output a closed pipe"
 
 # qmvunzip: eight files replaced by an archive. The shim sends the signal after
 # the second rename, inside the group of renames: the run ends by the signal

@@ -26,7 +26,8 @@ int g_freeHint = 0;  // no free slot below this index (under g_lock)
 int g_top = 0;       // one past the highest slot used (under g_lock)
 std::atomic<bool> g_active{false};  // handlers installed: paths are noted
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGPIPE: standard output is a pipe whose reader has ended.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 std::atomic<char*>& Slot(int index) {
     Chunk* c = &g_first;
@@ -41,7 +42,7 @@ std::atomic<char*>& Slot(int index) {
     return c->Paths[index % kSlots];
 }
 
-// Blocks the three signals on this thread while the table changes.
+// Blocks the signals on this thread while the table changes.
 class Blocked {
 public:
     Blocked() {

@@ -1,6 +1,6 @@
 #pragma once
 // Temporary files and new folders taken away when the program is stopped by
-// SIGINT, SIGTERM or SIGHUP: the files are removed, then the folders (each
+// SIGINT, SIGTERM, SIGHUP or SIGPIPE: the files are removed, then the folders (each
 // only when empty), and the program ends with the signal's usual status.
 #include <string>
 
@@ -19,7 +19,7 @@ void DropMadeFolder(const std::string& path);
 // Every noted folder is kept (the output is whole).
 void KeepMadeFolders();
 
-// Holds back the three signals while a group of renames runs, so that a
+// Holds back these signals while a group of renames runs, so that a
 // signal stops the program before or after the group, never inside it.
 class SignalsHeld {
 public:

@@ -283,6 +283,11 @@ bool NameOneFile(const fsys::path& a, const fsys::path& b) {
     return one;
 }
 
+bool HasHardLinks(const fsys::path& file) {
+    struct stat st{};
+    return ::stat(file.c_str(), &st) == 0 && st.st_nlink > 1;
+}
+
 bool StagedFile::Open(const fsys::path& target, std::string* cause, SpecialTarget special) {
     Discard();
     target_ = target;

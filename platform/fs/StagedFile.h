@@ -43,6 +43,9 @@ void RemoveStaleTempsIn(const std::filesystem::path& folder, const std::unordere
 // looked up under the second's).
 bool NameOneFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// Whether the file (links followed) has further names: hard links.
+bool HasHardLinks(const std::filesystem::path& file);
+
 // What Open does with an existing target that is no regular file or folder.
 enum class SpecialTarget {
     Refuse,        // "not a regular file"

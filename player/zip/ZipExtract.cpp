@@ -561,11 +561,14 @@ int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withou
     int64_t total = 0;
     const fsys::path rootNative = plat::ToNativePath(WithoutTrailingSeparators(target));
     ZipEntryPaths paths(plat::QueryPathNative(rootNative, true).kind == plat::EntryKind::Folder ? rootNative : fsys::path());
-    // Only an entry of the archive's name (ignoring case) is looked up as a path.
+    // Only an entry of the archive's name (ignoring case) is looked up as a path,
+    // or every entry when the archive has further names (hard links).
     const std::string archiveName =
         run->Archive.empty() ? std::string() : plat::NativeNameTo1252(fsys::path(run->Archive).filename().string());
+    const bool archiveLinked = !run->Archive.empty() && plat::HasHardLinks(run->Archive);
     const auto replacesArchive = [&](const std::string& used) {
-        if (archiveName.empty() || !plat::EqualsNoCase1252(ShortName(used), archiveName)) return false;
+        if (archiveName.empty() || (!archiveLinked && !plat::EqualsNoCase1252(ShortName(used), archiveName)))
+            return false;
         const fsys::path native = plat::ToNativePath(WithoutTrailingSeparators(target) + "\\" + plat::ToBackslashes(used));
         return !native.empty() && plat::NameOneFile(native, run->Archive);
     };

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -41,8 +42,10 @@ int main(int argc, char** argv) {
     plat::DropQtNotices();
     int qargc = 1;
     QGuiApplication app(qargc, argv);
-    // Nothing is read or written when the output would replace the input.
-    if (plat::NameOneFile(outName, in)) {
+    // Nothing is read or written when the output would replace the input, the
+    // file the loader finds (ignoring case, as the player does).
+    const std::filesystem::path found = plat::ToNativePath(plat::ToWindowsPath(in));
+    if (plat::NameOneFile(outName, in) || (!found.empty() && plat::NameOneFile(outName, found))) {
         std::fprintf(stderr, "imgconv: %s: would replace the input %s\n", outName, in);
         return img::kErrOpen;
     }
@@ -57,9 +60,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "imgconv: %s: %s\n", in, cause.c_str());
         return code;
     }
-    const std::string out = plat::ToWindowsPath(outName);
+    // OUT is the name given; an other file of that name ignoring case stays.
     errno = 0;
-    if (const int rc = out.empty() ? img::kErrOpen : img::WriteBmpFile(out, *block)) {
+    plat::StagedFile staged;
+    int rc = img::kErrOpen;
+    if (staged.Open(outName, nullptr, plat::SpecialTarget::WriteInPlace)) {
+        rc = img::WriteBmp(staged.File(), *block);
+        if (rc == 0 && !staged.Commit()) rc = img::kErrShortWrite;
+    }
+    if (rc) {
         std::fprintf(stderr, "imgconv: %s: %s\n", outName, plat::ErrorText(errno ? errno : EIO).c_str());
         return rc;
     }

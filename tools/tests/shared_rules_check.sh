@@ -200,6 +200,8 @@ PY
     tool_case "imgconv, a GIF onto itself" 8 "^imgconv: g.gif: $again g.gif$" "$imgconv" g.gif g.gif
     tool_case "imgconv, a link to the input" 8 "$again bild.bmp$" "$imgconv" bild.bmp zeiger.bmp
     tool_case "imgconv, a hard link of the input" 8 "$again bild.bmp$" "$imgconv" bild.bmp hart.bmp
+    # imgconv finds its input as the player does, ignoring case: the file it reads is the input.
+    tool_case "imgconv, the input named in capitals" 8 "^imgconv: g.gif: $again G.GIF$" "$imgconv" G.GIF g.gif
     tool_case "lzexpand, one name" 1 "^lzexpand: bild.bm_: $again bild.bm_$" "$lzexpand" bild.bm_ bild.bm_
     tool_case "lzexpand --compress, a hard link" 1 "$again bild.bmp$" "$lzexpand" --compress bild.bmp hart.bmp
     mp3 tool_case "mp3towav, one name" 1 "^mp3towav: ton.mp3: $again ton.mp3$" "$mp3towav" ton.mp3 ton.mp3
@@ -216,6 +218,14 @@ PY
     tool_case "qmvunzip, an entry is the archive" 1 "^qmvunzip: z/a.zip: $unzipped .a.zip. und wurde nicht entpackt.$" "$qmvunzip" z/a.zip z
     tool_case "qmvunzip, an entry is the archive ignoring case" 1 "^qmvunzip: z/b.zip: $unzipped .B.ZIP." "$qmvunzip" z/b.zip z
     tool_case "qmvunzip --flat, an entry is the archive" 1 "^qmvunzip: z/a.zip: $unzipped" "$qmvunzip" --flat z/a.zip z
+    mkdir -p zh && ln z/a.zip zh/davor.txt
+    tool_case "qmvunzip, an entry is a hard link of the archive" 1 "^qmvunzip: z/a.zip: $unzipped .davor.txt." "$qmvunzip" z/a.zip zh
+    # imgconv writes OUT under the name given: a file of that name in other case stays.
+    case_failed=0
+    cp bild.bmp anders.bmp
+    "$imgconv" g.gif ANDERS.BMP 2>"$out/stderr" || tool_fail "imgconv, OUT in capitals" "$(head -c 300 "$out/stderr")"
+    cmp -s bild.bmp anders.bmp && [ -f ANDERS.BMP ] || tool_fail "imgconv, OUT in capitals" "anders.bmp was written, not ANDERS.BMP"
+    [ "$case_failed" = 1 ] || echo "ok imgconv, OUT in capitals"
 }
 
 devices() {
