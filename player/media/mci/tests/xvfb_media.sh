@@ -67,28 +67,35 @@ open(os.path.join(d, "disc.cue"), "w").write(cue)
 PY
 cp "$(dirname "$book")/medien_lied.mid" "$work/lied.MID"
 # wavsegs.py FILE ramp|cd [N]: the recording as segments, one a line: "ramp FIRST END"
-# (sample places), "trackK SECONDS FRAMES", "gap FRAMES"; with N, first waits (60 s at most)
-# until N sounding segments are there. wavsegs.py FILE still MS: until the file has
-# kept its size for MS milliseconds.
+# (sample places), "trackK SECONDS FRAMES", "gap FRAMES"; with N, first waits (60 s at most,
+# scaled) until N sounding segments are there. wavsegs.py FILE still MS: until the file has
+# kept its size for MS milliseconds (scaled).
 cat > "$work/wavsegs.py" <<'PY'
 import array, os, sys, time, wave
 path, mode = sys.argv[1], sys.argv[2]
+# the waits scale like every wait of the checks (scripts/xvfb-common.sh)
+factor = float(os.environ.get("QMV_WAIT_FACTOR") or 1)
 def size():
     return os.path.getsize(path) if os.path.exists(path) else -1
 if mode == "still":
-    end, last, since = time.time() + 60, size(), time.time()
-    while time.time() < end and time.time() - since < int(sys.argv[3]) / 1000:
+    end, last, since = time.time() + 60 * factor, size(), time.time()
+    while time.time() < end and time.time() - since < int(sys.argv[3]) * factor / 1000:
         time.sleep(0.02)
         if size() != last: last, since = size(), time.time()
     sys.exit(0)
+# Segments found before done[1] (the start of the last one, which may still
+# grow) are kept from one reading to the next: each reading scans only what
+# came since, so a wait sees a new segment soon also when the file is long.
+done = [[], 0]
 def segs():
     try:
         w = wave.open(path)
         s = array.array("h", w.readframes(1 << 30))[::w.getnchannels()]
     except Exception:
         return []
-    out, i, n = [], 0, len(s)
+    out, i, n = list(done[0]), done[1], len(s)
     while i < n:
+        done[0], done[1] = list(out), i
         j = i + 1
         if s[i] == 0:
             while j < n and s[j] == 0: j += 1
@@ -102,7 +109,7 @@ def segs():
         i = j
     return out
 want = int(sys.argv[3]) if len(sys.argv) > 3 else 0
-end = time.time() + 60
+end = time.time() + 60 * factor
 while len([x for x in segs() if not x.startswith("gap")]) < want and time.time() < end:
     time.sleep(0.05)
 print("\n".join(segs()))
