@@ -234,7 +234,12 @@ IEXP_EXPORT int32_t IEXP_Print(int32_t id) {
             if (v->property("qmv-delete-after-print").toBool()) v->deleteLater();
         },
         Qt::SingleShotConnection);
-    v->print(printer);
+    // A page still loading would print blank: the print waits for the load.
+    if (v->page()->isLoading())
+        QObject::connect(v, &QWebEngineView::loadFinished, v, [v, printer](bool) { v->print(printer); },
+                         Qt::SingleShotConnection);
+    else
+        v->print(printer);
     return 1;
 }
 

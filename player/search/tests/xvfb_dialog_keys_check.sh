@@ -53,15 +53,14 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 "$program" "$book" & pid=$!
-qmvrun_wait_title
-frame=$(xdotool search --onlyvisible --name '^QMV Demo$' | head -1)
+# The frame's id once it shows (it exists a while before).
+focus_window '^QMV Demo$'; frame=$win
 until_is 200 500 "#F8F0E8"
 screen_still
 # open_list KEY: the keyword list opened by KEY is $words, with the focus.
 open_list() {
     xdotool windowfocus --sync "$frame"; xdotool key "$1"
-    until_window '^Stichwortliste$'
-    words=$(xdotool search --onlyvisible --name '^Stichwortliste$' | head -1)
+    focus_window '^Stichwortliste$'; words=$win
     screen_still
     xdotool windowfocus --sync "$words"
 }
@@ -100,8 +99,7 @@ xdotool key shift+Tab Return
 shown_after words-enter "$words"
 
 xdotool windowfocus --sync "$frame"; xdotool key alt+u
-until_window '^Suchfunktion$'
-dialog=$(xdotool search --onlyvisible --name '^Suchfunktion$' | head -1)
+focus_window '^Suchfunktion$'; dialog=$win
 screen_still
 xdotool windowfocus --sync "$dialog"
 xdotool type --delay 20 "Zebra"; xdotool key Return

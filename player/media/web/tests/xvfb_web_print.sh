@@ -8,7 +8,9 @@
 #   prints ("Die Seite wird gedruckt ..." in a window of its own), ends with 0,
 #   and the PDF is whole with the reference's pages;
 # - a page change (Alt+2) and a switch to another book (Alt+B, action 21)
-#   0.3 s into the print: the PDF is whole, the new page shows, Esc ends with 0.
+#   0.3 s into the print: the PDF is whole, the new page shows, Esc ends with 0;
+# - a print asked while the page still loads (a local server holds it back for
+#   some seconds): it waits for the page, the PDF has the reference's pages.
 # Exits 77 (skipped) when Xvfb, the X tools or poppler's pdfinfo are missing.
 set -u
 program="$1"
@@ -48,6 +50,30 @@ cat > "$work/ziel.json" <<'JSON'
 JSON
 xvfb_book "$zqvmake" druck
 xvfb_book "$zqvmake" ziel
+# The same page from a local server that answers after some seconds: book "langsam".
+python3 - "$work" "$(scaled 4)" > "$work/port" <<'PY' &
+import http.server, socketserver, sys, time
+folder, hold = sys.argv[1], int(sys.argv[2])
+class Slow(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *a, **k): super().__init__(*a, directory=folder, **k)
+    def do_GET(self):
+        time.sleep(hold)
+        super().do_GET()
+    def log_message(self, *a): pass
+with socketserver.ThreadingTCPServer(("127.0.0.1", 0), Slow) as s:
+    print(s.server_address[1], flush=True)
+    s.serve_forever()
+PY
+server=$!
+trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.1; done
+python3 - "$work/druck.json" "$work/langsam.json" "http://127.0.0.1:$(cat "$work/port")/lang.html" <<'PY'
+import json, sys
+book = json.load(open(sys.argv[1]))
+book["pages"][0]["objects"][0]["data"]["Address"] = sys.argv[3]
+json.dump(book, open(sys.argv[2], "w"))
+PY
+xvfb_book "$zqvmake" langsam
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
@@ -118,6 +144,17 @@ xdotool key alt+b
 until_is 822 614 "$blue"
 echo "$(probe 822 614) $(whole && echo whole || echo cut) $(pages)" > "$out/book_switch"
 qmvrun_quit $pid "$out/book_switch_exit"
+
+# A print asked while the page loads from the slow server.
+rm -f "$pdf"
+QMV_PRINT_TO="$pdf" "$program" "$out/langsam.zqv" & pid=$!
+focus_window '^Druck$'
+until_is 822 614 "$grey"
+xdotool key alt+d
+end=$((SECONDS + wait_seconds))
+until whole || [ $SECONDS -ge $end ]; do sleep 0.2; done
+echo "$(whole && echo whole || echo cut) $(pages)" > "$out/loading"
+qmvrun_quit $pid "$out/loading_exit"
 echo done > "$out/done"
 INNER
 XVFB_SECONDS=300 xvfb_run_inner done "$program" "$work" "$work"
@@ -136,5 +173,8 @@ expect_eq "QMVRUN ends with 0 after the page change" "$(cat "$work/page_change_e
 expect_eq "a book switch into the print: the other book shows, the PDF is whole" \
     "$(cat "$work/book_switch" 2>/dev/null)" "#4080C0 whole $ref"
 expect_eq "QMVRUN ends with 0 after the book switch" "$(cat "$work/book_switch_exit" 2>/dev/null)" "0"
+expect_eq "a print asked while the page loads: the PDF has the loaded page's pages" \
+    "$(cat "$work/loading" 2>/dev/null)" "whole $ref"
+expect_eq "QMVRUN ends with 0 after the print of the loading page" "$(cat "$work/loading_exit" 2>/dev/null)" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
