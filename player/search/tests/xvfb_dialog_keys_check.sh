@@ -52,16 +52,23 @@ make_book "$zqvmake" "$work/keys.json" "$work/keys.zqv"
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
+# visible REGEX: the first visible window of that name, once one shows (the
+# window exists a while before it is mapped).
+visible() {
+    local end=$((SECONDS + wait_seconds)) w=""
+    while [ -z "$w" ] && [ $SECONDS -lt $end ]; do
+        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1); [ -n "$w" ] || sleep 0.1
+    done
+    echo "$w"
+}
 "$program" "$book" & pid=$!
-qmvrun_wait_title
-frame=$(xdotool search --onlyvisible --name '^QMV Demo$' | head -1)
+frame=$(visible '^QMV Demo$')
 until_is 200 500 "#F8F0E8"
 screen_still
 # open_list KEY: the keyword list opened by KEY is $words, with the focus.
 open_list() {
     xdotool windowfocus --sync "$frame"; xdotool key "$1"
-    until_window '^Stichwortliste$'
-    words=$(xdotool search --onlyvisible --name '^Stichwortliste$' | head -1)
+    words=$(visible '^Stichwortliste$')
     screen_still
     xdotool windowfocus --sync "$words"
 }
@@ -100,8 +107,7 @@ xdotool key shift+Tab Return
 shown_after words-enter "$words"
 
 xdotool windowfocus --sync "$frame"; xdotool key alt+u
-until_window '^Suchfunktion$'
-dialog=$(xdotool search --onlyvisible --name '^Suchfunktion$' | head -1)
+dialog=$(visible '^Suchfunktion$')
 screen_still
 xdotool windowfocus --sync "$dialog"
 xdotool type --delay 20 "Zebra"; xdotool key Return
