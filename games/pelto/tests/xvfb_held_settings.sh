@@ -45,10 +45,11 @@ falling() { n=$(coloured $((cx + 191)) $((cy + 11)) 234 374); [ "${n:-0}" -gt 20
 n=0
 xdotool key F2
 until_ok -- falling
+# F3 pauses the game at once (the game runs on by its own clock while the
+# check is slow), before the menu: its drops and landings take no input
+xdotool key F3
 import -window root "$out/falling.png"
 echo "${n:-0}" > "$out/coloured"
-# F3 pauses the game before the menu: its drops and landings take no input
-xdotool key F3
 finish run1
 grep '^D "\(BlockPicture\|NumOfBlock\|GameMode\|LeftKey\|RightKey\)"' "$registry/HKEY_CURRENT_USER.reg" | sort > "$out/written"
 

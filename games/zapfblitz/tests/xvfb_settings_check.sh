@@ -45,7 +45,9 @@ option() {
     fi
     until_ok -- _gone "$p"
 }
-stored() { grep -qs '"Marbled" 0' "$registry"; }
+# the options a first start writes, one after another: all of them, so that
+# run 2 has nothing left to write at its start
+stored() { local o; for o in Marbled SoundOn Language; do grep -qs "\"$o\" 0" "$registry" || return 1; done; }
 
 # Run 1: the options are stored.
 "$program" >"$out/run1.log" 2>&1 & pid=$!

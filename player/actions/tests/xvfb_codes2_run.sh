@@ -135,6 +135,7 @@ JSON
     cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
+source "$ACTIONS_INNER"
 w="$(dirname "$book")"; log="$w/lauf.log"
 # until_runs NAME N: until lauf.log holds N runs of NAME.
 until_runs() {
@@ -145,7 +146,7 @@ until_runs() {
 openbox --sm-disable >"$out/openbox.log" 2>&1 & wm=$!
 end=$((SECONDS + wait_seconds))
 until wmctrl -m >/dev/null 2>&1; do [ $SECONDS -lt $end ] || break; sleep 0.1; done
-"$program" "$book" & pid=$!
+QMV_TRACE="$out/trace" "$program" "$book" & pid=$!
 until_window '^Codes2$'
 frame=$(xdotool search --name '^Codes2$' | head -1)
 until_is 700 500 "#C0C0C0"
@@ -182,7 +183,7 @@ echo "$got" > "$out/ziel"
 xdotool key Escape
 end=$((SECONDS + wait_seconds))
 while xdotool search --onlyvisible --name '^Schau2$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
-xdotool key alt+r; until_file "$QMV_PRINT_TO"; cp "$QMV_PRINT_TO" "$out/reich.pdf"
+xdotool key alt+r; until_pdf "$QMV_PRINT_TO"; cp "$QMV_PRINT_TO" "$out/reich.pdf"
 screen_still; xdotool search --onlyvisible --name . 2>/dev/null | wc -l > "$out/rtfwindows"
 # 15 with a file to start: the dialog's check box is on; its result box, then SETUP runs.
 xdotool key alt+i; focus_window '^Schau2$'; xdotool key Return
@@ -234,7 +235,7 @@ setup_title() {
     printf leer | xclip -selection clipboard
     xdotool key ctrl+a ctrl+c; xclip -selection clipboard -o 2>/dev/null >> "$out/titel"; echo >> "$out/titel"
     if [ -n "${2:-}" ]; then
-        rm -f "$QMV_PRINT_TO"; xdotool type --delay 20 "$2"; xdotool key Return; until_file "$QMV_PRINT_TO"
+        rm -f "$QMV_PRINT_TO"; xdotool type --delay 20 "$2"; xdotool key Return; until_pdf "$QMV_PRINT_TO"
     else
         xdotool key Escape
     fi
@@ -244,8 +245,7 @@ setup_title() {
 setup_title alt+a Geaendert; setup_title alt+a; setup_title alt+b
 # The media bar's play button (its first): the sound once; an action waiting
 # for the previous one runs at once, as the bar queued nothing.
-t0=$(date +%s.%N); xdotool mousemove --window "$frame" 205 402 click 1; xdotool key alt+n; until_runs notiz 6
-awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN {print (b - a < 1.0) ? "at once" : "after " b - a}' > "$out/leiste"
+xdotool mousemove --window "$frame" 205 402 click 1; xdotool key alt+n; until_runs notiz 6
 end=$((SECONDS + wait_seconds))
 # Until the capture (written as it plays) holds 1.5 s at its own rate and channels.
 until [ "$("$py" -c 'import os, struct, sys
@@ -295,7 +295,9 @@ PY
     expect_eq "55 and 54 on a transparent document reach its history: messages 2164 and 2163" "$(sed -n 10,11p "$w/boxes" | paste -sd '|')" \
         "Das Ende der Dokumentenliste wurde erreicht!|Der Anfang der Dokumentenliste wurde erreicht!"
     expect_eq "27: a sender's dialog keeps its changes, another sender's starts anew" "$(paste -sd '|' "$w/titel")" "leer|Geaendert|leer"
-    expect_eq "media bar: a waiting action runs at once" "$(grep -c '^notiz|nachleiste|' "$w/lauf.log") $(cat "$w/leiste")" "1 at once"
+    # From its queueing to its run, by the player's clock.
+    expect_eq "media bar: a waiting action runs at once" "$(grep -c '^notiz|nachleiste|' "$w/lauf.log") $(awk -v q="$(trace_ms queue 13 98)" \
+        -v r="$(trace_ms run 13 98)" 'BEGIN {print (q != "" && r != "" && r - q < 1000) ? "at once" : "after " r - q}')" "1 at once"
     expect_eq "media bar: the sound heard once" "$("$XVFB_PY" - "$w/ton-aus.wav" <<'PY'
 import array, sys, wave
 w = wave.open(sys.argv[1]); a = array.array('h', w.readframes(w.getnframes()))

@@ -13,6 +13,11 @@ set -u
 program="$1"
 book="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+# the waits the inner scripts of codes and codes2 share
+export ACTIONS_INNER="$(cd "$(dirname "$0")" && pwd)/xvfb_actions_inner.sh"
+# trace_ms WHAT CODE SENDER: the player's own times (its QMV_TRACE, $work/trace)
+# of its lines WHAT ("queue" or "run") of the action CODE from SENDER.
+trace_ms() { awk -v w="$1" -v c="code=$2" -v s="sender=$3" '$2 == w && $4 == c && $5 == s {print $1}' "$work/trace"; }
 # codes_run ZQVMAKE: a book of five pages (colours at (700, 500): 1 grey, 2 red,
 # 3 green, 4 blue, 5 yellow) whose book-wide buttons carry one action code
 # each, driven by their hot keys; a no-op is judged by the page the next known
@@ -189,8 +194,8 @@ JSON
     cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
+source "$ACTIONS_INNER"
 log="$(dirname "$book")/lauf.log"
-now() { date +%s.%N; }
 # until_runs WORD N: until lauf.log holds N runs of "zaehl WORD".
 until_runs() {
     local end=$((SECONDS + wait_seconds))
@@ -208,14 +213,7 @@ unzip() {
     xdotool key "$1"
     focus_window '^Schau$'
     [ -z "${2:-}" ] || { xdotool key ctrl+a; xdotool type --delay 20 "$2"; }
-    local dialog=$win
     xdotool key Return
-    local end=$((SECONDS + wait_seconds))
-    while [ $SECONDS -lt $end ]; do
-        win=$(xdotool search --onlyvisible --name '^Schau$' 2>/dev/null | grep -v "^$dialog\$" | head -1)
-        [ -n "$win" ] && break
-        sleep 0.1
-    done
     box "" Schau
 }
 # windows_are_named N: until N visible windows have a name.
@@ -237,16 +235,16 @@ frame_is() {
     done
     echo "$g"
 }
-"$program" "$book" & pid=$!
+QMV_TRACE="$out/trace" "$program" "$book" & pid=$!
 until_window '^Codes$'
 until_is 700 500 "#C0C0C0"
 xdotool key alt+z
 until_runs a 4
-now > "$out/play"; xdotool key alt+p
+xdotool key alt+p
 until_runs nach 1
 xdotool key alt+x
 until_runs b 1
-page alt+v "#FF0000"; now > "$out/left"
+page alt+v "#FF0000"
 page alt+1 "#00FF00"; page alt+1 "#0000FF"; page alt+1 "#FF0000"
 xdotool key alt+1; page alt+v "#00FF00"
 # Page 3: the options loaded as "Setup", its dialogs found as "SETUP" and "setup".
@@ -280,8 +278,8 @@ echo geändert > "$(dirname "$book")/flach/a.txt"; unzip alt+c
 xdotool key alt+y; focus_window '^Schau$'; xdotool key Return
 until_window '^ZIP-Archiv entpacken\.\.\. \(Abbruch mit ESC\)\.$' && echo shown > "$out/progress"
 xdotool key Escape; box "" Schau
-xdotool key alt+s; now > "$out/mute"; xdotool key alt+t; until_runs ton 1
-xdotool key alt+l; now > "$out/loud"; xdotool key alt+t; until_runs ton 2
+xdotool key alt+s; xdotool key alt+t; until_runs ton 1
+xdotool key alt+l; xdotool key alt+t; until_runs ton 2
 # Page 2: the clipboard of an empty text, a wallpaper, no print of an inline
 # document, then a long text file printed.
 page alt+v "#FF0000"
@@ -293,7 +291,7 @@ echo "[$(xclip -selection clipboard -o 2>/dev/null)]" > "$out/clipboard"
 xdotool key alt+4; until_file "$HOME/QMV_Out/Wallpaper/HAUS.bmp"
 xdotool key alt+5 alt+6; windows_are_named 2
 [ -e "$QMV_PRINT_TO" ] && echo printed > "$out/inline"
-xdotool key Return; until_file "$QMV_PRINT_TO"
+xdotool key Return; until_pdf "$QMV_PRINT_TO"
 page alt+d "#C0C0C0"
 xdotool key alt+w; until_is 900 700 "#008080"
 frame_is 1024x768+0+0 > "$out/frame-big"
@@ -308,11 +306,16 @@ INNER
 
     # runs WORD: the times of the runs of "zaehl WORD".
     runs() { awk -v w="$1" '$1 == w {print $2}' "$work/lauf.log"; }
-    expect_eq "repeat step: runs 300 ms or more apart" "$(runs a | awk 'NR > 1 && $1 - p < 0.27 {n++} {p = $1} END {print n + 0}')" 0
-    expect_eq "repeat step: no run after the page changed" \
-        "$(runs a | awk -v t="$(cat "$work/left")" '$1 > t + 0.2 {n++} END {print n + 0}')" 0
+    # Times by the player's clock: "zaehl a" is run by the button (sender 21),
+    # then by its repeats, which the book queues; the first page change is to page 2.
+    local arun left
+    arun=$({ trace_ms run 13 21; trace_ms run 13 -2147483648; } | sort -n)
+    left=$(awk '$2 == "page" && $3 != "1" {print $1; exit}' "$work/trace")
+    expect_eq "repeat step: runs 300 ms or more apart" "$(awk 'NR > 1 && $1 - p < 300 {n++} {p = $1} END {print n + 0}' <<<"$arun")" 0
+    expect_eq "repeat step: each run the player traced started the program" "$(grep -c . <<<"$arun")" "$(runs a | wc -l)"
+    expect_eq "repeat step: no run after the page changed" "$(awk -v t="${left:-0}" '$1 > t {n++} END {print n + 0}' <<<"$arun")" 0
     expect_eq "wait for a play: runs once the sound has ended" \
-        "$(awk -v p="$(cat "$work/play")" -v n="$(runs nach)" 'BEGIN {print (n - p >= 1.4) ? "after" : "at " n - p}')" after
+        "$(awk -v p="$(trace_ms run 0 22)" -v n="$(trace_ms run 13 22)" 'BEGIN {print (n - p >= 1400) ? "after" : "at " n - p}')" after
     expect_eq "codes 73, 7, -1: only the waiting action runs, once" "$(runs b | wc -l)" 1
     expect_eq "pages reached" "$(awk '{print $2}' "$work/pages" | tr '\n' ' ')" \
         "#FF0000 #00FF00 #0000FF #FF0000 #00FF00 #FFFF00 #0000FF #FFFF00 #0000FF #00FF00 #0000FF #00FF00 #FF0000 #C0C0C0 #FF0000 #C0C0C0 #FFFF00 #C0C0C0 #FF0000 #C0C0C0 "
@@ -373,12 +376,13 @@ print(" ".join("%s:%s%d" % (f["name"], f["type"], f["length"]) for f in t["field
     expect_eq "16: the folder's own files copied into the target offered" \
         "$(cd "$work/ziel" 2>/dev/null && find . | sort | tr '\n' ' ')" ". ./a.txt "
     expect_eq "16: the copy made writable" "$(stat -c %A "$work/ziel/a.txt" 2>/dev/null | cut -c3)" w
-    local ton
-    ton=$(runs ton | tr '\n' ' ')
+    # From the play to the action waiting for it, by the player's clock.
+    local play ton
+    play=$(trace_ms run 0 116 | paste -sd ' '); ton=$(trace_ms run 13 116 | paste -sd ' ')
     expect_eq "sound off: the play ends at once" \
-        "$(awk -v m="$(cat "$work/mute")" -v t="${ton%% *}" 'BEGIN {print (t - m < 1.0) ? "at once" : "after " t - m}')" "at once"
+        "$(awk -v p="${play%% *}" -v t="${ton%% *}" 'BEGIN {print (p != "" && t != "" && t - p < 1000) ? "at once" : "after " t - p}')" "at once"
     expect_eq "sound on: the play ends after the sound" \
-        "$(awk -v m="$(cat "$work/loud")" -v t="${ton#* }" 'BEGIN {print (t - m >= 1.4) ? "after" : "at " t - m}')" after
+        "$(awk -v p="${play#* }" -v t="${ton#* }" 'BEGIN {print (t - p >= 1400) ? "after" : "at " t - p}')" after
     expect_eq "sound heard twice (code 0 with WaitForPrevious, then after 38)" "$("$XVFB_PY" - "$work/ton-aus.wav" <<'PY'
 import array, sys, wave
 w = wave.open(sys.argv[1]); a = array.array('h', w.readframes(w.getnframes()))
