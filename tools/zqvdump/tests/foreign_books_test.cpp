@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "BookDump.h"
+#include "DumpCompare.h"
 #include "ForeignBook.h"
 #include "bookdesc/BookDescription.h"
 #include "bookdesc/RecordJson.h"
@@ -32,26 +33,6 @@ void RegisterWebKinds() {
 std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The dump without the file offsets, which differ between writers.
-QJsonObject WithoutOffsets(QJsonObject dump) {
-    QJsonObject header = dump["header"].toObject();
-    header.remove("PageTableOffset");
-    header.remove("StartBlockOffset");
-    dump["header"] = header;
-    QJsonObject start = dump["start"].toObject();
-    start.remove("GlobalObjectTableOffset");
-    start.remove("GlobalInfoTableOffset");
-    dump["start"] = start;
-    QJsonArray pages;
-    for (const QJsonValue& p : dump["pages"].toArray()) {
-        QJsonObject page = p.toObject();
-        page.remove("Offset");
-        pages.append(page);
-    }
-    dump["pages"] = pages;
-    return dump;
 }
 
 QList<int> Ids(const QJsonValue& objects) {

@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "DumpCompare.h"
 #include "ForeignBook.h"
+#include "testing/RunProgram.h"
 #include "testing/TestEnv.h"
 
 namespace {
@@ -27,24 +28,8 @@ const std::string kZqvmake = QMV_BINARY_DIR "/bin/zqvmake/zqvmake";
 const std::string kZqvdump = QMV_BINARY_DIR "/bin/zqvdump/zqvdump";
 const fs::path kCorpus = QMV_SOURCE_DIR "/fuzz/corpus/book_reader_fuzz";
 
-struct Outcome {
-    int code = -1;
-    std::string out, err;
-};
-
-Outcome RunTool(const std::string& program, const QStringList& args, const fs::path& folder) {
-    QProcess p;
-    p.setProgram(QString::fromStdString(program));
-    p.setArguments(args);
-    p.setWorkingDirectory(QString::fromStdString(folder.string()));
-    p.start();
-    Outcome r;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) return r;
-    r.code = p.exitCode();
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
-}
+using Outcome = testenv::ProgramOutcome;
+using testenv::RunProgram;
 
 QJsonObject Json(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
 
@@ -92,25 +77,8 @@ QJsonValue WithoutWriterBits(const QJsonValue& v, const QString& key = {}) {
     return o;
 }
 
-// The dump without the file offsets, which differ between writers.
-QJsonObject WithoutOffsets(QJsonObject dump) {
-    QJsonObject header = dump["header"].toObject();
-    header.remove("PageTableOffset");
-    header.remove("StartBlockOffset");
-    dump["header"] = header;
-    QJsonObject start = dump["start"].toObject();
-    start.remove("GlobalObjectTableOffset");
-    start.remove("GlobalInfoTableOffset");
-    dump["start"] = start;
-    QJsonArray pages;
-    for (const QJsonValue& p : dump["pages"].toArray()) {
-        QJsonObject page = p.toObject();
-        page.remove("Offset");
-        pages.append(page);
-    }
-    dump["pages"] = pages;
-    return WithoutWriterBits(dump).toObject();
-}
+// The dump without the file offsets and the writer bits, which differ between writers.
+QJsonObject WithoutWriterDifferences(const QJsonObject& dump) { return WithoutWriterBits(WithoutOffsets(dump)).toObject(); }
 
 // A font file: magic, then each entry (text, temporary name, face, bytes).
 std::string FontFile(uint32_t magic, const std::string& face) {
@@ -187,9 +155,9 @@ TEST(OtherWriters, EveryBookThePlayerReadsComesBack) {
         Write(folder / b.name, b.bytes);
         if (!b.fontName.empty()) Write(folder / b.fontName, b.fontBytes);
 
-        const Outcome dump = RunTool(kZqvdump, {QString::fromStdString(b.name)}, folder);
+        const Outcome dump = RunProgram(kZqvdump, {QString::fromStdString(b.name)}, folder);
         EXPECT_EQ(dump.code, 0) << dump.err;
-        const Outcome desc = RunTool(kZqvdump, {"--description", QString::fromStdString(b.name)}, folder);
+        const Outcome desc = RunProgram(kZqvdump, {"--description", QString::fromStdString(b.name)}, folder);
         EXPECT_EQ(desc.code, 0) << desc.err;
         Write(folder / "d.json", desc.out);
         // The fonts are those the player's loader takes from the file it finds.
@@ -199,16 +167,16 @@ TEST(OtherWriters, EveryBookThePlayerReadsComesBack) {
             EXPECT_EQ(fonts[0].toObject()["Face"].toString().toStdString(), b.face);
         }
 
-        const Outcome made = RunTool(kZqvmake, {"d.json", "neu.zqv"}, folder);
+        const Outcome made = RunProgram(kZqvmake, {"d.json", "neu.zqv"}, folder);
         EXPECT_EQ(made.code, 0) << made.err;
         EXPECT_EQ(made.err, b.notes);
         EXPECT_EQ(fs::exists(folder / "neu.fdt"), b.face != nullptr);
-        const Outcome again = RunTool(kZqvdump, {"neu.zqv"}, folder);
+        const Outcome again = RunProgram(kZqvdump, {"neu.zqv"}, folder);
         EXPECT_EQ(again.code, 0) << again.err;
         EXPECT_NE(again.out.find(b.shows), std::string::npos) << again.out;
-        const QJsonObject before = WithoutOffsets(Json(dump.out)), after = WithoutOffsets(Json(again.out));
+        const QJsonObject before = WithoutWriterDifferences(Json(dump.out)), after = WithoutWriterDifferences(Json(again.out));
         EXPECT_EQ(after, before) << QJsonDocument(after).toJson().toStdString();
-        const Outcome descAgain = RunTool(kZqvdump, {"--description", "neu.zqv"}, folder);
+        const Outcome descAgain = RunProgram(kZqvdump, {"--description", "neu.zqv"}, folder);
         EXPECT_EQ(Json(descAgain.out)["fonts"], Json(desc.out)["fonts"]);
     }
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "RunProgram.h"
 #include "TestEnv.h"
 
 namespace {
@@ -27,24 +28,8 @@ namespace fs = std::filesystem;
 const std::string kZqvmake = QMV_BINARY_DIR "/bin/zqvmake/zqvmake";
 const std::string kZqvdump = QMV_BINARY_DIR "/bin/zqvdump/zqvdump";
 
-struct Outcome {
-    int code = -1;
-    std::string out, err;
-};
-
-Outcome RunProgram(const std::string& program, const QStringList& args, const fs::path& folder) {
-    QProcess p;
-    p.setProgram(QString::fromStdString(program));
-    p.setArguments(args);
-    p.setWorkingDirectory(QString::fromStdString(folder.string()));
-    p.start();
-    Outcome r;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) return r;
-    r.code = p.exitCode();
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
-}
+using Outcome = testenv::ProgramOutcome;
+using testenv::RunProgram;
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
