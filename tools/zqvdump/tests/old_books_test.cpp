@@ -45,10 +45,18 @@ std::string FileText(const fs::path& p) {
 
 QJsonObject JsonFile(const fs::path& p) { return QJsonDocument::fromJson(QByteArray::fromStdString(FileText(p))).object(); }
 
+// Written beside the file and renamed when whole, so a failed recording keeps the old one.
 bool WriteJson(const fs::path& p, const QJsonObject& o) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();
-    return bool(out);
+    const fs::path staged = p.parent_path() / ("." + p.filename().string() + ".recording");
+    {
+        std::ofstream out(staged, std::ios::binary | std::ios::trunc);
+        out << QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();
+        out.flush();
+        if (!out) return false;
+    }
+    std::error_code ec;
+    fs::rename(staged, p, ec);
+    return !ec;
 }
 
 // The book as the code of today reads it, its notes under "notes".
