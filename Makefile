@@ -36,12 +36,15 @@ test: build
 test-storm: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -L storm
 
+# intercept_tls_get_addr=0: this compiler's runtime takes some heap blocks of the
+# libraries opened at run time for an old thread-local header, and the leak check
+# at exit then dies in its tracer (platform/testing/tests/dynamic_tls_leak_check.cpp).
 test-asan: deps
 	@mkdir -p $(BUILD_ASAN)/.cmake/api/v1/query && touch $(BUILD_ASAN)/.cmake/api/v1/query/codemodel-v2
 	@cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQMV_SANITIZE=ON -DQMV_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
 	@cd $(BUILD_ASAN) && QT_QPA_PLATFORM=offscreen \
-	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)

@@ -31,7 +31,7 @@ xvfb_setup "$program" "$book"
 command -v ffmpeg >/dev/null 2>&1 || { echo "skip: ffmpeg missing"; exit 77; }
 # The sanitizer build's leak check reads the system libraries' suppressions.
 repo="$(cd "$(dirname "$0")/../../.." && pwd)"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$repo/scripts/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QMV_DRIVE_C="$work/c" STORM_PART="$part" QMV_MASH_SECONDS="${QMV_MASH_SECONDS:-60}"
