@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "RunProgram.h"
 #include "Art.h"
 #include "Media.h"
 #include "Music.h"
@@ -160,7 +161,7 @@ TEST(PeltoMedia, ThemeThroughTheSequencerIsHeard) {
     if (!sox.isEmpty()) {
         QProcess p;
         p.start(sox, {QString::fromStdString(out.string()), "-n", "stat"});
-        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_TRUE(testenv::WaitFinished(p)) << "sox stat";
         const QString text = QString::fromLocal8Bit(p.readAllStandardError());
         const auto at = text.indexOf("Maximum amplitude:");
         ASSERT_GE(at, 0) << text.toStdString();

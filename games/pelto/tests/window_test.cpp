@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 
+#include "RunProgram.h"
 #include "Art.h"
 #include "Dialogs.h"
 #include "Kubrix.h"
@@ -264,7 +265,7 @@ TEST_P(PeltoWindow, JpegBackgroundEqualsTheReferenceDecoder) {
     QProcess p;
     p.start(djpeg, {"-bmp", "-outfile", QString::fromStdString((dir / "ref.bmp").string()),
                     QString::fromStdString((dir / "well.jpg").string())});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(testenv::WaitFinished(p)) << "djpeg";
     QImage ref(QString::fromStdString((dir / "ref.bmp").string()));
     ASSERT_EQ(ref.size(), QSize(234, 374));
     int diff = 0;

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "RunProgram.h"
 #include "BoardFixture.h"
 #include "Windows.h"
 #include "fs/FileOps.h"
@@ -550,7 +551,7 @@ TEST_F(Game, FilesReadByAnOutsideReader) {
     py.start("python3", {QString(QMV_SOURCE_DIR) + "/games/quaderwerfer/tests/read_files.py",
                          QString::fromStdString(plat::ToNativePath(plat::ProgramFileForRead("Qwerfo.hig")).string()),
                          QString::fromStdString(plat::ToNativePath(plat::ProgramFileForRead("qw.g31")).string())});
-    ASSERT_TRUE(py.waitForFinished(20000));
+    ASSERT_TRUE(testenv::WaitFinished(py, 20000)) << "read_files.py";
     const QString out = QString::fromUtf8(py.readAllStandardOutput());
     EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains(QString::fromUtf8("hig 0 Quaderwerfer hall of fame -1"))) << out.toStdString();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "RunProgram.h"
 #include "Game.h"
 #include "audio/SoundLib.h"
 #include "screen8/ImageLib.h"
@@ -18,7 +19,7 @@ const std::filesystem::path kProgram = std::filesystem::path(QMV_BINARY_DIR) / "
 QByteArray RunTool(const QString& tool, const QStringList& args, bool* ok) {
     QProcess p;
     p.start(tool, args);
-    *ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    *ok = testenv::WaitFinished(p, 60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     return p.readAllStandardOutput();
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "RunProgram.h"
 #include "Draw.h"
 #include "TForm1.h"
 #include "TestEnv.h"
@@ -153,7 +154,7 @@ TEST(VialoidWindow, ScreenshotIsA640x480PseudoClassBmp) {
     EXPECT_EQ(ReadBytes(shot).size(), first.size()) << "a second capture replaces the first";
     QProcess identify;
     identify.start("identify", {"-format", "%w %h %z %r", QString::fromStdString(shot.string())});
-    if (!identify.waitForFinished(20000) || identify.exitCode() != 0) GTEST_SKIP() << "identify not available";
+    if (!testenv::WaitFinished(identify, 20000) || identify.exitCode() != 0) GTEST_SKIP() << "identify not available";
     const QString out = QString::fromUtf8(identify.readAllStandardOutput());
     EXPECT_TRUE(out.startsWith("640 480 8 PseudoClass")) << out.toStdString();
 }

@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "RunProgram.h"
 #include "TestEnv.h"
+#include "TimeFactor.h"
 #include "fs/Path.h"
 #include "audio/WavFile.h"
 #include "media/DirectShow.h"
@@ -27,7 +29,7 @@ std::filesystem::path MakeClip(const std::filesystem::path& dir) {
     p.setWorkingDirectory(QString::fromStdString(dir.string()));
     p.start("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=0xC8C8C8:s=64x48:r=10:d=2", "-c:v",
                        "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj420p", "clip.avi"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    if (!testenv::WaitFinished(p, 60000) || p.exitCode() != 0) return {};
     return dir / "clip.avi";
 }
 
@@ -38,7 +40,7 @@ std::filesystem::path MakeDarkThenLight(const std::filesystem::path& dir) {
     p.start("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
                        "color=c=0x606060:s=64x48:r=10:d=1.9[a];color=c=0xF0F0F0:s=64x48:r=10:d=0.1[b];[a][b]concat=n=2:v=1:a=0",
                        "-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj420p", "ends.avi"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    if (!testenv::WaitFinished(p, 60000) || p.exitCode() != 0) return {};
     return dir / "ends.avi";
 }
 
@@ -53,11 +55,13 @@ protected:
     }
 };
 
+// Events until done() holds, ms at most on an idle machine.
 bool WaitReal(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;
     t.start();
+    const int deadline = testenv::Scaled(ms);
     while (!done()) {
-        if (t.elapsed() > ms) return false;
+        if (t.elapsed() > deadline) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
@@ -93,10 +97,11 @@ TEST(DirectShow, AviSizeLengthSeekAndEndMessage) {
     DXS_SetEleRect(id, &r);
     DXS_ShowEle(id, 1);
     auto grey = [&] { return qGray(window.grab().toImage().pixel(40, 30)); };
-    EXPECT_TRUE(WaitReal([&] { return grey() > 150; }, 3000)) << grey();
+    EXPECT_TRUE(WaitReal([&] { return grey() > 150; }, 3000)) << "the first frame shown: grey " << grey();
     EXPECT_LT(qGray(window.grab().toImage().pixel(5, 5)), 150);  // outside the rectangle: not drawn
     DXS_Seek(id, 1500.0);
-    EXPECT_TRUE(WaitReal([&] { return std::abs(DXS_GetCurPos(id) - 1500.0) < 150; }, 3000)) << DXS_GetCurPos(id);
+    EXPECT_TRUE(WaitReal([&] { return std::abs(DXS_GetCurPos(id) - 1500.0) < 150; }, 3000))
+        << "the seek to 1500: at " << DXS_GetCurPos(id);
 
     // An element without a window plays sound only.
     const int32_t other = DXS_AddEle(nullptr);
@@ -109,11 +114,11 @@ TEST(DirectShow, AviSizeLengthSeekAndEndMessage) {
     ASSERT_NE(DXS_Load(e, ToWindowsPath(clip).c_str(), &win, 0), 0);
     DXS_Seek(e, 1700.0);
     DXS_StartEle(e);
-    EXPECT_TRUE(WaitReal([&] { return win.ends > 0; }, 5000));
+    EXPECT_TRUE(WaitReal([&] { return win.ends > 0; }, 5000)) << "the end message of the play from 1700";
     EXPECT_EQ(win.ends, 1);
     // Started again after the end, it plays from the beginning.
     DXS_StartEle(e);
-    EXPECT_TRUE(WaitReal([&] { return DXS_GetCurPos(e) < 1000; }, 3000));
+    EXPECT_TRUE(WaitReal([&] { return DXS_GetCurPos(e) < 1000; }, 3000)) << "the play again from the beginning";
     DXS_StopEle(e);
     DXS_DeleteEle(e);
     DXS_DeleteEle(id);
@@ -163,7 +168,7 @@ TEST(DirectShow, SeeksToTheEndShowTheLastFrameAndBackToTheFirst) {
             EXPECT_TRUE(WaitReal([&] { return std::abs(DXS_GetCurPos(id) - s.position) < 150; }, 3000))
                 << s.what << ": at " << DXS_GetCurPos(id);
         }
-        EXPECT_TRUE(WaitReal([&] { return window.ends >= s.ends; }, 3000)) << s.what;
+        EXPECT_TRUE(WaitReal([&] { return window.ends >= s.ends; }, 3000)) << s.what << ": the end message";
         EXPECT_EQ(window.ends, s.ends) << s.what;
     }
     DXS_DeleteEle(id);
@@ -187,7 +192,7 @@ TEST(DirectShow, MidiPlaysThroughTheSequencer) {
     DXS_Seek(id, 250.0);
     EXPECT_NEAR(DXS_GetCurPos(id), 250.0, 30.0);
     DXS_StartEle(id);
-    EXPECT_TRUE(WaitReal([&] { return win.ends > 0; }, 5000));
+    EXPECT_TRUE(WaitReal([&] { return win.ends > 0; }, 5000)) << "the end message of the note";
     EXPECT_EQ(win.ends, 1);
     DXS_DeleteEle(id);
     unsetenv("QMV_AUDIO");
@@ -231,7 +236,7 @@ TEST(DirectShow, SoundOnlyFilesPlayThroughTheWaveOutLayer) {
     QProcess p;
     p.setWorkingDirectory(QString::fromStdString(dir.string()));
     p.start("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=660:duration=0.8", "klang.flac"});
-    ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0) << "ffmpeg failed";
+    ASSERT_TRUE(testenv::WaitFinished(p, 60000) && p.exitCode() == 0) << "ffmpeg failed";
 
     struct Case { const char* file; double ms; };
     const Case cases[] = {{"ton.WAV", 600}, {"eigen.xyz", 400}, {"klang.flac", 800}};
@@ -246,7 +251,7 @@ TEST(DirectShow, SoundOnlyFilesPlayThroughTheWaveOutLayer) {
         EXPECT_EQ(DXS_GetVideoSize(id, &w, &h), 0) << c.file;
         EXPECT_NEAR(DXS_GetPlayTime(id), c.ms, c.ms * 0.05) << c.file;
         DXS_StartEle(id);
-        EXPECT_TRUE(WaitReal([&] { return win.ends > 0; }, 5000)) << c.file;
+        EXPECT_TRUE(WaitReal([&] { return win.ends > 0; }, 5000)) << "the end message of " << c.file;
         DXS_DeleteEle(id);
         const auto [ms, peak] = Recorded(out);
         EXPECT_NEAR(double(ms), c.ms, c.ms * 0.05) << c.file;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "RunProgram.h"
 #include "TestEnv.h"
 #include "audio/WavFile.h"
 #include "fs/Path.h"
@@ -29,7 +30,7 @@ std::vector<uint8_t> ReadAll(const std::filesystem::path& p) {
 bool RunTool(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return testenv::WaitFinished(p) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 struct FileSink {

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "RunProgram.h"
 #include "TestEnv.h"
+#include "TimeFactor.h"
 #include "audio/WavFile.h"
 #include "fs/Path.h"
 #include "media/Mci.h"
@@ -45,18 +47,31 @@ std::filesystem::path MakeAvi(const std::filesystem::path& dir) {
     p.start("ffmpeg", {"-y", "-loglevel", "error", "-framerate", "10", "-start_number", "100", "-i", "f%03d.png", "-i",
                        "s.wav", "-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj420p", "-c:a", "pcm_u8", "-shortest",
                        "clip.avi"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    if (!testenv::WaitFinished(p, 60000) || p.exitCode() != 0) return {};
     return dir / "clip.avi";
 }
 
+// Events until done() holds, ms at most on an idle machine.
 bool WaitReal(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;
     t.start();
+    const int deadline = testenv::Scaled(ms);
     while (!done()) {
-        if (t.elapsed() > ms) return false;
+        if (t.elapsed() > deadline) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// Events for ms: whether holds() was true all along.
+bool HoldsFor(const std::function<bool()>& holds, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() <= ms) {
+        if (!holds()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return holds();
 }
 
 struct Notes {
@@ -93,24 +108,24 @@ TEST(VideoDevice, AviReportsSizeAndLengthAndItsPixelsChange) {
     Send("put vid destination at 10 10 64 48");
     Send("set vid audio all off");
     auto grey = [&] { return qGray(host.grab().toImage().pixel(40, 30)); };
-    WaitReal([&] { return grey() < 30; }, 2000);
+    EXPECT_TRUE(WaitReal([&] { return grey() < 30; }, 2000)) << "the first frame shown: grey " << grey();
     const int first = grey();
     Send("play vid notify", &notes.target);
-    EXPECT_TRUE(WaitReal([&] { return grey() > first + 60; }, 5000)) << "first " << first << " now " << grey();
-    EXPECT_TRUE(WaitReal([&] { return !notes.flags.empty(); }, 5000));
+    EXPECT_TRUE(WaitReal([&] { return grey() > first + 60; }, 5000)) << "later frames: first " << first << " now " << grey();
+    EXPECT_TRUE(WaitReal([&] { return !notes.flags.empty(); }, 5000)) << "the notify at the end of the play";
     EXPECT_EQ(notes.flags, std::vector<uintptr_t>{MCI_NOTIFY_SUCCESSFUL});
     EXPECT_EQ(Send("status vid mode"), "stopped");
     // The end keeps the last frame and the position at the end.
     EXPECT_EQ(Send("status vid position"), "20");
-    EXPECT_FALSE(WaitReal([&] { return grey() < first + 60; }, 1000)) << "back at the first frame";
+    EXPECT_TRUE(HoldsFor([&] { return grey() >= first + 60; }, 1000)) << "back at the first frame";
     EXPECT_GT(grey(), 180);
     Send("seek vid to 5");
     EXPECT_EQ(Send("status vid position"), "5");
     // From the start again after the end.
     Send("seek vid to start");
-    EXPECT_TRUE(WaitReal([&] { return grey() < first + 30; }, 3000)) << grey();
+    EXPECT_TRUE(WaitReal([&] { return grey() < first + 30; }, 3000)) << "the first frame after the seek: " << grey();
     Send("play vid notify", &notes.target);
-    EXPECT_TRUE(WaitReal([&] { return notes.flags.size() == 2; }, 5000));
+    EXPECT_TRUE(WaitReal([&] { return notes.flags.size() == 2; }, 5000)) << "the notify at the end of the second play";
     EXPECT_EQ(Send("status vid position"), "20");
     EXPECT_GT(grey(), 180);
     Send("close vid");
@@ -130,20 +145,20 @@ TEST(VideoDevice, SeekToEndShowsTheLastFrame) {
     Send("window vid handle " + std::to_string(WindowHandleOf(&host)));
     Send("put vid destination at 10 10 64 48");
     auto grey = [&] { return qGray(host.grab().toImage().pixel(40, 30)); };
-    EXPECT_TRUE(WaitReal([&] { return grey() < 30; }, 2000)) << grey();
+    EXPECT_TRUE(WaitReal([&] { return grey() < 30; }, 2000)) << "the first frame shown: " << grey();
     Send("seek vid to end");
     EXPECT_EQ(Send("status vid position"), "20");
-    EXPECT_TRUE(WaitReal([&] { return grey() > 222; }, 3000)) << "stopped: " << grey();
+    EXPECT_TRUE(WaitReal([&] { return grey() > 222; }, 3000)) << "the last frame, stopped: " << grey();
     Send("seek vid to start");
-    EXPECT_TRUE(WaitReal([&] { return grey() < 30; }, 3000)) << grey();
+    EXPECT_TRUE(WaitReal([&] { return grey() < 30; }, 3000)) << "the first frame after the seek: " << grey();
     Send("play vid");
-    EXPECT_TRUE(WaitReal([&] { return grey() > 40; }, 3000)) << grey();
+    EXPECT_TRUE(WaitReal([&] { return grey() > 40; }, 3000)) << "later frames while playing: " << grey();
     Send("seek vid to end");
     EXPECT_EQ(Send("status vid mode"), "stopped");
     EXPECT_EQ(Send("status vid position"), "20");
-    EXPECT_TRUE(WaitReal([&] { return grey() > 222; }, 3000)) << "playing: " << grey();
+    EXPECT_TRUE(WaitReal([&] { return grey() > 222; }, 3000)) << "the last frame, playing: " << grey();
     // It stays there.
-    EXPECT_FALSE(WaitReal([&] { return grey() < 222; }, 500)) << grey();
+    EXPECT_TRUE(HoldsFor([&] { return grey() >= 222; }, 500)) << "left the last frame: " << grey();
     Send("close vid");
     unsetenv("QMV_AUDIO");
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/RunProgram.h"
 #include "richedit/RichEdit.h"
 #include "testing/TestEnv.h"
 
@@ -146,14 +147,14 @@ TEST(RichEdit, PrintsToPdf) {
 
     QProcess info;
     info.start("pdfinfo", {QString::fromStdString(pdf)});
-    ASSERT_TRUE(info.waitForFinished());
+    ASSERT_TRUE(testenv::WaitFinished(info)) << "pdfinfo";
     const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(infoText.contains(QRegularExpression("Pages:\\s+[3-9]"))) << infoText.toStdString();
     EXPECT_TRUE(infoText.contains("Titel"));
 
     QProcess text;
     text.start("pdftotext", {QString::fromStdString(pdf), "-"});
-    ASSERT_TRUE(text.waitForFinished());
+    ASSERT_TRUE(testenv::WaitFinished(text)) << "pdftotext";
     const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
     EXPECT_TRUE(words.startsWith("Zeile0 Zeile1 Zeile2")) << words.left(80).toStdString();
     EXPECT_TRUE(words.contains("Zeile149 Ende"));
@@ -164,7 +165,7 @@ TEST(RichEdit, PrintsToPdf) {
     QProcess ppm;
     ppm.start("pdftoppm", {"-r", "1200", "-x", "0", "-y", "0", "-W", "4", "-H", "4", "-f", "1", "-l", "1", "-png",
                            "-singlefile", QString::fromStdString(pdf), QString::fromStdString((dir / "corner").string())});
-    ASSERT_TRUE(ppm.waitForFinished());
+    ASSERT_TRUE(testenv::WaitFinished(ppm)) << "pdftoppm";
     QImage corner(QString::fromStdString((dir / "corner.png").string()));
     ASSERT_FALSE(corner.isNull());
     EXPECT_LT(corner.pixelColor(0, 0).lightness(), 60);
@@ -182,7 +183,7 @@ TEST(RichEdit, EmptyTextPrintsOnePage) {
     plat::SetPrintOutputFile("");
     QProcess info;
     info.start("pdfinfo", {QString::fromStdString(pdf)});
-    ASSERT_TRUE(info.waitForFinished());
+    ASSERT_TRUE(testenv::WaitFinished(info)) << "pdfinfo";
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+1\\n")));
 }
 

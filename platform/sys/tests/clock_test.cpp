@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TimeFactor.h"
 #include "sys/Clock.h"
 #include "sys/EventLoop.h"
 #include "sys/Screen.h"
@@ -143,6 +144,6 @@ TEST(RealTimers, FireThroughTheEventLoop) {
     int fired = 0;
     Timer once([&] { ++fired; });
     once.Start(1, true);
-    EXPECT_TRUE(WaitUntil([&] { return fired == 1; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return fired == 1; }, testenv::Scaled(10000))) << "the real timer's firing";
     EXPECT_FALSE(once.IsActive());
 }

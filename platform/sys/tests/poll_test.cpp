@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TimeFactor.h"
 #include "sys/Clock.h"
 #include "sys/EventLoop.h"
 #include "sys/PostedEvent.h"
@@ -328,7 +329,7 @@ TEST(WaitUntil, KeptKeysGoToTheFocusOfTheirWindowAfterTheWait) {
             step = 1;
         });
     });
-    EXPECT_TRUE(WaitUntil([&] { return step == 1; }, 5000, WaitMode::KeepInput));
+    EXPECT_TRUE(WaitUntil([&] { return step == 1; }, testenv::Scaled(5000), WaitMode::KeepInput)) << "the widgets deleted";
     PumpMessages();
     EXPECT_EQ(log, (std::vector<std::string>{"Ka", "Kb"}));
     EXPECT_TRUE(childLog.empty());
@@ -353,7 +354,7 @@ TEST(InputHold, KeptInputWaitsForTheHoldsEnd) {
             PostAppMessage(&target, 1);
             bool done = false;
             QTimer::singleShot(0, [&] { done = true; });
-            WaitUntil([&] { return done; }, 5000, WaitMode::KeepInput);
+            EXPECT_TRUE(WaitUntil([&] { return done; }, testenv::Scaled(5000), WaitMode::KeepInput)) << "the timer inside the hold";
             EXPECT_TRUE(KeepInputEvent(&top, &key));
         }
         PumpMessages();

@@ -4,10 +4,12 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <filesystem>
 #include <fstream>
 
+#include "TimeFactor.h"
 #include "TestEnv.h"
 #include "sys/Shell.h"
 
@@ -125,8 +127,10 @@ TEST(Shell, StartProgramRunsWithoutAShell) {
     fsys::permissions(tool, fsys::perms::owner_all);
     const std::string evil = "x; touch " + (dir / "pwned").string();
     ASSERT_EQ(StartProgram(tool, {evil, marker.string()}), ShellStatus::Ok);
-    for (int i = 0; i < 500 && !fsys::exists(marker); ++i) usleep(10000);
-    ASSERT_TRUE(fsys::exists(marker));
+    QElapsedTimer t;
+    t.start();
+    while (!fsys::exists(marker) && t.elapsed() < testenv::Scaled(5000)) usleep(10000);
+    ASSERT_TRUE(fsys::exists(marker)) << "the marker the tool writes";
     EXPECT_FALSE(fsys::exists(dir / "pwned"));
 }
 
@@ -171,11 +175,13 @@ TEST(Shell, ADocumentHandlerThatFailsIsReportedWhenItEnds) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(answers.empty()) << c.what << ": no answer while the opener runs";
         testenv::WriteFile("opener/bin/go", "");
-        for (int i = 0; i < 1000 && answers.empty(); ++i) {
+        QElapsedTimer t;
+        t.start();
+        while (answers.empty() && t.elapsed() < testenv::Scaled(10000)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             usleep(10000);
         }
-        EXPECT_EQ(answers, std::vector<ShellStatus>{c.status}) << c.what;
+        EXPECT_EQ(answers, std::vector<ShellStatus>{c.status}) << c.what << ": the answer when the opener ends";
     }
     qputenv("PATH", path);
     std::ifstream in(seen);

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "TimeFactor.h"
+#include "RunProgram.h"
 #include "controls/Dialogs.h"
 #include "core/ActionCode.h"
 #include "FakeHost.h"
@@ -458,7 +460,7 @@ TEST_F(ProgramActionsTest, OpenDocumentAsksTheDesktopWithoutAWebPageProgram) {
     SetDesktopDefault("text/html", "qmvbrowse.desktop", rec.string() + " --new-window %u");
     ExecuteAction(host, Action(ActionCode::OpenDocument, "http://example.invalid/seite.htm", "", 0x800001), -1);
     EXPECT_TRUE(host.frame.empty());
-    for (int i = 0; i < 100 && !fsys::exists(marker); ++i) plat::WaitUntil([] { return false; }, 50);
+    EXPECT_TRUE(plat::WaitUntil([&] { return fsys::exists(marker); }, testenv::Scaled(5000))) << "the desktop's program";
     EXPECT_EQ(Read(marker), "--new-window http://example.invalid/seite.htm\n");
 }
 
@@ -485,7 +487,7 @@ TEST_F(ProgramActionsTest, UnzipActionStartsTheFileFoundAfterwards) {
     QProcess p;
     p.start("python3", {QString(QMV_SOURCE_DIR) + "/player/zip/tests/make_zip_fixtures.py",
                         QString::fromStdString((root / "zips").string())});
-    p.waitForFinished(60000);
+    ASSERT_TRUE(testenv::WaitFinished(p, 60000)) << "the zip fixtures";
     code = p.exitCode();
     ASSERT_EQ(code, 0);
     fsys::copy_file(root / "zips" / "good.zip", d / "PAKET.ZIP");
@@ -548,7 +550,7 @@ TEST_F(ProgramActionsTest, CopyAndZipMessagesNameTheNativePathAndTheCause) {
     QProcess p;
     p.start("python3", {QString(QMV_SOURCE_DIR) + "/player/zip/tests/make_zip_fixtures.py",
                         QString::fromStdString((root / "zips").string())});
-    p.waitForFinished(60000);
+    ASSERT_TRUE(testenv::WaitFinished(p, 60000)) << "the zip fixtures";
     ASSERT_EQ(p.exitCode(), 0);
     fsys::copy_file(root / "zips" / "truncated.zip", d / "KAPUTT.ZIP");
     fsys::copy_file(root / "zips" / "flipped_nested.zip", d / "PRUEFSUMME.ZIP");

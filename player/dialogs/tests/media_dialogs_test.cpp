@@ -10,6 +10,7 @@
 #include <climits>
 #include <fstream>
 
+#include "TimeFactor.h"
 #include "TestEnv.h"
 #include "core/Background.h"
 #include "dialogs/BkGndDlg.h"
@@ -174,7 +175,8 @@ TEST(MediaFileDialog, PreviewBarTakesRepliesThatDoNotFitAnInt) {
         ASSERT_NE(slider, nullptr);
         EXPECT_EQ(slider->maximum(), c.range) << c.length;
         // The bar follows the position at its next poll.
-        EXPECT_TRUE(plat::WaitUntil([&] { return slider->value() != 0; }, 5000)) << c.position;
+        EXPECT_TRUE(plat::WaitUntil([&] { return slider->value() != 0; }, testenv::Scaled(5000)))
+            << "the bar at the next poll: " << c.position;
         EXPECT_EQ(slider->value(), c.value) << c.position;
     }
     plat::UnregisterMciDeviceType("replydevice");

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "RunProgram.h"
 #include "AnimTestUtil.h"
 #include "drawing/Flic.h"
 
@@ -17,7 +18,7 @@ struct RunResult { int code; std::string out; };
 RunResult RunProgram(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(120000);
+    if (!testenv::WaitFinished(p, 120000)) return {-1, {}};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString()};
 }
 

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "RunProgram.h"
 #include "core/ObjectKind.h"
 #include "DocTestSupport.h"
 #include "objects/ObjectKinds.h"
@@ -54,7 +55,7 @@ QStringList Words(const QString& text) {
 QStringList UnrtfWords(const fs::path& file) {
     QProcess p;
     p.start("unrtf", {"--text", QString::fromStdString(file.string())});
-    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_TRUE(testenv::WaitFinished(p)) << "unrtf";
     const QByteArray raw = p.readAllStandardOutput();
     const QString out = plat::FromCp1252(std::string_view(raw.constData(), size_t(raw.size())));
     // The header ends with a line of dashes.
@@ -208,7 +209,7 @@ TEST_F(DocTextTest, PrintsTheDocumentToPdf) {
 
     QProcess info;
     info.start("pdfinfo", {QString::fromStdString(pdf.string())});
-    ASSERT_TRUE(info.waitForFinished());
+    ASSERT_TRUE(testenv::WaitFinished(info)) << "pdfinfo";
     const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
     const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(infoText);
     ASSERT_TRUE(m.hasMatch()) << infoText.toStdString();
@@ -217,7 +218,7 @@ TEST_F(DocTextTest, PrintsTheDocumentToPdf) {
 
     QProcess text;
     text.start("pdftotext", {QString::fromStdString(pdf.string()), "-"});
-    ASSERT_TRUE(text.waitForFinished());
+    ASSERT_TRUE(testenv::WaitFinished(text)) << "pdftotext";
     const QStringList words = Words(QString::fromUtf8(text.readAllStandardOutput()));
     QStringList expected = Words(plat::FromCp1252(doc.RichChild->Control.PlainText()));
     EXPECT_EQ(words, expected);
@@ -243,7 +244,7 @@ TEST_F(DocTextTest, WithoutAPrinterTheDialogOffersAPdfFile) {
     EXPECT_TRUE(boxes.Calls().empty());
     QProcess text;
     text.start("pdftotext", {QString::fromStdString(pdf.string()), "-"});
-    ASSERT_TRUE(text.waitForFinished());
+    ASSERT_TRUE(testenv::WaitFinished(text)) << "pdftotext";
     EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains("Gedruckt ohne Drucker"));
 }
 

@@ -373,7 +373,7 @@ TEST_F(OnPage, ContextMenuOpenAcrossATimedPageChangeClosesFirst) {
     ASSERT_TRUE(doc && doc->Edit());
     bool menuOpened = false, closedByHand = false;
     QTimer::singleShot(100, [&] { menuOpened = QApplication::activePopupWidget() != nullptr; });
-    QTimer::singleShot(3000, [&] {
+    QTimer::singleShot(testenv::Scaled(3000), [&] {
         if (QWidget* menu = QApplication::activePopupWidget()) {
             closedByHand = true;
             menu->close();

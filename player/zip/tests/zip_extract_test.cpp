@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "RunProgram.h"
 #include "TestEnv.h"
 #include "zip/ZipExtract.h"
 #include "fs/Path.h"
@@ -37,7 +38,7 @@ std::map<std::string, std::string> Tree(const fsys::path& root) {
 std::string RunTool(const std::string& program, const QStringList& args, int* exitCode = nullptr) {
     QProcess p;
     p.start(QString::fromStdString(program), args);
-    p.waitForFinished(60000);
+    testenv::WaitFinished(p, 60000);
     if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return p.readAllStandardError().toStdString() + p.readAllStandardOutput().toStdString();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RunProgram.h"
 #include "RecordJson.h"
 #include "TestEnv.h"
 
@@ -31,7 +32,7 @@ Outcome Qxeval(std::vector<std::string> args, const std::optional<std::string>& 
     QProcess p;
     p.start(QStringLiteral(QXEVAL_PATH), list);
     Outcome r;
-    if (!p.waitForFinished(30000)) return r;
+    if (!testenv::WaitFinished(p)) return r;
     r.out = p.readAllStandardOutput().toStdString();
     r.err = p.readAllStandardError().toStdString();
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

@@ -457,7 +457,7 @@ TEST(ZqvmakeProgram, FailedSyncKeepsEveryPreviousFile) {
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QString::fromStdString(dir.string()));
     p.start(QString::fromStdString(kZqvmake), {"d.json", "o.zqv"});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(testenv::WaitFinished(p, 60000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_EQ(p.readAllStandardError().toStdString(), "zqvmake: write failed: tiere.dbx: Input/output error\n");
     EXPECT_EQ(Listing(dir), before);

@@ -2,6 +2,7 @@
 // commands, end of play, routing to TMP3 and record round trip.
 #include <gtest/gtest.h>
 
+#include "RunProgram.h"
 #include "core/BookEvent.h"
 #include "core/ObjectKind.h"
 #include "PageInputCheck.h"
@@ -142,7 +143,7 @@ protected:
         QProcess lame;
         lame.setWorkingDirectory(QString::fromStdString(dir.string()));
         lame.start("lame", {"--quiet", "t.wav", "t.mp3"});
-        if (!lame.waitForFinished(60000) || lame.exitCode() != 0) return {};
+        if (!testenv::WaitFinished(lame, 60000) || lame.exitCode() != 0) return {};
         return dir;
     }
 };
@@ -387,7 +388,7 @@ TEST_F(DXShow, Mp3ArrivingBySetContentReportsItsEnd) {
     QElapsedTimer t;
     t.start();
     while (host.Events13() == 0 && t.elapsed() < testenv::Scaled(20000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(host.Events13(), 1);
+    EXPECT_EQ(host.Events13(), 1) << "the end of the MP3's play";
     EXPECT_FALSE(o->Playing());
     EXPECT_TRUE(o->Mp3()->IsReady());  // prepared again at its first frame
     EXPECT_TRUE(dxs.Take().empty());   // the library was not asked
@@ -462,7 +463,7 @@ TEST(DXShowLibrary, MpegAudioPlaysThroughOurDecoderIntoTheWaveOutLayer) {
         QProcess tool;
         tool.setWorkingDirectory(QString::fromStdString(dir.string()));
         tool.start(c.tool, c.args);
-        if (!tool.waitForFinished(60000) || tool.exitCode() != 0) GTEST_SKIP() << c.tool.toStdString() << " missing";
+        if (!testenv::WaitFinished(tool, 60000) || tool.exitCode() != 0) GTEST_SKIP() << c.tool.toStdString() << " missing";
         const std::string path = plat::ToWindowsPath(dir / c.file);
         const auto decoded = mpeg::DecodeMpegFileToPcm(path);
         ASSERT_TRUE(decoded) << c.file;
@@ -477,7 +478,7 @@ TEST(DXShowLibrary, MpegAudioPlaysThroughOurDecoderIntoTheWaveOutLayer) {
         QElapsedTimer t;
         t.start();
         while (win.ends == 0 && t.elapsed() < testenv::Scaled(10000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_EQ(win.ends, 1) << c.file;
+        EXPECT_EQ(win.ends, 1) << "the end message of " << c.file;
         plat::DXS_DeleteEle(id);
         const auto heard = plat::ReadWavFile(out);
         ASSERT_TRUE(heard) << c.file;

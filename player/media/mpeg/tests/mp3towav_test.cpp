@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 
+#include "RunProgram.h"
 #include "FrameDecoder.h"
 #include "MpegTestStreams.h"
 #include "TestEnv.h"
@@ -31,7 +32,7 @@ ToolRun Exec(const std::string& program, const std::vector<std::string>& args) {
     for (const std::string& s : args) a << QString::fromStdString(s);
     p.start(QString::fromStdString(program), a);
     ToolRun r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return r;
+    if (!testenv::WaitFinished(p, 60000) || p.exitStatus() != QProcess::NormalExit) return r;
     r.code = p.exitCode();
     r.out = p.readAllStandardOutput().toStdString();
     r.err = p.readAllStandardError().toStdString();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "TimeFactor.h"
 #include "MCIbuffer.h"
 #include "MpegTestStreams.h"
 #include "TMP3.h"
@@ -81,15 +82,25 @@ private:
     std::vector<DoneCallback> pending_;
 };
 
+// Events until done() holds, limit at most on an idle machine.
 template <class Pred>
 bool PumpUntil(Pred done, std::chrono::milliseconds limit = 20s) {
-    auto end = std::chrono::steady_clock::now() + limit;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testenv::Scaled(int(limit.count())));
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(1ms);
     }
     return true;
+}
+
+// Events for a while, whatever happens.
+void PumpFor(std::chrono::milliseconds span) {
+    auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(1ms);
+    }
 }
 
 struct Message {
@@ -171,11 +182,11 @@ TEST(MCIbuffer, DiscardAndStopAndMissingDevice) {
         mpeg::MCIbuffer fresh(2, 1152, link);
         fresh.Discard();  // resets the device without waiting
         PumpUntil([&] { return wave.resets == 1; }, 5s);
-        EXPECT_EQ(wave.resets, 1);
+        EXPECT_EQ(wave.resets, 1) << "the reset of the discard";
         fresh.MarkStopped();
     }
     PumpUntil([&] { return wave.resets == 2; }, 5s);
-    EXPECT_EQ(wave.resets, 2);  // a stopped output resets, plays nothing more
+    EXPECT_EQ(wave.resets, 2) << "the reset of the stop";  // a stopped output resets, plays nothing more
     EXPECT_TRUE(wave.sizes.empty());
 
     auto none = std::make_shared<mpeg::WaveLink>();
@@ -185,7 +196,7 @@ TEST(MCIbuffer, DiscardAndStopAndMissingDevice) {
     EXPECT_FALSE(missing.Opened());
     EXPECT_FALSE(missing.WriteOut(1));
     PumpUntil([&] { return !shown.empty(); }, 5s);
-    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown.size(), 1u) << "the message of the missing device";
     EXPECT_EQ(shown[0], "Could not open wave device.");
 }
 
@@ -320,7 +331,7 @@ TEST_F(Mp3Playback, StopDuringPlayOutWaitsForIt) {
     std::string file = MakeFile("short.mp3", 5);
     p.mp3.LoadFile(file.c_str());
     p.mp3.Play();
-    PumpUntil([] { return false; }, 30ms);  // the thread decodes and waits for the buffer
+    PumpFor(30ms);  // the thread decodes and waits for the buffer
     p.mp3.Stop();
     EXPECT_EQ(*p.played, 1u);  // the buffer played out before the stop returned
     EXPECT_TRUE(PumpUntil([&] { return p.Got(mpeg::kMsgEndOfPlay); }, 5s));
@@ -424,7 +435,7 @@ TEST_F(Mp3Playback, StopWaitsHoldingPageChanges) {
     std::string file = MakeFile("stopwait.mp3", 5);
     p.mp3.LoadFile(file.c_str());
     p.mp3.Play();
-    PumpUntil([] { return false; }, 30ms);  // the thread decodes and waits for the buffer
+    PumpFor(30ms);  // the thread decodes and waits for the buffer
     QObject context;
     int ran = 0, asked = 0;
     QTimer::singleShot(20, &context, [&] {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "RunProgram.h"
 #include "TMP3.h"
 #include "TestEnv.h"
 #include "TimeFactor.h"
@@ -39,7 +40,7 @@ std::filesystem::path MakeMp3(const std::filesystem::path& dir, const std::strin
     QProcess p;
     p.setWorkingDirectory(QString::fromStdString(dir.string()));
     p.start("lame", {"--quiet", "-b", "64", QString::fromStdString(name + ".wav"), QString::fromStdString(name + ".mp3")});
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+    if (!testenv::WaitFinished(p, 60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
     return dir / (name + ".mp3");
 }
 
@@ -79,6 +80,7 @@ std::vector<uint8_t> PlayAlone(const std::string& file, const std::filesystem::p
         QElapsedTimer t;
         t.start();
         while (!ended && t.elapsed() < testenv::Scaled(30000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(ended) << "the end of play of " << file;
         mp3.EndOfPlay();
     }
     return Samples(out);
@@ -137,7 +139,7 @@ TEST(PlayListPlayback, ItemsPlayInListOrderThroughOneSink) {
         t.start();
         while (!finished && t.elapsed() < testenv::Scaled(60000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(finished) << "the end of the list's last item";
     EXPECT_EQ(playedIndex, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(list.Current(), 2);
     sink->Close();
