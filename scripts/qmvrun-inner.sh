@@ -48,14 +48,17 @@ probes() {
 until_is() { "$py" "$XWAIT" is "$wait_seconds" "$1" "$2" "$3" >/dev/null; }
 until_not() { "$py" "$XWAIT" not "$wait_seconds" "$1" "$2" "$3" >/dev/null; }
 
-# until_window NAME-REGEX: until a window of that name exists.
-until_window() {
-    local end=$((SECONDS + wait_seconds))
-    until xdotool search --name "$1" >/dev/null 2>&1; do
+# shown_window NAME-REGEX: until a window of that name is mapped and viewable;
+# prints its id. until_window NAME-REGEX: the same wait, quiet.
+shown_window() {
+    local end=$((SECONDS + wait_seconds)) id
+    until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ]; do
         [ $SECONDS -lt $end ] || return 1
         sleep 0.1
     done
+    echo "$id"
 }
+until_window() { shown_window "$1" >/dev/null; }
 
 # windows_are N: until N visible windows carry the player's title (its
 # frame and its dialogs).
@@ -91,20 +94,42 @@ edit_field() {
     echo "$got" >> "$out/fields"
 }
 
-# box KEY NAME: presses KEY, waits for the box NAME, adds its text (Ctrl+C) to $out/boxes
-# as "NAME: LINE|LINE", closes it.
+# box_copy WIN: the text of the message box WIN as Ctrl+C copies it (frame
+# lines "---" round caption, text and buttons). The clipboard first holds a
+# marker that reads back, so no earlier copy, nor an emptying that takes hold
+# late, is read; the text is that of the read that shows the whole copy.
+box_copy() {
+    local end=$((SECONDS + wait_seconds)) text=""
+    printf leer | xclip -selection clipboard
+    until [ "$(xclip -selection clipboard -o 2>/dev/null)" = leer ] || [ $SECONDS -ge $end ]; do sleep 0.05; done
+    while [ $SECONDS -lt $end ]; do
+        xdotool windowfocus --sync "$1" 2>/dev/null; xdotool key ctrl+c
+        text=$(xclip -selection clipboard -o 2>/dev/null | tr -d '\r')
+        [ "$(grep -c '^---' <<<"$text")" -ge 4 ] && break
+        sleep 0.1
+    done
+    printf '%s\n' "$text"
+}
+
+# box KEY NAME: presses KEY, waits until the box NAME is the only visible
+# window of that name (a dialog of the same name it follows has gone; it is
+# $win), adds its text to $out/boxes as "NAME: LINE|LINE", closes it.
 box() {
     [ -z "$1" ] || xdotool key "$1"
-    focus_window "^$2\$" || { echo "no box $2" >> "$out/boxes"; return; }
-    local end=$((SECONDS + wait_seconds))
-    : | xclip -selection clipboard
-    until [ "$(xclip -selection clipboard -o 2>/dev/null | grep -c '^---')" -ge 4 ]; do
-        xdotool key ctrl+c; [ $SECONDS -lt $end ] || break; sleep 0.1
+    local end=$((SECONDS + wait_seconds)) ids
+    win=""
+    while [ $SECONDS -lt $end ]; do
+        ids=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null)
+        [ "$(grep -c . <<<"$ids")" = 1 ] && { win=$ids; break; }
+        sleep 0.1
     done
-    echo "$2: $(xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | awk '/^---/ {n++; next} n == 2' | paste -sd '|')" >> "$out/boxes"
-    xdotool key Return
-    local gone=$((SECONDS + wait_seconds))
-    while xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1 && [ $SECONDS -lt $gone ]; do sleep 0.1; done
+    [ -n "$win" ] || { echo "no box $2" >> "$out/boxes"; return; }
+    echo "$2: $(box_copy "$win" | awk '/^---/ {n++; next} n == 2' | paste -sd '|')" >> "$out/boxes"
+    xdotool windowfocus --sync "$win" 2>/dev/null; xdotool key Return
+    end=$((SECONDS + wait_seconds))
+    while xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | grep -qx "$win" && [ $SECONDS -lt $end ]; do
+        sleep 0.1
+    done
 }
 # until_file FILE: until FILE exists; until_filled FILE: until it has bytes.
 until_test() {
@@ -116,14 +141,11 @@ until_filled() { until_test -s "$1"; }
 # box_line NAME: the first line of the open message box's text (Ctrl+C, without
 # its frame lines) into $out/NAME.box ("no box" when none shows); Enter closes it.
 box_line() {
-    windows_are 1 || { echo "no box" > "$out/$1.box"; return; }
-    local end=$((SECONDS + wait_seconds))
-    printf '' | xclip -selection clipboard
-    until [ -s "$out/$1.box" ] || [ $SECONDS -ge $end ]; do
-        xdotool key ctrl+c; sleep 0.2
-        xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | grep -v '^---' | sed -n 2p > "$out/$1.box"
-    done
-    xdotool key Return
+    local box
+    windows_are 1 && box=$(xdotool search --onlyvisible --name '^KAVEL ' 2>/dev/null | head -1)
+    [ -n "${box:-}" ] || { echo "no box" > "$out/$1.box"; return; }
+    box_copy "$box" | grep -v '^---' | sed -n 2p > "$out/$1.box"
+    xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key Return
     windows_are 0
 }
 # screen_still [MS]: until the whole screen has kept its pixels for MS

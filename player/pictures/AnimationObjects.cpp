@@ -15,6 +15,7 @@
 #include "SlideOverview.h"
 #include "sys/Clock.h"
 #include "sys/StringTable.h"
+#include "sys/Trace.h"
 
 namespace {
 
@@ -49,6 +50,12 @@ public:
 private:
     TObjectWindow* page_;
 };
+
+// For the checks: each frame an animation draws, on the player's clock.
+void TraceFrame(const char* kind, int32_t id, int64_t frame) {
+    if (plat::TraceOn())
+        plat::Trace(std::string("anim ") + kind + " id=" + std::to_string(id) + " frame=" + std::to_string(frame));
+}
 
 void InvalidateBorder(TObjectElement& o) {
     if (!o.Visible) return;
@@ -202,6 +209,7 @@ void TFLXObject::NextFrame() {
         EndRun();
         return;
     }
+    TraceFrame("flx", Id(), Player->CurrentFrame());
     if (Player->FrameCount() == 1) more = false;
     TFLXData* d = GetData();
     if (more || (d && (d->Options & kFlxLoop)))
@@ -228,6 +236,7 @@ void TFLXObject::MediaCommand(TMediaCommand command, int32_t) {
                 Player->ShowFirst(*dc, at);
             else if (Player->CurrentFrame() != 0)
                 Player->Rewind();
+            TraceFrame("flx", Id(), Player->CurrentFrame());
         }
         clock_.Start();
         PostFrame();
@@ -407,6 +416,7 @@ void TABPObject::NextFrame() {
     if (Visible) {
         List->ShowFrame(FrameIndex);
         Shown = FrameIndex;
+        TraceFrame("abp", Id(), FrameIndex);
     }
     PostFrame(List->GetFrameInfo(FrameIndex)->Delay);
     ++FrameIndex;

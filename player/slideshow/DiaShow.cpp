@@ -15,6 +15,7 @@
 #include "sys/PostedEvent.h"
 #include "sys/Screen.h"
 #include "sys/Timer.h"
+#include "sys/Trace.h"
 #include "text/CaseMap.h"
 #include "text/QtText.h"
 
@@ -38,6 +39,14 @@ bool QuotedPath(const std::string& path, std::string& out) {
     if (path.find('"') != std::string::npos) return false;
     out = "\"" + path + "\"";
     return true;
+}
+
+// For the checks: when a picture starts its page time, and what turned it.
+void TraceShown(int index) {
+    if (plat::TraceOn()) plat::Trace("dia shown index=" + std::to_string(index));
+}
+void TraceTurn(const std::string& by) {
+    if (plat::TraceOn()) plat::Trace("dia turn by=" + by);
 }
 
 }  // namespace
@@ -80,6 +89,7 @@ void TDiaShowWindow::SetupWindow() {
     if (!isVisible()) show();
     if (!options_.Pictures.empty()) {
         startTick_ = plat::GetTickCount();
+        TraceShown(currentIndex_);
         timer_ = std::make_unique<plat::Timer>([this] { TimerTick(); });
         timer_->Start(100);
     } else {
@@ -131,7 +141,9 @@ void TDiaShowWindow::SoundNotify(uint32_t flags) {
 }
 
 void TDiaShowWindow::TimerTick() {
-    if (uint32_t(plat::GetTickCount() - startTick_) >= options_.PageTime) NextPicture();
+    if (uint32_t(plat::GetTickCount() - startTick_) < options_.PageTime) return;
+    TraceTurn("time");
+    NextPicture();
 }
 
 void TDiaShowWindow::NextPicture() {
@@ -149,6 +161,7 @@ void TDiaShowWindow::NextPicture() {
     RunTransition();
     Invalidate();
     startTick_ = plat::GetTickCount();
+    TraceShown(currentIndex_);
 }
 
 void TDiaShowWindow::PrevPicture() {
@@ -162,6 +175,7 @@ void TDiaShowWindow::PrevPicture() {
     RunTransition();
     Invalidate();
     startTick_ = plat::GetTickCount();
+    TraceShown(currentIndex_);
 }
 
 void TDiaShowWindow::RunTransition() {
@@ -184,6 +198,7 @@ void TDiaShowWindow::RunTransition() {
 
 void TDiaShowWindow::HandleKeyCode(int16_t code, bool fromCommand) {
     if (code == kDiaNoKey) return;
+    if (code == options_.NextKey || code == options_.PrevKey) TraceTurn("key code=" + std::to_string(code));
     if (code == options_.NextKey) NextPicture();
     if (code == options_.PrevKey) PrevPicture();
     if (code == options_.CancelKey) {

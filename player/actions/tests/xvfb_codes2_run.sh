@@ -147,8 +147,7 @@ openbox --sm-disable >"$out/openbox.log" 2>&1 & wm=$!
 end=$((SECONDS + wait_seconds))
 until wmctrl -m >/dev/null 2>&1; do [ $SECONDS -lt $end ] || break; sleep 0.1; done
 QMV_TRACE="$out/trace" "$program" "$book" & pid=$!
-until_window '^Codes2$'
-frame=$(xdotool search --name '^Codes2$' | head -1)
+frame=$(shown_window '^Codes2$')
 until_is 700 500 "#C0C0C0"
 xdotool key alt+1; until_runs notiz 1
 { probe 700 500; xdotool search --onlyvisible --name '^Codes2$' | wc -l; } > "$out/fehlt21"

@@ -57,8 +57,7 @@ openbox --sm-disable >"$out/openbox.log" 2>&1 & wm=$!
 end=$((SECONDS + wait_seconds))
 until wmctrl -m >/dev/null 2>&1; do [ $SECONDS -lt $end ] || break; sleep 0.1; done
 "$program" "$book" & pid=$!
-until_window '^Fenster$'
-frame=$(xdotool search --name '^Fenster$' | head -1)
+frame=$(shown_window '^Fenster$')
 desk=$(xdotool search --name '^KAVEL F' | head -1)
 until_state "$frame" IsViewable && until_is 500 400 "#C0C0C0" && echo shown > "$out/shown"
 ok=0

@@ -65,8 +65,7 @@ shown() {
     fi
 }
 "$program" "$book" & pid=$!
-until_window '^(BuchTitel|SeiteA)$'
-id=$(xdotool search --name '^(BuchTitel|SeiteA)$' | head -1)
+id=$(shown_window '^(BuchTitel|SeiteA)$')
 if [ "$name" = second ]; then steps="600x400:BuchTitel:#C0C0C0 300x200:SeiteB:#FFFF00 600x400:BuchTitel:#C0C0C0"
 else steps="300x200:SeiteA:#C0C0C0 600x400:BuchTitel:#FFFF00 300x200:SeiteA:#C0C0C0"; fi
 n=0; key=""

@@ -152,8 +152,7 @@ n=0
 while IFS='|' read -r name key seconds expected page; do
     n=$((n + 1))
     QMV_AUDIO="file:$out/row$n.wav" "$program" "$out/klang.zqv" & pid=$!
-    until_window '^Klangprobe$'
-    win=$(xdotool search --name '^Klangprobe$' 2>/dev/null | head -1)
+    win=$(shown_window '^Klangprobe$')
     # the page is shown: its grey at page (630, 470); the frame has the keyboard
     until_is 822 614 "#C0C0C0"
     [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null

@@ -4,7 +4,8 @@
 # On the demo's animation page: after "Abspielen" the FLC shows its frames
 # (as animdump writes them) one after the other in the film's order (a frame
 # the loaded screen showed too briefly to be seen is stepped over only where
-# the time allows it), with a median frame interval of the file's speed
+# the time allows it), with a median frame interval (the player's own trace,
+# QMV_TRACE) of the file's speed
 # (150 ms) within 5 %; "Pause" and "Stopp" hold the frame from the last change
 # after the key; "Pause", then "Abspielen" goes on at the next frame; "Stopp",
 # then "Abspielen" starts at the first frame; the ABP and GIF objects change; a double click on the slide
@@ -145,7 +146,7 @@ shots() {
     done
 }
 # The page is 640 x 480 at (192, 144); page background #F0F0E0 at (700, 600).
-QMV_AUDIO=null "$program" "$book" & pid=$!
+QMV_TRACE="$out/anim.trace" QMV_AUDIO=null "$program" "$book" & pid=$!
 qmvrun_feature a "#F0F0E0"
 probe 700 600 > "$out/page"
 record "$out/rec-demo" 252,294
@@ -257,6 +258,24 @@ def say(name, ok, detail):
 
 idx = lambda c: want.index(c) if c in want else -1
 
+# frame_gaps TRACE KIND [ID]: from the player's trace (its own clock), the time
+# from each frame an animation of KIND ("flx", "abp") draws to the next one, as
+# (frame, ms) when ID is given, else ms; a run of actions (a key's play, pause or
+# stop) between two frames starts over.
+def frame_gaps(trace, kind, ident=None):
+    gaps, last = [], {}
+    for line in open(trace):
+        f = line.split()
+        if len(f) >= 2 and f[1] == "run":
+            last = {}
+        elif len(f) == 5 and f[1:3] == ["anim", kind]:
+            obj, frame, t = f[3], int(f[4].split("=")[1]), int(f[0])
+            if obj in last:
+                gaps.append(t - last[obj][1] if ident is None else (last[obj][0], t - last[obj][1]))
+            if ident is None or obj == "id=%d" % ident:
+                last[obj] = (frame, t)
+    return gaps
+
 # What the player guarantees: it draws every frame of the film in its order, the
 # first at once on "Abspielen" from the start, the next one 150 ms after the key
 # (after "Pause", "Abspielen"), and each frame at least half its time (75 ms)
@@ -321,14 +340,12 @@ runs = [run(demo, marks["play"], paused + 1, idx(at(demo, marks["play"] - 5)), T
 judged = sum(r[0] for r in runs)
 unseen = sum(r[1] for r in runs)
 faults = [f for r in runs for f in r[2]]
-intervals = []
-for a, b in ((marks["play"], paused + 1), (marks["resume"], stopped_at + 1), (marks["replay"], end)):
-    ch = changes(demo, a, b)
-    intervals += [t2 - t1 for (t1, _, _), (t2, _, _) in zip(ch, ch[1:])]
+intervals = frame_gaps(work + "/anim.trace", "flx")
 say("FLC frames one after the other", judged >= 20 and not faults,
     "%d steps, %d not judged, out of order %s" % (judged, unseen, faults[:3]))
 median = statistics.median(intervals) if intervals else 0
-say("median FLC frame interval is the file's 150 ms within 5 %", abs(median - speed) <= 0.05 * speed,
+say("median FLC frame interval is the file's 150 ms within 5 % (the player's clock)",
+    len(intervals) >= 20 and abs(median - speed) <= 0.05 * speed,
     "%.1f ms over %d intervals" % (median, len(intervals)))
 
 # Held: no change for 1.5 s (ten frame times) from the last change after the key
@@ -539,7 +556,7 @@ held() {
     until_recorded "$out/rec" awk -v c="$1" -v from="$2" -v ms="$3" 'NR > from { if (!seen || $c != p) since = $1; p = $c; seen = 1; last = $1 }
         END { print (seen && last - since >= ms) ? 1 : 0 }'
 }
-"$program" "$book" & pid=$!
+QMV_TRACE="$out/films.trace" "$program" "$book" & pid=$!
 until_window '^Listenprobe$'
 until_is 262 204 "#C03030"
 until_is 662 204 "#C03030"
@@ -613,15 +630,35 @@ def at(col, t):
 def say(name, ok, detail):
     print("%s|%s|%s" % (name, "ok" if ok else "FAIL", detail))
 idx = lambda c: C.index(c) if c in C else -1
+
+# frame_gaps TRACE KIND [ID]: from the player's trace (its own clock), the time
+# from each frame an animation of KIND ("flx", "abp") draws to the next one, as
+# (frame, ms) when ID is given, else ms; a run of actions (a key's play, pause or
+# stop) between two frames starts over.
+def frame_gaps(trace, kind, ident=None):
+    gaps, last = [], {}
+    for line in open(trace):
+        f = line.split()
+        if len(f) >= 2 and f[1] == "run":
+            last = {}
+        elif len(f) == 5 and f[1:3] == ["anim", kind]:
+            obj, frame, t = f[3], int(f[4].split("=")[1]), int(f[0])
+            if obj in last:
+                gaps.append(t - last[obj][1] if ident is None else (last[obj][0], t - last[obj][1]))
+            if ident is None or obj == "id=%d" % ident:
+                last[obj] = (frame, t)
+    return gaps
 end = rows[-1][0] + 1
 
 # F: FLI of speed 0 at 71 ms a frame, in its order.
 ch = changes(4, marks["fli"], marks["fli-stop"])
-gaps = [b[0] - a[0] for a, b in zip(ch, ch[1:])]
 seq = [idx(c) for _, c in ch]
 steps = [(b - a) % 4 for a, b in zip(seq, seq[1:])]
-ok = len(gaps) >= 20 and abs(statistics.median(gaps) - 71) <= 7 and steps.count(1) >= 0.9 * len(steps) and 0 not in steps
-say("FLI of speed 0 steps every 71 ms", ok, "median %s ms over %d, frames %s" % (statistics.median(gaps) if gaps else "-", len(gaps), seq[:8]))
+say("FLI of speed 0 shows its frames in its order", len(steps) >= 20 and steps.count(1) >= 0.9 * len(steps) and 0 not in steps,
+    "%d changes, frames %s" % (len(ch), seq[:8]))
+gaps = [g for _, g in frame_gaps(work + "/films.trace", "flx", 15)]
+say("FLI of speed 0 steps every 71 ms (the player's clock)", len(gaps) >= 20 and abs(statistics.median(gaps) - 71) <= 7,
+    "median %s ms over %d" % (statistics.median(gaps) if gaps else "-", len(gaps)))
 # G: the GIF's second image at its own place (20, 0), alone over the page.
 inside = set(c for t, cs in rows if marks["fli"] <= t < marks["fli-stop"] for c in [cs[7]])
 outside = set(c for t, cs in rows if marks["fli"] <= t < marks["fli-stop"] for c in [cs[8]])
@@ -650,14 +687,23 @@ ch = changes(0, marks["zwei"], end)
 page = [t for t, c in changes(5, marks["zwei"], end) if c == "#20A020"]
 seq = [idx(c) for t, c in ch if not page or t < page[0]]
 times = [t for t, c in ch if not page or t < page[0]] + page[:1]
-shown_for = {}  # frame: how long it stayed, up to the next frame (not the page change)
-for k, (a, b) in enumerate(zip(times[:-1], times[1:-1])):
-    shown_for.setdefault(seq[k], []).append(b - a)
+# frame: how long it stayed, up to the next frame (not the page change), on the player's clock
+shown_for = {}
+for k, g in frame_gaps(work + "/films.trace", "abp", 10):
+    shown_for.setdefault(k, []).append(g)
 want = {0: 150, 1: 450, 2: 300}
 ok_delays = len(shown_for) == 3 and all(abs(statistics.median(v) - want[k]) <= 0.2 * want[k] for k, v in shown_for.items())
 say("list with loop count 2: frames 0 1 2 0 1 2, then its waiting page change", seq == [1, 2, 0, 1, 2] and bool(page),
     "frames %s, page %s" % (seq, "changed" if page else "not changed"))
-last = page[0] - times[-2] if page and len(times) >= 2 else 0
+# the last frame, on the player's clock: from when it was drawn to the page change
+last, drawn = 0, None
+for line in open(work + "/films.trace"):
+    f = line.split()
+    if f[1:4] == ["anim", "abp", "id=10"]:
+        drawn = int(f[0])
+    elif f[1:3] == ["page", "2"] and drawn is not None:
+        last = int(f[0]) - drawn
+        break
 say("each list frame stays for its own delay, the last one until the run ends", ok_delays and last >= 0.8 * want[2],
     " ".join("%d: %s ms" % (k, v) for k, v in sorted(shown_for.items())) + ", last frame %d ms" % last)
 # D (page 2): the loop option never ends the run; the waiting page change stays away.

@@ -40,8 +40,7 @@ qmvrun_feature d "#FFFFFF"
 settled 1024 768 0 0 >/dev/null
 # "Suchen" at page (82, 372); the 640 x 480 page is centred at (192, 144).
 xdotool mousemove 274 516 click 1
-until_window '^Suchfunktion$'
-dialog=$(xdotool search --name '^Suchfunktion$' 2>/dev/null | head -1)
+dialog=$(shown_window '^Suchfunktion$')
 echo "${dialog:-none}" > "$out/dialog"
 list="300 14 0 0"
 if [ -n "$dialog" ]; then

@@ -2,9 +2,10 @@
 # QMVRUN on the demo book's slide-show page under Xvfb: "Konfigurieren" opens
 # the configuration dialog under its caption; "Alle hinzufügen" and
 # "Diashow starten" show the first picture full screen; after the page time
-# the blinds darken it line by line, then the second picture shows; Enter
-# turns to the third, a right click back to the second; Escape ends the show
-# and the page shows again. The list's order is the folder's, so pictures are
+# (3 s, judged by the player's own trace, QMV_TRACE) the blinds darken it line
+# by line, then the second picture shows; Enter turns to the third before the
+# page time, a right click back to the second; Escape ends the show and the
+# page shows again. The list's order is the folder's, so pictures are
 # told apart by their colours rather than by name.
 # Then a book of its own, written by zqvmake (page time ten minutes, no
 # endless mode, Enter next, left button back, right button ends), runs a table
@@ -39,61 +40,64 @@ hue() {
 
 { echo '#!/bin/bash'; declare -f hue; cat <<'INNER'
 source "$QMVRUN_INNER" "$@"
-"$program" "$book" & pid=$!
-qmvrun_wait_title
-win=$(xdotool search --name '^QMV Demo$' | head -1)
+# The player's own times of the show ($out/dia.trace): "dia shown index=I"
+# when a picture starts its page time, "dia turn by=time|key code=K" when the
+# page time or a key turns it.
+QMV_TRACE="$out/dia.trace" "$program" "$book" & pid=$!
+win=$(shown_window '^QMV Demo$')
 xdotool windowactivate --sync "$win" 2>/dev/null
 qmvrun_feature s "#E0E8F0"
-sleep 0.5
+screen_still
 import -window root "$out/page.png"
 # "Konfigurieren" opens the configuration dialog under its caption; Escape closes it.
 xdotool key alt+k
-for i in $(seq 1 $(scaled 30)); do xdotool search --onlyvisible --name '^Diashow konfigurieren$' >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool search --onlyvisible --name '^Diashow konfigurieren$' >/dev/null 2>&1 && echo shown > "$out/configdialog"
-xdotool key Escape; sleep 0.5
-xdotool key alt+a; sleep 0.8
+until_window '^Diashow konfigurieren$' && echo shown > "$out/configdialog"
+xdotool key Escape
+end=$((SECONDS + wait_seconds))
+while xdotool search --onlyvisible --name '^Diashow konfigurieren$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do
+    sleep 0.1
+done
+xdotool key alt+a; screen_still
 import -window root "$out/added.png"
-xdotool key alt+s
-start=$(( $(date +%s%N) / 1000000 ))
-now() { echo $(( $(date +%s%N) / 1000000 - start )); }
-at() {
-    local wait=$(( $1 - $(now) ))
-    [ $wait -gt 0 ] && sleep "$(printf '%d.%03d' $((wait / 1000)) $((wait % 1000)))"
+# until_rgb SEEN...: until the centre shows a picture of none of the hues SEEN; prints its colour.
+until_rgb() {
+    local c h end=$((SECONDS + wait_seconds))
+    while [ $SECONDS -lt $end ]; do
+        c=$(probe 512 384); h=$(hue "$c")
+        [[ $h != other* && " $* " != *" $h "* ]] && { echo "$c"; return; }
+        sleep 0.05
+    done
+    echo none
 }
-# until_new_hue MS SEEN...: waits (MS at most) until the centre shows a picture of none of the hues SEEN.
-until_new_hue() {
-    local h until=$(( $(now) + $1 ))
-    shift
-    while [ $(now) -lt $until ]; do
-        h=$(hue "$(probe 512 384)")
-        [[ $h != other* && " $* " != *" $h "* ]] && return
-        sleep 0.1
+# until_traced N REGEX: until the trace holds N lines matching REGEX.
+until_traced() {
+    local end=$((SECONDS + wait_seconds))
+    until [ "$(grep -cE "$2" "$out/dia.trace" 2>/dev/null)" -ge "$1" ]; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.05
     done
 }
-# The first picture; a show that came late moves the clock of the page time with it.
-at 1200
-until_new_hue 8000
-late=$(( $(now) - 1200 )); [ $late -gt 300 ] && start=$(( start + late - 300 ))
-rgb1=$(probe 512 384); h1=$(hue "$rgb1"); echo "$rgb1" > "$out/first.rgb"; import -window root "$out/first.png"
-# The blinds run after the page time: screenshots from 3 s until the second picture shows.
-at 3000
+xdotool key alt+s
+rgb1=$(until_rgb); h1=$(hue "$rgb1"); echo "$rgb1" > "$out/first.rgb"; import -window root "$out/first.png"
+# The blinds run once the page time has turned the picture: screenshots until
+# the second picture shows.
+until_traced 1 ' dia turn by=time$'
 for n in $(seq 10 40); do
     import -window root "$out/blinds$n.png"
     h=$(hue "$(probe 512 384)")
     [[ $h != other* && $h != "$h1" ]] && break
 done
 # The hues are noted and the keys pressed at once: a screenshot between them
-# would take seconds on a loaded machine and let the page time turn first.
-until_new_hue 8000 "$h1"; rgb2=$(probe 512 384); h2=$(hue "$rgb2"); echo "$h2" > "$out/second.hue"
-# Enter turns at once: the page time (3 s) would turn only later.
+# would take seconds on a loaded machine.
+rgb2=$(until_rgb "$h1"); h2=$(hue "$rgb2"); echo "$h2" > "$out/second.hue"
 xdotool key Return
-until_new_hue 2500 "$h1" "$h2"; hue "$(probe 512 384)" > "$out/third.hue"
+hue "$(until_rgb "$h1" "$h2")" > "$out/third.hue"
 xdotool mousemove 300 300 click 3
-# Back to the second within 8 s, polled by one process.
-"$py" "$XWAIT" is 8 512 384 "$rgb2" >/dev/null
+# Back to the second, polled by one process.
+"$py" "$XWAIT" is "$wait_seconds" 512 384 "$rgb2" >/dev/null
 import -window root "$out/back.png"
 xdotool key Escape
-sleep 1.0
+until_is 202 614 "#E0E8F0"; screen_still
 import -window root "$out/after.png"
 qmvrun_quit $pid "$out/exit"
 INNER
@@ -133,6 +137,27 @@ case "$second" in red|green|blue) ;; *) second="none";; esac
 case "$third" in red|green|blue) ;; *) third="none";; esac
 [ "$third" != "$first" ] && [ "$third" != "$second" ] && [ "$third" != none ] && echo "ok Enter turns to the third ($third)" || { echo "FAIL third picture: $third"; fail=1; }
 expect_eq "right click turns back to the second" "$back" "$second"
+# The player's own times: each turn as "BY FROM TO SHOWN-MS TURN-MS", the
+# index shown before and after it, how long the picture before it had shown,
+# and how long the turn (its blinds) took.
+turns=$(awk '$2 == "dia" && $3 == "shown" { split($4, i, "="); if (by != "") print by, from, i[2], shown, $1 - at
+                                            by = ""; from = i[2]; since = $1 }
+             $2 == "dia" && $3 == "turn" { by = $4 ($5 != "" ? ":" $5 : ""); shown = $1 - since; at = $1 }' \
+        "$work/dia.trace" 2>/dev/null)
+echo "turns (by, from, to, shown ms, turn ms): $(paste -sd ';' <<<"$turns")"
+read -r by from to shown took <<<"$(sed -n 1p <<<"$turns")"
+expect_eq "the page time turns the first picture to the second" "${by:-none} ${from:-} ${to:-}" "by=time 0 1"
+if [ "${shown:-0}" -ge 3000 ] && [ "${shown:-0}" -le $((3000 + $(scaled 1000))) ]; then
+    echo "ok first picture shown for the page time (${shown} ms of 3000 by the player's clock)"
+else echo "FAIL first picture shown for ${shown:-none} ms, page time 3000"; fail=1; fi
+if [ "${took:-0}" -ge 1000 ]; then echo "ok the blinds take the transition time (${took} ms of 1000)"
+else echo "FAIL blinds took ${took:-none} ms, transition time 1000"; fail=1; fi
+read -r by from to shown took <<<"$(sed -n 2p <<<"$turns")"
+expect_eq "Enter turns to the next picture" "${by:-none} ${from:-} ${to:-}" "by=key:code=11 1 2"
+[ "${shown:-3000}" -lt 3000 ] && echo "ok Enter turns before the page time (${shown} ms)" || {
+    echo "FAIL Enter turned after ${shown:-none} ms, page time 3000"; fail=1; }
+read -r by from to shown took <<<"$(sed -n 3p <<<"$turns")"
+expect_eq "right click turns back" "${by:-none} ${from:-} ${to:-}" "by=key:code=13 2 1"
 expect_eq "Escape shows the page again" "$(pixel "$work/after.png" 202 614)" "224,232,240"
 expect_eq "exit code" "$(cat "$work/exit")" "0"
 [ -n "$zqvmake" ] || exit $fail
@@ -180,7 +205,7 @@ until_hue() {
 until_page() { until_is 202 614 "#E0E8F0"; }
 qmvrun_wait_title
 until_page
-xdotool windowactivate --sync "$(xdotool search --name '^QMV Demo$' | head -1)" 2>/dev/null
+xdotool windowactivate --sync "$(shown_window '^QMV Demo$')" 2>/dev/null
 # An empty show: the message, no show.
 xdotool key alt+s
 windows_are 1 && echo 1 > "$out/refused"
