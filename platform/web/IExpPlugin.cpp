@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 #include "web/IExp.h"
 
@@ -41,6 +42,15 @@ QWebEngineView* ViewOf(int32_t id) {
     auto it = Elements().find(id);
     return it == Elements().end() ? nullptr : it->second.view.data();
 }
+
+// A navigation counts as loading from the call that asks for it: the engine
+// reports the load's start later, and a print in between would take the page
+// being left (or a blank one).
+constexpr char kNavigating[] = "qmv-navigating";
+
+void Navigating(QWebEngineView* v) { v->setProperty(kNavigating, true); }
+
+bool Loading(QWebEngineView* v) { return v->page()->isLoading() || v->property(kNavigating).toBool(); }
 
 int32_t Zoom(int32_t id, double factor) {
     QWebEngineView* v = ViewOf(id);
@@ -118,6 +128,10 @@ IEXP_EXPORT int32_t IEXP_Create(int32_t id, uint32_t, const int32_t*, void* host
     auto* view = new QWebEngineView(host);
     view->setGeometry(0, 0, 0, 0);
     WatchLoadFailures(view);
+    QObject::connect(view, &QWebEngineView::loadStarted, view, [view] { view->setProperty(kNavigating, false); });
+    QObject::connect(view, &QWebEngineView::loadFinished, view, [view](bool) {
+        if (!view->page()->isLoading()) view->setProperty(kNavigating, false);
+    });
     view->show();
     it->second.view = view;
     return 1;
@@ -126,14 +140,17 @@ IEXP_EXPORT int32_t IEXP_Create(int32_t id, uint32_t, const int32_t*, void* host
 IEXP_EXPORT int32_t IEXP_Navigate2(int32_t id, const char* address) {
     auto it = Elements().find(id);
     if (it == Elements().end() || !it->second.view) return 0;
+    QWebEngineView* v = it->second.view.data();
     if (!address || !*address) {
-        it->second.view->reload();
+        if (!v->url().isEmpty()) Navigating(v);
+        v->reload();
         return 1;
     }
     const QUrl url = QUrl::fromUserInput(QString::fromUtf8(address));
     if (!url.isValid()) return 0;
     if (it->second.home.isEmpty()) it->second.home = url;
-    it->second.view->setUrl(url);
+    Navigating(v);
+    v->setUrl(url);
     return 1;
 }
 
@@ -170,6 +187,7 @@ IEXP_EXPORT int32_t IEXP_DeleteEle(int32_t id) {
 IEXP_EXPORT int32_t IEXP_GoBack(int32_t id) {
     QWebEngineView* v = ViewOf(id);
     if (!v || !v->history()->canGoBack()) return 0;
+    Navigating(v);
     v->back();
     return 1;
 }
@@ -177,6 +195,7 @@ IEXP_EXPORT int32_t IEXP_GoBack(int32_t id) {
 IEXP_EXPORT int32_t IEXP_GoForward(int32_t id) {
     QWebEngineView* v = ViewOf(id);
     if (!v || !v->history()->canGoForward()) return 0;
+    Navigating(v);
     v->forward();
     return 1;
 }
@@ -184,6 +203,7 @@ IEXP_EXPORT int32_t IEXP_GoForward(int32_t id) {
 IEXP_EXPORT int32_t IEXP_Stop(int32_t id) {
     QWebEngineView* v = ViewOf(id);
     if (!v) return 0;
+    v->setProperty(kNavigating, false);
     v->stop();
     return 1;
 }
@@ -191,6 +211,7 @@ IEXP_EXPORT int32_t IEXP_Stop(int32_t id) {
 IEXP_EXPORT int32_t IEXP_Refresh(int32_t id) {
     QWebEngineView* v = ViewOf(id);
     if (!v) return 0;
+    if (!v->url().isEmpty()) Navigating(v);
     v->reload();
     return 1;
 }
@@ -198,6 +219,7 @@ IEXP_EXPORT int32_t IEXP_Refresh(int32_t id) {
 IEXP_EXPORT int32_t IEXP_GoHome(int32_t id) {
     auto it = Elements().find(id);
     if (it == Elements().end() || !it->second.view || it->second.home.isEmpty()) return 0;
+    Navigating(it->second.view.data());
     it->second.view->setUrl(it->second.home);
     return 1;
 }
@@ -234,12 +256,18 @@ IEXP_EXPORT int32_t IEXP_Print(int32_t id) {
             if (v->property("qmv-delete-after-print").toBool()) v->deleteLater();
         },
         Qt::SingleShotConnection);
-    // A page still loading would print blank: the print waits for the load.
-    if (v->page()->isLoading())
-        QObject::connect(v, &QWebEngineView::loadFinished, v, [v, printer](bool) { v->print(printer); },
-                         Qt::SingleShotConnection);
-    else
+    // A page still loading would print blank: the print waits until no load is
+    // under way (an earlier load may finish while the next one is on its way).
+    if (Loading(v)) {
+        auto waiting = std::make_shared<QMetaObject::Connection>();
+        *waiting = QObject::connect(v, &QWebEngineView::loadFinished, v, [v, printer, waiting](bool) {
+            if (Loading(v)) return;
+            QObject::disconnect(*waiting);
+            v->print(printer);
+        });
+    } else {
         v->print(printer);
+    }
     return 1;
 }
 

@@ -154,4 +154,29 @@ TEST(IExpPlugin, RendersALocalPageAndFollowsHistory) {
     EXPECT_EQ(del(id), 0);
     EXPECT_EQ(largest(id), 0);
     EXPECT_EQ(print(id), 0);
+
+    // A print asked right after a navigation, before the engine reports the
+    // load's start, prints the page navigated to, not the blank one before it.
+    std::string lines;
+    for (int i = 1; i <= 150; ++i) lines += "<p>Zeile " + std::to_string(i) + "</p>";
+    const std::string tall = QUrl::fromLocalFile(QString::fromStdString(
+        testenv::WriteFile("web/lang.html", "<html><body>" + lines + "</body></html>").string())).toString().toStdString();
+    const QString pdf2 = QString::fromStdString((testenv::MakeDir("web_print2") / "lang.pdf").string());
+    setenv("QMV_PRINT_TO", pdf2.toLocal8Bit().constData(), 1);
+    const int32_t fresh = add();
+    ASSERT_NE(create(fresh, 0x56000000, zero, &host, 4000), 0);
+    setRect(fresh, rect);
+    ASSERT_NE(navigate(fresh, tall.c_str()), 0);
+    EXPECT_NE(print(fresh), 0);
+    EXPECT_EQ(running(), 1);
+    EXPECT_TRUE(WaitFor([&] { return running() == 0; })) << "the print of the page navigated to";
+    unsetenv("QMV_PRINT_TO");
+    QFile out2(pdf2);
+    ASSERT_TRUE(out2.open(QIODevice::ReadOnly));
+    const QByteArray pdfBytes = out2.readAll();
+    EXPECT_TRUE(pdfBytes.trimmed().endsWith("%%EOF")) << pdfBytes.size();
+    const qsizetype pages = pdfBytes.count("/Type /Page\n") + pdfBytes.count("/Type /Page\r") +
+                            pdfBytes.count("/Type /Page ") + pdfBytes.count("/Type /Page>");
+    EXPECT_GE(pages, 3) << "pages of the 150 lines' print";
+    EXPECT_NE(del(fresh), 0);
 }
