@@ -224,9 +224,31 @@ XVFB_SECONDS=420 xvfb_run_inner done "$program" "$book" "$work"
 
 expect_eq "animation page shown" "$(cat "$work/page")" "#F0F0E0"
 
+cat > "$work/frame_gaps.py" <<'PY'
+# frame_gaps TRACE KIND [ID]: from the player's trace (its own clock), the time
+# from each frame an animation of KIND ("flx", "abp") draws to the next one, as
+# (frame, ms) when ID is given, else ms; a run of actions (a key's play, pause or
+# stop) between two frames starts over.
+def frame_gaps(trace, kind, ident=None):
+    gaps, last = [], {}
+    for line in open(trace):
+        f = line.split()
+        if len(f) >= 2 and f[1] == "run":
+            last = {}
+        elif len(f) == 5 and f[1:3] == ["anim", kind]:
+            obj, frame, t = f[3], int(f[4].split("=")[1]), int(f[0])
+            if obj in last:
+                gaps.append(t - last[obj][1] if ident is None else (last[obj][0], t - last[obj][1]))
+            if ident is None or obj == "id=%d" % ident:
+                last[obj] = (frame, t)
+    return gaps
+PY
+
 verdicts=$(python3 - "$work" <<'PY'
 import statistics, sys
 work = sys.argv[1]
+sys.path.insert(0, work)
+from frame_gaps import frame_gaps
 want = open(work + "/want").read().split()
 n, speed = len(want), 150
 half, late = speed // 2, speed
@@ -258,23 +280,6 @@ def say(name, ok, detail):
 
 idx = lambda c: want.index(c) if c in want else -1
 
-# frame_gaps TRACE KIND [ID]: from the player's trace (its own clock), the time
-# from each frame an animation of KIND ("flx", "abp") draws to the next one, as
-# (frame, ms) when ID is given, else ms; a run of actions (a key's play, pause or
-# stop) between two frames starts over.
-def frame_gaps(trace, kind, ident=None):
-    gaps, last = [], {}
-    for line in open(trace):
-        f = line.split()
-        if len(f) >= 2 and f[1] == "run":
-            last = {}
-        elif len(f) == 5 and f[1:3] == ["anim", kind]:
-            obj, frame, t = f[3], int(f[4].split("=")[1]), int(f[0])
-            if obj in last:
-                gaps.append(t - last[obj][1] if ident is None else (last[obj][0], t - last[obj][1]))
-            if ident is None or obj == "id=%d" % ident:
-                last[obj] = (frame, t)
-    return gaps
 
 # What the player guarantees: it draws every frame of the film in its order, the
 # first at once on "Abspielen" from the start, the next one 150 ms after the key
@@ -608,6 +613,8 @@ XVFB_SECONDS=240 xvfb_run_inner exit2 "$program" "$films/films.zqv" "$work"
 verdicts=$(python3 - "$work" <<'PY'
 import statistics, sys
 work = sys.argv[1]
+sys.path.insert(0, work)
+from frame_gaps import frame_gaps
 C = ["#C03030", "#30C030", "#3030C0", "#C0C030", "#30C0C0", "#C030C0"]
 marks = dict((l.split()[0], int(l.split()[1])) for l in open(work + "/marks2"))
 rows = [l.split() for l in open(work + "/rec")]
@@ -631,23 +638,6 @@ def say(name, ok, detail):
     print("%s|%s|%s" % (name, "ok" if ok else "FAIL", detail))
 idx = lambda c: C.index(c) if c in C else -1
 
-# frame_gaps TRACE KIND [ID]: from the player's trace (its own clock), the time
-# from each frame an animation of KIND ("flx", "abp") draws to the next one, as
-# (frame, ms) when ID is given, else ms; a run of actions (a key's play, pause or
-# stop) between two frames starts over.
-def frame_gaps(trace, kind, ident=None):
-    gaps, last = [], {}
-    for line in open(trace):
-        f = line.split()
-        if len(f) >= 2 and f[1] == "run":
-            last = {}
-        elif len(f) == 5 and f[1:3] == ["anim", kind]:
-            obj, frame, t = f[3], int(f[4].split("=")[1]), int(f[0])
-            if obj in last:
-                gaps.append(t - last[obj][1] if ident is None else (last[obj][0], t - last[obj][1]))
-            if ident is None or obj == "id=%d" % ident:
-                last[obj] = (frame, t)
-    return gaps
 end = rows[-1][0] + 1
 
 # F: FLI of speed 0 at 71 ms a frame, in its order.
