@@ -16,7 +16,6 @@
 #include <QWidget>
 #include <cstdlib>
 #include <map>
-#include <memory>
 
 #include "web/IExp.h"
 
@@ -51,6 +50,20 @@ constexpr char kNavigating[] = "qmv-navigating";
 void Navigating(QWebEngineView* v) { v->setProperty(kNavigating, true); }
 
 bool Loading(QWebEngineView* v) { return v->page()->isLoading() || v->property(kNavigating).toBool(); }
+
+// Prints asked for while their view loads: each starts once no load is under way.
+std::map<QWebEngineView*, QPrinter*>& WaitingPrints() {
+    static std::map<QWebEngineView*, QPrinter*> w;
+    return w;
+}
+
+void PrintIfLoaded(QWebEngineView* v) {
+    auto it = WaitingPrints().find(v);
+    if (it == WaitingPrints().end() || Loading(v)) return;
+    QPrinter* printer = it->second;
+    WaitingPrints().erase(it);
+    v->print(printer);
+}
 
 int32_t Zoom(int32_t id, double factor) {
     QWebEngineView* v = ViewOf(id);
@@ -131,6 +144,7 @@ IEXP_EXPORT int32_t IEXP_Create(int32_t id, uint32_t, const int32_t*, void* host
     QObject::connect(view, &QWebEngineView::loadStarted, view, [view] { view->setProperty(kNavigating, false); });
     QObject::connect(view, &QWebEngineView::loadFinished, view, [view](bool) {
         if (!view->page()->isLoading()) view->setProperty(kNavigating, false);
+        PrintIfLoaded(view);
     });
     view->show();
     it->second.view = view;
@@ -205,6 +219,8 @@ IEXP_EXPORT int32_t IEXP_Stop(int32_t id) {
     if (!v) return 0;
     v->setProperty(kNavigating, false);
     v->stop();
+    // A stop before the engine began the load may end it without a report.
+    QMetaObject::invokeMethod(v, [v] { PrintIfLoaded(v); }, Qt::QueuedConnection);
     return 1;
 }
 
@@ -258,16 +274,10 @@ IEXP_EXPORT int32_t IEXP_Print(int32_t id) {
         Qt::SingleShotConnection);
     // A page still loading would print blank: the print waits until no load is
     // under way (an earlier load may finish while the next one is on its way).
-    if (Loading(v)) {
-        auto waiting = std::make_shared<QMetaObject::Connection>();
-        *waiting = QObject::connect(v, &QWebEngineView::loadFinished, v, [v, printer, waiting](bool) {
-            if (Loading(v)) return;
-            QObject::disconnect(*waiting);
-            v->print(printer);
-        });
-    } else {
+    if (Loading(v))
+        WaitingPrints()[v] = printer;
+    else
         v->print(printer);
-    }
     return 1;
 }
 

@@ -178,5 +178,15 @@ TEST(IExpPlugin, RendersALocalPageAndFollowsHistory) {
     const qsizetype pages = pdfBytes.count("/Type /Page\n") + pdfBytes.count("/Type /Page\r") +
                             pdfBytes.count("/Type /Page ") + pdfBytes.count("/Type /Page>");
     EXPECT_GE(pages, 3) << "pages of the 150 lines' print";
+
+    // The same, stopped at once: the print still ends (whatever the engine had).
+    auto stop = reinterpret_cast<IExpElementCall>(lib.resolve("IEXP_Stop"));
+    ASSERT_TRUE(stop);
+    setenv("QMV_PRINT_TO", pdf2.toLocal8Bit().constData(), 1);
+    ASSERT_NE(navigate(fresh, second.c_str()), 0);
+    EXPECT_NE(print(fresh), 0);
+    EXPECT_NE(stop(fresh), 0);
+    EXPECT_TRUE(WaitFor([&] { return running() == 0; })) << "the print of a navigation stopped at once";
+    unsetenv("QMV_PRINT_TO");
     EXPECT_NE(del(fresh), 0);
 }
