@@ -324,9 +324,13 @@ int WriteBmp(plat::FileHandle& file, const plat::GlobalBlock& block) {
 }
 
 int WriteBmpFile(const std::string& winPath, const plat::GlobalBlock& block) {
+    return WriteBmpFileNative(plat::ToNativePath(winPath), block);
+}
+
+int WriteBmpFileNative(const std::filesystem::path& native, const plat::GlobalBlock& block) {
     if (!plat::DibBlockValid(block)) return kErrNoBlock;
     plat::StagedFile f;
-    if (!f.Open(plat::ToNativePath(winPath), nullptr, plat::SpecialTarget::WriteInPlace)) return kErrOpen;
+    if (!f.Open(native, nullptr, plat::SpecialTarget::WriteInPlace)) return kErrOpen;
     if (const int rc = WriteBmp(f.File(), block)) return rc;
     return f.Commit() ? kErrNone : kErrShortWrite;
 }

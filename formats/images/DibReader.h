@@ -48,6 +48,8 @@ private:
 // written to a Windows-form path through the path module: whole or not at all
 // (a temporary file beside it, then renamed); errno holds the cause of a failure.
 int WriteBmpFile(const std::string& winPath, const plat::GlobalBlock& block);
+// The same to a native path, taken as it stands.
+int WriteBmpFileNative(const std::filesystem::path& native, const plat::GlobalBlock& block);
 // The same into an open file at its position.
 int WriteBmp(plat::FileHandle& file, const plat::GlobalBlock& block);
 

@@ -62,13 +62,7 @@ int main(int argc, char** argv) {
     }
     // OUT is the name given; an other file of that name ignoring case stays.
     errno = 0;
-    plat::StagedFile staged;
-    int rc = img::kErrOpen;
-    if (staged.Open(outName, nullptr, plat::SpecialTarget::WriteInPlace)) {
-        rc = img::WriteBmp(staged.File(), *block);
-        if (rc == 0 && !staged.Commit()) rc = img::kErrShortWrite;
-    }
-    if (rc) {
+    if (const int rc = img::WriteBmpFileNative(outName, *block)) {
         std::fprintf(stderr, "imgconv: %s: %s\n", outName, plat::ErrorText(errno ? errno : EIO).c_str());
         return rc;
     }

@@ -174,10 +174,17 @@ TDescription Read(const QJsonDocument& doc, const fsys::path& base, const fsys::
                       {"options", "target", "createGroup", "groupName", "flags", "associations", "items", "folders"});
     d.optionsName = StoredName(top, "options", true, kDefaultOptionsName);
     if (d.optionsName.find_first_of("\\/") != std::string::npos) throw Refusal{"options", "a file name without folders expected"};
-    // Beside the archive, on a system that ignores case.
-    if (plat::ToLower1252(d.optionsName) == plat::ToLower1252(kArchiveName))
-        throw Refusal{"options", "\"" + plat::Cp1252ToUtf8(d.optionsName) + "\" would be the archive " + kArchiveName +
-                                     " (names are equal ignoring case)"};
+    // Beside the archive, on a system that ignores case and drops a name's
+    // trailing dots and spaces.
+    {
+        const std::string folded = plat::ToLower1252(d.optionsName);
+        const std::string trimmed = folded.substr(0, folded.find_last_not_of(". ") + 1);
+        const std::string archive = plat::ToLower1252(kArchiveName);
+        if (trimmed == archive)
+            throw Refusal{"options", "\"" + plat::Cp1252ToUtf8(d.optionsName) + "\" would be the archive " + kArchiveName +
+                                         (folded == archive ? " (names are equal ignoring case)"
+                                                            : " (names are equal ignoring case and trailing dots and spaces)")};
+    }
     TInstallOptionen& o = d.options;
     o.TargetFolder = top.Text("target", o.TargetFolder);
     o.GroupName = top.Text("groupName", o.GroupName);
@@ -277,7 +284,7 @@ int main(int argc, char** argv) {
         std::vector<fsys::path> inputs{descPath};
         for (const TSetupSource& folder : desc.folders)
             for (const auto& file : folder.Files) inputs.push_back(file.Source);
-        for (const fsys::path& output : {outDir / "SETUP.DAT", outDir / desc.optionsName})
+        for (const fsys::path& output : {outDir / kArchiveName, outDir / desc.optionsName})
             for (const fsys::path& input : inputs)
                 if (plat::NameOneFile(output, input)) return Fail(output, "would replace the input " + input.string());
     }

@@ -44,6 +44,7 @@ desc casefold_folders '{"folders": [{"name": "Sub", "files": [{"name": "x\u00e4"
 desc twice '{"folders": [{"name": "", "files": [{"name": "a.txt", "text": "a"}, {"name": "a.txt", "text": "b"}]}]}'
 desc options_archive '{"options": "SETUP.DAT"}'
 desc options_archive_case '{"options": "setup.dat"}'
+desc options_archive_dot '{"options": "Setup.Dat. "}'
 desc surrogate_text '{"folders": [{"name": "", "files": [{"name": "A", "text": "a\ud800"}]}]}'
 desc surrogate_name '{"folders": [{"name": "", "files": [{"name": "\udc00.txt", "text": "a"}]}]}'
 desc surrogate_group '{"groupName": "Gruppe \ud83d"}'
@@ -91,6 +92,9 @@ tool_case "options file named as the archive" 1 \
 tool_case "options file named as the archive in other case" 1 \
     '^mksetup: options_archive_case\.json: options: "setup\.dat" would be the archive SETUP\.DAT' \
     "$mksetup" options_archive_case.json old
+tool_case "options file named as the archive with a trailing dot" 1 \
+    '^mksetup: options_archive_dot\.json: options: "Setup\.Dat\. " would be the archive SETUP\.DAT \(names are equal ignoring case and trailing dots and spaces\)$' \
+    "$mksetup" options_archive_dot.json old
 tool_case "a lone surrogate in a text" 1 \
     '^mksetup: surrogate_text\.json: folders\[0\]\.files\[0\]\.text: lone surrogate \\ud800 is no character$' \
     "$mksetup" surrogate_text.json new

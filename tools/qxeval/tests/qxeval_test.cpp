@@ -1,10 +1,10 @@
 // qxeval pinned by its invocations: arguments, record files, output and exit codes.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QStringList>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,10 +15,7 @@
 
 namespace {
 
-struct Outcome {
-    std::string out, err;
-    int code = -1;
-};
+using Outcome = testenv::ProgramOutcome;
 
 // Runs qxeval; "@RECORD" in the arguments stands for a file holding record.
 Outcome Qxeval(std::vector<std::string> args, const std::optional<std::string>& record = std::nullopt) {
@@ -29,14 +26,7 @@ Outcome Qxeval(std::vector<std::string> args, const std::optional<std::string>& 
             a = testenv::WriteFile("record" + std::to_string(++files) + ".json", *record).string();
         list << QString::fromStdString(a);
     }
-    QProcess p;
-    p.start(QStringLiteral(QXEVAL_PATH), list);
-    Outcome r;
-    if (!testenv::WaitFinished(p)) return r;
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return r;
+    return testenv::RunProgram(QXEVAL_PATH, list, std::filesystem::current_path(), 30000);
 }
 
 constexpr char kUsage[] =
