@@ -190,7 +190,6 @@ IEXP_EXPORT int32_t IEXP_DeleteEle(int32_t id) {
         // The engine prints from the view: it goes when its print is done.
         v->hide();
         v->setParent(nullptr);
-        v->setProperty("qmv-delete-after-print", true);
     } else {
         delete v;
     }
@@ -265,11 +264,13 @@ IEXP_EXPORT int32_t IEXP_Print(int32_t id) {
         v, &QWebEngineView::printFinished, v,
         [id, v, printer](bool) {
             delete printer;
+            // An element's view is made once: its element gone, the view is left over.
             auto e = Elements().find(id);
-            if (e != Elements().end() && e->second.view == v) e->second.printing = false;
+            const bool deleted = e == Elements().end();
+            if (!deleted) e->second.printing = false;
             --g_printsRunning;
             QGuiApplication::restoreOverrideCursor();
-            if (v->property("qmv-delete-after-print").toBool()) v->deleteLater();
+            if (deleted) v->deleteLater();
         },
         Qt::SingleShotConnection);
     // A page still loading would print blank: the print waits until no load is
