@@ -201,6 +201,14 @@ protected:
         QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
         QApplication::sendEvent(w, &e);
     }
+    // A left-button press or release at the centre of the list's first row; returns that point.
+    static QPoint MouseOnFirstRow(QListWidget* list, QEvent::Type type, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        const QPoint at = list->visualItemRect(list->item(0)).center();
+        QMouseEvent e(type, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, mods);
+        QApplication::sendEvent(list->viewport(), &e);
+        return at;
+    }
 
     RecordingHost host;
 };
@@ -283,21 +291,14 @@ TEST_F(DbControls, ChoosingPostsTheSectionsOwnKindAndIndex) {
     // A click on the list's selected category chooses it again.
     list->setCurrentRow(0);
     host.posted.clear();
-    const QPoint at = list->visualItemRect(list->item(0)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(list->viewport(), &press);
+    MouseOnFirstRow(list, QEvent::MouseButtonPress);
     ASSERT_EQ(host.posted.size(), 1u);
     EXPECT_EQ(host.posted[0].Kind, BookEvent::SetCategory);
     EXPECT_EQ(host.posted[0].Param1, 0u);
     // With Ctrl too, and the row stays selected.
     host.posted.clear();
-    QMouseEvent ctrlPress(QEvent::MouseButtonPress, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
-                          Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
-    QApplication::sendEvent(list->viewport(), &ctrlPress);
-    QMouseEvent ctrlRelease(QEvent::MouseButtonRelease, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
-                            Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
-    QApplication::sendEvent(list->viewport(), &ctrlRelease);
+    MouseOnFirstRow(list, QEvent::MouseButtonPress, Qt::ControlModifier);
+    MouseOnFirstRow(list, QEvent::MouseButtonRelease, Qt::ControlModifier);
     EXPECT_EQ(host.posted.size(), 1u);
     EXPECT_TRUE(list->item(0)->isSelected());
 }
@@ -495,10 +496,7 @@ TEST_F(DbControls, KeysGoOnToThePageAndLettersSelect) {
     EXPECT_EQ(host.keys, (std::vector<int>{Qt::Key_V, Qt::Key_Escape}));
     // A click selects in the control first, then reaches the page at page coordinates.
     host.posted.clear();
-    const QPoint at = list->visualItemRect(list->item(0)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(list->viewport(), &press);
+    const QPoint at = MouseOnFirstRow(list, QEvent::MouseButtonPress);
     ASSERT_EQ(host.posted.size(), 1u);
     EXPECT_EQ(host.posted[0].Kind, BookEvent::SetCategory);
     EXPECT_EQ(host.clicks, (std::vector<std::vector<int>>{{at.x(), 20 + at.y()}}));
