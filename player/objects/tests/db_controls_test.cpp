@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -25,6 +24,7 @@
 #include "objects/ListCombo.h"
 #include "objects/TextObject.h"
 #include "sys/MessageBox.h"
+#include "testing/UserInput.h"
 
 namespace {
 
@@ -201,14 +201,6 @@ protected:
         QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
         QApplication::sendEvent(w, &e);
     }
-    // A left-button press or release at the centre of the list's first row; returns that point.
-    static QPoint MouseOnFirstRow(QListWidget* list, QEvent::Type type, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        const QPoint at = list->visualItemRect(list->item(0)).center();
-        QMouseEvent e(type, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, mods);
-        QApplication::sendEvent(list->viewport(), &e);
-        return at;
-    }
 
     RecordingHost host;
 };
@@ -291,14 +283,13 @@ TEST_F(DbControls, ChoosingPostsTheSectionsOwnKindAndIndex) {
     // A click on the list's selected category chooses it again.
     list->setCurrentRow(0);
     host.posted.clear();
-    MouseOnFirstRow(list, QEvent::MouseButtonPress);
+    testenv::ClickRow(list, 0);
     ASSERT_EQ(host.posted.size(), 1u);
     EXPECT_EQ(host.posted[0].Kind, BookEvent::SetCategory);
     EXPECT_EQ(host.posted[0].Param1, 0u);
     // With Ctrl too, and the row stays selected.
     host.posted.clear();
-    MouseOnFirstRow(list, QEvent::MouseButtonPress, Qt::ControlModifier);
-    MouseOnFirstRow(list, QEvent::MouseButtonRelease, Qt::ControlModifier);
+    testenv::ClickRow(list, 0, Qt::ControlModifier);
     EXPECT_EQ(host.posted.size(), 1u);
     EXPECT_TRUE(list->item(0)->isSelected());
 }
@@ -496,7 +487,8 @@ TEST_F(DbControls, KeysGoOnToThePageAndLettersSelect) {
     EXPECT_EQ(host.keys, (std::vector<int>{Qt::Key_V, Qt::Key_Escape}));
     // A click selects in the control first, then reaches the page at page coordinates.
     host.posted.clear();
-    const QPoint at = MouseOnFirstRow(list, QEvent::MouseButtonPress);
+    testenv::ClickRow(list, 0);
+    const QPoint at = list->visualItemRect(list->item(0)).center();
     ASSERT_EQ(host.posted.size(), 1u);
     EXPECT_EQ(host.posted[0].Kind, BookEvent::SetCategory);
     EXPECT_EQ(host.clicks, (std::vector<std::vector<int>>{{at.x(), 20 + at.y()}}));
