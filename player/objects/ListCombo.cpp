@@ -20,6 +20,7 @@
 #include "database/RecordLists.h"
 #include "controls/BitmapScrollBar.h"
 #include "controls/DrawHelpers.h"
+#include "controls/ListBox.h"
 #include "sys/StringTable.h"
 #include "text/QtText.h"
 
@@ -124,8 +125,9 @@ private:
 };
 
 // A list box shows no selection until the user or the record step makes one:
-// taking the focus moves no current row in.
-class TListControl : public TForwardingControl<QListWidget> {
+// taking the focus moves no current row in. A typed letter selects the next
+// row that begins with it, as in the dialogs' list boxes.
+class TListControl : public TForwardingControl<TNotifyListBox> {
 public:
     using TForwardingControl::TForwardingControl;
 

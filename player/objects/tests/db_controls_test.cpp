@@ -482,9 +482,13 @@ TEST_F(DbControls, KeysGoOnToThePageAndLettersSelect) {
     QKeyEvent v(QEvent::KeyPress, Qt::Key_V, Qt::NoModifier, "v");
     QApplication::sendEvent(list, &v);
     EXPECT_EQ(list->currentRow(), 1);  // the standard control's letter search
+    // Letters typed at once are each their own search.
+    QKeyEvent f(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier, "f");
+    QApplication::sendEvent(list, &f);
+    EXPECT_EQ(list->currentRow(), 0);
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(list, &esc);
-    EXPECT_EQ(host.keys, (std::vector<int>{Qt::Key_V, Qt::Key_Escape}));
+    EXPECT_EQ(host.keys, (std::vector<int>{Qt::Key_V, Qt::Key_F, Qt::Key_Escape}));
     // A click selects in the control first, then reaches the page at page coordinates.
     host.posted.clear();
     testenv::ClickRow(list, 0);
