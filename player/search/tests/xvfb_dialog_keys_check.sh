@@ -90,11 +90,7 @@ box_line search-zebra
 xdotool windowfocus --sync "$dialog"; xdotool key Escape
 shown_after search-escape "$dialog"
 xdotool windowfocus --sync "$frame"; xdotool key alt+u
-end=$((SECONDS + wait_seconds))
-dialog=
-while [ -z "$dialog" ] && [ $SECONDS -lt $end ]; do
-    dialog=$(xdotool search --onlyvisible --name '^Suchfunktion$' 2>/dev/null | head -1); sleep 0.1
-done
+focus_window '^Suchfunktion$'; dialog=$win
 screen_still
 xdotool windowfocus --sync "$dialog"
 xdotool type --delay 20 "Maus"; xdotool key Return
