@@ -205,8 +205,7 @@ xdotool key ctrl+a; xdotool type --delay 20 "$out/hit.dbf"; xdotool key Return
 until_filled "$out/hit.dbf"
 # Escape closes the dialog.
 xdotool windowfocus --sync "$dialog"; xdotool key Escape
-end=$((SECONDS + wait_seconds))
-while xdotool search --onlyvisible --name '^Suchfunktion$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+until_gone '^Suchfunktion$'
 # export NAME: the page's current record saved as NAME.dbf; the keyword list gets the focus back.
 export_as() {
     xdotool windowfocus --sync "$frame"; xdotool key alt+x
@@ -232,8 +231,7 @@ export_as kw-typed
 xdotool key ctrl+a BackSpace; screen_still
 export_as kw-cleared
 xdotool key Escape
-end=$((SECONDS + wait_seconds))
-while xdotool search --onlyvisible --name '^Stichwortliste$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+until_gone '^Stichwortliste$'
 xdotool windowfocus --sync "$frame"
 qmvrun_quit $pid "$out/words.exit"
 touch "$out/words.done"
@@ -289,8 +287,7 @@ cat > "$work/inner.sh" <<'INNER'
 source "$QMVRUN_INNER" "$@"
 source "$out/search-cases.sh"
 xdotool windowfocus --sync "$dialog"; xdotool key Escape
-end=$((SECONDS + wait_seconds))
-while xdotool search --onlyvisible --name "^$DIALOG\$" >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+until_gone "^$DIALOG\$"
 xdotool windowfocus --sync "$frame"
 screen_still
 qmvrun_quit $pid "$out/$RUN.exit"
