@@ -59,6 +59,11 @@ shown_window() {
     echo "$id"
 }
 until_window() { shown_window "$1" >/dev/null; }
+# until_gone REGEX: until no visible window is named REGEX.
+until_gone() {
+    local end=$((SECONDS + wait_seconds))
+    while xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+}
 
 # windows_are N: until N visible windows carry the player's title (its
 # frame and its dialogs).

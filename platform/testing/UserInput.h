@@ -8,18 +8,18 @@
 
 namespace testenv {
 
-// A left click (press and release) at `at` of `w`.
-inline void Click(QWidget* w, QPoint at) {
+// A left click (press and release) at `at` of `w`, with `mods` held.
+inline void Click(QWidget* w, QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     const QPointF p(at), g(w->mapToGlobal(at));
-    QMouseEvent press(QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, mods);
     QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, g, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, g, Qt::LeftButton, Qt::NoButton, mods);
     QApplication::sendEvent(w, &release);
 }
 
 // A click on the middle of row `row` of a list or tree view.
-inline void ClickRow(QAbstractItemView* v, int row) {
-    Click(v->viewport(), v->visualRect(v->model()->index(row, 0)).center());
+inline void ClickRow(QAbstractItemView* v, int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    Click(v->viewport(), v->visualRect(v->model()->index(row, 0)).center(), mods);
 }
 
 // A double click on row `row`: press, release, double-click press, release.

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 
 TNotifyListBox::TNotifyListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -79,13 +80,11 @@ void TNotifyListBox::keyboardSearch(const QString& text) {
 }
 
 void TNotifyListBox::focusInEvent(QFocusEvent* e) {
-    // Focus alone selects nothing: no item becomes current on its way in.
-    const bool none = currentRow() < 0;
+    // Focus alone selects nothing: no item becomes current on its way in, and no signal says so.
+    const bool none = !currentIndex().isValid();
+    const QSignalBlocker quiet(this);
     QListWidget::focusInEvent(e);
-    if (none && currentRow() >= 0) {
-        const QSignalBlocker quiet(this);
-        setCurrentRow(-1);
-    }
+    if (none && currentIndex().isValid()) selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
 TNotifyComboBox::TNotifyComboBox(QWidget* parent) : QComboBox(parent) {

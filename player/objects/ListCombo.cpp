@@ -20,6 +20,7 @@
 #include "database/RecordLists.h"
 #include "controls/BitmapScrollBar.h"
 #include "controls/DrawHelpers.h"
+#include "controls/ListBox.h"
 #include "sys/StringTable.h"
 #include "text/QtText.h"
 
@@ -124,8 +125,9 @@ private:
 };
 
 // A list box shows no selection until the user or the record step makes one:
-// taking the focus moves no current row in.
-class TListControl : public TForwardingControl<QListWidget> {
+// taking the focus moves no current row in, and a typed letter selects the
+// next row that begins with it, as in the dialogs' list boxes.
+class TListControl : public TForwardingControl<TNotifyListBox> {
 public:
     using TForwardingControl::TForwardingControl;
 
@@ -142,13 +144,6 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* e) const override {
         const QItemSelectionModel::SelectionFlags flags = TForwardingControl::selectionCommand(index, e);
         return flags & QItemSelectionModel::Deselect ? QItemSelectionModel::ClearAndSelect : flags;
-    }
-    void focusInEvent(QFocusEvent* e) override {
-        const bool none = !currentIndex().isValid();
-        const QSignalBlocker block(this);
-        TForwardingControl::focusInEvent(e);
-        if (none && currentIndex().isValid())
-            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
 };
 

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -25,6 +24,7 @@
 #include "objects/ListCombo.h"
 #include "objects/TextObject.h"
 #include "sys/MessageBox.h"
+#include "testing/UserInput.h"
 
 namespace {
 
@@ -283,21 +283,13 @@ TEST_F(DbControls, ChoosingPostsTheSectionsOwnKindAndIndex) {
     // A click on the list's selected category chooses it again.
     list->setCurrentRow(0);
     host.posted.clear();
-    const QPoint at = list->visualItemRect(list->item(0)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(list->viewport(), &press);
+    testenv::ClickRow(list, 0);
     ASSERT_EQ(host.posted.size(), 1u);
     EXPECT_EQ(host.posted[0].Kind, BookEvent::SetCategory);
     EXPECT_EQ(host.posted[0].Param1, 0u);
     // With Ctrl too, and the row stays selected.
     host.posted.clear();
-    QMouseEvent ctrlPress(QEvent::MouseButtonPress, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
-                          Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
-    QApplication::sendEvent(list->viewport(), &ctrlPress);
-    QMouseEvent ctrlRelease(QEvent::MouseButtonRelease, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
-                            Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
-    QApplication::sendEvent(list->viewport(), &ctrlRelease);
+    testenv::ClickRow(list, 0, Qt::ControlModifier);
     EXPECT_EQ(host.posted.size(), 1u);
     EXPECT_TRUE(list->item(0)->isSelected());
 }
@@ -490,15 +482,17 @@ TEST_F(DbControls, KeysGoOnToThePageAndLettersSelect) {
     QKeyEvent v(QEvent::KeyPress, Qt::Key_V, Qt::NoModifier, "v");
     QApplication::sendEvent(list, &v);
     EXPECT_EQ(list->currentRow(), 1);  // the standard control's letter search
+    // Letters typed at once are each their own search.
+    QKeyEvent f(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier, "f");
+    QApplication::sendEvent(list, &f);
+    EXPECT_EQ(list->currentRow(), 0);
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(list, &esc);
-    EXPECT_EQ(host.keys, (std::vector<int>{Qt::Key_V, Qt::Key_Escape}));
+    EXPECT_EQ(host.keys, (std::vector<int>{Qt::Key_V, Qt::Key_F, Qt::Key_Escape}));
     // A click selects in the control first, then reaches the page at page coordinates.
     host.posted.clear();
+    testenv::ClickRow(list, 0);
     const QPoint at = list->visualItemRect(list->item(0)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(list->viewport(), &press);
     ASSERT_EQ(host.posted.size(), 1u);
     EXPECT_EQ(host.posted[0].Kind, BookEvent::SetCategory);
     EXPECT_EQ(host.clicks, (std::vector<std::vector<int>>{{at.x(), 20 + at.y()}}));

@@ -76,18 +76,14 @@ xdotool mousemove 792 544 click 1; still 300
 xdotool key Tab; page tab-list
 xdotool key Down; page list-down
 qmvrun_quit $pid
+# to_combo: a fresh start, then Tab past the list box on to the combo box
+to_combo() { start; xdotool mousemove 792 544 click 1; still 300; xdotool key Tab; still 300; xdotool key Tab; }
 # Tab on to the combo box; Down in the closed field from nothing chosen: its first row (Zwei).
-start
-xdotool mousemove 792 544 click 1; still 300
-xdotool key Tab; still 300
-xdotool key Tab; page tab-combo
+to_combo; page tab-combo
 xdotool key Down; page combo-down
 qmvrun_quit $pid
 # Page Down in the closed field moves by the dropped list's rows: past Zwei to Drei.
-start
-xdotool mousemove 792 544 click 1; still 300
-xdotool key Tab; still 300
-xdotool key Tab; still 300
+to_combo; still 300
 xdotool key Next; page combo-pagedown
 qmvrun_quit $pid "$out/exit"
 echo done > "$out/done"

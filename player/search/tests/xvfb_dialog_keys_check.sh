@@ -25,28 +25,11 @@ source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
 xvfb_setup "$program"
 
-cat > "$work/keys.json" <<'JSON'
-{"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
- "databases": [{"Name": "tiere.dbd", "categories": [{"Name": "Tiere", "subcategories": [{"Name": "Haus", "entries": [
-   {"Name": "Hund", "Row": ["Hundehütte", "Hund, Katze,Maus,"]}, {"Name": "Katze", "Row": ["HUND", "Hund,Hund"]},
-   {"Name": "Maus", "Row": ["Hun", "Zebra"]}]}]}]}],
- "pages": [
-  {"PageId": 1, "background": {"Kind": 2, "Color1": "0xE8F0F8"}, "database": {"Name": "tiere.dbd", "Flags": 1},
-   "objects": [
-    {"Kind": "Text", "Id": 1, "Rect": [210, 100, 600, 130], "DataFieldName": "Feld01",
-     "data": {"Text": "", "Font": {"Face": "Arial", "Height": 22, "Weight": 700, "Color": "0x800000"}}},
-    {"Kind": "Schalter", "Id": 2, "Rect": [20, 400, 120, 440],
-     "data": {"Style": 0, "Caption": "E&xport", "actions": [{"Code": 56, "Enabled": true}]}},
-    {"Kind": "Schalter", "Id": 3, "Rect": [140, 400, 240, 440],
-     "data": {"Style": 0, "Caption": "S&uchen",
-              "actions": [{"Code": 32, "Enabled": true, "SearchOptions": 0, "Strings": ["Feld01"]}]}},
-    {"Kind": "Schalter", "Id": 4, "Rect": [260, 400, 360, 440],
-     "data": {"Style": 0, "Caption": "&Wörter",
-              "actions": [{"Code": 32, "Flags": 1, "SearchOptions": 6, "Strings": ["Feld02"]}]}},
+source "$(dirname "$0")/tiere_book.sh"
+tiere_book "$work/keys.json" "" ',
     {"Kind": "Schalter", "Id": 5, "Rect": [380, 400, 480, 440],
      "data": {"Style": 0, "Caption": "&Liste",
-              "actions": [{"Code": 32, "Flags": 1, "SearchOptions": 70, "Strings": ["Feld02"]}]}}]}]}
-JSON
+              "actions": [{"Code": 32, "Flags": 1, "SearchOptions": 70, "Strings": ["Feld02"]}]}}'
 make_book "$zqvmake" "$work/keys.json" "$work/keys.zqv"
 
 cat > "$work/inner.sh" <<'INNER'
@@ -107,11 +90,7 @@ box_line search-zebra
 xdotool windowfocus --sync "$dialog"; xdotool key Escape
 shown_after search-escape "$dialog"
 xdotool windowfocus --sync "$frame"; xdotool key alt+u
-end=$((SECONDS + wait_seconds))
-dialog=
-while [ -z "$dialog" ] && [ $SECONDS -lt $end ]; do
-    dialog=$(xdotool search --onlyvisible --name '^Suchfunktion$' 2>/dev/null | head -1); sleep 0.1
-done
+focus_window '^Suchfunktion$'; dialog=$win
 screen_still
 xdotool windowfocus --sync "$dialog"
 xdotool type --delay 20 "Maus"; xdotool key Return

@@ -155,25 +155,8 @@ expect_eq "Escape closes the list, then the player ends with 0" "$(cat "$work/kw
 # the list, cut at ','; no names): « Katze», Hund (Hund's record), Hund
 # (Katze's), Maus (Hund's), Zebra (Maus's record); which record a choice
 # shows is judged by the record the page exports.
-cat > "$work/words.json" <<'JSON'
-{"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
- "databases": [{"Name": "tiere.dbd", "categories": [{"Name": "Tiere", "subcategories": [{"Name": "Haus", "entries": [
-   {"Name": "Hund", "Row": ["Hundehütte", "Hund, Katze,Maus,"]}, {"Name": "Katze", "Row": ["HUND", "Hund,Hund"]},
-   {"Name": "Maus", "Row": ["Hun", "Zebra"]}, {"Name": "Pferd", "Row": ["Hund und Katze"]}]}]}]}],
- "pages": [
-  {"PageId": 1, "background": {"Kind": 2, "Color1": "0xE8F0F8"}, "database": {"Name": "tiere.dbd", "Flags": 1},
-   "objects": [
-    {"Kind": "Text", "Id": 1, "Rect": [210, 100, 600, 130], "DataFieldName": "Feld01",
-     "data": {"Text": "", "Font": {"Face": "Arial", "Height": 22, "Weight": 700, "Color": "0x800000"}}},
-    {"Kind": "Schalter", "Id": 2, "Rect": [20, 400, 120, 440],
-     "data": {"Style": 0, "Caption": "E&xport", "actions": [{"Code": 56, "Enabled": true}]}},
-    {"Kind": "Schalter", "Id": 3, "Rect": [140, 400, 240, 440],
-     "data": {"Style": 0, "Caption": "S&uchen",
-              "actions": [{"Code": 32, "Enabled": true, "SearchOptions": 0, "Strings": ["Feld01"]}]}},
-    {"Kind": "Schalter", "Id": 4, "Rect": [260, 400, 360, 440],
-     "data": {"Style": 0, "Caption": "&Wörter",
-              "actions": [{"Code": 32, "Flags": 1, "SearchOptions": 6, "Strings": ["Feld02"]}]}}]}]}
-JSON
+source "$(dirname "$0")/tiere_book.sh"
+tiere_book "$work/words.json" ', {"Name": "Pferd", "Row": ["Hund und Katze"]}'
 make_book "$zqvmake" "$work/words.json" "$work/words.zqv"
 # name | keys | search text | the box's text (its first line)
 W="Tab space shift+Tab"; C="Tab Tab space shift+Tab shift+Tab"; X="Tab Tab Tab space shift+Tab shift+Tab shift+Tab"
@@ -222,8 +205,7 @@ xdotool key ctrl+a; xdotool type --delay 20 "$out/hit.dbf"; xdotool key Return
 until_filled "$out/hit.dbf"
 # Escape closes the dialog.
 xdotool windowfocus --sync "$dialog"; xdotool key Escape
-end=$((SECONDS + wait_seconds))
-while xdotool search --onlyvisible --name '^Suchfunktion$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+until_gone '^Suchfunktion$'
 # export NAME: the page's current record saved as NAME.dbf; the keyword list gets the focus back.
 export_as() {
     xdotool windowfocus --sync "$frame"; xdotool key alt+x
@@ -249,8 +231,7 @@ export_as kw-typed
 xdotool key ctrl+a BackSpace; screen_still
 export_as kw-cleared
 xdotool key Escape
-end=$((SECONDS + wait_seconds))
-while xdotool search --onlyvisible --name '^Stichwortliste$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+until_gone '^Stichwortliste$'
 xdotool windowfocus --sync "$frame"
 qmvrun_quit $pid "$out/words.exit"
 touch "$out/words.done"
@@ -306,8 +287,7 @@ cat > "$work/inner.sh" <<'INNER'
 source "$QMVRUN_INNER" "$@"
 source "$out/search-cases.sh"
 xdotool windowfocus --sync "$dialog"; xdotool key Escape
-end=$((SECONDS + wait_seconds))
-while xdotool search --onlyvisible --name "^$DIALOG\$" >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+until_gone "^$DIALOG\$"
 xdotool windowfocus --sync "$frame"
 screen_still
 qmvrun_quit $pid "$out/$RUN.exit"

@@ -53,10 +53,7 @@ import -window root "$out/page.png"
 xdotool key alt+k
 until_window '^Diashow konfigurieren$' && echo shown > "$out/configdialog"
 xdotool key Escape
-end=$((SECONDS + wait_seconds))
-while xdotool search --onlyvisible --name '^Diashow konfigurieren$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do
-    sleep 0.1
-done
+until_gone '^Diashow konfigurieren$'
 xdotool key alt+a; screen_still
 import -window root "$out/added.png"
 # until_rgb SEEN...: until the centre shows a picture of none of the hues SEEN; prints its colour.
@@ -256,10 +253,7 @@ for how in Escape click Return; do
     else
         xdotool key $how
     fi
-    end=$((SECONDS + wait_seconds))
-    while xdotool search --onlyvisible --name '^Diashow konfigurieren$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do
-        sleep 0.1
-    done
+    until_gone '^Diashow konfigurieren$'
     xdotool key alt+s
     until_hue >/dev/null
     screen_still; import -window root "$out/header-$how.png"
@@ -273,10 +267,7 @@ until_window '^Diashow konfigurieren$'
 screen_still
 for i in 1 2 3; do xdotool mousemove 282 278 click 1; screen_still; done
 xdotool key Escape
-end=$((SECONDS + wait_seconds))
-while xdotool search --onlyvisible --name '^Diashow konfigurieren$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do
-    sleep 0.1
-done
+until_gone '^Diashow konfigurieren$'
 xdotool key alt+s
 windows_are 1 && echo 1 > "$out/deleted"
 xdotool key Return
