@@ -71,6 +71,8 @@ public:
     FileHandle& File() { return file_; }
     int fd() const { return file_.fd(); }
     const std::filesystem::path& Target() const { return target_; }
+    // The temporary file's native path, for a writer that opens it by name.
+    const std::string& TempName() const { return temp_; }
     bool InPlace() const { return inPlace_; }
     // Permission bits the file gets when finished (instead of the old file's,
     // or the umask's for a new one).

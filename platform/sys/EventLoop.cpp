@@ -353,6 +353,11 @@ PollResult PollInput() { return PollInput({Qt::Key_Escape}); }
 
 bool InPoll() { return g_depth > 0; }
 
+void CancelRunningPolls() {
+    if (!g_filter) return;
+    for (HoldLevel& level : g_filter->levels) NoteWatchedKey(level, Qt::Key_Escape);
+}
+
 bool WaitUntil(const std::function<bool()>& done, uint64_t timeoutMs, WaitMode mode) {
     const uint64_t start = NowMs();
     const uint64_t limit = timeoutMs == UINT64_MAX ? UINT64_MAX : start + timeoutMs;

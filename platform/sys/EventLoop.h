@@ -31,6 +31,9 @@ PollResult PollInput();
 
 // True while a PollInput runs.
 bool InPoll();
+// Every cancel poll running reports Escape (watched there) as if it went
+// down: the program is asked to end.
+void CancelRunningPolls();
 
 enum class WaitMode {
     All,        // every event is delivered (a nested event loop)

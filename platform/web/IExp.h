@@ -15,6 +15,11 @@ using IExpShowEle = int32_t (*)(int32_t id, int32_t show);
 using IExpElementCall = int32_t (*)(int32_t id);
 // PrintsRunning: the prints not yet finished, of every element, deleted ones too.
 using IExpCount = int32_t (*)();
+// PrintTo: the element's page into the caller's printer (a QPrinter); done
+// (context, ok) comes once the print has ended, also when the element has
+// gone meanwhile. 0 (and no call) when the print cannot start.
+using IExpPrintDone = void (*)(void* context, int32_t ok);
+using IExpPrintTo = int32_t (*)(int32_t id, void* printer, IExpPrintDone done, void* context);
 }
 
 namespace iexp {

@@ -15,6 +15,7 @@
 #include <QWebEngineView>
 #include <QWidget>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include "web/IExp.h"
@@ -239,31 +240,20 @@ IEXP_EXPORT int32_t IEXP_GoHome(int32_t id) {
     return 1;
 }
 
-IEXP_EXPORT int32_t IEXP_Print(int32_t id) {
+namespace {
+// Starts the element's print into printer; finished (ok) comes when it has ended.
+int32_t StartPrint(int32_t id, QPrinter* printer, std::function<void(bool)> finished) {
     auto it = Elements().find(id);
     QWebEngineView* v = it == Elements().end() ? nullptr : it->second.view.data();
     // One print at a time per view: the engine refuses a second one.
-    if (!v || it->second.printing) return 0;
-    // As every print of the player: into the PDF file QMV_PRINT_TO names, else to the default printer.
-    const char* to = std::getenv("QMV_PRINT_TO");
-    QPrinter* printer = nullptr;
-    if (to && *to) {
-        printer = new QPrinter(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(QString::fromLocal8Bit(to));
-    } else if (!QPrinterInfo::availablePrinters().isEmpty()) {
-        printer = new QPrinter(QPrinterInfo::defaultPrinter());
-    } else {
-        return 0;
-    }
+    if (!v || it->second.printing || !printer) return 0;
     it->second.printing = true;
     ++g_printsRunning;
     // The pointer shows the print runs in the background.
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     QObject::connect(
         v, &QWebEngineView::printFinished, v,
-        [id, v, printer](bool) {
-            delete printer;
+        [id, v, finished = std::move(finished)](bool ok) {
             // An element's view is made once: its element gone, the view is left over.
             auto e = Elements().find(id);
             const bool deleted = e == Elements().end();
@@ -271,6 +261,7 @@ IEXP_EXPORT int32_t IEXP_Print(int32_t id) {
             --g_printsRunning;
             QGuiApplication::restoreOverrideCursor();
             if (deleted) v->deleteLater();
+            finished(ok);
         },
         Qt::SingleShotConnection);
     // A page still loading would print blank: the print waits until no load is
@@ -280,6 +271,22 @@ IEXP_EXPORT int32_t IEXP_Print(int32_t id) {
     else
         v->print(printer);
     return 1;
+}
+}  // namespace
+
+// On the default printer; fails when there is none.
+IEXP_EXPORT int32_t IEXP_Print(int32_t id) {
+    if (!ViewOf(id) || QPrinterInfo::defaultPrinter().isNull()) return 0;
+    auto* printer = new QPrinter(QPrinterInfo::defaultPrinter());
+    const int32_t started = StartPrint(id, printer, [printer](bool) { delete printer; });
+    if (!started) delete printer;
+    return started;
+}
+
+IEXP_EXPORT int32_t IEXP_PrintTo(int32_t id, void* printer, IExpPrintDone done, void* context) {
+    return StartPrint(id, static_cast<QPrinter*>(printer), [done, context](bool ok) {
+        if (done) done(context, ok ? 1 : 0);
+    });
 }
 
 IEXP_EXPORT int32_t IEXP_Printing(int32_t id) {

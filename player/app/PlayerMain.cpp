@@ -19,6 +19,7 @@
 #include "fs/Path.h"
 #include "media/web/IELoader.h"
 #include "media/web/IEObject.h"
+#include "sys/CloseSignals.h"
 #include "sys/MessageBox.h"
 #include "sys/ProgramStart.h"
 #include "sys/Screen.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
     plat::PrepareBrowserEnvironment();
     QApplication app(argc, argv);
     if (!plat::PrepareProgramStart("QMVRUN")) return plat::kExitScreenUnusable;
+    // A logout, a service stop, a closed terminal or Ctrl+C: the presentation ends as on Esc.
+    plat::CloseOnSignals([](int) { QuitPresentation(CurrentBook()); });
     plat::InstallQtTranslations("de");
     app.setWindowIcon(QmvLogo());
     plat::SetProgramFolder(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));

@@ -23,6 +23,7 @@
 #include "richedit/RichEditWidget.h"
 #include "richedit/RtfReader.h"
 #include "sys/MessageBox.h"
+#include "sys/PrintFile.h"
 #include "sys/Shell.h"
 #include "sys/StringTable.h"
 #include "text/QtText.h"
@@ -339,7 +340,9 @@ void PrintRichEditContents(const std::string&, THighEditChildWindow* window) {
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
         if (ExecDialog(dialog) != QDialog::Accepted) return;
     }
-    if (!plat::PrintRichEdit(window->Control, *printer, plat::FromCp1252(title)))
+    plat::StagedPrintFile file;
+    if (!file.Begin(*printer) || !plat::PrintRichEdit(window->Control, *printer, plat::FromCp1252(title)) ||
+        !file.Commit())
         plat::MessageBox(owner, plat::LoadResString(IDS_PRINT_FAILED), title, plat::MB_OK | plat::MB_ICONEXCLAMATION);
 }
 

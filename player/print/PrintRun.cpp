@@ -13,6 +13,7 @@
 #include "core/PlayerServices.h"
 #include "gdi/Gdi.h"
 #include "sys/MessageBox.h"
+#include "sys/PrintFile.h"
 #include "sys/StringTable.h"
 #include "text/QtText.h"
 
@@ -31,7 +32,8 @@ bool ShowPrintDialog(QPrinter& printer, QWidget* owner, const TPrintJob& job) {
     return ExecDialog(dialog) == QDialog::Accepted;
 }
 
-bool RunPrintJob(TPrintJob& job, QPrinter& printer) {
+namespace {
+bool PrintPages(TPrintJob& job, QPrinter& printer) {
     printer.setFullPage(true);
     printer.setDocName(plat::FromCp1252(job.Title));
     job.SetPrintParams(MeasurePrinter(printer));
@@ -60,6 +62,12 @@ bool RunPrintJob(TPrintJob& job, QPrinter& printer) {
     }
     // Nothing of the job in the range: nothing went to the printer.
     return painter.isActive() && painter.end();
+}
+}  // namespace
+
+bool RunPrintJob(TPrintJob& job, QPrinter& printer) {
+    plat::StagedPrintFile file;
+    return file.Begin(printer) && PrintPages(job, printer) && file.Commit();
 }
 
 bool PrintWithDialog(TPrintJob& job, QPrinter* printer, QWidget* owner, const std::string& caption) {

@@ -15,6 +15,7 @@ enum : int { IDS_JOB_PRINT_FAILED = 29101 };
 bool ShowPrintDialog(QPrinter& printer, QWidget* owner, const TPrintJob& job);
 // Pages of job onto printer, only those of a chosen page range; false when
 // the job cannot print, nothing of it lies in the range, or the printer fails.
+// A PDF file is written whole or not at all (the previous one stays).
 bool RunPrintJob(TPrintJob& job, QPrinter& printer);
 // The whole request: the dialog (offering a PDF file where no printer is set
 // up), the job, 29101 on failure. printer null: the program's shared printer.

@@ -1,8 +1,8 @@
 // The browser plugin itself, loaded by name as the player loads it: a local
 // page's colour shows in the host window, a link leads on, back returns, and
 // a missing page shows our German message; print writes the page into the
-// PDF file that QMV_PRINT_TO names, as every print of the player does, whole
-// even when the element is deleted while it prints.
+// caller's printer (here a PDF file), whole even when the element is deleted
+// while it prints, and tells the caller when it has ended.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QPrinter>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -86,9 +87,19 @@ TEST(IExpPlugin, RendersALocalPageAndFollowsHistory) {
     auto back = reinterpret_cast<IExpElementCall>(lib.resolve("IEXP_GoBack"));
     auto forward = reinterpret_cast<IExpElementCall>(lib.resolve("IEXP_GoForward"));
     auto largest = reinterpret_cast<IExpElementCall>(lib.resolve("IEXP_ViewFontsLargest"));
-    auto print = reinterpret_cast<IExpElementCall>(lib.resolve("IEXP_Print"));
+    auto printTo = reinterpret_cast<IExpPrintTo>(lib.resolve("IEXP_PrintTo"));
+    // Each print into a PDF printer of its own; done counts the prints ended well.
+    std::vector<std::unique_ptr<QPrinter>> printers;
+    int done = 0;
+    QString pdfFile;
+    auto print = [&](int32_t element) {
+        printers.push_back(std::make_unique<QPrinter>(QPrinter::HighResolution));
+        printers.back()->setOutputFormat(QPrinter::PdfFormat);
+        printers.back()->setOutputFileName(pdfFile);
+        return printTo(element, printers.back().get(), [](void* c, int32_t ok) { *static_cast<int*>(c) += ok; }, &done);
+    };
     auto del = reinterpret_cast<IExpElementCall>(lib.resolve("IEXP_DeleteEle"));
-    ASSERT_TRUE(add && create && navigate && setRect && back && forward && largest && print && del);
+    ASSERT_TRUE(add && create && navigate && setRect && back && forward && largest && printTo && del);
     EXPECT_FALSE(lib.resolve("IEXP_NoSuchEntry"));
 
     const std::string second = Page("zwei.html", "#0000ff", "");
@@ -127,7 +138,7 @@ TEST(IExpPlugin, RendersALocalPageAndFollowsHistory) {
     EXPECT_NE(back(id), 0);
     EXPECT_TRUE(ShowsColour(host, 0x0000ff));
     const QString pdf = QString::fromStdString((testenv::MakeDir("web_print") / "seite.pdf").string());
-    setenv("QMV_PRINT_TO", pdf.toLocal8Bit().constData(), 1);
+    pdfFile = pdf;
     auto printing = reinterpret_cast<IExpElementCall>(lib.resolve("IEXP_Printing"));
     auto running = reinterpret_cast<IExpCount>(lib.resolve("IEXP_PrintsRunning"));
     ASSERT_TRUE(printing && running);
@@ -144,7 +155,7 @@ TEST(IExpPlugin, RendersALocalPageAndFollowsHistory) {
     EXPECT_EQ(printing(id), 0);
     EXPECT_EQ(running(), 1);
     EXPECT_TRUE(WaitFor([&] { return running() == 0; }));
-    unsetenv("QMV_PRINT_TO");
+    EXPECT_EQ(done, 1);
     QFile out(pdf);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     const QByteArray bytes = out.readAll();
@@ -162,7 +173,7 @@ TEST(IExpPlugin, RendersALocalPageAndFollowsHistory) {
     const std::string tall = QUrl::fromLocalFile(QString::fromStdString(
         testenv::WriteFile("web/lang.html", "<html><body>" + lines + "</body></html>").string())).toString().toStdString();
     const QString pdf2 = QString::fromStdString((testenv::MakeDir("web_print2") / "lang.pdf").string());
-    setenv("QMV_PRINT_TO", pdf2.toLocal8Bit().constData(), 1);
+    pdfFile = pdf2;
     const int32_t fresh = add();
     ASSERT_NE(create(fresh, 0x56000000, zero, &host, 4000), 0);
     setRect(fresh, rect);
@@ -170,7 +181,7 @@ TEST(IExpPlugin, RendersALocalPageAndFollowsHistory) {
     EXPECT_NE(print(fresh), 0);
     EXPECT_EQ(running(), 1);
     EXPECT_TRUE(WaitFor([&] { return running() == 0; })) << "the print of the page navigated to";
-    unsetenv("QMV_PRINT_TO");
+    EXPECT_EQ(done, 2);
     QFile out2(pdf2);
     ASSERT_TRUE(out2.open(QIODevice::ReadOnly));
     const QByteArray pdfBytes = out2.readAll();
@@ -182,11 +193,10 @@ TEST(IExpPlugin, RendersALocalPageAndFollowsHistory) {
     // The same, stopped at once: the print still ends (whatever the engine had).
     auto stop = reinterpret_cast<IExpElementCall>(lib.resolve("IEXP_Stop"));
     ASSERT_TRUE(stop);
-    setenv("QMV_PRINT_TO", pdf2.toLocal8Bit().constData(), 1);
     ASSERT_NE(navigate(fresh, second.c_str()), 0);
     EXPECT_NE(print(fresh), 0);
     EXPECT_NE(stop(fresh), 0);
     EXPECT_TRUE(WaitFor([&] { return running() == 0; })) << "the print of a navigation stopped at once";
-    unsetenv("QMV_PRINT_TO");
+    EXPECT_EQ(done, 3);
     EXPECT_NE(del(fresh), 0);
 }

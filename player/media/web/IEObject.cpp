@@ -3,14 +3,21 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPrinter>
 #include <QStyle>
 #include <QUrl>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
 #include "IELoader.h"
 #include "core/PlayerServices.h"
+#include "fs/FileOps.h"
 #include "fs/Path.h"
+#include "gdi/Gdi.h"
 #include "objects/DocumentHost.h"
 #include "sys/EventLoop.h"
+#include "sys/PrintFile.h"
 #include "sys/StringTable.h"
 #include "text/QtText.h"
 #include "web/IExp.h"
@@ -42,6 +49,38 @@ public:
         show();
     }
 };
+
+// A print into the player's printer; a PDF file is renamed over its target
+// once whole. The jobs live until their print ends: one still running when the
+// program ends leaves no file (its printer stays, the engine may still hold it).
+struct TWebPrintJob {
+    std::unique_ptr<QPrinter> printer;
+    plat::StagedPrintFile file;
+};
+
+std::vector<std::unique_ptr<TWebPrintJob>>& WebPrintJobs() {
+    static auto* jobs = [] {
+        auto* list = new std::vector<std::unique_ptr<TWebPrintJob>>;
+        qAddPostRoutine([] {
+            for (auto& job : WebPrintJobs()) {
+                job->file.Discard();
+                (void)job->printer.release();
+            }
+        });
+        return list;
+    }();
+    return *jobs;
+}
+
+void WebPrintDone(void* context, int32_t ok) {
+    auto& jobs = WebPrintJobs();
+    auto it = std::find_if(jobs.begin(), jobs.end(), [context](const auto& j) { return j.get() == context; });
+    if (it == jobs.end()) return;
+    std::unique_ptr<TWebPrintJob> job = std::move(*it);
+    jobs.erase(it);
+    if (ok && !job->file.Commit())
+        std::fprintf(stderr, "QMVRUN: %s: %s\n", job->file.Target().c_str(), plat::ErrorText(errno).c_str());
+}
 
 }  // namespace
 
@@ -189,7 +228,18 @@ bool TIEObject::ViewFontsLarge() { return Call("IEXP_ViewFontsLarge"); }
 bool TIEObject::ViewFontsMedium() { return Call("IEXP_ViewFontsMedium"); }
 bool TIEObject::ViewFontsSmall() { return Call("IEXP_ViewFontsSmall"); }
 bool TIEObject::ViewFontsSmallest() { return Call("IEXP_ViewFontsSmallest"); }
-bool TIEObject::Print() { return Call("IEXP_Print"); }
+bool TIEObject::Print() {
+    auto print = Entry<IExpPrintTo>("IEXP_PrintTo");
+    if (!print || elementId_ == -1) return false;
+    auto job = std::make_unique<TWebPrintJob>();
+    job->printer = plat::MakeDefaultPrinter();
+    if (!job->printer || !job->file.Begin(*job->printer)) return false;
+    TWebPrintJob* context = job.get();
+    WebPrintJobs().push_back(std::move(job));
+    if (print(elementId_, context->printer.get(), WebPrintDone, context)) return true;
+    WebPrintJobs().pop_back();
+    return false;
+}
 bool TIEObject::GoBack() { return Call("IEXP_GoBack"); }
 
 TObjectElement* CreateIEObject(TObjectWindow* page, TObjectInfo& info, TData* data) {

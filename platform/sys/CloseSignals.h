@@ -1,0 +1,17 @@
+#pragma once
+// The signals that ask a program to end (SIGTERM from a logout or a service
+// stop, SIGHUP when its terminal goes, SIGINT from Ctrl+C) turned into a call
+// on the UI thread, so that a program ends by its own close path instead of
+// being cut off with its files half written.
+#include <functional>
+
+namespace plat {
+
+// Installs the handlers once (an application object must exist); a signal the
+// program was started to ignore stays ignored. Each signal then comes to close
+// as one of our posted events: waits and cancel polls hold it like a key and
+// deliver it after them; a cancel poll also sees Escape. Calling it again
+// replaces close.
+void CloseOnSignals(std::function<void(int signal)> close);
+
+}  // namespace plat
