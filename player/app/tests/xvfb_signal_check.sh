@@ -79,8 +79,10 @@ state() { if [ ! -e "$pdf" ]; then echo absent; elif whole "$pdf"; then echo "wh
 # temps: the temporary files beside the PDF.
 temps() { find "$out/pdf" -name '.seite.pdf.*' | wc -l; }
 # start: the player on the book ($pid), its frame ($win) focused, the web page shown.
+# (A command started in the background by a script ignores SIGINT: the player
+# gets it back, as from a terminal.)
 start() {
-    QMV_PRINT_TO="$pdf" "$program" "$out/druck.zqv" 2>>"$out/stderr" & pid=$!
+    QMV_PRINT_TO="$pdf" env --default-signal=INT "$program" "$out/druck.zqv" 2>>"$out/stderr" & pid=$!
     focus_window '^Druck$'
     until_is 822 614 "$grey" && until_not 300 300 "$grey"
 }

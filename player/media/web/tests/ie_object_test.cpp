@@ -7,6 +7,8 @@
 #include "media/dxshow/tests/PageInputCheck.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QPrinter>
 #include <QStyle>
 #include <QWidget>
 #include <map>
@@ -18,12 +20,15 @@
 #include "core/FileIO.h"
 #include "core/ObjectManager.h"
 #include "fs/Path.h"
+#include "gdi/Gdi.h"
 #include "media/web/IEData.h"
 #include "media/web/IEKinds.h"
 #include "media/web/IELoader.h"
 #include "media/web/IEObject.h"
 #include "objects/DocumentHost.h"
 #include "sys/Clock.h"
+#include "TestEnv.h"
+#include "web/IExp.h"
 
 namespace {
 
@@ -69,12 +74,25 @@ FAKE_CALL(GoForward)
 FAKE_CALL(Stop)
 FAKE_CALL(Refresh)
 FAKE_CALL(GoHome)
-FAKE_CALL(Print)
 FAKE_CALL(ViewFontsLargest)
 FAKE_CALL(ViewFontsLarge)
 FAKE_CALL(ViewFontsMedium)
 FAKE_CALL(ViewFontsSmall)
 FAKE_CALL(ViewFontsSmallest)
+
+// A print into the caller's printer: noted, its end held until the test ends it.
+struct FakePrintJob {
+    QPrinter* printer;
+    IExpPrintDone done;
+    void* context;
+};
+std::vector<FakePrintJob> g_prints;
+extern "C" int32_t FakePrintTo(int32_t id, void* printer, IExpPrintDone done, void* context) {
+    g_calls.push_back("Print " + std::to_string(id));
+    if (!Result("Print")) return 0;
+    g_prints.push_back({static_cast<QPrinter*>(printer), done, context});
+    return 1;
+}
 
 // A print that runs for g_printPolls more questions; each question notes
 // whether the notice that the page prints is on the screen.
@@ -100,7 +118,7 @@ void* FakeResolve(const char* name) {
         {"IEXP_ShowEle", (void*)&FakeShow},            {"IEXP_DeleteEle", (void*)&FakeDeleteEle},
         {"IEXP_GoBack", (void*)&FakeGoBack},           {"IEXP_GoForward", (void*)&FakeGoForward},
         {"IEXP_Stop", (void*)&FakeStop},               {"IEXP_Refresh", (void*)&FakeRefresh},
-        {"IEXP_GoHome", (void*)&FakeGoHome},           {"IEXP_Print", (void*)&FakePrint},
+        {"IEXP_GoHome", (void*)&FakeGoHome},           {"IEXP_PrintTo", (void*)&FakePrintTo},
         {"IEXP_ViewFontsLargest", (void*)&FakeViewFontsLargest},
         {"IEXP_ViewFontsLarge", (void*)&FakeViewFontsLarge},
         {"IEXP_ViewFontsMedium", (void*)&FakeViewFontsMedium},
@@ -143,8 +161,15 @@ protected:
         g_calls.clear();
         g_results.clear();
         g_printPolls = 0;
+        g_prints.clear();
+        // Prints go into a PDF file.
+        plat::SetPrintOutputFile((testenv::MakeDir("ie_print") / "seite.pdf").string());
     }
-    void TearDown() override { SetIExpResolver(nullptr); }
+    void TearDown() override {
+        for (const FakePrintJob& job : g_prints) job.done(job.context, 0);
+        plat::SetPrintOutputFile("");
+        SetIExpResolver(nullptr);
+    }
     Host host;
 };
 
@@ -210,6 +235,38 @@ TEST_F(IEWindow, APrintFinishesBeforeItsWindowGoesAndBeforeThePlayerEnds) {
     g_calls.clear();
     p.reset();
     EXPECT_EQ(g_calls, (std::vector<std::string>{"show 0", "DeleteEle 5"}));
+}
+
+// The PDF appears under its name only once the print has ended well; a
+// print that fails leaves the earlier file.
+TEST_F(IEWindow, PrintFileRenamedWhenWhole) {
+    const std::filesystem::path folder = testenv::MakeDir("ie_print");
+    const std::filesystem::path pdf = folder / "seite.pdf";
+    auto o = Make("");
+    auto content = [](const std::filesystem::path& p) {
+        QFile f(QString::fromStdString(p.string()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(none)");
+    };
+    auto files = [&] { return std::distance(std::filesystem::directory_iterator(folder), {}); };
+    for (bool ok : {true, false}) {
+        g_prints.clear();
+        ASSERT_TRUE(o->Print());
+        ASSERT_EQ(g_prints.size(), 1u);
+        const QString temp = g_prints[0].printer->outputFileName();
+        EXPECT_NE(temp.toStdString(), pdf.string());
+        EXPECT_EQ(std::filesystem::path(temp.toStdString()).parent_path(), folder);
+        {
+            QFile f(temp);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(ok ? "%PDF-neu" : "%PDF-halb");
+        }
+        EXPECT_EQ(content(pdf), ok ? "(none)" : "%PDF-neu") << "written in place";
+        g_prints[0].done(g_prints[0].context, ok ? 1 : 0);
+        g_prints.clear();
+        EXPECT_EQ(content(pdf), "%PDF-neu");
+        EXPECT_FALSE(QFile::exists(temp));
+        EXPECT_EQ(files(), 1);
+    }
 }
 
 TEST_F(IEWindow, AddressRule) {
