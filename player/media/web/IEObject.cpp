@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QUrl>
+#include <cstdlib>
 
 #include "IELoader.h"
 #include "core/PlayerServices.h"
@@ -12,6 +13,7 @@
 #include "objects/DocumentHost.h"
 #include "sys/EventLoop.h"
 #include "sys/StringTable.h"
+#include "sys/Trace.h"
 #include "text/QtText.h"
 #include "web/IExp.h"
 
@@ -22,8 +24,18 @@ F Entry(const char* name) {
     return reinterpret_cast<F>(ResolveIExpEntry(name));
 }
 
-// A print the engine never finishes does not hold the player for ever.
-constexpr uint64_t kPrintWaitMs = 120000;
+// A print the engine never finishes does not hold the player for ever. The
+// checks shorten the deadline with QMV_PRINT_WAIT_MS (never lengthen it).
+uint64_t PrintWaitMs() {
+    static const uint64_t ms = [] {
+        constexpr uint64_t kPrintWaitMs = 120000;
+        const char* v = std::getenv("QMV_PRINT_WAIT_MS");
+        char* end = nullptr;
+        const unsigned long long n = v && *v ? std::strtoull(v, &end, 10) : 0;
+        return end && !*end && n > 0 && n < kPrintWaitMs ? uint64_t(n) : kPrintWaitMs;
+    }();
+    return ms;
+}
 
 // Shown while the player waits for a print: a small window over the frame
 // that takes no focus.
@@ -50,7 +62,10 @@ bool WaitForWebPrint(const std::function<bool()>& running) {
     std::unique_ptr<TPrintNotice> notice;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         notice = std::make_unique<TPrintNotice>(GetMainFrameWindow());
-    return plat::WaitUntil([&running] { return !running(); }, kPrintWaitMs, plat::WaitMode::KeepInput);
+    plat::Trace("print wait");
+    const bool done = plat::WaitUntil([&running] { return !running(); }, PrintWaitMs(), plat::WaitMode::KeepInput);
+    plat::Trace(done ? "print wait done" : "print given up");
+    return done;
 }
 
 bool FinishWebPrints() {
