@@ -5,12 +5,16 @@
 #include <QLabel>
 #include <QStyle>
 #include <QUrl>
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "IELoader.h"
+#include "core/ModalHold.h"
 #include "core/PlayerServices.h"
 #include "fs/Path.h"
 #include "objects/DocumentHost.h"
+#include "sys/Clock.h"
 #include "sys/EventLoop.h"
 #include "sys/StringTable.h"
 #include "sys/Trace.h"
@@ -55,22 +59,48 @@ public:
     }
 };
 
+// The elements of the HTML windows that exist, and those whose print a wait
+// gave up: a print given up is never waited for again.
+std::set<int32_t>& LiveElements() {
+    static std::set<int32_t> ids;
+    return ids;
+}
+std::set<int32_t>& GivenUp() {
+    static std::set<int32_t> ids;
+    return ids;
+}
+
+// One deadline for every print a page change or book switch waits for (the
+// page rebuilt), or the end of the player (each wait of its own).
+uint64_t PrintDeadline() {
+    const std::optional<uint64_t> rebuild = PageRebuildStart();
+    return (rebuild ? *rebuild : plat::NowMs()) + PrintWaitMs();
+}
+
 }  // namespace
 
-bool WaitForWebPrint(const std::function<bool()>& running) {
+bool WaitForWebPrints(std::vector<int32_t> ids) {
+    auto printing = Entry<IExpElementCall>("IEXP_Printing");
+    if (!printing) return true;
+    std::erase_if(ids, [](int32_t id) { return id == -1 || GivenUp().count(id) != 0; });
+    auto running = [&] { return std::any_of(ids.begin(), ids.end(), [&](int32_t id) { return printing(id) != 0; }); };
     if (!running()) return true;
     std::unique_ptr<TPrintNotice> notice;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         notice = std::make_unique<TPrintNotice>(GetMainFrameWindow());
+    const uint64_t deadline = PrintDeadline(), now = plat::NowMs();
     plat::Trace("print wait");
-    const bool done = plat::WaitUntil([&running] { return !running(); }, PrintWaitMs(), plat::WaitMode::KeepInput);
+    const bool done = plat::WaitUntil([&] { return !running(); }, deadline > now ? deadline - now : 0,
+                                      plat::WaitMode::KeepInput);
+    if (!done)
+        for (int32_t id : ids)
+            if (printing(id)) GivenUp().insert(id);
     plat::Trace(done ? "print wait done" : "print given up");
     return done;
 }
 
 bool FinishWebPrints() {
-    auto count = Entry<IExpCount>("IEXP_PrintsRunning");
-    return !count || WaitForWebPrint([count] { return count() > 0; });
+    return WaitForWebPrints(std::vector<int32_t>(LiveElements().begin(), LiveElements().end()));
 }
 
 std::string IEAddressForLibrary(const std::string& address) {
@@ -98,6 +128,7 @@ TIEObject::TIEObject(TObjectWindow* page, const TObjectInfo& info, TData* data)
     if (!GetIEData()) Data = std::make_unique<TIEData>();
     Name = plat::LoadResString(IDS_IE_OBJECT);
     if (auto add = Entry<IExpAddEle>("IEXP_AddEle")) elementId_ = add();
+    if (elementId_ != -1) LiveElements().insert(elementId_);
     if (auto create = Entry<IExpCreate>("IEXP_Create")) {
         const int32_t zero[4] = {0, 0, 0, 0};
         create(elementId_, kIEHostStyle, zero, host_.get(), Id());
@@ -121,11 +152,12 @@ void TIEObject::SetupWindow() {
 void TIEObject::CleanupWindow() {
     if (!host_) return;
     // The element's print finishes before the element goes.
-    if (elementId_ != -1) WaitForWebPrint([this] { return Call("IEXP_Printing"); });
+    WaitForWebPrints({elementId_});
     host_->hide();
     if (elementId_ != -1) {
         if (auto show = Entry<IExpShowEle>("IEXP_ShowEle")) show(elementId_, 0);
         if (auto del = Entry<IExpElementCall>("IEXP_DeleteEle")) del(elementId_);
+        LiveElements().erase(elementId_);
     }
     elementId_ = -1;
     host_.reset();
