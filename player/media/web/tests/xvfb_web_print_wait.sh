@@ -21,6 +21,8 @@ set -u
 program="$1"
 zqvmake="$2"
 source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
+export WEB_PRINT_COMMON="$(cd "$(dirname "$0")" && pwd)/print_common.sh"
+source "$WEB_PRINT_COMMON"
 xvfb_setup "$program"
 command -v pdfinfo >/dev/null 2>&1 || { echo "skip: pdfinfo missing"; exit 77; }
 [ -f "$(dirname "$program")/libqmv_iexp.so" ] || { echo "plugin missing"; exit 1; }
@@ -28,13 +30,7 @@ command -v pdfinfo >/dev/null 2>&1 || { echo "skip: pdfinfo missing"; exit 77; }
 # The deadline of the waits: long beside the player's own start and end.
 deadline=$(( $(scaled 5) * 1000 ))
 
-# Twelve coloured blocks of 200 pixels: three printed pages.
-python3 - "$work/lang.html" <<'PY'
-import sys
-rows = "".join("<div style='height:200px;background:#%02X%02X80;font:40px sans-serif'>Zeile %d</div>"
-               % ((i * 37) % 256, (i * 91) % 256, i) for i in range(12))
-open(sys.argv[1], "w").write("<html><body style='margin:0'>" + rows + "</body></html>")
-PY
+long_page "$work/lang.html"
 # A server that takes requests and never answers them.
 python3 - > "$work/port" <<'PY' &
 import socketserver, time
@@ -51,10 +47,6 @@ trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.1; done
 hung="http://127.0.0.1:$(cat "$work/port")/seite.html"
 
-button() {
-    printf '{"Kind": "Schalter", "Id": %d, "Rect": [%d, 20, %d, 44], "data": {"Style": 0, "Caption": "%s", "actions": [%s]}}' \
-        "$1" "$2" $(($2 + 80)) "$3" "$4"
-}
 window() {
     printf '{"Kind": "HTML-Fenster", "Id": %d, "Rect": [%d, 100, %d, 400], "data": {"Flags": "0x1000", "Address": "%s"}}' \
         "$1" "$2" $(($2 + 280)) "$3"
@@ -79,18 +71,14 @@ JSON
 }
 book haengt "$hung"
 book druck 'E:\\\\lang.html'
-cat > "$work/ziel.json" <<'JSON'
-{"options": {"Title": "Druck", "Flags": "0x100A", "Rect": [0, 0, 640, 480]},
- "pages": [{"PageId": 1, "Name": "Ziel", "background": {"Kind": 2, "Color1": "0xC08040"}, "objects": []}]}
-JSON
-xvfb_book "$zqvmake" ziel
+target_book "$zqvmake"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
+source "$WEB_PRINT_COMMON"
 grey="#E0E0E0"; green="#40A040"; blue="#4080C0"
 pdf="$out/seite.pdf"
-whole() { [ -s "$pdf" ] && tail -c 8 "$pdf" | grep -q '%%EOF' && pdfinfo "$pdf" >/dev/null 2>&1; }
 # start NAME BOOK [WAIT]: the player on BOOK ($pid) with its trace
 # $out/NAME.trace and the deadline WAIT (ms; default the short one, "" its
 # own), its frame focused ($win) and page 1 shown.
