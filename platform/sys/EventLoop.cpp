@@ -1,6 +1,6 @@
 #include "sys/EventLoop.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -29,13 +29,13 @@ public:
     std::function<void()> fn;
 };
 
-void DeliverKey(QEvent* e);
+void DeliverInput(QEvent* e);
 
 class CallTarget : public QObject {
 protected:
     void customEvent(QEvent* e) override {
         if (e->type() == CallEvent::Type()) static_cast<CallEvent*>(e)->fn();
-        else DeliverKey(e);
+        else DeliverInput(e);
     }
 };
 
@@ -64,22 +64,28 @@ struct Held {
 // focus when it comes: the widget may be gone by then (a page rebuilt), and
 // the window may have a new native window (a web view's first page makes
 // one): the top-level widget is kept, its window looked up when the key comes.
+bool HasWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
 QObject* KeyTarget(QObject* receiver) {
     if (receiver->isWidgetType()) return static_cast<QWidget*>(receiver)->window();
+    if (receiver->isWindowType() && HasWidgets())
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == receiver) return top;
     return receiver;
 }
 
-// A kept key on its way to its top-level widget's window. Caught by a wait,
-// it is input again: kept or dropped as the wait does with keys.
-class KeyDelivery : public QEvent {
+// Kept input on its way: a key to its top-level widget's window, a close to
+// its window, another kept event to its receiver. Caught by a wait, it is
+// input again (kept or dropped as the wait does with input); delivered while
+// an input hold exists, it waits for the hold's end again.
+class InputDelivery : public QEvent {
 public:
-    KeyDelivery(QWidget* top, std::unique_ptr<QEvent> key) : QEvent(Type()), top(top), key(std::move(key)) {}
+    explicit InputDelivery(Held h) : QEvent(Type()), held(std::move(h)) {}
     static QEvent::Type Type() {
         static const auto type = QEvent::Type(QEvent::registerEventType());
         return type;
     }
-    QPointer<QWidget> top;
-    std::unique_ptr<QEvent> key;
+    Held held;
 };
 
 Held KeptInput(QObject* receiver, const QEvent* e) {
@@ -90,31 +96,35 @@ Held KeptInput(QObject* receiver, const QEvent* e) {
     return h;
 }
 
+int g_inputHolds = 0;
+std::vector<Held> g_keptInput;  // for the end of the input holds
+
 // Kept input goes before our own events, in its order: otherwise each of
 // those that starts another wait would hold it again, without end.
 void Deliver(Held& h) {
+    QCoreApplication::postEvent(Caller(), new InputDelivery(std::move(h)), Qt::HighEventPriority);
+}
+
+void DeliverInput(QEvent* e) {
+    if (e->type() != InputDelivery::Type()) return;
+    Held& h = static_cast<InputDelivery*>(e)->held;
+    if (g_inputHolds > 0) {
+        g_keptInput.push_back(std::move(h));
+        return;
+    }
     if (h.closed) {
         // Like the frame's close: the window asks its widget, which may refuse.
-        if (QWindow* w = h.closed->windowHandle())
-            QCoreApplication::postEvent(w, new QCloseEvent, Qt::HighEventPriority);
+        if (QWindow* w = h.closed->windowHandle()) {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(w, &close);
+        }
     } else if (h.input && h.receiver && h.receiver->isWidgetType()) {
-        QCoreApplication::postEvent(
-            Caller(), new KeyDelivery(static_cast<QWidget*>(h.receiver.data()), std::move(h.input)),
-            Qt::HighEventPriority);
+        if (QWindow* w = static_cast<QWidget*>(h.receiver.data())->windowHandle())
+            QCoreApplication::sendEvent(w, h.input.get());
     } else if (h.input && h.receiver) {
-        QCoreApplication::postEvent(h.receiver, h.input.release(), Qt::HighEventPriority);
+        QCoreApplication::sendEvent(h.receiver, h.input.get());
     }
 }
-
-void DeliverKey(QEvent* e) {
-    if (e->type() != KeyDelivery::Type()) return;
-    auto* d = static_cast<KeyDelivery*>(e);
-    if (d->top)
-        if (QWindow* w = d->top->windowHandle()) QCoreApplication::sendEvent(w, d->key.get());
-}
-
-int g_inputHolds = 0;
-std::vector<Held> g_keptInput;  // for the end of the input holds
 
 // Keys and what they make; a short wait keeps them.
 bool IsKeyInput(QEvent::Type t) {
@@ -163,7 +173,17 @@ struct HoldLevel {
     std::vector<int> keys;
     PollResult result;
     int seen = 0;
+    QPointer<QWidget> modal;  // the modal window when the level began
 };
+
+// A modal window opened during the level (a message box from a queued call)
+// runs a loop of its own: its input is its own, whatever the level does.
+bool ForModalOpenedSince(QObject* obj, const HoldLevel& level) {
+    QWidget* modal = HasWidgets() ? QApplication::activeModalWidget() : nullptr;
+    if (!modal || modal == level.modal) return false;
+    if (obj->isWidgetType()) return static_cast<QWidget*>(obj)->window() == modal;
+    return obj->isWindowType() && obj == modal->windowHandle();
+}
 
 // The first watched key that went down during the level.
 void NoteWatchedKey(HoldLevel& level, int key) {
@@ -191,18 +211,14 @@ public:
             held.push_back({nullptr, 0, 0, 0, static_cast<CallEvent*>(e)->fn, {}, {}});
             return true;
         }
-        if (type == KeyDelivery::Type()) {
-            auto* d = static_cast<KeyDelivery*>(e);
-            if (level.keepInput && d->top && d->key) {
-                Held h;
-                h.receiver = d->top.data();
-                h.input = std::move(d->key);
-                held.push_back(std::move(h));
-            } else if (d->key && d->key->type() == QEvent::KeyPress) {
-                NoteWatchedKey(level, static_cast<QKeyEvent*>(d->key.get())->key());
-            }
+        if (type == InputDelivery::Type()) {
+            Held& h = static_cast<InputDelivery*>(e)->held;
+            if (level.keepInput) held.push_back(std::move(h));
+            else if (h.input && h.input->type() == QEvent::KeyPress)
+                NoteWatchedKey(level, static_cast<QKeyEvent*>(h.input.get())->key());
             return true;
         }
+        if (ForModalOpenedSince(obj, level)) return false;
         if (level.keepInput) {
             if (IsKeyInput(type)) {
                 held.push_back(KeptInput(obj, e));
@@ -241,7 +257,7 @@ void BeginHold(const std::vector<int>& keys, bool keepInput) {
         g_filter = new PollFilter;
         if (auto* app = QCoreApplication::instance()) app->installEventFilter(g_filter);
     }
-    g_filter->levels.push_back({keepInput, keys, {}, 0});
+    g_filter->levels.push_back({keepInput, keys, {}, 0, HasWidgets() ? QApplication::activeModalWidget() : nullptr});
 }
 
 PollResult EndHold() {

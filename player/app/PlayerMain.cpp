@@ -23,6 +23,7 @@
 #include "sys/MessageBox.h"
 #include "sys/ProgramStart.h"
 #include "sys/Screen.h"
+#include "sys/Trace.h"
 #include "sys/Translations.h"
 #include "sys/WindowOwner.h"
 #include "text/QtText.h"
@@ -68,6 +69,10 @@ int main(int argc, char** argv) {
     }
     plat::PrepareBrowserEnvironment();
     QApplication app(argc, argv);
+    // The last line of the trace: everything of the player has been torn down.
+    struct TraceEnd {
+        ~TraceEnd() { plat::Trace("end"); }
+    } traceEnd;
     if (!plat::PrepareProgramStart("QMVRUN")) return plat::kExitScreenUnusable;
     // A logout, a service stop, a closed terminal or Ctrl+C: the presentation ends as on Esc.
     plat::CloseOnSignals([](int) { QuitPresentation(CurrentBook()); });

@@ -4,7 +4,9 @@
 // would delete the object under it. They are held instead (plat::ModalHold,
 // which every message box, dialog and menu takes); the last one requested
 // runs from the event loop when the outermost hold has ended.
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "sys/EventLoop.h"
 
@@ -34,3 +36,5 @@ private:
 
 // True while a TPageRebuild exists.
 bool PageBeingRebuilt();
+// When the outermost TPageRebuild began (the platform clock), none outside one.
+std::optional<uint64_t> PageRebuildStart();

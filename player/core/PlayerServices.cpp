@@ -4,6 +4,7 @@
 
 #include "core/BookStruct.h"
 #include "sys/PostedEvent.h"
+#include "sys/Trace.h"
 
 TActionKeyList& ActionKeys() {
     static TActionKeyList keys;
@@ -53,6 +54,7 @@ TPlayerWindows& PlayerWindows() {
 }
 
 bool QuitPresentation(TBookStruct*) {
+    plat::Trace("quit");
     TPlayerWindows& w = PlayerWindows();
     if (w.Desk && w.CloseDesk) w.CloseDesk();
     plat::PostQuitRequest(0);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -362,6 +364,82 @@ TEST(InputHold, KeptInputWaitsForTheHoldsEnd) {
     }
     PumpMessages();
     EXPECT_EQ(log, (std::vector<std::string>{"M1", "K1", "Kx"}));
+}
+
+// Kept keys and closes sent on their way at the end of one hold wait for a
+// hold begun before they came (a book switch takes the old page down, then
+// builds the new one): they come to the page that takes input.
+TEST(InputHold, KeptInputOnItsWayWaitsForTheNextHold) {
+    std::vector<std::string> log;
+    LoggingWidget top(log);
+    top.resize(60, 40);
+    top.show();
+    PumpMessages();
+    {
+        InputHold first;
+        PostWindowKey(&top, Qt::Key_1, "1");
+        PostFrameClose(&top);
+        bool done = false;
+        QTimer::singleShot(0, [&] { done = true; });
+        EXPECT_TRUE(WaitUntil([&] { return done; }, testenv::Scaled(5000), WaitMode::KeepInput)) << "the timer inside the hold";
+    }
+    {
+        InputHold next;
+        PumpMessages();
+        EXPECT_TRUE(log.empty());
+        EXPECT_TRUE(top.isVisible());
+    }
+    PumpMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"K1", "C"}));
+    EXPECT_FALSE(top.isVisible());
+}
+
+// A modal window opened during a wait or a cancel poll (a message box from a
+// queued call) takes its own clicks and keys while the wait lasts.
+TEST(WaitUntil, AModalWindowOpenedDuringAWaitTakesItsOwnInput) {
+    struct Case {
+        const char* name;
+        WaitMode mode;
+        bool click;  // else Esc
+        int answer;
+    };
+    const Case cases[] = {
+        {"short wait, click", WaitMode::KeepInput, true, QDialog::Accepted},
+        {"short wait, Esc", WaitMode::KeepInput, false, QDialog::Rejected},
+        {"wait like a cancel poll, click", WaitMode::HoldInput, true, QDialog::Accepted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int answer = -1;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                QDialog box;
+                box.resize(100, 50);
+                auto* ok = new QPushButton("OK", &box);
+                ok->setGeometry(10, 10, 80, 30);
+                QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+                QTimer::singleShot(0, &box, [&box, ok, &c] {
+                    QWindow* w = box.windowHandle();
+                    if (!c.click) {
+                        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                        return;
+                    }
+                    const QPointF at = ok->mapTo(&box, QPointF(ok->rect().center()));
+                    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                        QCoreApplication::postEvent(
+                            w, new QMouseEvent(type, at, box.mapToGlobal(at), Qt::LeftButton,
+                                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                               Qt::NoModifier));
+                });
+                // Not answered: the box ends itself.
+                QTimer::singleShot(testenv::Scaled(3000), &box, [&box] { box.done(7); });
+                answer = box.exec();
+            },
+            Qt::QueuedConnection);
+        EXPECT_TRUE(WaitUntil([&] { return answer != -1; }, testenv::Scaled(10000), c.mode));
+        EXPECT_EQ(answer, c.answer);
+    }
 }
 
 // A window whose native window is made anew while a key waits for it (a

@@ -9,16 +9,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
 
 #include "IELoader.h"
+#include "core/ModalHold.h"
 #include "core/PlayerServices.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "gdi/Gdi.h"
 #include "objects/DocumentHost.h"
+#include "sys/Clock.h"
 #include "sys/EventLoop.h"
 #include "sys/PrintFile.h"
 #include "sys/StringTable.h"
+#include "sys/Trace.h"
 #include "text/QtText.h"
 #include "web/IExp.h"
 
@@ -29,8 +34,18 @@ F Entry(const char* name) {
     return reinterpret_cast<F>(ResolveIExpEntry(name));
 }
 
-// A print the engine never finishes does not hold the player for ever.
-constexpr uint64_t kPrintWaitMs = 120000;
+// A print the engine never finishes does not hold the player for ever. The
+// checks shorten the deadline with QMV_PRINT_WAIT_MS (never lengthen it).
+uint64_t PrintWaitMs() {
+    static const uint64_t ms = [] {
+        constexpr uint64_t kPrintWaitMs = 120000;
+        const char* v = std::getenv("QMV_PRINT_WAIT_MS");
+        char* end = nullptr;
+        const unsigned long long n = v && *v ? std::strtoull(v, &end, 10) : 0;
+        return end && !*end && n > 0 && n < kPrintWaitMs ? uint64_t(n) : kPrintWaitMs;
+    }();
+    return ms;
+}
 
 // Shown while the player waits for a print: a small window over the frame
 // that takes no focus.
@@ -82,19 +97,48 @@ void WebPrintDone(void* context, int32_t ok) {
         std::fprintf(stderr, "QMVRUN: %s: %s\n", job->file.Target().c_str(), plat::ErrorText(errno).c_str());
 }
 
+// The elements of the HTML windows that exist, and those whose print a wait
+// gave up: a print given up is never waited for again.
+std::set<int32_t>& LiveElements() {
+    static std::set<int32_t> ids;
+    return ids;
+}
+std::set<int32_t>& GivenUp() {
+    static std::set<int32_t> ids;
+    return ids;
+}
+
+// One deadline for every print a page change or book switch waits for (the
+// page rebuilt), or the end of the player (each wait of its own).
+uint64_t PrintDeadline() {
+    const std::optional<uint64_t> rebuild = PageRebuildStart();
+    return (rebuild ? *rebuild : plat::NowMs()) + PrintWaitMs();
+}
+
 }  // namespace
 
-bool WaitForWebPrint(const std::function<bool()>& running) {
+bool WaitForWebPrints(std::vector<int32_t> ids) {
+    auto printing = Entry<IExpElementCall>("IEXP_Printing");
+    if (!printing) return true;
+    std::erase_if(ids, [](int32_t id) { return id == -1 || GivenUp().count(id) != 0; });
+    auto running = [&] { return std::any_of(ids.begin(), ids.end(), [&](int32_t id) { return printing(id) != 0; }); };
     if (!running()) return true;
     std::unique_ptr<TPrintNotice> notice;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         notice = std::make_unique<TPrintNotice>(GetMainFrameWindow());
-    return plat::WaitUntil([&running] { return !running(); }, kPrintWaitMs, plat::WaitMode::KeepInput);
+    const uint64_t deadline = PrintDeadline(), now = plat::NowMs();
+    plat::Trace("print wait");
+    const bool done = plat::WaitUntil([&] { return !running(); }, deadline > now ? deadline - now : 0,
+                                      plat::WaitMode::KeepInput);
+    if (!done)
+        for (int32_t id : ids)
+            if (printing(id)) GivenUp().insert(id);
+    plat::Trace(done ? "print wait done" : "print given up");
+    return done;
 }
 
 bool FinishWebPrints() {
-    auto count = Entry<IExpCount>("IEXP_PrintsRunning");
-    return !count || WaitForWebPrint([count] { return count() > 0; });
+    return WaitForWebPrints(std::vector<int32_t>(LiveElements().begin(), LiveElements().end()));
 }
 
 std::string IEAddressForLibrary(const std::string& address) {
@@ -122,6 +166,7 @@ TIEObject::TIEObject(TObjectWindow* page, const TObjectInfo& info, TData* data)
     if (!GetIEData()) Data = std::make_unique<TIEData>();
     Name = plat::LoadResString(IDS_IE_OBJECT);
     if (auto add = Entry<IExpAddEle>("IEXP_AddEle")) elementId_ = add();
+    if (elementId_ != -1) LiveElements().insert(elementId_);
     if (auto create = Entry<IExpCreate>("IEXP_Create")) {
         const int32_t zero[4] = {0, 0, 0, 0};
         create(elementId_, kIEHostStyle, zero, host_.get(), Id());
@@ -145,11 +190,12 @@ void TIEObject::SetupWindow() {
 void TIEObject::CleanupWindow() {
     if (!host_) return;
     // The element's print finishes before the element goes.
-    if (elementId_ != -1) WaitForWebPrint([this] { return Call("IEXP_Printing"); });
+    WaitForWebPrints({elementId_});
     host_->hide();
     if (elementId_ != -1) {
         if (auto show = Entry<IExpShowEle>("IEXP_ShowEle")) show(elementId_, 0);
         if (auto del = Entry<IExpElementCall>("IEXP_DeleteEle")) del(elementId_);
+        LiveElements().erase(elementId_);
     }
     elementId_ = -1;
     host_.reset();

@@ -3,8 +3,8 @@
 // the browser window library. Without the library it is an empty child window
 // that passes mouse and keys on to the page, and every command fails.
 #include <QWidget>
-#include <functional>
 #include <memory>
+#include <vector>
 
 #include "IEData.h"
 #include "core/ObjectElement.h"
@@ -71,10 +71,12 @@ private:
     int32_t elementId_ = -1;
 };
 
-// A short wait of the player (keys and closes kept) while running() is true,
-// with a notice over the frame that the page prints; false when it gave up.
-bool WaitForWebPrint(const std::function<bool()>& running);
-// Waits for every print of the browser library to finish (before the player ends).
+// A short wait of the player (keys and closes kept) while one of the elements
+// prints, with a notice over the frame that the page prints; false when it gave
+// up. The waits of one page rebuild share one deadline; a print given up is
+// not waited for again.
+bool WaitForWebPrints(std::vector<int32_t> ids);
+// Waits for the prints of every HTML window (before the player ends).
 bool FinishWebPrints();
 
 // The address as the library takes it: a path with a drive becomes a file URL.

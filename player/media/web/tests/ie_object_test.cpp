@@ -12,12 +12,14 @@
 #include <QStyle>
 #include <QWidget>
 #include <map>
+#include <set>
 #include <sys/mman.h>
 
 #include "actions/ActionExecutor.h"
 #include "actions/tests/FakeHost.h"
 #include "core/BookStruct.h"
 #include "core/FileIO.h"
+#include "core/ModalHold.h"
 #include "core/ObjectManager.h"
 #include "fs/Path.h"
 #include "gdi/Gdi.h"
@@ -39,10 +41,13 @@ std::string Rect(const int32_t* r) {
     return std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) + "," + std::to_string(r[3]);
 }
 
+// Element ids from 5 on.
+int32_t g_nextElement = 5;
+
 extern "C" {
 int32_t FakeAddEle() {
     g_calls.push_back("add");
-    return 5;
+    return g_nextElement++;
 }
 int32_t FakeCreate(int32_t id, uint32_t style, const int32_t* r, void* host, int32_t obj) {
     g_calls.push_back("create " + std::to_string(id) + " " + std::to_string(style) + " " + Rect(r) + " " +
@@ -94,9 +99,11 @@ extern "C" int32_t FakePrintTo(int32_t id, void* printer, IExpPrintDone done, vo
     return 1;
 }
 
-// A print that runs for g_printPolls more questions; each question notes
-// whether the notice that the page prints is on the screen.
+// A print that runs for g_printPolls more questions, or, for the elements in
+// g_hung, never ends; each question notes whether the notice that the page
+// prints is on the screen.
 int g_printPolls = 0;
+std::set<int32_t> g_hung;
 bool NoticeShown() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == "TPrintNotice" && w->isVisible()) return true;
@@ -104,11 +111,8 @@ bool NoticeShown() {
 }
 extern "C" int32_t FakePrinting(int32_t id) {
     g_calls.push_back("Printing " + std::to_string(id) + (NoticeShown() ? " notice" : ""));
+    if (g_hung.count(id)) return 1;
     return g_printPolls > 0 ? (--g_printPolls, 1) : 0;
-}
-extern "C" int32_t FakePrintsRunning() {
-    g_calls.push_back(std::string("PrintsRunning") + (NoticeShown() ? " notice" : ""));
-    return g_printPolls > 0 ? g_printPolls-- : 0;
 }
 
 void* FakeResolve(const char* name) {
@@ -124,7 +128,7 @@ void* FakeResolve(const char* name) {
         {"IEXP_ViewFontsMedium", (void*)&FakeViewFontsMedium},
         {"IEXP_ViewFontsSmall", (void*)&FakeViewFontsSmall},
         {"IEXP_ViewFontsSmallest", (void*)&FakeViewFontsSmallest},
-        {"IEXP_Printing", (void*)&FakePrinting},       {"IEXP_PrintsRunning", (void*)&FakePrintsRunning},
+        {"IEXP_Printing", (void*)&FakePrinting},
     };
     auto it = entries.find(name);
     return it == entries.end() ? nullptr : it->second;
@@ -162,6 +166,8 @@ protected:
         g_results.clear();
         g_printPolls = 0;
         g_prints.clear();
+        g_hung.clear();
+        g_nextElement = 5;
         // Prints go into a PDF file.
         plat::SetPrintOutputFile((testenv::MakeDir("ie_print") / "seite.pdf").string());
     }
@@ -209,32 +215,62 @@ TEST_F(IEWindow, APrintFinishesBeforeItsWindowGoesAndBeforeThePlayerEnds) {
                                                  "show 0", "DeleteEle 5"}));
     EXPECT_FALSE(NoticeShown());
 
-    // Every print of the library, before the player ends.
+    // The print of every HTML window, before the player ends.
+    auto w = Make("");
     g_calls.clear();
     g_printPolls = 2;
     EXPECT_TRUE(FinishWebPrints());
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"PrintsRunning", "PrintsRunning notice", "PrintsRunning notice"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"Printing 6", "Printing 6 notice", "Printing 6 notice"}));
     g_calls.clear();
     EXPECT_TRUE(FinishWebPrints());
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"PrintsRunning"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"Printing 6"}));
 
-    // A print the engine never finishes holds the player two minutes (its clock), no longer.
+    // Without the entry (an older library) nothing waits.
+    SetIExpResolver([](const char* n) -> void* { return std::string(n) == "IEXP_Printing" ? nullptr : FakeResolve(n); });
+    g_printPolls = 2;
+    EXPECT_TRUE(FinishWebPrints());
+    g_calls.clear();
+    w.reset();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"show 0", "DeleteEle 6"}));
+}
+
+// A print the engine never finishes holds the player two minutes (its clock)
+// from the moment the end, a page change or a book switch begins, for all the
+// prints it waits for together; a print given up is never waited for again.
+TEST_F(IEWindow, PrintsThatNeverEndShareOneDeadlineAndAreGivenUpOnce) {
     plat::FakeClock clock(1000);
     clock.SetAutoAdvance(true);
-    g_printPolls = 1 << 30;
+    // The end: two windows print, then both go.
+    auto a = Make(""), b = Make("");
+    g_hung = {5, 6};
     EXPECT_FALSE(FinishWebPrints());
     EXPECT_EQ(clock.NowMs(), 121000u);
     EXPECT_FALSE(NoticeShown());
+    a.reset();
+    b.reset();
+    EXPECT_EQ(clock.NowMs(), 121000u) << "the prints given up are not waited for again";
 
-    // Without the entries (an older library) nothing waits.
-    SetIExpResolver([](const char* n) -> void* {
-        return std::string(n) == "IEXP_PrintsRunning" || std::string(n) == "IEXP_Printing" ? nullptr : FakeResolve(n);
-    });
-    EXPECT_TRUE(FinishWebPrints());
-    auto p = Make("");
-    g_calls.clear();
-    p.reset();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"show 0", "DeleteEle 5"}));
+    // A page rebuilt (a page change, a book switch) takes down two windows
+    // that print for ever, the first a second after the rebuild began.
+    auto c = Make(""), d = Make("");
+    g_hung = {7, 8};
+    {
+        TPageRebuild rebuild;
+        clock.Advance(1000);
+        c.reset();
+        EXPECT_EQ(clock.NowMs(), 241000u);
+        d.reset();
+        EXPECT_EQ(clock.NowMs(), 241000u) << "one deadline for the page's prints";
+    }
+
+    // The next page change has a deadline of its own.
+    auto f = Make("");
+    g_hung = {9};
+    {
+        TPageRebuild rebuild;
+        f.reset();
+    }
+    EXPECT_EQ(clock.NowMs(), 361000u);
 }
 
 // The PDF appears under its name only once the print has ended well; a

@@ -16,23 +16,15 @@ set -u
 program="$1"
 zqvmake="$2"
 source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
+export WEB_PRINT_COMMON="$(cd "$(dirname "$0")" && pwd)/print_common.sh"
+source "$WEB_PRINT_COMMON"
 xvfb_setup "$program"
 command -v pdfinfo >/dev/null 2>&1 || { echo "skip: pdfinfo missing"; exit 77; }
 [ -f "$(dirname "$program")/libqmv_iexp.so" ] || { echo "plugin missing"; exit 1; }
 
-# Twelve coloured blocks of 200 pixels: three printed pages.
-python3 - "$work/lang.html" <<'PY'
-import sys
-rows = "".join("<div style='height:200px;background:#%02X%02X80;font:40px sans-serif'>Zeile %d</div>"
-               % ((i * 37) % 256, (i * 91) % 256, i) for i in range(12))
-open(sys.argv[1], "w").write("<html><body style='margin:0'>" + rows + "</body></html>")
-PY
+long_page "$work/lang.html"
 # Page 1 grey with the HTML window and "&D" (print it), "&2" (page 2, green)
 # and "&B" (the book "ziel", blue).
-button() {
-    printf '{"Kind": "Schalter", "Id": %d, "Rect": [%d, 20, %d, 44], "data": {"Style": 0, "Caption": "%s", "actions": [%s]}}' \
-        "$1" "$2" $(($2 + 80)) "$3" "$4"
-}
 cat > "$work/druck.json" <<JSON
 {"options": {"Title": "Druck", "Flags": "0x100A", "Rect": [0, 0, 640, 480]},
  "pages": [
@@ -44,12 +36,8 @@ cat > "$work/druck.json" <<JSON
     $(button 22 220 '&B' '{"Code": 21, "Text1": "E:\\\\ziel", "Enabled": true}')]},
   {"PageId": 2, "Name": "Zwei", "background": {"Kind": 2, "Color1": "0x40A040"}, "objects": []}]}
 JSON
-cat > "$work/ziel.json" <<'JSON'
-{"options": {"Title": "Druck", "Flags": "0x100A", "Rect": [0, 0, 640, 480]},
- "pages": [{"PageId": 1, "Name": "Ziel", "background": {"Kind": 2, "Color1": "0xC08040"}, "objects": []}]}
-JSON
 xvfb_book "$zqvmake" druck
-xvfb_book "$zqvmake" ziel
+target_book "$zqvmake"
 # The same page from a local server that answers after some seconds: book "langsam".
 python3 - "$work" "$(scaled 4)" > "$work/port" <<'PY' &
 import http.server, socketserver, sys, time
@@ -78,11 +66,10 @@ xvfb_book "$zqvmake" langsam
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
+source "$WEB_PRINT_COMMON"
 # The page's background at page (630, 470).
 grey="#E0E0E0"; green="#40A040"; blue="#4080C0"
 pdf="$out/seite.pdf"
-# whole: poppler reads the PDF and it ends with its end-of-file mark.
-whole() { [ -s "$pdf" ] && tail -c 8 "$pdf" | grep -q '%%EOF' && pdfinfo "$pdf" >/dev/null 2>&1; }
 pages() { pdfinfo "$pdf" 2>/dev/null | sed -n 's/^Pages: *//p'; }
 # start: the player on the book ($pid), its frame focused, the web page's blocks shown.
 start() {
