@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QWheelEvent>
 
 #include "testing/UserInput.h"
 #include "controls/ListBox.h"
@@ -162,17 +161,11 @@ TEST(NotifyComboBox, TheWheelTurnsOnlyTheFocusedControl) {
     std::vector<int> changes;
     c->OnSelChange = [&] { changes.push_back(c->currentIndex()); };
     EXPECT_EQ(c->focusPolicy(), Qt::StrongFocus);
-    auto wheel = [&] {
-        const QPointF at(10, 10);
-        QWheelEvent e(at, c->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-        QApplication::sendEvent(c, &e);
-    };
-    wheel();
+    testenv::WheelDown(c);
     EXPECT_EQ(c->currentIndex(), 0);
     EXPECT_TRUE(changes.empty());
     c->setFocus();
-    wheel();
+    testenv::WheelDown(c);
     EXPECT_EQ(c->currentIndex(), 1);
     EXPECT_EQ(changes, std::vector<int>{1});
 }

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 #include <functional>
 
@@ -363,17 +362,11 @@ TEST_F(DbControls, TheWheelTurnsOnlyTheFocusedCombo) {
     window->show();
     QApplication::setActiveWindow(window.get());
     combo->show();
-    auto wheel = [&] {
-        const QPointF at(10, 10);
-        QWheelEvent e(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-        QApplication::sendEvent(combo, &e);
-    };
-    wheel();
+    testenv::WheelDown(combo);
     EXPECT_TRUE(host.posted.empty());
     EXPECT_EQ(combo->currentIndex(), -1);
     combo->setFocus();
-    wheel();
+    testenv::WheelDown(combo);
     ASSERT_EQ(host.posted.size(), 1u);
     EXPECT_EQ(host.posted[0].Kind, BookEvent::GoToPage);
 }
