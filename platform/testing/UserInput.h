@@ -5,8 +5,17 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 namespace testenv {
+
+// One notch of the wheel turned down (towards the user) at (10, 10) of `w`.
+inline void WheelDown(QWidget* w) {
+    const QPointF at(10, 10);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
+    QApplication::sendEvent(w, &e);
+}
 
 // A left click (press and release) at `at` of `w`, with `mods` held.
 inline void Click(QWidget* w, QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {

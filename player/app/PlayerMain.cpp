@@ -9,6 +9,7 @@
 
 #include "app/PlayerStart.h"
 #include "app/Startup.h"
+#include "controls/DialogSupport.h"
 #include "controls/Dialogs.h"
 #include "core/BookStruct.h"
 #include "core/ObjectWindow.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
     }
     const TBookStructOptions& o = pre.Options;
 
+    InstallDialogMnemonicKeys();
     QWidget frame;
     frame.setObjectName("MainFrame");
     const TFrameStyle style = FrameStyle(o);

@@ -3,9 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -16,6 +19,7 @@
 #include <map>
 #include <mutex>
 
+#include "controls/ListBox.h"
 #include "gdi/Gdi.h"
 #include "sys/EventLoop.h"
 #include "sys/StringTable.h"
@@ -23,6 +27,23 @@
 
 namespace {
 ScopedDialogDriver* g_driver = nullptr;
+
+class TDialogMnemonicKeys : public QObject {
+protected:
+    bool eventFilter(QObject* target, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (!IsMnemonicKey(k)) return false;
+        auto* w = qobject_cast<QWidget*>(target);
+        if (!w || !qobject_cast<QDialog*>(w->window())) return false;
+        QKeyEvent plain(k->type(), k->key(), k->modifiers(), k->nativeScanCode(), k->nativeVirtualKey(),
+                        k->nativeModifiers(), QString(), k->isAutoRepeat(), k->count(), k->device());
+        QCoreApplication::sendEvent(target, &plain);
+        // The plain key has gone its own way up the parents.
+        e->accept();
+        return true;
+    }
+};
 
 // 20 x 20 folder with an arrow, in the 16-colour palette; white is the background.
 QImage FolderBitmap() {
@@ -153,6 +174,15 @@ int GroupTopAbove(const QWidget* w, std::map<QGroupBox*, int>& tops) {
 }
 
 }  // namespace
+
+void InstallDialogMnemonicKeys() {
+    // Owned by the application, so a later application gets its own.
+    static QPointer<TDialogMnemonicKeys> filter;
+    if (filter || !qApp) return;
+    filter = new TDialogMnemonicKeys;
+    filter->setParent(qApp);
+    qApp->installEventFilter(filter);
+}
 
 void FitDialogTexts(QWidget* dialog) {
     if (!dialog) return;

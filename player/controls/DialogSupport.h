@@ -32,6 +32,12 @@ private:
 // page changes wait meanwhile (plat::ModalHold).
 int ExecDialog(QDialog& dialog);
 
+// In a dialog Alt with a character is a mnemonic: when no control's
+// mnemonic takes it, it reaches its control without the character, so it
+// types nothing into a field and searches nothing in a list. Alt with Ctrl
+// (AltGr) types as ever. Installed on the application once; again does nothing.
+void InstallDialogMnemonicKeys();
+
 // Widens every label, check box, radio button, drop-down list and group box
 // whose text is wider than its control into the free space on its right (up
 // to the next control on its line, else the edge of its parent; group boxes

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 TNotifyListBox::TNotifyListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -33,15 +34,20 @@ void TNotifyListBox::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void TNotifyListBox::keyPressEvent(QKeyEvent* e) {
     const int before = currentRow();
-    QListWidget::keyPressEvent(e);
-    switch (e->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return;
+    const bool navigation = IsNavigationKey(e);
+    if (navigation && before < 0 && count() > 0) {
+        // Nothing selected: the caret stands on the first item, and the key moves from there.
+        {
+            const QSignalBlocker quiet(this);
+            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        }
+        QListWidget::keyPressEvent(e);
+        // A key that stays on the caret's item (Up, Home) lands on it all the same.
+        if (currentRow() == 0) emit currentRowChanged(0);
+    } else {
+        QListWidget::keyPressEvent(e);
+    }
+    if (navigation) {
         // A key that leaves no item current (an empty list) says nothing.
         if (currentRow() >= 0) {
             // The key also selects the item it lands on when none was selected.
@@ -49,8 +55,6 @@ void TNotifyListBox::keyPressEvent(QKeyEvent* e) {
             Notify();
         }
         return;
-    default:
-        break;
     }
     // A letter lands on an item that begins with it.
     const QString typed = e->text();
@@ -59,23 +63,46 @@ void TNotifyListBox::keyPressEvent(QKeyEvent* e) {
     if (i && (currentRow() != before || i->text().startsWith(typed.left(1), Qt::CaseInsensitive))) Notify();
 }
 
-namespace {
-// The row after `from` (round to the first) whose text begins with the first
-// character of `typed`, ignoring case; -1 when none does.
-template <class TextOf>
-int NextBeginningWith(int from, int count, const QString& typed, TextOf textOf) {
-    if (typed.isEmpty()) return -1;
-    const QString c = typed.left(1);
+bool IsMnemonicKey(const QKeyEvent* e) {
+    return (e->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier && !e->text().isEmpty();
+}
+
+bool IsNavigationKey(const QKeyEvent* e) {
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QChar SearchLetter(const QKeyEvent* e) {
+    const QString typed = e->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint() || typed.at(0) == ' ' ||
+        (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return {};
+    return typed.at(0);
+}
+
+int NextBeginningWith(int from, int count, QChar letter, const std::function<QString(int)>& textOf) {
+    if (letter.isNull()) return -1;
+    const QString c(letter);
     for (int i = 1; i <= count; ++i) {
         const int row = ((from < 0 ? -1 : from) + i) % count;
         if (textOf(row).startsWith(c, Qt::CaseInsensitive)) return row;
     }
     return -1;
 }
-}  // namespace
 
 void TNotifyListBox::keyboardSearch(const QString& text) {
-    const int row = NextBeginningWith(currentRow(), count(), text, [this](int r) { return item(r)->text(); });
+    const int row = NextBeginningWith(currentRow(), count(), text.isEmpty() ? QChar() : text.at(0),
+                                      [this](int r) { return item(r)->text(); });
     if (row >= 0) setCurrentRow(row);
 }
 
@@ -89,6 +116,8 @@ void TNotifyListBox::focusInEvent(QFocusEvent* e) {
 
 TNotifyComboBox::TNotifyComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
+    // Tab and a click give the focus, the wheel does not.
+    setFocusPolicy(Qt::StrongFocus);
     // A choice in the open list, a wheel step or a key that moved the selection.
     connect(this, &QComboBox::activated, this, [this] {
         if (!keyed_) Notify();
@@ -100,19 +129,15 @@ void TNotifyComboBox::Notify() {
 }
 
 void TNotifyComboBox::keyPressEvent(QKeyEvent* e) {
-    const bool navigation = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-                            (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || e->key() == Qt::Key_Home ||
-                             e->key() == Qt::Key_End || e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown);
-    const QString typed = e->text();
-    const bool letter = !navigation && !typed.isEmpty() && typed.at(0).isPrint() && typed.at(0) != ' ' &&
-                        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    if (!navigation && !letter) {
+    const bool navigation = IsNavigationKey(e);
+    const QChar letter = navigation ? QChar() : SearchLetter(e);
+    if (!navigation && letter.isNull()) {
         QComboBox::keyPressEvent(e);
         return;
     }
-    if (letter) {
+    if (!letter.isNull()) {
         // The next item that begins with the letter, as in the list box.
-        const int row = NextBeginningWith(currentIndex(), count(), typed, [this](int r) { return itemText(r); });
+        const int row = NextBeginningWith(currentIndex(), count(), letter, [this](int r) { return itemText(r); });
         if (row < 0) return;
         setCurrentIndex(row);
         Notify();
@@ -123,4 +148,10 @@ void TNotifyComboBox::keyPressEvent(QKeyEvent* e) {
     QComboBox::keyPressEvent(e);
     keyed_ = false;
     Notify();
+}
+
+void TNotifyComboBox::wheelEvent(QWheelEvent* e) {
+    // The wheel turns the focused control only.
+    if (hasFocus()) QComboBox::wheelEvent(e);
+    else e->ignore();
 }

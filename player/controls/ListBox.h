@@ -10,6 +10,21 @@
 
 #include <functional>
 
+class QKeyEvent;
+
+// Alt (without Ctrl, so not AltGr) with a character: a mnemonic or a hot key, never typed text.
+bool IsMnemonicKey(const QKeyEvent* e);
+// Up, Down, Home, End, Page Up or Page Down without Ctrl and Alt.
+bool IsNavigationKey(const QKeyEvent* e);
+// The character a key types for a search of the items (not Space, nor with Ctrl or Alt); null when none.
+QChar SearchLetter(const QKeyEvent* e);
+// The row after `from` (round to the first; from -1: the first row on) whose
+// text begins with `letter`, ignoring case; -1 when none does. Each typed
+// character is a search of its own: a letter typed again goes on to the next row.
+int NextBeginningWith(int from, int count, QChar letter, const std::function<QString(int)>& textOf);
+
+// A list box with nothing selected keeps its caret on the first item: a
+// navigation key moves from there (Down to the second, End to the last).
 class TNotifyListBox : public QListWidget {
 public:
     explicit TNotifyListBox(QWidget* parent = nullptr);
@@ -43,6 +58,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     void Notify();

@@ -16,6 +16,7 @@
 #include "database/Database.h"
 #include "controls/BitmapScrollBar.h"
 #include "controls/DrawHelpers.h"
+#include "controls/ListBox.h"
 #include "sys/MessageBox.h"
 #include "sys/StringTable.h"
 #include "text/CaseMap.h"
@@ -118,7 +119,8 @@ protected:
                 DocumentHost().PageKeyDown(e->key(), e->modifiers());
             return;
         }
-        QLineEdit::keyPressEvent(e);
+        // Alt with a character is the page's hot key only: it types nothing.
+        if (!IsMnemonicKey(e)) QLineEdit::keyPressEvent(e);
         e->accept();
         if (DocumentHost().BookOpen()) DocumentHost().PageKeyDown(e->key(), e->modifiers());
     }

@@ -104,7 +104,8 @@ protected:
         ForwardPress(global);
     }
     void keyPressEvent(QKeyEvent* e) override {
-        Base::keyPressEvent(e);
+        // Alt with a character is the page's hot key only: the control searches nothing.
+        if (!IsMnemonicKey(e)) Base::keyPressEvent(e);
         e->accept();
         if (DocumentHost().BookOpen()) DocumentHost().PageKeyDown(e->key(), e->modifiers());
     }
@@ -152,6 +153,8 @@ protected:
 class TComboControl : public TForwardingControl<QComboBox> {
 public:
     TComboControl(TKeyListObject* owner, QWidget* parent) : TForwardingControl(owner, parent) {
+        // Tab and a click give the focus, the wheel does not.
+        setFocusPolicy(Qt::StrongFocus);
         view()->installEventFilter(this);
     }
 
@@ -159,14 +162,15 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (o != view() || e->type() != QEvent::KeyPress) return false;
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) return false;
-        switch (k->key()) {
-            case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
-            case Qt::Key_Home: case Qt::Key_End: break;
-            default: return false;
-        }
+        const QChar letter = SearchLetter(k);
+        if (letter.isNull() && !IsNavigationKey(k)) return false;
         const QModelIndex before = view()->currentIndex();
-        static_cast<QObject*>(view())->event(e);
+        if (!letter.isNull()) {
+            const int row = NextItem(before.isValid() ? before.row() : -1, letter);
+            if (row >= 0) view()->setCurrentIndex(model()->index(row, modelColumn(), rootModelIndex()));
+        } else {
+            static_cast<QObject*>(view())->event(e);
+        }
         const QModelIndex now = view()->currentIndex();
         if (now.isValid() && now != before) {
             setCurrentIndex(now.row());
@@ -206,10 +210,21 @@ protected:
         if (hasFocus()) TForwardingControl::wheelEvent(e);
         else e->ignore();
     }
-    // The closed field pages by the dropped list's rows; Space opens nothing.
+    // The closed field pages by the dropped list's rows; Space opens nothing;
+    // each typed letter is a search of its own, as in the list box.
     void keyPressEvent(QKeyEvent* e) override {
         const bool plain = !(e->modifiers() & ~Qt::KeypadModifier);
         const int key = e->key();
+        if (const QChar letter = SearchLetter(e); !letter.isNull()) {
+            e->accept();
+            const int row = NextItem(currentIndex(), letter);
+            if (row >= 0) {
+                setCurrentIndex(row);
+                emit activated(row);
+            }
+            if (DocumentHost().BookOpen()) DocumentHost().PageKeyDown(key, e->modifiers());
+            return;
+        }
         if (!plain || (key != Qt::Key_PageUp && key != Qt::Key_PageDown && key != Qt::Key_Space)) {
             TForwardingControl::keyPressEvent(e);
             return;
@@ -231,6 +246,9 @@ protected:
     }
 
 private:
+    int NextItem(int from, QChar letter) const {
+        return NextBeginningWith(from, count(), letter, [this](int r) { return itemText(r); });
+    }
     QRect object_;
 };
 

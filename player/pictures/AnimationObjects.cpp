@@ -184,14 +184,8 @@ void TFLXObject::EndRun() {
 
 void TFLXObject::NextFrame() {
     if (!Player) return;
-    if (!Visible) {
-        // Hidden while playing: the run ends as a pause, so play continues later.
-        if (Playing) {
-            Playing = false;
-            Paused = true;
-        }
-        return;
-    }
+    // Hidden: no further frame, and the object stays playing until a stop, to start or to end.
+    if (!Visible) return;
     if (!Player->FrameDib() || Player->FrameCount() == 0) {
         EndRun();
         return;

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "TestEnv.h"
+#include "testing/UserInput.h"
 #include "controls/DialogSupport.h"
 #include "controls/Dialogs.h"
 #include "controls/DrawHelpers.h"
@@ -337,4 +338,23 @@ TEST(DialogControlsDeathTest, AMissingIdNamesTheDialogAndTheId) {
         {[&] { DialogControl(&untitled, 5); }, "dialog \"Drucken\" has no control 5 \\(QWidget\\)\n"},
     };
     for (const auto& c : cases) EXPECT_DEATH(c.ask(), c.line);
+}
+
+// In a dialog Alt with a character is a mnemonic: with none to take it, it
+// types nothing into a field; Alt with Ctrl (AltGr) and plain keys type.
+TEST(Dialogs, AltWithACharacterTypesNothingInADialogField) {
+    InstallDialogMnemonicKeys();
+    InstallDialogMnemonicKeys();
+    QDialog d;
+    auto* edit = new QLineEdit(&d);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    edit->setFocus();
+    testenv::Key(edit, Qt::Key_B, "b", Qt::AltModifier);
+    testenv::Key(edit, Qt::Key_1, "1", Qt::AltModifier);
+    testenv::Key(edit, Qt::Key_B, "B", Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(edit->text(), "");
+    testenv::Key(edit, Qt::Key_At, "@", Qt::AltModifier | Qt::ControlModifier);
+    testenv::Key(edit, Qt::Key_B, "b");
+    EXPECT_EQ(edit->text(), "@b");
 }

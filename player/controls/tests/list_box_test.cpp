@@ -1,6 +1,9 @@
 // The list box that notifies as LBS_NOTIFY does, driven by clicks and keys.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+
 #include "testing/UserInput.h"
 #include "controls/ListBox.h"
 
@@ -55,6 +58,14 @@ TEST(NotifyListBox, EveryClickAndNavigationKeyNotifiesAlsoOnTheSelectedItem) {
          },
          {1, 2, 1}},
         {"a selection by the program", 0, [](TNotifyListBox& l) { l.setCurrentRow(2); }, {}},
+        // Nothing selected: the caret stands on the first item, and each key moves from there.
+        {"Down with nothing selected: the second item", -1, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_Down); }, {1}},
+        {"Up with nothing selected: the first", -1, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_Up); }, {0}},
+        {"Home with nothing selected: the first", -1, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_Home); }, {0}},
+        {"End with nothing selected: the last", -1, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_End); }, {3}},
+        {"Page Down with nothing selected: the last shown", -1,
+         [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_PageDown); }, {3}},
+        {"Page Up with nothing selected: the first", -1, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_PageUp); }, {0}},
     };
     for (const Case& c : cases) {
         TNotifyListBox l;
@@ -64,6 +75,19 @@ TEST(NotifyListBox, EveryClickAndNavigationKeyNotifiesAlsoOnTheSelectedItem) {
         c.act(l);
         EXPECT_EQ(n.changes, c.changes) << c.what;
         EXPECT_EQ(n.doubles, 0) << c.what;
+        // The item a key lands on is the one selected.
+        if (!c.changes.empty()) {
+            EXPECT_EQ(l.selectedItems(), QList<QListWidgetItem*>{l.currentItem()}) << c.what;
+        }
+    }
+    // The row signal tells each key's item, also the first one that was the caret's.
+    for (int key : {Qt::Key_Up, Qt::Key_End}) {
+        TNotifyListBox l;
+        Fill(l);
+        std::vector<int> rows;
+        QObject::connect(&l, &QListWidget::currentRowChanged, [&rows](int r) { rows.push_back(r); });
+        testenv::Key(&l, key);
+        EXPECT_EQ(rows, std::vector<int>{key == Qt::Key_Up ? 0 : 3}) << key;
     }
 }
 
@@ -120,4 +144,28 @@ TEST(NotifyComboBox, EveryKeyAndChoiceNotifiesAlsoOnTheShownItem) {
         k.act(c);
         EXPECT_EQ(changes, k.changes) << k.what;
     }
+}
+
+// Tab and a click give the focus, the wheel does not; the wheel turns the focused control only.
+TEST(NotifyComboBox, TheWheelTurnsOnlyTheFocusedControl) {
+    QWidget window;
+    window.resize(300, 100);
+    auto* other = new QLineEdit(&window);
+    auto* c = new TNotifyComboBox(&window);
+    c->move(0, 40);
+    for (const char* t : {"Anton", "Berta", "Bruno"}) c->addItem(t);
+    c->setCurrentIndex(0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    other->setFocus();
+    std::vector<int> changes;
+    c->OnSelChange = [&] { changes.push_back(c->currentIndex()); };
+    EXPECT_EQ(c->focusPolicy(), Qt::StrongFocus);
+    testenv::WheelDown(c);
+    EXPECT_EQ(c->currentIndex(), 0);
+    EXPECT_TRUE(changes.empty());
+    c->setFocus();
+    testenv::WheelDown(c);
+    EXPECT_EQ(c->currentIndex(), 1);
+    EXPECT_EQ(changes, std::vector<int>{1});
 }

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 #include <functional>
 
@@ -197,8 +196,8 @@ protected:
         emit combo->activated(row);
     }
 
-    static void Press(QWidget* w, int key, const QString& text = {}) {
-        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+    static void Press(QWidget* w, int key, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent e(QEvent::KeyPress, key, mods, text);
         QApplication::sendEvent(w, &e);
     }
 
@@ -363,19 +362,65 @@ TEST_F(DbControls, TheWheelTurnsOnlyTheFocusedCombo) {
     window->show();
     QApplication::setActiveWindow(window.get());
     combo->show();
-    auto wheel = [&] {
-        const QPointF at(10, 10);
-        QWheelEvent e(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-        QApplication::sendEvent(combo, &e);
-    };
-    wheel();
+    testenv::WheelDown(combo);
     EXPECT_TRUE(host.posted.empty());
     EXPECT_EQ(combo->currentIndex(), -1);
     combo->setFocus();
-    wheel();
+    testenv::WheelDown(combo);
     ASSERT_EQ(host.posted.size(), 1u);
     EXPECT_EQ(host.posted[0].Kind, BookEvent::GoToPage);
+}
+
+// Each typed letter is a search of its own, in the closed field and in the dropped list.
+TEST_F(DbControls, EachLetterTypedIntoAComboIsASearchOfItsOwn) {
+    auto* pages = static_cast<QComboBox*>(List(5)->ChildWidget());
+    auto* entries = static_cast<QComboBox*>(List(3)->ChildWidget());
+    window->show();
+    pages->show();
+    Press(pages, Qt::Key_D, "d");
+    Press(pages, Qt::Key_Z, "z");
+    EXPECT_EQ(pages->currentIndex(), 0);
+    EXPECT_EQ(host.keys, (std::vector<int>{Qt::Key_D, Qt::Key_Z}));
+    pages->showPopup();
+    ASSERT_TRUE(pages->view()->isVisible());
+    Press(pages->view(), Qt::Key_D, "d");
+    Press(pages->view(), Qt::Key_Z, "z");
+    EXPECT_EQ(pages->currentIndex(), 0);
+    pages->hidePopup();
+    EXPECT_TRUE(host.posted.empty());
+    // A letter that reaches an entry moves the record there.
+    entries->show();
+    Press(entries, Qt::Key_H, "h");
+    ASSERT_EQ(host.posted.size(), 1u);
+    EXPECT_EQ(host.posted[0].Kind, BookEvent::SetEntry);
+    EXPECT_EQ(host.posted[0].Param1, 1u);
+}
+
+// Alt with a character is the page's hot key: the controls search and type nothing, the page gets it.
+TEST_F(DbControls, AltWithACharacterOnlyReachesThePage) {
+    auto* pages = static_cast<QComboBox*>(List(5)->ChildWidget());
+    auto* list = static_cast<QListWidget*>(List(4)->ChildWidget());
+    auto* field = dynamic_cast<TFastSearchObject*>(page->FindObject(8));
+    ASSERT_TRUE(field);
+    window->show();
+    for (QWidget* w : {static_cast<QWidget*>(pages), static_cast<QWidget*>(list), static_cast<QWidget*>(field->Edit())})
+        w->show();
+    Press(pages, Qt::Key_D, "d", Qt::AltModifier);
+    Press(list, Qt::Key_D, "d", Qt::AltModifier);
+    Press(field->Edit(), Qt::Key_X, "x", Qt::AltModifier);
+    EXPECT_EQ(pages->currentIndex(), -1);
+    EXPECT_EQ(list->currentRow(), -1);
+    EXPECT_EQ(field->Edit()->text().toStdString(), "Igel");
+    EXPECT_TRUE(host.posted.empty());
+    EXPECT_EQ(host.keys, (std::vector<int>{Qt::Key_D, Qt::Key_D, Qt::Key_X}));
+    // AltGr (Alt with Ctrl) types.
+    Press(field->Edit(), Qt::Key_At, "@", Qt::AltModifier | Qt::ControlModifier);
+    EXPECT_NE(field->Edit()->text().toStdString(), "Igel");
+}
+
+// Tab and a click give a list or combo box the focus, the wheel does not.
+TEST_F(DbControls, TheWheelGivesNoFocus) {
+    for (int id : {2, 3, 4, 7}) EXPECT_EQ(List(id)->ChildWidget()->focusPolicy(), Qt::StrongFocus) << id;
 }
 
 // Space is no key of the drop-down list: it drops nothing and reaches the page.

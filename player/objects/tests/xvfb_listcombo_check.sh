@@ -1,7 +1,10 @@
 #!/bin/bash
 # End-to-end check of a drop-down list of pages and a list box of pages under
 # Xvfb: what the filled controls select, which choices show a page, the closed
-# field's height, where the list drops, and the keys typed into them.
+# field's height, where the list drops, and the keys typed into them. Then,
+# with the frame holding the keyboard focus: a list box's keys with nothing
+# selected, letters typed into a combo box (each a search of its own; with Alt
+# none) and the wheel over a combo box without the focus.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -70,7 +73,8 @@ xdotool mousemove 302 172 click 1; still
 xdotool key Down; page dropped-down
 qmvrun_quit $pid
 # Tab from the page to the list box (first in the tab order): the focus shows
-# no page; Down in the list then chooses its first row (Drei).
+# no page; Down in the list then goes from the caret on its first row to the
+# second (Zwei).
 start
 xdotool mousemove 792 544 click 1; still 300
 xdotool key Tab; page tab-list
@@ -104,8 +108,93 @@ expect_gt "the quick-search text starts at the field's top" "$(colours "$closed"
 expect_eq "the quick-search field is empty below its first line" "$(colours "$closed" 212 470 100 30)" 1
 expect_eq "Space in a document scrolls nothing" "$(cat "$work/space" 2>/dev/null)" "still"
 expect_eq "pages shown" "$(tr '\n' ' ' < "$work/pages")" \
-    "first-row #40A040 typed-d #C04020 wheel #E0E0E0 dropped-down #40A040 tab-list #E0E0E0 list-down #C04020 tab-combo #E0E0E0 combo-down #40A040 combo-pagedown #C04020 "
+    "first-row #40A040 typed-d #C04020 wheel #E0E0E0 dropped-down #40A040 tab-list #E0E0E0 list-down #40A040 tab-combo #E0E0E0 combo-down #40A040 combo-pagedown #C04020 "
 expect_eq "Esc with the list dropped keeps the player running" "$(cat "$work/esc" 2>/dev/null)" "running"
 expect_eq "Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
+
+# A second book, run with the frame holding the keyboard focus (set and checked
+# before each key): a list box of the pages Drei, Zwei and Vier; a combo box of
+# Apfel, Banane, Birne and Brot that lists without jumping; a combo box of the
+# pages Zwei and Drei below them.
+cat > "$work/fokus.json" <<'JSON'
+{"options": {"Title": "Fokus", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0, 640, 480]},
+ "pages": [
+  {"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xE0E0E0"}, "tabOrder": [3, 2, 1],
+   "objects": [
+    {"Kind": "Kombifenster", "Id": 1, "Rect": [20, 20, 200, 140], "data": {"Flags": "0x80", "PageIds": [5, 6, 7, 8], "BackColor": "0xFFFFFF"}},
+    {"Kind": "Listenfenster", "Id": 2, "Rect": [240, 20, 420, 140], "data": {"Flags": "0x4", "PageIds": [3, 2, 4], "BackColor": "0xFFFFFF"}},
+    {"Kind": "Kombifenster", "Id": 3, "Rect": [20, 200, 200, 320], "data": {"Flags": "0x4", "PageIds": [2, 3], "BackColor": "0xFFFFFF"}}]},
+  {"PageId": 2, "Name": "Zwei", "background": {"Kind": 2, "Color1": "0x40A040"}},
+  {"PageId": 3, "Name": "Drei", "background": {"Kind": 2, "Color1": "0x2040C0"}},
+  {"PageId": 4, "Name": "Vier", "background": {"Kind": 2, "Color1": "0x808000"}},
+  {"PageId": 5, "Name": "Apfel"}, {"PageId": 6, "Name": "Banane"}, {"PageId": 7, "Name": "Birne"}, {"PageId": 8, "Name": "Brot"}]}
+JSON
+xvfb_book "$zqvmake" fokus
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+xdotool mousemove 1010 750
+still() { "$py" "$XWAIT" still "$wait_seconds" "${1:-500}" 640 150 192 144 >/dev/null; }
+# focused: the frame gets the keyboard focus; "NAME yes" in $out/focus when X reports it there.
+focused() {
+    xdotool windowfocus --sync "$frame" 2>/dev/null
+    local f; f=$(xdotool getwindowfocus 2>/dev/null)
+    echo "$1 $([ "$f" = "$frame" ] && echo yes || echo "no ($f, frame $frame)")" >> "$out/focus"
+}
+# start: the player on page Eins, its frame focused; a click on the page's free grey.
+start() {
+    "$program" "$book" & pid=$!
+    frame=$(shown_window '^Fokus$')
+    until_is 700 600 "#E0E0E0"; still
+    focused start
+    xdotool mousemove 792 544 click 1; still 300
+    xdotool mousemove 1010 750
+}
+page() { still 1000; echo "$1 $(probe 700 600)" >> "$out/pages"; }
+# The list box (Tab goes on from the first in the tab order to it), nothing
+# selected: each key from its caret on the first item.
+for key in End Next Down Up Home; do
+    start
+    xdotool key Tab; still 300
+    focused "list $key"; xdotool key "$key"; page "caret-$key"
+    qmvrun_quit $pid
+done
+# The field of the combo box without jumping (the second Tab), shown after keys typed into it.
+field() { still 1000; echo "$1 $(region 160 14 222 168)" >> "$out/fields"; }
+start
+xdotool key Tab; still 300; xdotool key Tab; still 300
+focused combo-downs
+for n in 1 2 3; do xdotool key Down; sleep 0.2; done; field down3
+xdotool key Down; field down4
+xdotool key Home; field home
+for n in 1 2 3; do xdotool key b; sleep 0.2; done; field b3
+xdotool key Home; field home2
+for n in 1 2; do xdotool key b; sleep 0.2; done; field b2
+# Alt with a letter is a hot key of the page (none here): the field searches nothing.
+xdotool key alt+a; field alt-a
+qmvrun_quit $pid
+# The wheel over the page combo box, which has not the focus, while the frame has it: no page.
+start
+focused wheel
+xdotool mousemove 302 352 click 5; sleep 0.3; xdotool click 5
+xdotool mousemove 1010 750; page focused-wheel
+qmvrun_quit $pid "$out/exit2"
+echo done > "$out/done2"
+INNER
+XVFB_SECONDS=200 xvfb_run_inner done2 "$program" "$work/fokus.zqv" "$work"
+expect_eq "the frame held the keyboard focus at each step" "$(grep -vc ' yes$' "$work/focus")" "0"
+grep -v ' yes$' "$work/focus"
+# Drei, Zwei, Vier: End and Page Down reach the last item, Down the second; Up and Home stay on the first.
+expect_eq "list box keys with nothing selected, from the caret on the first item" \
+    "$(grep '^caret-' "$work/pages" | tr '\n' ' ')" \
+    "caret-End #008080 caret-Next #008080 caret-Down #40A040 caret-Up #C04020 caret-Home #C04020 "
+f() { awk -v n="$1" '$1 == n {print $2}' "$work/fields"; }
+expect_ne "Down goes on in the combo box" "$(f down3)" "$(f home)"
+expect_eq "b typed three times: Banane, Birne, Brot, as three Downs from Apfel" "$(f b3)" "$(f down4)"
+expect_eq "b typed twice: Birne, as three Downs" "$(f b2)" "$(f down3)"
+expect_eq "Alt+A leaves Birne in the combo box" "$(f alt-a)" "$(f down3)"
+expect_eq "the wheel over a combo box without the focus shows no page" "$(grep '^focused-wheel' "$work/pages")" "focused-wheel #E0E0E0"
+expect_eq "Esc ends with 0" "$(cat "$work/exit2" 2>/dev/null)" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail

@@ -284,16 +284,39 @@ TEST(FLXObject, PauseStopHiddenAndInvalidPlayers) {
     o->MediaCommand(TMediaCommand::Stop, 0);
     o->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_EQ(host.Probe(11, 11), kSeq[0]);
-    // Hidden while playing: the run ends as a pause and the next play continues.
+    // Hidden while playing: the frames stop, the object stays playing, so play and
+    // resume are ignored once it shows again, until a stop clears the state.
+    EXPECT_EQ(Frames(host, 1, false), Seq({1}));
     o->Visible = false;
     EXPECT_TRUE(host.Deliver());
-    EXPECT_FALSE(o->Playing);
-    EXPECT_TRUE(o->Paused);
+    EXPECT_TRUE(o->Playing);
+    EXPECT_FALSE(o->Paused);
     EXPECT_FALSE(host.Waiting(BookEvent::FLXFrame));
     o->Visible = true;
+    for (TMediaCommand c : {TMediaCommand::Play, TMediaCommand::Resume}) {
+        o->MediaCommand(c, 0);
+        EXPECT_FALSE(host.Waiting(BookEvent::FLXFrame));
+        EXPECT_EQ(o->GetPosition(), 1);
+    }
+    o->MediaCommand(TMediaCommand::Stop, 0);
     o->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_TRUE(o->Playing);
+    EXPECT_EQ(host.Probe(11, 11), kSeq[0]);
     EXPECT_EQ(Frames(host, 1, false), Seq({1}));
+    // To start and to end clear it too.
+    for (TMediaCommand clear : {TMediaCommand::ToStart, TMediaCommand::ToEnd}) {
+        o->MediaCommand(TMediaCommand::Stop, 0);
+        o->MediaCommand(TMediaCommand::Play, 0);
+        o->Visible = false;
+        EXPECT_TRUE(host.Deliver());
+        o->Visible = true;
+        o->MediaCommand(TMediaCommand::Play, 0);
+        EXPECT_FALSE(host.Waiting(BookEvent::FLXFrame));
+        o->MediaCommand(clear, 0);
+        EXPECT_FALSE(o->Playing);
+        o->MediaCommand(TMediaCommand::Play, 0);
+        EXPECT_TRUE(host.Waiting(BookEvent::FLXFrame));
+    }
     o->MediaCommand(TMediaCommand::ToEnd, 0);  // to the end
     EXPECT_EQ(host.Probe(11, 11), kSeq[0]);  // frame 4 of 4 is Colour(3) = red
     EXPECT_FALSE(o->Playing);

@@ -444,8 +444,9 @@ expect_gt "the list's frames go on at its scrolled place" "$frames" 1
 # 0 1 2 0 1 2, each for its own delay, then stays on its last frame and its
 # waiting page change goes on; a list with loop count 0 does not play; a list
 # with loop count 3 stopped in its second pass plays two more passes; an FLC
-# after a pause and a stop goes on at its next frame, and hidden while it
-# plays, then shown, a play goes on too; an FLI of speed 0 steps every 71 ms;
+# after a pause and a stop goes on at its next frame; hidden while it plays,
+# then shown, it stays playing: a play is ignored, and after a stop a play
+# starts at its first frame; an FLI of speed 0 steps every 71 ms;
 # an FLC with the loop option never ends its run, so its waiting page change
 # never comes; a GIF's second image shows at its own place. ---
 films="$work/films"
@@ -597,6 +598,9 @@ mark show; xdotool key alt+e
 until_not 662 204 "#F0F0E0"
 at=$(lines "$out/rec"); held 5 "$at" 600
 press replay alt+a
+held 5 "$at" 1000
+press restart alt+t
+xdotool key alt+a
 changes 5 "$at" 2
 xdotool key alt+t
 mark zwei; xdotool key alt+z
@@ -663,14 +667,19 @@ after = [idx(c) for _, c in changes(2, marks["drei2"], marks["film"])]
 say("loop count 3, stopped in the second pass: two passes more, then the last frame stays",
     first[:4] == [1, 2, 0, 1] and after == [0, 1, 2, 0, 1, 2] and at(2, marks["film"]) == C[2],
     "before the stop %s, after the play %s" % (first, after))
-# E: pause, stop, play: goes on at the next frame; hidden while playing, shown, play goes on.
+# E: pause, stop, play: goes on at the next frame; hidden while playing, shown: play is
+# ignored until a stop, then starts at the first frame.
 held = idx(at(3, marks["weiter"] - 5))
 nxt = [idx(c) for _, c in changes(3, marks["weiter"], marks["hide"])]
 say("FLC: after a pause and a stop, play goes on at the next frame", held > 0 and nxt[:1] == [(held + 1) % 6],
     "held %d, then %s" % (held, nxt[:3]))
 shown = idx(at(3, marks["replay"] - 5))
-nxt = [idx(c) for _, c in changes(3, marks["replay"], marks["zwei"])]
-say("FLC hidden while playing and shown again: play goes on at the next frame", shown >= 0 and nxt[:1] == [(shown + 1) % 6],
+still = [idx(c) for _, c in changes(3, marks["replay"], marks["restart"])]
+say("FLC hidden while playing and shown again: it stays playing, a play is ignored", shown >= 0 and not still,
+    "shown %d, after the play %s" % (shown, still[:3]))
+nxt = [idx(c) for _, c in changes(3, marks["restart"], marks["zwei"])]
+want = ([0] if shown != 0 else []) + [1]
+say("FLC hidden and shown: after a stop, play starts at the first frame", nxt[:len(want)] == want,
     "shown %d, then %s" % (shown, nxt[:3]))
 # A: loop count 2, delays 150, 450, 300; its waiting page change after the last frame's delay.
 ch = changes(0, marks["zwei"], end)

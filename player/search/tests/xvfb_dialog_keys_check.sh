@@ -15,6 +15,7 @@
 #   focused "&Hilfe" shows the help, Enter on the focused "Abbruch" closes the
 #   dialog without a search; Home in the result list, on the hit shown
 #   already, shows it again after the keyword list showed another record.
+# - &Wörter again: Alt with a letter or a digit types nothing into the field.
 # Judged by the exported records, the message boxes' texts and the windows shown.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
@@ -110,6 +111,12 @@ box_line search-help
 xdotool windowfocus --sync "$dialog"; xdotool key shift+Tab Return
 shown_after search-cancel "$dialog"
 windows_are 0 && echo none > "$out/search-cancel.box"
+# Alt with a letter or a digit in the list's field names no control: it types nothing; x then types.
+open_list alt+w
+xdotool key alt+z alt+1 alt+shift+b; screen_still
+edit_field x
+xdotool key Escape
+shown_after words-alt "$words"
 xdotool windowfocus --sync "$frame"
 qmvrun_quit $pid "$out/exit"
 touch "$out/done"
@@ -134,5 +141,6 @@ expect_eq "Suchen: Home on the hit shown already in the result list shows it aga
 expect_eq "Suchen: Enter on the focused Hilfe shows the help" "$(cat "$work/search-help.box")" "Suchen nach einem Wort:"
 expect_eq "Suchen: Enter on the focused Abbruch closes the dialog" "$(cat "$work/search-cancel.window")" "closed"
 expect_eq "Suchen: and searches nothing" "$(cat "$work/search-cancel.box" 2>/dev/null)" "none"
+expect_eq "Wörter: Alt with a letter or a digit types nothing into the field" "$(cat "$work/fields" 2>/dev/null)" "x"
 expect_eq "Esc ends the player with 0" "$(cat "$work/exit")" "0"
 exit $fail
