@@ -106,6 +106,11 @@ std::filesystem::path HelpFileName(const std::filesystem::path& languageFile) {
     return languageFile.parent_path() / (name + ".txt");
 }
 
+std::filesystem::path ExistingNameIgnoringCase(const std::filesystem::path& file) {
+    plat::NativeNameIndex names;
+    return names.Child(file.parent_path(), plat::NativeNameTo1252(file.filename().string()), true);
+}
+
 void TLangTexts::Apply(const std::vector<std::string>& lines) {
     *this = TLangTexts{};
     auto take = [&](int line, std::string& target) {

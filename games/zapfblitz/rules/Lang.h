@@ -82,6 +82,9 @@ std::string QtLanguageOfFile(const std::filesystem::path& languageFile);
 
 // messages.deu -> help.deu.txt in the same folder.
 std::filesystem::path HelpFileName(const std::filesystem::path& languageFile);
+// The file of the folder whose name equals file's ignoring case (an exact
+// name wins); file itself when there is none.
+std::filesystem::path ExistingNameIgnoringCase(const std::filesystem::path& file);
 
 // The message texts a loaded language provides; lines a short file lacks
 // take the built-in texts, which also hold before any language.
