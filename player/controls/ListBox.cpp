@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 TNotifyListBox::TNotifyListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -89,6 +90,8 @@ void TNotifyListBox::focusInEvent(QFocusEvent* e) {
 
 TNotifyComboBox::TNotifyComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
+    // The wheel over the field gives it no focus.
+    setFocusPolicy(Qt::StrongFocus);
     // A choice in the open list, a wheel step or a key that moved the selection.
     connect(this, &QComboBox::activated, this, [this] {
         if (!keyed_) Notify();
@@ -97,6 +100,11 @@ TNotifyComboBox::TNotifyComboBox(QWidget* parent) : QComboBox(parent) {
 
 void TNotifyComboBox::Notify() {
     if (count() > 0 && currentIndex() >= 0 && OnSelChange) OnSelChange();
+}
+
+void TNotifyComboBox::wheelEvent(QWheelEvent* e) {
+    if (hasFocus()) QComboBox::wheelEvent(e);
+    else e->ignore();
 }
 
 void TNotifyComboBox::keyPressEvent(QKeyEvent* e) {

@@ -43,6 +43,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // The wheel turns the focused field only, as the focused window takes it.
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     void Notify();

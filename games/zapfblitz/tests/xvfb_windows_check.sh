@@ -41,12 +41,8 @@ if [ "$wm" = openbox ]; then
 fi
 game_start "$program" "$out/$wm.log"
 main_window() {
-    local w
-    for w in $(windows '^Zapfblitz!$'); do
-        eval "$(client_geometry "$w")"
-        [ "$WIDTH" = 441 ] && { WIN=$w; return 0; }
-    done
-    return 1
+    WIN=$(windows '^Zapfblitz!$' | head -1)
+    [ -n "$WIN" ] && eval "$(client_geometry "$WIN")" && [ "$WIDTH" = 441 ]
 }
 WIN=
 until_ok -- main_window || exit 1
