@@ -12,16 +12,11 @@ namespace zapf {
 namespace {
 constexpr size_t kMaxLanguageBytes = 1 << 20;
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
 
 bool IsLanguageFileName(const std::string& name) {
-    static constexpr std::string_view kPrefix = "messages.";
-    if (name.size() < kPrefix.size()) return false;
-    for (size_t i = 0; i < kPrefix.size(); ++i) {
-        if (AsciiLower(name[i]) != kPrefix[i]) return false;
-    }
-    return true;
+    // As the folder search matches "messages.*": any case, and "messages" without an extension too.
+    return plat::MatchWildcard("messages.*", plat::NativeNameTo1252(name));
 }
 
 std::vector<std::string> ParseLanguageLines(const std::string& bytes) {

@@ -53,7 +53,8 @@ struct TLanguageList {
     std::vector<std::filesystem::path> LanguageFiles;   // same order
 };
 
-// True for "messages.<anything>", compared without regard to ASCII case.
+// True for the names the folder search "messages.*" finds: "messages.<anything>"
+// and "messages", in any case.
 bool IsLanguageFileName(const std::string& name);
 
 // The language files of folder, sorted by file name so that a stored index
