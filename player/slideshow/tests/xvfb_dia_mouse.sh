@@ -14,10 +14,8 @@ zqvmake="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 command -v openbox >/dev/null && command -v xwininfo >/dev/null || { echo "skip: openbox or xwininfo missing"; exit 77; }
 xvfb_setup "$program"
-mkdir -p "$work/bilder"
-for c in rot:#FF0000 gruen:#00FF00 blau:#0000FF; do
-    convert -size 320x200 "xc:${c#*:}" "BMP3:$work/bilder/${c%%:*}.bmp"
-done
+source "$(dirname "$0")/dia-pictures.sh"
+dia_pictures "$work/bilder"
 # The list at page (20, 20) holds three cells of 96 x 96; selected cells get a
 # frame in SelectionColor (magenta) 2 pixels inside. The viewer covers the screen.
 cat > "$work/dia.json" <<'JSON'
