@@ -214,7 +214,8 @@ void TDiaListView::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void TDiaListView::keyPressEvent(QKeyEvent* e) {
-    QListView::keyPressEvent(e);
+    // A list box knows no Ctrl+A: the key goes to the page only.
+    if (!e->matches(QKeySequence::SelectAll)) QListView::keyPressEvent(e);
     if (TObjectManager* m = PageManagerOf()) {
         const int key = VirtualKeyOf(e->key(), e->modifiers());
         if (e->modifiers() & Qt::AltModifier)

@@ -2,7 +2,8 @@
 # QMVRUN on a slide window, once without and once with a window manager
 # (openbox), the frame holding the focus: the list box takes only the left
 # button, as a list box does, so a right or middle press selects no cell and a
-# right double click opens no viewer; the wheel turns no drop-down list of
+# right double click opens no viewer, and Ctrl+A, which a list box does not
+# know, selects nothing; the wheel turns no drop-down list of
 # the configuration dialog that has no focus; the show turns one picture per
 # double click, whose second press is a double click and no button press
 # (judged by the player's own trace, QMV_TRACE).
@@ -70,6 +71,9 @@ xdotool mousemove $((mid + 96)) $cy click --repeat 2 --delay 80 3; screen_still
 probes "$wm-after" 5 5
 xdotool mousemove $mid $cy click 1; screen_still
 probes "$wm-left" $cx $cy
+# Ctrl+A selects no more cells: the second stays unframed.
+xdotool key ctrl+a; screen_still
+probes "$wm-ctrl-a" $((cx + 96)) $cy
 # The configuration dialog, the focus in its picture list: the wheel over the
 # transition's drop-down list (at dialog units 47, 130) leaves it as it is.
 # The buttons by the mouse: a key held long on a loaded machine repeats.
@@ -111,6 +115,7 @@ for wm in none openbox; do
     expect_eq "$wm: a middle press selects no cell" "$(line middle)" "#C0C0C0"
     expect_eq "$wm: a right double click opens no viewer" "$(line after)" "#000000"
     expect_eq "$wm: a left click selects the cell" "$(line left)" "#FF00FF"
+    expect_eq "$wm: Ctrl+A selects no other cell" "$(line ctrl-a)" "#C0C0C0"
     expect_eq "$wm: the wheel leaves an unfocused drop-down list alone" "$(line wheel)" "kept"
     turns=$(awk '$2 == "dia" && $3 == "shown" { printf "%s ", $4 }' "$work/$wm.trace")
     expect_eq "$wm: a double click turns once, a right double click back once" "$turns" \
