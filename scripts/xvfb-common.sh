@@ -22,6 +22,17 @@ scaled() {
 }
 export -f scaled
 
+# client_geometry WINDOW: the screen position and size of a window's client
+# area as the assignments X=, Y=, WIDTH=, HEIGHT= (xdotool's getwindowgeometry
+# counts a window manager's frame offset twice); exported for the inner scripts.
+client_geometry() {
+    xwininfo -id "$1" 2>/dev/null | awk -F: '
+        /Absolute upper-left X/ { x = $2 } /Absolute upper-left Y/ { y = $2 }
+        /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 }
+        END { printf "X=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d\n", x, y, w, h }'
+}
+export -f client_geometry
+
 # xvfb_setup PROGRAM [FILE]: exits 77 (skipped) when Xvfb or the X tools are
 # missing, 1 when the program or file is missing; makes $work (removed at exit)
 # and points HOME and the XDG folders into it, with the null sound sink.

@@ -33,6 +33,12 @@ constexpr const char* kSoundFilter = "Sound-Dateien|*.wav|*.mid|";
 QString Text(const std::string& s) { return plat::FromCp1252(s); }
 std::string Bytes(const QString& s) { return plat::ToCp1252(s); }
 
+// A text put into an edit shows from its start, the caret before it.
+void SetEditText(QLineEdit* edit, const QString& text) {
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
 void Select(QComboBox* box, int index) { box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1); }
 
 }  // namespace
@@ -219,14 +225,14 @@ void TDiaConfigDialog::SetupWindow() {
     Select(DialogControl<QComboBox>(this, IDC_DIA_PIC_FOOTER_ALIGN), 1);
 
     Select(transitions, options_.Transition);
-    DialogControl<QLineEdit>(this, IDC_DIA_TRANSITION_TIME)->setText(Text(DiaMsToSecondsText(options_.TransitionTime)));
-    DialogControl<QLineEdit>(this, IDC_DIA_PAGE_TIME)->setText(Text(DiaMsToSecondsText(options_.PageTime)));
+    SetEditText(DialogControl<QLineEdit>(this, IDC_DIA_TRANSITION_TIME), Text(DiaMsToSecondsText(options_.TransitionTime)));
+    SetEditText(DialogControl<QLineEdit>(this, IDC_DIA_PAGE_TIME), Text(DiaMsToSecondsText(options_.PageTime)));
     DialogControl<QCheckBox>(this, IDC_DIA_ENDLESS)->setChecked(options_.Endless != 0);
     Select(DialogControl<QComboBox>(this, IDC_DIA_PCD_RESOLUTION), options_.PcdResolution - 1);
     Select(DialogControl<QComboBox>(this, IDC_DIA_PCD_DEPTH), options_.PcdColorDepth);
     DialogControl<QCheckBox>(this, IDC_DIA_BK_SOUND_ON)->setChecked(options_.BackgroundSoundOn != 0);
-    DialogControl<QLineEdit>(this, IDC_DIA_HEADER)->setText(Text(options_.HeaderText));
-    DialogControl<QLineEdit>(this, IDC_DIA_FOOTER)->setText(Text(options_.FooterText));
+    SetEditText(DialogControl<QLineEdit>(this, IDC_DIA_HEADER), Text(options_.HeaderText));
+    SetEditText(DialogControl<QLineEdit>(this, IDC_DIA_FOOTER), Text(options_.FooterText));
     Select(DialogControl<QComboBox>(this, IDC_DIA_HEADER_ALIGN), options_.HeaderAlign);
     Select(DialogControl<QComboBox>(this, IDC_DIA_FOOTER_ALIGN), options_.FooterAlign);
     Select(DialogControl<QComboBox>(this, IDC_DIA_NEXT_KEY), options_.NextKey);
@@ -268,8 +274,8 @@ void TDiaConfigDialog::SelectPicture() {
     if (s >= int(options_.Pictures.size())) return;
     const TDiaFileInfo& e = *options_.Pictures[size_t(s)];
     DialogControl<QCheckBox>(this, IDC_DIA_PIC_SOUND_ON)->setChecked(e.SoundOn != 0);
-    DialogControl<QLineEdit>(this, IDC_DIA_PIC_HEADER)->setText(Text(e.HeaderText));
-    DialogControl<QLineEdit>(this, IDC_DIA_PIC_FOOTER)->setText(Text(e.FooterText));
+    SetEditText(DialogControl<QLineEdit>(this, IDC_DIA_PIC_HEADER), Text(e.HeaderText));
+    SetEditText(DialogControl<QLineEdit>(this, IDC_DIA_PIC_FOOTER), Text(e.FooterText));
     Select(DialogControl<QComboBox>(this, IDC_DIA_PIC_HEADER_ALIGN), e.HeaderAlign);
     Select(DialogControl<QComboBox>(this, IDC_DIA_PIC_FOOTER_ALIGN), e.FooterAlign);
     EnableId(IDC_DIA_PIC_SOUND, true);

@@ -220,6 +220,8 @@ void TDiaShowWindow::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::RightButton) HandleKeyCode(kDiaKeyRightButton, false);
 }
 
+void TDiaShowWindow::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
+
 void TDiaShowWindow::reject() { HandleKeyCode(kDiaKeyEscape, true); }
 
 void TDiaShowWindow::closeEvent(QCloseEvent* e) {

@@ -58,6 +58,8 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    // The second press of a double click is no button press: it turns nothing.
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void customEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;

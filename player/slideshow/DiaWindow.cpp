@@ -189,6 +189,7 @@ void TDiaListView::paintEvent(QPaintEvent* e) {
 }
 
 void TDiaListView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
     QListView::mousePressEvent(e);
     if (TObjectManager* m = PageManagerOf()) {
         const QPoint at = e->position().toPoint();
@@ -196,14 +197,25 @@ void TDiaListView::mousePressEvent(QMouseEvent* e) {
     }
 }
 
+void TDiaListView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) QListView::mouseReleaseEvent(e);
+}
+
+void TDiaListView::mouseMoveEvent(QMouseEvent* e) {
+    // Dragging with another button held selects nothing.
+    if (e->buttons() == Qt::NoButton || (e->buttons() & Qt::LeftButton)) QListView::mouseMoveEvent(e);
+}
+
 void TDiaListView::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
     QListView::mouseDoubleClickEvent(e);
     const QPoint at = e->position().toPoint();
     if (TObjectManager* m = PageManagerOf()) m->LButtonDblClk(MouseKeys(e), owner_->ToPageCoords({at.x(), at.y()}));
 }
 
 void TDiaListView::keyPressEvent(QKeyEvent* e) {
-    QListView::keyPressEvent(e);
+    // A list box knows no Ctrl+A: the key goes to the page only.
+    if (!e->matches(QKeySequence::SelectAll)) QListView::keyPressEvent(e);
     if (TObjectManager* m = PageManagerOf()) {
         const int key = VirtualKeyOf(e->key(), e->modifiers());
         if (e->modifiers() & Qt::AltModifier)

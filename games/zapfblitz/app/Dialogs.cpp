@@ -45,6 +45,8 @@ QPushButton* GlyphButton(QWidget* parent, const char* name, const QString& text,
     auto* b = new QPushButton(parent->style()->standardIcon(glyph), text, parent);
     b->setObjectName(name);
     b->setFlat(true);
+    // a speed button: it never takes the focus, so Space and Enter do not press it
+    b->setFocusPolicy(Qt::NoFocus);
     b->setIconSize(QSize(12, 12));
     b->setGeometry(geometry);
     b->setAutoDefault(false);
@@ -79,7 +81,12 @@ void TLinkLabel::mouseReleaseEvent(QMouseEvent* e) {
     QLabel::mouseReleaseEvent(e);
 }
 
-TfmHighScores::TfmHighScores(QWidget* parent) : QDialog(parent) {
+void TOkOnlyDialog::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(e);
+}
+
+TfmHighScores::TfmHighScores(QWidget* parent) : TOkOnlyDialog(parent) {
     setObjectName("fmHighScores");
     setWindowTitle("High Scores");
     FixClientSize(this, 287, 209);
@@ -183,7 +190,7 @@ void TfmEnterName::keyPressEvent(QKeyEvent* e) {
     }
 }
 
-TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
+TfmAbout::TfmAbout(QWidget* parent) : TOkOnlyDialog(parent) {
     setObjectName("fmAbout");
     setWindowTitle("About");
     FixClientSize(this, 260, 150);

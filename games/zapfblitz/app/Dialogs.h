@@ -13,7 +13,17 @@
 
 namespace zapf {
 
-class TfmHighScores : public QDialog {
+// A window whose only way out is its OK: Escape closes nothing (closing by
+// the frame still does).
+class TOkOnlyDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+class TfmHighScores : public TOkOnlyDialog {
 public:
     explicit TfmHighScores(QWidget* parent = nullptr);
     // Where the stored table is read each time the window is shown.
@@ -57,7 +67,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 };
 
-class TfmAbout : public QDialog {
+class TfmAbout : public TOkOnlyDialog {
 public:
     explicit TfmAbout(QWidget* parent = nullptr);
     QLabel* laVersionLabel = nullptr;

@@ -527,7 +527,8 @@ void TfmMain::miLangClick(QAction* item) {
 }
 
 void TfmMain::miHelpFileClick() {
-    if (!HelpFile.empty()) plat::OpenDocument(HelpFile);
+    // Messages.ENG names help.ENG.txt: the folder is searched ignoring case.
+    if (!HelpFile.empty()) plat::OpenDocument(ExistingNameIgnoringCase(HelpFile));
 }
 
 void TfmMain::miZapfblitzHomePageClick() { plat::OpenUrl(kHomePage); }

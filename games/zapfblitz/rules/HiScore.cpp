@@ -45,8 +45,9 @@ THighScoreTable DecodeHighScores(const std::string& bytes) {
     for (size_t i = 0; i < static_cast<size_t>(kHighScoreEntries); ++i) {
         const size_t nameLine = 2 * i, scoreLine = 2 * i + 1;
         t.Names[i] = nameLine < lines.size() ? UnscrambleLine(lines[nameLine]) : std::string();
-        const std::string score = scoreLine < lines.size() ? UnscrambleLine(lines[scoreLine]) : std::string();
-        t.Scores[i] = std::to_string(ScoreValue(score));
+        // A line missing at the end is an empty score, shown empty; one that is no number counts as 0.
+        t.Scores[i] = scoreLine < lines.size() ? std::to_string(ScoreValue(UnscrambleLine(lines[scoreLine])))
+                                               : std::string();
     }
     return t;
 }

@@ -12,16 +12,11 @@ namespace zapf {
 namespace {
 constexpr size_t kMaxLanguageBytes = 1 << 20;
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
 
 bool IsLanguageFileName(const std::string& name) {
-    static constexpr std::string_view kPrefix = "messages.";
-    if (name.size() < kPrefix.size()) return false;
-    for (size_t i = 0; i < kPrefix.size(); ++i) {
-        if (AsciiLower(name[i]) != kPrefix[i]) return false;
-    }
-    return true;
+    // As the folder search matches "messages.*": any case, and "messages" without an extension too.
+    return plat::MatchWildcard("messages.*", plat::NativeNameTo1252(name));
 }
 
 std::vector<std::string> ParseLanguageLines(const std::string& bytes) {
@@ -104,6 +99,11 @@ std::filesystem::path HelpFileName(const std::filesystem::path& languageFile) {
     std::string name = languageFile.filename().string();
     name.replace(0, std::min<size_t>(8, name.size()), "help");
     return languageFile.parent_path() / (name + ".txt");
+}
+
+std::filesystem::path ExistingNameIgnoringCase(const std::filesystem::path& file) {
+    plat::NativeNameIndex names;
+    return names.Child(file.parent_path(), plat::NativeNameTo1252(file.filename().string()), true);
 }
 
 void TLangTexts::Apply(const std::vector<std::string>& lines) {

@@ -53,7 +53,8 @@ struct TLanguageList {
     std::vector<std::filesystem::path> LanguageFiles;   // same order
 };
 
-// True for "messages.<anything>", compared without regard to ASCII case.
+// True for the names the folder search "messages.*" finds: "messages.<anything>"
+// and "messages", in any case.
 bool IsLanguageFileName(const std::string& name);
 
 // The language files of folder, sorted by file name so that a stored index
@@ -82,6 +83,9 @@ std::string QtLanguageOfFile(const std::filesystem::path& languageFile);
 
 // messages.deu -> help.deu.txt in the same folder.
 std::filesystem::path HelpFileName(const std::filesystem::path& languageFile);
+// The file of the folder whose name equals file's ignoring case (an exact
+// name wins); file itself when there is none.
+std::filesystem::path ExistingNameIgnoringCase(const std::filesystem::path& file);
 
 // The message texts a loaded language provides; lines a short file lacks
 // take the built-in texts, which also hold before any language.

@@ -132,12 +132,13 @@ TEST(ZapfHighScoreTest, DamagedAndShortFilesReadSafelyAndAreNotRewritten) {
     };
     const std::string n = ScrambleLine("Ann"), s = ScrambleLine("12"), bad = ScrambleLine("1x");
     const Case cases[] = {
-        {"short", n + "\r\n" + s + "\r\n", "Ann", "12", "0"},
-        {"lf only", n + "\n" + s + "\n", "Ann", "12", "0"},
-        {"odd line", n.substr(1) + "\r\n" + s + "\r\n", "", "12", "0"},
-        {"lower-case hex", "6a6b6c\r\n" + s + "\r\n", "", "12", "0"},
-        {"score not a number", n + "\r\n" + bad + "\r\n", "Ann", "0", "0"},
-        {"empty", "", "", "0", "0"},
+        // lines missing at the end are empty names and empty scores
+        {"short", n + "\r\n" + s + "\r\n", "Ann", "12", ""},
+        {"lf only", n + "\n" + s + "\n", "Ann", "12", ""},
+        {"odd line", n.substr(1) + "\r\n" + s + "\r\n", "", "12", ""},
+        {"lower-case hex", "6a6b6c\r\n" + s + "\r\n", "", "12", ""},
+        {"score not a number", n + "\r\n" + bad + "\r\n", "Ann", "0", ""},
+        {"empty", "", "", "", ""},
     };
     for (const auto& c : cases) {
         const auto path = testenv::WriteFile(std::string("damaged/") + c.name, c.bytes);

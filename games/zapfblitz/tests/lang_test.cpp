@@ -24,11 +24,12 @@ TEST(ZapfLangTest, FileNames) {
         bool language;
     };
     for (const auto& c : {Case{"messages.deu", true}, Case{"Messages.ENG", true}, Case{"messages.", true},
-                          Case{"messages", false}, Case{"mymessages.deu", false}, Case{"help.deu.txt", false}}) {
+                          Case{"messages", true}, Case{"MESSAGES", true}, Case{"messagesx", false}, Case{"mymessages.deu", false}, Case{"help.deu.txt", false}}) {
         EXPECT_EQ(IsLanguageFileName(c.name), c.language) << c.name;
     }
     EXPECT_EQ(HelpFileName("/opt/zapf/messages.deu"), std::filesystem::path("/opt/zapf/help.deu.txt"));
     EXPECT_EQ(HelpFileName("/opt/zapf/messages.eng"), std::filesystem::path("/opt/zapf/help.eng.txt"));
+    EXPECT_EQ(HelpFileName("/opt/zapf/messages"), std::filesystem::path("/opt/zapf/help.txt"));
     for (const auto& [file, code] : {std::pair{"/z/messages.deu", "de"}, {"/z/Messages.ENG", "en"},
                                      {"/z/messages.fra", "fr"}, {"/z/messages.xyz", "en"}, {"/z/messages", "en"}})
         EXPECT_EQ(QtLanguageOfFile(file), code) << file;

@@ -179,6 +179,18 @@ TEST_F(DiaConfig, TypedLettersSelectTheNextEntry) {
     EXPECT_EQ(Shown(d, IDC_DIA_NEXT_KEY), "ESCAPE") << "round to the first";
 }
 
+// A text put into an edit shows from its start, as an edit control shows it,
+// not scrolled to its end.
+TEST_F(DiaConfig, EditsShowTheirTextsFromTheStart) {
+    const std::string longText(80, 'x');
+    Add("a", longText);
+    options.HeaderText = options.FooterText = longText;
+    TDiaConfigDialog d(nullptr, options);
+    d.show();
+    for (int id : {IDC_DIA_HEADER, IDC_DIA_FOOTER, IDC_DIA_PIC_HEADER, IDC_DIA_TRANSITION_TIME, IDC_DIA_PAGE_TIME})
+        EXPECT_EQ(Ctl<QLineEdit>(d, id)->cursorPosition(), 0) << id;
+}
+
 // Enter on a push button that has the focus clicks that button; elsewhere it is "Beenden".
 TEST_F(DiaConfig, EnterOnAFocusedButtonClicksIt) {
     Add("a");

@@ -161,10 +161,9 @@ expect_eq "exit code" "$(cat "$work/exit")" "0"
 
 # ---- The book of its own: pictures of 320 x 200 in red, green and blue.
 export QMV_DRIVE_C="$work/c"
-mkdir -p "$work/own/bilder" "$QMV_DRIVE_C"
-for c in rot:#FF0000 gruen:#00FF00 blau:#0000FF; do
-    convert -size 320x200 "xc:${c#*:}" "BMP3:$work/own/bilder/${c%%:*}.bmp"
-done
+mkdir -p "$QMV_DRIVE_C"
+source "$(dirname "$0")/dia-pictures.sh"
+dia_pictures "$work/own/bilder"
 cat > "$work/own/dia.json" <<'JSON'
 {"version": "3.9", "options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
  "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xF0E8E0"}, "objects": [
