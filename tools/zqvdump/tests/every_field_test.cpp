@@ -35,6 +35,7 @@
 #include "core/ObjectKind.h"
 #include "core/PrintOutInfo.h"
 #include "core/RecordFields.h"
+#include "kinds/KindLibraries.h"
 #include "media/dxshow/DXShowData.h"
 #include "media/mci/MCIBar.h"
 #include "media/mci/MCIData.h"
@@ -105,6 +106,9 @@ const std::map<std::string, std::vector<int64_t>>& Rules() {
         {"document.Flags", {kDocHasScrollSettings | 0x80}},
         {"control bar.Flags", {kBarScrollSettingsStored | 0x10}},
         {"picture.Flags", {0x4 | 0x10}},
+        {"media.DeviceType", {kMciAvi, kMciCdAudio}},
+        // The folder pictures stored in the record (neither built in nor files).
+        {"tree.Flags", {kTreePresenceBytes | kTreeStoredTextGap | kTreeLines | kTreeEntries}},
         {"slide window.ThumbWidth", {160}},
         {"slide window.ThumbHeight", {120}},
     };
@@ -123,7 +127,7 @@ struct TGenContext {
 
     int Code() const { return VersionCode(Major, Minor); }
     // A value of a field of `bits` bits other than def, or the rule's.
-    int64_t IntValue(const std::string& scope, const char* key, int64_t def, int bits, bool isSigned) {
+    int64_t IntValue(const std::string& scope, const char* key, int64_t def, int bits) {
         const auto it = Rules().find(scope + "." + key);
         if (it != Rules().end()) {
             Variants = std::max(Variants, it->second.size());
@@ -133,7 +137,6 @@ struct TGenContext {
         if (bits > 8) v = v * 256 + N % 200 + 1;
         if (bits > 16) v = v * 256 + 17;
         if (v == def) ++v;
-        (void)isSigned;
         return v;
     }
     // A text with umlauts (Windows-1252), at most maxBytes long.
@@ -171,19 +174,19 @@ struct TGen {
     bool Since(uint8_t major, uint8_t minor) const { return C.Code() >= VersionCode(major, minor); }
     template <fields::IntField T, class D>
     void Int(const char* key, T& f, D def) {
-        f = T(C.IntValue(Scope, key, int64_t(T(def)), Bits<T>(), std::is_signed_v<T>));
+        f = T(C.IntValue(Scope, key, int64_t(T(def)), Bits<T>()));
         Give(key, qint64(f));
     }
     template <fields::IntField T, size_t N>
     void Ints(const char* key, T (&f)[N], T def) {
         QJsonArray a;
-        for (T& x : f) a.append(qint64(x = T(C.IntValue(Scope, "", int64_t(def), Bits<T>(), std::is_signed_v<T>))));
+        for (T& x : f) a.append(qint64(x = T(C.IntValue(Scope, "", int64_t(def), Bits<T>()))));
         Give(key, a);
     }
     template <class S, fields::IntField T, size_t N>
     void IntsAs(const char* key, T (&f)[N], T def) {
         QJsonArray a;
-        for (T& x : f) a.append(qint64(x = T(C.IntValue(Scope, "", int64_t(def), Bits<S>(), std::is_signed_v<S>))));
+        for (T& x : f) a.append(qint64(x = T(C.IntValue(Scope, "", int64_t(def), Bits<S>()))));
         Give(key, a);
     }
     void Text(const char* key, std::string& f, const char*, size_t maxBytes = 0xFFFF) {
@@ -225,7 +228,7 @@ struct TGen {
     template <size_t N>
     void Members(const char* key, const std::array<int32_t*, N>& m, int32_t def, bool) {
         QJsonArray a;
-        for (int32_t* x : m) a.append(*x = int32_t(C.IntValue(Scope, "", def, 16, true)));
+        for (int32_t* x : m) a.append(*x = int32_t(C.IntValue(Scope, "", def, 16)));
         Give(key, a);
     }
     void Double(const char* key, double& f, double def) {
@@ -238,7 +241,7 @@ struct TGen {
         Give(key, f);
     }
     void Short32(const char* key, int32_t& f, int32_t def) {
-        f = int32_t(C.IntValue(Scope, key, def, 16, true));
+        f = int32_t(C.IntValue(Scope, key, def, 16));
         Give(key, f);
     }
     void Font(const char* key, TFontData&, int, bool, const char*) { Give(key, C.FontJson(Scope, nullptr)); }
@@ -302,8 +305,7 @@ struct TFontGen {
     bool Since(uint8_t major, uint8_t minor) const { return Form >= FontForm(major, minor); }
     template <class O, class T, class D>
     void Int(const char* key, T O::*m, D) {
-        Json[key] = qint64(T(C.IntValue(Scope, key, int64_t(fontrec::Part<O>(Start).*m), Bits<T>(),
-                                        std::is_signed_v<T>)));
+        Json[key] = qint64(T(C.IntValue(Scope, key, int64_t(fontrec::Part<O>(Start).*m), Bits<T>())));
     }
     void Face(const char*, const char*) {}
 };
@@ -331,7 +333,7 @@ QJsonObject TGenContext::FontJson(const std::string& scope, const TFontData* who
 // given a value of its own; its print settings from their list.
 QJsonObject TGenContext::ActionJson(const std::string& scope, int32_t startDelay) {
     const std::string at = scope + ".action";
-    auto number = [&](const char* key, int64_t def, int bits) { return qint64(IntValue(at, key, def, bits, true)); };
+    auto number = [&](const char* key, int64_t def, int bits) { return qint64(IntValue(at, key, def, bits)); };
     auto text = [&] { return plat::FromCp1252(TextValue(200)); };
     const std::map<std::string, std::function<QJsonValue()>> values = {
         {"Code", [&] { return number("Code", ActionCode::ShowInfoText, 16); }},
@@ -501,6 +503,31 @@ const TKindRecord* RecordOfKind(int kind) {
     return nullptr;
 }
 
+// Keys a kind's describer takes besides its list's: the stored pictures and a
+// CD's tracks get values here; the others are another form of a key (a file
+// read into a stored picture, quadrants drawn into one, the background's colour).
+QJsonValue ExtraValue(const std::string& key, const QJsonObject& data, TGenContext& c, bool& known) {
+    known = true;
+    if (key == "PictureHex" || key == "ClosedBmpHex" || key == "OpenBmpHex") {
+        const plat::TDib dib(3 + ++c.N % 5, 2, 24);
+        return fields::DumpDib(&dib);
+    }
+    if (key == "Tracks") {
+        if (data["DeviceType"].toInt() != kMciCdAudio) return QJsonValue::Undefined;
+        return QJsonArray{2, 5, 11};
+    }
+    known = key == "Embed" || key == "ClosedBmp" || key == "OpenBmp" || key == "BackgroundColor";
+    return QJsonValue::Undefined;
+}
+
+// The keys each kind registers with its describer.
+std::map<int, std::vector<std::string>> RegisteredKeys() {
+    std::map<int, std::vector<std::string>> keys;
+    for (const TKindLibrary& library : KindLibraries())
+        for (const TKindRegistration& k : library.Kinds) keys[k.Kind] = k.Keys;
+    return keys;
+}
+
 // ---- the book ----
 
 // Object properties of a role: the style flags a page object, a book-wide
@@ -526,6 +553,7 @@ TMadeBook EveryFieldBook(uint8_t major, uint8_t minor) {
     const auto above = [&](uint8_t a, uint8_t b) { return c.Code() > VersionCode(a, b); };
     QJsonArray objects, global, pageData, dataEntries;
     int32_t id = 100;
+    std::map<int, std::vector<std::string>> registered = RegisteredKeys();
     for (int kind = 0; kind < kObjectKindCount; ++kind) {
         const TKindRecord* r = RecordOfKind(kind);
         if (!r) {
@@ -533,7 +561,17 @@ TMadeBook EveryFieldBook(uint8_t major, uint8_t minor) {
                                  "): its record is none of the record types here");
             continue;
         }
-        for (const QJsonObject& data : r->Forms(c)) {
+        const std::vector<std::string> listed = r->Keys(0);  // of every version
+        for (QJsonObject data : r->Forms(c)) {
+            for (const std::string& key : registered[kind]) {
+                if (std::find(listed.begin(), listed.end(), key) != listed.end()) continue;
+                bool known = false;
+                const QJsonValue v = ExtraValue(key, data, c, known);
+                if (!known)
+                    out.Faults.push_back("kind " + std::to_string(kind) + ": its describer's key " + key +
+                                         " is given no value");
+                if (!v.isUndefined()) data[QString::fromStdString(key)] = v;
+            }
             QJsonObject o = ObjectJson(c, kind, ++id, kStylePageObject);
             o["data"] = data;
             objects.append(o);
