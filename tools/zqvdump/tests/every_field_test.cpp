@@ -79,9 +79,10 @@ const std::map<std::string, std::vector<int64_t>>& Rules() {
         {"page options.Flags", {kOptRuntimeFile | kOptSizingFrame | kOptAutoAdvance}},
         {"book options.Background.Kind", {BackgroundKind::Pattern, BackgroundKind::GradientDown}},
         {"page options.Background.Kind", {BackgroundKind::GradientUp}},
-        {"background.Kind", {BackgroundKind::Solid}},
+        // The page's background a stored picture (given as PictureHex).
+        {"background.Kind", {BackgroundKind::Stretched}},
         // The writer sets 0x4 of a background (a presence byte before a stored picture).
-        {"background.Flags", {kBackgroundLinked | kBackgroundPresenceByte | 0x10}},
+        {"background.Flags", {kBackgroundPresenceByte | 0x10}},
         {"book options.Background.Flags", {kBackgroundLinked | kBackgroundPresenceByte | 0x20}},
         {"page options.Background.Flags", {kBackgroundLinked | kBackgroundPresenceByte | 0x40}},
         {"slide window.Background.Flags", {kBackgroundLinked | kBackgroundPresenceByte | 0x80}},
@@ -105,7 +106,8 @@ const std::map<std::string, std::vector<int64_t>>& Rules() {
         // The writer stores the scroll-bar settings of a document and a control bar.
         {"document.Flags", {kDocHasScrollSettings | 0x80}},
         {"control bar.Flags", {kBarScrollSettingsStored | 0x10}},
-        {"picture.Flags", {0x4 | 0x10}},
+        // A picture stored in the book (given as PictureHex); the writer sets its presence byte's bit.
+        {"picture.Flags", {kPicPresenceByte | kPicViewerOnDblClick}},
         {"media.DeviceType", {kMciAvi, kMciCdAudio}},
         // The folder pictures stored in the record (neither built in nor files).
         {"tree.Flags", {kTreePresenceBytes | kTreeStoredTextGap | kTreeLines | kTreeEntries}},
@@ -588,9 +590,12 @@ TMadeBook EveryFieldBook(uint8_t major, uint8_t minor) {
     QJsonObject info = Generate<TObjectInfo>(c, "object", "object", 1);
     info.remove("Kind");
     info.remove("Id");
+    QJsonObject background = Generate<TBackground>(c, "background", "background", 0);
+    bool known = false;
+    background["PictureHex"] = ExtraValue("PictureHex", background, c, known);
     QJsonObject page{{"PageId", 3},
                      {"info", info},
-                     {"background", Generate<TBackground>(c, "background", "background", 0)},
+                     {"background", background},
                      {"hidden", QJsonArray{101, 103}},
                      {"objects", objects},
                      {"data", dataEntries}};
@@ -802,6 +807,7 @@ TEST_F(EveryField, AFieldADescriberLeavesOutIsNamed) {
         "pages.database.Columns",                    // database settings
         "options.ContourFile",                       // book options
         "pages.background.FileName",
+        "pages.background.PictureHex",               // a stored picture
         "pages.objects.data.ScrollBar.ThumbStyle",   // a kind's record and its nested records
         "pages.objects.data.actions.SearchOptions",
         "pages.objects.data.Pictures.HeaderAlign",
