@@ -12,10 +12,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <filesystem>
-#include <fstream>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -26,31 +26,11 @@
 #include "BookDump.h"
 #include "bookdesc/BookDescription.h"
 #include "bookdesc/RecordJson.h"
-#include "core/Background.h"
-#include "core/BookOptions.h"
-#include "core/DBaseInfo.h"
-#include "core/MenuData.h"
 #include "core/ObjectFactory.h"
-#include "core/ObjectInfo.h"
 #include "core/ObjectKind.h"
-#include "core/PrintOutInfo.h"
-#include "core/RecordFields.h"
 #include "kinds/KindLibraries.h"
-#include "media/dxshow/DXShowData.h"
-#include "media/mci/MCIBar.h"
-#include "media/mci/MCIData.h"
-#include "media/web/IEData.h"
-#include "objects/Button.h"
-#include "objects/FastSearch.h"
-#include "objects/ListCombo.h"
-#include "objects/TextDoc.h"
-#include "objects/TextObject.h"
-#include "objects/TreeListData.h"
-#include "pictures/AnimationObjects.h"
-#include "pictures/PictureObject.h"
-#include "pictures/SlideOverview.h"
-#include "slideshow/DiaData.h"
 #include "text/QtText.h"
+#include "RecordTypes.h"
 #include "ToolRecords.h"
 #include "testing/TestEnv.h"
 
@@ -394,29 +374,24 @@ struct TKeyPaths : fields::TKeys {
     }
     template <class Rec>
     void Record(const char* key, Rec& r) {
-        if (!key) {
-            r.Fields(*this);
-            return;
-        }
-        Keys.push_back(key);
-        TKeyPaths inner;
-        inner.Version = Version;
-        inner.Rel = Rel + key + ".";
-        inner.Out = Out;
-        r.Fields(inner);
-        inner.Take();
+        if (!key) r.Fields(*this);
+        else Nested(key, ".", r);
     }
     template <class T>
     bool Records(const char* key, std::vector<std::unique_ptr<T>>&, int64_t) {
-        Keys.push_back(key);
         T r;
+        Nested(key, "[].", r);
+        return true;
+    }
+    template <class Rec>
+    void Nested(const char* key, const char* join, Rec& r) {
+        Keys.push_back(key);
         TKeyPaths inner;
         inner.Version = Version;
-        inner.Rel = Rel + key + "[].";
+        inner.Rel = Rel + key + join;
         inner.Out = Out;
         r.Fields(inner);
         inner.Take();
-        return true;
     }
 };
 
