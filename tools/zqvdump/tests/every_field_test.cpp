@@ -31,6 +31,7 @@
 #include "kinds/KindLibraries.h"
 #include "text/QtText.h"
 #include "RecordTypes.h"
+#include "testing/RunProgram.h"
 #include "ToolRecords.h"
 #include "testing/TestEnv.h"
 
@@ -663,26 +664,50 @@ void CompareGiven(const QJsonValue& given, const QJsonValue& described, const st
     if (given != described) faults.push_back(at + ": given " + Shown(given) + ", described " + Shown(described));
 }
 
-using TDescriber = std::function<QJsonObject(const std::string& book, bool& ok)>;
+// Writing a book from a description ("" when written, else why not) and
+// describing a book (ok false: the player refuses it).
+using TWriter = std::function<std::string(const QJsonObject& desc, const fs::path& book)>;
+using TDescriber = std::function<QJsonObject(const fs::path& book, bool& ok)>;
 
-QJsonObject PlayerDescription(const std::string& book, bool& ok) { return DescribeStoredBook(book, ok); }
+std::string LibraryWriter(const QJsonObject& desc, const fs::path& book) {
+    std::string error;
+    MakeBookFromJson(QJsonDocument(desc).toJson().toStdString(), book.string(), error, book.parent_path().string());
+    return error;
+}
+QJsonObject LibraryDescription(const fs::path& book, bool& ok) { return DescribeStoredBook(book.string(), ok); }
+
+// The shipped programs.
+const std::string kZqvmake = QMV_BINARY_DIR "/bin/zqvmake/zqvmake";
+const std::string kZqvdump = QMV_BINARY_DIR "/bin/zqvdump/zqvdump";
+
+std::string ShippedWriter(const QJsonObject& desc, const fs::path& book) {
+    const fs::path json = book.parent_path() / "d.json";
+    std::ofstream(json, std::ios::binary) << QJsonDocument(desc).toJson().toStdString();
+    const testenv::ProgramOutcome made =
+        testenv::RunProgram(kZqvmake, {"d.json", QString::fromStdString(book.filename().string())}, book.parent_path());
+    return made.code == 0 ? "" : "zqvmake exits " + std::to_string(made.code) + ": " + made.err;
+}
+QJsonObject ShippedDescription(const fs::path& book, bool& ok) {
+    const testenv::ProgramOutcome d = testenv::RunProgram(
+        kZqvdump, {"--description", QString::fromStdString(book.filename().string())}, book.parent_path());
+    ok = d.code == 0;
+    return QJsonDocument::fromJson(QByteArray::fromStdString(d.out)).object();
+}
 
 // Writes the description, describes the book, writes that description again
 // and compares: the faults found, each naming its place.
-std::vector<std::string> RoundTrip(const QJsonObject& desc, const fs::path& dir, const TDescriber& describe) {
+std::vector<std::string> RoundTrip(const QJsonObject& desc, const fs::path& dir, const TDescriber& describe,
+                                   const TWriter& write = LibraryWriter) {
     fs::create_directories(dir / "a");
     fs::create_directories(dir / "b");
-    std::string error;
     const fs::path a = dir / "a" / "book.zqv", b = dir / "b" / "book.zqv";
-    if (!MakeBookFromJson(QJsonDocument(desc).toJson().toStdString(), a.string(), error, dir.string()))
-        return {"the description is not written: " + error};
+    if (const std::string why = write(desc, a); !why.empty()) return {"the description is not written: " + why};
     bool ok = false;
-    const QJsonObject described = describe(a.string(), ok);
+    const QJsonObject described = describe(a, ok);
     if (!ok) return {"the book is not described: " + Shown(described)};
     std::vector<std::string> faults;
     CompareGiven(desc, described, "", faults);
-    if (!MakeBookFromJson(QJsonDocument(described).toJson().toStdString(), b.string(), error, dir.string()))
-        return {"its description is not written: " + error};
+    if (const std::string why = write(described, b); !why.empty()) return {"its description is not written: " + why};
     const std::string x = FileBytes(a), y = FileBytes(b);
     if (x != y) {
         size_t at = 0;
@@ -715,7 +740,15 @@ TEST_F(EveryField, TheBookGivesEveryKeyOfEveryListAValue) {
 
 TEST_F(EveryField, EveryValueComesBackAndTheBookIsWrittenAgainFromItsDescription) {
     const TMadeBook book = EveryFieldBook(kWriterMajor, kWriterMinor);
-    const std::vector<std::string> faults = RoundTrip(book.Desc, testenv::MakeDir("every_field"), PlayerDescription);
+    const std::vector<std::string> faults = RoundTrip(book.Desc, testenv::MakeDir("every_field"), LibraryDescription);
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << Listed(faults);
+}
+
+// The same through the shipped zqvmake and zqvdump --description.
+TEST_F(EveryField, TheShippedToolsWriteTheBookAgainFromItsDescription) {
+    const TMadeBook book = EveryFieldBook(kWriterMajor, kWriterMinor);
+    const std::vector<std::string> faults =
+        RoundTrip(book.Desc, testenv::MakeDir("every_field_shipped"), ShippedDescription, ShippedWriter);
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << Listed(faults);
 }
 
@@ -731,7 +764,7 @@ TEST_F(EveryField, EveryVersionsBookIsWrittenAgainFromItsDescription) {
         SCOPED_TRACE(name);
         const TMadeBook book = EveryFieldBook(v.Major, v.Minor);
         EXPECT_TRUE(book.Faults.empty()) << Listed(book.Faults);
-        const std::vector<std::string> faults = RoundTrip(book.Desc, dir / name, PlayerDescription);
+        const std::vector<std::string> faults = RoundTrip(book.Desc, dir / name, LibraryDescription);
         EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << Listed(faults);
     }
 }
@@ -793,8 +826,8 @@ TEST_F(EveryField, AFieldADescriberLeavesOutIsNamed) {
     int n = 0;
     for (const std::string place : left) {
         SCOPED_TRACE(place);
-        const TDescriber leavesOut = [&](const std::string& path, bool& ok) {
-            return WithoutKey(DescribeStoredBook(path, ok), "", place).toObject();
+        const TDescriber leavesOut = [&](const fs::path& path, bool& ok) {
+            return WithoutKey(LibraryDescription(path, ok), "", place).toObject();
         };
         const std::vector<std::string> faults = RoundTrip(book.Desc, dir / std::to_string(++n), leavesOut);
         const bool named = std::any_of(faults.begin(), faults.end(), [&](const std::string& f) {
