@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -482,12 +483,19 @@ const TKindRecord* RecordOfKind(int kind) {
 }
 
 // Keys a kind's describer takes besides its list's: the stored pictures and a
-// CD's tracks get values here; the others are another form of a key (a file
+// CD's tracks get values here, in the forms that store them; the others are another form of a key (a file
 // read into a stored picture, quadrants drawn into one, the background's colour).
 QJsonValue ExtraValue(const std::string& key, const QJsonObject& data, TGenContext& c, bool& known) {
     known = true;
     if (key == "PictureHex" || key == "ClosedBmpHex" || key == "OpenBmpHex") {
         const plat::TDib dib(3 + ++c.N % 5, 2, 24);
+        return fields::DumpDib(&dib);
+    }
+    // A button's pictures where its style stores them (an icon file is named alone).
+    if (key.size() == 11 && key.rfind("Picture", 0) == 0 && key.substr(8) == "Hex") {
+        if (!data.contains(QString::fromStdString(key.substr(0, 8))) || data["Style"].toInt() == kButtonIconFile)
+            return QJsonValue::Undefined;
+        const plat::TDib dib(2 + ++c.N % 6, 3, 24);
         return fields::DumpDib(&dib);
     }
     if (key == "Tracks") {
@@ -752,6 +760,33 @@ TEST_F(EveryField, TheShippedToolsWriteTheBookAgainFromItsDescription) {
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << Listed(faults);
 }
 
+// A picture a button keeps in the book, read from a file when the book was
+// written, is described with the book: the file is gone when it is written again.
+TEST_F(EveryField, AButtonsStoredPictureIsDescribedWithTheBook) {
+    const fs::path dir = testenv::MakeDir("every_field_button_picture");
+    const plat::TDib dib(5, 3, 24);
+    const std::string bits(reinterpret_cast<const char*>(dib.Block()->Lock()), dib.Block()->Size());
+    std::string file = "BM" + std::string(12, '\0') + bits;
+    const uint32_t size = uint32_t(file.size()), offset = 14 + 40;
+    std::memcpy(file.data() + 2, &size, 4);
+    std::memcpy(file.data() + 10, &offset, 4);
+    const fs::path bmp = dir / "knopf.bmp";
+    std::ofstream(bmp, std::ios::binary) << file;
+    const QJsonObject button{{"Kind", ObjectKind::Button},
+                             {"Id", 7},
+                             {"data", QJsonObject{{"Flags", kButtonPresenceBytes},
+                                                  {"Style", kButtonPicture},
+                                                  {"Picture1", QString::fromStdString(bmp.string())}}}};
+    const QJsonObject desc{{"pages", QJsonArray{QJsonObject{{"PageId", 1}, {"objects", QJsonArray{button}}}}}};
+    const TWriter writeThenLose = [&](const QJsonObject& d, const fs::path& book) {
+        const std::string why = LibraryWriter(d, book);
+        fs::remove(bmp);
+        return why;
+    };
+    const std::vector<std::string> faults = RoundTrip(desc, dir, LibraryDescription, writeThenLose);
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << Listed(faults);
+}
+
 // The same in the forms of every older version zqvmake writes.
 TEST_F(EveryField, EveryVersionsBookIsWrittenAgainFromItsDescription) {
     struct Version {
@@ -820,6 +855,7 @@ TEST_F(EveryField, AFieldADescriberLeavesOutIsNamed) {
         "pages.objects.data.actions.SearchOptions",
         "pages.objects.data.Pictures.HeaderAlign",
         "pages.data.data.KeyColor1",
+        "pages.objects.data.Picture2Hex",            // a stored picture a kind describes besides its list
         "global.data.ShadowColor",
     };
     const fs::path dir = testenv::MakeDir("every_field_left_out");
