@@ -83,6 +83,8 @@ std::string DescAt(const std::string& place, const std::string& message);
 bool DescKeys(const QJsonObject& o, const std::vector<std::string>& known, const char* record, std::string& error);
 // One action (page enter/leave, menu item, button): every field of the record.
 bool DescAction(const QJsonObject& o, TActionStruct& a, std::string& error);
+// Every key DescAction reads ("Enabled" sets a bit of Flags).
+const std::vector<std::string>& DescActionKeys();
 
 // Shared field readers for describers. Each leaves the target alone when the
 // key is absent and refuses a value it cannot store as written, naming the key.

@@ -254,12 +254,16 @@ bool DescIntList(const QJsonObject& o, const char* key, std::vector<int32_t>& ta
     return true;
 }
 
+const std::vector<std::string>& DescActionKeys() {
+    static const std::vector<std::string> keys = {
+        "Code",    "TargetId",        "Flags",      "Enabled",     "Param",   "MaxPage",   "MinPage",   "Ids",
+        "PathMode1", "PathMode2",     "Text1",      "Text2",       "Folder1", "Folder2",   "WaitForPrevious",
+        "StartDelay", "RepeatDelay",  "Strings",    "Separator",   "ExtraText", "SearchOptions", "Print"};
+    return keys;
+}
+
 bool DescAction(const QJsonObject& o, TActionStruct& a, std::string& error) {
-    if (!KnownKeys(o, {"Code", "TargetId", "Flags", "Enabled", "Param", "MaxPage", "MinPage", "Ids", "PathMode1",
-                       "PathMode2", "Text1", "Text2", "Folder1", "Folder2", "WaitForPrevious", "StartDelay",
-                       "RepeatDelay", "Strings", "Separator", "ExtraText", "SearchOptions", "Print"},
-                   error))
-        return false;
+    if (!DescKeys(o, DescActionKeys(), "", error)) return false;
     bool enabled = false;
     std::vector<std::string> strings;
     QJsonObject print;

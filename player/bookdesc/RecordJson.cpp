@@ -279,20 +279,8 @@ QJsonObject DumpAction(const TActionStruct& a) {
                   {"Separator", a.Separator},
                   {"ExtraText", plat::FromCp1252(a.ExtraText)},
                   {"SearchOptions", a.SearchOptions}};
-    if (const TBasePrintOutInfo* p = a.PrintInfo.get())
-        o["Print"] = QJsonObject{{"ShowPageNumber", p->ShowPageNumber},
-                                 {"ShowTitle", p->ShowTitle},
-                                 {"PageTitle", plat::FromCp1252(p->PageTitle)},
-                                 {"MarginLeft", p->MarginLeft},
-                                 {"MarginTop", p->MarginTop},
-                                 {"MarginRight", p->MarginRight},
-                                 {"MarginBottom", p->MarginBottom},
-                                 {"PictureWidth", p->PictureWidth},
-                                 {"PictureHeight", p->PictureHeight},
-                                 {"TitleAlign", p->TitleAlign},
-                                 {"PageNumberAlign", p->PageNumberAlign},
-                                 {"PictureFlags", p->PictureFlags},
-                                 {"Landscape", p->Landscape}};
+    // The print settings by their list.
+    if (a.PrintInfo) o["Print"] = DumpFields(*a.PrintInfo);
     return o;
 }
 

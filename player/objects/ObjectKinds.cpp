@@ -30,6 +30,32 @@ QJsonObject DumpTextDoc(TData& data) {
         o["Flags"] = qint64(doc->Flags & ~kDocFileBased);
     return o;
 }
+// A button's pictures kept in the record (without kButtonPicturesInFiles)
+// as zqvdump prints them: the bitmaps' bytes.
+const char* const kButtonPictureHex[] = {"Picture1Hex", "Picture2Hex", "Picture3Hex"};
+
+bool DescribeButton(const QJsonObject& d, TData& data, std::string& error) {
+    if (!fields::DescribeAs<TButtonData>(d, data, error)) return false;
+    auto& r = static_cast<TButtonData&>(data);
+    for (int k = 1; k <= 3; ++k)
+        if (!fields::DescribeDib(d, kButtonPictureHex[k - 1], r.Picture(k), error)) return false;
+    return true;
+}
+
+std::vector<std::string> ButtonKeys() {
+    std::vector<std::string> keys = fields::Keys<TButtonData>();
+    keys.insert(keys.end(), std::begin(kButtonPictureHex), std::end(kButtonPictureHex));
+    return keys;
+}
+
+QJsonObject DumpButton(TData& data) {
+    QJsonObject o = fields::DumpAs<TButtonData>(data);
+    auto* r = dynamic_cast<TButtonData*>(&data);
+    if (r && !(r->Flags & kButtonPicturesInFiles))
+        for (int k = 1; k <= 3; ++k)
+            if (r->Picture(k) && r->Picture(k)->HasBlock()) o[kButtonPictureHex[k - 1]] = fields::DumpDib(r->Picture(k).get());
+    return o;
+}
 }  // namespace
 
 TKindLibrary ObjectKindLibrary() {
@@ -42,8 +68,8 @@ TKindLibrary ObjectKindLibrary() {
             {
                 {Text, CreateTextData, CreateTextObject, TSearchText::Stored, DescribeAs<TTextData>, Keys<TTextData>(),
                  DumpAs<TTextData>},
-                {Button, CreateButtonData, CreateButtonItem, TSearchText::MediaFile, DescribeAs<TButtonData>,
-                 Keys<TButtonData>(), DumpAs<TButtonData>},
+                {Button, CreateButtonData, CreateButtonItem, TSearchText::MediaFile, DescribeButton, ButtonKeys(),
+                 DumpButton},
                 {Document, CreateTextDocData, CreateTextDocObject, TSearchText::Document, DescribeAs<TTextDocData>,
                  Keys<TTextDocData>(), DumpTextDoc},
                 {TranspDocument, CreateTextDocData, CreateTranspTextDocObject, TSearchText::Document,

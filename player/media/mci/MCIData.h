@@ -49,8 +49,10 @@ public:
     void Fields(V& v) {
         v.Int("DeviceType", DeviceType, kMciByExtension);
         v.Int("MediaFlags", MediaFlags, kMediaAudioOn);
-        v.Text("FileName", FileName, "");
-        v.Raw("Reserved", Reserved);
+        // A CD's record holds its track list in the file name's place (Read, Write).
+        if (v.Stored(DeviceType != kMciCdAudio)) v.Text("FileName", FileName, "");
+        // A CD's reserved bytes are read from 2.5 on.
+        if (v.Stored(DeviceType != kMciCdAudio || v.Since(2, 5))) v.Raw("Reserved", Reserved);
     }
 
     int16_t DeviceType = kMciByExtension;
