@@ -8,7 +8,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -507,36 +506,25 @@ bool StagedFiles::AddRemoval(const fsys::path& target, std::string& error, bool 
     return true;
 }
 
-GroupLock::~GroupLock() {
-    for (int fd : fds_) ::close(fd);
-}
-
 void GroupLock::Take(const std::vector<fsys::path>& files) {
     struct Folder {
-        int fd;
+        fsys::path path;
         dev_t dev;
         ino_t ino;
     };
     std::vector<Folder> folders;
     for (const fsys::path& file : files) {
         const fsys::path parent = file.parent_path().empty() ? fsys::path(".") : file.parent_path();
-        const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat st{};
-        if (fd < 0) continue;
-        if (::fstat(fd, &st) != 0 || std::any_of(folders.begin(), folders.end(), [&](const Folder& f) {
+        if (::stat(parent.c_str(), &st) != 0 || std::any_of(folders.begin(), folders.end(), [&](const Folder& f) {
                 return f.dev == st.st_dev && f.ino == st.st_ino;
-            })) {
-            ::close(fd);
+            }))
             continue;
-        }
-        folders.push_back({fd, st.st_dev, st.st_ino});
+        folders.push_back({parent, st.st_dev, st.st_ino});
     }
     std::sort(folders.begin(), folders.end(),
               [](const Folder& a, const Folder& b) { return a.dev != b.dev ? a.dev < b.dev : a.ino < b.ino; });
-    for (const Folder& f : folders) {
-        while (::flock(f.fd, LOCK_EX) != 0 && errno == EINTR) {}
-        fds_.push_back(f.fd);
-    }
+    for (const Folder& f : folders) locks_.push_back(std::make_unique<PathLock>(f.path, true));
 }
 
 bool StagedFiles::CommitAll(std::string& error) {

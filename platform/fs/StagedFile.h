@@ -112,21 +112,17 @@ private:
     bool removeStale_ = true;
 };
 
-// Exclusive locks (flock) on folders, taken together in one order (device,
-// inode), so that two holders never wait on each other; released when
-// destroyed, and by the system when the process ends however it ends. A
-// folder whose file system has no locks is passed over.
+// Locks (PathLock) on the folders of a set of files, taken in one order
+// (device, inode), so that two holders never wait on each other; released
+// when destroyed, and by the system when the process ends however it ends.
+// A folder whose file system has no locks is passed over.
 class GroupLock {
 public:
-    GroupLock() = default;
-    GroupLock(const GroupLock&) = delete;
-    GroupLock& operator=(const GroupLock&) = delete;
-    ~GroupLock();
     // Locks the folders that hold the files (waiting for other holders).
     void Take(const std::vector<std::filesystem::path>& files);
 
 private:
-    std::vector<int> fds_;
+    std::vector<std::unique_ptr<PathLock>> locks_;
 };
 
 // Several staged files renamed one after another once all are written and
