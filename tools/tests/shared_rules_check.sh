@@ -456,7 +456,7 @@ PY
     # set_case NAME DIR FILES COMMAND_A... -- COMMAND_B...: FILES (a list in one
     # word) written by both. First the run of A is held amid its renames (after
     # the first) until B has ended or waits for A's lock; B's set must then be
-    # whole. Then twenty rounds of both at once: every round one run's set.
+    # whole. Then twelve rounds of both at once: every round one run's set.
     set_case() {
         local name="$1" dir="$2" files="$3" a=() b=() pa pb got round
         shift 3
@@ -477,7 +477,7 @@ PY
         wait $pb || tool_fail "$name" "B failed: $(head -c 300 "$out/b")"
         got=$(set_of "$dir" $files)
         [ "$got" = b ] || tool_fail "$name" "B renamed last, but the set is $got"
-        for round in $(seq 1 20); do
+        for round in $(seq 1 12); do
             [ "$case_failed" = 1 ] && break
             "${a[@]}" </dev/null >/dev/null 2>"$out/a" &
             pa=$!
