@@ -202,6 +202,70 @@ int64_t StreamModified(std::FILE* stream) {
 
 std::string ErrorText(int code) { return std::generic_category().message(code); }
 
+namespace {
+// The length of the printable UTF-8 character at s[i], or 0 (a control
+// character, C1 included, or a byte that starts no valid character).
+size_t PrintableAt(std::string_view s, size_t i) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned c = b(i);
+    if (c < 0x80) return c >= 0x20 && c != 0x7F ? 1 : 0;
+    const size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    uint32_t cp = c & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b(i + k) & 0x3F);
+    }
+    const bool shortest = (n == 2 && cp >= 0x80) || (n == 3 && cp >= 0x800) || (n == 4 && cp >= 0x10000);
+    if (!shortest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0x80 && cp < 0xA0)) return 0;
+    return n;
+}
+}  // namespace
+
+std::string ShownName(std::string_view name) {
+    bool plain = true;
+    for (size_t i = 0, n; plain && i < name.size(); i += n) plain = (n = PrintableAt(name, i)) != 0;
+    if (plain) return std::string(name);
+    std::string out;
+    bool inPrintable = false, inEscaped = false;
+    const auto close = [&] {
+        if (inPrintable || inEscaped) out += '\'';
+        inPrintable = inEscaped = false;
+    };
+    for (size_t i = 0; i < name.size();) {
+        const size_t n = PrintableAt(name, i);
+        if (n != 0 && name[i] == '\'') {
+            close();
+            out += "\\'";
+        } else if (n != 0) {
+            if (!inPrintable) {
+                close();
+                out += '\'';
+                inPrintable = true;
+            }
+            out.append(name.substr(i, n));
+        } else {
+            if (!inEscaped) {
+                close();
+                out += "$'";
+                inEscaped = true;
+            }
+            const unsigned char c = static_cast<unsigned char>(name[i]);
+            if (c >= 7 && c <= 13) {
+                out += '\\';
+                out += "abtnvfr"[c - 7];
+            } else {
+                char octal[5];
+                std::snprintf(octal, sizeof octal, "\\%03o", c);
+                out += octal;
+            }
+        }
+        i += n != 0 ? n : 1;
+    }
+    close();
+    return out;
+}
+
 EntryInfo QueryPathNative(const fsys::path& native, bool followLinks) {
     EntryInfo info;
     struct stat st{};

@@ -84,6 +84,10 @@ int64_t StreamModified(std::FILE* stream);
 
 // The system's text for an errno value ("No such file or directory").
 std::string ErrorText(int code);
+// A file name as a one-line message shows it: as it stands when every byte
+// is printable UTF-8, else quoted as a shell reads it back, the way coreutils
+// quotes such names ('a'$'\n''b', 'x'$'\377').
+std::string ShownName(std::string_view name);
 
 // What a path names. With followLinks false a link is reported as Link, not
 // as what it leads to. Missing (errno set) when nothing is there.

@@ -8,7 +8,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,20 +23,38 @@ namespace plat {
 namespace fsys = std::filesystem;
 namespace {
 
-// /dev/stdout, /dev/fd/N, /proc/self/fd/N and links to them lead to an open
-// stream, a file of its own even where they resolve to a regular file.
-bool IsStreamPath(const fsys::path& target) {
-    fsys::path p = AbsolutePathNative(target).lexically_normal();
+// Whether target's chain of links ends in a link of the proc file system
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N): such a link leads to an open file
+// that its text need not name, so the file is reached through it alone.
+bool ReachedThroughDescriptor(const fsys::path& target) {
+    fsys::path p = target;
     for (int hop = 0; hop < 40; ++hop) {
-        const std::string s = p.string();
-        if (s.rfind("/dev/", 0) == 0 || s.rfind("/proc/", 0) == 0) return true;
+        struct stat st{};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+        const int fd = ::open(p.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct statfs fs{};
+        const bool proc = ::fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+        ::close(fd);
+        if (proc) return true;
         std::error_code ec;
-        if (!fsys::is_symlink(p, ec)) return false;
         const fsys::path next = fsys::read_symlink(p, ec);
         if (ec) return false;
         p = (next.is_absolute() ? next : p.parent_path() / next).lexically_normal();
     }
     return false;
+}
+
+// An unnamed scratch file in the temporary folder: nothing of it stays when
+// the process ends, however it ends.
+int CreateUnnamedScratch() {
+    const std::string folder = fsys::temp_directory_path().string();
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+    std::string name = folder + "/qmv-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+    return fd;
 }
 
 // Temporary names: ".NAME.~qmv-RUN-PID-XXXXXX", NAME cut (at a character)
@@ -295,16 +315,33 @@ bool StagedFile::Open(const fsys::path& target, std::string* cause, SpecialTarge
     struct stat st{};
     if (::stat(target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return Failed(EISDIR, cause);
-        if (special == SpecialTarget::WriteInPlace && (!S_ISREG(st.st_mode) || IsStreamPath(target))) {
-            NativeAccess access;
-            access.read = false;
-            access.write = true;
+        NativeAccess access;
+        access.read = false;
+        access.write = true;
+        if (!S_ISREG(st.st_mode)) {
+            if (special != SpecialTarget::WriteInPlace) return Failed(EINVAL, cause, "not a regular file");
             file_ = OpenNativeFile(target, access);
             if (!file_.IsOpen()) return Failed(errno, cause);
             inPlace_ = true;
             return true;
         }
-        if (!S_ISREG(st.st_mode)) return Failed(EINVAL, cause, "not a regular file");
+        if (ReachedThroughDescriptor(target)) {
+            // No name to rename over: the bytes are gathered in a scratch
+            // file and copied into the file on Commit.
+            reached_ = OpenNativeFile(target, access);
+            if (!reached_.IsOpen()) return Failed(errno, cause);
+            const int fd = CreateUnnamedScratch();
+            const int copy = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+            if (copy < 0) {
+                const int e = errno;
+                if (fd >= 0) ::close(fd);
+                reached_.Close();
+                return Failed(e, cause);
+            }
+            file_ = FileHandle(fd);
+            scratch_ = FileHandle(copy);
+            return true;
+        }
         struct stat lst{};
         if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
             const fsys::path resolved = ResolvedPathNative(target, true);
@@ -341,7 +378,7 @@ bool StagedFile::Open(const fsys::path& target, std::string* cause, SpecialTarge
 bool StagedFile::Finish(std::string* cause) {
     if (finished_) return true;
     if (!file_.IsOpen()) return Failed(EBADF, cause);
-    bool ok = inPlace_ || (file_.SetPermissions(perm_) && (!sync_ || file_.Sync()));
+    bool ok = inPlace_ || scratch_.IsOpen() || (file_.SetPermissions(perm_) && (!sync_ || file_.Sync()));
     int e = ok ? 0 : errno;
     if (!file_.Close() && ok) {
         ok = false;
@@ -358,6 +395,7 @@ bool StagedFile::Finish(std::string* cause) {
 bool StagedFile::Commit(std::string* cause) {
     if (!Finish(cause)) return false;
     if (inPlace_) return true;
+    if (scratch_.IsOpen()) return CopyIntoReached(cause);
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         const int e = errno;
         Discard();
@@ -373,9 +411,46 @@ bool StagedFile::Commit(std::string* cause) {
     return true;
 }
 
+bool StagedFile::CopyIntoReached(std::string* cause) {
+    const int64_t size = scratch_.Size();
+    bool ok = size >= 0;
+    char buffer[65536];
+    for (int64_t at = 0; ok && at < size;) {
+        const int64_t n = scratch_.ReadAt(at, buffer, size_t(std::min<int64_t>(size - at, sizeof buffer)));
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            ok = false;
+        } else {
+            ok = reached_.Write(buffer, size_t(n));
+            at += n;
+        }
+    }
+    // Cut to the new length: nothing of a longer old file stays.
+    ok = ok && reached_.Truncate(size);
+    struct stat st{};
+    if (ok && ::fstat(scratch_.fd(), &st) == 0) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+        ::futimens(reached_.fd(), times);
+    }
+    ok = ok && (!sync_ || reached_.Sync());
+    int e = ok ? 0 : errno;
+    if (!reached_.Close() && ok) {
+        ok = false;
+        e = errno;
+    }
+    scratch_.Close();
+    if (!ok) {
+        Discard();
+        return Failed(e, cause);
+    }
+    return true;
+}
+
 void StagedFile::Discard() {
     const int e = errno;
     file_.Close();
+    scratch_.Close();
+    reached_.Close();
     if (!temp_.empty()) {
         ::unlink(temp_.c_str());
         DropTempFile(temp_);
@@ -394,7 +469,7 @@ StagedFile* StagedFiles::Add(const fsys::path& target, std::string& error, Speci
     auto file = std::make_unique<StagedFile>();
     std::string cause;
     if (!file->Open(target, &cause, special)) {
-        error = target.string() + ": " + cause;
+        error = ShownName(target.string()) + ": " + cause;
         return nullptr;
     }
     files_.push_back(std::move(file));
@@ -408,11 +483,11 @@ bool StagedFiles::AddRemoval(const fsys::path& target, std::string& error, bool 
     struct stat st{};
     if (::lstat(target.c_str(), &st) != 0) {
         if (errno != ENOENT) {
-            error = target.string() + ": " + ErrorText(errno);
+            error = ShownName(target.string()) + ": " + ErrorText(errno);
             return false;
         }
     } else if (S_ISDIR(st.st_mode)) {
-        error = target.string() + ": " + ErrorText(EISDIR);
+        error = ShownName(target.string()) + ": " + ErrorText(EISDIR);
         return false;
     } else {
         add(target);
@@ -431,9 +506,30 @@ bool StagedFiles::AddRemoval(const fsys::path& target, std::string& error, bool 
     return true;
 }
 
+void GroupLock::Take(const std::vector<fsys::path>& files) {
+    struct Folder {
+        fsys::path path;
+        dev_t dev;
+        ino_t ino;
+    };
+    std::vector<Folder> folders;
+    for (const fsys::path& file : files) {
+        const fsys::path parent = file.parent_path().empty() ? fsys::path(".") : file.parent_path();
+        struct stat st{};
+        if (::stat(parent.c_str(), &st) != 0 || std::any_of(folders.begin(), folders.end(), [&](const Folder& f) {
+                return f.dev == st.st_dev && f.ino == st.st_ino;
+            }))
+            continue;
+        folders.push_back({parent, st.st_dev, st.st_ino});
+    }
+    std::sort(folders.begin(), folders.end(),
+              [](const Folder& a, const Folder& b) { return a.dev != b.dev ? a.dev < b.dev : a.ino < b.ino; });
+    for (const Folder& f : folders) locks_.push_back(std::make_unique<PathLock>(f.path, true));
+}
+
 bool StagedFiles::CommitAll(std::string& error) {
     auto fail = [&](const fsys::path& target, const std::string& cause) {
-        error = target.string() + ": " + cause;
+        error = ShownName(target.string()) + ": " + cause;
         files_.clear();
         removals_.clear();
         return false;
@@ -443,6 +539,12 @@ bool StagedFiles::CommitAll(std::string& error) {
         std::string cause;
         if (!f->Finish(&cause)) return fail(f->Target(), cause);
     }
+    // The locks are taken before the signals are held: a run that waits for
+    // them still ends by a signal.
+    GroupLock lock;
+    std::vector<fsys::path> members = removals_;
+    for (const auto& f : files_) members.push_back(f->Target());
+    lock.Take(members);
     SignalsHeld held;
     // Files to remove are first moved aside, so that a failed rename puts them back.
     std::vector<std::pair<fsys::path, std::string>> aside;

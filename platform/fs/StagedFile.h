@@ -47,10 +47,15 @@ bool NameOneFile(const std::filesystem::path& a, const std::filesystem::path& b)
 bool HasHardLinks(const std::filesystem::path& file);
 
 // What Open does with an existing target that is no regular file or folder.
+// Whether a target is a stream is told by what it is, never by its name: a
+// regular file is always staged (also below /dev/shm or /proc/self/cwd);
+// one reached only through a descriptor (/dev/stdout, /dev/fd/N) is staged in
+// an unnamed scratch file whose bytes Commit copies into it, cutting it to
+// their length.
 enum class SpecialTarget {
     Refuse,        // "not a regular file"
-    WriteInPlace,  // a device or FIFO, and any target below /dev or /proc or
-                   // linked there (/dev/stdout), is written directly, never replaced
+    WriteInPlace,  // a character or block device, FIFO or socket is written
+                   // directly, never replaced
 };
 
 class StagedFile {
@@ -87,15 +92,19 @@ public:
     // Syncs, sets the permissions and closes; the temporary file stays until
     // Commit or Discard. False with errno set and the cause; then it is gone.
     bool Finish(std::string* cause = nullptr);
-    // Finishes when needed and renames the file over its target. False with
-    // errno set and the cause; then the temporary file is gone and the target
+    // Finishes when needed and renames the file over its target (copies its
+    // bytes into a target reached through a descriptor). False with errno set
+    // and the cause; then the temporary file is gone and a renamed target
     // untouched.
     bool Commit(std::string* cause = nullptr);
     // Drops the temporary file (nothing happens to an in-place target).
     void Discard();
 
 private:
+    bool CopyIntoReached(std::string* cause);
     FileHandle file_;
+    FileHandle scratch_;  // the scratch file again, for a target reached through a descriptor
+    FileHandle reached_;  // that target
     std::filesystem::path target_;
     std::string temp_;
     unsigned perm_ = 0644;
@@ -103,6 +112,19 @@ private:
     bool finished_ = false;
     bool sync_ = true;
     bool removeStale_ = true;
+};
+
+// Locks (PathLock) on the folders of a set of files, taken in one order
+// (device, inode), so that two holders never wait on each other; released
+// when destroyed, and by the system when the process ends however it ends.
+// A folder whose file system has no locks is passed over.
+class GroupLock {
+public:
+    // Locks the folders that hold the files (waiting for other holders).
+    void Take(const std::vector<std::filesystem::path>& files);
+
+private:
+    std::vector<std::unique_ptr<PathLock>> locks_;
 };
 
 // Several staged files renamed one after another once all are written and
@@ -119,7 +141,10 @@ public:
     // the new files replaces is left to that file.
     bool AddRemoval(const std::filesystem::path& target, std::string& error, bool anyCase = false);
     // Finishes (syncs) every file, then renames each in the order added and
-    // removes the files to remove, with SIGINT, SIGTERM and SIGHUP held back.
+    // removes the files to remove, with SIGINT, SIGTERM and SIGHUP held back
+    // and the folders of the set locked (GroupLock): a set another run
+    // commits at once into one folder is renamed before or after this one,
+    // never amid it.
     // On failure "TARGET: cause", every file not yet renamed is dropped and
     // the files to remove stay.
     bool CommitAll(std::string& error);

@@ -1,9 +1,11 @@
 #include "sys/ToolRun.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,11 +17,10 @@ namespace plat {
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
-bool AsksForHelp(int argc, char** argv, HelpOption where) {
-    if (where == HelpOption::Alone) return argc == 2 && std::strcmp(argv[1], "--help") == 0;
+bool AsksForHelp(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0) return false;
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+        if (std::strcmp(argv[i], "--help") == 0) return true;
     }
     return false;
 }
@@ -62,10 +63,22 @@ bool SplitToolArguments(int argc, char** argv, std::initializer_list<ToolOption>
 }
 
 int ShowUsage(std::string_view usage, bool asked) {
-    std::FILE* to = asked ? stdout : stderr;
-    std::fwrite(usage.data(), 1, usage.size(), to);
-    const bool written = std::fflush(to) == 0 && !std::ferror(to);
-    return asked ? (written ? 0 : 1) : 2;
+    if (!asked) {
+        std::fwrite(usage.data(), 1, usage.size(), stderr);
+        std::fflush(stderr);
+        return 2;
+    }
+    std::string_view tool = usage.substr(std::min(usage.size(), std::string_view("usage: ").size()));
+    tool = tool.substr(0, tool.find_first_of(" \n"));
+    PutStandardOutput(usage);
+    return FinishStandardOutput(tool) ? 0 : 1;
+}
+
+int ToolFailure(std::string_view tool, std::string_view file, std::string_view cause) {
+    const std::string shown = ShownName(file);
+    std::fprintf(stderr, "%.*s: %s: %.*s\n", int(tool.size()), tool.data(), shown.c_str(), int(cause.size()),
+                 cause.data());
+    return 1;
 }
 
 namespace {

@@ -11,10 +11,8 @@ namespace plat {
 // Drops Qt's debug, info and warning notices, so that standard error holds the
 // tool's own messages only.
 void DropQtNotices();
-// Where "--help" asks for the usage: as the only argument, or (for a tool
-// whose operands are names only) "--help" or "-h" anywhere before "--".
-enum class HelpOption { Alone, Anywhere };
-bool AsksForHelp(int argc, char** argv, HelpOption where = HelpOption::Alone);
+// Whether "--help" comes before any "--" ("-h" is no help: a wrong option).
+bool AsksForHelp(int argc, char** argv);
 // A tool's command line: the options of known ("--name", followed by its value
 // where value is set) anywhere before a first "--", every other argument an
 // operand; "--" itself ends the options. Another argument before "--" that
@@ -33,10 +31,15 @@ struct ToolArguments {
     const char* Value(std::string_view name) const;
 };
 bool SplitToolArguments(int argc, char** argv, std::initializer_list<ToolOption> known, ToolArguments& out);
-// The usage text (ending in a newline): asked for, on standard output and 0
-// (1 when standard output cannot take it); after a wrong call, on standard
-// error and 2.
+// The usage text ("usage: TOOL ...", ending in a newline): asked for, on
+// standard output and 0, or 1 with "TOOL: standard output: cause" when it
+// cannot take it (FinishStandardOutput); after a wrong call, on standard error
+// and 2.
 int ShowUsage(std::string_view usage, bool asked);
+// One line "tool: FILE: cause" on standard error, FILE as ShownName shows it
+// (the name as given, quoted when it would break the line); returns 1, the
+// exit status of a refusal or failure.
+int ToolFailure(std::string_view tool, std::string_view file, std::string_view cause);
 // Writes bytes to standard output, keeping the cause of the first failure
 // (a full disk, the file-size limit, EBADF where the tool was started with it
 // closed: /dev/null then holds descriptors 0 to 2, so that no file the tool

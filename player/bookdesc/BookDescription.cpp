@@ -1,6 +1,7 @@
 #include "bookdesc/BookDescription.h"
 
 #include "bookdesc/DescInternal.h"
+#include "fs/FileOps.h"
 
 using namespace bookdesc_internal;
 
@@ -23,7 +24,8 @@ bool ParseVersion(const QJsonValue& v, uint8_t& major, uint8_t& minor, std::stri
 // A message of a description file: "FILE: place: cause" (no FILE for an unnamed description).
 std::string InFile(const std::string& file, const std::string& message) {
     if (file.empty()) return message.rfind(": ", 0) == 0 ? "book" + message : message;
-    return message.rfind(": ", 0) == 0 ? file + message : file + ": " + message;
+    const std::string shown = plat::ShownName(file);
+    return message.rfind(": ", 0) == 0 ? shown + message : shown + ": " + message;
 }
 
 // An included file of further pages: its native path and its object.
@@ -45,7 +47,7 @@ bool LoadIncludes(const QJsonObject& desc, const Context& ctx, std::vector<TIncl
         TIncluded inc;
         inc.Path = ctx.Resolve(list[i].toString().toStdString());
         std::string bytes, why;
-        if (!ReadFileBytes(inc.Path, bytes, why)) return Fail(error, place, "cannot read " + why);
+        if (!ReadFileBytes(inc.Path, bytes, why)) return Fail(error, place, why);
         if (!ParseJsonObject(bytes, inc.Desc, error) || !DescKeys(inc.Desc, keys, "", error)) {
             error = InFile(inc.Path, error);
             return false;
@@ -134,7 +136,7 @@ bool ReadDescription(const QJsonObject& desc, const std::vector<TIncluded>& incl
         if (f.contains("File")) {
             std::string rel, why;
             if (!PathField(f, "File", rel, e)) return false;
-            if (!ReadFileBytes(ctx.Resolve(rel), entry.Data, why)) return Fail(e, "File", "cannot read " + why);
+            if (!ReadFileBytes(ctx.Resolve(rel), entry.Data, why)) return Fail(e, "File", why);
         } else if (!HexField(f, "DataHex", entry.Data, e)) {
             return false;
         }
@@ -205,7 +207,7 @@ bool MakeBookFrom(const std::string& json, const std::string& descName, const st
     // player would find ignoring case.
     std::string message;
     if (described.Book.Fonts.empty() && !files.AddRemoval(FontFileOf(outPath), message, true)) {
-        error = "cannot remove the old font file " + message;
+        error = message;
         return false;
     }
     // Files of the registered keys: the description's own entries, then each included file's.
@@ -237,7 +239,7 @@ bool MakeBookFrom(const std::string& json, const std::string& descName, const st
     for (const std::filesystem::path& target : files.Removals())
         if (!sparesInputs(target, "remove")) return false;
     if (!files.CommitAll(message)) {
-        error = "write failed: " + message;
+        error = message;
         return false;
     }
     if (warnings)
@@ -275,7 +277,7 @@ bool MakeBook(const std::string& descPath, const std::string& outPath, std::stri
     ReadFiles().clear();
     std::string text, why;
     if (!ReadFileBytes(descPath, text, why)) {
-        error = "cannot read " + why;
+        error = why;
         return false;
     }
     const size_t slash = descPath.find_last_of('/');

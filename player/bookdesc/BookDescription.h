@@ -111,7 +111,7 @@ bool DescTextList(const QJsonObject& o, const char* key, std::vector<std::string
 bool DescIntList(const QJsonObject& o, const char* key, std::vector<int32_t>& target, std::string& error);
 
 // A picture stored in the book from the .bmp file a field names (relative
-// names from baseDir; "" takes them as they stand): "KEY: no bitmap file PATH".
+// names from baseDir; "" takes them as they stand): "KEY: PATH: cause".
 bool DescBitmapField(const QJsonObject& o, const char* key, const std::string& baseDir,
                      std::unique_ptr<plat::TDib>& picture, std::string& error);
 

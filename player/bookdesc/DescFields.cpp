@@ -1,5 +1,6 @@
 #include "bookdesc/DescInternal.h"
 #include "bookdesc/RecordJson.h"
+#include "fs/FileOps.h"
 
 #include <algorithm>
 #include <cctype>
@@ -201,13 +202,13 @@ bool DescBitmapField(const QJsonObject& o, const char* key, const std::string& b
     if (!o.contains(key)) return true;
     if (!PathField(o, key, path, error)) return false;
     if (!baseDir.empty()) path = Context{baseDir}.Resolve(path);
-    if (!ReadFileBytes(path, bytes, why)) return Fail(error, key, "no bitmap file " + why);
-    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return Fail(error, key, "no bitmap file " + path);
+    if (!ReadFileBytes(path, bytes, why)) return Fail(error, key, why);
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return Fail(error, key, plat::ShownName(path) + ": no bitmap file");
     // The stored form is the file without its 14-byte file header.
     auto block = std::make_unique<plat::GlobalBlock>();
     block->bytes.assign(bytes.begin() + 14, bytes.end());
     auto dib = std::make_unique<plat::TDib>(std::move(block));
-    if (!dib->Valid()) return Fail(error, key, "damaged bitmap " + path);
+    if (!dib->Valid()) return Fail(error, key, plat::ShownName(path) + ": damaged bitmap");
     picture = std::move(dib);
     return true;
 }

@@ -91,7 +91,7 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
     std::string cause;
     auto read = plat::ReadWholeFileNative(path, &cause);
     if (!read) {
-        error = path + ": " + cause;
+        error = plat::ShownName(path) + ": " + cause;
         return false;
     }
     bytes = std::move(*read);

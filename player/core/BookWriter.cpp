@@ -175,9 +175,9 @@ bool WriteRuntimeFile(TWriterBook& book, TFile& file, uint8_t major, uint8_t min
 }
 
 namespace {
-// "write failed: PATH: cause" for a file whose writes did not all succeed.
+// "PATH: cause" for a file whose writes did not all succeed.
 std::string WriteFailure(const std::string& path, int code) {
-    return "write failed: " + path + ": " + (code != 0 ? plat::ErrorText(code) : std::string("short write"));
+    return plat::ShownName(path) + ": " + (code != 0 ? plat::ErrorText(code) : std::string("short write"));
 }
 }  // namespace
 
@@ -186,7 +186,7 @@ bool WriteBookFiles(TWriterBook& book, const std::string& nativePath, uint8_t ma
     std::string message;
     plat::StagedFile* staged = files.Add(nativePath, message);
     if (!staged) {
-        if (error) *error = "cannot create " + message;
+        if (error) *error = message;
         return false;
     }
     TFile file(staged->fd(), false);
@@ -199,7 +199,7 @@ bool WriteBookFiles(TWriterBook& book, const std::string& nativePath, uint8_t ma
     const std::string fontPath = FontFileOf(nativePath);
     plat::StagedFile* fontFile = files.Add(fontPath, message);
     if (!fontFile) {
-        if (error) *error = "cannot create " + message;
+        if (error) *error = message;
         return false;
     }
     TFile fonts(fontFile->fd(), false);
@@ -218,7 +218,7 @@ bool WriteBookFiles(TWriterBook& book, const std::string& nativePath, uint8_t ma
     std::string message;
     if (!WriteBookFiles(book, nativePath, major, minor, files, error)) return false;
     if (!files.CommitAll(message)) {
-        if (error) *error = "write failed: " + message;
+        if (error) *error = message;
         return false;
     }
     return true;

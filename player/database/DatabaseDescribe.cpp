@@ -147,7 +147,7 @@ TFile* StageFile(plat::StagedFiles& files, const std::string& path, std::vector<
     std::string message;
     plat::StagedFile* staged = files.Add(path, message);
     if (!staged) {
-        error = ": cannot create " + message;
+        error = ": " + message;
         return nullptr;
     }
     open.push_back(std::make_unique<TFile>(staged->fd(), false));
@@ -155,7 +155,7 @@ TFile* StageFile(plat::StagedFiles& files, const std::string& path, std::vector<
 }
 
 std::string WriteFailure(const std::string& path) {
-    return ": write failed: " + path + ": " + (errno != 0 ? plat::ErrorText(errno) : std::string("short write"));
+    return ": " + plat::ShownName(path) + ": " + (errno != 0 ? plat::ErrorText(errno) : std::string("short write"));
 }
 
 std::string Lower(std::string s) {
@@ -241,7 +241,7 @@ bool WriteOne(const QJsonObject& d, const std::string& folder, const std::string
         // The bindings of an earlier book of this name go with it.
         std::string message;
         if (!files.AddRemoval(stem + ".dbi", message, true)) {
-            error = ": cannot remove " + message;
+            error = ": " + message;
             return false;
         }
     } else {

@@ -382,7 +382,13 @@ int32_t PlaceReplacements(TUnzipRun& run, int32_t result) {
         if (!plat::SyncFileSystems(folders, &cause)) {
             placed = Fail(&run, kUnzipFailed, state.replacingOutputs.front(), CauseText(errno));
         } else {
-            // A signal stops the run before the renames or after them, never amid them.
+            // A signal stops the run before the renames or after them, never
+            // amid them; a run replacing files of these folders at once
+            // renames its group before or after this one.
+            plat::GroupLock lock;
+            std::vector<fsys::path> targets;
+            for (const auto& f : state.replacing) targets.push_back(f->Target());
+            lock.Take(targets);
             plat::SignalsHeld held;
             for (size_t i = 0; i < state.replacing.size() && placed == kUnzipOk; ++i) {
                 if (!state.replacing[i]->Commit()) placed = Fail(&run, kUnzipFailed, state.replacingOutputs[i], CauseText(errno));

@@ -40,30 +40,37 @@ public:
     QImage image;
 };
 
+constexpr char kTool[] = "animdump";
+
 // The frames go to finished temporary files beside their names; Commit renames
-// them all, and without it nothing of them (nor a folder made for them) stays.
+// them all as one set, and without it nothing of them (nor a folder made for
+// them) stays.
 struct TDumper {
     std::filesystem::path dir, in;
     plat::MadeFolders made;
-    std::vector<std::unique_ptr<plat::StagedFile>> files;
+    plat::StagedFiles files;
     std::vector<std::string> lines;
 
     bool Put(const QImage& frame, int delay) {
         char name[32];
-        std::snprintf(name, sizeof name, "frame-%04d.bmp", int(files.size()));
+        std::snprintf(name, sizeof name, "frame-%04d.bmp", int(lines.size()));
+        const std::filesystem::path path = dir / name;
         plat::TDib dib = plat::ImageToDib(frame, 24);
-        if (plat::NameOneFile(dir / name, in)) {
-            std::fprintf(stderr, "animdump: %s: would replace the input %s\n", (dir / name).c_str(), in.c_str());
+        if (plat::NameOneFile(path, in)) {
+            plat::ToolFailure(kTool, path.string(), "would replace the input " + plat::ShownName(in.string()));
             return false;
         }
-        auto file = std::make_unique<plat::StagedFile>();
+        std::string error;
+        plat::StagedFile* file = files.Add(path, error, plat::SpecialTarget::WriteInPlace);
+        if (!file) {
+            std::fprintf(stderr, "%s: %s\n", kTool, error.c_str());
+            return false;
+        }
         errno = 0;
-        if (!dib.Valid() || !file->Open(dir / name, nullptr, plat::SpecialTarget::WriteInPlace) || img::WriteBmp(file->File(), *dib.Block()) != 0 ||
-            !file->Finish()) {
-            std::fprintf(stderr, "animdump: %s: %s\n", (dir / name).c_str(), plat::ErrorText(errno ? errno : EIO).c_str());
+        if (!dib.Valid() || img::WriteBmp(file->File(), *dib.Block()) != 0 || !file->Finish()) {
+            plat::ToolFailure(kTool, path.string(), plat::ErrorText(errno ? errno : EIO));
             return false;
         }
-        files.push_back(std::move(file));
         lines.push_back(std::string(name) + " " + std::to_string(delay));
         return true;
     }
@@ -71,12 +78,12 @@ struct TDumper {
     // written fails the run with every previous frame as it was.
     int Commit() {
         for (const std::string& line : lines) plat::PutStandardOutput(line + "\n");
-        if (!plat::FinishStandardOutput("animdump")) return 1;
-        for (auto& f : files)
-            if (!f->Commit()) {
-                std::fprintf(stderr, "animdump: %s: %s\n", f->Target().c_str(), plat::ErrorText(errno).c_str());
-                return 1;
-            }
+        if (!plat::FinishStandardOutput(kTool)) return 1;
+        std::string error;
+        if (!files.CommitAll(error)) {
+            std::fprintf(stderr, "%s: %s\n", kTool, error.c_str());
+            return 1;
+        }
         made.Keep();
         return 0;
     }
@@ -84,22 +91,19 @@ struct TDumper {
 
 constexpr char kUsage[] = "usage: animdump IN DIR\n";
 
-int Refuse(const char* in, const std::string& why) {
-    std::fprintf(stderr, "animdump: %s: %s\n", in, why.c_str());
-    return 1;
-}
+int Refuse(const char* in, const std::string& why) { return plat::ToolFailure(kTool, in, why); }
 
 // Makes the output folder once the input was accepted; false after a message.
 bool Prepare(TDumper& out) {
     const plat::EntryInfo info = plat::QueryPathNative(out.dir, true);
     if (info.kind == plat::EntryKind::Folder) return true;
     if (info.kind != plat::EntryKind::Missing) {
-        std::fprintf(stderr, "animdump: %s: %s\n", out.dir.c_str(), plat::ErrorText(ENOTDIR).c_str());
+        plat::ToolFailure(kTool, out.dir.string(), plat::ErrorText(ENOTDIR));
         return false;
     }
     std::string cause;
     if (!out.made.Make(out.dir, &cause)) {
-        std::fprintf(stderr, "animdump: %s: %s\n", out.dir.c_str(), cause.c_str());
+        plat::ToolFailure(kTool, out.dir.string(), cause);
         return false;
     }
     return true;

@@ -47,10 +47,7 @@ std::string Trim(std::string s, bool leading, bool trailing, bool all) {
 
 constexpr char kUsage[] = "usage: dbfdump FILE.dbf\n";
 
-int Refuse(const char* file, const std::string& reason) {
-    std::fprintf(stderr, "dbfdump: %s: %s\n", file, reason.c_str());
-    return 1;
-}
+int Refuse(const char* file, const std::string& reason) { return plat::ToolFailure("dbfdump", file, reason); }
 
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: imgconv IN OUT.bmp\n"
     "  reads .BMP .DIB .PCX .TGA .GIF .TIF .PCD .JPG .WMF .EMF (kind by extension)\n";
-constexpr int kNoCode = 99;
+constexpr char kTool[] = "imgconv";
 
 }  // namespace
 
@@ -45,26 +45,21 @@ int main(int argc, char** argv) {
     // Nothing is read or written when the output would replace the input, the
     // file the loader finds (ignoring case, as the player does).
     const std::filesystem::path found = plat::ToNativePath(plat::ToWindowsPath(in));
-    if (plat::NameOneFile(outName, in) || (!found.empty() && plat::NameOneFile(outName, found))) {
-        std::fprintf(stderr, "imgconv: %s: would replace the input %s\n", outName, in);
-        return img::kErrOpen;
-    }
+    if (plat::NameOneFile(outName, in) || (!found.empty() && plat::NameOneFile(outName, found)))
+        return plat::ToolFailure(kTool, outName, "would replace the input " + plat::ShownName(in));
+    // A device or FIFO is never opened (it may never end, or never start).
+    if (const std::string fault = plat::ReadableFileFault(found.empty() ? std::filesystem::path(in) : found);
+        !fault.empty())
+        return plat::ToolFailure(kTool, in, fault);
     int error = 0;
     // The tool says each failure in one line of its own; the JPEG library's lines are left out.
     img::SetJpegMessages(false);
     plat::HGlobal block = img::LoadImageAsDib(plat::ToWindowsPath(in), error);
-    if (!block) {
-        // Loads without a reader code (unknown kind, Photo CD, JPEG, metafile) exit 99.
-        const int code = error > 0 ? error : kNoCode;
-        const std::string cause = img::LoadFailureText(plat::ToWindowsPath(in), error);
-        std::fprintf(stderr, "imgconv: %s: %s\n", in, cause.c_str());
-        return code;
-    }
+    // The reader's code is told by the cause; every refusal exits 1.
+    if (!block) return plat::ToolFailure(kTool, in, img::LoadFailureText(plat::ToWindowsPath(in), error));
     // OUT is the name given; an other file of that name ignoring case stays.
     errno = 0;
-    if (const int rc = img::WriteBmpFileNative(outName, *block)) {
-        std::fprintf(stderr, "imgconv: %s: %s\n", outName, plat::ErrorText(errno ? errno : EIO).c_str());
-        return rc;
-    }
+    if (img::WriteBmpFileNative(outName, *block) != 0)
+        return plat::ToolFailure(kTool, outName, plat::ErrorText(errno ? errno : EIO));
     return 0;
 }

@@ -22,10 +22,7 @@ namespace {
 
 constexpr char kUsage[] = "usage: lzexpand IN OUT | lzexpand --compress IN OUT\n";
 
-int Fail(const fsys::path& file, const std::string& cause) {
-    std::fprintf(stderr, "lzexpand: %s: %s\n", file.c_str(), cause.c_str());
-    return 1;
-}
+int Fail(const fsys::path& file, const std::string& cause) { return plat::ToolFailure("lzexpand", file.string(), cause); }
 
 // Why a member did not expand, when the output was written without fault.
 std::string MemberFault(const fsys::path& in, const TLZSS& codec, long produced) {
@@ -55,7 +52,7 @@ int main(int argc, char** argv) {
     const fsys::path in = args.operands[0], out = args.operands[1];
     // A device is never read (it may never end); an empty file packs.
     if (const std::string fault = plat::ReadableFileFault(in, true); !fault.empty()) return Fail(in, fault);
-    if (plat::NameOneFile(out, in)) return Fail(out, "would replace the input " + in.string());
+    if (plat::NameOneFile(out, in)) return Fail(out, "would replace the input " + plat::ShownName(in.string()));
     TLZSS codec(false);
     if (!codec.OpenInputNative(in, -1)) return Fail(in, plat::ErrorText(errno));
     plat::StagedFile target;

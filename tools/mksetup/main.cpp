@@ -223,7 +223,7 @@ TDescription Read(const QJsonDocument& doc, const fsys::path& base, const fsys::
                 NoLoneSurrogate(s.toString(), e.Place("source"));
                 source = base / s.toString().toStdString();
                 const std::string fault = plat::ReadableFileFault(source, true);
-                if (!fault.empty()) throw Refusal{e.Place("source"), source.string() + ": " + fault};
+                if (!fault.empty()) throw Refusal{e.Place("source"), plat::ShownName(source.string()) + ": " + fault};
             }
             const std::string name = StoredName(e, "name", true, plat::Utf8ToCp1252(source.filename().string()));
             const auto [at, added] =
@@ -238,9 +238,39 @@ TDescription Read(const QJsonDocument& doc, const fsys::path& base, const fsys::
     return d;
 }
 
-int Fail(const fsys::path& file, const std::string& cause) {
-    std::fprintf(stderr, "mksetup: %s: %s\n", file.c_str(), cause.c_str());
+constexpr char kTool[] = "mksetup";
+
+int Fail(const fsys::path& file, const std::string& cause) { return plat::ToolFailure(kTool, file.string(), cause); }
+// A message that names its file already ("FILE: cause").
+int FailWith(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
     return 1;
+}
+
+// The archive into out; a device or FIFO gets it through a scratch file, as
+// the writer seeks back to put the total first. False with errno set.
+bool WriteArchive(plat::StagedFile& out, const std::vector<TSetupSource>& folders) {
+    std::FILE* f = out.InPlace() ? std::tmpfile() : fdopen(::dup(out.fd()), "wb+");
+    if (!f) return false;
+    errno = 0;
+    bool ok = WriteSetupArchive(f, folders);
+    int e = ok ? 0 : (errno ? errno : EIO);
+    if (ok && out.InPlace()) {
+        std::rewind(f);
+        char buffer[65536];
+        for (size_t n; ok && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            if (!(ok = out.File().Write(buffer, n))) e = errno;
+        if (ok && std::ferror(f)) {
+            ok = false;
+            e = EIO;
+        }
+    }
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    errno = e;
+    return ok;
 }
 
 }  // namespace
@@ -286,7 +316,8 @@ int main(int argc, char** argv) {
             for (const auto& file : folder.Files) inputs.push_back(file.Source);
         for (const fsys::path& output : {outDir / kArchiveName, outDir / desc.optionsName})
             for (const fsys::path& input : inputs)
-                if (plat::NameOneFile(output, input)) return Fail(output, "would replace the input " + input.string());
+                if (plat::NameOneFile(output, input))
+                    return Fail(output, "would replace the input " + plat::ShownName(input.string()));
     }
     for (const auto& [path, content] : desc.inlineTexts)
         if (!plat::WriteFileAtomicNative(path, content)) return Fail(path, plat::ErrorText(errno));
@@ -303,38 +334,19 @@ int main(int argc, char** argv) {
     if (plat::QueryPathNative(outDir, true).kind == plat::EntryKind::Missing && !made.Make(outDir, &cause))
         return Fail(outDir, cause);
     const fsys::path archivePath = outDir / kArchiveName, optionsPath = outDir / desc.optionsName;
-    plat::StagedFile archive, options;
-    if (!archive.Open(archivePath, nullptr, plat::SpecialTarget::WriteInPlace)) {
-        const int e = errno;
-        return Fail(archivePath, plat::ErrorText(e));
-    }
-    std::FILE* out = fdopen(dup(archive.File().fd()), "wb+");
-    errno = 0;
-    bool ok = out && WriteSetupArchive(out, desc.folders);
-    int e = ok ? 0 : (errno ? errno : EIO);
-    if (out && std::fclose(out) != 0 && ok) {
-        ok = false;
-        e = errno;
-    }
+    // Both renamed as one set: a run writing OUTDIR at once renames its set
+    // before or after this one.
+    plat::StagedFiles files;
+    std::string failure;
+    plat::StagedFile* archive = files.Add(archivePath, failure, plat::SpecialTarget::WriteInPlace);
+    if (!archive) return FailWith(failure);
+    if (!WriteArchive(*archive, desc.folders) || !archive->Finish()) return Fail(archivePath, plat::ErrorText(errno));
     const auto optionBytes = plat::ReadWholeFileNative(optionsScratch, &cause);
-    if (ok && (!optionBytes || !options.Open(optionsPath, nullptr, plat::SpecialTarget::WriteInPlace))) {
-        archive.Discard();
-        const int oe = errno;
-        return Fail(optionsPath, optionBytes ? plat::ErrorText(oe) : cause);
-    }
-    if (!ok || !archive.Finish()) {
-        e = ok ? errno : e;
-        options.Discard();
-        archive.Discard();
-        return Fail(archivePath, plat::ErrorText(e));
-    }
-    if (!options.File().Write(*optionBytes) || !options.Finish()) {
-        e = errno;
-        archive.Discard();
-        return Fail(optionsPath, plat::ErrorText(e));
-    }
+    if (!optionBytes) return Fail(optionsScratch, cause);
+    plat::StagedFile* options = files.Add(optionsPath, failure, plat::SpecialTarget::WriteInPlace);
+    if (!options) return FailWith(failure);
+    if (!options->File().Write(*optionBytes) || !options->Finish()) return Fail(optionsPath, plat::ErrorText(errno));
+    if (!files.CommitAll(failure)) return FailWith(failure);
     made.Keep();
-    if (!archive.Commit()) return Fail(archivePath, plat::ErrorText(errno));
-    if (!options.Commit()) return Fail(optionsPath, plat::ErrorText(errno));
     return 0;
 }

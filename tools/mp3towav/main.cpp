@@ -28,10 +28,7 @@ int Usage(const char* why) {
 
 std::string WinPath(const char* native) { return plat::ToWindowsPath(std::filesystem::absolute(native)); }
 
-int Fail(const char* file, const std::string& cause) {
-    std::fprintf(stderr, "mp3towav: %s: %s\n", file, cause.c_str());
-    return 1;
-}
+int Fail(const char* file, const std::string& cause) { return plat::ToolFailure("mp3towav", file, cause); }
 
 // The WAV file beside its target, renamed over it when whole; the first failure's errno is kept.
 class StagedSink : public mpeg::ByteSink {
@@ -90,7 +87,7 @@ int main(int argc, char** argv) {
     std::string inPath = WinPath(in);
     if (const std::string fault = plat::ReadableFileFault(in); !fault.empty()) return Fail(in, fault);
     if (inPath.empty()) return Fail(in, "outside every drive");
-    if (plat::NameOneFile(out, in)) return Fail(out, std::string("would replace the input ") + in);
+    if (plat::NameOneFile(out, in)) return Fail(out, "would replace the input " + plat::ShownName(in));
     std::unique_ptr<mpeg::Ibitstream> stream = mpeg::OpenBitstream(inPath, report);
     mpeg::Header header(report);
     mpeg::Crc16* crc = nullptr;

@@ -61,9 +61,6 @@ int main(int argc, char** argv) {
     }
     const std::string at =
         ShownPath(run.FailedPath.empty() ? archive : run.FailedPath, archive, givenArchive, target, givenTarget);
-    if (run.Cause.empty())
-        std::fprintf(stderr, "qmvunzip: %s: %s\n", at.c_str(), text.c_str());
-    else
-        std::fprintf(stderr, "qmvunzip: %s: %s: %s\n", at.c_str(), plat::Cp1252ToUtf8(run.Cause).c_str(), text.c_str());
-    return 1;
+    return plat::ToolFailure("qmvunzip", at,
+                             run.Cause.empty() ? text : plat::Cp1252ToUtf8(run.Cause) + ": " + text);
 }

@@ -1,7 +1,8 @@
 // qxeval [--record FILE.json] 'EXPRESSION': parses and evaluates a query once.
 // Prints "num <value>", "str <text>" or "none" (exit 0), or the error message
-// (exit 1; a parse error also gives "Position n: token" on stderr). Exit 2 for
-// bad arguments, an unusable record file or text outside Windows-1252.
+// (exit 1; a parse error also gives "Position n: token" on stderr). An unusable
+// record file or text outside Windows-1252 is one line on stderr, exit 1; a
+// wrong call exits 2.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -86,42 +87,35 @@ int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::IgnoreFileSizeSignal();
     const char* recordPath = nullptr;
-    const char* exprArg = nullptr;
-    // The expression may start with '-' ("-1;"): it is the last argument,
-    // after "--record FILE" and "--" when given.
+    // The expression is the last argument, after "--record FILE" and "--"
+    // when given. It may start with '-' ("-1;"); an argument before "--" that
+    // starts with '-' and holds no ';' (which ends every statement) is an
+    // option, a wrong one but for "--record".
     int next = 1;
-    if (next + 1 < argc && std::strcmp(argv[next], "--record") == 0) {
+    if (next < argc && std::strcmp(argv[next], "--record") == 0) {
+        if (next + 1 >= argc) return Usage();
         recordPath = argv[next + 1];
         next += 2;
     }
-    if (next + 1 < argc && std::strcmp(argv[next], "--") == 0) ++next;
+    if (next < argc && std::strcmp(argv[next], "--") == 0) ++next;
+    else if (next < argc && argv[next][0] == '-' && !std::strchr(argv[next], ';')) return Usage();
     if (next + 1 != argc) return Usage();
-    exprArg = argv[next];
+    const char* exprArg = argv[next];
     std::string expr;
-    if (!To1252(exprArg, expr)) {
-        std::fprintf(stderr, "qxeval: the expression holds a character outside Windows-1252\n");
-        return 2;
-    }
+    if (!To1252(exprArg, expr)) return plat::ToolFailure("qxeval", "expression", "a character outside Windows-1252");
 
     std::vector<std::pair<std::string, std::string>> fields;  // 1252
     if (recordPath) {
         std::string cause;
         const auto bytes = plat::ReadWholeFileNative(std::filesystem::path(recordPath), &cause);
-        if (!bytes) {
-            std::fprintf(stderr, "qxeval: %s: %s\n", recordPath, cause.c_str());
-            return 2;
-        }
+        if (!bytes) return plat::ToolFailure("qxeval", recordPath, cause);
         qxeval::Record record;
-        if (!qxeval::ParseRecord(*bytes, record)) {
-            std::fprintf(stderr, "qxeval: %s: not one JSON object of texts with distinct names\n", recordPath);
-            return 2;
-        }
+        if (!qxeval::ParseRecord(*bytes, record))
+            return plat::ToolFailure("qxeval", recordPath, "not one JSON object of texts with distinct names");
         for (const auto& [name, value] : record) {
             std::string n, v;
-            if (!To1252(name, n) || !To1252(value, v)) {
-                std::fprintf(stderr, "qxeval: %s: a character outside Windows-1252\n", recordPath);
-                return 2;
-            }
+            if (!To1252(name, n) || !To1252(value, v))
+                return plat::ToolFailure("qxeval", recordPath, "a character outside Windows-1252");
             fields.emplace_back(std::move(n), std::move(v));
         }
     }

@@ -7,11 +7,18 @@
 #   devices    a device as any input is refused at once ("not a regular file")
 #   long       outputs of 255-byte names are written and replaced
 #   options    "--" ends the options; a name after it may start with '-'
-# Usage: shared_rules_check.sh SECTION ANIMDUMP DBFDUMP IMGCONV LZEXPAND MKSETUP MP3TOWAV QMVUNZIP QXEVAL ZQVDUMP ZQVMAKE
+#   places     an output is a stream by what it is: a regular file below
+#              /dev/shm, linked there, below /proc/self/cwd or reached through
+#              /dev/fd/N is written whole and cut to its length
+#   sets       two runs writing one set of outputs at once leave one run's set
+#   calls      one form for every call and message: --help, wrong calls,
+#              refused inputs, names that would break the line
+# Usage: shared_rules_check.sh SECTION ANIMDUMP DBFDUMP IMGCONV LZEXPAND MKSETUP MP3TOWAV QMVUNZIP QXEVAL ZQVDUMP ZQVMAKE SHIM
+# (SHIM: the rename shim, tests/rename_signal_shim.cpp.)
 # Exits 77 without python3. Cases of mp3towav need sox and lame.
 set -u
 section="$1"; animdump="$2"; dbfdump="$3"; imgconv="$4"; lzexpand="$5"; mksetup="$6"; mp3towav="$7"
-qmvunzip="$8"; qxeval="$9"; zqvdump="${10}"; zqvmake="${11}"
+qmvunzip="$8"; qxeval="$9"; zqvdump="${10}"; zqvmake="${11}"; shim="${12:-}"
 source "$(dirname "$0")/../../scripts/tool-check-common.sh"
 command -v python3 >/dev/null || { echo "skip: python3 missing"; exit 77; }
 tool_setup
@@ -196,12 +203,12 @@ for name, entry in (("z/a.zip", "a.zip"), ("z/b.zip", "B.ZIP")):
 PY
     cp bild.bmp bild.zqv
     local again='would replace the input'
-    tool_case "imgconv, one name" 8 "^imgconv: bild.bmp: $again bild.bmp$" "$imgconv" bild.bmp bild.bmp
-    tool_case "imgconv, a GIF onto itself" 8 "^imgconv: g.gif: $again g.gif$" "$imgconv" g.gif g.gif
-    tool_case "imgconv, a link to the input" 8 "$again bild.bmp$" "$imgconv" bild.bmp zeiger.bmp
-    tool_case "imgconv, a hard link of the input" 8 "$again bild.bmp$" "$imgconv" bild.bmp hart.bmp
+    tool_case "imgconv, one name" 1 "^imgconv: bild.bmp: $again bild.bmp$" "$imgconv" bild.bmp bild.bmp
+    tool_case "imgconv, a GIF onto itself" 1 "^imgconv: g.gif: $again g.gif$" "$imgconv" g.gif g.gif
+    tool_case "imgconv, a link to the input" 1 "$again bild.bmp$" "$imgconv" bild.bmp zeiger.bmp
+    tool_case "imgconv, a hard link of the input" 1 "$again bild.bmp$" "$imgconv" bild.bmp hart.bmp
     # imgconv finds its input as the player does, ignoring case: the file it reads is the input.
-    tool_case "imgconv, the input named in capitals" 8 "^imgconv: g.gif: $again G.GIF$" "$imgconv" G.GIF g.gif
+    tool_case "imgconv, the input named in capitals" 1 "^imgconv: g.gif: $again G.GIF$" "$imgconv" G.GIF g.gif
     tool_case "lzexpand, one name" 1 "^lzexpand: bild.bm_: $again bild.bm_$" "$lzexpand" bild.bm_ bild.bm_
     tool_case "lzexpand --compress, a hard link" 1 "$again bild.bmp$" "$lzexpand" --compress bild.bmp hart.bmp
     mp3 tool_case "mp3towav, one name" 1 "^mp3towav: ton.mp3: $again ton.mp3$" "$mp3towav" ton.mp3 ton.mp3
@@ -256,27 +263,21 @@ PY
         tool_case "animdump, $dev" 1 "^animdump: $dev: $not$" dl "$animdump" $dev f
         tool_case "animdump, a link to $dev" 1 "^animdump: $n.gif: $not$" dl "$animdump" $n.gif f
         tool_case "dbfdump, $dev" 1 "^dbfdump: $dev: $not$" dl "$dbfdump" $dev
-        tool_case "imgconv, a link to $dev" 7 "^imgconv: $n.bmp: $not$" dl "$imgconv" $n.bmp o.bmp
+        tool_case "imgconv, a link to $dev" 1 "^imgconv: $n.bmp: $not$" dl "$imgconv" $n.bmp o.bmp
         tool_case "lzexpand, $dev" 1 "^lzexpand: $dev: $not$" dl "$lzexpand" $dev o
         tool_case "lzexpand --compress, $dev" 1 "^lzexpand: $dev: $not$" dl "$lzexpand" --compress $dev o
         tool_case "mksetup, $dev as the description" 1 "^mksetup: $dev: $not$" dl "$mksetup" $dev m
         tool_case "mksetup, $dev as a source" 1 "^mksetup: $n-source.json: .*$dev: $not$" dl "$mksetup" $n-source.json m
         tool_case "mp3towav, a link to $dev" 1 "^mp3towav: $n.mp3: $not$" dl "$mp3towav" $n.mp3 o.wav
         tool_case "qmvunzip, a link to $dev" 1 "^qmvunzip: $n.zip: Die Datei ist keine gew.hnliche Datei.: " dl "$qmvunzip" $n.zip z
-        # qxeval's exit 2 for an unusable record comes without the usage.
-        case_failed=0
-        dl "$qxeval" --record $dev '1;' </dev/null >"$out/stdout" 2>"$out/stderr"
-        got=$?
-        [ "$got" = 2 ] && [ "$(cat "$out/stderr")" = "qxeval: $dev: $not" ] && [ ! -s "$out/stdout" ] ||
-            tool_fail "qxeval, $dev as the record" "exit $got: $(head -c 300 "$out/stderr")"
-        [ "$case_failed" = 1 ] || echo "ok qxeval, $dev as the record"
+        tool_case "qxeval, $dev as the record" 1 "^qxeval: $dev: $not$" dl "$qxeval" --record $dev '1;'
         tool_case "zqvdump, a link to $dev" 1 "^zqvdump: $n.zqv: $not$" dl "$zqvdump" $n.zqv
         tool_case "zqvdump --description, $dev" 1 "^zqvdump: $dev: $not$" dl "$zqvdump" --description $dev
-        tool_case "zqvmake, $dev as the description" 1 "^zqvmake: cannot read $dev: $not$" dl "$zqvmake" $dev o.zqv
-        tool_case "zqvmake, $dev included" 1 "include\[0\]: cannot read $dev: $not$" dl "$zqvmake" $n-include.json o.zqv
-        tool_case "zqvmake, $dev as a font file" 1 "File: cannot read $dev: $not$" dl "$zqvmake" $n-font.json o.zqv
-        tool_case "zqvmake, $dev as a picture" 1 "PictureBmp: no bitmap file $dev: $not$" dl "$zqvmake" $n-picture.json o.zqv
-        tool_case "zqvmake, $dev as a binding's picture" 1 "Picture1: no bitmap file $dev: $not$" dl "$zqvmake" $n-binding.json o.zqv
+        tool_case "zqvmake, $dev as the description" 1 "^zqvmake: $dev: $not$" dl "$zqvmake" $dev o.zqv
+        tool_case "zqvmake, $dev included" 1 "^zqvmake: $n-include.json: include\[0\]: $dev: $not$" dl "$zqvmake" $n-include.json o.zqv
+        tool_case "zqvmake, $dev as a font file" 1 "File: $dev: $not$" dl "$zqvmake" $n-font.json o.zqv
+        tool_case "zqvmake, $dev as a picture" 1 "PictureBmp: $dev: $not$" dl "$zqvmake" $n-picture.json o.zqv
+        tool_case "zqvmake, $dev as a binding's picture" 1 "Picture1: $dev: $not$" dl "$zqvmake" $n-binding.json o.zqv
     done
     # A pipe is read whole (standard input as the description).
     ok_case "zqvmake, the description from a pipe" bash -c 'cat buch.json | "$1" /dev/stdin rohr.zqv' - "$zqvmake"
@@ -349,12 +350,239 @@ options() {
     tool_case "zqvmake, an option" 2 '^usage: ' "$zqvmake" -b.json y.zqv
 }
 
+places() {
+    # A folder of the tmpfs below /dev, removed at the end.
+    shm=$(mktemp -d /dev/shm/qmv-places.XXXXXX 2>/dev/null) || { echo "skip: no /dev/shm"; exit 77; }
+    trap 'rm -rf "$work" "$out" "$shm"' EXIT
+    mkdir -p ref
+    # The members of SETUP.DAT carry their sources' times: one fixed time.
+    echo "Hallo" > liesmich.txt && touch -d '2001-02-03 04:05' liesmich.txt
+    echo '{"folders": [{"name": "", "files": [{"name": "LIESMICH.TXT", "source": "liesmich.txt"}]}]}' > fest.json
+    "$imgconv" bild.bmp ref/o.bmp && "$lzexpand" bild.bm_ ref/o.lz && "$lzexpand" --compress bild.bmp ref/o.bm_ &&
+        "$zqvmake" buch.json ref/o.zqv && "$animdump" anim.gif ref/frames >/dev/null &&
+        "$qmvunzip" archiv.zip ref/z 2>/dev/null && "$mksetup" fest.json ref/m || { echo "references failed"; exit 1; }
+    mp3 "$mp3towav" ton.mp3 ref/o.wav
+    # old FILE: an old file longer than every new output.
+    old() { mkdir -p "$(dirname "$1")" && head -c 70000 /dev/zero | tr '\0' 'x' > "$1"; }
+    # place_case NAME FILE REF COMMAND...: COMMAND writes FILE (over an old one) as REF.
+    place_case() {
+        local name="$1" file="$2" ref="$3"
+        shift 3
+        ok_case "$name" "$@"
+        [ "$case_failed" = 1 ] && return
+        cmp -s "$file" "$ref" ||
+            tool_fail "$name" "$(wc -c <"$file") bytes where a fresh output has $(wc -c <"$ref")"
+        [ "$case_failed" = 1 ] || echo "ok $name: whole"
+    }
+    # One output file: PLACE names it, FILE is where its bytes land.
+    local place target file ext
+    for place in shm link cwd fd; do
+        for ext in bmp lz bm_ zqv wav; do
+            case $place in
+            shm) target="$shm/o.$ext"; file="$target" ;;
+            link) file="$shm/l.$ext"; target="zeiger.$ext"; ln -sf "$file" "$target" ;;
+            cwd) target="/proc/self/cwd/c.$ext"; file="c.$ext" ;;
+            fd) target=/dev/fd/7; file="d.$ext" ;;
+            esac
+            old "$file"
+            exec 7<>"$file"
+            case $ext in
+            bmp) place_case "imgconv, $place" "$file" ref/o.bmp "$imgconv" bild.bmp "$target" ;;
+            lz) place_case "lzexpand, $place" "$file" ref/o.lz "$lzexpand" bild.bm_ "$target" ;;
+            bm_) place_case "lzexpand --compress, $place" "$file" ref/o.bm_ "$lzexpand" --compress bild.bmp "$target" ;;
+            zqv) place_case "zqvmake, $place" "$file" ref/o.zqv "$zqvmake" buch.json "$target" ;;
+            wav) mp3 place_case "mp3towav, $place" "$file" ref/o.wav "$mp3towav" ton.mp3 "$target" ;;
+            esac
+            exec 7>&-
+        done
+    done
+    # Folders of outputs (DIR as the tool is given it, AT where it lies):
+    # old files in them are replaced whole.
+    local dir at
+    for place in shm link cwd; do
+        case $place in
+        shm) dir="$shm/ordner"; at="$dir" ;;
+        link) mkdir -p "$shm/gezeigt"; ln -sfn "$shm/gezeigt" ordner-zeiger; dir=ordner-zeiger; at="$shm/gezeigt" ;;
+        cwd) dir=/proc/self/cwd/ordner; at=ordner ;;
+        esac
+        old "$at/f/frame-0000.bmp"
+        place_case "animdump, $place" "$at/f/frame-0000.bmp" ref/frames/frame-0000.bmp "$animdump" anim.gif "$dir/f"
+        old "$at/z/text.txt"
+        place_case "qmvunzip, $place" "$at/z/text.txt" ref/z/text.txt "$qmvunzip" archiv.zip "$dir/z"
+        old "$at/m/SETUP.DAT"
+        old "$at/m/SETUP.OPT"
+        place_case "mksetup, $place" "$at/m/SETUP.DAT" ref/m/SETUP.DAT "$mksetup" fest.json "$dir/m"
+        cmp -s "$at/m/SETUP.OPT" ref/m/SETUP.OPT || tool_fail "mksetup, $place" "the options file is not whole"
+    done
+    no_temporaries "places"
+    [ -z "$(find "$shm" -name '*.~qmv-*')" ] || tool_fail "places" "temporary files left in $shm"
+}
+
+sets() {
+    [ -n "$shim" ] || { echo "skip: no rename shim"; exit 77; }
+    # Two descriptions of one set each: zqvmake's book with a font file of
+    # 300 KB, mksetup's SETUP.DAT with its options file.
+    python3 - <<'PY'
+import json, os
+for run in ("a", "b"):
+    open("font-" + run, "wb").write(os.urandom(300 * 1024))
+    json.dump({"pages": [{"Name": "Seite " + run}], "fonts": [{"Face": "Block" + run, "File": "font-" + run}]},
+              open("buch-" + run + ".json", "w"))
+    open("text-" + run, "wb").write(os.urandom(200 * 1024))
+    json.dump({"target": "C:\\Ziel-" + run, "folders": [{"name": "", "files": [{"name": "A.TXT", "source": "text-" + run}]}]},
+              open("setup-" + run + ".json", "w"))
+PY
+    # The members of SETUP.DAT carry their sources' times: one fixed time.
+    touch -d '2001-02-03 04:05' text-a text-b
+    local run
+    for run in a b; do
+        mkdir -p ref-$run && "$zqvmake" buch-$run.json ref-$run/o.zqv && "$mksetup" setup-$run.json ref-$run ||
+            { echo "references failed"; exit 1; }
+    done
+    # set_of DIR FILE...: "a" or "b" when every FILE in DIR is that run's, else "mixed".
+    set_of() {
+        local dir="$1" f a=a b=b
+        shift
+        for f in "$@"; do
+            cmp -s "$dir/$f" "ref-a/$f" || a=
+            cmp -s "$dir/$f" "ref-b/$f" || b=
+        done
+        echo "${a:-${b:-mixed}}"
+    }
+    # running PID: the process has not ended (a zombie has).
+    running() { [ -r /proc/$1/stat ] && [ "$(cut -d' ' -f3 /proc/$1/stat)" != Z ]; }
+    local preload
+    preload=$(tool_preload "$zqvmake" "$shim")
+    # set_case NAME DIR FILES COMMAND_A... -- COMMAND_B...: FILES (a list in one
+    # word) written by both. First the run of A is held amid its renames (after
+    # the first) until B has ended or waits for A's lock; B's set must then be
+    # whole. Then twelve rounds of both at once: every round one run's set.
+    set_case() {
+        local name="$1" dir="$2" files="$3" a=() b=() pa pb got round
+        shift 3
+        while [ "$1" != "--" ]; do a+=("$1"); shift; done
+        shift
+        b=("$@")
+        case_failed=0
+        rm -f hold
+        env LD_PRELOAD="$preload" RENAME_HOLD="$work/hold" "${a[@]}" </dev/null >/dev/null 2>"$out/a" &
+        pa=$!
+        until [ -e hold ] || ! running $pa; do sleep 0.01; done
+        [ -e hold ] || tool_fail "$name" "A ended before its renames: $(head -c 300 "$out/a")"
+        "${b[@]}" </dev/null >/dev/null 2>"$out/b" &
+        pb=$!
+        until ! running $pb || grep -Eq -- "-> FLOCK +ADVISORY +WRITE +$pb " /proc/locks; do sleep 0.01; done
+        rm -f hold
+        wait $pa || tool_fail "$name" "A failed: $(head -c 300 "$out/a")"
+        wait $pb || tool_fail "$name" "B failed: $(head -c 300 "$out/b")"
+        got=$(set_of "$dir" $files)
+        [ "$got" = b ] || tool_fail "$name" "B renamed last, but the set is $got"
+        for round in $(seq 1 12); do
+            [ "$case_failed" = 1 ] && break
+            "${a[@]}" </dev/null >/dev/null 2>"$out/a" &
+            pa=$!
+            "${b[@]}" </dev/null >/dev/null 2>"$out/b" &
+            pb=$!
+            wait $pa || tool_fail "$name" "round $round: A failed: $(head -c 300 "$out/a")"
+            wait $pb || tool_fail "$name" "round $round: B failed: $(head -c 300 "$out/b")"
+            got=$(set_of "$dir" $files)
+            [ "$got" != mixed ] || tool_fail "$name" "round $round: a mixed set"
+        done
+        no_temporaries "$name"
+        [ "$case_failed" = 1 ] || echo "ok $name"
+    }
+    mkdir -p s
+    set_case "zqvmake, two books with fonts into one place" s "o.zqv o.fdt" \
+        "$zqvmake" buch-a.json s/o.zqv -- "$zqvmake" buch-b.json s/o.zqv
+    set_case "mksetup, two setups into one folder" s "SETUP.DAT SETUP.OPT" \
+        "$mksetup" setup-a.json s -- "$mksetup" setup-b.json s
+}
+
+calls() {
+    mkfifo rohr.gif
+    local nl=$'a\nb.gif' bad=$'x\377y.gif'
+    local shown_nl="'a'\$'\\n''b.gif'" shown_bad="'x'\$'\\377''y.gif'"
+    # Each tool with its operands, IN standing for the input.
+    local rows=(
+        "animdump IN f" "dbfdump IN" "imgconv IN o.bmp" "lzexpand IN o.lz" "mksetup IN m" "mp3towav IN o.wav"
+        "qmvunzip IN z" "qxeval --record IN 1;" "zqvdump IN" "zqvmake IN o.zqv"
+    )
+    # stdout_case NAME TOOL CAUSE REDIRECTED-COMMAND: exit 1 and one line "TOOL: standard output: CAUSE".
+    stdout_case() {
+        local name="$1" tool="$2" cause="$3" got
+        shift 3
+        case_failed=0
+        "$@" 2>"$out/stderr"
+        got=$?
+        [ "$got" = 1 ] || tool_fail "$name" "exit $got"
+        [ "$(cat "$out/stderr")" = "$tool: standard output: $cause" ] || tool_fail "$name" "stderr: $(cat "$out/stderr")"
+        [ "$case_failed" = 1 ] || echo "ok $name"
+    }
+    to_full() { "$@" >/dev/full; }
+    closed() { "$@" >&-; }
+    # named_case NAME EXPECTED COMMAND...: exit 1 and one line that starts with EXPECTED (no pattern).
+    named_case() {
+        local name="$1" expected="$2" got
+        shift 2
+        case_failed=0
+        "$@" </dev/null >/dev/null 2>"$out/stderr"
+        got=$?
+        [ "$got" = 1 ] || tool_fail "$name" "exit $got: $(head -c 300 "$out/stderr")"
+        [ "$(wc -l <"$out/stderr")" = 1 ] && [ "$(head -c ${#expected} "$out/stderr")" = "$expected" ] ||
+            tool_fail "$name" "stderr does not start with $expected: $(cat -A "$out/stderr" | head -c 300)"
+        [ "$case_failed" = 1 ] || echo "ok $name"
+    }
+    local row tool bin args a with
+    for row in "${rows[@]}"; do
+        tool=${row%% *}
+        bin=${!tool}
+        read -r -a args <<<"${row#* }"
+        # with NAME: the operands with NAME as the input.
+        with() { local x; for x in "${args[@]}"; do [ "$x" = IN ] && printf '%s\0' "$1" || printf '%s\0' "$x"; done; }
+        local zero=() fifo=() newline=() notutf8=()
+        mapfile -d '' zero < <(with /dev/zero)
+        mapfile -d '' fifo < <(with rohr.gif)
+        mapfile -d '' newline < <(with "$nl")
+        mapfile -d '' notutf8 < <(with "$bad")
+        stdout_case "$tool --help into a full disk" $tool "No space left on device" to_full "$bin" --help
+        stdout_case "$tool --help, standard output closed" $tool "Bad file descriptor" closed "$bin" --help
+        case_failed=0
+        "$bin" "${args[@]}" --help </dev/null >"$out/stdout" 2>"$out/stderr" && grep -q '^usage: ' "$out/stdout" &&
+            [ ! -s "$out/stderr" ] || tool_fail "$tool, --help after operands" "$(head -c 200 "$out/stderr")"
+        [ "$case_failed" = 1 ] || echo "ok $tool, --help after operands"
+        tool_case "$tool -h" 2 '^usage: ' "$bin" -h
+        tool_case "$tool --" 2 '^usage: ' "$bin" --
+        tool_case "$tool, an unknown option" 2 '^usage: ' "$bin" --gibts-nicht "${args[@]}"
+        if [ "$tool" = qmvunzip ]; then
+            tool_case "$tool, /dev/zero" 1 "^qmvunzip: /dev/zero: Die Datei ist keine gew.hnliche Datei\." "$bin" "${zero[@]}"
+            tool_case "$tool, a FIFO" 1 "^qmvunzip: rohr.gif: Die Datei ist keine gew.hnliche Datei\." timeout 60 "$bin" "${fifo[@]}"
+        else
+            tool_case "$tool, /dev/zero" 1 "^$tool: /dev/zero: not a regular file$" "$bin" "${zero[@]}"
+            # A pipe is read only as a description or a record; no other input
+            # is opened (a FIFO without a writer would hold it for ever).
+            case $tool in mksetup|qxeval|zqvmake) ;; *)
+                tool_case "$tool, a FIFO" 1 "^$tool: rohr.gif: not a regular file$" timeout 60 "$bin" "${fifo[@]}" ;;
+            esac
+        fi
+        named_case "$tool, a name with a line end" "$tool: $shown_nl: " "$bin" "${newline[@]}"
+        named_case "$tool, a name not in UTF-8" "$tool: $shown_bad: " "$bin" "${notutf8[@]}"
+    done
+    # qxeval: "--" and "--record" are never the expression.
+    tool_case "qxeval --record alone" 2 '^usage: ' "$qxeval" --record
+    tool_case "qxeval --record FILE --" 2 '^usage: ' "$qxeval" --record buch.json --
+    tool_case "qxeval, a character outside Windows-1252" 1 '^qxeval: expression: a character outside Windows-1252$' \
+        "$qxeval" 'Ω;'
+}
+
 case "$section" in
 leftovers) leftovers ;;
 apart) apart ;;
 devices) devices ;;
 long) long_names ;;
 options) options ;;
+places) places ;;
+sets) sets ;;
+calls) calls ;;
 *) echo "unknown section $section"; exit 2 ;;
 esac
 tool_done

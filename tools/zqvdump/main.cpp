@@ -31,7 +31,7 @@ int Print(const char* book, const QJsonObject& dump, bool ok) {
     const QByteArray text = QJsonDocument(dump).toJson(QJsonDocument::Indented);
     plat::PutStandardOutput(std::string_view(text.constData(), size_t(text.size())));
     if (!plat::FinishStandardOutput("zqvdump")) return 1;
-    if (!ok) std::fprintf(stderr, "zqvdump: %s: %s\n", book, dump["error"].toString().toLocal8Bit().constData());
+    if (!ok) plat::ToolFailure("zqvdump", book, dump["error"].toString().toStdString());
     return ok ? 0 : 1;
 }
 
@@ -70,6 +70,6 @@ int main(int argc, char** argv) {
     bool ok = false;
     std::vector<std::string> notes;
     const QJsonObject dump = description ? DescribeStoredBook(path, ok, &notes) : DumpBook(path, ok);
-    for (const std::string& note : notes) std::fprintf(stderr, "zqvdump: %s: %s\n", path, note.c_str());
+    for (const std::string& note : notes) plat::ToolFailure("zqvdump", path, note);
     return Print(path, dump, ok);
 }

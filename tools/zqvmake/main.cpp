@@ -30,7 +30,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (plat::AsksForHelp(argc, argv, plat::HelpOption::Anywhere)) return plat::ShowUsage(kUsage, true);
+    if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
     if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 2)
         return plat::ShowUsage(kUsage, false);

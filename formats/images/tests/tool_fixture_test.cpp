@@ -4,6 +4,7 @@
 #include "ImgTestUtil.h"
 #include "TestEnv.h"
 #include "images/GifReader.h"
+#include "images/LoadImage.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ struct Case {
     const char* ext;        // fixture file extension
     std::vector<std::string> make;  // {src} {pgm} {out}; a leading ">" sends stdout to {out}
     int bits;               // expected depth of the loaded block, 0 = any
-    int exitCode;           // of imgconv
+    int refused;            // the loader's code (99: a refusal without one), 0 when it loads
     const char* reference;  // "source", "pcd" (see below), or an outside decoder writing PNM
     int maxDiff;
     double maxMean;
@@ -164,8 +165,14 @@ TEST_P(ToolFixture, DecodesToSourcePixels) {
         FAIL() << "outside tool failed: " << argv[0];
     }
     const int rc = imgtest::Run({IMGCONV_PATH, out.string(), bmp.string()});
-    ASSERT_EQ(rc, c.exitCode) << c.name;
-    if (c.exitCode != 0) return;
+    // imgconv exits 1 for every refusal; the loader tells which.
+    ASSERT_EQ(rc, c.refused ? 1 : 0) << c.name;
+    if (c.refused != 0) {
+        int error = 0;
+        EXPECT_FALSE(img::LoadImageAsDib(plat::ToWindowsPath(out), error)) << c.name;
+        EXPECT_EQ(error > 0 ? error : 99, c.refused) << c.name;
+        return;
+    }
     const Rgb got = imgtest::FromBmpFile(bmp);
     if (c.bits) {
         const std::string b = imgtest::ReadAll(bmp);

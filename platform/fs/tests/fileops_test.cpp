@@ -156,6 +156,26 @@ TEST_F(FileOpsTest, FoldersAndListing) {
     EXPECT_TRUE(plat::RemoveFolder("K:\\eins\\zwei\\drei"));
 }
 
+// Names in one-line messages: as they stand when printable UTF-8, else
+// quoted as a shell reads them back.
+TEST(ShownName, QuotesWhatWouldBreakTheLine) {
+    const struct {
+        std::string name, shown;
+    } cases[] = {
+        {"bild.bmp", "bild.bmp"},
+        {"M\xC3\xBCll & Co's.gif", "M\xC3\xBCll & Co's.gif"},
+        {"a\nb.gif", "'a'$'\\n''b.gif'"},
+        {"x\xFFy", "'x'$'\\377''y'"},
+        {"\ttab", "$'\\t''tab'"},
+        {"it's\r", "'it'\\''s'$'\\r'"},
+        {"\xC2\x85", "$'\\302\\205'"},         // C1 control
+        {"\xC0\xAF", "$'\\300\\257'"},         // overlong
+        {"\xED\xA0\x80", "$'\\355\\240\\200'"},  // surrogate
+        {"cut\xE2\x82", "'cut'$'\\342\\202'"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::ShownName(c.name), c.shown) << c.name;
+}
+
 TEST(Wildcard, WindowsRules) {
     struct Case { const char* pattern; const char* name; bool match; };
     const Case cases[] = {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -165,6 +166,70 @@ TEST(StagedFile, CommitsWholeOrNothing) {
     ASSERT_TRUE(n.File().Write("x"));
     ASSERT_TRUE(n.Commit());
     EXPECT_EQ(plat::QueryPathNative(link, false).kind, plat::EntryKind::Link);
+}
+
+// A regular file is staged wherever it lies, however it is named: below a
+// tmpfs of /dev, through a link, through /proc/self/root, and through a
+// descriptor (/dev/fd/N), where the same file gets the bytes and is cut to
+// their length. Either special mode, an old file longer than the new bytes.
+TEST(StagedFile, ARegularFileIsWrittenWholeWhereverItLies) {
+    const fsys::path dir = testenv::MakeDir("places");
+    const fsys::path shm = fsys::exists("/dev/shm") ? fsys::path("/dev/shm") / ("qmv-staged-" + std::to_string(::getpid())) : dir;
+    fsys::create_directories(shm);
+    fsys::create_symlink(shm / "linked", dir / "link");
+    const int fd = ::open((dir / "by-fd").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    struct Case {
+        std::string what;
+        fsys::path target, file;
+        bool sameFile;  // written through the open file, not renamed over it
+    } cases[] = {
+        {"a tmpfs below /dev", shm / "plain", shm / "plain", false},
+        {"a link into it", dir / "link", shm / "linked", false},
+        {"through /proc/self/root", fsys::path("/proc/self/root") / fsys::absolute(dir).relative_path() / "root",
+         dir / "root", false},
+        {"a descriptor", "/dev/fd/" + std::to_string(fd), dir / "by-fd", true},
+    };
+    for (const auto special : {plat::SpecialTarget::Refuse, plat::SpecialTarget::WriteInPlace}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::ofstream(c.file, std::ios::binary | std::ios::trunc) << std::string(1000, 'x');
+            struct stat before{}, after{};
+            ASSERT_EQ(::stat(c.file.c_str(), &before), 0);
+            plat::StagedFile f;
+            ASSERT_TRUE(f.Open(c.target, nullptr, special));
+            EXPECT_FALSE(f.InPlace());
+            ASSERT_TRUE(f.File().Write("new"));
+            // Nothing reaches the file before the commit.
+            EXPECT_EQ(plat::ReadWholeFileNative(c.file), std::string(1000, 'x'));
+            ASSERT_TRUE(f.Commit());
+            EXPECT_EQ(plat::ReadWholeFileNative(c.file), "new");
+            ASSERT_EQ(::stat(c.file.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino == before.st_ino, c.sameFile);
+        }
+    }
+    ::close(fd);
+    EXPECT_TRUE(fsys::is_symlink(dir / "link"));
+    if (shm != dir) fsys::remove_all(shm);
+}
+
+// The folders of a set stay locked while a group is renamed, and only then.
+TEST(StagedFile, GroupLockHoldsTheFolders) {
+    const fsys::path a = testenv::MakeDir("lock-a"), b = testenv::MakeDir("lock-b");
+    auto free = [](const fsys::path& folder) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool got = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0) ::close(fd);
+        return got;
+    };
+    {
+        plat::GroupLock lock;
+        lock.Take({a / "x.zqv", a / "x.fdt", b / "y.dbd"});
+        EXPECT_FALSE(free(a));
+        EXPECT_FALSE(free(b));
+    }
+    EXPECT_TRUE(free(a));
+    EXPECT_TRUE(free(b));
 }
 
 // The temporary name for target made by a child process; the child ends

@@ -360,6 +360,7 @@ TEST(DatabaseDescription, BadEntriesAreErrors) {
     struct Case {
         const char* json;
         const char* error;
+        const char* end = nullptr;  // how the message ends, where it matters
     } cases[] = {
         {R"([{"Name": "../x.dbd"}])", "[0].Name: a plain file name expected"},
         {R"([{"Name": "x.dbd", "Colour": 1}])", "[0]: unknown key \"Colour\""},
@@ -369,7 +370,7 @@ TEST(DatabaseDescription, BadEntriesAreErrors) {
          "[0].categories[0].Row: at most 2 data columns"},
         {R"([{"Name": "x.dbd", "categories": [{"Name": "a", "Row": [1]}]}])", "[0].categories[0].Row[0]: text expected"},
         {R"([{"Name": "x.dbd", "bindings": [{"Id": 1, "Picture1": "missing.bmp"}]}])",
-         "[0].bindings[0].Picture1: no bitmap file"},
+         "[0].bindings[0].Picture1: ", "/missing.bmp: No such file or directory"},
     };
     const auto dir = testenv::MakeDir("db-desc");
     for (const Case& c : cases) {
@@ -378,6 +379,9 @@ TEST(DatabaseDescription, BadEntriesAreErrors) {
         plat::StagedFiles files;
         EXPECT_FALSE(WriteDescribedDatabases(list, (dir / "b.zqv").string(), dir.string(), files, error)) << c.json;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        if (c.end) {
+            EXPECT_TRUE(error.ends_with(c.end)) << error;
+        }
         // Nothing was written beside the book.
         EXPECT_TRUE(files.CommitAll(error));
         EXPECT_TRUE(std::filesystem::is_empty(dir)) << c.json;

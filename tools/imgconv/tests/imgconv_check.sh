@@ -58,51 +58,51 @@ mkdir folder.bmp
 
 tool_help "$imgconv"
 tool_case "one argument" 2 '^usage: ' "$imgconv" good.bmp
-tool_case "missing input" 8 '^imgconv: nope\.bmp: No such file or directory$' "$imgconv" nope.bmp old.bmp
-tool_case "empty input" 7 '^imgconv: empty\.bmp: empty file$' "$imgconv" empty.bmp old.bmp
-tool_case "random bytes" 5 '^imgconv: noise\.bmp: not a picture of the kind its extension names$' "$imgconv" noise.bmp old.bmp
-# Refused at once (10 s at most) with the reader's code 1.
+tool_case "missing input" 1 '^imgconv: nope\.bmp: No such file or directory$' "$imgconv" nope.bmp old.bmp
+tool_case "empty input" 1 '^imgconv: empty\.bmp: empty file$' "$imgconv" empty.bmp old.bmp
+tool_case "random bytes" 1 '^imgconv: noise\.bmp: not a picture of the kind its extension names$' "$imgconv" noise.bmp old.bmp
+# Refused at once (10 s at most).
 for screen in 20000 65535; do
     tool_case "GIF screen $screen x $screen" 1 "^imgconv: screen$screen\.gif: the picture is too large\$" \
         timeout 10 "$imgconv" screen$screen.gif old.bmp
 done
-tool_case "file ends early" 7 '^imgconv: short\.bmp: the file ends early$' "$imgconv" short.bmp old.bmp
-# The reader's code 2 (not supported) is also the exit code of a wrong call; here it comes without the usage.
+tool_case "file ends early" 1 '^imgconv: short\.bmp: the file ends early$' "$imgconv" short.bmp old.bmp
+# Every refusal exits 1, also the reader's "not supported" (its code 2, the exit code of a wrong call).
 for tif in default zip jpeg g4 tiffcp-zip tiffcp-jpeg tiffcp-zstd; do
     case_failed=0
     before=$(tool_state)
     "$imgconv" "$tif.tif" old.bmp </dev/null >"$out/stdout" 2>"$out/stderr"
     code=$?
-    [ "$code" = 2 ] || tool_fail "TIFF $tif" "exit $code, want 2: $(cat "$out/stderr")"
+    [ "$code" = 1 ] || tool_fail "TIFF $tif" "exit $code, want 1: $(cat "$out/stderr")"
     [ "$(cat "$out/stderr")" = "imgconv: $tif.tif: a picture variant that is not read" ] ||
         tool_fail "TIFF $tif" "stderr: $(cat "$out/stderr")"
     [ "$before" = "$(tool_state)" ] || tool_fail "TIFF $tif" "the work folder changed"
     [ "$case_failed" = 1 ] || echo "ok TIFF $tif"
 done
-# The TIFF reader's own codes: a sample layout not read (16), no byte-order mark (19).
-tool_case "TIFF 16-bit grey" 16 '^imgconv: grey16\.tif: a picture variant that is not read$' "$imgconv" grey16.tif old.bmp
-tool_case "TIFF without byte order" 19 '^imgconv: nomark\.tif: not a picture of the kind its extension names$' \
+# The TIFF reader's refusals: a sample layout not read, no byte-order mark.
+tool_case "TIFF 16-bit grey" 1 '^imgconv: grey16\.tif: a picture variant that is not read$' "$imgconv" grey16.tif old.bmp
+tool_case "TIFF without byte order" 1 '^imgconv: nomark\.tif: not a picture of the kind its extension names$' \
     "$imgconv" nomark.tif old.bmp
-# Layouts the Targa and PCX readers do not read (14); a PCX whose palette is missing (15).
-tool_case "Targa 16-bit colour map" 14 '^imgconv: map16\.tga: a picture variant that is not read$' "$imgconv" map16.tga old.bmp
-tool_case "PCX 2 bits" 14 '^imgconv: bits2\.pcx: a picture variant that is not read$' "$imgconv" bits2.pcx old.bmp
-tool_case "PCX without palette" 15 '^imgconv: nopal\.pcx: damaged picture data$' "$imgconv" nopal.pcx old.bmp
+# Layouts the Targa and PCX readers do not read; a PCX whose palette is missing.
+tool_case "Targa 16-bit colour map" 1 '^imgconv: map16\.tga: a picture variant that is not read$' "$imgconv" map16.tga old.bmp
+tool_case "PCX 2 bits" 1 '^imgconv: bits2\.pcx: a picture variant that is not read$' "$imgconv" bits2.pcx old.bmp
+tool_case "PCX without palette" 1 '^imgconv: nopal\.pcx: damaged picture data$' "$imgconv" nopal.pcx old.bmp
 # JPEG failures: one line each, as for every kind.
 cp good.bmp bmp.jpg
-tool_case "JPEG that is a bitmap" 99 '^imgconv: bmp\.jpg: not a readable picture of the kind its extension names$' \
+tool_case "JPEG that is a bitmap" 1 '^imgconv: bmp\.jpg: not a readable picture of the kind its extension names$' \
     "$imgconv" bmp.jpg old.bmp
-tool_case "missing JPEG" 99 '^imgconv: nope\.jpg: No such file or directory$' "$imgconv" nope.jpg old.bmp
+tool_case "missing JPEG" 1 '^imgconv: nope\.jpg: No such file or directory$' "$imgconv" nope.jpg old.bmp
 tool_case "TIFF raw" 0 '' "$imgconv" raw.tif out.bmp
 rm -f out.bmp
-tool_case "kind not read" 99 '^imgconv: photo\.png: unknown picture kind' "$imgconv" photo.png old.bmp
-tool_case "folder as input" 8 '^imgconv: folder\.bmp: is a folder$' "$imgconv" folder.bmp old.bmp
-tool_case "folder as output" 8 '^imgconv: folder\.bmp: Is a directory$' "$imgconv" good.bmp folder.bmp
-tool_case "output in a missing folder" 8 '^imgconv: fehlt/out\.bmp: No such file or directory$' \
+tool_case "kind not read" 1 '^imgconv: photo\.png: unknown picture kind' "$imgconv" photo.png old.bmp
+tool_case "folder as input" 1 '^imgconv: folder\.bmp: is a folder$' "$imgconv" folder.bmp old.bmp
+tool_case "folder as output" 1 '^imgconv: folder\.bmp: Is a directory$' "$imgconv" good.bmp folder.bmp
+tool_case "output in a missing folder" 1 '^imgconv: fehlt/out\.bmp: No such file or directory$' \
     "$imgconv" good.bmp fehlt/out.bmp
-tool_case "file-size limit" 9 '^imgconv: old\.bmp: File too large$' tool_limited 4 "$imgconv" good.bmp old.bmp
+tool_case "file-size limit" 1 '^imgconv: old\.bmp: File too large$' tool_limited 4 "$imgconv" good.bmp old.bmp
 if [ "$(id -u)" != 0 ]; then
     mkdir locked && chmod 555 locked
-    tool_case "unwritable folder" 8 '^imgconv: locked/out\.bmp: Permission denied$' "$imgconv" good.bmp locked/out.bmp
+    tool_case "unwritable folder" 1 '^imgconv: locked/out\.bmp: Permission denied$' "$imgconv" good.bmp locked/out.bmp
 fi
 tool_case "good picture" 0 '' "$imgconv" good.bmp old.bmp
 cmp -s <(tail -c 12288 good.bmp) <(tail -c 12288 old.bmp) || tool_fail "good picture" "pixels differ"

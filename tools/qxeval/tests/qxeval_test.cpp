@@ -143,20 +143,25 @@ TEST(Qxeval, Invocations) {
         {{}, {}, "", 2, kUsage},
         {{"1;", "2;"}, {}, "", 2, kUsage},
         {{"--record", "@RECORD"}, animals, "", 2, kUsage},
-        // bad arguments, records and characters: one line naming the file and the cause
+        // "--" and "--record" are never the expression; "-h" is a wrong option
+        {{"--"}, {}, "", 2, kUsage},
+        {{"--record"}, {}, "", 2, kUsage},
+        {{"--record", "@RECORD", "--"}, animals, "", 2, kUsage},
+        {{"-h"}, {}, "", 2, kUsage},
         {{"--recorder", "@RECORD", "1;"}, animals, "", 2, kUsage},
-        {{"\xCE\xA9;"}, {}, "", 2},
-        {{"\xFF;"}, {}, "", 2},
-        {{"--record", "/nonexistent/qxeval.json", "1;"}, {}, "", 2,
+        // refused records and characters: one line naming the file and the cause, exit 1
+        {{"\xCE\xA9;"}, {}, "", 1, "qxeval: expression: a character outside Windows-1252\n"},
+        {{"\xFF;"}, {}, "", 1, "qxeval: expression: a character outside Windows-1252\n"},
+        {{"--record", "/nonexistent/qxeval.json", "1;"}, {}, "", 1,
          "qxeval: /nonexistent/qxeval.json: No such file or directory\n"},
-        {{"--record", "/", "1;"}, {}, "", 2, "qxeval: /: Is a directory\n"},
-        {{"--record", "@RECORD", "1;"}, "[]", "", 2},
-        {{"--record", "@RECORD", "1;"}, R"({"a": 1})", "", 2},
-        {{"--record", "@RECORD", "1;"}, R"({"a": "x", "a": "y"})", "", 2},
-        {{"--record", "@RECORD", "1;"}, R"({"a": "x"} {})", "", 2},
-        {{"--record", "@RECORD", "1;"}, R"({"a": "\u03a9"})", "", 2},
-        {{"--record", "@RECORD", "1;"}, R"({"a": "\u0000"})", "", 2},
-        {{"--record", "@RECORD", "1;"}, "", "", 2},
+        {{"--record", "/", "1;"}, {}, "", 1, "qxeval: /: Is a directory\n"},
+        {{"--record", "@RECORD", "1;"}, "[]", "", 1},
+        {{"--record", "@RECORD", "1;"}, R"({"a": 1})", "", 1},
+        {{"--record", "@RECORD", "1;"}, R"({"a": "x", "a": "y"})", "", 1},
+        {{"--record", "@RECORD", "1;"}, R"({"a": "x"} {})", "", 1},
+        {{"--record", "@RECORD", "1;"}, R"({"a": "\u03a9"})", "", 1},
+        {{"--record", "@RECORD", "1;"}, R"({"a": "\u0000"})", "", 1},
+        {{"--record", "@RECORD", "1;"}, "", "", 1},
     };
     for (const auto& c : cases) {
         std::string label;
@@ -167,11 +172,10 @@ TEST(Qxeval, Invocations) {
         EXPECT_EQ(r.out, c.out);
         if (!c.err.empty()) {
             EXPECT_EQ(r.err, c.err);
-        } else if (c.code == 2) {
-            // One line naming the record file (or the expression) and the cause.
+        } else if (c.code == 1 && c.out.empty()) {
+            // One line naming the record file and the cause.
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-            EXPECT_EQ(r.err.rfind(c.record ? "qxeval: " + testenv::Root().string() : "qxeval: the expression", 0), 0u)
-                << r.err;
+            EXPECT_EQ(r.err.rfind("qxeval: " + testenv::Root().string(), 0), 0u) << r.err;
         }
     }
 }

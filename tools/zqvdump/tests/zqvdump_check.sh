@@ -33,7 +33,8 @@ PY
 }
 
 tool_help "$zqvdump"
-tool_case "--help as a second argument" 2 '^usage: ' "$zqvdump" good.zqv --help
+# After "--" it is a name like any other.
+tool_case "--help after --" 1 '^zqvdump: --help: No such file or directory$' "$zqvdump" -- --help
 tool_case "an option" 2 '^usage: ' "$zqvdump" --book
 tool_case "missing book" 1 '^zqvdump: nope\.zqv: No such file or directory$' "$zqvdump" nope.zqv
 refused "missing book"

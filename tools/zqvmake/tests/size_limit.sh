@@ -41,9 +41,9 @@ for desc in gross.json grosse_datenbank.json; do
     [ "$rc" = 1 ] || fail "$desc: exit $rc, expected 1"
     [ "$(printf '%s\n' "$err" | wc -l)" = 1 ] || fail "$desc: not one line: $err"
     case "$err" in
-        "zqvmake: write failed: buch.zqv: File too large" | \
-        "zqvmake: grosse_datenbank.json: databases[0]: write failed: ./tiere.dbd: File too large" | \
-        "zqvmake: grosse_datenbank.json: databases[0]: write failed: tiere.dbd: File too large") ;;
+        "zqvmake: buch.zqv: File too large" | \
+        "zqvmake: grosse_datenbank.json: databases[0]: ./tiere.dbd: File too large" | \
+        "zqvmake: grosse_datenbank.json: databases[0]: tiere.dbd: File too large") ;;
         *) fail "$desc: message: $err" ;;
     esac
     cmp -s buch.zqv alt.zqv || fail "$desc: the previous book changed"

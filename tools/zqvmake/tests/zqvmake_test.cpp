@@ -120,7 +120,7 @@ TEST(ZqvmakeProgram, RefusesWhatItCannotStore) {
         {"included file no JSON", R"({"include": ["seiten/kaputt.json"]})",
          "seiten/kaputt.json: line 2, column 1: unterminated array\n"},
         {"included file missing", R"({"include": ["seiten/fehlt.json"]})",
-         "d.json: include[0]: cannot read seiten/fehlt.json: No such file or directory\n"},
+         "d.json: include[0]: seiten/fehlt.json: No such file or directory\n"},
         {"more entries than a 16-bit count", manyEntries, "d.json: pages[0].data: at most 32767 entries\n"},
         {"database entry", R"({"databases": [{"Name": "tiere.dbd", "categories": [{"Name": "a", "Row": ["b", 7]}]}]})",
          "d.json: databases[0].categories[0].Row[1]: text expected, got 7\n"},
@@ -182,8 +182,8 @@ TEST(ZqvmakeProgram, RefusesWhatItCannotStore) {
          R"({"global": [{"Kind": 0, "Id": 3}], "pageData": [{"Kind": 0, "Id": 5}, {"Kind": 1, "Id": 3}]})",
          "d.json: pageData[1].Id: 3 is also global[0].Id\n"},
         {"output folder missing", R"({"pages": [{}]})",
-         "cannot create fehlt/o.zqv: No such file or directory\n", "fehlt/o.zqv"},
-        {"output a folder", R"({"pages": [{}]})", "cannot create ordner: Is a directory\n", "ordner"},
+         "fehlt/o.zqv: No such file or directory\n", "fehlt/o.zqv"},
+        {"output a folder", R"({"pages": [{}]})", "ordner: Is a directory\n", "ordner"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -223,13 +223,14 @@ TEST(ZqvmakeProgram, CommandLine) {
         std::string err;
     } cases[] = {
         {"--help", {"--help"}, 0, true, false, ""},
-        {"-h among others", {"d.json", "-h"}, 0, true, false, ""},
+        {"--help among others", {"d.json", "--help"}, 0, true, false, ""},
+        {"-h, a wrong option", {"d.json", "-h"}, 2, false, true, ""},
         {"no arguments", {}, 2, false, true, ""},
         {"one argument", {"d.json"}, 2, false, true, ""},
         {"three arguments", {"d.json", "o.zqv", "x"}, 2, false, true, ""},
         {"missing description", {"fehlt.json", "o.zqv"}, 1, false, false,
-         "zqvmake: cannot read fehlt.json: No such file or directory\n"},
-        {"description a folder", {"ordner", "o.zqv"}, 1, false, false, "zqvmake: cannot read ordner: Is a directory\n"},
+         "zqvmake: fehlt.json: No such file or directory\n"},
+        {"description a folder", {"ordner", "o.zqv"}, 1, false, false, "zqvmake: ordner: Is a directory\n"},
         {"empty description", {"leer.json", "o.zqv"}, 1, false, false,
          "zqvmake: leer.json: line 1, column 1: illegal value\n"},
     };
@@ -277,7 +278,7 @@ TEST(ZqvmakeProgram, RebuiltDatabaseKeepsNoOldBindings) {
     const std::string book = ReadAll(dir / "o.zqv");
     const Outcome refused = RunProgram(kZqvmake, {"ohne.json", "o.zqv"}, dir);
     EXPECT_EQ(refused.code, 1);
-    EXPECT_EQ(refused.err, "zqvmake: ohne.json: databases[0]: cannot remove tiere.dbi: Is a directory\n");
+    EXPECT_EQ(refused.err, "zqvmake: ohne.json: databases[0]: tiere.dbi: Is a directory\n");
     EXPECT_EQ(Listing(dir), before);
     EXPECT_EQ(ReadAll(dir / "o.zqv"), book);
 }
@@ -383,7 +384,7 @@ TEST(ZqvmakeProgram, RebuiltBookKeepsNoOldFontFile) {
     const std::string book = ReadAll(dir / "o.zqv");
     const Outcome refused = RunProgram(kZqvmake, {"ohne.json", "o.zqv"}, dir);
     EXPECT_EQ(refused.code, 1);
-    EXPECT_EQ(refused.err, "zqvmake: cannot remove the old font file o.fdt: Is a directory\n");
+    EXPECT_EQ(refused.err, "zqvmake: o.fdt: Is a directory\n");
     EXPECT_EQ(Listing(dir), before);
     EXPECT_EQ(ReadAll(dir / "o.zqv"), book);
 }
@@ -459,7 +460,7 @@ TEST(ZqvmakeProgram, FailedSyncKeepsEveryPreviousFile) {
     p.start(QString::fromStdString(kZqvmake), {"d.json", "o.zqv"});
     ASSERT_TRUE(testenv::WaitFinished(p, 60000));
     EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_EQ(p.readAllStandardError().toStdString(), "zqvmake: write failed: tiere.dbx: Input/output error\n");
+    EXPECT_EQ(p.readAllStandardError().toStdString(), "zqvmake: tiere.dbx: Input/output error\n");
     EXPECT_EQ(Listing(dir), before);
     for (const char* name : {"o.zqv", "tiere.dbd", "tiere.dbx", "tiere.dbi"})
         EXPECT_EQ(ReadAll(dir / name), std::string("previous ") + name) << name;
