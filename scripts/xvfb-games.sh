@@ -125,11 +125,11 @@ outer_geometry() {
 }
 # top_window: the window the window manager stacks highest (decimal id).
 top_window() { printf '%d\n' "$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | tail -1)"; }
-# owner_click DIALOG X Y: a click at (X, Y) on the window the dialog belongs
-# to; then waits until the window manager has acted on it (a stacking or focus
-# change is told at once; without one, a settling wait).
+# owner_click X Y: a click at (X, Y) on the window a dialog belongs to, then a
+# settling wait (scaled) for the window manager and the program to act on it:
+# what is checked after it is that nothing changed.
 owner_click() {
-    xdotool mousemove "$2" "$3" click 1
+    xdotool mousemove "$1" "$2" click 1
     sleep "$(scaled 1)"
 }
 # keeps_front DIALOG: the dialog is stacked highest and holds the focus.

@@ -29,7 +29,7 @@ main=$(wait_window '^Quarnibold$') || { echo "no main window"; exit 1; }
 xdotool mousemove 340 428 click 1        # Copyright: the about window over the disabled main window
 info=$(wait_window '^Info:$') || { echo "no about window"; exit 1; }
 until_ok -- keeps_front "$info" || { echo "the about window never came in front"; exit 1; }
-owner_click "$info" 40 300
+owner_click 40 300
 result info "$info"
 import -window root "$out/info.png"
 xdotool key Return
@@ -43,7 +43,7 @@ xdotool mousemove 264 458 click 1        # Highscore: the table, and the box ove
 table=$(wait_window '^Highscore \(Quarnibold\) :$') || { echo "no table"; exit 1; }
 box=$(wait_window '^Zirpolan 2001$') || { echo "no box"; exit 1; }
 until_ok -- keeps_front "$box" || { echo "the box never came in front"; exit 1; }
-owner_click "$box" 200 520
+owner_click 200 520
 result box "$box"
 import -window root "$out/box.png"
 xdotool key Return
