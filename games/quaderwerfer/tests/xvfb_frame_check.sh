@@ -34,11 +34,9 @@ framed() { [ "$(outer_geometry "$1")" = "80,60 680x510" ]; }
 until_ok -- framed "$game" || echo "game window: $(outer_geometry "$game")"
 outer_geometry "$game" > "$out/game.geometry"
 # the start pattern's colour 1 at board cell (4, 5) of the client's board
-# origin (L, T) = ((width - 480) div 2, (height - 480) div 2); the client's
-# place on the screen from xwininfo (xdotool adds the frame's offset twice)
-client=$(xwininfo -id "$game")
-X=$(sed -n 's/^ *Absolute upper-left X: *//p' <<< "$client"); Y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<< "$client")
-WIDTH=$(sed -n 's/^ *Width: *//p' <<< "$client"); HEIGHT=$(sed -n 's/^ *Height: *//p' <<< "$client")
+# origin (L, T) = ((width - 480) div 2, (height - 480) div 2)
+client_geometry "$game"
+X=$CX Y=$CY WIDTH=$CW HEIGHT=$CH
 bx=$((X + (WIDTH - 480) / 2 + 30 * 4 + 75)); by=$((Y + (HEIGHT - 480) / 2 + 30 * 5 + 75))
 brick=$(asset_hex "$assets/red_bricks.bmp" 15 15)
 until_probe "$bx" "$by" "$brick" || echo "no start pattern at ($bx, $by): $(probe "$bx" "$by")"

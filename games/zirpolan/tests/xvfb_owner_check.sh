@@ -21,19 +21,24 @@ program="$1"; out="$2"
 unset QT_QPA_PLATFORM
 source "$XVFB_GAMES"
 wm_start || { echo "no window manager"; exit 1; }
-# result NAME DIALOG: whether the dialog kept the front and the keys, into $out/NAME
-result() { if keeps_front "$2"; then echo front > "$out/$1"; else echo "behind: top $(top_window), focus $(xdotool getactivewindow)" > "$out/$1"; fi; }
+# walk NAME DIALOG TITLE X Y: once the dialog is in front, a click at (X, Y)
+# on its owner; whether the dialog kept the front and the keys goes into
+# $out/NAME, and "closed" into $out/NAME_keys when Enter then closes it
+walk() {
+    until_ok -- keeps_front "$2" || { echo "$1 never came in front"; exit 1; }
+    owner_click "$4" "$5"
+    if keeps_front "$2"; then echo front > "$out/$1"
+    else echo "behind: top $(top_window), focus $(xdotool getactivewindow)" > "$out/$1"; fi
+    import -window root "$out/$1.png"
+    xdotool key Return
+    wait_no_window "$3" && echo closed > "$out/$1_keys"
+}
 
 "$program" >"$out/log1" 2>&1 & pid=$!
 main=$(wait_window '^Quarnibold$') || { echo "no main window"; exit 1; }
 xdotool mousemove 340 428 click 1        # Copyright: the about window over the disabled main window
 info=$(wait_window '^Info:$') || { echo "no about window"; exit 1; }
-until_ok -- keeps_front "$info" || { echo "the about window never came in front"; exit 1; }
-owner_click 40 300
-result info "$info"
-import -window root "$out/info.png"
-xdotool key Return
-wait_no_window '^Info:$' && echo closed > "$out/info_keys"
+walk info "$info" '^Info:$' 40 300
 kill $pid; wait $pid 2>/dev/null
 
 # the log through a pipe: the limit holds for files only
@@ -42,12 +47,7 @@ wait_window '^Quarnibold$' >/dev/null || { echo "no main window"; exit 1; }
 xdotool mousemove 264 458 click 1        # Highscore: the table, and the box over it
 table=$(wait_window '^Highscore \(Quarnibold\) :$') || { echo "no table"; exit 1; }
 box=$(wait_window '^Zirpolan 2001$') || { echo "no box"; exit 1; }
-until_ok -- keeps_front "$box" || { echo "the box never came in front"; exit 1; }
-owner_click 200 520
-result box "$box"
-import -window root "$out/box.png"
-xdotool key Return
-wait_no_window '^Zirpolan 2001$' && echo closed > "$out/box_keys"
+walk box "$box" '^Zirpolan 2001$' 200 520
 kill $pid; wait $pid 2>/dev/null
 touch "$out/done"
 INNER

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -60,19 +61,32 @@ TEST(ScreenWindow, FramesRunOnThePlatformClockAndFadesHoldThem) {
     EXPECT_EQ(frames, 66) << "six frames take the fade's steps";
 }
 
-TEST(ScreenWindow, KeysHeldStateAutoRepeatAndFades) {
+// A window on a fake clock whose key events are logged ("down VK", "up VK", "char C").
+struct KeyedWindow {
     FakeClock clock;
     TDGCScreen screen;
     std::vector<std::string> log;
-    ScreenWindow::Events ev;
-    ev.keyDown = [&](int vk) { log.push_back("down " + std::to_string(vk)); };
-    ev.keyUp = [&](int vk) { log.push_back("up " + std::to_string(vk)); };
-    ev.character = [&](char c) { log.push_back(std::string("char ") + c); };
-    ScreenWindow w(screen, ev);
-    auto send = [&](QEvent::Type t, int key, bool repeat, const QString& text = {}, unsigned long time = 0) {
+    ScreenWindow w{screen, Events()};
+
+    ScreenWindow::Events Events() {
+        ScreenWindow::Events ev;
+        ev.keyDown = [this](int vk) { log.push_back("down " + std::to_string(vk)); };
+        ev.keyUp = [this](int vk) { log.push_back("up " + std::to_string(vk)); };
+        ev.character = [this](char c) { log.push_back(std::string("char ") + c); };
+        return ev;
+    }
+    void Send(QEvent::Type t, int key, bool repeat, const QString& text, unsigned long time) {
         QKeyEvent e(t, key, Qt::NoModifier, text, repeat);
         e.setTimestamp(time);
         QCoreApplication::sendEvent(&w, &e);
+    }
+};
+
+TEST(ScreenWindow, KeysHeldStateAutoRepeatAndFades) {
+    KeyedWindow k;
+    auto [clock, screen, log] = std::tie(k.clock, k.screen, k.log);
+    auto send = [&](QEvent::Type t, int key, bool repeat, const QString& text = {}, unsigned long time = 0) {
+        k.Send(t, key, repeat, text, time);
     };
     send(QEvent::KeyPress, Qt::Key_Left, false);
     EXPECT_TRUE(screen.KeyHeld(37));
@@ -97,18 +111,9 @@ TEST(ScreenWindow, KeysHeldStateAutoRepeatAndFades) {
 // of the same key at its own time. The key stays held, every press is a key
 // down, and the key-up comes once, at the real release.
 TEST(ScreenWindow, AServersUnmarkedRepeatActsOnceAtTheRealRelease) {
-    FakeClock clock;
-    TDGCScreen screen;
-    std::vector<std::string> log;
-    ScreenWindow::Events ev;
-    ev.keyDown = [&](int vk) { log.push_back("down " + std::to_string(vk)); };
-    ev.keyUp = [&](int vk) { log.push_back("up " + std::to_string(vk)); };
-    ScreenWindow w(screen, ev);
-    auto send = [&](QEvent::Type t, int key, unsigned long time) {
-        QKeyEvent e(t, key, Qt::NoModifier, {}, false);
-        e.setTimestamp(time);
-        QCoreApplication::sendEvent(&w, &e);
-    };
+    KeyedWindow k;
+    auto [clock, screen, log] = std::tie(k.clock, k.screen, k.log);
+    auto send = [&](QEvent::Type t, int key, unsigned long time) { k.Send(t, key, false, {}, time); };
     send(QEvent::KeyPress, Qt::Key_Down, 1000);
     for (unsigned long t = 1660; t < 2500; t += 40) {
         send(QEvent::KeyRelease, Qt::Key_Down, t);
