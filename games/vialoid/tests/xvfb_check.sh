@@ -204,7 +204,8 @@ if [ "$VIALOID_MODE" = held-key ]; then
     until_ok -- eval '[ "$(grep -c " keydown 123 " "$TRACE")" -ge 1 ]' || fail "F12 did not come"
     [ "$ups_held" = 0 ] || fail "$ups_held key-ups while Down was held"
     [ "$(acted keyup)" = 1 ] || fail "$(acted keyup) key-ups of one hold: $(grep ' keyup 40 ' "$TRACE" | tr '\n' '|')"
-    grep " keyup 40 " "$TRACE" | grep -q " state=0 screen=0 row=1$" ||
+    # the main menu's rows lie 40 pixels apart
+    grep " keyup 40 " "$TRACE" | grep -q " state=0 screen=0 row=40$" ||
         fail "the selection is not on the second row: $(grep ' keyup 40 ' "$TRACE")"
     echo "PASS ($(acted keydown) key downs, one key-up)"
     exit 0
