@@ -102,6 +102,47 @@ wait_menu() {
     echo "$found"
 }
 
+# ---- a window manager (outer scripts call game_need openbox wmctrl first) ----
+
+# wm_start: openbox manages the display from here on (frames, stacking, focus
+# and raise on a click); fails when it does not come up.
+wm_start() {
+    openbox --sm-disable >/dev/null 2>&1 &
+    until_ok -- _wm_up
+}
+_wm_up() { wmctrl -m >/dev/null 2>&1; }
+# client_geometry WINDOW: sets CX CY CW CH to the client's place on the screen
+# and its size (xwininfo: under a window manager xdotool adds the frame's
+# offset twice).
+client_geometry() {
+    local info
+    info=$(xwininfo -id "$1" 2>/dev/null)
+    CX=$(sed -n 's/^ *Absolute upper-left X: *//p' <<< "$info"); CY=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<< "$info")
+    CW=$(sed -n 's/^ *Width: *//p' <<< "$info"); CH=$(sed -n 's/^ *Height: *//p' <<< "$info")
+}
+# outer_geometry WINDOW: "X,Y WxH" of the window with the frame the window
+# manager gave it (_NET_FRAME_EXTENTS).
+outer_geometry() {
+    local CX CY CW CH ext l r t b
+    client_geometry "$1"
+    ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9, ]*$' | tr -d ' ')
+    IFS=, read -r l r t b <<< "${ext:-0,0,0,0}"
+    echo "$((CX - l)),$((CY - t)) $((CW + l + r))x$((CH + t + b))"
+}
+# top_window: the window the window manager stacks highest (decimal id).
+top_window() { printf '%d\n' "$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | tail -1)"; }
+# owner_click X Y: a click at (X, Y) on the window a dialog belongs to, then a
+# settling wait (scaled) for the window manager and the program to act on it:
+# what is checked after it is that nothing changed.
+owner_click() {
+    xdotool mousemove "$1" "$2" click 1
+    sleep "$(scaled 1)"
+}
+# keeps_front DIALOG: the dialog is stacked highest and holds the focus.
+keeps_front() {
+    [ "$(top_window)" = "$1" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
+
 # probe X Y: "#RRGGBB" of one screen pixel.
 probe() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
 _probe_is() { [ "$(probe "$1" "$2")" = "$3" ]; }

@@ -79,6 +79,7 @@ ScreenWindow::ScreenWindow(TDGCScreen& screen, Events events)
         RunFrame();
         ScheduleFrame();
     });
+    upTimer_.SetCallback([this] { FlushKeyUp(); });
     startMs_ = NowMs();
     ScheduleFrame();
 }
@@ -128,10 +129,35 @@ void ScreenWindow::paintEvent(QPaintEvent*) {
     p.drawImage(Origin(), *image_);
 }
 
+// A server's key repeat sends a release and a press of the held key at one
+// moment; Qt marks the pair only when it sees both at once. A release
+// therefore acts when no press of its key follows at its own time.
+constexpr unsigned long kRepeatPairMs = 2;
+constexpr uint32_t kRepeatWaitMs = 30;
+
+void ScreenWindow::FlushKeyUp() {
+    upTimer_.Stop();
+    const PendingUp up = pendingUp_;
+    pendingUp_ = {};
+    if (up.vk && up.act && ev_.keyUp) ev_.keyUp(up.vk);
+}
+
 void ScreenWindow::keyPressEvent(QKeyEvent* e) {
     const int vk = VirtualKeyOf(e->key());
+    bool repeat = e->isAutoRepeat();
+    if (pendingUp_.vk) {
+        if (vk == pendingUp_.vk && e->timestamp() - pendingUp_.time <= kRepeatPairMs) {
+            // the key stays down: its release was the repeat's
+            repeat = true;
+            screen_.SetKeyHeld(vk, pendingUp_.wasHeld);
+            pendingUp_ = {};
+            upTimer_.Stop();
+        } else {
+            FlushKeyUp();
+        }
+    }
     if (screen_.Fading()) return;
-    if (vk && !e->isAutoRepeat()) screen_.SetKeyHeld(vk, true);
+    if (vk && !repeat) screen_.SetKeyHeld(vk, true);
     if (vk && ev_.keyDown) ev_.keyDown(vk);
     const QString t = e->text();
     if (t.size() == 1 && ev_.character && vk != 8 && vk != 13 && vk != 27) {
@@ -144,13 +170,15 @@ void ScreenWindow::keyReleaseEvent(QKeyEvent* e) {
     if (e->isAutoRepeat()) return;
     const int vk = VirtualKeyOf(e->key());
     if (!vk) return;
+    if (pendingUp_.vk) FlushKeyUp();
     const bool wasHeld = screen_.KeyHeld(vk);
     screen_.SetKeyHeld(vk, false);
-    if (screen_.Fading() || !wasHeld) return;
-    if (ev_.keyUp) ev_.keyUp(vk);
+    pendingUp_ = {vk, e->timestamp(), wasHeld, wasHeld && !screen_.Fading()};
+    upTimer_.Start(kRepeatWaitMs, true);
 }
 
 void ScreenWindow::focusOutEvent(QFocusEvent* e) {
+    FlushKeyUp();
     screen_.ReleaseAllKeys();
     QWidget::focusOutEvent(e);
 }

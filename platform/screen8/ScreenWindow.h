@@ -26,7 +26,7 @@ public:
     struct Events {
         std::function<void()> frame;          // once per frame while flipping is on
         std::function<void(int)> keyDown;     // repeated while held
-        std::function<void(int)> keyUp;
+        std::function<void(int)> keyUp;       // once, at the real release
         std::function<void(char)> character;  // 1252 byte
         std::function<void()> restore;        // back after deactivation or minimising
         std::function<void()> fadeDone;       // the fade queue ran empty
@@ -53,10 +53,20 @@ protected:
 
 private:
     void ScheduleFrame();
+    // The key-up of a release that waits for the press a server's key repeat
+    // sends with it; called when none came.
+    void FlushKeyUp();
 
     TDGCScreen& screen_;
     Events ev_;
     Timer timer_;
+    Timer upTimer_;
+    struct PendingUp {
+        int vk = 0;  // 0: none
+        unsigned long time = 0;
+        bool wasHeld = false;
+        bool act = false;
+    } pendingUp_;
     uint64_t startMs_ = 0, frameNo_ = 0;
     bool flipping_ = false;
     bool active_ = true;

@@ -1,6 +1,7 @@
 #include "sys/MessageBox.h"
 
 #include "sys/EventLoop.h"
+#include "sys/WindowOwner.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -118,6 +119,9 @@ int MessageBox(QWidget* owner, std::string_view text, std::string_view caption, 
 
     // The box belongs to the owner's top-level window, never to a child a
     // page change could delete; should the window go anyway, so does the box.
+    // A box without an owner belongs to the program's window in front, so
+    // that a window manager keeps it above that window.
+    if (!owner) owner = DefaultOwner();
     QPointer<QMessageBox> holder = new QMessageBox(owner ? owner->window() : nullptr);
     QMessageBox& box = *holder;
     box.setWindowTitle(FromCp1252(caption));

@@ -1,5 +1,7 @@
 #include "sys/ProgramStart.h"
 
+#include "sys/WindowOwner.h"
+
 #include <csignal>
 #include <cstdio>
 
@@ -20,6 +22,7 @@ bool ScreenCanPaint() {
 
 bool PrepareProgramStart(const char* program) {
     IgnoreFileSizeSignal();
+    PassActivationToModalWindows();
     if (ScreenCanPaint()) return true;
     std::fprintf(stderr, "%s: cannot draw on a screen of %d bits per pixel; it needs a screen of 16 bits or more\n",
                  program, QGuiApplication::primaryScreen()->depth());

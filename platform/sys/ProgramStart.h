@@ -12,7 +12,7 @@ void IgnoreFileSizeSignal();
 // for an 8-bit (palette) window, which stays black.
 bool ScreenCanPaint();
 
-// IgnoreFileSizeSignal, then the screen check: on a screen that cannot be
+// IgnoreFileSizeSignal, PassActivationToModalWindows, then the screen check: on a screen that cannot be
 // painted, one line on stderr naming the program, and false (the program
 // exits with kExitScreenUnusable).
 bool PrepareProgramStart(const char* program);

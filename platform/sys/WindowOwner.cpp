@@ -1,6 +1,7 @@
 #include "sys/WindowOwner.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
@@ -68,7 +69,56 @@ GoneWatch* TheGoneWatch() {
     return watch;
 }
 
+// Whether the modal window blocks the top-level window w: any other window
+// for an application-modal one, its owners for a window-modal one; never a
+// window of its own (a box it opened).
+bool Blocks(QWidget* modal, QWidget* w) {
+    if (modal == w) return false;
+    for (QWindow* p = w->windowHandle(); p; p = p->transientParent())
+        if (p == modal->windowHandle()) return false;
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (p == modal) return false;
+    if (modal->windowModality() == Qt::ApplicationModal) return true;
+    for (QWindow* p = modal->windowHandle() ? modal->windowHandle()->transientParent() : nullptr; p;
+         p = p->transientParent())
+        if (p == w->windowHandle()) return true;
+    for (QWidget* p = modal->parentWidget(); p; p = p->parentWidget())
+        if (p->window() == w) return true;
+    return false;
+}
+
+class ModalActivation : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::WindowActivate) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!w || !w->isWindow() || !modal || !modal->isVisible() || !Blocks(modal, w)) return false;
+        QPointer<QWidget> target = modal;
+        QMetaObject::invokeMethod(
+            this,
+            [target] {
+                if (!target || !target->isVisible()) return;
+                target->raise();
+                target->activateWindow();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
+
 }  // namespace
+
+void PassActivationToModalWindows() {
+    static ModalActivation* watch = nullptr;
+    if (watch || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    watch = new ModalActivation;
+    qApp->installEventFilter(watch);
+    QObject::connect(qApp, &QObject::destroyed, [] {
+        delete watch;
+        watch = nullptr;
+    });
+}
 
 void WatchWindowGone(QWidget* window, std::function<void()> gone) {
     GoneWatch* watch = window && gone && X11Connection() ? TheGoneWatch() : nullptr;
@@ -95,6 +145,28 @@ void SetWindowOwner(QWidget* owned, QWidget* owner) {
         xcb_delete_property(c, window, XCB_ATOM_WM_TRANSIENT_FOR);
     }
     xcb_flush(c);
+}
+
+QWidget* DefaultOwner() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w->isVisible() && !w->isMinimized() && type != Qt::Popup && type != Qt::ToolTip &&
+            type != Qt::SplashScreen && !(w->windowFlags() & Qt::WindowDoesNotAcceptFocus))
+            return w;
+    }
+    return nullptr;
+}
+
+void SetModalOwner(QWidget* dialog, QWidget* owner) {
+    if (!dialog || !owner) return;
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->winId();
+    owner->window()->winId();
+    // Qt writes the transient property for dialogs from the transient parent at each show.
+    if (QWindow* w = dialog->windowHandle()) w->setTransientParent(owner->window()->windowHandle());
 }
 
 void ClearWindowCaption(QWidget* window) {

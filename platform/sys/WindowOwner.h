@@ -13,6 +13,24 @@ namespace plat {
 // owned again drops it under X11: call it again once owned is shown.
 void SetWindowOwner(QWidget* owned, QWidget* owner);
 
+// The window a box or dialog that names no owner belongs to: the program's
+// modal window, else its active one, else the first window it shows that
+// takes the focus; none before the program shows one.
+QWidget* DefaultOwner();
+
+// For a dialog shown while its owner takes no input (shown without a modal
+// loop over a disabled owner): owned by the owner and modal to it, so that a
+// window manager keeps it above the owner and gives it the focus a click on
+// the owner would take. The dialog is of the dialog type; call this before it
+// is first shown.
+void SetModalOwner(QWidget* dialog, QWidget* owner);
+
+// From now on a window that a modal window blocks passes an activation it
+// gets (a click on it under a window manager that focuses what is clicked)
+// on to the modal window, which is raised and takes the keys, as on Windows,
+// where a blocked owner is never activated. Without a GUI application nothing.
+void PassActivationToModalWindows();
+
 // Gives a shown top-level window an empty caption. Qt names a window without
 // a title after the program; call it once the window is created (in its
 // show event) and again after every change of its title.

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "gdi/Gdi.h"
 #include "sys/EventLoop.h"
 #include "sys/StringTable.h"
+#include "sys/WindowOwner.h"
 #include "text/QtText.h"
 
 namespace {
@@ -223,6 +225,13 @@ void FitDialogTexts(QWidget* dialog) {
 
 int ExecDialog(QDialog& dialog) {
     FitDialogTexts(&dialog);
+    // A dialog that names no owner belongs to the program's window in front,
+    // so that a window manager keeps it above that window.
+    if (!dialog.parentWidget())
+        if (QWidget* owner = plat::DefaultOwner(); owner && owner != &dialog) {
+            dialog.winId();
+            if (QWindow* w = dialog.windowHandle()) w->setTransientParent(owner->window()->windowHandle());
+        }
     // A page change meanwhile would delete the object the dialog works for.
     plat::ModalHold hold;
     if (g_driver) return g_driver->Run(dialog);

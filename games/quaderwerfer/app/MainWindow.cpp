@@ -261,9 +261,12 @@ TMain::TMain() : Random(ClockSeed()) {
     Splash = std::make_unique<TSplash>(*this);
     Scores = std::make_unique<TScores>(*this);
     Options = std::make_unique<TOptions>(*this);
-    EnterName = std::make_unique<TEnterName>(*this);
+    EnterName = std::make_unique<TEnterName>(*this, this);
     GameOver = std::make_unique<TGameOver>(*this);
-    RnTo = std::make_unique<TfrmRnTo>();
+    RnTo = std::make_unique<TfrmRnTo>(this);
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(Scores.get()),
+                       static_cast<QWidget*>(Options.get())})
+        w->installEventFilter(this);
 }
 
 TMain::~TMain() { Players.Close(); }
@@ -492,10 +495,31 @@ void TMain::SetWState() {
         if (FullScreen) {
             w->setGeometry(0, 0, sw, sh);
         } else {
-            const QSize frame = w->frameGeometry().size() - w->geometry().size();
-            w->setGeometry((sw - 640) / 2, (sh - 480) / 2, 680 - frame.width(), 510 - frame.height());
+            // the client before the window manager frames it; FitOuterWindow
+            // takes the frame off once there is one
+            w->setGeometry((sw - 640) / 2, (sh - 480) / 2, 680, 510);
+            FitOuterWindow(w);
         }
     }
+    PlaceOrigins();
+}
+
+void TMain::FitOuterWindow(QWidget* w) {
+    if (FullScreen || fitting_ || !w->isVisible() || !w->windowHandle()) return;
+    const QMargins frame = w->windowHandle()->frameMargins();
+    const QSize client(680 - frame.left() - frame.right(), 510 - frame.top() - frame.bottom());
+    if (w->size() == client) return;
+    fitting_ = true;
+    w->resize(client);
+    w->move((ScreenWidth() - 640) / 2, (ScreenHeight() - 480) / 2);  // a window's position is its frame's
+    fitting_ = false;
+    PlaceOrigins();
+    if (w == Scores.get()) Scores->FormPaint();
+    if (w == Options.get()) Options->FormPaint();
+}
+
+void TMain::PlaceOrigins() {
+    const int sw = ScreenWidth(), sh = ScreenHeight();
     if (FullScreen) {
         L = (sw - 480) / 2;
         T = (sh - 480) / 2;
@@ -720,6 +744,15 @@ void TMain::mouseMoveEvent(QMouseEvent* e) { FormMouseMove(e->pos().x(), e->pos(
 
 bool TMain::eventFilter(QObject* watched, QEvent* e) {
     if (watched == Scor && e->type() == QEvent::MouseMove) ScorMouseMove();
+    // The frame comes with no event of its own: the window is fitted after
+    // each show, move, resize, paint and activation (no change once it fits).
+    const QEvent::Type t = e->type();
+    if ((t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize || t == QEvent::Paint ||
+         t == QEvent::WindowActivate) &&
+        (watched == this || watched == Scores.get() || watched == Options.get()))
+        QMetaObject::invokeMethod(
+            this, [this, w = QPointer<QWidget>(static_cast<QWidget*>(watched))] { if (w) FitOuterWindow(w); },
+            Qt::QueuedConnection);
     return TBuffered<QWidget>::eventFilter(watched, e);
 }
 

@@ -352,7 +352,7 @@ void TGameOver::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
 }
 
-TfrmRnTo::TfrmRnTo() {
+TfrmRnTo::TfrmRnTo(QWidget* parent) : QDialog(parent) {
     setObjectName("RnTo");
     setWindowTitle("Rename to");
     setWindowFlags(Qt::Tool);

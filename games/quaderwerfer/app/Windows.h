@@ -155,7 +155,7 @@ private:
 
 class TfrmRnTo : public QDialog {
 public:
-    TfrmRnTo();
+    explicit TfrmRnTo(QWidget* parent = nullptr);
     QLineEdit* NewName = nullptr;
 };
 
@@ -183,6 +183,7 @@ public:
     int CurrentSlot = 1;
     int LangIndex = 0;
     bool HighReadFailed = false;
+    bool fitting_ = false;
 
     int HoverButton = 1;
     std::array<int, 4> CornerOffset{0, 0, 0, 0};
@@ -228,6 +229,13 @@ public:
     // The minute's save: a failure is told once until a save works again.
     void AutoSave();
     void SetWState();
+    // Windowed: sizes and places a shown window by the frame the window
+    // manager gave it, so that its outer size is 680 x 510 (the frame is
+    // known only once the window is shown, and may change later).
+    void FitOuterWindow(QWidget* w);
+    // The board's and the options' origins from the windows' sizes, the score
+    // label placed, the game window painted.
+    void PlaceOrigins();
     void FormPaint();
     void FieldUpDate(bool full);
     void DrawBrick(int x, int y);

@@ -121,13 +121,15 @@ TEST_F(Game, WindowedModeCentresA640By480Area) {
     Start();
     main->FullScreen = false;
     main->SetWState();
-    EXPECT_EQ(main->width(), 680);
-    EXPECT_EQ(main->height(), 510);
-    EXPECT_EQ(main->L, 100);
-    EXPECT_EQ(main->T, 15);
-    EXPECT_EQ(main->Scores->size(), QSize(680, 510));
-    EXPECT_EQ(main->Options->size(), QSize(680, 510));
-    EXPECT_EQ(main->Options->pos(), QPoint(80, 60));
+    QApplication::processEvents();
+    // the outer windows, frame included, are 680 x 510 at (80, 60) (the hidden
+    // ones have no frame yet); the board lies centred in the game window's client
+    for (QWidget* w : {static_cast<QWidget*>(main.get()), static_cast<QWidget*>(main->Scores.get()),
+                       static_cast<QWidget*>(main->Options.get())})
+        EXPECT_EQ(w->frameGeometry(), QRect(80, 60, 680, 510)) << w->objectName().toStdString();
+    EXPECT_EQ(main->L, (main->width() - 480) / 2);
+    EXPECT_EQ(main->T, (main->height() - 480) / 2);
+    EXPECT_EQ(main->Scor->pos(), QPoint(main->L + 495, main->T + 35));
 }
 
 // The display switch clicked in the open options window, from either mode:
@@ -151,7 +153,7 @@ TEST_F(Game, DisplaySwitchInTheOpenOptionsLeavesNoWindowModal) {
         EXPECT_EQ(main->FullScreen, !fullAtFirst);
         EXPECT_FALSE(main->Options->isVisible()) << fullAtFirst;
         EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << fullAtFirst;
-        EXPECT_EQ(main->size(), fullAtFirst ? QSize(680, 510) : QSize(800, 600));
+        EXPECT_EQ(main->frameGeometry().size(), fullAtFirst ? QSize(680, 510) : QSize(800, 600));
         quitCode = -1;
         main->Splash->close();
         EXPECT_EQ(quitCode, 0) << fullAtFirst;

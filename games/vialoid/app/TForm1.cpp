@@ -11,6 +11,7 @@
 #include "fs/Path.h"
 #include "sys/Clock.h"
 #include "sys/MessageBox.h"
+#include "sys/Trace.h"
 
 namespace vialoid {
 
@@ -79,9 +80,21 @@ bool TForm1::FormCreate() {
     screen_.SetPalette(images_.GetPalette());
 
     plat::ScreenWindow::Events ev;
-    ev.frame = [this] { if (Running()) game_->Frame(plat::NowMs()); };
-    ev.keyDown = [this](int vk) { if (Running()) game_->KeyDown(vk); };
-    ev.keyUp = [this](int vk) { if (Running()) game_->KeyUp(vk); };
+    ev.frame = [this] {
+        if (!Running()) return;
+        game_->Frame(plat::NowMs());
+        if (plat::TraceOn()) TraceStars();
+    };
+    ev.keyDown = [this](int vk) {
+        if (!Running()) return;
+        game_->KeyDown(vk);
+        if (plat::TraceOn()) TraceKey("keydown", vk);
+    };
+    ev.keyUp = [this](int vk) {
+        if (!Running()) return;
+        game_->KeyUp(vk);
+        if (plat::TraceOn()) TraceKey("keyup", vk);
+    };
     ev.character = [this](char c) { if (Running()) game_->KeyPress(c); };
     ev.restore = [this] { if (Running()) game_->Restore(); };
     ev.fadeDone = [this] { CloseWhenFaded(); };
@@ -106,6 +119,25 @@ void TForm1::Show() {
         timer1_.Start(1000);
     });
     wait_.Start(1000, true);
+}
+
+// The checks' record (QMV_TRACE): each key the game acted on with the menu
+// row it left, and the star field's settings whenever they change.
+void TForm1::TraceKey(const char* what, int vk) {
+    plat::Trace(std::string(what) + " " + std::to_string(vk) + " state=" + std::to_string(game_->GameState) +
+                " screen=" + std::to_string(game_->ScreenType) + " row=" + std::to_string(game_->CursorRow()));
+}
+
+void TForm1::TraceStars() {
+    const TStarField& s = *game_->Stars;
+    const std::string line = "stars state=" + std::to_string(game_->GameState) +
+                             " screen=" + std::to_string(game_->ScreenType) + " count=" + std::to_string(s.count) +
+                             " speed=" + std::to_string(s.speed) + " direction=" + std::to_string(s.direction) +
+                             " window=" + std::to_string(s.left) + "," + std::to_string(s.top) + "," +
+                             std::to_string(s.right) + "," + std::to_string(s.bottom);
+    if (line == tracedStars_) return;
+    tracedStars_ = line;
+    plat::Trace(line);
 }
 
 void TForm1::Timer1Timer() {

@@ -53,6 +53,8 @@ private:
     bool WriteUserFile(const char* name, std::string_view bytes, int language);
     // The window closes once the quit's fade has run.
     void CloseWhenFaded();
+    void TraceKey(const char* what, int vk);
+    void TraceStars();
 
     plat::TDGCScreen screen_;
     plat::TDGCImageLib images_;
@@ -66,6 +68,7 @@ private:
     bool started_ = false;
     bool quitting_ = false;
     bool closed_ = false;
+    std::string tracedStars_;
 };
 
 }  // namespace vialoid

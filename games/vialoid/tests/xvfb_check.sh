@@ -14,12 +14,21 @@
 # With --restore first: during play another window takes the focus and gives it
 # back; the game comes back paused, its pause box over the rebuilt play screen
 # (the panels beside the well lit), and the pause menu's last row quits.
+# With --held-key first: Down held on the main menu under the server's own key
+# repeat moves the selection once, at the release (the program's trace).
+# With --stars first: the star field on the title, the menus and the pause box
+# of a one-player game: its settings (count, speed, direction, window) as the
+# program traces them, stars of many colours that move from one screenshot to
+# the next, and in the pause box only over the well (x 171..469, y 1..469)
+# while the panels beside it stand still.
 set -u
 MODE=play
 if [ "${1:-}" = --missing-data ]; then MODE=missing-data; shift; fi
 if [ "${1:-}" = --unwritable ]; then MODE=unwritable; shift; fi
 if [ "${1:-}" = --restore ]; then MODE=restore; shift; fi
-PROGRAM=${1:?usage: xvfb_check.sh [--missing-data|--unwritable|--restore] PATH_TO_Vialoidi [SHOT_FOLDER]}
+if [ "${1:-}" = --held-key ]; then MODE=held-key; shift; fi
+if [ "${1:-}" = --stars ]; then MODE=stars; shift; fi
+PROGRAM=${1:?usage: xvfb_check.sh [--missing-data|--unwritable|--restore|--held-key|--stars] PATH_TO_Vialoidi [SHOT_FOLDER]}
 SHOTS=${2:-}
 
 if [ "${VIALOID_XVFB_INNER:-}" != 1 ]; then
@@ -159,7 +168,8 @@ if [ "$VIALOID_MODE" = missing-data ]; then
     exit 0
 fi
 
-"$PROGRAM" >"$VIALOID_WORK/log" 2>&1 &
+TRACE="$VIALOID_WORK/trace"
+QMV_TRACE="$TRACE" "$PROGRAM" >"$VIALOID_WORK/log" 2>&1 &
 PID=$!
 trap 'kill $PID 2>/dev/null; wait $PID 2>/dev/null' EXIT
 
@@ -178,9 +188,29 @@ logo=$(until_lit title 440 100 $((OX + 60)) $((OY + 50)) 2000)
 # keys count once the title runs
 until_moving menu 300 150 $((OX + 180)) $((OY + 262)) || fail "the title does not run"
 
-key Return          # start game -> number of players
-key Return          # one player -> start level
-key Return          # level 1
+if [ "$VIALOID_MODE" = held-key ]; then
+    # traced "keydown|keyup VK state=G screen=S row=R": the keys the game acted on
+    acted() { grep -c " $1 40 " "$TRACE" 2>/dev/null; }
+    repeated() { [ "$(acted keydown)" -ge 3 ]; }
+    xdotool keydown Down
+    # held until the server has repeated the key twice
+    until_ok -- repeated || { xdotool keyup Down; fail "no key repeat from the server: $(acted keydown) key downs"; }
+    ups_held=$(acted keyup)
+    xdotool keyup Down
+    one_up() { [ "$(acted keyup)" -ge 1 ]; }
+    until_ok -- one_up || fail "no key-up after the release"
+    # a later key the game acts on: every key-up of Down has come by then
+    key F12
+    until_ok -- eval '[ "$(grep -c " keydown 123 " "$TRACE")" -ge 1 ]' || fail "F12 did not come"
+    [ "$ups_held" = 0 ] || fail "$ups_held key-ups while Down was held"
+    [ "$(acted keyup)" = 1 ] || fail "$(acted keyup) key-ups of one hold: $(grep ' keyup 40 ' "$TRACE" | tr '\n' '|')"
+    # the main menu's rows lie 40 pixels apart
+    grep " keyup 40 " "$TRACE" | grep -q " state=0 screen=0 row=40$" ||
+        fail "the selection is not on the second row: $(grep ' keyup 40 ' "$TRACE")"
+    echo "PASS ($(acted keydown) key downs, one key-up)"
+    exit 0
+fi
+
 # the play screen: no logo (the title's floating pills pass through every corner),
 # the next-piece panel and the level box in the well, which waits for Enter
 play_screen() {
@@ -189,6 +219,57 @@ play_screen() {
         [ "$(lit levelbox 60 40 $((OX + 535)) $((OY + 25)))" -gt 900 ] &&
         [ "$(lit levelbox 290 90 $((OX + 172)) $((OY + 180)))" -gt 8000 ]
 }
+# stars_traced STATE SCREEN SETTINGS: the program traced the star field of that
+# screen with those settings ("count=N speed=S direction=D window=L,T,R,B")
+stars_traced() { grep -q " stars state=$1 screen=$2 $3\$" "$TRACE"; }
+# differs NAME1 NAME2 W H X Y: the rectangle differs between two screenshots
+differs() { [ "$(signature "$VIALOID_WORK/$1.png" $3 $4 $5 $6)" != "$(signature "$VIALOID_WORK/$2.png" $3 $4 $5 $6)" ]; }
+signature() { convert "$1" -crop "$2x$3+$4+$5" +repage -format "%#" info:; }
+# colours_in NAME W H X Y: how many colours a rectangle holds
+colours_in() { convert "$VIALOID_WORK/$1.png" -crop "$2x$3+$4+$5" +repage -unique-colors -format "%w" info:; }
+if [ "$VIALOID_MODE" = stars ]; then
+    # the title: the whole screen, 2500 stars receding at 5 a frame; below the
+    # menu box (y 440..479 of the screen) only stars and the floating pills
+    until_ok -- stars_traced 0 0 "count=2500 speed=5 direction=0 window=0,0,640,480" ||
+        fail "title: $(grep ' stars ' "$TRACE" | tail -1)"
+    shot stars_title1
+    shot stars_title2
+    strip="640 38 $OX $((OY + 441))"
+    [ "$(lit stars_title1 $strip)" -gt 40 ] || fail "title: $(lit stars_title1 $strip) star pixels below the menu"
+    [ "$(colours_in stars_title1 $strip)" -gt 12 ] || fail "title: stars of $(colours_in stars_title1 $strip) colours"
+    differs stars_title1 stars_title2 $strip || fail "title: the stars stand still"
+    key Return          # start game -> number of players
+    until_ok -- stars_traced 0 1 "count=2500 speed=5 direction=0 window=0,0,640,480" ||
+        fail "players menu: $(grep ' stars ' "$TRACE" | tail -1)"
+    shot stars_menu1
+    shot stars_menu2
+    differs stars_menu1 stars_menu2 $strip || fail "players menu: the stars stand still"
+    key Return          # one player -> start level
+    key Return          # level 1
+    until_ok -- play_screen || fail "no play screen"
+    key Return          # the level box goes
+    key Escape
+    until_ok -- stars_traced 3 2 "count=2500 speed=4 direction=0 window=170,0,470,470" ||
+        fail "pause: $(grep ' stars ' "$TRACE" | tail -1)"
+    [ "$(until_lit paused 200 4 $((OX + 220)) $((OY + 182)) 500)" -gt 500 ] || fail "no pause box"
+    shot stars_pause1
+    shot stars_pause2
+    # over the well, below the pause box: stars that move
+    well="298 150 $((OX + 171)) $((OY + 310))"
+    [ "$(lit stars_pause1 $well)" -gt 20 ] || fail "pause: $(lit stars_pause1 $well) star pixels over the well"
+    differs stars_pause1 stars_pause2 $well || fail "pause: the stars stand still"
+    # beside the well and below the window: nothing moves, the panels stay lit
+    differs stars_pause1 stars_pause2 170 480 $OX $OY && fail "pause: the left of the screen changes"
+    differs stars_pause1 stars_pause2 170 480 $((OX + 470)) $OY && fail "pause: the right of the screen changes"
+    differs stars_pause1 stars_pause2 300 10 $((OX + 170)) $((OY + 470)) && fail "pause: below the window changes"
+    [ "$(lit stars_pause1 140 139 $((OX + 8)) $((OY + 9)))" -gt 1000 ] || fail "pause: the score panel is gone"
+    echo "PASS"
+    exit 0
+fi
+
+key Return          # start game -> number of players
+key Return          # one player -> start level
+key Return          # level 1
 until_ok -- play_screen || fail "no play screen with its next-piece preview and level box"
 key Return          # the level box goes
 if [ "$VIALOID_MODE" = restore ]; then

@@ -1,17 +1,24 @@
 #!/bin/bash
 # Runs the real Zapfblit under Xvfb: the window shows, a left click places a
 # figure, and the Language menu switches between the two shipped files.
+# With --owner first, under a window manager (openbox): the quit question,
+# asked when the window manager closes the main window, stays in front with the
+# keys after a click on the main window (its owner), and Escape (No) answers
+# it; the program goes on.
 # Exit 77 (skipped) when Xvfb or the helpers are missing.
 set -u
-PROGRAM=${1:?usage: xvfb_check.sh PATH_TO_Zapfblit [SHOT_FOLDER]}
+MODE=play
+if [ "${1:-}" = --owner ]; then MODE=owner; shift; fi
+PROGRAM=${1:?usage: xvfb_check.sh [--owner] PATH_TO_Zapfblit [SHOT_FOLDER]}
 SHOTS=${2:-}
 
 if [ "${ZAPF_XVFB_INNER:-}" != 1 ]; then
     source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
     source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
     game_need compare timeout
+    [ "$MODE" = owner ] && game_need openbox wmctrl xprop xwininfo
     xvfb_setup "$PROGRAM"
-    export ZAPF_XVFB_INNER=1 ZAPF_WORK="$work"
+    export ZAPF_XVFB_INNER=1 ZAPF_WORK="$work" ZAPF_MODE=$MODE
     xvfb_exec 150 800x600x24 bash "$0" "$PROGRAM" "$SHOTS"
     rc=$?
     [ $rc = 124 ] && echo "FAIL: timed out"
@@ -20,6 +27,7 @@ fi
 unset QT_QPA_PLATFORM
 source "$XVFB_GAMES"
 fail() { echo "FAIL: $*"; exit 1; }
+if [ "$ZAPF_MODE" = owner ]; then wm_start || fail "no window manager"; fi
 
 "$PROGRAM" >"$ZAPF_WORK/log" 2>&1 &
 PID=$! pid=$!
@@ -36,6 +44,20 @@ main_window() {
 }
 WIN=
 until_ok -- main_window || fail "no 441 pixels wide main window"
+if [ "$ZAPF_MODE" = owner ]; then
+    until_ok -- eval '[ "$(xdotool getactivewindow 2>/dev/null)" = "$WIN" ]' || fail "the main window never takes the focus"
+    wmctrl -i -c "$WIN"
+    box=$(wait_window '^Zapfblitz!$' "$WIN") || fail "no quit question"
+    until_ok -- keeps_front "$box" || fail "the quit question never came in front"
+    client_geometry "$WIN"
+    owner_click $((CX + 200)) $((CY + 200))
+    keeps_front "$box" || fail "behind its owner after a click on it: top $(top_window), focus $(xdotool getactivewindow)"
+    xdotool key Escape
+    until_ok -- _gone "$box" || fail "Escape did not reach the quit question"
+    kill -0 $PID 2>/dev/null || fail "the program ended on No"
+    echo "PASS"
+    exit 0
+fi
 MENU_H=$((HEIGHT - 324))
 FX=$((X + 2))
 FY=$((Y + MENU_H + 2))

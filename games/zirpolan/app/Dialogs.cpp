@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QWindow>
 
 #include <cmath>
 
@@ -12,6 +11,7 @@
 #include "fs/Folders.h"
 #include "sys/MessageBox.h"
 #include "sys/Shell.h"
+#include "sys/WindowOwner.h"
 #include "text/QtText.h"
 
 namespace zirp::app {
@@ -217,7 +217,7 @@ std::vector<plat::TPoint> RoundRectOutline(int w, int h, int ew, int eh) {
 }
 }  // namespace
 
-Eingabe::Eingabe(TForm* main) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), main_(main) {
+Eingabe::Eingabe(TForm* main) : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint), main_(main) {
     setObjectName("Eingabe");
     setWindowTitle("Highscore-Eingabe:");
     resize(362, 206);
@@ -246,6 +246,8 @@ Eingabe::Eingabe(TForm* main) : QWidget(nullptr, Qt::Window | Qt::FramelessWindo
     edit_->installEventFilter(this);
     auto* ok = new PictureButton(this, LoadAsset("btnOK.bmp"), 130, 166, [this] { picButtonOK_Click(); });
     ok->setObjectName("picButtonOK");
+    // shown over the disabled main window: it stays in front of it with the keys
+    plat::SetModalOwner(this, main_);
 }
 
 void Eingabe::NeueEingabe(int place, long score) { list_.NeueEingabe(place, score, main_->GameState().Store()); }
@@ -360,9 +362,8 @@ InfoForm::InfoForm(TForm* main)
     ok->installEventFilter(this);
     connect(ok, &QPushButton::clicked, this, [this] { OKButton_Click(); });
     ok->setDefault(true);
-    // Owned by the main window, so it stays in front of it.
-    winId();
-    if (QWindow* w = windowHandle()) w->setTransientParent(main_->windowHandle());
+    // shown over the disabled main window: it stays in front of it with the keys
+    plat::SetModalOwner(this, main_);
     move(CentreOffset(ScreenSize().width(), width()), CentreOffset(ScreenSize().height(), height()));
 }
 

@@ -98,7 +98,12 @@ HighscoreTable ParseTable(std::string_view bytes) {
     if (start < bytes.size()) lines.push_back(bytes.substr(start));
 
     HighscoreTable table;
-    for (std::size_t row = 0; row < 10 && row + 1 < lines.size(); ++row) {
+    for (std::size_t row = 0; row < 10; ++row) {
+        if (row + 1 >= lines.size()) {
+            // A line that cannot be read leaves the last row read (empty when there was none).
+            if (row > 0) table[row] = table[row - 1];
+            continue;
+        }
         std::string_view line = lines[row + 1];
         if (Damaged(line)) {
             table[row].scoreText = std::to_string(DefaultScore(row));

@@ -32,8 +32,9 @@ std::string FormatRow(long score, std::string_view name);
 // Header plus ten rows, every line ended by CR LF.
 std::string FormatTable(const std::array<long, 10>& scores, const std::array<std::string, 10>& names);
 std::string DefaultTableBytes();
-// The header line is skipped unread; rows missing at the end stay empty; a
-// damaged row (control characters) reads as the default table's row.
+// The header line is skipped unread; rows missing at the end repeat the last
+// row read (empty when none was); a damaged row (control characters) reads as
+// the default table's row.
 HighscoreTable ParseTable(std::string_view bytes);
 // First rank 1..10 whose score the new score strictly exceeds, 0 for none.
 int RankFor(long score, const HighscoreTable& table);

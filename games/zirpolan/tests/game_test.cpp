@@ -564,6 +564,26 @@ TEST(Game, ADefaultScoreFileThatCannotBeMadeIsToldOnce) {
     }
 }
 
+// A score file of one row: the missing rows repeat it, so only a score above
+// it earns a place, and the file stays as it is when none is earned.
+TEST(Game, AShortScoreFileRepeatsItsLastRow) {
+    struct Case { long score; int rank; const char* sound; };
+    for (const Case& c : {Case{20, 0, "\\GAMEOVER.WAV"}, {500, 0, "\\GAMEOVER.WAV"}, {501, 1, "\\ENTRY.WAV"}}) {
+        GameFixture f;
+        const std::string bytes = "[Highscore]\r\n500  ,Erster\r\n";
+        std::ofstream(f.store.Folder() / "ZIRPOLAN.INI", std::ios::binary) << bytes;
+        f.NewGame(0, 0);
+        f.game.Score = c.score;
+        f.game.PieceY = 0;
+        f.game.Setzen();
+        ASSERT_TRUE(f.game.GameEnded) << c.score;
+        EXPECT_EQ(f.host.nameEntryRank, c.rank) << c.score;
+        EXPECT_EQ(f.Sounds(c.sound), 1) << c.score;
+        std::ifstream in(f.store.Folder() / "ZIRPOLAN.INI", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << c.score;
+    }
+}
+
 TEST(Game, NewGameStopsTheSlide) {
     GameFixture f;
     f.NewGame(0, 0);

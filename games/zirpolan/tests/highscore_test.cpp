@@ -68,19 +68,40 @@ TEST(HighscoreFile, ReadingRows) {
     EXPECT_EQ(t[4].name, "");
     EXPECT_EQ(t[5].Score(), 300);
     EXPECT_EQ(t[5].name, "Emil");
-    // Rows missing at the end stay empty.
-    for (int i = 6; i < 10; ++i) {
-        EXPECT_EQ(t[i].scoreText, "");
-        EXPECT_EQ(t[i].name, "");
-        EXPECT_EQ(t[i].Score(), 0);
+    // Rows missing at the end repeat the last row read.
+    for (int i = 6; i < 10; ++i) EXPECT_EQ(t[i], t[5]) << i;
+}
+
+TEST(HighscoreFile, MissingRowsRepeatTheLastRowRead) {
+    struct Case { const char* bytes; const char* score; const char* name; };
+    const Case cases[] = {
+        {"[Highscore]\r\n500  ,Erster\r\n", "500", "Erster"},
+        {"[Highscore]\r\n500  ,Erster", "500", "Erster"},
+        // a damaged row reads as its default row, and that row is repeated
+        {"[Highscore]\r\n500  ,Erster\r\n4\x01   ,X\r\n", "450", "Gerold Brinkam"},
+        // nothing read: every row counts 0
+        {"[Highscore]\r\n", "", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        const auto t = ParseTable(c.bytes);
+        for (int i = 2; i < 10; ++i) {
+            EXPECT_EQ(t[i].scoreText, c.score) << c.bytes << " row " << i;
+            EXPECT_EQ(t[i].name, c.name) << c.bytes << " row " << i;
+        }
     }
+    // one row of 500: a score of 20 earns no place, 600 the first
+    const auto one = ParseTable("[Highscore]\r\n500  ,Erster\r\n");
+    EXPECT_EQ(RankFor(20, one), 0);
+    EXPECT_EQ(RankFor(500, one), 0);
+    EXPECT_EQ(RankFor(600, one), 1);
 }
 
 TEST(HighscoreFile, HeaderlessFileLosesItsFirstRowAndLongNamesAreCut) {
     const auto t = ParseTable("500  ,First\n450  ,Second\n400  ,ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     EXPECT_EQ(t[0].name, "Second");
     EXPECT_EQ(t[1].name, "ABCDEFGHIJKLMNOPQRST");
-    EXPECT_EQ(t[2].name, "");
+    EXPECT_EQ(t[2].name, "ABCDEFGHIJKLMNOPQRST");
 }
 
 TEST(HighscoreFile, ScoreFieldValues) {
@@ -189,7 +210,7 @@ TEST(HighscoreStore, AFileNamedInOtherCaseIsReadAndKept) {
     ASSERT_TRUE(list.SetName("Neu"));
     ASSERT_TRUE(list.HSSpeichern(store));
     EXPECT_FALSE(std::filesystem::exists(dir / "ZIRPOLAN.INI"));
-    EXPECT_EQ(Slurp(dir / "zirpolan.ini").substr(0, 44), "[Highscore]\r\n1000 ,Neu\r\n900  ,Kept\r\n0    ,\r\n");
+    EXPECT_EQ(Slurp(dir / "zirpolan.ini").substr(0, 48), "[Highscore]\r\n1000 ,Neu\r\n900  ,Kept\r\n900  ,Kept\r\n");
 }
 
 TEST(HighscoreStore, DamagedRowsReadAsDefaultsAndTheFileStays) {
@@ -201,7 +222,7 @@ TEST(HighscoreStore, DamagedRowsReadAsDefaultsAndTheFileStays) {
     auto t = store.Read();
     ASSERT_TRUE(t);
     struct Row { const char* score; const char* name; };
-    const Row want[] = {{"800", "Gut"}, {"450", "Gerold Brinkam"}, {"400", "Gerold Brinkam"}, {"600", "Auch gut"}, {"", ""}};
+    const Row want[] = {{"800", "Gut"}, {"450", "Gerold Brinkam"}, {"400", "Gerold Brinkam"}, {"600", "Auch gut"}, {"600", "Auch gut"}};
     for (size_t i = 0; i < std::size(want); ++i) {
         EXPECT_EQ((*t)[i].scoreText, want[i].score) << i;
         EXPECT_EQ((*t)[i].name, want[i].name) << i;

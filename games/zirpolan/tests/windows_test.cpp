@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <fstream>
 #include <functional>
@@ -29,6 +30,14 @@ struct WindowFixture : ::testing::Test {
     plat::ShellRecorder shell;
     std::filesystem::path scores = testenv::MakeDir("windows_scores");
     std::unique_ptr<TForm> form;
+
+    // A dialog over the disabled main window is owned by it and modal to it,
+    // so a window manager keeps it in front and gives it the keys.
+    void ExpectOwnedOverTheMainWindow(QWidget* dialog) const {
+        ASSERT_TRUE(dialog->windowHandle());
+        EXPECT_EQ(dialog->windowHandle()->transientParent(), form->windowHandle());
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    }
 
     void SetUp() override {
         plat::SetProgramFolder(std::filesystem::path(QMV_BINARY_DIR) / "bin" / "zirpolan");
@@ -159,6 +168,7 @@ TEST_F(WindowFixture, NameEntryAfterAHighScore) {
     ASSERT_TRUE(e->isVisible());
     EXPECT_FALSE(form->isEnabled());
     EXPECT_EQ(e->pos(), QPoint((800 - 362) / 2, (600 - 206) / 2));
+    ExpectOwnedOverTheMainWindow(e);
     // Empty name: refused with the message, nothing saved.
     e->picButtonOK_Click();
     ASSERT_EQ(boxes.Calls().size(), 1u);
@@ -287,6 +297,7 @@ TEST_F(WindowFixture, AboutWindowClosedByItsFrameActsAsOk) {
     InfoForm* info = form->InfoWindow();
     EXPECT_TRUE(info->isVisible());
     EXPECT_FALSE(form->isEnabled());
+    ExpectOwnedOverTheMainWindow(info);
     EXPECT_FALSE(form->GameState().FallTimer.Enabled);
     info->close();
     EXPECT_FALSE(info->isVisible());

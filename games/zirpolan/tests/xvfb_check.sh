@@ -11,7 +11,7 @@ source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
 xvfb_setup "$program"
 mkdir -p "$XDG_DATA_HOME/qmv/windows"
-# A short score file: one row; the rows after it stay empty.
+# A short score file: one row, which the rows after it repeat.
 printf '[Highscore]\r\n4711 ,Xaver Probe\r\n' > "$XDG_DATA_HOME/qmv/windows/ZIRPOLAN.INI"
 
 cat > "$work/inner.sh" <<'INNER'
@@ -71,8 +71,10 @@ expect_eq "third bevel line" "$(pixel "$work/start.png" 300 62)" "23,39,91"
 # Field at (456, 92): five presses of Left bring the piece to column 1.
 expect_le "column 1 empty before" "$(brightest "$work/start.png" 458 92 16 400)" 60
 expect_gt "piece in column 1" "$(brightest "$work/left.png" 458 92 16 400)" 60
-# High-score table: row 1 holds the file's name and score, row 2 is empty.
-expect_gt "row 1 name" "$(brightest "$work/table.png" 184 148 361 25)" 200
-expect_gt "row 1 score" "$(brightest "$work/table.png" 560 148 81 25)" 200
-expect_le "row 2 name empty" "$(brightest "$work/table.png" 184 180 361 25)" 200
+# High-score table: row 1 holds the file's name and score, and rows 2 to 10 repeat it.
+for i in 0 1 9; do
+    y=$((148 + 32 * i))
+    expect_gt "row $((i + 1)) name" "$(brightest "$work/table.png" 184 $y 361 25)" 200
+    expect_gt "row $((i + 1)) score" "$(brightest "$work/table.png" 560 $y 81 25)" 200
+done
 exit $fail

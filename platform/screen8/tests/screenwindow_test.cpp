@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -58,17 +61,32 @@ TEST(ScreenWindow, FramesRunOnThePlatformClockAndFadesHoldThem) {
     EXPECT_EQ(frames, 66) << "six frames take the fade's steps";
 }
 
-TEST(ScreenWindow, KeysHeldStateAutoRepeatAndFades) {
+// A window on a fake clock whose key events are logged ("down VK", "up VK", "char C").
+struct KeyedWindow {
+    FakeClock clock;
     TDGCScreen screen;
     std::vector<std::string> log;
-    ScreenWindow::Events ev;
-    ev.keyDown = [&](int vk) { log.push_back("down " + std::to_string(vk)); };
-    ev.keyUp = [&](int vk) { log.push_back("up " + std::to_string(vk)); };
-    ev.character = [&](char c) { log.push_back(std::string("char ") + c); };
-    ScreenWindow w(screen, ev);
-    auto send = [&](QEvent::Type t, int key, bool repeat, const QString& text = {}) {
+    ScreenWindow w{screen, Events()};
+
+    ScreenWindow::Events Events() {
+        ScreenWindow::Events ev;
+        ev.keyDown = [this](int vk) { log.push_back("down " + std::to_string(vk)); };
+        ev.keyUp = [this](int vk) { log.push_back("up " + std::to_string(vk)); };
+        ev.character = [this](char c) { log.push_back(std::string("char ") + c); };
+        return ev;
+    }
+    void Send(QEvent::Type t, int key, bool repeat, const QString& text, unsigned long time) {
         QKeyEvent e(t, key, Qt::NoModifier, text, repeat);
+        e.setTimestamp(time);
         QCoreApplication::sendEvent(&w, &e);
+    }
+};
+
+TEST(ScreenWindow, KeysHeldStateAutoRepeatAndFades) {
+    KeyedWindow k;
+    auto [clock, screen, log] = std::tie(k.clock, k.screen, k.log);
+    auto send = [&](QEvent::Type t, int key, bool repeat, const QString& text = {}, unsigned long time = 0) {
+        k.Send(t, key, repeat, text, time);
     };
     send(QEvent::KeyPress, Qt::Key_Left, false);
     EXPECT_TRUE(screen.KeyHeld(37));
@@ -77,14 +95,52 @@ TEST(ScreenWindow, KeysHeldStateAutoRepeatAndFades) {
     EXPECT_TRUE(screen.KeyHeld(37)) << "an auto-repeat release is no key-up";
     send(QEvent::KeyRelease, Qt::Key_Left, false);
     EXPECT_FALSE(screen.KeyHeld(37));
-    send(QEvent::KeyPress, Qt::Key_A, false, "a");
-    send(QEvent::KeyRelease, Qt::Key_A, false, "a");
+    send(QEvent::KeyPress, Qt::Key_A, false, "a", 500);
+    send(QEvent::KeyRelease, Qt::Key_A, false, "a", 600);
+    clock.Advance(1000);
     EXPECT_EQ(log, (std::vector<std::string>{"down 37", "down 37", "up 37", "down 65", "char a", "up 65"}));
     log.clear();
     screen.FadeOut(3);
-    send(QEvent::KeyPress, Qt::Key_Return, false);
-    send(QEvent::KeyRelease, Qt::Key_Return, false);
+    send(QEvent::KeyPress, Qt::Key_Return, false, {}, 2000);
+    send(QEvent::KeyRelease, Qt::Key_Return, false, {}, 2100);
+    clock.Advance(1000);
     EXPECT_TRUE(log.empty()) << "a fade holds input";
+}
+
+// A server's key repeat that Qt does not mark: each release comes with a press
+// of the same key at its own time. The key stays held, every press is a key
+// down, and the key-up comes once, at the real release.
+TEST(ScreenWindow, AServersUnmarkedRepeatActsOnceAtTheRealRelease) {
+    KeyedWindow k;
+    auto [clock, screen, log] = std::tie(k.clock, k.screen, k.log);
+    auto send = [&](QEvent::Type t, int key, unsigned long time) { k.Send(t, key, false, {}, time); };
+    send(QEvent::KeyPress, Qt::Key_Down, 1000);
+    for (unsigned long t = 1660; t < 2500; t += 40) {
+        send(QEvent::KeyRelease, Qt::Key_Down, t);
+        send(QEvent::KeyPress, Qt::Key_Down, t + (t % 80 == 20 ? 1 : 0));  // the pair's times may differ by 1 ms
+        clock.Advance(40);
+        EXPECT_TRUE(screen.KeyHeld(40)) << t;
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), "up 40"), 0) << "no key-up while the key is down";
+    send(QEvent::KeyRelease, Qt::Key_Down, 2600);
+    EXPECT_FALSE(screen.KeyHeld(40));
+    clock.Advance(1000);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "up 40"), 1);
+    EXPECT_EQ(log.back(), "up 40");
+    // Two presses a moment apart are two: the first's key-up comes before the second's key-down.
+    log.clear();
+    send(QEvent::KeyPress, Qt::Key_Down, 5000);
+    send(QEvent::KeyRelease, Qt::Key_Down, 5050);
+    send(QEvent::KeyPress, Qt::Key_Down, 5062);
+    send(QEvent::KeyRelease, Qt::Key_Down, 5100);
+    clock.Advance(1000);
+    EXPECT_EQ(log, (std::vector<std::string>{"down 40", "up 40", "down 40", "up 40"}));
+    // Another key's press comes after the pending key-up.
+    log.clear();
+    send(QEvent::KeyPress, Qt::Key_Up, 7000);
+    send(QEvent::KeyRelease, Qt::Key_Up, 7050);
+    send(QEvent::KeyPress, Qt::Key_Down, 7050);
+    EXPECT_EQ(log, (std::vector<std::string>{"down 38", "up 38", "down 40"}));
 }
 
 }  // namespace
