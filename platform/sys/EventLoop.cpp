@@ -60,12 +60,12 @@ struct Held {
     bool IsInput() const { return input || closed; }
 };
 
+bool HasWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
 // A key goes to the window of its widget, which hands it to what has the
 // focus when it comes: the widget may be gone by then (a page rebuilt), and
 // the window may have a new native window (a web view's first page makes
 // one): the top-level widget is kept, its window looked up when the key comes.
-bool HasWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
-
 QObject* KeyTarget(QObject* receiver) {
     if (receiver->isWidgetType()) return static_cast<QWidget*>(receiver)->window();
     if (receiver->isWindowType() && HasWidgets())

@@ -1,6 +1,14 @@
-# Sourced by the web print checks (after scripts/xvfb-common.sh, $work set):
-# the page that prints for some seconds, the buttons and the book a switch
-# goes to; the inner scripts source it for `whole`.
+# Sourced by the web print checks (after scripts/xvfb-common.sh): their
+# set-up, the page that prints for some seconds, the buttons and the book a
+# switch goes to; the inner scripts source it for `whole`.
+
+# web_print_setup PROGRAM: xvfb_setup ($work); exits 77 (skipped) without
+# poppler's pdfinfo, 1 without the browser plugin beside PROGRAM.
+web_print_setup() {
+    xvfb_setup "$1"
+    command -v pdfinfo >/dev/null 2>&1 || { echo "skip: pdfinfo missing"; exit 77; }
+    [ -f "$(dirname "$1")/libqmv_iexp.so" ] || { echo "plugin missing"; exit 1; }
+}
 
 # long_page FILE: twelve coloured blocks of 200 pixels, three printed pages.
 long_page() {

@@ -18,9 +18,7 @@ zqvmake="$2"
 source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
 export WEB_PRINT_COMMON="$(cd "$(dirname "$0")" && pwd)/print_common.sh"
 source "$WEB_PRINT_COMMON"
-xvfb_setup "$program"
-command -v pdfinfo >/dev/null 2>&1 || { echo "skip: pdfinfo missing"; exit 77; }
-[ -f "$(dirname "$program")/libqmv_iexp.so" ] || { echo "plugin missing"; exit 1; }
+web_print_setup "$program"
 
 long_page "$work/lang.html"
 # Page 1 grey with the HTML window and "&D" (print it), "&2" (page 2, green)

@@ -23,9 +23,7 @@ zqvmake="$2"
 source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
 export WEB_PRINT_COMMON="$(cd "$(dirname "$0")" && pwd)/print_common.sh"
 source "$WEB_PRINT_COMMON"
-xvfb_setup "$program"
-command -v pdfinfo >/dev/null 2>&1 || { echo "skip: pdfinfo missing"; exit 77; }
-[ -f "$(dirname "$program")/libqmv_iexp.so" ] || { echo "plugin missing"; exit 1; }
+web_print_setup "$program"
 
 # The deadline of the waits: long beside the player's own start and end.
 deadline=$(( $(scaled 5) * 1000 ))
