@@ -2,43 +2,95 @@
 
 #include "images/BitmapBase.h"
 #include "fs/Path.h"
+#include "text/Cp1252.h"
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace img {
 
 namespace {
 bool gMessages = true;
 
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-void ErrorExit(j_common_ptr cinfo) {
-    if (gMessages) (*cinfo->err->output_message)(cinfo);
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
-
-void Quiet(j_common_ptr, int) {}
-
 // Everything that must survive a return through the jump buffer lives here.
 struct Decode {
     jpeg_decompress_struct cinfo{};
-    ErrorManager err{};
+    jpeg_error_mgr err{};
+    std::jmp_buf jump;
     plat::HGlobal block;
+    bool messages = true;
+    void (*standardEmit)(j_common_ptr, int) = nullptr;
+    bool headerRead = false;
+    bool oneHuffmanScan = false;  // missing data of such a file shows as a warning of its own
+    bool endedEarly = false;
+    JpegFault fault = JpegFault::None;
 };
 
+Decode& Of(j_common_ptr cinfo) { return *static_cast<Decode*>(cinfo->client_data); }
+
+[[noreturn]] void Fail(Decode& d, JpegFault fault) {
+    d.fault = fault;
+    std::longjmp(d.jump, 1);
+}
+
+void ErrorExit(j_common_ptr cinfo) {
+    Decode& d = Of(cinfo);
+    if (d.messages) (*cinfo->err->output_message)(cinfo);
+    switch (cinfo->err->msg_code) {
+    case JERR_NO_SOI: Fail(d, JpegFault::NotJpeg);
+    case JERR_BAD_PRECISION:
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_NOTIMPL:
+    case JERR_NOT_COMPILED: Fail(d, JpegFault::Variant);
+    default: Fail(d, d.endedEarly ? JpegFault::EndsEarly : JpegFault::Damaged);
+    }
+}
+
+// Warnings that leave pixels undecoded (the library fills them with grey)
+// end the load with their message; the others are told as the library tells them.
+void EmitMessage(j_common_ptr cinfo, int level) {
+    Decode& d = Of(cinfo);
+    jpeg_error_mgr& err = *cinfo->err;
+    bool lost = false;
+    if (level < 0) {
+        switch (err.msg_code) {
+        case JWRN_JPEG_EOF:
+            d.endedEarly = true;
+            // A file of several scans may lack whole scans; one Huffman-coded scan cut
+            // short also gives a corrupt-data warning, else only its end marker is missing.
+            lost = d.headerRead && !d.oneHuffmanScan;
+            break;
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_MUST_RESYNC:
+        case JWRN_BOGUS_PROGRESSION: lost = true; break;
+        default: break;
+        }
+    }
+    if (!lost) {
+        if (d.messages) d.standardEmit(cinfo, level);
+        else if (level < 0) ++err.num_warnings;
+        return;
+    }
+    if (d.messages) (*err.output_message)(cinfo);
+    Fail(d, d.endedEarly ? JpegFault::EndsEarly : JpegFault::Damaged);
+}
+
 plat::HGlobal Run(Decode& d, std::span<const uint8_t> bytes) {
-    d.cinfo.err = jpeg_std_error(&d.err.pub);
-    d.err.pub.error_exit = ErrorExit;
-    if (!gMessages) d.err.pub.emit_message = Quiet;
-    if (setjmp(d.err.jump)) {
+    d.cinfo.err = jpeg_std_error(&d.err);
+    d.err.error_exit = ErrorExit;
+    d.standardEmit = d.err.emit_message;
+    d.err.emit_message = EmitMessage;
+    d.cinfo.client_data = &d;
+    if (setjmp(d.jump)) {
         jpeg_destroy_decompress(&d.cinfo);
         d.block.reset();  // a block already made is freed, not leaked
         return nullptr;
@@ -46,9 +98,12 @@ plat::HGlobal Run(Decode& d, std::span<const uint8_t> bytes) {
     jpeg_create_decompress(&d.cinfo);
     jpeg_mem_src(&d.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&d.cinfo, TRUE);
+    d.oneHuffmanScan = !d.cinfo.arith_code && !jpeg_has_multiple_scans(&d.cinfo);
+    d.headerRead = true;
     // Only grey and RGB output are stored; other colour spaces give no picture.
     if (d.cinfo.out_color_space != JCS_GRAYSCALE && d.cinfo.out_color_space != JCS_RGB) {
         jpeg_destroy_decompress(&d.cinfo);
+        d.fault = JpegFault::Variant;
         return nullptr;
     }
 #ifdef JCS_EXTENSIONS
@@ -65,12 +120,14 @@ plat::HGlobal Run(Decode& d, std::span<const uint8_t> bytes) {
     // The decoder's own buffers grow with the picture too: refuse before starting.
     if (size > gMaxBlockBytes || w * h * 3 > gMaxBlockBytes) {
         jpeg_destroy_decompress(&d.cinfo);
+        d.fault = JpegFault::TooLarge;
         return nullptr;
     }
     jpeg_start_decompress(&d.cinfo);
     d.block = plat::GlobalAlloc(size_t(size));
     if (!d.block) {
         jpeg_destroy_decompress(&d.cinfo);
+        d.fault = JpegFault::TooLarge;
         return nullptr;
     }
     uint8_t* base = d.block->Lock();
@@ -120,10 +177,16 @@ plat::HGlobal Run(Decode& d, std::span<const uint8_t> bytes) {
 
 void SetJpegMessages(bool on) { gMessages = on; }
 
+void TellJpegCannotOpen(const std::string& winPath) {
+    if (!gMessages) return;
+    const std::filesystem::path native = plat::ToNativePath(winPath);
+    std::fprintf(stderr, "can't open %s\n", native.empty() ? plat::Cp1252ToUtf8(winPath).c_str() : native.c_str());
+}
+
 plat::HGlobal LoadJpegAsDib(const std::string& winPath) {
     TByteFile f;
     if (!f.Open(winPath)) {
-        if (gMessages) std::fprintf(stderr, "can't open %s\n", plat::ToNativePath(winPath).c_str());
+        TellJpegCannotOpen(winPath);
         return nullptr;
     }
     return LoadJpegFromMemory({f.Data(), f.Length()});
@@ -132,7 +195,16 @@ plat::HGlobal LoadJpegAsDib(const std::string& winPath) {
 plat::HGlobal LoadJpegFromMemory(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return nullptr;
     auto d = std::make_unique<Decode>();
+    d->messages = gMessages;
     return Run(*d, bytes);
+}
+
+JpegFault DiagnoseJpeg(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return JpegFault::NotJpeg;
+    auto d = std::make_unique<Decode>();
+    d->messages = false;
+    Run(*d, bytes);
+    return d->fault;
 }
 
 }  // namespace img

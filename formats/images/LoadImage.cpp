@@ -102,6 +102,17 @@ std::string LoadFailureText(const std::string& path, int error) {
     // Codes whose cause depends on the reader: the TIFF reader's 16 is a sample layout it
     // does not read and its 19 a missing byte-order mark; the PCX reader's 15 a missing palette.
     const Reader reader = ReaderFor(path);
+    if (reader == Reader::Jpg) {
+        TByteFile f;
+        switch (f.Open(path) ? DiagnoseJpeg({f.Data(), f.Length()}) : JpegFault::None) {
+        case JpegFault::EndsEarly: return "the file ends early";
+        case JpegFault::Damaged: return "damaged picture data";
+        case JpegFault::Variant: return "a picture variant that is not read";
+        case JpegFault::TooLarge: return "the picture is too large";
+        case JpegFault::None:
+        case JpegFault::NotJpeg: break;
+        }
+    }
     if (reader == Reader::Tif && error == kErrIndex) return "a picture variant that is not read";
     if (reader == Reader::Tif && error == kErrNoFrame) return "not a picture of the kind its extension names";
     if (reader == Reader::Pcx && error == kErrCompression) return "damaged picture data";
@@ -126,6 +137,10 @@ std::string LoadFailureText(const std::string& path, int error) {
                    ? "not a readable picture of the kind its extension names"
                    : "unknown picture kind (extensions read: .BMP .DIB .PCX .TGA .GIF .TIF .PCD .JPG .WMF .EMF)";
     }
+}
+
+void TellCannotOpen(const std::string& path) {
+    if (ReaderFor(path) == Reader::Jpg) TellJpegCannotOpen(path);
 }
 
 plat::HGlobal LoadImageAsDib(const std::string& path) {

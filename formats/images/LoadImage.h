@@ -23,6 +23,9 @@ plat::HGlobal LoadImageAsDib(const std::string& path, int& error);
 // the error code LoadImageAsDib gave ("No such file or directory", "empty file",
 // "not a picture of the kind its extension names" ...).
 std::string LoadFailureText(const std::string& path, int error);
+// The loader's own line for a picture file that cannot be opened, for callers
+// that find so before they load: the JPEG loader's "can't open PATH" (the other readers have none).
+void TellCannotOpen(const std::string& path);
 // True when the text from the last dot of the name on is one of the ten extensions.
 bool IsImageFileName(const char* name);
 void AddImageExtensions(std::vector<std::string>& list);

@@ -97,6 +97,13 @@ std::string WithExtension(const std::string& nativePath, const char* extension) 
     return (hasExtension ? nativePath.substr(0, dot) : nativePath) + extension;
 }
 
+fsys::path CompanionFile(const std::string& nativePath, const char* extension) {
+    const fsys::path exact = WithExtension(nativePath, extension);
+    if (Exists(exact)) return exact;
+    const std::string hit = FindNoCase(exact.parent_path(), NativeNameTo1252(exact.filename().string()));
+    return hit.empty() ? exact : exact.parent_path() / hit;
+}
+
 std::string ToWindowsPath(const fsys::path& native) {
     if (native.empty()) return {};
     const fsys::path p = NormalPath(native);

@@ -73,5 +73,9 @@ std::string NameFrom1252(std::string_view name1252);
 // A native path with its extension (the part from the last dot of the file name) replaced;
 // extension includes its dot.
 std::string WithExtension(const std::string& nativePath, const char* extension);
+// The companion file beside a native path: its name with the extension replaced,
+// matched ignoring case in the whole name as ToNativePath matches a component (an
+// exact name wins, else the first equal ignoring case, else the name as written).
+std::filesystem::path CompanionFile(const std::string& nativePath, const char* extension);
 
 }  // namespace plat

@@ -1,6 +1,7 @@
 #include "web/WebEnv.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QWidget>
@@ -10,6 +11,11 @@ namespace plat {
 
 void PrepareBrowserEnvironment() {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine's start-up report, its note on the sandbox and the pages' console
+    // lines are not the program's: off unless QMV_WEB_MESSAGES asks for them
+    // (QT_LOGGING_RULES, read after these rules, still decides over them).
+    if (qEnvironmentVariableIsEmpty("QMV_WEB_MESSAGES"))
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext=false\njs=false\ndefault.info=false"));
     // The engine's sandbox refuses to start for root; ordinary users keep it.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

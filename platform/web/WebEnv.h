@@ -1,6 +1,7 @@
 #pragma once
 // What the browser engine needs before the application object exists: shared
-// GL contexts, and (only when running as root) its sandbox switched off.
+// GL contexts, (only when running as root) its sandbox switched off, and its
+// messages kept off standard error unless QMV_WEB_MESSAGES is set.
 class QWidget;
 
 namespace plat {

@@ -66,7 +66,10 @@ void InstallPictureLoader() {
                           img::PcdResolution = int16_t(resolution);
                           img::PcdFormat = int16_t(depth);
                       },
-                      [](const std::string& fileName) { ReportUnshownFile(fileName, img::LoadFailureText(fileName, -1)); }});
+                      [](const std::string& fileName) {
+                          img::TellCannotOpen(fileName);
+                          ReportUnshownFile(fileName, img::LoadFailureText(fileName, -1));
+                      }});
 }
 }  // namespace
 

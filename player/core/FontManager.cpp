@@ -17,12 +17,7 @@ std::string FontFileOf(const std::string& bookPath) {
 }
 
 std::string FontFileOfNative(const std::string& nativeBookPath) {
-    const std::filesystem::path exact = FontFileOf(nativeBookPath);
-    std::error_code ec;
-    if (std::filesystem::exists(exact, ec)) return exact.string();
-    const std::filesystem::path folder = exact.has_parent_path() ? exact.parent_path() : std::filesystem::path(".");
-    plat::NativeNameIndex names;
-    return names.Child(folder, plat::NativeNameTo1252(exact.filename().string()), true).string();
+    return plat::CompanionFile(nativeBookPath, ".fdt").string();
 }
 
 TFontManager::TFontManager() : installer_(ApplicationFontInstaller()) {}

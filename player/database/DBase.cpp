@@ -17,7 +17,7 @@ constexpr char kTypeLetters[] = {'C', 'D', 'N', 'L', 'M', 'B'};
 }  // namespace
 
 TDBASE::TDBASE(const std::string& tableName, uint32_t recordCount, int fieldCount)
-    : Mode(kModeWrite), TableName(tableName), MemoName(plat::WithExtension(tableName, ".DBT")) {
+    : Mode(kModeWrite), TableName(tableName), MemoName(plat::CompanionFile(tableName, ".DBT").string()) {
     Reset();
     Header.RecordCount = recordCount;
     Fields.resize(size_t(std::max(0, fieldCount)));
@@ -26,7 +26,7 @@ TDBASE::TDBASE(const std::string& tableName, uint32_t recordCount, int fieldCoun
 }
 
 TDBASE::TDBASE(const std::string& tableName)
-    : Mode(kModeRead), TableName(tableName), MemoName(plat::WithExtension(tableName, ".DBT")) {
+    : Mode(kModeRead), TableName(tableName), MemoName(plat::CompanionFile(tableName, ".DBT").string()) {
     Reset();
     table_ = std::make_unique<TFile>();
     if (!table_->OpenNative(TableName, TFile::ReadOnly)) {
@@ -72,11 +72,8 @@ TDBASE::TDBASE(const std::string& tableName)
     if (!HasMemo()) return;
     memo_ = std::make_unique<TFile>();
     if (!memo_->OpenNative(MemoName, TFile::ReadOnly)) {
-        MemoName = plat::WithExtension(tableName, ".dbt");
-        if (!memo_->OpenNative(MemoName, TFile::ReadOnly)) {
-            memo_.reset();
-            return;
-        }
+        memo_.reset();
+        return;
     }
     unsigned char mark[4] = {};
     if (!DBase4 && memo_->Length() > 512 && memo_->ReadAt(512, mark, 4) == 4 && mark[0] == 0xFF && mark[1] == 0xFF &&

@@ -1,5 +1,6 @@
 #pragma once
-// dBase III tables: a .dbf table file with a .DBT memo file. The writer makes
+// dBase III tables: a .dbf table file with a .DBT memo file (its name matched
+// ignoring case, an exact one first). The writer makes
 // a table of a fixed record count and fills values in any order; the reader
 // also takes dBase IV memo files. TFieldNameMap matches field names.
 #include <cstdint>

@@ -175,15 +175,6 @@ TKeyEntryArrayManager* KeyIndexOf(const TObjectManager& page) { return page.KeyI
 void FreeRecords(TObjectManager& page) { page.KeyIndex.reset(); }
 
 namespace {
-// The file beside the record file with another extension, its name matched
-// ignoring case as the books' other names are (they were made where case does not count).
-std::string SiblingFile(const std::string& nativePath, const char* extension) {
-    const std::string exact = plat::WithExtension(nativePath, extension);
-    const std::string win = plat::ToWindowsPath(exact);
-    const std::string native = win.empty() ? std::string() : plat::ToNativePath(win).string();
-    return native.empty() ? exact : native;
-}
-
 bool ReadBindings(TObjectManager& page, const std::string& path) {
     TFile file;
     if (!file.OpenNative(path, TFile::ReadOnly)) return false;
@@ -223,12 +214,12 @@ bool LoadDatabase(TObjectManager& page, const std::string& nativePath) {
     page.KeyIndex = std::make_shared<TKeyEntryArrayManager>();
     page.DBSpecials.clear();
     if (!IsDatabaseFile(nativePath)) return false;
-    ReadBindings(page, SiblingFile(nativePath, ".dbi"));
+    ReadBindings(page, plat::CompanionFile(nativePath, ".dbi").string());
 
     TKeyEntryArrayManager& index = *page.KeyIndex;
     TFile records, keys;
-    records.OpenNative(SiblingFile(nativePath, ".dbd"), TFile::ReadOnly);
-    keys.OpenNative(SiblingFile(nativePath, ".dbx"), TFile::ReadOnly);
+    records.OpenNative(plat::CompanionFile(nativePath, ".dbd").string(), TFile::ReadOnly);
+    keys.OpenNative(plat::CompanionFile(nativePath, ".dbx").string(), TFile::ReadOnly);
     unsigned char header[kDatabaseHeaderSize] = {};
     int16_t columns = 0;
     // A missing or damaged key index file gives no index and no bindings.

@@ -128,7 +128,8 @@ void ExportRecordAsDbf(const std::string& winPath, const TRecordSource& source, 
     if (names.empty()) return;
     // Written beside the target under names of their own, renamed when whole.
     const fsys::path target = plat::ToNativePath(winPath);
-    const fsys::path memoTarget = plat::WithExtension(target.string(), ".DBT");
+    // An earlier memo file whose name differs only in case is the one replaced.
+    const fsys::path memoTarget = plat::CompanionFile(target.string(), ".DBT");
     const bool needMemo = std::any_of(rec.Values.begin(), rec.Values.end(), IsMemoValue);
     std::string temp, tempMemo;
     if (!plat::ReserveTempBeside(target, temp)) {

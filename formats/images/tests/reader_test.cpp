@@ -894,6 +894,86 @@ TEST(JpegLoader, RejectsWhatIsNoJpeg) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "can't open " + missing.string() + "\n");
 }
 
+// Files made by cjpeg, then cut or damaged as the test says. The library only
+// warns about what it cannot decode and fills those pixels with grey: a file
+// that loses pixels gives no picture and its cause; a warning that loses none
+// (extraneous bytes before a marker, a missing end marker) leaves the picture
+// as djpeg decodes it.
+TEST(JpegLoader, FilesThatLosePixelsGiveNoPicture) {
+    for (const char* tool : {"cjpeg", "djpeg"})
+        if (!imgtest::HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+    const auto dir = testenv::MakeDir("jpeg-damage");
+    imgtest::Rgb src;
+    src.w = 96;
+    src.h = 80;
+    for (int y = 0; y < src.h; ++y)
+        for (int x = 0; x < src.w; ++x)
+            for (int c = 0; c < 3; ++c) src.px.push_back(uint8_t((x * 7 + y * 3 + c * 50 + (x * y) % 37) & 0xFF));
+    imgtest::WritePpm(dir / "src.ppm", src);
+    auto make = [&](const char* name, std::vector<std::string> options) {
+        options.insert(options.begin(), "cjpeg");
+        options.push_back((dir / "src.ppm").string());
+        const auto file = dir / name;
+        EXPECT_EQ(imgtest::Run(options, file.string()), 0) << name;
+        return imgtest::ReadAll(file);
+    };
+    const std::string base = make("base.jpg", {"-quality", "90"}), progressive = make("prog.jpg", {"-progressive"}),
+                      arithmetic = make("arith.jpg", {"-arithmetic"}), restarts = make("rst.jpg", {"-restart", "1"});
+    auto scanStart = [](const std::string& f) {
+        const size_t sos = f.find("\xFF\xDA");
+        return sos + 2 + (uint8_t(f[sos + 2]) << 8 | uint8_t(f[sos + 3]));
+    };
+    auto cut = [](const std::string& f) { return f.substr(0, f.size() * 3 / 4); };
+    auto scanMiddle = [&](const std::string& f, const std::string& with) {
+        std::string d = f;
+        d.replace((scanStart(f) + f.size()) / 2, with.size(), with);
+        return d;
+    };
+    using img::JpegFault;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        JpegFault fault;
+    };
+    const size_t lastScans = progressive.rfind("\xFF\xDA", progressive.rfind("\xFF\xDA") - 1);
+    const size_t restart3 = restarts.find("\xFF\xD3", scanStart(restarts));
+    const Case cases[] = {
+        {"whole", base, JpegFault::None},
+        {"cut inside its scan", cut(base), JpegFault::EndsEarly},
+        {"only its end marker missing", base.substr(0, base.size() - 2), JpegFault::None},
+        {"a marker inside its scan", scanMiddle(base, "\xFF\xD0"), JpegFault::Damaged},
+        {"extraneous bytes before a marker", base.substr(0, base.find("\xFF\xDB")) + "\x12\x34\x56" +
+                                                 base.substr(base.find("\xFF\xDB")),
+         JpegFault::None},
+        {"restart marker out of order", restarts.substr(0, restart3) + "\xFF\xD5" + restarts.substr(restart3 + 2),
+         JpegFault::Damaged},
+        {"progressive, whole", progressive, JpegFault::None},
+        {"progressive, cut between scans", progressive.substr(0, lastScans), JpegFault::EndsEarly},
+        {"progressive, cut inside a scan", cut(progressive), JpegFault::EndsEarly},
+        {"arithmetic, whole", arithmetic, JpegFault::None},
+        {"arithmetic, cut", cut(arithmetic), JpegFault::EndsEarly},
+        {"bitmap bytes", "BM not a jpeg at all", JpegFault::NotJpeg},
+    };
+    img::SetJpegMessages(false);
+    for (const Case& c : cases) {
+        EXPECT_EQ(int(img::DiagnoseJpeg(Span(c.bytes))), int(c.fault)) << c.name;
+        plat::HGlobal block = img::LoadJpegFromMemory(Span(c.bytes));
+        ASSERT_EQ(bool(block), c.fault == JpegFault::None) << c.name;
+        if (!block) continue;
+        const auto file = testenv::WriteFile("jpeg-damage/damaged.jpg", c.bytes), ref = dir / "ref.ppm";
+        const int rc = imgtest::Run({"djpeg", "-pnm", file.string()}, ref.string());
+        ASSERT_TRUE(rc == 0 || rc == 2) << c.name;  // 2: decoded with warnings
+        const imgtest::Diff d = imgtest::Compare(imgtest::FromDib(*block), imgtest::ReadPnm(ref));
+        EXPECT_TRUE(d.sizeMatch) << c.name;
+        EXPECT_EQ(d.max, 0) << c.name;
+    }
+    img::SetJpegMessages(true);
+    // The library's message of the lost pixels is put out.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(img::LoadJpegFromMemory(Span(scanMiddle(base, "\xFF\xD0"))));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Corrupt JPEG data: premature end of data segment\n");
+}
+
 // A pack holding only the smallest steps, filled with one neutral colour.
 std::string PcdPack(int steps) {
     static const uint64_t ends[3] = {8192 + 192 * 128 * 3 / 2, 47104 + 384 * 256 * 3 / 2, 196608 + 768 * 512 * 3 / 2};

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -333,8 +334,16 @@ TEST_P(PeltoWindow, MetafileBackgroundThroughThePictureLibrary) {
 TEST_P(PeltoWindow, BackgroundsThatFailFallBackToColour) {
     const auto dir = testenv::MakeDir("badbg");
     std::ofstream(dir / "broken.bmp") << "not a picture";
+    // A JPEG cut inside its scan data: the library would decode its top and fill the rest with grey.
+    QImage noise(234, 374, QImage::Format_RGB32);
+    for (int y = 0; y < 374; ++y)
+        for (int x = 0; x < 234; ++x) noise.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * y) & 255, y & 255));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && noise.save(&buffer, "JPEG", 90));
+    std::ofstream(dir / "cut.jpg", std::ios::binary).write(jpeg.constData(), jpeg.size() * 3 / 4);
     Make();
-    for (const std::filesystem::path& native : {dir / "missing.bmp", dir / "broken.bmp"}) {
+    for (const std::filesystem::path& native : {dir / "missing.bmp", dir / "broken.bmp", dir / "cut.jpg"}) {
         const std::string file = plat::ToWindowsPath(native);
         boxes.Clear();
         win->S.InnerMode = 2;

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "TestEnv.h"
 #include "fs/Drives.h"
@@ -195,4 +197,30 @@ TEST(WithExtension, ReplacesOnlyTheFileNamesExtension) {
         {"/data/.dbf", "/data/.DBT"},
     };
     for (const Case& c : cases) EXPECT_EQ(plat::WithExtension(c.path, ".DBT"), c.expected) << c.path;
+}
+
+// The companion of a table, a book or a record file is found ignoring case in its
+// whole name; an exact name wins, and a missing one is named as written.
+TEST(CompanionFile, MatchesTheWholeNameIgnoringCase) {
+    struct Case {
+        const char* table;
+        std::vector<const char*> present;
+        const char* expected;  // relative to the folder
+    } cases[] = {
+        {"Upper.dbf", {"Upper.DBT"}, "Upper.DBT"},
+        {"Upper.dbf", {"Upper.dbt"}, "Upper.dbt"},
+        {"Upper.dbf", {"UPPER.DBT"}, "UPPER.DBT"},
+        {"Upper.dbf", {"upper.dbt"}, "upper.dbt"},
+        {"Upper.dbf", {"upper.dbt", "Upper.DBT"}, "Upper.DBT"},  // the exact name wins
+        {"Upper.dbf", {"uPPER.dBt", "UPPER.DBT"}, "UPPER.DBT"},  // else the first in byte order
+        {"Übel.dbf", {"ÜBEL.DBT"}, "ÜBEL.DBT"},                  // 1252 letters fold too
+        {"Upper.dbf", {"Upper.DBT.bak", "Uppe.DBT"}, "Upper.DBT"},
+        {"Upper.dbf", {}, "Upper.DBT"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const auto dir = testenv::MakeDir("companion" + std::to_string(++n));
+        for (const char* name : c.present) testenv::WriteFile("companion" + std::to_string(n) + "/" + name, "memo");
+        EXPECT_EQ(plat::CompanionFile((dir / c.table).string(), ".DBT"), dir / c.expected) << c.table << " " << n;
+    }
 }

@@ -110,11 +110,14 @@ MCIbuffer::~MCIbuffer() {
         });
         return;
     }
-    // Play out: the first full buffer when only one was collected, then what
-    // the last buffer holds; then wait for every buffer still playing.
+    // Play out: the first full buffer when only one was collected, then the
+    // last one, its rest silence; then wait for every buffer still playing.
     if (primed_ == 1) Write(0, bufferSamples_);
-    size_t filled = std::min(pos_[0], bufferSamples_);
-    if (filled) Write(2, filled);
+    if (frameCounter_ != 0) {
+        std::vector<int16_t>& last = buffers_[2].data;
+        std::fill(last.begin() + std::ptrdiff_t(std::min(pos_[0], bufferSamples_)), last.end(), int16_t(0));
+        Write(2, bufferSamples_);
+    }
     while (waits_ < writes_) WaitOne();
 }
 

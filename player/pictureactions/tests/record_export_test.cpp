@@ -16,6 +16,7 @@
 #include "actions/tests/ExternalTools.h"
 #include "pictureactions/RecordExport.h"
 #include "controls/DialogSupport.h"
+#include "database/DBase.h"
 #include "foundation/FailureText.h"
 #include "fs/Path.h"
 #include "sys/MessageBox.h"
@@ -158,6 +159,30 @@ TEST_F(ExportFiles, FailedWriteKeepsTheOldTableAndSaysWhy) {
     ASSERT_EQ(boxes.Calls().size(), 1u);
     const std::string& text = boxes.Calls()[0].text;
     EXPECT_EQ(text.substr(text.find('\n')), "\n" + (sub / "voll.dbf").string() + "\n" + CauseText(EFBIG));
+}
+
+// An earlier table and memo file whose names differ in case from the export's
+// name are the ones replaced, as where the names were made: no second memo
+// file stays beside them for a reader to take.
+TEST_F(ExportFiles, EarlierFilesOfAnotherCaseAreReplaced) {
+    TExportRecord r = TwoColumns();
+    r.Names[7] = "Notiz";
+    r.Values[7] = std::string(300, 'n');
+    const TRecordSource src = [&](TExportRecord& out) { out = r; return true; };
+    const std::filesystem::path sub = dir / "fall";
+    std::filesystem::create_directories(sub);
+    std::ofstream(sub / "Alt.DBF") << "alt";
+    std::ofstream(sub / "ALT.dbt") << "alt memo";
+    ExportRecordAsDbf(Win("fall/alt.dbf"), src, nullptr, "Demo");
+    std::set<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(sub)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"Alt.DBF", "ALT.dbt"}));
+    TDBASE table((sub / "Alt.DBF").string());
+    ASSERT_EQ(table.Error, TDBASE::kErrNone);
+    EXPECT_EQ(table.MemoName, (sub / "ALT.dbt").string());
+    std::string memo;
+    ASSERT_TRUE(table.GetValue(0, 2, memo));
+    EXPECT_EQ(memo, std::string(300, 'n'));
 }
 
 TEST_F(ExportFiles, RtfReadableAndNoRecord) {

@@ -108,10 +108,14 @@ struct Message {
     uintptr_t w;
 };
 
+// Bytes the device gets for frames of the test streams (mono, 384 samples):
+// whole buffers of 32 frames, the last one padded with silence.
+size_t PlayedOut(int frames) { return size_t((frames + 31) / 32 * 32) * 384 * 2; }
+
 }  // namespace
 
-// 32 frames a buffer: play starts after 64, the end writes what is left and
-// waits only for buffers still playing.
+// 32 frames a buffer: play starts after 64, the end writes what is left,
+// padded with silence to a whole buffer, and waits only for buffers still playing.
 TEST(MCIbuffer, BuffersOf32FramesOnTheUiThread) {
     struct Case {
         int frames, channels, samplesPerFrame, writes;
@@ -124,7 +128,8 @@ TEST(MCIbuffer, BuffersOf32FramesOnTheUiThread) {
         link->wave = &wave;
         link->ui = &ui;
         link->waitLimit = 60s;  // a wait for a buffer that never finishes would show as a hang
-        size_t expectedSamples = size_t(c.frames) * size_t(c.samplesPerFrame) * size_t(c.channels);
+        const size_t decodedSamples = size_t(c.frames) * size_t(c.samplesPerFrame) * size_t(c.channels);
+        const size_t expectedSamples = size_t((c.frames + 31) / 32 * 32) * size_t(c.samplesPerFrame) * size_t(c.channels);
         std::atomic<bool> finished{false};
         size_t bufferSamples = 0;
         int reserved = 0;
@@ -167,6 +172,9 @@ TEST(MCIbuffer, BuffersOf32FramesOnTheUiThread) {
             int16_t expected = int16_t((frameSample / 32) * 64 + 2 * (frameSample % 32) + i % size_t(c.channels));
             ASSERT_EQ(s, expected) << c.frames << " at " << i;
         }
+        // the last buffer's rest is silence, though its buffer held earlier sound
+        for (size_t i = decodedSamples; i < expectedSamples; ++i)
+            ASSERT_EQ(wave.bytes[2 * i] | wave.bytes[2 * i + 1], 0) << c.frames << " at " << i;
     }
 }
 
@@ -283,7 +291,7 @@ TEST_F(Mp3Playback, StateTable) {
     EXPECT_EQ(p.Positions(), positions);
     EXPECT_EQ(p.messages.back().id, mpeg::kMsgEndOfPlay);
     ASSERT_FALSE(p.waves.empty());
-    EXPECT_EQ(p.waves.back()->bytes.size(), size_t(kFrames) * 384 * 2);
+    EXPECT_EQ(p.waves.back()->bytes.size(), PlayedOut(kFrames));
     m.EndOfPlay();
     EXPECT_TRUE(m.IsReady());
     m.Stop();  // after the end: nothing to stop
@@ -321,8 +329,8 @@ TEST_F(Mp3Playback, TwoPlaybacksAtOnce) {
     ASSERT_TRUE(PumpUntil([&] { return a.Got(mpeg::kMsgEndOfPlay) && b.Got(mpeg::kMsgEndOfPlay); }));
     EXPECT_EQ(a.Positions().back(), 69u);
     EXPECT_EQ(b.Positions().back(), 49u);
-    EXPECT_EQ(a.waves.back()->bytes.size(), 70u * 384 * 2);
-    EXPECT_EQ(b.waves.back()->bytes.size(), 50u * 384 * 2);
+    EXPECT_EQ(a.waves.back()->bytes.size(), PlayedOut(70));
+    EXPECT_EQ(b.waves.back()->bytes.size(), PlayedOut(50));
 }
 
 // A Stop while the last buffers play out waits for them and finds the thread done.
@@ -364,7 +372,7 @@ TEST_F(Mp3Playback, SeekDecodesTheSoughtFrame) {
     ASSERT_GE(p.messages.size(), 2u);
     EXPECT_EQ(p.messages[0].id, mpeg::kMsgSeekDone);
     EXPECT_EQ(p.Positions(), (std::vector<uintptr_t>{20, 32, 39}));
-    EXPECT_EQ(p.waves.back()->bytes.size(), 20u * 384 * 2);
+    EXPECT_EQ(p.waves.back()->bytes.size(), PlayedOut(20));
 }
 
 // A file that later fails its Prepare leaves nothing to play, even with the ready flag kept.
