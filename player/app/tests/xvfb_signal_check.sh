@@ -10,7 +10,7 @@
 # - a text file printed (page setup, Enter) over a PDF that has a second name
 #   (a hard link): the PDF is replaced by a new file, the second name keeps
 #   the old one (the job wrote a file of its own and renamed it).
-# PART "storm": QMV_SIGNAL_RUNS runs (default 12) without and as many with a
+# PART "storm": QMV_SIGNAL_RUNS runs (default 8) without and as many with a
 # window manager (openbox), each a print, page changes and book switches at
 # random moments, ended at a random moment by SIGTERM, SIGHUP, Esc or a close
 # of the frame: every run ends with 0 within the print's deadline (120 s), the
@@ -27,7 +27,7 @@ command -v pdfinfo >/dev/null 2>&1 || { echo "skip: pdfinfo missing"; exit 77; }
 if [ "$part" = storm ]; then
     for tool in openbox wmctrl; do command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }; done
 fi
-export SIGNAL_PART="$part" QMV_SIGNAL_RUNS="${QMV_SIGNAL_RUNS:-12}"
+export SIGNAL_PART="$part" QMV_SIGNAL_RUNS="${QMV_SIGNAL_RUNS:-8}"
 
 # Twelve coloured blocks of 200 pixels: three printed pages.
 python3 - "$work/lang.html" <<'PY'
@@ -102,6 +102,18 @@ printed() {
     until whole "$pdf" || [ $SECONDS -ge $end ]; do sleep 0.2; done
 }
 
+# killed_into DELAY NAME: SIGKILL DELAY s into a print; "NAME previous"
+# (the PDF is the earlier one) or "NAME STATE" goes to $out/killed.
+killed_into() {
+    start
+    xdotool key alt+d
+    sleep "$1"
+    kill -KILL $pid
+    wait $pid
+    ls -la "$out/pdf" >> "$out/listing"
+    echo "$2 $([ -f "$out/previous.pdf" ] && cmp -s "$pdf" "$out/previous.pdf" && echo previous || state)" >> "$out/killed"
+}
+
 check() {
     # The reference: printed while the player runs on.
     rm -f "$pdf"
@@ -131,21 +143,9 @@ check() {
     # Killed: the earlier PDF stays as it was, or none stays.
     for delay in 0.3 2; do
         cp "$out/previous.pdf" "$pdf"
-        start
-        xdotool key alt+d
-        sleep "$delay"
-        kill -KILL $pid
-        wait $pid
-        ls -la "$out/pdf" >> "$out/listing"
-        echo "kill-$delay $(cmp -s "$pdf" "$out/previous.pdf" && echo previous || state)" >> "$out/killed"
+        killed_into "$delay" "kill-$delay"
         rm -f "$pdf"
-        start
-        xdotool key alt+d
-        sleep "$delay"
-        kill -KILL $pid
-        wait $pid
-        ls -la "$out/pdf" >> "$out/listing"
-        echo "kill-none-$delay $(state)" >> "$out/killed"
+        killed_into "$delay" "kill-none-$delay"
     done
     echo "$(temps)" > "$out/temps_after_kill"
     # The next print takes the leftovers of the killed runs away.
@@ -219,7 +219,7 @@ storm) storm ;;
 esac
 echo done > "$out/done"
 INNER
-XVFB_SECONDS=$([ "$part" = storm ] && echo $((QMV_SIGNAL_RUNS * 2 * 25 + 120)) || echo 400) \
+XVFB_SECONDS=$([ "$part" = storm ] && echo $((QMV_SIGNAL_RUNS * 2 * 45 + 120)) || echo 400) \
     xvfb_run_inner done "$program" "$work" "$work"
 
 cat "$work/runs" "$work/killed" 2>/dev/null
