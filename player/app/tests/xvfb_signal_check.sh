@@ -21,29 +21,18 @@ program="$1"
 zqvmake="$2"
 part="${3:-check}"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
-xvfb_setup "$program"
-command -v pdfinfo >/dev/null 2>&1 || { echo "skip: pdfinfo missing"; exit 77; }
-[ -f "$(dirname "$program")/libqmv_iexp.so" ] || { echo "plugin missing"; exit 1; }
+source "$(dirname "$0")/../../media/web/tests/print_common.sh"
+web_print_setup "$program"
 if [ "$part" = storm ]; then
     for tool in openbox wmctrl; do command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }; done
 fi
 export SIGNAL_PART="$part" QMV_SIGNAL_RUNS="${QMV_SIGNAL_RUNS:-8}"
 
-# Twelve coloured blocks of 200 pixels: three printed pages.
-python3 - "$work/lang.html" <<'PY'
-import sys
-rows = "".join("<div style='height:200px;background:#%02X%02X80;font:40px sans-serif'>Zeile %d</div>"
-               % ((i * 37) % 256, (i * 91) % 256, i) for i in range(12))
-open(sys.argv[1], "w").write("<html><body style='margin:0'>" + rows + "</body></html>")
-PY
+long_page "$work/lang.html"
 for i in $(seq 1 200); do echo "Zeile $i des Textes, der gedruckt wird."; done > "$work/text.txt"
 # Page 1 grey with the HTML window, "&D" (print it), "&T" (print text.txt),
 # "&2" (page 2, green), "&B" (the book "ziel", blue); page 2 "&1" back; the
 # book "ziel" "&B" back to page 1.
-button() {
-    printf '{"Kind": "Schalter", "Id": %d, "Rect": [%d, 20, %d, 44], "data": {"Style": 0, "Caption": "%s", "actions": [%s]}}' \
-        "$1" "$2" $(($2 + 80)) "$3" "$4"
-}
 cat > "$work/druck.json" <<JSON
 {"options": {"Title": "Druck", "Flags": "0x100A", "ExitKeys": 2, "Rect": [0, 0, 640, 480]},
  "pages": [
