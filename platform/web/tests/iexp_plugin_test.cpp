@@ -88,12 +88,14 @@ TEST(IExpPlugin, RendersALocalPageAndFollowsHistory) {
     auto forward = reinterpret_cast<IExpElementCall>(lib.resolve("IEXP_GoForward"));
     auto largest = reinterpret_cast<IExpElementCall>(lib.resolve("IEXP_ViewFontsLargest"));
     auto printTo = reinterpret_cast<IExpPrintTo>(lib.resolve("IEXP_PrintTo"));
-    // Each print into a PDF printer of its own; done counts the prints ended well.
+    // Each print into a PDF printer of its own, at screen resolution (the pages
+    // are what is judged; a fine raster takes minutes on a busy machine); done
+    // counts the prints ended well.
     std::vector<std::unique_ptr<QPrinter>> printers;
     int done = 0;
     QString pdfFile;
     auto print = [&](int32_t element) {
-        printers.push_back(std::make_unique<QPrinter>(QPrinter::HighResolution));
+        printers.push_back(std::make_unique<QPrinter>(QPrinter::ScreenResolution));
         printers.back()->setOutputFormat(QPrinter::PdfFormat);
         printers.back()->setOutputFileName(pdfFile);
         return printTo(element, printers.back().get(), [](void* c, int32_t ok) { *static_cast<int*>(c) += ok; }, &done);
