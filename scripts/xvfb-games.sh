@@ -111,23 +111,14 @@ wm_start() {
     until_ok -- _wm_up
 }
 _wm_up() { wmctrl -m >/dev/null 2>&1; }
-# client_geometry WINDOW: sets CX CY CW CH to the client's place on the screen
-# and its size (xwininfo: under a window manager xdotool adds the frame's
-# offset twice).
-client_geometry() {
-    local info
-    info=$(xwininfo -id "$1" 2>/dev/null)
-    CX=$(sed -n 's/^ *Absolute upper-left X: *//p' <<< "$info"); CY=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<< "$info")
-    CW=$(sed -n 's/^ *Width: *//p' <<< "$info"); CH=$(sed -n 's/^ *Height: *//p' <<< "$info")
-}
 # outer_geometry WINDOW: "X,Y WxH" of the window with the frame the window
 # manager gave it (_NET_FRAME_EXTENTS).
 outer_geometry() {
-    local CX CY CW CH ext l r t b
-    client_geometry "$1"
+    local X Y WIDTH HEIGHT ext l r t b
+    eval "$(client_geometry "$1")"
     ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9, ]*$' | tr -d ' ')
     IFS=, read -r l r t b <<< "${ext:-0,0,0,0}"
-    echo "$((CX - l)),$((CY - t)) $((CW + l + r))x$((CH + t + b))"
+    echo "$((X - l)),$((Y - t)) $((WIDTH + l + r))x$((HEIGHT + t + b))"
 }
 # top_window: the window the window manager stacks highest (decimal id).
 top_window() { printf '%d\n' "$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | tail -1)"; }

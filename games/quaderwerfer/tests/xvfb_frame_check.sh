@@ -35,8 +35,7 @@ until_ok -- framed "$game" || echo "game window: $(outer_geometry "$game")"
 outer_geometry "$game" > "$out/game.geometry"
 # the start pattern's colour 1 at board cell (4, 5) of the client's board
 # origin (L, T) = ((width - 480) div 2, (height - 480) div 2)
-client_geometry "$game"
-X=$CX Y=$CY WIDTH=$CW HEIGHT=$CH
+eval "$(client_geometry "$game")"
 bx=$((X + (WIDTH - 480) / 2 + 30 * 4 + 75)); by=$((Y + (HEIGHT - 480) / 2 + 30 * 5 + 75))
 brick=$(asset_hex "$assets/red_bricks.bmp" 15 15)
 until_probe "$bx" "$by" "$brick" || echo "no start pattern at ($bx, $by): $(probe "$bx" "$by")"

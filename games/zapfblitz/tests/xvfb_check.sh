@@ -49,8 +49,8 @@ if [ "$ZAPF_MODE" = owner ]; then
     wmctrl -i -c "$WIN"
     box=$(wait_window '^Zapfblitz!$' "$WIN") || fail "no quit question"
     until_ok -- keeps_front "$box" || fail "the quit question never came in front"
-    client_geometry "$WIN"
-    owner_click $((CX + 200)) $((CY + 200))
+    eval "$(client_geometry "$WIN")"
+    owner_click $((X + 200)) $((Y + 200))
     keeps_front "$box" || fail "behind its owner after a click on it: top $(top_window), focus $(xdotool getactivewindow)"
     xdotool key Escape
     until_ok -- _gone "$box" || fail "Escape did not reach the quit question"
