@@ -444,7 +444,8 @@ expect_gt "the list's frames go on at its scrolled place" "$frames" 1
 # 0 1 2 0 1 2, each for its own delay, then stays on its last frame and its
 # waiting page change goes on; a list with loop count 0 does not play; a list
 # with loop count 3 stopped in its second pass plays two more passes; an FLC
-# after a pause and a stop goes on at its next frame; hidden while it plays,
+# (looping, so it still plays whenever the keys come) after a pause and a
+# stop goes on at its next frame; hidden while it plays,
 # then shown, it stays playing: a play is ignored, and after a stop a play
 # starts at its first frame; an FLI of speed 0 steps every 71 ms;
 # an FLC with the loop option never ends its run, so its waiting page change
@@ -489,7 +490,7 @@ def flic(path, magic, speed, frames):
     open(path, "wb").write(bytes(head) + b"".join(body))
 abp(out + "/zwei.abp", 2, [(0, 150), (1, 450), (2, 300)])
 abp(out + "/null.abp", 0, [(0, 150), (1, 150), (2, 150)])
-abp(out + "/drei.abp", 3, [(0, 300), (1, 300), (2, 300)])
+abp(out + "/drei.abp", 3, [(0, 500), (1, 500), (2, 500)])
 flic(out + "/film.flc", 0xAF12, 200, [0, 1, 2, 3, 4, 5])
 flic(out + "/schleife.flc", 0xAF12, 120, [0, 1, 2, 3])
 flic(out + "/schnell.fli", 0xAF11, 0, [0, 1, 2, 3])
@@ -516,7 +517,7 @@ cat > "$films/films.json" <<JSON
     {"Kind": 10, "Id": 11, "Rect": [140, 40, 200, 80], "data": {"FileName": "E:\\\\null.abp"}},
     {"Kind": 10, "Id": 12, "Rect": [240, 40, 300, 80], "data": {"FileName": "E:\\\\drei.abp"}},
     {"Kind": 10, "Id": 16, "Rect": [340, 40, 400, 80], "data": {"FileName": "E:\\\\versatz.gif"}},
-    {"Kind": 3, "Id": 14, "Rect": [440, 40, 500, 80], "data": {"FileName": "E:\\\\film.flc", "Options": "0x20"}},
+    {"Kind": 3, "Id": 14, "Rect": [440, 40, 500, 80], "data": {"FileName": "E:\\\\film.flc", "Options": "0x24"}},
     {"Kind": 3, "Id": 15, "Rect": [540, 40, 600, 80], "data": {"FileName": "E:\\\\schnell.fli", "Options": "0x24"}},
     $(button 20 20 300 100 330 "&Zwei" "$(play 0 10 1), {\"Code\": 11, \"Param\": 2, \"Enabled\": true, \"WaitForPrevious\": 1}"),
     $(button 21 120 300 200 330 "&Null" "$(play 0 11 0)"),
@@ -661,12 +662,27 @@ say("GIF images at their own places", inside == {C[3], C[4]} and outside == {C[3
 # B: loop count 0.
 say("list with loop count 0 does not play", not changes(1, marks["null"], marks["drei"]) and at(1, marks["drei"]) == C[0],
     "changes %s" % changes(1, marks["null"], marks["drei"])[:3])
-# C: loop count 3, stopped in its second pass: two more passes after the play.
-first = [idx(c) for _, c in changes(2, marks["drei"], marks["halt"] + 1)]
-after = [idx(c) for _, c in changes(2, marks["drei2"], marks["film"])]
-say("loop count 3, stopped in the second pass: two passes more, then the last frame stays",
-    first[:4] == [1, 2, 0, 1] and after == [0, 1, 2, 0, 1, 2] and at(2, marks["film"]) == C[2],
-    "before the stop %s, after the play %s" % (first, after))
+# C: loop count 3, stopped in its second or third pass (where the key comes on a
+# busy machine): the play runs the passes left, on the player's trace.
+def runs(ident):
+    """The frames list IDENT drew after each play of it, up to its next stop or play."""
+    out, cur = [], None
+    for line in open(work + "/films.trace"):
+        f = line.split()
+        if len(f) >= 6 and f[1] == "run" and f[5] == "target=%d" % ident and f[3] in ("code=0", "code=1"):
+            cur = [] if f[3] == "code=0" else None
+            if cur is not None:
+                out.append(cur)
+        elif cur is not None and f[1:4] == ["anim", "abp", "id=%d" % ident]:
+            cur.append(int(f[4].split("=")[1]))
+    return out
+plays = runs(12)
+before, after = (plays + [[], []])[:2]
+passes = before.count(0)
+left = 4 - passes
+say("loop count 3, stopped in its second or third pass: the play runs the passes left, then the last frame stays",
+    len(plays) == 2 and passes in (2, 3) and len(before) < 9 and after == [0, 1, 2] * left and at(2, marks["film"]) == C[2],
+    "before the stop %s (pass %d), after the play %s" % (before, passes, after))
 # E: pause, stop, play: goes on at the next frame; hidden while playing, shown: play is
 # ignored until a stop, then starts at the first frame.
 held = idx(at(3, marks["weiter"] - 5))
