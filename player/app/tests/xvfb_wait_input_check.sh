@@ -2,18 +2,24 @@
 # Keys and a close of the frame that come while QMVRUN waits for its media
 # (a page with videos being built, media opened and closed) are kept and come
 # after the wait, in order; checked on QMVRUN under Xvfb.
-# A: five times, page 3 (green) -> Alt+1 Alt+2 40 ms apart, where page 1
-#    (grey) opens three videos as it is built: the page reached after both
-#    keys is page 2 (blue) and it stays; Esc ends with 0.
+# A: five times, page 3 (green) -> Alt+1, then Alt+2 as soon as the player
+#    runs the page change (its trace says so), while page 1 (grey) opens
+#    three videos as it is built: the page reached after both keys is page 2
+#    (blue) and it stays; Esc ends with 0.
 # B: five runs of a book whose pages advance by themselves every 0.1 s and
 #    open and play videos and decode an MP3: one close of the frame (WM_DELETE_WINDOW, what a
 #    window manager's close button sends) ends the program with 0 in time.
 # C: keys typed while a page's transition runs (1.5 s, page 1 to 2) come to
-#    the new page: five times Alt+2 then Alt+3 0.4 s later reaches page 3
-#    (green) and it stays; Alt+2 then Esc 0.4 s later ends the program with 0.
+#    the new page: five times Alt+2, then Alt+3 once the page change runs,
+#    reaches page 3 (green) and it stays; Alt+2, then Esc once the page change
+#    runs, ends the program with 0.
 # D: three runs of a book whose page 2 holds the first HTML window of the run
-#    (whose web view's engine starts then): Alt+2 Alt+3 0.4 s apart
-#    from page 1 (leaving it takes a transition of 1.5 s) reaches page 3.
+#    (whose web view's engine starts then): Alt+2, then Alt+3 once the page
+#    change runs, from page 1 (leaving it takes a transition of 1.5 s)
+#    reaches page 3.
+# The second key waits for the player's trace to show the first one's page
+# change running: a button's actions run on the book's next timer tick, so
+# two keys that reach a slow player together both meet the old page.
 # Exits 77 (skipped) when Xvfb, ffmpeg or the X tools are missing.
 set -u
 program="$1"
@@ -111,18 +117,28 @@ grey="#C0C0C0"; blue="#4080C0"; green="#40A040"
 page() { probe 822 614; }
 # start BOOK TITLE: the player on BOOK ($pid), its frame ($win) focused, page 1 shown.
 start() {
-    "$program" "$1" & pid=$!
+    QMV_TRACE="$out/trace" "$program" "$1" & pid=$!
     focus_window "^$2\$"
     until_is 822 614 "$grey"
 }
 # stays SECONDS COLOUR: the page shows COLOUR for SECONDS on end.
 stays() { ! "$py" "$XWAIT" not "$1" 822 614 "$2" >/dev/null; }
+# key_then KEY PAGE NEXT: presses KEY, and NEXT once the trace shows the page
+# change to PAGE running (at once when it never does).
+key_then() {
+    local runs end=$((SECONDS + wait_seconds))
+    runs=$(grep -c " code=11 .* param=$2\$" "$out/trace" 2>/dev/null)
+    xdotool key "$1"
+    while [ "$(grep -c " code=11 .* param=$2\$" "$out/trace" 2>/dev/null)" -le "${runs:-0}" ] &&
+        [ $SECONDS -lt $end ]; do sleep 0.02; done
+    xdotool key "$3"
+}
 
 # A.
 start "$out/tasten.zqv" Tasten
 for round in 1 2 3 4 5; do
     qmvrun_key_from alt+3 822 614 "$(page)" "$green" || break
-    xdotool key --delay 40 alt+1 alt+2
+    key_then alt+1 1 alt+2
     if until_is 822 614 "$blue" && stays 2 "$blue"; then
         echo "$round" >> "$out/a_rounds"; echo "keys, round $round: page 2"
     else
@@ -151,7 +167,7 @@ done
 start "$out/wechsel.zqv" Wechsel
 for round in 1 2 3 4 5; do
     [ "$(page)" = "$grey" ] || qmvrun_key_from alt+1 822 614 "$(page)" "$grey" || break
-    xdotool key --delay 400 alt+2 alt+3
+    key_then alt+2 2 alt+3
     if until_is 822 614 "$green" && stays 2 "$green"; then
         echo "$round" >> "$out/c_rounds"; echo "transition, round $round: page 3"
     else
@@ -159,7 +175,7 @@ for round in 1 2 3 4 5; do
     fi
 done
 [ "$(page)" = "$grey" ] || qmvrun_key_from alt+1 822 614 "$(page)" "$grey"
-xdotool key --delay 400 alt+2 Escape
+key_then alt+2 2 Escape
 ( sleep "$(scaled 15)"; kill "$pid" 2>/dev/null ) & guard=$!
 wait "$pid"; code=$?
 if kill $guard 2>/dev/null; then
@@ -172,7 +188,7 @@ wait $guard 2>/dev/null
 # D.
 for run in 1 2 3; do
     start "$out/netz.zqv" Netz
-    xdotool key --delay 400 alt+2 alt+3
+    key_then alt+2 2 alt+3
     if until_is 822 614 "$green" && stays 2 "$green"; then
         echo "$run" >> "$out/d_runs"; echo "web, run $run: page 3"
     else
@@ -186,14 +202,14 @@ INNER
 XVFB_SECONDS=640 xvfb_run_inner done "$program" "$work" "$work"
 
 grep -E "^(keys|close|transition|web)," "$work/log"
-expect_eq "keys: five times page 3 -> Alt+1 Alt+2 reaches page 2" "$(cat "$work/a_rounds" 2>/dev/null | wc -l)" "5"
+expect_eq "keys: five times page 3 -> Alt+1, Alt+2 while page 1 is built, reaches page 2" "$(cat "$work/a_rounds" 2>/dev/null | wc -l)" "5"
 expect_eq "keys: Esc ends with 0" "$(cat "$work/a_exit" 2>/dev/null)" "0"
 expect_eq "close: one close of the frame ends each of five runs with 0" \
     "$(tr '\n' ' ' < "$work/b_exits" 2>/dev/null)" "0 0 0 0 0 "
-expect_eq "transition: five times Alt+2 Alt+3 during the transition reaches page 3" \
+expect_eq "transition: five times Alt+2, Alt+3 during the transition, reaches page 3" \
     "$(cat "$work/c_rounds" 2>/dev/null | wc -l)" "5"
 expect_eq "transition: Esc during the transition ends with 0" "$(cat "$work/c_exit" 2>/dev/null)" "0"
-expect_eq "web: Alt+2 Alt+3 through the run's first HTML page reaches page 3, three runs" \
+expect_eq "web: Alt+2, Alt+3 while the run's first HTML page is built, reaches page 3, three runs" \
     "$(cat "$work/d_runs" 2>/dev/null | wc -l)" "3"
 expect_eq "web: Esc ends each run with 0" "$(cat "$work/d_exits" 2>/dev/null | wc -l)" "3"
 [ $fail -eq 0 ] || cat "$work/log"
