@@ -90,16 +90,26 @@ void ResetMessageBoxButtonTexts() {
 
 namespace {
 // Ctrl+C in a box puts its caption, text and buttons on the clipboard, as
-// Windows does; the key comes up from the focused button.
-class CopyBoxText : public QObject {
+// Windows does; the key comes up from the focused button. A box without a
+// Cancel button other than an OK box (Yes/No, Abort/Retry/Ignore) is
+// answered by its buttons only: Escape and the window manager's close do
+// nothing there.
+class BoxInput : public QObject {
 public:
-    using QObject::QObject;
+    BoxInput(QMessageBox* box, bool buttonsOnly) : QObject(box), buttonsOnly_(buttonsOnly) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         auto* box = qobject_cast<QMessageBox*>(watched);
-        if (!box || e->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(e)->matches(QKeySequence::Copy))
-            return false;
+        if (!box) return false;
+        if (buttonsOnly_ && e->type() == QEvent::Close && e->spontaneous()) {
+            e->ignore();
+            return true;
+        }
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (buttonsOnly_ && key->key() == Qt::Key_Escape) return true;
+        if (!key->matches(QKeySequence::Copy)) return false;
         const QString rule = "---------------------------\n";
         QStringList buttons;
         for (QAbstractButton* b : box->buttons()) buttons << b->text().remove('&');
@@ -107,7 +117,15 @@ protected:
                                               buttons.join("   ") + "\n" + rule);
         return true;
     }
+
+private:
+    bool buttonsOnly_;
 };
+
+bool AnsweredByButtonsOnly(uint32_t flags) {
+    const uint32_t type = flags & MB_TYPEMASK;
+    return type == MB_YESNO || type == MB_ABORTRETRYIGNORE;
+}
 }  // namespace
 
 int MessageBox(QWidget* owner, std::string_view text, std::string_view caption, uint32_t flags) {
@@ -143,7 +161,9 @@ int MessageBox(QWidget* owner, std::string_view text, std::string_view caption, 
         if (id == escId) box.setEscapeButton(b);
     }
     if (flags & (MB_SYSTEMMODAL | MB_TOPMOST)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.installEventFilter(new CopyBoxText(&box));
+    const bool buttonsOnly = AnsweredByButtonsOnly(flags);
+    if (buttonsOnly) box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+    box.installEventFilter(new BoxInput(&box, buttonsOnly));
     ++g_openBoxes;
     {
         ModalHold hold;

@@ -3,8 +3,9 @@
 # figure, and the Language menu switches between the two shipped files.
 # With --owner first, under a window manager (openbox): the quit question,
 # asked when the window manager closes the main window, stays in front with the
-# keys after a click on the main window (its owner), and Escape (No) answers
-# it; the program goes on.
+# keys after a click on the main window (its owner); Escape and the window
+# manager's close leave it open, as a Yes/No box is answered by its buttons
+# only, and N (No) answers it; the program goes on.
 # Exit 77 (skipped) when Xvfb or the helpers are missing.
 set -u
 MODE=play
@@ -53,7 +54,12 @@ if [ "$ZAPF_MODE" = owner ]; then
     owner_click $((X + 200)) $((Y + 200))
     keeps_front "$box" || fail "behind its owner after a click on it: top $(top_window), focus $(xdotool getactivewindow)"
     xdotool key Escape
-    until_ok -- _gone "$box" || fail "Escape did not reach the quit question"
+    wmctrl -i -c "$box"
+    xdotool key Escape
+    sleep "$(scaled 2)"
+    keeps_front "$box" || fail "Escape or the window manager's close answered the quit question"
+    xdotool key n
+    until_ok -- _gone "$box" || fail "N did not reach the quit question"
     kill -0 $PID 2>/dev/null || fail "the program ended on No"
     echo "PASS"
     exit 0

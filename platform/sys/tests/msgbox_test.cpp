@@ -77,7 +77,7 @@ void PressInNextBox(int key, QString* title, QString* text) {
 }
 }  // namespace
 
-TEST(MessageBoxReal, EnterTakesTheDefaultAndEscapeTheCancelAnswer) {
+TEST(MessageBoxReal, EnterTakesTheDefaultAndEscapeOnlyACancelOrOkAnswer) {
     RealMessageBoxes real;
     QString title, text;
     PressInNextBox(Qt::Key_Return, &title, &text);
@@ -85,10 +85,30 @@ TEST(MessageBoxReal, EnterTakesTheDefaultAndEscapeTheCancelAnswer) {
     EXPECT_EQ(title, QString::fromUtf8("Änderung"));
     EXPECT_EQ(text, QString::fromUtf8("Grüße"));
 
-    PressInNextBox(Qt::Key_Escape, &title, &text);
-    EXPECT_EQ(MessageBox(nullptr, "a", "b", MB_YESNOCANCEL), IDCANCEL);
-    PressInNextBox(Qt::Key_Escape, &title, &text);
-    EXPECT_EQ(MessageBox(nullptr, "a", "b", MB_YESNO), IDNO);
+    // Escape answers Cancel, or OK in a box of OK alone; a box without either
+    // is answered by its buttons only, so Escape leaves it open (Enter then
+    // takes the default).
+    struct Case { uint32_t flags; int answer; };
+    const Case cases[] = {
+        {MB_YESNOCANCEL, IDCANCEL}, {MB_OKCANCEL, IDCANCEL}, {MB_RETRYCANCEL, IDCANCEL}, {MB_OK, IDOK},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO}, {MB_YESNO, IDYES}, {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
+    };
+    for (const Case& c : cases) {
+        bool openAfter = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &escape);
+            openAfter = box->isVisible() && QApplication::activeModalWidget() == box;
+            if (openAfter) {
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(box, &enter);
+            }
+        });
+        EXPECT_EQ(MessageBox(nullptr, "a", "b", c.flags), c.answer) << c.flags;
+        EXPECT_EQ(openAfter, c.answer != IDCANCEL && c.flags != MB_OK) << c.flags;
+    }
 }
 
 // Ctrl+C copies the box as Windows does: caption, text and buttons between rules.
