@@ -431,8 +431,14 @@ void TObjectWindow::KillTimer(uint32_t id) {
 }
 
 void TObjectWindow::wheelEvent(QWheelEvent* e) {
+    // Only a turn up or down moves the page; a sideways one is not the page's.
+    const int turn = e->angleDelta().y();
+    if (turn == 0) {
+        e->ignore();
+        return;
+    }
     const int step = std::max(1, height() / 10);
-    ScrollTo(scroll_.x, scroll_.y - (e->angleDelta().y() > 0 ? step : -step));
+    ScrollTo(scroll_.x, scroll_.y - (turn > 0 ? step : -step));
 }
 
 bool TPageKeyFilter::eventFilter(QObject* target, QEvent* e) {
