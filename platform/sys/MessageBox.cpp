@@ -142,7 +142,7 @@ int MessageBox(QWidget* owner, std::string_view text, std::string_view caption, 
     if (!owner) owner = DefaultOwner();
     QPointer<QMessageBox> holder = new QMessageBox(owner ? owner->window() : nullptr);
     QMessageBox& box = *holder;
-    box.setWindowTitle(FromCp1252(caption));
+    box.setWindowTitle(WindowTitle(caption));
     box.setText(FromCp1252(text));
     box.setTextFormat(Qt::PlainText);
     switch (flags & MB_ICONMASK) {

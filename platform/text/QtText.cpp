@@ -11,6 +11,10 @@ QString FromCp1252(std::string_view bytes) {
     return out;
 }
 
+QString WindowTitle(std::string_view bytes) {
+    return bytes.empty() ? QStringLiteral(" ") : FromCp1252(bytes);
+}
+
 std::string ToCp1252(const QString& text) {
     std::string out;
     out.reserve(size_t(text.size()));

@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     frame.setObjectName("MainFrame");
     const TFrameStyle style = FrameStyle(o);
     frame.setWindowFlags(style.Flags);
-    frame.setWindowTitle(plat::FromCp1252(o.Title[0] ? std::string(o.Title) : ApplicationTitle()));
+    frame.setWindowTitle(plat::WindowTitle(o.Title[0] ? std::string(o.Title) : ApplicationTitle()));
     const plat::TRect g = FrameGeometry(o, screen);
     frame.setGeometry(g.left, g.top, g.Width(), g.Height());
     if (!style.Resizable) frame.setFixedSize(g.Width(), g.Height());

@@ -255,7 +255,7 @@ void TObjectWindow::ApplyWindowOptions(const TBookStructOptions& q) {
         frame->setFixedSize(place.Width(), place.Height());
     }
     ApplyFrameContour(q, frame);
-    frame->setWindowTitle(plat::FromCp1252(std::string(q.Title, strnlen(q.Title, sizeof(q.Title)))));
+    frame->setWindowTitle(plat::WindowTitle(std::string(q.Title, strnlen(q.Title, sizeof(q.Title)))));
     if (shown) frame->show();
     // The desk window behind the frame, or none.
     if (q.Flags & kOptDeskWindow) {
@@ -431,8 +431,14 @@ void TObjectWindow::KillTimer(uint32_t id) {
 }
 
 void TObjectWindow::wheelEvent(QWheelEvent* e) {
+    // Only a turn up or down moves the page; a sideways one is not the page's.
+    const int turn = e->angleDelta().y();
+    if (turn == 0) {
+        e->ignore();
+        return;
+    }
     const int step = std::max(1, height() / 10);
-    ScrollTo(scroll_.x, scroll_.y - (e->angleDelta().y() > 0 ? step : -step));
+    ScrollTo(scroll_.x, scroll_.y - (turn > 0 ? step : -step));
 }
 
 bool TPageKeyFilter::eventFilter(QObject* target, QEvent* e) {
@@ -472,7 +478,7 @@ public:
     explicit TDeskFrameWindow(const TBackground& background) : background_(background) {
         setObjectName("TDeskFrameWindow");
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        setWindowTitle(plat::FromCp1252(ApplicationTitle()));
+        setWindowTitle(plat::WindowTitle(ApplicationTitle()));
         // The frame is the main window; the program ends with it, not with this one.
         setAttribute(Qt::WA_QuitOnClose, false);
     }

@@ -7,7 +7,8 @@
 # whose start page has its own options (300 x 200 "SeiteA") and page 2 none:
 # 300 x 200 "SeiteA", 600 x 400 "BuchTitel", 300 x 200 "SeiteA". Judged by the
 # frame's size and title (xdotool getwindowgeometry, getwindowname) and
-# probed pixels; Esc then ends each run with 0.
+# probed pixels; Esc then ends each run with 0. A page whose own options
+# have an empty title gives the frame an empty caption, not the program's name.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -37,6 +38,9 @@ book_of "$(page 1 0xC0C0C0 '&Zwei' 2)" "$(page 2 0x00FFFF '&Eins' 1 "$own_b")" >
 book_of "$(page 1 0xC0C0C0 '&Zwei' 2 "$own_a")" "$(page 2 0x00FFFF '&Eins' 1)" > "$work/first.json"
 xvfb_book "$zqvmake" second
 xvfb_book "$zqvmake" first
+book_of "$(page 1 0xC0C0C0 '&Zwei' 2)" "$(page 2 0x00FFFF '&Eins' 1 '{"Title": "", "Flags": "0x2", "Rect": [0, 0, 300, 200]}')" \
+    > "$work/blank.json"
+xvfb_book "$zqvmake" blank
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
@@ -66,6 +70,13 @@ shown() {
 }
 "$program" "$book" & pid=$!
 id=$(shown_window '^(BuchTitel|SeiteA)$')
+if [ "$name" = blank ]; then
+    xdotool key alt+z
+    until_is $(( (1024 - 300) / 2 + 200 )) $(( (768 - 200) / 2 + 100 )) "#FFFF00"
+    echo "[$(xdotool getwindowname "$id" 2>/dev/null | tr -d ' ')]" > "$out/blank.title"
+    qmvrun_quit $pid "$out/blank.exit"
+    exit 0
+fi
 if [ "$name" = second ]; then steps="600x400:BuchTitel:#C0C0C0 300x200:SeiteB:#FFFF00 600x400:BuchTitel:#C0C0C0"
 else steps="300x200:SeiteA:#C0C0C0 600x400:BuchTitel:#FFFF00 300x200:SeiteA:#C0C0C0"; fi
 n=0; key=""
@@ -81,6 +92,7 @@ qmvrun_quit $pid "$out/$name.exit"
 INNER
 xvfb_run_inner second.exit "$program" "$work/second.zqv" "$work" second
 xvfb_run_inner first.exit "$program" "$work/first.zqv" "$work" first
+xvfb_run_inner blank.exit "$program" "$work/blank.zqv" "$work" blank
 
 expect_eq "start page without options: the book's frame" "$(cat "$work/second.1" 2>/dev/null)" \
     "600x400 BuchTitel #C0C0C0 #0000FF"
@@ -92,6 +104,7 @@ expect_eq "start page with options: its own 300 x 200 \"SeiteA\"" "$(cat "$work/
 expect_eq "page 2 without options: the book's frame, the page whole" "$(cat "$work/first.2" 2>/dev/null)" \
     "600x400 BuchTitel #FFFF00 #0000FF"
 expect_eq "page 1 again: its own options" "$(cat "$work/first.3" 2>/dev/null)" "300x200 SeiteA #C0C0C0"
-expect_eq "Esc ends both runs with 0" "$(cat "$work/second.exit" "$work/first.exit" 2>/dev/null | tr '\n' ' ')" "0 0 "
+expect_eq "a page's own empty title: an empty caption" "$(cat "$work/blank.title" 2>/dev/null)" "[]"
+expect_eq "Esc ends the runs with 0" "$(cat "$work/second.exit" "$work/first.exit" "$work/blank.exit" 2>/dev/null | tr '\n' ' ')" "0 0 0 "
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail

@@ -4,7 +4,8 @@
 # size, yet it gets its scroll bars, and clicks on them reach its lower right
 # corner, a red square (page 984..1024 x 728..768). Then the 800 x 600 page
 # again shows no bar. A page with vertical scrolling only (flags 0x22) has
-# no horizontal bar and a click after scrolling reaches the page point.
+# no horizontal bar, a sideways turn of the wheel scrolls nothing, and a
+# click after scrolling reaches the page point.
 # Judged by probed pixels of the bars and the corner; Esc then ends with 0.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
@@ -83,6 +84,11 @@ until_window '^Senk$'
 until_is 400 300 "#FFFF00"
 still
 echo "$(bars)" > "$out/senk"
+# A sideways turn of the wheel at the top moves nothing: the button's foot
+# stays below the window.
+xdotool mousemove 400 300 click 7 click 7 click 7
+still
+echo "$(probe 20 570)" > "$out/senk-side"
 for i in $(seq 1 8); do
     [ "$(probe 20 570)" = "#C0C0C0" ] && [ "$(probe 20 592)" = "#FFFF00" ] && break
     xdotool mousemove 797 560 click 1
@@ -108,6 +114,7 @@ expect_ne "flags 0x22: a vertical scroll bar" "${senk% *}" "#FFFF00"
 expect_eq "flags 0x22: no horizontal scroll bar" "${senk#* }" "#FFFF00"
 expect_eq "scrolled by 168: the button's foot at 590, nothing sideways" "$(sed -n 2p "$work/senk" 2>/dev/null)" \
     "#C0C0C0 #FFFF00 #FFFF00"
+expect_eq "a sideways turn of the wheel at the top scrolls nothing" "$(cat "$work/senk-side" 2>/dev/null)" "#FFFF00"
 expect_eq "a click after scrolling reaches the page point" "$(sed -n 3p "$work/senk" 2>/dev/null)" "page2"
 expect_eq "Esc ends with 0" "$(cat "$work/exit" 2>/dev/null) $(cat "$work/senkexit" 2>/dev/null)" "0 0"
 [ $fail -eq 0 ] || cat "$work/log"
