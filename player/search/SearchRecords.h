@@ -1,6 +1,7 @@
 #pragma once
 // What the search and keyword dialogs found: a text with its place in the
 // book's databases, kept in lists sorted by text or by order of creation.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,9 +44,20 @@ public:
     TSearchRecordList& operator=(const TSearchRecordList&) = delete;
 
     // From behind the last record towards the front, past every record it sorts before.
+    // While every record sorts the way r does, the list is in that order and a binary
+    // search finds the same place (keyword lists of many thousand words).
     size_t Insert(std::unique_ptr<T> r) {
         size_t i = items_.size();
-        while (i > 0 && r->SortsBefore(*items_[i - 1])) --i;
+        if (byText_ == (r->SortByText ? i : 0)) {
+            i = size_t(std::upper_bound(items_.begin(), items_.end(), r,
+                                        [](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
+                                            return a->SortsBefore(*b);
+                                        }) -
+                       items_.begin());
+        } else {
+            while (i > 0 && r->SortsBefore(*items_[i - 1])) --i;
+        }
+        byText_ += r->SortByText ? 1 : 0;
         items_.insert(items_.begin() + std::ptrdiff_t(i), std::move(r));
         return i;
     }
@@ -64,12 +76,16 @@ public:
     size_t Count() const { return items_.size(); }
     T& At(size_t i) { return *items_[i]; }
     const T& At(size_t i) const { return *items_[i]; }
-    void Clear() { items_.clear(); }
+    void Clear() {
+        items_.clear();
+        byText_ = 0;
+    }
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 
 private:
     std::vector<std::unique_ptr<T>> items_;
+    size_t byText_ = 0;  // records sorted by text
 };
 
 class TSearchTripelWord2 : public TSearchTripelWord {

@@ -2,6 +2,8 @@
 // plain test and the query host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "search/SearchQuery.h"
 #include "search/SearchRecords.h"
 
@@ -166,6 +168,51 @@ TEST(SearchRecords, SortedInsertionAndLookup) {
     EXPECT_EQ(copy.Occurrences.At(0).Pos, (TSearchPos{5, 6, 7, 8}));
     EXPECT_NE(&copy.Occurrences.At(0), &word.Occurrences.At(0));
     EXPECT_EQ(copy.Pos, (TSearchPos{1, 2, 3, 4}));
+}
+
+// A word that counts how often it is compared.
+struct CountedWord {
+    std::string Text;
+    bool SortByText = true;
+    int32_t Sequence = 0;
+    static inline size_t compares = 0;
+    bool SortsBefore(const CountedWord& other) const {
+        ++compares;
+        return SortByText ? Text < other.Text : Sequence < other.Sequence;
+    }
+};
+
+TEST(SearchRecords, AKeywordListOfThousandsOfWordsIsFilledWithoutALinearWalkPerWord) {
+    // Entry names and column values of a keyword list arrive interleaved: each
+    // name belongs in front of every value listed so far.
+    constexpr int kPairs = 3000;
+    std::vector<std::string> arriving;
+    for (int i = 0; i < kPairs; ++i) {
+        arriving.push_back("E" + std::to_string(100000 + i));
+        arriving.push_back("w" + std::to_string(100000 + i % 7));
+    }
+    TSearchRecordList<CountedWord> list;
+    CountedWord::compares = 0;
+    for (size_t i = 0; i < arriving.size(); ++i)
+        list.Insert(std::make_unique<CountedWord>(CountedWord{arriving[i], true, int32_t(i)}));
+    EXPECT_LT(CountedWord::compares, arriving.size() * 16);
+
+    // Stable: equal texts keep their order of arrival.
+    std::vector<std::pair<std::string, int32_t>> expected, got;
+    for (size_t i = 0; i < arriving.size(); ++i) expected.emplace_back(arriving[i], int32_t(i));
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& w : list) got.emplace_back(w->Text, w->Sequence);
+    EXPECT_EQ(got, expected);
+
+    // Records of both kinds in one list (labels, then values, box 105 off):
+    // each new one moves from the end past every record it sorts before.
+    TSearchRecordList<CountedWord> mixed;
+    for (const CountedWord& w : {CountedWord{"", false, 5}, CountedWord{"", false, 3}, CountedWord{"b", true, 0},
+                                 CountedWord{"a", true, 9}, CountedWord{"", false, 4}})
+        mixed.Insert(std::make_unique<CountedWord>(w));
+    std::vector<std::string> order;
+    for (const auto& w : mixed) order.push_back(w->SortByText ? w->Text : std::to_string(w->Sequence));
+    EXPECT_EQ(order, (std::vector<std::string>{"3", "5", "a", "b", "4"}));
 }
 
 }  // namespace
