@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "FrameDecoder.h"
+#include "mpeg/FrameDecoder.h"
 
 namespace {
 

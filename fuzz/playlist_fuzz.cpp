@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "media/playlist/PlayList.h"
+#include "playlist/PlayList.h"
 #include "sys/MessageBox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

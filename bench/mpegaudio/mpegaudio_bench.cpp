@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameDecoder.h"
+#include "mpeg/FrameDecoder.h"
 
 namespace {
 

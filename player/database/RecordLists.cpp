@@ -6,16 +6,16 @@ void UpdateKeyIndexList(TKeyIndexList& list, const int32_t position[3]) {
     const uint8_t flags = list.KeyIndexFlags();
     const int32_t cat = position[0], sub = position[1], entry = position[2];
     if (flags & kListCategories) {
-        if (list.SelectedItem() != cat) list.SelectItem(cat);
+        if (list.SelectedItem(0) != cat) list.SelectItem(0, cat);
     }
     if (flags & kListSubcategories) {
         if (list.FilledCategory != cat) list.FillFromKeyIndex();
-        if (list.SelectedItem() != sub) list.SelectItem(sub);
+        if (list.SelectedItem(1) != sub) list.SelectItem(1, sub);
     }
     if (flags & kListEntries) {
         if (list.FilledCategory != cat) list.FillFromKeyIndex();
         if (list.FilledSubcategory != sub) list.FillFromKeyIndex();
-        if (list.SelectedItem() != entry) list.SelectItem(entry);
+        if (list.SelectedItem(2) != entry) list.SelectItem(2, entry);
     }
 }
 

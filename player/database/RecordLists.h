@@ -14,10 +14,14 @@ class TKeyIndexList {
 public:
     virtual ~TKeyIndexList() = default;
     // 0x10 the categories, 0x20 the subcategories of the current category,
-    // 0x40 the entries of the current subcategory (several may be set).
+    // 0x40 the entries of the current subcategory (several may be set: one
+    // section of items each, one selection among them all).
     virtual uint8_t KeyIndexFlags() const = 0;
-    virtual int32_t SelectedItem() const = 0;
-    virtual void SelectItem(int32_t item) = 0;
+    // The index within the section of `level` (0 categories, 1 subcategories,
+    // 2 entries) of the selected item; -1 when the selection is not in it.
+    virtual int32_t SelectedItem(int level) const = 0;
+    // Selects item `item` of the level's section; nothing when it has no such item.
+    virtual void SelectItem(int level, int32_t item) = 0;
     // Fills from the key index's current indices; sets FilledCategory and FilledSubcategory.
     virtual void FillFromKeyIndex() = 0;
 

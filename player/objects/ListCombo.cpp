@@ -337,8 +337,8 @@ void TKeyListObject::FillFromKeyIndex() {
     ClearItems();
     sections_.clear();
     const TKeyEntryArrayManager* index = CurrentKeyIndex();
-    ShownCategory = index ? index->CurrentCategory : -1;
-    ShownSubcategory = index ? index->CurrentSubcategory : -1;
+    FilledCategory = index ? index->CurrentCategory : -1;
+    FilledSubcategory = index ? index->CurrentSubcategory : -1;
     int32_t row = 0;
     auto section = [&](int level, const std::vector<std::string>& names) {
         sections_.push_back({level, row, int32_t(names.size())});
@@ -350,9 +350,9 @@ void TKeyListObject::FillFromKeyIndex() {
         if (!(d->Flags & levelFlags[level])) continue;
         std::vector<std::string> names;
         if (index) {
-            names = KeyIndexNames(*index, level, ShownCategory, ShownSubcategory);
+            names = KeyIndexNames(*index, level, FilledCategory, FilledSubcategory);
             // An entry that cannot be read still takes its row.
-            const int32_t n = index->LevelCount(level, ShownCategory, ShownSubcategory);
+            const int32_t n = index->LevelCount(level, FilledCategory, FilledSubcategory);
             if (int32_t(names.size()) < n) names.resize(size_t(n));
         }
         section(level, names);
@@ -384,7 +384,7 @@ int TKeyListObject::RowOf(int level, int32_t i) const {
     return -1;
 }
 
-int32_t TKeyListObject::SelectedIndexOf(int level) const {
+int32_t TKeyListObject::SelectedItem(int level) const {
     const int row = SelectedRow();
     for (const TListSection& s : sections_)
         if (s.Level == level) return row >= s.Start && row < s.Start + s.Count ? row - s.Start : -1;
@@ -418,23 +418,14 @@ void TKeyListObject::EvSelChange(int row) {
     }
 }
 
-void TKeyListObject::UpdateRecordList(const int32_t position[3]) {
-    TListItemData* d = GetData();
-    if (!d) return;
-    const int32_t c = position[0], s = position[1], e = position[2];
-    if (d->Flags & kListCategoryItems) {
-        if (SelectedIndexOf(0) != c) SelectRow(RowOf(0, c));
-    }
-    if (d->Flags & kListSubcategoryItems) {
-        if (ShownCategory != c) FillFromKeyIndex();
-        if (SelectedIndexOf(1) != s) SelectRow(RowOf(1, s));
-    }
-    if (d->Flags & kListEntryItems) {
-        if (ShownCategory != c) FillFromKeyIndex();
-        if (ShownSubcategory != s) FillFromKeyIndex();
-        if (SelectedIndexOf(2) != e) SelectRow(RowOf(2, e));
-    }
+void TKeyListObject::SelectItem(int level, int32_t item) { SelectRow(RowOf(level, item)); }
+
+uint8_t TKeyListObject::KeyIndexFlags() const {
+    const TListItemData* d = GetData();
+    return d ? uint8_t(d->Flags & (kListCategoryItems | kListSubcategoryItems | kListEntryItems)) : 0;
 }
+
+void TKeyListObject::UpdateRecordList(const int32_t position[3]) { UpdateKeyIndexList(*this, position); }
 
 // ---- the list box ----
 

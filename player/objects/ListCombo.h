@@ -16,6 +16,7 @@
 #include "core/FileIO.h"
 #include "core/ObjectElement.h"
 #include "core/RecordView.h"
+#include "database/RecordLists.h"
 #include "gdi/FontObject.h"
 #include "gdi/Gdi.h"
 
@@ -30,9 +31,9 @@ enum : int32_t {
     kListHScroll = 0x2,
     kListPages = 0x4,
     kListPageKeywords = 0x8,
-    kListCategoryItems = 0x10,
-    kListSubcategoryItems = 0x20,
-    kListEntryItems = 0x40,
+    kListCategoryItems = kListCategories,
+    kListSubcategoryItems = kListSubcategories,
+    kListEntryItems = kListEntries,
     kListPagesNoJump = 0x80,
 };
 // Expiry of the messages a choice posts.
@@ -78,7 +79,7 @@ struct TListSection {
 };
 
 // What the two twins share; the derived classes wrap the control.
-class TKeyListObject : public TObjectElement, public TRecordView {
+class TKeyListObject : public TObjectElement, public TRecordView, public TKeyIndexList {
 public:
     TKeyListObject(TObjectWindow* page, const TObjectInfo& info, TData* data, bool combo);
     ~TKeyListObject() override;
@@ -94,12 +95,16 @@ public:
     TListItemData* GetData() const { return dynamic_cast<TListItemData*>(Data.get()); }
     bool SetupWindow();
     void ApplyStyle();
-    void FillFromKeyIndex();
+    void FillFromKeyIndex() override;
     void ApplyData();
     // The user chose row `row` of the control.
     void EvSelChange(int row);
     void UpdateRecordList(const int32_t position[3]) override;
     void RefillFromKeyIndex() override { FillFromKeyIndex(); }
+    // The list step of the record update over the control's sections.
+    uint8_t KeyIndexFlags() const override;
+    int32_t SelectedItem(int level) const override;
+    void SelectItem(int level, int32_t item) override;
 
     // Control access.
     virtual int ItemCount() const = 0;
@@ -110,8 +115,6 @@ public:
     virtual void SelectRow(int row) = 0;
 
     const std::vector<TListSection>& Sections() const { return sections_; }
-    int32_t ShownCategory = -1;
-    int32_t ShownSubcategory = -1;
 
 protected:
     virtual void ClearItems() = 0;
@@ -119,8 +122,6 @@ protected:
     virtual void ApplyScrollBars(bool horizontal, bool vertical) = 0;
     // The row of index i of a level's section; -1 when the control lists no such item.
     int RowOf(int level, int32_t i) const;
-    // The index within the level's section of the selected row, -1 when not in it.
-    int32_t SelectedIndexOf(int level) const;
 
     QPointer<QWidget> control_;  // owned; the page window may have taken it down first
     std::vector<TListSection> sections_;

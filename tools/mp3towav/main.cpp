@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "FrameDecoder.h"
-#include "MpegFiles.h"
+#include "mpeg/FrameDecoder.h"
+#include "mpeg/MpegFiles.h"
 #include "fs/StagedFile.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"

@@ -2,7 +2,7 @@
 
 #include "DXShowData.h"
 #include "DXShowObject.h"
-#include "MpegPcm.h"
+#include "mpeg/MpegPcm.h"
 #include "core/ObjectKind.h"
 #include "media/DirectShow.h"
 #include "sys/StringTable.h"

@@ -1,6 +1,6 @@
 #include "DXShowObject.h"
 
-#include "TMP3.h"
+#include "mpeg/TMP3.h"
 #include "core/BookStruct.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"

@@ -4,9 +4,9 @@
 #include <random>
 #include <string>
 
-#include "FrameDecoder.h"
-#include "Header.h"
-#include "Ibitstream.h"
+#include "mpeg/FrameDecoder.h"
+#include "mpeg/Header.h"
+#include "mpeg/Ibitstream.h"
 #include "MpegTestStreams.h"
 
 using namespace mpegtest;

@@ -7,7 +7,7 @@
 #include "TestEnv.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
-#include "media/playlist/PlayList.h"
+#include "playlist/PlayList.h"
 #include "store/Registry.h"
 #include "sys/MessageBox.h"
 

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "Crc16.h"
-#include "Ibitstream.h"
-#include "Obuffer.h"
+#include "mpeg/Crc16.h"
+#include "mpeg/Ibitstream.h"
+#include "mpeg/Obuffer.h"
 
 namespace mpegtest {
 

@@ -12,14 +12,14 @@
 #include <fstream>
 
 #include "RunProgram.h"
-#include "TMP3.h"
+#include "mpeg/TMP3.h"
 #include "TestEnv.h"
 #include "TimeFactor.h"
 #include "audio/WavFile.h"
 #include "audio/WaveOut.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
-#include "media/playlist/PlayList.h"
+#include "playlist/PlayList.h"
 #include "sys/MessageBox.h"
 #include "sys/PostedEvent.h"
 

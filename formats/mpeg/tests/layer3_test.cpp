@@ -6,9 +6,9 @@
 #include <random>
 #include <set>
 
-#include "FrameDecoder.h"
-#include "HuffmanTables.h"
-#include "LayerIII_Decoder.h"
+#include "mpeg/FrameDecoder.h"
+#include "mpeg/HuffmanTables.h"
+#include "mpeg/LayerIII_Decoder.h"
 #include "MpegTestStreams.h"
 
 using namespace mpegtest;

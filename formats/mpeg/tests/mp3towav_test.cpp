@@ -13,7 +13,7 @@
 #include <random>
 
 #include "RunProgram.h"
-#include "FrameDecoder.h"
+#include "mpeg/FrameDecoder.h"
 #include "MpegTestStreams.h"
 #include "TestEnv.h"
 

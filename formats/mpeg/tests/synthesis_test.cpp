@@ -6,9 +6,9 @@
 #include <cmath>
 #include <random>
 
-#include "MpegTables.h"
+#include "mpeg/MpegTables.h"
 #include "MpegTestStreams.h"
-#include "SynthesisFilter.h"
+#include "mpeg/SynthesisFilter.h"
 
 namespace {
 

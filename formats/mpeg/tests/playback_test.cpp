@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "TimeFactor.h"
-#include "MCIbuffer.h"
+#include "mpeg/MCIbuffer.h"
 #include "MpegTestStreams.h"
-#include "TMP3.h"
+#include "mpeg/TMP3.h"
 #include "TestEnv.h"
 #include "fs/Path.h"
 #include "sys/EventLoop.h"
