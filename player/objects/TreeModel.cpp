@@ -148,7 +148,7 @@ TUserTreeNode::TUserTreeNode(const TUserTreeNode& other, int direction) : TUserT
     *this = TUserTreeNode(*this).GetNextItem(direction);
 }
 
-TUserTreeNode TUserTreeNode::GetNextItem(int direction) const {
+TUserTreeNode TUserTreeNode::GetNextItem(int direction, std::string* cause) const {
     TUserTreeLink* next = nullptr;
     if (Link) switch (direction) {
             case 0: next = Link->Window ? Link->Window->Root() : nullptr; break;
@@ -158,12 +158,15 @@ TUserTreeNode TUserTreeNode::GetNextItem(int direction) const {
             case 4: next = Link->FirstChild; break;
             default: break;
         }
-    if (!next) throw TXOwl(kNextItemFailed);
+    if (!next && cause) *cause = kNextItemFailed;
     return TUserTreeNode(next);
 }
 
-TUserTreeNode TUserTreeNode::InsertChild(const TUserTreeItem& item, int how) const {
-    if (!Link || (how != 0 && how != 1)) throw TXOwl(kInsertChildFailed);
+TUserTreeNode TUserTreeNode::InsertChild(const TUserTreeItem& item, int how, std::string* cause) const {
+    if (!Link || (how != 0 && how != 1)) {
+        if (cause) *cause = kInsertChildFailed;
+        return TUserTreeNode(nullptr);
+    }
     return TUserTreeNode(how == 0 ? Link->InsertFirstSibling(item) : Link->InsertLastSibling(item));
 }
 

@@ -4,16 +4,9 @@
 // made and walked.
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 class TUserTreeWindow;
-
-// The exception the model throws for a walk or insertion it cannot do.
-class TXOwl : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class TUserTreeItem {
 public:
@@ -84,10 +77,12 @@ public:
     TUserTreeNode& operator=(const TUserTreeNode& other) = default;
     TUserTreeNode(const TUserTreeNode& other, int direction);
 
+    // A walk or insertion that cannot be done gives a node without link, and
+    // its cause in cause.
     // 0 the window's root, 1 next sibling, 2 previous sibling, 3 parent, 4 first child.
-    TUserTreeNode GetNextItem(int direction) const;
+    TUserTreeNode GetNextItem(int direction, std::string* cause = nullptr) const;
     // 0 as InsertFirstSibling, 1 as InsertLastSibling of the link.
-    TUserTreeNode InsertChild(const TUserTreeItem& item, int how) const;
+    TUserTreeNode InsertChild(const TUserTreeItem& item, int how, std::string* cause = nullptr) const;
     TUserTreeNode AppendSibling(const TUserTreeItem& item) const;
     TUserTreeNode InsertItem(const TUserTreeItem& item) const;
     bool Delete();

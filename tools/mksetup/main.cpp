@@ -39,10 +39,12 @@ constexpr size_t kMaxEntries = 0x7FFF;     // folders, and files of a folder
 constexpr const char* kDefaultOptionsName = "SETUP.OPT";
 constexpr const char* kArchiveName = "SETUP.DAT";
 
-// A description that cannot be stored as written: where and why.
-struct Refusal {
-    std::string place, what;
-};
+// A description that cannot be stored as written: "place: what" (what alone
+// for the description as a whole) into error. Returns false.
+bool Refuse(std::string& error, const std::string& place, const std::string& what) {
+    error = place.empty() ? what : place + ": " + what;
+    return false;
+}
 
 std::string Index(const std::string& place, qsizetype i) { return place + "[" + std::to_string(i) + "]"; }
 std::string Member(const std::string& place, const char* key) { return place.empty() ? key : place + "." + key; }
@@ -61,22 +63,26 @@ const char* TypeName(const QJsonValue& v) {
 
 // Half of a surrogate pair is no character: UTF-8 cannot hold it, and a
 // conversion would store '?' in its place.
-void NoLoneSurrogate(const QString& s, const std::string& place) {
+bool NoLoneSurrogate(const QString& s, const std::string& place, std::string& error) {
     for (qsizetype i = 0; i < s.size(); ++i) {
         if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
             ++i;
         } else if (s[i].isSurrogate()) {
             const std::string quoted = plat::JsonQuoted(QString(s[i]));
-            throw Refusal{place, "lone surrogate " + quoted.substr(1, quoted.size() - 2) + " is no character"};
+            return Refuse(error, place, "lone surrogate " + quoted.substr(1, quoted.size() - 2) + " is no character");
         }
     }
+    return true;
 }
 
 // The members of one object of the description, each read once and checked.
+// A member that is not there leaves the value given; every call is false with
+// the refusal in error when the description cannot be stored as written.
 class TReader {
 public:
-    TReader(const QJsonValue& v, std::string place, std::initializer_list<const char*> keys) : place_(std::move(place)) {
-        if (!v.isObject()) throw Refusal{place_, std::string("an object expected, found ") + TypeName(v)};
+    bool Open(const QJsonValue& v, std::string place, std::initializer_list<const char*> keys, std::string& error) {
+        place_ = std::move(place);
+        if (!v.isObject()) return Refuse(error, place_, std::string("an object expected, found ") + TypeName(v));
         o_ = v.toObject();
         for (auto it = o_.begin(); it != o_.end(); ++it) {
             bool known = false;
@@ -86,42 +92,48 @@ public:
                 for (const char* k : keys) list += (list.empty() ? "" : ", ") + std::string(k);
                 // The key as written, escaped where it cannot be shown (\u0000).
                 const std::string quoted = plat::JsonQuoted(it.key());
-                throw Refusal{Member(place_, quoted.substr(1, quoted.size() - 2).c_str()), "unknown key (known: " + list + ")"};
+                return Refuse(error, Member(place_, quoted.substr(1, quoted.size() - 2).c_str()),
+                              "unknown key (known: " + list + ")");
             }
         }
+        return true;
     }
     bool Has(const char* key) const { return o_.contains(QLatin1String(key)); }
     std::string Place(const char* key) const { return Member(place_, key); }
     // A text in Windows-1252 bytes.
-    std::string Text(const char* key, const std::string& def = {}) const {
-        if (!Has(key)) return def;
+    bool Text(const char* key, std::string& value, std::string& error) const {
+        if (!Has(key)) return true;
         const QJsonValue v = o_.value(QLatin1String(key));
-        if (!v.isString()) throw Refusal{Place(key), std::string("a text expected, found ") + TypeName(v)};
-        NoLoneSurrogate(v.toString(), Place(key));
+        if (!v.isString()) return Refuse(error, Place(key), std::string("a text expected, found ") + TypeName(v));
+        if (!NoLoneSurrogate(v.toString(), Place(key), error)) return false;
         const std::string utf8 = v.toString().toStdString();
         if (!plat::IsCp1252Representable(utf8) || utf8.find('\0') != std::string::npos)
-            throw Refusal{Place(key), "a character outside Windows-1252"};
-        return plat::Utf8ToCp1252(utf8);
+            return Refuse(error, Place(key), "a character outside Windows-1252");
+        value = plat::Utf8ToCp1252(utf8);
+        return true;
     }
-    bool Bool(const char* key, bool def) const {
-        if (!Has(key)) return def;
+    bool Bool(const char* key, bool& value, std::string& error) const {
+        if (!Has(key)) return true;
         const QJsonValue v = o_.value(QLatin1String(key));
-        if (!v.isBool()) throw Refusal{Place(key), std::string("true or false expected, found ") + TypeName(v)};
-        return v.toBool();
+        if (!v.isBool()) return Refuse(error, Place(key), std::string("true or false expected, found ") + TypeName(v));
+        value = v.toBool();
+        return true;
     }
-    uint32_t Unsigned32(const char* key, uint32_t def) const {
-        if (!Has(key)) return def;
+    bool Unsigned32(const char* key, uint32_t& value, std::string& error) const {
+        if (!Has(key)) return true;
         const QJsonValue v = o_.value(QLatin1String(key));
         const double d = v.toDouble(-1);
         if (!v.isDouble() || d < 0 || d > 4294967295.0 || d != double(int64_t(d)))
-            throw Refusal{Place(key), "a whole number from 0 to 4294967295 expected"};
-        return uint32_t(int64_t(d));
+            return Refuse(error, Place(key), "a whole number from 0 to 4294967295 expected");
+        value = uint32_t(int64_t(d));
+        return true;
     }
-    QJsonArray List(const char* key) const {
-        if (!Has(key)) return {};
+    bool List(const char* key, QJsonArray& value, std::string& error) const {
+        if (!Has(key)) return true;
         const QJsonValue v = o_.value(QLatin1String(key));
-        if (!v.isArray()) throw Refusal{Place(key), std::string("a list expected, found ") + TypeName(v)};
-        return v.toArray();
+        if (!v.isArray()) return Refuse(error, Place(key), std::string("a list expected, found ") + TypeName(v));
+        value = v.toArray();
+        return true;
     }
 
 private:
@@ -129,13 +141,13 @@ private:
     QJsonObject o_;
 };
 
-// A name stored in SETUP.DAT, as the installer accepts it.
-std::string StoredName(const TReader& r, const char* key, bool isFile, const std::string& def = {}) {
-    const std::string name = r.Text(key, def);
-    if (name.size() > kMaxStoredName) throw Refusal{r.Place(key), "longer than 65535 bytes"};
+// A name stored in SETUP.DAT, as the installer accepts it (name holds the default).
+bool StoredName(const TReader& r, const char* key, bool isFile, std::string& name, std::string& error) {
+    if (!r.Text(key, name, error)) return false;
+    if (name.size() > kMaxStoredName) return Refuse(error, r.Place(key), "longer than 65535 bytes");
     if (!IsSafeSetupName(isFile ? name : TrimFolderName(name), isFile))
-        throw Refusal{r.Place(key), isFile && name.empty() ? "an empty name" : "a name that leaves the target folder"};
-    return name;
+        return Refuse(error, r.Place(key), isFile && name.empty() ? "an empty name" : "a name that leaves the target folder");
+    return true;
 }
 
 // "line L, column C" of a byte offset in the JSON text.
@@ -168,12 +180,16 @@ struct TDescription {
     std::string optionsName;
 };
 
-TDescription Read(const QJsonDocument& doc, const fsys::path& base, const fsys::path& scratch) {
-    TDescription d;
-    const TReader top(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()), "",
-                      {"options", "target", "createGroup", "groupName", "flags", "associations", "items", "folders"});
-    d.optionsName = StoredName(top, "options", true, kDefaultOptionsName);
-    if (d.optionsName.find_first_of("\\/") != std::string::npos) throw Refusal{"options", "a file name without folders expected"};
+bool Read(const QJsonDocument& doc, const fsys::path& base, const fsys::path& scratch, TDescription& d,
+          std::string& error) {
+    TReader top;
+    if (!top.Open(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()), "",
+                  {"options", "target", "createGroup", "groupName", "flags", "associations", "items", "folders"}, error))
+        return false;
+    d.optionsName = kDefaultOptionsName;
+    if (!StoredName(top, "options", true, d.optionsName, error)) return false;
+    if (d.optionsName.find_first_of("\\/") != std::string::npos)
+        return Refuse(error, "options", "a file name without folders expected");
     // Beside the archive, on a system that ignores case and drops a name's
     // trailing dots and spaces.
     {
@@ -181,61 +197,83 @@ TDescription Read(const QJsonDocument& doc, const fsys::path& base, const fsys::
         const std::string trimmed = folded.substr(0, folded.find_last_not_of(". ") + 1);
         const std::string archive = plat::ToLower1252(kArchiveName);
         if (trimmed == archive)
-            throw Refusal{"options", "\"" + plat::Cp1252ToUtf8(d.optionsName) + "\" would be the archive " + kArchiveName +
-                                         (folded == archive ? " (names are equal ignoring case)"
-                                                            : " (names are equal ignoring case and trailing dots and spaces)")};
+            return Refuse(error, "options",
+                          "\"" + plat::Cp1252ToUtf8(d.optionsName) + "\" would be the archive " + kArchiveName +
+                              (folded == archive ? " (names are equal ignoring case)"
+                                                 : " (names are equal ignoring case and trailing dots and spaces)"));
     }
     TInstallOptionen& o = d.options;
-    o.TargetFolder = top.Text("target", o.TargetFolder);
-    o.GroupName = top.Text("groupName", o.GroupName);
-    o.CreateGroup = top.Bool("createGroup", o.CreateGroup != 0) ? 1 : 0;
-    o.Flags = top.Unsigned32("flags", o.Flags);
-    const QJsonArray associations = top.List("associations");
+    bool createGroup = o.CreateGroup != 0;
+    if (!top.Text("target", o.TargetFolder, error) || !top.Text("groupName", o.GroupName, error) ||
+        !top.Bool("createGroup", createGroup, error) || !top.Unsigned32("flags", o.Flags, error))
+        return false;
+    o.CreateGroup = createGroup ? 1 : 0;
+    QJsonArray associations;
+    if (!top.List("associations", associations, error)) return false;
     for (qsizetype i = 0; i < associations.size(); ++i) {
-        const TReader a(associations[i], Index("associations", i), {"extension", "program", "description"});
-        o.AddAssociation({a.Text("extension"), a.Text("program"), a.Text("description")});
+        TReader a;
+        std::string extension, program, description;
+        if (!a.Open(associations[i], Index("associations", i), {"extension", "program", "description"}, error) ||
+            !a.Text("extension", extension, error) || !a.Text("program", program, error) ||
+            !a.Text("description", description, error))
+            return false;
+        o.AddAssociation({extension, program, description});
     }
-    const QJsonArray items = top.List("items");
+    QJsonArray items;
+    if (!top.List("items", items, error)) return false;
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const TReader it(items[i], Index("items", i), {"program", "title"});
-        o.AddProgramItem({it.Text("program"), it.Text("title")});
+        TReader it;
+        std::string program, title;
+        if (!it.Open(items[i], Index("items", i), {"program", "title"}, error) || !it.Text("program", program, error) ||
+            !it.Text("title", title, error))
+            return false;
+        o.AddProgramItem({program, title});
     }
     // Installed on a case-insensitive system, names equal ignoring case are one file.
     std::map<std::string, std::string> placeOfPath;
-    const QJsonArray folders = top.List("folders");
-    if (size_t(folders.size()) > kMaxEntries) throw Refusal{"folders", "more than 32767 folders"};
+    QJsonArray folders;
+    if (!top.List("folders", folders, error)) return false;
+    if (size_t(folders.size()) > kMaxEntries) return Refuse(error, "folders", "more than 32767 folders");
     for (qsizetype i = 0; i < folders.size(); ++i) {
-        const TReader f(folders[i], Index("folders", i), {"name", "files"});
-        TSetupSource folder{StoredName(f, "name", false), {}};
-        const QJsonArray files = f.List("files");
-        if (size_t(files.size()) > kMaxEntries) throw Refusal{f.Place("files"), "more than 32767 files"};
+        TReader f;
+        TSetupSource folder;
+        QJsonArray files;
+        if (!f.Open(folders[i], Index("folders", i), {"name", "files"}, error) ||
+            !StoredName(f, "name", false, folder.Folder, error) || !f.List("files", files, error))
+            return false;
+        if (size_t(files.size()) > kMaxEntries) return Refuse(error, f.Place("files"), "more than 32767 files");
         for (qsizetype j = 0; j < files.size(); ++j) {
             const std::string place = Index(f.Place("files"), j);
-            const TReader e(files[j], place, {"name", "source", "text"});
-            if (e.Has("source") == e.Has("text")) throw Refusal{place, "either source or text expected"};
+            TReader e;
+            if (!e.Open(files[j], place, {"name", "source", "text"}, error)) return false;
+            if (e.Has("source") == e.Has("text")) return Refuse(error, place, "either source or text expected");
             fsys::path source;
             if (e.Has("text")) {
                 source = scratch / ("inline" + std::to_string(d.inlineTexts.size() + 1));
-                d.inlineTexts.emplace_back(source, e.Text("text"));
+                std::string text;
+                if (!e.Text("text", text, error)) return false;
+                d.inlineTexts.emplace_back(source, text);
             } else {
                 const QJsonValue s = files[j].toObject().value("source");
-                if (!s.isString() || s.toString().isEmpty()) throw Refusal{e.Place("source"), "a file name expected"};
-                NoLoneSurrogate(s.toString(), e.Place("source"));
+                if (!s.isString() || s.toString().isEmpty()) return Refuse(error, e.Place("source"), "a file name expected");
+                if (!NoLoneSurrogate(s.toString(), e.Place("source"), error)) return false;
                 source = base / s.toString().toStdString();
                 const std::string fault = plat::ReadableFileFault(source, true);
-                if (!fault.empty()) throw Refusal{e.Place("source"), plat::ShownName(source.string()) + ": " + fault};
+                if (!fault.empty()) return Refuse(error, e.Place("source"), plat::ShownName(source.string()) + ": " + fault);
             }
-            const std::string name = StoredName(e, "name", true, plat::Utf8ToCp1252(source.filename().string()));
+            std::string name = plat::Utf8ToCp1252(source.filename().string());
+            if (!StoredName(e, "name", true, name, error)) return false;
             const auto [at, added] =
                 placeOfPath.emplace(plat::ToLower1252(TrimFolderName(folder.Folder) + "\\" + name), e.Place("name"));
             if (!added)
-                throw Refusal{e.Place("name"), "\"" + plat::Cp1252ToUtf8(name) + "\" names the file of " + at->second +
-                                                   " again (names are equal ignoring case)"};
+                return Refuse(error, e.Place("name"),
+                              "\"" + plat::Cp1252ToUtf8(name) + "\" names the file of " + at->second +
+                                  " again (names are equal ignoring case)");
             folder.Files.push_back({name, source});
         }
         d.folders.push_back(std::move(folder));
     }
-    return d;
+    return true;
 }
 
 constexpr char kTool[] = "mksetup";
@@ -304,11 +342,8 @@ int main(int argc, char** argv) {
     scratch.dir = scratchName;
     const fsys::path base = descPath.has_parent_path() ? descPath.parent_path() : fsys::path(".");
     TDescription desc;
-    try {
-        desc = Read(doc, base, scratch.dir);
-    } catch (const Refusal& r) {
-        return Fail(descPath, (r.place.empty() ? "" : r.place + ": ") + r.what);
-    }
+    std::string refusal;
+    if (!Read(doc, base, scratch.dir, desc, refusal)) return Fail(descPath, refusal);
     // Neither output replaces a file the run reads.
     {
         std::vector<fsys::path> inputs{descPath};

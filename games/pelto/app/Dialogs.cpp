@@ -155,18 +155,17 @@ void TFormScore::ShowTable() {
 }
 
 int32_t TFormScore::AddScore(int32_t s) {
-    Table.SaveFailed = false;
-    const int32_t r = Table.AddScore(reg_, s, AskName);
+    bool saved = true;
+    const int32_t r = Table.AddScore(reg_, s, AskName, &saved);
     ShowTable();
-    Saved();
+    Saved(saved);
     return r;
 }
 
 void TFormScore::OkClick() {
     Table.NewRow = -1;
     ShowTable();
-    Table.SaveScores(reg_);
-    Saved();
+    Saved(Table.SaveScores(reg_));
     accept();
 }
 
@@ -174,13 +173,13 @@ void TFormScore::ClearClick() {
     const TTexts& T = Texts(e_);
     if (plat::MessageBox(this, T.ScoreClearQuestion, kCaption, plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
         return;
-    Table.Clear(reg_);
+    const bool saved = Table.Clear(reg_);
     ShowTable();
-    Saved();
+    Saved(saved);
 }
 
-void TFormScore::Saved() {
-    if (Table.SaveFailed && OnSaveFailed) OnSaveFailed();
+void TFormScore::Saved(bool saved) {
+    if (!saved && OnSaveFailed) OnSaveFailed();
 }
 
 // ---- Preferences ----

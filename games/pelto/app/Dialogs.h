@@ -58,7 +58,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;  // the frame closes without asking
 
 private:
-    void Saved();
+    void Saved(bool saved);  // OnSaveFailed when not saved
     bool closing_ = false;
 
     Edition e_;

@@ -24,14 +24,19 @@ void TSettings::SetDefaults(bool deep, const std::string& folder) {
 }
 
 namespace {
+// Reads value by value, like a stream: a number that is missing or not a DWORD
+// marks the reader failed, and from then on every number reads as 0 unasked.
 struct TReader {
     plat::Registry& reg;
+    bool ok = true;
     uint32_t Int(const char* name) {
+        if (!ok) return 0;
         auto v = reg.GetDword(HKey::CurrentUser, kRegKey, name);
-        if (!v) throw 0;
-        return *v;
+        ok = bool(v);
+        return v ? *v : 0;
     }
     std::string Str(const char* name) {
+        if (!ok) return {};
         auto v = reg.GetString(HKey::CurrentUser, kRegKey, name);
         if (!v) return {};
         if (v->size() > 1024) v->resize(1024);
@@ -46,35 +51,37 @@ bool TSettings::Read(plat::Registry& reg, bool deep, const std::string& folder) 
         return false;
     }
     TReader r{reg};
-    try {
-        ColNumber = int32_t(r.Int("ColNumber"));
-        RowNumber = int32_t(r.Int("RowNumber"));
-        NumOfBlock = uint8_t(r.Int("NumOfBlock"));
-        NumOfColor = int32_t(r.Int("NumOfColor"));
-        BlockWidth = int32_t(r.Int("BlockWidth"));
-        BlockHeight = int32_t(r.Int("BlockHeight"));
-        StartLevel = uint8_t(r.Int("StartLevel"));
-        BlockPicture = uint8_t(r.Int("BlockPicture"));
-        GameMode = uint8_t(r.Int("GameMode"));
-        FastDropping = r.Int("FastDropping") != 0;
-        SoundOn = r.Int("SoundOn") != 0;
-        MusicOn = r.Int("MusicOn") != 0;
-        MusicFile = r.Str("MusicFile");
-        ShowNext = r.Int("ShowNext") != 0;
-        InnerMode = uint8_t(r.Int("InnerMode"));
-        OuterMode = uint8_t(r.Int("OuterMode"));
-        InnerColor = r.Int("InnerColor") & 0xFFFFFF;
-        OuterColor = r.Int("OuterColor") & 0xFFFFFF;
-        InnerImage = r.Str("InnerImage");
-        OuterImage = r.Str("OuterImage");
-        InnerTile = r.Int("InnerTile") != 0;
-        OuterTile = r.Int("OuterTile") != 0;
-        LeftKey = uint16_t(r.Int("LeftKey"));
-        RightKey = uint16_t(r.Int("RightKey"));
-        DropKey = uint16_t(r.Int("DropKey"));
-        RColorKey = uint16_t(r.Int("RColorKey"));
-        RBlockKey = uint16_t(r.Int("RBlockKey"));
-    } catch (int) {
+    ColNumber = int32_t(r.Int("ColNumber"));
+    RowNumber = int32_t(r.Int("RowNumber"));
+    NumOfBlock = uint8_t(r.Int("NumOfBlock"));
+    NumOfColor = int32_t(r.Int("NumOfColor"));
+    BlockWidth = int32_t(r.Int("BlockWidth"));
+    BlockHeight = int32_t(r.Int("BlockHeight"));
+    StartLevel = uint8_t(r.Int("StartLevel"));
+    BlockPicture = uint8_t(r.Int("BlockPicture"));
+    GameMode = uint8_t(r.Int("GameMode"));
+    FastDropping = r.Int("FastDropping") != 0;
+    SoundOn = r.Int("SoundOn") != 0;
+    MusicOn = r.Int("MusicOn") != 0;
+    MusicFile = r.Str("MusicFile");
+    // ShowNext survives the defaults: it takes what was read only when every
+    // number up to it was there.
+    const bool showNext = r.Int("ShowNext") != 0;
+    if (r.ok) ShowNext = showNext;
+    InnerMode = uint8_t(r.Int("InnerMode"));
+    OuterMode = uint8_t(r.Int("OuterMode"));
+    InnerColor = r.Int("InnerColor") & 0xFFFFFF;
+    OuterColor = r.Int("OuterColor") & 0xFFFFFF;
+    InnerImage = r.Str("InnerImage");
+    OuterImage = r.Str("OuterImage");
+    InnerTile = r.Int("InnerTile") != 0;
+    OuterTile = r.Int("OuterTile") != 0;
+    LeftKey = uint16_t(r.Int("LeftKey"));
+    RightKey = uint16_t(r.Int("RightKey"));
+    DropKey = uint16_t(r.Int("DropKey"));
+    RColorKey = uint16_t(r.Int("RColorKey"));
+    RBlockKey = uint16_t(r.Int("RBlockKey"));
+    if (!r.ok) {
         SetDefaults(deep, folder);
         return false;
     }
@@ -191,12 +198,12 @@ bool TScoreTable::SaveScores(plat::Registry& reg) {
         ok = reg.SetString(HKey::CurrentUser, kRegKey, ValueName("Name", Mode, p), Names[p - 1]) && ok;
         ok = reg.SetString(HKey::CurrentUser, kRegKey, ValueName("Score", Mode, p), ScoreTexts[p - 1]) && ok;
     }
-    SaveFailed = !ok;
     return ok;
 }
 
 int32_t TScoreTable::AddScore(plat::Registry& reg, int32_t s,
-                              const std::function<std::optional<std::string>(const std::string&)>& askName) {
+                              const std::function<std::optional<std::string>(const std::string&)>& askName,
+                              bool* saved) {
     if (s <= Scores[4]) return 0;
     if (askName) {
         if (auto name = askName(LastName)) LastName = name->substr(0, 255);
@@ -213,7 +220,8 @@ int32_t TScoreTable::AddScore(plat::Registry& reg, int32_t s,
     Names[size_t(p - 1)] = LastName;
     ScoreTexts[size_t(p - 1)] = std::to_string(s);
     NewRow = p - 1;
-    SaveScores(reg);
+    const bool ok = SaveScores(reg);
+    if (saved) *saved = ok;
     return Scores[0];
 }
 

@@ -73,15 +73,15 @@ public:
     std::string LastName;
     int NewRow = -1;  // the row just entered (0-based), -1 none
 
-    // The last save could not be written (the table keeps what it shows).
-    bool SaveFailed = false;
-
     void SelectMode(plat::Registry& reg, int m);
     void LoadScores(plat::Registry& reg);
+    // False when the table could not be written (it keeps what it shows).
     bool SaveScores(plat::Registry& reg);
     // Offers a score. askName returns the typed name, or nothing for Cancel.
-    // Returns the new best score, or 0 when it does not enter.
-    int32_t AddScore(plat::Registry& reg, int32_t s, const std::function<std::optional<std::string>(const std::string&)>& askName);
+    // Returns the new best score, or 0 when it does not enter; an entered
+    // score is saved, and saved (when given) is false when that failed.
+    int32_t AddScore(plat::Registry& reg, int32_t s, const std::function<std::optional<std::string>(const std::string&)>& askName,
+                     bool* saved = nullptr);
     int32_t GetScore(int p) const { return Scores[size_t(p <= 1 ? 0 : (p > 5 ? 4 : p - 1))]; }
     bool Clear(plat::Registry& reg);
 };

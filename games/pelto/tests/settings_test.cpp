@@ -69,6 +69,26 @@ TEST_F(PeltoSettings, OneMissingNumberResetsEverything) {
     EXPECT_FALSE(back.Read(reg, true, "D:\\"));
 }
 
+// The numbers are read in their order up to the first missing one: ShowNext
+// takes the stored value only when it and every number before it are there.
+TEST_F(PeltoSettings, ShowNextIsReadOnlyUpToTheFirstMissingNumber) {
+    struct Case {
+        const char* missing;
+        bool showNext;
+    } cases[] = {{"ColNumber", true}, {"MusicOn", true}, {"ShowNext", true}, {"InnerMode", false}, {"RBlockKey", false}};
+    for (const Case& c : cases) {
+        TSettings s;
+        s.SetDefaults(true, "D:\\");
+        s.ShowNext = 0;
+        s.Write(reg);
+        reg.DeleteValue(HKey::CurrentUser, kRegKey, c.missing);
+        TSettings back;  // ShowNext 1
+        EXPECT_FALSE(back.Read(reg, true, "D:\\")) << c.missing;
+        EXPECT_EQ(back.ShowNext, c.showNext ? 1 : 0) << c.missing;
+        EXPECT_EQ(back.ColNumber, 9) << c.missing;
+    }
+}
+
 // Values no command of the game can make take their defaults; the well and the
 // cell are judged as pairs, so the game read is always one that plays.
 TEST_F(PeltoSettings, OutOfRangeNumbersAreBounded) {

@@ -217,10 +217,7 @@ void TfmMain::FormCreate() {
     if (!problems.empty()) plat::MessageBox(this, problems, kAppTitle, plat::MB_OK | plat::MB_ICONERROR);
 
     HighScores = std::make_unique<THighScoreAccess>(plat::UserDataFolderNative() / "hiscore.res",
-                                                    ProgramDir / "hiscore.res");
-    if (!HighScores->LastError().empty()) {
-        CreateError = HighScores->LastError();
-    }
+                                                    ProgramDir / "hiscore.res", &CreateError);
     FldImage->Buffer().Resize(kFieldPixels, kFieldPixels, plat::GetSysColor(plat::COLOR_BTNFACE));
     FldImage->SetBufferFill(plat::GetSysColor(plat::COLOR_BTNFACE));
 }
@@ -385,8 +382,9 @@ void TfmMain::FinishGame() {
     if (HighScores->IsHighScore(Game.Score)) {
         if (fmEnterName->exec() == QDialog::Accepted) {
             HighScores->AddScore(plat::ToCp1252(fmEnterName->edName->text()), Game.Score);
-            if (!HighScores->Save()) {
-                plat::MessageBox(this, Texts.TextScoresNotSaved + "\n" + HighScores->LastError(), kAppTitle,
+            std::string error;
+            if (!HighScores->Save(&error)) {
+                plat::MessageBox(this, Texts.TextScoresNotSaved + "\n" + error, kAppTitle,
                                  plat::MB_OK | plat::MB_ICONERROR);
             }
             fmHighScores->exec();

@@ -88,12 +88,14 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
     return true;
 }
 
-THighScoreAccess::THighScoreAccess(std::filesystem::path fileName, std::filesystem::path readFallback)
+THighScoreAccess::THighScoreAccess(std::filesystem::path fileName, std::filesystem::path readFallback,
+                                   std::string* createError)
     : FileName_(std::move(fileName)) {
     if (ReadHighScoreFile(FileName_, Table)) return;
     if (!readFallback.empty() && ReadHighScoreFile(readFallback, Table)) return;
     Table = THighScoreTable{};
-    WriteFileAtomically(FileName_, EncodeHighScores(Table), LastError_);
+    std::string error;
+    if (!WriteFileAtomically(FileName_, EncodeHighScores(Table), error) && createError) *createError = error;
 }
 
 void THighScoreAccess::SortEntries() {
@@ -120,9 +122,11 @@ bool THighScoreAccess::AddScore(const std::string& name, int32_t score) {
     return true;
 }
 
-bool THighScoreAccess::Save() {
-    LastError_.clear();
-    return WriteFileAtomically(FileName_, EncodeHighScores(Table), LastError_);
+bool THighScoreAccess::Save(std::string* error) {
+    std::string cause;
+    if (WriteFileAtomically(FileName_, EncodeHighScores(Table), cause)) return true;
+    if (error) *error = cause;
+    return false;
 }
 
 }  // namespace zapf

@@ -34,27 +34,26 @@ class THighScoreAccess {
 public:
     // Loads FileName, else readFallback (an older copy, read only), else
     // creates FileName with ten empty entries scoring "0". A failure to
-    // create is kept in LastError; the table then holds the defaults.
-    explicit THighScoreAccess(std::filesystem::path fileName, std::filesystem::path readFallback = {});
+    // create says why in createError; the table then holds the defaults.
+    explicit THighScoreAccess(std::filesystem::path fileName, std::filesystem::path readFallback = {},
+                              std::string* createError = nullptr);
 
     bool IsHighScore(int32_t score);
     bool AddScore(const std::string& name, int32_t score);
     void SortEntries();
     // Writes the whole table to a temporary file beside FileName and renames
-    // it over FileName; on failure the old file stays and LastError says why.
-    bool Save();
+    // it over FileName; on failure the old file stays and error says why.
+    bool Save(std::string* error = nullptr);
 
     const std::filesystem::path& FileName() const { return FileName_; }
     const std::vector<std::string>& Names() const { return Table.Names; }
     const std::vector<std::string>& Scores() const { return Table.Scores; }
     // The table as the game holds it, saved or not.
     const THighScoreTable& Entries() const { return Table; }
-    const std::string& LastError() const { return LastError_; }
 
 private:
     std::filesystem::path FileName_;
     THighScoreTable Table;
-    std::string LastError_;
 };
 
 // Writes bytes to path whole or not at all: temporary file in the same

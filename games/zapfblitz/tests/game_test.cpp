@@ -201,11 +201,12 @@ TEST(ZapfGameTest, ScriptedGamePlaysToTheEndAndEntersTheScore) {
     EXPECT_GT(g.Score, 0);
 
     const auto file = testenv::MakeDir("scripted") / "hiscore.res";
-    THighScoreAccess scores(file);
-    ASSERT_TRUE(scores.LastError().empty()) << scores.LastError();
+    std::string error;
+    THighScoreAccess scores(file, {}, &error);
+    ASSERT_TRUE(error.empty()) << error;
     ASSERT_TRUE(scores.IsHighScore(g.Score));
     ASSERT_TRUE(scores.AddScore("Zapf", g.Score));
-    ASSERT_TRUE(scores.Save()) << scores.LastError();
+    ASSERT_TRUE(scores.Save(&error)) << error;
 
     THighScoreTable stored;
     ASSERT_TRUE(ReadHighScoreFile(file, stored));

@@ -80,8 +80,9 @@ TEST(ZapfScoreValueTest, Parsing) {
 
 TEST(ZapfHighScoreTest, FreshFileHasTwentyLines) {
     const auto file = testenv::MakeDir("fresh") / "hiscore.res";
-    THighScoreAccess scores(file);
-    EXPECT_TRUE(scores.LastError().empty());
+    std::string error;
+    THighScoreAccess scores(file, {}, &error);
+    EXPECT_TRUE(error.empty());
     const std::string bytes = ReadAll(file);
     const std::string zero = ScrambleLine("0");
     ASSERT_EQ(zero.size(), 2u);
@@ -170,13 +171,15 @@ TEST(ZapfHighScoreTest, ReadsTheFallbackCopyWithoutWritingIt) {
 TEST(ZapfHighScoreTest, UnwritableFolderReportsAndKeepsPlaying) {
     // a file stands where the folder should be: nothing can be created below it
     const auto blocker = testenv::WriteFile("unwritable/blocker", "x");
-    THighScoreAccess access(blocker / "hiscore.res");
-    EXPECT_FALSE(access.LastError().empty());
+    std::string error;
+    THighScoreAccess access(blocker / "hiscore.res", {}, &error);
+    EXPECT_FALSE(error.empty());
     EXPECT_TRUE(access.IsHighScore(5));
     EXPECT_TRUE(access.AddScore("A", 5));
     EXPECT_EQ(access.Names()[0], "A");
-    EXPECT_FALSE(access.Save());
-    EXPECT_NE(access.LastError().find("hiscore.res"), std::string::npos);
+    error.clear();
+    EXPECT_FALSE(access.Save(&error));
+    EXPECT_NE(error.find("hiscore.res"), std::string::npos);
     size_t files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(blocker.parent_path())) ++files;
     EXPECT_EQ(files, 1u);  // no temporary file left behind
@@ -198,14 +201,16 @@ TEST(ZapfHighScoreTest, ReadOnlyParentNamesTheRealError) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
-        THighScoreAccess access(file);
-        if (access.LastError().find("Permission denied") == std::string::npos) {
-            std::fprintf(stderr, "create: %s\n", access.LastError().c_str());
+        std::string error;
+        THighScoreAccess access(file, {}, &error);
+        if (error.find("Permission denied") == std::string::npos) {
+            std::fprintf(stderr, "create: %s\n", error.c_str());
             _exit(1);
         }
-        if (!access.AddScore("Neu", 9) || access.Save() || access.Entries().Names[0] != "Neu") _exit(2);
-        if (access.LastError().find("Permission denied") == std::string::npos) {
-            std::fprintf(stderr, "save: %s\n", access.LastError().c_str());
+        error.clear();
+        if (!access.AddScore("Neu", 9) || access.Save(&error) || access.Entries().Names[0] != "Neu") _exit(2);
+        if (error.find("Permission denied") == std::string::npos) {
+            std::fprintf(stderr, "save: %s\n", error.c_str());
             _exit(1);
         }
         _exit(0);

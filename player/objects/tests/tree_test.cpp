@@ -54,7 +54,7 @@ TEST(TreeModel, LinksKeepTheirSiblingListsAndOwnTheirChildren) {
     EXPECT_EQ(after->NextSibling, lc);
 }
 
-TEST(TreeModel, HandlesThrowTheirMessages) {
+TEST(TreeModel, HandlesThatCannotWalkOrInsertGiveNoLinkAndTheirCause) {
     TUserTreeLink root(nullptr);
     TUserTreeLink* a = root.AddLastChild(TUserTreeItem("a", 0));
     TUserTreeLink* b = root.AddLastChild(TUserTreeItem("b", 0));
@@ -64,21 +64,21 @@ TEST(TreeModel, HandlesThrowTheirMessages) {
         int direction;
     } cases[] = {{b, 1}, {&root, 3}, {a, 5}, {a, 2}, {b, 4}};
     for (const Case& c : cases) {
-        try {
-            TUserTreeNode(c.link).GetNextItem(c.direction);
-            ADD_FAILURE() << c.direction;
-        } catch (const TXOwl& e) {
-            EXPECT_EQ(e.what(), next);
-        }
+        std::string cause;
+        EXPECT_EQ(TUserTreeNode(c.link).GetNextItem(c.direction, &cause).Link, nullptr) << c.direction;
+        EXPECT_EQ(cause, next);
     }
-    EXPECT_EQ(TUserTreeNode(a).GetNextItem(1).Link, b);
-    EXPECT_EQ(TUserTreeNode(b).GetNextItem(3).Link, &root);
-    try {
-        TUserTreeNode(a).InsertChild(TUserTreeItem("x", 0), 2);
-        ADD_FAILURE();
-    } catch (const TXOwl& e) {
-        EXPECT_STREQ(e.what(), "Not yet currently implemented in TUserTreeNode::InsertChild");
+    std::string cause;
+    EXPECT_EQ(TUserTreeNode(a).GetNextItem(1, &cause).Link, b);
+    EXPECT_EQ(TUserTreeNode(b).GetNextItem(3, &cause).Link, &root);
+    EXPECT_EQ(cause, "");
+    for (TUserTreeLink* link : {a, static_cast<TUserTreeLink*>(nullptr)}) {
+        cause.clear();
+        EXPECT_EQ(TUserTreeNode(link).InsertChild(TUserTreeItem("x", 0), link ? 2 : 0, &cause).Link, nullptr);
+        EXPECT_EQ(cause, "Not yet currently implemented in TUserTreeNode::InsertChild");
     }
+    EXPECT_EQ(root.FirstChild, a);
+    EXPECT_EQ(root.LastChild, b);
     TUserTreeNode made = TUserTreeNode(b).InsertChild(TUserTreeItem("x", 0), 0);
     EXPECT_EQ(root.FirstChild, made.Link);
     TUserTreeNode node(nullptr, "Text");
