@@ -1,8 +1,9 @@
 // Fuzz target: BMP files through the DIB library (RLE expansion, crops, conversions, quantisers).
-#include "images/DibConvert.h"
-#include "images/DibResample.h"
-#include "images/DibUtil.h"
-#include "images/Quantize.h"
+#include "dibproc/DibConvert.h"
+#include "dibproc/DibResample.h"
+#include "dibproc/DibUtil.h"
+#include "dibproc/Quantize.h"
+#include "images/DibReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     img::gMaxBlockBytes = size_t(1) << 20;

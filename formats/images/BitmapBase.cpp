@@ -11,8 +11,6 @@
 
 namespace img {
 
-size_t gMaxBlockBytes = plat::kMaxGlobalBlock;
-
 TByteFile::~TByteFile() = default;
 
 bool TByteFile::Open(const std::string& winPath) {

@@ -3,6 +3,7 @@
 // and the helpers the readers share.
 #include "bytes/ByteReader.h"
 #include "dib/Dib.h"
+#include "dibproc/DibUtil.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -36,9 +37,6 @@ enum : int {
     kErrOutside = 18,
     kErrNoFrame = 19,
 };
-
-// Largest block a reader allocates (and largest file it reads); fuzzers lower it.
-extern size_t gMaxBlockBytes;
 
 // A whole file held in memory; its bytes are read through a plat::ByteReader.
 class TByteFile {

@@ -5,7 +5,6 @@
 #include "fs/StagedFile.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
-#include "images/DibUtil.h"
 
 #include <QImage>
 
@@ -333,6 +332,105 @@ int WriteBmpFileNative(const std::filesystem::path& native, const plat::GlobalBl
     if (!f.Open(native, nullptr, plat::SpecialTarget::WriteInPlace)) return kErrOpen;
     if (const int rc = WriteBmp(f.File(), block)) return rc;
     return f.Commit() ? kErrNone : kErrShortWrite;
+}
+
+bool IsBmpFile(const std::string& path) {
+    TByteFile f;
+    if (!f.Open(path)) return false;
+    const plat::ByteReader head = f.Reader();
+    if (!head.Has(18) || head.U8At(0) != 'B' || head.U8At(1) != 'M') return false;
+    const uint32_t size = head.U32At(14);
+    return size == 40 || size == 12;
+}
+
+HGlobal ReadBmpInfo(plat::ByteReader& file) {
+    uint8_t sig[2];
+    uint32_t fileSize, offBits, hsize;
+    uint16_t r1, r2;
+    if (ReadSome(file, sig, 2) != 2 || sig[0] != 'B' || sig[1] != 'M') return nullptr;
+    if (!ReadU32(file, fileSize) || !ReadU16(file, r1) || !ReadU16(file, r2) || !ReadU32(file, offBits) ||
+        !ReadU32(file, hsize))
+        return nullptr;
+    BITMAPINFOHEADER h{};
+    const bool core = hsize == 12;
+    if (core) {
+        uint16_t w, ht, planes, bits;
+        if (!ReadU16(file, w) || !ReadU16(file, ht) || !ReadU16(file, planes) || !ReadU16(file, bits)) return nullptr;
+        h.biSize = 40;
+        h.biWidth = w;
+        h.biHeight = ht;
+        h.biPlanes = planes;
+        h.biBitCount = bits;
+        h.biXPelsPerMeter = h.biYPelsPerMeter = kDibPelsPerMeter;
+    } else {
+        if (hsize != 40) return nullptr;
+        if (!file.Has(36)) return nullptr;
+        h.biSize = 40;
+        h.biWidth = file.I32();
+        h.biHeight = file.I32();
+        h.biPlanes = file.U16();
+        h.biBitCount = file.U16();
+        h.biCompression = file.U32();
+        h.biSizeImage = file.U32();
+        h.biXPelsPerMeter = file.I32();
+        h.biYPelsPerMeter = file.I32();
+        h.biClrUsed = file.U32();
+        h.biClrImportant = file.U32();
+    }
+    // Top-down files, depths and compressions this library does not hold are refused.
+    if (h.biWidth <= 0 || h.biHeight <= 0) return nullptr;
+    switch (h.biBitCount) {
+        case 1: case 4: case 8: case 16: case 24: case 32: break;
+        default: return nullptr;
+    }
+    const uint32_t comp = h.biCompression;
+    if (comp != plat::BI_RGB && !(comp == plat::BI_RLE8 && h.biBitCount == 8) &&
+        !(comp == plat::BI_RLE4 && h.biBitCount == 4))
+        return nullptr;
+    const uint64_t image = plat::DibImageBytes(h);
+    if (image > plat::kMaxGlobalBlock) return nullptr;
+    if (h.biSizeImage == 0 || (comp == plat::BI_RGB && h.biSizeImage != image)) h.biSizeImage = uint32_t(image);
+    if (h.biClrUsed == 0) h.biClrUsed = DibHeaderColorCount(h);
+    if (h.biClrUsed > 256) return nullptr;
+    HGlobal b = plat::GlobalAlloc(40 + 4 * size_t(h.biClrUsed));
+    if (!b) return nullptr;
+    plat::WriteDibHeader(h, b->Lock());
+    auto* t = reinterpret_cast<RGBQUAD*>(b->Lock() + 40);
+    for (uint32_t i = 0; i < h.biClrUsed; ++i) {
+        uint8_t e[4] = {};
+        if (ReadSome(file, e, core ? 3 : 4) != (core ? 3u : 4u)) return nullptr;
+        t[i] = {e[0], e[1], e[2], 0};
+    }
+    if (offBits != 0) SeekClamped(file, offBits);
+    return b;
+}
+
+HGlobal ReadBmpFile(const std::string& path) {
+    TDibBusy busy;
+    TByteFile file;
+    if (!file.Open(path)) return nullptr;
+    return ReadBmpFile(file);
+}
+
+HGlobal ReadBmpFile(TByteFile& bytes) {
+    plat::ByteReader file = bytes.Reader();
+    HGlobal b = ReadBmpInfo(file);
+    if (!b) return nullptr;
+    BITMAPINFOHEADER h = plat::ReadDibHeader(*b);
+    uint64_t image = h.biSizeImage;
+    const uint64_t left = file.Remaining();
+    if (h.biCompression != plat::BI_RGB) {
+        // Compressed data end with the file, whatever the size field claims.
+        image = std::min(image, left);
+        h.biSizeImage = uint32_t(image);
+        plat::WriteDibHeader(h, b->Lock());
+    } else if (image > left) {
+        return nullptr;
+    }
+    const size_t head = b->Size();
+    if (uint64_t(head) + image > gMaxBlockBytes || !plat::GlobalReAlloc(*b, head + size_t(image))) return nullptr;
+    if (ReadSome(file, b->Lock() + head, size_t(image)) != image) return nullptr;
+    return b;
 }
 
 }  // namespace img

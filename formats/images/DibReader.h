@@ -56,4 +56,16 @@ int WriteBmp(plat::FileHandle& file, const plat::GlobalBlock& block);
 // True for any file name, false for none: the reader reads nothing to answer.
 bool ProbeBmpFile(const char* fileName);
 
+// Plain BMP files read into a block (native paths).
+// "BM" and then a header size of 40 or 12.
+bool IsBmpFile(const std::string& path);
+// File header and info header (a 12-byte core header widened to 40 bytes) and
+// the colour table; the file is left at the pixel data. Null when the file is
+// not a BMP file this library can hold.
+HGlobal ReadBmpInfo(plat::ByteReader& file);
+// The whole picture (uncompressed or RLE as stored); null on any failure.
+HGlobal ReadBmpFile(const std::string& path);
+// The same from a file already in memory.
+HGlobal ReadBmpFile(TByteFile& file);
+
 }  // namespace img

@@ -22,7 +22,7 @@
 #include "display/DisplayServices.h"
 #include "dialogs/MediaFileDialog.h"
 #include "drawing/DibDraw.h"
-#include "images/DibUtil.h"
+#include "dibproc/DibUtil.h"
 #include "foundation/Paths.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "images/BitmapBase.h"
-#include "images/DibUtil.h"
+#include "dibproc/DibUtil.h"
 #include "images/GifReader.h"
 #include "images/GifWriter.h"
 

@@ -1,7 +1,7 @@
 #include "drawing/DibDraw.h"
 
-#include "images/DibConvert.h"
-#include "images/Quantize.h"
+#include "dibproc/DibConvert.h"
+#include "dibproc/Quantize.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -3,7 +3,7 @@
 // background taken from a window's back buffer, bitmap conversions, stretched
 // drawing, and the wait cursor.
 #include "gdi/Gdi.h"
-#include "images/DibUtil.h"
+#include "dibproc/DibUtil.h"
 
 #include <memory>
 

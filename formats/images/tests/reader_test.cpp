@@ -3,7 +3,7 @@
 #include "ImgTestUtil.h"
 #include "TestEnv.h"
 #include "images/DibReader.h"
-#include "images/DibUtil.h"
+#include "dibproc/DibUtil.h"
 #include "images/GifReader.h"
 #include "images/JpegLoader.h"
 #include "images/LoadImage.h"

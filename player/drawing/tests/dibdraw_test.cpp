@@ -1,5 +1,5 @@
 // Transparent drawing over a window's back buffer, bitmap conversions, the wait cursor.
-#include "images/DibConvert.h"
+#include "dibproc/DibConvert.h"
 #include "drawing/DibDraw.h"
 
 #include <gtest/gtest.h>

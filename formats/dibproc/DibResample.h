@@ -1,7 +1,7 @@
 #pragma once
 // Area resampling of 24-bit pictures: every result pixel is the average of the
 // source area it covers, each source pixel weighted by the covered fraction.
-#include "images/DibUtil.h"
+#include "dibproc/DibUtil.h"
 
 namespace img {
 

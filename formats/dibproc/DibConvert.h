@@ -3,7 +3,7 @@
 // blocks. Each converter returns a new block or null when the input has the
 // wrong depth, is compressed or memory runs short. The Dither* functions
 // change the block they are given; the wrappers work on copies.
-#include "images/DibUtil.h"
+#include "dibproc/DibUtil.h"
 
 #include <array>
 

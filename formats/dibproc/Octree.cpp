@@ -1,4 +1,4 @@
-#include "images/Quantize.h"
+#include "dibproc/Quantize.h"
 
 #include "bytes/ByteReader.h"
 

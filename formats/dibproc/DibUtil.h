@@ -2,9 +2,8 @@
 // Plain functions on packed DIB blocks: inspection, palettes, BMP files,
 // copies, crops, RLE expansion and pixel addresses. Every function that makes a
 // block returns a new one owned by the caller and leaves its input alone.
-// The standard BMP writer is WriteBmpFile in images/DibReader.h.
+// BMP files are read and written in images/DibReader.h.
 #include "dib/Dib.h"
-#include "images/BitmapBase.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,8 +12,14 @@
 
 namespace img {
 
+using plat::BITMAPINFOHEADER;
 using plat::GlobalBlock;
 using plat::HGlobal;
+using plat::RGBQUAD;
+
+// Largest block the library and the picture readers allocate (and largest file
+// a reader reads); fuzzers lower it.
+extern size_t gMaxBlockBytes;
 
 // Resolution the library writes into headers it makes (75 pixels per inch).
 inline constexpr int32_t kDibPelsPerMeter = 2953;
@@ -41,7 +46,7 @@ private:
 using HPalette = std::unique_ptr<TPalette>;
 
 // Long-running functions call this with true before their work and false
-// after it; InstallDibWaitCursor (images/DibDraw.h) points it at the wait cursor.
+// after it; InstallDibWaitCursor (drawing/DibDraw.h) points it at the wait cursor.
 extern void (*gDibBusy)(bool on);
 struct TDibBusy {
     TDibBusy() {
@@ -87,6 +92,7 @@ int GetDibBlockWidth(const GlobalBlock* block);
 int GetDibBlockHeight(const GlobalBlock* block);
 // Colours used when set, else 2^bits for 1, 4 and 8 bits, else 0.
 uint32_t GetDibBlockColorCount(const GlobalBlock* block);
+uint32_t DibHeaderColorCount(const BITMAPINFOHEADER& h);
 // The colour table as a palette; a 24-bit block without a table gets a
 // 256-entry 8-8-4 colour cube. Null for a header size other than 40 or no colours.
 HPalette CreateDibBlockPalette(const GlobalBlock* block);
@@ -94,18 +100,6 @@ HPalette DuplicatePalette(const TPalette* palette);
 
 // A zero-filled block of the same size with the same bytes; null for none.
 HGlobal CopyDibBlock(const GlobalBlock* block);
-
-// ---- BMP files (native paths) ----
-// "BM" and then a header size of 40 or 12.
-bool IsBmpFile(const std::string& path);
-// File header and info header (a 12-byte core header widened to 40 bytes) and
-// the colour table; the file is left at the pixel data. Null when the file is
-// not a BMP file this library can hold.
-HGlobal ReadBmpInfo(plat::ByteReader& file);
-// The whole picture (uncompressed or RLE as stored); null on any failure.
-HGlobal ReadBmpFile(const std::string& path);
-// The same from a file already in memory.
-HGlobal ReadBmpFile(TByteFile& file);
 
 // ---- Geometry and compression ----
 // Rectangle in pixels with rows in storage order (row 0 = bottom row). Null for

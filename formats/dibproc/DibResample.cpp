@@ -1,4 +1,4 @@
-#include "images/DibResample.h"
+#include "dibproc/DibResample.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Neural-net quantiser, octree palette and halftone palette.
-#include "images/DibConvert.h"
-#include "images/Quantize.h"
+#include "dibproc/DibConvert.h"
+#include "dibproc/Quantize.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Depth and grey conversions, colour reduction and dithering.
-#include "images/DibConvert.h"
+#include "dibproc/DibConvert.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Palettes for true-colour pictures: the halftone palette, the neural-net
 // quantiser and octree colour quantisation.
-#include "images/DibUtil.h"
+#include "dibproc/DibUtil.h"
 
 #include <array>
 

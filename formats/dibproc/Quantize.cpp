@@ -1,6 +1,6 @@
-#include "images/Quantize.h"
+#include "dibproc/Quantize.h"
 
-#include "images/DibConvert.h"
+#include "dibproc/DibConvert.h"
 
 namespace img {
 

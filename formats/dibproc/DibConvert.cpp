@@ -1,4 +1,4 @@
-#include "images/DibConvert.h"
+#include "dibproc/DibConvert.h"
 
 #include "bytes/ByteWriter.h"
 
