@@ -63,8 +63,8 @@ source "$XVFB_GAMES"
 walks="$4"; modes="$5"
 wm_start || { echo "no window manager"; exit 1; }
 clients() { xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' | while read -r w; do printf '%d\n' "$w"; done; }
-# a client window the window manager got since the list $known, stacked highest
-_new_client() { found=$(clients | grep -vxF "$known" | grep -x "$(top_window)"); [ -n "$found" ]; }
+# a client window the window manager got since the list $known
+_new_client() { found=$(clients | grep -vxF "$known" | tail -1); [ -n "$found" ]; }
 _active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 _top_is() { [ "$(top_window)" = "$1" ]; }
 
@@ -130,6 +130,7 @@ while read -r name key close modal sub; do
     screen_still
 done <<< "$walks"
 kill $pid; wait $pid 2>/dev/null
+until_ok -- _gone "$frame"
 done <<< "$modes"
 touch "$out/done"
 INNER
