@@ -247,6 +247,34 @@ end_program() {
     until_ok 10 -- _ended "$1"
 }
 
+# ---- a key held under the server's own key repeat ----
+
+# traced TRACE WHAT VK: how many lines "MS WHAT VK ..." the program's trace
+# (QMV_TRACE) holds: the keys it acted on.
+traced() { grep -c "^[0-9]* $2 $3\b" "$1" 2>/dev/null; }
+_traced_at_least() { [ "$(traced "$1" "$2" "$3")" -ge "$4" ]; }
+# hold_key TRACE KEY VK OUT: KEY (xdotool's name, VK its code) held until the
+# program acted on the server's repeat of it three times, then released; into
+# OUT the key-ups it acted on while the key was down and in all (a release
+# the program holds back a moment comes within a short wait).
+hold_key() {
+    local held
+    xdotool keydown "$2"
+    until_ok -- _traced_at_least "$1" keydown "$3" 4 || echo "no key repeat from the server: $(traced "$1" keydown "$3") key downs" >&2
+    held=$(traced "$1" keyup "$3")
+    xdotool keyup "$2"
+    until_ok -- _traced_at_least "$1" keyup "$3" 1
+    until_ok 5 -- _traced_at_least "$1" keyup "$3" 2
+    echo "$held $(traced "$1" keyup "$3")" > "$4"
+}
+# expect_held_once OUT: the verdict on a hold_key: no key-up while held, one in all.
+expect_held_once() {
+    local held all
+    read -r held all < "$1" 2>/dev/null
+    expect_eq "no key-up while the key is held" "${held:-}" 0
+    expect_eq "one key-up, at the release" "${all:-}" 1
+}
+
 # probe X Y: "#RRGGBB" of one screen pixel.
 probe() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
 _probe_is() { [ "$(probe "$1" "$2")" = "$3" ]; }

@@ -256,13 +256,8 @@ void TForm::TraceKey(const char* what, int key) {
 // The checks' record (QMV_TRACE): each new piece with the score and the
 // field it falls into, one row of 10 cells ("#" taken, "." free) after the other.
 void TForm::TracePiece() {
-    if (!plat::TraceOn() || !game_) return;
-    if (!game_->FreshPiece || game_->GameEnded) {
-        pieceTraced_ = false;
-        return;
-    }
-    if (pieceTraced_) return;
-    pieceTraced_ = true;
+    if (!plat::TraceOn() || !game_ || game_->PiecesSpawned == piecesTraced_) return;
+    piecesTraced_ = game_->PiecesSpawned;
     std::string field;
     for (int row = 1; row <= 20; ++row) {
         field += ' ';
@@ -326,6 +321,7 @@ void TForm::Pump() {
 
 void TForm::Reschedule() {
     if (quitting_) return;
+    TracePiece();
     int64_t next = INT64_MAX;
     for (const GameTimer* t : {&game_->FallTimer, &game_->WartenTimer, &game_->ReiheTimer, &game_->GameOverTimer})
         if (t->Enabled) next = std::min(next, t->Due);

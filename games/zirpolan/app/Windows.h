@@ -86,7 +86,6 @@ private:
     template <class F>
     void Run(F f) {
         f();
-        TracePiece();
         Reschedule();
     }
 
@@ -96,7 +95,7 @@ private:
     QWidget* vorschauRahmen_ = nullptr;
     plat::Timer pump_;
     plat::KeyReleaseHold upHold_;
-    bool pieceTraced_ = false;
+    long piecesTraced_ = 0;
     uint64_t seed_ = 0;
     Highscore* highscore_ = nullptr;
     Anleitung* anleitung_ = nullptr;

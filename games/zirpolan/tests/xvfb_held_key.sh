@@ -20,34 +20,22 @@ bright() {
     [ "$(import -window root -crop "$3x$4+$1+$2" +repage png:- 2>/dev/null |
         convert - -format "%[fx:int(255*max(maxima.r,maxima.g))]" info:)" -gt "$5" ]
 }
-# traced "keydown|keyup VK step=N": the keys the game acted on
-acted() { grep -c "^[0-9]* $1 40 " "$out/trace" 2>/dev/null; }
-repeated() { [ "$(acted keydown)" -ge 4 ]; }
-released() { [ "$(acted keyup)" -ge 1 ]; }
 QMV_TRACE="$out/trace" "$program" & pid=$!
 win=$(wait_window '^Quarnibold$') || { echo "no main window"; exit 1; }
 until_ok -- eval '_probe_is 80 60 "#0E1734"'
 # Neues Spiel: the first piece shows in the field at (456, 92)
 xdotool mousemove 128 420 click 1
 until_ok -- bright 456 92 200 400 60 || { echo "no game"; exit 1; }
-xdotool keydown Down
-# held until the server has repeated the key three times
-until_ok -- repeated || echo "no key repeat from the server: $(acted keydown) key downs"
-acted keyup > "$out/ups_held"
-xdotool keyup Down
-until_ok -- released
-# the program's own timer may still hold a release: it comes at once or not at all
-until_ok 5 -- eval '[ "$(acted keyup)" -ge 2 ]'
-acted keyup > "$out/ups"
+# traced "keydown|keyup VK step=N": the keys the game acted on
+hold_key "$out/trace" Down 40 "$out/ups"
 grep -m1 "keydown 40 step=" "$out/trace" | grep -o 'step=[0-9]*' > "$out/first_down"
-kill $pid; wait $pid 2>/dev/null
+end_program $pid
 touch "$out/done"
 INNER
 chmod +x "$work/inner.sh"
 xvfb_exec 150 800x600x24 "$work/inner.sh" "$program" "$work" >"$work/xlog" 2>&1
 [ -f "$work/done" ] || { echo "run failed"; cat "$work/xlog" "$work/trace" 2>/dev/null; exit 1; }
-expect_eq "no key-up while Down is held" "$(cat "$work/ups_held")" 0
-expect_eq "one key-up, at the release" "$(cat "$work/ups")" 1
+expect_held_once "$work/ups"
 expect_eq "the first press starts the fast drop" "$(cat "$work/first_down")" step=19
 [ $fail = 0 ] || cat "$work/trace"
 exit $fail
