@@ -134,6 +134,147 @@ keeps_front() {
     [ "$(top_window)" = "$1" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
 }
 
+# ---- owned dialogs (under the window manager) ----
+
+# clients: the windows the window manager manages (decimal ids).
+clients() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*' | while read -r w; do printf '%d\n' "$w"; done; }
+# transient_for WINDOW: the window WINDOW is transient for (its owner, decimal), or "" for none.
+transient_for() {
+    local v
+    v=$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | grep -o '0x[0-9a-f]*$')
+    [ -z "$v" ] || printf '%d\n' "$v"
+}
+# window_pid WINDOW: the process that made it (_NET_WM_PID), or "".
+window_pid() { xprop -id "$1" _NET_WM_PID 2>/dev/null | grep -o '[0-9]*$'; }
+# window_title WINDOW: its name.
+window_title() { xdotool getwindowname "$1" 2>/dev/null; }
+_client_of() {
+    local w
+    for w in $(clients); do
+        [ "$(window_pid "$w")" = "$1" ] || continue
+        grep -qxF "$w" <<< "${3:-none}" && continue
+        window_title "$w" | grep -qE -- "$2" || continue
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+        found=$w; return 0
+    done
+    return 1
+}
+# client_of PID TITLE [KNOWN]: prints the shown window the window manager
+# manages that the process PID made, named TITLE (a regular expression), not
+# in the list KNOWN (one id a line), once one shows; fails at the deadline.
+# A dialog is found by what it is, whatever the stacking or the order it came in.
+client_of() {
+    local found=
+    until_ok -- _client_of "$@" || return 1
+    echo "$found"
+}
+# owner_point OWNER DIALOG: "X Y" of a point of OWNER's client area that the
+# dialog with its frame leaves free (a corner, 6 pixels in), or "" when it covers all four.
+owner_point() {
+    local X Y WIDTH HEIGHT d x y dx dy dw dh
+    d=$(outer_geometry "$2")
+    IFS=', x' read -r dx dy dw dh <<< "$d"
+    eval "$(client_geometry "$1")"
+    for x in $((X + 6)) $((X + WIDTH - 7)); do
+        for y in $((Y + 6)) $((Y + HEIGHT - 7)); do
+            if [ "$x" -lt "$dx" ] || [ "$x" -ge $((dx + dw)) ] || [ "$y" -lt "$dy" ] || [ "$y" -ge $((dy + dh)) ]; then
+                echo "$x $y"; return 0
+            fi
+        done
+    done
+}
+# walk_owned [--modeless] [--click WINDOW] NAME DIALOG OWNER KEYS...: the
+# dialog shown over OWNER, the window it belongs to: into $out/NAME_owner
+# "owned" when it is transient for OWNER; once it is in front, a click on
+# OWNER (on WINDOW, a window behind both, where the dialog covers OWNER) where
+# the dialog leaves it free, and into $out/NAME "front" when the dialog kept
+# the front and the focus (a modeless one the front alone; one that covers
+# OWNER is moved aside first); then the keys are typed
+# (xdotool key each; "type:TEXT" types TEXT) and "closed" goes into
+# $out/NAME_keys when they closed the dialog. A dialog they left open is
+# closed from outside.
+walk_owned() {
+    local modeless=0 click= at k
+    [ "$1" != --modeless ] || { modeless=1; shift; }
+    [ "$1" != --click ] || { click=$2; shift 2; }
+    local name=$1 dialog=$2 owner=$3
+    shift 3
+    if [ "$(transient_for "$dialog")" = "$owner" ]; then echo owned > "$out/${name}_owner"
+    else echo "transient for '$(transient_for "$dialog")', not $owner" > "$out/${name}_owner"; fi
+    if [ $modeless = 1 ]; then until_ok -- _top_is "$dialog"; else until_ok -- keeps_front "$dialog"; fi
+    at=$(owner_point "${click:-$owner}" "$dialog")
+    if [ -z "$at" ]; then
+        # a dialog as large as its owner: moved aside as a user would
+        local X Y WIDTH HEIGHT
+        eval "$(client_geometry "${click:-$owner}")"
+        wmctrl -i -r "$dialog" -e "0,$((X + 60)),$((Y + 60)),-1,-1"
+        until_ok 10 -- _free_point "${click:-$owner}" "$dialog"
+        at=$(owner_point "${click:-$owner}" "$dialog")
+        until_ok -- keeps_front "$dialog"
+    fi
+    if [ -z "$at" ]; then
+        echo "covers its owner" > "$out/$name"
+    else
+        # shellcheck disable=SC2086
+        owner_click $at
+        if [ $modeless = 1 ]; then
+            _top_is "$dialog" && echo front > "$out/$name" || echo "behind: top $(top_window)" > "$out/$name"
+            xdotool windowactivate --sync "$dialog" 2>/dev/null
+        elif keeps_front "$dialog"; then echo front > "$out/$name"
+        else echo "behind: top $(top_window), focus $(xdotool getactivewindow 2>/dev/null)" > "$out/$name"; fi
+    fi
+    import -window root "$out/$name.png"
+    for k in "$@"; do
+        case "$k" in type:*) xdotool type --delay 30 "${k#type:}" ;; *) xdotool key "$k" ;; esac
+    done
+    until_ok 10 -- _gone "$dialog" && echo closed > "$out/${name}_keys"
+    _gone "$dialog" || { xdotool windowclose "$dialog" 2>/dev/null; until_ok -- _gone "$dialog"; }
+}
+_top_is() { [ "$(top_window)" = "$1" ]; }
+_free_point() { [ -n "$(owner_point "$@")" ]; }
+# expect_walked NAME WHAT CLOSE: the outer script's verdict on a walk_owned
+# NAME: the dialog WHAT was owned, kept the front and CLOSE (the keys) reached it.
+expect_walked() {
+    expect_eq "$2: owned by its window" "$(cat "$work/${1}_owner" 2>/dev/null)" owned
+    expect_eq "$2: in front after a click on its owner" "$(cat "$work/$1" 2>/dev/null)" front
+    expect_eq "$2: $3 reaches it" "$(cat "$work/${1}_keys" 2>/dev/null)" closed
+}
+# end_program PID: asks the program to end (SIGTERM), kills it when it has not
+# ended at the deadline; never waits on it beyond that.
+end_program() {
+    kill "$1" 2>/dev/null
+    until_ok 10 -- _ended "$1" || kill -KILL "$1" 2>/dev/null
+    until_ok 10 -- _ended "$1"
+}
+
+# ---- a key held under the server's own key repeat ----
+
+# traced TRACE WHAT VK: how many lines "MS WHAT VK ..." the program's trace
+# (QMV_TRACE) holds: the keys it acted on.
+traced() { grep -c "^[0-9]* $2 $3\b" "$1" 2>/dev/null; }
+_traced_at_least() { [ "$(traced "$1" "$2" "$3")" -ge "$4" ]; }
+# hold_key TRACE KEY VK OUT: KEY (xdotool's name, VK its code) held until the
+# program acted on the server's repeat of it three times, then released; into
+# OUT the key-ups it acted on while the key was down and in all (a release
+# the program holds back a moment comes within a short wait).
+hold_key() {
+    local held
+    xdotool keydown "$2"
+    until_ok -- _traced_at_least "$1" keydown "$3" 4 || echo "no key repeat from the server: $(traced "$1" keydown "$3") key downs" >&2
+    held=$(traced "$1" keyup "$3")
+    xdotool keyup "$2"
+    until_ok -- _traced_at_least "$1" keyup "$3" 1
+    until_ok 5 -- _traced_at_least "$1" keyup "$3" 2
+    echo "$held $(traced "$1" keyup "$3")" > "$4"
+}
+# expect_held_once OUT: the verdict on a hold_key: no key-up while held, one in all.
+expect_held_once() {
+    local held all
+    read -r held all < "$1" 2>/dev/null
+    expect_eq "no key-up while the key is held" "${held:-}" 0
+    expect_eq "one key-up, at the release" "${all:-}" 1
+}
+
 # probe X Y: "#RRGGBB" of one screen pixel.
 probe() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
 _probe_is() { [ "$(probe "$1" "$2")" = "$3" ]; }

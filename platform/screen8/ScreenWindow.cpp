@@ -79,7 +79,6 @@ ScreenWindow::ScreenWindow(TDGCScreen& screen, Events events)
         RunFrame();
         ScheduleFrame();
     });
-    upTimer_.SetCallback([this] { FlushKeyUp(); });
     startMs_ = NowMs();
     ScheduleFrame();
 }
@@ -129,32 +128,13 @@ void ScreenWindow::paintEvent(QPaintEvent*) {
     p.drawImage(Origin(), *image_);
 }
 
-// A server's key repeat sends a release and a press of the held key at one
-// moment; Qt marks the pair only when it sees both at once. A release
-// therefore acts when no press of its key follows at its own time.
-constexpr unsigned long kRepeatPairMs = 2;
-constexpr uint32_t kRepeatWaitMs = 30;
-
-void ScreenWindow::FlushKeyUp() {
-    upTimer_.Stop();
-    const PendingUp up = pendingUp_;
-    pendingUp_ = {};
-    if (up.vk && up.act && ev_.keyUp) ev_.keyUp(up.vk);
-}
-
 void ScreenWindow::keyPressEvent(QKeyEvent* e) {
     const int vk = VirtualKeyOf(e->key());
     bool repeat = e->isAutoRepeat();
-    if (pendingUp_.vk) {
-        if (vk == pendingUp_.vk && e->timestamp() - pendingUp_.time <= kRepeatPairMs) {
-            // the key stays down: its release was the repeat's
-            repeat = true;
-            screen_.SetKeyHeld(vk, pendingUp_.wasHeld);
-            pendingUp_ = {};
-            upTimer_.Stop();
-        } else {
-            FlushKeyUp();
-        }
+    if (upHold_.Press(vk, e->timestamp())) {
+        // the key stays down: its release was the repeat's
+        repeat = true;
+        screen_.SetKeyHeld(vk, releasedHeld_);
     }
     if (screen_.Fading()) return;
     if (vk && !repeat) screen_.SetKeyHeld(vk, true);
@@ -170,15 +150,17 @@ void ScreenWindow::keyReleaseEvent(QKeyEvent* e) {
     if (e->isAutoRepeat()) return;
     const int vk = VirtualKeyOf(e->key());
     if (!vk) return;
-    if (pendingUp_.vk) FlushKeyUp();
-    const bool wasHeld = screen_.KeyHeld(vk);
+    upHold_.Flush();
+    releasedHeld_ = screen_.KeyHeld(vk);
     screen_.SetKeyHeld(vk, false);
-    pendingUp_ = {vk, e->timestamp(), wasHeld, wasHeld && !screen_.Fading()};
-    upTimer_.Start(kRepeatWaitMs, true);
+    const bool act = releasedHeld_ && !screen_.Fading();
+    upHold_.Release(vk, e->timestamp(), [this, vk, act] {
+        if (act && ev_.keyUp) ev_.keyUp(vk);
+    });
 }
 
 void ScreenWindow::focusOutEvent(QFocusEvent* e) {
-    FlushKeyUp();
+    upHold_.Flush();
     screen_.ReleaseAllKeys();
     QWidget::focusOutEvent(e);
 }

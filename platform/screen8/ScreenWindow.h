@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "screen8/DGCScreen.h"
+#include "sys/KeyRelease.h"
 #include "sys/Timer.h"
 
 class QImage;
@@ -53,20 +54,12 @@ protected:
 
 private:
     void ScheduleFrame();
-    // The key-up of a release that waits for the press a server's key repeat
-    // sends with it; called when none came.
-    void FlushKeyUp();
 
     TDGCScreen& screen_;
     Events ev_;
     Timer timer_;
-    Timer upTimer_;
-    struct PendingUp {
-        int vk = 0;  // 0: none
-        unsigned long time = 0;
-        bool wasHeld = false;
-        bool act = false;
-    } pendingUp_;
+    KeyReleaseHold upHold_;
+    bool releasedHeld_ = false;  // the key of the release held was held
     uint64_t startMs_ = 0, frameNo_ = 0;
     bool flipping_ = false;
     bool active_ = true;

@@ -20,6 +20,7 @@
 #include "fs/Path.h"
 #include "sys/MessageBox.h"
 #include "sys/Shell.h"
+#include "sys/WindowOwner.h"
 #include "text/QtText.h"
 
 namespace pelto {
@@ -115,7 +116,8 @@ TFormScore::TFormScore(Edition e, plat::Registry& reg, QWidget* parent) : QDialo
     });
     AskName = [this](const std::string& last) -> std::optional<std::string> {
         const TTexts& T = Texts(e_);
-        QInputDialog d(this);
+        // asked before the table shows: the box belongs to the window in front
+        QInputDialog d(isVisible() ? this : plat::DefaultOwner());
         d.setWindowTitle(Q(T.ScoreCaption));
         d.setLabelText(Q(e_ == Edition::German ? T.ScorePrompt : "Enter your name"));
         d.setTextValue(Q(last));

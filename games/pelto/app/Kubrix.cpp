@@ -28,6 +28,7 @@
 #include "sys/MessageBox.h"
 #include "sys/Screen.h"
 #include "sys/Shell.h"
+#include "sys/Trace.h"
 #include "sys/VirtualKeys.h"
 
 namespace pelto {
@@ -808,8 +809,11 @@ void TFormKubrix::WebSiteMenuClick() { plat::OpenUrl("https://pelto.morvenholt.e
 
 void TFormKubrix::keyPressEvent(QKeyEvent* e) {
     const uint16_t vk = plat::VirtualKeyFromQt(e->key(), e->modifiers() & Qt::KeypadModifier);
+    // A press that answers the release held is the server's repeat: the key stays down.
+    upHold_.Press(vk, e->timestamp());
     if (vk) {
         Game.KeyDown(vk);
+        if (plat::TraceOn()) plat::Trace("keydown " + std::to_string(vk) + " fast=" + std::to_string(Game.FastFall));
         TakePendingFocusLoss();
     } else {
         QMainWindow::keyPressEvent(e);
@@ -817,7 +821,12 @@ void TFormKubrix::keyPressEvent(QKeyEvent* e) {
 }
 
 void TFormKubrix::keyReleaseEvent(QKeyEvent* e) {
-    if (!e->isAutoRepeat()) Game.KeyUp();
+    if (e->isAutoRepeat()) return;
+    const uint16_t vk = plat::VirtualKeyFromQt(e->key(), e->modifiers() & Qt::KeypadModifier);
+    upHold_.Release(vk, e->timestamp(), [this, vk] {
+        Game.KeyUp();
+        if (plat::TraceOn()) plat::Trace("keyup " + std::to_string(vk));
+    });
 }
 
 void TFormKubrix::changeEvent(QEvent* e) {

@@ -14,6 +14,7 @@
 #include "Texts.h"
 #include "Widgets.h"
 #include "gdi/Gdi.h"
+#include "sys/KeyRelease.h"
 #include "sys/PostedEvent.h"
 #include "sys/Timer.h"
 
@@ -151,6 +152,7 @@ private:
     std::string ProgramFolderWithSlash() const;
 
     plat::Timer timer_;
+    plat::KeyReleaseHold upHold_;
     plat::MessageTarget notify_;
     bool inDelay_ = false;
     // The focus went while the game waited: it pauses once the handler ends.

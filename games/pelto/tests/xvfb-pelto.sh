@@ -19,7 +19,8 @@ main_window() {
     eval "$(xdotool getwindowgeometry --shell "$win")"
     cx=$X cy=$((Y + HEIGHT - 396))
 }
-# menu KEY ITEM: Alt+KEY opens a menu of the main window, ITEM chooses from it
+# menu KEY ITEM...: Alt+KEY opens a menu of the main window, ITEM chooses from it
+# (the keys ITEM... in turn: "Down Return" the second item)
 # (Escape closes it); each waits for the menu to open and to close again
 # (three tries). A menu opens only while no box holds the program.
 menu() {
@@ -29,7 +30,7 @@ menu() {
         known=$(xdotool search --onlyvisible --pid "$pid" | tr '\n' ' ')
         xdotool key "alt+$1"
         popup=$(wait_menu "$known" 20) || continue
-        xdotool key "$2"
+        xdotool key "${@:2}"
         until_ok -- _gone "$popup" && return 0
         xdotool key Escape
     done

@@ -101,7 +101,6 @@ bool TForm1::FormCreate() {
     window_ = std::make_unique<plat::ScreenWindow>(screen_, std::move(ev));
     const char* caption = fi ? "Vialoidi" : "Vialoid";
     window_->setWindowTitle(caption);
-    QApplication::setApplicationDisplayName(caption);
     timer1_.SetCallback([this] { Timer1Timer(); });
     return true;
 }

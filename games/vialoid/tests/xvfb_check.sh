@@ -14,6 +14,10 @@
 # With --restore first: during play another window takes the focus and gives it
 # back; the game comes back paused, its pause box over the rebuilt play screen
 # (the panels beside the well lit), and the pause menu's last row quits.
+# With --owner first: --unwritable under a window manager (openbox): the
+# start-up box comes while the program has no window; each box of the game
+# (F11, the quit) is transient for the game window, stays in front with the
+# keys after a click on that window, and Enter answers it.
 # With --held-key first: Down held on the main menu under the server's own key
 # repeat moves the selection once, at the release (the program's trace).
 # With --stars first: the star field on the title, the menus and the pause box
@@ -25,10 +29,11 @@ set -u
 MODE=play
 if [ "${1:-}" = --missing-data ]; then MODE=missing-data; shift; fi
 if [ "${1:-}" = --unwritable ]; then MODE=unwritable; shift; fi
+if [ "${1:-}" = --owner ]; then MODE=owner; shift; fi
 if [ "${1:-}" = --restore ]; then MODE=restore; shift; fi
 if [ "${1:-}" = --held-key ]; then MODE=held-key; shift; fi
 if [ "${1:-}" = --stars ]; then MODE=stars; shift; fi
-PROGRAM=${1:?usage: xvfb_check.sh [--missing-data|--unwritable|--restore|--held-key|--stars] PATH_TO_Vialoidi [SHOT_FOLDER]}
+PROGRAM=${1:?usage: xvfb_check.sh [--missing-data|--unwritable|--owner|--restore|--held-key|--stars] PATH_TO_Vialoidi [SHOT_FOLDER]}
 SHOTS=${2:-}
 
 if [ "${VIALOID_XVFB_INNER:-}" != 1 ]; then
@@ -36,9 +41,10 @@ if [ "${VIALOID_XVFB_INNER:-}" != 1 ]; then
     source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
     game_need timeout
     [ "$MODE" = unwritable ] && game_need xclip
+    [ "$MODE" = owner ] && game_need openbox wmctrl xprop xwininfo
     [ "$MODE" = restore ] && game_need xmessage
     xvfb_setup "$PROGRAM"
-    if [ "$MODE" = unwritable ]; then
+    if [ "$MODE" = unwritable ] || [ "$MODE" = owner ]; then
         mkdir -p "$XDG_DATA_HOME/qmv"
         game_as_nobody "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
         chmod 555 "$XDG_DATA_HOME/qmv"
@@ -47,6 +53,11 @@ if [ "${VIALOID_XVFB_INNER:-}" != 1 ]; then
     xvfb_exec 150 800x600x24 bash "$0" "$PROGRAM" "$SHOTS"
     rc=$?
     [ $rc = 124 ] && echo "FAIL: timed out"
+    if [ "$MODE" = owner ] && [ $rc = 0 ]; then
+        expect_walked shot "the box about the screenshot" Enter
+        expect_walked quit "the box about the settings at the quit" Enter
+        rc=$fail
+    fi
     exit $rc
 fi
 unset QT_QPA_PLATFORM
@@ -147,6 +158,37 @@ if [ "$VIALOID_MODE" = unwritable ]; then
     ends_with_0 "the program did not end after the quit"
     [ -z "$(find "$XDG_DATA_HOME" -type f)" ] || fail "files were written: $(find "$XDG_DATA_HOME" -type f)"
     echo "PASS"
+    exit 0
+fi
+
+if [ "$VIALOID_MODE" = owner ]; then
+    wm_start || fail "no window manager"
+    game_start "$PROGRAM" "$VIALOID_WORK/log"
+    PID=$pid out=$VIALOID_WORK
+    trap 'kill $PID 2>/dev/null; wait $PID 2>/dev/null' EXIT
+    # before the game window: a box of its own
+    box=$(client_of $PID '^Vialoid - File Error$') || fail "no start-up box: $(cat "$VIALOID_WORK/log")"
+    found=
+    ! _client_of $PID '^Vialoid$' || fail "the start-up box came after the game window"
+    xdotool windowactivate --sync "$box" 2>/dev/null; key Return
+    until_ok -- _gone "$box" || fail "the start-up box stays"
+    WIN=$(client_of $PID '^Vialoid$') || fail "no game window after the start-up box"
+    OX=80 OY=60
+    xdotool windowactivate --sync "$WIN" 2>/dev/null
+    xdotool windowfocus --sync "$WIN" 2>/dev/null
+    until_moving menu 300 150 $((OX + 180)) $((OY + 262)) || fail "the title does not run after the start-up box"
+    known=$(clients)
+    key F11
+    box=$(client_of $PID '^Vialoid - File Error$' "$known") || fail "no box about the screenshot: $(for w in $(clients); do window_title "$w"; done)"
+    walk_owned shot "$box" "$WIN" Return
+    xdotool windowactivate --sync "$WIN" 2>/dev/null
+    until_moving menu 300 150 $((OX + 180)) $((OY + 262)) || fail "the title does not run after the box"
+    known=$(clients)
+    key Down; key Down; key Down; key Return
+    box=$(client_of $PID '^Vialoid - File Error$' "$known") || fail "no box about the settings at the quit"
+    walk_owned quit "$box" "$WIN" Return
+    until_ok -- _ended $PID || fail "the program did not end after the quit"
+    trap - EXIT
     exit 0
 fi
 

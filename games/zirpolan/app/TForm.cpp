@@ -14,7 +14,9 @@
 #include "Texts.h"
 #include "sys/Clock.h"
 #include "sys/MessageBox.h"
+#include "sys/KeyRelease.h"
 #include "sys/Screen.h"
+#include "sys/Trace.h"
 
 namespace zirp::app {
 
@@ -226,18 +228,43 @@ InfoForm* TForm::InfoWindow() {
 
 void TForm::keyPressEvent(QKeyEvent* e) {
     const int key = VirtualKey(e->key());
+    // A press that answers the release held is the server's repeat: the key stays down.
+    upHold_.Press(key, e->timestamp());
     if (key == 0) {
         QWidget::keyPressEvent(e);
         return;
     }
     Run([&] { game_->Form_KeyDown(key); });
+    if (plat::TraceOn()) TraceKey("keydown", key);
 }
 
 void TForm::keyReleaseEvent(QKeyEvent* e) {
     // Auto-repeat sends releases between the repeated presses; only the real one ends the fast drop.
     if (e->isAutoRepeat()) return;
     const int key = VirtualKey(e->key());
-    Run([&] { game_->Form_KeyUp(key); });
+    upHold_.Release(key, e->timestamp(), [this, key] {
+        Run([&] { game_->Form_KeyUp(key); });
+        if (plat::TraceOn()) TraceKey("keyup", key);
+    });
+}
+
+// The checks' record (QMV_TRACE): each key the game acted on with the fall step it left.
+void TForm::TraceKey(const char* what, int key) {
+    plat::Trace(std::string(what) + " " + std::to_string(key) + " step=" + std::to_string(game_->FallStep));
+}
+
+// The checks' record (QMV_TRACE): each new piece with the score and the
+// field it falls into, one row of 10 cells ("#" taken, "." free) after the other.
+void TForm::TracePiece() {
+    if (!plat::TraceOn() || !game_ || game_->PiecesSpawned == piecesTraced_) return;
+    piecesTraced_ = game_->PiecesSpawned;
+    std::string field;
+    for (int row = 1; row <= 20; ++row) {
+        field += ' ';
+        for (int col = 1; col <= 10; ++col) field += game_->Occupancy[size_t(col)][size_t(row)] ? '#' : '.';
+    }
+    plat::Trace("piece " + std::to_string(game_->CurrentImage) + " score=" + std::to_string(game_->Score) +
+                " field" + field);
 }
 
 void TForm::closeEvent(QCloseEvent* e) {
@@ -294,6 +321,7 @@ void TForm::Pump() {
 
 void TForm::Reschedule() {
     if (quitting_) return;
+    TracePiece();
     int64_t next = INT64_MAX;
     for (const GameTimer* t : {&game_->FallTimer, &game_->WartenTimer, &game_->ReiheTimer, &game_->GameOverTimer})
         if (t->Enabled) next = std::min(next, t->Due);

@@ -15,6 +15,7 @@
 #include "Game.h"
 #include "HighscoreFile.h"
 #include "PictureBoard.h"
+#include "sys/KeyRelease.h"
 #include "sys/Timer.h"
 
 namespace zirp::app {
@@ -78,8 +79,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void TraceKey(const char* what, int key);
     void FormAnpassen();
     void Reschedule();
+    void TracePiece();
     template <class F>
     void Run(F f) {
         f();
@@ -91,6 +94,8 @@ private:
     plat::TBufferedWidget* panel_ = nullptr;
     QWidget* vorschauRahmen_ = nullptr;
     plat::Timer pump_;
+    plat::KeyReleaseHold upHold_;
+    long piecesTraced_ = 0;
     uint64_t seed_ = 0;
     Highscore* highscore_ = nullptr;
     Anleitung* anleitung_ = nullptr;

@@ -480,6 +480,7 @@ void Game::ReihenAnzeige() {
 void Game::NeuerStein() {
     CurrentImage = NextImage;
     FreshPiece = true;
+    ++PiecesSpawned;
     PieceY = -ImageHeightPx(CurrentImage);
     PieceX = 4 * kCell;
     Enable(FallTimer);

@@ -57,6 +57,7 @@ public:
     int SavedX = 0, SavedY = 0;
     int SavedWidth = 0, SavedHeight = 0;  // twips
     bool FreshPiece = false;
+    long PiecesSpawned = 0;  // every new piece counts
     int FallStep = 0, SavedFallStep = 0;
     long Score = 0;
     int Level = 0;

@@ -48,8 +48,9 @@ struct WindowFixture : ::testing::Test {
         form->show();
     }
     void TearDown() override { form.reset(); }
-    void Key(QWidget* w, int key, bool press = true) {
+    void Key(QWidget* w, int key, bool press = true, unsigned long time = 0) {
         QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier);
+        e.setTimestamp(time);
         QApplication::sendEvent(w, &e);
     }
     template <class T>
@@ -91,12 +92,20 @@ TEST_F(WindowFixture, NewGameArrowKeysAndPause) {
     EXPECT_GT(g.PieceY, -40 + 20);
     Key(form->Field(), Qt::Key_Left);
     EXPECT_EQ(g.PieceX, 60);
-    Key(form->Field(), Qt::Key_Down);
+    Key(form->Field(), Qt::Key_Down, true, 600);
     EXPECT_EQ(g.FallStep, 19);
     QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier, QString(), true);
     QApplication::sendEvent(form->Field(), &repeatRelease);
     EXPECT_EQ(g.FallStep, 19);
-    Key(form->Field(), Qt::Key_Down, false);
+    // the server's repeat unmarked: a release and a press at one moment end no fast drop
+    Key(form->Field(), Qt::Key_Down, false, 650);
+    EXPECT_EQ(g.FallStep, 19);
+    Key(form->Field(), Qt::Key_Down, true, 650);
+    clock.Advance(100);
+    EXPECT_EQ(g.FallStep, 19);
+    // the real release ends it, once no press follows
+    Key(form->Field(), Qt::Key_Down, false, 800);
+    clock.Advance(100);
     EXPECT_EQ(g.FallStep, 3);
     Key(form->Field(), Qt::Key_P);
     EXPECT_EQ(g.Paused, -1);

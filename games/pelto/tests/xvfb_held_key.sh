@@ -1,0 +1,33 @@
+#!/bin/bash
+# Pelto under Xvfb with the server's own key repeat: the drop key (Down) held
+# in a game is one fast fall while it is held, ended once, at the release (the
+# program's trace of the keys it acted on).
+# Exits 77 (skipped) when Xvfb or the X tools are missing.
+set -u
+program="$1"
+source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
+xvfb_setup "$program"
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+set -u
+program="$1"; out="$2"
+unset QT_QPA_PLATFORM
+source "$XVFB_GAMES"
+QMV_TRACE="$out/trace" "$program" & pid=$!
+win=$(wait_window '^Pelto 2000$') || { echo "no main window"; exit 1; }
+xdotool windowfocus --sync "$win"
+# F2 (again until the window took it: its release traced): a game
+_started() { xdotool key F2; _traced_at_least "$out/trace" keyup 113 1; }
+until_ok -- _started || { echo "no game"; exit 1; }
+hold_key "$out/trace" Down 40 "$out/ups"
+end_program $pid
+touch "$out/done"
+INNER
+chmod +x "$work/inner.sh"
+xvfb_exec 150 1024x768x24 "$work/inner.sh" "$program" "$work" >"$work/xlog" 2>&1
+[ -f "$work/done" ] || { echo "run failed"; cat "$work/xlog" "$work/trace" 2>/dev/null; exit 1; }
+expect_held_once "$work/ups"
+[ $fail = 0 ] || cat "$work/trace"
+exit $fail
