@@ -4,13 +4,14 @@
 # and the options window's language list, without the focus, lets the wheel
 # pass. A game one step from its end (score 100) waits in slot 1: the name
 # typed in small letters is stored in capitals after Escape and Enter, and the
-# language stays English after a wheel turn over the list.
+# language stays English after a wheel turn over the list. The new-game
+# question of the English game answers with Yes and No.
 # Exit 77 (skipped) when Xvfb or the X tools are missing. QWERFO_SHOTS=DIR keeps screenshots.
 set -u
 program="$1"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
-game_need python3
+game_need python3 xclip
 xvfb_setup "$program"
 export QWERFO_X_HELPERS="$(cd "$(dirname "$0")" && pwd)/xvfb-qwerfo.sh"
 data="$XDG_DATA_HOME/qmv/Qwerfo"
@@ -68,6 +69,10 @@ stays '^Quaderwerfer$' "options"
 import -window root "$out/options.png"
 xdotool mousemove 20 20 click 1            # its close button
 until_ok -- _gone "$options" || { echo "the options window stays"; exit 1; }
+known=$(xdotool search --onlyvisible --pid $pid | tr '\n' ' ')
+xdotool mousemove 205 105 click 1          # new-game corner
+question=$(new_box "$known") || { echo "no new-game question"; exit 1; }
+box_text "$question" "$out/question.txt" || echo "the question gave no text" >> "$out/seen"
 quit "$out/exit"
 touch "$out/done"
 INNER
@@ -87,5 +92,6 @@ PY
 expect_eq "Escape on the three windows" "$(tr '\n' ',' < "$work/seen")" "name entry stays,hall of fame stays,options stays,"
 expect_eq "the name stored in capitals" "$(place1)" "ABC 100"
 expect_eq "the language after the wheel" "$(grep -a '^LangFile=' "$XDG_DATA_HOME/qmv/windows/qw15.ini" | tr -d '\r')" "LangFile=0"
+expect_eq "the question's buttons" "$(sed -n 6p "$work/question.txt")" "Yes   No"
 expect_eq "exit code" "$(cat "$work/exit")" 0
 exit $fail
