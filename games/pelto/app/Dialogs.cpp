@@ -131,6 +131,7 @@ TFormScore::TFormScore(Edition e, plat::Registry& reg, QWidget* parent) : QDialo
     AskName = [this](const std::string& last) -> std::optional<std::string> {
         const TTexts& T = Texts(e_);
         QInputDialog d(this);
+        new TScreenCentre(&d);
         d.setWindowTitle(Q(T.ScoreCaption));
         d.setLabelText(Q(e_ == Edition::German ? T.ScorePrompt : "Enter your name"));
         d.setTextValue(Q(last));
