@@ -375,6 +375,11 @@ TGameOver::TGameOver(TMain& main) : QDialog(&main), main_(main) {
     Centre(*this);
 }
 
+// A key that types a character closes it; Shift, the arrows and the function keys type none.
+void TGameOver::keyPressEvent(QKeyEvent* e) {
+    if (!e->text().isEmpty()) accept();
+}
+
 void TGameOver::showEvent(QShowEvent* e) {
     if (main_.SoundOn) main_.Players.Play(5, false);
     QDialog::showEvent(e);

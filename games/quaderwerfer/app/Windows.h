@@ -150,7 +150,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void mousePressEvent(QMouseEvent*) override { accept(); }
-    void keyPressEvent(QKeyEvent*) override { accept(); }
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     TMain& main_;

@@ -5,7 +5,9 @@
 # pass. A game one step from its end (score 100) waits in slot 1: the name
 # typed in small letters is stored in capitals after Escape and Enter, and the
 # language stays English after a wheel turn over the list. The new-game
-# question of the English game answers with Yes and No.
+# question of the English game answers with Yes and No. Then a game ending
+# with 0 points: its game-over window stays on Shift, an arrow and F5 (keys
+# that type no character) and goes on a letter.
 # Exit 77 (skipped) when Xvfb or the X tools are missing. QWERFO_SHOTS=DIR keeps screenshots.
 set -u
 program="$1"
@@ -17,8 +19,9 @@ export QWERFO_X_HELPERS="$(cd "$(dirname "$0")" && pwd)/xvfb-qwerfo.sh"
 data="$XDG_DATA_HOME/qmv/Qwerfo"
 mkdir -p "$data"
 # slot 1 of 7 colours: the centre's outer ring filled with alternating colours
-# (every lane blocked, no group), score 100
-python3 - "$data/qw.g31" <<'PY'
+# (every lane blocked, no group), with the score given
+ending() {
+    python3 - "$1" "$2" <<'PY'
 import struct, sys
 board = bytearray(432)
 for x in range(1, 11):
@@ -26,13 +29,15 @@ for x in range(1, 11):
         if x in (1, 10) or y in (1, 10):
             board[36 * x + 3 * y] = (x + y) % 2 + 1
 nexts = bytes(i % 7 + 1 for i in range(160))
-open(sys.argv[1], "wb").write(bytes(board) + nexts + struct.pack("<ii", 100, 1))
+open(sys.argv[1], "wb").write(bytes(board) + nexts + struct.pack("<ii", int(sys.argv[2]), 1))
 PY
-
+}
+ending "$data/qw.g31" 100
+ending "$work/ending.g31" 0
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 set -u
-program="$1"; out="$2"
+program="$1"; out="$2"; data="$3"
 unset QT_QPA_PLATFORM
 source "$XVFB_GAMES"
 source "$QWERFO_X_HELPERS"
@@ -74,10 +79,22 @@ xdotool mousemove 205 105 click 1          # new-game corner
 question=$(new_box "$known") || { echo "no new-game question"; exit 1; }
 box_text "$question" "$out/question.txt" || echo "the question gave no text" >> "$out/seen"
 quit "$out/exit"
+cp "$out/ending.g31" "$data/qw.g31"
+"$program" >>"$out/log" 2>&1 & pid=$!
+over=$(wait_window '^Good work!$') || { echo "no game-over window"; exit 1; }
+xdotool windowfocus --sync "$over"
+xdotool key shift Right F5
+stays '^Good work!$' "game over"
+xdotool windowfocus --sync "$over" 2>/dev/null
+xdotool key x
+wait_no_window '^Good work!$' && echo "game over closed" >> "$out/seen"
+brick=$(asset_hex "$(dirname "$program")/red_bricks.bmp" 15 15)
+past_splash "$brick" || { echo "no start pattern after the game over"; exit 1; }
+quit "$out/exit2"
 touch "$out/done"
 INNER
 chmod +x "$work/inner.sh"
-xvfb_exec 200 800x600x24 "$work/inner.sh" "$program" "$work" >"$work/xlog" 2>&1
+xvfb_exec 200 800x600x24 "$work/inner.sh" "$program" "$work" "$data" >"$work/xlog" 2>&1
 [ -n "${QWERFO_SHOTS:-}" ] && mkdir -p "$QWERFO_SHOTS" && cp "$work"/*.png "$QWERFO_SHOTS"/ 2>/dev/null
 [ -f "$work/done" ] || { echo "run failed"; cat "$work/xlog" "$work/log" "$work/seen" 2>/dev/null; exit 1; }
 cat "$work/xlog"
@@ -89,9 +106,11 @@ length, name, _pad, score = struct.unpack_from("<B100s3si", open(sys.argv[1], "r
 print(name[:length].decode("cp1252"), score)
 PY
 }
-expect_eq "Escape on the three windows" "$(tr '\n' ',' < "$work/seen")" "name entry stays,hall of fame stays,options stays,"
+expect_eq "Escape on the three windows, keys on the game over" "$(tr '\n' ',' < "$work/seen")" \
+    "name entry stays,hall of fame stays,options stays,game over stays,game over closed,"
 expect_eq "the name stored in capitals" "$(place1)" "ABC 100"
 expect_eq "the language after the wheel" "$(grep -a '^LangFile=' "$XDG_DATA_HOME/qmv/windows/qw15.ini" | tr -d '\r')" "LangFile=0"
 expect_eq "the question's buttons" "$(sed -n 6p "$work/question.txt")" "Yes   No"
 expect_eq "exit code" "$(cat "$work/exit")" 0
+expect_eq "exit code after the game over" "$(cat "$work/exit2")" 0
 exit $fail
