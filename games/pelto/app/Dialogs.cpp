@@ -15,8 +15,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "Art.h"
+#include "Widgets.h"
 #include "fs/Path.h"
 #include "sys/MessageBox.h"
 #include "sys/Shell.h"
@@ -43,11 +45,24 @@ std::string StoredPath(const std::string& shown, const std::string& before) {
 }
 
 namespace {
+// A drop-down list turns with the wheel only while it holds the focus.
+class TDropDownList : public QComboBox {
+public:
+    explicit TDropDownList(QWidget* parent) : QComboBox(parent) { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void wheelEvent(QWheelEvent* e) override {
+        if (hasFocus()) QComboBox::wheelEvent(e);
+        else e->ignore();
+    }
+};
+
 void Fixed(QDialog* d, const char* caption) {
     d->setWindowTitle(Q(caption));
     d->setModal(true);
     d->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     d->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    new TScreenCentre(d);
 }
 template <class W>
 W* Named(W* w, const char* name) {
@@ -80,7 +95,7 @@ TFormScore::TFormScore(Edition e, plat::Registry& reg, QWidget* parent) : QDialo
     Fixed(this, T.ScoreCaption);
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(Q(T.LabBlocks), this), 0, 0, 1, 2);
-    ComboBlocks = Named(new QComboBox(this), "ComboBlocks");
+    ComboBlocks = Named(new TDropDownList(this), "ComboBlocks");
     for (const char* item : T.ScoreItems) ComboBlocks->addItem(Q(item));
     grid->addWidget(ComboBlocks, 0, 2);
     QFont f = font();
@@ -118,6 +133,7 @@ TFormScore::TFormScore(Edition e, plat::Registry& reg, QWidget* parent) : QDialo
         const TTexts& T = Texts(e_);
         // asked before the table shows: the box belongs to the window in front
         QInputDialog d(isVisible() ? this : plat::DefaultOwner());
+        new TScreenCentre(&d);
         d.setWindowTitle(Q(T.ScoreCaption));
         d.setLabelText(Q(e_ == Edition::German ? T.ScorePrompt : "Enter your name"));
         d.setTextValue(Q(last));
@@ -242,7 +258,7 @@ TFormKey::TFormKey(Edition e, QWidget* parent) : QDialog(parent) {
     const char* names[5] = {"ComboLeft", "ComboRight", "ComboDrop", "ComboRColor", "ComboRBlock"};
     const char* labels[5] = {T.KeyLeft, T.KeyRight, T.KeyDrop, T.KeyRColor, T.KeyRBlock};
     for (int i = 0; i < 5; ++i) {
-        Combos[size_t(i)] = Named(new QComboBox(this), names[i]);
+        Combos[size_t(i)] = Named(new TDropDownList(this), names[i]);
         for (int k = 0; k < kKeyCount; ++k) Combos[size_t(i)]->addItem(Q(KeyName(e, k)));
         grid->addWidget(new QLabel(Q(labels[i]), this), i, 0);
         grid->addWidget(Combos[size_t(i)], i, 1);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QThread>
 #include <QToolButton>
+#include <QWindow>
 #include <chrono>
 #include <filesystem>
 
@@ -107,6 +108,7 @@ TFormKubrix::TFormKubrix(Edition e, plat::Registry& reg, IRandom* random, QWidge
         const plat::ScreenMetrics screen = plat::GetScreenMetrics();
         move((screen.width - width()) / 2, (screen.height - height()) / 2);
     }
+    new TScreenCentre(this);
     WellWidth = S.ColNumber * S.BlockWidth;
     WellHeight = S.RowNumber * S.BlockHeight;
     WellLeft = (ClientWidth() - WellWidth) / 2;
@@ -561,15 +563,17 @@ void TFormKubrix::FitWindow() {
     const int menuH = menuBar()->sizeHint().height();
     int w = width(), clientH = ClientHeight() > 0 && Client->isVisible() ? ClientHeight() : height() - menuH;
     int x = pos().x(), y = pos().y();
+    // centred with the frame the window manager gave it
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     bool changed = false;
     if (2 * kPanelWidth + WellWidth > w) {
         w = 2 * kPanelWidth + WellWidth + 25;
-        x = work.left + (work.Width() - w) / 2;
+        x = work.left + (work.Width() - (w + frame.left() + frame.right())) / 2;
         changed = true;
     }
     if (clientH < WellHeight) {
         clientH = WellHeight + 25;
-        y = work.top + (work.Height() - (clientH + menuH)) / 2;
+        y = work.top + (work.Height() - (clientH + menuH + frame.top() + frame.bottom())) / 2;
         changed = true;
     }
     if (changed) {

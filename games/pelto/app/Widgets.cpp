@@ -1,8 +1,38 @@
 #include "Widgets.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <QWindow>
+
+#include "sys/Screen.h"
 
 namespace pelto {
+
+TScreenCentre::TScreenCentre(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+
+void TScreenCentre::Centre() {
+    queued_ = false;
+    if (!window_->isVisible()) return;
+    frame_ = window_->windowHandle() ? window_->windowHandle()->frameMargins() : QMargins();
+    const plat::ScreenMetrics screen = plat::GetScreenMetrics();
+    const QSize outer = window_->frameGeometry().size();
+    window_->move((screen.width - outer.width()) / 2, (screen.height - outer.height()) / 2);
+}
+
+bool TScreenCentre::eventFilter(QObject* watched, QEvent* e) {
+    if (watched != window_ || queued_) return false;
+    const QEvent::Type t = e->type();
+    bool due = t == QEvent::Show;
+    // the frame comes with no event of its own
+    if (!due && (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Paint || t == QEvent::WindowActivate) &&
+        window_->isVisible() && window_->windowHandle())
+        due = window_->windowHandle()->frameMargins() != frame_;
+    if (due) {
+        queued_ = true;
+        QMetaObject::invokeMethod(this, [this] { Centre(); }, Qt::QueuedConnection);
+    }
+    return false;
+}
 
 TSevenSegment::TSevenSegment(int digits, QWidget* parent) : QWidget(parent), digits_(digits) {
     setAttribute(Qt::WA_OpaquePaintEvent);

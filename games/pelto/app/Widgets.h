@@ -1,5 +1,6 @@
 #pragma once
 // The seven-segment displays and the next-block preview.
+#include <QMargins>
 #include <QWidget>
 #include <array>
 #include <string>
@@ -22,6 +23,23 @@ protected:
 private:
     int digits_;
     std::string text_;
+};
+
+// Keeps a top-level window centred on the screen, frame included: when it is
+// shown and again when the window manager's frame arrives. A move by the user
+// stays.
+class TScreenCentre : public QObject {
+public:
+    explicit TScreenCentre(QWidget* window);
+    void Centre();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QWidget* window_;
+    QMargins frame_;
+    bool queued_ = false;
 };
 
 // The cell pictures shared by the well and the preview.

@@ -372,6 +372,11 @@ bool TMain::ReadLangFile(const std::string& file, std::string& error) {
     const bool text = IsLangText(*bytes);
     Lang = text ? ParseLangFile(*bytes) : BuiltInLangTexts();
     plat::InstallQtTranslations(!text ? "en" : LangIndex == 1 ? "de" : LangIndex == 2 ? "fr" : "en");
+    // the new-game question's buttons speak the language too
+    static const char* const kYesNo[3][2] = {{"&Yes", "&No"}, {"&Ja", "&Nein"}, {"&Oui", "&Non"}};
+    const int language = text && LangIndex >= 1 && LangIndex <= 2 ? LangIndex : 0;
+    plat::SetMessageBoxButtonText(plat::IDYES, kYesNo[language][0]);
+    plat::SetMessageBoxButtonText(plat::IDNO, kYesNo[language][1]);
     lblTime->setToolTip(plat::FromCp1252(Lang[10]));
     for (int i = 0; i < 3; ++i)
         RenameItems[size_t(i)]->setText(plat::FromCp1252(Lang[9] + std::to_string(i + 1)));

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QWheelEvent>
 
 #include "Windows.h"
 #include "fs/Path.h"
@@ -24,6 +25,21 @@ void Centre(QWidget& w) {
     const plat::ScreenMetrics s = plat::GetScreenMetrics();
     w.move((s.width - w.width()) / 2, (s.height - w.height()) / 2);
 }
+
+// These windows have no cancel button: Escape closes none of them.
+bool Cancels(QKeyEvent* e) { return e->matches(QKeySequence::Cancel); }
+
+// A drop-down list turns with the wheel only while it holds the focus.
+class TDropDownList : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent* e) override {
+        if (hasFocus()) QComboBox::wheelEvent(e);
+        else e->ignore();
+    }
+};
 }  // namespace
 
 // ---- splash ----
@@ -132,6 +148,10 @@ void TScores::DrawCentred(int y, const std::string& text, int font) {
     main_.DrawString(buffer_, (w - int(shown.size()) * c) / 2, y, font, shown, font == 1);
 }
 
+void TScores::keyPressEvent(QKeyEvent* e) {
+    if (!Cancels(e)) TBuffered<QDialog>::keyPressEvent(e);
+}
+
 void TScores::mousePressEvent(QMouseEvent* e) {
     if (e->pos().x() < 90 && e->pos().y() < 90) {
         accept();
@@ -154,7 +174,7 @@ TOptions::TOptions(TMain& main) : TBuffered<QDialog>(&main), main_(main) {
     setWindowTitle(kCaption);
     setMouseTracking(true);
     resize(640, 480);
-    cbLang = new QComboBox(this);
+    cbLang = new TDropDownList(this);
     cbLang->setObjectName("cbLang");
     cbLang->addItems({"English", "Deutsch", QString::fromUtf8("Fran\u00e7ais")});
     cbLang->setFocusPolicy(Qt::ClickFocus);
@@ -268,6 +288,10 @@ void TOptions::Click(int x, int y) {
 
 void TOptions::mousePressEvent(QMouseEvent* e) { Click(e->pos().x(), e->pos().y()); }
 
+void TOptions::keyPressEvent(QKeyEvent* e) {
+    if (!Cancels(e)) TBuffered<QDialog>::keyPressEvent(e);
+}
+
 void TOptions::mouseMoveEvent(QMouseEvent* e) {
     const bool hover = e->pos().x() < 90 && e->pos().y() < 90;
     if (hover != CloseHover) {
@@ -322,6 +346,10 @@ void TEnterName::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
 }
 
+void TEnterName::keyPressEvent(QKeyEvent* e) {
+    if (!Cancels(e)) QDialog::keyPressEvent(e);
+}
+
 void TEnterName::Accept() {
     std::string name = plat::ToCp1252(PlayerName->text());
     for (char& c : name)
@@ -347,6 +375,11 @@ TGameOver::TGameOver(TMain& main) : QDialog(&main), main_(main) {
     Centre(*this);
 }
 
+// A key that types a character closes it; Shift, the arrows and the function keys type none.
+void TGameOver::keyPressEvent(QKeyEvent* e) {
+    if (!e->text().isEmpty()) accept();
+}
+
 void TGameOver::showEvent(QShowEvent* e) {
     if (main_.SoundOn) main_.Players.Play(5, false);
     QDialog::showEvent(e);
@@ -366,6 +399,10 @@ TfrmRnTo::TfrmRnTo(QWidget* parent) : QDialog(parent) {
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(NewName, &QLineEdit::returnPressed, this, &QDialog::accept);
     Centre(*this);
+}
+
+void TfrmRnTo::keyPressEvent(QKeyEvent* e) {
+    if (!Cancels(e)) QDialog::keyPressEvent(e);
 }
 
 }  // namespace qw

@@ -96,6 +96,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     TMain& main_;
@@ -121,6 +122,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     TMain& main_;
@@ -136,6 +138,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     TMain& main_;
 };
 
@@ -147,7 +150,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void mousePressEvent(QMouseEvent*) override { accept(); }
-    void keyPressEvent(QKeyEvent*) override { accept(); }
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     TMain& main_;
@@ -157,6 +160,9 @@ class TfrmRnTo : public QDialog {
 public:
     explicit TfrmRnTo(QWidget* parent = nullptr);
     QLineEdit* NewName = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 class TMain : public TBuffered<QWidget> {
