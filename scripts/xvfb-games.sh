@@ -217,10 +217,12 @@ walk_owned() {
     else
         # shellcheck disable=SC2086
         owner_click $at
+        # the window manager may give the owner the focus for a moment before
+        # the program passes it on to the dialog: the state it settles in counts
         if [ $modeless = 1 ]; then
-            _top_is "$dialog" && echo front > "$out/$name" || echo "behind: top $(top_window)" > "$out/$name"
+            until_ok 10 -- _top_is "$dialog" && echo front > "$out/$name" || echo "behind: top $(top_window)" > "$out/$name"
             xdotool windowactivate --sync "$dialog" 2>/dev/null
-        elif keeps_front "$dialog"; then echo front > "$out/$name"
+        elif until_ok 10 -- keeps_front "$dialog"; then echo front > "$out/$name"
         else echo "behind: top $(top_window), focus $(xdotool getactivewindow 2>/dev/null)" > "$out/$name"; fi
     fi
     import -window root "$out/$name.png"

@@ -163,7 +163,8 @@ fi
 
 if [ "$VIALOID_MODE" = owner ]; then
     wm_start || fail "no window manager"
-    game_start "$PROGRAM" "$VIALOID_WORK/log"
+    # the trace where the program may write when it runs as "nobody"
+    QMV_TRACE="$HOME/trace" game_start "$PROGRAM" "$VIALOID_WORK/log"
     PID=$pid out=$VIALOID_WORK
     trap 'kill $PID 2>/dev/null; wait $PID 2>/dev/null' EXIT
     # before the game window: a box of its own
@@ -183,8 +184,11 @@ if [ "$VIALOID_MODE" = owner ]; then
     walk_owned shot "$box" "$WIN" Return
     xdotool windowactivate --sync "$WIN" 2>/dev/null
     until_moving menu 300 150 $((OX + 180)) $((OY + 262)) || fail "the title does not run after the box"
+    # Down (its key-up moves the selection 40 pixels) until the trace shows the last row
+    _last_row() { [ "$(grep ' keyup 40 ' "$HOME/trace" | tail -1 | sed 's/.* row=//')" = 120 ] || { key Down; false; }; }
+    until_ok -- _last_row || fail "the selection never reached the main menu's last row"
     known=$(clients)
-    key Down; key Down; key Down; key Return
+    key Return
     box=$(client_of $PID '^Vialoid - File Error$' "$known") || fail "no box about the settings at the quit"
     walk_owned quit "$box" "$WIN" Return
     until_ok -- _ended $PID || fail "the program did not end after the quit"
