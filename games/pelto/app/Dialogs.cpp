@@ -61,7 +61,7 @@ void Fixed(QDialog* d, const char* caption) {
     d->setModal(true);
     d->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     d->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    new TScreenCentre(d);
+    new TScreenCentre(d, true);
 }
 template <class W>
 W* Named(W* w, const char* name) {
@@ -131,7 +131,7 @@ TFormScore::TFormScore(Edition e, plat::Registry& reg, QWidget* parent) : QDialo
     AskName = [this](const std::string& last) -> std::optional<std::string> {
         const TTexts& T = Texts(e_);
         QInputDialog d(this);
-        new TScreenCentre(&d);
+        new TScreenCentre(&d, true);
         d.setWindowTitle(Q(T.ScoreCaption));
         d.setLabelText(Q(e_ == Edition::German ? T.ScorePrompt : "Enter your name"));
         d.setTextValue(Q(last));
