@@ -62,7 +62,7 @@ void Fixed(QDialog* d, const char* caption) {
     d->setModal(true);
     d->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     d->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    new TScreenCentre(d);
+    new TScreenCentre(d, true);
 }
 template <class W>
 W* Named(W* w, const char* name) {
@@ -133,7 +133,7 @@ TFormScore::TFormScore(Edition e, plat::Registry& reg, QWidget* parent) : QDialo
         const TTexts& T = Texts(e_);
         // asked before the table shows: the box belongs to the window in front
         QInputDialog d(isVisible() ? this : plat::DefaultOwner());
-        new TScreenCentre(&d);
+        new TScreenCentre(&d, true);
         d.setWindowTitle(Q(T.ScoreCaption));
         d.setLabelText(Q(e_ == Edition::German ? T.ScorePrompt : "Enter your name"));
         d.setTextValue(Q(last));

@@ -108,7 +108,7 @@ TFormKubrix::TFormKubrix(Edition e, plat::Registry& reg, IRandom* random, QWidge
         const plat::ScreenMetrics screen = plat::GetScreenMetrics();
         move((screen.width - width()) / 2, (screen.height - height()) / 2);
     }
-    new TScreenCentre(this);
+    new TScreenCentre(this, false);
     WellWidth = S.ColNumber * S.BlockWidth;
     WellHeight = S.RowNumber * S.BlockHeight;
     WellLeft = (ClientWidth() - WellWidth) / 2;

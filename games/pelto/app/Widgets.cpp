@@ -8,26 +8,45 @@
 
 namespace pelto {
 
-TScreenCentre::TScreenCentre(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+TScreenCentre::TScreenCentre(QWidget* window, bool followSize)
+    : QObject(window), window_(window), followSize_(followSize), look_(new QTimer(this)) {
+    window->installEventFilter(this);
+    look_->setInterval(100);
+    connect(look_, &QTimer::timeout, this, [this] {
+        if (!window_->isVisible()) return look_->stop();
+        if (window_->frameGeometry().topLeft() != Target()) Centre();
+        // until the frame has come and the window stands centred in it, or about ten seconds of ticks
+        const bool framed = window_->windowHandle() && !window_->windowHandle()->frameMargins().isNull();
+        if (++looks_ >= 100 || framed) look_->stop();
+    });
+}
 
 void TScreenCentre::Centre() {
     queued_ = false;
     if (!window_->isVisible()) return;
     frame_ = window_->windowHandle() ? window_->windowHandle()->frameMargins() : QMargins();
+    size_ = window_->size();
+    window_->move(Target());
+}
+
+QPoint TScreenCentre::Target() const {
     const plat::ScreenMetrics screen = plat::GetScreenMetrics();
     const QSize outer = window_->frameGeometry().size();
-    window_->move((screen.width - outer.width()) / 2, (screen.height - outer.height()) / 2);
+    return {(screen.width - outer.width()) / 2, (screen.height - outer.height()) / 2};
 }
 
 bool TScreenCentre::eventFilter(QObject* watched, QEvent* e) {
-    if (watched != window_ || queued_) return false;
+    if (watched != window_) return false;
     const QEvent::Type t = e->type();
     bool due = t == QEvent::Show;
-    // the frame comes with no event of its own
-    if (!due && (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Paint || t == QEvent::WindowActivate) &&
-        window_->isVisible() && window_->windowHandle())
-        due = window_->windowHandle()->frameMargins() != frame_;
     if (due) {
+        looks_ = 0;
+        look_->start();
+    } else if ((t == QEvent::Move || t == QEvent::Resize || t == QEvent::Paint || t == QEvent::WindowActivate) &&
+               window_->isVisible() && window_->windowHandle()) {
+        due = window_->windowHandle()->frameMargins() != frame_ || (followSize_ && window_->size() != size_);
+    }
+    if (due && !queued_) {
         queued_ = true;
         QMetaObject::invokeMethod(this, [this] { Centre(); }, Qt::QueuedConnection);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The seven-segment displays and the next-block preview.
 #include <QMargins>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <string>
@@ -26,20 +27,26 @@ private:
 };
 
 // Keeps a top-level window centred on the screen, frame included: when it is
-// shown and again when the window manager's frame arrives. A move by the user
-// stays.
+// shown and again when the window manager's frame arrives or, with
+// followSize, when its layout gives it another size. A move by the user stays.
 class TScreenCentre : public QObject {
 public:
-    explicit TScreenCentre(QWidget* window);
+    TScreenCentre(QWidget* window, bool followSize);
     void Centre();
+    QPoint Target() const;  // the frame's top-left corner when centred
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     QWidget* window_;
+    const bool followSize_;
     QMargins frame_;
+    QSize size_;
     bool queued_ = false;
+    // the frame's arrival sends no event: looked for a while after the show
+    QTimer* look_;
+    int looks_ = 0;
 };
 
 // The cell pictures shared by the well and the preview.

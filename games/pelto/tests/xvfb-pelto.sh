@@ -50,3 +50,17 @@ finish() {
     until_ok -- _ended $pid || { echo "$1: still running" >> "$out/program.log"; import -window root "$out/$1-stuck.png"; }
     wait_exit $pid "$out/$1.exit" 1
 }
+# settings_file FILE NAME=NUMBER...: a registry file holding the Pelto key with
+# these numbers and the three file names empty (outer scripts source this file
+# for it too)
+settings_file() {
+    local file="$1" v s
+    shift
+    mkdir -p "$(dirname "$file")"
+    {
+        echo 'QMV registry 1'
+        echo 'K "Software\\Morvenholt\\Pelto2000"'
+        for v in "$@"; do echo "D \"${v%%=*}\" ${v#*=}"; done
+        for s in MusicFile InnerImage OuterImage; do echo "S \"$s\" \"\""; done
+    } > "$file"
+}

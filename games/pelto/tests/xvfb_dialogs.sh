@@ -14,18 +14,12 @@ xvfb_setup "$program"
 export PELTO_X_HELPERS="$(cd "$(dirname "$0")" && pwd)/xvfb-pelto.sh"
 game_need openbox wmctrl xprop
 registry="$XDG_CONFIG_HOME/qmv/registry"
-mkdir -p "$registry"
-{
-    echo 'QMV registry 1'
-    echo 'K "Software\\Morvenholt\\Pelto2000"'
-    for v in ColNumber=5 RowNumber=15 NumOfBlock=1 NumOfColor=7 BlockWidth=26 BlockHeight=22 StartLevel=1 \
-             BlockPicture=1 GameMode=3 FastDropping=1 SoundOn=0 MusicOn=0 ShowNext=1 InnerMode=1 OuterMode=1 \
-             InnerColor=0 OuterColor=8421504 InnerTile=0 OuterTile=0 LeftKey=37 RightKey=39 DropKey=40 \
-             RColorKey=38 RBlockKey=32; do
-        echo "D \"${v%%=*}\" ${v#*=}"
-    done
-    for s in MusicFile InnerImage OuterImage; do echo "S \"$s\" \"\""; done
-} > "$registry/HKEY_CURRENT_USER.reg"
+source "$PELTO_X_HELPERS"
+settings_file "$registry/HKEY_CURRENT_USER.reg" \
+    ColNumber=5 RowNumber=15 NumOfBlock=1 NumOfColor=7 BlockWidth=26 BlockHeight=22 StartLevel=1 \
+    BlockPicture=1 GameMode=3 FastDropping=1 SoundOn=0 MusicOn=0 ShowNext=1 InnerMode=1 OuterMode=1 \
+    InnerColor=0 OuterColor=8421504 InnerTile=0 OuterTile=0 LeftKey=37 RightKey=39 DropKey=40 \
+    RColorKey=38 RBlockKey=32
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
