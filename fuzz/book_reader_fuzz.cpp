@@ -1,5 +1,7 @@
 // Arbitrary bytes as a runtime file: header, options, page table, book-wide
-// objects, every page with every object; the same bytes as a font file.
+// objects, every page with every object, each object's record read through
+// its kind's registered record (QMV_OBJECT_KINDS, as the book tools read
+// them); the same bytes as a font file.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,11 +10,13 @@
 #include "FuzzFile.h"
 #include "controls/DrawHelpers.h"
 #include "core/BookStruct.h"
+#include "kinds/KindLibraries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Linked pictures named by the input are not looked for on disk.
-    static const bool noPictures = (SetPictureLoader({[](const std::string&) { return plat::HGlobal(); }, {}, {}, {}}), true);
-    (void)noPictures;
+    // Every kind's record; linked pictures named by the input are not looked for on disk.
+    static const bool ready = (RegisterKindLibraries(TKindParts::Records),
+                               SetPictureLoader({[](const std::string&) { return plat::HGlobal(); }, {}, {}, {}}), true);
+    (void)ready;
     TBookStruct book;
     book.FontManager.SetInstaller({});
     if (auto fonts = FuzzMemoryFile(data, size)) book.FontManager.Load(*fonts, true);

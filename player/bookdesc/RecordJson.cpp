@@ -10,6 +10,13 @@
 namespace fields {
 
 namespace {
+thread_local int gDumpedVersion = -1;
+}
+int DumpedVersionCode() { return gDumpedVersion >= 0 ? gDumpedVersion : VersionCode(kWriterMajor, kWriterMinor); }
+TDumpedVersion::TDumpedVersion(int code) : previous_(gDumpedVersion) { gDumpedVersion = code; }
+TDumpedVersion::~TDumpedVersion() { gDumpedVersion = previous_; }
+
+namespace {
 
 // Calls fn(key, value, bits, set) for every integer of the font record's
 // list (FontRecordFields) that a form stores; Face is the describers' own
@@ -35,7 +42,7 @@ void ForEachFontKey(const TFontData& font, F fn, int form) {
 }
 // The forms of the book written (descriptions) and of the book read (dumps).
 int DescribedForm() { return VersionCodeOf(WritingVersion()); }
-int DumpedForm() { return ReadingVersionCode(); }
+int DumpedForm() { return DumpedVersionCode(); }
 
 std::string FaceOf(const TFontData& f) {
     return std::string(f.LogFont.lfFaceName, strnlen(f.LogFont.lfFaceName, sizeof f.LogFont.lfFaceName));

@@ -172,6 +172,21 @@ private:
     int16_t count_ = 0;
 };
 
+// The version whose forms a dump shows, as VersionCode: a TDumpedVersion's
+// while one lives on this thread (the book dumped), else the writer's own.
+int DumpedVersionCode();
+class TDumpedVersion {
+public:
+    explicit TDumpedVersion(int code);
+    TDumpedVersion(uint8_t major, uint8_t minor) : TDumpedVersion(VersionCode(major, minor)) {}
+    ~TDumpedVersion();
+    TDumpedVersion(const TDumpedVersion&) = delete;
+    TDumpedVersion& operator=(const TDumpedVersion&) = delete;
+
+private:
+    int previous_;
+};
+
 // Every listed field under its key.
 class TDump {
 public:
@@ -223,7 +238,7 @@ public:
         Json[key] = inner.Json;
     }
     // The version of the book dumped.
-    bool Since(uint8_t major, uint8_t minor) const { return ReadingSince(major, minor); }
+    bool Since(uint8_t major, uint8_t minor) const { return DumpedVersionCode() >= VersionCode(major, minor); }
     template <IntField T, class D>
     void Dropped(T&, D) {}
     template <class S, IntField T, size_t N>

@@ -123,7 +123,7 @@ bool TActionStruct::Read(TFile& file) {
         ReadLong(RepeatDelay, file);
         ReadLong(StartDelay, file);
     }
-    if (ReadingSince(3, 3)) {
+    if (ReadingSince(file, 3, 3)) {
         ReadStringList(Strings, file);
     } else {
         int16_t skipped = 0;

@@ -55,18 +55,6 @@ bool MakeRelativeDir(std::string& dir) {
 }  // namespace
 
 TBookStruct* CurrentBook() { return gCurrentBook; }
-namespace {
-thread_local int gReadingVersion = -1;
-}
-int ReadingVersionCode() {
-    if (gReadingVersion >= 0) return gReadingVersion;
-    if (gCurrentBook) return VersionCode(gCurrentBook->Options.Major, gCurrentBook->Options.Minor);
-    return VersionCode(kWriterMajor, kWriterMinor);
-}
-TReadingVersion::TReadingVersion(uint8_t major, uint8_t minor) : previous_(gReadingVersion) {
-    gReadingVersion = VersionCode(major, minor);
-}
-TReadingVersion::~TReadingVersion() { gReadingVersion = previous_; }
 void SetCurrentBook(TBookStruct* book) { gCurrentBook = book; }
 void SetWorkAreaQuery(TWorkAreaQuery query) { WorkAreaQuery() = std::move(query); }
 bool HasWorkAreaQuery() { return bool(WorkAreaQuery()); }
@@ -179,6 +167,8 @@ bool TBookStruct::ReadHeader(TFile& file) {
     if (!SeekTo(file, Header.PageTableOffset) || !ReadLong(magic, file) || magic != kRuntimeMagic) return false;
     file.Seek(16);
     Options.Read(file);
+    // The records that follow are read in the forms of the book's version.
+    file.SetRecordForms(VersionCode(Options.Major, Options.Minor));
     return true;
 }
 

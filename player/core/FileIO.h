@@ -175,9 +175,19 @@ inline int32_t EndRecord(TFile& file, int64_t start) {
     return length;
 }
 
-// A font record of a book in the form of its version: the book being read
-// (ReadingVersionCode) or written (WritingVersion).
-inline bool ReadBookFont(TFontData& d, TFile& file) { return ReadFontData(d, file, ReadingVersionCode()); }
+// The version whose forms the file's records are read in: the one the file
+// was told (a book's, TFile::SetRecordForms), else the writer's own.
+inline int ReadingVersionCode(const TFile& file) {
+    return file.RecordForms() >= 0 ? file.RecordForms() : VersionCode(kWriterMajor, kWriterMinor);
+}
+// Whether the file's records are in the forms of that version or a later one.
+inline bool ReadingSince(const TFile& file, uint8_t major, uint8_t minor) {
+    return ReadingVersionCode(file) >= VersionCode(major, minor);
+}
+
+// A font record of a book in the form of its version: the file's (read) or
+// the one being written (WritingVersion).
+inline bool ReadBookFont(TFontData& d, TFile& file) { return ReadFontData(d, file, ReadingVersionCode(file)); }
 inline bool WriteBookFont(const TFontData& d, TFile& file) {
     return WriteFontData(d, file, VersionCodeOf(WritingVersion()));
 }

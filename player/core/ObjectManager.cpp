@@ -279,7 +279,7 @@ bool TObjectManager::ReadExtension() {
         if (!a.Read(*File)) return false;
     for (auto& a : LeaveActions)
         if (!a.Read(*File)) return false;
-    if (!ReadingSince(3, 2)) return true;
+    if (!ReadingSince(*File, 3, 2)) return true;
     if (Extension[2] != -1) {
         int16_t count = 0;
         ReadShort(MenuBarOn, *File);
@@ -333,11 +333,11 @@ bool TObjectManager::ReadPageParts(int32_t offset, TPageHeader& h, double xScale
     HiddenObjects.Read(*File);
     if (!SeekTo(*File, h.PageInfoOffset)) return false;
     PageInfo.Read(*File);
-    if (ReadingSince(2, 8)) DBInfo.Read(*File, this);
+    if (ReadingSince(*File, 2, 8)) DBInfo.Read(*File, this);
     LastStop = TPageStop::None;
     if (!ReadObjects(h.ObjectTableOffset, h.ObjectCount, xScale, yScale)) return false;
     if (!ReadDataTable(h.DataTableOffset, h.DataCount, xScale != 0)) return false;
-    if (ReadingSince(2, 7) && h.ExtensionOffset != -1) {
+    if (ReadingSince(*File, 2, 7) && h.ExtensionOffset != -1) {
         if (!SeekTo(*File, h.ExtensionOffset) || !ReadExtension()) {
             LastStop = TPageStop::Extension;
             return false;

@@ -390,7 +390,7 @@ struct TReadWithin {
     TFile& File;
     int64_t Start = -1;  // where the record began, and its length (0: not known)
     int32_t Length = 0;
-    int Version = ReadingVersionCode();  // the forms read (VersionCode)
+    int Version = ReadingVersionCode(File);  // the forms read (VersionCode)
     int64_t End = -1;    // where the record ends (Bounded only)
     bool Past(int64_t bytes) const {
         if constexpr (Bounded) return File.Position() + bytes > End;

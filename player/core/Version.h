@@ -19,23 +19,6 @@ constexpr int VersionCode(uint8_t major, uint8_t minor) { return int(major) * 10
 // The same number of a version as stamped (BookVersion).
 inline int VersionCodeOf(float version) { return int(std::lround(double(version) * 10)); }
 
-// The version whose forms records are read in: a TReadingVersion's while one
-// lives, else the current book's, else the writer's own.
-int ReadingVersionCode();
-// Whether the records read are in the forms of that version or a later one.
-inline bool ReadingSince(uint8_t major, uint8_t minor) { return ReadingVersionCode() >= VersionCode(major, minor); }
-// Records read while it lives are in the forms of that version (tools, tests).
-class TReadingVersion {
-public:
-    TReadingVersion(uint8_t major, uint8_t minor);
-    ~TReadingVersion();
-    TReadingVersion(const TReadingVersion&) = delete;
-    TReadingVersion& operator=(const TReadingVersion&) = delete;
-
-private:
-    int previous_;
-};
-
 // The version whose forms data records are written in: the writer's own,
 // or the book's while a book of another version is written (TWritingVersion).
 inline float& WritingVersionSlot() {

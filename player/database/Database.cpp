@@ -178,6 +178,8 @@ namespace {
 bool ReadBindings(TObjectManager& page, const std::string& path) {
     TFile file;
     if (!file.OpenNative(path, TFile::ReadOnly)) return false;
+    // The records are in the forms of the book the page is read from.
+    if (page.File) file.SetRecordForms(page.File->RecordForms());
     uint32_t magic = 0;
     if (!ReadLong(magic, file) || magic != kBindingMagic) return false;
     int16_t count = 0;

@@ -86,6 +86,11 @@ public:
     void SetFailed() { failed_ = true; }
     void ClearFailed() { failed_ = false; }
 
+    // The version (major * 10 + minor) whose forms the file's records are
+    // stored in, told by whoever knows it (a book's header); -1: not told.
+    int RecordForms() const { return forms_; }
+    void SetRecordForms(int code) { forms_ = code; }
+
 private:
     int64_t ReadMore(void* buffer, size_t n);
     int64_t SeekFar(int64_t offset, seek_dir from);
@@ -99,6 +104,7 @@ private:
     mutable plat::FileHandle file_;
     bool shouldClose_ = false;
     bool failed_ = false;
+    int forms_ = -1;
     // buffer_[0, bufLen_) holds the file from bufStart_ on; the handle stands at
     // bufStart_ + bufLen_ while known_ is set, else nothing is buffered.
     std::unique_ptr<uint8_t[]> buffer_;

@@ -142,7 +142,7 @@ void TButtonData::Read(TFile& file) {
     if (FrameCount < 1 || FrameCount > 99 || FrameIndex < 1 || FrameIndex > 99 || FrameIndex > FrameCount)
         FrameCount = FrameIndex = 1;
     MakeFontFromData(FontObject, Font);
-    if (!ReadingSince(2, 5)) {
+    if (!ReadingSince(file, 2, 5)) {
         if (Style == kButtonSystemIcon) IconIndex = TableIndexOf(kSystemIconIds, kSystemIconCount, IconIndex);
         if (Style == kButtonHotSpot) CursorIndex = TableIndexOf(kCursorIds, kCursorCount, CursorIndex);
     }

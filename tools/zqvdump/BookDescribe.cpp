@@ -57,12 +57,14 @@ public:
         if (table == TLoadTable::GlobalObjects || table == TLoadTable::PageDataObjects) globalTableRead_ = true;
     }
     void ObjectRead(TLoadTable table, int, const TObjectInfo& info, TData* data) override {
+        const fields::TDumpedVersion forms = Forms();
         TObjectInfo stored = info;
         QJsonObject o = fields::DumpFields(stored);
         if (data) o["data"] = fields::DumpData(info.Header.Kind, *data);
         List(table).append(o);
     }
     void DataRead(int, int32_t id, int16_t kind, TData& data) override {
+        const fields::TDumpedVersion forms = Forms();
         pageData_.append(QJsonObject{{"Id", id}, {"Kind", kind}, {"data", fields::DumpData(kind, data)}});
     }
     void EntrySkipped(TLoadTable table, int index, int64_t offset, const std::string& why) override {
@@ -89,8 +91,10 @@ public:
     void Note(const std::string& text) { notes_.push_back(place_.empty() ? text : place_ + ": " + text); }
 
     std::vector<std::string> notes_;
+    const TBookStruct* book_ = nullptr;  // the book described, its records dumped in its forms
 
 private:
+    fields::TDumpedVersion Forms() const { return fields::TDumpedVersion(book_->Options.Major, book_->Options.Minor); }
     QJsonArray& List(TLoadTable table) {
         switch (table) {
         case TLoadTable::GlobalObjects: return global_;
@@ -140,6 +144,7 @@ void TDescriber::Extension(TObjectManager& m, QJsonObject& page, bool laterParts
 }
 
 QJsonObject TDescriber::Page(TBookStruct& book, int n) {
+    const fields::TDumpedVersion forms = Forms();
     TObjectManager& m = *book.PageManager;
     const TPagePointer& entry = book.PageTable[size_t(n)];
     QJsonObject page{{"PageId", entry.PageId}};
@@ -186,6 +191,7 @@ QJsonObject TDescriber::Page(TBookStruct& book, int n) {
 }
 
 QJsonObject TDescriber::Book(TBookStruct& book) {
+    const fields::TDumpedVersion forms = Forms();
     TBookStructOptions& o = book.Options;
     QJsonObject out;
     out["version"] = QString("%1.%2").arg(o.Major).arg(o.Minor);
@@ -217,6 +223,7 @@ QJsonObject DescribeStoredBook(const std::string& nativePath, bool& ok, std::vec
     TBookStruct book;
     book.KeepStoredPaths = true;
     book.LoadObserver = &describer;
+    describer.book_ = &book;
     // The fonts as the player's loader takes them from the font file it finds.
     QJsonArray fonts;
     book.FontManager.EntryRead = [&fonts](const TFontEntry& entry, const std::string& data) {

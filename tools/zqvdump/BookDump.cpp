@@ -44,6 +44,7 @@ QJsonObject DumpBook(const std::string& nativePath, bool& ok) {
     TBookStruct book;
     ok = book.OpenRuntimeFile(nativePath, true);
     if (!ok) return {{"error", Text(BookLoadErrorText(book.LoadError))}};
+    const fields::TDumpedVersion forms(book.Options.Major, book.Options.Minor);
 
     const TBookStructOptions& o = book.Options;
     QJsonArray sequence;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TestEnv.h"
+#include "core/BookStruct.h"
 #include "foundation/File.h"
 
 class Bytes {
@@ -37,12 +38,15 @@ inline std::string FixturePath(const std::string& name) {
     return "core/" + std::to_string(n++) + "_" + name;
 }
 
-// A file holding the bytes, open for reading and writing at position 0.
+// A file holding the bytes, open for reading and writing at position 0. Its
+// records are in the forms of the version of the test's book, when the test
+// made one (the book a page is read from), else the writer's.
 inline std::unique_ptr<TFile> OpenBytes(const std::string& bytes, std::string* path = nullptr) {
     auto p = testenv::WriteFile(FixturePath("rec.bin"), bytes);
     if (path) *path = p.string();
     auto f = std::make_unique<TFile>();
     f->OpenNative(p.string(), TFile::ReadWrite);
+    if (const TBookStruct* book = CurrentBook()) f->SetRecordForms(VersionCode(book->Options.Major, book->Options.Minor));
     return f;
 }
 

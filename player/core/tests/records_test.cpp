@@ -68,7 +68,7 @@ TEST(BookOptions, ReadsEachVersionForm) {
 }
 
 TEST(BookOptions, WriterMatchesNewestFixture) {
-    const Bytes expected = OptionsBytes(3, 9, true);
+    const Bytes expected = OptionsBytes(kWriterMajor, kWriterMinor, true);
     TBookStructOptions o;
     o.Flags = kOptDefault | kOptRuntimeFile;
     std::memset(o.InfoText, 0, sizeof(o.InfoText));
@@ -88,8 +88,8 @@ TEST(BookOptions, WriterMatchesNewestFixture) {
     auto f = NewFile(&path);
     o.Write(*f);
     EXPECT_EQ(ReadBack(*f), expected.str());
-    EXPECT_EQ(o.Major, 3);
-    EXPECT_EQ(o.Minor, 9);
+    EXPECT_EQ(o.Major, kWriterMajor);
+    EXPECT_EQ(o.Minor, kWriterMinor);
 }
 
 TEST(BookOptions, LongerRecordIsSkippedByLength) {

@@ -75,7 +75,7 @@ void TMCIData::Read(TFile& file) {
         }
         TrackCount = int32_t(std::min<int64_t>(n, kMaxTracks));
         FileName.clear();
-        if (ReadingSince(2, 5) && left() >= int64_t(sizeof Reserved))
+        if (ReadingSince(file, 2, 5) && left() >= int64_t(sizeof Reserved))
             ReadBytes(Reserved, sizeof Reserved, file);
     } else {
         ReadString(FileName, file);

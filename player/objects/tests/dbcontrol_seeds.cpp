@@ -1,5 +1,6 @@
 // Seeds of objects_records_fuzz for the list, combo-box, quick-search and tree
-// records, described as zqvmake describes them and written by their writers.
+// records, described as zqvmake describes them and written by their writers,
+// each after its kind's number (core/ObjectKind.h).
 // Usage: dbcontrol_seeds <folder>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "bookdesc/RecordJson.h"
+#include "core/ObjectKind.h"
 #include "foundation/File.h"
 #include "objects/DbControlsDescribe.h"
 #include "objects/FastSearch.h"
@@ -17,7 +19,7 @@
 #include "objects/TreeListData.h"
 
 namespace {
-bool WriteSeed(const std::string& folder, const std::string& name, char kind, TData& record) {
+bool WriteSeed(const std::string& folder, const std::string& name, int kind, TData& record) {
     const std::string tmp = folder + "/" + name + ".rec";
     {
         TFile f;
@@ -28,7 +30,7 @@ bool WriteSeed(const std::string& folder, const std::string& name, char kind, TD
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::remove(tmp.c_str());
     std::ofstream out(folder + "/" + name, std::ios::binary);
-    out << kind << bytes;
+    out << char(kind) << bytes;
     return bool(out);
 }
 
@@ -47,22 +49,22 @@ int main(int argc, char** argv) {
     bool ok = true;
     struct ListSeed {
         const char* name;
-        char kind;
+        int kind;
         const char* json;
         int32_t flags;
     } lists[] = {
-        {"list_pages", '4', R"({"PageIds": [100, 101, 5], "BackColor": 16777215})", 0xD},
-        {"list_sections", '4', R"({"Font": {"Face": "Arial", "Height": 18, "Color": 128}})", 0x31},
-        {"combo_entries", '5', R"({"BackColor": 12632256})", 0x40},
+        {"list_pages", ObjectKind::ListBox, R"({"PageIds": [100, 101, 5], "BackColor": 16777215})", 0xD},
+        {"list_sections", ObjectKind::ListBox, R"({"Font": {"Face": "Arial", "Height": 18, "Color": 128}})", 0x31},
+        {"combo_entries", ObjectKind::ComboBox, R"({"BackColor": 12632256})", 0x40},
     };
     for (const ListSeed& s : lists) {
-        std::unique_ptr<TListItemData> d(s.kind == '5' ? new TComboItemData() : new TListItemData());
+        std::unique_ptr<TListItemData> d(s.kind == ObjectKind::ComboBox ? new TComboItemData() : new TListItemData());
         d->Flags = s.flags;
         ok = fields::DescribeAs<TListItemData>(Json(s.json), *d, error) && WriteSeed(folder, s.name, s.kind, *d) && ok;
     }
     TFastSearchData search;
     ok = fields::DescribeAs<TFastSearchData>(Json(R"({"ColumnName": "Feld01", "Text": "Reh"})"), search, error) &&
-         WriteSeed(folder, "fastsearch", '6', search) && ok;
+         WriteSeed(folder, "fastsearch", ObjectKind::FastSearch, search) && ok;
     struct TreeSeed {
         const char* name;
         int32_t flags;
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
             d.ClosedBitmap = MakeTreeFolderBitmap(false);
             d.OpenBitmap = MakeTreeFolderBitmap(true);
         }
-        ok = DescribeTreeList(Json(s.json), d, error) && WriteSeed(folder, s.name, '7', d) && ok;
+        ok = DescribeTreeList(Json(s.json), d, error) && WriteSeed(folder, s.name, ObjectKind::NaviTree, d) && ok;
     }
     if (!ok) std::fprintf(stderr, "dbcontrol_seeds: %s\n", error.c_str());
     return ok ? 0 : 1;

@@ -3,7 +3,8 @@
 // again and compared with the digests in books/reference.txt; every book (the
 // demo book and the fuzz corpus books too) has each object record read and
 // written back, compared with the digest and with the bytes on file.
-// QMV_BOOK_DIGESTS=FILE writes the digests found instead of comparing them.
+// QMV_BOOK_DIGESTS=record writes the digests found into books/reference.txt
+// in place of the stored ones instead of comparing them.
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -75,10 +77,15 @@ std::string RecordBytes(TData& data, const std::string& scratch) {
     return FileBytes(scratch);
 }
 
-TRecordCheck CheckRecords(const std::string& path, const std::string& scratch) {
+// Each record is read and dumped in the forms of the book's version, and
+// written back in them too when ownForms (a book the project writes, which
+// holds them), else in the writer's.
+TRecordCheck CheckRecords(const std::string& path, const std::string& scratch, bool ownForms) {
     TRecordCheck result;
     TBookStruct book;
     if (!book.OpenRuntimeFile(path, true)) return result;
+    const TWritingVersion writing(ownForms ? book.Options.Version() : WritingVersion());
+    const fields::TDumpedVersion dumped(book.Options.Major, book.Options.Minor);
     const std::string bytes = FileBytes(path);
     TObjectManager& manager = *book.PageManager;
     std::string written;
@@ -87,6 +94,7 @@ TRecordCheck CheckRecords(const std::string& path, const std::string& scratch) {
         if (obj.DataPosition < 0 || !seen.insert(obj.DataPosition).second) return;
         TFile in;
         if (!in.OpenNative(path, TFile::ReadOnly) || !SeekTo(in, obj.DataPosition)) return;
+        in.SetRecordForms(VersionCode(book.Options.Major, book.Options.Minor));
         std::unique_ptr<TData> data(CreateDataOfKind(obj.Kind()));
         if (!data) return;
         data->Read(in);
@@ -120,17 +128,64 @@ std::map<std::string, std::string> Reference() {
     return out;
 }
 
+// Whether the digests found are recorded (QMV_BOOK_DIGESTS=record).
+bool Recording() {
+    const char* mode = std::getenv("QMV_BOOK_DIGESTS");
+    return mode && std::string(mode) == "record";
+}
+
+// The stored digests with the found ones in place of theirs (new names at the
+// end), written beside reference.txt and renamed over it when whole; "" or why not.
+std::string WriteReference(const std::map<std::string, std::string>& found) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::set<std::string> stored;
+    std::ifstream in(kBooks + "/reference.txt");
+    std::string name, rest;
+    while (in >> name && std::getline(in, rest)) {
+        const auto it = found.find(name);
+        lines.push_back({name, it != found.end() ? it->second : rest.substr(rest.find_first_not_of(' '))});
+        stored.insert(name);
+    }
+    for (const auto& [n, line] : found)
+        if (!stored.count(n)) lines.push_back({n, line});
+    const std::string target = kBooks + "/reference.txt", staged = kBooks + "/.reference.txt.recording";
+    {
+        std::ofstream out(staged, std::ios::binary | std::ios::trunc);
+        for (const auto& [name, line] : lines) out << name << " " << line << "\n";
+        out.flush();
+        if (!out) return "cannot write " + staged;
+    }
+    std::error_code ec;
+    std::filesystem::rename(staged, target, ec);
+    return ec ? "cannot rename " + staged + ": " + ec.message() : "";
+}
+
 class BookBytes : public ::testing::Test {
 protected:
-    void SetUp() override { RegisterToolRecords(); }
+    void SetUp() override {
+        RegisterToolRecords();
+        const char* mode = std::getenv("QMV_BOOK_DIGESTS");
+        ASSERT_TRUE(!mode || Recording()) << "QMV_BOOK_DIGESTS=record rewrites books/reference.txt; not " << mode;
+    }
+    // The digests found by the tests run, written into reference.txt at the end.
+    static void TearDownTestSuite() {
+        if (!Recording() || Found().empty()) return;
+        const std::string fault = WriteReference(Found());
+        if (!fault.empty()) ADD_FAILURE() << fault;
+        else std::printf("books/reference.txt: %zu digests recorded\n", Found().size());
+    }
+    static std::map<std::string, std::string>& Found() {
+        static std::map<std::string, std::string> found;
+        return found;
+    }
     // Compares the line found with the stored one, or collects it.
     void Expect(const std::string& name, const std::string& line) {
-        if (std::getenv("QMV_BOOK_DIGESTS")) {
-            std::ofstream(std::getenv("QMV_BOOK_DIGESTS"), std::ios::app) << name << " " << line << "\n";
+        if (Recording()) {
+            Found()[name] = line;
             return;
         }
         const auto it = reference.find(name);
-        ASSERT_NE(it, reference.end()) << name << " has no stored digest";
+        ASSERT_NE(it, reference.end()) << name << " has no stored digest (QMV_BOOK_DIGESTS=record records it)";
         EXPECT_EQ(line, it->second) << name;
     }
     std::map<std::string, std::string> reference = Reference();
@@ -153,7 +208,7 @@ TEST_F(BookBytes, DescriptionsAreWrittenAsBefore) {
         std::string line = Digest(FileBytes(out));
         if (std::filesystem::exists(base / "book.fdt")) line += " fdt:" + Digest(FileBytes((base / "book.fdt").string()));
         Expect(name, line);
-        const TRecordCheck c = CheckRecords(out, (base / "record.bin").string());
+        const TRecordCheck c = CheckRecords(out, (base / "record.bin").string(), true);
         EXPECT_EQ(c.Different, 0) << name << ": a record read and written back differs from the file";
         EXPECT_TRUE(c.NotRemade.empty()) << name << ": " << c.NotRemade.front();
         Expect(name + ":records", RecordsLine(c));
@@ -171,7 +226,7 @@ TEST_F(BookBytes, StoredBooksReadAndWrittenBack) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(std::filesystem::exists(path)) << path;
         if (name.rfind("examples/", 0) == 0) Expect(name, Digest(FileBytes(path)));
-        const TRecordCheck c = CheckRecords(path, (dir / "record.bin").string());
+        const TRecordCheck c = CheckRecords(path, (dir / "record.bin").string(), false);
         Expect(name + ":records", RecordsLine(c));
         EXPECT_TRUE(c.NotRemade.empty()) << name << ": " << c.NotRemade.front();
     }

@@ -46,6 +46,7 @@ QJsonObject PageDataOf(const std::string& book, int n) {
     TBookStruct b;
     if (!b.OpenRuntimeFile(book, true)) return {};
     b.LoadPageRecord(n);
+    const fields::TDumpedVersion forms(b.Options.Major, b.Options.Minor);
     TObjectElement* o = b.PageManager->FindObject(500);
     return o && o->GetData() ? fields::DumpData(o->Kind(), *o->GetData()) : QJsonObject{};
 }

@@ -16,6 +16,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +29,10 @@
 
 #include "BookDump.h"
 #include "bookdesc/BookDescription.h"
+#include "bookdesc/RecordJson.h"
+#include "core/BookStruct.h"
 #include "core/ObjectKind.h"
+#include "core/ObjectManager.h"
 #include "ToolRecords.h"
 #include "testing/TestEnv.h"
 
@@ -76,16 +83,46 @@ std::string Text(const QJsonValue& v) {
     return QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).toStdString();
 }
 
+// The keys of a record in the order it stores them, where its list is known:
+// an object's properties and its kind's data; empty: the description's order.
+std::vector<QString> StoredOrder(const QJsonObject& record, const QString& key) {
+    std::vector<QString> order;
+    auto add = [&](const std::vector<std::string>& keys) {
+        for (const std::string& k : keys) order.push_back(QString::fromStdString(k));
+    };
+    if (key == "data" && record.contains("Kind")) {
+        for (const TKindLibrary& library : KindLibraries())
+            for (const TKindRegistration& k : library.Kinds)
+                if (k.Kind == record["Kind"].toInt()) add(k.Keys);
+    } else if (record.contains("Kind") && record.contains("Id")) {
+        add(fields::Keys<TObjectInfo>());
+        order.push_back("data");
+    }
+    return order;
+}
+
+// The keys of an object, those of the stored order first in that order.
+std::vector<QString> KeysInOrder(const QJsonObject& o, const std::vector<QString>& order) {
+    std::vector<QString> keys;
+    for (const QString& k : order)
+        if (o.contains(k)) keys.push_back(k);
+    for (auto it = o.begin(); it != o.end(); ++it)
+        if (std::find(keys.begin(), keys.end(), it.key()) == keys.end()) keys.push_back(it.key());
+    return keys;
+}
+
 // What differs: `now` against `then`, with `fresh` the same place in a book
 // of the same shape written today with every value left to its default.
+// Records are walked in the order they are stored, their keys in the order of
+// their lists where known, so the first fault is the first field that moved.
 void Compare(const QJsonValue& now, const QJsonValue& then, const QJsonValue& fresh, const std::string& at,
-             std::vector<std::string>& faults) {
+             std::vector<std::string>& faults, const std::vector<QString>& order = {}) {
     if (then.isObject() && now.isObject()) {
         const QJsonObject n = now.toObject(), t = then.toObject(), f = fresh.toObject();
-        for (auto it = t.begin(); it != t.end(); ++it) {
-            const std::string place = at + "." + it.key().toStdString();
-            if (!n.contains(it.key())) faults.push_back(place + ": stored, no longer read");
-            else Compare(n[it.key()], it.value(), f[it.key()], place, faults);
+        for (const QString& key : KeysInOrder(t, order)) {
+            const std::string place = at + "." + key.toStdString();
+            if (!n.contains(key)) faults.push_back(place + ": stored, no longer read");
+            else Compare(n[key], t[key], f[key], place, faults, StoredOrder(t, key));
         }
         for (auto it = n.begin(); it != n.end(); ++it) {
             if (t.contains(it.key())) continue;
@@ -105,10 +142,26 @@ void Compare(const QJsonValue& now, const QJsonValue& then, const QJsonValue& fr
             return;
         }
         for (qsizetype i = 0; i < n.size(); ++i)
-            Compare(n[i], t[i], i < f.size() ? f[i] : QJsonValue(), at + "[" + std::to_string(i) + "]", faults);
+            Compare(n[i], t[i], i < f.size() ? f[i] : QJsonValue(), at + "[" + std::to_string(i) + "]", faults,
+                    order);
         return;
     }
     if (now != then) faults.push_back(at + ": reads " + Text(now) + ", stored " + Text(then));
+}
+
+// The failure's text: the first record and key that differ, then the first
+// symptoms.
+std::string FaultText(const std::vector<std::string>& faults) {
+    if (faults.empty()) return "";
+    const std::string& first = faults.front();
+    const std::string place = first.substr(0, first.find(": "));
+    const size_t dot = place.rfind('.');
+    std::string text = "first the record " + place.substr(0, dot) + ", key " + place.substr(dot + 1) +
+                       first.substr(place.size()) +
+                       " (a field put before it in that record moves what follows it); " + std::to_string(faults.size()) +
+                       " values differ from what the book read as when stored:";
+    for (size_t i = 0; i < faults.size() && i < 12; ++i) text += "\n  " + faults[i];
+    return text;
 }
 
 // The book of a shape written today and read back: every key at its default.
@@ -142,9 +195,42 @@ TEST_F(OldBooks, EveryStoredValueReadsAsRecorded) {
         ASSERT_TRUE(fs::exists(stem + ".zqv") && fs::exists(stem + ".json") && fs::exists(stem + ".shape.json"))
             << "no stored book of version " << version << " (QMV_OLD_BOOKS=record writes one)";
         const std::vector<std::string> faults = Faults(version, scratch);
-        std::string text;
-        for (size_t i = 0; i < faults.size() && i < 12; ++i) text += "\n  " + faults[i];
-        EXPECT_TRUE(faults.empty()) << faults.size() << " values differ from what the book read as when stored:" << text;
+        EXPECT_TRUE(faults.empty()) << FaultText(faults);
+    }
+}
+
+// The records of a page as the reader made them: each object's properties and
+// data written again in the writer's forms.
+std::string PageRecords(TBookStruct& book, int page) {
+    if (!book.LoadPageRecord(page)) return "page " + std::to_string(page) + " not read";
+    TFile out(memfd_create("records", 0), true);
+    for (const auto& o : book.PageManager->Objects) {
+        o->Info.Write(out, WriterVersion());
+        if (TData* data = o->GetData()) data->Write(out);
+    }
+    std::string bytes(size_t(out.Length()), '\0');
+    out.Seek(0);
+    out.Read(bytes.data(), bytes.size());
+    return bytes;
+}
+
+// Two books of other versions open at once, their pages read in turns: each
+// reads in its own version's forms, as it does alone, whichever was opened last.
+TEST_F(OldBooks, TwoBooksOfOtherVersionsReadInTurns) {
+    const std::string older = (kDir / "book-2.4.zqv").string(), newer = (kDir / "book-3.10.zqv").string();
+    std::string alone[2];
+    for (int k = 0; k < 2; ++k) {
+        TBookStruct book;
+        ASSERT_TRUE(book.OpenRuntimeFile(k ? newer : older, true));
+        alone[k] = PageRecords(book, 0);
+    }
+    ASSERT_NE(alone[0], alone[1]);
+    TBookStruct a, b;
+    ASSERT_TRUE(a.OpenRuntimeFile(older, true));
+    ASSERT_TRUE(b.OpenRuntimeFile(newer, true));
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(PageRecords(a, 0), alone[0]) << "the 2.4 book, round " << round;
+        EXPECT_EQ(PageRecords(b, 0), alone[1]) << "the 3.10 book, round " << round;
     }
 }
 

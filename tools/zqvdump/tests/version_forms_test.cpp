@@ -84,7 +84,7 @@ QJsonObject Book(Since version, const Row& row, const QJsonObject& data, bool to
 
 // Every listed field of a record, whatever the version read.
 QJsonObject AllFields(int kind, TData& data) {
-    const TReadingVersion all(kWriterMajor, kWriterMinor);
+    const fields::TDumpedVersion all(kWriterMajor, kWriterMinor);
     return fields::DumpData(kind, data);
 }
 
@@ -135,6 +135,7 @@ TEST_F(VersionForms, EveryKindReadsBackWhatEachVersionStores) {
             ASSERT_NE(object, nullptr);
             ASSERT_NE(object->GetData(), nullptr);
             TData& data = *object->GetData();
+            const fields::TDumpedVersion forms(book.Options.Major, book.Options.Minor);
             const QJsonObject dumped = fields::DumpData(row.number, data);
             const QJsonObject all = AllFields(row.number, data);
             for (auto it = row.data.begin(); it != row.data.end(); ++it) {

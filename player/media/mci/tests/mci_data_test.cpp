@@ -52,15 +52,20 @@ std::unique_ptr<TFile> Memory(const std::vector<uint8_t>& bytes) {
     return std::make_unique<TFile>(fd, true);
 }
 
-// A host of a given book version.
+// A host of a given book version, whose files hold records of that version.
 class VersionHost : public TDocumentHost {
 public:
-    explicit VersionHost(int minor) : version_(2, uint8_t(minor)) { SetDocumentHost(this); }
+    explicit VersionHost(int minor) : version_(VersionCode(2, uint8_t(minor))) { SetDocumentHost(this); }
     ~VersionHost() override { SetDocumentHost(nullptr); }
     void ResolveMediaPath(std::string&) override {}
+    std::unique_ptr<TFile> Memory(const std::vector<uint8_t>& bytes) const {
+        std::unique_ptr<TFile> f = ::Memory(bytes);
+        f->SetRecordForms(version_);
+        return f;
+    }
 
 private:
-    TReadingVersion version_;
+    int version_;
 };
 
 }  // namespace
@@ -91,7 +96,7 @@ TEST(MCIDataRecord, ReadsFromTheRecordTable) {
         VersionHost host(c.minor);
         auto bytes = c.bytes;
         bytes.push_back(0xAB);  // the next record's first byte
-        auto f = Memory(bytes);
+        auto f = host.Memory(bytes);
         TMCIData d;
         d.Read(*f);
         EXPECT_EQ(f->Position(), int64_t(c.bytes.size())) << c.name;
@@ -111,7 +116,7 @@ TEST(MCIDataRecord, TrackCountsAreBoundedByTheRecordAndTheList) {
     for (int i = 0; i < 150; ++i) many.i16(i + 1);
     many.u8(3).zeros(15);
     auto bytes = many.Done();
-    auto f = Memory(bytes);
+    auto f = host.Memory(bytes);
     TMCIData d;
     d.Read(*f);
     EXPECT_EQ(d.TrackCount, 99);
@@ -120,7 +125,7 @@ TEST(MCIDataRecord, TrackCountsAreBoundedByTheRecordAndTheList) {
     EXPECT_EQ(f->Position(), int64_t(bytes.size()));
     // A count beyond the bytes left reads only what is there.
     auto shortRec = Bytes().data(0x1004).i16(6).i16(0x10).i16(1000).i16(4).i16(5).Done();
-    auto g = Memory(shortRec);
+    auto g = host.Memory(shortRec);
     TMCIData e;
     e.Read(*g);
     EXPECT_EQ(e.TrackCount, 2);
@@ -136,7 +141,7 @@ TEST(MCIDataRecord, WriterRoundTripsAndDefaults) {
     d.TrackCount = 3;
     d.Tracks[0] = 4, d.Tracks[1] = 1, d.Tracks[2] = 2;
     d.Reserved[15] = 9;
-    auto f = Memory({});
+    auto f = host.Memory({});
     d.Write(*f);
     EXPECT_EQ(d.Length, 16 + 2 + 2 + 2 + 6 + 16);
     f->Seek(0);
@@ -204,7 +209,7 @@ TEST(MCIBarDataRecord, ReadsFromTheRecordTable) {
         VersionHost host(c.minor);
         auto bytes = c.bytes;
         bytes.push_back(0xCD);
-        auto f = Memory(bytes);
+        auto f = host.Memory(bytes);
         TMCIBarData d;
         d.Read(*f);
         EXPECT_EQ(f->Position(), int64_t(c.bytes.size())) << c.name;
@@ -249,7 +254,7 @@ TEST(MCIBarDataRecord, WriterSetsFlag8AndRoundTrips) {
     d.LinkedObject = 3001;
     d.PositionBarShown = 0;
     d.ScrollSettings.ThumbStyle = 3;
-    auto f = Memory({});
+    auto f = host.Memory({});
     d.Write(*f);
     EXPECT_TRUE(d.Flags & 0x8);
     EXPECT_EQ(d.Length, 16 + 2 + 2 + 4 + 16 + 1 + 72);
