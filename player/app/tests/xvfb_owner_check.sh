@@ -8,7 +8,8 @@
 # is found by what it is: a window of the player's process with its title,
 # new since the key that opens it. One book of three records
 # (search/tests/tiere_book.sh) whose page has a button per dialog, walked with
-# a plain frame, one that stays on top and one on its desk window.
+# a plain frame, one that stays on top and one on its desk window (the third
+# argument, "plain" or "topmost|desk", picks some of them).
 # Exits 77 (skipped) when Xvfb, the X tools or openbox are missing.
 # QMVRUN_SHOTS=DIR keeps the screenshots.
 set -u
@@ -52,6 +53,8 @@ tiere_book "$work/owner.json" "" "$(
 modes="plain 0x108A
 topmost 0x508A
 desk 0x10CA"
+# A third argument picks the kinds walked (a regular expression of their names).
+[ -n "${3:-}" ] && modes=$(grep -E "^($3) " <<< "$modes")
 while read -r mode flags; do
     sed "0,/\"Flags\": \"0x108A\"/s//\"Flags\": \"$flags\"/" "$work/owner.json" > "$work/owner-$mode.json"
     make_book "$zqvmake" "$work/owner-$mode.json" "$work/owner-$mode.zqv"
