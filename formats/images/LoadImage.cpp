@@ -140,9 +140,11 @@ void TellCannotOpen(const std::string& path) {
     if (const PictureFormat* format = FormatFor(path)) format->cannotOpen(path);
 }
 
-plat::HGlobal LoadImageAsDib(const std::string& path) {
+plat::HGlobal LoadImageAsDib(const std::string& path, std::string* cause) {
     int error;
-    return LoadImageAsDib(path, error);
+    plat::HGlobal block = LoadImageAsDib(path, error);
+    if (!block && cause) *cause = LoadFailureText(path, error);
+    return block;
 }
 
 bool IsImageFileName(const char* name) {

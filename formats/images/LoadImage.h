@@ -12,9 +12,10 @@ namespace img {
 // is opened through the path module, like every file the readers touch. The kind is the first extension found anywhere in the file name
 // (folder names do not count), tested in the order of the formats' rows in
 // LoadImage.cpp: .WMF .EMF .BMP .DIB .PCX .TGA .GIF .TIF .PCD .JPG.
-plat::HGlobal LoadImageAsDib(const std::string& path);
-// Same, also giving the reader's error code (0 success, -1 unknown kind or
-// a load that has no code: Photo CD, JPEG, metafile).
+// On failure *cause gets why, in words (LoadFailureText).
+plat::HGlobal LoadImageAsDib(const std::string& path, std::string* cause = nullptr);
+// Same, giving the reader's own code instead (0 success, -1 unknown kind or
+// a load that has no code: Photo CD, JPEG, metafile), as the readers' tests take it.
 plat::HGlobal LoadImageAsDib(const std::string& path, int& error);
 // Why a picture did not load, in words, from what the path (Windows form) names and
 // the error code LoadImageAsDib gave ("No such file or directory", "empty file",
