@@ -1,5 +1,5 @@
 // Fuzz target: PCX reader, with and without "trunc".
-#include "images/TgaPcxReader.h"
+#include "images/PcxReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     img::gMaxBlockBytes = size_t(16) << 20;

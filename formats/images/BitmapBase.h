@@ -19,6 +19,7 @@ using plat::RGBQUAD;
 
 // Reader results; 0 is success, callers only test for 0.
 enum : int {
+    kErrNoCode = -1,  // a load that failed with no code of its reader (Photo CD, JPEG, metafiles)
     kErrNone = 0,
     kErrMemory = 1,
     kErrUnsupported = 2,

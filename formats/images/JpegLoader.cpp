@@ -207,4 +207,22 @@ JpegFault DiagnoseJpeg(std::span<const uint8_t> bytes) {
     return d->fault;
 }
 
+int TJpegReader::LoadByName(const std::string& winPath) {
+    block_ = LoadJpegAsDib(winPath);
+    return block_ ? kErrNone : kErrNoCode;
+}
+
+std::string TJpegReader::FailureText(const std::string& winPath, int) {
+    TByteFile f;
+    switch (f.Open(winPath) ? DiagnoseJpeg({f.Data(), f.Length()}) : JpegFault::None) {
+    case JpegFault::EndsEarly: return "the file ends early";
+    case JpegFault::Damaged: return "damaged picture data";
+    case JpegFault::Variant: return "a picture variant that is not read";
+    case JpegFault::TooLarge: return "the picture is too large";
+    case JpegFault::None:
+    case JpegFault::NotJpeg: break;
+    }
+    return {};
+}
+
 }  // namespace img

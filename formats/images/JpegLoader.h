@@ -25,4 +25,17 @@ void TellJpegCannotOpen(const std::string& winPath);
 // Library messages go to stderr unless turned off (fuzzing, the tools).
 void SetJpegMessages(bool on);
 
+// The JPEG reader the picture loader runs (LoadJpegAsDib).
+class TJpegReader {
+public:
+    int LoadByName(const std::string& winPath);  // kErrNone or kErrNoCode
+    plat::HGlobal TakeBlock() { return std::move(block_); }
+    // The fault DiagnoseJpeg finds in the file, in words; empty when it finds none.
+    static std::string FailureText(const std::string& winPath, int error);
+    static void TellCannotOpen(const std::string& winPath) { TellJpegCannotOpen(winPath); }
+
+private:
+    plat::HGlobal block_;
+};
+
 }  // namespace img

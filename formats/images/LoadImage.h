@@ -7,17 +7,15 @@
 
 namespace img {
 
-// The ten picture extensions, in the order the loader tests them.
-inline constexpr const char* kImageExtensions[10] = {".WMF", ".EMF", ".BMP", ".DIB", ".PCX",
-                                                     ".TGA", ".GIF", ".TIF", ".PCD", ".JPG"};
-
 // The block (owned by the caller), or null for an empty path, an unknown kind or a
 // failed load. The path is in Windows form (drive letter, either separator) and
 // is opened through the path module, like every file the readers touch. The kind is the first extension found anywhere in the file name
-// (folder names do not count), tested in the order above.
-plat::HGlobal LoadImageAsDib(const std::string& path);
-// Same, also giving the reader's error code (0 success, -1 unknown kind or
-// a load that has no code: Photo CD, JPEG, metafile).
+// (folder names do not count), tested in the order of the formats' rows in
+// LoadImage.cpp: .WMF .EMF .BMP .DIB .PCX .TGA .GIF .TIF .PCD .JPG.
+// On failure *cause gets why, in words (LoadFailureText).
+plat::HGlobal LoadImageAsDib(const std::string& path, std::string* cause = nullptr);
+// Same, giving the reader's own code instead (0 success, -1 unknown kind or
+// a load that has no code: Photo CD, JPEG, metafile), as the readers' tests take it.
 plat::HGlobal LoadImageAsDib(const std::string& path, int& error);
 // Why a picture did not load, in words, from what the path (Windows form) names and
 // the error code LoadImageAsDib gave ("No such file or directory", "empty file",
@@ -26,12 +24,9 @@ std::string LoadFailureText(const std::string& path, int error);
 // The loader's own line for a picture file that cannot be opened, for callers
 // that find so before they load: the JPEG loader's "can't open PATH" (the other readers have none).
 void TellCannotOpen(const std::string& path);
-// True when the text from the last dot of the name on is one of the ten extensions.
+// True when the text from the last dot of the name on is one of the formats' extensions.
 bool IsImageFileName(const char* name);
+// The formats' extensions, in the order above.
 void AddImageExtensions(std::vector<std::string>& list);
-
-// A metafile played on a white 24-bit picture of its own size; null when it has no area.
-class TWMF;
-plat::HGlobal RenderMetafile(const TWMF& wmf);
 
 }  // namespace img

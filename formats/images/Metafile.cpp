@@ -255,4 +255,28 @@ int TWMF::Play(QPainter& painter, const QRect& target) const {
     return 1;
 }
 
+plat::HGlobal RenderMetafile(const TWMF& wmf) {
+    const int w = wmf.Width(), h = wmf.Height();
+    if (!wmf.Loaded() || w <= 0 || h <= 0 || uint64_t(w) * uint64_t(h) * 4 > gMaxBlockBytes) return nullptr;
+    QImage screen(w, h, QImage::Format_RGB32);
+    if (screen.isNull()) return nullptr;
+    screen.fill(Qt::white);
+    {
+        QPainter painter(&screen);
+        wmf.Play(painter, QRect(0, 0, w, h));
+    }
+    // The screen copy has 32 bits a pixel; the picture handed out has 24.
+    TDIBFile copy(screen);
+    TDIBFile out(w, h, 24);
+    if (!copy.Block() || !out.Block()) return nullptr;
+    const size_t from = copy.RowBytes(), to = out.RowBytes();
+    for (int y = 0; y < h; ++y) Row32To24(copy.Bits() + size_t(y) * from, out.Bits() + size_t(y) * to, w);
+    return out.TakeBlock();
+}
+
+int TMetafileReader::LoadByName(const std::string& winPath) {
+    block_ = RenderMetafile(TWMF(winPath));
+    return block_ ? kErrNone : kErrNoCode;
+}
+
 }  // namespace img

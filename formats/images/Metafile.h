@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QRgb>
 
+#include "dib/Dib.h"
 #include "fs/MappedFile.h"
 
 class QPainter;
@@ -82,5 +83,18 @@ private:
 // metafile); false for an empty path, nothing loaded, a box that 16-bit
 // coordinates cannot hold or a file that cannot be written.
 bool SaveAsPlaceableMetafile(const TWMF& metafile, const std::string& winPath);
+
+// A metafile played on a white 24-bit picture of its own size; null when it has no area.
+plat::HGlobal RenderMetafile(const TWMF& wmf);
+
+// The metafile reader the picture loader runs: the file rendered (RenderMetafile).
+class TMetafileReader {
+public:
+    int LoadByName(const std::string& winPath);  // kErrNone or kErrNoCode
+    plat::HGlobal TakeBlock() { return std::move(block_); }
+
+private:
+    plat::HGlobal block_;
+};
 
 }  // namespace img

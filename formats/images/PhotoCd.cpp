@@ -301,6 +301,12 @@ bool TKPCD::HasResolution(PCDhandle h, int step) const {
     return PCDgetCount(h, &steps, &count) == 0 && step >= 0 && step < 32 && (steps >> step & 1);
 }
 
+int TKPCD::LoadByName(const std::string& winPath) {
+    resolution = PcdResolution;
+    format = PcdFormat;
+    return Load(winPath) ? kErrNone : kErrNoCode;
+}
+
 bool TKPCD::Load(const std::string& path) {
     if (handle) {
         PCDclose(handle);

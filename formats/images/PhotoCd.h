@@ -56,6 +56,10 @@ public:
     TKPCD& operator=(const TKPCD&) = delete;
 
     bool Load(const std::string& path);
+    // As the picture loader reads: at the process-wide resolution and format;
+    // kErrNone or kErrNoCode.
+    int LoadByName(const std::string& winPath);
+    plat::HGlobal TakeBlock() { return std::move(picture); }
     bool LoadMemory(std::span<const uint8_t> bytes);
     bool HasResolution(PCDhandle handle, int step) const;
 

@@ -372,4 +372,10 @@ int TTIF::ReadBits(plat::ByteReader& file, uint8_t* bits) {
     return rc;
 }
 
+std::string TTIF::FailureText(const std::string&, int error) {
+    if (error == kErrIndex) return "a picture variant that is not read";
+    if (error == kErrNoFrame) return "not a picture of the kind its extension names";
+    return {};
+}
+
 }  // namespace img

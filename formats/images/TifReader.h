@@ -15,6 +15,8 @@ bool SwapRedBlueHasFastPath();
 class TTIF : public TBitmap_Base {
 public:
     TTIF();
+    // 16: a sample layout the reader does not read; 19: no byte-order mark.
+    static std::string FailureText(const std::string& winPath, int error);
 
     int ReadHeader(plat::ByteReader& file, const char* options) override;
     int ReadPalette(plat::ByteReader& file, RGBQUAD* table) override;

@@ -56,9 +56,9 @@ void ReportUnshownFile(const std::string& winPath, const std::string& cause) {
 // the player loads by file name.
 void InstallPictureLoader() {
     SetPictureLoader({[](const std::string& fileName) -> plat::HGlobal {
-                          int error = -1;
-                          plat::HGlobal block = plat::IsFile(fileName) ? img::LoadImageAsDib(fileName, error) : nullptr;
-                          if (!block) ReportUnshownFile(fileName, img::LoadFailureText(fileName, error));
+                          std::string cause;
+                          plat::HGlobal block = plat::IsFile(fileName) ? img::LoadImageAsDib(fileName, &cause) : nullptr;
+                          if (!block) ReportUnshownFile(fileName, cause.empty() ? img::LoadFailureText(fileName, -1) : cause);
                           return block;
                       },
                       [] { return std::pair<int, int>(img::PcdResolution, img::PcdFormat); },

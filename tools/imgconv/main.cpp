@@ -51,12 +51,12 @@ int main(int argc, char** argv) {
     if (const std::string fault = plat::ReadableFileFault(found.empty() ? std::filesystem::path(in) : found);
         !fault.empty())
         return plat::ToolFailure(kTool, in, fault);
-    int error = 0;
     // The tool says each failure in one line of its own; the JPEG library's lines are left out.
     img::SetJpegMessages(false);
-    plat::HGlobal block = img::LoadImageAsDib(plat::ToWindowsPath(in), error);
+    std::string cause;
+    plat::HGlobal block = img::LoadImageAsDib(plat::ToWindowsPath(in), &cause);
     // The reader's code is told by the cause; every refusal exits 1.
-    if (!block) return plat::ToolFailure(kTool, in, img::LoadFailureText(plat::ToWindowsPath(in), error));
+    if (!block) return plat::ToolFailure(kTool, in, cause);
     // OUT is the name given; an other file of that name ignoring case stays.
     errno = 0;
     if (img::WriteBmpFileNative(outName, *block) != 0)

@@ -8,7 +8,8 @@
 #include "images/JpegLoader.h"
 #include "images/LoadImage.h"
 #include "images/PhotoCd.h"
-#include "images/TgaPcxReader.h"
+#include "images/PcxReader.h"
+#include "images/TgaReader.h"
 #include "images/TifReader.h"
 
 #include <gtest/gtest.h>
