@@ -193,12 +193,24 @@ void TBasePrintInfoDialog::AspectCoupling() {
     }
 }
 
+namespace {
+
+// The edit's caret stays where it was, so a number typed on goes on where the
+// other edit's update left it ("3" becomes "3.00", the next "0" gives "30.00").
+void SetKeepingCaret(QLineEdit* edit, const QString& text) {
+    const int at = edit->cursorPosition();
+    edit->setText(text);
+    edit->setCursorPosition(std::min(at, int(text.size())));
+}
+
+}  // namespace
+
 void TBasePrintInfoDialog::HeightFromWidth() {
     if (aspect_ == 0 || !DialogControl<QCheckBox>(this, IDC_PRINT_ASPECT)->isChecked()) return;
     auto* w = DialogControl<QLineEdit>(this, IDC_PRINT_WIDTH);
     auto* h = DialogControl<QLineEdit>(this, IDC_PRINT_HEIGHT);
     const QString t = Number(ReadNumber(w) / aspect_);
-    if (t != h->text()) h->setText(t);
+    if (t != h->text()) SetKeepingCaret(h, t);
 }
 
 void TBasePrintInfoDialog::WidthFromHeight() {
@@ -206,7 +218,7 @@ void TBasePrintInfoDialog::WidthFromHeight() {
     auto* w = DialogControl<QLineEdit>(this, IDC_PRINT_WIDTH);
     auto* h = DialogControl<QLineEdit>(this, IDC_PRINT_HEIGHT);
     const QString t = Number(ReadNumber(h) * aspect_);
-    if (t != w->text()) w->setText(t);
+    if (t != w->text()) SetKeepingCaret(w, t);
 }
 
 void TBasePrintInfoDialog::CmOk() {
