@@ -1,5 +1,7 @@
 #include "controls/ListBox.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -101,7 +103,8 @@ int NextBeginningWith(int from, int count, QChar letter, const std::function<QSt
 }
 
 void TNotifyListBox::keyboardSearch(const QString& text) {
-    const int row = NextBeginningWith(currentRow(), count(), text.isEmpty() ? QChar() : text.at(0),
+    // Nothing selected: the search starts after the caret on the first item.
+    const int row = NextBeginningWith(std::max(currentRow(), 0), count(), text.isEmpty() ? QChar() : text.at(0),
                                       [this](int r) { return item(r)->text(); });
     if (row >= 0) setCurrentRow(row);
 }

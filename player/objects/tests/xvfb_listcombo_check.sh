@@ -4,7 +4,8 @@
 # field's height, where the list drops, and the keys typed into them. Then,
 # with the frame holding the keyboard focus: a list box's keys with nothing
 # selected, letters typed into a combo box (each a search of its own; with Alt
-# none) and the wheel over a combo box without the focus.
+# none) and the wheel over a combo box without the focus; a letter typed into
+# a list box with nothing selected.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -196,5 +197,39 @@ expect_eq "b typed twice: Birne, as three Downs" "$(f b2)" "$(f down3)"
 expect_eq "Alt+A leaves Birne in the combo box" "$(f alt-a)" "$(f down3)"
 expect_eq "the wheel over a combo box without the focus shows no page" "$(grep '^focused-wheel' "$work/pages")" "focused-wheel #E0E0E0"
 expect_eq "Esc ends with 0" "$(cat "$work/exit2" 2>/dev/null)" "0"
+
+# A third book: a list box (and a combo box) of the pages Drei and Dose, nothing selected. A
+# letter searches from the row after the caret, which stands on the first
+# row: "d" lands on Dose.
+cat > "$work/brief.json" <<'JSON'
+{"options": {"Title": "Brief", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0, 640, 480]},
+ "pages": [
+  {"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xE0E0E0"}, "tabOrder": [2, 1],
+   "objects": [
+    {"Kind": "Listenfenster", "Id": 1, "Rect": [20, 20, 200, 140], "data": {"Flags": "0x4", "PageIds": [3, 4], "BackColor": "0xFFFFFF"}},
+    {"Kind": "Kombifenster", "Id": 2, "Rect": [240, 20, 420, 140], "data": {"Flags": "0x4", "PageIds": [3, 4], "BackColor": "0xFFFFFF"}}]},
+  {"PageId": 3, "Name": "Drei", "background": {"Kind": 2, "Color1": "0x2040C0"}},
+  {"PageId": 4, "Name": "Dose", "background": {"Kind": 2, "Color1": "0x808000"}}]}
+JSON
+xvfb_book "$zqvmake" brief
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+xdotool mousemove 1010 750
+still() { "$py" "$XWAIT" still "$wait_seconds" "${1:-500}" 640 150 192 144 >/dev/null; }
+"$program" "$book" & pid=$!
+frame=$(shown_window '^Brief$')
+until_is 700 600 "#E0E0E0"; still
+xdotool windowfocus --sync "$frame" 2>/dev/null
+# A click on the page's free grey, then Tab goes on from the first in the tab order to the list box.
+xdotool mousemove 792 544 click 1; still 300; xdotool mousemove 1010 750
+xdotool key Tab; still 300
+xdotool key d; still 1000; echo "list-d $(probe 700 600)" > "$out/pages3"
+qmvrun_quit $pid "$out/exit3"
+echo done > "$out/done3"
+INNER
+xvfb_run_inner done3 "$program" "$work/brief.zqv" "$work"
+expect_eq "d in a list box with nothing selected shows Dose, the row after the caret" "$(cat "$work/pages3")" "list-d #008080"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
