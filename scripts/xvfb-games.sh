@@ -190,7 +190,8 @@ owner_point() {
 # the dialog leaves it free, and into $out/NAME "front" when the dialog kept
 # the front and the focus (a modeless one the front alone; one that covers
 # OWNER is moved aside first); then the keys are typed
-# (xdotool key each; "type:TEXT" types TEXT) and "closed" goes into
+# (xdotool key each; "type:TEXT" types TEXT; "click:X,Y" clicks the dialog's
+# client at X, Y) and "closed" goes into
 # $out/NAME_keys when they closed the dialog. A dialog they left open is
 # closed from outside.
 walk_owned() {
@@ -227,12 +228,22 @@ walk_owned() {
     fi
     import -window root "$out/$name.png"
     for k in "$@"; do
-        case "$k" in type:*) xdotool type --delay 30 "${k#type:}" ;; *) xdotool key "$k" ;; esac
+        case "$k" in
+        type:*) xdotool type --delay 30 "${k#type:}" ;;
+        click:*) _click_in "$dialog" "${k#click:}" ;;
+        *) xdotool key "$k" ;;
+        esac
     done
     until_ok 10 -- _gone "$dialog" && echo closed > "$out/${name}_keys"
     _gone "$dialog" || { xdotool windowclose "$dialog" 2>/dev/null; until_ok -- _gone "$dialog"; }
 }
 _top_is() { [ "$(top_window)" = "$1" ]; }
+# _click_in WINDOW X,Y: a left click at X, Y of WINDOW's client.
+_click_in() {
+    local X Y WIDTH HEIGHT
+    eval "$(client_geometry "$1")"
+    xdotool mousemove $((X + ${2%,*})) $((Y + ${2#*,})) click 1
+}
 _free_point() { [ -n "$(owner_point "$@")" ]; }
 # expect_walked NAME WHAT CLOSE: the outer script's verdict on a walk_owned
 # NAME: the dialog WHAT was owned, kept the front and CLOSE (the keys) reached it.

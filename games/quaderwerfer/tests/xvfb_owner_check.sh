@@ -69,8 +69,8 @@ start() {  # start SLOT: the game with that saved game, past the splash
 }
 _active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 start ranked
-opens options '^Quaderwerfer$' 435 435 Escape
-opens hall '^Hall Of Fame$' 435 45 Escape
+opens options '^Quaderwerfer$' 435 435 click:20,20
+opens hall '^Hall Of Fame$' 435 45 click:20,20
 # the load/save menu, its last item "Rename slots", the first slot
 known=$(clients)
 popups_known=$(xdotool search --onlyvisible --pid $pid | tr '\n' ' ')
@@ -84,7 +84,7 @@ click 45 225
 if entry=$(client_of $pid '^Good work!$' "$known"); then
     known=$(clients)
     walk_owned entry "$entry" "$game" type:Otto Return
-    hall=$(client_of $pid '^Hall Of Fame$' "$known") && walk_owned hall-after "$hall" "$game" Escape
+    hall=$(client_of $pid '^Hall Of Fame$' "$known") && walk_owned hall-after "$hall" "$game" click:20,20
 fi
 opens question '^Quaderwerfer$' 45 45 Return
 end_program $pid
@@ -99,11 +99,11 @@ chmod +x "$work/inner.sh"
 xvfb_exec 600 800x600x24 "$work/inner.sh" "$program" "$work" "$data" >"$work/xlog" 2>&1
 [ -n "${QWERFO_SHOTS:-}" ] && mkdir -p "$QWERFO_SHOTS" && cp "$work"/*.png "$QWERFO_SHOTS"/ 2>/dev/null
 [ -f "$work/done" ] || { echo "run failed"; cat "$work/xlog" "$work/log" 2>/dev/null; exit 1; }
-expect_walked options "options window" Escape
-expect_walked hall "hall of fame" Escape
+expect_walked options "options window" "a click on its close button"
+expect_walked hall "hall of fame" "a click on its close button"
 expect_walked rename "rename window" "a name and Return"
 expect_walked entry "name entry at the end of a game" "a name and Return"
-expect_walked hall-after "hall of fame after the name entry" Escape
+expect_walked hall-after "hall of fame after the name entry" "a click on its close button"
 expect_walked question "new-game question" Return
 expect_walked over "game-over window" Return
 [ $fail = 0 ] || cat "$work/xlog" "$work/log"
