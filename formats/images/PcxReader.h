@@ -11,7 +11,8 @@ public:
     int ReadPalette(plat::ByteReader& file, RGBQUAD* table) override;
     int ReadBits(plat::ByteReader& file, uint8_t* bits) override;
     int CheckFileHolds(const plat::ByteReader& file) const override;
-    // 15: the palette a 256-colour file ends with is missing.
+    // The words for a failed load; kErrCompression from this reader means the
+    // palette a 256-colour file ends with is missing.
     static std::string FailureText(const std::string& winPath, int error);
 
 private:

@@ -15,7 +15,8 @@ bool SwapRedBlueHasFastPath();
 class TTIF : public TBitmap_Base {
 public:
     TTIF();
-    // 16: a sample layout the reader does not read; 19: no byte-order mark.
+    // The words for a failed load; from this reader kErrIndex means a sample
+    // layout it does not read, and kErrNoFrame a file without a byte-order mark.
     static std::string FailureText(const std::string& winPath, int error);
 
     int ReadHeader(plat::ByteReader& file, const char* options) override;
