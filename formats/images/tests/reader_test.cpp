@@ -7,6 +7,7 @@
 #include "images/GifReader.h"
 #include "images/JpegLoader.h"
 #include "images/LoadImage.h"
+#include "images/ReaderCodes.h"
 #include "images/PhotoCd.h"
 #include "images/PcxReader.h"
 #include "images/TgaReader.h"
@@ -1165,7 +1166,7 @@ TEST(LoadImage, ReaderChosenInFileNameOnly) {
     for (const auto& c : cases) {
         const auto path = c.bytes.empty() ? testenv::Root() / c.path : testenv::WriteFile(c.path, c.bytes);
         int error = 0;
-        plat::HGlobal block = img::LoadImageAsDib(plat::ToWindowsPath(path), error);
+        plat::HGlobal block = img::LoadImageAsDibCode(plat::ToWindowsPath(path), error);
         EXPECT_EQ(error, c.error) << c.path;
         EXPECT_EQ(bool(block), c.error == 0) << c.path;
     }
