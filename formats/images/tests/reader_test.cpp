@@ -331,6 +331,7 @@ TEST(DibReader, HeaderForms) {
         {"used above depth is capped", Bmp(40, 1, 1, 1, 0, 0xFFFFFFFF, {0, 0xFFFFFF}, px8), 0, 1, 2, 2953},
         {"bitfields 16 bits", Bmp(40, 1, 1, 16, 3, 0, {0x7C00, 0x3E0, 0x1F}, px8), 0, 16, 0, 2953},
         {"short pixel data", Bmp(40, 4, 4, 24, 0, 0, {}, px8), 7, 24, 0, 2953},
+        {"core header, short pixel data", Bmp(12, 4, 4, 24, 0, 0, {}, px8), 7, 24, 0, 2953},
         {"signature", "XX" + std::string(60, '\0'), 5, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -347,6 +348,19 @@ TEST(DibReader, HeaderForms) {
     planes[26] = 2;
     img::TDIBFile r;
     EXPECT_EQ(LoadBytes(r, planes), 12);
+}
+
+// Headers of 52 to 64 bytes hold the three masks at their bytes 40 to 51.
+TEST(DibReader, MasksInsideALongHeader) {
+    std::string file = Bmp(56, 1, 1, 16, 3, 0, {}, std::string("\x1F\x00\x00\x00", 4));
+    Bytes masks;
+    masks.u32(0xF800).u32(0x07E0).u32(0x001F);
+    file.replace(14 + 40, 12, masks.s);
+    img::TDIBFile r;
+    ASSERT_EQ(LoadBytes(r, file), 0);
+    EXPECT_EQ(Header(r).biCompression, 3u);
+    EXPECT_EQ(std::memcmp(r.Block()->Lock() + 40, masks.s.data(), 12), 0);
+    EXPECT_EQ(r.Block()->Lock()[52], 0x1F);
 }
 
 TEST(DibReader, InvertOptions) {
