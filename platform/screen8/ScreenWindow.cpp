@@ -100,6 +100,7 @@ void ScreenWindow::ScheduleFrame() {
 ScreenWindow::~ScreenWindow() { timer_.Stop(); }
 
 void ScreenWindow::RunFrame() {
+    DeliverWaiting();
     if (screen_.Fading()) {
         screen_.FadeStep();
         if (!screen_.Fading() && ev_.fadeDone) ev_.fadeDone();
@@ -136,14 +137,14 @@ void ScreenWindow::keyPressEvent(QKeyEvent* e) {
         repeat = true;
         screen_.SetKeyHeld(vk, releasedHeld_);
     }
-    if (screen_.Fading()) return;
     if (vk && !repeat) screen_.SetKeyHeld(vk, true);
-    if (vk && ev_.keyDown) ev_.keyDown(vk);
+    int c = -1;
     const QString t = e->text();
-    if (t.size() == 1 && ev_.character && vk != 8 && vk != 13 && vk != 27) {
-        const int c = UnicodeToCp1252(t.at(0).unicode());
-        if (c >= 32) ev_.character(char(c));
-    }
+    if (t.size() == 1 && vk != 8 && vk != 13 && vk != 27) c = UnicodeToCp1252(t.at(0).unicode());
+    Deliver([this, vk, c] {
+        if (vk && ev_.keyDown) ev_.keyDown(vk);
+        if (c >= 32 && ev_.character) ev_.character(char(c));
+    });
 }
 
 void ScreenWindow::keyReleaseEvent(QKeyEvent* e) {
@@ -153,10 +154,27 @@ void ScreenWindow::keyReleaseEvent(QKeyEvent* e) {
     upHold_.Flush();
     releasedHeld_ = screen_.KeyHeld(vk);
     screen_.SetKeyHeld(vk, false);
-    const bool act = releasedHeld_ && !screen_.Fading();
+    const bool act = releasedHeld_;
     upHold_.Release(vk, e->timestamp(), [this, vk, act] {
-        if (act && ev_.keyUp) ev_.keyUp(vk);
+        if (act) Deliver([this, vk] { if (ev_.keyUp) ev_.keyUp(vk); });
     });
+}
+
+void ScreenWindow::Deliver(std::function<void()> event) {
+    if (screen_.Fading() || !waiting_.empty()) {
+        waiting_.push_back(std::move(event));
+        return;
+    }
+    event();
+}
+
+// In order, until one of them starts a fade: the rest wait for its end.
+void ScreenWindow::DeliverWaiting() {
+    while (!waiting_.empty() && !screen_.Fading()) {
+        const std::function<void()> event = std::move(waiting_.front());
+        waiting_.pop_front();
+        event();
+    }
 }
 
 void ScreenWindow::focusOutEvent(QFocusEvent* e) {

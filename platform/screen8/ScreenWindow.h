@@ -4,6 +4,7 @@
 // whole factor and centred on black. Frames come from a 60 Hz timer on the
 // platform clock; queued fades take one step per frame and hold input.
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -54,12 +55,16 @@ protected:
 
 private:
     void ScheduleFrame();
+    // Key events wait while the screen fades, as a blocked thread's input waits.
+    void Deliver(std::function<void()> event);
+    void DeliverWaiting();
 
     TDGCScreen& screen_;
     Events ev_;
     Timer timer_;
     KeyReleaseHold upHold_;
     bool releasedHeld_ = false;  // the key of the release held was held
+    std::deque<std::function<void()>> waiting_;
     uint64_t startMs_ = 0, frameNo_ = 0;
     bool flipping_ = false;
     bool active_ = true;

@@ -25,6 +25,9 @@
 # program traces them, stars of many colours that move from one screenshot to
 # the next, and in the pause box only over the well (x 171..469, y 1..469)
 # while the panels beside it stand still.
+# With --fade-keys first: keys pressed while the screen fades are kept and come
+# after the fade in their order: an Enter typed during the fade of a level's
+# start reaches the level box and starts the play.
 set -u
 MODE=play
 if [ "${1:-}" = --missing-data ]; then MODE=missing-data; shift; fi
@@ -33,7 +36,8 @@ if [ "${1:-}" = --owner ]; then MODE=owner; shift; fi
 if [ "${1:-}" = --restore ]; then MODE=restore; shift; fi
 if [ "${1:-}" = --held-key ]; then MODE=held-key; shift; fi
 if [ "${1:-}" = --stars ]; then MODE=stars; shift; fi
-PROGRAM=${1:?usage: xvfb_check.sh [--missing-data|--unwritable|--owner|--restore|--held-key|--stars] PATH_TO_Vialoidi [SHOT_FOLDER]}
+if [ "${1:-}" = --fade-keys ]; then MODE=fade-keys; shift; fi
+PROGRAM=${1:?usage: xvfb_check.sh [--missing-data|--unwritable|--owner|--restore|--held-key|--stars|--fade-keys] PATH_TO_Vialoidi [SHOT_FOLDER]}
 SHOTS=${2:-}
 
 if [ "${VIALOID_XVFB_INNER:-}" != 1 ]; then
@@ -254,6 +258,17 @@ if [ "$VIALOID_MODE" = held-key ]; then
     grep " keyup 40 " "$TRACE" | grep -q " state=0 screen=0 row=40$" ||
         fail "the selection is not on the second row: $(grep ' keyup 40 ' "$TRACE")"
     echo "PASS ($(acted keydown) key downs, one key-up)"
+    exit 0
+fi
+
+if [ "$VIALOID_MODE" = fade-keys ]; then
+    key Return          # start game -> number of players
+    key Return          # one player -> start level
+    # level 1, and at once the level box's Enter, while the play screen fades in
+    xdotool key --clearmodifiers Return Return
+    until_ok -- eval 'grep -q " keyup 13 state=1 " "$TRACE"' ||
+        fail "the Enter typed during the fade did not start the play: $(grep ' 13 ' "$TRACE" | tr '\n' '|')"
+    echo "PASS"
     exit 0
 fi
 

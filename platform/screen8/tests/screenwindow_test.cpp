@@ -103,8 +103,17 @@ TEST(ScreenWindow, KeysHeldStateAutoRepeatAndFades) {
     screen.FadeOut(3);
     send(QEvent::KeyPress, Qt::Key_Return, false, {}, 2000);
     send(QEvent::KeyRelease, Qt::Key_Return, false, {}, 2100);
-    clock.Advance(1000);
+    send(QEvent::KeyPress, Qt::Key_B, false, "b", 2200);
+    EXPECT_TRUE(screen.KeyHeld(66)) << "a key pressed during a fade is held";
+    k.w.RunFrame();
     EXPECT_TRUE(log.empty()) << "a fade holds input";
+    while (screen.Fading()) k.w.RunFrame();
+    k.w.RunFrame();
+    EXPECT_EQ(log, (std::vector<std::string>{"down 13", "up 13", "down 66", "char b"}))
+        << "after the fade the keys come in their order";
+    send(QEvent::KeyRelease, Qt::Key_B, false, "b", 2300);
+    clock.Advance(1000);
+    EXPECT_EQ(log.back(), "up 66");
 }
 
 // A server's key repeat that Qt does not mark: each release comes with a press
