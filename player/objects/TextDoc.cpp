@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstring>
@@ -207,6 +208,12 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override {
         QPlainTextEdit::keyReleaseEvent(e);
         e->accept();
+    }
+    // The wheel goes to the window with the focus: over this one without it,
+    // it is the page's.
+    void wheelEvent(QWheelEvent* e) override {
+        if (hasFocus()) QPlainTextEdit::wheelEvent(e);
+        else e->ignore();
     }
 };
 }  // namespace
