@@ -108,13 +108,7 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 wm="$4"
-if [ "$wm" = openbox ]; then
-    openbox --sm-disable >"$out/openbox.log" 2>&1 &
-    end=$((SECONDS + wait_seconds))
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        [ $SECONDS -lt $end ] || break; sleep 0.1
-    done
-fi
+[ "$wm" = openbox ] && start_openbox
 "$program" "$book" 2>"$out/$wm.stderr" & pid=$!
 until_window '^Bildformen$'
 focus_window '^Bildformen$' >/dev/null 2>&1 || true
