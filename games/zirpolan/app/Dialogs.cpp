@@ -47,7 +47,10 @@ QFont SansSerif(double points, bool bold) { return GameFont("MS Sans Serif", poi
 
 QLabel* TextLabel(QWidget* parent, const QString& text, QRect r, QColor colour, const QFont& font,
                   Qt::Alignment align) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new QLabel(parent);
+    // shown as it stands, as a Windows label shows it: a name is never markup
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
     l->setGeometry(r);
     l->setFont(font);
     l->setAlignment(align);
