@@ -31,6 +31,9 @@
 # With --replaced first: a copy of the program whose file is replaced by a new
 # one while it runs (as a package update does) keeps its data folder: the quit
 # from the main menu saves config.dat where the next run reads it.
+# With --ctrl-repeat first: Ctrl, which the X server does not repeat, held
+# during play turns the piece again and again at the server's repeat pace, as
+# Space does (the program's trace of the key-downs it acted on).
 set -u
 MODE=play
 if [ "${1:-}" = --missing-data ]; then MODE=missing-data; shift; fi
@@ -41,7 +44,8 @@ if [ "${1:-}" = --held-key ]; then MODE=held-key; shift; fi
 if [ "${1:-}" = --stars ]; then MODE=stars; shift; fi
 if [ "${1:-}" = --fade-keys ]; then MODE=fade-keys; shift; fi
 if [ "${1:-}" = --replaced ]; then MODE=replaced; shift; fi
-PROGRAM=${1:?usage: xvfb_check.sh [--missing-data|--unwritable|--owner|--restore|--held-key|--stars|--fade-keys|--replaced] PATH_TO_Vialoidi [SHOT_FOLDER]}
+if [ "${1:-}" = --ctrl-repeat ]; then MODE=ctrl-repeat; shift; fi
+PROGRAM=${1:?usage: xvfb_check.sh [--missing-data|--unwritable|--owner|--restore|--held-key|--stars|--fade-keys|--replaced|--ctrl-repeat] PATH_TO_Vialoidi [SHOT_FOLDER]}
 SHOTS=${2:-}
 
 if [ "${VIALOID_XVFB_INNER:-}" != 1 ]; then
@@ -358,6 +362,20 @@ key Return          # one player -> start level
 key Return          # level 1
 until_ok -- play_screen || fail "no play screen with its next-piece preview and level box"
 key Return          # the level box goes
+if [ "$VIALOID_MODE" = ctrl-repeat ]; then
+    until_ok -- eval 'grep -q " keyup 13 state=1 " "$TRACE"' || fail "the play did not start"
+    # key-downs of KEY the game acted on in play
+    turns() { grep -c " keydown $1 state=1 " "$TRACE"; }
+    for k in space:32 ctrl:17; do
+        xdotool keydown "${k%:*}"
+        until_ok -- eval '[ "$(turns '"${k#*:}"')" -ge 3 ]'
+        n=$(turns "${k#*:}")
+        xdotool keyup "${k%:*}"
+        [ "$n" -ge 3 ] || fail "${k%:*} held turned the piece $n times"
+    done
+    echo "PASS"
+    exit 0
+fi
 if [ "$VIALOID_MODE" = restore ]; then
     # lit pixels of the score panel and the next-piece panel, beside the well
     panels() { echo $(($(lit "$1" 140 139 $((OX + 8)) $((OY + 9))) + $(lit "$1" 135 91 $((OX + 490)) $((OY + 9))))); }
