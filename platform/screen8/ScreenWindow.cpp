@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "sys/Clock.h"
+#include "sys/KeyRepeat.h"
 #include "text/Cp1252.h"
 
 namespace plat {
@@ -79,6 +80,7 @@ ScreenWindow::ScreenWindow(TDGCScreen& screen, Events events)
         RunFrame();
         ScheduleFrame();
     });
+    repeat_.SetCallback([this] { RepeatHeldKey(); });
     startMs_ = NowMs();
     ScheduleFrame();
 }
@@ -97,7 +99,10 @@ void ScreenWindow::ScheduleFrame() {
     timer_.Start(uint32_t(due - now), true);
 }
 
-ScreenWindow::~ScreenWindow() { timer_.Stop(); }
+ScreenWindow::~ScreenWindow() {
+    timer_.Stop();
+    repeat_.Stop();
+}
 
 void ScreenWindow::RunFrame() {
     DeliverWaiting();
@@ -137,7 +142,18 @@ void ScreenWindow::keyPressEvent(QKeyEvent* e) {
         repeat = true;
         screen_.SetKeyHeld(vk, releasedHeld_);
     }
-    if (vk && !repeat) screen_.SetKeyHeld(vk, true);
+    if (vk && !repeat) {
+        screen_.SetKeyHeld(vk, true);
+        // a new key ends the repeat of the one before, as the keyboard does
+        repeat_.Stop();
+        repeatVk_ = 0;
+        const KeyRepeat r = ServerKeyRepeat(e->nativeScanCode());
+        if (r.unrepeated) {
+            repeatVk_ = vk;
+            repeatIntervalMs_ = r.intervalMs;
+            repeat_.Start(uint32_t(r.delayMs), true);
+        }
+    }
     int c = -1;
     const QString t = e->text();
     if (t.size() == 1 && vk != 8 && vk != 13 && vk != 27) c = UnicodeToCp1252(t.at(0).unicode());
@@ -152,6 +168,10 @@ void ScreenWindow::keyReleaseEvent(QKeyEvent* e) {
     const int vk = VirtualKeyOf(e->key());
     if (!vk) return;
     upHold_.Flush();
+    if (vk == repeatVk_) {
+        repeat_.Stop();
+        repeatVk_ = 0;
+    }
     releasedHeld_ = screen_.KeyHeld(vk);
     screen_.SetKeyHeld(vk, false);
     const bool act = releasedHeld_;
@@ -177,7 +197,16 @@ void ScreenWindow::DeliverWaiting() {
     }
 }
 
+void ScreenWindow::RepeatHeldKey() {
+    const int vk = repeatVk_;
+    if (!vk || !screen_.KeyHeld(vk)) return;
+    Deliver([this, vk] { if (ev_.keyDown) ev_.keyDown(vk); });
+    repeat_.Start(uint32_t(repeatIntervalMs_), true);
+}
+
 void ScreenWindow::focusOutEvent(QFocusEvent* e) {
+    repeat_.Stop();
+    repeatVk_ = 0;
     upHold_.Flush();
     screen_.ReleaseAllKeys();
     QWidget::focusOutEvent(e);

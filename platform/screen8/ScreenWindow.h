@@ -58,6 +58,8 @@ private:
     // Key events wait while the screen fades, as a blocked thread's input waits.
     void Deliver(std::function<void()> event);
     void DeliverWaiting();
+    // Repeats of a held key the X server does not repeat (Ctrl), at its pace.
+    void RepeatHeldKey();
 
     TDGCScreen& screen_;
     Events ev_;
@@ -65,6 +67,9 @@ private:
     KeyReleaseHold upHold_;
     bool releasedHeld_ = false;  // the key of the release held was held
     std::deque<std::function<void()>> waiting_;
+    Timer repeat_;
+    int repeatVk_ = 0;
+    int repeatIntervalMs_ = 0;
     uint64_t startMs_ = 0, frameNo_ = 0;
     bool flipping_ = false;
     bool active_ = true;
