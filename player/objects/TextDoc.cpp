@@ -391,9 +391,10 @@ void TTextDocObject::ApplyData() {
     if (!rich) {
         DiscardRichChild();
         if (edit_) {
-            edit_->setVerticalScrollBarPolicy((d->Flags & kDocVScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            // Each bar its flag shows stays, also while the text fits.
+            edit_->setVerticalScrollBarPolicy((d->Flags & kDocVScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
             const bool h = !(d->Flags & kDocWordWrap) && (d->Flags & kDocHScroll);
-            edit_->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            edit_->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
             edit_->document()->setDocumentMargin(d->Margin);
             // Without scroll bars the control never sees a click, so a click leaves it the keyboard neither.
             edit_->setFocusPolicy(PlainHasScrollBar(d) ? Qt::StrongFocus : Qt::TabFocus);
