@@ -4,14 +4,17 @@
 # document or the navigation tree that has not the focus (the frame holds it)
 # it scrolls nothing; a click gives the plain document and the tree the focus,
 # and then the wheel scrolls them. Run without and with a window manager
-# (openbox), each control judged by its pixels before and after.
+# (openbox), each control judged by its pixels before and after. A wrapping
+# document whose data asks for a horizontal bar has no bar at all, so a click
+# leaves it the keyboard neither: Ctrl+A and Ctrl+C then copy nothing. A
+# short plain document shows the bar its flag 0x2 asks for.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
 zqvmake="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
-game_need openbox wmctrl xwininfo python3
+game_need openbox wmctrl xwininfo xclip python3
 xvfb_setup "$program"
 
 python3 - "$work/rad.json" <<'PY'
@@ -36,7 +39,11 @@ book = {"options": {"Title": "Rad", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0
             {"Kind": "Dokument", "Id": 2, "Rect": [340, 20, 620, 220],
              "data": {"Flags": "0x183", "Text": rich, "BackColor": "0xFFFFFF"}},
             {"Kind": "NaviBaum", "Id": 3, "Rect": [20, 240, 220, 460],
-             "data": {"Flags": "0x1CD", "BackColor": "0xFFFFFF"}}]}]}
+             "data": {"Flags": "0x1CD", "BackColor": "0xFFFFFF"}},
+            {"Kind": "Dokument", "Id": 4, "Rect": [340, 240, 620, 460],
+             "data": {"Flags": "0x5", "Text": plain, "BackColor": "0xFFFFFF"}},
+            {"Kind": "Dokument", "Id": 5, "Rect": [240, 240, 320, 460],
+             "data": {"Flags": "0x3", "Text": "Kurz", "BackColor": "0xFFFFFF"}}]}]}
 json.dump(book, open(sys.argv[1], "w"))
 PY
 xvfb_book "$zqvmake" rad
@@ -65,6 +72,7 @@ for mode in none openbox; do
     frame=$(shown_window '^Rad$') || { echo "no frame"; exit 1; }
     eval "$(client_geometry "$frame")"
     xdotool windowfocus --sync "$frame"; screen_still
+    echo "$mode short-bar $( [ "$(probe $((X + 314)) $((Y + 350)))" = "#FFFFFF" ] && echo none || echo shown)" >> "$out/wheel"
     wheel plain plain-unfocused
     wheel rich rich-unfocused
     wheel tree tree-unfocused
@@ -73,12 +81,16 @@ for mode in none openbox; do
     wheel plain plain-focused
     xdotool mousemove $((X + 80)) $((Y + 250)) click 1; screen_still 300
     wheel tree tree-focused
+    printf 'leer' | xclip -i -selection clipboard
+    xdotool mousemove $((X + 480)) $((Y + 300)) click 1; screen_still 300
+    xdotool key ctrl+a ctrl+c; screen_still 300
+    echo "$mode no-bar-copied $(xclip -o -selection clipboard 2>/dev/null | head -c 20)" >> "$out/wheel"
     kill $pid; wait $pid 2>/dev/null
 done
 echo done > "$out/wheel.done"
 INNER
 XVFB_SECONDS=150 xvfb_run_inner wheel.done "$program" "" "$work"
-expect_eq "the wheel scrolls only the control with the focus" "$(tr '\n' '|' < "$work/wheel")" \
-    "none plain-unfocused still|none rich-unfocused still|none tree-unfocused still|none frame-focus kept|none plain-focused scrolled|none tree-focused scrolled|openbox plain-unfocused still|openbox rich-unfocused still|openbox tree-unfocused still|openbox frame-focus kept|openbox plain-focused scrolled|openbox tree-focused scrolled|"
+expect_eq "the wheel scrolls only the control with the focus; a click gives it only to a document with a bar" "$(tr '\n' '|' < "$work/wheel")" \
+    "none short-bar shown|none plain-unfocused still|none rich-unfocused still|none tree-unfocused still|none frame-focus kept|none plain-focused scrolled|none tree-focused scrolled|none no-bar-copied leer|openbox short-bar shown|openbox plain-unfocused still|openbox rich-unfocused still|openbox tree-unfocused still|openbox frame-focus kept|openbox plain-focused scrolled|openbox tree-focused scrolled|openbox no-bar-copied leer|"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
