@@ -79,6 +79,11 @@ void TPicDlg::Build() {
     area_->setFrameShape(QFrame::NoFrame);
     area_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     area_->setWidgetResizable(false);
+    // The scroll bars are the window's own: keys go to the dialog and do not scroll.
+    area_->setFocusPolicy(Qt::NoFocus);
+    area_->viewport()->setFocusPolicy(Qt::NoFocus);
+    area_->horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
+    area_->verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
 }
 
 bool TPicDlg::TimerRunning() const { return timer_ && timer_->IsActive(); }
