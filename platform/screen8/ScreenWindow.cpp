@@ -181,7 +181,7 @@ void ScreenWindow::keyReleaseEvent(QKeyEvent* e) {
 }
 
 void ScreenWindow::Deliver(std::function<void()> event) {
-    if (screen_.Fading() || !waiting_.empty()) {
+    if (inputHeld_ || screen_.Fading() || !waiting_.empty()) {
         waiting_.push_back(std::move(event));
         return;
     }
@@ -190,7 +190,7 @@ void ScreenWindow::Deliver(std::function<void()> event) {
 
 // In order, until one of them starts a fade: the rest wait for its end.
 void ScreenWindow::DeliverWaiting() {
-    while (!waiting_.empty() && !screen_.Fading()) {
+    while (!waiting_.empty() && !inputHeld_ && !screen_.Fading()) {
         const std::function<void()> event = std::move(waiting_.front());
         waiting_.pop_front();
         event();
