@@ -156,7 +156,9 @@ void ScreenWindow::keyPressEvent(QKeyEvent* e) {
     }
     int c = -1;
     const QString t = e->text();
-    if (t.size() == 1 && vk != 8 && vk != 13 && vk != 27) c = UnicodeToCp1252(t.at(0).unicode());
+    // Alt with a key is a system key, as on Windows: it types nothing
+    const bool alt = e->modifiers() & Qt::AltModifier;
+    if (t.size() == 1 && !alt && vk != 8 && vk != 13 && vk != 27) c = UnicodeToCp1252(t.at(0).unicode());
     Deliver([this, vk, c] {
         if (vk && ev_.keyDown) ev_.keyDown(vk);
         if (c >= 32 && ev_.character) ev_.character(char(c));
