@@ -156,7 +156,9 @@ void ScreenWindow::keyPressEvent(QKeyEvent* e) {
     }
     int c = -1;
     const QString t = e->text();
-    if (t.size() == 1 && vk != 8 && vk != 13 && vk != 27) c = UnicodeToCp1252(t.at(0).unicode());
+    // Alt with a key is a system key, as on Windows: it types nothing
+    const bool alt = e->modifiers() & Qt::AltModifier;
+    if (t.size() == 1 && !alt && vk != 8 && vk != 13 && vk != 27) c = UnicodeToCp1252(t.at(0).unicode());
     Deliver([this, vk, c] {
         if (vk && ev_.keyDown) ev_.keyDown(vk);
         if (c >= 32 && ev_.character) ev_.character(char(c));
@@ -181,7 +183,7 @@ void ScreenWindow::keyReleaseEvent(QKeyEvent* e) {
 }
 
 void ScreenWindow::Deliver(std::function<void()> event) {
-    if (screen_.Fading() || !waiting_.empty()) {
+    if (inputHeld_ || screen_.Fading() || !waiting_.empty()) {
         waiting_.push_back(std::move(event));
         return;
     }
@@ -190,7 +192,7 @@ void ScreenWindow::Deliver(std::function<void()> event) {
 
 // In order, until one of them starts a fade: the rest wait for its end.
 void ScreenWindow::DeliverWaiting() {
-    while (!waiting_.empty() && !screen_.Fading()) {
+    while (!waiting_.empty() && !inputHeld_ && !screen_.Fading()) {
         const std::function<void()> event = std::move(waiting_.front());
         waiting_.pop_front();
         event();

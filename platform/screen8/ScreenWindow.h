@@ -38,6 +38,8 @@ public:
     ~ScreenWindow() override;
 
     void SetFlipping(bool on) { flipping_ = on; }
+    // While on, key events wait (a program's start-up wait); they follow in order.
+    void HoldInput(bool on) { inputHeld_ = on; }
     bool Flipping() const { return flipping_; }
     bool Active() const { return active_; }
     // One frame as the timer would run it (tests).
@@ -67,6 +69,7 @@ private:
     KeyReleaseHold upHold_;
     bool releasedHeld_ = false;  // the key of the release held was held
     std::deque<std::function<void()>> waiting_;
+    bool inputHeld_ = false;
     Timer repeat_;
     int repeatVk_ = 0;
     int repeatIntervalMs_ = 0;

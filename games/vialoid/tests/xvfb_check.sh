@@ -27,7 +27,8 @@
 # while the panels beside it stand still.
 # With --fade-keys first: keys pressed while the screen fades are kept and come
 # after the fade in their order: an Enter typed during the fade of a level's
-# start reaches the level box and starts the play.
+# start reaches the level box and starts the play; an Enter typed in the
+# black second before the title reaches the main menu once the title is up.
 # With --replaced first: a copy of the program whose file is replaced by a new
 # one while it runs (as a package update does) keeps its data folder: the quit
 # from the main menu saves config.dat where the next run reads it.
@@ -237,6 +238,13 @@ PID=$!
 trap 'kill $PID 2>/dev/null; wait $PID 2>/dev/null' EXIT
 
 WIN=$(wait_window '^Vialoid$') || fail "no window: $(cat "$VIALOID_WORK/log")"
+if [ "$VIALOID_MODE" = fade-keys ]; then
+    xdotool windowfocus --sync "$WIN" 2>/dev/null
+    xdotool key --clearmodifiers Return
+    until_ok -- eval 'grep -qs " keyup 13 state=0 screen=1 " "$TRACE"' ||
+        fail "the Enter typed before the title was lost: $(head -3 "$TRACE" | tr '\n' '|')"
+    key Escape          # back to the main menu
+fi
 eval "$(xdotool getwindowgeometry --shell "$WIN")"
 [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "the window is ${WIDTH}x$HEIGHT, not the whole screen"
 xdotool windowfocus --sync "$WIN" 2>/dev/null
