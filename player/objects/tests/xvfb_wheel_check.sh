@@ -7,7 +7,8 @@
 # (openbox), each control judged by its pixels before and after. A wrapping
 # document whose data asks for a horizontal bar has no bar at all, so a click
 # leaves it the keyboard neither: Ctrl+A and Ctrl+C then copy nothing. A
-# short plain document shows the bar its flag 0x2 asks for.
+# short plain document shows the bar its flag 0x2 asks for. A list box of
+# pages follows the same wheel rule.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -30,9 +31,9 @@ for c in range(20):
         n += 3
     cats.append({"Name": "Kat%02d" % c, "Id": n, "subcategories": subs})
     n += 1
-book = {"options": {"Title": "Rad", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0, 640, 480]},
+book = {"options": {"Title": "Rad", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0, 800, 480]},
         "databases": [{"Name": "rad.dbd", "categories": cats}],
-        "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xE0E0E0"},
+        "pages": [{"PageId": 1, "Name": "Rad", "background": {"Kind": 2, "Color1": "0xE0E0E0"},
                    "database": {"Name": "rad.dbd", "Flags": 1}, "objects": [
             {"Kind": "Dokument", "Id": 1, "Rect": [20, 20, 300, 220],
              "data": {"Flags": "0x3", "Text": plain, "BackColor": "0xFFFFFF"}},
@@ -43,7 +44,10 @@ book = {"options": {"Title": "Rad", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0
             {"Kind": "Dokument", "Id": 4, "Rect": [340, 240, 620, 460],
              "data": {"Flags": "0x5", "Text": plain, "BackColor": "0xFFFFFF"}},
             {"Kind": "Dokument", "Id": 5, "Rect": [240, 240, 320, 460],
-             "data": {"Flags": "0x3", "Text": "Kurz", "BackColor": "0xFFFFFF"}}]}]}
+             "data": {"Flags": "0x3", "Text": "Kurz", "BackColor": "0xFFFFFF"}},
+            {"Kind": "Listenfenster", "Id": 6, "Rect": [640, 20, 780, 120],
+             "data": {"Flags": "0x5", "PageIds": list(range(2, 22)), "BackColor": "0xFFFFFF"}}]}]
+         + [{"PageId": n, "Name": "Seite %d" % n} for n in range(2, 22)]}
 json.dump(book, open(sys.argv[1], "w"))
 PY
 xvfb_book "$zqvmake" rad
@@ -53,7 +57,7 @@ cat > "$work/inner.sh" <<'INNER'
 source "$QMVRUN_INNER" "$@"
 source "$XVFB_GAMES"
 # control NAME X Y W H: the control's page rectangle, for `at` and `pixels`.
-declare -A rect=([plain]="20 20 280 200" [rich]="340 20 280 200" [tree]="20 240 200 220")
+declare -A rect=([plain]="20 20 280 200" [rich]="340 20 280 200" [tree]="20 240 200 220" [list]="640 20 140 100")
 pixels() { local x y w h; read -r x y w h <<< "${rect[$1]}"; region "$w" "$h" $((X + x)) $((Y + y)); }
 # wheel NAME STEP: three notches down over the control's middle; STEP's row
 # says whether its pixels changed and whether the frame kept the focus.
@@ -76,6 +80,7 @@ for mode in none openbox; do
     wheel plain plain-unfocused
     wheel rich rich-unfocused
     wheel tree tree-unfocused
+    wheel list list-unfocused
     [ "$(xdotool getwindowfocus)" = "$frame" ] && echo "$mode frame-focus kept" >> "$out/wheel"
     xdotool mousemove $((X + 100)) $((Y + 60)) click 1; screen_still 300
     wheel plain plain-focused
@@ -91,6 +96,6 @@ echo done > "$out/wheel.done"
 INNER
 XVFB_SECONDS=150 xvfb_run_inner wheel.done "$program" "" "$work"
 expect_eq "the wheel scrolls only the control with the focus; a click gives it only to a document with a bar" "$(tr '\n' '|' < "$work/wheel")" \
-    "none short-bar shown|none plain-unfocused still|none rich-unfocused still|none tree-unfocused still|none frame-focus kept|none plain-focused scrolled|none tree-focused scrolled|none no-bar-copied leer|openbox short-bar shown|openbox plain-unfocused still|openbox rich-unfocused still|openbox tree-unfocused still|openbox frame-focus kept|openbox plain-focused scrolled|openbox tree-focused scrolled|openbox no-bar-copied leer|"
+    "none short-bar shown|none plain-unfocused still|none rich-unfocused still|none tree-unfocused still|none list-unfocused still|none frame-focus kept|none plain-focused scrolled|none tree-focused scrolled|none no-bar-copied leer|openbox short-bar shown|openbox plain-unfocused still|openbox rich-unfocused still|openbox tree-unfocused still|openbox list-unfocused still|openbox frame-focus kept|openbox plain-focused scrolled|openbox tree-focused scrolled|openbox no-bar-copied leer|"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
