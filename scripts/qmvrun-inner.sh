@@ -163,9 +163,11 @@ screen_still() {
     "$py" "$XWAIT" still "$wait_seconds" "$hold" 1024 768 0 0 >/dev/null
 }
 
-# start_openbox: openbox on this display (its log in $out/openbox.log), until it
-# has taken the screen; its process id in $wm_pid.
-start_openbox() {
+# qmvrun_window_manager WM: with "openbox", starts openbox (its log in $out,
+# its process id in $wm_pid) and waits until it manages the display; any other
+# WM ("none") starts nothing.
+qmvrun_window_manager() {
+    [ "$1" = openbox ] || return 0
     openbox --sm-disable >"$out/openbox.log" 2>&1 & wm_pid=$!
     local end=$((SECONDS + wait_seconds))
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do

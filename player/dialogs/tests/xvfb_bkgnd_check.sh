@@ -2,7 +2,8 @@
 # QMVRUN's background dialog, opened from a slide window's configuration, once
 # without and once with a window manager (openbox): the wheel over its
 # drop-down list of fill kinds leaves the list as it is while another control
-# has the focus, as the wheel reaches the focused control only.
+# has the focus, as the wheel reaches the focused control only; the colour
+# dialog it opens gives the keyboard back to it when cancelled.
 # Usage: xvfb_bkgnd_check.sh QMVRUN ZQVMAKE. Exits 77 (skipped) when Xvfb,
 # openbox or the X tools are missing.
 set -u
@@ -27,13 +28,7 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 wm="$4"
-if [ "$wm" = openbox ]; then
-    openbox --sm-disable >"$out/openbox.log" 2>&1 &
-    end=$((SECONDS + wait_seconds))
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        [ $SECONDS -lt $end ] || break; sleep 0.1
-    done
-fi
+qmvrun_window_manager "$wm"
 "$program" "$book" & pid=$!
 frame=$(shown_window '^QMV Demo$')
 xdotool windowactivate --sync "$frame" 2>/dev/null || xdotool windowfocus --sync "$frame"
@@ -55,8 +50,21 @@ xdotool mousemove $((X + 85)) $((Y + 50)); screen_still
 before=$(region $combo)
 xdotool click 5; screen_still
 echo "$wm-wheel $([ "$(region $combo)" = "$before" ] && echo kept || echo changed)" >> "$out/probes"
+# "Farben..." has the focus: Return opens the colour dialog, Escape cancels it, and the
+# next Escape closes the background dialog. The pointer rests outside every window.
+xdotool mousemove 2 2
+xdotool key Return
+shown_window '^Farbauswahl$' >/dev/null
+screen_still
+xdotool key Escape
+until_gone '^Farbauswahl$'
+screen_still
 xdotool key Escape
 until_gone '^Hintergrund$'
+echo "$wm-owner $(xdotool search --onlyvisible --name '^Hintergrund$' >/dev/null && echo open || echo closed)" >> "$out/probes"
+if xdotool search --onlyvisible --name '^Hintergrund$' >/dev/null; then
+    focus_window '^Hintergrund$'; xdotool key Escape; until_gone '^Hintergrund$'
+fi
 focus_window '^Diashow konfigurieren$'
 xdotool key Escape
 until_gone '^Diashow konfigurieren$'
@@ -68,6 +76,7 @@ for wm in none openbox; do
     XVFB_SECONDS=120 xvfb_run_inner "$wm.done" "$program" "$work/dia.zqv" "$work" "$wm"
     line() { grep "^$wm-$1 " "$work/probes" | cut -d' ' -f2-; }
     expect_eq "$wm: the wheel leaves the unfocused list of fill kinds alone" "$(line wheel)" "kept"
+    expect_eq "$wm: Escape after the cancelled colour dialog closes the background dialog" "$(line owner)" "closed"
     expect_eq "$wm: exit code" "$(cat "$work/$wm.exit" 2>/dev/null)" "0"
 done
 exit $fail

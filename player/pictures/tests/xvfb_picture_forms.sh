@@ -108,7 +108,7 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 wm="$4"
-[ "$wm" = openbox ] && start_openbox
+qmvrun_window_manager "$wm"
 "$program" "$book" 2>"$out/$wm.stderr" & pid=$!
 until_window '^Bildformen$'
 focus_window '^Bildformen$' >/dev/null 2>&1 || true
