@@ -41,6 +41,7 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 wm="$4"
+<<<<<<< HEAD
 if [ "$wm" = openbox ]; then
     openbox --sm-disable >"$out/openbox.log" 2>&1 &
     end=$((SECONDS + wait_seconds))
@@ -48,6 +49,9 @@ if [ "$wm" = openbox ]; then
         [ $SECONDS -lt $end ] || break; sleep 0.1
     done
 fi
+=======
+qmvrun_window_manager "$wm"
+>>>>>>> h/rv5
 trace="$out/$wm.trace"
 built() { local c; c=$(grep -c ' page ' "$trace" 2>/dev/null); echo "${c:-0}"; }
 # pages N: until the trace holds N pages built.
