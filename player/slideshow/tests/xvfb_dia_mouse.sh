@@ -39,11 +39,7 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 wm="$4"
-<<<<<<< HEAD
 qmvrun_window_manager "$wm"
-=======
-qmvrun_window_manager "$wm"
->>>>>>> h/rv5
 # until_shown N: until the trace holds N pictures shown.
 until_shown() {
     local end=$((SECONDS + wait_seconds))
