@@ -38,6 +38,12 @@ const char* ToolArguments::Value(std::string_view name) const {
     return value;
 }
 
+bool ToolArguments::HasEmptyOperand() const {
+    for (const char* operand : operands)
+        if (!*operand) return true;
+    return false;
+}
+
 bool SplitToolArguments(int argc, char** argv, std::initializer_list<ToolOption> known, ToolArguments& out) {
     bool ended = false;
     for (int i = 1; i < argc; ++i) {

@@ -29,6 +29,8 @@ struct ToolArguments {
     bool Has(std::string_view name) const;
     // The value of the last one given, or nullptr.
     const char* Value(std::string_view name) const;
+    // Whether an operand is empty: it names no file, so the call is wrong.
+    bool HasEmptyOperand() const;
 };
 bool SplitToolArguments(int argc, char** argv, std::initializer_list<ToolOption> known, ToolArguments& out);
 // The usage text ("usage: TOOL ...", ending in a newline): asked for, on

@@ -203,8 +203,16 @@ bool DescBitmapField(const QJsonObject& o, const char* key, const std::string& b
     if (!PathField(o, key, path, error)) return false;
     if (!baseDir.empty()) path = Context{baseDir}.Resolve(path);
     if (!ReadFileBytes(path, bytes, why)) return Fail(error, key, why);
-    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return Fail(error, key, plat::ShownName(path) + ": no bitmap file");
-    // The stored form is the file without its 14-byte file header.
+    if (bytes.size() < 18 || bytes[0] != 'B' || bytes[1] != 'M') return Fail(error, key, plat::ShownName(path) + ": no bitmap file");
+    // The stored form is the file without its 14-byte file header. The player
+    // draws it from an info header of 40 bytes or more; an OS/2 core header
+    // (12 bytes) or another short one would be stored but never drawn.
+    const uint32_t headerSize = plat::ReadDibHeader(reinterpret_cast<const uint8_t*>(bytes.data()) + 14, 4).biSize;
+    if (headerSize < plat::kDibHeaderSize)
+        return Fail(error, key,
+                    plat::ShownName(path) + ": a BMP " + (headerSize == 12 ? "core" : "info") + " header of " +
+                        std::to_string(headerSize) + " bytes is not stored; write it with BMP3:");
+    if (bytes.size() < 54) return Fail(error, key, plat::ShownName(path) + ": no bitmap file");
     auto block = std::make_unique<plat::GlobalBlock>();
     block->bytes.assign(bytes.begin() + 14, bytes.end());
     auto dib = std::make_unique<plat::TDib>(std::move(block));

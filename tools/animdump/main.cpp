@@ -144,7 +144,8 @@ int DumpList(TAnimatedBmpList& list, TDumper& out, const char* in) {
 int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
-    if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 2)
+    if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 2 ||
+        args.HasEmptyOperand())
         return plat::ShowUsage(kUsage, false);
     plat::IgnoreFileSizeSignal();
     plat::CleanUpOnSignals();

@@ -30,7 +30,8 @@ constexpr char kTool[] = "imgconv";
 int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
-    if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 2)
+    if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 2 ||
+        args.HasEmptyOperand())
         return plat::ShowUsage(kUsage, false);
     const char* in = args.operands[0];
     const char* outName = args.operands[1];

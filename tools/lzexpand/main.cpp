@@ -44,7 +44,8 @@ std::string MemberFault(const fsys::path& in, const TLZSS& codec, long produced)
 int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
-    if (!plat::SplitToolArguments(argc, argv, {{"--compress"}}, args) || args.operands.size() != 2)
+    if (!plat::SplitToolArguments(argc, argv, {{"--compress"}}, args) || args.operands.size() != 2 ||
+        args.HasEmptyOperand())
         return plat::ShowUsage(kUsage, false);
     const bool compress = args.Has("--compress");
     plat::IgnoreFileSizeSignal();

@@ -316,7 +316,8 @@ bool WriteArchive(plat::StagedFile& out, const std::vector<TSetupSource>& folder
 int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
-    if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 2)
+    if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 2 ||
+        args.HasEmptyOperand())
         return plat::ShowUsage(kUsage, false);
     plat::IgnoreFileSizeSignal();
     plat::CleanUpOnSignals();

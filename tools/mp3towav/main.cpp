@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     const char* in = args.operands.size() > 0 ? args.operands[0] : nullptr;
     const char* out = args.operands.size() > 1 ? args.operands[1] : nullptr;
     if (!in || !out) return Usage("input and output files are needed");
+    if (args.HasEmptyOperand()) return Usage("an empty file name");
 
     std::string message;
     mpeg::Report report = [&](std::string_view text, std::string_view, uint32_t) {

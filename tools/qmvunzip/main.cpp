@@ -42,7 +42,8 @@ std::string ShownPath(const std::string& failed, const std::string& archive, con
 int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
-    if (!plat::SplitToolArguments(argc, argv, {{"--flat"}, {"--keep-existing"}}, args) || args.operands.size() != 2)
+    if (!plat::SplitToolArguments(argc, argv, {{"--flat"}, {"--keep-existing"}}, args) || args.operands.size() != 2 ||
+        args.HasEmptyOperand())
         return plat::ShowUsage(kUsage, false);
     const bool flat = args.Has("--flat"), keepExisting = args.Has("--keep-existing");
     const char* givenArchive = args.operands[0];

@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     // option, a wrong one but for "--record".
     int next = 1;
     if (next < argc && std::strcmp(argv[next], "--record") == 0) {
-        if (next + 1 >= argc) return Usage();
+        // An empty name names no file.
+        if (next + 1 >= argc || !*argv[next + 1]) return Usage();
         recordPath = argv[next + 1];
         next += 2;
     }

@@ -12,7 +12,7 @@
 #              /dev/fd/N is written whole and cut to its length
 #   sets       two runs writing one set of outputs at once leave one run's set
 #   calls      one form for every call and message: --help, wrong calls,
-#              refused inputs, names that would break the line
+#              empty names, refused inputs, names that would break the line
 # Usage: shared_rules_check.sh SECTION ANIMDUMP DBFDUMP IMGCONV LZEXPAND MKSETUP MP3TOWAV QMVUNZIP QXEVAL ZQVDUMP ZQVMAKE SHIM
 # (SHIM: the rename shim, tests/rename_signal_shim.cpp.)
 # Exits 77 without python3. Cases of mp3towav need sox and lame.
@@ -563,6 +563,15 @@ calls() {
             case $tool in mksetup|qxeval|zqvmake) ;; *)
                 tool_case "$tool, a FIFO" 1 "^$tool: rohr.gif: not a regular file$" timeout 60 "$bin" "${fifo[@]}" ;;
             esac
+        fi
+        # An empty name names no file: a wrong call, whichever operand it is.
+        local empty=() emptyout=()
+        mapfile -d '' empty < <(with "")
+        tool_case "$tool, an empty input name" 2 '^usage: ' "$bin" "${empty[@]}"
+        if [ "$tool" != qxeval ] && [ ${#args[@]} = 2 ]; then
+            mapfile -d '' emptyout < <(with bild.bmp)
+            emptyout[1]=""
+            tool_case "$tool, an empty output name" 2 '^usage: ' "$bin" "${emptyout[@]}"
         fi
         named_case "$tool, a name with a line end" "$tool: $shown_nl: " "$bin" "${newline[@]}"
         named_case "$tool, a name not in UTF-8" "$tool: $shown_bad: " "$bin" "${notutf8[@]}"

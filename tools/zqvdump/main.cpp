@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
     if (!plat::SplitToolArguments(argc, argv, {{"--description"}}, args) || args.operands.size() != 1 ||
-        args.options.size() > 1)
+        args.options.size() > 1 || args.HasEmptyOperand())
         return plat::ShowUsage(kUsage, false);
     const bool description = args.Has("--description");
     const char* path = args.operands[0];

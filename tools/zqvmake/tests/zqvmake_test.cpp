@@ -488,6 +488,61 @@ TEST(ZqvmakeProgram, WrittenBooksAreReadable) {
     EXPECT_NE(book.find(SmallBmp().substr(14, 40)), std::string::npos);
 }
 
+// A BMP of 2 x 2 pixels, 24 bits, with an info header of the given size (12:
+// the OS/2 core header); the bytes past 40 are zero.
+std::string BmpWithHeader(uint32_t headerSize) {
+    std::string b = "BM", info;
+    auto le = [](std::string& to, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) to += char((v >> (8 * i)) & 0xFF);
+    };
+    if (headerSize == 12) {
+        le(info, 12, 4), le(info, 2, 2), le(info, 2, 2), le(info, 1, 2), le(info, 24, 2);
+    } else {
+        le(info, headerSize, 4), le(info, 2, 4), le(info, 2, 4), le(info, 1, 2), le(info, 24, 2);
+        info += std::string(24, '\0');
+        info.resize(std::max<size_t>(headerSize, 16), '\0');
+    }
+    le(b, uint32_t(14 + info.size() + 16), 4), le(b, 0, 4), le(b, uint32_t(14 + info.size()), 4);
+    return b + info + std::string(16, '\x40');
+}
+
+// A stored picture is the BMP file without its file header: the player draws
+// it from an info header of 40 bytes or more (the 108- and 124-byte ones
+// too), never from the OS/2 core header or another short one, which are
+// refused with the file and the header's size.
+TEST(ZqvmakeProgram, StoredPicturesTakeTheHeadersThePlayerDraws) {
+    const std::vector<std::string> places = {
+        R"({"pages": [{"background": {"Kind": 3, "PictureBmp": "bild.bmp"}}]})",
+        R"({"pages": [{"objects": [{"Kind": 12, "Id": 1, "data": {"Flags": 0, "ClosedBmp": "bild.bmp"}}]}]})",
+    };
+    const std::vector<std::string> keys = {"pages[0].background.PictureBmp", "pages[0].objects[0].data.ClosedBmp"};
+    const struct {
+        uint32_t header;
+        const char* refusal;  // nullptr: stored
+    } cases[] = {
+        {12, "bild.bmp: a BMP core header of 12 bytes is not stored; write it with BMP3:"},
+        {16, "bild.bmp: a BMP info header of 16 bytes is not stored; write it with BMP3:"},
+        {40, nullptr}, {56, nullptr}, {108, nullptr}, {124, nullptr},
+    };
+    for (size_t p = 0; p < places.size(); ++p)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(places[p] + " " + std::to_string(c.header));
+            const fs::path dir = testenv::MakeDir("stored_headers");
+            const std::string bmp = BmpWithHeader(c.header);
+            Write(dir / "bild.bmp", bmp);
+            Write(dir / "d.json", places[p]);
+            const Outcome r = RunProgram(kZqvmake, {"d.json", "o.zqv"}, dir);
+            if (c.refusal) {
+                EXPECT_EQ(r.code, 1);
+                EXPECT_EQ(r.err, "zqvmake: d.json: " + keys[p] + ": " + c.refusal + "\n");
+                EXPECT_FALSE(fs::exists(dir / "o.zqv"));
+            } else {
+                ASSERT_EQ(r.code, 0) << r.err;
+                EXPECT_NE(ReadAll(dir / "o.zqv").find(bmp.substr(14)), std::string::npos);
+            }
+        }
+}
+
 // A book of an older version is written in that version's record forms:
 // before 2.5 a text's shadow offsets are 16-bit and a button's system icon and
 // cursor are stored by resource number, up to 3.2 an action stores no texts
