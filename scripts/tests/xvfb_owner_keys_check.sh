@@ -2,18 +2,29 @@
 # Without a window manager, a modal window that closes hands the keyboard back
 # to its owner, as Windows activates the owner of an owned window that closes;
 # the pointer rests outside every window, where the keys would reach nothing.
-# Pelto under Xvfb, a table of cases: the window that closes, the keys that
-# close it, and where the keys typed next go.
+# Pelto and QMVRUN under Xvfb, a table of cases: the window that closes, the
+# keys that close it, and where the keys typed next go.
 #   keys dialog  "Set Control Keys", Return: Alt+G opens the main window's menu
 #   box          the question of "Clear high scores", N (No): Space presses the
 #                focused button of the table, the box's owner, and the question
 #                shows again
-# Argument: the program. Exits 77 (skipped) when Xvfb or the X tools are missing.
+#   player box   QMVRUN: the box of a book's message action, Return: Alt+M,
+#                the mnemonic of the frame's button, shows the box again
+#   elsewhere    QMVRUN: the same box, answered while the focus is in another
+#                program's window (xmessage): the focus stays there
+# Arguments: PELTO QMVRUN ZQVMAKE. Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
-program="$1"
+pelto="$1" qmvrun="$2" zqvmake="$3"
 source "$(dirname "$0")/../xvfb-common.sh"
 source "$(dirname "$0")/../xvfb-games.sh"
-xvfb_setup "$program"
+[ -x "$qmvrun" ] || { echo "program missing: $qmvrun"; exit 1; }
+xvfb_setup "$pelto"
+# a book whose page has a button that shows a message box
+source "$(dirname "$0")/../../player/search/tests/tiere_book.sh"
+tiere_book "$work/box.json" "" ',
+    {"Kind": "Schalter", "Id": 10, "Rect": [20, 300, 120, 340], "data": {"Style": 0, "Caption": "&Meldung",
+     "actions": [{"Code": 39, "Folder1": "Titelzeile", "Folder2": "Der Meldungstext", "Enabled": true}]}}'
+make_book "$zqvmake" "$work/box.json" "$work/box.zqv"
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
@@ -21,6 +32,35 @@ set -u
 out="$1"; program="$2"; case="$3"
 unset QT_QPA_PLATFORM
 source "$XVFB_GAMES"
+_focus_on() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+if [ "$case" = player ] || [ "$case" = elsewhere ]; then
+    "$program" "$out/box.zqv" >>"$out/program.log" 2>&1 & pid=$!
+    frame=$(wait_window '^QMV Demo$') || exit 1
+    until_ok -- _focus_on "$frame" || xdotool windowfocus --sync "$frame"
+    xdotool key alt+m
+    box=$(wait_window '^Titelzeile$') || exit 1
+    xdotool mousemove 799 599
+    if [ "$case" = player ]; then
+        xdotool windowfocus --sync "$box"
+        xdotool key Return
+        until_ok -- _gone "$box" || exit 1
+        until_ok 5 -- _focus_on "$frame" && echo owner > "$out/player.focus"
+        xdotool key alt+m
+        wait_window '^Titelzeile$' >/dev/null && echo opened > "$out/player.after"
+    else
+        xmessage -geometry +700+10 Anderswo & other=$!
+        xwin=$(wait_window '^xmessage$') || exit 1
+        xdotool windowfocus --sync "$xwin"
+        xdotool key --window "$box" Return
+        until_ok -- _gone "$box" || exit 1
+        sleep "$(scaled 1)"
+        _focus_on "$xwin" && echo kept > "$out/elsewhere.focus"
+        kill $other
+    fi
+    kill $pid
+    touch "$out/$case.done"
+    exit 0
+fi
 "$program" >>"$out/program.log" 2>&1 & pid=$!
 win=$(wait_window '^Pelto 2000$') || exit 1
 xdotool windowfocus --sync "$win"
@@ -32,7 +72,6 @@ menu() {
     wait_menu "$known" 10 >/dev/null || return 1
     xdotool key "$2"
 }
-_focus_on() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 case "$case" in
 keys)
     menu o c || exit 1
@@ -66,9 +105,15 @@ esac
 kill $pid
 touch "$out/$case.done"
 INNER
-for case in keys box; do
+for case in keys box player; do
+    program=$pelto
+    [ $case = player ] && program=$qmvrun
     XVFB_SCREEN=800x600x24 xvfb_run_inner "$case.done" "$work" "$program" "$case"
     expect_eq "$case: the owner has the focus" "$(cat "$work/$case.focus" 2>/dev/null)" owner
     expect_eq "$case: the next keys reach it" "$(cat "$work/$case.after" 2>/dev/null)" opened
 done
+if command -v xmessage >/dev/null 2>&1; then
+    XVFB_SCREEN=800x600x24 xvfb_run_inner elsewhere.done "$work" "$qmvrun" elsewhere
+    expect_eq "elsewhere: the other program keeps the focus" "$(cat "$work/elsewhere.focus" 2>/dev/null)" kept
+fi
 exit $fail
