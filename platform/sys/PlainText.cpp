@@ -1,5 +1,7 @@
 #include "sys/PlainText.h"
 
+#include "sys/AppFilter.h"
+
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -29,15 +31,6 @@ public:
 };
 }  // namespace
 
-void ShowTextsAsTheyStand() {
-    static PlainTexts* filter = nullptr;
-    if (filter || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    filter = new PlainTexts;
-    qApp->installEventFilter(filter);
-    QObject::connect(qApp, &QObject::destroyed, [] {
-        delete filter;
-        filter = nullptr;
-    });
-}
+void ShowTextsAsTheyStand() { detail::InstallApplicationFilterOnce<PlainTexts>(); }
 
 }  // namespace plat

@@ -12,6 +12,7 @@
 
 #include <xcb/xcb.h>
 
+#include "sys/AppFilter.h"
 #include "sys/TimerQueue.h"
 
 namespace plat {
@@ -158,16 +159,7 @@ public:
 
 }  // namespace
 
-void PassActivationToModalWindows() {
-    static ModalActivation* watch = nullptr;
-    if (watch || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    watch = new ModalActivation;
-    qApp->installEventFilter(watch);
-    QObject::connect(qApp, &QObject::destroyed, [] {
-        delete watch;
-        watch = nullptr;
-    });
-}
+void PassActivationToModalWindows() { detail::InstallApplicationFilterOnce<ModalActivation>(); }
 
 void WatchWindowGone(QWidget* window, std::function<void()> gone) {
     GoneWatch* watch = window && gone && X11Connection() ? TheGoneWatch() : nullptr;
