@@ -1,5 +1,6 @@
 #include "sys/ProgramStart.h"
 
+#include "sys/PlainText.h"
 #include "sys/WindowOwner.h"
 
 #include <csignal>
@@ -23,6 +24,7 @@ bool ScreenCanPaint() {
 bool PrepareProgramStart(const char* program) {
     IgnoreFileSizeSignal();
     PassActivationToModalWindows();
+    ShowTextsAsTheyStand();
     if (ScreenCanPaint()) return true;
     std::fprintf(stderr, "%s: cannot draw on a screen of %d bits per pixel; it needs a screen of 16 bits or more\n",
                  program, QGuiApplication::primaryScreen()->depth());

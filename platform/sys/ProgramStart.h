@@ -12,9 +12,9 @@ void IgnoreFileSizeSignal();
 // for an 8-bit (palette) window, which stays black.
 bool ScreenCanPaint();
 
-// IgnoreFileSizeSignal, PassActivationToModalWindows, then the screen check: on a screen that cannot be
-// painted, one line on stderr naming the program, and false (the program
-// exits with kExitScreenUnusable).
+// IgnoreFileSizeSignal, PassActivationToModalWindows, ShowTextsAsTheyStand, then
+// the screen check: on a screen that cannot be painted, one line on stderr
+// naming the program, and false (the program exits with kExitScreenUnusable).
 bool PrepareProgramStart(const char* program);
 
 inline constexpr int kExitScreenUnusable = 3;

@@ -12,6 +12,7 @@
 
 #include <xcb/xcb.h>
 
+#include "sys/AppFilter.h"
 #include "sys/TimerQueue.h"
 
 namespace plat {
@@ -87,9 +88,58 @@ bool Blocks(QWidget* modal, QWidget* w) {
     return false;
 }
 
+// Whether the keyboard focus of the display is nowhere: on no window, or on
+// the root window (where it falls back when the focused window is unmapped
+// and no window manager hands it on).
+bool FocusNowhere(xcb_connection_t* c) {
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    if (!reply) return false;
+    const xcb_window_t focus = reply->focus;
+    free(reply);
+    if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT) return true;
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it))
+        if (it.data->root == focus) return true;
+    return false;
+}
+
+// The window that owned the modal window w: its parent's window, else the
+// window it is transient for.
+QWidget* OwnerOf(QWidget* w) {
+    if (QWidget* parent = w->parentWidget()) return parent->window();
+    QWindow* owner = w->windowHandle() ? w->windowHandle()->transientParent() : nullptr;
+    if (!owner) return nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == owner) return top;
+    return nullptr;
+}
+
+// When a modal window closes, Windows activates its owner. Without a window
+// manager the focus falls to the root window and the keys typed next reach
+// nothing: the owner (or the modal window still open) takes them back, unless
+// the focus has gone to another window meanwhile.
+void HandBackKeys(QWidget* closed) {
+    xcb_connection_t* c = X11Connection();
+    if (!c) return;
+    QPointer<QWidget> owner = OwnerOf(closed);
+    QMetaObject::invokeMethod(
+        qApp,
+        [owner, c] {
+            QWidget* target = QApplication::activeModalWidget();
+            if (!target || !target->isVisible()) target = owner;
+            if (!target || !target->isVisible() || target->isMinimized() || !FocusNowhere(c)) return;
+            target->activateWindow();
+        },
+        Qt::QueuedConnection);
+}
+
 class ModalActivation : public QObject {
 public:
     bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Hide) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w && w->isWindow() && w->isModal() && !e->spontaneous()) HandBackKeys(w);
+            return false;
+        }
         if (e->type() != QEvent::WindowActivate) return false;
         auto* w = qobject_cast<QWidget*>(o);
         QWidget* modal = QApplication::activeModalWidget();
@@ -109,16 +159,7 @@ public:
 
 }  // namespace
 
-void PassActivationToModalWindows() {
-    static ModalActivation* watch = nullptr;
-    if (watch || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    watch = new ModalActivation;
-    qApp->installEventFilter(watch);
-    QObject::connect(qApp, &QObject::destroyed, [] {
-        delete watch;
-        watch = nullptr;
-    });
-}
+void PassActivationToModalWindows() { detail::InstallApplicationFilterOnce<ModalActivation>(); }
 
 void WatchWindowGone(QWidget* window, std::function<void()> gone) {
     GoneWatch* watch = window && gone && X11Connection() ? TheGoneWatch() : nullptr;

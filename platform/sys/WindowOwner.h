@@ -28,7 +28,9 @@ void SetModalOwner(QWidget* dialog, QWidget* owner);
 // From now on a window that a modal window blocks passes an activation it
 // gets (a click on it under a window manager that focuses what is clicked)
 // on to the modal window, which is raised and takes the keys, as on Windows,
-// where a blocked owner is never activated. Without a GUI application nothing.
+// where a blocked owner is never activated. And when a modal window closes
+// while the display's focus is nowhere (no window manager hands it on), its
+// owner is activated and takes the keys again. Without a GUI application nothing.
 void PassActivationToModalWindows();
 
 // Gives a shown top-level window an empty caption. Qt names a window without

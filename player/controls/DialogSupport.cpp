@@ -92,6 +92,7 @@ QRect GroupTitleRect(const QGroupBox* g, int width) {
 int TextWidthNeeded(const QWidget* w) {
     if (auto* l = qobject_cast<const QLabel*>(w)) {
         if (l->wordWrap() || l->text().isEmpty() || !l->pixmap().isNull()) return 0;
+        l->ensurePolished();  // the text format it will show with
         return l->sizeHint().width();
     }
     if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) return w->sizeHint().width();

@@ -449,6 +449,7 @@ TFormAbout::TFormAbout(Edition e, QWidget* parent) : QDialog(parent) {
     for (Link l : {Link{"Label8", "pelto.morvenholt.example", "https://pelto.morvenholt.example/"},
                    Link{"Label9", "www.morvenholt.example", "https://www.morvenholt.example/"}}) {
         auto* lab = Named(new QLabel(QString("<a href=\"%1\" style=\"color: blue\">%2</a>").arg(l.url, l.text), this), l.name);
+        lab->setTextFormat(Qt::RichText);  // the links
         lab->setCursor(Qt::PointingHandCursor);
         lab->setOpenExternalLinks(false);
         connect(lab, &QLabel::linkActivated, this, [](const QString& url) { plat::OpenUrl(B(url)); });
