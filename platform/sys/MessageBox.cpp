@@ -160,9 +160,15 @@ int MessageBox(QWidget* owner, std::string_view text, std::string_view caption, 
         if (id == defId) box.setDefaultButton(b);
         if (id == escId) box.setEscapeButton(b);
     }
-    if (flags & (MB_SYSTEMMODAL | MB_TOPMOST)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The frame of a Windows box: a title and a close box at most, never a
+    // minimise or maximise box. Without any button hint Qt would leave the
+    // window manager every function.
     const bool buttonsOnly = AnsweredByButtonsOnly(flags);
-    if (buttonsOnly) box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+    Qt::WindowFlags frame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::MSWindowsFixedSizeDialogHint;
+    if (!buttonsOnly) frame |= Qt::WindowCloseButtonHint;
+    if (flags & (MB_SYSTEMMODAL | MB_TOPMOST)) frame |= Qt::WindowStaysOnTopHint;
+    box.setWindowFlags(frame);
     box.installEventFilter(new BoxInput(&box, buttonsOnly));
     ++g_openBoxes;
     {
