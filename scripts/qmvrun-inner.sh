@@ -163,6 +163,18 @@ screen_still() {
     "$py" "$XWAIT" still "$wait_seconds" "$hold" 1024 768 0 0 >/dev/null
 }
 
+# qmvrun_window_manager WM: with "openbox", starts openbox (its log in $out,
+# its process id in $wm_pid) and waits until it manages the display; any other
+# WM ("none") starts nothing.
+qmvrun_window_manager() {
+    [ "$1" = openbox ] || return 0
+    openbox --sm-disable >"$out/openbox.log" 2>&1 & wm_pid=$!
+    local end=$((SECONDS + wait_seconds))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        [ $SECONDS -lt $end ] || break; sleep 0.1
+    done
+}
+
 # qmvrun_wait_title: until the demo book's frame shows.
 qmvrun_wait_title() { until_window '^QMV Demo$'; }
 

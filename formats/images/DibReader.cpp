@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -311,27 +312,36 @@ int TDIBFile::Write(std::FILE* file, const plat::GlobalBlock* block) {
     return kErrNone;
 }
 
-int WriteBmp(plat::FileHandle& file, const plat::GlobalBlock& block) {
-    if (!plat::DibBlockValid(block)) return kErrNoBlock;
+namespace {
+bool Failed(std::string* cause, std::string words) {
+    if (cause) *cause = std::move(words);
+    return false;
+}
+constexpr const char kNoPicture[] = "no picture to write";
+}  // namespace
+
+bool WriteBmp(plat::FileHandle& file, const plat::GlobalBlock& block, std::string* cause) {
+    if (!plat::DibBlockValid(block)) return Failed(cause, kNoPicture);
     const BITMAPINFOHEADER h = plat::ReadDibHeader(block);
     const size_t bitsOffset = plat::DibBitsOffset(h);
     const size_t used = bitsOffset + size_t(plat::DibImageBytes(h));
     uint8_t fh[14] = {'B', 'M'};
     plat::StoreLe32(fh + 2, uint32_t(14 + used));
     plat::StoreLe32(fh + 10, uint32_t(14 + bitsOffset));
-    return file.Write(fh, 14) && file.Write(block.Lock(), used) ? kErrNone : kErrShortWrite;
+    errno = 0;
+    if (file.Write(fh, 14) && file.Write(block.Lock(), used)) return true;
+    return Failed(cause, plat::ErrorText(errno ? errno : EIO));
 }
 
-int WriteBmpFile(const std::string& winPath, const plat::GlobalBlock& block) {
-    return WriteBmpFileNative(plat::ToNativePath(winPath), block);
+bool WriteBmpFile(const std::string& winPath, const plat::GlobalBlock& block, std::string* cause) {
+    return WriteBmpFileNative(plat::ToNativePath(winPath), block, cause);
 }
 
-int WriteBmpFileNative(const std::filesystem::path& native, const plat::GlobalBlock& block) {
-    if (!plat::DibBlockValid(block)) return kErrNoBlock;
+bool WriteBmpFileNative(const std::filesystem::path& native, const plat::GlobalBlock& block, std::string* cause) {
+    if (!plat::DibBlockValid(block)) return Failed(cause, kNoPicture);
     plat::StagedFile f;
-    if (!f.Open(native, nullptr, plat::SpecialTarget::WriteInPlace)) return kErrOpen;
-    if (const int rc = WriteBmp(f.File(), block)) return rc;
-    return f.Commit() ? kErrNone : kErrShortWrite;
+    return f.Open(native, cause, plat::SpecialTarget::WriteInPlace) && WriteBmp(f.File(), block, cause) &&
+           f.Commit(cause);
 }
 
 bool IsBmpFile(const std::string& path) {

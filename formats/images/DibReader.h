@@ -46,12 +46,13 @@ private:
 
 // A standard BMP file of a packed DIB block (offsets from the block's own table),
 // written to a Windows-form path through the path module: whole or not at all
-// (a temporary file beside it, then renamed); errno holds the cause of a failure.
-int WriteBmpFile(const std::string& winPath, const plat::GlobalBlock& block);
+// (a temporary file beside it, then renamed); false with the cause in words.
+bool WriteBmpFile(const std::string& winPath, const plat::GlobalBlock& block, std::string* cause = nullptr);
 // The same to a native path, taken as it stands.
-int WriteBmpFileNative(const std::filesystem::path& native, const plat::GlobalBlock& block);
+bool WriteBmpFileNative(const std::filesystem::path& native, const plat::GlobalBlock& block,
+                        std::string* cause = nullptr);
 // The same into an open file at its position.
-int WriteBmp(plat::FileHandle& file, const plat::GlobalBlock& block);
+bool WriteBmp(plat::FileHandle& file, const plat::GlobalBlock& block, std::string* cause = nullptr);
 
 // True for any file name, false for none: the reader reads nothing to answer.
 bool ProbeBmpFile(const char* fileName);

@@ -1,4 +1,5 @@
 #include "images/LoadImage.h"
+#include "images/ReaderCodes.h"
 
 #include "images/DibReader.h"
 #include "images/GifReader.h"
@@ -100,7 +101,7 @@ std::string ExtensionsRead() {
 }
 }  // namespace
 
-plat::HGlobal LoadImageAsDib(const std::string& path, int& error) {
+plat::HGlobal LoadImageAsDibCode(const std::string& path, int& error) {
     error = kErrNoCode;
     if (path.empty()) return nullptr;
     plat::HGlobal out;
@@ -142,10 +143,12 @@ void TellCannotOpen(const std::string& path) {
 
 plat::HGlobal LoadImageAsDib(const std::string& path, std::string* cause) {
     int error;
-    plat::HGlobal block = LoadImageAsDib(path, error);
+    plat::HGlobal block = LoadImageAsDibCode(path, error);
     if (!block && cause) *cause = LoadFailureText(path, error);
     return block;
 }
+
+std::string NotLoadedText(const std::string& path) { return LoadFailureText(path, kErrNoCode); }
 
 bool IsImageFileName(const char* name) {
     if (!name) return false;

@@ -12,15 +12,12 @@ namespace img {
 // is opened through the path module, like every file the readers touch. The kind is the first extension found anywhere in the file name
 // (folder names do not count), tested in the order of the formats' rows in
 // LoadImage.cpp: .WMF .EMF .BMP .DIB .PCX .TGA .GIF .TIF .PCD .JPG.
-// On failure *cause gets why, in words (LoadFailureText).
-plat::HGlobal LoadImageAsDib(const std::string& path, std::string* cause = nullptr);
-// Same, giving the reader's own code instead (0 success, -1 unknown kind or
-// a load that has no code: Photo CD, JPEG, metafile), as the readers' tests take it.
-plat::HGlobal LoadImageAsDib(const std::string& path, int& error);
-// Why a picture did not load, in words, from what the path (Windows form) names and
-// the error code LoadImageAsDib gave ("No such file or directory", "empty file",
+// On failure *cause gets why, in words ("No such file or directory", "empty file",
 // "not a picture of the kind its extension names" ...).
-std::string LoadFailureText(const std::string& path, int error);
+plat::HGlobal LoadImageAsDib(const std::string& path, std::string* cause = nullptr);
+// Why a picture file that was not handed to a reader is not shown: what keeps the
+// file from being read, else the words for its kind (known, or "unknown picture kind").
+std::string NotLoadedText(const std::string& path);
 // The loader's own line for a picture file that cannot be opened, for callers
 // that find so before they load: the JPEG loader's "can't open PATH" (the other readers have none).
 void TellCannotOpen(const std::string& path);

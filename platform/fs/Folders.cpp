@@ -23,10 +23,15 @@ FolderState& Known() {
     return s;
 }
 
+// Read once: a program file replaced while it runs (an update) reads back as
+// "NAME (deleted)", which would move the program's folder and its data folder.
 fsys::path Exe() {
-    std::error_code ec;
-    fsys::path p = fsys::read_symlink("/proc/self/exe", ec);
-    return ec ? fsys::path() : p;
+    static const fsys::path exe = [] {
+        std::error_code ec;
+        fsys::path p = fsys::read_symlink("/proc/self/exe", ec);
+        return ec ? fsys::path() : p;
+    }();
+    return exe;
 }
 
 fsys::path Home() {

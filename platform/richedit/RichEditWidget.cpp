@@ -168,6 +168,11 @@ void TRichEditWidget::Refresh() {
 void TRichEditWidget::resizeEvent(QResizeEvent*) { Layout(); }
 
 void TRichEditWidget::wheelEvent(QWheelEvent* e) {
+    // The wheel goes to the window with the focus; without it, to the parent.
+    if (!hasFocus()) {
+        e->ignore();
+        return;
+    }
     if (control_.LineScroll(e->angleDelta().y() > 0 ? -3 : 3)) Refresh();
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "sys/Clock.h"
+#include "sys/KeyRepeat.h"
 #include "text/Cp1252.h"
 
 namespace plat {
@@ -79,6 +80,7 @@ ScreenWindow::ScreenWindow(TDGCScreen& screen, Events events)
         RunFrame();
         ScheduleFrame();
     });
+    repeat_.SetCallback([this] { RepeatHeldKey(); });
     startMs_ = NowMs();
     ScheduleFrame();
 }
@@ -97,9 +99,13 @@ void ScreenWindow::ScheduleFrame() {
     timer_.Start(uint32_t(due - now), true);
 }
 
-ScreenWindow::~ScreenWindow() { timer_.Stop(); }
+ScreenWindow::~ScreenWindow() {
+    timer_.Stop();
+    repeat_.Stop();
+}
 
 void ScreenWindow::RunFrame() {
+    DeliverWaiting();
     if (screen_.Fading()) {
         screen_.FadeStep();
         if (!screen_.Fading() && ev_.fadeDone) ev_.fadeDone();
@@ -136,14 +142,27 @@ void ScreenWindow::keyPressEvent(QKeyEvent* e) {
         repeat = true;
         screen_.SetKeyHeld(vk, releasedHeld_);
     }
-    if (screen_.Fading()) return;
-    if (vk && !repeat) screen_.SetKeyHeld(vk, true);
-    if (vk && ev_.keyDown) ev_.keyDown(vk);
-    const QString t = e->text();
-    if (t.size() == 1 && ev_.character && vk != 8 && vk != 13 && vk != 27) {
-        const int c = UnicodeToCp1252(t.at(0).unicode());
-        if (c >= 32) ev_.character(char(c));
+    if (vk && !repeat) {
+        screen_.SetKeyHeld(vk, true);
+        // a new key ends the repeat of the one before, as the keyboard does
+        repeat_.Stop();
+        repeatVk_ = 0;
+        const KeyRepeat r = ServerKeyRepeat(e->nativeScanCode());
+        if (r.unrepeated) {
+            repeatVk_ = vk;
+            repeatIntervalMs_ = r.intervalMs;
+            repeat_.Start(uint32_t(r.delayMs), true);
+        }
     }
+    int c = -1;
+    const QString t = e->text();
+    // Alt with a key is a system key, as on Windows: it types nothing
+    const bool alt = e->modifiers() & Qt::AltModifier;
+    if (t.size() == 1 && !alt && vk != 8 && vk != 13 && vk != 27) c = UnicodeToCp1252(t.at(0).unicode());
+    Deliver([this, vk, c] {
+        if (vk && ev_.keyDown) ev_.keyDown(vk);
+        if (c >= 32 && ev_.character) ev_.character(char(c));
+    });
 }
 
 void ScreenWindow::keyReleaseEvent(QKeyEvent* e) {
@@ -151,15 +170,45 @@ void ScreenWindow::keyReleaseEvent(QKeyEvent* e) {
     const int vk = VirtualKeyOf(e->key());
     if (!vk) return;
     upHold_.Flush();
+    if (vk == repeatVk_) {
+        repeat_.Stop();
+        repeatVk_ = 0;
+    }
     releasedHeld_ = screen_.KeyHeld(vk);
     screen_.SetKeyHeld(vk, false);
-    const bool act = releasedHeld_ && !screen_.Fading();
+    const bool act = releasedHeld_;
     upHold_.Release(vk, e->timestamp(), [this, vk, act] {
-        if (act && ev_.keyUp) ev_.keyUp(vk);
+        if (act) Deliver([this, vk] { if (ev_.keyUp) ev_.keyUp(vk); });
     });
 }
 
+void ScreenWindow::Deliver(std::function<void()> event) {
+    if (inputHeld_ || screen_.Fading() || !waiting_.empty()) {
+        waiting_.push_back(std::move(event));
+        return;
+    }
+    event();
+}
+
+// In order, until one of them starts a fade: the rest wait for its end.
+void ScreenWindow::DeliverWaiting() {
+    while (!waiting_.empty() && !inputHeld_ && !screen_.Fading()) {
+        const std::function<void()> event = std::move(waiting_.front());
+        waiting_.pop_front();
+        event();
+    }
+}
+
+void ScreenWindow::RepeatHeldKey() {
+    const int vk = repeatVk_;
+    if (!vk || !screen_.KeyHeld(vk)) return;
+    Deliver([this, vk] { if (ev_.keyDown) ev_.keyDown(vk); });
+    repeat_.Start(uint32_t(repeatIntervalMs_), true);
+}
+
 void ScreenWindow::focusOutEvent(QFocusEvent* e) {
+    repeat_.Stop();
+    repeatVk_ = 0;
     upHold_.Flush();
     screen_.ReleaseAllKeys();
     QWidget::focusOutEvent(e);

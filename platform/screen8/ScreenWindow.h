@@ -4,6 +4,7 @@
 // whole factor and centred on black. Frames come from a 60 Hz timer on the
 // platform clock; queued fades take one step per frame and hold input.
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -37,6 +38,8 @@ public:
     ~ScreenWindow() override;
 
     void SetFlipping(bool on) { flipping_ = on; }
+    // While on, key events wait (a program's start-up wait); they follow in order.
+    void HoldInput(bool on) { inputHeld_ = on; }
     bool Flipping() const { return flipping_; }
     bool Active() const { return active_; }
     // One frame as the timer would run it (tests).
@@ -54,12 +57,22 @@ protected:
 
 private:
     void ScheduleFrame();
+    // Key events wait while the screen fades, as a blocked thread's input waits.
+    void Deliver(std::function<void()> event);
+    void DeliverWaiting();
+    // Repeats of a held key the X server does not repeat (Ctrl), at its pace.
+    void RepeatHeldKey();
 
     TDGCScreen& screen_;
     Events ev_;
     Timer timer_;
     KeyReleaseHold upHold_;
     bool releasedHeld_ = false;  // the key of the release held was held
+    std::deque<std::function<void()>> waiting_;
+    bool inputHeld_ = false;
+    Timer repeat_;
+    int repeatVk_ = 0;
+    int repeatIntervalMs_ = 0;
     uint64_t startMs_ = 0, frameNo_ = 0;
     bool flipping_ = false;
     bool active_ = true;

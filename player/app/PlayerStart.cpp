@@ -58,7 +58,7 @@ void InstallPictureLoader() {
     SetPictureLoader({[](const std::string& fileName) -> plat::HGlobal {
                           std::string cause;
                           plat::HGlobal block = plat::IsFile(fileName) ? img::LoadImageAsDib(fileName, &cause) : nullptr;
-                          if (!block) ReportUnshownFile(fileName, cause.empty() ? img::LoadFailureText(fileName, -1) : cause);
+                          if (!block) ReportUnshownFile(fileName, cause.empty() ? img::NotLoadedText(fileName) : cause);
                           return block;
                       },
                       [] { return std::pair<int, int>(img::PcdResolution, img::PcdFormat); },
@@ -68,7 +68,7 @@ void InstallPictureLoader() {
                       },
                       [](const std::string& fileName) {
                           img::TellCannotOpen(fileName);
-                          ReportUnshownFile(fileName, img::LoadFailureText(fileName, -1));
+                          ReportUnshownFile(fileName, img::NotLoadedText(fileName));
                       }});
 }
 }  // namespace

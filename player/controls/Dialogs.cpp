@@ -15,6 +15,7 @@
 
 #include "controls/Buttons.h"
 #include "controls/DialogSupport.h"
+#include "foundation/WindowHelpers.h"
 #include "fs/Path.h"
 #include "gdi/Gdi.h"
 #include "sys/MessageBox.h"
@@ -273,6 +274,7 @@ void TCopyFolderDialog::Setup() {
         cancel_->move(cancel_->x(), cancel_->y() - move);
     }
     move(s.workArea.left + (s.width - width()) / 2, (s.height - height()) / 2);
+    CentreOnScreenWithFrame(this);
 }
 
 void TCopyFolderDialog::Browse() {

@@ -117,6 +117,12 @@ void TNotifyListBox::focusInEvent(QFocusEvent* e) {
     if (none && currentIndex().isValid()) selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
+void TNotifyListBox::wheelEvent(QWheelEvent* e) {
+    // The wheel goes to the window with the focus; without it, to the parent.
+    if (hasFocus()) QListWidget::wheelEvent(e);
+    else e->ignore();
+}
+
 TNotifyComboBox::TNotifyComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     // Tab and a click give the focus, the wheel does not.

@@ -9,6 +9,7 @@
 #include "controls/Buttons.h"
 #include "controls/DialogSupport.h"
 #include "controls/Dialogs.h"
+#include "controls/ListBox.h"
 #include "dialogs/MediaFileDialog.h"
 #include "gdi/Gdi.h"
 #include "sys/StringTable.h"
@@ -53,9 +54,10 @@ TBkGndDlg::TBkGndDlg(QWidget* parent, TBackground& background)
     SetControlId(this, IDD_BKGND);
     setWindowTitle(QStringLiteral("Hintergrund"));
     auto* grid = new QGridLayout(this);
-    type_ = new QComboBox(this);
+    // Drop-down lists: the wheel turns the focused one only, a letter finds the next item.
+    type_ = new TNotifyComboBox(this);
     SetControlId(type_, IDC_BKGND_TYPE);
-    pattern_ = new QComboBox(this);
+    pattern_ = new TNotifyComboBox(this);
     SetControlId(pattern_, IDC_BKGND_PATTERN);
     bitmaps_ = new QPushButton(QStringLiteral("Bitmaps..."), this);
     SetControlId(bitmaps_, IDC_BKGND_BITMAPS);

@@ -14,6 +14,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -165,6 +167,31 @@ void CenterWindow(QWidget* window, QWidget* reference) {
     QPoint target(x, y);
     if (!window->isWindow() && window->parentWidget()) target = window->parentWidget()->mapFromGlobal(target);
     window->move(target);
+}
+
+void CentreOnScreenWithFrame(QWidget* window) {
+    if (!window || !window->isWindow()) return;
+    struct Watch : QObject {
+        QWidget* window;
+        QTimer tick;
+        int looks = 0;
+        explicit Watch(QWidget* w) : QObject(w), window(w) {
+            tick.setInterval(100);
+            connect(&tick, &QTimer::timeout, this, [this] { Look(); });
+            w->installEventFilter(this);
+        }
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Show) looks = 0, tick.start();
+            return false;
+        }
+        void Look() {
+            const bool framed = window->windowHandle() && !window->windowHandle()->frameMargins().isNull();
+            // About five seconds for the frame to come.
+            if (!window->isVisible() || framed || ++looks >= 50) tick.stop();
+            if (framed) CenterWindow(window, nullptr);
+        }
+    };
+    new Watch(window);
 }
 
 bool IsShiftKeyDown() {

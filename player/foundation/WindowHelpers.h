@@ -36,6 +36,10 @@ bool GetDlgItemRect(QWidget* dialog, int id, plat::TRect& out, bool destroy);
 bool GetStaticItemRect(QWidget* dialog, int id, plat::TRect& out);
 // Centres over the reference window, or on the screen; size and z-order kept.
 void CenterWindow(QWidget* window, QWidget* reference);
+// Keeps a top-level window centred on the screen with its frame: a window
+// manager's frame arrives after the window is shown, and the window is moved
+// once more when it does (nothing changes without one).
+void CentreOnScreenWithFrame(QWidget* window);
 
 bool IsShiftKeyDown();
 bool IsControlKeyDown();

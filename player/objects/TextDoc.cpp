@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstring>
@@ -208,7 +209,19 @@ protected:
         QPlainTextEdit::keyReleaseEvent(e);
         e->accept();
     }
+    // The wheel goes to the window with the focus: over this one without it,
+    // it is the page's.
+    void wheelEvent(QWheelEvent* e) override {
+        if (hasFocus()) QPlainTextEdit::wheelEvent(e);
+        else e->ignore();
+    }
 };
+
+// The plain window's scroll bars: the vertical one by 0x2, the horizontal one
+// by 0x4 only when it does not wrap.
+bool PlainHasScrollBar(const TTextDocData* d) {
+    return d && ((d->Flags & kDocVScroll) || (!(d->Flags & kDocWordWrap) && (d->Flags & kDocHScroll)));
+}
 }  // namespace
 
 // Input of the plain edit window goes to the page as well. Without scroll bars
@@ -225,7 +238,7 @@ public:
             const QPoint p = m->position().toPoint();
             return plat::TPoint{p.x() + r.left, p.y() + r.top};
         };
-        const bool scrolls = owner_->Info.Style.Flags & (kStyleHScroll | kStyleVScroll);
+        const bool scrolls = PlainHasScrollBar(owner_->GetData());
         auto left = [](QEvent* e) { return static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton; };
         switch (e->type()) {
             case QEvent::MouseButtonPress:
@@ -378,13 +391,13 @@ void TTextDocObject::ApplyData() {
     if (!rich) {
         DiscardRichChild();
         if (edit_) {
-            edit_->setVerticalScrollBarPolicy((d->Flags & kDocVScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            // Each bar its flag shows stays, also while the text fits.
+            edit_->setVerticalScrollBarPolicy((d->Flags & kDocVScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
             const bool h = !(d->Flags & kDocWordWrap) && (d->Flags & kDocHScroll);
-            edit_->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            edit_->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
             edit_->document()->setDocumentMargin(d->Margin);
             // Without scroll bars the control never sees a click, so a click leaves it the keyboard neither.
-            const bool scrolls = Info.Style.Flags & (kStyleHScroll | kStyleVScroll);
-            edit_->setFocusPolicy(scrolls ? Qt::StrongFocus : Qt::TabFocus);
+            edit_->setFocusPolicy(PlainHasScrollBar(d) ? Qt::StrongFocus : Qt::TabFocus);
         }
         return;
     }

@@ -211,6 +211,11 @@ void TOwnerDrawList::resizeEvent(QResizeEvent* e) {
 }
 
 void TOwnerDrawList::wheelEvent(QWheelEvent* e) {
+    // The wheel goes to the window with the focus; without it, to the page.
+    if (!hasFocus()) {
+        e->ignore();
+        return;
+    }
     if (vbar_->maximum() > 0) vbar_->setValue(vbar_->value() - e->angleDelta().y() / 40);
     e->accept();
 }

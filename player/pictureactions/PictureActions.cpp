@@ -104,7 +104,7 @@ void MakeWallpaper(const plat::TDib& picture, const std::string& source) {
     const std::string path = WallpaperPath(source);
     if (path.empty()) return;
     MakeDirectoryPath(path.c_str());
-    if (!picture.Block() || img::WriteBmpFile(path, *picture.Block()) != 0) return;
+    if (!picture.Block() || !img::WriteBmpFile(path, *picture.Block())) return;
     plat::SetDesktopWallpaper(plat::ToNativePath(path));
 }
 

@@ -79,6 +79,19 @@ void TPicDlg::Build() {
     area_->setFrameShape(QFrame::NoFrame);
     area_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     area_->setWidgetResizable(false);
+    // The scroll bars are the window's own: keys and the wheel do not scroll,
+    // only the mouse on a bar does.
+    area_->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* w : {area_->viewport(), static_cast<QWidget*>(area_->horizontalScrollBar()),
+                       static_cast<QWidget*>(area_->verticalScrollBar())}) {
+        w->setFocusPolicy(Qt::NoFocus);
+        w->installEventFilter(this);
+    }
+}
+
+bool TPicDlg::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Wheel) return true;
+    return QDialog::eventFilter(watched, e);
 }
 
 bool TPicDlg::TimerRunning() const { return timer_ && timer_->IsActive(); }

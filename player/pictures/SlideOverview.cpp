@@ -476,7 +476,9 @@ TOverViewWindow* TBmpContObject::OpenSlideOverview() {
     }
     if (container->Items.empty()) return nullptr;
     QWidget* page = DocumentHost().PageWidget(PageWindow);
-    auto* frame = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    // Owned by the player's window (transient for it, which X gives dialog-type
+    // windows only), so that a window manager keeps it above that window.
+    auto* frame = new QWidget(page ? page->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setWindowTitle(QString());
     auto* overview = new TOverViewWindow(frame, std::move(container), true);

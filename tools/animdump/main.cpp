@@ -22,7 +22,7 @@
 #include "drawing/AnimatedBmpList.h"
 #include "images/BitmapBase.h"
 #include "images/DibReader.h"
-#include "images/LoadImage.h"
+#include "images/ReaderCodes.h"
 #include "drawing/Flic.h"
 #include "sys/ProgramStart.h"
 #include "sys/ToolRun.h"
@@ -67,7 +67,7 @@ struct TDumper {
             return false;
         }
         errno = 0;
-        if (!dib.Valid() || img::WriteBmp(file->File(), *dib.Block()) != 0 || !file->Finish()) {
+        if (!dib.Valid() || !img::WriteBmp(file->File(), *dib.Block()) || !file->Finish()) {
             plat::ToolFailure(kTool, path.string(), plat::ErrorText(errno ? errno : EIO));
             return false;
         }

@@ -13,7 +13,6 @@
 
 #include <QGuiApplication>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,8 +57,7 @@ int main(int argc, char** argv) {
     // The reader's code is told by the cause; every refusal exits 1.
     if (!block) return plat::ToolFailure(kTool, in, cause);
     // OUT is the name given; an other file of that name ignoring case stays.
-    errno = 0;
-    if (img::WriteBmpFileNative(outName, *block) != 0)
-        return plat::ToolFailure(kTool, outName, plat::ErrorText(errno ? errno : EIO));
+    std::string failed;
+    if (!img::WriteBmpFileNative(outName, *block, &failed)) return plat::ToolFailure(kTool, outName, failed);
     return 0;
 }

@@ -149,7 +149,7 @@ TEST(BmpFiles, WrittenFilesReadBackThroughImageMagick) {
             for (size_t i = 0; i < (size_t(c.w) * size_t(c.bits) + 7) / 8; ++i)
                 bits[size_t(y) * stride + i] = uint8_t(y * 71 + i * 29 + 5);
         const auto path = testenv::Root() / ("w" + std::to_string(c.bits) + ".bmp");
-        ASSERT_EQ(WriteBmpFile(plat::ToWindowsPath(path), *b), 0);
+        ASSERT_TRUE(WriteBmpFile(plat::ToWindowsPath(path), *b));
         imgtest::Seed("dib_util_fuzz/written" + std::to_string(c.bits), imgtest::ReadAll(path));
         HGlobal back = ReadBmpFile(path.string());
         ASSERT_TRUE(back);

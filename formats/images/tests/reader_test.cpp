@@ -7,6 +7,7 @@
 #include "images/GifReader.h"
 #include "images/JpegLoader.h"
 #include "images/LoadImage.h"
+#include "images/ReaderCodes.h"
 #include "images/PhotoCd.h"
 #include "images/PcxReader.h"
 #include "images/TgaReader.h"
@@ -330,6 +331,7 @@ TEST(DibReader, HeaderForms) {
         {"used above depth is capped", Bmp(40, 1, 1, 1, 0, 0xFFFFFFFF, {0, 0xFFFFFF}, px8), 0, 1, 2, 2953},
         {"bitfields 16 bits", Bmp(40, 1, 1, 16, 3, 0, {0x7C00, 0x3E0, 0x1F}, px8), 0, 16, 0, 2953},
         {"short pixel data", Bmp(40, 4, 4, 24, 0, 0, {}, px8), 7, 24, 0, 2953},
+        {"core header, short pixel data", Bmp(12, 4, 4, 24, 0, 0, {}, px8), 7, 24, 0, 2953},
         {"signature", "XX" + std::string(60, '\0'), 5, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -346,6 +348,19 @@ TEST(DibReader, HeaderForms) {
     planes[26] = 2;
     img::TDIBFile r;
     EXPECT_EQ(LoadBytes(r, planes), 12);
+}
+
+// Headers of 52 to 64 bytes hold the three masks at their bytes 40 to 51.
+TEST(DibReader, MasksInsideALongHeader) {
+    std::string file = Bmp(56, 1, 1, 16, 3, 0, {}, std::string("\x1F\x00\x00\x00", 4));
+    Bytes masks;
+    masks.u32(0xF800).u32(0x07E0).u32(0x001F);
+    file.replace(14 + 40, 12, masks.s);
+    img::TDIBFile r;
+    ASSERT_EQ(LoadBytes(r, file), 0);
+    EXPECT_EQ(Header(r).biCompression, 3u);
+    EXPECT_EQ(std::memcmp(r.Block()->Lock() + 40, masks.s.data(), 12), 0);
+    EXPECT_EQ(r.Block()->Lock()[52], 0x1F);
 }
 
 TEST(DibReader, InvertOptions) {
@@ -1165,7 +1180,7 @@ TEST(LoadImage, ReaderChosenInFileNameOnly) {
     for (const auto& c : cases) {
         const auto path = c.bytes.empty() ? testenv::Root() / c.path : testenv::WriteFile(c.path, c.bytes);
         int error = 0;
-        plat::HGlobal block = img::LoadImageAsDib(plat::ToWindowsPath(path), error);
+        plat::HGlobal block = img::LoadImageAsDibCode(plat::ToWindowsPath(path), error);
         EXPECT_EQ(error, c.error) << c.path;
         EXPECT_EQ(bool(block), c.error == 0) << c.path;
     }

@@ -5,6 +5,7 @@
 #include "TestEnv.h"
 #include "images/GifReader.h"
 #include "images/LoadImage.h"
+#include "images/ReaderCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +170,7 @@ TEST_P(ToolFixture, DecodesToSourcePixels) {
     ASSERT_EQ(rc, c.refused ? 1 : 0) << c.name;
     if (c.refused != 0) {
         int error = 0;
-        EXPECT_FALSE(img::LoadImageAsDib(plat::ToWindowsPath(out), error)) << c.name;
+        EXPECT_FALSE(img::LoadImageAsDibCode(plat::ToWindowsPath(out), error)) << c.name;
         EXPECT_EQ(error > 0 ? error : 99, c.refused) << c.name;
         return;
     }

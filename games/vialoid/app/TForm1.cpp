@@ -110,11 +110,13 @@ void TForm1::Show() {
     if (QScreen* scr = QGuiApplication::primaryScreen()) window_->setGeometry(scr->geometry());
     window_->showFullScreen();
     window_->activateWindow();
-    // the screen stays black for a second before the title
+    // the screen stays black for a second before the title; keys typed meanwhile follow it
+    window_->HoldInput(true);
     wait_.SetCallback([this] {
         game_->Initialize(plat::NowMs());
         started_ = true;
         window_->SetFlipping(true);
+        window_->HoldInput(false);
         timer1_.Start(1000);
     });
     wait_.Start(1000, true);

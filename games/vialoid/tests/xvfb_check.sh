@@ -25,6 +25,16 @@
 # program traces them, stars of many colours that move from one screenshot to
 # the next, and in the pause box only over the well (x 171..469, y 1..469)
 # while the panels beside it stand still.
+# With --fade-keys first: keys pressed while the screen fades are kept and come
+# after the fade in their order: an Enter typed during the fade of a level's
+# start reaches the level box and starts the play; an Enter typed in the
+# black second before the title reaches the main menu once the title is up.
+# With --replaced first: a copy of the program whose file is replaced by a new
+# one while it runs (as a package update does) keeps its data folder: the quit
+# from the main menu saves config.dat where the next run reads it.
+# With --ctrl-repeat first: Ctrl, which the X server does not repeat, held
+# during play turns the piece again and again at the server's repeat pace, as
+# Space does (the program's trace of the key-downs it acted on).
 set -u
 MODE=play
 if [ "${1:-}" = --missing-data ]; then MODE=missing-data; shift; fi
@@ -33,7 +43,10 @@ if [ "${1:-}" = --owner ]; then MODE=owner; shift; fi
 if [ "${1:-}" = --restore ]; then MODE=restore; shift; fi
 if [ "${1:-}" = --held-key ]; then MODE=held-key; shift; fi
 if [ "${1:-}" = --stars ]; then MODE=stars; shift; fi
-PROGRAM=${1:?usage: xvfb_check.sh [--missing-data|--unwritable|--owner|--restore|--held-key|--stars] PATH_TO_Vialoidi [SHOT_FOLDER]}
+if [ "${1:-}" = --fade-keys ]; then MODE=fade-keys; shift; fi
+if [ "${1:-}" = --replaced ]; then MODE=replaced; shift; fi
+if [ "${1:-}" = --ctrl-repeat ]; then MODE=ctrl-repeat; shift; fi
+PROGRAM=${1:?usage: xvfb_check.sh [--missing-data|--unwritable|--owner|--restore|--held-key|--stars|--fade-keys|--replaced|--ctrl-repeat] PATH_TO_Vialoidi [SHOT_FOLDER]}
 SHOTS=${2:-}
 
 if [ "${VIALOID_XVFB_INNER:-}" != 1 ]; then
@@ -215,11 +228,23 @@ if [ "$VIALOID_MODE" = missing-data ]; then
 fi
 
 TRACE="$VIALOID_WORK/trace"
+if [ "$VIALOID_MODE" = replaced ]; then
+    mkdir -p "$VIALOID_WORK/prog"
+    cp "$PROGRAM" "$(dirname "$PROGRAM")"/*.dat "$VIALOID_WORK/prog/"
+    PROGRAM="$VIALOID_WORK/prog/$(basename "$PROGRAM")"
+fi
 QMV_TRACE="$TRACE" "$PROGRAM" >"$VIALOID_WORK/log" 2>&1 &
 PID=$!
 trap 'kill $PID 2>/dev/null; wait $PID 2>/dev/null' EXIT
 
 WIN=$(wait_window '^Vialoid$') || fail "no window: $(cat "$VIALOID_WORK/log")"
+if [ "$VIALOID_MODE" = fade-keys ]; then
+    xdotool windowfocus --sync "$WIN" 2>/dev/null
+    xdotool key --clearmodifiers Return
+    until_ok -- eval 'grep -qs " keyup 13 state=0 screen=1 " "$TRACE"' ||
+        fail "the Enter typed before the title was lost: $(head -3 "$TRACE" | tr '\n' '|')"
+    key Escape          # back to the main menu
+fi
 eval "$(xdotool getwindowgeometry --shell "$WIN")"
 [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "the window is ${WIDTH}x$HEIGHT, not the whole screen"
 xdotool windowfocus --sync "$WIN" 2>/dev/null
@@ -254,6 +279,33 @@ if [ "$VIALOID_MODE" = held-key ]; then
     grep " keyup 40 " "$TRACE" | grep -q " state=0 screen=0 row=40$" ||
         fail "the selection is not on the second row: $(grep ' keyup 40 ' "$TRACE")"
     echo "PASS ($(acted keydown) key downs, one key-up)"
+    exit 0
+fi
+
+if [ "$VIALOID_MODE" = replaced ]; then
+    # a new file under the program's name, the running one's now deleted
+    cp "$PROGRAM" "$PROGRAM.new" && mv "$PROGRAM.new" "$PROGRAM"
+    key F12             # frame-rate display on: a setting the quit saves
+    _last_row() { [ "$(grep ' keyup 40 ' "$TRACE" | tail -1 | sed 's/.* row=//')" = 120 ] || { key Down; false; }; }
+    until_ok -- _last_row || fail "the selection never reached the main menu's last row"
+    key Return
+    ends_with_0 "the program did not end after the quit"
+    folders=$(ls "$XDG_DATA_HOME/qmv" | tr '\n' '|')
+    [ "$folders" = "$(basename "$PROGRAM")|" ] || fail "data folders after the quit: $folders"
+    CONFIG="$XDG_DATA_HOME/qmv/$(basename "$PROGRAM")/config.dat"
+    [ "$(od -An -tu1 -j177 -N1 "$CONFIG" | tr -d ' ')" = 1 ] || fail "the frame-rate setting was not saved where the program reads it"
+    echo "PASS"
+    exit 0
+fi
+
+if [ "$VIALOID_MODE" = fade-keys ]; then
+    key Return          # start game -> number of players
+    key Return          # one player -> start level
+    # level 1, and at once the level box's Enter, while the play screen fades in
+    xdotool key --clearmodifiers Return Return
+    until_ok -- eval 'grep -q " keyup 13 state=1 " "$TRACE"' ||
+        fail "the Enter typed during the fade did not start the play: $(grep ' 13 ' "$TRACE" | tr '\n' '|')"
+    echo "PASS"
     exit 0
 fi
 
@@ -318,6 +370,20 @@ key Return          # one player -> start level
 key Return          # level 1
 until_ok -- play_screen || fail "no play screen with its next-piece preview and level box"
 key Return          # the level box goes
+if [ "$VIALOID_MODE" = ctrl-repeat ]; then
+    until_ok -- eval 'grep -q " keyup 13 state=1 " "$TRACE"' || fail "the play did not start"
+    # key-downs of KEY the game acted on in play
+    turns() { grep -c " keydown $1 state=1 " "$TRACE"; }
+    for k in space:32 ctrl:17; do
+        xdotool keydown "${k%:*}"
+        until_ok -- eval '[ "$(turns '"${k#*:}"')" -ge 3 ]'
+        n=$(turns "${k#*:}")
+        xdotool keyup "${k%:*}"
+        [ "$n" -ge 3 ] || fail "${k%:*} held turned the piece $n times"
+    done
+    echo "PASS"
+    exit 0
+fi
 if [ "$VIALOID_MODE" = restore ]; then
     # lit pixels of the score panel and the next-piece panel, beside the well
     panels() { echo $(($(lit "$1" 140 139 $((OX + 8)) $((OY + 9))) + $(lit "$1" 135 91 $((OX + 490)) $((OY + 9))))); }

@@ -47,7 +47,10 @@ QFont SansSerif(double points, bool bold) { return GameFont("MS Sans Serif", poi
 
 QLabel* TextLabel(QWidget* parent, const QString& text, QRect r, QColor colour, const QFont& font,
                   Qt::Alignment align) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new QLabel(parent);
+    // shown as it stands, as a Windows label shows it: a name is never markup
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
     l->setGeometry(r);
     l->setFont(font);
     l->setAlignment(align);
@@ -273,6 +276,9 @@ void Eingabe::picButtonOK_Click() {
     PlayGameSound("\\CLICK.WAV");
     if (!list_.SetName(plat::ToCp1252(edit_->text()))) {
         plat::MessageBox(this, kNameMissingText, kNameMissingTitle, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        // The keys go back to the name box, also where no window manager hands them back.
+        activateWindow();
+        edit_->setFocus();
         return;
     }
     Highscore* hs = main_->HighscoreWindow();

@@ -8,6 +8,7 @@
 #include "audio/WaveOut.h"
 #include "fs/FileOps.h"
 #include "fs/Folders.h"
+#include "fs/Path.h"
 
 namespace zirp::app {
 
@@ -39,7 +40,9 @@ void PlayGameSound(const char* name, bool async) {
     if (Module1::SoundOn != -1 || !plat::HasWaveDevice()) return;
     std::string file = name;
     if (!file.empty() && file.front() == '\\') file.erase(0, 1);
-    plat::PlayWavFile(plat::ProgramFolderNative() / file, async);
+    // found whatever the case of its name on disk, as Windows finds it
+    plat::NativeNameIndex names;
+    plat::PlayWavFile(names.Child(plat::ProgramFolderNative(), file, true), async);
 }
 
 PictureBoard::PictureBoard() {

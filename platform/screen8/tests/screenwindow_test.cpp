@@ -103,8 +103,34 @@ TEST(ScreenWindow, KeysHeldStateAutoRepeatAndFades) {
     screen.FadeOut(3);
     send(QEvent::KeyPress, Qt::Key_Return, false, {}, 2000);
     send(QEvent::KeyRelease, Qt::Key_Return, false, {}, 2100);
-    clock.Advance(1000);
+    send(QEvent::KeyPress, Qt::Key_B, false, "b", 2200);
+    EXPECT_TRUE(screen.KeyHeld(66)) << "a key pressed during a fade is held";
+    k.w.RunFrame();
     EXPECT_TRUE(log.empty()) << "a fade holds input";
+    while (screen.Fading()) k.w.RunFrame();
+    k.w.RunFrame();
+    EXPECT_EQ(log, (std::vector<std::string>{"down 13", "up 13", "down 66", "char b"}))
+        << "after the fade the keys come in their order";
+    send(QEvent::KeyRelease, Qt::Key_B, false, "b", 2300);
+    clock.Advance(1000);
+    EXPECT_EQ(log.back(), "up 66");
+}
+
+// Alt with a letter is a system key on Windows: its key-down and key-up come,
+// but no character is typed; AltGr, which X reports without Alt, types its own.
+TEST(ScreenWindow, AltWithALetterTypesNoCharacter) {
+    KeyedWindow k;
+    auto send = [&](QEvent::Type t, int key, Qt::KeyboardModifiers m, const QString& text, unsigned long time) {
+        QKeyEvent e(t, key, m, text);
+        e.setTimestamp(time);
+        QCoreApplication::sendEvent(&k.w, &e);
+    };
+    send(QEvent::KeyPress, Qt::Key_A, Qt::AltModifier, "a", 100);
+    send(QEvent::KeyRelease, Qt::Key_A, Qt::AltModifier, "a", 200);
+    send(QEvent::KeyPress, Qt::Key_Q, Qt::GroupSwitchModifier, "@", 300);
+    send(QEvent::KeyRelease, Qt::Key_Q, Qt::GroupSwitchModifier, "@", 400);
+    k.clock.Advance(1000);
+    EXPECT_EQ(k.log, (std::vector<std::string>{"down 65", "up 65", "down 81", "char @", "up 81"}));
 }
 
 // A server's key repeat that Qt does not mark: each release comes with a press

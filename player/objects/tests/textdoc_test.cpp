@@ -219,14 +219,15 @@ TEST_F(TextDocTest, ScrollFlagsAndMargins) {
     EXPECT_EQ(doc.RichChild->Control.ClientRect(), QRect(0, 0, 200, 100));
     EXPECT_EQ(doc.RichChild->Control.FormatRect(), QRect(5, 5, 190, 90));  // (5, 5, 195, 95)
 
-    // Plain mode with word wrap shows no horizontal scroll bar.
+    // Plain mode with word wrap shows no horizontal scroll bar; the vertical
+    // one its flag asks for stays although one line fits.
     auto* plain = new TTextDocData();
     plain->Flags = kDocExplicitMode | kDocWordWrap | kDocHScroll | kDocVScroll;
     plain->Text = "eine Zeile";
     TTextDocObject p(nullptr, DocInfo(ObjectKind::Document, {0, 0, 200, 100}), plain);
     p.SetupWindow();
     EXPECT_EQ(p.Edit()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(p.Edit()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(p.Edit()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(p.Edit()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 }
 

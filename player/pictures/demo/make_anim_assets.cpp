@@ -142,7 +142,7 @@ bool Slides() {
         Rect(*big, 0, 0, w, h, uint8_t(32 + 4 * i));
         Disc(*big, w / 2, h / 2, 50, uint8_t(2 + i));
         const std::string name = "dia_" + std::to_string(i + 1) + ".bmp";
-        if (img::WriteBmpFile(plat::ToWindowsPath(Native(name)), *big->Block()) != 0) return false;
+        if (!img::WriteBmpFile(plat::ToWindowsPath(Native(name)), *big->Block())) return false;
         auto thumb = Canvas(w / 4, h / 4);
         for (int y = 0; y < h / 4; ++y)
             for (int x = 0; x < w / 4; ++x) thumb->Row(y)[x] = big->Row(4 * y)[4 * x];

@@ -161,7 +161,7 @@ TEST(PicDlg, OpensAPictureBesideTheProgramByItsWindowsFormName) {
     const auto folder = std::filesystem::temp_directory_path() / "qmv_picdlg_program";
     std::filesystem::create_directories(folder);
     plat::TDib pic(300, 200, 24);
-    ASSERT_EQ(img::WriteBmpFile(plat::ToWindowsPath(folder / "Bild.BMP"), *pic.Block()), 0);
+    ASSERT_TRUE(img::WriteBmpFile(plat::ToWindowsPath(folder / "Bild.BMP"), *pic.Block()));
     const std::string saved = GlobalInfo().ProgramFolder;
     GlobalInfo().ProgramFolder = plat::ToWindowsPath(folder) + "\\";
     TPicDlg dlg(nullptr, std::string("bild.bmp"), 0);

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = std::filesystem::path(argv[1]) / "dia_bilder";
     std::filesystem::create_directories(dir);
     const auto red = Picture(230, 30, 30), green = Picture(30, 200, 30), blue = Picture(30, 30, 230);
-    bool ok = img::WriteBmpFile(plat::ToWindowsPath(dir / "rot.bmp"), *red->Block()) == 0;
+    bool ok = img::WriteBmpFile(plat::ToWindowsPath(dir / "rot.bmp"), *red->Block());
     ok = ok && Gif((dir / "gruen.gif").string(), *green);
     ok = ok && plat::DibToImage(*blue).save(QString::fromStdString((dir / "blau.jpg").string()), "JPG", 95);
     if (!ok) std::fprintf(stderr, "make_dia_assets: cannot write the pictures\n");
