@@ -17,6 +17,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <array>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -1155,11 +1156,18 @@ TEST(LoadImage, ExtensionRules) {
     const std::string longName = std::string(300, 'n');
     EXPECT_TRUE(img::IsImageFileName((longName + ".tif").c_str()));
     EXPECT_FALSE(img::IsImageFileName((longName + ".tif" + longName).c_str()));
+    // The list is replaced by every row's extensions, each once, in the
+    // loader's order; a format added takes its own place among these.
     std::vector<std::string> list{"old"};
     img::AddImageExtensions(list);
-    ASSERT_EQ(list.size(), 10u);
-    EXPECT_EQ(list.front(), ".WMF");
-    EXPECT_EQ(list.back(), ".JPG");
+    const std::vector<std::string> known{".WMF", ".EMF", ".BMP", ".DIB", ".PCX", ".TGA", ".GIF", ".TIF", ".PCD", ".JPG"};
+    std::vector<std::string> seen;
+    for (const std::string& ext : list) {
+        EXPECT_TRUE(img::IsImageFileName(("x" + ext).c_str())) << ext;
+        EXPECT_EQ(std::count(list.begin(), list.end(), ext), 1) << ext;
+        if (std::find(known.begin(), known.end(), ext) != known.end()) seen.push_back(ext);
+    }
+    EXPECT_EQ(seen, known);
 }
 
 TEST(LoadImage, ReaderChosenInFileNameOnly) {

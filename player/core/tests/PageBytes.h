@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RecordBytes.h"
+#include "core/Version.h"
 
 struct PageSpec {
     uint8_t major = 3, minor = 9;
@@ -108,7 +109,9 @@ inline size_t AppendPage(Bytes& b, const PageSpec& s) {
                 ext[4] = int64_t(b.size() - block);
                 b.i16(1);
                 const size_t o = b.size();
-                b.i32(0).i32(0x100000).u8(32).i16(1).u8(3).u8(9).fixed("", 80).fixed("Seitentitel", 64);
+                // Page options made by the writer carry its own version.
+                b.i32(0).i32(0x100000).u8(32).i16(1).u8(kWriterMajor).u8(kWriterMinor);
+                b.fixed("", 80).fixed("Seitentitel", 64);
                 b.i16(0).rect(0, 0, 320, 240).i16(1).str("\\DATA\\");
                 AppendBackground(b, 0);
                 b.i16(0).i32(3).str("").zeros(10);

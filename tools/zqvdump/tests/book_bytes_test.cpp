@@ -225,8 +225,11 @@ TEST_F(BookBytes, StoredBooksReadAndWrittenBack) {
     for (const auto& [name, path] : books) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(std::filesystem::exists(path)) << path;
-        if (name.rfind("examples/", 0) == 0) Expect(name, Digest(FileBytes(path)));
-        const TRecordCheck c = CheckRecords(path, (dir / "record.bin").string(), false);
+        // The demo book is the project's own: its records keep its version's forms.
+        const bool own = name.rfind("examples/", 0) == 0;
+        if (own) Expect(name, Digest(FileBytes(path)));
+        const TRecordCheck c = CheckRecords(path, (dir / "record.bin").string(), own);
+        EXPECT_TRUE(!own || c.Different == 0) << name << ": a record read and written back differs from the file";
         Expect(name + ":records", RecordsLine(c));
         EXPECT_TRUE(c.NotRemade.empty()) << name << ": " << c.NotRemade.front();
     }

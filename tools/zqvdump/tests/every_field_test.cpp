@@ -452,26 +452,13 @@ TKindRecord KindRecord(const char* name) {
             }};
 }
 
-// The record types of the kinds; a kind whose record is none of these fails.
+// The record types of the kinds (RecordTypes.h); a kind whose record is none of these fails.
 const std::vector<TKindRecord>& KindRecords() {
-    static const std::vector<TKindRecord> records = {
-        KindRecord<TTextData>("text"),
-        KindRecord<TPictureData>("picture"),
-        KindRecord<TMCIData>("media"),
-        KindRecord<TFLXData>("FLX animation"),
-        KindRecord<TButtonData>("button"),
-        KindRecord<TMCIBarData>("control bar"),
-        KindRecord<TTextDocData>("document"),
-        KindRecord<TListItemData>("list"),
-        KindRecord<TComboItemData>("combo box"),
-        KindRecord<TABPData>("ABP animation"),
-        KindRecord<TTreeListItemData>("tree"),
-        KindRecord<TBmpContData>("slide overview"),
-        KindRecord<TFastSearchData>("fast search"),
-        KindRecord<TDiaWindowData>("slide window"),
-        KindRecord<TDXShowData>("DirectShow window"),
-        KindRecord<TIEData>("HTML window"),
-    };
+    static const std::vector<TKindRecord> records = [] {
+        std::vector<TKindRecord> out;
+        ForEachKindRecordType([&]<class R>(const char* name) { out.push_back(KindRecord<R>(name)); });
+        return out;
+    }();
     return records;
 }
 

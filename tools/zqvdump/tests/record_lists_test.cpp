@@ -10,14 +10,20 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "bookdesc/RecordJson.h"
 #include "controls/ScrollBarFields.h"
+#include "core/ObjectFactory.h"
+#include "core/ObjectKind.h"
 #include "foundation/File.h"
 #include "foundation/Persist.h"
+#include "kinds/KindLibraries.h"
 #include "RecordTypes.h"
+#include "text/QtText.h"
 #include "testing/TestEnv.h"
 
 namespace {
@@ -341,21 +347,7 @@ TEST(RecordLists, EveryDataRecordsListCopiesEachField) {
     CheckCopy<TObjectInfo>("object info");
     CheckCopy<TdBaseInfo>("database settings");
     CheckCopy<TBasePrintOutInfo>("print settings");
-    CheckCopy<TTextData>("text");
-    CheckCopy<TListItemData>("list");
-    CheckCopy<TFastSearchData>("fast search");
-    CheckCopy<TTextDocData>("document");
-    CheckCopy<TTreeListItemData>("tree");
-    CheckCopy<TButtonData>("button");
-    CheckCopy<TFLXData>("FLX animation");
-    CheckCopy<TABPData>("ABP animation");
-    CheckCopy<TBmpContData>("slide overview");
-    CheckCopy<TPictureData>("picture");
-    CheckCopy<TDXShowData>("DirectShow window");
-    CheckCopy<TIEData>("HTML window");
-    CheckCopy<TMCIBarData>("control bar");
-    CheckCopy<TMCIData>("media");
-    CheckCopy<TDiaWindowData>("slide window");
+    ForEachKindRecordType([]<class R>(const char* name) { CheckCopy<R>(name); });
 }
 
 // The versions a list's fields name (v.Since), nested lists and the font
@@ -440,21 +432,7 @@ TEST(RecordLists, EveryVersionAFieldNamesIsOneTheWriterStamps) {
     CheckWriterStamps<TQMVMenuData>("menu item");
     CheckWriterStamps<TDiaOption>("slide-show option");
     CheckWriterStamps<TDiaFileInfo>("file info");
-    CheckWriterStamps<TTextData>("text");
-    CheckWriterStamps<TListItemData>("list");
-    CheckWriterStamps<TFastSearchData>("fast search");
-    CheckWriterStamps<TTextDocData>("document");
-    CheckWriterStamps<TTreeListItemData>("tree");
-    CheckWriterStamps<TButtonData>("button");
-    CheckWriterStamps<TFLXData>("FLX animation");
-    CheckWriterStamps<TABPData>("ABP animation");
-    CheckWriterStamps<TBmpContData>("slide overview");
-    CheckWriterStamps<TPictureData>("picture");
-    CheckWriterStamps<TDXShowData>("DirectShow window");
-    CheckWriterStamps<TIEData>("HTML window");
-    CheckWriterStamps<TMCIBarData>("control bar");
-    CheckWriterStamps<TMCIData>("media");
-    CheckWriterStamps<TDiaWindowData>("slide window");
+    ForEachKindRecordType([]<class R>(const char* name) { CheckWriterStamps<R>(name); });
 }
 
 // The walk sees a rule wherever a list has one: nested lists and the font record too.
@@ -622,20 +600,7 @@ TEST(RecordLists, NoKeyRepeatsAtALevel) {
     CheckKeys<TdBaseInfo>("database settings", repeats);
     CheckKeys<TBasePrintOutInfo>("print settings", repeats);
     CheckKeys<TBarRecord>("scroll-bar settings", repeats);
-    CheckKeys<TTextData>("text", repeats);
-    CheckKeys<TListItemData>("list", repeats);
-    CheckKeys<TFastSearchData>("fast search", repeats);
-    CheckKeys<TTextDocData>("document", repeats);
-    CheckKeys<TTreeListItemData>("tree", repeats);
-    CheckKeys<TFLXData>("FLX animation", repeats);
-    CheckKeys<TABPData>("ABP animation", repeats);
-    CheckKeys<TBmpContData>("slide overview", repeats);
-    CheckKeys<TPictureData>("picture", repeats);
-    CheckKeys<TDXShowData>("DirectShow window", repeats);
-    CheckKeys<TIEData>("HTML window", repeats);
-    CheckKeys<TMCIBarData>("control bar", repeats);
-    CheckKeys<TMCIData>("media", repeats);
-    CheckKeys<TDiaWindowData>("slide window", repeats);
+    ForEachKindRecordType([&]<class R>(const char* name) { CheckKeys<R>(name, repeats); });
     // Every form a button's style gives its list.
     for (int16_t style = 0; style <= kButtonThreePictures; ++style)
         for (const int32_t ext : {0, int32_t(kButtonExtCaption)}) {
@@ -645,6 +610,23 @@ TEST(RecordLists, NoKeyRepeatsAtALevel) {
             CheckKeys(("button style " + std::to_string(style) + " ext " + std::to_string(ext)).c_str(), b, repeats);
         }
     EXPECT_EQ(repeats, std::vector<std::string>()) << Joined(repeats);
+}
+
+// Every kind the libraries register has its record among the types the
+// checks above walk (RecordTypes.h), so a new kind is never left out of them.
+TEST(RecordLists, EveryKindsRecordIsOneTheChecksWalk) {
+    RegisterKindLibraries(TKindParts::Records);
+    std::vector<std::string> missing;
+    for (int kind = 0; kind < kObjectKindCount; ++kind) {
+        const std::unique_ptr<TData> data(CreateDataOfKind(kind));
+        const TData* d = data.get();
+        bool listed = false;
+        ForEachKindRecordType([&]<class R>(const char*) { listed = listed || (d && typeid(*d) == typeid(R)); });
+        if (!listed)
+            missing.push_back("kind " + std::to_string(kind) + " (" + plat::FromCp1252(ObjectTypeName(kind)).toStdString() +
+                              "): its record is none of the types in RecordTypes.h");
+    }
+    EXPECT_EQ(missing, std::vector<std::string>()) << Joined(missing);
 }
 
 // ---- planted fields ----
