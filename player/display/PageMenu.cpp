@@ -14,6 +14,7 @@
 #include "core/ObjectKind.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
+#include "sys/MenuBarKeys.h"
 #include "text/QtText.h"
 
 namespace {
@@ -142,6 +143,8 @@ void TPageMenuBar::Build(TObjectManager& page, QWidget* frame) {
         frame->layout()->setMenuBar(bar);
     else
         bar->setGeometry(0, 0, frame->width(), bar->sizeHint().height());
+    // F10 also reaches the page as a key, as Windows passes it on before it selects the bar.
+    plat::GiveMenuBarWindowsKeys(bar);
     bar->show();
     bar_ = bar;
     Sync();

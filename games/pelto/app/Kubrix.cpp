@@ -26,6 +26,7 @@
 #include "media/Mci.h"
 #include "store/Registry.h"
 #include "sys/Clock.h"
+#include "sys/MenuBarKeys.h"
 #include "sys/MessageBox.h"
 #include "sys/Screen.h"
 #include "sys/Shell.h"
@@ -320,6 +321,8 @@ void TFormKubrix::BuildMenus() {
     ActHome = add(help, M.HomePage, "Visit Pelto 2000 Web site on the Internet", [this] { WebSiteMenuClick(); });
     help->addSeparator();
     ActAbout = add(help, M.About, "Display About dialog box", [this] { AboutClick(); });
+    // The control keys offer no function key, so F10 is free for the bar.
+    plat::GiveMenuBarWindowsKeys(menuBar());
 }
 
 void TFormKubrix::CheckModeControls() {

@@ -19,6 +19,7 @@
 #include "fs/Folders.h"
 #include "fs/Path.h"
 #include "sys/Clock.h"
+#include "sys/MenuBarKeys.h"
 #include "sys/MessageBox.h"
 #include "sys/Shell.h"
 #include "sys/Translations.h"
@@ -189,6 +190,7 @@ void TfmMain::BuildMenu() {
     connect(miHelpFile, &QAction::triggered, this, [this] { miHelpFileClick(); });
     connect(miZapfblitzHomePage, &QAction::triggered, this, [this] { miZapfblitzHomePageClick(); });
     connect(LangGroup, &QActionGroup::triggered, this, [this](QAction* a) { miLangClick(a); });
+    plat::GiveMenuBarWindowsKeys(menuBar());
 }
 
 void TfmMain::FormCreate() {
