@@ -110,7 +110,9 @@ void ApplyFrameContour(const TBookStructOptions& o, QWidget* frame) {
 TObjectWindow::TObjectWindow(std::string runtimePath, bool nativePath, QWidget* parent)
     : plat::TBufferedWidget(parent), runtimePath_(std::move(runtimePath)), nativePath_(nativePath) {
     setObjectName("TObjectWindow");
-    setFocusPolicy(Qt::StrongFocus);
+    // A click takes no focus by itself: the page's own mouse handling gives it to
+    // the page for an object without a window, and otherwise leaves it where it was.
+    setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
     hbar_ = new QScrollBar(Qt::Horizontal, this);
     vbar_ = new QScrollBar(Qt::Vertical, this);

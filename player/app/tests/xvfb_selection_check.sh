@@ -4,7 +4,7 @@
 # puts exactly those words on the primary selection (read with xclip), shows
 # them highlighted, and Ctrl+C puts them on the clipboard; a plain document
 # without scroll bars and a rich-text document without link flags take no
-# selection from the mouse: nothing highlighted, nothing on either selection.
+# selection from the mouse: nothing highlighted, nothing on the primary selection.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -90,7 +90,11 @@ expect_eq "rich text: nothing is shown highlighted" "$(cat "$work/before1") $(ca
 expect_eq "plain text: the drag puts the two words on the primary selection" "$(cat "$work/primary2")" "beta gamma"
 expect_eq "plain text: the selection is shown highlighted" "$(cat "$work/before2") $(cat "$work/shown2")" "#FFFFFF #000080"
 expect_eq "plain text: Ctrl+C puts the two words on the clipboard" "$(cat "$work/clipboard2")" "beta gamma"
-expect_eq "plain text without scroll bars: no selection" "$(cat "$work/primary3") $(cat "$work/clipboard3")" "leer leer"
+expect_eq "plain text without scroll bars: no selection" "$(cat "$work/primary3")" "leer"
+# The click on it leaves the focus in the second document (it takes no click and
+# has a window of its own), so Ctrl+C copies that one's words.
+expect_eq "plain text without scroll bars: Ctrl+C copies the document that kept the focus" \
+    "$(cat "$work/clipboard3")" "beta gamma"
 expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
 [ $fail -eq 0 ] || { cat "$work/log"; for f in "$work"/words*; do echo "$f: $(tr '\n' ' ' < "$f")"; done; }
 exit $fail
