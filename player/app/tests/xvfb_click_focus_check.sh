@@ -3,8 +3,9 @@
 # frame holding the focus: a click on the page leaves the keyboard focus where
 # it was unless it hits an object without a window of its own, which gives the
 # focus to the page. With the focus in a list box of pages, a click on an empty
-# place or on a video, and then Down, still step the list (page 2 shows); after
-# a click on a text Down steps nothing (judged by the player's trace, QMV_TRACE).
+# place, on a video (MCI) or on a DirectShow window, and then Down, still step
+# the list (page 2 shows); after a click on a text Down steps nothing (judged by
+# the player's trace, QMV_TRACE).
 # Usage: xvfb_click_focus_check.sh QMVRUN ZQVMAKE. Exits 77 (skipped) when Xvfb,
 # openbox, ffmpeg or the X tools are missing.
 set -u
@@ -17,7 +18,8 @@ xvfb_setup "$program"
 ffmpeg -y -loglevel error -f lavfi -i color=c=red:s=160x120:d=2 -c:v mjpeg "$work/film.avi" || { echo "ffmpeg failed"; exit 1; }
 
 # Page 1: the list of pages 1 and 2 at (20, 200), its first row "Eins" at y 208;
-# the video at (300, 160), a text at (300, 300); nothing at (550, 420).
+# the DirectShow window (kept at its rectangle) at (300, 20), the video at
+# (300, 160), a text at (300, 300); nothing at (550, 420).
 cat > "$work/fokus.json" <<'JSON'
 {"options": {"Title": "Fokus", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
  "pages": [
@@ -25,6 +27,7 @@ cat > "$work/fokus.json" <<'JSON'
    "objects": [
     {"Kind": "Listenfenster", "Id": 1, "Rect": [20, 200, 200, 300],
      "data": {"Flags": "0x5", "PageIds": [1, 2], "BackColor": "0xFFFFFF"}},
+    {"Kind": "DirectShow", "Id": 2, "Rect": [300, 20, 460, 140], "data": {"Flags": "0x3002", "Path": "E:\\film.avi"}},
     {"Kind": "Video", "Id": 4, "Rect": [300, 160, 460, 280], "data": {"FileName": "E:\\film.avi"}},
     {"Kind": "Text", "Id": 3, "Rect": [300, 300, 460, 340], "data": {"Text": "Text"}}]},
   {"PageId": 2, "Name": "Zwei", "background": {"Kind": 2, "Color1": "0xC08040"},
@@ -62,7 +65,8 @@ eval "$(client_geometry "$frame")"
 # (PX, PY), then Down; "NAME stepped" when page 2 came, and back to page 1 (Alt+Z).
 step() {
     local n
-    # the film shows its picture
+    # both films show their picture
+    until_not $((X + 380)) $((Y + 80)) "#E0E0E0"
     until_not $((X + 380)) $((Y + 220)) "#E0E0E0"
     screen_still
     n=$(built)
@@ -81,14 +85,15 @@ step() {
 pages 1
 step empty 550 420
 step video 380 220
+step directshow 380 80
 step text 320 310
 qmvrun_quit $pid "$out/$wm.exit"
 INNER
 
 for wm in none openbox; do
     xvfb_run_inner "$wm.exit" "$program" "$work/fokus.zqv" "$work" "$wm"
-    expect_eq "$wm: Down after a click on an empty place, the video, a text" \
-        "$(tr '\n' ' ' < "$work/$wm.steps" 2>/dev/null)" "empty stepped video stepped text stayed "
+    expect_eq "$wm: Down after a click on an empty place, the video, the DirectShow window, a text" \
+        "$(tr '\n' ' ' < "$work/$wm.steps" 2>/dev/null)" "empty stepped video stepped directshow stepped text stayed "
     expect_eq "$wm: Esc ends with 0" "$(cat "$work/$wm.exit")" "0"
 done
 [ $fail -eq 0 ] || { cat "$work"/*.trace; cat "$work/log"; }

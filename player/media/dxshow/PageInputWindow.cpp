@@ -56,7 +56,9 @@ void TPageInputForwarder::EvKeyUp(int key, int repeat, uint32_t flags) {
 
 TPageInputWindow::TPageInputWindow(QWidget* parent, TPageInputForwarder* owner) : QWidget(parent), owner_(owner) {
     setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
+    // A click leaves the keyboard focus where it was, as on a plain child window;
+    // the page's tab order still gives it the focus.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void TPageInputWindow::mousePressEvent(QMouseEvent* e) {
