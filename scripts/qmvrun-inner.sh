@@ -163,6 +163,17 @@ screen_still() {
     "$py" "$XWAIT" still "$wait_seconds" "$hold" 1024 768 0 0 >/dev/null
 }
 
+# qmvrun_wm WM: with WM "openbox", starts openbox (its log in $out/openbox.log)
+# and waits until it manages the screen; any other WM starts nothing.
+qmvrun_wm() {
+    [ "$1" = openbox ] || return 0
+    openbox --sm-disable >"$out/openbox.log" 2>&1 &
+    local end=$((SECONDS + wait_seconds))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        [ $SECONDS -lt $end ] || break; sleep 0.1
+    done
+}
+
 # qmvrun_wait_title: until the demo book's frame shows.
 qmvrun_wait_title() { until_window '^QMV Demo$'; }
 

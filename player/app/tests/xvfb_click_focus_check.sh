@@ -41,13 +41,7 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 wm="$4"
-if [ "$wm" = openbox ]; then
-    openbox --sm-disable >"$out/openbox.log" 2>&1 &
-    end=$((SECONDS + wait_seconds))
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        [ $SECONDS -lt $end ] || break; sleep 0.1
-    done
-fi
+qmvrun_wm "$wm"
 trace="$out/$wm.trace"
 built() { local c; c=$(grep -c ' page ' "$trace" 2>/dev/null); echo "${c:-0}"; }
 # pages N: until the trace holds N pages built.

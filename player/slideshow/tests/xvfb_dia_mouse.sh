@@ -39,13 +39,7 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 wm="$4"
-if [ "$wm" = openbox ]; then
-    openbox --sm-disable >"$out/openbox.log" 2>&1 &
-    end=$((SECONDS + wait_seconds))
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        [ $SECONDS -lt $end ] || break; sleep 0.1
-    done
-fi
+qmvrun_wm "$wm"
 # until_shown N: until the trace holds N pictures shown.
 until_shown() {
     local end=$((SECONDS + wait_seconds))
