@@ -163,6 +163,17 @@ screen_still() {
     "$py" "$XWAIT" still "$wait_seconds" "$hold" 1024 768 0 0 >/dev/null
 }
 
+# traced FILE PATTERN: how many lines of the player's trace FILE match PATTERN
+# (0 while it does not exist); until_traced FILE PATTERN N: until N of them are
+# there, 1 at the deadline.
+traced() { local c; c=$(grep -c "$2" "$1" 2>/dev/null); echo "${c:-0}"; }
+until_traced() {
+    local end=$((SECONDS + wait_seconds))
+    until [ "$(traced "$1" "$2")" -ge "$3" ]; do
+        [ $SECONDS -lt $end ] || return 1; sleep 0.1
+    done
+}
+
 # qmvrun_window_manager WM: with "openbox", starts openbox (its log in $out,
 # its process id in $wm_pid) and waits until it manages the display; any other
 # WM ("none") starts nothing.

@@ -43,14 +43,7 @@ source "$QMVRUN_INNER" "$@"
 wm="$4"
 qmvrun_window_manager "$wm"
 trace="$out/$wm.trace"
-built() { local c; c=$(grep -c ' page ' "$trace" 2>/dev/null); echo "${c:-0}"; }
-# pages N: until the trace holds N pages built.
-pages() {
-    local end=$((SECONDS + wait_seconds))
-    until [ "$(built)" -ge "$1" ]; do
-        [ $SECONDS -lt $end ] || return 1; sleep 0.1
-    done
-}
+built() { traced "$trace" ' page '; }
 QMV_TRACE="$trace" "$program" "$book" & pid=$!
 frame=$(shown_window '^Fokus$')
 xdotool windowactivate --sync "$frame" 2>/dev/null
@@ -71,12 +64,12 @@ step() {
     if [ "$(built)" -gt "$n" ]; then
         echo "$1 stepped" >> "$out/$wm.steps"
         xdotool key alt+z
-        pages $((n + 2))
+        until_traced "$trace" ' page ' $((n + 2))
     else
         echo "$1 stayed" >> "$out/$wm.steps"
     fi
 }
-pages 1
+until_traced "$trace" ' page ' 1
 step empty 550 420
 step video 380 220
 step directshow 380 80

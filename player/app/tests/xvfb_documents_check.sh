@@ -180,8 +180,10 @@ INNER
 XVFB_SECONDS=150 xvfb_run_inner dokumente.done "$program" "$work/dokumente.zqv" "$work"
 dok="$work/dokumente.png"
 expect_gt "flags 0x80 without 0x100 and a .RTF name: plain, showing the record's text" "$(colours "$dok" 212 164 280 80)" 2
+# The document without scroll bars takes no click and has a window, so the
+# click on it leaves the focus in the one before, whose text the keys copy again.
 expect_eq "texts read back" "$(tr '\n' '|' < "$work/copied")" \
-    "old: Alter Datensatz|noscroll: leer|lang: 32766|"
+    "old: Alter Datensatz|noscroll: Alter Datensatz|lang: 32766|"
 # The RTF file: one line "RTF-Inhalt" in 20 points (its source, wrapped, would fill the width).
 expect_gt "a .rtf.txt name: rich text, not its source (one short line)" 200 \
     "$(convert "$dok" -crop 260x80+532+164 +repage -trim -format "%w" info:)"

@@ -40,13 +40,6 @@ cat > "$work/inner.sh" <<'INNER'
 source "$QMVRUN_INNER" "$@"
 wm="$4"
 qmvrun_window_manager "$wm"
-# until_shown N: until the trace holds N pictures shown.
-until_shown() {
-    local end=$((SECONDS + wait_seconds))
-    until [ "$(grep -c ' dia shown index=' "$out/$wm.trace" 2>/dev/null)" -ge "$1" ]; do
-        [ $SECONDS -lt $end ] || return 1; sleep 0.1
-    done
-}
 QMV_TRACE="$out/$wm.trace" "$program" "$book" & pid=$!
 frame=$(shown_window '^QMV Demo$')
 xdotool windowactivate --sync "$frame" 2>/dev/null
@@ -89,11 +82,11 @@ eval "$(client_geometry "$frame")"
 button 310 238
 until_not 512 384 "#000000"
 xdotool mousemove 600 600 click --repeat 2 --delay 80 1
-until_shown 2
+until_traced "$out/$wm.trace" ' dia shown index=' 2
 # a second turn would come at once: a second click of its own waits for it
 sleep 1
 xdotool click --repeat 2 --delay 80 3
-until_shown 3
+until_traced "$out/$wm.trace" ' dia shown index=' 3
 sleep 1
 xdotool key Escape
 until_is $((X + 10)) $((Y + 470)) "#E0E8F0"
