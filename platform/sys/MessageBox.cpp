@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 
 #include "text/QtText.h"
@@ -122,6 +124,42 @@ private:
     bool buttonsOnly_;
 };
 
+// The title bar's icon, buttons and edges beside the caption (a window
+// manager may show a minimise and a maximise box as well).
+constexpr int kTitleBarButtons = 96;
+
+// A box at least as wide as its title bar needs for the caption (in the title
+// font, bold as window managers draw it), up to the screen's width, as Windows
+// widens a box for its caption. QMessageBox fixes its size when it shows and on
+// each layout request; the caption's width follows that.
+class CaptionBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent* e) override {
+        const bool done = QMessageBox::event(e);
+        if (e->type() == QEvent::Show || e->type() == QEvent::LayoutRequest) FitCaption(e->type() == QEvent::Show);
+        return done;
+    }
+
+private:
+    void FitCaption(bool showing) {
+        QFont font = QApplication::font("QMdiSubWindowTitleBar");
+        font.setBold(true);
+        int want = QFontMetrics(font).horizontalAdvance(windowTitle()) + kTitleBarButtons;
+        const QRect area = screen() ? screen()->availableGeometry() : QRect();
+        if (area.isValid()) want = std::min(want, area.width());
+        const int grow = want - width();
+        if (grow <= 0) return;
+        QLayout* box = layout();
+        const int h = box && box->hasHeightForWidth() ? box->totalHeightForWidth(want) : height();
+        setFixedSize(want, h);
+        // Still centred where it was placed before it shows.
+        if (showing) move(std::max(x() - grow / 2, area.isValid() ? area.left() : 0), y());
+    }
+};
+
 bool AnsweredByButtonsOnly(uint32_t flags) {
     const uint32_t type = flags & MB_TYPEMASK;
     return type == MB_YESNO || type == MB_ABORTRETRYIGNORE;
@@ -140,7 +178,7 @@ int MessageBox(QWidget* owner, std::string_view text, std::string_view caption, 
     // A box without an owner belongs to the program's window in front, so
     // that a window manager keeps it above that window.
     if (!owner) owner = DefaultOwner();
-    QPointer<QMessageBox> holder = new QMessageBox(owner ? owner->window() : nullptr);
+    QPointer<QMessageBox> holder = new CaptionBox(owner ? owner->window() : nullptr);
     QMessageBox& box = *holder;
     box.setWindowTitle(WindowTitle(caption));
     box.setText(FromCp1252(text));

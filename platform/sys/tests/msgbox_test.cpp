@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
@@ -129,6 +131,31 @@ TEST(MessageBoxReal, CtrlCCopiesTheBox) {
                                                                       "kann nicht geschrieben werden.\n"
                                                                       "---------------------------\nOK\n"
                                                                       "---------------------------\n"));
+}
+
+// A box is wide enough for its caption in the bold title font and the title
+// bar's icon and close box (40 px at least); a box whose text is wider keeps
+// its width.
+TEST(MessageBoxReal, WideEnoughForItsCaption) {
+    RealMessageBoxes real;
+    const std::string caption = "Die Datei konnte nicht gelesen werden - Lesefehler";
+    const std::string wide(90, 'm');
+    auto widthOf = [](const std::string& text, const std::string& title) {
+        int width = 0;
+        std::function<void()> look = [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return QTimer::singleShot(0, look);
+            width = box->width();
+            box->reject();
+        };
+        QTimer::singleShot(0, look);
+        MessageBox(nullptr, text, title, MB_OK);
+        return width;
+    };
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    EXPECT_GE(widthOf("Fehler", caption), QFontMetrics(font).horizontalAdvance(QString::fromStdString(caption)) + 40);
+    EXPECT_EQ(widthOf(wide, caption), widthOf(wide, "Fehler"));
 }
 
 // A box of a child window belongs to the child's top-level window; deleting
