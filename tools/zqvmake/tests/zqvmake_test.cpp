@@ -115,6 +115,14 @@ TEST(ZqvmakeProgram, RefusesWhatItCannotStore) {
         {"stored picture and picture from file",
          R"({"pages": [{"background": {"Kind": 3, "Flags": 1, "PictureBmp": "b.bmp"}}]})",
          "d.json: pages[0].background.PictureBmp: a stored picture needs Flags without 0x1 (picture from FileName)\n"},
+        {"tree picture beside the built-in pictures",
+         R"({"pages": [{"objects": [{"Kind": 12, "data": {"ClosedBmp": "b.bmp"}}]}]})",
+         "d.json: pages[0].objects[0].data.ClosedBmp: a stored picture needs Flags without 0x100 (built-in pictures) "
+         "and 0x1000 (picture files)\n"},
+        {"tree picture beside picture files",
+         R"({"pages": [{"objects": [{"Kind": 12, "data": {"Flags": "0x1000", "OpenBmp": "b.bmp"}}]}]})",
+         "d.json: pages[0].objects[0].data.OpenBmp: a stored picture needs Flags without 0x100 (built-in pictures) "
+         "and 0x1000 (picture files)\n"},
         {"fault in an included file", R"({"pages": [{}], "include": ["seiten/mehr.json"]})",
          "seiten/mehr.json: pages[1].objects[0].Rect[2]: integer expected, got \"x\"\n"},
         {"included file no JSON", R"({"include": ["seiten/kaputt.json"]})",
