@@ -213,8 +213,20 @@ bool DescBitmapField(const QJsonObject& o, const char* key, const std::string& b
                     plat::ShownName(path) + ": a BMP " + (headerSize == 12 ? "core" : "info") + " header of " +
                         std::to_string(headerSize) + " bytes is not stored; write it with BMP3:");
     if (bytes.size() < 54) return Fail(error, key, plat::ShownName(path) + ": no bitmap file");
+    // The pixels start where the file header's offset says; some writers leave
+    // a gap after the colour table, which the packed form has not.
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    const uint64_t pixels = uint64_t(b[10]) | uint64_t(b[11]) << 8 | uint64_t(b[12]) << 16 | uint64_t(b[13]) << 24;
+    const uint64_t table = 14 + uint64_t(plat::DibBitsOffset(plat::ReadDibHeader(b + 14, bytes.size() - 14)));
+    if (pixels < table)
+        return Fail(error, key, plat::ShownName(path) + ": the pixel offset " + std::to_string(pixels) +
+                                    " lies inside the header or colour table (which end at " + std::to_string(table) + ")");
+    if (pixels > bytes.size())
+        return Fail(error, key, plat::ShownName(path) + ": the pixel offset " + std::to_string(pixels) +
+                                    " lies past the end of the file (" + std::to_string(bytes.size()) + " bytes)");
     auto block = std::make_unique<plat::GlobalBlock>();
-    block->bytes.assign(bytes.begin() + 14, bytes.end());
+    block->bytes.assign(bytes.begin() + 14, bytes.begin() + ptrdiff_t(table));
+    block->bytes.insert(block->bytes.end(), bytes.begin() + ptrdiff_t(pixels), bytes.end());
     auto dib = std::make_unique<plat::TDib>(std::move(block));
     if (!dib->Valid()) return Fail(error, key, plat::ShownName(path) + ": damaged bitmap");
     picture = std::move(dib);

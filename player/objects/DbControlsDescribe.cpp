@@ -34,6 +34,14 @@ bool DescribeTreeList(const QJsonObject& d, TData& record, std::string& error) {
         !fields::DescribeDib(d, "ClosedBmpHex", r->ClosedBitmap, error) ||
         !fields::DescribeDib(d, "OpenBmpHex", r->OpenBitmap, error))
         return false;
+    // The record stores its pictures only when neither the built-in pictures
+    // nor picture files are drawn; a picture given otherwise would be lost.
+    if (r->Flags & (kTreeBuiltInBitmaps | kTreeBitmapFiles))
+        for (const char* key : {"ClosedBmp", "OpenBmp", "ClosedBmpHex", "OpenBmpHex"})
+            if (d.contains(key) && !(d[key].isString() && d[key].toString().isEmpty())) {
+                error = std::string(key) + ": a stored picture needs Flags without 0x100 (built-in pictures) and 0x1000 (picture files)";
+                return false;
+            }
     r->TextGap = r->StoredTextGap;
     MakeFontFromData(r->FontObject, r->Font);
     r->Brush = std::make_unique<plat::COLORREF>(r->BackColor);

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Pictures stored in a book with the info headers current image programs
 # write, shown by QMVRUN under Xvfb: a tiled background from a BMP of 124-byte
-# header (PictureBmp) and picture objects holding bitmaps of 40-, 56-, 108-
+# header whose pixels start after a gap (PictureBmp) and picture objects holding bitmaps of 40-, 56-, 108-
 # and 124-byte headers (24 bits, 8 bits with a palette, 16 bits with masks),
 # stretched and at their size, each probed. zqvmake refuses an OS/2 BMP of
 # 12-byte header, which the player would not draw, naming the file and the size.
@@ -23,7 +23,10 @@ def dib(hs, bc, rows, pal=b'', comp=0, masks=None):
     return info + pal + rows
 def bmp(d): return b'BM' + struct.pack('<IHHI', 14 + len(d), 0, 0, 14 + len(d) - W * H * 3) + d
 def fill24(r, g, b): return bytes((b, g, r)) * W * H
-open('v5.bmp', 'wb').write(bmp(dib(124, 24, fill24(90, 200, 200))))
+# white bytes between header and pixels, which the file header's offset skips
+v5 = dib(124, 24, fill24(90, 200, 200))
+gap = b'\xff' * (W * H * 3)
+open('v5.bmp', 'wb').write(b'BM' + struct.pack('<IHHI', 14 + len(v5) + len(gap), 0, 0, 14 + 124 + len(gap)) + v5[:124] + gap + v5[124:])
 open('os2.bmp', 'wb').write(bmp(dib(12, 24, fill24(90, 200, 200))))
 c565 = (0x03 << 11) | (0x20 << 5) | 0x10   # (24, 130, 132) widened to 8 bits
 pal = bytes((90, 160, 40, 0)) + bytes(1020)

@@ -115,6 +115,14 @@ TEST(ZqvmakeProgram, RefusesWhatItCannotStore) {
         {"stored picture and picture from file",
          R"({"pages": [{"background": {"Kind": 3, "Flags": 1, "PictureBmp": "b.bmp"}}]})",
          "d.json: pages[0].background.PictureBmp: a stored picture needs Flags without 0x1 (picture from FileName)\n"},
+        {"tree picture beside the built-in pictures",
+         R"({"pages": [{"objects": [{"Kind": 12, "data": {"ClosedBmp": "b.bmp"}}]}]})",
+         "d.json: pages[0].objects[0].data.ClosedBmp: a stored picture needs Flags without 0x100 (built-in pictures) "
+         "and 0x1000 (picture files)\n"},
+        {"tree picture beside picture files",
+         R"({"pages": [{"objects": [{"Kind": 12, "data": {"Flags": "0x1000", "OpenBmp": "b.bmp"}}]}]})",
+         "d.json: pages[0].objects[0].data.OpenBmp: a stored picture needs Flags without 0x100 (built-in pictures) "
+         "and 0x1000 (picture files)\n"},
         {"fault in an included file", R"({"pages": [{}], "include": ["seiten/mehr.json"]})",
          "seiten/mehr.json: pages[1].objects[0].Rect[2]: integer expected, got \"x\"\n"},
         {"included file no JSON", R"({"include": ["seiten/kaputt.json"]})",
@@ -541,6 +549,75 @@ TEST(ZqvmakeProgram, StoredPicturesTakeTheHeadersThePlayerDraws) {
                 EXPECT_NE(ReadAll(dir / "o.zqv").find(bmp.substr(14)), std::string::npos);
             }
         }
+}
+
+// A BMP of 3 x 2 pixels whose pixels start `gap` bytes after its colour table
+// (or masks); pixelOffset, when given, replaces the offset in the file header.
+std::string BmpWithGap(int bits, uint32_t gap, int64_t pixelOffset = -1) {
+    std::string info, table;
+    auto le = [](std::string& to, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) to += char((v >> (8 * i)) & 0xFF);
+    };
+    const uint32_t colours = bits == 8 ? 4 : 0;
+    const uint32_t compression = bits == 16 ? 3 : 0;  // 16 bits: masks behind the header
+    le(info, 40, 4), le(info, 3, 4), le(info, 2, 4), le(info, 1, 2), le(info, uint32_t(bits), 2);
+    le(info, compression, 4), le(info, 0, 4), le(info, 2835, 4), le(info, 2835, 4), le(info, colours, 4), le(info, 0, 4);
+    for (uint32_t i = 0; i < colours; ++i) le(table, 0x00102030u * (i + 1), 4);
+    if (bits == 16) le(table, 0xF800, 4), le(table, 0x07E0, 4), le(table, 0x001F, 4);
+    std::string pixels;
+    for (int i = 0; i < 2 * int(((3 * bits + 31) / 32) * 4); ++i) pixels += char(i * 7 + 1);
+    const uint32_t start = uint32_t(14 + info.size() + table.size() + gap);
+    std::string b = "BM";
+    le(b, uint32_t(start + pixels.size()), 4), le(b, 0, 4), le(b, pixelOffset < 0 ? start : uint32_t(pixelOffset), 4);
+    return b + info + table + std::string(gap, '\xEE') + pixels;
+}
+
+// A stored picture is the packed form the player draws: header, colour table
+// (or masks) and then the pixels from where the file header says they start,
+// so a BMP with a gap before its pixels stores what the same BMP without one
+// does. An offset inside the header or table, or past the end, is refused.
+TEST(ZqvmakeProgram, StoredPicturesTakeThePixelsFromTheirOffset) {
+    const fs::path dir = testenv::MakeDir("pixel_offset");
+    Write(dir / "d.json", R"({"pages": [{"background": {"Kind": 3, "PictureBmp": "bild.bmp"},
+        "objects": [{"Kind": 12, "Id": 1, "data": {"Flags": 0, "ClosedBmp": "bild.bmp"}}]}]})");
+    const auto make = [&](const std::string& bmp) {
+        Write(dir / "bild.bmp", bmp);
+        fs::remove(dir / "o.zqv");
+        return RunProgram(kZqvmake, {"d.json", "o.zqv"}, dir);
+    };
+    for (int bits : {8, 16, 24}) {
+        SCOPED_TRACE(bits);
+        const Outcome plain = make(BmpWithGap(bits, 0));
+        ASSERT_EQ(plain.code, 0) << plain.err;
+        const std::string book = ReadAll(dir / "o.zqv");
+        EXPECT_NE(book.find(BmpWithGap(bits, 0).substr(14)), std::string::npos);
+        for (uint32_t gap : {1u, 6u, 1024u}) {
+            SCOPED_TRACE(gap);
+            const Outcome gapped = make(BmpWithGap(bits, gap));
+            ASSERT_EQ(gapped.code, 0) << gapped.err;
+            EXPECT_EQ(ReadAll(dir / "o.zqv"), book);
+        }
+        const std::string plainBmp = BmpWithGap(bits, 0);
+        const uint32_t start = uint32_t(plainBmp.size() - 2 * (((3 * bits + 31) / 32) * 4));
+        const struct {
+            int64_t offset;
+            std::string cause;
+        } refused[] = {
+            {start - 1, "the pixel offset " + std::to_string(start - 1) +
+                            " lies inside the header or colour table (which end at " + std::to_string(start) + ")"},
+            {0, "the pixel offset 0 lies inside the header or colour table (which end at " + std::to_string(start) + ")"},
+            {int64_t(plainBmp.size()) + 1, "the pixel offset " + std::to_string(plainBmp.size() + 1) +
+                                               " lies past the end of the file (" + std::to_string(plainBmp.size()) +
+                                               " bytes)"},
+        };
+        for (const auto& c : refused) {
+            SCOPED_TRACE(c.offset);
+            const Outcome r = make(BmpWithGap(bits, 0, c.offset));
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(r.err, "zqvmake: d.json: pages[0].background.PictureBmp: bild.bmp: " + c.cause + "\n");
+            EXPECT_FALSE(fs::exists(dir / "o.zqv"));
+        }
+    }
 }
 
 // A book of an older version is written in that version's record forms:
