@@ -1,5 +1,6 @@
 #pragma once
-// WAV files: RIFF with a "fmt " and a "data" chunk, PCM 8/16-bit, mono or stereo.
+// WAV files: RIFF with a "fmt " and a "data" chunk, PCM 8/16-bit, mono or stereo; A-law,
+// mu-law, PCM of 24 and 32 bits and floats are read as 16-bit PCM.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

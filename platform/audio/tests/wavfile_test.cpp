@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,44 @@ TEST(ParseWav, AcceptsPcmForms) {
     }
 }
 
+TEST(ParseWav, OtherFormsOfTheWaveMapperComeAs16Bit) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        std::vector<int16_t> samples;
+    };
+    auto floats = [](std::vector<float> v) {
+        std::vector<uint8_t> b(v.size() * 4);
+        std::memcpy(b.data(), v.data(), b.size());
+        return b;
+    };
+    auto doubles = [](std::vector<double> v) {
+        std::vector<uint8_t> b(v.size() * 8);
+        std::memcpy(b.data(), v.data(), b.size());
+        return b;
+    };
+    const Case cases[] = {
+        // G.711: 0xD5 and 0x55 are A-law's smallest steps, 0xAA and 0x2A its largest.
+        {"A-law", Riff({Fmt(6, 1, 8000, 8), Data({0xD5, 0x55, 0xAA, 0x2A})}), {8, -8, 32256, -32256}},
+        {"mu-law", Riff({Fmt(7, 1, 8000, 8), Data({0xFF, 0x7F, 0x80, 0x00})}), {0, 0, 32124, -32124}},
+        {"PCM 24 bits: the top 16", Riff({Fmt(1, 1, 8000, 24), Data({0x99, 0x34, 0x12, 0x00, 0x00, 0x80})}),
+         {0x1234, -32768}},
+        {"PCM 32 bits", Riff({Fmt(1, 2, 8000, 32), Data({0, 0, 0xFF, 0x7F, 0, 0, 0x01, 0x00})}), {32767, 1}},
+        {"float 32 bits, clamped", Riff({Fmt(3, 1, 8000, 32), Data(floats({0.5f, -1.0f, 2.0f, -0.25f}))}),
+         {16384, -32768, 32767, -8192}},
+        {"float 64 bits", Riff({Fmt(3, 1, 8000, 64), Data(doubles({0.25, -0.5}))}), {8192, -16384}},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto wav = ParseWav(c.file, &error);
+        ASSERT_TRUE(wav) << c.name << ": " << error;
+        EXPECT_EQ(wav->format.bitsPerSample, 16) << c.name;
+        std::vector<int16_t> got(wav->samples.size() / 2);
+        std::memcpy(got.data(), wav->samples.data(), got.size() * 2);
+        EXPECT_EQ(got, c.samples) << c.name;
+    }
+}
+
 TEST(ParseWav, RefusesBadFilesClearly) {
     struct Case {
         const char* name;
@@ -89,7 +128,8 @@ TEST(ParseWav, RefusesBadFilesClearly) {
         {"nothing", Riff({}), "no fmt chunk"},
         {"compressed", Riff({Fmt(2, 1, 8000, 4), Data({1})}), "unsupported format: compressed (tag 2)"},
         {"three channels", Riff({Fmt(1, 3, 8000, 8), Data({1, 2, 3})}), "unsupported format: 3 channels"},
-        {"24 bits", Riff({Fmt(1, 1, 8000, 24), Data({1, 2, 3})}), "unsupported format: 24 bits per sample"},
+        {"12 bits", Riff({Fmt(1, 1, 8000, 12), Data({1, 2, 3})}), "unsupported format: 12 bits per sample"},
+        {"float of 16 bits", Riff({Fmt(3, 1, 8000, 16), Data({1, 2})}), "unsupported format: compressed (tag 3)"},
         {"rate 0", Riff({Fmt(1, 1, 0, 8), Data({1})}), "bad sample rate 0"},
         {"short fmt", Riff({shortFmt, Data({1})}), "fmt chunk too short"},
     };
