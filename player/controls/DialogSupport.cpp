@@ -236,16 +236,7 @@ int ExecDialog(QDialog& dialog) {
     // A page change meanwhile would delete the object the dialog works for.
     plat::ModalHold hold;
     if (g_driver) return g_driver->Run(dialog);
-    QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
-    if (!owner)
-        if (QWindow* w = dialog.windowHandle(); w && w->transientParent())
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->windowHandle() == w->transientParent()) owner = top;
-    const QPointer<QWidget> keep = owner;
-    const int result = dialog.exec();
-    // The owner takes the keyboard back, also where no window manager hands it on.
-    if (keep && keep->isVisible() && !keep->isActiveWindow()) keep->activateWindow();
-    return result;
+    return dialog.exec();
 }
 
 void RegisterControlStrings() {

@@ -276,9 +276,6 @@ void Eingabe::picButtonOK_Click() {
     PlayGameSound("\\CLICK.WAV");
     if (!list_.SetName(plat::ToCp1252(edit_->text()))) {
         plat::MessageBox(this, kNameMissingText, kNameMissingTitle, plat::MB_OK | plat::MB_ICONEXCLAMATION);
-        // The keys go back to the name box, also where no window manager hands them back.
-        activateWindow();
-        edit_->setFocus();
         return;
     }
     Highscore* hs = main_->HighscoreWindow();
