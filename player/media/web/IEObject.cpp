@@ -77,9 +77,10 @@ std::vector<std::unique_ptr<TWebPrintJob>>& WebPrintJobs() {
     static auto* jobs = [] {
         auto* list = new std::vector<std::unique_ptr<TWebPrintJob>>;
         qAddPostRoutine([] {
+            static auto* kept = new std::vector<std::unique_ptr<QPrinter>>;
             for (auto& job : WebPrintJobs()) {
                 job->file.Discard();
-                (void)job->printer.release();
+                kept->push_back(std::move(job->printer));
             }
         });
         return list;
