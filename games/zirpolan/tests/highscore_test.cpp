@@ -322,7 +322,9 @@ TEST(NameEntry, AKillDuringTheSaveLeavesTheOldOrTheNewFileWhole) {
     ASSERT_TRUE(store.CreateDefaultIfMissing());
     std::srand(58);
     int leftovers = 0;
-    for (int round = 0; round < 40; ++round) {
+    // forty rounds, and on until a kill has landed inside a save (a slow build spends
+    // most of its time outside them)
+    for (int round = 0; round < 40 || (leftovers == 0 && round < 1000); ++round) {
         const std::string before = Slurp(store.Folder() / "ZIRPOLAN.INI");
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -359,8 +361,7 @@ TEST(NameEntry, AKillDuringTheSaveLeavesTheOldOrTheNewFileWhole) {
                 std::filesystem::remove(e.path());
             }
     }
-    // most kills land inside a save (its sync takes the longest)
-    EXPECT_GT(leftovers, 0);
+    EXPECT_GT(leftovers, 0) << "no kill landed inside a save";
 }
 
 TEST(NameEntry, MissingFileKeepsTheListAndStillInserts) {
