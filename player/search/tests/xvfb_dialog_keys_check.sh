@@ -51,7 +51,7 @@ open_list() {
 # export_as NAME: the page's current record saved as NAME.dbf; WINDOW gets the focus back.
 export_as() {
     xdotool windowfocus --sync "$frame"; xdotool key alt+x
-    until_window '^Speichern unter$'
+    focus_window '^Speichern unter$'
     xdotool key ctrl+a; xdotool type --delay 20 "$out/$1.dbf"; xdotool key Return
     until_filled "$out/$1.dbf"
     screen_still
