@@ -229,7 +229,8 @@ xdotool key alt+s
 h1=$(until_hue); screen_still; import -window root "$out/first.png"
 xdotool key Return; h2=$(until_hue "$h1")
 xdotool mousemove 600 600 click 1; back=$(until_hue "$h2")
-xdotool click 1; last=$(until_hue "$h1")
+# away from the last click, so that it is no double click however soon it comes
+xdotool mousemove 660 600 click 1; last=$(until_hue "$h1")
 echo "$h1 $h2 $back $last" > "$out/turns"
 xdotool key Return
 until_page && echo 1 > "$out/ended"
