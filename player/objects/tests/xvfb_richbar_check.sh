@@ -66,8 +66,14 @@ h=$(cat "$out/height")
 # NAME X Y W H: each document's page rectangle
 declare -A rect=([short]="20 20 280 200" [exact]="320 20 280 $h" [over]="620 20 280 $((h - 1))"
                  [long]="20 260 280 200" [plain]="320 260 280 200")
-# text NAME: a hash of the document's pixels left of the bar's place
-text() { local x y w hh; read -r x y w hh <<< "${rect[$1]}"; region $((w - 24)) "$hh" $((X + x)) $((Y + y)); }
+# text NAME: a hash of the document's pixels left of the bar's place; of the
+# plain one only its first letters, where its caret (it takes the focus by a
+# click on its bar) never stands
+text() {
+    local x y w hh
+    read -r x y w hh <<< "${rect[$1]}"
+    if [ "$1" = plain ]; then region 20 "$hh" $((X + x + 3)) $((Y + y)); else region $((w - 24)) "$hh" $((X + x)) $((Y + y)); fi
+}
 # bar NAME: whether the bar's place (the middle of the right edge) shows the background
 bar() {
     local x y w hh
