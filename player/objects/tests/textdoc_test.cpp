@@ -444,6 +444,28 @@ TEST_F(TextDocTest, RichBarFollowsANewText) {
     EXPECT_EQ(doc.RichChild->Control.ClientRect().width(), 280);
 }
 
+// The margins stay on all four sides whether the bar shows or not.
+TEST_F(TextDocTest, RichBarKeepsTheMargins) {
+    std::string longRtf = "{\\rtf1\\fs24 ";
+    for (int i = 0; i < 40; ++i) longRtf += "Zeile " + std::to_string(i) + "\\par ";
+    longRtf += "}";
+    auto* data = new TTextDocData();
+    data->Flags = kDocExplicitMode | kDocRichText | kDocWordWrap | kDocVScroll;
+    data->Margin = 5;
+    data->Text = "{\\rtf1\\fs24 kurz}";
+    TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 280, 120}), data);
+    doc.SetupWindow();
+    plat::TRichEditControl& c = doc.RichChild->Control;
+    EXPECT_EQ(c.FormatRect(), QRect(5, 5, 270, 110));
+    doc.SetContent(longRtf);
+    ASSERT_FALSE(doc.RichChild->Widget()->VerticalScrollBar()->isHidden());
+    const int client = c.ClientRect().width();
+    EXPECT_LT(client, 280);
+    EXPECT_EQ(c.FormatRect(), QRect(5, 5, client - 10, 110));
+    doc.SetContent("{\\rtf1\\fs24 kurz}");
+    EXPECT_EQ(c.FormatRect(), QRect(5, 5, 270, 110));
+}
+
 // Plain text breaks its lines at CR LF, and also at a lone LF (how Linux text
 // files end their lines) and a lone CR.
 TEST_F(TextDocTest, PlainLineEnds) {
