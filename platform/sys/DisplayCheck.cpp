@@ -48,7 +48,7 @@ constexpr Words kGerman = {
     "kein gültiger Name einer Anzeige",
     "dort antwortet kein X-Server, oder er lässt das Programm nicht zu",
     "diesen Bildschirm hat der X-Server nicht",
-    "die Verbindung scheiterte (xcb-Fehler %d)",
+    "die Verbindung scheiterte, xcb-Fehler ",
     "XDG_RUNTIME_DIR ist nicht gesetzt",
     "der Name ist zu lang",
     "Qt kann dort kein Fenstersystem starten",
@@ -63,7 +63,7 @@ constexpr Words kEnglish = {
     "not a valid display name",
     "no X server answers there, or it refuses the program",
     "the X server has no such screen",
-    "the connection failed (xcb error %d)",
+    "the connection failed, xcb error ",
     "XDG_RUNTIME_DIR is not set",
     "the name is too long",
     "Qt cannot start a window system there",
@@ -105,11 +105,7 @@ std::string XDisplayFault(const char* argument, const Words& w) {
         case XCB_CONN_ERROR: return w.noServer;
         case XCB_CONN_CLOSED_PARSE_ERR: return w.badName;
         case XCB_CONN_CLOSED_INVALID_SCREEN: return w.noScreen;
-        default: {
-            char text[160];
-            std::snprintf(text, sizeof text, w.xcbError, error);
-            return text;
-        }
+        default: return w.xcbError + std::to_string(error);
     }
 }
 

@@ -59,14 +59,13 @@ cases=(
 
 # in_env SETTINGS COMMAND...: COMMAND in the case's environment.
 in_env() {
-    local settings="$1" drop=()
+    local settings="$1" runtime=(XDG_RUNTIME_DIR="$out/runtime")
     shift
-    [[ " $settings " == *" -XDG_RUNTIME_DIR "* ]] && drop=(-u XDG_RUNTIME_DIR)
+    [[ " $settings " == *" -XDG_RUNTIME_DIR "* ]] && runtime=(-u XDG_RUNTIME_DIR)
     settings="${settings//-XDG_RUNTIME_DIR/}"
     # shellcheck disable=SC2086
-    env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u XDG_SESSION_TYPE \
-        XDG_RUNTIME_DIR="$out/runtime" "${drop[@]}" $settings \
-        timeout --kill-after=5 "$(scaled 60)" "$@"
+    env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u XDG_SESSION_TYPE "${runtime[@]}" \
+        $settings timeout --kill-after=5 "$(scaled 60)" "$@"
 }
 
 for row in "${cases[@]}"; do
