@@ -10,8 +10,11 @@
 #include "sys/Translations.h"
 
 int main(int argc, char** argv) {
+    const plat::StartLanguage language =
+        pelto::kBuildEdition == pelto::Edition::German ? plat::StartLanguage::German : plat::StartLanguage::English;
+    if (!plat::DisplayReachable("Pelto 2000", argc, argv, language)) return plat::kExitNoDisplay;
     QApplication app(argc, argv);
-    if (!plat::PrepareProgramStart("Pelto 2000")) return plat::kExitScreenUnusable;
+    if (!plat::PrepareProgramStart("Pelto 2000", language)) return plat::kExitScreenUnusable;
     QApplication::setApplicationName(pelto::kCaption);
     plat::SetProgramName("pelto");
     plat::InstallFontSubstitutions();

@@ -7,6 +7,7 @@
 #include "sys/ProgramStart.h"
 
 int main(int argc, char** argv) {
+    if (!plat::DisplayReachable("Quaderwerfer", argc, argv)) return plat::kExitNoDisplay;
     QApplication app(argc, argv);
     if (!plat::PrepareProgramStart("Quaderwerfer")) return plat::kExitScreenUnusable;
     QApplication::setApplicationName("Quaderwerfer");

@@ -5,6 +5,7 @@
 #include "sys/ProgramStart.h"
 
 int main(int argc, char** argv) {
+    if (!plat::DisplayReachable("Vialoid", argc, argv)) return plat::kExitNoDisplay;
     QApplication app(argc, argv);
     if (!plat::PrepareProgramStart("Vialoid")) return plat::kExitScreenUnusable;
     QApplication::setApplicationName("Vialoid");

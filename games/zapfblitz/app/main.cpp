@@ -7,6 +7,7 @@
 #include "sys/ProgramStart.h"
 
 int main(int argc, char** argv) {
+    if (!plat::DisplayReachable("Zapfblitz", argc, argv)) return plat::kExitNoDisplay;
     QApplication app(argc, argv);
     if (!plat::PrepareProgramStart("Zapfblitz")) return plat::kExitScreenUnusable;
     plat::InstallFontSubstitutions();

@@ -12,6 +12,7 @@
 #include "sys/Translations.h"
 
 int main(int argc, char** argv) {
+    if (!plat::DisplayReachable("Zirpolan 2001", argc, argv)) return plat::kExitNoDisplay;
     zirp::app::UseDevicePixels();
     QApplication app(argc, argv);
     if (!plat::PrepareProgramStart("Zirpolan 2001")) return plat::kExitScreenUnusable;
