@@ -116,7 +116,7 @@ groups() {
                 local got=$?
                 chattr -i "g/$member"
                 expect_old $got "the $label member ($member) immutable"
-                grep -q 'Operation not permitted' "$out/b" ||
+                grep -Eq 'Operation not permitted|Zugriff verweigert' "$out/b" ||
                     tool_fail "$name, $label immutable" "not the system's cause: $(head -c 300 "$out/b")"
             fi
         done
