@@ -6,8 +6,9 @@
 #             rename fails at the first, a middle or the last member leaves
 #             every earlier file byte for byte as it was, removes the members
 #             that were new, and leaves no temporary file; the failure comes
-#             from a preloaded rename (EIO) and, as root where the file system
-#             takes it, from an immutable member (chattr +i)
+#             from a preloaded rename (EIO) and, as root, from an immutable
+#             member (chattr +i, where the file system takes it) and from
+#             another user's member in a sticky folder
 #   metadata  a replaced output keeps owner and group (as root), ACL and
 #             extended attributes as `sed -i` keeps them (extended attributes
 #             as they were); a new output in a folder with a default ACL gets
@@ -75,6 +76,15 @@ groups() {
         echo "note: no immutable files here (not root, or the file system lacks them): only the planted failures"
     fi
     rm -f probe
+    # Another user's member in a sticky folder: as root, the run as nobody.
+    local sticky=0
+    if [ "$root" = 1 ] && command -v setpriv >/dev/null && setpriv --reuid=65534 --regid=65534 --clear-groups true; then
+        sticky=1
+        chmod 755 "$work"
+    else
+        echo "note: not root (or no setpriv): no other user's member in a sticky folder"
+    fi
+    as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
     # group_case NAME COMMAND_A... -- COMMAND_B...: the commands write their
     # set into the folder "@"; A makes the set, then B, whose set is larger,
     # fails at each position of its renames.
@@ -92,7 +102,7 @@ groups() {
         rm -f "$out/log"
         env LD_PRELOAD="$preload" RENAME_LOG="$out/log" "${b[@]//@/learn}" </dev/null >/dev/null 2>"$out/b" ||
             { tool_fail "$name" "B failed: $(head -c 300 "$out/b")"; return; }
-        mapfile -t members < <(sed 's|.*/||' "$out/log")
+        mapfile -t members < <(sed -E 's|^(.*/)?learn/||' "$out/log")
         n=${#members[@]}
         [ "$n" -ge 2 ] || { tool_fail "$name" "a set of $n members"; return; }
         before=$(dir_state g)
@@ -118,6 +128,19 @@ groups() {
                 expect_old $got "the $label member ($member) immutable"
                 grep -Eq 'Operation not permitted|Zugriff verweigert' "$out/b" ||
                     tool_fail "$name, $label immutable" "not the system's cause: $(head -c 300 "$out/b")"
+            fi
+            if [ "$sticky" = 1 ] && [ -f "g/$member" ]; then
+                # Every file and folder nobody's, but the member (daemon's)
+                # and its folder (root's, sticky).
+                chown -R 65534:65534 g
+                chown 0:0 "$(dirname "g/$member")" && chmod 1777 "$(dirname "g/$member")"
+                chown 1:1 "g/$member"
+                as_nobody "${b[@]//@/g}" </dev/null >/dev/null 2>"$out/b"
+                local got=$?
+                chown -R 0:0 g && chmod 755 "$(dirname "g/$member")"
+                expect_old $got "the $label member ($member) another user's in a sticky folder"
+                grep -Eq "(^|/)${member//./\\.}: (Operation not permitted|Zugriff verweigert)" "$out/b" ||
+                    tool_fail "$name, $label sticky" "not the member and the system's cause: $(head -c 300 "$out/b")"
             fi
         done
         no_temporaries "$name"
