@@ -532,6 +532,11 @@ bool StagedFile::CommitUndoably(std::string* cause) {
     bool moved = false;
     struct stat was{};
     if (::lstat(target_.c_str(), &was) == 0) {
+        // A folder that came in the file's place is never moved.
+        if (S_ISDIR(was.st_mode)) {
+            Discard();
+            return Failed(EISDIR, cause);
+        }
         const int fd = CreateTempBeside(target_, old);
         if (fd < 0 || ::close(fd) != 0 || ::unlink(old.c_str()) != 0) {
             const int e = errno;
