@@ -135,7 +135,8 @@ for sig in TERM INT HUP; do
 done
 
 # qmvunzip killed (SIGKILL) amid the renames leaves the replacements not yet
-# renamed; the next run removes them, and only them: a temporary-looking name
+# renamed and the old file the first rename kept to put back (a second link
+# under a temporary name); the next run removes them, and only them: a temporary-looking name
 # of a file the archive does not hold, or in a folder the run does not write
 # to, stays.
 case_failed=0
@@ -147,7 +148,7 @@ env LD_PRELOAD="$preload" RENAME_SIGNAL_AFTER=1 RENAME_SIGNAL=$(kill -l KILL) \
 got=$?
 [ "$got" = 137 ] || tool_fail "qmvunzip, leftovers of SIGKILL" "exit $got, not killed"
 left=$(unzip_state unzip/alt | tail -n +2 | wc -l)
-[ "$left" = 7 ] || tool_fail "qmvunzip, leftovers of SIGKILL" "$left temporary files after the kill, not 7"
+[ "$left" = 8 ] || tool_fail "qmvunzip, leftovers of SIGKILL" "$left temporary files after the kill, not 8"
 "$qmvunzip" unzip/neu.zip unzip/alt </dev/null >/dev/null 2>"$out/stderr" ||
     tool_fail "qmvunzip, leftovers of SIGKILL" "the next run failed: $(head -c 300 "$out/stderr")"
 state=$(unzip_state unzip/alt)

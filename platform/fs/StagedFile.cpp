@@ -9,12 +9,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <linux/magic.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -183,7 +186,107 @@ fsys::path LinkedName(const fsys::path& target) {
 
 }  // namespace
 
-int CreateTempBeside(const fsys::path& target, std::string& tmpName) {
+namespace {
+// Fills the trailing X of name with letters and digits.
+void FillRandom(std::string& name) {
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[kRandomLength];
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
+        static uint64_t counter = 0;
+        const uint64_t h = Fnv1a(std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" +
+                                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(h >> (8 * i));
+    }
+    for (size_t i = 0; i < kRandomLength; ++i) name[name.size() - kRandomLength + i] = kChars[bytes[i] % 62];
+}
+
+// An exclusive new file of the name pattern (ending in kRandomLength X) made
+// with mode.
+int CreateExclusive(std::string& name, mode_t mode) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        FillRandom(name);
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Extended attributes never carried over to new bytes: a folder's default
+// ACL, and those that vouch for the old bytes (capabilities, integrity).
+bool CarriedOver(const std::string& name) {
+    return name != "system.posix_acl_default" && name != "security.capability" && name != "security.ima" &&
+           name != "security.evm";
+}
+
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+// Copies the extended attributes of old (links followed) to fd; without an
+// ACL on old, fd keeps none. False (errno set) when the ACL cannot be kept.
+bool CopyAttributes(int fd, const fsys::path& old) {
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t n = ::listxattr(old.c_str(), nullptr, 0);
+        if (n <= 0) break;
+        names.resize(size_t(n));
+        const ssize_t got = ::listxattr(old.c_str(), names.data(), names.size());
+        if (got >= 0) {
+            names.resize(size_t(got));
+            break;
+        }
+        if (errno != ERANGE) {
+            names.clear();
+            break;
+        }
+    }
+    bool hasAcl = false;
+    std::vector<char> value;
+    for (size_t at = 0; at < names.size();) {
+        const std::string name(names.data() + at);
+        at += name.size() + 1;
+        if (name.empty() || !CarriedOver(name)) continue;
+        const bool acl = name == kAccessAcl;
+        ssize_t n = -1;
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            n = ::getxattr(old.c_str(), name.c_str(), nullptr, 0);
+            if (n < 0) break;
+            value.resize(size_t(n));
+            n = ::getxattr(old.c_str(), name.c_str(), value.data(), value.size());
+            if (n >= 0 || errno != ERANGE) break;
+        }
+        if (n < 0) {
+            if (acl) return false;
+            continue;
+        }
+        if (::fsetxattr(fd, name.c_str(), value.data(), size_t(n), 0) != 0) {
+            if (acl) return false;
+            continue;
+        }
+        hasAcl = hasAcl || acl;
+    }
+    // A folder's default ACL gave the new file one that the old file had not.
+    if (!hasAcl && ::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP &&
+        errno != EOPNOTSUPP)
+        return false;
+    return true;
+}
+}  // namespace
+
+bool TakeOverMetadata(int fd, const fsys::path& old, unsigned perm, std::string* cause) {
+    struct stat st{};
+    if (::stat(old.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        struct stat mine{};
+        if (::fstat(fd, &mine) == 0 && (mine.st_uid != st.st_uid || mine.st_gid != st.st_gid) &&
+            ::fchown(fd, st.st_uid, st.st_gid) != 0)
+            // Only root gives a file away; a user may give it a group of theirs.
+            (void)::fchown(fd, uid_t(-1), st.st_gid);
+        if (!CopyAttributes(fd, old)) return Failed(errno, cause);
+    }
+    if (::fchmod(fd, mode_t(perm & 07777)) != 0) return Failed(errno, cause);
+    return true;
+}
+
+int CreateTempBeside(const fsys::path& target, std::string& tmpName, unsigned mode) {
     fsys::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
     const std::string name = target.filename().string();
@@ -193,7 +296,7 @@ int CreateTempBeside(const fsys::path& target, std::string& tmpName) {
     size_t room = max > tail.size() + 1 ? max - tail.size() - 1 : 0;
     for (;;) {
         tmpName = (folder / ("." + CutName(name, room) + tail)).string();
-        const int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
+        const int fd = CreateExclusive(tmpName, mode_t(mode));
         // A file system whose names are shorter than it says.
         if (fd >= 0 || errno != ENAMETOOLONG || room == 0) return fd;
         room = std::min(room, name.size()) / 2;
@@ -201,20 +304,13 @@ int CreateTempBeside(const fsys::path& target, std::string& tmpName) {
 }
 
 bool ReserveTempBeside(const fsys::path& target, std::string& tmpName) {
-    const int fd = CreateTempBeside(target, tmpName);
-    if (fd < 0) return false;
-    // The permissions the file gets when renamed over its target: the old file's
-    // or the umask's.
+    // A replacement carries what the old file carries; a new file is made as
+    // any new file (the umask or the folder's default ACL).
     struct stat st{};
-    mode_t perm = 0;
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        perm = st.st_mode & 0777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        perm = 0666 & ~mask;
-    }
-    bool ok = ::fchmod(fd, perm) == 0;
+    const bool replacing = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const int fd = CreateTempBeside(target, tmpName, replacing ? 0600 : 0666);
+    if (fd < 0) return false;
+    bool ok = !replacing || TakeOverMetadata(fd, target, st.st_mode & 0777);
     int e = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -310,7 +406,9 @@ bool HasHardLinks(const fsys::path& file) {
 
 bool StagedFile::Open(const fsys::path& target, std::string* cause, SpecialTarget special) {
     Discard();
+    KeepNew();
     target_ = target;
+    replacing_ = false;
     if (target.empty()) return Failed(ENOENT, cause);
     struct stat st{};
     if (::stat(target.c_str(), &st) == 0) {
@@ -347,7 +445,8 @@ bool StagedFile::Open(const fsys::path& target, std::string* cause, SpecialTarge
             const fsys::path resolved = ResolvedPathNative(target, true);
             if (!resolved.empty()) target_ = resolved;
         }
-        perm_ = st.st_mode & 0777;
+        if (!permSet_) perm_ = st.st_mode & 0777;
+        replacing_ = true;
     } else {
         // A loop of links, a file in place of a folder: refused as the system
         // says. A link to a name that does not exist yet makes that name.
@@ -355,15 +454,15 @@ bool StagedFile::Open(const fsys::path& target, std::string* cause, SpecialTarge
         const fsys::path named = LinkedName(target);
         if (named.empty()) return Failed(ELOOP, cause);
         target_ = named;
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        perm_ = 0666 & ~mask;
+        replacing_ = false;
     }
     int fd = -1;
     {
-        // Noted for removal on a signal as soon as it exists.
+        // Noted for removal on a signal as soon as it exists. A new file is
+        // made with the mode it keeps, so that the umask or the folder's
+        // default ACL applies as to any new file.
         SignalsHeld held;
-        fd = CreateTempBeside(target_, temp_);
+        fd = CreateTempBeside(target_, temp_, replacing_ ? 0600 : 0666);
         if (fd >= 0) NoteTempFile(temp_);
     }
     if (fd < 0) {
@@ -378,8 +477,14 @@ bool StagedFile::Open(const fsys::path& target, std::string* cause, SpecialTarge
 bool StagedFile::Finish(std::string* cause) {
     if (finished_) return true;
     if (!file_.IsOpen()) return Failed(EBADF, cause);
-    bool ok = inPlace_ || scratch_.IsOpen() || (file_.SetPermissions(perm_) && (!sync_ || file_.Sync()));
-    int e = ok ? 0 : errno;
+    bool ok = true;
+    int e = 0;
+    if (!inPlace_ && !scratch_.IsOpen()) {
+        if (replacing_) ok = TakeOverMetadata(file_.fd(), target_, perm_);
+        else if (permSet_) ok = file_.SetPermissions(perm_);
+        ok = ok && (!sync_ || file_.Sync());
+    }
+    e = ok ? 0 : errno;
     if (!file_.Close() && ok) {
         ok = false;
         e = errno;
@@ -408,6 +513,111 @@ bool StagedFile::Commit(std::string* cause) {
         RemoveStaleTempsBeside(target_);
         errno = e;
     }
+    return true;
+}
+
+bool StagedFile::CommitUndoably(std::string* cause) {
+    if (!Finish(cause)) return false;
+    if (!Undoable()) return Commit(cause);
+    struct stat mine{};
+    if (::stat(temp_.c_str(), &mine) != 0) {
+        const int e = errno;
+        Discard();
+        return Failed(e, cause);
+    }
+    // The old file is kept under a temporary name of its own: a second link,
+    // so that its name never goes missing, else (a file system without hard
+    // links, a file this user may not link) moved aside.
+    std::string old;
+    bool moved = false;
+    struct stat was{};
+    if (::lstat(target_.c_str(), &was) == 0) {
+        // A folder that came in the file's place is never moved.
+        if (S_ISDIR(was.st_mode)) {
+            Discard();
+            return Failed(EISDIR, cause);
+        }
+        const int fd = CreateTempBeside(target_, old);
+        if (fd < 0 || ::close(fd) != 0 || ::unlink(old.c_str()) != 0) {
+            const int e = errno;
+            if (fd >= 0) ::unlink(old.c_str());
+            Discard();
+            return Failed(e, cause);
+        }
+        if (::link(target_.c_str(), old.c_str()) != 0) {
+            if (::rename(target_.c_str(), old.c_str()) != 0) {
+                const int e = errno;
+                Discard();
+                return Failed(e, cause);
+            }
+            moved = true;
+        }
+    } else if (errno != ENOENT) {
+        const int e = errno;
+        Discard();
+        return Failed(e, cause);
+    }
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        const int e = errno;
+        if (!old.empty()) {
+            if (moved) ::rename(old.c_str(), target_.c_str());
+            else ::unlink(old.c_str());
+        }
+        Discard();
+        return Failed(e, cause);
+    }
+    DropTempFile(temp_);
+    temp_.clear();
+    old_ = old;
+    committed_ = true;
+    newDev_ = mine.st_dev;
+    newIno_ = mine.st_ino;
+    return true;
+}
+
+void StagedFile::PutBackOld() {
+    if (!committed_) return;
+    const int e = errno;
+    if (!old_.empty()) {
+        ::rename(old_.c_str(), target_.c_str());
+    } else {
+        // Only the file this run put there.
+        struct stat st{};
+        if (::lstat(target_.c_str(), &st) == 0 && st.st_dev == newDev_ && st.st_ino == newIno_)
+            ::unlink(target_.c_str());
+    }
+    old_.clear();
+    committed_ = false;
+    errno = e;
+}
+
+void StagedFile::KeepNew() {
+    const int e = errno;
+    if (!old_.empty()) ::unlink(old_.c_str());
+    old_.clear();
+    if (committed_ && removeStale_) RemoveStaleTempsBeside(target_);
+    committed_ = false;
+    errno = e;
+}
+
+bool CommitTogether(const std::vector<StagedFile*>& files, size_t& failed, std::string* cause) {
+    // Renames first, every one undoable; then the copies into targets reached
+    // through a descriptor, which cannot be undone.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (files[i]->Undoable()) order.push_back(i);
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!files[i]->Undoable()) order.push_back(i);
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (files[order[k]]->CommitUndoably(cause)) continue;
+        const int e = errno;
+        failed = order[k];
+        for (size_t j = k; j-- > 0;) files[order[j]]->PutBackOld();
+        for (StagedFile* f : files) f->Discard();
+        errno = e;
+        return false;
+    }
+    for (StagedFile* f : files) f->KeepNew();
     return true;
 }
 
@@ -444,6 +654,11 @@ bool StagedFile::CopyIntoReached(std::string* cause) {
         return Failed(e, cause);
     }
     return true;
+}
+
+StagedFile::~StagedFile() {
+    Discard();
+    KeepNew();
 }
 
 void StagedFile::Discard() {
@@ -565,12 +780,13 @@ bool StagedFiles::CommitAll(std::string& error) {
         }
         aside.emplace_back(target, temp);
     }
-    for (auto& f : files_) {
-        std::string cause;
-        if (!f->Commit(&cause)) {
-            restore();
-            return fail(f->Target(), cause);
-        }
+    std::vector<StagedFile*> group;
+    for (auto& f : files_) group.push_back(f.get());
+    size_t failed = 0;
+    std::string cause;
+    if (!CommitTogether(group, failed, &cause)) {
+        restore();
+        return fail(group[failed]->Target(), cause);
     }
     for (const auto& entry : aside) ::unlink(entry.second.c_str());
     files_.clear();

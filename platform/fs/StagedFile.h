@@ -3,6 +3,8 @@
 // beside its target and renamed over it only when all of it is written, so a
 // failed write (full disk, file-size limit) leaves the previous file intact and
 // nothing new behind.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,13 +18,22 @@ namespace plat {
 // A new file beside target, created exclusively: ".NAME.~qmv-RUN-PID-XXXXXX",
 // a name no user picks, with this process's id (PID) and a token of the boot
 // and pid namespace (RUN, 12 hex digits); NAME is cut (at a character) so that
-// the whole fits the folder's longest name. Its native name in tmpName. A
-// descriptor, or -1 with errno set.
-int CreateTempBeside(const std::filesystem::path& target, std::string& tmpName);
-// The same, closed again, with the permissions the target has (or the
-// umask's): a name of its own for a writer that opens files by name. False
-// with errno set (and no file left).
+// the whole fits the folder's longest name. Made with mode (as open(2) takes
+// it: the umask or the folder's default ACL apply). Its native name in
+// tmpName. A descriptor, or -1 with errno set.
+int CreateTempBeside(const std::filesystem::path& target, std::string& tmpName, unsigned mode = 0600);
+// The same, closed again, carrying what the target carries (as a StagedFile
+// does) or, for a new target, made as a new file is made: a name of its own
+// for a writer that opens files by name. False with errno set (and no file
+// left).
 bool ReserveTempBeside(const std::filesystem::path& target, std::string& tmpName);
+
+// Gives the file fd, which is to replace old, what old carries beside its
+// bytes: its owner (where this user may give a file away: root), its group
+// (where this user may), its extended attributes with its ACL (or no ACL when
+// old has none), then the permission bits perm. An ACL that cannot be kept
+// fails, with the cause; other attributes this user may not set are left out.
+bool TakeOverMetadata(int fd, const std::filesystem::path& old, unsigned perm, std::string* cause = nullptr);
 
 // Removes what ended runs left of target's temporary files (killed between
 // creating one and renaming it): regular files of the current user beside
@@ -64,7 +75,7 @@ public:
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
     // An uncommitted file is removed.
-    ~StagedFile() { Discard(); }
+    ~StagedFile();
 
     // Creates the temporary file for target. A link at target is followed (the
     // file it names is replaced, or made when it does not exist; the link
@@ -80,8 +91,11 @@ public:
     const std::string& TempName() const { return temp_; }
     bool InPlace() const { return inPlace_; }
     // Permission bits the file gets when finished (instead of the old file's,
-    // or the umask's for a new one).
-    void SetPermissions(unsigned perm) { perm_ = perm; }
+    // or those a new file gets from the umask or the folder's default ACL).
+    void SetPermissions(unsigned perm) {
+        perm_ = perm;
+        permSet_ = true;
+    }
     // Whether Finish syncs the file (on unless turned off): off where no older
     // file can be lost, or where the caller syncs many at once (SyncFileSystems).
     void SetSync(bool on) { sync_ = on; }
@@ -89,8 +103,11 @@ public:
     // (on unless turned off): off where many files of one folder are committed
     // in a run, which would read the folder once per file.
     void SetRemoveStaleTemps(bool on) { removeStale_ = on; }
-    // Syncs, sets the permissions and closes; the temporary file stays until
-    // Commit or Discard. False with errno set and the cause; then it is gone.
+    // Gives a replacement the old file's owner, group, extended attributes,
+    // ACL and permissions (TakeOverMetadata), syncs and closes; the temporary
+    // file stays until Commit or Discard. A new file keeps what it was made
+    // with (mode 0666 less the umask, or the folder's default ACL, as any new
+    // file). False with errno set and the cause; then it is gone.
     bool Finish(std::string* cause = nullptr);
     // Finishes when needed and renames the file over its target (copies its
     // bytes into a target reached through a descriptor). False with errno set
@@ -101,6 +118,17 @@ public:
     void Discard();
 
 private:
+    friend bool CommitTogether(const std::vector<StagedFile*>&, size_t&, std::string*);
+    // Commit that keeps the old file under a temporary name (a second link,
+    // else moved aside) until KeepNew or PutBackOld; a target reached through
+    // a descriptor or written in place is committed as by Commit.
+    bool CommitUndoably(std::string* cause);
+    // Puts the old file back over the new one, or removes the new one where
+    // there was none.
+    void PutBackOld();
+    // Drops the kept old file.
+    void KeepNew();
+    bool Undoable() const { return !inPlace_ && !scratch_.IsOpen(); }
     bool CopyIntoReached(std::string* cause);
     FileHandle file_;
     FileHandle scratch_;  // the scratch file again, for a target reached through a descriptor
@@ -108,6 +136,12 @@ private:
     std::filesystem::path target_;
     std::string temp_;
     unsigned perm_ = 0644;
+    bool permSet_ = false;
+    bool replacing_ = false;  // the target existed when opened
+    std::string old_;         // the old file kept by CommitUndoably
+    bool committed_ = false;  // CommitUndoably renamed
+    dev_t newDev_ = 0;
+    ino_t newIno_ = 0;
     bool inPlace_ = false;
     bool finished_ = false;
     bool sync_ = true;
@@ -127,6 +161,15 @@ private:
     std::vector<std::unique_ptr<PathLock>> locks_;
 };
 
+// Renames finished staged files over their targets as one step: when one
+// fails, those renamed before are put back (each old file over its new one,
+// or the new one removed where there was none), so the targets are as they
+// were. Targets that cannot be renamed (written in place, reached through a
+// descriptor) come after all renames. The caller holds the signals back and
+// the folders locked. On failure the index of the file that failed and its
+// cause; every temporary file is gone.
+bool CommitTogether(const std::vector<StagedFile*>& files, size_t& failed, std::string* cause);
+
 // Several staged files renamed one after another once all are written and
 // synced; files the new set no longer has are removed in the same step.
 class StagedFiles {
@@ -145,8 +188,8 @@ public:
     // and the folders of the set locked (GroupLock): a set another run
     // commits at once into one folder is renamed before or after this one,
     // never amid it.
-    // On failure "TARGET: cause", every file not yet renamed is dropped and
-    // the files to remove stay.
+    // On failure "TARGET: cause": the renamed files are put back
+    // (CommitTogether), nothing new stays and the files to remove stay.
     bool CommitAll(std::string& error);
     void DiscardAll() {
         files_.clear();

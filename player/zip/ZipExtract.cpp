@@ -370,7 +370,7 @@ int32_t FolderOf(TUnzipState& state, const std::string& relative, TUnzipRun* run
 
 // Syncs the waiting replacements once and renames each over its old file, in
 // the order written; gives result, or the first failure of these steps when
-// result is 0. A replacement not renamed leaves its old file as it was.
+// result is 0. When one rename fails, every old file is as it was.
 int32_t PlaceReplacements(TUnzipRun& run, int32_t result) {
     TUnzipState& state = *run.State;
     state.batch = false;
@@ -390,9 +390,14 @@ int32_t PlaceReplacements(TUnzipRun& run, int32_t result) {
             for (const auto& f : state.replacing) targets.push_back(f->Target());
             lock.Take(targets);
             plat::SignalsHeld held;
-            for (size_t i = 0; i < state.replacing.size() && placed == kUnzipOk; ++i) {
-                if (!state.replacing[i]->Commit()) placed = Fail(&run, kUnzipFailed, state.replacingOutputs[i], CauseText(errno));
-                else state.Placed(state.replacing[i]->Target());
+            // All or none: a rename that fails puts back the files replaced before it.
+            std::vector<plat::StagedFile*> group;
+            for (const auto& f : state.replacing) group.push_back(f.get());
+            size_t failed = 0;
+            if (!plat::CommitTogether(group, failed, nullptr)) {
+                placed = Fail(&run, kUnzipFailed, state.replacingOutputs[failed], CauseText(errno));
+            } else {
+                for (const auto& f : state.replacing) state.Placed(f->Target());
             }
         }
     }

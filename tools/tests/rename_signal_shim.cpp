@@ -3,6 +3,10 @@
 // RENAME_SIGNAL, as if it came from outside while a group of renames runs.
 // With RENAME_HOLD=FILE it makes FILE after its first rename of a staged file
 // (".~qmv-") and waits there until FILE is gone, held amid its group.
+// With RENAME_FAIL_AT=N the Nth rename of a staged file over its target fails
+// with the error numbered RENAME_FAIL_ERRNO (default EIO), as a member of a
+// group that cannot be replaced; RENAME_LOG=FILE appends the target of each
+// such rename to FILE, one a line.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -21,6 +25,25 @@ extern "C" int rename(const char* from, const char* to) {
     if (!real) {
         errno = ENOSYS;
         return -1;
+    }
+    // A staged file renamed over its target (not a file moved aside).
+    const bool staged = std::strstr(from, ".~qmv-") && !std::strstr(to, ".~qmv-");
+    static std::atomic<int> stagedCount{0};
+    if (staged) {
+        if (const char* log = std::getenv("RENAME_LOG")) {
+            const int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                (void)!::write(fd, to, std::strlen(to));
+                (void)!::write(fd, "\n", 1);
+                ::close(fd);
+            }
+        }
+        const char* failAt = std::getenv("RENAME_FAIL_AT");
+        if (failAt && ++stagedCount == std::atoi(failAt)) {
+            const char* code = std::getenv("RENAME_FAIL_ERRNO");
+            errno = code ? std::atoi(code) : EIO;
+            return -1;
+        }
     }
     const int r = real(from, to);
     const int e = errno;

@@ -76,6 +76,35 @@ TEST(StagedFiles, CommitAllOrNothing) {
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "the target keeps its permission bits";
 }
 
+// A rename that fails amid the set (a folder came in the last member's place)
+// puts back what the set replaced and removes what it added: the old files
+// with their bytes, hard links and inodes, nothing else.
+TEST(StagedFiles, AFailedRenamePutsBackTheSet) {
+    const fsys::path dir = testenv::MakeDir("putback");
+    std::ofstream(dir / "a.zqv") << "old a";
+    std::ofstream(dir / "c.dbx") << "old c";
+    ASSERT_EQ(::link((dir / "a.zqv").c_str(), (dir / "a-link").c_str()), 0);
+    struct stat before{};
+    ASSERT_EQ(::stat((dir / "a.zqv").c_str(), &before), 0);
+    plat::StagedFiles files;
+    std::string error;
+    for (const char* name : {"a.zqv", "b.fdt", "c.dbx", "d.dbi"}) {
+        plat::StagedFile* f = files.Add(dir / name, error);
+        ASSERT_TRUE(f && WriteAll(*f, std::string("new ") + name)) << error;
+    }
+    fsys::create_directory(dir / "d.dbi");
+    std::ofstream(dir / "d.dbi" / "x") << "x";
+    EXPECT_FALSE(files.CommitAll(error));
+    EXPECT_NE(error.find("d.dbi: "), std::string::npos) << error;
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"a.zqv", "a-link", "c.dbx", "d.dbi"}));
+    EXPECT_EQ(Read(dir / "a.zqv"), "old a");
+    EXPECT_EQ(Read(dir / "c.dbx"), "old c");
+    struct stat after{};
+    ASSERT_EQ(::stat((dir / "a.zqv").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+}
+
 // A link is followed (the file it names is replaced, the link stays); a
 // folder, a device or a missing folder is refused with the system's cause.
 TEST(StagedFiles, Targets) {
