@@ -12,7 +12,9 @@ void IgnoreFileSizeSignal();
 // for an 8-bit (palette) window, which stays black.
 bool ScreenCanPaint();
 
-// IgnoreFileSizeSignal, PassActivationToModalWindows, ShowTextsAsTheyStand, then
+// UseRegularFilesOnly (platform/fs: a device, FIFO or socket in a file's place
+// is refused and never waited on), IgnoreFileSizeSignal,
+// PassActivationToModalWindows, ShowTextsAsTheyStand, then
 // the screen check: on a screen that cannot be painted, one line on stderr
 // naming the program, and false (the program exits with kExitScreenUnusable).
 bool PrepareProgramStart(const char* program);

@@ -10,6 +10,8 @@
 #include "sys/Translations.h"
 
 int main(int argc, char** argv) {
+    // HOME unset or empty: the account's home, for Qt's folders as for ours
+    plat::TakeHomeFromAccount();
     QApplication app(argc, argv);
     if (!plat::PrepareProgramStart("Pelto 2000")) return plat::kExitScreenUnusable;
     QApplication::setApplicationName(pelto::kCaption);

@@ -12,6 +12,8 @@
 #include "sys/Translations.h"
 
 int main(int argc, char** argv) {
+    // HOME unset or empty: the account's home, for Qt's folders as for ours
+    plat::TakeHomeFromAccount();
     zirp::app::UseDevicePixels();
     QApplication app(argc, argv);
     if (!plat::PrepareProgramStart("Zirpolan 2001")) return plat::kExitScreenUnusable;
