@@ -19,9 +19,10 @@ account_home=$(getent passwd "$(id -u)" | cut -d: -f6)
 [ -d "$account_home" ] && [ "$account_home" != / ] || { echo "skip: the account's home $account_home is no folder"; exit 77; }
 unshare --mount --propagation private true 2>/dev/null || { echo "skip: no mount namespace here"; exit 77; }
 
-# What each program writes at its start, below the home.
+# What each program writes at its start, below the home (QMVRUN: Qt's cache
+# of the page's drawing programs).
 declare -A lands=(
-    [QMVRUN]=".local/share/qmv/windows"
+    [QMVRUN]=".cache/qtshadercache-*"
     [Pelto]=".config/qmv/registry/HKEY_CURRENT_USER.reg"
     [Quaderwerfer]=".local/share/qmv/windows"
     [Vialoid]=".local/share/qmv/Vialoidi/config.dat"
@@ -66,7 +67,7 @@ for name in QMVRUN Pelto Quaderwerfer Vialoid Zapfblitz Zirpolan; do
         xvfb_exec 120 1024x768x24 "$work/inner.sh" "$run" "$homevalue" "${bin[$name]}" "${args[@]}" \
             >"$work/$name-$homevalue.xlog" 2>&1 || { cat "$work/$name-$homevalue.xlog"; }
         expect_eq "$name, HOME $homevalue: its files in the account's home" \
-            "$([ -e "$run/home/${lands[$name]}" ] && echo there)" there
+            "$(compgen -G "$run/home/${lands[$name]}" >/dev/null && echo there)" there
         [ $fail = 0 ] || { find "$run/home" | head; tail -5 "$run/log"; }
     done
 done
