@@ -80,6 +80,13 @@ _main_up() { [ -z "$(of_kind box)" ] && main=$(of_kind main | head -1) && [ -n "
 finish() { wait $pid; echo $? > "$dir/exit"; exit 0; }
 until_answered "no main window" _main_up || finish
 kill -0 $pid 2>/dev/null || finish
+# what a program does once its window shows (a game read, a box) settles first
+_no_box() { [ -z "$(of_kind box)" ]; }
+settle() {
+    "$XVFB_PY" "$XWAIT" still "$(scaled 20)" 1000 1024 768 0 0 >/dev/null
+    until_answered "a box left open" _no_box
+}
+settle || finish
 case "$step" in
     splash) # Quaderwerfer: a click on the splash brings the game window
         xdotool mousemove 512 384 click 1
@@ -91,11 +98,15 @@ case "$step" in
         _boxed() { grep -q '^[0-9]* box ' "$dir/trace" 2>/dev/null; }
         until_answered "no box for the screenshot" _boxed || finish ;;
     highscore) # Zirpolan: the "Highscore" button reads the score file
-        xdotool mousemove 264 458 click 1
+        xdotool mousemove --window "$main" 183 397 click 1
         _table() { xdotool search --onlyvisible --name '^Highscore \(Quarnibold\) :$' >/dev/null; }
         until_answered "no high-score window" _table || finish
-        "$XVFB_PY" "$XWAIT" close "$(xdotool search --onlyvisible --name '^Highscore \(Quarnibold\) :$' | head -1)" ;;
+        settle || finish
+        "$XVFB_PY" "$XWAIT" close "$(xdotool search --onlyvisible --name '^Highscore \(Quarnibold\) :$' | head -1)"
+        _main_back() { ! _table && _main_up; }
+        until_answered "no main window after the table" _main_back || finish ;;
 esac
+settle || finish
 "$XVFB_PY" "$XWAIT" close "$main"
 _ended() { ! kill -0 $pid 2>/dev/null; }
 until_answered "no end after the close" _ended || finish
