@@ -68,12 +68,12 @@ for name in QMVRUN Pelto Quaderwerfer Vialoid Zapfblitz Zirpolan; do
         expect_eq "$name from a folder of other bytes: its pictures shown ($bytes colours, $plain from a plain one)" \
             "$([ $((bytes * 10)) -ge $((plain * 9)) ] && echo shown)" shown
     expect_eq "$name from a folder of other bytes: no box at start" \
-        "$(grep -c '^[0-9]* box ' "$work/$name-bytes.trace" 2>/dev/null)" \
-        "$(grep -c '^[0-9]* box ' "$work/$name-plain.trace" 2>/dev/null)"
+        "$(grep -ac '^[0-9]* box ' "$work/$name-bytes.trace" 2>/dev/null)" \
+        "$(grep -ac '^[0-9]* box ' "$work/$name-plain.trace" 2>/dev/null)"
 done
 # The book of the AUTOSTART entry, not the file dialog: its first page built, as from a plain folder.
 for kind in plain bytes; do
     expect_eq "QMVRUN from a $kind folder: the book of its QMVRUN32.INI" \
-        "$(grep -q '^[0-9]* page ' "$work/QMVRUN-$kind.trace" 2>/dev/null && echo shown)" shown
+        "$(grep -aq '^[0-9]* page ' "$work/QMVRUN-$kind.trace" 2>/dev/null && echo shown)" shown
 done
 exit $fail

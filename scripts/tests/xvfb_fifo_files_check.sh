@@ -95,10 +95,13 @@ case "$step" in
     f11) # Vialoid: the screenshot, past the title's black second
         sleep "$(scaled 3)"
         xdotool key F11
-        _boxed() { grep -q '^[0-9]* box ' "$dir/trace" 2>/dev/null; }
+        _boxed() { grep -aq '^[0-9]* box ' "$dir/trace" 2>/dev/null; }
         until_answered "no box for the screenshot" _boxed || finish ;;
     highscore) # Zirpolan: the "Highscore" button reads the score file
-        xdotool mousemove --window "$main" 183 397 click 1
+        main=$(xdotool search --onlyvisible --name '^Quarnibold$' | head -1)
+        eval "$(client_geometry "$main")"
+        # the 640 x 480 picture centred in the window
+        xdotool mousemove $((X + (WIDTH - 640) / 2 + 183)) $((Y + (HEIGHT - 480) / 2 + 397)) click 1
         _table() { xdotool search --onlyvisible --name '^Highscore \(Quarnibold\) :$' >/dev/null; }
         until_answered "no high-score window" _table || finish
         settle || finish
@@ -135,15 +138,15 @@ for row in "${rows[@]}"; do
     fi
     expect_eq "$name: ends with" "$(cat "$dir/exit" 2>/dev/null)" $want
     expect_eq "$name: the FIFO stays" "$([ -p "$dir/$file" ] && echo fifo)" fifo
-    boxes=$(grep '^[0-9]* box ' "$dir/trace" 2>/dev/null)
-    expect_eq "$name: no box says \"Invalid argument\"" "$(grep -c 'Invalid argument' <<< "$boxes")" 0
+    boxes=$(grep -a '^[0-9]* box ' "$dir/trace" 2>/dev/null)
+    expect_eq "$name: no box says \"Invalid argument\"" "$(grep -ac 'Invalid argument' <<< "$boxes")" 0
     if [ "$writes" = 1 ]; then
         expect_eq "$name: the failed write is told as a file that is no regular one" \
-            "$(grep -qF "$(basename "$file")" <<< "$boxes" && grep -q 'not a regular file' <<< "$boxes" && echo told)" told
+            "$(grep -aqF "$(basename "$file")" <<< "$boxes" && grep -aq 'not a regular file' <<< "$boxes" && echo told)" told
     fi
     if [ $want = 2 ]; then
         expect_eq "$name: one line naming it" \
-            "$(grep -c "^QMVRUN: $dir/$file: Die Datei ist keine gew.hnliche Datei\.$" "$dir/log")" 1
+            "$(grep -ac "^QMVRUN: $dir/$file: Die Datei ist keine gew.hnliche Datei\.$" "$dir/log")" 1
     fi
     [ $fail = 0 ] || { echo "$boxes"; tail -5 "$dir/log"; }
 done
