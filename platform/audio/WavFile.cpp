@@ -47,7 +47,9 @@ bool ConvertibleForm(uint16_t tag, uint16_t bits) {
            ((tag == kFormatALaw || tag == kFormatMuLaw) && bits == 8);
 }
 
+// A NaN plays as silence; an infinity is clamped to the loudest sample.
 int16_t FromFloat(double v) {
+    if (std::isnan(v)) return 0;
     const double s = std::round(v * 32768.0);
     return int16_t(std::clamp(s, -32768.0, 32767.0));
 }

@@ -143,8 +143,15 @@ int TRichEditControl::LineFromChar(int pos) const {
     return best;
 }
 
+double TRichEditControl::ContentHeight() const {
+    const auto& lines = Lines();
+    double bottom = 0;
+    for (const Line& l : lines) bottom = std::max(bottom, l.top + l.height);
+    return bottom - lines.front().top;
+}
+
 bool TRichEditControl::LineScroll(int lines) {
-    const int last = std::max(0, LineCount() - 1);
+    const int last = TextFits() ? 0 : std::max(0, LineCount() - 1);
     const int target = std::clamp(firstLine_ + lines, 0, last);
     if (lines != 0 && target == firstLine_) return false;
     firstLine_ = target;

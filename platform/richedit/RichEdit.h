@@ -64,6 +64,10 @@ public:
     int LineIndex(int line) const;
     int LineFromChar(int pos) const;
     int FirstVisibleLine() const { return firstLine_; }
+    // Height of the laid-out text, from its first line's top to its last line's bottom.
+    double ContentHeight() const;
+    // The whole text fits into the formatting rectangle; such a text does not scroll.
+    bool TextFits() const { return ContentHeight() <= std::max(0, FormatRect().height()); }
     // Scrolls by lines (negative: up); false when nothing can move in that direction.
     bool LineScroll(int lines);
     // Scrolls one page of whole visible lines; gives the lines moved (negative up).

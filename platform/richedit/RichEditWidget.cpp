@@ -57,7 +57,7 @@ void TRichEditWidget::ControlMouseMove(QPoint p) {
     const QPoint inside(std::clamp(p.x(), fr.left(), std::max(fr.left(), fr.right())),
                         std::clamp(p.y(), fr.top(), std::max(fr.top(), fr.bottom())));
     control_.SetSel(control_.SelAnchor(), control_.CaretFromPos(inside));
-    Refresh();
+    ShowScroll();
 }
 
 void TRichEditWidget::ControlButtonUp() {
@@ -127,7 +127,7 @@ bool TRichEditWidget::SelectionKey(QKeyEvent* e) {
         caret = move == Move::Left ? control_.SelMin() : control_.SelMax();
     control_.SetSel(shift ? anchor : caret, caret);
     control_.ScrollCaret();
-    Refresh();
+    ShowScroll();
     if (shift) OfferSelection();
     return true;
 }
@@ -135,6 +135,7 @@ bool TRichEditWidget::SelectionKey(QKeyEvent* e) {
 void TRichEditWidget::SetVerticalScrollBar(bool on) {
     if (on && !vbar_) {
         vbar_ = new QScrollBar(Qt::Vertical, this);
+        vbar_->hide();
         QObject::connect(vbar_, &QScrollBar::valueChanged, this, [this](int v) {
             if (control_.LineScroll(v - control_.FirstVisibleLine())) update();
         });
@@ -145,17 +146,50 @@ void TRichEditWidget::SetVerticalScrollBar(bool on) {
     Layout();
 }
 
-void TRichEditWidget::Layout() {
-    const int barWidth = vbar_ ? vbar_->sizeHint().width() : 0;
-    if (vbar_) {
-        vbar_->setGeometry(width() - barWidth, 0, barWidth, height());
-        vbar_->show();
+void TRichEditWidget::Layout() { Refresh(); }
+
+void TRichEditWidget::SizeControl(int w) {
+    const QRect client = control_.ClientRect();
+    const int h = height();
+    if (client.width() == w && client.height() == h) return;
+    const QRect fr = control_.FormatRect();
+    control_.SetClientSize(w, h);
+    if (fr != client) control_.SetFormatRect(fr.adjusted(0, 0, w - client.width(), h - client.height()));
+}
+
+void TRichEditWidget::FitBar() {
+    if (!vbar_) {
+        SizeControl(width());
+        return;
     }
-    control_.SetClientSize(width() - barWidth, height());
-    Refresh();
+    const int barWidth = vbar_->sizeHint().width();
+    const int narrow = std::max(0, width() - barWidth);
+    bool show = false;
+    if (control_.TextLength() == 0) {
+        // Nothing to wrap: the width beside the bar waits for a long text.
+        SizeControl(narrow);
+    } else if (control_.ClientRect().size() == QSize(narrow, height()) && !control_.TextFits() &&
+               control_.ContentHeight() > 2.0 * control_.FormatRect().height()) {
+        // More than twice too high beside the bar: the bar's width at most
+        // halves what a line holds, so the full width cannot hold it either.
+        show = true;
+    } else {
+        SizeControl(width());
+        show = !control_.TextFits();
+        if (show) SizeControl(narrow);
+    }
+    vbar_->setGeometry(width() - barWidth, 0, barWidth, height());
+    vbar_->setVisible(show);
+    // A text that fits stands at its top.
+    if (!show && control_.FirstVisibleLine() != 0) control_.LineScroll(-control_.FirstVisibleLine());
 }
 
 void TRichEditWidget::Refresh() {
+    FitBar();
+    ShowScroll();
+}
+
+void TRichEditWidget::ShowScroll() {
     if (vbar_) {
         const QSignalBlocker block(vbar_);
         vbar_->setRange(0, std::max(0, control_.LineCount() - 1));
@@ -165,7 +199,7 @@ void TRichEditWidget::Refresh() {
     update();
 }
 
-void TRichEditWidget::resizeEvent(QResizeEvent*) { Layout(); }
+void TRichEditWidget::resizeEvent(QResizeEvent*) { Refresh(); }
 
 void TRichEditWidget::wheelEvent(QWheelEvent* e) {
     // The wheel goes to the window with the focus; without it, to the parent.
@@ -173,7 +207,7 @@ void TRichEditWidget::wheelEvent(QWheelEvent* e) {
         e->ignore();
         return;
     }
-    if (control_.LineScroll(e->angleDelta().y() > 0 ? -3 : 3)) Refresh();
+    if (control_.LineScroll(e->angleDelta().y() > 0 ? -3 : 3)) ShowScroll();
 }
 
 void TRichEditWidget::mousePressEvent(QMouseEvent* e) {
@@ -192,10 +226,10 @@ void TRichEditWidget::keyPressEvent(QKeyEvent* e) {
     if (SelectionKey(e)) {
     } else if (e->key() == Qt::Key_PageDown || e->key() == Qt::Key_PageUp) {
         control_.ScrollPage(e->key() == Qt::Key_PageDown);
-        Refresh();
+        ShowScroll();
     } else if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up) {
         control_.LineScroll(e->key() == Qt::Key_Down ? 1 : -1);
-        Refresh();
+        ShowScroll();
     }
     if (OnKey) OnKey(e->key(), true);
 }

@@ -21,10 +21,13 @@ public:
 
     TRichEditWidget(TRichEditControl& control, QWidget* parent = nullptr);
     TRichEditControl& Control() { return control_; }
-    // A vertical scroll bar at the right edge that moves the first visible line.
+    // A vertical scroll bar at the right edge that moves the first visible
+    // line. It shows only while the text does not fit (the text then wraps
+    // beside it); a text that fits does not scroll.
     void SetVerticalScrollBar(bool on);
     QScrollBar* VerticalScrollBar() const { return vbar_; }
-    // After the text or the first line changed: bar range and position, repaint.
+    // After the text or the size changed: whether the bar shows, its range
+    // and position, repaint.
     void Refresh();
     // Places the bar and sizes the control to the widget (also while hidden).
     void Layout();
@@ -62,6 +65,13 @@ private:
     bool SelectionKey(QKeyEvent* e);
     // A selection made by the user becomes the window system's primary selection.
     void OfferSelection();
+    // Sizes the control to a client width at the widget's height; a
+    // formatting rectangle of its own keeps its margins.
+    void SizeControl(int width);
+    // Shows the bar when the text does not fit at the full width.
+    void FitBar();
+    // After the first line or the selection changed: bar position, repaint.
+    void ShowScroll();
     bool selecting_ = false;
 
     TRichEditControl& control_;

@@ -22,13 +22,18 @@ bool ScreenCanPaint() {
     return !screen || screen->depth() >= kLowestPaintableDepth;
 }
 
-bool PrepareProgramStart(const char* program) {
+bool PrepareProgramStart(const char* program, StartLanguage language) {
     UseRegularFilesOnly();
+    EndDisplayStart();
     IgnoreFileSizeSignal();
     PassActivationToModalWindows();
     ShowTextsAsTheyStand();
     if (ScreenCanPaint()) return true;
-    std::fprintf(stderr, "%s: cannot draw on a screen of %d bits per pixel; it needs a screen of 16 bits or more\n",
+    std::fprintf(stderr,
+                 language == StartLanguage::English
+                     ? "%s: cannot draw on a screen of %d bits per pixel; it needs a screen of 16 bits or more\n"
+                     : "%s: kann nicht auf einem Bildschirm mit %d Bit je Pixel zeichnen; "
+                       "es braucht einen mit 16 Bit oder mehr\n",
                  program, QGuiApplication::primaryScreen()->depth());
     return false;
 }

@@ -11,6 +11,10 @@ namespace plat {
 // Drops Qt's debug, info and warning notices, so that standard error holds the
 // tool's own messages only.
 void DropQtNotices();
+// A tool's Qt draws offscreen whatever QT_QPA_PLATFORM says (a desktop sets it
+// to xcb or wayland): a tool never asks for a display. Called before its
+// application object is made.
+void UseNoDisplay();
 // Whether "--help" comes before any "--" ("-h" is no help: a wrong option).
 bool AsksForHelp(int argc, char** argv);
 // A tool's command line: the options of known ("--name", followed by its value

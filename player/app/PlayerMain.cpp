@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
         std::fputs(PlayerUsage(), stdout);
         return 0;
     }
+    if (!plat::DisplayReachable("QMVRUN", argc, argv)) return plat::kExitNoDisplay;
     plat::PrepareBrowserEnvironment();
     QApplication app(argc, argv);
     // The last line of the trace: everything of the player has been torn down.
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     const TCommandLine command = ReadCommandLine(args);
     if (!command.Given.empty() && command.File.empty())
-        std::fprintf(stderr, "QMVRUN: %s does not exist; trying the AUTOSTART entry, then the file dialog\n",
+        std::fprintf(stderr, "QMVRUN: %s existiert nicht; weiter mit dem AUTOSTART-Eintrag, sonst der Dateiauswahl\n",
                      command.Given.c_str());
     std::string file;
     std::filesystem::path native = command.File;

@@ -105,7 +105,7 @@ std::vector<std::string> EmptyPlayerSlots() {
 bool PlayerServicesComplete(std::FILE* report) {
     const std::vector<std::string> empty = EmptyPlayerSlots();
     if (empty.empty()) return true;
-    std::string line = "QMVRUN: empty after start-up:";
+    std::string line = "QMVRUN: nach dem Start unbelegt:";
     for (size_t i = 0; i < empty.size(); ++i) line += (i ? ", " : " ") + empty[i];
     std::fprintf(report, "%s\n", line.c_str());
     std::fflush(report);

@@ -149,7 +149,8 @@ int main(int argc, char** argv) {
         return plat::ShowUsage(kUsage, false);
     plat::IgnoreFileSizeSignal();
     plat::CleanUpOnSignals();
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Pictures and fonts without a display.
+    plat::UseNoDisplay();
     plat::DropQtNotices();
     int qargc = 1;
     QGuiApplication app(qargc, argv);

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     plat::IgnoreFileSizeSignal();
     plat::CleanUpOnSignals();
     // Metafile text needs fonts, hence a GUI application, but never a display.
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    plat::UseNoDisplay();
     plat::DropQtNotices();
     int qargc = 1;
     QGuiApplication app(qargc, argv);

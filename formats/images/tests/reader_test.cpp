@@ -795,6 +795,45 @@ TEST(TifReader, NoPictureOrStripsOutsideTheFileFail) {
     }
 }
 
+// Two 16-bit strip offsets or byte counts fit the entry's own four bytes and
+// are read from there, in either byte order; a pair of 32-bit values does not
+// fit and is read at the position the field gives.
+TEST(TifReader, ShortStripArraysInsideTheirEntry) {
+    // 2 x 2 grey, one row a strip; the tail follows the directory.
+    const uint32_t tailAt = 8 + 2 + 12 * 8 + 4;
+    for (const bool little : {true, false}) {
+        auto pair = [&](uint32_t a, uint32_t b) { return little ? a | b << 16 : a << 16 | b; };
+        auto u32s = [&](uint32_t a, uint32_t b) {
+            std::string s;
+            for (const uint32_t v : {a, b})
+                for (int i = 0; i < 4; ++i) s.push_back(char(v >> (little ? 8 * i : 24 - 8 * i)));
+            return s;
+        };
+        const std::string pixels = Bytes().u8(7).u8(8).u8(9).u8(10).s;
+        auto file = [&](std::array<uint32_t, 4> offsets, std::array<uint32_t, 4> counts, const std::string& tail) {
+            return Tiff(little, {{256, 3, 1, 2}, {257, 3, 1, 2}, {258, 3, 1, 8}, {262, 3, 1, 1}, offsets,
+                                 {277, 3, 1, 1}, {278, 3, 1, 1}, counts},
+                        tail);
+        };
+        struct Case { const char* name; std::string file; };
+        const Case cases[] = {
+            {"both in their entries", file({273, 3, 2, pair(tailAt, tailAt + 2)}, {279, 3, 2, pair(2, 2)}, pixels)},
+            {"16-bit offsets, 32-bit counts", file({273, 3, 2, pair(tailAt, tailAt + 2)}, {279, 4, 2, tailAt + 4},
+                                                   pixels + u32s(2, 2))},
+            {"32-bit offsets, 16-bit counts", file({273, 4, 2, tailAt}, {279, 3, 2, pair(2, 2)},
+                                                   u32s(tailAt + 8, tailAt + 10) + pixels)},
+        };
+        for (const auto& c : cases) {
+            img::TTIF r;
+            ASSERT_EQ(LoadBytes(r, c.file), 0) << c.name << little;
+            EXPECT_EQ(Px8(r, 0, 0), 7) << c.name << little;
+            EXPECT_EQ(Px8(r, 1, 0), 8) << c.name << little;
+            EXPECT_EQ(Px8(r, 0, 1), 9) << c.name << little;
+            EXPECT_EQ(Px8(r, 1, 1), 10) << c.name << little;
+        }
+    }
+}
+
 TEST(TifReader, RedBlueSwapPathsAgree) {
     // The build's row swap (vector path where present) and the plain loop, on
     // widths around the vector step.

@@ -12,8 +12,11 @@
 int main(int argc, char** argv) {
     // HOME unset or empty: the account's home, for Qt's folders as for ours
     plat::TakeHomeFromAccount();
+    const plat::StartLanguage language =
+        pelto::kBuildEdition == pelto::Edition::German ? plat::StartLanguage::German : plat::StartLanguage::English;
+    if (!plat::DisplayReachable("Pelto 2000", argc, argv, language)) return plat::kExitNoDisplay;
     QApplication app(argc, argv);
-    if (!plat::PrepareProgramStart("Pelto 2000")) return plat::kExitScreenUnusable;
+    if (!plat::PrepareProgramStart("Pelto 2000", language)) return plat::kExitScreenUnusable;
     QApplication::setApplicationName(pelto::kCaption);
     plat::SetProgramName("pelto");
     plat::InstallFontSubstitutions();

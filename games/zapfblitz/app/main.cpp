@@ -10,6 +10,7 @@
 int main(int argc, char** argv) {
     // HOME unset or empty: the account's home, for Qt's folders as for ours
     plat::TakeHomeFromAccount();
+    if (!plat::DisplayReachable("Zapfblitz", argc, argv)) return plat::kExitNoDisplay;
     QApplication app(argc, argv);
     if (!plat::PrepareProgramStart("Zapfblitz")) return plat::kExitScreenUnusable;
     plat::InstallFontSubstitutions();

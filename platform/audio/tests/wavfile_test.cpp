@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ TEST(ParseWav, OtherFormsOfTheWaveMapperComeAs16Bit) {
         std::vector<uint8_t> file;
         std::vector<int16_t> samples;
     };
+    constexpr float kNanF = std::numeric_limits<float>::quiet_NaN(), kInfF = std::numeric_limits<float>::infinity();
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN(), kInf = std::numeric_limits<double>::infinity();
     auto floats = [](std::vector<float> v) {
         std::vector<uint8_t> b(v.size() * 4);
         std::memcpy(b.data(), v.data(), b.size());
@@ -98,6 +101,11 @@ TEST(ParseWav, OtherFormsOfTheWaveMapperComeAs16Bit) {
         {"float 32 bits, clamped", Riff({Fmt(3, 1, 8000, 32), Data(floats({0.5f, -1.0f, 2.0f, -0.25f}))}),
          {16384, -32768, 32767, -8192}},
         {"float 64 bits", Riff({Fmt(3, 1, 8000, 64), Data(doubles({0.25, -0.5}))}), {8192, -16384}},
+        // No number: silence; an infinity: the loudest sample of its sign.
+        {"float 32 bits, NaN and infinities",
+         Riff({Fmt(3, 1, 8000, 32), Data(floats({kNanF, -kNanF, kInfF, -kInfF, 0.5f}))}), {0, 0, 32767, -32768, 16384}},
+        {"float 64 bits, NaN and infinities", Riff({Fmt(3, 1, 8000, 64), Data(doubles({kNan, -kNan, kInf, -kInf}))}),
+         {0, 0, 32767, -32768}},
     };
     for (const auto& c : cases) {
         std::string error;

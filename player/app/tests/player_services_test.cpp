@@ -139,7 +139,7 @@ TEST(PlayerStartUp, NamesAnEmptiedSlot) {
         EXPECT_EQ(EmptyPlayerSlots(), std::vector<std::string>{c.name});
         const auto [complete, text] = Report();
         EXPECT_FALSE(complete) << c.name;
-        EXPECT_EQ(text, std::string("QMVRUN: empty after start-up: ") + c.name + "\n");
+        EXPECT_EQ(text, std::string("QMVRUN: nach dem Start unbelegt: ") + c.name + "\n");
         refill();
         EXPECT_TRUE(EmptyPlayerSlots().empty()) << c.name;
     }
@@ -148,7 +148,7 @@ TEST(PlayerStartUp, NamesAnEmptiedSlot) {
     PlayerServices().UpdateMediaBars = nullptr;
     UnregisterActionCode(ActionCode::Unzip);
     EXPECT_EQ(Report().second,
-              "QMVRUN: empty after start-up: PlayerServices().UpdateMediaBars, RegisterActionCode(15)\n");
+              "QMVRUN: nach dem Start unbelegt: PlayerServices().UpdateMediaBars, RegisterActionCode(15)\n");
     PlayerServices().UpdateMediaBars = saved;
     RegisterProgramActions();
 }

@@ -2,7 +2,8 @@
 # End-to-end check of QMVRUN under Xvfb: the demo book's title, each page's
 # background at probed points as the timed actions advance the pages, the
 # objects page and a button click to the documents page, Esc
-# ends with 0; without a book, and with a missing one, the file dialog shows; a
+# ends with 0; without a book, and with a missing one, the file dialog shows
+# (a missing one named first in a German line on stderr, as all the player's); a
 # folder given as the book, the demo book cut by one byte, without the
 # runtime-file marker or with a wrong page-table magic give the box with the
 # path and cause and exit code 2;
@@ -125,6 +126,8 @@ expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
 expect_eq "without a book the file dialog shows" "$(cat "$work/dialog" 2>/dev/null)" "shown"
 expect_eq "a missing file leads to the file dialog" "$(cat "$work/missingdialog" 2>/dev/null)" "shown"
 expect_eq "the dialog cancelled exits with 0" "$(cat "$work/missing")" "0"
+expect_eq "the missing book's line on stderr, in German" "$(grep '^QMVRUN: ' "$work/missing.err")" \
+    "QMVRUN: $work/fehlt.zqv existiert nicht; weiter mit dem AUTOSTART-Eintrag, sonst der Dateiauswahl"
 expect_eq "the folder's box: text, native path, cause" "$(grep -v -e '^-*$' -e '^KAVEL' -e '^OK *$' "$work/folderbox" | tr -d '\r' | tr '\n' '|')" \
     "Kann Datei nicht laden!|$work/Ordner.zqv|Das ist ein Ordner, keine Datei.|"
 expect_eq "a folder as the book exits with 2" "$(cat "$work/folder")" "2"

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -358,6 +360,132 @@ TEST_F(TextDocTest, RichScrollBarMovesTheFirstLine) {
     EXPECT_EQ(w->VerticalScrollBar()->maximum(), 40);
     w->VerticalScrollBar()->setValue(7);
     EXPECT_EQ(doc.RichChild->Control.FirstVisibleLine(), 7);
+}
+
+}  // namespace
+
+namespace {
+
+// The rich child's vertical bar shows only while the text does not fit at the
+// window's full width; a text that fits stays at its top whatever scrolls it.
+TEST_F(TextDocTest, RichBarOnlyWhileTheTextDoesNotFit) {
+    const std::string head = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs28 ";
+    auto lines = [&](int n) {
+        std::string t = head;
+        for (int i = 1; i <= n; ++i) t += (i > 1 ? "\\par Zeile " : "Zeile ") + std::to_string(i);
+        return t + "}";
+    };
+    auto make = [](const std::string& rtf, int height) {
+        auto* data = new TTextDocData();
+        data->Flags = kDocExplicitMode | kDocRichText | kDocWordWrap | kDocVScroll;
+        data->Text = rtf;
+        auto doc = std::make_unique<TTextDocObject>(nullptr, DocInfo(ObjectKind::Document, {0, 0, 280, height}), data);
+        doc->SetupWindow();
+        return doc;
+    };
+    // Five lines' height at the full width.
+    int fiveHigh = 0;
+    {
+        auto* data = new TTextDocData();
+        data->Flags = kDocExplicitMode | kDocRichText | kDocWordWrap;
+        data->Text = lines(5);
+        TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 280, 400}), data);
+        doc.SetupWindow();
+        fiveHigh = int(std::ceil(doc.RichChild->Control.ContentHeight()));
+    }
+    ASSERT_GT(fiveHigh, 20);
+    struct Case { const char* name; std::string rtf; int height; bool bar; };
+    const Case cases[] = {
+        {"one line", head + "Kurzer Text\\par}", 200, false},
+        {"exactly fitting", lines(5), fiveHigh, false},
+        {"a row too low", lines(5), fiveHigh - 1, true},
+        {"long", lines(60), 200, true},
+    };
+    for (const auto& c : cases) {
+        auto doc = make(c.rtf, c.height);
+        plat::TRichEditWidget* w = doc->RichChild->Widget();
+        ASSERT_NE(w, nullptr);
+        QScrollBar* bar = w->VerticalScrollBar();
+        ASSERT_NE(bar, nullptr);
+        plat::TRichEditControl& control = doc->RichChild->Control;
+        EXPECT_EQ(!bar->isHidden(), c.bar) << c.name;
+        // The text wraps beside a shown bar only.
+        EXPECT_EQ(control.ClientRect().width() < 280, c.bar) << c.name;
+        for (int i = 0; i < 3; ++i) bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(control.FirstVisibleLine() > 0, c.bar) << c.name << " bar";
+        control.LineScroll(-control.FirstVisibleLine());
+        for (const auto& [key, mods] : {std::pair{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_PageDown, Qt::NoModifier},
+                                        {Qt::Key_End, Qt::ControlModifier}}) {
+            QKeyEvent e(QEvent::KeyPress, key, mods);
+            QApplication::sendEvent(w, &e);
+        }
+        EXPECT_EQ(control.FirstVisibleLine() > 0, c.bar) << c.name << " keys";
+    }
+}
+
+// A long text loaded into a short document's child shows the bar; a short one
+// loaded after it hides the bar again and stands at its top.
+TEST_F(TextDocTest, RichBarFollowsANewText) {
+    auto* data = new TTextDocData();
+    data->Flags = kDocExplicitMode | kDocRichText | kDocWordWrap | kDocVScroll;
+    std::string rtf = "{\\rtf1\\fs24 ";
+    for (int i = 0; i < 40; ++i) rtf += "Zeile " + std::to_string(i) + "\\par ";
+    data->Text = rtf + "}";
+    TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 280, 120}), data);
+    doc.SetupWindow();
+    plat::TRichEditWidget* w = doc.RichChild->Widget();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->VerticalScrollBar()->isHidden());
+    w->VerticalScrollBar()->setValue(7);
+    EXPECT_EQ(doc.RichChild->Control.FirstVisibleLine(), 7);
+    doc.SetContent("{\\rtf1\\fs24 kurz}");
+    EXPECT_TRUE(w->VerticalScrollBar()->isHidden());
+    EXPECT_EQ(doc.RichChild->Control.FirstVisibleLine(), 0);
+    EXPECT_EQ(doc.RichChild->Control.ClientRect().width(), 280);
+}
+
+// The margins stay on all four sides whether the bar shows or not.
+TEST_F(TextDocTest, RichBarKeepsTheMargins) {
+    std::string longRtf = "{\\rtf1\\fs24 ";
+    for (int i = 0; i < 40; ++i) longRtf += "Zeile " + std::to_string(i) + "\\par ";
+    longRtf += "}";
+    auto* data = new TTextDocData();
+    data->Flags = kDocExplicitMode | kDocRichText | kDocWordWrap | kDocVScroll;
+    data->Margin = 5;
+    data->Text = "{\\rtf1\\fs24 kurz}";
+    TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 280, 120}), data);
+    doc.SetupWindow();
+    plat::TRichEditControl& c = doc.RichChild->Control;
+    EXPECT_EQ(c.FormatRect(), QRect(5, 5, 270, 110));
+    doc.SetContent(longRtf);
+    ASSERT_FALSE(doc.RichChild->Widget()->VerticalScrollBar()->isHidden());
+    const int client = c.ClientRect().width();
+    EXPECT_LT(client, 280);
+    EXPECT_EQ(c.FormatRect(), QRect(5, 5, client - 10, 110));
+    doc.SetContent("{\\rtf1\\fs24 kurz}");
+    EXPECT_EQ(c.FormatRect(), QRect(5, 5, 270, 110));
+}
+
+// Plain text breaks its lines at CR LF, and also at a lone LF (how Linux text
+// files end their lines) and a lone CR.
+TEST_F(TextDocTest, PlainLineEnds) {
+    struct Case { const char* name; const char* text; int blocks; };
+    const Case cases[] = {
+        {"CR LF", "eins\r\nzwei", 2},
+        {"LF", "eins\nzwei", 2},
+        {"CR", "eins\rzwei", 2},
+        {"empty line between", "eins\r\n\r\nzwei", 3},
+        {"LF CR is two", "eins\n\rzwei", 3},
+    };
+    for (const auto& c : cases) {
+        auto* data = new TTextDocData();
+        data->Flags = kDocExplicitMode | kDocWordWrap | kDocVScroll;
+        data->Text = c.text;
+        TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 200, 100}), data);
+        doc.SetupWindow();
+        EXPECT_EQ(doc.Edit()->document()->blockCount(), c.blocks) << c.name;
+        EXPECT_EQ(doc.Edit()->document()->lastBlock().text().toStdString(), "zwei") << c.name;
+    }
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_anim_assets DIR | --seeds DIR\n");
         return 2;
     }
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int qargc = 1;
     QGuiApplication app(qargc, argv);
     gDir = argv[seeds ? 2 : 1];

@@ -1,0 +1,244 @@
+#include "sys/ProgramStart.h"
+
+#include "fs/FileOps.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <QMessageLogger>
+#include <QString>
+#include <QtGlobal>
+
+namespace plat {
+
+namespace {
+
+struct Words {
+    const char* xDisplay;
+    const char* waylandDisplay;
+    const char* platform;
+    const char* cannotReach;
+    const char* unset;
+    const char* badName;
+    const char* noServer;
+    const char* noScreen;
+    const char* xcbError;
+    const char* runtimeDirUnset;
+    const char* nameTooLong;
+    const char* qtFailed;
+};
+
+constexpr Words kGerman = {
+    "X-Display",
+    "Wayland-Display",
+    "Plattform",
+    "kann die Anzeige nicht erreichen",
+    "DISPLAY ist nicht gesetzt",
+    "kein gültiger Name einer Anzeige",
+    "dort antwortet kein X-Server, oder er lässt das Programm nicht zu",
+    "diesen Bildschirm hat der X-Server nicht",
+    "die Verbindung scheiterte, xcb-Fehler ",
+    "XDG_RUNTIME_DIR ist nicht gesetzt",
+    "der Name ist zu lang",
+    "Qt kann dort kein Fenstersystem starten",
+};
+
+constexpr Words kEnglish = {
+    "X display",
+    "Wayland display",
+    "platform",
+    "cannot reach the display",
+    "DISPLAY is not set",
+    "not a valid display name",
+    "no X server answers there, or it refuses the program",
+    "the X server has no such screen",
+    "the connection failed, xcb error ",
+    "XDG_RUNTIME_DIR is not set",
+    "the name is too long",
+    "Qt cannot start a window system there",
+};
+
+const Words& WordsOf(StartLanguage language) { return language == StartLanguage::English ? kEnglish : kGerman; }
+
+std::string Quoted(std::string_view name) { return "\"" + ShownName(name) + "\""; }
+
+const char* XDisplayName(const char* argument) {
+    return argument && *argument ? argument : std::getenv("DISPLAY");
+}
+
+std::string WaylandDisplayName() {
+    const char* set = std::getenv("WAYLAND_DISPLAY");
+    return set && *set ? set : "wayland-0";
+}
+
+// The display a platform of Qt connects to, as the line names it.
+std::string DisplayLabel(const std::string& base, const char* displayArgument, const Words& w) {
+    if (base == "xcb") {
+        const char* name = XDisplayName(displayArgument);
+        return std::string(w.xDisplay) + (name && *name ? " " + Quoted(name) : "");
+    }
+    if (base.starts_with("wayland")) return std::string(w.waylandDisplay) + " " + Quoted(WaylandDisplayName());
+    return std::string(w.platform) + " " + Quoted(base);
+}
+
+// Empty when the X display answers, else why not.
+std::string XDisplayFault(const char* argument, const Words& w) {
+    const char* name = XDisplayName(argument);
+    if (!name || !*name) return w.unset;
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(name, &screen);
+    const int error = xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    switch (error) {
+        case 0: return {};
+        case XCB_CONN_ERROR: return w.noServer;
+        case XCB_CONN_CLOSED_PARSE_ERR: return w.badName;
+        case XCB_CONN_CLOSED_INVALID_SCREEN: return w.noScreen;
+        default: return w.xcbError + std::to_string(error);
+    }
+}
+
+// Empty when the Wayland compositor takes a connection, else why not.
+std::string WaylandDisplayFault(const Words& w) {
+    if (const char* fd = std::getenv("WAYLAND_SOCKET"); fd && *fd) return {};  // a connection handed over
+    const std::string name = WaylandDisplayName();
+    std::string path = name;
+    if (name.front() != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (!runtime || !*runtime) return w.runtimeDirUnset;
+        path = std::string(runtime) + "/" + name;
+    }
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) return w.nameTooLong;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return ErrorText(errno);
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const int error = errno;
+    ::close(fd);
+    return connected ? std::string() : ShownName(path) + ": " + ErrorText(error);
+}
+
+// The platforms Qt tries, in its order: -platform, else QT_QPA_PLATFORM, else
+// Wayland first in a Wayland session, then X.
+std::vector<std::string> PlatformsQtTries(int argc, char** argv, const char** displayArgument) {
+    std::string chosen;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.starts_with("--")) arg.remove_prefix(1);
+        if (arg == "-platform" && i + 1 < argc) chosen = argv[++i];
+        else if (arg == "-display" && i + 1 < argc) *displayArgument = argv[++i];
+    }
+    if (chosen.empty())
+        if (const char* env = std::getenv("QT_QPA_PLATFORM"); env && *env) chosen = env;
+    if (chosen.empty()) {
+        const char* session = std::getenv("XDG_SESSION_TYPE");
+        const bool wayland = std::getenv("WAYLAND_DISPLAY") || (session && std::string_view(session) == "wayland");
+        chosen = wayland ? "wayland;xcb" : "xcb";
+    }
+    std::vector<std::string> names;
+    for (size_t start = 0; start <= chosen.size();) {
+        size_t end = chosen.find(';', start);
+        if (end == std::string::npos) end = chosen.size();
+        if (end > start) names.push_back(chosen.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+// While the QApplication is made: Qt's notes wait for PrepareProgramStart, and a
+// window system that still cannot start ends the program with the one line.
+struct StartHold {
+    bool active = false;
+    std::string program;
+    StartLanguage language = StartLanguage::German;
+    std::string displays;
+    QtMessageHandler previous = nullptr;
+    struct Note {
+        QtMsgType type;
+        std::string file, function, category;
+        int line;
+        QString text;
+    };
+    std::vector<Note> notes;
+};
+
+StartHold& Hold() {
+    static StartHold hold;
+    return hold;
+}
+
+void HoldNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    StartHold& hold = Hold();
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s: %s: %s: %s\n", hold.program.c_str(), WordsOf(hold.language).cannotReach,
+                     hold.displays.c_str(), WordsOf(hold.language).qtFailed);
+        std::fflush(stderr);
+        std::_Exit(kExitNoDisplay);
+    }
+    hold.notes.push_back({type, context.file ? context.file : "", context.function ? context.function : "",
+                          context.category ? context.category : "default", context.line, text});
+}
+
+}  // namespace
+
+bool DisplayReachable(const char* program, int argc, char** argv, StartLanguage language) {
+    const Words& w = WordsOf(language);
+    const char* displayArgument = nullptr;
+    const std::vector<std::string> platforms = PlatformsQtTries(argc, argv, &displayArgument);
+    std::string faults, displays;
+    bool reachable = false;
+    for (const std::string& platform : platforms) {
+        const std::string base = platform.substr(0, platform.find(':'));
+        const std::string label = DisplayLabel(base, displayArgument, w);
+        displays += (displays.empty() ? "" : ", ") + label;
+        if (reachable) continue;
+        std::string fault;
+        if (base == "xcb") fault = XDisplayFault(displayArgument, w);
+        else if (base.starts_with("wayland")) fault = WaylandDisplayFault(w);
+        // Any other platform (offscreen, vnc, eglfs ...) is Qt's to judge.
+        if (fault.empty()) reachable = true;
+        else faults += (faults.empty() ? "" : "; ") + label + ": " + fault;
+    }
+    if (!reachable) {
+        std::fprintf(stderr, "%s: %s: %s\n", program, w.cannotReach, faults.c_str());
+        return false;
+    }
+    StartHold& hold = Hold();
+    hold.program = program;
+    hold.language = language;
+    hold.displays = displays;
+    hold.active = true;
+    hold.previous = qInstallMessageHandler(HoldNotes);
+    return true;
+}
+
+void EndDisplayStart() {
+    StartHold& hold = Hold();
+    if (!hold.active) return;
+    hold.active = false;
+    qInstallMessageHandler(hold.previous);
+    for (const StartHold::Note& n : std::exchange(hold.notes, {})) {
+        const QMessageLogger logger(n.file.c_str(), n.line, n.function.c_str(), n.category.c_str());
+        switch (n.type) {
+            case QtDebugMsg: logger.debug("%s", qUtf8Printable(n.text)); break;
+            case QtInfoMsg: logger.info("%s", qUtf8Printable(n.text)); break;
+            case QtWarningMsg: logger.warning("%s", qUtf8Printable(n.text)); break;
+            default: logger.critical("%s", qUtf8Printable(n.text)); break;
+        }
+    }
+}
+
+}  // namespace plat
