@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "fs/FileOps.h"
+#include "fs/Folders.h"
 
 namespace plat {
 namespace fsys = std::filesystem;
@@ -23,11 +24,7 @@ std::string Trim(std::string s) {
 
 std::vector<fsys::path> ApplicationFolders() {
     std::vector<fsys::path> out;
-    const char* home = std::getenv("XDG_DATA_HOME");
-    if (home && *home)
-        out.emplace_back(fsys::path(home) / "applications");
-    else if (const char* h = std::getenv("HOME"))
-        out.emplace_back(fsys::path(h) / ".local/share/applications");
+    out.emplace_back(DataHome() / "applications");
     const char* dirs = std::getenv("XDG_DATA_DIRS");
     std::string list = (dirs && *dirs) ? dirs : "/usr/local/share:/usr/share";
     size_t start = 0;

@@ -83,7 +83,8 @@ public:
     // Problem() and Error() say why and FailedAtSource() where.
     CopyStatus File(const fsys::path& from, const fsys::path& to, const std::string& toWin, int64_t size) {
         atSource_ = true;
-        const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        // a FIFO that took the file's place is opened without waiting for a writer
+        const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (in < 0) return Fail(errno == ELOOP ? CopyProblem::NotAFile : CopyProblem::System);
         struct stat sst{};
         if (::fstat(in, &sst) != 0 || !S_ISREG(sst.st_mode)) {
@@ -91,6 +92,7 @@ public:
             ::close(in);
             return s;
         }
+        ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
         struct stat tst{};
         if (::lstat(to.c_str(), &tst) == 0) {
             if (tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) {

@@ -2,12 +2,13 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <pwd.h>
 
 #include <array>
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
+
+#include "fs/Folders.h"
 
 namespace plat {
 namespace fsys = std::filesystem;
@@ -37,12 +38,6 @@ State& S() {
 }
 
 std::vector<fsys::path> DefaultPrefixes() { return {"/media", "/run/media", "/mnt"}; }
-
-fsys::path HomeFolder() {
-    if (const char* h = std::getenv("HOME"); h && *h == '/') return h;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return "/";
-}
 
 bool IsUnder(const fsys::path& p, const fsys::path& base) {
     auto pi = p.begin();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,39 @@ fsys::path Native(std::string_view winPath) {
 bool StatOf(std::string_view winPath, struct stat& st) {
     const fsys::path p = Native(winPath);
     return !p.empty() && ::stat(p.c_str(), &st) == 0;
+}
+
+std::atomic<bool> g_regularOnly{false};
+
+bool IsSpecial(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode); }
+
+// open() of a file that must be a regular one, which never waits: a device,
+// FIFO or socket seen at the path is refused unopened; one that takes its
+// place between that look and the open is opened without blocking and refused
+// then. A folder is refused with EISDIR.
+int OpenRegular(const char* path, int flags, mode_t perm) {
+    struct stat st{};
+    if (((flags & O_NOFOLLOW) ? ::lstat(path, &st) : ::stat(path, &st)) == 0 && IsSpecial(st.st_mode)) {
+        errno = kNotRegularFile;
+        return -1;
+    }
+    int fd;
+    do {
+        fd = ::open(path, flags | O_NONBLOCK, perm);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        // open() gives ENXIO for a FIFO without a reader and for a socket only
+        if (errno == ENXIO) errno = kNotRegularFile;
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int e = S_ISDIR(st.st_mode) ? EISDIR : IsSpecial(st.st_mode) ? kNotRegularFile : errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 bool WriteAll(int fd, const char* p, size_t n) {
@@ -62,6 +96,9 @@ bool Commit(const std::string& tmp, const fsys::path& target, bool replace) {
 }
 
 }  // namespace
+
+void UseRegularFilesOnly() { g_regularOnly = true; }
+bool RegularFilesOnly() { return g_regularOnly; }
 
 FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
     if (this != &o) {
@@ -147,15 +184,8 @@ FileHandle OpenFile(std::string_view winPath, OpenMode mode) {
         case OpenMode::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
         case OpenMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
     }
-    const int fd = ::open(p.c_str(), flags, 0666);
-    if (fd < 0) return {};
-    struct stat st{};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return {};
-    }
-    return FileHandle(fd);
+    const int fd = OpenRegular(p.c_str(), flags, 0666);
+    return fd < 0 ? FileHandle() : FileHandle(fd);
 }
 
 FileHandle OpenNativeFile(const std::filesystem::path& native, const NativeAccess& access) {
@@ -165,6 +195,10 @@ FileHandle OpenNativeFile(const std::filesystem::path& native, const NativeAcces
     if (access.truncate) flags |= O_TRUNC;
     if (access.exclusive) flags |= O_EXCL;
     if (access.noFollow) flags |= O_NOFOLLOW;
+    if (!access.anyKind) {
+        const int fd = OpenRegular(native.c_str(), flags, static_cast<mode_t>(access.perm));
+        return fd < 0 ? FileHandle() : FileHandle(fd);
+    }
     int fd;
     do {
         fd = ::open(native.c_str(), flags, static_cast<mode_t>(access.perm));
@@ -192,7 +226,26 @@ std::FILE* OpenStreamNative(const fsys::path& native, const char* mode) {
         errno = ENOENT;
         return nullptr;
     }
-    return std::fopen(native.c_str(), mode);
+    // the flags fopen gives the mode
+    const std::string_view m(mode ? mode : "");
+    const char kind = m.empty() ? '\0' : m[0];
+    if (kind != 'r' && kind != 'w' && kind != 'a') {
+        errno = EINVAL;
+        return nullptr;
+    }
+    int flags = O_CLOEXEC;
+    flags |= m.find('+') != std::string_view::npos ? O_RDWR : kind == 'r' ? O_RDONLY : O_WRONLY;
+    if (kind != 'r') flags |= O_CREAT | (kind == 'w' ? O_TRUNC : O_APPEND);
+    if (m.find('x') != std::string_view::npos) flags |= O_EXCL;
+    const int fd = OpenRegular(native.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, mode);
+    if (!f) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+    }
+    return f;
 }
 
 int64_t StreamModified(std::FILE* stream) {
@@ -200,7 +253,9 @@ int64_t StreamModified(std::FILE* stream) {
     return stream && ::fstat(::fileno(stream), &st) == 0 ? int64_t(st.st_mtime) : -1;
 }
 
-std::string ErrorText(int code) { return std::generic_category().message(code); }
+std::string ErrorText(int code) {
+    return code == kNotRegularFile ? "not a regular file" : std::generic_category().message(code);
+}
 
 namespace {
 // The length of the printable UTF-8 character at s[i], or 0 (a control
@@ -415,15 +470,11 @@ bool CopyFileBytes(std::string_view from, std::string_view to, bool overwrite) {
     const fsys::path a = Native(from);
     const fsys::path b = Native(to);
     if (a.empty() || b.empty()) return false;
-    const int in = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = OpenRegular(a.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (in < 0) return false;
     FileHandle src(in);
     struct stat sst{}, tst{};
     if (::fstat(in, &sst) != 0) return false;
-    if (S_ISDIR(sst.st_mode)) {
-        errno = EISDIR;
-        return false;
-    }
     if (::stat(b.c_str(), &tst) == 0) {
         if (tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) {
             errno = EINVAL;  // copying a file onto itself would empty it
@@ -486,7 +537,7 @@ bool MakeFolderPathNative(const fsys::path& p, std::string* cause) {
 
 namespace {
 // What ReadAll refuses besides the system's causes.
-enum class ReadFault { None, NotRegular, PipeTooLong };
+enum class ReadFault { None, PipeTooLong };
 
 std::optional<std::string> ReadAll(const fsys::path& p, ReadFault& fault) {
     fault = ReadFault::None;
@@ -495,23 +546,15 @@ std::optional<std::string> ReadAll(const fsys::path& p, ReadFault& fault) {
         return std::nullopt;
     }
     // A device or socket is never opened: some never end, some block on open.
+    // A pipe is waited for, unless only regular files are read.
     struct stat st{};
-    if (::stat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISFIFO(st.st_mode)) {
-        fault = ReadFault::NotRegular;
-        errno = EINVAL;
-        return std::nullopt;
-    }
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool pipe = !RegularFilesOnly() && ::stat(p.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+    const int fd = pipe ? ::open(p.c_str(), O_RDONLY | O_CLOEXEC) : OpenRegular(p.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) return std::nullopt;
     FileHandle f(fd);
     if (::fstat(fd, &st) != 0) return std::nullopt;
-    if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return std::nullopt;
-    }
     if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
-        fault = ReadFault::NotRegular;
-        errno = EINVAL;
+        errno = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
         return std::nullopt;
     }
     std::string out;
@@ -536,9 +579,8 @@ std::optional<std::string> ReadWholeFileNative(const fsys::path& p, std::string*
     ReadFault fault = ReadFault::None;
     auto bytes = ReadAll(p, fault);
     if (!bytes && cause)
-        *cause = fault == ReadFault::NotRegular    ? std::string("not a regular file")
-                 : fault == ReadFault::PipeTooLong ? "more than " + std::to_string(kMaxPipeRead >> 20) + " MiB from a pipe"
-                                                   : ErrorText(errno);
+        *cause = fault == ReadFault::PipeTooLong ? "more than " + std::to_string(kMaxPipeRead >> 20) + " MiB from a pipe"
+                                                 : ErrorText(errno);
     return bytes;
 }
 
@@ -620,7 +662,7 @@ std::string FileStampNative(const fsys::path& p) {
 
 PathLock::PathLock(const fsys::path& p, bool isFolder) {
     const int fd = isFolder ? ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                            : ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                            : OpenRegular(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
     handle_ = FileHandle(fd);
     held_ = ::flock(fd, LOCK_EX) == 0;

@@ -11,6 +11,18 @@
 
 namespace plat {
 
+// errno of a refusal of a device, FIFO or socket where a regular file is
+// wanted; no system call gives it (they end at 4095). ErrorText: "not a regular file".
+inline constexpr int kNotRegularFile = 4096;
+
+// The programs' files are regular files: once called (PrepareProgramStart does,
+// the tools do not), a FIFO where a whole file is read is refused as a device
+// or socket is, and a StagedFile writes no special target in place. The tools
+// read pipes and write streams on purpose. Every other open here takes regular
+// files only, in any process, and never waits on a FIFO's other end.
+void UseRegularFilesOnly();
+bool RegularFilesOnly();
+
 enum class OpenMode {
     Read,           // existing file, read only
     ReadWrite,      // existing file, read and write
@@ -60,10 +72,13 @@ private:
     int fd_ = -1;
 };
 
+// A regular file (links followed); a folder is refused (EISDIR), a device, FIFO
+// or socket too (kNotRegularFile), without ever blocking in open().
 FileHandle OpenFile(std::string_view winPath, OpenMode mode);
 
 // Access of OpenNativeFile: read and/or write, with creation flags and the
-// permission bits of a created file. Folders are refused.
+// permission bits of a created file. Folders are refused; so are devices,
+// FIFOs and sockets unless anyKind, as by OpenFile.
 struct NativeAccess {
     bool read = true;
     bool write = false;
@@ -71,13 +86,14 @@ struct NativeAccess {
     bool truncate = false;
     bool exclusive = false;
     bool noFollow = false;  // a link at the path itself is refused (ELOOP), never followed or replaced
+    bool anyKind = false;   // a device, FIFO or socket is opened too (a FIFO waits for its other end)
     unsigned perm = 0644;
 };
 FileHandle OpenNativeFile(const std::filesystem::path& native, const NativeAccess& access);
 // Creates or empties a file for writing; a link in its place is refused.
 FileHandle CreateFileNoFollow(const std::filesystem::path& native, unsigned perm = 0644);
-// A stdio stream on a native file (mode as fopen, "rb", "wb+"), for readers and
-// writers of streams; nullptr with errno set.
+// A stdio stream on a native regular file (mode as fopen, "rb", "wb+"), for
+// readers and writers of streams; nullptr with errno set.
 std::FILE* OpenStreamNative(const std::filesystem::path& native, const char* mode);
 // Modification time of an open stream's file (seconds since 1970, UTC), or -1.
 int64_t StreamModified(std::FILE* stream);
@@ -148,7 +164,8 @@ std::optional<std::string> ReadWholeFile(std::string_view winPath);
 bool WriteFileAtomic(std::string_view winPath, std::string_view bytes);
 // The same on native paths; on failure the cause (ErrorText) in *cause. A
 // device or socket is refused unopened ("not a regular file"); a FIFO (a
-// pipe, /dev/stdin) is read up to kMaxPipeRead bytes.
+// pipe, /dev/stdin) is read up to kMaxPipeRead bytes, or refused as they are
+// under UseRegularFilesOnly.
 constexpr size_t kMaxPipeRead = size_t(256) << 20;
 std::optional<std::string> ReadWholeFileNative(const std::filesystem::path& native, std::string* cause = nullptr);
 // Through a StagedFile (StagedFile.h): a link is followed, a special target refused.

@@ -1,8 +1,13 @@
 #include "fs/Folders.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "fs/Drives.h"
 #include "fs/FileOps.h"
@@ -34,9 +39,15 @@ fsys::path Exe() {
     return exe;
 }
 
-fsys::path Home() {
-    const char* h = std::getenv("HOME");
-    return (h && *h == '/') ? fsys::path(h) : fsys::path("/");
+// The home of the account entry of this process's user, or "".
+std::string AccountHome() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    return found && found->pw_dir ? std::string(found->pw_dir) : std::string();
 }
 
 fsys::path XdgOr(const char* var, const fsys::path& fallback) {
@@ -58,6 +69,8 @@ std::string Join(std::string folder, std::string_view name) {
 }
 
 }  // namespace
+
+fsys::path ProgramFileNative() { return Exe(); }
 
 fsys::path ProgramFolderNative() {
     std::lock_guard g(Known().lock);
@@ -84,8 +97,22 @@ std::string ProgramName() {
     return n.empty() ? std::string("qmv") : n;
 }
 
-fsys::path ConfigHome() { return XdgOr("XDG_CONFIG_HOME", Home() / ".config"); }
-fsys::path DataHome() { return XdgOr("XDG_DATA_HOME", Home() / ".local/share"); }
+fsys::path HomeFolder() {
+    const char* h = std::getenv("HOME");
+    if (h && *h == '/') return h;
+    const std::string account = AccountHome();
+    return !account.empty() && account[0] == '/' ? fsys::path(account) : fsys::path("/");
+}
+
+void TakeHomeFromAccount() {
+    const char* h = std::getenv("HOME");
+    if (h && *h) return;
+    const std::string account = AccountHome();
+    if (!account.empty() && account[0] == '/') ::setenv("HOME", account.c_str(), 1);
+}
+
+fsys::path ConfigHome() { return XdgOr("XDG_CONFIG_HOME", HomeFolder() / ".config"); }
+fsys::path DataHome() { return XdgOr("XDG_DATA_HOME", HomeFolder() / ".local/share"); }
 
 fsys::path UserDataFolderNative() { return Created(DataHome() / "qmv" / ProgramName()); }
 std::string UserDataFolder() { return ToWindowsPath(UserDataFolderNative()); }

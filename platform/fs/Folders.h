@@ -8,6 +8,8 @@
 
 namespace plat {
 
+// The executable, its native bytes as the system gives them (read once).
+std::filesystem::path ProgramFileNative();
 // Folder of the executable (tests may set another).
 std::filesystem::path ProgramFolderNative();
 std::string ProgramFolder();
@@ -31,6 +33,14 @@ std::filesystem::path WindowsFolderNative();
 std::string WindowsFolder();
 std::filesystem::path SystemFolderNative();
 std::string SystemFolder();
+
+// The user's home folder: $HOME when it is an absolute path, else the home of
+// the user's account entry, as the system's libraries take it; "/" when neither.
+std::filesystem::path HomeFolder();
+// Sets HOME to the account entry's home when it is unset or empty, so that Qt
+// and the other libraries agree with our folders. Called first in main, before
+// any thread exists.
+void TakeHomeFromAccount();
 
 // $XDG_CONFIG_HOME (default ~/.config) and $XDG_DATA_HOME (default ~/.local/share).
 std::filesystem::path ConfigHome();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fs/FileOps.h"
 #include "fs/Path.h"
 
 namespace plat {
@@ -13,9 +14,9 @@ bool MappedFile::MapForReading(const std::string& winPath) {
     Unmap();
     const std::filesystem::path native = ToNativePath(winPath);
     if (native.empty()) return false;
-    fd_ = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = OpenNativeFile(native, NativeAccess{}).Release();
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return Unmap(), false;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size <= 0) return Unmap(), false;
     void* view = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd_, 0);
     if (view == MAP_FAILED) return Unmap(), false;
     view_ = static_cast<uint8_t*>(view);
@@ -28,15 +29,16 @@ bool MappedFile::MapForWriting(const std::string& winPath, Disposition dispositi
     if (size == 0) return false;
     const std::filesystem::path native = ToNativePath(winPath);
     if (native.empty()) return false;
-    int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+    NativeAccess access;
+    access.write = access.noFollow = true;
     switch (disposition) {
-        case Disposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
-        case Disposition::CreateAlways: flags |= O_CREAT | O_TRUNC; break;
+        case Disposition::CreateNew: access.create = access.exclusive = true; break;
+        case Disposition::CreateAlways: access.create = access.truncate = true; break;
         case Disposition::OpenExisting: break;
-        case Disposition::OpenAlways: flags |= O_CREAT; break;
-        case Disposition::TruncateExisting: flags |= O_TRUNC; break;
+        case Disposition::OpenAlways: access.create = true; break;
+        case Disposition::TruncateExisting: access.truncate = true; break;
     }
-    fd_ = ::open(native.c_str(), flags, 0644);
+    fd_ = OpenNativeFile(native, access).Release();
     if (fd_ < 0 || ::ftruncate(fd_, off_t(size)) != 0) return Unmap(), false;
     void* view = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
     if (view == MAP_FAILED) return Unmap(), false;

@@ -165,8 +165,8 @@ bool MakerGone(const TempParts& parts, const struct stat& st) {
     return boot > 0 && changed < boot;
 }
 
-bool Failed(int e, std::string* cause, const char* text = nullptr) {
-    if (cause) *cause = text ? std::string(text) : ErrorText(e);
+bool Failed(int e, std::string* cause) {
+    if (cause) *cause = ErrorText(e);
     errno = e;
     return false;
 }
@@ -417,7 +417,8 @@ bool StagedFile::Open(const fsys::path& target, std::string* cause, SpecialTarge
         access.read = false;
         access.write = true;
         if (!S_ISREG(st.st_mode)) {
-            if (special != SpecialTarget::WriteInPlace) return Failed(EINVAL, cause, "not a regular file");
+            if (special != SpecialTarget::WriteInPlace || RegularFilesOnly()) return Failed(kNotRegularFile, cause);
+            access.anyKind = true;
             file_ = OpenNativeFile(target, access);
             if (!file_.IsOpen()) return Failed(errno, cause);
             inPlace_ = true;

@@ -66,7 +66,8 @@ bool HasHardLinks(const std::filesystem::path& file);
 enum class SpecialTarget {
     Refuse,        // "not a regular file"
     WriteInPlace,  // a character or block device, FIFO or socket is written
-                   // directly, never replaced
+                   // directly, never replaced (refused as by Refuse under
+                   // UseRegularFilesOnly)
 };
 
 class StagedFile {

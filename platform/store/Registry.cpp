@@ -235,7 +235,7 @@ bool Registry::Save(HKey root) {
         lastWriteError_.clear();
     } else {
         // the folder's own failure names the cause better (a read-only parent, a file in the way)
-        const std::string cause = !folderMade ? folderCause : std::strerror(e ? e : EIO);
+        const std::string cause = !folderMade ? folderCause : ErrorText(e ? e : EIO);
         lastWriteError_ = NativeNameTo1252(FileOf(root).string()) + ": " + NativeNameTo1252(cause);
     }
     return ok;

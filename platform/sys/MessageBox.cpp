@@ -1,6 +1,7 @@
 #include "sys/MessageBox.h"
 
 #include "sys/EventLoop.h"
+#include "sys/Trace.h"
 #include "sys/WindowOwner.h"
 
 #include <QAbstractButton>
@@ -171,6 +172,12 @@ int MessageBox(QWidget* owner, std::string_view text, std::string_view caption, 
         MessageBoxCall call{std::string(text), std::string(caption), flags, owner, {}};
         for (int id : MessageBoxButtons(flags)) call.buttons.push_back(MessageBoxButtonText(id));
         return g_responder->Respond(call);
+    }
+    if (TraceOn()) {
+        // one line: the text's line breaks as spaces
+        std::string line = "box " + std::string(caption) + ": " + std::string(text);
+        std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        Trace(line);
     }
 
     // The box belongs to the owner's top-level window, never to a child a

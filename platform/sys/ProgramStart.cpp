@@ -1,5 +1,6 @@
 #include "sys/ProgramStart.h"
 
+#include "fs/FileOps.h"
 #include "sys/PlainText.h"
 #include "sys/WindowOwner.h"
 
@@ -22,6 +23,7 @@ bool ScreenCanPaint() {
 }
 
 bool PrepareProgramStart(const char* program, StartLanguage language) {
+    UseRegularFilesOnly();
     EndDisplayStart();
     IgnoreFileSizeSignal();
     PassActivationToModalWindows();

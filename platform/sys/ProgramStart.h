@@ -29,10 +29,11 @@ bool DisplayReachable(const char* program, int argc, char** argv,
 // Qt's notes held since DisplayReachable are passed on; a fault of Qt is Qt's own again.
 void EndDisplayStart();
 
-// EndDisplayStart, IgnoreFileSizeSignal, PassActivationToModalWindows,
-// ShowTextsAsTheyStand, then the screen check: on a screen that cannot be
-// painted, one line on stderr naming the program, and false (the program exits
-// with kExitScreenUnusable).
+// UseRegularFilesOnly (platform/fs: a device, FIFO or socket in a file's place
+// is refused and never waited on), EndDisplayStart, IgnoreFileSizeSignal,
+// PassActivationToModalWindows, ShowTextsAsTheyStand, then the screen check: on
+// a screen that cannot be painted, one line on stderr naming the program, and
+// false (the program exits with kExitScreenUnusable).
 bool PrepareProgramStart(const char* program, StartLanguage language = StartLanguage::German);
 
 inline constexpr int kExitScreenUnusable = 3;

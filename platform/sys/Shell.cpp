@@ -20,6 +20,14 @@ ShellRecorder* g_recorder = nullptr;
 
 QString ToQ(const fsys::path& p) { return QString::fromStdString(p.string()); }
 
+// The opener's argument: the path, or where its bytes are no UTF-8 (which
+// text would lose) a file URL of them percent-encoded.
+QString OpenerArgument(const fsys::path& abs) {
+    const QByteArray bytes = QByteArray::fromStdString(abs.string());
+    if (QString::fromUtf8(bytes).toUtf8() == bytes) return QString::fromUtf8(bytes);
+    return QString::fromLatin1("file://" + bytes.toPercentEncoding("/"));
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool IsExecutableFile(const fsys::path& p) { return IsExecutableFileNative(p); }
@@ -176,7 +184,9 @@ constexpr int kXdgOpenNoTool = 3;
 ShellStatus OpenFileThroughDesktop(const fsys::path& abs, OpenerAnswer answer, const QObject* context) {
     const QString opener = QStandardPaths::findExecutable("xdg-open");
     if (opener.isEmpty()) {
-        const ShellStatus s = QDesktopServices::openUrl(QUrl::fromLocalFile(ToQ(abs))) ? ShellStatus::Ok : ShellStatus::NoHandler;
+        const QString target = OpenerArgument(abs);
+        const QUrl url = target.startsWith('/') ? QUrl::fromLocalFile(target) : QUrl::fromEncoded(target.toLatin1());
+        const ShellStatus s = QDesktopServices::openUrl(url) ? ShellStatus::Ok : ShellStatus::NoHandler;
         const QObject* receiver = context ? context : QCoreApplication::instance();
         if (answer && receiver && s == ShellStatus::Ok) QTimer::singleShot(0, receiver, [answer] { answer(ShellStatus::Ok); });
         return s;
@@ -184,7 +194,7 @@ ShellStatus OpenFileThroughDesktop(const fsys::path& abs, OpenerAnswer answer, c
     auto* process = new QProcess;
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
-    process->start(opener, {ToQ(abs)});
+    process->start(opener, {OpenerArgument(abs)});
     if (!process->waitForStarted()) {
         delete process;
         return ShellStatus::NoHandler;

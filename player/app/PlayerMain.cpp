@@ -64,6 +64,8 @@ QIcon QmvLogo() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // HOME unset or empty: the account's home, for Qt's folders as for ours
+    plat::TakeHomeFromAccount();
     if (AsksForUsage(std::vector<std::string>(argv + 1, argv + argc))) {
         std::fputs(PlayerUsage(), stdout);
         return 0;
@@ -80,8 +82,8 @@ int main(int argc, char** argv) {
     plat::CloseOnSignals([](int) { QuitPresentation(CurrentBook()); });
     plat::InstallQtTranslations("de");
     app.setWindowIcon(QmvLogo());
-    plat::SetProgramFolder(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
-    plat::SetProgramMedium(std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()));
+    // the program's own path as the system's bytes, whatever its folder's name holds
+    plat::SetProgramMedium(plat::ProgramFileNative());
     InstallPlayerServices();
     if (!PlayerServicesComplete()) return kExitServicesIncomplete;
 

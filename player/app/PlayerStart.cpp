@@ -25,6 +25,7 @@
 #include "dibproc/DibUtil.h"
 #include "foundation/Paths.h"
 #include "fs/FileOps.h"
+#include "fs/Folders.h"
 #include "fs/Path.h"
 #include "gdi/Gdi.h"
 #include "images/LoadImage.h"
@@ -125,7 +126,7 @@ void InstallPlayerServices() {
     };
     img::InstallDibWaitCursor();
     RegisterKindLibraries();
-    if (QCoreApplication::instance()) InstallIELoader(QCoreApplication::applicationDirPath().toStdString());
+    if (QCoreApplication::instance()) InstallIELoader(plat::ProgramFolderNative().string());
     RegisterDisplayServices();
     RegisterDatabase();
     RegisterSearch();

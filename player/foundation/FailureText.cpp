@@ -25,6 +25,7 @@ std::string CauseText(int code) {
     case ENFILE: return "Zu viele offene Dateien.";
     case EFBIG: return "Die Datei \xFC" "berschreitet die zul\xE4ssige Dateigr\xF6\xDF" "e.";
     case EXDEV: return "Ziel und Quelle liegen auf verschiedenen Datentr\xE4gern.";
+    case plat::kNotRegularFile: return "Die Datei ist keine gew\xF6hnliche Datei.";
     }
     return "Systemfehler " + std::to_string(code) + " (" + plat::NativeNameTo1252(plat::ErrorText(code)) + ").";
 }

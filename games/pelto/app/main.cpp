@@ -10,6 +10,8 @@
 #include "sys/Translations.h"
 
 int main(int argc, char** argv) {
+    // HOME unset or empty: the account's home, for Qt's folders as for ours
+    plat::TakeHomeFromAccount();
     const plat::StartLanguage language =
         pelto::kBuildEdition == pelto::Edition::German ? plat::StartLanguage::German : plat::StartLanguage::English;
     if (!plat::DisplayReachable("Pelto 2000", argc, argv, language)) return plat::kExitNoDisplay;

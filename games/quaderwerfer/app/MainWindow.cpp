@@ -89,7 +89,7 @@ std::string Shown(const std::string& winPath) {
 }
 
 // The cause of the last failed file call.
-std::string Cause() { return std::strerror(errno ? errno : EIO); }
+std::string Cause() { return plat::ErrorText(errno ? errno : EIO); }
 
 // Skin picture i (0..5); error says which file could not be used and why: one
 // that cannot be read, is cut short or is smaller than the picture must be.

@@ -2,11 +2,14 @@
 #include <QApplication>
 
 #include "Windows.h"
+#include "fs/Folders.h"
 #include "gdi/Gdi.h"
 #include "media/Mci.h"
 #include "sys/ProgramStart.h"
 
 int main(int argc, char** argv) {
+    // HOME unset or empty: the account's home, for Qt's folders as for ours
+    plat::TakeHomeFromAccount();
     if (!plat::DisplayReachable("Quaderwerfer", argc, argv)) return plat::kExitNoDisplay;
     QApplication app(argc, argv);
     if (!plat::PrepareProgramStart("Quaderwerfer")) return plat::kExitScreenUnusable;

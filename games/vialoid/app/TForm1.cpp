@@ -157,7 +157,7 @@ bool TForm1::WriteUserFile(const char* name, std::string_view bytes, int languag
     const std::string folder = path.substr(0, path.find_last_of('\\'));
     errno = 0;
     if (plat::MakeFolderPath(folder) && plat::WriteFileAtomic(path, bytes)) return true;
-    const std::string cause = std::strerror(errno ? errno : EIO);
+    const std::string cause = plat::ErrorText(errno ? errno : EIO);
     const std::filesystem::path native = plat::ToNativePath(path);
     const std::string shown = native.empty() ? path : plat::NativeNameTo1252(native.string());
     const bool fi = language == 1;

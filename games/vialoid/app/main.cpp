@@ -2,9 +2,12 @@
 #include <QApplication>
 
 #include "TForm1.h"
+#include "fs/Folders.h"
 #include "sys/ProgramStart.h"
 
 int main(int argc, char** argv) {
+    // HOME unset or empty: the account's home, for Qt's folders as for ours
+    plat::TakeHomeFromAccount();
     if (!plat::DisplayReachable("Vialoid", argc, argv)) return plat::kExitNoDisplay;
     QApplication app(argc, argv);
     if (!plat::PrepareProgramStart("Vialoid")) return plat::kExitScreenUnusable;

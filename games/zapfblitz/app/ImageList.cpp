@@ -1,12 +1,14 @@
 #include "ImageList.h"
 
+#include "sys/ImageFile.h"
+
 namespace zapf {
 namespace {
 constexpr QRgb kKey = qRgb(255, 0, 255);
 }
 
 bool TImageList::Load(const std::filesystem::path& file, int count) {
-    QImage img(QString::fromStdString(file.string()));
+    const QImage img = plat::ReadImageFile(file);
     if (img.isNull() || count < 1 || img.width() % count != 0) {
         *this = TImageList();
         return false;

@@ -19,6 +19,7 @@
 #include "fs/Folders.h"
 #include "fs/Path.h"
 #include "sys/Clock.h"
+#include "sys/ImageFile.h"
 #include "sys/MenuBarKeys.h"
 #include "sys/MessageBox.h"
 #include "sys/Shell.h"
@@ -211,7 +212,7 @@ void TfmMain::FormCreate() {
         if (!s.list->Load(ProgramDir / s.file, s.count)) problems += std::string(s.file) + ": fehlt oder ist besch\xE4" "digt\n";
     }
     if (auto* bg = findChild<QLabel*>("imBackground")) {
-        const QImage panel(QString::fromStdString((ProgramDir / "panel.bmp").string()));
+        const QImage panel = plat::ReadImageFile(ProgramDir / "panel.bmp");
         if (panel.isNull()) problems += "panel.bmp: fehlt oder ist besch\xE4" "digt\n";
         else bg->setPixmap(QPixmap::fromImage(panel));
     }

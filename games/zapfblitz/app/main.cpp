@@ -3,10 +3,13 @@
 #include <QFont>
 
 #include "MainWindow.h"
+#include "fs/Folders.h"
 #include "gdi/Gdi.h"
 #include "sys/ProgramStart.h"
 
 int main(int argc, char** argv) {
+    // HOME unset or empty: the account's home, for Qt's folders as for ours
+    plat::TakeHomeFromAccount();
     if (!plat::DisplayReachable("Zapfblitz", argc, argv)) return plat::kExitNoDisplay;
     QApplication app(argc, argv);
     if (!plat::PrepareProgramStart("Zapfblitz")) return plat::kExitScreenUnusable;

@@ -9,12 +9,12 @@
 #include "fs/FileOps.h"
 #include "fs/Folders.h"
 #include "fs/Path.h"
+#include "sys/ImageFile.h"
 
 namespace zirp::app {
 
 QImage LoadAsset(const QString& name) {
-    const auto path = plat::ProgramFolderNative() / name.toStdString();
-    QImage img(QString::fromStdString(path.string()));
+    const QImage img = plat::ReadImageFile(plat::ProgramFolderNative() / name.toStdString());
     if (img.isNull()) return img;
     return img.hasAlphaChannel() ? img.convertToFormat(QImage::Format_ARGB32) : img.convertToFormat(QImage::Format_RGB32);
 }

@@ -12,6 +12,8 @@
 #include "sys/Translations.h"
 
 int main(int argc, char** argv) {
+    // HOME unset or empty: the account's home, for Qt's folders as for ours
+    plat::TakeHomeFromAccount();
     if (!plat::DisplayReachable("Zirpolan 2001", argc, argv)) return plat::kExitNoDisplay;
     zirp::app::UseDevicePixels();
     QApplication app(argc, argv);

@@ -190,6 +190,29 @@ TEST(Shell, ADocumentHandlerThatFailsIsReportedWhenItEnds) {
     EXPECT_EQ(arg, doc.string());
 }
 
+// A document whose path holds bytes that are no UTF-8 reaches the opener as
+// a file URL of those bytes, which xdg-open turns back into the same path.
+TEST(Shell, ADocumentOfOtherBytesReachesTheOpenerWhole) {
+    const auto doc = testenv::WriteFile("bytes/Ordner-\xff\xfe/Hilfe 1.txt", "Hilfe");
+    const auto bin = testenv::MakeDir("bytes/bin");
+    const auto seen = bin / "seen";
+    const auto opener = testenv::WriteFile("bytes/bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + seen.string() + "'\n");
+    fsys::permissions(opener, fsys::perms::owner_all);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + path);
+    bool answered = false;
+    EXPECT_EQ(OpenDocument(doc, [&](ShellStatus) { answered = true; }), ShellStatus::Ok);
+    QElapsedTimer t;
+    t.start();
+    while (!answered && t.elapsed() < testenv::Scaled(10000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    qputenv("PATH", path);
+    std::ifstream in(seen);
+    std::string arg;
+    std::getline(in, arg);
+    ASSERT_EQ(arg.rfind("file://", 0), 0u) << arg;
+    EXPECT_EQ(QByteArray::fromPercentEncoding(QByteArray::fromStdString(arg.substr(7))).toStdString(), doc.string());
+}
+
 TEST(Shell, WindowsCommandLineMapsTheProgramPath) {
     auto root = testenv::MakeDir("driveq");
     auto tool = MakeExecutable("driveq/Tools/Install");
