@@ -4,6 +4,7 @@
 #include "Windows.h"
 #include "gdi/Gdi.h"
 #include "media/Mci.h"
+#include "sys/CloseSignals.h"
 #include "sys/ProgramStart.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,13 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Quaderwerfer");
     plat::InstallFontSubstitutions();
     int code = 0;
+    // A logout, a service stop, a closed terminal or Ctrl+C: every window's loop
+    // ends as at its close, then the exit sequence runs as after the quit button.
+    bool signalled = false;
+    plat::CloseOnSignals([&signalled](int) {
+        signalled = true;
+        QCoreApplication::exit(0);
+    });
     {
         qw::TMain main;
         main.Quit = [&code](int c) {
@@ -22,9 +30,12 @@ int main(int argc, char** argv) {
             plat::MciCloseAll();
             return 1;
         }
-        main.Splash->show();
-        main.Splash->Ti.Start(5000, true);
-        app.exec();
+        if (!signalled) {
+            main.Splash->show();
+            main.Splash->Ti.Start(5000, true);
+            app.exec();
+        }
+        if (signalled) main.Splash->close();  // once only: a close under way has already written
     }
     plat::MciCloseAll();
     return code;
