@@ -357,9 +357,10 @@ void TMain::FormClos() {
     Settings.CurrentGame = CurrentSlot;
     Settings.LangFile = LangIndex;
     errno = 0;
-    if (!WriteSettings(Settings, kIniFile))
-        Message(OwnText(LangIndex, kCannotWrite, Shown(plat::ProfilePath(kIniFile)), WriteCause(plat::ProfilePath(kIniFile))),
-                plat::MB_OK | plat::MB_ICONERROR);
+    if (!WriteSettings(Settings, kIniFile)) {
+        const std::string ini = plat::ProfilePath(kIniFile);
+        Message(OwnText(LangIndex, kCannotWrite, Shown(ini), WriteCause(ini)), plat::MB_OK | plat::MB_ICONERROR);
+    }
     LoadGame(1, true, false);
     bool whole = true;
     const std::string bytes = WriteHighFile(High, whole);
