@@ -8,7 +8,8 @@
 # at the end). A table, program x way: exit 0, and the files the run left equal
 # those of the close (Pelto: the registry file byte for byte; Quaderwerfer: the
 # settings and the hall of fame byte for byte, the 600-byte save of slot 1 of 7
-# colours). Arguments: kubrix kubrix-de Qwerfo.
+# colours). A fifth way: SIGTERM while a dialog is open (Pelto's preferences,
+# Quaderwerfer's options) ends as well. Arguments: kubrix kubrix-de Qwerfo.
 # Exits 77 (skipped) when Xvfb, the X tools or openbox are missing.
 set -u
 source "$(dirname "$0")/../xvfb-common.sh"
@@ -39,8 +40,11 @@ start() {
 # finish WAY WINDOW: ends the program ($pid) by WAY (close: the window
 # manager's close of WINDOW; TERM, HUP, INT: that signal).
 finish() {
-    if [ "$1" = close ]; then wmctrl -i -c "$2"; else kill -"$1" "$pid"; fi
+    if [ "$1" = close ]; then wmctrl -i -c "$2"; else kill -"${1%-dialog}" "$pid"; fi
 }
+# dialog_open: until the program shows a window besides those it showed before
+# ($known)
+_new_window() { [ -n "$(popups "$known")" ]; }
 # files NAME: what the run left: every file under the data and config folders
 # with its size and checksum, into $out/NAME.files.
 files() {
@@ -55,6 +59,11 @@ pelto() {   # NAME PROGRAM WAY
     start "$2"
     main_window || { echo "$1: no window" >> "$out/program.log"; kill -KILL $pid; return 1; }
     menu m Return || echo "$1: no mode menu" >> "$out/program.log"
+    if [[ "$3" = *-dialog ]]; then
+        known=$(xdotool search --onlyvisible --pid "$pid" | tr '\n' ' ')
+        if [[ "$2" = *-de ]]; then menu e p; else menu o p; fi   # "&Einstellungen" > "O&ptionen..."
+        until_ok -- _new_window || touch "$out/$1.nodialog"
+    fi
     finish "$3" "$win"
     if [ "$3" = close ] && [[ "$2" != *-de ]]; then
         # the question: Yes is its first button
@@ -72,13 +81,19 @@ qwerfo() {  # NAME PROGRAM WAY
     # the left lane 5 of the board at (272, 144) on a 1024 x 768 screen
     xdotool mousemove 317 369 click 1
     sleep "$(scaled 1)"
+    if [[ "$3" = *-dialog ]]; then
+        # the options corner (L + 435, T + 435)
+        known=$(xdotool search --onlyvisible --pid "$pid" | tr '\n' ' ')
+        xdotool mousemove 707 579 click 1
+        until_ok -- _new_window || touch "$out/$1.nodialog"
+    fi
     finish "$3" "$game"
     wait_exit $pid "$out/$1.exit"
 }
 
 for entry in "$@"; do
     kind=${entry%%=*}; program=${entry#*=}
-    for way in close TERM HUP INT; do
+    for way in close TERM HUP INT TERM-dialog; do
         name="$(basename "$program")-$way"
         clean
         "$kind" "$name" "$program" "$way"
@@ -92,12 +107,13 @@ XVFB_SECONDS=600 xvfb_run_inner done "$work" "pelto=$1" "pelto=$2" "qwerfo=$3"
 
 for program in "$@"; do
     base=$(basename "$program")
-    for way in close TERM HUP INT; do
+    for way in close TERM HUP INT TERM-dialog; do
         expect_eq "$base $way: exit code" "$(cat "$work/$base-$way.exit" 2>/dev/null)" 0
     done
+    expect_eq "$base TERM-dialog: the dialog was open" "$(ls "$work/$base-TERM-dialog.nodialog" 2>/dev/null)" ""
     case "$base" in
     kubrix*)
-        for way in close TERM HUP INT; do
+        for way in close TERM HUP INT TERM-dialog; do
             expect_eq "$base $way: Horizontal kept" "$(cat "$work/$base-$way.mode")" 'D "GameMode" 1'
         done
         reg=config/qmv/registry/HKEY_CURRENT_USER.reg
@@ -109,7 +125,7 @@ for program in "$@"; do
         done
         ;;
     esac
-    for way in TERM HUP INT; do
+    for way in TERM HUP INT TERM-dialog; do
         expect_eq "$base $way: the files of a close" "$(cat "$work/$base-$way.files")" "$(cat "$work/$base-close.files")"
         # save files hold the running game, which differs from run to run
         expect_eq "$base $way: their contents as at a close" \
