@@ -6,6 +6,7 @@
 #include "media/Mci.h"
 #include "sys/CloseSignals.h"
 #include "sys/ProgramStart.h"
+#include "sys/Trace.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
         if (!signalled) {
             main.Splash->show();
             main.Splash->Ti.Start(5000, true);
+            plat::Trace("splash shown");
             app.exec();
         }
         if (signalled) main.Splash->close();  // once only: a close under way has already written

@@ -8,7 +8,7 @@
 # - "splash": Alt+F4 on the splash ends the program with 0 through its exit
 #   sequence (the hall of fame written), the game window not shown while Alt
 #   is held (the program's trace: the splash closed, never left). A run whose splash left
-#   by its timer before the keys came is tried again.
+#   by its timer before the keys came is tried again (five tries).
 # As root (who passes every permission check) the program runs as "nobody".
 # Exits 77 (skipped) when Xvfb, the X tools or openbox are missing.
 set -u
@@ -46,7 +46,7 @@ wait_exit $pid "$out/readonly.exit"
 chmod 755 "$XDG_DATA_HOME"
 
 # splash: Alt+F4 before its timer
-for try in 1 2 3; do
+for try in 1 2 3 4 5; do
     rm -rf "${XDG_DATA_HOME:?}"/* "$out/trace"
     touch "$out/trace"; chmod 666 "$out/trace"
     export QMV_TRACE="$out/trace"
@@ -57,7 +57,7 @@ for try in 1 2 3; do
     # Alt held a moment as a hand does, the game window looked for meanwhile
     xdotool keydown alt
     shown=no
-    for _ in $(seq 1 10); do [ -n "$(windows '^Quader Werfer$')" ] && shown=yes; sleep 0.1; done
+    for _ in 1 2 3 4 5; do [ -n "$(windows '^Quader Werfer$')" ] && shown=yes; sleep 0.1; done
     xdotool key F4
     xdotool keyup alt
     wait_exit $pid "$out/splash.exit"
@@ -82,9 +82,10 @@ expect_eq "read-only: the boxes name the settings, the save and the hall of fame
     "$(cat "$work"/box[123].txt | grep -o 'qw15\.ini\|qw\.g31\|Qwerfo\.hig' | sort | tr '\n' ' ')" \
     "Qwerfo.hig qw.g31 qw15.ini "
 expect_eq "splash: Alt+F4 ends with 0" "$(cat "$work/splash.exit")" 0
+expect_eq "splash: the keys came before the splash's timer" "$(grep -c 'splash leaves: timer' "$work/splash.trace")" 0
 expect_eq "splash: the game window not shown while Alt is down" "$(cat "$work/splash.shown")" no
 expect_eq "splash: closed" "$(grep -c 'splash closed' "$work/splash.trace")" 1
 expect_eq "splash: never left for the game" "$(grep -c 'splash leaves' "$work/splash.trace")" 0
 expect_eq "splash: the exit sequence wrote the hall of fame" "$(cat "$work/splash.hig")" 3348
-[ $fail = 0 ] || cat "$work/program.log"
+[ $fail = 0 ] || { cat "$work/program.log"; echo "the splash run's trace:"; cat "$work/splash.trace"; }
 exit $fail
