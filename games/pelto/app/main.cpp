@@ -6,6 +6,7 @@
 #include "gdi/Gdi.h"
 #include "media/Mci.h"
 #include "store/Registry.h"
+#include "sys/CloseSignals.h"
 #include "sys/ProgramStart.h"
 #include "sys/Translations.h"
 
@@ -22,10 +23,19 @@ int main(int argc, char** argv) {
     plat::InstallFontSubstitutions();
     plat::InstallQtTranslations(pelto::kBuildEdition == pelto::Edition::German ? "de" : "en");
     int code = 0;
+    // A logout, a service stop, a closed terminal or Ctrl+C: every dialog's loop
+    // ends as at its close, then the main window goes as after Exit (no
+    // question), writing the settings.
+    bool signalled = false;
+    plat::CloseOnSignals([&signalled](int) {
+        signalled = true;
+        QCoreApplication::exit(0);
+    });
     {
         pelto::TFormKubrix window(pelto::kBuildEdition, plat::Registry::Default());
         window.show();
-        code = app.exec();
+        if (!signalled) code = app.exec();
+        if (signalled) code = 0;
     }
     plat::MciCloseAll();
     return code;

@@ -91,6 +91,17 @@ std::string Shown(const std::string& winPath) {
 // The cause of the last failed file call.
 std::string Cause() { return plat::ErrorText(errno ? errno : EIO); }
 
+// The cause of a failed write: a folder of the file's path that cannot be
+// made names its own cause (a read-only home), else the write's.
+std::string WriteCause(const std::string& winPath) {
+    const std::string cause = Cause();
+    const std::filesystem::path native = plat::ToNativePath(winPath);
+    std::string folderCause;
+    if (!native.empty() && native.has_parent_path() && !plat::MakeFolderPathNative(native.parent_path(), &folderCause))
+        return folderCause;
+    return cause;
+}
+
 // Skin picture i (0..5); error says which file could not be used and why: one
 // that cannot be read, is cut short or is smaller than the picture must be.
 QImage LoadPicture(const std::string& winPath, int i, int lang, std::string& error) {
@@ -346,16 +357,17 @@ void TMain::FormClos() {
     Settings.CurrentGame = CurrentSlot;
     Settings.LangFile = LangIndex;
     errno = 0;
-    if (!WriteSettings(Settings, kIniFile))
-        Message(OwnText(LangIndex, kCannotWrite, Shown(plat::ProfilePath(kIniFile)), Cause()),
-                plat::MB_OK | plat::MB_ICONERROR);
+    if (!WriteSettings(Settings, kIniFile)) {
+        const std::string ini = plat::ProfilePath(kIniFile);
+        Message(OwnText(LangIndex, kCannotWrite, Shown(ini), WriteCause(ini)), plat::MB_OK | plat::MB_ICONERROR);
+    }
     LoadGame(1, true, false);
     bool whole = true;
     const std::string bytes = WriteHighFile(High, whole);
     const std::string hig = plat::ProgramFileForWrite("Qwerfo.hig");
     errno = 0;
     if (!plat::WriteFileAtomic(hig, bytes))
-        Message(Lang[15] + "\n" + OwnText(LangIndex, kCannotWrite, Shown(hig), Cause()),
+        Message(Lang[15] + "\n" + OwnText(LangIndex, kCannotWrite, Shown(hig), WriteCause(hig)),
                 plat::MB_OK | plat::MB_ICONWARNING);
     else if (!whole)
         Message(Lang[15], plat::MB_OK | plat::MB_ICONWARNING);
@@ -431,7 +443,7 @@ bool TMain::SaveSlot(std::string& error) {
     const std::string file = plat::ProgramFileForWrite(SaveFileName(Rules.NumCol, CurrentSlot));
     errno = 0;
     if (plat::WriteFileAtomic(file, EncodeSaveRec(rec))) return true;
-    error = OwnText(LangIndex, kCannotWrite, Shown(file), Cause());
+    error = OwnText(LangIndex, kCannotWrite, Shown(file), WriteCause(file));
     return false;
 }
 

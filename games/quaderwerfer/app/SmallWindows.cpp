@@ -15,6 +15,7 @@
 #include "fs/Path.h"
 #include "sys/MessageBox.h"
 #include "sys/Screen.h"
+#include "sys/Trace.h"
 #include "text/QtText.h"
 
 namespace qw {
@@ -94,16 +95,29 @@ TSplash::TSplash(TMain& main) : main_(main) {
     Ti.SetHeldDuringPolls(false);
 }
 
-void TSplash::Leave() {
+void TSplash::Leave(const char* why) {
     Ti.Stop();
     if (!isVisible()) return;
+    plat::Trace(std::string("splash leaves: ") + why);
     hide();
     main_.show();
     main_.activateWindow();
     main_.FormPaint();
 }
 
+void TSplash::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_AltGr: case Qt::Key_Meta:
+    case Qt::Key_Super_L: case Qt::Key_Super_R: case Qt::Key_Hyper_L: case Qt::Key_Hyper_R:
+        return;
+    default: break;
+    }
+    if (e->modifiers() & Qt::AltModifier) return;
+    Leave("key");
+}
+
 void TSplash::closeEvent(QCloseEvent* e) {
+    plat::Trace("splash closed");
     e->accept();
     if (closing_) return;
     closing_ = true;

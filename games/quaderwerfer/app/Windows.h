@@ -71,12 +71,14 @@ class TSplash : public TBuffered<QWidget> {
 public:
     explicit TSplash(TMain& main);
     plat::Timer Ti;
-    void Leave();  // hide the splash, show the game
+    void Leave(const char* why = "timer");  // hide the splash, show the game
     static QImage TitlePicture();
 
 protected:
-    void mousePressEvent(QMouseEvent*) override { Leave(); }
-    void keyPressEvent(QKeyEvent*) override { Leave(); }
+    void mousePressEvent(QMouseEvent*) override { Leave("click"); }
+    // A key leaves; a modifier alone or a key with Alt (the system's keys,
+    // Alt+F4 among them, which ends the program through closeEvent) does not.
+    void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -5,7 +5,9 @@
 #include "fs/Folders.h"
 #include "gdi/Gdi.h"
 #include "media/Mci.h"
+#include "sys/CloseSignals.h"
 #include "sys/ProgramStart.h"
+#include "sys/Trace.h"
 
 int main(int argc, char** argv) {
     // HOME unset or empty: the account's home, for Qt's folders as for ours
@@ -16,6 +18,13 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Quaderwerfer");
     plat::InstallFontSubstitutions();
     int code = 0;
+    // A logout, a service stop, a closed terminal or Ctrl+C: every window's loop
+    // ends as at its close, then the exit sequence runs as after the quit button.
+    bool signalled = false;
+    plat::CloseOnSignals([&signalled](int) {
+        signalled = true;
+        QCoreApplication::exit(0);
+    });
     {
         qw::TMain main;
         main.Quit = [&code](int c) {
@@ -26,9 +35,13 @@ int main(int argc, char** argv) {
             plat::MciCloseAll();
             return 1;
         }
-        main.Splash->show();
-        main.Splash->Ti.Start(5000, true);
-        app.exec();
+        if (!signalled) {
+            main.Splash->show();
+            main.Splash->Ti.Start(5000, true);
+            plat::Trace("splash shown");
+            app.exec();
+        }
+        if (signalled) main.Splash->close();  // once only: a close under way has already written
     }
     plat::MciCloseAll();
     return code;

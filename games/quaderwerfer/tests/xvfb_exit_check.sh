@@ -1,0 +1,91 @@
+#!/bin/bash
+# Two ways out of the real Qwerfo under Xvfb with a window manager (openbox):
+# - "readonly": the data folder ($XDG_DATA_HOME, as in a read-only home) lets
+#   no folder be made; the quit button's exit tells the settings, the save of
+#   the running game and the hall of fame in three boxes, each naming
+#   "Permission denied" (the folder's cause, not the write's "No such file or
+#   directory"); the program ends with 0;
+# - "splash": Alt+F4 on the splash ends the program with 0 through its exit
+#   sequence (the hall of fame written), the game window not shown while Alt
+#   is held (the program's trace: the splash closed, never left). A run whose splash left
+#   by its timer before the keys came is tried again (five tries).
+# As root (who passes every permission check) the program runs as "nobody".
+# Exits 77 (skipped) when Xvfb, the X tools or openbox are missing.
+set -u
+program="$1"
+source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
+xvfb_setup "$program"
+game_need openbox wmctrl xclip
+game_as_nobody "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$HOME"
+chmod 777 "$work"
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+set -u
+out="$1"; program="$2"
+unset QT_QPA_PLATFORM
+source "$XVFB_GAMES"
+wm_start || { echo "no window manager" >> "$out/program.log"; exit 1; }
+boxes() { dialogs '^Quaderwerfer$' "$splash"; }
+_a_box() { [ -n "$(boxes)" ]; }
+
+# read-only: the splash left by a click, the quit button at (L + 520, T + 360)
+# with the board at (272, 144) of the 1024 x 768 screen; the boxes copied
+chmod 555 "$XDG_DATA_HOME"
+game_start "$program" "$out/program.log"
+splash=$(wait_window '^Quaderwerfer$') || { echo "no splash" >> "$out/program.log"; exit 1; }
+xdotool mousemove 512 384 click 1
+wait_window '^Quader Werfer$' >/dev/null || { echo "no game" >> "$out/program.log"; exit 1; }
+xdotool mousemove 792 504 click 1
+for n in 1 2 3; do
+    box=$(until_ok -- _a_box && boxes | head -1) || { echo none > "$out/box$n.txt"; break; }
+    box_text "$box" "$out/box$n.txt" click || true
+done
+wait_exit $pid "$out/readonly.exit"
+chmod 755 "$XDG_DATA_HOME"
+
+# splash: Alt+F4 before its timer
+for try in 1 2 3 4 5; do
+    rm -rf "${XDG_DATA_HOME:?}"/* "$out/trace"
+    touch "$out/trace"; chmod 666 "$out/trace"
+    export QMV_TRACE="$out/trace"
+    game_start "$program" "$out/program.log"
+    unset QMV_TRACE
+    splash=$(wait_window '^Quaderwerfer$') || { echo "no splash" >> "$out/program.log"; exit 1; }
+    xdotool windowfocus --sync "$splash" 2>/dev/null
+    # Alt held a moment as a hand does, the game window looked for meanwhile
+    xdotool keydown alt
+    shown=no
+    for _ in 1 2 3 4 5; do [ -n "$(windows '^Quader Werfer$')" ] && shown=yes; sleep 0.1; done
+    xdotool key F4
+    xdotool keyup alt
+    wait_exit $pid "$out/splash.exit"
+    echo $shown > "$out/splash.shown"
+    grep -q 'splash leaves: timer' "$out/trace" || break
+done
+cp "$out/trace" "$out/splash.trace"
+find "$XDG_DATA_HOME" -name Qwerfo.hig -printf '%s\n' > "$out/splash.hig"
+touch "$out/done"
+INNER
+unset QMV_TRACE
+XVFB_SECONDS=240 xvfb_run_inner done "$work" "$program"
+
+expect_eq "read-only: exit code" "$(cat "$work/readonly.exit")" 0
+for n in 1 2 3; do
+    text=$(tr '\n' ' ' < "$work/box$n.txt")
+    expect_eq "read-only: box $n names the folder's cause ($text)" \
+        "$(grep -c 'Permission denied' "$work/box$n.txt")" 1
+    expect_eq "read-only: box $n names no missing file" "$(grep -c 'No such file' "$work/box$n.txt")" 0
+done
+expect_eq "read-only: the boxes name the settings, the save and the hall of fame" \
+    "$(cat "$work"/box[123].txt | grep -o 'qw15\.ini\|qw\.g31\|Qwerfo\.hig' | sort | tr '\n' ' ')" \
+    "Qwerfo.hig qw.g31 qw15.ini "
+expect_eq "splash: Alt+F4 ends with 0" "$(cat "$work/splash.exit")" 0
+expect_eq "splash: the keys came before the splash's timer" "$(grep -c 'splash leaves: timer' "$work/splash.trace")" 0
+expect_eq "splash: the game window not shown while Alt is down" "$(cat "$work/splash.shown")" no
+expect_eq "splash: closed" "$(grep -c 'splash closed' "$work/splash.trace")" 1
+expect_eq "splash: never left for the game" "$(grep -c 'splash leaves' "$work/splash.trace")" 0
+expect_eq "splash: the exit sequence wrote the hall of fame" "$(cat "$work/splash.hig")" 3348
+[ $fail = 0 ] || { cat "$work/program.log"; echo "the splash run's trace:"; cat "$work/splash.trace"; }
+exit $fail
