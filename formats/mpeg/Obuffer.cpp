@@ -100,7 +100,8 @@ bool Wavefile_Obuffer::Close() {
         Put32(v, dataBytes_);
         if (!sink_->WriteAt(42, v, 4)) Fail("Ascend on data chunk failed!");
     }
-    if (!sink_->Close()) Fail("Could not close output file!");
+    // A failed output is not finished: a staged file is dropped, never put in place.
+    if (!failed_ && !sink_->Close()) Fail("Could not close output file!");
     return !failed_;
 }
 

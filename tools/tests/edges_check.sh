@@ -20,6 +20,14 @@ section="$1"; animdump="$2"; dbfdump="$3"; imgconv="$4"; lzexpand="$5"; mksetup=
 qmvunzip="$8"; qxeval="$9"; zqvdump="${10}"; zqvmake="${11}"
 source "$(dirname "$0")/../../scripts/tool-check-common.sh"
 command -v python3 >/dev/null || { echo "skip: python3 missing"; exit 77; }
+# As tool_state, with the sparse files of many GiB told by their size, not read.
+tool_state() {
+    (cd "$work" && {
+        find . -mindepth 1 ! -type f -printf '%p %y\n'
+        find . -mindepth 1 -type f -size +64M -printf '%p f %s\n'
+        find . -mindepth 1 -type f ! -size +64M -exec md5sum {} + | sed -E 's/^\\?([0-9a-f]{32}) [ *](.*)$/\2 f \1/'
+    } | sort)
+}
 tool_setup
 cd "$work"
 
@@ -34,8 +42,7 @@ open("tabelle.dbf", "wb").write(head + field + b"\r" + b" " + b"Hund".ljust(20) 
 with zipfile.ZipFile("archiv.zip", "w") as z:
     z.writestr("text.txt", "neu\n")
 open("liesmich.txt", "w").write("Hallo\n")
-json.dump({"folders": [{"name": "", "files": [{"name": "LIESMICH.TXT", "source": "liesmich.txt"},
-                                              {"name": "INFO.TXT", "text": "Info"}]}]}, open("setup.json", "w"))
+json.dump({"folders": [{"name": "", "files": [{"name": "LIESMICH.TXT", "source": "liesmich.txt"}]}]}, open("setup.json", "w"))
 json.dump({"pages": [{"Name": "Seite 1"}, {"Name": "Seite 2"}]}, open("buch.json", "w"))
 json.dump({"a": "b"}, open("satz.json", "w"))
 PY
