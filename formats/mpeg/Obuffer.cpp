@@ -76,6 +76,11 @@ bool Wavefile_Obuffer::WriteOut(int) {
     size_t n = block_.Filled();
     block_.Rewind();
     if (failed_) return false;
+    // The RIFF size (38 + samples' bytes) is a 32-bit field.
+    if (uint64_t(dataBytes_) + n * 2 > dataLimit_) {
+        Fail("more than 4294967257 bytes of samples, the most a WAV file holds");
+        return false;
+    }
     if (n && !sink_->Write(LittleEndian(block_.Data(), n), n * 2)) {
         Fail("Could not write file!");
         return false;
@@ -95,7 +100,8 @@ bool Wavefile_Obuffer::Close() {
         Put32(v, dataBytes_);
         if (!sink_->WriteAt(42, v, 4)) Fail("Ascend on data chunk failed!");
     }
-    if (!sink_->Close()) Fail("Could not close output file!");
+    // A failed output is not finished: a staged file is dropped, never put in place.
+    if (!failed_ && !sink_->Close()) Fail("Could not close output file!");
     return !failed_;
 }
 

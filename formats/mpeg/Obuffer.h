@@ -1,6 +1,7 @@
 #pragma once
 // Output buffers: the synthesis filters hand them 16-bit PCM samples, the
 // decoder tells them once per frame that the frame is complete.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -96,6 +97,9 @@ public:
     bool Close();
     bool Failed() const { return failed_; }
     uint32_t DataBytes() const { return dataBytes_; }
+    // The most samples' bytes written before the file is refused; a test lowers it.
+    static constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFu - 38;
+    void SetDataLimit(uint64_t bytes) { dataLimit_ = std::min(bytes, kMaxDataBytes); }
 
 private:
     void Fail(const char* text);
@@ -106,6 +110,7 @@ private:
     Report report_;
     std::vector<uint8_t> bytes_;
     uint32_t dataBytes_ = 0;
+    uint64_t dataLimit_ = kMaxDataBytes;
     bool failed_ = false;
     bool closed_ = false;
 };

@@ -537,9 +537,9 @@ bool MakeFolderPathNative(const fsys::path& p, std::string* cause) {
 
 namespace {
 // What ReadAll refuses besides the system's causes.
-enum class ReadFault { None, PipeTooLong };
+enum class ReadFault { None, PipeTooLong, FileTooLarge };
 
-std::optional<std::string> ReadAll(const fsys::path& p, ReadFault& fault) {
+std::optional<std::string> ReadAll(const fsys::path& p, ReadFault& fault, bool bounded = false) {
     fault = ReadFault::None;
     if (p.empty()) {
         errno = ENOENT;
@@ -557,6 +557,11 @@ std::optional<std::string> ReadAll(const fsys::path& p, ReadFault& fault) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
         return std::nullopt;
     }
+    if (bounded && S_ISREG(st.st_mode) && uint64_t(st.st_size) > kMaxPipeRead) {
+        fault = ReadFault::FileTooLarge;
+        errno = EFBIG;
+        return std::nullopt;
+    }
     std::string out;
     if (st.st_size > 0) out.reserve(size_t(st.st_size));
     char buf[65536];
@@ -565,23 +570,33 @@ std::optional<std::string> ReadAll(const fsys::path& p, ReadFault& fault) {
         if (n < 0) return std::nullopt;
         if (n == 0) break;
         out.append(buf, size_t(n));
-        if (S_ISFIFO(st.st_mode) && out.size() > kMaxPipeRead) {
-            fault = ReadFault::PipeTooLong;
+        if ((S_ISFIFO(st.st_mode) || bounded) && out.size() > kMaxPipeRead) {
+            fault = S_ISFIFO(st.st_mode) ? ReadFault::PipeTooLong : ReadFault::FileTooLarge;
             errno = EFBIG;
             return std::nullopt;
         }
     }
     return out;
 }
+
+std::optional<std::string> ReadWhole(const fsys::path& p, std::string* cause, bool bounded) {
+    ReadFault fault = ReadFault::None;
+    auto bytes = ReadAll(p, fault, bounded);
+    const std::string limit = std::to_string(kMaxPipeRead >> 20) + " MiB";
+    if (!bytes && cause)
+        *cause = fault == ReadFault::PipeTooLong    ? "more than " + limit + " from a pipe"
+                 : fault == ReadFault::FileTooLarge ? "larger than " + limit + ", too large to read"
+                                                    : ErrorText(errno);
+    return bytes;
+}
 }  // namespace
 
 std::optional<std::string> ReadWholeFileNative(const fsys::path& p, std::string* cause) {
-    ReadFault fault = ReadFault::None;
-    auto bytes = ReadAll(p, fault);
-    if (!bytes && cause)
-        *cause = fault == ReadFault::PipeTooLong ? "more than " + std::to_string(kMaxPipeRead >> 20) + " MiB from a pipe"
-                                                 : ErrorText(errno);
-    return bytes;
+    return ReadWhole(p, cause, false);
+}
+
+std::optional<std::string> ReadBoundedFileNative(const fsys::path& p, std::string* cause) {
+    return ReadWhole(p, cause, true);
 }
 
 std::optional<std::string> ReadWholeFile(std::string_view winPath) {

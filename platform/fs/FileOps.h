@@ -168,6 +168,9 @@ bool WriteFileAtomic(std::string_view winPath, std::string_view bytes);
 // under UseRegularFilesOnly.
 constexpr size_t kMaxPipeRead = size_t(256) << 20;
 std::optional<std::string> ReadWholeFileNative(const std::filesystem::path& native, std::string* cause = nullptr);
+// The same for a file that a tool reads whole: a regular file of more than
+// kMaxPipeRead bytes too is refused, before it is read.
+std::optional<std::string> ReadBoundedFileNative(const std::filesystem::path& native, std::string* cause = nullptr);
 // Through a StagedFile (StagedFile.h): a link is followed, a special target refused.
 bool WriteFileAtomicNative(const std::filesystem::path& native, std::string_view bytes);
 

@@ -2,6 +2,7 @@
 
 #include "fs/Path.h"
 #include "fs/SignalCleanup.h"
+#include "fs/TempFile.h"
 #include "text/CaseMap.h"
 
 #include <QString>
@@ -51,7 +52,7 @@ bool ReachedThroughDescriptor(const fsys::path& target) {
 // An unnamed scratch file in the temporary folder: nothing of it stays when
 // the process ends, however it ends.
 int CreateUnnamedScratch() {
-    const std::string folder = fsys::temp_directory_path().string();
+    const std::string folder = TempFolderNative().string();
     int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
     std::string name = folder + "/qmv-XXXXXX";

@@ -12,12 +12,14 @@
 namespace plat {
 namespace fsys = std::filesystem;
 
-std::string TempFolder() {
+fsys::path TempFolderNative() {
     const char* t = std::getenv("TMPDIR");
     std::error_code ec;
-    if (t && *t == '/' && fsys::is_directory(t, ec)) return ToWindowsPath(t);
-    return ToWindowsPath("/tmp");
+    if (t && *t == '/' && fsys::is_directory(t, ec)) return t;
+    return "/tmp";
 }
+
+std::string TempFolder() { return ToWindowsPath(TempFolderNative()); }
 
 FileHandle CreateTempFileIn(std::string_view winFolder, std::string_view prefix,
                             std::string_view suffix, std::string* outName) {

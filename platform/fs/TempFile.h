@@ -1,5 +1,6 @@
 #pragma once
 // Temporary files, always created exclusively (mkstemp), never by guessing free names.
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -7,7 +8,10 @@
 
 namespace plat {
 
-// The temporary folder ($TMPDIR, else /tmp) in Windows form.
+// The temporary folder: $TMPDIR when it names a folder by an absolute path,
+// else /tmp (unset, empty, missing or a file), as coreutils choose it.
+std::filesystem::path TempFolderNative();
+// The same in Windows form.
 std::string TempFolder();
 
 // Creates a new empty file named prefix + random part + suffix in a folder

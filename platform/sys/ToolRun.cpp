@@ -5,13 +5,18 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "fs/FileOps.h"
+#include "fs/TempFile.h"
 #include "sys/ProgramStart.h"
 
 namespace plat {
@@ -87,6 +92,28 @@ int ToolFailure(std::string_view tool, std::string_view file, std::string_view c
     const std::string shown = ShownName(file);
     std::fprintf(stderr, "%.*s: %s: %.*s\n", int(tool.size()), tool.data(), shown.c_str(), int(cause.size()),
                  cause.data());
+    return 1;
+}
+
+int RunTool(std::string_view tool, const std::function<int()>& work) {
+    // An unusable TMPDIR (empty, relative, missing, a file) is set to the
+    // folder taken in its place, so that every part of the tool (Qt too) agrees.
+    if (const char* t = std::getenv("TMPDIR"); t && TempFolderNative() != t)
+        ::setenv("TMPDIR", TempFolderNative().c_str(), 1);
+    std::string cause;
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        cause = ErrorText(ENOMEM);
+    } catch (const std::filesystem::filesystem_error& e) {
+        cause = e.code().message();
+        if (!e.path1().empty()) return ToolFailure(tool, e.path1().string(), cause);
+    } catch (const std::exception& e) {
+        cause = e.what();
+    } catch (...) {
+        cause = "unexpected failure";
+    }
+    std::fprintf(stderr, "%.*s: %s\n", int(tool.size()), tool.data(), ShownName(cause).c_str());
     return 1;
 }
 

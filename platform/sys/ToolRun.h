@@ -1,6 +1,7 @@
 #pragma once
 // What every command-line tool shares: the usage convention and a checked
 // standard output (the file-size signal: IgnoreFileSizeSignal, ProgramStart.h).
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -46,6 +47,10 @@ int ShowUsage(std::string_view usage, bool asked);
 // (the name as given, quoted when it would break the line); returns 1, the
 // exit status of a refusal or failure.
 int ToolFailure(std::string_view tool, std::string_view file, std::string_view cause);
+// Runs a tool's work; an exception that escapes it (no memory, a failed file
+// system call) becomes one line "tool: cause" (or "tool: FILE: cause") and
+// exit 1, and never an abort.
+int RunTool(std::string_view tool, const std::function<int()>& work);
 // Writes bytes to standard output, keeping the cause of the first failure
 // (a full disk, the file-size limit, EBADF where the tool was started with it
 // closed: /dev/null then holds descriptors 0 to 2, so that no file the tool

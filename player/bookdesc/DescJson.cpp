@@ -89,7 +89,7 @@ std::vector<std::string>& ReadFiles() {
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
     ReadFiles().push_back(path);
     std::string cause;
-    auto read = plat::ReadWholeFileNative(path, &cause);
+    auto read = plat::ReadBoundedFileNative(path, &cause);
     if (!read) {
         error = plat::ShownName(path) + ": " + cause;
         return false;

@@ -11,6 +11,14 @@
 namespace {
 int32_t Pos(TFile& file) { return int32_t(file.Position()); }
 
+// Every offset of a book is a signed 32-bit field: a longer book is refused
+// (errno EOVERFLOW), never written with wrapped offsets.
+bool Reachable(TFile& file) {
+    if (file.Position() <= 0x7FFFFFFF) return true;
+    errno = EOVERFLOW;
+    return false;
+}
+
 void PatchLong(TFile& file, int64_t at, int32_t value) {
     const int64_t end = file.Position();
     file.Seek(at);
@@ -143,7 +151,10 @@ bool WriteRuntimeFile(TWriterBook& book, TFile& file, uint8_t major, uint8_t min
     book.Options.WriteForm(file, major, minor);
 
     std::vector<TPagePointer> table;
-    for (TWriterPage& page : book.Pages) table.push_back({WritePage(page, file, version, book.TableShift), page.PageId});
+    for (TWriterPage& page : book.Pages) {
+        table.push_back({WritePage(page, file, version, book.TableShift), page.PageId});
+        if (!Reachable(file)) return false;
+    }
 
     if (book.WriteGlobalTables) {
         book.StartBlock.GlobalObjectTableOffset = Pos(file);
@@ -158,11 +169,13 @@ bool WriteRuntimeFile(TWriterBook& book, TFile& file, uint8_t major, uint8_t min
         WriteOffsetTable(file, book.StartBlock.GlobalInfoTableOffset, int(book.PageDataObjects.size()), book.TableShift,
                          [&](int i) { book.PageDataObjects[size_t(i)].Write(file, version); });
     }
+    if (!Reachable(file)) return false;
     book.Header.StartBlockOffset = Pos(file);
     WriteStartBlock(book.StartBlock, file);
 
     book.Header.PageTableOffset = Pos(file);
     WritePageTableEntries(table, file);
+    if (!Reachable(file)) return false;
 
     file.Seek(0);
     WriteBookHeader(book.Header, file);
@@ -177,6 +190,7 @@ bool WriteRuntimeFile(TWriterBook& book, TFile& file, uint8_t major, uint8_t min
 namespace {
 // "PATH: cause" for a file whose writes did not all succeed.
 std::string WriteFailure(const std::string& path, int code) {
+    if (code == EOVERFLOW) return plat::ShownName(path) + ": larger than 2147483647 bytes, the most a book's offsets reach";
     return plat::ShownName(path) + ": " + (code != 0 ? plat::ErrorText(code) : std::string("short write"));
 }
 }  // namespace

@@ -72,6 +72,7 @@ TDBASE::TDBASE(const std::string& tableName)
     if (!HasMemo()) return;
     memo_ = std::make_unique<TFile>();
     if (!memo_->OpenNative(MemoName, TFile::ReadOnly)) {
+        if (errno != ENOENT) MemoOpenError = errno ? errno : EIO;
         memo_.reset();
         return;
     }
@@ -91,6 +92,7 @@ void TDBASE::Reset() {
     Error = kErrNone;
     table_.reset();
     memo_.reset();
+    MemoOpenError = 0;
     Offsets.clear();
     DBase4 = false;
     BlockSize = 512;

@@ -77,6 +77,8 @@ public:
 
     int Error = kErrNone;
     int WriteError = 0;  // errno of the first failed write of the writer
+    // errno when the memo file is there but cannot be opened (the table is read without memos).
+    int MemoOpenError = 0;
     TDBASE_HEADER Header;
     std::vector<TDBASE_FELD_DESCR> Fields;
     std::vector<uint16_t> Offsets;

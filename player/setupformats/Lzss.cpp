@@ -1,5 +1,6 @@
 #include "setupformats/Lzss.h"
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -273,7 +274,8 @@ bool TLZSS::LzssEncode(std::FILE* in, std::FILE* out) {
     int len = 0, c;
     for (; len < F && (c = getc_unlocked(in)) != EOF; ++len) ring[r + len] = uint8_t(c);
     if (len == 0) return std::fflush(out) == 0;
-    uint32_t textSize = uint32_t(len), codeSize = 0;
+    // Both sizes are 32-bit fields: a longer input is refused, never stored wrapped.
+    uint64_t textSize = uint64_t(len), codeSize = 0;
     for (int i = 1; i <= F; ++i) InsertNode(r - i);
     InsertNode(r);
     do {
@@ -288,7 +290,7 @@ bool TLZSS::LzssEncode(std::FILE* in, std::FILE* out) {
         }
         if ((mask <<= 1) == 0x100) {
             ok = ok && std::fwrite(code, 1, size_t(codePtr), out) == size_t(codePtr);
-            codeSize += uint32_t(codePtr);
+            codeSize += uint64_t(codePtr);
             code[0] = 0;
             codePtr = 1;
             mask = 1;
@@ -303,7 +305,11 @@ bool TLZSS::LzssEncode(std::FILE* in, std::FILE* out) {
             r = (r + 1) & (N - 1);
             InsertNode(r);
         }
-        textSize += uint32_t(i);
+        textSize += uint64_t(i);
+        if (textSize > 0xFFFFFFFFu || codeSize > 0xFFFFFFFFu) {
+            errno = EOVERFLOW;
+            return false;
+        }
         while (i++ < last) {
             DeleteNode(s);
             s = (s + 1) & (N - 1);
@@ -313,10 +319,14 @@ bool TLZSS::LzssEncode(std::FILE* in, std::FILE* out) {
     } while (len > 0);
     if (codePtr > 1) {
         ok = ok && std::fwrite(code, 1, size_t(codePtr), out) == size_t(codePtr);
-        codeSize += uint32_t(codePtr);
+        codeSize += uint64_t(codePtr);
     }
-    usize_ = textSize;
-    csize_ = codeSize;
+    if (codeSize > 0xFFFFFFFFu) {
+        errno = EOVERFLOW;
+        return false;
+    }
+    usize_ = uint32_t(textSize);
+    csize_ = uint32_t(codeSize);
     const long end = std::ftell(out);
     ok = ok && std::fseek(out, sizesAt, SEEK_SET) == 0 && PutLe32(out, usize_) && PutLe32(out, csize_) &&
          std::fseek(out, end, SEEK_SET) == 0 && std::fflush(out) == 0;

@@ -640,6 +640,8 @@ int32_t ExtractZipArchive(const std::string& archive, const std::string& target,
     if (kind == plat::EntryKind::Folder) return Fail(run, kUnzipFailed, archive, CauseText(EISDIR));
     // A device, FIFO or socket is never read as an archive.
     if (kind != plat::EntryKind::File) return Fail(run, kUnzipFailed, archive, kNotRegular);
+    // An archive that cannot be opened gets the system's cause, not "no archive".
+    if (!plat::OpenNativeFile(native, plat::NativeAccess{})) return Fail(run, kUnzipFailed, archive, CauseText(errno));
     zlib_filefunc64_def reading = ArchiveReader::Functions();
     unzFile zip = unzOpen2_64(native.c_str(), &reading);
     if (!zip) return Fail(run, kUnzipFailed, archive, IsEmptyArchive(native) ? kEmpty : kNoArchive);

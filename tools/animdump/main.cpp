@@ -141,7 +141,7 @@ int DumpList(TAnimatedBmpList& list, TDumper& out, const char* in) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
     if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 2 ||
@@ -184,4 +184,8 @@ int main(int argc, char** argv) {
         return DumpList(list, out, in);
     }
     return Refuse(in, "not an FLI, FLC, GIF, ABP or FLX file");
+}
+
+int main(int argc, char** argv) {
+    return plat::RunTool("animdump", [&] { return ToolMain(argc, argv); });
 }

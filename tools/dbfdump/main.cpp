@@ -52,7 +52,7 @@ int Refuse(const char* file, const std::string& reason) { return plat::ToolFailu
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
     if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 1 || !args.operands[0][0])
@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     const int64_t size = table.TableFileSize();
     if (size < int64_t(sizeof(TDBASE_HEADER))) return Refuse(name, "header past the file end");
     if (table.Error == TDBASE::kErrVersion) return Refuse(name, "version not accepted");
+    // A memo file that is there but cannot be read gives no empty memos.
+    if (table.MemoOpenError) return Refuse(table.MemoName.c_str(), plat::ErrorText(table.MemoOpenError));
     const TDBASE_HEADER& h = table.Header;
     const int count = h.HeaderLength >= 33 ? (h.HeaderLength - 33) / 32 : 0;
     if (h.HeaderLength > size || 32 + 32 * int64_t(count) > size || table.FieldCount() != count)
@@ -107,4 +109,8 @@ int main(int argc, char** argv) {
     plat::PutStandardOutput(std::string_view(json.constData(), size_t(json.size())));
     plat::PutStandardOutput("\n");
     return plat::FinishStandardOutput("dbfdump") ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    return plat::RunTool("dbfdump", [&] { return ToolMain(argc, argv); });
 }

@@ -27,7 +27,7 @@ constexpr char kTool[] = "imgconv";
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
     if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 2 ||
@@ -61,4 +61,8 @@ int main(int argc, char** argv) {
     std::string failed;
     if (!img::WriteBmpFileNative(outName, *block, &failed)) return plat::ToolFailure(kTool, outName, failed);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return plat::RunTool("imgconv", [&] { return ToolMain(argc, argv); });
 }

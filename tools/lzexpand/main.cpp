@@ -21,6 +21,9 @@ namespace fsys = std::filesystem;
 namespace {
 
 constexpr char kUsage[] = "usage: lzexpand IN OUT | lzexpand --compress IN OUT\n";
+// A member keeps both its sizes in 32-bit fields.
+constexpr uint64_t kMaxMemberBytes = 0xFFFFFFFF;
+constexpr char kTooLarge[] = "larger than 4294967295 bytes, the most an LZSS member holds";
 
 int Fail(const fsys::path& file, const std::string& cause) { return plat::ToolFailure("lzexpand", file.string(), cause); }
 
@@ -41,7 +44,7 @@ std::string MemberFault(const fsys::path& in, const TLZSS& codec, long produced)
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
     if (!plat::SplitToolArguments(argc, argv, {{"--compress"}}, args) || args.operands.size() != 2 ||
@@ -54,6 +57,7 @@ int main(int argc, char** argv) {
     // A device is never read (it may never end); an empty file packs.
     if (const std::string fault = plat::ReadableFileFault(in, true); !fault.empty()) return Fail(in, fault);
     if (plat::NameOneFile(out, in)) return Fail(out, "would replace the input " + plat::ShownName(in.string()));
+    if (compress && uint64_t(plat::QueryPathNative(in, true).size) > kMaxMemberBytes) return Fail(in, kTooLarge);
     TLZSS codec(false);
     if (!codec.OpenInputNative(in, -1)) return Fail(in, plat::ErrorText(errno));
     plat::StagedFile target;
@@ -65,10 +69,11 @@ int main(int argc, char** argv) {
     bool ok = compress ? codec.LzssEncode(codec.Input(), stream) : codec.LzssDecode(codec.Input(), stream);
     int writeError = std::ferror(stream) || std::fflush(stream) != 0 ? (errno ? errno : EIO) : 0;
     if (!ok && !writeError) {
+        const bool tooLarge = compress && errno == EOVERFLOW;
         std::fseek(stream, 0, SEEK_END);
         const long produced = std::ftell(stream);
         std::fclose(stream);
-        return Fail(in, compress ? plat::ErrorText(EIO) : MemberFault(in, codec, produced));
+        return Fail(in, tooLarge ? kTooLarge : compress ? plat::ErrorText(EIO) : MemberFault(in, codec, produced));
     }
     if (!writeError && target.InPlace()) {
         std::rewind(stream);
@@ -84,4 +89,8 @@ int main(int argc, char** argv) {
     }
     if (writeError || !target.Commit()) return Fail(out, plat::ErrorText(writeError ? writeError : errno));
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return plat::RunTool("lzexpand", [&] { return ToolMain(argc, argv); });
 }

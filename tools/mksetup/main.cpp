@@ -20,6 +20,7 @@
 #include "foundation/File.h"
 #include "fs/StagedFile.h"
 #include "fs/FileOps.h"
+#include "fs/TempFile.h"
 #include "setupformats/InstallOptions.h"
 #include "setupformats/SetupArchive.h"
 #include "sys/ProgramStart.h"
@@ -35,7 +36,9 @@ namespace {
 
 constexpr char kUsage[] = "usage: mksetup DESC.json OUTDIR\n";
 constexpr size_t kMaxStoredName = 0xFFFF;  // 16-bit length of a name in SETUP.DAT
-constexpr size_t kMaxEntries = 0x7FFF;     // folders, and files of a folder
+constexpr size_t kMaxEntries = 0x7FFF;     // folders, files of a folder, associations, program items
+constexpr size_t kMaxText = 0xFFFF;        // 16-bit length of a text in the options file
+constexpr uint64_t kMaxBytes = 0xFFFFFFFF; // 32-bit sizes of a file and of all files in SETUP.DAT
 constexpr const char* kDefaultOptionsName = "SETUP.OPT";
 constexpr const char* kArchiveName = "SETUP.DAT";
 
@@ -100,8 +103,8 @@ public:
     }
     bool Has(const char* key) const { return o_.contains(QLatin1String(key)); }
     std::string Place(const char* key) const { return Member(place_, key); }
-    // A text in Windows-1252 bytes.
-    bool Text(const char* key, std::string& value, std::string& error) const {
+    // A text in Windows-1252 bytes, of at most max bytes.
+    bool Text(const char* key, std::string& value, std::string& error, size_t max = kMaxText) const {
         if (!Has(key)) return true;
         const QJsonValue v = o_.value(QLatin1String(key));
         if (!v.isString()) return Refuse(error, Place(key), std::string("a text expected, found ") + TypeName(v));
@@ -110,6 +113,7 @@ public:
         if (!plat::IsCp1252Representable(utf8) || utf8.find('\0') != std::string::npos)
             return Refuse(error, Place(key), "a character outside Windows-1252");
         value = plat::Utf8ToCp1252(utf8);
+        if (value.size() > max) return Refuse(error, Place(key), "longer than " + std::to_string(max) + " bytes");
         return true;
     }
     bool Bool(const char* key, bool& value, std::string& error) const {
@@ -210,6 +214,7 @@ bool Read(const QJsonDocument& doc, const fsys::path& base, const fsys::path& sc
     o.CreateGroup = createGroup ? 1 : 0;
     QJsonArray associations;
     if (!top.List("associations", associations, error)) return false;
+    if (size_t(associations.size()) > kMaxEntries) return Refuse(error, "associations", "more than 32767 associations");
     for (qsizetype i = 0; i < associations.size(); ++i) {
         TReader a;
         std::string extension, program, description;
@@ -221,6 +226,7 @@ bool Read(const QJsonDocument& doc, const fsys::path& base, const fsys::path& sc
     }
     QJsonArray items;
     if (!top.List("items", items, error)) return false;
+    if (size_t(items.size()) > kMaxEntries) return Refuse(error, "items", "more than 32767 program items");
     for (qsizetype i = 0; i < items.size(); ++i) {
         TReader it;
         std::string program, title;
@@ -231,6 +237,7 @@ bool Read(const QJsonDocument& doc, const fsys::path& base, const fsys::path& sc
     }
     // Installed on a case-insensitive system, names equal ignoring case are one file.
     std::map<std::string, std::string> placeOfPath;
+    uint64_t total = 0;  // the bytes of every file
     QJsonArray folders;
     if (!top.List("folders", folders, error)) return false;
     if (size_t(folders.size()) > kMaxEntries) return Refuse(error, "folders", "more than 32767 folders");
@@ -251,7 +258,8 @@ bool Read(const QJsonDocument& doc, const fsys::path& base, const fsys::path& sc
             if (e.Has("text")) {
                 source = scratch / ("inline" + std::to_string(d.inlineTexts.size() + 1));
                 std::string text;
-                if (!e.Text("text", text, error)) return false;
+                if (!e.Text("text", text, error, std::string::npos)) return false;
+                total += text.size();
                 d.inlineTexts.emplace_back(source, text);
             } else {
                 const QJsonValue s = files[j].toObject().value("source");
@@ -260,6 +268,12 @@ bool Read(const QJsonDocument& doc, const fsys::path& base, const fsys::path& sc
                 source = base / s.toString().toStdString();
                 const std::string fault = plat::ReadableFileFault(source, true);
                 if (!fault.empty()) return Refuse(error, e.Place("source"), plat::ShownName(source.string()) + ": " + fault);
+                const uint64_t size = uint64_t(plat::QueryPathNative(source, true).size);
+                if (size > kMaxBytes)
+                    return Refuse(error, e.Place("source"),
+                                  plat::ShownName(source.string()) + ": larger than 4294967295 bytes, the most " +
+                                      kArchiveName + " holds for a file");
+                total += size;
             }
             std::string name = plat::Utf8ToCp1252(source.filename().string());
             if (!StoredName(e, "name", true, name, error)) return false;
@@ -273,6 +287,10 @@ bool Read(const QJsonDocument& doc, const fsys::path& base, const fsys::path& sc
         }
         d.folders.push_back(std::move(folder));
     }
+    if (total > kMaxBytes)
+        return Refuse(error, "folders",
+                      "the files hold " + std::to_string(total) + " bytes, more than the 4294967295 bytes " +
+                          kArchiveName + " holds");
     return true;
 }
 
@@ -313,7 +331,7 @@ bool WriteArchive(plat::StagedFile& out, const std::vector<TSetupSource>& folder
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
     if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 2 ||
@@ -323,7 +341,7 @@ int main(int argc, char** argv) {
     plat::CleanUpOnSignals();
     const fsys::path descPath = args.operands[0], outDir = args.operands[1];
     std::string cause;
-    const auto bytes = plat::ReadWholeFileNative(descPath, &cause);
+    const auto bytes = plat::ReadBoundedFileNative(descPath, &cause);
     if (!bytes) return Fail(descPath, cause);
     const QByteArray text = QByteArray::fromStdString(*bytes);
     QJsonParseError error;
@@ -338,10 +356,13 @@ int main(int argc, char** argv) {
                                   " given twice in one object");
 
     TScratch scratch;
-    std::string scratchName = (fsys::temp_directory_path() / "mksetup-XXXXXX").string();
+    std::string scratchName = (plat::TempFolderNative() / "mksetup-XXXXXX").string();
     if (!mkdtemp(scratchName.data())) return Fail(scratchName, plat::ErrorText(errno));
     scratch.dir = scratchName;
-    const fsys::path base = descPath.has_parent_path() ? descPath.parent_path() : fsys::path(".");
+    // A description from a pipe (/dev/stdin among them) is in no folder: its
+    // sources are found from the current folder.
+    const bool inFolder = plat::QueryPathNative(descPath, true).kind == plat::EntryKind::File;
+    const fsys::path base = inFolder && descPath.has_parent_path() ? descPath.parent_path() : fsys::path(".");
     TDescription desc;
     std::string refusal;
     if (!Read(doc, base, scratch.dir, desc, refusal)) return Fail(descPath, refusal);
@@ -385,4 +406,8 @@ int main(int argc, char** argv) {
     if (!files.CommitAll(failure)) return FailWith(failure);
     made.Keep();
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return plat::RunTool("mksetup", [&] { return ToolMain(argc, argv); });
 }

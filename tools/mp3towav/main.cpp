@@ -58,7 +58,7 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::IgnoreFileSizeSignal();
     plat::CleanUpOnSignals();
@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
     message.clear();
     {
         mpeg::Wavefile_Obuffer wav(channels, header.Frequency(), header.SamplesPerFrame(), std::move(sink), report);
+        // A test stands in for hours of sound with a lower limit.
+        if (const char* limit = std::getenv("MP3TOWAV_TEST_DATA_LIMIT")) wav.SetDataLimit(std::strtoull(limit, nullptr, 10));
         if (!wav.Failed()) {
             mpeg::FrameDecoder decoder(*stream, header, wav, 0, float(scale));
             do {
@@ -114,4 +116,8 @@ int main(int argc, char** argv) {
     if (outputFailed)
         return Fail(out, writeError ? plat::ErrorText(writeError) : message.empty() ? "cannot write" : message);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return plat::RunTool("mp3towav", [&] { return ToolMain(argc, argv); });
 }

@@ -39,7 +39,7 @@ std::string ShownPath(const std::string& failed, const std::string& archive, con
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
     if (!plat::SplitToolArguments(argc, argv, {{"--flat"}, {"--keep-existing"}}, args) || args.operands.size() != 2 ||
@@ -64,4 +64,8 @@ int main(int argc, char** argv) {
         ShownPath(run.FailedPath.empty() ? archive : run.FailedPath, archive, givenArchive, target, givenTarget);
     return plat::ToolFailure("qmvunzip", at,
                              run.Cause.empty() ? text : plat::Cp1252ToUtf8(run.Cause) + ": " + text);
+}
+
+int main(int argc, char** argv) {
+    return plat::RunTool("qmvunzip", [&] { return ToolMain(argc, argv); });
 }

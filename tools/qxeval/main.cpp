@@ -83,7 +83,7 @@ int Run(QueryExpr& q, const std::string& expr) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::IgnoreFileSizeSignal();
     const char* recordPath = nullptr;
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> fields;  // 1252
     if (recordPath) {
         std::string cause;
-        const auto bytes = plat::ReadWholeFileNative(std::filesystem::path(recordPath), &cause);
+        const auto bytes = plat::ReadBoundedFileNative(std::filesystem::path(recordPath), &cause);
         if (!bytes) return plat::ToolFailure("qxeval", recordPath, cause);
         qxeval::Record record;
         if (!qxeval::ParseRecord(*bytes, record))
@@ -134,4 +134,8 @@ int main(int argc, char** argv) {
         if (QX_Error e = host.DefineField(fields[i].first.c_str(), 0, static_cast<int32_t>(i))) return finished(Fail(e));
     }
     return finished(Run(host, expr));
+}
+
+int main(int argc, char** argv) {
+    return plat::RunTool("qxeval", [&] { return ToolMain(argc, argv); });
 }

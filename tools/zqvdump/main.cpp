@@ -43,7 +43,7 @@ void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) 
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
     if (!plat::SplitToolArguments(argc, argv, {{"--description"}}, args) || args.operands.size() != 1 ||
@@ -72,4 +72,8 @@ int main(int argc, char** argv) {
     const QJsonObject dump = description ? DescribeStoredBook(path, ok, &notes) : DumpBook(path, ok);
     for (const std::string& note : notes) plat::ToolFailure("zqvdump", path, note);
     return Print(path, dump, ok);
+}
+
+int main(int argc, char** argv) {
+    return plat::RunTool("zqvdump", [&] { return ToolMain(argc, argv); });
 }

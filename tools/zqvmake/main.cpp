@@ -29,7 +29,7 @@ constexpr const char* kUsage =
     "Exit status: 0 written, 1 refused or failed (nothing written), 2 wrong call.\n";
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
     if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 2 ||
@@ -53,4 +53,8 @@ int main(int argc, char** argv) {
     }
     for (const std::string& w : warnings) std::fprintf(stderr, "zqvmake: %s\n", w.c_str());
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return plat::RunTool("zqvmake", [&] { return ToolMain(argc, argv); });
 }
