@@ -540,6 +540,14 @@ void Reader::EndGroup(const State& closed) {
 void Reader::Run() {
     doc_.clear();
     cursor_ = QTextCursor(&doc_);
+    // One edit: the layout hears of the change once, when the document is whole,
+    // instead of laying out again after every insertion.
+    QTextCursor edit(&doc_);
+    edit.beginEditBlock();
+    struct EndEdit {
+        QTextCursor& c;
+        ~EndEdit() { c.endEditBlock(); }
+    } endEdit{edit};
     // Skip "{\rtf1" header into the first group.
     while (pos_ < in_.size()) {
         const char c = in_[pos_++];
