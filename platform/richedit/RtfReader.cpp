@@ -37,6 +37,7 @@ struct CharState {
     bool bold = false, italic = false, underline = false, strike = false, hidden = false;
     int color = 0, back = 0;
     int vertical = 0;  // 1 super, -1 sub
+    bool operator==(const CharState&) const = default;
 };
 
 struct ParaState {
@@ -45,6 +46,11 @@ struct ParaState {
     QList<QTextOption::Tab> tabs;
     QTextOption::TabType nextTab = QTextOption::LeftTab;
     bool inTable = false;
+    // The same block format.
+    bool SameFormat(const ParaState& o) const {
+        return align == o.align && left == o.left && right == o.right && first == o.first && before == o.before &&
+               after == o.after && tabs == o.tabs;
+    }
 };
 
 struct State {
@@ -123,6 +129,11 @@ private:
     void FinishPicture();
     void PictByte(char c);
     QTextCharFormat CharFormat() const;
+    // Gives the current block the paragraph's format unless it has it already.
+    void ApplyBlockFormat();
+    // The cursor is in another block, or the font or colour tables changed.
+    void BlockMoved() { blockSet_ = false; }
+    void TablesChanged() { charCached_ = false; }
     QTextBlockFormat BlockFormat() const;
     int CurrentCodePage() const;
     bool Skipping() const { return st_.dest == Dest::Skip || st_.dest == Dest::Object; }
@@ -159,9 +170,18 @@ private:
     bool rowEnded_ = false;   // \row seen; next table text starts a row
     bool cellEnded_ = false;  // \cell seen; next table text goes to the next cell
     bool haveText_ = false;
+
+    // The format last made for a character state, and the paragraph state the
+    // cursor's block was last given: the same state makes no new format.
+    mutable bool charCached_ = false;
+    mutable CharState cachedState_;
+    mutable QTextCharFormat cachedFormat_;
+    bool blockSet_ = false;
+    ParaState blockPara_;
 };
 
 QTextCharFormat Reader::CharFormat() const {
+    if (charCached_ && cachedState_ == st_.ch) return cachedFormat_;
     QTextCharFormat f;
     const CharState& c = st_.ch;
     int font = c.font >= 0 ? c.font : defaultFont_;
@@ -179,7 +199,17 @@ QTextCharFormat Reader::CharFormat() const {
         f.setBackground(colors_[size_t(c.back)]);
     if (c.vertical > 0) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     if (c.vertical < 0) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    cachedState_ = c;
+    cachedFormat_ = f;
+    charCached_ = true;
     return f;
+}
+
+void Reader::ApplyBlockFormat() {
+    if (blockSet_ && blockPara_.SameFormat(st_.para)) return;
+    cursor_.setBlockFormat(BlockFormat());
+    blockPara_ = st_.para;
+    blockSet_ = true;
 }
 
 QTextBlockFormat Reader::BlockFormat() const {
@@ -209,7 +239,7 @@ void Reader::Flush() {
     }
     if (pending_.isEmpty()) return;
     EnterTableContent();
-    cursor_.setBlockFormat(BlockFormat());
+    ApplyBlockFormat();
     cursor_.insertText(pending_, CharFormat());
     pending_.clear();
     haveText_ = true;
@@ -230,9 +260,11 @@ void Reader::EnterTableContent() {
             !cursor_.currentTable())
             cursor_.deletePreviousChar();
         table_ = cursor_.insertTable(1, cols, tf);
+        BlockMoved();
         tableRow_ = tableCol_ = 0;
         rowEnded_ = cellEnded_ = false;
         cursor_ = table_->cellAt(0, 0).firstCursorPosition();
+        BlockMoved();
     } else if (rowEnded_) {
         rowEnded_ = cellEnded_ = false;
         ++tableRow_;
@@ -241,11 +273,13 @@ void Reader::EnterTableContent() {
         int want = std::clamp(rowCells_, 1, kMaxColumns);
         if (table_->columns() < want) table_->appendColumns(want - table_->columns());
         cursor_ = table_->cellAt(tableRow_, 0).firstCursorPosition();
+        BlockMoved();
     } else if (cellEnded_) {
         cellEnded_ = false;
         if (tableCol_ + 1 < kMaxColumns) ++tableCol_;
         if (tableCol_ >= table_->columns()) table_->appendColumns(tableCol_ + 1 - table_->columns());
         cursor_ = table_->cellAt(tableRow_, tableCol_).firstCursorPosition();
+        BlockMoved();
     }
 }
 
@@ -253,6 +287,7 @@ void Reader::LeaveTable() {
     if (!table_) return;
     cursor_ = table_->lastCursorPosition();
     cursor_.movePosition(QTextCursor::NextBlock);
+    BlockMoved();
     table_ = nullptr;
     rowEnded_ = cellEnded_ = false;
 }
@@ -260,8 +295,11 @@ void Reader::LeaveTable() {
 void Reader::EndParagraph() {
     Flush();
     EnterTableContent();
-    cursor_.setBlockFormat(BlockFormat());
+    ApplyBlockFormat();
     cursor_.insertBlock(BlockFormat(), CharFormat());
+    // The new block has the paragraph's format.
+    blockPara_ = st_.para;
+    blockSet_ = true;
     haveText_ = true;
 }
 
@@ -282,6 +320,7 @@ void Reader::TextByte(char c) {
     }
     switch (st_.dest) {
         case Dest::FontTable:
+            TablesChanged();
             if (c == ';') {
                 if (fontTableCurrent_ >= 0) fonts_[fontTableCurrent_].name = fontName_;
                 fontName_.clear();
@@ -290,6 +329,7 @@ void Reader::TextByte(char c) {
             }
             return;
         case Dest::ColorTable:
+            TablesChanged();
             if (c == ';') {
                 colors_.push_back(colorTouched_ ? QColor(red_, green_, blue_) : QColor());
                 red_ = green_ = blue_ = 0;
@@ -361,6 +401,7 @@ void Reader::FinishPicture() {
 }
 
 bool Reader::Destination(const std::string& w, bool starred) {
+    if (w == "fonttbl" || w == "colortbl") TablesChanged();
     if (w == "fonttbl") { st_.dest = Dest::FontTable; fontTableCurrent_ = -1; fontName_.clear(); return true; }
     if (w == "colortbl") { st_.dest = Dest::ColorTable; colors_.clear(); return true; }
     if (w == "pict") {
@@ -406,6 +447,7 @@ void Reader::ControlWord(const std::string& w, bool hasParam, int param) {
     }
     if (Destination(w, false)) return;
     if (st_.dest == Dest::FontTable) {
+        TablesChanged();
         if (w == "f") { fontTableCurrent_ = param; fontName_.clear(); if (!fonts_.count(param)) fonts_[param] = {}; }
         else if (w == "fcharset" && fontTableCurrent_ >= 0) fonts_[fontTableCurrent_].codePage = CodePageOfCharset(param);
         else if (w == "cpg" && fontTableCurrent_ >= 0) fonts_[fontTableCurrent_].codePage = param;
@@ -434,7 +476,7 @@ void Reader::ControlWord(const std::string& w, bool hasParam, int param) {
 
     // Document-wide settings.
     if (w == "ansicpg") { ansiCodePage_ = param; return; }
-    if (w == "deff") { defaultFont_ = param; return; }
+    if (w == "deff") { defaultFont_ = param; TablesChanged(); return; }
     if (w == "uc") { st_.uc = std::clamp(param, 0, 10); return; }
     if (w == "u") {
         int v = param < 0 ? param + 65536 : param;
@@ -534,12 +576,14 @@ void Reader::EndGroup(const State& closed) {
     if (closed.dest == Dest::FontTable && st_.dest != Dest::FontTable && fontTableCurrent_ >= 0 && !fontName_.empty()) {
         fonts_[fontTableCurrent_].name = fontName_;
         fontName_.clear();
+        TablesChanged();
     }
 }
 
 void Reader::Run() {
     doc_.clear();
     cursor_ = QTextCursor(&doc_);
+    BlockMoved();
     // One edit: the layout hears of the change once, when the document is whole,
     // instead of laying out again after every insertion.
     QTextCursor edit(&doc_);
