@@ -12,6 +12,8 @@
 #include <cctype>
 #include <cstdint>
 #include <map>
+#include <string_view>
+#include <unordered_set>
 #include <memory>
 #include <vector>
 
@@ -133,7 +135,7 @@ private:
     void ApplyBlockFormat();
     // The cursor is in another block, or the font or colour tables changed.
     void BlockMoved() { blockSet_ = false; }
-    void TablesChanged() { charCached_ = false; }
+    void TablesChanged() { charCached_ = false; codePageKnown_ = false; }
     QTextBlockFormat BlockFormat() const;
     int CurrentCodePage() const;
     bool Skipping() const { return st_.dest == Dest::Skip || st_.dest == Dest::Object; }
@@ -178,6 +180,10 @@ private:
     mutable QTextCharFormat cachedFormat_;
     bool blockSet_ = false;
     ParaState blockPara_;
+    // The code page of the font last asked for.
+    mutable bool codePageKnown_ = false;
+    mutable int codePageFont_ = 0;
+    mutable int codePage_ = 0;
 };
 
 QTextCharFormat Reader::CharFormat() const {
@@ -227,9 +233,12 @@ QTextBlockFormat Reader::BlockFormat() const {
 
 int Reader::CurrentCodePage() const {
     int font = st_.ch.font >= 0 ? st_.ch.font : defaultFont_;
+    if (codePageKnown_ && font == codePageFont_) return codePage_;
     auto it = fonts_.find(font);
-    if (it != fonts_.end() && it->second.codePage) return it->second.codePage;
-    return ansiCodePage_;
+    codePage_ = it != fonts_.end() && it->second.codePage ? it->second.codePage : ansiCodePage_;
+    codePageFont_ = font;
+    codePageKnown_ = true;
+    return codePage_;
 }
 
 void Reader::Flush() {
@@ -401,6 +410,15 @@ void Reader::FinishPicture() {
 }
 
 bool Reader::Destination(const std::string& w, bool starred) {
+    // Most words name no destination: one look-up instead of the comparisons below.
+    static const std::unordered_set<std::string_view> kNames = {
+        "fonttbl", "colortbl", "pict", "shppict", "field", "fldrslt", "listtext", "pntext", "result", "object",
+        "info", "stylesheet", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
+        "footerf", "footnote", "annotation", "fldinst", "nonshppict", "listtable", "listoverridetable",
+        "revtbl", "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping", "latentstyles",
+        "datastore", "pgdsctbl", "filetbl", "objdata", "objclass", "shpinst", "do", "bkmkstart", "bkmkend",
+        "pn", "template", "userprops", "txe", "xe", "tc", "atnid", "atnauthor", "private", "mmathPr"};
+    if (!starred && !kNames.count(w)) return false;
     if (w == "fonttbl" || w == "colortbl") TablesChanged();
     if (w == "fonttbl") { st_.dest = Dest::FontTable; fontTableCurrent_ = -1; fontName_.clear(); return true; }
     if (w == "colortbl") { st_.dest = Dest::ColorTable; colors_.clear(); return true; }
@@ -475,7 +493,7 @@ void Reader::ControlWord(const std::string& w, bool hasParam, int param) {
     if (Skipping()) return;
 
     // Document-wide settings.
-    if (w == "ansicpg") { ansiCodePage_ = param; return; }
+    if (w == "ansicpg") { ansiCodePage_ = param; TablesChanged(); return; }
     if (w == "deff") { defaultFont_ = param; TablesChanged(); return; }
     if (w == "uc") { st_.uc = std::clamp(param, 0, 10); return; }
     if (w == "u") {
