@@ -294,9 +294,10 @@ int TRichEditControl::FormatRange(QPainter* painter, const QRect& rect, int from
         doc_.size();
         linesValid_ = false;
     }
-    std::vector<Line> lines;
-    {
-        // Relayout() sets the width from the formatting rectangle; compute directly here.
+    // At the formatting rectangle's width the control's own lines serve; another
+    // width has its lines counted here.
+    std::vector<Line> ownLines;
+    if (ownWidth) {
         QAbstractTextDocumentLayout* layout = doc_.documentLayout();
         doc_.size();
         for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
@@ -305,11 +306,12 @@ int TRichEditControl::FormatRange(QPainter* painter, const QRect& rect, int from
             const QRectF r = layout->blockBoundingRect(b);
             for (int i = 0; i < tl->lineCount(); ++i) {
                 const QTextLine line = tl->lineAt(i);
-                lines.push_back({b.position() + line.textStart(), r.top() + line.y(), line.height()});
+                ownLines.push_back({b.position() + line.textStart(), r.top() + line.y(), line.height()});
             }
         }
-        std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.top < b.top; });
+        std::stable_sort(ownLines.begin(), ownLines.end(), [](const Line& a, const Line& b) { return a.top < b.top; });
     }
+    const std::vector<Line>& lines = ownWidth ? ownLines : Lines();
     // The line holding `from`.
     size_t first = 0;
     int bestStart = -1;

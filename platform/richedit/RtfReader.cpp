@@ -12,6 +12,8 @@
 #include <cctype>
 #include <cstdint>
 #include <map>
+#include <string_view>
+#include <unordered_set>
 #include <memory>
 #include <vector>
 
@@ -37,6 +39,7 @@ struct CharState {
     bool bold = false, italic = false, underline = false, strike = false, hidden = false;
     int color = 0, back = 0;
     int vertical = 0;  // 1 super, -1 sub
+    bool operator==(const CharState&) const = default;
 };
 
 struct ParaState {
@@ -45,6 +48,11 @@ struct ParaState {
     QList<QTextOption::Tab> tabs;
     QTextOption::TabType nextTab = QTextOption::LeftTab;
     bool inTable = false;
+    // The same block format.
+    bool SameFormat(const ParaState& o) const {
+        return align == o.align && left == o.left && right == o.right && first == o.first && before == o.before &&
+               after == o.after && tabs == o.tabs;
+    }
 };
 
 struct State {
@@ -123,6 +131,11 @@ private:
     void FinishPicture();
     void PictByte(char c);
     QTextCharFormat CharFormat() const;
+    // Gives the current block the paragraph's format unless it has it already.
+    void ApplyBlockFormat();
+    // The cursor is in another block, or the font or colour tables changed.
+    void BlockMoved() { blockSet_ = false; }
+    void TablesChanged() { charCached_ = false; codePageKnown_ = false; }
     QTextBlockFormat BlockFormat() const;
     int CurrentCodePage() const;
     bool Skipping() const { return st_.dest == Dest::Skip || st_.dest == Dest::Object; }
@@ -159,9 +172,22 @@ private:
     bool rowEnded_ = false;   // \row seen; next table text starts a row
     bool cellEnded_ = false;  // \cell seen; next table text goes to the next cell
     bool haveText_ = false;
+
+    // The format last made for a character state, and the paragraph state the
+    // cursor's block was last given: the same state makes no new format.
+    mutable bool charCached_ = false;
+    mutable CharState cachedState_;
+    mutable QTextCharFormat cachedFormat_;
+    bool blockSet_ = false;
+    ParaState blockPara_;
+    // The code page of the font last asked for.
+    mutable bool codePageKnown_ = false;
+    mutable int codePageFont_ = 0;
+    mutable int codePage_ = 0;
 };
 
 QTextCharFormat Reader::CharFormat() const {
+    if (charCached_ && cachedState_ == st_.ch) return cachedFormat_;
     QTextCharFormat f;
     const CharState& c = st_.ch;
     int font = c.font >= 0 ? c.font : defaultFont_;
@@ -179,7 +205,17 @@ QTextCharFormat Reader::CharFormat() const {
         f.setBackground(colors_[size_t(c.back)]);
     if (c.vertical > 0) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     if (c.vertical < 0) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    cachedState_ = c;
+    cachedFormat_ = f;
+    charCached_ = true;
     return f;
+}
+
+void Reader::ApplyBlockFormat() {
+    if (blockSet_ && blockPara_.SameFormat(st_.para)) return;
+    cursor_.setBlockFormat(BlockFormat());
+    blockPara_ = st_.para;
+    blockSet_ = true;
 }
 
 QTextBlockFormat Reader::BlockFormat() const {
@@ -197,9 +233,12 @@ QTextBlockFormat Reader::BlockFormat() const {
 
 int Reader::CurrentCodePage() const {
     int font = st_.ch.font >= 0 ? st_.ch.font : defaultFont_;
+    if (codePageKnown_ && font == codePageFont_) return codePage_;
     auto it = fonts_.find(font);
-    if (it != fonts_.end() && it->second.codePage) return it->second.codePage;
-    return ansiCodePage_;
+    codePage_ = it != fonts_.end() && it->second.codePage ? it->second.codePage : ansiCodePage_;
+    codePageFont_ = font;
+    codePageKnown_ = true;
+    return codePage_;
 }
 
 void Reader::Flush() {
@@ -209,7 +248,7 @@ void Reader::Flush() {
     }
     if (pending_.isEmpty()) return;
     EnterTableContent();
-    cursor_.setBlockFormat(BlockFormat());
+    ApplyBlockFormat();
     cursor_.insertText(pending_, CharFormat());
     pending_.clear();
     haveText_ = true;
@@ -230,9 +269,11 @@ void Reader::EnterTableContent() {
             !cursor_.currentTable())
             cursor_.deletePreviousChar();
         table_ = cursor_.insertTable(1, cols, tf);
+        BlockMoved();
         tableRow_ = tableCol_ = 0;
         rowEnded_ = cellEnded_ = false;
         cursor_ = table_->cellAt(0, 0).firstCursorPosition();
+        BlockMoved();
     } else if (rowEnded_) {
         rowEnded_ = cellEnded_ = false;
         ++tableRow_;
@@ -241,11 +282,13 @@ void Reader::EnterTableContent() {
         int want = std::clamp(rowCells_, 1, kMaxColumns);
         if (table_->columns() < want) table_->appendColumns(want - table_->columns());
         cursor_ = table_->cellAt(tableRow_, 0).firstCursorPosition();
+        BlockMoved();
     } else if (cellEnded_) {
         cellEnded_ = false;
         if (tableCol_ + 1 < kMaxColumns) ++tableCol_;
         if (tableCol_ >= table_->columns()) table_->appendColumns(tableCol_ + 1 - table_->columns());
         cursor_ = table_->cellAt(tableRow_, tableCol_).firstCursorPosition();
+        BlockMoved();
     }
 }
 
@@ -253,6 +296,7 @@ void Reader::LeaveTable() {
     if (!table_) return;
     cursor_ = table_->lastCursorPosition();
     cursor_.movePosition(QTextCursor::NextBlock);
+    BlockMoved();
     table_ = nullptr;
     rowEnded_ = cellEnded_ = false;
 }
@@ -260,8 +304,11 @@ void Reader::LeaveTable() {
 void Reader::EndParagraph() {
     Flush();
     EnterTableContent();
-    cursor_.setBlockFormat(BlockFormat());
+    ApplyBlockFormat();
     cursor_.insertBlock(BlockFormat(), CharFormat());
+    // The new block has the paragraph's format.
+    blockPara_ = st_.para;
+    blockSet_ = true;
     haveText_ = true;
 }
 
@@ -282,6 +329,7 @@ void Reader::TextByte(char c) {
     }
     switch (st_.dest) {
         case Dest::FontTable:
+            TablesChanged();
             if (c == ';') {
                 if (fontTableCurrent_ >= 0) fonts_[fontTableCurrent_].name = fontName_;
                 fontName_.clear();
@@ -290,6 +338,7 @@ void Reader::TextByte(char c) {
             }
             return;
         case Dest::ColorTable:
+            TablesChanged();
             if (c == ';') {
                 colors_.push_back(colorTouched_ ? QColor(red_, green_, blue_) : QColor());
                 red_ = green_ = blue_ = 0;
@@ -361,6 +410,16 @@ void Reader::FinishPicture() {
 }
 
 bool Reader::Destination(const std::string& w, bool starred) {
+    // Most words name no destination: one look-up instead of the comparisons below.
+    static const std::unordered_set<std::string_view> kNames = {
+        "fonttbl", "colortbl", "pict", "shppict", "field", "fldrslt", "listtext", "pntext", "result", "object",
+        "info", "stylesheet", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
+        "footerf", "footnote", "annotation", "fldinst", "nonshppict", "listtable", "listoverridetable",
+        "revtbl", "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping", "latentstyles",
+        "datastore", "pgdsctbl", "filetbl", "objdata", "objclass", "shpinst", "do", "bkmkstart", "bkmkend",
+        "pn", "template", "userprops", "txe", "xe", "tc", "atnid", "atnauthor", "private", "mmathPr"};
+    if (!starred && !kNames.count(w)) return false;
+    if (w == "fonttbl" || w == "colortbl") TablesChanged();
     if (w == "fonttbl") { st_.dest = Dest::FontTable; fontTableCurrent_ = -1; fontName_.clear(); return true; }
     if (w == "colortbl") { st_.dest = Dest::ColorTable; colors_.clear(); return true; }
     if (w == "pict") {
@@ -406,6 +465,7 @@ void Reader::ControlWord(const std::string& w, bool hasParam, int param) {
     }
     if (Destination(w, false)) return;
     if (st_.dest == Dest::FontTable) {
+        TablesChanged();
         if (w == "f") { fontTableCurrent_ = param; fontName_.clear(); if (!fonts_.count(param)) fonts_[param] = {}; }
         else if (w == "fcharset" && fontTableCurrent_ >= 0) fonts_[fontTableCurrent_].codePage = CodePageOfCharset(param);
         else if (w == "cpg" && fontTableCurrent_ >= 0) fonts_[fontTableCurrent_].codePage = param;
@@ -433,8 +493,8 @@ void Reader::ControlWord(const std::string& w, bool hasParam, int param) {
     if (Skipping()) return;
 
     // Document-wide settings.
-    if (w == "ansicpg") { ansiCodePage_ = param; return; }
-    if (w == "deff") { defaultFont_ = param; return; }
+    if (w == "ansicpg") { ansiCodePage_ = param; TablesChanged(); return; }
+    if (w == "deff") { defaultFont_ = param; TablesChanged(); return; }
     if (w == "uc") { st_.uc = std::clamp(param, 0, 10); return; }
     if (w == "u") {
         int v = param < 0 ? param + 65536 : param;
@@ -534,12 +594,22 @@ void Reader::EndGroup(const State& closed) {
     if (closed.dest == Dest::FontTable && st_.dest != Dest::FontTable && fontTableCurrent_ >= 0 && !fontName_.empty()) {
         fonts_[fontTableCurrent_].name = fontName_;
         fontName_.clear();
+        TablesChanged();
     }
 }
 
 void Reader::Run() {
     doc_.clear();
     cursor_ = QTextCursor(&doc_);
+    BlockMoved();
+    // One edit: the layout hears of the change once, when the document is whole,
+    // instead of laying out again after every insertion.
+    QTextCursor edit(&doc_);
+    edit.beginEditBlock();
+    struct EndEdit {
+        QTextCursor& c;
+        ~EndEdit() { c.endEditBlock(); }
+    } endEdit{edit};
     // Skip "{\rtf1" header into the first group.
     while (pos_ < in_.size()) {
         const char c = in_[pos_++];

@@ -26,6 +26,7 @@
 #include "sys/PrintFile.h"
 #include "sys/Shell.h"
 #include "sys/StringTable.h"
+#include "sys/Trace.h"
 #include "text/QtText.h"
 
 namespace {
@@ -218,8 +219,15 @@ bool LoadRichText(const std::string& fileName, THighEditChildWindow* window, pla
     window->Control.Clear();
     window->Control.SetBackground(background);
     window->Control.ReadOnly = !linksActive;
-    if (fileName.size() < kMaxPathChars && FileExists(fileName)) window->Control.StreamInFile(fileName);
+    if (fileName.size() < kMaxPathChars && FileExists(fileName)) {
+        if (plat::TraceOn()) plat::Trace("document load " + fileName);
+        window->Control.StreamInFile(fileName);
+    }
     FinishLoad(window, linksActive);
+    // Read and laid out: the lines are counted.
+    if (plat::TraceOn())
+        plat::Trace("document loaded lines=" + std::to_string(window->Control.LineCount()) +
+                    " chars=" + std::to_string(window->Control.TextLength()));
     window->Invalidate();
     return true;
 }
