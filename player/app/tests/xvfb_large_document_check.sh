@@ -1,10 +1,10 @@
 #!/bin/bash
 # A large rich document (1.1 MB of RTF written here: 17,000 short formatted
 # paragraphs, a picture every 200 and a three-row table every 150) on a page
-# of QMVRUN under Xvfb: its text shows, and the player's own trace (QMV_TRACE)
-# puts the document's read and layout, from "document load" to "document
-# loaded", within 3 seconds (scaled with the machine's slowness; it took about
-# 17 seconds when the layout ran again after every insertion).
+# of QMVRUN under Xvfb: its text shows, all its paragraphs are read, and the
+# player's own trace (QMV_TRACE) holds "document load" and "document loaded".
+# The time between them is printed, not judged: the speed is make bench's
+# (bench/richtext).
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -67,9 +67,7 @@ start=$(awk '$2 == "document" && $3 == "load" { print $1; exit }' "$trace")
 end=$(awk '$2 == "document" && $3 == "loaded" { print $1; exit }' "$trace")
 expect_eq "the document's load is traced" "$([ -n "$start" ] && [ -n "$end" ] && echo both)" "both"
 expect_eq "all paragraphs read" "$(sed -n 's/.* document loaded lines=\([0-9]*\) .*/\1/p' "$trace" | awk '{ print ($1 > 10000) }')" 1
-limit=$(scaled 3000)
-expect_eq "read and laid out within $limit ms (took $(( ${end:-0} - ${start:-0} )) ms)" \
-    "$([ -n "$start" ] && [ -n "$end" ] && [ $(( end - start )) -le "$limit" ] && echo fast)" "fast"
+echo "read and laid out in $(( ${end:-0} - ${start:-0} )) ms by the player's clock"
 expect_gt "the document's text shows" "$(colours "$work/gross.png" 212 164 560 420)" 2
 expect_eq "Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
 [ $fail -eq 0 ] || { cat "$work/log"; cat "$trace"; }
