@@ -139,6 +139,8 @@ judge() {
     expect_eq "$1: no temporary file left" "$(find "$out_dir" -name '.*~qmv*' | wc -l)" "0"
     expect_eq "$1: Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
 }
+# A row whose box never comes waits its full deadline: room for all of them.
+export XVFB_SECONDS="${XVFB_SECONDS:-300}"
 out_dir="$HOME/QMV_Out"
 export QMV_PRINT_TO="$out_dir/druck.pdf"
 mkdir -p "$out_dir"
