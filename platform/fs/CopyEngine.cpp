@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "fs/FileOps.h"
 #include "fs/Path.h"
+#include "fs/StagedFile.h"
 
 namespace plat {
 namespace fsys = std::filesystem;
@@ -93,13 +96,15 @@ public:
             return s;
         }
         ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
-        struct stat tst{};
-        if (::lstat(to.c_str(), &tst) == 0) {
-            if (tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) {
-                ::close(in);
-                problem_ = CopyProblem::SameFile;
-                return CopyStatus::Refused;
-            }
+        struct stat tst{}, lst{};
+        const bool exists = ::stat(to.c_str(), &tst) == 0;
+        if ((exists && tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) ||
+            (::lstat(to.c_str(), &lst) == 0 && lst.st_dev == sst.st_dev && lst.st_ino == sst.st_ino)) {
+            ::close(in);
+            problem_ = CopyProblem::SameFile;
+            return CopyStatus::Refused;
+        }
+        if (exists || ::lstat(to.c_str(), &lst) == 0) {
             if (!all_ && cb_.overwrite) {
                 const OverwriteAnswer a = cb_.overwrite(toWin);
                 if (a == OverwriteAnswer::Cancel) {
@@ -115,8 +120,13 @@ public:
             }
         }
         atSource_ = false;
-        FileHandle out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!out) {
+        // Written beside the target and renamed over it when whole: a failure
+        // (a full disk, the file-size limit) or a cancel leaves what was there.
+        // A link at the target is written through; a device or FIFO is refused.
+        StagedFile out;
+        out.SetSync(exists);
+        out.SetRemoveStaleTemps(removeStale_);
+        if (!out.Open(to)) {
             const CopyStatus s = Fail(CopyProblem::System);
             ::close(in);
             return s;
@@ -132,7 +142,7 @@ public:
                 break;
             }
             if (n == 0) break;
-            if (!out.Write(buffer_.data(), size_t(n))) {
+            if (!out.File().Write(buffer_.data(), size_t(n))) {
                 status = Fail(CopyProblem::System);
                 break;
             }
@@ -142,16 +152,23 @@ public:
                 break;
             }
         }
-        if (status == CopyStatus::Ok) {
-            ::fchmod(out.fd(), sst.st_mode & 07777);
-            const timespec times[2] = {sst.st_atim, sst.st_mtim};
-            ::futimens(out.fd(), times);
-        }
-        if (!out.Close() && status == CopyStatus::Ok) status = Fail(CopyProblem::System);
         ::close(in);
-        if (status != CopyStatus::Ok) ::unlink(to.c_str());
-        return status;
+        if (status != CopyStatus::Ok) {
+            out.Discard();
+            return status;
+        }
+        out.SetPermissions(sst.st_mode & 07777);
+        const timespec times[2] = {sst.st_atim, sst.st_mtim};
+        ::futimens(out.fd(), times);
+        if (!out.Commit()) return Fail(CopyProblem::System);
+        placed_.push_back(out.Target());
+        return CopyStatus::Ok;
     }
+
+    // Whether each commit removes the leftovers of killed runs beside its
+    // target; off for a folder's files, which are cleaned once at the end.
+    void SetRemoveStaleTemps(bool on) { removeStale_ = on; }
+    const std::vector<fsys::path>& Placed() const { return placed_; }
 
     bool Progress(const std::string& file) { return !cb_.progress || cb_.progress(done_, total_, file); }
     CopyProblem Problem() const { return problem_; }
@@ -170,6 +187,8 @@ private:
     int64_t done_ = 0;
     bool all_ = false;
     std::vector<char> buffer_;
+    std::vector<fsys::path> placed_;
+    bool removeStale_ = true;
     CopyProblem problem_ = CopyProblem::None;
     int error_ = 0;
     bool atSource_ = false;
@@ -244,6 +263,16 @@ CopyResult CopyFolderContents(std::string_view sourceFolder, std::string_view ta
     int error = 0;
     if (!MakeFolders(to, &error)) return Failed(dst, CopyProblem::System, error);
     Copier c(cb, total);
+    c.SetRemoveStaleTemps(false);
+    // What killed runs left beside the files placed: one listing per folder.
+    struct CleanUp {
+        const Copier& copier;
+        ~CleanUp() {
+            std::map<fsys::path, std::unordered_set<std::string>> names;
+            for (const fsys::path& p : copier.Placed()) names[p.parent_path()].insert(p.filename().string());
+            for (const auto& [folder, files] : names) RemoveStaleTempsIn(folder, files);
+        }
+    } cleanUp{c};
     for (const Item& i : items) {
         const std::string target = JoinWin(dst, i.rel);
         if (i.folder) {

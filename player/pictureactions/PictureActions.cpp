@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPrinter>
+#include <cerrno>
 #include <map>
 
 #include "actions/ActionExecutor.h"
@@ -14,6 +15,7 @@
 #include "print/PrintRun.h"
 #include "core/PrintOutInfo.h"
 #include "desktop/Wallpaper.h"
+#include "foundation/FailureText.h"
 #include "foundation/Paths.h"
 #include "controls/DialogSupport.h"
 #include "fs/FileOps.h"
@@ -27,6 +29,7 @@
 #include "sys/StringTable.h"
 
 namespace {
+constexpr const char* kWallpaperFailed = "Das Hintergrundbild konnte nicht geschrieben werden.";
 
 struct TPathState {
     std::unique_ptr<TBasePrintOutInfo> Settings;
@@ -100,11 +103,19 @@ void PrintPicture(TActionHost& host, TBasePrintOutInfo& settings, const plat::TD
 
 void CopyToClipboard(const plat::TDib& picture) { plat::ClipboardSetImage(plat::DibToImage(picture)); }
 
-void MakeWallpaper(const plat::TDib& picture, const std::string& source) {
+void MakeWallpaper(TActionHost& host, const plat::TDib& picture, const std::string& source) {
     const std::string path = WallpaperPath(source);
-    if (path.empty()) return;
+    if (path.empty() || !picture.Block()) return;
     MakeDirectoryPath(path.c_str());
-    if (!picture.Block() || !img::WriteBmpFile(path, *picture.Block())) return;
+    // A failed write (a full disk, the file-size limit) leaves the old picture and says why.
+    std::string cause;
+    errno = 0;
+    if (!img::WriteBmpFile(path, *picture.Block(), &cause)) {
+        if (errno) cause = CauseText(errno);
+        plat::MessageBox(host.MessageOwner(), FailureMessage(kWallpaperFailed, ShownPath(path), cause), host.AppTitle(),
+                         plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        return;
+    }
     plat::SetDesktopWallpaper(plat::ToNativePath(path));
 }
 
@@ -252,7 +263,7 @@ void CopyPictureFile(TActionHost& host, TActionStruct& a) {
 void TargetWallpaper(TActionHost& host, TActionStruct& a) {
     const TTargetView v = ViewOf(host.FindObject(a.TargetId));
     TPicture pic;
-    if (TargetPicture(host, v, pic, true)) MakeWallpaper(*pic.Dib, pic.FileName);
+    if (TargetPicture(host, v, pic, true)) MakeWallpaper(host, *pic.Dib, pic.FileName);
 }
 
 void DocumentHistory(TActionHost& host, TActionStruct& a, const char* command) {
@@ -271,7 +282,7 @@ void SlideWallpaper(TActionHost& host, TActionStruct& a) {
     const TTargetView v = ViewOf(host.FindObject(a.TargetId));
     if (v.Kind != ObjectKind::DiaWindow) return;
     TPicture pic;
-    if (TargetPicture(host, v, pic, true)) MakeWallpaper(*pic.Dib, pic.FileName);
+    if (TargetPicture(host, v, pic, true)) MakeWallpaper(host, *pic.Dib, pic.FileName);
 }
 
 void TextToClipboard(TActionHost& host, TActionStruct& a) {

@@ -536,7 +536,9 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
         written += n;
         if (run && run->EscapeDown && run->EscapeDown()) {
             unzCloseCurrentFile(zip);
-            place();
+            // A new file keeps what was written of it; a file it would
+            // replace stays as it was.
+            if (!replacing || out.InPlace()) place();
             return kUnzipCancelled;
         }
         if (run && run->Progress) run->Progress(total, n);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "TestEnv.h"
+#include "fs/FileOps.h"
 #include "fs/CopyEngine.h"
 
 namespace fsys = std::filesystem;
@@ -138,11 +139,27 @@ TEST_F(CopyEngineTest, OneFileCancelFailAndWritable) {
     cancel.progress = [](int64_t, int64_t, std::string_view) { return false; };
     EXPECT_EQ(plat::CopyOneFile("K:\\src\\b.bin", "K:\\neu\\b.bin", cancel).status, CopyStatus::Cancelled);
     EXPECT_FALSE(fsys::exists(root / "neu" / "b.bin"));
+    // Over an older file a cancel leaves it, and nothing beside it.
+    { std::ofstream(root / "neu" / "b.bin") << "alt"; }
+    EXPECT_EQ(plat::CopyOneFile("K:\\src\\b.bin", "K:\\neu\\b.bin", cancel).status, CopyStatus::Cancelled);
+    EXPECT_EQ(Read(root / "neu" / "b.bin"), "alt");
+    EXPECT_EQ(std::distance(fsys::directory_iterator(root / "neu"), {}), 2);
+    fsys::remove(root / "neu" / "b.bin");
 
-    // A link planted at the target is not written through.
-    fsys::create_symlink(root / "outside.txt", root / "neu" / "trap.txt");
-    EXPECT_EQ(plat::CopyOneFile("K:\\src\\a.txt", "K:\\neu\\trap.txt").status, CopyStatus::Failed);
-    EXPECT_EQ(Read(root / "outside.txt"), "secret");
+    // A link at the target is written through, and stays; a link to the
+    // source itself is a copy onto itself.
+    fsys::create_symlink(root / "outside.txt", root / "neu" / "via.txt");
+    EXPECT_TRUE(plat::CopyOneFile("K:\\src\\a.txt", "K:\\neu\\via.txt").ok());
+    EXPECT_EQ(Read(root / "outside.txt"), "alpha");
+    EXPECT_TRUE(fsys::is_symlink(root / "neu" / "via.txt"));
+    fsys::create_symlink(root / "src" / "a.txt", root / "neu" / "self.txt");
+    EXPECT_EQ(plat::CopyOneFile("K:\\src\\a.txt", "K:\\neu\\self.txt").problem, plat::CopyProblem::SameFile);
+    // A FIFO in the target's place is refused, never opened.
+    ASSERT_EQ(::mkfifo((root / "neu" / "rohr.txt").c_str(), 0600), 0);
+    const plat::CopyResult fifo = plat::CopyOneFile("K:\\src\\a.txt", "K:\\neu\\rohr.txt");
+    EXPECT_EQ(fifo.status, CopyStatus::Failed);
+    EXPECT_EQ(fifo.error, EINVAL);
+    EXPECT_EQ(plat::QueryPathNative(root / "neu" / "rohr.txt", false).kind, plat::EntryKind::Other);
 
     fsys::permissions(root / "src" / "a.txt", fsys::perms::owner_read);
     ASSERT_TRUE(plat::CopyOneFile("K:\\src\\a.txt", "K:\\neu\\ro.txt").ok());

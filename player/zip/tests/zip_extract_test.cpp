@@ -266,6 +266,12 @@ TEST_F(ZipExtractTest, ProgressAndEscape) {
     EXPECT_EQ(ExtractZipArchive(Win(Zip("big.zip")), Win(t2), true, true, &cancel), -201);
     // The block being written when Escape came stays.
     EXPECT_EQ(fsys::file_size(t2 / "gross.bin"), 2u * 8192u);
+    // Over a file that was there, Escape amid the entry leaves that file.
+    { std::ofstream(t2 / "gross.bin", std::ios::trunc) << "alt"; }
+    asked = 0;
+    EXPECT_EQ(ExtractZipArchive(Win(Zip("big.zip")), Win(t2), true, true, &cancel), -201);
+    EXPECT_EQ(Read(t2 / "gross.bin"), "alt");
+    EXPECT_EQ(std::distance(fsys::directory_iterator(t2), {}), 1);
 
     // A target typed with a trailing backslash gives the same paths.
     const fsys::path t3 = Fresh();

@@ -284,6 +284,12 @@ TEST_F(IEWindow, PrintFileRenamedWhenWhole) {
         return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(none)");
     };
     auto files = [&] { return std::distance(std::filesystem::directory_iterator(folder), {}); };
+    // A whole PDF as the engine ends one: its table where the trailer says.
+    auto whole = [](const std::string& head) {
+        return head + "\nxref\n0 1\n0000000000 65535 f \ntrailer\n<< /Size 1 >>\nstartxref\n" +
+               std::to_string(head.size() + 1) + "\n%%EOF\n";
+    };
+    const std::string fresh = whole("%PDF-neu");
     for (bool ok : {true, false}) {
         g_prints.clear();
         ASSERT_TRUE(o->Print());
@@ -294,12 +300,12 @@ TEST_F(IEWindow, PrintFileRenamedWhenWhole) {
         {
             QFile f(temp);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(ok ? "%PDF-neu" : "%PDF-halb");
+            f.write(ok ? fresh.c_str() : whole("%PDF-halb").c_str());
         }
-        EXPECT_EQ(content(pdf), ok ? "(none)" : "%PDF-neu") << "written in place";
+        EXPECT_EQ(content(pdf), ok ? "(none)" : fresh) << "written in place";
         g_prints[0].done(g_prints[0].context, ok ? 1 : 0);
         g_prints.clear();
-        EXPECT_EQ(content(pdf), "%PDF-neu");
+        EXPECT_EQ(content(pdf), fresh);
         EXPECT_FALSE(QFile::exists(temp));
         EXPECT_EQ(files(), 1);
     }
