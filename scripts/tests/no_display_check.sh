@@ -40,7 +40,7 @@ done
 # An X server that lets in only the holders of its cookie, which no case has.
 refusing=""
 if command -v Xvfb >/dev/null && command -v xauth >/dev/null; then
-    xauth -q -f "$out/cookie" add :0 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+    xauth -q -f "$out/cookie" add :0 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" 2>/dev/null
     Xvfb -displayfd 3 -auth "$out/cookie" -nolisten tcp 3>"$out/refusing" >/dev/null 2>&1 &
     refusing_pid=$!
     trap 'kill $refusing_pid 2>/dev/null; rm -rf "$work" "$out"' EXIT
