@@ -2,6 +2,7 @@
 
 #include "fs/FileOps.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@ struct Words {
     const char* unset;
     const char* badName;
     const char* noServer;
+    const char* refused;
     const char* noScreen;
     const char* xcbError;
     const char* runtimeDirUnset;
@@ -47,6 +49,7 @@ constexpr Words kGerman = {
     "DISPLAY ist nicht gesetzt",
     "kein gültiger Name einer Anzeige",
     "dort antwortet kein X-Server, oder er lässt das Programm nicht zu",
+    "der X-Server lässt das Programm nicht zu",
     "diesen Bildschirm hat der X-Server nicht",
     "die Verbindung scheiterte, xcb-Fehler ",
     "XDG_RUNTIME_DIR ist nicht gesetzt",
@@ -62,6 +65,7 @@ constexpr Words kEnglish = {
     "DISPLAY is not set",
     "not a valid display name",
     "no X server answers there, or it refuses the program",
+    "the X server refuses the program",
     "the X server has no such screen",
     "the connection failed, xcb error ",
     "XDG_RUNTIME_DIR is not set",
@@ -96,13 +100,34 @@ std::string DisplayLabel(const std::string& base, const char* displayArgument, c
 std::string XDisplayFault(const char* argument, const Words& w) {
     const char* name = XDisplayName(argument);
     if (!name || !*name) return w.unset;
+    // libxcb writes a server's refusal straight to standard error; it goes into the line.
     int screen = 0;
+    int pipeFds[2] = {-1, -1};
+    const int savedErr = ::dup(STDERR_FILENO);
+    const bool caught = savedErr >= 0 && ::pipe2(pipeFds, O_CLOEXEC) == 0;
+    if (caught) {
+        ::dup2(pipeFds[1], STDERR_FILENO);
+        ::close(pipeFds[1]);
+    }
     xcb_connection_t* connection = xcb_connect(name, &screen);
     const int error = xcb_connection_has_error(connection);
     xcb_disconnect(connection);
+    std::string reason;
+    if (caught) {
+        ::dup2(savedErr, STDERR_FILENO);
+        char buffer[512];
+        for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR);)
+            if (got > 0) reason.append(buffer, size_t(got));
+        ::close(pipeFds[0]);
+    }
+    if (savedErr >= 0) ::close(savedErr);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ' || reason.back() == '\0'))
+        reason.pop_back();
+    for (char& c : reason)
+        if (c == '\n') c = ' ';
     switch (error) {
         case 0: return {};
-        case XCB_CONN_ERROR: return w.noServer;
+        case XCB_CONN_ERROR: return reason.empty() ? w.noServer : std::string(w.refused) + ": " + reason;
         case XCB_CONN_CLOSED_PARSE_ERR: return w.badName;
         case XCB_CONN_CLOSED_INVALID_SCREEN: return w.noScreen;
         default: return w.xcbError + std::to_string(error);

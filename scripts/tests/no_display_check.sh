@@ -37,6 +37,21 @@ while [ -e "/tmp/.X11-unix/X$nothing" ] || grep -q "@/tmp/.X11-unix/X$nothing\$"
     nothing=$((nothing + 1))
 done
 
+# An X server that lets in only the holders of its cookie, which no case has.
+refusing=""
+if command -v Xvfb >/dev/null && command -v xauth >/dev/null; then
+    xauth -q -f "$out/cookie" add :0 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" 2>/dev/null
+    Xvfb -displayfd 3 -auth "$out/cookie" -nolisten tcp 3>"$out/refusing" >/dev/null 2>&1 &
+    refusing_pid=$!
+    trap 'kill $refusing_pid 2>/dev/null; rm -rf "$work" "$out"' EXIT
+    for _ in $(seq 1 $(scaled 200)); do
+        [ -s "$out/refusing" ] && break
+        kill -0 $refusing_pid 2>/dev/null || break
+        sleep 0.05
+    done
+    [ -s "$out/refusing" ] && refusing=":$(head -1 "$out/refusing")"
+fi
+
 # NAME | what the line names | the environment (QT_QPA_PLATFORM, DISPLAY,
 # WAYLAND_DISPLAY and XDG_SESSION_TYPE are unset unless given; XDG_RUNTIME_DIR
 # is an empty folder unless "-XDG_RUNTIME_DIR").
@@ -56,6 +71,9 @@ cases=(
     "wayland;xcb, neither|\"wayland-0\".*\":$nothing\"|QT_QPA_PLATFORM=wayland;xcb DISPLAY=:$nothing"
     "a platform Qt lacks|\"keine-solche\"|QT_QPA_PLATFORM=keine-solche"
 )
+# Its refusal (the server's own words) in the one line.
+[ -n "$refusing" ] &&
+    cases+=("X server that refuses|\"$refusing\": .*: Authorization|DISPLAY=$refusing XAUTHORITY=$out/keines")
 
 # in_env SETTINGS COMMAND...: COMMAND in the case's environment.
 in_env() {
