@@ -544,7 +544,14 @@ bool StagedFile::CommitUndoably(std::string* cause) {
             Discard();
             return Failed(e, cause);
         }
-        if (::link(target_.c_str(), old.c_str()) != 0) {
+        // In a sticky folder another user's file, once linked, could not be
+        // unlinked again by this user: there it is only moved aside (which
+        // the system refuses just as it would refuse the rename over it).
+        struct stat folder{};
+        const fsys::path parent = target_.parent_path().empty() ? fsys::path(".") : target_.parent_path();
+        const bool foreignInSticky = ::stat(parent.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
+                                     was.st_uid != ::geteuid() && folder.st_uid != ::geteuid();
+        if (foreignInSticky || ::link(target_.c_str(), old.c_str()) != 0) {
             if (::rename(target_.c_str(), old.c_str()) != 0) {
                 const int e = errno;
                 Discard();

@@ -129,19 +129,25 @@ groups() {
                 grep -Eq 'Operation not permitted|Zugriff verweigert' "$out/b" ||
                     tool_fail "$name, $label immutable" "not the system's cause: $(head -c 300 "$out/b")"
             fi
-            if [ "$sticky" = 1 ] && [ -f "g/$member" ]; then
+            local mode
+            # Mode 666: a member nobody may write (and so link) but not
+            # remove from the sticky folder; no link of it may stay behind.
+            for mode in 644 666; do
+                [ "$sticky" = 1 ] && [ -f "g/$member" ] || continue
                 # Every file and folder nobody's, but the member (daemon's)
                 # and its folder (root's, sticky).
+                local mode_was
+                mode_was=$(stat -c %a "g/$member")
                 chown -R 65534:65534 g
                 chown 0:0 "$(dirname "g/$member")" && chmod 1777 "$(dirname "g/$member")"
-                chown 1:1 "g/$member"
+                chown 1:1 "g/$member" && chmod "$mode" "g/$member"
                 as_nobody "${b[@]//@/g}" </dev/null >/dev/null 2>"$out/b"
                 local got=$?
-                chown -R 0:0 g && chmod 755 "$(dirname "g/$member")"
-                expect_old $got "the $label member ($member) another user's in a sticky folder"
+                chown -R 0:0 g && chmod 755 "$(dirname "g/$member")" && chmod "$mode_was" "g/$member"
+                expect_old $got "the $label member ($member, mode $mode) another user's in a sticky folder"
                 grep -Eq "(^|/)${member//./\\.}: (Operation not permitted|Zugriff verweigert)" "$out/b" ||
                     tool_fail "$name, $label sticky" "not the member and the system's cause: $(head -c 300 "$out/b")"
-            fi
+            done
         done
         no_temporaries "$name"
         [ "$case_failed" = 1 ] || echo "ok $name (members: ${members[*]})"
