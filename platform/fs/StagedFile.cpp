@@ -546,7 +546,14 @@ bool StagedFile::CommitUndoably(std::string* cause) {
             Discard();
             return Failed(e, cause);
         }
-        if (::link(target_.c_str(), old.c_str()) != 0) {
+        // In a sticky folder another user's file, once linked, could not be
+        // unlinked again by this user: there it is only moved aside (which
+        // the system refuses just as it would refuse the rename over it).
+        struct stat folder{};
+        const fsys::path parent = target_.parent_path().empty() ? fsys::path(".") : target_.parent_path();
+        const bool foreignInSticky = ::stat(parent.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
+                                     was.st_uid != ::geteuid() && folder.st_uid != ::geteuid();
+        if (foreignInSticky || ::link(target_.c_str(), old.c_str()) != 0) {
             if (::rename(target_.c_str(), old.c_str()) != 0) {
                 const int e = errno;
                 Discard();
@@ -693,9 +700,13 @@ StagedFile* StagedFiles::Add(const fsys::path& target, std::string& error, Speci
     return files_.back().get();
 }
 
-bool StagedFiles::AddRemoval(const fsys::path& target, std::string& error, bool anyCase) {
+namespace {
+// The files (or links) to remove for target, added to out: target itself
+// and, with anyCase, every file of its folder whose name equals target's
+// ignoring case. A folder at target is refused with "TARGET: cause".
+bool GatherRemovals(const fsys::path& target, bool anyCase, std::vector<fsys::path>& out, std::string& error) {
     auto add = [&](const fsys::path& p) {
-        if (std::find(removals_.begin(), removals_.end(), p) == removals_.end()) removals_.push_back(p);
+        if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
     };
     struct stat st{};
     if (::lstat(target.c_str(), &st) != 0) {
@@ -720,6 +731,15 @@ bool StagedFiles::AddRemoval(const fsys::path& target, std::string& error, bool 
         // A folder of that name is no file a reader would open.
         if (::lstat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) add(p);
     }
+    return true;
+}
+}  // namespace
+
+bool StagedFiles::AddRemoval(const fsys::path& target, std::string& error, bool anyCase) {
+    if (!GatherRemovals(target, anyCase, removals_, error)) return false;
+    // Looked up again when the set is committed: a file another run made
+    // since then goes as well.
+    asked_.emplace_back(target, anyCase);
     return true;
 }
 
@@ -749,6 +769,7 @@ bool StagedFiles::CommitAll(std::string& error) {
         error = ShownName(target.string()) + ": " + cause;
         files_.clear();
         removals_.clear();
+        asked_.clear();
         return false;
     };
     // Every file written and synced before anything is renamed.
@@ -759,10 +780,23 @@ bool StagedFiles::CommitAll(std::string& error) {
     // The locks are taken before the signals are held: a run that waits for
     // them still ends by a signal.
     GroupLock lock;
-    std::vector<fsys::path> members = removals_;
+    std::vector<fsys::path> members;
+    for (const auto& entry : asked_) members.push_back(entry.first);
     for (const auto& f : files_) members.push_back(f->Target());
     lock.Take(members);
     SignalsHeld held;
+    // What is to be removed as the folders are now, locked.
+    removals_.clear();
+    for (const auto& [target, anyCase] : asked_) {
+        std::string cause;
+        if (!GatherRemovals(target, anyCase, removals_, cause)) {
+            error = cause;
+            files_.clear();
+            removals_.clear();
+            asked_.clear();
+            return false;
+        }
+    }
     // Files to remove are first moved aside, so that a failed rename puts them back.
     std::vector<std::pair<fsys::path, std::string>> aside;
     auto restore = [&] {
@@ -793,6 +827,7 @@ bool StagedFiles::CommitAll(std::string& error) {
     for (const auto& entry : aside) ::unlink(entry.second.c_str());
     files_.clear();
     removals_.clear();
+    asked_.clear();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "fs/FileOps.h"
@@ -182,7 +183,8 @@ public:
     // is refused with "TARGET: cause". With anyCase also every file of the
     // folder whose name equals target's ignoring case (in Windows-1252, as
     // the path module finds Windows-form names). A file to remove that one of
-    // the new files replaces is left to that file.
+    // the new files replaces is left to that file. CommitAll looks them up
+    // again once the folders are locked (a file made since goes too).
     bool AddRemoval(const std::filesystem::path& target, std::string& error, bool anyCase = false);
     // Finishes (syncs) every file, then renames each in the order added and
     // removes the files to remove, with SIGINT, SIGTERM and SIGHUP held back
@@ -195,6 +197,7 @@ public:
     void DiscardAll() {
         files_.clear();
         removals_.clear();
+        asked_.clear();
     }
     // The targets staged so far.
     std::vector<std::filesystem::path> Targets() const {
@@ -208,6 +211,7 @@ public:
 private:
     std::vector<std::unique_ptr<StagedFile>> files_;
     std::vector<std::filesystem::path> removals_;
+    std::vector<std::pair<std::filesystem::path, bool>> asked_;  // target, anyCase
 };
 
 // The folders made for a new output, taken away again (when empty) unless

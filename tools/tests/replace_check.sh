@@ -8,7 +8,8 @@
 #             that were new, and leaves no temporary file; the failure comes
 #             from a preloaded rename (EIO) and, as root, from an immutable
 #             member (chattr +i, where the file system takes it) and from
-#             another user's member in a sticky folder
+#             another user's member in a sticky folder; a file the set
+#             drops that another run made while this one waited for the lock
 #   metadata  a replaced output keeps owner and group (as root), ACL and
 #             extended attributes as `sed -i` keeps them (extended attributes
 #             as they were); a new output in a folder with a default ACL gets
@@ -129,19 +130,25 @@ groups() {
                 grep -Eq 'Operation not permitted|Zugriff verweigert' "$out/b" ||
                     tool_fail "$name, $label immutable" "not the system's cause: $(head -c 300 "$out/b")"
             fi
-            if [ "$sticky" = 1 ] && [ -f "g/$member" ]; then
+            local mode
+            # Mode 666: a member nobody may write (and so link) but not
+            # remove from the sticky folder; no link of it may stay behind.
+            for mode in 644 666; do
+                [ "$sticky" = 1 ] && [ -f "g/$member" ] || continue
                 # Every file and folder nobody's, but the member (daemon's)
                 # and its folder (root's, sticky).
+                local mode_was
+                mode_was=$(stat -c %a "g/$member")
                 chown -R 65534:65534 g
                 chown 0:0 "$(dirname "g/$member")" && chmod 1777 "$(dirname "g/$member")"
-                chown 1:1 "g/$member"
+                chown 1:1 "g/$member" && chmod "$mode" "g/$member"
                 as_nobody "${b[@]//@/g}" </dev/null >/dev/null 2>"$out/b"
                 local got=$?
-                chown -R 0:0 g && chmod 755 "$(dirname "g/$member")"
-                expect_old $got "the $label member ($member) another user's in a sticky folder"
+                chown -R 0:0 g && chmod 755 "$(dirname "g/$member")" && chmod "$mode_was" "g/$member"
+                expect_old $got "the $label member ($member, mode $mode) another user's in a sticky folder"
                 grep -Eq "(^|/)${member//./\\.}: (Operation not permitted|Zugriff verweigert)" "$out/b" ||
                     tool_fail "$name, $label sticky" "not the member and the system's cause: $(head -c 300 "$out/b")"
-            fi
+            done
         done
         no_temporaries "$name"
         [ "$case_failed" = 1 ] || echo "ok $name (members: ${members[*]})"
@@ -161,6 +168,38 @@ groups() {
     # replaces are renamed as one group.
     group_case "qmvunzip, the files an archive replaces" \
         "$qmvunzip" archiv-a.zip @ -- "$qmvunzip" archiv-b.zip @
+    # A file the set drops (a book without fonts, its font file) that another
+    # run renamed into place while this run waited for the set's lock goes too.
+    lock_case() {
+        local name="zqvmake, a font file another run made while this one waited" holder run want got waited
+        case_failed=0
+        command -v flock >/dev/null || { echo "note: no flock: $name left out"; return; }
+        rm -rf g l && mkdir g l
+        "$zqvmake" buch-b.json l/o.zqv >/dev/null 2>&1 && "$zqvmake" buch-a.json g/o.zqv >/dev/null 2>&1 ||
+            { tool_fail "$name" "the sets could not be made"; return; }
+        want=$(dir_state g)
+        # The lock held on this shell's descriptor, which the run does not get.
+        exec {holder}<g
+        flock -x "$holder"
+        "$zqvmake" buch-a.json g/o.zqv >/dev/null 2>"$out/a" {holder}<&- &
+        run=$!
+        # Until the run waits for the folder's lock.
+        for waited in $(seq 600); do
+            grep -Eq "^[0-9]+: -> FLOCK +ADVISORY +WRITE +$run " /proc/locks && break
+            kill -0 "$run" 2>/dev/null || break
+            sleep 0.1
+        done
+        cp -a l/. g/
+        exec {holder}<&-
+        wait "$run"
+        got=$?
+        [ "$got" = 0 ] || tool_fail "$name" "exit $got: $(head -c 300 "$out/a")"
+        got=$(dir_state g)
+        [ "$got" = "$want" ] ||
+            tool_fail "$name" "not the run's set: $(diff <(echo "$want") <(echo "$got") | tr '\n' ' ')"
+        [ "$case_failed" = 1 ] || echo "ok $name"
+    }
+    lock_case
 }
 
 metadata() {
