@@ -23,6 +23,7 @@
 #include "audio/WaveOut.h"
 #include "fs/Path.h"
 #include "media/MciBackends.h"
+#include "media/MediaFileUrl.h"
 #include "media/VideoSurface.h"
 #include "sys/EventLoop.h"
 #include "sys/PostedEvent.h"
@@ -80,7 +81,7 @@ public:
     }
 
     bool Load(const std::string& file) {
-        player_.setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
+        player_.setSource(MediaFileUrl(file, source_));
         auto settled = [this] {
             const auto s = player_.mediaStatus();
             return s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::InvalidMedia ||
@@ -152,6 +153,7 @@ private:
     }
 
     EndHandler ended_;
+    FileHandle source_;
     QMediaPlayer player_;
     QVideoSink sink_;
     QAudioOutput* audio_ = nullptr;
@@ -283,7 +285,8 @@ std::optional<WavData> DecodeWithQt(const std::string& native) {
     });
     QObject::connect(&decoder, &QAudioDecoder::finished, [&] { done = true; });
     QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), [&] { failed = true; });
-    decoder.setSource(QUrl::fromLocalFile(QString::fromStdString(native)));
+    FileHandle source;
+    decoder.setSource(MediaFileUrl(native, source));
     decoder.start();
     QElapsedTimer t;
     t.start();

@@ -14,6 +14,7 @@
 #include "audio/WaveOut.h"
 #include "media/Mci.h"
 #include "media/MciBackends.h"
+#include "media/MediaFileUrl.h"
 #include "media/VideoSurface.h"
 #include "sys/EventLoop.h"
 
@@ -61,7 +62,7 @@ public:
     bool Load(const std::filesystem::path& file) {
         file_ = file;
         frames_ = 0;
-        player_->setSource(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+        player_->setSource(MediaFileUrl(file, source_));
         const bool loaded = WaitFor(
             [this] {
                 const auto s = player_->mediaStatus();
@@ -244,6 +245,7 @@ private:
     }
 
     std::filesystem::path file_;
+    FileHandle source_;
     std::unique_ptr<QMediaPlayer> player_;
     std::unique_ptr<QVideoSink> sink_;
     bool muted_ = false;

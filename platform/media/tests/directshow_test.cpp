@@ -259,3 +259,33 @@ TEST(DirectShow, SoundOnlyFilesPlayThroughTheWaveOutLayer) {
     }
     unsetenv("QMV_AUDIO");
 }
+
+// A folder whose name holds bytes that are no UTF-8: a film and a sound file
+// decoded by Qt load from it as from any other.
+TEST(DirectShow, FilesInAFolderOfOtherBytesLoad) {
+    const auto plain = testenv::MakeDir("dxs_bytes_source");
+    const auto clip = MakeClip(plain);
+    ASSERT_FALSE(clip.empty()) << "ffmpeg failed";
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(plain.string()));
+    p.start("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=660:duration=0.8", "klang.flac"});
+    ASSERT_TRUE(testenv::WaitFinished(p, 60000) && p.exitCode() == 0) << "ffmpeg failed";
+    const auto odd = testenv::MakeDir("dxs_\xff\xfe");
+    std::filesystem::copy_file(clip, odd / "film.avi");
+    std::filesystem::copy_file(plain / "klang.flac", odd / "klang.flac");
+    setenv("QMV_AUDIO", "null", 1);
+    EXPECT_NE(DXS_Init(), 0);
+    DXS_SetUserMessage(1025);
+    EndCounter win;
+    const int32_t film = DXS_AddEle(&win);
+    ASSERT_NE(DXS_Load(film, ToWindowsPath(odd / "film.avi").c_str(), &win, 1), 0);
+    int32_t w = 0, h = 0;
+    EXPECT_NE(DXS_GetVideoSize(film, &w, &h), 0);
+    EXPECT_EQ(w, 64);
+    DXS_DeleteEle(film);
+    const int32_t sound = DXS_AddEle(&win);
+    ASSERT_NE(DXS_Load(sound, ToWindowsPath(odd / "klang.flac").c_str(), &win, 0), 0);
+    EXPECT_NEAR(DXS_GetPlayTime(sound), 800.0, 40.0);
+    DXS_DeleteEle(sound);
+    unsetenv("QMV_AUDIO");
+}
