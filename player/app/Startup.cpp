@@ -88,9 +88,10 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& args) {
 }
 
 const char* PlayerUsage() {
-    return "Usage: QMVRUN [FILE.zqv]\n"
-           "Shows a presentation. Without a file, or when the file does not exist, the AUTOSTART\n"
-           "entry of QMVRUN32.INI beside the program is shown, else a file dialog asks for one.\n";
+    return "Aufruf: QMVRUN [DATEI.zqv]\n"
+           "Zeigt eine Präsentation. Ohne Datei, oder wenn es die Datei nicht gibt, wird der\n"
+           "AUTOSTART-Eintrag der QMVRUN32.INI neben dem Programm gezeigt, sonst fragt eine\n"
+           "Dateiauswahl nach ihr.\n";
 }
 
 TPreRead PreReadRuntimeFile(const std::string& path, bool nativePath) {
