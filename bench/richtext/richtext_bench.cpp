@@ -133,6 +133,10 @@ int Spawn(std::vector<std::string> args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // unrtf writes a document's pictures into its working folder: a scratch folder, never the caller's.
+    const fsys::path scratch = Root() / "unrtf-pictures";
+    fsys::create_directories(scratch);
+    posix_spawn_file_actions_addchdir_np(&actions, scratch.c_str());
     pid_t pid = 0;
     const int r = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

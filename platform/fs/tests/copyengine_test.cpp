@@ -158,7 +158,7 @@ TEST_F(CopyEngineTest, OneFileCancelFailAndWritable) {
     ASSERT_EQ(::mkfifo((root / "neu" / "rohr.txt").c_str(), 0600), 0);
     const plat::CopyResult fifo = plat::CopyOneFile("K:\\src\\a.txt", "K:\\neu\\rohr.txt");
     EXPECT_EQ(fifo.status, CopyStatus::Failed);
-    EXPECT_EQ(fifo.error, EINVAL);
+    EXPECT_EQ(fifo.error, plat::kNotRegularFile);
     EXPECT_EQ(plat::QueryPathNative(root / "neu" / "rohr.txt", false).kind, plat::EntryKind::Other);
 
     fsys::permissions(root / "src" / "a.txt", fsys::perms::owner_read);

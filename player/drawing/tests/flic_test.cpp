@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 
 #include "AnimTestUtil.h"
 #include "foundation/File.h"
@@ -355,9 +356,14 @@ TEST(FlicWriter, RefusalsAndWriteErrors) {
     EXPECT_FALSE(w.Create(TempDir() + "/x.flc", 0, &gray, true));
     EXPECT_FALSE(w.Create("", 0, a.get(), true));
     EXPECT_FALSE(w.Create(TempDir() + "/nofolder/x.flc", 0, a.get(), true));
-    // Every write to a full device fails.
+    // A device is no file to create; written through a handle, every write to a full one fails.
+    TFLX dev;
+    EXPECT_FALSE(dev.Create("/dev/full", 0, a.get(), true));
+    const int fullFd = ::open("/dev/full", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fullFd, 0);
+    TFile fullDevice(fullFd, true);
     TFLX full;
-    const bool started = full.Create("/dev/full", 0, a.get(), true);
+    const bool started = full.StartWriting(fullDevice, 0, a.get());
     EXPECT_FALSE(started && full.AppendFrame(a.get()) && full.FinishWriting(a.get()));
     EXPECT_FALSE(full.WriteOk());
     // Literal chunk: width × height + 6.
