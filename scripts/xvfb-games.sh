@@ -328,3 +328,16 @@ wait_exit() {
     wait "$1"; echo $? > "$2"
 }
 _ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# The six programs' checks take NAME=PROGRAM for QMVRUN, Pelto, Quaderwerfer,
+# Vialoid, Zapfblitz and Zirpolan, then BOOK: fills bin[NAME] and book, and
+# ends the check when a program is missing.
+declare -A bin
+six_programs() {
+    local pair name
+    for pair in "${@:1:6}"; do bin[${pair%%=*}]=${pair#*=}; done
+    book="$7"
+    for name in QMVRUN Pelto Quaderwerfer Vialoid Zapfblitz Zirpolan; do
+        [ -x "${bin[$name]:-}" ] || { echo "program missing: $name"; exit 1; }
+    done
+}

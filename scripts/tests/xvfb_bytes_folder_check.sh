@@ -10,13 +10,8 @@
 set -u
 source "$(dirname "$0")/../xvfb-common.sh"
 source "$(dirname "$0")/../xvfb-games.sh"
-declare -A bin
-for pair in "${@:1:6}"; do bin[${pair%%=*}]=${pair#*=}; done
-book="$7"
+six_programs "$@"
 xvfb_setup "${bin[QMVRUN]}" "$book"
-for name in QMVRUN Pelto Quaderwerfer Vialoid Zapfblitz Zirpolan; do
-    [ -x "${bin[$name]:-}" ] || { echo "program missing: $name"; exit 1; }
-done
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash

@@ -9,9 +9,7 @@
 set -u
 source "$(dirname "$0")/../xvfb-common.sh"
 source "$(dirname "$0")/../xvfb-games.sh"
-declare -A bin
-for pair in "${@:1:6}"; do bin[${pair%%=*}]=${pair#*=}; done
-book="$7"
+six_programs "$@"
 [ "$(id -u)" = 0 ] || { echo "skip: needs root for a mount namespace"; exit 77; }
 game_need unshare getent
 xvfb_setup "${bin[QMVRUN]}" "$book"
