@@ -25,10 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "Spawn.h"
+
 #include "fs/FileOps.h"
 #include "richedit/RichEdit.h"
 
-extern char** environ;
 namespace fsys = std::filesystem;
 
 namespace {
@@ -112,6 +113,15 @@ const fsys::path& File(int index, bool rich) {
     return file;
 }
 
+const fsys::path& UnrtfFolder() {
+    static const fsys::path folder = [] {
+        fsys::path f = Root() / "unrtf-pictures";
+        fsys::create_directories(f);
+        return f;
+    }();
+    return folder;
+}
+
 // From the load to the first page drawn, as the document object shows it.
 void ShowDocument(const fsys::path& file) {
     std::optional<std::string> bytes = plat::ReadWholeFileNative(file);
@@ -123,27 +133,6 @@ void ShowDocument(const fsys::path& file) {
     page.fill(Qt::white);
     QPainter painter(&page);
     control.FormatRange(&painter, QRect(0, 0, 580, 440), control.LineIndex(control.FirstVisibleLine()), true);
-}
-
-int Spawn(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    // unrtf writes a document's pictures into its working folder: a scratch folder, never the caller's.
-    const fsys::path scratch = Root() / "unrtf-pictures";
-    fsys::create_directories(scratch);
-    posix_spawn_file_actions_addchdir_np(&actions, scratch.c_str());
-    pid_t pid = 0;
-    const int r = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (r != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void Label(benchmark::State& state, const fsys::path& file) {
@@ -161,7 +150,8 @@ void BM_RichDocument(benchmark::State& state) {
 void BM_UnrtfHtml(benchmark::State& state) {
     const fsys::path& file = File(int(state.range(0)), true);
     for (auto _ : state)
-        if (Spawn({"unrtf", "--html", file.string()}) != 0) state.SkipWithError("unrtf failed or missing");
+        // unrtf writes a document's pictures into its working folder: a scratch folder, never the caller's.
+        if (SpawnQuiet({"unrtf", "--html", file.string()}, UnrtfFolder()) != 0) state.SkipWithError("unrtf failed or missing");
     Label(state, file);
 }
 

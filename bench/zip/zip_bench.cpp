@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "Spawn.h"
+
 namespace fsys = std::filesystem;
 
 namespace {
@@ -32,24 +33,6 @@ struct Shape {
 constexpr Shape kShapes[] = {{"small", 5000, 2048, 50}, {"large", 64, 1u << 20, 1}};
 
 fsys::path Root() { return fsys::temp_directory_path() / ("qmv_zip_bench." + std::to_string(::getpid())); }
-
-int Spawn(std::vector<std::string> args, const fsys::path& dir = {}) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int r = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (r != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Text-like lines with random words: compresses about 3:1, like documents.
 std::string Text(std::mt19937& rng, size_t size) {
@@ -78,7 +61,7 @@ const fsys::path& Archive(const Shape& shape) {
         std::ofstream(folder / ("datei" + std::to_string(f) + ".txt"), std::ios::binary) << Text(rng, shape.size);
     }
     zip = Root() / (std::string(shape.name) + ".zip");
-    if (Spawn({"zip", "-qr", zip.string(), "daten"}, tree) != 0) std::fprintf(stderr, "zip failed\n");
+    if (SpawnQuiet({"zip", "-qr", zip.string(), "daten"}, tree) != 0) std::fprintf(stderr, "zip failed\n");
     fsys::remove_all(tree);
     return zip;
 }
@@ -108,8 +91,8 @@ void Unpack(benchmark::State& state, bool ours) {
         fsys::remove_all(target);
         ::sync();  // the last run's files do not reach the disk during this one
         state.ResumeTiming();
-        const int code = ours ? Spawn({program, zip, target.string()})
-                              : Spawn({program, "-qo", zip, "-d", target.string()});
+        const int code = ours ? SpawnQuiet({program, zip, target.string()})
+                              : SpawnQuiet({program, "-qo", zip, "-d", target.string()});
         if (code != 0) state.SkipWithError("extraction failed");
     }
     state.SetLabel(std::to_string(shape.files) + " x " + std::to_string(shape.size) + " B");
