@@ -1,13 +1,14 @@
 // A rich document from the start of its load to its first page drawn, as the
-// document object shows it (file read, RTF read into the control, the whole
-// document laid out at the window's width, the lines counted, the first page
-// painted), against `unrtf --html FILE` converting the same file (a process,
-// output to /dev/null); plain documents of the same size beside them. The RTF
-// files are written at start: short formatted paragraphs, and in the "mixed"
-// files a picture every 200 paragraphs and a three-row table every 150.
+// document object shows it (file read, RTF read into the control, the window
+// with its bar fitted, the first page laid out and painted), against
+// `unrtf --html FILE` converting the same file (a process, output to
+// /dev/null); beside them the same load with all lines counted (what the
+// window then does between events), and plain documents of the same size.
+// The RTF files are written at start: short formatted paragraphs, and in the
+// "mixed" files a picture every 200 paragraphs and a three-row table every 150.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -29,6 +30,7 @@
 
 #include "fs/FileOps.h"
 #include "richedit/RichEdit.h"
+#include "richedit/RichEditWidget.h"
 
 namespace fsys = std::filesystem;
 
@@ -122,17 +124,19 @@ const fsys::path& UnrtfFolder() {
     return folder;
 }
 
-// From the load to the first page drawn, as the document object shows it.
-void ShowDocument(const fsys::path& file) {
+// From the load to the first page drawn, as the document object shows it;
+// allLines also counts every line.
+void ShowDocument(const fsys::path& file, bool allLines = false) {
     std::optional<std::string> bytes = plat::ReadWholeFileNative(file);
     plat::TRichEditControl control;
-    control.SetClientSize(580, 440);
+    plat::TRichEditWidget window(control);
+    window.SetVerticalScrollBar(true);
+    window.resize(600, 440);
     control.LoadBytes(bytes ? *bytes : std::string());
-    benchmark::DoNotOptimize(control.LineCount());
-    QImage page(580, 440, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    QPainter painter(&page);
-    control.FormatRange(&painter, QRect(0, 0, 580, 440), control.LineIndex(control.FirstVisibleLine()), true);
+    window.Refresh();
+    QImage page(600, 440, QImage::Format_RGB32);
+    window.render(&page);
+    if (allLines) benchmark::DoNotOptimize(control.LineCount());
 }
 
 void Label(benchmark::State& state, const fsys::path& file) {
@@ -144,6 +148,12 @@ void Label(benchmark::State& state, const fsys::path& file) {
 void BM_RichDocument(benchmark::State& state) {
     const fsys::path& file = File(int(state.range(0)), true);
     for (auto _ : state) ShowDocument(file);
+    Label(state, file);
+}
+
+void BM_RichDocumentAllLines(benchmark::State& state) {
+    const fsys::path& file = File(int(state.range(0)), true);
+    for (auto _ : state) ShowDocument(file, true);
     Label(state, file);
 }
 
@@ -167,6 +177,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_RichDocument)->Apply(Sizes);
+BENCHMARK(BM_RichDocumentAllLines)->Apply(Sizes);
 BENCHMARK(BM_UnrtfHtml)->Apply(Sizes);
 BENCHMARK(BM_PlainDocument)->Apply(Sizes);
 
@@ -192,7 +203,7 @@ public:
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     // Five repetitions of each, interleaved, unless the command line says otherwise.
     std::vector<char*> args(argv, argv + argc);
     std::string reps = "--benchmark_repetitions=5", mix = "--benchmark_enable_random_interleaving=true",
@@ -209,13 +220,16 @@ int main(int argc, char** argv) {
     // Ratio of our time to unrtf's on each file: below 1 is faster.
     const auto& ours = reporter.times["BM_RichDocument"];
     const auto& peer = reporter.times["BM_UnrtfHtml"];
+    const auto& all = reporter.times["BM_RichDocumentAllLines"];
     const auto& plain = reporter.times["BM_PlainDocument"];
-    std::printf("\n%-14s %14s %14s %10s %14s\n", "file", "rich doc (ms)", "unrtf (ms)", "ratio", "plain doc (ms)");
+    std::printf("\n%-14s %14s %14s %8s %16s %8s %14s\n", "file", "rich doc (ms)", "unrtf (ms)", "ratio",
+                "all lines (ms)", "ratio", "plain doc (ms)");
     for (int i = 0; i < int(std::size(kShapes)); ++i) {
-        auto o = ours.find(i), p = peer.find(i), t = plain.find(i);
+        auto o = ours.find(i), p = peer.find(i), a = all.find(i), t = plain.find(i);
         if (o == ours.end() || p == peer.end()) continue;
-        std::printf("%-14s %14.1f %14.1f %10.2f %14.1f\n", kShapes[i].name, o->second, p->second, o->second / p->second,
-                    t == plain.end() ? 0.0 : t->second);
+        const double allMs = a == all.end() ? 0.0 : a->second;
+        std::printf("%-14s %14.1f %14.1f %8.2f %16.1f %8.2f %14.1f\n", kShapes[i].name, o->second, p->second,
+                    o->second / p->second, allMs, allMs / p->second, t == plain.end() ? 0.0 : t->second);
     }
     return 0;
 }

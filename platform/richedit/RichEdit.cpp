@@ -7,6 +7,9 @@
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 
+#include <QElapsedTimer>
+#include <QTextTable>
+
 #include <algorithm>
 
 #include "fs/FileOps.h"
@@ -24,7 +27,10 @@ TRichEditControl::~TRichEditControl() = default;
 
 void TRichEditControl::Changed() {
     linesValid_ = false;
-    firstLine_ = std::clamp(firstLine_, 0, std::max(0, LineCount() - 1));
+    if (firstLine_ > 0) {
+        CountLines(firstLine_ + 1);
+        firstLine_ = std::min(firstLine_, std::max(0, CountedLines() - 1));
+    }
     anchor_ = std::clamp(anchor_, 0, TextLength());
     caret_ = std::clamp(caret_, 0, TextLength());
 }
@@ -37,6 +43,9 @@ void TRichEditControl::Clear() {
 }
 
 void TRichEditControl::LoadBytes(std::string_view bytes) {
+    // Without a page size the layout waits while the text is read; the width
+    // set afterwards lays it out a part at a time, as far as it is asked for.
+    doc_.setPageSize(QSizeF(0, 0));
     ReadRichOrPlain(bytes, doc_);
     doc_.setDocumentMargin(0);
     firstLine_ = 0;
@@ -96,42 +105,113 @@ void TRichEditControl::SetFormatRect(const QRect& r) {
 
 QRect TRichEditControl::FormatRect() const { return ownFormatRect_ ? formatRect_ : ClientRect(); }
 
-void TRichEditControl::Relayout() const {
+void TRichEditControl::StartCount() const {
+    if (linesValid_) return;
     auto& doc = const_cast<QTextDocument&>(doc_);
     const qreal w = std::max(1, FormatRect().width());
     if (doc.textWidth() != w) doc.setTextWidth(w);
-    doc.size();  // lays out the whole document
     lines_.clear();
-    QAbstractTextDocumentLayout* layout = doc.documentLayout();
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        QTextLayout* tl = b.layout();
-        if (!tl) continue;
-        const QRectF r = layout->blockBoundingRect(b);
-        for (int i = 0; i < tl->lineCount(); ++i) {
-            const QTextLine line = tl->lineAt(i);
-            lines_.push_back({b.position() + line.textStart(), r.top() + line.y(), line.height()});
-        }
-    }
-    std::stable_sort(lines_.begin(), lines_.end(), [](const Line& a, const Line& b) { return a.top < b.top; });
-    if (lines_.empty()) lines_.push_back({0, 0, 0});
+    nextItem_ = doc.rootFrame()->begin();
+    countedTo_ = 0;
+    linesComplete_ = false;
     linesValid_ = true;
 }
 
+bool TRichEditControl::CountNext() const {
+    StartCount();
+    if (linesComplete_) return false;
+    if (nextItem_.atEnd()) {
+        if (lines_.empty()) lines_.push_back({0, 0, 0});
+        linesComplete_ = true;
+        return false;
+    }
+    // A table counts whole: the lines of its cells stand side by side.
+    QTextBlock first, last;
+    if (QTextFrame* frame = nextItem_.currentFrame()) {
+        first = doc_.findBlock(frame->firstPosition());
+        last = doc_.findBlock(frame->lastPosition());
+        countedTo_ = frame->lastPosition() + 1;
+    } else {
+        first = last = nextItem_.currentBlock();
+        countedTo_ = first.position() + first.length();
+    }
+    ++nextItem_;
+    const size_t from = lines_.size();
+    QAbstractTextDocumentLayout* layout = doc_.documentLayout();
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        // The bounding rectangle lays the block out when it is not yet.
+        const QRectF r = layout->blockBoundingRect(b);
+        if (QTextLayout* tl = b.layout()) {
+            const int at = b.position();
+            for (int i = 0; i < tl->lineCount(); ++i) {
+                const QTextLine line = tl->lineAt(i);
+                lines_.push_back({at + line.textStart(), r.top() + line.y(), line.height()});
+            }
+        }
+        if (b == last) break;
+    }
+    std::stable_sort(lines_.begin() + std::ptrdiff_t(from), lines_.end(),
+                     [](const Line& a, const Line& b) { return a.top < b.top; });
+    return true;
+}
+
+void TRichEditControl::CountLines(int n) const {
+    StartCount();
+    while (int(lines_.size()) < n && CountNext()) {
+    }
+}
+
+void TRichEditControl::CountBelow(double y) const {
+    StartCount();
+    while ((lines_.empty() || lines_.back().top <= y) && CountNext()) {
+    }
+}
+
+void TRichEditControl::CountThrough(int pos) const {
+    StartCount();
+    while ((lines_.empty() || countedTo_ <= pos) && CountNext()) {
+    }
+}
+
 const std::vector<TRichEditControl::Line>& TRichEditControl::Lines() const {
-    if (!linesValid_) Relayout();
+    StartCount();
+    while (CountNext()) {
+    }
     return lines_;
+}
+
+int TRichEditControl::CountedLines() const {
+    // At least the lines shown.
+    CountLines(firstLine_ + 1);
+    CountBelow(lines_[size_t(std::min(firstLine_, int(lines_.size()) - 1))].top + std::max(1, FormatRect().height()));
+    return int(lines_.size());
+}
+
+bool TRichEditControl::AllLinesCounted() const {
+    StartCount();
+    return linesComplete_;
+}
+
+bool TRichEditControl::CountMoreLines(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (CountNext())
+        if (clock.elapsed() >= ms) break;
+    return AllLinesCounted();
 }
 
 int TRichEditControl::LineCount() const { return int(Lines().size()); }
 
 int TRichEditControl::LineIndex(int line) const {
-    const auto& lines = Lines();
-    if (line < 0 || line >= int(lines.size())) return -1;
-    return lines[size_t(line)].start;
+    if (line < 0) return -1;
+    CountLines(line + 1);
+    if (line >= int(lines_.size())) return -1;
+    return lines_[size_t(line)].start;
 }
 
 int TRichEditControl::LineFromChar(int pos) const {
-    const auto& lines = Lines();
+    CountThrough(pos);
+    const auto& lines = lines_;
     int best = 0;
     int bestStart = -1;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -150,8 +230,21 @@ double TRichEditControl::ContentHeight() const {
     return bottom - lines.front().top;
 }
 
+bool TRichEditControl::ContentTaller(double h) const {
+    CountLines(1);
+    const double top = lines_.front().top;
+    CountBelow(top + h);
+    double bottom = 0;
+    for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
+        bottom = std::max(bottom, it->top + it->height);
+        if (bottom - top > h) return true;
+    }
+    return false;
+}
+
 bool TRichEditControl::LineScroll(int lines) {
-    const int last = TextFits() ? 0 : std::max(0, LineCount() - 1);
+    CountLines(firstLine_ + std::max(lines, 0) + 1);
+    const int last = TextFits() ? 0 : std::max(0, CountedLines() - 1);
     const int target = std::clamp(firstLine_ + lines, 0, last);
     if (lines != 0 && target == firstLine_) return false;
     firstLine_ = target;
@@ -159,8 +252,10 @@ bool TRichEditControl::LineScroll(int lines) {
 }
 
 int TRichEditControl::ScrollPage(bool down) {
-    const auto& lines = Lines();
     const double h = std::max(1, FormatRect().height());
+    CountLines(firstLine_ + 1);
+    CountBelow(lines_[size_t(firstLine_)].top + h);
+    const auto& lines = lines_;
     int count = 0;
     if (down) {
         const double top = lines[size_t(firstLine_)].top;
@@ -182,7 +277,8 @@ int TRichEditControl::ScrollPage(bool down) {
 }
 
 int TRichEditControl::CharFromPos(QPoint p) const {
-    const auto& lines = Lines();
+    CountLines(firstLine_ + 1);
+    const auto& lines = lines_;
     const QRect fr = FormatRect();
     const QPointF docPoint(p.x() - fr.left(), p.y() - fr.top() + lines[size_t(firstLine_)].top);
     int pos = doc_.documentLayout()->hitTest(docPoint, Qt::FuzzyHit);
@@ -201,7 +297,8 @@ int TRichEditControl::CharFromPos(QPoint p) const {
 }
 
 int TRichEditControl::CaretFromPos(QPoint p) const {
-    const auto& lines = Lines();
+    CountLines(firstLine_ + 1);
+    const auto& lines = lines_;
     const QRect fr = FormatRect();
     const QPointF docPoint(p.x() - fr.left(), p.y() - fr.top() + lines[size_t(firstLine_)].top);
     return std::clamp(doc_.documentLayout()->hitTest(docPoint, Qt::FuzzyHit), 0, TextLength());
@@ -238,8 +335,10 @@ QString TRichEditControl::SelectedHtml() const {
 }
 
 int TRichEditControl::PageLines() const {
-    const auto& lines = Lines();
     const double h = std::max(1, FormatRect().height());
+    CountLines(firstLine_ + 1);
+    CountBelow(lines_[size_t(firstLine_)].top + h);
+    const auto& lines = lines_;
     const double top = lines[size_t(firstLine_)].top;
     int count = 0;
     for (size_t i = size_t(firstLine_); i < lines.size() && lines[i].top + lines[i].height - top <= h; ++i) ++count;
@@ -247,7 +346,9 @@ int TRichEditControl::PageLines() const {
 }
 
 int TRichEditControl::MovedCaret(CaretMove how) const {
-    Lines();  // the layout at the formatting width
+    // The caret's line and the page below it laid out at the formatting width.
+    const int line = LineFromChar(caret_);
+    CountBelow(lines_[size_t(line)].top + 2.0 * std::max(1, FormatRect().height()));
     QTextCursor c(const_cast<QTextDocument*>(&doc_));
     c.setPosition(caret_);
     switch (how) {
@@ -268,8 +369,8 @@ int TRichEditControl::MovedCaret(CaretMove how) const {
 }
 
 bool TRichEditControl::ScrollCaret() {
-    const auto& lines = Lines();
     const int line = LineFromChar(caret_);
+    const auto& lines = lines_;
     if (line < firstLine_) {
         firstLine_ = line;
         return true;
@@ -311,7 +412,11 @@ int TRichEditControl::FormatRange(QPainter* painter, const QRect& rect, int from
         }
         std::stable_sort(ownLines.begin(), ownLines.end(), [](const Line& a, const Line& b) { return a.top < b.top; });
     }
-    const std::vector<Line>& lines = ownWidth ? ownLines : Lines();
+    if (!ownWidth) {
+        CountThrough(from);
+        CountBelow(lines_.back().top + rect.height());
+    }
+    const std::vector<Line>& lines = ownWidth ? ownLines : lines_;
     // The line holding `from`.
     size_t first = 0;
     int bestStart = -1;

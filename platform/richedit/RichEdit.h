@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include <algorithm>
 #include <memory>
@@ -59,15 +60,24 @@ public:
     void SetFormatRect(const QRect& r);
     QRect FormatRect() const;
 
+    // Lines are counted as far as a request needs: a long text shows its first
+    // page without being laid out whole. LineCount() counts them all.
     int LineCount() const;
+    // Lines counted so far (at least those shown), and whether that is all of them.
+    int CountedLines() const;
+    bool AllLinesCounted() const;
+    // Counts further lines for about `ms` milliseconds; true when all are counted.
+    bool CountMoreLines(int ms);
     // First position of a line (-1 outside).
     int LineIndex(int line) const;
     int LineFromChar(int pos) const;
     int FirstVisibleLine() const { return firstLine_; }
     // Height of the laid-out text, from its first line's top to its last line's bottom.
     double ContentHeight() const;
+    // The text is higher than h; counts only the lines that decide it.
+    bool ContentTaller(double h) const;
     // The whole text fits into the formatting rectangle; such a text does not scroll.
-    bool TextFits() const { return ContentHeight() <= std::max(0, FormatRect().height()); }
+    bool TextFits() const { return !ContentTaller(std::max(0, FormatRect().height())); }
     // Scrolls by lines (negative: up); false when nothing can move in that direction.
     bool LineScroll(int lines);
     // Scrolls one page of whole visible lines; gives the lines moved (negative up).
@@ -110,9 +120,17 @@ private:
         double top;
         double height;
     };
-    void Relayout() const;
+    // Starts the count anew at the formatting width when the text or the width changed.
+    void StartCount() const;
+    // Counts the lines of the next top-level block or table; false when all are counted.
+    bool CountNext() const;
+    // Counted as far as: at least n lines, every line whose top is at most y, every line of the text before pos.
+    void CountLines(int n) const;
+    void CountBelow(double y) const;
+    void CountThrough(int pos) const;
     // Whole lines that fit into the formatting rectangle from the first visible one.
     int PageLines() const;
+    // All lines.
     const std::vector<Line>& Lines() const;
     void Changed();
 
@@ -123,8 +141,13 @@ private:
     bool ownFormatRect_ = false;
     int firstLine_ = 0;
     int anchor_ = 0, caret_ = 0;
+    // The lines counted so far, by their tops; the count goes on at nextItem_
+    // (a block or table of the top frame), whose text starts at countedTo_.
     mutable std::vector<Line> lines_;
     mutable bool linesValid_ = false;
+    mutable bool linesComplete_ = false;
+    mutable QTextFrame::iterator nextItem_;
+    mutable int countedTo_ = 0;
 };
 
 // Prints everything the control holds, page after page, with the first page's

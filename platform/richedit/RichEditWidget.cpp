@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "gdi/Gdi.h"
@@ -168,8 +169,8 @@ void TRichEditWidget::FitBar() {
     if (control_.TextLength() == 0) {
         // Nothing to wrap: the width beside the bar waits for a long text.
         SizeControl(narrow);
-    } else if (control_.ClientRect().size() == QSize(narrow, height()) && !control_.TextFits() &&
-               control_.ContentHeight() > 2.0 * control_.FormatRect().height()) {
+    } else if (control_.ClientRect().size() == QSize(narrow, height()) &&
+               control_.ContentTaller(2.0 * std::max(0, control_.FormatRect().height()))) {
         // More than twice too high beside the bar: the bar's width at most
         // halves what a line holds, so the full width cannot hold it either.
         show = true;
@@ -190,13 +191,29 @@ void TRichEditWidget::Refresh() {
 }
 
 void TRichEditWidget::ShowScroll() {
-    if (vbar_) {
-        const QSignalBlocker block(vbar_);
-        vbar_->setRange(0, std::max(0, control_.LineCount() - 1));
-        vbar_->setPageStep(std::max(1, control_.FormatRect().height() / std::max(1, fontMetrics().height())));
-        vbar_->setValue(control_.FirstVisibleLine());
-    }
+    SetBarRange();
     update();
+}
+
+void TRichEditWidget::SetBarRange() {
+    if (!vbar_) return;
+    const QSignalBlocker block(vbar_);
+    vbar_->setRange(0, std::max(0, control_.CountedLines() - 1));
+    vbar_->setPageStep(std::max(1, control_.FormatRect().height() / std::max(1, fontMetrics().height())));
+    vbar_->setValue(control_.FirstVisibleLine());
+    // The lines not yet counted are counted a part at a time between events.
+    if (!control_.AllLinesCounted() && !counting_) {
+        counting_ = true;
+        QTimer::singleShot(0, this, [this] { CountMore(); });
+    }
+}
+
+void TRichEditWidget::CountMore() {
+    counting_ = false;
+    if (!vbar_ || vbar_->isHidden()) return;
+    const bool all = control_.CountMoreLines(10);
+    SetBarRange();
+    if (all && OnLinesCounted) OnLinesCounted(control_.CountedLines());
 }
 
 void TRichEditWidget::resizeEvent(QResizeEvent*) { Refresh(); }

@@ -46,6 +46,8 @@ public:
     // Input goes to these when set; without a handler the event is ignored.
     std::function<void(MouseKind, QPoint, Qt::MouseButtons, Qt::KeyboardModifiers)> OnMouse;
     std::function<void(int key, bool down)> OnKey;
+    // Called with the line count when the lines counted between events are all counted.
+    std::function<void(int lines)> OnLinesCounted;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -72,7 +74,12 @@ private:
     void FitBar();
     // After the first line or the selection changed: bar position, repaint.
     void ShowScroll();
+    // The bar's range and position from the lines counted so far.
+    void SetBarRange();
+    // Counts a part of the lines not yet counted, then goes on after the next events.
+    void CountMore();
     bool selecting_ = false;
+    bool counting_ = false;
 
     TRichEditControl& control_;
     QScrollBar* vbar_ = nullptr;

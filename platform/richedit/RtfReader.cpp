@@ -130,13 +130,16 @@ private:
     void LeaveTable();
     void FinishPicture();
     void PictByte(char c);
-    QTextCharFormat CharFormat() const;
+    const QTextCharFormat& CharFormat() const;
     // Gives the current block the paragraph's format unless it has it already.
     void ApplyBlockFormat();
     // The cursor is in another block, or the font or colour tables changed.
     void BlockMoved() { blockSet_ = false; }
-    void TablesChanged() { charCached_ = false; codePageKnown_ = false; }
-    QTextBlockFormat BlockFormat() const;
+    void TablesChanged() {
+        charFormats_.clear();
+        codePageKnown_ = false;
+    }
+    const QTextBlockFormat& BlockFormat() const;
     int CurrentCodePage() const;
     bool Skipping() const { return st_.dest == Dest::Skip || st_.dest == Dest::Object; }
 
@@ -173,21 +176,29 @@ private:
     bool cellEnded_ = false;  // \cell seen; next table text goes to the next cell
     bool haveText_ = false;
 
-    // The format last made for a character state, and the paragraph state the
-    // cursor's block was last given: the same state makes no new format.
-    mutable bool charCached_ = false;
-    mutable CharState cachedState_;
-    mutable QTextCharFormat cachedFormat_;
+    // The formats made for the character states met last (a text switches
+    // between a few), and the paragraph state the cursor's block was last
+    // given: the same state makes no new format.
+    static constexpr size_t kKeptCharFormats = 16;
+    mutable std::vector<std::pair<CharState, QTextCharFormat>> charFormats_;
     bool blockSet_ = false;
     ParaState blockPara_;
+    mutable bool blockFormatMade_ = false;
+    mutable ParaState blockFormatPara_;
+    mutable QTextBlockFormat blockFormat_;
     // The code page of the font last asked for.
     mutable bool codePageKnown_ = false;
     mutable int codePageFont_ = 0;
     mutable int codePage_ = 0;
 };
 
-QTextCharFormat Reader::CharFormat() const {
-    if (charCached_ && cachedState_ == st_.ch) return cachedFormat_;
+const QTextCharFormat& Reader::CharFormat() const {
+    for (size_t i = 0; i < charFormats_.size(); ++i) {
+        if (!(charFormats_[i].first == st_.ch)) continue;
+        // The one found moves to the front, where the next search starts.
+        if (i > 0) std::swap(charFormats_[i], charFormats_[i - 1]);
+        return charFormats_[i > 0 ? i - 1 : 0].second;
+    }
     QTextCharFormat f;
     const CharState& c = st_.ch;
     int font = c.font >= 0 ? c.font : defaultFont_;
@@ -205,10 +216,9 @@ QTextCharFormat Reader::CharFormat() const {
         f.setBackground(colors_[size_t(c.back)]);
     if (c.vertical > 0) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     if (c.vertical < 0) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-    cachedState_ = c;
-    cachedFormat_ = f;
-    charCached_ = true;
-    return f;
+    if (charFormats_.size() >= kKeptCharFormats) charFormats_.pop_back();
+    charFormats_.insert(charFormats_.begin(), {c, f});
+    return charFormats_.front().second;
 }
 
 void Reader::ApplyBlockFormat() {
@@ -218,9 +228,10 @@ void Reader::ApplyBlockFormat() {
     blockSet_ = true;
 }
 
-QTextBlockFormat Reader::BlockFormat() const {
-    QTextBlockFormat b;
+const QTextBlockFormat& Reader::BlockFormat() const {
     const ParaState& p = st_.para;
+    if (blockFormatMade_ && blockFormatPara_.SameFormat(p)) return blockFormat_;
+    QTextBlockFormat b;
     b.setAlignment(p.align);
     b.setLeftMargin(p.left / kTwipsPerPixel);
     b.setRightMargin(p.right / kTwipsPerPixel);
@@ -228,7 +239,10 @@ QTextBlockFormat Reader::BlockFormat() const {
     b.setTopMargin(p.before / kTwipsPerPixel);
     b.setBottomMargin(p.after / kTwipsPerPixel);
     if (!p.tabs.isEmpty()) b.setTabPositions(p.tabs);
-    return b;
+    blockFormat_ = b;
+    blockFormatPara_ = p;
+    blockFormatMade_ = true;
+    return blockFormat_;
 }
 
 int Reader::CurrentCodePage() const {

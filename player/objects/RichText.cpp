@@ -82,6 +82,9 @@ void THighEditChildWindow::CreateWidget(QWidget* parent) {
         }
     };
     widget_->OnKey = [this](int key, bool down) { down ? KeyDown(key) : KeyUp(key); };
+    widget_->OnLinesCounted = [](int lines) {
+        if (plat::TraceOn()) plat::Trace("document counted lines=" + std::to_string(lines));
+    };
 }
 
 void THighEditChildWindow::Show(bool show) {
@@ -224,11 +227,9 @@ bool LoadRichText(const std::string& fileName, THighEditChildWindow* window, pla
         window->Control.StreamInFile(fileName);
     }
     FinishLoad(window, linksActive);
-    // Read and laid out: the lines are counted.
-    if (plat::TraceOn())
-        plat::Trace("document loaded lines=" + std::to_string(window->Control.LineCount()) +
-                    " chars=" + std::to_string(window->Control.TextLength()));
     window->Invalidate();
+    // Read, and laid out as far as it shows; the rest is counted between events.
+    if (plat::TraceOn()) plat::Trace("document loaded chars=" + std::to_string(window->Control.TextLength()));
     return true;
 }
 

@@ -1,10 +1,12 @@
 #!/bin/bash
 # A large rich document (1.1 MB of RTF written here: 17,000 short formatted
 # paragraphs, a picture every 200 and a three-row table every 150) on a page
-# of QMVRUN under Xvfb: its text shows, all its paragraphs are read, and the
-# player's own trace (QMV_TRACE) holds "document load" and "document loaded".
-# The time between them is printed, not judged: the speed is make bench's
-# (bench/richtext).
+# of QMVRUN under Xvfb: its text shows, all its paragraphs are read and their
+# lines counted after the first page shows ("document counted" in the
+# player's own trace, QMV_TRACE), and the bar's thumb dragged to its end then
+# scrolls the text. The time from "document load" to "document loaded" (read, and
+# laid out as far as it shows) is printed, not judged: the speed is make
+# bench's (bench/richtext).
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -57,6 +59,11 @@ until_is 822 614 "#E0E0E0"
 until_traced "$out/trace" "document loaded" 1
 screen_still
 import -window root "$out/gross.png"
+until_traced "$out/trace" "document counted" 1
+# The bar's thumb, at the top of the bar by the document's right edge, dragged to its bottom.
+xdotool mousemove 806 190 mousedown 1 mousemove 806 400 mousemove 806 640 mouseup 1
+screen_still
+import -window root "$out/ende.png"
 qmvrun_quit $pid "$out/exit"
 echo done > "$out/gross.done"
 INNER
@@ -66,9 +73,11 @@ trace="$work/trace"
 start=$(awk '$2 == "document" && $3 == "load" { print $1; exit }' "$trace")
 end=$(awk '$2 == "document" && $3 == "loaded" { print $1; exit }' "$trace")
 expect_eq "the document's load is traced" "$([ -n "$start" ] && [ -n "$end" ] && echo both)" "both"
-expect_eq "all paragraphs read" "$(sed -n 's/.* document loaded lines=\([0-9]*\) .*/\1/p' "$trace" | awk '{ print ($1 > 10000) }')" 1
-echo "read and laid out in $(( ${end:-0} - ${start:-0} )) ms by the player's clock"
+expect_eq "all paragraphs read" "$(sed -n 's/.* document loaded chars=\([0-9]*\)$/\1/p' "$trace" | awk '{ print ($1 > 300000) }')" 1
+expect_eq "all lines counted after the first page" "$(sed -n 's/.* document counted lines=\([0-9]*\)$/\1/p' "$trace" | awk '{ print ($1 > 10000) }')" 1
+echo "read and laid out as far as it shows in $(( ${end:-0} - ${start:-0} )) ms by the player's clock"
 expect_gt "the document's text shows" "$(colours "$work/gross.png" 212 164 560 420)" 2
+expect_eq "the thumb dragged to the end scrolls the text" "$(cmp -s "$work/gross.png" "$work/ende.png" && echo same || echo moved)" "moved"
 expect_eq "Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
 [ $fail -eq 0 ] || { cat "$work/log"; cat "$trace"; }
 exit $fail

@@ -357,6 +357,9 @@ TEST_F(TextDocTest, RichScrollBarMovesTheFirstLine) {
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->VerticalScrollBar(), nullptr);
     EXPECT_LT(doc.RichChild->Control.ClientRect().width(), 300);
+    // The lines below the first page are counted between events.
+    EXPECT_LT(w->VerticalScrollBar()->maximum(), 40);
+    for (int i = 0; i < 1000 && !doc.RichChild->Control.AllLinesCounted(); ++i) QCoreApplication::processEvents();
     EXPECT_EQ(w->VerticalScrollBar()->maximum(), 40);
     w->VerticalScrollBar()->setValue(7);
     EXPECT_EQ(doc.RichChild->Control.FirstVisibleLine(), 7);
