@@ -4,7 +4,8 @@
 # of QMVRUN under Xvfb: its text shows, all its paragraphs are read and their
 # lines counted after the first page shows ("document counted" in the
 # player's own trace, QMV_TRACE), and the bar's thumb dragged to its end then
-# scrolls the text. The time from "document load" to "document loaded" (read, and
+# scrolls the text. Then 40 round trips to a second page while the document
+# is read again and counted: the player stays up and ends with 0. The time from "document load" to "document loaded" (read, and
 # laid out as far as it shows) is printed, not judged: the speed is make
 # bench's (bench/richtext).
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
@@ -43,8 +44,13 @@ PY
 cat > "$work/gross.json" <<'JSON'
 {"options": {"Title": "Gross", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0, 640, 480]},
  "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xE0E0E0"}, "objects": [
-  {"Kind": "Dokument", "Id": 1, "Rect": [20, 20, 620, 460],
-   "data": {"Flags": "0x1003", "FileName": "E:\\gross.rtf", "BackColor": "0xFFFFFF"}}]}]}
+  {"Kind": "Dokument", "Id": 1, "Rect": [20, 20, 620, 400],
+   "data": {"Flags": "0x1003", "FileName": "E:\\gross.rtf", "BackColor": "0xFFFFFF"}},
+  {"Kind": "Schalter", "Id": 2, "Rect": [20, 420, 200, 456],
+   "data": {"Caption": "&Weiter", "actions": [{"Code": 11, "Param": 2, "Enabled": true}]}}]},
+  {"PageId": 2, "background": {"Kind": 2, "Color1": "0xC08040"}, "objects": [
+  {"Kind": "Schalter", "Id": 3, "Rect": [20, 420, 200, 456],
+   "data": {"Caption": "&Zur\u00fcck", "actions": [{"Code": 11, "Param": 1, "Enabled": true}]}}]}]}
 JSON
 xvfb_book "$zqvmake" gross
 
@@ -64,6 +70,13 @@ until_traced "$out/trace" "document counted" 1
 xdotool mousemove 806 190 mousedown 1 mousemove 806 400 mousemove 806 640 mouseup 1
 screen_still
 import -window root "$out/ende.png"
+# Page changes while the document is read again and its lines are counted:
+# 40 round trips 50 ms apart, then the document's page shows and is counted.
+for i in $(seq 1 40); do xdotool key alt+w; sleep 0.05; xdotool key alt+z; sleep 0.05; done
+until_is 822 614 "#E0E0E0"
+last_counted() { grep -E ' document (loaded|counted)' "$out/trace" | tail -1 | grep -c ' document counted'; }
+end=$((SECONDS + wait_seconds))
+until [ "$(last_counted)" = 1 ] || [ $SECONDS -ge $end ]; do sleep 0.1; done
 qmvrun_quit $pid "$out/exit"
 echo done > "$out/gross.done"
 INNER
@@ -73,8 +86,10 @@ trace="$work/trace"
 start=$(awk '$2 == "document" && $3 == "load" { print $1; exit }' "$trace")
 end=$(awk '$2 == "document" && $3 == "loaded" { print $1; exit }' "$trace")
 expect_eq "the document's load is traced" "$([ -n "$start" ] && [ -n "$end" ] && echo both)" "both"
-expect_eq "all paragraphs read" "$(sed -n 's/.* document loaded chars=\([0-9]*\)$/\1/p' "$trace" | awk '{ print ($1 > 300000) }')" 1
-expect_eq "all lines counted after the first page" "$(sed -n 's/.* document counted lines=\([0-9]*\)$/\1/p' "$trace" | awk '{ print ($1 > 10000) }')" 1
+expect_eq "all paragraphs read" "$(sed -n 's/.* document loaded chars=\([0-9]*\)$/\1/p' "$trace" | head -1 | awk '{ print ($1 > 300000) }')" 1
+expect_eq "all lines counted after the first page" "$(sed -n 's/.* document counted lines=\([0-9]*\)$/\1/p' "$trace" | head -1 | awk '{ print ($1 > 10000) }')" 1
+expect_gt "the storm's round trips load the document again" "$(grep -c ' document loaded' "$trace")" 10
+expect_eq "the document shown last is counted" "$(grep -E ' document (loaded|counted)' "$trace" | tail -1 | awk '{ print $3 }')" "counted"
 echo "read and laid out as far as it shows in $(( ${end:-0} - ${start:-0} )) ms by the player's clock"
 expect_gt "the document's text shows" "$(colours "$work/gross.png" 212 164 560 420)" 2
 expect_eq "the thumb dragged to the end scrolls the text" "$(cmp -s "$work/gross.png" "$work/ende.png" && echo same || echo moved)" "moved"
