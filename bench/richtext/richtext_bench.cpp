@@ -3,7 +3,8 @@
 // with its bar fitted, the first page laid out and painted), against
 // `unrtf --html FILE` converting the same file (a process, output to
 // /dev/null); beside them the same load with all lines counted (what the
-// window then does between events), and plain documents of the same size.
+// window then does between events), and plain documents of the same size in
+// the plain-text window the document object shows them in.
 // The RTF files are written at start: short formatted paragraphs, and in the
 // "mixed" files a picture every 200 paragraphs and a three-row table every 150.
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPlainTextEdit>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -31,6 +33,7 @@
 #include "fs/FileOps.h"
 #include "richedit/RichEdit.h"
 #include "richedit/RichEditWidget.h"
+#include "text/QtText.h"
 
 namespace fsys = std::filesystem;
 
@@ -165,9 +168,22 @@ void BM_UnrtfHtml(benchmark::State& state) {
     Label(state, file);
 }
 
+// A plain document as the document object shows one: its whole text in a
+// plain-text window with a vertical bar, the first page painted.
+void ShowPlainDocument(const fsys::path& file) {
+    std::optional<std::string> bytes = plat::ReadWholeFileNative(file);
+    QPlainTextEdit window;
+    window.setReadOnly(true);
+    window.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    window.resize(600, 440);
+    window.setPlainText(plat::FromCp1252(bytes ? *bytes : std::string()));
+    QImage page(600, 440, QImage::Format_RGB32);
+    window.render(&page);
+}
+
 void BM_PlainDocument(benchmark::State& state) {
     const fsys::path& file = File(int(state.range(0)), false);
-    for (auto _ : state) ShowDocument(file);
+    for (auto _ : state) ShowPlainDocument(file);
     Label(state, file);
 }
 
