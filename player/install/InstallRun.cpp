@@ -19,7 +19,8 @@
 #include "fs/Drives.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
-#include "store/Profile.h"
+#include "store/IniFile.h"
+#include "store/Registry.h"
 #include "sys/MessageBox.h"
 #include "text/CaseMap.h"
 
@@ -168,7 +169,7 @@ private:
     bool ExtractMember(const std::string& folderPath, const TSetupMember& member, const fsys::path& targetNative);
     void RegisterAssociations();
     void CreateProgramGroup();
-    void WriteUninstallIni();
+    bool WriteUninstallIni();
 
     RunScope scope_;  // released last
     TInstallStructKey* set_;
@@ -193,7 +194,7 @@ void Installation::Run() {
     RegisterAssociations();
     if (o_.CreateGroup != 0) CreateProgramGroup();
     codec_.reset();
-    WriteUninstallIni();
+    if (!WriteUninstallIni()) return;
     Message("Die Installation wurde abgeschlossen.", plat::MB_ICONINFORMATION);
     manager_.reset();
     ShowProgress(100, kProgressText);
@@ -315,7 +316,13 @@ void Installation::RegisterAssociations() {
             continue;
         }
         UnregisterFileType(v.Extension);
-        if (!RegisterFileType(v.Extension, v.Description.c_str(), CommandPath(program, true))) Message(failure);
+        if (RegisterFileType(v.Extension, v.Description.c_str(), CommandPath(program, true))) continue;
+        // A registry file that could not be written is named with its cause.
+        const plat::Registry& reg = plat::Registry::Default();
+        if (reg.LastWriteCode() != 0)
+            Message(FailureMessage(failure, ShownNativePath(reg.LastWriteFile()), CauseText(reg.LastWriteCode())));
+        else
+            Message(failure);
     }
 }
 
@@ -338,13 +345,15 @@ void Installation::CreateProgramGroup() {
 }
 
 // Uninstall.ini in the target: the deletion mode, the files with their dates,
-// the folders, the group and the extensions.
-void Installation::WriteUninstallIni() {
+// the folders, the group and the extensions. Made whole in memory and written
+// under a temporary name, so a failed write keeps the file that was there.
+bool Installation::WriteUninstallIni() {
     const std::string& target = Target();
     const std::string ini = target + "Uninstall.ini";
-    plat::WriteFileAtomic(ini, "");
+    plat::ini::File record;
+    // A value that would break its line is left out, as the profile functions do.
     auto put = [&](const std::string& section, const std::string& key, const std::string& value) {
-        plat::WritePrivateProfileString(section, key, value, ini);
+        if (value.find_first_of("\r\n") == std::string::npos) record.Set(section, key, value);
     };
     int mode = 2;
     if (o_.Flags & kInstallDelMode0) mode = 0;
@@ -368,6 +377,10 @@ void Installation::WriteUninstallIni() {
     put("EXT", "NUMEXT", std::to_string(o_.Associations.size()));
     for (size_t i = 0; i < o_.Associations.size(); ++i)
         put("EXT", "EXT" + std::to_string(i), o_.Associations[i].Extension);
+    errno = 0;
+    if (plat::WriteFileAtomic(ini, record.Serialize())) return true;
+    Fail(Failure("Fehler beim Schreiben der Datei:", ini, LastCause(errno, "")));
+    return false;
 }
 
 }  // namespace
