@@ -19,6 +19,7 @@
 #include "fs/Drives.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
+#include "fs/StagedFile.h"
 #include "store/IniFile.h"
 #include "store/Registry.h"
 #include "sys/MessageBox.h"
@@ -286,16 +287,34 @@ bool Installation::ExtractMember(const std::string& folderPath, const TSetupMemb
         return false;
     }
     std::fseek(codec_->Input(), long(member.Offset), SEEK_SET);
+    // A file that is there already is replaced only by a whole one: the
+    // member goes under a temporary name beside it first.
+    const fsys::path native = plat::ToNativePath(full);
+    const bool replaces = plat::QueryPathNative(native, false).kind == plat::EntryKind::File;
+    std::string temp;
     errno = 0;
-    const bool opened = codec_->OpenOutput(full.c_str(), -1);
+    if (replaces && !plat::ReserveTempBeside(native, temp)) {
+        Fail(Failure("Fehler beim Schreiben der Datei:", full, LastCause(errno, "")));
+        return false;
+    }
+    errno = 0;
+    const bool opened = replaces ? codec_->OpenOutputNative(temp, -1) : codec_->OpenOutput(full.c_str(), -1);
     std::string cause = opened ? "" : LastCause(errno, "");
     if (opened && !codec_->LzssDecode(codec_->Input(), codec_->Output())) {
         const bool written = !std::ferror(codec_->Output());
         cause = written ? Text(29343) : LastCause(errno, "");
     }
+    if (opened && cause.empty() && replaces) {
+        codec_->CloseOutput();
+        std::string why;
+        std::error_code error;
+        if (!plat::SyncFileSystems({fsys::path(temp)}, &why)) cause = LastCause(errno, why.c_str());
+        else if (fsys::rename(temp, native, error); error) cause = LastCause(error.value(), "");
+    }
     if (!opened || !cause.empty()) {
         codec_->CloseOutput();
-        if (opened) plat::RemoveFile(full);
+        if (replaces) plat::RemoveFileNative(temp);
+        else if (opened) plat::RemoveFile(full);
         Fail(Failure("Fehler beim Schreiben der Datei:", full, cause));
         return false;
     }

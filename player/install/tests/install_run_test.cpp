@@ -269,7 +269,6 @@ TEST_F(InstallRunTest, ElfMembersBecomeExecutable) {
     EXPECT_EQ(fsys::status(c / "APP" / "DATEN").permissions() & fsys::perms::owner_exec, fsys::perms::none);
 }
 
-}  // namespace
 
 // Past the file-size limit: the registry's file and an earlier Uninstall.ini
 // stay as they were, each failure names the file and its cause, and the run
@@ -300,9 +299,9 @@ TEST_F(InstallRunTest, FailedWritesKeepTheOldFilesAndAreShown) {
 
     const std::string tooLarge = "Die Datei \xFC" "berschreitet die zul\xE4ssige Dateigr\xF6\xDF" "e.";
     EXPECT_EQ(Texts(boxes), (std::vector<std::string>{
+                                "Fehler bei Verkn\xFCpfung der Dateiendung:\nBMP mit:\nFEHLT.EXE",
                                 "Fehler bei Verkn\xFCpfung der Dateiendung:\nTXT mit:\nVIEW.EXE\n" + regFile.string() +
                                     "\n" + tooLarge,
-                                "Fehler bei Verkn\xFCpfung der Dateiendung:\nBMP mit:\nFEHLT.EXE",
                                 "Fehler beim Schreiben der Datei:\n" + (c / "APP" / "Uninstall.ini").string() + "\n" +
                                     tooLarge}));
     EXPECT_EQ(Slurp(regFile), regBefore);
@@ -312,3 +311,36 @@ TEST_F(InstallRunTest, FailedWritesKeepTheOldFilesAndAreShown) {
         EXPECT_EQ(e.path().filename().string().find('~'), std::string::npos) << e.path();
     EXPECT_EQ(Set().Busy, 0);
 }
+
+// A member over a file that is there: replaced when whole, kept when the
+// member cannot be written whole (past the file-size limit).
+TEST_F(InstallRunTest, AMemberReplacesAnInstalledFileOnlyWhenWhole) {
+    const std::string big(20000, 'n');
+    for (const rlim_t limit : {rlim_t(0), rlim_t(8192)}) {
+        MakeArchive({{"", "ALT.TXT", big}});
+        Load(Options("C:\\APP", 0x11, 0));
+        fsys::create_directories(c / "APP");
+        { std::ofstream(c / "APP" / "ALT.TXT", std::ios::binary) << "alt\n"; }
+        plat::MessageBoxResponder boxes;
+        const auto before = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const rlimit cut{limit ? limit : old.rlim_cur, old.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &cut), 0);
+        RunInstallation("Demo", "T");
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+        std::signal(SIGXFSZ, before);
+        EXPECT_EQ(Slurp(c / "APP" / "ALT.TXT"), limit ? "alt\n" : big) << limit;
+        if (limit) {
+            EXPECT_EQ(Texts(boxes), std::vector<std::string>{"Fehler beim Schreiben der Datei:\n" +
+                                                             (c / "APP" / "ALT.TXT").string() + "\nDie Datei \xFC"
+                                                             "berschreitet die zul\xE4ssige Dateigr\xF6\xDF" "e."});
+            EXPECT_FALSE(fsys::exists(c / "APP" / "Uninstall.ini"));
+        }
+        for (const auto& e : fsys::directory_iterator(c / "APP"))
+            EXPECT_EQ(e.path().filename().string().find('~'), std::string::npos) << e.path();
+        fsys::remove_all(c / "APP");
+    }
+}
+
+}  // namespace

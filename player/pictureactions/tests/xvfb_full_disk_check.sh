@@ -6,7 +6,7 @@
 # files that exist ("Ja" to replace), the record export of code 56 over an RTF
 # file and a dBase table ("Ja" to replace), and an installation (codes 42 and
 # 45) whose association goes to the registry's file and whose Uninstall.ini
-# replaces an earlier one. Each leaves the old file byte-equal and nothing
+# replaces an earlier one, and one whose file replaces an installed one. Each leaves the old file byte-equal and nothing
 # beside it, and shows its failure in a box (the export, the registry and
 # Uninstall.ini with the native path and the cause). A copy cancelled in the
 # middle of a file (the player stopped while it writes, Escape, then let go on)
@@ -45,6 +45,15 @@ json.dump({"target": "C:\\QMV_Out\\inst", "createGroup": False, "groupName": "In
            "items": [], "folders": [{"name": "", "files": files}]}, open(sys.argv[1], "w"))
 PY
 "$mksetup" "$work/inst.json" "$work/inst" >/dev/null || { echo "mksetup failed"; exit 1; }
+# A second set whose one file, past 8 KiB, replaces one that is there.
+"$XVFB_PY" - "$work/neu.json" <<'PY'
+import json, sys
+text = "".join("Zeile %05d der neuen Fassung\n" % i for i in range(1000))
+json.dump({"target": "C:\\QMV_Out\\inst2", "createGroup": False, "groupName": "Neu", "flags": 0,
+           "associations": [], "items": [], "folders": [{"name": "", "files": [{"name": "ALT.TXT", "text": text}]}]},
+          open(sys.argv[1], "w"))
+PY
+"$mksetup" "$work/neu.json" "$work/neu" >/dev/null || { echo "mksetup failed"; exit 1; }
 # The record's long value takes the export past 8 KiB.
 lang=$(printf 'y%.0s' $(seq 9000))
 # button KEY ROW ACTION
@@ -65,7 +74,8 @@ cat > "$work/voll.json" <<JSON
   $(button 7 6 '{"Code": 16, "Flags": "0x3EC9", "Text1": "E:\\\\ordner C:\\\\QMV_Out\\\\ziel2", "Enabled": true}'),
   $(button 8 7 '{"Code": 14, "Text1": "E:\\\\gross\\\\kopie.txt", "Text2": "C:\\\\QMV_Out\\\\ziel", "Enabled": true}'),
   $(button 9 8 '{"Code": 56, "Enabled": true}'),
-  $(button I 9 '{"Code": 42, "Text1": "E:\\\\inst\\\\SETUP.OPT", "Text2": "Inst", "Enabled": true}, {"Code": 45, "Text2": "Inst", "Enabled": true}')],
+  $(button I 9 '{"Code": 42, "Text1": "E:\\\\inst\\\\SETUP.OPT", "Text2": "Inst", "Enabled": true}, {"Code": 45, "Text2": "Inst", "Enabled": true}'),
+  $(button R 10 '{"Code": 42, "Text1": "E:\\\\neu\\\\SETUP.OPT", "Text2": "Neu", "Enabled": true}, {"Code": 45, "Text2": "Neu", "Enabled": true}')],
   "database": {"Name": "satz.dbd", "Flags": 1, "Columns": ["K1", "K2", "K3", "Name", "Lang"]}}],
  "databases": [{"Name": "satz.dbd", "categories": [{"Name": "K", "Id": 1, "subcategories": [{"Name": "U", "Id": 2,
    "entries": [{"Name": "E", "Id": 3, "Row": ["Wert", "$lang"]}]}]}]}]}
@@ -87,6 +97,7 @@ rows="1|Das Dokument konnte nicht gedruckt werden.|druck.pdf
 7|Kopiervorgang gescheitert!|ziel2/eins.txt
 9r|$cant_open|satz.rtf|=
 9d|$cant_open|satz.dbf|=
+r|Fehler beim Schreiben der Datei:|inst2/ALT.TXT|=
 i|Fehler bei Verknüpfung der Dateiendung:^QVX mit:^PROG.SH|registry/HKEY_CLASSES_ROOT.reg|$registry/HKEY_CLASSES_ROOT.reg
 -|Fehler beim Schreiben der Datei:|inst/Uninstall.ini|="
 export ROWS="$rows" OUT_DIR="$out_dir"
@@ -176,6 +187,7 @@ while IFS='|' read -r key text file shown; do
     9d) save_as dbf_name; box "" Meldung ;;
     # The pages the files take, given back on the full disk: the run reaches
     # the registry and Uninstall.ini.
+    r) box alt+r Meldung ;;
     i) rm -f "$OUT_DIR/.platz"; box alt+i Meldung ;;
     -) box "" Meldung ;;
     esac
@@ -186,8 +198,8 @@ INNER
 # The files as they were: written before each run.
 # The registry's file lies there too (its folder a link), past 8 KiB.
 old_files() {
-    mkdir -p "$1/Wallpaper" "$1/ziel" "$1/ziel2" "$1/inst" "$1/registry" "$(dirname "$registry")"
-    for f in druck.pdf Wallpaper/HAUS.bmp ziel/kopie.txt ziel2/eins.txt satz.rtf satz.dbf inst/Uninstall.ini; do
+    mkdir -p "$1/Wallpaper" "$1/ziel" "$1/ziel2" "$1/inst" "$1/inst2" "$1/registry" "$(dirname "$registry")"
+    for f in druck.pdf Wallpaper/HAUS.bmp ziel/kopie.txt ziel2/eins.txt satz.rtf satz.dbf inst/Uninstall.ini inst2/ALT.TXT; do
         printf 'alt\n' > "$1/$f"
     done
     rm -f "$1"/inst/*.TXT "$1/inst/PROG.SH"
