@@ -4,7 +4,7 @@
 # prints into a PDF (QMV_PRINT_TO: a picture file, a text file, the page, a
 # rich document), the wallpaper BMP, the copies of codes 14 and 16 over
 # files that exist ("Ja" to replace), the record export of code 56 over an RTF
-# file and a dBase table ("Ja" to replace), and an installation (codes 42 and
+# file and a dBase table with its memo file ("Ja" to replace), and an installation (codes 42 and
 # 45) whose association goes to the registry's file and whose Uninstall.ini
 # replaces an earlier one, and one whose file replaces an installed one. Each leaves the old file byte-equal and nothing
 # beside it, and shows its failure in a box (the export, the registry and
@@ -199,7 +199,7 @@ INNER
 # The registry's file lies there too (its folder a link), past 8 KiB.
 old_files() {
     mkdir -p "$1/Wallpaper" "$1/ziel" "$1/ziel2" "$1/inst" "$1/inst2" "$1/registry" "$(dirname "$registry")"
-    for f in druck.pdf Wallpaper/HAUS.bmp ziel/kopie.txt ziel2/eins.txt satz.rtf satz.dbf inst/Uninstall.ini inst2/ALT.TXT; do
+    for f in druck.pdf Wallpaper/HAUS.bmp ziel/kopie.txt ziel2/eins.txt satz.rtf satz.dbf satz.dbt inst/Uninstall.ini inst2/ALT.TXT; do
         printf 'alt\n' > "$1/$f"
     done
     rm -f "$1"/inst/*.TXT "$1/inst/PROG.SH"
@@ -228,6 +228,7 @@ judge() {
                 "Meldung: ${text//^/|}|$shown|$cause"
         fi
     done <<<"$ROWS"
+    expect_eq "$1 9d: its memo file C:\\QMV_Out\\satz.dbt kept" "$(cat "$out_dir/satz.dbt" 2>/dev/null)" "alt"
     expect_eq "$1: no temporary file left" "$(find "$out_dir" -name '.*~qmv*' | wc -l)" "0"
     expect_eq "$1: Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
 }
