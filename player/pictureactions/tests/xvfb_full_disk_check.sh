@@ -2,15 +2,16 @@
 # The player's own writes of a user's file under Xvfb, on a full disk (a full
 # tmpfs, where mounting is allowed) and past the file-size limit (ulimit -f):
 # prints into a PDF (QMV_PRINT_TO: a picture file, a text file, the page, a
-# rich document), the wallpaper BMP, the copies of codes 14 and 16 over
-# files that exist ("Ja" to replace), the record export of code 56 over an RTF
-# file and a dBase table with its memo file ("Ja" to replace), and an installation (codes 42 and
-# 45) whose association goes to the registry's file and whose Uninstall.ini
-# replaces an earlier one, and one whose file replaces an installed one. Each leaves the old file byte-equal and nothing
-# beside it, and shows its failure in a box (the export, the registry and
-# Uninstall.ini with the native path and the cause). A copy cancelled in the
-# middle of a file (the player stopped while it writes, Escape, then let go on)
-# leaves the old file too.
+# rich document), the wallpaper BMP, the copies of codes 14 and 16 over files
+# that exist ("Ja" to replace), the record export of code 56 over an RTF file
+# and a dBase table with its memo file ("Ja" to replace), an installation
+# (codes 42 and 45) whose file replaces an installed one, and one whose
+# association goes to the registry's file and whose Uninstall.ini replaces an
+# earlier one. Each leaves the old file byte-equal and nothing beside it, and
+# shows its failure in a box (the export's and the installation's with the
+# native path and the cause). A copy cancelled in the middle of a file (the
+# player stopped while it writes, Escape, then let go on) leaves the old file
+# too.
 # Exits 77 (skipped) when Xvfb or the X tools are missing; the rows on a full
 # disk are left out (named) where no tmpfs can be mounted.
 set -u
