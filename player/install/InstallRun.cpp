@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -304,11 +306,14 @@ bool Installation::ExtractMember(const std::string& folderPath, const TSetupMemb
         const bool written = !std::ferror(codec_->Output());
         cause = written ? Text(29343) : LastCause(errno, "");
     }
+    // On the disk before it takes the old file's place.
     if (opened && cause.empty() && replaces) {
+        errno = 0;
+        const bool synced = std::fflush(codec_->Output()) == 0 && ::fsync(fileno(codec_->Output())) == 0;
+        const int syncError = errno;
         codec_->CloseOutput();
-        std::string why;
         std::error_code error;
-        if (!plat::SyncFileSystems({fsys::path(temp)}, &why)) cause = LastCause(errno, why.c_str());
+        if (!synced) cause = LastCause(syncError, "");
         else if (fsys::rename(temp, native, error); error) cause = LastCause(error.value(), "");
     }
     if (!opened || !cause.empty()) {
