@@ -7,7 +7,8 @@
 # and a dBase table with its memo file ("Ja" to replace), an installation
 # (codes 42 and 45) whose file replaces an installed one, and one whose
 # association goes to the registry's file and whose Uninstall.ini replaces an
-# earlier one. Each leaves the old file byte-equal and nothing beside it, and
+# earlier one, and (on the full disk) one whose program group replaces its
+# menu folder file. Each leaves the old file byte-equal and nothing beside it, and
 # shows its failure in a box (the export's and the installation's with the
 # native path and the cause). A copy cancelled in the middle of a file (the
 # player stopped while it writes, Escape, then let go on) leaves the old file
@@ -55,6 +56,20 @@ json.dump({"target": "C:\\QMV_Out\\inst2", "createGroup": False, "groupName": "N
           open(sys.argv[1], "w"))
 PY
 "$mksetup" "$work/neu.json" "$work/neu" >/dev/null || { echo "mksetup failed"; exit 1; }
+# A third with a program group: its empty program takes no page of the full
+# disk, its group's menu files do.
+"$XVFB_PY" - "$work/gruppe.json" <<'PY'
+import json, sys
+json.dump({"target": "C:\\QMV_Out\\inst3", "createGroup": True, "groupName": "Gruppe", "flags": 0,
+           "associations": [], "items": [{"program": "leer.sh", "title": "Leer"}],
+           "folders": [{"name": "", "files": [{"name": "LEER.SH", "text": ""}]}]}, open(sys.argv[1], "w"))
+PY
+"$mksetup" "$work/gruppe.json" "$work/gruppe" >/dev/null || { echo "mksetup failed"; exit 1; }
+# The group's folder file, as the desktop service names it.
+group_file="desktop-directories/qmv-$("$XVFB_PY" -c '
+h = 1469598103934665603
+for c in b"gruppe": h = ((h ^ c) * 1099511628211) % (1 << 64)
+print("%016x" % h)').directory"
 # The record's long value takes the export past 8 KiB.
 lang=$(printf 'y%.0s' $(seq 9000))
 # button KEY ROW ACTION
@@ -76,6 +91,7 @@ cat > "$work/voll.json" <<JSON
   $(button 8 7 '{"Code": 14, "Text1": "E:\\\\gross\\\\kopie.txt", "Text2": "C:\\\\QMV_Out\\\\ziel", "Enabled": true}'),
   $(button 9 8 '{"Code": 56, "Enabled": true}'),
   $(button I 9 '{"Code": 42, "Text1": "E:\\\\inst\\\\SETUP.OPT", "Text2": "Inst", "Enabled": true}, {"Code": 45, "Text2": "Inst", "Enabled": true}'),
+  $(button G 11 '{"Code": 42, "Text1": "E:\\\\gruppe\\\\SETUP.OPT", "Text2": "Gruppe", "Enabled": true}, {"Code": 45, "Text2": "Gruppe", "Enabled": true}'),
   $(button R 10 '{"Code": 42, "Text1": "E:\\\\neu\\\\SETUP.OPT", "Text2": "Neu", "Enabled": true}, {"Code": 45, "Text2": "Neu", "Enabled": true}')],
   "database": {"Name": "satz.dbd", "Flags": 1, "Columns": ["K1", "K2", "K3", "Name", "Lang"]}}],
  "databases": [{"Name": "satz.dbd", "categories": [{"Name": "K", "Id": 1, "subcategories": [{"Name": "U", "Id": 2,
@@ -85,7 +101,9 @@ xvfb_book "$zqvmake" voll
 
 # The rows: key, what the box says, the file the action writes (below
 # C:\QMV_Out) and, where the box names the file and the cause after its text,
-# the path it names ("=": the file's own); "^" parts the lines of a text.
+# the path it names ("=": the file's own); "^" parts the lines of a text. A
+# key "K@MODE" is a row of that run only (the group's files are small: past
+# the file-size limit the set installs).
 out_dir="$HOME/QMV_Out"
 registry="$XDG_CONFIG_HOME/qmv/registry"
 cant_open="Die Datei lässt sich nicht öffnen, möglicherweiser wird sie von einem anderen Programm benutzt!"
@@ -98,6 +116,8 @@ rows="1|Das Dokument konnte nicht gedruckt werden.|druck.pdf
 7|Kopiervorgang gescheitert!|ziel2/eins.txt
 9r|$cant_open|satz.rtf|=
 9d|$cant_open|satz.dbf|=
+g@full|Fehler: DMLERR_NOTPROCESSED|$group_file|$XDG_DATA_HOME/$group_file
+-@full|Fehler beim Schreiben der Datei:|inst3/Uninstall.ini|=
 r|Fehler beim Schreiben der Datei:|inst2/ALT.TXT|=
 i|Fehler bei Verknüpfung der Dateiendung:^QVX mit:^PROG.SH|registry/HKEY_CLASSES_ROOT.reg|$registry/HKEY_CLASSES_ROOT.reg
 -|Fehler beim Schreiben der Datei:|inst/Uninstall.ini|="
@@ -172,6 +192,7 @@ PY
 else
 while IFS='|' read -r key text file shown; do
     last=""
+    case $key in *@*) [ "${key#*@}" = "$MODE" ] || continue; key=${key%@*} ;; esac
     case $key in
     1|2|3)
         xdotool key "alt+$key"
@@ -188,7 +209,7 @@ while IFS='|' read -r key text file shown; do
     9d) save_as dbf_name; box "" Meldung ;;
     # The pages the files take, given back on the full disk: the run reaches
     # the registry and Uninstall.ini.
-    r) box alt+r Meldung ;;
+    r|g) box "alt+$key" Meldung ;;
     i) rm -f "$OUT_DIR/.platz"; box alt+i Meldung ;;
     -) box "" Meldung ;;
     esac
@@ -199,8 +220,8 @@ INNER
 # The files as they were: written before each run.
 # The registry's file lies there too (its folder a link), past 8 KiB.
 old_files() {
-    mkdir -p "$1/Wallpaper" "$1/ziel" "$1/ziel2" "$1/inst" "$1/inst2" "$1/registry" "$(dirname "$registry")"
-    for f in druck.pdf Wallpaper/HAUS.bmp ziel/kopie.txt ziel2/eins.txt satz.rtf satz.dbf satz.dbt inst/Uninstall.ini inst2/ALT.TXT; do
+    mkdir -p "$1/Wallpaper" "$1/ziel" "$1/ziel2" "$1/inst" "$1/inst2" "$1/inst3" "$1/registry" "$1/desktop-directories" "$XDG_DATA_HOME" "$(dirname "$registry")"
+    for f in druck.pdf Wallpaper/HAUS.bmp ziel/kopie.txt ziel2/eins.txt satz.rtf satz.dbf satz.dbt inst/Uninstall.ini inst2/ALT.TXT inst3/Uninstall.ini "$group_file"; do
         printf 'alt\n' > "$1/$f"
     done
     rm -f "$1"/inst/*.TXT "$1/inst/PROG.SH"
@@ -209,12 +230,15 @@ old_files() {
     } > "$1/registry/HKEY_CLASSES_ROOT.reg"
     cp "$1/registry/HKEY_CLASSES_ROOT.reg" "$work/registry.alt"
     ln -sfn "$1/registry" "$registry"
+    rm -f "$1/inst3/LEER.SH"
+    ln -sfn "$1/desktop-directories" "$XDG_DATA_HOME/desktop-directories"
 }
 # judge MODE: each row's old file byte-equal and its box, nothing beside them.
 judge() {
     local key text file shown n=0 cause
     [ "$1" = full ] && cause="Auf dem Datenträger ist kein Platz mehr." || cause="Die Datei überschreitet die zulässige Dateigröße."
     while IFS='|' read -r key text file shown; do
+        case $key in *@*) [ "${key#*@}" = "$1" ] || continue ;; esac
         n=$((n + 1))
         if [ "$file" = registry/HKEY_CLASSES_ROOT.reg ]; then
             expect_eq "$1 $key: the registry's file kept" "$(cmp -s "$out_dir/$file" "$work/registry.alt" && echo same)" same
