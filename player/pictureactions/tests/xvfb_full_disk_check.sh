@@ -91,8 +91,8 @@ cat > "$work/voll.json" <<JSON
   $(button 8 7 '{"Code": 14, "Text1": "E:\\\\gross\\\\kopie.txt", "Text2": "C:\\\\QMV_Out\\\\ziel", "Enabled": true}'),
   $(button 9 8 '{"Code": 56, "Enabled": true}'),
   $(button I 9 '{"Code": 42, "Text1": "E:\\\\inst\\\\SETUP.OPT", "Text2": "Inst", "Enabled": true}, {"Code": 45, "Text2": "Inst", "Enabled": true}'),
-  $(button G 11 '{"Code": 42, "Text1": "E:\\\\gruppe\\\\SETUP.OPT", "Text2": "Gruppe", "Enabled": true}, {"Code": 45, "Text2": "Gruppe", "Enabled": true}'),
-  $(button R 10 '{"Code": 42, "Text1": "E:\\\\neu\\\\SETUP.OPT", "Text2": "Neu", "Enabled": true}, {"Code": 45, "Text2": "Neu", "Enabled": true}')],
+  $(button R 10 '{"Code": 42, "Text1": "E:\\\\neu\\\\SETUP.OPT", "Text2": "Neu", "Enabled": true}, {"Code": 45, "Text2": "Neu", "Enabled": true}'),
+  $(button G 11 '{"Code": 42, "Text1": "E:\\\\gruppe\\\\SETUP.OPT", "Text2": "Gruppe", "Enabled": true}, {"Code": 45, "Text2": "Gruppe", "Enabled": true}')],
   "database": {"Name": "satz.dbd", "Flags": 1, "Columns": ["K1", "K2", "K3", "Name", "Lang"]}}],
  "databases": [{"Name": "satz.dbd", "categories": [{"Name": "K", "Id": 1, "subcategories": [{"Name": "U", "Id": 2,
    "entries": [{"Name": "E", "Id": 3, "Row": ["Wert", "$lang"]}]}]}]}]}
@@ -138,8 +138,8 @@ one() {
     done
     [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
 }
-# save_as KEYS...: the save dialog of code 56 (Alt+9) takes the name the keys
-# type; "Ja" to replace the file there.
+# save_as COMMAND...: the save dialog of code 56 (Alt+9) takes the name
+# COMMAND types; "Ja" to replace the file there.
 save_as() {
     xdotool key alt+9
     focus_window '^Speichern unter$'; local dialog=$win end ids
@@ -207,9 +207,9 @@ while IFS='|' read -r key text file shown; do
     9r) save_as xdotool type --delay 20 "$OUT_DIR/satz.rtf"; box "" Meldung ;;
     # The dialog starts with the name chosen before.
     9d) save_as dbf_name; box "" Meldung ;;
+    r|g) box "alt+$key" Meldung ;;
     # The pages the files take, given back on the full disk: the run reaches
     # the registry and Uninstall.ini.
-    r|g) box "alt+$key" Meldung ;;
     i) rm -f "$OUT_DIR/.platz"; box alt+i Meldung ;;
     -) box "" Meldung ;;
     esac
@@ -217,8 +217,8 @@ done <<<"$ROWS"
 fi
 qmvrun_quit $pid "$out/exit"
 INNER
-# The files as they were: written before each run.
-# The registry's file lies there too (its folder a link), past 8 KiB.
+# The files as they were: written before each run. The registry's file (past
+# 8 KiB) and the group's folder file lie there too, their folders links.
 old_files() {
     mkdir -p "$1/Wallpaper" "$1/ziel" "$1/ziel2" "$1/inst" "$1/inst2" "$1/inst3" "$1/registry" "$1/desktop-directories" "$XDG_DATA_HOME" "$(dirname "$registry")"
     for f in druck.pdf Wallpaper/HAUS.bmp ziel/kopie.txt ziel2/eins.txt satz.rtf satz.dbf satz.dbt inst/Uninstall.ini inst2/ALT.TXT inst3/Uninstall.ini "$group_file"; do
