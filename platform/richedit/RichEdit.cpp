@@ -27,6 +27,7 @@ TRichEditControl::~TRichEditControl() = default;
 
 void TRichEditControl::Changed() {
     linesValid_ = false;
+    otherWidth_ = 0;
     if (firstLine_ > 0) {
         CountLines(firstLine_ + 1);
         firstLine_ = std::min(firstLine_, std::max(0, CountedLines() - 1));
@@ -153,7 +154,10 @@ void TRichEditControl::StartCount() const {
     if (linesValid_) return;
     auto& doc = const_cast<QTextDocument&>(doc_);
     const qreal w = std::max(1, FormatRect().width());
-    if (doc.textWidth() != w) doc.setTextWidth(w);
+    if (doc.textWidth() != w) {
+        doc.setTextWidth(w);
+        otherWidth_ = 0;
+    }
     count_.Start(doc_);
     linesValid_ = true;
 }
@@ -204,6 +208,23 @@ bool TRichEditControl::CountMoreLines(int ms) {
 }
 
 int TRichEditControl::LineCount() const { return int(Lines().size()); }
+
+int TRichEditControl::EstimatedLineCount() const {
+    const int counted = CountedLines();
+    if (count_.complete) return counted;
+    const double share = double(std::max(1, count_.countedTo)) / std::max(1, TextLength());
+    return std::max(counted, int(counted / std::min(1.0, share)));
+}
+
+int TRichEditControl::LastPageLine() const {
+    const auto& lines = Lines();
+    const double h = std::max(1, FormatRect().height());
+    double bottom = 0;
+    for (const Line& l : lines) bottom = std::max(bottom, l.top + l.height);
+    int first = int(lines.size()) - 1;
+    while (first > 0 && bottom - lines[size_t(first - 1)].top <= h) --first;
+    return std::max(0, first);
+}
 
 int TRichEditControl::LineIndex(int line) const {
     if (line < 0) return -1;
@@ -390,16 +411,19 @@ bool TRichEditControl::ScrollCaret() {
 int TRichEditControl::FormatRange(QPainter* painter, const QRect& rect, int from, bool render, bool withSelection) {
     const int length = TextLength();
     if (from >= length || rect.width() <= 0 || rect.height() <= 0) return std::max(from, 0);
-    // Lay out at the rectangle's width for this request, then restore.
+    // At the formatting rectangle's width the control's own lines serve;
+    // another width (a print's pages, a measure) has lines of its own, counted
+    // as far as each request needs and kept for the next one at that width.
+    // The control's own count starts again at its width afterwards.
     const bool ownWidth = rect.width() != FormatRect().width();
-    const qreal savedWidth = doc_.textWidth();
-    // At the formatting rectangle's width the control's own lines serve; another
-    // width has its lines counted here, as far as this request needs.
-    LineTable own;
+    LineTable& own = other_;
     if (ownWidth) {
-        doc_.setTextWidth(rect.width());
+        if (otherWidth_ != rect.width() || doc_.textWidth() != rect.width()) {
+            doc_.setTextWidth(rect.width());
+            own.Start(doc_);
+            otherWidth_ = rect.width();
+        }
         linesValid_ = false;
-        own.Start(doc_);
         while ((own.lines.empty() || own.countedTo <= from) && own.Next(doc_)) {
         }
         const double below = own.lines.back().top + rect.height();
@@ -436,7 +460,9 @@ int TRichEditControl::FormatRange(QPainter* painter, const QRect& rect, int from
         const QRectF clip(0, top, rect.width(), clipBottom);
         painter->setClipRect(clip, Qt::IntersectClip);
         QAbstractTextDocumentLayout::PaintContext ctx;
-        ctx.clip = clip;
+        // The layout draws every block the clip touches: one that starts just
+        // where the range ends would still reach a PDF's text.
+        ctx.clip = clip.adjusted(0, 0, 0, -0.5);
         ctx.palette.setColor(QPalette::Text, Qt::black);
         if (withSelection && anchor_ != caret_) {
             QAbstractTextDocumentLayout::Selection sel;
@@ -451,10 +477,6 @@ int TRichEditControl::FormatRange(QPainter* painter, const QRect& rect, int from
         }
         doc_.documentLayout()->draw(painter, ctx);
         painter->restore();
-    }
-    if (ownWidth) {
-        doc_.setTextWidth(savedWidth);
-        linesValid_ = false;
     }
     return next;
 }

@@ -68,6 +68,12 @@ public:
     bool AllLinesCounted() const;
     // Counts further lines for about `ms` milliseconds; true when all are counted.
     bool CountMoreLines(int ms);
+    // The line count, estimated from the share of the text counted while the
+    // count goes on.
+    int EstimatedLineCount() const;
+    // The first line of the last page: from it on, every line fits into the
+    // formatting rectangle. Counts all lines.
+    int LastPageLine() const;
     // First position of a line (-1 outside).
     int LineIndex(int line) const;
     int LineFromChar(int pos) const;
@@ -154,6 +160,9 @@ private:
     // The lines counted so far at the formatting width.
     mutable LineTable count_;
     std::vector<Line>& lines_ = count_.lines;
+    // The lines at another width, while the document is laid out at it.
+    mutable LineTable other_;
+    mutable int otherWidth_ = 0;
     mutable bool linesValid_ = false;
 };
 

@@ -138,6 +138,14 @@ void TRichEditWidget::SetVerticalScrollBar(bool on) {
         vbar_ = new QScrollBar(Qt::Vertical, this);
         vbar_->hide();
         QObject::connect(vbar_, &QScrollBar::valueChanged, this, [this](int v) {
+            if (v == vbar_->maximum() && !control_.AllLinesCounted()) {
+                // The thumb at the end means the text's end: the rest is counted now.
+                control_.LineCount();
+                control_.LineScroll(control_.LastPageLine() - control_.FirstVisibleLine());
+                SetBarRange();
+                update();
+                return;
+            }
             if (control_.LineScroll(v - control_.FirstVisibleLine())) update();
         });
     } else if (!on && vbar_) {
@@ -198,7 +206,9 @@ void TRichEditWidget::ShowScroll() {
 void TRichEditWidget::SetBarRange() {
     if (!vbar_) return;
     const QSignalBlocker block(vbar_);
-    vbar_->setRange(0, std::max(0, control_.CountedLines() - 1));
+    // At its end the bar shows the last page, as the window's own bar does.
+    vbar_->setRange(0, control_.AllLinesCounted() ? control_.LastPageLine()
+                                                  : std::max(0, control_.EstimatedLineCount() - 1));
     vbar_->setPageStep(std::max(1, control_.FormatRect().height() / std::max(1, fontMetrics().height())));
     vbar_->setValue(control_.FirstVisibleLine());
     // The lines not yet counted are counted a part at a time between events.

@@ -238,9 +238,11 @@ bool LoadRichTextBytes(const std::string& bytes, THighEditChildWindow* window, p
     const bool linksActive = LinksActive(window);
     window->Control.SetBackground(background);
     window->Control.ReadOnly = !linksActive;
+    if (plat::TraceOn()) plat::Trace("document load inline");
     window->Control.LoadBytes(bytes);
     FinishLoad(window, linksActive);
     window->Invalidate();
+    if (plat::TraceOn()) plat::Trace("document loaded chars=" + std::to_string(window->Control.TextLength()));
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "richedit/RichEditWidget.h"
 #include "sys/EventLoop.h"
 #include "sys/StringTable.h"
+#include "sys/Trace.h"
 #include "text/CaseMap.h"
 #include "text/QtText.h"
 
@@ -498,7 +499,7 @@ void TTranspTextDocObject::ApplySettings() {
 void TTranspTextDocObject::FollowLineCount() {
     plat::TRichEditControl& c = RichChild->Control;
     LineCount = c.CountedLines();
-    ScrollBar.Maximum = LineCount - 1;
+    ScrollBar.Maximum = c.EstimatedLineCount() - 1;
     if (c.AllLinesCounted() || !ScrollBar.Visible) {
         if (countTimer_) countTimer_->stop();
         return;
@@ -509,9 +510,10 @@ void TTranspTextDocObject::FollowLineCount() {
         QObject::connect(countTimer_.get(), &QTimer::timeout, [this] {
             const bool all = RichChild->Control.CountMoreLines(10);
             LineCount = RichChild->Control.CountedLines();
-            ScrollBar.Maximum = LineCount - 1;
+            ScrollBar.Maximum = RichChild->Control.EstimatedLineCount() - 1;
             if (!all) return;
             countTimer_->stop();
+            if (plat::TraceOn()) plat::Trace("document counted lines=" + std::to_string(LineCount));
             Redraw(false);
         });
     }
@@ -659,7 +661,15 @@ void TTranspTextDocObject::Scroll(int code, int, TBitmapScrollBar&) {
         case SB_CODE_LINEDOWN: c.LineScroll(1); break;
         case SB_CODE_PAGEUP: c.ScrollPage(false); break;
         case SB_CODE_PAGEDOWN: c.ScrollPage(true); break;
-        case SB_CODE_THUMB: c.LineScroll(ScrollBar.Position - FirstLine); break;
+        case SB_CODE_THUMB:
+            if (ScrollBar.Position == ScrollBar.Maximum && !c.AllLinesCounted()) {
+                // The thumb at the end means the text's end: the rest is counted now.
+                LineCount = c.LineCount();
+                ScrollBar.Maximum = LineCount - 1;
+                ScrollBar.Position = ScrollBar.Maximum;
+            }
+            c.LineScroll(ScrollBar.Position - FirstLine);
+            break;
         default: update = false; break;
     }
     if (update) {

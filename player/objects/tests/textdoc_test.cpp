@@ -357,12 +357,45 @@ TEST_F(TextDocTest, RichScrollBarMovesTheFirstLine) {
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->VerticalScrollBar(), nullptr);
     EXPECT_LT(doc.RichChild->Control.ClientRect().width(), 300);
+    plat::TRichEditControl& c = doc.RichChild->Control;
     // The lines below the first page are counted between events.
-    EXPECT_LT(w->VerticalScrollBar()->maximum(), 40);
-    for (int i = 0; i < 1000 && !doc.RichChild->Control.AllLinesCounted(); ++i) QCoreApplication::processEvents();
-    EXPECT_EQ(w->VerticalScrollBar()->maximum(), 40);
+    EXPECT_FALSE(c.AllLinesCounted());
+    for (int i = 0; i < 1000 && !c.AllLinesCounted(); ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(c.AllLinesCounted());
+    // At its end the bar shows the last page whole, down to the final paragraph's end.
+    const int max = w->VerticalScrollBar()->maximum();
+    EXPECT_EQ(max, c.LastPageLine());
+    EXPECT_GT(max, 20);
+    EXPECT_LT(max, 40);
     w->VerticalScrollBar()->setValue(7);
-    EXPECT_EQ(doc.RichChild->Control.FirstVisibleLine(), 7);
+    EXPECT_EQ(c.FirstVisibleLine(), 7);
+    w->VerticalScrollBar()->setValue(max);
+    EXPECT_EQ(c.FirstVisibleLine(), max);
+    EXPECT_EQ(c.FormatRange(nullptr, c.FormatRect(), c.LineIndex(max), false), c.TextLength());
+    // A page of 120 pixels holds five lines at least: the last page is full, not the final line alone.
+    EXPECT_LE(max, c.LineCount() - 5);
+}
+
+// The thumb taken to the end while the lines are still counted goes to the
+// text's end: the rest is counted then.
+TEST_F(TextDocTest, RichThumbAtTheEndWhileCountingGoesToTheTextsEnd) {
+    std::string rtf = "{\\rtf1\\fs24 ";
+    for (int i = 0; i < 3000; ++i) rtf += "Zeile " + std::to_string(i) + "\\par ";
+    auto* data = new TTextDocData();
+    data->Flags = kDocExplicitMode | kDocRichText | kDocVScroll;
+    data->Text = rtf + "Ende}";
+    TTextDocObject doc(nullptr, DocInfo(ObjectKind::Document, {0, 0, 300, 120}), data);
+    doc.SetupWindow();
+    plat::TRichEditControl& c = doc.RichChild->Control;
+    QScrollBar* bar = doc.RichChild->Widget()->VerticalScrollBar();
+    ASSERT_FALSE(c.AllLinesCounted());
+    // The range is estimated from the share counted: about the whole text's.
+    EXPECT_GT(bar->maximum(), 2000);
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(c.AllLinesCounted());
+    EXPECT_EQ(c.FirstVisibleLine(), c.LastPageLine());
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(c.FormatRange(nullptr, c.FormatRect(), c.LineIndex(c.FirstVisibleLine()), false), c.TextLength());
 }
 
 }  // namespace
