@@ -71,6 +71,7 @@ mkdir -p "$out_dir"
 # run MODE: the print over the old file, "alt".
 run() {
     rm -f "$work/stderr" "$work/exit"
+    find "$out_dir" -mindepth 1 -delete
     printf 'alt\n' > "$PDF"
     export MODE="$1"; xvfb_run_inner exit "$program" "$work/voll.zqv" "$work"
 }
