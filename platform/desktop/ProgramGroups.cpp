@@ -1,6 +1,7 @@
 #include "desktop/ProgramGroups.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "fs/FileOps.h"
@@ -72,7 +73,21 @@ std::string XmlEscape(std::string_view s) {
 
 std::string Category(std::string_view group) { return "X-Qmv-" + GroupId(group); }
 
-bool WriteGroupFiles(std::string_view group) {
+// The file a failed write named and its cause.
+struct WriteFailure {
+    fsys::path file;
+    int code = 0;
+};
+
+// One menu file written whole; on failure the file and the cause in *failed.
+bool WriteMenuFile(const fsys::path& file, std::string_view text, WriteFailure* failed) {
+    errno = 0;
+    if (MakeFolderPathNative(file.parent_path()) && WriteFileAtomicNative(file, text)) return true;
+    if (failed) *failed = {file, errno ? errno : EIO};
+    return false;
+}
+
+bool WriteGroupFiles(std::string_view group, WriteFailure* failed) {
     const std::string id = GroupId(group);
     const std::string directory =
         "[Desktop Entry]\nType=Directory\nName=" + EscapeValue(Cp1252ToUtf8(group)) + "\n";
@@ -83,12 +98,11 @@ bool WriteGroupFiles(std::string_view group) {
         "    <Directory>qmv-" + id + ".directory</Directory>\n"
         "    <Include>\n      <Category>" + XmlEscape(Category(group)) + "</Category>\n    </Include>\n"
         "  </Menu>\n</Menu>\n";
-    MakeFolderPathNative(GroupDirectoryFile(group).parent_path());
-    MakeFolderPathNative(GroupMenuFile(group).parent_path());
-    return WriteFileAtomicNative(GroupDirectoryFile(group), directory) && WriteFileAtomicNative(GroupMenuFile(group), menu);
+    return WriteMenuFile(GroupDirectoryFile(group), directory, failed) &&
+           WriteMenuFile(GroupMenuFile(group), menu, failed);
 }
 
-bool AddGroupItem(std::string_view group, const std::vector<std::string>& args) {
+bool AddGroupItem(std::string_view group, const std::vector<std::string>& args, WriteFailure* failed) {
     const fsys::path folder = DataHome() / "applications";
     const std::string prefix = "qmv-" + GroupId(group) + "-";
     int next = 1;
@@ -98,8 +112,7 @@ bool AddGroupItem(std::string_view group, const std::vector<std::string>& args) 
     }
     const std::string text = DesktopItemText(group, args[0], args.size() > 1 ? args[1] : std::string(),
                                              args.size() > 2 ? args[2] : std::string());
-    MakeFolderPathNative(folder);
-    return WriteFileAtomicNative(folder / (prefix + std::to_string(next) + ".desktop"), text);
+    return WriteMenuFile(folder / (prefix + std::to_string(next) + ".desktop"), text, failed);
 }
 
 bool DeleteGroupFiles(std::string_view group) {
@@ -248,6 +261,8 @@ bool DesktopProgramGroups::Execute(std::string_view commands) {
         error_ = DMLERR_NO_CONV_ESTABLISHED;
         return false;
     }
+    failedFile_.clear();
+    failedCode_ = 0;
     std::vector<GroupCommand> list;
     if ((error_ = ParseGroupCommands(commands, list)) != DMLERR_NO_ERROR) return false;
     // Every command must be known and complete before any file changes.
@@ -259,13 +274,14 @@ bool DesktopProgramGroups::Execute(std::string_view commands) {
             return false;
         }
     }
+    WriteFailure failed;
     for (const auto& c : list) {
         bool ok = true;
         if (EqualNoCase(c.Name, "CreateGroup")) {
             group_ = c.Args[0];
-            ok = WriteGroupFiles(group_);
+            ok = WriteGroupFiles(group_, &failed);
         } else if (EqualNoCase(c.Name, "AddItem")) {
-            ok = !group_.empty() && AddGroupItem(group_, c.Args);
+            ok = !group_.empty() && AddGroupItem(group_, c.Args, &failed);
         } else if (EqualNoCase(c.Name, "ShowGroup")) {
             ok = QueryPathNative(GroupDirectoryFile(c.Args[0]), true).kind != EntryKind::Missing;
         } else {
@@ -274,6 +290,8 @@ bool DesktopProgramGroups::Execute(std::string_view commands) {
         }
         if (!ok) {
             error_ = DMLERR_NOTPROCESSED;
+            failedFile_ = failed.file;
+            failedCode_ = failed.code;
             return false;
         }
     }

@@ -44,6 +44,10 @@ public:
     // Runs a command string (1252 bytes); false and LastError on failure.
     virtual bool Execute(std::string_view commands) = 0;
     virtual uint32_t LastError() const = 0;
+    // After a failed Execute: the file that could not be written (native) and
+    // the cause (errno); empty and 0 when no write failed.
+    virtual std::filesystem::path FailedFile() const { return {}; }
+    virtual int FailedCode() const { return 0; }
 };
 
 // The service in use: the desktop-menu one, or the fake a test installed.
@@ -56,11 +60,15 @@ public:
     void Disconnect() override;
     bool Execute(std::string_view commands) override;
     uint32_t LastError() const override { return error_; }
+    std::filesystem::path FailedFile() const override { return failedFile_; }
+    int FailedCode() const override { return failedCode_; }
 
 private:
     bool connected_ = false;
     uint32_t error_ = DMLERR_NO_ERROR;
     std::string group_;  // the group of the last CreateGroup
+    std::filesystem::path failedFile_;
+    int failedCode_ = 0;
 };
 
 struct GroupCommand {
@@ -100,6 +108,8 @@ public:
     void Disconnect() override;
     bool Execute(std::string_view commands) override;
     uint32_t LastError() const override { return error_; }
+    std::filesystem::path FailedFile() const override { return write_ ? desktop_.FailedFile() : std::filesystem::path(); }
+    int FailedCode() const override { return write_ ? desktop_.FailedCode() : 0; }
 
     int Connects = 0;
     int Disconnects = 0;

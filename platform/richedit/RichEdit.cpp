@@ -105,39 +105,33 @@ void TRichEditControl::SetFormatRect(const QRect& r) {
 
 QRect TRichEditControl::FormatRect() const { return ownFormatRect_ ? formatRect_ : ClientRect(); }
 
-void TRichEditControl::StartCount() const {
-    if (linesValid_) return;
-    auto& doc = const_cast<QTextDocument&>(doc_);
-    const qreal w = std::max(1, FormatRect().width());
-    if (doc.textWidth() != w) doc.setTextWidth(w);
-    lines_.clear();
-    nextItem_ = doc.rootFrame()->begin();
-    countedTo_ = 0;
-    linesComplete_ = false;
-    linesValid_ = true;
+void TRichEditControl::LineTable::Start(const QTextDocument& doc) {
+    lines.clear();
+    next = doc.rootFrame()->begin();
+    countedTo = 0;
+    complete = false;
 }
 
-bool TRichEditControl::CountNext() const {
-    StartCount();
-    if (linesComplete_) return false;
-    if (nextItem_.atEnd()) {
-        if (lines_.empty()) lines_.push_back({0, 0, 0});
-        linesComplete_ = true;
+bool TRichEditControl::LineTable::Next(const QTextDocument& doc) {
+    if (complete) return false;
+    if (next.atEnd()) {
+        if (lines.empty()) lines.push_back({0, 0, 0});
+        complete = true;
         return false;
     }
     // A table counts whole: the lines of its cells stand side by side.
     QTextBlock first, last;
-    if (QTextFrame* frame = nextItem_.currentFrame()) {
-        first = doc_.findBlock(frame->firstPosition());
-        last = doc_.findBlock(frame->lastPosition());
-        countedTo_ = frame->lastPosition() + 1;
+    if (QTextFrame* frame = next.currentFrame()) {
+        first = doc.findBlock(frame->firstPosition());
+        last = doc.findBlock(frame->lastPosition());
+        countedTo = frame->lastPosition() + 1;
     } else {
-        first = last = nextItem_.currentBlock();
-        countedTo_ = first.position() + first.length();
+        first = last = next.currentBlock();
+        countedTo = first.position() + first.length();
     }
-    ++nextItem_;
-    const size_t from = lines_.size();
-    QAbstractTextDocumentLayout* layout = doc_.documentLayout();
+    ++next;
+    const size_t from = lines.size();
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
     for (QTextBlock b = first; b.isValid(); b = b.next()) {
         // The bounding rectangle lays the block out when it is not yet.
         const QRectF r = layout->blockBoundingRect(b);
@@ -145,14 +139,23 @@ bool TRichEditControl::CountNext() const {
             const int at = b.position();
             for (int i = 0; i < tl->lineCount(); ++i) {
                 const QTextLine line = tl->lineAt(i);
-                lines_.push_back({at + line.textStart(), r.top() + line.y(), line.height()});
+                lines.push_back({at + line.textStart(), r.top() + line.y(), line.height()});
             }
         }
         if (b == last) break;
     }
-    std::stable_sort(lines_.begin() + std::ptrdiff_t(from), lines_.end(),
+    std::stable_sort(lines.begin() + std::ptrdiff_t(from), lines.end(),
                      [](const Line& a, const Line& b) { return a.top < b.top; });
     return true;
+}
+
+void TRichEditControl::StartCount() const {
+    if (linesValid_) return;
+    auto& doc = const_cast<QTextDocument&>(doc_);
+    const qreal w = std::max(1, FormatRect().width());
+    if (doc.textWidth() != w) doc.setTextWidth(w);
+    count_.Start(doc_);
+    linesValid_ = true;
 }
 
 void TRichEditControl::CountLines(int n) const {
@@ -169,7 +172,7 @@ void TRichEditControl::CountBelow(double y) const {
 
 void TRichEditControl::CountThrough(int pos) const {
     StartCount();
-    while ((lines_.empty() || countedTo_ <= pos) && CountNext()) {
+    while ((lines_.empty() || count_.countedTo <= pos) && CountNext()) {
     }
 }
 
@@ -189,7 +192,7 @@ int TRichEditControl::CountedLines() const {
 
 bool TRichEditControl::AllLinesCounted() const {
     StartCount();
-    return linesComplete_;
+    return count_.complete;
 }
 
 bool TRichEditControl::CountMoreLines(int ms) {
@@ -390,33 +393,23 @@ int TRichEditControl::FormatRange(QPainter* painter, const QRect& rect, int from
     // Lay out at the rectangle's width for this request, then restore.
     const bool ownWidth = rect.width() != FormatRect().width();
     const qreal savedWidth = doc_.textWidth();
+    // At the formatting rectangle's width the control's own lines serve; another
+    // width has its lines counted here, as far as this request needs.
+    LineTable own;
     if (ownWidth) {
         doc_.setTextWidth(rect.width());
-        doc_.size();
         linesValid_ = false;
-    }
-    // At the formatting rectangle's width the control's own lines serve; another
-    // width has its lines counted here.
-    std::vector<Line> ownLines;
-    if (ownWidth) {
-        QAbstractTextDocumentLayout* layout = doc_.documentLayout();
-        doc_.size();
-        for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
-            QTextLayout* tl = b.layout();
-            if (!tl) continue;
-            const QRectF r = layout->blockBoundingRect(b);
-            for (int i = 0; i < tl->lineCount(); ++i) {
-                const QTextLine line = tl->lineAt(i);
-                ownLines.push_back({b.position() + line.textStart(), r.top() + line.y(), line.height()});
-            }
+        own.Start(doc_);
+        while ((own.lines.empty() || own.countedTo <= from) && own.Next(doc_)) {
         }
-        std::stable_sort(ownLines.begin(), ownLines.end(), [](const Line& a, const Line& b) { return a.top < b.top; });
-    }
-    if (!ownWidth) {
+        const double below = own.lines.back().top + rect.height();
+        while (own.lines.back().top <= below && own.Next(doc_)) {
+        }
+    } else {
         CountThrough(from);
         CountBelow(lines_.back().top + rect.height());
     }
-    const std::vector<Line>& lines = ownWidth ? ownLines : lines_;
+    const std::vector<Line>& lines = ownWidth ? own.lines : lines_;
     // The line holding `from`.
     size_t first = 0;
     int bestStart = -1;

@@ -120,10 +120,20 @@ private:
         double top;
         double height;
     };
+    // Lines by their tops, counted a top-level block or table at a time from
+    // `next`, whose text starts at countedTo.
+    struct LineTable {
+        std::vector<Line> lines;
+        QTextFrame::iterator next;
+        int countedTo = 0;
+        bool complete = false;
+        void Start(const QTextDocument& doc);
+        // Counts the next item; false when all are counted.
+        bool Next(const QTextDocument& doc);
+    };
     // Starts the count anew at the formatting width when the text or the width changed.
     void StartCount() const;
-    // Counts the lines of the next top-level block or table; false when all are counted.
-    bool CountNext() const;
+    bool CountNext() const { return StartCount(), count_.Next(doc_); }
     // Counted as far as: at least n lines, every line whose top is at most y, every line of the text before pos.
     void CountLines(int n) const;
     void CountBelow(double y) const;
@@ -141,13 +151,10 @@ private:
     bool ownFormatRect_ = false;
     int firstLine_ = 0;
     int anchor_ = 0, caret_ = 0;
-    // The lines counted so far, by their tops; the count goes on at nextItem_
-    // (a block or table of the top frame), whose text starts at countedTo_.
-    mutable std::vector<Line> lines_;
+    // The lines counted so far at the formatting width.
+    mutable LineTable count_;
+    std::vector<Line>& lines_ = count_.lines;
     mutable bool linesValid_ = false;
-    mutable bool linesComplete_ = false;
-    mutable QTextFrame::iterator nextItem_;
-    mutable int countedTo_ = 0;
 };
 
 // Prints everything the control holds, page after page, with the first page's

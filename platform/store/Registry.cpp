@@ -227,13 +227,18 @@ bool Registry::Save(HKey root) {
     Write(*roots_[int(root)], "", out);
     std::string folderCause;
     const bool folderMade = MakeFolderPathNative(folder_, &folderCause);
+    const int folderCode = folderMade ? 0 : errno;
     errno = 0;
     const bool ok = ReplaceSettingsFile(FileOf(root), out);
     const int e = errno;
     stamps_[int(root)] = Stamp(FileOf(root));
     if (ok) {
         lastWriteError_.clear();
+        lastWriteFile_.clear();
+        lastWriteCode_ = 0;
     } else {
+        lastWriteFile_ = FileOf(root);
+        lastWriteCode_ = !folderMade && folderCode ? folderCode : (e ? e : EIO);
         // the folder's own failure names the cause better (a read-only parent, a file in the way)
         const std::string cause = !folderMade ? folderCause : ErrorText(e ? e : EIO);
         lastWriteError_ = NativeNameTo1252(FileOf(root).string()) + ": " + NativeNameTo1252(cause);
@@ -244,6 +249,16 @@ bool Registry::Save(HKey root) {
 std::string Registry::LastWriteError() const {
     std::lock_guard g(mu_);
     return lastWriteError_;
+}
+
+fsys::path Registry::LastWriteFile() const {
+    std::lock_guard g(mu_);
+    return lastWriteFile_;
+}
+
+int Registry::LastWriteCode() const {
+    std::lock_guard g(mu_);
+    return lastWriteCode_;
 }
 
 void Registry::Reload() {

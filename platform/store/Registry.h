@@ -63,6 +63,10 @@ public:
     // denied"); empty when the last write succeeded. A failed write keeps the
     // change in memory for the rest of the run.
     std::string LastWriteError() const;
+    // The same as the file's native path and the cause's errno (0 and an
+    // empty path when the last write succeeded), for messages of their own.
+    std::filesystem::path LastWriteFile() const;
+    int LastWriteCode() const;
 
     struct Node;
 private:
@@ -79,6 +83,8 @@ private:
     mutable std::unique_ptr<Node> roots_[3];
     mutable std::string stamps_[3];  // file identity at the last load or save
     std::string lastWriteError_;
+    std::filesystem::path lastWriteFile_;
+    int lastWriteCode_ = 0;
 };
 
 // The root's name as written in files ("HKEY_CURRENT_USER" ...).

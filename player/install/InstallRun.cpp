@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -19,7 +21,9 @@
 #include "fs/Drives.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
-#include "store/Profile.h"
+#include "fs/StagedFile.h"
+#include "store/IniFile.h"
+#include "store/Registry.h"
 #include "sys/MessageBox.h"
 #include "text/CaseMap.h"
 
@@ -168,7 +172,7 @@ private:
     bool ExtractMember(const std::string& folderPath, const TSetupMember& member, const fsys::path& targetNative);
     void RegisterAssociations();
     void CreateProgramGroup();
-    void WriteUninstallIni();
+    bool WriteUninstallIni();
 
     RunScope scope_;  // released last
     TInstallStructKey* set_;
@@ -193,7 +197,7 @@ void Installation::Run() {
     RegisterAssociations();
     if (o_.CreateGroup != 0) CreateProgramGroup();
     codec_.reset();
-    WriteUninstallIni();
+    if (!WriteUninstallIni()) return;
     Message("Die Installation wurde abgeschlossen.", plat::MB_ICONINFORMATION);
     manager_.reset();
     ShowProgress(100, kProgressText);
@@ -285,16 +289,37 @@ bool Installation::ExtractMember(const std::string& folderPath, const TSetupMemb
         return false;
     }
     std::fseek(codec_->Input(), long(member.Offset), SEEK_SET);
+    // A file that is there already is replaced only by a whole one: the
+    // member goes under a temporary name beside it first.
+    const fsys::path native = plat::ToNativePath(full);
+    const bool replaces = plat::QueryPathNative(native, false).kind == plat::EntryKind::File;
+    std::string temp;
     errno = 0;
-    const bool opened = codec_->OpenOutput(full.c_str(), -1);
+    if (replaces && !plat::ReserveTempBeside(native, temp)) {
+        Fail(Failure("Fehler beim Schreiben der Datei:", full, LastCause(errno, "")));
+        return false;
+    }
+    errno = 0;
+    const bool opened = replaces ? codec_->OpenOutputNative(temp, -1) : codec_->OpenOutput(full.c_str(), -1);
     std::string cause = opened ? "" : LastCause(errno, "");
     if (opened && !codec_->LzssDecode(codec_->Input(), codec_->Output())) {
         const bool written = !std::ferror(codec_->Output());
         cause = written ? Text(29343) : LastCause(errno, "");
     }
+    // On the disk before it takes the old file's place.
+    if (opened && cause.empty() && replaces) {
+        errno = 0;
+        const bool synced = std::fflush(codec_->Output()) == 0 && ::fsync(fileno(codec_->Output())) == 0;
+        const int syncError = errno;
+        codec_->CloseOutput();
+        std::error_code error;
+        if (!synced) cause = LastCause(syncError, "");
+        else if (fsys::rename(temp, native, error); error) cause = LastCause(error.value(), "");
+    }
     if (!opened || !cause.empty()) {
         codec_->CloseOutput();
-        if (opened) plat::RemoveFile(full);
+        if (replaces) plat::RemoveFileNative(temp);
+        else if (opened) plat::RemoveFile(full);
         Fail(Failure("Fehler beim Schreiben der Datei:", full, cause));
         return false;
     }
@@ -315,7 +340,13 @@ void Installation::RegisterAssociations() {
             continue;
         }
         UnregisterFileType(v.Extension);
-        if (!RegisterFileType(v.Extension, v.Description.c_str(), CommandPath(program, true))) Message(failure);
+        if (RegisterFileType(v.Extension, v.Description.c_str(), CommandPath(program, true))) continue;
+        // A registry file that could not be written is named with its cause.
+        const plat::Registry& reg = plat::Registry::Default();
+        if (reg.LastWriteCode() != 0)
+            Message(FailureMessage(failure, ShownNativePath(reg.LastWriteFile()), CauseText(reg.LastWriteCode())));
+        else
+            Message(failure);
     }
 }
 
@@ -338,13 +369,15 @@ void Installation::CreateProgramGroup() {
 }
 
 // Uninstall.ini in the target: the deletion mode, the files with their dates,
-// the folders, the group and the extensions.
-void Installation::WriteUninstallIni() {
+// the folders, the group and the extensions. Made whole in memory and written
+// under a temporary name, so a failed write keeps the file that was there.
+bool Installation::WriteUninstallIni() {
     const std::string& target = Target();
     const std::string ini = target + "Uninstall.ini";
-    plat::WriteFileAtomic(ini, "");
+    plat::ini::File record;
+    // A value that would break its line is left out, as the profile functions do.
     auto put = [&](const std::string& section, const std::string& key, const std::string& value) {
-        plat::WritePrivateProfileString(section, key, value, ini);
+        if (value.find_first_of("\r\n") == std::string::npos) record.Set(section, key, value);
     };
     int mode = 2;
     if (o_.Flags & kInstallDelMode0) mode = 0;
@@ -368,6 +401,10 @@ void Installation::WriteUninstallIni() {
     put("EXT", "NUMEXT", std::to_string(o_.Associations.size()));
     for (size_t i = 0; i < o_.Associations.size(); ++i)
         put("EXT", "EXT" + std::to_string(i), o_.Associations[i].Extension);
+    errno = 0;
+    if (plat::WriteFileAtomic(ini, record.Serialize())) return true;
+    Fail(Failure("Fehler beim Schreiben der Datei:", ini, LastCause(errno, "")));
+    return false;
 }
 
 }  // namespace

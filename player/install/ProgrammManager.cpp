@@ -1,6 +1,7 @@
 #include "install/ProgrammManager.h"
 
 #include "desktop/ProgramGroups.h"
+#include "foundation/FailureText.h"
 #include "sys/EventLoop.h"
 #include "sys/MessageBox.h"
 
@@ -39,7 +40,18 @@ void ShowDdeError(uint32_t code) {
     plat::MessageBox(nullptr, DdeErrorText(code), Caption(), plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
-void ShowDdeError() { ShowDdeError(plat::ProgramGroups().LastError()); }
+// A menu file that could not be written is named with its cause.
+void ShowDdeError() {
+    const plat::ProgramGroupService& service = plat::ProgramGroups();
+    if (service.FailedCode() == 0) {
+        ShowDdeError(service.LastError());
+        return;
+    }
+    plat::MessageBox(nullptr,
+                     FailureMessage(DdeErrorText(service.LastError()), ShownNativePath(service.FailedFile()),
+                                    CauseText(service.FailedCode())),
+                     Caption(), plat::MB_OK | plat::MB_ICONINFORMATION);
+}
 
 bool GroupField(const std::string& text, std::string& out) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"' &&

@@ -456,6 +456,7 @@ TTranspTextDocObject::TTranspTextDocObject(TObjectWindow* page, const TObjectInf
 }
 
 TTranspTextDocObject::~TTranspTextDocObject() {
+    countTimer_.reset();
     RichChild.reset();
     PageCopy.reset();
     if (ScrollBar.Owner) ScrollBar.Owner->KillTimer(kScrollBarTimerId);
@@ -491,8 +492,30 @@ void TTranspTextDocObject::ApplySettings() {
     LoadDocument();
     ScrollBar.Visible = (d->Flags & kDocVScroll) && NeedsScrollBar();
     LayoutText();
-    LineCount = RichChild->Control.LineCount();
+    FollowLineCount();
+}
+
+void TTranspTextDocObject::FollowLineCount() {
+    plat::TRichEditControl& c = RichChild->Control;
+    LineCount = c.CountedLines();
     ScrollBar.Maximum = LineCount - 1;
+    if (c.AllLinesCounted() || !ScrollBar.Visible) {
+        if (countTimer_) countTimer_->stop();
+        return;
+    }
+    if (!countTimer_) {
+        countTimer_ = std::make_unique<QTimer>();
+        countTimer_->setInterval(0);
+        QObject::connect(countTimer_.get(), &QTimer::timeout, [this] {
+            const bool all = RichChild->Control.CountMoreLines(10);
+            LineCount = RichChild->Control.CountedLines();
+            ScrollBar.Maximum = LineCount - 1;
+            if (!all) return;
+            countTimer_->stop();
+            Redraw(false);
+        });
+    }
+    countTimer_->start();
 }
 
 void TTranspTextDocObject::LoadDocument() {
@@ -519,8 +542,7 @@ void TTranspTextDocObject::SetContent(const std::string& content) {
     if (fileBased && !FileExists(d->FileName)) RichChild->Control.Clear();
     ScrollBar.Visible = (d->Flags & kDocVScroll) && NeedsScrollBar();
     LayoutText();
-    LineCount = RichChild->Control.LineCount();
-    ScrollBar.Maximum = LineCount - 1;
+    FollowLineCount();
     Redraw(false);
 }
 
@@ -555,7 +577,7 @@ void TTranspTextDocObject::LayoutText() {
     const int h = Height() - 2 * m;
     if (RichChild->Control.ClientRect() != QRect(0, 0, w, h)) {
         RichChild->MoveTo(QRect(0, 0, w, h));
-        LineCount = RichChild->Control.LineCount();
+        LineCount = RichChild->Control.CountedLines();
     }
 }
 

@@ -3,6 +3,7 @@
 // (rich text drawn straight onto the page), and their shared data record.
 #include <QFont>
 #include <QImage>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -156,6 +157,9 @@ public:
     void LayoutText();
     void RepaintText();
     void LoadDocument();
+    // The bar's range from the lines counted so far; the rest are counted
+    // between events, and the object is drawn again when all are.
+    void FollowLineCount();
 
     bool PageCopyTaken = false;
     std::unique_ptr<QImage> PageCopy;
@@ -173,6 +177,7 @@ private:
     std::unique_ptr<TScrollOwner> scrollOwner_;
     std::unique_ptr<QImage> barBackground_;
     std::unique_ptr<QImage> barBuffer_;
+    std::unique_ptr<QTimer> countTimer_;
 };
 
 // Factories of kinds 8 and 15.

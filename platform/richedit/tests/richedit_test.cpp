@@ -80,6 +80,49 @@ TEST(RichEdit, LinesAndScrolling) {
     EXPECT_FALSE(c.LineScroll(1));
 }
 
+// A long text with tables whose cells wrap: the lines counted as far as each
+// request needs are the lines of the whole layout, in the same order.
+TEST(RichEdit, LinesCountedAsNeededAreTheWholeLayoutsLines) {
+    std::string rtf = "{\\rtf1\\fs24 ";
+    for (int i = 0; i < 400; ++i) {
+        if (i % 40 == 20)
+            for (int r = 0; r < 2; ++r)
+                rtf += "\\trowd\\cellx1500\\cellx3000\\intbl Zelle mit einem langen Text " + std::to_string(i) +
+                       "\\cell kurz\\cell\\row ";
+        rtf += "\\pard Absatz " + std::to_string(i) + " mit Text, der bei dieser Breite umbricht\\par ";
+    }
+    rtf += "}";
+    plat::TRichEditControl whole, lazy;
+    for (auto* c : {&whole, &lazy}) {
+        c->LoadBytes(rtf);
+        c->SetClientSize(160, 120);
+    }
+    const int lines = whole.LineCount();
+    ASSERT_GT(lines, 800);
+    // The first page shows without the rest being laid out.
+    QImage page(160, 120, QImage::Format_RGB32);
+    QPainter painter(&page);
+    const int next = lazy.FormatRange(&painter, QRect(0, 0, 160, 120), 0, true);
+    EXPECT_EQ(next, whole.FormatRange(nullptr, QRect(0, 0, 160, 120), 0, false));
+    EXPECT_FALSE(lazy.AllLinesCounted());
+    EXPECT_LT(lazy.CountedLines(), lines / 4);
+    // Requests from the middle, then the rest counted a part at a time.
+    const int middle = whole.LineIndex(lines / 2);
+    EXPECT_EQ(lazy.LineFromChar(middle), lines / 2);
+    EXPECT_TRUE(lazy.LineScroll(lines / 3));
+    EXPECT_EQ(lazy.LineIndex(lazy.FirstVisibleLine()), whole.LineIndex(lines / 3));
+    while (!lazy.CountMoreLines(0)) {
+    }
+    ASSERT_EQ(lazy.CountedLines(), lines);
+    for (int i = 0; i < lines; ++i) ASSERT_EQ(lazy.LineIndex(i), whole.LineIndex(i)) << "line " << i;
+    EXPECT_DOUBLE_EQ(lazy.ContentHeight(), whole.ContentHeight());
+    // Another width measures only what the request needs, and the control's own count starts again.
+    lazy.LineScroll(-lazy.FirstVisibleLine());
+    EXPECT_EQ(lazy.FormatRange(nullptr, QRect(0, 0, 300, 120), 0, false),
+              whole.FormatRange(nullptr, QRect(0, 0, 300, 120), 0, false));
+    EXPECT_EQ(lazy.LineCount(), lines);
+}
+
 TEST(RichEdit, CharFromPosFollowsScrollingAndMargins) {
     plat::TRichEditControl c;
     c.LoadBytes(ManyLines(10));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -147,10 +148,14 @@ TEST(Registry, FailedWriteNamesFileAndCause) {
     EXPECT_EQ(reg.LastWriteError(), "");
     EXPECT_FALSE(reg.SetDword(HKey::CurrentUser, "Software\\X", "n", 7));
     EXPECT_EQ(reg.LastWriteError(), (blocker / "registry" / "HKEY_CURRENT_USER.reg").string() + ": Not a directory");
+    EXPECT_EQ(reg.LastWriteFile(), blocker / "registry" / "HKEY_CURRENT_USER.reg");
+    EXPECT_EQ(reg.LastWriteCode(), ENOTDIR);
     EXPECT_EQ(reg.GetDword(HKey::CurrentUser, "Software\\X", "n"), 7u);
     fsys::remove(blocker);
     EXPECT_TRUE(reg.SetDword(HKey::CurrentUser, "Software\\X", "m", 8));
     EXPECT_EQ(reg.LastWriteError(), "");
+    EXPECT_EQ(reg.LastWriteFile(), fsys::path());
+    EXPECT_EQ(reg.LastWriteCode(), 0);
     EXPECT_EQ(Registry(blocker / "registry").GetDword(HKey::CurrentUser, "Software\\X", "n"), 7u);
 
     // a read-only folder, as another user (root passes every permission check)

@@ -2,6 +2,10 @@
 // group service and the emulated registry.
 #include <QTimer>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "InstallFixture.h"
 #include "install/InstallRun.h"
 #include "setupformats/Lzss.h"
@@ -263,6 +267,80 @@ TEST_F(InstallRunTest, ElfMembersBecomeExecutable) {
     RunInstallation("Demo", "T");
     EXPECT_NE(fsys::status(c / "APP" / "PROG").permissions() & fsys::perms::owner_exec, fsys::perms::none);
     EXPECT_EQ(fsys::status(c / "APP" / "DATEN").permissions() & fsys::perms::owner_exec, fsys::perms::none);
+}
+
+
+// Past the file-size limit: the registry's file and an earlier Uninstall.ini
+// stay as they were, each failure names the file and its cause, and the run
+// does not say it completed.
+TEST_F(InstallRunTest, FailedWritesKeepTheOldFilesAndAreShown) {
+    std::vector<SourceFile> files{{"", "VIEW.EXE", kScript}};
+    for (int i = 0; i < 150; ++i) files.push_back({"", "DATEI_" + std::to_string(i) + "_MIT_LANGEM_NAMEN.TXT", "x"});
+    MakeArchive(files);
+    Load(Options("C:\\APP", 0x11, 0));
+    auto& reg = plat::Registry::Default();
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(reg.SetString(plat::HKey::ClassesRoot, "Alt", "w" + std::to_string(i), std::string(50, 'a')));
+    const fsys::path regFile = reg.Folder() / "HKEY_CLASSES_ROOT.reg";
+    const std::string regBefore = Slurp(regFile);
+    ASSERT_GT(regBefore.size(), 8192u);
+    fsys::create_directories(c / "APP");
+    { std::ofstream(c / "APP" / "Uninstall.ini", std::ios::binary) << "alt\n"; }
+
+    plat::MessageBoxResponder boxes;
+    const auto before = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const rlimit cut{8192, old.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &cut), 0);
+    RunInstallation("Demo", "T");
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, before);
+
+    const std::string tooLarge = "Die Datei \xFC" "berschreitet die zul\xE4ssige Dateigr\xF6\xDF" "e.";
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{
+                                "Fehler bei Verkn\xFCpfung der Dateiendung:\nBMP mit:\nFEHLT.EXE",
+                                "Fehler bei Verkn\xFCpfung der Dateiendung:\nTXT mit:\nVIEW.EXE\n" + regFile.string() +
+                                    "\n" + tooLarge,
+                                "Fehler beim Schreiben der Datei:\n" + (c / "APP" / "Uninstall.ini").string() + "\n" +
+                                    tooLarge}));
+    EXPECT_EQ(Slurp(regFile), regBefore);
+    EXPECT_EQ(Slurp(c / "APP" / "Uninstall.ini"), "alt\n");
+    EXPECT_EQ(Slurp(c / "APP" / "VIEW.EXE"), kScript);
+    for (const auto& e : fsys::directory_iterator(c / "APP"))
+        EXPECT_EQ(e.path().filename().string().find('~'), std::string::npos) << e.path();
+    EXPECT_EQ(Set().Busy, 0);
+}
+
+// A member over a file that is there: replaced when whole, kept when the
+// member cannot be written whole (past the file-size limit).
+TEST_F(InstallRunTest, AMemberReplacesAnInstalledFileOnlyWhenWhole) {
+    const std::string big(20000, 'n');
+    for (const rlim_t limit : {rlim_t(0), rlim_t(8192)}) {
+        MakeArchive({{"", "ALT.TXT", big}});
+        Load(Options("C:\\APP", 0x11, 0));
+        fsys::create_directories(c / "APP");
+        { std::ofstream(c / "APP" / "ALT.TXT", std::ios::binary) << "alt\n"; }
+        plat::MessageBoxResponder boxes;
+        const auto before = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const rlimit cut{limit ? limit : old.rlim_cur, old.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &cut), 0);
+        RunInstallation("Demo", "T");
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+        std::signal(SIGXFSZ, before);
+        EXPECT_EQ(Slurp(c / "APP" / "ALT.TXT"), limit ? "alt\n" : big) << limit;
+        if (limit) {
+            EXPECT_EQ(Texts(boxes), std::vector<std::string>{"Fehler beim Schreiben der Datei:\n" +
+                                                             (c / "APP" / "ALT.TXT").string() + "\nDie Datei \xFC"
+                                                             "berschreitet die zul\xE4ssige Dateigr\xF6\xDF" "e."});
+            EXPECT_FALSE(fsys::exists(c / "APP" / "Uninstall.ini"));
+        }
+        for (const auto& e : fsys::directory_iterator(c / "APP"))
+            EXPECT_EQ(e.path().filename().string().find('~'), std::string::npos) << e.path();
+        fsys::remove_all(c / "APP");
+    }
 }
 
 }  // namespace

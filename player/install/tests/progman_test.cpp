@@ -1,6 +1,9 @@
 // The program-group client against the recording service.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "install/ProgrammManager.h"
 #include "desktop/ProgramGroups.h"
 #include "sys/Clock.h"
@@ -127,6 +130,30 @@ TEST(ProgrammManager, ErrorTexts) {
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, "Kritischer DDE-Fehler!");
     EXPECT_EQ(boxes.Calls()[0].caption, "DDEML");
+}
+
+
+// A menu file that cannot be written: the service's error with the file and its cause.
+TEST(ProgrammManager, AFailedMenuFileIsNamedWithItsCause) {
+    namespace fsys = std::filesystem;
+    Env env;
+    plat::RecordingProgramGroups groups(true, true);
+    const fsys::path folder = plat::GroupDirectoryFile("Kaputt").parent_path();
+    fsys::remove_all(folder);
+    fsys::create_directories(folder.parent_path());
+    { std::ofstream(folder) << "im Weg"; }
+    {
+        TProgrammManager m("Titel");
+        m.GroupName = "Kaputt";
+        m.CreateGroup();
+    }
+    fsys::remove(folder);
+    ASSERT_FALSE(env.boxes.Calls().empty());
+    const std::string& text = env.boxes.Calls()[0].text;
+    EXPECT_EQ(text.substr(0, text.rfind('\n')),
+              "Fehler: DMLERR_NOTPROCESSED\n" + plat::GroupDirectoryFile("Kaputt").string());
+    EXPECT_NE(text.substr(text.rfind('\n') + 1), "");
+    EXPECT_EQ(env.boxes.Calls()[0].caption, "Titel");
 }
 
 }  // namespace

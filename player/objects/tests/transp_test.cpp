@@ -91,6 +91,9 @@ TEST_F(TranspTest, LongDocumentWithoutTheFlagHasNoBarAndIsCut) {
 TEST_F(TranspTest, PageDownMovesTheFirstLineAndTheThumb) {
     auto o = Transp(Lines(40), kDocVScroll, {50, 40, 250, 140});
     ASSERT_TRUE(o->ScrollBar.Visible);
+    // The lines below the first page are counted between events.
+    EXPECT_LT(o->LineCount, 41);
+    for (int i = 0; i < 1000 && !o->RichChild->Control.AllLinesCounted(); ++i) QCoreApplication::processEvents();
     EXPECT_EQ(o->LineCount, 41);
     EXPECT_EQ(o->ScrollBar.Maximum, 40);
     const int barWidth = o->ScrollBar.GetBarRect().Width();
