@@ -317,6 +317,8 @@ public:
         if (window) e->window = window;
         e->medium.reset();
         const std::string native = ToNativePath(path).string();
+        // A FIFO or device would hold the media back ends in their open for ever.
+        if (QueryPathNative(native, true).kind != EntryKind::File) return 0;
         QPointer<QWidget> target = e->window.data();
         const uint32_t message = message_;
         EndHandler ended = [target, message] {

@@ -54,6 +54,9 @@ enum MciError : uint32_t {
     MCIERR_EXTRA_CHARACTERS = 305,
     MCIERR_NO_WINDOW = 346,
     MCIERR_FILE_READ = 348,
+    // Ours, of the drivers' own range: something other than a file (a FIFO,
+    // device, socket or folder) stands at the file's path.
+    MCIERR_NOT_REGULAR_FILE = 512,
 };
 
 // Runs one command. The reply (a NUL-terminated text, cut to size) goes to

@@ -291,7 +291,10 @@ uint32_t DoOpen(Args& a, QObject* target, std::string* reply) {
     if (FindDevice(alias)) return MCIERR_DUPLICATE_ALIAS;
     if (!req.element.empty()) {
         req.file = ToNativePath(req.element);
-        if (req.file.empty() || QueryPathNative(req.file, true).kind != EntryKind::File) return MCIERR_FILE_NOT_FOUND;
+        if (req.file.empty()) return MCIERR_FILE_NOT_FOUND;
+        const EntryKind kind = QueryPathNative(req.file, true).kind;
+        if (kind == EntryKind::Missing) return MCIERR_FILE_NOT_FOUND;
+        if (kind != EntryKind::File) return MCIERR_NOT_REGULAR_FILE;
     }
     req.type = type->name;
     uint32_t error = MCIERR_CANNOT_LOAD_DRIVER;
@@ -748,6 +751,7 @@ constexpr ErrorText kErrors[] = {
     {MCIERR_EXTRA_CHARACTERS, "Nach einer Zeichenfolge in Anführungszeichen darf kein weiteres Zeichen folgen."},
     {MCIERR_NO_WINDOW, "Es gibt kein Anzeigefenster."},
     {MCIERR_FILE_READ, "Die Datei konnte nicht gelesen werden."},
+    {MCIERR_NOT_REGULAR_FILE, "Die Datei ist keine gewöhnliche Datei."},
 };
 
 }  // namespace

@@ -62,10 +62,14 @@ bool StagedPrintFile::Begin(QPrinter& printer) {
     Restore();
     file_.Discard();
     target_.clear();
+    error_ = 0;
     const QString name = printer.outputFileName();
     if (printer.outputFormat() != QPrinter::PdfFormat || name.isEmpty()) return true;
     target_ = name.toLocal8Bit().toStdString();
-    if (!file_.Open(target_, nullptr, SpecialTarget::WriteInPlace)) return false;
+    if (!file_.Open(target_, nullptr, SpecialTarget::WriteInPlace)) {
+        error_ = errno;
+        return false;
+    }
     // A stream or a device is written in place, by the printer.
     if (file_.InPlace()) {
         file_.Discard();
@@ -83,12 +87,14 @@ bool StagedPrintFile::Commit() {
     Restore();
     if (!file_.File().IsOpen()) return true;
     if (!PdfWhole(file_.File())) {
-        const int e = ShortWriteCause(file_.File());
+        error_ = ShortWriteCause(file_.File());
         file_.Discard();
-        errno = e;
+        errno = error_;
         return false;
     }
-    return file_.Commit();
+    if (file_.Commit()) return true;
+    error_ = errno;
+    return false;
 }
 
 void StagedPrintFile::Discard() {

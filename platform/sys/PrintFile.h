@@ -31,6 +31,8 @@ public:
     void Discard();
     // The target's native path ("" for a printer that prints).
     const std::string& Target() const { return target_; }
+    // The errno of the last Begin or Commit that failed (0: none failed).
+    int Error() const { return error_; }
 
 private:
     void Restore();
@@ -39,6 +41,7 @@ private:
     QPrinter* printer_ = nullptr;  // while it writes the temporary file
     QString name_;                 // its file name, given back
     std::string target_;
+    int error_ = 0;
 };
 
 }  // namespace plat

@@ -16,9 +16,10 @@ using IExpElementCall = int32_t (*)(int32_t id);
 // PrintsRunning: the prints not yet finished, of every element, deleted ones too.
 using IExpCount = int32_t (*)();
 // PrintTo: the element's page into the caller's printer (a QPrinter); done
-// (context, ok) comes once the print has ended, also when the element has
-// gone meanwhile. 0 (and no call) when the print cannot start.
-using IExpPrintDone = void (*)(void* context, int32_t ok);
+// (context, ok, cause) comes once the print has ended, also when the element
+// has gone meanwhile; a failed print has its cause (UTF-8, for the call's
+// time only). 0 (and no call) when the print cannot start.
+using IExpPrintDone = void (*)(void* context, int32_t ok, const char* cause);
 using IExpPrintTo = int32_t (*)(int32_t id, void* printer, IExpPrintDone done, void* context);
 }
 

@@ -14,7 +14,9 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <QWidget>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -52,6 +54,29 @@ void Navigating(QWebEngineView* v) { v->setProperty(kNavigating, true); }
 
 bool Loading(QWebEngineView* v) { return v->page()->isLoading() || v->property(kNavigating).toBool(); }
 
+// Why the view's render process ended (the engine cannot print its page),
+// until a new load starts another one.
+constexpr char kRenderEnded[] = "qmv-render-ended";
+
+// The engine tells how its render process ended: a signal's number for a
+// crash or a kill, the exit code for an exit.
+QString RenderEndCause(QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+    QString cause = QStringLiteral("the page's render process ended");
+    if (status == QWebEnginePage::AbnormalTerminationStatus)
+        return cause + QStringLiteral(" with exit code %1").arg(code);
+    if (code > 0 && code < NSIG) return cause + QStringLiteral(": ") + QString::fromLocal8Bit(strsignal(code));
+    return cause;
+}
+
+// The view's print, which ends (printFinished) at once as failed when the
+// view has no render process: the engine would crash on it.
+void PrintView(QWebEngineView* v, QPrinter* printer) {
+    if (v->property(kRenderEnded).isValid())
+        QMetaObject::invokeMethod(v, [v] { emit v->printFinished(false); }, Qt::QueuedConnection);
+    else
+        v->print(printer);
+}
+
 // Prints asked for while their view loads: each starts once no load is under way.
 std::map<QWebEngineView*, QPrinter*>& WaitingPrints() {
     static std::map<QWebEngineView*, QPrinter*> w;
@@ -63,7 +88,7 @@ void PrintIfLoaded(QWebEngineView* v) {
     if (it == WaitingPrints().end() || Loading(v)) return;
     QPrinter* printer = it->second;
     WaitingPrints().erase(it);
-    v->print(printer);
+    PrintView(v, printer);
 }
 
 int32_t Zoom(int32_t id, double factor) {
@@ -142,7 +167,14 @@ IEXP_EXPORT int32_t IEXP_Create(int32_t id, uint32_t, const int32_t*, void* host
     auto* view = new QWebEngineView(host);
     view->setGeometry(0, 0, 0, 0);
     WatchLoadFailures(view);
-    QObject::connect(view, &QWebEngineView::loadStarted, view, [view] { view->setProperty(kNavigating, false); });
+    QObject::connect(view, &QWebEngineView::loadStarted, view, [view] {
+        view->setProperty(kNavigating, false);
+        view->setProperty(kRenderEnded, QVariant());
+    });
+    QObject::connect(view->page(), &QWebEnginePage::renderProcessTerminated, view,
+                     [view](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                         view->setProperty(kRenderEnded, RenderEndCause(status, code));
+                     });
     QObject::connect(view, &QWebEngineView::loadFinished, view, [view](bool) {
         if (!view->page()->isLoading()) view->setProperty(kNavigating, false);
         PrintIfLoaded(view);
@@ -241,8 +273,9 @@ IEXP_EXPORT int32_t IEXP_GoHome(int32_t id) {
 }
 
 namespace {
-// Starts the element's print into printer; finished (ok) comes when it has ended.
-int32_t StartPrint(int32_t id, QPrinter* printer, std::function<void(bool)> finished) {
+// Starts the element's print into printer; finished (ok, cause of a failure)
+// comes when it has ended.
+int32_t StartPrint(int32_t id, QPrinter* printer, std::function<void(bool, const QString&)> finished) {
     auto it = Elements().find(id);
     QWebEngineView* v = it == Elements().end() ? nullptr : it->second.view.data();
     // One print at a time per view: the engine refuses a second one.
@@ -260,8 +293,9 @@ int32_t StartPrint(int32_t id, QPrinter* printer, std::function<void(bool)> fini
             if (!deleted) e->second.printing = false;
             --g_printsRunning;
             QGuiApplication::restoreOverrideCursor();
+            const QString ended = v->property(kRenderEnded).toString();
             if (deleted) v->deleteLater();
-            finished(ok);
+            finished(ok, ok ? QString() : !ended.isEmpty() ? ended : QStringLiteral("the engine could not print the page"));
         },
         Qt::SingleShotConnection);
     // A page still loading would print blank: the print waits until no load is
@@ -269,7 +303,7 @@ int32_t StartPrint(int32_t id, QPrinter* printer, std::function<void(bool)> fini
     if (Loading(v))
         WaitingPrints()[v] = printer;
     else
-        v->print(printer);
+        PrintView(v, printer);
     return 1;
 }
 }  // namespace
@@ -278,14 +312,14 @@ int32_t StartPrint(int32_t id, QPrinter* printer, std::function<void(bool)> fini
 IEXP_EXPORT int32_t IEXP_Print(int32_t id) {
     if (!ViewOf(id) || QPrinterInfo::defaultPrinter().isNull()) return 0;
     auto* printer = new QPrinter(QPrinterInfo::defaultPrinter());
-    const int32_t started = StartPrint(id, printer, [printer](bool) { delete printer; });
+    const int32_t started = StartPrint(id, printer, [printer](bool, const QString&) { delete printer; });
     if (!started) delete printer;
     return started;
 }
 
 IEXP_EXPORT int32_t IEXP_PrintTo(int32_t id, void* printer, IExpPrintDone done, void* context) {
-    return StartPrint(id, static_cast<QPrinter*>(printer), [done, context](bool ok) {
-        if (done) done(context, ok ? 1 : 0);
+    return StartPrint(id, static_cast<QPrinter*>(printer), [done, context](bool ok, const QString& cause) {
+        if (done) done(context, ok ? 1 : 0, ok ? nullptr : cause.toUtf8().constData());
     });
 }
 

@@ -14,6 +14,7 @@
 #include "DocumentHost.h"
 #include "TextDoc.h"
 #include "controls/DialogSupport.h"
+#include "foundation/FailureText.h"
 #include "foundation/File.h"
 #include "foundation/Paths.h"
 #include "foundation/TextHelpers.h"
@@ -352,9 +353,14 @@ void PrintRichEditContents(const std::string&, THighEditChildWindow* window) {
         if (ExecDialog(dialog) != QDialog::Accepted) return;
     }
     plat::StagedPrintFile file;
-    if (!file.Begin(*printer) || !plat::PrintRichEdit(window->Control, *printer, plat::FromCp1252(title)) ||
-        !file.Commit())
-        plat::MessageBox(owner, plat::LoadResString(IDS_PRINT_FAILED), title, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+    if (file.Begin(*printer) && plat::PrintRichEdit(window->Control, *printer, plat::FromCp1252(title)) &&
+        file.Commit())
+        return;
+    // The file and the cause where the PDF file failed.
+    std::string text = plat::LoadResString(IDS_PRINT_FAILED);
+    if (file.Error() && !file.Target().empty())
+        text = FailureMessage(text, ShownNativePath(file.Target()), CauseText(file.Error()));
+    plat::MessageBox(owner, text, title, plat::MB_OK | plat::MB_ICONEXCLAMATION);
 }
 
 void RegisterTextDocStrings() {

@@ -11,6 +11,7 @@
 #include "print/PrintOut.h"
 #include "controls/DialogSupport.h"
 #include "core/PlayerServices.h"
+#include "foundation/FailureText.h"
 #include "gdi/Gdi.h"
 #include "sys/MessageBox.h"
 #include "sys/PrintFile.h"
@@ -65,9 +66,17 @@ bool PrintPages(TPrintJob& job, QPrinter& printer) {
 }
 }  // namespace
 
-bool RunPrintJob(TPrintJob& job, QPrinter& printer) {
+bool RunPrintJob(TPrintJob& job, QPrinter& printer, TPrintFailure* failure) {
     plat::StagedPrintFile file;
-    return file.Begin(printer) && PrintPages(job, printer) && file.Commit();
+    if (file.Begin(printer) && PrintPages(job, printer) && file.Commit()) return true;
+    // The pages fail without a cause of the file's.
+    if (failure) *failure = {file.Target(), file.Error()};
+    return false;
+}
+
+std::string PrintFailureText(const std::string& text, const TPrintFailure& failure) {
+    if (failure.error == 0 || failure.file.empty()) return text;
+    return FailureMessage(text, ShownNativePath(failure.file), CauseText(failure.error));
 }
 
 bool PrintWithDialog(TPrintJob& job, QPrinter* printer, QWidget* owner, const std::string& caption) {
@@ -79,8 +88,10 @@ bool PrintWithDialog(TPrintJob& job, QPrinter* printer, QWidget* owner, const st
         plat::OfferPdfFileName(*printer, plat::FromCp1252(BookTitle()));
     }
     if (!ShowPrintDialog(*printer, owner, job)) return true;
-    if (RunPrintJob(job, *printer)) return true;
-    plat::MessageBox(owner, plat::LoadResString(IDS_JOB_PRINT_FAILED), caption, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+    TPrintFailure failure;
+    if (RunPrintJob(job, *printer, &failure)) return true;
+    plat::MessageBox(owner, PrintFailureText(plat::LoadResString(IDS_JOB_PRINT_FAILED), failure), caption,
+                     plat::MB_OK | plat::MB_ICONEXCLAMATION);
     return false;
 }
 

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -180,8 +181,14 @@ TEST_F(MciInterpreter, OpenErrors) {
         uint32_t error;
     };
     const std::string missing = ToWindowsPath(dir_ / "none.fak");
+    // Something other than a file at the path: said as such, never "not found".
+    std::filesystem::remove(dir_ / "pipe.fak");
+    ASSERT_EQ(mkfifo((dir_ / "pipe.fak").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir_ / "ordner.fak");
     const Case cases[] = {
         {"open \"" + missing + "\" alias a", MCIERR_FILE_NOT_FOUND},
+        {"open \"" + ToWindowsPath(dir_ / "pipe.fak") + "\" alias a", MCIERR_NOT_REGULAR_FILE},
+        {"open \"" + ToWindowsPath(dir_ / "ordner.fak") + "\" alias a", MCIERR_NOT_REGULAR_FILE},
         {"open \"" + clip_ + ".xyz\" alias a", MCIERR_EXTENSION_NOT_FOUND},
         {"open \"" + clip_ + "\" type nosuchtype alias a", MCIERR_INVALID_DEVICE_NAME},
         {"open \"" + clip_ + "\" alias", MCIERR_MISSING_PARAMETER},

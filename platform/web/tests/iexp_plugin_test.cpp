@@ -98,7 +98,7 @@ TEST(IExpPlugin, RendersALocalPageAndFollowsHistory) {
         printers.push_back(std::make_unique<QPrinter>(QPrinter::ScreenResolution));
         printers.back()->setOutputFormat(QPrinter::PdfFormat);
         printers.back()->setOutputFileName(pdfFile);
-        return printTo(element, printers.back().get(), [](void* c, int32_t ok) { *static_cast<int*>(c) += ok; }, &done);
+        return printTo(element, printers.back().get(), [](void* c, int32_t ok, const char*) { *static_cast<int*>(c) += ok; }, &done);
     };
     auto del = reinterpret_cast<IExpElementCall>(lib.resolve("IEXP_DeleteEle"));
     ASSERT_TRUE(add && create && navigate && setRect && back && forward && largest && printTo && del);

@@ -88,14 +88,23 @@ std::vector<std::unique_ptr<TWebPrintJob>>& WebPrintJobs() {
     return *jobs;
 }
 
-void WebPrintDone(void* context, int32_t ok) {
+// A failed print, as one line on standard error: the PDF file (or the
+// printer) and the cause.
+void ReportPrintFailure(const TWebPrintJob& job, const std::string& cause) {
+    const std::string where = job.file.Target().empty() ? job.printer->printerName().toStdString() : job.file.Target();
+    std::fprintf(stderr, "QMVRUN: %s: %s\n", plat::ShownName(where).c_str(), cause.c_str());
+}
+
+void WebPrintDone(void* context, int32_t ok, const char* cause) {
     auto& jobs = WebPrintJobs();
     auto it = std::find_if(jobs.begin(), jobs.end(), [context](const auto& j) { return j.get() == context; });
     if (it == jobs.end()) return;
     std::unique_ptr<TWebPrintJob> job = std::move(*it);
     jobs.erase(it);
-    if (ok && !job->file.Commit())
-        std::fprintf(stderr, "QMVRUN: %s: %s\n", job->file.Target().c_str(), plat::ErrorText(errno).c_str());
+    if (!ok)
+        ReportPrintFailure(*job, cause && *cause ? cause : "the page could not be printed");
+    else if (!job->file.Commit())
+        ReportPrintFailure(*job, plat::ErrorText(errno));
 }
 
 // The elements of the HTML windows that exist, and those whose print a wait
@@ -280,7 +289,11 @@ bool TIEObject::Print() {
     if (!print || elementId_ == -1) return false;
     auto job = std::make_unique<TWebPrintJob>();
     job->printer = plat::MakeDefaultPrinter();
-    if (!job->printer || !job->file.Begin(*job->printer)) return false;
+    if (!job->printer) return false;
+    if (!job->file.Begin(*job->printer)) {
+        ReportPrintFailure(*job, plat::ErrorText(errno));
+        return false;
+    }
     TWebPrintJob* context = job.get();
     WebPrintJobs().push_back(std::move(job));
     if (print(elementId_, context->printer.get(), WebPrintDone, context)) return true;

@@ -255,7 +255,10 @@ TEST_F(DocTextTest, FailedPrintJobShowsAMessage) {
     PrintRichEditContents("", doc->RichChild.get());
     plat::SetPrintOutputFile("");
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, "Das Dokument konnte nicht gedruckt werden.");
+    // The file and the cause on lines of their own.
+    EXPECT_EQ(boxes.Calls()[0].text,
+              "Das Dokument konnte nicht gedruckt werden.\n/nonexistent-folder/x/doc.pdf\n"
+              "Die Datei oder der Ordner existiert nicht.");
     EXPECT_EQ(boxes.Calls()[0].caption, "Testbuch");
 }
 

@@ -261,14 +261,16 @@ TEST(PrintToPdf, TextJobPagesAndFailures) {
     const QString out = RunTool("pdftotext", {QString::fromStdString(pdf), "-"});
     EXPECT_TRUE(out.contains("Zeile Nummer 0") && out.contains("Zeile Nummer 199"));
     EXPECT_TRUE(out.contains("-2-"));
-    // An output file that cannot be written: the job fails and says so.
+    // An output file that cannot be written: the job fails and says which and why.
     plat::SetPrintOutputFile("/nonexistent-folder/x/out.pdf");
     plat::MessageBoxResponder boxes;
     TTextPrintOut bad("Demo", "x");
     QPrinter p2(QPrinter::HighResolution);
     EXPECT_FALSE(PrintWithDialog(bad, &p2, nullptr, "Demo"));
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, "Das Dokument konnte nicht gedruckt werden.");
+    EXPECT_EQ(boxes.Calls()[0].text,
+              "Das Dokument konnte nicht gedruckt werden.\n/nonexistent-folder/x/out.pdf\n"
+              "Die Datei oder der Ordner existiert nicht.");
     plat::SetPrintOutputFile("");
 }
 

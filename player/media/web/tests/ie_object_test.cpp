@@ -172,7 +172,7 @@ protected:
         plat::SetPrintOutputFile((testenv::MakeDir("ie_print") / "seite.pdf").string());
     }
     void TearDown() override {
-        for (const FakePrintJob& job : g_prints) job.done(job.context, 0);
+        for (const FakePrintJob& job : g_prints) job.done(job.context, 0, "ended");
         plat::SetPrintOutputFile("");
         SetIExpResolver(nullptr);
     }
@@ -303,7 +303,7 @@ TEST_F(IEWindow, PrintFileRenamedWhenWhole) {
             f.write(ok ? fresh.c_str() : whole("%PDF-halb").c_str());
         }
         EXPECT_EQ(content(pdf), ok ? "(none)" : fresh) << "written in place";
-        g_prints[0].done(g_prints[0].context, ok ? 1 : 0);
+        g_prints[0].done(g_prints[0].context, ok ? 1 : 0, ok ? nullptr : "ended");
         g_prints.clear();
         EXPECT_EQ(content(pdf), fresh);
         EXPECT_FALSE(QFile::exists(temp));

@@ -1,0 +1,111 @@
+#!/bin/bash
+# A print of an HTML window (action 69) into the PDF that QMV_PRINT_TO names,
+# over an old file, checked on QMVRUN under Xvfb:
+# - with room: the PDF is whole (poppler reads it) and replaces the old file;
+# - past the file-size limit (ulimit -f 1024: the PDF is cut; ulimit -f 8: the
+#   page's render process is ended by the limit), with the page's render
+#   process killed before the print, and on a full disk (a full 2 MB tmpfs,
+#   where mounting is allowed): the old file stays byte-equal, no temporary
+#   file is left beside it, standard error names the file and the cause
+#   ("QMVRUN: FILE: File too large", "...: the page's render process ended:
+#   File size limit exceeded", "...: No space left on device"), and the player
+#   runs on and ends with 0 on Esc.
+# Exits 77 (skipped) when Xvfb, the X tools or poppler's pdfinfo are missing.
+set -u
+program="$1"
+zqvmake="$2"
+source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
+export WEB_PRINT_COMMON="$(cd "$(dirname "$0")" && pwd)/print_common.sh"
+source "$WEB_PRINT_COMMON"
+web_print_setup "$program"
+
+long_page "$work/lang.html"
+cat > "$work/voll.json" <<JSON
+{"options": {"Title": "Voll", "Flags": "0x100A", "Rect": [0, 0, 640, 480]},
+ "pages": [
+  {"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xE0E0E0"},
+   "objects": [
+    {"Kind": "HTML-Fenster", "Id": 2, "Rect": [20, 100, 320, 400], "data": {"Flags": "0x1000", "Address": "E:\\\\lang.html"}},
+    $(button 20 20 '&D' '{"Code": 69, "TargetId": 2, "Enabled": true}')]}]}
+JSON
+xvfb_book "$zqvmake" voll
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+source "$WEB_PRINT_COMMON"
+pdf="$PDF"
+if [ "${MODE#limit}" != "$MODE" ]; then
+    ( ulimit -f "${MODE#limit}"; exec "$program" "$book" ) 2> "$out/stderr" & pid=$!
+else
+    "$program" "$book" 2> "$out/stderr" & pid=$!
+fi
+focus_window '^Voll$'
+until_is 822 614 "#E0E0E0" && until_not 300 300 "#E0E0E0"
+if [ "$MODE" = killed ]; then
+    # The engine's processes are the player's children; the render processes their children.
+    for z in $(ps -o pid= --ppid $pid); do
+        for r in $(ps -o pid= --ppid $z); do kill -KILL $r; done
+    done
+    screen_still
+fi
+xdotool key alt+d
+# The print ends with the PDF whole or with a line on standard error.
+end=$((SECONDS + wait_seconds))
+while [ $SECONDS -lt $end ] && kill -0 $pid 2>/dev/null; do
+    if [ "$MODE" = room ]; then whole && break; else [ -s "$out/stderr" ] && break; fi
+    sleep 0.2
+done
+# A line the player would add to it comes at once.
+screen_still
+qmvrun_quit $pid "$out/exit"
+INNER
+export XVFB_SECONDS="${XVFB_SECONDS:-180}"
+out_dir="$HOME/QMV_Out"
+export PDF="$out_dir/seite.pdf" QMV_PRINT_TO="$out_dir/seite.pdf"
+# A desktop session has its runtime folder; without one Qt says so on every start.
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$out_dir"
+
+# run MODE: the print over the old file, "alt".
+run() {
+    rm -f "$work/stderr" "$work/exit"
+    find "$out_dir" -mindepth 1 -delete
+    printf 'alt\n' > "$PDF"
+    export MODE="$1"; xvfb_run_inner exit "$program" "$work/voll.zqv" "$work"
+}
+# judge MODE CAUSE: the old file kept, nothing beside it, the line, exit 0.
+judge() {
+    expect_eq "$1: the old PDF kept" "$(cat "$PDF" 2>/dev/null)" "alt"
+    expect_eq "$1: nothing beside it" "$(ls -A "$out_dir" | grep -v '^\.fuell$' | tr '\n' ' ')" "seite.pdf "
+    expect_eq "$1: the failure on standard error" "$(cat "$work/stderr")" "QMVRUN: $PDF: $2"
+    expect_eq "$1: Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
+}
+
+run room
+expect_eq "room: the PDF is whole and replaces the old one" "$(pdf="$PDF"; whole && echo whole)" "whole"
+expect_eq "room: nothing beside it" "$(ls -A "$out_dir" | tr '\n' ' ')" "seite.pdf "
+expect_eq "room: nothing on standard error" "$(cat "$work/stderr")" ""
+expect_eq "room: Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
+
+run limit1024
+judge "ulimit -f 1024" "File too large"
+run limit8
+judge "ulimit -f 8" "the page's render process ended: File size limit exceeded"
+run killed
+judge "render process killed" "the page's render process ended: Killed"
+
+if mount -t tmpfs -o size=2m tmpfs "$out_dir" 2>/dev/null; then
+    trap 'umount "$out_dir" 2>/dev/null; rm -rf "$work"' EXIT
+    printf 'alt\n' > "$PDF"
+    dd if=/dev/zero of="$out_dir/.fuell" bs=4k 2>/dev/null
+    export MODE=full; rm -f "$work/stderr" "$work/exit"
+    xvfb_run_inner exit "$program" "$work/voll.zqv" "$work"
+    judge full "No space left on device"
+    umount "$out_dir"
+else
+    echo "skip the full-disk row: no tmpfs can be mounted here"
+fi
+[ $fail -eq 0 ] || cat "$work/log"
+exit $fail
