@@ -203,6 +203,30 @@ TEST(RichEdit, PrintsToPdf) {
     EXPECT_TRUE(words.contains("Zeile149 Ende"));
     // Every line once: no line is lost or repeated at a page break.
     EXPECT_EQ(words.count("Zeile"), 150);
+}
+
+// Paragraphs of mixed runs whose lines end right at page breaks: a paragraph
+// that starts where a page's range ends is drawn on the next page only.
+TEST(RichEdit, PrintedParagraphsStandOnOnePageEach) {
+    const auto dir = testenv::MakeDir("print-mixed");
+    const std::string pdf = (dir / "out.pdf").string();
+    plat::SetPrintOutputFile(pdf);
+    auto printer = plat::MakeDefaultPrinter();
+    ASSERT_TRUE(printer);
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}\\f0\\fs20 ";
+    for (int i = 1; i <= 600; ++i)
+        rtf += "\\pard Absatz " + std::to_string(i) + " {\\b Seite Bild} {\\f1\\i Text}\\par\n";
+    plat::TRichEditControl c;
+    c.LoadBytes(rtf + "}");
+    ASSERT_TRUE(plat::PrintRichEdit(c, *printer, "Titel"));
+    printer.reset();
+    plat::SetPrintOutputFile("");
+    QProcess text;
+    text.start("pdftotext", {QString::fromStdString(pdf), "-"});
+    ASSERT_TRUE(testenv::WaitFinished(text)) << "pdftotext";
+    const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    EXPECT_EQ(words.count("Absatz"), 600);
+    EXPECT_TRUE(words.contains("Absatz 600 Seite Bild Text"));
 
     // The first page's corner pixel is black.
     QProcess ppm;
