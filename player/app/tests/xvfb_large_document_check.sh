@@ -4,8 +4,9 @@
 # of QMVRUN under Xvfb: its text shows, all its paragraphs are read and their
 # lines counted after the first page shows ("document counted" in the
 # player's own trace, QMV_TRACE), and the bar's thumb dragged to its end then
-# scrolls the text. Then 40 round trips to a second page while the document
-# is read again and counted: the player stays up and ends with 0. The time from "document load" to "document loaded" (read, and
+# shows the text's last page. Then 40 round trips to a second page while the
+# document is read again and counted: the player stays up and ends with 0;
+# the thumb dragged to the end while the lines are counted shows the same last page. The time from "document load" to "document loaded" (read, and
 # laid out as far as it shows) is printed, not judged: the speed is make
 # bench's (bench/richtext).
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
@@ -81,10 +82,21 @@ until_is 822 614 "#E0E0E0"
 last_counted() { grep -E ' document (loaded|counted)' "$out/trace" | tail -1 | grep -c ' document counted'; }
 end=$((SECONDS + wait_seconds))
 until [ "$(last_counted)" = 1 ] || [ $SECONDS -ge $end ]; do sleep 0.1; done
+# Once more to the page, and the thumb dragged to the end at once, while the
+# lines are (most likely) still counted: the same last page shows.
+xdotool key alt+w
+until_is 822 614 "#C08040"
+xdotool key alt+z
+until_is 822 614 "#E0E0E0"
+xdotool mousemove 806 190 mousedown 1 mousemove 806 400 mousemove 806 640 mouseup 1
+end=$((SECONDS + wait_seconds))
+until [ "$(last_counted)" = 1 ] || [ $SECONDS -ge $end ]; do sleep 0.1; done
+screen_still
+import -window root "$out/ende2.png"
 qmvrun_quit $pid "$out/exit"
 echo done > "$out/gross.done"
 INNER
-XVFB_SECONDS=120 xvfb_run_inner gross.done "$program" "$work/gross.zqv" "$work"
+XVFB_SECONDS=240 xvfb_run_inner gross.done "$program" "$work/gross.zqv" "$work"
 
 trace="$work/trace"
 start=$(awk '$2 == "document" && $3 == "load" { print $1; exit }' "$trace")
@@ -97,6 +109,9 @@ expect_eq "the document shown last is counted" "$(grep -E ' document (loaded|cou
 echo "read and laid out as far as it shows in $(( ${end:-0} - ${start:-0} )) ms by the player's clock"
 expect_gt "the document's text shows" "$(colours "$work/gross.png" 212 164 560 420)" 2
 expect_eq "the thumb dragged to the end scrolls the text" "$(cmp -s "$work/gross.png" "$work/ende.png" && echo same || echo moved)" "moved"
+expect_gt "the thumb at the end shows the last page's text" "$(colours "$work/ende.png" 212 164 560 360)" 2
+expect_eq "the thumb dragged to the end while counting shows the same last page" \
+    "$(compare -metric AE "$work/ende.png" "$work/ende2.png" null: 2>&1)" "0"
 expect_eq "Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
 [ $fail -eq 0 ] || { cat "$work/log"; cat "$trace"; }
 exit $fail
