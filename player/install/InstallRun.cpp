@@ -273,8 +273,13 @@ bool Installation::ExtractFiles() {
 bool Installation::ExtractMember(const std::string& folderPath, const TSetupMember& member,
                                  const fsys::path& targetNative) {
     const std::string full = folderPath + member.Name;
-    // A link inside the target must not lead a folder or the file out of it.
-    if (!Inside(plat::ToNativePath(full), targetNative, false) || IsLink(plat::ToNativePath(full))) {
+    // A link inside the target must not lead a folder or the file out of it;
+    // a link in the file's place is named as such, with its path.
+    if (IsLink(plat::ToNativePath(full))) {
+        Fail(Failure("Fehler beim Schreiben der Datei:", full, CauseText(ELOOP)));
+        return false;
+    }
+    if (!Inside(plat::ToNativePath(full), targetNative, false)) {
         Fail(Text(29342) + member.Name);
         return false;
     }
@@ -401,6 +406,11 @@ bool Installation::WriteUninstallIni() {
     put("EXT", "NUMEXT", std::to_string(o_.Associations.size()));
     for (size_t i = 0; i < o_.Associations.size(); ++i)
         put("EXT", "EXT" + std::to_string(i), o_.Associations[i].Extension);
+    // A link in its place is not written through: it could lead out of the target.
+    if (IsLink(plat::ToNativePath(ini))) {
+        Fail(Failure("Fehler beim Schreiben der Datei:", ini, CauseText(ELOOP)));
+        return false;
+    }
     errno = 0;
     if (plat::WriteFileAtomic(ini, record.Serialize())) return true;
     Fail(Failure("Fehler beim Schreiben der Datei:", ini, LastCause(errno, "")));

@@ -245,13 +245,25 @@ TEST_F(InstallRunTest, LinksInsideTheTargetLeadNothingOut) {
     fsys::create_directories(c / "APP");
     fsys::create_directory_symlink(root / "outside", c / "APP" / "SUB");
     fsys::create_symlink(root / "outside" / "datei", c / "APP" / "DATEI");
-    for (const std::string name : {"SUB\\NEU\\X.TXT", "DATEI"}) {
-        MakeArchive({{"", name, "boese"}});
+    // A folder that leads out refuses the member's name; a link in a file's
+    // place (a member's or the record's) is named with its path.
+    const std::string linked = std::string("Zu viele Verkn\xFCpfungen im Pfad.");
+    struct Case { std::string member, box; };
+    const Case cases[] = {
+        {"SUB\\NEU\\X.TXT", "Unzul\xE4ssiger Name in SETUP.DAT:\nSUB\\NEU\\X.TXT"},
+        {"DATEI", "Fehler beim Schreiben der Datei:\n" + (c / "APP" / "DATEI").string() + "\n" + linked},
+        {"NEU.TXT", "Fehler beim Schreiben der Datei:\n" + (c / "APP" / "Uninstall.ini").string() + "\n" + linked},
+    };
+    for (const Case& k : cases) {
+        if (k.member == "NEU.TXT") fsys::create_symlink(root / "outside" / "record.ini", c / "APP" / "Uninstall.ini");
+        MakeArchive({{"", k.member, "boese"}});
         Load(Options("C:\\APP", 0x11, 1));
         plat::MessageBoxResponder boxes;
         RunInstallation("Demo", "T");
-        EXPECT_EQ(Texts(boxes), std::vector<std::string>{"Unzul\xE4ssiger Name in SETUP.DAT:\n" + name});
-        EXPECT_TRUE(fsys::is_empty(root / "outside"));
+        // The record comes last, after the set's associations and items.
+        ASSERT_FALSE(Texts(boxes).empty()) << k.member;
+        EXPECT_EQ(Texts(boxes).back(), k.box) << k.member;
+        EXPECT_TRUE(fsys::is_empty(root / "outside")) << k.member;
         EXPECT_EQ(Set().Busy, 0);
     }
 }
