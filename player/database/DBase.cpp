@@ -143,21 +143,23 @@ bool TDBASE::SetField(int i, const std::string& name, int type, int width, int d
     return true;
 }
 
-void TDBASE::NoteWriteError() {
-    if (!WriteError) WriteError = errno ? errno : EIO;
+void TDBASE::NoteWriteError(const TFile* f) {
+    if (WriteError) return;
+    WriteError = errno ? errno : EIO;
+    WriteErrorInMemo = f && f == memo_.get();
 }
 
 bool TDBASE::Put(TFile& f, const void* data, size_t n) {
     errno = 0;
     if (f.Write(data, n) == int64_t(n)) return true;
-    NoteWriteError();
+    NoteWriteError(&f);
     return false;
 }
 
 bool TDBASE::PutAt(TFile& f, int64_t at, const void* data, size_t n) {
     errno = 0;
     if (f.Seek(at) == at && f.Write(data, n) == int64_t(n)) return true;
-    NoteWriteError();
+    NoteWriteError(&f);
     return false;
 }
 
@@ -166,7 +168,7 @@ bool TDBASE::Finish() {
     for (auto* f : {&table_, &memo_}) {
         if (!*f) continue;
         errno = 0;
-        if (!(*f)->Close()) NoteWriteError();
+        if (!(*f)->Close()) NoteWriteError(f->get());
         f->reset();
     }
     return WriteError == 0;

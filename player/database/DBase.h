@@ -77,6 +77,7 @@ public:
 
     int Error = kErrNone;
     int WriteError = 0;  // errno of the first failed write of the writer
+    bool WriteErrorInMemo = false;  // that write was the memo file's
     // errno when the memo file is there but cannot be opened (the table is read without memos).
     int MemoOpenError = 0;
     TDBASE_HEADER Header;
@@ -100,7 +101,7 @@ private:
     // Writes of the writer; the first failure is kept in WriteError.
     bool Put(TFile& f, const void* data, size_t n);
     bool PutAt(TFile& f, int64_t at, const void* data, size_t n);
-    void NoteWriteError();
+    void NoteWriteError(const TFile* f);
 
     std::unique_ptr<TFile> table_, memo_;
 };

@@ -10,6 +10,7 @@
 #include "foundation/FailureText.h"
 #include "foundation/Paths.h"
 #include "controls/Dialogs.h"
+#include "fs/Drives.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "fs/StagedFile.h"
@@ -28,9 +29,14 @@ constexpr const char* kCantOpen =
 constexpr int kCellTwips = 1120;
 
 // The box of a file that could not be written: the text, its native path, the cause.
-void CantWrite(const std::string& winPath, int error, QWidget* owner, const std::string& title) {
-    plat::MessageBox(owner, FailureMessage(kCantOpen, ShownPath(winPath), error ? CauseText(error) : ""), title,
+// shownPath: the file as the box names it.
+void CantWriteShown(const std::string& shownPath, int error, QWidget* owner, const std::string& title) {
+    plat::MessageBox(owner, FailureMessage(kCantOpen, shownPath, error ? CauseText(error) : ""), title,
                      plat::MB_OK | plat::MB_ICONINFORMATION);
+}
+
+void CantWrite(const std::string& winPath, int error, QWidget* owner, const std::string& title) {
+    CantWriteShown(ShownPath(winPath), error, owner, title);
 }
 
 std::string Escaped(const std::string& s) {
@@ -144,11 +150,12 @@ void ExportRecordAsDbf(const std::string& winPath, const TRecordSource& source, 
     }
     TDBASE table(temp, 1, int(names.size()));
     if (needMemo) table.MemoName = tempMemo;
-    auto fail = [&](int error) {
+    // The box names the file that failed: the table or its memo file.
+    auto fail = [&](int error, bool inMemo = false) {
         table.Finish();
         plat::RemoveFileNative(temp);
         if (needMemo) plat::RemoveFileNative(tempMemo);
-        CantWrite(winPath, error, owner, title);
+        CantWriteShown(inMemo ? ShownNativePath(plat::NormalPath(memoTarget)) : ShownPath(winPath), error, owner, title);
     };
     int f = 0;
     for (int c = 0; c < 30; ++c) {
@@ -173,7 +180,7 @@ void ExportRecordAsDbf(const std::string& winPath, const TRecordSource& source, 
         table.PutValue(0, f++, v);
     }
     if (!table.Finish()) {
-        fail(table.WriteError);
+        fail(table.WriteError, table.WriteErrorInMemo);
         return;
     }
     // On the disk before they replace the previous files.
@@ -183,7 +190,11 @@ void ExportRecordAsDbf(const std::string& winPath, const TRecordSource& source, 
     }
     std::error_code error;
     if (needMemo) fsys::rename(tempMemo, memoTarget, error);
-    if (!error) fsys::rename(temp, target, error);
+    if (error) {
+        fail(error.value(), true);
+        return;
+    }
+    fsys::rename(temp, target, error);
     if (error) fail(error.value());
 }
 

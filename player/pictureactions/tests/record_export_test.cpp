@@ -132,7 +132,8 @@ TEST_F(ExportFiles, DbaseTableReadBack) {
 
 // A table whose memo file cannot be written whole (the file size limit stands
 // for a full disk): the previous table and memo stay, nothing half written is
-// left, and a box names the path and the cause.
+// left, and a box names the memo file (the one that failed, by its present
+// name) and the cause.
 TEST_F(ExportFiles, FailedWriteKeepsTheOldTableAndSaysWhy) {
     TExportRecord r = TwoColumns();
     r.Values[7] = std::string(300, 'm');
@@ -158,7 +159,7 @@ TEST_F(ExportFiles, FailedWriteKeepsTheOldTableAndSaysWhy) {
     EXPECT_EQ(files, 2);
     ASSERT_EQ(boxes.Calls().size(), 1u);
     const std::string& text = boxes.Calls()[0].text;
-    EXPECT_EQ(text.substr(text.find('\n')), "\n" + (sub / "voll.dbf").string() + "\n" + CauseText(EFBIG));
+    EXPECT_EQ(text.substr(text.find('\n')), "\n" + (sub / "voll.DBT").string() + "\n" + CauseText(EFBIG));
 }
 
 // An earlier table and memo file whose names differ in case from the export's

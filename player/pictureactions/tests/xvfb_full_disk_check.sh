@@ -103,7 +103,8 @@ xvfb_book "$zqvmake" voll
 # C:\QMV_Out) and, where the box names the file and the cause after its text,
 # the path it names ("=": the file's own); "^" parts the lines of a text. A
 # key "K@MODE" is a row of that run only (the group's files are small: past
-# the file-size limit the set installs).
+# the file-size limit the set installs; there the DBF's table fits and its
+# memo file fails, and the box names the memo file).
 out_dir="$HOME/QMV_Out"
 registry="$XDG_CONFIG_HOME/qmv/registry"
 cant_open="Die Datei lässt sich nicht öffnen, möglicherweiser wird sie von einem anderen Programm benutzt!"
@@ -115,7 +116,8 @@ rows="1|Das Dokument konnte nicht gedruckt werden.|druck.pdf
 6|Kopiervorgang gescheitert!|ziel/kopie.txt
 7|Kopiervorgang gescheitert!|ziel2/eins.txt
 9r|$cant_open|satz.rtf|=
-9d|$cant_open|satz.dbf|=
+9d@full|$cant_open|satz.dbf|=
+9d@limit|$cant_open|satz.dbf|$out_dir/satz.dbt
 g@full|Fehler: DMLERR_NOTPROCESSED|$group_file|$XDG_DATA_HOME/$group_file
 -@full|Fehler beim Schreiben der Datei:|inst3/Uninstall.ini|=
 r|Fehler beim Schreiben der Datei:|inst2/ALT.TXT|=
