@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 
 #include <string>
@@ -47,6 +48,8 @@ TEST(DescribeTest, DemoBookCarriesBothDocumentKinds) {
     EXPECT_EQ(transp->GetData()->Transparent, 1);
     EXPECT_EQ(transp->GetData()->ScrollBarTemplate.ThumbStyle, 1);
     EXPECT_TRUE(transp->ScrollBar.Visible);
+    // Its lines below the first page are counted between events.
+    for (int i = 0; i < 1000 && !transp->RichChild->Control.AllLinesCounted(); ++i) QCoreApplication::processEvents();
     EXPECT_EQ(transp->LineCount, 31);
 
     // The page names come from the book itself when no host supplies them.
