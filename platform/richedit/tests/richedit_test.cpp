@@ -176,17 +176,29 @@ TEST(RichEdit, FormatRangeDrawsWholeLinesInsideTheRectangle) {
     EXPECT_EQ(c.FormatRange(nullptr, QRect(0, 0, 180, 5000), 0, false), c.TextLength());
 }
 
-TEST(RichEdit, PrintsToPdf) {
-    const auto dir = testenv::MakeDir("print");
-    const std::string pdf = (dir / "out.pdf").string();
+// Prints the control into a PDF through the default printer's PDF output.
+void PrintInto(const std::string& pdf, plat::TRichEditControl& c) {
     plat::SetPrintOutputFile(pdf);
     auto printer = plat::MakeDefaultPrinter();
     ASSERT_TRUE(printer);
-    plat::TRichEditControl c;
-    c.LoadBytes(ManyLines(150));
     ASSERT_TRUE(plat::PrintRichEdit(c, *printer, "Titel"));
     printer.reset();
     plat::SetPrintOutputFile("");
+}
+
+QString PdfWords(const std::string& pdf) {
+    QProcess text;
+    text.start("pdftotext", {QString::fromStdString(pdf), "-"});
+    EXPECT_TRUE(testenv::WaitFinished(text)) << "pdftotext";
+    return QString::fromUtf8(text.readAllStandardOutput()).simplified();
+}
+
+TEST(RichEdit, PrintsToPdf) {
+    const auto dir = testenv::MakeDir("print");
+    const std::string pdf = (dir / "out.pdf").string();
+    plat::TRichEditControl c;
+    c.LoadBytes(ManyLines(150));
+    PrintInto(pdf, c);
 
     QProcess info;
     info.start("pdfinfo", {QString::fromStdString(pdf)});
@@ -195,38 +207,11 @@ TEST(RichEdit, PrintsToPdf) {
     EXPECT_TRUE(infoText.contains(QRegularExpression("Pages:\\s+[3-9]"))) << infoText.toStdString();
     EXPECT_TRUE(infoText.contains("Titel"));
 
-    QProcess text;
-    text.start("pdftotext", {QString::fromStdString(pdf), "-"});
-    ASSERT_TRUE(testenv::WaitFinished(text)) << "pdftotext";
-    const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    const QString words = PdfWords(pdf);
     EXPECT_TRUE(words.startsWith("Zeile0 Zeile1 Zeile2")) << words.left(80).toStdString();
     EXPECT_TRUE(words.contains("Zeile149 Ende"));
     // Every line once: no line is lost or repeated at a page break.
     EXPECT_EQ(words.count("Zeile"), 150);
-}
-
-// Paragraphs of mixed runs whose lines end right at page breaks: a paragraph
-// that starts where a page's range ends is drawn on the next page only.
-TEST(RichEdit, PrintedParagraphsStandOnOnePageEach) {
-    const auto dir = testenv::MakeDir("print-mixed");
-    const std::string pdf = (dir / "out.pdf").string();
-    plat::SetPrintOutputFile(pdf);
-    auto printer = plat::MakeDefaultPrinter();
-    ASSERT_TRUE(printer);
-    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}\\f0\\fs20 ";
-    for (int i = 1; i <= 600; ++i)
-        rtf += "\\pard Absatz " + std::to_string(i) + " {\\b Seite Bild} {\\f1\\i Text}\\par\n";
-    plat::TRichEditControl c;
-    c.LoadBytes(rtf + "}");
-    ASSERT_TRUE(plat::PrintRichEdit(c, *printer, "Titel"));
-    printer.reset();
-    plat::SetPrintOutputFile("");
-    QProcess text;
-    text.start("pdftotext", {QString::fromStdString(pdf), "-"});
-    ASSERT_TRUE(testenv::WaitFinished(text)) << "pdftotext";
-    const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
-    EXPECT_EQ(words.count("Absatz"), 600);
-    EXPECT_TRUE(words.contains("Absatz 600 Seite Bild Text"));
 
     // The first page's corner pixel is black.
     QProcess ppm;
@@ -237,6 +222,22 @@ TEST(RichEdit, PrintedParagraphsStandOnOnePageEach) {
     ASSERT_FALSE(corner.isNull());
     EXPECT_LT(corner.pixelColor(0, 0).lightness(), 60);
     EXPECT_GT(corner.pixelColor(3, 3).lightness(), 200);
+}
+
+// Paragraphs of mixed runs whose lines end right at page breaks: a paragraph
+// that starts where a page's range ends is drawn on the next page only.
+TEST(RichEdit, PrintedParagraphsStandOnOnePageEach) {
+    const auto dir = testenv::MakeDir("print-mixed");
+    const std::string pdf = (dir / "out.pdf").string();
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}\\f0\\fs20 ";
+    for (int i = 1; i <= 600; ++i)
+        rtf += "\\pard Absatz " + std::to_string(i) + " {\\b Seite Bild} {\\f1\\i Text}\\par\n";
+    plat::TRichEditControl c;
+    c.LoadBytes(rtf + "}");
+    PrintInto(pdf, c);
+    const QString words = PdfWords(pdf);
+    EXPECT_EQ(words.count("Absatz"), 600);
+    EXPECT_TRUE(words.contains("Absatz 600 Seite Bild Text"));
 }
 
 TEST(RichEdit, EmptyTextPrintsOnePage) {
