@@ -98,8 +98,13 @@ bool WriteGroupFiles(std::string_view group, WriteFailure* failed) {
         "    <Directory>qmv-" + id + ".directory</Directory>\n"
         "    <Include>\n      <Category>" + XmlEscape(Category(group)) + "</Category>\n    </Include>\n"
         "  </Menu>\n</Menu>\n";
-    return WriteMenuFile(GroupDirectoryFile(group), directory, failed) &&
-           WriteMenuFile(GroupMenuFile(group), menu, failed);
+    const fsys::path directoryFile = GroupDirectoryFile(group);
+    const bool hadDirectory = QueryPathNative(directoryFile, false).kind != EntryKind::Missing;
+    if (!WriteMenuFile(directoryFile, directory, failed)) return false;
+    if (WriteMenuFile(GroupMenuFile(group), menu, failed)) return true;
+    // A group without its menu shows nowhere: the folder file this call made goes again.
+    if (!hadDirectory) RemoveFileNative(directoryFile);
+    return false;
 }
 
 bool AddGroupItem(std::string_view group, const std::vector<std::string>& args, WriteFailure* failed) {

@@ -156,4 +156,34 @@ TEST(ProgrammManager, AFailedMenuFileIsNamedWithItsCause) {
     EXPECT_EQ(env.boxes.Calls()[0].caption, "Titel");
 }
 
+// The menu file failing after the group's folder file was written: the
+// folder file this run made goes again, one that was there stays.
+TEST(ProgrammManager, AFailedMenuLeavesNoFolderFileOfItsOwn) {
+    namespace fsys = std::filesystem;
+    for (const bool before : {false, true}) {
+        Env env;
+        plat::RecordingProgramGroups groups(true, true);
+        const fsys::path directoryFile = plat::GroupDirectoryFile("Halb");
+        const fsys::path menus = plat::GroupMenuFile("Halb").parent_path();
+        fsys::remove(directoryFile);
+        if (before) {
+            fsys::create_directories(directoryFile.parent_path());
+            std::ofstream(directoryFile) << "alt";
+        }
+        fsys::remove_all(menus);
+        fsys::create_directories(menus.parent_path());
+        { std::ofstream(menus) << "im Weg"; }
+        {
+            TProgrammManager m("Titel");
+            m.GroupName = "Halb";
+            m.CreateGroup();
+        }
+        fsys::remove(menus);
+        ASSERT_FALSE(env.boxes.Calls().empty()) << before;
+        EXPECT_NE(env.boxes.Calls()[0].text.find(plat::GroupMenuFile("Halb").string()), std::string::npos) << before;
+        EXPECT_EQ(fsys::exists(directoryFile), before) << before;
+        fsys::remove(directoryFile);
+    }
+}
+
 }  // namespace
