@@ -188,14 +188,33 @@ void ExportRecordAsDbf(const std::string& winPath, const TRecordSource& source, 
         fail(errno);
         return;
     }
+    // The two files go together: an earlier memo file waits under a name of
+    // its own until the table is in place, and comes back if it cannot be.
     std::error_code error;
+    std::string oldMemo;
+    if (needMemo && plat::QueryPathNative(memoTarget, false).kind == plat::EntryKind::File) {
+        if (!plat::ReserveTempBeside(memoTarget, oldMemo)) {
+            fail(errno, true);
+            return;
+        }
+        fsys::rename(memoTarget, oldMemo, error);
+        if (error) {
+            plat::RemoveFileNative(oldMemo);
+            fail(error.value(), true);
+            return;
+        }
+    }
     if (needMemo) fsys::rename(tempMemo, memoTarget, error);
+    const bool memoFailed = bool(error);
+    if (!error) fsys::rename(temp, target, error);
     if (error) {
-        fail(error.value(), true);
+        std::error_code back;
+        if (!oldMemo.empty()) fsys::rename(oldMemo, memoTarget, back);
+        else if (needMemo && !memoFailed) fsys::remove(memoTarget, back);
+        fail(error.value(), memoFailed);
         return;
     }
-    fsys::rename(temp, target, error);
-    if (error) fail(error.value());
+    if (!oldMemo.empty()) plat::RemoveFileNative(oldMemo);
 }
 
 std::string& ExportFileName() {

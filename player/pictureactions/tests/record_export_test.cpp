@@ -162,6 +162,30 @@ TEST_F(ExportFiles, FailedWriteKeepsTheOldTableAndSaysWhy) {
     EXPECT_EQ(text.substr(text.find('\n')), "\n" + (sub / "voll.DBT").string() + "\n" + CauseText(EFBIG));
 }
 
+// A table that cannot take its place (a folder stands at its name): the
+// earlier memo file stays as it was, not replaced by the new table's memo.
+TEST_F(ExportFiles, ATableThatCannotBePlacedKeepsTheEarlierMemo) {
+    TExportRecord r = TwoColumns();
+    r.Values[7] = std::string(300, 'm');
+    const TRecordSource src = [&](TExportRecord& out) { out = r; return true; };
+    const std::filesystem::path sub = dir / "ordner";
+    std::filesystem::create_directories(sub / "satz.dbf" / "drin");
+    for (const bool earlierMemo : {true, false}) {
+        std::filesystem::remove(sub / "satz.dbt");
+        if (earlierMemo) std::ofstream(sub / "satz.dbt") << "alt memo";
+        plat::MessageBoxResponder boxes;
+        ExportRecordAsDbf(Win("ordner/satz.dbf"), src, nullptr, "Demo");
+        EXPECT_EQ(boxes.Calls().size(), 1u) << earlierMemo;
+        EXPECT_EQ(std::filesystem::exists(sub / "satz.dbt"), earlierMemo) << earlierMemo;
+        if (earlierMemo) {
+            EXPECT_EQ(ReadAll(sub / "satz.dbt"), "alt memo");
+        }
+        int files = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(sub)) ++files;
+        EXPECT_EQ(files, earlierMemo ? 2 : 1) << "nothing else beside them";
+    }
+}
+
 // An earlier table and memo file whose names differ in case from the export's
 // name are the ones replaced, as where the names were made: no second memo
 // file stays beside them for a reader to take.
