@@ -511,6 +511,8 @@ void TTranspTextDocObject::FollowLineCount() {
             const bool all = RichChild->Control.CountMoreLines(10);
             LineCount = RichChild->Control.CountedLines();
             ScrollBar.Maximum = RichChild->Control.EstimatedLineCount() - 1;
+            // An estimate above the count may have let the thumb past its end.
+            ScrollBar.ClampPosition(ScrollBar.Position);
             if (!all) return;
             countTimer_->stop();
             if (plat::TraceOn()) plat::Trace("document counted lines=" + std::to_string(LineCount));
