@@ -1,10 +1,11 @@
-// Starts a peer program for a benchmark: its output thrown away, in DIR when
-// given, waited for. Gives its exit code, or -1 when it could not run or died.
+// What the benchmarks share: a peer program started and waited for, and the
+// run's scratch folder.
 #pragma once
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -12,6 +13,8 @@
 
 extern char** environ;
 
+// Starts a peer program: its output thrown away, in DIR when given, waited
+// for. Gives its exit code, or -1 when it could not run or died.
 inline int SpawnQuiet(std::vector<std::string> args, const std::filesystem::path& dir = {}) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -28,4 +31,18 @@ inline int SpawnQuiet(std::vector<std::string> args, const std::filesystem::path
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The run's scratch folder under the temporary folder (NAME.PID), removed with
+// everything in it when the program ends.
+inline const std::filesystem::path& ScratchRoot(const std::string& name) {
+    struct Root {
+        std::filesystem::path path;
+        ~Root() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Root root{std::filesystem::temp_directory_path() / (name + "." + std::to_string(::getpid()))};
+    return root.path;
 }

@@ -47,14 +47,9 @@ struct Shape {
 constexpr Shape kShapes[] = {{"small", 64u << 10, true}, {"1 MB", 1100u << 10, false}, {"1 MB mixed", 1100u << 10, true},
                              {"4.5 MB mixed", 4500u << 10, true}};
 
-fsys::path Root() { return fsys::temp_directory_path() / ("qmv_richtext_bench." + std::to_string(::getpid())); }
+// The run's files go when it ends.
+const fsys::path& Root() { return ScratchRoot("qmv_richtext_bench"); }
 
-struct Cleanup {
-    ~Cleanup() {
-        std::error_code ec;
-        fsys::remove_all(Root(), ec);
-    }
-} cleanup;
 
 // A 32 x 24 picture as a DIB of 24 bits, in hex.
 std::string PictureHex() {

@@ -32,7 +32,8 @@ struct Shape {
 };
 constexpr Shape kShapes[] = {{"small", 5000, 2048, 50}, {"large", 64, 1u << 20, 1}};
 
-fsys::path Root() { return fsys::temp_directory_path() / ("qmv_zip_bench." + std::to_string(::getpid())); }
+// The run's files go when it ends.
+const fsys::path& Root() { return ScratchRoot("qmv_zip_bench"); }
 
 // Text-like lines with random words: compresses about 3:1, like documents.
 std::string Text(std::mt19937& rng, size_t size) {
@@ -66,13 +67,6 @@ const fsys::path& Archive(const Shape& shape) {
     return zip;
 }
 
-// The archives and the targets go when the run ends.
-struct Cleanup {
-    ~Cleanup() {
-        std::error_code ec;
-        fsys::remove_all(Root(), ec);
-    }
-} cleanup;
 
 std::string Qmvunzip() {
     // Beside the benchmarks: build/bench/zip_bench -> build/bin/qmvunzip/qmvunzip.
