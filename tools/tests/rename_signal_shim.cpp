@@ -2,7 +2,9 @@
 // (RENAME_SIGNAL_AFTER=N) the process sends itself the signal numbered
 // RENAME_SIGNAL, as if it came from outside while a group of renames runs.
 // With RENAME_HOLD=FILE it makes FILE after its first rename of a staged file
-// (".~qmv-") and waits there until FILE is gone, held amid its group.
+// (".~qmv-") and waits there until FILE is gone, held amid its group; with
+// RENAME_HOLD_BEFORE=FILE it does the same before its first such rename, its
+// staged file whole and not yet in place.
 // With RENAME_FAIL_AT=N the Nth rename of a staged file over its target fails
 // with the error numbered RENAME_FAIL_ERRNO (default EIO), as a member of a
 // group that cannot be replaced; RENAME_LOG=FILE appends the target of each
@@ -29,6 +31,12 @@ extern "C" int rename(const char* from, const char* to) {
     // A staged file renamed over its target (not a file moved aside).
     const bool staged = std::strstr(from, ".~qmv-") && !std::strstr(to, ".~qmv-");
     static std::atomic<int> stagedCount{0};
+    static std::atomic<bool> heldBefore{false};
+    if (const char* hold = std::getenv("RENAME_HOLD_BEFORE"); hold && staged && !heldBefore.exchange(true)) {
+        const int fd = ::open(hold, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+        while (::access(hold, F_OK) == 0) ::usleep(10000);
+    }
     if (staged) {
         if (const char* log = std::getenv("RENAME_LOG")) {
             const int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);

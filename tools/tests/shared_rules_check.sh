@@ -106,15 +106,27 @@ leftovers() {
         while [ "$1" != "--" ]; do second+=("$1"); shift; done
         shift
         case_failed=0
-        "$@" </dev/null >/dev/null 2>"$out/first" &
-        pid=$!
-        until compgen -G "$glob" >/dev/null; do
-            kill -0 $pid 2>/dev/null || { tool_fail "$name" "the first run ended before $glob appeared"; wait $pid; return; }
-            sleep 0.01
-        done
-        kill -STOP $pid
+        if [ -n "${preload:-}" ]; then
+            # Held by the shim with its file staged, before the rename.
+            rm -f hold-first
+            env LD_PRELOAD="$preload" RENAME_HOLD_BEFORE="$work/hold-first" "$@" </dev/null >/dev/null 2>"$out/first" &
+            pid=$!
+            until [ -e hold-first ]; do
+                kill -0 $pid 2>/dev/null || { tool_fail "$name" "the first run ended before it was held"; wait $pid; return; }
+                sleep 0.01
+            done
+            compgen -G "$glob" >/dev/null || tool_fail "$name" "no $glob while the first run was held"
+        else
+            "$@" </dev/null >/dev/null 2>"$out/first" &
+            pid=$!
+            until compgen -G "$glob" >/dev/null; do
+                kill -0 $pid 2>/dev/null || { tool_fail "$name" "the first run ended before $glob appeared"; wait $pid; return; }
+                sleep 0.01
+            done
+            kill -STOP $pid
+        fi
         "${second[@]}" </dev/null >/dev/null 2>"$out/second" || tool_fail "$name" "the second run failed: $(head -c 300 "$out/second")"
-        kill -CONT $pid
+        if [ -n "${preload:-}" ]; then rm -f hold-first; else kill -CONT $pid; fi
         # A first run held on a FIFO gets its bytes now.
         [ -z "${release:-}" ] || "$release"
         wait $pid
@@ -133,7 +145,10 @@ leftovers() {
     # mp3towav: a long MP3 against a short one.
     if [ "$have_mp3" = 1 ]; then
         for i in $(seq 1 400); do cat ton.mp3; done > lang.mp3
+        preload=
+        [ -z "$shim" ] || preload=$(tool_preload "$mp3towav" "$shim")
         held_pair "mp3towav, two runs onto one output" '.zwei.wav.*' "$mp3towav" ton.mp3 zwei.wav -- "$mp3towav" lang.mp3 zwei.wav
+        preload=
         "$mp3towav" lang.mp3 lang.wav && cmp -s lang.wav zwei.wav || tool_fail "mp3towav, two runs onto one output" "the output is not the first run's"
         [ "$case_failed" = 1 ] || echo "ok mp3towav, two runs onto one output"
     fi
@@ -163,13 +178,21 @@ PY
     if [ "$have_mp3" = 1 ]; then
         case_failed=0
         echo mine > .tot.wav.backup
-        "$mp3towav" lang.mp3 tot.wav </dev/null >/dev/null 2>&1 &
+        # Held by the shim with its file staged; without it, caught while it runs.
+        rm -f hold-first
+        if [ -n "$shim" ]; then
+            env LD_PRELOAD="$(tool_preload "$mp3towav" "$shim")" RENAME_HOLD_BEFORE="$work/hold-first" \
+                "$mp3towav" lang.mp3 tot.wav </dev/null >/dev/null 2>&1 &
+        else
+            "$mp3towav" lang.mp3 tot.wav </dev/null >/dev/null 2>&1 &
+        fi
         pid=$!
-        until compgen -G '.tot.wav.~qmv-*' >/dev/null; do
+        until { [ -n "$shim" ] && [ -e hold-first ]; } || { [ -z "$shim" ] && compgen -G '.tot.wav.~qmv-*' >/dev/null; }; do
             kill -0 $pid 2>/dev/null || { tool_fail "mp3towav, a killed run's leftover" "ended before staging"; break; }
             sleep 0.01
         done
         kill -KILL $pid; wait $pid 2>/dev/null
+        rm -f hold-first
         compgen -G '.tot.wav.~qmv-*' >/dev/null || tool_fail "mp3towav, a killed run's leftover" "nothing left to remove"
         "$mp3towav" ton.mp3 tot.wav || tool_fail "mp3towav, a killed run's leftover" "the next run failed"
         no_temporaries "mp3towav, a killed run's leftover"
