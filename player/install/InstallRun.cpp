@@ -329,6 +329,8 @@ bool Installation::ExtractMember(const std::string& folderPath, const TSetupMemb
         return false;
     }
     codec_->CloseOutput();
+    // What a killed earlier run left beside the file it replaced goes.
+    if (replaces) plat::RemoveStaleTempsBeside(native);
     MakeExecutableWhenProgram(full);
     InsertSorted(installedFiles_, plat::ToUpper1252(full));
     return true;

@@ -3,10 +3,13 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
 #include "InstallFixture.h"
+#include "fs/StagedFile.h"
 #include "install/InstallRun.h"
 #include "setupformats/Lzss.h"
 #include "store/Profile.h"
@@ -333,6 +336,17 @@ TEST_F(InstallRunTest, AMemberReplacesAnInstalledFileOnlyWhenWhole) {
         Load(Options("C:\\APP", 0x11, 0));
         fsys::create_directories(c / "APP");
         { std::ofstream(c / "APP" / "ALT.TXT", std::ios::binary) << "alt\n"; }
+        // What a killed run left beside it, and a user's file of a like name.
+        std::string leftover;
+        if (const pid_t child = ::fork(); child == 0) {
+            const int fd = plat::CreateTempBeside(c / "APP" / "ALT.TXT", leftover);
+            ::_exit(fd >= 0 ? 0 : 1);
+        } else {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_EQ(status, 0);
+        }
+        { std::ofstream(c / "APP" / ".ALT.TXT.backup") << "mine"; }
         plat::MessageBoxResponder boxes;
         const auto before = std::signal(SIGXFSZ, SIG_IGN);
         rlimit old{};
@@ -349,8 +363,12 @@ TEST_F(InstallRunTest, AMemberReplacesAnInstalledFileOnlyWhenWhole) {
                                                              "berschreitet die zul\xE4ssige Dateigr\xF6\xDF" "e."});
             EXPECT_FALSE(fsys::exists(c / "APP" / "Uninstall.ini"));
         }
+        // A whole member takes the leftover with it; a failed one leaves it.
+        size_t left = 0;
         for (const auto& e : fsys::directory_iterator(c / "APP"))
-            EXPECT_EQ(e.path().filename().string().find('~'), std::string::npos) << e.path();
+            left += e.path().filename().string().find('~') != std::string::npos;
+        EXPECT_EQ(left, limit ? 1u : 0u) << limit;
+        EXPECT_EQ(Slurp(c / "APP" / ".ALT.TXT.backup"), "mine");
         fsys::remove_all(c / "APP");
     }
 }
