@@ -1,3 +1,4 @@
+#include <map>
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -238,6 +239,35 @@ TEST(RichEdit, PrintedParagraphsStandOnOnePageEach) {
     const QString words = PdfWords(pdf);
     EXPECT_EQ(words.count("Absatz"), 600);
     EXPECT_TRUE(words.contains("Absatz 600 Seite Bild Text"));
+}
+
+// Paragraphs longer than a page: each of their lines is printed on one page
+// only, never also clipped at the foot of the page before or the head of the
+// page after.
+TEST(RichEdit, ParagraphsBrokenAcrossPagesPrintEachLineOnce) {
+    const auto dir = testenv::MakeDir("print-long-paragraphs");
+    const std::string pdf = (dir / "out.pdf").string();
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 ";
+    int word = 0;
+    for (int p = 0; p < 6; ++p) {
+        rtf += "\\pard ";
+        for (int i = 0; i < 900; ++i) rtf += "w" + std::to_string(word++) + "x ";
+        rtf += "\\par\n";
+    }
+    plat::TRichEditControl c;
+    c.LoadBytes(rtf + "}");
+    PrintInto(pdf, c);
+    const QStringList words = PdfWords(pdf).split(' ');
+    std::map<QString, int> seen;
+    for (const QString& w : words) ++seen[w];
+    int missing = 0, twice = 0;
+    for (int i = 0; i < word; ++i) {
+        const int n = seen[QString("w%1x").arg(i)];
+        missing += n == 0;
+        twice += n > 1;
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(twice, 0);
 }
 
 TEST(RichEdit, EmptyTextPrintsOnePage) {
