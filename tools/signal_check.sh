@@ -15,7 +15,9 @@ cd "$work"
 
 # signal_case NAME SIGNAL GLOB COMMAND...: runs COMMAND in the background until
 # a file matching GLOB appears (a staged file or a folder it made), holds it
-# there (SIGSTOP), sends SIGNAL and lets it go on.
+# there (SIGSTOP), sends SIGNAL and lets it go on. With HOLD set (the shim's
+# SYNC_HOLD_AT), COMMAND runs with the rename shim, which holds it at that
+# fsync of a staged file until the signal comes, GLOB there by then.
 signal_case() {
     local name="$1" sig="$2" glob="$3" before after got pid
     shift 3
@@ -26,20 +28,40 @@ signal_case() {
         return
     fi
     # A background job ignores SIGINT (and nohup SIGHUP) unless they are set back.
-    env --default-signal "$@" </dev/null >/dev/null 2>"$out/stderr" &
-    pid=$!
-    until compgen -G "$glob" >/dev/null; do
-        if ! kill -0 $pid 2>/dev/null; then
-            wait $pid
-            tool_fail "$name" "ended ($?) before $glob appeared: $(head -c 300 "$out/stderr")"
-            return
-        fi
-        sleep 0.01
-    done
-    kill -STOP $pid
-    compgen -G "$glob" >/dev/null || tool_fail "$name" "$glob gone before the signal"
-    kill -"$sig" $pid
-    kill -CONT $pid
+    if [ -n "${HOLD:-}" ]; then
+        rm -f "$out/hold"
+        env --default-signal LD_PRELOAD="$preload" SYNC_HOLD="$out/hold" SYNC_HOLD_AT="$HOLD" \
+            "$@" </dev/null >/dev/null 2>"$out/stderr" &
+        pid=$!
+        until [ -e "$out/hold" ]; do
+            if ! kill -0 $pid 2>/dev/null; then
+                wait $pid
+                tool_fail "$name" "ended ($?) before it was held: $(head -c 300 "$out/stderr")"
+                return
+            fi
+            sleep 0.01
+        done
+        compgen -G "$glob" >/dev/null || tool_fail "$name" "no $glob while held"
+        # The signal is pending before the hold goes: a run it does not end
+        # goes on from the hold, and its exit shows it.
+        kill -"$sig" $pid
+        rm -f "$out/hold"
+    else
+        env --default-signal "$@" </dev/null >/dev/null 2>"$out/stderr" &
+        pid=$!
+        until compgen -G "$glob" >/dev/null; do
+            if ! kill -0 $pid 2>/dev/null; then
+                wait $pid
+                tool_fail "$name" "ended ($?) before $glob appeared: $(head -c 300 "$out/stderr")"
+                return
+            fi
+            sleep 0.01
+        done
+        kill -STOP $pid
+        compgen -G "$glob" >/dev/null || tool_fail "$name" "$glob gone before the signal"
+        kill -"$sig" $pid
+        kill -CONT $pid
+    fi
     wait $pid 2>/dev/null
     got=$?
     [ "$got" -gt 128 ] && [ "$(kill -l $((got - 128)))" = "$sig" ] ||
@@ -49,8 +71,12 @@ signal_case() {
     [ "$case_failed" = 1 ] || echo "ok $name"
 }
 
+# The shim after the sanitizer's runtime, which must come first.
+preload=$(tool_preload "$zqvmake" "$shim")
+
 # zqvmake: the book and the database are staged when the bindings' picture is
-# read; a FIFO in its place holds zqvmake there until the signal comes.
+# read; a FIFO in its place holds zqvmake there until the signal comes (it
+# cannot end before it, so the poll cannot miss it).
 python3 - <<'PY'
 import json
 entries = [{"Name": "Tier%d" % i, "Id": 10 + i, "Row": ["Tier%d" % i, "Beschreibung %d" % i]} for i in range(20000)]
@@ -65,19 +91,21 @@ for sig in TERM INT HUP; do
     signal_case "zqvmake, SIG$sig" $sig '.big.dbx.*' "$zqvmake" big.json o.zqv
 done
 
-# mp3towav: a long MP3 (a short one repeated; MPEG audio is a row of frames).
+# mp3towav: an MP3 of a few seconds, held by the shim at the sync of its
+# staged output, before the rename.
 sox -n -r 44100 -c 2 tone.wav synth 2 sine 440 gain -10 && lame --quiet tone.wav tone.mp3 && rm tone.wav ||
     { echo "cannot make the MP3"; exit 1; }
-for i in $(seq 1 200); do cat tone.mp3; done > long.mp3 && rm tone.mp3
+for i in 1 2; do cat tone.mp3; done > long.mp3 && rm tone.mp3
 echo "the previous output" > long.wav
 for sig in INT TERM HUP; do
-    signal_case "mp3towav, SIG$sig" $sig '.long.wav.*' "$mp3towav" long.mp3 long.wav
+    HOLD=1 signal_case "mp3towav, SIG$sig" $sig '.long.wav.*' "$mp3towav" long.mp3 long.wav
 done
 
 # animdump: the folders it made for the frames go with the frames.
 python3 "$tool_scripts/anim-gif.py" anim.gif 64 48 400 --loop
+# Held by the shim once the second frame is staged and synced.
 for sig in HUP INT TERM; do
-    signal_case "animdump, SIG$sig, new folders" $sig 'neu/tief/.frame-0001.bmp.*' "$animdump" anim.gif neu/tief
+    HOLD=2 signal_case "animdump, SIG$sig, new folders" $sig 'neu/tief/.frame-0001.bmp.*' "$animdump" anim.gif neu/tief
 done
 
 # animdump whose standard output is a pipe nobody reads any more (a reader
@@ -110,8 +138,6 @@ with zipfile.ZipFile("unzip/neu.zip", "w") as z:
     for i in range(1, 9):
         z.writestr("f%d.txt" % i, "neu %d\n" % i * 2000)
 PY
-# The shim after the sanitizer's runtime, which must come first.
-preload=$(tool_preload "$qmvunzip" "$shim")
 # unzip_state FOLDER: "new N old M" of f1..f8.txt, then any temporary files.
 unzip_state() {
     local new=0 old=0 i

@@ -171,7 +171,7 @@ groups() {
     # A file the set drops (a book without fonts, its font file) that another
     # run renamed into place while this run waited for the set's lock goes too.
     lock_case() {
-        local name="zqvmake, a font file another run made while this one waited" holder run want got waited
+        local name="zqvmake, a font file another run made while this one waited" holder run want got
         case_failed=0
         command -v flock >/dev/null || { echo "note: no flock: $name left out"; return; }
         rm -rf g l && mkdir g l
@@ -183,11 +183,10 @@ groups() {
         flock -x "$holder"
         "$zqvmake" buch-a.json g/o.zqv >/dev/null 2>"$out/a" {holder}<&- &
         run=$!
-        # Until the run waits for the folder's lock.
-        for waited in $(seq 600); do
-            grep -Eq "^[0-9]+: -> FLOCK +ADVISORY +WRITE +$run " /proc/locks && break
+        # Until the run waits for the folder's lock (it cannot end before).
+        until grep -Eq "^[0-9]+: -> FLOCK +ADVISORY +WRITE +$run " /proc/locks; do
             kill -0 "$run" 2>/dev/null || break
-            sleep 0.1
+            sleep 0.05
         done
         cp -a l/. g/
         exec {holder}<&-

@@ -98,7 +98,10 @@ leftovers() {
     # staged while the second runs to its end; then the first ends too. Both
     # succeed, the output is the first's (renamed last), nothing is left.
     # held_pair NAME GLOB SECOND... -- FIRST...: FIRST in the background,
-    # stopped once GLOB appears (SIGSTOP) until SECOND ended.
+    # stopped once GLOB appears (SIGSTOP) until SECOND ended. With preload set
+    # FIRST runs with the shim, held with GLOB staged where hold_by says (the
+    # shim's variable that names the hold file, after the settings in
+    # hold_with).
     held_pair() {
         local name="$1" glob="$2" first second pid got
         shift 2
@@ -109,7 +112,8 @@ leftovers() {
         if [ -n "${preload:-}" ]; then
             # Held by the shim with its file staged, before the rename.
             rm -f hold-first
-            env LD_PRELOAD="$preload" RENAME_HOLD_BEFORE="$work/hold-first" "$@" </dev/null >/dev/null 2>"$out/first" &
+            # shellcheck disable=SC2086
+            env LD_PRELOAD="$preload" ${hold_with:-} "$hold_by=$work/hold-first" "$@" </dev/null >/dev/null 2>"$out/first" &
             pid=$!
             until [ -e hold-first ]; do
                 kill -0 $pid 2>/dev/null || { tool_fail "$name" "the first run ended before it was held"; wait $pid; return; }
@@ -135,9 +139,13 @@ leftovers() {
         [ ! -s "$out/second" ] || tool_fail "$name" "the second run said: $(head -c 300 "$out/second")"
         no_temporaries "$name"
     }
-    # animdump: 400 frames against 3.
+    # animdump: 400 frames against 3, held at its second frame's sync (its
+    # renames come later, under the folder's lock).
     python3 "$tool_scripts/anim-gif.py" viele.gif 64 48 400
+    preload= hold_by=SYNC_HOLD hold_with=SYNC_HOLD_AT=2
+    [ -z "$shim" ] || preload=$(tool_preload "$animdump" "$shim")
     held_pair "animdump, two runs into one folder" 'g/.frame-0001.bmp.*' "$animdump" anim.gif g -- "$animdump" viele.gif g
+    preload= hold_with=
     "$animdump" viele.gif g2 >/dev/null
     [ -f g/frame-0399.bmp ] && cmp -s g/frame-0000.bmp g2/frame-0000.bmp ||
         tool_fail "animdump, two runs into one folder" "the frames are not the first run's"
@@ -145,7 +153,7 @@ leftovers() {
     # mp3towav: a long MP3 against a short one.
     if [ "$have_mp3" = 1 ]; then
         for i in $(seq 1 400); do cat ton.mp3; done > lang.mp3
-        preload=
+        preload= hold_by=RENAME_HOLD_BEFORE
         [ -z "$shim" ] || preload=$(tool_preload "$mp3towav" "$shim")
         held_pair "mp3towav, two runs onto one output" '.zwei.wav.*' "$mp3towav" ton.mp3 zwei.wav -- "$mp3towav" lang.mp3 zwei.wav
         preload=
@@ -273,13 +281,16 @@ for dev in ("zero", "urandom"):
         os.symlink(d, dev + "." + ext)
 PY
     local dev got not='not a regular file'
-    # Every case under a generous deadline: a device read to its end never
-    # ends. A tool that reads one anyway stops at 4 GiB of address space (not
-    # under AddressSanitizer, which maps far more).
-    local limit=1
+    # Every case under a generous deadline (stretched with the machine's
+    # slowness): a device read to its end never ends. A tool that reads one
+    # anyway stops at 4 GiB of address space (not under AddressSanitizer,
+    # which maps far more).
+    source "$tool_scripts/xvfb-common.sh"  # scaled
+    local limit=1 deadline
+    deadline=$(scaled 60)
     grep -q __asan_init "$zqvmake" && limit=0
     dl() {
-        if [ "$limit" = 1 ]; then (ulimit -v 4194304 && exec timeout 60 "$@"); else timeout 60 "$@"; fi
+        if [ "$limit" = 1 ]; then (ulimit -v 4194304 && exec timeout "$deadline" "$@"); else timeout "$deadline" "$@"; fi
     }
     for dev in /dev/zero /dev/urandom; do
         local n=${dev#/dev/}
@@ -523,6 +534,11 @@ PY
 
 calls() {
     mkfifo rohr.gif
+    # A tool that opened the FIFO would wait for ever: a deadline that
+    # stretches with the machine's slowness.
+    source "$tool_scripts/xvfb-common.sh"  # scaled
+    local deadline
+    deadline=$(scaled 60)
     local nl=$'a\nb.gif' bad=$'x\377y.gif'
     local shown_nl="'a'\$'\\n''b.gif'" shown_bad="'x'\$'\\377''y.gif'"
     # Each tool with its operands, IN standing for the input.
@@ -578,13 +594,13 @@ calls() {
         tool_case "$tool, an unknown option" 2 '^usage: ' "$bin" --gibts-nicht "${args[@]}"
         if [ "$tool" = qmvunzip ]; then
             tool_case "$tool, /dev/zero" 1 "^qmvunzip: /dev/zero: Die Datei ist keine gew.hnliche Datei\." "$bin" "${zero[@]}"
-            tool_case "$tool, a FIFO" 1 "^qmvunzip: rohr.gif: Die Datei ist keine gew.hnliche Datei\." timeout 60 "$bin" "${fifo[@]}"
+            tool_case "$tool, a FIFO" 1 "^qmvunzip: rohr.gif: Die Datei ist keine gew.hnliche Datei\." timeout "$deadline" "$bin" "${fifo[@]}"
         else
             tool_case "$tool, /dev/zero" 1 "^$tool: /dev/zero: not a regular file$" "$bin" "${zero[@]}"
             # A pipe is read only as a description or a record; no other input
             # is opened (a FIFO without a writer would hold it for ever).
             case $tool in mksetup|qxeval|zqvmake) ;; *)
-                tool_case "$tool, a FIFO" 1 "^$tool: rohr.gif: not a regular file$" timeout 60 "$bin" "${fifo[@]}" ;;
+                tool_case "$tool, a FIFO" 1 "^$tool: rohr.gif: not a regular file$" timeout "$deadline" "$bin" "${fifo[@]}" ;;
             esac
         fi
         # An empty name names no file: a wrong call, whichever operand it is.

@@ -94,15 +94,6 @@ bool PumpUntil(Pred done, std::chrono::milliseconds limit = 20s) {
     return true;
 }
 
-// Events for a while, whatever happens.
-void PumpFor(std::chrono::milliseconds span) {
-    auto end = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(1ms);
-    }
-}
-
 struct Message {
     uint32_t id;
     uintptr_t w;
@@ -339,7 +330,8 @@ TEST_F(Mp3Playback, StopDuringPlayOutWaitsForIt) {
     std::string file = MakeFile("short.mp3", 5);
     p.mp3.LoadFile(file.c_str());
     p.mp3.Play();
-    PumpFor(30ms);  // the thread decodes and waits for the buffer
+    // The thread decodes, writes its one buffer and waits for it to play out.
+    ASSERT_TRUE(PumpUntil([&] { return !p.waves.empty() && !p.waves.back()->sizes.empty(); }, 10s));
     p.mp3.Stop();
     EXPECT_EQ(*p.played, 1u);  // the buffer played out before the stop returned
     EXPECT_TRUE(PumpUntil([&] { return p.Got(mpeg::kMsgEndOfPlay); }, 5s));
@@ -439,16 +431,18 @@ TEST_F(Mp3Playback, DestroyedMidStreamItEndsWithoutRunningTheQueue) {
 // A stop lets the thread play out, running the queue for the wave output, but
 // a page change asked for meanwhile waits for the stop's end.
 TEST_F(Mp3Playback, StopWaitsHoldingPageChanges) {
-    Player p(150);
+    Player p(-1);  // the buffer plays when the page change has been asked
     std::string file = MakeFile("stopwait.mp3", 5);
     p.mp3.LoadFile(file.c_str());
     p.mp3.Play();
-    PumpFor(30ms);  // the thread decodes and waits for the buffer
+    // The thread decodes, writes its one buffer and waits for it to play out.
+    ASSERT_TRUE(PumpUntil([&] { return !p.waves.empty() && !p.waves.back()->sizes.empty(); }, 10s));
     QObject context;
     int ran = 0, asked = 0;
-    QTimer::singleShot(20, &context, [&] {
+    QTimer::singleShot(0, &context, [&] {
         ++asked;
         if (!plat::HoldModalRequest([&] { ++ran; })) ++ran;
+        p.waves.back()->PlayOne();
     });
     p.mp3.Stop();
     EXPECT_EQ(*p.played, 1u);

@@ -5,6 +5,7 @@
 set -u
 animdump="$1"
 source "$(dirname "$0")/../../../scripts/tool-check-common.sh"
+source "$(dirname "$0")/../../../scripts/xvfb-common.sh"  # scaled
 command -v convert >/dev/null || { echo "skip: convert missing"; exit 77; }
 tool_setup
 cd "$work"
@@ -34,10 +35,10 @@ tool_case "folder as input" 1 '^animdump: folder: is a folder$' "$animdump" fold
 tool_case "empty input" 1 '^animdump: empty\.fli: empty file$' "$animdump" empty.fli new
 tool_case "not an animation" 1 '^animdump: photo\.png: not an FLI, FLC, GIF, ABP or FLX file$' "$animdump" photo.png new
 tool_case "GIF cut short" 1 '^animdump: cut\.gif: no frame can be read$' "$animdump" cut.gif new/deeper
-# Refused at once (10 s at most): no picture of the screen's size is made.
+# Refused at once (10 s at most on an idle machine): no picture of the screen's size is made.
 for screen in 20000 65535; do
     tool_case "GIF screen $screen x $screen" 1 "^animdump: screen$screen\.gif: the picture is too large\$" \
-        timeout 10 "$animdump" screen$screen.gif new
+        timeout "$(scaled 10)" "$animdump" screen$screen.gif new
 done
 tool_case "output is a file" 1 '^animdump: file: Not a directory$' "$animdump" anim.gif file
 tool_case "file-size limit, new folder" 1 '^animdump: new/deeper/frame-0000\.bmp: File too large$' \

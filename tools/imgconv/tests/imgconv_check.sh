@@ -4,6 +4,7 @@
 set -u
 imgconv="$1"
 source "$(dirname "$0")/../../../scripts/tool-check-common.sh"
+source "$(dirname "$0")/../../../scripts/xvfb-common.sh"  # scaled
 tool_setup
 cd "$work"
 # A 64 x 64 24-bit bitmap (12 KiB of pixels) and a picture of a kind not read.
@@ -61,10 +62,10 @@ tool_case "one argument" 2 '^usage: ' "$imgconv" good.bmp
 tool_case "missing input" 1 '^imgconv: nope\.bmp: No such file or directory$' "$imgconv" nope.bmp old.bmp
 tool_case "empty input" 1 '^imgconv: empty\.bmp: empty file$' "$imgconv" empty.bmp old.bmp
 tool_case "random bytes" 1 '^imgconv: noise\.bmp: not a picture of the kind its extension names$' "$imgconv" noise.bmp old.bmp
-# Refused at once (10 s at most).
+# Refused at once (10 s at most on an idle machine).
 for screen in 20000 65535; do
     tool_case "GIF screen $screen x $screen" 1 "^imgconv: screen$screen\.gif: the picture is too large\$" \
-        timeout 10 "$imgconv" screen$screen.gif old.bmp
+        timeout "$(scaled 10)" "$imgconv" screen$screen.gif old.bmp
 done
 tool_case "file ends early" 1 '^imgconv: short\.bmp: the file ends early$' "$imgconv" short.bmp old.bmp
 # Every refusal exits 1, also the reader's "not supported" (its code 2, the exit code of a wrong call).
