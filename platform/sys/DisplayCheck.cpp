@@ -209,8 +209,8 @@ void HoldNotes(QtMsgType type, const QMessageLogContext& context, const QString&
     StartHold& hold = Hold();
     if (IsThreadStartFailure(text)) EndForThreadStartFailure(hold.program.c_str(), hold.language, text);
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s: %s: %s: %s\n", hold.program.c_str(), WordsOf(hold.language).cannotReach,
-                     hold.displays.c_str(), WordsOf(hold.language).qtFailed);
+        std::fprintf(stderr, "%s: %s: %s: %s%s\n", hold.program.c_str(), WordsOf(hold.language).cannotReach,
+                     hold.displays.c_str(), WordsOf(hold.language).qtFailed, AddressLimitNote(hold.language).c_str());
         std::fflush(stderr);
         std::_Exit(kExitNoDisplay);
     }

@@ -51,6 +51,14 @@ void WatchNotes(QtMsgType type, const QMessageLogContext& context, const QString
 
 }  // namespace
 
+std::string AddressLimitNote(StartLanguage language) {
+    const unsigned long long limit = AddressSpaceLimit();
+    if (limit == 0) return {};
+    const std::string kib = std::to_string(limit / 1024);
+    return language == StartLanguage::English ? "; the address space is limited to " + kib + " KiB (ulimit -v)"
+                                              : "; der Adressraum ist auf " + kib + " KiB begrenzt (ulimit -v)";
+}
+
 void FitMallocToAddressLimit() {
     if (AddressSpaceLimit() != 0) ::mallopt(M_ARENA_MAX, kArenasUnderLimit);
 }
@@ -63,11 +71,7 @@ void EndForThreadStartFailure(const char* program, StartLanguage language, const
     const qsizetype open = note.lastIndexOf(QLatin1Char('('));
     if (open >= 0 && note.endsWith(QLatin1Char(')'))) cause = note.mid(open + 1, note.size() - open - 2).toStdString();
     const bool english = language == StartLanguage::English;
-    if (const unsigned long long limit = AddressSpaceLimit()) {
-        const std::string kib = std::to_string(limit / 1024);
-        cause += english ? "; the address space is limited to " + kib + " KiB (ulimit -v)"
-                         : "; der Adressraum ist auf " + kib + " KiB begrenzt (ulimit -v)";
-    }
+    cause += AddressLimitNote(language);
     std::fprintf(stderr, english ? "%s: cannot start a thread: %s\n" : "%s: kann keinen Thread starten: %s\n", program,
                  cause.c_str());
     std::fflush(stderr);

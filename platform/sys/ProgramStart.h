@@ -1,6 +1,8 @@
 #pragma once
 // What every program does first: before its QApplication is made (the display)
 // and right after.
+#include <string>
+
 class QString;
 
 namespace plat {
@@ -22,13 +24,19 @@ enum class StartLanguage { German, English };
 // Wayland session, then X) answers; other platforms (offscreen, vnc ...) are
 // left to Qt. Else one line on stderr naming the program, each display and the
 // cause, and false (the program exits with kExitNoDisplay). Should Qt still
-// fail to start its window system, the same line ends the program with that
-// code instead of Qt's abort; Qt's notes meanwhile wait for PrepareProgramStart.
+// fail to start its window system, the same line (with AddressLimitNote) ends
+// the program with that code instead of Qt's abort; Qt's notes meanwhile wait
+// for PrepareProgramStart.
 bool DisplayReachable(const char* program, int argc, char** argv,
                       StartLanguage language = StartLanguage::German);
 
 // Qt's notes held since DisplayReachable are passed on; a fault of Qt is Qt's own again.
 void EndDisplayStart();
+
+// "; der Adressraum ist auf N KiB begrenzt (ulimit -v)" (English: "; the address
+// space is limited to N KiB (ulimit -v)") under such a limit, else empty: the
+// start-up lines about what Qt could not start name it.
+std::string AddressLimitNote(StartLanguage language);
 
 // Under a limit of the address space (ulimit -v) malloc keeps two arenas at most:
 // each further one reserves 64 MiB of it, one for nearly every thread, which
