@@ -207,9 +207,10 @@ StartHold& Hold() {
 
 void HoldNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     StartHold& hold = Hold();
+    if (IsThreadStartFailure(text)) EndForThreadStartFailure(hold.program.c_str(), hold.language, text);
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s: %s: %s: %s\n", hold.program.c_str(), WordsOf(hold.language).cannotReach,
-                     hold.displays.c_str(), WordsOf(hold.language).qtFailed);
+        std::fprintf(stderr, "%s: %s: %s: %s%s\n", hold.program.c_str(), WordsOf(hold.language).cannotReach,
+                     hold.displays.c_str(), WordsOf(hold.language).qtFailed, AddressLimitNote(hold.language).c_str());
         std::fflush(stderr);
         std::_Exit(kExitNoDisplay);
     }
@@ -220,6 +221,7 @@ void HoldNotes(QtMsgType type, const QMessageLogContext& context, const QString&
 }  // namespace
 
 bool DisplayReachable(const char* program, int argc, char** argv, StartLanguage language) {
+    FitMallocToAddressLimit();
     const Words& w = WordsOf(language);
     const char* displayArgument = nullptr;
     const std::vector<std::string> platforms = PlatformsQtTries(argc, argv, &displayArgument);

@@ -25,6 +25,8 @@ bool ScreenCanPaint() {
 bool PrepareProgramStart(const char* program, StartLanguage language) {
     UseRegularFilesOnly();
     EndDisplayStart();
+    WatchThreadStarts(program, language);
+    StartDrawingThreads();
     IgnoreFileSizeSignal();
     PassActivationToModalWindows();
     ShowTextsAsTheyStand();
