@@ -1,5 +1,8 @@
 // Pelto 2000: coloured blocks fall into a well; three in a line vanish.
+#include <signal.h>
+
 #include <QApplication>
+#include <vector>
 
 #include "Kubrix.h"
 #include "fs/Folders.h"
@@ -27,7 +30,17 @@ int main(int argc, char** argv) {
     // ends as at its close, then the main window goes as after Exit (no
     // question), writing the settings.
     bool signalled = false;
-    plat::CloseOnSignals([&signalled](int) {
+    // A signal that comes while the main loop is ending would be spent on that
+    // loop: it is raised again once the loop has returned, so that it ends the
+    // box of the exit sequence (the settings that cannot be written).
+    bool ending = false, ended = false;
+    std::vector<int> again;
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, [&ending] { ending = true; });
+    plat::CloseOnSignals([&](int sig) {
+        if ((signalled || ending) && !ended) {
+            again.push_back(sig);
+            return;
+        }
         signalled = true;
         QCoreApplication::exit(0);
     });
@@ -35,6 +48,8 @@ int main(int argc, char** argv) {
         pelto::TFormKubrix window(pelto::kBuildEdition, plat::Registry::Default());
         window.show();
         if (!signalled) code = app.exec();
+        ended = true;
+        for (int sig : again) ::raise(sig);
         if (signalled) code = 0;
     }
     plat::MciCloseAll();

@@ -5,7 +5,11 @@
 # "Permission denied", then the table shows the new entry in blue; its OK and
 # the exit add no second box, the program ends with 0 and nothing is stored.
 # A second run that only exits reports the settings it could not write the same
-# way. As root (who passes every permission check) the program runs as "nobody".
+# way. Two more runs end by signals: SIGTERM and SIGHUP that come together (the
+# program stopped while both are sent), and SIGTERM, then SIGTERM again once
+# the settings box shows: the second signal ends that box as at its close, exit
+# code 0 (the program's trace shows the box once). As root (who passes every
+# permission check) the program runs as "nobody".
 # Exits 77 (skipped) when Xvfb or the X tools are missing. QMVRUN_SHOTS=DIR keeps the screenshots.
 set -u
 program="$1"
@@ -73,6 +77,39 @@ finish run1
 game_start "$program" "$out/program.log"
 main_window || { echo "no window" >> "$out/program.log"; kill $pid; exit 1; }
 finish run2 settings
+# Runs 3 and 4: the exit sequence's box ended by a second signal.
+trace="$out/trace"
+_stopped() { [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = T ]; }
+# _pending PID SIGNAL...: the signals wait for the stopped process
+_pending() {
+    local mask s
+    mask=$((16#$(awk '/^ShdPnd:/ {print $2}' "/proc/$1/status" 2>/dev/null)))
+    for s in "${@:2}"; do (( mask >> ($(kill -l "$s") - 1) & 1 )) || return 1; done
+}
+signalled() {   # NAME SECOND-WHEN FIRST SECOND
+    : > "$trace"
+    QMV_TRACE="$trace" game_start "$program" "$out/program.log"
+    main_window || { echo "$1: no window" >> "$out/program.log"; kill -KILL $pid; return 1; }
+    if [ "$2" = together ]; then
+        # both pending when the program goes on, so that it reads them together
+        kill -STOP $pid
+        until_ok -- _stopped $pid
+        kill -"$3" $pid; kill -"$4" $pid
+        until_ok -- _pending $pid "$3" "$4"
+        kill -CONT $pid
+    else
+        kill -"$3" $pid
+        until_ok -- grep -q ' box Pelto 2000: ' "$trace"
+        kill -"$4" $pid
+    fi
+    # no further signal: one would end the box by itself
+    until_ok -- _ended $pid || { echo "$1: still running" >> "$out/program.log"; kill -KILL $pid; }
+    wait $pid; echo $? > "$out/$1.exit"
+    grep -c ' box Pelto 2000: Cannot save' "$trace" > "$out/$1.boxes"
+}
+touch "$trace"; chmod 666 "$trace"
+signalled run3 together TERM HUP
+signalled run4 at-box TERM TERM
 touch "$out/done"
 INNER
 
@@ -90,6 +127,10 @@ expect_eq "OK of the table adds no box" "$(cat "$work/after-ok")" 0
 expect_eq "run 1 exit code" "$(cat "$work/run1.exit")" 0
 expect_eq "settings box names file and cause" "$(grep -cxF "$message" "$work/settings.txt")" 1
 expect_eq "run 2 exit code" "$(cat "$work/run2.exit")" 0
+for run in run3 run4; do
+    expect_eq "$run: the second signal ends the settings box, exit code" "$(cat "$work/$run.exit")" 0
+    expect_eq "$run: the settings box shown once" "$(cat "$work/$run.boxes")" 1
+done
 expect_eq "nothing stored" "$(find "$XDG_CONFIG_HOME" -type f | wc -l)" 0
 [ $fail = 0 ] || cat "$work/program.log"
 if [ -n "${QMVRUN_SHOTS:-}" ]; then cp "$work"/*.txt "$QMVRUN_SHOTS"/ 2>/dev/null; fi

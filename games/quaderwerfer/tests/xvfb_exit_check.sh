@@ -8,7 +8,8 @@
 # - "splash": Alt+F4 on the splash ends the program with 0 through its exit
 #   sequence (the hall of fame written), the game window not shown while Alt
 #   is held (the program's trace: the splash closed, never left). A run whose splash left
-#   by its timer before the keys came is tried again (five tries).
+#   by its timer before the keys came (a loaded machine) is tried again until a
+#   deadline that stretches with the machine's slowness.
 # As root (who passes every permission check) the program runs as "nobody".
 # Exits 77 (skipped) when Xvfb, the X tools or openbox are missing.
 set -u
@@ -45,31 +46,31 @@ done
 wait_exit $pid "$out/readonly.exit"
 chmod 755 "$XDG_DATA_HOME"
 
-# splash: Alt+F4 before its timer
-for try in 1 2 3 4 5; do
+# splash: Alt+F4 before its timer. The keys go in one run of xdotool as soon
+# as the splash shows; a try whose splash left by its timer first (the trace
+# says so: a loaded machine) is tried again until the deadline.
+end=$((SECONDS + $(scaled 120)))
+tries=0
+while :; do
+    tries=$((tries + 1))
     rm -rf "${XDG_DATA_HOME:?}"/* "$out/trace"
     touch "$out/trace"; chmod 666 "$out/trace"
     export QMV_TRACE="$out/trace"
     game_start "$program" "$out/program.log"
     unset QMV_TRACE
     splash=$(wait_window '^Quaderwerfer$') || { echo "no splash" >> "$out/program.log"; exit 1; }
-    xdotool windowfocus --sync "$splash" 2>/dev/null
-    # Alt held a moment as a hand does, the game window looked for meanwhile
-    xdotool keydown alt
-    shown=no
-    for _ in 1 2 3 4 5; do [ -n "$(windows '^Quader Werfer$')" ] && shown=yes; sleep 0.1; done
-    xdotool key F4
-    xdotool keyup alt
+    # Alt held a moment as a hand does
+    xdotool windowfocus --sync "$splash" keydown alt sleep 0.5 key F4 keyup alt 2>/dev/null
     wait_exit $pid "$out/splash.exit"
-    echo $shown > "$out/splash.shown"
-    grep -q 'splash leaves: timer' "$out/trace" || break
+    grep -q 'splash leaves: timer' "$out/trace" && [ $SECONDS -lt $end ] || break
 done
+echo "$tries" > "$out/splash.tries"
 cp "$out/trace" "$out/splash.trace"
 find "$XDG_DATA_HOME" -name Qwerfo.hig -printf '%s\n' > "$out/splash.hig"
 touch "$out/done"
 INNER
 unset QMV_TRACE
-XVFB_SECONDS=240 xvfb_run_inner done "$work" "$program"
+XVFB_SECONDS=300 xvfb_run_inner done "$work" "$program"
 
 expect_eq "read-only: exit code" "$(cat "$work/readonly.exit")" 0
 for n in 1 2 3; do
@@ -83,9 +84,11 @@ expect_eq "read-only: the boxes name the settings, the save and the hall of fame
     "Qwerfo.hig qw.g31 qw15.ini "
 expect_eq "splash: Alt+F4 ends with 0" "$(cat "$work/splash.exit")" 0
 expect_eq "splash: the keys came before the splash's timer" "$(grep -c 'splash leaves: timer' "$work/splash.trace")" 0
-expect_eq "splash: the game window not shown while Alt is down" "$(cat "$work/splash.shown")" no
 expect_eq "splash: closed" "$(grep -c 'splash closed' "$work/splash.trace")" 1
-expect_eq "splash: never left for the game" "$(grep -c 'splash leaves' "$work/splash.trace")" 0
+# leaving is what shows the game window
+expect_eq "splash: never left for the game, the game window not shown while Alt is down" \
+    "$(grep -c 'splash leaves' "$work/splash.trace")" 0
+echo "splash: $(cat "$work/splash.tries" 2>/dev/null) tries"
 expect_eq "splash: the exit sequence wrote the hall of fame" "$(cat "$work/splash.hig")" 3348
 [ $fail = 0 ] || { cat "$work/program.log"; echo "the splash run's trace:"; cat "$work/splash.trace"; }
 exit $fail

@@ -121,6 +121,15 @@ start() {
     focus_window "^$2\$"
     until_is 822 614 "$grey"
 }
+# give_up NAME: the player ($pid) has not ended in time: the stacks of its
+# threads (gdb, where installed) into $out/NAME.stacks, for the log, then it is
+# killed (a player stuck in its media back end takes no SIGTERM).
+give_up() {
+    if command -v gdb >/dev/null 2>&1; then
+        timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt 30" > "$out/$1.stacks" 2>&1
+    fi
+    kill -KILL "$pid" 2>/dev/null
+}
 # stays SECONDS COLOUR: the page shows COLOUR for SECONDS on end.
 stays() { ! "$py" "$XWAIT" not "$1" 822 614 "$2" >/dev/null; }
 # key_then KEY PAGE NEXT: presses KEY, and NEXT once the trace shows the page
@@ -153,7 +162,7 @@ for run in 1 2 3 4 5; do
     # Some pages come and go, then one close.
     until_is 822 614 "$blue" && until_is 822 614 "$grey" && until_is 822 614 "$blue"
     "$py" "$XWAIT" close "$win"
-    ( sleep "$(scaled 15)"; kill "$pid" 2>/dev/null ) & guard=$!
+    ( sleep "$(scaled 15)"; give_up "b$run" ) & guard=$!
     wait "$pid"; code=$?
     if kill $guard 2>/dev/null; then
         echo "$code" >> "$out/b_exits"; echo "close, run $run: ended with $code"
@@ -176,7 +185,7 @@ for round in 1 2 3 4 5; do
 done
 [ "$(page)" = "$grey" ] || qmvrun_key_from alt+1 822 614 "$(page)" "$grey"
 key_then alt+2 2 Escape
-( sleep "$(scaled 15)"; kill "$pid" 2>/dev/null ) & guard=$!
+( sleep "$(scaled 15)"; give_up c ) & guard=$!
 wait "$pid"; code=$?
 if kill $guard 2>/dev/null; then
     echo "$code" > "$out/c_exit"; echo "transition: Esc ended with $code"
@@ -213,4 +222,5 @@ expect_eq "web: Alt+2, Alt+3 while the run's first HTML page is built, reaches p
     "$(cat "$work/d_runs" 2>/dev/null | wc -l)" "3"
 expect_eq "web: Esc ends each run with 0" "$(cat "$work/d_exits" 2>/dev/null | wc -l)" "3"
 [ $fail -eq 0 ] || cat "$work/log"
+for f in "$work"/*.stacks; do [ -f "$f" ] && { echo "the player's threads, $(basename "$f" .stacks):"; cat "$f"; }; done
 exit $fail

@@ -3,11 +3,14 @@
 # a window manager (openbox on Xvfb): the frame keeps its native window (the
 # web view needs no new one), so nothing asked of it is lost.
 # A: on the demo book, Alt+W from the contents to "Web und MP3" (the run's
-#    first HTML window), then 0.05 to 1 s later one close of the frame
-#    (`wmctrl -c`, as its close button): the player ends with 0 each time;
-#    the frame's X window is the same before and after the web page.
-# B: Alt+W, then 0.05 to 1 s later the web page's hot key Alt+I: the web
-#    page comes, then the contents again, and they stay.
+#    first HTML window), then 0.05 to 1 s into that page's build one close of
+#    the frame (`wmctrl -c`, as its close button): the player ends with 0 each
+#    time; the frame's X window is the same before and after the web page.
+# B: Alt+W, then 0.05 to 1 s into the web page's build its hot key Alt+I:
+#    the player builds the contents again (its trace says so), they show and stay.
+# The build's start is the player's trace line of the page (id 400): a
+# button's actions run on the book's next timer tick, so a key that reaches
+# a slow player soon after Alt+W would meet the contents, not the web page.
 # C: the frame destroyed by another program (`xdotool windowclose`) on a
 #    book's first page and on its web page, and once more without the window
 #    manager: the player ends with 0.
@@ -81,9 +84,11 @@ wm_up() {
 }
 
 # contents: the demo from its first page to the contents (#D8E8F0 at
-# (700, 600)), its frame $win focused and its X window in $out/id.
+# (700, 600)), its frame $win focused and its X window in $out/id; its
+# trace in $out/trace.
 contents() {
-    "$program" "$book" & pid=$!
+    : > "$out/trace"
+    QMV_TRACE="$out/trace" "$program" "$book" & pid=$!
     qmvrun_wait_title
     focus_window '^QMV Demo$'
     until_not 700 600 "#000000"
@@ -93,12 +98,29 @@ contents() {
     echo "$win" > "$out/id"
 }
 
+# web_builds: the builds of the web page (id 400) the trace shows.
+web_builds() { local c; c=$(grep -c ' page [0-9]* id=400$' "$out/trace" 2>/dev/null); echo "${c:-0}"; }
+# into_build DELAY: Alt+W, then DELAY seconds after the trace shows the web
+# page's build begun.
+into_build() {
+    local before end=$((SECONDS + wait_seconds))
+    before=$(web_builds)
+    xdotool key alt+w
+    while [ "$(web_builds)" -le "$before" ] && [ $SECONDS -lt $end ]; do sleep 0.02; done
+    sleep "$1"
+}
+# _left_web: the last page the trace shows built is not the web page.
+_left_web() { [ "$(grep -o ' page [0-9]* id=[0-9]*$' "$out/trace" 2>/dev/null | tail -1 | sed 's/.*id=//')" != 400 ]; }
+left_web() {
+    local end=$((SECONDS + wait_seconds))
+    until _left_web; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
+}
+
 wm_up
 # A.
 for delay in 0.05 0.05 0.05 0.15 0.3 0.6 1; do
     contents
-    xdotool key alt+w
-    sleep "$delay"
+    into_build "$delay"
     wmctrl -F -c 'QMV Demo'
     ends close
 done
@@ -110,10 +132,9 @@ qmvrun_quit $pid
 # B.
 for delay in 0.05 0.15 0.3 0.6 1; do
     contents
-    xdotool key alt+w
-    sleep "$delay"
+    into_build "$delay"
     xdotool key alt+i
-    if settles 700 600 "#D8E8F0"; then
+    if left_web && settles 700 600 "#D8E8F0"; then
         echo "$delay" >> "$out/keys"; echo "key after $delay s: contents"
     else
         echo "key after $delay s: page shows $(probe 700 600)"
