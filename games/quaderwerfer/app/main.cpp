@@ -1,5 +1,8 @@
 // Quaderwerfer: shoot bricks into the field; three of a colour explode.
+#include <signal.h>
+
 #include <QApplication>
+#include <vector>
 
 #include "Windows.h"
 #include "fs/Folders.h"
@@ -21,7 +24,17 @@ int main(int argc, char** argv) {
     // A logout, a service stop, a closed terminal or Ctrl+C: every window's loop
     // ends as at its close, then the exit sequence runs as after the quit button.
     bool signalled = false;
-    plat::CloseOnSignals([&signalled](int) {
+    // A further signal that comes while the main loop is ending would be spent
+    // on that loop: it is raised again once the loop has returned, so that it
+    // ends the box of the exit sequence that shows. The exit leaves every loop,
+    // so the boxes that follow it end at once as well.
+    bool ended = false;
+    std::vector<int> again;
+    plat::CloseOnSignals([&](int sig) {
+        if (signalled && !ended) {
+            again.push_back(sig);
+            return;
+        }
         signalled = true;
         QCoreApplication::exit(0);
     });
@@ -41,6 +54,8 @@ int main(int argc, char** argv) {
             plat::Trace("splash shown");
             app.exec();
         }
+        ended = true;
+        for (int sig : again) ::raise(sig);
         if (signalled) main.Splash->close();  // once only: a close under way has already written
     }
     plat::MciCloseAll();

@@ -5,6 +5,12 @@
 #   the running game and the hall of fame in three boxes, each naming
 #   "Permission denied" (the folder's cause, not the write's "No such file or
 #   directory"); the program ends with 0;
+# - "together" and "at-box": the same folder, the program ended by signals:
+#   SIGTERM and SIGHUP that come together (the program stopped while both are
+#   sent), and SIGTERM, then SIGTERM again once the first box shows and waits.
+#   The second signal ends the box that shows as at its close, and the boxes
+#   that follow end at once: exit code 0, the program's trace shows each of the
+#   three boxes once;
 # - "splash": Alt+F4 on the splash ends the program with 0 through its exit
 #   sequence (the hall of fame written), the game window not shown while Alt
 #   is held (the program's trace: the splash closed, never left). A run whose splash left
@@ -44,6 +50,42 @@ for n in 1 2 3; do
     box_text "$box" "$out/box$n.txt" click || true
 done
 wait_exit $pid "$out/readonly.exit"
+
+# together, at-box: the exit sequence's boxes ended by a second signal
+trace="$out/trace"
+_stopped() { [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = T ]; }
+# _pending PID SIGNAL...: the signals wait for the stopped process
+_pending() {
+    local mask s
+    mask=$((16#$(awk '/^ShdPnd:/ {print $2}' "/proc/$1/status" 2>/dev/null)))
+    for s in "${@:2}"; do (( mask >> ($(kill -l "$s") - 1) & 1 )) || return 1; done
+}
+signalled() {   # NAME FIRST SECOND
+    : > "$trace"
+    QMV_TRACE="$trace" game_start "$program" "$out/program.log"
+    splash=$(wait_window '^Quaderwerfer$') || { echo "$1: no splash" >> "$out/program.log"; kill -KILL $pid; return 1; }
+    if [ "$1" = together ]; then
+        # both pending when the program goes on, so that it reads them together
+        kill -STOP $pid
+        until_ok -- _stopped $pid
+        kill -"$2" $pid; kill -"$3" $pid
+        until_ok -- _pending $pid "$2" "$3"
+        kill -CONT $pid
+    else
+        kill -"$2" $pid
+        # the first signal's exit sequence shows its box as ever: it waits
+        until_ok -- grep -q ' box Quaderwerfer: ' "$trace"
+        until_ok -- _a_box
+        kill -"$3" $pid
+    fi
+    # no further signal: one would end a box by itself
+    until_ok -- _ended $pid || { echo "$1: still running" >> "$out/program.log"; kill -KILL $pid; }
+    wait $pid; echo $? > "$out/$1.exit"
+    grep -c ' box Quaderwerfer: ' "$trace" > "$out/$1.boxes"
+}
+touch "$trace"; chmod 666 "$trace"
+signalled together TERM HUP
+signalled at-box TERM TERM
 chmod 755 "$XDG_DATA_HOME"
 
 # splash: Alt+F4 before its timer. The keys go in one run of xdotool as soon
@@ -82,6 +124,10 @@ done
 expect_eq "read-only: the boxes name the settings, the save and the hall of fame" \
     "$(cat "$work"/box[123].txt | grep -o 'qw15\.ini\|qw\.g31\|Qwerfo\.hig' | sort | tr '\n' ' ')" \
     "Qwerfo.hig qw.g31 qw15.ini "
+for run in together at-box; do
+    expect_eq "$run: the second signal ends the boxes, exit code" "$(cat "$work/$run.exit")" 0
+    expect_eq "$run: each of the three boxes shown once" "$(cat "$work/$run.boxes")" 3
+done
 expect_eq "splash: Alt+F4 ends with 0" "$(cat "$work/splash.exit")" 0
 expect_eq "splash: the keys came before the splash's timer" "$(grep -c 'splash leaves: timer' "$work/splash.trace")" 0
 expect_eq "splash: closed" "$(grep -c 'splash closed' "$work/splash.trace")" 1
