@@ -1,5 +1,6 @@
 // The browser window library: each element is a QWebEngineView in its host
 // window. Home is the first address an element navigated to.
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -68,6 +69,28 @@ QString RenderEndCause(QWebEnginePage::RenderProcessTerminationStatus status, in
     return cause;
 }
 
+// Whether a process has ended: gone, or a zombie not yet reaped.
+bool ProcessEnded(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    // "pid (name) S ...": the state follows the name's closing parenthesis.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.size() < close + 3 || line[close + 2] == 'Z' || line[close + 2] == 'X';
+}
+
+// A print starts once no load is under way, on a render process that lives.
+// The engine hears late of a render process that has ended (the file-size
+// limit ends it as it sizes its shared memory; the page's load fails first),
+// and counts one ended by SIGXFSZ as ended normally: a print handed to it
+// meanwhile crashes it. The print waits for the engine's report and fails then.
+bool ReadyToPrint(QWebEngineView* v) {
+    if (Loading(v)) return false;
+    if (v->property(kRenderEnded).isValid()) return true;
+    const qint64 pid = v->page()->renderProcessPid();
+    return pid <= 0 || !ProcessEnded(pid);
+}
+
 // The view's print, which ends (printFinished) at once as failed when the
 // view has no render process: the engine would crash on it.
 void PrintView(QWebEngineView* v, QPrinter* printer) {
@@ -85,7 +108,7 @@ std::map<QWebEngineView*, QPrinter*>& WaitingPrints() {
 
 void PrintIfLoaded(QWebEngineView* v) {
     auto it = WaitingPrints().find(v);
-    if (it == WaitingPrints().end() || Loading(v)) return;
+    if (it == WaitingPrints().end() || !ReadyToPrint(v)) return;
     QPrinter* printer = it->second;
     WaitingPrints().erase(it);
     PrintView(v, printer);
@@ -174,6 +197,7 @@ IEXP_EXPORT int32_t IEXP_Create(int32_t id, uint32_t, const int32_t*, void* host
     QObject::connect(view->page(), &QWebEnginePage::renderProcessTerminated, view,
                      [view](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
                          view->setProperty(kRenderEnded, RenderEndCause(status, code));
+                         PrintIfLoaded(view);
                      });
     QObject::connect(view, &QWebEngineView::loadFinished, view, [view](bool) {
         if (!view->page()->isLoading()) view->setProperty(kNavigating, false);
@@ -299,8 +323,9 @@ int32_t StartPrint(int32_t id, QPrinter* printer, std::function<void(bool, const
         },
         Qt::SingleShotConnection);
     // A page still loading would print blank: the print waits until no load is
-    // under way (an earlier load may finish while the next one is on its way).
-    if (Loading(v))
+    // under way (an earlier load may finish while the next one is on its way)
+    // and its render process is known to live or to have ended.
+    if (!ReadyToPrint(v))
         WaitingPrints()[v] = printer;
     else
         PrintView(v, printer);

@@ -2,16 +2,16 @@
 # A print of an HTML window (action 69) into the PDF that QMV_PRINT_TO names,
 # over an old file, checked on QMVRUN under Xvfb:
 # - with room: the PDF is whole (poppler reads it) and replaces the old file;
-# - past the file-size limit (ulimit -f 1024: the PDF is cut), with the page's
-#   render process killed before the print, and on a full disk (a full 2 MB
-#   tmpfs, where mounting is allowed): the old file stays byte-equal, no
-#   temporary file is left beside it, standard error names the file and the
-#   cause ("QMVRUN: FILE: File too large", "...: the page's render process
-#   ended: Killed", "...: No space left on device"), and the player runs on
-#   and ends with 0 on Esc.
-# A limit of a few KiB (ulimit -f 8) also ends the engine's own processes as
-# they start; a print then mostly fails with that cause, but at times the
-# engine ends the player: that run is left out until it holds every time.
+# - past the file-size limit (ulimit -f 1024: the PDF is cut; ulimit -f 8:
+#   the limit ends the page's render process as the engine sizes its shared
+#   memory, while the page loads, and the print comes at once, before the
+#   engine has heard of it), with the page's render process killed before the
+#   print, and on a full disk (a full 2 MB tmpfs, where mounting is allowed):
+#   the old file stays byte-equal, no temporary file is left beside it,
+#   standard error names the file and the cause ("QMVRUN: FILE: File too
+#   large", "...: the page's render process ended: File size limit exceeded",
+#   "...: the page's render process ended: Killed", "...: No space left on
+#   device"), and the player runs on and ends with 0 on Esc.
 # Exits 77 (skipped) when Xvfb, the X tools or poppler's pdfinfo are missing.
 set -u
 program="$1"
@@ -93,6 +93,8 @@ expect_eq "room: Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
 
 run limit1024
 judge "ulimit -f 1024" "File too large"
+run limit8
+judge "ulimit -f 8" "the page's render process ended: File size limit exceeded"
 run killed
 judge "render process killed" "the page's render process ended: Killed"
 
