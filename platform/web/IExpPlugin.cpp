@@ -79,16 +79,46 @@ bool ProcessEnded(qint64 pid) {
     return close < 0 || line.size() < close + 3 || line[close + 2] == 'Z' || line[close + 2] == 'X';
 }
 
-// A print starts once no load is under way, on a render process that lives.
-// The engine hears late of a render process that has ended (the file-size
-// limit ends it as it sizes its shared memory; the page's load fails first),
-// and counts one ended by SIGXFSZ as ended normally: a print handed to it
-// meanwhile crashes it. The print waits for the engine's report and fails then.
+void PrintIfLoaded(QWebEngineView* v);
+
+// Loads started in the view; the load after which its render process last
+// answered a script; the load a question is out for.
+constexpr char kLoadSerial[] = "qmv-load-serial";
+constexpr char kAnswered[] = "qmv-answered";
+constexpr char kAsked[] = "qmv-asked";
+
+// Whether the render process has answered a script since the last load
+// ended: it lives, and has shown what the load left (the page, or the
+// message of a failed load). Asks it once per load; its answer looks again
+// for a waiting print.
+bool RenderProcessAnswered(QWebEngineView* v) {
+    const int serial = v->property(kLoadSerial).toInt();
+    if (v->property(kAnswered).isValid() && v->property(kAnswered).toInt() == serial) return true;
+    if (!v->property(kAsked).isValid() || v->property(kAsked).toInt() != serial) {
+        v->setProperty(kAsked, serial);
+        QPointer<QWebEngineView> view(v);
+        v->page()->runJavaScript(QStringLiteral("0"), [view, serial](const QVariant&) {
+            if (!view || view->property(kLoadSerial).toInt() != serial) return;
+            view->setProperty(kAnswered, serial);
+            PrintIfLoaded(view);
+        });
+    }
+    return false;
+}
+
+// A print starts once no load is under way, on a render process that lives
+// and has answered since the load ended. A render process that ends while its
+// page prints crashes the engine: the file-size limit ends one as it sizes
+// its shared memory, as it loads or shows a page, and the engine hears of it
+// late (the page's load fails first) and takes one ended by SIGXFSZ for one
+// ended normally, so it would still print on it. The print waits for the
+// answer or the engine's report of the end, and fails then.
 bool ReadyToPrint(QWebEngineView* v) {
     if (Loading(v)) return false;
     if (v->property(kRenderEnded).isValid()) return true;
     const qint64 pid = v->page()->renderProcessPid();
-    return pid <= 0 || !ProcessEnded(pid);
+    if (pid <= 0) return true;
+    return !ProcessEnded(pid) && RenderProcessAnswered(v);
 }
 
 // The view's print, which ends (printFinished) at once as failed when the
@@ -191,6 +221,7 @@ IEXP_EXPORT int32_t IEXP_Create(int32_t id, uint32_t, const int32_t*, void* host
     view->setGeometry(0, 0, 0, 0);
     WatchLoadFailures(view);
     QObject::connect(view, &QWebEngineView::loadStarted, view, [view] {
+        view->setProperty(kLoadSerial, view->property(kLoadSerial).toInt() + 1);
         view->setProperty(kNavigating, false);
         view->setProperty(kRenderEnded, QVariant());
     });
@@ -324,7 +355,7 @@ int32_t StartPrint(int32_t id, QPrinter* printer, std::function<void(bool, const
         Qt::SingleShotConnection);
     // A page still loading would print blank: the print waits until no load is
     // under way (an earlier load may finish while the next one is on its way)
-    // and its render process is known to live or to have ended.
+    // and its render process has answered or is known to have ended.
     if (!ReadyToPrint(v))
         WaitingPrints()[v] = printer;
     else
