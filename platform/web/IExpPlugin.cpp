@@ -81,16 +81,16 @@ bool ProcessEnded(qint64 pid) {
 
 void PrintIfLoaded(QWebEngineView* v);
 
-// Loads started in the view; the load after which its render process last
-// answered a script; the load a question is out for.
+// Loads started in the view; whether the last one failed; the load after
+// which its render process last answered a script; the load a question is out for.
 constexpr char kLoadSerial[] = "qmv-load-serial";
+constexpr char kLoadFailed[] = "qmv-load-failed";
 constexpr char kAnswered[] = "qmv-answered";
 constexpr char kAsked[] = "qmv-asked";
 
 // Whether the render process has answered a script since the last load
-// ended: it lives, and has shown what the load left (the page, or the
-// message of a failed load). Asks it once per load; its answer looks again
-// for a waiting print.
+// ended: it lives, and has shown what the load left (the message of a
+// failed load). Asks it once per load; its answer looks again for a waiting print.
 bool RenderProcessAnswered(QWebEngineView* v) {
     const int serial = v->property(kLoadSerial).toInt();
     if (v->property(kAnswered).isValid() && v->property(kAnswered).toInt() == serial) return true;
@@ -106,19 +106,19 @@ bool RenderProcessAnswered(QWebEngineView* v) {
     return false;
 }
 
-// A print starts once no load is under way, on a render process that lives
-// and has answered since the load ended. A render process that ends while its
-// page prints crashes the engine: the file-size limit ends one as it sizes
-// its shared memory, as it loads or shows a page, and the engine hears of it
-// late (the page's load fails first) and takes one ended by SIGXFSZ for one
-// ended normally, so it would still print on it. The print waits for the
-// answer or the engine's report of the end, and fails then.
+// A print starts once no load is under way, on a render process that lives,
+// and after a failed load once it has answered since. A render process that
+// ends while its page prints crashes the engine: the file-size limit ends one
+// as it sizes its shared memory, as the page loads (the load fails first) or
+// its message shows, and the engine hears of it late and takes an end by
+// SIGXFSZ for a normal one, so it would still print on it. The print waits
+// for the answer or the engine's report of the end, and fails then.
 bool ReadyToPrint(QWebEngineView* v) {
     if (Loading(v)) return false;
     if (v->property(kRenderEnded).isValid()) return true;
     const qint64 pid = v->page()->renderProcessPid();
     if (pid <= 0) return true;
-    return !ProcessEnded(pid) && RenderProcessAnswered(v);
+    return !ProcessEnded(pid) && (!v->property(kLoadFailed).toBool() || RenderProcessAnswered(v));
 }
 
 // The view's print, which ends (printFinished) at once as failed when the
@@ -222,6 +222,7 @@ IEXP_EXPORT int32_t IEXP_Create(int32_t id, uint32_t, const int32_t*, void* host
     WatchLoadFailures(view);
     QObject::connect(view, &QWebEngineView::loadStarted, view, [view] {
         view->setProperty(kLoadSerial, view->property(kLoadSerial).toInt() + 1);
+        view->setProperty(kLoadFailed, false);
         view->setProperty(kNavigating, false);
         view->setProperty(kRenderEnded, QVariant());
     });
@@ -230,7 +231,8 @@ IEXP_EXPORT int32_t IEXP_Create(int32_t id, uint32_t, const int32_t*, void* host
                          view->setProperty(kRenderEnded, RenderEndCause(status, code));
                          PrintIfLoaded(view);
                      });
-    QObject::connect(view, &QWebEngineView::loadFinished, view, [view](bool) {
+    QObject::connect(view, &QWebEngineView::loadFinished, view, [view](bool ok) {
+        view->setProperty(kLoadFailed, !ok);
         if (!view->page()->isLoading()) view->setProperty(kNavigating, false);
         PrintIfLoaded(view);
     });
@@ -355,7 +357,7 @@ int32_t StartPrint(int32_t id, QPrinter* printer, std::function<void(bool, const
         Qt::SingleShotConnection);
     // A page still loading would print blank: the print waits until no load is
     // under way (an earlier load may finish while the next one is on its way)
-    // and its render process has answered or is known to have ended.
+    // and its render process is known to live or to have ended.
     if (!ReadyToPrint(v))
         WaitingPrints()[v] = printer;
     else
