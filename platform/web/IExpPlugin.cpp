@@ -1,5 +1,6 @@
 // The browser window library: each element is a QWebEngineView in its host
 // window. Home is the first address an element navigated to.
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -68,6 +69,58 @@ QString RenderEndCause(QWebEnginePage::RenderProcessTerminationStatus status, in
     return cause;
 }
 
+// Whether a process has ended: gone, or a zombie not yet reaped.
+bool ProcessEnded(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    // "pid (name) S ...": the state follows the name's closing parenthesis.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.size() < close + 3 || line[close + 2] == 'Z' || line[close + 2] == 'X';
+}
+
+void PrintIfLoaded(QWebEngineView* v);
+
+// Loads started in the view; whether the last one failed; the load after
+// which its render process last answered a script; the load a question is out for.
+constexpr char kLoadSerial[] = "qmv-load-serial";
+constexpr char kLoadFailed[] = "qmv-load-failed";
+constexpr char kAnswered[] = "qmv-answered";
+constexpr char kAsked[] = "qmv-asked";
+
+// Whether the render process has answered a script since the last load
+// ended: it lives, and has shown what the load left (the message of a
+// failed load). Asks it once per load; its answer looks again for a waiting print.
+bool RenderProcessAnswered(QWebEngineView* v) {
+    const int serial = v->property(kLoadSerial).toInt();
+    if (v->property(kAnswered).isValid() && v->property(kAnswered).toInt() == serial) return true;
+    if (!v->property(kAsked).isValid() || v->property(kAsked).toInt() != serial) {
+        v->setProperty(kAsked, serial);
+        QPointer<QWebEngineView> view(v);
+        v->page()->runJavaScript(QStringLiteral("0"), [view, serial](const QVariant&) {
+            if (!view || view->property(kLoadSerial).toInt() != serial) return;
+            view->setProperty(kAnswered, serial);
+            PrintIfLoaded(view);
+        });
+    }
+    return false;
+}
+
+// A print starts once no load is under way, on a render process that lives,
+// and after a failed load once it has answered since. A render process that
+// ends while its page prints crashes the engine: the file-size limit ends one
+// as it sizes its shared memory, as the page loads (the load fails first) or
+// its message shows, and the engine hears of it late and takes an end by
+// SIGXFSZ for a normal one, so it would still print on it. The print waits
+// for the answer or the engine's report of the end, and fails then.
+bool ReadyToPrint(QWebEngineView* v) {
+    if (Loading(v)) return false;
+    if (v->property(kRenderEnded).isValid()) return true;
+    const qint64 pid = v->page()->renderProcessPid();
+    if (pid <= 0) return true;
+    return !ProcessEnded(pid) && (!v->property(kLoadFailed).toBool() || RenderProcessAnswered(v));
+}
+
 // The view's print, which ends (printFinished) at once as failed when the
 // view has no render process: the engine would crash on it.
 void PrintView(QWebEngineView* v, QPrinter* printer) {
@@ -85,7 +138,7 @@ std::map<QWebEngineView*, QPrinter*>& WaitingPrints() {
 
 void PrintIfLoaded(QWebEngineView* v) {
     auto it = WaitingPrints().find(v);
-    if (it == WaitingPrints().end() || Loading(v)) return;
+    if (it == WaitingPrints().end() || !ReadyToPrint(v)) return;
     QPrinter* printer = it->second;
     WaitingPrints().erase(it);
     PrintView(v, printer);
@@ -168,14 +221,18 @@ IEXP_EXPORT int32_t IEXP_Create(int32_t id, uint32_t, const int32_t*, void* host
     view->setGeometry(0, 0, 0, 0);
     WatchLoadFailures(view);
     QObject::connect(view, &QWebEngineView::loadStarted, view, [view] {
+        view->setProperty(kLoadSerial, view->property(kLoadSerial).toInt() + 1);
+        view->setProperty(kLoadFailed, false);
         view->setProperty(kNavigating, false);
         view->setProperty(kRenderEnded, QVariant());
     });
     QObject::connect(view->page(), &QWebEnginePage::renderProcessTerminated, view,
                      [view](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
                          view->setProperty(kRenderEnded, RenderEndCause(status, code));
+                         PrintIfLoaded(view);
                      });
-    QObject::connect(view, &QWebEngineView::loadFinished, view, [view](bool) {
+    QObject::connect(view, &QWebEngineView::loadFinished, view, [view](bool ok) {
+        view->setProperty(kLoadFailed, !ok);
         if (!view->page()->isLoading()) view->setProperty(kNavigating, false);
         PrintIfLoaded(view);
     });
@@ -299,8 +356,9 @@ int32_t StartPrint(int32_t id, QPrinter* printer, std::function<void(bool, const
         },
         Qt::SingleShotConnection);
     // A page still loading would print blank: the print waits until no load is
-    // under way (an earlier load may finish while the next one is on its way).
-    if (Loading(v))
+    // under way (an earlier load may finish while the next one is on its way)
+    // and its render process is known to live or to have ended.
+    if (!ReadyToPrint(v))
         WaitingPrints()[v] = printer;
     else
         PrintView(v, printer);

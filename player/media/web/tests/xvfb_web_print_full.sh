@@ -2,16 +2,17 @@
 # A print of an HTML window (action 69) into the PDF that QMV_PRINT_TO names,
 # over an old file, checked on QMVRUN under Xvfb:
 # - with room: the PDF is whole (poppler reads it) and replaces the old file;
-# - past the file-size limit (ulimit -f 1024: the PDF is cut), with the page's
-#   render process killed before the print, and on a full disk (a full 2 MB
-#   tmpfs, where mounting is allowed): the old file stays byte-equal, no
-#   temporary file is left beside it, standard error names the file and the
-#   cause ("QMVRUN: FILE: File too large", "...: the page's render process
-#   ended: Killed", "...: No space left on device"), and the player runs on
-#   and ends with 0 on Esc.
-# A limit of a few KiB (ulimit -f 8) also ends the engine's own processes as
-# they start; a print then mostly fails with that cause, but at times the
-# engine ends the player: that run is left out until it holds every time.
+# - past the file-size limit (ulimit -f 1024: the PDF is cut; ulimit -f 8:
+#   the limit ends the page's render process as the engine sizes its shared
+#   memory, while the page loads, and the engine hears of it late; the print
+#   asked for once the page area shows, and as soon as the frame shows, when
+#   it mostly waits for the load), with the page's render process killed before the
+#   print, and on a full disk (a full 2 MB tmpfs, where mounting is allowed):
+#   the old file stays byte-equal, no temporary file is left beside it,
+#   standard error names the file and the cause ("QMVRUN: FILE: File too
+#   large", "...: the page's render process ended: File size limit exceeded",
+#   "...: the page's render process ended: Killed", "...: No space left on
+#   device"), and the player runs on and ends with 0 on Esc.
 # Exits 77 (skipped) when Xvfb, the X tools or poppler's pdfinfo are missing.
 set -u
 program="$1"
@@ -43,7 +44,8 @@ else
     "$program" "$book" 2> "$out/stderr" & pid=$!
 fi
 focus_window '^Voll$'
-until_is 822 614 "#E0E0E0" && until_not 300 300 "#E0E0E0"
+# EARLY: asked for as soon as the frame shows, mostly while the page loads (it waits for the load).
+[ -n "$EARLY" ] || { until_is 822 614 "#E0E0E0" && until_not 300 300 "#E0E0E0"; }
 if [ "$MODE" = killed ]; then
     # The engine's processes are the player's children; the render processes their children.
     for z in $(ps -o pid= --ppid $pid); do
@@ -70,12 +72,13 @@ export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$out_dir"
 
-# run MODE: the print over the old file, "alt".
+# run MODE [early]: the print over the old file, "alt" (early: asked for as soon as the
+# frame shows, mostly while the page loads).
 run() {
     rm -f "$work/stderr" "$work/exit"
     find "$out_dir" -mindepth 1 -delete
     printf 'alt\n' > "$PDF"
-    export MODE="$1"; xvfb_run_inner exit "$program" "$work/voll.zqv" "$work"
+    export MODE="$1" EARLY="${2:-}"; xvfb_run_inner exit "$program" "$work/voll.zqv" "$work"
 }
 # judge MODE CAUSE: the old file kept, nothing beside it, the line, exit 0.
 judge() {
@@ -93,6 +96,10 @@ expect_eq "room: Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
 
 run limit1024
 judge "ulimit -f 1024" "File too large"
+run limit8
+judge "ulimit -f 8" "the page's render process ended: File size limit exceeded"
+run limit8 early
+judge "ulimit -f 8, asked for as the frame shows" "the page's render process ended: File size limit exceeded"
 run killed
 judge "render process killed" "the page's render process ended: Killed"
 
@@ -100,7 +107,7 @@ if mount -t tmpfs -o size=2m tmpfs "$out_dir" 2>/dev/null; then
     trap 'umount "$out_dir" 2>/dev/null; rm -rf "$work"' EXIT
     printf 'alt\n' > "$PDF"
     dd if=/dev/zero of="$out_dir/.fuell" bs=4k 2>/dev/null
-    export MODE=full; rm -f "$work/stderr" "$work/exit"
+    export MODE=full EARLY=""; rm -f "$work/stderr" "$work/exit"
     xvfb_run_inner exit "$program" "$work/voll.zqv" "$work"
     judge full "No space left on device"
     umount "$out_dir"
