@@ -341,3 +341,21 @@ six_programs() {
         [ -x "${bin[$name]:-}" ] || { echo "program missing: $name"; exit 1; }
     done
 }
+
+_stopped() { [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = T ]; }
+# _pending PID SIGNAL...: the signals wait for the stopped process
+_pending() {
+    local mask s
+    mask=$((16#$(awk '/^ShdPnd:/ {print $2}' "/proc/$1/status" 2>/dev/null)))
+    for s in "${@:2}"; do (( mask >> ($(kill -l "$s") - 1) & 1 )) || return 1; done
+}
+# signals_together PID SIGNAL...: the signals reach the program at once (sent
+# while it is stopped, pending when it goes on), so that it reads them together.
+signals_together() {
+    local pid=$1 s
+    kill -STOP "$pid"
+    until_ok -- _stopped "$pid"
+    for s in "${@:2}"; do kill -"$s" "$pid"; done
+    until_ok -- _pending "$pid" "${@:2}"
+    kill -CONT "$pid"
+}

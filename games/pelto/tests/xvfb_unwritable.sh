@@ -79,24 +79,12 @@ main_window || { echo "no window" >> "$out/program.log"; kill $pid; exit 1; }
 finish run2 settings
 # Runs 3 and 4: the exit sequence's box ended by a second signal.
 trace="$out/trace"
-_stopped() { [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = T ]; }
-# _pending PID SIGNAL...: the signals wait for the stopped process
-_pending() {
-    local mask s
-    mask=$((16#$(awk '/^ShdPnd:/ {print $2}' "/proc/$1/status" 2>/dev/null)))
-    for s in "${@:2}"; do (( mask >> ($(kill -l "$s") - 1) & 1 )) || return 1; done
-}
 signalled() {   # NAME SECOND-WHEN FIRST SECOND
     : > "$trace"
     QMV_TRACE="$trace" game_start "$program" "$out/program.log"
     main_window || { echo "$1: no window" >> "$out/program.log"; kill -KILL $pid; return 1; }
     if [ "$2" = together ]; then
-        # both pending when the program goes on, so that it reads them together
-        kill -STOP $pid
-        until_ok -- _stopped $pid
-        kill -"$3" $pid; kill -"$4" $pid
-        until_ok -- _pending $pid "$3" "$4"
-        kill -CONT $pid
+        signals_together $pid "$3" "$4"
     else
         kill -"$3" $pid
         until_ok -- grep -q ' box Pelto 2000: ' "$trace"

@@ -53,24 +53,12 @@ wait_exit $pid "$out/readonly.exit"
 
 # together, at-box: the exit sequence's boxes ended by a second signal
 trace="$out/trace"
-_stopped() { [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = T ]; }
-# _pending PID SIGNAL...: the signals wait for the stopped process
-_pending() {
-    local mask s
-    mask=$((16#$(awk '/^ShdPnd:/ {print $2}' "/proc/$1/status" 2>/dev/null)))
-    for s in "${@:2}"; do (( mask >> ($(kill -l "$s") - 1) & 1 )) || return 1; done
-}
 signalled() {   # NAME FIRST SECOND
     : > "$trace"
     QMV_TRACE="$trace" game_start "$program" "$out/program.log"
     splash=$(wait_window '^Quaderwerfer$') || { echo "$1: no splash" >> "$out/program.log"; kill -KILL $pid; return 1; }
     if [ "$1" = together ]; then
-        # both pending when the program goes on, so that it reads them together
-        kill -STOP $pid
-        until_ok -- _stopped $pid
-        kill -"$2" $pid; kill -"$3" $pid
-        until_ok -- _pending $pid "$2" "$3"
-        kill -CONT $pid
+        signals_together $pid "$2" "$3"
     else
         kill -"$2" $pid
         # the first signal's exit sequence shows its box as ever: it waits
