@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <memory>
+#include <unordered_set>
 
 #include "actions/Progress.h"
 #include "setupformats/InstallOptions.h"
@@ -170,6 +172,7 @@ private:
     bool ReadLayout();
     bool ExtractFiles();
     bool ExtractMember(const std::string& folderPath, const TSetupMember& member, const fsys::path& targetNative);
+    void RemoveLeftovers();
     void RegisterAssociations();
     void CreateProgramGroup();
     bool WriteUninstallIni();
@@ -182,6 +185,8 @@ private:
     TSetupArchive layout_;
     std::unique_ptr<TProzLZSS> codec_;
     std::vector<std::string> installedFiles_, installedFolders_;
+    // Native folders and the names of the files replaced in them.
+    std::map<fsys::path, std::unordered_set<std::string>> replaced_;
     std::unique_ptr<TProgrammManager> manager_;
 };
 
@@ -264,9 +269,20 @@ bool Installation::ExtractFiles() {
         if (!trimmed.empty()) folderPath += trimmed + "\\";
         InsertSorted(installedFolders_, folderPath);
         for (const TSetupMember& member : folder.Files)
-            if (!ExtractMember(folderPath, member, targetNative)) return false;
+            if (!ExtractMember(folderPath, member, targetNative)) {
+                RemoveLeftovers();
+                return false;
+            }
     }
+    RemoveLeftovers();
     return true;
+}
+
+// What killed earlier runs left beside the files this run replaced, each
+// folder read once.
+void Installation::RemoveLeftovers() {
+    for (const auto& [folder, names] : replaced_) plat::RemoveStaleTempsIn(folder, names);
+    replaced_.clear();
 }
 
 // One file: its folders made, its bytes decoded; a file left half written is removed.
@@ -329,8 +345,7 @@ bool Installation::ExtractMember(const std::string& folderPath, const TSetupMemb
         return false;
     }
     codec_->CloseOutput();
-    // What a killed earlier run left beside the file it replaced goes.
-    if (replaces) plat::RemoveStaleTempsBeside(native);
+    if (replaces) replaced_[native.parent_path()].insert(native.filename().string());
     MakeExecutableWhenProgram(full);
     InsertSorted(installedFiles_, plat::ToUpper1252(full));
     return true;
