@@ -264,7 +264,7 @@ end_program() {
 
 # traced TRACE WHAT VK: how many lines "MS WHAT VK ..." the program's trace
 # (QMV_TRACE) holds: the keys it acted on.
-traced() { grep -c "^[0-9]* $2 $3\b" "$1" 2>/dev/null; }
+traced() { local n; n=$(grep -c "^[0-9]* $2 $3\b" "$1" 2>/dev/null); echo "${n:-0}"; }
 _traced_at_least() { [ "$(traced "$1" "$2" "$3")" -ge "$4" ]; }
 # hold_key TRACE KEY VK OUT: KEY (xdotool's name, VK its code) held until the
 # program acted on the server's repeat of it three times, then released; into

@@ -74,19 +74,34 @@ menu() {
 menu $HELP Down Down Return
 until_ok 5 -- test -s "$out/bin/opened"
 echo "$wm $(cat "$out/bin/opened" 2>/dev/null)" >> "$out/help"
+# dark PNG X Y W H: the dark pixels of a rectangle of the picture PNG
+dark() { convert "$1" -crop "$4x$5+$2+$3" +repage -threshold 40% -negate -format '%[fx:int(w*h*mean)]' info:; }
+# text PNG X Y W H: a rectangle of the picture PNG shows dark text on a light
+# ground (some dark pixels, most of them light; not a window still unpainted)
+text() { local n; n=$(dark "$@"); [ "${n:-0}" -gt 0 ] && [ "$n" -lt $(($4 * $5 / 4)) ]; }
+# painted W: the high-score window W in one picture of its client area: once
+# the position "2" (x 4 to 36, y 36 to 51) and the first row's score (x 222 to
+# 278, y 20 to 35) show in it, the dark pixels of the second row's score
+# (x 222 to 278, y 36 to 51) in that same picture go into $out/score2
+painted() {
+    local X Y WIDTH HEIGHT
+    eval "$(client_geometry "$1")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$out/$wm-scores.png" 2>/dev/null || return 1
+    text "$out/$wm-scores.png" 4 36 32 15 && text "$out/$wm-scores.png" 222 20 56 15 || return 1
+    echo "$wm $title $(dark "$out/$wm-scores.png" 222 36 56 15)" >> "$out/score2"
+}
 # window TITLE KEYS...: keys on the window named TITLE; "open" when it stays, then OK closes it.
 window() {
     local title=$1 w X Y WIDTH HEIGHT SCREEN
     shift
     until_ok -- _first_window "^$title\$" || { echo "$wm $title none" >> "$out/windows"; return; }
     w=$found
-    sleep 0.5
-    # the score of the second row (x 222 to 278, y 36 to 51): its dark pixels
-    eval "$(client_geometry "$w")"
-    import -window root -crop "56x15+$((X + 222))+$((Y + 36))" +repage "$out/$wm-score2.png"
-    echo "$wm $title $(convert "$out/$wm-score2.png" -threshold 40% -negate -format '%[fx:int(w*h*mean)]' info:)" >> "$out/score2"
+    # the score of the second row, once the table shows (see painted)
+    if [ "$title" = 'High Scores' ]; then
+        until_ok -- painted "$w" || echo "$wm $title unpainted" >> "$out/score2"
+    fi
     xdotool key --window "$w" "$@" 2>/dev/null || xdotool key "$@"
-    sleep 1
+    sleep "$(scaled 1)"
     if _first_window "^$title\$"; then echo "$wm $title open" >> "$out/windows"; else
         echo "$wm $title closed" >> "$out/windows"; return; fi
     eval "$(client_geometry "$w")"
