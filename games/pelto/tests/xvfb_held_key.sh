@@ -32,6 +32,8 @@ xdotool windowfocus --sync "$win"
 _started() { xdotool key F2; _traced_at_least "$out/trace" keyup 113 1; }
 until_ok -- _started || { echo "no game"; exit 1; }
 hold_key "$out/trace" Down 40 "$out/ups"
+# the fast fall at the last press before the release ("keydown 40 fast=1")
+awk '/ keyup 40$/ { exit } / keydown 40 / { last = $4 } END { print last }' "$out/trace" > "$out/last_down"
 end_program $pid
 touch "$out/done"
 INNER
@@ -39,5 +41,6 @@ chmod +x "$work/inner.sh"
 xvfb_exec 150 1024x768x24 "$work/inner.sh" "$program" "$work" >"$work/xlog" 2>&1
 [ -f "$work/done" ] || { echo "run failed"; cat "$work/xlog" "$work/trace" 2>/dev/null; exit 1; }
 expect_held_once "$work/ups"
+expect_eq "the held key falls fast" "$(cat "$work/last_down")" fast=1
 [ $fail = 0 ] || cat "$work/trace"
 exit $fail
