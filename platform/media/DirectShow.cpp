@@ -80,8 +80,11 @@ public:
         delete surface_.data();
     }
 
-    bool Load(const std::string& file) {
-        player_.setSource(MediaFileUrl(file, source_));
+    // Loads the file `opened` holds; the medium keeps it open for its life.
+    bool Load(FileHandle opened) {
+        source_ = std::move(opened);
+        if (!source_) return false;
+        player_.setSource(MediaFileUrl(source_));
         auto settled = [this] {
             const auto s = player_.mediaStatus();
             return s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::InvalidMedia ||
@@ -114,6 +117,7 @@ public:
         if (surface_) surface_->setVisible(on && player_.hasVideo());
     }
     bool HasVideo() const { return player_.hasVideo(); }
+    const FileHandle& Source() const { return source_; }
     void Start() override {
         if (player_.mediaStatus() == QMediaPlayer::EndOfMedia) player_.setPosition(0);
         atEnd_ = false;
@@ -267,8 +271,8 @@ void AppendPcm16(const QAudioBuffer& b, int channels, std::vector<uint8_t>& out)
         }
 }
 
-// Decodes the sound of a file with Qt's decoder (input held meanwhile, bounded).
-std::optional<WavData> DecodeWithQt(const std::string& native) {
+// Decodes the sound of an open file with Qt's decoder (input held meanwhile, bounded).
+std::optional<WavData> DecodeWithQt(const FileHandle& file) {
     QAudioDecoder decoder;
     WavData pcm;
     bool done = false;
@@ -285,8 +289,7 @@ std::optional<WavData> DecodeWithQt(const std::string& native) {
     });
     QObject::connect(&decoder, &QAudioDecoder::finished, [&] { done = true; });
     QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), [&] { failed = true; });
-    FileHandle source;
-    decoder.setSource(MediaFileUrl(native, source));
+    decoder.setSource(MediaFileUrl(file));
     decoder.start();
     QElapsedTimer t;
     t.start();
@@ -317,7 +320,9 @@ public:
         if (window) e->window = window;
         e->medium.reset();
         const std::string native = ToNativePath(path).string();
-        // A FIFO or device would hold the media back ends in their open for ever.
+        // A FIFO or device would hold the media back ends in their open for ever:
+        // refused here, and one that takes the file's place later is refused by our
+        // readers' opens, which never wait; Qt's readers get the file opened below.
         if (QueryPathNative(native, true).kind != EntryKind::File) return 0;
         QPointer<QWidget> target = e->window.data();
         const uint32_t message = message_;
@@ -337,10 +342,10 @@ public:
             e->medium = std::make_unique<SoundMedium>(MakePcmBackend(std::move(*pcm)), std::move(ended));
         } else {
             auto v = std::make_unique<VideoMedium>(e->window.data(), ended);
-            if (!v->Load(native)) return 0;
+            if (!v->Load(OpenNativeFile(native, NativeAccess{}))) return 0;
             // Sound without a picture goes through the wave-out shim too.
             std::optional<WavData> decoded;
-            if (!v->HasVideo() && (decoded = DecodeWithQt(native)))
+            if (!v->HasVideo() && (decoded = DecodeWithQt(v->Source())))
                 e->medium = std::make_unique<SoundMedium>(MakePcmBackend(std::move(*decoded)), std::move(ended));
             else
                 e->medium = std::move(v);

@@ -2,24 +2,21 @@
 
 #include <QString>
 #include <QUrl>
-#include <filesystem>
-#include <string>
 
 #include "fs/FileOps.h"
 
 namespace plat {
 
-// The address Qt's media readers open a file by. Qt holds a file name as
-// UTF-16 and loses the bytes of a name that are no UTF-8; such a file is
-// opened here and reached through its descriptor, which `keep` holds open.
-inline QUrl MediaFileUrl(const std::filesystem::path& native, FileHandle& keep) {
-    keep = FileHandle();
-    const std::string bytes = native.string();
-    const QString name = QString::fromStdString(bytes);
-    if (name.toStdString() == bytes) return QUrl::fromLocalFile(name);
-    keep = OpenNativeFile(native, NativeAccess{});
-    if (!keep) return QUrl::fromLocalFile(name);
-    return QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(keep.fd()));
+// The address Qt's media readers open a file by. They open what they are
+// given by name, and an open of a FIFO or device waits for ever; so the file
+// is opened first (OpenNativeFile: a regular file only, never waiting) and
+// handed over as /proc/self/fd/N, whose every open reaches that same file,
+// whatever its name holds by then. The handle stays open while the reader
+// may open the address again (a reload); Qt would lose the bytes of a name
+// that are no UTF-8, which this way it never sees.
+inline QUrl MediaFileUrl(const FileHandle& opened) {
+    if (!opened) return {};
+    return QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(opened.fd()));
 }
 
 }  // namespace plat

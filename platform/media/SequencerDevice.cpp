@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "fs/FileOps.h"
@@ -75,6 +76,7 @@ struct Synth {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     const void* owner = nullptr;  // the device that rendered last
+    FileHandle font;              // the font's file, which the synthesizer reads by /proc/self/fd/N
     bool tried = false;
 };
 
@@ -84,19 +86,23 @@ Synth& TheSynth() {
     s.tried = true;
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
         fluid_set_log_function(level, nullptr, nullptr);
+    // FluidSynth opens a font by its name and would wait for ever on a FIFO:
+    // it reads the file opened here (a regular file only, never waiting).
     const std::string font = SoundFontPath();
-    if (font.empty()) return s;
+    if (font.empty() || !(s.font = OpenNativeFile(font, NativeAccess{}))) return s;
+    const std::string opened = "/proc/self/fd/" + std::to_string(s.font.fd());
     s.settings = new_fluid_settings();
     fluid_settings_setnum(s.settings, "synth.sample-rate", kRate);
     fluid_settings_setstr(s.settings, "player.timing-source", "sample");
     fluid_settings_setint(s.settings, "synth.lock-memory", 0);
     fluid_settings_setnum(s.settings, "synth.gain", kSynthGain);
     s.synth = new_fluid_synth(s.settings);
-    if (!s.synth || fluid_synth_sfload(s.synth, font.c_str(), 1) == FLUID_FAILED) {
+    if (!s.synth || fluid_synth_sfload(s.synth, opened.c_str(), 1) == FLUID_FAILED) {
         if (s.synth) delete_fluid_synth(s.synth);
         delete_fluid_settings(s.settings);
         s.synth = nullptr;
         s.settings = nullptr;
+        s.font = FileHandle();
     }
     return s;
 }
@@ -171,7 +177,8 @@ private:
 }  // namespace
 
 std::string SoundFontPath() {
-    if (const char* env = std::getenv("QMV_SOUNDFONT"); env && *env) return env;
+    if (const char* env = std::getenv("QMV_SOUNDFONT"); env && *env)
+        return OpenNativeFile(env, NativeAccess{}) ? env : "";
     for (const char* p : {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/default-GM.sf2"}) {
         if (OpenNativeFile(p, NativeAccess{})) return p;
     }

@@ -4,7 +4,8 @@
 
 namespace plat {
 
-// QMV_SOUNDFONT when set, else Debian's General MIDI font; empty when none exists.
+// QMV_SOUNDFONT when set, else Debian's General MIDI font; empty when it is no
+// regular file that opens for reading (a FIFO or device is refused unopened).
 std::string SoundFontPath();
 // True when the sequencer can play: a synthesizer with a loaded font.
 bool HasMidiSynth();

@@ -9,6 +9,7 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QWidget>
+#include <cerrno>
 #include <cmath>
 
 #include "audio/WaveOut.h"
@@ -59,10 +60,16 @@ public:
         delete surface_.data();
     }
 
-    bool Load(const std::filesystem::path& file) {
-        file_ = file;
+    // Loads the file `opened` holds; the device keeps it open for its life and
+    // a reload reads the same file, never the name again.
+    bool Load(FileHandle opened) {
+        source_ = std::move(opened);
+        return Load();
+    }
+    bool Load() {
         frames_ = 0;
-        player_->setSource(MediaFileUrl(file, source_));
+        if (!source_) return false;
+        player_->setSource(MediaFileUrl(source_));
         const bool loaded = WaitFor(
             [this] {
                 const auto s = player_->mediaStatus();
@@ -227,7 +234,7 @@ private:
         const qint64 at = player_->position();
         Teardown();
         Build();
-        if (!Load(file_)) return false;
+        if (!Load()) return false;
         if (at > 0) player_->setPosition(at);
         return true;
     }
@@ -244,7 +251,6 @@ private:
         Ended();
     }
 
-    std::filesystem::path file_;
     FileHandle source_;
     std::unique_ptr<QMediaPlayer> player_;
     std::unique_ptr<QVideoSink> sink_;
@@ -266,8 +272,15 @@ private:
 }  // namespace
 
 std::unique_ptr<MciBackend> OpenVideo(const MciOpenRequest& req, uint32_t* error) {
+    FileHandle file = OpenNativeFile(req.file, NativeAccess{});
+    if (!file) {
+        *error = errno == ENOENT ? MCIERR_FILE_NOT_FOUND
+                 : errno == kNotRegularFile || errno == EISDIR ? MCIERR_NOT_REGULAR_FILE
+                                                               : MCIERR_INVALID_FILE;
+        return nullptr;
+    }
     auto v = std::make_unique<Video>();
-    if (!v->Load(req.file)) {
+    if (!v->Load(std::move(file))) {
         *error = MCIERR_INVALID_FILE;
         return nullptr;
     }
