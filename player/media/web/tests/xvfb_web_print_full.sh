@@ -7,12 +7,15 @@
 #   memory, while the page loads, and the engine hears of it late; the print
 #   asked for once the page area shows, and as soon as the frame shows, when
 #   it mostly waits for the load), with the page's render process killed before the
-#   print, and on a full disk (a full 2 MB tmpfs, where mounting is allowed):
+#   print, under ulimit -f 2560 with a page that shows within it but whose print
+#   data exceed it (the print made in a process of its own, whose render
+#   process the limit ends), and on a full disk (a full 2 MB tmpfs, where mounting is allowed):
 #   the old file stays byte-equal, no temporary file is left beside it,
 #   standard error names the file and the cause ("QMVRUN: FILE: File too
 #   large", "...: the page's render process ended: File size limit exceeded",
 #   "...: the page's render process ended: Killed", "...: No space left on
-#   device"), and the player runs on and ends with 0 on Esc.
+#   device"), and the player runs on and ends with 0 on Esc;
+# - under a limit the print fits in (ulimit -f 1048576): the PDF is whole.
 # Exits 77 (skipped) when Xvfb, the X tools or poppler's pdfinfo are missing.
 set -u
 program="$1"
