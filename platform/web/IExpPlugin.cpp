@@ -20,10 +20,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cerrno>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "web/IExp.h"
 
@@ -145,9 +148,13 @@ QString PrintProcessProgram() {
 bool PrintsApart(QWebEngineView* v, QPrinter* printer) {
     rlimit limit{};
     return getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-           printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty() &&
+           printer->outputFormat() == QPrinter::PdfFormat && QFileInfo(printer->outputFileName()).isFile() &&
            !v->property(kLoadFailed).toBool() && !v->url().isEmpty() && !PrintProcessProgram().isEmpty();
 }
+
+// The print process writes the PDF file through a descriptor of ours (its 3):
+// once we have removed the file (the program ends), it can make none anew.
+constexpr int kPrintFileFd = 3;
 
 // The print process's end as printFinished, a failure with its cause: the
 // line it wrote, else how it ended.
@@ -155,9 +162,18 @@ void PrintApart(QWebEngineView* v, QPrinter* printer) {
     const QPageLayout layout = printer->pageLayout();
     const QSizeF size = layout.pageSize().size(QPageSize::Point);
     const QMarginsF margins = layout.margins(QPageLayout::Point);
+    const int fd = ::open(QFile::encodeName(printer->outputFileName()).constData(),
+                          O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        v->setProperty(kPrintCause, QString::fromLocal8Bit(strerror(errno)));
+        QMetaObject::invokeMethod(v, [v] { emit v->printFinished(false); }, Qt::QueuedConnection);
+        return;
+    }
     auto* process = new QProcess(v);
+    process->setChildProcessModifier([fd] { ::dup2(fd, kPrintFileFd); });
     process->setProgram(PrintProcessProgram());
-    process->setArguments({v->url().toString(QUrl::FullyEncoded), printer->outputFileName(), QString::number(size.width()),
+    process->setArguments({v->url().toString(QUrl::FullyEncoded), QStringLiteral("/proc/self/fd/%1").arg(kPrintFileFd),
+                           QString::number(size.width()),
                            QString::number(size.height()), QString::number(margins.left()),
                            QString::number(margins.top()), QString::number(margins.right()),
                            QString::number(margins.bottom()),
@@ -192,6 +208,7 @@ void PrintApart(QWebEngineView* v, QPrinter* printer) {
             end(false, QStringLiteral("the print process could not start: ") + process->errorString());
     });
     process->start();
+    ::close(fd);
 }
 
 // The view's print, which ends (printFinished) at once as failed when the

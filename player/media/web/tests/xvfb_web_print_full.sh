@@ -77,6 +77,8 @@ if [ "$MODE" = killed ]; then
     screen_still
 fi
 xdotool key alt+d
+# QUIT: Esc a second into the print, which the player's wait then gives up.
+if [ -n "${QUIT:-}" ]; then sleep 1; qmvrun_quit $pid "$out/exit"; exit 0; fi
 # The print ends with the PDF whole or with a line on standard error.
 end=$((SECONDS + wait_seconds))
 while [ $SECONDS -lt $end ] && kill -0 $pid 2>/dev/null; do
@@ -130,6 +132,12 @@ judge "render process killed" "the page's render process ended: Killed"
 BOOK=gross; run limit2560; BOOK=voll
 expect_eq "ulimit -f 2560, print data past it: the page showed" "$([ -f "$work/shown" ] && echo shown)" "shown"
 judge "ulimit -f 2560, print data past it" "the page's render process ended: File size limit exceeded"
+# The end of the player mid-print under a limit ends the print: nothing is left.
+BOOK=gross; QUIT=1 QMV_PRINT_WAIT_MS=1500 run limit1048576; BOOK=voll
+expect_eq "ulimit -f 1048576, Esc mid-print: the old PDF kept" "$(cat "$PDF" 2>/dev/null)" "alt"
+expect_eq "ulimit -f 1048576, Esc mid-print: nothing beside it" "$(ls -A "$out_dir" | tr '\n' ' ')" "seite.pdf "
+expect_eq "ulimit -f 1048576, Esc mid-print: Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
+expect_eq "ulimit -f 1048576, Esc mid-print: no print process left" "$(ps -eo args= | grep -F "$work/gross.html" | grep -v grep)" ""
 # Under a limit the print fits in, the PDF is whole.
 run limit1048576
 expect_eq "ulimit -f 1048576: the PDF is whole and replaces the old one" "$(pdf="$PDF"; whole && echo whole)" "whole"
