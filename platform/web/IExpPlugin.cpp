@@ -8,8 +8,8 @@
 #include <QPageLayout>
 #include <QPointer>
 #include <QPrinter>
-#include <QProcess>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QUrl>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -17,14 +17,15 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <QWidget>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <cerrno>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -170,16 +171,19 @@ void PrintApart(QWebEngineView* v, QPrinter* printer) {
         return;
     }
     auto* process = new QProcess(v);
-    process->setChildProcessModifier([fd] { ::dup2(fd, kPrintFileFd); });
+    process->setChildProcessModifier([fd] {
+        // It ends with us, also when we end before it runs.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (fd == kPrintFileFd) fcntl(fd, F_SETFD, 0);
+        else dup2(fd, kPrintFileFd);
+    });
     process->setProgram(PrintProcessProgram());
+    const auto number = [](double n) { return QString::number(n); };
     process->setArguments({v->url().toString(QUrl::FullyEncoded), QStringLiteral("/proc/self/fd/%1").arg(kPrintFileFd),
-                           QString::number(size.width()),
-                           QString::number(size.height()), QString::number(margins.left()),
-                           QString::number(margins.top()), QString::number(margins.right()),
-                           QString::number(margins.bottom()),
-                           layout.orientation() == QPageLayout::Landscape ? QStringLiteral("1") : QStringLiteral("0"),
-                           QString::number(printer->resolution()),
-                           printer->colorMode() == QPrinter::GrayScale ? QStringLiteral("1") : QStringLiteral("0")});
+                           number(size.width()), number(size.height()), number(margins.left()), number(margins.top()),
+                           number(margins.right()), number(margins.bottom()),
+                           number(layout.orientation() == QPageLayout::Landscape ? 1 : 0), number(printer->resolution()),
+                           number(printer->colorMode() == QPrinter::GrayScale ? 1 : 0)});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // No window of its own: it only prints.
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -32,10 +32,10 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The parent's end ends the print; a write past the file-size limit fails
-    // (the parent finds the PDF short) instead of ending the process.
+    // The parent's end ends the print (the plugin asks for it before this
+    // runs); a write past the file-size limit fails (the parent finds the PDF
+    // short) instead of ending the process.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() == 1) return 1;
     std::signal(SIGXFSZ, SIG_IGN);
     if (argc != 12) {
         std::fprintf(stderr, "usage: %s URL PDF WIDTH HEIGHT LEFT TOP RIGHT BOTTOM LANDSCAPE RESOLUTION GRAYSCALE\n",

@@ -79,8 +79,9 @@ fi
 xdotool key alt+d
 # QUIT: Esc a second into the print, which the player's wait then gives up.
 if [ -n "${QUIT:-}" ]; then sleep 1; qmvrun_quit $pid "$out/exit"; exit 0; fi
-# The print ends with the PDF whole or with a line on standard error.
-end=$((SECONDS + wait_seconds))
+# The print ends with the PDF whole or with a line on standard error (a
+# print made apart starts an engine of its own first: three waits).
+end=$((SECONDS + 3 * wait_seconds))
 while [ $SECONDS -lt $end ] && kill -0 $pid 2>/dev/null; do
     if [ "$MODE" = room ] || [ "$MODE" = limit1048576 ]; then whole && break; else [ -s "$out/stderr" ] && break; fi
     sleep 0.2
