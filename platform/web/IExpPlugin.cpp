@@ -5,9 +5,11 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPageLayout>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QUrl>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -15,11 +17,17 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <QWidget>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <functional>
 #include <map>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "web/IExp.h"
 
@@ -121,11 +129,100 @@ bool ReadyToPrint(QWebEngineView* v) {
     return !ProcessEnded(pid) && (!v->property(kLoadFailed).toBool() || RenderProcessAnswered(v));
 }
 
+// The cause of a failed print made in a process of its own.
+constexpr char kPrintCause[] = "qmv-print-cause";
+
+// The print process beside this library ("" when it is missing).
+QString PrintProcessProgram() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&PrintIfLoaded), &info) || !info.dli_fname) return {};
+    const QString program = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + QStringLiteral("/qmvwebprint");
+    return QFileInfo(program).isExecutable() ? program : QString();
+}
+
+// Under a file-size limit the page's print data (files in /dev/shm) can exceed
+// it as the page prints, although the page showed within it: the limit ends
+// the render process, and the engine crashes on that. A PDF file is then made
+// in a process of its own, from the page's address loaded anew, which can end
+// so without ending the program. A page that failed to load prints our message
+// in place, as before (its render process already lives within the limit).
+bool PrintsApart(QWebEngineView* v, QPrinter* printer) {
+    rlimit limit{};
+    return getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+           printer->outputFormat() == QPrinter::PdfFormat && QFileInfo(printer->outputFileName()).isFile() &&
+           !v->property(kLoadFailed).toBool() && !v->url().isEmpty() && !PrintProcessProgram().isEmpty();
+}
+
+// The print process writes the PDF file through a descriptor of ours (its 3):
+// once we have removed the file (the program ends), it can make none anew.
+constexpr int kPrintFileFd = 3;
+
+// The print process's end as printFinished, a failure with its cause: the
+// line it wrote, else how it ended.
+void PrintApart(QWebEngineView* v, QPrinter* printer) {
+    const QPageLayout layout = printer->pageLayout();
+    const QSizeF size = layout.pageSize().size(QPageSize::Point);
+    const QMarginsF margins = layout.margins(QPageLayout::Point);
+    const int fd = ::open(QFile::encodeName(printer->outputFileName()).constData(),
+                          O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        v->setProperty(kPrintCause, QString::fromLocal8Bit(strerror(errno)));
+        QMetaObject::invokeMethod(v, [v] { emit v->printFinished(false); }, Qt::QueuedConnection);
+        return;
+    }
+    auto* process = new QProcess(v);
+    process->setChildProcessModifier([fd] {
+        // It ends with us, also when we end before it runs.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (fd == kPrintFileFd) fcntl(fd, F_SETFD, 0);
+        else dup2(fd, kPrintFileFd);
+    });
+    process->setProgram(PrintProcessProgram());
+    const auto number = [](double n) { return QString::number(n); };
+    process->setArguments({v->url().toString(QUrl::FullyEncoded), QStringLiteral("/proc/self/fd/%1").arg(kPrintFileFd),
+                           number(size.width()), number(size.height()), number(margins.left()), number(margins.top()),
+                           number(margins.right()), number(margins.bottom()),
+                           number(layout.orientation() == QPageLayout::Landscape ? 1 : 0), number(printer->resolution()),
+                           number(printer->colorMode() == QPrinter::GrayScale ? 1 : 0)});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // No window of its own: it only prints.
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process->setProcessEnvironment(env);
+    process->setStandardInputFile(QProcess::nullDevice());
+    // The engine's notes of a process without a screen are not the program's.
+    if (qEnvironmentVariableIsEmpty("QMV_WEB_MESSAGES")) process->setStandardErrorFile(QProcess::nullDevice());
+    else process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QPointer<QWebEngineView> view(v);
+    auto end = [view, process](bool ok, const QString& cause) {
+        process->deleteLater();
+        if (!view) return;
+        view->setProperty(kPrintCause, ok ? QVariant() : QVariant(cause));
+        emit view->printFinished(ok);
+    };
+    QObject::connect(process, &QProcess::finished, process, [process, end](int code, QProcess::ExitStatus status) {
+        const QString line = QString::fromUtf8(process->readAllStandardOutput()).section('\n', 0, 0).trimmed();
+        if (status == QProcess::NormalExit && code == 0) return end(true, {});
+        if (!line.isEmpty()) return end(false, line);
+        if (status == QProcess::CrashExit && code > 0 && code < NSIG)
+            return end(false, QStringLiteral("the print process ended: ") + QString::fromLocal8Bit(strsignal(code)));
+        end(false, QStringLiteral("the print process ended with exit code %1").arg(code));
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, end](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            end(false, QStringLiteral("the print process could not start: ") + process->errorString());
+    });
+    process->start();
+    ::close(fd);
+}
+
 // The view's print, which ends (printFinished) at once as failed when the
 // view has no render process: the engine would crash on it.
 void PrintView(QWebEngineView* v, QPrinter* printer) {
+    v->setProperty(kPrintCause, QVariant());
     if (v->property(kRenderEnded).isValid())
         QMetaObject::invokeMethod(v, [v] { emit v->printFinished(false); }, Qt::QueuedConnection);
+    else if (PrintsApart(v, printer))
+        PrintApart(v, printer);
     else
         v->print(printer);
 }
@@ -350,7 +447,8 @@ int32_t StartPrint(int32_t id, QPrinter* printer, std::function<void(bool, const
             if (!deleted) e->second.printing = false;
             --g_printsRunning;
             QGuiApplication::restoreOverrideCursor();
-            const QString ended = v->property(kRenderEnded).toString();
+            const QString apart = v->property(kPrintCause).toString();
+            const QString ended = apart.isEmpty() ? v->property(kRenderEnded).toString() : apart;
             if (deleted) v->deleteLater();
             finished(ok, ok ? QString() : !ended.isEmpty() ? ended : QStringLiteral("the engine could not print the page"));
         },

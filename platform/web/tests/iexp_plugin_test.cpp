@@ -15,6 +15,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWidget>
+#include <sys/resource.h>
 
 #include "TestEnv.h"
 #include "TimeFactor.h"
@@ -200,5 +201,50 @@ TEST(IExpPlugin, RendersALocalPageAndFollowsHistory) {
     EXPECT_NE(stop(fresh), 0);
     EXPECT_TRUE(WaitFor([&] { return running() == 0; })) << "the print of a navigation stopped at once";
     EXPECT_EQ(done, 3);
+
+    // Under a file-size limit the PDF file (made before, as the player stages
+    // it) is printed by the print process beside the plugin, from the page's
+    // address: whole, also when the element is deleted meanwhile; a page that
+    // cannot be loaded again fails with that cause.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limited = before;
+    limited.rlim_cur = 1ull << 30;
+    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < limited.rlim_cur) limited.rlim_cur = before.rlim_max;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const QString pdf3 = QString::fromStdString((testenv::MakeDir("web_print3") / "lang.pdf").string());
+    testenv::WriteFile("web_print3/lang.pdf", "");
+    pdfFile = pdf3;
+    ASSERT_NE(navigate(fresh, tall.c_str()), 0);
+    ASSERT_TRUE(ShowsColour(host, 0xffffff));
+    EXPECT_NE(print(fresh), 0);
     EXPECT_NE(del(fresh), 0);
+    EXPECT_TRUE(WaitFor([&] { return running() == 0; })) << "the print made apart";
+    EXPECT_EQ(done, 4);
+    QFile out3(pdf3);
+    ASSERT_TRUE(out3.open(QIODevice::ReadOnly));
+    const QByteArray apartBytes = out3.readAll();
+    EXPECT_TRUE(apartBytes.trimmed().endsWith("%%EOF")) << apartBytes.size();
+    EXPECT_EQ(apartBytes.count("/Type /Page\n") + apartBytes.count("/Type /Page\r") + apartBytes.count("/Type /Page ") +
+                  apartBytes.count("/Type /Page>"),
+              pages);
+
+    const std::string gone = Page("weg.html", "#ff0000", "");
+    const int32_t third = add();
+    ASSERT_NE(create(third, 0x56000000, zero, &host, 4000), 0);
+    setRect(third, rect);
+    ASSERT_NE(navigate(third, gone.c_str()), 0);
+    ASSERT_TRUE(ShowsColour(host, 0xff0000));
+    ASSERT_TRUE(QFile::remove(QUrl(QString::fromStdString(gone)).toLocalFile()));
+    std::string cause;
+    printers.push_back(std::make_unique<QPrinter>(QPrinter::ScreenResolution));
+    printers.back()->setOutputFormat(QPrinter::PdfFormat);
+    printers.back()->setOutputFileName(pdf3);
+    ASSERT_NE(printTo(third, printers.back().get(),
+                      [](void* c, int32_t ok, const char* why) { *static_cast<std::string*>(c) = ok ? "ok" : why; }, &cause),
+              0);
+    EXPECT_TRUE(WaitFor([&] { return running() == 0; })) << "the print of a page gone";
+    EXPECT_EQ(cause, "the page could not be loaded again to be printed");
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+    EXPECT_NE(del(third), 0);
 }
