@@ -1,0 +1,92 @@
+// What the system's libraries say when they cannot get a thread or memory, and
+// OpenMP fitted to a limited address space.
+#include "sys/ProgramStart.h"
+
+#include <dlfcn.h>
+#include <glib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+namespace plat {
+
+namespace {
+
+struct LibraryWatch {
+    std::string program;
+    StartLanguage language = StartLanguage::German;
+    bool installed = false;
+};
+
+LibraryWatch& LibraryWatched() {
+    static LibraryWatch watch;
+    return watch;
+}
+
+// GLib's words for a thread it cannot start (g_thread_new, g_thread_try_new; GStreamer
+// passes them on): "Error creating thread: CAUSE".
+constexpr std::string_view kNoThread = "Error creating thread: ";
+// g_malloc's error: "FILE:LINE: failed to allocate N bytes".
+constexpr std::string_view kNoMemory = "failed to allocate ";
+
+std::string_view GLibMessageOf(const GLogField* fields, gsize count) {
+    for (gsize i = 0; i < count; ++i) {
+        if (std::strcmp(fields[i].key, "MESSAGE") != 0 || !fields[i].value) continue;
+        const char* text = static_cast<const char*>(fields[i].value);
+        return fields[i].length < 0 ? std::string_view(text) : std::string_view(text, size_t(fields[i].length));
+    }
+    return {};
+}
+
+GLogWriterOutput WriteGLibLog(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data) {
+    const std::string_view message = GLibMessageOf(fields, count);
+    const LibraryWatch& watch = LibraryWatched();
+    if (const size_t at = message.find(kNoThread); at != std::string_view::npos)
+        EndForMissingThread(watch.program.c_str(), watch.language, std::string(message.substr(at + kNoThread.size())));
+    if ((level & G_LOG_LEVEL_ERROR) != 0)
+        if (const size_t at = message.find(kNoMemory); at != std::string_view::npos)
+            EndForMissingMemory(watch.program.c_str(), watch.language, std::string(message.substr(at)));
+    return g_log_writer_default(level, fields, count, data);
+}
+
+}  // namespace
+
+std::optional<std::string> MemoryFailureIn(const QString& note, StartLanguage language) {
+    // Qt's plugin loader: "FILE: failed to map to memory: Cannot allocate memory" (the
+    // system's text of ENOMEM in the program's locale).
+    if (note.contains(QLatin1String(": failed to map to memory: ")) &&
+        note.endsWith(QString::fromLocal8Bit(std::strerror(ENOMEM))))
+        return note.toStdString();
+    // A window whose picture Qt could not allocate has no paint device: its widgets
+    // are painted on themselves, which Qt refuses, and the window stays black.
+    if (AddressSpaceLimit() != 0 && (note.startsWith(QLatin1String("QWidget::paintEngine: Should no longer be called")) ||
+                                     note.startsWith(QLatin1String("QPainter::begin: Paint device returned engine == 0, type: 1"))))
+        return language == StartLanguage::English ? "no memory for the picture of a window"
+                                                  : "kein Speicher für das Bild eines Fensters";
+    return std::nullopt;
+}
+
+void WatchLibraryNotes(const char* program, StartLanguage language) {
+    LibraryWatch& watch = LibraryWatched();
+    watch.program = program;
+    watch.language = language;
+    if (watch.installed) return;
+    watch.installed = true;
+    // Once per process (GLib takes one writer); messages GLib passes to its default
+    // handler come here too.
+    g_log_set_writer_func(WriteGLibLog, nullptr, nullptr);
+}
+
+void FitOpenMpToAddressLimit() {
+    if (AddressSpaceLimit() == 0) return;
+    // OpenMP is loaded with the library that uses it (FluidSynth), when at all; the
+    // count holds for parallel parts this thread starts, as the sound font's loading.
+    using SetThreadCount = void (*)(int);
+    if (auto set = reinterpret_cast<SetThreadCount>(::dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
+}
+
+}  // namespace plat
