@@ -226,6 +226,7 @@ bool DisplayReachable(const char* program, int argc, char** argv, StartLanguage 
     FitMallocToAddressLimit();
     FitOpenMpToAddressLimit();
     WatchLibraryNotes(program, language);
+    NameLimitAtCrashes(program, language);
     const Words& w = WordsOf(language);
     const char* displayArgument = nullptr;
     const std::vector<std::string> platforms = PlatformsQtTries(argc, argv, &displayArgument);

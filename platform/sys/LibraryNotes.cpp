@@ -4,8 +4,12 @@
 
 #include <dlfcn.h>
 #include <glib.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -53,7 +57,66 @@ GLogWriterOutput WriteGLibLog(GLogLevelFlags level, const GLogField* fields, gsi
     return g_log_writer_default(level, fields, count, data);
 }
 
+// LLVM (Mesa's software renderer compiles with it) at an error it cannot go on
+// from, as "Unable to allocate section memory!".
+void EndAtLlvmError(const char* reason) {
+    const std::string_view text = reason ? reason : "";
+    const LibraryWatch& watch = LibraryWatched();
+    if (text.find("allocate") != std::string_view::npos || text.find("memory") != std::string_view::npos)
+        EndForMissingMemory(watch.program.c_str(), watch.language, std::string(text));
+    // Any other as LLVM itself ends.
+    std::fprintf(stderr, "LLVM ERROR: %s\n", reason ? reason : "");
+    std::fflush(stderr);
+    std::abort();
+}
+
+// The lines for the signals that end a program that crashed, made beforehand:
+// the handler may only write.
+struct CrashLine {
+    int signal;
+    const char* name;
+    std::string line;
+};
+CrashLine crashLines[] = {{SIGSEGV, "SIGSEGV", {}}, {SIGBUS, "SIGBUS", {}}, {SIGABRT, "SIGABRT", {}},
+                          {SIGILL, "SIGILL", {}},   {SIGFPE, "SIGFPE", {}}, {SIGTRAP, "SIGTRAP", {}}};
+
+void NameLimitAtCrash(int signal) {
+    for (const CrashLine& c : crashLines)
+        if (c.signal == signal && !c.line.empty()) {
+            [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, c.line.data(), c.line.size());
+        }
+    // The handler was reset: the signal ends the process as it would have.
+    ::raise(signal);
+}
+
 }  // namespace
+
+void NameLimitAtCrashes(const char* program, StartLanguage language) {
+    if (AddressSpaceLimit() == 0) return;
+    const bool english = language == StartLanguage::English;
+    for (CrashLine& c : crashLines) {
+        c.line = std::string(program) + (english ? ": ended by the signal " : ": vom Signal ") + c.name +
+                 (english ? "" : " beendet") + AddressLimitNote(language) + "\n";
+        struct sigaction action {};
+        action.sa_handler = NameLimitAtCrash;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        struct sigaction previous {};
+        // A handler of the program's own (none so far) stays.
+        if (::sigaction(c.signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_DFL)
+            ::sigaction(c.signal, &action, nullptr);
+    }
+}
+
+void WatchLlvmErrors() {
+    if (AddressSpaceLimit() == 0) return;
+    // LLVM is loaded with the GL driver that uses it, when at all (QMVRUN: while its
+    // QApplication is made).
+    using Handler = void (*)(const char*);
+    using Install = void (*)(Handler);
+    if (auto install = reinterpret_cast<Install>(::dlsym(RTLD_DEFAULT, "LLVMInstallFatalErrorHandler")))
+        install(EndAtLlvmError);
+}
 
 std::optional<std::string> MemoryFailureIn(const QString& note, StartLanguage language) {
     // Qt's plugin loader: "FILE: failed to map to memory: Cannot allocate memory" (the

@@ -21,7 +21,7 @@ bool ScreenCanPaint();
 enum class StartLanguage { German, English };
 
 // Called before the QApplication is made. First FitMallocToAddressLimit,
-// FitOpenMpToAddressLimit and WatchLibraryNotes; then true when a display of the window
+// FitOpenMpToAddressLimit, WatchLibraryNotes and NameLimitAtCrashes; then true when a display of the window
 // system Qt will take (-platform, else QT_QPA_PLATFORM, else Wayland in a
 // Wayland session, then X) answers; other platforms (offscreen, vnc ...) are
 // left to Qt. Else one line on stderr naming the program, each display and the
@@ -76,6 +76,18 @@ std::optional<std::string> MemoryFailureIn(const QString& note, StartLanguage la
 // EndForMissingMemory does. Every message is written as before.
 void WatchLibraryNotes(const char* program, StartLanguage language);
 
+// Under a limit of the address space, a crash (SIGSEGV, SIGBUS, SIGABRT, SIGILL,
+// SIGFPE, SIGTRAP: a library that did not check memory it could not get) ends the
+// program as before, after one line naming the signal and the limit
+// ("QMVRUN: vom Signal SIGSEGV beendet; der Adressraum ist auf N KiB begrenzt
+// (ulimit -v)"). In DisplayReachable.
+void NameLimitAtCrashes(const char* program, StartLanguage language);
+// Under such a limit, LLVM's error for memory it cannot get (Mesa's software
+// renderer compiles with LLVM; "Unable to allocate section memory!", which
+// aborted) ends the program as EndForMissingMemory does; any other error of
+// LLVM ends it as before. In PrepareProgramStart, once the GL driver is loaded.
+void WatchLlvmErrors();
+
 // Under a limit of the address space OpenMP (FluidSynth loads a sound font's
 // samples in parallel) runs its parallel parts on the calling thread alone: each
 // of its threads would reserve a stack of the stack limit (mostly 8 MiB), and a
@@ -92,7 +104,7 @@ void StartDrawingThreads();
 
 // UseRegularFilesOnly (platform/fs: a device, FIFO or socket in a file's place
 // is refused and never waited on), EndDisplayStart, WatchThreadStarts,
-// StartDrawingThreads, IgnoreFileSizeSignal,
+// WatchLlvmErrors, StartDrawingThreads, IgnoreFileSizeSignal,
 // PassActivationToModalWindows, ShowTextsAsTheyStand, then the screen check: on
 // a screen that cannot be painted, one line on stderr naming the program, and
 // false (the program exits with kExitScreenUnusable).

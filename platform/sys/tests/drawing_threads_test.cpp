@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -212,6 +214,39 @@ TEST_F(DrawingThreads, QtNotesOfMissingMemoryEndTheProgram) {
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "QWidget::paintEngine: Should no longer be called");
+}
+
+// Under a limit a crash still ends the program by its signal, after one line
+// naming the signal and the limit; without a limit nothing is added.
+TEST_F(DrawingThreads, CrashUnderALimitNamesTheSignalAndTheLimit) {
+    const struct {
+        StartLanguage language;
+        int signal;
+        const char* line;
+    } cases[] = {
+        {StartLanguage::German, SIGSEGV,
+         "Test: vom Signal SIGSEGV beendet; der Adressraum ist auf [0-9]+ KiB begrenzt \\(ulimit -v\\)\n"},
+        {StartLanguage::English, SIGABRT,
+         "Test: ended by the signal SIGABRT; the address space is limited to [0-9]+ KiB \\(ulimit -v\\)\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                LimitAddressSpaceGenerously();
+                NameLimitAtCrashes("Test", c.language);
+                ::raise(c.signal);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(c.signal), c.line);
+    }
+    EXPECT_EXIT(
+        {
+            NameLimitAtCrashes("Test", StartLanguage::German);
+            std::fputs("no limit\n", stderr);
+            ::raise(SIGSEGV);
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "no limit\n$");
 }
 
 }  // namespace
