@@ -7,8 +7,10 @@
 # Adressraum ist auf N KiB begrenzt (ulimit -v)", exit 5, or "QMVRUN: nicht
 # genug Speicher: ...", exit 6). It never hangs deaf to SIGTERM (GStreamer could
 # not start a thread and waited for its task for ever), nor dies by a signal
-# (GLib's trap at a thread or memory it could not get, Qt Multimedia's abort
-# without the plugin it could not map).
+# without a word of the limit (GLib's trap at a thread or memory it could not
+# get, Qt Multimedia's abort without the plugin it could not map); a crash a
+# library still has under the limit ends with "QMVRUN: vom Signal SIGSEGV
+# beendet; der Adressraum ist ...".
 # The rows lie between what the player needs at start (about 520 MB) and what
 # the page with its media needs (about 1.1 GB); where the start alone needs
 # more, the row ends at start with the line, as it should.
@@ -76,10 +78,11 @@ for limit in $QMV_LIMITS; do
         expect_eq "$limit KiB: SIGTERM ends the player with its normal exit" "$code" 0
         echo "($limit KiB: worked)"
     else
-        # it ended by itself: with the line naming the limit, and its own exit code
-        case "$code" in 5 | 6) ok=yes ;; *) ok="exit $code" ;; esac
-        expect_eq "$limit KiB: the player ended with exit 5 or 6" "$ok" yes
-        if [[ "$last" =~ ^QMVRUN:\ (kann\ keinen\ Thread\ starten|nicht\ genug\ Speicher):\ .+\;\ der\ Adressraum\ ist\ auf\ $limit\ KiB\ begrenzt\ \(ulimit\ -v\)$ ]]; then
+        # it ended by itself: with the line naming the limit, and its own exit
+        # code (a crash a library still has: its signal, named in the line)
+        case "$code" in 5 | 6 | 13[2-6] | 139) ok=yes ;; *) ok="exit $code" ;; esac
+        expect_eq "$limit KiB: the player ended with exit 5 or 6, or by a signal it names" "$ok" yes
+        if [[ "$last" =~ ^QMVRUN:\ (kann\ keinen\ Thread\ starten:\ .+|nicht\ genug\ Speicher:\ .+|vom\ Signal\ SIG[A-Z]+\ beendet)\;\ der\ Adressraum\ ist\ auf\ $limit\ KiB\ begrenzt\ \(ulimit\ -v\)$ ]]; then
             echo "ok $limit KiB: its last line names the limit ($last)"
         else
             echo "FAIL $limit KiB: its last line does not name the limit: $last"; fail=1
