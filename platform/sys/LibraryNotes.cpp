@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -67,6 +69,24 @@ void EndAtLlvmError(const char* reason) {
     // Any other as LLVM itself ends.
     std::fprintf(stderr, "LLVM ERROR: %s\n", reason ? reason : "");
     std::fflush(stderr);
+    std::abort();
+}
+
+// An exception nobody caught: std::bad_alloc (Qt throws it where it could not
+// allocate, also in its drawing of a video frame) is memory that could not be had.
+std::terminate_handler previousTerminate = nullptr;
+
+void EndAtUncaughtException() {
+    if (const std::exception_ptr caught = std::current_exception()) {
+        try {
+            std::rethrow_exception(caught);
+        } catch (const std::bad_alloc& e) {
+            const LibraryWatch& watch = LibraryWatched();
+            EndForMissingMemory(watch.program.c_str(), watch.language, e.what());
+        } catch (...) {
+        }
+    }
+    if (previousTerminate) previousTerminate();
     std::abort();
 }
 
@@ -142,6 +162,7 @@ void WatchLibraryNotes(const char* program, StartLanguage language) {
     // Once per process (GLib takes one writer); messages GLib passes to its default
     // handler come here too.
     g_log_set_writer_func(WriteGLibLog, nullptr, nullptr);
+    previousTerminate = std::set_terminate(EndAtUncaughtException);
 }
 
 void FitOpenMpToAddressLimit() {

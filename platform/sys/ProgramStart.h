@@ -73,7 +73,9 @@ std::optional<std::string> MemoryFailureIn(const QString& note, StartLanguage la
 // ("Error creating thread: CAUSE"; GStreamer then waits for ever for the task it
 // was to run) ends the program as EndForMissingThread does, memory g_malloc cannot
 // get ("failed to allocate N bytes", which GLib would end with a trap) as
-// EndForMissingMemory does. Every message is written as before.
+// EndForMissingMemory does. Every message is written as before. So does a
+// std::bad_alloc nobody caught (Qt throws it where it could not allocate), which
+// would end the program by abort.
 void WatchLibraryNotes(const char* program, StartLanguage language);
 
 // Under a limit of the address space, a crash (SIGSEGV, SIGBUS, SIGABRT, SIGILL,

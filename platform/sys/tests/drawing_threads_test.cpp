@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
+#include <stdexcept>
+#include <thread>
 #include <string>
 
 #include <QImage>
@@ -170,6 +173,26 @@ TEST_F(DrawingThreads, GLibLogOfMissingThreadsAndMemoryEndsTheProgram) {
             ::testing::ExitedWithCode(c.exit), c.line)
             << c.message;
     }
+}
+
+// A std::bad_alloc nobody catches ends the program with the memory line; any
+// other exception ends it as before.
+TEST_F(DrawingThreads, UncaughtBadAllocEndsTheProgramWithTheMemoryLine) {
+    EXPECT_EXIT(
+        {
+            WatchLibraryNotes("Test", StartLanguage::German);
+            LimitAddressSpaceGenerously();
+            // escaping a thread's function: std::terminate
+            std::thread([] { throw std::bad_alloc(); }).join();
+        },
+        ::testing::ExitedWithCode(kExitNoMemory),
+        "Test: nicht genug Speicher: std::bad_alloc; der Adressraum ist auf [0-9]+ KiB begrenzt \\(ulimit -v\\)\n");
+    EXPECT_EXIT(
+        {
+            WatchLibraryNotes("Test", StartLanguage::German);
+            std::thread([] { throw std::runtime_error("anders"); }).join();
+        },
+        ::testing::KilledBySignal(SIGABRT), "anders");
 }
 
 // Qt's notes of memory it could not get: a plugin it cannot map, and under a
