@@ -208,6 +208,8 @@ StartHold& Hold() {
 void HoldNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     StartHold& hold = Hold();
     if (IsThreadStartFailure(text)) EndForThreadStartFailure(hold.program.c_str(), hold.language, text);
+    if (const auto cause = MemoryFailureIn(text, hold.language))
+        EndForMissingMemory(hold.program.c_str(), hold.language, *cause);
     if (type == QtFatalMsg) {
         std::fprintf(stderr, "%s: %s: %s: %s%s\n", hold.program.c_str(), WordsOf(hold.language).cannotReach,
                      hold.displays.c_str(), WordsOf(hold.language).qtFailed, AddressLimitNote(hold.language).c_str());
@@ -222,6 +224,9 @@ void HoldNotes(QtMsgType type, const QMessageLogContext& context, const QString&
 
 bool DisplayReachable(const char* program, int argc, char** argv, StartLanguage language) {
     FitMallocToAddressLimit();
+    FitOpenMpToAddressLimit();
+    WatchLibraryNotes(program, language);
+    NameLimitAtCrashes(program, language);
     const Words& w = WordsOf(language);
     const char* displayArgument = nullptr;
     const std::vector<std::string> platforms = PlatformsQtTries(argc, argv, &displayArgument);

@@ -25,13 +25,6 @@ constexpr int kArenasUnderLimit = 2;
 // dozen KiB; the system's default, the stack limit, is mostly 8 MiB).
 constexpr unsigned kPoolStackUnderLimit = 1u << 20;
 
-// The limit of the address space in bytes, 0 when there is none.
-unsigned long long AddressSpaceLimit() {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
-    return limit.rlim_cur;
-}
-
 struct ThreadWatch {
     std::string program;
     StartLanguage language = StartLanguage::German;
@@ -46,10 +39,18 @@ ThreadWatch& Watch() {
 
 void WatchNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (IsThreadStartFailure(text)) EndForThreadStartFailure(Watch().program.c_str(), Watch().language, text);
+    if (const auto cause = MemoryFailureIn(text, Watch().language))
+        EndForMissingMemory(Watch().program.c_str(), Watch().language, *cause);
     if (Watch().previous) Watch().previous(type, context, text);
 }
 
 }  // namespace
+
+unsigned long long AddressSpaceLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+    return limit.rlim_cur;
+}
 
 std::string AddressLimitNote(StartLanguage language) {
     const unsigned long long limit = AddressSpaceLimit();
@@ -70,13 +71,24 @@ void EndForThreadStartFailure(const char* program, StartLanguage language, const
     std::string cause = note.toStdString();
     const qsizetype open = note.lastIndexOf(QLatin1Char('('));
     if (open >= 0 && note.endsWith(QLatin1Char(')'))) cause = note.mid(open + 1, note.size() - open - 2).toStdString();
+    EndForMissingThread(program, language, cause);
+}
+
+void EndForMissingThread(const char* program, StartLanguage language, const std::string& cause) {
     const bool english = language == StartLanguage::English;
-    cause += AddressLimitNote(language);
-    std::fprintf(stderr, english ? "%s: cannot start a thread: %s\n" : "%s: kann keinen Thread starten: %s\n", program,
-                 cause.c_str());
+    std::fprintf(stderr, english ? "%s: cannot start a thread: %s%s\n" : "%s: kann keinen Thread starten: %s%s\n", program,
+                 cause.c_str(), AddressLimitNote(language).c_str());
     std::fflush(stderr);
     // No exit handlers: a part the thread pool lost would hold its teardown for ever.
     std::_Exit(kExitNoThreads);
+}
+
+void EndForMissingMemory(const char* program, StartLanguage language, const std::string& cause) {
+    const bool english = language == StartLanguage::English;
+    std::fprintf(stderr, english ? "%s: out of memory: %s%s\n" : "%s: nicht genug Speicher: %s%s\n", program,
+                 cause.c_str(), AddressLimitNote(language).c_str());
+    std::fflush(stderr);
+    std::_Exit(kExitNoMemory);
 }
 
 void WatchThreadStarts(const char* program, StartLanguage language) {

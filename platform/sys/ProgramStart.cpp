@@ -26,6 +26,7 @@ bool PrepareProgramStart(const char* program, StartLanguage language) {
     UseRegularFilesOnly();
     EndDisplayStart();
     WatchThreadStarts(program, language);
+    WatchLlvmErrors();
     StartDrawingThreads();
     IgnoreFileSizeSignal();
     PassActivationToModalWindows();

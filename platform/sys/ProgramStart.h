@@ -1,6 +1,7 @@
 #pragma once
 // What every program does first: before its QApplication is made (the display)
 // and right after.
+#include <optional>
 #include <string>
 
 class QString;
@@ -19,7 +20,8 @@ bool ScreenCanPaint();
 // The language of the start-up lines: the program's own.
 enum class StartLanguage { German, English };
 
-// Called before the QApplication is made. First FitMallocToAddressLimit; then true when a display of the window
+// Called before the QApplication is made. First FitMallocToAddressLimit,
+// FitOpenMpToAddressLimit, WatchLibraryNotes and NameLimitAtCrashes; then true when a display of the window
 // system Qt will take (-platform, else QT_QPA_PLATFORM, else Wayland in a
 // Wayland session, then X) answers; other platforms (offscreen, vnc ...) are
 // left to Qt. Else one line on stderr naming the program, each display and the
@@ -32,6 +34,9 @@ bool DisplayReachable(const char* program, int argc, char** argv,
 
 // Qt's notes held since DisplayReachable are passed on; a fault of Qt is Qt's own again.
 void EndDisplayStart();
+
+// The limit of the address space (ulimit -v) in bytes, 0 when there is none.
+unsigned long long AddressSpaceLimit();
 
 // "; der Adressraum ist auf N KiB begrenzt (ulimit -v)" (English: "; the address
 // space is limited to N KiB (ulimit -v)") under such a limit, else empty: the
@@ -51,6 +56,45 @@ void FitMallocToAddressLimit();
 // one, and the process ends at once with kExitNoThreads.
 bool IsThreadStartFailure(const QString& note);
 [[noreturn]] void EndForThreadStartFailure(const char* program, StartLanguage language, const QString& note);
+// The same line for a cause in the system's words ("Resource temporarily unavailable").
+[[noreturn]] void EndForMissingThread(const char* program, StartLanguage language, const std::string& cause);
+
+// Memory Qt could not get, from its note, as the line names it: a plugin it
+// could not map for lack of memory (the note as it stands), and, under a limit of
+// the address space, a window painted without the picture Qt keeps for it
+// (whose memory it could not get: the window would stay black).
+std::optional<std::string> MemoryFailureIn(const QString& note, StartLanguage language);
+// One line on stderr, "PROGRAM: nicht genug Speicher: CAUSE" with the limit of the
+// address space when there is one, and the process ends at once with kExitNoMemory.
+[[noreturn]] void EndForMissingMemory(const char* program, StartLanguage language, const std::string& cause);
+
+// From DisplayReachable on, GLib's log (GStreamer's and GLib's own messages, also
+// from their threads) is watched as Qt's notes are: a thread GLib cannot start
+// ("Error creating thread: CAUSE"; GStreamer then waits for ever for the task it
+// was to run) ends the program as EndForMissingThread does, memory g_malloc cannot
+// get ("failed to allocate N bytes", which GLib would end with a trap) as
+// EndForMissingMemory does. Every message is written as before. So does a
+// std::bad_alloc nobody caught (Qt throws it where it could not allocate), which
+// would end the program by abort.
+void WatchLibraryNotes(const char* program, StartLanguage language);
+
+// Under a limit of the address space, a crash (SIGSEGV, SIGBUS, SIGABRT, SIGILL,
+// SIGFPE, SIGTRAP: a library that did not check memory it could not get) ends the
+// program as before, after one line naming the signal and the limit
+// ("QMVRUN: vom Signal SIGSEGV beendet; der Adressraum ist auf N KiB begrenzt
+// (ulimit -v)"). In DisplayReachable.
+void NameLimitAtCrashes(const char* program, StartLanguage language);
+// Under such a limit, LLVM's error for memory it cannot get (Mesa's software
+// renderer compiles with LLVM; "Unable to allocate section memory!", which
+// aborted) ends the program as EndForMissingMemory does; any other error of
+// LLVM ends it as before. In PrepareProgramStart, once the GL driver is loaded.
+void WatchLlvmErrors();
+
+// Under a limit of the address space OpenMP (FluidSynth loads a sound font's
+// samples in parallel) runs its parallel parts on the calling thread alone: each
+// of its threads would reserve a stack of the stack limit (mostly 8 MiB), and a
+// thread it cannot start ends the process at once (exit 1). First in DisplayReachable.
+void FitOpenMpToAddressLimit();
 // Watches Qt's notes for it from now on (DisplayReachable's hold watches before).
 void WatchThreadStarts(const char* program, StartLanguage language);
 
@@ -62,7 +106,7 @@ void StartDrawingThreads();
 
 // UseRegularFilesOnly (platform/fs: a device, FIFO or socket in a file's place
 // is refused and never waited on), EndDisplayStart, WatchThreadStarts,
-// StartDrawingThreads, IgnoreFileSizeSignal,
+// WatchLlvmErrors, StartDrawingThreads, IgnoreFileSizeSignal,
 // PassActivationToModalWindows, ShowTextsAsTheyStand, then the screen check: on
 // a screen that cannot be painted, one line on stderr naming the program, and
 // false (the program exits with kExitScreenUnusable).
@@ -71,5 +115,6 @@ bool PrepareProgramStart(const char* program, StartLanguage language = StartLang
 inline constexpr int kExitScreenUnusable = 3;
 inline constexpr int kExitNoDisplay = 4;
 inline constexpr int kExitNoThreads = 5;
+inline constexpr int kExitNoMemory = 6;
 
 }  // namespace plat

@@ -1,14 +1,23 @@
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <new>
+#include <stdexcept>
+#include <thread>
 #include <string>
 
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QThread>
+#include <QWidget>
 
 #include "sys/ProgramStart.h"
 
@@ -43,6 +52,13 @@ bool DrawLargeGradientAndScaling(QImage& target, const QImage& source) {
     p.drawImage(QRect(0, 0, target.width() - 24, target.height() - 24), source);
     p.end();
     return filled && target.pixelColor(500, 500) == QColor(Qt::red);
+}
+
+// A limit far above what is used: the lines name it.
+void LimitAddressSpaceGenerously() {
+    const rlim_t cap = AddressSpaceInUse() + (1ull << 30);
+    const rlimit limit{cap, cap};
+    ::setrlimit(RLIMIT_AS, &limit);
 }
 
 class DrawingThreads : public ::testing::Test {
@@ -95,6 +111,165 @@ TEST_F(DrawingThreads, ThreadThatCannotStartEndsTheProgramWithOneLine) {
             },
             ::testing::ExitedWithCode(kExitNoThreads), c.line);
     }
+}
+
+// A thread GLib cannot start (g_thread_new ends the program with a trap) ends it
+// with the one line instead.
+TEST_F(DrawingThreads, ThreadGLibCannotStartEndsTheProgramWithOneLine) {
+    EXPECT_EXIT(
+        {
+            WatchLibraryNotes("Test", StartLanguage::German);
+            LimitAddressSpaceToWhatIsUsed();
+            g_thread_unref(g_thread_new("worker", [](gpointer) -> gpointer { return nullptr; }, nullptr));
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(kExitNoThreads),
+        "Test: kann keinen Thread starten: [^;\n]+; der Adressraum ist auf [0-9]+ KiB begrenzt \\(ulimit -v\\)\n");
+}
+
+// What the libraries write to GLib's log: a thread or memory they could not get
+// ends the program with one line naming it and the limit; anything else is
+// written as before and the program goes on.
+TEST_F(DrawingThreads, GLibLogOfMissingThreadsAndMemoryEndsTheProgram) {
+    const struct {
+        StartLanguage language;
+        const char* domain;
+        GLogLevelFlags level;
+        const char* message;
+        int exit;
+        const char* line;
+    } cases[] = {
+        // GStreamer's task pool, whose task then never runs
+        {StartLanguage::German, "GStreamer", G_LOG_LEVEL_WARNING,
+         "failed to create thread: Error creating thread: Resource temporarily unavailable", kExitNoThreads,
+         "Test: kann keinen Thread starten: Resource temporarily unavailable; der Adressraum ist auf [0-9]+ KiB "
+         "begrenzt \\(ulimit -v\\)\n"},
+        {StartLanguage::English, "GStreamer", G_LOG_LEVEL_WARNING,
+         "failed to create thread: Error creating thread: Resource temporarily unavailable", kExitNoThreads,
+         "Test: cannot start a thread: Resource temporarily unavailable; the address space is limited to [0-9]+ KiB "
+         "\\(ulimit -v\\)\n"},
+        // g_malloc
+        {StartLanguage::German, "GLib", G_LOG_LEVEL_ERROR, "../../../glib/gmem.c:136: failed to allocate 28951 bytes",
+         kExitNoMemory,
+         "Test: nicht genug Speicher: failed to allocate 28951 bytes; der Adressraum ist auf [0-9]+ KiB begrenzt "
+         "\\(ulimit -v\\)\n"},
+        {StartLanguage::English, "GLib", G_LOG_LEVEL_ERROR, "../../../glib/gmem.c:136: failed to allocate 28951 bytes",
+         kExitNoMemory,
+         "Test: out of memory: failed to allocate 28951 bytes; the address space is limited to [0-9]+ KiB "
+         "\\(ulimit -v\\)\n"},
+        // an ordinary warning, and a failed allocation that is only a warning, stay as they were
+        {StartLanguage::German, "GStreamer", G_LOG_LEVEL_WARNING, "pad not linked", 0, "GStreamer-WARNING.*pad not linked"},
+        {StartLanguage::German, "Gst", G_LOG_LEVEL_WARNING, "failed to allocate 4 bytes of a pool", 0,
+         "Gst-WARNING.*failed to allocate 4 bytes of a pool"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                WatchLibraryNotes("Test", c.language);
+                LimitAddressSpaceGenerously();
+                g_log(c.domain, c.level, "%s", c.message);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(c.exit), c.line)
+            << c.message;
+    }
+}
+
+// A std::bad_alloc nobody catches ends the program with the memory line; any
+// other exception ends it as before.
+TEST_F(DrawingThreads, UncaughtBadAllocEndsTheProgramWithTheMemoryLine) {
+    EXPECT_EXIT(
+        {
+            WatchLibraryNotes("Test", StartLanguage::German);
+            LimitAddressSpaceGenerously();
+            // escaping a thread's function: std::terminate
+            std::thread([] { throw std::bad_alloc(); }).join();
+        },
+        ::testing::ExitedWithCode(kExitNoMemory),
+        "Test: nicht genug Speicher: std::bad_alloc; der Adressraum ist auf [0-9]+ KiB begrenzt \\(ulimit -v\\)\n");
+    EXPECT_EXIT(
+        {
+            WatchLibraryNotes("Test", StartLanguage::German);
+            std::thread([] { throw std::runtime_error("anders"); }).join();
+        },
+        ::testing::KilledBySignal(SIGABRT), "anders");
+}
+
+// Qt's notes of memory it could not get: a plugin it cannot map, and under a
+// limit a window painted without its picture (here: painted outside its paint
+// event, which gives the same note); without a limit that note stays a note.
+TEST_F(DrawingThreads, QtNotesOfMissingMemoryEndTheProgram) {
+    const std::string noMemory = std::strerror(ENOMEM);
+    EXPECT_EXIT(
+        {
+            WatchThreadStarts("Test", StartLanguage::German);
+            qWarning("/usr/lib/plugins/libqgif.so: failed to map to memory: %s", noMemory.c_str());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(kExitNoMemory),
+        "Test: nicht genug Speicher: /usr/lib/plugins/libqgif.so: failed to map to memory: " + noMemory + "\n");
+    EXPECT_EXIT(
+        {
+            WatchThreadStarts("Test", StartLanguage::English);
+            qWarning("/usr/lib/plugins/libqgif.so: failed to map to memory: No such device");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "failed to map to memory: No such device");
+    const auto paintOutside = [] {
+        QWidget widget;
+        widget.resize(20, 20);
+        QPainter painter(&widget);
+    };
+    EXPECT_EXIT(
+        {
+            WatchThreadStarts("Test", StartLanguage::English);
+            LimitAddressSpaceGenerously();
+            paintOutside();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(kExitNoMemory),
+        "Test: out of memory: no memory for the picture of a window; the address space is limited to [0-9]+ KiB "
+        "\\(ulimit -v\\)\n");
+    EXPECT_EXIT(
+        {
+            WatchThreadStarts("Test", StartLanguage::English);
+            paintOutside();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "QWidget::paintEngine: Should no longer be called");
+}
+
+// Under a limit a crash still ends the program by its signal, after one line
+// naming the signal and the limit; without a limit nothing is added.
+TEST_F(DrawingThreads, CrashUnderALimitNamesTheSignalAndTheLimit) {
+    const struct {
+        StartLanguage language;
+        int signal;
+        const char* line;
+    } cases[] = {
+        {StartLanguage::German, SIGSEGV,
+         "Test: vom Signal SIGSEGV beendet; der Adressraum ist auf [0-9]+ KiB begrenzt \\(ulimit -v\\)\n"},
+        {StartLanguage::English, SIGABRT,
+         "Test: ended by the signal SIGABRT; the address space is limited to [0-9]+ KiB \\(ulimit -v\\)\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                LimitAddressSpaceGenerously();
+                NameLimitAtCrashes("Test", c.language);
+                ::raise(c.signal);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(c.signal), c.line);
+    }
+    EXPECT_EXIT(
+        {
+            NameLimitAtCrashes("Test", StartLanguage::German);
+            std::fputs("no limit\n", stderr);
+            ::raise(SIGSEGV);
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "no limit\n$");
 }
 
 }  // namespace
