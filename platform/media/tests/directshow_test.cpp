@@ -267,7 +267,7 @@ TEST(DirectShow, SoundOnlyFilesPlayThroughTheWaveOutLayer) {
 // load every time, as sound through the wave-out shim, for a sink that plays
 // nowhere and for one that records; a film keeps its picture.
 TEST(DirectShow, SoundOnlyFilesLoadWithoutAnAudioOutput) {
-    const auto dir = testenv::MakeDir("dxs_busy");
+    const auto dir = testenv::MakeDir("dxs_no_output");
     const auto clip = MakeClip(dir);
     ASSERT_FALSE(clip.empty()) << "ffmpeg failed";
     for (const char* name : {"klang.flac", "klang.ogg"}) {
