@@ -117,6 +117,7 @@ public:
         if (surface_) surface_->setVisible(on && player_.hasVideo());
     }
     bool HasVideo() const { return player_.hasVideo(); }
+    bool HasAudioOutput() const { return audio_ != nullptr; }
     const FileHandle& Source() const { return source_; }
     void Start() override {
         if (player_.mediaStatus() == QMediaPlayer::EndOfMedia) player_.setPosition(0);
@@ -342,13 +343,21 @@ public:
             e->medium = std::make_unique<SoundMedium>(MakePcmBackend(std::move(*pcm)), std::move(ended));
         } else {
             auto v = std::make_unique<VideoMedium>(e->window.data(), ended);
-            if (!v->Load(OpenNativeFile(native, NativeAccess{}))) return 0;
-            // Sound without a picture goes through the wave-out shim too.
+            const bool loaded = v->Load(OpenNativeFile(native, NativeAccess{}));
+            if (!v->Source()) return 0;
+            // Sound without a picture goes through the wave-out shim too. Without an
+            // audio output the player links no sink to a sound track, and a file that
+            // holds nothing else ends in a stream error ("not-linked") at its load or
+            // right after it, whichever the player's thread reports first: Qt's
+            // decoder tells whether it is sound.
             std::optional<WavData> decoded;
-            if (!v->HasVideo() && (decoded = DecodeWithQt(v->Source())))
+            if (!v->HasVideo() && (loaded || !v->HasAudioOutput())) decoded = DecodeWithQt(v->Source());
+            if (decoded)
                 e->medium = std::make_unique<SoundMedium>(MakePcmBackend(std::move(*decoded)), std::move(ended));
-            else
+            else if (loaded)
                 e->medium = std::move(v);
+            else
+                return 0;
         }
         e->medium->SetRect(e->rect);
         e->medium->Show(show != 0);

@@ -260,6 +260,52 @@ TEST(DirectShow, SoundOnlyFilesPlayThroughTheWaveOutLayer) {
     unsetenv("QMV_AUDIO");
 }
 
+// Without an audio output the media player links no sink to a sound track:
+// a file that holds nothing else ends in a stream error at its load or right
+// after it, in whichever order the player's threads report them (a busy
+// machine; Qt's event loop without GLib hands them over together). Such files
+// load every time, as sound through the wave-out shim, for a sink that plays
+// nowhere and for one that records; a film keeps its picture.
+TEST(DirectShow, SoundOnlyFilesLoadWithoutAnAudioOutput) {
+    const auto dir = testenv::MakeDir("dxs_no_output");
+    const auto clip = MakeClip(dir);
+    ASSERT_FALSE(clip.empty()) << "ffmpeg failed";
+    for (const char* name : {"klang.flac", "klang.ogg"}) {
+        QProcess p;
+        p.setWorkingDirectory(QString::fromStdString(dir.string()));
+        p.start("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=660:duration=0.8", name});
+        ASSERT_TRUE(testenv::WaitFinished(p, 60000) && p.exitCode() == 0) << "ffmpeg failed: " << name;
+    }
+    struct Case { const char* file; const char* sink; bool film; double ms; };
+    const Case cases[] = {
+        {"klang.flac", "null", false, 800}, {"klang.flac", "file", false, 800},
+        {"klang.ogg", "null", false, 800},  {"klang.ogg", "file", false, 800},
+        {"clip.avi", "null", true, 2000},
+    };
+    DXS_SetUserMessage(1025);
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.file) + " to " + c.sink;
+        const auto out = dir / (std::string(c.file) + ".out.wav");
+        std::filesystem::remove(out);
+        setenv("QMV_AUDIO", std::string(c.sink) == "file" ? ("file:" + out.string()).c_str() : "null", 1);
+        EndCounter win;
+        const int32_t id = DXS_AddEle(&win);
+        ASSERT_NE(DXS_Load(id, ToWindowsPath(dir / c.file).c_str(), &win, 0), 0) << what;
+        int32_t w = 0, h = 0;
+        EXPECT_EQ(DXS_GetVideoSize(id, &w, &h), c.film ? 1 : 0) << what;
+        EXPECT_NEAR(DXS_GetPlayTime(id), c.ms, c.ms * 0.05) << what;
+        DXS_StartEle(id);
+        EXPECT_TRUE(WaitReal([&] { return win.ends > 0; }, 3000 + int(c.ms))) << "the end message of " << what;
+        DXS_DeleteEle(id);
+        if (std::string(c.sink) == "file") {
+            const auto [ms, peak] = Recorded(out);
+            EXPECT_NEAR(double(ms), c.ms, c.ms * 0.05) << what;
+            EXPECT_GT(peak, 4000) << what;
+        }
+    }
+    unsetenv("QMV_AUDIO");
+}
+
 // A folder whose name holds bytes that are no UTF-8: a film and a sound file
 // decoded by Qt load from it as from any other.
 TEST(DirectShow, FilesInAFolderOfOtherBytesLoad) {
