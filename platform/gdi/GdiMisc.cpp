@@ -147,10 +147,7 @@ QImage LoadBitmapResource(int id) {
 }
 
 QImage MapBitmapColors(const QImage& src, std::span<const TColorMap> map) {
-    // The conversion shares an RGB32 source's pixels; without room for our own
-    // copy the mapped bitmap cannot be made.
     QImage out = src.convertToFormat(QImage::Format_RGB32);
-    if (!OwnPixels(out)) return {};
     for (int y = 0; y < out.height(); ++y) {
         auto* line = reinterpret_cast<uint32_t*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {

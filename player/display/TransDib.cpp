@@ -34,7 +34,6 @@ std::unique_ptr<plat::TDib> CopyOf(const plat::TDib& dib) {
 // Key pixels white, the rest black (mask) or key pixels black, the rest kept (picture).
 QImage KeyedCopy(const QImage& pic, plat::COLORREF key, bool mask) {
     QImage out = pic.convertToFormat(QImage::Format_RGB32);
-    if (!plat::OwnPixels(out)) return {};  // no room for the copy
     const bool keyUsable = key <= 0xFFFFFF;
     const uint32_t keyRgb = (uint32_t(plat::GetRValue(key)) << 16) | (uint32_t(plat::GetGValue(key)) << 8) |
                             plat::GetBValue(key);
@@ -131,11 +130,8 @@ void TTransDib::Draw(const plat::TRect& dest, const TObjectDrawInfo& info, int f
         // Same as swapping the colour table to white/black and back, without touching it.
         const QImage pic = plat::DibToImage(*Source);
         if (pic.isNull()) return;
-        // Both copies or neither: a mask alone would leave a black hole.
-        const QImage mask = KeyedCopy(pic, KeyColor, true), keyed = KeyedCopy(pic, KeyColor, false);
-        if (mask.isNull() || keyed.isNull()) return;
-        stretch(mask, plat::SRCAND);
-        stretch(keyed, plat::SRCPAINT);
+        stretch(KeyedCopy(pic, KeyColor, true), plat::SRCAND);
+        stretch(KeyedCopy(pic, KeyColor, false), plat::SRCPAINT);
         return;
     }
     if (Mask) stretch(plat::DibToImage(*Mask), plat::SRCAND);

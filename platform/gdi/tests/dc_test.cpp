@@ -1,18 +1,14 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QFontInfo>
 #include <QImage>
 #include <QPrinter>
 
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "AddressRoom.h"
 #include "gdi/Gdi.h"
 
 using namespace plat;
@@ -33,35 +29,6 @@ QImage Strip() {
     img.setPixel(2, 0, qRgb(0, 0, 255));
     img.setPixel(3, 0, qRgb(255, 255, 255));
     return img;
-}
-
-// Runs check in a child process whose address space is capped at what it
-// maps now plus room bytes, as `ulimit -v` does; what failed (the child's
-// report, or the signal it died of), empty when everything held.
-std::string WithRoomOf(unsigned long long room, const std::function<std::string()>& check) {
-    int fds[2];
-    if (pipe(fds) != 0) return "no pipe";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        unsigned long long inUse = 0;
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("VmSize:", 0) == 0) inUse = std::stoull(line.substr(7)) * 1024;
-        const rlimit cap{rlim_t(inUse + room), rlim_t(inUse + room)};
-        const std::string failed = inUse && setrlimit(RLIMIT_AS, &cap) == 0 ? check() : "no cap";
-        if (!failed.empty() && write(fds[1], failed.data(), failed.size()) < 0) _exit(2);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string report;
-    char buf[256];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) return "no child";
-    if (WIFSIGNALED(status)) report += " died of signal " + std::to_string(WTERMSIG(status));
-    return report;
 }
 
 // A picture of 16 MiB, more than the 8 MiB left to the children below.
@@ -320,7 +287,7 @@ TEST(BackBuffer, WidgetShowsAndKeepsItsBuffer) {
 
 // Without room for the copy a drawing needs (pixels shared with another
 // image, a conversion to 32 bits), the DC is null and draws nothing, the
-// images stay as they were, and a colour mapping gives a null bitmap.
+// images stay as they were.
 TEST(NoRoom, DrawingThatNeedsACopySkipsAndKeepsTheImage) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "a sanitized build reserves more address space than any cap allows";
@@ -366,15 +333,8 @@ TEST(NoRoom, DrawingThatNeedsACopySkipsAndKeepsTheImage) {
              return std::string(dc.IsNull() ? "" : " not null;") +
                     (intact(indexed, qRgb(0, 0, 255)) ? "" : " image changed;");
          }},
-        {"a colour mapping of shared pixels",
-         [&] {
-             const TColorMap map[] = {{RGB(255, 0, 0), RGB(0, 255, 0)}};
-             const QImage mapped = MapBitmapColors(red, map);
-             return std::string(mapped.isNull() ? "" : " not null;") +
-                    (intact(red, qRgb(255, 0, 0)) ? "" : " source changed;");
-         }},
     };
-    for (const Case& c : cases) EXPECT_EQ(WithRoomOf(kRoom, c.check), "") << c.name;
+    for (const Case& c : cases) EXPECT_EQ(testenv::WithAddressRoom(kRoom, c.check), "") << c.name;
     // With room the same drawing is done.
     QImage shared = red;
     {
