@@ -4,8 +4,11 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include <string>
+
 #include "gdi/Gdi.h"
 #include "sys/Clock.h"
+#include "sys/Trace.h"
 
 namespace {
 
@@ -108,6 +111,9 @@ uint32_t TTransition::Begin(int effect, int32_t durationMs) {
     effect_ = std::make_unique<TTransitionEffect>(effect, area_, seeded_ ? seed_ : uint32_t(plat::GetTickCount()));
     step_ = 0;
     interval_ = TransitionInterval(durationMs, effect_->Steps());
+    if (plat::TraceOn())
+        plat::Trace("transition effect=" + std::to_string(effect_->Number()) +
+                    (usable_ ? " steps=" + std::to_string(effect_->Steps()) : std::string(" skipped: no room")));
     if (!usable_) {
         running_ = false;
     } else if (callerDriven_) {
