@@ -17,11 +17,15 @@ inline uint32_t ToPixel(COLORREF c) {
 }
 inline COLORREF FromPixel(uint32_t p) { return RGB(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)); }
 
-// Images we draw on directly hold 32-bit pixels with the colour in the low 24 bits.
-void Normalise(QImage& img) {
-    if (img.isNull()) return;
-    if (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32)
-        img = img.convertToFormat(QImage::Format_RGB32);
+// Images we draw on directly hold 32-bit pixels with the colour in the low 24
+// bits. False, the image unchanged, when there is no room for the conversion.
+bool Normalise(QImage& img) {
+    if (img.isNull()) return false;
+    if (img.format() == QImage::Format_RGB32 || img.format() == QImage::Format_ARGB32) return true;
+    QImage converted = img.convertToFormat(QImage::Format_RGB32);
+    if (converted.isNull()) return false;
+    img = std::move(converted);
+    return true;
 }
 
 }  // namespace
@@ -48,6 +52,15 @@ COLORREF GetSysColor(int index) {
 
 // ---- Back buffer ----
 
+bool OwnPixels(QImage& image) {
+    if (image.isNull()) return false;
+    if (image.isDetached()) return true;
+    QImage own = image.copy();
+    if (own.isNull()) return false;
+    image = std::move(own);
+    return true;
+}
+
 TBackBuffer::TBackBuffer(QWidget* owner) : owner_(owner) {}
 
 void TBackBuffer::Resize(int width, int height, COLORREF fill) {
@@ -55,6 +68,7 @@ void TBackBuffer::Resize(int width, int height, COLORREF fill) {
     height = std::max(height, 0);
     if (width == image_.width() && height == image_.height() && !image_.isNull()) return;
     QImage next(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    if (next.isNull()) return;
     next.fill(ToQColor(fill));
     if (!image_.isNull()) {
         QPainter p(&next);
@@ -135,9 +149,15 @@ bool ClipSegment(TPoint& a, TPoint& b, const QRect& box, int margin) {
 
 }  // namespace
 
-TDC::TDC(TBackBuffer& buffer) : buffer_(&buffer), image_(&buffer.Image()) { Normalise(*image_); }
+TDC::TDC(TBackBuffer& buffer) : buffer_(&buffer), image_(&buffer.Image()) { Attach(buffer.Image()); }
 
-TDC::TDC(QImage& image) : image_(&image) { Normalise(*image_); }
+TDC::TDC(QImage& image) : image_(&image) { Attach(image); }
+
+void TDC::Attach(QImage& image) {
+    // Pixels are written straight into the image, so they must be 32-bit and
+    // its own; without them the DC is null and the image stays as it was.
+    if (!Normalise(image) || !OwnPixels(image)) image_ = &none_;
+}
 
 TDC::~TDC() { Flush(); }
 

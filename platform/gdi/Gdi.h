@@ -78,6 +78,12 @@ inline COLORREF FromQColor(const QColor& c) { return RGB(uint8_t(c.red()), uint8
 inline QRect ToQRect(const TRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 inline TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
+// Gives an image pixels of its own, copying them first when it shares them
+// with another image (as writing through scanLine() or bits() would, which
+// yields null when the copy fails). False, the image unchanged, for a null
+// image or when there is no room for the copy.
+bool OwnPixels(QImage& image);
+
 // ---- Back buffer ----
 // Owns the persistent image behind one widget. The widget's paint event calls
 // Paint(); drawing elsewhere goes through a TDC on this buffer.
@@ -88,7 +94,7 @@ public:
     QImage& Image() { return image_; }
     const QImage& Image() const { return image_; }
     // Grows or shrinks the image keeping the old pixels at the top left;
-    // uncovered pixels get fill.
+    // uncovered pixels get fill. Without room for the new image the old one stays.
     void Resize(int width, int height, COLORREF fill = RGB(255, 255, 255));
     // Schedules a repaint of the owner for this rectangle (no-op without owner).
     void Invalidate(const QRect& r);
@@ -123,6 +129,9 @@ private:
 // classic pen/brush/text state. Pixel operations end the painter first, so
 // painter drawing and direct pixel access may be mixed freely. Destruction
 // (or Flush) ends the painter and schedules the window's repaint.
+// A DC whose image cannot be drawn on (a null image, or no room to make its
+// pixels its own or 32-bit) is null: it draws nothing and leaves the image as
+// it was, as a DC without a bitmap.
 class TDC {
 public:
     explicit TDC(TBackBuffer& buffer);  // window DC
@@ -136,6 +145,7 @@ public:
     int Width() const { return image_->width(); }
     int Height() const { return image_->height(); }
     TBackBuffer* Buffer() const { return buffer_; }
+    bool IsNull() const { return image_->isNull(); }
 
     // The painter, begun on first use with the current state applied.
     QPainter& Painter();
@@ -197,8 +207,11 @@ private:
     bool InClip(int x, int y) const;
     void PutLinePixel(int x, int y);
 
+    void Attach(QImage& image);
+
     TBackBuffer* buffer_ = nullptr;
     QImage* image_;
+    QImage none_;  // what a null DC points at
     std::unique_ptr<QPainter> painter_;
     QRect dirty_;
     COLORREF pen_ = RGB(0, 0, 0);

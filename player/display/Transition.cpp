@@ -4,8 +4,11 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include <string>
+
 #include "gdi/Gdi.h"
 #include "sys/Clock.h"
+#include "sys/Trace.h"
 
 namespace {
 
@@ -15,6 +18,7 @@ constexpr int kTransitionTimerId = 1234;
 
 QImage CaptureWindowArea(QWidget* owner, const QRect& area) {
     QImage out(std::max(1, area.width()), std::max(1, area.height()), QImage::Format_RGB32);
+    if (out.isNull()) return out;
     out.fill(Qt::black);
     if (!owner || area.isEmpty()) return out;
     auto* buffered = dynamic_cast<plat::TBufferedWidget*>(owner);
@@ -66,8 +70,17 @@ bool TTransitionOverlay::eventFilter(QObject* watched, QEvent* e) {
 TTransition::TTransition(QWidget* owner, const plat::TRect& area, bool callerDriven)
     : owner_(owner), area_(area), callerDriven_(callerDriven) {
     capture_ = CaptureWindowArea(owner, plat::ToQRect(area));
-    screen_ = capture_;
-    if (owner && !area.IsEmpty()) overlay_ = new TTransitionOverlay(owner, plat::ToQRect(area), capture_);
+    // The steps draw on a picture of their own; without room for it (or for
+    // the capture) there is no transition and the new page shows at once.
+    QImage picture = capture_.copy();
+    if (capture_.isNull() || picture.isNull()) {
+        usable_ = false;
+        return;
+    }
+    if (owner && !area.IsEmpty())
+        overlay_ = new TTransitionOverlay(owner, plat::ToQRect(area), std::move(picture));
+    else
+        screen_ = std::move(picture);
 }
 
 TTransition::~TTransition() {
@@ -98,7 +111,12 @@ uint32_t TTransition::Begin(int effect, int32_t durationMs) {
     effect_ = std::make_unique<TTransitionEffect>(effect, area_, seeded_ ? seed_ : uint32_t(plat::GetTickCount()));
     step_ = 0;
     interval_ = TransitionInterval(durationMs, effect_->Steps());
-    if (callerDriven_) {
+    if (plat::TraceOn())
+        plat::Trace("transition effect=" + std::to_string(effect_->Number()) +
+                    (usable_ ? " steps=" + std::to_string(effect_->Steps()) : std::string(" skipped: no room")));
+    if (!usable_) {
+        running_ = false;
+    } else if (callerDriven_) {
         running_ = true;
     } else {
         if (!timer_) timer_ = std::make_unique<plat::Timer>([this] { Timer(kTransitionTimerId); });
@@ -118,6 +136,13 @@ void TTransition::Step() {
     QRect touched;
     {
         plat::TDC dc(Surface());
+        if (dc.IsNull()) {
+            // Nothing to draw on: the transition ends here.
+            usable_ = false;
+            Stop();
+            stepAllowed_ = true;
+            return;
+        }
         for (const TTransShape& shape : effect_->Shapes(step_)) {
             Paint(dc, shape);
             touched |= plat::ToQRect(shape.Rect.Intersect(area_)).translated(-area_.left, -area_.top);

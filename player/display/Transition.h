@@ -47,7 +47,8 @@ public:
     TTransition& operator=(const TTransition&) = delete;
 
     // Both answer the step interval (ms). Start paints black, StartRestoring
-    // brings back the captured picture.
+    // brings back the captured picture. A transition that is not usable does
+    // not start (Running stays false).
     uint32_t Start(int effect, int32_t durationMs);
     uint32_t StartRestoring(int effect, int32_t durationMs);
     // One step when id is 1234 or the transition is caller-driven.
@@ -55,6 +56,9 @@ public:
     void Step();
     void Stop();
 
+    // False when the transition's pictures could not be made (no room): it
+    // then never runs.
+    bool Usable() const { return usable_; }
     bool Running() const { return running_; }
     uint32_t Interval() const { return interval_; }
     int StepNumber() const { return step_; }
@@ -78,6 +82,7 @@ private:
     bool callerDriven_;
     bool stepAllowed_ = true;
     bool running_ = false;
+    bool usable_ = true;
     bool blackout_ = true;
     int step_ = 0;
     uint32_t interval_ = kTransMinInterval;

@@ -5,8 +5,10 @@
 #include <QPrinter>
 
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "AddressRoom.h"
 #include "gdi/Gdi.h"
 
 using namespace plat;
@@ -28,6 +30,10 @@ QImage Strip() {
     img.setPixel(3, 0, qRgb(255, 255, 255));
     return img;
 }
+
+// A picture of 16 MiB, more than the 8 MiB left to the children below.
+constexpr int kBigSide = 2048;
+constexpr unsigned long long kRoom = 8ull << 20;
 
 }  // namespace
 
@@ -277,6 +283,82 @@ TEST(BackBuffer, WidgetShowsAndKeepsItsBuffer) {
     w.resize(20, 10);
     TDC dc(w.Buffer());
     EXPECT_EQ(dc.GetPixel(2, 2), RGB(255, 0, 0)) << "a shrink keeps the pixels";
+}
+
+// Without room for the copy a drawing needs (pixels shared with another
+// image, a conversion to 32 bits), the DC is null and draws nothing, the
+// images stay as they were.
+TEST(NoRoom, DrawingThatNeedsACopySkipsAndKeepsTheImage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitized build reserves more address space than any cap allows";
+#endif
+    const QImage red = Solid(kBigSide, kBigSide, RGB(255, 0, 0));
+    QImage indexed(kBigSide * 2, kBigSide * 2, QImage::Format_Indexed8);  // 16 MiB; 64 MiB as 32 bits
+    indexed.setColorTable({qRgb(0, 0, 255)});
+    indexed.fill(0);
+    auto intact = [](const QImage& img, QRgb c) { return !img.isNull() && img.pixel(0, 0) == c && img.pixel(7, 3) == c; };
+    struct Case {
+        const char* name;
+        std::function<std::string()> check;
+    } cases[] = {
+        {"a DC on shared pixels",
+         [&] {
+             QImage shared = red;
+             TDC dc(shared);
+             dc.FillRect({0, 0, 8, 8}, RGB(0, 0, 0));
+             dc.SetPixel(7, 3, RGB(0, 0, 0));
+             dc.InvertRect({0, 0, 8, 8});
+             dc.MoveTo(0, 3);
+             dc.LineTo(8, 3);
+             BitBlt(dc, 0, 0, 8, 8, &red, 0, 0, NOTSRCCOPY);
+             std::string failed;
+             if (!dc.IsNull()) failed += " not null;";
+             if (dc.GetPixel(0, 0) != CLR_INVALID) failed += " a pixel read;";
+             if (!intact(shared, qRgb(255, 0, 0)) || !intact(red, qRgb(255, 0, 0))) failed += " image changed;";
+             return failed;
+         }},
+        {"a DC on a window's shared back buffer",
+         [&] {
+             TBackBuffer buffer;
+             buffer.Image() = red;
+             TDC dc(buffer);
+             dc.FillRect({0, 0, 8, 8}, RGB(0, 0, 0));
+             return std::string(dc.IsNull() ? "" : " not null;") +
+                    (intact(buffer.Image(), qRgb(255, 0, 0)) ? "" : " buffer changed;");
+         }},
+        {"a DC on an indexed image without room for 32 bits",
+         [&] {
+             TDC dc(indexed);
+             dc.FillRect({0, 0, 8, 8}, RGB(0, 0, 0));
+             return std::string(dc.IsNull() ? "" : " not null;") +
+                    (intact(indexed, qRgb(0, 0, 255)) ? "" : " image changed;");
+         }},
+    };
+    for (const Case& c : cases) EXPECT_EQ(testenv::WithAddressRoom(kRoom, c.check), "") << c.name;
+    // With room the same drawing is done.
+    QImage shared = red;
+    {
+        TDC dc(shared);
+        EXPECT_FALSE(dc.IsNull());
+        dc.FillRect({0, 0, 8, 8}, RGB(0, 0, 0));
+    }
+    EXPECT_EQ(shared.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(red.pixel(0, 0), qRgb(255, 0, 0));
+}
+
+// A back buffer that cannot grow (a size no image can have) keeps its
+// picture; a DC on a null image draws nothing.
+TEST(NoRoom, BackBufferKeepsItsPictureWhenTheNewOneCannotBeMade) {
+    TBackBuffer buffer;
+    buffer.Resize(20, 10, RGB(0, 255, 0));
+    buffer.Resize(70000000, 2);
+    EXPECT_EQ(buffer.Image().size(), QSize(20, 10));
+    EXPECT_EQ(buffer.Image().pixel(5, 5), qRgb(0, 255, 0));
+    QImage none;
+    TDC dc(none);
+    EXPECT_TRUE(dc.IsNull());
+    dc.FillRect({0, 0, 8, 8}, RGB(0, 0, 0));
+    EXPECT_EQ(dc.GetPixel(0, 0), CLR_INVALID);
 }
 
 TEST(Printer, OneInstance) { EXPECT_EQ(ThePrinter(), ThePrinter()); }

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <set>
+#include <string>
+
+#include "AddressRoom.h"
 
 #include "display/Transition.h"
 #include "display/TransitionEffects.h"
@@ -249,6 +252,41 @@ TEST(Transition, CirclesGrowInEveryCellThenTheAreaGoesBlack) {
     while (t.Running()) t.Timer(0);
     EXPECT_EQ(Pixel(t.Screen(), 14, 14), 0u);
     EXPECT_EQ(Pixel(t.Screen(), 39, 19), 0u);
+}
+
+// Without room for its pictures a transition does not start (the caller then
+// shows the new page at once) and leaves no overlay: the capture of an area no
+// image can hold, and the steps' own copy of a 16 MiB capture with 8 MiB left.
+TEST(Transition, WithoutRoomForItsPicturesItDoesNotStart) {
+    auto refused = [](QWidget* owner, const plat::TRect& area) -> std::string {
+        std::string failed;
+        TTransition t(owner, area, true);
+        if (t.Usable()) failed += " usable;";
+        t.Start(17, 0);
+        if (t.Running()) failed += " running;";
+        t.Timer(0);
+        t.Timer(0);
+        if (t.StepNumber() != 0) failed += " stepped;";
+        if (owner && owner->findChild<QWidget*>("TransitionOverlay")) failed += " overlay;";
+        return failed;
+    };
+    Window w;
+    EXPECT_EQ(refused(&w.widget, {0, 0, 70000000, 2}), "") << "an area too large for an image";
+#if !defined(__SANITIZE_ADDRESS__)
+    plat::TBufferedWidget big;
+    big.resize(2048, 2048);
+    big.Buffer().Resize(2048, 2048);
+    for (QWidget* owner : {static_cast<QWidget*>(&big), static_cast<QWidget*>(nullptr)}) {
+        EXPECT_EQ(testenv::WithAddressRoom(24ull << 20, [&] { return refused(owner, {0, 0, 2048, 2048}); }), "")
+            << (owner ? "a window's area" : "an area without a window") << " with room for the capture only";
+    }
+    // With room the same transition runs.
+    TTransition t(&big, {0, 0, 2048, 2048}, true);
+    t.Start(17, 0);
+    t.Timer(0);
+    EXPECT_TRUE(t.Running());
+    EXPECT_EQ(t.StepNumber(), 1);
+#endif
 }
 
 TEST(Transition, RestartBeginsAgainFromStepZero) {
