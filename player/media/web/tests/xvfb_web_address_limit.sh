@@ -6,7 +6,9 @@
 # page ("Die Seite konnte nicht geladen werden.", the address and the cause
 # with the limit) and standard error has one line naming the page, the cause
 # and the limit; an engine that can show the page under the limit passes too.
-# Then "Inhalt" leaves the page and Esc ends the player with 0.
+# Then "Inhalt" leaves the page and Esc ends the player with 0. Under
+# ulimit -v 300000 the engine's libraries cannot even be mapped: the player
+# runs on without the HTML window's library, and one line says so with the limit.
 # Exits 77 (skipped) when Xvfb or the X tools are missing, and for a sanitized
 # build, which reserves more address space than any limit allows.
 set -u
@@ -16,7 +18,7 @@ source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
 xvfb_setup "$program" "$book"
 if ldd "$program" 2>/dev/null | grep -Eq 'lib(asan|tsan|hwasan)\.so'; then echo "skip: sanitized build"; exit 77; fi
 [ -f "$(dirname "$program")/libqmv_iexp.so" ] || { echo "plugin missing"; exit 1; }
-export QMV_ADDRESS_LIMIT=1600000
+export QMV_ADDRESS_LIMIT=1600000 QMV_SMALL_LIMIT=300000
 # A desktop session has its runtime folder; without one Qt says so on every start.
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -43,6 +45,11 @@ convert "$out/web.png" -crop 300x24+242+266 +repage -colorspace gray -threshold 
     -format "%[fx:int(mean*w*h+0.5)]" info: > "$out/text"
 leave_web && echo left > "$out/left"
 finish $pid "$out/exit"
+# Under a limit too small to map the engine's libraries the library does not load.
+( ulimit -v "$QMV_SMALL_LIMIT" && exec "$program" "$book" ) 2> "$out/err_small" & pid=$!
+to_web
+probe 700 600 > "$out/small_page"
+finish $pid "$out/exit_small"
 echo done > "$out/done"
 INNER
 XVFB_SECONDS=120 xvfb_run_inner done "$program" "$book" "$work" "$(cd "$(dirname "$0")" && pwd)/xvfb_web_nav.sh"
@@ -59,7 +66,11 @@ else
         "$(sed 's/(\(Trace\/breakpoint trap\|Segmentation fault\|Aborted\))/(SIGNAL)/' "$work/err")" \
         "QMVRUN: $page: die Seite konnte nicht geladen werden: der Prozess, der die Seite darstellt, endete (SIGNAL); der Adressraum ist auf $QMV_ADDRESS_LIMIT KiB begrenzt (ulimit -v)"
 fi
+expect_ne "ulimit -v $QMV_SMALL_LIMIT: the web page is reached" "$(cat "$work/small_page" 2>/dev/null)" "#D8E8F0"
+expect_eq "ulimit -v $QMV_SMALL_LIMIT: one line says the HTML window is not available, with the limit" \
+    "$(grep -c "^QMVRUN: das HTML-Fenster ist nicht verfügbar: .*libqmv_iexp.so.*; der Adressraum ist auf $QMV_SMALL_LIMIT KiB begrenzt (ulimit -v)$" "$work/err_small")" 1
+expect_eq "ulimit -v $QMV_SMALL_LIMIT: Esc ends the player with 0" "$(cat "$work/exit_small" 2>/dev/null)" "0"
 expect_eq "Inhalt leaves the web page" "$(cat "$work/left" 2>/dev/null)" "left"
 expect_eq "Esc ends the player with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
-[ $fail -eq 0 ] || { echo "stderr:"; cat "$work/err"; cat "$work/log"; }
+[ $fail -eq 0 ] || { echo "stderr:"; cat "$work/err" "$work/err_small"; cat "$work/log"; }
 exit $fail
