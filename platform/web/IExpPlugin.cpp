@@ -2,9 +2,11 @@
 // window. Home is the first address an element navigated to.
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPointer>
 #include <QPrinter>
@@ -19,6 +21,7 @@
 #include <QWidget>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -279,6 +282,82 @@ constexpr char kShowMessage[] = R"js(
 })
 )js";
 
+// The limit of the address space in KiB, 0 when there is none.
+unsigned long long AddressLimitKiB() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+    return limit.rlim_cur / 1024;
+}
+
+// Why the render process of a load ended, in the system's words: the engine
+// (its pointer cage and allocator pools, some 40 GiB of reserved address space
+// in each render process) cannot start one under a limit of the address space.
+QString RenderEndText(QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+    QString text = QStringLiteral("der Prozess, der die Seite darstellt, endete");
+    if (status == QWebEnginePage::AbnormalTerminationStatus) text += QStringLiteral(" mit dem Code %1").arg(code);
+    else if (code > 0 && code < NSIG) text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(strsignal(code)));
+    if (const unsigned long long kib = AddressLimitKiB())
+        text += QStringLiteral("; der Adressraum ist auf %1 KiB begrenzt (ulimit -v)").arg(kib);
+    return text;
+}
+
+constexpr char kEndedMessage[] = "qmv-render-ended-message";
+// The cause of the render process's end while the page loaded, until a new load.
+constexpr char kEndText[] = "qmv-render-end-text";
+// The last line written to standard error for the view.
+constexpr char kEndLine[] = "qmv-render-end-line";
+// Whether the last load finished and showed its page.
+constexpr char kLoadOk[] = "qmv-load-ok";
+
+// Our message over the view, as the message of a failed load looks: the
+// engine has no render process left to show that one in.
+class EndedMessage : public QLabel {
+public:
+    explicit EndedMessage(QWebEngineView* view) : QLabel(view) {
+        setObjectName(QString::fromLatin1(kEndedMessage));
+        setAutoFillBackground(true);
+        setStyleSheet(QStringLiteral("QLabel{background:#f0f0f0;color:#202020;font:14px sans-serif;padding:16px}"));
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setWordWrap(true);
+        setTextFormat(Qt::RichText);
+        view->installEventFilter(this);
+        setGeometry(view->rect());
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        return false;
+    }
+};
+
+void HideEndedMessage(QWebEngineView* v) {
+    if (auto* m = v->findChild<EndedMessage*>(QString::fromLatin1(kEndedMessage), Qt::FindDirectChildrenOnly)) m->hide();
+}
+
+// A load whose render process ended shows our message with the cause; under
+// a limit of the address space the cause also goes to standard error, once.
+void ShowEndedMessage(QWebEngineView* v) {
+    const QString cause = v->property(kEndText).toString();
+    if (cause.isEmpty()) return;
+    const QUrl url = v->url();
+    const QString where = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
+    auto* m = v->findChild<EndedMessage*>(QString::fromLatin1(kEndedMessage), Qt::FindDirectChildrenOnly);
+    if (!m) m = new EndedMessage(v);
+    QString reason = cause;
+    reason[0] = reason[0].toUpper();
+    m->setText(QStringLiteral("<p><b>Die Seite konnte nicht geladen werden.</b></p><p>%1</p><p>%2.</p>")
+                   .arg(where.toHtmlEscaped(), reason.toHtmlEscaped()));
+    m->setGeometry(v->rect());
+    m->raise();
+    m->show();
+    if (!AddressLimitKiB()) return;
+    const QString line = QStringLiteral("%1: %2: die Seite konnte nicht geladen werden: %3")
+                             .arg(QCoreApplication::applicationName(), where, cause);
+    if (v->property(kEndLine).toString() == line) return;
+    v->setProperty(kEndLine, line);
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 void WatchLoadFailures(QWebEngineView* view) {
     QWebEngineScript hide;
     hide.setName(QStringLiteral("qmv-error-page"));
@@ -320,17 +399,27 @@ IEXP_EXPORT int32_t IEXP_Create(int32_t id, uint32_t, const int32_t*, void* host
     QObject::connect(view, &QWebEngineView::loadStarted, view, [view] {
         view->setProperty(kLoadSerial, view->property(kLoadSerial).toInt() + 1);
         view->setProperty(kLoadFailed, false);
+        view->setProperty(kLoadOk, false);
         view->setProperty(kNavigating, false);
         view->setProperty(kRenderEnded, QVariant());
+        view->setProperty(kEndText, QVariant());
+        HideEndedMessage(view);
     });
     QObject::connect(view->page(), &QWebEnginePage::renderProcessTerminated, view,
                      [view](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
                          view->setProperty(kRenderEnded, RenderEndCause(status, code));
+                         // Ended before its page showed: the window would stay empty.
+                         if (!view->property(kLoadOk).toBool()) {
+                             view->setProperty(kEndText, RenderEndText(status, code));
+                             if (!Loading(view)) ShowEndedMessage(view);
+                         }
                          PrintIfLoaded(view);
                      });
     QObject::connect(view, &QWebEngineView::loadFinished, view, [view](bool ok) {
         view->setProperty(kLoadFailed, !ok);
+        view->setProperty(kLoadOk, ok);
         if (!view->page()->isLoading()) view->setProperty(kNavigating, false);
+        if (!ok) ShowEndedMessage(view);
         PrintIfLoaded(view);
     });
     view->show();

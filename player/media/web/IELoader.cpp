@@ -1,8 +1,13 @@
 #include "IELoader.h"
 
+#include <QCoreApplication>
 #include <QLibrary>
 #include <QLibraryInfo>
 #include <QProcessEnvironment>
+
+#include <sys/resource.h>
+
+#include <cstdio>
 
 #include "fs/FileOps.h"
 #include "web/IExp.h"
@@ -27,7 +32,17 @@ TIE_Dll_Loader::TIE_Dll_Loader(const std::string& programFolder) {
     if (plat::QueryPathNative(file.toStdString(), true).kind != plat::EntryKind::File || !BrowserHelperInstalled())
         return;
     lib_ = std::make_unique<QLibrary>(file);
-    if (!lib_->load()) lib_.reset();
+    if (lib_->load()) return;
+    // Installed but not loadable (the engine's libraries cannot be mapped under
+    // a limit of the address space, say): the HTML windows stay empty, so say why.
+    QString line = QCoreApplication::applicationName() + QStringLiteral(": das HTML-Fenster ist nicht verfügbar: ") +
+                   lib_->errorString();
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        line += QStringLiteral("; der Adressraum ist auf %1 KiB begrenzt (ulimit -v)").arg(limit.rlim_cur / 1024);
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+    lib_.reset();
 }
 
 // The library stays mapped: the browser engine keeps threads of its own until the process ends.
