@@ -36,6 +36,11 @@ export -f client_geometry
 # xvfb_setup PROGRAM [FILE]: exits 77 (skipped) when Xvfb or the X tools are
 # missing, 1 when the program or file is missing; makes $work (removed at exit)
 # and points HOME and the XDG folders into it, with the null sound sink.
+# skip_sanitized PROGRAM: exits 77 for a sanitized build, which reserves more
+# address space than any address-space limit allows.
+skip_sanitized() {
+    if ldd "$1" 2>/dev/null | grep -Eq 'lib(asan|tsan|hwasan)\.so'; then echo "skip: sanitized build"; exit 77; fi
+}
 xvfb_setup() {
     for tool in Xvfb xdotool import convert; do
         command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }

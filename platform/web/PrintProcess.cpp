@@ -17,7 +17,10 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include "web/SanitizerOptions.h"
 #include "web/WebEnv.h"
+
+QMV_WEB_SANITIZER_OPTIONS
 
 namespace {
 

@@ -17,7 +17,7 @@ program="$1"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
 xvfb_setup "$program"
-if ldd "$program" 2>/dev/null | grep -Eq 'lib(asan|tsan|hwasan)\.so'; then echo "skip: sanitized build"; exit 77; fi
+skip_sanitized "$program"
 [ "$(nproc)" -ge 4 ] || { echo "skip: fewer than four processors"; exit 77; }
 command -v python3 >/dev/null 2>&1 || { echo "skip: python3 missing"; exit 77; }
 

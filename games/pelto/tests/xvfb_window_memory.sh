@@ -17,7 +17,7 @@ source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
 xvfb_setup "$en"
 [ -x "$de" ] || { echo "program missing: $de"; exit 1; }
 [ -f "$shim" ] || { echo "library missing: $shim"; exit 1; }
-if ldd "$en" 2>/dev/null | grep -Eq 'lib(asan|tsan|hwasan)\.so'; then echo "skip: sanitized build"; exit 77; fi
+skip_sanitized "$en"
 export QMV_LIMIT=4000000 SHIM="$shim"
 
 cat > "$work/inner.sh" <<'INNER'

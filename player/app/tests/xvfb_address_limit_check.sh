@@ -15,7 +15,7 @@ program="$1"
 book="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program" "$book"
-if ldd "$program" 2>/dev/null | grep -Eq 'lib(asan|tsan|hwasan)\.so'; then echo "skip: sanitized build"; exit 77; fi
+skip_sanitized "$program"
 export QMV_ADDRESS_LIMIT=1600000
 
 cat > "$work/inner.sh" <<'INNER'

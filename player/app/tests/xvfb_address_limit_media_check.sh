@@ -21,7 +21,7 @@ program="$1"
 book="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program" "$book"
-if ldd "$program" 2>/dev/null | grep -Eq 'lib(asan|tsan|hwasan)\.so'; then echo "skip: sanitized build"; exit 77; fi
+skip_sanitized "$program"
 media="$(dirname "$book")"
 for f in medien_film.avi medien_ton.wav medien_lied.mid; do
     [ -f "$media/$f" ] || { echo "skip: demo file $f missing"; exit 77; }

@@ -91,7 +91,10 @@ try: os.close(os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK))
 except OSError: sys.exit(1)' "$film"
 }
 mkfifo "$film.fifo"
-strace -f -qq -o "$out/$5.strace" -P "$film" -e trace=openat -e inject=openat:signal=SIGSTOP:when=1 \
+# The leak check cannot run under a tracer: a sanitized player leaves it out here.
+opts="${ASAN_OPTIONS:-}"
+ldd "$program" 2>/dev/null | grep -q 'libasan\.so' && opts="${opts:+$opts:}detect_leaks=0"
+ASAN_OPTIONS="$opts" strace -f -qq -o "$out/$5.strace" -P "$film" -e trace=openat -e inject=openat:signal=SIGSTOP:when=1 \
     "$program" "$book" 2> "$out/$5.stderr" & pid=$!
 # The first open of the film's name stops the player; the FIFO takes the name; on.
 stopped=""

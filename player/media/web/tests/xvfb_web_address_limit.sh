@@ -16,7 +16,7 @@ program="$1"
 book="$2"
 source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
 xvfb_setup "$program" "$book"
-if ldd "$program" 2>/dev/null | grep -Eq 'lib(asan|tsan|hwasan)\.so'; then echo "skip: sanitized build"; exit 77; fi
+skip_sanitized "$program"
 [ -f "$(dirname "$program")/libqmv_iexp.so" ] || { echo "plugin missing"; exit 1; }
 export QMV_ADDRESS_LIMIT=1600000 QMV_SMALL_LIMIT=300000
 # A desktop session has its runtime folder; without one Qt says so on every start.
