@@ -41,6 +41,16 @@ export -f client_geometry
 skip_sanitized() {
     if ldd "$1" 2>/dev/null | grep -Eq 'lib(asan|tsan|hwasan)\.so'; then echo "skip: sanitized build"; exit 77; fi
 }
+# private_font_cache: the programs run here write fontconfig's caches into the
+# check's folder. A program under an address-space limit can fail to read the
+# fonts and would otherwise store an empty cache for everyone (root writes the
+# system's). Needs $work (xvfb_setup).
+private_font_cache() {
+    mkdir -p "$work/fc-cache"
+    printf '<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n<fontconfig>\n<cachedir>%s</cachedir>\n<include ignore_missing="yes">%s</include>\n</fontconfig>\n' \
+        "$work/fc-cache" "${FONTCONFIG_FILE:-/etc/fonts/fonts.conf}" > "$work/fonts.conf"
+    export FONTCONFIG_FILE="$work/fonts.conf"
+}
 xvfb_setup() {
     for tool in Xvfb xdotool import convert; do
         command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }

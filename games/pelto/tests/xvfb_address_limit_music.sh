@@ -18,6 +18,7 @@ source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
 xvfb_setup "$program"
 skip_sanitized "$program"
+private_font_cache
 [ "$(nproc)" -ge 4 ] || { echo "skip: fewer than four processors"; exit 77; }
 command -v python3 >/dev/null 2>&1 || { echo "skip: python3 missing"; exit 77; }
 

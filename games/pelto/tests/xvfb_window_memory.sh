@@ -18,6 +18,7 @@ xvfb_setup "$en"
 [ -x "$de" ] || { echo "program missing: $de"; exit 1; }
 [ -f "$shim" ] || { echo "library missing: $shim"; exit 1; }
 skip_sanitized "$en"
+private_font_cache
 export QMV_LIMIT=4000000 SHIM="$shim"
 
 cat > "$work/inner.sh" <<'INNER'

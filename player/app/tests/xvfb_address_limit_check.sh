@@ -16,6 +16,7 @@ book="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program" "$book"
 skip_sanitized "$program"
+private_font_cache
 export QMV_ADDRESS_LIMIT=1600000
 
 cat > "$work/inner.sh" <<'INNER'

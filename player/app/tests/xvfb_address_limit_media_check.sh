@@ -22,6 +22,7 @@ book="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program" "$book"
 skip_sanitized "$program"
+private_font_cache
 media="$(dirname "$book")"
 for f in medien_film.avi medien_ton.wav medien_lied.mid; do
     [ -f "$media/$f" ] || { echo "skip: demo file $f missing"; exit 77; }

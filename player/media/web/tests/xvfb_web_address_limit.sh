@@ -17,6 +17,7 @@ book="$2"
 source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
 xvfb_setup "$program" "$book"
 skip_sanitized "$program"
+private_font_cache
 [ -f "$(dirname "$program")/libqmv_iexp.so" ] || { echo "plugin missing"; exit 1; }
 export QMV_ADDRESS_LIMIT=1600000 QMV_SMALL_LIMIT=300000
 # A desktop session has its runtime folder; without one Qt says so on every start.
