@@ -11,6 +11,7 @@ program="$1"
 zqvmake="$2"
 mp3towav="$3"
 source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
+source "$(dirname "$0")/sound_book.sh"
 xvfb_setup "$program"
 command -v ffmpeg >/dev/null 2>&1 || { echo "skip: ffmpeg missing"; exit 77; }
 [ -x "$mp3towav" ] || { echo "mp3towav missing: $mp3towav"; exit 1; }
@@ -30,20 +31,7 @@ done
 [ "$frames" -gt 0 ] || { echo "no MP3 of a suitable length made"; exit 1; }
 padded=$(( (frames + 31) / 32 * 32 * 1152 ))
 
-# Page 1 grey with the MP3 and its button, page 2 blue.
-cat > "$work/ende.json" <<'JSON'
-{"options": {"Title": "Ende", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
- "pages": [
-  {"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xC0C0C0"},
-   "objects": [
-    {"Kind": "DirectShow", "Id": 4, "Rect": [460, 100, 500, 140], "data": {"Flags": "0x3004", "Path": "E:\\ton.mp3"}},
-    {"Kind": "Schalter", "Id": 20, "Rect": [20, 20, 200, 60],
-     "data": {"Caption": "&Spielen", "actions": [
-       {"Code": 0, "TargetId": 4, "WaitForPrevious": 1, "Enabled": true},
-       {"Code": 11, "Param": 2, "WaitForPrevious": 1, "Enabled": true}]}}]},
-  {"PageId": 2, "Name": "Zwei", "background": {"Kind": 2, "Color1": "0xC08040"}, "objects": []}]}
-JSON
-xvfb_book "$zqvmake" ende
+sound_book ende Ende ton.mp3
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash

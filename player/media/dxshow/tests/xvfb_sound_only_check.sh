@@ -9,26 +9,14 @@ set -u
 program="$1"
 zqvmake="$2"
 source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
+source "$(dirname "$0")/sound_book.sh"
 xvfb_setup "$program"
 command -v ffmpeg >/dev/null 2>&1 || { echo "skip: ffmpeg missing"; exit 77; }
 
 ffmpeg -y -loglevel error -f lavfi -i "aevalsrc=0.4*sin(2*PI*660*t):d=0.8:s=44100" -ac 1 -sample_fmt s16 "$work/klang.flac" ||
     { echo "ffmpeg failed"; exit 1; }
 
-# Page 1 grey with the FLAC and its button, page 2 blue.
-cat > "$work/klang.json" <<'JSON'
-{"options": {"Title": "Klang", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
- "pages": [
-  {"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xC0C0C0"},
-   "objects": [
-    {"Kind": "DirectShow", "Id": 4, "Rect": [460, 100, 500, 140], "data": {"Flags": "0x3004", "Path": "E:\\klang.flac"}},
-    {"Kind": "Schalter", "Id": 20, "Rect": [20, 20, 200, 60],
-     "data": {"Caption": "&Spielen", "actions": [
-       {"Code": 0, "TargetId": 4, "WaitForPrevious": 1, "Enabled": true},
-       {"Code": 11, "Param": 2, "WaitForPrevious": 1, "Enabled": true}]}}]},
-  {"PageId": 2, "Name": "Zwei", "background": {"Kind": 2, "Color1": "0xC08040"}, "objects": []}]}
-JSON
-xvfb_book "$zqvmake" klang
+sound_book klang Klang klang.flac
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
