@@ -28,6 +28,15 @@ wait_seconds="$(scaled "${QMV_WAIT_SECONDS:-30}")"
 
 # probe X Y: "#RRGGBB" of one screen pixel.
 probe() { "$py" "$XWAIT" probe "$1" "$2"; }
+# hue "#RRGGBB": red or blue where that channel stands clear of the others, else other.
+hue() {
+    local c=${1#\#}
+    [ ${#c} -eq 6 ] || { echo other; return; }
+    local r=$((16#${c:0:2})) g=$((16#${c:2:2})) b=$((16#${c:4:2}))
+    if (( r > g + 100 && r > b + 100 )); then echo red
+    elif (( b > r + 100 && b > g + 100 )); then echo blue
+    else echo other; fi
+}
 
 # region W H X Y: a hash of a screen rectangle; shown W H X Y HASH ...: until
 # each rectangle shows what its HASH was taken from.

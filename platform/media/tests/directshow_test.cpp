@@ -13,6 +13,7 @@
 #include "RunProgram.h"
 #include "TestEnv.h"
 #include "TimeFactor.h"
+#include "Tone.h"
 #include "fs/Path.h"
 #include "audio/WavFile.h"
 #include "media/DirectShow.h"
@@ -208,17 +209,6 @@ std::pair<int64_t, int> Recorded(const std::filesystem::path& path) {
     for (size_t i = 0; i + 1 < wav->samples.size(); i += 2)
         peak = std::max(peak, std::abs(int(int16_t(wav->samples[i] | wav->samples[i + 1] << 8))));
     return {int64_t(wav->samples.size()) * 1000 / wav->format.BytesPerSecond(), peak};
-}
-
-std::string Tone16(double seconds, uint32_t rate) {
-    std::vector<uint8_t> pcm;
-    for (uint32_t i = 0; i < uint32_t(seconds * rate); ++i) {
-        const auto s = int16_t(std::lround(12000 * std::sin(2 * M_PI * 440.0 * i / rate)));
-        pcm.push_back(uint8_t(s));
-        pcm.push_back(uint8_t(uint16_t(s) >> 8));
-    }
-    const auto wav = BuildWav(WaveFormat{1, rate, 16}, pcm);
-    return std::string(wav.begin(), wav.end());
 }
 
 }  // namespace

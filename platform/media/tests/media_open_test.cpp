@@ -22,6 +22,7 @@
 
 #include "TestEnv.h"
 #include "RunProgram.h"
+#include "Tone.h"
 #include "audio/WavFile.h"
 #include "fs/Path.h"
 #include "media/DirectShow.h"
@@ -121,17 +122,6 @@ bool Ffmpeg(const std::filesystem::path& dir, const QStringList& args) {
     p.setWorkingDirectory(QString::fromStdString(dir.string()));
     p.start("ffmpeg", QStringList{"-y", "-loglevel", "error"} + args);
     return testenv::WaitFinished(p, 60000) && p.exitCode() == 0;
-}
-
-std::string Tone16(double seconds, uint32_t rate) {
-    std::vector<uint8_t> pcm;
-    for (uint32_t i = 0; i < uint32_t(seconds * rate); ++i) {
-        const auto s = int16_t(std::lround(12000 * std::sin(2 * M_PI * 440.0 * i / rate)));
-        pcm.push_back(uint8_t(s));
-        pcm.push_back(uint8_t(uint16_t(s) >> 8));
-    }
-    const auto wav = BuildWav(WaveFormat{1, rate, 16}, pcm);
-    return std::string(wav.begin(), wav.end());
 }
 
 // One note of a quarter at 120 beats a minute: half a second.

@@ -52,14 +52,7 @@ cat > "$work/inner.sh" <<'INNER'
 # inner.sh PROGRAM BOOK OUT pages: 101 page changes, the descriptors on the films counted.
 source "$QMVRUN_INNER" "$@"
 # colour X Y: "red", "blue" or "other" at a pixel (one channel well above both others).
-colour() {
-    local c; c=$(probe "$1" "$2"); c=${c#\#}
-    [ ${#c} -eq 6 ] || { echo other; return; }
-    local r=$((16#${c:0:2})) g=$((16#${c:2:2})) b=$((16#${c:4:2}))
-    if (( r > g + 100 && r > b + 100 )); then echo red
-    elif (( b > r + 100 && b > g + 100 )); then echo blue
-    else echo other; fi
-}
+colour() { hue "$(probe "$1" "$2")"; }
 # until_colour X Y COLOUR: until the pixel shows COLOUR.
 until_colour() {
     local end=$((SECONDS + wait_seconds))

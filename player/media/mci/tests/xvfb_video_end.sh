@@ -40,19 +40,10 @@ cat > "$work/inner.sh" <<'INNER'
 source "$QMVRUN_INNER" "$@"
 # The video's picture at screen (312, 314); the bar's position row from (232, 384),
 # its buttons 16 pixels wide from x 232 on y 410: "to start" at 286, "to end" at 303.
-# colour "#RRGGBB": "red", "blue" or "other" (one channel well above both others).
-colour() {
-    local c=${1#\#}
-    [ ${#c} -eq 6 ] || { echo other; return; }
-    local r=$((16#${c:0:2})) g=$((16#${c:2:2})) b=$((16#${c:4:2}))
-    if (( r > g + 100 && r > b + 100 )); then echo red
-    elif (( b > r + 100 && b > g + 100 )); then echo blue
-    else echo other; fi
-}
 # until_video COLOUR: until the picture shows COLOUR (60 s at most).
 until_video() {
     local end=$((SECONDS + 60))
-    until [ "$(colour "$(probe 312 314)")" = "$1" ]; do
+    until [ "$(hue "$(probe 312 314)")" = "$1" ]; do
         [ $SECONDS -lt $end ] || return 1
         sleep 0.05
     done
@@ -68,7 +59,7 @@ import -window root "$out/start.png"
 # Stopped: the bar's end button.
 xdotool mousemove 303 410 click 1
 until_video red
-colour "$(probe 312 314)" > "$out/stopped"
+hue "$(probe 312 314)" > "$out/stopped"
 bar_settled > "$out/bar_stopped"
 import -window root "$out/stopped.png"
 # Back to the start; played; "Ende" while it plays.
@@ -80,14 +71,14 @@ xdotool key alt+s
 "$py" "$XWAIT" still 60 0 200 14 232 384 "$at_start" >/dev/null
 xdotool key alt+e
 until_video red
-colour "$(probe 312 314)" > "$out/playing"
+hue "$(probe 312 314)" > "$out/playing"
 bar_settled > "$out/bar_playing"
 # Played to its own end.
 xdotool mousemove 286 410 click 1
 until_video blue
 xdotool key alt+s
 until_video red
-colour "$(probe 312 314)" > "$out/ended"
+hue "$(probe 312 314)" > "$out/ended"
 bar_settled > "$out/bar_ended"
 qmvrun_quit $pid "$out/exit"
 INNER
