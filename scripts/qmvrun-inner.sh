@@ -28,8 +28,8 @@ wait_seconds="$(scaled "${QMV_WAIT_SECONDS:-30}")"
 
 # probe X Y: "#RRGGBB" of one screen pixel.
 probe() { "$py" "$XWAIT" probe "$1" "$2"; }
-# hue "#RRGGBB": red or blue where that channel stands clear of the others, else other.
-hue() {
+# red_or_blue "#RRGGBB": red or blue where that channel stands clear of the others, else other.
+red_or_blue() {
     local c=${1#\#}
     [ ${#c} -eq 6 ] || { echo other; return; }
     local r=$((16#${c:0:2})) g=$((16#${c:2:2})) b=$((16#${c:4:2}))

@@ -371,8 +371,9 @@ uint32_t DoPlay(Device& d, Args& a, QObject* target) {
     uint64_t end = length;
     if (to) {
         end = *to;
-    } else if (from && d.format == MciTimeFormat::Tmsf) {
-        // A track position without an end plays that track.
+    } else if (from) {
+        // A disc's play from a position without an end ends with the track it starts in,
+        // in every time format: a paused list entry resumes to its own end, not the disc's.
         const auto tracks = d.backend->Tracks();
         if (!tracks.empty()) {
             const auto& t = tracks[TrackAt(tracks, start)];

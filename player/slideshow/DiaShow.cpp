@@ -41,7 +41,11 @@ bool QuotedPath(const std::string& path, std::string& out) {
     return true;
 }
 
-// For the checks: when a picture starts its page time, and what turned it.
+// For the checks: when a picture starts its page time, what turned it, and when
+// the window first paints it.
+void TracePainted(int index) {
+    if (plat::TraceOn()) plat::Trace("dia painted index=" + std::to_string(index));
+}
 void TraceShown(int index) {
     if (plat::TraceOn()) plat::Trace("dia shown index=" + std::to_string(index));
 }
@@ -292,10 +296,12 @@ void TDiaShowWindow::Invalidate() {
 }
 
 void TDiaShowWindow::paintEvent(QPaintEvent*) {
+    const bool fresh = dirty_;
     if (dirty_ || shown_.size() != size()) {
         shown_ = Render(width(), height());
         dirty_ = false;
     }
     QPainter p(this);
     p.drawImage(0, 0, shown_);
+    if (fresh) TracePainted(currentIndex_);
 }

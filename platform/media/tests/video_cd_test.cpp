@@ -214,6 +214,14 @@ TEST(CdAudioDevice, ImageOfThreeTracks) {
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(notes.flags, std::vector<uintptr_t>{MCI_NOTIFY_SUCCESSFUL});
     EXPECT_EQ(Send("status cd position"), "03:00:00:00");  // the end of track 2
+    // A place in milliseconds without an end, as a resume sends it: the rest of track 2 only.
+    Send("set cd time format milliseconds");
+    Send("play cd from 2400 notify", &notes.target);
+    clock.Advance(1500);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(notes.flags, (std::vector<uintptr_t>{MCI_NOTIFY_SUCCESSFUL, MCI_NOTIFY_SUCCESSFUL}));
+    EXPECT_EQ(Send("status cd position"), "3400");
+    Send("set cd time format tmsf");
     Send("set cd door open");
     EXPECT_EQ(Send("status cd mode"), "not ready");
     Send("set cd door closed");
@@ -221,9 +229,10 @@ TEST(CdAudioDevice, ImageOfThreeTracks) {
     Send("close cd");
     const auto out = ReadWavFile(dir / "out.wav");
     ASSERT_TRUE(out);
-    const std::vector<uint8_t> track2(bin.begin() + 150 * 2352, bin.begin() + 255 * 2352);
-    EXPECT_EQ(out->samples.size(), track2.size());
-    EXPECT_TRUE(out->samples == track2);
+    std::vector<uint8_t> played(bin.begin() + 150 * 2352, bin.begin() + 255 * 2352);
+    played.insert(played.end(), bin.begin() + 180 * 2352, bin.begin() + 255 * 2352);
+    EXPECT_EQ(out->samples.size(), played.size());
+    EXPECT_TRUE(out->samples == played);
     unsetenv("QMV_AUDIO");
     unsetenv("QMV_CDAUDIO");
 }

@@ -42,7 +42,7 @@ hue() {
 source "$QMVRUN_INNER" "$@"
 # The player's own times of the show ($out/dia.trace): "dia shown index=I"
 # when a picture starts its page time, "dia turn by=time|key code=K" when the
-# page time or a key turns it.
+# page time or a key turns it, "dia painted index=I" when the window paints it.
 QMV_TRACE="$out/dia.trace" "$program" "$book" & pid=$!
 win=$(shown_window '^QMV Demo$')
 xdotool windowactivate --sync "$win" 2>/dev/null
@@ -66,33 +66,28 @@ until_rgb() {
     done
     echo none
 }
-# until_traced N REGEX: until the trace holds N lines matching REGEX.
-until_traced() {
-    local end=$((SECONDS + wait_seconds))
-    until [ "$(grep -cE "$2" "$out/dia.trace" 2>/dev/null)" -ge "$1" ]; do
-        [ $SECONDS -lt $end ] || return 1
-        sleep 0.05
-    done
-}
 xdotool key alt+s
 rgb1=$(until_rgb); h1=$(hue "$rgb1"); echo "$rgb1" > "$out/first.rgb"; import -window root "$out/first.png"
 # The blinds run once the page time has turned the picture: screenshots until
-# the second picture shows.
-until_traced 1 ' dia turn by=time$'
+# the player shows the second picture.
+until_traced "$out/dia.trace" ' dia turn by=time$' 1
 for n in $(seq 10 40); do
     import -window root "$out/blinds$n.png"
-    h=$(hue "$(probe 512 384)")
-    [[ $h != other* && $h != "$h1" ]] && break
+    [ "$(traced "$out/dia.trace" ' dia shown ')" -ge 2 ] && break
 done
-# The hues are noted and the keys pressed at once: a screenshot between them
-# would take seconds on a loaded machine.
-rgb2=$(until_rgb "$h1"); h2=$(hue "$rgb2"); echo "$h2" > "$out/second.hue"
+# Enter as soon as the player shows the second picture: a probe between them
+# could take seconds on a loaded machine, past the page time. Each picture after
+# it is probed as soon as the player has painted it ("dia painted index=I"):
+# the third (index 2) after Enter, the second (index 1, painted a second time)
+# after the right click. The second's colour is the one of the three that is
+# neither the first's nor the third's.
+until_traced "$out/dia.trace" ' dia shown ' 2
 xdotool key Return
-hue "$(until_rgb "$h1" "$h2")" > "$out/third.hue"
+until_traced "$out/dia.trace" ' dia painted index=2$' 1
+hue "$(until_rgb)" > "$out/third.hue"
 xdotool mousemove 300 300 click 3
-# Back to the second, polled by one process.
-"$py" "$XWAIT" is "$wait_seconds" 512 384 "$rgb2" >/dev/null
-import -window root "$out/back.png"
+until_traced "$out/dia.trace" ' dia painted index=1$' 2
+hue "$(until_rgb)" > "$out/back.hue"
 xdotool key Escape
 until_is 202 614 "#E0E8F0"; screen_still
 import -window root "$out/after.png"
@@ -111,9 +106,11 @@ count_black() { convert "$1" -crop 400x300+312+234 +repage -fill white +opaque b
 expect_eq "slide-show page shown" "$(pixel "$work/page.png" 202 614)" "224,232,240"
 expect_eq "configuration dialog under its caption" "$(cat "$work/configdialog" 2>/dev/null)" "shown"
 rgb1=$(cat "$work/first.rgb" 2>/dev/null); first=$(hue "$rgb1")
-second=$(cat "$work/second.hue" 2>/dev/null)
 third=$(cat "$work/third.hue" 2>/dev/null)
-back=$(shot_hue "$work/back.png" 512 384)
+back=$(cat "$work/back.hue" 2>/dev/null)
+second=none
+for h in red green blue; do [ "$h" != "$first" ] && [ "$h" != "$third" ] && second=$h; done
+echo "colours: first $first, third $third, back $back; trace: $(grep -E ' dia (shown|painted)' "$work/dia.trace" | paste -sd ';')"
 case "$first" in red|green|blue) echo "ok first picture at the centre ($first)";; *) echo "FAIL first picture: $first"; fail=1;; esac
 expect_eq "show covers the screen" "$(pixel "$work/first.png" 20 400)" "0,0,0"
 # The blinds: a screenshot of the first picture part darkened, part still there.
@@ -129,10 +126,9 @@ for shot in "$work"/blinds*.png; do
 done
 expect_gt "blinds darken the first picture" "$blacks" 3000
 expect_gt "blinds leave lines of the first picture" "$kept" 3000
-case "$second" in red|green|blue) ;; *) second="none";; esac
-[ "$second" != "$first" ] && [ "$second" != none ] && echo "ok second picture after the page time ($second)" || { echo "FAIL second picture: $second after $first"; fail=1; }
 case "$third" in red|green|blue) ;; *) third="none";; esac
-[ "$third" != "$first" ] && [ "$third" != "$second" ] && [ "$third" != none ] && echo "ok Enter turns to the third ($third)" || { echo "FAIL third picture: $third"; fail=1; }
+[ "$third" != "$first" ] && [ "$third" != none ] && echo "ok Enter turns to the third ($third)" || { echo "FAIL third picture: $third"; fail=1; }
+# The second is the colour neither the first nor the third has.
 expect_eq "right click turns back to the second" "$back" "$second"
 # The player's own times: each turn as "BY FROM TO SHOWN-MS TURN-MS", the
 # index shown before and after it, how long the picture before it had shown,

@@ -271,19 +271,30 @@ xdotool key alt+v
 segs cd.wav cd 9 >/dev/null
 segs cd.wav still 1500
 segs cd.wav cd > "$out/cd_jumps"
-# Paused in entry 0, resumed.
-xdotool key alt+c
-segs cd.wav cd 10 >/dev/null
-xdotool key alt+b
-segs cd.wav still 500
-xdotool key alt+e
-segs cd.wav cd 12 >/dev/null
-segs cd.wav still 1500
-segs cd.wav cd > "$out/cd_resumed"
+# cd_pause ENTRY FILE: the list paused once its entry ENTRY sounds, then resumed; FILE gets
+# the sounding segments from the list's start. A pause that lands past the entry on a
+# loaded machine splits no track, and the list is played again (three times at most).
+cd_pause() {
+    local before attempt
+    for attempt in 1 2 3; do
+        before=$(segs cd.wav cd | grep -vc '^gap')
+        xdotool key alt+c
+        segs cd.wav cd $((before + 1 + $1)) >/dev/null
+        xdotool key alt+b
+        segs cd.wav still 500
+        xdotool key alt+e
+        segs cd.wav still 1500
+        segs cd.wav cd | grep -v '^gap' | tail -n +$((before + 1)) > "$out/$2"
+        cut -d' ' -f1 "$out/$2" | uniq -d | grep -q . && return
+    done
+}
+# Paused in entry 0 (the disc's last track), and in entry 1 (track 1, track 2 after it on the disc).
+cd_pause 0 cd_resumed
+cd_pause 1 cd_resumed_inner
 qmvrun_quit $pid "$out/cd_exit"
 echo done > "$out/done"
 INNER
-XVFB_SECONDS=220 xvfb_run_inner done "$program" "$book" "$work"
+XVFB_SECONDS=260 xvfb_run_inner done "$program" "$book" "$work"
 
 expect_gt "video pixels change after the bar's play" \
     "$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 | cut -d' ' -f1)" 500
@@ -349,9 +360,12 @@ expect_eq "stopped, it does not go on" "$(grep -vc '^gap' "$work/cd_repeat")" "5
 expect_eq "to end moves on from entry 0, and from the last entry back to entry 0" \
     "$(tracks cd_jumps 6 9)" "track3 track1 track3 track1 "
 expect_eq "the jumped list ends after its last entry without repeat" "$(grep -vc '^gap' "$work/cd_jumps")" "9"
-expect_eq "a paused CD track goes on where it stopped" "$(tracks cd_resumed 10 12)" "track3 track3 track1 "
 # One track is 44100 frames; the pause keeps its place to a CD sector (588 frames).
-expect_eq "the two parts of the paused track make one track" \
-    "$(grep -v '^gap' "$work/cd_resumed" | sed -n '10,11p' | awk '{s += $3} END {d = s - 44100; print (d <= 588 && d >= -588) ? "one track" : s " frames"}')" "one track"
+one_track() { sed -n "$2,$(($2 + 1))p" "$work/$1" | awk '{s += $3} END {d = s - 44100; print (d <= 588 && d >= -588) ? "one track" : s " frames"}'; }
+expect_eq "a paused CD track goes on where it stopped" "$(tracks cd_resumed 1 9)" "track3 track3 track1 "
+expect_eq "the two parts of the paused track make one track" "$(one_track cd_resumed 1)" "one track"
+expect_eq "a track paused in the list's second entry goes on to its own end, then the list ends" \
+    "$(tracks cd_resumed_inner 1 9)" "track3 track1 track1 "
+expect_eq "the two parts of the second entry make one track" "$(one_track cd_resumed_inner 2)" "one track"
 expect_eq "Esc ends the CD run with 0" "$(cat "$work/cd_exit")" "0"
 exit $fail

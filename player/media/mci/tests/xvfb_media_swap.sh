@@ -52,7 +52,7 @@ cat > "$work/inner.sh" <<'INNER'
 # inner.sh PROGRAM BOOK OUT pages: 101 page changes, the descriptors on the films counted.
 source "$QMVRUN_INNER" "$@"
 # colour X Y: "red", "blue" or "other" at a pixel (one channel well above both others).
-colour() { hue "$(probe "$1" "$2")"; }
+colour() { red_or_blue "$(probe "$1" "$2")"; }
 # until_colour X Y COLOUR: until the pixel shows COLOUR.
 until_colour() {
     local end=$((SECONDS + wait_seconds))

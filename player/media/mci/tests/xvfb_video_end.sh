@@ -43,7 +43,7 @@ source "$QMVRUN_INNER" "$@"
 # until_video COLOUR: until the picture shows COLOUR (60 s at most).
 until_video() {
     local end=$((SECONDS + 60))
-    until [ "$(hue "$(probe 312 314)")" = "$1" ]; do
+    until [ "$(red_or_blue "$(probe 312 314)")" = "$1" ]; do
         [ $SECONDS -lt $end ] || return 1
         sleep 0.05
     done
@@ -59,7 +59,7 @@ import -window root "$out/start.png"
 # Stopped: the bar's end button.
 xdotool mousemove 303 410 click 1
 until_video red
-hue "$(probe 312 314)" > "$out/stopped"
+red_or_blue "$(probe 312 314)" > "$out/stopped"
 bar_settled > "$out/bar_stopped"
 import -window root "$out/stopped.png"
 # Back to the start; played; "Ende" while it plays.
@@ -71,14 +71,14 @@ xdotool key alt+s
 "$py" "$XWAIT" still 60 0 200 14 232 384 "$at_start" >/dev/null
 xdotool key alt+e
 until_video red
-hue "$(probe 312 314)" > "$out/playing"
+red_or_blue "$(probe 312 314)" > "$out/playing"
 bar_settled > "$out/bar_playing"
 # Played to its own end.
 xdotool mousemove 286 410 click 1
 until_video blue
 xdotool key alt+s
 until_video red
-hue "$(probe 312 314)" > "$out/ended"
+red_or_blue "$(probe 312 314)" > "$out/ended"
 bar_settled > "$out/bar_ended"
 qmvrun_quit $pid "$out/exit"
 INNER
