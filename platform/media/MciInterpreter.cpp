@@ -50,6 +50,7 @@ struct Device {
     QPointer<QObject> notifyTarget;
     bool notifyPending = false;
     uint64_t playTo = 0;
+    bool playedToEnd = false;  // playTo is where the last play stopped or will stop; no seek since
 };
 
 std::vector<std::unique_ptr<Device>>& Devices() {
@@ -374,10 +375,16 @@ uint32_t DoPlay(Device& d, Args& a, QObject* target) {
     } else if (from) {
         // A disc's play from a position without an end ends with the track it starts in,
         // in every time format: a paused list entry resumes to its own end, not the disc's.
+        // A place in milliseconds or msf where the last play ended is that play's track's
+        // end, though it is also the next track's start: a pause that comes as a track ends
+        // resumes into nothing rather than into the disc's next track.
         const auto tracks = d.backend->Tracks();
         if (!tracks.empty()) {
             const auto& t = tracks[TrackAt(tracks, start)];
             end = t.startMs + t.lengthMs;
+            if (d.format != MciTimeFormat::Tmsf && d.playedToEnd && start == d.playTo &&
+                CurrentMs(d) == d.playTo)
+                end = start;
         }
     }
     if (start > length || end > length || end < start) return MCIERR_OUTOFRANGE;
@@ -392,6 +399,7 @@ uint32_t DoPlay(Device& d, Args& a, QObject* target) {
     if (a.notify) TakeNotify(d, target);
     else Post(d, MCI_NOTIFY_ABORTED);
     d.playTo = end;
+    d.playedToEnd = true;
     // A play of nothing ends inside Play and leaves the device stopped.
     d.mode = Device::Mode::Playing;
     if (!d.backend->Play(start, end)) {
@@ -430,6 +438,7 @@ uint32_t DoSeek(Device& d, Args& a) {
     if (!a.Done()) return MCIERR_UNRECOGNIZED_KEYWORD;
     StopDevice(d);
     Post(d, MCI_NOTIFY_ABORTED);
+    d.playedToEnd = false;
     return d.backend->Seek(pos) ? 0 : uint32_t{MCIERR_HARDWARE};
 }
 

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -221,6 +222,18 @@ TEST(CdAudioDevice, ImageOfThreeTracks) {
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(notes.flags, (std::vector<uintptr_t>{MCI_NOTIFY_SUCCESSFUL, MCI_NOTIFY_SUCCESSFUL}));
     EXPECT_EQ(Send("status cd position"), "3400");
+    // From where that play ended, the end of track 2 and the start of track 3, as a pause
+    // that came as the track ended resumes: nothing plays. After a seek there, track 3 plays.
+    Send("play cd from 3400 notify", &notes.target);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(notes.flags.size(), 3u);
+    EXPECT_EQ(Send("status cd mode"), "stopped");
+    Send("seek cd to 3400");
+    Send("play cd from 3400 notify", &notes.target);
+    EXPECT_EQ(Send("status cd mode"), "playing");
+    clock.Advance(1500);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(notes.flags, std::vector<uintptr_t>(4, MCI_NOTIFY_SUCCESSFUL));
     Send("set cd time format tmsf");
     Send("set cd door open");
     EXPECT_EQ(Send("status cd mode"), "not ready");
@@ -230,9 +243,14 @@ TEST(CdAudioDevice, ImageOfThreeTracks) {
     const auto out = ReadWavFile(dir / "out.wav");
     ASSERT_TRUE(out);
     std::vector<uint8_t> played(bin.begin() + 150 * 2352, bin.begin() + 255 * 2352);
-    played.insert(played.end(), bin.begin() + 180 * 2352, bin.begin() + 255 * 2352);
-    EXPECT_EQ(out->samples.size(), played.size());
-    EXPECT_TRUE(out->samples == played);
+    played.insert(played.end(), bin.begin() + 180 * 2352, bin.end());
+    // The sink keeps the time between plays as silence; no sector of the disc is silent.
+    std::vector<uint8_t> sounding;
+    for (size_t c = 0; c + 2352 <= out->samples.size(); c += 2352)
+        if (std::any_of(out->samples.begin() + c, out->samples.begin() + c + 2352, [](uint8_t b) { return b != 0; }))
+            sounding.insert(sounding.end(), out->samples.begin() + c, out->samples.begin() + c + 2352);
+    EXPECT_EQ(sounding.size(), played.size());
+    EXPECT_TRUE(sounding == played);
     unsetenv("QMV_AUDIO");
     unsetenv("QMV_CDAUDIO");
 }
