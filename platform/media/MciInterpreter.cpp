@@ -50,7 +50,7 @@ struct Device {
     QPointer<QObject> notifyTarget;
     bool notifyPending = false;
     uint64_t playTo = 0;
-    bool playedToEnd = false;  // playTo is where the last play stopped or will stop; no seek since
+    bool playToStands = false;  // playTo is the last play's end, and no seek came since
 };
 
 std::vector<std::unique_ptr<Device>>& Devices() {
@@ -382,7 +382,7 @@ uint32_t DoPlay(Device& d, Args& a, QObject* target) {
         if (!tracks.empty()) {
             const auto& t = tracks[TrackAt(tracks, start)];
             end = t.startMs + t.lengthMs;
-            if (d.format != MciTimeFormat::Tmsf && d.playedToEnd && start == d.playTo &&
+            if (d.format != MciTimeFormat::Tmsf && d.playToStands && start == d.playTo &&
                 CurrentMs(d) == d.playTo)
                 end = start;
         }
@@ -399,7 +399,7 @@ uint32_t DoPlay(Device& d, Args& a, QObject* target) {
     if (a.notify) TakeNotify(d, target);
     else Post(d, MCI_NOTIFY_ABORTED);
     d.playTo = end;
-    d.playedToEnd = true;
+    d.playToStands = true;
     // A play of nothing ends inside Play and leaves the device stopped.
     d.mode = Device::Mode::Playing;
     if (!d.backend->Play(start, end)) {
@@ -438,7 +438,7 @@ uint32_t DoSeek(Device& d, Args& a) {
     if (!a.Done()) return MCIERR_UNRECOGNIZED_KEYWORD;
     StopDevice(d);
     Post(d, MCI_NOTIFY_ABORTED);
-    d.playedToEnd = false;
+    d.playToStands = false;
     return d.backend->Seek(pos) ? 0 : uint32_t{MCIERR_HARDWARE};
 }
 

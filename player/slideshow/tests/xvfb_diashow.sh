@@ -128,7 +128,11 @@ expect_gt "blinds darken the first picture" "$blacks" 3000
 expect_gt "blinds leave lines of the first picture" "$kept" 3000
 case "$third" in red|green|blue) ;; *) third="none";; esac
 [ "$third" != "$first" ] && [ "$third" != none ] && echo "ok Enter turns to the third ($third)" || { echo "FAIL third picture: $third"; fail=1; }
-# The second is the colour neither the first nor the third has.
+# The second (index 1, seen again after the right click) is the colour neither
+# the first nor the third has.
+case "$back" in red|green|blue) [ "$back" != "$first" ] && echo "ok second picture differs from the first ($back)" ||
+                                  { echo "FAIL second picture: $back, the first's colour"; fail=1; };;
+                *) echo "FAIL second picture: none"; fail=1;; esac
 expect_eq "right click turns back to the second" "$back" "$second"
 # The player's own times: each turn as "BY FROM TO SHOWN-MS TURN-MS", the
 # index shown before and after it, how long the picture before it had shown,
