@@ -166,11 +166,19 @@ to_media
 import -window root -crop 160x90+232+254 +repage "$out/before.png"
 import -window root "$out/before_full.png"
 xdotool mousemove 239 410 click 1
-sleep 1.5
-import -window root -crop 160x90+232+254 +repage "$out/after.png"
-import -window root "$out/bar.png"
-# The three seconds of the video are over: its last frame and the bar's end stay.
-sleep 3
+for i in $(seq 1 $(scaled 30)); do
+    sleep 0.1
+    import -window root -crop 160x90+232+254 +repage "$out/after.png"
+    [ "$(compare -metric AE "$out/before.png" "$out/after.png" null: 2>&1 | cut -d' ' -f1)" -gt 500 ] 2>/dev/null && break
+done
+# The three seconds of the video are over once its sky is yellow and keeps its colour
+# (ten frames a second, each sky another colour): its last frame and the bar's end stay.
+sky=$(probe 382 264)
+for i in $(seq 1 $(scaled 20)); do
+    sleep 0.5
+    last=$sky sky=$(probe 382 264)
+    c=${sky#\#}; [ "$sky" = "$last" ] && [ ${#c} -eq 6 ] && (( 16#${c:0:2} > 16#${c:4:2} + 80 )) && break
+done
 probe 382 264 > "$out/end_sky"
 import -window root "$out/end.png"
 sleep 1
@@ -203,8 +211,8 @@ to_media
 xdotool key alt+t
 sleep 0.7
 probe 700 600 > "$out/during"
-sleep 2.3
-probe 700 600 > "$out/later"
+# The size of the recording once the next page shows: the whole sound is in it.
+until_is 700 600 "#D8E8F0" && stat -c %s "$out/ton.wav" > "$out/later"
 qmvrun_quit $pid
 
 # 3: the MIDI song.
@@ -228,25 +236,32 @@ segs walk.wav ramp > "$out/repeat"
 screen_still
 for n in 3 4 5 6 7 8 9; do "$py" "$XWAIT" region 33 34 $((212 + 60 * (n - 2))) 344 > "$out/symbol$n"; done
 "$py" "$XWAIT" region 33 34 212 544 > "$out/symbol_none"
-# Sound 3 paused once a third of it has played, then resumed.
-xdotool key alt+q
-end=$((SECONDS + wait_seconds))
-until [ "$(segs walk.wav ramp 4 | grep -v '^gap' | sed -n 4p | awk '{print $3 - $2}')" -ge 2400 ] 2>/dev/null; do
-    [ $SECONDS -lt $end ] || break
-    sleep 0.02
+# Sound 3 paused once a third of it has played, then resumed; "resumed" gets the two
+# segments. A pause that lands after the sound's end on a loaded machine splits
+# nothing, and the sound is played again (three times at most).
+for attempt in 1 2 3; do
+    before=$(segs walk.wav ramp | grep -vc '^gap')
+    xdotool key alt+q
+    end=$((SECONDS + wait_seconds))
+    until [ "$(segs walk.wav ramp $((before + 1)) | grep -v '^gap' | sed -n $((before + 1))p | awk '{print $3 - $2}')" -ge 2400 ] 2>/dev/null; do
+        [ $SECONDS -lt $end ] || break
+        sleep 0.02
+    done
+    xdotool key alt+a
+    segs walk.wav still 500
+    xdotool key alt+r
+    segs walk.wav ramp $((before + 2)) >/dev/null
+    segs walk.wav still 1200
+    segs walk.wav ramp | grep -v '^gap' | tail -n +$((before + 1)) > "$out/resumed"
+    [ "$(sed -n 1p "$out/resumed" | cut -d' ' -f3)" != 8000 ] && break
 done
-xdotool key alt+a
-segs walk.wav still 500
-xdotool key alt+r
-segs walk.wav ramp 5 >/dev/null
-segs walk.wav still 1200
-segs walk.wav ramp > "$out/resumed"
 # Sound off: the play is refused and the action waiting for it goes on.
+before=$(segs walk.wav ramp | grep -vc '^gap')
 xdotool key alt+o
 xdotool key alt+w
 until_is 500 600 "#4080C0" && echo next > "$out/off_page"
 segs walk.wav still 1200
-segs walk.wav ramp > "$out/off"
+echo $(( $(segs walk.wav ramp | grep -vc '^gap') - before )) > "$out/off"
 qmvrun_quit $pid "$out/walk_exit"
 
 # 6: CD track lists from the image.
@@ -310,7 +325,7 @@ expect_eq "the MCI box shows for the undecodable video" "$(cat "$work/bad_box" 2
 expect_eq "its page is painted when the box shows" "$(cat "$work/bad_page")" "#4080C0"
 expect_eq "the page takes keys after the box" "$(cat "$work/bad_back")" "#E0E0E0"
 expect_eq "page stays while the sound plays" "$(cat "$work/during")" "#E0E8F0"
-expect_eq "next page after the sound" "$(cat "$work/later")" "#D8E8F0"
+expect_eq "next page after the sound" "$(cat "$work/later" 2>/dev/null)" "$(stat -c %s "$work/ton.wav")"
 media="$(dirname "$book")"
 expect_eq "sound file holds the source samples" "$(python3 - "$media/medien_ton.wav" "$work/ton.wav" <<'PY'
 import sys, wave
@@ -341,7 +356,7 @@ expect_eq "a repeating sound plays whole" "$(sounding repeat 1)" "ramp 0 8000"
 expect_eq "and again from its start" "$(sounding repeat 2)" "ramp 0 8000"
 expect_eq "stopped in its third run, it does not start again" \
     "$(grep -vc '^gap' "$work/repeat") $(sounding repeat 3 | cut -d' ' -f1-2)" "3 ramp 0"
-paused=$(sounding resumed 4); resumed=$(sounding resumed 5)
+paused=$(sed -n 1p "$work/resumed"); resumed=$(sed -n 2p "$work/resumed")
 expect_eq "the paused sound played from its start" "$(echo "$paused" | cut -d' ' -f1-2)" "ramp 0"
 expect_eq "resumed, it goes on to its end" "$(echo "$resumed" | cut -d' ' -f1,3)" "ramp 8000"
 step=$(( $(echo "$resumed" | cut -d' ' -f2) - $(echo "$paused" | cut -d' ' -f3) ))
@@ -350,7 +365,7 @@ step=$(( $(echo "$resumed" | cut -d' ' -f2) - $(echo "$paused" | cut -d' ' -f3) 
 [ "$step" -ge -200 ] && [ "$step" -le 0 ] || echo "paused: $paused; resumed: $resumed"
 expect_eq "resumed where it stopped: nothing skipped, at most 25 ms replayed" "$(( step >= -200 && step <= 0 ))" "1"
 expect_eq "a play refused while the sound is off lets the waiting action go on" "$(cat "$work/off_page" 2>/dev/null)" "next"
-expect_eq "and plays nothing" "$(grep -vc '^gap' "$work/off")" "5"
+expect_eq "and plays nothing" "$(cat "$work/off")" "0"
 expect_eq "Esc ends the walk book with 0" "$(cat "$work/walk_exit")" "0"
 # tracks FILE FROM TO: the tracks of sounding segments FROM to TO, in one line.
 tracks() { grep -v '^gap' "$work/$1" | sed -n "$2,$3p" | cut -d' ' -f1 | tr '\n' ' '; }
