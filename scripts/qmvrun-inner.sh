@@ -26,6 +26,13 @@ XWAIT="${XWAIT:-$(dirname "${BASH_SOURCE[0]}")/xwait.py}"
 py="${XVFB_PY:-python3}"
 wait_seconds="$(scaled "${QMV_WAIT_SECONDS:-30}")"
 
+# threads_of PID FILE: the stacks of a program's threads (gdb, where it is
+# installed and may attach), for the report of a check whose program hangs.
+threads_of() {
+    command -v gdb >/dev/null || return 0
+    timeout 60 gdb -p "$1" -batch -ex "thread apply all bt 30" 2>/dev/null | grep -E '^(Thread|#)' > "$2"
+}
+
 # probe X Y: "#RRGGBB" of one screen pixel.
 probe() { "$py" "$XWAIT" probe "$1" "$2"; }
 # red_or_blue "#RRGGBB": red or blue where that channel stands clear of the others, else other.
