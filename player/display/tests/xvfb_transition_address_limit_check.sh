@@ -43,7 +43,10 @@ for round in 1 2 3; do
     step "objects$round" qmvrun_key_from alt+z 700 600 "#D8E8F0" "#C0C0C0"
 done
 kill -0 $pid 2>/dev/null && echo yes > "$out/alive"
-[ -f "$out/stuck" ] && [ -f "$out/alive" ] && threads_of $pid "$out/stacks"
+if [ -f "$out/stuck" ] && [ -f "$out/alive" ]; then
+    grep -E '^(VmPeak|VmSize|Threads):' /proc/$pid/status > "$out/status" 2>/dev/null
+    threads_of $pid "$out/stacks"
+fi
 kill -TERM $pid 2>/dev/null
 ( sleep "$wait_seconds"; kill -KILL $pid 2>/dev/null ) & guard=$!
 wait $pid; echo $? > "$out/exit"
@@ -67,5 +70,6 @@ expect_eq "each change to Inhalt went through its transition, run or skipped" "$
 expect_eq "the player runs on after the changes" "$(cat "$work/alive" 2>/dev/null)" yes
 expect_eq "SIGTERM ends the player with its normal exit" "$(cat "$work/exit" 2>/dev/null)" 0
 [ $fail = 0 ] || { echo "stderr:"; head -c 3000 "$work/err"; }
-[ $fail = 0 ] || [ ! -s "$work/stacks" ] || { echo "the threads of the stuck player:"; head -c 12000 "$work/stacks"; }
+[ $fail = 0 ] || [ ! -s "$work/status" ] || { echo "the stuck player:"; cat "$work/status"; }
+[ $fail = 0 ] || [ ! -s "$work/stacks" ] || { echo "its threads:"; head -c 12000 "$work/stacks"; }
 exit $fail
