@@ -48,7 +48,8 @@ JSON
 "$zqvmake" "$work/kaputt.json" "$work/kaputt.zqv" || { echo "zqvmake failed"; exit 1; }
 
 # The walk book: sounds of a ramp (8000 Hz mono, sample i = 1000 + 2i) and a CD
-# image of three one-second tracks (a sample of track k lies in [3000k, 3000k + 2000)).
+# image of three two-second tracks (a sample of track k lies in [3000k, 3000k + 2000)); two
+# seconds leave a pause on a loaded machine the time to land in the track it is meant for.
 python3 - "$work" <<'PY'
 import os, struct, sys, wave
 d = sys.argv[1]
@@ -56,13 +57,13 @@ for name in ("ramp.wav", "RAMP2.WAV"):
     w = wave.open(os.path.join(d, name), "wb"); w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000)
     w.writeframes(b"".join(struct.pack("<h", 1000 + 2 * i) for i in range(8000))); w.close()
 open(os.path.join(d, "ramp.xyz"), "wb").write(open(os.path.join(d, "ramp.wav"), "rb").read())
-sectors = 75
+sectors = 150
 with open(os.path.join(d, "disc.bin"), "wb") as f:
     for k in (1, 2, 3):
         f.write(b"".join(struct.pack("<hh", v, v) for v in (3000 * k + 2 * (i % 1000) for i in range(sectors * 588))))
 cue = 'FILE "disc.bin" BINARY\n'
 for k in (1, 2, 3):
-    cue += "  TRACK %02d AUDIO\n    INDEX 01 00:%02d:00\n" % (k, k - 1)
+    cue += "  TRACK %02d AUDIO\n    INDEX 01 00:%02d:00\n" % (k, 2 * (k - 1))
 open(os.path.join(d, "disc.cue"), "w").write(cue)
 PY
 cp "$(dirname "$book")/medien_lied.mid" "$work/lied.MID"
@@ -381,14 +382,14 @@ expect_eq "and plays nothing" "$(cat "$work/off")" "0"
 expect_eq "Esc ends the walk book with 0" "$(cat "$work/walk_exit")" "0"
 # tracks FILE FROM TO: the tracks of sounding segments FROM to TO, in one line.
 tracks() { grep -v '^gap' "$work/$1" | sed -n "$2,$3p" | cut -d' ' -f1 | tr '\n' ' '; }
-expect_eq "a CD list plays its tracks in its order, once" "$(grep -v '^gap' "$work/cd_list" | cut -d' ' -f1,2 | tr '\n' ' ')" "track3 1.0 track1 1.0 "
+expect_eq "a CD list plays its tracks in its order, once" "$(grep -v '^gap' "$work/cd_list" | cut -d' ' -f1,2 | tr '\n' ' ')" "track3 2.0 track1 2.0 "
 expect_eq "a repeating CD list starts again at its first entry" "$(tracks cd_repeat 3 5)" "track2 track3 track2 "
 expect_eq "stopped, it does not go on" "$(grep -vc '^gap' "$work/cd_repeat")" "5"
 expect_eq "to end moves on from entry 0, and from the last entry back to entry 0" \
     "$(tracks cd_jumps 6 9)" "track3 track1 track3 track1 "
 expect_eq "the jumped list ends after its last entry without repeat" "$(grep -vc '^gap' "$work/cd_jumps")" "9"
-# One track is 44100 frames; the pause keeps its place to a CD sector (588 frames).
-one_track() { sed -n "$2,$(($2 + 1))p" "$work/$1" | awk '{s += $3} END {d = s - 44100; print (d <= 588 && d >= -588) ? "one track" : s " frames"}'; }
+# One track is 88200 frames; the pause keeps its place to a CD sector (588 frames).
+one_track() { sed -n "$2,$(($2 + 1))p" "$work/$1" | awk '{s += $3} END {d = s - 88200; print (d <= 588 && d >= -588) ? "one track" : s " frames"}'; }
 expect_eq "a paused CD track goes on where it stopped" "$(tracks cd_resumed 1 9)" "track3 track3 track1 "
 expect_eq "the two parts of the paused track make one track" "$(one_track cd_resumed 1)" "one track"
 expect_eq "a track paused in the list's second entry goes on to its own end, then the list ends" \
