@@ -210,8 +210,14 @@ qmvrun_quit $pid
 QMV_AUDIO="file:$out/ton.wav" "$program" "$book" & pid=$!
 to_media
 xdotool key alt+t
-sleep 0.7
-probe 700 600 > "$out/during"
+# "COLOUR SIZE": the page, then the recording's size, until the next page shows.
+end=$((SECONDS + wait_seconds))
+while [ $SECONDS -lt $end ]; do
+    colour=$(probe 700 600)
+    echo "$colour $(stat -c %s "$out/ton.wav" 2>/dev/null || echo 0)" >> "$out/during"
+    [ "$colour" = "#D8E8F0" ] && break
+    sleep 0.05
+done
 # The size of the recording once the next page shows: the whole sound is in it.
 until_is 700 600 "#D8E8F0" && stat -c %s "$out/ton.wav" > "$out/later"
 qmvrun_quit $pid
@@ -337,7 +343,9 @@ expect_ne "the bar is not back at its start" "$(bar_strip "$work/end.png")" "$(b
 expect_eq "the MCI box shows for the undecodable video" "$(cat "$work/bad_box" 2>/dev/null)" "shown"
 expect_eq "its page is painted when the box shows" "$(cat "$work/bad_page")" "#4080C0"
 expect_eq "the page takes keys after the box" "$(cat "$work/bad_back")" "#E0E0E0"
-expect_eq "page stays while the sound plays" "$(cat "$work/during")" "#E0E8F0"
+# Looks after the sound began and before the recording was whole: the sound still played.
+expect_eq "page stays while the sound plays" \
+    "$(awk -v whole="$(stat -c %s "$work/ton.wav")" '$2 > 44 && $2 < whole {print $1}' "$work/during" 2>/dev/null | sort -u | tr '\n' ' ')" "#E0E8F0 "
 expect_eq "next page after the sound" "$(cat "$work/later" 2>/dev/null)" "$(stat -c %s "$work/ton.wav")"
 media="$(dirname "$book")"
 expect_eq "sound file holds the source samples" "$(python3 - "$media/medien_ton.wav" "$work/ton.wav" <<'PY'
