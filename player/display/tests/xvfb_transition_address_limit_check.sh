@@ -53,7 +53,8 @@ wait $pid; echo $? > "$out/exit"
 kill $guard 2>/dev/null
 touch "$out/done"
 INNER
-xvfb_run_inner done "$program" "$book" "$work"
+# Room for the stacks of a stuck player beside its two waits.
+XVFB_SECONDS=150 xvfb_run_inner done "$program" "$book" "$work"
 
 if [ -f "$work/nostart" ] && [ "$(cat "$work/nostart")" -lt 128 ]; then
     echo "skip: the player does not start under ulimit -v $QMV_ADDRESS_LIMIT (exit $(cat "$work/nostart")):"
