@@ -152,11 +152,13 @@ box() {
         sleep 0.1
     done
 }
-# until_file FILE: until FILE exists; until_filled FILE: until it has bytes.
-until_test() {
+# until_true COMMAND...: until COMMAND succeeds (QMV_WAIT_SECONDS at most, scaled).
+until_true() {
     local end=$((SECONDS + wait_seconds))
-    until [ "$1" "$2" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
+    until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
 }
+# until_file FILE: until FILE exists; until_filled FILE: until it has bytes.
+until_test() { until_true [ "$1" "$2" ]; }
 until_file() { until_test -f "$1"; }
 until_filled() { until_test -s "$1"; }
 # box_line NAME: the first line of the open message box's text (Ctrl+C, without

@@ -227,17 +227,15 @@ QMV_AUDIO="file:$out/lied.wav" "$program" "$book" & pid=$!
 to_media
 xdotool key alt+l
 # Until the recording holds sound (the sound font loads first), then a while more.
-end=$((SECONDS + wait_seconds))
-until "$py" - "$out/lied.wav" <<'PY'
+song_sounds() {
+    "$py" - "$out/lied.wav" <<'PY'
 import array, os, sys
 data = open(sys.argv[1], "rb").read()[44:] if os.path.exists(sys.argv[1]) else b""
 s = array.array("h", data[: len(data) // 2 * 2])
 sys.exit(0 if max((abs(x) for x in s), default=0) > 1000 else 1)
 PY
-do
-    [ $SECONDS -lt $end ] || break
-    sleep 0.2
-done
+}
+until_true song_sounds
 sleep 1
 qmvrun_quit $pid
 # 5: the walk book's sounds. Symbols at screen y 344, x 212 + 60 (n - 2).
