@@ -27,10 +27,15 @@ py="${XVFB_PY:-python3}"
 wait_seconds="$(scaled "${QMV_WAIT_SECONDS:-30}")"
 
 # threads_of PID FILE: the stacks of a program's threads (gdb, where it is
-# installed and may attach), for the report of a check whose program hangs.
+# installed and may attach), for the report of a check whose program hangs:
+# the main thread's whole, then one line of function names for each thread.
 threads_of() {
     command -v gdb >/dev/null || return 0
-    timeout 60 gdb -p "$1" -batch -ex "thread apply all bt 30" 2>/dev/null | grep -E '^(Thread|#)' > "$2"
+    timeout 60 gdb -p "$1" -batch -ex "bt 40" -ex "thread apply all bt 12" 2>/dev/null |
+        awk '/^#/ && !all { print; next }
+             /^Thread / { all = 1; if (line) print line; n = $NF; gsub(/[():]/, "", n); line = $2 " " n ":"; next }
+             all && /^#/ { f = ($3 == "in") ? $4 : $2; line = line " " f }
+             END { if (line) print line }' > "$2"
 }
 
 # probe X Y: "#RRGGBB" of one screen pixel.

@@ -83,10 +83,14 @@ void EndForMissingThread(const char* program, StartLanguage language, const std:
     std::_Exit(kExitNoThreads);
 }
 
-void EndForMissingMemory(const char* program, StartLanguage language, const std::string& cause) {
+std::string MissingMemoryLine(const char* program, StartLanguage language, const std::string& cause) {
     const bool english = language == StartLanguage::English;
-    std::fprintf(stderr, english ? "%s: out of memory: %s%s\n" : "%s: nicht genug Speicher: %s%s\n", program,
-                 cause.c_str(), AddressLimitNote(language).c_str());
+    return std::string(program) + (english ? ": out of memory: " : ": nicht genug Speicher: ") + cause +
+           AddressLimitNote(language) + "\n";
+}
+
+void EndForMissingMemory(const char* program, StartLanguage language, const std::string& cause) {
+    std::fputs(MissingMemoryLine(program, language, cause).c_str(), stderr);
     std::fflush(stderr);
     std::_Exit(kExitNoMemory);
 }

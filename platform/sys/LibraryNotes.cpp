@@ -144,6 +144,10 @@ std::optional<std::string> MemoryFailureIn(const QString& note, StartLanguage la
     if (note.contains(QLatin1String(": failed to map to memory: ")) &&
         note.endsWith(QString::fromLocal8Bit(std::strerror(ENOMEM))))
         return note.toStdString();
+    // xcb closes the display's connection when it cannot get memory for a reply or an
+    // event (XCB_CONN_CLOSED_MEM_INSUFFICIENT); Qt then guesses at a dead server.
+    if (note.startsWith(QLatin1String("The X11 connection broke (error 3)")))
+        return DisplayConnectionMemoryCause(language);
     // A window whose picture Qt could not allocate has no paint device: its widgets
     // are painted on themselves, which Qt refuses, and the window stays black.
     if (AddressSpaceLimit() != 0 && (note.startsWith(QLatin1String("QWidget::paintEngine: Should no longer be called")) ||

@@ -28,6 +28,7 @@ bool PrepareProgramStart(const char* program, StartLanguage language) {
     WatchThreadStarts(program, language);
     WatchLlvmErrors();
     StartDrawingThreads();
+    WatchDisplayConnection(program, language);
     IgnoreFileSizeSignal();
     PassActivationToModalWindows();
     ShowTextsAsTheyStand();

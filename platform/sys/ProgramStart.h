@@ -67,6 +67,15 @@ std::optional<std::string> MemoryFailureIn(const QString& note, StartLanguage la
 // One line on stderr, "PROGRAM: nicht genug Speicher: CAUSE" with the limit of the
 // address space when there is one, and the process ends at once with kExitNoMemory.
 [[noreturn]] void EndForMissingMemory(const char* program, StartLanguage language, const std::string& cause);
+// That line, with its line feed.
+std::string MissingMemoryLine(const char* program, StartLanguage language, const std::string& cause);
+
+// Under a limit of the address space, a thread of its own looks at the display's
+// connection a few times a second: when xcb closed it for want of memory (Qt then
+// waits for ever for a reply, or guesses at a dead server), the program ends as
+// EndForMissingMemory does, with DisplayConnectionMemoryCause. In PrepareProgramStart.
+void WatchDisplayConnection(const char* program, StartLanguage language);
+std::string DisplayConnectionMemoryCause(StartLanguage language);
 
 // From DisplayReachable on, GLib's log (GStreamer's and GLib's own messages, also
 // from their threads) is watched as Qt's notes are: a thread GLib cannot start
@@ -106,7 +115,7 @@ void StartDrawingThreads();
 
 // UseRegularFilesOnly (platform/fs: a device, FIFO or socket in a file's place
 // is refused and never waited on), EndDisplayStart, WatchThreadStarts,
-// WatchLlvmErrors, StartDrawingThreads, IgnoreFileSizeSignal,
+// WatchLlvmErrors, StartDrawingThreads, WatchDisplayConnection, IgnoreFileSizeSignal,
 // PassActivationToModalWindows, ShowTextsAsTheyStand, then the screen check: on
 // a screen that cannot be painted, one line on stderr naming the program, and
 // false (the program exits with kExitScreenUnusable).

@@ -195,9 +195,10 @@ TEST_F(DrawingThreads, UncaughtBadAllocEndsTheProgramWithTheMemoryLine) {
         ::testing::KilledBySignal(SIGABRT), "anders");
 }
 
-// Qt's notes of memory it could not get: a plugin it cannot map, and under a
-// limit a window painted without its picture (here: painted outside its paint
-// event, which gives the same note); without a limit that note stays a note.
+// Qt's notes of memory it could not get: a plugin it cannot map, a display
+// connection xcb closed for want of memory, and under a limit a window painted
+// without its picture (here: painted outside its paint event, which gives the
+// same note); without a limit that note stays a note.
 TEST_F(DrawingThreads, QtNotesOfMissingMemoryEndTheProgram) {
     const std::string noMemory = std::strerror(ENOMEM);
     EXPECT_EXIT(
@@ -215,6 +216,22 @@ TEST_F(DrawingThreads, QtNotesOfMissingMemoryEndTheProgram) {
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "failed to map to memory: No such device");
+    // xcb's own memory failure, with or without a limit; another broken connection stays Qt's.
+    EXPECT_EXIT(
+        {
+            WatchThreadStarts("Test", StartLanguage::German);
+            qWarning("The X11 connection broke (error 3). Did the X11 server die?");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(kExitNoMemory),
+        "Test: nicht genug Speicher: die Verbindung zum X-Server bekam keinen Speicher\n");
+    EXPECT_EXIT(
+        {
+            WatchThreadStarts("Test", StartLanguage::German);
+            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "error 1");
     const auto paintOutside = [] {
         QWidget widget;
         widget.resize(20, 20);

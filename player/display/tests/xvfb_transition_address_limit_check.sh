@@ -6,6 +6,9 @@
 # room for the transition's copy of the window: the transition is then
 # skipped (traced "skipped: no room") and the new page shows at once, where
 # the player once wrote through the null pixels of the copy it could not make.
+# So near what the player needs, a library may find no memory either: the
+# player may then end at once by itself with exit 5 or 6 and one line naming
+# the limit, but never crash nor hang.
 # QMV_ADDRESS_LIMIT names another limit (KiB).
 # Exits 77 (skipped) when Xvfb or the X tools are missing, for a sanitized
 # build, which reserves more address space than any limit allows, and when the
@@ -64,13 +67,29 @@ fi
 transitions=$(grep -c ' transition effect=17 ' "$work/trace" 2>/dev/null)
 echo "under ulimit -v $QMV_ADDRESS_LIMIT: $(grep -c 'effect=17 steps=' "$work/trace" 2>/dev/null) transitions ran," \
     "$(grep -c 'effect=17 skipped' "$work/trace" 2>/dev/null) skipped"
-expect_eq "pages shown under the limit" "$(paste -sd ' ' "$work/shown" 2>/dev/null)" \
-    "title objects contents1 objects1 contents2 objects2 contents3 objects3"
-expect_eq "no wait that failed" "$(cat "$work/stuck" 2>/dev/null)" ""
-expect_eq "each change to Inhalt went through its transition, run or skipped" "${transitions:-0}" 3
-expect_eq "the player runs on after the changes" "$(cat "$work/alive" 2>/dev/null)" yes
-expect_eq "SIGTERM ends the player with its normal exit" "$(cat "$work/exit" 2>/dev/null)" 0
+last=$(grep -v '^$' "$work/err" 2>/dev/null | tail -1)
+if [ -f "$work/stuck" ] && [ ! -f "$work/alive" ]; then
+    # It ended by itself before the changes were through: only with its exit for
+    # a thread or memory it could not get, and the line naming the limit; a
+    # crash (the player once wrote through a picture it could not make) is a fault.
+    echo "(the player ended by itself before \"$(cat "$work/stuck")\" showed)"
+    code=$(cat "$work/exit" 2>/dev/null)
+    case "$code" in 5 | 6) ok=yes ;; *) ok="exit $code" ;; esac
+    expect_eq "the player ended with exit 5 or 6" "$ok" yes
+    if [[ "$last" =~ ^QMVRUN:\ (kann\ keinen\ Thread\ starten|nicht\ genug\ Speicher):\ .+\;\ der\ Adressraum\ ist\ auf\ $QMV_ADDRESS_LIMIT\ KiB\ begrenzt\ \(ulimit\ -v\)$ ]]; then
+        echo "ok its last line names the limit ($last)"
+    else
+        echo "FAIL its last line does not name the limit: $last"; fail=1
+    fi
+else
+    expect_eq "pages shown under the limit" "$(paste -sd ' ' "$work/shown" 2>/dev/null)" \
+        "title objects contents1 objects1 contents2 objects2 contents3 objects3"
+    expect_eq "no wait that failed" "$(cat "$work/stuck" 2>/dev/null)" ""
+    expect_eq "each change to Inhalt went through its transition, run or skipped" "${transitions:-0}" 3
+    expect_eq "the player runs on after the changes" "$(cat "$work/alive" 2>/dev/null)" yes
+    expect_eq "SIGTERM ends the player with its normal exit" "$(cat "$work/exit" 2>/dev/null)" 0
+fi
 [ $fail = 0 ] || { echo "stderr:"; head -c 3000 "$work/err"; }
 [ $fail = 0 ] || [ ! -s "$work/status" ] || { echo "the stuck player:"; cat "$work/status"; }
-[ $fail = 0 ] || [ ! -s "$work/stacks" ] || { echo "its threads:"; head -c 12000 "$work/stacks"; }
+[ $fail = 0 ] || [ ! -s "$work/stacks" ] || { echo "its threads:"; head -c 8000 "$work/stacks"; }
 exit $fail
