@@ -77,8 +77,8 @@ grey="#C0C0C0"; blue="#4080C0"
 page() { probe 822 614; }
 # windows: how many windows of the player show.
 windows() { xdotool search --onlyvisible --class QMVRUN 2>/dev/null | wc -l; }
-# until_page COLOUR [TENTHS]: until the page shows COLOUR (6 s at most).
-until_page() { for i in $(seq 1 ${2:-60}); do [ "$(page)" = "$1" ] && return 0; sleep 0.1; done; return 1; }
+# until_page COLOUR [TENTHS]: until the page shows COLOUR (6 s at most, scaled).
+until_page() { for i in $(seq 1 $(scaled ${2:-60})); do [ "$(page)" = "$1" ] && return 0; sleep 0.1; done; return 1; }
 start() {
     "$program" "$1" & pid=$!
     for i in $(seq 1 $(scaled 100)); do win=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1); [ -n "$win" ] && break; sleep 0.1; done
@@ -120,7 +120,8 @@ for rep in 1 2 3; do
         for i in $(seq 1 $(scaled 30)); do [ "$(windows)" -ge 2 ] && { menu=1; break; }; sleep 0.05; done
         [ $menu -eq 1 ] && break
     done
-    until_page "$blue" 60 && [ $menu -eq 1 ] && kill -0 $pid 2>/dev/null && echo "$rep" >> "$out/b_rounds"
+    # (Page 1's 8 s may have only begun.)
+    until_page "$blue" 120 && [ $menu -eq 1 ] && kill -0 $pid 2>/dev/null && echo "$rep" >> "$out/b_rounds"
     # The menu has gone with the change.
     [ "$(windows)" -eq 1 ] && echo "$rep" >> "$out/b_closed"
     echo "storm B, round $rep: menu seen $menu, $(kill -0 $pid 2>/dev/null && echo up || echo gone)"

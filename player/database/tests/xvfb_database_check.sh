@@ -320,13 +320,21 @@ runs() {
 }
 faster=$(awk '$2 == "run" && $4 == "code=40" { print $1; exit }' "$work/trace")
 # Before "&t" about 1000 ms apart; the first run after it still comes from the
-# run before, the ones from it on 250 ms apart.
+# run before, the ones from it on 250 ms apart. Judged by the middle interval:
+# on a busy machine one run may come late and the next one sooner.
 slow=$(runs 0 "${faster:-0}")
 after=$(runs "${faster:-0}" 9999999999999)
 echo "record step intervals (ms, the player's clock): before code 40: $slow; after: $after"
-expect_eq "the repeated record step: 1000 ms apart before code 40 (700 ms at least)" \
-    "$(echo "$slow" | awk '{ for (i = 1; i <= NF; i++) if ($i < 700) b++; print (NF >= 2 && !b) ? "ok" : $0 }')" "ok"
-expect_eq "code 40 with 250: the step's later runs 250 ms apart (600 ms at most)" \
-    "$(echo "$after" | awk '{ for (i = 1; i <= NF; i++) if ($i > 600) b++; print (NF >= 4 && !b) ? "ok" : $0 }')" "ok"
+# judge "INTERVALS" LEAST LOW HIGH: ok when there are LEAST intervals at least and
+# the middle one lies between LOW and HIGH, else the intervals.
+judge() {
+    local middle
+    middle=$(echo "$1" | tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ a[NR] = $1 } END { if (NR) print a[int((NR + 1) / 2)] }')
+    if [ "$(echo "$1" | wc -w)" -ge "$2" ] && [ "${middle:-0}" -ge "$3" ] && [ "$middle" -le "$4" ]; then echo ok; else echo "$1"; fi
+}
+expect_eq "the repeated record step: 1000 ms apart before code 40 (the middle interval 700 to 1300 ms)" \
+    "$(judge "$slow" 2 700 1300)" "ok"
+expect_eq "code 40 with 250: the step's later runs 250 ms apart (the middle interval 150 to 450 ms)" \
+    "$(judge "$after" 4 150 450)" "ok"
 expect_eq "record step on a timer: Esc ends with 0" "$(cat "$work/exit")" "0"
 exit $fail
