@@ -145,8 +145,10 @@ std::optional<std::string> MemoryFailureIn(const QString& note, StartLanguage la
         note.endsWith(QString::fromLocal8Bit(std::strerror(ENOMEM))))
         return note.toStdString();
     // xcb closes the display's connection when it cannot get memory for a reply or an
-    // event (XCB_CONN_CLOSED_MEM_INSUFFICIENT); Qt then guesses at a dead server.
-    if (note.startsWith(QLatin1String("The X11 connection broke (error 3)")))
+    // event (XCB_CONN_CLOSED_MEM_INSUFFICIENT). Qt's event thread then guesses at a dead
+    // server; its main thread names the code, and Xlib's handler ends the program (exit 1).
+    if (note.startsWith(QLatin1String("The X11 connection broke (error 3)")) ||
+        (note.startsWith(QLatin1String("The X11 connection broke: ")) && note.endsWith(QLatin1String("(code 3)"))))
         return DisplayConnectionMemoryCause(language);
     // A window whose picture Qt could not allocate has no paint device: its widgets
     // are painted on themselves, which Qt refuses, and the window stays black.

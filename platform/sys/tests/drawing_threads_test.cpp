@@ -216,22 +216,29 @@ TEST_F(DrawingThreads, QtNotesOfMissingMemoryEndTheProgram) {
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "failed to map to memory: No such device");
-    // xcb's own memory failure, with or without a limit; another broken connection stays Qt's.
-    EXPECT_EXIT(
-        {
-            WatchThreadStarts("Test", StartLanguage::German);
-            qWarning("The X11 connection broke (error 3). Did the X11 server die?");
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(kExitNoMemory),
-        "Test: nicht genug Speicher: die Verbindung zum X-Server bekam keinen Speicher\n");
-    EXPECT_EXIT(
-        {
-            WatchThreadStarts("Test", StartLanguage::German);
-            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "error 1");
+    // xcb's own memory failure in both of Qt's words, with or without a limit;
+    // another broken connection stays Qt's.
+    for (const char* note : {"The X11 connection broke (error 3). Did the X11 server die?",
+                             "The X11 connection broke: Out of memory (code 3)"})
+        EXPECT_EXIT(
+            {
+                WatchThreadStarts("Test", StartLanguage::German);
+                qWarning("%s", note);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(kExitNoMemory),
+            "Test: nicht genug Speicher: die Verbindung zum X-Server bekam keinen Speicher\n")
+            << note;
+    for (const char* note : {"The X11 connection broke (error 1). Did the X11 server die?",
+                             "The X11 connection broke: Error (code 1)"})
+        EXPECT_EXIT(
+            {
+                WatchThreadStarts("Test", StartLanguage::German);
+                qWarning("%s", note);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "code 1|error 1")
+            << note;
     const auto paintOutside = [] {
         QWidget widget;
         widget.resize(20, 20);

@@ -72,10 +72,15 @@ to_web
 wait_web "#00A040"
 xdotool mousemove 392 400 click 1
 wait_web "#F0F0F0"; web > "$out/missing_page"
-import -window root "$out/web_missing.png"
-# The heading's dark letters in the window's top rows.
-convert "$out/web_missing.png" -crop 300x24+242+266 +repage -colorspace gray -threshold 40% -negate \
-    -format "%[fx:int(mean*w*h+0.5)]" info: > "$out/missing_text"
+# The heading's dark letters in the window's top rows (the engine may paint the
+# page's grey before its text): looked for until they show.
+for i in $(seq 1 $(scaled 50)); do
+    import -window root "$out/web_missing.png"
+    convert "$out/web_missing.png" -crop 300x24+242+266 +repage -colorspace gray -threshold 40% -negate \
+        -format "%[fx:int(mean*w*h+0.5)]" info: > "$out/missing_text"
+    [ "$(cat "$out/missing_text")" -gt 40 ] 2>/dev/null && break
+    sleep 0.1
+done
 zurueck
 wait_web "#00A040"; web > "$out/missing_back"
 finish $pid "$out/exit2"
