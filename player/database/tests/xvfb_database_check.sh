@@ -320,21 +320,23 @@ runs() {
 }
 faster=$(awk '$2 == "run" && $4 == "code=40" { print $1; exit }' "$work/trace")
 # Before "&t" about 1000 ms apart; the first run after it still comes from the
-# run before, the ones from it on 250 ms apart. Judged by the middle interval:
-# on a busy machine one run may come late and the next one sooner.
+# run before, the ones from it on 250 ms apart. Each repeat is queued when its
+# run has ended, so each interval holds the run's own time too (a few ms; a few
+# hundred on a busy machine), and one run may come late: judged by the middle
+# intervals, and by how much sooner the runs come after code 40 (750 ms).
 slow=$(runs 0 "${faster:-0}")
 after=$(runs "${faster:-0}" 9999999999999)
 echo "record step intervals (ms, the player's clock): before code 40: $slow; after: $after"
-# judge "INTERVALS" LEAST LOW HIGH: ok when there are LEAST intervals at least and
-# the middle one lies between LOW and HIGH, else the intervals.
-judge() {
-    local middle
-    middle=$(echo "$1" | tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ a[NR] = $1 } END { if (NR) print a[int((NR + 1) / 2)] }')
-    if [ "$(echo "$1" | wc -w)" -ge "$2" ] && [ "${middle:-0}" -ge "$3" ] && [ "$middle" -le "$4" ]; then echo ok; else echo "$1"; fi
+# middle "INTERVALS" LEAST: the middle interval when there are LEAST at least.
+middle() {
+    [ "$(echo "$1" | wc -w)" -ge "$2" ] || return 0
+    echo "$1" | tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ a[NR] = $1 } END { if (NR) print a[int((NR + 1) / 2)] }'
 }
-expect_eq "the repeated record step: 1000 ms apart before code 40 (the middle interval 700 to 1300 ms)" \
-    "$(judge "$slow" 2 700 1300)" "ok"
-expect_eq "code 40 with 250: the step's later runs 250 ms apart (the middle interval 150 to 450 ms)" \
-    "$(judge "$after" 4 150 450)" "ok"
+slow_mid=$(middle "$slow" 2); after_mid=$(middle "$after" 4)
+expect_eq "the repeated record step: 1000 ms apart before code 40 (the middle interval 700 to 2000 ms)" \
+    "$([ -n "$slow_mid" ] && [ "$slow_mid" -ge 700 ] && [ "$slow_mid" -le 2000 ] && echo ok || echo "$slow")" "ok"
+expect_eq "code 40 with 250: the step's later runs come 750 ms sooner (550 to 950 ms between the middle intervals)" \
+    "$([ -n "$slow_mid" ] && [ -n "$after_mid" ] && [ "$after_mid" -ge 150 ] &&
+        [ $((slow_mid - after_mid)) -ge 550 ] && [ $((slow_mid - after_mid)) -le 950 ] && echo ok || echo "$after")" "ok"
 expect_eq "record step on a timer: Esc ends with 0" "$(cat "$work/exit")" "0"
 exit $fail
