@@ -245,7 +245,8 @@ bool DisplayReachable(const char* program, int argc, char** argv, StartLanguage 
         else faults += (faults.empty() ? "" : "; ") + label + ": " + fault;
     }
     if (!reachable) {
-        std::fprintf(stderr, "%s: %s: %s\n", program, w.cannotReach, faults.c_str());
+        // Under a limit of the address space the connection itself may have found no memory.
+        std::fprintf(stderr, "%s: %s: %s%s\n", program, w.cannotReach, faults.c_str(), AddressLimitNote(language).c_str());
         return false;
     }
     StartHold& hold = Hold();

@@ -54,7 +54,7 @@ fi
 
 # NAME | what the line names | the environment (QT_QPA_PLATFORM, DISPLAY,
 # WAYLAND_DISPLAY and XDG_SESSION_TYPE are unset unless given; XDG_RUNTIME_DIR
-# is an empty folder unless "-XDG_RUNTIME_DIR").
+# is an empty folder unless "-XDG_RUNTIME_DIR"; "-v=N": under `ulimit -v N`).
 cases=(
     "unset, no display|DISPLAY|"
     "unset, X display of nothing|\":$nothing\"|DISPLAY=:$nothing"
@@ -70,6 +70,7 @@ cases=(
     "wayland, no runtime folder|XDG_RUNTIME_DIR|QT_QPA_PLATFORM=wayland -XDG_RUNTIME_DIR"
     "wayland;xcb, neither|\"wayland-0\".*\":$nothing\"|QT_QPA_PLATFORM=wayland;xcb DISPLAY=:$nothing"
     "a platform Qt lacks|\"keine-solche\"|QT_QPA_PLATFORM=keine-solche"
+    "X display of nothing, under a limit of the address space|\":$nothing\".*8000000 KiB|DISPLAY=:$nothing -v=8000000"
 )
 # Its refusal (the server's own words) in the one line.
 [ -n "$refusing" ] &&
@@ -77,13 +78,16 @@ cases=(
 
 # in_env SETTINGS COMMAND...: COMMAND in the case's environment.
 in_env() {
-    local settings="$1" runtime=(XDG_RUNTIME_DIR="$out/runtime")
+    local settings="$1" runtime=(XDG_RUNTIME_DIR="$out/runtime") limit=""
     shift
     [[ " $settings " == *" -XDG_RUNTIME_DIR "* ]] && runtime=(-u XDG_RUNTIME_DIR)
     settings="${settings//-XDG_RUNTIME_DIR/}"
+    [[ " $settings " =~ \ -v=([0-9]+)\  ]] && limit="${BASH_REMATCH[1]}"
+    [ -n "$limit" ] && settings="${settings//-v=$limit/}"
     # shellcheck disable=SC2086
-    env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u XDG_SESSION_TYPE "${runtime[@]}" \
-        $settings timeout --kill-after=5 "$(scaled 60)" "$@"
+    ( { [ -z "$limit" ] || ulimit -v "$limit"; } &&
+        env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u XDG_SESSION_TYPE "${runtime[@]}" \
+            $settings timeout --kill-after=5 "$(scaled 60)" "$@" )
 }
 
 for row in "${cases[@]}"; do
