@@ -266,6 +266,9 @@ TEST_F(DrawingThreads, QtNotesOfMissingMemoryEndTheProgram) {
 // Under a limit a crash still ends the program by its signal, after one line
 // naming the signal and the limit; without a limit nothing is added.
 TEST_F(DrawingThreads, CrashUnderALimitNamesTheSignalAndTheLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own handler reports crashes";
+#endif
     const struct {
         StartLanguage language;
         int signal;
