@@ -218,27 +218,27 @@ TEST_F(DrawingThreads, QtNotesOfMissingMemoryEndTheProgram) {
         ::testing::ExitedWithCode(0), "failed to map to memory: No such device");
     // xcb's own memory failure in both of Qt's words, with or without a limit;
     // another broken connection stays Qt's.
-    for (const char* note : {"The X11 connection broke (error 3). Did the X11 server die?",
-                             "The X11 connection broke: Out of memory (code 3)"})
+    const struct {
+        const char* note;
+        int exit;
+        const char* line;
+    } connections[] = {
+        {"The X11 connection broke (error 3). Did the X11 server die?", kExitNoMemory,
+         "Test: nicht genug Speicher: die Verbindung zum X-Server bekam keinen Speicher\n"},
+        {"The X11 connection broke: Out of memory (code 3)", kExitNoMemory,
+         "Test: nicht genug Speicher: die Verbindung zum X-Server bekam keinen Speicher\n"},
+        {"The X11 connection broke (error 1). Did the X11 server die?", 0, "error 1"},
+        {"The X11 connection broke: Error (code 1)", 0, "code 1"},
+    };
+    for (const auto& c : connections)
         EXPECT_EXIT(
             {
                 WatchThreadStarts("Test", StartLanguage::German);
-                qWarning("%s", note);
+                qWarning("%s", c.note);
                 std::_Exit(0);
             },
-            ::testing::ExitedWithCode(kExitNoMemory),
-            "Test: nicht genug Speicher: die Verbindung zum X-Server bekam keinen Speicher\n")
-            << note;
-    for (const char* note : {"The X11 connection broke (error 1). Did the X11 server die?",
-                             "The X11 connection broke: Error (code 1)"})
-        EXPECT_EXIT(
-            {
-                WatchThreadStarts("Test", StartLanguage::German);
-                qWarning("%s", note);
-                std::_Exit(0);
-            },
-            ::testing::ExitedWithCode(0), "code 1|error 1")
-            << note;
+            ::testing::ExitedWithCode(c.exit), c.line)
+            << c.note;
     const auto paintOutside = [] {
         QWidget widget;
         widget.resize(20, 20);
