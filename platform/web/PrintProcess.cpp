@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -23,6 +24,8 @@
 QMV_WEB_SANITIZER_OPTIONS
 
 namespace {
+
+constexpr int kLoadFailureGraceMs = 3000;
 
 // The cause for the parent, then the end at once: the engine may crash on
 // what follows.
@@ -73,8 +76,14 @@ int main(int argc, char** argv) {
     bool printing = false;
     QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&](bool ok) {
         if (printing) return;
-        if (!ok) Fail(QStringLiteral("the page could not be loaded again to be printed"));
         printing = true;
+        if (!ok) {
+            // A render process that ended while loading (as by the file-size limit) is
+            // reported just after the load's end: its cause is the truer one.
+            QTimer::singleShot(kLoadFailureGraceMs, &view,
+                               [] { Fail(QStringLiteral("the page could not be loaded again to be printed")); });
+            return;
+        }
         view.print(&printer);
     });
     QObject::connect(&view, &QWebEngineView::printFinished, &view, [](bool ok) {

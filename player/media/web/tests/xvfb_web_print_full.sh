@@ -107,11 +107,15 @@ run() {
     printf 'alt\n' > "$PDF"
     export MODE="$1" EARLY="${2:-}" BOOK; xvfb_run_inner exit "$program" "$work/$BOOK.zqv" "$work"
 }
-# judge MODE CAUSE: the old file kept, nothing beside it, the line, exit 0.
+# judge MODE CAUSE [OTHER]: the old file kept, nothing beside it, the line (with
+# CAUSE, or OTHER), exit 0.
 judge() {
+    local line
+    line=$(cat "$work/stderr")
+    [ -n "${3:-}" ] && [ "$line" = "QMVRUN: $PDF: $3" ] && line="QMVRUN: $PDF: $2"
     expect_eq "$1: the old PDF kept" "$(cat "$PDF" 2>/dev/null)" "alt"
     expect_eq "$1: nothing beside it" "$(ls -A "$out_dir" | grep -v '^\.fuell$' | tr '\n' ' ')" "seite.pdf "
-    expect_eq "$1: the failure on standard error" "$(cat "$work/stderr")" "QMVRUN: $PDF: $2"
+    expect_eq "$1: the failure on standard error" "$line" "QMVRUN: $PDF: $2"
     expect_eq "$1: Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
 }
 
@@ -121,8 +125,10 @@ expect_eq "room: nothing beside it" "$(ls -A "$out_dir" | tr '\n' ' ')" "seite.p
 expect_eq "room: nothing on standard error" "$(cat "$work/stderr")" ""
 expect_eq "room: Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
 
+# The PDF passes the limit; on a busy machine the page's render process at times
+# passes it first, while the print process loads the page.
 run limit1024
-judge "ulimit -f 1024" "File too large"
+judge "ulimit -f 1024" "File too large" "the page's render process ended: File size limit exceeded"
 run limit8
 judge "ulimit -f 8" "the page's render process ended: File size limit exceeded"
 run limit8 early
