@@ -73,10 +73,11 @@ int main(int argc, char** argv) {
                              cause += QStringLiteral(": ") + QString::fromLocal8Bit(strsignal(code));
                          Fail(cause);
                      });
-    bool printing = false;
+    // The first end of the load decides: print, or fail.
+    bool loadEnded = false;
     QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&](bool ok) {
-        if (printing) return;
-        printing = true;
+        if (loadEnded) return;
+        loadEnded = true;
         if (!ok) {
             // A render process that ended while loading (as by the file-size limit) is
             // reported just after the load's end: its cause is the truer one.
