@@ -149,12 +149,13 @@ void PutStandardOutput(std::string_view bytes) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) g_outputError = errno ? errno : EIO;
 }
 
-bool FinishStandardOutput(std::string_view tool) {
+bool FinishStandardOutput(std::string_view tool, std::string_view label) {
     errno = 0;
     const bool flushed = std::fflush(stdout) == 0;
     if (flushed && !g_outputError && !std::ferror(stdout)) return true;
     const int e = g_outputError ? g_outputError : errno ? errno : EIO;
-    std::fprintf(stderr, "%.*s: standard output: %s\n", int(tool.size()), tool.data(), ErrorText(e).c_str());
+    std::fprintf(stderr, "%.*s: %.*s: %s\n", int(tool.size()), tool.data(), int(label.size()), label.data(),
+                 ErrorText(e).c_str());
     return false;
 }
 

@@ -58,7 +58,7 @@ int RunTool(std::string_view tool, const std::function<int()>& work);
 void PutStandardOutput(std::string_view bytes);
 // Flushes standard output; when it cannot be written, one line
 // "tool: standard output: cause" on standard error (the cause as the system
-// gave it) and false.
-bool FinishStandardOutput(std::string_view tool);
+// gave it; the stream named by label, in the program's language) and false.
+bool FinishStandardOutput(std::string_view tool, std::string_view label = "standard output");
 
 }  // namespace plat

@@ -54,15 +54,15 @@ QIcon QmvLogo() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<std::string> args;
+    if (const auto end = plat::ReadProgramCall(argc, argv, PlayerCall(), &args)) return *end;
     // HOME unset or empty: the account's home, for Qt's folders as for ours
     plat::TakeHomeFromAccount();
-    if (AsksForUsage(std::vector<std::string>(argv + 1, argv + argc))) {
-        std::fputs(PlayerUsage(), stdout);
-        return 0;
-    }
-    if (!plat::DisplayReachable("QMVRUN", argc, argv)) return plat::kExitNoDisplay;
+    // Qt sees no argument: the book's name is the player's alone.
+    int qtArgc = 1;
+    if (!plat::DisplayReachable("QMVRUN", qtArgc, argv)) return plat::kExitNoDisplay;
     plat::PrepareBrowserEnvironment();
-    QApplication app(argc, argv);
+    QApplication app(qtArgc, argv);
     // The last line of the trace: everything of the player has been torn down.
     struct TraceEnd {
         ~TraceEnd() { plat::Trace("end"); }
@@ -82,8 +82,6 @@ int main(int argc, char** argv) {
     if (!programFolder.empty() && programFolder.back() != '\\') programFolder += '\\';
 
     // The runtime file: command line, then the ini beside the program, then a dialog.
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     const TCommandLine command = ReadCommandLine(args);
     if (!command.Given.empty() && command.File.empty())
         std::fprintf(stderr, "QMVRUN: %s existiert nicht; weiter mit dem AUTOSTART-Eintrag, sonst der Dateiauswahl\n",

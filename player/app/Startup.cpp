@@ -66,10 +66,6 @@ TAutostart ReadAutostart(const std::string& folder, const plat::ScreenMetrics& s
     return a;
 }
 
-bool AsksForUsage(const std::vector<std::string>& args) {
-    return args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
-}
-
 TCommandLine ReadCommandLine(const std::vector<std::string>& args) {
     TCommandLine c;
     for (const std::string& a : args) c.Given += (c.Given.empty() ? "" : " ") + a;
@@ -87,11 +83,15 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& args) {
     return c;
 }
 
-const char* PlayerUsage() {
-    return "Aufruf: QMVRUN [DATEI.zqv]\n"
-           "Zeigt eine Präsentation. Ohne Datei, oder wenn es die Datei nicht gibt, wird der\n"
-           "AUTOSTART-Eintrag der QMVRUN32.INI neben dem Programm gezeigt, sonst fragt eine\n"
-           "Dateiauswahl nach ihr.\n";
+const plat::ProgramCall& PlayerCall() {
+    static const plat::ProgramCall call{
+        "QMVRUN",
+        "Zeigt eine Präsentation (eine Laufzeitdatei, .zqv). Alle Argumente nach den Optionen\n"
+        "bilden zusammen, durch Leerzeichen getrennt, den Namen der Datei. Ohne Datei, oder\n"
+        "wenn es die Datei nicht gibt, wird der AUTOSTART-Eintrag der QMVRUN32.INI neben dem\n"
+        "Programm gezeigt, sonst fragt eine Dateiauswahl nach ihr.\n",
+        "[DATEI.zqv]"};
+    return call;
 }
 
 TPreRead PreReadRuntimeFile(const std::string& path, bool nativePath) {

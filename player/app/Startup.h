@@ -10,6 +10,7 @@
 
 #include "core/BookOptions.h"
 #include "core/ObjectWindow.h"
+#include "sys/ProgramCall.h"
 #include "sys/Screen.h"
 
 // One of two names "A,B": A at 256 colours or fewer, else B; a single name
@@ -24,10 +25,9 @@ struct TAutostart {
 };
 TAutostart ReadAutostart(const std::string& programFolder, const plat::ScreenMetrics& screen);
 
-// The arguments are "--help" or "-h"; the usage is printed (no window system needed).
-bool AsksForUsage(const std::vector<std::string>& args);
-const char* PlayerUsage();
-// The entry the program's arguments name (all of them joined by blanks),
+// QMVRUN's options and usage (plat::ReadProgramCall, before any window system).
+const plat::ProgramCall& PlayerCall();
+// The entry the program's operands name (all of them joined by blanks),
 // native and absolute; File is empty when nothing is there.
 struct TCommandLine {
     std::string Given;  // the arguments joined

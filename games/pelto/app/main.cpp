@@ -10,21 +10,31 @@
 #include "media/Mci.h"
 #include "store/Registry.h"
 #include "sys/CloseSignals.h"
+#include "sys/ProgramCall.h"
 #include "sys/ProgramStart.h"
 #include "sys/Translations.h"
 
 int main(int argc, char** argv) {
+    const bool german = pelto::kBuildEdition == pelto::Edition::German;
+    const plat::StartLanguage language = german ? plat::StartLanguage::German : plat::StartLanguage::English;
+    const plat::ProgramCall call{
+        german ? "kubrix-de" : "kubrix",
+        german ? "Pelto 2000: Blöcke aus farbigen Feldern fallen in einen Schacht; drei oder mehr\n"
+                 "gleiche Farben in einer Linie verschwinden.\n"
+               : "Pelto 2000: blocks of coloured cells fall into a well; every line of three or\n"
+                 "more equal colours vanishes.\n",
+        {}, language};
+    if (const auto end = plat::ReadProgramCall(argc, argv, call)) return *end;
+    argc = 1;  // Qt sees no argument
     // HOME unset or empty: the account's home, for Qt's folders as for ours
     plat::TakeHomeFromAccount();
-    const plat::StartLanguage language =
-        pelto::kBuildEdition == pelto::Edition::German ? plat::StartLanguage::German : plat::StartLanguage::English;
     if (!plat::DisplayReachable("Pelto 2000", argc, argv, language)) return plat::kExitNoDisplay;
     QApplication app(argc, argv);
     if (!plat::PrepareProgramStart("Pelto 2000", language)) return plat::kExitScreenUnusable;
     QApplication::setApplicationName(pelto::kCaption);
     plat::SetProgramName("pelto");
     plat::InstallFontSubstitutions();
-    plat::InstallQtTranslations(pelto::kBuildEdition == pelto::Edition::German ? "de" : "en");
+    plat::InstallQtTranslations(german ? "de" : "en");
     int code = 0;
     // A logout, a service stop, a closed terminal or Ctrl+C: every dialog's loop
     // ends as at its close, then the main window goes as after Exit (no

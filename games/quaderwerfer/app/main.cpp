@@ -9,10 +9,16 @@
 #include "gdi/Gdi.h"
 #include "media/Mci.h"
 #include "sys/CloseSignals.h"
+#include "sys/ProgramCall.h"
 #include "sys/ProgramStart.h"
 #include "sys/Trace.h"
 
 int main(int argc, char** argv) {
+    const plat::ProgramCall call{"Qwerfo",
+                                 "Quaderwerfer: Steine in ein Feld von 10 x 10 schießen; drei oder mehr\n"
+                                 "gleichfarbige, die sich berühren, explodieren.\n"};
+    if (const auto end = plat::ReadProgramCall(argc, argv, call)) return *end;
+    argc = 1;  // Qt sees no argument
     // HOME unset or empty: the account's home, for Qt's folders as for ours
     plat::TakeHomeFromAccount();
     if (!plat::DisplayReachable("Quaderwerfer", argc, argv)) return plat::kExitNoDisplay;

@@ -3,9 +3,14 @@
 
 #include "TForm1.h"
 #include "fs/Folders.h"
+#include "sys/ProgramCall.h"
 #include "sys/ProgramStart.h"
 
 int main(int argc, char** argv) {
+    const plat::ProgramCall call{"Vialoidi",
+                                 "Vialoid: fallende zweiteilige Pillen im Vollbild, für einen oder zwei Spieler.\n"};
+    if (const auto end = plat::ReadProgramCall(argc, argv, call)) return *end;
+    argc = 1;  // Qt sees no argument
     // HOME unset or empty: the account's home, for Qt's folders as for ours
     plat::TakeHomeFromAccount();
     if (!plat::DisplayReachable("Vialoid", argc, argv)) return plat::kExitNoDisplay;

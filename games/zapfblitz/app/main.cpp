@@ -5,9 +5,15 @@
 #include "MainWindow.h"
 #include "fs/Folders.h"
 #include "gdi/Gdi.h"
+#include "sys/ProgramCall.h"
 #include "sys/ProgramStart.h"
 
 int main(int argc, char** argv) {
+    const plat::ProgramCall call{"Zapfblit",
+                                 "Zapfblitz: Figuren aus vier Feldern auf ein Feld von 8 x 8 legen; vier oder\n"
+                                 "mehr verbundene Felder einer Farbe explodieren.\n"};
+    if (const auto end = plat::ReadProgramCall(argc, argv, call)) return *end;
+    argc = 1;  // Qt sees no argument
     // HOME unset or empty: the account's home, for Qt's folders as for ours
     plat::TakeHomeFromAccount();
     if (!plat::DisplayReachable("Zapfblitz", argc, argv)) return plat::kExitNoDisplay;

@@ -7,11 +7,16 @@
 #include "fs/Folders.h"
 #include "gdi/Gdi.h"
 #include "sys/MessageBox.h"
+#include "sys/ProgramCall.h"
 #include "sys/ProgramStart.h"
 #include "sys/Screen.h"
 #include "sys/Translations.h"
 
 int main(int argc, char** argv) {
+    const plat::ProgramCall call{"ZIRP2001",
+                                 "Zirpolan 2001: fallende Steine aus vier Feldern auf einem Feld von 10 x 20.\n"};
+    if (const auto end = plat::ReadProgramCall(argc, argv, call)) return *end;
+    argc = 1;  // Qt sees no argument
     // HOME unset or empty: the account's home, for Qt's folders as for ours
     plat::TakeHomeFromAccount();
     if (!plat::DisplayReachable("Zirpolan 2001", argc, argv)) return plat::kExitNoDisplay;

@@ -14,6 +14,7 @@
 #include "testing/TestEnv.h"
 
 #include <fstream>
+#include <optional>
 
 namespace {
 using plat::TRect;
@@ -58,30 +59,45 @@ TEST(Autostart, IniPicksTheFileForTheScreenSize) {
     EXPECT_FALSE(ReadAutostart(program + "NIX\\", plat::ScreenMetrics{}).IniExists);
 }
 
-TEST(Startup, CommandLineNamesTheBookOrAsksForTheUsage) {
+TEST(Startup, CommandLineNamesTheBookOrEndsTheCall) {
     const auto folder = testenv::MakeDir("cmdline");
     testenv::WriteFile("cmdline/mit blank.zqv", "x");
-    struct Case { std::vector<std::string> args; bool usage; std::filesystem::path file; };
+    testenv::WriteFile("cmdline/-x.zqv", "x");
+    const std::string mit = (folder / "mit").string();
+    // ends: the exit code when the call ends before the player starts
+    struct Case { std::vector<std::string> args; std::optional<int> ends; std::filesystem::path file; };
     const Case cases[] = {
-        {{"--help"}, true, {}},
-        {{"-h"}, true, {}},
-        {{(folder / "mit").string(), "blank.zqv"}, false, folder / "mit blank.zqv"},  // joined by a blank
-        {{"\"" + (folder / "mit blank.zqv").string() + "\""}, false, folder / "mit blank.zqv"},  // quotes removed
-        {{"\"" + (folder / "mit").string(), "blank.zqv\""}, false, folder / "mit blank.zqv"},
-        {{"  " + (folder / "mit blank.zqv").string()}, false, folder / "mit blank.zqv"},  // leading blanks skipped
-        {{"\"\""}, false, {}},
-        {{(folder / "fehlt.zqv").string()}, false, {}},  // missing: the ini and the dialog follow
-        {{folder.string()}, false, folder},               // a folder is named; the pre-read refuses it
-        {{}, false, {}},
+        {{"--help"}, 0, {}},
+        {{"x", "--help"}, 0, {}},
+        {{"--version"}, 0, {}},
+        {{"-h"}, 2, {}},
+        {{mit, "--version", "blank.zqv"}, 0, {}},
+        {{mit, "-x", "blank.zqv"}, 2, {}},
+        {{""}, 2, {}},
+        {{mit, "", "blank.zqv"}, 2, {}},
+        {{mit, "blank.zqv"}, std::nullopt, folder / "mit blank.zqv"},  // joined by a blank
+        {{mit, "--", "blank.zqv"}, std::nullopt, folder / "mit blank.zqv"},
+        {{"--", (folder / "-x.zqv").string()}, std::nullopt, folder / "-x.zqv"},
+        {{"--", "--help"}, std::nullopt, {}},  // a book of that name, which is missing
+        {{"\"" + (folder / "mit blank.zqv").string() + "\""}, std::nullopt, folder / "mit blank.zqv"},  // quotes removed
+        {{"\"" + mit, "blank.zqv\""}, std::nullopt, folder / "mit blank.zqv"},
+        {{"  " + (folder / "mit blank.zqv").string()}, std::nullopt, folder / "mit blank.zqv"},  // leading blanks skipped
+        {{"\"\""}, std::nullopt, {}},
+        {{(folder / "fehlt.zqv").string()}, std::nullopt, {}},  // missing: the ini and the dialog follow
+        {{folder.string()}, std::nullopt, folder},               // a folder is named; the pre-read refuses it
+        {{}, std::nullopt, {}},
     };
     for (const Case& c : cases) {
-        const std::string shown = c.args.empty() ? "(none)" : c.args[0];
-        EXPECT_EQ(AsksForUsage(c.args), c.usage) << shown;
-        if (!c.usage) {
-            EXPECT_EQ(ReadCommandLine(c.args).File, c.file) << shown;
+        std::string shown;
+        for (const std::string& a : c.args) shown += "[" + a + "]";
+        std::vector<char*> argv{const_cast<char*>("QMVRUN")};
+        for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+        std::vector<std::string> operands;
+        EXPECT_EQ(plat::ReadProgramCall(int(argv.size()), argv.data(), PlayerCall(), &operands), c.ends) << shown;
+        if (!c.ends) {
+            EXPECT_EQ(ReadCommandLine(operands).File, c.file) << shown;
         }
     }
-    EXPECT_FALSE(AsksForUsage({"--help", "x"}));
 }
 
 TEST(Startup, PreReadNamesWhyAFileCannotBeShown) {
