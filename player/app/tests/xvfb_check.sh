@@ -142,7 +142,7 @@ for c in "marker:OhneMarke" "magic:Magie"; do
         "Kann Datei nicht laden!|$work/${c#*:}.zqv|Die Datei ist keine ZQV-Laufzeitdatei.|"
     expect_eq "$c: exits with 2" "$(cat "$work/${c%%:*}" 2>/dev/null)" "2"
 done
-expect_eq "--help prints the usage" "$(env -u DISPLAY QT_QPA_PLATFORM=xcb "$program" --help | head -1)" "Aufruf: QMVRUN [DATEI.zqv]"
+expect_eq "--help prints the usage" "$(env -u DISPLAY QT_QPA_PLATFORM=xcb "$program" --help | head -1)" "Aufruf: QMVRUN [--help | --version] [--] [DATEI.zqv]"
 expect_eq "--help exits with 0" "$(env -u DISPLAY QT_QPA_PLATFORM=xcb "$program" --help >/dev/null; echo $?)" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
