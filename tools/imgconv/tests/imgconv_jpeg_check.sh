@@ -61,7 +61,13 @@ import struct, sys
 b = open('$f.bmp', 'rb').read()
 off, w, h = struct.unpack_from('<I', b, 10)[0], *struct.unpack_from('<ii', b, 18)
 row = (w * 3 + 3) // 4 * 4
-print(b''.join(bytes(b[off + y * row + x * 3 + 2 - c] for x in range(w) for c in range(3)) for y in reversed(range(h))).hex())")
+out = bytearray()
+for y in reversed(range(h)):
+    r = b[off + y * row:off + y * row + w * 3]
+    px = bytearray(len(r))
+    px[0::3], px[1::3], px[2::3] = r[2::3], r[1::3], r[0::3]
+    out += px
+print(out.hex())")
     want=$(djpeg -pnm ${f%-[12]}.jpg 2>/dev/null | python3 -c "import sys; print(sys.stdin.buffer.read().split(b'\n', 3)[3].hex())")
     [ "$got" = "$want" ] || tool_fail "$f" "pixels differ from djpeg's"
     rm -f $f.bmp
