@@ -9,15 +9,10 @@ source "$(dirname "$0")/../../../scripts/tool-check-common.sh"
 for tool in pnmquant pamtogif giftopnm bmptopnm convert python3; do
     command -v $tool >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
 done
+here=$(cd "$(dirname "$0")" && pwd)
 tool_setup
 cd "$work"
-python3 - <<'PY'
-import random
-random.seed(5)
-w, h = 37, 23
-px = bytes(random.randint(0, 255) if (x // 8 + y // 8) % 2 else 90 for y in range(h) for x in range(w) for c in range(3))
-open('src.ppm', 'wb').write(b'P6 %d %d 255\n' % (w, h) + px)
-PY
+python3 "$here/noise_checker.py" 37 23 5 src.ppm
 { pnmquant 200 src.ppm | pamtogif >plain.gif && pnmquant 16 src.ppm | pamtogif -interlace >interlaced.gif &&
     convert src.ppm -colors 64 \( src.ppm -flop -colors 64 \) -loop 0 animated.gif; } 2>/dev/null ||
     { echo "fixtures failed"; exit 1; }

@@ -9,15 +9,10 @@ set -u
 imgconv="$1"
 source "$(dirname "$0")/../../../scripts/tool-check-common.sh"
 for tool in cjpeg djpeg jpegtran python3; do command -v $tool >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }; done
+here=$(cd "$(dirname "$0")" && pwd)
 tool_setup
 cd "$work"
-python3 - <<'PY'
-import random
-random.seed(3)
-w, h = 96, 64
-px = bytes(random.randint(0, 255) if (x // 8 + y // 8) % 2 else 90 for y in range(h) for x in range(w) for c in range(3))
-open('src.ppm', 'wb').write(b'P6 %d %d 255\n' % (w, h) + px)
-PY
+python3 "$here/noise_checker.py" 96 64 3 src.ppm
 cjpeg -quality 90 src.ppm > whole.jpg && cjpeg -progressive src.ppm > prog.jpg &&
     cjpeg -arithmetic src.ppm > arith.jpg && jpegtran -arithmetic -progressive whole.jpg > arithprog.jpg ||
     { echo "cjpeg failed"; exit 1; }
