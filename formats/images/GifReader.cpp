@@ -144,20 +144,32 @@ int TGIF::ReadImage(plat::ByteReader& file, uint8_t* bits) {
     const int s = GetByte(file);
     if (s < 0) return kErrRead;
     data_.clear();
+    // A file that ends amid the data is read as far as it goes: decoding stops
+    // at the end code, so an image whose end code is there is whole.
+    bool cut = false;
     for (;;) {
         const int n = GetByte(file);
-        if (n < 0) return kErrRead;
+        if (n < 0) {
+            cut = true;
+            break;
+        }
         if (n == 0) break;
         const size_t at = data_.size();
         data_.resize(at + size_t(n));
-        if (ReadSome(file, data_.data() + at, size_t(n)) != size_t(n)) return kErrRead;
+        const size_t got = ReadSome(file, data_.data() + at, size_t(n));
+        if (got != size_t(n)) {
+            data_.resize(at + got);
+            cut = true;
+            break;
+        }
     }
     const uint64_t pixels = uint64_t(w) * h;
     // Refused before the index buffer when the codes cannot reach the image's size.
-    if (pixels > LzwMaxOutput(data_.size(), s)) return kErrBrokenData;
+    if (pixels > LzwMaxOutput(data_.size(), s)) return cut ? kErrRead : kErrBrokenData;
     if (pixels + 256 > gMaxBlockBytes) return kErrMemory;
     index_.assign(size_t(pixels + 256 + kLzwSlack), 0);
     const LzwResult r = LzwDecode<false>(data_.data(), data_.size(), s, index_.data(), size_t(pixels + 256));
+    if (cut && !r.sawEnd) return kErrRead;
     if (r.bad || r.overflow || (!r.sawEnd && r.written != pixels)) return kErrBrokenData;
 
     const int W = width_, H = height_;

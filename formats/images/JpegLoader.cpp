@@ -12,6 +12,7 @@
 
 #include <jpeglib.h>
 #include <jerror.h>
+#include <jpegint.h>  // the input controller, to tell a scan's data from the markers
 
 namespace img {
 
@@ -27,10 +28,20 @@ struct Decode {
     bool messages = true;
     void (*standardEmit)(j_common_ptr, int) = nullptr;
     bool headerRead = false;
-    bool oneHuffmanScan = false;  // missing data of such a file shows as a warning of its own
     bool endedEarly = false;
     JpegFault fault = JpegFault::None;
+    // The bytes, then what the decoders are given past their end.
+    jpeg_source_mgr src{};
+    const uint8_t* end = nullptr;
+    int zerosGiven = 0;
 };
+
+// An arithmetic coder leaves out the zero bytes that end its data, up to two
+// when the data do not end in a run of zeros: so many the decoder may take past
+// the end of a whole scan.
+constexpr int kArithDroppedZeros = 2;
+constexpr JOCTET kJpegZero[1] = {0};
+constexpr JOCTET kJpegFakeEnd[2] = {0xFF, JPEG_EOI};
 
 Decode& Of(j_common_ptr cinfo) { return *static_cast<Decode*>(cinfo->client_data); }
 
@@ -55,18 +66,15 @@ void ErrorExit(j_common_ptr cinfo) {
 
 // Warnings that leave pixels undecoded (the library fills them with grey)
 // end the load with their message; the others are told as the library tells them.
+// The end of the file itself is judged where it is met (JpegFillInput) and once the
+// scans are read (MissingScans).
 void EmitMessage(j_common_ptr cinfo, int level) {
     Decode& d = Of(cinfo);
     jpeg_error_mgr& err = *cinfo->err;
     bool lost = false;
     if (level < 0) {
         switch (err.msg_code) {
-        case JWRN_JPEG_EOF:
-            d.endedEarly = true;
-            // A file of several scans may lack whole scans; one Huffman-coded scan cut
-            // short also gives a corrupt-data warning, else only its end marker is missing.
-            lost = d.headerRead && !d.oneHuffmanScan;
-            break;
+        case JWRN_JPEG_EOF: d.endedEarly = true; break;
         case JWRN_HIT_MARKER:
         case JWRN_HUFF_BAD_CODE:
         case JWRN_ARITH_BAD_CODE:
@@ -84,6 +92,53 @@ void EmitMessage(j_common_ptr cinfo, int level) {
     Fail(d, d.endedEarly ? JpegFault::EndsEarly : JpegFault::Damaged);
 }
 
+void JpegInitSource(j_decompress_ptr) {}
+void JpegTermSource(j_decompress_ptr) {}
+
+void JpegSkipInput(j_decompress_ptr cinfo, long n) {
+    jpeg_source_mgr& src = *cinfo->src;
+    while (n > long(src.bytes_in_buffer)) {
+        n -= long(src.bytes_in_buffer);
+        (*src.fill_input_buffer)(cinfo);
+    }
+    if (n > 0) {
+        src.next_input_byte += n;
+        src.bytes_in_buffer -= size_t(n);
+    }
+}
+
+// Past the end of the bytes. A Huffman-coded scan cut short warns by itself
+// when its codes run out, and markers are read to an end marker supplied
+// here. An arithmetic-coded scan reads zeros past its data by the format's
+// rule: more than the coder may have left out means the scan was cut.
+boolean JpegFillInput(j_decompress_ptr cinfo) {
+    Decode& d = Of(reinterpret_cast<j_common_ptr>(cinfo));
+    if (!d.endedEarly) WARNMS(cinfo, JWRN_JPEG_EOF);
+    const bool inScan = cinfo->inputctl && cinfo->coef && cinfo->inputctl->consume_input == cinfo->coef->consume_data;
+    // Data that end in 0xFF end in the first byte of a marker: that marker is given.
+    const bool markerStarted = d.zerosGiven == 0 && d.src.next_input_byte == d.end && d.end[-1] == 0xFF;
+    if (inScan && cinfo->arith_code && !markerStarted) {
+        if (++d.zerosGiven > kArithDroppedZeros) Fail(d, JpegFault::EndsEarly);
+        d.src.next_input_byte = kJpegZero;
+        d.src.bytes_in_buffer = sizeof kJpegZero;
+        return TRUE;
+    }
+    d.src.next_input_byte = kJpegFakeEnd;
+    d.src.bytes_in_buffer = sizeof kJpegFakeEnd;
+    return TRUE;
+}
+
+// A progressive file that ended early lacks scans when some coefficient has
+// not been given its last bit. (A sequential file of several scans cannot be
+// told whole without its end marker.)
+bool MissingScans(jpeg_decompress_struct& cinfo) {
+    if (!cinfo.progressive_mode || !cinfo.coef_bits) return jpeg_has_multiple_scans(&cinfo);
+    for (int c = 0; c < cinfo.num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (cinfo.coef_bits[c][k] != 0) return true;
+    return false;
+}
+
 plat::HGlobal Run(Decode& d, std::span<const uint8_t> bytes) {
     d.cinfo.err = jpeg_std_error(&d.err);
     d.err.error_exit = ErrorExit;
@@ -96,9 +151,16 @@ plat::HGlobal Run(Decode& d, std::span<const uint8_t> bytes) {
         return nullptr;
     }
     jpeg_create_decompress(&d.cinfo);
-    jpeg_mem_src(&d.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    d.src.next_input_byte = bytes.data();
+    d.src.bytes_in_buffer = bytes.size();
+    d.end = bytes.data() + bytes.size();
+    d.src.init_source = JpegInitSource;
+    d.src.fill_input_buffer = JpegFillInput;
+    d.src.skip_input_data = JpegSkipInput;
+    d.src.resync_to_restart = jpeg_resync_to_restart;
+    d.src.term_source = JpegTermSource;
+    d.cinfo.src = &d.src;
     jpeg_read_header(&d.cinfo, TRUE);
-    d.oneHuffmanScan = !d.cinfo.arith_code && !jpeg_has_multiple_scans(&d.cinfo);
     d.headerRead = true;
     // Only grey and RGB output are stored; other colour spaces give no picture.
     if (d.cinfo.out_color_space != JCS_GRAYSCALE && d.cinfo.out_color_space != JCS_RGB) {
@@ -124,6 +186,8 @@ plat::HGlobal Run(Decode& d, std::span<const uint8_t> bytes) {
         return nullptr;
     }
     jpeg_start_decompress(&d.cinfo);
+    // A file of several scans has been read whole by now.
+    if (d.endedEarly && jpeg_has_multiple_scans(&d.cinfo) && MissingScans(d.cinfo)) Fail(d, JpegFault::EndsEarly);
     d.block = plat::GlobalAlloc(size_t(size));
     if (!d.block) {
         jpeg_destroy_decompress(&d.cinfo);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -50,9 +51,9 @@ constexpr plat::ResString kStrings[] = {
 constexpr const char* kDamaged = "Das ZIP-Archiv ist besch\xE4" "digt.";
 constexpr const char* kNoArchive = "Die Datei ist kein ZIP-Archiv oder besch\xE4" "digt.";
 constexpr const char* kEmpty = "Das ZIP-Archiv ist leer.";
-// The largest entry unpacked: 2 GiB - 1 (a larger entry's sizes are kept in
-// ZIP64 fields, which minizip does not read back).
+// The largest entry unpacked: 2 GiB - 1.
 constexpr uint64_t kMaxEntrySize = 0x7FFFFFFF;
+constexpr uint64_t kZip64Placeholder = 0xFFFFFFFF;
 constexpr const char* kTooLarge = "Der Eintrag ist zu gro\xDF (2 GiB oder mehr).";
 constexpr const char* kNotRegular = "Die Datei ist keine gew\xF6hnliche Datei.";
 constexpr const char* kReplacesArchive = "Der Eintrag w\xFCrde das ZIP-Archiv selbst ersetzen.";
@@ -136,24 +137,47 @@ bool IsUnsafeName(const std::string& used) {
     return false;
 }
 
-// The Unicode path of an Info-ZIP 0x7075 extra field, when it belongs to rawName.
-bool UnicodePathField(const std::vector<unsigned char>& extra, const std::string& rawName, std::string& out) {
+// The data of the first extra field of the given id (none past a field that overruns).
+std::optional<plat::ByteReader> ExtraField(const std::vector<unsigned char>& extra, unsigned wanted) {
     const plat::ByteReader r(extra.data(), extra.size());
     size_t i = 0;
     while (i + 4 <= extra.size()) {
         const unsigned id = r.U16At(i);
         const size_t len = r.U16At(i + 2);
-        if (i + 4 + len > extra.size()) return false;
-        if (id == 0x7075 && len >= 5 && extra[i + 4] == 1) {
-            const uint32_t crc = r.U32At(i + 5);
-            const uLong own = crc32(0L, reinterpret_cast<const Bytef*>(rawName.data()), uInt(rawName.size()));
-            if (crc != uint32_t(own)) return false;
-            out.assign(reinterpret_cast<const char*>(extra.data() + i + 9), len - 5);
-            return true;
-        }
+        if (i + 4 + len > extra.size()) return std::nullopt;
+        if (id == wanted) return plat::ByteReader(extra.data() + i + 4, len);
         i += 4 + len;
     }
-    return false;
+    return std::nullopt;
+}
+
+// The Unicode path of an Info-ZIP 0x7075 extra field, when it belongs to rawName.
+bool UnicodePathField(const std::vector<unsigned char>& extra, const std::string& rawName, std::string& out) {
+    const auto field = ExtraField(extra, 0x7075);
+    if (!field || field->Size() < 5 || field->U8At(0) != 1) return false;
+    const uLong own = crc32(0L, reinterpret_cast<const Bytef*>(rawName.data()), uInt(rawName.size()));
+    if (field->U32At(1) != uint32_t(own)) return false;
+    out.assign(reinterpret_cast<const char*>(field->Data() + 5), field->Size() - 5);
+    return true;
+}
+
+// A 32-bit size of 0xFFFFFFFF stands for the size in the ZIP64 field (0x0001),
+// which holds the uncompressed size, then the compressed one, each only when its
+// own field holds the placeholder. minizip leaves the placeholders in place.
+// True when the uncompressed size was taken from there.
+bool TakeZip64Sizes(const std::vector<unsigned char>& extra, unz_file_info64& info) {
+    const auto field = ExtraField(extra, 0x0001);
+    if (!field) return false;
+    const auto u64At = [&](size_t at) { return uint64_t(field->U32At(at)) | uint64_t(field->U32At(at + 4)) << 32; };
+    size_t at = 0;
+    bool uncompressed = false;
+    if (info.uncompressed_size == kZip64Placeholder && field->Size() >= at + 8) {
+        info.uncompressed_size = u64At(at);
+        at += 8;
+        uncompressed = true;
+    }
+    if (info.compressed_size == kZip64Placeholder && field->Size() >= at + 8) info.compressed_size = u64At(at);
+    return uncompressed;
 }
 
 int64_t DeclaredSize(const unz_file_info64& info) { return int64_t(info.uncompressed_size); }
@@ -410,7 +434,10 @@ int32_t PlaceReplacements(TUnzipRun& run, int32_t result) {
 
 }  // namespace
 
-bool CurrentZipEntryName(unzFile zip, std::string& name, unz_file_info64* infoOut) {
+namespace {
+// The entry's name and information, its sizes from the ZIP64 field where the
+// 32-bit ones hold placeholders; ownCrc: minizip will not check the data's CRC.
+bool ReadCurrentEntry(unzFile zip, std::string& name, unz_file_info64* infoOut, bool* ownCrc) {
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
     std::string raw(info.size_filename, '\0');
@@ -418,6 +445,8 @@ bool CurrentZipEntryName(unzFile zip, std::string& name, unz_file_info64* infoOu
     if (unzGetCurrentFileInfo64(zip, &info, raw.data(), uLong(raw.size()),
                                 extra.empty() ? nullptr : extra.data(), uLong(extra.size()), nullptr, 0) != UNZ_OK)
         return false;
+    const bool zip64Size = TakeZip64Sizes(extra, info);
+    if (ownCrc) *ownCrc = zip64Size;
     if (infoOut) *infoOut = info;
     if (raw.find('\0') != std::string::npos) return false;
     std::string unicode;
@@ -432,6 +461,11 @@ bool CurrentZipEntryName(unzFile zip, std::string& name, unz_file_info64* infoOu
     }
     return true;
 }
+}  // namespace
+
+bool CurrentZipEntryName(unzFile zip, std::string& name, unz_file_info64* info) {
+    return ReadCurrentEntry(zip, name, info, nullptr);
+}
 
 bool MakePathFolders(const std::string& path) { return MakeFoldersOf(path, nullptr); }
 
@@ -443,7 +477,8 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
                                bool overwrite, TUnzipRun* run) {
     unz_file_info64 info{};
     std::string name;
-    if (!CurrentZipEntryName(zip, name, &info)) return kUnzipFailed;
+    bool ownCrc = false;
+    if (!ReadCurrentEntry(zip, name, &info, &ownCrc)) return kUnzipFailed;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBuffer]);
     if (!buffer) return kUnzipNoMemory;
     if (ShortName(name).empty()) return kUnzipOk;
@@ -517,8 +552,14 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     };
     const int64_t declared = DeclaredSize(info);
     int64_t written = 0;
+    uLong crc = crc32(0L, nullptr, 0);
+    // A stored entry is its declared size: minizip would read on past it when
+    // its compressed size is a placeholder.
+    const bool stored = info.compression_method == 0;
     for (;;) {
-        const int n = unzReadCurrentFile(zip, buffer.get(), unsigned(kCopyBuffer));
+        if (stored && written == declared) break;
+        const unsigned want = unsigned(stored ? std::min<int64_t>(kCopyBuffer, declared - written) : kCopyBuffer);
+        const int n = unzReadCurrentFile(zip, buffer.get(), want);
         if (n < 0) {
             unzCloseCurrentFile(zip);
             return kUnzipFailed;
@@ -534,6 +575,7 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
             return Fail(run, kUnzipWriteShort, output, cause);
         }
         written += n;
+        if (ownCrc) crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.get()), uInt(n));
         if (run && run->EscapeDown && run->EscapeDown()) {
             unzCloseCurrentFile(zip);
             // A new file keeps what was written of it; a file it would
@@ -546,6 +588,10 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     if (written != declared) {
         unzCloseCurrentFile(zip);
         return kUnzipFailed;
+    }
+    if (ownCrc && crc != info.crc) {
+        unzCloseCurrentFile(zip);
+        return UNZ_CRCERROR;
     }
     // Programs stay executable (Unix modes of the entry); the entry's time is set on the open file.
     if (executable) {

@@ -248,6 +248,16 @@ void TForm::keyReleaseEvent(QKeyEvent* e) {
     });
 }
 
+// A key released while another window has the keys never reaches this one:
+// losing them ends the fast drop as the release of Down would.
+void TForm::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::ActivationChange || isActiveWindow() || !game_) return;
+    upHold_.Flush();
+    Run([&] { game_->Form_KeyUp(VK_DOWN); });
+    if (plat::TraceOn()) plat::Trace("keys lost step=" + std::to_string(game_->FallStep));
+}
+
 // The checks' record (QMV_TRACE): each key the game acted on with the fall step it left.
 void TForm::TraceKey(const char* what, int key) {
     plat::Trace(std::string(what) + " " + std::to_string(key) + " step=" + std::to_string(game_->FallStep));

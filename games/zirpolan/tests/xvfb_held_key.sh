@@ -1,7 +1,8 @@
 #!/bin/bash
 # ZIRP2001 under Xvfb with the server's own key repeat: Down held in a game
 # is one fast drop while it is held, the repeated presses leave it on, and it
-# ends once, at the real release (the program's trace of the keys it acted on).
+# ends once, at the real release, or when another window takes the keys (the
+# program's trace of the keys it acted on).
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -29,6 +30,26 @@ until_ok -- bright 456 92 200 400 60 || { echo "no game"; exit 1; }
 # traced "keydown|keyup VK step=N": the keys the game acted on
 hold_key "$out/trace" Down 40 "$out/ups"
 grep -m1 "keydown 40 step=" "$out/trace" | grep -o 'step=[0-9]*' > "$out/first_down"
+# Down held while another window takes the keys, and released there: the
+# fast drop ends when the keys go, as at the release.
+xmessage -geometry +600+520 anderes & other_pid=$!
+other=$(wait_window '^xmessage$') || { echo "no other window"; exit 1; }
+xdotool windowfocus --sync "$win"
+downs=$(traced "$out/trace" keydown 40)
+xdotool keydown Down
+until_ok -- _traced_at_least "$out/trace" keydown 40 $((downs + 1))
+grep "keydown 40 step=" "$out/trace" | tail -1 | grep -o 'step=[0-9]*' > "$out/held_down"
+xdotool windowfocus --sync "$other"
+until_ok -- _traced_at_least "$out/trace" keys lost 1
+xdotool keyup Down
+xdotool windowfocus --sync "$win"
+# V (the preview, twice) traces the step in force back in the game.
+xdotool key v
+until_ok -- _traced_at_least "$out/trace" keydown 86 1
+xdotool key v
+grep -m1 "keydown 86 step=" "$out/trace" | grep -o 'step=[0-9]*' > "$out/back"
+grep -m1 "keyup 40 step=" "$out/trace" | grep -o 'step=[0-9]*' > "$out/level_step"
+kill $other_pid
 end_program $pid
 touch "$out/done"
 INNER
@@ -37,5 +58,7 @@ xvfb_exec 150 800x600x24 "$work/inner.sh" "$program" "$work" >"$work/xlog" 2>&1
 [ -f "$work/done" ] || { echo "run failed"; cat "$work/xlog" "$work/trace" 2>/dev/null; exit 1; }
 expect_held_once "$work/ups"
 expect_eq "the first press starts the fast drop" "$(cat "$work/first_down")" step=19
+expect_eq "Down pressed again: a fast drop" "$(cat "$work/held_down")" step=19
+expect_eq "back after the keys were lost: the level's step again" "$(cat "$work/back")" "$(cat "$work/level_step")"
 [ $fail = 0 ] || cat "$work/trace"
 exit $fail

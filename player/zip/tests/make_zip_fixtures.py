@@ -109,6 +109,8 @@ if os.path.lexists(os.path.join(tree, "link")):
 os.symlink("/etc/passwd", os.path.join(tree, "link"))
 env = dict(os.environ, TZ="UTC")
 subprocess.run(["zip", "-qr", "-X", os.path.abspath(path("nested.zip")), "docs"], cwd=tree, check=True, env=env)
+# The same tree with every size in ZIP64 fields (0xFFFFFFFF in the 32-bit ones).
+subprocess.run(["zip", "-qr", "-X", "-fz", os.path.abspath(path("zip64.zip")), "docs"], cwd=tree, check=True, env=env)
 subprocess.run(["zip", "-qy", "-X", os.path.abspath(path("link.zip")), "docs/b.txt", "link"], cwd=tree,
                check=True, env=env)
 

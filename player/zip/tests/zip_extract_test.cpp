@@ -215,7 +215,7 @@ TEST_F(ZipExtractTest, CausesOfTheArchive) {
 }
 
 TEST_F(ZipExtractTest, GoodArchivesEqualUnzipAndZipinfoTimes) {
-    for (const char* zip : {"good.zip", "nested.zip", "names.zip", "stored.zip"}) {
+    for (const char* zip : {"good.zip", "nested.zip", "names.zip", "stored.zip", "zip64.zip"}) {
         SCOPED_TRACE(zip);
         const fsys::path ours = Fresh(), theirs = Fresh();
         ASSERT_EQ(ExtractZipArchive(Win(Zip(zip)), Win(ours), true, true), 0);

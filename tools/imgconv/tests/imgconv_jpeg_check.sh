@@ -2,22 +2,20 @@
 # imgconv on JPEG files made by cjpeg and then cut or damaged: a file whose
 # pixels the library could not all decode (it only warns and fills them with
 # grey) is refused with its cause; one whose warnings lose no pixel
-# (extraneous bytes before a marker, a missing end marker) is written as djpeg
-# decodes it. Exits 77 (skipped) without cjpeg and djpeg.
+# (extraneous bytes before a marker, a missing end marker, of baseline,
+# progressive and arithmetic-coded files) is written as djpeg decodes the
+# whole file. Exits 77 (skipped) without cjpeg and djpeg.
 set -u
 imgconv="$1"
 source "$(dirname "$0")/../../../scripts/tool-check-common.sh"
-for tool in cjpeg djpeg python3; do command -v $tool >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }; done
+for tool in cjpeg djpeg jpegtran python3; do command -v $tool >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }; done
+here=$(cd "$(dirname "$0")" && pwd)
 tool_setup
 cd "$work"
-python3 - <<'PY'
-import random
-random.seed(3)
-w, h = 96, 64
-px = bytes(random.randint(0, 255) if (x // 8 + y // 8) % 2 else 90 for y in range(h) for x in range(w) for c in range(3))
-open('src.ppm', 'wb').write(b'P6 %d %d 255\n' % (w, h) + px)
-PY
-cjpeg -quality 90 src.ppm > whole.jpg && cjpeg -progressive src.ppm > prog.jpg || { echo "cjpeg failed"; exit 1; }
+python3 "$here/noise_checker.py" 96 64 3 src.ppm
+cjpeg -quality 90 src.ppm > whole.jpg && cjpeg -progressive src.ppm > prog.jpg &&
+    cjpeg -arithmetic src.ppm > arith.jpg && jpegtran -arithmetic -progressive whole.jpg > arithprog.jpg ||
+    { echo "cjpeg failed"; exit 1; }
 python3 - <<'PY'
 d = open('whole.jpg', 'rb').read()
 sos = d.find(b'\xff\xda')
@@ -30,13 +28,27 @@ open('ohne_ende.jpg', 'wb').write(d[:-2])
 p = open('prog.jpg', 'rb').read()
 last = p.rfind(b'\xff\xda')
 open('stufen.jpg', 'wb').write(p[:p.rfind(b'\xff\xda', 0, last)])
+# Each kind without its end marker (or its last byte) and cut inside its last scan.
+for kind in ('whole', 'prog', 'arith', 'arithprog'):
+    k = open(kind + '.jpg', 'rb').read()
+    open(kind + '-1.jpg', 'wb').write(k[:-1])
+    open(kind + '-2.jpg', 'wb').write(k[:-2])
+    open(kind + '-5.jpg', 'wb').write(k[:-5])
+    open(kind + '-mitte.jpg', 'wb').write(k[:(k.rfind(b'\xff\xda') + len(k)) // 2])
 PY
 rm src.ppm
 tool_case "cut inside its scan" 1 '^imgconv: kurz\.jpg: the file ends early$' "$imgconv" kurz.jpg out.bmp
 tool_case "a stray marker in its scan" 1 '^imgconv: kaputt\.jpg: damaged picture data$' "$imgconv" kaputt.jpg out.bmp
 tool_case "progressive, its last scans missing" 1 '^imgconv: stufen\.jpg: the file ends early$' \
     "$imgconv" stufen.jpg out.bmp
-for f in whole kamera ohne_ende; do
+for kind in whole prog arith arithprog; do
+    for cut in 5 mitte; do
+        tool_case "$kind cut inside its last scan ($cut)" 1 "^imgconv: $kind-$cut\.jpg: the file ends early\$" \
+            "$imgconv" $kind-$cut.jpg out.bmp
+    done
+done
+# Those that lost no pixel decode as djpeg decodes the whole file.
+for f in whole kamera ohne_ende prog arith arithprog {whole,prog,arith,arithprog}-{1,2}; do
     tool_case "$f" 0 '' "$imgconv" $f.jpg $f.bmp
     # The BMP's rows, bottom up, turned into djpeg's top-down RGB.
     got=$(python3 -c "
@@ -44,8 +56,14 @@ import struct, sys
 b = open('$f.bmp', 'rb').read()
 off, w, h = struct.unpack_from('<I', b, 10)[0], *struct.unpack_from('<ii', b, 18)
 row = (w * 3 + 3) // 4 * 4
-print(b''.join(bytes(b[off + y * row + x * 3 + 2 - c] for x in range(w) for c in range(3)) for y in reversed(range(h))).hex())")
-    want=$(djpeg -pnm $f.jpg 2>/dev/null | python3 -c "import sys; print(sys.stdin.buffer.read().split(b'\n', 3)[3].hex())")
+out = bytearray()
+for y in reversed(range(h)):
+    r = b[off + y * row:off + y * row + w * 3]
+    px = bytearray(len(r))
+    px[0::3], px[1::3], px[2::3] = r[2::3], r[1::3], r[0::3]
+    out += px
+print(out.hex())")
+    want=$(djpeg -pnm ${f%-[12]}.jpg 2>/dev/null | python3 -c "import sys; print(sys.stdin.buffer.read().split(b'\n', 3)[3].hex())")
     [ "$got" = "$want" ] || tool_fail "$f" "pixels differ from djpeg's"
     rm -f $f.bmp
 done

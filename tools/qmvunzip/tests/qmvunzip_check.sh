@@ -87,6 +87,23 @@ PY
 tool_case "an entry of 2 GiB" 1 \
     "^qmvunzip: zip64\.zip: Der Eintrag ist zu gro. \(2 GiB oder mehr\)\.: Das ZIP-Archiv enth.lt den unzul.ssigen Eintrag .gross\.bin. " \
     "$qmvunzip" zip64.zip ziel
+# Small entries whose uncompressed size Info-ZIP keeps in a ZIP64 field
+# (placeholder 0xFFFFFFFF in the 32-bit field), stored and deflated, unpack
+# whole; their data's CRC is still checked.
+mkdir -p z64/sub && printf 'hallo!\n' >z64/a.txt && seq 1 3000 >z64/sub/lang.txt &&
+    (cd z64 && zip -q -fz ../zip64-klein.zip a.txt sub/lang.txt) ||
+    tool_fail "fixtures" "zip -fz failed"
+python3 -c "
+d = bytearray(open('zip64-klein.zip', 'rb').read())
+d[d.index(b'hallo!')] ^= 0x20
+open('zip64-crc.zip', 'wb').write(d)"
+tool_case "zip64 sizes, CRC error" 1 "^qmvunzip: zip64-crc\.zip: Das ZIP-Archiv ist besch.digt\.: $failed" \
+    "$qmvunzip" zip64-crc.zip ziel
+rm -rf z64-out && mkdir z64-out
+tool_case "zip64 sizes of small entries" 0 '^Der Entpackvorgang wurde ordnungsgem.. beendet!$' \
+    "$qmvunzip" zip64-klein.zip z64-out
+diff -r z64 z64-out >/dev/null || tool_fail "zip64 sizes of small entries" "$(diff -r z64 z64-out | head -3)"
+rm -rf z64 z64-out
 # a.txt is replaced before big.bin meets the limit: the run stops there and big.bin stays as it was.
 cp -r ziel ziel-before
 tool_limited 8 "$qmvunzip" good.zip ziel 2>"$out/stderr"
