@@ -164,7 +164,8 @@ bool WriteFlxFile(TFile& file, TAnimatedBmpHeader header, const std::vector<TAni
 TAnimatedBmpNode::TAnimatedBmpNode(std::unique_ptr<plat::TDib> dib, const TAnimatedBmpFrameInfo& info,
                                    TAnimWindow* window, plat::TPoint pos, plat::TRect area,
                                    TChargedBitmap* savedBackground)
-    : SavedBackground(savedBackground), Window(window), Position(pos), Dib(std::move(dib)), Info(info), Area(area) {}
+    : Composed(savedBackground->Budget()), SavedBackground(savedBackground), Window(window), Position(pos),
+      Dib(std::move(dib)), Info(info), Area(area) {}
 
 TAnimatedBmpNode::~TAnimatedBmpNode() = default;
 
@@ -283,7 +284,12 @@ bool TAnimatedBmpList::AnyTransparent() const {
 }
 
 bool TAnimatedBmpList::AreaFitsBudget(QImage::Format format) const {
-    return 2 * BitmapBytes(Area.Width(), Area.Height(), format) <= SavedBackground.Budget().Limit();
+    return 2 * BitmapBytes(Area.Width(), Area.Height(), format) <= SavedBackground.Budget()->Limit();
+}
+
+void TAnimatedBmpList::SetBudget(TComposeBudget* budget) {
+    SavedBackground.SetBudget(budget);
+    for (auto& n : Nodes) n->Composed.SetBudget(budget);
 }
 
 void TAnimatedBmpList::Prepare(plat::TDC* dc, bool force, plat::TPoint origin) {

@@ -130,6 +130,8 @@ public:
     bool AnyTransparent() const;
     // Whether the two bitmaps of the area that showing a frame needs fit the budget at all.
     bool AreaFitsBudget(QImage::Format format = QImage::Format_RGB32) const;
+    // Another budget than the player's, before anything is composed.
+    void SetBudget(TComposeBudget* budget);
 
     TAnimatedBmpHeader Header;
     TAnimatedBmpFrameInfo Record;

@@ -9,7 +9,8 @@ bool TComposeBudget::TakeNeeded(size_t bytes) {
 }
 
 bool TComposeBudget::TakeKept(size_t bytes) {
-    if (bytes > limit_ / 2 - kept_ || bytes > limit_ - used_) return false;
+    // One more bitmap of the size must still fit: the list's frames beyond the kept ones are shown in it.
+    if (bytes > limit_ / 2 - kept_ || bytes > (limit_ - used_) / 2) return false;
     used_ += bytes;
     kept_ += bytes;
     return true;

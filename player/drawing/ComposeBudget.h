@@ -17,8 +17,9 @@ public:
     explicit TComposeBudget(size_t limit) : limit_(limit) {}
     // A bitmap needed to show a frame at all: any part of the budget.
     bool TakeNeeded(size_t bytes);
-    // A frame kept composed: only while the kept frames stay within half the budget,
-    // so that the other lists on the page can still show theirs.
+    // A frame kept composed: only while the kept frames stay within half the budget
+    // and one more bitmap of the size still fits, so that this list and the others
+    // on the page can still show the frames they do not keep.
     bool TakeKept(size_t bytes);
     void Give(size_t bytes, bool kept);
     size_t Limit() const { return limit_; }
@@ -55,7 +56,11 @@ public:
     QImage* get() const { return image_.get(); }
     explicit operator bool() const { return bool(image_); }
     bool IsKept() const { return kept_; }
-    const TComposeBudget& Budget() const { return *budget_; }
+    TComposeBudget* Budget() const { return budget_; }
+    // Another budget for a bitmap not made yet.
+    void SetBudget(TComposeBudget* budget) {
+        if (!image_) budget_ = budget;
+    }
 
 private:
     TComposeBudget* budget_;

@@ -302,3 +302,100 @@ TEST(BitmapList, GifImportRefusesAHugeScreenAtOnce) {
         EXPECT_EQ(list.NodeCount(), c.frames) << c.w;
     }
 }
+
+// The budget's two kinds of bitmaps: kept frames fill at most half of it and
+// leave room for one more bitmap of their size; needed ones take any part.
+TEST(ComposeBudget, KeptFramesLeaveRoomForTheShownOnes) {
+    struct Step { bool kept; size_t bytes; bool taken; size_t used; };
+    const Step steps[] = {
+        {true, 30, true, 30},    {true, 20, true, 50},  // kept: 50 of 100
+        {true, 1, false, 50},                           // past half the budget
+        {false, 40, true, 90},   {false, 11, false, 90}, {false, 10, true, 100},
+    };
+    TComposeBudget b(100);
+    for (const Step& s : steps) {
+        EXPECT_EQ(s.kept ? b.TakeKept(s.bytes) : b.TakeNeeded(s.bytes), s.taken) << s.bytes;
+        EXPECT_EQ(b.Used(), s.used) << s.bytes;
+    }
+    b.Give(30, true);
+    EXPECT_EQ(b.Kept(), 20u);
+    // A kept frame must leave the room of one more: 70 used, 30 free.
+    EXPECT_FALSE(b.TakeKept(16));
+    EXPECT_TRUE(b.TakeKept(15));
+    {
+        TComposeBudget small(1000);
+        TChargedBitmap bmp(&small);
+        EXPECT_EQ(bmp.Make(20, 10, QImage::Format_RGB32, false), TComposeShortage::None);
+        EXPECT_EQ(small.Used(), 800u);
+        EXPECT_EQ(TChargedBitmap(&small).Make(20, 10, QImage::Format_RGB32, false), TComposeShortage::Budget);
+        bmp.Reset();
+        EXPECT_EQ(small.Used(), 0u);
+    }
+}
+
+// Six 2 x 2 frames side by side in a 12 x 4 area over grey: each frame's left
+// column is the key colour (black), its right one red; odd frames are
+// transparent. The frames kept depend on the budget; the others are composed
+// when shown, and every frame shows as often as it is shown, without the
+// budget ever passing its limit. Too small a budget draws nothing.
+TEST(BitmapList, FramesBeyondTheBudgetAreComposedWhenShown) {
+    auto pic = Pic(2, 2, [](int x, int) { return x == 0 ? 0 : 1; });
+    std::vector<TAnimFrameOut> fr;
+    for (int k = 0; k < 6; ++k) fr.push_back({Rec(2 * k, 1, uint8_t(k % 2)), pic.get()});
+    const std::string path = WriteList("budget.abp", false, Header(12, 4), fr);
+    const size_t area = 12 * 4 * 4;
+    struct Case { size_t limit; int kept; bool drawn; };
+    const Case cases[] = {{area * 20, 6, true}, {area * 6, 3, true}, {area * 2, 0, true}, {area, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit / area);
+        TComposeBudget budget(c.limit);
+        {
+            Surface s;
+            auto list = Open(s, path);
+            ASSERT_EQ(list->NodeCount(), 6);
+            list->SetBudget(&budget);
+            list->Prepare(nullptr, true);
+            int kept = 0;
+            for (auto& n : list->Nodes) kept += n->Composed.IsKept();
+            EXPECT_EQ(kept, c.kept);
+            QImage out(12, 4, QImage::Format_RGB32);
+            for (int k : {0, 1, 2, 3, 4, 5, 5, 0, 3, 1}) {
+                out.fill(Qt::white);
+                plat::TDC dc(out);
+                EXPECT_EQ(list->DrawFrameAt(dc, k, {0, 0}), c.drawn) << k;
+                dc.Flush();
+                EXPECT_LE(budget.Used(), c.limit);
+                if (!c.drawn) {
+                    EXPECT_EQ(list->Shortage, TComposeShortage::Budget);
+                    EXPECT_EQ(At(out, 0, 0), kWhite);
+                    continue;
+                }
+                for (int j = 0; j < 6; ++j) {
+                    const QRgb left = j != k || k % 2 ? kGrey : 0u;
+                    EXPECT_EQ(At(out, 2 * j, 1), left) << k << " " << j;
+                    EXPECT_EQ(At(out, 2 * j + 1, 1), j == k ? kRed : kGrey) << k << " " << j;
+                }
+                EXPECT_EQ(At(out, 2 * k + 1, 0), kGrey) << k;
+            }
+        }
+        EXPECT_EQ(budget.Used(), 0u);
+    }
+}
+
+// An area wider than 4096 pixels is read and drawn as its header gives it.
+TEST(BitmapList, WideAreaIsDrawn) {
+    auto pic = Pic(2, 2, [](int, int) { return 1; });
+    const std::string path = WriteList("wide.abp", false, Header(5000, 40), {{Rec(4990, 30, 0), pic.get()}});
+    Surface s;
+    auto list = Open(s, path);
+    ASSERT_EQ(list->NodeCount(), 1);
+    list->Prepare(nullptr, true);
+    QImage out(5000, 40, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    plat::TDC dc(out);
+    EXPECT_TRUE(list->DrawFrameAt(dc, 0, {0, 0}));
+    dc.Flush();
+    EXPECT_EQ(At(out, 4991, 31), kRed);
+    EXPECT_EQ(At(out, 4999, 39), 0u);  // beyond the surface the capture gives black
+    EXPECT_EQ(At(out, 10, 10), kGrey);
+}
