@@ -23,10 +23,12 @@ int ImportGifFrames(TAnimatedBmpList& list, img::TByteFile& file, int maxImages,
         h.LoopCount = gif.LoopCount() == 0 ? -1 : gif.LoopCount();
         h.PaletteFlag = gif.GlobalEntries() > 0 ? 1 : 0;
         h.ColorCount = uint32_t(std::min(gif.GlobalEntries(), 256));
-        h.Width = int16_t(std::max<int>(h.Width, gif.Width()));
-        h.Height = int16_t(std::max<int>(h.Height, gif.Height()));
+        // A screen past the header's 16-bit fields keeps its size in the area.
+        const int areaW = std::max(list.Area.Width(), gif.Width()), areaH = std::max(list.Area.Height(), gif.Height());
+        h.Width = int16_t(std::min(areaW, 0x7FFF));
+        h.Height = int16_t(std::min(areaH, 0x7FFF));
         h.FrameCount = int16_t(images);
-        list.Area = {0, 0, h.Width, h.Height};
+        list.Area = {0, 0, areaW, areaH};
 
         plat::HGlobal block = gif.TakeBlock();
         if (!block) continue;

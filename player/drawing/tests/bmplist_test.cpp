@@ -276,7 +276,8 @@ TEST(BitmapList, GifImportCutsEachImageOutOfTheScreen) {
 }
 
 // A GIF whose logical screen is past the reader's limit gives no frame and the
-// reader's "too large" code, before any picture of the screen's size exists.
+// reader's "too large" code, before any picture of the screen's size exists;
+// one within it but past 32767 pixels a side is read whole.
 TEST(BitmapList, GifImportRefusesAHugeScreenAtOnce) {
     // Header, two-entry global table, then per frame a graphic control block and
     // a 1 x 1 image (LZW minimum 2: clear, 0, end), and the trailer.
@@ -291,7 +292,8 @@ TEST(BitmapList, GifImportRefusesAHugeScreenAtOnce) {
         return b + "\x3B";
     };
     struct Case { uint16_t w, h; int frames; int error; };
-    const Case cases[] = {{20000, 20000, 0, img::kErrMemory}, {65535, 65535, 0, img::kErrMemory}, {64, 48, 3, 0}};
+    const Case cases[] = {{20000, 20000, 0, img::kErrMemory}, {65535, 65535, 0, img::kErrMemory}, {64, 48, 3, 0},
+                          {40000, 10, 3, 0}};
     for (const Case& c : cases) {
         const std::string data = gif(c.w, c.h);
         img::TByteFile file(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
@@ -300,6 +302,10 @@ TEST(BitmapList, GifImportRefusesAHugeScreenAtOnce) {
         EXPECT_EQ(ImportGifFrames(list, file, kMaxGifImportImages, &error), c.frames) << c.w;
         EXPECT_EQ(error, c.error) << c.w;
         EXPECT_EQ(list.NodeCount(), c.frames) << c.w;
+        if (!c.frames) continue;
+        // A screen wider than the header's 16-bit field keeps its width in the area.
+        EXPECT_EQ(list.Area.Width(), c.w);
+        EXPECT_EQ(int(list.Header.Width), std::min<int>(c.w, 0x7FFF));
     }
 }
 
