@@ -327,7 +327,8 @@ void TAnimatedBmpList::Prepare(plat::TDC* dc, bool force, plat::TPoint origin) {
 void TAnimatedBmpList::ComposeShown(plat::TDC* dc, int index, plat::TPoint origin) {
     TAnimatedBmpNode& node = *Nodes[size_t(index)];
     if (!Prepared || node.Composed || !node.Dib) return;
-    if (Transient >= 0 && Transient < NodeCount()) Nodes[size_t(Transient)]->Composed.Reset();
+    // The bitmap of the frame shown before is composed anew for this one.
+    if (Transient >= 0 && Transient < NodeCount()) node.Composed.TakeOver(Nodes[size_t(Transient)]->Composed);
     Transient = -1;
     node.Position = Position;
     // Transparent drawing changes the picture, which is composed again the next time.
@@ -343,6 +344,7 @@ void TAnimatedBmpList::ComposeShown(plat::TDC* dc, int index, plat::TPoint origi
     const TComposeShortage s = node.Render(dc, false, origin, false);
     node.BorrowedDib = nullptr;
     Note(s);
+    if (s != TComposeShortage::None) node.Composed.Reset();
     if (node.Composed) Transient = index;
 }
 

@@ -1,6 +1,7 @@
 #include "drawing/ComposeBudget.h"
 
 #include <algorithm>
+#include <utility>
 
 bool TComposeBudget::TakeNeeded(size_t bytes) {
     if (bytes > limit_ - used_) return false;
@@ -56,4 +57,13 @@ void TChargedBitmap::Reset() {
     budget_->Give(charge_, kept_);
     charge_ = 0;
     kept_ = false;
+}
+
+void TChargedBitmap::TakeOver(TChargedBitmap& other) {
+    if (&other == this) return;
+    Reset();
+    image_ = std::move(other.image_);
+    charge_ = std::exchange(other.charge_, 0);
+    kept_ = std::exchange(other.kept_, false);
+    budget_ = other.budget_;
 }

@@ -51,6 +51,8 @@ public:
     // A black bitmap of w x h in the format; what was short when there is none.
     TComposeShortage Make(int w, int h, QImage::Format format, bool kept);
     void Reset();
+    // Takes over the other's bitmap and charge (both of one budget).
+    void TakeOver(TChargedBitmap& other);
     // The slot for the composing functions, which fill but never replace a bitmap made here.
     std::unique_ptr<QImage>& Slot() { return image_; }
     QImage* get() const { return image_.get(); }
