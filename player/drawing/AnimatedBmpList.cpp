@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "bytes/ByteReader.h"
 #include "bytes/ByteWriter.h"
@@ -97,6 +98,16 @@ std::unique_ptr<plat::TDib> CopyOf(const plat::TDib& dib) {
     }
 }
 
+// The area of the DC at `at` into a bitmap of the budget.
+TComposeShortage CaptureBackground(TChargedBitmap& saved, plat::TDC& dc, const plat::TRect& area, plat::TPoint at) {
+    if (const auto s = saved.Make(area.Width(), area.Height(), dc.Image().format(), false); s != TComposeShortage::None)
+        return s;
+    dc.Flush();
+    plat::TDC save(*saved.get());
+    plat::BitBlt(save, 0, 0, area.Width(), area.Height(), &dc.Image(), at.x, at.y, plat::SRCCOPY);
+    return TComposeShortage::None;
+}
+
 }  // namespace
 
 bool WriteAnimHeader(TFile& file, const TAnimatedBmpHeader& h) {
@@ -167,13 +178,18 @@ TAnimatedBmpNode::TAnimatedBmpNode(std::unique_ptr<plat::TDib> dib, const TAnima
     : Composed(savedBackground->Budget()), SavedBackground(savedBackground), Window(window), Position(pos),
       Dib(std::move(dib)), Info(info), Area(area) {}
 
-TAnimatedBmpNode::~TAnimatedBmpNode() = default;
+TAnimatedBmpNode::~TAnimatedBmpNode() { DropDib(); }
+
+void TAnimatedBmpNode::DropDib() {
+    Dib.reset();
+    if (DibCharge) Composed.Budget()->Give(std::exchange(DibCharge, 0), true);
+}
 
 TComposeShortage TAnimatedBmpNode::Render(plat::TDC* dc, bool deleteDib, plat::TPoint origin, bool keep) {
     plat::TDib* dib = BorrowedDib ? BorrowedDib : Dib.get();
     if (!dib) return TComposeShortage::None;
     if (Area.Width() <= 0 || Area.Height() <= 0) {
-        if (deleteDib) Dib.reset();
+        if (deleteDib) DropDib();
         Rendered = true;
         return TComposeShortage::None;
     }
@@ -185,25 +201,21 @@ TComposeShortage TAnimatedBmpNode::Render(plat::TDC* dc, bool deleteDib, plat::T
     }
     if (dc) {
         const plat::TPoint at{Position.x - origin.x, Position.y - origin.y};
-        const QImage::Format format = dc->Image().format();
         // Both bitmaps come from the budget; the composing only fills them.
         if (!*SavedBackground) {
-            if (const auto s = SavedBackground->Make(Area.Width(), Area.Height(), format, false);
-                s != TComposeShortage::None)
+            if (const auto s = CaptureBackground(*SavedBackground, *dc, Area, at); s != TComposeShortage::None)
                 return s;
-            dc->Flush();
-            plat::TDC save(*SavedBackground->get());
-            plat::BitBlt(save, 0, 0, Area.Width(), Area.Height(), &dc->Image(), at.x, at.y, plat::SRCCOPY);
         }
         if (!Composed) {
-            if (const auto s = Composed.Make(Area.Width(), Area.Height(), format, keep); s != TComposeShortage::None)
+            if (const auto s = Composed.Make(Area.Width(), Area.Height(), dc->Image().format(), keep);
+                s != TComposeShortage::None)
                 return s;
         }
         img::DrawDibTransparent(*dc, {Area.Width(), Area.Height()}, {dib->Width(), dib->Height()}, at,
                                 {Info.X, Info.Y}, Info.KeyColor, true, Info.Transparent != 0, &Composed.Slot(),
                                 &SavedBackground->Slot(), dib);
     }
-    if (deleteDib) Dib.reset();
+    if (deleteDib) DropDib();
     Rendered = true;
     return TComposeShortage::None;
 }
@@ -302,16 +314,12 @@ void TAnimatedBmpList::Prepare(plat::TDC* dc, bool force, plat::TPoint origin) {
     }
     if (IsFlx()) {
         SavedBackground.Reset();
-        if (dc && Area.Width() > 0 && Area.Height() > 0) {
-            dc->Flush();
-            Note(SavedBackground.Make(Area.Width(), Area.Height(), dc->Image().format(), false));
-            if (SavedBackground) {
-                plat::TDC save(*SavedBackground.get());
-                plat::BitBlt(save, 0, 0, Area.Width(), Area.Height(), &dc->Image(), Position.x - origin.x,
-                             Position.y - origin.y, plat::SRCCOPY);
-            }
-        }
+        if (dc && Area.Width() > 0 && Area.Height() > 0)
+            Note(CaptureBackground(SavedBackground, *dc, Area, {Position.x - origin.x, Position.y - origin.y}));
     } else {
+        // Captured once, also for frames whose pictures come when they are shown.
+        if (!SavedBackground && dc && Area.Width() > 0 && Area.Height() > 0 && !Nodes.empty())
+            Note(CaptureBackground(SavedBackground, *dc, Area, {Position.x - origin.x, Position.y - origin.y}));
         // Frames are kept composed in order while the budget allows; the rest keep
         // their pictures and are composed when shown.
         bool keep = true;
@@ -326,21 +334,23 @@ void TAnimatedBmpList::Prepare(plat::TDC* dc, bool force, plat::TPoint origin) {
 
 void TAnimatedBmpList::ComposeShown(plat::TDC* dc, int index, plat::TPoint origin) {
     TAnimatedBmpNode& node = *Nodes[size_t(index)];
-    if (!Prepared || node.Composed || !node.Dib) return;
+    const bool fromSource = !node.Dib && node.FromSource && Source;
+    if (!Prepared || node.Composed || (!node.Dib && !fromSource)) return;
+    // Transparent drawing changes the picture: a held one is composed from a copy.
+    std::unique_ptr<plat::TDib> picture;
+    try {
+        picture = fromSource ? Source->Picture(node) : node.Info.Transparent ? CopyOf(*node.Dib) : nullptr;
+    } catch (const std::bad_alloc&) {
+    }
+    if ((fromSource || node.Info.Transparent) && !picture) {
+        Note(TComposeShortage::Memory);
+        return;
+    }
     // The bitmap of the frame shown before is composed anew for this one.
     if (Transient >= 0 && Transient < NodeCount()) node.Composed.TakeOver(Nodes[size_t(Transient)]->Composed);
     Transient = -1;
     node.Position = Position;
-    // Transparent drawing changes the picture, which is composed again the next time.
-    std::unique_ptr<plat::TDib> copy;
-    if (node.Info.Transparent) {
-        copy = CopyOf(*node.Dib);
-        if (!copy) {
-            Note(TComposeShortage::Memory);
-            return;
-        }
-        node.BorrowedDib = copy.get();
-    }
+    node.BorrowedDib = picture.get();
     const TComposeShortage s = node.Render(dc, false, origin, false);
     node.BorrowedDib = nullptr;
     Note(s);
@@ -375,7 +385,7 @@ const plat::TDib* TAnimatedBmpList::RenderFrame(plat::TDC* dc, int index, plat::
             return frame;
         }
         Note(node.Render(dc, true, origin));
-        node.Dib.reset();
+        node.DropDib();
     } else {
         node.BorrowedDib = frame;
         Note(node.Render(dc, false, origin));

@@ -72,11 +72,23 @@ struct TAnimFrameOut {
 bool WriteAbpFile(TFile& file, TAnimatedBmpHeader header, const std::vector<TAnimFrameOut>& frames);
 bool WriteFlxFile(TFile& file, TAnimatedBmpHeader header, const std::vector<TAnimFrameOut>& frames, uint32_t speed);
 
+class TAnimatedBmpNode;
+
+// Where the pictures of frames the list does not hold come from (a GIF's images
+// past the budget are decoded from the file again when shown).
+class TFrameSource {
+public:
+    virtual ~TFrameSource() = default;
+    virtual std::unique_ptr<plat::TDib> Picture(const TAnimatedBmpNode& node) = 0;
+};
+
 class TAnimatedBmpNode {
 public:
     TAnimatedBmpNode(std::unique_ptr<plat::TDib> dib, const TAnimatedBmpFrameInfo& info, TAnimWindow* window,
                      plat::TPoint pos, plat::TRect area, TChargedBitmap* savedBackground);
     virtual ~TAnimatedBmpNode();
+    // Deletes the picture and gives back what it was charged.
+    void DropDib();
 
     // origin: the page point at the DC's (0, 0); a client DC of the window
     // (dc null) stands at the window's scroll offset. keep: the composed bitmap
@@ -96,6 +108,11 @@ public:
     bool Rendered = false;
     TAnimatedBmpFrameInfo Info;
     plat::TRect Area;
+    // Bytes of the budget the picture holds as a kept frame's (a GIF import's).
+    size_t DibCharge = 0;
+    // The list's source gives the picture, from this position.
+    bool FromSource = false;
+    int64_t SourcePos = -1;
 };
 
 class TAnimatedBmpList {
@@ -130,8 +147,9 @@ public:
     bool AnyTransparent() const;
     // Whether the two bitmaps of the area that showing a frame needs fit the budget at all.
     bool AreaFitsBudget(QImage::Format format = QImage::Format_RGB32) const;
-    // Another budget than the player's, before anything is composed.
+    // Another budget than the player's, before anything is composed or imported.
     void SetBudget(TComposeBudget* budget);
+    TComposeBudget* Budget() const { return SavedBackground.Budget(); }
 
     TAnimatedBmpHeader Header;
     TAnimatedBmpFrameInfo Record;
@@ -149,6 +167,8 @@ public:
     // The list's own file stays open while the FLIC reader reads it.
     std::unique_ptr<TFile> FlxFile;
     std::unique_ptr<TFLX> Flic;
+    // The pictures of the nodes that do not hold theirs.
+    std::unique_ptr<TFrameSource> Source;
 
 private:
     // An ABP frame beyond the kept ones, composed in place of the last one shown so.

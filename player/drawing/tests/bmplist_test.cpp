@@ -405,3 +405,62 @@ TEST(BitmapList, WideAreaIsDrawn) {
     EXPECT_EQ(At(out, 4999, 39), 0u);  // beyond the surface the capture gives black
     EXPECT_EQ(At(out, 10, 10), kGrey);
 }
+
+// A GIF's pictures are held while the budget allows; the others are decoded from
+// the file again when shown (the first one too), and each shows its own image,
+// the transparent one over the background, as often as it is shown.
+TEST(BitmapList, GifPicturesBeyondTheBudgetAreDecodedWhenShown) {
+    // Five 8 x 4 images filling the screen: image k is colour 1 (red) or 2 (green)
+    // with one column of key (index 0) at x = k; image 3 is transparent.
+    const std::string path = TempDir() + "/decoded.gif";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    img::TGifWriter w;
+    auto screen = Pic(8, 4, [](int, int) { return 3; });
+    ASSERT_GE(w.WriteHeader(f, 8, 4, 8, screen.get()), 0);
+    for (int k = 0; k < 5; ++k) {
+        auto p = Pic(8, 4, [k](int x, int) { return x == k ? 0 : 1 + k % 2; });
+        img::TGifFrame fr;
+        fr.imageWidth = 8;
+        fr.imageHeight = 4;
+        fr.delay = 40 + 10 * k;
+        fr.transparent = k == 3;
+        fr.transparentIndex = 0;
+        ASSERT_TRUE(w.WriteGraphicControl(f, fr, p.get()));
+        ASSERT_TRUE(w.WriteImage(f, fr, p.get()));
+    }
+    ASSERT_TRUE(w.WriteTrailer(f));
+    std::fclose(f);
+    const std::string data = ReadAll(path);
+    struct Case { size_t limit; int fromSource; };
+    const Case cases[] = {{size_t(1) << 20, 0}, {4096, 4}, {1024, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        TComposeBudget budget(c.limit);
+        {
+            Surface s;
+            TAnimatedBmpList list(&s, plat::TPoint{0, 0});
+            list.SetBudget(&budget);
+            img::TByteFile file(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+            ASSERT_EQ(ImportGifFrames(list, file), 5);
+            int fromSource = 0;
+            for (auto& n : list.Nodes) fromSource += n->FromSource;
+            EXPECT_EQ(fromSource, c.fromSource);
+            list.Prepare(nullptr, true);
+            QImage out(8, 4, QImage::Format_RGB32);
+            for (int k : {0, 1, 2, 3, 4, 4, 3, 0}) {
+                out.fill(Qt::white);
+                plat::TDC dc(out);
+                EXPECT_TRUE(list.DrawFrameAt(dc, k, {0, 0})) << k;
+                dc.Flush();
+                EXPECT_LE(budget.Used(), c.limit);
+                EXPECT_EQ(list.GetFrameInfo(k)->Delay, 40 + 10 * k);
+                for (int x = 0; x < 8; ++x) {
+                    const QRgb want = x != k ? (k % 2 ? kGreen : kRed) : k == 3 ? kGrey : 0u;
+                    EXPECT_EQ(At(out, x, 2), want) << k << " " << x;
+                }
+            }
+        }
+        EXPECT_EQ(budget.Used(), 0u);
+    }
+}
