@@ -1,13 +1,14 @@
 #!/bin/bash
-# An animated GIF of 400 one-pixel frames on a 1000 x 1000 screen (10 KB),
-# played by an animated-bitmap object (style 0x1184) under Xvfb: the player's
-# peak memory (VmHWM) after the GIF's page has run through all its frames and
-# into the second pass stays within the frames the composed bitmaps may keep
-# (256 MiB), the two bitmaps of the area that showing a frame needs and an
-# allowance of 64 MiB, above its peak on the page before; the player's trace
-# (QMV_TRACE) shows every frame in turn, from 0 to 399 and again from 0; and
-# after "Stopp" the screen shows the pixel of the frame traced last, in its
-# colour, and no other frame's.
+# Animated GIFs of 400 frames on a 1000 x 1000 screen played by animated-bitmap
+# objects (style 0x1184) under Xvfb: one of one-pixel frames (10 KB), whose
+# composed frames are the memory, and one of whole one-colour frames (740 KB),
+# whose pictures are. The player's peak memory (VmHWM) after both pages have run
+# through their frames stays within what the composing budget keeps (256 MiB),
+# the two bitmaps of the area that showing a frame needs and an allowance of
+# 64 MiB, above its peak on the page before; the player's trace (QMV_TRACE)
+# shows every frame in turn, from 0 to 399 and again from 0; and after "Stopp"
+# the screen shows the frame traced last: its pixel in its colour and no other
+# frame's, or its colour.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -16,9 +17,10 @@ source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program"
 skip_sanitized "$program"
 
-python3 "$(dirname "$0")/../../../scripts/anim-gif.py" "$work/punkte.gif" 1000 1000 400 --dots --delay 1 ||
-    { echo "cannot make the GIF"; exit 1; }
-# page 1 (#F0F0E0) leads by Alt+W to page 2: the GIF at (0, 0), "Stopp" below it
+gifs="$(dirname "$0")/../../../scripts/anim-gif.py"
+python3 "$gifs" "$work/punkte.gif" 1000 1000 400 --dots --delay 1 &&
+    python3 "$gifs" "$work/flaechen.gif" 1000 1000 400 --lzw --delay 1 || { echo "cannot make the GIFs"; exit 1; }
+# page 1 (#F0F0E0) leads by Alt+W to page 2 and 3: a GIF at (0, 0), "Stopp" below it
 cat > "$work/book.json" <<'JSON'
 {"options": {"Title": "Punkte", "Flags": "0x108A", "Rect": [0, 0, 1000, 1060]},
  "pages": [
@@ -29,7 +31,14 @@ cat > "$work/book.json" <<'JSON'
    {"Kind": 10, "Id": 30, "Rect": [0, 0, 1000, 1000], "StyleFlags": "0x1184",
     "data": {"FileName": "E:\\punkte.gif", "Flags": "0x3000"}},
    {"Kind": "Schalter", "Id": 31, "Rect": [40, 1010, 200, 1046],
-    "data": {"Style": 0, "Caption": "S&topp", "actions": [{"Code": 1, "TargetId": 30, "Enabled": true}]}}]}]}
+    "data": {"Style": 0, "Caption": "S&topp", "actions": [{"Code": 1, "TargetId": 30, "Enabled": true}]}},
+   {"Kind": "Schalter", "Id": 32, "Rect": [240, 1010, 400, 1046],
+    "data": {"Style": 0, "Caption": "&Weiter", "actions": [{"Code": 11, "Param": 3, "Enabled": true}]}}]},
+  {"PageId": 3, "background": {"Kind": 2, "Color1": "0xE0F0F0"}, "objects": [
+   {"Kind": 10, "Id": 40, "Rect": [0, 0, 1000, 1000], "StyleFlags": "0x1184",
+    "data": {"FileName": "E:\\flaechen.gif", "Flags": "0x3000"}},
+   {"Kind": "Schalter", "Id": 41, "Rect": [40, 1010, 200, 1046],
+    "data": {"Style": 0, "Caption": "S&topp", "actions": [{"Code": 1, "TargetId": 40, "Enabled": true}]}}]}]}
 JSON
 make_book "$zqvmake" "$work/book.json" "$work/book.zqv"
 
@@ -49,12 +58,19 @@ xdotool key alt+w
 wait_seconds=$(scaled 120)
 until_traced "$out/trace" "anim abp id=30 frame=399$" 1 || { echo "no frame 399"; exit 1; }
 until_traced "$out/trace" "anim abp id=30 frame=100$" 2 || { echo "no second pass"; exit 1; }
-hwm $pid > "$out/after"
 xdotool key alt+t
 # the stop removes the next frame's message: the frame traced last stays
 until_traced "$out/trace" "run key=[0-9]* code=1 sender=31 target=30" 1 || { echo "no stop"; exit 1; }
 screen_still
 import -window root -depth 8 "ppm:$out/stopped.ppm"
+xdotool key alt+w
+until_traced "$out/trace" "anim abp id=40 frame=399$" 1 || { echo "no frame 399 of page 3"; exit 1; }
+until_traced "$out/trace" "anim abp id=40 frame=100$" 2 || { echo "no second pass of page 3"; exit 1; }
+hwm $pid > "$out/after"
+xdotool key alt+t
+until_traced "$out/trace" "run key=[0-9]* code=1 sender=41 target=40" 1 || { echo "no stop on page 3"; exit 1; }
+screen_still
+probe $((X + 500)) $((Y + 500)) > "$out/stopped3"
 kill $pid; wait $pid
 touch "$out/done"
 INNER
@@ -63,11 +79,18 @@ XVFB_SCREEN=1100x1100x24 XVFB_SECONDS=300 xvfb_run_inner done "$program" "$work/
 before=$(cat "$work/before") after=$(cat "$work/after")
 allowed=$(( 256 * 1024 + 2 * 1000 * 1000 * 4 / 1024 + 64 * 1024 ))
 grown=$((after - before))
-echo "peak memory: $before kB on page 1, $after kB after the GIF's frames (grown $grown kB, allowed $allowed kB)"
+echo "peak memory: $before kB on page 1, $after kB after the GIFs' frames (grown $grown kB, allowed $allowed kB)"
 if [ "$grown" -le "$allowed" ]; then echo "ok memory within the budget"; else echo "FAIL memory grew $grown kB"; fail=1; fi
 
+# in_turn ID: the frames the object ID traced, from 0 to 399 and again from 0
+in_turn() {
+    sed -n "s/^[0-9]* anim abp id=$1 frame=\([0-9]*\)\$/\1/p" "$work/trace" | awk '
+        NR == 1 && $1 != 0 { bad = 1 } NR > 1 && $1 != (prev + 1) % 400 { bad = 1 } { prev = $1 }
+        END { if (bad) print "out of turn"; else if (NR >= 501) print "in turn"; else print "too few: " NR }'
+}
+expect_eq "one-pixel frames: every frame in turn" "$(in_turn 30)" "in turn"
+expect_eq "whole frames: every frame in turn" "$(in_turn 40)" "in turn"
 frames=$(sed -n 's/^[0-9]* anim abp id=30 frame=\([0-9]*\)$/\1/p' "$work/trace")
-expect_eq "every frame in turn" "$(echo "$frames" | awk 'NR == 1 && $1 != 0 { bad = 1 } NR > 1 && $1 != (prev + 1) % 400 { bad = 1 } { prev = $1 } END { if (bad) print "out of turn"; else if (NR >= 501) print "in turn"; else print "too few: " NR }')" "in turn"
 
 # the one-pixel frames lie 50 pixels apart in rows 35 pixels apart (anim-gif.py --dots)
 last=$(echo "$frames" | tail -1)
@@ -96,6 +119,9 @@ for f in range(400):
 print(" ".join(lit) or "none")
 PY
 )
-expect_eq "only the last traced frame shows, in its colour" "$lit" "$last:ok"
+expect_eq "one-pixel frames: only the last traced frame shows, in its colour" "$lit" "$last:ok"
+last=$(sed -n 's/^[0-9]* anim abp id=40 frame=\([0-9]*\)$/\1/p' "$work/trace" | tail -1)
+expect_eq "whole frames: the last traced frame shows" "$(cat "$work/stopped3")" \
+    "$(printf '#%02X00%02X' $((last % 256)) $((255 - last % 256)))"
 [ $fail = 0 ] || { cat "$work/log" "$work/stderr"; tail -5 "$work/trace"; }
 exit $fail
