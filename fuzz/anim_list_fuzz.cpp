@@ -28,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Surface s;
     {
         TAnimatedBmpList list(&s, *file, {3, 4}, true);
+        // A budget of 16 MiB keeps the composed bitmaps of large areas quick.
+        static TComposeBudget budget(size_t(16) << 20);
+        list.SetBudget(&budget);
         list.Prepare(nullptr, true);
         plat::TDC dc(s.image);
         for (int i = 0; i < list.NodeCount() && i < 64; ++i) list.DrawFrameAt(dc, i, {0, 0});

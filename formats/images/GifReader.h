@@ -19,6 +19,11 @@ public:
     int ReadBits(plat::ByteReader& file, uint8_t* bits) override;
 
     void SetFrameMode(bool on) { frameMode_ = on; }
+    // Frame mode: where the next load starts (-1: at the first block after the
+    // header), and a load from a position taken so: the same image again, with its
+    // control values.
+    int64_t ResumePosition() const { return resumePosition_; }
+    void ResumeAt(int64_t position) { resumePosition_ = position; }
 
     // Frame description of the last image.
     uint32_t TransparentColor() const { return transparentColor_; }

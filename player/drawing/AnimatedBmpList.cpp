@@ -1,6 +1,8 @@
 #include "drawing/AnimatedBmpList.h"
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "bytes/ByteReader.h"
 #include "bytes/ByteWriter.h"
@@ -39,11 +41,8 @@ bool ReadRecord(TFile& file, TAnimatedBmpFrameInfo& f) {
     return true;
 }
 
-// Largest animation area a list composes (pixels a side).
-constexpr int kMaxArea = 4096;
-
 bool HeaderAccepted(const TAnimatedBmpHeader& h) {
-    if (h.Width < 0 || h.Height < 0 || h.Width > kMaxArea || h.Height > kMaxArea) return false;
+    if (h.Width < 0 || h.Height < 0) return false;
     const std::string magic(h.Magic);
     return (magic == "ABP" && h.StorageType == 0) || (magic == "FLX" && h.StorageType == 1);
 }
@@ -88,6 +87,25 @@ std::unique_ptr<plat::TDib> ReadPictureEntry(TFile& file, bool& goOn) {
     auto dib = std::make_unique<plat::TDib>(std::move(block));
     if (!dib->Valid() || dib->Width() <= 0 || dib->Height() <= 0) return nullptr;
     return dib;
+}
+
+// A copy of the picture, or null when memory is short.
+std::unique_ptr<plat::TDib> CopyOf(const plat::TDib& dib) {
+    try {
+        return std::make_unique<plat::TDib>(std::make_unique<plat::GlobalBlock>(*dib.Block()));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// The area of the DC at `at` into a bitmap of the budget.
+TComposeShortage CaptureBackground(TChargedBitmap& saved, plat::TDC& dc, const plat::TRect& area, plat::TPoint at) {
+    if (const auto s = saved.Make(area.Width(), area.Height(), dc.Image().format(), false); s != TComposeShortage::None)
+        return s;
+    dc.Flush();
+    plat::TDC save(*saved.get());
+    plat::BitBlt(save, 0, 0, area.Width(), area.Height(), &dc.Image(), at.x, at.y, plat::SRCCOPY);
+    return TComposeShortage::None;
 }
 
 }  // namespace
@@ -156,18 +174,24 @@ bool WriteFlxFile(TFile& file, TAnimatedBmpHeader header, const std::vector<TAni
 
 TAnimatedBmpNode::TAnimatedBmpNode(std::unique_ptr<plat::TDib> dib, const TAnimatedBmpFrameInfo& info,
                                    TAnimWindow* window, plat::TPoint pos, plat::TRect area,
-                                   std::unique_ptr<QImage>* savedBackground)
-    : SavedBackground(savedBackground), Window(window), Position(pos), Dib(std::move(dib)), Info(info), Area(area) {}
+                                   TChargedBitmap* savedBackground)
+    : Composed(savedBackground->Budget()), SavedBackground(savedBackground), Window(window), Position(pos),
+      Dib(std::move(dib)), Info(info), Area(area) {}
 
-TAnimatedBmpNode::~TAnimatedBmpNode() = default;
+TAnimatedBmpNode::~TAnimatedBmpNode() { DropDib(); }
 
-void TAnimatedBmpNode::Render(plat::TDC* dc, bool deleteDib, plat::TPoint origin) {
+void TAnimatedBmpNode::DropDib() {
+    Dib.reset();
+    if (DibCharge) Composed.Budget()->Give(std::exchange(DibCharge, 0), true);
+}
+
+TComposeShortage TAnimatedBmpNode::Render(plat::TDC* dc, bool deleteDib, plat::TPoint origin, bool keep) {
     plat::TDib* dib = BorrowedDib ? BorrowedDib : Dib.get();
-    if (!dib) return;
+    if (!dib) return TComposeShortage::None;
     if (Area.Width() <= 0 || Area.Height() <= 0) {
-        if (deleteDib) Dib.reset();
+        if (deleteDib) DropDib();
         Rendered = true;
-        return;
+        return TComposeShortage::None;
     }
     std::unique_ptr<plat::TDC> own;
     if (!dc && Window) {
@@ -177,19 +201,32 @@ void TAnimatedBmpNode::Render(plat::TDC* dc, bool deleteDib, plat::TPoint origin
     }
     if (dc) {
         const plat::TPoint at{Position.x - origin.x, Position.y - origin.y};
+        // Both bitmaps come from the budget; the composing only fills them.
+        if (!*SavedBackground) {
+            if (const auto s = CaptureBackground(*SavedBackground, *dc, Area, at); s != TComposeShortage::None)
+                return s;
+        }
+        if (!Composed) {
+            if (const auto s = Composed.Make(Area.Width(), Area.Height(), dc->Image().format(), keep);
+                s != TComposeShortage::None)
+                return s;
+        }
         img::DrawDibTransparent(*dc, {Area.Width(), Area.Height()}, {dib->Width(), dib->Height()}, at,
-                                {Info.X, Info.Y}, Info.KeyColor, true, Info.Transparent != 0, &Composed,
-                                SavedBackground, dib);
+                                {Info.X, Info.Y}, Info.KeyColor, true, Info.Transparent != 0, &Composed.Slot(),
+                                &SavedBackground->Slot(), dib);
     }
-    if (deleteDib) Dib.reset();
+    if (deleteDib) DropDib();
     Rendered = true;
+    return TComposeShortage::None;
 }
 
 void TAnimatedBmpNode::Draw(plat::TDC& dc) { DrawAt(dc, Position); }
 
-void TAnimatedBmpNode::DrawAt(plat::TDC& dc, plat::TPoint p) {
-    if (!Rendered || !Composed) return;
-    plat::BitBlt(dc, p.x, p.y, Composed->width(), Composed->height(), Composed.get(), 0, 0, plat::SRCCOPY);
+bool TAnimatedBmpNode::DrawAt(plat::TDC& dc, plat::TPoint p) {
+    if (!Rendered || !Composed) return false;
+    const QImage* c = Composed.get();
+    plat::BitBlt(dc, p.x, p.y, c->width(), c->height(), c, 0, 0, plat::SRCCOPY);
+    return true;
 }
 
 // ---- TAnimatedBmpList ----
@@ -212,7 +249,7 @@ TAnimatedBmpList::TAnimatedBmpList(TAnimWindow* window, TFile& file, plat::TPoin
 
 TAnimatedBmpList::~TAnimatedBmpList() {
     Nodes.clear();
-    SavedBackground.reset();
+    SavedBackground.Reset();
     Flic.reset();
     FlxFile.reset();
 }
@@ -258,6 +295,15 @@ bool TAnimatedBmpList::AnyTransparent() const {
     return false;
 }
 
+bool TAnimatedBmpList::AreaFitsBudget(QImage::Format format) const {
+    return 2 * BitmapBytes(Area.Width(), Area.Height(), format) <= SavedBackground.Budget()->Limit();
+}
+
+void TAnimatedBmpList::SetBudget(TComposeBudget* budget) {
+    SavedBackground.SetBudget(budget);
+    for (auto& n : Nodes) n->Composed.SetBudget(budget);
+}
+
 void TAnimatedBmpList::Prepare(plat::TDC* dc, bool force, plat::TPoint origin) {
     if (Prepared && !force) return;
     std::unique_ptr<plat::TDC> own;
@@ -267,27 +313,60 @@ void TAnimatedBmpList::Prepare(plat::TDC* dc, bool force, plat::TPoint origin) {
         origin = Window->ScrollOffset();
     }
     if (IsFlx()) {
-        SavedBackground.reset();
-        if (dc && Area.Width() > 0 && Area.Height() > 0) {
-            dc->Flush();
-            SavedBackground = std::make_unique<QImage>(Area.Width(), Area.Height(), dc->Image().format());
-            plat::TDC save(*SavedBackground);
-            plat::BitBlt(save, 0, 0, Area.Width(), Area.Height(), &dc->Image(), Position.x - origin.x,
-                         Position.y - origin.y, plat::SRCCOPY);
-        }
+        SavedBackground.Reset();
+        if (dc && Area.Width() > 0 && Area.Height() > 0)
+            Note(CaptureBackground(SavedBackground, *dc, Area, {Position.x - origin.x, Position.y - origin.y}));
     } else {
+        // Captured once, also for frames whose pictures come when they are shown.
+        if (!SavedBackground && dc && Area.Width() > 0 && Area.Height() > 0 && !Nodes.empty())
+            Note(CaptureBackground(SavedBackground, *dc, Area, {Position.x - origin.x, Position.y - origin.y}));
+        // Frames are kept composed in order while the budget allows; the rest keep
+        // their pictures and are composed when shown.
+        bool keep = true;
         for (auto& n : Nodes) {
             n->Position = Position;
-            if (n->Dib) n->Render(dc, true, origin);
+            if (keep && n->Dib && !n->Composed)
+                keep = n->Render(dc, true, origin, true) == TComposeShortage::None;
         }
     }
     Prepared = true;
 }
 
+void TAnimatedBmpList::ComposeShown(plat::TDC* dc, int index, plat::TPoint origin) {
+    TAnimatedBmpNode& node = *Nodes[size_t(index)];
+    const bool fromSource = !node.Dib && node.FromSource && Source;
+    if (!Prepared || node.Composed || (!node.Dib && !fromSource)) return;
+    // Transparent drawing changes the picture: a held one is composed from a copy.
+    std::unique_ptr<plat::TDib> picture;
+    try {
+        picture = fromSource ? Source->Picture(node) : node.Info.Transparent ? CopyOf(*node.Dib) : nullptr;
+    } catch (const std::bad_alloc&) {
+    }
+    if ((fromSource || node.Info.Transparent) && !picture) {
+        Note(TComposeShortage::Memory);
+        return;
+    }
+    // The bitmap of the frame shown before is composed anew for this one.
+    if (Transient >= 0 && Transient < NodeCount()) node.Composed.TakeOver(Nodes[size_t(Transient)]->Composed);
+    Transient = -1;
+    node.Position = Position;
+    node.BorrowedDib = picture.get();
+    const TComposeShortage s = node.Render(dc, false, origin, false);
+    node.BorrowedDib = nullptr;
+    Note(s);
+    if (s != TComposeShortage::None) node.Composed.Reset();
+    if (node.Composed) Transient = index;
+}
+
 const plat::TDib* TAnimatedBmpList::RenderFrame(plat::TDC* dc, int index, plat::TPoint origin) {
-    if (index < 0 || index >= NodeCount() || !Flic) return nullptr;
+    if (index < 0 || index >= NodeCount()) return nullptr;
+    if (!IsFlx()) {
+        ComposeShown(dc, index, origin);
+        return nullptr;
+    }
+    if (!Flic) return nullptr;
     const int current = Flic->CurrentFrame();
-    if (current < NodeCount()) Nodes[size_t(current)]->Composed.reset();
+    if (current < NodeCount()) Nodes[size_t(current)]->Composed.Reset();
     int steps = index - current;
     if (steps < 0) {
         Flic->Rewind();
@@ -300,11 +379,16 @@ const plat::TDib* TAnimatedBmpList::RenderFrame(plat::TDC* dc, int index, plat::
     if (!frame) return nullptr;
     if (node.Info.Transparent) {
         // Transparent drawing changes the picture; the reader decodes the next delta from its own.
-        node.Dib = std::make_unique<plat::TDib>(std::make_unique<plat::GlobalBlock>(*frame->Block()));
-        node.Render(dc, true, origin);
+        node.Dib = CopyOf(*frame);
+        if (!node.Dib) {
+            Note(TComposeShortage::Memory);
+            return frame;
+        }
+        Note(node.Render(dc, true, origin));
+        node.DropDib();
     } else {
         node.BorrowedDib = frame;
-        node.Render(dc, false, origin);
+        Note(node.Render(dc, false, origin));
         node.BorrowedDib = nullptr;
     }
     return frame;
@@ -316,16 +400,16 @@ void TAnimatedBmpList::ShowFrame(int index) {
     const plat::TPoint off = Window->ScrollOffset();
     auto dc = Window->ClientDC();
     if (!dc) return;
-    const TAnimatedBmpNode& node = *Nodes[size_t(index)];
-    Nodes[size_t(index)]->DrawAt(*dc, {node.Position.x - off.x, node.Position.y - off.y});
+    TAnimatedBmpNode& node = *Nodes[size_t(index)];
+    node.DrawAt(*dc, {node.Position.x - off.x, node.Position.y - off.y});
 }
 
-void TAnimatedBmpList::DrawFrameAt(plat::TDC& dc, int index, plat::TPoint p) {
-    if (index < 0 || index >= NodeCount()) return;
+bool TAnimatedBmpList::DrawFrameAt(plat::TDC& dc, int index, plat::TPoint p) {
+    if (index < 0 || index >= NodeCount()) return false;
     // The DC's origin that puts the node's page position at p.
     const plat::TPoint pos = Position;
     RenderFrame(&dc, index, {pos.x - p.x, pos.y - p.y});
-    Nodes[size_t(index)]->DrawAt(dc, p);
+    return Nodes[size_t(index)]->DrawAt(dc, p);
 }
 
 void TAnimatedBmpList::DrawFrame(plat::TDC& dc, int index) {

@@ -8,9 +8,9 @@
 
 #include "dib/Dib.h"
 #include "gdi/WinTypes.h"
+#include "drawing/ComposeBudget.h"
 #include "drawing/Flic.h"
 
-class QImage;
 class TFile;
 namespace plat { class TDC; }
 
@@ -72,21 +72,35 @@ struct TAnimFrameOut {
 bool WriteAbpFile(TFile& file, TAnimatedBmpHeader header, const std::vector<TAnimFrameOut>& frames);
 bool WriteFlxFile(TFile& file, TAnimatedBmpHeader header, const std::vector<TAnimFrameOut>& frames, uint32_t speed);
 
+class TAnimatedBmpNode;
+
+// Where the pictures of frames the list does not hold come from (a GIF's images
+// past the budget are decoded from the file again when shown).
+class TFrameSource {
+public:
+    virtual ~TFrameSource() = default;
+    virtual std::unique_ptr<plat::TDib> Picture(const TAnimatedBmpNode& node) = 0;
+};
+
 class TAnimatedBmpNode {
 public:
     TAnimatedBmpNode(std::unique_ptr<plat::TDib> dib, const TAnimatedBmpFrameInfo& info, TAnimWindow* window,
-                     plat::TPoint pos, plat::TRect area, std::unique_ptr<QImage>* savedBackground);
+                     plat::TPoint pos, plat::TRect area, TChargedBitmap* savedBackground);
     virtual ~TAnimatedBmpNode();
+    // Deletes the picture and gives back what it was charged.
+    void DropDib();
 
     // origin: the page point at the DC's (0, 0); a client DC of the window
-    // (dc null) stands at the window's scroll offset.
-    void Render(plat::TDC* dc, bool deleteDib, plat::TPoint origin = {0, 0});
+    // (dc null) stands at the window's scroll offset. keep: the composed bitmap
+    // is charged as a kept frame. What was short when no bitmap could be had
+    // (the DIB then stays).
+    TComposeShortage Render(plat::TDC* dc, bool deleteDib, plat::TPoint origin = {0, 0}, bool keep = false);
     void Draw(plat::TDC& dc);
-    void DrawAt(plat::TDC& dc, plat::TPoint p);
+    bool DrawAt(plat::TDC& dc, plat::TPoint p);
 
     std::string Name;
-    std::unique_ptr<QImage> Composed;
-    std::unique_ptr<QImage>* SavedBackground;
+    TChargedBitmap Composed;
+    TChargedBitmap* SavedBackground;
     TAnimWindow* Window;
     plat::TPoint Position;  // page coordinates
     std::unique_ptr<plat::TDib> Dib;
@@ -94,6 +108,11 @@ public:
     bool Rendered = false;
     TAnimatedBmpFrameInfo Info;
     plat::TRect Area;
+    // Bytes of the budget the picture holds as a kept frame's (a GIF import's).
+    size_t DibCharge = 0;
+    // The list's source gives the picture, from this position.
+    bool FromSource = false;
+    int64_t SourcePos = -1;
 };
 
 class TAnimatedBmpList {
@@ -110,11 +129,14 @@ public:
     bool ReadFrames(TFile& file, bool preload);
     void AddFrame(std::unique_ptr<plat::TDib> dib, const TAnimatedBmpFrameInfo& info);
     // origin: the page point at the DC's (0, 0) (without a DC, the window's scroll offset).
+    // An ABP list keeps its frames composed while the budget allows (ComposeBudget.h);
+    // the others are composed one at a time when they are shown.
     void Prepare(plat::TDC* dc, bool force, plat::TPoint origin = {0, 0});
     const plat::TDib* RenderFrame(plat::TDC* dc, int index, plat::TPoint origin = {0, 0});
     // At the node's page position less the window's current scroll offset.
     void ShowFrame(int index);
-    void DrawFrameAt(plat::TDC& dc, int index, plat::TPoint p);
+    // False when nothing was drawn (Shortage tells when memory was short).
+    bool DrawFrameAt(plat::TDC& dc, int index, plat::TPoint p);
     void DrawFrame(plat::TDC& dc, int index);
     void DrawFirstFrame(plat::TDC& dc) { DrawFrame(dc, 0); }
     const TAnimatedBmpFrameInfo* GetFrameInfo(int index) const;
@@ -123,19 +145,37 @@ public:
     int NodeCount() const { return int(Nodes.size()); }
     bool IsFlx() const { return Header.StorageType == 1 && std::string(Header.Magic) == "FLX"; }
     bool AnyTransparent() const;
+    // Whether the two bitmaps of the area that showing a frame needs fit the budget at all.
+    bool AreaFitsBudget(QImage::Format format = QImage::Format_RGB32) const;
+    // Another budget than the player's, before anything is composed or imported.
+    void SetBudget(TComposeBudget* budget);
+    TComposeBudget* Budget() const { return SavedBackground.Budget(); }
 
     TAnimatedBmpHeader Header;
     TAnimatedBmpFrameInfo Record;
     std::vector<std::unique_ptr<TAnimatedBmpNode>> Nodes;
     plat::TRect Area{};
-    std::unique_ptr<QImage> SavedBackground;
+    TChargedBitmap SavedBackground;
     TAnimWindow* Window;
     plat::TPoint Position;  // top-left corner in page coordinates
     int32_t RunCount = 0;
     bool Prepared = false;
+    // The frame composed for showing beyond the kept ones (-1: none), and the
+    // last shortage that left a frame undrawn.
+    int Transient = -1;
+    TComposeShortage Shortage = TComposeShortage::None;
     // The list's own file stays open while the FLIC reader reads it.
     std::unique_ptr<TFile> FlxFile;
     std::unique_ptr<TFLX> Flic;
+    // The pictures of the nodes that do not hold theirs.
+    std::unique_ptr<TFrameSource> Source;
+
+private:
+    // An ABP frame beyond the kept ones, composed in place of the last one shown so.
+    void ComposeShown(plat::TDC* dc, int index, plat::TPoint origin);
+    void Note(TComposeShortage s) {
+        if (s != TComposeShortage::None) Shortage = s;
+    }
 };
 
 // The first frame of an ABP or FLX file (null when there is none); the header

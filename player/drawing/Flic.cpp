@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 TFLX::TFLX() { Init(); }
 
@@ -29,7 +30,7 @@ TFLX::TFLX(const std::string& fileName, bool preload) {
     if (!f->Open(fileName, TFile::ReadOnly)) return;
     file_ = std::move(f);
     if (!ReadHeader()) return;
-    if (preload_) stream_ = std::make_unique<TMemStream>(*file_, 0);
+    if (preload_) Preload(0);
     valid_ = Rewind();
 }
 
@@ -47,8 +48,22 @@ TFLX::TFLX(TFile& file, bool attach, bool close, bool preload) {
     file_ = std::make_unique<TFile>(handle, close);
     if (file_->Seek(base_) != base_) return;
     if (!ReadHeader()) return;
-    if (preload_) stream_ = std::make_unique<TMemStream>(*file_, base_);
+    if (preload_) Preload(base_);
     valid_ = Rewind();
+}
+
+void TFLX::Preload(int64_t base) {
+    try {
+        stream_ = std::make_unique<TMemStream>(*file_, base);
+    } catch (const std::bad_alloc&) {
+        stream_.reset();
+    }
+    // Without the memory for the copy the stream is read from the file.
+    if (!stream_ || !stream_->IsOpen()) {
+        stream_.reset();
+        preload_ = false;
+        file_->Seek(base);
+    }
 }
 
 TFLX::~TFLX() {

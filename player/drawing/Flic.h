@@ -77,6 +77,8 @@ public:
 private:
     void Init();
     void Attach(TFile& file, bool preload);
+    // The stream from base into memory, or (no memory for it) read from the file.
+    void Preload(int64_t base);
     bool ReadHeader();
     bool ReadBytes(void* buffer, size_t n);
     bool SeekTo(uint32_t offset);  // relative to the base

@@ -34,13 +34,22 @@ namespace {
 class TSurface : public TAnimWindow {
 public:
     TSurface(int w, int h, uint32_t colorRef) : image(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32) {
-        image.fill(QColor(int(colorRef & 0xFF), int((colorRef >> 8) & 0xFF), int((colorRef >> 16) & 0xFF)));
+        Fill(colorRef);
+    }
+    void Fill(uint32_t colorRef) {
+        if (!image.isNull())
+            image.fill(QColor(int(colorRef & 0xFF), int((colorRef >> 8) & 0xFF), int((colorRef >> 16) & 0xFF)));
     }
     std::unique_ptr<plat::TDC> ClientDC() override { return std::make_unique<plat::TDC>(image); }
     QImage image;
 };
 
 constexpr char kTool[] = "animdump";
+
+// "frame N (W x H pixels)": what a cause of memory is named with.
+std::string FrameSize(int index, int w, int h) {
+    return "frame " + std::to_string(index) + " (" + std::to_string(w) + " x " + std::to_string(h) + " pixels)";
+}
 
 // The frames go to finished temporary files beside their names; Commit renames
 // them all as one set, and without it nothing of them (nor a folder made for
@@ -56,6 +65,12 @@ struct TDumper {
         std::snprintf(name, sizeof name, "frame-%04d.bmp", int(lines.size()));
         const std::filesystem::path path = dir / name;
         plat::TDib dib = plat::ImageToDib(frame, 24);
+        if (!dib.Valid()) {
+            plat::ToolFailure(kTool, in.string(),
+                              FrameSize(int(lines.size()), frame.width(), frame.height()) + ": " +
+                                  plat::ErrorText(ENOMEM));
+            return false;
+        }
         if (plat::NameOneFile(path, in)) {
             plat::ToolFailure(kTool, path.string(), "would replace the input " + plat::ShownName(in.string()));
             return false;
@@ -67,7 +82,7 @@ struct TDumper {
             return false;
         }
         errno = 0;
-        if (!dib.Valid() || !img::WriteBmp(file->File(), *dib.Block()) || !file->Finish()) {
+        if (!img::WriteBmp(file->File(), *dib.Block()) || !file->Finish()) {
             plat::ToolFailure(kTool, path.string(), plat::ErrorText(errno ? errno : EIO));
             return false;
         }
@@ -123,17 +138,33 @@ int DumpFlic(TFile& file, TDumper& out, const char* in) {
 
 int DumpList(TAnimatedBmpList& list, TDumper& out, const char* in) {
     if (list.NodeCount() == 0 || (list.IsFlx() && !list.Flic)) return Refuse(in, "no frame can be read");
+    const int w = list.Area.Width(), h = list.Area.Height();
+    if (!list.AreaFitsBudget())
+        return Refuse(in, FrameSize(0, w, h) + ": more memory than the animations may hold (" +
+                              std::to_string(kComposeBudgetBytes >> 20) + " MiB)");
     if (!Prepare(out)) return 1;
-    TSurface page(list.Header.Width, list.Header.Height, list.Header.Background);
-    auto pageDc = page.ClientDC();
-    list.Position = {0, 0};
-    list.Prepare(pageDc.get(), true);
+    TSurface page(w, h, list.Header.Background);
+    TSurface frame(w, h, list.Header.Background);
+    if (page.image.isNull() || frame.image.isNull()) return Refuse(in, FrameSize(0, w, h) + ": " + plat::ErrorText(ENOMEM));
+    {
+        auto pageDc = page.ClientDC();
+        list.Position = {0, 0};
+        list.Prepare(pageDc.get(), true);
+    }
     for (int i = 0; i < list.NodeCount(); ++i) {
-        TSurface frame(list.Header.Width, list.Header.Height, list.Header.Background);
+        frame.Fill(list.Header.Background);
+        bool drawn;
         {
             auto dc = frame.ClientDC();
-            list.DrawFrameAt(*dc, i, {0, 0});
+            drawn = list.DrawFrameAt(*dc, i, {0, 0});
         }
+        // A frame the memory did not suffice for is named, never written empty.
+        if (!drawn && list.Shortage != TComposeShortage::None)
+            return Refuse(in, FrameSize(i, w, h) + ": " +
+                                  (list.Shortage == TComposeShortage::Memory
+                                       ? plat::ErrorText(ENOMEM)
+                                       : "more memory than the animations may hold (" +
+                                             std::to_string(kComposeBudgetBytes >> 20) + " MiB)"));
         if (!out.Put(frame.image, list.GetFrameInfo(i)->Delay)) return 1;
     }
     return out.Commit();

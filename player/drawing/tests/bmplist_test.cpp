@@ -276,7 +276,8 @@ TEST(BitmapList, GifImportCutsEachImageOutOfTheScreen) {
 }
 
 // A GIF whose logical screen is past the reader's limit gives no frame and the
-// reader's "too large" code, before any picture of the screen's size exists.
+// reader's "too large" code, before any picture of the screen's size exists;
+// one within it but past 32767 pixels a side is read whole.
 TEST(BitmapList, GifImportRefusesAHugeScreenAtOnce) {
     // Header, two-entry global table, then per frame a graphic control block and
     // a 1 x 1 image (LZW minimum 2: clear, 0, end), and the trailer.
@@ -291,7 +292,8 @@ TEST(BitmapList, GifImportRefusesAHugeScreenAtOnce) {
         return b + "\x3B";
     };
     struct Case { uint16_t w, h; int frames; int error; };
-    const Case cases[] = {{20000, 20000, 0, img::kErrMemory}, {65535, 65535, 0, img::kErrMemory}, {64, 48, 3, 0}};
+    const Case cases[] = {{20000, 20000, 0, img::kErrMemory}, {65535, 65535, 0, img::kErrMemory}, {64, 48, 3, 0},
+                          {40000, 10, 3, 0}};
     for (const Case& c : cases) {
         const std::string data = gif(c.w, c.h);
         img::TByteFile file(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
@@ -300,5 +302,165 @@ TEST(BitmapList, GifImportRefusesAHugeScreenAtOnce) {
         EXPECT_EQ(ImportGifFrames(list, file, kMaxGifImportImages, &error), c.frames) << c.w;
         EXPECT_EQ(error, c.error) << c.w;
         EXPECT_EQ(list.NodeCount(), c.frames) << c.w;
+        if (!c.frames) continue;
+        // A screen wider than the header's 16-bit field keeps its width in the area.
+        EXPECT_EQ(list.Area.Width(), c.w);
+        EXPECT_EQ(int(list.Header.Width), std::min<int>(c.w, 0x7FFF));
+    }
+}
+
+// The budget's two kinds of bitmaps: kept frames fill at most half of it and
+// leave room for one more bitmap of their size; needed ones take any part.
+TEST(ComposeBudget, KeptFramesLeaveRoomForTheShownOnes) {
+    struct Step { bool kept; size_t bytes; bool taken; size_t used; };
+    const Step steps[] = {
+        {true, 30, true, 30},    {true, 20, true, 50},  // kept: 50 of 100
+        {true, 1, false, 50},                           // past half the budget
+        {false, 40, true, 90},   {false, 11, false, 90}, {false, 10, true, 100},
+    };
+    TComposeBudget b(100);
+    for (const Step& s : steps) {
+        EXPECT_EQ(s.kept ? b.TakeKept(s.bytes) : b.TakeNeeded(s.bytes), s.taken) << s.bytes;
+        EXPECT_EQ(b.Used(), s.used) << s.bytes;
+    }
+    b.Give(30, true);
+    EXPECT_EQ(b.Kept(), 20u);
+    // A kept frame must leave the room of one more: 70 used, 30 free.
+    EXPECT_FALSE(b.TakeKept(16));
+    EXPECT_TRUE(b.TakeKept(15));
+    {
+        TComposeBudget small(1000);
+        TChargedBitmap bmp(&small);
+        EXPECT_EQ(bmp.Make(20, 10, QImage::Format_RGB32, false), TComposeShortage::None);
+        EXPECT_EQ(small.Used(), 800u);
+        EXPECT_EQ(TChargedBitmap(&small).Make(20, 10, QImage::Format_RGB32, false), TComposeShortage::Budget);
+        bmp.Reset();
+        EXPECT_EQ(small.Used(), 0u);
+    }
+}
+
+// Six 2 x 2 frames side by side in a 12 x 4 area over grey: each frame's left
+// column is the key colour (black), its right one red; odd frames are
+// transparent. The frames kept depend on the budget; the others are composed
+// when shown, and every frame shows as often as it is shown, without the
+// budget ever passing its limit. Too small a budget draws nothing.
+TEST(BitmapList, FramesBeyondTheBudgetAreComposedWhenShown) {
+    auto pic = Pic(2, 2, [](int x, int) { return x == 0 ? 0 : 1; });
+    std::vector<TAnimFrameOut> fr;
+    for (int k = 0; k < 6; ++k) fr.push_back({Rec(2 * k, 1, uint8_t(k % 2)), pic.get()});
+    const std::string path = WriteList("budget.abp", false, Header(12, 4), fr);
+    const size_t area = 12 * 4 * 4;
+    struct Case { size_t limit; int kept; bool drawn; };
+    const Case cases[] = {{area * 20, 6, true}, {area * 6, 3, true}, {area * 2, 0, true}, {area, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit / area);
+        TComposeBudget budget(c.limit);
+        {
+            Surface s;
+            auto list = Open(s, path);
+            ASSERT_EQ(list->NodeCount(), 6);
+            list->SetBudget(&budget);
+            list->Prepare(nullptr, true);
+            int kept = 0;
+            for (auto& n : list->Nodes) kept += n->Composed.IsKept();
+            EXPECT_EQ(kept, c.kept);
+            QImage out(12, 4, QImage::Format_RGB32);
+            for (int k : {0, 1, 2, 3, 4, 5, 5, 0, 3, 1}) {
+                out.fill(Qt::white);
+                plat::TDC dc(out);
+                EXPECT_EQ(list->DrawFrameAt(dc, k, {0, 0}), c.drawn) << k;
+                dc.Flush();
+                EXPECT_LE(budget.Used(), c.limit);
+                if (!c.drawn) {
+                    EXPECT_EQ(list->Shortage, TComposeShortage::Budget);
+                    EXPECT_EQ(At(out, 0, 0), kWhite);
+                    continue;
+                }
+                for (int j = 0; j < 6; ++j) {
+                    const QRgb left = j != k || k % 2 ? kGrey : 0u;
+                    EXPECT_EQ(At(out, 2 * j, 1), left) << k << " " << j;
+                    EXPECT_EQ(At(out, 2 * j + 1, 1), j == k ? kRed : kGrey) << k << " " << j;
+                }
+                EXPECT_EQ(At(out, 2 * k + 1, 0), kGrey) << k;
+            }
+        }
+        EXPECT_EQ(budget.Used(), 0u);
+    }
+}
+
+// An area wider than 4096 pixels is read and drawn as its header gives it.
+TEST(BitmapList, WideAreaIsDrawn) {
+    auto pic = Pic(2, 2, [](int, int) { return 1; });
+    const std::string path = WriteList("wide.abp", false, Header(5000, 40), {{Rec(4990, 30, 0), pic.get()}});
+    Surface s;
+    auto list = Open(s, path);
+    ASSERT_EQ(list->NodeCount(), 1);
+    list->Prepare(nullptr, true);
+    QImage out(5000, 40, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    plat::TDC dc(out);
+    EXPECT_TRUE(list->DrawFrameAt(dc, 0, {0, 0}));
+    dc.Flush();
+    EXPECT_EQ(At(out, 4991, 31), kRed);
+    EXPECT_EQ(At(out, 4999, 39), 0u);  // beyond the surface the capture gives black
+    EXPECT_EQ(At(out, 10, 10), kGrey);
+}
+
+// A GIF's pictures are held while the budget allows; the others are decoded from
+// the file again when shown (the first one too), and each shows its own image,
+// the transparent one over the background, as often as it is shown.
+TEST(BitmapList, GifPicturesBeyondTheBudgetAreDecodedWhenShown) {
+    // Five 8 x 4 images filling the screen: image k is colour 1 (red) or 2 (green)
+    // with one column of key (index 0) at x = k; image 3 is transparent.
+    const std::string path = TempDir() + "/decoded.gif";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    img::TGifWriter w;
+    auto screen = Pic(8, 4, [](int, int) { return 3; });
+    ASSERT_GE(w.WriteHeader(f, 8, 4, 8, screen.get()), 0);
+    for (int k = 0; k < 5; ++k) {
+        auto p = Pic(8, 4, [k](int x, int) { return x == k ? 0 : 1 + k % 2; });
+        img::TGifFrame fr;
+        fr.imageWidth = 8;
+        fr.imageHeight = 4;
+        fr.delay = 40 + 10 * k;
+        fr.transparent = k == 3;
+        fr.transparentIndex = 0;
+        ASSERT_TRUE(w.WriteGraphicControl(f, fr, p.get()));
+        ASSERT_TRUE(w.WriteImage(f, fr, p.get()));
+    }
+    ASSERT_TRUE(w.WriteTrailer(f));
+    std::fclose(f);
+    const std::string data = ReadAll(path);
+    struct Case { size_t limit; int fromSource; };
+    const Case cases[] = {{size_t(1) << 20, 0}, {4096, 4}, {1024, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        TComposeBudget budget(c.limit);
+        {
+            Surface s;
+            TAnimatedBmpList list(&s, plat::TPoint{0, 0});
+            list.SetBudget(&budget);
+            img::TByteFile file(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+            ASSERT_EQ(ImportGifFrames(list, file), 5);
+            int fromSource = 0;
+            for (auto& n : list.Nodes) fromSource += n->FromSource;
+            EXPECT_EQ(fromSource, c.fromSource);
+            list.Prepare(nullptr, true);
+            QImage out(8, 4, QImage::Format_RGB32);
+            for (int k : {0, 1, 2, 3, 4, 4, 3, 0}) {
+                out.fill(Qt::white);
+                plat::TDC dc(out);
+                EXPECT_TRUE(list.DrawFrameAt(dc, k, {0, 0})) << k;
+                dc.Flush();
+                EXPECT_LE(budget.Used(), c.limit);
+                EXPECT_EQ(list.GetFrameInfo(k)->Delay, 40 + 10 * k);
+                for (int x = 0; x < 8; ++x) {
+                    const QRgb want = x != k ? (k % 2 ? kGreen : kRed) : k == 3 ? kGrey : 0u;
+                    EXPECT_EQ(At(out, x, 2), want) << k << " " << x;
+                }
+            }
+        }
+        EXPECT_EQ(budget.Used(), 0u);
     }
 }

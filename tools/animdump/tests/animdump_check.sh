@@ -23,6 +23,18 @@ def gif(w, h, bits):
 open('screen20000.gif', 'wb').write(gif(20000, 20000, 8))
 open('screen65535.gif', 'wb').write(gif(65535, 65535, 1))
 PY
+# An ABP list of 5000 x 40 pixels (wider than any fixed limit) with one 2 x 2
+# red frame at (4990, 30), from the format's tables.
+python3 - <<'PY'
+import struct
+block = struct.pack('<IiiHHIIiiII', 40, 2, 2, 1, 24, 0, 16, 0, 0, 0, 0) + (b'\0\0\xff' * 2 + b'\0\0') * 2
+entry = b'BM' + struct.pack('<I', len(block) + 40) + bytes(8) + block
+record = struct.pack('<Iiiiii', 0, 2, 2, 4990, 30, 70) + bytes([0, 0, 3, 0, 1]) + struct.pack('<I', 0) + bytes(39)
+head = b'ABP\0' + bytes([1, 0]) + struct.pack('<ih', -1, 1) + b'\0' + struct.pack('<hhI', 5000, 40, 0)
+head += b'\0' + struct.pack('<II', 0, 0xFFFFFF)
+open('breit.abp', 'wb').write(head + record + struct.pack('<I', 4 + len(entry)) + entry)
+PY
+python3 "$tool_scripts/anim-gif.py" screen8192.gif 8192 8192 2 --dots
 : > empty.fli
 mkdir folder old
 echo "the previous frame" > old/frame-0000.bmp
@@ -40,6 +52,17 @@ for screen in 20000 65535; do
     tool_case "GIF screen $screen x $screen" 1 "^animdump: screen$screen\.gif: the picture is too large\$" \
         timeout "$(scaled 10)" "$animdump" screen$screen.gif new
 done
+tool_case "ABP list 5000 x 40" 0 '' "$animdump" breit.abp breit
+[ "$(cat "$out/stdout")" = "frame-0000.bmp 70" ] || tool_fail "ABP list 5000 x 40" "printed $(cat "$out/stdout")"
+[ "$(convert breit/frame-0000.bmp -format '%wx%h %[pixel:p{4991,31}] %[pixel:p{10,10}]' info: 2>&1)" = \
+  "5000x40 srgb(255,0,0) srgb(255,255,255)" ] || tool_fail "ABP list 5000 x 40" "$(convert breit/frame-0000.bmp -format '%wx%h %[pixel:p{4991,31}] %[pixel:p{10,10}]' info: 2>&1)"
+# Under a memory limit the frame that cannot be had is named with its size and the cause.
+if ! ldd "$animdump" 2>/dev/null | grep -Eq 'lib(asan|tsan|hwasan)\.so'; then
+    tool_case "GIF screen 8192 x 8192 under a memory limit" 1 \
+        '^animdump: screen8192\.gif: frame 0 \(8192 x 8192 pixels\): Cannot allocate memory$' \
+        bash -c 'ulimit -v 150000 && exec "$@"' - "$animdump" screen8192.gif gross
+    [ ! -e gross ] || tool_fail "GIF screen 8192 x 8192 under a memory limit" "its folder stays"
+fi
 tool_case "output is a file" 1 '^animdump: file: Not a directory$' "$animdump" anim.gif file
 tool_case "file-size limit, new folder" 1 '^animdump: new/deeper/frame-0000\.bmp: File too large$' \
     tool_limited 4 "$animdump" anim.gif new/deeper
