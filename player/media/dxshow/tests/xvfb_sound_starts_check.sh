@@ -1,17 +1,18 @@
 #!/bin/bash
 # Every start of a DirectShow window's sound is heard whole, run after run, while
-# a busy loop shares the player's processor as it plays: a 3 s MP3 of 440 Hz played by the
-# library (our MPEG decoder) and by the internal decoder (data flag 0x4), and a
-# Layer I stream named ".mp1". Each run starts the sound by the button's key once
-# the page is built, waits for the player's trace of the window's end of play,
-# then ends the player with Esc. Each recording holds the tone for its whole
-# length, at its level and without a gap; the trace holds the load, the start
-# and the end of the window.
+# a busy loop shares the player's processor as it plays: a 3 s MP3 of 440 Hz
+# played by the library (our MPEG decoder) and by the internal decoder (data
+# flag 0x4), and a Layer I stream named ".mp1", each in a book of sound_book.sh.
+# Each run starts the sound by the button's key once the page is built, waits
+# for the player's trace of the window's end of play, then ends the player with
+# Esc. Each recording holds the tone for its whole length, at its level and
+# without a gap; each trace holds the window's load, start and end.
 # Exits 77 (skipped) when Xvfb, the X tools, ffmpeg or taskset are missing.
 set -u
 program="$1"
 zqvmake="$2"
 source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
+source "$(dirname "$0")/sound_book.sh"
 xvfb_setup "$program"
 for tool in ffmpeg taskset; do command -v $tool >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }; done
 
@@ -19,23 +20,9 @@ ffmpeg -y -loglevel error -f lavfi -i "sine=frequency=440:duration=3:sample_rate
     -c:a libmp3lame -b:a 128k "$work/ton.mp3" || { echo "ffmpeg failed"; exit 1; }
 python3 "$(dirname "$0")/layer1_tone.py" "$work/schicht.mp1" 1 || { echo "no Layer I stream"; exit 1; }
 
-# book NAME FLAGS FILE: page 1 with the DirectShow window 4 (sound only) and the
-# button "&Spielen" that plays it.
-book() {
-    cat > "$work/$1.json" <<JSON
-{"options": {"Title": "$1", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
- "pages": [
-  {"PageId": 1, "Name": "Eins", "background": {"Kind": 2, "Color1": "0xC0C0C0"},
-   "objects": [
-    {"Kind": "DirectShow", "Id": 4, "Rect": [460, 100, 500, 140], "data": {"Flags": "$2", "Path": "E:\\\\$3"}},
-    {"Kind": "Schalter", "Id": 20, "Rect": [20, 20, 200, 60],
-     "data": {"Caption": "&Spielen", "actions": [{"Code": 0, "TargetId": 4, "Enabled": true}]}}]}]}
-JSON
-    xvfb_book "$zqvmake" "$1"
-}
 # case: book, data flags, file, runs, the tone's length in ms
 cases=("bibliothek 0x3000 ton.mp3 5 3000" "eigener 0x3004 ton.mp3 4 3000" "schicht 0x3000 schicht.mp1 1 1000")
-for c in "${cases[@]}"; do read -r name flags file runs ms <<<"$c"; book "$name" "$flags" "$file"; done
+for c in "${cases[@]}"; do read -r name flags file runs ms <<<"$c"; sound_book "$name" "$name" "$file" "$flags"; done
 printf '%s\n' "${cases[@]}" > "$work/cases"
 
 cat > "$work/inner.sh" <<'INNER'
