@@ -350,11 +350,13 @@ public:
             // holds nothing else ends in a stream error ("not-linked") at its load or
             // right after it, whichever the player's thread reports first: Qt's
             // decoder tells whether it is sound.
+            // Sound that neither decoder reads cannot be heard without an audio output,
+            // and the player would never end it: such a file does not load.
             std::optional<WavData> decoded;
             if (!v->HasVideo() && (loaded || !v->HasAudioOutput())) decoded = DecodeWithQt(v->Source());
             if (decoded)
                 e->medium = std::make_unique<SoundMedium>(MakePcmBackend(std::move(*decoded)), std::move(ended));
-            else if (loaded)
+            else if (loaded && (v->HasVideo() || v->HasAudioOutput()))
                 e->medium = std::move(v);
             else
                 return 0;

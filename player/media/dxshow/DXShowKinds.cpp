@@ -11,8 +11,9 @@ namespace {
 void SetUpDXShow() {
     static const plat::ResString kStrings[] = {{IDS_DXSHOW_OBJECT, "DirectShow-Fenster"}};
     plat::RegisterStrings(kStrings);
-    // MPEG audio that the library plays (no internal-decoder flag) is decoded by our decoder too.
-    plat::RegisterDxsAudioDecoder({".mp3", ".mp2"}, [](const std::string& path) { return mpeg::DecodeMpegFileToPcm(path); });
+    // MPEG audio that the library plays (no internal-decoder flag) is decoded by our decoder too
+    // (Qt's decoder gives no sound of Layer I).
+    plat::RegisterDxsAudioDecoder({".mp3", ".mp2", ".mp1"}, [](const std::string& path) { return mpeg::DecodeMpegFileToPcm(path); });
 }
 }  // namespace
 

@@ -10,6 +10,14 @@
 #include "objects/DocumentHost.h"
 #include "sys/PostedEvent.h"
 #include "sys/StringTable.h"
+#include "sys/Trace.h"
+
+namespace {
+// "media WHAT id=ID DETAIL" in the player's trace: a check tells by it when a window's file loaded, started and ended.
+void TraceMedia(const char* what, int32_t id, const std::string& detail = {}) {
+    if (plat::TraceOn()) plat::Trace(std::string("media ") + what + " id=" + std::to_string(id) + (detail.empty() ? "" : " " + detail));
+}
+}  // namespace
 
 // ---- window ----
 
@@ -94,14 +102,14 @@ void TDXShowObject::LoadMedia() {
         return;
     }
     if (!(d->Flags & kDxsShowWindow)) {
-        plat::DXS_Load(elementId_, d->Path.c_str(), window_.get(), 0);
+        TraceLoad(plat::DXS_Load(elementId_, d->Path.c_str(), window_.get(), 0) != 0);
         const plat::DxsRect empty;
         plat::DXS_SetEleRect(elementId_, &empty);
         plat::DXS_ShowEle(elementId_, 0);
         SizeWindow(0, 0);
         return;
     }
-    plat::DXS_Load(elementId_, d->Path.c_str(), window_.get(), 1);
+    TraceLoad(plat::DXS_Load(elementId_, d->Path.c_str(), window_.get(), 1) != 0);
     if (!(StyleFlags() & kStyleScaleSize)) {
         int32_t w = 0, h = 0;
         if (plat::DXS_GetVideoSize(elementId_, &w, &h) && w > 0 && h > 0) {
@@ -120,7 +128,15 @@ void TDXShowObject::LoadMp3() {
     mp3_->HoldBoxes = !PagePainted();
     mp3_->LoadFile(GetDXShowData()->Path.c_str());
     mp3_->HoldBoxes = false;
+    TraceLoad(mp3_->IsReady());
     if (!mp3_->HeldBoxes.empty()) plat::PostAppMessage(window_.get(), kDxsShowHeldBoxes);
+}
+
+void TDXShowObject::TraceLoad(bool loaded) const {
+    if (!plat::TraceOn()) return;
+    std::string detail = "ok=" + std::to_string(loaded ? 1 : 0);
+    if (!PlaysThroughMp3()) detail += " ms=" + std::to_string(int64_t(plat::DXS_GetPlayTime(elementId_)));
+    TraceMedia("load", Id(), detail);
 }
 
 void TDXShowObject::ShowHeldBoxes() {
@@ -156,6 +172,7 @@ void TDXShowObject::MediaCommand(TMediaCommand command, int32_t param) {
     case TMediaCommand::Play:
     case TMediaCommand::Resume: {
         if (SoundOff()) {
+            TraceMedia("start", Id(), "ok=0");
             PostMediaEnded();
             return;
         }
@@ -167,6 +184,7 @@ void TDXShowObject::MediaCommand(TMediaCommand command, int32_t param) {
             started = plat::DXS_StartEle(elementId_) != 0;
         }
         playing_ = started;
+        TraceMedia("start", Id(), started ? "ok=1" : "ok=0");
         if (!started) PostMediaEnded();
         break;
     }
@@ -174,11 +192,13 @@ void TDXShowObject::MediaCommand(TMediaCommand command, int32_t param) {
         if (mp3) mp3_->Stop();
         else plat::DXS_StopEle(elementId_);
         playing_ = false;
+        TraceMedia("stop", Id());
         break;
     case TMediaCommand::Pause:
         if (mp3) mp3_->Pause();
         else plat::DXS_PauseEle(elementId_);
         playing_ = false;
+        TraceMedia("pause", Id());
         break;
     case TMediaCommand::ToStart:
         if (!mp3) plat::DXS_SeekToBegin(elementId_);
@@ -206,12 +226,14 @@ void TDXShowObject::EvEndOfPlay(uintptr_t run) {
     const bool mp3 = PlaysThroughMp3();
     // The end of an MP3 run that was stopped meanwhile is not this run's end.
     if (mp3 && !mp3_->IsLiveEnd(run)) return;
+    TraceMedia("end", Id());
     if (mp3) mp3_->EndOfPlay();
     playing_ = false;
     if (d && (d->Flags & kDxsEndless)) {
         if (mp3) mp3_->Play();
         else plat::DXS_StartEle(elementId_);
         playing_ = true;
+        TraceMedia("start", Id(), "ok=1");
     } else {
         PostMediaEnded();
     }

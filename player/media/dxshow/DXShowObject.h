@@ -73,6 +73,7 @@ private:
     void PostMediaEnded();
     void SizeWindow(int w, int h);
     void LoadMp3();
+    void TraceLoad(bool loaded) const;
 
     std::unique_ptr<mpeg::TMP3> mp3_;
     std::unique_ptr<TDXShowWindow> window_;
