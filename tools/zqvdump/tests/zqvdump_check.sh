@@ -35,7 +35,7 @@ PY
 tool_help "$zqvdump"
 # After "--" it is a name like any other.
 tool_case "--help after --" 1 '^zqvdump: --help: No such file or directory$' "$zqvdump" -- --help
-tool_case "an option" 2 '^usage: ' "$zqvdump" --book
+tool_case "an option" 2 '^zqvdump: unknown option --book; ' "$zqvdump" --book
 tool_case "missing book" 1 '^zqvdump: nope\.zqv: No such file or directory$' "$zqvdump" nope.zqv
 refused "missing book"
 tool_case "folder" 1 '^zqvdump: folder\.zqv: is a folder$' "$zqvdump" folder.zqv
