@@ -46,7 +46,7 @@ tool_case "random bytes" 1 '^zqvdump: noise\.zqv: .+' "$zqvdump" noise.zqv
 refused "random bytes"
 tool_case "cut short" 1 '^zqvdump: cut\.zqv: .+' "$zqvdump" cut.zqv
 refused "cut short"
-tool_case "page table one byte short" 1 '^zqvdump: short\.zqv: Die Laufzeitdatei ist beschädigt: die Seitentabelle passt nicht in die Datei\.$' "$zqvdump" short.zqv
+tool_case "page table one byte short" 1 '^zqvdump: short\.zqv: damaged: the page table does not fit into the file$' "$zqvdump" short.zqv
 refused "page table one byte short"
 tool_case "description of a book one byte short" 1 '^zqvdump: short\.zqv: Die Laufzeitdatei ist beschädigt' "$zqvdump" --description short.zqv
 refused "description of a book one byte short"
