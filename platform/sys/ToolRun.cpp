@@ -142,6 +142,12 @@ int ToolFailure(std::string_view tool, std::string_view file, std::string_view c
     return 1;
 }
 
+int RunToolCall(const ToolCall& call, int argc, char** argv, const std::function<int(const ToolArguments&)>& work) {
+    ToolArguments args;
+    if (const int code = ReadToolCall(call, argc, argv, args); code != kToolGoesOn) return code;
+    return RunTool(call.tool, [&] { return work(args); });
+}
+
 bool MakeToolFolder(std::string_view tool, const std::filesystem::path& dir) {
     std::string cause;
     if (MakeFolderPathNative(dir, &cause)) return true;

@@ -77,6 +77,9 @@ inline constexpr char kHelperExits[] =
 // cause" (ToolFailure) and false.
 bool MakeToolFolder(std::string_view tool, const std::filesystem::path& dir);
 bool WriteToolFile(std::string_view tool, const std::filesystem::path& path, std::string_view bytes);
+// A program's whole run: its call read by ReadToolCall, then work with the
+// arguments under RunTool.
+int RunToolCall(const ToolCall& call, int argc, char** argv, const std::function<int(const ToolArguments&)>& work);
 // Runs a tool's work; an exception that escapes it (no memory, a failed file
 // system call) becomes one line "tool: cause" (or "tool: FILE: cause") and
 // exit 1, and never an abort.

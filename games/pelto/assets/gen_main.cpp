@@ -27,9 +27,7 @@ bool Bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 }  // namespace
 
 int main(int argc, char** argv) {
-    plat::ToolArguments args;
-    if (const int code = plat::ReadToolCall(kCall, argc, argv, args); code != plat::kToolGoesOn) return code;
-    return plat::RunTool(kCall.tool, [&] {
+    return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
         const std::filesystem::path dir = args.operands[0];
         if (!plat::MakeToolFolder(kCall.tool, dir)) return 1;
         bool ok = Picture(dir / "texture1.bmp", pelto::art::Texture(1), "BMP") &&

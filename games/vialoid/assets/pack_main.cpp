@@ -37,9 +37,7 @@ bool Present(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    plat::ToolArguments args;
-    if (const int code = plat::ReadToolCall(kCall, argc, argv, args); code != plat::kToolGoesOn) return code;
-    return plat::RunTool(kCall.tool, [&] {
+    return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
         const std::filesystem::path in = args.operands[0], out = args.operands[1];
         // A pack without its first picture or sound is no game's data.
         for (const char* first : {"image000.bmp", "sound00.wav"}) {

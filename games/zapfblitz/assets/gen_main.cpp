@@ -20,9 +20,7 @@ bool Write(const std::filesystem::path& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    plat::ToolArguments args;
-    if (const int code = plat::ReadToolCall(kCall, argc, argv, args); code != plat::kToolGoesOn) return code;
-    return plat::RunTool(kCall.tool, [&] {
+    return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
         namespace art = zapf::art;
         const std::filesystem::path dir = args.operands[0];
         if (!plat::MakeToolFolder(kCall.tool, dir)) return 1;

@@ -51,9 +51,7 @@ bool Gif(const std::string& path, const plat::TDib& pic) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    plat::ToolArguments args;
-    if (const int code = plat::ReadToolCall(kCall, argc, argv, args); code != plat::kToolGoesOn) return code;
-    return plat::RunTool(kCall.tool, [&] {
+    return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
         plat::UseNoDisplay();
         int qargc = 1;
         QGuiApplication app(qargc, argv);

@@ -54,9 +54,7 @@ std::vector<uint8_t> Tone(uint32_t rate, double seconds, double hz) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    plat::ToolArguments args;
-    if (const int code = plat::ReadToolCall(kCall, argc, argv, args); code != plat::kToolGoesOn) return code;
-    return plat::RunTool(kCall.tool, [&] {
+    return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
         plat::UseNoDisplay();
         int qargc = 1;
         QGuiApplication app(qargc, argv);
