@@ -606,7 +606,10 @@ calls() {
         # An empty name names no file: a wrong call, whichever operand it is.
         local empty=() emptyout=()
         mapfile -d '' empty < <(with "")
-        tool_case "$tool, an empty input name" 2 "^$tool: an empty operand names nothing; " "$bin" "${empty[@]}"
+        # (qxeval's input is the value of --record.)
+        local empty_cause="an empty operand names nothing"
+        [ "$tool" = qxeval ] && empty_cause="option --record needs a value"
+        tool_case "$tool, an empty input name" 2 "^$tool: $empty_cause; " "$bin" "${empty[@]}"
         if [ "$tool" != qxeval ] && [ ${#args[@]} = 2 ]; then
             mapfile -d '' emptyout < <(with bild.bmp)
             emptyout[1]=""

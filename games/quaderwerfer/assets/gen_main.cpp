@@ -29,6 +29,7 @@ bool WriteBmp(const std::filesystem::path& path, const QImage& image) {
 int main(int argc, char** argv) {
     return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
         plat::UseNoDisplay();
+        plat::DropQtNotices();
         int qargc = 1;
         QGuiApplication app(qargc, argv);
         namespace a = qw::assets;

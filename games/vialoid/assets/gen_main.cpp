@@ -19,6 +19,7 @@ const plat::ToolCall kCall{
 int main(int argc, char** argv) {
     return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
         plat::UseNoDisplay();
+        plat::DropQtNotices();
         int qargc = 1;
         QGuiApplication app(qargc, argv);
         const std::filesystem::path dir = args.operands[0];

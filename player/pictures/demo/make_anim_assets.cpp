@@ -236,6 +236,7 @@ bool Seeds() {
 int main(int argc, char** argv) {
     return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
         plat::UseNoDisplay();
+        plat::DropQtNotices();
         int qargc = 1;
         QGuiApplication app(qargc, argv);
         gDir = args.operands[0];

@@ -53,6 +53,7 @@ bool Gif(const std::string& path, const plat::TDib& pic) {
 int main(int argc, char** argv) {
     return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
         plat::UseNoDisplay();
+        plat::DropQtNotices();
         int qargc = 1;
         QGuiApplication app(qargc, argv);
         const std::filesystem::path dir = std::filesystem::path(args.operands[0]) / "dia_bilder";

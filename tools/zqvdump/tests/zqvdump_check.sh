@@ -48,7 +48,7 @@ tool_case "cut short" 1 '^zqvdump: cut\.zqv: .+' "$zqvdump" cut.zqv
 refused "cut short"
 tool_case "page table one byte short" 1 '^zqvdump: short\.zqv: damaged: the page table does not fit into the file$' "$zqvdump" short.zqv
 refused "page table one byte short"
-tool_case "description of a book one byte short" 1 '^zqvdump: short\.zqv: Die Laufzeitdatei ist beschädigt' "$zqvdump" --description short.zqv
+tool_case "description of a book one byte short" 1 '^zqvdump: short\.zqv: damaged: the page table does not fit' "$zqvdump" --description short.zqv
 refused "description of a book one byte short"
 tool_case "full standard output" 1 '^zqvdump: standard output: No space left on device$' \
     bash -c 'exec "$0" good.zqv >/dev/full' "$zqvdump"

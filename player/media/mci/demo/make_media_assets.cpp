@@ -56,6 +56,7 @@ std::vector<uint8_t> Tone(uint32_t rate, double seconds, double hz) {
 int main(int argc, char** argv) {
     return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
         plat::UseNoDisplay();
+        plat::DropQtNotices();
         int qargc = 1;
         QGuiApplication app(qargc, argv);
         const std::filesystem::path dir = args.operands[0];
