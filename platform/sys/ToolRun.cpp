@@ -120,7 +120,11 @@ std::string ToolHelp(const ToolCall& call) {
     std::string text = "usage: " + std::string(call.tool) + " " + call.synopsis + "\n" + call.about + "\nOptions:\n";
     for (const ToolOption& o : all) {
         const std::string form = OptionForm(o);
-        text += "  " + form + std::string(width - form.size() + 2, ' ') + o.help + "\n";
+        // A help of several lines stands in its column.
+        std::string help = o.help;
+        for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + width + 5))
+            help.insert(at + 1, width + 4, ' ');
+        text += "  " + form + std::string(width - form.size() + 2, ' ') + help + "\n";
     }
     if (*call.exits) text += std::string("\n") + call.exits;
     return text;

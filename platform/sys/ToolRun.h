@@ -26,7 +26,7 @@ bool AsksForHelp(int argc, char** argv);
 struct ToolOption {
     const char* name;             // "--scale"
     const char* value = nullptr;  // the value's name in the help ("N"); none: a switch
-    const char* help = "";        // one line of the help
+    const char* help = "";        // its help, lines parted by '\n'
 };
 struct ToolCall {
     const char* tool;

@@ -23,7 +23,7 @@ const plat::ToolCall kCall{
     "mp3towav", "[--scale=N] IN OUT.wav",
     "Decodes the MPEG audio file IN (MPEG-1 and LSF, Layers I to III) with the\n"
     "player's decoder into OUT.wav, 16-bit PCM with the stream's channels and rate.\n",
-    {{"--scale", "N", "write full scale 1.0 as N (default 32768; a positive number)"}}, 2, 2,
+    {{"--scale", "N", "write full scale 1.0 as N (a positive number; 32768 when not\ngiven)"}}, 2, 2,
     "Exit status: 0 decoded; 1 an input that cannot be read or holds no frame, or\n"
     "an output that cannot be written (one line on standard error; a previous OUT\n"
     "stays); 2 a wrong call.\n"};

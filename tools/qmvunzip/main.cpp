@@ -20,7 +20,7 @@ const plat::ToolCall kCall{
     "qmvunzip", "[--flat] [--keep-existing] ARCHIVE.zip TARGETDIR",
     "Unpacks ARCHIVE.zip into TARGETDIR as the player's ZIP action does and prints\n"
     "the action's message (German, as the player shows it) on standard error.\n",
-    {{"--flat", nullptr, "put every file into TARGETDIR itself, without the archive's folders"},
+    {{"--flat", nullptr, "put every file into TARGETDIR itself, without the archive's\nfolders"},
      {"--keep-existing", nullptr, "leave files that exist as they are"}},
     2, 2,
     "Exit status: 0 everything unpacked; 1 the archive or a file failed (one line:\n"

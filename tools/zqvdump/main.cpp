@@ -28,7 +28,8 @@ const plat::ToolCall kCall{
     "Prints what the player reads from the runtime file BOOK.zqv as one JSON\n"
     "object (UTF-8); see docs/zqvdump.md.\n",
     {{"--description", nullptr,
-      "print the book in the form zqvmake reads, and a line on standard error for each entry the player passes over"}},
+      "print the book in the form zqvmake reads, and a line on standard\n"
+      "error for each entry the player passes over"}},
     1, 1,
     "Exit status: 0 printed; 1 a book the player would refuse ({\"error\": ...} on\n"
     "standard output and one line on standard error) or a standard output that\n"

@@ -27,7 +27,8 @@ const plat::ToolCall kCall{
     "Writes the demo's animation files into DIR (made when missing): an FLC, an\n"
     "ABP and an FLX list, an animated GIF, and a slide container with its six\n"
     "pictures.\n",
-    {{"--seeds", nullptr, "write small files of every kind for the fuzz targets' corpora instead"}},
+    {{"--seeds", nullptr, "write small files of every kind for the fuzz targets' corpora\n"
+                          "instead (DIR/flic, DIR/anim_list, DIR/anim_records)"}},
     1, 1, plat::kHelperExits};
 
 std::string gDir;
