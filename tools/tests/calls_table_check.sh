@@ -123,8 +123,8 @@ done
 for name in make_anim_assets make_dia_assets make_media_assets pelto_assets zirpolan_assets quaderwerfer_assets \
     vialoid_assets zapfblitz_assets; do
     row "$name, a folder below /dev/null" 1 "" "^$(re "$name"): /dev/null/d(/[a-z_]+)?: [^;]+\$" "" \
-        "${bin[$name]}" /dev/null/d
+        "${bin[$name]:-missing}" /dev/null/d
 done
 row "vialoid_pack from a folder that is not there" 1 "" "$(fails vialoid_pack fehlt/image000.bmp)" "" \
-    "${bin[vialoid_pack]}" fehlt aus
+    "${bin[vialoid_pack]:-missing}" fehlt aus
 tool_done
