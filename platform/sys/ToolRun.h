@@ -3,15 +3,22 @@
 // standard output (the file-size signal: IgnoreFileSizeSignal, ProgramStart.h).
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QGuiApplication;
 
 namespace plat {
 
 // Drops Qt's debug, info and warning notices, so that standard error holds the
 // tool's own messages only.
 void DropQtNotices();
+// A helper's application for pictures and fonts: offscreen (UseNoDisplay),
+// Qt's notices dropped (DropQtNotices), no operand given to Qt. In
+// QtNotices.cpp.
+std::unique_ptr<QGuiApplication> OffscreenApplication(char* program);
 // A tool's Qt draws offscreen whatever QT_QPA_PLATFORM says (a desktop sets it
 // to xcb or wayland): a tool never asks for a display. Called before its
 // application object is made.

@@ -28,10 +28,7 @@ bool WriteBmp(const std::filesystem::path& path, const QImage& image) {
 
 int main(int argc, char** argv) {
     return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
-        plat::UseNoDisplay();
-        plat::DropQtNotices();
-        int qargc = 1;
-        QGuiApplication app(qargc, argv);
+        const auto app = plat::OffscreenApplication(argv[0]);
         namespace a = qw::assets;
         const std::filesystem::path dir = args.operands[0];
         if (!plat::MakeToolFolder(kCall.tool, dir)) return 1;

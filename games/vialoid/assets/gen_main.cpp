@@ -18,10 +18,7 @@ const plat::ToolCall kCall{
 
 int main(int argc, char** argv) {
     return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
-        plat::UseNoDisplay();
-        plat::DropQtNotices();
-        int qargc = 1;
-        QGuiApplication app(qargc, argv);
+        const auto app = plat::OffscreenApplication(argv[0]);
         const std::filesystem::path dir = args.operands[0];
         if (!plat::MakeToolFolder(kCall.tool, dir)) return 1;
         using namespace vialoid::art;

@@ -236,10 +236,7 @@ bool Seeds() {
 
 int main(int argc, char** argv) {
     return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
-        plat::UseNoDisplay();
-        plat::DropQtNotices();
-        int qargc = 1;
-        QGuiApplication app(qargc, argv);
+        const auto app = plat::OffscreenApplication(argv[0]);
         gDir = args.operands[0];
         const bool seeds = args.Has("--seeds");
         for (const char* folder : {"", "/flic", "/anim_list", "/anim_records"})

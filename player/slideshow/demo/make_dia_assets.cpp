@@ -52,10 +52,7 @@ bool Gif(const std::string& path, const plat::TDib& pic) {
 
 int main(int argc, char** argv) {
     return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
-        plat::UseNoDisplay();
-        plat::DropQtNotices();
-        int qargc = 1;
-        QGuiApplication app(qargc, argv);
+        const auto app = plat::OffscreenApplication(argv[0]);
         const std::filesystem::path dir = std::filesystem::path(args.operands[0]) / "dia_bilder";
         if (!plat::MakeToolFolder(kCall.tool, dir)) return 1;
         const auto red = Picture(230, 30, 30), green = Picture(30, 200, 30), blue = Picture(30, 30, 230);

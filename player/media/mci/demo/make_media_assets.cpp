@@ -55,10 +55,7 @@ std::vector<uint8_t> Tone(uint32_t rate, double seconds, double hz) {
 
 int main(int argc, char** argv) {
     return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
-        plat::UseNoDisplay();
-        plat::DropQtNotices();
-        int qargc = 1;
-        QGuiApplication app(qargc, argv);
+        const auto app = plat::OffscreenApplication(argv[0]);
         const std::filesystem::path dir = args.operands[0];
         if (!plat::MakeToolFolder(kCall.tool, dir / "medien_frames")) return 1;
         for (int i = 0; i < 30; ++i) {
