@@ -1,6 +1,6 @@
 #!/bin/bash
-# Every tool and build helper called as a newcomer calls it: --help, --version,
-# an unknown option, "--", --opt=VALUE, an empty name and too many operands,
+# Every tool and build helper called as a newcomer calls it: --help (also
+# into a full disk), --version, an unknown option, "--", --opt=VALUE, an empty name and too many operands,
 # each in an empty folder with an empty HOME and no display. Each row judges
 # the exit code, both streams and what was written (nothing, or only below the
 # folder the call names).
@@ -99,6 +99,8 @@ for line in "${rows[@]}"; do
     row "$name --help after an operand and a wrong option" 0 "^usage: $(re "$name")( |\$)" "" "" \
         "$program" "${ops[@]}" --gibts-nicht --help
     row "$name --version" 0 "^$(re "$name") [0-9]" "" "" "$program" --version
+    row "$name --help into a full disk" 1 "" "^$(re "$name"): standard output: No space left on device\$" "" \
+        bash -c '"$@" >/dev/full' - "$program" --help
     row "$name, an unknown option" 2 "" "$(wrong "$name" 'unknown option --gibts-nicht')" "" \
         "$program" --gibts-nicht "${ops[@]}"
     row "$name -h" 2 "" "$(wrong "$name" 'unknown option -h')" "" "$program" -h
