@@ -24,7 +24,8 @@ tool_fail() { echo "FAIL $1: $2"; failures=$((failures + 1)); case_failed=1; }
 # /dev/null) exits with CODE. With CODE 0 it leaves standard error empty unless
 # PATTERN is given; otherwise standard error is exactly one line matching the
 # extended regular expression PATTERN and everything below $work is as before.
-# CODE 2 (a wrong call) allows the usage line after the message.
+# CODE 2 (a wrong call): the one line ends in the hint at --help and standard
+# output stays empty.
 tool_case() {
     local name="$1" code="$2" pattern="$3" got before after lines
     shift 3
@@ -41,8 +42,8 @@ tool_case() {
     if [ "$code" = 0 ] && [ -z "$pattern" ]; then
         [ "$lines" = 0 ] || tool_fail "$name" "stderr not empty: $(head -c 400 "$out/stderr")"
     elif [ "$code" = 2 ]; then
-        grep -Eq -- "$pattern" "$out/stderr" || tool_fail "$name" "stderr does not match '$pattern': $(cat "$out/stderr")"
-        grep -q '^usage: ' "$out/stderr" || tool_fail "$name" "no usage on stderr"
+        [ "$lines" = 1 ] && grep -Eq -- "$pattern" "$out/stderr" || tool_fail "$name" "stderr is not one line matching '$pattern': $(cat "$out/stderr")"
+        grep -Eq -- "; try '[^ ]+ --help'\$" "$out/stderr" || tool_fail "$name" "no hint at --help"
         [ ! -s "$out/stdout" ] || tool_fail "$name" "stdout not empty"
     else
         [ "$lines" = 1 ] || tool_fail "$name" "$lines lines on stderr: $(cat "$out/stderr")"
@@ -55,7 +56,7 @@ tool_case() {
 }
 
 # tool_help PROGRAM: "--help" prints the usage on standard output and exits 0;
-# no arguments print it on standard error and exit 2.
+# no arguments are a wrong call (exit 2).
 tool_help() {
     case_failed=0
     "$1" --help >"$out/stdout" 2>"$out/stderr"
@@ -65,7 +66,7 @@ tool_help() {
     else
         echo "ok --help"
     fi
-    tool_case "no arguments" 2 '^usage: ' "$1"
+    tool_case "no arguments" 2 ': no operand given; ' "$1"
 }
 
 # tool_limited KIBIBYTES COMMAND...: COMMAND under a file-size limit.

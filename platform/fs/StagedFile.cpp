@@ -27,28 +27,6 @@ namespace plat {
 namespace fsys = std::filesystem;
 namespace {
 
-// Whether target's chain of links ends in a link of the proc file system
-// (/dev/stdout, /dev/fd/N, /proc/self/fd/N): such a link leads to an open file
-// that its text need not name, so the file is reached through it alone.
-bool ReachedThroughDescriptor(const fsys::path& target) {
-    fsys::path p = target;
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat st{};
-        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
-        const int fd = ::open(p.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return false;
-        struct statfs fs{};
-        const bool proc = ::fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
-        ::close(fd);
-        if (proc) return true;
-        std::error_code ec;
-        const fsys::path next = fsys::read_symlink(p, ec);
-        if (ec) return false;
-        p = (next.is_absolute() ? next : p.parent_path() / next).lexically_normal();
-    }
-    return false;
-}
-
 // An unnamed scratch file in the temporary folder: nothing of it stays when
 // the process ends, however it ends.
 int CreateUnnamedScratch() {
@@ -186,6 +164,25 @@ fsys::path LinkedName(const fsys::path& target) {
 }
 
 }  // namespace
+
+bool ReachedThroughDescriptor(const fsys::path& target) {
+    fsys::path p = target;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st{};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+        const int fd = ::open(p.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct statfs fs{};
+        const bool proc = ::fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+        ::close(fd);
+        if (proc) return true;
+        std::error_code ec;
+        const fsys::path next = fsys::read_symlink(p, ec);
+        if (ec) return false;
+        p = (next.is_absolute() ? next : p.parent_path() / next).lexically_normal();
+    }
+    return false;
+}
 
 namespace {
 // Fills the trailing X of name with letters and digits.

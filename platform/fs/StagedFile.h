@@ -55,6 +55,12 @@ void RemoveStaleTempsIn(const std::filesystem::path& folder, const std::unordere
 // looked up under the second's).
 bool NameOneFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// Whether the path's chain of links ends in a link of the proc file system
+// (/dev/stdin, /dev/fd/N, /proc/self/fd/N): such a link leads to an open file
+// of this process that its text need not name, so the file is reached through
+// it alone and is in no folder the name tells.
+bool ReachedThroughDescriptor(const std::filesystem::path& target);
+
 // Whether the file (links followed) has further names: hard links.
 bool HasHardLinks(const std::filesystem::path& file);
 

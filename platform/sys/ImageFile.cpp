@@ -1,6 +1,9 @@
 #include "sys/ImageFile.h"
 
+#include <QBuffer>
 #include <QByteArray>
+
+#include <cerrno>
 
 #include "fs/FileOps.h"
 
@@ -17,6 +20,20 @@ QImage ReadImageFile(const std::filesystem::path& native, std::string* cause) {
     }
     if (image.isNull() && cause) *cause = why;
     return image;
+}
+
+bool WriteImageFile(const std::filesystem::path& native, const QImage& image, const char* format, int quality,
+                    std::string* cause) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format, quality)) {
+        if (cause) *cause = std::string("Qt cannot encode the picture as ") + format;
+        return false;
+    }
+    errno = 0;
+    if (WriteFileAtomicNative(native, std::string_view(bytes.constData(), size_t(bytes.size())))) return true;
+    if (cause) *cause = ErrorText(errno ? errno : EIO);
+    return false;
 }
 
 }  // namespace plat

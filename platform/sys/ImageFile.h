@@ -12,5 +12,9 @@ namespace plat {
 // The picture, or a null image with the cause in *cause ("not a regular
 // file", the system's text, or "no picture Qt reads").
 QImage ReadImageFile(const std::filesystem::path& native, std::string* cause = nullptr);
+// The picture in FORMAT ("BMP", "PNG", "JPG") written whole at the native
+// path (WriteFileAtomicNative); on failure the cause in *cause.
+bool WriteImageFile(const std::filesystem::path& native, const QImage& image, const char* format, int quality = -1,
+                    std::string* cause = nullptr);
 
 }  // namespace plat

@@ -46,17 +46,29 @@ const char* ToolArguments::Value(std::string_view name) const {
     return value;
 }
 
-bool ToolArguments::HasEmptyOperand() const {
-    for (const char* operand : operands)
-        if (!*operand) return true;
-    return false;
+namespace {
+
+const ToolOption* FindOption(const ToolCall& call, std::string_view name) {
+    for (const ToolOption& o : call.options)
+        if (name == o.name) return &o;
+    return nullptr;
 }
 
-bool SplitToolArguments(int argc, char** argv, std::initializer_list<ToolOption> known, ToolArguments& out) {
+// "--name=VALUE" or "--name" for the help's column.
+std::string OptionForm(const ToolOption& o) { return o.value ? std::string(o.name) + "=" + o.value : o.name; }
+
+int PrintOut(std::string_view tool, const std::string& text) {
+    PutStandardOutput(text);
+    return FinishStandardOutput(tool) ? 0 : 1;
+}
+
+// Why the arguments are no call of CALL; empty when they are one.
+std::string CallFault(const ToolCall& call, int argc, char** argv, ToolArguments& out) {
     bool ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
-        if (ended || a.size() < 2 || a[0] != '-') {
+        if (ended || a.size() < 2 || a[0] != '-' || (call.operandLike && call.operandLike(a))) {
+            if (a.empty()) return "an empty operand names nothing";
             out.operands.push_back(argv[i]);
             continue;
         }
@@ -64,28 +76,67 @@ bool SplitToolArguments(int argc, char** argv, std::initializer_list<ToolOption>
             ended = true;
             continue;
         }
-        const ToolOption* option = nullptr;
-        for (const ToolOption& k : known)
-            if (a == k.name) option = &k;
-        if (!option || (option->value && i + 1 >= argc)) {
-            out.wrong = std::string(a);
-            return false;
+        const size_t equals = a.starts_with("--") ? a.find('=') : std::string_view::npos;
+        const std::string_view name = a.substr(0, equals);
+        const ToolOption* option = FindOption(call, name);
+        if (!option) return "unknown option " + ShownName(a);
+        std::string value;
+        if (!option->value) {
+            if (equals != std::string_view::npos) return "option " + std::string(name) + " takes no value";
+        } else if (equals != std::string_view::npos) {
+            value = std::string(a.substr(equals + 1));
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            return "option " + std::string(name) + " needs a value";
         }
-        out.options.emplace_back(std::string(a), option->value ? std::string(argv[++i]) : std::string());
+        if (option->value && value.empty()) return "option " + std::string(name) + " needs a value";
+        out.options.emplace_back(std::string(name), std::move(value));
     }
-    return true;
+    if (out.operands.size() < call.fewest)
+        return out.operands.empty() ? "no operand given" : "too few operands";
+    if (out.operands.size() > call.most) return "too many operands: " + ShownName(out.operands[call.most]);
+    return {};
 }
 
-int ShowUsage(std::string_view usage, bool asked) {
-    if (!asked) {
-        std::fwrite(usage.data(), 1, usage.size(), stderr);
-        std::fflush(stderr);
-        return 2;
+}  // namespace
+
+int ReadToolCall(const ToolCall& call, int argc, char** argv, ToolArguments& args) {
+    if (AsksForHelp(argc, argv)) return PrintOut(call.tool, ToolHelp(call));
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (std::strcmp(argv[i], "--version") == 0) return PrintOut(call.tool, ToolVersion(call.tool) + "\n");
+    args = {};
+    const std::string fault = CallFault(call, argc, argv, args);
+    return fault.empty() ? kToolGoesOn : WrongCall(call.tool, fault);
+}
+
+std::string ToolHelp(const ToolCall& call) {
+    std::vector<ToolOption> all = call.options;
+    all.push_back({"--help", nullptr, "print this help and exit"});
+    all.push_back({"--version", nullptr, "print the version and exit"});
+    all.push_back({"--", nullptr, "end the options: an operand after it may start with '-'"});
+    size_t width = 0;
+    for (const ToolOption& o : all) width = std::max(width, OptionForm(o).size());
+    std::string text = "usage: " + std::string(call.tool) + " " + call.synopsis + "\n" + call.about + "\nOptions:\n";
+    for (const ToolOption& o : all) {
+        const std::string form = OptionForm(o);
+        // A help of several lines stands in its column.
+        std::string help = o.help;
+        for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + width + 5))
+            help.insert(at + 1, width + 4, ' ');
+        text += "  " + form + std::string(width - form.size() + 2, ' ') + help + "\n";
     }
-    std::string_view tool = usage.substr(std::min(usage.size(), std::string_view("usage: ").size()));
-    tool = tool.substr(0, tool.find_first_of(" \n"));
-    PutStandardOutput(usage);
-    return FinishStandardOutput(tool) ? 0 : 1;
+    if (*call.exits) text += std::string("\n") + call.exits;
+    return text;
+}
+
+std::string ToolVersion(std::string_view tool) { return std::string(tool) + " " + QMV_VERSION; }
+
+int WrongCall(std::string_view tool, std::string_view cause) {
+    std::fprintf(stderr, "%.*s: %.*s; try '%.*s --help'\n", int(tool.size()), tool.data(), int(cause.size()),
+                 cause.data(), int(tool.size()), tool.data());
+    std::fflush(stderr);
+    return 2;
 }
 
 int ToolFailure(std::string_view tool, std::string_view file, std::string_view cause) {
@@ -93,6 +144,26 @@ int ToolFailure(std::string_view tool, std::string_view file, std::string_view c
     std::fprintf(stderr, "%.*s: %s: %.*s\n", int(tool.size()), tool.data(), shown.c_str(), int(cause.size()),
                  cause.data());
     return 1;
+}
+
+int RunToolCall(const ToolCall& call, int argc, char** argv, const std::function<int(const ToolArguments&)>& work) {
+    ToolArguments args;
+    if (const int code = ReadToolCall(call, argc, argv, args); code != kToolGoesOn) return code;
+    return RunTool(call.tool, [&] { return work(args); });
+}
+
+bool MakeToolFolder(std::string_view tool, const std::filesystem::path& dir) {
+    std::string cause;
+    if (MakeFolderPathNative(dir, &cause)) return true;
+    ToolFailure(tool, dir.string(), cause);
+    return false;
+}
+
+bool WriteToolFile(std::string_view tool, const std::filesystem::path& path, std::string_view bytes) {
+    errno = 0;
+    if (WriteFileAtomicNative(path, bytes)) return true;
+    ToolFailure(tool, path.string(), ErrorText(errno ? errno : EIO));
+    return false;
 }
 
 int RunTool(std::string_view tool, const std::function<int()>& work) {

@@ -182,7 +182,7 @@ void PrintApart(QWebEngineView* v, QPrinter* printer) {
     });
     process->setProgram(PrintProcessProgram());
     const auto number = [](double n) { return QString::number(n); };
-    process->setArguments({v->url().toString(QUrl::FullyEncoded), QStringLiteral("/proc/self/fd/%1").arg(kPrintFileFd),
+    process->setArguments({QStringLiteral("--"), v->url().toString(QUrl::FullyEncoded), QStringLiteral("/proc/self/fd/%1").arg(kPrintFileFd),
                            number(size.width()), number(size.height()), number(margins.left()), number(margins.top()),
                            number(margins.right()), number(margins.bottom()),
                            number(layout.orientation() == QPageLayout::Landscape ? 1 : 0), number(printer->resolution()),

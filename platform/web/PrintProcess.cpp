@@ -1,9 +1,10 @@
 // qmvwebprint: prints a web page into a PDF file in a process of its own, so
 // that the engine's end (it crashes when the page's render process ends while
 // the page prints) cannot end the program that asked for the print.
-//   qmvwebprint URL PDF WIDTH HEIGHT LEFT TOP RIGHT BOTTOM LANDSCAPE RESOLUTION GRAYSCALE
+//   qmvwebprint [--] URL PDF WIDTH HEIGHT LEFT TOP RIGHT BOTTOM LANDSCAPE RESOLUTION GRAYSCALE
 // Page size and margins in points. Exit 0 once the PDF is written; else one
-// line on standard output with the cause and exit 1. Ends with its parent.
+// line on standard output with the cause and exit 1 (2 for a wrong call, told
+// on standard error). Ends with its parent.
 #include <QApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -18,6 +19,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include "sys/ToolRun.h"
 #include "web/SanitizerOptions.h"
 #include "web/WebEnv.h"
 
@@ -26,6 +28,17 @@ QMV_WEB_SANITIZER_OPTIONS
 namespace {
 
 constexpr int kLoadFailureGraceMs = 3000;
+
+const plat::ToolCall kCall{
+    "qmvwebprint", "URL PDF WIDTH HEIGHT LEFT TOP RIGHT BOTTOM LANDSCAPE RESOLUTION GRAYSCALE",
+    "Prints the web page at URL into the PDF file PDF, in a process of its own, for\n"
+    "QMVRUN's browser window: page size and margins in points, LANDSCAPE and\n"
+    "GRAYSCALE 0 or 1, RESOLUTION in dots per inch. Ends with the program that\n"
+    "started it.\n",
+    {}, 11, 11,
+    "Exit status: 0 the PDF written; 1 the page could not be loaded or printed (the\n"
+    "cause in one line on standard output, for the program that started it); 2 a\n"
+    "wrong call.\n"};
 
 // The cause for the parent, then the end at once: the engine may crash on
 // what follows.
@@ -43,14 +56,15 @@ int main(int argc, char** argv) {
     // short) instead of ending the process.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     std::signal(SIGXFSZ, SIG_IGN);
-    if (argc != 12) {
-        std::fprintf(stderr, "usage: %s URL PDF WIDTH HEIGHT LEFT TOP RIGHT BOTTOM LANDSCAPE RESOLUTION GRAYSCALE\n",
-                     argv[0]);
-        return 2;
-    }
+    plat::ToolArguments args;
+    if (const int code = plat::ReadToolCall(kCall, argc, argv, args); code != plat::kToolGoesOn) return code;
+    // a[1] to a[11]: the operands
+    QStringList a{QString()};
+    for (const char* operand : args.operands) a.append(QString::fromLocal8Bit(operand));
     plat::PrepareBrowserEnvironment();
-    QApplication app(argc, argv);
-    const QStringList a = QCoreApplication::arguments();
+    // Qt sees no operand.
+    int qargc = 1;
+    QApplication app(qargc, argv);
     const QUrl url(a[1]);
     auto number = [&](int i) { return a[i].toDouble(); };
     QPrinter printer(QPrinter::HighResolution);

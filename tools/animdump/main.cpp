@@ -104,7 +104,15 @@ struct TDumper {
     }
 };
 
-constexpr char kUsage[] = "usage: animdump IN DIR\n";
+const plat::ToolCall kCall{
+    kTool, "IN DIR",
+    "Writes every frame of an FLI, FLC, animated GIF, ABP or FLX file IN as\n"
+    "DIR/frame-0000.bmp, DIR/frame-0001.bmp ... (24-bit BMP; DIR is made when\n"
+    "missing) and prints one line per frame: its file name and its delay in ms.\n",
+    {}, 2, 2,
+    "Exit status: 0 written; 1 an input that cannot be read or is refused, or an\n"
+    "output that cannot be written (one line on standard error; no frame replaced);\n"
+    "2 a wrong call.\n"};
 
 int Refuse(const char* in, const std::string& why) { return plat::ToolFailure(kTool, in, why); }
 
@@ -173,11 +181,8 @@ int DumpList(TAnimatedBmpList& list, TDumper& out, const char* in) {
 }  // namespace
 
 static int ToolMain(int argc, char** argv) {
-    if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
-    if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 2 ||
-        args.HasEmptyOperand())
-        return plat::ShowUsage(kUsage, false);
+    if (const int code = plat::ReadToolCall(kCall, argc, argv, args); code != plat::kToolGoesOn) return code;
     plat::IgnoreFileSizeSignal();
     plat::CleanUpOnSignals();
     // Pictures and fonts without a display.

@@ -45,7 +45,14 @@ std::string Trim(std::string s, bool leading, bool trailing, bool all) {
     return s;
 }
 
-constexpr char kUsage[] = "usage: dbfdump FILE.dbf\n";
+const plat::ToolCall kCall{
+    "dbfdump", "FILE.dbf",
+    "Reads a dBase table (its memo file .DBT beside it) with the player's table\n"
+    "reader and prints it as one line of JSON: fields, records and version.\n",
+    {}, 1, 1,
+    "Exit status: 0 printed; 1 a table that cannot be read or is refused, or a\n"
+    "standard output that cannot be written (one line on standard error); 2 a\n"
+    "wrong call.\n"};
 
 int Refuse(const char* file, const std::string& reason) { return plat::ToolFailure("dbfdump", file, reason); }
 
@@ -53,10 +60,8 @@ int Refuse(const char* file, const std::string& reason) { return plat::ToolFailu
 }  // namespace
 
 static int ToolMain(int argc, char** argv) {
-    if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
-    if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 1 || !args.operands[0][0])
-        return plat::ShowUsage(kUsage, false);
+    if (const int code = plat::ReadToolCall(kCall, argc, argv, args); code != plat::kToolGoesOn) return code;
     plat::IgnoreFileSizeSignal();
     const char* name = args.operands[0];
     if (const std::string fault = plat::ReadableFileFault(name); !fault.empty()) return Refuse(name, fault);

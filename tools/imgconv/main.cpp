@@ -20,19 +20,21 @@
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: imgconv IN OUT.bmp\n"
-    "  reads .BMP .DIB .PCX .TGA .GIF .TIF .PCD .JPG .WMF .EMF (kind by extension)\n";
 constexpr char kTool[] = "imgconv";
+const plat::ToolCall kCall{
+    kTool, "IN OUT.bmp",
+    "Loads the picture IN as the player does (.BMP .DIB .PCX .TGA .GIF .TIF .PCD\n"
+    ".JPG .WMF .EMF, the kind by the extension) and writes it as the standard BMP\n"
+    "file OUT.bmp, its depth and palette as loaded.\n",
+    {}, 2, 2,
+    "Exit status: 0 written; 1 a picture that cannot be read or is refused, or an\n"
+    "output that cannot be written (one line on standard error); 2 a wrong call.\n"};
 
 }  // namespace
 
 static int ToolMain(int argc, char** argv) {
-    if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
-    if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 2 ||
-        args.HasEmptyOperand())
-        return plat::ShowUsage(kUsage, false);
+    if (const int code = plat::ReadToolCall(kCall, argc, argv, args); code != plat::kToolGoesOn) return code;
     const char* in = args.operands[0];
     const char* outName = args.operands[1];
     plat::IgnoreFileSizeSignal();

@@ -20,7 +20,14 @@ namespace fsys = std::filesystem;
 
 namespace {
 
-constexpr char kUsage[] = "usage: lzexpand IN OUT | lzexpand --compress IN OUT\n";
+const plat::ToolCall kCall{
+    "lzexpand", "[--compress] IN OUT",
+    "Expands the LZSS member IN (a file of SETUP.DAT) into OUT, with the member's\n"
+    "time; with --compress packs the file IN as one member OUT.\n",
+    {{"--compress", nullptr, "pack IN instead of expanding it"}}, 2, 2,
+    "Exit status: 0 written; 1 an input that cannot be read or is refused, or an\n"
+    "output that cannot be written (one line on standard error; a previous OUT\n"
+    "stays); 2 a wrong call.\n"};
 // A member keeps both its sizes in 32-bit fields.
 constexpr uint64_t kMaxMemberBytes = 0xFFFFFFFF;
 constexpr char kTooLarge[] = "larger than 4294967295 bytes, the most an LZSS member holds";
@@ -45,11 +52,8 @@ std::string MemberFault(const fsys::path& in, const TLZSS& codec, long produced)
 }  // namespace
 
 static int ToolMain(int argc, char** argv) {
-    if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
-    if (!plat::SplitToolArguments(argc, argv, {{"--compress"}}, args) || args.operands.size() != 2 ||
-        args.HasEmptyOperand())
-        return plat::ShowUsage(kUsage, false);
+    if (const int code = plat::ReadToolCall(kCall, argc, argv, args); code != plat::kToolGoesOn) return code;
     const bool compress = args.Has("--compress");
     plat::IgnoreFileSizeSignal();
     plat::CleanUpOnSignals();

@@ -34,7 +34,16 @@ namespace fsys = std::filesystem;
 
 namespace {
 
-constexpr char kUsage[] = "usage: mksetup DESC.json OUTDIR\n";
+const plat::ToolCall kCall{
+    "mksetup", "DESC.json OUTDIR",
+    "Writes OUTDIR/SETUP.DAT (the files to install, as LZSS members) and the\n"
+    "install options file from the JSON description DESC.json; OUTDIR is made\n"
+    "when missing. Sources are found from the description's folder (from the\n"
+    "current folder for /dev/stdin and /dev/fd/N); see tools/mksetup/README.md.\n",
+    {}, 2, 2,
+    "Exit status: 0 written; 1 a description or source that cannot be read or is\n"
+    "refused, or a file that cannot be written (one line on standard error; the\n"
+    "previous files stay); 2 a wrong call.\n"};
 constexpr size_t kMaxStoredName = 0xFFFF;  // 16-bit length of a name in SETUP.DAT
 constexpr size_t kMaxEntries = 0x7FFF;     // folders, files of a folder, associations, program items
 constexpr size_t kMaxText = 0xFFFF;        // 16-bit length of a text in the options file
@@ -332,11 +341,8 @@ bool WriteArchive(plat::StagedFile& out, const std::vector<TSetupSource>& folder
 }  // namespace
 
 static int ToolMain(int argc, char** argv) {
-    if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
-    if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 2 ||
-        args.HasEmptyOperand())
-        return plat::ShowUsage(kUsage, false);
+    if (const int code = plat::ReadToolCall(kCall, argc, argv, args); code != plat::kToolGoesOn) return code;
     plat::IgnoreFileSizeSignal();
     plat::CleanUpOnSignals();
     const fsys::path descPath = args.operands[0], outDir = args.operands[1];
@@ -359,9 +365,10 @@ static int ToolMain(int argc, char** argv) {
     std::string scratchName = (plat::TempFolderNative() / "mksetup-XXXXXX").string();
     if (!mkdtemp(scratchName.data())) return Fail(scratchName, plat::ErrorText(errno));
     scratch.dir = scratchName;
-    // A description from a pipe (/dev/stdin among them) is in no folder: its
-    // sources are found from the current folder.
-    const bool inFolder = plat::QueryPathNative(descPath, true).kind == plat::EntryKind::File;
+    // A description reached through a descriptor of ours (/dev/stdin, /dev/fd/N),
+    // whatever stands behind it, is in no folder: its sources are found from
+    // the current folder. Any other one's from the folder its name gives.
+    const bool inFolder = !plat::ReachedThroughDescriptor(descPath);
     const fsys::path base = inFolder && descPath.has_parent_path() ? descPath.parent_path() : fsys::path(".");
     TDescription desc;
     std::string refusal;

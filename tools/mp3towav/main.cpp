@@ -19,12 +19,14 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: mp3towav IN OUT.wav [--scale N]\n";
-
-int Usage(const char* why) {
-    std::fprintf(stderr, "mp3towav: %s\n", why);
-    return plat::ShowUsage(kUsage, false);
-}
+const plat::ToolCall kCall{
+    "mp3towav", "[--scale=N] IN OUT.wav",
+    "Decodes the MPEG audio file IN (MPEG-1 and LSF, Layers I to III) with the\n"
+    "player's decoder into OUT.wav, 16-bit PCM with the stream's channels and rate.\n",
+    {{"--scale", "N", "write full scale 1.0 as N (a positive number; 32768 when not\ngiven)"}}, 2, 2,
+    "Exit status: 0 decoded; 1 an input that cannot be read or holds no frame, or\n"
+    "an output that cannot be written (one line on standard error; a previous OUT\n"
+    "stays); 2 a wrong call.\n"};
 
 std::string WinPath(const char* native) { return plat::ToWindowsPath(std::filesystem::absolute(native)); }
 
@@ -59,27 +61,20 @@ private:
 }  // namespace
 
 static int ToolMain(int argc, char** argv) {
-    if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
+    plat::ToolArguments args;
+    if (const int code = plat::ReadToolCall(kCall, argc, argv, args); code != plat::kToolGoesOn) return code;
     plat::IgnoreFileSizeSignal();
     plat::CleanUpOnSignals();
-    plat::ToolArguments args;
-    if (!plat::SplitToolArguments(argc, argv, {{"--scale", true}}, args)) {
-        if (args.wrong == "--scale") return Usage("--scale needs a value");
-        return Usage(("unknown option " + args.wrong).c_str());
-    }
     double scale = 32768.0;
     if (const char* value = args.Value("--scale")) {
         char* end = nullptr;
         errno = 0;
         scale = std::strtod(value, &end);
         if (errno || end == value || *end || !std::isfinite(scale) || scale <= 0.0 || scale > 1e9)
-            return Usage("--scale needs a positive number");
+            return plat::WrongCall(kCall.tool, "option --scale needs a positive number");
     }
-    if (args.operands.size() > 2) return Usage("too many arguments");
-    const char* in = args.operands.size() > 0 ? args.operands[0] : nullptr;
-    const char* out = args.operands.size() > 1 ? args.operands[1] : nullptr;
-    if (!in || !out) return Usage("input and output files are needed");
-    if (args.HasEmptyOperand()) return Usage("an empty file name");
+    const char* in = args.operands[0];
+    const char* out = args.operands[1];
 
     std::string message;
     mpeg::Report report = [&](std::string_view text, std::string_view, uint32_t) {

@@ -16,7 +16,15 @@
 #include "fs/SignalCleanup.h"
 
 namespace {
-constexpr char kUsage[] = "usage: qmvunzip [--flat] [--keep-existing] ARCHIVE.zip TARGETDIR\n";
+const plat::ToolCall kCall{
+    "qmvunzip", "[--flat] [--keep-existing] ARCHIVE.zip TARGETDIR",
+    "Unpacks ARCHIVE.zip into TARGETDIR as the player's ZIP action does and prints\n"
+    "the action's message (German, as the player shows it) on standard error.\n",
+    {{"--flat", nullptr, "put every file into TARGETDIR itself, without the archive's\nfolders"},
+     {"--keep-existing", nullptr, "leave files that exist as they are"}},
+    2, 2,
+    "Exit status: 0 everything unpacked; 1 the archive or a file failed (one line:\n"
+    "the path at fault, the cause and the action's message); 2 a wrong call.\n"};
 
 // The path at fault as the command line named it: the archive and the target
 // as given, a file or folder below the target under the target's given name;
@@ -40,11 +48,8 @@ std::string ShownPath(const std::string& failed, const std::string& archive, con
 }  // namespace
 
 static int ToolMain(int argc, char** argv) {
-    if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
-    if (!plat::SplitToolArguments(argc, argv, {{"--flat"}, {"--keep-existing"}}, args) || args.operands.size() != 2 ||
-        args.HasEmptyOperand())
-        return plat::ShowUsage(kUsage, false);
+    if (const int code = plat::ReadToolCall(kCall, argc, argv, args); code != plat::kToolGoesOn) return code;
     const bool flat = args.Has("--flat"), keepExisting = args.Has("--keep-existing");
     const char* givenArchive = args.operands[0];
     const char* givenTarget = args.operands[1];
@@ -52,7 +57,7 @@ static int ToolMain(int argc, char** argv) {
     plat::CleanUpOnSignals();
     const std::string archive = plat::ToWindowsPath(givenArchive);
     const std::string target = plat::ToWindowsPath(givenTarget);
-    if (target.empty()) return plat::ShowUsage(kUsage, false);
+    if (target.empty()) return plat::ToolFailure("qmvunzip", givenTarget, "outside every drive");
     TUnzipRun run;
     const int32_t result = ExtractZipArchive(archive, target, !flat, !keepExisting, &run);
     const std::string text = plat::Cp1252ToUtf8(UnzipResultMessage(result, run.RejectedEntry));

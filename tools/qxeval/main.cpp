@@ -40,11 +40,21 @@ public:
     }
 };
 
-constexpr char kUsage[] =
-    "usage: qxeval [--record FILE.json] 'EXPRESSION'\n"
-    "  EXPRESSION: statements, each ending in ';' (qxeval '1+2;')\n";
+// An argument that holds ';' (which ends every statement) is the expression
+// even when it starts with '-' ("-1;").
+bool IsStatement(std::string_view arg) { return arg.find(';') != std::string_view::npos; }
 
-int Usage() { return plat::ShowUsage(kUsage, false); }
+const plat::ToolCall kCall{
+    "qxeval", "[--record=FILE.json] EXPRESSION",
+    "Parses and evaluates the query EXPRESSION once (statements, each ending in ';':\n"
+    "qxeval '1+2;') and prints \"num VALUE\", \"str TEXT\" or \"none\", or the query's\n"
+    "error message (German, as the player has it).\n",
+    {{"--record", "FILE.json", "take the fields from FILE.json, one JSON object of texts"}},
+    1, 1,
+    "Exit status: 0 evaluated; 1 a query that fails (its message on standard output),\n"
+    "an unusable record or expression, or a standard output that cannot be written\n"
+    "(one line on standard error); 2 a wrong call.\n",
+    IsStatement};
 
 // UTF-8 -> 1252; false when a character has no 1252 byte (or the text is malformed or holds NUL).
 bool To1252(const std::string& utf8, std::string& out) {
@@ -84,24 +94,11 @@ int Run(QueryExpr& q, const std::string& expr) {
 }  // namespace
 
 static int ToolMain(int argc, char** argv) {
-    if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
+    plat::ToolArguments args;
+    if (const int code = plat::ReadToolCall(kCall, argc, argv, args); code != plat::kToolGoesOn) return code;
     plat::IgnoreFileSizeSignal();
-    const char* recordPath = nullptr;
-    // The expression is the last argument, after "--record FILE" and "--"
-    // when given. It may start with '-' ("-1;"); an argument before "--" that
-    // starts with '-' and holds no ';' (which ends every statement) is an
-    // option, a wrong one but for "--record".
-    int next = 1;
-    if (next < argc && std::strcmp(argv[next], "--record") == 0) {
-        // An empty name names no file.
-        if (next + 1 >= argc || !*argv[next + 1]) return Usage();
-        recordPath = argv[next + 1];
-        next += 2;
-    }
-    if (next < argc && std::strcmp(argv[next], "--") == 0) ++next;
-    else if (next < argc && argv[next][0] == '-' && !std::strchr(argv[next], ';')) return Usage();
-    if (next + 1 != argc) return Usage();
-    const char* exprArg = argv[next];
+    const char* recordPath = args.Value("--record");
+    const char* exprArg = args.operands[0];
     std::string expr;
     if (!To1252(exprArg, expr)) return plat::ToolFailure("qxeval", "expression", "a character outside Windows-1252");
 

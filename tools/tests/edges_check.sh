@@ -10,8 +10,9 @@
 #   memo    a memo file that is there but cannot be read: dbfdump gives the
 #           system's cause, exit 1
 #   archive an archive that cannot be read: qmvunzip gives the system's cause
-#   stdin   mksetup's description from a pipe finds its sources in the
-#           current folder; from a file, in that file's folder
+#   stdin   mksetup's description through a descriptor (/dev/stdin,
+#           /dev/fd/N, from a pipe or a file) finds its sources in the
+#           current folder; from a file named, in that file's folder
 # Usage: edges_check.sh SECTION ANIMDUMP DBFDUMP IMGCONV LZEXPAND MKSETUP MP3TOWAV QMVUNZIP QXEVAL ZQVDUMP ZQVMAKE
 # Exits 77 without python3. Cases of mp3towav need sox and lame; cases that
 # read as another user need root or a user without root's rights.
@@ -289,6 +290,14 @@ stdin() {
     same_setup "mksetup, the description from a pipe" ref/setup bash -c 'cat setup.json | "$1" /dev/stdin o.dir' - "$mksetup"
     same_setup "mksetup, the description from a pipe, in a folder" ref/setup \
         bash -c 'cat unter/setup.json | "$1" /dev/fd/0 o.dir' - "$mksetup"
+    # A descriptor's name takes the current folder whatever stands behind it:
+    # a file of another folder too.
+    same_setup "mksetup, /dev/stdin from a file in a folder" ref/setup \
+        bash -c '"$1" /dev/stdin o.dir < unter/setup.json' - "$mksetup"
+    same_setup "mksetup, /dev/fd/3 from a file in a folder" ref/setup \
+        bash -c '"$1" /dev/fd/3 o.dir 3< unter/setup.json' - "$mksetup"
+    same_setup "mksetup, /proc/self/fd/0 from a file in a folder" ref/setup \
+        bash -c '"$1" /proc/self/fd/0 o.dir < unter/setup.json' - "$mksetup"
     "$mksetup" unter/setup.json ref/unter || tool_fail "mksetup, a description in a folder" "refused"
     cmp -s ref/unter/SETUP.DAT ref/setup/SETUP.DAT &&
         tool_fail "mksetup, a description in a folder" "the sources of the current folder were taken"

@@ -379,9 +379,9 @@ options() {
     "$qxeval" '-1;' >"$out/stdout" 2>&1 && [ "$(cat "$out/stdout")" = "num -1" ] &&
         echo "ok qxeval, an expression that starts with -" || tool_fail "qxeval -1" "$(cat "$out/stdout")"
     # Before "--" a name that starts with '-' is an option: a wrong call.
-    tool_case "zqvdump, an option" 2 '^usage: ' "$zqvdump" -x.zqv
-    tool_case "animdump, an option" 2 '^usage: ' "$animdump" -a.gif f
-    tool_case "zqvmake, an option" 2 '^usage: ' "$zqvmake" -b.json y.zqv
+    tool_case "zqvdump, an option" 2 '^zqvdump: unknown option -x.zqv; ' "$zqvdump" -x.zqv
+    tool_case "animdump, an option" 2 '^animdump: unknown option -a.gif; ' "$animdump" -a.gif f
+    tool_case "zqvmake, an option" 2 '^zqvmake: unknown option -b.json; ' "$zqvmake" -b.json y.zqv
 }
 
 places() {
@@ -589,9 +589,9 @@ calls() {
         "$bin" "${args[@]}" --help </dev/null >"$out/stdout" 2>"$out/stderr" && grep -q '^usage: ' "$out/stdout" &&
             [ ! -s "$out/stderr" ] || tool_fail "$tool, --help after operands" "$(head -c 200 "$out/stderr")"
         [ "$case_failed" = 1 ] || echo "ok $tool, --help after operands"
-        tool_case "$tool -h" 2 '^usage: ' "$bin" -h
-        tool_case "$tool --" 2 '^usage: ' "$bin" --
-        tool_case "$tool, an unknown option" 2 '^usage: ' "$bin" --gibts-nicht "${args[@]}"
+        tool_case "$tool -h" 2 "^$tool: unknown option -h; " "$bin" -h
+        tool_case "$tool --" 2 "^$tool: no operand given; " "$bin" --
+        tool_case "$tool, an unknown option" 2 "^$tool: unknown option --gibts-nicht; " "$bin" --gibts-nicht "${args[@]}"
         if [ "$tool" = qmvunzip ]; then
             tool_case "$tool, /dev/zero" 1 "^qmvunzip: /dev/zero: Die Datei ist keine gew.hnliche Datei\." "$bin" "${zero[@]}"
             tool_case "$tool, a FIFO" 1 "^qmvunzip: rohr.gif: Die Datei ist keine gew.hnliche Datei\." timeout "$deadline" "$bin" "${fifo[@]}"
@@ -606,18 +606,21 @@ calls() {
         # An empty name names no file: a wrong call, whichever operand it is.
         local empty=() emptyout=()
         mapfile -d '' empty < <(with "")
-        tool_case "$tool, an empty input name" 2 '^usage: ' "$bin" "${empty[@]}"
+        # (qxeval's input is the value of --record.)
+        local empty_cause="an empty operand names nothing"
+        [ "$tool" = qxeval ] && empty_cause="option --record needs a value"
+        tool_case "$tool, an empty input name" 2 "^$tool: $empty_cause; " "$bin" "${empty[@]}"
         if [ "$tool" != qxeval ] && [ ${#args[@]} = 2 ]; then
             mapfile -d '' emptyout < <(with bild.bmp)
             emptyout[1]=""
-            tool_case "$tool, an empty output name" 2 '^usage: ' "$bin" "${emptyout[@]}"
+            tool_case "$tool, an empty output name" 2 "^$tool: an empty operand names nothing; " "$bin" "${emptyout[@]}"
         fi
         named_case "$tool, a name with a line end" "$tool: $shown_nl: " "$bin" "${newline[@]}"
         named_case "$tool, a name not in UTF-8" "$tool: $shown_bad: " "$bin" "${notutf8[@]}"
     done
     # qxeval: "--" and "--record" are never the expression.
-    tool_case "qxeval --record alone" 2 '^usage: ' "$qxeval" --record
-    tool_case "qxeval --record FILE --" 2 '^usage: ' "$qxeval" --record buch.json --
+    tool_case "qxeval --record alone" 2 '^qxeval: option --record needs a value; ' "$qxeval" --record
+    tool_case "qxeval --record FILE --" 2 '^qxeval: no operand given; ' "$qxeval" --record buch.json --
     tool_case "qxeval, a character outside Windows-1252" 1 '^qxeval: expression: a character outside Windows-1252$' \
         "$qxeval" 'Ω;'
 }

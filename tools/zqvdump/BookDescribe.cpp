@@ -232,7 +232,7 @@ QJsonObject DescribeStoredBook(const std::string& nativePath, bool& ok, std::vec
                                  {"DataHex", fields::HexText(reinterpret_cast<const uint8_t*>(data.data()), data.size())}});
     };
     ok = book.OpenRuntimeFile(nativePath, true);
-    if (!ok) return {{"error", StoredText(BookLoadErrorText(book.LoadError))}};
+    if (!ok) return {{"error", LoadRefusal(book.LoadError)}};
     QJsonObject out = describer.Book(book);
     if (!fonts.isEmpty()) out["fonts"] = fonts;
     if (notes) *notes = describer.notes_;

@@ -40,10 +40,22 @@ std::vector<TPageDumper>& PageDumpers() {
 
 void RegisterPageDumper(TPageDumper dumper) { PageDumpers().push_back(dumper); }
 
+const char* LoadRefusal(TBookLoadError e) {
+    switch (e) {
+    case TBookLoadError::None: return "";
+    case TBookLoadError::CannotOpen: return "the file cannot be opened";
+    case TBookLoadError::BadPageTableMagic:
+    case TBookLoadError::NotRuntimeFile: return "not a ZQV runtime file";
+    case TBookLoadError::PageTableCut: return "damaged: the page table does not fit into the file";
+    case TBookLoadError::NoReadablePage: return "damaged: no page can be read";
+    }
+    return "";
+}
+
 QJsonObject DumpBook(const std::string& nativePath, bool& ok) {
     TBookStruct book;
     ok = book.OpenRuntimeFile(nativePath, true);
-    if (!ok) return {{"error", Text(BookLoadErrorText(book.LoadError))}};
+    if (!ok) return {{"error", LoadRefusal(book.LoadError)}};
     const fields::TDumpedVersion forms(book.Options.Major, book.Options.Minor);
 
     const TBookStructOptions& o = book.Options;

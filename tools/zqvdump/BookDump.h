@@ -6,6 +6,11 @@
 #include <vector>
 
 class TObjectManager;
+enum class TBookLoadError;
+
+// Why the player refuses a book, in the tool's language (English; the player
+// shows its own German text).
+const char* LoadRefusal(TBookLoadError e);
 
 // {"error": "..."} with ok false when the player would refuse the file.
 QJsonObject DumpBook(const std::string& nativePath, bool& ok);

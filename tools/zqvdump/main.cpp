@@ -23,7 +23,17 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: zqvdump [--description] BOOK.zqv\n";
+const plat::ToolCall kCall{
+    "zqvdump", "[--description] BOOK.zqv",
+    "Prints what the player reads from the runtime file BOOK.zqv as one JSON\n"
+    "object (UTF-8); see docs/zqvdump.md.\n",
+    {{"--description", nullptr,
+      "print the book in the form zqvmake reads, and a line on standard\n"
+      "error for each entry the player passes over"}},
+    1, 1,
+    "Exit status: 0 printed; 1 a book the player would refuse ({\"error\": ...} on\n"
+    "standard output and one line on standard error) or a standard output that\n"
+    "cannot be written; 2 a wrong call.\n"};
 
 // The dump on standard output; a refused book is {"error": cause} there and
 // one line on standard error, exit 1.
@@ -44,11 +54,8 @@ void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) 
 }  // namespace
 
 static int ToolMain(int argc, char** argv) {
-    if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
-    if (!plat::SplitToolArguments(argc, argv, {{"--description"}}, args) || args.operands.size() != 1 ||
-        args.options.size() > 1 || args.HasEmptyOperand())
-        return plat::ShowUsage(kUsage, false);
+    if (const int code = plat::ReadToolCall(kCall, argc, argv, args); code != plat::kToolGoesOn) return code;
     const bool description = args.Has("--description");
     const char* path = args.operands[0];
     // A write past the file-size limit fails with EFBIG and is reported.

@@ -22,19 +22,18 @@ void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) 
     if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "zqvmake: %s\n", qUtf8Printable(text));
 }
 
-constexpr const char* kUsage =
-    "usage: zqvmake DESC.json OUT.zqv\n"
+const plat::ToolCall kCall{
+    "zqvmake", "DESC.json OUT.zqv",
     "Writes the runtime file OUT.zqv (and the files beside it that the description\n"
-    "asks for) from the JSON description DESC.json; see docs/zqvmake.md.\n"
-    "Exit status: 0 written, 1 refused or failed (nothing written), 2 wrong call.\n";
+    "asks for) from the JSON description DESC.json; see docs/zqvmake.md.\n",
+    {}, 2, 2,
+    "Exit status: 0 written; 1 refused or failed (one line on standard error;\n"
+    "nothing written); 2 a wrong call.\n"};
 }  // namespace
 
 static int ToolMain(int argc, char** argv) {
-    if (plat::AsksForHelp(argc, argv)) return plat::ShowUsage(kUsage, true);
     plat::ToolArguments args;
-    if (!plat::SplitToolArguments(argc, argv, {}, args) || args.operands.size() != 2 ||
-        args.HasEmptyOperand())
-        return plat::ShowUsage(kUsage, false);
+    if (const int code = plat::ReadToolCall(kCall, argc, argv, args); code != plat::kToolGoesOn) return code;
     plat::IgnoreFileSizeSignal();
     plat::CleanUpOnSignals();
     qInstallMessageHandler(QtMessages);

@@ -1,40 +1,42 @@
 // Writes the game's files beside the program: textures, sounds, music, help, icon.
-#include <QGuiApplication>
 #include <QImage>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 
 #include "Art.h"
 #include "Media.h"
+#include "sys/ImageFile.h"
+#include "sys/ToolRun.h"
 
 namespace {
-bool WriteBytes(const std::filesystem::path& p, const void* data, size_t n) {
-    std::ofstream f(p, std::ios::binary);
-    f.write(static_cast<const char*>(data), std::streamsize(n));
-    return bool(f);
+const plat::ToolCall kCall{
+    "pelto_assets", "FOLDER",
+    "Writes Pelto's textures, sounds, music, help page and icon into FOLDER (made\n"
+    "when missing).\n",
+    {}, 1, 1, plat::kHelperExits};
+
+bool Picture(const std::filesystem::path& path, const QImage& image, const char* format) {
+    std::string cause;
+    if (plat::WriteImageFile(path, image, format, -1, &cause)) return true;
+    plat::ToolFailure(kCall.tool, path.string(), cause);
+    return false;
+}
+
+bool Bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    return plat::WriteToolFile(kCall.tool, path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: pelto_assets FOLDER\n";
-        return 2;
-    }
-    const std::filesystem::path dir = argv[1];
-    std::filesystem::create_directories(dir);
-    bool ok = true;
-    ok &= pelto::art::Texture(1).save(QString::fromStdString((dir / "texture1.bmp").string()), "BMP");
-    ok &= pelto::art::Texture(2).save(QString::fromStdString((dir / "texture2.bmp").string()), "BMP");
-    ok &= pelto::art::Icon().save(QString::fromStdString((dir / "pelto.png").string()), "PNG");
-    for (const char* name : {"drop.wav", "rotate.wav", "move.wav", "disapp.wav"}) {
-        auto bytes = pelto::media::SoundFile(name);
-        ok &= WriteBytes(dir / name, bytes.data(), bytes.size());
-    }
-    auto mid = pelto::media::ThemeMidi();
-    ok &= WriteBytes(dir / "pelto2000.mid", mid.data(), mid.size());
-    auto help = pelto::media::HelpPage();
-    ok &= WriteBytes(dir / "Pelto2000.html", help.data(), help.size());
-    if (!ok) std::cerr << "pelto_assets: cannot write into " << dir << "\n";
-    return ok ? 0 : 1;
+    return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
+        const std::filesystem::path dir = args.operands[0];
+        if (!plat::MakeToolFolder(kCall.tool, dir)) return 1;
+        bool ok = Picture(dir / "texture1.bmp", pelto::art::Texture(1), "BMP") &&
+                  Picture(dir / "texture2.bmp", pelto::art::Texture(2), "BMP") &&
+                  Picture(dir / "pelto.png", pelto::art::Icon(), "PNG");
+        for (const char* name : {"drop.wav", "rotate.wav", "move.wav", "disapp.wav"})
+            ok = ok && Bytes(dir / name, pelto::media::SoundFile(name));
+        ok = ok && Bytes(dir / "pelto2000.mid", pelto::media::ThemeMidi());
+        ok = ok && plat::WriteToolFile(kCall.tool, dir / "Pelto2000.html", pelto::media::HelpPage());
+        return ok ? 0 : 1;
+    });
 }

@@ -2,47 +2,40 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "Art.h"
 #include "Sounds.h"
 #include "audio/WavFile.h"
+#include "sys/ToolRun.h"
 
 namespace {
-bool Write(const std::filesystem::path& path, const void* data, size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), std::streamsize(size));
-    out.close();
-    if (!out) std::fprintf(stderr, "vialoid_assets: cannot write %s\n", path.c_str());
-    return bool(out);
-}
+const plat::ToolCall kCall{
+    "vialoid_assets", "FOLDER",
+    "Writes Vialoid's pictures (imageNNN.bmp, 8 bits) and sounds (soundNN.wav)\n"
+    "into FOLDER (made when missing), for vialoid_pack.\n",
+    {}, 1, 1, plat::kHelperExits};
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vialoid_assets OUTPUT_FOLDER\n");
-        return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const std::filesystem::path dir = argv[1];
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    using namespace vialoid::art;
-    const plat::Palette8 pal = MakePalette();
-    const auto images = MakeImages();
-    bool ok = true;
-    char name[32];
-    for (size_t i = 0; i < images.size(); ++i) {
-        std::snprintf(name, sizeof name, "image%03zu.bmp", i);
-        const std::string bmp = plat::WriteBmp8(images[i], pal);
-        ok &= Write(dir / name, bmp.data(), bmp.size());
-    }
-    for (int i = 0; i < kSounds; ++i) {
-        std::snprintf(name, sizeof name, "sound%02d.wav", i);
-        const auto samples = MakeSound(i);
-        const auto wav = plat::BuildWav(plat::WaveFormat{1, uint32_t(kSoundRate), 8}, samples);
-        ok &= Write(dir / name, wav.data(), wav.size());
-    }
-    return ok ? 0 : 1;
+    return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
+        const auto app = plat::OffscreenApplication(argv[0]);
+        const std::filesystem::path dir = args.operands[0];
+        if (!plat::MakeToolFolder(kCall.tool, dir)) return 1;
+        using namespace vialoid::art;
+        const plat::Palette8 pal = MakePalette();
+        const auto images = MakeImages();
+        bool ok = true;
+        char name[32];
+        for (size_t i = 0; ok && i < images.size(); ++i) {
+            std::snprintf(name, sizeof name, "image%03zu.bmp", i);
+            ok = plat::WriteToolFile(kCall.tool, dir / name, plat::WriteBmp8(images[i], pal));
+        }
+        for (int i = 0; ok && i < kSounds; ++i) {
+            std::snprintf(name, sizeof name, "sound%02d.wav", i);
+            const auto wav = plat::BuildWav(plat::WaveFormat{1, uint32_t(kSoundRate), 8}, MakeSound(i));
+            ok = plat::WriteToolFile(kCall.tool, dir / name,
+                                     std::string_view(reinterpret_cast<const char*>(wav.data()), wav.size()));
+        }
+        return ok ? 0 : 1;
+    });
 }

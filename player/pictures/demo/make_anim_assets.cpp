@@ -3,6 +3,7 @@
 // a slide container with its six pictures.
 #include <QGuiApplication>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +18,22 @@
 #include "images/GifWriter.h"
 #include "pictures/AnimationObjects.h"
 #include "pictures/SlideOverview.h"
+#include "sys/ToolRun.h"
 
 namespace {
 
+const plat::ToolCall kCall{
+    "make_anim_assets", "[--seeds] DIR",
+    "Writes the demo's animation files into DIR (made when missing): an FLC, an\n"
+    "ABP and an FLX list, an animated GIF, and a slide container with its six\n"
+    "pictures.\n",
+    {{"--seeds", nullptr, "write small files of every kind for the fuzz targets' corpora\n"
+                          "instead (DIR/flic, DIR/anim_list, DIR/anim_records)"}},
+    1, 1, plat::kHelperExits};
+
 std::string gDir;
+// The file written last: the one a failure names.
+std::string gFile;
 
 // A 256-colour picture with a base palette: 0 black, 1 white, 2-9 fixed colours,
 // 16-31 the animation colours (frame k shows entry 16 + k), 32-63 a grey ramp.
@@ -52,7 +65,7 @@ void Disc(plat::TDib& d, int cx, int cy, int rad, uint8_t c) {
                 d.Row(y)[x] = c;
 }
 
-std::string Native(const std::string& name) { return gDir + "/" + name; }
+std::string Native(const std::string& name) { return gFile = gDir + "/" + name; }
 
 bool Flc() {
     // 120 × 90, 12 frames: a ball crossing a grey ramp; the left third shows entry 16 + k.
@@ -222,17 +235,17 @@ bool Seeds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool seeds = argc == 3 && std::string(argv[1]) == "--seeds";
-    if (argc != 2 && !seeds) {
-        std::fprintf(stderr, "usage: make_anim_assets DIR | --seeds DIR\n");
-        return 2;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int qargc = 1;
-    QGuiApplication app(qargc, argv);
-    gDir = argv[seeds ? 2 : 1];
-    if (seeds) return Seeds() ? 0 : 1;
-    const bool ok = Flc() && List("anim_bilder.abp", false) && List("anim_bilder.flx", true) && Gif() && Slides();
-    if (!ok) std::fprintf(stderr, "make_anim_assets: writing failed\n");
-    return ok ? 0 : 1;
+    return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
+        const auto app = plat::OffscreenApplication(argv[0]);
+        gDir = args.operands[0];
+        const bool seeds = args.Has("--seeds");
+        for (const char* folder : {"", "/flic", "/anim_list", "/anim_records"})
+            if ((seeds || !*folder) && !plat::MakeToolFolder(kCall.tool, gDir + folder)) return 1;
+        errno = 0;
+        const bool ok = seeds ? Seeds()
+                                            : Flc() && List("anim_bilder.abp", false) && List("anim_bilder.flx", true) &&
+                                                  Gif() && Slides();
+        if (ok) return 0;
+        return plat::ToolFailure(kCall.tool, gFile, plat::ErrorText(errno ? errno : EIO));
+    });
 }

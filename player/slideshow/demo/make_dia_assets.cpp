@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,8 +12,16 @@
 #include "gdi/Gdi.h"
 #include "images/DibReader.h"
 #include "images/GifWriter.h"
+#include "sys/ImageFile.h"
+#include "sys/ToolRun.h"
 
 namespace {
+
+const plat::ToolCall kCall{
+    "make_dia_assets", "DIR",
+    "Writes the demo's slide-show pictures into DIR/dia_bilder (made when missing):\n"
+    "rot.bmp, gruen.gif and blau.jpg, one colour each.\n",
+    {}, 1, 1, plat::kHelperExits};
 
 // 640 × 480 in one colour with a white frame ten pixels in.
 std::unique_ptr<plat::TDib> Picture(uint8_t r, uint8_t g, uint8_t b) {
@@ -42,18 +51,20 @@ bool Gif(const std::string& path, const plat::TDib& pic) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_dia_assets DIR\n");
-        return 2;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    const std::filesystem::path dir = std::filesystem::path(argv[1]) / "dia_bilder";
-    std::filesystem::create_directories(dir);
-    const auto red = Picture(230, 30, 30), green = Picture(30, 200, 30), blue = Picture(30, 30, 230);
-    bool ok = img::WriteBmpFile(plat::ToWindowsPath(dir / "rot.bmp"), *red->Block());
-    ok = ok && Gif((dir / "gruen.gif").string(), *green);
-    ok = ok && plat::DibToImage(*blue).save(QString::fromStdString((dir / "blau.jpg").string()), "JPG", 95);
-    if (!ok) std::fprintf(stderr, "make_dia_assets: cannot write the pictures\n");
-    return ok ? 0 : 1;
+    return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
+        const auto app = plat::OffscreenApplication(argv[0]);
+        const std::filesystem::path dir = std::filesystem::path(args.operands[0]) / "dia_bilder";
+        if (!plat::MakeToolFolder(kCall.tool, dir)) return 1;
+        const auto red = Picture(230, 30, 30), green = Picture(30, 200, 30), blue = Picture(30, 30, 230);
+        errno = 0;
+        if (!img::WriteBmpFile(plat::ToWindowsPath(dir / "rot.bmp"), *red->Block()))
+            return plat::ToolFailure(kCall.tool, (dir / "rot.bmp").string(), plat::ErrorText(errno ? errno : EIO));
+        errno = 0;
+        if (!Gif((dir / "gruen.gif").string(), *green))
+            return plat::ToolFailure(kCall.tool, (dir / "gruen.gif").string(), plat::ErrorText(errno ? errno : EIO));
+        std::string cause;
+        if (!plat::WriteImageFile(dir / "blau.jpg", plat::DibToImage(*blue), "JPG", 95, &cause))
+            return plat::ToolFailure(kCall.tool, (dir / "blau.jpg").string(), cause);
+        return 0;
+    });
 }

@@ -41,7 +41,7 @@ echo "the previous frame" > old/frame-0000.bmp
 echo "a file" > file
 
 tool_help "$animdump"
-tool_case "one argument" 2 '^usage: ' "$animdump" anim.gif
+tool_case "one argument" 2 '^animdump: too few operands; ' "$animdump" anim.gif
 tool_case "missing input" 1 '^animdump: nope\.gif: No such file or directory$' "$animdump" nope.gif new
 tool_case "folder as input" 1 '^animdump: folder: is a folder$' "$animdump" folder new
 tool_case "empty input" 1 '^animdump: empty\.fli: empty file$' "$animdump" empty.fli new

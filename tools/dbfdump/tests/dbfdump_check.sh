@@ -22,8 +22,8 @@ PY
 mkdir folder.dbf
 
 tool_help "$dbfdump"
-tool_case "two arguments" 2 '^usage: ' "$dbfdump" good.dbf more
-tool_case "an option" 2 '^usage: ' "$dbfdump" -x
+tool_case "two arguments" 2 '^dbfdump: too many operands: more; ' "$dbfdump" good.dbf more
+tool_case "an option" 2 '^dbfdump: unknown option -x; ' "$dbfdump" -x
 tool_case "missing file" 1 '^dbfdump: nope\.dbf: No such file or directory$' "$dbfdump" nope.dbf
 tool_case "folder" 1 '^dbfdump: folder\.dbf: is a folder$' "$dbfdump" folder.dbf
 tool_case "empty file" 1 '^dbfdump: empty\.dbf: empty file$' "$dbfdump" empty.dbf

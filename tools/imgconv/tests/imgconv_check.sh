@@ -58,7 +58,7 @@ ln -s /dev/stdout stdout
 mkdir folder.bmp
 
 tool_help "$imgconv"
-tool_case "one argument" 2 '^usage: ' "$imgconv" good.bmp
+tool_case "one argument" 2 '^imgconv: too few operands; ' "$imgconv" good.bmp
 tool_case "missing input" 1 '^imgconv: nope\.bmp: No such file or directory$' "$imgconv" nope.bmp old.bmp
 tool_case "empty input" 1 '^imgconv: empty\.bmp: empty file$' "$imgconv" empty.bmp old.bmp
 tool_case "random bytes" 1 '^imgconv: noise\.bmp: not a picture of the kind its extension names$' "$imgconv" noise.bmp old.bmp

@@ -26,8 +26,8 @@ ln -s /dev/stdout stdout
 mkdir folder
 
 tool_help "$lzexpand"
-tool_case "one argument" 2 '^usage: ' "$lzexpand" member.lz
-tool_case "unknown option" 2 '^usage: ' "$lzexpand" --pack member.lz x
+tool_case "one argument" 2 '^lzexpand: too few operands; ' "$lzexpand" member.lz
+tool_case "unknown option" 2 '^lzexpand: unknown option --pack; ' "$lzexpand" --pack member.lz x
 tool_case "missing input" 1 '^lzexpand: nope\.lz: No such file or directory$' "$lzexpand" nope.lz old.bin
 tool_case "folder as input" 1 '^lzexpand: folder: is a folder$' "$lzexpand" folder old.bin
 tool_case "empty input" 1 '^lzexpand: empty\.lz: not an LZSS member \(wrong magic\)$' "$lzexpand" empty.lz old.bin

@@ -53,7 +53,7 @@ desc surrogate_pair '{"folders": [{"name": "", "files": [{"name": "A", "text": "
 expected_keys='known: options, target, createGroup, groupName, flags, associations, items, folders'
 
 tool_help "$mksetup"
-tool_case "one argument" 2 '^usage: ' "$mksetup" good.json
+tool_case "one argument" 2 '^mksetup: too few operands; ' "$mksetup" good.json
 tool_case "missing description" 1 '^mksetup: nope\.json: No such file or directory$' "$mksetup" nope.json new
 tool_case "folder as description" 1 '^mksetup: folder: Is a directory$' "$mksetup" folder new
 tool_case "syntax error" 1 '^mksetup: syntax\.json: line 2, column 27: .+' "$mksetup" syntax.json new

@@ -16,8 +16,10 @@ ln -s /dev/full full
 mkdir folder
 
 tool_help "$mp3towav"
-tool_case "one argument" 2 '^mp3towav: input and output files are needed$' "$mp3towav" good.mp3
-tool_case "unknown option" 2 '^mp3towav: unknown option --fast$' "$mp3towav" --fast good.mp3 out.wav
+tool_case "one argument" 2 '^mp3towav: too few operands; ' "$mp3towav" good.mp3
+tool_case "unknown option" 2 '^mp3towav: unknown option --fast; ' "$mp3towav" --fast good.mp3 out.wav
+tool_case "--scale without a number" 2 '^mp3towav: option --scale needs a positive number; ' \
+    "$mp3towav" --scale=laut good.mp3 out.wav
 tool_case "missing input" 1 '^mp3towav: nope\.mp3: No such file or directory$' "$mp3towav" nope.mp3 old.wav
 tool_case "folder as input" 1 '^mp3towav: folder: is a folder$' "$mp3towav" folder old.wav
 tool_case "empty input" 1 '^mp3towav: empty\.mp3: empty file$' "$mp3towav" empty.mp3 old.wav
@@ -33,4 +35,8 @@ if [ "$(id -u)" != 0 ]; then
 fi
 tool_case "decodes" 0 '' "$mp3towav" good.mp3 old.wav
 [ "$(head -c 4 old.wav)" = RIFF ] || tool_fail "decodes" "no WAV file"
+# --scale=N is --scale N.
+tool_case "--scale 5" 0 '' "$mp3towav" --scale 5 good.mp3 leise.wav
+tool_case "--scale=5" 0 '' "$mp3towav" --scale=5 good.mp3 leise2.wav
+cmp -s leise.wav leise2.wav && ! cmp -s leise.wav old.wav || tool_fail "--scale=5" "not the output of --scale 5"
 tool_done

@@ -37,8 +37,8 @@ failed='W.hrend des Entpackvorgangs ist ein Fehler aufgetreten!$'
 cause='.*[^ :]: '
 
 tool_help "$qmvunzip"
-tool_case "one argument" 2 '^usage: ' "$qmvunzip" good.zip
-tool_case "unknown option" 2 '^usage: ' "$qmvunzip" --fast good.zip ziel
+tool_case "one argument" 2 '^qmvunzip: too few operands; ' "$qmvunzip" good.zip
+tool_case "unknown option" 2 '^qmvunzip: unknown option --fast; ' "$qmvunzip" --fast good.zip ziel
 # Paths are named as the command line gave them.
 tool_case "missing archive" 1 "^qmvunzip: fehlt\.zip: $cause$failed" \
     "$qmvunzip" fehlt.zip ziel

@@ -17,21 +17,22 @@ namespace {
 
 using Outcome = testenv::ProgramOutcome;
 
-// Runs qxeval; "@RECORD" in the arguments stands for a file holding record.
+// Runs qxeval; "@RECORD" ending an argument stands for a file holding record.
 Outcome Qxeval(std::vector<std::string> args, const std::optional<std::string>& record = std::nullopt) {
     static int files = 0;
     QStringList list;
     for (auto& a : args) {
-        if (a == "@RECORD" && record)
-            a = testenv::WriteFile("record" + std::to_string(++files) + ".json", *record).string();
+        if (a.ends_with("@RECORD") && record)
+            a = a.substr(0, a.size() - 7) + testenv::WriteFile("record" + std::to_string(++files) + ".json", *record).string();
         list << QString::fromStdString(a);
     }
     return testenv::RunProgram(QXEVAL_PATH, list, std::filesystem::current_path(), 30000);
 }
 
-constexpr char kUsage[] =
-    "usage: qxeval [--record FILE.json] 'EXPRESSION'\n"
-    "  EXPRESSION: statements, each ending in ';' (qxeval '1+2;')\n";
+// The help's first line; the rest follows it.
+constexpr char kUsage[] = "usage: qxeval [--record=FILE.json] EXPRESSION\n";
+// A wrong call: one line naming the cause, with the hint.
+std::string Wrong(const std::string& cause) { return "qxeval: " + cause + "; try 'qxeval --help'\n"; }
 
 struct Case {
     std::vector<std::string> args;
@@ -138,17 +139,18 @@ TEST(Qxeval, Invocations) {
         {{"--record", "@RECORD", "Feld[\"1\"] & Feld[1.9] & Feld[-0.5];"}, animals, "str TiereTiereEin Hund bellt\n", 0},
         {{"--record", "@RECORD", "Feld[1 + 1] := 1;"}, animals, "illegaler Feldindex\n", 1},
         {{"--record", "@RECORD", "var Titel := 1;"}, animals, "Variablen-Name erwartet\n", 1, "Position 4: Titel\n"},
-        // the usage: asked for on stdout, after a wrong call on stderr
+        // the help asked for on stdout; a wrong call names its cause on stderr
         {{"--help"}, {}, kUsage, 0},
-        {{}, {}, "", 2, kUsage},
-        {{"1;", "2;"}, {}, "", 2, kUsage},
-        {{"--record", "@RECORD"}, animals, "", 2, kUsage},
+        {{}, {}, "", 2, Wrong("no operand given")},
+        {{"1;", "2;"}, {}, "", 2, Wrong("too many operands: 2;")},
+        {{"--record", "@RECORD"}, animals, "", 2, Wrong("no operand given")},
+        {{"--record=@RECORD", "@1;"}, animals, "str Tiere\n", 0},
         // "--" and "--record" are never the expression; "-h" is a wrong option
-        {{"--"}, {}, "", 2, kUsage},
-        {{"--record"}, {}, "", 2, kUsage},
-        {{"--record", "@RECORD", "--"}, animals, "", 2, kUsage},
-        {{"-h"}, {}, "", 2, kUsage},
-        {{"--recorder", "@RECORD", "1;"}, animals, "", 2, kUsage},
+        {{"--"}, {}, "", 2, Wrong("no operand given")},
+        {{"--record"}, {}, "", 2, Wrong("option --record needs a value")},
+        {{"--record", "@RECORD", "--"}, animals, "", 2, Wrong("no operand given")},
+        {{"-h"}, {}, "", 2, Wrong("unknown option -h")},
+        {{"--recorder", "@RECORD", "1;"}, animals, "", 2, Wrong("unknown option --recorder")},
         // refused records and characters: one line naming the file and the cause, exit 1
         {{"\xCE\xA9;"}, {}, "", 1, "qxeval: expression: a character outside Windows-1252\n"},
         {{"\xFF;"}, {}, "", 1, "qxeval: expression: a character outside Windows-1252\n"},
@@ -169,7 +171,8 @@ TEST(Qxeval, Invocations) {
         SCOPED_TRACE(label + (c.record ? " record " + *c.record : ""));
         const Outcome r = Qxeval(c.args, c.record);
         EXPECT_EQ(r.code, c.code) << r.err;
-        EXPECT_EQ(r.out, c.out);
+        if (c.out == kUsage) EXPECT_EQ(r.out.rfind(kUsage, 0), 0u) << r.out;
+        else EXPECT_EQ(r.out, c.out);
         if (!c.err.empty()) {
             EXPECT_EQ(r.err, c.err);
         } else if (c.code == 1 && c.out.empty()) {

@@ -35,7 +35,7 @@ PY
 tool_help "$zqvdump"
 # After "--" it is a name like any other.
 tool_case "--help after --" 1 '^zqvdump: --help: No such file or directory$' "$zqvdump" -- --help
-tool_case "an option" 2 '^usage: ' "$zqvdump" --book
+tool_case "an option" 2 '^zqvdump: unknown option --book; ' "$zqvdump" --book
 tool_case "missing book" 1 '^zqvdump: nope\.zqv: No such file or directory$' "$zqvdump" nope.zqv
 refused "missing book"
 tool_case "folder" 1 '^zqvdump: folder\.zqv: is a folder$' "$zqvdump" folder.zqv
@@ -46,9 +46,9 @@ tool_case "random bytes" 1 '^zqvdump: noise\.zqv: .+' "$zqvdump" noise.zqv
 refused "random bytes"
 tool_case "cut short" 1 '^zqvdump: cut\.zqv: .+' "$zqvdump" cut.zqv
 refused "cut short"
-tool_case "page table one byte short" 1 '^zqvdump: short\.zqv: Die Laufzeitdatei ist beschädigt: die Seitentabelle passt nicht in die Datei\.$' "$zqvdump" short.zqv
+tool_case "page table one byte short" 1 '^zqvdump: short\.zqv: damaged: the page table does not fit into the file$' "$zqvdump" short.zqv
 refused "page table one byte short"
-tool_case "description of a book one byte short" 1 '^zqvdump: short\.zqv: Die Laufzeitdatei ist beschädigt' "$zqvdump" --description short.zqv
+tool_case "description of a book one byte short" 1 '^zqvdump: short\.zqv: damaged: the page table does not fit' "$zqvdump" --description short.zqv
 refused "description of a book one byte short"
 tool_case "full standard output" 1 '^zqvdump: standard output: No space left on device$' \
     bash -c 'exec "$0" good.zqv >/dev/full' "$zqvdump"

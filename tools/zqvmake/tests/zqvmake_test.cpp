@@ -220,26 +220,25 @@ TEST(ZqvmakeProgram, RefusesWhatItCannotStore) {
     }
 }
 
-// --help prints the usage to standard output (exit 0); a wrong call prints it
-// to standard error (exit 2); an unreadable description names file and cause.
+// --help prints the usage to standard output (exit 0); a wrong call is one
+// line naming its cause (exit 2); an unreadable description names file and cause.
 TEST(ZqvmakeProgram, CommandLine) {
     struct Case {
         const char* what;
         QStringList args;
         int code;
-        bool usageOut, usageErr;
+        bool usageOut;
         std::string err;
     } cases[] = {
-        {"--help", {"--help"}, 0, true, false, ""},
-        {"--help among others", {"d.json", "--help"}, 0, true, false, ""},
-        {"-h, a wrong option", {"d.json", "-h"}, 2, false, true, ""},
-        {"no arguments", {}, 2, false, true, ""},
-        {"one argument", {"d.json"}, 2, false, true, ""},
-        {"three arguments", {"d.json", "o.zqv", "x"}, 2, false, true, ""},
-        {"missing description", {"fehlt.json", "o.zqv"}, 1, false, false,
-         "zqvmake: fehlt.json: No such file or directory\n"},
-        {"description a folder", {"ordner", "o.zqv"}, 1, false, false, "zqvmake: ordner: Is a directory\n"},
-        {"empty description", {"leer.json", "o.zqv"}, 1, false, false,
+        {"--help", {"--help"}, 0, true, ""},
+        {"--help among others", {"d.json", "--help"}, 0, true, ""},
+        {"-h, a wrong option", {"d.json", "-h"}, 2, false, "zqvmake: unknown option -h; try 'zqvmake --help'\n"},
+        {"no arguments", {}, 2, false, "zqvmake: no operand given; try 'zqvmake --help'\n"},
+        {"one argument", {"d.json"}, 2, false, "zqvmake: too few operands; try 'zqvmake --help'\n"},
+        {"three arguments", {"d.json", "o.zqv", "x"}, 2, false, "zqvmake: too many operands: x; try 'zqvmake --help'\n"},
+        {"missing description", {"fehlt.json", "o.zqv"}, 1, false, "zqvmake: fehlt.json: No such file or directory\n"},
+        {"description a folder", {"ordner", "o.zqv"}, 1, false, "zqvmake: ordner: Is a directory\n"},
+        {"empty description", {"leer.json", "o.zqv"}, 1, false,
          "zqvmake: leer.json: line 1, column 1: illegal value\n"},
     };
     const std::string usage = "usage: zqvmake DESC.json OUT.zqv\n";
@@ -251,10 +250,7 @@ TEST(ZqvmakeProgram, CommandLine) {
         const Outcome r = RunProgram(kZqvmake, c.args, dir);
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out.rfind(usage, 0) == 0, c.usageOut) << r.out;
-        EXPECT_EQ(r.err.rfind(usage, 0) == 0, c.usageErr) << r.err;
-        if (!c.err.empty()) {
-            EXPECT_EQ(r.err, c.err);
-        }
+        EXPECT_EQ(r.err, c.err);
         EXPECT_FALSE(fs::exists(dir / "o.zqv"));
     }
 }

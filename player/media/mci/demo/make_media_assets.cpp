@@ -8,17 +8,23 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "audio/WavFile.h"
 #include "media/Smf.h"
+#include "sys/ImageFile.h"
+#include "sys/ToolRun.h"
 
 namespace {
 
+const plat::ToolCall kCall{
+    "make_media_assets", "DIR",
+    "Writes the demo's media files into DIR (made when missing): the frames and\n"
+    "sound track of the demo clip in DIR/medien_frames (joined into an AVI\n"
+    "afterwards), a WAV tone and a MIDI song.\n",
+    {}, 1, 1, plat::kHelperExits};
+
 bool WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& b) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-    return bool(out);
+    return plat::WriteToolFile(kCall.tool, p, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
 }
 
 // Frame i of 30: a sky that darkens, a sun that crosses, the frame number as bars.
@@ -48,24 +54,24 @@ std::vector<uint8_t> Tone(uint32_t rate, double seconds, double hz) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_media_assets FOLDER\n");
-        return 2;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    const std::filesystem::path dir = argv[1];
-    std::filesystem::create_directories(dir / "medien_frames");
-    for (int i = 0; i < 30; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "f%03d.png", i);
-        if (!Frame(i).save(QString::fromStdString((dir / "medien_frames" / name).string()))) return 1;
-    }
-    const plat::WaveFormat mono{1, 11025, 8};
-    bool ok = WriteBytes(dir / "medien_frames" / "spur.wav", plat::BuildWav(mono, Tone(11025, 3.0, 330)));
-    ok = ok && WriteBytes(dir / "medien_ton.wav", plat::BuildWav(mono, Tone(11025, 1.5, 523.25)));
-    const plat::SmfNote melody[] = {{0, 60, 110, 96}, {0, 64, 110, 96}, {0, 67, 110, 96},
-                                    {0, 72, 110, 192}, {0, 67, 100, 96}, {0, 72, 120, 288}};
-    ok = ok && WriteBytes(dir / "medien_lied.mid", plat::BuildSmf(96, 500000, melody, 0));
-    return ok ? 0 : 1;
+    return plat::RunToolCall(kCall, argc, argv, [&](const plat::ToolArguments& args) {
+        const auto app = plat::OffscreenApplication(argv[0]);
+        const std::filesystem::path dir = args.operands[0];
+        if (!plat::MakeToolFolder(kCall.tool, dir / "medien_frames")) return 1;
+        for (int i = 0; i < 30; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "f%03d.png", i);
+            const std::filesystem::path path = dir / "medien_frames" / name;
+            std::string cause;
+            if (!plat::WriteImageFile(path, Frame(i), "PNG", -1, &cause))
+                return plat::ToolFailure(kCall.tool, path.string(), cause);
+        }
+        const plat::WaveFormat mono{1, 11025, 8};
+        const plat::SmfNote melody[] = {{0, 60, 110, 96}, {0, 64, 110, 96}, {0, 67, 110, 96},
+                                        {0, 72, 110, 192}, {0, 67, 100, 96}, {0, 72, 120, 288}};
+        const bool ok = WriteBytes(dir / "medien_frames" / "spur.wav", plat::BuildWav(mono, Tone(11025, 3.0, 330))) &&
+                        WriteBytes(dir / "medien_ton.wav", plat::BuildWav(mono, Tone(11025, 1.5, 523.25))) &&
+                        WriteBytes(dir / "medien_lied.mid", plat::BuildSmf(96, 500000, melody, 0));
+        return ok ? 0 : 1;
+    });
 }
