@@ -103,8 +103,64 @@ pdftoppm -r 72 -x 0 -y 0 -W 600 -H 80 -png "$work/druck.pdf" "$work/kopf"
 red=$(convert "$work"/kopf*.png -fuzz 25% -fill "#00FF00" -opaque red -fill black +opaque "#00FF00" \
       -format "%[fx:int(mean.g*w*h+0.5)]" info:)
 expect_gt "the title prints in red" "$red" 50
-source <(sed -n 's/^\(FRAME_\|DIALOG_\)/&/p' "$work/places")
+source "$work/places"
 expect_eq "the page setup stands at 45,68 from the frame's client area" \
     "$((DIALOG_X - FRAME_X)),$((DIALOG_Y - FRAME_Y))" "45,68"
+
+# The print dialog: "Einstellungen >>" (four Tabs from the printer list),
+# eight Tabs on to "Alles drucken"; the screen before and after Down, and after Tab.
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+"$program" "$book" & pid=$!
+until_window '^Seite$'
+until_is 700 500 "#C0C0C0"
+xdotool key alt+1
+dialog=$(shown_window '^Druckseite einrichten$')
+xdotool mousemove --window "$dialog" 145 423 click 1
+print=$(shown_window '^(Print|Drucken)$')
+xdotool windowfocus --sync "$print" 2>/dev/null
+xdotool key Tab Tab Tab Tab space; screen_still
+xdotool key Tab Tab Tab Tab Tab Tab Tab Tab; screen_still
+import -window root "$out/all.png"
+xdotool key Down; screen_still
+import -window root "$out/down.png"
+xdotool key Tab; screen_still
+import -window root "$out/tab.png"
+xdotool key Escape; until_gone '^(Print|Drucken)$'
+kill $pid; wait $pid 2>/dev/null
+touch "$out/done2"
+INNER
+unset QMV_PRINT_TO
+xvfb_run_inner done2 "$program" "$work/seite.zqv" "$work"
+# same A B: whether two screenshots hold the same pixels.
+same() { [ "$(signature "$work/$1.png" 1024 768 0 0)" = "$(signature "$work/$2.png" 1024 768 0 0)" ] && echo same || echo changed; }
+expect_eq "no page range: Down on \"Alles drucken\" chooses nothing else" "$(same all down)" same
+expect_eq "the keys reach the print dialog: Tab moves on" "$(same down tab)" changed
+
+# Under openbox the page setup's frame stands there.
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+qmvrun_window_manager openbox
+"$program" "$book" & pid=$!
+frame=$(shown_window '^Seite$')
+xdotool windowfocus --sync "$frame" 2>/dev/null
+until_is 700 500 "#C0C0C0"
+xdotool key alt+1
+dialog=$(shown_window '^Druckseite einrichten$')
+screen_still
+{ client_geometry "$frame" | sed 's/^/FRAME_/'; client_geometry "$dialog" | sed 's/^/DIALOG_/'
+  xprop -id "$dialog" _NET_FRAME_EXTENTS | sed -n 's/.*= *\([0-9]*\), *[0-9]*, *\([0-9]*\),.*/EDGE_LEFT=\1\nEDGE_TOP=\2/p'
+} > "$out/places-wm"
+xdotool key Escape; until_gone '^Druckseite einrichten$'
+kill $pid $wm_pid; wait $pid 2>/dev/null
+touch "$out/done3"
+INNER
+xvfb_run_inner done3 "$program" "$work/seite.zqv" "$work"
+source "$work/places-wm"
+expect_eq "under openbox the page setup's frame stands at 45,68 from the frame's client area" \
+    "$((DIALOG_X - EDGE_LEFT - FRAME_X)),$((DIALOG_Y - EDGE_TOP - FRAME_Y))" "45,68"
+
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
