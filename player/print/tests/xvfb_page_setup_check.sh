@@ -38,15 +38,7 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 # field NAME X Y: "NAME:TEXT" of the dialog's edit at (X, Y) of its client area into $out/fields.
-field() {
-    printf leer | xclip -selection clipboard
-    xdotool mousemove --window "$dialog" "$2" "$3" click 1
-    local end=$((SECONDS + wait_seconds)) got=leer
-    while [ "$got" = leer ] && [ $SECONDS -lt $end ]; do
-        sleep 0.2; xdotool key ctrl+a ctrl+c; got=$(xclip -selection clipboard -o 2>/dev/null)
-    done
-    echo "$1:$got" >> "$out/fields"
-}
+field() { echo "$1:$(field_at "$dialog" "$2" "$3")" >> "$out/fields"; }
 setup() {
     xdotool key "$1"
     dialog=$(shown_window '^Druckseite einrichten$')
