@@ -1,13 +1,13 @@
 #!/bin/bash
 # The page setup "Druckseite einrichten" and the print dialog in QMVRUN under
-# Xvfb, without a window manager:
+# Xvfb:
 # - the edits show what the action stores whole (a 70-character title, a
 #   width and a margin longer than their edits' limits), a plain OK keeps it
 #   (the dialog opened again shows it) and the title prints whole; typing and
 #   pasting stop at the limit;
 # - "Schrift" of the title offers the colour: "Rot" chosen, the title prints red;
-# - the dialog stands at 30,42 dialog units (45,68 pixels) from the top-left
-#   of the frame's client area;
+# - the dialog (its frame) stands at 30,42 dialog units (45,68 pixels) from
+#   the top-left of the frame's client area, without and with openbox;
 # - without QMV_PRINT_TO the print dialog offers no page range: Down on
 #   "Alles drucken" chooses nothing else, while Tab moves on.
 # Exits 77 (skipped) when Xvfb or the X or PDF tools are missing.
@@ -15,7 +15,7 @@ set -u
 program="$1"
 zqvmake="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
-for tool in xclip xwininfo pdftotext pdftoppm compare; do
+for tool in xclip xwininfo xprop openbox pdftotext pdftoppm; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
 done
 xvfb_setup "$program"
@@ -54,7 +54,7 @@ field title 200 76; field width 274 340
 xdotool mousemove --window "$dialog" 40 110 click 1
 fonts=$(shown_window '^(Schriftart|Select Font)')
 xdotool windowfocus --sync "$fonts" 2>/dev/null
-xdotool key alt+f; sleep 0.3; xdotool type R; screen_still; xdotool key Return
+xdotool key alt+f; xdotool type R; screen_still; xdotool key Return
 until_gone '^(Schriftart|Select Font)'
 # OK (Enter would press the focused "Schrift").
 xdotool mousemove --window "$dialog" 145 423 click 1
@@ -65,7 +65,7 @@ field "title again" 200 76; field "width again" 274 340
 xdotool key Escape; until_gone '^Druckseite einrichten$'
 setup alt+2
 field margin 73 264
-# Typing at the end of a title that fills its edit, and a paste of 70 characters.
+# 70 characters typed into the emptied title, then pasted over it.
 xdotool mousemove --window "$dialog" 200 76 click 1
 xdotool key ctrl+a BackSpace; xdotool type "$TITLE"; screen_still
 field typed 200 76
