@@ -108,16 +108,27 @@ focus_window() {
     [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
 }
 
-# edit_field KEY: presses KEY, which opens a dialog with its edit focused, and
-# adds the edit's text (Ctrl+A, Ctrl+C) to $out/fields once it shows.
-edit_field() {
-    printf leer | xclip -selection clipboard
-    xdotool key "$1"
+# focused_text: the focused edit's text (Ctrl+A, Ctrl+C) once the clipboard,
+# given the marker "leer" before the edit took the focus, shows it.
+focused_text() {
     local end=$((SECONDS + wait_seconds)) got=leer
     while [ "$got" = leer ] && [ $SECONDS -lt $end ]; do
         sleep 0.2; xdotool key ctrl+a ctrl+c; got=$(xclip -selection clipboard -o 2>/dev/null)
     done
-    echo "$got" >> "$out/fields"
+    echo "$got"
+}
+# edit_field KEY: presses KEY, which opens a dialog with its edit focused, and
+# adds the edit's text to $out/fields once it shows.
+edit_field() {
+    printf leer | xclip -selection clipboard
+    xdotool key "$1"
+    focused_text >> "$out/fields"
+}
+# field_at WIN X Y: the text of the edit at (X, Y) of window WIN's client area (a click focuses it).
+field_at() {
+    printf leer | xclip -selection clipboard
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+    focused_text
 }
 
 # box_copy WIN: the text of the message box WIN as Ctrl+C copies it (frame

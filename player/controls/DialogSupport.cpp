@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
@@ -23,6 +24,7 @@
 #include "controls/ListBox.h"
 #include "gdi/Gdi.h"
 #include "sys/EventLoop.h"
+#include "sys/Screen.h"
 #include "sys/StringTable.h"
 #include "sys/WindowOwner.h"
 #include "text/QtText.h"
@@ -185,6 +187,20 @@ void InstallDialogMnemonicKeys() {
     filter = new TDialogMnemonicKeys;
     filter->setParent(qApp);
     qApp->installEventFilter(filter);
+}
+
+void PlaceAtTemplatePosition(QWidget* dialog, int x, int y) {
+    QPoint at(DluX(x), DluY(y));
+    if (QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr) {
+        int menu = 0;
+        if (const QLayout* l = owner->layout(); l && l->menuBar() && l->menuBar()->isVisible())
+            menu = l->menuBar()->height();
+        at += owner->mapToGlobal(QPoint(0, menu));
+    }
+    const plat::ScreenMetrics screen = plat::GetScreenMetrics();
+    at.setX(std::max(0, std::min(at.x(), screen.width - dialog->width())));
+    at.setY(std::max(0, std::min(at.y(), screen.height - dialog->height())));
+    dialog->move(at);
 }
 
 void FitDialogTexts(QWidget* dialog) {

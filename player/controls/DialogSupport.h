@@ -74,6 +74,12 @@ std::string DialogString(const QWidget* dialog, uint32_t id);
 inline int DluX(int x) { return (x * 6 + 2) / 4; }
 inline int DluY(int y) { return (y * 13 + 4) / 8; }
 
+// Moves a dialog (its frame) to its template's position x, y in dialog units:
+// from the top-left of its owner's client area (below a menu bar), or of the
+// screen without an owner, pulled back onto the screen where it would reach
+// past its right or bottom edge. Call once its size is set.
+void PlaceAtTemplatePosition(QWidget* dialog, int x, int y);
+
 // The German texts of the controls library (IDS_RUN_AFTER_UNPACK, IDS_ICON_FILTER, IDS_NO_ICONS).
 void RegisterControlStrings();
 // Resource bitmaps of the controls library (24332).

@@ -2,11 +2,15 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -131,6 +135,55 @@ public:
 private:
     int32_t smallest_, largest_;
 };
+
+// The colours the font dialog offers with effects, in its order.
+struct TFontColour {
+    COLORREF Colour;
+    const char* Name;
+};
+constexpr TFontColour kFontColours[] = {
+    {RGB(0, 0, 0), "Schwarz"},       {RGB(128, 0, 0), "Dunkelrot"},  {RGB(0, 128, 0), "Grün"},
+    {RGB(128, 128, 0), "Olivgrün"},  {RGB(0, 0, 128), "Marineblau"}, {RGB(128, 0, 128), "Violett"},
+    {RGB(0, 128, 128), "Blaugrün"},  {RGB(128, 128, 128), "Grau"},   {RGB(192, 192, 192), "Silber"},
+    {RGB(255, 0, 0), "Rot"},         {RGB(0, 255, 0), "Hellgrün"},   {RGB(255, 255, 0), "Gelb"},
+    {RGB(0, 0, 255), "Blau"},        {RGB(255, 0, 255), "Fuchsia"},  {RGB(0, 255, 255), "Aquamarin"},
+    {RGB(255, 255, 255), "Weiß"},
+};
+
+// "Farbe:" below the dialog's effects, with the colour selected when it is
+// one of the list (none otherwise: OK then keeps it); the sample shows it.
+QComboBox* AddColourChoice(QFontDialog& dlg, COLORREF colour) {
+    QGroupBox* effects = nullptr;
+    QLineEdit* sample = nullptr;
+    for (QGroupBox* g : dlg.findChildren<QGroupBox*>()) {
+        if (g->findChild<QCheckBox*>()) effects = g;
+        else if (auto* e = g->findChild<QLineEdit*>()) sample = e;
+    }
+    if (!effects || !effects->layout()) return nullptr;
+    auto* label = new QLabel(QString::fromUtf8("&Farbe:"), effects);
+    auto* box = new QComboBox(effects);
+    SetControlId(box, IDC_FONT_COLOR);
+    label->setBuddy(box);
+    int current = -1;
+    for (const TFontColour& c : kFontColours) {
+        QPixmap swatch(16, 12);
+        swatch.fill(ToQColor(c.Colour));
+        if (c.Colour == colour && current < 0) current = box->count();
+        box->addItem(QIcon(swatch), QString::fromUtf8(c.Name));
+    }
+    box->setCurrentIndex(current);
+    effects->layout()->addWidget(label);
+    effects->layout()->addWidget(box);
+    auto show = [box, sample](int i) {
+        if (!sample || i < 0) return;
+        QPalette p = sample->palette();
+        p.setColor(QPalette::Text, ToQColor(kFontColours[i].Colour));
+        sample->setPalette(p);
+    };
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, show);
+    show(box->currentIndex());
+    return box;
+}
 }  // namespace
 
 bool RunFontDialog(QWidget* owner, TChooseFontDialog::TData& data) {
@@ -147,7 +200,9 @@ bool RunFontDialog(QWidget* owner, TChooseFontDialog::TData& data) {
     dlg.setOption(QFontDialog::DontUseNativeDialog);
     // TrueType only: the scalable fonts.
     if (copy.Flags & CF_TTONLY) dlg.setOption(QFontDialog::ScalableFonts);
+    const QComboBox* colours = (copy.Flags & CF_EFFECTS) ? AddColourChoice(dlg, copy.Color) : nullptr;
     if (ExecDialog(dlg) != QDialog::Accepted) return false;
+    if (colours && colours->currentIndex() >= 0) copy.Color = kFontColours[colours->currentIndex()].Colour;
     const QFont f = dlg.selectedFont().family().isEmpty() ? dlg.currentFont() : dlg.selectedFont();
     LOGFONT& lf = copy.LogFont;
     // A family that merely stands in for the record's face keeps the face name.

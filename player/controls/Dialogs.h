@@ -41,7 +41,10 @@ bool RunColorDialog(QWidget* owner, plat::COLORREF& color);
 bool RunFileDialog(QWidget* owner, std::string& path, bool open, const std::string& filter,
                    const char* defaultExt, uint32_t flags, const std::string& customFilter = {},
                    const std::string& initialDir = {});
+// With CF_EFFECTS the dialog also offers the sixteen standard colours (list
+// IDC_FONT_COLOR); a colour outside them stays unless one is chosen.
 bool RunFontDialog(QWidget* owner, TChooseFontDialog::TData& data);
+enum : int { IDC_FONT_COLOR = 0x473 };
 // Spaces trimmed from both ends and backslashes from the end of the start path.
 std::string FolderDialogStart(const std::string& path);
 bool RunFolderDialog(QWidget* owner, std::string& path);

@@ -8,13 +8,13 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <algorithm>
 #include <charconv>
 #include <type_traits>
 
 #include "controls/DialogSupport.h"
 #include "controls/Dialogs.h"
+#include "controls/EditLimit.h"
 #include "text/QtText.h"
 
 namespace {
@@ -53,6 +53,7 @@ TBasePrintInfoDialog::TBasePrintInfoDialog(QWidget* parent, TBasePrintOutInfo& s
     if (picture && picture->Valid() && picture->Height() > 0) aspect_ = double(picture->Width()) / picture->Height();
     Build();
     SetUp();
+    PlaceAtTemplatePosition(this, 30, 42);
 }
 
 TBasePrintInfoDialog::~TBasePrintInfoDialog() = default;
@@ -74,7 +75,7 @@ void TBasePrintInfoDialog::Build() {
     Make<QGroupBox>(this, -1, QStringLiteral("Seitentitel"), Dlu(4, 33, 241, 62));
     Make<QLabel>(this, -1, QStringLiteral("Titel:"), Dlu(11, 44, 40, 8));
     auto* title = Make<QLineEdit>(this, IDC_PRINT_TITLE, {}, Dlu(54, 43, 184, 12));
-    title->setMaxLength(63);
+    new TEditLimit(title, 63);
     auto* titleFont = Make<QPushButton>(this, IDC_PRINT_TITLE_FONT, QStringLiteral("Schrift"), Dlu(11, 62, 36, 14));
     Make<QCheckBox>(this, IDC_PRINT_SHOW_TITLE, QStringLiteral("Titel zeigen"), Dlu(54, 63, 80, 10));
     Make<QLabel>(this, -1, QStringLiteral("Ausrichtung:"), Dlu(10, 81, 44, 8));
@@ -93,14 +94,13 @@ void TBasePrintInfoDialog::Build() {
     ng->addButton(Make<QRadioButton>(this, IDC_PRINT_NUMBER_CENTRE, QStringLiteral("Zentriert"), Dlu(144, 124, 50, 10)));
 
     Make<QGroupBox>(this, -1, QStringLiteral("Seitenränder (mm)"), Dlu(4, 145, 241, 31));
-    const auto* numbers = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);
+    const QString numbers = QStringLiteral("0-9.");
     struct Margin { const char* label; int lx; int id; int x; };
     for (const Margin& m : {Margin{"Links:", 11, IDC_PRINT_LEFT, 38}, Margin{"Rechts:", 66, IDC_PRINT_RIGHT, 95},
                             Margin{"Oben:", 124, IDC_PRINT_TOP, 148}, Margin{"Unten:", 176, IDC_PRINT_BOTTOM, 202}}) {
         Make<QLabel>(this, -1, QString::fromUtf8(m.label), Dlu(m.lx, 159, 26, 8));
         auto* e = Make<QLineEdit>(this, m.id, {}, Dlu(m.x, 157, 22, 12));
-        e->setMaxLength(6);
-        e->setValidator(numbers);
+        new TEditLimit(e, 6, numbers);
     }
 
     Make<QGroupBox>(this, IDC_PRINT_PIC_GROUP, QStringLiteral("Bildoptionen"), Dlu(4, 178, 241, 70));
@@ -114,10 +114,7 @@ void TBasePrintInfoDialog::Build() {
     auto* width = Make<QLineEdit>(this, IDC_PRINT_WIDTH, {}, Dlu(168, 203, 31, 12));
     Make<QLabel>(this, -1, QStringLiteral("Höhe in (mm):"), Dlu(117, 219, 50, 8));
     auto* height = Make<QLineEdit>(this, IDC_PRINT_HEIGHT, {}, Dlu(168, 218, 31, 12));
-    for (QLineEdit* e : {width, height}) {
-        e->setMaxLength(7);
-        e->setValidator(numbers);
-    }
+    for (QLineEdit* e : {width, height}) new TEditLimit(e, 7, numbers);
     auto* aspect = Make<QCheckBox>(this, IDC_PRINT_ASPECT, QStringLiteral("Seitenverhältnis (Aspect Ratio) beachten"),
                                    Dlu(54, 232, 180, 10));
     auto* ok = Make<QPushButton>(this, IDOK_CTL, QStringLiteral("OK"), Dlu(72, 254, 50, 14));
@@ -148,15 +145,15 @@ void TBasePrintInfoDialog::SetUp() {
         }
         setFixedSize(width(), bottom + 10);
     }
-    DialogControl<QLineEdit>(this, IDC_PRINT_TITLE)->setText(plat::FromCp1252(work_.PageTitle));
-    DialogControl<QLineEdit>(this, IDC_PRINT_LEFT)->setText(Number(work_.MarginLeft));
-    DialogControl<QLineEdit>(this, IDC_PRINT_TOP)->setText(Number(work_.MarginTop));
-    DialogControl<QLineEdit>(this, IDC_PRINT_RIGHT)->setText(Number(work_.MarginRight));
-    DialogControl<QLineEdit>(this, IDC_PRINT_BOTTOM)->setText(Number(work_.MarginBottom));
+    SetEditText(DialogControl<QLineEdit>(this, IDC_PRINT_TITLE), plat::FromCp1252(work_.PageTitle));
+    SetEditText(DialogControl<QLineEdit>(this, IDC_PRINT_LEFT), Number(work_.MarginLeft));
+    SetEditText(DialogControl<QLineEdit>(this, IDC_PRINT_TOP), Number(work_.MarginTop));
+    SetEditText(DialogControl<QLineEdit>(this, IDC_PRINT_RIGHT), Number(work_.MarginRight));
+    SetEditText(DialogControl<QLineEdit>(this, IDC_PRINT_BOTTOM), Number(work_.MarginBottom));
     {
         const QSignalBlocker bw(DialogControl(this, IDC_PRINT_WIDTH)), bh(DialogControl(this, IDC_PRINT_HEIGHT));
-        DialogControl<QLineEdit>(this, IDC_PRINT_WIDTH)->setText(Number(work_.PictureWidth));
-        DialogControl<QLineEdit>(this, IDC_PRINT_HEIGHT)->setText(Number(work_.PictureHeight));
+        SetEditText(DialogControl<QLineEdit>(this, IDC_PRINT_WIDTH), Number(work_.PictureWidth));
+        SetEditText(DialogControl<QLineEdit>(this, IDC_PRINT_HEIGHT), Number(work_.PictureHeight));
     }
     DialogControl<QCheckBox>(this, IDC_PRINT_SHOW_TITLE)->setChecked(work_.ShowTitle);
     DialogControl<QCheckBox>(this, IDC_PRINT_SHOW_NUMBER)->setChecked(work_.ShowPageNumber);
@@ -199,7 +196,7 @@ namespace {
 // other edit's update left it ("3" becomes "3.00", the next "0" gives "30.00").
 void SetKeepingCaret(QLineEdit* edit, const QString& text) {
     const int at = edit->cursorPosition();
-    edit->setText(text);
+    SetEditText(edit, text);
     edit->setCursorPosition(std::min(at, int(text.size())));
 }
 

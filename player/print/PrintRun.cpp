@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include <QEvent>
 #include <QPageRanges>
 #include <QPainter>
 #include <QPicture>
@@ -18,6 +19,32 @@
 #include "sys/StringTable.h"
 #include "text/QtText.h"
 
+namespace {
+// Keeps a control disabled whatever the dialog does to it.
+struct TKeepDisabled : QObject {
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::EnabledChange)
+            if (auto* w = qobject_cast<QWidget*>(watched); w && w->isEnabled()) w->setEnabled(false);
+        return false;
+    }
+};
+
+// Qt's dialog leaves "Seiten von" to be chosen without PrintPageRange (the
+// range then goes to the print server, or nowhere for a PDF file) and enables
+// the server's "Seiten" for every printer chosen: a job without a page range
+// offers neither.
+void OfferNoPageRange(QPrintDialog& dialog) {
+    auto* keep = new TKeepDisabled(&dialog);
+    for (const char* name : {"printRange", "pagesRadioButton"}) {
+        if (auto* w = dialog.findChild<QWidget*>(QString::fromLatin1(name))) {
+            w->setEnabled(false);
+            w->installEventFilter(keep);
+        }
+    }
+}
+}  // namespace
+
 bool ShowPrintDialog(QPrinter& printer, QWidget* owner, const TPrintJob& job) {
     int minPage = 0, maxPage = 0, fromPage = 0, toPage = 0;
     job.GetDialogInfo(minPage, maxPage, fromPage, toPage);
@@ -30,6 +57,7 @@ bool ShowPrintDialog(QPrinter& printer, QWidget* owner, const TPrintJob& job) {
     QPrintDialog dialog(&printer, owner);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, minPage > 0);
     if (minPage > 0) dialog.setMinMax(minPage, maxPage);
+    else OfferNoPageRange(dialog);
     return ExecDialog(dialog) == QDialog::Accepted;
 }
 

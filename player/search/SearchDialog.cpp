@@ -91,8 +91,8 @@ TSearchDialog::TSearchDialog(QWidget* parent, const TActionStruct& action, TBook
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Suchfunktion"));
-    move(DluX(23), DluY(57));
     setFixedSize(DluX(275), DluY(116));
+    PlaceAtTemplatePosition(this, 23, 57);
     SetDialogFont(this);
     TSearchState& s = SearchState();
     s.HelpText.clear();

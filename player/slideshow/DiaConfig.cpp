@@ -79,7 +79,7 @@ TDiaConfigDialog::TDiaConfigDialog(QWidget* owner, TDiaOption& options) : QDialo
     font.setPixelSize(11);
     setFont(font);
     setFixedSize(DluX(425), DluY(259));
-    move(DluX(40), DluY(45));
+    PlaceAtTemplatePosition(this, 40, 45);
 
     pictures_ = new TNotifyListBox(this);
     SetControlId(pictures_, IDC_DIA_PICTURES);

@@ -39,6 +39,7 @@
 #include "search/SearchListDialog.h"
 #include "slideshow/DiaConfig.h"
 #include "slideshow/DiaWindow.h"
+#include "sys/Screen.h"
 
 namespace {
 
@@ -323,7 +324,6 @@ TEST(DialogTexts, DialogsOpenCentredOverTheirOwner) {
     owner.show();
     std::string group = "QMV Demo", target = "C:\\Ziel";
     int16_t create = 1;
-    TBasePrintOutInfo print;
     struct Case {
         const char* name;
         std::function<QPoint()> offset;
@@ -336,10 +336,6 @@ TEST(DialogTexts, DialogsOpenCentredOverTheirOwner) {
              TZielverzeichnisOptionDialog d(&owner, &target);
              return CentreOffset(d, owner);
          }},
-        {"page setup", [&] {
-             TBasePrintInfoDialog d(&owner, print, nullptr, nullptr);
-             return CentreOffset(d, owner);
-         }},
         {"copy folder", [&] {
              TCopyFolderDialog d(&owner, "Datei kopieren", "Geben Sie ein Zielverzeichnis ein:", target, "", "");
              return CentreOffset(d, owner);
@@ -349,6 +345,38 @@ TEST(DialogTexts, DialogsOpenCentredOverTheirOwner) {
         const QPoint off = c.offset();
         EXPECT_LE(std::abs(off.x()), 1) << c.name;
         EXPECT_LE(std::abs(off.y()), 1) << c.name;
+    }
+}
+
+// A template's position stands: the page setup's 30,42 dialog units (45,68
+// pixels) from its owner's client area, pulled back onto the 800 x 600 screen.
+TEST(DialogTexts, DialogsOpenAtTheirTemplatesPlace) {
+    InstallPlayerServices();
+    const plat::ScopedScreen screen(800, 600);
+    TBasePrintOutInfo print;
+    struct Case {
+        const char* name;
+        QPoint owner;
+        QPoint want;
+    } cases[] = {
+        {"room below", {100, 50}, {145, 118}},
+        {"pulled up onto the screen", {300, 200}, {345, 600 - DluY(271)}},
+    };
+    for (const Case& c : cases) {
+        QWidget owner;
+        owner.setGeometry(QRect(c.owner, QSize(400, 300)));
+        owner.show();
+        TBasePrintInfoDialog d(&owner, print, nullptr, nullptr);
+        QPoint at(-1, -1);
+        ScopedDialogDriver driver([&](QDialog& shown) {
+            shown.show();
+            QCoreApplication::processEvents();
+            at = shown.frameGeometry().topLeft();
+            shown.hide();
+            return int(QDialog::Rejected);
+        });
+        ExecDialog(d);
+        EXPECT_EQ(at, c.want) << c.name;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
@@ -173,6 +174,42 @@ TEST(Dialogs, FontDialogCopiesBackOnlyOnOk) {
     });
     EXPECT_TRUE(RunFontDialog(nullptr, data));
     EXPECT_STREQ(data.LogFont.lfFaceName, "Arial");
+}
+
+// With CF_EFFECTS the dialog offers the sixteen colours: the record's one
+// selected (none when it is not among them), the one chosen taken on OK.
+TEST(Dialogs, FontDialogOffersTheColourWithEffects) {
+    struct Case {
+        const char* name;
+        bool effects;
+        plat::COLORREF start;
+        int shown;   // the list's selection at the start; -2: no list
+        int chosen;  // -1: none chosen
+        plat::COLORREF want;
+    } cases[] = {
+        {"black, red chosen", true, RGB(0, 0, 0), 0, 9, RGB(255, 0, 0)},
+        {"navy kept", true, RGB(0, 0, 128), 4, -1, RGB(0, 0, 128)},
+        {"a colour outside the list kept", true, RGB(1, 2, 3), -1, -1, RGB(1, 2, 3)},
+        {"white chosen", true, RGB(1, 2, 3), -1, 15, RGB(255, 255, 255)},
+        {"no effects, no list", false, RGB(0, 0, 128), -2, -1, RGB(0, 0, 128)},
+    };
+    for (const Case& c : cases) {
+        TChooseFontDialog::TData data;
+        InitFontData(data, 12, false, nullptr);
+        if (!c.effects) data.Flags &= ~CF_EFFECTS;
+        data.Color = c.start;
+        int shown = -3;
+        ScopedDialogDriver driver([&](QDialog& d) {
+            auto* colours = FindControl<QComboBox>(&d, IDC_FONT_COLOR);
+            shown = colours ? colours->currentIndex() : -2;
+            if (colours && c.chosen >= 0) colours->setCurrentIndex(c.chosen);
+            d.accept();
+            return d.result();
+        });
+        EXPECT_TRUE(RunFontDialog(nullptr, data)) << c.name;
+        EXPECT_EQ(shown, c.shown) << c.name;
+        EXPECT_EQ(data.Color, c.want) << c.name;
+    }
 }
 
 // The record's flags: CF_LIMITSIZE keeps the size within its smallest and

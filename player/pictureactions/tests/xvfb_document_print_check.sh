@@ -218,7 +218,8 @@ qmvrun_quit $pid "$out/menue.exit"
 # No printable area: the job fails with a box.
 export QMV_PRINT_TO="$out/leerlauf.pdf"
 "$program" "$book" & pid=$!
-until_window '^Druck$'
+# The frame takes the keys wherever the last run left the pointer.
+focus_window '^Druck$'
 until_is 700 600 "#E0E0E0"
 xdotool key alt+i
 focus_window '^Druckseite einrichten$' && xdotool key Return

@@ -23,16 +23,6 @@ xvfb_book "$zqvmake" mass
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-# field X Y: the text of the dialog's edit at (X, Y) of its client area.
-field() {
-    printf leer | xclip -selection clipboard
-    xdotool mousemove --window "$dialog" "$1" "$2" click 1
-    local end=$((SECONDS + wait_seconds)) got=leer
-    while [ "$got" = leer ] && [ $SECONDS -lt $end ]; do
-        sleep 0.2; xdotool key ctrl+a ctrl+c; got=$(xclip -selection clipboard -o 2>/dev/null)
-    done
-    echo "$got"
-}
 "$program" "$book" & pid=$!
 frame=$(shown_window '^Mass$')
 until_is 700 500 "#C0C0C0"
@@ -43,7 +33,7 @@ xdotool windowfocus --sync "$dialog" 2>/dev/null
 xdotool mousemove --window "$dialog" 88 336 click 1
 xdotool mousemove --window "$dialog" 274 340 click 1
 xdotool key ctrl+a 3; screen_still; xdotool key 0; screen_still
-{ field 274 340; field 274 364; } > "$out/sizes"
+{ field_at "$dialog" 274 340; field_at "$dialog" 274 364; } > "$out/sizes"
 xdotool key Escape
 until_gone '^Druckseite einrichten$'
 kill $pid; wait $pid 2>/dev/null

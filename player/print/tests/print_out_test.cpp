@@ -313,18 +313,28 @@ TEST(PrintDialog, OffersTheRangeOfEachJob) {
         // A range chosen for an earlier job does not carry over.
         printer.setPrintRange(QPrinter::PageRange);
         printer.setFromTo(2, 2);
-        bool range = !c.range;
+        bool range = !c.range, choosable = !c.range;
         int min = -1, max = -1;
         ScopedDialogDriver driver([&](QDialog& d) {
             auto& dialog = static_cast<QPrintDialog&>(d);
             range = dialog.testOption(QAbstractPrintDialog::PrintPageRange);
             min = dialog.minPage();
             max = dialog.maxPage();
+            // Qt's dialog sets its buttons up when shown, and enables the
+            // server's "Seiten" when a printer is chosen.
+            dialog.show();
+            auto* pages = dialog.findChild<QWidget*>("pagesRadioButton");
+            if (pages) pages->setEnabled(true);
+            choosable = false;
+            for (const char* name : {"printRange", "pagesRadioButton"})
+                if (auto* b = dialog.findChild<QWidget*>(name)) choosable = choosable || b->isEnabled();
+            dialog.hide();
             return int(QDialog::Rejected);
         });
         EXPECT_FALSE(ShowPrintDialog(printer, nullptr, *c.job)) << c.name;
         EXPECT_EQ(driver.Runs(), 1) << c.name;
         EXPECT_EQ(range, c.range) << c.name;
+        EXPECT_EQ(choosable, c.range) << c.name << ": a range to choose";
         if (c.range) {
             EXPECT_EQ(min, c.min) << c.name;
             EXPECT_EQ(max, c.max) << c.name;
