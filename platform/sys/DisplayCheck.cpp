@@ -81,6 +81,12 @@ const char* XDisplayName(const char* argument) {
     return argument && *argument ? argument : std::getenv("DISPLAY");
 }
 
+// The -display argument the check saw, for the label of a display lost later.
+std::string& DisplayArgument() {
+    static std::string argument;
+    return argument;
+}
+
 std::string WaylandDisplayName() {
     const char* set = std::getenv("WAYLAND_DISPLAY");
     return set && *set ? set : "wayland-0";
@@ -230,6 +236,7 @@ bool DisplayReachable(const char* program, int argc, char** argv, StartLanguage 
     const Words& w = WordsOf(language);
     const char* displayArgument = nullptr;
     const std::vector<std::string> platforms = PlatformsQtTries(argc, argv, &displayArgument);
+    if (displayArgument) DisplayArgument() = displayArgument;
     std::string faults, displays;
     bool reachable = false;
     for (const std::string& platform : platforms) {
@@ -256,6 +263,10 @@ bool DisplayReachable(const char* program, int argc, char** argv, StartLanguage 
     hold.active = true;
     hold.previous = qInstallMessageHandler(HoldNotes);
     return true;
+}
+
+std::string XDisplayLabel(StartLanguage language) {
+    return DisplayLabel("xcb", DisplayArgument().c_str(), WordsOf(language));
 }
 
 void EndDisplayStart() {
