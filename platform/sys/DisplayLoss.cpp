@@ -7,13 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QWidget>
 
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
@@ -35,7 +35,6 @@ struct Loss {
     xcb_connection_t* connection = nullptr;
     gboolean (*qtDispatch)(GSource*, GSourceFunc, gpointer) = nullptr;
     XIOErrorHandler qtIoHandler = nullptr;
-    std::atomic<bool> lost{false};
     bool told = false;
 };
 
@@ -49,18 +48,25 @@ void ExitAsLost() {
     std::_Exit(kExitDisplayLost);
 }
 
-// On the UI thread, once.
-void TakeLoss() {
-    Loss& loss = TheLoss();
-    loss.lost = true;
-    if (loss.told) return;
-    loss.told = true;
+void TellLoss() {
+    const Loss& loss = TheLoss();
     std::fprintf(stderr, "%s: %s: %s\n", loss.program.c_str(),
                  loss.language == StartLanguage::English ? "the display went away" : "die Anzeige ging verloren",
                  XDisplayLabel(loss.language).c_str());
     std::fflush(stderr);
+}
+
+// On the UI thread, once.
+void TakeLoss() {
+    Loss& loss = TheLoss();
+    if (loss.told) return;
+    loss.told = true;
+    TellLoss();
     // Whatever the program's end returns, and before any library's teardown touches the display.
     std::atexit(ExitAsLost);
+    // Nothing is painted any more: a drawing through Xlib (GL's) would fill
+    // its buffer that can no longer be sent.
+    for (QWidget* window : QApplication::topLevelWidgets()) window->setUpdatesEnabled(false);
     PostDisplayLossClose();
 }
 
@@ -71,25 +77,27 @@ bool BrokenConnection() {
 
 gboolean DispatchXcbEvents(GSource* source, GSourceFunc callback, gpointer data) {
     Loss& loss = TheLoss();
-    if (loss.lost || BrokenConnection()) {
+    if (loss.told || BrokenConnection()) {
         TakeLoss();
         return G_SOURCE_CONTINUE;
     }
     return loss.qtDispatch(source, callback, data);
 }
 
-// Xlib's end for a broken connection: the next dispatch takes the loss.
-// Qt's display and its xcb connection are one.
+// Xlib meets a broken connection: once the loss is taken (the close under
+// way, nothing drawn), its calls only do nothing. Met first, in the middle of
+// a drawing (GL's, which would go on into a crash), the program cannot return
+// to its close: it ends at once with the line.
 int OnXlibIoError(Display* display) {
     Loss& loss = TheLoss();
-    if (!BrokenConnection())
-        return loss.qtIoHandler ? loss.qtIoHandler(display) : (std::exit(1), 0);
-    loss.lost = true;
-    return 0;
+    if (!BrokenConnection()) return loss.qtIoHandler ? loss.qtIoHandler(display) : (std::exit(1), 0);
+    if (loss.told) return 0;
+    TellLoss();
+    std::_Exit(kExitDisplayLost);
 }
 
 void AfterXlibIoError(Display*, void*) {
-    if (!TheLoss().lost) std::exit(1);
+    if (!TheLoss().told) std::exit(1);
 }
 
 GSource* QtXcbSource() {
@@ -122,7 +130,7 @@ void WatchDisplayLoss(const char* program, StartLanguage language) {
     }
 }
 
-bool DisplayLost() { return TheLoss().lost; }
+bool DisplayLost() { return TheLoss().told; }
 
 void TellWithoutDisplay(std::string_view text) {
     std::string line = TheLoss().program + ": " + FromCp1252(text).toStdString();
