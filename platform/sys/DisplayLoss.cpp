@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,7 @@ struct Loss {
     xcb_connection_t* connection = nullptr;
     gboolean (*qtDispatch)(GSource*, GSourceFunc, gpointer) = nullptr;
     XIOErrorHandler qtIoHandler = nullptr;
-    bool told = false;
+    std::atomic<bool> told{false};  // also read by Xlib's handler, on any thread
 };
 
 Loss& TheLoss() {

@@ -16,6 +16,8 @@ zqvmake="$1"
 shift
 source "$(dirname "$0")/../xvfb-common.sh"
 source "$(dirname "$0")/../xvfb-games.sh"
+# the programs reach the X display whatever the caller set (ctest: offscreen)
+unset QT_QPA_PLATFORM
 xvfb_setup "${1#*=}"
 export PELTO_X_HELPERS="$(cd "$(dirname "$0")/../../games/pelto/tests" && pwd)/xvfb-pelto.sh"
 source "$PELTO_X_HELPERS"

@@ -13,6 +13,8 @@ zqvmake="$1"
 shift
 source "$(dirname "$0")/../xvfb-common.sh"
 source "$(dirname "$0")/../xvfb-games.sh"
+# the programs reach the X display whatever the caller set (ctest: offscreen)
+unset QT_QPA_PLATFORM
 xvfb_setup "${1#*=}"
 game_need xprop
 echo '{"version": "3.9", "options": {"Title": "Neu", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
