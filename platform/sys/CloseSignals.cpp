@@ -20,6 +20,7 @@ constexpr uint32_t kCloseMessage = WM_USER + 0x5C1;
 // The handler's end of the pipe: it only writes the signal's number there.
 int g_writeEnd = -1;
 std::function<void(int)> g_close;
+std::function<void()> g_lossClose;
 
 void OnSignal(int sig) {
     const int saved = errno;
@@ -28,46 +29,59 @@ void OnSignal(int sig) {
     errno = saved;
 }
 
-// Reads what the handler wrote, on the UI thread, and posts each signal on.
-class SignalReader : public MessageTarget {
+void Close(int sig) {
+    if (g_close) g_close(sig);
+    else if (sig == kDisplayLost && g_lossClose) g_lossClose();
+}
+
+// Posts each close on, on the UI thread; reads what the signal handler wrote.
+class CloseReader : public MessageTarget {
 public:
-    explicit SignalReader(int readEnd)
+    CloseReader()
         : MessageTarget([](uint32_t message, uintptr_t sig, intptr_t) {
-              if (message == kCloseMessage && g_close) g_close(int(sig));
-          }),
-          readEnd_(readEnd),
-          notifier_(readEnd, QSocketNotifier::Read, this) {
-        connect(&notifier_, &QSocketNotifier::activated, this, [this] { Read(); });
+              if (message == kCloseMessage) Close(int(sig));
+          }) {}
+
+    void Post(int sig) {
+        PostAppMessage(this, kCloseMessage, uintptr_t(uint8_t(sig)));
+        // A cancel poll running now ends its work as on Escape.
+        CancelRunningPolls();
     }
 
-private:
-    void Read() {
-        char bytes[16];
-        ssize_t n;
-        while ((n = ::read(readEnd_, bytes, sizeof bytes)) > 0) {
-            for (ssize_t i = 0; i < n; ++i) PostAppMessage(this, kCloseMessage, uintptr_t(uint8_t(bytes[i])));
-            // A cancel poll running now ends its work as on Escape.
-            CancelRunningPolls();
-        }
+    void ReadFrom(int readEnd) {
+        auto* notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this, readEnd] {
+            char bytes[16];
+            ssize_t n;
+            while ((n = ::read(readEnd, bytes, sizeof bytes)) > 0)
+                for (ssize_t i = 0; i < n; ++i) Post(uint8_t(bytes[i]));
+        });
     }
-
-    int readEnd_;
-    QSocketNotifier notifier_;
 };
+
+// Lives as long as the application; null without one.
+CloseReader* Reader() {
+    static CloseReader* reader = nullptr;
+    if (!reader && QCoreApplication::instance()) {
+        reader = new CloseReader;
+        reader->setParent(QCoreApplication::instance());
+    }
+    return reader;
+}
 
 }  // namespace
 
 void CloseOnSignals(std::function<void(int)> close) {
     g_close = std::move(close);
     static bool installed = false;
-    if (installed || !QCoreApplication::instance()) return;
+    CloseReader* reader = Reader();
+    if (installed || !reader) return;
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
     installed = true;
     g_writeEnd = ends[1];
-    // Lives as long as the application; the handlers stay (a late signal only fills the pipe).
-    auto* reader = new SignalReader(ends[0]);
-    reader->setParent(QCoreApplication::instance());
+    // The handlers stay (a late signal only fills the pipe).
+    reader->ReadFrom(ends[0]);
     for (int s : kSignals) {
         struct sigaction old{};
         if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
@@ -77,6 +91,12 @@ void CloseOnSignals(std::function<void(int)> close) {
         sigemptyset(&act.sa_mask);
         ::sigaction(s, &act, nullptr);
     }
+}
+
+void CloseOnDisplayLoss(std::function<void()> close) { g_lossClose = std::move(close); }
+
+void PostDisplayLossClose() {
+    if (CloseReader* reader = Reader()) reader->Post(kDisplayLost);
 }
 
 }  // namespace plat

@@ -12,6 +12,16 @@ namespace plat {
 // as one of our posted events: waits and cancel polls hold it like a key and
 // deliver it after them; a cancel poll also sees Escape. Calling it again
 // replaces close.
+// The display's loss (WatchDisplayLoss in ProgramStart.h) comes to close the
+// same way, as kDisplayLost.
 void CloseOnSignals(std::function<void(int signal)> close);
+inline constexpr int kDisplayLost = 0;
+
+// The close for the display's loss alone, for a program that leaves signals
+// their default; CloseOnSignals's close takes precedence.
+void CloseOnDisplayLoss(std::function<void()> close);
+
+// Posts the close for the display's loss (from the display's watch).
+void PostDisplayLossClose();
 
 }  // namespace plat

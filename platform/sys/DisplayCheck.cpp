@@ -9,11 +9,14 @@
 #include <xcb/xcb.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +27,9 @@
 namespace plat {
 
 namespace {
+
+constexpr std::chrono::milliseconds kResetWait{2000};
+constexpr std::chrono::milliseconds kResetStep{20};
 
 struct Words {
     const char* xDisplay;
@@ -81,6 +87,12 @@ const char* XDisplayName(const char* argument) {
     return argument && *argument ? argument : std::getenv("DISPLAY");
 }
 
+// The -display argument the check saw, for the label of a display lost later.
+std::string& DisplayArgument() {
+    static std::string argument;
+    return argument;
+}
+
 std::string WaylandDisplayName() {
     const char* set = std::getenv("WAYLAND_DISPLAY");
     return set && *set ? set : "wayland-0";
@@ -96,11 +108,18 @@ std::string DisplayLabel(const std::string& base, const char* displayArgument, c
     return std::string(w.platform) + " " + Quoted(base);
 }
 
-// Empty when the X display answers, else why not.
-std::string XDisplayFault(const char* argument, const Words& w) {
-    const char* name = XDisplayName(argument);
-    if (!name || !*name) return w.unset;
-    // libxcb writes a server's refusal straight to standard error; it goes into the line.
+// The check's connection, held until Qt's own is made: a server that resets
+// when its last client leaves would otherwise reset between the two.
+xcb_connection_t*& HeldConnection() {
+    static xcb_connection_t* connection = nullptr;
+    return connection;
+}
+
+// One connection to the X display: xcb's error, and into reason what libxcb
+// wrote to standard error (a server's refusal), on one line. A connection
+// made is held (HeldConnection).
+int ConnectOnce(const char* name, std::string& reason) {
+    reason.clear();
     int screen = 0;
     int pipeFds[2] = {-1, -1};
     const int savedErr = ::dup(STDERR_FILENO);
@@ -111,8 +130,8 @@ std::string XDisplayFault(const char* argument, const Words& w) {
     }
     xcb_connection_t* connection = xcb_connect(name, &screen);
     const int error = xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
-    std::string reason;
+    if (error == 0 && !HeldConnection()) HeldConnection() = connection;
+    else xcb_disconnect(connection);
     if (caught) {
         ::dup2(savedErr, STDERR_FILENO);
         char buffer[512];
@@ -125,6 +144,50 @@ std::string XDisplayFault(const char* argument, const Words& w) {
         reason.pop_back();
     for (char& c : reason)
         if (c == '\n') c = ' ';
+    return error;
+}
+
+bool AcceptsConnection(const std::string& path, bool abstract) {
+    sockaddr_un address{};
+    const size_t offset = abstract ? 1 : 0;
+    if (path.size() + offset >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + path.size());
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    ::close(fd);
+    return connected;
+}
+
+// True when the display is one of this machine's and its server takes a
+// connection on its socket now.
+bool LocalServerListens(const char* name) {
+    char* host = nullptr;
+    int display = 0;
+    if (!xcb_parse_display(name, &host, &display, nullptr)) return false;
+    const bool local = !*host || std::string_view(host) == "unix";
+    std::free(host);
+    if (!local) return false;
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(display);
+    return AcceptsConnection(path, true) || AcceptsConnection(path, false);
+}
+
+// Empty when the X display answers, else why not.
+std::string XDisplayFault(const char* argument, const Words& w) {
+    const char* name = XDisplayName(argument);
+    if (!name || !*name) return w.unset;
+    // An X server that resets after its last client left (started without
+    // -noreset, as xvfb-run starts it) takes a connection and drops it
+    // unanswered for a moment; while its socket takes connections, the
+    // connection is tried again for a while.
+    const auto deadline = std::chrono::steady_clock::now() + kResetWait;
+    std::string reason;
+    int error;
+    while ((error = ConnectOnce(name, reason)) == XCB_CONN_ERROR && reason.empty() &&
+           std::chrono::steady_clock::now() < deadline && LocalServerListens(name))
+        std::this_thread::sleep_for(kResetStep);
     switch (error) {
         case 0: return {};
         case XCB_CONN_ERROR: return reason.empty() ? w.noServer : std::string(w.refused) + ": " + reason;
@@ -230,6 +293,7 @@ bool DisplayReachable(const char* program, int argc, char** argv, StartLanguage 
     const Words& w = WordsOf(language);
     const char* displayArgument = nullptr;
     const std::vector<std::string> platforms = PlatformsQtTries(argc, argv, &displayArgument);
+    if (displayArgument) DisplayArgument() = displayArgument;
     std::string faults, displays;
     bool reachable = false;
     for (const std::string& platform : platforms) {
@@ -258,7 +322,12 @@ bool DisplayReachable(const char* program, int argc, char** argv, StartLanguage 
     return true;
 }
 
+std::string XDisplayLabel(StartLanguage language) {
+    return DisplayLabel("xcb", DisplayArgument().c_str(), WordsOf(language));
+}
+
 void EndDisplayStart() {
+    if (xcb_connection_t* held = std::exchange(HeldConnection(), nullptr)) xcb_disconnect(held);
     StartHold& hold = Hold();
     if (!hold.active) return;
     hold.active = false;

@@ -1,6 +1,7 @@
 #include "sys/MessageBox.h"
 
 #include "sys/EventLoop.h"
+#include "sys/ProgramStart.h"
 #include "sys/Trace.h"
 #include "sys/WindowOwner.h"
 
@@ -178,6 +179,12 @@ int MessageBox(QWidget* owner, std::string_view text, std::string_view caption, 
         std::string line = "box " + std::string(caption) + ": " + std::string(text);
         std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
         Trace(line);
+    }
+
+    // No display left to show it: the text is a line, the box dismissed.
+    if (DisplayLost()) {
+        TellWithoutDisplay(text);
+        return EscapeAnswer(flags);
     }
 
     // The box belongs to the owner's top-level window, never to a child a

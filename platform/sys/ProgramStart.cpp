@@ -29,6 +29,7 @@ bool PrepareProgramStart(const char* program, StartLanguage language) {
     WatchLlvmErrors();
     StartDrawingThreads();
     WatchDisplayConnection(program, language);
+    WatchDisplayLoss(program, language);
     IgnoreFileSizeSignal();
     PassActivationToModalWindows();
     ShowTextsAsTheyStand();

@@ -3,6 +3,7 @@
 // and right after.
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QString;
 
@@ -77,6 +78,24 @@ std::string MissingMemoryLine(const char* program, StartLanguage language, const
 void WatchDisplayConnection(const char* program, StartLanguage language);
 std::string DisplayConnectionMemoryCause(StartLanguage language);
 
+// The X server gone under a running program (stopped with its session, the
+// link of `ssh -X` or VNC cut, Xvfb ended): instead of Qt's "The X11 connection
+// broke" and exit(1), which lose what the program writes at its close, the
+// program ends by that close. From PrepareProgramStart on, under X, a
+// connection xcb reports broken (not one closed for want of memory) is the
+// display's loss: once, on the UI thread, one line on stderr naming the program
+// and the display ("QMVRUN: die Anzeige ging verloren: X-Display ":5"", English
+// "the display went away"), then the close CloseOnSignals or CloseOnDisplayLoss
+// set is posted as a signal is. Message boxes are lines from then on
+// (TellWithoutDisplay), Xlib calls on the dead connection do nothing, and
+// however the program then ends, it exits with kExitDisplayLost.
+void WatchDisplayLoss(const char* program, StartLanguage language);
+bool DisplayLost();
+// "PROGRAM: TEXT" on stderr; TEXT in Windows-1252 bytes, its line breaks as spaces.
+void TellWithoutDisplay(std::string_view text);
+// The X display as the start-up lines name it (X-Display ":5").
+std::string XDisplayLabel(StartLanguage language);
+
 // From DisplayReachable on, GLib's log (GStreamer's and GLib's own messages, also
 // from their threads) is watched as Qt's notes are: a thread GLib cannot start
 // ("Error creating thread: CAUSE"; GStreamer then waits for ever for the task it
@@ -115,7 +134,7 @@ void StartDrawingThreads();
 
 // UseRegularFilesOnly (platform/fs: a device, FIFO or socket in a file's place
 // is refused and never waited on), EndDisplayStart, WatchThreadStarts,
-// WatchLlvmErrors, StartDrawingThreads, WatchDisplayConnection, IgnoreFileSizeSignal,
+// WatchLlvmErrors, StartDrawingThreads, WatchDisplayConnection, WatchDisplayLoss, IgnoreFileSizeSignal,
 // PassActivationToModalWindows, ShowTextsAsTheyStand, then the screen check: on
 // a screen that cannot be painted, one line on stderr naming the program, and
 // false (the program exits with kExitScreenUnusable).
@@ -125,5 +144,6 @@ inline constexpr int kExitScreenUnusable = 3;
 inline constexpr int kExitNoDisplay = 4;
 inline constexpr int kExitNoThreads = 5;
 inline constexpr int kExitNoMemory = 6;
+inline constexpr int kExitDisplayLost = 7;
 
 }  // namespace plat

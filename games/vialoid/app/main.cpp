@@ -3,6 +3,7 @@
 
 #include "TForm1.h"
 #include "fs/Folders.h"
+#include "sys/CloseSignals.h"
 #include "sys/ProgramCall.h"
 #include "sys/ProgramStart.h"
 
@@ -20,5 +21,7 @@ int main(int argc, char** argv) {
     vialoid::TForm1 form;
     if (!form.FormCreate()) return 1;
     form.Show();
+    // The display gone: the game quits as from its menu, writing its settings.
+    plat::CloseOnDisplayLoss([&form] { form.Game()->Quit(); });
     return app.exec();
 }

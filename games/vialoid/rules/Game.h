@@ -65,6 +65,8 @@ public:
     void KeyPress(char c);
     // Back after a task switch.
     void Restore();
+    // The menu's quit: fades out, writes config.dat, ends through the host.
+    void Quit();
 
     // State, readable by the shell and the tests.
     uint8_t GameState = 0;
@@ -181,7 +183,6 @@ private:
     void TypeCharacter(char c);
     void NameBackspace();
     void CommitName();
-    void Quit();
     void Resume();
     void SetMessage(const std::string& text);
     void ToggleShowNext();

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "fs/Folders.h"
 #include "gdi/Gdi.h"
+#include "sys/CloseSignals.h"
 #include "sys/ProgramCall.h"
 #include "sys/ProgramStart.h"
 
@@ -23,5 +24,7 @@ int main(int argc, char** argv) {
     QApplication::setFont(QFont("MS Sans Serif", 8));
     zapf::TfmMain main;
     main.show();
+    // The display gone: the program ends as when its close is answered Yes (no one is left to ask).
+    plat::CloseOnDisplayLoss([] { QCoreApplication::exit(0); });
     return app.exec();
 }

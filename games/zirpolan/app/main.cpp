@@ -6,6 +6,7 @@
 #include "Windows.h"
 #include "fs/Folders.h"
 #include "gdi/Gdi.h"
+#include "sys/CloseSignals.h"
 #include "sys/MessageBox.h"
 #include "sys/ProgramCall.h"
 #include "sys/ProgramStart.h"
@@ -39,5 +40,7 @@ int main(int argc, char** argv) {
     form.show();
     form.activateWindow();
     form.Field()->setFocus();
+    // The display gone: the program ends as by its window's close (its quit button).
+    plat::CloseOnDisplayLoss([&form] { form.close(); });
     return app.exec();
 }
