@@ -36,10 +36,11 @@ struct Decode {
     int zerosGiven = 0;
 };
 
-// An arithmetic coder leaves out the zero bytes that end its data, up to two
-// when the data do not end in a run of zeros: so many the decoder may take past
-// the end of a whole scan.
-constexpr int kArithDroppedZeros = 2;
+// An arithmetic coder leaves out the zero bytes that end its data, but a scan
+// cut by a byte or two reads the same zeros in their place, with other pixels:
+// the two cannot be told apart, so a scan that needs a byte past the end of the
+// file is taken as cut. One that needs none decoded every pixel from its bytes.
+constexpr int kArithDroppedZeros = 0;
 constexpr JOCTET kJpegZero[1] = {0};
 constexpr JOCTET kJpegFakeEnd[2] = {0xFF, JPEG_EOI};
 
@@ -109,8 +110,7 @@ void JpegSkipInput(j_decompress_ptr cinfo, long n) {
 
 // Past the end of the bytes. A Huffman-coded scan cut short warns by itself
 // when its codes run out, and markers are read to an end marker supplied
-// here. An arithmetic-coded scan reads zeros past its data by the format's
-// rule: more than the coder may have left out means the scan was cut.
+// here. An arithmetic-coded scan that reads past its data may have been cut.
 boolean JpegFillInput(j_decompress_ptr cinfo) {
     Decode& d = Of(reinterpret_cast<j_common_ptr>(cinfo));
     if (!d.endedEarly) WARNMS(cinfo, JWRN_JPEG_EOF);

@@ -2,9 +2,12 @@
 # imgconv on JPEG files made by cjpeg and then cut or damaged: a file whose
 # pixels the library could not all decode (it only warns and fills them with
 # grey) is refused with its cause; one whose warnings lose no pixel
-# (extraneous bytes before a marker, a missing end marker, of baseline,
-# progressive and arithmetic-coded files) is written as djpeg decodes the
-# whole file. Exits 77 (skipped) without cjpeg and djpeg.
+# (extraneous bytes before a marker, a missing end marker of baseline and
+# progressive files, an arithmetic-coded file that lost only the end marker's
+# last byte) is written as djpeg decodes the whole file. An arithmetic-coded
+# scan that needs bytes past the end of the file is refused: a whole scan
+# without its end marker and one cut by a byte or more read the same zeros
+# there. Exits 77 (skipped) without cjpeg and djpeg.
 set -u
 imgconv="$1"
 source "$(dirname "$0")/../../../scripts/tool-check-common.sh"
@@ -33,6 +36,7 @@ for kind in ('whole', 'prog', 'arith', 'arithprog'):
     k = open(kind + '.jpg', 'rb').read()
     open(kind + '-1.jpg', 'wb').write(k[:-1])
     open(kind + '-2.jpg', 'wb').write(k[:-2])
+    open(kind + '-3.jpg', 'wb').write(k[:-3])
     open(kind + '-5.jpg', 'wb').write(k[:-5])
     open(kind + '-mitte.jpg', 'wb').write(k[:(k.rfind(b'\xff\xda') + len(k)) // 2])
 PY
@@ -42,13 +46,15 @@ tool_case "a stray marker in its scan" 1 '^imgconv: kaputt\.jpg: damaged picture
 tool_case "progressive, its last scans missing" 1 '^imgconv: stufen\.jpg: the file ends early$' \
     "$imgconv" stufen.jpg out.bmp
 for kind in whole prog arith arithprog; do
-    for cut in 5 mitte; do
+    cuts="5 mitte"
+    case $kind in arith*) cuts="2 3 $cuts" ;; esac
+    for cut in $cuts; do
         tool_case "$kind cut inside its last scan ($cut)" 1 "^imgconv: $kind-$cut\.jpg: the file ends early\$" \
             "$imgconv" $kind-$cut.jpg out.bmp
     done
 done
 # Those that lost no pixel decode as djpeg decodes the whole file.
-for f in whole kamera ohne_ende prog arith arithprog {whole,prog,arith,arithprog}-{1,2}; do
+for f in whole kamera ohne_ende prog arith arithprog {whole,prog}-{1,2} {arith,arithprog}-1; do
     tool_case "$f" 0 '' "$imgconv" $f.jpg $f.bmp
     # The BMP's rows, bottom up, turned into djpeg's top-down RGB.
     got=$(python3 -c "
