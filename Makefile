@@ -30,8 +30,9 @@ run: build
 	@bash scripts/run-player $(BUILD)
 
 # The storms (label "storm") take minutes each: test-storm runs them.
+# CTEST_ARGS adds to ctest's (.ci/run: the JUnit file it judges the skips by).
 test: build
-	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE storm
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE storm $(CTEST_ARGS)
 
 test-storm: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -L storm

@@ -76,6 +76,10 @@ tool_limited() {
     (ulimit -f "$limit" && exec "$@")
 }
 
+# tool_sanitized PROGRAM: whether PROGRAM is built with a sanitizer, which
+# reserves more address space than any limit of it (ulimit -v) allows.
+tool_sanitized() { ldd "$1" 2>/dev/null | grep -Eq 'lib(asan|tsan|hwasan)\.so'; }
+
 # tool_preload PROGRAM LIBRARY: the LD_PRELOAD list that loads LIBRARY into
 # PROGRAM. A sanitized program's runtime must be the first library loaded, so
 # it leads the list when PROGRAM needs one.

@@ -6,7 +6,7 @@ judge_case() {
     local name="$1" want="$2" got="$3" out="$4" text="${5:-}"
     if [ "$got" != "$want" ]; then
         echo "FAIL $name: exit $got, want $want"; cat "$out"; fail=1
-    elif [ -n "$text" ] && ! grep -qF "$text" "$out"; then
+    elif [ -n "$text" ] && ! grep -qF -- "$text" "$out"; then
         echo "FAIL $name: \"$text\" not reported"; cat "$out"; fail=1
     else
         echo "ok $name"

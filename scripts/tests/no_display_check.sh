@@ -72,6 +72,12 @@ cases=(
     "a platform Qt lacks|\"keine-solche\"|QT_QPA_PLATFORM=keine-solche"
     "X display of nothing, under a limit of the address space|\":$nothing\".*8000000 KiB|DISPLAY=:$nothing -v=8000000"
 )
+# A sanitized build cannot reserve its shadow memory under a limit of the
+# address space: every program would end by the sanitizer's abort.
+if tool_sanitized "${1#*=}"; then
+    for i in "${!cases[@]}"; do [[ "${cases[$i]}" == *"-v="* ]] && unset 'cases[i]'; done
+    echo "note: sanitized build: the rows under a limit of the address space left out"
+fi
 # Its refusal (the server's own words) in the one line.
 [ -n "$refusing" ] &&
     cases+=("X server that refuses|\"$refusing\": .*: Authorization|DISPLAY=$refusing XAUTHORITY=$out/keines")

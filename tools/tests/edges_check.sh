@@ -57,8 +57,6 @@ fi
 # mp3: CASE... runs the case only where an MP3 could be made.
 mp3() { [ "$have_mp3" = 1 ] && "$@"; return 0; }
 
-# A sanitized program reserves more address space than any memory limit allows.
-sanitized() { ldd "$1" 2>/dev/null | grep -Eq 'lib(asan|tsan|hwasan)\.so'; }
 
 # sparse NAME SIZE [HEAD]: a file of SIZE bytes (truncate's forms) that holds
 # HEAD and takes no room on the disk.
@@ -70,7 +68,7 @@ bounds() {
     local picture_over=$((1024 * 1024 * 1024 + 1))
     # capped COMMAND...: COMMAND with 2 GB of address space at most.
     capped() {
-        if sanitized "$1"; then "$@"; else (ulimit -v 2000000 && exec "$@"); fi
+        if tool_sanitized "$1"; then "$@"; else (ulimit -v 2000000 && exec "$@"); fi
     }
     for size in "$over" 10G; do
         sparse gross.json "$size" '{'

@@ -8,7 +8,7 @@
 # Exits 77 without sox, lame or python3.
 set -u
 zqvmake="$1"; mp3towav="$2"; animdump="$3"; qmvunzip="$4"; shim="$5"
-source "$(dirname "$0")/../scripts/tool-check-common.sh"
+source "$(dirname "$0")/../../scripts/tool-check-common.sh"
 for t in sox lame python3; do command -v $t >/dev/null || { echo "skip: $t missing"; exit 77; }; done
 tool_setup
 cd "$work"

@@ -1,8 +1,9 @@
 #!/bin/bash
 # mksetup's command line: the demo description makes both files; a missing
-# source gives exit 1 and no SETUP.DAT; a wrong command line exit 2.
+# source gives exit 1 and no SETUP.DAT; a wrong command line exit 2; the
+# README's command and its description (a JSON file) make both files.
 set -u
-mksetup="$1"; lzexpand="$2"; desc="$3"
+mksetup="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; lzexpand="$2"; desc="$3"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 fail=0
 check() { if [ "$2" != "$3" ]; then echo "FAIL $1: got $2, want $3"; fail=1; else echo "ok $1"; fi; }
@@ -29,6 +30,18 @@ for f in d["folders"]:
 print(n)
 PY
 )"
+
+# The README's command, from the source tree, into our folder; its description as written.
+readme="$(dirname "$desc")/../README.md"
+read -r _ given _ < <(grep -E '^    build/bin/mksetup/mksetup ' "$readme")
+check "README: the command names the demo" "${given:-}" "tools/mksetup/demo/setup.json"
+(cd "$(dirname "$desc")/../../.." && "$mksetup" "${given:-}" "$work/readme-demo" 2>/dev/null)
+check "README: the command's exit" "$?" "0"
+check "README: the command's files" "$(ls "$work/readme-demo" | tr '\n' ' ')" "SETUP.DAT SETUP.OPT "
+awk '/A smaller description/ { on = 1 } on && /^    \{$/ { take = 1 } take { print substr($0, 5) } take && /^    \}$/ { exit }' \
+    "$readme" > "$work/desc.json"
+(cd "$work" && "$mksetup" desc.json readme-klein); check "README: the smaller description's exit" "$?" "0"
+check "README: the smaller description's files" "$(ls "$work/readme-klein" | tr '\n' ' ')" "SETUP.DAT SETUP.OPT "
 
 printf '{"folders":[{"name":"","files":[{"name":"X","source":"fehlt.bin"}]}]}' > "$work/bad.json"
 "$mksetup" "$work/bad.json" "$work/bad" 2>/dev/null; check "missing source exit" "$?" "1"
