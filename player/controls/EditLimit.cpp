@@ -17,8 +17,11 @@ QValidator::State TEditLimit::validate(QString& input, int& pos) const {
     const qsizetype shorter = std::min(known_.size(), input.size());
     qsizetype head = 0;
     while (head < shorter && known_[head] == input[head]) ++head;
+    // What follows the caret is old text; a common end beyond it is new text that ends alike.
+    const qsizetype after = input.size() - std::clamp<qsizetype>(pos, 0, input.size());
     qsizetype tail = 0;
-    while (tail < shorter - head && known_[known_.size() - 1 - tail] == input[input.size() - 1 - tail]) ++tail;
+    while (tail < std::min(shorter - head, after) && known_[known_.size() - 1 - tail] == input[input.size() - 1 - tail])
+        ++tail;
     QString inserted = input.mid(head, input.size() - head - tail);
     if (!allowed_.pattern().isEmpty() && !allowed_.match(inserted).hasMatch()) return Invalid;
     const qsizetype room = std::max<qsizetype>(0, limit_ - (head + tail));

@@ -16,6 +16,7 @@
 #include "controls/Buttons.h"
 #include "controls/DialogSupport.h"
 #include "controls/Dialogs.h"
+#include "controls/EditLimit.h"
 #include "gdi/Gdi.h"
 #include "sys/MessageBox.h"
 #include "sys/StringTable.h"
@@ -172,7 +173,7 @@ TChangeIconDialog::TChangeIconDialog(QWidget* parent, std::string& fileName, int
     edit_ = new QLineEdit(this);
     SetControlId(edit_, IDC_ICON_FILE);
     edit_->setGeometry(DluX(7), DluY(18), DluX(165), DluY(13));
-    edit_->setMaxLength(260);
+    new TEditLimit(edit_, 260);
     browse_ = new QPushButton(QStringLiteral("..."), this);
     SetControlId(browse_, IDC_ICON_BROWSE);
     browse_->setGeometry(DluX(176), DluY(18), DluX(12), DluY(13));
@@ -202,7 +203,7 @@ TChangeIconDialog::TChangeIconDialog(QWidget* parent, std::string& fileName, int
 void TChangeIconDialog::Setup() {
     list_->setFixedHeight(kSystemIconSize + kHScrollHeight + 4 + 4);
     if (!fileName_.empty()) {
-        edit_->setText(FromCp1252(fileName_));
+        SetEditText(edit_, FromCp1252(fileName_));
         LoadIcons(fileName_);
         if (iconNumber_ >= 0 && iconNumber_ < list_->count()) list_->setCurrentRow(iconNumber_);
     }
@@ -230,7 +231,7 @@ int TChangeIconDialog::LoadIcons(const std::string& fileName) {
 void TChangeIconDialog::Browse() {
     std::string path = ToCp1252(edit_->text());
     if (RunFileDialog(this, path, true, filter_, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY)) {
-        edit_->setText(FromCp1252(path));
+        SetEditText(edit_, FromCp1252(path));
         LoadIcons(path);
     }
 }

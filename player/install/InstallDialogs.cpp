@@ -9,6 +9,7 @@
 #include "foundation/Paths.h"
 #include "controls/DialogSupport.h"
 #include "controls/Dialogs.h"
+#include "controls/EditLimit.h"
 #include "core/PlayerServices.h"
 #include "fs/Path.h"
 #include "sys/MessageBox.h"
@@ -36,7 +37,7 @@ TProgrammGruppenOptionDialog::TProgrammGruppenOptionDialog(QWidget* parent, std:
     auto* label = new QLabel(QStringLiteral("Programmgruppenname:"), this);
     label->setGeometry(Dlu(10, 6, 125, 8));
     edit_ = new QLineEdit(this);
-    edit_->setMaxLength(255);
+    new TEditLimit(edit_, 255);
     edit_->setGeometry(Dlu(10, 16, 160, 12));
     SetControlId(edit_, IDC_INSTALL_EDIT);
     check_ = new QCheckBox(QStringLiteral("Programmgruppe anlegen"), this);
@@ -57,7 +58,7 @@ void TProgrammGruppenOptionDialog::showEvent(QShowEvent* event) {
 }
 
 int TProgrammGruppenOptionDialog::Execute() {
-    edit_->setText(plat::FromCp1252(*groupName_));
+    SetEditText(edit_, plat::FromCp1252(*groupName_));
     edit_->setFocus();
     check_->setChecked(*createGroup_ != 0);
     return ExecDialog(*this);
@@ -76,7 +77,7 @@ TZielverzeichnisOptionDialog::TZielverzeichnisOptionDialog(QWidget* parent, std:
     label->setGeometry(Dlu(12, 9, 68, 8));
     QPushButton* browse = Button(this, "...", IDC_INSTALL_BROWSE, Dlu(143, 9, 21, 10));
     edit_ = new QLineEdit(this);
-    edit_->setMaxLength(255);
+    new TEditLimit(edit_, 255);
     edit_->setGeometry(Dlu(12, 20, 152, 12));
     SetControlId(edit_, IDC_INSTALL_EDIT);
     // Enter confirms, as the dialog manager sends IDOK for it.
@@ -95,7 +96,7 @@ void TZielverzeichnisOptionDialog::showEvent(QShowEvent* event) {
 }
 
 int TZielverzeichnisOptionDialog::Execute() {
-    edit_->setText(plat::FromCp1252(*buffer_));
+    SetEditText(edit_, plat::FromCp1252(*buffer_));
     edit_->setFocus();
     return ExecDialog(*this);
 }
@@ -125,7 +126,7 @@ void TZielverzeichnisOptionDialog::CmOk() {
 void TZielverzeichnisOptionDialog::CmBrowse() {
     std::string path = plat::ToCp1252(edit_->text());
     if (path.empty()) path = "C:\\";
-    if (ChooseFolder(this, path)) edit_->setText(plat::FromCp1252(path));
+    if (ChooseFolder(this, path)) SetEditText(edit_, plat::FromCp1252(path));
 }
 
 bool ChooseFolder(QWidget* parent, std::string& path) {

@@ -21,6 +21,7 @@
 #include "controls/DialogSupport.h"
 #include "controls/ListBox.h"
 #include "controls/Dialogs.h"
+#include "controls/EditLimit.h"
 #include "sys/StringTable.h"
 #include "text/QtText.h"
 
@@ -34,8 +35,8 @@ QString Text(const std::string& s) { return plat::FromCp1252(s); }
 std::string Bytes(const QString& s) { return plat::ToCp1252(s); }
 
 // A text put into an edit shows from its start, the caret before it.
-void SetEditText(QLineEdit* edit, const QString& text) {
-    edit->setText(text);
+void ShowText(QLineEdit* edit, const QString& text) {
+    SetEditText(edit, text);
     edit->setCursorPosition(0);
 }
 
@@ -181,7 +182,7 @@ QComboBox* TDiaConfigDialog::AddList(int id, int x, int y, int w, int h) {
 QLineEdit* TDiaConfigDialog::AddEdit(int id, int x, int y, int w, int h, int limit) {
     auto* e = new QLineEdit(this);
     SetControlId(e, id);
-    if (limit > 0) e->setMaxLength(limit);
+    if (limit > 0) new TEditLimit(e, limit);
     e->setGeometry(DluX(x), DluY(y), DluX(w), DluY(h));
     return e;
 }
@@ -225,14 +226,14 @@ void TDiaConfigDialog::SetupWindow() {
     Select(DialogControl<QComboBox>(this, IDC_DIA_PIC_FOOTER_ALIGN), 1);
 
     Select(transitions, options_.Transition);
-    SetEditText(DialogControl<QLineEdit>(this, IDC_DIA_TRANSITION_TIME), Text(DiaMsToSecondsText(options_.TransitionTime)));
-    SetEditText(DialogControl<QLineEdit>(this, IDC_DIA_PAGE_TIME), Text(DiaMsToSecondsText(options_.PageTime)));
+    ShowText(DialogControl<QLineEdit>(this, IDC_DIA_TRANSITION_TIME), Text(DiaMsToSecondsText(options_.TransitionTime)));
+    ShowText(DialogControl<QLineEdit>(this, IDC_DIA_PAGE_TIME), Text(DiaMsToSecondsText(options_.PageTime)));
     DialogControl<QCheckBox>(this, IDC_DIA_ENDLESS)->setChecked(options_.Endless != 0);
     Select(DialogControl<QComboBox>(this, IDC_DIA_PCD_RESOLUTION), options_.PcdResolution - 1);
     Select(DialogControl<QComboBox>(this, IDC_DIA_PCD_DEPTH), options_.PcdColorDepth);
     DialogControl<QCheckBox>(this, IDC_DIA_BK_SOUND_ON)->setChecked(options_.BackgroundSoundOn != 0);
-    SetEditText(DialogControl<QLineEdit>(this, IDC_DIA_HEADER), Text(options_.HeaderText));
-    SetEditText(DialogControl<QLineEdit>(this, IDC_DIA_FOOTER), Text(options_.FooterText));
+    ShowText(DialogControl<QLineEdit>(this, IDC_DIA_HEADER), Text(options_.HeaderText));
+    ShowText(DialogControl<QLineEdit>(this, IDC_DIA_FOOTER), Text(options_.FooterText));
     Select(DialogControl<QComboBox>(this, IDC_DIA_HEADER_ALIGN), options_.HeaderAlign);
     Select(DialogControl<QComboBox>(this, IDC_DIA_FOOTER_ALIGN), options_.FooterAlign);
     Select(DialogControl<QComboBox>(this, IDC_DIA_NEXT_KEY), options_.NextKey);
@@ -274,8 +275,8 @@ void TDiaConfigDialog::SelectPicture() {
     if (s >= int(options_.Pictures.size())) return;
     const TDiaFileInfo& e = *options_.Pictures[size_t(s)];
     DialogControl<QCheckBox>(this, IDC_DIA_PIC_SOUND_ON)->setChecked(e.SoundOn != 0);
-    SetEditText(DialogControl<QLineEdit>(this, IDC_DIA_PIC_HEADER), Text(e.HeaderText));
-    SetEditText(DialogControl<QLineEdit>(this, IDC_DIA_PIC_FOOTER), Text(e.FooterText));
+    ShowText(DialogControl<QLineEdit>(this, IDC_DIA_PIC_HEADER), Text(e.HeaderText));
+    ShowText(DialogControl<QLineEdit>(this, IDC_DIA_PIC_FOOTER), Text(e.FooterText));
     Select(DialogControl<QComboBox>(this, IDC_DIA_PIC_HEADER_ALIGN), e.HeaderAlign);
     Select(DialogControl<QComboBox>(this, IDC_DIA_PIC_FOOTER_ALIGN), e.FooterAlign);
     EnableId(IDC_DIA_PIC_SOUND, true);

@@ -28,6 +28,7 @@
 #include "foundation/Paths.h"
 #include "foundation/TextHelpers.h"
 #include "controls/DialogSupport.h"
+#include "controls/EditLimit.h"
 #include "controls/Dialogs.h"
 #include "controls/DrawHelpers.h"
 #include "controls/ObjectFrame.h"
@@ -239,9 +240,10 @@ TInputDialog::TInputDialog(QWidget* parent, const std::string& caption, const st
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(plat::FromCp1252(prompt), this);
     label->setObjectName("prompt");
-    edit_ = new QLineEdit(plat::FromCp1252(buffer), this);
+    edit_ = new QLineEdit(this);
     edit_->setObjectName("edit");
-    edit_->setMaxLength(limit);
+    new TEditLimit(edit_, limit);
+    SetEditText(edit_, plat::FromCp1252(buffer));
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
     SetControlId(ok, IDOK_CTL);

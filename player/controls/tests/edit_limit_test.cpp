@@ -26,6 +26,8 @@ TEST(EditLimit, LimitsTypingOnly) {
         {"typing over a selection takes what fits", 63, "", seventy, {{0, 10, "xyzw"}}, "xyz" + QString(60, QChar('t'))},
         {"a paste over all is cut to the limit", 63, "", "alt", {{0, 3, "abcdefghij"}}, "abcdefghij"},
         {"a long paste is cut", 6, "", "", {{-1, 0, "1234567890"}}, "123456"},
+        {"a paste over all that ends as the old text is cut", 6, "", "alt0", {{0, 4, "abcdefghi0"}}, "abcdef"},
+        {"an insertion cut to fit keeps what follows", 6, "", "ab0", {{1, 0, "xyz0"}}, "axyzb0"},
         {"typing stops at the limit", 6, "", "", {{-1, 0, "12345"}, {-1, 0, "6"}, {-1, 0, "7"}}, "123456"},
         {"the filter refuses a letter", 7, "0-9.", "", {{-1, 0, "1"}, {-1, 0, "a"}, {-1, 0, "2"}, {-1, 0, ".5"}}, "12.5"},
         {"the filter leaves the program's text", 6, "0-9.", "-5.00", {{-1, 0, nullptr}}, "-5.0"},

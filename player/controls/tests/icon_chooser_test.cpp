@@ -176,6 +176,24 @@ TEST(IconChooser, ListsIconsAndReturnsTheChoice) {
     EXPECT_EQ(name, exe);
 }
 
+// The edit's limit of 260 characters does not cut a longer name the caller gives.
+TEST(IconChooser, AGivenNameLongerThanTheLimitStaysWhole) {
+    const std::string folder(150, 'o');
+    const std::string exe = ToWindowsPath(testenv::WriteFile("icons/" + folder + "/" + folder + "/Prog.exe",
+                                                              Str(PeFile(IconDib(255, 0, 0), IconDib(0, 255, 0)))));
+    ASSERT_GT(exe.size(), 300u);
+    std::string name = exe;
+    int number = 0;
+    TChangeIconDialog dlg(nullptr, name, number);
+    ScopedDialogDriver driver([&](QDialog& d) {
+        EXPECT_EQ(FindControl<QLineEdit>(&d, IDC_ICON_FILE)->text().toStdString(), exe);
+        FindControl<QPushButton>(&d, IDOK_CTL)->click();
+        return d.result();
+    });
+    EXPECT_EQ(dlg.Execute(), QDialog::Accepted);
+    EXPECT_EQ(name, exe);
+}
+
 TEST(IconChooser, IcoFileAndFileWithoutIcons) {
     const std::string ico = ToWindowsPath(testenv::WriteFile("icons/One.ico", Str(IcoFile(IconDib(0, 0, 255)))));
     const std::string txt = ToWindowsPath(testenv::WriteFile("icons/Plain.txt", "no icons here"));

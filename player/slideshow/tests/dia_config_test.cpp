@@ -49,7 +49,11 @@ TEST_F(DiaConfig, ShowsTheDefaults) {
     EXPECT_EQ(Shown(d, IDC_DIA_CANCEL_KEY), "ESCAPE");
     EXPECT_EQ(Shown(d, IDC_DIA_PREV_KEY), "Rechte Maustaste");
     EXPECT_FALSE(Ctl<QPushButton>(d, IDHELP_CTL)->isVisibleTo(&d));
-    EXPECT_EQ(Ctl<QLineEdit>(d, IDC_DIA_TRANSITION_TIME)->maxLength(), 8);
+    // Typing stops at 8 characters.
+    auto* time = Ctl<QLineEdit>(d, IDC_DIA_TRANSITION_TIME);
+    time->selectAll();
+    time->insert("123456789");
+    EXPECT_EQ(time->text().toStdString(), "12345678");
     // No picture: the picture controls are off.
     for (int id : {IDC_DIA_DELETE, IDC_DIA_PIC_SOUND_ON, IDC_DIA_PIC_SOUND, IDC_DIA_UP, IDC_DIA_DOWN, IDC_DIA_PIC_HEADER, IDC_DIA_PIC_HEADER_FONT, IDC_DIA_PIC_HEADER_ALIGN, IDC_DIA_PIC_FOOTER, IDC_DIA_PIC_FOOTER_FONT, IDC_DIA_PIC_FOOTER_ALIGN})
         EXPECT_FALSE(Ctl<QWidget>(d, id)->isEnabled()) << id;
@@ -86,7 +90,9 @@ TEST_F(DiaConfig, TimesAreReadAndShownInSecondsWithOneDecimal) {
 }
 
 TEST_F(DiaConfig, TimesTheUserLeavesAloneComeBackUnchanged) {
-    const std::pair<uint32_t, const char*> cases[] = {{1500, "1,5"}, {800, "0,8"}, {1550, "1,6"}, {2000, "2"}};
+    // Also the times whose text is longer than the edits' limit of 8.
+    const std::pair<uint32_t, const char*> cases[] = {{1500, "1,5"}, {800, "0,8"}, {1550, "1,6"}, {2000, "2"},
+                                                      {1234567890u, "1234567,9"}, {4294967295u, "4294967,3"}};
     for (auto [ms, text] : cases) {
         options.TransitionTime = ms;
         options.PageTime = ms;
