@@ -375,22 +375,18 @@ say("Pause, then Abspielen goes on at the next frame", ok, "held %d, then %s" % 
 after_key = len(changes(demo, marks["stop"], stopped_at + 1))
 say("Stopp holds the frame", marks["replay"] - stopped_at >= hold,
     "held %d ms from the last change, %d change(s) after the key" % (marks["replay"] - stopped_at, after_key))
-# On the player's trace: the frames the FLC drew after its third "Abspielen" (the
+# On the player's trace: the frames the FLC drew after its last "Abspielen" (the
 # one after "Stopp"), and the one it drew last before it.
 def replay_frames(ident=2010):
-    plays, before, frames = 0, -1, None
+    last, before, frames = -1, -1, []
     for line in open(work + "/anim.trace"):
         f = line.split()
         if len(f) >= 6 and f[1] == "run" and f[3] == "code=0" and f[5] == "target=%d" % ident:
-            plays += 1
-            if plays == 3:
-                frames = []
+            before, frames = last, []
         elif len(f) == 5 and f[1:4] == ["anim", "flx", "id=%d" % ident]:
-            if frames is None:
-                before = int(f[4].split("=")[1])
-            else:
-                frames.append(int(f[4].split("=")[1]))
-    return before, frames or []
+            last = int(f[4].split("=")[1])
+            frames.append(last)
+    return before, frames
 ok, after = first_step(marks["replay"], end, stopped, True)
 drawn_before, drawn = replay_frames()
 # A stop the loaded machine took late can hold frame 0: the screen then shows
