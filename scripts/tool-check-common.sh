@@ -27,13 +27,14 @@ tool_fail() { echo "FAIL $1: $2"; failures=$((failures + 1)); case_failed=1; }
 # CODE 2 (a wrong call): the one line ends in the hint at --help and standard
 # output stays empty.
 tool_case() {
-    local name="$1" code="$2" pattern="$3" got before after lines
+    local name="$1" code="$2" pattern="$3" got before="" after="" lines
     shift 3
     case_failed=0
-    before=$(tool_state)
+    # the work folder is judged only for a failing call
+    [ "$code" = 0 ] || before=$(tool_state)
     "$@" </dev/null >"$out/stdout" 2>"$out/stderr"
     got=$?
-    after=$(tool_state)
+    [ "$code" = 0 ] || after=$(tool_state)
     lines=$(wc -l <"$out/stderr")
     if [ "$got" != "$code" ]; then
         tool_fail "$name" "exit $got, want $code; stderr: $(head -c 400 "$out/stderr")"

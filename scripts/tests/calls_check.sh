@@ -54,19 +54,25 @@ rows=(
     "player|a ''|file|2|err|^@: '': {empty} "
 )
 
+# Each row runs one program and judges with shell builtins alone: on a loaded
+# machine every further process start costs as much as the program's own.
+shopt -s dotglob nullglob
+limit=$(scaled 30)
+quiet_unset=(DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM XDG_SESSION_TYPE)
 # run STDOUT PROGRAM ARGS...: the program with no display, standard output as given.
 run() {
     local to="$1"
     shift
-    local env=(env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE
-        HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-        XDG_STATE_HOME="$work/state" XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp"
-        timeout --kill-after=5 "$(scaled 30)")
-    case "$to" in
-        full) (cd "$work/cwd" && exec "${env[@]}" "$@" </dev/null >/dev/full 2>"$out/stderr") ;;
-        closed) (cd "$work/cwd" && exec "${env[@]}" "$@" </dev/null >&- 2>"$out/stderr") ;;
-        *) (cd "$work/cwd" && exec "${env[@]}" "$@" </dev/null >"$out/stdout" 2>"$out/stderr") ;;
-    esac
+    case "$to" in full) to=/dev/full ;; closed) to="" ;; *) to="$out/stdout" ;; esac
+    (cd "$work/cwd" && unset "${quiet_unset[@]}" &&
+        export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+            XDG_CACHE_HOME="$work/cache" XDG_STATE_HOME="$work/state" XDG_RUNTIME_DIR="$work/runtime"
+            TMPDIR="$work/tmp" &&
+        if [ -n "$to" ]; then
+            exec timeout --kill-after=5 "$limit" "$@" </dev/null >"$to" 2>"$out/stderr"
+        else
+            exec timeout --kill-after=5 "$limit" "$@" </dev/null >&- 2>"$out/stderr"
+        fi)
 }
 
 for row in "${rows[@]}"; do
@@ -90,20 +96,24 @@ for row in "${rows[@]}"; do
         run "$to" "$program" "${args[@]}"
         got=$?
         [ "$got" = "$code" ] || tool_fail "$label" "exit $got, want $code; stderr: $(head -c 300 "$out/stderr")"
+        text="" first=""
         if [ "$stream" = out ]; then
             [ -s "$out/stderr" ] && tool_fail "$label" "stderr: $(head -c 300 "$out/stderr")"
-            head -1 "$out/stdout" | grep -Eq -- "$want" ||
+            IFS= read -r first <"$out/stdout"
+            [[ $first =~ $want ]] ||
                 tool_fail "$label" "stdout does not begin with '$want': $(head -c 300 "$out/stdout")"
         else
             [ -s "$out/stdout" ] && tool_fail "$label" "stdout: $(head -c 300 "$out/stdout")"
-            [ "$(wc -l <"$out/stderr")" = 1 ] || tool_fail "$label" "not one line on stderr: $(head -c 300 "$out/stderr")"
-            head -1 "$out/stderr" | grep -Eq -- "$want" ||
-                tool_fail "$label" "stderr does not match '$want': $(head -c 300 "$out/stderr")"
+            IFS= read -r -d '' text <"$out/stderr"
+            first=${text%%$'\n'*}
+            [ "$text" = "$first"$'\n' ] || tool_fail "$label" "not one line on stderr: ${text:0:300}"
+            [[ $first =~ $want ]] || tool_fail "$label" "stderr does not match '$want': ${text:0:300}"
         fi
-        written=$(cd "$work" && find "${places[@]}" -mindepth 1 -maxdepth 1)
-        if [ -n "$written" ]; then
-            tool_fail "$label" "wrote $(echo $written)"
-            (cd "$work" && find "${places[@]}" -mindepth 1 -delete)
+        written=()
+        for p in "${places[@]}"; do written+=("$work/$p"/*); done
+        if [ ${#written[@]} -gt 0 ]; then
+            tool_fail "$label" "wrote ${written[*]#"$work"/}"
+            rm -rf -- "${written[@]}"
         fi
         [ "$case_failed" = 1 ] || echo "ok $label"
     done

@@ -15,46 +15,70 @@ mkdir -p "$home" "$tmp"
 
 # What a program gets besides its arguments: no display, an empty HOME, the
 # user's folders below it.
-quiet_env=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME -u XDG_DATA_HOME
-           -u XDG_CACHE_HOME -u XDG_RUNTIME_DIR HOME="$home" TMPDIR="$tmp")
+quiet_unset=(DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR)
+# Each row runs one program and judges with shell builtins alone: on a loaded
+# machine every further process start costs as much as the program's own.
+shopt -s dotglob globstar nullglob
 
 # row NAME CODE STDOUT STDERR WRITES PROGRAM ARGS...: run in the emptied work
 # folder. STDOUT and STDERR: "" for an empty stream, else an extended regular
 # expression that the stream's first line matches (standard error then holds
 # that line alone). WRITES: "" when nothing may be written, else the folder
-# below which everything new must lie. HOME stays empty.
+# below which everything new must lie. HOME stays empty. With to=/dev/full
+# before it, standard output goes there.
 row() {
-    local name="$1" code="$2" want_out="$3" want_err="$4" writes="$5" got new
+    local name="$1" code="$2" want_out="$3" want_err="$4" writes="$5" got first err f new=()
     shift 5
     case_failed=0
-    find "$work" -mindepth 1 -delete
-    find "$home" -mindepth 1 -delete
-    (cd "$work" && "${quiet_env[@]}" "$@" </dev/null >"$out/stdout" 2>"$out/stderr")
+    : >"$out/stdout"
+    (cd "$work" && unset "${quiet_unset[@]}" && export HOME="$home" TMPDIR="$tmp" &&
+        exec "$@" </dev/null >"${to:-$out/stdout}" 2>"$out/stderr")
     got=$?
     [ "$got" = "$code" ] || tool_fail "$name" "exit $got, want $code; stderr: $(head -c 300 "$out/stderr")"
+    first="" err=""
+    IFS= read -r first <"$out/stdout"
     if [ -z "$want_out" ]; then
         [ ! -s "$out/stdout" ] || tool_fail "$name" "stdout not empty: $(head -c 200 "$out/stdout")"
     else
-        head -1 "$out/stdout" | grep -Eq -- "$want_out" || tool_fail "$name" "stdout: $(head -c 200 "$out/stdout")"
+        [[ $first =~ $want_out ]] || tool_fail "$name" "stdout: $(head -c 200 "$out/stdout")"
     fi
+    IFS= read -r -d '' err <"$out/stderr"
     if [ -z "$want_err" ]; then
-        [ ! -s "$out/stderr" ] || tool_fail "$name" "stderr not empty: $(head -c 300 "$out/stderr")"
+        [ -z "$err" ] || tool_fail "$name" "stderr not empty: ${err:0:300}"
     else
-        [ "$(wc -l <"$out/stderr")" = 1 ] && grep -Eq -- "$want_err" "$out/stderr" ||
-            tool_fail "$name" "stderr is not one line matching '$want_err': $(head -c 300 "$out/stderr")"
+        first=${err%%$'\n'*}
+        [ "$err" = "$first"$'\n' ] && [[ $first =~ $want_err ]] ||
+            tool_fail "$name" "stderr is not one line matching '$want_err': ${err:0:300}"
     fi
-    new=$(cd "$work" && find . -mindepth 1 | sort)
-    if [ -z "$writes" ]; then
-        [ -z "$new" ] || tool_fail "$name" "wrote $(echo "$new" | head -5 | tr '\n' ' ')"
-    else
-        new=$(echo "$new" | grep -v -x -F -- "./$writes" | grep -v -F -- "./$writes/")
-        [ -z "$new" ] || tool_fail "$name" "wrote outside $writes: $(echo "$new" | head -5 | tr '\n' ' ')"
+    for f in "$work"/**; do
+        [ "$f" != "$work/" ] || continue
+        f=./${f#"$work"/}
+        [ -n "$writes" ] && { [ "$f" = "./$writes" ] || [[ $f == "./$writes/"* ]]; } || new+=("$f")
+    done
+    if [ ${#new[@]} -gt 0 ]; then
+        if [ -z "$writes" ]; then
+            tool_fail "$name" "wrote ${new[*]:0:5}"
+        else
+            tool_fail "$name" "wrote outside $writes: ${new[*]:0:5}"
+        fi
     fi
-    [ -z "$(ls -A "$home")" ] || tool_fail "$name" "wrote into HOME: $(ls -A "$home" | head -5 | tr '\n' ' ')"
+    f=("$home"/*)
+    [ ${#f[@]} = 0 ] || tool_fail "$name" "wrote into HOME: ${f[*]:0:5}"
+    # empty the folders for the next row (most rows write nothing)
+    f=("$work"/* "$home"/*)
+    [ ${#f[@]} = 0 ] || rm -rf -- "${f[@]}"
     [ "$case_failed" = 1 ] || echo "ok $name"
 }
 
-re() { printf '%s' "$1" | sed 's/[][\.*^$+?(){}|/]/\\&/g'; }
+# re TEXT: TEXT as an extended regular expression that matches it alone.
+re() {
+    local s="$1" r="" c i
+    for ((i = 0; i < ${#s}; i++)); do
+        c=${s:i:1}
+        [[ '][\.*^$+?(){}|/' == *"$c"* ]] && r+="\\$c" || r+=$c
+    done
+    printf '%s' "$r"
+}
 # A wrong call: one line naming the cause, and the hint.
 wrong() { echo "^$(re "$1"): $2; try '$(re "$1") --help'\$"; }
 
@@ -99,8 +123,8 @@ for line in "${rows[@]}"; do
     row "$name --help after an operand and a wrong option" 0 "^usage: $(re "$name")( |\$)" "" "" \
         "$program" "${ops[@]}" --gibts-nicht --help
     row "$name --version" 0 "^$(re "$name") [0-9]" "" "" "$program" --version
-    row "$name --help into a full disk" 1 "" "^$(re "$name"): standard output: No space left on device\$" "" \
-        bash -c '"$@" >/dev/full' - "$program" --help
+    to=/dev/full row "$name --help into a full disk" 1 "" "^$(re "$name"): standard output: No space left on device\$" "" \
+        "$program" --help
     row "$name, an unknown option" 2 "" "$(wrong "$name" 'unknown option --gibts-nicht')" "" \
         "$program" --gibts-nicht "${ops[@]}"
     row "$name -h" 2 "" "$(wrong "$name" 'unknown option -h')" "" "$program" -h

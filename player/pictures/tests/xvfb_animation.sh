@@ -8,7 +8,8 @@
 # QMV_TRACE) of the file's speed
 # (150 ms) within 5 %; "Pause" and "Stopp" hold the frame from the last change
 # after the key; "Pause", then "Abspielen" goes on at the next frame; "Stopp",
-# then "Abspielen" starts at the first frame; the ABP and GIF objects change; a double click on the slide
+# then "Abspielen" starts at the first frame (where a stop taken late held
+# frame 0, the player's trace tells); the ABP and GIF objects change; a double click on the slide
 # symbol opens the overview with its thumbnails in their cells; Esc closes it;
 # "Inhalt" leads back to the contents.
 # On a book of its own: the FLC without loop ends on its last frame and stays
@@ -374,9 +375,25 @@ say("Pause, then Abspielen goes on at the next frame", ok, "held %d, then %s" % 
 after_key = len(changes(demo, marks["stop"], stopped_at + 1))
 say("Stopp holds the frame", marks["replay"] - stopped_at >= hold,
     "held %d ms from the last change, %d change(s) after the key" % (marks["replay"] - stopped_at, after_key))
+# On the player's trace: the frames the FLC drew after its last "Abspielen" (the
+# one after "Stopp"), and the one it drew last before it.
+def replay_frames(ident=2010):
+    last, before, frames = -1, -1, []
+    for line in open(work + "/anim.trace"):
+        f = line.split()
+        if len(f) >= 6 and f[1] == "run" and f[3] == "code=0" and f[5] == "target=%d" % ident:
+            before, frames = last, []
+        elif len(f) == 5 and f[1:4] == ["anim", "flx", "id=%d" % ident]:
+            last = int(f[4].split("=")[1])
+            frames.append(last)
+    return before, frames
 ok, after = first_step(marks["replay"], end, stopped, True)
-say("Stopp, then Abspielen starts at the first frame", ok and stopped not in (-1, 0) and len(after) >= 2,
-    "stopped at %d, then %s" % (stopped, after))
+drawn_before, drawn = replay_frames()
+# A stop the loaded machine took late can hold frame 0: the screen then shows
+# no change at the start, and the trace tells the first frame from the next.
+ok = ok and drawn[:2] == [0, 1] and stopped >= 0 and (after[:2] == [1, 2] if stopped == 0 else len(after) >= 2)
+say("Stopp, then Abspielen starts at the first frame", ok,
+    "stopped at %d (drawn %d), then %s, drawn %s" % (stopped, drawn_before, after, drawn[:3]))
 
 # The runs without loop: from frame 0 on, in order, without going round.
 def once(samples, mark, until):

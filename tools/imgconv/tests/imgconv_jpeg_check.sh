@@ -53,24 +53,34 @@ for kind in whole prog arith arithprog; do
             "$imgconv" $kind-$cut.jpg out.bmp
     done
 done
-# Those that lost no pixel decode as djpeg decodes the whole file.
-for f in whole kamera ohne_ende prog arith arithprog {whole,prog}-{1,2} {arith,arithprog}-1; do
+# Those that lost no pixel decode as djpeg decodes the whole file; one python
+# run compares them all.
+decoded=(whole kamera ohne_ende prog arith arithprog {whole,prog}-{1,2} {arith,arithprog}-1)
+for f in "${decoded[@]}"; do
     tool_case "$f" 0 '' "$imgconv" $f.jpg $f.bmp
-    # The BMP's rows, bottom up, turned into djpeg's top-down RGB.
-    got=$(python3 -c "
-import struct, sys
-b = open('$f.bmp', 'rb').read()
-off, w, h = struct.unpack_from('<I', b, 10)[0], *struct.unpack_from('<ii', b, 18)
-row = (w * 3 + 3) // 4 * 4
-out = bytearray()
-for y in reversed(range(h)):
-    r = b[off + y * row:off + y * row + w * 3]
-    px = bytearray(len(r))
-    px[0::3], px[1::3], px[2::3] = r[2::3], r[1::3], r[0::3]
-    out += px
-print(out.hex())")
-    want=$(djpeg -pnm ${f%-[12]}.jpg 2>/dev/null | python3 -c "import sys; print(sys.stdin.buffer.read().split(b'\n', 3)[3].hex())")
-    [ "$got" = "$want" ] || tool_fail "$f" "pixels differ from djpeg's"
-    rm -f $f.bmp
+    djpeg -pnm ${f%-[12]}.jpg > $f.want 2>/dev/null
 done
+while read -r f; do tool_fail "$f" "pixels differ from djpeg's"; done < <(python3 - "${decoded[@]}" <<'PY'
+import struct, sys
+# The BMP's rows, bottom up, turned into djpeg's top-down RGB.
+def pixels(name):
+    b = open(name, "rb").read()
+    off, w, h = struct.unpack_from("<I", b, 10)[0], *struct.unpack_from("<ii", b, 18)
+    row = (w * 3 + 3) // 4 * 4
+    out = bytearray()
+    for y in reversed(range(h)):
+        r = b[off + y * row:off + y * row + w * 3]
+        px = bytearray(len(r))
+        px[0::3], px[1::3], px[2::3] = r[2::3], r[1::3], r[0::3]
+        out += px
+    return bytes(out)
+for f in sys.argv[1:]:
+    try:
+        same = pixels(f + ".bmp") == open(f + ".want", "rb").read().split(b"\n", 3)[3]
+    except Exception:
+        same = False
+    if not same:
+        print(f)
+PY
+)
 tool_done
