@@ -258,7 +258,9 @@ TEST(Mp3ToWavInterface, CommandLine) {
              {in, dir / "a.wav", "--scale", "0"}, {in, dir / "a.wav", "--scale", "x"}, {"--bogus", in, dir / "a.wav"}}) {
         ToolRun r = Exec(Tool(), args);
         EXPECT_EQ(r.code, 2) << args.size();
-        EXPECT_NE(r.err.find("usage"), std::string::npos);
+        // one line naming the cause, with the hint at the help
+        EXPECT_NE(r.err.find("try 'mp3towav --help'"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
     fs::path out = dir / "ok.wav";
     ASSERT_EQ(Exec(Tool(), {in, out, "--scale", "1000"}).code, 0);
