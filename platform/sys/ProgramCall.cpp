@@ -7,8 +7,6 @@
 
 namespace plat {
 
-std::string_view PackageVersion() { return "1.0"; }
-
 namespace {
 
 struct CallWords {
@@ -91,7 +89,7 @@ std::optional<int> ReadProgramCall(int argc, char** argv, const ProgramCall& cal
             given.emplace_back(a);
         }
     }
-    if (version) return Print(call, std::string(call.name) + " " + std::string(PackageVersion()) + "\n");
+    if (version) return Print(call, ToolVersion(call.name) + "\n");
     if (operands) *operands = std::move(given);
     return std::nullopt;
 }

@@ -10,9 +10,6 @@
 
 namespace plat {
 
-// The version every program of the package reports.
-std::string_view PackageVersion();
-
 struct ProgramCall {
     const char* name;         // the program as its lines name it ("ZIRP2001")
     std::string_view about;   // the usage's lines after the call, ending in a newline
@@ -24,7 +21,7 @@ struct ProgramCall {
 std::string ProgramUsage(const ProgramCall& call);
 
 // "--help" anywhere before "--" prints the usage on standard output, "--version"
-// the name and PackageVersion, both with exit 0 (1 with "NAME: standard output:
+// the name and the package's version (ToolVersion), both with exit 0 (1 with "NAME: standard output:
 // CAUSE" in the program's language when it cannot be written). "--" ends the
 // options. An unknown option ("-h" included), an empty operand or, where the
 // program takes none, any operand is a wrong call: one line on standard error

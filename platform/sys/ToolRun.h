@@ -66,7 +66,7 @@ int ReadToolCall(const ToolCall& call, int argc, char** argv, ToolArguments& arg
 // The help that "--help" prints: usage line, what the tool does, its options
 // (with --help, --version and --) and its exit status.
 std::string ToolHelp(const ToolCall& call);
-// "tool VERSION", the package's version.
+// "tool VERSION", the package's version (the project's in CMake), for tools and programs alike.
 std::string ToolVersion(std::string_view tool);
 // One line "tool: cause; try 'tool --help'" on standard error; returns 2, the
 // exit status of a wrong call.
