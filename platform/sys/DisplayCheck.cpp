@@ -83,15 +83,8 @@ const Words& WordsOf(StartLanguage language) { return language == StartLanguage:
 
 std::string Quoted(std::string_view name) { return "\"" + ShownName(name) + "\""; }
 
-const char* XDisplayName(const char* argument) {
-    return argument && *argument ? argument : std::getenv("DISPLAY");
-}
-
-// The -display argument the check saw, for the label of a display lost later.
-std::string& DisplayArgument() {
-    static std::string argument;
-    return argument;
-}
+// The X display Qt connects to: the programs give Qt no -display argument.
+const char* XDisplayName() { return std::getenv("DISPLAY"); }
 
 std::string WaylandDisplayName() {
     const char* set = std::getenv("WAYLAND_DISPLAY");
@@ -99,9 +92,9 @@ std::string WaylandDisplayName() {
 }
 
 // The display a platform of Qt connects to, as the line names it.
-std::string DisplayLabel(const std::string& base, const char* displayArgument, const Words& w) {
+std::string DisplayLabel(const std::string& base, const Words& w) {
     if (base == "xcb") {
-        const char* name = XDisplayName(displayArgument);
+        const char* name = XDisplayName();
         return std::string(w.xDisplay) + (name && *name ? " " + Quoted(name) : "");
     }
     if (base.starts_with("wayland")) return std::string(w.waylandDisplay) + " " + Quoted(WaylandDisplayName());
@@ -175,8 +168,8 @@ bool LocalServerListens(const char* name) {
 }
 
 // Empty when the X display answers, else why not.
-std::string XDisplayFault(const char* argument, const Words& w) {
-    const char* name = XDisplayName(argument);
+std::string XDisplayFault(const Words& w) {
+    const char* name = XDisplayName();
     if (!name || !*name) return w.unset;
     // An X server that resets after its last client left (started without
     // -noreset, as xvfb-run starts it) takes a connection and drops it
@@ -219,18 +212,11 @@ std::string WaylandDisplayFault(const Words& w) {
     return connected ? std::string() : ShownName(path) + ": " + ErrorText(error);
 }
 
-// The platforms Qt tries, in its order: -platform, else QT_QPA_PLATFORM, else
-// Wayland first in a Wayland session, then X.
-std::vector<std::string> PlatformsQtTries(int argc, char** argv, const char** displayArgument) {
+// The platforms Qt tries, in its order (the programs give Qt no -platform
+// argument): QT_QPA_PLATFORM, else Wayland first in a Wayland session, then X.
+std::vector<std::string> PlatformsQtTries() {
     std::string chosen;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg.starts_with("--")) arg.remove_prefix(1);
-        if (arg == "-platform" && i + 1 < argc) chosen = argv[++i];
-        else if (arg == "-display" && i + 1 < argc) *displayArgument = argv[++i];
-    }
-    if (chosen.empty())
-        if (const char* env = std::getenv("QT_QPA_PLATFORM"); env && *env) chosen = env;
+    if (const char* env = std::getenv("QT_QPA_PLATFORM"); env && *env) chosen = env;
     if (chosen.empty()) {
         const char* session = std::getenv("XDG_SESSION_TYPE");
         const bool wayland = std::getenv("WAYLAND_DISPLAY") || (session && std::string_view(session) == "wayland");
@@ -285,24 +271,22 @@ void HoldNotes(QtMsgType type, const QMessageLogContext& context, const QString&
 
 }  // namespace
 
-bool DisplayReachable(const char* program, int argc, char** argv, StartLanguage language) {
+bool DisplayReachable(const char* program, StartLanguage language) {
     FitMallocToAddressLimit();
     FitOpenMpToAddressLimit();
     WatchLibraryNotes(program, language);
     NameLimitAtCrashes(program, language);
     const Words& w = WordsOf(language);
-    const char* displayArgument = nullptr;
-    const std::vector<std::string> platforms = PlatformsQtTries(argc, argv, &displayArgument);
-    if (displayArgument) DisplayArgument() = displayArgument;
+    const std::vector<std::string> platforms = PlatformsQtTries();
     std::string faults, displays;
     bool reachable = false;
     for (const std::string& platform : platforms) {
         const std::string base = platform.substr(0, platform.find(':'));
-        const std::string label = DisplayLabel(base, displayArgument, w);
+        const std::string label = DisplayLabel(base, w);
         displays += (displays.empty() ? "" : ", ") + label;
         if (reachable) continue;
         std::string fault;
-        if (base == "xcb") fault = XDisplayFault(displayArgument, w);
+        if (base == "xcb") fault = XDisplayFault(w);
         else if (base.starts_with("wayland")) fault = WaylandDisplayFault(w);
         // Any other platform (offscreen, vnc, eglfs ...) is Qt's to judge.
         if (fault.empty()) reachable = true;
@@ -323,7 +307,7 @@ bool DisplayReachable(const char* program, int argc, char** argv, StartLanguage 
 }
 
 std::string XDisplayLabel(StartLanguage language) {
-    return DisplayLabel("xcb", DisplayArgument().c_str(), WordsOf(language));
+    return DisplayLabel("xcb", WordsOf(language));
 }
 
 void EndDisplayStart() {

@@ -23,15 +23,14 @@ enum class StartLanguage { German, English };
 
 // Called before the QApplication is made. First FitMallocToAddressLimit,
 // FitOpenMpToAddressLimit, WatchLibraryNotes and NameLimitAtCrashes; then true when a display of the window
-// system Qt will take (-platform, else QT_QPA_PLATFORM, else Wayland in a
+// system Qt will take (QT_QPA_PLATFORM, else Wayland in a
 // Wayland session, then X) answers; other platforms (offscreen, vnc ...) are
 // left to Qt. Else one line on stderr naming the program, each display and the
 // cause, and false (the program exits with kExitNoDisplay). Should Qt still
 // fail to start its window system, the same line (with AddressLimitNote) ends
 // the program with that code instead of Qt's abort; Qt's notes meanwhile wait
 // for PrepareProgramStart.
-bool DisplayReachable(const char* program, int argc, char** argv,
-                      StartLanguage language = StartLanguage::German);
+bool DisplayReachable(const char* program, StartLanguage language = StartLanguage::German);
 
 // Qt's notes held since DisplayReachable are passed on; a fault of Qt is Qt's own again.
 void EndDisplayStart();

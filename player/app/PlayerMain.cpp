@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     plat::TakeHomeFromAccount();
     // Qt sees no argument: the book's name is the player's alone.
     int qtArgc = 1;
-    if (!plat::DisplayReachable("QMVRUN", qtArgc, argv)) return plat::kExitNoDisplay;
+    if (!plat::DisplayReachable("QMVRUN")) return plat::kExitNoDisplay;
     plat::PrepareBrowserEnvironment();
     QApplication app(qtArgc, argv);
     // The last line of the trace: everything of the player has been torn down.

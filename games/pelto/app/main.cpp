@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     argc = 1;  // Qt sees no argument
     // HOME unset or empty: the account's home, for Qt's folders as for ours
     plat::TakeHomeFromAccount();
-    if (!plat::DisplayReachable("Pelto 2000", argc, argv, language)) return plat::kExitNoDisplay;
+    if (!plat::DisplayReachable("Pelto 2000", language)) return plat::kExitNoDisplay;
     QApplication app(argc, argv);
     if (!plat::PrepareProgramStart("Pelto 2000", language)) return plat::kExitScreenUnusable;
     QApplication::setApplicationName(pelto::kCaption);

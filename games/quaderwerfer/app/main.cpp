@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     argc = 1;  // Qt sees no argument
     // HOME unset or empty: the account's home, for Qt's folders as for ours
     plat::TakeHomeFromAccount();
-    if (!plat::DisplayReachable("Quaderwerfer", argc, argv)) return plat::kExitNoDisplay;
+    if (!plat::DisplayReachable("Quaderwerfer")) return plat::kExitNoDisplay;
     QApplication app(argc, argv);
     if (!plat::PrepareProgramStart("Quaderwerfer")) return plat::kExitScreenUnusable;
     QApplication::setApplicationName("Quaderwerfer");

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     argc = 1;  // Qt sees no argument
     // HOME unset or empty: the account's home, for Qt's folders as for ours
     plat::TakeHomeFromAccount();
-    if (!plat::DisplayReachable("Zapfblitz", argc, argv)) return plat::kExitNoDisplay;
+    if (!plat::DisplayReachable("Zapfblitz")) return plat::kExitNoDisplay;
     QApplication app(argc, argv);
     if (!plat::PrepareProgramStart("Zapfblitz")) return plat::kExitScreenUnusable;
     plat::InstallFontSubstitutions();

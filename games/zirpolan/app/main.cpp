@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     argc = 1;  // Qt sees no argument
     // HOME unset or empty: the account's home, for Qt's folders as for ours
     plat::TakeHomeFromAccount();
-    if (!plat::DisplayReachable("Zirpolan 2001", argc, argv)) return plat::kExitNoDisplay;
+    if (!plat::DisplayReachable("Zirpolan 2001")) return plat::kExitNoDisplay;
     zirp::app::UseDevicePixels();
     QApplication app(argc, argv);
     if (!plat::PrepareProgramStart("Zirpolan 2001")) return plat::kExitScreenUnusable;
