@@ -136,14 +136,21 @@ wait_hold() {
     until_recorded "$1" awk -v from="$2" -v ms="$3" 'NR > from { if (!seen || $2 != p) since = $1; p = $2; seen = 1; last = $1 }
         END { print (seen && last - since >= ms) ? 1 : 0 }'
 }
-# shots PREFIX GEOMETRY: screenshots of GEOMETRY (WxH+X+Y) into PREFIX1.png,
-# PREFIX2.png, ... until two of them differ (20 at most).
+# shots PREFIX GEOMETRY [PART]: screenshots of GEOMETRY (WxH+X+Y) into PREFIX1.png,
+# PREFIX2.png, ... until two of them differ in PART (WxH+X+Y inside the shot;
+# the whole shot without it), 30 s at most.
 shots() {
-    local k=1
+    local k=1 part="${3:-}" end=$((SECONDS + 30)) first
     import -window root -crop "$2" +repage "$out/${1}1.png"
-    for k in $(seq 2 20); do
+    sig() { if [ -n "$part" ]; then convert "$1" -crop "$part" +repage -format "%#" info:; else convert "$1" -format "%#" info:; fi; }
+    first=$(sig "$out/${1}1.png")
+    while [ $SECONDS -lt $end ]; do
+        k=$((k + 1))
         import -window root -crop "$2" +repage "$out/$1$k.png"
-        [ "$(compare -metric AE "$out/${1}1.png" "$out/$1$k.png" null: 2>&1 | cut -d' ' -f1)" != "0" ] && return 0
+        [ "$(sig "$out/$1$k.png")" != "$first" ] && return 0
+        rm -f "$out/$1$k.png"
+        k=$((k - 1))
+        sleep 0.05
     done
 }
 # The page is 640 x 480 at (192, 144); page background #F0F0E0 at (700, 600).
@@ -185,7 +192,7 @@ probe 700 600 > "$out/contents"
 qmvrun_quit $pid
 
 # The book of its own: the FLCs at page (60, 150) and (220, 150), the page at (500, 440).
-QMV_AUDIO=null "$program" "$out/check.zqv" & pid=$!
+QMV_TRACE="$out/check.trace" QMV_AUDIO=null "$program" "$out/check.zqv" & pid=$!
 until_window '^Animationsprobe$'
 until_is 692 584 "#F0F0E0"
 record "$out/rec-end" 252,294 692,584
@@ -215,7 +222,7 @@ xdotool key alt+s
 xdotool mousemove 692 500
 xdotool click --repeat 3 --delay 200 5
 until_is 520 470 "#C02020"
-shots scroll 1024x768+0+0
+shots scroll 1024x768+0+0 300x768+442+0
 n=$(ls "$out"/scroll[1-9]*.png | wc -l)
 for k in 1 2 3 4; do [ -f "$out/scroll$k.png" ] || cp "$out/scroll$n.png" "$out/scroll$k.png"; done
 qmvrun_quit $pid
@@ -454,6 +461,7 @@ expect_eq "the list shows before the scroll" "$(small "$w0" "$h0")" "yes"
 expect_eq "one place of the list after the scroll, no copy left behind" "$(small "$w1" "$h1")$(small "$w2" "$h2")" "yesyes"
 expect_eq "the list moved up with the page" "$([ $((y0 - y1)) -ge 100 ] && [ $((y0 - y2)) -ge 100 ] && echo yes)" "yes"
 frames=$(for k in 1 2 3 4; do signature "$work/scroll$k.png" 300 768 442 0; echo; done | sort -u | wc -l)
+echo "list frames the player drew: $(grep -c " anim abp id=30 " "$work/check.trace" 2>/dev/null)"
 expect_gt "the list's frames go on at its scrolled place" "$frames" 1
 
 # --- A book of lists and films of its own (files made here), recorded at
