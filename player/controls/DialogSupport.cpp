@@ -200,7 +200,8 @@ void PlaceAtTemplatePosition(QWidget* dialog, int x, int y) {
     const plat::ScreenMetrics screen = plat::GetScreenMetrics();
     at.setX(std::max(0, std::min(at.x(), screen.width - dialog->width())));
     at.setY(std::max(0, std::min(at.y(), screen.height - dialog->height())));
-    dialog->move(at);
+    // Its client area there, as the dialog manager places it; a window manager's frame lies around it.
+    dialog->setGeometry(QRect(at, dialog->size()));
 }
 
 void FitDialogTexts(QWidget* dialog) {

@@ -39,4 +39,5 @@ void SetEditText(QLineEdit* edit, const QString& text) {
     for (QObject* child : edit->children())
         if (auto* limit = dynamic_cast<TEditLimit*>(child)) limit->known_ = text;
     edit->setText(text);
+    edit->setCursorPosition(0);
 }

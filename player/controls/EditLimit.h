@@ -24,5 +24,6 @@ private:
     QString known_;  // the edit's text before the change being validated
 };
 
-// The program's text for an edit, kept whole past a TEditLimit.
+// The program's text for an edit, kept whole past a TEditLimit; the caret
+// stands before its first character, which the edit shows.
 void SetEditText(QLineEdit* edit, const QString& text);

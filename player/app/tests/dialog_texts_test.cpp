@@ -348,8 +348,8 @@ TEST(DialogTexts, DialogsOpenCentredOverTheirOwner) {
     }
 }
 
-// A template's position stands: the page setup's 30,42 dialog units (45,68
-// pixels) from its owner's client area, pulled back onto the 800 x 600 screen.
+// A template's position stands: the page setup's client area 30,42 dialog
+// units (45,68 pixels) from its owner's client area, pulled back onto the 800 x 600 screen.
 TEST(DialogTexts, DialogsOpenAtTheirTemplatesPlace) {
     InstallPlayerServices();
     const plat::ScopedScreen screen(800, 600);
@@ -371,7 +371,7 @@ TEST(DialogTexts, DialogsOpenAtTheirTemplatesPlace) {
         ScopedDialogDriver driver([&](QDialog& shown) {
             shown.show();
             QCoreApplication::processEvents();
-            at = shown.frameGeometry().topLeft();
+            at = shown.geometry().topLeft();
             shown.hide();
             return int(QDialog::Rejected);
         });

@@ -1,12 +1,12 @@
 #!/bin/bash
 # The page setup "Druckseite einrichten" and the print dialog in QMVRUN under
 # Xvfb:
-# - the edits show what the action stores whole (a 70-character title, a
-#   width and a margin longer than their edits' limits), a plain OK keeps it
+# - the edits show what the action stores whole (a 70-character title, from
+#   its start, a width and a margin longer than their edits' limits), a plain OK keeps it
 #   (the dialog opened again shows it) and the title prints whole; typing and
 #   pasting stop at the limit;
 # - "Schrift" of the title offers the colour: "Rot" chosen, the title prints red;
-# - the dialog (its frame) stands at 30,42 dialog units (45,68 pixels) from
+# - the dialog's client area stands at 30,42 dialog units (45,68 pixels) from
 #   the top-left of the frame's client area, without and with openbox;
 # - without QMV_PRINT_TO the print dialog offers no page range: Down on
 #   "Alles drucken" chooses nothing else, while Tab moves on.
@@ -49,7 +49,15 @@ frame=$(shown_window '^Seite$')
 until_is 700 500 "#C0C0C0"
 setup alt+1
 { client_geometry "$frame" | sed 's/^/FRAME_/'; client_geometry "$dialog" | sed 's/^/DIALOG_/'; } > "$out/places"
-field title 200 76; field width 274 340
+# The title edit's middle as it opens, then with its caret at Home and at
+# End, each time left by Tab (no caret, no selection): it opens at its start.
+eval "$(client_geometry "$dialog" | sed 's/^/D/')"
+shot_title() { import -window root -crop "180x12+$((DX + 110))+$((DY + 70))" +repage "$out/title-$1.png"; }
+shot_title open
+field title 200 76
+xdotool key Home Tab; screen_still; shot_title home
+xdotool mousemove --window "$dialog" 200 76 click 1; xdotool key End Tab; screen_still; shot_title end
+field width 274 340
 # The title's font: "Rot" in the colour list, then OK.
 xdotool mousemove --window "$dialog" 40 110 click 1
 fonts=$(shown_window '^(Schriftart|Select Font)')
@@ -83,6 +91,9 @@ xvfb_run_inner done "$program" "$work/seite.zqv" "$work"
 value() { sed -n "s/^$1://p" "$work/fields"; }
 cut63=${title:0:63}
 expect_eq "the title edit shows the stored 70 characters" "$(value title)" "$title"
+crop_same() { [ "$(convert "$work/title-$1.png" -format "%#" info:)" = "$(convert "$work/title-$2.png" -format "%#" info:)" ] && echo same || echo changed; }
+expect_eq "the title edit opens showing its start" "$(crop_same open home)" same
+expect_eq "the title edit's end shows elsewhere (the text is wider than the edit)" "$(crop_same open end)" changed
 expect_eq "the width edit shows 12345.678 as 12345.68" "$(value width)" "12345.68"
 expect_eq "after a plain OK the title is kept whole" "$(value 'title again')" "$title"
 expect_eq "after a plain OK the width is kept as 12345.68" "$(value 'width again')" "12345.68"
@@ -130,7 +141,7 @@ same() { [ "$(signature "$work/$1.png" 1024 768 0 0)" = "$(signature "$work/$2.p
 expect_eq "no page range: Down on \"Alles drucken\" chooses nothing else" "$(same all down)" same
 expect_eq "the keys reach the print dialog: Tab moves on" "$(same down tab)" changed
 
-# Under openbox the page setup's frame stands there.
+# Under openbox the page setup's client area stands there, its frame around it.
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
@@ -142,17 +153,15 @@ until_is 700 500 "#C0C0C0"
 xdotool key alt+1
 dialog=$(shown_window '^Druckseite einrichten$')
 screen_still
-{ client_geometry "$frame" | sed 's/^/FRAME_/'; client_geometry "$dialog" | sed 's/^/DIALOG_/'
-  xprop -id "$dialog" _NET_FRAME_EXTENTS | sed -n 's/.*= *\([0-9]*\), *[0-9]*, *\([0-9]*\),.*/EDGE_LEFT=\1\nEDGE_TOP=\2/p'
-} > "$out/places-wm"
+{ client_geometry "$frame" | sed 's/^/FRAME_/'; client_geometry "$dialog" | sed 's/^/DIALOG_/'; } > "$out/places-wm"
 xdotool key Escape; until_gone '^Druckseite einrichten$'
 kill $pid $wm_pid; wait $pid 2>/dev/null
 touch "$out/done3"
 INNER
 xvfb_run_inner done3 "$program" "$work/seite.zqv" "$work"
 source "$work/places-wm"
-expect_eq "under openbox the page setup's frame stands at 45,68 from the frame's client area" \
-    "$((DIALOG_X - EDGE_LEFT - FRAME_X)),$((DIALOG_Y - EDGE_TOP - FRAME_Y))" "45,68"
+expect_eq "under openbox the page setup's client area stands at 45,68 from the frame's client area" \
+    "$((DIALOG_X - FRAME_X)),$((DIALOG_Y - FRAME_Y))" "45,68"
 
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
