@@ -10,9 +10,11 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringListModel>
 
 #include <cmath>
 #include <cstring>
@@ -184,6 +186,39 @@ QComboBox* AddColourChoice(QFontDialog& dlg, COLORREF colour) {
     show(box->currentIndex());
     return box;
 }
+// CF_LIMITSIZE: the size list offers only the sizes within the limits; the
+// dialog fills it anew for each font, and each fill is cut after it.
+void LimitSizeList(QFontDialog& dlg, int32_t smallest, int32_t largest) {
+    for (QListView* view : dlg.findChildren<QListView*>()) {
+        auto* model = qobject_cast<QStringListModel*>(view->model());
+        if (!model || model->stringList().isEmpty()) continue;
+        bool sizes = true;
+        for (const QString& s : model->stringList()) {
+            bool number = false;
+            s.toInt(&number);
+            sizes = sizes && number;
+        }
+        if (!sizes) continue;
+        auto cut = [view, model, smallest, largest] {
+            QStringList kept;
+            for (const QString& s : model->stringList())
+                if (const int n = s.toInt(); n >= smallest && n <= largest) kept << s;
+            if (kept.size() == model->stringList().size()) return;
+            const QString current = view->currentIndex().data().toString();
+            model->setStringList(kept);
+            if (const qsizetype row = kept.indexOf(current); row >= 0) view->setCurrentIndex(model->index(int(row)));
+        };
+        QObject::connect(model, &QAbstractItemModel::modelReset, view, cut, Qt::QueuedConnection);
+        cut();
+        return;
+    }
+}
+
+// Without CF_EFFECTS the dialog shows no effects (nor colour).
+void HideEffects(QFontDialog& dlg) {
+    for (QGroupBox* g : dlg.findChildren<QGroupBox*>())
+        if (g->findChild<QCheckBox*>()) g->hide();
+}
 }  // namespace
 
 bool RunFontDialog(QWidget* owner, TChooseFontDialog::TData& data) {
@@ -200,6 +235,8 @@ bool RunFontDialog(QWidget* owner, TChooseFontDialog::TData& data) {
     dlg.setOption(QFontDialog::DontUseNativeDialog);
     // TrueType only: the scalable fonts.
     if (copy.Flags & CF_TTONLY) dlg.setOption(QFontDialog::ScalableFonts);
+    if (limited && copy.SizeMin <= copy.SizeMax) LimitSizeList(dlg, copy.SizeMin, copy.SizeMax);
+    if (!(copy.Flags & CF_EFFECTS)) HideEffects(dlg);
     const QComboBox* colours = (copy.Flags & CF_EFFECTS) ? AddColourChoice(dlg, copy.Color) : nullptr;
     if (ExecDialog(dlg) != QDialog::Accepted) return false;
     if (colours && colours->currentIndex() >= 0) copy.Color = kFontColours[colours->currentIndex()].Colour;

@@ -7,8 +7,10 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringListModel>
 
 #include <cstring>
 #include <filesystem>
@@ -199,7 +201,10 @@ TEST(Dialogs, FontDialogOffersTheColourWithEffects) {
         if (!c.effects) data.Flags &= ~CF_EFFECTS;
         data.Color = c.start;
         int shown = -3;
+        bool effectsShown = false;
         ScopedDialogDriver driver([&](QDialog& d) {
+            d.show();
+            for (QCheckBox* box : d.findChildren<QCheckBox*>()) effectsShown = effectsShown || box->isVisible();
             auto* colours = FindControl<QComboBox>(&d, IDC_FONT_COLOR);
             shown = colours ? colours->currentIndex() : -2;
             if (colours && c.chosen >= 0) colours->setCurrentIndex(c.chosen);
@@ -208,12 +213,14 @@ TEST(Dialogs, FontDialogOffersTheColourWithEffects) {
         });
         EXPECT_TRUE(RunFontDialog(nullptr, data)) << c.name;
         EXPECT_EQ(shown, c.shown) << c.name;
+        EXPECT_EQ(effectsShown, c.effects) << c.name << ": the effects (strike-out, underline)";
         EXPECT_EQ(data.Color, c.want) << c.name;
     }
 }
 
 // The record's flags: CF_LIMITSIZE keeps the size within its smallest and
-// largest (OK with another says so and keeps the dialog), CF_TTONLY offers scalable fonts.
+// largest (the size list offers no other, for each font chosen; OK with
+// another says so and keeps the dialog), CF_TTONLY offers scalable fonts.
 TEST(Dialogs, FontDialogKeepsTheRecordsSizeLimits) {
     TChooseFontDialog::TData data;
     InitFontData(data, 12, false, nullptr);
@@ -228,6 +235,12 @@ TEST(Dialogs, FontDialogKeepsTheRecordsSizeLimits) {
         QFont f("Liberation Serif");
         f.setPointSize(++runs == 1 ? 48 : 36);
         fd.setCurrentFont(f);
+        QCoreApplication::processEvents();
+        QStringList sizes;
+        for (QListView* view : fd.findChildren<QListView*>())
+            if (auto* m = qobject_cast<QStringListModel*>(view->model()); m && m->stringList().contains("12"))
+                sizes = m->stringList();
+        EXPECT_TRUE(sizes.contains("36") && !sizes.contains("48") && !sizes.contains("72")) << sizes.join(' ').toStdString();
         fd.accept();
         return fd.result();
     });
