@@ -39,18 +39,17 @@ make_book "$zqvmake" "$work/book.json" "$work/book.zqv"
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-hwm() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 QMV_TRACE="$out/trace" "$program" "$book" 2>>"$out/stderr" & pid=$!
 frame=$(shown_window '^Breit$') || { echo "no frame"; exit 1; }
 eval "$(client_geometry "$frame")"
 until_is $((X + 300)) $((Y + 300)) "#F0F0E0" || { echo "no page"; exit 1; }
-hwm $pid > "$out/before"
+peak_memory $pid > "$out/before"
 # each colour in turn at page (40, 120) and (600, 120), two passes
 for colour in "#C03030" "#30C030" "#3030C0" "#C03030" "#30C030" "#3030C0"; do
     until_is $((X + 40)) $((Y + 120)) "$colour" && until_is $((X + 600)) $((Y + 120)) "$colour" &&
         echo "$colour" >> "$out/seen"
 done
-hwm $pid > "$out/after"
+peak_memory $pid > "$out/after"
 kill $pid; wait $pid
 touch "$out/done"
 INNER
