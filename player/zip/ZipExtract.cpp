@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 #include <new>
-#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
