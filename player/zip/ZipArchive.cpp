@@ -130,10 +130,15 @@ bool TZipArchive::FindDirectory() {
     if (end >= int64_t(kLocatorRecordSize) && file_->ReadAt(end - int64_t(kLocatorRecordSize), locator, kLocatorRecordSize) &&
         plat::ByteReader::Le32(locator) == kLocatorSignature) {
         const plat::ByteReader l(locator, kLocatorRecordSize);
-        const uint64_t at = U64At(l, 8);
-        if (l.U32At(4) != 0 || l.U32At(16) > 1 || at > uint64_t(size) ||
-            !file_->ReadAt(int64_t(at), end64, kEnd64RecordSize) || plat::ByteReader::Le32(end64) != kEnd64Signature)
-            return false;
+        const auto recordAt = [&](int64_t at) {
+            return at >= 0 && at <= size && file_->ReadAt(at, end64, kEnd64RecordSize) &&
+                   plat::ByteReader::Le32(end64) == kEnd64Signature;
+        };
+        // The locator's offset counts from the archive's start; with a program
+        // before the archive the record stands right before the locator.
+        int64_t at = U64At(l, 8) > uint64_t(size) ? -1 : int64_t(U64At(l, 8));
+        if (!recordAt(at)) at = end - int64_t(kLocatorRecordSize + kEnd64RecordSize);
+        if (l.U32At(4) != 0 || l.U32At(16) > 1 || !recordAt(at)) return false;
         const plat::ByteReader r(end64, kEnd64RecordSize);
         disk = r.U32At(16);
         directoryDisk = r.U32At(20);
@@ -141,7 +146,7 @@ bool TZipArchive::FindDirectory() {
         total = U64At(r, 32);
         directorySize = U64At(r, 40);
         directory = U64At(r, 48);
-        record = int64_t(at);
+        record = at;
     }
     // One disk only; every entry takes at least its fixed record.
     if (disk != 0 || directoryDisk != 0 || onDisk != total || total == 0 || directory > uint64_t(record) ||

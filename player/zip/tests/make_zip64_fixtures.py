@@ -105,6 +105,7 @@ packed = {
     "felder": ("gleich", both(central="uco", local="zip64", before=timestamp, after=unknown)),
     # a self-extractor's program before the archive: offsets count from the archive
     "vorspann": ("gleich", both(central="uco", local="zip64"), False, b"MZ" + bytes(510)),
+    "vorspann-ende64": ("gleich", both(central="uco", local="zip64"), True, b"MZ" + bytes(510)),
     # decided by the 64-bit size: 2 GiB, and 4 GiB + 7 (7 in its low 32 bits)
     "zu-gross": ("zu-gross", [dict(name="a.txt", data=HALLO, central="uc", local="zip64", size=1 << 31)]),
     "zu-gross-4g": ("zu-gross", [dict(name="a.txt", data=HALLO, central="uc", local="zip64", size=(1 << 32) + 7)]),
