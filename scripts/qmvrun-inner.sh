@@ -38,6 +38,8 @@ threads_of() {
              END { if (line) print line }' > "$2"
 }
 
+# peak_memory PID: the process's peak resident memory (VmHWM) in kB.
+peak_memory() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 # probe X Y: "#RRGGBB" of one screen pixel.
 probe() { "$py" "$XWAIT" probe "$1" "$2"; }
 # red_or_blue "#RRGGBB": red or blue where that channel stands clear of the others, else other.

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 #include <new>
-#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -53,7 +52,6 @@ constexpr const char* kNoArchive = "Die Datei ist kein ZIP-Archiv oder besch\xE4
 constexpr const char* kEmpty = "Das ZIP-Archiv ist leer.";
 // The largest entry unpacked: 2 GiB - 1.
 constexpr uint64_t kMaxEntrySize = 0x7FFFFFFF;
-constexpr uint64_t kZip64Placeholder = 0xFFFFFFFF;
 constexpr const char* kTooLarge = "Der Eintrag ist zu gro\xDF (2 GiB oder mehr).";
 constexpr const char* kNotRegular = "Die Datei ist keine gew\xF6hnliche Datei.";
 constexpr const char* kReplacesArchive = "Der Eintrag w\xFCrde das ZIP-Archiv selbst ersetzen.";
@@ -115,7 +113,7 @@ std::string UsedName(const std::string& name, bool withoutPaths) {
     return withoutPaths ? ShortName(name) : name;
 }
 
-bool IsLinkEntry(const unz_file_info64& info) {
+bool IsLinkEntry(const TZipEntryInfo& info) {
     const unsigned system = unsigned(info.version >> 8);
     const unsigned mode = unsigned(info.external_fa >> 16);
     return system == 3 && (mode & kModeTypeMask) == kModeLink;
@@ -137,23 +135,9 @@ bool IsUnsafeName(const std::string& used) {
     return false;
 }
 
-// The data of the first extra field of the given id (none past a field that overruns).
-std::optional<plat::ByteReader> ExtraField(const std::vector<unsigned char>& extra, unsigned wanted) {
-    const plat::ByteReader r(extra.data(), extra.size());
-    size_t i = 0;
-    while (i + 4 <= extra.size()) {
-        const unsigned id = r.U16At(i);
-        const size_t len = r.U16At(i + 2);
-        if (i + 4 + len > extra.size()) return std::nullopt;
-        if (id == wanted) return plat::ByteReader(extra.data() + i + 4, len);
-        i += 4 + len;
-    }
-    return std::nullopt;
-}
-
 // The Unicode path of an Info-ZIP 0x7075 extra field, when it belongs to rawName.
 bool UnicodePathField(const std::vector<unsigned char>& extra, const std::string& rawName, std::string& out) {
-    const auto field = ExtraField(extra, 0x7075);
+    const auto field = ZipExtraField(extra, 0x7075);
     if (!field || field->Size() < 5 || field->U8At(0) != 1) return false;
     const uLong own = crc32(0L, reinterpret_cast<const Bytef*>(rawName.data()), uInt(rawName.size()));
     if (field->U32At(1) != uint32_t(own)) return false;
@@ -161,128 +145,10 @@ bool UnicodePathField(const std::vector<unsigned char>& extra, const std::string
     return true;
 }
 
-// A 32-bit size of 0xFFFFFFFF stands for the size in the ZIP64 field (0x0001),
-// which holds the uncompressed size, then the compressed one, each only when its
-// own field holds the placeholder. minizip leaves the placeholders in place.
-// True when the uncompressed size was taken from there.
-bool TakeZip64Sizes(const std::vector<unsigned char>& extra, unz_file_info64& info) {
-    const auto field = ExtraField(extra, 0x0001);
-    if (!field) return false;
-    const auto u64At = [&](size_t at) { return uint64_t(field->U32At(at)) | uint64_t(field->U32At(at + 4)) << 32; };
-    size_t at = 0;
-    bool uncompressed = false;
-    if (info.uncompressed_size == kZip64Placeholder && field->Size() >= at + 8) {
-        info.uncompressed_size = u64At(at);
-        at += 8;
-        uncompressed = true;
-    }
-    if (info.compressed_size == kZip64Placeholder && field->Size() >= at + 8) info.compressed_size = u64At(at);
-    return uncompressed;
-}
-
-int64_t DeclaredSize(const unz_file_info64& info) { return int64_t(info.uncompressed_size); }
-
-// The archive as minizip reads it: positioned reads into two windows of the
-// file (the central directory and the entry data are each read in order), so
-// the many seeks of every entry cost no system calls.
-class ArchiveReader {
-public:
-    static constexpr size_t kWindow = 128 * 1024;
-
-    explicit ArchiveReader(plat::FileHandle file) : file_(std::move(file)), size_(file_.Size()) {}
-    bool Ok() const { return size_ >= 0; }
-
-    uLong Read(void* to, uLong n) {
-        // minizip reads headers byte by byte: those come from the last window at once.
-        if (last_ && pos_ >= last_->start && pos_ + int64_t(n) <= last_->start + int64_t(last_->length)) {
-            std::memcpy(to, last_->bytes.data() + (pos_ - last_->start), n);
-            pos_ += int64_t(n);
-            return n;
-        }
-        char* out = static_cast<char*>(to);
-        uLong done = 0;
-        while (done < n && pos_ < size_) {
-            const Window& w = WindowAt(pos_);
-            if (w.length == 0) break;
-            const size_t at = size_t(pos_ - w.start);
-            const size_t take = std::min<size_t>(w.length - at, n - done);
-            std::memcpy(out + done, w.bytes.data() + at, take);
-            done += uLong(take);
-            pos_ += int64_t(take);
-        }
-        return done;
-    }
-    ZPOS64_T Tell() const { return ZPOS64_T(pos_); }
-    long Seek(ZPOS64_T offset, int origin) {
-        // minizip passes a step back as a wrapped-around offset, as fseeko takes it.
-        // A place outside the file (a damaged offset) is refused.
-        const int64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? pos_ : size_;
-        const int64_t step = int64_t(offset);
-        if (step > size_ - base || step < -base) return -1;
-        pos_ = base + step;
-        return 0;
-    }
-    int Error() const { return error_; }
-
-    static zlib_filefunc64_def Functions() {
-        zlib_filefunc64_def f{};
-        f.zopen64_file = [](voidpf, const void* name, int mode) -> voidpf {
-            if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
-            auto reader = std::make_unique<ArchiveReader>(plat::OpenNativeFile(static_cast<const char*>(name), {}));
-            return reader->Ok() ? reader.release() : nullptr;
-        };
-        f.zread_file = [](voidpf, voidpf s, void* buf, uLong n) { return static_cast<ArchiveReader*>(s)->Read(buf, n); };
-        f.zwrite_file = [](voidpf, voidpf, const void*, uLong) -> uLong { return 0; };
-        f.ztell64_file = [](voidpf, voidpf s) { return static_cast<ArchiveReader*>(s)->Tell(); };
-        f.zseek64_file = [](voidpf, voidpf s, ZPOS64_T off, int origin) {
-            return static_cast<ArchiveReader*>(s)->Seek(off, origin);
-        };
-        f.zclose_file = [](voidpf, voidpf s) {
-            delete static_cast<ArchiveReader*>(s);
-            return 0;
-        };
-        f.zerror_file = [](voidpf, voidpf s) { return static_cast<ArchiveReader*>(s)->Error(); };
-        return f;
-    }
-
-private:
-    struct Window {
-        int64_t start = -1;
-        size_t length = 0;
-        uint64_t used = 0;
-        std::vector<char> bytes;
-    };
-    // The window holding pos, refilling the one used longest ago when none does.
-    const Window& WindowAt(int64_t pos) {
-        ++clock_;
-        for (Window& w : windows_)
-            if (w.start >= 0 && pos >= w.start && pos < w.start + int64_t(w.length)) {
-                w.used = clock_;
-                last_ = &w;
-                return w;
-            }
-        Window& w = windows_[0].used <= windows_[1].used ? windows_[0] : windows_[1];
-        last_ = &w;
-        w.bytes.resize(kWindow);
-        const int64_t got = file_.ReadAt(pos, w.bytes.data(), kWindow);
-        if (got < 0) error_ = errno ? errno : EIO;
-        w.start = pos;
-        w.length = got > 0 ? size_t(got) : 0;
-        w.used = clock_;
-        return w;
-    }
-
-    plat::FileHandle file_;
-    int64_t size_ = -1;
-    int64_t pos_ = 0;
-    int error_ = 0;
-    uint64_t clock_ = 0;
-    Window windows_[2];
-    const Window* last_ = nullptr;
-};
+int64_t DeclaredSize(const TZipEntryInfo& info) { return int64_t(info.uncompressed_size); }
 
 // A whole archive of no entries: the end record alone (with its comment), which
-// minizip does not open.
+// is not opened as an archive.
 bool IsEmptyArchive(const fsys::path& native) {
     const plat::EntryInfo entry = plat::QueryPathNative(native, true);
     if (entry.kind != plat::EntryKind::File || entry.size < int64_t(kEndRecord) ||
@@ -434,23 +300,13 @@ int32_t PlaceReplacements(TUnzipRun& run, int32_t result) {
 
 }  // namespace
 
-namespace {
-// The entry's name and information, its sizes from the ZIP64 field where the
-// 32-bit ones hold placeholders; ownCrc: minizip will not check the data's CRC.
-bool ReadCurrentEntry(unzFile zip, std::string& name, unz_file_info64* infoOut, bool* ownCrc) {
-    unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
-    std::string raw(info.size_filename, '\0');
-    std::vector<unsigned char> extra(info.size_file_extra);
-    if (unzGetCurrentFileInfo64(zip, &info, raw.data(), uLong(raw.size()),
-                                extra.empty() ? nullptr : extra.data(), uLong(extra.size()), nullptr, 0) != UNZ_OK)
-        return false;
-    const bool zip64Size = TakeZip64Sizes(extra, info);
-    if (ownCrc) *ownCrc = zip64Size;
+bool CurrentZipEntryName(const TZipArchive& zip, std::string& name, TZipEntryInfo* infoOut) {
+    const TZipEntryInfo& info = zip.Current();
     if (infoOut) *infoOut = info;
+    const std::string& raw = info.rawName;
     if (raw.find('\0') != std::string::npos) return false;
     std::string unicode;
-    if (UnicodePathField(extra, raw, unicode)) {
+    if (UnicodePathField(info.extra, raw, unicode)) {
         if (!plat::IsCp1252Representable(unicode)) return false;
         name = plat::Utf8ToCp1252(unicode);
     } else if (info.flag & 0x800) {
@@ -461,11 +317,6 @@ bool ReadCurrentEntry(unzFile zip, std::string& name, unz_file_info64* infoOut, 
     }
     return true;
 }
-}  // namespace
-
-bool CurrentZipEntryName(unzFile zip, std::string& name, unz_file_info64* info) {
-    return ReadCurrentEntry(zip, name, info, nullptr);
-}
 
 bool MakePathFolders(const std::string& path) { return MakeFoldersOf(path, nullptr); }
 
@@ -473,12 +324,11 @@ void SetFileTimeFromDos(const std::string& path, uint32_t dosDateTime) {
     plat::SetFileModifiedFromDos(path, dosDateTime);
 }
 
-int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& target, bool withoutPaths,
+int32_t ExtractCurrentZipEntry(TZipArchive& zip, int64_t total, const std::string& target, bool withoutPaths,
                                bool overwrite, TUnzipRun* run) {
-    unz_file_info64 info{};
+    TZipEntryInfo info;
     std::string name;
-    bool ownCrc = false;
-    if (!ReadCurrentEntry(zip, name, &info, &ownCrc)) return kUnzipFailed;
+    if (!CurrentZipEntryName(zip, name, &info)) return kUnzipFailed;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBuffer]);
     if (!buffer) return kUnzipNoMemory;
     if (ShortName(name).empty()) return kUnzipOk;
@@ -494,7 +344,7 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     if (made == kUnzipOk) made = FolderOf(state, sep == std::string::npos ? std::string() : relative.substr(0, sep), run, folder);
     if (made == kUnzipUnsafeEntry && run) run->RejectedEntry = name;
     if (made != kUnzipOk) return made;
-    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) return kUnzipBadMethod;
+    if (info.compression_method != kZipStored && info.compression_method != kZipDeflated) return kUnzipBadMethod;
     // Without a password its data cannot be had; the cause names it (the archive is the path).
     if (info.flag & kFlagEncrypted) {
         if (run && run->FailedPath.empty() && run->Cause.empty()) {
@@ -503,7 +353,7 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
         }
         return kUnzipFailed;
     }
-    if (const int r = unzOpenCurrentFile(zip); r != UNZ_OK) return r;
+    if (const int r = zip.OpenCurrentFile(); r != kZipOk) return r;
 
     const fsys::path native =
         state.names.Child(folder, std::string_view(relative).substr(sep == std::string::npos ? 0 : sep + 1), true);
@@ -511,7 +361,7 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     // new file never replaces what may have come there meanwhile.
     const plat::EntryKind present =
         state.names.Absent(native) ? plat::EntryKind::Missing : plat::QueryPathNative(native, false).kind;
-    if (!overwrite && present != plat::EntryKind::Missing) return unzCloseCurrentFile(zip);
+    if (!overwrite && present != plat::EntryKind::Missing) return zip.CloseCurrentFile();
 
     // A new file is made without a name and linked to it when whole; it needs
     // no sync, as no older file can be lost. A replacement is written beside the
@@ -528,7 +378,7 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     if (!unnamed &&
         (present == plat::EntryKind::Link || !out.Open(native, nullptr, plat::SpecialTarget::WriteInPlace))) {
         const std::string cause = CauseText(present == plat::EntryKind::Link ? ELOOP : errno);
-        unzCloseCurrentFile(zip);
+        zip.CloseCurrentFile();
         return Fail(run, kUnzipFailed, output, cause);
     }
     plat::FileHandle& file = unnamed ? fresh.File() : out.File();
@@ -552,32 +402,21 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
     };
     const int64_t declared = DeclaredSize(info);
     int64_t written = 0;
-    uLong crc = crc32(0L, nullptr, 0);
-    // A stored entry is its declared size: minizip would read on past it when
-    // its compressed size is a placeholder.
-    const bool stored = info.compression_method == 0;
     for (;;) {
-        if (stored && written == declared) break;
-        const unsigned want = unsigned(stored ? std::min<int64_t>(kCopyBuffer, declared - written) : kCopyBuffer);
-        const int n = unzReadCurrentFile(zip, buffer.get(), want);
+        const int n = zip.ReadCurrentFile(buffer.get(), unsigned(kCopyBuffer));
         if (n < 0) {
-            unzCloseCurrentFile(zip);
+            zip.CloseCurrentFile();
             return kUnzipFailed;
         }
         if (n == 0) break;
-        if (written + n > declared) {
-            unzCloseCurrentFile(zip);
-            return kUnzipFailed;
-        }
         if (!file.Write(buffer.get(), size_t(n))) {
             const std::string cause = CauseText(errno);
-            unzCloseCurrentFile(zip);
+            zip.CloseCurrentFile();
             return Fail(run, kUnzipWriteShort, output, cause);
         }
         written += n;
-        if (ownCrc) crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.get()), uInt(n));
         if (run && run->EscapeDown && run->EscapeDown()) {
-            unzCloseCurrentFile(zip);
+            zip.CloseCurrentFile();
             // A new file keeps what was written of it; a file it would
             // replace stays as it was.
             if (!replacing || out.InPlace()) place();
@@ -586,12 +425,8 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
         if (run && run->Progress) run->Progress(total, n);
     }
     if (written != declared) {
-        unzCloseCurrentFile(zip);
+        zip.CloseCurrentFile();
         return kUnzipFailed;
-    }
-    if (ownCrc && crc != info.crc) {
-        unzCloseCurrentFile(zip);
-        return UNZ_CRCERROR;
     }
     // Programs stay executable (Unix modes of the entry); the entry's time is set on the open file.
     if (executable) {
@@ -603,18 +438,16 @@ int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& ta
         state.modified = plat::DosDateTimeToUnix(state.dosDate);
     }
     if (state.modified >= 0 && (unnamed || !out.InPlace())) file.SetModified(state.modified);
-    const int r = unzCloseCurrentFile(zip);
-    if (r != UNZ_OK) return r;
+    const int r = zip.CloseCurrentFile();
+    if (r != kZipOk) return r;
     if (!place()) return Fail(run, kUnzipFailed, output, CauseText(errno));
     return kUnzipOk;
 }
 
-int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withoutPaths, bool overwrite,
+int32_t ExtractAllZipEntries(TZipArchive& zip, const std::string& target, bool withoutPaths, bool overwrite,
                              TUnzipRun* given) {
     TUnzipRun own;
     TUnzipRun* run = given ? given : &own;
-    unz_global_info64 global{};
-    if (const int r = unzGetGlobalInfo64(zip, &global); r != UNZ_OK) return r;
 
     // The size walk: every name is checked before anything is written.
     int64_t total = 0;
@@ -631,10 +464,10 @@ int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withou
         const fsys::path native = plat::ToNativePath(WithoutTrailingSeparators(target) + "\\" + plat::ToBackslashes(used));
         return !native.empty() && plat::NameOneFile(native, run->Archive);
     };
-    int r = unzGoToFirstFile(zip);
-    if (r != UNZ_OK && r != UNZ_END_OF_LIST_OF_FILE) return r;
-    for (; r == UNZ_OK; r = unzGoToNextFile(zip)) {
-        unz_file_info64 info{};
+    int r = zip.GoToFirstFile();
+    if (r != kZipOk && r != kZipEndOfList) return r;
+    for (; r == kZipOk; r = zip.GoToNextFile()) {
+        TZipEntryInfo info;
         std::string name;
         if (!CurrentZipEntryName(zip, name, &info)) {
             run->RejectedEntry = name;
@@ -658,19 +491,19 @@ int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withou
         }
         total += DeclaredSize(info);
     }
-    if (r != UNZ_END_OF_LIST_OF_FILE) return r;
+    if (r != kZipEndOfList) return r;
 
-    r = unzGoToFirstFile(zip);
-    if (r == UNZ_END_OF_LIST_OF_FILE) return kUnzipOk;
-    if (r != UNZ_OK) return r;
+    r = zip.GoToFirstFile();
+    if (r == kZipEndOfList) return kUnzipOk;
+    if (r != kZipOk) return r;
     run->State = std::make_shared<TUnzipState>();
     run->State->batch = true;
     for (;;) {
         if (const int32_t e = ExtractCurrentZipEntry(zip, total, target, withoutPaths, overwrite, run); e != 0)
             return PlaceReplacements(*run, e);
-        r = unzGoToNextFile(zip);
-        if (r == UNZ_END_OF_LIST_OF_FILE) return PlaceReplacements(*run, kUnzipOk);
-        if (r != UNZ_OK) return PlaceReplacements(*run, r);
+        r = zip.GoToNextFile();
+        if (r == kZipEndOfList) return PlaceReplacements(*run, kUnzipOk);
+        if (r != kZipOk) return PlaceReplacements(*run, r);
     }
 }
 
@@ -690,8 +523,7 @@ int32_t ExtractZipArchive(const std::string& archive, const std::string& target,
     if (kind != plat::EntryKind::File) return Fail(run, kUnzipFailed, archive, kNotRegular);
     // An archive that cannot be opened gets the system's cause, not "no archive".
     if (!plat::OpenNativeFile(native, plat::NativeAccess{})) return Fail(run, kUnzipFailed, archive, CauseText(errno));
-    zlib_filefunc64_def reading = ArchiveReader::Functions();
-    unzFile zip = unzOpen2_64(native.c_str(), &reading);
+    std::unique_ptr<TZipArchive> zip = TZipArchive::Open(native);
     if (!zip) return Fail(run, kUnzipFailed, archive, IsEmptyArchive(native) ? kEmpty : kNoArchive);
     run->Archive = native.string();
     std::string folder = target;
@@ -700,9 +532,9 @@ int32_t ExtractZipArchive(const std::string& archive, const std::string& target,
         folder = sep == std::string::npos ? std::string(".") : archive.substr(0, sep + 1);
     }
     if (run && run->Progress) run->Progress(-1, -1);
-    const int32_t result = ExtractAllZipEntries(zip, folder, !keepPaths, overwrite, run);
+    const int32_t result = ExtractAllZipEntries(*zip, folder, !keepPaths, overwrite, run);
     if (run && run->Progress) run->Progress(-2, -2);
-    unzClose(zip);
+    zip.reset();
     if (result != kUnzipOk && result != kUnzipCancelled) {
         // The text of an unsupported method or a rejected entry says why.
         // A cause noted without a path is the archive's.

@@ -1,5 +1,5 @@
 #pragma once
-// Unpacking a ZIP archive into a folder (minizip over zlib). Paths are
+// Unpacking a ZIP archive into a folder (ZipArchive over zlib). Paths are
 // Windows-form 1252 strings. Before anything is written every name is checked
 // as it will be used; outputs never leave the target folder.
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <unzip.h>
+#include "zip/ZipArchive.h"
 
 #include "sys/StringTable.h"
 
@@ -50,12 +50,12 @@ struct TUnzipRun {
 };
 
 // target empty: the archive's folder. The result is 0 or one of the codes above
-// (or a negative code of the unzip interface).
+// (or a negative code of the archive's reading, ZipArchive.h).
 int32_t ExtractZipArchive(const std::string& archive, const std::string& target, bool keepPaths, bool overwrite,
                           TUnzipRun* run = nullptr);
-int32_t ExtractAllZipEntries(unzFile zip, const std::string& target, bool withoutPaths, bool overwrite,
+int32_t ExtractAllZipEntries(TZipArchive& zip, const std::string& target, bool withoutPaths, bool overwrite,
                              TUnzipRun* run);
-int32_t ExtractCurrentZipEntry(unzFile zip, int64_t total, const std::string& target, bool withoutPaths,
+int32_t ExtractCurrentZipEntry(TZipArchive& zip, int64_t total, const std::string& target, bool withoutPaths,
                                bool overwrite, TUnzipRun* run);
 // Creates each missing folder that a backslash at position 3 or later closes.
 bool MakePathFolders(const std::string& path);
@@ -65,7 +65,7 @@ void SetFileTimeFromDos(const std::string& path, uint32_t dosDateTime);
 // The current entry's name as 1252 bytes: UTF-8 when flag bit 11 or an
 // Info-ZIP Unicode-path field says so, else the stored bytes. false when the
 // name cannot be had or has no 1252 form.
-bool CurrentZipEntryName(unzFile zip, std::string& name, unz_file_info64* info = nullptr);
+bool CurrentZipEntryName(const TZipArchive& zip, std::string& name, TZipEntryInfo* info = nullptr);
 
 // The text of a result (1252), with the rejected name for -202.
 std::string UnzipResultMessage(int32_t result, const std::string& rejected = {});

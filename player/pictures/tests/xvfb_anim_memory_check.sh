@@ -45,14 +45,13 @@ make_book "$zqvmake" "$work/book.json" "$work/book.zqv"
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-hwm() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 QMV_TRACE="$out/trace" "$program" "$book" 2>>"$out/stderr" & pid=$!
 frame=$(shown_window '^Punkte$') || { echo "no frame"; exit 1; }
 eval "$(client_geometry "$frame")"
 echo "$X $Y" > "$out/origin"
 until_is $((X + 500)) $((Y + 500)) "#F0F0E0" || { echo "no page"; exit 1; }
 screen_still
-hwm $pid > "$out/before"
+peak_memory $pid > "$out/before"
 xdotool key alt+w
 # the whole first pass and a quarter of the second (a loaded machine takes longer than 4 s a pass)
 wait_seconds=$(scaled 120)
@@ -66,7 +65,7 @@ import -window root -depth 8 "ppm:$out/stopped.ppm"
 xdotool key alt+w
 until_traced "$out/trace" "anim abp id=40 frame=399$" 1 || { echo "no frame 399 of page 3"; exit 1; }
 until_traced "$out/trace" "anim abp id=40 frame=100$" 2 || { echo "no second pass of page 3"; exit 1; }
-hwm $pid > "$out/after"
+peak_memory $pid > "$out/after"
 xdotool key alt+t
 until_traced "$out/trace" "run key=[0-9]* code=1 sender=41 target=40" 1 || { echo "no stop on page 3"; exit 1; }
 screen_still

@@ -104,6 +104,38 @@ tool_case "zip64 sizes of small entries" 0 '^Der Entpackvorgang wurde ordnungsge
     "$qmvunzip" zip64-klein.zip z64-out
 diff -r z64 z64-out >/dev/null || tool_fail "zip64 sizes of small entries" "$(diff -r z64 z64-out | head -3)"
 rm -rf z64 z64-out
+# ZIP64 archives of every form the format allows (sizes and offset in the
+# central and local ZIP64 fields, data descriptors, the ZIP64 end record, a
+# program before the archive; Info-ZIP's -fz and streams from a pipe): each
+# unpacks as unzip unpacks it, or is refused with its cause before anything is
+# written: 2 GiB or more by the 64-bit size, a damaged size or offset, a name
+# leaving the target.
+python3 "$(dirname "$0")/../../../player/zip/tests/make_zip64_fixtures.py" z64 ||
+    tool_fail "fixtures" "make_zip64_fixtures.py failed"
+while read -r name expected; do
+    mkdir -p "z64-ziel/$name"
+    archive="z64/$name.zip"
+    case "$expected" in
+    gleich)
+        tool_case "zip64 $name" 0 '^Der Entpackvorgang wurde ordnungsgem.. beendet!$' "$qmvunzip" "$archive" "z64-ziel/$name"
+        # (unzip warns of the bytes before an archive and exits 1)
+        mkdir -p "z64-unzip/$name" && unzip -qq "$archive" -d "z64-unzip/$name" >/dev/null 2>&1
+        diff -r "z64-unzip/$name" "z64-ziel/$name" >/dev/null ||
+            tool_fail "zip64 $name" "not as unzip unpacks it: $(diff -r "z64-unzip/$name" "z64-ziel/$name" 2>&1 | head -2)" ;;
+    zu-gross)
+        tool_case "zip64 $name" 1 \
+            "^qmvunzip: z64/$name\.zip: Der Eintrag ist zu gro. \(2 GiB oder mehr\)\.: Das ZIP-Archiv enth.lt den unzul.ssigen Eintrag " \
+            "$qmvunzip" "$archive" "z64-ziel/$name" ;;
+    unzulaessig)
+        tool_case "zip64 $name" 1 "^qmvunzip: z64/$name\.zip: Das ZIP-Archiv enth.lt den unzul.ssigen Eintrag " \
+            "$qmvunzip" "$archive" "z64-ziel/$name" ;;
+    beschaedigt)
+        tool_case "zip64 $name" 1 "^qmvunzip: z64/$name\.zip: Das ZIP-Archiv ist besch.digt\.: $failed" \
+            "$qmvunzip" "$archive" "z64-ziel/$name" ;;
+    *) tool_fail "zip64 $name" "unknown expectation $expected" ;;
+    esac
+done <z64/cases
+rm -rf z64 z64-ziel z64-unzip
 # a.txt is replaced before big.bin meets the limit: the run stops there and big.bin stays as it was.
 cp -r ziel ziel-before
 tool_limited 8 "$qmvunzip" good.zip ziel 2>"$out/stderr"
