@@ -120,9 +120,9 @@ def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     cases = []
-    for name, spec in packed.items():
-        expected, entries = spec[0], spec[1]
-        pack(os.path.join(folder, name + ".zip"), entries, *spec[2:])
+    for name, case in packed.items():
+        expected, entries = case[0], case[1]
+        pack(os.path.join(folder, name + ".zip"), entries, *case[2:])
         cases.append((name, expected))
     # Info-ZIP: every size in ZIP64 fields; from a pipe, with data descriptors.
     tree = os.path.join(folder, "baum")
