@@ -133,6 +133,10 @@ void WatchDisplayLoss(const char* program, StartLanguage language) {
 
 bool DisplayLost() { return TheLoss().told; }
 
+void EndIfDisplayLost() {
+    if (DisplayLost()) ExitAsLost();
+}
+
 void TellWithoutDisplay(std::string_view text) {
     std::string line = TheLoss().program + ": " + FromCp1252(text).toStdString();
     std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');

@@ -149,5 +149,9 @@ int main(int argc, char** argv) {
     FinishWebPrints();
     app.removeEventFilter(&filter);
     CloseDeskWindow();
+    if (plat::DisplayLost()) {
+        plat::Trace("end");
+        plat::EndIfDisplayLost();
+    }
     return result;
 }
