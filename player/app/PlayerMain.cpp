@@ -137,11 +137,14 @@ int main(int argc, char** argv) {
         !RunMediaChecks(programFolder + "QMVRUN32.INI", ProbeMedia(), screen, programFolder))
         return 0;
 
+    // The first page is built before the frame shows: no key or click meets a page
+    // that cannot take it yet, and what the user sees first is the page.
+    layout->activate();
+    page->setFocus();
+    if (!page->SetupWindow()) return 2;
     frame.show();
     // The frame's window destroyed by another program: nothing of the player is left to see.
     plat::WatchWindowGone(&frame, [] { QuitPresentation(CurrentBook()); });
-    page->setFocus();
-    if (!page->SetupWindow()) return 2;
     TPageKeyFilter filter(page);
     app.installEventFilter(&filter);
     const int result = app.exec();
