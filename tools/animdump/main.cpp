@@ -180,6 +180,8 @@ int DumpList(TAnimatedBmpList& list, TDumper& out, const char* in) {
 
 }  // namespace
 
+static int DumpFile(const char* in, TDumper& out);
+
 static int ToolMain(int argc, char** argv) {
     plat::ToolArguments args;
     if (const int code = plat::ReadToolCall(kCall, argc, argv, args); code != plat::kToolGoesOn) return code;
@@ -194,6 +196,15 @@ static int ToolMain(int argc, char** argv) {
     TDumper out;
     out.in = in;
     out.dir = args.operands[1];
+    // Memory that runs out anywhere in the reading or drawing is the file's failure.
+    try {
+        return DumpFile(in, out);
+    } catch (const std::bad_alloc&) {
+        return Refuse(in, plat::ErrorText(ENOMEM));
+    }
+}
+
+static int DumpFile(const char* in, TDumper& out) {
     if (const std::string fault = plat::ReadableFileFault(in); !fault.empty()) return Refuse(in, fault);
     TFile file;
     if (!file.OpenNative(in, TFile::ReadOnly)) return Refuse(in, plat::ErrorText(errno ? errno : EACCES));

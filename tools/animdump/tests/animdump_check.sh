@@ -35,6 +35,7 @@ head += b'\0' + struct.pack('<II', 0, 0xFFFFFF)
 open('breit.abp', 'wb').write(head + record + struct.pack('<I', 4 + len(entry)) + entry)
 PY
 python3 "$tool_scripts/anim-gif.py" screen8192.gif 8192 8192 2 --dots
+python3 "$tool_scripts/anim-gif.py" full8192.gif 8192 8192 1 --lzw
 : > empty.fli
 mkdir folder old
 echo "the previous frame" > old/frame-0000.bmp
@@ -62,6 +63,12 @@ if ! ldd "$animdump" 2>/dev/null | grep -Eq 'lib(asan|tsan|hwasan)\.so'; then
         '^animdump: screen8192\.gif: frame 0 \(8192 x 8192 pixels\): Cannot allocate memory$' \
         bash -c 'ulimit -v 150000 && exec "$@"' - "$animdump" screen8192.gif gross
     [ ! -e gross ] || tool_fail "GIF screen 8192 x 8192 under a memory limit" "its folder stays"
+    # Memory that runs out while the picture is read, or later: the line names the file.
+    for limit in 150000 300000; do
+        tool_case "GIF of one whole 8192 x 8192 frame under a limit of $limit KiB" 1 \
+            '^animdump: full8192\.gif: (frame 0 \(8192 x 8192 pixels\): )?Cannot allocate memory$' \
+            bash -c 'ulimit -v "$0" && shift && exec "$@"' "$limit" - "$animdump" full8192.gif gross
+    done
 fi
 tool_case "output is a file" 1 '^animdump: file: Not a directory$' "$animdump" anim.gif file
 tool_case "file-size limit, new folder" 1 '^animdump: new/deeper/frame-0000\.bmp: File too large$' \
