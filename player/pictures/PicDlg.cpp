@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -99,7 +100,11 @@ bool TPicDlg::TimerRunning() const { return timer_ && timer_->IsActive(); }
 void TPicDlg::SetupWindow() {
     if (setUp_) return;
     setUp_ = true;
-    if (!picture_ || !picture_->HasBlock() || !picture_->Valid()) {
+    // A picture that cannot be read, or whose copy for the screen the memory
+    // does not suffice for, closes the dialog at once.
+    QPixmap shown;
+    if (picture_ && picture_->HasBlock() && picture_->Valid()) shown = QPixmap::fromImage(plat::DibToImage(*picture_));
+    if (shown.isNull()) {
         QTimer::singleShot(0, this, &QDialog::reject);
         return;
     }
@@ -111,7 +116,7 @@ void TPicDlg::SetupWindow() {
     area_->setGeometry(0, 0, r.Width(), r.Height());
     const bool covering = coversScreen_ && closeTime_ == 0;
     auto* label = new QLabel;
-    label->setPixmap(QPixmap::fromImage(plat::DibToImage(*picture_)));
+    label->setPixmap(shown);
     label->setFixedSize(picture_->Width(), picture_->Height());
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     area_->setHorizontalScrollBarPolicy(layout_.HScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
