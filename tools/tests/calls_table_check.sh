@@ -110,6 +110,7 @@ rows=(
 "zapfblitz_assets|d|-- -d|0|||-d|--gibts-nicht=WERT d|2||$(wrong zapfblitz_assets 'unknown option --gibts-nicht=WERT')"
 "qmv-time-factor||--|0|^[0-9.]+\$|||--gibts-nicht=WERT|2||$(wrong qmv-time-factor 'unknown option --gibts-nicht=WERT')"
 "qmvwebprint|u p 1 1 0 0 0 0 0 72 0|--|2||$(wrong qmvwebprint 'no operand given')||--gibts-nicht=WERT|2||$(wrong qmvwebprint 'unknown option --gibts-nicht=WERT')"
+"anim-gif.py|a.gif 2 2 1|-- -a.gif 2 2 1|0|||-a.gif|--delay=5 d/a.gif 2 2 1|1||$(fails anim-gif.py d/a.gif)"
 )
 
 for line in "${rows[@]}"; do

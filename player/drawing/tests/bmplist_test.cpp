@@ -454,7 +454,7 @@ TEST(BitmapList, GifPicturesBeyondTheBudgetAreDecodedWhenShown) {
                 EXPECT_TRUE(list.DrawFrameAt(dc, k, {0, 0})) << k;
                 dc.Flush();
                 EXPECT_LE(budget.Used(), c.limit);
-                EXPECT_EQ(list.GetFrameInfo(k)->Delay, 40 + 10 * k);
+                EXPECT_EQ(int(list.GetFrameInfo(k)->Delay), 40 + 10 * k);
                 for (int x = 0; x < 8; ++x) {
                     const QRgb want = x != k ? (k % 2 ? kGreen : kRed) : k == 3 ? kGrey : 0u;
                     EXPECT_EQ(At(out, x, 2), want) << k << " " << x;

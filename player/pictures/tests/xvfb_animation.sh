@@ -521,8 +521,9 @@ flic(out + "/schleife.flc", 0xAF12, 120, [0, 1, 2, 3])
 flic(out + "/schnell.fli", 0xAF11, 0, [0, 1, 2, 3])
 # A GIF of the list's size: a whole first image (palette entry 1), a 20 x 20 second one
 # at (20, 0) (entry 2); each frame is drawn alone over the page.
-encoder = {}
-exec(open(sys.argv[2]).read().replace("\nmain()\n", "\n"), encoder)
+# its encoder alone: under another module name the script does not run
+encoder = {"__name__": "anim_gif"}
+exec(open(sys.argv[2]).read(), encoder)
 gif = bytearray(b"GIF89a" + struct.pack("<HHBBB", W, H, 0xF7, 0, 0))
 gif += bytes([0, 0, 0]) + bytes(COLOURS[3]) + bytes(COLOURS[4]) + bytes(3 * 253)
 for left, top, w, h, entry in ((0, 0, W, H, 1), (20, 0, 20, 20, 2)):
