@@ -117,7 +117,8 @@ std::string ToolHelp(const ToolCall& call) {
     all.push_back({"--", nullptr, "end the options: an operand after it may start with '-'"});
     size_t width = 0;
     for (const ToolOption& o : all) width = std::max(width, OptionForm(o).size());
-    std::string text = "usage: " + std::string(call.tool) + " " + call.synopsis + "\n" + call.about + "\nOptions:\n";
+    std::string text = "usage: " + std::string(call.tool) + (*call.synopsis ? " " : "") + call.synopsis + "\n" +
+                       call.about + "\nOptions:\n";
     for (const ToolOption& o : all) {
         const std::string form = OptionForm(o);
         // A help of several lines stands in its column.

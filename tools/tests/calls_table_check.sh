@@ -120,8 +120,8 @@ for line in "${rows[@]}"; do
     read -r -a ops <<<"$operands"
     read -r -a dash_args <<<"$dash"
     read -r -a opt_args <<<"$opt"
-    row "$name --help" 0 "^usage: $(re "$name")( |\$)" "" "" "$program" --help
-    row "$name --help after an operand and a wrong option" 0 "^usage: $(re "$name")( |\$)" "" "" \
+    row "$name --help" 0 "^usage: $(re "$name")( .*[^ ])?\$" "" "" "$program" --help
+    row "$name --help after an operand and a wrong option" 0 "^usage: $(re "$name")( .*[^ ])?\$" "" "" \
         "$program" "${ops[@]}" --gibts-nicht --help
     row "$name --version" 0 "^$(re "$name") [0-9]" "" "" "$program" --version
     to=/dev/full row "$name --help into a full disk" 1 "" "^$(re "$name"): standard output: No space left on device\$" "" \
