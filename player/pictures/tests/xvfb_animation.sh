@@ -609,6 +609,9 @@ changes 4 "$at" 4
 press halt alt+h
 held 4 "$at" 1000
 press drei2 alt+d
+# The passes left change the list at least twice (a late key on a busy machine
+# must not let the hold below pass before the play).
+changes 4 "$at" 2
 held 4 "$at" 1500
 press film alt+a
 changes 5 "$at" 2
