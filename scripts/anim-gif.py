@@ -70,117 +70,6 @@ def run_data(colour, pixels):
         out += bytes([len(data[i:i + 255])]) + data[i:i + 255]
     return out + b"\x00"
 
-TOOL = "anim-gif.py"
-SYNOPSIS = "[--loop] [--dots] [--lzw] [--delay=CS] OUT WIDTH HEIGHT FRAMES"
-# name, value name (None: a switch), help
-OPTIONS = [
-    ("--loop", None, "add the looping extension"),
-    ("--dots", None, "make each frame one pixel, at column 50 * (f % (WIDTH // 50))\n"
-                     "and row 35 * (f // (WIDTH // 50)) (modulo HEIGHT)"),
-    ("--lzw", None, "code each frame's run as LZW does (strings one pixel longer\n"
-                    "each time: about 2 KB for a million pixels), so that a small\n"
-                    "file holds large pictures"),
-    ("--delay", "CS", "give each frame CS hundredths of a second (0 to 65535)"),
-    ("--help", None, "print this help and exit"),
-    ("--version", None, "print the version and exit"),
-    ("--", None, "end the options: an operand after it may start with '-'"),
-]
-EXITS = ("Exit status: 0 written; 1 the file cannot be written (one line on standard\n"
-         "error); 2 a wrong call.\n")
-
-
-def shown(name):
-    """NAME as given, or quoted as a shell would take it when it would break the line."""
-    if name.isprintable():
-        return name
-    out = ""
-    for b in os.fsencode(name):
-        c = chr(b)
-        out += c if 0x20 <= b < 0x7F and c not in "\\'" else "\\x%02x" % b
-    return "$'" + out + "'"
-
-
-def help_text():
-    forms = [n + "=" + v if v else n for n, v, _ in OPTIONS]
-    width = max(len(f) for f in forms)
-    text = "usage: %s %s\n%s\n\nOptions:\n" % (TOOL, SYNOPSIS, __doc__.strip())
-    for form, (_, _, about) in zip(forms, OPTIONS):
-        text += "  " + form.ljust(width + 2) + about.replace("\n", "\n" + " " * (width + 4)) + "\n"
-    return text + "\n" + EXITS
-
-
-def version():
-    """The package's version, the project's one number in the top CMakeLists.txt."""
-    try:
-        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "CMakeLists.txt")) as f:
-            for line in f:
-                words = line.replace("(", " ").replace(")", " ").split()
-                if words[:1] == ["project"] and "VERSION" in words[:-1]:
-                    return words[words.index("VERSION") + 1]
-    except OSError:
-        pass
-    return "unknown"
-
-
-def put_out(text):
-    """TEXT on standard output; exit 0, or 1 with the cause when it cannot be written."""
-    data = text.encode()
-    try:
-        while data:
-            data = data[os.write(1, data):]
-    except OSError as e:
-        print("%s: standard output: %s" % (TOOL, e.strerror), file=sys.stderr)
-        sys.exit(1)
-    sys.exit(0)
-
-
-def wrong_call(cause):
-    print("%s: %s; try '%s --help'" % (TOOL, cause, TOOL), file=sys.stderr)
-    sys.exit(2)
-
-
-def read_call(argv):
-    """The options (name -> value, True for a switch) and the operands of a right call."""
-    ahead = argv[:argv.index("--")] if "--" in argv else argv
-    if "--help" in ahead:
-        put_out(help_text())
-    if "--version" in ahead:
-        put_out("%s %s\n" % (TOOL, version()))
-    known = {n: v for n, v, _ in OPTIONS[:-3]}
-    options, operands, ended, i = {}, [], False, 0
-    while i < len(argv):
-        a = argv[i]
-        i += 1
-        if ended or len(a) < 2 or not a.startswith("-"):
-            if not a:
-                wrong_call("an empty operand names nothing")
-            operands.append(a)
-            continue
-        if a == "--":
-            ended = True
-            continue
-        name, equals, value = a.partition("=") if a.startswith("--") else (a, "", "")
-        if name not in known:
-            wrong_call("unknown option " + shown(a))
-        if known[name] is None:
-            if equals:
-                wrong_call("option %s takes no value" % name)
-            options[name] = True
-            continue
-        if not equals:
-            if i >= len(argv):
-                wrong_call("option %s needs a value" % name)
-            value, i = argv[i], i + 1
-        if not value:
-            wrong_call("option %s needs a value" % name)
-        options[name] = value
-    if len(operands) < 4:
-        wrong_call("no operand given" if not operands else "too few operands")
-    if len(operands) > 4:
-        wrong_call("too many operands: " + shown(operands[4]))
-    return options, operands
-
-
 def number(what, text, least, most=None):
     """TEXT as a whole number from LEAST (to MOST: the GIF's 16-bit fields)."""
     n = int(text) if text.isascii() and text.isdigit() else -1
@@ -224,7 +113,7 @@ def umask():
 
 
 def main(argv):
-    options, (path, w, h, frames) = read_call(argv)
+    options, (path, w, h, frames) = CALL.read(argv)
     w, h = number("WIDTH", w, 1, 65535), number("HEIGHT", h, 1, 65535)
     frames = number("FRAMES", frames, 0)
     dots = "--dots" in options
@@ -245,5 +134,23 @@ def main(argv):
     write_whole(path, bytes(out + b"\x3B"))
 
 
+# The call is read only when run as a script: a check may take the encoders
+# alone (without a file name to find the shared call by).
 if __name__ == "__main__":
+    sys.dont_write_bytecode = True  # no cache written beside the script
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import script_call
+    TOOL = "anim-gif.py"
+    # name, value name (None: a switch), help
+    CALL = script_call.Call(TOOL, "[--loop] [--dots] [--lzw] [--delay=CS] OUT WIDTH HEIGHT FRAMES", __doc__, [
+        ("--loop", None, "add the looping extension"),
+        ("--dots", None, "make each frame one pixel, at column 50 * (f % (WIDTH // 50))\n"
+                         "and row 35 * (f // (WIDTH // 50)) (modulo HEIGHT)"),
+        ("--lzw", None, "code each frame's run as LZW does (strings one pixel longer\n"
+                        "each time: about 2 KB for a million pixels), so that a small\n"
+                        "file holds large pictures"),
+        ("--delay", "CS", "give each frame CS hundredths of a second (0 to 65535)"),
+    ], "Exit status: 0 written; 1 the file cannot be written (one line on standard\n"
+       "error); 2 a wrong call.", 4, 4)
+    shown, wrong_call = script_call.shown, CALL.wrong
     main(sys.argv[1:])

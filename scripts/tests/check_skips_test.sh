@@ -48,7 +48,7 @@ case_ bad_line 1 "line 2: 'TEST | REASON' expected" 'music_xvfb fewer than four 
 "$check" "$work/j.xml" > "$work/nolist.out" 2>&1
 judge_case "no --list" 2 $? "$work/nolist.out" "--list is needed"
 "$check" --list "$work/both_listed.list" --flat "$work/j.xml" > "$work/opt.out" 2>&1
-judge_case "unknown option" 2 $? "$work/opt.out" "unknown option '--flat'"
+judge_case "unknown option" 2 $? "$work/opt.out" "unknown option --flat; try 'check-skips --help'"
 "$check" --list "$work/both_listed.list" "$work/fehlt.xml" > "$work/missing.out" 2>&1
 judge_case "missing JUnit file" 1 $? "$work/missing.out" "fehlt.xml: No such file or directory"
 "$check" --help > "$work/help.out" 2>&1

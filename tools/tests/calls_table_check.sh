@@ -1,5 +1,5 @@
 #!/bin/bash
-# Every tool and build helper called as a newcomer calls it: --help (also
+# Every tool and build helper (and the helper scripts) called as a newcomer calls it: --help (also
 # into a full disk), --version, an unknown option, "--", --opt=VALUE, an empty name and too many operands,
 # each in an empty folder with an empty HOME and no display. Each row judges
 # the exit code, both streams and what was written (nothing, or only below the
@@ -143,6 +143,29 @@ for line in "${rows[@]}"; do
     fi
     row "$name, too many operands" 2 "" "$(wrong "$name" 'too many operands: zuviel')" "" \
         "$program" "${ops[@]}" zuviel
+done
+
+# The build's helper scripts: their call alone, never their work (install-deps
+# would install packages, the run-* helpers start programs). --version gives
+# the project's version.
+version="" pattern='^project\(.*[[:space:]]VERSION[[:space:]]+([^[:space:])]+)'
+while IFS= read -r line; do
+    [[ $line =~ $pattern ]] && { version=${BASH_REMATCH[1]}; break; }
+done <"$(dirname "$0")/../../CMakeLists.txt"
+for name in install-deps run-player run-bench run-fuzz make-rtf-fixtures zqv-kinds check-includes check-links \
+    check-tracked-names check-skips; do
+    program=${bin[$name]:-}
+    [ -n "$program" ] || { tool_fail "$name" "no program given"; continue; }
+    row "$name --help" 0 "^usage: $(re "$name")( .*[^ ])?\$" "" "" "$program" --help
+    row "$name --help after a wrong option" 0 "^usage: $(re "$name")( .*[^ ])?\$" "" "" "$program" --gibts-nicht --help
+    row "$name --version" 0 "^$(re "$name") $(re "${version:-?}")\$" "" "" "$program" --version
+    to=/dev/full row "$name --help into a full disk" 1 "" "^$(re "$name"): standard output: No space left on device\$" "" \
+        "$program" --help
+    row "$name, an unknown option" 2 "" "$(wrong "$name" 'unknown option --gibts-nicht')" "" "$program" --gibts-nicht
+    row "$name -h" 2 "" "$(wrong "$name" 'unknown option -h')" "" "$program" -h
+    case $name in install-deps | run-*) continue ;; esac
+    row "$name, an empty name" 2 "" "$(wrong "$name" 'an empty operand names nothing')" "" "$program" ""
+    row "$name -- -a zuviel" 2 "" "$(wrong "$name" 'too many operands: (-a|zuviel)')" "" "$program" -- -a zuviel
 done
 
 # A helper's folder that cannot be made, or inputs that are not there: one
