@@ -58,8 +58,10 @@ run() {
         wait_window '^Quaderwerfer$' >/dev/null && xdotool mousemove 512 384 click 1 &&
             wait_window '^Quader Werfer$' >/dev/null ;;
     vialoid)
+        # running: its window shown (config.dat is written before it, at the start)
         local config="$XDG_DATA_HOME/qmv/Vialoidi/config.dat"
-        until_ok -- test -s "$config" && cp "$config" "$work/$row.config.start" && rm "$config" ;;
+        until_ok -- _shown "$pid" && until_ok -- test -s "$config" &&
+            cp "$config" "$work/$row.config.start" && rm "$config" ;;
     plain) until_ok -- _shown "$pid" ;;
     esac || echo "$row: not brought to its state" >> "$work/log"
     kill "$xpid"; wait "$xpid" 2>/dev/null
