@@ -38,6 +38,15 @@ threads_of() {
              END { if (line) print line }' > "$2"
 }
 
+# start_traced TITLE: QMVRUN on $book with its trace in $out/trace and its
+# stderr in $out/stderr ($pid), until its frame titled TITLE ($frame) shows;
+# X and Y its client area's corner. Ends the run when no frame comes.
+start_traced() {
+    QMV_TRACE="$out/trace" "$program" "$book" 2>>"$out/stderr" & pid=$!
+    frame=$(shown_window "$1") || { echo "no frame"; exit 1; }
+    eval "$(client_geometry "$frame")"
+}
+
 # peak_memory PID: the process's peak resident memory (VmHWM) in kB.
 peak_memory() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 # probe X Y: "#RRGGBB" of one screen pixel.

@@ -44,10 +44,6 @@ Loss& TheLoss() {
     return loss;
 }
 
-void ExitAsLost() {
-    std::fflush(nullptr);
-    std::_Exit(kExitDisplayLost);
-}
 
 void TellLoss() {
     const Loss& loss = TheLoss();
@@ -64,7 +60,7 @@ void TakeLoss() {
     loss.told = true;
     TellLoss();
     // Whatever the program's end returns, and before any library's teardown touches the display.
-    std::atexit(ExitAsLost);
+    std::atexit(EndAsDisplayLost);
     // Nothing is painted any more: a drawing through Xlib (GL's) would fill
     // its buffer that can no longer be sent.
     for (QWidget* window : QApplication::topLevelWidgets()) window->setUpdatesEnabled(false);
@@ -133,8 +129,9 @@ void WatchDisplayLoss(const char* program, StartLanguage language) {
 
 bool DisplayLost() { return TheLoss().told; }
 
-void EndIfDisplayLost() {
-    if (DisplayLost()) ExitAsLost();
+void EndAsDisplayLost() {
+    std::fflush(nullptr);
+    std::_Exit(kExitDisplayLost);
 }
 
 void TellWithoutDisplay(std::string_view text) {

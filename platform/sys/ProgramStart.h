@@ -90,10 +90,10 @@ std::string DisplayConnectionMemoryCause(StartLanguage language);
 // however the program then ends, it exits with kExitDisplayLost.
 void WatchDisplayLoss(const char* program, StartLanguage language);
 bool DisplayLost();
-// After the close, once the display is lost: ends with kExitDisplayLost
-// before any window is torn down (a GL surface's teardown would talk to the
-// dead display); returns when the display is there.
-void EndIfDisplayLost();
+// After the close of a program whose display is lost (DisplayLost): ends with
+// kExitDisplayLost before any window is torn down (a GL surface's teardown
+// would talk to the dead display).
+[[noreturn]] void EndAsDisplayLost();
 // "PROGRAM: TEXT" on stderr; TEXT in Windows-1252 bytes, its line breaks as spaces.
 void TellWithoutDisplay(std::string_view text);
 // The X display as the start-up lines name it (X-Display ":5").

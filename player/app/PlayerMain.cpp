@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     CloseDeskWindow();
     if (plat::DisplayLost()) {
         plat::Trace("end");
-        plat::EndIfDisplayLost();
+        plat::EndAsDisplayLost();
     }
     return result;
 }

@@ -178,33 +178,7 @@ int DumpList(TAnimatedBmpList& list, TDumper& out, const char* in) {
     return out.Commit();
 }
 
-}  // namespace
-
-static int DumpFile(const char* in, TDumper& out);
-
-static int ToolMain(int argc, char** argv) {
-    plat::ToolArguments args;
-    if (const int code = plat::ReadToolCall(kCall, argc, argv, args); code != plat::kToolGoesOn) return code;
-    plat::IgnoreFileSizeSignal();
-    plat::CleanUpOnSignals();
-    // Pictures and fonts without a display.
-    plat::UseNoDisplay();
-    plat::DropQtNotices();
-    int qargc = 1;
-    QGuiApplication app(qargc, argv);
-    const char* in = args.operands[0];
-    TDumper out;
-    out.in = in;
-    out.dir = args.operands[1];
-    // Memory that runs out anywhere in the reading or drawing is the file's failure.
-    try {
-        return DumpFile(in, out);
-    } catch (const std::bad_alloc&) {
-        return Refuse(in, plat::ErrorText(ENOMEM));
-    }
-}
-
-static int DumpFile(const char* in, TDumper& out) {
+int DumpFile(const char* in, TDumper& out) {
     if (const std::string fault = plat::ReadableFileFault(in); !fault.empty()) return Refuse(in, fault);
     TFile file;
     if (!file.OpenNative(in, TFile::ReadOnly)) return Refuse(in, plat::ErrorText(errno ? errno : EACCES));
@@ -231,6 +205,30 @@ static int DumpFile(const char* in, TDumper& out) {
         return DumpList(list, out, in);
     }
     return Refuse(in, "not an FLI, FLC, GIF, ABP or FLX file");
+}
+
+}  // namespace
+
+static int ToolMain(int argc, char** argv) {
+    plat::ToolArguments args;
+    if (const int code = plat::ReadToolCall(kCall, argc, argv, args); code != plat::kToolGoesOn) return code;
+    plat::IgnoreFileSizeSignal();
+    plat::CleanUpOnSignals();
+    // Pictures and fonts without a display.
+    plat::UseNoDisplay();
+    plat::DropQtNotices();
+    int qargc = 1;
+    QGuiApplication app(qargc, argv);
+    const char* in = args.operands[0];
+    TDumper out;
+    out.in = in;
+    out.dir = args.operands[1];
+    // Memory that runs out anywhere in the reading or drawing is the file's failure.
+    try {
+        return DumpFile(in, out);
+    } catch (const std::bad_alloc&) {
+        return Refuse(in, plat::ErrorText(ENOMEM));
+    }
 }
 
 int main(int argc, char** argv) {

@@ -45,9 +45,7 @@ make_book "$zqvmake" "$work/book.json" "$work/book.zqv"
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-QMV_TRACE="$out/trace" "$program" "$book" 2>>"$out/stderr" & pid=$!
-frame=$(shown_window '^Punkte$') || { echo "no frame"; exit 1; }
-eval "$(client_geometry "$frame")"
+start_traced '^Punkte$'
 echo "$X $Y" > "$out/origin"
 until_is $((X + 500)) $((Y + 500)) "#F0F0E0" || { echo "no page"; exit 1; }
 screen_still

@@ -136,22 +136,21 @@ wait_hold() {
     until_recorded "$1" awk -v from="$2" -v ms="$3" 'NR > from { if (!seen || $2 != p) since = $1; p = $2; seen = 1; last = $1 }
         END { print (seen && last - since >= ms) ? 1 : 0 }'
 }
-# shots PREFIX GEOMETRY [PART]: screenshots of GEOMETRY (WxH+X+Y) into PREFIX1.png,
-# PREFIX2.png, ... until two of them differ in PART (WxH+X+Y inside the shot;
-# the whole shot without it), 30 s at most.
+# shots PREFIX GEOMETRY [PART]: a screenshot of GEOMETRY (WxH+X+Y) into
+# PREFIX1.png, then into PREFIX2.png until it differs from the first in PART
+# (WxH+X+Y inside the shot; the whole shot without it), 30 s at most (no
+# PREFIX2.png then).
 shots() {
-    local k=1 part="${3:-}" end=$((SECONDS + 30)) first
+    local part="${3:-}" end=$((SECONDS + 30)) first
+    sig() { convert "$1" ${part:+-crop "$part" +repage} -format "%#" info:; }
     import -window root -crop "$2" +repage "$out/${1}1.png"
-    sig() { if [ -n "$part" ]; then convert "$1" -crop "$part" +repage -format "%#" info:; else convert "$1" -format "%#" info:; fi; }
     first=$(sig "$out/${1}1.png")
     while [ $SECONDS -lt $end ]; do
-        k=$((k + 1))
-        import -window root -crop "$2" +repage "$out/$1$k.png"
-        [ "$(sig "$out/$1$k.png")" != "$first" ] && return 0
-        rm -f "$out/$1$k.png"
-        k=$((k - 1))
+        import -window root -crop "$2" +repage "$out/${1}2.png"
+        [ "$(sig "$out/${1}2.png")" != "$first" ] && return 0
         sleep 0.05
     done
+    rm -f "$out/${1}2.png"
 }
 # The page is 640 x 480 at (192, 144); page background #F0F0E0 at (700, 600).
 QMV_TRACE="$out/anim.trace" QMV_AUDIO=null "$program" "$book" & pid=$!

@@ -39,9 +39,7 @@ make_book "$zqvmake" "$work/book.json" "$work/book.zqv"
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-QMV_TRACE="$out/trace" "$program" "$book" 2>>"$out/stderr" & pid=$!
-frame=$(shown_window '^Breit$') || { echo "no frame"; exit 1; }
-eval "$(client_geometry "$frame")"
+start_traced '^Breit$'
 until_is $((X + 300)) $((Y + 300)) "#F0F0E0" || { echo "no page"; exit 1; }
 peak_memory $pid > "$out/before"
 # each colour in turn at page (40, 120) and (600, 120), two passes
