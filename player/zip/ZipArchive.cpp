@@ -165,7 +165,14 @@ int TZipArchive::GoToFirstFile() {
 }
 
 int TZipArchive::GoToNextFile() {
-    if (!currentOk_ || index_ + 1 >= count_) return kZipEndOfList;
+    if (!currentOk_) return kZipEndOfList;
+    if (index_ + 1 >= count_) {
+        // A directory holding another entry than its end record counts is damaged.
+        unsigned char more[4];
+        const bool another = next_ + 4 <= directoryEnd_ && file_->ReadAt(bias_ + int64_t(next_), more, 4) &&
+                             plat::ByteReader(more, 4).U32At(0) == kCentralSignature;
+        return another ? kZipBadArchive : kZipEndOfList;
+    }
     ++index_;
     return ReadEntryAt(next_);
 }

@@ -99,6 +99,19 @@ d[d.index(b'hallo!')] ^= 0x20
 open('zip64-crc.zip', 'wb').write(d)"
 tool_case "zip64 sizes, CRC error" 1 "^qmvunzip: zip64-crc\.zip: Das ZIP-Archiv ist besch.digt\.: $failed" \
     "$qmvunzip" zip64-crc.zip ziel
+# An end record counting fewer entries than its directory holds: damaged, not
+# unpacked short of an entry.
+python3 - <<'PY'
+import struct, zipfile
+with zipfile.ZipFile("weniger.zip", "w") as z:
+    for n in ("a.txt", "b.txt", "c.txt"):
+        z.writestr(n, n)
+b = bytearray(open("weniger.zip", "rb").read())
+struct.pack_into("<HH", b, b.rfind(b"PK\x05\x06") + 8, 2, 2)
+open("weniger.zip", "wb").write(b)
+PY
+tool_case "end record counting fewer entries" 1 "^qmvunzip: weniger\.zip: Das ZIP-Archiv ist besch.digt\.: $failed" \
+    "$qmvunzip" weniger.zip weniger-ziel
 rm -rf z64-out && mkdir z64-out
 tool_case "zip64 sizes of small entries" 0 '^Der Entpackvorgang wurde ordnungsgem.. beendet!$' \
     "$qmvunzip" zip64-klein.zip z64-out
