@@ -306,12 +306,13 @@ bool CurrentZipEntryName(const TZipArchive& zip, std::string& name, TZipEntryInf
     const std::string& raw = info.rawName;
     if (raw.find('\0') != std::string::npos) return false;
     std::string unicode;
+    // A name 1252 cannot hold is refused, shown with '?' for what it lacks.
     if (UnicodePathField(info.extra, raw, unicode)) {
-        if (!plat::IsCp1252Representable(unicode)) return false;
         name = plat::Utf8ToCp1252(unicode);
+        if (!plat::IsCp1252Representable(unicode)) return false;
     } else if (info.flag & 0x800) {
-        if (!plat::IsCp1252Representable(raw)) return false;
         name = plat::Utf8ToCp1252(raw);
+        if (!plat::IsCp1252Representable(raw)) return false;
     } else {
         name = raw;
     }

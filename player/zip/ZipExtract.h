@@ -64,7 +64,8 @@ void SetFileTimeFromDos(const std::string& path, uint32_t dosDateTime);
 
 // The current entry's name as 1252 bytes: UTF-8 when flag bit 11 or an
 // Info-ZIP Unicode-path field says so, else the stored bytes. false when the
-// name cannot be had or has no 1252 form.
+// name cannot be had or has no 1252 form (name then holds it with '?' for
+// what 1252 lacks).
 bool CurrentZipEntryName(const TZipArchive& zip, std::string& name, TZipEntryInfo* info = nullptr);
 
 // The text of a result (1252), with the rejected name for -202.

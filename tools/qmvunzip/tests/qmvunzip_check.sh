@@ -110,6 +110,10 @@ b = bytearray(open("weniger.zip", "rb").read())
 struct.pack_into("<HH", b, b.rfind(b"PK\x05\x06") + 8, 2, 2)
 open("weniger.zip", "wb").write(b)
 PY
+# A name 1252 cannot hold is named with '?' for what it lacks.
+python3 -c 'import zipfile; zipfile.ZipFile("fremd.zip", "w").writestr("docs/\u65e5\u672cx.txt", b"2")'
+tool_case "a name without a 1252 form" 1 "^qmvunzip: fremd\.zip: Das ZIP-Archiv enth.lt den unzul.ssigen Eintrag .docs/\?\?x\.txt." \
+    "$qmvunzip" fremd.zip fremd-ziel
 tool_case "end record counting fewer entries" 1 "^qmvunzip: weniger\.zip: Das ZIP-Archiv ist besch.digt\.: $failed" \
     "$qmvunzip" weniger.zip weniger-ziel
 rm -rf z64-out && mkdir z64-out
