@@ -514,7 +514,7 @@ def flic(path, magic, speed, frames):
     open(path, "wb").write(bytes(head) + b"".join(body))
 abp(out + "/zwei.abp", 2, [(0, 150), (1, 450), (2, 300)])
 abp(out + "/null.abp", 0, [(0, 150), (1, 150), (2, 150)])
-abp(out + "/drei.abp", 3, [(0, 500), (1, 500), (2, 500)])
+abp(out + "/drei.abp", 3, [(0, 800), (1, 800), (2, 800)])
 flic(out + "/film.flc", 0xAF12, 200, [0, 1, 2, 3, 4, 5])
 flic(out + "/schleife.flc", 0xAF12, 120, [0, 1, 2, 3])
 flic(out + "/schnell.fli", 0xAF11, 0, [0, 1, 2, 3])
@@ -603,8 +603,11 @@ press fli-stop alt+g
 held 6 "$at" 500
 press null alt+n
 held 3 "$at" 1500
+# The stop comes in the second pass: timed by the player's trace (four frames
+# drawn), not by the recording, which a loaded machine can hold back.
+n=$(traced "$out/films.trace" " anim abp id=12 ")
 press drei alt+d
-changes 4 "$at" 4
+until_traced "$out/films.trace" " anim abp id=12 " $((n + 4))
 press halt alt+h
 held 4 "$at" 1000
 press drei2 alt+d
@@ -713,10 +716,32 @@ say("loop count 3, stopped in its second or third pass: the play runs the passes
     "before the stop %s (pass %d), after the play %s" % (before, passes, after))
 # E: pause, stop, play: goes on at the next frame; hidden while playing, shown: play is
 # ignored until a stop, then starts at the first frame.
+def resumed(ident=14):
+    """On the trace: the frame film IDENT drew last before the play after its
+    pause and stop, and the frames it drew after that play."""
+    seen, last, before, frames = [], -1, -1, None
+    for line in open(work + "/films.trace"):
+        f = line.split()
+        if len(f) >= 6 and f[1] == "run" and f[5] == "target=%d" % ident:
+            if frames is not None:
+                break
+            seen.append(f[3])
+            if seen[-3:] == ["code=2", "code=1", "code=0"]:
+                before, frames = last, []
+        elif len(f) == 5 and f[1:4] == ["anim", "flx", "id=%d" % ident]:
+            last = int(f[4].split("=")[1])
+            if frames is not None:
+                frames.append(last)
+    return before, frames or []
 held = idx(at(3, marks["weiter"] - 5))
 nxt = [idx(c) for _, c in changes(3, marks["weiter"], marks["hide"])]
-say("FLC: after a pause and a stop, play goes on at the next frame", held > 0 and nxt[:1] == [(held + 1) % 6],
-    "held %d, then %s" % (held, nxt[:3]))
+before, drawn = resumed()
+# Held on frame 0 (a pause the loaded machine took late), the screen shows frame 1
+# next either way; the trace tells the next frame from a new start. The trace
+# counts the ring frame, which shows frame 0 again, as 6; after it comes 1.
+say("FLC: after a pause and a stop, play goes on at the next frame",
+    held >= 0 and nxt[:1] == [(held + 1) % 6] and before % 6 == held and drawn[:1] == [before % 6 + 1],
+    "held %d, then %s, drawn %d, then %s" % (held, nxt[:3], before, drawn[:3]))
 shown = idx(at(3, marks["replay"] - 5))
 still = [idx(c) for _, c in changes(3, marks["replay"], marks["restart"])]
 say("FLC hidden while playing and shown again: it stays playing, a play is ignored", shown >= 0 and not still,
