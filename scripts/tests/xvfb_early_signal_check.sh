@@ -11,20 +11,16 @@
 # SIGINT as a close (close:PROGRAM) exits 0 at every moment; one that leaves
 # them their default (killed:PROGRAM) is ended by the signal (128 + its number).
 # Each program once per moment with SIGTERM; the closing ones with SIGHUP and
-# SIGINT at "check" too. Usage: xvfb_early_signal_check.sh ZQVMAKE WAY:PROGRAM...
-# (QMVRUN gets a book of one page). Exits 77 (skipped) when Xvfb or the X tools
-# are missing.
+# SIGINT at "check" too. Usage: xvfb_early_signal_check.sh BOOK WAY:PROGRAM...
+# (QMVRUN gets BOOK). Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
-zqvmake="$1"
+book="$1"
 shift
 source "$(dirname "$0")/../xvfb-common.sh"
 source "$(dirname "$0")/../xvfb-games.sh"
+xvfb_setup "${1#*:}" "$book"
 # the programs reach the X display whatever the caller set (ctest: offscreen)
 unset QT_QPA_PLATFORM
-xvfb_setup "${1#*:}"
-echo '{"version": "3.9", "options": {"Title": "Neu", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
- "pages": [{"PageId": 1, "objects": []}]}' > "$work/book.json"
-make_book "$zqvmake" "$work/book.json" "$work/book.zqv"
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xpid=$!
@@ -32,27 +28,31 @@ trap 'kill -CONT $xpid 2>/dev/null; kill $xpid 2>/dev/null; rm -rf "$work"' EXIT
 until_ok -- test -s "$work/display" || { echo "Xvfb gave no display"; exit 1; }
 export DISPLAY=":$(head -1 "$work/display")"
 
-# sockets PID N [STOP]: until the process has N sockets open (polled without
-# a pause, so that the server is stopped within the toolkit's start); then
-# SIGSTOP to the process STOP, if given. Fails when the process ends first.
+# sockets PID N [STOP]: until the process has opened N sockets (polled
+# every half millisecond, so that the server is stopped within the toolkit's
+# start), then SIGSTOP to the process STOP, if given. Fails when the process
+# ends first or at the deadline (30 s, scaled).
 sockets() {
-    "$XVFB_PY" - "$@" <<'PY'
-import os, signal, sys
-pid, want = sys.argv[1], int(sys.argv[2])
-stop = int(sys.argv[3]) if len(sys.argv) > 3 else 0
-while True:
+    "$XVFB_PY" - "$1" "$2" "${3:-0}" "$(scaled 30)" <<'PY'
+import os, signal, sys, time
+pid, want, stop, seconds = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+end = time.monotonic() + seconds
+seen = set()
+while len(seen) < want:
+    if time.monotonic() > end:
+        sys.exit(1)
     try:
         names = os.listdir(f"/proc/{pid}/fd")
     except OSError:
         sys.exit(1)
-    count = 0
     for name in names:
         try:
-            count += os.readlink(f"/proc/{pid}/fd/{name}").startswith("socket:")
+            link = os.readlink(f"/proc/{pid}/fd/{name}")
         except OSError:
-            pass
-    if count >= want:
-        break
+            continue
+        if link.startswith("socket:"):
+            seen.add(link)
+    time.sleep(0.0005)
 if stop:
     os.kill(stop, signal.SIGSTOP)
 PY
@@ -63,7 +63,7 @@ PY
 run() {
     local name=$1 program=$2 moment=$3 sig=$4 pid code
     local args=()
-    [ "$name" != QMVRUN ] || args=("$work/book.zqv")
+    [ "$name" != QMVRUN ] || args=("$book")
     [ "$moment" != check ] || kill -STOP $xpid
     # (a command a script starts in the background ignores SIGINT: the program gets it back)
     env --default-signal=INT "$program" "${args[@]}" >>"$work/$name.log" 2>&1 &
