@@ -29,6 +29,22 @@ void OnSignal(int sig) {
     errno = saved;
 }
 
+// Before the close is set: only async-signal-safe calls.
+void EndAtOnce(int) { ::_exit(0); }
+
+// Sets handler for each signal the program was not started to ignore.
+void HandleSignals(void (*handler)(int)) {
+    for (int s : kSignals) {
+        struct sigaction old{};
+        if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        struct sigaction act{};
+        act.sa_handler = handler;
+        act.sa_flags = SA_RESTART;
+        sigemptyset(&act.sa_mask);
+        ::sigaction(s, &act, nullptr);
+    }
+}
+
 void Close(int sig) {
     if (g_close) g_close(sig);
     else if (sig == kDisplayLost && g_lossClose) g_lossClose();
@@ -74,24 +90,22 @@ CloseReader* Reader() {
 void CloseOnSignals(std::function<void(int)> close) {
     g_close = std::move(close);
     static bool installed = false;
+    if (installed) return;
     CloseReader* reader = Reader();
-    if (installed || !reader) return;
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    if (!reader || ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        // No way to the close: a signal ends the program as the system ends it.
+        HandleSignals(SIG_DFL);
+        return;
+    }
     installed = true;
     g_writeEnd = ends[1];
     // The handlers stay (a late signal only fills the pipe).
     reader->ReadFrom(ends[0]);
-    for (int s : kSignals) {
-        struct sigaction old{};
-        if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        struct sigaction act{};
-        act.sa_handler = OnSignal;
-        act.sa_flags = SA_RESTART;
-        sigemptyset(&act.sa_mask);
-        ::sigaction(s, &act, nullptr);
-    }
+    HandleSignals(OnSignal);
 }
+
+void EndOnSignalsUntilClose() { HandleSignals(EndAtOnce); }
 
 void CloseOnDisplayLoss(std::function<void()> close) { g_lossClose = std::move(close); }
 

@@ -17,6 +17,12 @@ namespace plat {
 void CloseOnSignals(std::function<void(int signal)> close);
 inline constexpr int kDisplayLost = 0;
 
+// Until CloseOnSignals, each of these signals ends the program at once with
+// exit 0: before the program can run its close nothing of the user's has
+// changed. First thing in main of a program that calls CloseOnSignals; a
+// signal the program was started to ignore stays ignored.
+void EndOnSignalsUntilClose();
+
 // The close for the display's loss alone, for a program that leaves signals
 // their default; CloseOnSignals's close takes precedence.
 void CloseOnDisplayLoss(std::function<void()> close);

@@ -54,6 +54,8 @@ QIcon QmvLogo() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A signal before the close below is set ends the player at once with exit 0.
+    plat::EndOnSignalsUntilClose();
     std::vector<std::string> args;
     if (const auto end = plat::ReadProgramCall(argc, argv, PlayerCall(), &args)) return *end;
     // HOME unset or empty: the account's home, for Qt's folders as for ours

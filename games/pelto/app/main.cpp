@@ -15,6 +15,8 @@
 #include "sys/Translations.h"
 
 int main(int argc, char** argv) {
+    // A signal before the close below is set ends the game at once with exit 0.
+    plat::EndOnSignalsUntilClose();
     const bool german = pelto::kBuildEdition == pelto::Edition::German;
     const plat::StartLanguage language = german ? plat::StartLanguage::German : plat::StartLanguage::English;
     const plat::ProgramCall call{

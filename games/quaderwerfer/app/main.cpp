@@ -14,6 +14,8 @@
 #include "sys/Trace.h"
 
 int main(int argc, char** argv) {
+    // A signal before the close below is set ends the game at once with exit 0.
+    plat::EndOnSignalsUntilClose();
     const plat::ProgramCall call{"Qwerfo",
                                  "Quaderwerfer: Steine in ein Feld von 10 x 10 schießen; drei oder mehr\n"
                                  "gleichfarbige, die sich berühren, explodieren.\n"};
