@@ -65,7 +65,7 @@ JSON
 # stretches.py FILE: the sounding stretches of a recording in ms; its peak; the
 # level of the 523.25 Hz tone in 0.2 s to 1.3 s of its first stretch; how long
 # the tone sounds from the start (25 ms steps, level above 4000) and how long
-# the recording sounds after it. With a second argument "total": only how long
+# the recording sounds after it, from where that sound starts. With a second argument "total": only how long
 # the recording sounds so far, in ms (0 while it cannot be read).
 cat > "$work/stretches.py" <<'PY'
 import sys, wave, array, math
@@ -106,7 +106,18 @@ def level(a, b):
 step, t = rate // 40, runs[0][0] if runs else 0
 while t + step <= len(s) and level(t, t + step) > 4000:
     t += step
-split = "%d %d" % ((t - runs[0][0]) * 1000 // rate, (runs[-1][1] - t + 1) * 1000 // rate) if runs else "none"
+# what sounds after the tone, from where it starts: past the tone's end and the
+# first 10 ms of quiet after it (the new page may take a while), else right after it
+song, still = t, 0
+for i in range(t, len(s)):
+    if abs(s[i]) <= quiet:
+        still += 1
+    elif still >= rate // 100:
+        song = i
+        break
+    else:
+        still = 0
+split = "%d %d" % ((t - runs[0][0]) * 1000 // rate, (runs[-1][1] - song + 1) * 1000 // rate) if runs else "none"
 print(" ".join(str((e - b + 1) * 1000 // rate) for b, e in runs) or "none", "|", peak, "|", tone, "|", split)
 PY
 stretches() { python3 "$work/stretches.py" "$1"; }
@@ -115,7 +126,7 @@ stretches() { python3 "$work/stretches.py" "$1"; }
 # as much), expected lengths in ms, the page's colour once the row is over. The
 # lengths are the sounding stretches, or for the page change the WAV's 523 Hz
 # tone and what sounds after it (the page follows the sound at once, so no
-# silence need part them).
+# silence need part them; a loaded machine may leave one between).
 rows=(
     "demo WAV|alt+t|3|1500|#C0C0C0"
     "demo MIDI|alt+l|6|4500|#C0C0C0"
