@@ -6,7 +6,7 @@ BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test test-storm test-asan fuzz bench clean
+.PHONY: all deps configure build run test test-storm test-asan configure-fuzz fuzz bench clean
 
 all: build
 
@@ -50,8 +50,11 @@ test-asan: deps
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-fuzz: deps
+# The fuzz build's configuration alone (fuzz_build_configures runs it into a scratch folder).
+configure-fuzz:
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMV_FUZZ=ON -DQMV_BENCH=OFF >/dev/null
+
+fuzz: deps configure-fuzz
 	@cmake --build $(BUILD_FUZZ) -j $(JOBS)
 	@bash scripts/run-fuzz $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
