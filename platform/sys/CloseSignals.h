@@ -19,8 +19,8 @@ inline constexpr int kDisplayLost = 0;
 
 // Until CloseOnSignals, each of these signals ends the program at once with
 // exit 0: before the program can run its close nothing of the user's has
-// changed. First thing in main of a program that calls CloseOnSignals; a
-// signal the program was started to ignore stays ignored.
+// changed. In main of a program that calls CloseOnSignals, once its command
+// line is read; a signal the program was started to ignore stays ignored.
 void EndOnSignalsUntilClose();
 
 // The close for the display's loss alone, for a program that leaves signals

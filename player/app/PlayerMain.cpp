@@ -54,10 +54,11 @@ QIcon QmvLogo() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A signal before the close below is set ends the player at once with exit 0.
-    plat::EndOnSignalsUntilClose();
     std::vector<std::string> args;
     if (const auto end = plat::ReadProgramCall(argc, argv, PlayerCall(), &args)) return *end;
+    // From here until the close below is set, a signal ends the player at once with
+    // exit 0 (during --help or a wrong call, it ends it as the system does).
+    plat::EndOnSignalsUntilClose();
     // HOME unset or empty: the account's home, for Qt's folders as for ours
     plat::TakeHomeFromAccount();
     // Qt sees no argument: the book's name is the player's alone.

@@ -6,7 +6,9 @@
 # - "toolkit": stopped as soon as the program opens its second connection (the
 #   toolkit's, while its application object is made; the check's is held);
 # and one moment as it comes, the server running:
-# - "running": the signal as soon as the second connection is open.
+# - "running": the signal as soon as the second connection is open;
+# and "help": --help into a full pipe, the signal while it waits in its write
+#   (every program is ended by the signal there: a help cut short is no success).
 # The server goes on after the signal. A program that takes SIGTERM, SIGHUP and
 # SIGINT as a close (close:PROGRAM) exits 0 at every moment; one that leaves
 # them their default (killed:PROGRAM) is ended by the signal (128 + its number).
@@ -58,6 +60,50 @@ if stop:
 PY
 }
 
+# help_run NAME PROGRAM: "NAME help TERM EXIT" into $work/runs: --help into a
+# full pipe, SIGTERM once the program waits in its write (an answer cut short
+# is no success: the signal ends it as the system does).
+help_run() {
+    local code
+    code=$("$XVFB_PY" - "$2" "$(scaled 30)" <<'PY'
+import fcntl, os, signal, subprocess, sys, time
+r, w = os.pipe()
+fcntl.fcntl(w, fcntl.F_SETFL, os.O_NONBLOCK)
+try:
+    while True:
+        os.write(w, b"x" * 4096)
+except BlockingIOError:
+    pass
+try:
+    while True:
+        os.write(w, b"x")
+except BlockingIOError:
+    pass
+fcntl.fcntl(w, fcntl.F_SETFL, 0)
+default = lambda: [signal.signal(s, signal.SIG_DFL) for s in (signal.SIGTERM, signal.SIGINT)]
+p = subprocess.Popen([sys.argv[1], "--help"], stdout=w, stderr=subprocess.DEVNULL, preexec_fn=default)
+os.close(w)
+end = time.monotonic() + int(sys.argv[2])
+while p.poll() is None and time.monotonic() < end:
+    try:
+        if open(f"/proc/{p.pid}/wchan").read().strip() in ("pipe_write", "pipe_wait", "wait_woken"):
+            break
+    except OSError:
+        break
+    time.sleep(0.01)
+p.send_signal(signal.SIGTERM)
+try:
+    code = p.wait(int(sys.argv[2]))
+except subprocess.TimeoutExpired:
+    p.kill()
+    p.wait()
+    code = "hung"
+print(128 - code if isinstance(code, int) and code < 0 else code)
+PY
+)
+    echo "$1 help TERM $code" >> "$work/runs"
+}
+
 # run NAME PROGRAM MOMENT SIGNAL: "NAME MOMENT SIGNAL EXIT" into $work/runs
 # (EXIT "hung" when the program did not end after the signal).
 run() {
@@ -91,6 +137,8 @@ for entry in "$@"; do
         run "$name" "$program" $moment TERM
         expected["$name $moment TERM"]=$([ "$way" = close ] && echo 0 || echo 143)
     done
+    help_run "$name" "$program"
+    expected["$name help TERM"]=143
     if [ "$way" = close ]; then
         for sig in HUP INT; do
             run "$name" "$program" check $sig

@@ -15,8 +15,6 @@
 #include "sys/Translations.h"
 
 int main(int argc, char** argv) {
-    // A signal before the close below is set ends the game at once with exit 0.
-    plat::EndOnSignalsUntilClose();
     const bool german = pelto::kBuildEdition == pelto::Edition::German;
     const plat::StartLanguage language = german ? plat::StartLanguage::German : plat::StartLanguage::English;
     const plat::ProgramCall call{
@@ -27,6 +25,9 @@ int main(int argc, char** argv) {
                  "more equal colours vanishes.\n",
         {}, language};
     if (const auto end = plat::ReadProgramCall(argc, argv, call)) return *end;
+    // From here until the close below is set, a signal ends the game at once with
+    // exit 0 (during --help or a wrong call, it ends it as the system does).
+    plat::EndOnSignalsUntilClose();
     argc = 1;  // Qt sees no argument
     // HOME unset or empty: the account's home, for Qt's folders as for ours
     plat::TakeHomeFromAccount();

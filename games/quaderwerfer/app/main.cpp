@@ -14,12 +14,13 @@
 #include "sys/Trace.h"
 
 int main(int argc, char** argv) {
-    // A signal before the close below is set ends the game at once with exit 0.
-    plat::EndOnSignalsUntilClose();
     const plat::ProgramCall call{"Qwerfo",
                                  "Quaderwerfer: Steine in ein Feld von 10 x 10 schießen; drei oder mehr\n"
                                  "gleichfarbige, die sich berühren, explodieren.\n"};
     if (const auto end = plat::ReadProgramCall(argc, argv, call)) return *end;
+    // From here until the close below is set, a signal ends the game at once with
+    // exit 0 (during --help or a wrong call, it ends it as the system does).
+    plat::EndOnSignalsUntilClose();
     argc = 1;  // Qt sees no argument
     // HOME unset or empty: the account's home, for Qt's folders as for ours
     plat::TakeHomeFromAccount();
