@@ -85,6 +85,15 @@ ended() {
     echo "$1 $code $(state)" >> "$out/runs"
     echo "$1 $code $(state)"
 }
+# print_into DELAY: Alt+D, then DELAY s from when the print has begun (its
+# temporary file beside the PDF is there): a loaded player takes the key late.
+print_into() {
+    local before end=$((SECONDS + wait_seconds))
+    before=$(temps)
+    xdotool key alt+d
+    until [ "$(temps)" -gt "$before" ] || [ $SECONDS -ge $end ]; do sleep 0.02; done
+    sleep "$1"
+}
 # printed: until the PDF is whole (the print has ended).
 printed() {
     local end=$((SECONDS + wait_seconds))
@@ -95,8 +104,7 @@ printed() {
 # (the PDF is the earlier one) or "NAME STATE" goes to $out/killed.
 killed_into() {
     start
-    xdotool key alt+d
-    sleep "$1"
+    print_into "$1"
     kill -KILL $pid
     wait $pid
     ls -la "$out/pdf" >> "$out/listing"
@@ -124,8 +132,7 @@ check() {
         set -- $run
         rm -f "$pdf"
         start
-        xdotool key alt+d
-        sleep "$2"
+        print_into "$2"
         kill -$1 $pid
         ended "print-$1-$2"
     done
