@@ -86,7 +86,9 @@ os.close(w)
 end = time.monotonic() + int(sys.argv[2])
 while p.poll() is None and time.monotonic() < end:
     try:
-        if open(f"/proc/{p.pid}/wchan").read().strip() in ("pipe_write", "pipe_wait", "wait_woken"):
+        # (pipe_write, anon_pipe_write or an older kernel's pipe_wait)
+        chan = open(f"/proc/{p.pid}/wchan").read()
+        if "pipe_write" in chan or chan == "pipe_wait":
             break
     except OSError:
         break
