@@ -54,7 +54,9 @@ test-asan: deps
 configure-fuzz:
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMV_FUZZ=ON -DQMV_BENCH=OFF >/dev/null
 
-fuzz: deps configure-fuzz
+# (after deps, also under make -j: the configuration needs the compiler deps installs)
+fuzz: deps
+	@$(MAKE) --no-print-directory configure-fuzz BUILD_FUZZ=$(BUILD_FUZZ)
 	@cmake --build $(BUILD_FUZZ) -j $(JOBS)
 	@bash scripts/run-fuzz $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
