@@ -215,10 +215,7 @@ static int ToolMain(int argc, char** argv) {
     plat::IgnoreFileSizeSignal();
     plat::CleanUpOnSignals();
     // Pictures and fonts without a display.
-    plat::UseNoDisplay();
-    plat::DropQtNotices();
-    int qargc = 1;
-    QGuiApplication app(qargc, argv);
+    const auto app = plat::OffscreenApplication(argv[0]);
     const char* in = args.operands[0];
     TDumper out;
     out.in = in;

@@ -40,10 +40,7 @@ static int ToolMain(int argc, char** argv) {
     plat::IgnoreFileSizeSignal();
     plat::CleanUpOnSignals();
     // Metafile text needs fonts, hence a GUI application, but never a display.
-    plat::UseNoDisplay();
-    plat::DropQtNotices();
-    int qargc = 1;
-    QGuiApplication app(qargc, argv);
+    const auto app = plat::OffscreenApplication(argv[0]);
     // Nothing is read or written when the output would replace the input, the
     // file the loader finds (ignoring case, as the player does).
     const std::filesystem::path found = plat::ToNativePath(plat::ToWindowsPath(in));
