@@ -44,7 +44,6 @@ Loss& TheLoss() {
     return loss;
 }
 
-
 void TellLoss() {
     const Loss& loss = TheLoss();
     std::fprintf(stderr, "%s: %s: %s\n", loss.program.c_str(),
