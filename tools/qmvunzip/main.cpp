@@ -67,8 +67,10 @@ static int ToolMain(int argc, char** argv) {
     }
     const std::string at =
         ShownPath(run.FailedPath.empty() ? archive : run.FailedPath, archive, givenArchive, target, givenTarget);
-    return plat::ToolFailure("qmvunzip", at,
-                             run.Cause.empty() ? text : plat::Cp1252ToUtf8(run.Cause) + ": " + text);
+    // A cause that is a sentence ("Das ZIP-Archiv ist beschädigt.") ends at the colon, not at its full stop.
+    std::string cause = run.Cause;
+    if (!cause.empty() && cause.back() == '.') cause.pop_back();
+    return plat::ToolFailure("qmvunzip", at, cause.empty() ? text : plat::Cp1252ToUtf8(cause) + ": " + text);
 }
 
 int main(int argc, char** argv) {

@@ -265,7 +265,7 @@ archive() {
     mode_stops || { echo "skip: mode 000 does not stop reading here"; exit 77; }
     mkdir ziel && chmod 777 ziel
     chmod 000 archiv.zip
-    tool_case "qmvunzip, an archive of mode 000" 1 '^qmvunzip: archiv\.zip: Zugriff verweigert\.: ' \
+    tool_case "qmvunzip, an archive of mode 000" 1 '^qmvunzip: archiv\.zip: Zugriff verweigert: ' \
         as_other "$qmvunzip" archiv.zip ziel
     chmod 644 archiv.zip
     tool_case "qmvunzip, a readable archive" 0 '.' as_other "$qmvunzip" archiv.zip ziel

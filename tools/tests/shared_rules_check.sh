@@ -303,7 +303,7 @@ PY
         tool_case "mksetup, $dev as the description" 1 "^mksetup: $dev: $not$" dl "$mksetup" $dev m
         tool_case "mksetup, $dev as a source" 1 "^mksetup: $n-source.json: .*$dev: $not$" dl "$mksetup" $n-source.json m
         tool_case "mp3towav, a link to $dev" 1 "^mp3towav: $n.mp3: $not$" dl "$mp3towav" $n.mp3 o.wav
-        tool_case "qmvunzip, a link to $dev" 1 "^qmvunzip: $n.zip: Die Datei ist keine gew.hnliche Datei.: " dl "$qmvunzip" $n.zip z
+        tool_case "qmvunzip, a link to $dev" 1 "^qmvunzip: $n.zip: Die Datei ist keine gew.hnliche Datei: " dl "$qmvunzip" $n.zip z
         tool_case "qxeval, $dev as the record" 1 "^qxeval: $dev: $not$" dl "$qxeval" --record $dev '1;'
         tool_case "zqvdump, a link to $dev" 1 "^zqvdump: $n.zqv: $not$" dl "$zqvdump" $n.zqv
         tool_case "zqvdump --description, $dev" 1 "^zqvdump: $dev: $not$" dl "$zqvdump" --description $dev
@@ -593,8 +593,8 @@ calls() {
         tool_case "$tool --" 2 "^$tool: no operand given; " "$bin" --
         tool_case "$tool, an unknown option" 2 "^$tool: unknown option --gibts-nicht; " "$bin" --gibts-nicht "${args[@]}"
         if [ "$tool" = qmvunzip ]; then
-            tool_case "$tool, /dev/zero" 1 "^qmvunzip: /dev/zero: Die Datei ist keine gew.hnliche Datei\." "$bin" "${zero[@]}"
-            tool_case "$tool, a FIFO" 1 "^qmvunzip: rohr.gif: Die Datei ist keine gew.hnliche Datei\." timeout "$deadline" "$bin" "${fifo[@]}"
+            tool_case "$tool, /dev/zero" 1 "^qmvunzip: /dev/zero: Die Datei ist keine gew.hnliche Datei: " "$bin" "${zero[@]}"
+            tool_case "$tool, a FIFO" 1 "^qmvunzip: rohr.gif: Die Datei ist keine gew.hnliche Datei: " timeout "$deadline" "$bin" "${fifo[@]}"
         else
             tool_case "$tool, /dev/zero" 1 "^$tool: /dev/zero: not a regular file$" "$bin" "${zero[@]}"
             # A pipe is read only as a description or a record; no other input

@@ -42,16 +42,16 @@ tool_case "unknown option" 2 '^qmvunzip: unknown option --fast; ' "$qmvunzip" --
 # Paths are named as the command line gave them.
 tool_case "missing archive" 1 "^qmvunzip: fehlt\.zip: $cause$failed" \
     "$qmvunzip" fehlt.zip ziel
-tool_case "not an archive" 1 "^qmvunzip: \./photo\.zip: Die Datei ist kein ZIP-Archiv oder besch.digt\.: $failed" \
+tool_case "not an archive" 1 "^qmvunzip: \./photo\.zip: Die Datei ist kein ZIP-Archiv oder besch.digt: $failed" \
     "$qmvunzip" ./photo.zip ziel
-tool_case "empty archive" 1 "^qmvunzip: leer\.zip: Das ZIP-Archiv ist leer\.: $failed" "$qmvunzip" leer.zip ziel
-tool_case "empty archive with a comment" 1 "^qmvunzip: leer-kommentar\.zip: Das ZIP-Archiv ist leer\.: $failed" \
+tool_case "empty archive" 1 "^qmvunzip: leer\.zip: Das ZIP-Archiv ist leer: $failed" "$qmvunzip" leer.zip ziel
+tool_case "empty archive with a comment" 1 "^qmvunzip: leer-kommentar\.zip: Das ZIP-Archiv ist leer: $failed" \
     "$qmvunzip" leer-kommentar.zip ziel
 tool_case "encrypted entry" 1 \
-    "^qmvunzip: geheim\.zip: Das ZIP-Archiv enth.lt den verschl.sselten Eintrag .geheim\.txt.\.: $failed" \
+    "^qmvunzip: geheim\.zip: Das ZIP-Archiv enth.lt den verschl.sselten Eintrag .geheim\.txt.: $failed" \
     "$qmvunzip" geheim.zip ziel
 tool_case "folder as archive" 1 "^qmvunzip: ziel: $cause$failed" "$qmvunzip" ziel ziel
-tool_case "CRC error" 1 "^qmvunzip: crc\.zip: Das ZIP-Archiv ist besch.digt\.: $failed" "$qmvunzip" crc.zip ziel
+tool_case "CRC error" 1 "^qmvunzip: crc\.zip: Das ZIP-Archiv ist besch.digt: $failed" "$qmvunzip" crc.zip ziel
 tool_case "target is a file" 1 "^qmvunzip: file: $cause$failed" "$qmvunzip" good.zip file
 tool_case "unsafe entry" 1 "^qmvunzip: unsafe\.zip: Das ZIP-Archiv enth.lt den unzul.ssigen Eintrag .\.\./x. " \
     "$qmvunzip" unsafe.zip ziel
@@ -85,7 +85,7 @@ import zipfile
 assert zipfile.ZipFile("zip64.zip").infolist()[0].file_size == size, "Python reads another size"
 PY
 tool_case "an entry of 2 GiB" 1 \
-    "^qmvunzip: zip64\.zip: Der Eintrag ist zu gro. \(2 GiB oder mehr\)\.: Das ZIP-Archiv enth.lt den unzul.ssigen Eintrag .gross\.bin. " \
+    "^qmvunzip: zip64\.zip: Der Eintrag ist zu gro. \(2 GiB oder mehr\): Das ZIP-Archiv enth.lt den unzul.ssigen Eintrag .gross\.bin. " \
     "$qmvunzip" zip64.zip ziel
 # Small entries whose uncompressed size Info-ZIP keeps in a ZIP64 field
 # (placeholder 0xFFFFFFFF in the 32-bit field), stored and deflated, unpack
@@ -97,7 +97,7 @@ python3 -c "
 d = bytearray(open('zip64-klein.zip', 'rb').read())
 d[d.index(b'hallo!')] ^= 0x20
 open('zip64-crc.zip', 'wb').write(d)"
-tool_case "zip64 sizes, CRC error" 1 "^qmvunzip: zip64-crc\.zip: Das ZIP-Archiv ist besch.digt\.: $failed" \
+tool_case "zip64 sizes, CRC error" 1 "^qmvunzip: zip64-crc\.zip: Das ZIP-Archiv ist besch.digt: $failed" \
     "$qmvunzip" zip64-crc.zip ziel
 # An end record counting fewer entries than its directory holds: damaged, not
 # unpacked short of an entry.
@@ -114,7 +114,7 @@ PY
 python3 -c 'import zipfile; zipfile.ZipFile("fremd.zip", "w").writestr("docs/\u65e5\u672cx.txt", b"2")'
 tool_case "a name without a 1252 form" 1 "^qmvunzip: fremd\.zip: Das ZIP-Archiv enth.lt den unzul.ssigen Eintrag .docs/\?\?x\.txt." \
     "$qmvunzip" fremd.zip fremd-ziel
-tool_case "end record counting fewer entries" 1 "^qmvunzip: weniger\.zip: Das ZIP-Archiv ist besch.digt\.: $failed" \
+tool_case "end record counting fewer entries" 1 "^qmvunzip: weniger\.zip: Das ZIP-Archiv ist besch.digt: $failed" \
     "$qmvunzip" weniger.zip weniger-ziel
 rm -rf z64-out && mkdir z64-out
 tool_case "zip64 sizes of small entries" 0 '^Der Entpackvorgang wurde ordnungsgem.. beendet!$' \
@@ -141,13 +141,13 @@ while read -r name expected; do
             tool_fail "zip64 $name" "not as unzip unpacks it: $(diff -r "z64-unzip/$name" "z64-ziel/$name" 2>&1 | head -2)" ;;
     zu-gross)
         tool_case "zip64 $name" 1 \
-            "^qmvunzip: z64/$name\.zip: Der Eintrag ist zu gro. \(2 GiB oder mehr\)\.: Das ZIP-Archiv enth.lt den unzul.ssigen Eintrag " \
+            "^qmvunzip: z64/$name\.zip: Der Eintrag ist zu gro. \(2 GiB oder mehr\): Das ZIP-Archiv enth.lt den unzul.ssigen Eintrag " \
             "$qmvunzip" "$archive" "z64-ziel/$name" ;;
     unzulaessig)
         tool_case "zip64 $name" 1 "^qmvunzip: z64/$name\.zip: Das ZIP-Archiv enth.lt den unzul.ssigen Eintrag " \
             "$qmvunzip" "$archive" "z64-ziel/$name" ;;
     beschaedigt)
-        tool_case "zip64 $name" 1 "^qmvunzip: z64/$name\.zip: Das ZIP-Archiv ist besch.digt\.: $failed" \
+        tool_case "zip64 $name" 1 "^qmvunzip: z64/$name\.zip: Das ZIP-Archiv ist besch.digt: $failed" \
             "$qmvunzip" "$archive" "z64-ziel/$name" ;;
     *) tool_fail "zip64 $name" "unknown expectation $expected" ;;
     esac
