@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -171,21 +172,60 @@ TDiaListView::TDiaListView(QWidget* parent, TDiaWindowObject* owner) : QListView
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSpacing(0);
     ApplyCellSize();
 }
 
-void TDiaListView::ApplyCellSize() { setGridSize(QSize(DiaThumbSize().cx, DiaThumbSize().cy)); }
+void TDiaListView::ApplyCellSize() { FitScrollBar(); }
+
+void TDiaListView::FitScrollBar() {
+    // A multi-column list box: as many rows as the client height holds (one at
+    // least), the scroll bar only when those columns are wider than the client,
+    // and then the rows of the height it leaves. Qt's own choice keeps room for
+    // the bar whether it shows or not.
+    const QSize cell(DiaThumbSize().cx, DiaThumbSize().cy);
+    if (cell.width() <= 0 || cell.height() <= 0) return;
+    const QSize client = contentsRect().size();
+    const int64_t count = model() ? model()->rowCount() : 0;
+    const int64_t rows = std::max(1, client.height() / cell.height());
+    const bool bar = (count + rows - 1) / rows * cell.width() > client.width();
+    const Qt::ScrollBarPolicy policy = bar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (horizontalScrollBarPolicy() != policy) setHorizontalScrollBarPolicy(policy);
+    // Qt starts a new column once a cell reaches the layout's bottom edge, and
+    // even before the first cell when it is taller than the layout: the layout
+    // reaches one pixel lower (a margin below the visible list or under the
+    // bar), and a list lower than a cell lays out cells of its own height, each
+    // still drawn whole as far as the list shows it.
+    const int height = client.height() - (bar ? horizontalScrollBar()->sizeHint().height() : 0);
+    const QSize grid(cell.width(), std::clamp(height, 1, cell.height()));
+    if (gridSize() != grid) setGridSize(grid);
+    if (viewportMargins() != QMargins(0, 0, 0, -1)) setViewportMargins(0, 0, 0, -1);
+}
+
+void TDiaListView::resizeEvent(QResizeEvent* e) {
+    FitScrollBar();
+    QListView::resizeEvent(e);
+}
+
+void TDiaListView::setModel(QAbstractItemModel* m) {
+    for (const QMetaObject::Connection& c : modelWatch_) disconnect(c);
+    modelWatch_.clear();
+    QListView::setModel(m);
+    if (!m) return;
+    modelWatch_.push_back(connect(m, &QAbstractItemModel::modelReset, this, &TDiaListView::FitScrollBar));
+    modelWatch_.push_back(connect(m, &QAbstractItemModel::rowsInserted, this, &TDiaListView::FitScrollBar));
+    modelWatch_.push_back(connect(m, &QAbstractItemModel::rowsRemoved, this, &TDiaListView::FitScrollBar));
+    FitScrollBar();
+}
 
 void TDiaListView::paintEvent(QPaintEvent* e) {
     // The module-wide size is the last record's: grid, cells and frames all follow it.
-    if (gridSize() != QSize(DiaThumbSize().cx, DiaThumbSize().cy)) {
-        ApplyCellSize();
-        executeDelayedItemsLayout();
-    }
+    const QSize grid = gridSize();
+    FitScrollBar();
+    if (gridSize() != grid) executeDelayedItemsLayout();
     QListView::paintEvent(e);
 }
 

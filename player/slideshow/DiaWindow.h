@@ -56,6 +56,9 @@ class TDiaListView : public QListView {
 public:
     TDiaListView(QWidget* parent, TDiaWindowObject* owner);
     void ApplyCellSize();
+    void setModel(QAbstractItemModel* m) override;
+    // Shows the horizontal scroll bar only when the columns do not fit.
+    void FitScrollBar();
 
 protected:
     // A list box takes the left button only: the others select nothing and reach no page.
@@ -67,9 +70,11 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
     // Lays out anew first when another window's record changed the cell size.
     void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     TDiaWindowObject* owner_;
+    std::vector<QMetaObject::Connection> modelWatch_;
 };
 
 // prompt, edit, OK, "Abbrechen".
