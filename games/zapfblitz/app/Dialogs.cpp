@@ -161,7 +161,8 @@ TfmEnterName::TfmEnterName(QWidget* parent) : QDialog(parent) {
     edName = new QLineEdit(this);
     edName->setObjectName("edName");
     edName->setGeometry(4, 8, 197, 21);
-    edName->setMaxLength(40);
+    // An edit box's own limit, 32767 characters: ten such names stay within what the score file is read to.
+    edName->setMaxLength(kMaxNameLength);
     auto* bottom = BottomPanel(this, 206, 70);
     sbOk = GlyphButton(bottom, "sbOk", "OK", QStyle::SP_DialogApplyButton, QRect(72, 2, 66, 25));
     sbCancel = GlyphButton(bottom, "sbCancel", "Cancel", QStyle::SP_DialogCancelButton, QRect(138, 2, 66, 25));

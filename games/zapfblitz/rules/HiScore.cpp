@@ -7,10 +7,6 @@
 #include "fs/FileOps.h"
 
 namespace zapf {
-namespace {
-// The file holds 20 short lines; anything beyond this is not ours to read.
-constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
-}  // namespace
 
 int32_t ScoreValue(const std::string& text) {
     int32_t v = 0;
@@ -65,7 +61,7 @@ bool ReadHighScoreFile(const std::filesystem::path& path, THighScoreTable& table
     if (plat::QueryPathNative(path, true).kind != plat::EntryKind::File) return false;
     auto bytes = plat::ReadWholeFileNative(path);
     if (!bytes) return false;
-    if (bytes->size() > kMaxFileBytes) bytes->resize(kMaxFileBytes);
+    if (bytes->size() > kMaxHighScoreFileBytes) bytes->resize(kMaxHighScoreFileBytes);
     table = DecodeHighScores(*bytes);
     return true;
 }
@@ -119,12 +115,27 @@ bool THighScoreAccess::AddScore(const std::string& name, int32_t score) {
     Table.Scores[kHighScoreEntries - 1] = std::to_string(score);
     Table.Names[kHighScoreEntries - 1] = name;
     SortEntries();
+    Unsaved.push_back({name, score});
     return true;
 }
 
 bool THighScoreAccess::Save(std::string* error) {
+    // Another copy of the game may have written the file since it was read:
+    // this run's new entries go into the table as it stands now, under a lock
+    // that lets copies saving at once take turns.
+    const plat::PathLock lock(FileName_.has_parent_path() ? FileName_.parent_path() : std::filesystem::path("."),
+                              true);
+    THighScoreAccess merged = *this;
+    if (ReadHighScoreFile(FileName_, merged.Table)) {
+        merged.Unsaved.clear();
+        for (const auto& [name, score] : Unsaved) merged.AddScore(name, score);
+    }
     std::string cause;
-    if (WriteFileAtomically(FileName_, EncodeHighScores(Table), cause)) return true;
+    if (WriteFileAtomically(FileName_, EncodeHighScores(merged.Table), cause)) {
+        Table = merged.Table;
+        Unsaved.clear();
+        return true;
+    }
     if (error) *error = cause;
     return false;
 }

@@ -4,11 +4,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zapf {
 
 inline constexpr int kHighScoreEntries = 10;
+// The name box's limit (a Windows edit box's default): ten names of it, two
+// hex digits a character, fit in the part of the file that is read.
+inline constexpr int kMaxNameLength = 32767;
+inline constexpr std::uintmax_t kMaxHighScoreFileBytes = 1 << 20;
+static_assert(2 * kMaxNameLength * kHighScoreEntries + 64 * kHighScoreEntries < kMaxHighScoreFileBytes);
 
 // A score text as a signed 32-bit number; anything that is not a whole
 // number in range (empty, letters, overflow) is 0.
@@ -41,8 +47,11 @@ public:
     bool IsHighScore(int32_t score);
     bool AddScore(const std::string& name, int32_t score);
     void SortEntries();
-    // Writes the whole table to a temporary file beside FileName and renames
-    // it over FileName; on failure the old file stays and error says why.
+    // Reads FileName again, adds the entries made since the last save to what
+    // it holds now (as AddScore does), writes that whole table to a temporary
+    // file beside FileName and renames it over FileName, with the folder
+    // locked meanwhile; the table then is the one written. On failure the old
+    // file stays, the entries wait for the next save and error says why.
     bool Save(std::string* error = nullptr);
 
     const std::filesystem::path& FileName() const { return FileName_; }
@@ -54,6 +63,7 @@ public:
 private:
     std::filesystem::path FileName_;
     THighScoreTable Table;
+    std::vector<std::pair<std::string, int32_t>> Unsaved;
 };
 
 // Writes bytes to path whole or not at all: temporary file in the same

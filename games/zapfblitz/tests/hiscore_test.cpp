@@ -236,5 +236,39 @@ TEST(ZapfHighScoreTest, SaveReplacesTheFileWhole) {
     EXPECT_EQ(files, 1u);
 }
 
+TEST(ZapfHighScoreTest, TwoCopiesSavingKeepBothEntries) {
+    const auto file = testenv::MakeDir("two_copies") / "hiscore.res";
+    THighScoreAccess first(file), second(file);
+    ASSERT_TRUE(first.AddScore("Ann", 5));
+    ASSERT_TRUE(second.AddScore("Bob", 7));
+    ASSERT_TRUE(second.AddScore("Cid", 3));
+    ASSERT_TRUE(first.Save());
+    ASSERT_TRUE(second.Save());
+    THighScoreTable stored;
+    ASSERT_TRUE(ReadHighScoreFile(file, stored));
+    const std::vector<std::string> names(stored.Names.begin(), stored.Names.begin() + 4);
+    const std::vector<std::string> scores(stored.Scores.begin(), stored.Scores.begin() + 4);
+    EXPECT_EQ(names, (std::vector<std::string>{"Bob", "Ann", "Cid", ""}));
+    EXPECT_EQ(scores, (std::vector<std::string>{"7", "5", "3", "0"}));
+    // the table in memory is the one written; a second save adds nothing twice
+    EXPECT_EQ(second.Names()[1], "Ann");
+    ASSERT_TRUE(first.Save());
+    ASSERT_TRUE(ReadHighScoreFile(file, stored));
+    EXPECT_EQ(std::vector<std::string>(stored.Names.begin(), stored.Names.begin() + 4), names);
+}
+
+TEST(ZapfHighScoreTest, TenNamesOfTheLongestLengthReadBackWhole) {
+    const auto file = testenv::MakeDir("long_names") / "hiscore.res";
+    THighScoreAccess access(file);
+    for (int i = 0; i < kHighScoreEntries; ++i)
+        ASSERT_TRUE(access.AddScore(std::string(size_t(kMaxNameLength), char('a' + i)), 10 + i));
+    ASSERT_TRUE(access.Save());
+    THighScoreTable stored;
+    ASSERT_TRUE(ReadHighScoreFile(file, stored));
+    EXPECT_EQ(stored.Names[0], std::string(size_t(kMaxNameLength), char('a' + 9)));
+    EXPECT_EQ(stored.Names[9], std::string(size_t(kMaxNameLength), 'a'));
+    EXPECT_EQ(stored.Scores[9], "10");
+}
+
 }  // namespace
 }  // namespace zapf
