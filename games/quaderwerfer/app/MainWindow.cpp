@@ -363,8 +363,22 @@ void TMain::FormClos() {
     }
     LoadGame(1, true, false);
     bool whole = true;
-    const std::string bytes = WriteHighFile(High, whole);
     const std::string hig = plat::ProgramFileForWrite("Qwerfo.hig");
+    // Another copy of the game may have written the table since this one read
+    // it: this run's entries go into the file's table as it stands now, the
+    // copies taking turns on the folder's lock.
+    const std::filesystem::path higNative = plat::ToNativePath(hig);
+    const plat::PathLock lock(higNative.has_parent_path() ? higNative.parent_path() : std::filesystem::path("."),
+                              true);
+    if (plat::IsFile(hig)) {
+        if (const auto now = plat::ReadWholeFile(hig)) {
+            THighTable merged;
+            ReadHighFile(*now, merged);
+            AddHighEntries(merged, NewHighEntries);
+            High = merged;
+        }
+    }
+    const std::string bytes = WriteHighFile(High, whole);
     errno = 0;
     if (!plat::WriteFileAtomic(hig, bytes))
         Message(Lang[15] + "\n" + OwnText(LangIndex, kCannotWrite, Shown(hig), WriteCause(hig)),
@@ -854,8 +868,10 @@ void TMain::ShowGameOver() {
     const int n = Rules.NumCol;
     if (High.Qualifies(n, Rules.Score)) {
         ExecDialog(*EnterName);
-        High.Insert(n, Rules.Score, plat::ToCp1252(EnterName->PlayerName->text()));
+        const std::string name = plat::ToCp1252(EnterName->PlayerName->text());
+        High.Insert(n, Rules.Score, name);
         High.SortHigh(n);
+        NewHighEntries.push_back({n, Rules.Score, name});
         UpDateScores();
         Rules.NewClick();
         ExecDialog(*Scores);

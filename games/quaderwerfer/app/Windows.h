@@ -180,6 +180,8 @@ public:
     TRandom Random;
     TRules Rules{Random};
     THighTable High;
+    // This run's entries, added at exit to the table the file holds then.
+    std::vector<THighEntry> NewHighEntries;
     TSettings Settings;
     TLangTexts Lang;
     TSkin Skin;

@@ -89,6 +89,14 @@ void THighTable::SortHigh(int n) {
             }
 }
 
+void AddHighEntries(THighTable& table, const std::vector<THighEntry>& entries) {
+    for (const THighEntry& e : entries) {
+        if (e.n < 5 || e.n > 10 || !table.Qualifies(e.n, e.score)) continue;
+        table.Insert(e.n, e.score, e.name);
+        table.SortHigh(e.n);
+    }
+}
+
 std::array<std::string, 10> THighTable::Table(int n) const {
     std::array<std::string, 10> t;
     for (int i = 0; i < 10; ++i) t[size_t(i)] = Lines[size_t(10 * (n - 5) + 1 + i)];

@@ -51,6 +51,16 @@ public:
     std::array<std::string, 10> Table(int n) const;
 };
 
+// An entry made at game over: the table of n colours, the score, the name.
+struct THighEntry {
+    int n = 0;
+    int32_t score = 0;
+    std::string name;
+};
+// Enters each entry as the game over does (when it beats the fifth place:
+// Insert, then SortHigh); entries of tables outside 5..10 are skipped.
+void AddHighEntries(THighTable& table, const std::vector<THighEntry>& entries);
+
 // Decimal text with an optional sign; 0 on any conversion error.
 int32_t ScoreValue(std::string_view text);
 

@@ -111,6 +111,21 @@ TEST(HighScores, EntrySortAndTies) {
     EXPECT_EQ(u.Table(n)[1], "7");
 }
 
+TEST(HighScores, EntriesOfThisRunJoinTheTableAnotherCopyWrote) {
+    // The file as another copy left it: OTTO 9 leads the six-colour table.
+    THighTable file;
+    file.Insert(6, 9, "OTTO");
+    file.SortHigh(6);
+    // This run's six-colour entries as at game over: ANNA 4 goes below the
+    // equal place already there; BERT 3 then only equals the fifth place and
+    // KURT 1 is below it. An entry of a table outside 5..10 is left out.
+    AddHighEntries(file, {{6, 4, "ANNA"}, {6, 3, "BERT"}, {6, 1, "KURT"}, {11, 50, "WEIT"}});
+    const std::array<std::string, 10> want = {"OTTO", "9", "Empty", "5", "Empty", "4", "ANNA", "4", "Empty", "3"};
+    EXPECT_EQ(file.Table(6), want);
+    EXPECT_EQ(file.Table(7), THighTable().Table(7));
+    EXPECT_EQ(file.Lines[61], "");
+}
+
 TEST(HighScores, ReadingTheFile) {
     struct Case { const char* what; std::string bytes; int line; std::string expected; size_t records; int damaged; };
     const std::string header = HighRec("Kopf", -1);
