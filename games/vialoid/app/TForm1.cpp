@@ -46,6 +46,7 @@ ConfigRecord TForm1::ReadConfig() {
 
 bool TForm1::FormCreate() {
     ConfigRecord config = ReadConfig();
+    stored_ = config;
     const bool fi = config.language == 1;
     const std::filesystem::path dir = plat::ProgramFolderNative();
     if (!images_.LoadFile((dir / "graphs.dat").string(), kImageCount)) {
@@ -146,7 +147,41 @@ void TForm1::Timer1Timer() {
     game_->Tick();
 }
 
-bool TForm1::WriteConfig(const ConfigRecord& c) { return WriteUserFile("config.dat", c.Serialize(), c.language); }
+bool TForm1::WriteConfig(const ConfigRecord& c) {
+    // Another copy of the game may have written config.dat since this one read
+    // it: this run's new best scores join the table the file holds now, the
+    // copies taking turns on the folder's lock.
+    const std::string path = plat::ProgramFileForWrite("config.dat");
+    const std::filesystem::path native = plat::ToNativePath(path);
+    ConfigRecord merged = c;
+    std::string cause;
+    bool written;
+    {
+        const plat::PathLock lock(native.has_parent_path() ? native.parent_path() : std::filesystem::path("."), true);
+        const auto bytes = plat::IsFile(path) ? plat::ReadWholeFile(path) : std::nullopt;
+        const auto now = bytes ? ConfigRecord::Parse(std::span(reinterpret_cast<const uint8_t*>(bytes->data()),
+                                                                bytes->size()))
+                               : std::nullopt;
+        if (now) {
+            merged.names = now->names;
+            merged.scores = now->scores;
+            merged.levels = now->levels;
+            AddBestEntries(merged, NewBestEntries(stored_, c));
+        }
+        written = StoreUserFile(path, merged.Serialize(), cause);
+    }
+    if (!written) {
+        ReportUnsaved("config.dat", path, cause, c.language);
+        return false;
+    }
+    stored_ = merged;
+    if (game_) {
+        game_->Config.names = merged.names;
+        game_->Config.scores = merged.scores;
+        game_->Config.levels = merged.levels;
+    }
+    return true;
+}
 
 bool TForm1::SaveScreenshot(const std::string& bmp) {
     return WriteUserFile("1.bmp", bmp, game_ ? game_->Config.language : 0);
@@ -154,10 +189,21 @@ bool TForm1::SaveScreenshot(const std::string& bmp) {
 
 bool TForm1::WriteUserFile(const char* name, std::string_view bytes, int language) {
     const std::string path = plat::ProgramFileForWrite(name);
+    std::string cause;
+    if (StoreUserFile(path, bytes, cause)) return true;
+    ReportUnsaved(name, path, cause, language);
+    return false;
+}
+
+bool TForm1::StoreUserFile(const std::string& path, std::string_view bytes, std::string& cause) {
     const std::string folder = path.substr(0, path.find_last_of('\\'));
     errno = 0;
     if (plat::MakeFolderPath(folder) && plat::WriteFileAtomic(path, bytes)) return true;
-    const std::string cause = plat::ErrorText(errno ? errno : EIO);
+    cause = plat::ErrorText(errno ? errno : EIO);
+    return false;
+}
+
+void TForm1::ReportUnsaved(const char* name, const std::string& path, const std::string& cause, int language) {
     const std::filesystem::path native = plat::ToNativePath(path);
     const std::string shown = native.empty() ? path : plat::NativeNameTo1252(native.string());
     const bool fi = language == 1;
@@ -169,7 +215,6 @@ bool TForm1::WriteUserFile(const char* name, std::string_view bytes, int languag
     plat::MessageBox(window_.get(), text, fi ? "Vialoidi - Tiedostovirhe" : "Vialoid - File Error",
                      plat::MB_OK | plat::MB_ICONERROR);
     if (window_) window_->SetFlipping(flipping);
-    return false;
 }
 
 void TForm1::Quit() {

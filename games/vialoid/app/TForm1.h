@@ -51,6 +51,9 @@ private:
     // Writes a file of the per-user data folder; when that fails a box names
     // the file and the cause (play stands still meanwhile).
     bool WriteUserFile(const char* name, std::string_view bytes, int language);
+    // The write alone (false with the system's cause), and the box that tells its failure.
+    bool StoreUserFile(const std::string& path, std::string_view bytes, std::string& cause);
+    void ReportUnsaved(const char* name, const std::string& path, const std::string& cause, int language);
     // The window closes once the quit's fade has run.
     void CloseWhenFaded();
     void TraceKey(const char* what, int vk);
@@ -69,6 +72,8 @@ private:
     bool quitting_ = false;
     bool closed_ = false;
     std::string tracedStars_;
+    // config.dat as last read or written: what this run's best scores are told from.
+    ConfigRecord stored_;
 };
 
 }  // namespace vialoid

@@ -72,4 +72,35 @@ std::string ConfigRecord::Serialize() const {
     return std::string(reinterpret_cast<const char*>(out.data()), kSize);
 }
 
+std::vector<BestEntry> NewBestEntries(const ConfigRecord& before, const ConfigRecord& now) {
+    std::array<bool, 5> matched{};
+    std::vector<BestEntry> added;
+    for (size_t i = 0; i < now.names.size(); ++i) {
+        const BestEntry e{now.names[i], now.scores[i], now.levels[i]};
+        bool old = false;
+        for (size_t j = 0; j < before.names.size() && !old; ++j) {
+            if (matched[j] || BestEntry{before.names[j], before.scores[j], before.levels[j]} != e) continue;
+            matched[j] = old = true;
+        }
+        if (!old) added.push_back(e);
+    }
+    return added;
+}
+
+void AddBestEntries(ConfigRecord& c, const std::vector<BestEntry>& entries) {
+    for (const BestEntry& e : entries) {
+        if (e.score <= c.scores[4]) continue;
+        size_t place = 4;
+        while (place > 0 && e.score > c.scores[place - 1]) --place;
+        for (size_t k = 4; k > place; --k) {
+            c.names[k] = c.names[k - 1];
+            c.scores[k] = c.scores[k - 1];
+            c.levels[k] = c.levels[k - 1];
+        }
+        c.names[place] = e.name;
+        c.scores[place] = e.score;
+        c.levels[place] = e.level;
+    }
+}
+
 }  // namespace vialoid

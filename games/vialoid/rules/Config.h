@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vialoid {
 
@@ -27,5 +28,19 @@ struct ConfigRecord {
     static std::optional<ConfigRecord> Parse(std::span<const uint8_t> bytes);
     std::string Serialize() const;
 };
+
+// One best score: name, score, level.
+struct BestEntry {
+    std::string name;
+    int32_t score = 0;
+    int32_t level = 0;
+    bool operator==(const BestEntry&) const = default;
+};
+// The entries of now that before does not hold (each of before's matching one
+// entry of now at most), best first.
+std::vector<BestEntry> NewBestEntries(const ConfigRecord& before, const ConfigRecord& now);
+// Enters each entry as the name entry places a score: above every lower one,
+// below equal ones, the fifth dropping out; one not above the fifth is left out.
+void AddBestEntries(ConfigRecord& c, const std::vector<BestEntry>& entries);
 
 }  // namespace vialoid

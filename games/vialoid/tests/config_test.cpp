@@ -98,5 +98,25 @@ TEST(VialoidConfig, NegativeScoresAreLeftOut) {
     }
 }
 
+TEST(VialoidConfig, BestEntriesOfOneRunJoinAnotherTable) {
+    ConfigRecord before = ConfigRecord::Defaults();
+    ConfigRecord now = before;
+    // this run placed ANNA second as the name entry does
+    AddBestEntries(now, {{"ANNA", before.scores[1] + 1, 4}});
+    const std::vector<BestEntry> added = NewBestEntries(before, now);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0], (BestEntry{"ANNA", before.scores[1] + 1, 4}));
+    // another copy's table: OTTO leads with the same score ANNA has
+    ConfigRecord file = ConfigRecord::Defaults();
+    AddBestEntries(file, {{"OTTO", before.scores[1] + 1, 9}});
+    AddBestEntries(file, added);
+    const ConfigRecord d = ConfigRecord::Defaults();
+    const std::array<std::string, 5> names = {d.names[0], "OTTO", "ANNA", d.names[1], d.names[2]};
+    EXPECT_EQ(file.names, names);
+    // a score not above the fifth is left out
+    AddBestEntries(file, {{"KURT", file.scores[4], 1}});
+    EXPECT_EQ(file.names, names);
+}
+
 }  // namespace
 }  // namespace vialoid

@@ -89,6 +89,34 @@ TEST(VialoidWindow, StartUpFailuresShowTheirBoxInTheLanguage) {
     }
 }
 
+TEST(VialoidWindow, TwoCopiesKeepEachOthersBestScores) {
+    setenv("QMV_AUDIO", "null", 1);
+    ProgramFolder("cfg_two", ReadBytes(kBuilt / "graphs.dat"), ReadBytes(kBuilt / "sounds.dat"));
+    UserConfig(Config(0));
+    plat::MessageBoxResponder boxes;
+    TForm1 first, second;
+    ASSERT_TRUE(first.FormCreate());
+    ASSERT_TRUE(second.FormCreate());
+    const int32_t top = ConfigRecord::Defaults().scores[0];
+    // Each copy places a best score as its name entry does and saves it; the
+    // second read the file before the first saved.
+    AddBestEntries(first.Game()->Config, {{"ANNA", top + 20, 3}});
+    ASSERT_TRUE(first.WriteConfig(first.Game()->Config));
+    AddBestEntries(second.Game()->Config, {{"OTTO", top + 10, 2}});
+    ASSERT_TRUE(second.WriteConfig(second.Game()->Config));
+    const std::string bytes = ReadBytes(plat::UserDataFolderNative() / "config.dat");
+    const auto stored = ConfigRecord::Parse(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->names[0], "ANNA");
+    EXPECT_EQ(stored->names[1], "OTTO");
+    EXPECT_EQ(stored->levels[1], 2);
+    EXPECT_EQ(second.Game()->Config.names[0], "ANNA") << "the game shows the table it wrote";
+    // a later save of the first copy (its quit) adds nothing twice and keeps OTTO
+    ASSERT_TRUE(first.WriteConfig(first.Game()->Config));
+    EXPECT_EQ(ReadBytes(plat::UserDataFolderNative() / "config.dat"), bytes);
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
 TEST(VialoidWindow, ConfigFileReadWriteAndDamage) {
     setenv("QMV_AUDIO", "null", 1);
     ProgramFolder("cfg", ReadBytes(kBuilt / "graphs.dat"), ReadBytes(kBuilt / "sounds.dat"));
