@@ -367,21 +367,26 @@ void TMain::FormClos() {
     // Another copy of the game may have written the table since this one read
     // it: this run's entries go into the file's table as it stands now, the
     // copies taking turns on the folder's lock.
-    const std::filesystem::path higNative = plat::ToNativePath(hig);
-    const plat::PathLock lock(higNative.has_parent_path() ? higNative.parent_path() : std::filesystem::path("."),
-                              true);
-    if (plat::IsFile(hig)) {
-        if (const auto now = plat::ReadWholeFile(hig)) {
-            THighTable merged;
-            ReadHighFile(*now, merged);
-            AddHighEntries(merged, NewHighEntries);
-            High = merged;
+    // The lock is let go before a box: the other copy's exit does not wait for its answer.
+    std::string unwritten;
+    {
+        const std::filesystem::path higNative = plat::ToNativePath(hig);
+        const plat::PathLock lock(higNative.has_parent_path() ? higNative.parent_path() : std::filesystem::path("."),
+                                  true);
+        if (plat::IsFile(hig)) {
+            if (const auto now = plat::ReadWholeFile(hig)) {
+                THighTable merged;
+                ReadHighFile(*now, merged);
+                AddHighEntries(merged, NewHighEntries);
+                High = merged;
+            }
         }
+        const std::string bytes = WriteHighFile(High, whole);
+        errno = 0;
+        if (!plat::WriteFileAtomic(hig, bytes)) unwritten = WriteCause(hig);
     }
-    const std::string bytes = WriteHighFile(High, whole);
-    errno = 0;
-    if (!plat::WriteFileAtomic(hig, bytes))
-        Message(Lang[15] + "\n" + OwnText(LangIndex, kCannotWrite, Shown(hig), WriteCause(hig)),
+    if (!unwritten.empty())
+        Message(Lang[15] + "\n" + OwnText(LangIndex, kCannotWrite, Shown(hig), unwritten),
                 plat::MB_OK | plat::MB_ICONWARNING);
     else if (!whole)
         Message(Lang[15], plat::MB_OK | plat::MB_ICONWARNING);
