@@ -185,7 +185,8 @@ bool HighscoreStore::Save(const std::string& bytes, std::string* error) const {
 
 void NameEntryList::NeueEingabe(int place, long score, const HighscoreStore& store) {
     EintragPlatz = std::clamp(place, 1, 10);
-    if (auto table = store.Read()) {
+    ReadAtEntry = store.Read();
+    if (const auto& table = ReadAtEntry) {
         for (int i = 1; i <= 10; ++i) {
             EintragPunkte[i] = (*table)[i - 1].Score();
             EintragNamen[i] = (*table)[i - 1].name;
@@ -216,7 +217,17 @@ std::string NameEntryList::Bytes() const {
 }
 
 bool NameEntryList::HSSpeichern(const HighscoreStore& store, std::string* error) const {
-    return store.Save(Bytes(), error);
+    const plat::PathLock lock(store.Folder(), true);
+    const auto now = store.Read();
+    if (!now || now == ReadAtEntry) return store.Save(Bytes(), error);
+    // Another copy saved while the name was typed: its entries stay.
+    const long score = EintragPunkte[size_t(EintragPlatz)];
+    const int place = RankFor(score, *now);
+    if (place == 0) return true;
+    NameEntryList merged;
+    merged.NeueEingabe(place, score, store);
+    merged.EintragNamen[size_t(place)] = EintragNamen[size_t(EintragPlatz)];
+    return store.Save(merged.Bytes(), error);
 }
 
 }  // namespace zirp

@@ -75,13 +75,18 @@ struct NameEntryList {
     std::array<long, 11> EintragPunkte{};
     std::array<std::string, 11> EintragNamen{};
     int EintragPlatz = 0;
+    // The table NeueEingabe read: a save that finds another one (another copy
+    // of the game saved meanwhile) enters the score into that one instead.
+    std::optional<HighscoreTable> ReadAtEntry;
 
     // Loads the list when the file is present and makes room at the place.
     void NeueEingabe(int place, long score, const HighscoreStore& store);
     // Stores the trimmed name at the place; false (and nothing stored) when it is empty.
     bool SetName(std::string_view typed);
     std::string Bytes() const;
-    // Writes the whole list; a list that cannot be written stays the run's table.
+    // Writes the whole list, the score at the rank it earns in the table the
+    // file holds now when that is no longer the one read (the folder locked
+    // meanwhile); a list that cannot be written stays the run's table.
     bool HSSpeichern(const HighscoreStore& store, std::string* error = nullptr) const;
 };
 

@@ -314,6 +314,25 @@ TEST(NameEntry, InsertAtPlaceOneAndTen) {
     EXPECT_NE(bytes.find("150  ,Gerold Brinkam\r\n51   ,Zehn"), std::string::npos);
 }
 
+// Two copies of the game each open the name entry before either saves: the
+// second save enters its score into the table the first one wrote.
+TEST(NameEntry, TwoCopiesTypingAtOnceKeepBothEntries) {
+    HighscoreStore store(testenv::MakeDir("hs_two"));
+    ASSERT_TRUE(store.CreateDefaultIfMissing());
+    NameEntryList first, second;
+    first.NeueEingabe(RankFor(480, *store.Read()), 480, store);
+    second.NeueEingabe(RankFor(490, *store.Read()), 490, store);
+    ASSERT_TRUE(first.SetName("Erste"));
+    ASSERT_TRUE(second.SetName("Zweite"));
+    ASSERT_TRUE(first.HSSpeichern(store));
+    ASSERT_TRUE(second.HSSpeichern(store));
+    const auto table = store.Read();
+    ASSERT_TRUE(table);
+    EXPECT_EQ((*table)[1].name, "Zweite");
+    EXPECT_EQ((*table)[2].name, "Erste");
+    EXPECT_EQ((*table)[3].scoreText, "450");
+}
+
 // A kill -9 while a real entry is saved leaves the old file or the new one,
 // whole: a process saves entries one after another (as the OK button of the
 // name window does) and is killed at a random moment, again and again.
