@@ -366,8 +366,8 @@ void TMain::FormClos() {
     const std::string hig = plat::ProgramFileForWrite("Qwerfo.hig");
     // Another copy of the game may have written the table since this one read
     // it: this run's entries go into the file's table as it stands now, the
-    // copies taking turns on the folder's lock.
-    // The lock is let go before a box: the other copy's exit does not wait for its answer.
+    // copies taking turns on the folder's lock, which is let go before a box
+    // (the other copy's exit does not wait for its answer).
     std::string unwritten;
     {
         const std::filesystem::path higNative = plat::ToNativePath(hig);
