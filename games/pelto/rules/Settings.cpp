@@ -207,6 +207,10 @@ int32_t TScoreTable::AddScore(plat::Registry& reg, int32_t s,
     if (s <= Scores[4]) return 0;
     if (askName) {
         if (auto name = askName(LastName)) LastName = name->substr(0, 255);
+        // Another copy of the game may have saved while the name was typed:
+        // the score goes into the table as it stands now.
+        LoadScores(reg);
+        if (s <= Scores[4]) return 0;
     }
     int p = 1;
     for (int k = 0; k < 4; ++k)

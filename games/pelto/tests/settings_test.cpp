@@ -213,6 +213,28 @@ TEST_F(PeltoSettings, AbsurdSkinAndBackgroundTakeTheScreensDefaults) {
     EXPECT_EQ(back.OuterMode, 1);
 }
 
+// A second copy of the game, with its own registry object on the same files,
+// saves its score while the first one's name is being typed: both stay.
+TEST_F(PeltoSettings, AScoreSavedDuringTheNameEntryStays) {
+    plat::Registry otherReg{dir};
+    TScoreTable first, second;
+    first.SelectMode(reg, 2);
+    second.SelectMode(otherReg, 2);
+    const auto typed = [](std::string name) {
+        return [name](const std::string&) { return std::optional<std::string>(name); };
+    };
+    EXPECT_EQ(first.AddScore(reg, 300, [&](const std::string&) {
+        EXPECT_EQ(second.AddScore(otherReg, 400, typed("Otto")), 400);
+        return std::optional<std::string>("Anna");
+    }), 400);
+    TScoreTable stored;
+    stored.SelectMode(otherReg, 2);
+    EXPECT_EQ(stored.Names[0], "Otto");
+    EXPECT_EQ(stored.Names[1], "Anna");
+    EXPECT_EQ(stored.Scores[1], 300);
+    EXPECT_EQ(first.NewRow, 1);
+}
+
 TEST_F(PeltoSettings, ScoreTableEntries) {
     TScoreTable t;
     t.SelectMode(reg, 3);
