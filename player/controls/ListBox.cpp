@@ -152,7 +152,6 @@ QStyle* DropListStyle() {
 }  // namespace
 
 TNotifyComboBox::TNotifyComboBox(QWidget* parent) : QComboBox(parent) {
-    if (QStyle* s = DropListStyle()) setStyle(s);
     setEditable(false);
     // Tab and a click give the focus, the wheel does not.
     setFocusPolicy(Qt::StrongFocus);
@@ -163,6 +162,13 @@ TNotifyComboBox::TNotifyComboBox(QWidget* parent) : QComboBox(parent) {
 }
 
 void TNotifyComboBox::showPopup() {
+    // Set when the list first opens: the style makes the list's window, which
+    // the box would otherwise hold from its start. A list made before keeps the
+    // menu's settings: its scroll bar comes back.
+    if (QStyle* s = DropListStyle(); s && style() != s) {
+        setStyle(s);
+        view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
     if (dropHeight_ > 0 && count() > 0) {
         // Whole items in the height below the box, less the list's frame.
         const int frame = 2 * view()->frameWidth();

@@ -70,7 +70,6 @@ if [ "$wm" = none ]; then
         xdotool mousemove $((X + 237)) $((Y + 370)) click 1
         fonts=$(shown_window '^(Schriftart|Select Font)')
         xdotool windowfocus --sync "$fonts" 2>/dev/null
-        screen_still
     }
     for style in Bold Italic "Bold Italic" Regular; do
         fonts
@@ -78,7 +77,7 @@ if [ "$wm" = none ]; then
         xdotool key alt+t
         focused_text >/dev/null
         # Up to the list's first style, then down until the field shows the one wanted.
-        for _ in 1 2 3 4 5 6; do xdotool key Up; done
+        xdotool key Up Up Up Up Up Up
         for _ in 1 2 3 4 5 6 7; do
             printf leer | xclip -selection clipboard
             [ "$(focused_text)" = "$style" ] && break
