@@ -97,7 +97,7 @@ if [ "$wm" = none ]; then
     screen_still
     xdotool key Tab Return
     colours=$(shown_window '^Farbauswahl$')
-    screen_still 1000
+    screen_still
     eval "$(client_geometry "$colours" | sed 's/^/C/')"
     import -window root -crop "$((CWIDTH / 2))x${CHEIGHT}+${CX}+${CY}" +repage "$out/colours.png"
     xdotool key Escape; until_gone '^Farbauswahl$'
@@ -111,11 +111,9 @@ if [ "$wm" = none ]; then
     focus_window '^QMV Demo$'
     xdotool key alt+k
     copy=$(shown_window '^KAVEL ')
-    screen_still
     xdotool mousemove --window "$copy" 403 57 click 1
     browser=$(shown_window 'hlen Sie ein Verzeichnis aus:$')
     xdotool windowfocus --sync "$browser" 2>/dev/null
-    screen_still
     xdotool key Return
     until_gone 'hlen Sie ein Verzeichnis aus:$'
     echo "target|$(field_at "$copy" 60 55)" >> "$out/probes"
