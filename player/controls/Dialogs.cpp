@@ -217,13 +217,14 @@ void LimitSizeList(QFontDialog& dlg, int32_t smallest, int32_t largest) {
     }
 }
 
-// The family's own style nearest to a weight and slant (the slant first).
+// The family's own style nearest to a weight and slant (the slant first; an
+// oblique style slants as an italic one does).
 QString FamilyStyle(const QString& family, int weight, bool italic) {
     QString best;
     int bestDistance = 0;
     for (const QString& style : QFontDatabase::styles(family)) {
-        const int distance = std::abs(QFontDatabase::weight(family, style) - weight) +
-                             (QFontDatabase::italic(family, style) != italic ? 10000 : 0);
+        const QFont f = QFontDatabase::font(family, style, 12);
+        const int distance = std::abs(f.weight() - weight) + (f.italic() != italic ? 10000 : 0);
         if (best.isEmpty() || distance < bestDistance) best = style, bestDistance = distance;
     }
     return best;

@@ -188,12 +188,14 @@ TEST(Dialogs, FontDialogCopiesBackOnlyOnOk) {
 TEST(Dialogs, FontDialogStartsAtTheRecordsStyle) {
     ASSERT_TRUE(InstallQtTranslations("de"));
     struct Case {
+        const char* face;
         int32_t weight;
         bool italic;
-    } cases[] = {{700, false}, {400, true}, {700, true}, {400, false}};
+    } cases[] = {{"Arial", 700, false}, {"Arial", 400, true}, {"Arial", 700, true}, {"Arial", 400, false},
+                 {"DejaVu Sans", 400, true}, {"DejaVu Sans", 700, true}};
     for (const Case& c : cases) {
         TChooseFontDialog::TData data;
-        InitFontData(data, 14, false, "Arial");
+        InitFontData(data, 14, false, c.face);
         data.LogFont.lfWeight = c.weight;
         data.LogFont.lfItalic = c.italic;
         ScopedDialogDriver ok([](QDialog& d) {
@@ -201,8 +203,8 @@ TEST(Dialogs, FontDialogStartsAtTheRecordsStyle) {
             return d.result();
         });
         EXPECT_TRUE(RunFontDialog(nullptr, data));
-        EXPECT_EQ(data.LogFont.lfWeight, c.weight) << c.weight << " " << c.italic;
-        EXPECT_EQ(data.LogFont.lfItalic != 0, c.italic) << c.weight << " " << c.italic;
+        EXPECT_EQ(data.LogFont.lfWeight, c.weight) << c.face << " " << c.weight << " " << c.italic;
+        EXPECT_EQ(data.LogFont.lfItalic != 0, c.italic) << c.face << " " << c.weight << " " << c.italic;
     }
     InstallQtTranslations("en");
 }
