@@ -162,9 +162,9 @@ TNotifyComboBox::TNotifyComboBox(QWidget* parent) : QComboBox(parent) {
 }
 
 void TNotifyComboBox::showPopup() {
-    // Set when the list first opens: the style makes the list's window, which
-    // the box would otherwise hold from its start. A list made before keeps the
-    // menu's settings: its scroll bar comes back.
+    // Set when the list first opens: setting a style makes the list's window at
+    // once, which every box would then hold from its start. A list made earlier
+    // (a size asked for) was set up as a menu, without a scroll bar: it gets one.
     if (QStyle* s = DropListStyle(); s && style() != s) {
         setStyle(s);
         view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
