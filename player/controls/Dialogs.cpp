@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -59,13 +60,15 @@ std::array<COLORREF, 16>& CustomColors() {
     return table;
 }
 
+int CustomColourSlot(int entry) { return (entry / 8) + 2 * (entry % 8); }
+
 bool RunColorDialog(QWidget* owner, COLORREF& color) {
     auto& table = CustomColors();
-    for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, ToQColor(table[i]));
+    for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(CustomColourSlot(i), ToQColor(table[i]));
     QColorDialog dlg(ToQColor(color), owner);
     dlg.setOption(QColorDialog::DontUseNativeDialog);
     const int r = ExecDialog(dlg);
-    for (int i = 0; i < 16; ++i) table[i] = FromQColor(QColorDialog::customColor(i));
+    for (int i = 0; i < 16; ++i) table[i] = FromQColor(QColorDialog::customColor(CustomColourSlot(i)));
     if (r != QDialog::Accepted) return false;
     const QColor c = dlg.selectedColor().isValid() ? dlg.selectedColor() : dlg.currentColor();
     color = FromQColor(c);
@@ -214,6 +217,19 @@ void LimitSizeList(QFontDialog& dlg, int32_t smallest, int32_t largest) {
     }
 }
 
+// The family's own style nearest to a weight and slant (the slant first; an
+// oblique style slants as an italic one does).
+QString FamilyStyle(const QString& family, int weight, bool italic) {
+    QString best;
+    int bestDistance = 0;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        const QFont f = QFontDatabase::font(family, style, 12);
+        const int distance = std::abs(f.weight() - weight) + (f.italic() != italic ? 10000 : 0);
+        if (best.isEmpty() || distance < bestDistance) best = style, bestDistance = distance;
+    }
+    return best;
+}
+
 // Without CF_EFFECTS the dialog shows no effects (nor colour).
 void HideEffects(QFontDialog& dlg) {
     for (QGroupBox* g : dlg.findChildren<QGroupBox*>())
@@ -230,6 +246,9 @@ bool RunFontDialog(QWidget* owner, TChooseFontDialog::TData& data) {
     QFont start = initial;
     start.setFamily(resolved.family());
     start.setPointSizeF(resolved.pointSizeF());
+    // The dialog finds its style by name, and the toolkit's own name for a weight
+    // and slant is translated ("Fett"): name the family's style of the record's.
+    start.setStyleName(FamilyStyle(resolved.family(), initial.weight(), initial.italic()));
     const bool limited = (copy.Flags & CF_LIMITSIZE) != 0;
     TLimitedFontDialog dlg(start, owner, limited ? copy.SizeMin : 0, limited ? copy.SizeMax : 0);
     dlg.setOption(QFontDialog::DontUseNativeDialog);
@@ -268,16 +287,25 @@ std::string FolderDialogStart(const std::string& path) {
     return path.substr(b, e - b);
 }
 
+std::string FolderBrowserStart(const std::string& start) {
+    std::filesystem::path native = start.empty() ? std::filesystem::path() : ToNativePath(start);
+    std::error_code ec;
+    if (native.empty() || !native.is_absolute()) native = ToNativePath("C:\\");
+    while (!native.empty() && !std::filesystem::is_directory(native, ec)) {
+        if (native == native.parent_path()) return {};
+        native = native.parent_path();
+    }
+    return native.string();
+}
+
 bool RunFolderDialog(QWidget* owner, std::string& path) {
     QFileDialog dlg(owner, QString::fromUtf8("W\u00e4hlen Sie ein Verzeichnis aus:"));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setOption(QFileDialog::ShowDirsOnly);
     dlg.setFileMode(QFileDialog::Directory);
-    const std::string start = FolderDialogStart(path);
-    if (!start.empty()) {
-        const QString native = NativeOf(start);
-        if (!native.isEmpty()) dlg.setDirectory(native);
-    }
+    // Never the current or the last visited folder: the start's nearest existing folder.
+    if (const std::string start = FolderBrowserStart(FolderDialogStart(path)); !start.empty())
+        dlg.setDirectory(QString::fromStdString(start));
     if (ExecDialog(dlg) != QDialog::Accepted) return false;
     const QStringList chosen = dlg.selectedFiles();
     if (chosen.isEmpty()) return false;

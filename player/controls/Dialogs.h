@@ -35,6 +35,9 @@ enum : uint32_t {
 // The run's custom colours (grey ramp on first use, then what the user left).
 std::array<plat::COLORREF, 16>& CustomColors();
 
+// The toolkit's slot of custom colour ENTRY: its grid of two rows counts down
+// the columns, where entries 0 to 7 fill the first row.
+int CustomColourSlot(int entry);
 bool RunColorDialog(QWidget* owner, plat::COLORREF& color);
 
 // path: in = starting name, out = chosen path (whole, any length).
@@ -47,6 +50,10 @@ bool RunFontDialog(QWidget* owner, TChooseFontDialog::TData& data);
 enum : int { IDC_FONT_COLOR = 0x473 };
 // Spaces trimmed from both ends and backslashes from the end of the start path.
 std::string FolderDialogStart(const std::string& path);
+// The native folder the browser opens at for a start path: the folder it
+// names, or its nearest existing parent; drive C:'s root for an empty path or
+// one on no drive. Empty when not even a root exists.
+std::string FolderBrowserStart(const std::string& start);
 bool RunFolderDialog(QWidget* owner, std::string& path);
 
 // Set by the folder-copy dialog's OK: run the setup program after unpacking.

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QSignalBlocker>
+#include <QStyleFactory>
 #include <QWheelEvent>
 
 TNotifyListBox::TNotifyListBox(QWidget* parent) : QListWidget(parent) {
@@ -123,6 +127,30 @@ void TNotifyListBox::wheelEvent(QWheelEvent* e) {
     else e->ignore();
 }
 
+namespace {
+// The application's style with a combo box's list dropping below it instead of
+// opening as a menu over it.
+class TDropListStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_ComboBox_Popup) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+QStyle* DropListStyle() {
+    // Owned by the application, so a later application gets its own.
+    static QPointer<TDropListStyle> style;
+    if (!style && qApp) {
+        style = new TDropListStyle(QStyleFactory::create(QApplication::style()->name()));
+        style->setParent(qApp);
+    }
+    return style;
+}
+}  // namespace
+
 TNotifyComboBox::TNotifyComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     // Tab and a click give the focus, the wheel does not.
@@ -131,6 +159,27 @@ TNotifyComboBox::TNotifyComboBox(QWidget* parent) : QComboBox(parent) {
     connect(this, &QComboBox::activated, this, [this] {
         if (!keyed_) Notify();
     });
+}
+
+void TNotifyComboBox::showPopup() {
+    // Set when the list first opens: setting a style makes the list's window at
+    // once, which every box would then hold from its start. A list made earlier
+    // (a size asked for) was set up as a menu, without a scroll bar: it gets one.
+    if (QStyle* s = DropListStyle(); s && style() != s) {
+        setStyle(s);
+        view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    if (dropHeight_ > 0 && count() > 0) {
+        // Whole items in the height below the box, less the list's frame.
+        const int frame = 2 * view()->frameWidth();
+        const int row = std::max(1, view()->sizeHintForRow(0));
+        setMaxVisibleItems(std::max(1, (dropHeight_ - height() - frame) / row));
+    }
+    QComboBox::showPopup();
+    // Below the box, not over its last row, where the toolkit puts it.
+    QWidget* list = view()->window();
+    const QPoint bottom = mapToGlobal(QPoint(0, height()));
+    if (list != window() && list->y() == bottom.y() - 1) list->move(list->x(), bottom.y());
 }
 
 void TNotifyComboBox::Notify() {

@@ -52,10 +52,15 @@ private:
 // item chosen in its list (also the one shown already) and every navigation or
 // letter key that lands on an item while it is closed, also when the
 // selection stays where it was. Selections made by the program do not notify.
+// Its list drops below the box (above it where the screen ends), never over
+// it, as high as SetDropHeight allows in whole items, with a scroll bar for the rest.
 class TNotifyComboBox : public QComboBox {
 public:
     explicit TNotifyComboBox(QWidget* parent = nullptr);
     std::function<void()> OnSelChange;
+    // The template's height of the control in pixels: the box and its open list.
+    void SetDropHeight(int pixels) { dropHeight_ = pixels; }
+    void showPopup() override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -64,4 +69,5 @@ protected:
 private:
     void Notify();
     bool keyed_ = false;
+    int dropHeight_ = 0;
 };

@@ -117,6 +117,7 @@ TSearchDialog::TSearchDialog(QWidget* parent, const TActionStruct& action, TBook
     place(clearBox_, IDC_SEARCH_CLEAR, 59, 58, 142, 12);
     list_ = new TNotifyComboBox(this);
     place(list_, IDC_SEARCH_RESULTS, 25, 91, 235, 12);
+    list_->SetDropHeight(DluY(98));
     searchButton_ = new QPushButton(QStringLiteral("&Suchen"), this);
     place(searchButton_, IDOK_CTL, 209, 10, 50, 14);
     // The default button; a push button that has the focus takes Enter itself.

@@ -3,12 +3,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +14,7 @@
 #include "DiaShow.h"
 #include "core/ModalHold.h"
 #include "foundation/Paths.h"
+#include "foundation/WindowHelpers.h"
 #include "dialogs/BkGndDlg.h"
 #include "controls/Buttons.h"
 #include "controls/DialogSupport.h"
@@ -175,7 +174,7 @@ QComboBox* TDiaConfigDialog::AddList(int id, int x, int y, int w, int h) {
     auto* c = new TNotifyComboBox(this);
     SetControlId(c, id);
     c->setGeometry(DluX(x), DluY(y), DluX(w), DluY(std::min(h, 12)));
-    c->setMaxVisibleItems(std::max(3, h / 10));
+    c->SetDropHeight(DluY(h));
     return c;
 }
 
@@ -204,10 +203,6 @@ int TDiaConfigDialog::Selected() const { return pictures_->currentRow(); }
 
 void TDiaConfigDialog::SetupWindow() {
     help_->hide();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->geometry();
-        move(s.center().x() - width() / 2, s.center().y() - height() / 2);
-    }
     auto* transitions = DialogControl<QComboBox>(this, IDC_DIA_TRANSITION);
     for (int i = 0; i < kDiaTransitionCount; ++i) transitions->addItem(DialogText(this, IDS_DIA_TRANSITION_FIRST + i));
     for (int id : {IDC_DIA_HEADER_ALIGN, IDC_DIA_FOOTER_ALIGN, IDC_DIA_PIC_HEADER_ALIGN, IDC_DIA_PIC_FOOTER_ALIGN}) {
@@ -243,6 +238,10 @@ void TDiaConfigDialog::SetupWindow() {
     BackgroundSoundToggled();
     setWindowTitle(DialogText(this, IDS_DIA_CONFIG_CAPTION));
     pictureFilter_ = DialogString(this, IDS_DIA_PICTURE_FILTER);
+    // Centred at the size it shows in (its texts fitted), and again with a window manager's frame.
+    FitDialogTexts(this);
+    CenterWindow(this, nullptr);
+    CentreOnScreenWithFrame(this);
 }
 
 void TDiaConfigDialog::FillPictureList() {

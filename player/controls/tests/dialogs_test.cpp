@@ -22,6 +22,7 @@
 #include "controls/Dialogs.h"
 #include "controls/DrawHelpers.h"
 #include "fs/Path.h"
+#include "sys/Translations.h"
 #include "sys/MessageBox.h"
 #include "sys/StringTable.h"
 #include "text/CaseMap.h"
@@ -33,11 +34,15 @@ TEST(Dialogs, CustomColoursRampAndTheyStay) {
     COLORREF colour = RGB(9, 9, 9);
     {
         ScopedDialogDriver driver([](QDialog& d) {
+            // The grid's first row holds entries 0 to 7; the toolkit counts its slots down the columns.
             EXPECT_EQ(QColorDialog::customColor(0), QColor(1, 1, 1));
-            for (int k = 1; k < 16; ++k) EXPECT_EQ(QColorDialog::customColor(k), QColor(16 * k, 16 * k, 16 * k));
+            for (int k = 1; k < 16; ++k) {
+                const int slot = (k < 8) ? 2 * k : 2 * (k - 8) + 1;
+                EXPECT_EQ(QColorDialog::customColor(slot), QColor(16 * k, 16 * k, 16 * k)) << k;
+            }
             auto& cd = static_cast<QColorDialog&>(d);
             EXPECT_EQ(cd.currentColor(), QColor(9, 9, 9)) << "the given colour is preselected";
-            QColorDialog::setCustomColor(5, QColor(255, 0, 0));
+            QColorDialog::setCustomColor(10, QColor(255, 0, 0));
             cd.setCurrentColor(QColor(0, 200, 0));
             cd.accept();
             return cd.result();
@@ -47,7 +52,7 @@ TEST(Dialogs, CustomColoursRampAndTheyStay) {
     EXPECT_EQ(colour, RGB(0, 200, 0));
     EXPECT_EQ(CustomColors()[5], RGB(255, 0, 0));
     ScopedDialogDriver cancel([](QDialog& d) {
-        EXPECT_EQ(QColorDialog::customColor(5), QColor(255, 0, 0)) << "the user's change is kept";
+        EXPECT_EQ(QColorDialog::customColor(10), QColor(255, 0, 0)) << "the user's change is kept";
         static_cast<QColorDialog&>(d).setCurrentColor(Qt::blue);
         return int(QDialog::Rejected);
     });
@@ -178,6 +183,32 @@ TEST(Dialogs, FontDialogCopiesBackOnlyOnOk) {
     EXPECT_STREQ(data.LogFont.lfFaceName, "Arial");
 }
 
+// The dialog starts at the record's weight and slant, also where the toolkit's
+// translated name of that style ("Fett") is none of the family's.
+TEST(Dialogs, FontDialogStartsAtTheRecordsStyle) {
+    ASSERT_TRUE(InstallQtTranslations("de"));
+    struct Case {
+        const char* face;
+        int32_t weight;
+        bool italic;
+    } cases[] = {{"Arial", 700, false}, {"Arial", 400, true}, {"Arial", 700, true}, {"Arial", 400, false},
+                 {"DejaVu Sans", 400, true}, {"DejaVu Sans", 700, true}};
+    for (const Case& c : cases) {
+        TChooseFontDialog::TData data;
+        InitFontData(data, 14, false, c.face);
+        data.LogFont.lfWeight = c.weight;
+        data.LogFont.lfItalic = c.italic;
+        ScopedDialogDriver ok([](QDialog& d) {
+            d.accept();
+            return d.result();
+        });
+        EXPECT_TRUE(RunFontDialog(nullptr, data));
+        EXPECT_EQ(data.LogFont.lfWeight, c.weight) << c.face << " " << c.weight << " " << c.italic;
+        EXPECT_EQ(data.LogFont.lfItalic != 0, c.italic) << c.face << " " << c.weight << " " << c.italic;
+    }
+    InstallQtTranslations("en");
+}
+
 // With CF_EFFECTS the dialog offers the sixteen colours: the record's one
 // selected (none when it is not among them), the one chosen taken on OK.
 TEST(Dialogs, FontDialogOffersTheColourWithEffects) {
@@ -286,6 +317,26 @@ TEST(Dialogs, FolderDialogStartAndChoice) {
     });
     EXPECT_TRUE(RunFolderDialog(nullptr, path));
     EXPECT_EQ(path, ToWindowsPath(other));
+}
+
+// The browser starts at the start path's nearest existing folder, never at the
+// current one; at C:'s root for an empty path or one on no drive.
+TEST(Dialogs, FolderBrowserStartsAtTheNearestExistingFolder) {
+    const fs::path dir = testenv::MakeDir("Vorhanden");
+    const std::string win = ToWindowsPath(dir);
+    const std::string root = ToNativePath("C:\\").string();
+    ASSERT_FALSE(win.empty());
+    struct Case {
+        std::string start, folder;
+    } cases[] = {
+        {win, dir.string()},
+        {win + "\\Ziel1", dir.string()},
+        {win + "\\Ziel1\\tiefer", dir.string()},
+        {"", root},
+        {"Q:\\nirgends", root},
+        {"relativ", root},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FolderBrowserStart(c.start), c.folder) << c.start;
 }
 
 namespace {

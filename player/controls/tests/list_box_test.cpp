@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 
 #include "testing/UserInput.h"
 #include "controls/ListBox.h"
@@ -168,4 +169,33 @@ TEST(NotifyComboBox, TheWheelTurnsOnlyTheFocusedControl) {
     testenv::WheelDown(c);
     EXPECT_EQ(c->currentIndex(), 1);
     EXPECT_EQ(changes, std::vector<int>{1});
+}
+
+// The list drops below the box, never over it: whole items within the drop
+// height, a scroll bar for the rest; a list that fits has none.
+TEST(NotifyComboBox, TheListDropsBelowTheBoxWithinItsHeight) {
+    struct Case {
+        int items;
+        bool scrolls;
+    } cases[] = {{24, true}, {3, false}};
+    for (const Case& k : cases) {
+        QWidget window;
+        window.setGeometry(100, 50, 300, 400);
+        auto* c = new TNotifyComboBox(&window);
+        c->setGeometry(10, 40, 160, 20);
+        c->SetDropHeight(197);
+        for (int i = 0; i < k.items; ++i) c->addItem(QStringLiteral("Eintrag %1").arg(i));
+        c->setCurrentIndex(k.items - 1);
+        window.show();
+        // Its list made before it first opens (a size asked for) keeps no menu's settings.
+        c->view();
+        c->showPopup();
+        const QWidget* list = c->view()->window();
+        ASSERT_TRUE(list->isVisible()) << k.items;
+        EXPECT_EQ(list->geometry().top(), c->mapToGlobal(QPoint(0, c->height())).y()) << k.items;
+        EXPECT_EQ(list->geometry().left(), c->mapToGlobal(QPoint(0, 0)).x()) << k.items;
+        EXPECT_LE(list->height(), 197 - c->height()) << k.items;
+        EXPECT_EQ(c->view()->verticalScrollBar()->isVisible(), k.scrolls) << k.items;
+        c->hidePopup();
+    }
 }
