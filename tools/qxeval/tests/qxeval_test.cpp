@@ -1,6 +1,7 @@
 // qxeval pinned by its invocations: arguments, record files, output and exit codes.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <algorithm>
@@ -181,6 +182,19 @@ TEST(Qxeval, Invocations) {
             EXPECT_EQ(r.err.rfind("qxeval: " + testenv::Root().string(), 0), 0u) << r.err;
         }
     }
+}
+
+// Two texts of 8 MiB compared over and over: the step budget ends the query
+// before the first comparison, which alone would take half a second.
+TEST(Qxeval, BudgetEndsLongComparisonsPromptly) {
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome r = Qxeval({"var s := \"x\"; var i := 0; solange i < 23 mache { s := s & s; i := i + 1; }"
+                              " var t := s; solange 1 mache s = t;"});
+    const qint64 ms = clock.elapsed();
+    EXPECT_EQ(r.out, "Abbruch durch Benutzer!\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_LT(ms, testenv::Scaled(2000));
 }
 
 TEST(Qxeval, RecordReaderKeepsTheFileOrder) {
