@@ -185,16 +185,23 @@ TEST(Qxeval, Invocations) {
 }
 
 // Two texts of 8 MiB compared over and over: the step budget ends the query
-// before the first comparison, which alone would take half a second.
+// before the first comparison, which alone would take half a second. Judged
+// against the same query without the comparisons, which only makes the texts.
 TEST(Qxeval, BudgetEndsLongComparisonsPromptly) {
-    QElapsedTimer clock;
-    clock.start();
-    const Outcome r = Qxeval({"var s := \"x\"; var i := 0; solange i < 23 mache { s := s & s; i := i + 1; }"
-                              " var t := s; solange 1 mache s = t;"});
-    const qint64 ms = clock.elapsed();
-    EXPECT_EQ(r.out, "Abbruch durch Benutzer!\n");
-    EXPECT_EQ(r.code, 1);
-    EXPECT_LT(ms, testenv::Scaled(2000));
+    const std::string make = "var s := \"x\"; var i := 0; solange i < 23 mache { s := s & s; i := i + 1; } var t := s;";
+    auto timed = [](const std::string& query, Outcome& r) {
+        QElapsedTimer clock;
+        clock.start();
+        r = Qxeval({query});
+        return clock.elapsed();
+    };
+    Outcome made, compared;
+    const qint64 making = timed(make + " i;", made);
+    EXPECT_EQ(made.out, "num 23\n");
+    const qint64 comparing = timed(make + " solange 1 mache s = t;", compared);
+    EXPECT_EQ(compared.out, "Abbruch durch Benutzer!\n");
+    EXPECT_EQ(compared.code, 1);
+    EXPECT_LT(comparing - making, testenv::Scaled(1000)) << making << " ms to make the texts";
 }
 
 TEST(Qxeval, RecordReaderKeepsTheFileOrder) {
