@@ -155,10 +155,11 @@ void TMCIObject::MediaCommand(TMediaCommand command, int32_t param) {
     switch (command) {
     case TMediaCommand::Play:
     case TMediaCommand::Resume: {
+        const int repeat = d ? d->MediaFlags & kMediaRepeat : 0;
         int started;
         if (Device->State == kMciPaused) started = Device->Resume();
-        else if (d && d->DeviceType == kMciCdAudio) started = Device->PlayTrack(d->Tracks, d->TrackCount, d->MediaFlags & kMediaRepeat);
-        else started = Device->Play(-1, -1, d ? d->MediaFlags & kMediaRepeat : 0, 1);
+        else if (d && d->DeviceType == kMciCdAudio) started = Device->PlayTrack(d->Tracks, d->TrackCount, repeat);
+        else started = Device->Play(-1, -1, repeat, 1);
         if (!started) PostMediaEnded();
         break;
     }

@@ -212,6 +212,12 @@ TEST_F(MCIObjects, LengthAndPositionInTheKindsUnits) {
     auto s = Make(ObjectKind::Sound, "C:\\T.WAV");
     rec.replies["status  wav#1 length wait"] = "2500";
     EXPECT_EQ(s->GetLength(), 2500);
+    // A video object on a wave device keeps milliseconds, the unit of its position.
+    auto vw = Make(ObjectKind::Video, "C:\\T.WAV");
+    rec.replies["status  wav#2 length wait"] = "1200";
+    rec.Take();
+    EXPECT_EQ(vw->GetLength(), 1200);
+    for (const std::string& c : rec.Take()) EXPECT_EQ(c.find("frames"), std::string::npos) << c;
 
     auto cd = Make(ObjectKind::CDAudio, "", -1);
     EXPECT_EQ(cd->GetMCIData()->DeviceType, kMciCdAudio);

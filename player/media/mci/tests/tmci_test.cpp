@@ -244,16 +244,18 @@ TEST_F(TMCITest, InfoAsksNoFramesOfDevicesWithout) {
         const char* path;
         bool frames;
     };
-    const Case cases[] = {{&w, "C:\\w.wav", false}, {&s, "C:\\s.mid", false}, {&cd, nullptr, false}, {&v, "C:\\v.avi", true}};
+    const Case cases[] = {
+        {&w, "C:\\w.wav", false}, {&s, "C:\\s.mid", false}, {&cd, nullptr, false}, {&v, "C:\\v.avi", true}};
     for (const Case& c : cases) {
         ASSERT_EQ(c.device->Open(c.path, 1), 1) << c.device->GetDeviceType();
-        rec.failures["set " + c.device->Alias + "time format frames wait"] = plat::MCIERR_BAD_TIME_FORMAT;
+        const std::string frames = "set " + c.device->Alias + "time format frames wait";
+        rec.failures[frames] = plat::MCIERR_BAD_TIME_FORMAT;
         rec.replies["status " + c.device->Alias + "length wait"] = "2000";
         rec.sent.clear();
         MCI_INFO_STRUCT info;
         c.device->GetInfo(info);
         EXPECT_EQ(info.Text[2], "2000") << c.device->GetDeviceType();
-        const bool asked = std::find(rec.sent.begin(), rec.sent.end(), "set " + c.device->Alias + "time format frames wait") != rec.sent.end();
+        const bool asked = std::find(rec.sent.begin(), rec.sent.end(), frames) != rec.sent.end();
         EXPECT_EQ(asked, c.frames) << c.device->GetDeviceType();
     }
     // Only the video was asked, and its refusal is its one box.
