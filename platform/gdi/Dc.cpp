@@ -424,6 +424,19 @@ void TDC::TextOut(int x, int y, const QString& s) {
 
 namespace {
 
+// The average character width as the fonts of GDI's time give it (their OS/2
+// table): the lower-case letters and the space weighted by their frequency in
+// English. The faces standing in for Arial, Times New Roman and Courier New have
+// their advances, so they get their averages too (Qt's is the stand-in's own table).
+int AverageCharWidth(const QFont& font) {
+    static constexpr int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56,
+                                         56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2, 166};
+    const QFontMetricsF fm(font);
+    qreal sum = 0;
+    for (int i = 0; i < 27; ++i) sum += kWeights[i] * fm.horizontalAdvance(i < 26 ? QChar(u'a' + i) : QChar(u' '));
+    return int(std::lround(sum / 1000));
+}
+
 // Text with tabs, laid out as DrawText with DT_EXPANDTABS: a stop every 8 average
 // character widths from each line's start, also in centred and right-aligned lines
 // (Qt's own flags turn tabs into blanks there). Prefixes: "&&" is "&", "&x" underlines x.
@@ -452,7 +465,7 @@ struct TTabbedText {
         layout.setText(text);
         layout.setFormats(underlines);
         QTextOption option;
-        option.setTabStopDistance(8 * QFontMetrics(font).averageCharWidth());
+        option.setTabStopDistance(8 * AverageCharWidth(font));
         const bool wrap = (flags & DT_WORDBREAK) && !(flags & DT_SINGLELINE);
         option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
         layout.setTextOption(option);

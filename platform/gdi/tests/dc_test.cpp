@@ -450,12 +450,14 @@ TEST(Dc, ClippedLinesMatchTheFullWalkInside) {
 }
 
 // DrawText with DT_EXPANDTABS: a stop every 8 average character widths from the
-// line's start, in lines aligned left, centred and right alike.
+// line's start, in lines aligned left, centred and right alike. Arial's average
+// is 904/2048 of the em: 9 pixels at 20, so a stop every 72; the face standing
+// in for it has its advances and gets its average.
 TEST(Dc, DrawTextExpandsTabsInEveryAlignment) {
     QFont font("Liberation Sans");
     font.setPixelSize(20);
     const QFontMetrics fm(font);
-    const int stop = 8 * fm.averageCharWidth();
+    const int stop = 72;
     const int line = stop + fm.horizontalAdvance(u'B');
     constexpr int kWidth = 400;
     // The starts of the runs of dark columns.

@@ -138,9 +138,9 @@ expect_eq "no MCI box in the trace" "$(cat "$work/traced_boxes" 2>/dev/null)" "0
 # Each play that cannot sound ended at once: the next action ran, the song last.
 runs=$(grep -o ' run .* code=0 .*target=[5-8] ' "$work/trace" | grep -o 'target=[0-9]*' | paste -sd ' ')
 expect_eq "the MP3, the unknown file, the CD and the song played in turn" "$runs" "target=6 target=7 target=8 target=5"
-# The texts: the columns holding ink in each line; B stands at the tab stop, 96
-# pixels on (8 average widths of Liberation Sans at 20 pixels, 12 each), and
-# the centred line is centred as a whole.
+# The texts: the columns holding ink in each line; B stands at the tab stop, 72
+# pixels on (8 average widths of Arial at 20 pixels, 9 each: 904/2048 of the
+# em), and the centred line is centred as a whole.
 texts=$(python3 - "$work/texts.ppm" <<'PY'
 import sys
 data = open(sys.argv[1], "rb").read()
@@ -158,7 +158,7 @@ for top in (164, 224):
         out.append("runs=%d" % len(runs))
         continue
     gap = runs[1] - runs[0]
-    out.append("stop" if abs(gap - 97) <= 2 else "gap=%d" % gap)
+    out.append("stop" if abs(gap - 73) <= 2 else "gap=%d" % gap)
     if top == 224:
         middle = (runs[0] + cols[-1]) / 2
         out.append("centred" if abs(middle - 412) <= 3 else "middle=%g" % middle)
