@@ -1,4 +1,5 @@
 #include <QFontMetrics>
+#include <QTextLayout>
 #include <QPaintEvent>
 #include <QResizeEvent>
 
@@ -421,7 +422,93 @@ void TDC::TextOut(int x, int y, const QString& s) {
     }
 }
 
+namespace {
+
+// The average character width as the fonts of GDI's time give it (their OS/2
+// table): the lower-case letters and the space weighted by their frequency in
+// English. The faces standing in for Arial, Times New Roman and Courier New have
+// their advances, so they get their averages too (Qt's is the stand-in's own table).
+int AverageCharWidth(const QFont& font) {
+    static constexpr int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56,
+                                         56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2, 166};
+    const QFontMetricsF fm(font);
+    qreal sum = 0;
+    for (int i = 0; i < 27; ++i) sum += kWeights[i] * fm.horizontalAdvance(i < 26 ? QChar(u'a' + i) : QChar(u' '));
+    return int(std::lround(sum / 1000));
+}
+
+// Text with tabs, laid out as DrawText with DT_EXPANDTABS: a stop every 8 average
+// character widths from each line's start, also in centred and right-aligned lines
+// (Qt's own flags turn tabs into blanks there). Prefixes: "&&" is "&", "&x" underlines x.
+struct TTabbedText {
+    QTextLayout layout;
+    qreal width = 0, height = 0;
+    QPointF origin;  // of the first line, once placed
+
+    TTabbedText(const QString& s, const QFont& font, uint32_t flags, int boxWidth) : layout(QString(), font) {
+        QString text;
+        QList<QTextLayout::FormatRange> underlines;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            QChar c = s[i];
+            if (c == u'&' && !(flags & DT_NOPREFIX) && i + 1 < s.size()) {
+                c = s[++i];
+                if (c != u'&') {
+                    QTextCharFormat f;
+                    f.setFontUnderline(true);
+                    underlines.push_back({int(text.size()), 1, f});
+                }
+            }
+            if (c == u'\r' || (c == u'\n' && (flags & DT_SINGLELINE))) c = u' ';
+            else if (c == u'\n') c = QChar::LineSeparator;
+            text += c;
+        }
+        layout.setText(text);
+        layout.setFormats(underlines);
+        QTextOption option;
+        option.setTabStopDistance(8 * AverageCharWidth(font));
+        const bool wrap = (flags & DT_WORDBREAK) && !(flags & DT_SINGLELINE);
+        option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+        layout.setTextOption(option);
+        const qreal leading = QFontMetrics(font).leading();
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(wrap ? boxWidth : 0x1000000);
+            if (line.lineNumber() > 0) height = std::ceil(height + leading);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            width = std::max(width, line.naturalTextWidth());
+        }
+        layout.endLayout();
+    }
+
+    // Each line placed in box by the horizontal flags; the block by the vertical
+    // ones when it is one line (DT_VCENTER and DT_BOTTOM need DT_SINGLELINE).
+    QRect Place(const QRect& box, uint32_t flags) {
+        qreal top = box.top();
+        if (flags & DT_SINGLELINE) {
+            if (flags & DT_VCENTER) top += (box.height() - height) / 2;
+            else if (flags & DT_BOTTOM) top += box.height() - height;
+        }
+        qreal left = box.right() + 1;
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            QTextLine line = layout.lineAt(i);
+            const qreal w = line.naturalTextWidth();
+            qreal x = box.left();
+            if (flags & DT_CENTER) x += (box.width() - w) / 2;
+            else if (flags & DT_RIGHT) x += box.width() - w;
+            x = std::round(x);
+            left = std::min(left, x);
+            line.setPosition(QPointF(x - box.left(), line.position().y()));
+        }
+        origin = QPointF(box.left(), std::round(top));
+        return QRect(int(left), int(origin.y()), int(std::ceil(width)), int(std::ceil(height)));
+    }
+};
+
+}  // namespace
+
 int TDC::DrawText(const QString& s, TRect& r, uint32_t flags) {
+    if ((flags & DT_EXPANDTABS) && s.contains(u'\t')) return DrawTabbedText(s, r, flags);
     int qf = 0;
     if (flags & DT_CENTER)
         qf |= Qt::AlignHCenter;
@@ -462,6 +549,25 @@ int TDC::DrawText(const QString& s, TRect& r, uint32_t flags) {
     if (!(flags & DT_NOCLIP)) p.setClipRect(box, Qt::IntersectClip);
     p.setPen(ToQColor(text_));
     p.drawText(box, qf, text, &used);
+    p.restore();
+    return used.height();
+}
+
+int TDC::DrawTabbedText(const QString& s, TRect& r, uint32_t flags) {
+    const QRect box = ToQRect(r);
+    TTabbedText t(s, font_, flags, box.width());
+    if (flags & DT_CALCRECT) {
+        r.right = r.left + int(std::ceil(t.width));
+        r.bottom = r.top + int(std::ceil(t.height));
+        return int(std::ceil(t.height));
+    }
+    const QRect used = t.Place(box, flags);
+    QPainter& p = Painter();
+    if (bkMode_ == OPAQUE) p.fillRect(used, ToQColor(bk_));
+    p.save();
+    if (!(flags & DT_NOCLIP)) p.setClipRect(box, Qt::IntersectClip);
+    p.setPen(ToQColor(text_));
+    t.layout.draw(&p, t.origin);
     p.restore();
     return used.height();
 }

@@ -198,11 +198,14 @@ public:
     // Windows-1252 at their boundary). Opaque mode fills the text box with BkColor.
     void TextOut(int x, int y, const QString& s);
     // Flags as DrawText: DT_LEFT/CENTER/RIGHT, DT_TOP/VCENTER/BOTTOM,
-    // DT_SINGLELINE, DT_WORDBREAK, DT_CALCRECT (rect updated, nothing drawn).
+    // DT_SINGLELINE, DT_WORDBREAK, DT_EXPANDTABS (a stop every 8 average
+    // character widths), DT_NOPREFIX, DT_NOCLIP, DT_CALCRECT (rect updated,
+    // nothing drawn).
     int DrawText(const QString& s, TRect& r, uint32_t flags);
     TSize TextExtent(const QString& s);
 
 private:
+    int DrawTabbedText(const QString& s, TRect& r, uint32_t flags);
     void EndPainter();
     bool InClip(int x, int y) const;
     void PutLinePixel(int x, int y);

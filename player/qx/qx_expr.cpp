@@ -10,6 +10,7 @@
 #include <new>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 
 #include "qx_dbase.h"
 #include "quex.h"
@@ -653,7 +654,9 @@ QX_Error QX_CompareExpr::Eval(QX_Expression** res, QX_EvalState& st) {
         if (QX_Error e = ToNumber(r.get(), b)) return e;
         d = a - b;
     } else {
-        d = plat::CompareGerman(AsStr(l.get())->str, AsStr(r.get())->str);
+        const std::string_view a = AsStr(l.get())->str, b = AsStr(r.get())->str;
+        if (!st.Collated(a.size(), b.size())) return kAbort;
+        d = plat::CompareGerman(a, b);
     }
     *res = new QX_NumExpr(Test(d) ? 1 : 0);
     return nullptr;

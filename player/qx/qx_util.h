@@ -79,9 +79,12 @@ constexpr int QX_PARMAX = 4;
 
 class QX_Expression;
 
-// Steps of one evaluation: a node evaluated, or 256 bytes of text made.
+// Steps of one evaluation: a node evaluated, 256 bytes of text made, or 4 bytes
+// of text collated.
 struct QX_EvalState {
     static constexpr long long kDefaultBudget = 1000000;
+    // Collating a byte costs about 64 times as much as making one.
+    static constexpr size_t kCollateWeight = 64;
     long long budget = kDefaultBudget;
     long long steps = 0;
     size_t bytes = 0;
@@ -92,6 +95,12 @@ struct QX_EvalState {
         steps += static_cast<long long>(bytes / 256);
         bytes %= 256;
         return steps <= budget;
+    }
+    // Charged before two texts of a and b bytes are collated: both up to the
+    // shorter one's end (twice when they tie), the rest of the longer only converted.
+    bool Collated(size_t a, size_t b) {
+        const size_t shorter = a < b ? a : b;
+        return Made(2 * shorter * kCollateWeight + (a + b - 2 * shorter));
     }
 };
 

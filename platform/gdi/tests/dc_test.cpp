@@ -448,3 +448,49 @@ TEST(Dc, ClippedLinesMatchTheFullWalkInside) {
         EXPECT_EQ(clipped, full.copy(40, 40, 20, 20)) << e[0] << "," << e[1] << " to " << e[2] << "," << e[3];
     }
 }
+
+// DrawText with DT_EXPANDTABS: a stop every 8 average character widths from the
+// line's start, in lines aligned left, centred and right alike. Arial's average
+// is 904/2048 of the em: 9 pixels at 20, so a stop every 72; the face standing
+// in for it has its advances and gets its average.
+TEST(Dc, DrawTextExpandsTabsInEveryAlignment) {
+    QFont font("Liberation Sans");
+    font.setPixelSize(20);
+    const QFontMetrics fm(font);
+    const int stop = 72;
+    const int line = stop + fm.horizontalAdvance(u'B');
+    constexpr int kWidth = 400;
+    // The starts of the runs of dark columns.
+    auto runs = [](const QImage& img) {
+        std::vector<int> starts;
+        bool inRun = false;
+        for (int x = 0; x < img.width(); ++x) {
+            bool ink = false;
+            for (int y = 0; y < img.height(); ++y) ink = ink || qGray(img.pixel(x, y)) < 128;
+            if (ink && !inRun) starts.push_back(x);
+            inRun = ink;
+        }
+        return starts;
+    };
+    struct Case {
+        uint32_t align;
+        int lineLeft;
+    } cases[] = {{DT_LEFT, 0}, {DT_CENTER, (kWidth - line) / 2}, {DT_RIGHT, kWidth - line}};
+    for (const Case& c : cases) {
+        QImage img = Solid(kWidth, 40, RGB(255, 255, 255));
+        TDC dc(img);
+        dc.SelectFont(font);
+        dc.SetBkMode(TRANSPARENT);
+        TRect r{0, 0, kWidth, 40};
+        const uint32_t flags = c.align | DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | DT_NOPREFIX;
+        dc.DrawText(QString("A\tB"), r, flags);
+        dc.Flush();
+        const std::vector<int> at = runs(img);
+        ASSERT_EQ(at.size(), 2u) << c.align;
+        EXPECT_NEAR(at[0], c.lineLeft + 1, 2) << c.align;         // A
+        EXPECT_NEAR(at[1], c.lineLeft + stop + 1, 2) << c.align;  // B at the stop
+        TRect calc{0, 0, kWidth, 40};
+        dc.DrawText(QString("A\tB"), calc, flags | DT_CALCRECT);
+        EXPECT_NEAR(calc.right, line, 1) << c.align;
+    }
+}

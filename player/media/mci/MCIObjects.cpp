@@ -141,23 +141,28 @@ void TMCIObject::EvKeyUp(int key, int repeat, uint32_t flags) {
 void TMCIObject::PostMediaEnded() { ::PostMediaEnded(Id()); }
 
 void TMCIObject::MediaCommand(TMediaCommand command, int32_t param) {
-    if (!Device) return;
-    if ((command == TMediaCommand::Play || command == TMediaCommand::Resume) && SoundOff()) {
+    const bool play = command == TMediaCommand::Play || command == TMediaCommand::Resume;
+    // Media that cannot play (no device, a CD without a drive) ends at once: no action waits for it.
+    if (!Device) {
+        if (play) PostMediaEnded();
+        return;
+    }
+    if (play && SoundOff()) {
         PostMediaEnded();
         return;
     }
     TMCIData* d = GetMCIData();
     switch (command) {
     case TMediaCommand::Play:
-    case TMediaCommand::Resume:
-        if (Device->State == kMciPaused) {
-            Device->Resume();
-        } else if (d && d->DeviceType == kMciCdAudio) {
-            Device->PlayTrack(d->Tracks, d->TrackCount, d->MediaFlags & kMediaRepeat);
-        } else if (!Device->Play(-1, -1, d ? d->MediaFlags & kMediaRepeat : 0, 1)) {
-            PostMediaEnded();
-        }
+    case TMediaCommand::Resume: {
+        const int repeat = d ? d->MediaFlags & kMediaRepeat : 0;
+        int started;
+        if (Device->State == kMciPaused) started = Device->Resume();
+        else if (d && d->DeviceType == kMciCdAudio) started = Device->PlayTrack(d->Tracks, d->TrackCount, repeat);
+        else started = Device->Play(-1, -1, repeat, 1);
+        if (!started) PostMediaEnded();
         break;
+    }
     case TMediaCommand::Stop: Device->Stop(); break;
     case TMediaCommand::Pause: Device->Pause(); break;
     case TMediaCommand::ToStart: Device->SeekToStart(); break;
@@ -193,6 +198,8 @@ int32_t TMCIObject::GetLength() {
     Device->GetInfo(info);
     switch (Kind()) {
     case ObjectKind::Video:
+        // A sound device in a video object keeps milliseconds, the unit of its position.
+        if (!Device->CountsFrames()) return int32_t(std::atol(info.Text[2].c_str()));
         Device->SetTimeFormat("frames");
         return int32_t(std::atol(info.Text[4].c_str()));
     case ObjectKind::Sound: return int32_t(std::atol(info.Text[2].c_str()));

@@ -312,8 +312,8 @@ void TMCI::GetInfo(MCI_INFO_STRUCT& info) {
     plat::TRect r;
     if (GetWhereRect(r, kMciSource)) info.Text[3] = std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top);
     else info.Text[3].clear();
-    SetTimeFormat("frames");
-    if (!Status("length", info.Text[4])) info.Text[4].clear();
+    // A device without frames is not asked for them: its refusal would be an error box.
+    if (!CountsFrames() || !SetTimeFormat("frames") || !Status("length", info.Text[4])) info.Text[4].clear();
     SetTimeFormat(saved);
     const long ms = std::atol(info.Text[2].c_str());
     const long frames = std::atol(info.Text[4].c_str());

@@ -62,6 +62,8 @@ public:
     virtual int SetAudio(int on);
     virtual void UpdatePaint(const uint32_t* hdc);
     virtual int OnNotify(uint32_t flags, uint32_t device);
+    // The device takes the time format "frames" (wave, sequencer and CD audio refuse it).
+    virtual bool CountsFrames() const { return true; }
 
     // 1 on success; a failure goes to ReportError and gives 0.
     int SendCommand(const std::string& command, char* reply = nullptr, uint32_t size = 0);
@@ -163,6 +165,7 @@ public:
     int PutRect(int, int, int, int, int) override { return 0; }
     int GetWhereRect(plat::TRect&, int) override { return 0; }
     int SetAudio(int) override { return 0; }
+    bool CountsFrames() const override { return false; }
 };
 using TMCIAudioDevice = TMCINoWindow<TMCIFileDevice>;
 

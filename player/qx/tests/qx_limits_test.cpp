@@ -67,6 +67,43 @@ TEST(QxLimits, TextMadeCountsAgainstTheBudget) {
     EXPECT_EQ(e, E::errUserAbort);
 }
 
+TEST(QxLimits, CollationCountsAgainstTheBudget) {
+    // Collating costs 4 bytes a step up to the shorter text's end, in both; the
+    // rest of the longer one 256 bytes a step, as text made (reading each text
+    // makes a copy: its length counts once more).
+    struct Case {
+        size_t a, b;
+        long long steps;  // beyond those of two empty texts
+    };
+    const Case cases[] = {
+        {4000, 4000, (8000 + 2 * 4000 * 64) / 256},
+        {4000, 0, (4000 + 4000) / 256},
+        {0, 4000, (4000 + 4000) / 256},
+        {4000, 260000, (264000 + 2 * 4000 * 64 + 256000) / 256},
+    };
+    auto steps = [](size_t a, size_t b, long long budget, QX_Error* e) {
+        // The host borrows the texts.
+        const std::string ta(a, 'x'), tb(b, 'x');
+        QxTestHost host;
+        EXPECT_EQ(host.DefineString("a", 0, ta.c_str()), nullptr);
+        EXPECT_EQ(host.DefineString("b", 0, tb.c_str()), nullptr);
+        EXPECT_EQ(host.Parse("a = b;"), nullptr);
+        host.SetStepBudget(budget);
+        host.Result(e);
+        return host.StepsUsed();
+    };
+    QX_Error e = nullptr;
+    const long long empty = steps(0, 0, QX_EvalState::kDefaultBudget, &e);
+    ASSERT_EQ(e, nullptr);
+    for (const Case& c : cases) {
+        const long long used = steps(c.a, c.b, QX_EvalState::kDefaultBudget, &e);
+        EXPECT_EQ(e, nullptr) << c.a << " " << c.b;
+        EXPECT_EQ(used - empty, c.steps) << c.a << " " << c.b;
+        steps(c.a, c.b, used - 1, &e);
+        EXPECT_EQ(e, E::errUserAbort) << c.a << " " << c.b;
+    }
+}
+
 TEST(QxLimits, TextsStopGrowingAt16MiB) {
     QxTestHost host;
     ASSERT_EQ(host.Parse("var s := \"x\"; solange 1 mache s := s & s;"), nullptr);

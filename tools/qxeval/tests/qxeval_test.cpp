@@ -1,6 +1,7 @@
 // qxeval pinned by its invocations: arguments, record files, output and exit codes.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <algorithm>
@@ -181,6 +182,26 @@ TEST(Qxeval, Invocations) {
             EXPECT_EQ(r.err.rfind("qxeval: " + testenv::Root().string(), 0), 0u) << r.err;
         }
     }
+}
+
+// Two texts of 8 MiB compared over and over: the step budget ends the query
+// before the first comparison, which alone would take half a second. Judged
+// against the same query without the comparisons, which only makes the texts.
+TEST(Qxeval, BudgetEndsLongComparisonsPromptly) {
+    const std::string make = "var s := \"x\"; var i := 0; solange i < 23 mache { s := s & s; i := i + 1; } var t := s;";
+    auto timed = [](const std::string& query, Outcome& r) {
+        QElapsedTimer clock;
+        clock.start();
+        r = Qxeval({query});
+        return clock.elapsed();
+    };
+    Outcome made, compared;
+    const qint64 making = timed(make + " i;", made);
+    EXPECT_EQ(made.out, "num 23\n");
+    const qint64 comparing = timed(make + " solange 1 mache s = t;", compared);
+    EXPECT_EQ(compared.out, "Abbruch durch Benutzer!\n");
+    EXPECT_EQ(compared.code, 1);
+    EXPECT_LT(comparing - making, testenv::Scaled(1000)) << making << " ms to make the texts";
 }
 
 TEST(Qxeval, RecordReaderKeepsTheFileOrder) {

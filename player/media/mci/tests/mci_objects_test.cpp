@@ -79,8 +79,9 @@ TEST_F(MCIObjects, OpeningChoosesTheDeviceByExtensionAndStoresIt) {
     EXPECT_EQ(o->GetHandle(), 0u);
 }
 
-TEST_F(MCIObjects, WithoutADeviceEveryCommandDoesNothing) {
+TEST_F(MCIObjects, WithoutADeviceEveryCommandDoesNothingAndPlayEndsAtOnce) {
     auto o = Make(ObjectKind::Sound, "C:\\Ton.mp3");
+    sender = uint32_t(o->Id());
     EXPECT_FALSE(o->Device);
     EXPECT_EQ(o->GetMCIData()->DeviceType, -1);
     rec.Take();
@@ -88,7 +89,9 @@ TEST_F(MCIObjects, WithoutADeviceEveryCommandDoesNothing) {
     EXPECT_TRUE(rec.Take().empty());
     EXPECT_EQ(o->GetLength(), 0);
     EXPECT_EQ(o->GetPosition(), 0);
-    EXPECT_TRUE(host.posts.empty());
+    // Play and resume end at once, so that no action waits for them.
+    EXPECT_EQ(Events13(), 2);
+    EXPECT_EQ(host.posts.size(), 2u);
 }
 
 TEST_F(MCIObjects, MediaCommandTable) {
@@ -182,6 +185,16 @@ TEST_F(MCIObjects, FailingPlayPostsTheEnd) {
     s->MediaCommand(TMediaCommand::Play, 0);
     EXPECT_EQ(Events13(), 1);
     EXPECT_EQ(s->Device->State, kMciReady);
+
+    // A CD without a drive: its open failed, its list does not play.
+    host.posts.clear();
+    rec.failures["open cdaudio alias cda#1 shareable wait"] = plat::MCIERR_HARDWARE;
+    auto cd = Make(ObjectKind::CDAudio, "", kMciCdAudio);
+    sender = uint32_t(cd->Id());
+    ASSERT_TRUE(cd->Device);
+    EXPECT_EQ(cd->Device->State, kMciClosed);
+    cd->MediaCommand(TMediaCommand::Play, 0);
+    EXPECT_EQ(Events13(), 1);
 }
 
 TEST_F(MCIObjects, LengthAndPositionInTheKindsUnits) {
@@ -199,6 +212,12 @@ TEST_F(MCIObjects, LengthAndPositionInTheKindsUnits) {
     auto s = Make(ObjectKind::Sound, "C:\\T.WAV");
     rec.replies["status  wav#1 length wait"] = "2500";
     EXPECT_EQ(s->GetLength(), 2500);
+    // A video object on a wave device keeps milliseconds, the unit of its position.
+    auto vw = Make(ObjectKind::Video, "C:\\T.WAV");
+    rec.replies["status  wav#2 length wait"] = "1200";
+    rec.Take();
+    EXPECT_EQ(vw->GetLength(), 1200);
+    for (const std::string& c : rec.Take()) EXPECT_EQ(c.find("frames"), std::string::npos) << c;
 
     auto cd = Make(ObjectKind::CDAudio, "", -1);
     EXPECT_EQ(cd->GetMCIData()->DeviceType, kMciCdAudio);

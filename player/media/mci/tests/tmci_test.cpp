@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "media/Mci.h"
@@ -224,6 +225,41 @@ TEST_F(TMCITest, InfoFillsSixTexts) {
     EXPECT_EQ(info.Text[3], "PPQN");
     EXPECT_EQ(info.Text[4], "120");
     EXPECT_EQ(info.Text[5], "");
+}
+
+// Wave, sequencer and CD audio devices refuse the time format "frames": their
+// information asks only for what they know, so a device that reports errors shows no box.
+TEST_F(TMCITest, InfoAsksNoFramesOfDevicesWithout) {
+    std::vector<std::string> boxes;
+    plat::MessageBoxResponder responder([&](const plat::MessageBoxCall& c) {
+        boxes.push_back(c.text);
+        return 1;
+    });
+    TMCIWaveAudio w(nullptr);
+    TMCISequencer s(nullptr);
+    TMCICDAudio cd(nullptr);
+    TMCIAviVideo v(nullptr);
+    struct Case {
+        TMCI* device;
+        const char* path;
+        bool frames;
+    };
+    const Case cases[] = {
+        {&w, "C:\\w.wav", false}, {&s, "C:\\s.mid", false}, {&cd, nullptr, false}, {&v, "C:\\v.avi", true}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.device->Open(c.path, 1), 1) << c.device->GetDeviceType();
+        const std::string frames = "set " + c.device->Alias + "time format frames wait";
+        rec.failures[frames] = plat::MCIERR_BAD_TIME_FORMAT;
+        rec.replies["status " + c.device->Alias + "length wait"] = "2000";
+        rec.sent.clear();
+        MCI_INFO_STRUCT info;
+        c.device->GetInfo(info);
+        EXPECT_EQ(info.Text[2], "2000") << c.device->GetDeviceType();
+        const bool asked = std::find(rec.sent.begin(), rec.sent.end(), frames) != rec.sent.end();
+        EXPECT_EQ(asked, c.frames) << c.device->GetDeviceType();
+    }
+    // Only the video was asked, and its refusal is its one box.
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(TMCITest, ErrorsShowOneBoxEachWhenAsked) {
