@@ -27,7 +27,12 @@ public:
     int ItemCount() const { return int(items_.size()); }
     // The index where the item landed (the end for a position past it).
     int InsertItem(int position, uintptr_t data);
+    // Items in list order at position in one step, each measured once and the
+    // bars set once; the selection and caret indices as the caller worked them out.
+    void PlaceItems(int position, const std::vector<uintptr_t>& data, int selected, int caret);
     void DeleteItem(int index);
+    // As DeleteItem at index count times, in one step.
+    void DeleteItems(int index, int count);
     void ClearItems();
     uintptr_t ItemData(int index) const;
     int ItemHeight(int index) const;
