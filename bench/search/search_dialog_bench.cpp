@@ -42,7 +42,11 @@ const char* const kAnimals[] = {"Hund", "Katze", "Maus", "Pferd", "Vogel", "Igel
 
 // Record n: its entry name, a word of a vocabulary a quarter the records'
 // size (so words repeat, in no order) and a sentence naming an animal.
-std::string Name(long n) { return "Eintrag " + std::to_string(n); }
+std::string Name(long n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Eintrag %06ld", n);  // in index order, as the editor writes them
+    return name;
+}
 std::string Word(long n, long size) {
     static const char* const kStems[] = {"Ahorn", "birke", "Eiche", "\xC3\x84sche", "Ulme", "weide", "Linde", "Erle"};
     return std::string(kStems[(n * 5) % 8]) + std::to_string((n * 7919) % (size / 4));
@@ -77,9 +81,14 @@ struct TOpenBook {
     std::unique_ptr<TObjectWindow> window;
 };
 
+TOpenBook& Opened() {
+    static TOpenBook open;
+    return open;
+}
+
 TObjectWindow* OpenBook(long n) {
     static std::map<long, std::unique_ptr<TSearchBookFiles>> files;
-    static TOpenBook open;
+    TOpenBook& open = Opened();
     if (open.size != n) {
         open.window.reset();
         auto& f = files[n];
@@ -170,6 +179,7 @@ int main(int argc, char** argv) {
                               kSmall, kLarge);
     benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();
+    Opened().window.reset();  // before the application
     plat::ClearDriveRoot('E');
     return 0;
 }

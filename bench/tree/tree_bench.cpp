@@ -34,7 +34,7 @@ constexpr long kSmall = 20000, kLarge = 40000;
 
 std::string EntryName(long n) {
     char name[32];
-    std::snprintf(name, sizeof name, "Eintrag %06ld", (n * 7919) % 1000003);
+    std::snprintf(name, sizeof name, "Eintrag %06ld", n);  // in index order, as the editor writes them
     return name;
 }
 
@@ -75,9 +75,13 @@ struct TTreeBook {
     std::vector<std::string> names;
 };
 
-TTreeBook& Book(long n) {
+std::map<long, std::unique_ptr<TTreeBook>>& Books() {
     static std::map<long, std::unique_ptr<TTreeBook>> books;
-    auto& b = books[n];
+    return books;
+}
+
+TTreeBook& Book(long n) {
+    auto& b = Books()[n];
     if (!b) b = std::make_unique<TTreeBook>(n);
     return *b;
 }
@@ -125,6 +129,7 @@ int main(int argc, char** argv) {
     TPeerRatioReporter report({{"tree branch / list box", "BM_TreeBranch", "BM_ListBox"}}, kSmall, kLarge);
     benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();
+    Books().clear();  // before the application
     plat::ClearDriveRoot('E');
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "core/ObjectManager.h"
 #include "database/Database.h"
 #include "controls/BitmapScrollBar.h"
+#include "sys/CloseSignals.h"
 #include "sys/StringTable.h"
 #include "sys/Trace.h"
 
@@ -159,8 +160,11 @@ void TTreeDBFListItemObject::BuildFromKeyIndex() {
         Nodes.push_back(record);
         return parent->AddLastChild(node.Item);
     };
+    // A close asked for by a signal comes once this returns: the rest of the
+    // nodes are left out.
+    auto closing = [&] { return Nodes.size() % 1024 == 0 && plat::CloseSignalPending(); };
     if (index) {
-        for (int32_t i = 0; i < index->Count(); ++i) {
+        for (int32_t i = 0; i < index->Count() && !closing(); ++i) {
             TUserTreeLink* catParent = window_->Root();
             TKeyEntry key;
             if ((d->Flags & kTreeCategories) && index->GetKey(0, i, 0, 0, key))
@@ -170,7 +174,7 @@ void TTreeDBFListItemObject::BuildFromKeyIndex() {
                 if ((d->Flags & kTreeSubcategories) && index->GetKey(1, i, j, 0, key))
                     subParent = add(subParent, key, {i, j, x, 1});
                 if (!(d->Flags & kTreeEntries)) continue;
-                for (int32_t k = 0; k < index->LevelCount(2, i, j); ++k)
+                for (int32_t k = 0; k < index->LevelCount(2, i, j) && !closing(); ++k)
                     if (index->GetKey(2, i, j, k, key)) add(subParent, key, {i, j, k, 2});
             }
         }

@@ -82,6 +82,9 @@ TListControls BuildListDialog(QDialog* d, const char* name, bool twoLevel) {
         Place(c.Words, IDC_KEYLIST_WORDS, 8, 36, 184, 70);
     }
     c.List = new TNotifyListBox(d);
+    // One line of one font each: the first item's size stands for all, so a
+    // list of many thousand words is not measured word by word.
+    c.List->setUniformItemSizes(true);
     Place(c.List, IDC_KEYLIST_LIST, 8, twoLevel ? 110 : 36, 184, twoLevel ? 80 : 120);
     const int buttons = twoLevel ? 196 : 164;
     c.Ok = new QPushButton(QStringLiteral("OK"), d);

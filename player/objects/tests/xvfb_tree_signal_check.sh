@@ -14,7 +14,7 @@ xvfb_setup "$program"
 
 python3 - "$work/baum.json" <<'PY'
 import json, sys
-entries = [{"Name": "Eintrag %06d" % ((i * 7919) % 1000003), "Row": ["x"]} for i in range(40000)]
+entries = [{"Name": "Eintrag %06d" % i, "Row": ["x"]} for i in range(40000)]
 book = {"options": {"Title": "Baum", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0, 640, 480]},
         "databases": [{"Name": "baum.dbd", "categories": [{"Name": "Alle", "subcategories": [
             {"Name": "Liste", "entries": entries}]}]}],
