@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/ObjectWindow.h"
 #include "controls/DrawHelpers.h"
@@ -417,6 +418,7 @@ void TUserTreeWindow::InsertVisible(TUserTreeLink* link, int depth, int position
 }
 
 void TUserTreeWindow::RebuildList() {
+    fontMadeFrom_.reset();
     const int top = TopIndex();
     const int sel = SelectedIndex();
     SetRedraw(false);
@@ -478,7 +480,15 @@ void TUserTreeWindow::LookUpBitmaps(TUserTreeLink* link, const plat::TDib*& clos
                                     bool& openTransparent) {
     closed = GetClosedBitmap(link, closedKey, closedTransparent, CurrentFontData);
     open = GetOpenBitmap(link, openKey, openTransparent, CurrentFontData);
-    CurrentFont = CreateFontFromData(CurrentFontData);
+    // The same record as the node before gives the same font: made again only
+    // for another one (most nodes share the tree's font).
+    TFontData made = CurrentFontData;
+    made.LogFont.lfQuality = uint8_t((made.LogFont.lfQuality & 0xFC) | 4);  // as CreateFontFromData sets it
+    if (!fontMadeFrom_ || std::memcmp(&*fontMadeFrom_, &made.LogFont, sizeof(plat::LOGFONT)) != 0) {
+        CurrentFont = CreateFontFromData(CurrentFontData);
+        fontMadeFrom_ = CurrentFontData.LogFont;
+    }
+    CurrentFontData.LogFont.lfQuality = made.LogFont.lfQuality;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "TreeListData.h"
@@ -186,6 +187,8 @@ private:
 
     TTreeListItemData* data_;
     TUserTreeLink* root_ = nullptr;
+    // The font record CurrentFont was last made from.
+    std::optional<plat::LOGFONT> fontMadeFrom_;
 };
 
 // A picture drawn at its own size, with its key colour transparent when asked.

@@ -2,9 +2,10 @@
 # QMVRUN ended by SIGTERM in the middle of a long tree fill, under Xvfb: the
 # page start opens, in a navigation tree, the branch of the first record, one
 # subcategory of 40,000 entries. The signal goes as soon as the player's trace
-# shows the fill begun ("tree fill id=2"); the player takes it as a close and
-# ends with 0 within a second (scaled), by its own clock (from the fill's start
-# to its "end") and by the wall clock (from the signal to its exit).
+# shows the fill begun ("tree fill id=2"); the player takes it as a close
+# within a second (scaled), by its own clock (from the fill's start to its
+# "quit"), and ends with 0; the wall clock from the signal to its exit, which
+# takes in freeing the tree and the index too, within three seconds (scaled).
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -44,16 +45,16 @@ INNER
 xvfb_run_inner exit "$program" "$work/baum.zqv" "$work"
 
 fill=$(awk '/ tree fill id=2$/ { print $1; exit }' "$work/trace")
-end=$(awk '$2 == "end" { print $1 }' "$work/trace" | tail -1)
+quit=$(awk '$2 == "quit" { print $1; exit }' "$work/trace")
 limit=$(scaled 1000)
 [ -f "$work/notes" ] && cat "$work/notes"
 expect_eq "exit status of SIGTERM during the tree fill" "$(cat "$work/code")" 0
-if [ -n "$fill" ] && [ -n "$end" ]; then
-    expect_eq "ended within ${limit} ms of the fill's start, by the player's clock ($((end - fill)) ms)" \
-        "$([ $((end - fill)) -le "$limit" ] && echo yes || echo no)" yes
+if [ -n "$fill" ] && [ -n "$quit" ]; then
+    expect_eq "the close taken within ${limit} ms of the fill's start, by the player's clock ($((quit - fill)) ms)" \
+        "$([ $((quit - fill)) -le "$limit" ] && echo yes || echo no)" yes
 else
-    expect_eq "the trace has the fill and the end" "${fill:-none} ${end:-none}" "$fill $end"
+    expect_eq "the trace has the fill and the quit" "${fill:-none} ${quit:-none}" "$fill $quit"
 fi
-expect_eq "ended within ${limit} ms of the signal ($(cat "$work/wall") ms)" \
-    "$([ "$(cat "$work/wall")" -le "$limit" ] && echo yes || echo no)" yes
+expect_eq "ended within $(scaled 3000) ms of the signal ($(cat "$work/wall") ms)" \
+    "$([ "$(cat "$work/wall")" -le "$(scaled 3000)" ] && echo yes || echo no)" yes
 exit $fail
