@@ -19,6 +19,7 @@
 #include "objects/TreeList.h"
 #include "objects/TreeModel.h"
 #include "objects/TreeWindow.h"
+#include "testing/TimeFactor.h"
 
 // ---- the model ----
 
@@ -773,6 +774,8 @@ TEST_F(TreeBranch, ALongBranchFillsInTimeOfAListBoxOfItsEntries) {
         for (const QString& n : names) list.addItem(n);
         (void)list.grab();
     });
-    // Each node once: a search of its siblings per node made this 100 times the list's time and more.
-    EXPECT_LT(treeMs, 10 * listMs + 50) << treeMs << " ms against " << listMs << " ms";
+    // Each node once: a search of its siblings per node made this 300 times the
+    // list's time. (A sanitized build slows our code more than Qt's.)
+    EXPECT_LT(treeMs, 10 * testenv::TimeFactor() * listMs + testenv::Scaled(50))
+        << treeMs << " ms against " << listMs << " ms";
 }
