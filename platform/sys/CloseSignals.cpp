@@ -19,11 +19,13 @@ constexpr uint32_t kCloseMessage = WM_USER + 0x5C1;
 
 // The handler's end of the pipe: it only writes the signal's number there.
 int g_writeEnd = -1;
+volatile sig_atomic_t g_signalled = 0;
 std::function<void(int)> g_close;
 std::function<void()> g_lossClose;
 
 void OnSignal(int sig) {
     const int saved = errno;
+    g_signalled = 1;
     const char byte = char(sig);
     [[maybe_unused]] const ssize_t n = ::write(g_writeEnd, &byte, 1);
     errno = saved;
@@ -104,6 +106,8 @@ void CloseOnSignals(std::function<void(int)> close) {
     reader->ReadFrom(ends[0]);
     HandleSignals(OnSignal);
 }
+
+bool CloseSignalPending() { return g_signalled != 0; }
 
 void EndOnSignalsUntilClose() { HandleSignals(EndAtOnce); }
 

@@ -17,6 +17,10 @@ namespace plat {
 void CloseOnSignals(std::function<void(int signal)> close);
 inline constexpr int kDisplayLost = 0;
 
+// True once one of these signals has come after CloseOnSignals: long work on
+// the UI thread may cut itself short, as the close runs once it returns.
+bool CloseSignalPending();
+
 // Until CloseOnSignals, each of these signals ends the program at once with
 // exit 0: before the program can run its close nothing of the user's has
 // changed. In main of a program that calls CloseOnSignals, once its command

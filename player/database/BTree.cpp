@@ -541,11 +541,38 @@ bool MTREE<R>::SetKeyEntry(int64_t i, const R& record) {
     return ReleaseAll(true) || Fail();
 }
 
+// The last record's name, from the rightmost path.
+template <class R>
+bool MTREE<R>::LastName(std::string& name) {
+    uint32_t h = RootHandle;
+    for (int depth = 0; h; ++depth) {
+        if (depth >= kMaxTreePath) {
+            TooDeep();
+            return false;
+        }
+        TNode* n = Fetch(h);
+        if (!n || n->Count <= 0) return false;
+        if (n->Links[0].Handle == 0) {
+            name = std::string(n->Records[n->Count - 1].GetName());
+            return true;
+        }
+        h = n->Links[n->Count].Handle;
+    }
+    return false;
+}
+
 template <class R>
 bool MTREE<R>::Insert(const R& record, int mode, uint32_t* position) {
     if (RecordCount == UINT32_MAX) return false;
     uint32_t rank = 0;
-    if (!Bound(record.GetName(), mode > 0, rank, nullptr)) return Fail();
+    // Records that arrive in order (an index read from its file) go behind
+    // the last one after one comparison, not one per level and step.
+    std::string last;
+    const bool hasLast = RecordCount > 0 && LastName(last);
+    ReleaseAll(true);
+    const int c = hasLast ? CompareKeyNames(last, record.GetName()) : 1;
+    if (hasLast && (mode > 0 ? c <= 0 : c < 0)) rank = RecordCount;
+    else if (!Bound(record.GetName(), mode > 0, rank, nullptr)) return Fail();
     ReleaseAll(true);
     if (RootHandle == 0) {
         uint32_t h = 0;

@@ -215,6 +215,7 @@ private:
     bool ReleaseAll(bool ok);
     bool Fail();
     bool Bound(std::string_view name, bool upper, uint32_t& rank, int64_t* firstMet);
+    bool LastName(std::string& name);
     bool SeekIndex(uint32_t i);
     bool DescendForInsert(uint32_t rank);
     bool InsertAtPath(const Record& record);

@@ -125,24 +125,52 @@ bool ReadDbdRecord(TdbfMemoryKey& row, TFile& file, int n) {
     return true;
 }
 
-bool ReadDbdRecordAt(TdbfMemoryKey& row, const TFile& file, int64_t offset, int n) {
+namespace {
+constexpr size_t kWindowFirst = 4096, kWindowMost = 256 * 1024;
+
+// ReadAt through the window: the window is read again, from offset on, when
+// the bytes asked for lie outside it; twice as many bytes each time the
+// records follow on from the window, a small read again after a jump.
+int64_t WindowReadAt(const TFile& file, TRecordWindow* w, int64_t offset, void* buffer, size_t n) {
+    if (!w) return file.ReadAt(offset, buffer, n);
+    const auto inside = [&] {
+        return w->File == &file && offset >= w->Start && offset - w->Start + int64_t(n) <= int64_t(w->Bytes.size());
+    };
+    if (!inside()) {
+        const bool onward = w->File == &file && offset >= w->Start && offset - w->Start <= 2 * int64_t(w->Size);
+        w->Size = onward ? std::min(w->Size * 2, kWindowMost) : kWindowFirst;
+        w->File = &file;
+        w->Start = offset;
+        w->Bytes.resize(std::max(n, w->Size));
+        const int64_t got = file.ReadAt(offset, w->Bytes.data(), w->Bytes.size());
+        w->Bytes.resize(got > 0 ? size_t(got) : 0);
+    }
+    const int64_t at = offset - w->Start;
+    const size_t have = w->File == &file && at >= 0 && at <= int64_t(w->Bytes.size())
+                            ? std::min(n, w->Bytes.size() - size_t(at)) : 0;
+    if (have) std::memcpy(buffer, w->Bytes.data() + at, have);
+    return int64_t(have);
+}
+}  // namespace
+
+bool ReadDbdRecordAt(TdbfMemoryKey& row, const TFile& file, int64_t offset, int n, TRecordWindow* window) {
     uint8_t stored[4];
     const int64_t size = file.Length();
-    if (offset <= 0 || offset > size - 4 || file.ReadAt(offset, stored, 4) != 4) return false;
+    if (offset <= 0 || offset > size - 4 || WindowReadAt(file, window, offset, stored, 4) != 4) return false;
     uint32_t length = plat::ByteReader(stored, 4).U32();
     length = uint32_t(std::min<int64_t>(length, size - offset - 4));
     unsigned char* buffer = BlockBuffer(length);
-    const int64_t got = length ? file.ReadAt(offset + 4, buffer, length) : 0;
+    const int64_t got = length ? WindowReadAt(file, window, offset + 4, buffer, length) : 0;
     ParseBlock(row, got > 0 ? size_t(got) : 0, n);
     return true;
 }
 
 // ---- rows in memory ----
 
-bool LoadMemoryRecord(TKeyEntryArrayManager& index, TKeyEntry& key, TFile& file, int n) {
+bool LoadMemoryRecord(TKeyEntryArrayManager& index, TKeyEntry& key, TFile& file, int n, TRecordWindow* window) {
     if (key.RecordRef == 0 || key.Loaded) return false;
     auto row = std::make_unique<TdbfMemoryKey>();
-    if (!ReadDbdRecordAt(*row, file, key.RecordRef, n)) return false;
+    if (!ReadDbdRecordAt(*row, file, key.RecordRef, n, window)) return false;
     key.RecordRef = index.AddRow(std::move(row));
     key.Loaded = 1;
     return true;
@@ -235,14 +263,15 @@ bool LoadDatabase(TObjectManager& page, const std::string& nativePath) {
         index.Read(keys);
     }
     if (page.DBInfo.DbFlags & kDbInMemory) {
+        TRecordWindow window;
         for (auto& cat : index.Categories) {
-            LoadMemoryRecord(index, cat->Key, records, columns);
+            LoadMemoryRecord(index, cat->Key, records, columns, &window);
             for (auto& sub : cat->Subcategories) {
-                LoadMemoryRecord(index, sub->Key, records, columns);
+                LoadMemoryRecord(index, sub->Key, records, columns, &window);
                 for (uint32_t e = 0; e < sub->Count(); ++e) {
                     TKeyEntry key;
                     if (!sub->Entries->GetKeyEntry(e, key)) break;
-                    if (LoadMemoryRecord(index, key, records, columns)) sub->Entries->SetKeyEntry(e, key);
+                    if (LoadMemoryRecord(index, key, records, columns, &window)) sub->Entries->SetKeyEntry(e, key);
                 }
             }
         }
@@ -250,7 +279,7 @@ bool LoadDatabase(TObjectManager& page, const std::string& nativePath) {
     return true;
 }
 
-bool GetRecord(const TObjectManager& page, const TKeyEntry& key, TdbfMemoryKey& row) {
+bool GetRecord(const TObjectManager& page, const TKeyEntry& key, TdbfMemoryKey& row, TRecordWindow* window) {
     if (!(page.DBInfo.DbFlags & kDbBound)) return false;
     if (page.DBInfo.DbFlags & kDbInMemory) {
         const TKeyEntryArrayManager* index = KeyIndexOf(page);
@@ -262,7 +291,7 @@ bool GetRecord(const TObjectManager& page, const TKeyEntry& key, TdbfMemoryKey& 
     const TFile* file = page.DBInfo.RecordFile.get();
     if (!file || !file->IsOpen() || key.RecordRef == 0) return false;
     row = TdbfMemoryKey{};
-    return ReadDbdRecordAt(row, *file, key.RecordRef, 33);
+    return ReadDbdRecordAt(row, *file, key.RecordRef, 33, window);
 }
 
 bool GetFieldValue(const TObjectManager& page, const TKeyEntry& key, int column, std::string& value) {

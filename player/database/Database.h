@@ -65,11 +65,21 @@ bool IsDatabaseHeader(const unsigned char header[kDatabaseHeaderSize], int16_t* 
 bool IsDatabaseFile(const std::string& nativePath);
 // Reads one record block at the file's position into columns 0..n-1 (at most 33).
 bool ReadDbdRecord(TdbfMemoryKey& row, TFile& file, int n);
-// The same at an offset, without moving the file's position.
-bool ReadDbdRecordAt(TdbfMemoryKey& row, const TFile& file, int64_t offset, int n);
+// Bytes of one record file read in one go, for a walk that reads many
+// records near each other: it lives for one walk of one file, which is not
+// written meanwhile.
+struct TRecordWindow {
+    const TFile* File = nullptr;
+    int64_t Start = 0;
+    std::vector<uint8_t> Bytes;
+    size_t Size = 0;  // of the next read: grows while the records follow each other
+};
+// The same at an offset, without moving the file's position; through the
+// window when given (its bytes read again where the record lies outside).
+bool ReadDbdRecordAt(TdbfMemoryKey& row, const TFile& file, int64_t offset, int n, TRecordWindow* window = nullptr);
 
 // Rows held in memory by the key index.
-bool LoadMemoryRecord(TKeyEntryArrayManager& index, TKeyEntry& key, TFile& file, int n);
+bool LoadMemoryRecord(TKeyEntryArrayManager& index, TKeyEntry& key, TFile& file, int n, TRecordWindow* window = nullptr);
 void FreeMemoryRecord(TKeyEntryArrayManager& index, TKeyEntry& key);
 void CreateMemoryRecord(TKeyEntryArrayManager& index, TKeyEntry& key);
 std::string TrimTrailingChar(const char* text, char c);
@@ -79,7 +89,7 @@ TKeyEntryArrayManager* KeyIndexOf(const TObjectManager& page);
 bool LoadDatabase(TObjectManager& page, const std::string& nativePath);
 void FreeRecords(TObjectManager& page);
 // The row of a key record (a copy); false when the database is off or there is no row.
-bool GetRecord(const TObjectManager& page, const TKeyEntry& key, TdbfMemoryKey& row);
+bool GetRecord(const TObjectManager& page, const TKeyEntry& key, TdbfMemoryKey& row, TRecordWindow* window = nullptr);
 // One column (0..32) of a key record's row.
 bool GetFieldValue(const TObjectManager& page, const TKeyEntry& key, int column, std::string& value);
 // The first binding record of that kind and identifier, or null.

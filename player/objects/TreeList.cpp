@@ -12,7 +12,9 @@
 #include "core/ObjectManager.h"
 #include "database/Database.h"
 #include "controls/BitmapScrollBar.h"
+#include "sys/CloseSignals.h"
 #include "sys/StringTable.h"
+#include "sys/Trace.h"
 
 // ---- TDbTreeWindow ----
 
@@ -145,8 +147,10 @@ void TTreeDBFListItemObject::ApplyDataSettings() {
 void TTreeDBFListItemObject::BuildFromKeyIndex() {
     TTreeListItemData* d = GetData();
     if (!window_ || !d) return;
+    if (plat::TraceOn()) plat::Trace("tree fill id=" + std::to_string(Id()));
     window_->ResetModel();
     Nodes.clear();
+    looks_ = {};
     const int32_t x = (d->Flags & kTreeAutoSelect) ? -1 : 0;
     const TKeyEntryArrayManager* index = CurrentKeyIndex();
     auto add = [&](TUserTreeLink* parent, const TKeyEntry& key, TItemDbfInfo record) {
@@ -156,8 +160,11 @@ void TTreeDBFListItemObject::BuildFromKeyIndex() {
         Nodes.push_back(record);
         return parent->AddLastChild(node.Item);
     };
+    // A close asked for by a signal comes once this returns: the rest of the
+    // nodes are left out.
+    auto closing = [&] { return Nodes.size() % 1024 == 0 && plat::CloseSignalPending(); };
     if (index) {
-        for (int32_t i = 0; i < index->Count(); ++i) {
+        for (int32_t i = 0; i < index->Count() && !closing(); ++i) {
             TUserTreeLink* catParent = window_->Root();
             TKeyEntry key;
             if ((d->Flags & kTreeCategories) && index->GetKey(0, i, 0, 0, key))
@@ -167,7 +174,7 @@ void TTreeDBFListItemObject::BuildFromKeyIndex() {
                 if ((d->Flags & kTreeSubcategories) && index->GetKey(1, i, j, 0, key))
                     subParent = add(subParent, key, {i, j, x, 1});
                 if (!(d->Flags & kTreeEntries)) continue;
-                for (int32_t k = 0; k < index->LevelCount(2, i, j); ++k)
+                for (int32_t k = 0; k < index->LevelCount(2, i, j) && !closing(); ++k)
                     if (index->GetKey(2, i, j, k, key)) add(subParent, key, {i, j, k, 2});
             }
         }
@@ -241,10 +248,34 @@ TDBSpecial* TTreeDBFListItemObject::FindKeySpecial(int32_t category, int32_t sub
     return FindDBSpecial(*page, int32_t(key.Id), kBindingTreeNode);
 }
 
+int64_t TTreeDBFListItemObject::NodeOf(const TUserTreeLink* link) const {
+    return link && link->Item && link->Item->ItemData < Nodes.size() ? int64_t(link->Item->ItemData) : -1;
+}
+
+TTreeDBFListItemObject::TNodeLooks& TTreeDBFListItemObject::Looks() const {
+    const TObjectManager* page = CurrentPageManager();
+    const void* index = page ? KeyIndexOf(*page) : nullptr;
+    const size_t specials = page ? page->DBSpecials.size() : 0;
+    TNodeLooks& l = looks_;
+    if (l.Page != page || l.Index != index || l.Specials != specials || l.Known.size() != Nodes.size()) {
+        l.Page = page, l.Index = index, l.Specials = specials;
+        l.Special.assign(Nodes.size(), nullptr);
+        l.Sharing.assign(Nodes.size(), nullptr);
+        l.Known.assign(Nodes.size(), 0);
+    }
+    return l;
+}
+
 TDBSpecial* TTreeDBFListItemObject::FindNodeSpecial(TUserTreeLink* link) const {
-    if (!link || !link->Item || link->Item->ItemData >= Nodes.size()) return nullptr;
-    const TItemDbfInfo& n = Nodes[link->Item->ItemData];
-    return FindKeySpecial(n.Category, n.Subcategory, n.Entry, n.Level);
+    const int64_t n = NodeOf(link);
+    if (n < 0) return nullptr;
+    TNodeLooks& l = Looks();
+    if (!(l.Known[size_t(n)] & 1)) {
+        const TItemDbfInfo& r = Nodes[size_t(n)];
+        l.Special[size_t(n)] = FindKeySpecial(r.Category, r.Subcategory, r.Entry, r.Level);
+        l.Known[size_t(n)] |= 1;
+    }
+    return l.Special[size_t(n)];
 }
 
 const plat::TDib* TTreeDBFListItemObject::GetSpecialBitmap(TUserTreeLink* link, int which, plat::COLORREF& color,
@@ -271,11 +302,38 @@ const plat::TDib* TTreeDBFListItemObject::GetSpecialBitmap(TUserTreeLink* link, 
 
 TUserTreeLink* TTreeDBFListItemObject::FindSharingSibling(TUserTreeLink* link) const {
     if (!link) return nullptr;
-    for (TUserTreeLink* l = link->PrevSibling; l; l = l->PrevSibling)
-        if (const TDBSpecial* s = FindNodeSpecial(l); s && (s->Flags & kBindingForSiblings)) return l;
-    for (TUserTreeLink* l = link->NextSibling; l; l = l->NextSibling)
-        if (const TDBSpecial* s = FindNodeSpecial(l); s && (s->Flags & kBindingForSiblings)) return l;
-    return nullptr;
+    const int64_t n = NodeOf(link);
+    if (n >= 0 && (Looks().Known[size_t(n)] & 2)) return looks_.Sharing[size_t(n)];
+    // The nearest previous sibling that shares its record, else the nearest
+    // next one: for the whole branch at once, so a branch costs one pass.
+    TUserTreeLink* first = link;
+    if (link->Parent && link->Parent->FirstChild) first = link->Parent->FirstChild;
+    else
+        while (first->PrevSibling) first = first->PrevSibling;
+    std::vector<TUserTreeLink*> branch;
+    for (TUserTreeLink* l = first; l; l = l->NextSibling) branch.push_back(l);
+    std::vector<TUserTreeLink*> before(branch.size());
+    std::vector<bool> shares(branch.size());
+    TUserTreeLink* last = nullptr;
+    for (size_t i = 0; i < branch.size(); ++i) {
+        before[i] = last;
+        const TDBSpecial* s = FindNodeSpecial(branch[i]);
+        shares[i] = s && (s->Flags & kBindingForSiblings);
+        if (shares[i]) last = branch[i];
+    }
+    TNodeLooks& looks = Looks();
+    TUserTreeLink* after = nullptr;
+    TUserTreeLink* found = nullptr;
+    for (size_t i = branch.size(); i-- > 0;) {
+        TUserTreeLink* answer = before[i] ? before[i] : after;
+        if (branch[i] == link) found = answer;
+        if (const int64_t m = NodeOf(branch[i]); m >= 0) {
+            looks.Sharing[size_t(m)] = answer;
+            looks.Known[size_t(m)] |= 2;
+        }
+        if (shares[i]) after = branch[i];
+    }
+    return found;
 }
 
 const plat::TDib* TTreeDBFListItemObject::GetNodeBitmap(TUserTreeLink* link, int which, plat::COLORREF& key,

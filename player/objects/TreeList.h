@@ -101,7 +101,23 @@ public:
     std::vector<TItemDbfInfo> Nodes;
 
 private:
+    // Per node, found once for each build: its binding record and the sibling
+    // that lends it one (a whole branch in one pass). Valid for one page's
+    // key index and binding list.
+    struct TNodeLooks {
+        const void* Page = nullptr;
+        const void* Index = nullptr;
+        size_t Specials = 0;
+        std::vector<TDBSpecial*> Special;
+        std::vector<TUserTreeLink*> Sharing;
+        std::vector<uint8_t> Known;  // bit 1 the record, bit 2 the sharing sibling
+    };
+    TNodeLooks& Looks() const;
+    // The node record's index of a link; -1 for none.
+    int64_t NodeOf(const TUserTreeLink* link) const;
+
     QPointer<TDbTreeWindow> window_;
+    mutable TNodeLooks looks_;
 };
 
 TObjectElement* CreateTreeDBFListItemObject(TObjectWindow* page, TObjectInfo& info, TData* data);

@@ -9,9 +9,11 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/ObjectWindow.h"
 #include "controls/DrawHelpers.h"
+#include "sys/CloseSignals.h"
 #include "text/QtText.h"
 
 // ---- TOwnerDrawList ----
@@ -47,6 +49,37 @@ int TOwnerDrawList::InsertItem(int position, uintptr_t data) {
     UpdateScrollBars();
     if (redraw_) update();
     return position;
+}
+
+void TOwnerDrawList::PlaceItems(int position, const std::vector<uintptr_t>& data, int selected, int caret) {
+    if (data.empty()) return;
+    if (position < 0 || position > ItemCount()) position = ItemCount();
+    const size_t at = size_t(position);
+    items_.insert(items_.begin() + position, data.size(), TItem{0, 12});
+    for (size_t i = 0; i < data.size(); ++i) items_[at + i].Data = data[i];
+    selected_ = selected;
+    caret_ = caret;
+    // A close asked for by a signal comes after the work on this thread:
+    // the rest keep the default height rather than hold it up.
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (i % 256 == 0 && plat::CloseSignalPending()) break;
+        items_[at + i].Height = std::max(1, MeasureItem(int(at + i)));
+    }
+    UpdateScrollBars();
+    if (redraw_) update();
+}
+
+void TOwnerDrawList::DeleteItems(int index, int count) {
+    if (index < 0 || index >= ItemCount() || count <= 0) return;
+    count = std::min(count, ItemCount() - index);
+    items_.erase(items_.begin() + index, items_.begin() + index + count);
+    if (selected_ >= index && selected_ < index + count) selected_ = -1;
+    else if (selected_ >= index + count) selected_ -= count;
+    if (caret_ > index) caret_ = std::max(index, caret_ - count);
+    caret_ = std::clamp(caret_, 0, std::max(0, ItemCount() - 1));
+    top_ = std::clamp(top_, 0, std::max(0, ItemCount() - 1));
+    UpdateScrollBars();
+    if (redraw_) update();
 }
 
 void TOwnerDrawList::DeleteItem(int index) {
@@ -338,19 +371,54 @@ int TUserTreeWindow::FindListIndex(const TUserTreeLink* link) const {
     return -1;
 }
 
-void TUserTreeWindow::InsertVisible(TUserTreeLink* link, int depth, int position) {
-    int index = -1;
-    if (link->Parent) {
-        index = InsertItem(position, reinterpret_cast<uintptr_t>(link));
-    } else {
-        depth = 0;
+namespace {
+// The selection and caret as inserting a listing one item at a time leaves them.
+struct TListing {
+    int Count, Selected, Caret;
+    // InsertItem's bookkeeping for one item; the index where it lands.
+    int Insert(int position) {
+        if (position < 0 || position > Count) position = Count;
+        ++Count;
+        if (Selected >= position) ++Selected;
+        if (Caret >= position && Count > 1) ++Caret;
+        return position;
     }
-    if ((link->HasChildren() && link->Expanded) || !link->Parent)
-        for (TUserTreeLink* c = link->LastChild; c; c = c->PrevSibling) InsertVisible(c, depth + 1, index + 1);
+};
+
+bool ListsChildren(const TUserTreeLink* link) { return (link->HasChildren() && link->Expanded) || !link->Parent; }
+
+// The order of InsertVisible: the link, then its children from the last to
+// the first right after it; sets the levels.
+void NoteListing(TListing& l, TUserTreeLink* link, int depth, int position) {
+    int index = -1;
+    if (link->Parent) index = l.Insert(position);
+    else depth = 0;
+    if (ListsChildren(link))
+        for (TUserTreeLink* c = link->LastChild; c; c = c->PrevSibling) NoteListing(l, c, depth + 1, index + 1);
     link->Level = depth;
 }
 
+// The link (not the root) and its listed descendants in list order.
+void CollectListed(TUserTreeLink* link, std::vector<uintptr_t>& out) {
+    if (link->Parent) out.push_back(reinterpret_cast<uintptr_t>(link));
+    if (ListsChildren(link))
+        for (TUserTreeLink* c = link->FirstChild; c; c = c->NextSibling) CollectListed(c, out);
+}
+}  // namespace
+
+// The items go in as one block (inserting them one by one moved every item
+// behind them each time: a branch of n entries cost n² steps).
+void TUserTreeWindow::InsertVisible(TUserTreeLink* link, int depth, int position) {
+    TListing l{ItemCount(), SelectedIndex(), CaretIndex()};
+    NoteListing(l, link, depth, position);
+    std::vector<uintptr_t> block;
+    CollectListed(link, block);
+    const int at = !link->Parent ? 0 : (position < 0 || position > ItemCount()) ? ItemCount() : position;
+    PlaceItems(at, block, l.Selected, l.Caret);
+}
+
 void TUserTreeWindow::RebuildList() {
+    fontMadeFrom_.reset();
     const int top = TopIndex();
     const int sel = SelectedIndex();
     SetRedraw(false);
@@ -365,7 +433,13 @@ void TUserTreeWindow::RebuildList() {
 
 void TUserTreeWindow::Expand(TUserTreeLink* link, int index) {
     link->ToggleExpanded();
-    for (TUserTreeLink* c = link->LastChild; c; c = c->PrevSibling) InsertVisible(c, link->Level + 1, index + 1);
+    // Each child from the last to the first at index + 1, as one block.
+    TListing l{ItemCount(), SelectedIndex(), CaretIndex()};
+    for (TUserTreeLink* c = link->LastChild; c; c = c->PrevSibling) NoteListing(l, c, link->Level + 1, index + 1);
+    std::vector<uintptr_t> block;
+    for (TUserTreeLink* c = link->FirstChild; c; c = c->NextSibling) CollectListed(c, block);
+    const int at = index + 1 < 0 || index + 1 > ItemCount() ? ItemCount() : index + 1;
+    PlaceItems(at, block, l.Selected, l.Caret);
     UpdateHorizontalExtent();
 }
 
@@ -373,12 +447,15 @@ void TUserTreeWindow::Collapse(TUserTreeLink* link, int index) {
     link->ToggleExpanded();
     const int i = index + 1;
     if (i >= ItemCount()) return;
-    while (ItemCount() > i) {
-        TUserTreeLink* l = GetNodeAt(i);
+    // The listed descendants follow the link as one run; the expanded ones
+    // among them are collapsed with it.
+    int end = i;
+    for (; end < ItemCount(); ++end) {
+        TUserTreeLink* l = GetNodeAt(end);
         if (!l || l->Level < link->Level + 1) break;
-        if (l->Expanded) Collapse(l, i);
-        DeleteItem(i);
+        if (l->Expanded) l->ToggleExpanded();
     }
+    DeleteItems(i, end - i);
     UpdateHorizontalExtent();
 }
 
@@ -403,7 +480,15 @@ void TUserTreeWindow::LookUpBitmaps(TUserTreeLink* link, const plat::TDib*& clos
                                     bool& openTransparent) {
     closed = GetClosedBitmap(link, closedKey, closedTransparent, CurrentFontData);
     open = GetOpenBitmap(link, openKey, openTransparent, CurrentFontData);
-    CurrentFont = CreateFontFromData(CurrentFontData);
+    // The same record as the node before gives the same font: made again only
+    // for another one (most nodes share the tree's font).
+    TFontData made = CurrentFontData;
+    made.LogFont.lfQuality = uint8_t((made.LogFont.lfQuality & 0xFC) | 4);  // as CreateFontFromData sets it
+    if (!fontMadeFrom_ || std::memcmp(&*fontMadeFrom_, &made.LogFont, sizeof(plat::LOGFONT)) != 0) {
+        CurrentFont = CreateFontFromData(CurrentFontData);
+        fontMadeFrom_ = CurrentFontData.LogFont;
+    }
+    CurrentFontData.LogFont.lfQuality = made.LogFont.lfQuality;
 }
 
 namespace {
@@ -415,6 +500,7 @@ void TUserTreeWindow::UpdateHorizontalExtent() {
     const int u = GetIndent();
     int w = MeasureNode(root_, BitmapWidth, 0, nullptr).cx;
     for (int i = 0; i < ItemCount(); ++i) {
+        if (i % 256 == 0 && plat::CloseSignalPending()) break;  // the close comes first
         TUserTreeLink* l = GetNodeAt(i);
         if (!l) continue;
         const plat::TDib *closed = nullptr, *open = nullptr;

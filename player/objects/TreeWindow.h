@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "TreeListData.h"
@@ -27,7 +28,12 @@ public:
     int ItemCount() const { return int(items_.size()); }
     // The index where the item landed (the end for a position past it).
     int InsertItem(int position, uintptr_t data);
+    // Items in list order at position in one step, each measured once and the
+    // bars set once; the selection and caret indices as the caller worked them out.
+    void PlaceItems(int position, const std::vector<uintptr_t>& data, int selected, int caret);
     void DeleteItem(int index);
+    // As DeleteItem at index count times, in one step.
+    void DeleteItems(int index, int count);
     void ClearItems();
     uintptr_t ItemData(int index) const;
     int ItemHeight(int index) const;
@@ -181,6 +187,8 @@ private:
 
     TTreeListItemData* data_;
     TUserTreeLink* root_ = nullptr;
+    // The font record CurrentFont was last made from.
+    std::optional<plat::LOGFONT> fontMadeFrom_;
 };
 
 // A picture drawn at its own size, with its key colour transparent when asked.

@@ -238,22 +238,31 @@ void TSearchDialog::AddLabelResult(const std::string& userText, const TSearchPos
     // A place listed already for this word adds nothing; a new one is
     // numbered after the labels listed for the word.
     const std::string prefix = "Suchwort=" + userText + ", ";
-    size_t listed = 0;
-    for (const auto& r : results_) {
-        if (r->Text.rfind(prefix, 0) != 0) continue;
-        if (r->Pos == p) return;
-        ++listed;
+    auto place = [](const TSearchPos& q) { return std::array<int32_t, 4>{q.Category, q.Subcategory, q.Entry, q.Page}; };
+    TLabelIndex& index = labelIndex_;
+    if (!index.Valid || index.Prefix != prefix) {
+        // One scan per word, not one per hit.
+        index = {true, prefix, 0, {}};
+        for (const auto& r : results_)
+            if (r->Text.rfind(prefix, 0) == 0) {
+                ++index.Count;
+                index.Places.insert(place(r->Pos));
+            }
     }
+    if (index.Places.count(place(p))) return;
     std::string label;
-    for (size_t n = listed + 1; label.empty() || labels_.count(label); ++n)
+    for (size_t n = index.Count + 1; label.empty() || labels_.count(label); ++n)
         label = prefix + std::to_string(n) + ".er Eintrag";
     labels_.insert(label);
     results_.Insert(std::make_unique<TSearchTripelWord>(p, label, false, NextSequenceNumber()));
+    ++index.Count;
+    index.Places.insert(place(p));
 }
 
 void TSearchDialog::AddValueResult(const std::string& value, const TSearchPos& p) {
     if (p == lastAdded_) return;
     lastAdded_ = p;
+    labelIndex_.Valid = false;
     results_.Insert(
         std::make_unique<TSearchTripelWord>(p, value, (action_->SearchOptions & kSearchSortValues) != 0, NextSequenceNumber()));
 }
@@ -262,7 +271,10 @@ void TSearchDialog::FillResultList() {
     filling_ = true;
     list_->setUpdatesEnabled(false);
     list_->clear();
-    for (const auto& r : results_) list_->addItem(Q(r->Text));
+    QStringList texts;
+    texts.reserve(qsizetype(results_.Count()));
+    for (const auto& r : results_) texts.push_back(Q(r->Text));
+    list_->addItems(texts);
     list_->setCurrentIndex(-1);
     list_->setUpdatesEnabled(true);
     list_->update();
@@ -270,6 +282,7 @@ void TSearchDialog::FillResultList() {
 }
 
 void TSearchDialog::ClearResults() {
+    labelIndex_.Valid = false;
     labels_.clear();
     results_.Clear();
 }

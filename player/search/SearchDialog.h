@@ -4,6 +4,7 @@
 // choosing one shows its page and record. Modeless, at most one at a time.
 #include <QDialog>
 
+#include <array>
 #include <memory>
 #include <set>
 #include <string>
@@ -82,6 +83,14 @@ private:
     TSearchPos lastAdded_;
     std::set<std::string> labels_;
     TSearchRecordList<TSearchTripelWord> results_;
+    // The results whose text begins with labelPrefix_: how many, and their
+    // places; kept while only labels of that word are added.
+    struct TLabelIndex {
+        bool Valid = false;
+        std::string Prefix;
+        size_t Count = 0;
+        std::set<std::array<int32_t, 4>> Places;
+    } labelIndex_;
     int labelCounter_ = 0;
     bool filling_ = false;
     bool allPages_ = false;

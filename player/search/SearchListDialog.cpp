@@ -82,6 +82,9 @@ TListControls BuildListDialog(QDialog* d, const char* name, bool twoLevel) {
         Place(c.Words, IDC_KEYLIST_WORDS, 8, 36, 184, 70);
     }
     c.List = new TNotifyListBox(d);
+    // One line of one font each: the first item's size stands for all, so a
+    // list of many thousand words is not measured word by word.
+    c.List->setUniformItemSizes(true);
     Place(c.List, IDC_KEYLIST_LIST, 8, twoLevel ? 110 : 36, 184, twoLevel ? 80 : 120);
     const int buttons = twoLevel ? 196 : 164;
     c.Ok = new QPushButton(QStringLiteral("OK"), d);
@@ -122,7 +125,7 @@ bool CollectWords(TBookStruct* book, const TActionStruct& a, bool allPages, TSea
             return true;
         }, allPages ? DefaultWalkProgress() : TWalkProgress());
     } else if (!walked) {
-        for (const auto& w : cache) words.Insert(std::make_unique<W>(*w));
+        words.CopyFrom(cache);
     }
     return walked;
 }
@@ -207,14 +210,18 @@ void TSearchListDialog::SetupWindow() {
     TWaitCursor busy;
     quiet_ = true;
     list_->clear();
+    // The words of the walk are sorted once at its end.
+    std::vector<std::unique_ptr<TSearchTripelWord>> found;
     const bool walked = CollectWords(book_, *action_, allPages_, words_, Cache(),
-                                     [this](const TSearchPos& p, const std::string& t) { AddWords(p, t); });
+                                     [this, &found](const TSearchPos& p, const std::string& t) { NewWords(p, t, found); });
+    words_.InsertAll(std::move(found));
     repaint();
     list_->setUpdatesEnabled(false);
-    for (const auto& w : words_) {
-        list_->addItem(ListText(w->Text));
-        if (allPages_ && walked) Cache().Insert(std::make_unique<TSearchTripelWord>(*w));
-    }
+    QStringList texts;
+    texts.reserve(qsizetype(words_.Count()));
+    for (const auto& w : words_) texts.push_back(ListText(w->Text));
+    list_->addItems(texts);
+    if (allPages_ && walked) Cache().CopyFrom(words_);
     list_->setUpdatesEnabled(true);
     quiet_ = false;
     if (!allPages_ && list_->count() > 0) {
@@ -225,9 +232,16 @@ void TSearchListDialog::SetupWindow() {
     }
 }
 
-void TSearchListDialog::AddWords(const TSearchPos& p, const std::string& text) {
+void TSearchListDialog::NewWords(const TSearchPos& p, const std::string& text,
+                                 std::vector<std::unique_ptr<TSearchTripelWord>>& out) const {
     for (std::string& w : KeywordPieces(text, (action_->SearchOptions & kSearchSplitWords) != 0, char(action_->Separator)))
-        words_.Insert(std::make_unique<TSearchTripelWord>(p, std::move(w), true, 0));
+        out.push_back(std::make_unique<TSearchTripelWord>(p, std::move(w), true, 0));
+}
+
+void TSearchListDialog::AddWords(const TSearchPos& p, const std::string& text) {
+    std::vector<std::unique_ptr<TSearchTripelWord>> words;
+    NewWords(p, text, words);
+    for (auto& w : words) words_.Insert(std::move(w));
 }
 
 void TSearchListDialog::OkClicked() {
@@ -324,8 +338,7 @@ void TSearchListDialog2::SetupWindow() {
                                      [this](const TSearchPos& p, const std::string& t) { AddWords(p, t); });
     repaint();
     FillWordList("");
-    if (allPages_ && walked)
-        for (const auto& w : words_) Cache2().Insert(std::make_unique<TSearchTripelWord2>(*w));
+    if (allPages_ && walked) Cache2().CopyFrom(words_);
     if (!allPages_ && places_->count() > 0) {
         quiet_ = true;
         places_->setCurrentRow(0);

@@ -51,6 +51,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // The words of a visited text, not yet in the list.
+    void NewWords(const TSearchPos& p, const std::string& text, std::vector<std::unique_ptr<TSearchTripelWord>>& out) const;
+
     TBookStruct* book_ = nullptr;
     TSearchRecordList<TSearchTripelWord> words_;
     std::unique_ptr<TActionStruct> action_;

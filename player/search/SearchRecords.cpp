@@ -1,10 +1,22 @@
 #include "SearchRecords.h"
 
+#include <numeric>
+
 #include "text/Collate.h"
 
 int32_t NextSequenceNumber() {
     static int32_t counter = 0;
     return counter++;
+}
+
+std::vector<size_t> TextOrder(const std::vector<std::string_view>& texts) {
+    std::vector<std::string> keys;
+    keys.reserve(texts.size());
+    for (std::string_view t : texts) keys.push_back(plat::GermanSortKeyNoCase(t));
+    std::vector<size_t> order(texts.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+    return order;
 }
 
 bool TSearchTripelWord::SortsBefore(const TSearchTripelWord& other) const {

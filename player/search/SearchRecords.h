@@ -2,9 +2,11 @@
 // What the search and keyword dialogs found: a text with its place in the
 // book's databases, kept in lists sorted by text or by order of creation.
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Category, subcategory, entry and page index; -1 = none.
@@ -15,6 +17,10 @@ struct TSearchPos {
 
 // The process-wide order of creation of result records.
 int32_t NextSequenceNumber();
+
+// Indices of texts in the order of sort by text (ignoring case), equal texts
+// in their given order: one sort key per text instead of a comparison per step.
+std::vector<size_t> TextOrder(const std::vector<std::string_view>& texts);
 
 class TSearchTripelWord {
 public:
@@ -72,6 +78,41 @@ public:
             else hi = mid - 1;
         }
         return -1;
+    }
+    // As Insert of each record in turn, sorted once when the list and every
+    // record sort by text (a keyword list of many thousand words).
+    void InsertAll(std::vector<std::unique_ptr<T>> batch) {
+        const bool byText = byText_ == items_.size() &&
+                            std::all_of(batch.begin(), batch.end(), [](const auto& r) { return r->SortByText; });
+        if (!byText) {
+            for (auto& r : batch) Insert(std::move(r));
+            return;
+        }
+        std::vector<std::string_view> texts;
+        texts.reserve(batch.size());
+        for (const auto& r : batch) texts.push_back(r->Text);
+        std::vector<std::unique_ptr<T>> sorted;
+        sorted.reserve(batch.size());
+        for (size_t i : TextOrder(texts)) sorted.push_back(std::move(batch[i]));
+        // Records already listed stay before equal new ones, as Insert puts them.
+        std::vector<std::unique_ptr<T>> merged;
+        merged.reserve(items_.size() + sorted.size());
+        std::merge(std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()),
+                   std::make_move_iterator(sorted.begin()), std::make_move_iterator(sorted.end()),
+                   std::back_inserter(merged),
+                   [](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) { return a->SortsBefore(*b); });
+        byText_ += sorted.size();
+        items_ = std::move(merged);
+    }
+    // Copies of other's records in its order, as Insert of each gives them
+    // into an empty list of records sorted by text.
+    void CopyFrom(const TSearchRecordList& other) {
+        const bool inOrder = items_.empty() && other.byText_ == other.items_.size();
+        for (const auto& r : other.items_) {
+            if (inOrder) items_.push_back(std::make_unique<T>(*r));
+            else Insert(std::make_unique<T>(*r));
+        }
+        if (inOrder) byText_ = items_.size();
     }
     size_t Count() const { return items_.size(); }
     T& At(size_t i) { return *items_[i]; }

@@ -117,6 +117,7 @@ public:
         // Columns per listed name, looked up once per page.
         std::vector<std::vector<int>> columns;
         for (const std::string& name : s_.Columns) columns.push_back(MatchingColumns(page, name, s_.IgnoreCase));
+        window_ = {};
         TKeyEntry key;
         const int32_t cats = index->Count();
         for (int32_t k = 0; k < cats; ++k) {
@@ -135,6 +136,7 @@ public:
                     if (!index->GetKey(2, k, l, m, key)) continue;
                     const TSearchPos p{k, l, m, pageIndex};
                     if (s_.EntryNames && !visit_(std::string(key.GetName()), p, page)) return false;
+                    rowRead_ = false;
                     for (const auto& list : columns)
                         for (int c : list)
                             if (!VisitColumn(page, infos, key, c, p)) return false;
@@ -145,6 +147,20 @@ public:
     }
 
 private:
+    // A column of the entry's row: a row on file is read once for all its
+    // columns, through the walk's window of the record file.
+    bool FieldOf(const TObjectManager& page, const TKeyEntry& key, int column, std::string& value) {
+        if ((page.DBInfo.DbFlags & (kDbBound | kDbInMemory)) == (kDbBound | kDbInMemory))
+            return GetFieldValue(page, key, column, value);
+        if (!rowRead_) {
+            rowOk_ = GetRecord(page, key, row_, &window_);
+            rowRead_ = true;
+        }
+        if (!rowOk_ || column < 0 || column > 32) return false;
+        value = row_.Columns[size_t(column)];
+        return true;
+    }
+
     bool VisitColumn(TObjectManager& page, const std::vector<TObjectInfo>* infos, const TKeyEntry& key, int c,
                      const TSearchPos& p) {
         std::string value;
@@ -153,10 +169,10 @@ private:
         if (infos) boundInfo = FindColumnInfo(page, *infos, c);
         else bound = FindColumnObject(page, c);
         if (!bound && boundInfo < 0) {
-            if (!GetFieldValue(page, key, 3 + c, value)) return true;
+            if (!FieldOf(page, key, 3 + c, value)) return true;
             return visit_(value, p, page);
         }
-        if (!GetFieldValue(page, key, 3 + c, value) || value.empty()) return true;
+        if (!FieldOf(page, key, 3 + c, value) || value.empty()) return true;
         int32_t from = -1, to = -1;
         const bool ok = bound ? bound->GetFileRange(0, value, from, to)
                               : GetSearchTextByKind((*infos)[size_t(boundInfo)].Header.Kind, 0, value, &from, &to);
@@ -166,6 +182,9 @@ private:
 
     const TWalkSettings& s_;
     const TSearchVisitor& visit_;
+    TRecordWindow window_;
+    TdbfMemoryKey row_;
+    bool rowRead_ = false, rowOk_ = false;
 };
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QListWidget>
+
+#include <chrono>
 
 #include "DbBookSupport.h"
 #include "core/BookStruct.h"
@@ -16,6 +19,7 @@
 #include "objects/TreeList.h"
 #include "objects/TreeModel.h"
 #include "objects/TreeWindow.h"
+#include "testing/TimeFactor.h"
 
 // ---- the model ----
 
@@ -683,4 +687,95 @@ TEST_F(TreeOnPage, ScrollBarsFollowBothFlags) {
         EXPECT_EQ(Tree(2)->StyleFlags() & (kStyleHScroll | kStyleVScroll),
                   (c.vertical ? kStyleVScroll : 0) | (c.horizontal ? kStyleHScroll : 0)) << c.flags;
     }
+}
+
+TEST_F(TreeOnPage, SiblingsBorrowTheNearestSharedRecordBeforeThemElseAfter) {
+    // Vögel / Wasser: Ente, Reiher, Schwan, Taucher (ids 10 to 13).
+    auto shared = [&](int32_t id, int width) {
+        auto s = std::make_shared<TDBSpecial>();
+        s->Id = id;
+        s->Kind = 1;
+        s->Flags = 0x1;
+        s->Picture1 = std::make_unique<plat::TDib>(width, 10, 24);
+        InsertDBSpecial(*page, s);
+    };
+    shared(11, 20);  // Reiher
+    shared(13, 22);  // Taucher
+    auto* d = new TTreeListItemData();
+    d->Flags = 0x1C0 | kTreeEntries;  // entries only: every entry of every branch at the top
+    Tree(2)->SetData(d);
+    TDbTreeWindow* w = Tree(2)->Window();
+    ASSERT_EQ(Listed(2), (std::vector<std::string>{"Barsch", "Hecht", "Specht", "Ente", "Reiher", "Schwan", "Taucher"}));
+    // One branch here (the root's children): the nearest earlier sibling with a
+    // shared record lends it, else the nearest later one; a node's own record
+    // stays its own.
+    const int widths[] = {20, 20, 20, 20, 20, 20, 22};
+    for (int i = 0; i < 7; ++i) {
+        plat::COLORREF key = 0;
+        bool transparent = false;
+        TFontData font{};
+        const plat::TDib* b = Tree(2)->GetNodeBitmap(w->GetNodeAt(i), 0, key, transparent, font);
+        ASSERT_TRUE(b) << i;
+        EXPECT_EQ(b->Width(), widths[i]) << i;
+    }
+    // A record added later counts from the next look-up on.
+    shared(3, 24);  // Hecht
+    plat::COLORREF key = 0;
+    bool transparent = false;
+    TFontData font{};
+    EXPECT_EQ(Tree(2)->GetNodeBitmap(w->GetNodeAt(2), 0, key, transparent, font)->Width(), 24);  // Specht
+}
+
+namespace {
+// One category with one subcategory of n entries, a tree of every level.
+std::string BranchBook(int n) {
+    std::string entries;
+    for (int i = 0; i < n; ++i)
+        entries += std::string(i ? "," : "") + R"({"Name": "Eintrag )" + std::to_string(100000 + (i * 7919) % 90000) + R"(", "Row": ["x"]})";
+    return R"({"databases": [{"Name": "tiere.dbd", "categories": [{"Name": "Alle", "subcategories": [{"Name": "Liste", "entries": [)" +
+           entries + R"(]}]}]}],
+ "pages": [{"PageId": 1, "database": {"Name": "tiere.dbd", "Flags": 1}, "objects": [
+   {"Kind": "NaviBaum", "Id": 2, "Rect": [0, 0, 300, 400], "data": {"Flags": "0x1FF"}}]}]})";
+}
+
+class TreeBranch : public DbBookTest {};
+}  // namespace
+
+TEST_F(TreeBranch, ALongBranchFillsInTimeOfAListBoxOfItsEntries) {
+    constexpr int kEntries = 6000;
+    OpenBook(BranchBook(kEntries).c_str(), "tree-branch");
+    auto* tree = dynamic_cast<TTreeDBFListItemObject*>(page->FindObject(2));
+    ASSERT_TRUE(tree);
+    // The page start opened the branch of the first record: Alle, Liste and the entries.
+    ASSERT_EQ(tree->Window()->ItemCount(), kEntries + 2);
+    std::vector<QString> names;
+    for (int i = 2; i < tree->Window()->ItemCount(); ++i) names.push_back(tree->Window()->GetNodeAt(i)->Item->Text());
+    using Clock = std::chrono::steady_clock;
+    auto best = [](auto&& work) {
+        Clock::duration d = Clock::duration::max();
+        for (int run = 0; run < 3; ++run) {
+            const auto t0 = Clock::now();
+            work();
+            d = std::min(d, Clock::now() - t0);
+        }
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+    const int32_t first[3] = {0, 0, 0};
+    const double treeMs = best([&] {
+        tree->Refresh();
+        tree->SelectDbPosition(first);
+        tree->Window()->PaintAll();
+    });
+    EXPECT_EQ(tree->Window()->ItemCount(), kEntries + 2);
+    QListWidget list;
+    list.resize(300, 400);
+    const double listMs = best([&] {
+        list.clear();
+        for (const QString& n : names) list.addItem(n);
+        (void)list.grab();
+    });
+    // Each node once: a search of its siblings per node made this 300 times the
+    // list's time. (A sanitized build slows our code more than Qt's.)
+    EXPECT_LT(treeMs, 10 * testenv::TimeFactor() * listMs + testenv::Scaled(50))
+        << treeMs << " ms against " << listMs << " ms";
 }

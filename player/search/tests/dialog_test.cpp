@@ -11,12 +11,15 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <fstream>
+
 #include "core/ActionCode.h"
 #include "search/SearchDialog.h"
 #include "actions/ActionExecutor.h"
 #include "actions/BookActions.h"
 #include "search/SearchListDialog.h"
 #include "search/SearchQuery.h"
+#include "search/SearchWalk.h"
 #include "WalkBook.h"
 #include "core/PlayerServices.h"
 #include "database/Database.h"
@@ -266,7 +269,7 @@ TEST_F(Dialogs, CodeOpensOneDialogOfEachKindAndPageChangesEndOrHideThem) {
 }
 
 // A page whose database holds 1,200 entries: 1,202 texts with the names of
-// its category and subcategory.
+// its category and subcategory; each entry's row on file has two columns.
 class LargeBook : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -281,7 +284,7 @@ protected:
             char name[16];
             std::snprintf(name, sizeof name, "Tier %04d", i);
             entries += std::string(i > 1 ? "," : "") + R"({"Name": ")" + name + R"(", "Id": )" +
-                       std::to_string(100 + i) + "}";
+                       std::to_string(100 + i) + R"(, "Row": ["Wert )" + std::to_string(i) + R"(", "Text"]})";
         }
         const std::string json = R"({"databases": [{"Name": "gross.dbd", "categories": [{"Name": "Zoo", "Id": 1,
             "subcategories": [{"Name": "Gehege", "Id": 2, "entries": [)" + entries + R"(]}]}]}],
@@ -329,6 +332,31 @@ TEST_F(LargeBook, AKeyStopsTheSearchWhichSaysSoAndListsItsHitsSoFar) {
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         delete d;
     }
+}
+
+TEST_F(LargeBook, AWalkReadsTheRowsOnFileInAFewReads) {
+    // The read system calls of this process so far.
+    auto reads = [] {
+        std::ifstream io("/proc/self/io");
+        std::string key;
+        long long value = 0;
+        while (io >> key >> value)
+            if (key == "syscr:") return value;
+        return -1LL;
+    };
+    TWalkSettings s;
+    s.Columns = {"Feld01", "Feld02"};
+    int values = 0;
+    const long long before = reads();
+    ASSERT_GE(before, 0);
+    WalkBook(*window->Book(), s, [&](const std::string& t, const TSearchPos&, TObjectManager&) {
+        values += t.rfind("Wert ", 0) == 0 || t == "Text";
+        return true;
+    }, TWalkProgress());
+    const long long calls = reads() - before;
+    EXPECT_EQ(values, 2400);
+    // A row was read with two calls for each of its columns: 4,800 here.
+    EXPECT_LT(calls, 100);
 }
 
 TEST(KeywordPieces, CutTrimmedAndWithoutRepeats) {

@@ -170,6 +170,43 @@ TEST(SearchRecords, SortedInsertionAndLookup) {
     EXPECT_EQ(copy.Pos, (TSearchPos{1, 2, 3, 4}));
 }
 
+TEST(SearchRecords, AWholeWalkSortedAtOnceListsAsInsertingEachWord) {
+    // Case, accents, sharp s, hyphens and apostrophes, blanks and repeats of
+    // one text from several places: the order and the order among equals.
+    const char* const texts[] = {"Hund",   "hund",    "H\xFCndin", "Hund-e", "Hunde",  "Hund'e", "hund",
+                                 "Stra\xDF" "e", "Strasse", " Katze",  "Katze",  "KATZE",  "\xC4pfel", "Apfel",
+                                 "apfel",  "Hund",    "",         "Zebra",  "\xE4pfel", "Hund-e"};
+    for (bool listed : {false, true}) {
+        TSearchRecordList<TSearchTripelWord> one, all;
+        // Words listed before the batch stay before equal new ones.
+        if (listed)
+            for (const char* t : {"hund", "Apfel", "Zebra"}) {
+                one.Insert(std::make_unique<TSearchTripelWord>(TSearchPos{-5, -5, -5, -5}, t, true, 0));
+                all.Insert(std::make_unique<TSearchTripelWord>(TSearchPos{-5, -5, -5, -5}, t, true, 0));
+            }
+        std::vector<std::unique_ptr<TSearchTripelWord>> batch;
+        int32_t n = 0;
+        for (const char* t : texts) {
+            one.Insert(std::make_unique<TSearchTripelWord>(TSearchPos{n, 0, 0, 0}, t, true, 0));
+            batch.push_back(std::make_unique<TSearchTripelWord>(TSearchPos{n++, 0, 0, 0}, t, true, 0));
+        }
+        all.InsertAll(std::move(batch));
+        auto listing = [](const TSearchRecordList<TSearchTripelWord>& l) {
+            std::vector<std::pair<std::string, int32_t>> out;
+            for (const auto& w : l) out.emplace_back(w->Text, w->Pos.Category);
+            return out;
+        };
+        EXPECT_EQ(listing(all), listing(one)) << listed;
+        TSearchRecordList<TSearchTripelWord> copy;
+        copy.CopyFrom(all);
+        EXPECT_EQ(listing(copy), listing(one)) << listed;
+        // Later single words still find their place.
+        all.Insert(std::make_unique<TSearchTripelWord>(TSearchPos{99, 0, 0, 0}, "Hunde", true, 0));
+        one.Insert(std::make_unique<TSearchTripelWord>(TSearchPos{99, 0, 0, 0}, "Hunde", true, 0));
+        EXPECT_EQ(listing(all), listing(one)) << listed;
+    }
+}
+
 // A word that counts how often it is compared.
 struct CountedWord {
     std::string Text;

@@ -1,0 +1,60 @@
+#!/bin/bash
+# QMVRUN ended by SIGTERM in the middle of a long tree fill, under Xvfb: the
+# page start opens, in a navigation tree, the branch of the first record, one
+# subcategory of 40,000 entries. The signal goes as soon as the player's trace
+# shows the fill begun ("tree fill id=2"); the player takes it as a close
+# within a second (scaled), by its own clock (from the fill's start to its
+# "quit"), and ends with 0; the wall clock from the signal to its exit, which
+# takes in freeing the tree and the index too, within three seconds (scaled).
+# Exits 77 (skipped) when Xvfb or the X tools are missing.
+set -u
+program="$1"
+zqvmake="$2"
+source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
+xvfb_setup "$program"
+
+python3 - "$work/baum.json" <<'PY'
+import json, sys
+entries = [{"Name": "Eintrag %06d" % i, "Row": ["x"]} for i in range(40000)]
+book = {"options": {"Title": "Baum", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0, 640, 480]},
+        "databases": [{"Name": "baum.dbd", "categories": [{"Name": "Alle", "subcategories": [
+            {"Name": "Liste", "entries": entries}]}]}],
+        "pages": [{"PageId": 1, "Name": "Baum", "background": {"Kind": 2, "Color1": "0xE0E0E0"},
+                   "database": {"Name": "baum.dbd", "Flags": 1}, "objects": [
+            {"Kind": "NaviBaum", "Id": 2, "Rect": [20, 20, 320, 460], "data": {"Flags": "0x1FF"}}]}]}
+json.dump(book, open(sys.argv[1], "w"))
+PY
+xvfb_book "$zqvmake" baum
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+QMV_TRACE="$out/trace" "$program" "$book" 2>>"$out/stderr" & pid=$!
+until_traced "$out/trace" "tree fill id=2" 1 || echo "no fill traced" >> "$out/notes"
+sent=$EPOCHREALTIME
+kill -TERM $pid
+( sleep "$(scaled 20)"; kill -KILL $pid 2>/dev/null ) & guard=$!
+wait $pid; code=$?
+ended=$EPOCHREALTIME
+kill $guard 2>/dev/null
+echo "$code" > "$out/code"
+# The wall clock from the signal to the exit, in ms.
+awk -v a="$sent" -v b="$ended" 'BEGIN { printf "%d\n", (b - a) * 1000 }' > "$out/wall"
+touch "$out/exit"
+INNER
+xvfb_run_inner exit "$program" "$work/baum.zqv" "$work"
+
+fill=$(awk '/ tree fill id=2$/ { print $1; exit }' "$work/trace")
+quit=$(awk '$2 == "quit" { print $1; exit }' "$work/trace")
+limit=$(scaled 1000)
+[ -f "$work/notes" ] && cat "$work/notes"
+expect_eq "exit status of SIGTERM during the tree fill" "$(cat "$work/code")" 0
+if [ -n "$fill" ] && [ -n "$quit" ]; then
+    expect_eq "the close taken within ${limit} ms of the fill's start, by the player's clock ($((quit - fill)) ms)" \
+        "$([ $((quit - fill)) -le "$limit" ] && echo yes || echo no)" yes
+else
+    expect_eq "the trace has the fill and the quit" "${fill:-none} ${quit:-none}" "$fill $quit"
+fi
+expect_eq "ended within $(scaled 3000) ms of the signal ($(cat "$work/wall") ms)" \
+    "$([ "$(cat "$work/wall")" -le "$(scaled 3000)" ] && echo yes || echo no)" yes
+exit $fail
