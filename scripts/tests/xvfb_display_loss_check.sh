@@ -53,10 +53,12 @@ run() {
     echo "$DISPLAY" > "$work/$row.display"
     [ "$kind" != qmvrun ] || args=("$work/book.zqv")
     if [ "${5:-}" = pipe ]; then
-        # the pipe's reader ends before the program starts
+        # a runtime folder as a session gives one (Qt says nothing at the start),
+        # and the pipe's reader ends before the program starts
+        mkdir -m 700 "$home/runtime"
         exec {gone}> >(exit 0)
         wait $!
-        "$program" "${args[@]}" 2>&$gone &
+        XDG_RUNTIME_DIR="$home/runtime" "$program" "${args[@]}" 2>&$gone &
         pid=$!
         exec {gone}>&-
     else
