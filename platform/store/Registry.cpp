@@ -23,6 +23,7 @@ struct Registry::Node {
     std::string name;
     std::vector<std::unique_ptr<Node>> children;  // in creation order
     std::vector<Value> values;
+    std::vector<std::string> kept;  // lines of a later version's file that follow this key
 
     Node* Child(std::string_view n) const {
         for (const auto& c : children)
@@ -39,6 +40,16 @@ struct Registry::Node {
 namespace {
 
 constexpr const char* kMagic = "QMV registry 1";
+constexpr std::string_view kMagicPrefix = "QMV registry ";
+
+// The first line of a file written by a later version of this format.
+bool LaterHeader(std::string_view line) {
+    if (!line.starts_with(kMagicPrefix)) return false;
+    const std::string_view number = line.substr(kMagicPrefix.size());
+    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    return std::stoul(std::string(number)) > 1;
+}
 
 std::vector<std::string_view> Split(std::string_view key) {
     std::vector<std::string_view> parts;
@@ -104,12 +115,30 @@ bool Unquote(std::string_view s, size_t& i, std::string& out) {
     return false;
 }
 
+// True when this version reads all of line; a later version's file keeps any other as it stands.
+bool ReadsWhole(std::string_view line) {
+    size_t i = 1;
+    std::string a, b;
+    switch (line[0]) {
+        case 'K': return Unquote(line, i, a) && i == line.size();
+        case 'S': return Unquote(line, i, a) && Unquote(line, i, b) && i == line.size();
+        case 'D': {
+            if (!Unquote(line, i, a) || i >= line.size() || line[i] != ' ') return false;
+            const std::string_view n = line.substr(i + 1);
+            return !n.empty() && n.size() <= 10 && n.find_first_not_of("0123456789") == std::string_view::npos &&
+                   std::stoull(std::string(n)) <= 0xFFFFFFFFull;
+        }
+        default: return false;
+    }
+}
+
 void Write(const Registry::Node& n, const std::string& path, std::string& out) {
     out += "K " + Quote(path) + "\n";
     for (const auto& v : n.values) {
         if (v.type == RegType::String) out += "S " + Quote(v.name) + " " + Quote(v.str) + "\n";
         else out += "D " + Quote(v.name) + " " + std::to_string(v.dword) + "\n";
     }
+    for (const auto& line : n.kept) out += line + "\n";
     for (const auto& c : n.children) Write(*c, path.empty() ? c->name : path + "\\" + c->name, out);
 }
 
@@ -166,6 +195,8 @@ fsys::path Registry::FileOf(HKey root) const { return folder_ / (std::string(HKe
 void Registry::Load(HKey root) const {
     const int r = int(root);
     roots_[r] = std::make_unique<Node>();
+    Later& later = later_[r];
+    later = Later{};
     const fsys::path file = FileOf(root);
     stamps_[r] = Stamp(file);
     const auto bytes = ReadWholeFileNative(file);
@@ -174,6 +205,14 @@ void Registry::Load(HKey root) const {
     Node* cur = nullptr;
     int bad = 0;
     bool first = true;
+    // In a later version's file, a line is read only when this version reads
+    // all of it; any other is kept where it stands.
+    bool foreignKey = false;
+    const auto keep = [&](std::string_view line) {
+        if (foreignKey) later.foreign.emplace_back(line);
+        else if (cur) cur->kept.emplace_back(line);
+        else later.leading.emplace_back(line);
+    };
     while (!rest.empty()) {
         size_t nl = rest.find('\n');
         std::string_view line = rest.substr(0, nl);
@@ -181,10 +220,21 @@ void Registry::Load(HKey root) const {
         if (first) {
             first = false;
             if (line == kMagic) continue;
+            if (LaterHeader(line)) {
+                later.header = std::string(line);
+                continue;
+            }
         }
         if (line.empty()) continue;
         size_t i = 1;
         std::string a, b;
+        if (!later.header.empty()) {
+            if (line[0] == 'K') foreignKey = !ReadsWhole(line);
+            if (foreignKey || (!cur && line[0] != 'K') || !ReadsWhole(line)) {
+                keep(line);
+                continue;
+            }
+        }
         if (line[0] == 'K' && Unquote(line, i, a)) {
             cur = roots_[r].get();
             for (std::string_view part : Split(a)) {
@@ -223,8 +273,11 @@ void Registry::Refresh(HKey root) const {
 }
 
 bool Registry::Save(HKey root) {
-    std::string out = std::string(kMagic) + "\n";
+    const Later& later = later_[int(root)];
+    std::string out = (later.header.empty() ? std::string(kMagic) : later.header) + "\n";
+    for (const auto& line : later.leading) out += line + "\n";
     Write(*roots_[int(root)], "", out);
+    for (const auto& line : later.foreign) out += line + "\n";
     std::string folderCause;
     const bool folderMade = MakeFolderPathNative(folder_, &folderCause);
     const int folderCode = folderMade ? 0 : errno;

@@ -4,6 +4,9 @@
 // value reads as failure. Each root lives in one file under
 // $XDG_CONFIG_HOME/qmv/registry, rewritten whole (temporary file, then rename)
 // after every change. Names and strings are 1252 bytes; "" is the default value.
+// A file of a later version ("QMV registry 2") is read for the lines this
+// version understands; the others are kept as they stand, each after the key
+// it follows, and a rewrite keeps the file's own first line.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -82,6 +85,13 @@ private:
     mutable std::recursive_mutex mu_;
     mutable std::unique_ptr<Node> roots_[3];
     mutable std::string stamps_[3];  // file identity at the last load or save
+    // What a file of a later version holds that this version does not read.
+    struct Later {
+        std::string header;                // its first line; empty for this version's files
+        std::vector<std::string> leading;  // lines before its first key
+        std::vector<std::string> foreign;  // keys this version cannot read, each with the lines after it
+    };
+    mutable Later later_[3];
     std::string lastWriteError_;
     std::filesystem::path lastWriteFile_;
     int lastWriteCode_ = 0;

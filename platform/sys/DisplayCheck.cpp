@@ -272,6 +272,7 @@ void HoldNotes(QtMsgType type, const QMessageLogContext& context, const QString&
 }  // namespace
 
 bool DisplayReachable(const char* program, StartLanguage language) {
+    IgnoreBrokenPipeSignal();
     FitMallocToAddressLimit();
     FitOpenMpToAddressLimit();
     WatchLibraryNotes(program, language);

@@ -4,6 +4,8 @@
 #include "sys/PlainText.h"
 #include "sys/WindowOwner.h"
 
+#include <signal.h>
+
 #include <csignal>
 #include <cstdio>
 
@@ -15,7 +17,19 @@ namespace plat {
 namespace {
 // Deeper than the palette screens Qt cannot paint on.
 constexpr int kLowestPaintableDepth = 15;
+
+void OnBrokenPipe(int) {}
 }  // namespace
+
+void IgnoreBrokenPipeSignal() {
+    struct sigaction old{};
+    if (::sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+    struct sigaction act{};
+    act.sa_handler = OnBrokenPipe;
+    act.sa_flags = SA_RESTART;
+    sigemptyset(&act.sa_mask);
+    ::sigaction(SIGPIPE, &act, nullptr);
+}
 
 bool ScreenCanPaint() {
     const QScreen* screen = QGuiApplication::primaryScreen();

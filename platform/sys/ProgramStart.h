@@ -14,6 +14,14 @@ namespace plat {
 // Tools without windows call this alone.
 void IgnoreFileSizeSignal();
 
+// A write to a pipe whose reader has gone (standard error read by a log reader
+// that ended, as `ssh -X host prog 2>&1 | tee log` when the link drops) then
+// fails with EPIPE instead of ending the process by SIGPIPE, so a line no one
+// can read never stops a close. The handler does nothing, so programs started
+// from ours get SIGPIPE's default again; one the program was started to ignore
+// stays ignored. First in DisplayReachable (the tools keep SIGPIPE as a stop).
+void IgnoreBrokenPipeSignal();
+
 // True when the screen has more than 8 bits per pixel: Qt has no paint engine
 // for an 8-bit (palette) window, which stays black.
 bool ScreenCanPaint();
@@ -21,7 +29,7 @@ bool ScreenCanPaint();
 // The language of the start-up lines: the program's own.
 enum class StartLanguage { German, English };
 
-// Called before the QApplication is made. First FitMallocToAddressLimit,
+// Called before the QApplication is made. First IgnoreBrokenPipeSignal, FitMallocToAddressLimit,
 // FitOpenMpToAddressLimit, WatchLibraryNotes and NameLimitAtCrashes; then true when a display of the window
 // system Qt will take (QT_QPA_PLATFORM, else Wayland in a
 // Wayland session, then X) answers; other platforms (offscreen, vnc ...) are

@@ -8,7 +8,11 @@
 # Vialoid config.dat (removed after the start, so the run's end wrote it);
 # QMVRUN's own record (QMV_TRACE) its quit and its end; Zirpolan and Zapfblitz
 # write nothing at a close. A last row: Pelto whose settings cannot be written
-# (a file in the place of their folder) says so in one more line.
+# (a file in the place of their folder) says so in one more line. Rows "-pipe"
+# of QMVRUN, the English Pelto, Quaderwerfer and Vialoid: standard error a pipe
+# whose reader has gone (a log reader that ended, as `ssh -X host kubrix 2>&1 |
+# tee log` when the link drops): the line that cannot be written stops nothing,
+# exit 7 and what the close writes.
 # Usage: xvfb_display_loss_check.sh ZQVMAKE LANG:KIND=PROGRAM... (LANG de or
 # en, KIND qmvrun, pelto, qwerfo, vialoid or plain).
 set -u
@@ -38,18 +42,29 @@ own_display() {
 _has() { [ -s "$1" ] && grep -q "$2" "$1"; }
 _shown() { [ -n "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null)" ]; }
 
-# run ROW LANG KIND PROGRAM [unwritable]: into $work/ROW.* the exit code, the
+# run ROW LANG KIND PROGRAM [unwritable|pipe]: into $work/ROW.* the exit code, the
 # program's stderr, the display's name and the files it left.
 run() {
-    local row=$1 kind=$3 program=$4 home="$work/$1"
+    local row=$1 kind=$3 program=$4 home="$work/$1" args=() gone
     mkdir -p "$home/data" "$home/config" "$home/home"
     export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" HOME="$home/home" QMV_TRACE="$home/trace"
     [ "${5:-}" = unwritable ] && touch "$home/config/qmv"
     own_display || { echo "$row: no display" >> "$work/log"; return 1; }
     echo "$DISPLAY" > "$work/$row.display"
-    if [ "$kind" = qmvrun ]; then "$program" "$work/book.zqv" 2>"$work/$row.err" &
-    else "$program" 2>"$work/$row.err" & fi
-    pid=$!
+    [ "$kind" != qmvrun ] || args=("$work/book.zqv")
+    if [ "${5:-}" = pipe ]; then
+        # a runtime folder as a session gives one (Qt says nothing at the start),
+        # and the pipe's reader ends before the program starts
+        mkdir -m 700 "$home/runtime"
+        exec {gone}> >(exit 0)
+        wait $!
+        XDG_RUNTIME_DIR="$home/runtime" "$program" "${args[@]}" 2>&$gone &
+        pid=$!
+        exec {gone}>&-
+    else
+        "$program" "${args[@]}" 2>"$work/$row.err" &
+        pid=$!
+    fi
     case "$kind" in
     # the page drawn: its colour in the frame's middle
     qmvrun) until_ok -- _has "$QMV_TRACE" "page 1" && until_probe 320 240 "#008080" ;;
@@ -79,6 +94,10 @@ for entry in "$@"; do
         run "$row-unwritable" "$lang" "$kind" "$program" unwritable
         rows+=("$row-unwritable|$lang|$kind|$program|unwritable")
     fi
+    if [ "$kind" != plain ] && [ "$row" != kubrix-de ]; then
+        run "$row-pipe" "$lang" "$kind" "$program" pipe
+        rows+=("$row-pipe|$lang|$kind|$program|pipe")
+    fi
 done
 
 for r in "${rows[@]}"; do
@@ -91,8 +110,10 @@ for r in "${rows[@]}"; do
     if [ "$lang" = en ]; then line="$name: the display went away: X display \"$(cat "$work/$row.display")\""
     else line="$name: die Anzeige ging verloren: X-Display \"$(cat "$work/$row.display")\""; fi
     expect_eq "$row: exit code" "$(cat "$work/$row.exit" 2>/dev/null)" 7
-    expect_eq "$row: the line naming the display" "$(grep -F -- "$name: " "$work/$row.err" | head -1)" "$line"
-    expect_eq "$row: not Qt's end" "$(grep -c 'X11 connection broke' "$work/$row.err")" 0
+    if [ "$extra" != pipe ]; then
+        expect_eq "$row: the line naming the display" "$(grep -F -- "$name: " "$work/$row.err" | head -1)" "$line"
+        expect_eq "$row: not Qt's end" "$(grep -c 'X11 connection broke' "$work/$row.err")" 0
+    fi
     case "$kind" in
     qmvrun) expect_eq "$row: quit and end recorded" "$(grep -o ' quit$\| end$' "$home/trace" | tr -d ' \n')" quitend ;;
     pelto)
@@ -112,7 +133,8 @@ for r in "${rows[@]}"; do
         expect_eq "$row: config.dat written again, as at the start" \
             "$(cmp "$work/$row.config.start" "$home/data/qmv/Vialoidi/config.dat" 2>&1 && echo same)" same ;;
     esac
-    expect_eq "$row: its own lines" "$(grep -c -F -- "$name: " "$work/$row.err")" "$([ "$extra" = unwritable ] && echo 2 || echo 1)"
+    [ "$extra" = pipe ] ||
+        expect_eq "$row: its own lines" "$(grep -c -F -- "$name: " "$work/$row.err")" "$([ "$extra" = unwritable ] && echo 2 || echo 1)"
 done
 [ $fail = 0 ] || { cat "$work/log" 2>/dev/null; tail -n 5 "$work"/*.err; }
 exit $fail

@@ -9,7 +9,10 @@
 # those of the close (Pelto: the registry file byte for byte; Quaderwerfer: the
 # settings and the hall of fame byte for byte, the 600-byte save of slot 1 of 7
 # colours). A fifth way: SIGTERM while a dialog is open (Pelto's preferences,
-# Quaderwerfer's options) ends as well. Arguments: kubrix kubrix-de Qwerfo.
+# Quaderwerfer's options) ends as well. Vialoid, its frame-rate display turned
+# on with F12 (byte 177 of config.dat), ends four ways: the main menu's quit
+# (its close) and the three signals; config.dat byte for byte as at the quit.
+# Arguments: kubrix kubrix-de Qwerfo Vialoidi.
 # Exits 77 (skipped) when Xvfb, the X tools or openbox are missing.
 set -u
 source "$(dirname "$0")/../xvfb-common.sh"
@@ -51,6 +54,7 @@ files() {
     (cd "$XDG_DATA_HOME" && find . -type f -printf 'data/%P %s\n' | sort) > "$out/$1.files"
     (cd "$XDG_CONFIG_HOME" && find . -type f -printf 'config/%P %s\n' | sort) >> "$out/$1.files"
     grep -rh '"GameMode"' "$XDG_CONFIG_HOME" > "$out/$1.mode" 2>/dev/null
+    cp "$XDG_DATA_HOME/qmv/Vialoidi/config.dat" "$out/$1.config" 2>/dev/null
     while read -r f _; do md5sum "$out/$f" 2>/dev/null; done < "$out/$1.files" | sed "s|$out/||" > "$out/$1.sums"
 }
 clean() { rm -rf "${XDG_DATA_HOME:?}"/* "${XDG_CONFIG_HOME:?}"/*; }
@@ -91,9 +95,33 @@ qwerfo() {  # NAME PROGRAM WAY
     wait_exit $pid "$out/$1.exit"
 }
 
+vialoid() {  # NAME PROGRAM WAY
+    export QMV_TRACE="$HOME/trace"
+    rm -f "$QMV_TRACE"
+    start "$2"
+    unset QMV_TRACE
+    local game trace="$HOME/trace"
+    game=$(wait_window '^Vialoid$') || { echo "$1: no window" >> "$out/program.log"; kill -KILL $pid; return 1; }
+    xdotool windowfocus --sync "$game" 2>/dev/null
+    # (keys typed in the black second before the title come after it)
+    xdotool key F12
+    until_ok -- grep -qs ' keydown 123 ' "$trace" || echo "$1: F12 not taken" >> "$out/program.log"
+    if [ "$3" = close ]; then
+        # Down until the selection is on the main menu's last row, the quit
+        _last_row() { [ "$(grep ' keyup 40 ' "$trace" | tail -1 | sed 's/.* row=//')" = 120 ] || { xdotool key Down; false; }; }
+        until_ok -- _last_row || echo "$1: no quit row" >> "$out/program.log"
+        xdotool key Return
+    else
+        finish "$3"
+    fi
+    wait_exit $pid "$out/$1.exit"
+}
+
 for entry in "$@"; do
     kind=${entry%%=*}; program=${entry#*=}
-    for way in close TERM HUP INT TERM-dialog; do
+    ways="close TERM HUP INT TERM-dialog"
+    [ "$kind" != vialoid ] || ways="close TERM HUP INT"
+    for way in $ways; do
         name="$(basename "$program")-$way"
         clean
         "$kind" "$name" "$program" "$way"
@@ -103,14 +131,17 @@ done
 touch "$out/done"
 INNER
 
-XVFB_SECONDS=600 xvfb_run_inner done "$work" "pelto=$1" "pelto=$2" "qwerfo=$3"
+XVFB_SECONDS=600 xvfb_run_inner done "$work" "pelto=$1" "pelto=$2" "qwerfo=$3" "vialoid=$4"
 
 for program in "$@"; do
     base=$(basename "$program")
-    for way in close TERM HUP INT TERM-dialog; do
+    signals="TERM HUP INT TERM-dialog"
+    [ "$base" != Vialoidi ] || signals="TERM HUP INT"
+    for way in close $signals; do
         expect_eq "$base $way: exit code" "$(cat "$work/$base-$way.exit" 2>/dev/null)" 0
     done
-    expect_eq "$base TERM-dialog: the dialog was open" "$(ls "$work/$base-TERM-dialog.nodialog" 2>/dev/null)" ""
+    [ "$base" = Vialoidi ] ||
+        expect_eq "$base TERM-dialog: the dialog was open" "$(ls "$work/$base-TERM-dialog.nodialog" 2>/dev/null)" ""
     case "$base" in
     kubrix*)
         for way in close TERM HUP INT TERM-dialog; do
@@ -124,8 +155,14 @@ for program in "$@"; do
             expect_eq "$base close: ${f%% *} written" "$(grep -c "^$f" "$work/$base-close.files")" 1
         done
         ;;
+    Vialoidi)
+        for way in close $signals; do
+            expect_eq "$base $way: the frame-rate display kept" \
+                "$(od -An -tu1 -j177 -N1 "$work/$base-$way.config" 2>/dev/null | tr -d ' ')" 1
+        done
+        ;;
     esac
-    for way in TERM HUP INT TERM-dialog; do
+    for way in $signals; do
         expect_eq "$base $way: the files of a close" "$(cat "$work/$base-$way.files")" "$(cat "$work/$base-close.files")"
         # save files hold the running game, which differs from run to run
         expect_eq "$base $way: their contents as at a close" \

@@ -5,6 +5,10 @@
 # pause banner over the bare background; the high-score table closes by its
 # frame without a question; the menu's exit command ends the program and the
 # registry holds the 28 settings. The window starts centred on the screen.
+# The German run starts with a registry file of a later version ("QMV registry
+# 2") holding a line of a kind this version does not know, under another
+# program's key: after the run and its exit the file keeps its first line and
+# that line under its key.
 # Exits 77 (skipped) when Xvfb or the X tools are missing. QMVRUN_SHOTS=DIR keeps the screenshots.
 set -u
 english="$1"
@@ -39,7 +43,12 @@ narrow() { [ "$(import -window root -crop "30x30+$((cx + 200))+$((cy + 200))" +r
     convert - -colorspace Gray -format "%[fx:int(100*mean)]" info:)" -gt 25 ]; }
 run() {  # run TAG PROGRAM BLOCKS-KEY EXIT-MENU-KEY EXIT-KEY
     local tag="$1" program="$2" blocks="$3" exitmenu="$4" exitkey="$5"
+    local reg="$XDG_CONFIG_HOME/qmv/registry/HKEY_CURRENT_USER.reg"
     rm -rf "$XDG_CONFIG_HOME/qmv/registry"
+    if [ "$tag" = de ]; then
+        mkdir -p "$(dirname "$reg")"
+        printf '%s\n' 'QMV registry 2' 'K "Software\\Andere\\Neu"' 'Z "Farbe" 0x00FF00' > "$reg"
+    fi
     "$program" & pid=$!
     main_window || { echo "$tag: no window"; kill $pid; return; }
     echo "$(xdotool getwindowname "$win")" > "$out/$tag.title"
@@ -90,7 +99,9 @@ run() {  # run TAG PROGRAM BLOCKS-KEY EXIT-MENU-KEY EXIT-KEY
     fi
     menu "$exitmenu" "$exitkey" || echo "$tag: no exit menu"
     wait_exit $pid "$out/$tag.exit"
-    grep -c '^[DS] "' "$XDG_CONFIG_HOME/qmv/registry/HKEY_CURRENT_USER.reg" > "$out/$tag.values" 2>/dev/null
+    grep -c '^[DS] "' "$reg" > "$out/$tag.values" 2>/dev/null
+    head -1 "$reg" > "$out/$tag.header"
+    grep -A1 -xF 'K "Software\\Andere\\Neu"' "$reg" > "$out/$tag.later"
     echo "$cx $cy" > "$out/$tag.client"
 }
 run en "$1" b g x
@@ -124,6 +135,9 @@ for tag in en de; do
     expect_eq "$tag exit code" "$(cat "$work/$tag.exit")" 0
     expect_eq "$tag registry values" "$(cat "$work/$tag.values")" 28
 done
+expect_eq "de registry of a later version: its first line kept" "$(cat "$work/de.header" 2>/dev/null)" "QMV registry 2"
+expect_eq "de registry of a later version: the unknown line kept under its key" \
+    "$(cat "$work/de.later" 2>/dev/null)" "$(printf '%s\n' 'K "Software\\Andere\\Neu"' 'Z "Farbe" 0x00FF00')"
 # The English banner ("P A U S E D") is wider than the German one ("P A U S E").
 expect_gt "banner of the edition" "$(cat "$work/en.banner")" "$(cat "$work/de.banner")"
 exit $fail

@@ -125,6 +125,97 @@ TEST(Registry, DamagedLinesAreSkippedTheRestIsRead) {
     EXPECT_EQ(reg.ValueType(HKey::CurrentUser, "Software\\A", "zahl"), std::nullopt);
 }
 
+std::string ReadText(const fsys::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A file of a later version: what this version reads is read; every other
+// line (an unknown kind, a known kind with more than it reads, a key it cannot
+// read with the lines after it, lines before the first key) stays with the key
+// it follows, and a change keeps the file's first line.
+TEST(Registry, LaterVersionKeepsWhatItDoesNotRead) {
+    const auto dir = testenv::MakeDir("reg-later");
+    const fsys::path file = dir / "HKEY_CURRENT_USER.reg";
+    std::ofstream(file) << "QMV registry 2\n"
+                           "V 3\n"
+                           "K \"Software\\\\A\"\n"
+                           "S \"gut\" \"ja\"\n"
+                           "X \"neu\" 1 2\n"
+                           "S \"mehr\" \"x\" \"y\"\n"
+                           "D \"n\" 5\n"
+                           "K \"Software\\\\B\" 1\n"
+                           "S \"b\" \"1\"\n"
+                           "K \"Software\\\\C\"\n"
+                           "D \"c\" 7\n";
+    testing::internal::CaptureStderr();
+    {
+        Registry reg(dir);
+        EXPECT_EQ(reg.GetString(HKey::CurrentUser, "Software\\A", "gut"), "ja");
+        EXPECT_EQ(reg.GetDword(HKey::CurrentUser, "Software\\A", "n"), 5u);
+        EXPECT_EQ(reg.GetDword(HKey::CurrentUser, "Software\\C", "c"), 7u);
+        EXPECT_EQ(reg.ValueType(HKey::CurrentUser, "Software\\A", "mehr"), std::nullopt);
+        EXPECT_FALSE(reg.KeyExists(HKey::CurrentUser, "Software\\B"));
+        EXPECT_TRUE(reg.SetDword(HKey::CurrentUser, "Software\\A", "neu2", 9));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const std::string written = ReadText(file);
+    EXPECT_EQ(written, "QMV registry 2\n"
+                       "V 3\n"
+                       "K \"\"\n"
+                       "K \"Software\"\n"
+                       "K \"Software\\\\A\"\n"
+                       "S \"gut\" \"ja\"\n"
+                       "D \"n\" 5\n"
+                       "D \"neu2\" 9\n"
+                       "X \"neu\" 1 2\n"
+                       "S \"mehr\" \"x\" \"y\"\n"
+                       "K \"Software\\\\C\"\n"
+                       "D \"c\" 7\n"
+                       "K \"Software\\\\B\" 1\n"
+                       "S \"b\" \"1\"\n");
+    // Read and written again, it stays as it is.
+    {
+        Registry again(dir);
+        EXPECT_EQ(again.GetDword(HKey::CurrentUser, "Software\\A", "neu2"), 9u);
+        EXPECT_TRUE(again.SetDword(HKey::CurrentUser, "Software\\A", "neu2", 9));
+    }
+    EXPECT_EQ(ReadText(file), written);
+}
+
+// Only "QMV registry N" with N above 1 names a later version.
+TEST(Registry, FirstLinesOfOtherVersions) {
+    struct Case {
+        const char* header;
+        bool kept;  // the unknown line survives a change
+    };
+    const Case cases[] = {
+        {"QMV registry 1", false},
+        {"QMV registry 2", true},
+        {"QMV registry 12", true},
+        {"QMV registry 0", false},
+        {"QMV registry 2b", false},
+        {"QMV registry ", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        const auto dir = testenv::MakeDir("reg-version" + std::to_string(n++));
+        const fsys::path file = dir / "HKEY_CURRENT_USER.reg";
+        std::ofstream(file) << c.header << "\nK \"A\"\nX \"y\"\n";
+        testing::internal::CaptureStderr();
+        {
+            Registry reg(dir);
+            EXPECT_TRUE(reg.SetDword(HKey::CurrentUser, "A", "n", 1));
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string written = ReadText(file);
+        EXPECT_EQ(written.find("X \"y\"\n") != std::string::npos, c.kept);
+        EXPECT_EQ(written.substr(0, written.find('\n')), c.kept ? c.header : "QMV registry 1");
+        EXPECT_EQ(err.empty(), c.kept);
+    }
+}
+
 TEST(Registry, DefaultLivesUnderXdgConfigHome) {
     Registry::ResetDefault();
     Registry& reg = Registry::Default();

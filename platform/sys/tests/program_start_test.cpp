@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -41,6 +43,29 @@ TEST(ProgramStart, WritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_TRUE(ScreenCanPaint());  // the offscreen test screen has 32 bits
+}
+
+// From DisplayReachable on, a line written to a pipe whose reader has gone
+// fails with EPIPE instead of ending the program by SIGPIPE; a program it starts
+// gets SIGPIPE's default again (a shell sending itself SIGPIPE ends by it).
+TEST(ProgramStart, BrokenPipeFailsTheWriteAndChildrenKeepTheDefault) {
+    const auto brokenPipeWrite = [] {
+        int ends[2];
+        if (::pipe(ends) != 0) std::_Exit(2);
+        ::close(ends[0]);
+        const bool failed = ::write(ends[1], "line\n", 5) < 0 && errno == EPIPE;
+        const int child = std::system("kill -PIPE $$");
+        const bool childEnded = WIFSIGNALED(child) && WTERMSIG(child) == SIGPIPE;
+        std::_Exit(failed && childEnded ? 0 : 1);
+    };
+    EXPECT_EXIT(
+        {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            if (!DisplayReachable("test")) std::_Exit(3);
+            brokenPipeWrite();
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(brokenPipeWrite(), ::testing::KilledBySignal(SIGPIPE), "");
 }
 
 }  // namespace
