@@ -21,6 +21,7 @@ constexpr uint32_t kCloseMessage = WM_USER + 0x5C1;
 int g_writeEnd = -1;
 std::function<void(int)> g_close;
 std::function<void()> g_lossClose;
+bool g_closeAsked = false;
 
 void OnSignal(int sig) {
     const int saved = errno;
@@ -59,6 +60,7 @@ public:
           }) {}
 
     void Post(int sig) {
+        g_closeAsked = true;
         PostAppMessage(this, kCloseMessage, uintptr_t(uint8_t(sig)));
         // A cancel poll running now ends its work as on Escape.
         CancelRunningPolls();
@@ -108,6 +110,8 @@ void CloseOnSignals(std::function<void(int)> close) {
 void EndOnSignalsUntilClose() { HandleSignals(EndAtOnce); }
 
 void CloseOnDisplayLoss(std::function<void()> close) { g_lossClose = std::move(close); }
+
+bool CloseAsked() { return g_closeAsked; }
 
 void PostDisplayLossClose() {
     if (CloseReader* reader = Reader()) reader->Post(kDisplayLost);

@@ -9,6 +9,7 @@
 #include "controls/DialogSupport.h"
 #include "controls/Gauge.h"
 #include "sys/Clock.h"
+#include "sys/CloseSignals.h"
 #include "sys/EventLoop.h"
 #include "sys/MessageBox.h"
 #include "sys/StringTable.h"
@@ -103,7 +104,8 @@ bool TCopyProgressWindow::Progress(int64_t done, int64_t total, std::string_view
         // The window is modal: other windows get no input meanwhile.
         plat::PumpMessages();
     }
-    return !cancelled_;
+    // A close asked for meanwhile (a signal) ends the copy as "Abbrechen" does.
+    return !cancelled_ && !plat::CloseAsked();
 }
 
 plat::OverwriteAnswer AskOverwrite(QWidget* owner, const std::string& caption, const std::string& file) {
