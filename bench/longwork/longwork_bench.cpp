@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Spawn.h"
+#include "actions/ActionTexts.h"
 #include "actions/CopyWindow.h"
 #include "actions/Progress.h"
 #include "core/BookWriter.h"
@@ -196,6 +197,8 @@ std::string SetFolder(const SetShape& s, fsys::path* treeOut) {
     if (out) std::fclose(out);
     TInstallOptionen o;
     o.TargetFolder = "C:\\Ziel";
+    // No program group: its service's start-up wait is no part of the extraction.
+    o.CreateGroup = 0;
     TFile f;
     f.OpenNative((folder / "SETUP.OPT").string(), TFile::WriteOnly | TFile::Create | TFile::Truncate);
     o.Write(f);
@@ -311,6 +314,7 @@ int main(int argc, char** argv) {
     // The progress windows need a screen: the offscreen one unless told otherwise.
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    plat::RegisterStrings(ProgramActionStrings());
     // One core for the benchmark and the programs it starts (taskset -c 0).
     cpu_set_t one;
     CPU_ZERO(&one);

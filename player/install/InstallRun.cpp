@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,7 +26,6 @@
 #include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "fs/StagedFile.h"
-#include "store/IniFile.h"
 #include "store/Registry.h"
 #include "sys/CloseSignals.h"
 #include "sys/MessageBox.h"
@@ -188,6 +188,11 @@ private:
     TSetupArchive layout_;
     std::unique_ptr<TProzLZSS> codec_;
     std::vector<std::string> installedFiles_, installedFolders_;
+    struct InstalledFile {
+        std::string upper;
+        fsys::path native;
+    };
+    std::vector<InstalledFile> installed_;
     // Native folders and the names of the files replaced in them.
     std::map<fsys::path, std::unordered_set<std::string>> replaced_;
     // The folders of the run's files (Windows form, with the closing
@@ -285,7 +290,9 @@ bool Installation::ExtractFiles() {
     }
     RemoveLeftovers();
     // Kept in arrival order while the run adds to it; equal ones stay side by side.
-    std::stable_sort(installedFiles_.begin(), installedFiles_.end());
+    std::stable_sort(installed_.begin(), installed_.end(),
+                     [](const InstalledFile& a, const InstalledFile& b) { return a.upper < b.upper; });
+    for (const InstalledFile& f : installed_) installedFiles_.push_back(f.upper);
     return true;
 }
 
@@ -382,7 +389,7 @@ bool Installation::ExtractMember(const std::string& folderPath, const TSetupMemb
     codec_->CloseOutput();
     if (replaces) replaced_[native.parent_path()].insert(native.filename().string());
     MakeExecutableWhenProgram(native);
-    installedFiles_.push_back(plat::ToUpper1252(full));
+    installed_.push_back({plat::ToUpper1252(full), native});
     return true;
 }
 
@@ -431,10 +438,19 @@ void Installation::CreateProgramGroup() {
 bool Installation::WriteUninstallIni() {
     const std::string& target = Target();
     const std::string ini = target + "Uninstall.ini";
-    plat::ini::File record;
-    // A value that would break its line is left out, as the profile functions do.
-    auto put = [&](const std::string& section, const std::string& key, const std::string& value) {
-        if (value.find_first_of("\r\n") == std::string::npos) record.Set(section, key, value);
+    // Every section and key is new and comes in order: the text is made in one
+    // pass as the profile functions leave it (a blank line between sections),
+    // not by a look-up of the section's keys for each one.
+    std::string record, section;
+    auto put = [&](const std::string& s, const std::string& key, const std::string& value) {
+        // A value that would break its line is left out, as the profile functions do.
+        if (value.find_first_of("\r\n") != std::string::npos) return;
+        if (s != section) {
+            if (!record.empty()) record += "\r\n";
+            record += "[" + s + "]\r\n";
+            section = s;
+        }
+        record += key + "=" + value + "\r\n";
     };
     int mode = 2;
     if (o_.Flags & kInstallDelMode0) mode = 0;
@@ -444,11 +460,13 @@ bool Installation::WriteUninstallIni() {
     put("TARGET", "PATH", target);
     put("FILES", "NUMFILES", std::to_string(installedFiles_.size()));
     int k = 0;
-    for (const std::string& file : installedFiles_) {
-        if (!FileExists(file)) continue;
-        put("FILES", "FILE" + std::to_string(k), file);
-        const auto times = plat::GetFileTimes(file);
-        put("FILES", "FILEDATE" + std::to_string(k), FileDateText(times ? times->modified : 0));
+    // Each file by the native path it was written to: its upper-case name
+    // would be matched against its folder's listing again.
+    for (const InstalledFile& file : installed_) {
+        struct stat st{};
+        if (file.upper.size() > kMaxPath || ::stat(file.native.c_str(), &st) != 0) continue;
+        put("FILES", "FILE" + std::to_string(k), file.upper);
+        put("FILES", "FILEDATE" + std::to_string(k), FileDateText(int64_t(st.st_mtim.tv_sec)));
         ++k;
     }
     put("DIRS", "NUMDIRS", std::to_string(installedFolders_.size()));
@@ -464,7 +482,7 @@ bool Installation::WriteUninstallIni() {
         return false;
     }
     errno = 0;
-    if (plat::WriteFileAtomic(ini, record.Serialize())) return true;
+    if (plat::WriteFileAtomic(ini, record)) return true;
     Fail(Failure("Fehler beim Schreiben der Datei:", ini, LastCause(errno, "")));
     return false;
 }
