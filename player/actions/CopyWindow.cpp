@@ -13,6 +13,7 @@
 #include "sys/EventLoop.h"
 #include "sys/MessageBox.h"
 #include "sys/StringTable.h"
+#include "sys/Trace.h"
 #include "text/QtText.h"
 #include "actions/ActionTexts.h"
 
@@ -100,6 +101,7 @@ bool TCopyProgressWindow::Progress(int64_t done, int64_t total, std::string_view
         if (!isVisible()) {
             CenterWindow(this, nullptr);
             show();
+            if (plat::TraceOn()) plat::Trace("copy progress open");
         }
         // The window is modal: other windows get no input meanwhile.
         plat::PumpMessages();

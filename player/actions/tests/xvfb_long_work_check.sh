@@ -1,14 +1,14 @@
 #!/bin/bash
-# Long work of QMVRUN under Xvfb with openbox: unpacking (code 15) and an
-# installation (codes 42 and 45) of many small files.
+# Long work of QMVRUN under Xvfb with openbox: unpacking (code 15), an
+# installation (codes 42 and 45) and a folder copy (code 16) of many small files.
 # - 1,200 entries unpacked on an unchanged page: the player's trace counts the
 #   progress steps and the paints of the page (none) and of the bar (one per
 #   percent at most);
 # - the installation's progress window stands centred with its frame;
-# - SIGTERM amid the installation and amid an unpacking (sent the moment the
-#   trace shows the progress window open): exit 0 within a second by the
-#   player's clock, every file there whole, a user's file kept, no temporary
-#   file left, no Uninstall.ini of the cut run.
+# - SIGTERM amid the installation, an unpacking and a folder copy (code 16),
+#   sent the moment the trace shows the progress window open: exit 0 within a
+#   second by the player's clock, every file there whole, a user's file kept,
+#   no temporary file left, no Uninstall.ini of the cut run, no box.
 # Arguments: QMVRUN, zqvmake, mksetup. Exits 77 (skipped) when Xvfb, openbox
 # or the X tools are missing.
 set -u
@@ -35,10 +35,14 @@ work = sys.argv[1]
 os.makedirs(f"{work}/z")
 def text(i):
     return f"Datei {i}\n".encode() * 3
-for name, count in (("klein", 1200), ("gross", 20000)):
+for name, count in (("klein", 1200), ("gross", 10000)):
     with zipfile.ZipFile(f"{work}/z/{name}.zip", "w", zipfile.ZIP_STORED) as z:
         for i in range(count):
             z.writestr(f"d{i % 20}/f{i}.txt", text(i))
+# The folder code 16 copies.
+for i in range(10000):
+    os.makedirs(f"{work}/quelle/d{i % 20}", exist_ok=True)
+    open(f"{work}/quelle/d{i % 20}/f{i}.txt", "wb").write(text(i))
 # The options file by mksetup; SETUP.DAT packed here (literals only), as the
 # set is large: the archive total, then each folder with its files' members.
 json.dump({"target": "C:\\Ziel", "folders": [{"name": "", "files": [{"name": "x", "text": "x"}]}]},
@@ -62,6 +66,8 @@ buttons = [
     {"Kind": "Schalter", "Id": 3, "Rect": [0, 48, 200, 72], "data": {"Caption": "&i Installieren", "actions": [
         {"Code": 42, "Text1": "E:\\set\\SETUP.OPT", "Text2": "Lang", "Enabled": True},
         {"Code": 45, "Text2": "Lang", "Enabled": True}]}},
+    {"Kind": "Schalter", "Id": 4, "Rect": [0, 72, 200, 96], "data": {"Caption": "&c Kopieren", "actions": [
+        {"Code": 16, "Flags": "0x5", "Text1": "E:\\quelle E:\\kopie"}]}},
     {"Kind": "Schalter", "Id": 9, "Rect": [400, 440, 640, 464], "data": {"Caption": "&Zu", "actions": [
         {"Code": 8, "Enabled": True}]}}]
 json.dump({"version": "3.9", "options": {"Title": "Lang", "Rect": [0, 0, 640, 480]},
@@ -133,6 +139,14 @@ xdotool key alt+b
 confirm
 "$py" "$dir/sigterm_on.py" "$out/trace2" ' unzip progress open' $pid "$wait_seconds" > "$out/signal2"
 wait_for $pid > "$out/exit2"
+
+QMV_TRACE="$out/trace3" "$program" "$book" 2>>"$out/stderr" & pid=$!
+until_window '^Lang$'
+focus_window '^Lang$'
+xdotool key alt+c
+confirm
+"$py" "$dir/sigterm_on.py" "$out/trace3" ' copy progress open' $pid "$wait_seconds" > "$out/signal3"
+wait_for $pid > "$out/exit3"
 touch "$out/exit"
 INNER
 xvfb_run_inner exit "$program" "$work/lang.zqv" "$work"
@@ -159,8 +173,8 @@ else
 fi
 
 # SIGTERM amid each run: exit 0 within a second (scaled) of the signal.
-for run in 1 2; do
-    what=$([ $run = 1 ] && echo installation || echo unpacking)
+for run in 1 2 3; do
+    what=$(case $run in 1) echo installation ;; 2) echo unpacking ;; 3) echo copy ;; esac)
     expect_eq "$what: SIGTERM ends it with 0" "$(cat "$work/exit$run")" 0
     sent=$(cat "$work/signal$run")
     ended=$(grep -a ' end$' "$work/trace$run" | head -1 | cut -d' ' -f1)
@@ -172,7 +186,7 @@ done
 target="$QMV_DRIVE_C/Ziel"
 installed=$(find "$target" -path '*/d*/f*.txt' -type f | wc -l)
 expect_gt "installation: cut amid its files" 20000 "$installed"
-broken=$("$XVFB_PY" - "$target" "$work/ziel/gross" <<'PY'
+broken=$("$XVFB_PY" - "$target" "$work/ziel/gross" "$work/kopie" <<'PY'
 import os, re, sys
 broken = 0
 for top in sys.argv[1:]:
@@ -188,8 +202,10 @@ expect_eq "every file there whole" "$broken" 0
 expect_eq "installation: the user's files kept" "$(cat "$target/eigen.txt") $(cat "$target/zuletzt.txt")" "eigen alt"
 expect_eq "installation: no Uninstall.ini" "$([ -e "$target/Uninstall.ini" ] && echo there || echo none)" none
 unpacked=$(find "$work/ziel/gross" -type f | wc -l)
-expect_gt "unpacking: cut amid its files" 20000 "$unpacked"
-expect_eq "no temporary file left" "$(find "$target" "$work/ziel" -name '*~qmv*' | wc -l)" 0
-expect_eq "no box at the signal" "$(grep -ac ' box ' "$work/trace2")" 0
-[ $fail -eq 0 ] || { cat "$work/log"; tail -n 5 "$work/trace1" "$work/trace2"; }
+expect_gt "unpacking: cut amid its files" 10000 "$unpacked"
+copied=$(find "$work/kopie" -type f 2>/dev/null | wc -l)
+expect_gt "copy: cut amid its files" 10000 "$copied"
+expect_eq "no temporary file left" "$(find "$target" "$work/ziel" "$work/kopie" -name '*~qmv*' | wc -l)" 0
+expect_eq "no box at the signal" "$(cat "$work/trace2" "$work/trace3" | grep -ac ' box ')" 0
+[ $fail -eq 0 ] || { cat "$work/log"; tail -n 5 "$work/trace1" "$work/trace2" "$work/trace3"; }
 exit $fail
