@@ -22,6 +22,7 @@ int g_writeEnd = -1;
 volatile sig_atomic_t g_signalled = 0;
 std::function<void(int)> g_close;
 std::function<void()> g_lossClose;
+bool g_closeAsked = false;
 
 void OnSignal(int sig) {
     const int saved = errno;
@@ -61,6 +62,7 @@ public:
           }) {}
 
     void Post(int sig) {
+        g_closeAsked = true;
         PostAppMessage(this, kCloseMessage, uintptr_t(uint8_t(sig)));
         // A cancel poll running now ends its work as on Escape.
         CancelRunningPolls();
@@ -112,6 +114,8 @@ bool CloseSignalPending() { return g_signalled != 0; }
 void EndOnSignalsUntilClose() { HandleSignals(EndAtOnce); }
 
 void CloseOnDisplayLoss(std::function<void()> close) { g_lossClose = std::move(close); }
+
+bool CloseAsked() { return g_closeAsked; }
 
 void PostDisplayLossClose() {
     if (CloseReader* reader = Reader()) reader->Post(kDisplayLost);

@@ -34,4 +34,8 @@ void CloseOnDisplayLoss(std::function<void()> close);
 // Posts the close for the display's loss (from the display's watch).
 void PostDisplayLossClose();
 
+// True once a close has been posted (a signal read, the display lost): long
+// work that a cancel poll has let see it stops without asking the user.
+bool CloseAsked();
+
 }  // namespace plat

@@ -9,9 +9,11 @@
 #include "controls/DialogSupport.h"
 #include "controls/Gauge.h"
 #include "sys/Clock.h"
+#include "sys/CloseSignals.h"
 #include "sys/EventLoop.h"
 #include "sys/MessageBox.h"
 #include "sys/StringTable.h"
+#include "sys/Trace.h"
 #include "text/QtText.h"
 #include "actions/ActionTexts.h"
 
@@ -99,11 +101,13 @@ bool TCopyProgressWindow::Progress(int64_t done, int64_t total, std::string_view
         if (!isVisible()) {
             CenterWindow(this, nullptr);
             show();
+            if (plat::TraceOn()) plat::Trace("copy progress open");
         }
         // The window is modal: other windows get no input meanwhile.
         plat::PumpMessages();
     }
-    return !cancelled_;
+    // A close asked for meanwhile (a signal) ends the copy as "Abbrechen" does.
+    return !cancelled_ && !plat::CloseAsked();
 }
 
 plat::OverwriteAnswer AskOverwrite(QWidget* owner, const std::string& caption, const std::string& file) {

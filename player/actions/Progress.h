@@ -4,6 +4,7 @@
 // and runs one cancel poll, so the screen stays painted meanwhile; our own
 // posted events wait until the poll ends, user input is dropped.
 #include <QDialog>
+#include <QMargins>
 
 #include <cstdint>
 #include <string>
@@ -22,10 +23,19 @@ public:
     void SetupWindow();
     TxGauge* Gauge() const { return gauge_; }
     const std::string& Text() const { return text_; }
+    // Centres the window with its frame on the screen, as the copy dialog
+    // stands; until the window manager has framed it, the frame of frameLike
+    // (the presentation's window) stands in for its own.
+    void CentreWithFrame(QWidget* frameLike);
+    // Once its own frame is known: centred again when it differs from the one
+    // it was placed with.
+    void KeepCentred();
 
 private:
     std::string text_;
     TxGauge* gauge_ = nullptr;
+    QMargins placedWith_;
+    bool framed_ = false;
 };
 
 // percent 100 closes the window; any other value opens it (with text, on the

@@ -7,6 +7,7 @@
 #include "foundation/FailureText.h"
 #include "controls/Dialogs.h"
 #include "fs/Path.h"
+#include "sys/CloseSignals.h"
 #include "sys/MessageBox.h"
 #include "sys/Shell.h"
 #include "sys/StringTable.h"
@@ -27,6 +28,9 @@ void UnzipAction(TActionHost& host, const TActionStruct& a) {
     run.EscapeDown = [] { return ProgressEscapeLatched(); };
     const int32_t result = ExtractZipArchive(archive, target, (a.Flags & kActionWithSubfolders) != 0,
                                                 (a.Flags & kActionKeepExisting) == 0, &run);
+    // A close asked for amid the work (a signal, taken as Escape) ends the
+    // program: no box waits for the user.
+    if (result == kUnzipCancelled && plat::CloseAsked()) return;
     plat::MessageBox(host.MessageOwner(),
                      FailureMessage(UnzipResultMessage(result, run.RejectedEntry),
                                     run.FailedPath.empty() ? std::string() : ShownPath(run.FailedPath), run.Cause),

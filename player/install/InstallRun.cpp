@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "actions/Progress.h"
@@ -24,8 +26,8 @@
 #include "fs/FileOps.h"
 #include "fs/Path.h"
 #include "fs/StagedFile.h"
-#include "store/IniFile.h"
 #include "store/Registry.h"
+#include "sys/CloseSignals.h"
 #include "sys/MessageBox.h"
 #include "text/CaseMap.h"
 
@@ -104,8 +106,7 @@ bool Inside(const fsys::path& inner, const fsys::path& outer, bool allowEqual) {
 // A link in place of the file, even one to nothing, would be followed on writing.
 bool IsLink(const fsys::path& native) { return plat::QueryPathNative(native, false).kind == plat::EntryKind::Link; }
 
-void MakeExecutableWhenProgram(const std::string& winPath) {
-    const fsys::path native = plat::ToNativePath(winPath);
+void MakeExecutableWhenProgram(const fsys::path& native) {
     plat::FileHandle f = plat::OpenNativeFile(native, {});
     if (!f) return;
     unsigned char head[4] = {};
@@ -171,6 +172,8 @@ private:
     bool CheckArchiveAndTarget();
     bool ReadLayout();
     bool ExtractFiles();
+    bool FolderOf(const std::string& full, const std::string& folderPath, const fsys::path& targetNative,
+                  fsys::path& folder);
     bool ExtractMember(const std::string& folderPath, const TSetupMember& member, const fsys::path& targetNative);
     void RemoveLeftovers();
     void RegisterAssociations();
@@ -185,8 +188,17 @@ private:
     TSetupArchive layout_;
     std::unique_ptr<TProzLZSS> codec_;
     std::vector<std::string> installedFiles_, installedFolders_;
+    struct InstalledFile {
+        std::string upper;
+        fsys::path native;
+    };
+    std::vector<InstalledFile> installed_;
     // Native folders and the names of the files replaced in them.
     std::map<fsys::path, std::unordered_set<std::string>> replaced_;
+    // The folders of the run's files (Windows form, with the closing
+    // backslash), each checked once, and the names in them.
+    std::unordered_map<std::string, fsys::path> folders_;
+    plat::NativeNameIndex names_;
     std::unique_ptr<TProgrammManager> manager_;
 };
 
@@ -196,7 +208,8 @@ void Installation::Run() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     scope_.cursor = true;
     if (!ReadLayout()) return;
-    codec_ = std::make_unique<TProzLZSS>(true, layout_.Total, ShowInstallProgress);
+    // A close asked for (a signal) ends the run amid a member.
+    codec_ = std::make_unique<TProzLZSS>(true, layout_.Total, ShowInstallProgress, plat::CloseAsked);
     if (!codec_->OpenInput(archive_.c_str(), -1)) return;
     if (!ExtractFiles()) return;
     RegisterAssociations();
@@ -269,12 +282,17 @@ bool Installation::ExtractFiles() {
         if (!trimmed.empty()) folderPath += trimmed + "\\";
         InsertSorted(installedFolders_, folderPath);
         for (const TSetupMember& member : folder.Files)
-            if (!ExtractMember(folderPath, member, targetNative)) {
+            if (plat::CloseAsked() || !ExtractMember(folderPath, member, targetNative)) {
+                if (plat::CloseAsked()) ShowProgress(100, kProgressText);
                 RemoveLeftovers();
                 return false;
             }
     }
     RemoveLeftovers();
+    // Kept in arrival order while the run adds to it; equal ones stay side by side.
+    std::stable_sort(installed_.begin(), installed_.end(),
+                     [](const InstalledFile& a, const InstalledFile& b) { return a.upper < b.upper; });
+    for (const InstalledFile& f : installed_) installedFiles_.push_back(f.upper);
     return true;
 }
 
@@ -285,10 +303,16 @@ void Installation::RemoveLeftovers() {
     replaced_.clear();
 }
 
-// One file: its folders made, its bytes decoded; a file left half written is removed.
-bool Installation::ExtractMember(const std::string& folderPath, const TSetupMember& member,
-                                 const fsys::path& targetNative) {
-    const std::string full = folderPath + member.Name;
+// The native folder that full (a file's path) lies in, its missing folders
+// made. Each folder is checked once a run (no link leads it out of the
+// target); its names are then matched from one listing.
+bool Installation::FolderOf(const std::string& full, const std::string& folderPath, const fsys::path& targetNative,
+                            fsys::path& folder) {
+    const std::string winFolder = full.substr(0, full.find_last_of("\\/") + 1);
+    if (const auto known = folders_.find(winFolder); known != folders_.end()) {
+        folder = known->second;
+        return true;
+    }
     // A link inside the target must not lead a folder or the file out of it;
     // a link in the file's place is named as such, with its path.
     if (IsLink(plat::ToNativePath(full))) {
@@ -296,7 +320,7 @@ bool Installation::ExtractMember(const std::string& folderPath, const TSetupMemb
         return false;
     }
     if (!Inside(plat::ToNativePath(full), targetNative, false)) {
-        Fail(Text(29342) + member.Name);
+        Fail(Text(29342) + full.substr(folderPath.size()));
         return false;
     }
     errno = 0;
@@ -305,15 +329,31 @@ bool Installation::ExtractMember(const std::string& folderPath, const TSetupMemb
                      LastCause(errno, full.size() > kMaxPath ? "Der Pfad ist zu lang." : "")));
         return false;
     }
-    if (!Inside(plat::ToNativePath(full), targetNative, false)) {
-        Fail(Text(29342) + member.Name);
+    folder = plat::ToNativePath(winFolder);
+    if (folder.empty() || !Inside(folder, targetNative, true)) {
+        Fail(Text(29342) + full.substr(folderPath.size()));
+        return false;
+    }
+    folders_.emplace(winFolder, folder);
+    return true;
+}
+
+// One file: its folders made, its bytes decoded; a file left half written is removed.
+bool Installation::ExtractMember(const std::string& folderPath, const TSetupMember& member,
+                                 const fsys::path& targetNative) {
+    const std::string full = folderPath + member.Name;
+    fsys::path folder;
+    if (!FolderOf(full, folderPath, targetNative, folder)) return false;
+    const fsys::path native = names_.Child(folder, std::string_view(full).substr(full.find_last_of("\\/") + 1), true);
+    const plat::EntryKind kind = names_.Absent(native) ? plat::EntryKind::Missing : plat::QueryPathNative(native, false).kind;
+    if (kind == plat::EntryKind::Link) {
+        Fail(Failure("Fehler beim Schreiben der Datei:", full, CauseText(ELOOP)));
         return false;
     }
     std::fseek(codec_->Input(), long(member.Offset), SEEK_SET);
     // A file that is there already is replaced only by a whole one: the
     // member goes under a temporary name beside it first.
-    const fsys::path native = plat::ToNativePath(full);
-    const bool replaces = plat::QueryPathNative(native, false).kind == plat::EntryKind::File;
+    const bool replaces = kind == plat::EntryKind::File;
     std::string temp;
     errno = 0;
     if (replaces && !plat::ReserveTempBeside(native, temp)) {
@@ -321,7 +361,8 @@ bool Installation::ExtractMember(const std::string& folderPath, const TSetupMemb
         return false;
     }
     errno = 0;
-    const bool opened = replaces ? codec_->OpenOutputNative(temp, -1) : codec_->OpenOutput(full.c_str(), -1);
+    const bool opened = codec_->OpenOutputNative(replaces ? fsys::path(temp) : native, -1);
+    if (opened && !replaces) names_.Added(native, false);
     std::string cause = opened ? "" : LastCause(errno, "");
     if (opened && !codec_->LzssDecode(codec_->Input(), codec_->Output())) {
         const bool written = !std::ferror(codec_->Output());
@@ -340,14 +381,15 @@ bool Installation::ExtractMember(const std::string& folderPath, const TSetupMemb
     if (!opened || !cause.empty()) {
         codec_->CloseOutput();
         if (replaces) plat::RemoveFileNative(temp);
-        else if (opened) plat::RemoveFile(full);
-        Fail(Failure("Fehler beim Schreiben der Datei:", full, cause));
+        else if (opened) plat::RemoveFileNative(native);
+        // The program ends: no box waits for the user.
+        if (!plat::CloseAsked()) Fail(Failure("Fehler beim Schreiben der Datei:", full, cause));
         return false;
     }
     codec_->CloseOutput();
     if (replaces) replaced_[native.parent_path()].insert(native.filename().string());
-    MakeExecutableWhenProgram(full);
-    InsertSorted(installedFiles_, plat::ToUpper1252(full));
+    MakeExecutableWhenProgram(native);
+    installed_.push_back({plat::ToUpper1252(full), native});
     return true;
 }
 
@@ -396,10 +438,19 @@ void Installation::CreateProgramGroup() {
 bool Installation::WriteUninstallIni() {
     const std::string& target = Target();
     const std::string ini = target + "Uninstall.ini";
-    plat::ini::File record;
-    // A value that would break its line is left out, as the profile functions do.
-    auto put = [&](const std::string& section, const std::string& key, const std::string& value) {
-        if (value.find_first_of("\r\n") == std::string::npos) record.Set(section, key, value);
+    // Every section and key is new and comes in order: the text is made in one
+    // pass as the profile functions leave it (a blank line between sections),
+    // not by a look-up of the section's keys for each one.
+    std::string record, section;
+    auto put = [&](const std::string& s, const std::string& key, const std::string& value) {
+        // A value that would break its line is left out, as the profile functions do.
+        if (value.find_first_of("\r\n") != std::string::npos) return;
+        if (s != section) {
+            if (!record.empty()) record += "\r\n";
+            record += "[" + s + "]\r\n";
+            section = s;
+        }
+        record += key + "=" + value + "\r\n";
     };
     int mode = 2;
     if (o_.Flags & kInstallDelMode0) mode = 0;
@@ -409,11 +460,13 @@ bool Installation::WriteUninstallIni() {
     put("TARGET", "PATH", target);
     put("FILES", "NUMFILES", std::to_string(installedFiles_.size()));
     int k = 0;
-    for (const std::string& file : installedFiles_) {
-        if (!FileExists(file)) continue;
-        put("FILES", "FILE" + std::to_string(k), file);
-        const auto times = plat::GetFileTimes(file);
-        put("FILES", "FILEDATE" + std::to_string(k), FileDateText(times ? times->modified : 0));
+    // Each file by the native path it was written to: its upper-case name
+    // would be matched against its folder's listing again.
+    for (const InstalledFile& file : installed_) {
+        struct stat st{};
+        if (file.upper.size() > kMaxPath || ::stat(file.native.c_str(), &st) != 0) continue;
+        put("FILES", "FILE" + std::to_string(k), file.upper);
+        put("FILES", "FILEDATE" + std::to_string(k), FileDateText(int64_t(st.st_mtim.tv_sec)));
         ++k;
     }
     put("DIRS", "NUMDIRS", std::to_string(installedFolders_.size()));
@@ -429,7 +482,7 @@ bool Installation::WriteUninstallIni() {
         return false;
     }
     errno = 0;
-    if (plat::WriteFileAtomic(ini, record.Serialize())) return true;
+    if (plat::WriteFileAtomic(ini, record)) return true;
     Fail(Failure("Fehler beim Schreiben der Datei:", ini, LastCause(errno, "")));
     return false;
 }

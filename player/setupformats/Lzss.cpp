@@ -94,6 +94,7 @@ bool TLZSS::OpenOutputNative(const std::filesystem::path& path, long offset) {
 
 bool TLZSS::LzssDecode(std::FILE* in, std::FILE* out) {
     consumed_ = written_ = 0;
+    stopped_ = false;
     if (!in || !out) return false;
     uint32_t magic;
     if (!Get32(in, magic) || magic != kLzssMagic) return false;
@@ -124,11 +125,18 @@ bool TLZSS::LzssDecode(std::FILE* in, std::FILE* out) {
             return false;
         }
         putc_unlocked(c, out);
-        if (progress_) Progress(written_, usize);
+        bool goOn = true;
+        if (progress_) {
+            if (progressCount_ >= progressDue_) {
+                Progress(written_, usize);
+                goOn = !stopped_;
+            }
+            ++progressCount_;
+        }
         ++written_;
         ring[r] = c;
         r = (r + 1) & (N - 1);
-        return true;
+        return goOn;
     };
     for (;;) {
         int c;
@@ -160,7 +168,7 @@ bool TLZSS::LzssDecode(std::FILE* in, std::FILE* out) {
         const int64_t t = plat::DosDateTimeToUnix(dosDateTime_);
         if (t >= 0) plat::SetFileModifiedNative(outputPath_, t);
     }
-    return !overrun && length == long(usize);
+    return !overrun && !stopped_ && length == long(usize);
 }
 
 void TLZSS::InitTree() {
@@ -333,14 +341,21 @@ bool TLZSS::LzssEncode(std::FILE* in, std::FILE* out) {
     return ok;
 }
 
-TProzLZSS::TProzLZSS(bool progress, uint32_t total, void (*show)(int32_t))
-    : TLZSS(progress), total_(total), show_(show) {}
+TProzLZSS::TProzLZSS(bool progress, uint32_t total, void (*show)(int32_t), bool (*stop)())
+    : TLZSS(progress), total_(total), show_(show), stop_(stop) {}
 
 void TProzLZSS::Progress(uint32_t, uint32_t) {
-    if (total_ == 0) return;
-    const long double percent = reported_ * 100 / total_;
-    reported_ += 1;
-    if (int64_t(percent) == int64_t(lastShown_)) return;
+    if (total_ == 0) {
+        SetProgressDue(UINT64_MAX);
+        return;
+    }
+    // Exact in integers: the truncated percentage of the bytes before this one.
+    const uint64_t reported = ProgressCount();
+    const int64_t percent = int64_t(reported * 100 / total_);
+    // The next count whose percentage is higher; the bytes before it show nothing new.
+    SetProgressDue((uint64_t(percent + 1) * total_ + 99) / 100);
+    if (percent == lastShown_) return;
     if (show_) show_(int32_t(percent));
     lastShown_ = percent;
+    if (stop_ && stop_()) StopDecoding();
 }

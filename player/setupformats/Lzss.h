@@ -38,7 +38,9 @@ public:
     // or a failed write.
     bool LzssEncode(std::FILE* in, std::FILE* out);
 
-    // Called per output byte when the progress flag is set.
+    // Called per output byte when the progress flag is set, from the byte
+    // ProgressDue() names on (a class that knows the calls before some byte
+    // change nothing moves it forward).
     virtual void Progress(uint32_t written, uint32_t size) {
         (void)written;
         (void)size;
@@ -50,6 +52,14 @@ public:
     uint32_t CompressedSize() const { return csize_; }
     // The member's packed DOS date (high 16 bits) and time.
     uint32_t DosDateTime() const { return dosDateTime_; }
+
+protected:
+    // Output bytes counted for progress over every member decoded so far
+    // (before the current byte), and the count from which Progress is called.
+    uint64_t ProgressCount() const { return progressCount_; }
+    void SetProgressDue(uint64_t count) { progressDue_ = count; }
+    // Ends the decoding after the current byte (it then fails).
+    void StopDecoding() { stopped_ = true; }
 
 private:
     void InitTree();
@@ -64,6 +74,8 @@ private:
     uint32_t usize_ = 0, csize_ = 0;
     uint32_t consumed_ = 0, written_ = 0;
     bool progress_;
+    uint64_t progressCount_ = 0, progressDue_ = 0;
+    bool stopped_ = false;
     uint32_t dosDateTime_ = 0;
     std::FILE* input_ = nullptr;
     std::FILE* output_ = nullptr;
@@ -74,15 +86,16 @@ private:
 // The installer's codec: progress over the whole archive through ShowProgress.
 class TProzLZSS : public TLZSS {
 public:
-    // show: receives each new integer percentage.
-    TProzLZSS(bool progress, uint32_t total, void (*show)(int32_t percent) = nullptr);
+    // show: receives each new integer percentage; when stop then answers
+    // true, the member being decoded ends there and its decoding fails.
+    TProzLZSS(bool progress, uint32_t total, void (*show)(int32_t percent) = nullptr, bool (*stop)() = nullptr);
     void Progress(uint32_t written, uint32_t size) override;
 
 private:
     uint32_t total_;
-    long double reported_ = 0;
-    long double lastShown_ = 0;
+    int64_t lastShown_ = 0;
     void (*show_)(int32_t);
+    bool (*stop_)();
 };
 
 // Packs the six header fields into a DOS date (high 16 bits) and time.

@@ -269,6 +269,17 @@ TEST_F(InstallRunTest, LinksInsideTheTargetLeadNothingOut) {
         EXPECT_TRUE(fsys::is_empty(root / "outside")) << k.member;
         EXPECT_EQ(Set().Busy, 0);
     }
+    // The same after a member written into the same folder, whose names the
+    // run then knows: the link in a later file's place is still refused.
+    fsys::remove(c / "APP" / "Uninstall.ini");
+    MakeArchive({{"", "ERST.TXT", "gut"}, {"", "datei", "boese"}});
+    Load(Options("C:\\APP", 0x11, 1));
+    plat::MessageBoxResponder boxes;
+    RunInstallation("Demo", "T");
+    ASSERT_FALSE(Texts(boxes).empty());
+    EXPECT_EQ(Texts(boxes).back(), "Fehler beim Schreiben der Datei:\n" + (c / "APP" / "DATEI").string() + "\n" + linked);
+    EXPECT_TRUE(fsys::is_empty(root / "outside"));
+    EXPECT_EQ(Slurp(c / "APP" / "ERST.TXT"), "gut");
 }
 
 TEST_F(InstallRunTest, ElfMembersBecomeExecutable) {

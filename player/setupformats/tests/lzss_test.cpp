@@ -114,6 +114,49 @@ TEST(Lzss, ProgressCountsOverTheArchive) {
     EXPECT_TRUE(got.empty());
 }
 
+// The percentages shown equal those of a call per byte in extended precision,
+// for totals that do not divide by 100 and for more bytes than the total.
+TEST(Lzss, ProgressShowsEveryPercentageOfTheByteWiseRule) {
+    std::string data(1, '\xFF');
+    data += "abcdefgh";
+    const std::string m = Member(8, 9, data);
+    for (const uint32_t total : {7u, 200u, 333u, 1000u, 4097u}) {
+        SCOPED_TRACE(total);
+        std::vector<int32_t> got;
+        shown = &got;
+        TProzLZSS codec(true, total, Record);
+        const int members = int(total / 8) + 3;
+        for (int i = 0; i < members; ++i) ASSERT_TRUE(Decode(m, codec).ok);
+        std::vector<int32_t> want;
+        long double reported = 0, last = 0;
+        for (int b = 0; b < members * 8; ++b) {
+            const long double percent = reported * 100 / total;
+            reported += 1;
+            if (int64_t(percent) == int64_t(last)) continue;
+            want.push_back(int32_t(percent));
+            last = percent;
+        }
+        EXPECT_EQ(got, want);
+    }
+}
+
+// A stop asked for at a shown percentage ends the member there; it fails.
+TEST(Lzss, ProgressStopEndsTheMember) {
+    std::vector<int32_t> got;
+    shown = &got;
+    static bool stop;
+    stop = false;
+    TProzLZSS codec(true, 16, Record, [] { return stop; });
+    std::string data(1, '\xFF');
+    data += "abcdefgh";
+    const std::string m = Member(8, 9, data);
+    ASSERT_TRUE(Decode(m, codec).ok);
+    stop = true;
+    const Decoded d = Decode(m, codec);
+    EXPECT_FALSE(d.ok);
+    EXPECT_LT(d.out.size(), 8u);
+}
+
 std::string RoundTrip(const std::string& data, uint32_t* csize = nullptr) {
     const fsys::path src = testenv::WriteFile("lz/src.bin", data);
     TLZSS codec(false);
