@@ -109,13 +109,11 @@ void CloseOnSignals(std::function<void(int)> close) {
     HandleSignals(OnSignal);
 }
 
-bool CloseSignalPending() { return g_signalled != 0; }
-
 void EndOnSignalsUntilClose() { HandleSignals(EndAtOnce); }
 
 void CloseOnDisplayLoss(std::function<void()> close) { g_lossClose = std::move(close); }
 
-bool CloseAsked() { return g_closeAsked; }
+bool CloseAsked() { return g_closeAsked || g_signalled != 0; }
 
 void PostDisplayLossClose() {
     if (CloseReader* reader = Reader()) reader->Post(kDisplayLost);

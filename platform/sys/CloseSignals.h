@@ -17,10 +17,6 @@ namespace plat {
 void CloseOnSignals(std::function<void(int signal)> close);
 inline constexpr int kDisplayLost = 0;
 
-// True once one of these signals has come after CloseOnSignals: long work on
-// the UI thread may cut itself short, as the close runs once it returns.
-bool CloseSignalPending();
-
 // Until CloseOnSignals, each of these signals ends the program at once with
 // exit 0: before the program can run its close nothing of the user's has
 // changed. In main of a program that calls CloseOnSignals, once its command
@@ -34,8 +30,10 @@ void CloseOnDisplayLoss(std::function<void()> close);
 // Posts the close for the display's loss (from the display's watch).
 void PostDisplayLossClose();
 
-// True once a close has been posted (a signal read, the display lost): long
-// work that a cancel poll has let see it stops without asking the user.
+// True once a close is on its way: one of these signals has come after
+// CloseOnSignals (the handler sets a flag, so long work that holds no event
+// loop sees it too) or the display's loss was posted. Long work on the UI
+// thread stops without asking the user, as the close runs once it returns.
 bool CloseAsked();
 
 }  // namespace plat

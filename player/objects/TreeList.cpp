@@ -162,7 +162,7 @@ void TTreeDBFListItemObject::BuildFromKeyIndex() {
     };
     // A close asked for by a signal comes once this returns: the rest of the
     // nodes are left out.
-    auto closing = [&] { return Nodes.size() % 1024 == 0 && plat::CloseSignalPending(); };
+    auto closing = [&] { return Nodes.size() % 1024 == 0 && plat::CloseAsked(); };
     if (index) {
         for (int32_t i = 0; i < index->Count() && !closing(); ++i) {
             TUserTreeLink* catParent = window_->Root();
@@ -244,6 +244,7 @@ TDBSpecial* TTreeDBFListItemObject::FindKeySpecial(int32_t category, int32_t sub
     TObjectManager* page = CurrentPageManager();
     const TKeyEntryArrayManager* index = page ? KeyIndexOf(*page) : nullptr;
     TKeyEntry key;
+    ++keyLooks_;
     if (!index || !index->GetKey(level, category, subcategory, entry, key)) return nullptr;
     return FindDBSpecial(*page, int32_t(key.Id), kBindingTreeNode);
 }

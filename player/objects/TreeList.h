@@ -94,6 +94,8 @@ public:
     const plat::TDib* GetSpecialBitmap(TUserTreeLink* link, int which, plat::COLORREF& color, bool& transparent,
                                        TFontData& font, bool& fontFound) const;
     TUserTreeLink* FindSharingSibling(TUserTreeLink* link) const;
+    // Key-index look-ups made for node records so far.
+    size_t KeyLooks() const { return keyLooks_; }
     const plat::TDib* GetNodeBitmap(TUserTreeLink* link, int which, plat::COLORREF& key, bool& transparent,
                                     TFontData& font) const;
     void UpdateBitmapWidth();
@@ -118,6 +120,7 @@ private:
 
     QPointer<TDbTreeWindow> window_;
     mutable TNodeLooks looks_;
+    mutable size_t keyLooks_ = 0;
 };
 
 TObjectElement* CreateTreeDBFListItemObject(TObjectWindow* page, TObjectInfo& info, TData* data);

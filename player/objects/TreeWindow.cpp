@@ -62,7 +62,7 @@ void TOwnerDrawList::PlaceItems(int position, const std::vector<uintptr_t>& data
     // A close asked for by a signal comes after the work on this thread:
     // the rest keep the default height rather than hold it up.
     for (size_t i = 0; i < data.size(); ++i) {
-        if (i % 256 == 0 && plat::CloseSignalPending()) break;
+        if (i % 256 == 0 && plat::CloseAsked()) break;
         items_[at + i].Height = std::max(1, MeasureItem(int(at + i)));
     }
     UpdateScrollBars();
@@ -500,7 +500,7 @@ void TUserTreeWindow::UpdateHorizontalExtent() {
     const int u = GetIndent();
     int w = MeasureNode(root_, BitmapWidth, 0, nullptr).cx;
     for (int i = 0; i < ItemCount(); ++i) {
-        if (i % 256 == 0 && plat::CloseSignalPending()) break;  // the close comes first
+        if (i % 256 == 0 && plat::CloseAsked()) break;  // the close comes first
         TUserTreeLink* l = GetNodeAt(i);
         if (!l) continue;
         const plat::TDib *closed = nullptr, *open = nullptr;

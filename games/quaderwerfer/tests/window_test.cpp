@@ -687,7 +687,7 @@ TEST_F(Game, StartUpFallsBackToTheLanguagesSkin) {
         << boxes.Calls()[1].text;
 }
 
-// Skin pictures smaller than their Part's size or cut short are pictures that
+// Skin pictures smaller than the size the skin format sets or cut short are pictures that
 // cannot be read: refused from the options with a box, and at start-up the
 // language's own skin takes their place, its bricks on the board.
 TEST_F(Game, SkinPicturesTooSmallOrCutShortCannotBeUsed) {

@@ -4,9 +4,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QListWidget>
-
-#include <chrono>
 
 #include "DbBookSupport.h"
 #include "core/BookStruct.h"
@@ -19,7 +16,6 @@
 #include "objects/TreeList.h"
 #include "objects/TreeModel.h"
 #include "objects/TreeWindow.h"
-#include "testing/TimeFactor.h"
 
 // ---- the model ----
 
@@ -741,41 +737,20 @@ std::string BranchBook(int n) {
 class TreeBranch : public DbBookTest {};
 }  // namespace
 
-TEST_F(TreeBranch, ALongBranchFillsInTimeOfAListBoxOfItsEntries) {
+TEST_F(TreeBranch, ALongBranchLooksUpEachNodeOnce) {
     constexpr int kEntries = 6000;
     OpenBook(BranchBook(kEntries).c_str(), "tree-branch");
     auto* tree = dynamic_cast<TTreeDBFListItemObject*>(page->FindObject(2));
     ASSERT_TRUE(tree);
     // The page start opened the branch of the first record: Alle, Liste and the entries.
     ASSERT_EQ(tree->Window()->ItemCount(), kEntries + 2);
-    std::vector<QString> names;
-    for (int i = 2; i < tree->Window()->ItemCount(); ++i) names.push_back(tree->Window()->GetNodeAt(i)->Item->Text());
-    using Clock = std::chrono::steady_clock;
-    auto best = [](auto&& work) {
-        Clock::duration d = Clock::duration::max();
-        for (int run = 0; run < 3; ++run) {
-            const auto t0 = Clock::now();
-            work();
-            d = std::min(d, Clock::now() - t0);
-        }
-        return std::chrono::duration<double, std::milli>(d).count();
-    };
+    const size_t before = tree->KeyLooks();
     const int32_t first[3] = {0, 0, 0};
-    const double treeMs = best([&] {
-        tree->Refresh();
-        tree->SelectDbPosition(first);
-        tree->Window()->PaintAll();
-    });
+    tree->Refresh();
+    tree->SelectDbPosition(first);
+    tree->Window()->PaintAll();
     EXPECT_EQ(tree->Window()->ItemCount(), kEntries + 2);
-    QListWidget list;
-    list.resize(300, 400);
-    const double listMs = best([&] {
-        list.clear();
-        for (const QString& n : names) list.addItem(n);
-        (void)list.grab();
-    });
-    // Each node once: a search of its siblings per node made this 300 times the
-    // list's time. (A sanitized build slows our code more than Qt's.)
-    EXPECT_LT(treeMs, 10 * testenv::TimeFactor() * listMs + testenv::Scaled(50))
-        << treeMs << " ms against " << listMs << " ms";
+    // A fill, its measures and a paint of every item: each node's record once.
+    // A search of its siblings per node made this millions.
+    EXPECT_LE(tree->KeyLooks() - before, size_t(2 * (kEntries + 2)));
 }

@@ -1,7 +1,6 @@
 // qxeval pinned by its invocations: arguments, record files, output and exit codes.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QStringList>
 
 #include <algorithm>
@@ -188,20 +187,17 @@ TEST(Qxeval, Invocations) {
 // before the first comparison, which alone would take half a second. Judged
 // against the same query without the comparisons, which only makes the texts.
 TEST(Qxeval, BudgetEndsLongComparisonsPromptly) {
+    // Two 8 MiB texts: making them fits the budget; one comparison of them is
+    // charged by its length and ends the query before it runs (it kept a
+    // search busy for seconds in a loop).
     const std::string make = "var s := \"x\"; var i := 0; solange i < 23 mache { s := s & s; i := i + 1; } var t := s;";
-    auto timed = [](const std::string& query, Outcome& r) {
-        QElapsedTimer clock;
-        clock.start();
-        r = Qxeval({query});
-        return clock.elapsed();
-    };
-    Outcome made, compared;
-    const qint64 making = timed(make + " i;", made);
+    const Outcome made = Qxeval({make + " i;"});
     EXPECT_EQ(made.out, "num 23\n");
-    const qint64 comparing = timed(make + " solange 1 mache s = t;", compared);
-    EXPECT_EQ(compared.out, "Abbruch durch Benutzer!\n");
-    EXPECT_EQ(compared.code, 1);
-    EXPECT_LT(comparing - making, testenv::Scaled(1000)) << making << " ms to make the texts";
+    for (const std::string compare : {" s = t;", " solange 1 mache s = t;"}) {
+        const Outcome compared = Qxeval({make + compare});
+        EXPECT_EQ(compared.out, "Abbruch durch Benutzer!\n") << compare;
+        EXPECT_EQ(compared.code, 1) << compare;
+    }
 }
 
 TEST(Qxeval, RecordReaderKeepsTheFileOrder) {
