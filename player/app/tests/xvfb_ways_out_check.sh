@@ -1,6 +1,6 @@
 #!/bin/bash
 # QMVRUN ended in every way while one of its windows is open, one row each:
-# WINDOW-WAY. The windows: the page alone (a database tree, a list and a slide
+# WINDOW-WAY. The windows: the page alone (a database tree, a combo box, a slide
 # window whose thumbnails lie in the temporary folder), the slide overview (code
 # 34), the slide show, the picture viewer, a message box, the page setup and the
 # font dialog over it, the folder-copy dialog, the file dialog of an export, the
