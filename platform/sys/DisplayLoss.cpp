@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QWidget>
@@ -66,6 +68,16 @@ void TakeLoss() {
     PostDisplayLossClose();
 }
 
+std::vector<void (*)()>& EndRoutines() {
+    static std::vector<void (*)()> routines;
+    return routines;
+}
+
+void RunEndRoutines() {
+    const std::vector<void (*)()> routines = std::exchange(EndRoutines(), {});
+    for (auto it = routines.rbegin(); it != routines.rend(); ++it) (*it)();
+}
+
 bool BrokenConnection() {
     // A connection closed for want of memory is WatchDisplayConnection's.
     return xcb_connection_has_error(TheLoss().connection) == XCB_CONN_ERROR;
@@ -89,6 +101,7 @@ int OnXlibIoError(Display* display) {
     if (!BrokenConnection()) return loss.qtIoHandler ? loss.qtIoHandler(display) : (std::exit(1), 0);
     if (loss.told) return 0;
     TellLoss();
+    RunEndRoutines();
     std::_Exit(kExitDisplayLost);
 }
 
@@ -129,8 +142,14 @@ void WatchDisplayLoss(const char* program, StartLanguage language) {
 bool DisplayLost() { return TheLoss().told; }
 
 void EndAsDisplayLost() {
+    RunEndRoutines();
     std::fflush(nullptr);
     std::_Exit(kExitDisplayLost);
+}
+
+void AtProgramEnd(void (*routine)()) {
+    if (EndRoutines().empty() && QCoreApplication::instance()) qAddPostRoutine(RunEndRoutines);
+    EndRoutines().push_back(routine);
 }
 
 void TellWithoutDisplay(std::string_view text) {

@@ -102,6 +102,11 @@ bool DisplayLost();
 // kExitDisplayLost before any window is torn down (a GL surface's teardown
 // would talk to the dead display).
 [[noreturn]] void EndAsDisplayLost();
+// Work done however the program ends, once (removing its temporary files): at
+// the application's end, as Qt's post routines run, and also when the
+// display's loss ends it without that teardown. Newest first; a routine must
+// not touch the display.
+void AtProgramEnd(void (*routine)());
 // "PROGRAM: TEXT" on stderr; TEXT in Windows-1252 bytes, its line breaks as spaces.
 void TellWithoutDisplay(std::string_view text);
 // The X display as the start-up lines name it (X-Display ":5").

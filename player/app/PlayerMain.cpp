@@ -4,8 +4,10 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <optional>
 
 #include "app/PlayerStart.h"
 #include "app/Startup.h"
@@ -22,6 +24,7 @@
 #include "media/web/IEObject.h"
 #include "sys/CloseSignals.h"
 #include "sys/MessageBox.h"
+#include "sys/PostedEvent.h"
 #include "sys/ProgramStart.h"
 #include "sys/Screen.h"
 #include "sys/Trace.h"
@@ -51,6 +54,17 @@ QIcon QmvLogo() {
     p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, "QMV");
     return QIcon(pm);
 }
+
+// The windows the frame and its page own (the slide overview, search dialogs,
+// notices), newest first and each before its owner, while the frame and the
+// page they live in still stand. By now every modal loop has returned, so none
+// of them is on a stack; one that went with an earlier one is skipped.
+void DestroyOwnedWindows(QWidget& frame) {
+    QList<QPointer<QWidget>> owned;
+    for (QWidget* w : frame.findChildren<QWidget*>())
+        if (w->isWindow()) owned.append(w);
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it) delete it->data();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +87,14 @@ int main(int argc, char** argv) {
     if (!plat::PrepareProgramStart("QMVRUN")) return plat::kExitScreenUnusable;
     // A logout, a service stop, a closed terminal or Ctrl+C: the presentation ends as on Esc.
     plat::CloseOnSignals([](int) { QuitPresentation(CurrentBook()); });
+    // A quit asked for before the main loop runs (a signal while a box of the
+    // first page is open) ends the loops running then; it must end the player
+    // too, not only that box.
+    std::optional<int> quitCode;
+    plat::SetQuitHandler([&quitCode](int code) {
+        quitCode = code;
+        QCoreApplication::exit(code);
+    });
     plat::InstallQtTranslations("de");
     app.setWindowIcon(QmvLogo());
     // the program's own path as the system's bytes, whatever its folder's name holds
@@ -145,12 +167,12 @@ int main(int argc, char** argv) {
     layout->activate();
     page->setFocus();
     if (!page->SetupWindow()) return 2;
-    frame.show();
+    if (!quitCode) frame.show();
     // The frame's window destroyed by another program: nothing of the player is left to see.
     plat::WatchWindowGone(&frame, [] { QuitPresentation(CurrentBook()); });
     TPageKeyFilter filter(page);
     app.installEventFilter(&filter);
-    const int result = app.exec();
+    const int result = quitCode ? *quitCode : app.exec();
     // A print that has started is finished before anything is torn down.
     FinishWebPrints();
     app.removeEventFilter(&filter);
@@ -159,5 +181,6 @@ int main(int argc, char** argv) {
         plat::Trace("end");
         plat::EndAsDisplayLost();
     }
+    DestroyOwnedWindows(frame);
     return result;
 }

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include <QEvent>
+#include <QWidget>
+
 #include "core/BookStruct.h"
 #include "sys/PostedEvent.h"
 #include "sys/Trace.h"
@@ -14,6 +17,39 @@ TActionKeyList& ActionKeys() {
 bool& PagePainted() {
     static bool painted = false;
     return painted;
+}
+
+namespace {
+// Lives on the receiver; posts its message when the receiver's window shows.
+class TShowWatch : public QObject {
+public:
+    TShowWatch(QWidget* receiver, uint32_t message) : QObject(receiver), message_(message) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+            plat::PostAppMessage(parent(), message_);
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    uint32_t message_;
+};
+}  // namespace
+
+void PostOnceShown(QWidget* receiver, uint32_t message) {
+    if (!receiver) return;
+    QWidget* top = receiver->window();
+    // A window of its own, or one shown or hidden on purpose before (a frame
+    // minimised without a window manager): at once.
+    if (top == receiver || top->isVisible() || top->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+        plat::PostAppMessage(receiver, message);
+        return;
+    }
+    top->installEventFilter(new TShowWatch(receiver, message));
 }
 
 uint8_t& SoundOff() {

@@ -26,6 +26,11 @@ TActionKeyList& ActionKeys();
 bool& PagePainted();
 // Sound switched off by the sound-off action.
 uint8_t& SoundOff();
+// Posts message (a PostedEvent) to receiver once the window it lies in has
+// first been shown, at once when it has (or when receiver is a window of its
+// own): the first page is built before its frame shows, and what the page
+// shows over itself (its error boxes) follows the frame.
+void PostOnceShown(QWidget* receiver, uint32_t message);
 
 struct TPlayerServices {
     // Runs one action (key -1 when nothing was queued).

@@ -3,6 +3,7 @@
 // the numbered, framed thumbnails of a bitmap container (TOverViewWindow).
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QPointer>
 
 #include <cstdint>
 #include <memory>
@@ -78,7 +79,8 @@ public:
     static std::vector<TOverViewWindow*>& Live();
 
     int Selected = -1;
-    QWidget* MainWindow = nullptr;  // brought to the top when the overview goes
+    // Brought to the top when the overview goes; a page window that went first is left alone.
+    QPointer<QWidget> MainWindow;
 
 protected:
     void paintEvent(QPaintEvent*) override;

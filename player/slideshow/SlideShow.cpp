@@ -1,7 +1,5 @@
 #include "SlideShow.h"
 
-#include <QCoreApplication>
-
 #include "core/ActionCode.h"
 #include "core/ObjectKind.h"
 #include "DiaDescribe.h"
@@ -9,6 +7,7 @@
 #include "actions/ActionExecutor.h"
 #include "core/BookStruct.h"
 #include "core/ObjectManager.h"
+#include "sys/ProgramStart.h"
 
 namespace {
 
@@ -51,5 +50,6 @@ void RegisterSlideShowKind() { RegisterKindLibrary(SlideShowKindLibrary()); }
 
 void StartSlideModule() {
     InitSlideModule();
-    qAddPostRoutine(ExitSlideModule);
+    // The thumbnails' temporary files go however the player ends, a lost display too.
+    plat::AtProgramEnd(ExitSlideModule);
 }

@@ -129,7 +129,7 @@ void TDXShowObject::LoadMp3() {
     mp3_->LoadFile(GetDXShowData()->Path.c_str());
     mp3_->HoldBoxes = false;
     TraceLoad(mp3_->IsReady());
-    if (!mp3_->HeldBoxes.empty()) plat::PostAppMessage(window_.get(), kDxsShowHeldBoxes);
+    if (!mp3_->HeldBoxes.empty()) PostOnceShown(window_.get(), kDxsShowHeldBoxes);
 }
 
 void TDXShowObject::TraceLoad(bool loaded) const {

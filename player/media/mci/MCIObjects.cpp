@@ -90,7 +90,7 @@ void TMCIObject::OpenDevice() {
         Device->SetAudio(d->MediaFlags & kMediaAudioOn);
         Device->SetWindowHandle(plat::WindowHandleOf(window_.get()));
         Device->HoldErrorBoxes = false;
-        if (!Device->HeldErrors.empty() && window_) plat::PostAppMessage(window_.get(), kShowHeldMciErrors);
+        if (!Device->HeldErrors.empty() && window_) PostOnceShown(window_.get(), kShowHeldMciErrors);
     }
     const TPoint so = GetScrollOrigin();
     SetWindowRect(Info.Geometry.Rect.Offset(-so.x, -so.y), false);

@@ -294,6 +294,10 @@ TEST_F(DXShow, BoxesOfAnMp3OnAPageBeingBuiltWaitForThePage) {
     PagePainted() = false;
     auto o = Make(x, 0x3006);
     EXPECT_TRUE(boxes.Calls().empty()) << "a box before the page is painted";
+    // The first page is built before its window shows: the box follows the window.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.Calls().empty()) << "a box before the page's window shows";
+    host.page.show();
     QCoreApplication::processEvents();
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, "No header found!");
