@@ -217,6 +217,8 @@ void Registry::Load(HKey root) const {
         size_t nl = rest.find('\n');
         std::string_view line = rest.substr(0, nl);
         rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+        // A file passed through a Windows editor ends its lines in CR LF.
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (first) {
             first = false;
             if (line == kMagic) continue;

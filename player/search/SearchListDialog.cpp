@@ -85,6 +85,8 @@ TListControls BuildListDialog(QDialog* d, const char* name, bool twoLevel) {
     // One line of one font each: the first item's size stands for all, so a
     // list of many thousand words is not measured word by word.
     c.List->setUniformItemSizes(true);
+    // A word wider than the box is clipped at its edge, as a list box draws it.
+    c.List->setTextElideMode(Qt::ElideNone);
     Place(c.List, IDC_KEYLIST_LIST, 8, twoLevel ? 110 : 36, 184, twoLevel ? 80 : 120);
     const int buttons = twoLevel ? 196 : 164;
     c.Ok = new QPushButton(QStringLiteral("OK"), d);

@@ -188,6 +188,7 @@ TEST(Registry, FirstLinesOfOtherVersions) {
     struct Case {
         const char* header;
         bool kept;  // the unknown line survives a change
+        const char* end = "\n";  // its line ends
     };
     const Case cases[] = {
         {"QMV registry 1", false},
@@ -196,13 +197,15 @@ TEST(Registry, FirstLinesOfOtherVersions) {
         {"QMV registry 0", false},
         {"QMV registry 2b", false},
         {"QMV registry ", false},
+        {"QMV registry 2", true, "\r\n"},
+        {"QMV registry 1", false, "\r\n"},
     };
     int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.header);
+        SCOPED_TRACE(std::string(c.header) + (c.end[0] == '\r' ? " CR LF" : ""));
         const auto dir = testenv::MakeDir("reg-version" + std::to_string(n++));
         const fsys::path file = dir / "HKEY_CURRENT_USER.reg";
-        std::ofstream(file) << c.header << "\nK \"A\"\nX \"y\"\n";
+        std::ofstream(file) << c.header << c.end << "K \"A\"" << c.end << "X \"y\"" << c.end;
         testing::internal::CaptureStderr();
         {
             Registry reg(dir);
