@@ -83,7 +83,7 @@ windows() { xdotool search --onlyvisible --class QMVRUN 2>/dev/null | wc -l; }
 # until_page COLOUR [TENTHS]: until the page shows COLOUR (6 s at most, scaled).
 until_page() { for i in $(seq 1 $(scaled ${2:-60})); do [ "$(page)" = "$1" ] && return 0; sleep 0.1; done; return 1; }
 start() {
-    "$program" "$1" & pid=$!
+    QMV_TRACE="$out/trace" "$program" "$1" & pid=$!
     for i in $(seq 1 $(scaled 100)); do win=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1); [ -n "$win" ] && break; sleep 0.1; done
     until_page "$grey"
     [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
@@ -101,8 +101,13 @@ for rep in $(seq 1 10); do
     echo "storm A, round $rep: up"
 done
 # Back on page 1 (the keys typed while pages were built come after the
-# build, in order), and it still takes its hot keys.
+# build, in order, and are worked off once its trace keeps still for a
+# second), and it still takes its hot keys.
 if kill -0 $pid 2>/dev/null; then
+    end=$((SECONDS + wait_seconds)) last=-1
+    until [ "$(stat -c %s "$out/trace" 2>/dev/null)" = "$last" ] || [ $SECONDS -ge $end ]; do
+        last=$(stat -c %s "$out/trace" 2>/dev/null); sleep "$(scaled 1)"
+    done
     until_page "$grey" 20 || qmvrun_key_from alt+z 822 614 "$blue" "$grey"
     [ "$(page)" = "$grey" ] && qmvrun_key_from alt+w 822 614 "$grey" "$blue" &&
         qmvrun_key_from alt+z 822 614 "$blue" "$grey" && echo keys > "$out/a_keys"

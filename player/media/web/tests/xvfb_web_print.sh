@@ -70,7 +70,7 @@ grey="#E0E0E0"; green="#40A040"; blue="#4080C0"
 pdf="$out/seite.pdf"
 pages() { pdfinfo "$pdf" 2>/dev/null | sed -n 's/^Pages: *//p'; }
 # The player gives a print up two minutes after the page change or the end
-# began: what follows a print is waited for that long (scaled), on its trace.
+# began: what follows such a wait is waited for that long (scaled), on its trace.
 print_wait=$(scaled 150)
 # start: the player on the book ($pid, its trace $out/trace), its frame focused, the web page's blocks shown.
 start() {
@@ -96,7 +96,7 @@ ended() {
 # The reference: printed while the player runs on.
 start
 xdotool key alt+d
-end=$((SECONDS + print_wait))
+end=$((SECONDS + wait_seconds))
 until whole || [ $SECONDS -ge $end ]; do sleep 0.2; done
 echo "$(pages)" > "$out/reference"
 xdotool key Escape
@@ -143,7 +143,7 @@ QMV_PRINT_TO="$pdf" "$program" "$out/langsam.zqv" & pid=$!
 focus_window '^Druck$'
 until_is 822 614 "$grey"
 xdotool key alt+d
-end=$((SECONDS + print_wait))
+end=$((SECONDS + wait_seconds))
 until whole || [ $SECONDS -ge $end ]; do sleep 0.2; done
 echo "$(whole && echo whole || echo cut) $(pages)" > "$out/loading"
 qmvrun_quit $pid "$out/loading_exit"
