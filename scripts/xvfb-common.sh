@@ -118,6 +118,28 @@ xvfb_run_inner() {
     if [ -n "${QMVRUN_SHOTS:-}" ]; then cp "$work"/*.png "$QMVRUN_SHOTS"/; fi
 }
 
+# xvfb_side_by_side FUNCTION...: runs the independent parts of a check side by
+# side, each function in a subshell whose $work is a folder of its own
+# ($work/FUNCTION, with a copy of $work/inner.sh and of HOME and the XDG
+# folders, which point there) and whose xvfb_run_inner has an Xvfb of its own;
+# once all have ended, prints each one's output in turn (with the time it
+# ended) and sets fail=1 when one of them failed (its exit status: its own $fail).
+xvfb_side_by_side() {
+    local f pids=() i=0 status
+    for f in "$@"; do
+        mkdir -p "$work/$f"
+        [ ! -f "$work/inner.sh" ] || cp "$work/inner.sh" "$work/$f/"
+        cp -a "$XDG_DATA_HOME" "$work/$f/data"; cp -a "$XDG_CONFIG_HOME" "$work/$f/config"; cp -a "$HOME" "$work/$f/home"
+        ( work="$work/$f"; XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" HOME="$work/home"; fail=0
+          "$f"; status=$fail; echo "$f: ended $SECONDS s into the check"; exit $status ) > "$work/$f.out" 2>&1 &
+        pids+=($!)
+    done
+    for f in "$@"; do
+        wait "${pids[i++]}" || fail=1
+        cat "$work/$f.out"
+    done
+}
+
 # xvfb_last_step TRACE: the last step the inner script's own process traced
 # (the one it was at when it ended or was stopped), its last line of inner.sh
 # itself, and the last lines of all its processes.

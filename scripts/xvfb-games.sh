@@ -226,7 +226,9 @@ walk_owned() {
         elif until_ok 10 -- keeps_front "$dialog"; then echo front > "$out/$name"
         else echo "behind: top $(top_window), focus $(xdotool getactivewindow 2>/dev/null)" > "$out/$name"; fi
     fi
-    import -window root "$out/$name.png"
+    # the screen as the verdict found it: for a walk that failed, or where the screenshots are kept
+    [ "$(cat "$out/$name")" = front ] && [ -z "${QMVRUN_SHOTS:-}${QWERFO_SHOTS:-}${ZIRP_SHOTS:-}" ] ||
+        import -window root "$out/$name.png"
     for k in "$@"; do
         case "$k" in
         type:*) xdotool type --delay 30 "${k#type:}" ;;

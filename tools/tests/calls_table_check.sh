@@ -113,10 +113,12 @@ rows=(
 "anim-gif.py|a.gif 2 2 1|-- -a.gif 2 2 1|0|||-a.gif|--delay=5 d/a.gif 2 2 1|1||$(fails anim-gif.py d/a.gif)"
 )
 
-for line in "${rows[@]}"; do
+# program_rows LINE: the rows of one program of the table.
+program_rows() {
+    local line=$1 name operands dash dash_code dash_out dash_err dash_writes opt opt_code opt_out opt_err ops dash_args opt_args
     IFS='|' read -r name operands dash dash_code dash_out dash_err dash_writes opt opt_code opt_out opt_err <<<"$line"
     program=${bin[$name]:-}
-    [ -n "$program" ] || { tool_fail "$name" "no program given"; continue; }
+    [ -n "$program" ] || { tool_fail "$name" "no program given"; return; }
     read -r -a ops <<<"$operands"
     read -r -a dash_args <<<"$dash"
     read -r -a opt_args <<<"$opt"
@@ -143,7 +145,46 @@ for line in "${rows[@]}"; do
     fi
     row "$name, too many operands" 2 "" "$(wrong "$name" 'too many operands: zuviel')" "" \
         "$program" "${ops[@]}" zuviel
-done
+}
+# script_rows NAME: the rows of one helper script.
+script_rows() {
+    local name=$1
+    program=${bin[$name]:-}
+    [ -n "$program" ] || { tool_fail "$name" "no program given"; return; }
+    row "$name --help" 0 "^usage: $(re "$name")( .*[^ ])?\$" "" "" "$program" --help
+    row "$name --help after a wrong option" 0 "^usage: $(re "$name")( .*[^ ])?\$" "" "" "$program" --gibts-nicht --help
+    row "$name --version" 0 "^$(re "$name") $(re "${version:-?}")\$" "" "" "$program" --version
+    to=/dev/full row "$name --help into a full disk" 1 "" "^$(re "$name"): standard output: No space left on device\$" "" \
+        "$program" --help
+    row "$name, an unknown option" 2 "" "$(wrong "$name" 'unknown option --gibts-nicht')" "" "$program" --gibts-nicht
+    row "$name -h" 2 "" "$(wrong "$name" 'unknown option -h')" "" "$program" -h
+    case $name in install-deps | run-*) return ;; esac
+    row "$name, an empty name" 2 "" "$(wrong "$name" 'an empty operand names nothing')" "" "$program" ""
+    row "$name -- -a zuviel" 2 "" "$(wrong "$name" 'too many operands: (-a|zuviel)')" "" "$program" -- -a zuviel
+}
+# The programs' rows run side by side, three programs at a time, each in
+# folders of its own; their lines are printed in the table's order.
+apart_dirs=()
+# apart FUNCTION ARGS...: the function's rows in the background, in folders of their own.
+apart() {
+    local dir="$out/apart-${#apart_dirs[@]}"
+    mkdir -p "$dir/work" "$dir/home" "$dir/tmp"
+    while [ "$(jobs -rp | wc -l)" -ge 3 ]; do wait -n; done
+    ( work="$dir/work" home="$dir/home" tmp="$dir/tmp" out="$dir"; "$@" ) >"$dir/lines" 2>&1 &
+    apart_dirs+=("$dir")
+}
+# apart_done: waits for them all, prints their lines and counts their failures.
+apart_done() {
+    local dir n
+    wait
+    for dir in "${apart_dirs[@]}"; do
+        cat "$dir/lines"
+        n=$(grep -c '^FAIL ' "$dir/lines")
+        failures=$((failures + n))
+    done
+}
+
+for line in "${rows[@]}"; do apart program_rows "$line"; done
 
 # The build's helper scripts: their call alone, never their work (install-deps
 # would install packages, the run-* helpers start programs). --version gives
@@ -154,19 +195,9 @@ while IFS= read -r line; do
 done <"$(dirname "$0")/../../CMakeLists.txt"
 for name in install-deps run-player run-bench run-fuzz make-rtf-fixtures zqv-kinds check-includes check-links \
     check-tracked-names check-skips; do
-    program=${bin[$name]:-}
-    [ -n "$program" ] || { tool_fail "$name" "no program given"; continue; }
-    row "$name --help" 0 "^usage: $(re "$name")( .*[^ ])?\$" "" "" "$program" --help
-    row "$name --help after a wrong option" 0 "^usage: $(re "$name")( .*[^ ])?\$" "" "" "$program" --gibts-nicht --help
-    row "$name --version" 0 "^$(re "$name") $(re "${version:-?}")\$" "" "" "$program" --version
-    to=/dev/full row "$name --help into a full disk" 1 "" "^$(re "$name"): standard output: No space left on device\$" "" \
-        "$program" --help
-    row "$name, an unknown option" 2 "" "$(wrong "$name" 'unknown option --gibts-nicht')" "" "$program" --gibts-nicht
-    row "$name -h" 2 "" "$(wrong "$name" 'unknown option -h')" "" "$program" -h
-    case $name in install-deps | run-*) continue ;; esac
-    row "$name, an empty name" 2 "" "$(wrong "$name" 'an empty operand names nothing')" "" "$program" ""
-    row "$name -- -a zuviel" 2 "" "$(wrong "$name" 'too many operands: (-a|zuviel)')" "" "$program" -- -a zuviel
+    apart script_rows "$name"
 done
+apart_done
 
 # A helper's folder that cannot be made, or inputs that are not there: one
 # line naming it, exit 1, nothing written (no abort, no empty pack).

@@ -7,6 +7,7 @@
 # before the window manager closes the window (English), the question to clear the table (Escape in it) and, at the end
 # of a game played by dropping every block at once, the name entry with the
 # table after it or the game-over box.
+# The two editions run side by side, each on a screen of its own.
 # Exits 77 (skipped) when Xvfb, the X tools or openbox are missing.
 # QMVRUN_SHOTS=DIR keeps the screenshots.
 set -u
@@ -43,7 +44,7 @@ cat > "$work/inner.sh" <<'INNER'
 source "$QMVRUN_INNER" "$@"
 source "$XVFB_GAMES"
 source "$PELTO_X_HELPERS"
-english="$program"; german="$4"; en="$5"; de="$6"
+english="$program"; german="$4"; en="$5"; de="$6"; edition="$7"
 wm_start || { echo "no window manager"; exit 1; }
 _active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 _new_end() { found=$(client_of_now "$known") && [ -n "$found" ]; }
@@ -99,14 +100,14 @@ run() {  # run TAG PROGRAM WALKS
     fi
     end_program $pid
 }
-run en "$english" "$en"
-run de "$german" "$de"
+if [ "$edition" = en ]; then run en "$english" "$en"; else run de "$german" "$de"; fi
 touch "$out/done"
 INNER
-XVFB_SECONDS=900 xvfb_run_inner done "$english" "" "$work" "$german" "$en" "$de"
-
-for tag in en de; do
-    walks=$en; [ $tag = de ] && walks=$de
+# edition TAG: one edition's run and its verdicts.
+edition() {
+    local tag=$1 walks=$en
+    [ $tag = de ] && walks=$de
+    XVFB_SECONDS=500 xvfb_run_inner done "$english" "" "$work" "$german" "$en" "$de" $tag
     while IFS='|' read -r name menu item title close; do
         expect_walked "$tag-$name" "$tag $name" "$close"
     done <<< "$walks"
@@ -118,5 +119,8 @@ for tag in en de; do
     else
         expect_walked "$tag-over" "$tag game-over box" Return
     fi
-done
+}
+edition_en() { edition en; }
+edition_de() { edition de; }
+xvfb_side_by_side edition_en edition_de
 exit $fail

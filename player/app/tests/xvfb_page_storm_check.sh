@@ -1,6 +1,7 @@
 #!/bin/bash
 # Storms of page changes on QMVRUN under Xvfb; the player stays up through
-# both and ends with Esc and exit code 0.
+# both and ends with Esc and exit code 0. The two run side by side, each on a
+# screen of its own.
 # A: a page whose entry plays a video (MCI) and an MP3 through the internal
 #    decoder (DirectShow window, flag 0x4); ten times 25 round trips to a
 #    second page by hot key 50 ms apart, each followed by a burst of media
@@ -71,7 +72,9 @@ xvfb_book "$zqvmake" menue
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
+# inner.sh PROGRAM BOOKS OUT a|b: the storm A or B, the books in the folder BOOKS.
 source "$QMVRUN_INNER" "$@"
+books="$2" storm="$4"
 # The 640 x 480 page lies at (192, 144): its background at page (630, 470).
 grey="#C0C0C0"; blue="#4080C0"
 page() { probe 822 614; }
@@ -80,14 +83,14 @@ windows() { xdotool search --onlyvisible --class QMVRUN 2>/dev/null | wc -l; }
 # until_page COLOUR [TENTHS]: until the page shows COLOUR (6 s at most, scaled).
 until_page() { for i in $(seq 1 $(scaled ${2:-60})); do [ "$(page)" = "$1" ] && return 0; sleep 0.1; done; return 1; }
 start() {
-    "$program" "$1" & pid=$!
+    QMV_TRACE="$out/trace" "$program" "$1" & pid=$!
     for i in $(seq 1 $(scaled 100)); do win=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1); [ -n "$win" ] && break; sleep 0.1; done
     until_page "$grey"
     [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
 }
 
-# Storm A.
-start "$out/medien.zqv" Sturm
+if [ "$storm" = a ]; then
+start "$books/medien.zqv" Sturm
 trips=()
 for i in $(seq 1 25); do trips+=(alt+w alt+z); done
 for rep in $(seq 1 10); do
@@ -98,16 +101,20 @@ for rep in $(seq 1 10); do
     echo "storm A, round $rep: up"
 done
 # Back on page 1 (the keys typed while pages were built come after the
-# build, in order), and it still takes its hot keys.
+# build, in order, and are worked off once its trace keeps still for a
+# second), and it still takes its hot keys.
 if kill -0 $pid 2>/dev/null; then
+    end=$((SECONDS + wait_seconds)) last=-1
+    until [ "$(stat -c %s "$out/trace" 2>/dev/null)" = "$last" ] || [ $SECONDS -ge $end ]; do
+        last=$(stat -c %s "$out/trace" 2>/dev/null); sleep "$(scaled 1)"
+    done
     until_page "$grey" 20 || qmvrun_key_from alt+z 822 614 "$blue" "$grey"
     [ "$(page)" = "$grey" ] && qmvrun_key_from alt+w 822 614 "$grey" "$blue" &&
         qmvrun_key_from alt+z 822 614 "$blue" "$grey" && echo keys > "$out/a_keys"
 fi
 qmvrun_quit $pid "$out/a_exit"
-
-# Storm B.
-start "$out/menue.zqv" Menue
+else
+start "$books/menue.zqv" Menue
 for rep in 1 2 3; do
     kill -0 $pid 2>/dev/null || break
     # A fresh page 1 (its 8 s run): a right click into the document opens
@@ -132,18 +139,27 @@ if until_page "$grey" 60; then
     convert "$out/b_place.png" -crop 1x1+305+255 -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}' > "$out/b_place"
 fi
 qmvrun_quit $pid "$out/b_exit"
+fi
 echo done > "$out/done"
 INNER
-XVFB_SECONDS=400 xvfb_run_inner done "$program" "$work" "$work"
-
-grep storm "$work/log"
-expect_eq "storm A: ten rounds of 25 page round trips and media keys" "$(cat "$work/a_rounds" 2>/dev/null | wc -l)" "10"
-expect_eq "storm A: page 1 shows and takes its keys afterwards" "$(cat "$work/a_keys" 2>/dev/null)" "keys"
-expect_eq "storm A: Esc ends with 0" "$(cat "$work/a_exit" 2>/dev/null)" "0"
-expect_eq "storm B: three timed page changes with the context menu open" \
-    "$(cat "$work/b_rounds" 2>/dev/null | wc -l)" "3"
-expect_eq "storm B: the menu closes with each change" "$(cat "$work/b_closed" 2>/dev/null | wc -l)" "3"
-expect_eq "storm B: page 1 shows again without the menu" "$(cat "$work/b_place" 2>/dev/null)" "#C0C0C0"
-expect_eq "storm B: Esc ends with 0" "$(cat "$work/b_exit" 2>/dev/null)" "0"
-[ $fail -eq 0 ] || cat "$work/log"
+books="$work"
+storm_a() {
+    XVFB_SECONDS=400 xvfb_run_inner done "$program" "$books" "$work" a
+    grep storm "$work/log"
+    expect_eq "storm A: ten rounds of 25 page round trips and media keys" "$(cat "$work/a_rounds" 2>/dev/null | wc -l)" "10"
+    expect_eq "storm A: page 1 shows and takes its keys afterwards" "$(cat "$work/a_keys" 2>/dev/null)" "keys"
+    expect_eq "storm A: Esc ends with 0" "$(cat "$work/a_exit" 2>/dev/null)" "0"
+    [ $fail -eq 0 ] || cat "$work/log"
+}
+storm_b() {
+    XVFB_SECONDS=400 xvfb_run_inner done "$program" "$books" "$work" b
+    grep storm "$work/log"
+    expect_eq "storm B: three timed page changes with the context menu open" \
+        "$(cat "$work/b_rounds" 2>/dev/null | wc -l)" "3"
+    expect_eq "storm B: the menu closes with each change" "$(cat "$work/b_closed" 2>/dev/null | wc -l)" "3"
+    expect_eq "storm B: page 1 shows again without the menu" "$(cat "$work/b_place" 2>/dev/null)" "#C0C0C0"
+    expect_eq "storm B: Esc ends with 0" "$(cat "$work/b_exit" 2>/dev/null)" "0"
+    [ $fail -eq 0 ] || cat "$work/log"
+}
+xvfb_side_by_side storm_a storm_b
 exit $fail

@@ -17,6 +17,7 @@
 #    (whose web view's engine starts then): Alt+2, then Alt+3 once the page
 #    change runs, from page 1 (leaving it takes a transition of 1.5 s)
 #    reaches page 3.
+# The four run side by side, each on a screen of its own.
 # The second key waits for the player's trace to show the first one's page
 # change running: a button's actions run on the book's next timer tick, so
 # two keys that reach a slow player together both meet the old page.
@@ -111,7 +112,9 @@ xvfb_book "$zqvmake" netz
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
+# inner.sh PROGRAM BOOKS OUT a|b|c|d: the part, the books in the folder BOOKS.
 source "$QMVRUN_INNER" "$@"
+books="$2" part="$4"
 # The 640 x 480 page lies at (192, 144): its background at page (630, 470).
 grey="#C0C0C0"; blue="#4080C0"; green="#40A040"
 page() { probe 822 614; }
@@ -143,8 +146,9 @@ key_then() {
     xdotool key "$3"
 }
 
-# A.
-start "$out/tasten.zqv" Tasten
+case $part in
+a)
+start "$books/tasten.zqv" Tasten
 for round in 1 2 3 4 5; do
     qmvrun_key_from alt+3 822 614 "$(page)" "$green" || break
     key_then alt+1 1 alt+2
@@ -155,10 +159,10 @@ for round in 1 2 3 4 5; do
     fi
 done
 qmvrun_quit $pid "$out/a_exit"
-
-# B.
+;;
+b)
 for run in 1 2 3 4 5; do
-    start "$out/zeit.zqv" Zeit
+    start "$books/zeit.zqv" Zeit
     # Some pages come and go, then one close.
     until_is 822 614 "$blue" && until_is 822 614 "$grey" && until_is 822 614 "$blue"
     "$py" "$XWAIT" close "$win"
@@ -171,9 +175,9 @@ for run in 1 2 3 4 5; do
     fi
     wait $guard 2>/dev/null
 done
-
-# C.
-start "$out/wechsel.zqv" Wechsel
+;;
+c)
+start "$books/wechsel.zqv" Wechsel
 for round in 1 2 3 4 5; do
     [ "$(page)" = "$grey" ] || qmvrun_key_from alt+1 822 614 "$(page)" "$grey" || break
     key_then alt+2 2 alt+3
@@ -193,10 +197,10 @@ else
     echo "late" > "$out/c_exit"; echo "transition: still running 15 s after the Esc"
 fi
 wait $guard 2>/dev/null
-
-# D.
+;;
+d)
 for run in 1 2 3; do
-    start "$out/netz.zqv" Netz
+    start "$books/netz.zqv" Netz
     key_then alt+2 2 alt+3
     if until_is 822 614 "$green" && stays 2 "$green"; then
         echo "$run" >> "$out/d_runs"; echo "web, run $run: page 3"
@@ -206,21 +210,46 @@ for run in 1 2 3; do
     qmvrun_quit $pid "$out/d_exit"
     [ "$(cat "$out/d_exit")" = 0 ] && echo "$run" >> "$out/d_exits"
 done
+;;
+esac
 echo done > "$out/done"
 INNER
-XVFB_SECONDS=640 xvfb_run_inner done "$program" "$work" "$work"
-
-grep -E "^(keys|close|transition|web)," "$work/log"
-expect_eq "keys: five times page 3 -> Alt+1, Alt+2 while page 1 is built, reaches page 2" "$(cat "$work/a_rounds" 2>/dev/null | wc -l)" "5"
-expect_eq "keys: Esc ends with 0" "$(cat "$work/a_exit" 2>/dev/null)" "0"
-expect_eq "close: one close of the frame ends each of five runs with 0" \
-    "$(tr '\n' ' ' < "$work/b_exits" 2>/dev/null)" "0 0 0 0 0 "
-expect_eq "transition: five times Alt+2, Alt+3 during the transition, reaches page 3" \
-    "$(cat "$work/c_rounds" 2>/dev/null | wc -l)" "5"
-expect_eq "transition: Esc during the transition ends with 0" "$(cat "$work/c_exit" 2>/dev/null)" "0"
-expect_eq "web: Alt+2, Alt+3 while the run's first HTML page is built, reaches page 3, three runs" \
-    "$(cat "$work/d_runs" 2>/dev/null | wc -l)" "3"
-expect_eq "web: Esc ends each run with 0" "$(cat "$work/d_exits" 2>/dev/null | wc -l)" "3"
-[ $fail -eq 0 ] || cat "$work/log"
-for f in "$work"/*.stacks; do [ -f "$f" ] && { echo "the player's threads, $(basename "$f" .stacks):"; cat "$f"; }; done
+books="$work"
+# part LETTER: one part's run; its lines of the log, its threads' stacks when
+# the player hung, the whole log when a verdict failed.
+part() {
+    XVFB_SECONDS=300 xvfb_run_inner done "$program" "$books" "$work" "$1"
+    grep -E "^(keys|close|transition|web)," "$work/log"
+}
+part_end() {
+    [ $fail -eq 0 ] || cat "$work/log"
+    for f in "$work"/*.stacks; do [ -f "$f" ] && { echo "the player's threads, $(basename "$f" .stacks):"; cat "$f"; }; done
+}
+part_a() {
+    part a
+    expect_eq "keys: five times page 3 -> Alt+1, Alt+2 while page 1 is built, reaches page 2" "$(cat "$work/a_rounds" 2>/dev/null | wc -l)" "5"
+    expect_eq "keys: Esc ends with 0" "$(cat "$work/a_exit" 2>/dev/null)" "0"
+    part_end
+}
+part_b() {
+    part b
+    expect_eq "close: one close of the frame ends each of five runs with 0" \
+        "$(tr '\n' ' ' < "$work/b_exits" 2>/dev/null)" "0 0 0 0 0 "
+    part_end
+}
+part_c() {
+    part c
+    expect_eq "transition: five times Alt+2, Alt+3 during the transition, reaches page 3" \
+        "$(cat "$work/c_rounds" 2>/dev/null | wc -l)" "5"
+    expect_eq "transition: Esc during the transition ends with 0" "$(cat "$work/c_exit" 2>/dev/null)" "0"
+    part_end
+}
+part_d() {
+    part d
+    expect_eq "web: Alt+2, Alt+3 while the run's first HTML page is built, reaches page 3, three runs" \
+        "$(cat "$work/d_runs" 2>/dev/null | wc -l)" "3"
+    expect_eq "web: Esc ends each run with 0" "$(cat "$work/d_exits" 2>/dev/null | wc -l)" "3"
+    part_end
+}
+xvfb_side_by_side part_a part_b part_c part_d
 exit $fail

@@ -7,8 +7,9 @@
 # keyword list opens with the page's words and typing selects one.
 # Then a book of four records: searches typed with their option boxes, each
 # judged by the text of its message box, and the hit shown at once judged by
-# the record the page exports. Exits 77 (skipped) when Xvfb or the X tools
-# are missing.
+# the record the page exports. The four runs (the demo, the book, a book of
+# its edges, QMVRUN32.INI) go side by side, each on a screen of its own.
+# Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
 book="$2"
@@ -18,6 +19,10 @@ source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
 xvfb_setup "$program" "$book"
 
+# The boxes the cases toggle, as keys from the search field and back to it.
+W="Tab space shift+Tab"; C="Tab Tab space shift+Tab shift+Tab"; X="Tab Tab Tab space shift+Tab shift+Tab shift+Tab"
+
+search_demo() {
 # Page "Suche" showing the record Katze: its name and its document, where the page shows them.
 cp "$(dirname "$book")/suche_katze.txt" "$work/"
 expected_book "$zqvmake" "0xD8E8F0" "$work/expected.zqv" <<'JSON'
@@ -146,6 +151,7 @@ if [ -f "$work/kwgeometry" ]; then
         "$(signature "$work/kwtyped.png" 260 180 $((X + 10)) $((Y + 60)))"
 fi
 expect_eq "Escape closes the list, then the player ends with 0" "$(cat "$work/kwexit")" "0"
+}
 
 # A book of one page searching only itself (option long 0: no "&Anzeigen"),
 # the column list Feld01, all names visited. Each case: the option boxes
@@ -156,28 +162,17 @@ expect_eq "Escape closes the list, then the player ends with 0" "$(cat "$work/kw
 # (Katze's), Maus (Hund's), Zebra (Maus's record); which record a choice
 # shows is judged by the record the page exports.
 source "$(dirname "$0")/tiere_book.sh"
-tiere_book "$work/words.json" ', {"Name": "Pferd", "Row": ["Hund und Katze"]}'
-make_book "$zqvmake" "$work/words.json" "$work/words.zqv"
-# name | keys | search text | the box's text (its first line)
-W="Tab space shift+Tab"; C="Tab Tab space shift+Tab shift+Tab"; X="Tab Tab Tab space shift+Tab shift+Tab shift+Tab"
-cat > "$work/cases" <<CASES
-plain|| Hund |Es wurden 3 Einträge gefunden
-query||"hund" Oder "katze"|Es wurden 3 Einträge gefunden
-lower||"maus" oder "pferd"|Es wurden 2 Einträge gefunden
-odd||"Hund|Falsche Anzahl von Anführungsstrichen!
-noparse||"Hund" "Katze"|Fehlerhafte Suchabfrage!
-blanks||   |Es wurden 4 Einträge gefunden
-none||Zebra|Eintrag nicht gefunden!
-whole|$W|Hund|Es wurden 2 Einträge gefunden
-wholequery||"Hund"|Es wurden 2 Einträge gefunden
-again|$X|"Hund"|Es wurde kein neuer Eintrag gefunden.
-case|$W $C $X|HUND|Es wurde ein Eintrag gefunden.
-CASES
+# words_book: $work/words.zqv.
+words_book() {
+    tiere_book "$work/words.json" ', {"Name": "Pferd", "Row": ["Hund und Katze"]}'
+    make_book "$zqvmake" "$work/words.json" "$work/words.zqv"
+}
 
 # The start of the runs on words.zqv and edges.zqv: the player, the search
 # dialog named $DIALOG by Alt+U, and each row of $out/cases (a row named key-*:
 # only its keys, no search text) with its box's line in $out/NAME.box.
-cat > "$work/search-cases.sh" <<'CASES_RUN'
+export SEARCH_CASES="$work/search-cases.sh"
+cat > "$SEARCH_CASES" <<'CASES_RUN'
 "$program" "$book" & pid=$!
 # The windows are taken once they show (a slow start maps them late).
 focus_window '^QMV Demo$'; frame=$win
@@ -193,10 +188,42 @@ while IFS='|' read -r name keys text want; do
     box_line "$name"
 done < "$out/cases"
 CASES_RUN
+# cases_inner: $work/inner.sh of the runs of the cases alone: then Escape
+# closes the dialog, Esc the player ($RUN.exit, $RUN.done).
+cases_inner() {
+    cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+source "$SEARCH_CASES"
+xdotool windowfocus --sync "$dialog"; xdotool key Escape
+until_gone "^$DIALOG\$"
+xdotool windowfocus --sync "$frame"
+screen_still
+qmvrun_quit $pid "$out/$RUN.exit"
+touch "$out/$RUN.done"
+INNER
+}
+
+search_words() {
+words_book
+# name | keys | search text | the box's text (its first line)
+cat > "$work/cases" <<CASES
+plain|| Hund |Es wurden 3 Einträge gefunden
+query||"hund" Oder "katze"|Es wurden 3 Einträge gefunden
+lower||"maus" oder "pferd"|Es wurden 2 Einträge gefunden
+odd||"Hund|Falsche Anzahl von Anführungsstrichen!
+noparse||"Hund" "Katze"|Fehlerhafte Suchabfrage!
+blanks||   |Es wurden 4 Einträge gefunden
+none||Zebra|Eintrag nicht gefunden!
+whole|$W|Hund|Es wurden 2 Einträge gefunden
+wholequery||"Hund"|Es wurden 2 Einträge gefunden
+again|$X|"Hund"|Es wurde kein neuer Eintrag gefunden.
+case|$W $C $X|HUND|Es wurde ein Eintrag gefunden.
+CASES
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-source "$out/search-cases.sh"
+source "$SEARCH_CASES"
 xdotool windowfocus --sync "$dialog"; xdotool key alt+h; box_line help
 # The one hit of the last search is shown at once: the page exports it.
 xdotool windowfocus --sync "$frame"; xdotool key alt+x
@@ -252,6 +279,9 @@ expect_eq "the fourth word is Maus, a piece of Hund's value" "$(feld kw-fourth)"
 expect_eq "typing ze selects Zebra without showing it" "$(feld kw-typed)" "HUND"
 expect_eq "clearing the field selects the first word and shows it" "$(feld kw-cleared)" "Hundehütte"
 expect_eq "Escape closes the dialogs, then the player with 0" "$(cat "$work/words.exit")" "0"
+}
+
+search_edges() {
 # Every page searched (option 8) of a book whose shown page binds Feld01 to a
 # document and Feld02 to a text; Feld03 is bound to nothing; page 2 has no
 # database. Category "CAT" is visited as an empty name, a bound value naming
@@ -282,27 +312,20 @@ edge-doc||Dokument|Es wurden 2 Einträge gefunden
 edge-cat||cat|Eintrag nicht gefunden!
 edge-empty|$W|   |Es wurden 3 Einträge gefunden
 CASES
-cat > "$work/inner.sh" <<'INNER'
-#!/bin/bash
-source "$QMVRUN_INNER" "$@"
-source "$out/search-cases.sh"
-xdotool windowfocus --sync "$dialog"; xdotool key Escape
-until_gone "^$DIALOG\$"
-xdotool windowfocus --sync "$frame"
-screen_still
-qmvrun_quit $pid "$out/$RUN.exit"
-touch "$out/$RUN.done"
-INNER
+cases_inner
 export DIALOG=Suchfunktion RUN=edges
 XVFB_SECONDS=${XVFB_SECONDS:-170} xvfb_run_inner edges.done "$program" "$work/edges.zqv" "$work"
 while IFS='|' read -r name keys text want; do
     expect_eq "all pages: search «$text»${keys:+ (boxes: $keys)}" "$(cat "$work/$name.box")" "$want"
 done < "$work/cases"
 expect_eq "all pages: Escape closes the dialog, then the player with 0" "$(cat "$work/edges.exit")" "0"
+}
 
 # "SEARCHDIALOG_RC" of QMVRUN32.INI beside a copy of the program (Windows-1252;
 # its TASKNAME is the boxes' caption): the dialog's caption, the five message texts ("%d" the count, any other "%" kept as
 # written) and the help text, whose '§' is a tab and '$' a line break.
+search_ini() {
+words_book
 mkdir -p "$work/prog"
 cp "$program" "$(dirname "$program")"/*.so "$work/prog/" 2>/dev/null
 printf '[AUTOSTART]\r\nTASKNAME=KAVEL Suche\r\n[SEARCHDIALOG_RC]\r\nCAPTION=Meine Suche\r\nTITLE_ERR_MSG=Fehler im Suchtext\r\nTITLE_NOT_FOUND=Nichts da\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
@@ -319,9 +342,13 @@ ini-one|$X $C|HUND|Genau einer
 key-help|alt+h||$(printf 'Hilfe\tSpalte')
 CASES
 export DIALOG="Meine Suche" RUN=ini
+cases_inner
 XVFB_SECONDS=${XVFB_SECONDS:-170} xvfb_run_inner ini.done "$work/prog/QMVRUN" "$work/words.zqv" "$work"
 while IFS='|' read -r name keys text want; do
     expect_eq "QMVRUN32.INI: ${text:+search «$text»}${keys:+ (keys: $keys)}" "$(cat "$work/$name.box")" "$want"
 done < "$work/cases"
 expect_eq "QMVRUN32.INI: Escape closes the dialog «Meine Suche», then the player with 0" "$(cat "$work/ini.exit")" "0"
+}
+
+xvfb_side_by_side search_demo search_words search_edges search_ini
 exit $fail

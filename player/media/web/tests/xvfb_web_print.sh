@@ -69,10 +69,13 @@ source "$WEB_PRINT_COMMON"
 grey="#E0E0E0"; green="#40A040"; blue="#4080C0"
 pdf="$out/seite.pdf"
 pages() { pdfinfo "$pdf" 2>/dev/null | sed -n 's/^Pages: *//p'; }
-# start: the player on the book ($pid), its frame focused, the web page's blocks shown.
+# The player gives a print up two minutes after the page change or the end
+# began: what follows such a wait is waited for that long (scaled), on its trace.
+print_wait=$(scaled 150)
+# start: the player on the book ($pid, its trace $out/trace), its frame focused, the web page's blocks shown.
 start() {
-    rm -f "$pdf"
-    QMV_PRINT_TO="$pdf" "$program" "$out/druck.zqv" & pid=$!
+    rm -f "$pdf" "$out/trace"
+    QMV_TRACE="$out/trace" QMV_PRINT_TO="$pdf" "$program" "$out/druck.zqv" & pid=$!
     focus_window '^Druck$'
     until_is 822 614 "$grey" && until_not 300 300 "$grey"
 }
@@ -80,7 +83,7 @@ start() {
 # noting whether the notice that the page prints showed while it waited;
 # "NAME EXIT NOTICE WHOLE PAGES" goes to $out/runs.
 ended() {
-    local notice=no end=$((SECONDS + wait_seconds))
+    local notice=no end=$((SECONDS + print_wait))
     while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; do
         xdotool search --onlyvisible --name '^KAVEL ' >/dev/null 2>&1 && notice=yes
         sleep 0.05
@@ -108,16 +111,18 @@ for delay in 0.05 0.3 1; do
     ended "esc-$delay"
 done
 
-# A page change into the print: page 2 comes once the print is done.
+# A page change into the print: page 2 is built (its trace line) once the
+# print is done, and shows.
 start
 xdotool key alt+d
 sleep 0.3
 xdotool key alt+2
-notice=no; end=$((SECONDS + wait_seconds))
-until [ "$(probe 822 614)" = "$green" ] || [ $SECONDS -ge $end ]; do
+notice=no; end=$((SECONDS + print_wait))
+until [ "$(traced "$out/trace" ' page [0-9]* id=2$')" -ge 1 ] || [ $SECONDS -ge $end ]; do
     xdotool search --onlyvisible --name '^KAVEL ' >/dev/null 2>&1 && notice=yes
     sleep 0.05
 done
+until_is 822 614 "$green"
 echo "$(probe 822 614) $notice $(whole && echo whole || echo cut) $(pages)" > "$out/page_change"
 qmvrun_quit $pid "$out/page_change_exit"
 
@@ -126,6 +131,8 @@ start
 xdotool key alt+d
 sleep 0.3
 xdotool key alt+b
+end=$((SECONDS + print_wait))
+until [ "$(traced "$out/trace" ' page [0-9]* id=1$')" -ge 2 ] || [ $SECONDS -ge $end ]; do sleep 0.05; done
 until_is 822 614 "$blue"
 echo "$(probe 822 614) $(whole && echo whole || echo cut) $(pages)" > "$out/book_switch"
 qmvrun_quit $pid "$out/book_switch_exit"
