@@ -469,13 +469,15 @@ struct TTabbedText {
         const bool wrap = (flags & DT_WORDBREAK) && !(flags & DT_SINGLELINE);
         option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
         layout.setTextOption(option);
-        const qreal leading = QFontMetrics(font).leading();
+        // The lines stand where the painter's text without tabs puts them: each
+        // on a whole pixel, the leading and the unrounded height of the one before above.
+        const qreal leading = QFontMetricsF(font).leading();
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(wrap ? boxWidth : 0x1000000);
             if (line.lineNumber() > 0) height = std::ceil(height + leading);
             line.setPosition(QPointF(0, height));
-            height += line.height();
+            height += line.ascent() + line.descent();
             width = std::max(width, line.naturalTextWidth());
         }
         layout.endLayout();

@@ -494,3 +494,46 @@ TEST(Dc, DrawTextExpandsTabsInEveryAlignment) {
         EXPECT_NEAR(calc.right, line, 1) << c.align;
     }
 }
+
+// The lines of a text with a tab stand where those of the same text without
+// one stand: one font height apart, in every font of the table.
+TEST(Dc, TabbedTextKeepsTheLinePitch) {
+    // The first row of each run of dark rows.
+    auto rows = [](const QImage& img) {
+        std::vector<int> starts;
+        bool inRun = false;
+        for (int y = 0; y < img.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < img.width(); ++x) ink = ink || qGray(img.pixel(x, y)) < 128;
+            if (ink && !inRun) starts.push_back(y);
+            inRun = ink;
+        }
+        return starts;
+    };
+    const struct {
+        const char* family;
+        int pixels;
+    } fonts[] = {{"Liberation Sans", 20}, {"Liberation Serif", 24}, {"DejaVu Sans", 13}};
+    for (const auto& f : fonts) {
+        QFont font(f.family);
+        font.setPixelSize(f.pixels);
+        std::vector<int> lines[2];
+        int heights[2] = {};
+        for (int tab = 0; tab < 2; ++tab) {
+            QImage img = Solid(200, 200, RGB(255, 255, 255));
+            TDC dc(img);
+            dc.SelectFont(font);
+            dc.SetBkMode(TRANSPARENT);
+            const QString text = tab ? QString("1\n2\n3\t") : QString("1\n2\n3");
+            TRect r{0, 0, 200, 200};
+            dc.DrawText(text, r, DT_EXPANDTABS | DT_NOPREFIX);
+            dc.Flush();
+            lines[tab] = rows(img);
+            TRect calc{0, 0, 200, 200};
+            heights[tab] = dc.DrawText(text, calc, DT_EXPANDTABS | DT_NOPREFIX | DT_CALCRECT);
+        }
+        ASSERT_EQ(lines[0].size(), 3u) << f.family;
+        EXPECT_EQ(lines[1], lines[0]) << f.family;
+        EXPECT_EQ(heights[1], heights[0]) << f.family;
+    }
+}

@@ -169,6 +169,7 @@ void TMCIObject::MediaCommand(TMediaCommand command, int32_t param) {
     case TMediaCommand::ToEnd: Device->SeekToEnd(); break;
     case TMediaCommand::Eject: Device->ToggleDoor(); break;
     case TMediaCommand::SeekPlay: {
+        if (Device->State == kMciClosed) break;
         const std::string to = std::to_string(uint32_t(param));
         if (Device->State == kMciPlaying) {
             Device->SendCommand("stop " + Device->Alias);
@@ -213,7 +214,8 @@ int32_t TMCIObject::GetLength() {
 }
 
 int32_t TMCIObject::GetPosition() {
-    if (!Device) return 0;
+    // A device that did not open is not asked: its refusal would be a box at every poll.
+    if (!Device || Device->State == kMciClosed) return 0;
     char reply[128] = {};
     if (!Device->SendCommand("status" + Device->Alias + "position" + " wait", reply, sizeof reply)) return 0;
     return int32_t(std::strtoul(reply, nullptr, 10));

@@ -18,6 +18,11 @@ bool DescribeMCIData(const QJsonObject& d, TData& record, std::string& error) {
     if (d.contains("Tracks")) {
         std::vector<int32_t> tracks;
         if (!DescIntList(d, "Tracks", tracks, error)) return false;
+        // The file keeps a track list only with the CD device type.
+        if (r->DeviceType != kMciCdAudio) {
+            error = "Tracks: only a record of DeviceType 6 (CD audio) stores tracks";
+            return false;
+        }
         if (tracks.size() > size_t(TMCIData::kMaxTracks)) {
             error = "Tracks: at most 99";
             return false;

@@ -127,6 +127,7 @@ void TMCI::ShowErrorBox(const std::string& text) {
 }
 
 bool TMCI::Status(const std::string& item, std::string& reply) {
+    if (State == kMciClosed) return false;
     char buf[128] = {};
     if (!SendCommand("status " + Alias + item + " wait", buf, sizeof buf)) return false;
     reply = buf;

@@ -75,7 +75,8 @@ public:
     void ShowErrorBox(const std::string& text);
     static void QueueErrorBox(QObject* owner, std::string text);
     static void ShowQueuedErrorBoxes();
-    // The status reply of item ("status" + alias + item + " wait"); false on failure.
+    // The status reply of item ("status" + alias + item + " wait"); false on failure,
+    // and at once, sending nothing, while the device is not open.
     bool Status(const std::string& item, std::string& reply);
 
     QObject* NotifyWindow;
@@ -165,6 +166,8 @@ public:
     int PutRect(int, int, int, int, int) override { return 0; }
     int GetWhereRect(plat::TRect&, int) override { return 0; }
     int SetAudio(int) override { return 0; }
+    // Nothing to paint: the device would refuse the command.
+    void UpdatePaint(const uint32_t*) override {}
     bool CountsFrames() const override { return false; }
 };
 using TMCIAudioDevice = TMCINoWindow<TMCIFileDevice>;

@@ -110,6 +110,8 @@ TEST(ZqvmakeProgram, RefusesWhatItCannotStore) {
          "d.json: pages[0].objects[0].ToolTip: an object expected, got 5\n"},
         {"button action field", R"({"pages": [{"objects": [{"Kind": 6, "data": {"actions": [{}, {"Enabled": "ja"}]}}]}]})",
          "d.json: pages[0].objects[0].data.actions[1].Enabled: true or false expected, got \"ja\"\n"},
+        {"tracks without the CD type", R"({"pages": [{"objects": [{"Kind": "CD-Audio", "data": {"Tracks": [1]}}]}]})",
+         "d.json: pages[0].objects[0].data.Tracks: only a record of DeviceType 6 (CD audio) stores tracks\n"},
         {"stored picture on a colour background", R"({"pages": [{"background": {"Kind": 2, "PictureBmp": "b.bmp"}}]})",
          "d.json: pages[0].background.PictureBmp: only a picture background (Kind 3 or 6) stores a picture\n"},
         {"stored picture and picture from file",

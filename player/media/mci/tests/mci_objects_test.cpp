@@ -286,6 +286,25 @@ TEST_F(MCIObjects, VideoWindowPaintsGreyWhenTheOpenFailed) {
     EXPECT_TRUE(rec.Take().empty());
 }
 
+// A CD object whose drive is missing, polled by its media bar: no command,
+// no box, position and length 0.
+TEST_F(MCIObjects, ACdWithoutADriveIsNotAsked) {
+    int boxes = 0;
+    plat::MessageBoxResponder responder([&](const plat::MessageBoxCall&) { return ++boxes, 1; });
+    rec.failures["open cdaudio alias cda#1 shareable wait"] = plat::MCIERR_DEVICE_NOT_READY;
+    auto cd = Make(ObjectKind::CDAudio, "", kMciCdAudio);
+    ASSERT_TRUE(cd->Device);
+    cd->Device->ReportErrors = 1;
+    rec.Take();
+    for (int poll = 0; poll < 3; ++poll) {
+        EXPECT_EQ(cd->GetPosition(), 0);
+        EXPECT_EQ(cd->GetLength(), 0);
+    }
+    cd->MediaCommand(TMediaCommand::SeekPlay, 5);
+    EXPECT_EQ(rec.Take(), std::vector<std::string>{});
+    EXPECT_EQ(boxes, 0);
+}
+
 TEST_F(MCIObjects, OpenErrorsOfAPageBeingBuiltShowOnceItIsPainted) {
     std::vector<std::string> boxes;
     plat::MessageBoxResponder responder([&](const plat::MessageBoxCall& c) {

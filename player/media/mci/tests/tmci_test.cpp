@@ -262,6 +262,45 @@ TEST_F(TMCITest, InfoAsksNoFramesOfDevicesWithout) {
     EXPECT_EQ(boxes.size(), 1u);
 }
 
+// A device whose open failed answers every query with nothing at once, and a
+// device without a window is given nothing to paint: neither sends a command
+// or shows a box, though each asks for boxes.
+TEST_F(TMCITest, UnopenedDevicesAndWindowlessPaintsSendNothing) {
+    std::vector<std::string> boxes;
+    plat::MessageBoxResponder responder([&](const plat::MessageBoxCall& c) {
+        boxes.push_back(c.text);
+        return 1;
+    });
+    rec.failures["open cdaudio alias cda#1 shareable wait"] = plat::MCIERR_DEVICE_NOT_READY;
+    rec.failures["open \"C:\\w.wav\" alias wav#1  wait"] = plat::MCIERR_FILE_NOT_FOUND;
+    TMCICDAudio cd(nullptr);
+    TMCIWaveAudio w(nullptr);
+    EXPECT_EQ(cd.Open(nullptr, 1), 0);
+    EXPECT_EQ(w.Open("C:\\w.wav", 1), 0);
+    ASSERT_EQ(boxes.size(), 2u);  // the opens' own
+    boxes.clear();
+    rec.sent.clear();
+    std::string reply;
+    MCI_INFO_STRUCT info;
+    for (TMCI* d : {static_cast<TMCI*>(&cd), static_cast<TMCI*>(&w)}) {
+        EXPECT_FALSE(d->Status("position", reply)) << d->GetDeviceType();
+        d->GetInfo(info);
+        const uint32_t dc = 9;
+        d->UpdatePaint(&dc);
+    }
+    EXPECT_EQ(cd.GetNumberOfTracks(), 0);
+    EXPECT_FALSE(cd.IsMediaPresent());
+    EXPECT_EQ(cd.GetTrackText(1), "");
+    // An open wave device in a video object's window: nothing to paint.
+    TMCIWaveAudio open(nullptr);
+    ASSERT_EQ(open.Open("C:\\t.wav", 1), 1);
+    rec.sent.clear();
+    const uint32_t dc = 9;
+    open.UpdatePaint(&dc);
+    EXPECT_EQ(rec.sent, std::vector<std::string>{});
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+}
+
 TEST_F(TMCITest, ErrorsShowOneBoxEachWhenAsked) {
     std::vector<std::string> boxes;
     plat::MessageBoxResponder responder([&](const plat::MessageBoxCall& c) {

@@ -6,10 +6,11 @@
 # unknown extension, which have no device, and a CD without a drive) and then a
 # MIDI song, each play waiting for the one before: a wait for media that cannot
 # play ends at once. The recording (QMV_AUDIO=file:) holds each WAV as sox reads
-# it to 16 bits and the song after them; no "MCI" box comes although the
-# objects report errors and media bars are linked to the first WAV and to the
-# song (wave and sequencer devices are not asked for the time format "frames"
-# they refuse). The next page's text objects hold "A<tab>B", left and centred:
+# it to 16 bits and the song after them. The objects report errors, and media
+# bars are linked to the first WAV, the song and the CD; one "MCI" box comes,
+# the missing drive's at the start: wave and sequencer devices are not asked for
+# the time format "frames" they refuse, the CD that did not open is not polled,
+# and a video object holding a WAV is not asked to paint it. The next page's text objects hold "A<tab>B", left and centred:
 # B stands at the tab stop, 8 average character widths on.
 # Usage: xvfb_wave_forms.sh QMVRUN ZQVMAKE. Exits 77 (skipped) when Xvfb, sox
 # or the X tools are missing.
@@ -46,11 +47,14 @@ cat > "$work/formen.json" <<'JSON'
     {"Kind": "Sound", "Id": 5, "Rect": [260, 100, 300, 140], "data": {"Flags": "0x1005", "FileName": "E:\\lied.mid"}},
     {"Kind": "Sound", "Id": 6, "Rect": [320, 100, 360, 140], "data": {"Flags": "0x1005", "FileName": "E:\\lied.mp3"}},
     {"Kind": "Sound", "Id": 7, "Rect": [380, 100, 420, 140], "data": {"Flags": "0x1005", "FileName": "E:\\ton.xyz"}},
-    {"Kind": "CD-Audio", "Id": 8, "Rect": [440, 100, 480, 140], "data": {"Flags": "0x1004", "Tracks": [1]}},
+    {"Kind": "CD-Audio", "Id": 8, "Rect": [440, 100, 480, 140], "data": {"Flags": "0x1005", "DeviceType": 6, "Tracks": [1]}},
+    {"Kind": "Video", "Id": 9, "Rect": [500, 100, 560, 140], "data": {"Flags": "0x1005", "FileName": "E:\\alaw.wav"}},
     {"Kind": "MCI-Leiste", "Id": 40, "Rect": [20, 200, 320, 240],
      "data": {"Style": 256, "Buttons": "0x3F", "LinkedObject": 1, "PositionBarShown": 1}},
     {"Kind": "MCI-Leiste", "Id": 41, "Rect": [20, 260, 320, 300],
      "data": {"Style": 256, "Buttons": "0x3F", "LinkedObject": 5, "PositionBarShown": 1}},
+    {"Kind": "MCI-Leiste", "Id": 42, "Rect": [20, 320, 320, 360],
+     "data": {"Style": 256, "Buttons": "0x3F", "LinkedObject": 8, "PositionBarShown": 1}},
     {"Kind": "Schalter", "Id": 20, "Rect": [20, 20, 200, 60],
      "data": {"Caption": "&Spielen", "actions": [
        {"Code": 0, "TargetId": 1, "WaitForPrevious": 1, "Enabled": true},
@@ -108,7 +112,7 @@ qmvrun_quit $pid "$out/exit"
 INNER
 xvfb_run_inner exit "$program" "$work/formen.zqv" "$work"
 
-expect_eq "no MCI box" "$(cat "$work/box" 2>/dev/null | tr '\n' ' ')" ""
+expect_eq "one MCI box: the missing drive's" "$(cat "$work/box" 2>/dev/null | tr '\n' ' ')" "box "
 # The recording against sox's reading: each sound in turn found in it (silence
 # may stand between them), each sample within 1.
 got=$(python3 - "$work/waves.wav" "$work/ref.raw" "$work/rec.wav" <<'PY'
@@ -134,7 +138,7 @@ print(w.getframerate(), found, "song" if max((abs(v) for v in tail), default=0) 
 PY
 )
 expect_eq "the recording holds the four sounds as sox reads them, then the song" "$got" "8000 4 song"
-expect_eq "no MCI box in the trace" "$(cat "$work/traced_boxes" 2>/dev/null)" "0"
+expect_eq "one MCI box in the trace" "$(cat "$work/traced_boxes" 2>/dev/null)" "1"
 # Each play that cannot sound ended at once: the next action ran, the song last.
 runs=$(grep -o ' run .* code=0 .*target=[5-8] ' "$work/trace" | grep -o 'target=[0-9]*' | paste -sd ' ')
 expect_eq "the MP3, the unknown file, the CD and the song played in turn" "$runs" "target=6 target=7 target=8 target=5"
