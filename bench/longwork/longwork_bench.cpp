@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Spawn.h"
+#include "TextBytes.h"
 #include "actions/ActionTexts.h"
 #include "actions/CopyWindow.h"
 #include "actions/Progress.h"
@@ -45,20 +46,6 @@ namespace {
 
 const fsys::path& Root() { return ScratchRoot("qmv_longwork_bench"); }
 
-// Text-like bytes: compress about 3:1, like documents.
-std::string Text(std::mt19937& rng, size_t size) {
-    static const char* words[] = {"Seite", "Bild", "Ton", "Archiv", "Kapitel", "Datei", "Ordner", "Text", "und", "der"};
-    std::string data;
-    data.reserve(size + 16);
-    while (data.size() < size) {
-        data += words[rng() % 10];
-        data += ' ';
-        data += std::to_string(rng() % 100000);
-        data += (rng() % 8 == 0) ? '\n' : ' ';
-    }
-    data.resize(size);
-    return data;
-}
 
 // A tree of files of size bytes in 40 folders (one file when count is 1).
 fsys::path Tree(const std::string& name, int count, size_t size) {
@@ -68,7 +55,7 @@ fsys::path Tree(const std::string& name, int count, size_t size) {
     for (int f = 0; f < count; ++f) {
         const fsys::path folder = count == 1 ? tree / "daten" : tree / "daten" / ("ordner" + std::to_string(f % 40));
         fsys::create_directories(folder);
-        std::ofstream(folder / ("datei" + std::to_string(f) + ".txt"), std::ios::binary) << Text(rng, size);
+        std::ofstream(folder / ("datei" + std::to_string(f) + ".txt"), std::ios::binary) << TextBytes(rng, size);
     }
     return tree;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Spawn.h"
+#include "TextBytes.h"
 
 namespace fsys = std::filesystem;
 
@@ -35,20 +36,6 @@ constexpr Shape kShapes[] = {{"small", 5000, 2048, 50}, {"large", 64, 1u << 20, 
 // The run's files go when it ends.
 const fsys::path& Root() { return ScratchRoot("qmv_zip_bench"); }
 
-// Text-like lines with random words: compresses about 3:1, like documents.
-std::string Text(std::mt19937& rng, size_t size) {
-    static const char* words[] = {"Seite", "Bild", "Ton", "Archiv", "Kapitel", "Datei", "Ordner", "Text", "und", "der"};
-    std::string data;
-    data.reserve(size + 16);
-    while (data.size() < size) {
-        data += words[rng() % 10];
-        data += ' ';
-        data += std::to_string(rng() % 100000);
-        data += (rng() % 8 == 0) ? '\n' : ' ';
-    }
-    data.resize(size);
-    return data;
-}
 
 const fsys::path& Archive(const Shape& shape) {
     static fsys::path made[std::size(kShapes)];
@@ -59,7 +46,7 @@ const fsys::path& Archive(const Shape& shape) {
     for (int f = 0; f < shape.files; ++f) {
         const fsys::path folder = tree / "daten" / ("ordner" + std::to_string(f % shape.folders));
         fsys::create_directories(folder);
-        std::ofstream(folder / ("datei" + std::to_string(f) + ".txt"), std::ios::binary) << Text(rng, shape.size);
+        std::ofstream(folder / ("datei" + std::to_string(f) + ".txt"), std::ios::binary) << TextBytes(rng, shape.size);
     }
     zip = Root() / (std::string(shape.name) + ".zip");
     if (SpawnQuiet({"zip", "-qr", zip.string(), "daten"}, tree) != 0) std::fprintf(stderr, "zip failed\n");

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
+#include <vector>
 
 #include "core/BookStruct.h"
 #include "sys/PostedEvent.h"
@@ -20,23 +22,32 @@ bool& PagePainted() {
 }
 
 namespace {
-// Lives on the receiver; posts its message when the receiver's window shows.
+// Lives on a window not shown yet; when it shows, posts each message given to
+// it, in the order given (the first page's boxes in the order of its objects).
 class TShowWatch : public QObject {
 public:
-    TShowWatch(QWidget* receiver, uint32_t message) : QObject(receiver), message_(message) {}
+    explicit TShowWatch(QWidget* top) : QObject(top) { top->installEventFilter(this); }
+
+    void Add(QWidget* receiver, uint32_t message) { waiting_.push_back({receiver, message}); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
-            plat::PostAppMessage(parent(), message_);
+        if (e->type() == QEvent::Show && watched == parent()) {
             watched->removeEventFilter(this);
+            for (const Waiting& w : waiting_)
+                if (w.receiver) plat::PostAppMessage(w.receiver.data(), w.message);
+            waiting_.clear();
             deleteLater();
         }
         return false;
     }
 
 private:
-    uint32_t message_;
+    struct Waiting {
+        QPointer<QWidget> receiver;
+        uint32_t message;
+    };
+    std::vector<Waiting> waiting_;
 };
 }  // namespace
 
@@ -49,7 +60,9 @@ void PostOnceShown(QWidget* receiver, uint32_t message) {
         plat::PostAppMessage(receiver, message);
         return;
     }
-    top->installEventFilter(new TShowWatch(receiver, message));
+    auto* watch = top->findChild<TShowWatch*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!watch) watch = new TShowWatch(top);
+    watch->Add(receiver, message);
 }
 
 uint8_t& SoundOff() {

@@ -16,6 +16,7 @@
 #include "core/BookStruct.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
+#include "sys/PostedEvent.h"
 #include "sys/Screen.h"
 #include "testing/TestEnv.h"
 
@@ -188,3 +189,41 @@ TEST(DeskWindowRestore, TheFrameComesBackNotMinimised) {
 }
 
 }  // namespace
+
+namespace {
+// Records the messages posted to the widgets it watches, in the order they come.
+class PostedRecorder : public QObject {
+public:
+    std::vector<std::pair<QObject*, uint32_t>> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == plat::PostedEvent::EventType())
+            seen.emplace_back(watched, static_cast<plat::PostedEvent*>(e)->message);
+        return false;
+    }
+};
+}  // namespace
+
+TEST(PostOnceShown, MessagesWaitForTheWindowAndComeInTheirOrder) {
+    QWidget top;
+    auto* first = new QWidget(&top);
+    auto* second = new QWidget(&top);
+    auto* gone = new QWidget(&top);
+    PostedRecorder recorder;
+    for (QWidget* w : {first, second, gone}) w->installEventFilter(&recorder);
+    PostOnceShown(first, 1);
+    PostOnceShown(second, 2);
+    PostOnceShown(gone, 3);
+    PostOnceShown(first, 4);
+    delete gone;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(recorder.seen.empty());  // the window has not shown yet
+    top.show();
+    QCoreApplication::processEvents();
+    const std::vector<std::pair<QObject*, uint32_t>> expected = {{first, 1}, {second, 2}, {first, 4}};
+    EXPECT_EQ(recorder.seen, expected);
+    PostOnceShown(second, 5);  // shown: at once
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.seen.back(), std::make_pair(static_cast<QObject*>(second), 5u));
+}
