@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringListModel>
 
 #include <cmath>
@@ -217,14 +218,23 @@ void LimitSizeList(QFontDialog& dlg, int32_t smallest, int32_t largest) {
     }
 }
 
+// A style of normal width: stretch 100, or unknown and no width word in its name.
+bool NormalWidth(const QFont& f, const QString& style) {
+    if (f.stretch() != QFont::AnyStretch) return f.stretch() == QFont::Unstretched;
+    static const QRegularExpression width(QStringLiteral("condensed|expanded|narrow|wide|compressed|extended"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return !width.match(style).hasMatch();
+}
+
 // The family's own style nearest to a weight and slant (the slant first; an
-// oblique style slants as an italic one does).
+// oblique style slants as an italic one does), of normal width among equals.
 QString FamilyStyle(const QString& family, int weight, bool italic) {
     QString best;
     int bestDistance = 0;
     for (const QString& style : QFontDatabase::styles(family)) {
         const QFont f = QFontDatabase::font(family, style, 12);
-        const int distance = std::abs(f.weight() - weight) + (f.italic() != italic ? 10000 : 0);
+        const int distance = 2 * std::abs(f.weight() - weight) + (f.italic() != italic ? 100000 : 0) +
+                             (NormalWidth(f, style) ? 0 : 1);
         if (best.isEmpty() || distance < bestDistance) best = style, bestDistance = distance;
     }
     return best;

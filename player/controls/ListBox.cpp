@@ -169,6 +169,15 @@ void TNotifyComboBox::showPopup() {
         setStyle(s);
         view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
+    if (!listHooked_) {
+        listHooked_ = true;
+        view()->installEventFilter(this);
+        connect(view()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
+            if (!listKey_ || !i.isValid() || i.row() == currentIndex()) return;
+            setCurrentIndex(i.row());
+            Notify();
+        });
+    }
     if (dropHeight_ > 0 && count() > 0) {
         // Whole items in the height below the box, less the list's frame.
         const int frame = 2 * view()->frameWidth();
@@ -206,6 +215,18 @@ void TNotifyComboBox::keyPressEvent(QKeyEvent* e) {
     QComboBox::keyPressEvent(e);
     keyed_ = false;
     Notify();
+}
+
+bool TNotifyComboBox::eventFilter(QObject* watched, QEvent* e) {
+    // A key in the open list: the highlight it moves becomes the selection. The
+    // key is delivered here, marked, and not again.
+    if (watched == view() && e->type() == QEvent::KeyPress && !listKey_) {
+        listKey_ = true;
+        QCoreApplication::sendEvent(watched, e);
+        listKey_ = false;
+        return true;
+    }
+    return QComboBox::eventFilter(watched, e);
 }
 
 void TNotifyComboBox::wheelEvent(QWheelEvent* e) {

@@ -51,7 +51,9 @@ private:
 // A drop-down list combo box that notifies as CBN_SELCHANGE does: after every
 // item chosen in its list (also the one shown already) and every navigation or
 // letter key that lands on an item while it is closed, also when the
-// selection stays where it was. Selections made by the program do not notify.
+// selection stays where it was. In the open list a key that moves the highlight
+// selects that item at once and notifies (the mouse only highlights); Esc closes
+// the list keeping it. Selections made by the program do not notify.
 // Its list drops below the box (above it where the screen ends), never over
 // it, as high as SetDropHeight allows in whole items, with a scroll bar for the rest.
 class TNotifyComboBox : public QComboBox {
@@ -65,9 +67,12 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void Notify();
     bool keyed_ = false;
+    bool listKey_ = false;  // a key being handled by the open list
+    bool listHooked_ = false;
     int dropHeight_ = 0;
 };

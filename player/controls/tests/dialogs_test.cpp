@@ -184,21 +184,28 @@ TEST(Dialogs, FontDialogCopiesBackOnlyOnOk) {
 }
 
 // The dialog starts at the record's weight and slant, also where the toolkit's
-// translated name of that style ("Fett") is none of the family's.
+// translated name of that style ("Fett") is none of the family's; among the
+// family's styles of that weight and slant, the one of normal width.
 TEST(Dialogs, FontDialogStartsAtTheRecordsStyle) {
     ASSERT_TRUE(InstallQtTranslations("de"));
     struct Case {
         const char* face;
         int32_t weight;
         bool italic;
-    } cases[] = {{"Arial", 700, false}, {"Arial", 400, true}, {"Arial", 700, true}, {"Arial", 400, false},
-                 {"DejaVu Sans", 400, true}, {"DejaVu Sans", 700, true}};
+        const char* style;  // the style the dialog starts at, where the family's names are known
+    } cases[] = {{"Arial", 700, false, nullptr},       {"Arial", 400, true, nullptr},
+                 {"Arial", 700, true, nullptr},        {"Arial", 400, false, nullptr},
+                 {"DejaVu Sans", 400, true, nullptr},  {"DejaVu Sans", 700, true, "Bold Oblique"},
+                 {"DejaVu Sans", 400, false, "Book"}};
     for (const Case& c : cases) {
         TChooseFontDialog::TData data;
         InitFontData(data, 14, false, c.face);
         data.LogFont.lfWeight = c.weight;
         data.LogFont.lfItalic = c.italic;
-        ScopedDialogDriver ok([](QDialog& d) {
+        ScopedDialogDriver ok([&c](QDialog& d) {
+            if (c.style) {
+                EXPECT_EQ(static_cast<QFontDialog&>(d).currentFont().styleName(), c.style) << c.face;
+            }
             d.accept();
             return d.result();
         });

@@ -199,3 +199,32 @@ TEST(NotifyComboBox, TheListDropsBelowTheBoxWithinItsHeight) {
         c->hidePopup();
     }
 }
+
+// In the open list a key that moves the highlight selects at once and notifies;
+// the mouse only highlights; Esc closes the list keeping the keyed selection.
+TEST(NotifyComboBox, KeysInTheOpenListSelect) {
+    QWidget window;
+    window.setGeometry(100, 50, 300, 400);
+    auto* c = new TNotifyComboBox(&window);
+    c->setGeometry(10, 40, 160, 20);
+    for (const char* t : {"Anton", "Berta", "Bruno", "Caesar"}) c->addItem(t);
+    c->setCurrentIndex(0);
+    window.show();
+    std::vector<int> changes;
+    c->OnSelChange = [&] { changes.push_back(c->currentIndex()); };
+    c->showPopup();
+    ASSERT_TRUE(c->view()->isVisible());
+    c->view()->setFocus();
+    testenv::Key(c->view(), Qt::Key_Down);
+    EXPECT_EQ(c->currentIndex(), 1);
+    testenv::Key(c->view(), Qt::Key_Down);
+    EXPECT_EQ(c->currentIndex(), 2);
+    EXPECT_EQ(changes, (std::vector<int>{1, 2}));
+    // A hover moves the highlight only.
+    c->view()->selectionModel()->setCurrentIndex(c->model()->index(3, 0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(c->currentIndex(), 2);
+    testenv::Key(c->view(), Qt::Key_Escape);
+    EXPECT_FALSE(c->view()->isVisible());
+    EXPECT_EQ(c->currentIndex(), 2);
+    EXPECT_EQ(changes, (std::vector<int>{1, 2}));
+}
