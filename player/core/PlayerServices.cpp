@@ -60,7 +60,9 @@ void PostOnceShown(QWidget* receiver, uint32_t message) {
         plat::PostAppMessage(receiver, message);
         return;
     }
-    auto* watch = top->findChild<TShowWatch*>(QString(), Qt::FindDirectChildrenOnly);
+    TShowWatch* watch = nullptr;
+    for (QObject* child : top->children())
+        if ((watch = dynamic_cast<TShowWatch*>(child))) break;
     if (!watch) watch = new TShowWatch(top);
     watch->Add(receiver, message);
 }
