@@ -86,7 +86,10 @@ QMV_CDAUDIO="$out/kein-laufwerk" QMV_AUDIO="file:$out/rec.wav" QMV_TRACE="$out/t
 win=$(shown_window '^Formen$')
 until_is 822 614 "#C0C0C0"
 screen_still
-# A file the device refuses shows a box: noted and closed.
+# A file the device refuses shows a box: noted and closed. The missing drive's
+# comes once the frame shows, maybe after its first paint: wait for it.
+until_traced "$out/trace" ' box MCI' 1
+timeout "$wait_seconds" xdotool search --sync --onlyvisible --name '^MCI$' >/dev/null 2>&1
 for i in 1 2 3 4 5 6; do
     box=$(xdotool search --onlyvisible --name '^MCI$' 2>/dev/null | head -1)
     [ -n "$box" ] || break
