@@ -22,6 +22,16 @@ scaled() {
 }
 export -f scaled
 
+# scaled_after N: N times the larger of the check's factor and the machine's
+# slowness probed now, for a wait judged after a run the load came into later.
+scaled_after() {
+    local now f="${QMV_WAIT_FACTOR:-1}"
+    [ -x "${QMV_TIME_PROBE:-}" ] && now=$(env -u QMV_WAIT_FACTOR "$QMV_TIME_PROBE" 2>/dev/null) &&
+        [[ "$now" =~ ^[1-9][0-9]*(\.[0-9])?$ ]] &&
+        awk -v a="$now" -v b="$f" 'BEGIN { exit !(a > b) }' && f=$now
+    QMV_WAIT_FACTOR=$f scaled "$1"
+}
+
 # client_geometry WINDOW: the screen position and size of a window's client
 # area as the assignments X=, Y=, WIDTH=, HEIGHT= (xdotool's getwindowgeometry
 # counts a window manager's frame offset twice); exported for the inner scripts.

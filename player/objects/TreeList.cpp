@@ -180,6 +180,7 @@ void TTreeDBFListItemObject::BuildFromKeyIndex() {
         }
     }
     window_->RebuildList();
+    if (plat::TraceOn()) plat::Trace("tree filled id=" + std::to_string(Id()) + " nodes=" + std::to_string(Nodes.size()));
 }
 
 void TTreeDBFListItemObject::EvSelChange() {

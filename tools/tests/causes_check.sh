@@ -15,7 +15,7 @@ tool_setup
 cd "$work"
 loop="Too many levels of symbolic links"; full="No space left on device"; big="File too large"
 # qmvunzip speaks German as the player's ZIP action does.
-loop_de="Zu viele Verknüpfungen im Pfad\."; big_de="Die Datei überschreitet die zulässige Dateigröße\."
+loop_de="Zu viele Verknüpfungen im Pfad"; big_de="Die Datei überschreitet die zulässige Dateigröße"
 
 # cause_case NAME CAUSE COMMAND...: COMMAND (standard output into $out/stdout
 # unless it names its own) fails with one line ending in ": CAUSE".

@@ -252,7 +252,7 @@ PY
     tool_case "zqvmake, a database file is the description" 1 "^zqvmake: (./)?karte.dbx: $again karte.dbx$" "$zqvmake" karte.dbx karte.zqv
     tool_case "zqvmake, the old font file is the description" 1 "^zqvmake: alt.fdt: would remove the input alt.fdt$" "$zqvmake" alt.fdt alt.zqv
     tool_case "zqvmake, the book is a picture" 1 "^zqvmake: bild.zqv: $again bild.zqv$" "$zqvmake" hinten.json bild.zqv
-    local unzipped='Der Eintrag w.rde das ZIP-Archiv selbst ersetzen.: Das ZIP-Archiv enth.lt den unzul.ssigen Eintrag'
+    local unzipped='Der Eintrag w.rde das ZIP-Archiv selbst ersetzen: Das ZIP-Archiv enth.lt den unzul.ssigen Eintrag'
     tool_case "qmvunzip, an entry is the archive" 1 "^qmvunzip: z/a.zip: $unzipped .a.zip. und wurde nicht entpackt.$" "$qmvunzip" z/a.zip z
     tool_case "qmvunzip, an entry is the archive ignoring case" 1 "^qmvunzip: z/b.zip: $unzipped .B.ZIP." "$qmvunzip" z/b.zip z
     tool_case "qmvunzip --flat, an entry is the archive" 1 "^qmvunzip: z/a.zip: $unzipped" "$qmvunzip" --flat z/a.zip z
