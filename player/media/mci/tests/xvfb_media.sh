@@ -67,9 +67,9 @@ for k in (1, 2, 3):
 open(os.path.join(d, "disc.cue"), "w").write(cue)
 PY
 cp "$(dirname "$book")/medien_lied.mid" "$work/lied.MID"
-# wavsegs.py FILE ramp|cd [N]: the recording as segments, one a line: "ramp FIRST END"
+# wavsegs.py FILE ramp|cd [N [LEAST]]: the recording as segments, one a line: "ramp FIRST END"
 # (sample places), "trackK SECONDS FRAMES", "gap FRAMES"; with N, first waits (60 s at most,
-# scaled) until N sounding segments are there. wavsegs.py FILE still MS: until the file has
+# scaled) until N sounding segments are there (a ramp's Nth at least LEAST samples long). wavsegs.py FILE still MS: until the file has
 # kept its size for MS milliseconds (scaled).
 cat > "$work/wavsegs.py" <<'PY'
 import array, os, sys, time, wave
@@ -110,9 +110,14 @@ def segs():
         i = j
     return out
 want = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+least = int(sys.argv[4]) if len(sys.argv) > 4 else 0
+def there():
+    found = [x for x in segs() if not x.startswith("gap")]
+    if len(found) < want: return False
+    return least == 0 or int(found[want - 1].split()[2]) - int(found[want - 1].split()[1]) >= least
 end = time.time() + 60 * factor
-while len([x for x in segs() if not x.startswith("gap")]) < want and time.time() < end:
-    time.sleep(0.05)
+while not there() and time.time() < end:
+    time.sleep(0.01 if least else 0.05)
 print("\n".join(segs()))
 PY
 # Page 1 at (192, 144): symbols of sounds 2 to 8 and CDs 9, 10 on page row y 200,
@@ -259,11 +264,8 @@ for n in 3 4 5 6 7 8 9; do "$py" "$XWAIT" region 33 34 $((212 + 60 * (n - 2))) 3
 for attempt in 1 2 3; do
     before=$(segs walk.wav ramp | grep -vc '^gap')
     xdotool key alt+q
-    end=$((SECONDS + wait_seconds))
-    until [ "$(segs walk.wav ramp $((before + 1)) | grep -v '^gap' | sed -n $((before + 1))p | awk '{print $3 - $2}')" -ge 2400 ] 2>/dev/null; do
-        [ $SECONDS -lt $end ] || break
-        sleep 0.02
-    done
+    # one process watches the recording grow, so the pause follows at once
+    segs walk.wav ramp $((before + 1)) 2400 >/dev/null
     xdotool key alt+a
     segs walk.wav still 500
     xdotool key alt+r
