@@ -36,20 +36,16 @@ qmvrun_quit $pid "$out/exit"
 
 # No book and no ini beside the program: the file dialog shows, in German ("Öffnen").
 "$program" & pid=$!
-for i in $(seq 1 $(scaled 30)); do
-    xdotool search --onlyvisible --name '^Öffnen$' >/dev/null 2>&1 && break
-    sleep 0.1
-done
+end=$((SECONDS + wait_seconds))
+until xdotool search --onlyvisible --name '^Öffnen$' >/dev/null 2>&1 || [ $SECONDS -ge $end ]; do sleep 0.1; done
 xdotool search --onlyvisible --name '^Öffnen$' >/dev/null 2>&1 && echo shown > "$out/dialog"
 import -window root "$out/dialog.png"
 kill $pid 2>/dev/null; wait $pid 2>/dev/null
 
 # A missing file: as without one, the file dialog asks (no ini beside the program).
 "$program" "$out/fehlt.zqv" 2>"$out/missing.err" & pid=$!
-for i in $(seq 1 $(scaled 30)); do
-    xdotool search --onlyvisible --name '^Öffnen$' >/dev/null 2>&1 && break
-    sleep 0.1
-done
+end=$((SECONDS + wait_seconds))
+until xdotool search --onlyvisible --name '^Öffnen$' >/dev/null 2>&1 || [ $SECONDS -ge $end ]; do sleep 0.1; done
 focus_window '^Öffnen$' && echo shown > "$out/missingdialog"
 # Esc, once more to the dialog when the first came before it took keys.
 qmvrun_quit $pid "$out/missing"
@@ -59,17 +55,16 @@ qmvrun_quit $pid "$out/missing"
 # status in $out/NAME and its stderr in $out/NAME.err.
 refused() {
     "$program" "$2" 2>"$out/$1.err" & pid=$!
-    for i in $(seq 1 $(scaled 30)); do
-        xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    for i in $(seq 1 $(scaled 30)); do
+    local end=$((SECONDS + wait_seconds))
+    until xdotool search --onlyvisible --name '^KAVEL F' >/dev/null 2>&1 || [ $SECONDS -ge $end ]; do sleep 0.1; done
+    end=$((SECONDS + wait_seconds))
+    while [ $SECONDS -lt $end ]; do
         xdotool key ctrl+c
         xclip -selection clipboard -o > "$out/${1}box" 2>/dev/null && grep -q "$3" "$out/${1}box" && break
         sleep 0.1
     done
     xdotool key Return
-    ( sleep "$(scaled 5)"; kill $pid 2>/dev/null ) & guard=$!
+    ( sleep "$wait_seconds"; kill $pid 2>/dev/null ) & guard=$!
     wait $pid; echo $? > "$out/$1"
     kill $guard 2>/dev/null
 }
