@@ -115,6 +115,11 @@ void CloseOnDisplayLoss(std::function<void()> close) { g_lossClose = std::move(c
 
 bool CloseAsked() { return g_closeAsked || g_signalled != 0; }
 
+void NoteCloseAsked() {
+    g_closeAsked = true;
+    CancelRunningPolls();
+}
+
 void PostDisplayLossClose() {
     if (CloseReader* reader = Reader()) reader->Post(kDisplayLost);
 }

@@ -36,4 +36,9 @@ void PostDisplayLossClose();
 // thread stops without asking the user, as the close runs once it returns.
 bool CloseAsked();
 
+// A close on its way that comes as no signal (the main window closed from its
+// frame during long work): CloseAsked() is true from now on, and every
+// cancel poll running reports Escape.
+void NoteCloseAsked();
+
 }  // namespace plat

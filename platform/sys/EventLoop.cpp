@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "sys/Clock.h"
+#include "sys/CloseSignals.h"
 #include "sys/PostedEvent.h"
 #include "sys/TimerQueue.h"
 
@@ -192,6 +193,20 @@ void NoteWatchedKey(HoldLevel& level, int key) {
     level.result.key = key;
 }
 
+QPointer<QWidget> g_mainWindow;
+
+// The main window closed from its frame during a poll that drops input: the
+// program's close, as a signal is. The close waits for the polls' end, and the
+// work stops at its next step.
+bool TookMainWindowClose(std::vector<Held>& held, QWidget* window) {
+    if (!window || window != g_mainWindow) return false;
+    Held h;
+    h.closed = window;
+    held.push_back(std::move(h));
+    NoteCloseAsked();
+    return true;
+}
+
 // Installed on the application while polls run.
 class PollFilter : public QObject {
 public:
@@ -214,7 +229,7 @@ public:
         if (type == InputDelivery::Type()) {
             Held& h = static_cast<InputDelivery*>(e)->held;
             if (level.keepInput) held.push_back(std::move(h));
-            else if (h.input && h.input->type() == QEvent::KeyPress)
+            else if (!TookMainWindowClose(held, h.closed) && h.input && h.input->type() == QEvent::KeyPress)
                 NoteWatchedKey(level, static_cast<QKeyEvent*>(h.input.get())->key());
             return true;
         }
@@ -242,6 +257,8 @@ public:
                 Held h;
                 h.closed = static_cast<QWidget*>(obj);
                 held.push_back(std::move(h));
+            } else {
+                TookMainWindowClose(held, static_cast<QWidget*>(obj));
             }
             return true;
         }
@@ -368,6 +385,8 @@ PollResult PollInput(const std::vector<int>& keys) {
 PollResult PollInput() { return PollInput({Qt::Key_Escape}); }
 
 bool InPoll() { return g_depth > 0; }
+
+void SetMainWindow(QWidget* window) { g_mainWindow = window; }
 
 void CancelRunningPolls() {
     if (!g_filter) return;

@@ -7,6 +7,7 @@
 
 class QEvent;
 class QObject;
+class QWidget;
 
 namespace plat {
 
@@ -31,6 +32,11 @@ PollResult PollInput();
 
 // True while a PollInput runs.
 bool InPoll();
+// The program's main window (null: none). Its close from the frame during a
+// cancel poll is not dropped: it is the program's close, as a signal is
+// (CloseAsked() in CloseSignals.h is true at once, the running polls report
+// Escape) and comes to the window once the polls have ended.
+void SetMainWindow(QWidget* window);
 // Every cancel poll running reports Escape (watched there) as if it went
 // down: the program is asked to end.
 void CancelRunningPolls();

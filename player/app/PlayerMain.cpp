@@ -23,6 +23,7 @@
 #include "media/web/IELoader.h"
 #include "media/web/IEObject.h"
 #include "sys/CloseSignals.h"
+#include "sys/EventLoop.h"
 #include "sys/MessageBox.h"
 #include "sys/PostedEvent.h"
 #include "sys/ProgramStart.h"
@@ -152,6 +153,8 @@ int main(int argc, char** argv) {
     auto* page = new TObjectWindow(file, false, &frame);
     layout->addWidget(page);
     PlayerWindows().Frame = &frame;
+    // A close of the frame during long work ends the work and then the player, as a signal does.
+    plat::SetMainWindow(&frame);
     // The frame is made ready for web views at once: its native window stays the same all the run.
     if (TIE_Dll_Loader::Instance() && TIE_Dll_Loader::Instance()->Loaded()) plat::PrepareBrowserHost(&frame);
 

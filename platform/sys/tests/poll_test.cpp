@@ -14,6 +14,7 @@
 
 #include "TimeFactor.h"
 #include "sys/Clock.h"
+#include "sys/CloseSignals.h"
 #include "sys/EventLoop.h"
 #include "sys/PostedEvent.h"
 #include "sys/Timer.h"
@@ -305,6 +306,36 @@ TEST(WaitUntil, ShortWaitsKeepKeysAndClosesCancelPollsDropThem) {
     PumpMessages();
     EXPECT_TRUE(log.empty()) << "a cancel poll drops keys and closes";
     EXPECT_TRUE(top.isVisible());
+}
+
+// The main window closed from its frame during a cancel poll is the program's
+// close, as a signal is: the poll reports Escape, CloseAsked turns true, and the
+// close comes to the window once no poll runs (a poll meanwhile holds it again).
+// Another window's close is still dropped.
+TEST(PollInput, TheMainWindowsCloseIsTheProgramsClose) {
+    std::vector<std::string> log, otherLog;
+    LoggingWidget main(log), other(otherLog);
+    for (QWidget* w : {&main, &other}) {
+        w->resize(60, 40);
+        w->show();
+    }
+    PumpMessages();
+    SetMainWindow(&main);
+    PostFrameClose(&other);
+    EXPECT_FALSE(PollInput().keyPressed);
+    EXPECT_FALSE(CloseAsked());
+    PostFrameClose(&main);
+    EXPECT_TRUE(PollInput().keyPressed);
+    EXPECT_TRUE(CloseAsked());
+    EXPECT_TRUE(PollInput().keyPressed) << "the close on its way, held again";
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(main.isVisible());
+    PumpMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"C"}));
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(otherLog.empty());
+    EXPECT_TRUE(other.isVisible());
+    SetMainWindow(nullptr);
 }
 
 // A key whose widget goes away during the wait comes to what has the focus

@@ -6,7 +6,8 @@
 # font dialog over it, the folder-copy dialog, the file dialog of an export, the
 # search dialog and the keyword list (modeless), a page with an HTML window,
 # one with a running film and its control bar, and the error box of a first
-# page's sound (report errors) at start. The ways: SIGTERM, SIGHUP, SIGINT,
+# page's sound (report errors) at start, and the progress windows of an
+# unpacking (code 15) and of an installation (code 45). The ways: SIGTERM, SIGHUP, SIGINT,
 # code 8 (a button's hot key on the frame), a close of the frame
 # (WM_DELETE_WINDOW) and the display lost (its Xvfb killed). A modal window
 # takes neither of the two in between (its owner is disabled): those rows are
@@ -15,6 +16,10 @@
 # (a loss that Xlib meets first ends the player before its close: no "quit"
 # then), and that nothing is left in the run's own TMPDIR. The start-up box's rows
 # also judge that the frame is mapped and shows its page while the box is up.
+# The progress rows also judge that the work was cut short (fewer files in the
+# target than it would hold), that nothing of the user's was touched and that no
+# temporary file was left beside the target; keys are dropped during the work
+# (code 8 by a hot key does not come in between), a close of the frame is taken.
 # PART "check" runs every window once, every way once and the slide overview
 # with every way; "storm" every window with every way it takes.
 # Rows run side by side, each on its own Xvfb (QMV_WAYS_PARALLEL, default 3).
@@ -23,9 +28,11 @@ set -u
 program="$1"
 zqvmake="$2"
 part="${3:-check}"
+mksetup="${4:-}"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
 game_need ffmpeg xwininfo
+[ -x "$mksetup" ] || { echo "mksetup missing: $mksetup"; exit 1; }
 xvfb_setup "$program"
 unset QT_QPA_PLATFORM
 
@@ -71,6 +78,8 @@ cat > "$work/wege.json" <<JSON
      "data": {"Flags": "0x20", "BackColor": "0xFFFFFF", "Font": {"Face": "Arial", "Height": 16, "Color": "0x000000"}}},
     {"Kind": 16, "Id": 10, "Rect": [20, 150, 620, 300], "data": {"PictureFolder": "E:\\\\bilder", "PageTime": 600000}}$(
     quit_button 3
+    button 40 420 430 'Ent&zippen' '{"Code": 15, "Flags": "0x5", "Text1": "E:\\\\z\\\\gross.zip", "Text2": "C:\\\\entpackt"}'
+    button 41 500 430 '&Installieren' '{"Code": 42, "Text1": "E:\\\\set\\\\SETUP.OPT", "Text2": "Wege", "Enabled": true}, {"Code": 45, "Text2": "Wege", "Enabled": true}'
     button 4 20 320 '&Overview' '{"Code": 34, "Text1": "E:\\\\dias.cnt", "Enabled": true}'
     button 5 100 320 '&Show' '{"Code": 48, "TargetId": 10, "Enabled": true}, {"Code": 52, "TargetId": 10, "Enabled": true}'
     button 6 180 320 '&Bild' '{"Code": 26, "Text1": "E:\\\\bild.bmp", "Enabled": true}'
@@ -98,6 +107,35 @@ cat > "$work/fehler.json" <<'JSON'
    "objects": [{"Kind": "Sound", "Id": 1, "Rect": [20, 20, 53, 54], "data": {"FileName": "E:\\\\fehlt.wav", "Flags": "0x1"}}]}]}
 JSON
 make_book "$zqvmake" "$work/fehler.json" "$work/fehler.zqv"
+# Long work: an archive of 20,000 small files in 20 folders to unpack into C:\entpackt,
+# and an installation set of 20,000 more into C:\Ziel whose last member would
+# replace the user's zuletzt.txt there (SETUP.DAT packed here, literals only).
+"$XVFB_PY" - "$work" <<'PY'
+import json, os, struct, sys, zipfile
+work = sys.argv[1]
+count = 20000
+def text(i):
+    return f"Datei {i}\n".encode() * 3
+os.makedirs(f"{work}/z")
+with zipfile.ZipFile(f"{work}/z/gross.zip", "w", zipfile.ZIP_STORED) as z:
+    for i in range(count):
+        z.writestr(f"d{i % 20}/f{i}.txt", text(i))
+json.dump({"target": "C:\\Ziel", "folders": [{"name": "", "files": [{"name": "x", "text": "x"}]}]},
+          open(f"{work}/set.json", "w"))
+def string(b):
+    return struct.pack("<H", len(b)) + b
+def member(data):
+    packed = b"".join(b"\xff" + data[k:k + 8] for k in range(0, len(data), 8))
+    return struct.pack("<I6III", 0x00137457, 0, 0, 0, 1, 1, 0, len(data), len(packed)) + packed
+folders = [(f"d{k}", [(f"f{i}.txt", text(i)) for i in range(k, count, 20)]) for k in range(20)]
+folders.append(("", [("zuletzt.txt", b"neu\n")]))
+body = b"".join(struct.pack("<h", len(files)) + string(name.encode()) +
+                b"".join(string(f.encode()) + member(data) for f, data in files) for name, files in folders)
+total = sum(len(data) for _, files in folders for _, data in files)
+open(f"{work}/SETUP.DAT", "wb").write(struct.pack("<Ih", total, len(folders)) + body)
+PY
+"$mksetup" "$work/set.json" "$work/set" >/dev/null || { echo "mksetup failed"; exit 1; }
+mv "$work/SETUP.DAT" "$work/set/SETUP.DAT"
 
 # ---- one row: the player on its own display; into $work/rows/ROW/ its exit
 # code, trace, stderr and what was left in its TMPDIR.
@@ -162,6 +200,10 @@ else
     keywords) opens alt+w '^Stichwortliste$' ;;
     html) xdotool key alt+h && until_ok -- _page_shows 2 && until_ok -- _probe_other $((X + 200)) $((Y + 250)) "$back" ;;
     film) xdotool key alt+f && until_ok -- _page_shows 3 && until_ok -- _probe_other $((X + 140)) $((Y + 190)) "$back" ;;
+    unzip)
+        opens alt+z '.' && { xdotool windowfocus --sync "$opened" 2>/dev/null; xdotool key Return; } &&
+            until_ok -- grep -q ' unzip progress open$' "$out/trace" ;;
+    install) opens alt+i '^Fortschritt der Installation$' ;;
     esac || ok=0
     [ "$window" = page ] || [ "$window" = html ] || [ "$window" = film ] || [ -n "${opened:-}" ] || ok=0
 fi
@@ -184,6 +226,11 @@ row() {
     local name=$1 dir="$work/rows/$1" xpid book="$work/wege.zqv"
     mkdir -p "$dir/tmp" "$dir/home" "$dir/data" "$dir/config" "$dir/run"
     chmod 700 "$dir/run"
+    # The long work's drive C: the row's own, with the user's files.
+    case "${name%%-*}" in unzip|install)
+        mkdir -p "$dir/c/Ziel" && echo eigen > "$dir/c/eigen.txt" && echo alt > "$dir/c/Ziel/zuletzt.txt"
+        export QMV_DRIVE_C="$dir/c" ;;
+    esac
     [ "${name%%-*}" = startbox ] && book="$work/fehler.zqv"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dir/display" >/dev/null 2>&1 &
     xpid=$!
@@ -197,15 +244,20 @@ row() {
 
 modal="slideshow viewer box pagesetup font copyfolder filedialog startbox"
 modeless="page overview search keywords html film"
+progress="unzip install"
 if [ "$part" = storm ]; then
     rows=()
     for w in $modal; do for way in term hup int lost; do rows+=("$w-$way"); done; done
     for w in $modeless; do for way in term hup int quit close lost; do rows+=("$w-$way"); done; done
+    for w in $progress; do for way in term hup int close lost; do rows+=("$w-$way"); done; done
 else
     rows=(overview-term overview-hup overview-int overview-quit overview-close overview-lost
           page-term slideshow-hup viewer-int box-lost pagesetup-term font-hup copyfolder-int
           filedialog-lost search-quit keywords-close html-lost film-quit startbox-term)
+    rows+=(unzip-close unzip-term install-close install-hup)
 fi
+# QMV_WAYS_ROWS="ROW ...": those rows alone (to look into a failure).
+[ -z "${QMV_WAYS_ROWS:-}" ] || read -ra rows <<< "$QMV_WAYS_ROWS"
 parallel="${QMV_WAYS_PARALLEL:-3}"
 for r in "${rows[@]}"; do
     while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n; done
@@ -224,6 +276,12 @@ for r in "${rows[@]}"; do
     expect_eq "$r: the trace ends at its end" "$last" end
     expect_eq "$r: nothing left in TMPDIR" "$(cd "$dir/tmp" && find . -mindepth 1 | sort | tr '\n' ' ')" ""
     [ "${r%%-*}" != startbox ] || expect_eq "$r: the frame shows its page behind the box" "$(cat "$dir/behind" 2>/dev/null)" shown
+    case "${r%%-*}" in unzip|install)
+        [ "${r%%-*}" = unzip ] && target="$dir/c/entpackt" || target="$dir/c/Ziel"
+        expect_gt "$r: the work cut short" 20000 "$(find "$target" -name 'f*.txt' -type f 2>/dev/null | wc -l)"
+        expect_eq "$r: the user's files kept" "$(cat "$dir/c/eigen.txt" "$dir/c/Ziel/zuletzt.txt" 2>&1 | tr '\n' ' ')" "eigen alt "
+        expect_eq "$r: no temporary file beside the target" "$(find "$dir/c" -name '*~qmv*' | wc -l)" 0 ;;
+    esac
 done
 if [ $fail != 0 ]; then
     for r in "${rows[@]}"; do
