@@ -17,6 +17,8 @@
 # also judge that the frame is mapped and shows its page while the box is up.
 # PART "check" runs every window once, every way once and the slide overview
 # with every way; "storm" every window with every way it takes.
+# Two more modal windows: the colour dialog (over a slide window's configuration
+# and its background dialog) and the folder dialog (over the folder-copy dialog).
 # Rows run side by side, each on its own Xvfb (QMV_WAYS_PARALLEL, default 3).
 # Exits 77 (skipped) when Xvfb, ffmpeg or the X tools are missing.
 set -u
@@ -81,6 +83,7 @@ cat > "$work/wege.json" <<JSON
     button 12 100 380 'S&uchen' '{"Code": 32, "Enabled": true, "SearchOptions": 0, "Strings": ["Feld01"]}'
     button 13 180 380 '&Wörter' '{"Code": 32, "Flags": 1, "SearchOptions": 6, "Strings": ["Feld02"]}'
     button 14 260 380 '&HTML' '{"Code": 11, "Param": 2, "Enabled": true}'
+    button 42 560 70 '&Einstellen' '{"Code": 51, "TargetId": 10, "Enabled": true}'
     button 15 340 380 '&Film' '{"Code": 11, "Param": 3, "Enabled": true}')]},
   {"PageId": 2, "background": {"Kind": 2, "Color1": "0xE8F0F8"},
    "objects": [{"Kind": "HTML-Fenster", "Id": 20, "Rect": [20, 100, 420, 400], "data": {"Flags": "0x1000", "Address": "E:\\\\seite.html"}}$(quit_button 21)]},
@@ -160,6 +163,20 @@ else
     filedialog) opens alt+x '^Speichern unter$' ;;
     search) opens alt+u '^Suchfunktion$' ;;
     keywords) opens alt+w '^Stichwortliste$' ;;
+    # the colour dialog: the slide window's configuration, its background dialog
+    # ("Hintergrund", dialog units 11, 192), whose focused list Tab leaves for "Farben ..."
+    colour)
+        opens alt+e '^Diashow konfigurieren$' && eval "$(client_geometry "$opened")" &&
+            known=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null) &&
+            xdotool mousemove $((X + 54)) $((Y + 323)) click 1 && bkgnd=$(new_window "$known" '^Hintergrund$') &&
+            known=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null) &&
+            xdotool windowfocus --sync "$bkgnd" 2>/dev/null && xdotool key Tab Return &&
+            opened=$(new_window "$known" '^Farbauswahl$') ;;
+    # the folder dialog: the folder-copy dialog's browse button (dialog units 262, 29)
+    folder)
+        opens alt+k '.' && known=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null) &&
+            xdotool mousemove --window "$opened" 403 57 click 1 &&
+            opened=$(new_window "$known" 'hlen Sie ein Verzeichnis aus:$') ;;
     html) xdotool key alt+h && until_ok -- _page_shows 2 && until_ok -- _probe_other $((X + 200)) $((Y + 250)) "$back" ;;
     film) xdotool key alt+f && until_ok -- _page_shows 3 && until_ok -- _probe_other $((X + 140)) $((Y + 190)) "$back" ;;
     esac || ok=0
@@ -196,6 +213,7 @@ row() {
 }
 
 modal="slideshow viewer box pagesetup font copyfolder filedialog startbox"
+modal="$modal colour folder"
 modeless="page overview search keywords html film"
 if [ "$part" = storm ]; then
     rows=()
@@ -205,6 +223,7 @@ else
     rows=(overview-term overview-hup overview-int overview-quit overview-close overview-lost
           page-term slideshow-hup viewer-int box-lost pagesetup-term font-hup copyfolder-int
           filedialog-lost search-quit keywords-close html-lost film-quit startbox-term)
+    rows+=(colour-int folder-hup)
 fi
 parallel="${QMV_WAYS_PARALLEL:-3}"
 for r in "${rows[@]}"; do
