@@ -125,12 +125,16 @@ new_window() { local found=; until_ok -- _new_window "$@" || return 1; echo "$fo
 _thumbs() { [ "$(find "$out/tmp" -name 'zoq*.bmp' | wc -l)" -ge 3 ]; }
 _page_shows() { grep -q " page $1 " "$out/trace" 2>/dev/null; }
 _probe_other() { [ "$(probe "$1" "$2")" != "$3" ]; }
-# opens KEY TITLE: the frame's hot key KEY opens a window named TITLE.
+_queued() { [ "$(grep -c ' queue ' "$out/trace" 2>/dev/null)" -gt "$1" ]; }
+# opens KEY TITLE: the frame's hot key KEY opens a window named TITLE. The player
+# may be busy with its page for a while: the wait for the window starts once its
+# trace shows the button's action queued.
 opens() {
-    local known
+    local known queued
     known=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)
+    queued=$(grep -c ' queue ' "$out/trace" 2>/dev/null)
     xdotool windowfocus --sync "$frame" 2>/dev/null; xdotool key "$1"
-    opened=$(new_window "$known" "$2")
+    until_ok -- _queued "${queued:-0}" && opened=$(new_window "$known" "$2")
 }
 # a page's colour (0xE8F0F8 as stored: blue, green, red)
 back="#F8F0E8"
@@ -199,6 +203,8 @@ chmod +x "$work/inner.sh"
 # row NAME: WINDOW-WAY on its own Xvfb.
 row() {
     local name=$1 dir="$work/rows/$1" xpid book="$work/wege.zqv"
+    # Load that came after the check started stretches this row's waits too.
+    local tenths; tenths=$(scaled_after 10); QMV_WAIT_FACTOR="$((tenths / 10)).$((tenths % 10))"
     mkdir -p "$dir/tmp" "$dir/home" "$dir/data" "$dir/config" "$dir/run"
     chmod 700 "$dir/run"
     [ "${name%%-*}" = startbox ] && book="$work/fehler.zqv"
