@@ -3,7 +3,9 @@
 # WINDOW-WAY. The windows: the page alone (a database tree, a combo box, a slide
 # window whose thumbnails lie in the temporary folder), the slide overview (code
 # 34), the slide show, the picture viewer, a message box, the page setup and the
-# font dialog over it, the folder-copy dialog, the file dialog of an export, the
+# font dialog over it, the folder-copy dialog and the folder dialog over it, the
+# colour dialog (over a slide window's configuration and its background
+# dialog), the file dialog of an export, the
 # search dialog and the keyword list (modeless), a page with an HTML window,
 # one with a running film and its control bar, and the error box of a first
 # page's sound (report errors) at start, and the progress windows of an
@@ -90,6 +92,7 @@ cat > "$work/wege.json" <<JSON
     button 12 100 380 'S&uchen' '{"Code": 32, "Enabled": true, "SearchOptions": 0, "Strings": ["Feld01"]}'
     button 13 180 380 '&Wörter' '{"Code": 32, "Flags": 1, "SearchOptions": 6, "Strings": ["Feld02"]}'
     button 14 260 380 '&HTML' '{"Code": 11, "Param": 2, "Enabled": true}'
+    button 42 560 70 '&Einstellen' '{"Code": 51, "TargetId": 10, "Enabled": true}'
     button 15 340 380 '&Film' '{"Code": 11, "Param": 3, "Enabled": true}')]},
   {"PageId": 2, "background": {"Kind": 2, "Color1": "0xE8F0F8"},
    "objects": [{"Kind": "HTML-Fenster", "Id": 20, "Rect": [20, 100, 420, 400], "data": {"Flags": "0x1000", "Address": "E:\\\\seite.html"}}$(quit_button 21)]},
@@ -160,12 +163,16 @@ new_window() { local found=; until_ok -- _new_window "$@" || return 1; echo "$fo
 _thumbs() { [ "$(find "$out/tmp" -name 'zoq*.bmp' | wc -l)" -ge 3 ]; }
 _page_shows() { grep -q " page $1 " "$out/trace" 2>/dev/null; }
 _probe_other() { [ "$(probe "$1" "$2")" != "$3" ]; }
-# opens KEY TITLE: the frame's hot key KEY opens a window named TITLE.
+_queued() { [ "$(grep -c ' queue ' "$out/trace" 2>/dev/null)" -gt "$1" ]; }
+# opens KEY TITLE: the frame's hot key KEY opens a window named TITLE. The player
+# may be busy with its page for a while: the wait for the window starts once its
+# trace shows the button's action queued.
 opens() {
-    local known
+    local known queued
     known=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)
+    queued=$(grep -c ' queue ' "$out/trace" 2>/dev/null)
     xdotool windowfocus --sync "$frame" 2>/dev/null; xdotool key "$1"
-    opened=$(new_window "$known" "$2")
+    until_ok -- _queued "${queued:-0}" && opened=$(new_window "$known" "$2")
 }
 # a page's colour (0xE8F0F8 as stored: blue, green, red)
 back="#F8F0E8"
@@ -198,6 +205,20 @@ else
     filedialog) opens alt+x '^Speichern unter$' ;;
     search) opens alt+u '^Suchfunktion$' ;;
     keywords) opens alt+w '^Stichwortliste$' ;;
+    # the colour dialog: the slide window's configuration, its background dialog
+    # ("Hintergrund", dialog units 11, 192), whose focused list Tab leaves for "Farben ..."
+    colour)
+        opens alt+e '^Diashow konfigurieren$' && eval "$(client_geometry "$opened")" &&
+            known=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null) &&
+            xdotool mousemove $((X + 54)) $((Y + 323)) click 1 && bkgnd=$(new_window "$known" '^Hintergrund$') &&
+            known=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null) &&
+            xdotool windowfocus --sync "$bkgnd" 2>/dev/null && xdotool key Tab Return &&
+            opened=$(new_window "$known" '^Farbauswahl$') ;;
+    # the folder dialog: the folder-copy dialog's browse button (dialog units 262, 29)
+    folder)
+        opens alt+k '.' && known=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null) &&
+            xdotool mousemove --window "$opened" 403 57 click 1 &&
+            opened=$(new_window "$known" 'hlen Sie ein Verzeichnis aus:$') ;;
     html) xdotool key alt+h && until_ok -- _page_shows 2 && until_ok -- _probe_other $((X + 200)) $((Y + 250)) "$back" ;;
     film) xdotool key alt+f && until_ok -- _page_shows 3 && until_ok -- _probe_other $((X + 140)) $((Y + 190)) "$back" ;;
     unzip)
@@ -224,6 +245,8 @@ chmod +x "$work/inner.sh"
 # row NAME: WINDOW-WAY on its own Xvfb.
 row() {
     local name=$1 dir="$work/rows/$1" xpid book="$work/wege.zqv"
+    # Load that came after the check started stretches this row's waits too.
+    local tenths; tenths=$(scaled_after 10); QMV_WAIT_FACTOR="$((tenths / 10)).$((tenths % 10))"
     mkdir -p "$dir/tmp" "$dir/home" "$dir/data" "$dir/config" "$dir/run"
     chmod 700 "$dir/run"
     # The long work's drive C: the row's own, with the user's files.
@@ -242,7 +265,7 @@ row() {
     kill $xpid 2>/dev/null; wait $xpid 2>/dev/null
 }
 
-modal="slideshow viewer box pagesetup font copyfolder filedialog startbox"
+modal="slideshow viewer box pagesetup font copyfolder filedialog startbox colour folder"
 modeless="page overview search keywords html film"
 progress="unzip install"
 if [ "$part" = storm ]; then
@@ -254,7 +277,7 @@ else
     rows=(overview-term overview-hup overview-int overview-quit overview-close overview-lost
           page-term slideshow-hup viewer-int box-lost pagesetup-term font-hup copyfolder-int
           filedialog-lost search-quit keywords-close html-lost film-quit startbox-term)
-    rows+=(unzip-close unzip-term install-close install-hup)
+    rows+=(unzip-close unzip-term install-close install-hup colour-int folder-hup)
 fi
 # QMV_WAYS_ROWS="ROW ...": those rows alone (to look into a failure).
 [ -z "${QMV_WAYS_ROWS:-}" ] || read -ra rows <<< "$QMV_WAYS_ROWS"
