@@ -39,7 +39,7 @@ namespace {
 constexpr const char* kProgressText = "Fortschritt der Installation";
 // Replacements placed together at most: a stop drops no more than these
 // (an unlink each), a sync serves as many.
-constexpr size_t kReplacementsTogether = 256;
+constexpr size_t kReplacementsTogether = 128;
 
 const plat::ResString kStrings[] = {
     {29341, "Ung\xFCltiges Zielverzeichnis:\n"},
