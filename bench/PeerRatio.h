@@ -16,6 +16,7 @@ public:
     struct TPair {
         std::string Label;
         std::string Ours, Peer;  // benchmark names without the size
+        long Small = 0, Large = 0;  // the pair's own sizes (0: the reporter's)
     };
     TPeerRatioReporter(std::vector<TPair> pairs, long small, long large)
         : pairs_(std::move(pairs)), small_(small), large_(large) {}
@@ -32,14 +33,16 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\n%-34s %8s %12s %12s %8s %14s\n", "work", "size", "ours", "peer", "ratio", "growth x2");
         for (const TPair& p : pairs_) {
-            const double os = Time(p.Ours, small_), ol = Time(p.Ours, large_);
-            const double ps = Time(p.Peer, small_), pl = Time(p.Peer, large_);
+            const long small = p.Small ? p.Small : small_, large = p.Large ? p.Large : large_;
+            const double os = Time(p.Ours, small), ol = Time(p.Ours, large);
+            const double ps = Time(p.Peer, small), pl = Time(p.Peer, large);
+            if (os <= 0 && ol <= 0) continue;  // left out by a filter
             // Per doubling of the work: (t_large / t_small)^(1 / log2(large / small)).
-            const double doublings = std::log2(double(large_) / double(small_));
+            const double doublings = std::log2(double(large) / double(small));
             auto growth = [&](double a, double b) { return a > 0 && b > 0 ? std::pow(b / a, 1 / doublings) : 0.0; };
-            std::printf("%-34s %8ld %10.1f ms %10.1f ms %7.2fx\n", p.Label.c_str(), small_, os * 1e3, ps * 1e3,
+            std::printf("%-34s %8ld %10.1f ms %10.1f ms %7.2fx\n", p.Label.c_str(), small, os * 1e3, ps * 1e3,
                         ps > 0 ? os / ps : 0.0);
-            std::printf("%-34s %8ld %10.1f ms %10.1f ms %7.2fx   ours %.2fx, peer %.2fx\n", p.Label.c_str(), large_,
+            std::printf("%-34s %8ld %10.1f ms %10.1f ms %7.2fx   ours %.2fx, peer %.2fx\n", p.Label.c_str(), large,
                         ol * 1e3, pl * 1e3, pl > 0 ? ol / pl : 0.0, growth(os, ol), growth(ps, pl));
         }
         std::fflush(stdout);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "PeerRatio.h"
 #include "Spawn.h"
 #include "TextBytes.h"
 #include "actions/ActionTexts.h"
@@ -60,23 +61,15 @@ fsys::path Tree(const std::string& name, int count, size_t size) {
     return tree;
 }
 
-// The seconds a run took, by row, size step (0, 1) and side (player, peer).
-std::map<std::string, double> g_seconds;
-
+// The run alone is timed; reset (undoing the run before) is not.
 template <class F>
-void Timed(benchmark::State& state, const std::string& key, F&& run, const std::function<void()>& reset) {
-    double total = 0;
-    int runs = 0;
+void Timed(benchmark::State& state, F&& run, const std::function<void()>& reset) {
     for (auto _ : state) {
         state.PauseTiming();
         reset();
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
         if (!run()) state.SkipWithError("failed");
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++runs;
     }
-    if (runs) g_seconds[key] = std::min(g_seconds.count(key) ? g_seconds[key] : 1e9, total / runs);
 }
 
 // The page the progress calls repaint: a book of one 640 x 480 page with texts.
@@ -121,8 +114,6 @@ struct ZipShape {
     size_t size;
     bool stored;
 };
-constexpr ZipShape kZips[] = {{"zip-small", 2000, 2048, false}, {"zip-small", 4000, 2048, false},
-                              {"zip-large", 1, 20u << 20, true}, {"zip-large", 1, 40u << 20, true}};
 
 fsys::path Archive(const ZipShape& s) {
     const std::string name = std::string(s.name) + "-" + std::to_string(s.files) + "-" + std::to_string(s.size);
@@ -133,13 +124,14 @@ fsys::path Archive(const ZipShape& s) {
     return zip;
 }
 
-void Unzip(benchmark::State& state, bool player) {
-    const ZipShape& s = kZips[state.range(0)];
+// Many files of 2 KB (the argument: their count) or one stored member (its MiB).
+void Unzip(benchmark::State& state, bool player, bool stored) {
+    const ZipShape s = stored ? ZipShape{"zip-large", 1, size_t(state.range(0)) << 20, true}
+                              : ZipShape{"zip-small", int(state.range(0)), 2048, false};
     const fsys::path zip = Archive(s);
     const fsys::path target = Root() / "ziel";
-    const std::string key = std::string(s.name) + "/" + std::to_string(state.range(0) % 2) + (player ? "/player" : "/peer");
     if (player) Page();
-    Timed(state, key, [&] {
+    Timed(state, [&] {
         if (!player) return SpawnQuiet({"unzip", "-qo", zip.string(), "-d", target.string()}) == 0;
         // As code 15 runs it.
         ResetProgressKeys();
@@ -158,8 +150,15 @@ struct SetShape {
     int files;
     size_t size;
 };
-constexpr SetShape kSets[] = {{"install-small", 2000, 2048}, {"install-small", 4000, 2048},
-                              {"install-large", 1, 16u << 20}, {"install-large", 1, 32u << 20}};
+
+// Many files of 2 KB (the argument: their count), into an empty target or over
+// the same files there already, or one member (its MiB).
+enum class SetKind { Small, Over, Large };
+
+SetShape ShapeOf(SetKind kind, int64_t arg) {
+    if (kind == SetKind::Large) return {"install-large", 1, size_t(arg) << 20};
+    return {"install-small", int(arg), 2048};
+}
 
 // SETUP.DAT and its options file in Root()/set-N (drive D:), and the tree it came from.
 std::string SetFolder(const SetShape& s, fsys::path* treeOut) {
@@ -193,20 +192,23 @@ std::string SetFolder(const SetShape& s, fsys::path* treeOut) {
     return name;
 }
 
-void Install(benchmark::State& state, int side) {
-    const SetShape& s = kSets[state.range(0)];
+// side 0: the player, 1: the expansion alone, 2: cp -r.
+void Install(benchmark::State& state, SetKind kind, int side) {
+    const SetShape s = ShapeOf(kind, state.range(0));
     fsys::path tree;
     const std::string name = SetFolder(s, &tree);
     const fsys::path set = Root() / ("set-" + name);
     const fsys::path c = Root() / "c";
     plat::SetDriveRoot('C', c);
     plat::SetDriveRoot('D', Root());
-    static const char* sides[] = {"/player", "/peer", "/cp"};
-    const std::string key = std::string(s.name) + "/" + std::to_string(state.range(0) % 2) + sides[side];
     if (side == 0) Page();
     plat::MessageBoxResponder boxes([](const plat::MessageBoxCall&) { return int(plat::IDOK); });
-    Timed(state, key, [&] {
-        if (side == 2) return SpawnQuiet({"cp", "-r", (tree / "daten").string(), (c / "Ziel").string()}) == 0;
+    // Over existing files: the target holds what the installation makes (cp
+    // copies into it, keeping each file).
+    const bool over = kind == SetKind::Over;
+    Timed(state, [&] {
+        if (side == 2)
+            return SpawnQuiet({"cp", "-r", (tree / "daten").string() + (over ? "/." : ""), (c / "Ziel").string()}) == 0;
         if (side == 1) {
             // The expansion alone: every member decoded into its file, no progress.
             std::FILE* in = std::fopen((set / "SETUP.DAT").c_str(), "rb");
@@ -231,22 +233,26 @@ void Install(benchmark::State& state, int side) {
         boxes.Clear();
         RunInstallation("Bank", "Bank");
         return boxes.Calls().size() == 1 && fsys::exists(c / "Ziel" / "Uninstall.ini");
-    }, [&] { fsys::remove_all(c); fsys::create_directories(c); });
+    }, [&] {
+        fsys::remove_all(c);
+        fsys::create_directories(c);
+        // On the disk, as an earlier installation's files are: replacing
+        // them frees their blocks, which a fresh copy has not yet taken.
+        if (over) SpawnQuiet({"cp", "-r", (tree / "daten").string(), (c / "Ziel").string()});
+        if (over) SpawnQuiet({"sync", "-f", c.string()});
+    });
     state.SetLabel(std::to_string(s.files) + " x " + std::to_string(s.size) + " B");
 }
 
 // --- code 16 ---------------------------------------------------------------
 
-constexpr int kCopies[] = {4000, 8000};
-
 void Copy(benchmark::State& state, bool player) {
-    const int files = kCopies[state.range(0)];
+    const int files = int(state.range(0));
     const fsys::path tree = Tree("copy-" + std::to_string(files), files, 1024);
     const fsys::path target = Root() / "kopie";
     plat::SetDriveRoot('C', Root());
-    const std::string key = "copy/" + std::to_string(state.range(0)) + (player ? "/player" : "/peer");
     QWidget* owner = player ? static_cast<QWidget*>(Page()) : nullptr;
-    Timed(state, key, [&] {
+    Timed(state, [&] {
         if (!player) return SpawnQuiet({"cp", "-r", (tree / "daten").string(), target.string()}) == 0;
         // The copy window and engine of code 16 (the target dialog left out).
         const std::string from = "C:\\" + tree.filename().string() + "\\daten\\", to = "C:\\kopie\\";
@@ -257,45 +263,35 @@ void Copy(benchmark::State& state, bool player) {
     state.SetLabel(std::to_string(files) + " x 1024 B");
 }
 
-void BM_Unzip(benchmark::State& s) { Unzip(s, true); }
-void BM_UnzipPeer(benchmark::State& s) { Unzip(s, false); }
-void BM_Install(benchmark::State& s) { Install(s, 0); }
-void BM_InstallExpansionPeer(benchmark::State& s) { Install(s, 1); }
-void BM_InstallCpPeer(benchmark::State& s) { Install(s, 2); }
+void BM_UnzipFiles(benchmark::State& s) { Unzip(s, true, false); }
+void BM_UnzipFilesPeer(benchmark::State& s) { Unzip(s, false, false); }
+void BM_UnzipMember(benchmark::State& s) { Unzip(s, true, true); }
+void BM_UnzipMemberPeer(benchmark::State& s) { Unzip(s, false, true); }
+void BM_InstallFiles(benchmark::State& s) { Install(s, SetKind::Small, 0); }
+void BM_InstallFilesPeer(benchmark::State& s) { Install(s, SetKind::Small, 2); }
+void BM_InstallOver(benchmark::State& s) { Install(s, SetKind::Over, 0); }
+void BM_InstallOverPeer(benchmark::State& s) { Install(s, SetKind::Over, 2); }
+void BM_InstallMember(benchmark::State& s) { Install(s, SetKind::Large, 0); }
+void BM_InstallMemberPeer(benchmark::State& s) { Install(s, SetKind::Large, 1); }
 void BM_CopyFolder(benchmark::State& s) { Copy(s, true); }
 void BM_CopyFolderPeer(benchmark::State& s) { Copy(s, false); }
 
-// Each row prints its ratio to the peer at both sizes and the growth of each
-// time when the work doubles (2.0: linear).
-void Summary() {
-    struct Row {
-        const char* row;
-        const char* peer;
-    } rows[] = {{"zip-small", "peer"}, {"zip-large", "peer"}, {"install-small", "cp"},
-                {"install-large", "peer"}, {"copy", "peer"}};
-    std::printf("\n%-14s %12s %12s %8s %12s %12s %8s %9s %9s\n", "row", "player 1", "peer 1", "ratio", "player 2",
-                "peer 2", "ratio", "growth", "peer gr.");
-    for (const Row& r : rows) {
-        const auto at = [&](int size, const char* side) {
-            const auto it = g_seconds.find(std::string(r.row) + "/" + std::to_string(size) + "/" + side);
-            return it == g_seconds.end() ? 0.0 : it->second;
-        };
-        const double p1 = at(0, "player"), q1 = at(0, r.peer), p2 = at(1, "player"), q2 = at(1, r.peer);
-        if (p1 <= 0 || q1 <= 0 || p2 <= 0 || q2 <= 0) continue;
-        std::printf("%-14s %10.1fms %10.1fms %7.2fx %10.1fms %10.1fms %7.2fx %8.2fx %8.2fx\n", r.row, p1 * 1e3,
-                    q1 * 1e3, p1 / q1, p2 * 1e3, q2 * 1e3, p2 / q2, p2 / p1, q2 / q1);
-    }
-}
-
 }  // namespace
 
-BENCHMARK(BM_Unzip)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_UnzipPeer)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Install)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_InstallExpansionPeer)->DenseRange(2, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_InstallCpPeer)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_CopyFolder)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_CopyFolderPeer)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+#define LONGWORK(name, small, large) \
+    BENCHMARK(name)->Arg(small)->Arg(large)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)
+LONGWORK(BM_UnzipFiles, 2000, 4000);
+LONGWORK(BM_UnzipFilesPeer, 2000, 4000);
+LONGWORK(BM_UnzipMember, 20, 40);
+LONGWORK(BM_UnzipMemberPeer, 20, 40);
+LONGWORK(BM_InstallFiles, 2000, 4000);
+LONGWORK(BM_InstallFilesPeer, 2000, 4000);
+LONGWORK(BM_InstallOver, 2000, 4000);
+LONGWORK(BM_InstallOverPeer, 2000, 4000);
+LONGWORK(BM_InstallMember, 16, 32);
+LONGWORK(BM_InstallMemberPeer, 16, 32);
+LONGWORK(BM_CopyFolder, 4000, 8000);
+LONGWORK(BM_CopyFolderPeer, 4000, 8000);
 
 int main(int argc, char** argv) {
     // The progress windows need a screen: the offscreen one unless told otherwise.
@@ -309,8 +305,16 @@ int main(int argc, char** argv) {
     if (sched_setaffinity(0, sizeof one, &one) != 0) std::perror("sched_setaffinity");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    // Each row's ratio to its peer at both sizes and the growth of each time
+    // when the work doubles (2.0: linear); sizes in files or MiB.
+    TPeerRatioReporter report({{"unzip, files / unzip", "BM_UnzipFiles", "BM_UnzipFilesPeer", 2000, 4000},
+                               {"unzip, MiB member / unzip", "BM_UnzipMember", "BM_UnzipMemberPeer", 20, 40},
+                               {"install, files / cp -r", "BM_InstallFiles", "BM_InstallFilesPeer", 2000, 4000},
+                               {"install over, files / cp -r", "BM_InstallOver", "BM_InstallOverPeer", 2000, 4000},
+                               {"install, MiB member / expansion", "BM_InstallMember", "BM_InstallMemberPeer", 16, 32},
+                               {"copy, files / cp -r", "BM_CopyFolder", "BM_CopyFolderPeer", 4000, 8000}},
+                              0, 0);
+    benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();
-    Summary();
     return 0;
 }

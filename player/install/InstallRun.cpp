@@ -25,6 +25,7 @@
 #include "fs/Drives.h"
 #include "fs/FileOps.h"
 #include "fs/Path.h"
+#include "fs/SignalCleanup.h"
 #include "fs/StagedFile.h"
 #include "store/Registry.h"
 #include "sys/CloseSignals.h"
@@ -36,6 +37,9 @@ namespace fsys = std::filesystem;
 namespace {
 
 constexpr const char* kProgressText = "Fortschritt der Installation";
+// Replacements placed together at most: a stop drops no more than these
+// (an unlink each), a sync serves as many.
+constexpr size_t kReplacementsTogether = 128;
 
 const plat::ResString kStrings[] = {
     {29341, "Ung\xFCltiges Zielverzeichnis:\n"},
@@ -175,6 +179,8 @@ private:
     bool FolderOf(const std::string& full, const std::string& folderPath, const fsys::path& targetNative,
                   fsys::path& folder);
     bool ExtractMember(const std::string& folderPath, const TSetupMember& member, const fsys::path& targetNative);
+    bool PlaceReplacements(bool report);
+    void DropReplacements();
     void RemoveLeftovers();
     void RegisterAssociations();
     void CreateProgramGroup();
@@ -193,6 +199,13 @@ private:
         fsys::path native;
     };
     std::vector<InstalledFile> installed_;
+    // Members written whole beside the files they replace, waiting for one
+    // sync of them all (or of kReplacementsTogether) before their renames.
+    struct Replacement {
+        std::string temp, full;
+        fsys::path native;
+    };
+    std::vector<Replacement> pending_;
     // Native folders and the names of the files replaced in them.
     std::map<fsys::path, std::unordered_set<std::string>> replaced_;
     // The folders of the run's files (Windows form, with the closing
@@ -283,17 +296,63 @@ bool Installation::ExtractFiles() {
         InsertSorted(installedFolders_, folderPath);
         for (const TSetupMember& member : folder.Files)
             if (plat::CloseAsked() || !ExtractMember(folderPath, member, targetNative)) {
-                if (plat::CloseAsked()) ShowProgress(100, kProgressText);
+                // A stop ends at once: the waiting replacements go, their
+                // old files stay. After a failure (told already) they are placed.
+                if (plat::CloseAsked()) {
+                    ShowProgress(100, kProgressText);
+                    DropReplacements();
+                } else {
+                    PlaceReplacements(false);
+                }
                 RemoveLeftovers();
                 return false;
             }
     }
+    const bool placed = PlaceReplacements(true);
     RemoveLeftovers();
+    if (!placed) return false;
     // Kept in arrival order while the run adds to it; equal ones stay side by side.
     std::stable_sort(installed_.begin(), installed_.end(),
                      [](const InstalledFile& a, const InstalledFile& b) { return a.upper < b.upper; });
     for (const InstalledFile& f : installed_) installedFiles_.push_back(f.upper);
     return true;
+}
+
+// The waiting replacements synced together (one syncfs, not one fsync a
+// file) and renamed over their old files in the order written, signals held
+// back meanwhile. When the sync or a rename fails the files not yet renamed
+// stay as they were and their temporaries go; report tells the failure.
+bool Installation::PlaceReplacements(bool report) {
+    if (pending_.empty()) return true;
+    std::vector<Replacement> pending;
+    pending.swap(pending_);
+    std::vector<fsys::path> folders;
+    for (const Replacement& r : pending) folders.push_back(r.native.parent_path());
+    errno = 0;
+    size_t done = 0;
+    int code = plat::SyncFileSystems(folders) ? 0 : errno;
+    if (code == 0) {
+        plat::SignalsHeld held;
+        for (; done < pending.size(); ++done) {
+            std::error_code error;
+            fsys::rename(pending[done].temp, pending[done].native, error);
+            if (error) {
+                code = error.value();
+                break;
+            }
+            replaced_[pending[done].native.parent_path()].insert(pending[done].native.filename().string());
+        }
+    }
+    if (done == pending.size()) return true;
+    for (size_t i = done; i < pending.size(); ++i) plat::RemoveFileNative(pending[i].temp);
+    if (report && !plat::CloseAsked())
+        Fail(Failure("Fehler beim Schreiben der Datei:", pending[done].full, LastCause(code, "")));
+    return false;
+}
+
+void Installation::DropReplacements() {
+    for (const Replacement& r : pending_) plat::RemoveFileNative(r.temp);
+    pending_.clear();
 }
 
 // What killed earlier runs left beside the files this run replaced, each
@@ -368,29 +427,20 @@ bool Installation::ExtractMember(const std::string& folderPath, const TSetupMemb
         const bool written = !std::ferror(codec_->Output());
         cause = written ? Text(29343) : LastCause(errno, "");
     }
-    // On the disk before it takes the old file's place.
-    if (opened && cause.empty() && replaces) {
-        errno = 0;
-        const bool synced = std::fflush(codec_->Output()) == 0 && ::fsync(fileno(codec_->Output())) == 0;
-        const int syncError = errno;
-        codec_->CloseOutput();
-        std::error_code error;
-        if (!synced) cause = LastCause(syncError, "");
-        else if (fsys::rename(temp, native, error); error) cause = LastCause(error.value(), "");
-    }
+    // Whole before it waits for its place (PlaceReplacements syncs it).
+    if (opened && cause.empty() && std::fflush(codec_->Output()) != 0) cause = LastCause(errno, "");
+    codec_->CloseOutput();
     if (!opened || !cause.empty()) {
-        codec_->CloseOutput();
         if (replaces) plat::RemoveFileNative(temp);
         else if (opened) plat::RemoveFileNative(native);
         // The program ends: no box waits for the user.
         if (!plat::CloseAsked()) Fail(Failure("Fehler beim Schreiben der Datei:", full, cause));
         return false;
     }
-    codec_->CloseOutput();
-    if (replaces) replaced_[native.parent_path()].insert(native.filename().string());
-    MakeExecutableWhenProgram(native);
+    MakeExecutableWhenProgram(replaces ? fsys::path(temp) : native);
     installed_.push_back({plat::ToUpper1252(full), native});
-    return true;
+    if (replaces) pending_.push_back({temp, full, native});
+    return pending_.size() < kReplacementsTogether || PlaceReplacements(true);
 }
 
 // Each extension with the installed program that holds its program name.

@@ -383,8 +383,13 @@ static int ToolMain(int argc, char** argv) {
                 if (plat::NameOneFile(output, input))
                     return Fail(output, "would replace the input " + plat::ShownName(input.string()));
     }
-    for (const auto& [path, content] : desc.inlineTexts)
-        if (!plat::WriteFileAtomicNative(path, content)) return Fail(path, plat::ErrorText(errno));
+    // Into the run's own new folder: no older file to keep, so no temporary
+    // name and sync each (which also read the growing folder for leftovers).
+    for (const auto& [path, content] : desc.inlineTexts) {
+        errno = 0;
+        plat::FileHandle file = plat::CreateFileNoFollow(path);
+        if (!file || !file.Write(content) || !file.Close()) return Fail(path, plat::ErrorText(errno ? errno : EIO));
+    }
     const fsys::path optionsScratch = scratch.dir / "options";
     {
         TFile options;

@@ -6,9 +6,12 @@
 #   percent at most);
 # - the installation's progress window stands centred with its frame;
 # - SIGTERM amid the installation, an unpacking and a folder copy (code 16),
-#   sent the moment the trace shows the progress window open: exit 0 within a
-#   second by the player's clock, every file there whole, a user's file kept,
-#   no temporary file left, no Uninstall.ini of the cut run, no box.
+#   sent the moment the trace shows the progress window open, and amid an
+#   installation over older versions of its files once 20 replacements wait
+#   for their place: exit 0 within a second by the player's clock, every file
+#   there whole (the old one or the new one), a user's file kept,
+#   nothing beside the target touched, no temporary file left, no
+#   Uninstall.ini of the cut run, no box.
 # Arguments: QMVRUN, zqvmake, mksetup. Exits 77 (skipped) when Xvfb, openbox
 # or the X tools are missing.
 set -u
@@ -27,6 +30,7 @@ printf '[AUTOSTART]\r\nTASKNAME=Schau\r\n' > "$work/prog/QMVRUN32.INI"
 # The user's own file in the installation's target, and one the set would replace.
 echo "eigen" > "$QMV_DRIVE_C/Ziel/eigen.txt"
 echo "alt" > "$QMV_DRIVE_C/Ziel/zuletzt.txt"
+echo "daneben" > "$QMV_DRIVE_C/daneben.txt"
 # Archives of small text files in 20 folders (each file one progress step), and
 # an installation set of 20,000 files whose last one would replace zuletzt.txt.
 "$XVFB_PY" - "$work" <<'PY'
@@ -43,10 +47,15 @@ for name, count in (("klein", 1200), ("gross", 10000)):
 for i in range(10000):
     os.makedirs(f"{work}/quelle/d{i % 20}", exist_ok=True)
     open(f"{work}/quelle/d{i % 20}/f{i}.txt", "wb").write(text(i))
+# The target of the second set: an older version of each file of its first folder.
+os.makedirs(f"{work}/c/Neu/d0")
+for i in range(0, 20000, 20):
+    open(f"{work}/c/Neu/d0/f{i}.txt", "wb").write(f"Alt {i}\n".encode())
 # The options file by mksetup; SETUP.DAT packed here (literals only), as the
 # set is large: the archive total, then each folder with its files' members.
-json.dump({"target": "C:\\Ziel", "folders": [{"name": "", "files": [{"name": "x", "text": "x"}]}]},
-          open(f"{work}/set.json", "w"))
+for name, target in (("set", "Ziel"), ("neu", "Neu")):
+    json.dump({"target": f"C:\\{target}", "folders": [{"name": "", "files": [{"name": "x", "text": "x"}]}]},
+              open(f"{work}/{name}.json", "w"))
 def string(b):
     return struct.pack("<H", len(b)) + b
 def member(data):
@@ -66,6 +75,9 @@ buttons = [
     {"Kind": "Schalter", "Id": 3, "Rect": [0, 48, 200, 72], "data": {"Caption": "&i Installieren", "actions": [
         {"Code": 42, "Text1": "E:\\set\\SETUP.OPT", "Text2": "Lang", "Enabled": True},
         {"Code": 45, "Text2": "Lang", "Enabled": True}]}},
+    {"Kind": "Schalter", "Id": 5, "Rect": [0, 96, 200, 120], "data": {"Caption": "&n Neu", "actions": [
+        {"Code": 42, "Text1": "E:\\neu\\SETUP.OPT", "Text2": "Neu", "Enabled": True},
+        {"Code": 45, "Text2": "Neu", "Enabled": True}]}},
     {"Kind": "Schalter", "Id": 4, "Rect": [0, 72, 200, 96], "data": {"Caption": "&c Kopieren", "actions": [
         {"Code": 16, "Flags": "0x5", "Text1": "E:\\quelle E:\\kopie"}]}},
     {"Kind": "Schalter", "Id": 9, "Rect": [400, 440, 640, 464], "data": {"Caption": "&Zu", "actions": [
@@ -76,6 +88,8 @@ json.dump({"version": "3.9", "options": {"Title": "Lang", "Rect": [0, 0, 640, 48
 open(f"{work}/SETUP.DAT", "wb").write(dat)
 PY
 "$mksetup" "$work/set.json" "$work/set" >/dev/null || { echo "mksetup failed"; exit 1; }
+"$mksetup" "$work/neu.json" "$work/neu" >/dev/null || { echo "mksetup failed"; exit 1; }
+cp "$work/SETUP.DAT" "$work/neu/SETUP.DAT"
 mv "$work/SETUP.DAT" "$work/set/SETUP.DAT"
 make_book "$zqvmake" "$work/lang.json" "$work/lang.zqv"
 # sigterm_on FILE PATTERN PID: sends SIGTERM to PID the moment a line of the
@@ -92,6 +106,23 @@ while time.monotonic() < end:
     except FileNotFoundError:
         pass
     time.sleep(0.002)
+sent = int(time.monotonic() * 1000)
+os.kill(pid, signal.SIGTERM)
+print(sent)
+PY
+# sigterm_on_temps FOLDER N PID SECONDS: the same the moment FOLDER holds N
+# temporary files (replacements waiting for their place).
+cat > "$work/sigterm_on_temps.py" <<'PY'
+import os, signal, sys, time
+folder, count, pid = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+end = time.monotonic() + float(sys.argv[4])
+while time.monotonic() < end:
+    try:
+        if sum("~qmv" in name for name in os.listdir(folder)) >= count:
+            break
+    except FileNotFoundError:
+        pass
+    time.sleep(0.005)
 sent = int(time.monotonic() * 1000)
 os.kill(pid, signal.SIGTERM)
 print(sent)
@@ -147,6 +178,13 @@ xdotool key alt+c
 confirm
 "$py" "$dir/sigterm_on.py" "$out/trace3" ' copy progress open' $pid "$wait_seconds" > "$out/signal3"
 wait_for $pid > "$out/exit3"
+
+QMV_TRACE="$out/trace4" "$program" "$book" 2>>"$out/stderr" & pid=$!
+until_window '^Lang$'
+focus_window '^Lang$'
+xdotool key alt+n
+"$py" "$dir/sigterm_on_temps.py" "$QMV_DRIVE_C/Neu/d0" 20 $pid "$wait_seconds" > "$out/signal4"
+wait_for $pid > "$out/exit4"
 touch "$out/exit"
 INNER
 xvfb_run_inner exit "$program" "$work/lang.zqv" "$work"
@@ -173,8 +211,8 @@ else
 fi
 
 # SIGTERM amid each run: exit 0 within a second (scaled) of the signal.
-for run in 1 2 3; do
-    what=$(case $run in 1) echo installation ;; 2) echo unpacking ;; 3) echo copy ;; esac)
+for run in 1 2 3 4; do
+    what=$(case $run in 1) echo installation ;; 2) echo unpacking ;; 3) echo copy ;; 4) echo "installation over files" ;; esac)
     expect_eq "$what: SIGTERM ends it with 0" "$(cat "$work/exit$run")" 0
     sent=$(cat "$work/signal$run")
     ended=$(grep -a ' end$' "$work/trace$run" | head -1 | cut -d' ' -f1)
@@ -199,13 +237,39 @@ print(broken)
 PY
 )
 expect_eq "every file there whole" "$broken" 0
+# Over older files: each file the old one or the new one, whole; the first
+# folder's all there; cut amid the set.
+counts=$("$XVFB_PY" - "$QMV_DRIVE_C/Neu" <<'PY'
+import os, re, sys
+new = old = broken = 0
+first = len(os.listdir(os.path.join(sys.argv[1], "d0")))
+for folder, _, names in os.walk(sys.argv[1]):
+    for name in names:
+        m = re.fullmatch(r"f(\d+)\.txt", name)
+        if not m:
+            continue
+        data = open(os.path.join(folder, name), "rb").read()
+        if data == f"Datei {m[1]}\n".encode() * 3:
+            new += 1
+        elif data == f"Alt {m[1]}\n".encode():
+            old += 1
+        else:
+            broken += 1
+print(new, old, broken, first)
+PY
+)
+read -r new old broken first <<<"$counts"
+expect_eq "installation over files: each old or new, whole" "$broken $first" "0 1000"
+expect_gt "installation over files: cut amid them" 20000 "$new"
+expect_eq "installation over files: nothing beside the target touched" "$(cat "$QMV_DRIVE_C/daneben.txt")" daneben
+expect_eq "installation over files: no Uninstall.ini" "$([ -e "$QMV_DRIVE_C/Neu/Uninstall.ini" ] && echo there || echo none)" none
 expect_eq "installation: the user's files kept" "$(cat "$target/eigen.txt") $(cat "$target/zuletzt.txt")" "eigen alt"
 expect_eq "installation: no Uninstall.ini" "$([ -e "$target/Uninstall.ini" ] && echo there || echo none)" none
 unpacked=$(find "$work/ziel/gross" -type f | wc -l)
 expect_gt "unpacking: cut amid its files" 10000 "$unpacked"
 copied=$(find "$work/kopie" -type f 2>/dev/null | wc -l)
 expect_gt "copy: cut amid its files" 10000 "$copied"
-expect_eq "no temporary file left" "$(find "$target" "$work/ziel" "$work/kopie" -name '*~qmv*' | wc -l)" 0
-expect_eq "no box at the signal" "$(cat "$work/trace2" "$work/trace3" | grep -ac ' box ')" 0
-[ $fail -eq 0 ] || { cat "$work/log"; tail -n 5 "$work/trace1" "$work/trace2" "$work/trace3"; }
+expect_eq "no temporary file left" "$(find "$target" "$QMV_DRIVE_C/Neu" "$work/ziel" "$work/kopie" -name '*~qmv*' | wc -l)" 0
+expect_eq "no box at the signal" "$(cat "$work/trace2" "$work/trace3" "$work/trace4" | grep -ac ' box ')" 0
+[ $fail -eq 0 ] || { cat "$work/log"; tail -n 5 "$work/trace1" "$work/trace2" "$work/trace3" "$work/trace4"; }
 exit $fail

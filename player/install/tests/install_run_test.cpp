@@ -2,10 +2,12 @@
 // group service and the emulated registry.
 #include <QTimer>
 
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 
 #include "InstallFixture.h"
@@ -14,6 +16,15 @@
 #include "setupformats/Lzss.h"
 #include "store/Profile.h"
 #include "sys/Clock.h"
+
+// Every file sync of the program, counted.
+static std::atomic<int> g_fileSyncs{0};
+extern "C" int fsync(int fd) {
+    using SyncFn = int (*)(int);
+    static const auto real = reinterpret_cast<SyncFn>(dlsym(RTLD_NEXT, "fsync"));
+    ++g_fileSyncs;
+    return real(fd);
+}
 
 namespace {
 
@@ -380,6 +391,54 @@ TEST_F(InstallRunTest, AMemberReplacesAnInstalledFileOnlyWhenWhole) {
             left += e.path().filename().string().find('~') != std::string::npos;
         EXPECT_EQ(left, limit ? 1u : 0u) << limit;
         EXPECT_EQ(Slurp(c / "APP" / ".ALT.TXT.backup"), "mine");
+        fsys::remove_all(c / "APP");
+    }
+}
+
+// Members over files that are there wait for one sync of them all (a sync a
+// file made a run over many files twenty times slower), then replace their
+// files in order; a member that fails keeps its old file and those after it,
+// the replacements before it are placed.
+TEST_F(InstallRunTest, ReplacementsArePlacedTogetherAfterOneSync) {
+    constexpr int kFiles = 200;
+    const std::string big(20000, 'n');
+    for (const int failing : {-1, 120}) {
+        std::vector<SourceFile> files;
+        for (int i = 0; i < kFiles; ++i)
+            files.push_back({i % 2 ? "SUB" : "", "F" + std::to_string(i) + ".TXT", i == failing ? big : "neu"});
+        MakeArchive(files);
+        Load(Options("C:\\APP", 0x11, 0));
+        for (int i = 0; i < kFiles; ++i) {
+            fsys::create_directories(c / "APP" / "SUB");
+            std::ofstream(c / "APP" / (i % 2 ? "SUB" : "") / ("F" + std::to_string(i) + ".TXT"), std::ios::binary)
+                << "alt";
+        }
+        plat::MessageBoxResponder boxes;
+        const auto before = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const rlimit cut{failing >= 0 ? 8192 : old.rlim_cur, old.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &cut), 0);
+        const int syncsBefore = g_fileSyncs;
+        RunInstallation("Demo", "T");
+        const int syncs = g_fileSyncs - syncsBefore;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+        std::signal(SIGXFSZ, before);
+        // Uninstall.ini and the registry's files sync their own.
+        EXPECT_LT(syncs, 10) << failing;
+        for (int i = 0; i < kFiles; ++i)
+            EXPECT_EQ(Slurp(c / "APP" / (i % 2 ? "SUB" : "") / ("F" + std::to_string(i) + ".TXT")),
+                      failing < 0 || i < failing ? "neu" : "alt")
+                << failing << " " << i;
+        EXPECT_EQ(fsys::exists(c / "APP" / "Uninstall.ini"), failing < 0) << failing;
+        if (failing >= 0) {
+            EXPECT_EQ(Texts(boxes), std::vector<std::string>{"Fehler beim Schreiben der Datei:\n" +
+                                                             (c / "APP" / "F120.TXT").string() + "\nDie Datei \xFC"
+                                                             "berschreitet die zul\xE4ssige Dateigr\xF6\xDF" "e."});
+        }
+        for (const auto& e : fsys::recursive_directory_iterator(c / "APP"))
+            EXPECT_EQ(e.path().filename().string().find('~'), std::string::npos) << e.path();
+        EXPECT_EQ(Set().Busy, 0);
         fsys::remove_all(c / "APP");
     }
 }
