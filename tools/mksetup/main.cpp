@@ -177,12 +177,22 @@ std::string LineAndColumn(const QByteArray& text, qsizetype offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-// A folder of its own for the inline texts, removed with everything in it.
+// A folder of its own for the inline texts, removed with everything in it;
+// a signal takes away the files noted in it and the folder.
 struct TScratch {
     fsys::path dir;
+    std::vector<std::string> files;
+    // Noted before it is made, so a signal in between leaves nothing.
+    void Note(const fsys::path& file) {
+        files.push_back(file.string());
+        plat::NoteTempFile(files.back());
+    }
     ~TScratch() {
         std::error_code ec;
-        if (!dir.empty()) fsys::remove_all(dir, ec);
+        if (dir.empty()) return;
+        fsys::remove_all(dir, ec);
+        for (auto it = files.rbegin(); it != files.rend(); ++it) plat::DropTempFile(*it);
+        plat::DropMadeFolder(dir.string());
     }
 };
 
@@ -364,6 +374,7 @@ static int ToolMain(int argc, char** argv) {
     TScratch scratch;
     std::string scratchName = (plat::TempFolderNative() / "mksetup-XXXXXX").string();
     if (!mkdtemp(scratchName.data())) return Fail(scratchName, plat::ErrorText(errno));
+    plat::NoteMadeFolder(scratchName);
     scratch.dir = scratchName;
     // A description reached through a descriptor of ours (/dev/stdin, /dev/fd/N),
     // whatever stands behind it, is in no folder: its sources are found from
@@ -387,10 +398,12 @@ static int ToolMain(int argc, char** argv) {
     // name and sync each (which also read the growing folder for leftovers).
     for (const auto& [path, content] : desc.inlineTexts) {
         errno = 0;
+        scratch.Note(path);
         plat::FileHandle file = plat::CreateFileNoFollow(path);
         if (!file || !file.Write(content) || !file.Close()) return Fail(path, plat::ErrorText(errno ? errno : EIO));
     }
     const fsys::path optionsScratch = scratch.dir / "options";
+    scratch.Note(optionsScratch);
     {
         TFile options;
         if (!options.OpenNative(optionsScratch.string(), TFile::WriteOnly | TFile::Truncate | TFile::Create) ||

@@ -4,10 +4,10 @@
 # the previous outputs are as they were. qmvunzip's replacements are renamed as
 # one group that a signal never splits, and what a killed run left is removed
 # by the next run.
-# Usage: signal_check.sh ZQVMAKE MP3TOWAV ANIMDUMP QMVUNZIP RENAME_SIGNAL_SHIM.
+# Usage: signal_check.sh ZQVMAKE MP3TOWAV ANIMDUMP QMVUNZIP RENAME_SIGNAL_SHIM MKSETUP.
 # Exits 77 without sox, lame or python3.
 set -u
-zqvmake="$1"; mp3towav="$2"; animdump="$3"; qmvunzip="$4"; shim="$5"
+zqvmake="$1"; mp3towav="$2"; animdump="$3"; qmvunzip="$4"; shim="$5"; mksetup="$6"
 source "$(dirname "$0")/../../scripts/tool-check-common.sh"
 for t in sox lame python3; do command -v $t >/dev/null || { echo "skip: $t missing"; exit 77; }; done
 tool_setup
@@ -106,6 +106,20 @@ python3 "$tool_scripts/anim-gif.py" anim.gif 64 48 400 --loop
 # Held by the shim once the second frame is staged and synced.
 for sig in HUP INT TERM; do
     HOLD=2 signal_case "animdump, SIG$sig, new folders" $sig 'neu/tief/.frame-0001.bmp.*' "$animdump" anim.gif neu/tief
+done
+
+# mksetup: the inline texts it packs from a scratch folder of its own (in
+# TMPDIR) go with that folder; the previous outputs stay.
+mkdir -p tmp setup
+python3 - <<'PY'
+import json
+files = [{"name": "t%04d.txt" % i, "text": "Text %d\r\n" % i} for i in range(3000)]
+json.dump({"target": "C:\\Ziel", "folders": [{"name": "", "files": files}]}, open("texte.json", "w"))
+PY
+echo "previous SETUP.DAT" > setup/SETUP.DAT
+for sig in TERM INT HUP; do
+    TMPDIR="$work/tmp" signal_case "mksetup, SIG$sig, its scratch folder" $sig 'tmp/mksetup-*/inline1000' \
+        "$mksetup" texte.json setup
 done
 
 # animdump whose standard output is a pipe nobody reads any more (a reader
