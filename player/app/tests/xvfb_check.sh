@@ -31,7 +31,14 @@ shot "$out/p3.ppm" 800 610 '!#E0E0E0' -- 8 8 600 300
 shot "$out/p4.ppm" 352 264 "#20A020" -- 1 1 672 264 1 1 352 504 1 1 672 504
 shot "$out/p5.ppm" 262 278 "#E02020" -- 280 30 372 185
 xdotool mousemove 730 583 click 1
-until_is 400 300 "#F0F0F0"; import -window root "$out/p6.png"
+until_is 400 300 "#F0F0F0"
+# The document's text is drawn after its background.
+end=$((SECONDS + wait_seconds))
+until import -window root "$out/p6.png" &&
+    [ "$(convert "$out/p6.png" -crop 350x40+218+190 +repage -unique-colors -format %w info:)" -gt 2 ]; do
+    [ $SECONDS -lt $end ] || break
+    sleep 0.1
+done
 qmvrun_quit $pid "$out/exit"
 
 # No book and no ini beside the program: the file dialog shows, in German ("Öffnen").
