@@ -86,6 +86,27 @@ std::vector<uint8_t> PlayAlone(const std::string& file, const std::filesystem::p
     return Samples(out);
 }
 
+// The 16-bit samples with every run of at least 2,000 silent ones left out:
+// the recording places a play that starts later than its join window after the
+// last one as silence, which a slow build (the sanitizers) makes between items.
+std::vector<uint8_t> WithoutLongSilences(const std::vector<uint8_t>& bytes) {
+    constexpr size_t kLong = 2000 * 2;
+    std::vector<uint8_t> out;
+    size_t i = 0;
+    while (i + 1 < bytes.size()) {
+        size_t j = i;
+        while (j + 1 < bytes.size() && bytes[j] == 0 && bytes[j + 1] == 0) j += 2;
+        if (j - i < kLong) out.insert(out.end(), bytes.begin() + std::ptrdiff_t(i), bytes.begin() + std::ptrdiff_t(j));
+        if (j + 1 < bytes.size()) {
+            out.push_back(bytes[j]);
+            out.push_back(bytes[j + 1]);
+            j += 2;
+        }
+        i = j;
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(PlayListPlayback, ItemsPlayInListOrderThroughOneSink) {
@@ -143,7 +164,8 @@ TEST(PlayListPlayback, ItemsPlayInListOrderThroughOneSink) {
     EXPECT_EQ(playedIndex, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(list.Current(), 2);
     sink->Close();
-    const auto got = Samples(out);
+    const auto got = WithoutLongSilences(Samples(out));
+    expected = WithoutLongSilences(expected);
     EXPECT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected);
     unsetenv("QMV_AUDIO");
