@@ -33,12 +33,14 @@ echo "alt" > "$QMV_DRIVE_C/Ziel/zuletzt.txt"
 echo "daneben" > "$QMV_DRIVE_C/daneben.txt"
 # Archives of small text files in 20 folders (each file one progress step), and
 # an installation set of 20,000 files whose last one would replace zuletzt.txt.
-"$XVFB_PY" - "$work" <<'PY'
-import json, os, struct, sys, zipfile
+"$XVFB_PY" - "$work" "$(dirname "$0")/../../../scripts" <<'PY'
+import json, os, sys, zipfile
 work = sys.argv[1]
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[2])
+import setup_dat
+from setup_dat import text
 os.makedirs(f"{work}/z")
-def text(i):
-    return f"Datei {i}\n".encode() * 3
 for name, count in (("klein", 1200), ("gross", 10000)):
     with zipfile.ZipFile(f"{work}/z/{name}.zip", "w", zipfile.ZIP_STORED) as z:
         for i in range(count):
@@ -51,22 +53,10 @@ for i in range(10000):
 os.makedirs(f"{work}/c/Neu/d0")
 for i in range(0, 20000, 20):
     open(f"{work}/c/Neu/d0/f{i}.txt", "wb").write(f"Alt {i}\n".encode())
-# The options file by mksetup; SETUP.DAT packed here (literals only), as the
-# set is large: the archive total, then each folder with its files' members.
+# The options file by mksetup; SETUP.DAT by scripts/setup_dat.py, as the set is large.
 for name, target in (("set", "Ziel"), ("neu", "Neu")):
     json.dump({"target": f"C:\\{target}", "folders": [{"name": "", "files": [{"name": "x", "text": "x"}]}]},
               open(f"{work}/{name}.json", "w"))
-def string(b):
-    return struct.pack("<H", len(b)) + b
-def member(data):
-    packed = b"".join(b"\xff" + data[k:k + 8] for k in range(0, len(data), 8))
-    return struct.pack("<I6III", 0x00137457, 0, 0, 0, 1, 1, 0, len(data), len(packed)) + packed
-folders = [(f"d{k}", [(f"f{i}.txt", text(i)) for i in range(k, 20000, 20)]) for k in range(20)]
-folders.append(("", [("zuletzt.txt", b"neu\n")]))
-body = b"".join(struct.pack("<h", len(files)) + string(name.encode()) +
-                b"".join(string(f.encode()) + member(data) for f, data in files) for name, files in folders)
-total = sum(len(data) for _, files in folders for _, data in files)
-dat = struct.pack("<Ih", total, len(folders)) + body
 buttons = [
     {"Kind": "Schalter", "Id": 1, "Rect": [0, 0, 200, 24], "data": {"Caption": "&a klein", "actions": [
         {"Code": 15, "Flags": "0x5", "Text1": "E:\\z\\klein.zip", "Text2": "E:\\ziel\\klein"}]}},
@@ -85,44 +75,32 @@ buttons = [
 json.dump({"version": "3.9", "options": {"Title": "Lang", "Rect": [0, 0, 640, 480]},
            "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xC0C0C0"}, "objects": buttons}]},
           open(f"{work}/lang.json", "w"))
-open(f"{work}/SETUP.DAT", "wb").write(dat)
+setup_dat.write(f"{work}/SETUP.DAT", 20000)
 PY
 "$mksetup" "$work/set.json" "$work/set" >/dev/null || { echo "mksetup failed"; exit 1; }
 "$mksetup" "$work/neu.json" "$work/neu" >/dev/null || { echo "mksetup failed"; exit 1; }
 cp "$work/SETUP.DAT" "$work/neu/SETUP.DAT"
 mv "$work/SETUP.DAT" "$work/set/SETUP.DAT"
 make_book "$zqvmake" "$work/lang.json" "$work/lang.zqv"
-# sigterm_on FILE PATTERN PID: sends SIGTERM to PID the moment a line of the
-# trace FILE matches PATTERN; prints the time of the signal on the player's
-# clock (the monotonic clock's milliseconds).
+# sigterm_on FILE PATTERN PID SECONDS: sends SIGTERM to PID the moment a line
+# of the trace FILE matches PATTERN, or, FILE a folder, the moment it holds
+# PATTERN temporary files (replacements waiting for their place); prints the
+# time of the signal on the player's clock (the monotonic clock's milliseconds).
 cat > "$work/sigterm_on.py" <<'PY'
 import os, signal, sys, time
 path, pattern, pid = sys.argv[1], sys.argv[2], int(sys.argv[3])
 end = time.monotonic() + float(sys.argv[4])
+def there():
+    if os.path.isdir(path):
+        return sum("~qmv" in name for name in os.listdir(path)) >= int(pattern)
+    return pattern in open(path, encoding="latin-1").read()
 while time.monotonic() < end:
     try:
-        if pattern in open(path, encoding="latin-1").read():
+        if there():
             break
     except FileNotFoundError:
         pass
     time.sleep(0.002)
-sent = int(time.monotonic() * 1000)
-os.kill(pid, signal.SIGTERM)
-print(sent)
-PY
-# sigterm_on_temps FOLDER N PID SECONDS: the same the moment FOLDER holds N
-# temporary files (replacements waiting for their place).
-cat > "$work/sigterm_on_temps.py" <<'PY'
-import os, signal, sys, time
-folder, count, pid = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-end = time.monotonic() + float(sys.argv[4])
-while time.monotonic() < end:
-    try:
-        if sum("~qmv" in name for name in os.listdir(folder)) >= count:
-            break
-    except FileNotFoundError:
-        pass
-    time.sleep(0.005)
 sent = int(time.monotonic() * 1000)
 os.kill(pid, signal.SIGTERM)
 print(sent)
@@ -183,7 +161,7 @@ QMV_TRACE="$out/trace4" "$program" "$book" 2>>"$out/stderr" & pid=$!
 until_window '^Lang$'
 focus_window '^Lang$'
 xdotool key alt+n
-"$py" "$dir/sigterm_on_temps.py" "$QMV_DRIVE_C/Neu/d0" 20 $pid "$wait_seconds" > "$out/signal4"
+"$py" "$dir/sigterm_on.py" "$QMV_DRIVE_C/Neu/d0" 20 $pid "$wait_seconds" > "$out/signal4"
 wait_for $pid > "$out/exit4"
 touch "$out/exit"
 INNER

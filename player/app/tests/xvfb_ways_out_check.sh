@@ -112,30 +112,22 @@ JSON
 make_book "$zqvmake" "$work/fehler.json" "$work/fehler.zqv"
 # Long work: an archive of 20,000 small files in 20 folders to unpack into C:\entpackt,
 # and an installation set of 20,000 more into C:\Ziel whose last member would
-# replace the user's zuletzt.txt there (SETUP.DAT packed here, literals only).
-"$XVFB_PY" - "$work" <<'PY'
-import json, os, struct, sys, zipfile
+# replace the user's zuletzt.txt there (scripts/setup_dat.py).
+"$XVFB_PY" - "$work" "$(dirname "$0")/../../../scripts" <<'PY'
+import json, os, sys, zipfile
 work = sys.argv[1]
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[2])
+import setup_dat
+from setup_dat import text
 count = 20000
-def text(i):
-    return f"Datei {i}\n".encode() * 3
 os.makedirs(f"{work}/z")
 with zipfile.ZipFile(f"{work}/z/gross.zip", "w", zipfile.ZIP_STORED) as z:
     for i in range(count):
         z.writestr(f"d{i % 20}/f{i}.txt", text(i))
 json.dump({"target": "C:\\Ziel", "folders": [{"name": "", "files": [{"name": "x", "text": "x"}]}]},
           open(f"{work}/set.json", "w"))
-def string(b):
-    return struct.pack("<H", len(b)) + b
-def member(data):
-    packed = b"".join(b"\xff" + data[k:k + 8] for k in range(0, len(data), 8))
-    return struct.pack("<I6III", 0x00137457, 0, 0, 0, 1, 1, 0, len(data), len(packed)) + packed
-folders = [(f"d{k}", [(f"f{i}.txt", text(i)) for i in range(k, count, 20)]) for k in range(20)]
-folders.append(("", [("zuletzt.txt", b"neu\n")]))
-body = b"".join(struct.pack("<h", len(files)) + string(name.encode()) +
-                b"".join(string(f.encode()) + member(data) for f, data in files) for name, files in folders)
-total = sum(len(data) for _, files in folders for _, data in files)
-open(f"{work}/SETUP.DAT", "wb").write(struct.pack("<Ih", total, len(folders)) + body)
+setup_dat.write(f"{work}/SETUP.DAT", 20000)
 PY
 "$mksetup" "$work/set.json" "$work/set" >/dev/null || { echo "mksetup failed"; exit 1; }
 mv "$work/SETUP.DAT" "$work/set/SETUP.DAT"
