@@ -47,19 +47,12 @@ mkdir -p "$work/quelle" && echo a > "$work/quelle/a.txt"
 printf '<html><body style="background:#F0C000"><h1>Seite</h1></body></html>\n' > "$work/seite.html"
 ffmpeg -y -loglevel error -f lavfi -i "testsrc=s=96x72:r=10:d=3" -c:v mjpeg -q:v 4 -pix_fmt yuvj420p \
     "$work/film.avi" || { echo "ffmpeg failed"; exit 1; }
-python3 - "$work" <<'PY'
-import struct, sys
-work = sys.argv[1]
-def thumb(w, h, bgr):
-    stride = (w * 3 + 3) & ~3
-    bits = (bytes(bgr) * w + b'\0' * (stride - 3 * w)) * h
-    block = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(bits), 0, 0, 0, 0) + bits
-    return b'BM' + struct.pack('<I', len(block) + 40) + b'\0' * 8 + block
-out = struct.pack('<HIIHH', 1, 3, 0x0000FFFF, 0, 3)
-for k in range(3):
-    name = b'E:\\bild.bmp'
-    out += struct.pack('<H', len(name)) + name + struct.pack('<IH', 0x006874C5, 1) + thumb(96, 64, (160, 160, 0))
-open(work + '/dias.cnt', 'wb').write(out)
+python3 - "$work" "$(dirname "$0")/../../../scripts" <<'PY'
+import sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[2])
+import dias_cnt
+dias_cnt.write(sys.argv[1] + '/dias.cnt', 'E:\\bild.bmp')
 PY
 # button ID X Y CAPTION ACTIONS: a button of a page.
 button() {

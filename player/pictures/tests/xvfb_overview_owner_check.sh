@@ -14,19 +14,12 @@ source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
 game_need openbox wmctrl xprop xwininfo
 xvfb_setup "$program"
 
-python3 - "$work" <<'PY'
-import struct, sys
-work = sys.argv[1]
-def thumb(w, h, bgr):
-    stride = (w * 3 + 3) & ~3
-    bits = (bytes(bgr) * w + b'\0' * (stride - 3 * w)) * h
-    block = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(bits), 0, 0, 0, 0) + bits
-    return b'BM' + struct.pack('<I', len(block) + 40) + b'\0' * 8 + block
-out = struct.pack('<HIIHH', 1, 3, 0x0000FFFF, 0, 3)
-for k in range(3):
-    name = b'E:\\fehlt.bmp'
-    out += struct.pack('<H', len(name)) + name + struct.pack('<IH', 0x006874C5, 1) + thumb(96, 64, (160, 160, 0))
-open(work + '/dias.cnt', 'wb').write(out)
+python3 - "$work" "$(dirname "$0")/../../../scripts" <<'PY'
+import sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[2])
+import dias_cnt
+dias_cnt.write(sys.argv[1] + '/dias.cnt', 'E:\\fehlt.bmp')
 PY
 cat > "$work/book.json" <<'JSON'
 {"options": {"Title": "QMV Demo", "Flags": "0x108A", "Rect": [0, 0, 640, 480]},
