@@ -1,5 +1,20 @@
 # Sourced by the inner scripts of the Qwerfo X checks after $XVFB_GAMES: the
 # game fills the 800 x 600 screen, its board of 30 x 30 cells at (220, 120).
+# (The outer scripts source it too, for qw_slot.)
+# qw_slot FILE SCORE: a saved game of 5 colours whose field is full but for the
+# left lane's cell of row 5, no two touching bricks alike; every lane holds
+# colour 5, so the shot into that cell ends the game.
+qw_slot() {
+    python3 - "$@" <<'PY'
+import struct, sys
+board = bytearray(432)
+for x in range(1, 11):
+    for y in range(1, 11):
+        if (x, y) != (1, 5):
+            struct.pack_into("<bBB", board, 36 * x + 3 * y, 1 + x % 2 + 2 * (y % 2), 0, 1)
+open(sys.argv[1], "wb").write(bytes(board) + bytes([5] * 160) + struct.pack("<ii", int(sys.argv[2]), 0))
+PY
+}
 # cell_at X Y: "#RRGGBB" at the middle of board cell (X, Y)
 cell_at() { probe $((160 + 30 * $1 + 75)) $((60 + 30 * $2 + 75)); }
 # asset_hex FILE X Y: "#RRGGBB" of one pixel of a picture

@@ -20,22 +20,9 @@ export QWERFO_X_HELPERS="$(cd "$(dirname "$0")" && pwd)/xvfb-qwerfo.sh"
 data="$XDG_DATA_HOME/qmv/Qwerfo"
 mkdir -p "$XDG_DATA_HOME/qmv/windows" "$data"
 printf '[GameSettings]\r\nFullscreen=0\r\nNumberOfColors=5\r\nCurrentGame=1\r\n' > "$XDG_DATA_HOME/qmv/windows/qw15.ini"
-# slot FILE SCORE: a saved game of 5 colours whose field is full but for the
-# left lane's cell of row 5, no two touching bricks alike; every lane holds
-# colour 5, so the shot into that cell ends the game.
-slot() {
-    python3 - "$@" <<'PY'
-import struct, sys
-board = bytearray(432)
-for x in range(1, 11):
-    for y in range(1, 11):
-        if (x, y) != (1, 5):
-            struct.pack_into("<bBB", board, 36 * x + 3 * y, 1 + x % 2 + 2 * (y % 2), 0, 1)
-open(sys.argv[1], "wb").write(bytes(board) + bytes([5] * 160) + struct.pack("<ii", int(sys.argv[2]), 0))
-PY
-}
-slot "$work/ranked.g" 5000
-slot "$work/unranked.g" 0
+source "$QWERFO_X_HELPERS"
+qw_slot "$work/ranked.g" 5000
+qw_slot "$work/unranked.g" 0
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash

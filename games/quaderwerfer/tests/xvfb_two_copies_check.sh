@@ -17,15 +17,8 @@ mkdir -p "$XDG_DATA_HOME/qmv/windows" "$data"
 printf '[GameSettings]\r\nFullscreen=0\r\nNumberOfColors=5\r\nCurrentGame=1\r\n' > "$XDG_DATA_HOME/qmv/windows/qw15.ini"
 # Slot 1 of 5 colours: the field full but for the left lane's cell of row 5,
 # no two touching bricks alike, every lane holding colour 5, score 5000.
-python3 - "$data/qw.g11" <<'PY'
-import struct, sys
-board = bytearray(432)
-for x in range(1, 11):
-    for y in range(1, 11):
-        if (x, y) != (1, 5):
-            struct.pack_into("<bBB", board, 36 * x + 3 * y, 1 + x % 2 + 2 * (y % 2), 0, 1)
-open(sys.argv[1], "wb").write(bytes(board) + bytes([5] * 160) + struct.pack("<ii", 5000, 0))
-PY
+source "$(dirname "$0")/xvfb-qwerfo.sh"
+qw_slot "$data/qw.g11" 5000
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
