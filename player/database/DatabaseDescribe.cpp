@@ -218,6 +218,8 @@ bool WriteOne(const QJsonObject& d, const std::string& folder, const std::string
     if (!keys) return false;
     errno = 0;
     for (TFile* f : {records, keys}) {
+        // Rows and keys are many small fields: they go to the files in blocks.
+        f->GatherWrites();
         WriteBytes(magic.data(), 4, *f);
         WriteShort(ctx.Columns, *f);
         WriteShort(format, *f);
@@ -233,6 +235,8 @@ bool WriteOne(const QJsonObject& d, const std::string& folder, const std::string
     if (!DescIntField(d, "IdCounter", counter, error)) return false;
     keys->Seek(counterAt);
     WriteLong(counter, *keys);
+    records->Flush();
+    keys->Flush();
     if (!records->Good() || !keys->Good()) {
         error = WriteFailure(stem + (records->Good() ? ".dbx" : ".dbd"));
         return false;

@@ -48,17 +48,32 @@ void TFile::DropBuffer() const {
     known_ = false;
 }
 
+bool TFile::Flush() const {
+    if (gathered_.empty()) return true;
+    const bool ok = file_.Write(gathered_.data(), gathered_.size());
+    if (ok) {
+        bufStart_ = gatheredAt_ + int64_t(gathered_.size());
+        bufLen_ = bufPos_ = 0;
+        known_ = true;
+    } else {
+        failed_ = true;
+    }
+    gathered_.clear();
+    return ok;
+}
+
 int TFile::GetHandle() const {
     if (!file_.IsOpen()) return -1;
+    Flush();
     DropBuffer();
     return file_.fd();
 }
 
 bool TFile::Close() {
     if (!file_.IsOpen()) return false;
-    bool ok = true;
+    bool ok = Flush();
     if (shouldClose_) {
-        ok = file_.Close();
+        ok = file_.Close() && ok;
     } else {
         // A shared handle is left where this object stopped reading.
         DropBuffer();
@@ -71,10 +86,14 @@ bool TFile::Close() {
     return ok;
 }
 
-int64_t TFile::ReadAt(int64_t offset, void* buffer, size_t n) const { return file_.ReadAt(offset, buffer, n); }
+int64_t TFile::ReadAt(int64_t offset, void* buffer, size_t n) const {
+    Flush();
+    return file_.ReadAt(offset, buffer, n);
+}
 
 int64_t TFile::ReadMore(void* buffer, size_t n) {
     if (!file_.IsOpen()) return -1;
+    Flush();
     auto* p = static_cast<uint8_t*>(buffer);
     size_t done = std::min(n, bufLen_ - bufPos_);
     if (done) {
@@ -119,6 +138,7 @@ int64_t TFile::ReadMore(void* buffer, size_t n) {
 
 bool TFile::Preload(int64_t offset, size_t n) {
     if (!file_.IsOpen() || offset < 0) return false;
+    Flush();
     n = std::min(n, kMaxPreload);
     // Held already: only the position moves.
     if (known_ && offset >= bufStart_ && offset + int64_t(n) <= bufStart_ + int64_t(bufLen_)) {
@@ -168,6 +188,17 @@ bool TFile::Preload(int64_t offset, size_t n) {
 
 int64_t TFile::Write(const void* buffer, size_t n) {
     if (!file_.IsOpen()) return -1;
+    if (gather_) {
+        if (gathered_.empty()) {
+            const int64_t at = Position();
+            DropBuffer();
+            if (at < 0) return -1;
+            gatheredAt_ = at;
+        }
+        gathered_.append(static_cast<const char*>(buffer), n);
+        if (gathered_.size() < kBufferSize) return int64_t(n);
+        return Flush() ? int64_t(n) : -1;
+    }
     DropBuffer();
     if (n == 0) return 0;
     return file_.Write(buffer, n) ? int64_t(n) : -1;
@@ -175,6 +206,7 @@ int64_t TFile::Write(const void* buffer, size_t n) {
 
 int64_t TFile::SeekFar(int64_t offset, seek_dir from) {
     if (!file_.IsOpen()) return -1;
+    Flush();
     if (from == cur && known_) {
         offset += bufStart_ + int64_t(bufPos_);
         from = beg;
@@ -198,6 +230,7 @@ int64_t TFile::AskPosition() const { return file_.IsOpen() ? file_.Tell() : -1; 
 
 int64_t TFile::AskLength() const {
     if (!file_.IsOpen()) return -1;
+    Flush();
     length_ = file_.Size();
     return length_;
 }

@@ -3,7 +3,8 @@
 // the object closes the handle, and a sticky failed state that the record
 // helpers set when a read comes up short or a write is refused or incomplete.
 // Reads go through a buffer (a record's many small fields cost one system call);
-// writes go straight to the file, each reporting its own result.
+// writes go straight to the file, each reporting its own result, unless the
+// writer asks to gather them (GatherWrites).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -69,6 +70,14 @@ public:
     int64_t ReadAt(int64_t offset, void* buffer, size_t n) const;
     // Bytes written, negative on error.
     int64_t Write(const void* buffer, size_t n);
+    // From now on writes are gathered in memory and go to the file when the
+    // gathered bytes fill a buffer, before anything else touches the file
+    // (a seek, a read, the length, the handle) and at Flush or Close. A gathered
+    // write that fails marks the file failed (Good() false, errno set): for a
+    // writer of many small fields that checks once, after a Flush.
+    void GatherWrites() { gather_ = true; }
+    // Writes what is gathered; false (and failed) when that fails.
+    bool Flush() const;
     // New position, -1 on failure.
     int64_t Seek(int64_t offset, seek_dir from = beg) {
         // Inside what the buffer holds: no system call.
@@ -78,7 +87,10 @@ public:
         }
         return SeekFar(offset, from);
     }
-    int64_t Position() const { return known_ ? bufStart_ + int64_t(bufPos_) : AskPosition(); }
+    int64_t Position() const {
+        if (!gathered_.empty()) return gatheredAt_ + int64_t(gathered_.size());
+        return known_ ? bufStart_ + int64_t(bufPos_) : AskPosition();
+    }
     int64_t Length() const { return length_ >= 0 ? length_ : AskLength(); }
 
     // Sticky failure of the record helpers; cleared only on request.
@@ -103,7 +115,7 @@ private:
     static constexpr size_t kMaxPreload = 4 * 1024 * 1024;
     mutable plat::FileHandle file_;
     bool shouldClose_ = false;
-    bool failed_ = false;
+    mutable bool failed_ = false;
     int forms_ = -1;
     // buffer_[0, bufLen_) holds the file from bufStart_ on; the handle stands at
     // bufStart_ + bufLen_ while known_ is set, else nothing is buffered.
@@ -116,4 +128,9 @@ private:
     // The file's length as last asked, kept while the buffer is not refilled and
     // nothing is written (-1: ask the file).
     mutable int64_t length_ = -1;
+    // Gathered writes: gathered_ goes to the file at gatheredAt_, where the
+    // handle stands.
+    bool gather_ = false;
+    mutable std::string gathered_;
+    mutable int64_t gatheredAt_ = 0;
 };

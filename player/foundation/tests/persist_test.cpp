@@ -315,14 +315,17 @@ TEST(TFileTest, OpenSeekLengthAndClose) {
     EXPECT_EQ(f.Read(buf, 1), -1);
 }
 
-// Reads, seeks and writes in any order see the file as unbuffered calls would.
-TEST(TFileTest, BufferedReadsKeepFieldSemantics) {
+// Reads, seeks and writes in any order see the file as unbuffered calls would,
+// with writes going straight to the file or gathered.
+void ReadSeekWriteInAnyOrder(bool gather) {
+    SCOPED_TRACE(gather ? "writes gathered" : "writes straight");
     std::string path;
     std::string bytes(200000, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 31 % 251);
     FileWith(bytes, &path);
     TFile f;
     ASSERT_TRUE(f.OpenNative(path, TFile::ReadWrite));
+    if (gather) f.GatherWrites();
     std::string model = bytes;
     int64_t pos = 0;
     auto read = [&](size_t n) {
@@ -402,6 +405,43 @@ TEST(TFileTest, BufferedReadsKeepFieldSemantics) {
         EXPECT_EQ(c, model[11]);
     }
     EXPECT_EQ(f.Position(), 12);
+    pos = 12;
+    // Many small writes, more than a buffer's worth, then a seek back into them.
+    for (int i = 0; i < 30000; ++i) write(std::string(1, char('a' + i % 26)) + "xyz");
+    seek(-70000, TFile::cur);
+    read(80000);
+    write("end");
+    ASSERT_TRUE(f.Flush());
+    EXPECT_TRUE(f.Good());
+    ASSERT_TRUE(f.Close());
+    EXPECT_EQ(ReadAll(path), model);
+}
+
+TEST(TFileTest, BufferedReadsKeepFieldSemantics) {
+    ReadSeekWriteInAnyOrder(false);
+    ReadSeekWriteInAnyOrder(true);
+}
+
+// A gathered write that cannot reach the file (here one opened for reading)
+// is reported at the flush, by the file's failed state and by Close.
+TEST(TFileTest, AGatheredWriteThatFailsIsReported) {
+    std::string path;
+    FileWith("abc", &path);
+    TFile f;
+    ASSERT_TRUE(f.OpenNative(path, TFile::ReadOnly));
+    f.GatherWrites();
+    EXPECT_EQ(f.Write("abcd", 4), 4);
+    EXPECT_TRUE(f.Good());
+    EXPECT_FALSE(f.Flush());
+    EXPECT_FALSE(f.Good());
+    EXPECT_EQ(f.Write("abcd", 4), 4);
+    EXPECT_FALSE(f.Close());
+    // A buffer's worth fails at the write that fills it.
+    ASSERT_TRUE(f.OpenNative(path, TFile::ReadOnly));
+    f.GatherWrites();
+    const std::string block(64 * 1024, 'x');
+    EXPECT_EQ(f.Write(block.data(), block.size()), -1);
+    EXPECT_EQ(ReadAll(path), "abc");
 }
 
 TEST(TFileTest, OpensWindowsFormNames) {
