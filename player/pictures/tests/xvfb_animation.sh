@@ -755,12 +755,26 @@ ch = changes(0, marks["zwei"], end)
 page = [t for t, c in changes(5, marks["zwei"], end) if c == "#20A020"]
 seq = [idx(c) for t, c in ch if not page or t < page[0]]
 times = [t for t, c in ch if not page or t < page[0]] + page[:1]
-# frame: how long it stayed, up to the next frame (not the page change), on the player's clock
-shown_for = {}
-for k, g in frame_gaps(work + "/films.trace", "abp", 10):
-    shown_for.setdefault(k, []).append(g)
+# Each frame falls due its predecessors' delays after the run's start, on the
+# player's clock (the start itself is not traced: the schedule is placed at its
+# earliest draw): most frames on time, and none shown for less than half its
+# delay (a frame drawn late on a loaded machine shortens the next ones down to
+# that, which keeps the run's pace).
 want = {0: 150, 1: 450, 2: 300}
-ok_delays = len(shown_for) == 3 and all(abs(statistics.median(v) - want[k]) <= 0.2 * want[k] for k, v in shown_for.items())
+draws = []
+for line in open(work + "/films.trace"):
+    f = line.split()
+    if len(f) == 5 and f[1:4] == ["anim", "abp", "id=10"]:
+        draws.append((int(f[4].split("=")[1]), int(f[0])))
+offsets, due = [], 0
+for i, (k, t) in enumerate(draws):
+    if i > 0:
+        due += want.get(draws[i - 1][0], 0)
+    offsets.append(t - draws[0][1] - due)
+lateness = [o - min(offsets) for o in offsets] if offsets else []
+shortest = [draws[i + 1][1] - t - want.get(k, 0) // 2 for i, (k, t) in enumerate(draws[:-1])]
+ok_delays = {k for k, _ in draws} == set(want) and bool(lateness) and statistics.median(lateness) <= 30 and \
+    min(shortest, default=0) >= -5
 say("list with loop count 2: frames 0 1 2 0 1 2, then its waiting page change", seq == [1, 2, 0, 1, 2] and bool(page),
     "frames %s, page %s" % (seq, "changed" if page else "not changed"))
 # the last frame, on the player's clock: from when it was drawn to the page change
@@ -772,8 +786,9 @@ for line in open(work + "/films.trace"):
     elif f[1:3] == ["page", "2"] and drawn is not None:
         last = int(f[0]) - drawn
         break
-say("each list frame stays for its own delay, the last one until the run ends", ok_delays and last >= 0.8 * want[2],
-    " ".join("%d: %s ms" % (k, v) for k, v in sorted(shown_for.items())) + ", last frame %d ms" % last)
+say("each list frame falls due after its predecessors' own delays, the last one stays until the run ends",
+    ok_delays and last >= 0.8 * want[2],
+    "frames %s drawn %s ms late, last frame %d ms" % ([k for k, _ in draws], lateness, last))
 # D (page 2): the loop option never ends the run; the waiting page change stays away.
 ch = changes(6, marks["schleife"], marks["schleife-end"] + 1)
 say("FLC with the loop option goes round and never ends its run", len(ch) >= 10 and at(5, marks["schleife-end"]) == "#20A020",
