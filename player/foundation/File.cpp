@@ -194,6 +194,7 @@ int64_t TFile::Write(const void* buffer, size_t n) {
             DropBuffer();
             if (at < 0) return -1;
             gatheredAt_ = at;
+            gatheredAtEnd_ = at == file_.Size();
         }
         gathered_.append(static_cast<const char*>(buffer), n);
         if (gathered_.size() < kBufferSize) return int64_t(n);
@@ -206,6 +207,8 @@ int64_t TFile::Write(const void* buffer, size_t n) {
 
 int64_t TFile::SeekFar(int64_t offset, seek_dir from) {
     if (!file_.IsOpen()) return -1;
+    // Appending records asks for the end before each: it is where they stand.
+    if (from == end && offset == 0 && !gathered_.empty() && gatheredAtEnd_) return Position();
     Flush();
     if (from == cur && known_) {
         offset += bufStart_ + int64_t(bufPos_);

@@ -72,7 +72,8 @@ public:
     int64_t Write(const void* buffer, size_t n);
     // From now on writes are gathered in memory and go to the file when the
     // gathered bytes fill a buffer, before anything else touches the file
-    // (a seek, a read, the length, the handle) and at Flush or Close. A gathered
+    // (a seek other than to the end they extend, a read, the length, the handle)
+    // and at Flush or Close. A gathered
     // write that fails marks the file failed (Good() false, errno set): for a
     // writer of many small fields that checks once, after a Flush.
     void GatherWrites() { gather_ = true; }
@@ -129,8 +130,10 @@ private:
     // nothing is written (-1: ask the file).
     mutable int64_t length_ = -1;
     // Gathered writes: gathered_ goes to the file at gatheredAt_, where the
-    // handle stands.
+    // handle stands; gatheredAtEnd_: they extend the file (a seek to its end
+    // stays among them).
     bool gather_ = false;
+    mutable bool gatheredAtEnd_ = false;
     mutable std::string gathered_;
     mutable int64_t gatheredAt_ = 0;
 };

@@ -406,8 +406,17 @@ void ReadSeekWriteInAnyOrder(bool gather) {
     }
     EXPECT_EQ(f.Position(), 12);
     pos = 12;
-    // Many small writes, more than a buffer's worth, then a seek back into them.
-    for (int i = 0; i < 30000; ++i) write(std::string(1, char('a' + i % 26)) + "xyz");
+    // Many small writes, more than a buffer's worth, each after a seek to the
+    // end as an appending writer does, then a seek back into them.
+    seek(0, TFile::end);
+    for (int i = 0; i < 30000; ++i) {
+        seek(0, TFile::end);
+        write(std::string(1, char('a' + i % 26)) + "xyz");
+    }
+    seek(-8, TFile::cur);
+    write("over");
+    seek(0, TFile::end);
+    write("more");
     seek(-70000, TFile::cur);
     read(80000);
     write("end");
@@ -436,6 +445,16 @@ TEST(TFileTest, AGatheredWriteThatFailsIsReported) {
     EXPECT_FALSE(f.Good());
     EXPECT_EQ(f.Write("abcd", 4), 4);
     EXPECT_FALSE(f.Close());
+    // A seek to the end of what is gathered at the file's end writes nothing yet.
+    ASSERT_TRUE(f.OpenNative(path, TFile::ReadOnly));
+    f.GatherWrites();
+    EXPECT_EQ(f.Seek(0, TFile::end), 3);
+    EXPECT_EQ(f.Write("defg", 4), 4);
+    EXPECT_EQ(f.Seek(0, TFile::end), 7);
+    EXPECT_TRUE(f.Good());
+    EXPECT_EQ(f.Seek(0, TFile::beg), 0);
+    EXPECT_FALSE(f.Good());
+    f.Close();
     // A buffer's worth fails at the write that fills it.
     ASSERT_TRUE(f.OpenNative(path, TFile::ReadOnly));
     f.GatherWrites();
