@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "Database.h"
 #include "bookdesc/BookDescription.h"
@@ -235,12 +236,12 @@ bool WriteOne(const QJsonObject& d, const std::string& folder, const std::string
     if (!DescIntField(d, "IdCounter", counter, error)) return false;
     keys->Seek(counterAt);
     WriteLong(counter, *keys);
-    records->Flush();
-    keys->Flush();
-    if (!records->Good() || !keys->Good()) {
-        error = WriteFailure(stem + (records->Good() ? ".dbx" : ".dbd"));
-        return false;
-    }
+    // Each file's last block written and judged on its own, so the cause is its own.
+    for (auto [file, extension] : {std::pair{records, ".dbd"}, std::pair{keys, ".dbx"}})
+        if (!file->Flush() || !file->Good()) {
+            error = WriteFailure(stem + extension);
+            return false;
+        }
     if (!d.contains("bindings")) {
         // The bindings of an earlier book of this name go with it.
         std::string message;

@@ -189,6 +189,7 @@ bool TFile::Preload(int64_t offset, size_t n) {
 int64_t TFile::Write(const void* buffer, size_t n) {
     if (!file_.IsOpen()) return -1;
     if (gather_) {
+        if (n == 0) return 0;
         if (gathered_.empty()) {
             const int64_t at = Position();
             DropBuffer();
