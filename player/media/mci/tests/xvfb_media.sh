@@ -88,13 +88,20 @@ if mode == "still":
 # grow) are kept from one reading to the next: each reading scans only what
 # came since, so a wait sees a new segment soon also when the file is long.
 done = [[], 0]
+class Shifted:
+    def __init__(self, a, base): self.a, self.base = a, base
+    def __getitem__(self, k): return self.a[k - self.base]
 def segs():
     try:
         w = wave.open(path)
+        base = min(done[1], w.getnframes())
+        w.setpos(base)
         s = array.array("h", w.readframes(1 << 30))[::w.getnchannels()]
     except Exception:
         return []
-    out, i, n = list(done[0]), done[1], len(s)
+    # s holds the frames from base on; i and j count from the file's start.
+    s = Shifted(s, base)
+    out, i, n = list(done[0]), done[1], base + len(s.a)
     while i < n:
         done[0], done[1] = list(out), i
         j = i + 1
@@ -117,7 +124,7 @@ def there():
     return least == 0 or int(found[want - 1].split()[2]) - int(found[want - 1].split()[1]) >= least
 end = time.time() + 60 * factor
 while not there() and time.time() < end:
-    time.sleep(0.01 if least else 0.05)
+    time.sleep(0.01)
 print("\n".join(segs()))
 PY
 # Page 1 at (192, 144): symbols of sounds 2 to 8 and CDs 9, 10 on page row y 200,
@@ -305,12 +312,13 @@ xdotool key alt+v
 segs cd.wav cd 9 >/dev/null
 segs cd.wav still 1500
 segs cd.wav cd > "$out/cd_jumps"
-# cd_pause ENTRY FILE: the list paused once its entry ENTRY sounds, then resumed; FILE gets
-# the sounding segments from the list's start. A pause that lands past the entry on a
-# loaded machine splits no track, and the list is played again (three times at most).
+# cd_pause ENTRY TRACK FILE: the list paused once its entry ENTRY (the disc's TRACK) sounds,
+# then resumed; FILE gets the sounding segments from the list's start. A pause that lands
+# past the entry on a loaded machine splits another track or none, and the list is played
+# again (five times at most).
 cd_pause() {
     local before attempt
-    for attempt in 1 2 3; do
+    for attempt in 1 2 3 4 5; do
         before=$(segs cd.wav cd | grep -vc '^gap')
         xdotool key alt+c
         segs cd.wav cd $((before + 1 + $1)) >/dev/null
@@ -318,13 +326,13 @@ cd_pause() {
         segs cd.wav still 500
         xdotool key alt+e
         segs cd.wav still 1500
-        segs cd.wav cd | grep -v '^gap' | tail -n +$((before + 1)) > "$out/$2"
-        cut -d' ' -f1 "$out/$2" | uniq -d | grep -q . && return
+        segs cd.wav cd | grep -v '^gap' | tail -n +$((before + 1)) > "$out/$3"
+        [ "$(cut -d' ' -f1 "$out/$3" | sed -n "$(($1 + 1)),$(($1 + 2))p" | uniq -d)" = "$2" ] && return
     done
 }
 # Paused in entry 0 (the disc's last track), and in entry 1 (track 1, track 2 after it on the disc).
-cd_pause 0 cd_resumed
-cd_pause 1 cd_resumed_inner
+cd_pause 0 track3 cd_resumed
+cd_pause 1 track1 cd_resumed_inner
 qmvrun_quit $pid "$out/cd_exit"
 echo done > "$out/done"
 INNER
