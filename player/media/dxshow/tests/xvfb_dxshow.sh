@@ -85,12 +85,13 @@ if [ -x "$mp3towav" ] && command -v ffmpeg >/dev/null 2>&1; then
 else
     echo "skip: ffmpeg or mp3towav missing"; exit 77
 fi
-# mp3segs.py REC [N]: the recording as runs of the references, one a line: "lang FIRST END",
-# "kurz FIRST END" (sample places in the reference, from its first sounding sample on),
-# "gap FRAMES"; with N, waits (60 s at most) until N runs are there. mp3segs.py REC still MS:
-# until the file has kept its size for MS milliseconds.
+# mp3segs.py REC [N [LEAST] [-- KEY1 [KEY2]]]: the recording as runs of the references, one a
+# line: "lang FIRST END", "kurz FIRST END" (sample places in the reference, from its first
+# sounding sample on), "gap FRAMES"; with N, waits (60 s at most) until N runs are there (the
+# Nth at least LEAST samples long), pressing KEY1 (if not empty) before the wait and KEY2
+# after it. mp3segs.py REC still MS: until the file has kept its size for MS milliseconds.
 cat > "$work/mp3segs.py" <<'PY'
-import array, os, sys, time, wave
+import array, os, subprocess, sys, time, wave
 rec, d = sys.argv[1], os.path.dirname(sys.argv[0])
 def size():
     return os.path.getsize(rec) if os.path.exists(rec) else -1
@@ -136,10 +137,21 @@ def runs():
         m = common(s[i:], r[k:])
         out.append("%s %d %d" % (name, k - first, k - first + m)); i += m
     return out
-want = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+args, keys = (sys.argv[:sys.argv.index("--")], sys.argv[sys.argv.index("--") + 1:]) if "--" in sys.argv else (sys.argv, [])
+want = int(args[2]) if len(args) > 2 else 0
+least = int(args[3]) if len(args) > 3 else 0
+def there():
+    found = [x.split() for x in runs() if not x.startswith("gap")]
+    return len(found) >= want and (least == 0 or int(found[want - 1][2]) - int(found[want - 1][1]) >= least)
+# With keys, the first is pressed before the wait, the second as soon as it is over: no
+# process starts between the sound and the key that answers it.
+if keys and keys[0]:
+    subprocess.run(["xdotool", "key", keys[0]])
 end = time.time() + 60
-while len([x for x in runs() if not x.startswith("gap")]) < want and time.time() < end:
-    time.sleep(0.05)
+while not there() and time.time() < end:
+    time.sleep(0.02)
+if len(keys) > 1:
+    subprocess.run(["xdotool", "key", keys[1]])
 print("\n".join(runs()))
 PY
 # Page at (192, 144). Video 2 at page (20, 100), video 3 at (240, 100), the bar's
@@ -170,14 +182,6 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 runs() { "$py" "$out/mp3segs.py" "$out/ds.wav" "$@"; }
-# one_second_of N: until the Nth run holds a second of sound.
-one_second_of() {
-    local end=$((SECONDS + wait_seconds))
-    until [ "$(runs "$1" | grep -v '^gap' | sed -n "$1p" | awk '{print $3 - $2}')" -ge 22050 ] 2>/dev/null; do
-        [ $SECONDS -lt $end ] || return 1
-        sleep 0.02
-    done
-}
 QMV_AUDIO="file:$out/ds.wav" "$program" "$book" & pid=$!
 until_window '^DS$'
 until_is 232 264 "#0013D2"
@@ -196,27 +200,22 @@ until_is 232 264 "#007111" && echo green > "$out/sought"
 # Left paused there: the bar keeps still for a second while the picture stays.
 "$py" "$XWAIT" still "$wait_seconds" 1000 280 14 212 446 >/dev/null && echo "still $(probe 232 264)" > "$out/sought_later"
 # The 6-s MP3: played, paused after a second, resumed to its end.
-xdotool key alt+p
-one_second_of 1
-xdotool key alt+a
+# (a second is 22050 samples)
+runs 1 22050 -- alt+p alt+a >/dev/null
 runs still 500
 xdotool key alt+p
 runs 2 >/dev/null
 runs still 1500
 runs > "$out/paused"
 # Stopped after a second, played again.
-xdotool key alt+p
-one_second_of 3
-xdotool key alt+s
+runs 3 22050 -- alt+p alt+s >/dev/null
 runs still 500
 xdotool key alt+p
 runs 4 >/dev/null
 runs still 1500
 runs > "$out/stopped"
 # The endless 1-s MP3, stopped in its third run; the missing one.
-xdotool key alt+e
-runs 7 >/dev/null
-xdotool key alt+x
+runs 7 0 -- alt+e alt+x >/dev/null
 runs still 1500
 runs > "$out/endless"
 xdotool key alt+f

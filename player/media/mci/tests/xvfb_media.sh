@@ -67,12 +67,13 @@ for k in (1, 2, 3):
 open(os.path.join(d, "disc.cue"), "w").write(cue)
 PY
 cp "$(dirname "$book")/medien_lied.mid" "$work/lied.MID"
-# wavsegs.py FILE ramp|cd [N [LEAST]]: the recording as segments, one a line: "ramp FIRST END"
-# (sample places), "trackK SECONDS FRAMES", "gap FRAMES"; with N, first waits (60 s at most,
-# scaled) until N sounding segments are there (a ramp's Nth at least LEAST samples long). wavsegs.py FILE still MS: until the file has
-# kept its size for MS milliseconds (scaled).
+# wavsegs.py FILE ramp|cd [N [LEAST] [-- KEY1 [KEY2]]]: the recording as segments, one a line:
+# "ramp FIRST END" (sample places), "trackK SECONDS FRAMES", "gap FRAMES"; with N, first waits
+# (60 s at most, scaled) until N sounding segments are there (a ramp's Nth at least LEAST
+# samples long; 0 for any), pressing KEY1 (if not empty) before the wait and KEY2 after it.
+# wavsegs.py FILE still MS: until the file has kept its size for MS milliseconds (scaled).
 cat > "$work/wavsegs.py" <<'PY'
-import array, os, sys, time, wave
+import array, os, subprocess, sys, time, wave
 path, mode = sys.argv[1], sys.argv[2]
 # the waits scale like every wait of the checks (scripts/xvfb-common.sh)
 factor = float(os.environ.get("QMV_WAIT_FACTOR") or 1)
@@ -116,15 +117,23 @@ def segs():
             out.append("track%d %.1f %d" % (s[i] // 3000, (j - i) / 44100, j - i))
         i = j
     return out
-want = int(sys.argv[3]) if len(sys.argv) > 3 else 0
-least = int(sys.argv[4]) if len(sys.argv) > 4 else 0
+args, keys = (sys.argv[:sys.argv.index("--")], sys.argv[sys.argv.index("--") + 1:]) if "--" in sys.argv else (sys.argv, [])
+want = int(args[3]) if len(args) > 3 else 0
+least = int(args[4]) if len(args) > 4 else 0
 def there():
     found = [x for x in segs() if not x.startswith("gap")]
     if len(found) < want: return False
     return least == 0 or int(found[want - 1].split()[2]) - int(found[want - 1].split()[1]) >= least
+# With keys, the first is pressed once the recording so far is read, the second as soon
+# as the wait is over: no process starts between the sound and the key that answers it.
+if keys and keys[0]:
+    segs()
+    subprocess.run(["xdotool", "key", keys[0]])
 end = time.time() + 60 * factor
 while not there() and time.time() < end:
     time.sleep(0.01)
+if len(keys) > 1:
+    subprocess.run(["xdotool", "key", keys[1]])
 print("\n".join(segs()))
 PY
 # Page 1 at (192, 144): symbols of sounds 2 to 8 and CDs 9, 10 on page row y 200,
@@ -221,15 +230,21 @@ qmvrun_quit $pid
 # 2: sound, then the next page.
 QMV_AUDIO="file:$out/ton.wav" "$program" "$book" & pid=$!
 to_media
-xdotool key alt+t
-# "COLOUR SIZE": the page, then the recording's size, until the next page shows.
-end=$((SECONDS + wait_seconds))
-while [ $SECONDS -lt $end ]; do
-    colour=$(probe 700 600)
-    echo "$colour $(stat -c %s "$out/ton.wav" 2>/dev/null || echo 0)" >> "$out/during"
-    [ "$colour" = "#D8E8F0" ] && break
-    sleep 0.05
-done
+# "COLOUR SIZE": the page, then the recording's size, until the next page shows; one
+# process presses the key and reads both, so a loaded machine slows no start between.
+"$py" - "$XWAIT" "$out/ton.wav" "$wait_seconds" > "$out/during" <<'PY'
+import importlib.util, os, subprocess, sys, time
+spec = importlib.util.spec_from_file_location("xwait", sys.argv[1])
+xwait = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(xwait)
+path, end = sys.argv[2], time.time() + float(sys.argv[3])
+subprocess.run(["xdotool", "key", "alt+t"])
+while time.time() < end:
+    colour = xwait.probe(700, 600)
+    print(colour, os.path.getsize(path) if os.path.exists(path) else 0, flush=True)
+    if colour == "#D8E8F0": break
+    time.sleep(0.02)
+PY
 # The size of the recording once the next page shows: the whole sound is in it.
 until_is 700 600 "#D8E8F0" && stat -c %s "$out/ton.wav" > "$out/later"
 qmvrun_quit $pid
@@ -251,14 +266,12 @@ until_true song_sounds
 sleep 1
 qmvrun_quit $pid
 # 5: the walk book's sounds. Symbols at screen y 344, x 212 + 60 (n - 2).
-segs() { "$py" "$out/wavsegs.py" "$out/$1" "$2" ${3:-}; }
+segs() { "$py" "$out/wavsegs.py" "$out/$1" "${@:2}"; }
 QMV_AUDIO="file:$out/walk.wav" "$program" "$out/walk.zqv" & pid=$!
 until_window '^Walk$'
 screen_still
 # Repeating sound 2: two whole runs and a third begun, then stopped.
-xdotool key alt+p
-segs walk.wav ramp 3 >/dev/null
-xdotool key alt+s
+segs walk.wav ramp 3 0 -- alt+p alt+s >/dev/null
 segs walk.wav still 1500
 segs walk.wav ramp > "$out/repeat"
 # The symbols, on the page long built.
@@ -270,10 +283,7 @@ for n in 3 4 5 6 7 8 9; do "$py" "$XWAIT" region 33 34 $((212 + 60 * (n - 2))) 3
 # nothing, and the sound is played again (three times at most).
 for attempt in 1 2 3; do
     before=$(segs walk.wav ramp | grep -vc '^gap')
-    xdotool key alt+q
-    # one process watches the recording grow, so the pause follows at once
-    segs walk.wav ramp $((before + 1)) 2400 >/dev/null
-    xdotool key alt+a
+    segs walk.wav ramp $((before + 1)) 2400 -- alt+q alt+a >/dev/null
     segs walk.wav still 500
     xdotool key alt+r
     segs walk.wav ramp $((before + 2)) >/dev/null
@@ -304,11 +314,8 @@ xdotool key alt+x
 segs cd.wav still 1500
 segs cd.wav cd > "$out/cd_repeat"
 # Jumps: on from entry 0, then on from the last entry back to entry 0.
-xdotool key alt+c
-segs cd.wav cd 6 >/dev/null
-xdotool key alt+v
-segs cd.wav cd 7 >/dev/null
-xdotool key alt+v
+segs cd.wav cd 6 0 -- alt+c alt+v >/dev/null
+segs cd.wav cd 7 0 -- "" alt+v >/dev/null
 segs cd.wav cd 9 >/dev/null
 segs cd.wav still 1500
 segs cd.wav cd > "$out/cd_jumps"
@@ -320,13 +327,12 @@ cd_pause() {
     local before attempt
     for attempt in 1 2 3 4 5; do
         before=$(segs cd.wav cd | grep -vc '^gap')
-        xdotool key alt+c
-        segs cd.wav cd $((before + 1 + $1)) >/dev/null
-        xdotool key alt+b
+        segs cd.wav cd $((before + 1 + $1)) 0 -- alt+c alt+b >/dev/null
         segs cd.wav still 500
         xdotool key alt+e
         segs cd.wav still 1500
         segs cd.wav cd | grep -v '^gap' | tail -n +$((before + 1)) > "$out/$3"
+        echo "$attempt" > "$out/$3.tries"
         [ "$(cut -d' ' -f1 "$out/$3" | sed -n "$(($1 + 1)),$(($1 + 2))p" | uniq -d)" = "$2" ] && return
     done
 }
@@ -411,5 +417,9 @@ expect_eq "the two parts of the paused track make one track" "$(one_track cd_res
 expect_eq "a track paused in the list's second entry goes on to its own end, then the list ends" \
     "$(tracks cd_resumed_inner 1 9)" "track3 track1 track1 "
 expect_eq "the two parts of the second entry make one track" "$(one_track cd_resumed_inner 2)" "one track"
+# What a failure of the rows above needs to be read: the tries and the segments of the last.
+for f in cd_resumed cd_resumed_inner; do
+    echo "$f: $(cat "$work/$f.tries" 2>/dev/null) tries; $(grep -v '^gap' "$work/$f" | tr '\n' ';')"
+done
 expect_eq "Esc ends the CD run with 0" "$(cat "$work/cd_exit")" "0"
 exit $fail
