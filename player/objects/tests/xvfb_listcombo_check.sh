@@ -6,13 +6,15 @@
 # selected, letters typed into a combo box (each a search of its own; with Alt
 # none) and the wheel over a combo box without the focus; a letter typed into
 # a list box with nothing selected.
-# Exits 77 (skipped) when Xvfb or the X tools are missing.
+# The three books run side by side. Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
 zqvmake="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program"
 
+# The three books are independent: they run side by side.
+kombi_book() {
 # A combo box of the pages Zwei and Drei whose rectangle holds the dropped
 # list, a list box of Drei and Zwei, a tall quick-search field showing "Igel",
 # a plain document of 30 lines with a vertical bar; the rest of the page is grey.
@@ -113,6 +115,9 @@ expect_eq "pages shown" "$(tr '\n' ' ' < "$work/pages")" \
 expect_eq "Esc with the list dropped keeps the player running" "$(cat "$work/esc" 2>/dev/null)" "running"
 expect_eq "Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
 
+}
+
+fokus_book() {
 # A second book, run with the frame holding the keyboard focus (set and checked
 # before each key): a list box of the pages Drei, Zwei and Vier; a combo box of
 # Apfel, Banane, Birne and Brot that lists without jumping; a combo box of the
@@ -198,6 +203,9 @@ expect_eq "Alt+A leaves Birne in the combo box" "$(f alt-a)" "$(f down3)"
 expect_eq "the wheel over a combo box without the focus shows no page" "$(grep '^focused-wheel' "$work/pages")" "focused-wheel #E0E0E0"
 expect_eq "Esc ends with 0" "$(cat "$work/exit2" 2>/dev/null)" "0"
 
+}
+
+brief_book() {
 # A third book: a list box (and a combo box) of the pages Drei and Dose, nothing selected. A
 # letter searches from the row after the caret, which stands on the first
 # row: "d" lands on Dose.
@@ -231,5 +239,8 @@ echo done > "$out/done3"
 INNER
 xvfb_run_inner done3 "$program" "$work/brief.zqv" "$work"
 expect_eq "d in a list box with nothing selected shows Dose, the row after the caret" "$(cat "$work/pages3")" "list-d #008080"
-[ $fail -eq 0 ] || cat "$work/log"
+}
+
+xvfb_side_by_side kombi_book fokus_book brief_book
+[ $fail -eq 0 ] || cat "$work"/*_book/log
 exit $fail
