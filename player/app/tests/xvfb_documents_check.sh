@@ -11,7 +11,8 @@
 # content-driven document hidden by empty content; links: the first character
 # of a link's text, single and double clicks, the pointing hand over a link,
 # GOTOPAGE by part of a name, GOTODBREC, and the keyword order of a command.
-# Exits 77 (skipped) when Xvfb or the X tools are missing.
+# The three parts run side by side, each on a screen of its own.
+# Exits 77 (skipped) when Xvfb, xclip or the X tools are missing.
 set -u
 program="$1"
 book="$2"
@@ -19,7 +20,9 @@ zqvmake="$3"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program" "$book"
 [ -x "$zqvmake" ] || { echo "zqvmake missing: $zqvmake"; exit 1; }
+command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
 
+verlauf_part() {
 # Page 1 changes to page 2 three seconds after it is built; its document has
 # one link, back in a history that holds nothing.
 cat > "$work/history.json" <<'JSON'
@@ -112,12 +115,13 @@ expect_eq "the page shows through beside the scrolled text" "$(pixel "$work/d2.p
 expect_eq "the document link leads to the first page" "$(pixel "$work/d3.png" 512 146)" "16,48,96"
 expect_eq "Esc after the link ends with 0" "$(cat "$work/exit")" "0"
 [ $fail -eq 0 ] || cat "$work/log"
+}
 
+dokumente_part() {
 # Document records of each form on one page ("dokumente"; texts read back by
 # selecting with the keys and Ctrl+C, with xclip) and a content-driven
 # document bound to a database column ("inhalt": the first record, by name,
 # holds an empty value).
-command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
 printf '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs40 RTF-Inhalt\\par}' > "$work/readme.rtf.txt"
 printf 'Klartext aus Datei' > "$work/plain.txt"
 head -c 32766 /dev/zero | tr '\0' 'A' > "$work/lang.txt"; printf 'ZZZZ' >> "$work/lang.txt"
@@ -197,7 +201,10 @@ expect_eq "a content-driven document with empty content is hidden" "$(colours "$
 expect_eq "hidden: the page shows" "$(pixel "$work/inhalt0.png" 213 165)" "224,224,224"
 expect_gt "shown again with content" "$(colours "$work/inhalt1.png" 212 164 280 80)" 2
 expect_eq "Esc ends with 0" "$(cat "$work/inhalt.exit" 2>/dev/null)" "0"
+[ $fail -eq 0 ] || cat "$work/log"
+}
 
+links_part() {
 # Links in rich documents ("links"): each document's text is one link of six
 # W in 48 half-points, so its first character lies at the left edge; single-click
 # links (0x783) and one double-click link (0x383); Feld01 shows the record.
@@ -261,4 +268,8 @@ expect_ne "no hand beside it" "$(sed -n 2p "$work/cursors")" "32x32+6+0"
 same_region "GOTODBREC=1, 2 ,3: category 1, subcategory 2, entry 3" "$work/record.png" 212 544 "$work/gefunden.png" 212 544 600 40
 expect_eq "Esc ends with 0" "$(cat "$work/links.exit" 2>/dev/null)" "0"
 [ $fail -eq 0 ] || cat "$work/log"
+}
+
+# The three parts are independent: they run side by side.
+xvfb_side_by_side verlauf_part dokumente_part links_part
 exit $fail
