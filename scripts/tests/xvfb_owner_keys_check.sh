@@ -12,6 +12,7 @@
 #                the mnemonic of the frame's button, shows the box again
 #   elsewhere    QMVRUN: the same box, answered while the focus is in another
 #                program's window (xmessage): the focus stays there
+# The cases run side by side, each on a screen of its own.
 # Arguments: PELTO QMVRUN ZQVMAKE. Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 pelto="$1" qmvrun="$2" zqvmake="$3"
@@ -19,12 +20,14 @@ source "$(dirname "$0")/../xvfb-common.sh"
 source "$(dirname "$0")/../xvfb-games.sh"
 [ -x "$qmvrun" ] || { echo "program missing: $qmvrun"; exit 1; }
 xvfb_setup "$pelto"
-# a book whose page has a button that shows a message box
+# box_book: a book whose page has a button that shows a message box
 source "$(dirname "$0")/../../player/search/tests/tiere_book.sh"
-tiere_book "$work/box.json" "" ',
+box_book() {
+    tiere_book "$work/box.json" "" ',
     {"Kind": "Schalter", "Id": 10, "Rect": [20, 300, 120, 340], "data": {"Style": 0, "Caption": "&Meldung",
      "actions": [{"Code": 39, "Folder1": "Titelzeile", "Folder2": "Der Meldungstext", "Enabled": true}]}}'
-make_book "$zqvmake" "$work/box.json" "$work/box.zqv"
+    make_book "$zqvmake" "$work/box.json" "$work/box.zqv"
+}
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
@@ -105,15 +108,22 @@ esac
 kill $pid
 touch "$out/$case.done"
 INNER
-for case in keys box player; do
-    program=$pelto
-    [ $case = player ] && program=$qmvrun
-    XVFB_SCREEN=800x600x24 xvfb_run_inner "$case.done" "$work" "$program" "$case"
-    expect_eq "$case: the owner has the focus" "$(cat "$work/$case.focus" 2>/dev/null)" owner
-    expect_eq "$case: the next keys reach it" "$(cat "$work/$case.after" 2>/dev/null)" opened
-done
-if command -v xmessage >/dev/null 2>&1; then
+# owner_case CASE PROGRAM: one case of the table on a screen of its own.
+owner_case() {
+    XVFB_SCREEN=800x600x24 xvfb_run_inner "$1.done" "$work" "$2" "$1"
+    expect_eq "$1: the owner has the focus" "$(cat "$work/$1.focus" 2>/dev/null)" owner
+    expect_eq "$1: the next keys reach it" "$(cat "$work/$1.after" 2>/dev/null)" opened
+}
+keys_case() { owner_case keys "$pelto"; }
+box_case() { owner_case box "$pelto"; }
+player_case() { box_book; owner_case player "$qmvrun"; }
+elsewhere_case() {
+    box_book
     XVFB_SCREEN=800x600x24 xvfb_run_inner elsewhere.done "$work" "$qmvrun" elsewhere
     expect_eq "elsewhere: the other program keeps the focus" "$(cat "$work/elsewhere.focus" 2>/dev/null)" kept
-fi
+}
+# The cases are independent: they run side by side.
+cases=(keys_case box_case player_case)
+command -v xmessage >/dev/null 2>&1 && cases+=(elsewhere_case)
+xvfb_side_by_side "${cases[@]}"
 exit $fail
