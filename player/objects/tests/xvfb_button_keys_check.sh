@@ -15,6 +15,8 @@
 # a hot key), judged by probed pixels, the cursor image and the page shown;
 # the text object: shadow, an old record's shadow, alignment 3, an empty text,
 # angles 90 and 400, judged against renderings of the expected look.
+# The exit keys, the looks and the hot keys run side by side, each on a screen
+# of its own.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -22,6 +24,7 @@ zqvmake="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program"
 
+keys_part() {
 # Three 640 x 480 pages at (192, 144); Enter and Esc are exit keys (3).
 cat > "$work/tasten.json" <<'JSON'
 {"options": {"Title": "Tasten", "Flags": "0x10A", "ExitKeys": 3, "Rect": [0, 0, 640, 480]},
@@ -86,7 +89,9 @@ expect_eq "Return without a button ends QMVRUN with 0" "$(cat "$work/exit" 2>/de
 expect_eq "exit keys by ExitKeys" "$(tr '\n' ' ' < "$work/exitkeys" 2>/dev/null)" \
     "4:ctrl+c ends 0 4:c stays 4:ctrl+KP_3 stays 8:ctrl+x ends 0 8:ctrl+F9 stays 1:Escape stays 1:Return ends 0 0:Escape stays "
 [ $fail -eq 0 ] || cat "$work/log"
+}
 
+looks_part() {
 # The button's looks, clicks and hot keys, on "knopf" (pictures beside it; a
 # database of two categories for the database-bound pair), "alt" (a book of
 # version 2.4 storing the system icon by its resource number) and "heiss"
@@ -149,22 +154,6 @@ cat > "$work/alt.json" <<JSON
 {"version": "2.4", "options": {"Title": "Alt", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0, 640, 480]},
  "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xE0E0E0"}, "objects": [$knopf_objects]}]}
 JSON
-hot_objects='
-    {"Kind": "Schalter", "Id": 1, "Rect": [20, 400, 140, 440],
-     "data": {"Caption": "&Weiter", "actions": [{"Code": 11, "Param": 2, "Enabled": true}]}},
-    {"Kind": "Schalter", "Id": 2, "Rect": [160, 400, 280, 440],
-     "data": {"Caption": "Ab&", "actions": [{"Code": 11, "Param": 2, "Enabled": true}]}},
-    {"Kind": "Schalter", "Id": 3, "Rect": [300, 400, 420, 440],
-     "data": {"Caption": "&", "actions": [{"Code": 11, "Param": 2, "Enabled": true}]}},
-    {"Kind": "Schalter", "Id": 4, "Rect": [440, 400, 560, 440],
-     "data": {"Caption": "&\u00d6l", "actions": [{"Code": 11, "Param": 2, "Enabled": true}]}}'
-for order in "heiss:1, 2, 3, 4" "heiss2:3, 1, 2, 4"; do
-    cat > "$work/${order%%:*}.json" <<JSON
-{"options": {"Title": "${order%%:*}", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0, 640, 480]},
- "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xE0E0E0"}, "tabOrder": [${order#*:}], "objects": [$hot_objects]},
-           {"PageId": 2, "background": {"Kind": 2, "Color1": "0x40A040"}}]}
-JSON
-done
 # Texts: a shadow (5, 1) beside its rendering by two plain texts (the first
 # object is on top), the shadow (-3, -3) of a version 2.4 record beside a 3.9
 # one, Alignment 3 beside 0, an empty text with fill and frame, angles 90 and
@@ -192,7 +181,7 @@ cat > "$work/texte24.json" <<JSON
  "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xE0E0E0"}, "objects": [
   {"Kind": "Text", "Id": 7, "Rect": [340, 140, 620, 180], "data": {$schatten, "ShadowOffset": [-3, -3], $font}}]}]}
 JSON
-for b in knopf alt heiss heiss2 texte texte24; do xvfb_book "$zqvmake" $b; done
+for b in knopf alt texte texte24; do xvfb_book "$zqvmake" $b; done
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
@@ -267,16 +256,6 @@ until_not 442 249 "#FF0000" && echo "first hidden" > "$out/zwei"
 until_not 522 249 "#0000FF" && echo "second hidden" >> "$out/zwei"
 qmvrun_quit $pid "$out/knopf.exit"
 
-# Hot keys: BOOK:KEY per row; the page it shows once the screen has kept still.
-for row in heiss:alt+w heiss:w heiss:shift+w heiss:Return heiss:alt+a heiss:alt+ampersand heiss:alt+odiaeresis \
-           heiss2:w heiss2:alt+w; do
-    "$program" "$out/${row%%:*}.zqv" & pid=$!
-    until_window "^${row%%:*}\$"; until_is 700 600 "#E0E0E0"
-    xdotool key "${row#*:}"
-    screen_still 1000
-    echo "$row $(probe 700 600)" >> "$out/heiss"
-    qmvrun_quit $pid
-done
 echo done > "$out/looks.done"
 INNER
 XVFB_SECONDS=300 xvfb_run_inner looks.done "$program" "$work/knopf.zqv" "$work"
@@ -317,8 +296,6 @@ expect_gt "slot 0 (delay 0) falls due at once" 1500 "${first/none/9999}"
 expect_gt "slot 2 (delay 2000) falls due two seconds after the click" "${second/none/0}" 1900
 expect_gt "slot 2's target still shown when slot 0's is hidden" "${second/none/0}" "${first/none/9999}"
 expect_eq "Esc ends with 0" "$(cat "$work/knopf.exit" 2>/dev/null)" "0"
-expect_eq "hot keys" "$(tr '\n' ' ' < "$work/heiss")" \
-    "heiss:alt+w #40A040 heiss:w #40A040 heiss:shift+w #40A040 heiss:Return #40A040 heiss:alt+a #E0E0E0 heiss:alt+ampersand #E0E0E0 heiss:alt+odiaeresis #E0E0E0 heiss2:w #E0E0E0 heiss2:alt+w #40A040 "
 texte="$work/texte.png"
 # trim FILE X Y W H: the box "WxH+X+Y" of what is not background inside the rectangle.
 trim() { convert "$1" -crop "$4x$5+$2+$3" +repage -trim -format "%@" info:; }
@@ -332,4 +309,51 @@ expect_eq "angle 90: from the left edge, W pixels of text upward from W below th
     "${rot#*+} $rotw $roth" "0+0 $flath $flatw"
 expect_eq "angle 400: at the top-left corner without offset" "$(trim "$texte" 532 444 280 140 | cut -d+ -f2-)" "0+0"
 [ $fail -eq 0 ] || cat "$work/log"
+}
+
+heiss_part() {
+# Hot keys on "heiss" and "heiss2" (its "&" button first in the tab order).
+hot_objects='
+    {"Kind": "Schalter", "Id": 1, "Rect": [20, 400, 140, 440],
+     "data": {"Caption": "&Weiter", "actions": [{"Code": 11, "Param": 2, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 2, "Rect": [160, 400, 280, 440],
+     "data": {"Caption": "Ab&", "actions": [{"Code": 11, "Param": 2, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 3, "Rect": [300, 400, 420, 440],
+     "data": {"Caption": "&", "actions": [{"Code": 11, "Param": 2, "Enabled": true}]}},
+    {"Kind": "Schalter", "Id": 4, "Rect": [440, 400, 560, 440],
+     "data": {"Caption": "&\u00d6l", "actions": [{"Code": 11, "Param": 2, "Enabled": true}]}}'
+for order in "heiss:1, 2, 3, 4" "heiss2:3, 1, 2, 4"; do
+    cat > "$work/${order%%:*}.json" <<JSON
+{"options": {"Title": "${order%%:*}", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0, 640, 480]},
+ "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0xE0E0E0"}, "tabOrder": [${order#*:}], "objects": [$hot_objects]},
+           {"PageId": 2, "background": {"Kind": 2, "Color1": "0x40A040"}}]}
+JSON
+done
+for b in heiss heiss2; do xvfb_book "$zqvmake" $b; done
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+# the pointer on the page, where the keys go without a window manager
+xdotool mousemove 632 244
+# Hot keys: BOOK:KEY per row; the page it shows once the screen has kept still.
+for row in heiss:alt+w heiss:w heiss:shift+w heiss:Return heiss:alt+a heiss:alt+ampersand heiss:alt+odiaeresis \
+           heiss2:w heiss2:alt+w; do
+    "$program" "$out/${row%%:*}.zqv" & pid=$!
+    until_window "^${row%%:*}\$"; until_is 700 600 "#E0E0E0"
+    xdotool key "${row#*:}"
+    screen_still 1000
+    echo "$row $(probe 700 600)" >> "$out/heiss"
+    qmvrun_quit $pid
+done
+echo done > "$out/heiss.done"
+INNER
+xvfb_run_inner heiss.done "$program" "$work/heiss.zqv" "$work"
+expect_eq "hot keys" "$(tr '\n' ' ' < "$work/heiss")" \
+    "heiss:alt+w #40A040 heiss:w #40A040 heiss:shift+w #40A040 heiss:Return #40A040 heiss:alt+a #E0E0E0 heiss:alt+ampersand #E0E0E0 heiss:alt+odiaeresis #E0E0E0 heiss2:w #E0E0E0 heiss2:alt+w #40A040 "
+[ $fail -eq 0 ] || cat "$work/log"
+}
+
+# The exit keys, the looks and the hot keys are independent: they run side by side.
+xvfb_side_by_side keys_part looks_part heiss_part
 exit $fail
