@@ -6,15 +6,20 @@
 # selection; the player keeps running. Then a book of its own with every kind
 # of list and combo box: the records their choices and keys show, empty items,
 # scroll bars, choices that show no page, letters and Esc typed in a list.
-# Exits 77 (skipped) when Xvfb or the X
-# tools are missing.
+# The three books run side by side, each on a screen of its own.
+# Exits 77 (skipped) when Xvfb, xclip or the X tools are missing.
 set -u
 program="$1"
 book="$2"
 zqvmake="$3"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program" "$book"
+command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
 
+# The font of the fields and the expected records in the lists' and the search's books.
+feld='"Font": {"Face": "Arial", "Height": 20, "Color": "0x000000"}'
+
+demo_part() {
 # The expected names in the font of "Feld01" on the page's background.
 expected_book "$zqvmake" "0xE8F0F8" "$work/expected.zqv" <<'JSON'
   {"Kind": "Text", "Id": 1, "Rect": [210, 0, 600, 30],
@@ -90,14 +95,16 @@ expect_ne "the list's category moves the tree's selection" "$(tree "$work/tree.p
 name "the quick search for igel shows Igel" "$work/search.png" 224
 expect_eq "the player keeps running" "$(cat "$work/alive" 2>/dev/null)" "running"
 expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
+[ $fail -eq 0 ] || cat "$work/log"
+}
 
+liste_part() {
 # Lists and combo boxes of every kind on one page ("liste"): categories then
 # the current category's subcategories (0x31), the current subcategory's
 # entries in a combo box (0x40), a page list whose third identifier names no
 # page and whose fourth is the page shown (0x5), page names without jumping
 # (0x81), keywords (0xD), a page list without (0x4) and with (0x5) its
 # vertical bar, more items than fit; Feld01 shows the record.
-feld='"Font": {"Face": "Arial", "Height": 20, "Color": "0x000000"}'
 cat > "$work/liste.json" <<JSON
 {"options": {"Title": "Liste", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0, 640, 480]},
  "databases": [{"Name": "liste.dbd", "categories": [
@@ -181,12 +188,13 @@ expect_eq "choices that show no page" "$(tr '\n' ' ' < "$work/pages")" \
     "norun-drei #E0E0E0 empty #E0E0E0 eins #E0E0E0 typed-d #C04020 "
 expect_eq "Esc in the list ends with 0" "$(cat "$work/liste.exit" 2>/dev/null)" "0"
 [ $fail -eq 0 ] || cat "$work/log"
+}
 
+suche_part() {
 # Quick search ("suche"): column "NAME" of a database whose column is "Name",
 # two records whose names differ only in case, a field naming no column, a
 # page without a database; Enter is an exit key of the book. The message
 # boxes' texts are read from the clipboard (Ctrl+C in the box).
-command -v xclip >/dev/null 2>&1 || { echo "skip: xclip missing"; exit 77; }
 cat > "$work/suche.json" <<JSON
 {"options": {"Title": "Suche", "Flags": "0xA", "ExitKeys": 3, "Rect": [0, 0, 640, 480]},
  "databases": [{"Name": "suche.dbd", "categories": [
@@ -257,4 +265,8 @@ expect_eq "message boxes" "$(tr '\n' '|' < "$work/boxes")" \
 expect_eq "Enter in the field is no exit key" "$(cat "$work/suche.alive" 2>/dev/null)" "running"
 expect_eq "Esc ends with 0" "$(cat "$work/suche.exit" 2>/dev/null)" "0"
 [ $fail -eq 0 ] || cat "$work/log"
+}
+
+# The demo, the lists and the quick search are independent: they run side by side.
+xvfb_side_by_side demo_part liste_part suche_part
 exit $fail
