@@ -8,7 +8,8 @@
 # document whose data asks for a horizontal bar has no bar at all, so a click
 # leaves it the keyboard neither: Ctrl+A and Ctrl+C then copy nothing. A
 # short plain document shows the bar its flag 0x2 asks for. A list box of
-# pages follows the same wheel rule.
+# pages follows the same wheel rule. The two runs go side by side, each on a
+# screen of its own.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -18,6 +19,8 @@ source "$(dirname "$0")/../../../scripts/xvfb-games.sh"
 game_need openbox wmctrl xwininfo xclip python3
 xvfb_setup "$program"
 
+# rad_book: the book of the check, in the part's own folder.
+rad_book() {
 python3 - "$work/rad.json" <<'PY'
 import json, sys
 plain = "\r\n".join("Zeile %d des Klartexts" % i for i in range(1, 61))
@@ -51,6 +54,7 @@ book = {"options": {"Title": "Rad", "Flags": "0xA", "ExitKeys": 2, "Rect": [0, 0
 json.dump(book, open(sys.argv[1], "w"))
 PY
 xvfb_book "$zqvmake" rad
+}
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
@@ -70,7 +74,8 @@ wheel() {
     after=$(pixels "$1")
     [ "$before" = "$after" ] && echo "$mode $2 still" >> "$out/wheel" || echo "$mode $2 scrolled" >> "$out/wheel"
 }
-for mode in none openbox; do
+mode="$4"
+{
     [ $mode = openbox ] && { wm_start || { echo "no window manager"; exit 1; }; }
     "$program" "$out/rad.zqv" & pid=$!
     frame=$(shown_window '^Rad$') || { echo "no frame"; exit 1; }
@@ -91,11 +96,15 @@ for mode in none openbox; do
     xdotool key ctrl+a ctrl+c; screen_still 300
     echo "$mode no-bar-copied $(xclip -o -selection clipboard 2>/dev/null | head -c 20)" >> "$out/wheel"
     kill $pid; wait $pid 2>/dev/null
-done
+}
 echo done > "$out/wheel.done"
 INNER
-XVFB_SECONDS=150 xvfb_run_inner wheel.done "$program" "" "$work"
-expect_eq "the wheel scrolls only the control with the focus; a click gives it only to a document with a bar" "$(tr '\n' '|' < "$work/wheel")" \
+# Without and with the window manager: independent runs, side by side.
+wheel_none() { rad_book; XVFB_SECONDS=150 xvfb_run_inner wheel.done "$program" "" "$work" none; }
+wheel_openbox() { rad_book; XVFB_SECONDS=150 xvfb_run_inner wheel.done "$program" "" "$work" openbox; }
+xvfb_side_by_side wheel_none wheel_openbox
+expect_eq "the wheel scrolls only the control with the focus; a click gives it only to a document with a bar" \
+    "$(cat "$work"/wheel_{none,openbox}/wheel 2>/dev/null | tr '\n' '|')" \
     "none short-bar shown|none plain-unfocused still|none rich-unfocused still|none tree-unfocused still|none list-unfocused still|none frame-focus kept|none plain-focused scrolled|none tree-focused scrolled|none no-bar-copied leer|openbox short-bar shown|openbox plain-unfocused still|openbox rich-unfocused still|openbox tree-unfocused still|openbox list-unfocused still|openbox frame-focus kept|openbox plain-focused scrolled|openbox tree-focused scrolled|openbox no-bar-copied leer|"
-[ $fail -eq 0 ] || cat "$work/log"
+[ $fail -eq 0 ] || cat "$work"/wheel_*/log
 exit $fail
