@@ -92,12 +92,11 @@ expect_eq "exit keys by ExitKeys" "$(tr '\n' ' ' < "$work/exitkeys" 2>/dev/null)
 }
 
 looks_part() {
-# The button's looks, clicks and hot keys, on "knopf" (pictures beside it; a
-# database of two categories for the database-bound pair), "alt" (a book of
-# version 2.4 storing the system icon by its resource number) and "heiss"
-# (hot keys; "heiss2" has the "&" button first in its tab order). No page
-# advances by itself (Flags 0xA), so a page that changes was changed by a key
-# or a click.
+# The button's looks and clicks, on "knopf" (pictures beside it; a database of
+# two categories for the database-bound pair) and "alt" (a book of version 2.4
+# storing the system icon by its resource number). No page advances by itself
+# (Flags 0xA) here or in the hot keys' books, so a page that changes was
+# changed by a key or a click.
 bmp() { convert "$@"; }
 bmp -size 80x40 xc:'#FF0000' BMP3:"$work/rot.bmp"
 bmp -size 80x40 xc:'#00FF00' BMP3:"$work/gruen.bmp"
