@@ -63,19 +63,23 @@ xdotool key Return
 wait "$pid"; echo $? > "$out/exit"
 kill $guard 2>/dev/null
 
-# Exit keys: BOOK KEY per row; "ends CODE" or "stays" (alive once the screen
-# has kept still for a second after the key).
+# Exit keys: BOOK KEY per row; "ends CODE" (the player traced its quit, or has
+# ended, once the screen has kept still for a second after the key; a slow end is
+# awaited) or "stays".
 for row in 4:ctrl+c 4:c 4:ctrl+KP_3 8:ctrl+x 8:ctrl+F9 1:Escape 1:Return 0:Escape; do
-    "$program" "$out/ende${row%%:*}.zqv" & pid=$!
+    trace="$out/trace-${row/:/-}"
+    QMV_TRACE="$trace" "$program" "$out/ende${row%%:*}.zqv" & pid=$!
     until_window "^Ende${row%%:*}\$"
     until_is 700 600 "#E0E0E0"
     xdotool key "${row#*:}"
     screen_still 1000
-    if kill -0 $pid 2>/dev/null; then
+    if grep -q ' quit$' "$trace" 2>/dev/null || ! kill -0 $pid 2>/dev/null; then
+        ( sleep "$wait_seconds"; kill -KILL "$pid" 2>/dev/null ) & guard=$!
+        wait $pid; echo "$row ends $?" >> "$out/exitkeys"
+        kill $guard 2>/dev/null
+    else
         echo "$row stays" >> "$out/exitkeys"
         kill $pid; wait $pid 2>/dev/null
-    else
-        wait $pid; echo "$row ends $?" >> "$out/exitkeys"
     fi
 done
 echo done > "$out/exitkeys.done"
