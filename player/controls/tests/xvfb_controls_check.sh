@@ -147,11 +147,13 @@ xdotool type --delay 20 'C:\Neu'; xdotool key Return
 until_file "$QMV_DRIVE_C/Neu/a.txt" && echo copied > "$out/typed_target"
 windows_are 0
 
-# The scroll bar: one click on the lower arrow, one on the track, then the arrow held.
-xdotool mousemove 802 576 click 1
+# The scroll bar: one click on the lower arrow, one on the track, then the arrow held. Each
+# click goes in while the player is stopped: a loaded machine that slows xdotool between
+# the press and the release would make it a held press, which repeats.
+kill -STOP $pid; xdotool mousemove 802 576 click 1; kill -CONT $pid
 until_thumb "-gt 0"
 thumb > "$out/thumb_line"
-xdotool mousemove 802 500 click 1
+kill -STOP $pid; xdotool mousemove 802 500 click 1; kill -CONT $pid
 until_thumb "-gt 40"
 thumb > "$out/thumb_page"
 xdotool mousemove 802 192 mousedown 1
