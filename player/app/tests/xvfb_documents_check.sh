@@ -82,13 +82,16 @@ xdotool key alt+d
 "$py" "$XWAIT" not "$(scaled 10)" 700 600 "#F0F0F0" >/dev/null || { xdotool key alt+d; until_not 700 600 "#F0F0F0"; }
 screen_still 1500
 import -window root "$out/d0.png"
+# moved: until the document's text has changed and kept still (the deadline: unchanged)
+moved() { "$py" "$XWAIT" still "$wait_seconds" 300 360 150 214 388 "$1" >/dev/null; }
+text=$("$py" "$XWAIT" region 360 150 214 388)
 xdotool mousemove 604 540 click 1          # the bar's lower arrow
-sleep 0.5
+moved "$text"
 import -window root "$out/d1.png"
+text=$("$py" "$XWAIT" region 360 150 214 388)
 xdotool mousemove 300 450 click 1          # into the document, then Page Down
-sleep 0.3
 xdotool key Next
-sleep 0.5
+moved "$text"
 import -window root "$out/d2.png"
 xdotool mousemove 532 197 click 1          # the link "zur ersten Seite"
 sleep 1
