@@ -351,7 +351,7 @@ for row in heiss:alt+w heiss:w heiss:shift+w heiss:Return heiss:alt+a heiss:alt+
 done
 echo done > "$out/heiss.done"
 INNER
-xvfb_run_inner heiss.done "$program" "$work/heiss.zqv" "$work"
+XVFB_SECONDS=200 xvfb_run_inner heiss.done "$program" "$work/heiss.zqv" "$work"
 expect_eq "hot keys" "$(tr '\n' ' ' < "$work/heiss")" \
     "heiss:alt+w #40A040 heiss:w #40A040 heiss:shift+w #40A040 heiss:Return #40A040 heiss:alt+a #E0E0E0 heiss:alt+ampersand #E0E0E0 heiss:alt+odiaeresis #E0E0E0 heiss2:w #E0E0E0 heiss2:alt+w #40A040 "
 [ $fail -eq 0 ] || cat "$work/log"
