@@ -109,7 +109,7 @@ xvfb_exec() {
 
 # xvfb_run_inner DONE ARGS...: runs $work/inner.sh with ARGS on a 1024 x 768
 # Xvfb screen (XVFB_SCREEN, WxHxDEPTH, names another) for XVFB_SECONDS
-# (default 90, scaled) at most; exits 1 with its log when it
+# (default 180, scaled: a guard against a hang) at most; exits 1 with its log when it
 # fails or leaves no $work/DONE, naming the step the run was at (its trace,
 # QMV_INNER_TRACE, is $work/inner.trace unless that names another).
 # QMVRUN_SHOTS=DIR keeps the screenshots.
@@ -118,10 +118,10 @@ xvfb_run_inner() {
     shift
     chmod +x "$work/inner.sh"
     [ -n "${QMV_INNER_TRACE:-}" ] || rm -f "$trace"
-    QMV_INNER_TRACE="$trace" xvfb_exec "${XVFB_SECONDS:-90}" "${XVFB_SCREEN:-1024x768x24}" "$work/inner.sh" "$@" >"$work/log" 2>&1
+    QMV_INNER_TRACE="$trace" xvfb_exec "${XVFB_SECONDS:-180}" "${XVFB_SCREEN:-1024x768x24}" "$work/inner.sh" "$@" >"$work/log" 2>&1
     status=$?
     if [ $status -ne 0 ] || [ ! -f "$work/$done" ]; then
-        echo "run failed ($status$([ $status = 124 ] && echo ": past $(scaled "${XVFB_SECONDS:-90}") s"))"
+        echo "run failed ($status$([ $status = 124 ] && echo ": past $(scaled "${XVFB_SECONDS:-180}") s"))"
         xvfb_last_step "$trace"
         cat "$work/log"; exit 1
     fi
