@@ -89,9 +89,6 @@ if mode == "still":
 # grow) are kept from one reading to the next: each reading scans only what
 # came since, so a wait sees a new segment soon also when the file is long.
 done = [[], 0]
-class Shifted:
-    def __init__(self, a, base): self.a, self.base = a, base
-    def __getitem__(self, k): return self.a[k - self.base]
 def segs():
     try:
         w = wave.open(path)
@@ -100,11 +97,10 @@ def segs():
         s = array.array("h", w.readframes(1 << 30))[::w.getnchannels()]
     except Exception:
         return []
-    # s holds the frames from base on; i and j count from the file's start.
-    s = Shifted(s, base)
-    out, i, n = list(done[0]), done[1], base + len(s.a)
+    # s holds the frames from base on; done[1] counts from the file's start.
+    out, i, n = list(done[0]), done[1] - base, len(s)
     while i < n:
-        done[0], done[1] = list(out), i
+        done[0], done[1] = list(out), base + i
         j = i + 1
         if s[i] == 0:
             while j < n and s[j] == 0: j += 1
