@@ -2,6 +2,7 @@
 // What the action executor needs of the open book, its page objects and its
 // windows. The player implements it over the book; tests over small fakes.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/Action.h"
@@ -79,6 +80,8 @@ public:
     virtual std::string InfoText() const = 0;
     virtual std::string AppTitle() const = 0;
     virtual QWidget* MessageOwner() const { return nullptr; }
+    // While a timed action runs, when it fell due (plat::timeGetTime's clock).
+    virtual std::optional<uint32_t> ActionDueTime() const { return std::nullopt; }
 
     // Sound.
     virtual void StopSounds() = 0;

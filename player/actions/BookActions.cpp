@@ -112,6 +112,7 @@ std::string TBookActionHost::InfoText() const {
 
 std::string TBookActionHost::AppTitle() const { return ApplicationTitle(); }
 QWidget* TBookActionHost::MessageOwner() const { return book_.OwnerWindow; }
+std::optional<uint32_t> TBookActionHost::ActionDueTime() const { return book_.ActionDueTime; }
 
 void TBookActionHost::StopSounds() {
     if (book_.PageManager) book_.PageManager->StopSounds();

@@ -37,6 +37,7 @@ public:
     std::string InfoText() const override;
     std::string AppTitle() const override;
     QWidget* MessageOwner() const override;
+    std::optional<uint32_t> ActionDueTime() const override;
     void StopSounds() override;
     void SetSoundOff(bool off) override;
     void MinimiseMainFrame() override;

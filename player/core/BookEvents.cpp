@@ -386,6 +386,12 @@ int TBookStruct::HandleMessage(TSysTimeManager* manager, const TSysTimeManagerMs
     case BookEvent::ActionDue: {
         TActionStruct* action = ActionKeys().FindKeyedAction(p1);
         if (!action) break;
+        struct DueScope {
+            std::optional<uint32_t>& due;
+            std::optional<uint32_t> saved;
+            ~DueScope() { due = saved; }
+        } dueScope{ActionDueTime, ActionDueTime};
+        ActionDueTime = msg.TimeStamp + uint32_t(msg.Delay);
         if (!action->WaitForPrevious) {
             Execute(*this, *action, p1);
             ActionKeys().RemoveActionKey(p1);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,8 @@ public:
     int32_t SequenceIndex = 0;
     int32_t TickPeriod = 125;
     uint32_t PageStartTime = 0;
+    // While a timed action runs: when it fell due (the engine's clock).
+    std::optional<uint32_t> ActionDueTime;
     // The engine and its 10 ms timer (the timer owns the engine).
     TSysTimeManager* TimeManager = nullptr;
     std::unique_ptr<TSystemTimer> Timer;
