@@ -49,6 +49,9 @@ cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
 wall="$HOME/QMV_Out/Wallpaper"
+clip_is() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
+clip_changed() { ! clip_is vorher; }
+wall_filled() { [ -n "$(ls "$wall" 2>/dev/null)" ]; }
 QMV_TRACE="$out/trace" "$program" "$book" & pid=$!
 frame=$(shown_window '^Kopie$')
 xdotool windowactivate --sync "$frame" 2>/dev/null
@@ -58,11 +61,11 @@ until_is $((X + 630)) $((Y + 470)) "#E0E0E0"
 # code has run and the clipboard has changed; its text into NAME.clip.
 text() {
     printf vorher | xclip -selection clipboard
-    until_true [ "$(xclip -selection clipboard -o 2>/dev/null)" = vorher ]
+    until_true clip_is vorher
     local runs; runs=$(traced "$out/trace" " run ")
     xdotool key "alt+$1"
     until_traced "$out/trace" " run " $((runs + 1))
-    until_true [ "$(xclip -selection clipboard -o 2>/dev/null)" != vorher ]
+    until_true clip_changed
     xclip -selection clipboard -o > "$out/$2.clip" 2>/dev/null
 }
 # picture KEY NAME: as text, the picture on the clipboard; the colour of its middle into NAME.clip.
@@ -75,7 +78,7 @@ picture() {
 wallpaper() {
     rm -rf "$wall"
     xdotool key "alt+$1"
-    until_true [ -n "$(ls "$wall" 2>/dev/null)" ]
+    until_true wall_filled
     screen_still
     local f; f=$(ls "$wall" 2>/dev/null | head -1)
     echo "$f $(convert "$wall/$f" -format '#%[hex:u.p{0,0}]' info: 2>/dev/null)" > "$out/$2.wall"
