@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -40,6 +41,23 @@ Channel MakeChannel(uint32_t mask) {
     return c;
 }
 
+// Rows of 8 and 24 bits through Qt's own conversion: the block's rows as they
+// lie (bottom-up unless the DIB is top-down), then turned over in place.
+QImage ConvertRowsByQt(const TDib& dib, const uint32_t* table) {
+    const int w = dib.Width(), h = dib.Height(), bpp = dib.BitsPixel();
+    const uint8_t* lowest = dib.Row(dib.TopDown() ? 0 : h - 1);
+    if (reinterpret_cast<uintptr_t>(lowest) % 4 != 0) return {};
+    QImage rows(lowest, w, h, qsizetype(dib.RowBytes()), bpp == 24 ? QImage::Format_BGR888 : QImage::Format_Indexed8);
+    if (bpp == 8) rows.setColorTable(QList<QRgb>(table, table + 256));
+    QImage img = rows.convertToFormat(QImage::Format_RGB32);
+    if (img.isNull() || dib.TopDown()) return img;
+    for (int y = 0; y < h / 2; ++y) {
+        auto* top = reinterpret_cast<uint32_t*>(img.scanLine(y));
+        std::swap_ranges(top, top + w, reinterpret_cast<uint32_t*>(img.scanLine(h - 1 - y)));
+    }
+    return img;
+}
+
 }  // namespace
 
 QImage DibToImage(const TDib& dib) {
@@ -48,9 +66,6 @@ QImage DibToImage(const TDib& dib) {
     const int w = dib.Width(), hgt = dib.Height();
     const int bpp = dib.BitsPixel();
     if (h.biCompression == BI_BITFIELDS && bpp != 16 && bpp != 32) return {};
-    QImage img(w, hgt, QImage::Format_RGB32);
-    if (img.isNull()) return {};
-
     uint32_t table[256] = {};
     if (bpp <= 8) {
         const uint32_t n = std::min<uint32_t>(dib.NumColors(), 256);
@@ -59,6 +74,12 @@ QImage DibToImage(const TDib& dib) {
             table[i] = 0xFF000000u | (uint32_t(c[i].rgbRed) << 16) | (uint32_t(c[i].rgbGreen) << 8) | c[i].rgbBlue;
         for (uint32_t i = n; i < 256; ++i) table[i] = 0xFF000000u;
     }
+    if ((bpp == 8 || bpp == 24) && h.biCompression == BI_RGB) {
+        QImage img = ConvertRowsByQt(dib, table);
+        if (!img.isNull()) return img;
+    }
+    QImage img(w, hgt, QImage::Format_RGB32);
+    if (img.isNull()) return {};
     Channel r, g, b;
     if (bpp == 16 || bpp == 32) {
         uint32_t mr, mg, mb;
@@ -155,6 +176,14 @@ TDib ImageToDib(const QImage& image, int bitCount) {
     for (int y = 0; y < h; ++y) {
         const auto* s = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
         uint8_t* d = dib.Row(y);
+        if (bitCount == 24) {
+            for (int x = 0; x < w; ++x, d += 3) {
+                d[0] = uint8_t(s[x]);
+                d[1] = uint8_t(s[x] >> 8);
+                d[2] = uint8_t(s[x] >> 16);
+            }
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
             const uint32_t v = s[x] & 0xFFFFFF;
             switch (bitCount) {

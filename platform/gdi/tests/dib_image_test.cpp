@@ -65,6 +65,42 @@ TEST(DibToImage, EveryDepthBottomUpAndTopDown) {
     }
 }
 
+// Odd widths (padded rows) and heights (a middle row), both row orders: every
+// pixel lands where the DIB's own rows put it.
+TEST(DibToImage, PaddedRowsInEitherOrder) {
+    auto colour = [](int x, int y) { return uint32_t((x * 40 + 7) << 16 | (y * 50 + 3) << 8 | (x + y) * 20); };
+    for (int bpp : {8, 24})
+        for (int w : {1, 3, 5})
+            for (int h : {1, 2, 3})
+                for (bool topDown : {false, true}) {
+                    TDib dib(w, h, bpp, bpp == 8 ? 256 : -1);
+                    ASSERT_TRUE(dib.Valid());
+                    if (topDown) {
+                        BITMAPINFOHEADER hd = dib.Header();
+                        hd.biHeight = -h;
+                        dib.SetHeader(hd);
+                    }
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            const uint32_t c = colour(x, y);
+                            if (bpp == 8) {
+                                dib.Row(y)[x] = uint8_t(y * w + x);
+                                dib.Colors()[y * w + x] = RGBQUAD{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 0};
+                            } else {
+                                dib.Row(y)[3 * x] = uint8_t(c);
+                                dib.Row(y)[3 * x + 1] = uint8_t(c >> 8);
+                                dib.Row(y)[3 * x + 2] = uint8_t(c >> 16);
+                            }
+                        }
+                    const QImage img = DibToImage(dib);
+                    ASSERT_EQ(img.size(), QSize(w, h));
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x)
+                            EXPECT_EQ(img.pixel(x, y), 0xFF000000u | colour(x, y))
+                                << bpp << " bits " << w << "x" << h << (topDown ? " top-down " : " ") << x << "," << y;
+                }
+}
+
 TEST(DibToImage, OneBitAndShortTable) {
     // 9 pixels wide: bit order high first, second byte used.
     TDib d = MakeDib(9, 1, 1, BI_RGB, {0x000000, 0xFFFFFF}, {0x80, 0x80, 0, 0});
