@@ -1,6 +1,6 @@
 #include "SearchRecords.h"
 
-#include <numeric>
+#include <unordered_map>
 
 #include "text/Collate.h"
 
@@ -10,12 +10,35 @@ int32_t NextSequenceNumber() {
 }
 
 std::vector<size_t> TextOrder(const std::vector<std::string_view>& texts) {
-    std::vector<std::string> keys;
-    keys.reserve(texts.size());
-    for (std::string_view t : texts) keys.push_back(plat::GermanSortKeyNoCase(t));
+    // The keys in one block, one key per distinct text.
+    std::string block;
+    block.reserve(texts.size() * 24);
+    std::vector<std::pair<size_t, size_t>> spans(texts.size());  // offset and length in block
+    std::unordered_map<std::string_view, size_t> first;          // text -> its first index
+    first.reserve(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const auto [at, added] = first.try_emplace(texts[i], i);
+        if (!added) {
+            spans[i] = spans[at->second];
+            continue;
+        }
+        const size_t start = block.size();
+        plat::AppendGermanSortKeyNoCase(block, texts[i]);
+        spans[i] = {start, block.size() - start};
+    }
+    struct TKeyed {
+        std::string_view key;
+        size_t index;
+    };
+    std::vector<TKeyed> keyed(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) keyed[i] = {std::string_view(block).substr(spans[i].first, spans[i].second), i};
+    // Equal keys in their given order.
+    std::sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {
+        const int c = a.key.compare(b.key);
+        return c != 0 ? c < 0 : a.index < b.index;
+    });
     std::vector<size_t> order(texts.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+    for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].index;
     return order;
 }
 
