@@ -1,6 +1,7 @@
 #include "SearchRecords.h"
 
-#include <unordered_map>
+#include <algorithm>
+
 
 #include "text/Collate.h"
 
@@ -9,37 +10,29 @@ int32_t NextSequenceNumber() {
     return counter++;
 }
 
-std::vector<size_t> TextOrder(const std::vector<std::string_view>& texts) {
-    // The keys in one block, one key per distinct text.
+std::vector<size_t> TextOrder(size_t count, const std::function<std::string_view(size_t)>& text) {
+    // The keys one after the other in one block: key i ends where key i + 1 starts.
     std::string block;
-    block.reserve(texts.size() * 24);
-    std::vector<std::pair<size_t, size_t>> spans(texts.size());  // offset and length in block
-    std::unordered_map<std::string_view, size_t> first;          // text -> its first index
-    first.reserve(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
-        const auto [at, added] = first.try_emplace(texts[i], i);
-        if (!added) {
-            spans[i] = spans[at->second];
-            continue;
-        }
-        const size_t start = block.size();
-        plat::AppendGermanSortKeyNoCase(block, texts[i]);
-        spans[i] = {start, block.size() - start};
+    block.reserve(count * 32);  // pages never written are never touched
+    std::vector<uint32_t> starts(count + 1);
+    for (size_t i = 0; i < count; ++i) {
+        starts[i] = uint32_t(block.size());
+        plat::AppendGermanSortKeyNoCase(block, text(i));
     }
-    struct TKeyed {
-        std::string_view key;
-        size_t index;
-    };
-    std::vector<TKeyed> keyed(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) keyed[i] = {std::string_view(block).substr(spans[i].first, spans[i].second), i};
+    starts[count] = uint32_t(block.size());
+    auto key = [&](size_t i) { return std::string_view(block).substr(starts[i], starts[i + 1] - starts[i]); };
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
     // Equal keys in their given order.
-    std::sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {
-        const int c = a.key.compare(b.key);
-        return c != 0 ? c < 0 : a.index < b.index;
+    std::sort(order.begin(), order.end(), [&key](size_t a, size_t b) {
+        const int c = key(a).compare(key(b));
+        return c != 0 ? c < 0 : a < b;
     });
-    std::vector<size_t> order(texts.size());
-    for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].index;
     return order;
+}
+
+std::vector<size_t> TextOrder(const std::vector<std::string_view>& texts) {
+    return TextOrder(texts.size(), [&texts](size_t i) { return texts[i]; });
 }
 
 bool TSearchTripelWord::SortsBefore(const TSearchTripelWord& other) const {
