@@ -149,7 +149,9 @@ BENCHMARK(BM_KeywordList)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecon
 double KeywordListInPlayer(const std::filesystem::path& folder) {
     const std::filesystem::path trace = folder / "trace.txt";
     std::filesystem::remove(trace);
-    std::vector<std::string> args = {QMVRUN_PATH, (folder / "spieler.zqv").string()};
+    // QMVRUN_BENCH names another build's player to compare with.
+    const char* other = std::getenv("QMVRUN_BENCH");
+    std::vector<std::string> args = {other && *other ? other : QMVRUN_PATH, (folder / "spieler.zqv").string()};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
