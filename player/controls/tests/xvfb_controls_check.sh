@@ -10,7 +10,9 @@
 #   both centred on the screen; a folder typed as it opens replaces its target;
 # - a transparent document's bitmap scroll bar: an arrow click steps one line, a click on the
 #   track pages, a held arrow repeats (once only with a negative interval), a thumb dragged
-#   beyond the end stays at the end, Ctrl+Home and Ctrl+End count with the Ctrl state they came with.
+#   beyond the end stays at the end, dragged out of the document above or below the page it
+#   goes to the top or the end, a held arrow shows released while the pointer is off it (off
+#   the document too), Ctrl+Home and Ctrl+End count with the Ctrl state they came with.
 # Judged by probed pixels and window geometry; Esc ends each run with 0.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
@@ -179,6 +181,33 @@ thumb > "$out/thumb_home"
 kill -STOP $pid; xdotool key ctrl+End; kill -CONT $pid
 until_thumb "-gt 350"
 thumb > "$out/thumb_end"
+# Dragged out of the document's rectangle: above the page the thumb goes to the top,
+# below it to the end; back inside it follows again.
+xdotool mousemove 802 563 mousedown 1
+xdotool mousemove 802 400
+until_thumb "-lt 300"
+xdotool mousemove 802 100
+until_thumb "-eq 0"
+thumb > "$out/thumb_out_top"
+xdotool mousemove 802 300
+until_thumb "-gt 50"
+xdotool mousemove 802 740
+until_thumb "-gt 350"
+thumb > "$out/thumb_out_bottom"
+xdotool mouseup 1
+# The lower arrow held (at the end: no step), the pointer off the document and back.
+xdotool mousemove 802 576 mousedown 1
+until_is $arrow "$pressed"
+probes arrow_held $arrow
+xdotool mousemove 900 576
+until_is $arrow "$raised"
+probes arrow_left $arrow
+xdotool mousemove 802 576
+until_is $arrow "$pressed"
+probes arrow_back $arrow
+xdotool mouseup 1
+until_is $arrow "$raised"
+probes arrow_up $arrow
 qmvrun_quit $pid "$out/exit"
 
 "$program" "$(dirname "$book")/slow.zqv" & pid=$!
@@ -246,6 +275,13 @@ expect_eq "dragged beyond the track's end the thumb is drawn at the end" "$(cat 
 expect_eq "released, the thumb stays at the end" "$(cat "$work/thumb_released")" "359"
 expect_eq "Ctrl+Home read after the Ctrl key's release goes to the start" "$(cat "$work/thumb_home")" "0"
 expect_eq "Ctrl+End read after the Ctrl key's release goes to the end" "$(cat "$work/thumb_end")" "359"
+expect_eq "dragged above the page the thumb goes to the top" "$(cat "$work/thumb_out_top")" "0"
+expect_eq "dragged below the page the thumb goes to the end" "$(cat "$work/thumb_out_bottom")" "359"
+arrow_shown() { grep "^$1 " "$work/probes" 2>/dev/null | cut -d' ' -f2; }
+expect_eq "the held arrow shows pressed" "$(arrow_shown arrow_held)" "$pressed"
+expect_eq "the pointer off the document: the held arrow shows released" "$(arrow_shown arrow_left)" "$raised"
+expect_eq "back on it: pressed again" "$(arrow_shown arrow_back)" "$pressed"
+expect_eq "the button up: released" "$(arrow_shown arrow_up)" "$raised"
 expect_eq "Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
 expect_eq "with a negative repeat interval a held arrow steps once" "$(cat "$work/thumb_slow")" "6"
 expect_eq "Esc ends that run with 0" "$(cat "$work/slow.exit" 2>/dev/null)" "0"
