@@ -2,7 +2,7 @@
 # QMVRUN's focus frame under Xvfb: a click on an object with a focus frame
 # draws its frame; TAB over a tab order whose objects are all hidden takes
 # the frame away and keeps it away, through a second TAB and a repaint of the
-# page (a window laid over the frame and taken off again); a click on the
+# whole page (the frame, with a sizing border, made larger); a click on the
 # object draws the frame again, once. Judged by probed pixels of the frame
 # (inverted: the page's #E0E0E0 shows as #1F1F1F). Esc then ends QMVRUN with 0.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
@@ -11,23 +11,23 @@ program="$1"
 zqvmake="$2"
 source "$(dirname "$0")/../../../scripts/xvfb-common.sh"
 xvfb_setup "$program"
-command -v xmessage >/dev/null 2>&1 || { echo "skip: xmessage missing"; exit 77; }
 
-# One 640 x 480 page at (192, 144): a white square with a focus frame at page
-# (100, 100)-(300, 200), its frame's left line at page x 98 (screen 290); the
-# tab order's two objects are hidden for an hour.
-hidden='"info": {"Timing": {"TimeBase": 1000, "Phases": [3600, 0, 0, 0]}}'
+# One 640 x 480 page at (192, 144): a white square with a black line around it
+# and a focus frame at page (100, 100)-(300, 200), the focus frame's left line
+# at page x 98 (screen 290); the tab order's two objects (blue when shown)
+# are book-wide ones the page hides.
 cat > "$work/rahmen.json" <<JSON
-{"options": {"Title": "Rahmen", "Flags": "0x00A", "Rect": [0, 0, 640, 480]},
+{"options": {"Title": "Rahmen", "Flags": "0x00E", "Rect": [0, 0, 640, 480]},
+ "global": [
+    {"Kind": "Text", "Id": 1, "Rect": [400, 100, 500, 150], "StyleFlags": "0x401C1", "Color": "0xFF0000",
+     "Border": 1, "Timing": {"Flags": 1}, "data": {"Text": ""}},
+    {"Kind": "Text", "Id": 2, "Rect": [400, 300, 500, 350], "StyleFlags": "0x401C1", "Color": "0xFF0000",
+     "Border": 1, "Timing": {"Flags": 1}, "data": {"Text": ""}}],
  "pages": [
-  {"PageId": 1, "background": {"Kind": 2, "Color1": "0xE0E0E0"}, "tabOrder": [1, 2],
+  {"PageId": 1, "background": {"Kind": 2, "Color1": "0xE0E0E0"}, "tabOrder": [1, 2], "hidden": [1, 2],
    "objects": [
-    {"Kind": "Text", "Id": 1, "Rect": [400, 100, 500, 150], "StyleFlags": "0x401C4", "Color": "0x0000FF",
-     $hidden, "data": {"Text": ""}},
-    {"Kind": "Text", "Id": 2, "Rect": [400, 300, 500, 350], "StyleFlags": "0x401C4", "Color": "0x0000FF",
-     $hidden, "data": {"Text": ""}},
     {"Kind": "Text", "Id": 3, "Rect": [100, 100, 300, 200], "StyleFlags": "0x401C4", "Color": "0xFFFFFF",
-     "data": {"Text": ""}}]}]}
+     "Border": 1, "Timing": {"Flags": 1}, "data": {"Text": ""}}]}]}
 JSON
 xvfb_book "$zqvmake" rahmen
 
@@ -49,11 +49,9 @@ until_is 290 294 "#E0E0E0"
 frame tab
 xdotool key Tab
 frame tab2
-# A window over the frame, taken off again: the page paints that part afresh.
-xmessage -geometry 120x80+240+250 "Darüber" & other=$!
-for i in $(seq 1 $(scaled 50)); do [ "$(probe 250 300)" != "#E0E0E0" ] && break; sleep 0.1; done
-kill $other 2>/dev/null; wait $other 2>/dev/null
-until_is 250 300 "#E0E0E0"
+# The frame made larger: the page paints itself afresh, the area it gained white.
+xdotool windowsize "$(shown_window '^Rahmen$')" 680 500
+until_is 850 300 "#FFFFFF"
 frame repainted
 xdotool mousemove 392 294 click 1
 until_is 290 294 "#1F1F1F"

@@ -79,6 +79,9 @@ json.dump({"options": {"Title": "Steuer", "Flags": "0x00A", "Rect": [0, 0, 640, 
 MAKE
 xvfb_book "$zqvmake" frames
 
+# The lower arrow's top-left pixel: white when it stands raised, grey when pressed.
+arrow="794 568" raised="#FFFFFF" pressed="#808080"
+export arrow raised pressed
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
