@@ -104,12 +104,16 @@ TFrameStyle FrameStyle(const TBookStructOptions& o) {
             style.Flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
             style.Parts |= plat::kFrameClose;
         }
+    } else if ((o.Flags & kOptSizingFrame) && !(o.Flags & kOptShaped)) {
+        // A sizing border alone: no title. Qt marks a frameless window as one
+        // that window managers must leave undecorated and unsized.
+        style.Flags |= Qt::CustomizeWindowHint;
     } else {
         style.Flags |= Qt::FramelessWindowHint;
     }
     if ((o.Flags & kOptTopmost) && !(o.Flags & kOptDeskWindow)) style.Flags |= Qt::WindowStaysOnTopHint;
     style.Resizable = (o.Flags & kOptSizingFrame) != 0;
-    if (style.Resizable) style.Parts |= plat::kFrameSizing;
+    if (style.Resizable && !(o.Flags & kOptShaped)) style.Parts |= plat::kFrameSizing;
     return style;
 }
 
@@ -143,7 +147,8 @@ void ApplyFrameParts(const TFrameStyle& style, QWidget* frame) {
     auto* refusal = frame->findChild<TMaximiseRefusal*>("TMaximiseRefusal", Qt::FindDirectChildrenOnly);
     if (!refusal) refusal = new TMaximiseRefusal(frame);
     refusal->Allowed = style.Parts & plat::kFrameMaximise;
-    plat::SetFrameParts(frame, style.Parts);
+    // Without any part the toolkit's frameless window stands as it is.
+    if (style.Parts) plat::SetFrameParts(frame, style.Parts);
 }
 
 void ApplyFrameContour(const TBookStructOptions& o, QWidget* frame) {
