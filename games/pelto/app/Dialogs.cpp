@@ -67,8 +67,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         // Polished once, just before the first show: the layout stands by then.
+        // Its fixed size is given at once, before the window manager first sees
+        // the window (a size fixed later leaves its frame's boxes drawn).
         if (e->type() == QEvent::Polish)
-            if (QLayout* l = static_cast<QWidget*>(watched)->layout()) l->setSizeConstraint(QLayout::SetFixedSize);
+            if (QLayout* l = static_cast<QWidget*>(watched)->layout()) {
+                l->setSizeConstraint(QLayout::SetFixedSize);
+                l->activate();
+            }
         return false;
     }
 };

@@ -130,30 +130,24 @@ kind() {
 for name in none sizing caption caption-sizing boxes; do
     echo "frame $name: $(cat "$work/frame-$name" 2>/dev/null) | $(frame_of $name)"
 done
-read -r ext before after <<< "$(frame_of none)"
-expect_eq "frame without flags: no frame" "$(kind "$ext")" none
-expect_eq "frame without flags: offered neither maximise nor resize" "$(offers none)" ""
-expect_eq "frame without flags: not maximised" "$after" "$before"
-read -r ext before after <<< "$(frame_of sizing)"
-expect_eq "sizing border without caption: a border alone" "$(kind "$ext")" border
-expect_eq "sizing border without caption: asks for no boxes" "$(asks sizing)" "min no max no close no"
-expect_eq "sizing border without caption: resize offered" "$(offers sizing | grep -o RESIZE)" RESIZE
-expect_eq "sizing border without caption: a maximise is given back" "$after" "$before"
-read -r ext before after <<< "$(frame_of caption)"
-expect_eq "caption alone: a title bar" "$(kind "$ext")" caption
-expect_eq "caption alone: asks for no boxes" "$(asks caption)" "min no max no close no"
-expect_eq "caption alone: offered neither maximise nor resize" "$(offers caption)" ""
-expect_eq "caption alone: not maximised" "$after" "$before"
-read -r ext before after <<< "$(frame_of caption-sizing)"
-expect_eq "caption and sizing border: a title bar" "$(kind "$ext")" caption
-expect_eq "caption and sizing border: asks for no boxes" "$(asks caption-sizing)" "min no max no close no"
-expect_eq "caption and sizing border: resize offered" "$(offers caption-sizing | grep -o RESIZE)" RESIZE
-expect_eq "caption and sizing border: a maximise is given back" "$after" "$before"
-read -r ext before after <<< "$(frame_of boxes)"
-expect_eq "caption with the boxes: a title bar" "$(kind "$ext")" caption
-expect_eq "caption with the boxes: asks for all three" "$(asks boxes)" "min yes max yes close yes"
-expect_eq "caption with the boxes: maximise offered" "$(offers boxes)" "MAXIMIZE,RESIZE"
-[ "$after" != "$before" ] || { echo "FAIL caption with the boxes: the maximise box maximises"; fail=1; }
+# NAME|WHAT|FRAME|ASKS|OFFERS|MAXIMISED: the frame the window manager draws, the
+# boxes asked for ("-": none asked for or against, as the toolkit leaves a
+# window without frame), what of resizing and maximising it offers, and
+# whether a maximise it is asked for holds.
+while IFS='|' read -r name what frame asks offered maximised; do
+    read -r ext before after <<< "$(frame_of "$name")"
+    expect_eq "$what: frame" "$(kind "$ext")" "$frame"
+    [ "$asks" = - ] || expect_eq "$what: boxes asked for" "$(asks "$name")" "$asks"
+    expect_eq "$what: offered" "$(offers "$name")" "$offered"
+    got=no; [ -z "$after" ] || [ "$after" = "$before" ] || got=yes
+    expect_eq "$what: maximised" "$got" "$maximised"
+done <<'TABLE'
+none|no flags|none|-||no
+sizing|a sizing border without caption|border|min no max no close no|MAXIMIZE,RESIZE|no
+caption|a caption alone|caption|min no max no close no||no
+caption-sizing|a caption and a sizing border|caption|min no max no close no|MAXIMIZE,RESIZE|no
+boxes|a caption with the three boxes|caption|min yes max yes close yes|MAXIMIZE,RESIZE|yes
+TABLE
 
 walks="$walks
 game-quit||||no"

@@ -199,18 +199,7 @@ until_thumb "-gt 350"
 thumb > "$out/thumb_out_bottom"
 xdotool mouseup 1
 # The lower arrow held (at the end: no step), the pointer off the document and back.
-xdotool mousemove 802 576 mousedown 1
-until_is $arrow "$pressed"
-probes arrow_held $arrow
-xdotool mousemove 900 576
-until_is $arrow "$raised"
-probes arrow_left $arrow
-xdotool mousemove 802 576
-until_is $arrow "$pressed"
-probes arrow_back $arrow
-xdotool mouseup 1
-until_is $arrow "$raised"
-probes arrow_up $arrow
+held_arrow 802 576 900 576 $arrow "$pressed" "$raised"
 qmvrun_quit $pid "$out/exit"
 
 "$program" "$(dirname "$book")/slow.zqv" & pid=$!
@@ -280,11 +269,7 @@ expect_eq "Ctrl+Home read after the Ctrl key's release goes to the start" "$(cat
 expect_eq "Ctrl+End read after the Ctrl key's release goes to the end" "$(cat "$work/thumb_end")" "359"
 expect_eq "dragged above the page the thumb goes to the top" "$(cat "$work/thumb_out_top")" "0"
 expect_eq "dragged below the page the thumb goes to the end" "$(cat "$work/thumb_out_bottom")" "359"
-arrow_shown() { grep "^$1 " "$work/probes" 2>/dev/null | cut -d' ' -f2; }
-expect_eq "the held arrow shows pressed" "$(arrow_shown arrow_held)" "$pressed"
-expect_eq "the pointer off the document: the held arrow shows released" "$(arrow_shown arrow_left)" "$raised"
-expect_eq "back on it: pressed again" "$(arrow_shown arrow_back)" "$pressed"
-expect_eq "the button up: released" "$(arrow_shown arrow_up)" "$raised"
+expect_held_arrow "the document" "$pressed" "$raised"
 expect_eq "Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
 expect_eq "with a negative repeat interval a held arrow steps once" "$(cat "$work/thumb_slow")" "6"
 expect_eq "Esc ends that run with 0" "$(cat "$work/slow.exit" 2>/dev/null)" "0"

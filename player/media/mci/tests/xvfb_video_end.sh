@@ -93,14 +93,7 @@ xdotool mousemove 411 394 mousedown 1 mousemove 350 394 mousemove 100 100 mouseu
 shown 200 14 232 384 "$at_start" && echo start >> "$out/dragged_out"
 # The right arrow held, the pointer off the bar and back: its top-left corner white when
 # raised, grey when pressed.
-xdotool mousemove 424 394 mousedown 1
-until_is 416 386 "#808080"; probes arrow_held 416 386
-xdotool mousemove 700 600
-until_is 416 386 "#FFFFFF"; probes arrow_left 416 386
-xdotool mousemove 424 394
-until_is 416 386 "#808080"; probes arrow_back 416 386
-xdotool mouseup 1
-until_is 416 386 "#FFFFFF"; probes arrow_up 416 386
+held_arrow 424 394 700 600 416 386 "#808080" "#FFFFFF"
 qmvrun_quit $pid "$out/exit"
 INNER
 XVFB_SECONDS=240 xvfb_run_inner exit "$program" "$work/ende.zqv" "$work"
@@ -113,11 +106,7 @@ expect_eq "the bar stands where the video's own end puts it, stopped" "$(cat "$w
 expect_eq "the bar stands where the video's own end puts it, playing" "$(cat "$work/bar_playing")" "$(cat "$work/bar_ended")"
 expect_eq "the thumb dragged out of the bar goes to the end, then to the start" "$(cat "$work/dragged_out" 2>/dev/null)" "end
 start"
-arrow_shown() { grep "^$1 " "$work/probes" 2>/dev/null | cut -d' ' -f2; }
-expect_eq "the held arrow shows pressed" "$(arrow_shown arrow_held)" "#808080"
-expect_eq "the pointer off the bar: the held arrow shows released" "$(arrow_shown arrow_left)" "#FFFFFF"
-expect_eq "back on it: pressed again" "$(arrow_shown arrow_back)" "#808080"
-expect_eq "the button up: released" "$(arrow_shown arrow_up)" "#FFFFFF"
+expect_held_arrow "the bar" "#808080" "#FFFFFF"
 expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
