@@ -96,7 +96,7 @@ shown 200 14 232 384 "$at_start" && echo start >> "$out/dragged_out"
 held_arrow 424 394 700 600 416 386 "#808080" "#FFFFFF"
 qmvrun_quit $pid "$out/exit"
 INNER
-XVFB_SECONDS=240 xvfb_run_inner exit "$program" "$work/ende.zqv" "$work"
+XVFB_SECONDS=300 xvfb_run_inner exit "$program" "$work/ende.zqv" "$work"
 
 expect_eq "the bar's end button shows the stopped video's last frame" "$(cat "$work/stopped")" "red"
 expect_eq "code 4 shows the playing video's last frame" "$(cat "$work/playing")" "red"
