@@ -172,7 +172,10 @@ int main(int argc, char** argv) {
     if (!page->SetupWindow()) return 2;
     // A close asked for while the first page was built (a signal during a long
     // fill) ends the player without showing it first.
-    if (!quitCode && !plat::CloseAsked()) frame.show();
+    if (!quitCode && !plat::CloseAsked()) {
+        ApplyFrameParts(style, &frame);
+        frame.show();
+    }
     // The frame's window destroyed by another program: nothing of the player is left to see.
     plat::WatchWindowGone(&frame, [] { QuitPresentation(CurrentBook()); });
     TPageKeyFilter filter(page);

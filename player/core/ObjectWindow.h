@@ -29,12 +29,18 @@ uint32_t LoadFailureBoxFlags();
 // The main frame's window style from the book or page flags: a popup, with a
 // caption (kOptCaption, not kOptShaped) and its minimise, maximise and system
 // menu boxes; topmost with kOptTopmost unless kOptDeskWindow.
-// Resizable (thick frame) with kOptSizingFrame.
+// Resizable (thick frame) with kOptSizingFrame. Parts: the frame parts the
+// window manager is asked for (plat::kFrameCaption and the rest).
 struct TFrameStyle {
     Qt::WindowFlags Flags;
     bool Resizable = false;
+    unsigned Parts = 0;
 };
 TFrameStyle FrameStyle(const TBookStructOptions& options);
+// Asks the window manager for the style's frame parts, before the frame is
+// shown; a frame without a maximise box that it maximises all the same is
+// given its size back.
+void ApplyFrameParts(const TFrameStyle& style, QWidget* frame);
 // Shapes the frame by the options' contour file with kOptShaped, else unshapes it.
 void ApplyFrameContour(const TBookStructOptions& options, QWidget* frame);
 
