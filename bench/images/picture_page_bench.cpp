@@ -8,8 +8,6 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -126,13 +124,12 @@ int main(int argc, char** argv) {
                           img::PcdFormat = int16_t(depth);
                       },
                       [](const std::string&) {}});
-    // One core for the benchmark and the programs it starts (taskset -c 0).
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(0, &one);
-    if (sched_setaffinity(0, sizeof one, &one) != 0) std::perror("sched_setaffinity");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RunOnOneCore();
+    // Three repetitions of each (the summary takes their medians) unless the command line says otherwise.
+    std::vector<char*> args = WithRepetitions(argc, argv, 3, false);
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
     TPeerRatioReporter report({{"JPEG page / djpeg", "BM_JpegPage", "BM_JpegPagePeer"},
                                {"BMP page / convert", "BM_BmpPage", "BM_BmpPagePeer"}},
                               3000, 6000);

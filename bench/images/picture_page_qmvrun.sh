@@ -3,7 +3,8 @@
 # to page 2, whose 640 x 480 picture object (stretched) shows a JPEG or a BMP
 # of 3000 x 2000 or 6000 x 4000 pixels. Prints, for each file, the player's
 # own span from the action's run to the picture's first paint (its trace,
-# QMV_TRACE: "run ... code=11" to "picture shown"), median of RUNS (default 5).
+# QMV_TRACE: "run ... code=11" to "picture shown"), median of RUNS (default 5),
+# and how much of it went before the page was built ("page 2": the picture loaded).
 # Usage: picture_page_qmvrun.sh QMVRUN ZQVMAKE [RUNS]
 set -u
 program="$1"
@@ -63,7 +64,10 @@ qmvrun_quit \$pid "\$out/exit"
 INNER
     rm -f "$work/trace"
     xvfb_run_inner exit "$program" "$work/page.zqv" "$work"
-    # Each run: the action to page 2, then the picture's first paint.
-    spans=$(awk '/ page 1 / { start = 0 } / run .*code=11/ && !start { start = $1 } / picture shown/ && start { print $1 - start; start = 0 }' "$work/trace" | sort -n)
-    echo "$file: action to picture shown, ms: $(echo $spans) (median $(echo "$spans" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'))"
+    # Each run: the action to page 2, the page built (its picture loaded), then the picture's first paint.
+    spans=$(awk '/ page 1 / { start = 0 } / run .*code=11/ && !start { start = $1 }
+                 / page 2 / && start { built = $1 - start }
+                 / picture shown/ && start { print $1 - start, built; start = 0 }' "$work/trace" | sort -n)
+    median=$(echo "$spans" | awk '{ a[NR] = $0 } END { print a[int((NR + 1) / 2)] }')
+    echo "$file: action to picture shown, ms: $(echo "$spans" | cut -d' ' -f1 | tr '\n' ' ')(median ${median% *}, of it ${median#* } to the page built)"
 done
