@@ -22,6 +22,7 @@
 #include "sys/Clock.h"
 #include "sys/EventLoop.h"
 #include "sys/PrintFile.h"
+#include "sys/ProgramStart.h"
 #include "sys/StringTable.h"
 #include "sys/Trace.h"
 #include "text/QtText.h"
@@ -134,7 +135,8 @@ bool WaitForWebPrints(std::vector<int32_t> ids) {
     auto running = [&] { return std::any_of(ids.begin(), ids.end(), [&](int32_t id) { return printing(id) != 0; }); };
     if (!running()) return true;
     std::unique_ptr<TPrintNotice> notice;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    // Without its display no window can be made: the wait goes on without its notice.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) && !plat::DisplayLost())
         notice = std::make_unique<TPrintNotice>(GetMainFrameWindow());
     const uint64_t deadline = PrintDeadline(), now = plat::NowMs();
     plat::Trace("print wait");
@@ -148,7 +150,12 @@ bool WaitForWebPrints(std::vector<int32_t> ids) {
 }
 
 bool FinishWebPrints() {
-    return WaitForWebPrints(std::vector<int32_t>(LiveElements().begin(), LiveElements().end()));
+    const bool done = WaitForWebPrints(std::vector<int32_t>(LiveElements().begin(), LiveElements().end()));
+    // The player ends: a print still running (given up now or by an earlier wait) leaves no file.
+    const std::string cause = "the print did not end within " + std::to_string(PrintWaitMs() / 1000) +
+                              " s and was given up; no file was written";
+    for (const auto& job : WebPrintJobs()) ReportPrintFailure(*job, cause);
+    return done;
 }
 
 std::string IEAddressForLibrary(const std::string& address) {
