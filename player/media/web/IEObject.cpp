@@ -26,6 +26,7 @@
 #include "sys/StringTable.h"
 #include "sys/Trace.h"
 #include "text/QtText.h"
+#include "web/EngineLeftovers.h"
 #include "web/IExp.h"
 
 namespace {
@@ -177,6 +178,9 @@ void TIEHostWindow::resizeEvent(QResizeEvent* e) {
 
 TIEObject::TIEObject(TObjectWindow* page, const TObjectInfo& info, TData* data)
     : TObjectElement(page, info, data), TPageInputForwarder(static_cast<TObjectElement&>(*this)) {
+    // What a killed render process of the engine leaves goes at the end, however the player ends.
+    static const bool sweep = (plat::AtProgramEnd(plat::RemoveEngineLeftovers), true);
+    (void)sweep;
     host_ = std::make_unique<TIEHostWindow>(DocumentHost().PageWidget(page), this);
     host_->hide();  // shown by the page
     elementId_ = -1;
