@@ -106,7 +106,7 @@ XVFB_SECONDS=300 xvfb_run_inner done "$program" "" "$work"
 for c in "Leer:Leer" "Verkehrt:Verkehrt" "Null24:Null24"; do
     name=${c%%:*}
     expect_eq "$name: the box names the file and the cause" "$(cat "$work/$name.box" 2>/dev/null)" \
-        "Kann Datei nicht laden!|$work/$name.zqv|Die Laufzeitdatei ist beschädigt: ihre Seite hat keine Fläche (Breite oder Höhe 0 oder kleiner).|"
+        "Kann Datei nicht laden!|$work/$name.zqv|Die Laufzeitdatei ist beschädigt: ihre Seite hat keine Fläche (Breite oder Höhe 0 oder kleiner)."
     expect_eq "$name: one line on standard error" "$(grep -c '^QMVRUN: ' "$work/$name.err" 2>/dev/null)" "1"
     expect_eq "$name: exit 2" "$(cat "$work/$name.exit" 2>/dev/null)" "2"
 done
@@ -116,7 +116,7 @@ cause_Leer="Die Laufzeitdatei ist beschädigt: ihre Seite hat keine Fläche (Bre
 for target in ohne kurz Leer; do
     cause="cause_$target"
     expect_eq "action 21 to $target: the box names the file and the cause" "$(cat "$work/von$target.box" 2>/dev/null)" \
-        "Kann Datei nicht laden!|$work/$target.zqv|${!cause}|"
+        "Kann Datei nicht laden!|$work/$target.zqv|${!cause}"
     expect_eq "action 21 to $target: the book stays shown" "$(cat "$work/von$target.seen" 2>/dev/null)" "Wechsel #FF0000"
     expect_eq "action 21 to $target: Esc ends with 0" "$(cat "$work/von$target.exit" 2>/dev/null)" "0"
 done
