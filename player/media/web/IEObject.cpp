@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPrinter>
 #include <QStyle>
 #include <QUrl>
@@ -84,6 +85,12 @@ std::vector<std::unique_ptr<TWebPrintJob>>& WebPrintJobs() {
                 job->file.Discard();
                 kept->push_back(std::move(job->printer));
             }
+            // The views of prints given up, which the library keeps off their windows until
+            // the print ends, go before the engine's profile does (which would warn of them).
+            QList<QPointer<QWidget>> views;
+            for (QWidget* w : QApplication::allWidgets())
+                if (!w->parentWidget() && w->inherits("QWebEngineView")) views.append(w);
+            for (const QPointer<QWidget>& view : views) delete view.data();
         });
         return list;
     }();

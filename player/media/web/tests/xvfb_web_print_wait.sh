@@ -29,6 +29,9 @@ source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
 export WEB_PRINT_COMMON="$(cd "$(dirname "$0")" && pwd)/print_common.sh"
 source "$WEB_PRINT_COMMON"
 web_print_setup "$program"
+# A desktop session has its runtime folder; without one Qt says so on every start.
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # The deadline of the waits: long beside the player's own start and end.
 deadline=$(( $(scaled 5) * 1000 ))
