@@ -75,6 +75,8 @@ const char* BookLoadErrorText(TBookLoadError e) {
 }
 
 bool HasPageArea(const TBookStructOptions& options) {
+    // A book that fills the work area takes its frame from there.
+    if (options.Flags & kOptFitWorkArea) return true;
     return options.Geometry.Rect.Width() > 0 && options.Geometry.Rect.Height() > 0;
 }
 

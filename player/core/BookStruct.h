@@ -40,7 +40,8 @@ struct FLXInfo {
 // Why a runtime file was not accepted.
 enum class TBookLoadError { None, CannotOpen, BadPageTableMagic, NotRuntimeFile, PageTableCut, NoReadablePage, NoPageArea };
 const char* BookLoadErrorText(TBookLoadError e);
-// A page of no width or height (an empty or inverted rectangle) has no window to show it.
+// A page of no width or height (an empty or inverted rectangle) has no window to show
+// it, unless the book fills the work area (kOptFitWorkArea).
 bool HasPageArea(const TBookStructOptions& options);
 // Why the book would refuse the file, read without touching the current book.
 TBookLoadError RuntimeFileRefusal(const std::string& fileName, bool nativePath);

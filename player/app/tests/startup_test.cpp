@@ -114,7 +114,9 @@ TEST(Startup, PreReadNamesWhyAFileCannotBeShown) {
     std::filesystem::create_directories(folder / "ordner.zqv");
     for (const auto& [name, json] : {std::pair{"flach.zqv", R"({"options": {"Rect": [0, 0, 640, 0]}, "pages": [{"PageId": 1}]})"},
                                      std::pair{"verkehrt.zqv", R"({"options": {"Rect": [100, 100, 50, 50]}, "pages": [{"PageId": 1}]})"},
-                                     std::pair{"alt.zqv", R"({"version": "2.4", "options": {"Rect": [0, 0, 0, 0]}, "pages": [{"PageId": 1}]})"}})
+                                     std::pair{"alt.zqv", R"({"version": "2.4", "options": {"Rect": [0, 0, 0, 0]}, "pages": [{"PageId": 1}]})"},
+                                     // filling the work area, the frame has its size from there
+                                     std::pair{"fuellt.zqv", R"({"options": {"Flags": "0x101002", "Rect": [0, 0, 0, 0]}, "pages": [{"PageId": 1}]})"}})
         ASSERT_TRUE(MakeBookFromJson(json, (folder / name).string(), error)) << error;
     const std::string noArea = BookLoadErrorText(TBookLoadError::NoPageArea);
     struct Case { const char* name; std::string cause; };
@@ -129,6 +131,7 @@ TEST(Startup, PreReadNamesWhyAFileCannotBeShown) {
         {"flach.zqv", noArea},
         {"verkehrt.zqv", noArea},
         {"alt.zqv", noArea},
+        {"fuellt.zqv", ""},
     };
     for (const Case& c : cases) {
         const TPreRead r = PreReadRuntimeFile((folder / c.name).string(), true);
