@@ -64,6 +64,10 @@ public:
     // Clears the pressed and focus objects and the page's tab position.
     virtual void ResetInputState() = 0;
     virtual bool LoadFile(const std::string& path) = 0;
+    // Why the book would refuse the file (German, 1252); empty when it would show it.
+    virtual std::string RuntimeFileRefusal(const std::string& path) const { (void)path; return {}; }
+    // "Kann Datei nicht laden!" naming the file and the cause.
+    virtual void ReportUnloadable(const std::string& path, const std::string& cause) { (void)path; (void)cause; }
     virtual TRect BookPageRect() const = 0;
     virtual bool HostHasFrame() const = 0;
     virtual void MoveFrame(const TRect& r) = 0;

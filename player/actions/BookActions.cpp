@@ -11,6 +11,7 @@
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
 #include "fs/FileOps.h"
+#include "fs/Path.h"
 #include "sys/PostedEvent.h"
 
 namespace {
@@ -71,6 +72,15 @@ void TBookActionHost::ResetInputState() {
 }
 
 bool TBookActionHost::LoadFile(const std::string& path) { return book_.LoadFile(path); }
+
+std::string TBookActionHost::RuntimeFileRefusal(const std::string& path) const {
+    return BookLoadErrorText(::RuntimeFileRefusal(path, false));
+}
+
+void TBookActionHost::ReportUnloadable(const std::string& path, const std::string& cause) {
+    ReportLoadFailure(MessageOwner(), plat::ToNativePath(path), cause);
+}
+
 TRect TBookActionHost::BookPageRect() const { return book_.Options.Geometry.Rect; }
 
 bool TBookActionHost::HostHasFrame() const {

@@ -26,6 +26,8 @@ public:
     void SetRuntimeFileName(const std::string& path) override;
     void ResetInputState() override;
     bool LoadFile(const std::string& path) override;
+    std::string RuntimeFileRefusal(const std::string& path) const override;
+    void ReportUnloadable(const std::string& path, const std::string& cause) override;
     TRect BookPageRect() const override;
     bool HostHasFrame() const override;
     void MoveFrame(const TRect& r) override;

@@ -65,6 +65,11 @@ bool TBookStruct::Load(const std::string& fileName, bool nativePath) {
 
 bool TBookStruct::LoadFile(const std::string& fileName) {
     if (fileName.empty()) return false;
+    // A file the book would refuse leaves the current book as it is.
+    if (const TBookLoadError refusal = RuntimeFileRefusal(fileName, false); refusal != TBookLoadError::None) {
+        LoadError = refusal;
+        return false;
+    }
     if (HoldPageRequest([this, fileName] { LoadFile(fileName); })) return true;
     ActionKeys().Clear();
     if (PlayerServices().EndTransition) PlayerServices().EndTransition();

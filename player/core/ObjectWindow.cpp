@@ -80,6 +80,13 @@ int VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
 
 uint32_t LoadFailureBoxFlags() { return plat::MB_OK | plat::MB_ICONINFORMATION; }
 
+void ReportLoadFailure(QWidget* owner, const std::filesystem::path& native, const std::string& cause) {
+    // The cause is a 1252 text; the terminal gets it in its own encoding.
+    std::fprintf(stderr, "QMVRUN: %s: %s\n", native.c_str(), plat::FromCp1252(cause).toLocal8Bit().constData());
+    plat::MessageBox(owner, FailureMessage("Kann Datei nicht laden!", ShownNativePath(native), cause), ApplicationTitle(),
+                     LoadFailureBoxFlags());
+}
+
 TRect CentredFrameRect(int32_t w, int32_t h, int32_t sw, int32_t sh) {
     const int32_t x = std::max(0, sw - w) / 2;
     const int32_t y = std::max(0, sh - h) / 2;
@@ -189,12 +196,7 @@ bool TObjectWindow::SetupWindow(bool startTimer) {
     SetCurrentBook(book_.get());
     if (!book_->Load(runtimePath_, nativePath_)) {
         const std::filesystem::path native = nativePath_ ? std::filesystem::path(runtimePath_) : plat::ToNativePath(runtimePath_);
-        // The cause is a 1252 text; the terminal gets it in its own encoding.
-        std::fprintf(stderr, "QMVRUN: %s: %s\n", native.c_str(),
-                     plat::FromCp1252(BookLoadErrorText(book_->LoadError)).toLocal8Bit().constData());
-        const std::string text =
-            FailureMessage("Kann Datei nicht laden!", ShownNativePath(native), BookLoadErrorText(book_->LoadError));
-        plat::MessageBox(this, text, ApplicationTitle(), LoadFailureBoxFlags());
+        ReportLoadFailure(this, native, BookLoadErrorText(book_->LoadError));
         book_.reset();
         SetCurrentBook(nullptr);
         close();

@@ -5,6 +5,7 @@
 // hands mouse and key input to the current page manager.
 #include <QImage>
 #include <QWidget>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,8 @@ int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
 // The box of a runtime file that cannot be loaded ("Kann Datei nicht laden!"):
 // OK and the information icon.
 uint32_t LoadFailureBoxFlags();
+// That box naming the file and the cause (1252), and the same in one line on standard error.
+void ReportLoadFailure(QWidget* owner, const std::filesystem::path& native, const std::string& cause);
 
 // The main frame's window style from the book or page flags: a popup, with a
 // caption (kOptCaption, not kOptShaped) and its minimise, maximise and system

@@ -113,7 +113,14 @@ TEST(Startup, PreReadNamesWhyAFileCannotBeShown) {
     testenv::WriteFile("preread/kurz.zqv", whole.substr(0, 10));
     testenv::WriteFile("preread/text.zqv", "Dies ist nur ein Text, keine Laufzeitdatei.\n");
     std::filesystem::create_directories(folder / "ordner.zqv");
-    struct Case { const char* name; const char* cause; };
+    for (const auto& [name, json] : {std::pair{"flach.zqv", R"({"options": {"Rect": [0, 0, 640, 0]}, "pages": [{"PageId": 1}]})"},
+                                     std::pair{"verkehrt.zqv", R"({"options": {"Rect": [100, 100, 50, 50]}, "pages": [{"PageId": 1}]})"},
+                                     std::pair{"alt.zqv", R"({"version": "2.4", "options": {"Rect": [0, 0, 0, 0]}, "pages": [{"PageId": 1}]})"},
+                                     // filling the work area, the frame has its size from there
+                                     std::pair{"fuellt.zqv", R"({"options": {"Flags": "0x101002", "Rect": [0, 0, 0, 0]}, "pages": [{"PageId": 1}]})"}})
+        ASSERT_TRUE(MakeBookFromJson(json, (folder / name).string(), error)) << error;
+    const std::string noArea = BookLoadErrorText(TBookLoadError::NoPageArea);
+    struct Case { const char* name; std::string cause; };
     const Case cases[] = {
         {"gut.zqv", ""},
         {"fehlt.zqv", "Die Datei oder der Ordner existiert nicht."},
@@ -122,10 +129,14 @@ TEST(Startup, PreReadNamesWhyAFileCannotBeShown) {
         {"halb.zqv", "Die Datei ist abgeschnitten."},
         {"kurz.zqv", "Die Datei ist keine ZQV-Laufzeitdatei."},
         {"text.zqv", "Die Datei ist keine ZQV-Laufzeitdatei."},
+        {"flach.zqv", noArea},
+        {"verkehrt.zqv", noArea},
+        {"alt.zqv", noArea},
+        {"fuellt.zqv", ""},
     };
     for (const Case& c : cases) {
         const TPreRead r = PreReadRuntimeFile((folder / c.name).string(), true);
-        EXPECT_EQ(r.FileOk, *c.cause == 0) << c.name;
+        EXPECT_EQ(r.FileOk, c.cause.empty()) << c.name;
         EXPECT_EQ(r.Cause, c.cause) << c.name;
     }
     // The box: the text, the native path, the cause.
