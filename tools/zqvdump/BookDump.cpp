@@ -48,6 +48,7 @@ const char* LoadRefusal(TBookLoadError e) {
     case TBookLoadError::NotRuntimeFile: return "not a ZQV runtime file";
     case TBookLoadError::PageTableCut: return "damaged: the page table does not fit into the file";
     case TBookLoadError::NoReadablePage: return "damaged: no page can be read";
+    case TBookLoadError::NoPageArea: return "damaged: its page has no area (width or height 0 or less)";
     }
     return "";
 }
