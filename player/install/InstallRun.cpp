@@ -41,6 +41,8 @@ constexpr const char* kProgressText = "Fortschritt der Installation";
 // Replacements placed together at most: a stop drops no more than these
 // (an unlink each), a sync serves as many.
 constexpr size_t kReplacementsTogether = 128;
+// A link in a file's place is never written through, wherever it leads.
+constexpr const char* kLinkInPlace = "Die Datei ist ein Verweis; durch Verweise schreibt die Installation nicht.";
 
 const plat::ResString kStrings[] = {
     {29341, "Ung\xFCltiges Zielverzeichnis:\n"},
@@ -381,7 +383,7 @@ bool Installation::FolderOf(const std::string& full, const std::string& folderPa
     // A link inside the target must not lead a folder or the file out of it;
     // a link in the file's place is named as such, with its path.
     if (IsLink(plat::ToNativePath(full))) {
-        Fail(Failure("Fehler beim Schreiben der Datei:", full, CauseText(ELOOP)));
+        Fail(Failure("Fehler beim Schreiben der Datei:", full, kLinkInPlace));
         return false;
     }
     if (!Inside(plat::ToNativePath(full), targetNative, false)) {
@@ -432,7 +434,7 @@ bool Installation::ExtractMember(const std::string& folderPath, const TSetupMemb
     const fsys::path native = names_.Child(folder, std::string_view(full).substr(full.find_last_of("\\/") + 1), true);
     const plat::EntryKind kind = names_.Absent(native) ? plat::EntryKind::Missing : plat::QueryPathNative(native, false).kind;
     if (kind == plat::EntryKind::Link) {
-        Fail(Failure("Fehler beim Schreiben der Datei:", full, CauseText(ELOOP)));
+        Fail(Failure("Fehler beim Schreiben der Datei:", full, kLinkInPlace));
         return false;
     }
     std::fseek(codec_->Input(), long(member.Offset), SEEK_SET);
@@ -554,7 +556,7 @@ bool Installation::WriteUninstallIni() {
         put("EXT", "EXT" + std::to_string(i), o_.Associations[i].Extension);
     // A link in its place is not written through: it could lead out of the target.
     if (IsLink(plat::ToNativePath(ini))) {
-        Fail(Failure("Fehler beim Schreiben der Datei:", ini, CauseText(ELOOP)));
+        Fail(Failure("Fehler beim Schreiben der Datei:", ini, kLinkInPlace));
         return false;
     }
     errno = 0;

@@ -307,7 +307,7 @@ TEST_F(InstallRunTest, LinksInsideTheTargetLeadNothingOut) {
     fsys::create_symlink(root / "outside" / "datei", c / "APP" / "DATEI");
     // A folder that leads out is named with the cause; a link in a file's
     // place (a member's or the record's) is named with its path.
-    const std::string linked = std::string("Zu viele Verkn\xFCpfungen im Pfad.");
+    const std::string linked = "Die Datei ist ein Verweis; durch Verweise schreibt die Installation nicht.";
     struct Case { std::string member, box; };
     const Case cases[] = {
         {"SUB\\NEU\\X.TXT", "Fehler bei Erzeugen des Verzeichnisses:\n" + (c / "APP" / "SUB").string() +

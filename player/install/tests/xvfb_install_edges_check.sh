@@ -6,6 +6,8 @@
 #   the completion box shown.
 # - "&Verweis" runs a set whose folder \Bin\ is a link out of the target: the
 #   box names that folder and the cause, nothing is written outside.
+# - "&Glied" runs a set whose member's place holds a link to another file of
+#   the target: the box names the member and the cause, both files stay.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -18,6 +20,7 @@ xvfb_setup "$program"
 export QMV_DRIVE_C="$work/c"
 mkdir -p "$QMV_DRIVE_C" "$work/prog" "$work/draussen" "$QMV_DRIVE_C/Verweis"
 ln -s "$work/draussen" "$QMV_DRIVE_C/Verweis/Bin"
+mkdir -p "$QMV_DRIVE_C/Glied" && echo alt > "$QMV_DRIVE_C/Glied/B.TXT" && ln -s B.TXT "$QMV_DRIVE_C/Glied/A.TXT"
 cp "$program" "$work/prog/"
 program="$work/prog/$(basename "$program")"
 printf '[AUTOSTART]\r\nTASKNAME=Kanten\r\n' > "$work/prog/QMVRUN32.INI"
@@ -29,6 +32,8 @@ set_of() {
 set_of zwei '{"target": "C:\\Zwei", "createGroup": false, "groupName": "", "flags": 0,
  "folders": [{"name": "", "files": [{"name": "A.TXT", "text": "eins"}]}]}'
 set_of leer '{"target": "C:\\Leer\\Neu", "createGroup": false, "groupName": "", "flags": 0, "folders": []}'
+set_of glied '{"target": "C:\\Glied", "createGroup": false, "groupName": "", "flags": 0,
+ "folders": [{"name": "", "files": [{"name": "A.TXT", "text": "neu"}]}]}'
 set_of verweis '{"target": "C:\\Verweis", "createGroup": false, "groupName": "", "flags": 0,
  "folders": [{"name": "\\Bin\\", "files": [{"name": "A.TXT", "text": "boese"}]}]}'
 
@@ -42,7 +47,8 @@ cat > "$work/kanten.json" <<JSON
  "pages": [{"PageId": 1, "background": {"Kind": 2, "Color1": "0x00FF00"}, "objects": [
    $(button 1 0 '&Zweimal' zwei ', {"Code": 45, "Text2": "zwei", "Enabled": true, "StartDelay": 1500}'),
    $(button 2 24 '&Leer' leer),
-   $(button 3 48 '&Verweis' verweis)]}]}
+   $(button 3 48 '&Verweis' verweis),
+   $(button 4 72 '&Glied' glied)]}]}
 JSON
 xvfb_book "$zqvmake" kanten
 
@@ -65,6 +71,7 @@ while [ $SECONDS -lt $end ]; do
 done
 box alt+l Kanten
 box alt+v Kanten
+box alt+g Kanten
 qmvrun_quit $pid "$out/exit"
 INNER
 : > "$work/boxes"
@@ -74,15 +81,18 @@ runs=$(grep -a ' run .*code=45 sender=1 ' "$work/trace" 2>/dev/null | awk '{ pri
 expect_eq "twice: both code 45 of the click ran" "$(grep -c . <<<"$runs")" 2
 expect_eq "twice: the second ran after its time" \
     "$(awk 'NR == 1 { a = $1 } NR == 2 { print ($1 - a >= 1500) ? "after" : "early" }' <<<"$runs")" after
-expect_eq "twice: one completion box, then the empty set's and the link's" "$(cat "$work/boxes")" \
+expect_eq "twice: one completion box, then the empty set's and the links'" "$(cat "$work/boxes")" \
     "Kanten: Die Installation wurde abgeschlossen.
 Kanten: Die Installation wurde abgeschlossen.
-Kanten: Fehler bei Erzeugen des Verzeichnisses:|$work/c/Verweis/Bin|Der Ordner ist ein Verweis, der aus dem Zielverzeichnis hinausführt."
+Kanten: Fehler bei Erzeugen des Verzeichnisses:|$work/c/Verweis/Bin|Der Ordner ist ein Verweis, der aus dem Zielverzeichnis hinausführt.
+Kanten: Fehler beim Schreiben der Datei:|$work/c/Glied/A.TXT|Die Datei ist ein Verweis; durch Verweise schreibt die Installation nicht."
 expect_eq "empty set: the record in its new target" \
     "$(tr -d '\r' < "$work/c/Leer/Neu/Uninstall.ini" 2>/dev/null | grep '^NUMFILES=\|^PATH=' | paste -sd '|')" \
     'PATH=C:\Leer\Neu\|NUMFILES=0'
 expect_eq "link: nothing written outside" "$(ls -A "$work/draussen")" ""
 expect_eq "link: no record" "$([ -e "$work/c/Verweis/Uninstall.ini" ] && echo yes || echo no)" no
+expect_eq "link in a member's place: both kept" \
+    "$(readlink "$work/c/Glied/A.TXT") $(cat "$work/c/Glied/B.TXT")" "B.TXT alt"
 expect_eq "Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" 0
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
