@@ -30,15 +30,29 @@ trap 'kill -CONT $xpid 2>/dev/null; kill $xpid 2>/dev/null; rm -rf "$work"' EXIT
 until_ok -- test -s "$work/display" || { echo "Xvfb gave no display"; exit 1; }
 export DISPLAY=":$(head -1 "$work/display")"
 
-# sockets PID N [STOP]: until the process has opened N sockets (polled
-# every half millisecond, so that the server is stopped within the toolkit's
-# start), then SIGSTOP to the process STOP, if given. Fails when the process
-# ends first or at the deadline (30 s, scaled).
+# sockets PID N [STOP]: the process PID waits stopped before its exec (see
+# run); once this watch runs it goes on, and the watch waits until it has
+# opened N sockets (polled every half millisecond, so that the server is
+# stopped within the toolkit's start), then sends SIGSTOP to the process STOP,
+# if given. Fails when the process ends first or at the deadline (30 s, scaled).
 sockets() {
     "$XVFB_PY" - "$1" "$2" "${3:-0}" "$(scaled 30)" <<'PY'
 import os, signal, sys, time
 pid, want, stop, seconds = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 end = time.monotonic() + seconds
+# (a watch that began late would miss the check's connection, closed once the
+# toolkit's is made, and wait for a second socket until the deadline)
+def state():
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+try:
+    while state() != "T":
+        if time.monotonic() > end:
+            sys.exit(1)
+        time.sleep(0.0005)
+except OSError:
+    sys.exit(1)
+os.kill(int(pid), signal.SIGCONT)
 seen = set()
 while len(seen) < want:
     if time.monotonic() > end:
@@ -113,8 +127,9 @@ run() {
     local args=()
     [ "$name" != QMVRUN ] || args=("$book")
     [ "$moment" != check ] || kill -STOP $xpid
-    # (a command a script starts in the background ignores SIGINT: the program gets it back)
-    env --default-signal=INT "$program" "${args[@]}" >>"$work/$name.log" 2>&1 &
+    # (a command a script starts in the background ignores SIGINT: the program
+    # gets it back; it starts once the watch runs, which sends SIGCONT)
+    bash -c 'kill -STOP $$; exec env --default-signal=INT "$@"' run "$program" "${args[@]}" >>"$work/$name.log" 2>&1 &
     pid=$!
     case $moment in
     check) sockets $pid 1 ;;
@@ -122,7 +137,7 @@ run() {
     running) sockets $pid 2 ;;
     esac || echo "$name $moment $sig: ended before its connection" >> "$work/log"
     kill -"$sig" $pid
-    kill -CONT $xpid
+    kill -CONT $xpid $pid 2>/dev/null
     if until_ok -- _ended $pid; then
         wait $pid; code=$?
     else

@@ -112,6 +112,7 @@ finish
 INNER
 chmod +x "$work/inner.sh"
 
+# The rows run three at a time, each on an Xvfb of its own; judged in turn once all have ended.
 n=0
 for row in "${rows[@]}"; do
     IFS='|' read -r name program file step writes <<< "$row"
@@ -119,13 +120,24 @@ for row in "${rows[@]}"; do
     dir="$work/row$n"
     mkdir -p "$dir/config" "$dir/data" "$dir/home" "$(dirname "$dir/$file")"
     mkfifo "$dir/$file"
-    args=() want=0
+    args=()
     if [ "$file" = book/buch.zqv ]; then
-        args=("$dir/$file") want=2
+        args=("$dir/$file")
     elif [ "$program" = "${bin[QMVRUN]}" ]; then
         args=("$book")
     fi
-    xvfb_exec 120 1024x768x24 "$work/inner.sh" "$dir" "$program" "$step" "${args[@]}" >"$dir/xlog" 2>&1
+    while [ "$(jobs -rp | wc -l)" -ge 3 ]; do wait -n; done
+    xvfb_exec 120 1024x768x24 "$work/inner.sh" "$dir" "$program" "$step" "${args[@]}" >"$dir/xlog" 2>&1 &
+done
+wait
+
+n=0
+for row in "${rows[@]}"; do
+    IFS='|' read -r name program file step writes <<< "$row"
+    n=$((n + 1))
+    dir="$work/row$n"
+    want=0
+    [ "$file" != book/buch.zqv ] || want=2
     if [ -f "$dir/stuck" ]; then
         echo "FAIL $name: $(cat "$dir/stuck") within the deadline"; fail=1
         cat "$dir/log" "$dir/xlog" 2>/dev/null | tail -5

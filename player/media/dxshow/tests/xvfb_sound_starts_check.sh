@@ -8,7 +8,8 @@
 # Esc. Then a FLAC, which Qt's media back end decodes, on a processor two busy
 # loops share with the player from its start, each run with a fresh HOME (the
 # back end builds its plugin registry anew): as a user would, the key comes a
-# second after the window shows, Esc five seconds after the key. Each recording
+# second after the window shows, Esc once the window's end of play is traced
+# (a start lost or cut short: never, and the deadline ends the wait). Each recording
 # holds the tone for its whole length, at its level and without a gap; each
 # trace holds the window's load, start and end.
 # Exits 77 (skipped) when Xvfb, the X tools, ffmpeg or taskset are missing.
@@ -52,7 +53,7 @@ while read -r name flags file runs ms when; do
             focus_window "^$name\$"
             sleep 1
             xdotool key alt+s
-            sleep "$(scaled 5)"
+            until_traced "$run.trace" ' media end id=4' 1
         else
             QMV_AUDIO="file:$run.wav" QMV_TRACE="$run.trace" taskset -c "$cpu" "$program" "$out/$name.zqv" & pid=$!
             until_traced "$run.trace" ' page 1 ' 1

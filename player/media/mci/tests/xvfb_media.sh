@@ -178,6 +178,7 @@ to_media() {
     for i in $(seq 1 $(scaled 40)); do grass "$(probe 300 360)" && return; sleep 0.1; done
 }
 
+if [ "$4" = demo ]; then
 # 1: the bar's play button starts the video.
 QMV_AUDIO=null "$program" "$book" & pid=$!
 to_media
@@ -261,6 +262,8 @@ PY
 until_true song_sounds
 sleep 1
 qmvrun_quit $pid
+fi
+if [ "$4" = walk ]; then
 # 5: the walk book's sounds. Symbols at screen y 344, x 212 + 60 (n - 2).
 segs() { "$py" "$out/wavsegs.py" "$out/$1" "${@:2}"; }
 QMV_AUDIO="file:$out/walk.wav" "$program" "$out/walk.zqv" & pid=$!
@@ -336,9 +339,20 @@ cd_pause() {
 cd_pause 0 track3 cd_resumed
 cd_pause 1 track1 cd_resumed_inner
 qmvrun_quit $pid "$out/cd_exit"
+fi
 echo done > "$out/done"
 INNER
-XVFB_SECONDS=260 xvfb_run_inner done "$program" "$book" "$work"
+# The demo's parts (1 to 4) and the walk book's (5, 6) side by side, each on an
+# Xvfb of its own; their findings come back into $work for the rows below.
+half() {
+    cp -p "$work"/../* "$work"/ 2>/dev/null
+    XVFB_SECONDS=260 xvfb_run_inner done "$program" "$book" "$work" "$1"
+}
+demo_half() { half demo; }
+walk_half() { half walk; }
+xvfb_side_by_side demo_half walk_half
+[ $fail -eq 0 ] || exit 1
+cp -p "$work"/demo_half/* "$work"/walk_half/* "$work"/ 2>/dev/null
 
 expect_gt "video pixels change after the bar's play" \
     "$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 | cut -d' ' -f1)" 500

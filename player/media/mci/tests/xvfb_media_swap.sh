@@ -121,22 +121,28 @@ else
 fi
 echo done > "$out/$5.done"
 INNER
-films
-XVFB_SECONDS=120 xvfb_run_inner film.avi.done "$program" "$work/avi.zqv" "$work" swap film.avi 312 314 blue
-XVFB_SECONDS=120 xvfb_run_inner dxfilm.mpg.done "$program" "$work/mpg.zqv" "$work" swap dxfilm.mpg 252 274 red
-for f in film.avi:blue dxfilm.mpg:red; do
-    name=${f%%:*}
-    expect_eq "$name: its first frame shows, no reader waits on the FIFO in its place" \
-        "$(cat "$work/$name.result")" "${f##*:}"
-    expect_eq "$name: opens of its name that could wait" \
-        "$(grep "openat(.*\"$work/$name\"" "$work/$name.strace" | grep -vc O_NONBLOCK)" "0"
-    expect_eq "$name: Esc ends with 0" "$(cat "$work/$name.exit")" "0"
-done
-
-films
-XVFB_SECONDS=400 xvfb_run_inner exit "$program" "$work/both.zqv" "$work" pages
-expect_gt "descriptors on the films while their page shows" "$(cat "$work/held_shown")" "0"
-expect_eq "descriptors on the films after 101 page changes, on the empty page" "$(cat "$work/held_left")" "0"
-expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
-[ $fail -eq 0 ] || cat "$work/log"
+# The three runs side by side, each on an Xvfb and in a folder of its own.
+# in_part BOOK: the films and BOOK into the part's folder.
+in_part() { cp -r "$work/../src" "$work/../$1.zqv" "$work/"; films; }
+swap() {
+    in_part "$1"
+    XVFB_SECONDS=120 xvfb_run_inner "$2.done" "$program" "$work/$1.zqv" "$work" swap "$2" "$3" "$4" "$5"
+    expect_eq "$2: its first frame shows, no reader waits on the FIFO in its place" \
+        "$(cat "$work/$2.result")" "$5"
+    expect_eq "$2: opens of its name that could wait" \
+        "$(grep "openat(.*\"$work/$2\"" "$work/$2.strace" | grep -vc O_NONBLOCK)" "0"
+    expect_eq "$2: Esc ends with 0" "$(cat "$work/$2.exit")" "0"
+    [ $fail -eq 0 ] || cat "$work/log"
+}
+swap_avi() { swap avi film.avi 312 314 blue; }
+swap_mpg() { swap mpg dxfilm.mpg 252 274 red; }
+page_changes() {
+    in_part both
+    XVFB_SECONDS=400 xvfb_run_inner exit "$program" "$work/both.zqv" "$work" pages
+    expect_gt "descriptors on the films while their page shows" "$(cat "$work/held_shown")" "0"
+    expect_eq "descriptors on the films after 101 page changes, on the empty page" "$(cat "$work/held_left")" "0"
+    expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
+    [ $fail -eq 0 ] || cat "$work/log"
+}
+xvfb_side_by_side swap_avi swap_mpg page_changes
 exit $fail

@@ -14,6 +14,7 @@
 # C: the frame destroyed by another program (`xdotool windowclose`) on a
 #    book's first page and on its web page, and once more without the window
 #    manager: the player ends with 0.
+# A, B and C run side by side, each on an Xvfb of its own.
 # Exits 77 (skipped) when Xvfb, the X tools, openbox or wmctrl are missing.
 set -u
 program="$1"
@@ -116,7 +117,9 @@ left_web() {
     until _left_web; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
 }
 
+part="$4"
 wm_up
+if [ "$part" = a ]; then
 # A.
 for delay in 0.05 0.05 0.05 0.15 0.3 0.6 1; do
     contents
@@ -129,6 +132,8 @@ contents
 qmvrun_key_from alt+w 700 600 "#D8E8F0" "#F0E8E0" || echo "no web page: $(probe 700 600)"
 echo "$(cat "$out/id") $(xdotool search --onlyvisible --name '^QMV Demo$' | head -1)" > "$out/ids"
 qmvrun_quit $pid
+fi
+if [ "$part" = b ]; then
 # B.
 for delay in 0.05 0.15 0.3 0.6 1; do
     contents
@@ -141,6 +146,8 @@ for delay in 0.05 0.15 0.3 0.6 1; do
     fi
     qmvrun_quit $pid
 done
+fi
+if [ "$part" = c ]; then
 # C.
 start
 xdotool windowclose "$win"
@@ -154,18 +161,35 @@ kill $wm 2>/dev/null; wait $wm 2>/dev/null
 start
 xdotool windowclose "$win"
 ends destroyed
+fi
 echo done > "$out/done"
 INNER
-XVFB_SECONDS=400 xvfb_run_inner done "$program" "$book" "$work"
 
-grep -E "^(close|destroyed|key after|no web)" "$work/log"
-expect_eq "one close 0.05 to 1 s into the first HTML page's build ends with 0, seven runs" \
-    "$(tr '\n' ' ' < "$work/close" 2>/dev/null)" "0 0 0 0 0 0 0 "
-ids=$(cat "$work/ids" 2>/dev/null)
-expect_eq "the frame keeps its X window through the first HTML page" "${ids% *}" "${ids#* }"
-expect_eq "a hot key 0.05 to 1 s into the first HTML page's build reaches its page, five runs" \
-    "$(cat "$work/keys" 2>/dev/null | wc -l)" "5"
-expect_eq "the frame destroyed from outside ends the player with 0 (page 1, web page, no window manager)" \
-    "$(tr '\n' ' ' < "$work/destroyed" 2>/dev/null)" "0 0 0 "
-[ $fail -eq 0 ] || cat "$work/log"
+# The three parts side by side, each on an Xvfb of its own with its own window manager.
+frame_part() {
+    cp "$work/../netz.zqv" "$work/"
+    XVFB_SECONDS=400 xvfb_run_inner done "$program" "$book" "$work" "$1"
+    grep -E "^(close|destroyed|key after|no web)" "$work/log"
+}
+frame_closes() {
+    frame_part a
+    expect_eq "one close 0.05 to 1 s into the first HTML page's build ends with 0, seven runs" \
+        "$(tr '\n' ' ' < "$work/close" 2>/dev/null)" "0 0 0 0 0 0 0 "
+    ids=$(cat "$work/ids" 2>/dev/null)
+    expect_eq "the frame keeps its X window through the first HTML page" "${ids% *}" "${ids#* }"
+    [ $fail -eq 0 ] || cat "$work/log"
+}
+frame_keys() {
+    frame_part b
+    expect_eq "a hot key 0.05 to 1 s into the first HTML page's build reaches its page, five runs" \
+        "$(cat "$work/keys" 2>/dev/null | wc -l)" "5"
+    [ $fail -eq 0 ] || cat "$work/log"
+}
+frame_destroyed() {
+    frame_part c
+    expect_eq "the frame destroyed from outside ends the player with 0 (page 1, web page, no window manager)" \
+        "$(tr '\n' ' ' < "$work/destroyed" 2>/dev/null)" "0 0 0 "
+    [ $fail -eq 0 ] || cat "$work/log"
+}
+xvfb_side_by_side frame_closes frame_keys frame_destroyed
 exit $fail
