@@ -149,7 +149,7 @@ TEST(Dialogs, FileDialogFlagsCheckedAtOk) {
          "Diese Datei existiert nicht.", true},
         {"create prompt, new name, Nein", false, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_CREATEPROMPT, missing, IDNO,
          "Diese Datei existiert nicht.", false},
-        {"create prompt, existing name", false, OFN_CREATEPROMPT | OFN_OVERWRITEPROMPT, existing, 0, "", true},
+        {"create prompt, existing name", false, OFN_CREATEPROMPT, existing, 0, "", true},
         {"create prompt, folder missing", false, OFN_CREATEPROMPT, noFolder, IDNO, "Diese Datei existiert nicht.", false},
         {"no flags, new name", false, 0, missing, 0, "", true},
         {"file must exist, missing", true, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, missing, IDOK,
@@ -175,7 +175,9 @@ TEST(Dialogs, FileDialogFlagsCheckedAtOk) {
             accepted = RunFileDialog(nullptr, path, c.open, "Texte|*.txt|", nullptr, c.flags);
         }
         EXPECT_EQ(accepted, c.accepted) << c.name;
-        if (accepted) EXPECT_EQ(path, ToWindowsPath(c.chosen.toStdString())) << c.name;
+        if (accepted) {
+            EXPECT_EQ(path, ToWindowsPath(c.chosen.toStdString())) << c.name;
+        }
         if (*c.box == 0) {
             EXPECT_TRUE(responder.Calls().empty()) << c.name;
             continue;

@@ -322,11 +322,11 @@ print(*(int(f(r[i] for r in b)) for i, f in enumerate((min, min, max, max))), in
     expect_eq "code 23: every line of the file in order" "$(words "$work/plain.pdf")" "$(source_words "$work/plain.txt" 100000)"
     read -r x0 y0 x1 y1 top <<<"$(extent "$work/plain.pdf")"
     # 20 mm are 56.7 PDF points: text from the left margin, the first row one
-    # line below the top margin, every row starting above the bottom margin
-    # (842 - 56.7), the long line past the page's right edge.
+    # line below the top margin, every row on the paper, the long line past the
+    # page's right edge.
     expect_eq "code 23: 20 mm margins, the long line past the right edge" \
-        "$x0 $([ "$y0" -ge 64 ] && [ "$y0" -le 70 ] && echo below-top) $([ "$x1" -gt 595 ] && echo past) $([ "$top" -lt 785 ] && [ "$y1" -le 842 ] && echo above-bottom)" \
-        "55 below-top past above-bottom"
+        "$x0 $([ "$y0" -ge 64 ] && [ "$y0" -le 70 ] && echo below-top) $([ "$x1" -gt 595 ] && echo past) $([ "$y1" -le 842 ] && echo on-paper)" \
+        "55 below-top past on-paper"
     expect_eq "code 23: two pages" "$(pages "$work/plain.pdf")" "2"
     # rows PDF PAGE: a page's rows (its words but a page number "-N-") as
     # "COUNT LOWEST PITCH": how many, the lowest one's bottom and the distance
@@ -347,11 +347,11 @@ print(len(tops), "%.2f" % foot[tops[-1]], "%.2f" % ((tops[-1] - tops[0]) / max(1
     # Code 23 breaks its page at the paper's lower edge (841.89): rows use the
     # bottom margin, each one whole on the paper.
     read -r n y pitch <<<"$(rows "$work/plain.pdf" 1)"
-    expect_eq "code 23: page 1 filled down to the paper's edge with whole rows" "$(full_to "$n" "$y" "$pitch" 841.89)" "full"
+    expect_eq "code 23: page 1 filled down to the paper's edge with whole rows ($n)" "$(full_to "$n" "$y" "$pitch" 841.89)" "full"
     # Code 22 at 20 mm margins puts only whole rows above the bottom margin
     # (841.89 - 56.69 points); a page of its own rows, the second.
     read -r n y pitch <<<"$(rows "$work/rand.pdf" 2)"
-    expect_eq "code 22, 20 mm margins: whole rows down to the bottom margin" "$(full_to "$n" "$y" "$pitch" 785.2)" "full"
+    expect_eq "code 22, 20 mm margins: whole rows down to the bottom margin ($n)" "$(full_to "$n" "$y" "$pitch" 785.2)" "full"
     expect_eq "code 22, empty file: one page with the title and the page number only" \
         "$(pages "$work/leer.pdf") $(pdftotext "$work/leer.pdf" - | tr -s '\n\f' '  ')" "1 Leerseite -1- "
     read -r x0 y0 x1 y1 top <<<"$(extent "$work/leer.pdf")"

@@ -58,7 +58,7 @@ TEST(BmpPrintOut, MarginsAndPictureGeometry) {
         p.Settings.PictureWidth = c.wmm;
         p.Settings.PictureHeight = c.hmm;
         p.SetPrintParams(Points(500, 700));
-        EXPECT_EQ(p.PrintableWidth, 500);
+        EXPECT_DOUBLE_EQ(p.PrintableWidth, 500);
         EXPECT_EQ(p.PictureRect(), c.want) << c.pw << "x" << c.ph << " flags " << c.flags;
     }
 }
