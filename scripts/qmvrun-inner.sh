@@ -194,6 +194,22 @@ box() {
         sleep 0.1
     done
 }
+# save_new: Return in the save dialog ("Speichern unter") on a name that does
+# not exist yet, and "Ja" to the dialog's question whether to make the file.
+save_new() {
+    local dialog box end=$((SECONDS + wait_seconds))
+    dialog=$(xdotool search --onlyvisible --name '^Speichern unter$' 2>/dev/null | head -1)
+    xdotool key Return
+    until box=$(xdotool search --onlyvisible --name '^Speichern unter$' 2>/dev/null | grep -vx "$dialog" | head -1) &&
+        [ -n "$box" ]; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
+    xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key alt+j
+    while xdotool search --onlyvisible --name '^Speichern unter$' 2>/dev/null | grep -qx "$box" && [ $SECONDS -lt $end ]; do
+        sleep 0.1
+    done
+}
 # until_true COMMAND...: until COMMAND succeeds (QMV_WAIT_SECONDS at most, scaled).
 until_true() {
     local end=$((SECONDS + wait_seconds))

@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
     if (native.empty() && !autostart.File.empty() && plat::IsFile(autostart.File)) file = autostart.File;
     if (native.empty() && file.empty()) {
         std::string chosen;
-        if (!RunFileDialog(nullptr, chosen, true, "ZQV-Dateien (*.zqv)|*.zqv|", "zqv", 0)) return 0;
+        if (!RunFileDialog(nullptr, chosen, true, "ZQV-Dateien (*.zqv)|*.zqv|", "zqv",
+                           OFN_FILEMUSTEXIST | OFN_HIDEREADONLY)) return 0;
         file = chosen;
     }
     if (!native.empty()) {

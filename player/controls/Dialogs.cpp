@@ -26,6 +26,7 @@
 #include "foundation/WindowHelpers.h"
 #include "fs/Path.h"
 #include "gdi/Gdi.h"
+#include "sys/FileKinds.h"
 #include "sys/MessageBox.h"
 #include "sys/Screen.h"
 #include "sys/StringTable.h"
@@ -87,15 +88,59 @@ bool AcceptableStartName(const std::string& name) {
 }
 }  // namespace
 
+namespace {
+// The open and save dialog with the checks its flags ask for at OK: a folder
+// that must exist, a file that must exist, the question before a file is
+// made; a "no" or a message keeps the dialog open. The toolkit asks before it
+// replaces a file (OFN_OVERWRITEPROMPT).
+class TFileDialog : public QFileDialog {
+public:
+    TFileDialog(QWidget* owner, uint32_t flags) : QFileDialog(owner), flags_(flags) {}
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (chosen.size() == 1 && !Acceptable(chosen.first())) return;
+        QFileDialog::accept();
+    }
+
+private:
+    bool Acceptable(const QString& native) {
+        const QFileInfo file(native);
+        // A folder is opened, a pattern filters: the toolkit's business.
+        if (file.isDir() || file.fileName().contains(QChar('*')) || file.fileName().contains(QChar('?'))) return true;
+        const std::string name = ToCp1252(QDir::toNativeSeparators(native));
+        const std::string caption = ToCp1252(windowTitle());
+        if ((flags_ & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !QFileInfo(file.path()).isDir()) {
+            MessageBox(this, name + "\nDer Pfad existiert nicht.\n\xDC" "berpr\xFC" "fen Sie den Pfad.", caption,
+                       MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        if (file.exists()) return true;
+        if (flags_ & OFN_FILEMUSTEXIST) {
+            MessageBox(this, name + "\nDie Datei wurde nicht gefunden.\n\xDC" "berpr\xFC" "fen Sie den Dateinamen.",
+                       caption, MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        if (flags_ & OFN_CREATEPROMPT)
+            return MessageBox(this, name + "\nDiese Datei existiert nicht.\nSoll sie erstellt werden?", caption,
+                              MB_YESNO | MB_ICONQUESTION) == IDYES;
+        return true;
+    }
+
+    uint32_t flags_;
+};
+}  // namespace
+
 bool RunFileDialog(QWidget* owner, std::string& path, bool open, const std::string& filter, const char* defaultExt,
                    uint32_t flags, const std::string& customFilter, const std::string& initialDir) {
     std::string start = path.size() >= 260 ? std::string() : path;
     // A name the dialog cannot start with opens it with an empty name instead.
     if (!AcceptableStartName(start)) start.clear();
-    QFileDialog dlg(owner);
+    TFileDialog dlg(owner, flags);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
+    ListByNameOnly(dlg);
     dlg.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dlg.setFileMode(open && (flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // One file; whether it must exist is the dialog's own check at OK.
+    dlg.setFileMode(QFileDialog::AnyFile);
     if (!open && !(flags & OFN_OVERWRITEPROMPT)) dlg.setOption(QFileDialog::DontConfirmOverwrite);
     QStringList filters = ConvertFilter(filter);
     if (!customFilter.empty()) filters.prepend(ConvertFilter(customFilter).value(0));
@@ -312,6 +357,7 @@ bool RunFolderDialog(QWidget* owner, std::string& path) {
     QFileDialog dlg(owner, QString::fromUtf8("W\u00e4hlen Sie ein Verzeichnis aus:"));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setOption(QFileDialog::ShowDirsOnly);
+    ListByNameOnly(dlg);
     dlg.setFileMode(QFileDialog::Directory);
     // Never the current or the last visited folder: the start's nearest existing folder.
     if (const std::string start = FolderBrowserStart(FolderDialogStart(path)); !start.empty())
@@ -457,6 +503,7 @@ bool TDirectoryDialog::Execute() {
     QFileDialog dlg(parent_, QStringLiteral("Verzeichnis"));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setOption(QFileDialog::ShowDirsOnly);
+    ListByNameOnly(dlg);
     dlg.setFileMode(QFileDialog::Directory);
     if (!folder_.empty()) dlg.setDirectory(NativeOf(folder_));
     if (ExecDialog(dlg) != QDialog::Accepted) return false;

@@ -19,7 +19,9 @@ class QPlainTextEdit;
 class QPushButton;
 class TOwnerDrawPushbutton;
 
-// Open-file flags the wrappers honour.
+// Open-file flags. The file dialog honours them at OK; it never changes the
+// current folder (as with OFN_NOCHANGEDIR) and has no read-only box (as with
+// OFN_HIDEREADONLY); it chooses one file.
 enum : uint32_t {
     OFN_READONLY = 0x1,
     OFN_OVERWRITEPROMPT = 0x2,
@@ -28,6 +30,7 @@ enum : uint32_t {
     OFN_ALLOWMULTISELECT = 0x200,
     OFN_PATHMUSTEXIST = 0x800,
     OFN_FILEMUSTEXIST = 0x1000,
+    OFN_CREATEPROMPT = 0x2000,
     OFN_EXPLORER = 0x80000,
     OFN_LONGNAMES = 0x200000,
 };

@@ -24,6 +24,7 @@
 #include "images/LoadImage.h"
 #include "media/Mci.h"
 #include "richedit/RtfReader.h"
+#include "sys/FileKinds.h"
 #include "sys/Shell.h"
 #include "text/CaseMap.h"
 #include "text/QtText.h"
@@ -248,6 +249,7 @@ void TPreviewWindow::paintEvent(QPaintEvent* e) {
 TMMFileOpenDialog::TMMFileOpenDialog(QWidget* owner, uint32_t mask, const std::string& start)
     : QFileDialog(owner), template_(MediaDialogTemplate(mask)) {
     setOption(QFileDialog::DontUseNativeDialog);
+    plat::ListByNameOnly(*this);
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::ExistingFile);
     setNameFilters(ConvertFilter(MediaFileFilter(mask)));

@@ -5,12 +5,18 @@
 #include "foundation/Paths.h"
 #include "fs/Path.h"
 #include "sys/EventLoop.h"
+#include "sys/FileKinds.h"
 
 bool TMultiFileSelContainer::Execute(QWidget* parent, const std::string& filter) {
     Files.clear();
     plat::ModalHold hold;
-    const QStringList chosen =
-        QFileDialog::getOpenFileNames(parent, QString(), QString(), ConvertFilter(filter).join(QStringLiteral(";;")));
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    plat::ListByNameOnly(dialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(ConvertFilter(filter));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return false;
     for (const QString& native : chosen) {
         std::string path = plat::ToWindowsPath(std::filesystem::path(native.toStdString()));

@@ -230,7 +230,7 @@ TRecordSource& BookRecordSource() {
 void ExportKeyEntryRecord(TActionHost& host) {
     std::string name = ExportFileName();
     if (!RunFileDialog(host.MessageOwner(), name, false, "dBase (*.dbf)|*.dbf|Rich-Text (*.rtf)|*.rtf|", nullptr,
-                       OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | 0x2000))
+                       OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_CREATEPROMPT))
         return;
     ExportFileName() = name;
     if (ContainsNoCase(name, ".rtf")) ExportRecordAsRtf(name, BookRecordSource(), host.MessageOwner(), host.AppTitle());

@@ -55,8 +55,10 @@ void TPrintJob::MeasureCommon(const TPrintMetrics& m) {
     OffsetYDev = m.OffsetY;
     OffsetXPt = m.OffsetX / UnitsPerPointX;
     OffsetYPt = m.OffsetY / UnitsPerPointY;
-    PageWidth = MillimetersToPoints(m.WidthMm);
-    PageHeight = MillimetersToPoints(m.HeightMm);
+    // The page in the points the mapping draws (units per point), so that a
+    // margin measures the same from either edge of the paper.
+    PageWidth = m.WidthMm / 25.4 * m.DpiX / UnitsPerPointX;
+    PageHeight = m.HeightMm / 25.4 * m.DpiY / UnitsPerPointY;
 }
 
 void TPrintJob::SetMapping(QPainter& p, double x, double y) const {
@@ -323,7 +325,10 @@ bool TQMVPrintOut::LayOut() {
         std::string line = b.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
         pos = end == std::string::npos ? b.size() : end + 1;
         line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-        if (Pages.empty() || sum + lh >= UsableHeight) {
+        // The page ends where the next line would pass its lower edge (the
+        // frame's bottom y below the top margin): lines use the bottom
+        // margin, each whole on the paper.
+        if (Pages.empty() || sum + 2 * lh > BottomY) {
             Pages.emplace_back();
             sum = 0;
         }

@@ -200,16 +200,16 @@ while xdotool search --onlyvisible --name '^Suchfunktion$' >/dev/null 2>&1 && [ 
 xdotool windowactivate --sync "$frame"
 xdotool key alt+v; until_is 700 500 "#FFFF00"
 xdotool key alt+e; focus_window '^Speichern unter$'; xdotool type --delay 20 "$w/leer.rtf"
-xdotool key Return; until_file "$w/leer.rtf"
+save_new; until_file "$w/leer.rtf"
 end=$((SECONDS + wait_seconds))
 while xdotool search --onlyvisible --name '^Speichern unter$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
 xdotool key alt+e; focus_window '^Speichern unter$'; xdotool key ctrl+a; xdotool type --delay 20 "$w/notiz/x.rtf"
-xdotool key Return
+save_new
 box "" Schau2
 # 24 sets the entry index to 2, then moves it by -1: the export names the record.
 export_to() {
     xdotool key alt+e; focus_window '^Speichern unter$'; xdotool key ctrl+a; xdotool type --delay 20 "$w/$1"
-    xdotool key Return; until_file "$w/$1"
+    save_new; until_file "$w/$1"
     local end=$((SECONDS + wait_seconds))
     while xdotool search --onlyvisible --name '^Speichern unter$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
 }

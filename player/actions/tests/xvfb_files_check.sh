@@ -261,9 +261,9 @@ xdotool key alt+r; page alt+v "#FF0000"; page alt+d "#C0C0C0"
 page alt+k "#FFFF00"
 # Page 5 exports its record: as satz.rtf, then the name the dialog keeps plus ".dbf".
 xdotool key alt+8; focus_window '^Speichern unter$'; xdotool type --delay 20 "$(dirname "$book")/satz.rtf"
-xdotool key Return; until_file "$(dirname "$book")/satz.rtf"; windows_gone 'Speichern unter'
+save_new; until_file "$(dirname "$book")/satz.rtf"; windows_gone 'Speichern unter'
 xdotool key alt+8; focus_window '^Speichern unter$'; xdotool key End; xdotool type --delay 20 .dbf
-xdotool key Return; until_file "$(dirname "$book")/satz.rtf.dbf"; windows_gone 'Speichern unter'
+save_new; until_file "$(dirname "$book")/satz.rtf.dbf"; windows_gone 'Speichern unter'
 page alt+d "#C0C0C0"
 xdotool key alt+a; until_is 612 264 "#C0C0C0"; probe 612 264 > "$out/hidden"
 xdotool key alt+e; until_is 612 264 "#FF00FF"; probe 612 264 > "$out/shown"

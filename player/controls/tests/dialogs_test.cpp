@@ -26,6 +26,7 @@
 #include "sys/MessageBox.h"
 #include "sys/StringTable.h"
 #include "text/CaseMap.h"
+#include "text/QtText.h"
 
 using namespace plat;
 namespace fs = std::filesystem;
@@ -126,6 +127,68 @@ TEST(Dialogs, FileDialogStartNameAndResult) {
     ScopedDialogDriver driver(std::ref(cancel));
     EXPECT_FALSE(RunFileDialog(nullptr, path, false, "", "txt", 0));
     EXPECT_EQ(path, "C:\\files\\Liste.txt");
+}
+
+// What the flags ask at OK, by the chosen name: a message or a question
+// (answered), and whether the dialog then ends with the name or stays.
+TEST(Dialogs, FileDialogFlagsCheckedAtOk) {
+    const fs::path there = testenv::WriteFile("flags/da.txt", "x");
+    const QString existing = QString::fromStdString(there.string());
+    const QString missing = QString::fromStdString((there.parent_path() / "neu.txt").string());
+    const QString noFolder = QString::fromStdString((there.parent_path() / "fehlt" / "neu.txt").string());
+    struct Case {
+        const char* name;
+        bool open;
+        uint32_t flags;
+        QString chosen;
+        int answer;
+        const char* box;  // a line of the box's text; empty: no box
+        bool accepted;
+    } cases[] = {
+        {"create prompt, new name, Ja", false, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_CREATEPROMPT, missing, IDYES,
+         "Diese Datei existiert nicht.", true},
+        {"create prompt, new name, Nein", false, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_CREATEPROMPT, missing, IDNO,
+         "Diese Datei existiert nicht.", false},
+        {"create prompt, existing name", false, OFN_CREATEPROMPT, existing, 0, "", true},
+        {"create prompt, folder missing", false, OFN_CREATEPROMPT, noFolder, IDNO, "Diese Datei existiert nicht.", false},
+        {"no flags, new name", false, 0, missing, 0, "", true},
+        {"file must exist, missing", true, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, missing, IDOK,
+         "Die Datei wurde nicht gefunden.", false},
+        {"file must exist, folder missing", true, OFN_FILEMUSTEXIST, noFolder, IDOK, "Der Pfad existiert nicht.", false},
+        {"file must exist, there", true, OFN_FILEMUSTEXIST, existing, 0, "", true},
+        {"path must exist, folder missing", false, OFN_PATHMUSTEXIST, noFolder, IDOK, "Der Pfad existiert nicht.", false},
+        {"path must exist, new name", false, OFN_PATHMUSTEXIST, missing, 0, "", true},
+        {"open without flags, missing", true, 0, missing, 0, "", true},
+    };
+    for (const Case& c : cases) {
+        MessageBoxResponder responder([&](const MessageBoxCall&) { return c.answer; });
+        std::string path, title;
+        bool accepted;
+        {
+            ScopedDialogDriver driver([&](QDialog& d) {
+                title = ToCp1252(d.windowTitle());
+                auto& fd = static_cast<QFileDialog&>(d);
+                fd.selectFile(c.chosen);
+                d.accept();
+                return fd.result();
+            });
+            accepted = RunFileDialog(nullptr, path, c.open, "Texte|*.txt|", nullptr, c.flags);
+        }
+        EXPECT_EQ(accepted, c.accepted) << c.name;
+        if (accepted) {
+            EXPECT_EQ(path, ToWindowsPath(c.chosen.toStdString())) << c.name;
+        }
+        if (*c.box == 0) {
+            EXPECT_TRUE(responder.Calls().empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(responder.Calls().size(), 1u) << c.name;
+        const MessageBoxCall& call = responder.Calls()[0];
+        EXPECT_NE(call.text.find(c.box), std::string::npos) << c.name << ": " << call.text;
+        EXPECT_EQ(call.text.substr(0, call.text.find('\n')), ToCp1252(c.chosen)) << c.name;
+        EXPECT_EQ(call.caption, title) << c.name;
+        EXPECT_EQ(call.flags & MB_TYPEMASK, c.answer == IDOK ? MB_OK : MB_YESNO) << c.name;
+    }
 }
 
 TEST(Dialogs, ChosenLongPathKeptWhole) {

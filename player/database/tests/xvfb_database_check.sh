@@ -184,7 +184,7 @@ wins_are() {
     done
 }
 # save NAME: NAME.dbf typed into the file dialog; until the dialog has gone.
-save() { wins_are 2; xdotool key ctrl+a; xdotool type --delay 20 "$out/$1.dbf"; xdotool key Return; wins_are 1; }
+save() { wins_are 2; xdotool key ctrl+a; xdotool type --delay 20 "$out/$1.dbf"; save_new; wins_are 1; }
 export_as() { xdotool key alt+x; save "$1"; }
 "$program" "$book" & pid=$!
 qmvrun_wait_title

@@ -102,9 +102,12 @@ job() {
         focus_window '^Druckseite einrichten$' && echo "$2" >> "$out/setups"
         xdotool getwindowgeometry --shell "$win" | sed -n 's/^HEIGHT=//p' > "$out/$2.setup-height"
         if [ "$3" = title ]; then
-            # Title "Leerseite" and the page number shown, 20 mm top and bottom.
+            # Title "Leerseite" and the page number shown.
             xdotool mousemove --window "$win" 150 76 click 1 type "Leerseite"
             xdotool mousemove --window "$win" 88 110 click 1 mousemove --window "$win" 88 186 click 1
+        fi
+        if [ "$3" = title ] || [ "$3" = margins ]; then
+            # 20 mm top and bottom.
             for x in 235 315; do xdotool mousemove --window "$win" $x 262 click 1 key ctrl+a type "20"; done
         fi
         if [ "$3" = cancel ]; then
@@ -119,6 +122,7 @@ job() {
     qmvrun_quit $pid "$out/$2.exit"
 }
 job a text dialog
+job a rand margins
 job b plain
 job c leer title
 job d fehlt
@@ -302,7 +306,7 @@ print(*(int(f(r[i] for r in b)) for i, f in enumerate((min, min, max, max))), in
         expect_eq "quer: title red" "$(convert "$work/quer.png" -crop 842x56+0+0 +repage -fx '(r>0.7&&g<0.3&&b<0.3)?1:0' -format '%[fx:maxima.r>0]' info:)" "1"
         expect_eq "voll: margins 0 leave no room for title or number" "$(pdftotext "$work/voll.pdf" - | tr -d '\n\f ')" ""
     }
-    expect_eq "page setups shown: not for code 23 nor for a missing file" "$(tr '\n' ' ' < "$work/setups")" "text leer rechts fest voll quer abbruch "
+    expect_eq "page setups shown: not for code 23 nor for a missing file" "$(tr '\n' ' ' < "$work/setups")" "text rand leer rechts fest voll quer abbruch "
     # The text's page setup has no picture options: its buttons move up and it
     # ends 10 pixels below them (271 dialog units high with them).
     expect_eq "page setup heights: text short, picture whole" "$(cat "$work/text.setup-height" "$work/rechts.setup-height" | tr '\n' ' ')" "327 440 "
@@ -318,12 +322,36 @@ print(*(int(f(r[i] for r in b)) for i, f in enumerate((min, min, max, max))), in
     expect_eq "code 23: every line of the file in order" "$(words "$work/plain.pdf")" "$(source_words "$work/plain.txt" 100000)"
     read -r x0 y0 x1 y1 top <<<"$(extent "$work/plain.pdf")"
     # 20 mm are 56.7 PDF points: text from the left margin, the first row one
-    # line below the top margin, every row starting above the bottom margin
-    # (842 - 56.7), the long line past the page's right edge.
+    # line below the top margin, every row on the paper, the long line past the
+    # page's right edge.
     expect_eq "code 23: 20 mm margins, the long line past the right edge" \
-        "$x0 $([ "$y0" -ge 64 ] && [ "$y0" -le 70 ] && echo below-top) $([ "$x1" -gt 595 ] && echo past) $([ "$top" -lt 785 ] && [ "$y1" -le 842 ] && echo above-bottom)" \
-        "55 below-top past above-bottom"
+        "$x0 $([ "$y0" -ge 64 ] && [ "$y0" -le 70 ] && echo below-top) $([ "$x1" -gt 595 ] && echo past) $([ "$y1" -le 842 ] && echo on-paper)" \
+        "55 below-top past on-paper"
     expect_eq "code 23: two pages" "$(pages "$work/plain.pdf")" "2"
+    # rows PDF PAGE: a page's rows (its words but a page number "-N-") as
+    # "COUNT LOWEST PITCH": how many, the lowest one's bottom and the distance
+    # from row to row, in PDF points.
+    rows() {
+        pdftotext -f "$2" -l "$2" -bbox "$1" - | python3 -c '
+import re, sys
+foot = {}
+for a, b, w in re.findall(r"yMin=\"([\d.]+)\" xMax=\"[\d.]+\" yMax=\"([\d.]+)\">([^<]*)<", sys.stdin.read()):
+    if not re.fullmatch(r"-\d+-", w):
+        foot[round(float(a), 1)] = max(foot.get(round(float(a), 1), 0.0), float(b))
+tops = sorted(foot)
+print(len(tops), "%.2f" % foot[tops[-1]], "%.2f" % ((tops[-1] - tops[0]) / max(1, len(tops) - 1)))'
+    }
+    # full_to COUNT LOWEST PITCH EDGE: "full" when the lowest row ends at EDGE or
+    # above and one row more would pass it.
+    full_to() { awk -v n="$1" -v y="$2" -v p="$3" -v e="$4" 'BEGIN { print (y <= e && y + p > e) ? "full" : "not full (" n " rows, the lowest ends at " y ", " p " apart)" }'; }
+    # Code 23 breaks its page at the paper's lower edge (841.89): rows use the
+    # bottom margin, each one whole on the paper.
+    read -r n y pitch <<<"$(rows "$work/plain.pdf" 1)"
+    expect_eq "code 23: page 1 filled down to the paper's edge with whole rows ($n)" "$(full_to "$n" "$y" "$pitch" 841.89)" "full"
+    # Code 22 at 20 mm margins puts only whole rows above the bottom margin
+    # (841.89 - 56.69 points); a page of its own rows, the second.
+    read -r n y pitch <<<"$(rows "$work/rand.pdf" 2)"
+    expect_eq "code 22, 20 mm margins: whole rows down to the bottom margin ($n)" "$(full_to "$n" "$y" "$pitch" 785.2)" "full"
     expect_eq "code 22, empty file: one page with the title and the page number only" \
         "$(pages "$work/leer.pdf") $(pdftotext "$work/leer.pdf" - | tr -s '\n\f' '  ')" "1 Leerseite -1- "
     read -r x0 y0 x1 y1 top <<<"$(extent "$work/leer.pdf")"

@@ -29,8 +29,8 @@ TPrintMetrics Points(double w, double h, double offsetMm = 0) {
     TPrintMetrics m;
     m.DpiX = m.DpiY = 1.0 / 0.013837;
     m.OffsetX = m.OffsetY = offsetMm * 2.849;
-    m.WidthMm = w / 2.849;
-    m.HeightMm = h / 2.849;
+    m.WidthMm = w * 25.4 * 0.013837;
+    m.HeightMm = h * 25.4 * 0.013837;
     return m;
 }
 
@@ -58,7 +58,7 @@ TEST(BmpPrintOut, MarginsAndPictureGeometry) {
         p.Settings.PictureWidth = c.wmm;
         p.Settings.PictureHeight = c.hmm;
         p.SetPrintParams(Points(500, 700));
-        EXPECT_EQ(p.PrintableWidth, 500);
+        EXPECT_DOUBLE_EQ(p.PrintableWidth, 500);
         EXPECT_EQ(p.PictureRect(), c.want) << c.pw << "x" << c.ph << " flags " << c.flags;
     }
 }
@@ -158,25 +158,26 @@ struct FixedFile : TQMVPrintOut {
     double LineHeight() const override { return 14.0; }
 };
 
-TEST(QMVPrintOut, FortyNineLinesAndLongLines) {
+TEST(QMVPrintOut, LinesDownToThePagesEdgeAndLongLines) {
     std::string text;
     for (int i = 0; i < 100; ++i) text += "Zeile " + std::to_string(i) + "\r\n";
     text += std::string(1500, 'x');
     const auto path = testenv::WriteFile("print/lines.txt", text);
     FixedFile q("T", plat::ToWindowsPath(path));
-    // Top 57 and usable height 700: page 57 + 700 + 57 points high.
+    // 20 mm margins on a page of 814 points: top 56, usable height 700, bottom
+    // y 756. Line n (from 1) stands n lines below the top margin: 53 lines
+    // end at 56 + 54 x 14 = 812, within the page; a 54th would end at 826.
     q.SetPrintParams(Points(500, 814));
     EXPECT_EQ(q.TopY, 56);
-    q.MarginTop = q.MarginBottom = 57;
-    q.UsableHeight = 700;
-    q.LayOut();
-    ASSERT_EQ(q.Pages.size(), 3u);
-    EXPECT_EQ(q.Pages[0].size(), 49u);
+    EXPECT_EQ(q.UsableHeight, 700);
+    EXPECT_EQ(q.BottomY, 756);
+    ASSERT_EQ(q.Pages.size(), 2u);
+    EXPECT_EQ(q.Pages[0].size(), 53u);
     EXPECT_EQ(q.Pages[0][0], "Zeile 0");
-    EXPECT_EQ(q.Pages[1][0], "Zeile 49");
-    EXPECT_EQ(q.Pages[2].back().size(), 1500u);
+    EXPECT_EQ(q.Pages[1][0], "Zeile 53");
+    EXPECT_EQ(q.Pages[1].back().size(), 1500u);
     // No room for a line: one line a page; an empty file: one empty page; a missing file: nothing.
-    q.UsableHeight = 10;
+    q.BottomY = 10;
     q.LayOut();
     ASSERT_EQ(q.Pages.size(), 101u);
     EXPECT_EQ(q.Pages[1], std::vector<std::string>{"Zeile 1"});

@@ -52,7 +52,7 @@ open_list() {
 export_as() {
     xdotool windowfocus --sync "$frame"; xdotool key alt+x
     focus_window '^Speichern unter$'
-    xdotool key ctrl+a; xdotool type --delay 20 "$out/$1.dbf"; xdotool key Return
+    xdotool key ctrl+a; xdotool type --delay 20 "$out/$1.dbf"; save_new
     until_filled "$out/$1.dbf"
     screen_still
     [ -z "${2:-}" ] || xdotool windowfocus --sync "$2"

@@ -228,7 +228,7 @@ xdotool windowfocus --sync "$dialog"; xdotool key alt+h; box_line help
 # The one hit of the last search is shown at once: the page exports it.
 xdotool windowfocus --sync "$frame"; xdotool key alt+x
 focus_window '^Speichern unter$'
-xdotool key ctrl+a; xdotool type --delay 20 "$out/hit.dbf"; xdotool key Return
+xdotool key ctrl+a; xdotool type --delay 20 "$out/hit.dbf"; save_new
 until_filled "$out/hit.dbf"
 # Escape closes the dialog.
 xdotool windowfocus --sync "$dialog"; xdotool key Escape
@@ -237,7 +237,7 @@ until_gone '^Suchfunktion$'
 export_as() {
     xdotool windowfocus --sync "$frame"; xdotool key alt+x
     focus_window '^Speichern unter$'
-    xdotool key ctrl+a; xdotool type --delay 20 "$out/$1.dbf"; xdotool key Return
+    xdotool key ctrl+a; xdotool type --delay 20 "$out/$1.dbf"; save_new
     until_filled "$out/$1.dbf"
     screen_still
     xdotool windowfocus --sync "$words"
