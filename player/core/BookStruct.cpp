@@ -167,10 +167,6 @@ bool TBookStruct::Accept(std::unique_ptr<TFile> file, TFile* fonts) {
         LoadError = TBookLoadError::NotRuntimeFile;
         return false;
     }
-    if (!HasPageArea(Options)) {
-        LoadError = TBookLoadError::NoPageArea;
-        return false;
-    }
     PageManager->File = file.get();
     if (const TBookLoadError damage = PageTableDamage(*file); damage != TBookLoadError::None) {
         PageManager->File = nullptr;

@@ -269,11 +269,14 @@ void TDiaListView::keyPressEvent(QKeyEvent* e) {
         else
             m->KeyDown(key, e->isAutoRepeat() ? 2 : 1, 0);
     }
+    // The page had the key: a key the list left would reach it again through the frame.
+    e->accept();
 }
 
 void TDiaListView::keyReleaseEvent(QKeyEvent* e) {
     QListView::keyReleaseEvent(e);
     if (TObjectManager* m = PageManagerOf()) m->KeyUp(VirtualKeyOf(e->key(), e->modifiers()), 1, 0xC0000000u);
+    e->accept();
 }
 
 // ---- input dialog ----

@@ -3,7 +3,7 @@
 # (openbox), the frame holding the focus: the list box takes only the left
 # button, as a list box does, so a right or middle press selects no cell and a
 # right double click opens no viewer, and Ctrl+A, which a list box does not
-# know, selects nothing; the wheel turns no drop-down list of
+# know, selects nothing; a button's hot key pressed there runs the button once; the wheel turns no drop-down list of
 # the configuration dialog that has no focus; the show turns one picture per
 # double click, whose second press is a double click and no button press
 # (judged by the player's own trace, QMV_TRACE).
@@ -30,7 +30,9 @@ cat > "$work/dia.json" <<'JSON'
   {"Kind": "Schalter", "Id": 21, "Rect": [220, 220, 400, 256],
    "data": {"Caption": "&Start", "actions": [{"Code": 52, "TargetId": 10, "Enabled": true}]}},
   {"Kind": "Schalter", "Id": 22, "Rect": [20, 270, 200, 306],
-   "data": {"Caption": "&Einstellen", "actions": [{"Code": 51, "TargetId": 10, "Enabled": true}]}}
+   "data": {"Caption": "&Einstellen", "actions": [{"Code": 51, "TargetId": 10, "Enabled": true}]}},
+  {"Kind": "Schalter", "Id": 23, "Rect": [220, 270, 400, 306],
+   "data": {"Caption": "&Kopie", "actions": [{"Code": 72, "TargetId": 10, "Enabled": true}]}}
  ]}]}
 JSON
 make_book "$zqvmake" "$work/dia.json" "$work/dia.zqv"
@@ -61,6 +63,10 @@ probes "$wm-left" $cx $cy
 # Ctrl+A selects no more cells: the second stays unframed.
 xdotool key ctrl+a; screen_still
 probes "$wm-ctrl-a" $((cx + 96)) $cy
+# A hot key with the list focused: a second run would follow the first at once.
+xdotool key alt+k
+until_traced "$out/$wm.trace" ' run .*code=72 ' 1
+sleep 1
 # The configuration dialog, the focus in its picture list: the wheel over the
 # transition's drop-down list (at dialog units 47, 130) leaves it as it is.
 # The buttons by the mouse: a key held long on a loaded machine repeats.
@@ -103,6 +109,8 @@ for wm in none openbox; do
     expect_eq "$wm: a right double click opens no viewer" "$(line after)" "#000000"
     expect_eq "$wm: a left click selects the cell" "$(line left)" "#FF00FF"
     expect_eq "$wm: Ctrl+A selects no other cell" "$(line ctrl-a)" "#C0C0C0"
+    expect_eq "$wm: a hot key with the list focused runs its button once" \
+        "$(grep -c ' run .*code=72 ' "$work/$wm.trace")" 1
     expect_eq "$wm: the wheel leaves an unfocused drop-down list alone" "$(line wheel)" "kept"
     turns=$(awk '$2 == "dia" && $3 == "shown" { printf "%s ", $4 }' "$work/$wm.trace")
     expect_eq "$wm: a double click turns once, a right double click back once" "$turns" \
