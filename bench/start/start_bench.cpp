@@ -60,6 +60,20 @@ double ResidentMb(pid_t pid) {
     return double(kb) / 1024.0;
 }
 
+// The processor time a process has used so far (user and system), in ms.
+double ProcessorMs(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line) || line.rfind(')') == std::string::npos) return 0;
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    // fields 3 to 13, then utime and stime
+    for (int i = 3; i <= 13; ++i) rest >> field;
+    rest >> user >> system;
+    return double(user + system) * 1e3 / double(sysconf(_SC_CLK_TCK));
+}
+
 // Every process below pid, children's children included.
 std::vector<pid_t> Descendants(pid_t pid) {
     std::multimap<pid_t, pid_t> children;
@@ -119,8 +133,14 @@ const TFiles& Files() {
     return files;
 }
 
+// The build's QMVRUN, or the one START_BENCH_QMVRUN names (another build's, to compare).
+std::string Player() {
+    const char* other = std::getenv("START_BENCH_QMVRUN");
+    return other && *other ? other : QMV_QMVRUN;
+}
+
 struct TStart {
-    double ms = 0, ownMb = 0, treeMb = 0;
+    double ms = 0, cpuMs = 0, ownMb = 0, treeMb = 0;
 };
 
 // One start of args[0] with QMV_TRACE: until its trace says "frame shown";
@@ -147,12 +167,13 @@ std::optional<TStart> StartOnce(std::vector<std::string> args) {
         std::ifstream in(trace);
         std::string line;
         while (std::getline(in, line))
-            if (line.size() > 13 && line.compare(line.size() - 12, 12, "frame shown") == 0) got = TStart{std::stod(line) - t0};
+            if (line.ends_with(" frame shown")) got = TStart{std::stod(line) - t0};
         if (got || waitpid(pid, nullptr, WNOHANG) == pid) break;
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     std::vector<pid_t> below;
     if (got) {
+        got->cpuMs = ProcessorMs(pid);
         got->ownMb = got->treeMb = ResidentMb(pid);
         below = Descendants(pid);
         for (pid_t p : below) got->treeMb += ResidentMb(p);
@@ -182,14 +203,14 @@ void Start(benchmark::State& state, bool player) {
     const bool web = state.range(0) == 1;
     std::vector<std::string> args;
     if (player)
-        args = {QMV_QMVRUN, (web ? f.web : f.text).string()};
+        args = {Player(), (web ? f.web : f.text).string()};
     else {
         args = {web ? QMV_PEER_WEB : QMV_PEER};
         if (web) args.push_back("file://" + f.page.string());
     }
     StartOnce(args);  // caches and fonts warm for every row alike
     std::vector<TStart>& samples = Samples()[std::string(player ? "QMVRUN" : "Qt window") + (web ? "/web" : "/text")];
-    double own = 0, tree = 0;
+    double own = 0, tree = 0, cpu = 0;
     for (auto _ : state) {
         const std::optional<TStart> s = StartOnce(args);
         if (!s) {
@@ -199,8 +220,10 @@ void Start(benchmark::State& state, bool player) {
         samples.push_back(*s);
         state.SetIterationTime(s->ms / 1e3);
         own += s->ownMb;
+        cpu += s->cpuMs;
         tree += s->treeMb;
     }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
     state.counters["own_MB"] = benchmark::Counter(own, benchmark::Counter::kAvgIterations);
     state.counters["tree_MB"] = benchmark::Counter(tree, benchmark::Counter::kAvgIterations);
     state.SetLabel(web ? "page with an HTML window" : "one page, text and button");
@@ -222,18 +245,20 @@ void Summary() {
         for (const TStart& s : Samples()[row]) v.push_back(s.*field);
         return Median(v);
     };
-    std::printf("\n%-10s %-9s %9s %9s %9s %12s %12s\n", "size", "side", "time", "own", "with children", "time ratio",
-                "memory ratio");
+    std::printf("\nmedians: time from exec to shown, the program's processor time until then, its memory then\n");
+    std::printf("%-5s %-9s %9s %9s %8s %8s\n", "size", "side", "time", "cpu", "own", "+children");
     for (const char* size : {"text", "web"}) {
         const std::string ours = std::string("QMVRUN/") + size, peer = std::string("Qt window/") + size;
         for (const std::string& row : {ours, peer})
-            std::printf("%-10s %-9s %6.0f ms %6.0f MB %9.0f MB\n", size, row.substr(0, row.find('/')).c_str(),
-                        median(row, &TStart::ms), median(row, &TStart::ownMb), median(row, &TStart::treeMb));
-        const double pt = median(peer, &TStart::ms), pm = median(peer, &TStart::ownMb), ptree = median(peer, &TStart::treeMb);
-        if (pt > 0 && pm > 0)
-            std::printf("%-10s %-9s %39s %9.2fx %7.2fx own, %.2fx with children\n", size, "ratio", "",
-                        median(ours, &TStart::ms) / pt, median(ours, &TStart::ownMb) / pm,
-                        ptree > 0 ? median(ours, &TStart::treeMb) / ptree : 0.0);
+            std::printf("%-5s %-9s %6.0f ms %6.0f ms %5.0f MB %5.0f MB\n", size, row.substr(0, row.find('/')).c_str(),
+                        median(row, &TStart::ms), median(row, &TStart::cpuMs), median(row, &TStart::ownMb),
+                        median(row, &TStart::treeMb));
+        auto ratio = [&](double TStart::*field) {
+            const double p = median(peer, field);
+            return p > 0 ? median(ours, field) / p : 0.0;
+        };
+        std::printf("%-5s %-9s %8.2fx %8.2fx %7.2fx %7.2fx\n", size, "ratio", ratio(&TStart::ms), ratio(&TStart::cpuMs),
+                    ratio(&TStart::ownMb), ratio(&TStart::treeMb));
     }
     std::fflush(stdout);
 }
@@ -290,6 +315,9 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", (Root() / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (Root() / "data").c_str(), 1);
     setenv("QMV_AUDIO", "null", 1);
+    fsys::create_directories(Root() / "run");
+    fsys::permissions(Root() / "run", fsys::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", (Root() / "run").c_str(), 1);
     unsetenv("QT_QPA_PLATFORM");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

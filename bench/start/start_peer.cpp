@@ -9,11 +9,17 @@
 #ifdef QMV_PEER_WEB_VIEW
 #include <QUrl>
 #include <QWebEngineView>
+
+#include "web/WebEnv.h"
 #endif
 
 #include "sys/Trace.h"
 
 int main(int argc, char** argv) {
+#ifdef QMV_PEER_WEB_VIEW
+    // The engine's settings as the player's (its sandbox off for root, its messages quiet).
+    plat::PrepareBrowserEnvironment();
+#endif
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Start"));
