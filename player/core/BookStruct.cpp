@@ -242,7 +242,8 @@ bool TBookStruct::PagesHoldKind(int16_t kind) {
     for (size_t n = 0; n < PageTable.size() && !found; ++n) {
         TPageHeader header;
         std::vector<int64_t> offsets;
-        if (!reader.ReadPageHeader(PageTable[n].Offset, header) ||
+        // The header alone: the page record is not read whole.
+        if (!SeekTo(*File, PageTable[n].Offset) || !::ReadPageHeader(header, *File) || header.Magic != kRuntimeMagic ||
             !reader.ReadObjects(header.ObjectTableOffset, header.ObjectCount, offsets))
             continue;
         for (int64_t o : offsets) {
