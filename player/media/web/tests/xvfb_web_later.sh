@@ -18,9 +18,6 @@ zqvmake="$2"
 source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
 xvfb_setup "$program"
 [ -f "$(dirname "$program")/libqmv_iexp.so" ] || { echo "plugin missing"; exit 1; }
-# A desktop session has its runtime folder; without one Qt says so on every start.
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 echo "<html><body style='margin:0;background:#00A040'>Eine Seite</body></html>" > "$work/gruen.html"
 # page ID COLOUR OBJECTS: a page of the 640 x 480 books, at (192, 144) on the screen.
@@ -34,6 +31,7 @@ book text Leicht "$(page 1 0xE0E0E0 "$text, $switch")"
 book netz Netz "$(page 1 0xE0E0E0 "$text, $html")"
 book spaeter Netz "$(page 1 0xE0E0E0 "$text"), $(page 2 0xE0E0E0 "$html")"
 for name in text netz spaeter; do xvfb_book "$zqvmake" $name; done
+session_runtime_dir
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
