@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,16 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds_[r.run_name.function_name + "/" + r.run_name.args] =
-                    r.real_accumulated_time / double(r.iterations);
+        // With repetitions, their median stands for the row.
+        for (const Run& r : runs) {
+            const std::string name = r.run_name.function_name + "/" + r.run_name.args;
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !medians_.count(name))
+                seconds_[name] = r.real_accumulated_time / double(r.iterations);
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && r.iterations > 0) {
+                medians_.insert(name);
+                seconds_[name] = r.real_accumulated_time / double(r.iterations);
+            }
+        }
     }
 
     void Finalize() override {
@@ -56,4 +63,5 @@ private:
     std::vector<TPair> pairs_;
     long small_, large_;
     std::map<std::string, double> seconds_;
+    std::set<std::string> medians_;
 };

@@ -3,15 +3,40 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 extern char** environ;
+
+// One core for the benchmark and the programs it starts (taskset -c 0).
+inline void RunOnOneCore() {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(0, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0) std::perror("sched_setaffinity");
+}
+
+// The command line with REPS repetitions of each benchmark (their aggregates
+// reported, interleaved when asked) unless it gives a number itself.
+inline std::vector<char*> WithRepetitions(int argc, char** argv, int reps, bool interleave) {
+    static std::string count, mix = "--benchmark_enable_random_interleaving=true",
+                              aggregates = "--benchmark_report_aggregates_only=true";
+    std::vector<char*> args(argv, argv + argc);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) return args;
+    count = "--benchmark_repetitions=" + std::to_string(reps);
+    args.insert(args.begin() + 1, {count.data(), aggregates.data()});
+    if (interleave) args.insert(args.begin() + 1, mix.data());
+    return args;
+}
 
 // Starts a peer program: its output thrown away, in DIR when given, waited
 // for. Gives its exit code, or -1 when it could not run or died.

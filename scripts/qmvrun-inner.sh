@@ -75,6 +75,21 @@ probes() {
     echo "$name$line" >> "${probes_file:-$out/probes}"
 }
 
+# held_arrow AX AY OFF_X OFF_Y PX PY PRESSED RAISED: a scroll bar's arrow at
+# (AX, AY) held, the pointer moved off to (OFF_X, OFF_Y) and back, then the
+# button up; the pixel (PX, PY) of the arrow after each step (it shows PRESSED
+# or RAISED), as the probes lines arrow_held, arrow_left, arrow_back, arrow_up.
+held_arrow() {
+    xdotool mousemove "$1" "$2" mousedown 1
+    until_is "$5" "$6" "$7"; probes arrow_held "$5" "$6"
+    xdotool mousemove "$3" "$4"
+    until_is "$5" "$6" "$8"; probes arrow_left "$5" "$6"
+    xdotool mousemove "$1" "$2"
+    until_is "$5" "$6" "$7"; probes arrow_back "$5" "$6"
+    xdotool mouseup 1
+    until_is "$5" "$6" "$8"; probes arrow_up "$5" "$6"
+}
+
 # until_is X Y COLOUR: until the pixel at (X, Y) shows COLOUR ("#RRGGBB");
 # until_not X Y COLOUR: until it shows anything else. Both return 1 at the deadline.
 until_is() { "$py" "$XWAIT" is "$wait_seconds" "$1" "$2" "$3" >/dev/null; }

@@ -180,6 +180,15 @@ expect_eq() { if [ "$2" != "$3" ]; then echo "FAIL $1: got $2, want $3"; fail=1;
 # signature FILE W H X Y: a hash of the pixels of a rectangle.
 signature() { convert "$1" -crop "$2x$3+$4+$5" +repage -format "%#" info:; }
 expect_ne() { if [ "$2" = "$3" ]; then echo "FAIL $1: both $2"; fail=1; else echo "ok $1"; fi; }
+# expect_held_arrow WHERE PRESSED RAISED: the verdicts on the probes of
+# held_arrow (scripts/qmvrun-inner.sh), the pointer moved off WHERE.
+arrow_probe() { grep "^arrow_$1 " "$work/probes" 2>/dev/null | cut -d' ' -f2; }
+expect_held_arrow() {
+    expect_eq "the held arrow shows pressed" "$(arrow_probe held)" "$2"
+    expect_eq "the pointer off $1: the held arrow shows released" "$(arrow_probe left)" "$3"
+    expect_eq "back on it: pressed again" "$(arrow_probe back)" "$2"
+    expect_eq "the button up: released" "$(arrow_probe up)" "$3"
+}
 expect_gt() { if [ "$2" -le "$3" ]; then echo "FAIL $1: $2 not above $3"; fail=1; else echo "ok $1"; fi; }
 # same_region NAME A XA YA B XB YB W H: expects the W x H region of screenshot A
 # at (XA, YA) to equal, pixel for pixel, the one of B at (XB, YB): a record's

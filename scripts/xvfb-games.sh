@@ -104,6 +104,26 @@ wait_menu() {
 
 # ---- a window manager (outer scripts call game_need openbox wmctrl first) ----
 
+# frame_hints NAME WINDOW: into $out/NAME what WINDOW's hints ask for and what
+# the window manager offers, as "min M max M close C offers ACTIONS hints MWM".
+frame_hints() {
+    local mwm f fn dc min=yes max=yes close=yes actions
+    mwm=$(xprop -id "$2" _MOTIF_WM_HINTS 2>/dev/null | grep -o '= .*' | tr -d '=,')
+    read -r f fn dc _ <<< "${mwm:-0 0 0}"
+    # without a functions hint the window manager's own choice holds; a
+    # decorations hint may add a button on its own
+    if (( (f & 1) && !(fn & 1) )); then
+        (( fn & 0x08 )) || min=no
+        (( fn & 0x10 )) || max=no
+        (( fn & 0x20 )) || close=no
+    fi
+    if (( (f & 2) && ((dc & 1) || (dc & 0x20)) )); then min=yes; fi
+    if (( (f & 2) && ((dc & 1) || (dc & 0x40)) )); then max=yes; fi
+    actions=$(xprop -id "$2" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | grep -o '_NET_WM_ACTION_[A-Z_]*' |
+        sed 's/_NET_WM_ACTION_//' | paste -sd ,)
+    echo "min $min max $max close $close offers $actions hints ${mwm:-none}" > "$out/$1"
+}
+
 # wm_start: openbox manages the display from here on (frames, stacking, focus
 # and raise on a click); fails when it does not come up.
 wm_start() {
@@ -253,6 +273,15 @@ expect_walked() {
     expect_eq "$2: owned by its window" "$(cat "$work/${1}_owner" 2>/dev/null)" owned
     expect_eq "$2: in front after a click on its owner" "$(cat "$work/$1" 2>/dev/null)" front
     expect_eq "$2: $3 reaches it" "$(cat "$work/${1}_keys" 2>/dev/null)" closed
+}
+# expect_fixed_frame NAME LABEL: the window recorded by frame_hints as NAME
+# asks for no minimise and no maximise, and the window manager offers it
+# neither maximising nor resizing (a fixed border).
+expect_fixed_frame() {
+    local got
+    got=$(cat "$work/$1" 2>/dev/null)
+    expect_eq "$2: asks for no minimise, no maximise" "$(cut -d' ' -f1-4 <<< "$got")" "min no max no"
+    expect_eq "$2: offered neither maximise nor resize" "$(grep -oE 'MAXIMIZE|RESIZE' <<< "$got" | paste -sd ,)" ""
 }
 # end_program PID: asks the program to end (SIGTERM), kills it when it has not
 # ended at the deadline; never waits on it beyond that.

@@ -119,7 +119,8 @@ HPalette DuplicatePalette(const TPalette* palette) {
 
 HGlobal CopyDibBlock(const GlobalBlock* block) {
     if (!block) return nullptr;
-    HGlobal copy = plat::GlobalAlloc(block->Size());
+    // Every byte is copied: the zero fill would be overwritten whole.
+    HGlobal copy = plat::GlobalAlloc(block->Size(), plat::GlobalFill::Undefined);
     if (!copy) return nullptr;
     if (block->Size()) std::memcpy(copy->Lock(), block->Lock(), block->Size());
     return copy;

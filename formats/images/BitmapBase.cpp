@@ -20,9 +20,13 @@ bool TByteFile::Open(const std::string& winPath) {
     const int64_t len = f.Size();
     if (len < 0 || uint64_t(len) > gMaxBlockBytes) return false;
     // Not zero-filled: every byte is read from the file.
-    own_.reset(new (std::nothrow) uint8_t[size_t(len) + 1]);
-    if (!own_ || f.Read(own_.get(), size_t(len)) != len) return false;
-    data_ = own_.get();
+    try {
+        own_ = plat::GlobalAlloc(std::max<size_t>(size_t(len), 1), plat::GlobalFill::Undefined);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!own_ || f.Read(own_->Lock(), size_t(len)) != len) return false;
+    data_ = own_->Lock();
     size_ = size_t(len);
     open_ = true;
     return true;
@@ -333,10 +337,16 @@ int TBitmap_Base::Load(plat::ByteReader& file, const char* options) {
     if (width_ < 0 || height_ < 0) return kErrMemory;
     if (int rc = CheckFileHolds(file)) return rc;
     if (blockBytes_ > gMaxBlockBytes) return kErrMemory;
-    block_ = plat::GlobalAlloc(size_t(blockBytes_));
+    // Zero-filled as far as anyone could see: the header, masks and colour
+    // table here, the rows unless the reader writes them whole.
+    block_ = plat::GlobalAlloc(size_t(blockBytes_), plat::GlobalFill::Undefined);
     if (!block_) return kErrMemory;
     owner_ = true;
     uint8_t* base = block_->Lock();
+    const size_t rowsAt = size_t(blockBytes_ - imageBytes_);
+    std::memset(base, 0, rowsAt);
+    const bool whole = WritesEveryRowByte();
+    if (!whole) std::memset(base + rowsAt, 0, size_t(imageBytes_));
     BITMAPINFOHEADER h{};
     FillInfoHeader(h);
     plat::WriteDibHeader(h, base);
@@ -348,9 +358,10 @@ int TBitmap_Base::Load(plat::ByteReader& file, const char* options) {
     }
     colorTable_ = reinterpret_cast<RGBQUAD*>(base + off);
     bits_ = base + off + tableBytes_;
-    if (ColorsForBitCount(bitCount_) != 0)
-        if (int rc = ReadPalette(file, colorTable_)) return rc;
-    return ReadBits(file, bits_);
+    int rc = ColorsForBitCount(bitCount_) != 0 ? ReadPalette(file, colorTable_) : kErrNone;
+    if (rc == kErrNone) rc = ReadBits(file, bits_);
+    if (rc != kErrNone && whole) std::memset(base + rowsAt, 0, size_t(imageBytes_));
+    return rc;
 }
 
 int TBitmap_Base::LoadByName(const std::string& winPath) {

@@ -56,7 +56,7 @@ public:
     plat::ByteReader Reader() const { return {data_, size_}; }
 
 private:
-    std::unique_ptr<uint8_t[]> own_;
+    plat::HGlobal own_;
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
     bool open_ = false;
@@ -129,6 +129,9 @@ public:
     // (its rows uncompressed, or at the format's largest run or code expansion),
     // else the error that refuses it before the block is allocated.
     virtual int CheckFileHolds(const plat::ByteReader& file) const { return kErrNone; }
+    // True when a successful ReadBits writes every byte of the rows, padding
+    // included: the rows are then not zero-filled first.
+    virtual bool WritesEveryRowByte() const { return false; }
 
     // A Windows-form path (see TByteFile::Open).
     int LoadByName(const std::string& winPath);

@@ -198,14 +198,20 @@ int TDIBFile::ReadPalette(plat::ByteReader& file, RGBQUAD* table) {
     return kErrNone;
 }
 
+// A stream that ends without its end code has lost rows, unless the last
+// row was given to its width: such a file ends early.
 int TDIBFile::ReadRle8(plat::ByteReader& file, uint8_t* bits) {
     const uint64_t rowLen = uint64_t(width_ + 3) & ~uint64_t(3);
     const uint64_t end = imageBytes_;
     uint64_t pos = 0;
     int64_t y = 0;
+    auto cut = [&] {
+        const bool given = y >= height_ || (y == height_ - 1 && pos >= uint64_t(y) * rowLen + uint64_t(width_));
+        return given ? kErrNone : kErrRead;
+    };
     for (;;) {
         const int c = GetByte(file), v = GetByte(file);
-        if (c < 0 || v < 0) break;  // no end code: keep what was decoded
+        if (c < 0 || v < 0) return cut();
         if (c > 0) {
             const uint64_t n = pos < end ? std::min<uint64_t>(uint64_t(c), end - pos) : 0;
             std::memset(bits + pos, v, n);
@@ -217,13 +223,13 @@ int TDIBFile::ReadRle8(plat::ByteReader& file, uint8_t* bits) {
             break;
         } else if (v == 2) {
             const int dx = GetByte(file), dy = GetByte(file);
-            if (dx < 0 || dy < 0) break;
+            if (dx < 0 || dy < 0) return cut();
             pos += uint64_t(dx) + uint64_t(dy) * rowLen;
             y += dy;
         } else {
             for (int i = 0; i < v; ++i) {
                 const int b = GetByte(file);
-                if (b < 0) break;
+                if (b < 0) return cut();
                 if (pos < end) bits[pos] = uint8_t(b);
                 ++pos;
             }
@@ -243,9 +249,13 @@ int TDIBFile::ReadRle4(plat::ByteReader& file, uint8_t* bits) {
         if (pos < endNibble) bits[pos / 2] |= (pos & 1) ? nib : uint8_t(nib << 4);
         ++pos;
     };
+    auto cut = [&] {
+        const bool given = y >= height_ || (y == height_ - 1 && pos >= uint64_t(y) * rowNibbles + uint64_t(width_));
+        return given ? kErrNone : kErrRead;
+    };
     for (;;) {
         const int c = GetByte(file), v = GetByte(file);
-        if (c < 0 || v < 0) break;
+        if (c < 0 || v < 0) return cut();
         if (c > 0) {
             for (int i = 0; i < c && pos < endNibble; ++i) put((i & 1) ? (v & 15) : uint8_t(v >> 4));
         } else if (v == 0) {
@@ -255,14 +265,14 @@ int TDIBFile::ReadRle4(plat::ByteReader& file, uint8_t* bits) {
             break;
         } else if (v == 2) {
             const int dx = GetByte(file), dy = GetByte(file);
-            if (dx < 0 || dy < 0) break;
+            if (dx < 0 || dy < 0) return cut();
             y += dy;
             pos += uint64_t(dy) * rowNibbles + uint64_t(dx);
         } else {
             const int nbytes = (v + 1) / 2;
             for (int i = 0; i < nbytes; ++i) {
                 const int b = GetByte(file);
-                if (b < 0) break;
+                if (b < 0) return cut();
                 put(uint8_t(b >> 4));
                 if (2 * i + 1 < v) put(uint8_t(b & 15));
             }
@@ -286,11 +296,11 @@ int TDIBFile::ReadBits(plat::ByteReader& file, uint8_t* bits) {
                 break;
             case 1:
                 if (bitCount_ != 8) return kErrCompression;
-                ReadRle8(file, bits);
+                if (int rc = ReadRle8(file, bits)) return rc;
                 break;
             case 2:
                 if (bitCount_ != 4) return kErrCompression;
-                ReadRle4(file, bits);
+                if (int rc = ReadRle4(file, bits)) return rc;
                 break;
             default:
                 return kErrCompression;

@@ -23,6 +23,8 @@ public:
     int ReadPalette(plat::ByteReader& file, RGBQUAD* table) override;
     int ReadBits(plat::ByteReader& file, uint8_t* bits) override;
     int CheckFileHolds(const plat::ByteReader& file) const override;
+    // Uncompressed rows are read whole or refused.
+    bool WritesEveryRowByte() const override { return headerKind_ == 1 || compression_ == 0 || compression_ == 3; }
     // Stored-bitmap form: file size field = block + 40, bits offset from the depth.
     int Write(std::FILE* file, const plat::GlobalBlock* block) override;
 

@@ -188,13 +188,15 @@ plat::HGlobal Run(Decode& d, std::span<const uint8_t> bytes) {
     jpeg_start_decompress(&d.cinfo);
     // A file of several scans has been read whole by now.
     if (d.endedEarly && jpeg_has_multiple_scans(&d.cinfo) && MissingScans(d.cinfo)) Fail(d, JpegFault::EndsEarly);
-    d.block = plat::GlobalAlloc(size_t(size));
+    // The rows are written whole below; only their padding is zeroed.
+    d.block = plat::GlobalAlloc(size_t(size), plat::GlobalFill::Undefined);
     if (!d.block) {
         jpeg_destroy_decompress(&d.cinfo);
         d.fault = JpegFault::TooLarge;
         return nullptr;
     }
     uint8_t* base = d.block->Lock();
+    std::memset(base, 0, size_t(40 + 4 * colors));
     plat::BITMAPINFOHEADER hdr{};
     hdr.biSize = 40;
     hdr.biWidth = int32_t(w);
@@ -213,9 +215,11 @@ plat::HGlobal Run(Decode& d, std::span<const uint8_t> bytes) {
     uint8_t* pixels = base + 40 + 4 * colors;
     JSAMPARRAY row = (*d.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d.cinfo), JPOOL_IMAGE,
                                                   JDIMENSION(w * d.cinfo.output_components), 1);
+    const uint64_t used = w * uint64_t(bits / 8);
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
         const uint64_t n = d.cinfo.output_scanline;
         uint8_t* dst = pixels + (h - 1 - n) * rowBytes;
+        std::memset(dst + used, 0, size_t(rowBytes - used));
         if (bgr) {
             JSAMPROW target = dst;
             if (jpeg_read_scanlines(&d.cinfo, &target, 1) != 1) break;
@@ -233,6 +237,8 @@ plat::HGlobal Run(Decode& d, std::span<const uint8_t> bytes) {
             }
         }
     }
+    // Rows the library did not give stay zero.
+    std::memset(pixels, 0, size_t((h - d.cinfo.output_scanline) * rowBytes));
     jpeg_finish_decompress(&d.cinfo);
     jpeg_destroy_decompress(&d.cinfo);
     return std::move(d.block);

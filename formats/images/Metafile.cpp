@@ -160,7 +160,7 @@ std::vector<uint8_t> PictureMetafile(const QImage& picture, const QSize& box) {
     TDIBFile packed(picture.convertToFormat(QImage::Format_RGB888));
     if (!packed.Block()) return {};
     const int w = picture.width(), h = picture.height();
-    const std::vector<uint8_t>& dib = packed.Block()->bytes;
+    const std::vector<uint8_t> dib(packed.Block()->bytes.begin(), packed.Block()->bytes.end());
     std::vector<uint8_t> records;
     auto record = [&records](uint16_t function, const std::vector<int>& words, const std::vector<uint8_t>& tail = {}) {
         plat::ByteWriter w(records);

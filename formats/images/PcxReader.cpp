@@ -82,51 +82,59 @@ int TPCX::ReadBits(plat::ByteReader& file, uint8_t* bits) {
     std::vector<uint8_t> line(bpl);
     int runLeft = 0;
     uint8_t runValue = 0;
-    // A short file reads as bytes 255, which keep producing runs of 255.
-    auto next = [&]() { return uint8_t(GetByte(file)); };
-    auto decode = [&](uint8_t* dst, size_t n) {
+    // Bytes of a plane line the file ran out before (n when it gave them all).
+    auto decode = [&](uint8_t* dst, size_t n) -> size_t {
         size_t i = 0;
         while (i < n && runLeft > 0) {
             dst[i++] = runValue;
             --runLeft;
         }
         while (i < n) {
-            if (file.Pos() >= file.Size()) {
-                // Past the end every byte reads 255, so runs of 255 fill the rest.
-                std::memset(dst + i, 255, n - i);
-                runValue = 255;
-                break;
-            }
-            const uint8_t b = next();
+            const int b = GetByte(file);
+            if (b < 0) return i;
             if ((b & 0xC0) == 0xC0) {
                 int count = b & 0x3F;
-                runValue = next();
+                const int v = GetByte(file);
+                if (v < 0) return i;
+                runValue = uint8_t(v);
                 while (count > 0 && i < n) {
                     dst[i++] = runValue;
                     --count;
                 }
                 runLeft = count;
             } else {
-                dst[i++] = b;
+                dst[i++] = uint8_t(b);
             }
         }
         if (trunc_) runLeft = 0;
+        return n;
+    };
+    // A file that ends before the last plane line's pixels ends early (what
+    // is missing of the last line's padding is not needed).
+    const size_t pixelBytes = (size_t(width_) * bitsPerPixel_ + 7) / 8;
+    int y = 0, p = 0;
+    auto nextLine = [&](uint8_t* dst) {
+        const size_t got = decode(dst, bpl);
+        if (got == bpl) return true;
+        const bool lastLine = y == height_ - 1 && p == planes_ - 1;
+        std::memset(dst + got, 0, bpl - got);
+        return lastLine && got >= pixelBytes;
     };
     const size_t R = RowBytes();
     const int W = width_;
-    for (int y = 0; y < height_; ++y) {
+    for (y = 0; y < height_; ++y) {
         uint8_t* row = bits + R * size_t(height_ - 1 - y);
         if (bitCount_ == 24) {
-            for (int p = 0; p < 3; ++p) {
-                decode(line.data(), bpl);
+            for (p = 0; p < 3; ++p) {
+                if (!nextLine(line.data())) return kErrRead;
                 const int channel = 2 - p;
                 const int n = int(std::min<size_t>(bpl, size_t(W)));
                 for (int x = 0; x < n; ++x) row[3 * x + channel] = line[x];
             }
         } else if (bitCount_ == 4 && planes_ == 4) {
             std::memset(row, 0, R);
-            for (int p = 0; p < 4; ++p) {
-                decode(line.data(), bpl);
+            for (p = 0; p < 4; ++p) {
+                if (!nextLine(line.data())) return kErrRead;
                 const size_t n = std::min<size_t>(bpl * 8, size_t(W));
                 // Eight pixels of a plane byte become bit p of four packed bytes.
                 for (size_t j = 0; j * 8 < n; ++j) {
@@ -138,7 +146,8 @@ int TPCX::ReadBits(plat::ByteReader& file, uint8_t* bits) {
                 }
             }
         } else {
-            decode(line.data(), bpl);
+            p = 0;
+            if (!nextLine(line.data())) return kErrRead;
             if (const size_t n = std::min(bpl, R)) std::memcpy(row, line.data(), n);
         }
     }

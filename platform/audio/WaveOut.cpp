@@ -2,6 +2,7 @@
 
 #include "audio/PcmDevice.h"
 #include "audio/RunRecording.h"
+#include "audio/MediaBackend.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -338,6 +339,7 @@ std::unique_ptr<PcmDevice> OpenSystemDevice(const WaveFormat& f, std::string* er
         return nullptr;
     };
     if (!QCoreApplication::instance()) return fail("no application object");
+    if (!MediaBackendUsable()) return fail("no media back end");
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) return fail("no audio output device");
     QAudioFormat qf;
@@ -351,7 +353,7 @@ std::unique_ptr<PcmDevice> OpenSystemDevice(const WaveFormat& f, std::string* er
 }  // namespace
 
 bool HasAudioOutput() {
-    if (!QCoreApplication::instance()) return false;
+    if (!MediaBackendUsable()) return false;
     return !QMediaDevices::audioOutputs().isEmpty();
 }
 

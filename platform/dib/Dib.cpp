@@ -1,16 +1,57 @@
 #include "dib/Dib.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <limits>
+#include <new>
 
 #include "bytes/ByteReader.h"
 #include "bytes/ByteWriter.h"
 
 namespace plat {
 
-HGlobal GlobalAlloc(size_t n) {
+namespace {
+// From this size on a block is aligned to, and advised into, huge pages.
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kHugeFrom = 2 * kHugePage;
+}  // namespace
+
+void* AllocateBlockBytes(size_t n) {
+    void* p = nullptr;
+    if (n >= kHugeFrom) {
+        const size_t whole = (n + kHugePage - 1) / kHugePage * kHugePage;
+        if (posix_memalign(&p, kHugePage, whole) != 0) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        madvise(p, whole, MADV_HUGEPAGE);
+#endif
+        return p;
+    }
+    p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void FreeBlockBytes(void* p) noexcept { std::free(p); }
+
+namespace {
+// QMV_UNDEFINED_FILL=BYTE fills undefined blocks with that byte, so that a
+// check can show that nothing read depends on what they held.
+int UndefinedFill() {
+    static const int fill = [] {
+        const char* v = std::getenv("QMV_UNDEFINED_FILL");
+        return v && *v ? int(std::strtol(v, nullptr, 10) & 0xFF) : -1;
+    }();
+    return fill;
+}
+}  // namespace
+
+HGlobal GlobalAlloc(size_t n, GlobalFill fill) {
     if (n > kMaxGlobalBlock) return nullptr;
     auto b = std::make_unique<GlobalBlock>();
-    b->bytes.assign(n, 0);
+    if (fill == GlobalFill::Zero) b->bytes.assign(n, 0);
+    else if (UndefinedFill() >= 0) b->bytes.assign(n, uint8_t(UndefinedFill()));
+    else b->bytes.resize(n);
     return b;
 }
 

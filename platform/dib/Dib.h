@@ -5,13 +5,40 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace plat {
 
+// Storage of a block: bytes that resize() adds are left as they come (a
+// caller that needs zeros asks for them), and a large block is backed by huge
+// pages where the system offers them, so its first touch costs little.
+void* AllocateBlockBytes(size_t n);
+void FreeBlockBytes(void* p) noexcept;
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+    BlockAllocator() = default;
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(AllocateBlockBytes(n * sizeof(T))); }
+    void deallocate(T* p, size_t) noexcept { FreeBlockBytes(p); }
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    template <class U>
+    bool operator==(const BlockAllocator<U>&) const noexcept { return true; }
+};
+using BlockBytes = std::vector<uint8_t, BlockAllocator<uint8_t>>;
+
 // A block of "global memory". Its reported size may exceed what its user asked for.
 struct GlobalBlock {
-    std::vector<uint8_t> bytes;
+    BlockBytes bytes;
     size_t Size() const { return bytes.size(); }
     uint8_t* Lock() { return bytes.data(); }
     const uint8_t* Lock() const { return bytes.data(); }
@@ -21,8 +48,11 @@ using HGlobal = std::unique_ptr<GlobalBlock>;
 // Largest block we hand out; larger requests fail like an exhausted allocator.
 inline constexpr size_t kMaxGlobalBlock = size_t(1) << 30;
 
-// Zero-filled block of n bytes, or null when n exceeds kMaxGlobalBlock.
-HGlobal GlobalAlloc(size_t n);
+// A block of n bytes, or null when n exceeds kMaxGlobalBlock: zero-filled
+// (GMEM_ZEROINIT), or with its bytes undefined for a caller that writes every
+// byte it hands on.
+enum class GlobalFill { Zero, Undefined };
+HGlobal GlobalAlloc(size_t n, GlobalFill fill = GlobalFill::Zero);
 // Resizes with zero fill; false (block unchanged) when n exceeds the limit.
 bool GlobalReAlloc(GlobalBlock& block, size_t n);
 

@@ -1,4 +1,8 @@
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <span>
+#include <vector>
 #include <map>
 
 #include "bytes/ByteReader.h"
@@ -42,74 +46,137 @@ Channel MakeChannel(uint32_t mask) {
 
 }  // namespace
 
-QImage DibToImage(const TDib& dib) {
-    if (!dib.Valid()) return {};
-    const BITMAPINFOHEADER h = dib.Header();
-    const int w = dib.Width(), hgt = dib.Height();
-    const int bpp = dib.BitsPixel();
-    if (h.biCompression == BI_BITFIELDS && bpp != 16 && bpp != 32) return {};
-    QImage img(w, hgt, QImage::Format_RGB32);
-    if (img.isNull()) return {};
+namespace {
 
+// How the pixels of one DIB become RGB32 values.
+struct DibPixels {
+    int bpp = 0;
     uint32_t table[256] = {};
-    if (bpp <= 8) {
-        const uint32_t n = std::min<uint32_t>(dib.NumColors(), 256);
-        const RGBQUAD* c = dib.Colors();
-        for (uint32_t i = 0; i < n; ++i)
-            table[i] = 0xFF000000u | (uint32_t(c[i].rgbRed) << 16) | (uint32_t(c[i].rgbGreen) << 8) | c[i].rgbBlue;
-        for (uint32_t i = n; i < 256; ++i) table[i] = 0xFF000000u;
-    }
     Channel r, g, b;
-    if (bpp == 16 || bpp == 32) {
-        uint32_t mr, mg, mb;
-        if (h.biCompression == BI_BITFIELDS) {
-            const uint8_t* base = dib.Block()->Lock();
-            const uint8_t* m = h.biSize >= 52 ? base + 40 : base + h.biSize;
-            const ByteReader masks(m, 12);
-            mr = masks.U32At(0);
-            mg = masks.U32At(4);
-            mb = masks.U32At(8);
-        } else if (bpp == 16) {
-            mr = 0x7C00, mg = 0x03E0, mb = 0x001F;
-        } else {
-            mr = 0xFF0000, mg = 0x00FF00, mb = 0x0000FF;
+
+    // Null when the DIB's compression is not drawn.
+    static std::optional<DibPixels> Of(const TDib& dib) {
+        const BITMAPINFOHEADER h = dib.Header();
+        DibPixels p;
+        p.bpp = dib.BitsPixel();
+        if (h.biCompression == BI_BITFIELDS && p.bpp != 16 && p.bpp != 32) return std::nullopt;
+        if (p.bpp <= 8) {
+            const uint32_t n = std::min<uint32_t>(dib.NumColors(), 256);
+            const RGBQUAD* c = dib.Colors();
+            for (uint32_t i = 0; i < n; ++i)
+                p.table[i] = 0xFF000000u | (uint32_t(c[i].rgbRed) << 16) | (uint32_t(c[i].rgbGreen) << 8) | c[i].rgbBlue;
+            for (uint32_t i = n; i < 256; ++i) p.table[i] = 0xFF000000u;
         }
-        r = MakeChannel(mr);
-        g = MakeChannel(mg);
-        b = MakeChannel(mb);
+        if (p.bpp == 16 || p.bpp == 32) {
+            uint32_t mr, mg, mb;
+            if (h.biCompression == BI_BITFIELDS) {
+                const uint8_t* base = dib.Block()->Lock();
+                const uint8_t* m = h.biSize >= 52 ? base + 40 : base + h.biSize;
+                const ByteReader masks(m, 12);
+                mr = masks.U32At(0);
+                mg = masks.U32At(4);
+                mb = masks.U32At(8);
+            } else if (p.bpp == 16) {
+                mr = 0x7C00, mg = 0x03E0, mb = 0x001F;
+            } else {
+                mr = 0xFF0000, mg = 0x00FF00, mb = 0x0000FF;
+            }
+            p.r = MakeChannel(mr);
+            p.g = MakeChannel(mg);
+            p.b = MakeChannel(mb);
+        }
+        return p;
     }
 
-    for (int y = 0; y < hgt; ++y) {
-        const uint8_t* s = dib.Row(y);
-        auto* d = reinterpret_cast<uint32_t*>(img.scanLine(y));
+    // Pixels at(0) .. at(n - 1) of one row into d.
+    template <class At>
+    void Row(const uint8_t* s, uint32_t* d, int n, At at) const {
         switch (bpp) {
             case 1:
-                for (int x = 0; x < w; ++x) d[x] = table[(s[x >> 3] >> (7 - (x & 7))) & 1];
+                for (int i = 0; i < n; ++i) {
+                    const int x = at(i);
+                    d[i] = table[(s[x >> 3] >> (7 - (x & 7))) & 1];
+                }
                 break;
             case 4:
-                for (int x = 0; x < w; ++x) d[x] = table[(x & 1) ? (s[x >> 1] & 0xF) : (s[x >> 1] >> 4)];
+                for (int i = 0; i < n; ++i) {
+                    const int x = at(i);
+                    d[i] = table[(x & 1) ? (s[x >> 1] & 0xF) : (s[x >> 1] >> 4)];
+                }
                 break;
             case 8:
-                for (int x = 0; x < w; ++x) d[x] = table[s[x]];
+                for (int i = 0; i < n; ++i) d[i] = table[s[at(i)]];
                 break;
             case 16:
-                for (int x = 0; x < w; ++x) {
-                    const uint32_t v = ByteReader::Le16(s + 2 * x);
-                    d[x] = 0xFF000000u | (uint32_t(r.Get(v)) << 16) | (uint32_t(g.Get(v)) << 8) | b.Get(v);
+                for (int i = 0; i < n; ++i) {
+                    const uint32_t v = ByteReader::Le16(s + 2 * at(i));
+                    d[i] = 0xFF000000u | (uint32_t(r.Get(v)) << 16) | (uint32_t(g.Get(v)) << 8) | b.Get(v);
                 }
                 break;
             case 24:
-                for (int x = 0; x < w; ++x)
-                    d[x] = 0xFF000000u | (uint32_t(s[3 * x + 2]) << 16) | (uint32_t(s[3 * x + 1]) << 8) | s[3 * x];
+                for (int i = 0; i < n; ++i) {
+                    const uint8_t* q = s + 3 * at(i);
+                    d[i] = 0xFF000000u | (uint32_t(q[2]) << 16) | (uint32_t(q[1]) << 8) | q[0];
+                }
                 break;
             case 32:
-                for (int x = 0; x < w; ++x) {
-                    const uint32_t v = ByteReader::Le32(s + 4 * x);
-                    d[x] = 0xFF000000u | (uint32_t(r.Get(v)) << 16) | (uint32_t(g.Get(v)) << 8) | b.Get(v);
+                for (int i = 0; i < n; ++i) {
+                    const uint32_t v = ByteReader::Le32(s + 4 * at(i));
+                    d[i] = 0xFF000000u | (uint32_t(r.Get(v)) << 16) | (uint32_t(g.Get(v)) << 8) | b.Get(v);
                 }
                 break;
         }
     }
+};
+
+// Rows of 8 and 24 bits through Qt's own conversion: the block's rows as they
+// lie (bottom-up unless the DIB is top-down), then turned over in place.
+QImage ConvertRowsByQt(const TDib& dib, const uint32_t* table) {
+    const int w = dib.Width(), h = dib.Height(), bpp = dib.BitsPixel();
+    const uint8_t* lowest = dib.Row(dib.TopDown() ? 0 : h - 1);
+    if (reinterpret_cast<uintptr_t>(lowest) % 4 != 0) return {};
+    QImage rows(lowest, w, h, qsizetype(dib.RowBytes()), bpp == 24 ? QImage::Format_BGR888 : QImage::Format_Indexed8);
+    if (bpp == 8) rows.setColorTable(QList<QRgb>(table, table + 256));
+    QImage img = rows.convertToFormat(QImage::Format_RGB32);
+    if (img.isNull() || dib.TopDown()) return img;
+    for (int y = 0; y < h / 2; ++y) {
+        auto* top = reinterpret_cast<uint32_t*>(img.scanLine(y));
+        std::swap_ranges(top, top + w, reinterpret_cast<uint32_t*>(img.scanLine(h - 1 - y)));
+    }
+    return img;
+}
+
+}  // namespace
+
+QImage DibToImage(const TDib& dib) {
+    if (!dib.Valid()) return {};
+    const std::optional<DibPixels> pixels = DibPixels::Of(dib);
+    if (!pixels) return {};
+    if ((pixels->bpp == 8 || pixels->bpp == 24) && dib.Header().biCompression == BI_RGB) {
+        QImage img = ConvertRowsByQt(dib, pixels->table);
+        if (!img.isNull()) return img;
+    }
+    const int w = dib.Width(), hgt = dib.Height();
+    QImage img(w, hgt, QImage::Format_RGB32);
+    if (img.isNull()) return {};
+    for (int y = 0; y < hgt; ++y) pixels->Row(dib.Row(y), reinterpret_cast<uint32_t*>(img.scanLine(y)), w, [](int i) { return i; });
+    return img;
+}
+
+QImage DibToImageSampled(const TDib& dib, std::span<const int> columns, std::span<const int> rows) {
+    if (!dib.Valid()) return {};
+    const std::optional<DibPixels> pixels = DibPixels::Of(dib);
+    if (!pixels) return {};
+    const int w = dib.Width(), hgt = dib.Height();
+    for (int x : columns)
+        if (x < 0 || x >= w) return {};
+    for (int y : rows)
+        if (y < 0 || y >= hgt) return {};
+    QImage img(int(columns.size()), int(rows.size()), QImage::Format_RGB32);
+    if (img.isNull()) return {};
+    for (size_t i = 0; i < rows.size(); ++i)
+        pixels->Row(dib.Row(rows[i]), reinterpret_cast<uint32_t*>(img.scanLine(int(i))), int(columns.size()),
+                    [&columns](int k) { return columns[size_t(k)]; });
     return img;
 }
 
@@ -155,6 +222,14 @@ TDib ImageToDib(const QImage& image, int bitCount) {
     for (int y = 0; y < h; ++y) {
         const auto* s = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
         uint8_t* d = dib.Row(y);
+        if (bitCount == 24) {
+            for (int x = 0; x < w; ++x, d += 3) {
+                d[0] = uint8_t(s[x]);
+                d[1] = uint8_t(s[x] >> 8);
+                d[2] = uint8_t(s[x] >> 16);
+            }
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
             const uint32_t v = s[x] & 0xFFFFFF;
             switch (bitCount) {
@@ -192,6 +267,23 @@ TDib ImageToDib(const QImage& image, int bitCount) {
 }
 
 bool DrawDib(TDC& dc, const TDib& dib, const TRect& src, const TRect& dst) {
+    const int sw = src.Width(), sh = src.Height(), dw = dst.Width(), dh = dst.Height();
+    if (sw > 0 && sh > 0 && dw > 0 && dh > 0 && src.left >= 0 && src.top >= 0 && dib.Valid() &&
+        src.right <= dib.Width() && src.bottom <= dib.Height()) {
+        // Only the pixels that reach the visible part of the destination are
+        // converted, each as the stretch below would pick it.
+        const QRect box = dc.ClipBox().intersected(QRect(dst.left, dst.top, dw, dh));
+        if (box.isEmpty()) return DibPixels::Of(dib).has_value();
+        std::vector<int> xs(size_t(box.width())), ys(size_t(box.height()));
+        for (size_t i = 0; i < xs.size(); ++i)
+            xs[i] = src.left + int((int64_t(box.left()) + int64_t(i) - dst.left) * sw / dw);
+        for (size_t i = 0; i < ys.size(); ++i)
+            ys[i] = src.top + int((int64_t(box.top()) + int64_t(i) - dst.top) * sh / dh);
+        const QImage part = DibToImageSampled(dib, xs, ys);
+        if (part.isNull()) return false;
+        return StretchBlt(dc, box.left(), box.top(), box.width(), box.height(), &part, 0, 0, box.width(), box.height(),
+                          SRCCOPY);
+    }
     const QImage img = DibToImage(dib);
     if (img.isNull()) return false;
     return StretchBlt(dc, dst.left, dst.top, dst.Width(), dst.Height(), &img, src.left, src.top, src.Width(),

@@ -266,6 +266,9 @@ bool PatBlt(TDC& dst, int x, int y, int w, int h, uint32_t rop);
 // (16 and 32 bits). Result is Format_RGB32; a null image for an invalid DIB
 // or an unsupported compression.
 QImage DibToImage(const TDib& dib);
+// The picture's pixels at the given columns and rows (rows counted from the
+// top) as a columns x rows image; null when one lies outside the picture.
+QImage DibToImageSampled(const TDib& dib, std::span<const int> columns, std::span<const int> rows);
 // bitCount 24 or 32 from any image; 1/4/8 keep an indexed image's colour
 // table when it fits (else null TDib); 16 writes 5-5-5. Bottom-up.
 TDib ImageToDib(const QImage& image, int bitCount = 24);

@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 
+#include "audio/MediaBackend.h"
 #include "audio/WavFile.h"
 #include "audio/WaveOut.h"
 #include "fs/Path.h"
@@ -304,6 +305,7 @@ class QtDxsLibrary : public DxsLibrary {
 public:
     int32_t Init() override { return 1; }
     int32_t Avail() override {
+        if (!MediaBackendUsable()) return 0;
         return QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty() ? 0 : 1;
     }
     int32_t SetUserMessage(uint32_t m) override {
@@ -342,6 +344,7 @@ public:
         } else if (auto pcm = DecodeOwn(path)) {
             e->medium = std::make_unique<SoundMedium>(MakePcmBackend(std::move(*pcm)), std::move(ended));
         } else {
+            if (!MediaBackendUsable()) return 0;
             auto v = std::make_unique<VideoMedium>(e->window.data(), ended);
             const bool loaded = v->Load(OpenNativeFile(native, NativeAccess{}));
             if (!v->Source()) return 0;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "audio/MediaBackend.h"
 #include "audio/WaveOut.h"
 #include "media/Mci.h"
 #include "media/MciBackends.h"
@@ -277,6 +278,10 @@ std::unique_ptr<MciBackend> OpenVideo(const MciOpenRequest& req, uint32_t* error
         *error = errno == ENOENT ? MCIERR_FILE_NOT_FOUND
                  : errno == kNotRegularFile || errno == EISDIR ? MCIERR_NOT_REGULAR_FILE
                                                                : MCIERR_INVALID_FILE;
+        return nullptr;
+    }
+    if (!MediaBackendUsable()) {
+        *error = MCIERR_INVALID_FILE;
         return nullptr;
     }
     auto v = std::make_unique<Video>();

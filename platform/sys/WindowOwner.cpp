@@ -210,6 +210,43 @@ void SetModalOwner(QWidget* dialog, QWidget* owner) {
     if (QWindow* w = dialog->windowHandle()) w->setTransientParent(owner->window()->windowHandle());
 }
 
+void SetFrameParts(QWidget* window, unsigned parts) {
+    if (!window) return;
+    xcb_connection_t* c = X11Connection();
+    if (!c) return;
+    enum : uint32_t { kFunctions = 0x1, kDecorations = 0x2 };
+    enum : uint32_t { kFnResize = 0x2, kFnMove = 0x4, kFnMinimise = 0x8, kFnMaximise = 0x10, kFnClose = 0x20 };
+    enum : uint32_t {
+        kDeBorder = 0x2, kDeResizeHandle = 0x4, kDeTitle = 0x8, kDeMenu = 0x10, kDeMinimise = 0x20, kDeMaximise = 0x40
+    };
+    uint32_t functions = kFnMove, decorations = 0;
+    const bool caption = parts & kFrameCaption;
+    if (caption) decorations |= kDeTitle | kDeBorder;
+    if (parts & kFrameSizing) {
+        functions |= kFnResize;
+        // A resize handle without a title counts as a whole frame to some
+        // window managers: a plain border is asked for then.
+        decorations |= caption ? kDeBorder | kDeResizeHandle : kDeBorder;
+    }
+    if (caption && (parts & kFrameMinimise)) {
+        functions |= kFnMinimise;
+        decorations |= kDeMinimise;
+    }
+    if (caption && (parts & kFrameMaximise)) {
+        functions |= kFnMaximise;
+        decorations |= kDeMaximise;
+    }
+    if (caption && (parts & kFrameClose)) {
+        functions |= kFnClose;
+        decorations |= kDeMenu;
+    }
+    const uint32_t hints[5] = {kFunctions | kDecorations, functions, decorations, 0, 0};
+    const xcb_atom_t atom = Atom(c, "_MOTIF_WM_HINTS");
+    if (atom == XCB_ATOM_NONE) return;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), atom, atom, 32, 5, hints);
+    xcb_flush(c);
+}
+
 void ClearWindowCaption(QWidget* window) {
     if (!window) return;
     xcb_connection_t* c = X11Connection();

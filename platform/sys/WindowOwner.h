@@ -38,6 +38,20 @@ void PassActivationToModalWindows();
 // show event) and again after every change of its title.
 void ClearWindowCaption(QWidget* window);
 
+// The parts of a top-level window's frame, as a window manager is asked to
+// draw them and to offer their functions (_MOTIF_WM_HINTS under X11).
+enum : unsigned {
+    kFrameCaption = 0x1,   // a caption (title bar) with a border; the window moves
+    kFrameSizing = 0x2,    // a sizing border; without a caption a plain border
+    kFrameMinimise = 0x4,  // a minimise box
+    kFrameMaximise = 0x8,  // a maximise box
+    kFrameClose = 0x10,    // a system menu and close box
+};
+// Asks for exactly these frame parts; none is a window without frame. Qt
+// writes its own reading of the window flags whenever it makes the native
+// window or changes its flags: call this again afterwards.
+void SetFrameParts(QWidget* window, unsigned parts);
+
 // Calls gone, from the event loop, when the native window of the top-level
 // window is destroyed by another program (`xdotool windowclose`, a window
 // manager's kill): the window is then gone from the screen, though the widget

@@ -66,26 +66,45 @@ Collators& Get() {
 
 inline bool IsMark(char c) { return c == '-' || c == '\''; }
 
-// The string without hyphens and apostrophes, in UTF-16.
-std::vector<UChar> Letters(std::string_view s) {
-    std::vector<UChar> out;
-    out.reserve(s.size());
-    for (char c : s)
-        if (!IsMark(c)) out.push_back(UChar(Cp1252ToUnicode(static_cast<unsigned char>(c))));
-    return out;
+// A thread's UTF-16 buffers, reused by every key and comparison.
+struct Scratch {
+    std::vector<UChar> a, b;
+    std::vector<std::string> plainSkeletonKeys;  // by letter count: skeletons without marks
+};
+Scratch& Buffers() {
+    thread_local Scratch s;
+    return s;
+}
+
+// The string without hyphens and apostrophes, in UTF-16. True when it had any.
+bool Letters(std::string_view s, std::vector<UChar>& out) {
+    out.clear();
+    bool marks = false;
+    for (char c : s) {
+        if (IsMark(c)) marks = true;
+        else out.push_back(UChar(Cp1252ToUnicode(static_cast<unsigned char>(c))));
+    }
+    return marks;
+}
+
+// Primary weights of the string's characters other than marks.
+size_t LetterWeights(std::string_view s) {
+    const Collators& c = Get();
+    size_t n = 0;
+    for (char ch : s)
+        if (!IsMark(ch)) n += c.primaries[static_cast<unsigned char>(ch)];
+    return n;
 }
 
 // The marks in place, every other character one letter per primary weight:
 // strings tied in the first step differ here only by where their marks stand.
-std::vector<UChar> Skeleton(std::string_view s) {
+void Skeleton(std::string_view s, std::vector<UChar>& out) {
     const Collators& c = Get();
-    std::vector<UChar> out;
-    out.reserve(s.size());
+    out.clear();
     for (char ch : s) {
         if (IsMark(ch)) out.push_back(UChar(ch));
         else out.insert(out.end(), c.primaries[static_cast<unsigned char>(ch)], UChar('a'));
     }
-    return out;
 }
 
 int Coll(UCollator* c, const std::vector<UChar>& a, const std::vector<UChar>& b) {
@@ -97,9 +116,16 @@ int Coll(UCollator* c, const std::vector<UChar>& a, const std::vector<UChar>& b)
 }
 
 int Compare(UCollator* first, std::string_view a, std::string_view b) {
-    const int r = Coll(first, Letters(a), Letters(b));
+    Scratch& s = Buffers();
+    bool marks = Letters(a, s.a);
+    marks = Letters(b, s.b) || marks;
+    const int r = Coll(first, s.a, s.b);
     if (r != 0) return r;
-    return Coll(Get().marks, Skeleton(a), Skeleton(b));
+    // Without marks the skeletons are runs of one letter: equal when equally long.
+    if (!marks && LetterWeights(a) == LetterWeights(b)) return 0;
+    Skeleton(a, s.a);
+    Skeleton(b, s.b);
+    return Coll(Get().marks, s.a, s.b);
 }
 
 void AppendKey(std::string& out, UCollator* c, const std::vector<UChar>& s) {
@@ -114,10 +140,34 @@ void AppendKey(std::string& out, UCollator* c, const std::vector<UChar>& s) {
     out.resize(at + size_t(n));  // keeps ICU's terminating 0, which separates the two parts
 }
 
+void AppendFullKey(std::string& out, UCollator* first, std::string_view s) {
+    Scratch& b = Buffers();
+    const bool marks = Letters(s, b.a);
+    AppendKey(out, first, b.a);
+    if (marks) {
+        Skeleton(s, b.a);
+        AppendKey(out, Get().marks, b.a);
+        return;
+    }
+    // The skeleton's key depends only on its length: made once per length.
+    const size_t n = LetterWeights(s);
+    if (n >= 256) {
+        Skeleton(s, b.a);
+        AppendKey(out, Get().marks, b.a);
+        return;
+    }
+    if (b.plainSkeletonKeys.size() <= n) b.plainSkeletonKeys.resize(n + 1);
+    std::string& key = b.plainSkeletonKeys[n];
+    if (key.empty()) {
+        Skeleton(s, b.a);
+        AppendKey(key, Get().marks, b.a);
+    }
+    out += key;
+}
+
 std::string Key(UCollator* first, std::string_view s) {
     std::string key;
-    AppendKey(key, first, Letters(s));
-    AppendKey(key, Get().marks, Skeleton(s));
+    AppendFullKey(key, first, s);
     return key;
 }
 
@@ -127,5 +177,6 @@ int CompareGerman(std::string_view a, std::string_view b) { return Compare(Get()
 int CompareGermanNoCase(std::string_view a, std::string_view b) { return Compare(Get().noCase, a, b); }
 std::string GermanSortKey(std::string_view s) { return Key(Get().main, s); }
 std::string GermanSortKeyNoCase(std::string_view s) { return Key(Get().noCase, s); }
+void AppendGermanSortKeyNoCase(std::string& out, std::string_view s) { AppendFullKey(out, Get().noCase, s); }
 
 }  // namespace plat

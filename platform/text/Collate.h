@@ -15,6 +15,9 @@ int CompareGermanNoCase(std::string_view a, std::string_view b);
 // Byte strings whose plain byte order (std::string::compare) equals the order above.
 std::string GermanSortKey(std::string_view s);
 std::string GermanSortKeyNoCase(std::string_view s);
+// GermanSortKeyNoCase(s) appended to out: many keys into one block, without an
+// allocation a key once out and the thread's buffers have grown.
+void AppendGermanSortKeyNoCase(std::string& out, std::string_view s);
 
 struct LessGerman {
     bool operator()(std::string_view a, std::string_view b) const { return CompareGerman(a, b) < 0; }

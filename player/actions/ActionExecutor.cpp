@@ -93,6 +93,11 @@ bool SwitchRuntimeFile(TActionHost& host, const TActionStruct& a) {
     host.ResolveMediaPath(path, a.PathMode1, a.Folder1);
     path = WithZqvExtension(path);
     if (!host.FileExists(path)) return true;
+    // A file the book refuses is taken as a missing one, and named: the current book stays.
+    if (const std::string cause = host.RuntimeFileRefusal(path); !cause.empty()) {
+        host.ReportUnloadable(path, cause);
+        return true;
+    }
     host.SetRuntimeFileName(path);
     host.ResetInputState();
     host.LoadFile(path);

@@ -2,6 +2,7 @@
 // What the action executor needs of the open book, its page objects and its
 // windows. The player implements it over the book; tests over small fakes.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/Action.h"
@@ -63,6 +64,10 @@ public:
     // Clears the pressed and focus objects and the page's tab position.
     virtual void ResetInputState() = 0;
     virtual bool LoadFile(const std::string& path) = 0;
+    // Why the book would refuse the file (German, 1252); empty when it would show it.
+    virtual std::string RuntimeFileRefusal(const std::string& path) const { (void)path; return {}; }
+    // "Kann Datei nicht laden!" naming the file and the cause.
+    virtual void ReportUnloadable(const std::string& path, const std::string& cause) { (void)path; (void)cause; }
     virtual TRect BookPageRect() const = 0;
     virtual bool HostHasFrame() const = 0;
     virtual void MoveFrame(const TRect& r) = 0;
@@ -79,6 +84,8 @@ public:
     virtual std::string InfoText() const = 0;
     virtual std::string AppTitle() const = 0;
     virtual QWidget* MessageOwner() const { return nullptr; }
+    // While a timed action runs, when it fell due (plat::timeGetTime's clock).
+    virtual std::optional<uint32_t> ActionDueTime() const { return std::nullopt; }
 
     // Sound.
     virtual void StopSounds() = 0;

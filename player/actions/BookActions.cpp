@@ -11,6 +11,7 @@
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
 #include "fs/FileOps.h"
+#include "fs/Path.h"
 #include "sys/PostedEvent.h"
 
 namespace {
@@ -71,6 +72,15 @@ void TBookActionHost::ResetInputState() {
 }
 
 bool TBookActionHost::LoadFile(const std::string& path) { return book_.LoadFile(path); }
+
+std::string TBookActionHost::RuntimeFileRefusal(const std::string& path) const {
+    return BookLoadErrorText(::RuntimeFileRefusal(path, false));
+}
+
+void TBookActionHost::ReportUnloadable(const std::string& path, const std::string& cause) {
+    ReportLoadFailure(MessageOwner(), plat::ToNativePath(path), cause);
+}
+
 TRect TBookActionHost::BookPageRect() const { return book_.Options.Geometry.Rect; }
 
 bool TBookActionHost::HostHasFrame() const {
@@ -112,6 +122,7 @@ std::string TBookActionHost::InfoText() const {
 
 std::string TBookActionHost::AppTitle() const { return ApplicationTitle(); }
 QWidget* TBookActionHost::MessageOwner() const { return book_.OwnerWindow; }
+std::optional<uint32_t> TBookActionHost::ActionDueTime() const { return book_.ActionDueTime; }
 
 void TBookActionHost::StopSounds() {
     if (book_.PageManager) book_.PageManager->StopSounds();

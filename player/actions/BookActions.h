@@ -26,6 +26,8 @@ public:
     void SetRuntimeFileName(const std::string& path) override;
     void ResetInputState() override;
     bool LoadFile(const std::string& path) override;
+    std::string RuntimeFileRefusal(const std::string& path) const override;
+    void ReportUnloadable(const std::string& path, const std::string& cause) override;
     TRect BookPageRect() const override;
     bool HostHasFrame() const override;
     void MoveFrame(const TRect& r) override;
@@ -37,6 +39,7 @@ public:
     std::string InfoText() const override;
     std::string AppTitle() const override;
     QWidget* MessageOwner() const override;
+    std::optional<uint32_t> ActionDueTime() const override;
     void StopSounds() override;
     void SetSoundOff(bool off) override;
     void MinimiseMainFrame() override;

@@ -40,6 +40,8 @@ public:
     virtual bool IsRichText() = 0;
     // The content comes from a file (data flag 0x1000).
     virtual bool ShowsFile() = 0;
+    // What shows is the text the record stores.
+    virtual bool ShowsStoredText() { return !ShowsFile(); }
     // The data's file name; its full path (first file range).
     virtual std::string DataFileName() = 0;
     virtual std::string FullFilePath() = 0;

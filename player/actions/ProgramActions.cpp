@@ -202,6 +202,8 @@ void StartProgramOrDocument(TActionHost& host, const TActionStruct& a) {
     const bool isDocument = (a.Flags & kActionDocument) != 0;
 
     std::vector<std::string> desktop;
+    // A document whose extension found no application: its line's failure is that.
+    bool noApplication = false;
     if (isDocument && !document.empty() && !IsExecutableName(document)) {
         const std::string extension = ExtensionOf(document);
         if (!extension.empty()) {
@@ -215,7 +217,8 @@ void StartProgramOrDocument(TActionHost& host, const TActionStruct& a) {
                 const std::string nativeDocument = NativeUtf8(document);
                 desktop = DesktopCommand(plat::MimeTypeForFile(nativeDocument), nativeDocument);
             }
-            if (program.empty() && desktop.empty() && (a.Flags & kActionOfferInstall) &&
+            noApplication = program.empty() && desktop.empty();
+            if (noApplication && (a.Flags & kActionOfferInstall) &&
                 OfferInstallation(host, extension.substr(1)) == Offer::Ended)
                 return;
         }
@@ -234,8 +237,7 @@ void StartProgramOrDocument(TActionHost& host, const TActionStruct& a) {
             items.erase(items.begin());
             status = StartItem(first, items, &why);
         }
-        // A document that found no application.
-        if (isDocument && status != plat::ShellStatus::Ok) status = plat::ShellStatus::NoHandler;
+        if (noApplication && status != plat::ShellStatus::Ok) status = plat::ShellStatus::NoHandler;
     } else if (isDocument) {
         status = StartItem(program, {DocumentArgument(document)}, &why);
     } else {

@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
     // A close asked for while the first page was built (a signal during a long
     // fill) ends the player without showing it first.
     if (!quitCode && !plat::CloseAsked()) {
+        ApplyFrameParts(style, &frame);
         frame.show();
         plat::TraceWhenShown(&frame, "frame shown");
     }

@@ -148,6 +148,11 @@ TPreRead PreReadRuntimeFile(const std::string& path, bool nativePath) {
     if (magic == kRuntimeMagic) {
         file.Seek(16);
         r.Options.Read(file);
+        // A page without area gives a frame that never shows.
+        if ((r.Options.Flags & kOptRuntimeFile) && !HasPageArea(r.Options)) {
+            r.Cause = BookLoadErrorText(TBookLoadError::NoPageArea);
+            return r;
+        }
         r.FileOk = true;
         r.Cause.clear();
     }

@@ -214,7 +214,10 @@ void TBitmapScrollBar::MouseDown(uint32_t, TPoint p) {
         DragStartPoint = DragLastPoint = p;
     }
     ClampPosition(value);
-    if (code == 0 || code == 1) ArrowPressed = 1;
+    if (code == 0 || code == 1) {
+        ArrowPressed = 1;
+        shownArrow_ = code;
+    }
     SetPosition(value, code);
     if (AutoRepeat && code <= 3 && !RepeatRunning && Owner) {
         RepeatRunning = 1;
@@ -223,9 +226,19 @@ void TBitmapScrollBar::MouseDown(uint32_t, TPoint p) {
 }
 
 void TBitmapScrollBar::MouseMove(uint32_t keys, TPoint p) {
-    if (!Visible || !Enabled || !Dragging) return;
+    if (!Visible || !Enabled || !HoldsMouse()) return;
     if (!(keys & MK_LBUTTON)) {
         MouseUp(keys, p);
+        return;
+    }
+    if (!Dragging) {
+        // A held arrow shows pressed only while the pointer is on it.
+        const int at = HitTest(p);
+        const int shown = (at == 0 || at == 1) ? at : -1;
+        if (shown != shownArrow_ && Owner) {
+            shownArrow_ = shown;
+            if (auto dc = Owner->ClientDC()) Paint(*dc, Origin, false, true);
+        }
         return;
     }
     DragLastPoint = p;

@@ -69,6 +69,9 @@ public:
     void MouseDown(uint32_t keys, plat::TPoint p);
     void MouseMove(uint32_t keys, plat::TPoint p);
     void MouseUp(uint32_t keys, plat::TPoint p);
+    // A drag or a held arrow: the host passes every mouse move on, wherever
+    // the pointer is, until the button comes up.
+    bool HoldsMouse() const { return Visible && Enabled && (Dragging || ArrowPressed); }
     void Timer(uint32_t id);
     void KeyDown(uint32_t key, uint32_t repeat, uint32_t flags);
     void SetPosition(int position, int code);
@@ -127,6 +130,8 @@ public:
     TScrollOwner* Owner = nullptr;
 
 private:
+    // The arrow drawn pressed while one is held (0, 1), -1 for none.
+    int shownArrow_ = -1;
     struct DefaultsTag {};
     explicit TBitmapScrollBar(DefaultsTag);
     int Travel() const;

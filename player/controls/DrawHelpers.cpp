@@ -39,15 +39,15 @@ bool FitSizeKeepAspect(int sw, int sh, int tw, int th, TSize& out) {
 bool DrawDibBlit(TDC& dc, const TDib* dib, int sl, int st, int sr, int sb, int dl, int dt, int dr, int db,
                  bool stretch, uintptr_t drawDib) {
     if (!dib) return false;
-    const QImage img = DibToImage(*dib);
-    if (img.isNull()) return true;
     const int sw = sr - sl, sh = sb - st;
-    if (stretch)
-        StretchBlt(dc, dl, dt, dr - dl, db - dt, &img, sl, st, sw, sh, SRCCOPY);
-    else if (drawDib)
-        BitBlt(dc, dl, dt, sw, sh, &img, sl, st, SRCCOPY);  // DrawDib draws at the source size
-    else
-        BitBlt(dc, dl, dt, dr - dl, db - dt, &img, sl, st, SRCCOPY);
+    // Only the pixels shown are converted; an empty blit draws nothing.
+    if (stretch) {
+        DrawDib(dc, *dib, {sl, st, sr, sb}, {dl, dt, dr, db});
+    } else if (drawDib) {  // DrawDib draws at the source size
+        if (sw > 0 && sh > 0) DrawDib(dc, *dib, {sl, st, sr, sb}, {dl, dt, dl + sw, dt + sh});
+    } else if (dr > dl && db > dt) {
+        DrawDib(dc, *dib, {sl, st, sl + (dr - dl), st + (db - dt)}, {dl, dt, dr, db});
+    }
     return true;
 }
 

@@ -65,6 +65,11 @@ bool TBookStruct::Load(const std::string& fileName, bool nativePath) {
 
 bool TBookStruct::LoadFile(const std::string& fileName) {
     if (fileName.empty()) return false;
+    // A file the book would refuse leaves the current book as it is.
+    if (const TBookLoadError refusal = RuntimeFileRefusal(fileName, false); refusal != TBookLoadError::None) {
+        LoadError = refusal;
+        return false;
+    }
     if (HoldPageRequest([this, fileName] { LoadFile(fileName); })) return true;
     ActionKeys().Clear();
     if (PlayerServices().EndTransition) PlayerServices().EndTransition();
@@ -386,6 +391,12 @@ int TBookStruct::HandleMessage(TSysTimeManager* manager, const TSysTimeManagerMs
     case BookEvent::ActionDue: {
         TActionStruct* action = ActionKeys().FindKeyedAction(p1);
         if (!action) break;
+        struct DueScope {
+            std::optional<uint32_t>& due;
+            std::optional<uint32_t> saved;
+            ~DueScope() { due = saved; }
+        } dueScope{ActionDueTime, ActionDueTime};
+        ActionDueTime = msg.TimeStamp + uint32_t(msg.Delay);
         if (!action->WaitForPrevious) {
             Execute(*this, *action, p1);
             ActionKeys().RemoveActionKey(p1);

@@ -68,8 +68,40 @@ const char* BookLoadErrorText(TBookLoadError e) {
     case TBookLoadError::PageTableCut:
         return "Die Laufzeitdatei ist besch\xE4" "digt: die Seitentabelle passt nicht in die Datei.";
     case TBookLoadError::NoReadablePage: return "Die Laufzeitdatei ist besch\xE4" "digt: keine Seite ist lesbar.";
+    case TBookLoadError::NoPageArea:
+        return "Die Laufzeitdatei ist besch\xE4" "digt: ihre Seite hat keine Fl\xE4" "che (Breite oder H\xF6" "he 0 oder kleiner).";
     }
     return "";
+}
+
+bool HasPageArea(const TBookStructOptions& options) {
+    // A book that fills the work area takes its frame from there.
+    if (options.Flags & kOptFitWorkArea) return true;
+    return options.Geometry.Rect.Width() > 0 && options.Geometry.Rect.Height() > 0;
+}
+
+TBookLoadError RuntimeFileRefusal(const std::string& fileName, bool nativePath) {
+    TFile file;
+    if (!(nativePath ? file.OpenNative(fileName, TFile::ReadOnly) : file.Open(fileName, TFile::ReadOnly)))
+        return TBookLoadError::CannotOpen;
+    TBookHeader header;
+    int32_t magic = -1;
+    if (!ReadBookHeader(header, file) || !SeekTo(file, header.PageTableOffset) || !ReadLong(magic, file) ||
+        magic != kRuntimeMagic)
+        return TBookLoadError::BadPageTableMagic;
+    file.Seek(16);
+    TBookStructOptions options;
+    options.Read(file);
+    if (!(options.Flags & kOptRuntimeFile)) return TBookLoadError::NotRuntimeFile;
+    if (!HasPageArea(options)) return TBookLoadError::NoPageArea;
+    std::vector<TPagePointer> table;
+    if (!ReadPageTableEntries(file, header.PageTableOffset, table)) return TBookLoadError::PageTableCut;
+    if (table.empty()) return TBookLoadError::None;
+    for (const TPagePointer& page : table) {
+        TPageHeader h;
+        if (SeekTo(file, page.Offset) && ReadPageHeader(h, file) && h.Magic == kRuntimeMagic) return TBookLoadError::None;
+    }
+    return TBookLoadError::NoReadablePage;
 }
 
 TBookStruct::TBookStruct(TObjectWindow* owner) : OwnerWindow(owner) {
@@ -135,6 +167,10 @@ bool TBookStruct::Accept(std::unique_ptr<TFile> file, TFile* fonts) {
         LoadError = TBookLoadError::NotRuntimeFile;
         return false;
     }
+    if (!HasPageArea(Options)) {
+        LoadError = TBookLoadError::NoPageArea;
+        return false;
+    }
     PageManager->File = file.get();
     if (const TBookLoadError damage = PageTableDamage(*file); damage != TBookLoadError::None) {
         PageManager->File = nullptr;
@@ -172,8 +208,10 @@ bool TBookStruct::ReadHeader(TFile& file) {
     return true;
 }
 
-bool TBookStruct::ReadPageTable(TFile& file, int32_t offset) {
-    PageTable.clear();
+bool TBookStruct::ReadPageTable(TFile& file, int32_t offset) { return ReadPageTableEntries(file, offset, PageTable); }
+
+bool ReadPageTableEntries(TFile& file, int32_t offset, std::vector<TPagePointer>& table) {
+    table.clear();
     int32_t magic = -1, count = 0;
     if (!SeekTo(file, offset) || !ReadLong(magic, file) || magic != kRuntimeMagic) return true;
     if (!ReadLong(count, file)) return false;
@@ -181,8 +219,8 @@ bool TBookStruct::ReadPageTable(TFile& file, int32_t offset) {
     if (!FitsInFile(file, count, 8)) return false;
     std::vector<int32_t> raw(static_cast<size_t>(count) * 2);
     if (!ReadLongs(raw.data(), raw.size(), file)) return false;
-    PageTable.resize(static_cast<size_t>(count));
-    for (size_t i = 0; i < PageTable.size(); ++i) PageTable[i] = {raw[2 * i], raw[2 * i + 1]};
+    table.resize(static_cast<size_t>(count));
+    for (size_t i = 0; i < table.size(); ++i) table[i] = {raw[2 * i], raw[2 * i + 1]};
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,13 @@ struct FLXInfo {
 };
 
 // Why a runtime file was not accepted.
-enum class TBookLoadError { None, CannotOpen, BadPageTableMagic, NotRuntimeFile, PageTableCut, NoReadablePage };
+enum class TBookLoadError { None, CannotOpen, BadPageTableMagic, NotRuntimeFile, PageTableCut, NoReadablePage, NoPageArea };
 const char* BookLoadErrorText(TBookLoadError e);
+// A page of no width or height (an empty or inverted rectangle) has no window to show
+// it, unless the book fills the work area (kOptFitWorkArea).
+bool HasPageArea(const TBookStructOptions& options);
+// Why the book would refuse the file, read without touching the current book.
+TBookLoadError RuntimeFileRefusal(const std::string& fileName, bool nativePath);
 
 class TBookStruct : public TTimersFriend {
 public:
@@ -158,6 +164,8 @@ public:
     int32_t SequenceIndex = 0;
     int32_t TickPeriod = 125;
     uint32_t PageStartTime = 0;
+    // While a timed action runs: when it fell due (the engine's clock).
+    std::optional<uint32_t> ActionDueTime;
     // The engine and its 10 ms timer (the timer owns the engine).
     TSysTimeManager* TimeManager = nullptr;
     std::unique_ptr<TSystemTimer> Timer;
@@ -175,6 +183,8 @@ public:
 
 // Magic, count and the 8-byte entries of a page table.
 void WritePageTableEntries(const std::vector<TPagePointer>& table, TFile& file);
+// The page table at offset: empty for a wrong magic or a count of 0 or less, false when cut.
+bool ReadPageTableEntries(TFile& file, int32_t offset, std::vector<TPagePointer>& table);
 
 // The current book (null when none).
 TBookStruct* CurrentBook();

@@ -91,7 +91,7 @@ void TObjectElement::SetContent(const std::string& text) {
 
 void TObjectElement::DrawFocusFrame(plat::TDC& dc, TPoint origin, bool onlyIfFocus) const {
     if (!Visible || !(StyleFlags() & kStyleFocusFrame)) return;
-    if (onlyIfFocus && FocusObject() != this) return;
+    if (onlyIfFocus && (FocusObject() != this || FrameRemovedFrom() == this)) return;
     const TRect& r = Info.Geometry.Rect;
     const int l = r.left - 2 - origin.x, t = r.top - 2 - origin.y;
     const int rr = r.right + 1 - origin.x, b = r.bottom + 1 - origin.y;

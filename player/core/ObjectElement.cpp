@@ -12,6 +12,11 @@ TObjectElement*& FocusObject() {
     return focus;
 }
 
+TObjectElement*& FrameRemovedFrom() {
+    static TObjectElement* removed = nullptr;
+    return removed;
+}
+
 TObjectElement::TObjectElement(TObjectWindow* pageWindow, const TObjectInfo& info, TData* data)
     : PageWindow(pageWindow), Data(data), Info(info) {
     if (!Data) Data.reset(CreateDataOfKind(info.Header.Kind));
@@ -23,6 +28,7 @@ TObjectElement::~TObjectElement() { Detach(); }
 void TObjectElement::Detach() {
     if (PressedObject() == this) PressedObject() = nullptr;
     if (FocusObject() == this) FocusObject() = nullptr;
+    if (FrameRemovedFrom() == this) FrameRemovedFrom() = nullptr;
     Data.reset();
 }
 

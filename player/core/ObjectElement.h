@@ -42,6 +42,9 @@ public:
     virtual void LButtonDblClk(uint32_t keys, TPoint p) { (void)keys; (void)p; }
     virtual void MouseMove(uint32_t keys, TPoint p);
     virtual void MouseLeave(uint32_t keys, TPoint p) { (void)keys; (void)p; }
+    // While true, the object on which the button went down gets every mouse
+    // move, wherever the pointer is (a scroll bar's thumb or arrow held).
+    virtual bool HoldsMouse() const { return false; }
     virtual void KeyDown(int key, int repeat, uint32_t flags) { (void)key; (void)repeat; (void)flags; }
     virtual bool SysKeyDown(int key, int repeat, uint32_t flags) { (void)key; (void)repeat; (void)flags; return false; }
     virtual void KeyUp(int key, int repeat, uint32_t flags) { (void)key; (void)repeat; (void)flags; }
@@ -102,3 +105,6 @@ public:
 // Program-wide pressed and focus objects (one each for the whole program).
 TObjectElement*& PressedObject();
 TObjectElement*& FocusObject();
+// The focus object whose frame a TAB over hidden objects took away: it keeps
+// the focus without a frame until a frame is drawn for the focus again.
+TObjectElement*& FrameRemovedFrom();

@@ -312,6 +312,7 @@ bool TObjectManager::LoadPage(int32_t offset, TPageHeader* header, double xScale
     HasPageOptions = 0;
     PressedObject() = nullptr;
     FocusObject() = nullptr;
+    FrameRemovedFrom() = nullptr;
     KeyMoveActive = false;
     TabIndex = -1;
     const bool ok = ReadPageParts(offset, header ? *header : Header, xScale, yScale);

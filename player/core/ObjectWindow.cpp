@@ -80,6 +80,13 @@ int VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
 
 uint32_t LoadFailureBoxFlags() { return plat::MB_OK | plat::MB_ICONINFORMATION; }
 
+void ReportLoadFailure(QWidget* owner, const std::filesystem::path& native, const std::string& cause) {
+    // The cause is a 1252 text; the terminal gets it in its own encoding.
+    std::fprintf(stderr, "QMVRUN: %s: %s\n", native.c_str(), plat::FromCp1252(cause).toLocal8Bit().constData());
+    plat::MessageBox(owner, FailureMessage("Kann Datei nicht laden!", ShownNativePath(native), cause), ApplicationTitle(),
+                     LoadFailureBoxFlags());
+}
+
 TRect CentredFrameRect(int32_t w, int32_t h, int32_t sw, int32_t sh) {
     const int32_t x = std::max(0, sw - w) / 2;
     const int32_t y = std::max(0, sh - h) / 2;
@@ -91,15 +98,64 @@ TFrameStyle FrameStyle(const TBookStructOptions& o) {
     style.Flags = Qt::Window;
     if (!(o.Flags & kOptShaped) && (o.Flags & kOptCaption)) {
         style.Flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        if (o.Flags & kOptMinimiseBox) style.Flags |= Qt::WindowMinimizeButtonHint;
-        if (o.Flags & kOptMaximiseBox) style.Flags |= Qt::WindowMaximizeButtonHint;
-        if (o.Flags & kOptSystemMenu) style.Flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        style.Parts |= plat::kFrameCaption;
+        if (o.Flags & kOptMinimiseBox) {
+            style.Flags |= Qt::WindowMinimizeButtonHint;
+            style.Parts |= plat::kFrameMinimise;
+        }
+        if (o.Flags & kOptMaximiseBox) {
+            style.Flags |= Qt::WindowMaximizeButtonHint;
+            style.Parts |= plat::kFrameMaximise;
+        }
+        if (o.Flags & kOptSystemMenu) {
+            style.Flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            style.Parts |= plat::kFrameClose;
+        }
+    } else if ((o.Flags & kOptSizingFrame) && !(o.Flags & kOptShaped)) {
+        // A sizing border alone: no title. Qt marks a frameless window as one
+        // that window managers must leave undecorated and unsized.
+        style.Flags |= Qt::CustomizeWindowHint;
     } else {
         style.Flags |= Qt::FramelessWindowHint;
     }
     if ((o.Flags & kOptTopmost) && !(o.Flags & kOptDeskWindow)) style.Flags |= Qt::WindowStaysOnTopHint;
     style.Resizable = (o.Flags & kOptSizingFrame) != 0;
+    if (style.Resizable && !(o.Flags & kOptShaped)) style.Parts |= plat::kFrameSizing;
     return style;
+}
+
+namespace {
+// Gives a frame without a maximise box its size back when the window manager
+// maximises it all the same (from its menu, keys or a box of its own).
+class TMaximiseRefusal : public QObject {
+public:
+    explicit TMaximiseRefusal(QWidget* frame) : QObject(frame), frame_(frame) {
+        setObjectName("TMaximiseRefusal");
+        frame->installEventFilter(this);
+    }
+    bool Allowed = true;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == frame_ && e->type() == QEvent::WindowStateChange && !Allowed && frame_->isMaximized())
+            QMetaObject::invokeMethod(
+                frame_, [f = frame_] { f->setWindowState(f->windowState() & ~Qt::WindowMaximized); },
+                Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget* frame_;
+};
+}  // namespace
+
+void ApplyFrameParts(const TFrameStyle& style, QWidget* frame) {
+    if (!frame) return;
+    auto* refusal = frame->findChild<TMaximiseRefusal*>("TMaximiseRefusal", Qt::FindDirectChildrenOnly);
+    if (!refusal) refusal = new TMaximiseRefusal(frame);
+    refusal->Allowed = style.Parts & plat::kFrameMaximise;
+    // Without any part the toolkit's frameless window stands as it is.
+    if (style.Parts) plat::SetFrameParts(frame, style.Parts);
 }
 
 void ApplyFrameContour(const TBookStructOptions& o, QWidget* frame) {
@@ -140,12 +196,7 @@ bool TObjectWindow::SetupWindow(bool startTimer) {
     SetCurrentBook(book_.get());
     if (!book_->Load(runtimePath_, nativePath_)) {
         const std::filesystem::path native = nativePath_ ? std::filesystem::path(runtimePath_) : plat::ToNativePath(runtimePath_);
-        // The cause is a 1252 text; the terminal gets it in its own encoding.
-        std::fprintf(stderr, "QMVRUN: %s: %s\n", native.c_str(),
-                     plat::FromCp1252(BookLoadErrorText(book_->LoadError)).toLocal8Bit().constData());
-        const std::string text =
-            FailureMessage("Kann Datei nicht laden!", ShownNativePath(native), BookLoadErrorText(book_->LoadError));
-        plat::MessageBox(this, text, ApplicationTitle(), LoadFailureBoxFlags());
+        ReportLoadFailure(this, native, BookLoadErrorText(book_->LoadError));
         book_.reset();
         SetCurrentBook(nullptr);
         close();
@@ -258,6 +309,7 @@ void TObjectWindow::ApplyWindowOptions(const TBookStructOptions& q) {
     }
     ApplyFrameContour(q, frame);
     frame->setWindowTitle(plat::WindowTitle(std::string(q.Title, strnlen(q.Title, sizeof(q.Title)))));
+    ApplyFrameParts(style, frame);
     if (shown) frame->show();
     // The desk window behind the frame, or none.
     if (q.Flags & kOptDeskWindow) {

@@ -5,6 +5,7 @@
 // hands mouse and key input to the current page manager.
 #include <QImage>
 #include <QWidget>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,16 +26,24 @@ int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
 // The box of a runtime file that cannot be loaded ("Kann Datei nicht laden!"):
 // OK and the information icon.
 uint32_t LoadFailureBoxFlags();
+// That box naming the file and the cause (1252), and the same in one line on standard error.
+void ReportLoadFailure(QWidget* owner, const std::filesystem::path& native, const std::string& cause);
 
 // The main frame's window style from the book or page flags: a popup, with a
 // caption (kOptCaption, not kOptShaped) and its minimise, maximise and system
 // menu boxes; topmost with kOptTopmost unless kOptDeskWindow.
-// Resizable (thick frame) with kOptSizingFrame.
+// Resizable (thick frame) with kOptSizingFrame. Parts: the frame parts the
+// window manager is asked for (plat::kFrameCaption and the rest).
 struct TFrameStyle {
     Qt::WindowFlags Flags;
     bool Resizable = false;
+    unsigned Parts = 0;
 };
 TFrameStyle FrameStyle(const TBookStructOptions& options);
+// Asks the window manager for the style's frame parts, before the frame is
+// shown; a frame without a maximise box that it maximises all the same is
+// given its size back.
+void ApplyFrameParts(const TFrameStyle& style, QWidget* frame);
 // Shapes the frame by the options' contour file with kOptShaped, else unshapes it.
 void ApplyFrameContour(const TBookStructOptions& options, QWidget* frame);
 

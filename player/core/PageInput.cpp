@@ -91,6 +91,10 @@ void TObjectManager::MouseMove(uint32_t keys, TPoint p) {
         }
         return;
     }
+    if (TObjectElement* pressed = PressedObject(); pressed && pressed->HoldsMouse()) {
+        pressed->MouseMove(keys, p);
+        return;
+    }
     TObjectElement* hit = nullptr;
     if (HitTest(p, hit, true)) {
         hit->MouseMove(keys, p);
@@ -165,8 +169,12 @@ void TObjectManager::MoveFocusFrame(TObjectElement* from, TObjectElement* to) {
     if (!PageWindow) return;
     plat::TDC dc(PageWindow->Buffer());
     const TPoint origin = PageWindow->ScrollOrigin();
-    if (from) from->DrawFocusFrame(dc, origin, false);
-    if (to) to->DrawFocusFrame(dc, origin, true);
+    // A frame taken away already is not inverted back on.
+    if (from && from != FrameRemovedFrom()) from->DrawFocusFrame(dc, origin, false);
+    if (to) {
+        FrameRemovedFrom() = nullptr;
+        to->DrawFocusFrame(dc, origin, true);
+    }
 }
 
 TObjectElement* TObjectManager::NextTabObject() {
@@ -205,6 +213,8 @@ void TObjectManager::KeyDown(int key, int repeat, uint32_t flags) {
         FocusObject() = next;
         MoveFocusFrame(nullptr, next);
         if (QWidget* w = next->ChildWidget()) w->setFocus();
+    } else if (focus) {
+        FrameRemovedFrom() = focus;
     }
 }
 

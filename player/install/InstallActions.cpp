@@ -20,6 +20,6 @@ void RegisterInstallActions() {
         AskTargetDirectory(a.Text2, host.MessageOwner());
     });
     RegisterActionCode(ActionCode::Install, [](TActionHost& host, TActionStruct& a, int32_t, bool&) {
-        RunInstallation(a.Text2, host.AppTitle());
+        RunInstallation(a.Text2, host.AppTitle(), host.ActionDueTime());
     });
 }

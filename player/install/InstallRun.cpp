@@ -28,6 +28,7 @@
 #include "fs/SignalCleanup.h"
 #include "fs/StagedFile.h"
 #include "store/Registry.h"
+#include "sys/Clock.h"
 #include "sys/CloseSignals.h"
 #include "sys/MessageBox.h"
 #include "text/CaseMap.h"
@@ -84,7 +85,10 @@ struct RunScope {
 
     ~RunScope() {
         if (cursor) QApplication::restoreOverrideCursor();
-        if (int i = FindInstallSet(name); i >= 0 && InstallSets()[size_t(i)].get() == set) set->Busy = 0;
+        if (int i = FindInstallSet(name); i >= 0 && InstallSets()[size_t(i)].get() == set) {
+            set->Busy = 0;
+            set->RanTo = plat::timeGetTime();
+        }
     }
 };
 
@@ -178,6 +182,8 @@ private:
     bool ExtractFiles();
     bool FolderOf(const std::string& full, const std::string& folderPath, const fsys::path& targetNative,
                   fsys::path& folder);
+    void FailLinkOut(const std::string& winFolder, const fsys::path& targetNative);
+    bool MakeTarget();
     bool ExtractMember(const std::string& folderPath, const TSetupMember& member, const fsys::path& targetNative);
     bool PlaceReplacements(bool report);
     void DropReplacements();
@@ -228,7 +234,7 @@ void Installation::Run() {
     RegisterAssociations();
     if (o_.CreateGroup != 0) CreateProgramGroup();
     codec_.reset();
-    if (!WriteUninstallIni()) return;
+    if (!MakeTarget() || !WriteUninstallIni()) return;
     Message("Die Installation wurde abgeschlossen.", plat::MB_ICONINFORMATION);
     manager_.reset();
     ShowProgress(100, kProgressText);
@@ -379,7 +385,7 @@ bool Installation::FolderOf(const std::string& full, const std::string& folderPa
         return false;
     }
     if (!Inside(plat::ToNativePath(full), targetNative, false)) {
-        Fail(Text(29342) + full.substr(folderPath.size()));
+        FailLinkOut(winFolder, targetNative);
         return false;
     }
     errno = 0;
@@ -390,11 +396,31 @@ bool Installation::FolderOf(const std::string& full, const std::string& folderPa
     }
     folder = plat::ToNativePath(winFolder);
     if (folder.empty() || !Inside(folder, targetNative, true)) {
-        Fail(Text(29342) + full.substr(folderPath.size()));
+        FailLinkOut(winFolder, targetNative);
         return false;
     }
     folders_.emplace(winFolder, folder);
     return true;
+}
+
+// The names in SETUP.DAT are checked already: a folder on the way leaves the
+// target only through a link. The first such folder is named.
+void Installation::FailLinkOut(const std::string& winFolder, const fsys::path& targetNative) {
+    std::string folder = Target();
+    for (size_t at = folder.size(); at < winFolder.size();) {
+        const size_t end = winFolder.find_first_of("\\/", at);
+        folder = winFolder.substr(0, end == std::string::npos ? winFolder.size() : end + 1);
+        if (!Inside(plat::ToNativePath(folder), targetNative, true)) break;
+        at = folder.size();
+    }
+    Fail(Failure("Fehler bei Erzeugen des Verzeichnisses:", folder,
+                 "Der Ordner ist ein Verweis, der aus dem Zielverzeichnis hinausf\xFChrt."));
+}
+
+// The target folder itself, for a set without files: Uninstall.ini goes there.
+bool Installation::MakeTarget() {
+    fsys::path folder;
+    return FolderOf(Target() + "Uninstall.ini", Target(), plat::ToNativePath(Target()), folder);
 }
 
 // One file: its folders made, its bytes decoded; a file left half written is removed.
@@ -539,11 +565,15 @@ bool Installation::WriteUninstallIni() {
 
 }  // namespace
 
-void RunInstallation(const std::string& name, const std::string& appTitle) {
+void RunInstallation(const std::string& name, const std::string& appTitle, std::optional<uint32_t> due) {
     const int index = FindInstallSet(name);
     if (index < 0) return;
     TInstallStructKey* set = InstallSets()[size_t(index)].get();
     if (set->Busy) return;
+    // Due while the last run waited: that run was busy then.
+    if (due && set->Ran && int32_t(*due - set->RanFrom) >= 0 && int32_t(set->RanTo - *due) >= 0) return;
     set->Busy = 1;
+    set->Ran = true;
+    set->RanFrom = set->RanTo = plat::timeGetTime();
     Installation(set, name, appTitle).Run();
 }

@@ -2,14 +2,18 @@
 // The installation run (action code 45): SETUP.DAT into the target folder,
 // file associations, the program group and "Uninstall.ini".
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "sys/StringTable.h"
 
 // appTitle: the caption of every message box. The wait cursor shows while it
-// runs; a second run of the same set meanwhile does nothing.
-void RunInstallation(const std::string& name, const std::string& appTitle);
+// runs; a second run of the same set meanwhile does nothing. due: when a timed
+// action fell due; one that fell due while a run of the set waited (the engine
+// holds its ticks while a box is open) does nothing either.
+void RunInstallation(const std::string& name, const std::string& appTitle,
+                     std::optional<uint32_t> due = std::nullopt);
 
 // A path for a command line: short names do not exist here, so the path in
 // double quotes.

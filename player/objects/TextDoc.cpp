@@ -322,7 +322,8 @@ void TTextDocObject::SetContent(const std::string& content) {
         std::string path = content;
         DocumentHost().ResolveMediaPath(path);
         d->FileName = path;
-        d->LoadTextFile();
+        // The file's text replaces what an old record stored.
+        if (d->LoadTextFile()) d->Converted = false;
     } else {
         d->Text = content;
     }

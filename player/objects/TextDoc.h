@@ -133,6 +133,7 @@ public:
     void LButtonUp(uint32_t keys, plat::TPoint p) override { ScrollBar.MouseUp(keys, p); }
     void LButtonDblClk(uint32_t keys, plat::TPoint p) override { ScrollBar.MouseDown(keys, p); }
     void MouseMove(uint32_t keys, plat::TPoint p) override { ScrollBar.MouseMove(keys, p); }
+    bool HoldsMouse() const override { return ScrollBar.HoldsMouse(); }
     void KeyDown(int key, int repeat, uint32_t flags) override {
         ScrollBar.KeyDown(uint32_t(key), uint32_t(repeat), flags);
     }

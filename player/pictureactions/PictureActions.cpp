@@ -291,7 +291,7 @@ void TextToClipboard(TActionHost& host, TActionStruct& a) {
     if (v.Kind == ObjectKind::Text && v.Text) {
         text = v.Text->Text();
     } else if ((v.Kind == ObjectKind::Document || v.Kind == ObjectKind::TranspDocument) && v.Document) {
-        text = v.Document->ShowsFile() ? NativeFullPath(v.Document->FullFilePath()) : v.Document->StoredText();
+        text = v.Document->ShowsStoredText() ? v.Document->StoredText() : NativeFullPath(v.Document->FullFilePath());
     } else {
         return;
     }

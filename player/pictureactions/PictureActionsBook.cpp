@@ -60,6 +60,12 @@ public:
         return true;
     }
     bool ShowsFile() override { return o_.GetData() && (o_.GetData()->Flags & kDocFileBased); }
+    // An old record that the reader marks file-based shows the text it
+    // stores too, unless its file is rich text.
+    bool ShowsStoredText() override {
+        const TTextDocData* d = o_.GetData();
+        return !d || !(d->Flags & kDocFileBased) || (d->Converted && !IsRichText());
+    }
     std::string DataFileName() override { return o_.GetData() ? o_.GetData()->FileName : std::string(); }
     // The data's file name through the book's path resolver (the object's
     // file 0); the file range would give the text, not the path.

@@ -10,6 +10,7 @@
 #include "controls/DrawHelpers.h"
 #include "gdi/Gdi.h"
 #include "objects/DocumentHost.h"
+#include "sys/Trace.h"
 #include "sys/StringTable.h"
 
 // ---- TPictureData ----
@@ -125,6 +126,7 @@ void TPicObject::Paint(const TObjectDrawInfo& info) {
         Trans.Source = d->Picture.get();
         Trans.KeyColor = d->KeyColor;
         if (d->Picture) Trans.Draw(Info.Geometry.Rect, info, -1, 0);
+        TraceShown(d->Picture.get());
         return;
     }
     const plat::TDib* pic = d->Picture.get();
@@ -139,6 +141,14 @@ void TPicObject::Paint(const TObjectDrawInfo& info) {
     DrawDibBlit(dc, pic, 0, 0, pic->Width(), pic->Height(), t.left, t.top, right, bottom, stretch,
                 info.DrawDib ? 1 : 0);
     dc.SetBkMode(oldMode);
+    TraceShown(pic);
+}
+
+void TPicObject::TraceShown(const plat::TDib* pic) {
+    if (!pic || pic == TracedPicture || !plat::TraceOn()) return;
+    TracedPicture = pic;
+    plat::Trace("picture shown id=" + std::to_string(Id()) + " " + std::to_string(pic->Width()) + "x" +
+                std::to_string(pic->Height()));
 }
 
 void TPicObject::LButtonDblClk(uint32_t, TPoint) {
@@ -157,6 +167,7 @@ void TPicObject::SetContent(const std::string& path) {
     DocumentHost().ResolveMediaPath(resolved);
     d->FileName = resolved;
     const bool loaded = d->LoadByName();
+    TracedPicture = nullptr;
     if (d->Transparent) {
         Trans.Source = d->Picture.get();
         Trans.KeyColor = d->KeyColor;

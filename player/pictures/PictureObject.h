@@ -80,6 +80,11 @@ public:
     TRect TargetRect(const TRect& r) const;
 
     TTransDib Trans;
+
+private:
+    // The trace's "picture shown" line is written for the first paint of each picture.
+    const plat::TDib* TracedPicture = nullptr;
+    void TraceShown(const plat::TDib* pic);
 };
 
 TData* CreatePictureData();

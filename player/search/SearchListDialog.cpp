@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include "SearchDialog.h"
 #include "SearchWalk.h"
@@ -14,6 +15,7 @@
 #include "controls/DialogSupport.h"
 #include "controls/ListBox.h"
 #include "text/CaseMap.h"
+#include "sys/Trace.h"
 #include "text/QtText.h"
 
 namespace {
@@ -26,8 +28,9 @@ TSearchListDialog2*& OpenList2() {
     static TSearchListDialog2* d = nullptr;
     return d;
 }
-TSearchRecordList<TSearchTripelWord>& Cache() {
-    static TSearchRecordList<TSearchTripelWord> c(101);
+// Shared with the dialogs that list it: a listed word is never changed.
+std::shared_ptr<TSearchRecordList<TSearchTripelWord>>& Cache() {
+    static std::shared_ptr<TSearchRecordList<TSearchTripelWord>> c;
     return c;
 }
 TSearchRecordList<TSearchTripelWord2>& Cache2() {
@@ -113,6 +116,17 @@ void SetupLayout(QDialog* d, const TActionStruct& a, QLabel* label, QPushButton*
     FitDialogTexts(d);
 }
 
+// The walk of steps 4 to 7 of the set-up: every visited text to add.
+template <class Add>
+void WalkWords(TBookStruct* book, const TActionStruct& a, bool allPages, Add add) {
+    if (!book) return;
+    const TWalkSettings s = WalkSettingsOf(a, false, "Lade Datenbankinformation...");
+    WalkBook(*book, s, [&add](const std::string& t, const TSearchPos& p, TObjectManager&) {
+        add(p, t);
+        return true;
+    }, allPages ? DefaultWalkProgress() : TWalkProgress());
+}
+
 // Steps 4 to 7 of the set-up: the words from a walk, or copies from the
 // cache when all pages are walked and the cache holds words. True: walked.
 template <class W, class Add>
@@ -120,15 +134,8 @@ bool CollectWords(TBookStruct* book, const TActionStruct& a, bool allPages, TSea
                   const TSearchRecordList<W>& cache, Add add) {
     words.Clear();
     const bool walked = !allPages || cache.Count() == 0;
-    if (walked && book) {
-        const TWalkSettings s = WalkSettingsOf(a, false, "Lade Datenbankinformation...");
-        WalkBook(*book, s, [&add](const std::string& t, const TSearchPos& p, TObjectManager&) {
-            add(p, t);
-            return true;
-        }, allPages ? DefaultWalkProgress() : TWalkProgress());
-    } else if (!walked) {
-        words.CopyFrom(cache);
-    }
+    if (walked) WalkWords(book, a, allPages, add);
+    else words.CopyFrom(cache);
     return walked;
 }
 
@@ -157,10 +164,10 @@ std::vector<std::string> KeywordPieces(const std::string& text, bool cut, char s
 }
 
 void ClearKeywordCaches() {
-    Cache().Clear();
+    Cache().reset();
     Cache2().Clear();
 }
-size_t KeywordCacheCount() { return Cache().Count(); }
+size_t KeywordCacheCount() { return Cache() ? Cache()->Count() : 0; }
 size_t KeywordCache2Count() { return Cache2().Count(); }
 
 void ShowSearchPlace(TBookStruct* book, bool allPages, const TSearchPos& r) {
@@ -177,7 +184,10 @@ void ShowSearchPlace(TBookStruct* book, bool allPages, const TSearchPos& r) {
 TSearchListDialog* TSearchListDialog::Open() { return OpenList(); }
 
 TSearchListDialog::TSearchListDialog(QWidget* parent, const TActionStruct& action, TBookStruct* book)
-    : QDialog(parent), book_(book), words_(101), action_(std::make_unique<TActionStruct>(action)) {
+    : QDialog(parent),
+      book_(book),
+      words_(std::make_shared<TSearchRecordList<TSearchTripelWord>>(101)),
+      action_(std::make_unique<TActionStruct>(action)) {
     const TListControls c = BuildListDialog(this, "IDD_SUCHLISTE", false);
     field_ = c.Field;
     list_ = c.List;
@@ -212,20 +222,30 @@ void TSearchListDialog::SetupWindow() {
     TWaitCursor busy;
     quiet_ = true;
     list_->clear();
-    // The words of the walk are sorted once at its end.
-    std::vector<std::unique_ptr<TSearchTripelWord>> found;
-    const bool walked = CollectWords(book_, *action_, allPages_, words_, Cache(),
-                                     [this, &found](const TSearchPos& p, const std::string& t) { NewWords(p, t, found); });
-    words_.InsertAll(std::move(found));
+    const bool walked = !allPages_ || KeywordCacheCount() == 0;
+    if (walked) {
+        // The words of the walk are sorted once at its end.
+        words_ = std::make_shared<TSearchRecordList<TSearchTripelWord>>(101);
+        std::vector<std::unique_ptr<TSearchTripelWord>> found;
+        WalkWords(book_, *action_, allPages_, [this, &found](const TSearchPos& p, const std::string& t) { NewWords(p, t, found); });
+        words_->InsertAll(std::move(found));
+    } else {
+        words_ = Cache();
+    }
     repaint();
     list_->setUpdatesEnabled(false);
     QStringList texts;
-    texts.reserve(qsizetype(words_.Count()));
-    for (const auto& w : words_) texts.push_back(ListText(w->Text));
+    texts.reserve(qsizetype(words_->Count()));
+    for (const auto& w : *words_) texts.push_back(ListText(w->Text));
     list_->addItems(texts);
-    if (allPages_ && walked) Cache().CopyFrom(words_);
+    // The cache and this dialog share the words, as equal copies would be.
+    if (allPages_ && walked && words_->Count() > 0) Cache() = words_;
     list_->setUpdatesEnabled(true);
     quiet_ = false;
+    if (plat::TraceOn()) {
+        shownTraced_ = false;
+        list_->viewport()->installEventFilter(this);
+    }
     if (!allPages_ && list_->count() > 0) {
         quiet_ = true;
         list_->setCurrentRow(0);
@@ -243,7 +263,14 @@ void TSearchListDialog::NewWords(const TSearchPos& p, const std::string& text,
 void TSearchListDialog::AddWords(const TSearchPos& p, const std::string& text) {
     std::vector<std::unique_ptr<TSearchTripelWord>> words;
     NewWords(p, text, words);
-    for (auto& w : words) words_.Insert(std::move(w));
+    if (words.empty()) return;
+    if (words_.use_count() > 1) {
+        // Listed by the cache or another dialog too: this dialog's own copy changes.
+        auto own = std::make_shared<TSearchRecordList<TSearchTripelWord>>(101);
+        own->CopyFrom(*words_);
+        words_ = std::move(own);
+    }
+    for (auto& w : words) words_->Insert(std::move(w));
 }
 
 void TSearchListDialog::OkClicked() {
@@ -257,8 +284,8 @@ void TSearchListDialog::WordSelected() {
 
 void TSearchListDialog::ShowSelectedWord() {
     const int i = list_->currentRow();
-    if (i < 0 || size_t(i) >= words_.Count()) return;
-    ShowSearchPlace(book_, allPages_, words_.At(size_t(i)).Pos);
+    if (i < 0 || size_t(i) >= words_->Count()) return;
+    ShowSearchPlace(book_, allPages_, words_->At(size_t(i)).Pos);
 }
 
 void TSearchListDialog::TypeAhead() {
@@ -271,14 +298,24 @@ void TSearchListDialog::TypeAhead() {
         WordSelected();
         return;
     }
-    for (size_t i = 0; i < words_.Count(); ++i) {
-        if (StartsWithNoCase(words_.At(i).Text, typed)) {
+    for (size_t i = 0; i < words_->Count(); ++i) {
+        if (StartsWithNoCase(words_->At(i).Text, typed)) {
             quiet_ = true;
             list_->setCurrentRow(int(i));
             quiet_ = false;
             return;
         }
     }
+}
+
+bool TSearchListDialog::eventFilter(QObject* watched, QEvent* e) {
+    // The trace's "shown": after the first paint of the filled list is on the screen.
+    if (watched == list_->viewport() && e->type() == QEvent::Paint && !shownTraced_) {
+        shownTraced_ = true;
+        list_->viewport()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [n = words_->Count()] { plat::Trace("keyword list shown words=" + std::to_string(n)); });
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 namespace {

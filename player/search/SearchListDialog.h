@@ -42,20 +42,22 @@ public:
     void AddWords(const TSearchPos& p, const std::string& text);
 
     bool AllPages() const { return (action_->SearchOptions & kSearchAllPages) != 0; }
-    const TSearchRecordList<TSearchTripelWord>& Words() const { return words_; }
+    const TSearchRecordList<TSearchTripelWord>& Words() const { return *words_; }
 
     static TSearchListDialog* Open();
     void Dismiss();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     // The words of a visited text, not yet in the list.
     void NewWords(const TSearchPos& p, const std::string& text, std::vector<std::unique_ptr<TSearchTripelWord>>& out) const;
 
     TBookStruct* book_ = nullptr;
-    TSearchRecordList<TSearchTripelWord> words_;
+    // Shared with the word cache and other dialogs until this dialog adds a word.
+    std::shared_ptr<TSearchRecordList<TSearchTripelWord>> words_;
     std::unique_ptr<TActionStruct> action_;
     QLineEdit* field_ = nullptr;
     TNotifyListBox* list_ = nullptr;
@@ -64,6 +66,7 @@ private:
     QPushButton* cancel_ = nullptr;
     bool allPages_ = false;
     bool quiet_ = false;
+    bool shownTraced_ = true;
 };
 
 class TSearchListDialog2 : public QDialog {

@@ -1,6 +1,7 @@
 #include "SearchRecords.h"
 
-#include <numeric>
+#include <algorithm>
+
 
 #include "text/Collate.h"
 
@@ -9,14 +10,29 @@ int32_t NextSequenceNumber() {
     return counter++;
 }
 
-std::vector<size_t> TextOrder(const std::vector<std::string_view>& texts) {
-    std::vector<std::string> keys;
-    keys.reserve(texts.size());
-    for (std::string_view t : texts) keys.push_back(plat::GermanSortKeyNoCase(t));
-    std::vector<size_t> order(texts.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+std::vector<size_t> TextOrder(size_t count, const std::function<std::string_view(size_t)>& text) {
+    // The keys one after the other in one block: key i ends where key i + 1 starts.
+    std::string block;
+    block.reserve(count * 32);  // pages never written are never touched
+    std::vector<uint32_t> starts(count + 1);
+    for (size_t i = 0; i < count; ++i) {
+        starts[i] = uint32_t(block.size());
+        plat::AppendGermanSortKeyNoCase(block, text(i));
+    }
+    starts[count] = uint32_t(block.size());
+    auto key = [&](size_t i) { return std::string_view(block).substr(starts[i], starts[i + 1] - starts[i]); };
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    // Equal keys in their given order.
+    std::sort(order.begin(), order.end(), [&key](size_t a, size_t b) {
+        const int c = key(a).compare(key(b));
+        return c != 0 ? c < 0 : a < b;
+    });
     return order;
+}
+
+std::vector<size_t> TextOrder(const std::vector<std::string_view>& texts) {
+    return TextOrder(texts.size(), [&texts](size_t i) { return texts[i]; });
 }
 
 bool TSearchTripelWord::SortsBefore(const TSearchTripelWord& other) const {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ int32_t NextSequenceNumber();
 // Indices of texts in the order of sort by text (ignoring case), equal texts
 // in their given order: one sort key per text instead of a comparison per step.
 std::vector<size_t> TextOrder(const std::vector<std::string_view>& texts);
+// The same for count texts given one by one (no list of them is made).
+std::vector<size_t> TextOrder(size_t count, const std::function<std::string_view(size_t)>& text);
 
 class TSearchTripelWord {
 public:
@@ -88,12 +91,15 @@ public:
             for (auto& r : batch) Insert(std::move(r));
             return;
         }
-        std::vector<std::string_view> texts;
-        texts.reserve(batch.size());
-        for (const auto& r : batch) texts.push_back(r->Text);
         std::vector<std::unique_ptr<T>> sorted;
         sorted.reserve(batch.size());
-        for (size_t i : TextOrder(texts)) sorted.push_back(std::move(batch[i]));
+        for (size_t i : TextOrder(batch.size(), [&batch](size_t i) { return std::string_view(batch[i]->Text); }))
+            sorted.push_back(std::move(batch[i]));
+        byText_ += sorted.size();
+        if (items_.empty()) {
+            items_ = std::move(sorted);
+            return;
+        }
         // Records already listed stay before equal new ones, as Insert puts them.
         std::vector<std::unique_ptr<T>> merged;
         merged.reserve(items_.size() + sorted.size());
@@ -101,7 +107,6 @@ public:
                    std::make_move_iterator(sorted.begin()), std::make_move_iterator(sorted.end()),
                    std::back_inserter(merged),
                    [](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) { return a->SortsBefore(*b); });
-        byText_ += sorted.size();
         items_ = std::move(merged);
     }
     // Copies of other's records in its order, as Insert of each gives them

@@ -70,6 +70,9 @@ struct TInstallStructKey {
     TInstallOptionen Options;
     std::string SourcePath;  // the options file; SETUP.DAT lies beside it
     uint8_t Busy = 0;
+    // The last run's start and end (plat::timeGetTime), once one has run.
+    bool Ran = false;
+    uint32_t RanFrom = 0, RanTo = 0;
 };
 
 // The loaded sets in load order.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "DiaConfig.h"
 #include "DiaShow.h"
@@ -34,6 +35,7 @@
 #include "controls/DrawHelpers.h"
 #include "controls/ObjectFrame.h"
 #include "fs/FileOps.h"
+#include "fs/Path.h"
 #include "gdi/Gdi.h"
 #include "drawing/DibDraw.h"
 #include "pictures/PicDlg.h"
@@ -66,10 +68,13 @@ std::string Trimmed(const std::string& s) {
 std::string AppTitleText() { return ApplicationTitle(); }
 
 // A BMP file of a 24-bit DIB created exclusively; false when the name exists or writing fails.
-bool WriteNewBmp(const std::string& path, const plat::TDib& dib) {
+bool WriteNewBmp(const std::filesystem::path& native, const plat::TDib& dib) {
     const plat::GlobalBlock* block = dib.Block();
     if (!block) return false;
-    plat::FileHandle f = plat::OpenFile(path, plat::OpenMode::CreateNew);
+    plat::NativeAccess access;
+    access.read = false;
+    access.write = access.create = access.exclusive = access.noFollow = true;
+    plat::FileHandle f = plat::OpenNativeFile(native, access);
     if (!f) return false;
     const uint32_t size = uint32_t(14 + block->Size());
     const uint32_t offset = 14 + dib.Header().biSize + dib.NumColors() * 4;
@@ -78,7 +83,7 @@ bool WriteNewBmp(const std::string& path, const plat::TDib& dib) {
     plat::StoreLe32(head + 10, offset);
     const bool ok = f.Write(head, sizeof head) && f.Write(block->Lock(), block->Size());
     f.Close();
-    if (!ok) plat::RemoveFile(path);
+    if (!ok) plat::RemoveFileNative(native);
     return ok;
 }
 
@@ -443,23 +448,31 @@ std::unique_ptr<plat::TDib> TDiaWindowObject::LoadCellPicture(const std::string&
     return LoadDibWithPcdSettings(file, resolution, d->Options.PcdColorDepth);
 }
 
-void TDiaWindowObject::CacheThumbnail(const std::string& key, const plat::TDib& picture, const plat::TRect& cell) {
+std::unique_ptr<plat::TDib> TDiaWindowObject::CacheThumbnail(const std::string& key, const plat::TDib& picture,
+                                                             const plat::TRect& cell) {
     plat::TSize size{};
     if (!FitSizeKeepAspect(picture.Width(), picture.Height(), cell.Width(), cell.Height(), size) || size.cx <= 0 ||
         size.cy <= 0)
-        return;
+        return nullptr;
     const QImage thumb = plat::DibToImage(picture).scaled(size.cx, size.cy, Qt::IgnoreAspectRatio,
                                                           Qt::SmoothTransformation);
+    auto dib = std::make_unique<plat::TDib>(plat::ImageToDib(thumb, 24));
+    if (!dib->Valid()) return nullptr;
     std::string temp;
-    if (!MakeTempFileName(temp, "zoq")) return;
-    std::string bitmap;
+    if (!MakeTempFileName(temp, "zoq")) return dib;
+    std::string bitmap, name;
     ReplaceExtension(temp, bitmap, "bmp");
-    const plat::TDib dib = plat::ImageToDib(thumb, 24);
-    if (bitmap.empty() || !WriteNewBmp(bitmap, dib)) {
+    plat::ToLower1252InPlace(bitmap);
+    ExtractFileName(bitmap, name);
+    // The file has the name its entry keeps, beside the temporary file, so
+    // finding it again needs no case-blind search of the temporary folder.
+    const std::filesystem::path native = plat::ToNativePath(temp).parent_path() / plat::NameFrom1252(name);
+    if (bitmap.empty() || native.parent_path().empty() || !WriteNewBmp(native, *dib)) {
         plat::RemoveFile(temp);
-        return;
+        return dib;
     }
-    HotSpots()->Insert(THotSpot{key, plat::ToLower1252(bitmap), temp});
+    HotSpots()->Insert(THotSpot{key, bitmap, temp});
+    return dib;
 }
 
 QImage TDiaWindowObject::DrawCell(int index, bool selected, bool focused) {
@@ -476,7 +489,10 @@ QImage TDiaWindowObject::DrawCell(int index, bool selected, bool focused) {
     bool cacheIt = false;
     std::unique_ptr<plat::TDib> picture = LoadCellPicture(item, cacheIt);
     if (!picture || !picture->Valid()) return (dc.Flush(), image);
-    if (cacheIt) CacheThumbnail(plat::ToLower1252(item), *picture, cell);
+    // A new thumbnail draws its cell as the cache will draw it from then on.
+    if (cacheIt)
+        if (std::unique_ptr<plat::TDib> thumb = CacheThumbnail(plat::ToLower1252(item), *picture, cell))
+            picture = std::move(thumb);
     TDrawDibParams params;
     params.Stretch = 1;
     params.Fit = 1;

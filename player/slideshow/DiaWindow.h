@@ -133,7 +133,10 @@ public:
 private:
     // The file a cell loads, and whether it is cached (empty: none).
     std::unique_ptr<plat::TDib> LoadCellPicture(const std::string& item, bool& cacheIt);
-    void CacheThumbnail(const std::string& key, const plat::TDib& picture, const plat::TRect& cell);
+    // Renders the picture's thumbnail for the cell and caches it; the thumbnail,
+    // or none when the picture has no size to fit.
+    std::unique_ptr<plat::TDib> CacheThumbnail(const std::string& key, const plat::TDib& picture,
+                                               const plat::TRect& cell);
 
     TDiaListModel model_;
     std::unique_ptr<TDiaListView> list_;

@@ -417,7 +417,6 @@ TEST(DibReader, Rle8) {
          std::string("\1\2\3\0\0\0\0\0\x09\0\0\0", 12)},
         {"runs past the image stop inside it", std::string("\xFF\x05\xFF\x05\x00\x02\xFF\xFF\x05\x05", 10),
          std::string(12, '\5')},
-        {"no end code", std::string("\x02\x08", 2), std::string("\x08\x08\0\0\0\0\0\0\0\0\0\0", 12)},
     };
     for (const auto& c : cases) {
         img::TDIBFile r;
@@ -939,6 +938,46 @@ TEST(PcxReader, PlanarAndPackedSixteenColoursAgree) {
     v4[1] = 4;
     img::TPCX r;
     EXPECT_EQ(LoadBytes(r, v4), 12);
+}
+
+// Run-length data that end before the last row is given refuse the file as
+// one that ends early, as a cut uncompressed file is; data whose end code
+// alone is missing load.
+TEST(CutPictures, RunLengthDataEndingEarlyAreRefused) {
+    auto rle8 = [](const std::string& data) { return Bmp(40, 4, 3, 8, 1, 0, std::vector<uint32_t>(256), data); };
+    auto rle4 = [](const std::string& data) { return Bmp(40, 8, 2, 4, 2, 0, std::vector<uint32_t>(16), data); };
+    auto pcx1 = [](const std::string& data) { return Pcx(1, 1, 12, 2, 2, data); };
+    struct Case { const char* name; bool bmp; std::string file; int rc; };
+    const Case cases[] = {
+        {"rle8 cut after the first run", true, rle8(std::string("\x02\x08", 2)), 7},
+        {"rle8 cut in the last row", true, rle8(std::string("\x04\x01\0\0\x04\x02\0\0\x02\x03", 10)), 7},
+        {"rle8 cut inside an absolute run", true, rle8(std::string("\0\x04\x01\x02", 4)), 7},
+        {"rle8 cut inside a delta", true, rle8(std::string("\0\x02\x01", 3)), 7},
+        {"rle8 cut between count and value", true, rle8(std::string("\x04", 1)), 7},
+        {"rle8 every row ended, no end code", true, rle8(std::string("\x04\x01\0\0\x04\x02\0\0\x04\x03\0\0", 12)), 0},
+        {"rle8 last row given to its width, no end code", true, rle8(std::string("\x04\x01\0\0\x04\x02\0\0\x04\x03", 10)), 0},
+        {"rle4 cut in the first row", true, rle4(std::string("\x04\x11", 2)), 7},
+        {"rle4 cut inside an absolute run", true, rle4(std::string("\x08\x11\0\0\0\x06\x12", 7)), 7},
+        {"rle4 last row given to its width, no end code", true, rle4(std::string("\x08\x11\0\0\x08\x22", 6)), 0},
+        {"pcx 1-bit cut after the first line", false, pcx1(std::string("\x55\x55", 2)), 7},
+        {"pcx 1-bit cut inside the last line's pixels", false, pcx1(std::string("\x55\x55\x66", 3)), 7},
+        {"pcx 1-bit cut between run count and value", false, pcx1(std::string("\x55\x55\xC2", 3)), 7},
+        {"pcx 1-bit whole", false, pcx1(std::string("\x55\x55\x66\x77", 4)), 0},
+        {"pcx 24-bit cut before the blue plane", false, Pcx(8, 3, 2, 1, 2, std::string("\x01\x02\x03\x04", 4)), 7},
+        {"pcx 24-bit whole", false, Pcx(8, 3, 2, 1, 2, std::string("\x01\x02\x03\x04\x05\x06", 6)), 0},
+        {"pcx 1-bit last padding byte missing", false, Pcx(1, 1, 8, 2, 2, std::string("\x55\x00\x66", 3)), 0},
+    };
+    for (const auto& c : cases) {
+        int rc;
+        if (c.bmp) {
+            img::TDIBFile r;
+            rc = LoadBytes(r, c.file);
+        } else {
+            img::TPCX r;
+            rc = LoadBytes(r, c.file);
+        }
+        EXPECT_EQ(rc, c.rc) << c.name;
+    }
 }
 
 TEST(JpegLoader, RejectsWhatIsNoJpeg) {

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,11 +58,32 @@ protected:
     }
 };
 
+// A fixed dialog border: a caption with the close box only, and the size of
+// the dialog's layout, which neither the window manager nor the user changes.
+class TFixedBorder : public QObject {
+public:
+    explicit TFixedBorder(QDialog* d) : QObject(d) { d->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        // Polished once, just before the first show: the layout stands by then.
+        // Its fixed size is given at once, before the window manager first sees
+        // the window (a size fixed later leaves its frame's boxes drawn).
+        if (e->type() == QEvent::Polish)
+            if (QLayout* l = static_cast<QWidget*>(watched)->layout()) {
+                l->setSizeConstraint(QLayout::SetFixedSize);
+                l->activate();
+            }
+        return false;
+    }
+};
+
 void Fixed(QDialog* d, const char* caption) {
     d->setWindowTitle(Q(caption));
     d->setModal(true);
-    d->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    d->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    new TFixedBorder(d);
     new TScreenCentre(d, true);
 }
 template <class W>

@@ -2,7 +2,8 @@
 # Both Pelto programs under a window manager (openbox on a 1024 x 768 Xvfb
 # screen): each dialog of the menus and each box is transient for the window
 # it belongs to, and after a click on that window it stays in front with the
-# keys, which then close it: the high-score table, the preferences, the
+# keys, which then close it; each dialog of the menus has a fixed border (no
+# minimise or maximise asked for, neither maximise nor resize offered): the high-score table, the preferences, the
 # control keys, the skins, the background, the about window, the question
 # before the window manager closes the window (English), the question to clear the table (Escape in it) and, at the end
 # of a game played by dropping every block at once, the name entry with the
@@ -63,6 +64,7 @@ run() {  # run TAG PROGRAM WALKS
         # shellcheck disable=SC2086
         menu "$menu" $item || { echo none > "$out/$tag-$name"; continue; }
         dialog=$(client_of $pid "$title" "$known") || { echo none > "$out/$tag-$name"; continue; }
+        frame_hints "$tag-$name-frame" "$dialog"
         walk_owned "$tag-$name" "$dialog" "$win" "$close"
     done <<< "$walks"
     known=$(clients)
@@ -110,6 +112,7 @@ edition() {
     XVFB_SECONDS=500 xvfb_run_inner done "$english" "" "$work" "$german" "$en" "$de" $tag
     while IFS='|' read -r name menu item title close; do
         expect_walked "$tag-$name" "$tag $name" "$close"
+        expect_fixed_frame "$tag-$name-frame" "$tag $name"
     done <<< "$walks"
     expect_walked "$tag-clear" "$tag question to clear the table" "Alt+N"
     [ $tag = de ] || expect_walked "$tag-exit" "$tag question before the window closes" "Alt+N"

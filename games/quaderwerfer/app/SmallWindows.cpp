@@ -402,8 +402,10 @@ void TGameOver::showEvent(QShowEvent* e) {
 TfrmRnTo::TfrmRnTo(QWidget* parent) : QDialog(parent) {
     setObjectName("RnTo");
     setWindowTitle("Rename to");
-    setWindowFlags(Qt::Tool);
-    resize(193, 81);
+    // A tool-window border: a small caption with the close box, no sizing.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(193, 81);
     NewName = new QLineEdit(this);
     NewName->setObjectName("NewName");
     NewName->setGeometry(8, 10, 177, 24);

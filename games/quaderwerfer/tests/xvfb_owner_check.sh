@@ -4,7 +4,8 @@
 # transient for the game window, and after a click on the game window (the
 # window moved aside where it covers it) stays in front with the keys, which
 # then close it: the options, the hall of fame, the rename window of the
-# load/save menu, at the end of a game the name entry and the hall of fame
+# load/save menu (a fixed tool-window border: no minimise or maximise asked
+# for, neither maximise nor resize offered), at the end of a game the name entry and the hall of fame
 # after it (a saved game one shot from its end with a score that enters the
 # hall) or the game-over window (the same game without a score), and the
 # new-game question.
@@ -63,7 +64,9 @@ known=$(clients)
 popups_known=$(xdotool search --onlyvisible --pid $pid | tr '\n' ' ')
 click 516 281
 wait_menu "$popups_known" >/dev/null && xdotool key Up Right Return
-if rename=$(client_of $pid '^Rename to$' "$known"); then walk_owned rename "$rename" "$game" ctrl+a type:Anna Return
+if rename=$(client_of $pid '^Rename to$' "$known"); then
+    frame_hints rename-frame "$rename"
+    walk_owned rename "$rename" "$game" ctrl+a type:Anna Return
 else echo none > "$out/rename"; fi
 # the shot into the left lane of row 5 ends the game
 known=$(clients)
@@ -89,6 +92,7 @@ xvfb_exec 600 800x600x24 "$work/inner.sh" "$program" "$work" "$data" >"$work/xlo
 expect_walked options "options window" "a click on its close button"
 expect_walked hall "hall of fame" "a click on its close button"
 expect_walked rename "rename window" "a name and Return"
+expect_fixed_frame rename-frame "rename window"
 expect_walked entry "name entry at the end of a game" "a name and Return"
 expect_walked hall-after "hall of fame after the name entry" "a click on its close button"
 expect_walked question "new-game question" Return

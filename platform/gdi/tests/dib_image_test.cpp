@@ -65,6 +65,42 @@ TEST(DibToImage, EveryDepthBottomUpAndTopDown) {
     }
 }
 
+// Odd widths (padded rows) and heights (a middle row), both row orders: every
+// pixel lands where the DIB's own rows put it.
+TEST(DibToImage, PaddedRowsInEitherOrder) {
+    auto colour = [](int x, int y) { return uint32_t((x * 40 + 7) << 16 | (y * 50 + 3) << 8 | (x + y) * 20); };
+    for (int bpp : {8, 24})
+        for (int w : {1, 3, 5})
+            for (int h : {1, 2, 3})
+                for (bool topDown : {false, true}) {
+                    TDib dib(w, h, bpp, bpp == 8 ? 256 : -1);
+                    ASSERT_TRUE(dib.Valid());
+                    if (topDown) {
+                        BITMAPINFOHEADER hd = dib.Header();
+                        hd.biHeight = -h;
+                        dib.SetHeader(hd);
+                    }
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            const uint32_t c = colour(x, y);
+                            if (bpp == 8) {
+                                dib.Row(y)[x] = uint8_t(y * w + x);
+                                dib.Colors()[y * w + x] = RGBQUAD{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 0};
+                            } else {
+                                dib.Row(y)[3 * x] = uint8_t(c);
+                                dib.Row(y)[3 * x + 1] = uint8_t(c >> 8);
+                                dib.Row(y)[3 * x + 2] = uint8_t(c >> 16);
+                            }
+                        }
+                    const QImage img = DibToImage(dib);
+                    ASSERT_EQ(img.size(), QSize(w, h));
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x)
+                            EXPECT_EQ(img.pixel(x, y), 0xFF000000u | colour(x, y))
+                                << bpp << " bits " << w << "x" << h << (topDown ? " top-down " : " ") << x << "," << y;
+                }
+}
+
 TEST(DibToImage, OneBitAndShortTable) {
     // 9 pixels wide: bit order high first, second byte used.
     TDib d = MakeDib(9, 1, 1, BI_RGB, {0x000000, 0xFFFFFF}, {0x80, 0x80, 0, 0});
@@ -113,4 +149,46 @@ TEST(DrawDib, SourceRectangleIntoDestination) {
     EXPECT_TRUE(DrawDib(dc, dib, {1, 1, 2, 2}, {0, 0, 2, 2}));
     EXPECT_EQ(dc.GetPixel(1, 1), RGB(255, 0, 0));
     EXPECT_EQ(dc.GetPixel(2, 2), RGB(0, 0, 255));
+}
+
+// Drawing converts only the pixels it shows: every depth, stretched up and
+// down, clipped, and a source at the picture's edge, against the stretch of
+// the whole converted picture.
+TEST(DrawDib, ShownPixelsAsTheWholePictureStretched) {
+    const int w = 13, h = 9;
+    std::vector<uint32_t> pal(256);
+    for (uint32_t i = 0; i < 256; ++i) pal[i] = (i * 0x010203u * 7) & 0xFFFFFF;
+    std::vector<TDib> dibs;
+    for (int bpp : {1, 4, 8, 16, 24, 32}) {
+        std::vector<uint8_t> rows(DibRowBytes(w, bpp) * h);
+        for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint8_t(i * 37 + 11);
+        const size_t colours = bpp <= 8 ? size_t(1) << bpp : 0;
+        dibs.push_back(MakeDib(w, h, bpp, BI_RGB, {pal.begin(), pal.begin() + ptrdiff_t(colours)}, rows));
+    }
+    struct Case { const char* name; TRect src, dst, clip; };
+    const Case cases[] = {
+        {"stretched up", {0, 0, w, h}, {2, 3, 40, 31}, {}},
+        {"shrunk", {0, 0, w, h}, {1, 1, 6, 4}, {}},
+        {"part, clipped", {3, 2, 11, 9}, {-5, 4, 30, 26}, {4, 6, 20, 18}},
+        {"one to one, past the surface", {5, 1, w, h}, {30, 20, 38, 28}, {}},
+    };
+    for (const TDib& dib : dibs)
+        for (const Case& c : cases) {
+            QImage fast(34, 24, QImage::Format_RGB32), whole(34, 24, QImage::Format_RGB32);
+            fast.fill(qRgb(1, 2, 3));
+            whole.fill(qRgb(1, 2, 3));
+            {
+                TDC dc(fast);
+                if (c.clip.Width() > 0) dc.SetClip(c.clip);
+                EXPECT_TRUE(DrawDib(dc, dib, c.src, c.dst));
+            }
+            {
+                TDC dc(whole);
+                if (c.clip.Width() > 0) dc.SetClip(c.clip);
+                const QImage all = DibToImage(dib);
+                StretchBlt(dc, c.dst.left, c.dst.top, c.dst.Width(), c.dst.Height(), &all, c.src.left, c.src.top,
+                           c.src.Width(), c.src.Height(), SRCCOPY);
+            }
+            EXPECT_EQ(fast, whole) << c.name << ", " << dib.BitsPixel() << " bits";
+        }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/Collate.h"
@@ -65,6 +67,32 @@ TEST(Collate, GermanOrderNoCase) {
         EXPECT_EQ(Sign(plat::CompareGermanNoCase(c.a, c.b)), c.sign) << c.a << " / " << c.b;
         EXPECT_EQ(Sign(plat::GermanSortKeyNoCase(c.a).compare(plat::GermanSortKeyNoCase(c.b))), c.sign)
             << c.a << " / " << c.b;
+    }
+}
+
+TEST(Collate, KeysOfManyWordsInOneBlockOrderAsTheComparison) {
+    // Words with and without hyphens and apostrophes, of equal and of other
+    // lengths, ß counting twice, and longer than 255 letters.
+    const std::string longWord(300, 'b');
+    const std::vector<std::string> words = {
+        "coop", "co-op", "CO-OP", "Coop", "its", "it's", "Stra\xDF" "e", "Strasse", "Stras-se", "STRASSE",
+        "ab", "a-b", "", "-", "'", "abc", "ABC", longWord, longWord + "-", longWord.substr(1) + "-b",
+        "x\x85y", "X...Y", "x\x85-y", "\xC4pfel", "Apfel", "apfel"};
+    std::string block;
+    std::vector<std::pair<size_t, size_t>> spans;
+    for (const std::string& w : words) {
+        const size_t at = block.size();
+        plat::AppendGermanSortKeyNoCase(block, w);
+        spans.emplace_back(at, block.size() - at);
+    }
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string_view a = std::string_view(block).substr(spans[i].first, spans[i].second);
+        EXPECT_EQ(std::string(a), plat::GermanSortKeyNoCase(words[i])) << words[i];
+        for (size_t j = 0; j < words.size(); ++j) {
+            const std::string_view b = std::string_view(block).substr(spans[j].first, spans[j].second);
+            EXPECT_EQ(Sign(a.compare(b)), Sign(plat::CompareGermanNoCase(words[i], words[j])))
+                << words[i] << " / " << words[j];
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "core/PlayerServices.h"
 #include "fs/Drives.h"
 #include "sys/Clock.h"
+#include "sys/MessageBox.h"
 #include "sys/Screen.h"
 #include "testing/TestEnv.h"
 
@@ -99,6 +100,38 @@ TEST_F(BookActions, SwitchingTheRuntimeFile) {
     EXPECT_EQ(b.CurrentPage, 0);
     EXPECT_EQ(frame.geometry(), QRect(192, 144, 640, 480));
     window.reset();
+}
+
+// A file the book refuses is taken as a missing one: the current book stays, and a box
+// names the file and the cause.
+TEST_F(BookActions, SwitchingToARefusedFileKeepsTheBook) {
+    struct Case { const char* name; std::string json; std::string cause; };
+    const Case cases[] = {
+        {"leer", R"({"options": {"Rect": [0, 0, 0, 0]}, "pages": [{"PageId": 5}]})",
+         BookLoadErrorText(TBookLoadError::NoPageArea)},
+        {"verkehrt", R"({"options": {"Rect": [100, 100, 50, 50]}, "pages": [{"PageId": 5}]})",
+         BookLoadErrorText(TBookLoadError::NoPageArea)},
+        {"alt", R"({"version": "2.4", "options": {"Rect": [0, 0, 0, 0]}, "pages": [{"PageId": 5}]})",
+         BookLoadErrorText(TBookLoadError::NoPageArea)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBook(folder / (std::string(c.name) + ".zqv"), c.json);
+        WriteBook(folder / "first.zqv", R"({"options": {"Rect": [0, 0, 640, 480]}, "pages": [
+            {"PageId": 1, "enter": [{"Code": 21, "Text1": "C:\\)" + std::string(c.name) +
+                                        R"(.dat", "Enabled": true, "StartDelay": 100}]}, {"PageId": 2}]})");
+        plat::MessageBoxResponder boxes;
+        TBookStruct& b = Open("first.zqv");
+        Run(200);
+        EXPECT_EQ(RuntimePath(), "E:\\first.zqv");
+        EXPECT_EQ(b.PageCount(), 2);
+        EXPECT_TRUE(b.Loaded);
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_NE(boxes.Calls()[0].text.find("Kann Datei nicht laden!"), std::string::npos);
+        EXPECT_NE(boxes.Calls()[0].text.find(c.name), std::string::npos);
+        EXPECT_NE(boxes.Calls()[0].text.find(c.cause), std::string::npos);
+        window.reset();
+    }
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST_F(ProgramActionsTest, StartProgramOrDocumentLookUps) {
     const fsys::path setup = Script(c / "SETUP" / "setup", "");
     testenv::WriteFile(fsys::relative(c / "SETUP" / "SETUP.EXE", testenv::Root()), "MZ");
     const fsys::path rec = Script(root / "bin" / "rec", "");
-    for (const char* doc : {"BRIEF.DOC", "NOTIZ.TXW", "BILD.PNG", "X.ABC"}) testenv::WriteFile(fsys::relative(d / "DOCS" / doc, testenv::Root()), "x");
+    for (const char* doc : {"BRIEF.DOC", "NOTIZ.TXW", "BILD.PNG", "X.ABC", "LIESMICH"}) testenv::WriteFile(fsys::relative(d / "DOCS" / doc, testenv::Root()), "x");
     plat::Registry& reg = plat::Registry::Default();
     reg.SetString(plat::HKey::ClassesRoot, ".doc", "", "Brief.Dokument");
     reg.SetString(plat::HKey::ClassesRoot, "Brief.Dokument\\shell\\open\\command", "", "C:\\PROGS\\VIEWER.EXE \"%1\"");
@@ -185,6 +185,11 @@ TEST_F(ProgramActionsTest, StartProgramOrDocumentLookUps) {
          {docs + "X.ABC\nF\xFCr das Dokument ist keine Anwendung eingerichtet."}},
         {"setup.exe skips the look-up", "", "C:\\SETUP\\SETUP.EXE", 0x80000, {},
          {{plat::ShellCall::Program, setup.string(), {}, c / "SETUP", {}}}, {}},
+        // Without a look-up a failure names its own cause, not a missing application.
+        {"a missing setup.exe", "", "C:\\SETUP\\FEHLT.EXE", 0x2080000, {}, {},
+         {(c / "SETUP" / "FEHLT.EXE").string() + "\n" + noLinux}},
+        {"a document without extension", "", "D:\\DOCS\\LIESMICH", 0x2080000, {}, {},
+         {docs + "LIESMICH\n" + notStarted + "Die Datei ist nicht als ausf\xFChrbar gekennzeichnet."}},
         {"program with arguments", "C:\\PROGS\\EDIT.EXE", "-a \"b c\"", 0, {},
          {{plat::ShellCall::Program, edit.string(), {"-a", "b c"}, c / "PROGS", {}}}, {}},
         {"empty String2", "C:\\PROGS\\EDIT.EXE", "", 0, {}, {{plat::ShellCall::Program, edit.string(), {}, c / "PROGS", {}}}, {}},

@@ -11,6 +11,7 @@
 #include "sys/MessageBox.h"
 #include "sys/Screen.h"
 #include "sys/Shell.h"
+#include "sys/WindowOwner.h"
 #include "testing/TestEnv.h"
 
 #include <fstream>
@@ -112,7 +113,14 @@ TEST(Startup, PreReadNamesWhyAFileCannotBeShown) {
     testenv::WriteFile("preread/kurz.zqv", whole.substr(0, 10));
     testenv::WriteFile("preread/text.zqv", "Dies ist nur ein Text, keine Laufzeitdatei.\n");
     std::filesystem::create_directories(folder / "ordner.zqv");
-    struct Case { const char* name; const char* cause; };
+    for (const auto& [name, json] : {std::pair{"flach.zqv", R"({"options": {"Rect": [0, 0, 640, 0]}, "pages": [{"PageId": 1}]})"},
+                                     std::pair{"verkehrt.zqv", R"({"options": {"Rect": [100, 100, 50, 50]}, "pages": [{"PageId": 1}]})"},
+                                     std::pair{"alt.zqv", R"({"version": "2.4", "options": {"Rect": [0, 0, 0, 0]}, "pages": [{"PageId": 1}]})"},
+                                     // filling the work area, the frame has its size from there
+                                     std::pair{"fuellt.zqv", R"({"options": {"Flags": "0x101002", "Rect": [0, 0, 0, 0]}, "pages": [{"PageId": 1}]})"}})
+        ASSERT_TRUE(MakeBookFromJson(json, (folder / name).string(), error)) << error;
+    const std::string noArea = BookLoadErrorText(TBookLoadError::NoPageArea);
+    struct Case { const char* name; std::string cause; };
     const Case cases[] = {
         {"gut.zqv", ""},
         {"fehlt.zqv", "Die Datei oder der Ordner existiert nicht."},
@@ -121,10 +129,14 @@ TEST(Startup, PreReadNamesWhyAFileCannotBeShown) {
         {"halb.zqv", "Die Datei ist abgeschnitten."},
         {"kurz.zqv", "Die Datei ist keine ZQV-Laufzeitdatei."},
         {"text.zqv", "Die Datei ist keine ZQV-Laufzeitdatei."},
+        {"flach.zqv", noArea},
+        {"verkehrt.zqv", noArea},
+        {"alt.zqv", noArea},
+        {"fuellt.zqv", ""},
     };
     for (const Case& c : cases) {
         const TPreRead r = PreReadRuntimeFile((folder / c.name).string(), true);
-        EXPECT_EQ(r.FileOk, *c.cause == 0) << c.name;
+        EXPECT_EQ(r.FileOk, c.cause.empty()) << c.name;
         EXPECT_EQ(r.Cause, c.cause) << c.name;
     }
     // The box: the text, the native path, the cause.
@@ -189,15 +201,21 @@ TEST(Startup, MissingVideoOffersTheInstallEntries) {
 }
 
 TEST(Startup, FrameStyleFollowsTheBookFlags) {
-    struct Case { uint32_t flags; bool frameless, title, min, max, sysmenu, top, resizable; };
+    struct Case { uint32_t flags; bool frameless, title, min, max, sysmenu, top, resizable; unsigned parts; };
+    constexpr unsigned kBoxes = plat::kFrameMinimise | plat::kFrameMaximise | plat::kFrameClose;
     const Case cases[] = {
-        {0x0, true, false, false, false, false, false, false},
-        {0x8, false, true, false, false, false, false, false},
-        {0x8 | 0x8000 | 0x10000 | 0x20000, false, true, true, true, true, false, false},
-        {0x8 | 0x40000 | 0x8000, true, false, false, false, false, false, false},  // no caption at all
-        {0x4, true, false, false, false, false, false, true},                    // thick frame in any case
-        {0x4000, true, false, false, false, false, true, false},
-        {0x4000 | 0x40, true, false, false, false, false, false, false},         // the desk window is topmost instead
+        {0x0, true, false, false, false, false, false, false, 0},
+        {0x8, false, true, false, false, false, false, false, plat::kFrameCaption},
+        {0x8 | 0x8000 | 0x10000 | 0x20000, false, true, true, true, true, false, false, plat::kFrameCaption | kBoxes},
+        {0x8 | 0x40000 | 0x8000, true, false, false, false, false, false, false, 0},  // no caption at all
+        // thick frame in any case: a border alone without a caption
+        {0x4, false, false, false, false, false, false, true, plat::kFrameSizing},
+        {0x4 | 0x8 | 0x10000, false, true, false, true, false, false, true,
+         plat::kFrameCaption | plat::kFrameSizing | plat::kFrameMaximise},
+        {0x4 | 0x40000, true, false, false, false, false, false, true, 0},  // shaped: the outline is the frame
+        {0x10000, true, false, false, false, false, false, false, 0},       // a box only with a caption
+        {0x4000, true, false, false, false, false, true, false, 0},
+        {0x4000 | 0x40, true, false, false, false, false, false, false, 0},  // the desk window is topmost instead
     };
     for (const Case& c : cases) {
         TBookStructOptions o;
@@ -210,6 +228,7 @@ TEST(Startup, FrameStyleFollowsTheBookFlags) {
         EXPECT_EQ(s.Flags.testFlag(Qt::WindowSystemMenuHint), c.sysmenu) << std::hex << c.flags;
         EXPECT_EQ(s.Flags.testFlag(Qt::WindowStaysOnTopHint), c.top) << std::hex << c.flags;
         EXPECT_EQ(s.Resizable, c.resizable) << std::hex << c.flags;
+        EXPECT_EQ(s.Parts, c.parts) << std::hex << c.flags;
     }
 }
 

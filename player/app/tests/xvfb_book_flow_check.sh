@@ -12,7 +12,8 @@
 #   flag 0x100000 fills the work area and scales the objects (the size only
 #   with style 0x80) when the page carries its page-options part;
 # - media path modes 1, 2 (a copy of the program's folder) and 3, names of
-#   259 and 260 characters; action 21 to another book and to a refused one;
+#   259 and 260 characters; action 21 to another book and to a refused one
+#   (named in a box, the book kept);
 # - automatic advance: with flag 0x100 the pages follow after their time and
 #   the last one ends the presentation (exit 0); with 0x200 as well the last
 #   page goes back to the first; with 0x400 the page sequence's identifiers
@@ -503,13 +504,13 @@ screen_still
 echo "$(probe 382 304) $(probe 442 304)" > "$out/lang.seen"
 qmvrun_quit $pid "$out/lang.exit"
 # Another book by action 21: the book found in the program's folder, then a
-# refused one (the window keeps no page).
+# refused one (a box names it; the book stays).
 for name in wechsel wechsel2; do
     "$out/prog2/QMVRUN" "$out/$name.zqv" & pid=$!
     until_window "^${name^}\$"
     until_is 512 384 "#FF0000"
     xdotool key alt+w
-    until_not 512 384 "#FF0000"
+    if [ $name = wechsel ]; then until_not 512 384 "#FF0000"; else box_line $name; fi
     screen_still
     probe 512 384 > "$out/$name.seen"
     qmvrun_quit $pid "$out/$name.exit"
@@ -720,7 +721,8 @@ expect_eq "path mode 2, empty data folder: the program's folder" "$(cat "$work/m
 expect_eq "a name of 259 characters on the book's drive, one of 260 unchanged" "$(cat "$work/lang.seen" 2>/dev/null)" \
     "#FFFF00 #0000FF"
 expect_eq "action 21: the book by the action's mode 2 and folder" "$(cat "$work/wechsel.seen" 2>/dev/null)" "#00FF00"
-expect_eq "action 21 to a book without the marker: no page is left" "$(cat "$work/wechsel2.seen" 2>/dev/null)" "#C0C0C0"
+expect_eq "action 21 to a book without the marker: a box, and the book stays" \
+    "$(cat "$work/wechsel2.box" 2>/dev/null) $(cat "$work/wechsel2.seen" 2>/dev/null)" "Kann Datei nicht laden! #FF0000"
 fi
 if [ "$part" = timed ]; then
 expect_eq "advance: both pages in turn" "$(tr '\n' ' ' < "$work/ende.seen" 2>/dev/null)" "red green "

@@ -458,6 +458,28 @@ TEST(ScrollBar, ArrowShowsPressedOnlyUnderTheCursor) {
     EXPECT_EQ(probe.GetPixel(10, 22), RGB(255, 255, 255)) << "released on button up";
 }
 
+TEST(ScrollBar, HeldArrowFollowsThePointerWherever) {
+    Rig r;  // first arrow at (10, 22) in the owner
+    r.bar.Position = r.bar.NotifiedPosition = 50;
+    TDC probe(r.owner.client);
+    r.owner.cursor = {20, 25};
+    r.bar.MouseDown(MK_LBUTTON, {20, 25});
+    EXPECT_TRUE(r.bar.HoldsMouse());
+    r.owner.cursor = {20, 300};  // far off the bar
+    r.bar.MouseMove(MK_LBUTTON, {20, 300});
+    EXPECT_EQ(probe.GetPixel(10, 22), RGB(255, 255, 255)) << "left, the held arrow shows released";
+    EXPECT_EQ(r.bar.Position, 40) << "a move steps nothing";
+    r.owner.cursor = {20, 25};
+    r.bar.MouseMove(MK_LBUTTON, {20, 25});
+    EXPECT_EQ(probe.GetPixel(10, 22), RGB(128, 128, 128)) << "back on it, pressed again";
+    r.bar.MouseMove(0, {20, 25});  // the button came up unseen
+    EXPECT_FALSE(r.bar.HoldsMouse());
+    EXPECT_EQ(probe.GetPixel(10, 22), RGB(255, 255, 255));
+    ASSERT_FALSE(r.owner.timersKilled.empty());
+    EXPECT_EQ(r.owner.timersKilled.back(), kScrollBarTimerId);
+    EXPECT_FALSE(Rig().bar.HoldsMouse()) << "idle";
+}
+
 TEST(ScrollBar, ThumbImages) {
     Rig r;  // thumb 1 at position 0: (26, 20) in the owner
     TDC probe(r.owner.client);

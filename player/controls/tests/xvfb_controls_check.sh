@@ -10,7 +10,9 @@
 #   both centred on the screen; a folder typed as it opens replaces its target;
 # - a transparent document's bitmap scroll bar: an arrow click steps one line, a click on the
 #   track pages, a held arrow repeats (once only with a negative interval), a thumb dragged
-#   beyond the end stays at the end, Ctrl+Home and Ctrl+End count with the Ctrl state they came with.
+#   beyond the end stays at the end, dragged out of the document above or below the page it
+#   goes to the top or the end, a held arrow shows released while the pointer is off it (off
+#   the document too), Ctrl+Home and Ctrl+End count with the Ctrl state they came with.
 # Judged by probed pixels and window geometry; Esc ends each run with 0.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
@@ -77,6 +79,9 @@ json.dump({"options": {"Title": "Steuer", "Flags": "0x00A", "Rect": [0, 0, 640, 
 MAKE
 xvfb_book "$zqvmake" frames
 
+# The lower arrow's top-left pixel: white when it stands raised, grey when pressed.
+arrow="794 568" raised="#FFFFFF" pressed="#808080"
+export arrow raised pressed
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
@@ -179,6 +184,22 @@ thumb > "$out/thumb_home"
 kill -STOP $pid; xdotool key ctrl+End; kill -CONT $pid
 until_thumb "-gt 350"
 thumb > "$out/thumb_end"
+# Dragged out of the document's rectangle: above the page the thumb goes to the top,
+# below it to the end; back inside it follows again.
+xdotool mousemove 802 563 mousedown 1
+xdotool mousemove 802 400
+until_thumb "-lt 300"
+xdotool mousemove 802 100
+until_thumb "-eq 0"
+thumb > "$out/thumb_out_top"
+xdotool mousemove 802 300
+until_thumb "-gt 50"
+xdotool mousemove 802 740
+until_thumb "-gt 350"
+thumb > "$out/thumb_out_bottom"
+xdotool mouseup 1
+# The lower arrow held (at the end: no step), the pointer off the document and back.
+held_arrow 802 576 900 576 $arrow "$pressed" "$raised"
 qmvrun_quit $pid "$out/exit"
 
 "$program" "$(dirname "$book")/slow.zqv" & pid=$!
@@ -246,6 +267,9 @@ expect_eq "dragged beyond the track's end the thumb is drawn at the end" "$(cat 
 expect_eq "released, the thumb stays at the end" "$(cat "$work/thumb_released")" "359"
 expect_eq "Ctrl+Home read after the Ctrl key's release goes to the start" "$(cat "$work/thumb_home")" "0"
 expect_eq "Ctrl+End read after the Ctrl key's release goes to the end" "$(cat "$work/thumb_end")" "359"
+expect_eq "dragged above the page the thumb goes to the top" "$(cat "$work/thumb_out_top")" "0"
+expect_eq "dragged below the page the thumb goes to the end" "$(cat "$work/thumb_out_bottom")" "359"
+expect_held_arrow "the document" "$pressed" "$raised"
 expect_eq "Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
 expect_eq "with a negative repeat interval a held arrow steps once" "$(cat "$work/thumb_slow")" "6"
 expect_eq "Esc ends that run with 0" "$(cat "$work/slow.exit" 2>/dev/null)" "0"

@@ -233,6 +233,52 @@ TEST_F(InstallRunTest, SecondRunWhileWaitingDoesNothing) {
     EXPECT_EQ(Set().Busy, 0);
 }
 
+// A timed run of the set that fell due while its last run waited (the engine
+// holds its ticks under a box) does nothing; one due before or after runs.
+TEST_F(InstallRunTest, ARunDueWhileTheLastRunWaitedDoesNothing) {
+    StandardArchive();
+    Load(Options("C:\\APP", 0x11, 0));
+    plat::FakeClock clock(1000);
+    uint64_t boxShown = 0;
+    plat::MessageBoxResponder boxes([&](const plat::MessageBoxCall& call) {
+        if (call.text == "Die Installation wurde abgeschlossen.") boxShown = clock.NowMs();
+        clock.Advance(3000);
+        return plat::IDOK;
+    });
+    RunInstallation("Demo", "T");
+    const size_t first = boxes.Calls().size();
+    ASSERT_GT(boxShown, 1000u);
+    struct Case {
+        uint32_t due;
+        bool runs;
+    } cases[] = {{uint32_t(boxShown), false}, {1000, false}, {999, true}};
+    for (const Case& k : cases) {
+        clock.Advance(10);
+        const size_t before = boxes.Calls().size();
+        RunInstallation("Demo", "T", k.due);
+        EXPECT_EQ(boxes.Calls().size() > before, k.runs) << k.due;
+    }
+    // Due after the last run ended.
+    clock.Advance(10);
+    const size_t before = boxes.Calls().size();
+    RunInstallation("Demo", "T", uint32_t(clock.NowMs()));
+    EXPECT_GT(boxes.Calls().size(), before);
+    EXPECT_GT(first, 0u);
+}
+
+// A set without files still makes its target for the record.
+TEST_F(InstallRunTest, ASetWithoutFilesMakesItsTargetForTheRecord) {
+    MakeArchive({});
+    TInstallOptionen o;
+    o.TargetFolder = "C:\\LEER\\NEU";
+    Load(o);
+    plat::MessageBoxResponder boxes;
+    RunInstallation("Demo", "T");
+    ASSERT_EQ(Texts(boxes).size(), 1u);
+    EXPECT_EQ(Texts(boxes)[0], "Die Installation wurde abgeschlossen.");
+    EXPECT_EQ(plat::GetPrivateProfileInt("FILES", "NUMFILES", -1, "C:\\LEER\\NEU\\Uninstall.ini"), 0);
+}
+
 TEST(InstallTexts, FileDateAndCommandPath) {
     std::tm tm{};
     tm.tm_year = 99, tm.tm_mon = 0, tm.tm_mday = 5, tm.tm_min = 7, tm.tm_sec = 9, tm.tm_isdst = -1;
@@ -259,12 +305,13 @@ TEST_F(InstallRunTest, LinksInsideTheTargetLeadNothingOut) {
     fsys::create_directories(c / "APP");
     fsys::create_directory_symlink(root / "outside", c / "APP" / "SUB");
     fsys::create_symlink(root / "outside" / "datei", c / "APP" / "DATEI");
-    // A folder that leads out refuses the member's name; a link in a file's
+    // A folder that leads out is named with the cause; a link in a file's
     // place (a member's or the record's) is named with its path.
     const std::string linked = std::string("Zu viele Verkn\xFCpfungen im Pfad.");
     struct Case { std::string member, box; };
     const Case cases[] = {
-        {"SUB\\NEU\\X.TXT", "Unzul\xE4ssiger Name in SETUP.DAT:\nSUB\\NEU\\X.TXT"},
+        {"SUB\\NEU\\X.TXT", "Fehler bei Erzeugen des Verzeichnisses:\n" + (c / "APP" / "SUB").string() +
+                                 "\nDer Ordner ist ein Verweis, der aus dem Zielverzeichnis hinausf\xFChrt."},
         {"DATEI", "Fehler beim Schreiben der Datei:\n" + (c / "APP" / "DATEI").string() + "\n" + linked},
         {"NEU.TXT", "Fehler beim Schreiben der Datei:\n" + (c / "APP" / "Uninstall.ini").string() + "\n" + linked},
     };

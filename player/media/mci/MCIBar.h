@@ -95,6 +95,7 @@ public:
     void LButtonUp(uint32_t keys, TPoint p) override;
     void LButtonDblClk(uint32_t keys, TPoint p) override { LButtonDown(keys, p); }
     void MouseMove(uint32_t keys, TPoint p) override;
+    bool HoldsMouse() const override { return ScrollBar.HoldsMouse(); }
     void Timer(int id) override;
     bool IsTransparent() override { return ScrollBar.Transparent != 0; }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPrinter>
 #include <QStyle>
 #include <QUrl>
@@ -22,9 +23,11 @@
 #include "sys/Clock.h"
 #include "sys/EventLoop.h"
 #include "sys/PrintFile.h"
+#include "sys/ProgramStart.h"
 #include "sys/StringTable.h"
 #include "sys/Trace.h"
 #include "text/QtText.h"
+#include "web/EngineLeftovers.h"
 #include "web/IExp.h"
 
 namespace {
@@ -82,6 +85,12 @@ std::vector<std::unique_ptr<TWebPrintJob>>& WebPrintJobs() {
                 job->file.Discard();
                 kept->push_back(std::move(job->printer));
             }
+            // The views of prints given up, which the library keeps off their windows until
+            // the print ends, go before the engine's profile does (which would warn of them).
+            QList<QPointer<QWidget>> views;
+            for (QWidget* w : QApplication::allWidgets())
+                if (!w->parentWidget() && w->inherits("QWebEngineView")) views.append(w);
+            for (const QPointer<QWidget>& view : views) delete view.data();
         });
         return list;
     }();
@@ -134,7 +143,8 @@ bool WaitForWebPrints(std::vector<int32_t> ids) {
     auto running = [&] { return std::any_of(ids.begin(), ids.end(), [&](int32_t id) { return printing(id) != 0; }); };
     if (!running()) return true;
     std::unique_ptr<TPrintNotice> notice;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    // Without its display no window can be made: the wait goes on without its notice.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) && !plat::DisplayLost())
         notice = std::make_unique<TPrintNotice>(GetMainFrameWindow());
     const uint64_t deadline = PrintDeadline(), now = plat::NowMs();
     plat::Trace("print wait");
@@ -148,7 +158,12 @@ bool WaitForWebPrints(std::vector<int32_t> ids) {
 }
 
 bool FinishWebPrints() {
-    return WaitForWebPrints(std::vector<int32_t>(LiveElements().begin(), LiveElements().end()));
+    const bool done = WaitForWebPrints(std::vector<int32_t>(LiveElements().begin(), LiveElements().end()));
+    // The player ends: a print still running (given up now or by an earlier wait) leaves no file.
+    const std::string cause = "the print did not end within " + std::to_string(PrintWaitMs() / 1000) +
+                              " s and was given up; no file was written";
+    for (const auto& job : WebPrintJobs()) ReportPrintFailure(*job, cause);
+    return done;
 }
 
 std::string IEAddressForLibrary(const std::string& address) {
@@ -170,6 +185,9 @@ void TIEHostWindow::resizeEvent(QResizeEvent* e) {
 
 TIEObject::TIEObject(TObjectWindow* page, const TObjectInfo& info, TData* data)
     : TObjectElement(page, info, data), TPageInputForwarder(static_cast<TObjectElement&>(*this)) {
+    // What a killed render process of the engine leaves goes at the end, however the player ends.
+    static const bool sweep = (plat::AtProgramEnd(plat::RemoveEngineLeftovers), true);
+    (void)sweep;
     host_ = std::make_unique<TIEHostWindow>(DocumentHost().PageWidget(page), this);
     host_->hide();  // shown by the page
     elementId_ = -1;

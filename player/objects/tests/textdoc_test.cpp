@@ -250,6 +250,20 @@ TEST_F(TextDocTest, SetContentReloadsOrReplaces) {
     doc.SetContent("C:\\docs\\fehlt.txt");
     EXPECT_EQ(doc.Edit()->toPlainText(), "zweite Datei");
 
+    // An old record shows the text it stores until a file's text replaces it.
+    auto* old = new TTextDocData();
+    old->Flags = kDocFileBased;
+    old->Converted = true;
+    old->Text = "alter Text";
+    TTextDocObject o(nullptr, DocInfo(ObjectKind::Document, {0, 0, 200, 100}), old);
+    o.SetupWindow();
+    o.SetContent("C:\\docs\\fehlt.txt");
+    EXPECT_TRUE(o.GetData()->Converted);
+    EXPECT_EQ(o.Edit()->toPlainText(), "alter Text");
+    o.SetContent(two);
+    EXPECT_FALSE(o.GetData()->Converted);
+    EXPECT_EQ(o.Edit()->toPlainText(), "zweite Datei");
+
     auto* inline_ = new TTextDocData();
     inline_->Flags = kDocExplicitMode;
     TTextDocObject in(nullptr, DocInfo(ObjectKind::Document, {0, 0, 200, 100}), inline_);

@@ -482,7 +482,17 @@ TEST_F(Dialogs, KeywordCacheUsedBySecondDialogAndEmptiedByAnotherBook) {
     second->SetupWindow();
     EXPECT_EQ(second->Words().Count(), 4u);
     EXPECT_EQ(second->Words().At(0).Text, "Hamster");
+    // A word added to the second dialog's list stays out of the cache.
+    second->AddWords({0, 0, 0, 0}, "Amsel");
+    EXPECT_EQ(second->Words().Count(), 5u);
+    EXPECT_EQ(second->Words().At(0).Text, "Amsel");
+    EXPECT_EQ(KeywordCacheCount(), 4u);
     delete second;
+    auto* fourth = new TSearchListDialog(book.Window.get(), a, book.Book);
+    fourth->SetupWindow();
+    EXPECT_EQ(fourth->Words().Count(), 4u);
+    EXPECT_EQ(fourth->Words().At(0).Text, "Hamster");
+    delete fourth;
     ASSERT_TRUE(book.Book->LoadFile("E:\\suche.zqv"));
     EXPECT_EQ(KeywordCacheCount(), 0u);
     // and when the book closes

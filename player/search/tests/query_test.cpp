@@ -173,9 +173,12 @@ TEST(SearchRecords, SortedInsertionAndLookup) {
 TEST(SearchRecords, AWholeWalkSortedAtOnceListsAsInsertingEachWord) {
     // Case, accents, sharp s, hyphens and apostrophes, blanks and repeats of
     // one text from several places: the order and the order among equals.
+    // Words longer than 255 letters, with and without a hyphen, among them.
+    const std::string longWord(300, 'k'), longHyphen = std::string(150, 'k') + "-" + std::string(150, 'K');
     const char* const texts[] = {"Hund",   "hund",    "H\xFCndin", "Hund-e", "Hunde",  "Hund'e", "hund",
                                  "Stra\xDF" "e", "Strasse", " Katze",  "Katze",  "KATZE",  "\xC4pfel", "Apfel",
-                                 "apfel",  "Hund",    "",         "Zebra",  "\xE4pfel", "Hund-e"};
+                                 "apfel",  "Hund",    "",         "Zebra",  "\xE4pfel", "Hund-e",
+                                 longHyphen.c_str(), longWord.c_str(), longHyphen.c_str(), "Stras-se"};
     for (bool listed : {false, true}) {
         TSearchRecordList<TSearchTripelWord> one, all;
         // Words listed before the batch stay before equal new ones.

@@ -110,6 +110,30 @@ TEST_F(DiaWindow, EachPictureIsDecodedOnceAcrossSlideWindows) {
     for (const std::string& f : cacheFiles) EXPECT_FALSE(plat::IsFile(f)) << f;
 }
 
+// A cell looks the same when it is drawn first (its thumbnail just made) as on
+// every later drawing from the cache, and the cache's bitmap file carries the
+// lower-case name its entry keeps.
+TEST_F(DiaWindow, FirstDrawingShowsTheCachedThumbnail) {
+    const std::string folder = MakeFolder("dia_first_draw");
+    // One-pixel stripes: shrinking blends them, picking pixels does not.
+    QImage stripes(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) stripes.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 160));
+    SavePicture(folder, "Streifen.bmp", stripes, "BMP");
+    CountingLoader loader;
+    DiaPage p(folder);
+    const QImage first = p->DrawCell(0, false, false);
+    const QImage again = p->DrawCell(0, false, false);
+    EXPECT_EQ(first, again);
+    ASSERT_EQ(HotSpots()->Count(), 1u);
+    const THotSpot* spot = HotSpots()->Find(plat::ToLower1252(p->Model()->Items[0]));
+    ASSERT_NE(spot, nullptr);
+    EXPECT_EQ(loader.LoadsOf(spot->BitmapFile), 1);
+    const std::string name = plat::ToNativePath(spot->BitmapFile).filename().string();
+    EXPECT_TRUE(name.starts_with("zoq") && name.ends_with(".bmp")) << name;
+    EXPECT_EQ(name, plat::ToLower1252(name));
+}
+
 // The thumbnail size is the one of the record read last: a window made
 // before that read lays out, paints and frames its cells in that size too.
 TEST_F(DiaWindow, OneThumbnailSizeRulesEverySlideWindow) {

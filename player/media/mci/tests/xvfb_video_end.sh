@@ -2,7 +2,9 @@
 # "To end" on a video in QMVRUN under Xvfb, driven as a user would: the bar's
 # end button on the stopped video, and a button with action code 4 on the
 # playing one, show the video's last frame (red, the others blue) and put the
-# bar at its end, as the video's own end does.
+# bar at its end, as the video's own end does; the bar's thumb dragged out of
+# the bar goes to the end or the start, and a held arrow shows released while
+# the pointer is off the bar.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -80,9 +82,21 @@ xdotool key alt+s
 until_video red
 red_or_blue "$(probe 312 314)" > "$out/ended"
 bar_settled > "$out/bar_ended"
+# The thumb dragged out of the bar: below and right of it to the end, above and left to the start.
+xdotool mousemove 286 410 click 1
+until_video blue
+at_start=$("$py" "$XWAIT" still 60 500 200 14 232 384)
+# Released out there: a thumb that is no longer pressed shows where the drag left it.
+xdotool mousemove 252 394 mousedown 1 mousemove 330 394 mousemove 700 600 mouseup 1
+shown 200 14 232 384 "$(cat "$out/bar_ended")" && echo end > "$out/dragged_out"
+xdotool mousemove 411 394 mousedown 1 mousemove 350 394 mousemove 100 100 mouseup 1
+shown 200 14 232 384 "$at_start" && echo start >> "$out/dragged_out"
+# The right arrow held, the pointer off the bar and back: its top-left corner white when
+# raised, grey when pressed.
+held_arrow 424 394 700 600 416 386 "#808080" "#FFFFFF"
 qmvrun_quit $pid "$out/exit"
 INNER
-XVFB_SECONDS=240 xvfb_run_inner exit "$program" "$work/ende.zqv" "$work"
+XVFB_SECONDS=300 xvfb_run_inner exit "$program" "$work/ende.zqv" "$work"
 
 expect_eq "the bar's end button shows the stopped video's last frame" "$(cat "$work/stopped")" "red"
 expect_eq "code 4 shows the playing video's last frame" "$(cat "$work/playing")" "red"
@@ -90,6 +104,9 @@ expect_eq "the video's own end shows its last frame" "$(cat "$work/ended")" "red
 expect_ne "the bar leaves its start" "$(cat "$work/bar_stopped")" "$(cat "$work/bar_start")"
 expect_eq "the bar stands where the video's own end puts it, stopped" "$(cat "$work/bar_stopped")" "$(cat "$work/bar_ended")"
 expect_eq "the bar stands where the video's own end puts it, playing" "$(cat "$work/bar_playing")" "$(cat "$work/bar_ended")"
+expect_eq "the thumb dragged out of the bar goes to the end, then to the start" "$(cat "$work/dragged_out" 2>/dev/null)" "end
+start"
+expect_held_arrow "the bar" "#808080" "#FFFFFF"
 expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail

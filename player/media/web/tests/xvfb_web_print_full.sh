@@ -14,7 +14,8 @@
 #   standard error names the file and the cause ("QMVRUN: FILE: File too
 #   large", "...: the page's render process ended: File size limit exceeded",
 #   "...: the page's render process ended: Killed", "...: No space left on
-#   device"), and the player runs on and ends with 0 on Esc;
+#   device"), nothing the run made is left in /dev/shm (the engine's shared
+#   memory of a killed render process), and the player runs on and ends with 0 on Esc;
 # - under a limit the print fits in (ulimit -f 1048576): the PDF is whole.
 # Exits 77 (skipped) when Xvfb, the X tools or poppler's pdfinfo are missing.
 set -u
@@ -103,8 +104,13 @@ run() {
     rm -f "$work/stderr" "$work/exit" "$work/shown"
     find "$out_dir" -mindepth 1 -delete
     printf 'alt\n' > "$PDF"
+    shm_files > "$work/shm.before"
     export MODE="$1" EARLY="${2:-}" BOOK; xvfb_run_inner exit "$program" "$work/$BOOK.zqv" "$work"
+    shm_files | comm -13 "$work/shm.before" - > "$work/shm.left"
 }
+# shm_files: the engine's shared-memory files in /dev/shm, sorted (a render
+# process killed while it sizes one leaves it there).
+shm_files() { find /dev/shm -maxdepth 1 -name '.org.chromium.Chromium.*' -printf '%f\n' 2>/dev/null | sort; }
 # judge MODE CAUSE [OTHER]: the old file kept, nothing beside it, the line (with
 # CAUSE, or OTHER), exit 0.
 judge() {
@@ -115,6 +121,7 @@ judge() {
     expect_eq "$1: nothing beside it" "$(ls -A "$out_dir" | grep -v '^\.fuell$' | tr '\n' ' ')" "seite.pdf "
     expect_eq "$1: the failure on standard error" "$line" "QMVRUN: $PDF: $2"
     expect_eq "$1: Esc ends with 0" "$(cat "$work/exit" 2>/dev/null)" "0"
+    expect_eq "$1: nothing of the run left in /dev/shm" "$(cat "$work/shm.left" 2>/dev/null | tr '\n' ' ')" ""
 }
 
 run room

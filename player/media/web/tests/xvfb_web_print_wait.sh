@@ -16,6 +16,11 @@
 #   without a second one.
 # - A book switch 0.3 s into a real print (a page printing for seconds), Esc
 #   0.5 s later: the player ends with 0 without a second Esc, the PDF whole.
+# - Standard error: a print given up at the end is named in one line of the
+#   player's own ("QMVRUN: PDF: the print did not end within D s and was given
+#   up; no file was written") and nothing else; a print the end waits for, and
+#   a display lost 0.3 s into a real print (its Xvfb killed), add nothing to the
+#   player's own line (no toolkit or engine lines); the lost display ends it with 7.
 # Exits 77 (skipped) when Xvfb, the X tools or poppler's pdfinfo are missing.
 set -u
 program="$1"
@@ -24,6 +29,9 @@ source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
 export WEB_PRINT_COMMON="$(cd "$(dirname "$0")" && pwd)/print_common.sh"
 source "$WEB_PRINT_COMMON"
 web_print_setup "$program"
+# A desktop session has its runtime folder; without one Qt says so on every start.
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # The deadline of the waits: long beside the player's own start and end.
 deadline=$(( $(scaled 5) * 1000 ))
@@ -82,7 +90,8 @@ pdf="$out/seite.pdf"
 # own), its frame focused ($win) and page 1 shown.
 start() {
     rm -f "$pdf"
-    QMV_PRINT_WAIT_MS="${3-$deadline}" QMV_TRACE="$out/$1.trace" QMV_PRINT_TO="$pdf" "$program" "$out/$2.zqv" & pid=$!
+    QMV_PRINT_WAIT_MS="${3-$deadline}" QMV_TRACE="$out/$1.trace" QMV_PRINT_TO="$pdf" "$program" "$out/$2.zqv" \
+        2>"$out/$1.err" & pid=$!
     focus_window '^Druck$'
     until_is 822 614 "$grey"
 }
@@ -143,6 +152,16 @@ sleep 0.5
 xdotool key Escape
 ended real "$(scaled 60)"
 echo "$(whole && echo whole || echo cut)" > "$out/real.pdf"
+
+# The display lost 0.3 s into a real print: the Xvfb this script runs on (a child
+# of the check, as the time-out that runs this script is) is killed. Nothing
+# of X can be asked after it.
+start lost druck
+until_not 300 300 "$grey"
+xdotool key alt+d
+sleep 0.3
+kill "$(pgrep -x Xvfb -P "$(ps -o ppid= -p $PPID | tr -d ' ')")"
+ended lost "$(scaled 60)"
 echo done > "$out/done"
 INNER
 export deadline
@@ -189,5 +208,20 @@ done
 expect_eq "a book switch 0.3 s into a real print, Esc 0.5 s later: exit 0 without a second Esc" \
     "$(cat "$work/real.exit" 2>/dev/null)" 0
 expect_eq "a book switch 0.3 s into a real print: the PDF is whole" "$(cat "$work/real.pdf" 2>/dev/null)" whole
+# Standard error: the player's own lines only, one for each print given up at the end.
+given_up="QMVRUN: $work/seite.pdf: the print did not end within $((deadline / 1000)) s and was given up; no file was written"
+expect_eq "one never-ending print, Esc: its one line, nothing else" "$(cat "$work/one.err" 2>/dev/null)" "$given_up"
+expect_eq "two never-ending prints, Esc: a line for each, nothing else" "$(cat "$work/two.err" 2>/dev/null)" \
+    "$given_up"$'\n'"$given_up"
+for what in esc close; do
+    expect_eq "a print given up by a book switch, then $what: named at the end, nothing else" \
+        "$(cat "$work/switch-$what.err" 2>/dev/null)" "$given_up"
+done
+expect_eq "a print given up by a page change: named at the end, nothing else" "$(cat "$work/page.err" 2>/dev/null)" "$given_up"
+expect_eq "a real print the end waits for: nothing on standard error" "$(cat "$work/real.err" 2>/dev/null)" ""
+expect_eq "the display lost during a real print: exit 7" "$(cat "$work/lost.exit" 2>/dev/null)" 7
+expect_eq "the display lost during a real print: its line, and no line but the player's own" \
+    "$(grep -c '^QMVRUN: die Anzeige ging verloren' "$work/lost.err" 2>/dev/null) $(grep -vc '^QMVRUN: ' "$work/lost.err" 2>/dev/null)" "1 0"
+
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail
