@@ -14,7 +14,7 @@ struct BookSpec {
     std::vector<int32_t> pageIds = {10, 20};
     bool globals = true;
     std::vector<bool> goodPageMagic = {true, true};
-    std::vector<int16_t> pageKinds;  // each page's object's kind (0 when not given)
+    std::vector<int16_t> pageKinds = {};  // each page's object's kind (0 when not given)
     size_t cutBytes = 0;  // the file ends this many bytes early
 };
 
