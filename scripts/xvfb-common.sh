@@ -75,6 +75,13 @@ xvfb_setup() {
     mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$HOME"
 }
 
+# session_runtime_dir: a desktop session has its runtime folder; without one Qt
+# says so on every start. Points XDG_RUNTIME_DIR into $work (xvfb_setup).
+session_runtime_dir() {
+    export XDG_RUNTIME_DIR="$work/run"
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+}
+
 # xvfb_book ZQVMAKE NAME: writes $work/NAME.zqv from the description
 # $work/NAME.json; exits 1 when zqvmake is missing or fails.
 xvfb_book() {

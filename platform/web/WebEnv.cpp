@@ -7,10 +7,30 @@
 #include <QWidget>
 #include <unistd.h>
 
+#include <cstdio>
+
+// The toolkit's own setter of the context every context shares with (exported
+// by Qt Gui; the engine sets it up through it the same way).
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
+
 namespace plat {
 
-void PrepareBrowserEnvironment() {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+namespace {
+QtMessageHandler g_outerHandler = nullptr;
+
+void DropLateShareNote(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.contains(QLatin1String("AA_ShareOpenGLContexts must be set before"))) return;
+    if (g_outerHandler)
+        g_outerHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+}  // namespace
+
+void PrepareBrowserEnvironment(bool engineAtStart) {
+    if (engineAtStart) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The engine's start-up report, its note on the sandbox and the pages' console
     // lines are not the program's: off unless QMV_WEB_MESSAGES asks for them
     // (QT_LOGGING_RULES, read after these rules, still decides over them).
@@ -23,6 +43,27 @@ void PrepareBrowserEnvironment() {
     // The engine's sandbox refuses to start for root; ordinary users keep it.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+bool LoadBrowserEngine(const std::function<bool()>& load) {
+    const bool quiet = qEnvironmentVariableIsEmpty("QMV_WEB_MESSAGES");
+    if (quiet) g_outerHandler = qInstallMessageHandler(DropLateShareNote);
+    if (!QOpenGLContext::globalShareContext()) {
+        auto* shared = new QOpenGLContext;
+        shared->setFormat(QSurfaceFormat::defaultFormat());
+        if (shared->create()) {
+            qt_gl_set_global_share_context(shared);
+            QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        } else {
+            delete shared;
+        }
+    }
+    const bool loaded = load();
+    if (quiet) {
+        qInstallMessageHandler(g_outerHandler);
+        g_outerHandler = nullptr;
+    }
+    return loaded;
 }
 
 void PrepareBrowserHost(QWidget* window) {

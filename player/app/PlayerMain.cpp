@@ -14,6 +14,7 @@
 #include "controls/DialogSupport.h"
 #include "controls/Dialogs.h"
 #include "core/BookStruct.h"
+#include "core/ObjectKind.h"
 #include "core/ObjectWindow.h"
 #include "core/PlayerServices.h"
 #include "fs/Drives.h"
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
     // Qt sees no argument: the book's name is the player's alone.
     int qtArgc = 1;
     if (!plat::DisplayReachable("QMVRUN")) return plat::kExitNoDisplay;
-    plat::PrepareBrowserEnvironment();
+    // The web engine comes in with the first book that has an HTML window.
+    plat::PrepareBrowserEnvironment(false);
     QApplication app(qtArgc, argv);
     // The last line of the trace: everything of the player has been torn down.
     struct TraceEnd {
@@ -156,8 +158,6 @@ int main(int argc, char** argv) {
     PlayerWindows().Frame = &frame;
     // A close of the frame during long work ends the work and then the player, as a signal does.
     plat::SetMainWindow(&frame);
-    // The frame is made ready for web views at once: its native window stays the same all the run.
-    if (TIE_Dll_Loader::Instance() && TIE_Dll_Loader::Instance()->Loaded()) plat::PrepareBrowserHost(&frame);
 
     const bool noDesk = pre.FirstPageHasOptions && !(pre.FirstPageFlags & kOptDeskWindow);
     if ((o.Flags & kOptDeskWindow) && !noDesk) OpenDeskWindow(o.Background, o.Flags & kOptTopmost);
@@ -171,11 +171,16 @@ int main(int argc, char** argv) {
     layout->activate();
     page->setFocus();
     if (!page->SetupWindow()) return 2;
+    // A book with HTML windows brings the engine in before the frame shows, so
+    // that the frame is made ready for web views and its native window stays
+    // the same all the run (one without loads it with its first HTML window).
+    if (TBookStruct* book = CurrentBook(); book && book->PagesHoldKind(int16_t(ObjectKind::HTMLWindow))) LoadIExpLibrary();
     // A close asked for while the first page was built (a signal during a long
     // fill) ends the player without showing it first.
     if (!quitCode && !plat::CloseAsked()) {
         ApplyFrameParts(style, &frame);
         frame.show();
+        plat::TraceWhenShown(&frame, "frame shown");
     }
     // The frame's window destroyed by another program: nothing of the player is left to see.
     plat::WatchWindowGone(&frame, [] { QuitPresentation(CurrentBook()); });

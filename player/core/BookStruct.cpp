@@ -267,6 +267,31 @@ bool TBookStruct::FindPage(int32_t pageId, int& n) const {
     return false;
 }
 
+bool TBookStruct::PagesHoldKind(int16_t kind) {
+    if (!File) return false;
+    TObjectManager reader(nullptr);
+    reader.File = File.get();
+    const int64_t at = File->Position();
+    bool found = false;
+    for (size_t n = 0; n < PageTable.size() && !found; ++n) {
+        TPageHeader header;
+        std::vector<int64_t> offsets;
+        // The header alone: the page record is not read whole.
+        if (!SeekTo(*File, PageTable[n].Offset) || !::ReadPageHeader(header, *File) || header.Magic != kRuntimeMagic ||
+            !reader.ReadObjects(header.ObjectTableOffset, header.ObjectCount, offsets))
+            continue;
+        for (int64_t o : offsets) {
+            int16_t k = -1;
+            if (SeekTo(*File, o) && ReadShort(k, *File) && k == kind) {
+                found = true;
+                break;
+            }
+        }
+    }
+    File->Seek(at);
+    return found;
+}
+
 bool TBookStruct::ReadPageInfo(int n, TObjectInfo& info) {
     int32_t offset = -1;
     TPageHeader header;

@@ -14,6 +14,7 @@ struct BookSpec {
     std::vector<int32_t> pageIds = {10, 20};
     bool globals = true;
     std::vector<bool> goodPageMagic = {true, true};
+    std::vector<int16_t> pageKinds = {};  // each page's object's kind (0 when not given)
     size_t cutBytes = 0;  // the file ends this many bytes early
 };
 
@@ -33,6 +34,7 @@ std::string BookBytes(const BookSpec& s) {
         p.goodMagic = i >= s.goodPageMagic.size() || s.goodPageMagic[i];
         InfoSpec o;
         o.id = int32_t(100 + i);
+        o.kind = i < s.pageKinds.size() ? s.pageKinds[i] : 0;
         o.styleFlags = 0x104;
         p.objects = {o};
         pages.push_back(AppendPage(b, p));
@@ -171,6 +173,35 @@ TEST(Book, PageLookups) {
     EXPECT_EQ(id, -1);
     EXPECT_FALSE(book.GetPageOffset(-1, offset));
     EXPECT_TRUE(book.GetPageOffset(2, offset));
+}
+
+// Whether a page holds an object of a kind, as the player asks before its
+// frame shows (HTML windows, kind 18): pages that cannot be read do not count,
+// nor do the book-wide objects (the global one is of kind 6); the page loads
+// as before after the look.
+TEST(Book, PagesHoldKind) {
+    struct Case {
+        const char* name;
+        BookSpec spec;
+        int16_t kind;
+        bool holds;
+    } cases[] = {
+        {"no page has it", {.pageKinds = {0, 0}}, 18, false},
+        {"the second page has it", {.pageKinds = {0, 18}}, 18, true},
+        {"the first page has it", {.pageKinds = {18, 0}}, 18, true},
+        {"only an unreadable page has it", {.goodPageMagic = {false, true}, .pageKinds = {18, 0}}, 18, false},
+        {"a book-wide object's kind", {.pageKinds = {0, 0}}, 6, false},
+    };
+    for (const Case& c : cases) {
+        std::string path;
+        OpenBytes(BookBytes(c.spec), &path);
+        TBookStruct book;
+        ASSERT_TRUE(book.OpenRuntimeFile(path, true)) << c.name;
+        EXPECT_EQ(book.PagesHoldKind(c.kind), c.holds) << c.name;
+        EXPECT_TRUE(book.LoadPageRecord(1)) << c.name;
+        ASSERT_EQ(book.PageManager->Objects.size(), 3u) << c.name;
+        EXPECT_EQ(book.PageManager->Objects[0]->Id(), 101) << c.name;
+    }
 }
 
 TEST(Book, MediaPathModes) {

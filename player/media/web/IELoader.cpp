@@ -4,13 +4,16 @@
 #include <QLibrary>
 #include <QLibraryInfo>
 #include <QProcessEnvironment>
+#include <QWidget>
 
 #include <sys/resource.h>
 
 #include <cstdio>
 
+#include "core/PlayerServices.h"
 #include "fs/FileOps.h"
 #include "web/IExp.h"
+#include "web/WebEnv.h"
 
 namespace {
 TIE_Dll_Loader* g_instance = nullptr;
@@ -27,12 +30,16 @@ bool TIE_Dll_Loader::BrowserHelperInstalled() {
         (QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + "/QtWebEngineProcess").toStdString());
 }
 
-TIE_Dll_Loader::TIE_Dll_Loader(const std::string& programFolder) {
-    const QString file = QString::fromStdString(programFolder) + "/" + iexp::kLibraryFile;
+TIE_Dll_Loader::TIE_Dll_Loader(const std::string& programFolder) : folder_(programFolder) {}
+
+bool TIE_Dll_Loader::Load() {
+    if (tried_) return lib_ != nullptr;
+    tried_ = true;
+    const QString file = QString::fromStdString(folder_) + "/" + iexp::kLibraryFile;
     if (plat::QueryPathNative(file.toStdString(), true).kind != plat::EntryKind::File || !BrowserHelperInstalled())
-        return;
+        return false;
     lib_ = std::make_unique<QLibrary>(file);
-    if (lib_->load()) return;
+    if (plat::LoadBrowserEngine([this] { return lib_->load(); })) return true;
     // Installed but not loadable (the engine's libraries cannot be mapped under
     // a limit of the address space, say): the HTML windows stay empty, so say why.
     QString line = QCoreApplication::applicationName() + QStringLiteral(": das HTML-Fenster ist nicht verfügbar: ") +
@@ -43,6 +50,7 @@ TIE_Dll_Loader::TIE_Dll_Loader(const std::string& programFolder) {
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
     lib_.reset();
+    return false;
 }
 
 // The library stays mapped: the browser engine keeps threads of its own until the process ends.
@@ -62,6 +70,15 @@ void InstallIELoader(const std::string& programFolder) {
     if (g_instance) return;
     static TIE_Dll_Loader loader(programFolder);
     g_instance = &loader;
+}
+
+bool LoadIExpLibrary() {
+    if (!g_instance || g_instance->Loaded()) return g_instance != nullptr;
+    if (!g_instance->Load()) return false;
+    // The engine has made its shared context as it loaded.
+    QWidget* frame = PlayerWindows().Frame;
+    plat::PrepareBrowserHost(frame ? frame->window() : nullptr);
+    return true;
 }
 
 void* ResolveIExpEntry(const char* name) {

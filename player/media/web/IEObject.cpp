@@ -193,6 +193,8 @@ TIEObject::TIEObject(TObjectWindow* page, const TObjectInfo& info, TData* data)
     elementId_ = -1;
     if (!GetIEData()) Data = std::make_unique<TIEData>();
     Name = plat::LoadResString(IDS_IE_OBJECT);
+    // The run's first HTML window brings the engine in.
+    LoadIExpLibrary();
     if (auto add = Entry<IExpAddEle>("IEXP_AddEle")) elementId_ = add();
     if (elementId_ != -1) LiveElements().insert(elementId_);
     if (auto create = Entry<IExpCreate>("IEXP_Create")) {

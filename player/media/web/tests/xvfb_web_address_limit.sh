@@ -20,9 +20,7 @@ skip_sanitized "$program"
 private_font_cache
 [ -f "$(dirname "$program")/libqmv_iexp.so" ] || { echo "plugin missing"; exit 1; }
 export QMV_ADDRESS_LIMIT=1600000 QMV_SMALL_LIMIT=300000
-# A desktop session has its runtime folder; without one Qt says so on every start.
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+session_runtime_dir
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash

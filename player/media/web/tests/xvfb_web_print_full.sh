@@ -94,9 +94,7 @@ INNER
 export XVFB_SECONDS="${XVFB_SECONDS:-180}"
 out_dir="$HOME/QMV_Out"
 export PDF="$out_dir/seite.pdf" QMV_PRINT_TO="$out_dir/seite.pdf"
-# A desktop session has its runtime folder; without one Qt says so on every start.
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+session_runtime_dir
 mkdir -p "$out_dir"
 
 BOOK=voll

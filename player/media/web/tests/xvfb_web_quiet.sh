@@ -11,9 +11,7 @@ zqvmake="$2"
 source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
 xvfb_setup "$program"
 [ -f "$(dirname "$program")/libqmv_iexp.so" ] || { echo "plugin missing"; exit 1; }
-# A desktop session has its runtime folder; without one Qt says so on every start.
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+session_runtime_dir
 
 echo "<html><body style='margin:0;background:#00A040'><script>console.error('Meldung der Seite')</script></body></html>" \
     > "$work/gruen.html"

@@ -1,0 +1,79 @@
+#!/bin/bash
+# QMVRUN brings the web engine in with a book's HTML windows, not at every start
+# (the process's mapped files, /proc/PID/maps, once the frame has shown its page):
+# A: a book of one page with a text and a button, no HTML window: neither the
+#    browser library (libqmv_iexp.so), nor the engine (libQt6WebEngineCore),
+#    nor an OpenGL driver (Mesa's libGLX_mesa, *_dri.so, libgallium) is mapped.
+#    Its button switches (code 21) to a book whose first page has an HTML
+#    window: that page shows, the library is mapped now, standard error stays
+#    empty, and Esc ends the player with 0.
+# B: a book whose first page has an HTML window shows its page at start.
+# C: a book whose HTML window is on its second page: the library is mapped
+#    when the first page shows (the frame is made ready for web views before
+#    it shows, so its native window stays the same; web_frame_xvfb).
+# Exits 77 (skipped) when Xvfb or the X tools are missing.
+set -u
+program="$1"
+zqvmake="$2"
+source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
+xvfb_setup "$program"
+[ -f "$(dirname "$program")/libqmv_iexp.so" ] || { echo "plugin missing"; exit 1; }
+
+echo "<html><body style='margin:0;background:#00A040'>Eine Seite</body></html>" > "$work/gruen.html"
+# page ID COLOUR OBJECTS: a page of the 640 x 480 books, at (192, 144) on the screen.
+page() { printf '{"PageId": %d, "background": {"Kind": 2, "Color1": "%s"}, "objects": [%s]}' "$1" "$2" "$3"; }
+book() { printf '{"options": {"Title": "%s", "Flags": "0x0A", "Rect": [0, 0, 640, 480]}, "pages": [%s]}\n' "$2" "$3" > "$work/$1.json"; }
+text='{"Kind": "Text", "Id": 1, "Rect": [20, 20, 300, 50], "data": {"Text": "Ein Text auf der Seite"}}'
+html='{"Kind": "HTML-Fenster", "Id": 2, "Rect": [20, 100, 220, 250], "data": {"Flags": "0x1000", "Address": "E:\\gruen.html"}}'
+switch='{"Kind": "Schalter", "Id": 3, "Rect": [20, 300, 140, 336], "data": {"Caption": "&Weiter",
+  "actions": [{"Code": 21, "Text1": "E:\\netz", "Enabled": true}]}}'
+book text Leicht "$(page 1 0xE0E0E0 "$text, $switch")"
+book netz Netz "$(page 1 0xE0E0E0 "$text, $html")"
+book spaeter Netz "$(page 1 0xE0E0E0 "$text"), $(page 2 0xE0E0E0 "$html")"
+for name in text netz spaeter; do xvfb_book "$zqvmake" $name; done
+session_runtime_dir
+
+cat > "$work/inner.sh" <<'INNER'
+#!/bin/bash
+source "$QMVRUN_INNER" "$@"
+# mapped PID NAME: the engine's and GL's files the process has mapped, as
+# "library engine gl" (each there or not) into $out/NAME.
+mapped() {
+    local maps="/proc/$1/maps" found=""
+    grep -q '/libqmv_iexp\.so' "$maps" && found="$found library"
+    grep -q '/libQt6WebEngineCore\.so' "$maps" && found="$found engine"
+    grep -Eq '/(libGLX_mesa\.so|[a-z0-9_]+_dri\.so|libgallium[^/]*\.so)' "$maps" && found="$found gl"
+    echo "${found# }" > "$out/$2"
+}
+green="#00A040"
+# A
+"$program" "$out/text.zqv" 2>"$out/stderr_text" & pid=$!
+focus_window '^Leicht$'
+until_is 300 160 "#E0E0E0"
+mapped $pid text_start
+xdotool key alt+w
+until_is 300 320 "$green" && echo shown > "$out/switch_shown"
+mapped $pid text_switched
+qmvrun_quit $pid "$out/exit_text"
+# B, C
+for name in netz spaeter; do
+    "$program" "$out/$name.zqv" 2>/dev/null & pid=$!
+    focus_window '^Netz$'
+    until_is 300 160 "#E0E0E0"
+    [ $name = netz ] && until_is 300 320 "$green" && echo shown > "$out/netz_shown"
+    mapped $pid ${name}_start
+    qmvrun_quit $pid "$out/exit_$name"
+done
+echo done > "$out/done"
+INNER
+xvfb_run_inner done "$program" "$work/text.zqv" "$work"
+
+expect_eq "A: no HTML window, nothing of the engine or GL mapped" "$(cat "$work/text_start")" ""
+expect_eq "A: switched to a book with an HTML window, its page shows" "$(cat "$work/switch_shown" 2>/dev/null)" shown
+expect_eq "A: the library is mapped now" "$(grep -o library "$work/text_switched")" library
+expect_eq "A: nothing on standard error" "$(cat "$work/stderr_text")" ""
+expect_eq "A: Esc ends the player with 0" "$(cat "$work/exit_text")" 0
+expect_eq "B: the first page's HTML window shows" "$(cat "$work/netz_shown" 2>/dev/null)" shown
+expect_eq "B: the library is mapped" "$(grep -o library "$work/netz_start")" library
+expect_eq "C: an HTML window on page 2: the library is mapped at start" "$(grep -o library "$work/spaeter_start")" library
+exit $fail
