@@ -206,6 +206,9 @@ while xdotool search --onlyvisible --name '^Speichern unter$' >/dev/null 2>&1 &&
 xdotool key alt+e; focus_window '^Speichern unter$'; xdotool key ctrl+a; xdotool type --delay 20 "$w/notiz/x.rtf"
 save_new
 box "" Schau2
+# Under openbox the frame need not get the focus back once the box, the
+# dialog and its question have closed in quick succession: given to it as a user's click would.
+xdotool windowactivate --sync "$frame"
 # 24 sets the entry index to 2, then moves it by -1: the export names the record.
 export_to() {
     xdotool key alt+e; focus_window '^Speichern unter$'; xdotool key ctrl+a; xdotool type --delay 20 "$w/$1"
