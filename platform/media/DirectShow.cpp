@@ -25,6 +25,7 @@
 #include "fs/Path.h"
 #include "media/MciBackends.h"
 #include "media/MediaFileUrl.h"
+#include "media/PlayerSource.h"
 #include "media/VideoSurface.h"
 #include "sys/EventLoop.h"
 #include "sys/PostedEvent.h"
@@ -52,32 +53,17 @@ using EndHandler = std::function<void()>;
 class VideoMedium : public Medium {
 public:
     VideoMedium(QWidget* window, EndHandler ended) : ended_(std::move(ended)) {
-        player_.setVideoSink(&sink_);
-        if (ChooseSink().kind == SinkKind::Device) {
-            audio_ = new QAudioOutput(&player_);
-            player_.setAudioOutput(audio_);
-        }
         if (window) {
             surface_ = new VideoSurface(window);
             surface_->setGeometry(0, 0, 0, 0);
             surface_->hide();
         }
-        QObject::connect(&sink_, &QVideoSink::videoFrameChanged, &player_, [this](const QVideoFrame& f) {
-            if (!f.isValid()) return;
-            ++frames_;
-            if (surface_) surface_->SetFrame(f.toImage());
-        });
-        QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &player_, [this](QMediaPlayer::MediaStatus s) {
-            if (s == QMediaPlayer::EndOfMedia && playing_) {
-                playing_ = false;
-                if (ended_) ended_();
-            }
-        });
+        Build();
     }
     ~VideoMedium() override {
-        QObject::disconnect(&sink_, nullptr, &player_, nullptr);
-        QObject::disconnect(&player_, nullptr, &player_, nullptr);
-        player_.stop();
+        QObject::disconnect(sink_.get(), nullptr, player_.get(), nullptr);
+        QObject::disconnect(player_.get(), nullptr, player_.get(), nullptr);
+        player_->stop();
         delete surface_.data();
     }
 
@@ -85,20 +71,26 @@ public:
     bool Load(FileHandle opened) {
         source_ = std::move(opened);
         if (!source_) return false;
-        player_.setSource(MediaFileUrl(source_));
+        // A player lost in its setSource is given up and another tries once more.
+        for (int tries = 2; !SetPlayerSource(*player_, MediaFileUrl(source_));) {
+            audio_ = nullptr;
+            AbandonPlayer(std::move(player_), std::move(sink_));
+            Build();
+            if (--tries == 0) return false;
+        }
         auto settled = [this] {
-            const auto s = player_.mediaStatus();
+            const auto s = player_->mediaStatus();
             return s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::InvalidMedia ||
-                   player_.error() != QMediaPlayer::NoError;
+                   player_->error() != QMediaPlayer::NoError;
         };
         Wait(settled, 10000);
-        if (player_.mediaStatus() != QMediaPlayer::LoadedMedia) return false;
-        size_ = player_.metaData().value(QMediaMetaData::Resolution).toSize();
-        fps_ = player_.metaData().value(QMediaMetaData::VideoFrameRate).toDouble();
+        if (player_->mediaStatus() != QMediaPlayer::LoadedMedia) return false;
+        size_ = player_->metaData().value(QMediaMetaData::Resolution).toSize();
+        fps_ = player_->metaData().value(QMediaMetaData::VideoFrameRate).toDouble();
         if (fps_ <= 0) fps_ = 25;
-        if (player_.hasVideo()) {
+        if (player_->hasVideo()) {
             // The first frame: the picture shown while stopped, and the size when the container has none.
-            player_.pause();
+            player_->pause();
             Wait([this] { return frames_ > 0; }, 3000);
             if (!size_.isValid() && surface_ && !surface_->Frame().isNull()) size_ = surface_->Frame().size();
         }
@@ -106,7 +98,7 @@ public:
     }
 
     bool VideoSize(int32_t& w, int32_t& h) const override {
-        if (!player_.hasVideo() || !size_.isValid() || size_.isEmpty()) return false;
+        if (!player_->hasVideo() || !size_.isValid() || size_.isEmpty()) return false;
         w = size_.width();
         h = size_.height();
         return true;
@@ -115,37 +107,58 @@ public:
         if (surface_) surface_->setGeometry(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
     }
     void Show(bool on) override {
-        if (surface_) surface_->setVisible(on && player_.hasVideo());
+        if (surface_) surface_->setVisible(on && player_->hasVideo());
     }
-    bool HasVideo() const { return player_.hasVideo(); }
+    bool HasVideo() const { return player_->hasVideo(); }
     bool HasAudioOutput() const { return audio_ != nullptr; }
     const FileHandle& Source() const { return source_; }
     void Start() override {
-        if (player_.mediaStatus() == QMediaPlayer::EndOfMedia) player_.setPosition(0);
+        if (player_->mediaStatus() == QMediaPlayer::EndOfMedia) player_->setPosition(0);
         atEnd_ = false;
         playing_ = true;
-        player_.play();
+        player_->play();
     }
     void Stop() override {
         playing_ = false;
-        player_.pause();
+        player_->pause();
     }
     void Pause() override {
         playing_ = false;
-        player_.pause();
+        player_->pause();
     }
     void Seek(double ms) override {
         // Stopped at its end the player shows no picture and seeks no more: the end is the last frame's start.
-        if (!playing_ || player_.mediaStatus() == QMediaPlayer::EndOfMedia) player_.pause();
+        if (!playing_ || player_->mediaStatus() == QMediaPlayer::EndOfMedia) player_->pause();
         atEnd_ = ms >= Length();
-        player_.setPosition(atEnd_ ? LastFrameMs() : qint64(std::max(ms, 0.0)));
+        player_->setPosition(atEnd_ ? LastFrameMs() : qint64(std::max(ms, 0.0)));
     }
-    double Length() const override { return double(std::max<qint64>(0, player_.duration())); }
+    double Length() const override { return double(std::max<qint64>(0, player_->duration())); }
     double Position() const override {
-        return atEnd_ && !playing_ ? Length() : double(std::max<qint64>(0, player_.position()));
+        return atEnd_ && !playing_ ? Length() : double(std::max<qint64>(0, player_->position()));
     }
 
 private:
+    void Build() {
+        player_ = std::make_unique<QMediaPlayer>();
+        sink_ = std::make_unique<QVideoSink>();
+        player_->setVideoSink(sink_.get());
+        if (ChooseSink().kind == SinkKind::Device) {
+            audio_ = new QAudioOutput(player_.get());
+            player_->setAudioOutput(audio_);
+        }
+        QObject::connect(sink_.get(), &QVideoSink::videoFrameChanged, player_.get(), [this](const QVideoFrame& f) {
+            if (!f.isValid()) return;
+            ++frames_;
+            if (surface_) surface_->SetFrame(f.toImage());
+        });
+        QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, player_.get(), [this](QMediaPlayer::MediaStatus s) {
+            if (s == QMediaPlayer::EndOfMedia && playing_) {
+                playing_ = false;
+                if (ended_) ended_();
+            }
+        });
+    }
+
     template <class F>
     static void Wait(F done, int ms) {
         QElapsedTimer t;
@@ -155,13 +168,13 @@ private:
 
     qint64 LastFrameMs() const {
         const qint64 frame = qint64(std::ceil(1000.0 / fps_));
-        return std::max<qint64>(0, player_.duration() - frame);
+        return std::max<qint64>(0, player_->duration() - frame);
     }
 
     EndHandler ended_;
     FileHandle source_;
-    QMediaPlayer player_;
-    QVideoSink sink_;
+    std::unique_ptr<QMediaPlayer> player_;
+    std::unique_ptr<QVideoSink> sink_;
     QAudioOutput* audio_ = nullptr;
     QPointer<VideoSurface> surface_;
     QSize size_;

@@ -17,6 +17,7 @@
 #include "media/Mci.h"
 #include "media/MciBackends.h"
 #include "media/MediaFileUrl.h"
+#include "media/PlayerSource.h"
 #include "media/VideoSurface.h"
 #include "sys/EventLoop.h"
 
@@ -70,7 +71,12 @@ public:
     bool Load() {
         frames_ = 0;
         if (!source_) return false;
-        player_->setSource(MediaFileUrl(source_));
+        // A player lost in its setSource is given up and another tries once more.
+        for (int tries = 2; !SetPlayerSource(*player_, MediaFileUrl(source_));) {
+            Abandon();
+            Build();
+            if (--tries == 0) return false;
+        }
         const bool loaded = WaitFor(
             [this] {
                 const auto s = player_->mediaStatus();
@@ -220,6 +226,10 @@ private:
                 Ended();
             }
         });
+    }
+    void Abandon() {
+        audio_ = nullptr;
+        AbandonPlayer(std::move(player_), std::move(sink_));
     }
     void Teardown() {
         QObject::disconnect(sink_.get(), nullptr, player_.get(), nullptr);
