@@ -7,11 +7,16 @@
 # FIFO, every open of the name is one that cannot wait (O_NONBLOCK), and Esc
 # ends the player with 0. On a book of both films and an empty page, 100 page
 # changes leave no descriptor open on either film.
+# With SHIM preloaded, the first seek a film's new pipeline gets when its file
+# is given never comes back (as when it meets the pipeline's own thread, which
+# then waits for it): the player gives that pipeline up (its trace says so),
+# shows the film from a new one and ends with 0 on Esc.
 # Exits 77 (skipped) when Xvfb, the X tools, ffmpeg or strace are missing, or
 # strace may not trace here.
 set -u
 program="$1"
 zqvmake="$2"
+shim="$3"
 source "$(dirname "$0")/../../../../scripts/xvfb-common.sh"
 xvfb_setup "$program"
 command -v ffmpeg >/dev/null 2>&1 || { echo "skip: ffmpeg missing"; exit 77; }
@@ -58,6 +63,19 @@ until_colour() {
     local end=$((SECONDS + wait_seconds))
     until [ "$(colour "$1" "$2")" = "$3" ]; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
 }
+if [ "$4" = race ]; then
+    # A sanitized player needs its runtime first in the preloaded list.
+    asan=$(ldd "$program" 2>/dev/null | awk '/libasan\.so/ {print $3}')
+    QMV_TRACE="$out/trace" LD_PRELOAD="${asan:+$asan:}$5" "$program" "$book" 2>"$out/stderr" & pid=$!
+    result=none
+    until_colour "$6" "$7" "$8" && result="$8"
+    echo "$result" > "$out/race.result"
+    traced "$out/trace" "never came back from its source" > "$out/race.lost"
+    focus_window '^Tausch$'
+    qmvrun_quit $pid "$out/race.exit"
+    echo done > "$out/race.done"
+    exit 0
+fi
 if [ "$4" = pages ]; then
     # held: the player's descriptors open on either film.
     held() { ls -l /proc/$pid/fd 2>/dev/null | grep -c -e '/film\.avi$' -e '/dxfilm\.mpg$'; }
@@ -134,6 +152,16 @@ swap() {
     expect_eq "$2: Esc ends with 0" "$(cat "$work/$2.exit")" "0"
     [ $fail -eq 0 ] || cat "$work/log"
 }
+race() {
+    in_part "$1"
+    XVFB_SECONDS=180 xvfb_run_inner race.done "$program" "$work/$1.zqv" "$work" race "$shim" "$2" "$3" "$4"
+    expect_eq "$1: the film shows from a new pipeline" "$(cat "$work/race.result")" "$4"
+    expect_eq "$1: the pipeline stuck in its seek is given up" "$(cat "$work/race.lost")" "1"
+    expect_eq "$1: Esc ends with 0" "$(cat "$work/race.exit")" "0"
+    [ $fail -eq 0 ] || cat "$work/log"
+}
+race_avi() { race avi 312 314 blue; }
+race_mpg() { race mpg 252 274 red; }
 swap_avi() { swap avi film.avi 312 314 blue; }
 swap_mpg() { swap mpg dxfilm.mpg 252 274 red; }
 page_changes() {
@@ -144,5 +172,5 @@ page_changes() {
     expect_eq "Esc ends with 0" "$(cat "$work/exit")" "0"
     [ $fail -eq 0 ] || cat "$work/log"
 }
-xvfb_side_by_side swap_avi swap_mpg page_changes
+xvfb_side_by_side swap_avi swap_mpg race_avi race_mpg page_changes
 exit $fail
