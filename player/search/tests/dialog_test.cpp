@@ -335,16 +335,19 @@ TEST_F(LargeBook, AKeyStopsTheSearchWhichSaysSoAndListsItsHitsSoFar) {
     }
 }
 
+// A count of this process's reads so far: "syscr:" its read system calls,
+// "rchar:" the bytes they read; -1 when unknown.
+long long ProcessIo(const std::string& name) {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == name) return value;
+    return -1LL;
+}
+
 TEST_F(LargeBook, AWalkReadsTheRowsOnFileInAFewReads) {
-    // The read system calls of this process so far.
-    auto reads = [] {
-        std::ifstream io("/proc/self/io");
-        std::string key;
-        long long value = 0;
-        while (io >> key >> value)
-            if (key == "syscr:") return value;
-        return -1LL;
-    };
+    auto reads = [] { return ProcessIo("syscr:"); };
     TWalkSettings s;
     s.Columns = {"Feld01", "Feld02"};
     int values = 0;
@@ -360,16 +363,6 @@ TEST_F(LargeBook, AWalkReadsTheRowsOnFileInAFewReads) {
     EXPECT_LT(calls, 100);
 }
 
-// The bytes this process has read so far.
-long long BytesRead() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long long value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:") return value;
-    return -1LL;
-}
-
 // Walking every page, the shown page's key index is the one in memory: its
 // file is not read again, and the walk visits what the shown page's walk does.
 TEST_F(LargeBook, AnAllPagesWalkTakesTheShownPagesKeyIndexFromMemory) {
@@ -382,13 +375,13 @@ TEST_F(LargeBook, AnAllPagesWalkTakesTheShownPagesKeyIndexFromMemory) {
         s.EntryNames = true;
         s.Columns = {"Feld01"};
         std::vector<std::string> texts;
-        const long long before = BytesRead();
+        const long long before = ProcessIo("rchar:");
         ASSERT_GE(before, 0);
         WalkBook(*window->Book(), s, [&](const std::string& t, const TSearchPos&, TObjectManager&) {
             texts.push_back(t);
             return true;
         }, TWalkProgress());
-        bytes[all] = BytesRead() - before;
+        bytes[all] = ProcessIo("rchar:") - before;
         ASSERT_EQ(texts.size(), 2400u) << all;
         EXPECT_EQ(texts[0], "Tier 0001") << all;
         EXPECT_EQ(texts[2399], "Wert 1200") << all;
