@@ -1,6 +1,7 @@
 #include "controls/ListBox.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,64 +11,6 @@
 #include <QSignalBlocker>
 #include <QStyleFactory>
 #include <QWheelEvent>
-
-TNotifyListBox::TNotifyListBox(QWidget* parent) : QListWidget(parent) {
-    setSelectionMode(QAbstractItemView::SingleSelection);
-}
-
-void TNotifyListBox::Notify() {
-    if (count() > 0 && OnSelChange) OnSelChange();
-}
-
-void TNotifyListBox::mousePressEvent(QMouseEvent* e) {
-    QListWidget::mousePressEvent(e);
-    pressed_ = e->button() == Qt::LeftButton;
-}
-
-void TNotifyListBox::mouseReleaseEvent(QMouseEvent* e) {
-    QListWidget::mouseReleaseEvent(e);
-    if (e->button() != Qt::LeftButton || !pressed_) return;
-    pressed_ = false;
-    Notify();
-}
-
-void TNotifyListBox::mouseDoubleClickEvent(QMouseEvent* e) {
-    // The second press of a double click selects nothing anew: no release notice follows.
-    QListWidget::mouseDoubleClickEvent(e);
-    pressed_ = false;
-    if (e->button() == Qt::LeftButton && OnDblClk) OnDblClk();
-}
-
-void TNotifyListBox::keyPressEvent(QKeyEvent* e) {
-    const int before = currentRow();
-    const bool navigation = IsNavigationKey(e);
-    if (navigation && before < 0 && count() > 0) {
-        // Nothing selected: the caret stands on the first item, and the key moves from there.
-        {
-            const QSignalBlocker quiet(this);
-            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
-        }
-        QListWidget::keyPressEvent(e);
-        // A key that stays on the caret's item (Up, Home) lands on it all the same.
-        if (currentRow() == 0) emit currentRowChanged(0);
-    } else {
-        QListWidget::keyPressEvent(e);
-    }
-    if (navigation) {
-        // A key that leaves no item current (an empty list) says nothing.
-        if (currentRow() >= 0) {
-            // The key also selects the item it lands on when none was selected.
-            if (QListWidgetItem* i = currentItem(); i && !i->isSelected()) i->setSelected(true);
-            Notify();
-        }
-        return;
-    }
-    // A letter lands on an item that begins with it.
-    const QString typed = e->text();
-    if (typed.isEmpty() || !typed.at(0).isPrint() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return;
-    const QListWidgetItem* i = currentItem();
-    if (i && (currentRow() != before || i->text().startsWith(typed.left(1), Qt::CaseInsensitive))) Notify();
-}
 
 bool IsMnemonicKey(const QKeyEvent* e) {
     return (e->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier && !e->text().isEmpty();
@@ -106,25 +49,126 @@ int NextBeginningWith(int from, int count, QChar letter, const std::function<QSt
     return -1;
 }
 
-void TNotifyListBox::keyboardSearch(const QString& text) {
+template <class Base>
+TNotifyList<Base>::TNotifyList(QWidget* parent) : Base(parent) {
+    this->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+template <class Base>
+int TNotifyList<Base>::Rows() const {
+    return this->model() ? this->model()->rowCount() : 0;
+}
+
+template <class Base>
+int TNotifyList<Base>::Row() const {
+    const QModelIndex i = this->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+template <class Base>
+QString TNotifyList<Base>::TextAt(int row) const {
+    return this->model()->index(row, 0).data(Qt::DisplayRole).toString();
+}
+
+template <class Base>
+void TNotifyList<Base>::Notify() {
+    if (Rows() > 0 && OnSelChange) OnSelChange();
+}
+
+template <class Base>
+void TNotifyList<Base>::mousePressEvent(QMouseEvent* e) {
+    Base::mousePressEvent(e);
+    pressed_ = e->button() == Qt::LeftButton;
+}
+
+template <class Base>
+void TNotifyList<Base>::mouseReleaseEvent(QMouseEvent* e) {
+    Base::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton || !pressed_) return;
+    pressed_ = false;
+    Notify();
+}
+
+template <class Base>
+void TNotifyList<Base>::mouseDoubleClickEvent(QMouseEvent* e) {
+    // The second press of a double click selects nothing anew: no release notice follows.
+    Base::mouseDoubleClickEvent(e);
+    pressed_ = false;
+    if (e->button() == Qt::LeftButton && OnDblClk) OnDblClk();
+}
+
+template <class Base>
+void TNotifyList<Base>::keyPressEvent(QKeyEvent* e) {
+    const int before = Row();
+    const bool navigation = IsNavigationKey(e);
+    if (navigation && before < 0 && Rows() > 0) {
+        // Nothing selected: the caret stands on the first item, and the key moves from there.
+        {
+            const QSignalBlocker quiet(this);
+            this->selectionModel()->setCurrentIndex(this->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        }
+        Base::keyPressEvent(e);
+        // A key that stays on the caret's item (Up, Home) lands on it all the same.
+        if constexpr (std::is_base_of_v<QListWidget, Base>)
+            if (Row() == 0) emit this->currentRowChanged(0);
+    } else {
+        Base::keyPressEvent(e);
+    }
+    if (navigation) {
+        // A key that leaves no item current (an empty list) says nothing.
+        if (Row() >= 0) {
+            // The key also selects the item it lands on when none was selected.
+            const QModelIndex i = this->currentIndex();
+            if (!this->selectionModel()->isSelected(i)) this->selectionModel()->select(i, QItemSelectionModel::Select);
+            Notify();
+        }
+        return;
+    }
+    // A letter lands on an item that begins with it.
+    const QString typed = e->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return;
+    const int row = Row();
+    if (row >= 0 && (row != before || TextAt(row).startsWith(typed.left(1), Qt::CaseInsensitive))) Notify();
+}
+
+template <class Base>
+void TNotifyList<Base>::keyboardSearch(const QString& text) {
     // Nothing selected: the search starts after the caret on the first item.
-    const int row = NextBeginningWith(std::max(currentRow(), 0), count(), text.isEmpty() ? QChar() : text.at(0),
-                                      [this](int r) { return item(r)->text(); });
-    if (row >= 0) setCurrentRow(row);
+    const int row = NextBeginningWith(std::max(Row(), 0), Rows(), text.isEmpty() ? QChar() : text.at(0),
+                                      [this](int r) { return TextAt(r); });
+    if (row >= 0) this->selectionModel()->setCurrentIndex(this->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
 }
 
-void TNotifyListBox::focusInEvent(QFocusEvent* e) {
+template <class Base>
+void TNotifyList<Base>::focusInEvent(QFocusEvent* e) {
     // Focus alone selects nothing: no item becomes current on its way in, and no signal says so.
-    const bool none = !currentIndex().isValid();
+    const bool none = !this->currentIndex().isValid();
     const QSignalBlocker quiet(this);
-    QListWidget::focusInEvent(e);
-    if (none && currentIndex().isValid()) selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    Base::focusInEvent(e);
+    if (none && this->currentIndex().isValid())
+        this->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
-void TNotifyListBox::wheelEvent(QWheelEvent* e) {
+template <class Base>
+void TNotifyList<Base>::wheelEvent(QWheelEvent* e) {
     // The wheel goes to the window with the focus; without it, to the parent.
-    if (hasFocus()) QListWidget::wheelEvent(e);
+    if (this->hasFocus()) Base::wheelEvent(e);
     else e->ignore();
+}
+
+template class TNotifyList<QListWidget>;
+template class TNotifyList<QListView>;
+
+int TNotifyListView::count() const { return model() ? model()->rowCount() : 0; }
+
+int TNotifyListView::currentRow() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void TNotifyListView::setCurrentRow(int row) {
+    // As a single-selection list widget selects a row.
+    if (model()) selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // item, also when the selection stays where it was. Selections made by the
 // program (setCurrentRow) do not notify.
 #include <QComboBox>
+#include <QListView>
 #include <QListWidget>
 
 #include <functional>
@@ -25,9 +26,11 @@ int NextBeginningWith(int from, int count, QChar letter, const std::function<QSt
 
 // A list box with nothing selected keeps its caret on the first item: a
 // navigation key moves from there (Down to the second, End to the last).
-class TNotifyListBox : public QListWidget {
+// Base: QListWidget (an item per row) or QListView (over a model of rows).
+template <class Base>
+class TNotifyList : public Base {
 public:
-    explicit TNotifyListBox(QWidget* parent = nullptr);
+    explicit TNotifyList(QWidget* parent = nullptr);
     std::function<void()> OnSelChange;
     std::function<void()> OnDblClk;
     // A typed character selects the next item that begins with it (from the
@@ -44,8 +47,31 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
+    int Rows() const;
+    int Row() const;
+    QString TextAt(int row) const;
     void Notify();
     bool pressed_ = false;
+};
+
+extern template class TNotifyList<QListWidget>;
+extern template class TNotifyList<QListView>;
+
+class TNotifyListBox : public TNotifyList<QListWidget> {
+public:
+    using TNotifyList::TNotifyList;
+};
+
+// The same list box over a model: no item is made per row, so a list of many
+// thousand rows is set in one step.
+class TNotifyListView : public TNotifyList<QListView> {
+public:
+    using TNotifyList::TNotifyList;
+    int count() const;
+    // -1: none.
+    int currentRow() const;
+    // Selects the row as the program does: no notice.
+    void setCurrentRow(int row);
 };
 
 // A drop-down list combo box that notifies as CBN_SELCHANGE does: after every

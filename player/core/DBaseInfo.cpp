@@ -36,9 +36,17 @@ TDatabaseServices& DatabaseServices() {
 }
 
 void TdBaseInfo::Read(TFile& file, TObjectManager* manager) {
+    ReadSettings(file);
+    Load(manager);
+}
+
+void TdBaseInfo::Load(TObjectManager* manager) {
+    if (IsBound() && Loader()) Loader()(*this, manager);
+}
+
+void TdBaseInfo::ReadSettings(TFile& file) {
     RecordFile.reset();
     fields::Read(*this, file);
-    if (IsBound() && Loader()) Loader()(*this, manager);
 }
 
 void TdBaseInfo::Write(TFile& file) const { fields::Write(const_cast<TdBaseInfo&>(*this), file); }

@@ -27,6 +27,9 @@ public:
     // Reads name, flag byte and column names, then hands the settings to the
     // installed database loader (none until the search library registers one).
     void Read(TFile& file, TObjectManager* manager);
+    // Read in two steps: the settings alone, then the installed loader with them.
+    void ReadSettings(TFile& file);
+    void Load(TObjectManager* manager);
     void Write(TFile& file) const;
     bool IsBound() const { return DbFlags & kDbBound; }
     template <class V>

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QAbstractListModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -57,24 +58,26 @@ void Place(QWidget* w, int id, int x, int y, int cx, int cy) {
     w->setGeometry(DluX(x), DluY(y), DluX(cx), DluY(cy));
 }
 
-// Controls of both layouts; IDC_KEYLIST_WORDS only in the second.
+// Controls of both layouts; IDC_KEYLIST_WORDS only in the second. L: the list 101.
+template <class L>
 struct TListControls {
     QLineEdit* Field;
-    TNotifyListBox* List;
+    L* List;
     QListWidget* Words;
     QLabel* Label;
     QPushButton* Ok;
     QPushButton* Cancel;
 };
 
-TListControls BuildListDialog(QDialog* d, const char* name, bool twoLevel) {
+template <class L>
+TListControls<L> BuildListDialog(QDialog* d, const char* name, bool twoLevel) {
     d->setObjectName(name);
     d->setModal(false);
     d->setAttribute(Qt::WA_DeleteOnClose);
     d->setWindowTitle(QStringLiteral("Stichwortliste"));
     d->setFixedSize(DluX(200), DluY(twoLevel ? 220 : 190));
     SetDialogFont(d);
-    TListControls c{};
+    TListControls<L> c{};
     c.Label = new QLabel(QStringLiteral("Suchwort:"), d);
     Place(c.Label, IDC_KEYLIST_LABEL, 8, 8, 184, 8);
     c.Field = new QLineEdit(d);
@@ -84,7 +87,7 @@ TListControls BuildListDialog(QDialog* d, const char* name, bool twoLevel) {
         c.Words->setSelectionMode(QAbstractItemView::MultiSelection);
         Place(c.Words, IDC_KEYLIST_WORDS, 8, 36, 184, 70);
     }
-    c.List = new TNotifyListBox(d);
+    c.List = new L(d);
     // One line of one font each: the first item's size stands for all, so a
     // list of many thousand words is not measured word by word.
     c.List->setUniformItemSizes(true);
@@ -141,23 +144,49 @@ bool CollectWords(TBookStruct* book, const TActionStruct& a, bool allPages, TSea
 
 }  // namespace
 
+// The words of a keyword list as the rows of its list 101, each text made when
+// the row is drawn or read.
+class TKeywordRows : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void SetWords(std::shared_ptr<const TSearchRecordList<TSearchTripelWord>> words) {
+        beginResetModel();
+        words_ = std::move(words);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() || !words_ ? 0 : int(words_->Count());
+    }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (role != Qt::DisplayRole || !words_ || !i.isValid() || size_t(i.row()) >= words_->Count()) return {};
+        return ListText(words_->At(size_t(i.row())).Text);
+    }
+
+private:
+    std::shared_ptr<const TSearchRecordList<TSearchTripelWord>> words_;
+};
+
+namespace {
+// A piece without its trailing blanks.
+std::string Trimmed(std::string_view s) {
+    const size_t end = s.find_last_not_of(' ');
+    return std::string(s.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+}  // namespace
+
 std::vector<std::string> KeywordPieces(const std::string& text, bool cut, char separator) {
     std::vector<std::string> out;
-    auto trimmed = [](std::string s) {
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        return s;
-    };
     if (text.empty()) return out;
     if (!cut) {
-        out.push_back(trimmed(text));
+        out.push_back(Trimmed(text));
         return out;
     }
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(separator, start);
         if (end == std::string::npos) end = text.size();
-        std::string piece = trimmed(text.substr(start, end - start));
-        if (!piece.empty() && std::find(out.begin(), out.end(), piece) == out.end()) out.push_back(piece);
+        std::string piece = Trimmed(std::string_view(text).substr(start, end - start));
+        if (!piece.empty() && std::find(out.begin(), out.end(), piece) == out.end()) out.push_back(std::move(piece));
         start = end + 1;
     }
     return out;
@@ -188,9 +217,11 @@ TSearchListDialog::TSearchListDialog(QWidget* parent, const TActionStruct& actio
       book_(book),
       words_(std::make_shared<TSearchRecordList<TSearchTripelWord>>(101)),
       action_(std::make_unique<TActionStruct>(action)) {
-    const TListControls c = BuildListDialog(this, "IDD_SUCHLISTE", false);
+    const auto c = BuildListDialog<TNotifyListView>(this, "IDD_SUCHLISTE", false);
     field_ = c.Field;
     list_ = c.List;
+    rows_ = new TKeywordRows(list_);
+    list_->setModel(rows_);
     label_ = c.Label;
     ok_ = c.Ok;
     cancel_ = c.Cancel;
@@ -221,7 +252,7 @@ void TSearchListDialog::SetupWindow() {
     allPages_ = (action_->SearchOptions & kSearchAllPages) != 0;
     TWaitCursor busy;
     quiet_ = true;
-    list_->clear();
+    rows_->SetWords(nullptr);
     const bool walked = !allPages_ || KeywordCacheCount() == 0;
     if (walked) {
         // The words of the walk are sorted once at its end.
@@ -233,14 +264,10 @@ void TSearchListDialog::SetupWindow() {
         words_ = Cache();
     }
     repaint();
-    list_->setUpdatesEnabled(false);
-    QStringList texts;
-    texts.reserve(qsizetype(words_->Count()));
-    for (const auto& w : *words_) texts.push_back(ListText(w->Text));
-    list_->addItems(texts);
-    // The cache and this dialog share the words, as equal copies would be.
+    // The list's rows are the words, set in one step; the cache and this dialog
+    // share them too, as equal copies would be.
+    rows_->SetWords(words_);
     if (allPages_ && walked && words_->Count() > 0) Cache() = words_;
-    list_->setUpdatesEnabled(true);
     quiet_ = false;
     if (plat::TraceOn()) {
         shownTraced_ = false;
@@ -256,7 +283,12 @@ void TSearchListDialog::SetupWindow() {
 
 void TSearchListDialog::NewWords(const TSearchPos& p, const std::string& text,
                                  std::vector<std::unique_ptr<TSearchTripelWord>>& out) const {
-    for (std::string& w : KeywordPieces(text, (action_->SearchOptions & kSearchSplitWords) != 0, char(action_->Separator)))
+    if (!(action_->SearchOptions & kSearchSplitWords)) {
+        // The text is the one piece: made in its record, with no list of pieces.
+        if (!text.empty()) out.push_back(std::make_unique<TSearchTripelWord>(p, Trimmed(text), true, 0));
+        return;
+    }
+    for (std::string& w : KeywordPieces(text, true, char(action_->Separator)))
         out.push_back(std::make_unique<TSearchTripelWord>(p, std::move(w), true, 0));
 }
 
@@ -265,7 +297,7 @@ void TSearchListDialog::AddWords(const TSearchPos& p, const std::string& text) {
     NewWords(p, text, words);
     if (words.empty()) return;
     if (words_.use_count() > 1) {
-        // Listed by the cache or another dialog too: this dialog's own copy changes.
+        // Listed by the list's rows, the cache or another dialog too: this dialog's own copy changes.
         auto own = std::make_shared<TSearchRecordList<TSearchTripelWord>>(101);
         own->CopyFrom(*words_);
         words_ = std::move(own);
@@ -338,7 +370,7 @@ TSearchListDialog2* TSearchListDialog2::Open() { return OpenList2(); }
 
 TSearchListDialog2::TSearchListDialog2(QWidget* parent, const TActionStruct& action, TBookStruct* book)
     : QDialog(parent), book_(book), words_(101), action_(std::make_unique<TActionStruct>(action)) {
-    const TListControls c = BuildListDialog(this, "IDD_SUCHLISTE2", true);
+    const auto c = BuildListDialog<TNotifyListBox>(this, "IDD_SUCHLISTE2", true);
     field_ = c.Field;
     places_ = c.List;
     wordList_ = c.Words;

@@ -17,6 +17,8 @@ class QLineEdit;
 class QListWidget;
 class QKeyEvent;
 class TNotifyListBox;
+class TNotifyListView;
+class TKeywordRows;
 class QPushButton;
 class TBookStruct;
 
@@ -56,11 +58,13 @@ private:
     void NewWords(const TSearchPos& p, const std::string& text, std::vector<std::unique_ptr<TSearchTripelWord>>& out) const;
 
     TBookStruct* book_ = nullptr;
-    // Shared with the word cache and other dialogs until this dialog adds a word.
+    // Shared with the list's rows, the word cache and other dialogs until this dialog adds a word.
     std::shared_ptr<TSearchRecordList<TSearchTripelWord>> words_;
     std::unique_ptr<TActionStruct> action_;
     QLineEdit* field_ = nullptr;
-    TNotifyListBox* list_ = nullptr;
+    // The words as its rows, without an item per word.
+    TNotifyListView* list_ = nullptr;
+    TKeywordRows* rows_ = nullptr;
     QLabel* label_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;

@@ -10,7 +10,7 @@ int32_t NextSequenceNumber() {
     return counter++;
 }
 
-std::vector<size_t> TextOrder(size_t count, const std::function<std::string_view(size_t)>& text) {
+std::vector<uint32_t> TextOrder(size_t count, const std::function<std::string_view(size_t)>& text) {
     // The keys one after the other in one block: key i ends where key i + 1 starts.
     std::string block;
     block.reserve(count * 32);  // pages never written are never touched
@@ -21,17 +21,17 @@ std::vector<size_t> TextOrder(size_t count, const std::function<std::string_view
     }
     starts[count] = uint32_t(block.size());
     auto key = [&](size_t i) { return std::string_view(block).substr(starts[i], starts[i + 1] - starts[i]); };
-    std::vector<size_t> order(count);
-    for (size_t i = 0; i < count; ++i) order[i] = i;
+    std::vector<uint32_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = uint32_t(i);
     // Equal keys in their given order.
-    std::sort(order.begin(), order.end(), [&key](size_t a, size_t b) {
+    std::sort(order.begin(), order.end(), [&key](uint32_t a, uint32_t b) {
         const int c = key(a).compare(key(b));
         return c != 0 ? c < 0 : a < b;
     });
     return order;
 }
 
-std::vector<size_t> TextOrder(const std::vector<std::string_view>& texts) {
+std::vector<uint32_t> TextOrder(const std::vector<std::string_view>& texts) {
     return TextOrder(texts.size(), [&texts](size_t i) { return texts[i]; });
 }
 

@@ -21,16 +21,15 @@ int32_t NextSequenceNumber();
 
 // Indices of texts in the order of sort by text (ignoring case), equal texts
 // in their given order: one sort key per text instead of a comparison per step.
-std::vector<size_t> TextOrder(const std::vector<std::string_view>& texts);
+std::vector<uint32_t> TextOrder(const std::vector<std::string_view>& texts);
 // The same for count texts given one by one (no list of them is made).
-std::vector<size_t> TextOrder(size_t count, const std::function<std::string_view(size_t)>& text);
+std::vector<uint32_t> TextOrder(size_t count, const std::function<std::string_view(size_t)>& text);
 
 class TSearchTripelWord {
 public:
     TSearchTripelWord() = default;
     TSearchTripelWord(const TSearchPos& p, std::string text, bool sortByText, int32_t sequence)
         : Pos(p), Text(std::move(text)), SortByText(sortByText), Sequence(sequence) {}
-    virtual ~TSearchTripelWord() = default;
     TSearchTripelWord(const TSearchTripelWord&) = default;
     TSearchTripelWord& operator=(const TSearchTripelWord&) = default;
 
@@ -91,20 +90,31 @@ public:
             for (auto& r : batch) Insert(std::move(r));
             return;
         }
-        std::vector<std::unique_ptr<T>> sorted;
-        sorted.reserve(batch.size());
-        for (size_t i : TextOrder(batch.size(), [&batch](size_t i) { return std::string_view(batch[i]->Text); }))
-            sorted.push_back(std::move(batch[i]));
-        byText_ += sorted.size();
+        // The batch put into that order where it stands, cycle by cycle.
+        std::vector<uint32_t> order = TextOrder(batch.size(), [&batch](size_t i) { return std::string_view(batch[i]->Text); });
+        for (uint32_t start = 0; start < order.size(); ++start) {
+            if (order[start] == start) continue;
+            std::unique_ptr<T> first = std::move(batch[start]);
+            uint32_t at = start;
+            while (order[at] != start) {
+                const uint32_t from = order[at];
+                batch[at] = std::move(batch[from]);
+                order[at] = at;
+                at = from;
+            }
+            batch[at] = std::move(first);
+            order[at] = at;
+        }
+        byText_ += batch.size();
         if (items_.empty()) {
-            items_ = std::move(sorted);
+            items_ = std::move(batch);
             return;
         }
         // Records already listed stay before equal new ones, as Insert puts them.
         std::vector<std::unique_ptr<T>> merged;
-        merged.reserve(items_.size() + sorted.size());
+        merged.reserve(items_.size() + batch.size());
         std::merge(std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()),
-                   std::make_move_iterator(sorted.begin()), std::make_move_iterator(sorted.end()),
+                   std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()),
                    std::back_inserter(merged),
                    [](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) { return a->SortsBefore(*b); });
         items_ = std::move(merged);

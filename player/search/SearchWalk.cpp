@@ -80,6 +80,21 @@ struct TBackgroundPage {
     std::vector<TObjectInfo> Infos;
 };
 
+// The database of the shown page n, in memory already: its key index, bindings
+// and record file serve page n loaded in the background too, when its settings
+// on file name the same database.
+bool ShareShownDatabase(const TBookStruct& book, int n, TObjectManager& page) {
+    const TObjectManager* shown = book.PageManager.get();
+    if (!page.DBInfo.IsBound() || !shown || n != book.CurrentPage || !shown->KeyIndex) return false;
+    constexpr uint8_t kKinds = kDbBound | kDbInMemory;
+    if (shown->DBInfo.Name != page.DBInfo.Name || (shown->DBInfo.DbFlags & kKinds) != (page.DBInfo.DbFlags & kKinds))
+        return false;
+    page.KeyIndex = shown->KeyIndex;
+    page.DBSpecials = shown->DBSpecials;
+    page.DBInfo.RecordFile = shown->DBInfo.RecordFile;
+    return true;
+}
+
 bool LoadBackgroundPage(TBookStruct& book, int n, TBackgroundPage& out) {
     if (!book.File) return false;
     out.Page = std::make_unique<TObjectManager>(nullptr);
@@ -92,7 +107,8 @@ bool LoadBackgroundPage(TBookStruct& book, int n, TBackgroundPage& out) {
         !page.ReadObjectInfo(header.PageInfoOffset, own))
         return false;
     if (!book.VersionAbove(2, 7)) return false;
-    page.DBInfo.Read(*page.File, &page);
+    page.DBInfo.ReadSettings(*page.File);
+    if (!ShareShownDatabase(book, n, page)) page.DBInfo.Load(&page);
     if (!(page.DBInfo.DbFlags & kDbBound)) return true;
     std::vector<int64_t> offsets;
     if (!page.ReadObjects(header.ObjectTableOffset, header.ObjectCount, offsets)) return true;

@@ -4,14 +4,17 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStringListModel>
 
 #include "testing/UserInput.h"
 #include "controls/ListBox.h"
 
 namespace {
 
+// The list box with an item per row and the one over a model: the same notices.
+template <class L>
 struct Notices {
-    explicit Notices(TNotifyListBox& l) {
+    explicit Notices(L& l) {
         l.OnSelChange = [this, &l] { changes.push_back(l.currentRow()); };
         l.OnDblClk = [this] { ++doubles; };
     }
@@ -19,68 +22,124 @@ struct Notices {
     int doubles = 0;
 };
 
-void Fill(TNotifyListBox& l) {
+const QStringList kRows = {"Anton", "Berta", "Bruno", "Caesar"};
+
+void Fill(TNotifyListBox& l, const QStringList& rows = kRows) {
     l.resize(200, 300);
-    for (const char* t : {"Anton", "Berta", "Bruno", "Caesar"}) l.addItem(t);
+    l.addItems(rows);
     l.show();
 }
 
-}  // namespace
+void Fill(TNotifyListView& l, const QStringList& rows = kRows) {
+    l.resize(200, 300);
+    l.setModel(new QStringListModel(rows, &l));
+    l.show();
+}
 
-TEST(NotifyListBox, EveryClickAndNavigationKeyNotifiesAlsoOnTheSelectedItem) {
+template <class L>
+void EveryClickAndNavigationKeyNotifies() {
     struct Case {
         const char* what;
         int start;  // the row selected first (by the program)
-        std::function<void(TNotifyListBox&)> act;
+        std::function<void(L&)> act;
         std::vector<int> changes;  // the current row at each notice
     } cases[] = {
-        {"a click on the selected item", 1, [](TNotifyListBox& l) { testenv::ClickRow(&l, 1); }, {1}},
-        {"a click on another item", 1, [](TNotifyListBox& l) { testenv::ClickRow(&l, 3); }, {3}},
-        {"Home on the first item", 0, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_Home); }, {0}},
-        {"End on the last item", 3, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_End); }, {3}},
+        {"a click on the selected item", 1, [](L& l) { testenv::ClickRow(&l, 1); }, {1}},
+        {"a click on another item", 1, [](L& l) { testenv::ClickRow(&l, 3); }, {3}},
+        {"Home on the first item", 0, [](L& l) { testenv::Key(&l, Qt::Key_Home); }, {0}},
+        {"End on the last item", 3, [](L& l) { testenv::Key(&l, Qt::Key_End); }, {3}},
         {"Down, Up and Page Down", 0,
-         [](TNotifyListBox& l) {
+         [](L& l) {
              testenv::Key(&l, Qt::Key_Down);
              testenv::Key(&l, Qt::Key_Up);
              testenv::Key(&l, Qt::Key_PageDown);
          },
          {1, 0, 3}},
-        {"a typed letter that begins an item", 0, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_C, "c"); }, {3}},
-        {"a typed letter that begins no item", 0, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_X, "x"); }, {}},
+        {"a typed letter that begins an item", 0, [](L& l) { testenv::Key(&l, Qt::Key_C, "c"); }, {3}},
+        {"a typed letter that begins no item", 0, [](L& l) { testenv::Key(&l, Qt::Key_X, "x"); }, {}},
         {"letters typed at once: each its own search", 0,
-         [](TNotifyListBox& l) {
+         [](L& l) {
              testenv::Key(&l, Qt::Key_B, "b");
              testenv::Key(&l, Qt::Key_C, "C");
          },
          {1, 3}},
         {"the same letter again: the next item, round to the first", 0,
-         [](TNotifyListBox& l) {
+         [](L& l) {
              for (int i = 0; i < 3; ++i) testenv::Key(&l, Qt::Key_B, "b");
          },
          {1, 2, 1}},
-        {"a selection by the program", 0, [](TNotifyListBox& l) { l.setCurrentRow(2); }, {}},
+        {"a selection by the program", 0, [](L& l) { l.setCurrentRow(2); }, {}},
         // Nothing selected: the caret stands on the first item, and each key moves from there.
-        {"Down with nothing selected: the second item", -1, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_Down); }, {1}},
-        {"Up with nothing selected: the first", -1, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_Up); }, {0}},
-        {"Home with nothing selected: the first", -1, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_Home); }, {0}},
-        {"End with nothing selected: the last", -1, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_End); }, {3}},
-        {"Page Down with nothing selected: the last shown", -1,
-         [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_PageDown); }, {3}},
-        {"Page Up with nothing selected: the first", -1, [](TNotifyListBox& l) { testenv::Key(&l, Qt::Key_PageUp); }, {0}},
+        {"Down with nothing selected: the second item", -1, [](L& l) { testenv::Key(&l, Qt::Key_Down); }, {1}},
+        {"Up with nothing selected: the first", -1, [](L& l) { testenv::Key(&l, Qt::Key_Up); }, {0}},
+        {"Home with nothing selected: the first", -1, [](L& l) { testenv::Key(&l, Qt::Key_Home); }, {0}},
+        {"End with nothing selected: the last", -1, [](L& l) { testenv::Key(&l, Qt::Key_End); }, {3}},
+        {"Page Down with nothing selected: the last shown", -1, [](L& l) { testenv::Key(&l, Qt::Key_PageDown); }, {3}},
+        {"Page Up with nothing selected: the first", -1, [](L& l) { testenv::Key(&l, Qt::Key_PageUp); }, {0}},
+        {"a letter with nothing selected: from the item after the first", -1,
+         [](L& l) { testenv::Key(&l, Qt::Key_A, "a"); }, {0}},
     };
     for (const Case& c : cases) {
-        TNotifyListBox l;
+        L l;
         Fill(l);
         l.setCurrentRow(c.start);
         Notices n(l);
         c.act(l);
         EXPECT_EQ(n.changes, c.changes) << c.what;
         EXPECT_EQ(n.doubles, 0) << c.what;
-        // The item a key lands on is the one selected.
+        // The item a key lands on is the one selected, and only it.
         if (!c.changes.empty()) {
-            EXPECT_EQ(l.selectedItems(), QList<QListWidgetItem*>{l.currentItem()}) << c.what;
+            EXPECT_EQ(l.selectionModel()->selectedIndexes(), QModelIndexList{l.currentIndex()}) << c.what;
         }
     }
+}
+
+template <class L>
+void DoubleClickFocusWheelAndTheEmptyList() {
+    L l;
+    Fill(l);
+    Notices n(l);
+    // Focus alone selects nothing.
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&l, &in);
+    EXPECT_EQ(l.currentRow(), -1);
+    EXPECT_TRUE(n.changes.empty());
+    testenv::DoubleClickRow(&l, 2);
+    EXPECT_EQ(n.changes, std::vector<int>{2});
+    EXPECT_EQ(n.doubles, 1);
+    L empty;
+    Fill(empty, {});
+    Notices none(empty);
+    testenv::Click(empty.viewport(), QPoint(10, 10));
+    testenv::Key(&empty, Qt::Key_Down);
+    EXPECT_TRUE(none.changes.empty());
+
+    // The wheel scrolls the list with the focus only, and selects nothing.
+    QWidget window;
+    window.resize(300, 200);
+    auto* other = new QLineEdit(&window);
+    auto* many = new L(&window);
+    QStringList rows;
+    for (int i = 0; i < 100; ++i) rows.push_back(QString::number(i));
+    Fill(*many, rows);
+    many->setGeometry(0, 40, 200, 100);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    other->setFocus();
+    Notices wheeled(*many);
+    testenv::WheelDown(many->viewport());
+    EXPECT_EQ(many->verticalScrollBar()->value(), 0);
+    many->setFocus();
+    testenv::WheelDown(many->viewport());
+    EXPECT_GT(many->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(wheeled.changes.empty());
+    EXPECT_EQ(many->currentRow(), -1);
+}
+
+}  // namespace
+
+TEST(NotifyListBox, EveryClickAndNavigationKeyNotifiesAlsoOnTheSelectedItem) {
+    EveryClickAndNavigationKeyNotifies<TNotifyListBox>();
     // The row signal tells each key's item, also the first one that was the caret's.
     for (int key : {Qt::Key_Up, Qt::Key_End}) {
         TNotifyListBox l;
@@ -92,26 +151,14 @@ TEST(NotifyListBox, EveryClickAndNavigationKeyNotifiesAlsoOnTheSelectedItem) {
     }
 }
 
-TEST(NotifyListBox, DoubleClickAndFocusAndTheEmptyList) {
-    TNotifyListBox l;
-    Fill(l);
-    Notices n(l);
-    // Focus alone selects nothing.
-    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(&l, &in);
-    EXPECT_EQ(l.currentRow(), -1);
-    EXPECT_TRUE(n.changes.empty());
-    testenv::DoubleClickRow(&l, 2);
-    EXPECT_EQ(n.changes, std::vector<int>{2});
-    EXPECT_EQ(n.doubles, 1);
-    TNotifyListBox empty;
-    empty.resize(200, 100);
-    empty.show();
-    Notices none(empty);
-    testenv::Click(empty.viewport(), QPoint(10, 10));
-    testenv::Key(&empty, Qt::Key_Down);
-    EXPECT_TRUE(none.changes.empty());
+TEST(NotifyListBox, DoubleClickFocusWheelAndTheEmptyList) { DoubleClickFocusWheelAndTheEmptyList<TNotifyListBox>(); }
+
+// The list over a model does all the list box does.
+TEST(NotifyListView, EveryClickAndNavigationKeyNotifiesAlsoOnTheSelectedItem) {
+    EveryClickAndNavigationKeyNotifies<TNotifyListView>();
 }
+
+TEST(NotifyListView, DoubleClickFocusWheelAndTheEmptyList) { DoubleClickFocusWheelAndTheEmptyList<TNotifyListView>(); }
 
 TEST(NotifyComboBox, EveryKeyAndChoiceNotifiesAlsoOnTheShownItem) {
     struct Case {

@@ -28,6 +28,7 @@
 #include "database/DatabaseDescribe.h"
 #include "database/RecordMoves.h"
 #include "controls/DialogSupport.h"
+#include "controls/ListBox.h"
 #include "fs/Drives.h"
 #include "objects/ObjectKinds.h"
 #include "fs/Folders.h"
@@ -334,16 +335,19 @@ TEST_F(LargeBook, AKeyStopsTheSearchWhichSaysSoAndListsItsHitsSoFar) {
     }
 }
 
+// A count of this process's reads so far: "syscr:" its read system calls,
+// "rchar:" the bytes they read; -1 when unknown.
+long long ProcessIo(const std::string& name) {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == name) return value;
+    return -1LL;
+}
+
 TEST_F(LargeBook, AWalkReadsTheRowsOnFileInAFewReads) {
-    // The read system calls of this process so far.
-    auto reads = [] {
-        std::ifstream io("/proc/self/io");
-        std::string key;
-        long long value = 0;
-        while (io >> key >> value)
-            if (key == "syscr:") return value;
-        return -1LL;
-    };
+    auto reads = [] { return ProcessIo("syscr:"); };
     TWalkSettings s;
     s.Columns = {"Feld01", "Feld02"};
     int values = 0;
@@ -359,6 +363,33 @@ TEST_F(LargeBook, AWalkReadsTheRowsOnFileInAFewReads) {
     EXPECT_LT(calls, 100);
 }
 
+// Walking every page, the shown page's key index is the one in memory: its
+// file is not read again, and the walk visits what the shown page's walk does.
+TEST_F(LargeBook, AnAllPagesWalkTakesTheShownPagesKeyIndexFromMemory) {
+    const auto index = std::filesystem::file_size(folder / "gross.dbx");
+    ASSERT_GT(index, 50000u);
+    long long bytes[2] = {};
+    for (bool all : {false, true}) {
+        TWalkSettings s;
+        s.AllPages = all;
+        s.EntryNames = true;
+        s.Columns = {"Feld01"};
+        std::vector<std::string> texts;
+        const long long before = ProcessIo("rchar:");
+        ASSERT_GE(before, 0);
+        WalkBook(*window->Book(), s, [&](const std::string& t, const TSearchPos&, TObjectManager&) {
+            texts.push_back(t);
+            return true;
+        }, TWalkProgress());
+        bytes[all] = ProcessIo("rchar:") - before;
+        ASSERT_EQ(texts.size(), 2400u) << all;
+        EXPECT_EQ(texts[0], "Tier 0001") << all;
+        EXPECT_EQ(texts[2399], "Wert 1200") << all;
+    }
+    // Beyond the rows both walks read: the page's own records, not its key index.
+    EXPECT_LT(bytes[1] - bytes[0], (long long)index / 4) << bytes[0] << " " << bytes[1];
+}
+
 TEST(KeywordPieces, CutTrimmedAndWithoutRepeats) {
     EXPECT_EQ(KeywordPieces("Hund, Katze,Maus,", true, ','), (std::vector<std::string>{"Hund", " Katze", "Maus"}));
     EXPECT_EQ(KeywordPieces("Hund,Hund", true, ','), (std::vector<std::string>{"Hund"}));
@@ -366,6 +397,9 @@ TEST(KeywordPieces, CutTrimmedAndWithoutRepeats) {
     EXPECT_TRUE(KeywordPieces("", true, ',').empty());
     EXPECT_TRUE(KeywordPieces(" , ", true, ',').empty());
 }
+
+// The keyword list's list 101: the words as rows of a model.
+TNotifyListView* KeywordList(QWidget* d) { return dynamic_cast<TNotifyListView*>(FindControl<QListView>(d, IDC_KEYLIST_LIST)); }
 
 TEST_F(Dialogs, KeywordListTypeAheadAndChoice) {
     TActionStruct a = Action(2, {});
@@ -375,9 +409,9 @@ TEST_F(Dialogs, KeywordListTypeAheadAndChoice) {
     d->show();
     EXPECT_EQ(d->windowTitle(), "Stichwortliste");
     EXPECT_FALSE(FindControl(d, IDOK_CTL)->isVisible());
-    auto* list = FindControl<QListWidget>(d, IDC_KEYLIST_LIST);
+    auto* list = KeywordList(d);
     ASSERT_EQ(list->count(), 3);
-    EXPECT_EQ(list->item(0)->text(), "Alpha");
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), "Alpha");
     d->AddWords({1, 0, 0, 0}, "Hund,Hund");
     d->AddWords({0, 0, 1, 0}, "Hund,Hund");
     EXPECT_EQ(d->Words().Count(), 5u);
@@ -401,7 +435,7 @@ TEST_F(Dialogs, KeywordListChoosingTheSelectedWordAgainAndEnter) {
     auto* d = new TSearchListDialog(book.Window.get(), a, book.Book);
     d->SetupWindow();
     d->show();
-    auto* list = FindControl<QListWidget>(d, IDC_KEYLIST_LIST);
+    auto* list = KeywordList(d);
     auto* field = FindControl<QLineEdit>(d, IDC_KEYLIST_FIELD);
     field->setText("BE");  // selects Beta without showing it
     book.Book->GoToDBRecord(1, 0, 0, false);
