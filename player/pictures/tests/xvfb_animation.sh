@@ -56,7 +56,9 @@ PY
 # for the verdicts' python
 export PYTHONPATH="$work"
 
-# The three parts run side by side (below), each on an Xvfb of its own.
+# The slide overviews run beside the other two parts (below), each on an Xvfb
+# of its own; the two parts that record the screen at 50 frames a second run
+# one after the other.
 # The demo's animation page and the book of its own.
 demo_part() {
 # The FLC's frames as animdump writes them: the colour at (20, 40) of each.
@@ -964,5 +966,6 @@ expect_eq "overview: no names without it" "$(colours "$work/dia-ohnenamen.png" 2
 expect_eq "QMVRUN exit status (overviews)" "$(cat "$work/exit3")" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 }
-xvfb_side_by_side demo_part films_part slides_part
+recorded_parts() { demo_part; films_part; }
+xvfb_side_by_side recorded_parts slides_part
 exit $fail
