@@ -10,12 +10,10 @@ tool_setup() {
     failures=0
 }
 
-# The names, kinds and bytes of everything below $work.
+# The names, kinds and bytes of everything below $work (each file's name, then
+# its MD5 sum and name again: one find, one md5sum, one sort).
 tool_state() {
-    (cd "$work" && {
-        find . -mindepth 1 ! -type f -printf '%p %y\n'
-        find . -mindepth 1 -type f -exec md5sum {} + | sed -E 's/^\\?([0-9a-f]{32}) [ *](.*)$/\2 f \1/'
-    } | sort)
+    (cd "$work" && find . -mindepth 1 -printf '%p %y\n' -type f -exec md5sum {} + | sort)
 }
 
 tool_fail() { echo "FAIL $1: $2"; failures=$((failures + 1)); case_failed=1; }
@@ -25,16 +23,19 @@ tool_fail() { echo "FAIL $1: $2"; failures=$((failures + 1)); case_failed=1; }
 # PATTERN is given; otherwise standard error is exactly one line matching the
 # extended regular expression PATTERN and everything below $work is as before.
 # CODE 2 (a wrong call): the one line ends in the hint at --help and standard
-# output stays empty.
+# output stays empty. A failing call leaves the state it found after it in
+# tool_left_state; a script that writes nothing below $work between two such
+# calls hands it on as tool_known_state, the state before the next one.
 tool_case() {
     local name="$1" code="$2" pattern="$3" got before="" after="" lines
     shift 3
     case_failed=0
     # the work folder is judged only for a failing call
-    [ "$code" = 0 ] || before=$(tool_state)
+    [ "$code" = 0 ] || before=${tool_known_state:-$(tool_state)}
     "$@" </dev/null >"$out/stdout" 2>"$out/stderr"
     got=$?
     [ "$code" = 0 ] || after=$(tool_state)
+    tool_left_state=$after
     lines=$(wc -l <"$out/stderr")
     if [ "$got" != "$code" ]; then
         tool_fail "$name" "exit $got, want $code; stderr: $(head -c 400 "$out/stderr")"

@@ -98,12 +98,16 @@ in_env() {
 
 for row in "${cases[@]}"; do
     IFS='|' read -r label names settings <<<"$row"
+    # nothing but the programs runs between their cases: the folder one left is the next one's before
+    tool_known_state=""
     for pair in "$@"; do
         lang="${pair%%:*}" rest="${pair#*:}"
         name="${rest%%=*}" program="${rest#*=}"
         [ "$lang" = en ] && says="cannot reach the display" || says="kann die Anzeige nicht erreichen"
         tool_case "$label: $name (${program##*/})" 4 "^$name: $says: .*$names" in_env "$settings" "$program"
+        tool_known_state=$tool_left_state
     done
+    tool_known_state=""
     rm -rf new.bmp frames buch.zqv
     tool_case "$label: imgconv" 0 "" in_env "$settings" "$imgconv" bild.bmp new.bmp
     [ -s new.bmp ] || tool_fail "$label: imgconv" "no BMP written"

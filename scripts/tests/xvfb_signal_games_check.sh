@@ -131,7 +131,19 @@ done
 touch "$out/done"
 INNER
 
-XVFB_SECONDS=600 xvfb_run_inner done "$work" "pelto=$1" "pelto=$2" "qwerfo=$3" "vialoid=$4"
+# Each program on an Xvfb of its own, side by side; the findings then gathered into $work.
+games=("pelto=$1" "pelto=$2" "qwerfo=$3" "vialoid=$4")
+signal_pelto_en() { XVFB_SECONDS=600 xvfb_run_inner done "$work" "${games[0]}"; }
+signal_pelto_de() { XVFB_SECONDS=600 xvfb_run_inner done "$work" "${games[1]}"; }
+signal_qwerfo() { XVFB_SECONDS=600 xvfb_run_inner done "$work" "${games[2]}"; }
+signal_vialoid() { XVFB_SECONDS=600 xvfb_run_inner done "$work" "${games[3]}"; }
+parts=(signal_pelto_en signal_pelto_de signal_qwerfo signal_vialoid)
+xvfb_side_by_side "${parts[@]}"
+for part in "${parts[@]}"; do
+    for f in "$work/$part"/*; do
+        [ -f "$f" ] && [ "${f##*/}" != inner.sh ] && cat "$f" >> "$work/${f##*/}"
+    done
+done
 
 for program in "$@"; do
     base=$(basename "$program")

@@ -87,16 +87,18 @@ if [ "$part" = flags ]; then
     echo "ja $(count '^Speichern unter$') $(head -c 6 neu.rtf)" >> "$out/probes"
     focus_window '^Dialoge$'
     qmvrun_quit $pid "$out/flags.exit"
-    # The start dialog: a missing book named, then the one there.
+    # The start dialog: a missing book named, then the one there. The trace holds
+    # the box's caption as the player's text has it ("\xD6ffnen"): matched byte
+    # for byte, which a pattern's "." over the "\xD6" needs.
     cp "$book" "$out/ablage/buch.zqv"
     QMV_TRACE="$out/start.trace" "$program" & pid=$!
     focus_window 'ffnen$'; dialog=$win
     xdotool type --delay 20 ordner/buch.zqv; xdotool key Return
-    until_traced "$out/start.trace" 'box .*ffnen: .*ordner/buch.zqv Der Pfad existiert nicht' 1
+    LC_ALL=C until_traced "$out/start.trace" 'box .*ffnen: .*ordner/buch.zqv Der Pfad existiert nicht' 1
     answer 'ffnen$' "$dialog" Return
     echo "path $(traced "$out/start.trace" 'Der Pfad existiert nicht') $(count 'ffnen$')" >> "$out/probes"
     xdotool windowfocus --sync "$dialog" 2>/dev/null; xdotool key ctrl+a; xdotool type --delay 20 fehlt.zqv; xdotool key Return
-    until_traced "$out/start.trace" 'box .*ffnen: .*fehlt.zqv Die Datei wurde nicht gefunden' 1
+    LC_ALL=C until_traced "$out/start.trace" 'box .*ffnen: .*fehlt.zqv Die Datei wurde nicht gefunden' 1
     answer 'ffnen$' "$dialog" Return
     echo "start $(traced "$out/start.trace" 'nicht gefunden') $(count 'ffnen$')" >> "$out/probes"
     xdotool windowfocus --sync "$dialog" 2>/dev/null; xdotool key ctrl+a; xdotool type --delay 20 buch.zqv; xdotool key Return
@@ -135,8 +137,14 @@ else
 fi
 echo done > "$out/$part.done"
 INNER
-for part in flags list; do
-    XVFB_SECONDS=150 xvfb_run_inner "$part.done" "$program" "$work/dlg.zqv" "$work" "$part"
+# The two parts side by side, each on an Xvfb of its own; their probes then
+# gathered into $work.
+dialog_part() { XVFB_SECONDS=150 xvfb_run_inner "$1.done" "$program" "$work/../dlg.zqv" "$work" "$1"; }
+dialog_flags() { dialog_part flags; }
+dialog_list() { dialog_part list; }
+xvfb_side_by_side dialog_flags dialog_list
+for f in "$work"/dialog_{flags,list}/*; do
+    [ -f "$f" ] && [ "${f##*/}" != inner.sh ] && cat "$f" >> "$work/${f##*/}"
 done
 probe_of() { sed -n "s/^$1 //p" "$work/probes"; }
 expect_eq "export, a new name: asked once before anything is written" "$(probe_of asked)" "1 none"

@@ -90,15 +90,23 @@ PY
     cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-# job KEY NAME [dialog|title|cancel]: QMVRUN, Alt+KEY, the page setup (Enter;
-# Esc for "cancel"), QMV_PRINT_TO NAME.pdf; notes what showed, then quits.
+# whole PDF: until the PDF is written to its end.
+whole() {
+    local end=$((SECONDS + wait_seconds))
+    until tail -c 8 "$1" 2>/dev/null | grep -q EOF; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
+}
+# job KEY NAME [dialog|title|margins|cancel|nothing]: QMVRUN, Alt+KEY, the page
+# setup (Enter; Esc for "cancel"), QMV_PRINT_TO NAME.pdf; notes what showed,
+# then quits. A job that prints is done once its PDF is whole; one that prints
+# nothing ("cancel", "nothing") is given a hold of the screen for a print or a
+# page setup to follow.
 job() {
     export QMV_PRINT_TO="$out/$2.pdf"
     "$program" "$book" & pid=$!
     until_window '^Druck$'
     until_is 700 600 "#E0E0E0"
     xdotool key "alt+$1"
-    if [ -n "${3:-}" ]; then
+    if [ -n "${3:-}" ] && [ "$3" != nothing ]; then
         focus_window '^Druckseite einrichten$' && echo "$2" >> "$out/setups"
         xdotool getwindowgeometry --shell "$win" | sed -n 's/^HEIGHT=//p' > "$out/$2.setup-height"
         if [ "$3" = title ]; then
@@ -110,28 +118,35 @@ job() {
             # 20 mm top and bottom.
             for x in 235 315; do xdotool mousemove --window "$win" $x 262 click 1 key ctrl+a type "20"; done
         fi
-        if [ "$3" = cancel ]; then
-            xdotool key Escape
-        else
-            xdotool key Return
-            for i in $(seq 1 $(scaled 100)); do [ -s "$QMV_PRINT_TO" ] && break; sleep 0.1; done
-        fi
+        [ "$3" = cancel ] && xdotool key Escape || xdotool key Return
     fi
-    screen_still 1000
+    if [ "${3:-}" = cancel ] || [ "${3:-}" = nothing ]; then
+        screen_still 1000
+    else
+        whole "$QMV_PRINT_TO"
+        screen_still
+    fi
     xdotool search --onlyvisible --name '^Druckseite einrichten$' >/dev/null 2>&1 && echo "$2" >> "$out/setups"
     qmvrun_quit $pid "$out/$2.exit"
 }
+# The three parts of the run (the fourth argument), side by side on Xvfbs of their own.
+part="${4:-}"
+if [ "$part" = text ]; then
 job a text dialog
 job a rand margins
 job b plain
 job c leer title
-job d fehlt
-job e weg
+job d fehlt nothing
+job e weg nothing
+fi
+if [ "$part" = picture ]; then
 job f rechts dialog
 job g fest dialog
 job h voll dialog
 job j quer dialog
 job f abbruch cancel
+fi
+if [ "$part" = setup ]; then
 # The page setup's fonts, in one run of &F (its title and page number in 10
 # points): "Schrift" of the title opens "Schriftart auswählen" (size 30 chosen), then
 # Abbruch: nothing printed, and the next OK (after Esc in the font dialog of
@@ -157,11 +172,7 @@ font() {
     focus_window '^Druckseite einrichten$'
 }
 # printed NAME: until the PDF is whole, then moved to NAME.pdf.
-printed() {
-    local end=$((SECONDS + wait_seconds))
-    until tail -c 8 "$QMV_PRINT_TO" 2>/dev/null | grep -q EOF; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
-    mv "$QMV_PRINT_TO" "$out/$1.pdf"
-}
+printed() { whole "$QMV_PRINT_TO" && mv "$QMV_PRINT_TO" "$out/$1.pdf"; }
 export QMV_PRINT_TO="$out/schrift.pdf"
 "$program" "$book" & pid=$!
 until_window '^Druck$'
@@ -200,7 +211,7 @@ qmvrun_quit $pid "$out/schrift.exit"
 # Code 28 from the page menu twice: the sender is the book both times, so the
 # second page setup shows the title typed in the first ($out/menue.title).
 export QMV_PRINT_TO="$out/menue.pdf"
-"$program" "$out/menue.zqv" & pid=$!
+"$program" "$(dirname "$book")/menue.zqv" & pid=$!
 until_window '^Druck$'
 until_is 700 600 "#E0E0E0"
 # menu_setup: "Seite" on the menu bar (the frame's top left), then its "Bild".
@@ -234,9 +245,19 @@ if focus_window '^KAVEL '; then
 fi
 screen_still 800
 qmvrun_quit $pid "$out/leerlauf.exit"
+fi
 echo done > "$out/done"
 INNER
-    XVFB_SECONDS=240 xvfb_run_inner done "$program" "$work/druck.zqv" "$work"
+    # Each part's findings in its own folder, then gathered into $work in the
+    # parts' order (the page setups shown, the logs).
+    print_part() { XVFB_SECONDS=240 xvfb_run_inner done "$program" "$work/../druck.zqv" "$work" "$1"; }
+    text_jobs() { print_part text; }
+    picture_jobs() { print_part picture; }
+    setup_jobs() { print_part setup; }
+    xvfb_side_by_side text_jobs picture_jobs setup_jobs
+    for f in "$work"/{text,picture,setup}_jobs/*; do
+        [ -f "$f" ] && [ "${f##*/}" != inner.sh ] && cat "$f" >> "$work/${f##*/}"
+    done
 
     # words PDF: the words of every page in order; source_words FILE LIMIT: those
     # of the file's first LIMIT bytes. A run of x stands for the line past the

@@ -34,10 +34,37 @@ xvfb_setup "$program" "$book"
 media="$(dirname "$book")"
 export RECORD="$(dirname "$0")/probe_record.py"
 
+cat > "$work/frame_gaps.py" <<'PY'
+# frame_gaps TRACE KIND [ID]: from the player's trace (its own clock), the time
+# from each frame an animation of KIND ("flx", "abp") draws to the next one, as
+# (frame, ms) when ID is given, else ms; a run of actions (a key's play, pause or
+# stop) between two frames starts over.
+def frame_gaps(trace, kind, ident=None):
+    gaps, last = [], {}
+    for line in open(trace):
+        f = line.split()
+        if len(f) >= 2 and f[1] == "run":
+            last = {}
+        elif len(f) == 5 and f[1:3] == ["anim", kind]:
+            obj, frame, t = f[3], int(f[4].split("=")[1]), int(f[0])
+            if obj in last:
+                gaps.append(t - last[obj][1] if ident is None else (last[obj][0], t - last[obj][1]))
+            if ident is None or obj == "id=%d" % ident:
+                last[obj] = (frame, t)
+    return gaps
+PY
+# for the verdicts' python
+export PYTHONPATH="$work"
+
+# The slide overviews run beside the other two parts (below), each on an Xvfb
+# of its own; the two parts that record the screen at 50 frames a second run
+# one after the other.
+# The demo's animation page and the book of its own.
+demo_part() {
 # The FLC's frames as animdump writes them: the colour at (20, 40) of each.
 "$animdump" "$media/anim_film.flc" "$work/frames" > /dev/null || { echo "FAIL animdump"; exit 1; }
-for f in "$work"/frames/frame-*.bmp; do
-    convert "$f" -crop 1x1+20+40 -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'
+for bmp in "$work"/frames/frame-*.bmp; do
+    convert "$bmp" -crop 1x1+20+40 -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'
 done > "$work/want"
 
 # The book of its own, beside copies of the demo's files (drive E: is its folder):
@@ -231,30 +258,9 @@ XVFB_SECONDS=420 xvfb_run_inner done "$program" "$book" "$work"
 
 expect_eq "animation page shown" "$(cat "$work/page")" "#F0F0E0"
 
-cat > "$work/frame_gaps.py" <<'PY'
-# frame_gaps TRACE KIND [ID]: from the player's trace (its own clock), the time
-# from each frame an animation of KIND ("flx", "abp") draws to the next one, as
-# (frame, ms) when ID is given, else ms; a run of actions (a key's play, pause or
-# stop) between two frames starts over.
-def frame_gaps(trace, kind, ident=None):
-    gaps, last = [], {}
-    for line in open(trace):
-        f = line.split()
-        if len(f) >= 2 and f[1] == "run":
-            last = {}
-        elif len(f) == 5 and f[1:3] == ["anim", kind]:
-            obj, frame, t = f[3], int(f[4].split("=")[1]), int(f[0])
-            if obj in last:
-                gaps.append(t - last[obj][1] if ident is None else (last[obj][0], t - last[obj][1]))
-            if ident is None or obj == "id=%d" % ident:
-                last[obj] = (frame, t)
-    return gaps
-PY
-
 verdicts=$(python3 - "$work" <<'PY'
 import statistics, sys
 work = sys.argv[1]
-sys.path.insert(0, work)
 from frame_gaps import frame_gaps
 want = open(work + "/want").read().split()
 n, speed = len(want), 150
@@ -462,6 +468,8 @@ expect_eq "the list moved up with the page" "$([ $((y0 - y1)) -ge 100 ] && [ $((
 frames=$(for k in 1 2 3 4; do signature "$work/scroll$k.png" 300 768 442 0; echo; done | sort -u | wc -l)
 echo "list frames the player drew: $(grep -c " anim abp id=30 " "$work/check.trace" 2>/dev/null)"
 expect_gt "the list's frames go on at its scrolled place" "$frames" 1
+[ $fail -eq 0 ] || cat "$work/log"
+}
 
 # --- A book of lists and films of its own (files made here), recorded at
 # 50 frames a second or more: an ABP list with loop count 2 shows its frames
@@ -474,6 +482,7 @@ expect_gt "the list's frames go on at its scrolled place" "$frames" 1
 # starts at its first frame; an FLI of speed 0 steps every 71 ms;
 # an FLC with the loop option never ends its run, so its waiting page change
 # never comes; a GIF's second image shows at its own place. ---
+films_part() {
 films="$work/films"
 mkdir -p "$films"
 python3 - "$films" "$(dirname "$0")/../../../scripts/anim-gif.py" <<'PY'
@@ -649,7 +658,6 @@ XVFB_SECONDS=240 xvfb_run_inner exit2 "$program" "$films/films.zqv" "$work"
 verdicts=$(python3 - "$work" <<'PY'
 import statistics, sys
 work = sys.argv[1]
-sys.path.insert(0, work)
 from frame_gaps import frame_gaps
 C = ["#C03030", "#30C030", "#3030C0", "#C0C030", "#30C0C0", "#C030C0"]
 marks = dict((l.split()[0], int(l.split()[1])) for l in open(work + "/marks2"))
@@ -799,6 +807,8 @@ while IFS='|' read -r name result detail; do
     if [ "$result" = ok ]; then echo "ok $name ($detail)"; else echo "FAIL $name: $detail"; fail=1; fi
 done <<< "$verdicts"
 expect_eq "QMVRUN exit status (lists and films)" "$(cat "$work/exit2")" "0"
+[ $fail -eq 0 ] || cat "$work/log"
+}
 
 # --- Slide overviews of containers made here (book "Diaprobe"): 50 slides
 # (frame style 2, names shown, slide 3 portrait, slide 5 without thumbnail)
@@ -810,6 +820,7 @@ expect_eq "QMVRUN exit status (lists and films)" "$(cat "$work/exit2")" "0"
 # version 2 opens nothing; one whose third item has a wrong signature shows two
 # slides, and its frame style 12 draws as style 0; an object without its symbol
 # flag shows no symbol but opens; names are drawn only with container flag 0x2. ---
+slides_part() {
 slides="$work/slides"
 mkdir -p "$slides"
 python3 - "$slides" <<'PY'
@@ -954,4 +965,7 @@ expect_gt "overview: names with container flag 0x2" "$(colours "$work/dia-fifty.
 expect_eq "overview: no names without it" "$(colours "$work/dia-ohnenamen.png" 25 101 70 14)" 1
 expect_eq "QMVRUN exit status (overviews)" "$(cat "$work/exit3")" "0"
 [ $fail -eq 0 ] || cat "$work/log"
+}
+recorded_parts() { demo_part; films_part; }
+xvfb_side_by_side recorded_parts slides_part
 exit $fail

@@ -43,7 +43,9 @@ make_book "$zqvmake" "$work/own/web.json" "$work/own/web.zqv"
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 set -u
-program="$1"; book="$2"; out="$3"; nav="$4"
+program="$1"; book="$2"; out="$3"; nav="$4"; parts=" $5 "
+# the copies made for all parts
+shared="$out/.."
 unset QT_QPA_PLATFORM
 # The HTML window is at page (40, 110)-(360, 330).
 source "$nav"
@@ -53,6 +55,7 @@ wait_web() { for i in $(seq 1 $(scaled 200)); do [ "$(web)" = "$1" ] && return 0
 zurueck() { xdotool mousemove 307 502 click 1; }
 vor() { xdotool mousemove 477 502 click 1; }
 
+if [[ "$parts" == *" nav "* ]]; then
 "$program" "$book" & pid=$!
 to_web
 wait_web "#00A040"; web > "$out/first"
@@ -66,8 +69,10 @@ wait_web "#2040C0"; web > "$out/forward"
 import -window root "$out/web2.png"
 leave_web && echo left > "$out/left"
 finish $pid "$out/exit1"
+fi
 
-"$program" "$out/missing/$(basename "$book")" & pid=$!
+if [[ "$parts" == *" missing "* ]]; then
+"$program" "$shared/missing/$(basename "$book")" & pid=$!
 to_web
 wait_web "#00A040"
 xdotool mousemove 392 400 click 1
@@ -84,8 +89,10 @@ done
 zurueck
 wait_web "#00A040"; web > "$out/missing_back"
 finish $pid "$out/exit2"
+fi
 
-"$out/noplugin/QMVRUN" "$book" & pid=$!
+if [[ "$parts" == *" noplugin "* ]]; then
+"$shared/noplugin/QMVRUN" "$book" & pid=$!
 to_web
 sleep 1
 probe 700 600 > "$out/np_page"
@@ -95,8 +102,11 @@ zurueck; sleep 0.5; vor; sleep 0.5
 web > "$out/np_after"
 kill -0 $pid 2>/dev/null && echo running > "$out/np_running"
 finish $pid "$out/exit3"
+fi
+
+if [[ "$parts" == *" own "* ]]; then
 # The own book: windows at screen (212, 244), (432, 244), (652, 244), 200 (160) x 150.
-QMV_PRINT_TO="$out/own/seite.pdf" "$program" "$out/own/web.zqv" & pid=$!
+QMV_PRINT_TO="$out/seite.pdf" "$program" "$shared/own/web.zqv" & pid=$!
 wait_seconds=$(scaled 30)
 "$XVFB_PY" "$XWAIT" is "$wait_seconds" 300 300 "#00A040" 520 300 "#00A040" >/dev/null
 # Right column and bottom row of windows 2 and 3; the middle of window 4.
@@ -105,15 +115,25 @@ xdotool key alt+d
 # The PDF once its size keeps still for a second.
 end=$((SECONDS + wait_seconds)); last=-1; since=$SECONDS
 while [ $SECONDS -lt $end ]; do
-    size=$(stat -c %s "$out/own/seite.pdf" 2>/dev/null || echo 0)
+    size=$(stat -c %s "$out/seite.pdf" 2>/dev/null || echo 0)
     [ "$size" != "$last" ] && { last=$size; since=$SECONDS; }
     [ "$size" -gt 0 ] && [ $((SECONDS - since)) -ge 1 ] && break
     sleep 0.1
 done
 finish $pid "$out/exit4"
+fi
 echo done > "$out/done"
 INNER
-XVFB_SECONDS=150 xvfb_run_inner done "$program" "$book" "$work" "$(cd "$(dirname "$0")" && pwd)/xvfb_web_nav.sh"
+# The runs without the plugin beside those with it, each on an Xvfb of its own
+# (the web engine's runs one after the other: each takes the processor for its
+# start); their findings then gathered into $work.
+nav="$(cd "$(dirname "$0")" && pwd)/xvfb_web_nav.sh"
+web_engine() { XVFB_SECONDS=150 xvfb_run_inner done "$program" "$book" "$work" "$nav" "nav missing own"; }
+web_noplugin() { XVFB_SECONDS=150 xvfb_run_inner done "$program" "$book" "$work" "$nav" noplugin; }
+xvfb_side_by_side web_engine web_noplugin
+for f in "$work"/web_{engine,noplugin}/*; do
+    [ -f "$f" ] && [ "${f##*/}" != inner.sh ] && cat "$f" >> "$work/${f##*/}"
+done
 
 expect_eq "first page's colour in the HTML window" "$(cat "$work/first")" "#00A040"
 expect_eq "the link shows the second page" "$(cat "$work/link")" "#2040C0"
@@ -135,8 +155,8 @@ expect_eq "flags 0x1 and 0x2 hide both scroll bars: the page reaches the window'
 expect_ne "without them the vertical scroll bar shows" "${bars[2]}" "#00A040"
 expect_ne "and the horizontal one" "${bars[3]}" "#00A040"
 expect_ne "a window without an address shows no page" "${bars[4]}" "#00A040"
-expect_eq "action 69 prints the page into the PDF of QMV_PRINT_TO" "$(head -c 5 "$work/own/seite.pdf" 2>/dev/null)" "%PDF-"
-expect_gt "the PDF holds the page" "$(stat -c %s "$work/own/seite.pdf" 2>/dev/null || echo 0)" 1000
+expect_eq "action 69 prints the page into the PDF of QMV_PRINT_TO" "$(head -c 5 "$work/seite.pdf" 2>/dev/null)" "%PDF-"
+expect_gt "the PDF holds the page" "$(stat -c %s "$work/seite.pdf" 2>/dev/null || echo 0)" 1000
 expect_eq "QMVRUN ends with 0 on its own web book" "$(cat "$work/exit4" 2>/dev/null)" "0"
 [ $fail -eq 0 ] || cat "$work/log"
 exit $fail

@@ -1,18 +1,24 @@
 # Sourced inside the Xvfb session of the web page's checks: the page is 640 x
 # 480, centred at (192, 144) on the 1024 x 768 screen.
-probe() { import -window root -crop 1x1+$1+$2 -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
-# to_web: from page 1 through "Objekte" and "Inhalt" (its colour at 700,600) to "Web und MP3".
+probe() { "$XVFB_PY" "$XWAIT" probe "$1" "$2"; }
+# until_colour is|not SECONDS X Y COLOUR: until the pixel shows COLOUR (or
+# anything else), SECONDS (scaled) at most.
+until_colour() { "$XVFB_PY" "$XWAIT" "$1" "$(scaled "$2")" "$3" "$4" "$5" >/dev/null; }
+# to_web: from page 1 through "Objekte" (its picture's red at 300,300, its grey
+# button at 700,600) and "Inhalt" (its colour at 700,600) to "Web und MP3".
+# A key that is lost is pressed again after a few seconds.
 to_web() {
     for i in $(seq 1 $(scaled 50)); do xdotool search --name '^QMV Demo$' >/dev/null 2>&1 && break; sleep 0.1; done
-    sleep 0.5
-    xdotool key alt+w; sleep 0.8
+    until_colour not 30 700 600 "#000000"
+    xdotool key alt+w
+    "$XVFB_PY" "$XWAIT" is "$(scaled 30)" 300 300 "#E02020" 700 600 "#C0C0C0" >/dev/null
     for try in 1 2 3 4 5; do
         xdotool key alt+i
-        for i in $(seq 1 $(scaled 20)); do [ "$(probe 700 600)" = "#D8E8F0" ] && break 2; sleep 0.1; done
+        until_colour is 3 700 600 "#D8E8F0" && break
     done
     for try in 1 2 3 4 5; do
         xdotool key alt+w
-        for i in $(seq 1 $(scaled 40)); do [ "$(probe 700 600)" != "#D8E8F0" ] && return; sleep 0.1; done
+        until_colour not 6 700 600 "#D8E8F0" && return
     done
 }
 # leave_web: "Inhalt" (Alt+I) from the web page, until its colour shows at
@@ -20,10 +26,7 @@ to_web() {
 leave_web() {
     for try in 1 2 3 4 5; do
         xdotool key alt+i
-        for i in $(seq 1 $(scaled 40)); do
-            [ "$(probe 700 600)" = "#D8E8F0" ] && return 0
-            sleep 0.1
-        done
+        until_colour is 6 700 600 "#D8E8F0" && return 0
     done
     return 1
 }
