@@ -157,6 +157,18 @@ xvfb_side_by_side() {
     done
 }
 
+# xvfb_gather FUNCTION...: each part's files (but its inner.sh) appended, in the
+# order given, to the file of the same name in $work: the findings of parts
+# run side by side read as those of one run.
+xvfb_gather() {
+    local f part
+    for part in "$@"; do
+        for f in "$work/$part"/*; do
+            [ -f "$f" ] && [ "${f##*/}" != inner.sh ] && cat "$f" >> "$work/${f##*/}"
+        done
+    done
+}
+
 # xvfb_last_step TRACE: the last step the inner script's own process traced
 # (the one it was at when it ended or was stopped), its last line of inner.sh
 # itself, and the last lines of all its processes.

@@ -139,11 +139,7 @@ signal_qwerfo() { XVFB_SECONDS=600 xvfb_run_inner done "$work" "${games[2]}"; }
 signal_vialoid() { XVFB_SECONDS=600 xvfb_run_inner done "$work" "${games[3]}"; }
 parts=(signal_pelto_en signal_pelto_de signal_qwerfo signal_vialoid)
 xvfb_side_by_side "${parts[@]}"
-for part in "${parts[@]}"; do
-    for f in "$work/$part"/*; do
-        [ -f "$f" ] && [ "${f##*/}" != inner.sh ] && cat "$f" >> "$work/${f##*/}"
-    done
-done
+xvfb_gather "${parts[@]}"
 
 for program in "$@"; do
     base=$(basename "$program")

@@ -143,9 +143,7 @@ dialog_part() { XVFB_SECONDS=150 xvfb_run_inner "$1.done" "$program" "$work/../d
 dialog_flags() { dialog_part flags; }
 dialog_list() { dialog_part list; }
 xvfb_side_by_side dialog_flags dialog_list
-for f in "$work"/dialog_{flags,list}/*; do
-    [ -f "$f" ] && [ "${f##*/}" != inner.sh ] && cat "$f" >> "$work/${f##*/}"
-done
+xvfb_gather dialog_flags dialog_list
 probe_of() { sed -n "s/^$1 //p" "$work/probes"; }
 expect_eq "export, a new name: asked once before anything is written" "$(probe_of asked)" "1 none"
 expect_eq "export, Nein: the dialog open, no file" "$(probe_of nein)" "1 none"

@@ -255,9 +255,7 @@ INNER
     picture_jobs() { print_part picture; }
     setup_jobs() { print_part setup; }
     xvfb_side_by_side text_jobs picture_jobs setup_jobs
-    for f in "$work"/{text,picture,setup}_jobs/*; do
-        [ -f "$f" ] && [ "${f##*/}" != inner.sh ] && cat "$f" >> "$work/${f##*/}"
-    done
+    xvfb_gather text_jobs picture_jobs setup_jobs
 
     # words PDF: the words of every page in order; source_words FILE LIMIT: those
     # of the file's first LIMIT bytes. A run of x stands for the line past the

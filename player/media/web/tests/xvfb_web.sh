@@ -131,9 +131,7 @@ nav="$(cd "$(dirname "$0")" && pwd)/xvfb_web_nav.sh"
 web_engine() { XVFB_SECONDS=150 xvfb_run_inner done "$program" "$book" "$work" "$nav" "nav missing own"; }
 web_noplugin() { XVFB_SECONDS=150 xvfb_run_inner done "$program" "$book" "$work" "$nav" noplugin; }
 xvfb_side_by_side web_engine web_noplugin
-for f in "$work"/web_{engine,noplugin}/*; do
-    [ -f "$f" ] && [ "${f##*/}" != inner.sh ] && cat "$f" >> "$work/${f##*/}"
-done
+xvfb_gather web_engine web_noplugin
 
 expect_eq "first page's colour in the HTML window" "$(cat "$work/first")" "#00A040"
 expect_eq "the link shows the second page" "$(cat "$work/link")" "#2040C0"
