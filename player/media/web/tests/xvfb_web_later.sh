@@ -59,15 +59,20 @@ mapped() {
     echo "${found# }" > "$out/$2"
 }
 green="#00A040"
+# later NAME TITLE: the book NAME's start (what is mapped then), Alt+W to its
+# HTML window (what is mapped once it shows), Esc.
+later() {
+    "$program" "$out/$1.zqv" 2>"$out/stderr_$1" & pid=$!
+    focus_window "^$2\$"
+    until_is 300 160 "#E0E0E0"
+    mapped $pid $1_start
+    xdotool key alt+w
+    until_is 300 320 "$green" && echo shown > "$out/$1_shown"
+    mapped $pid $1_later
+    qmvrun_quit $pid "$out/exit_$1"
+}
 # A
-"$program" "$out/text.zqv" 2>"$out/stderr_text" & pid=$!
-focus_window '^Leicht$'
-until_is 300 160 "#E0E0E0"
-mapped $pid text_start
-xdotool key alt+w
-until_is 300 320 "$green" && echo shown > "$out/switch_shown"
-mapped $pid text_switched
-qmvrun_quit $pid "$out/exit_text"
+later text Leicht
 # B, C
 for name in netz spaeter; do
     "$program" "$out/$name.zqv" 2>/dev/null & pid=$!
@@ -78,21 +83,14 @@ for name in netz spaeter; do
     qmvrun_quit $pid "$out/exit_$name"
 done
 # D
-"$program" "$out/weit.zqv" 2>"$out/stderr_weit" & pid=$!
-focus_window '^Weit$'
-until_is 300 160 "#E0E0E0"
-mapped $pid weit_start
-xdotool key alt+w
-until_is 300 320 "$green" && echo shown > "$out/weit_shown"
-mapped $pid weit_later
-qmvrun_quit $pid "$out/exit_weit"
+later weit Weit
 echo done > "$out/done"
 INNER
 xvfb_run_inner done "$program" "$work/text.zqv" "$work"
 
 expect_eq "A: no HTML window, nothing of the engine, GL or the synthesizer mapped" "$(cat "$work/text_start")" ""
-expect_eq "A: switched to a book with an HTML window, its page shows" "$(cat "$work/switch_shown" 2>/dev/null)" shown
-expect_eq "A: the library is mapped now" "$(grep -o library "$work/text_switched")" library
+expect_eq "A: switched to a book with an HTML window, its page shows" "$(cat "$work/text_shown" 2>/dev/null)" shown
+expect_eq "A: the library is mapped now" "$(grep -o library "$work/text_later")" library
 expect_eq "A: nothing on standard error" "$(cat "$work/stderr_text")" ""
 expect_eq "A: Esc ends the player with 0" "$(cat "$work/exit_text")" 0
 expect_eq "B: the first page's HTML window shows" "$(cat "$work/netz_shown" 2>/dev/null)" shown
