@@ -3,7 +3,8 @@
 # (the process's mapped files, /proc/PID/maps, once the frame has shown its page):
 # A: a book of one page with a text and a button, no HTML window: neither the
 #    browser library (libqmv_iexp.so), nor the engine (libQt6WebEngineCore),
-#    nor an OpenGL driver (Mesa's libGLX_mesa, *_dri.so, libgallium), nor the
+#    nor OpenGL (Mesa's libGLX_mesa, *_dri.so, libgallium; Qt's libQt6OpenGL
+#    and libQt6OpenGLWidgets, which the plugin brings), nor the
 #    MIDI synthesizer's library (libfluidsynth, a book's first MIDI loads it)
 #    is mapped.
 #    Its button switches (code 21) to a book whose first page has an HTML
@@ -54,7 +55,7 @@ mapped() {
     local maps="/proc/$1/maps" found=""
     grep -q '/libqmv_iexp\.so' "$maps" && found="$found library"
     grep -q '/libQt6WebEngineCore\.so' "$maps" && found="$found engine"
-    grep -Eq '/(libGLX_mesa\.so|[a-z0-9_]+_dri\.so|libgallium[^/]*\.so)' "$maps" && found="$found gl"
+    grep -Eq '/(libGLX_mesa\.so|[a-z0-9_]+_dri\.so|libgallium[^/]*\.so|libQt6OpenGL(Widgets)?\.so)' "$maps" && found="$found gl"
     grep -q '/libfluidsynth\.so' "$maps" && found="$found midi"
     echo "${found# }" > "$out/$2"
 }
