@@ -17,6 +17,7 @@
 #include "media/MciBackends.h"
 #include "media/Smf.h"
 #include "media/SoundFont.h"
+#include "sys/ProgramStart.h"
 
 namespace plat {
 namespace {
@@ -99,10 +100,16 @@ const FluidLibrary* Fluid() {
     whole = whole && (f.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name))) != nullptr;
         QMV_FLUID_ENTRIES(QMV_FLUID_RESOLVE)
 #undef QMV_FLUID_RESOLVE
-        if (whole) return f;
+        if (whole) {
+            // Its OpenMP, loaded with it, on this thread, which loads the font.
+            FitOpenMpToAddressLimit(handle);
+            return f;
+        }
         const char* cause = dlerror();
-        std::fprintf(stderr, "%s: MIDI: %s\n", qPrintable(QCoreApplication::applicationName()),
-                     cause ? cause : QMV_FLUIDSYNTH_LIBRARY ": an entry is missing");
+        const unsigned long long limit = AddressSpaceLimit();
+        std::fprintf(stderr, "%s: MIDI: %s%s\n", qPrintable(QCoreApplication::applicationName()),
+                     cause ? cause : QMV_FLUIDSYNTH_LIBRARY ": an entry is missing",
+                     limit ? (" (ulimit -v " + std::to_string(limit / 1024) + ")").c_str() : "");
         std::fflush(stderr);
         return std::nullopt;
     }();
