@@ -1,8 +1,9 @@
 // QMVRUN's start through its own path: the shipped program exec'd on a book
 // until its frame has shown the first page (the "frame shown" row of its
-// QMV_TRACE), against a plain Qt Widgets window showing the same, at two
-// sizes: a one-page book of a text and a button (0), and the same page with
-// an HTML window of a local page (1), whose peer has a web view of that page.
+// QMV_TRACE), against a plain Qt Widgets window showing the same: a one-page
+// book of a text and a button (0), the same page with an HTML window of a
+// local page (1), whose peer has a web view of that page, and a book of 2,000
+// such pages without the HTML window (2), whose start should be the first's.
 // Each row: the time from exec to shown, and the resident memory then, the
 // process's own and with its children (the web engine's processes). On one
 // core, on the display of DISPLAY or else on an Xvfb screen of its own.
@@ -36,6 +37,7 @@ namespace fsys = std::filesystem;
 namespace {
 
 constexpr int kRuns = 5;
+constexpr int kManyPages = 2000;
 
 const fsys::path& Root() { return ScratchRoot("qmv_start_bench"); }
 
@@ -103,10 +105,10 @@ std::vector<pid_t> Descendants(pid_t pid) {
     return out;
 }
 
-// The files the rows start on, written once: the two books, the page of the
+// The files the rows start on, written once: the three books, the page of the
 // HTML window.
 struct TFiles {
-    fsys::path text, web, page;
+    fsys::path text, web, many, page;
 };
 const TFiles& Files() {
     static const TFiles files = [] {
@@ -114,20 +116,25 @@ const TFiles& Files() {
         fsys::create_directories(Root());
         f.page = Root() / "seite.html";
         std::ofstream(f.page) << "<html><body style='background:#4080C0'><p>Eine Seite im HTML-Fenster</p></body></html>\n";
-        auto book = [](const std::string& name, const std::string& extra) {
+        auto book = [](const std::string& name, const std::string& extra, int pages = 1) {
             const fsys::path json = Root() / (name + ".json"), zqv = Root() / (name + ".zqv");
-            std::ofstream(json)
-                << "{\"options\": {\"Title\": \"Start\", \"Flags\": \"0x100A\", \"Rect\": [0, 0, 640, 480]},\n"
-                   " \"pages\": [{\"PageId\": 1, \"background\": {\"Kind\": 2, \"Color1\": \"0xC0C0C0\"}, \"objects\": [\n"
-                   "  {\"Kind\": \"Text\", \"Id\": 10, \"Rect\": [20, 20, 300, 50], \"data\": {\"Text\": \"Ein Text auf der Seite\"}},\n"
-                   "  {\"Kind\": \"Schalter\", \"Id\": 11, \"Rect\": [20, 300, 140, 336], \"data\": {\"Caption\": \"&Weiter\"}}"
-                << extra << "]}]}\n";
+            std::ofstream out(json);
+            out << "{\"options\": {\"Title\": \"Start\", \"Flags\": \"0x100A\", \"Rect\": [0, 0, 640, 480]},\n \"pages\": [";
+            for (int id = 1; id <= pages; ++id)
+                out << (id > 1 ? ",\n" : "") << "{\"PageId\": " << id
+                    << ", \"background\": {\"Kind\": 2, \"Color1\": \"0xC0C0C0\"}, \"objects\": [\n"
+                       "  {\"Kind\": \"Text\", \"Id\": 10, \"Rect\": [20, 20, 300, 50], \"data\": {\"Text\": \"Ein Text auf der Seite\"}},\n"
+                       "  {\"Kind\": \"Schalter\", \"Id\": 11, \"Rect\": [20, 300, 140, 336], \"data\": {\"Caption\": \"&Weiter\"}}"
+                    << extra << "]}";
+            out << "]}\n";
+            out.close();
             if (SpawnQuiet({QMV_ZQVMAKE, json.string(), zqv.string()}) != 0)
                 std::fprintf(stderr, "start_bench: zqvmake failed on %s\n", json.c_str());
             return zqv;
         };
         f.text = book("text", "");
         f.web = book("web", ",\n  {\"Kind\": \"HTML-Fenster\", \"Id\": 12, \"Rect\": [320, 20, 620, 220], \"data\": {\"Address\": \"E:\\\\seite.html\"}}");
+        f.many = book("many", "", kManyPages);
         return f;
     }();
     return files;
@@ -200,16 +207,17 @@ std::map<std::string, std::vector<TStart>>& Samples() {
 
 void Start(benchmark::State& state, bool player) {
     const TFiles& f = Files();
-    const bool web = state.range(0) == 1;
+    const bool web = state.range(0) == 1, many = state.range(0) == 2;
     std::vector<std::string> args;
     if (player)
-        args = {Player(), (web ? f.web : f.text).string()};
+        args = {Player(), (web ? f.web : many ? f.many : f.text).string()};
     else {
         args = {web ? QMV_PEER_WEB : QMV_PEER};
         if (web) args.push_back("file://" + f.page.string());
     }
     StartOnce(args);  // caches and fonts warm for every row alike
-    std::vector<TStart>& samples = Samples()[std::string(player ? "QMVRUN" : "Qt window") + (web ? "/web" : "/text")];
+    const char* size = web ? "/web" : many ? "/2000" : "/text";
+    std::vector<TStart>& samples = Samples()[std::string(player ? "QMVRUN" : "Qt window") + size];
     double own = 0, tree = 0, cpu = 0;
     for (auto _ : state) {
         const std::optional<TStart> s = StartOnce(args);
@@ -226,11 +234,11 @@ void Start(benchmark::State& state, bool player) {
     state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
     state.counters["own_MB"] = benchmark::Counter(own, benchmark::Counter::kAvgIterations);
     state.counters["tree_MB"] = benchmark::Counter(tree, benchmark::Counter::kAvgIterations);
-    state.SetLabel(web ? "page with an HTML window" : "one page, text and button");
+    state.SetLabel(web ? "page with an HTML window" : many ? "2,000 pages, text and button" : "one page, text and button");
 }
 
-BENCHMARK_CAPTURE(Start, qmvrun, true)->Arg(0)->Arg(1)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Start, qt_window, false)->Arg(0)->Arg(1)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Start, qmvrun, true)->Arg(0)->Arg(1)->Arg(2)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Start, qt_window, false)->Arg(0)->Arg(1)->Arg(2)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -247,7 +255,7 @@ void Summary() {
     };
     std::printf("\nmedians: time from exec to shown, the program's processor time until then, its memory then\n");
     std::printf("%-5s %-9s %9s %9s %8s %8s\n", "size", "side", "time", "cpu", "own", "+children");
-    for (const char* size : {"text", "web"}) {
+    for (const char* size : {"text", "2000", "web"}) {
         const std::string ours = std::string("QMVRUN/") + size, peer = std::string("Qt window/") + size;
         for (const std::string& row : {ours, peer})
             std::printf("%-5s %-9s %6.0f ms %6.0f ms %5.0f MB %5.0f MB\n", size, row.substr(0, row.find('/')).c_str(),

@@ -1,10 +1,14 @@
+#include <QCoreApplication>
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "media/MciBackends.h"
 #include "media/Smf.h"
 #include "media/SoundFont.h"
+#include "sys/ProgramStart.h"
 
 namespace plat {
 namespace {
@@ -70,11 +75,54 @@ private:
     int at_ = 0;
 };
 
+// The synthesizer's library, opened when the run first needs it (with some
+// forty libraries of its own it would be most of a start's loading).
+#define QMV_FLUID_ENTRIES(X)                                                                                      \
+    X(fluid_set_log_function) X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_setnum)             \
+    X(fluid_settings_setstr) X(fluid_settings_setint) X(new_fluid_synth) X(delete_fluid_synth) X(fluid_synth_sfload) \
+    X(fluid_synth_system_reset) X(fluid_synth_write_float) X(new_fluid_player) X(delete_fluid_player)           \
+    X(fluid_player_add_mem) X(fluid_player_play) X(fluid_player_seek) X(fluid_player_stop)
+
+struct FluidLibrary {
+#define QMV_FLUID_POINTER(name) decltype(&::name) name = nullptr;
+    QMV_FLUID_ENTRIES(QMV_FLUID_POINTER)
+#undef QMV_FLUID_POINTER
+};
+
+// The entries, or none when the library or one of them is missing (one line on
+// standard error then, once).
+const FluidLibrary* Fluid() {
+    static const std::optional<FluidLibrary> lib = []() -> std::optional<FluidLibrary> {
+        void* handle = dlopen(QMV_FLUIDSYNTH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        FluidLibrary f;
+        bool whole = handle != nullptr;
+#define QMV_FLUID_RESOLVE(name) \
+    whole = whole && (f.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name))) != nullptr;
+        QMV_FLUID_ENTRIES(QMV_FLUID_RESOLVE)
+#undef QMV_FLUID_RESOLVE
+        if (whole) {
+            // Its OpenMP, loaded with it, on this thread, which loads the font.
+            FitOpenMpToAddressLimit(handle);
+            return f;
+        }
+        const char* cause = dlerror();
+        const unsigned long long limit = AddressSpaceLimit();
+        std::fprintf(stderr, "%s: MIDI: %s%s\n", qPrintable(QCoreApplication::applicationName()),
+                     cause ? cause : QMV_FLUIDSYNTH_LIBRARY ": an entry is missing",
+                     limit ? (" (ulimit -v " + std::to_string(limit / 1024) + ")").c_str() : "");
+        std::fflush(stderr);
+        return std::nullopt;
+    }();
+    return lib ? &*lib : nullptr;
+}
+#undef QMV_FLUID_ENTRIES
+
 // One synthesizer with the General MIDI font for the process: loading the
 // font takes a while, and MCI has one sequencer.
 struct Synth {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
+    const FluidLibrary* lib = nullptr;  // there whenever synth is
     const void* owner = nullptr;  // the device that rendered last
     FileHandle font;              // the font's file, which the synthesizer reads by /proc/self/fd/N
     bool tried = false;
@@ -84,22 +132,26 @@ Synth& TheSynth() {
     static Synth s;
     if (s.tried) return s;
     s.tried = true;
-    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-        fluid_set_log_function(level, nullptr, nullptr);
     // FluidSynth opens a font by its name and would wait for ever on a FIFO:
     // it reads the file opened here (a regular file only, never waiting).
     const std::string font = SoundFontPath();
-    if (font.empty() || !(s.font = OpenNativeFile(font, NativeAccess{}))) return s;
+    if (font.empty()) return s;
+    const FluidLibrary* fl = Fluid();
+    if (!fl) return s;
+    s.lib = fl;
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+        fl->fluid_set_log_function(level, nullptr, nullptr);
+    if (!(s.font = OpenNativeFile(font, NativeAccess{}))) return s;
     const std::string opened = "/proc/self/fd/" + std::to_string(s.font.fd());
-    s.settings = new_fluid_settings();
-    fluid_settings_setnum(s.settings, "synth.sample-rate", kRate);
-    fluid_settings_setstr(s.settings, "player.timing-source", "sample");
-    fluid_settings_setint(s.settings, "synth.lock-memory", 0);
-    fluid_settings_setnum(s.settings, "synth.gain", kSynthGain);
-    s.synth = new_fluid_synth(s.settings);
-    if (!s.synth || fluid_synth_sfload(s.synth, opened.c_str(), 1) == FLUID_FAILED) {
-        if (s.synth) delete_fluid_synth(s.synth);
-        delete_fluid_settings(s.settings);
+    s.settings = fl->new_fluid_settings();
+    fl->fluid_settings_setnum(s.settings, "synth.sample-rate", kRate);
+    fl->fluid_settings_setstr(s.settings, "player.timing-source", "sample");
+    fl->fluid_settings_setint(s.settings, "synth.lock-memory", 0);
+    fl->fluid_settings_setnum(s.settings, "synth.gain", kSynthGain);
+    s.synth = fl->new_fluid_synth(s.settings);
+    if (!s.synth || fl->fluid_synth_sfload(s.synth, opened.c_str(), 1) == FLUID_FAILED) {
+        if (s.synth) fl->delete_fluid_synth(s.synth);
+        fl->delete_fluid_settings(s.settings);
         s.synth = nullptr;
         s.settings = nullptr;
         s.font = FileHandle();
@@ -128,16 +180,16 @@ protected:
     void Reposition(uint64_t frame) override {
         Synth& s = TheSynth();
         Drop();
-        fluid_synth_system_reset(s.synth);
+        s.lib->fluid_synth_system_reset(s.synth);
         s.owner = this;
-        player_ = new_fluid_player(s.synth);
-        fluid_player_add_mem(player_, smf_.data(), smf_.size());
-        fluid_player_play(player_);
-        if (frame > 0) fluid_player_seek(player_, int(info_.TickAtMs(double(frame) * 1000.0 / kRate)));
+        player_ = s.lib->new_fluid_player(s.synth);
+        s.lib->fluid_player_add_mem(player_, smf_.data(), smf_.size());
+        s.lib->fluid_player_play(player_);
+        if (frame > 0) s.lib->fluid_player_seek(player_, int(info_.TickAtMs(double(frame) * 1000.0 / kRate)));
         // The limiter looks ahead: it holds the first frames before the stream needs them.
         limiter_.Reset();
         mix_.resize(2 * (PeakLimiter::kLookAhead - 1));
-        fluid_synth_write_float(s.synth, PeakLimiter::kLookAhead - 1, mix_.data(), 0, 2, mix_.data(), 1, 2);
+        s.lib->fluid_synth_write_float(s.synth, PeakLimiter::kLookAhead - 1, mix_.data(), 0, 2, mix_.data(), 1, 2);
         for (size_t i = 0; i < mix_.size(); i += 2) limiter_.Process(mix_[i], mix_[i + 1]);
     }
 
@@ -148,7 +200,7 @@ protected:
             return;
         }
         mix_.resize(size_t(count) * 2);
-        fluid_synth_write_float(s.synth, int(count), mix_.data(), 0, 2, mix_.data(), 1, 2);
+        s.lib->fluid_synth_write_float(s.synth, int(count), mix_.data(), 0, 2, mix_.data(), 1, 2);
         for (size_t i = 0; i < mix_.size(); i += 2) limiter_.Process(mix_[i], mix_[i + 1]);
         for (size_t i = 0; i < mix_.size(); ++i) {
             const int16_t v = ToPcm16(mix_[i]);
@@ -160,10 +212,10 @@ protected:
 private:
     void Drop() {
         if (!player_) return;
-        fluid_player_stop(player_);
-        delete_fluid_player(player_);
-        player_ = nullptr;
         Synth& s = TheSynth();
+        s.lib->fluid_player_stop(player_);
+        s.lib->delete_fluid_player(player_);
+        player_ = nullptr;
         if (s.owner == this) s.owner = nullptr;
     }
 

@@ -171,12 +171,13 @@ void WatchLibraryNotes(const char* program, StartLanguage language) {
     previousTerminate = std::set_terminate(EndAtUncaughtException);
 }
 
-void FitOpenMpToAddressLimit() {
+void FitOpenMpToAddressLimit(void* library) {
     if (AddressSpaceLimit() == 0) return;
     // OpenMP is loaded with the library that uses it (FluidSynth), when at all; the
     // count holds for parallel parts this thread starts, as the sound font's loading.
     using SetThreadCount = void (*)(int);
-    if (auto set = reinterpret_cast<SetThreadCount>(::dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
+    if (auto set = reinterpret_cast<SetThreadCount>(::dlsym(library ? library : RTLD_DEFAULT, "omp_set_num_threads")))
+        set(1);
 }
 
 }  // namespace plat

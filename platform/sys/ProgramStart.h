@@ -137,8 +137,10 @@ void WatchLlvmErrors();
 // Under a limit of the address space OpenMP (FluidSynth loads a sound font's
 // samples in parallel) runs its parallel parts on the calling thread alone: each
 // of its threads would reserve a stack of the stack limit (mostly 8 MiB), and a
-// thread it cannot start ends the process at once (exit 1). First in DisplayReachable.
-void FitOpenMpToAddressLimit();
+// thread it cannot start ends the process at once (exit 1). First in DisplayReachable
+// for the libraries loaded then; library: one opened later with dlopen, whose
+// OpenMP is fitted so on the calling thread.
+void FitOpenMpToAddressLimit(void* library = nullptr);
 // Watches Qt's notes for it from now on (DisplayReachable's hold watches before).
 void WatchThreadStarts(const char* program, StartLanguage language);
 

@@ -21,6 +21,12 @@ using IExpCount = int32_t (*)();
 // time only). 0 (and no call) when the print cannot start.
 using IExpPrintDone = void (*)(void* context, int32_t ok, const char* cause);
 using IExpPrintTo = int32_t (*)(int32_t id, void* printer, IExpPrintDone done, void* context);
+// PrepareHost: makes a top-level window, before it is first shown, the kind of
+// native window a web view inside it needs (an OpenGL surface), so that the
+// first web view does not make the window anew (a new X id loses what the
+// window manager was asked of the old one). Nothing without the engine's
+// shared OpenGL context.
+using IExpPrepareHost = void (*)(void* window);
 }
 
 namespace iexp {

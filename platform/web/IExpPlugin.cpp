@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QPageLayout>
 #include <QPointer>
 #include <QPrinter>
@@ -387,6 +389,19 @@ IEXP_EXPORT int32_t IEXP_AddEle() {
     const int32_t id = g_next++;
     Elements()[id];
     return id;
+}
+
+IEXP_EXPORT void IEXP_PrepareHost(void* window) {
+    auto* top = static_cast<QWidget*>(window);
+    if (!top || !top->isWindow()) return;
+    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    if (!shared || !shared->isValid()) return;
+    // A child that renders through a texture, as the web view does, makes the
+    // window take that surface when it is created. It never shows.
+    auto* texture = new QOpenGLWidget(top);
+    texture->setObjectName("BrowserHostSurface");
+    texture->setGeometry(0, 0, 0, 0);
+    texture->hide();
 }
 
 IEXP_EXPORT int32_t IEXP_Create(int32_t id, uint32_t, const int32_t*, void* hostWindow, int32_t) {

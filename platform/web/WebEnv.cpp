@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QOpenGLContext>
-#include <QOpenGLWidget>
-#include <QWidget>
 #include <unistd.h>
 
 #include <cstdio>
@@ -64,18 +62,6 @@ bool LoadBrowserEngine(const std::function<bool()>& load) {
         g_outerHandler = nullptr;
     }
     return loaded;
-}
-
-void PrepareBrowserHost(QWidget* window) {
-    if (!window || !window->isWindow()) return;
-    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
-    if (!shared || !shared->isValid()) return;
-    // A child that renders through a texture, as the web view does, makes the
-    // window take that surface when it is created. It never shows.
-    auto* texture = new QOpenGLWidget(window);
-    texture->setObjectName("BrowserHostSurface");
-    texture->setGeometry(0, 0, 0, 0);
-    texture->hide();
 }
 
 }  // namespace plat

@@ -5,8 +5,6 @@
 // uses the engine from its start, shared GL contexts.
 #include <functional>
 
-class QWidget;
-
 namespace plat {
 // engineAtStart false: the engine comes in later, as a library loaded after the
 // application object exists (LoadBrowserEngine); no OpenGL context is made at start.
@@ -17,9 +15,4 @@ void PrepareBrowserEnvironment(bool engineAtStart = true);
 // toolkit's note that the attribute came late stays off standard error (unless
 // QMV_WEB_MESSAGES is set).
 bool LoadBrowserEngine(const std::function<bool()>& load);
-// Makes a top-level window, before it is first shown, the kind of native
-// window a web view inside it needs (an OpenGL surface), so that the first
-// web view does not make the window anew (a new X id loses what the window
-// manager was asked of the old one). Nothing when OpenGL does not work.
-void PrepareBrowserHost(QWidget* window);
 }

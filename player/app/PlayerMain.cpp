@@ -39,6 +39,9 @@
 QMV_WEB_SANITIZER_OPTIONS
 
 namespace {
+// How many of a book's first pages are looked at for HTML windows before the frame shows.
+constexpr int kWebLookAheadPages = 64;
+
 // The program icon "QMV_LOGO", drawn at start for the frame and the desk window.
 QIcon QmvLogo() {
     QPixmap pm(32, 32);
@@ -171,10 +174,14 @@ int main(int argc, char** argv) {
     layout->activate();
     page->setFocus();
     if (!page->SetupWindow()) return 2;
-    // A book with HTML windows brings the engine in before the frame shows, so
-    // that the frame is made ready for web views and its native window stays
-    // the same all the run (one without loads it with its first HTML window).
-    if (TBookStruct* book = CurrentBook(); book && book->PagesHoldKind(int16_t(ObjectKind::HTMLWindow))) LoadIExpLibrary();
+    // A book with HTML windows on its first pages brings the engine in before
+    // the frame shows, so that the frame is made ready for web views and its
+    // native window stays the same all the run. Only those pages are looked at,
+    // so the start does not grow with the book; any other book loads the engine
+    // with its first HTML window.
+    if (TBookStruct* book = CurrentBook();
+        book && book->PagesHoldKind(int16_t(ObjectKind::HTMLWindow), kWebLookAheadPages))
+        LoadIExpLibrary();
     // A close asked for while the first page was built (a signal during a long
     // fill) ends the player without showing it first.
     if (!quitCode && !plat::CloseAsked()) {

@@ -2,6 +2,7 @@
 #include "core/PlayerServices.h"
 #include "sys/EventLoop.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "fs/FileOps.h"
@@ -267,13 +268,14 @@ bool TBookStruct::FindPage(int32_t pageId, int& n) const {
     return false;
 }
 
-bool TBookStruct::PagesHoldKind(int16_t kind) {
+bool TBookStruct::PagesHoldKind(int16_t kind, int pages) {
     if (!File) return false;
     TObjectManager reader(nullptr);
     reader.File = File.get();
     const int64_t at = File->Position();
     bool found = false;
-    for (size_t n = 0; n < PageTable.size() && !found; ++n) {
+    const size_t count = std::min(PageTable.size(), size_t(std::max(pages, 0)));
+    for (size_t n = 0; n < count && !found; ++n) {
         TPageHeader header;
         std::vector<int64_t> offsets;
         // The header alone: the page record is not read whole.

@@ -79,9 +79,10 @@ public:
     // page is missing or its header or properties cannot be read.
     bool ReadPageInfo(int n, TObjectInfo& info);
     int PageCount() const { return int(PageTable.size()); }
-    // Whether a page's object table holds an object of the kind (each object's
-    // kind read, nothing made; the book-wide objects are not looked at).
-    bool PagesHoldKind(int16_t kind);
+    // Whether one of the first `pages` pages holds an object of the kind in its
+    // object table (each object's kind read, nothing made; the book-wide
+    // objects are not looked at).
+    bool PagesHoldKind(int16_t kind, int pages);
     // Versions of 8-bit parts differ by at least 0.1 and stay below 512, where a
     // float tells them apart, so comparing major * 10 + minor gives the same
     // answer as comparing the rounded versions.

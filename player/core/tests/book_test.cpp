@@ -175,29 +175,33 @@ TEST(Book, PageLookups) {
     EXPECT_TRUE(book.GetPageOffset(2, offset));
 }
 
-// Whether a page holds an object of a kind, as the player asks before its
-// frame shows (HTML windows, kind 18): pages that cannot be read do not count,
-// nor do the book-wide objects (the global one is of kind 6); the page loads
-// as before after the look.
+// Whether one of the first pages holds an object of a kind, as the player asks
+// before its frame shows (HTML windows, kind 18): pages that cannot be read do
+// not count, nor do the book-wide objects (the global one is of kind 6), nor
+// pages past those looked at; the page loads as before after the look.
 TEST(Book, PagesHoldKind) {
     struct Case {
         const char* name;
         BookSpec spec;
         int16_t kind;
+        int pages;
         bool holds;
     } cases[] = {
-        {"no page has it", {.pageKinds = {0, 0}}, 18, false},
-        {"the second page has it", {.pageKinds = {0, 18}}, 18, true},
-        {"the first page has it", {.pageKinds = {18, 0}}, 18, true},
-        {"only an unreadable page has it", {.goodPageMagic = {false, true}, .pageKinds = {18, 0}}, 18, false},
-        {"a book-wide object's kind", {.pageKinds = {0, 0}}, 6, false},
+        {"no page has it", {.pageKinds = {0, 0}}, 18, 64, false},
+        {"the second page has it", {.pageKinds = {0, 18}}, 18, 64, true},
+        {"the first page has it", {.pageKinds = {18, 0}}, 18, 64, true},
+        {"only an unreadable page has it", {.goodPageMagic = {false, true}, .pageKinds = {18, 0}}, 18, 64, false},
+        {"a book-wide object's kind", {.pageKinds = {0, 0}}, 6, 64, false},
+        {"the last page looked at has it", {.pageKinds = {0, 18}}, 18, 2, true},
+        {"only a page past those looked at has it", {.pageKinds = {0, 18}}, 18, 1, false},
+        {"no page looked at", {.pageKinds = {18, 18}}, 18, 0, false},
     };
     for (const Case& c : cases) {
         std::string path;
         OpenBytes(BookBytes(c.spec), &path);
         TBookStruct book;
         ASSERT_TRUE(book.OpenRuntimeFile(path, true)) << c.name;
-        EXPECT_EQ(book.PagesHoldKind(c.kind), c.holds) << c.name;
+        EXPECT_EQ(book.PagesHoldKind(c.kind, c.pages), c.holds) << c.name;
         EXPECT_TRUE(book.LoadPageRecord(1)) << c.name;
         ASSERT_EQ(book.PageManager->Objects.size(), 3u) << c.name;
         EXPECT_EQ(book.PageManager->Objects[0]->Id(), 101) << c.name;

@@ -77,7 +77,8 @@ bool LoadIExpLibrary() {
     if (!g_instance->Load()) return false;
     // The engine has made its shared context as it loaded.
     QWidget* frame = PlayerWindows().Frame;
-    plat::PrepareBrowserHost(frame ? frame->window() : nullptr);
+    if (auto prepare = reinterpret_cast<IExpPrepareHost>(ResolveIExpEntry("IEXP_PrepareHost")); prepare && frame)
+        prepare(frame->window());
     return true;
 }
 

@@ -3,7 +3,10 @@
 # (the process's mapped files, /proc/PID/maps, once the frame has shown its page):
 # A: a book of one page with a text and a button, no HTML window: neither the
 #    browser library (libqmv_iexp.so), nor the engine (libQt6WebEngineCore),
-#    nor an OpenGL driver (Mesa's libGLX_mesa, *_dri.so, libgallium) is mapped.
+#    nor OpenGL (Mesa's libGLX_mesa, *_dri.so, libgallium; Qt's libQt6OpenGL
+#    and libQt6OpenGLWidgets, which the plugin brings), nor the
+#    MIDI synthesizer's library (libfluidsynth, a book's first MIDI loads it)
+#    is mapped.
 #    Its button switches (code 21) to a book whose first page has an HTML
 #    window: that page shows, the library is mapped now, standard error stays
 #    empty, and Esc ends the player with 0.
@@ -11,6 +14,11 @@
 # C: a book whose HTML window is on its second page: the library is mapped
 #    when the first page shows (the frame is made ready for web views before
 #    it shows, so its native window stays the same; web_frame_xvfb).
+# D: a book of 65 pages whose HTML window is on the last, past the 64 pages the
+#    player looks at before its frame shows: nothing of the engine or GL is
+#    mapped at start; page 1's button goes there (code 11), the HTML window
+#    shows, the library is mapped now, standard error stays empty, Esc ends
+#    the player with 0.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -30,31 +38,42 @@ switch='{"Kind": "Schalter", "Id": 3, "Rect": [20, 300, 140, 336], "data": {"Cap
 book text Leicht "$(page 1 0xE0E0E0 "$text, $switch")"
 book netz Netz "$(page 1 0xE0E0E0 "$text, $html")"
 book spaeter Netz "$(page 1 0xE0E0E0 "$text"), $(page 2 0xE0E0E0 "$html")"
-for name in text netz spaeter; do xvfb_book "$zqvmake" $name; done
+jump='{"Kind": "Schalter", "Id": 3, "Rect": [20, 300, 140, 336], "data": {"Caption": "&Weiter",
+  "actions": [{"Code": 11, "Param": 65, "Enabled": true}]}}'
+pages="$(page 1 0xE0E0E0 "$text, $jump")"
+for id in $(seq 2 64); do pages="$pages, $(page $id 0xE0E0E0 "$text")"; done
+book weit Weit "$pages, $(page 65 0xE0E0E0 "$html")"
+for name in text netz spaeter weit; do xvfb_book "$zqvmake" $name; done
 session_runtime_dir
 
 cat > "$work/inner.sh" <<'INNER'
 #!/bin/bash
 source "$QMVRUN_INNER" "$@"
-# mapped PID NAME: the engine's and GL's files the process has mapped, as
-# "library engine gl" (each there or not) into $out/NAME.
+# mapped PID NAME: the engine's, GL's and the synthesizer's files the process
+# has mapped, as "library engine gl midi" (each there or not) into $out/NAME.
 mapped() {
     local maps="/proc/$1/maps" found=""
     grep -q '/libqmv_iexp\.so' "$maps" && found="$found library"
     grep -q '/libQt6WebEngineCore\.so' "$maps" && found="$found engine"
-    grep -Eq '/(libGLX_mesa\.so|[a-z0-9_]+_dri\.so|libgallium[^/]*\.so)' "$maps" && found="$found gl"
+    grep -Eq '/(libGLX_mesa\.so|[a-z0-9_]+_dri\.so|libgallium[^/]*\.so|libQt6OpenGL(Widgets)?\.so)' "$maps" && found="$found gl"
+    grep -q '/libfluidsynth\.so' "$maps" && found="$found midi"
     echo "${found# }" > "$out/$2"
 }
 green="#00A040"
+# later NAME TITLE: the book NAME's start (what is mapped then), Alt+W to its
+# HTML window (what is mapped once it shows), Esc.
+later() {
+    "$program" "$out/$1.zqv" 2>"$out/stderr_$1" & pid=$!
+    focus_window "^$2\$"
+    until_is 300 160 "#E0E0E0"
+    mapped $pid $1_start
+    xdotool key alt+w
+    until_is 300 320 "$green" && echo shown > "$out/$1_shown"
+    mapped $pid $1_later
+    qmvrun_quit $pid "$out/exit_$1"
+}
 # A
-"$program" "$out/text.zqv" 2>"$out/stderr_text" & pid=$!
-focus_window '^Leicht$'
-until_is 300 160 "#E0E0E0"
-mapped $pid text_start
-xdotool key alt+w
-until_is 300 320 "$green" && echo shown > "$out/switch_shown"
-mapped $pid text_switched
-qmvrun_quit $pid "$out/exit_text"
+later text Leicht
 # B, C
 for name in netz spaeter; do
     "$program" "$out/$name.zqv" 2>/dev/null & pid=$!
@@ -64,16 +83,23 @@ for name in netz spaeter; do
     mapped $pid ${name}_start
     qmvrun_quit $pid "$out/exit_$name"
 done
+# D
+later weit Weit
 echo done > "$out/done"
 INNER
 xvfb_run_inner done "$program" "$work/text.zqv" "$work"
 
-expect_eq "A: no HTML window, nothing of the engine or GL mapped" "$(cat "$work/text_start")" ""
-expect_eq "A: switched to a book with an HTML window, its page shows" "$(cat "$work/switch_shown" 2>/dev/null)" shown
-expect_eq "A: the library is mapped now" "$(grep -o library "$work/text_switched")" library
+expect_eq "A: no HTML window, nothing of the engine, GL or the synthesizer mapped" "$(cat "$work/text_start")" ""
+expect_eq "A: switched to a book with an HTML window, its page shows" "$(cat "$work/text_shown" 2>/dev/null)" shown
+expect_eq "A: the library is mapped now" "$(grep -o library "$work/text_later")" library
 expect_eq "A: nothing on standard error" "$(cat "$work/stderr_text")" ""
 expect_eq "A: Esc ends the player with 0" "$(cat "$work/exit_text")" 0
 expect_eq "B: the first page's HTML window shows" "$(cat "$work/netz_shown" 2>/dev/null)" shown
 expect_eq "B: the library is mapped" "$(grep -o library "$work/netz_start")" library
 expect_eq "C: an HTML window on page 2: the library is mapped at start" "$(grep -o library "$work/spaeter_start")" library
+expect_eq "D: an HTML window on page 65 only: nothing of the engine, GL or the synthesizer mapped at start" "$(cat "$work/weit_start")" ""
+expect_eq "D: its page shows" "$(cat "$work/weit_shown" 2>/dev/null)" shown
+expect_eq "D: the library is mapped now" "$(grep -o library "$work/weit_later")" library
+expect_eq "D: nothing on standard error" "$(cat "$work/stderr_weit")" ""
+expect_eq "D: Esc ends the player with 0" "$(cat "$work/exit_weit")" 0
 exit $fail
