@@ -92,12 +92,14 @@ xvfb_book() {
 # xvfb_exec SECONDS SCREEN COMMAND...: runs COMMAND on an Xvfb screen of its
 # own (WxHxDEPTH) for at most SECONDS (scaled) and returns its status (124 on time-out).
 # Xvfb picks a free display number itself, so checks running side by side never
-# share a server.
+# share a server. XVFB_KEY_REPEAT=off: the server repeats no key, so a key
+# whose release xdotool sends late on a loaded machine is still one press.
 xvfb_exec() {
-    local seconds="$1" screen="$2" xpid status numfile
+    local seconds="$1" screen="$2" xpid status numfile repeat=r
     shift 2
+    [ "${XVFB_KEY_REPEAT:-on}" = off ] && repeat=-r
     numfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$repeat" 3>"$numfile" >/dev/null 2>&1 &
     xpid=$!
     for _ in $(seq 1 $(scaled 200)); do
         [ -s "$numfile" ] && break

@@ -71,6 +71,21 @@ source "$XVFB_GAMES"
 walks="$4"; modes="$5"
 wm_start || { echo "no window manager"; exit 1; }
 _active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# _activated WINDOW: WINDOW is the active window; where it is not, it is asked
+# for again (an activation the window manager or the program passed on to
+# another window is answered by no one else), and xdotool waits for the state.
+_activated() { _active_is "$1" || { xdotool windowactivate --sync "$1" 2>/dev/null; _active_is "$1"; }; }
+# described WINDOW: "ID 'TITLE' (process P, owned by O, state S)".
+described() {
+    echo "$1 '$(window_title "$1")' (process $(window_pid "$1"), owned by $(transient_for "$1")," \
+        "state $(xprop -id "$1" _NET_WM_STATE 2>/dev/null | sed 's/.*= //; s/_NET_WM_STATE_//g'))"
+}
+# focus_cause: which window holds the focus and which of the player's windows are shown.
+focus_cause() {
+    local w
+    echo "the active window is $(described "$(xdotool getactivewindow 2>/dev/null)");"
+    for w in $(clients); do [ "$(window_pid "$w")" = "$pid" ] && echo "shown: $(described "$w");"; done
+}
 
 while read -r mode flags; do
 "$program" "$out/owner-$mode.zqv" 2>>"$out/stderr" & pid=$!
@@ -84,8 +99,12 @@ screen_still
 while IFS='|' read -r name key close modal title sub; do
     name=$mode-$name
     known=$(clients)
-    xdotool windowactivate --sync "$frame" 2>/dev/null
-    until_ok -- _active_is "$frame"
+    # The frame in front before each walk, as a click on it makes it: where it
+    # cannot be, that is this book's verdict and its other walks are left.
+    if ! until_ok -- _activated "$frame"; then
+        echo "not before $name: $(focus_cause | paste -sd ' ')" > "$out/$mode-focus"
+        break
+    fi
     xdotool key "$key"
     if [ -z "$sub" ]; then
         dialog=$(client_of $pid "$title" "$known") || { echo none > "$out/$name"; continue; }
@@ -114,9 +133,13 @@ end_program $pid
 done <<< "$modes"
 touch "$out/done"
 INNER
-XVFB_SECONDS=600 xvfb_run_inner done "$program" "$work/owner-plain.zqv" "$work" "$walks" "$modes"
+# Each hot key is one press: a release that comes late on a loaded machine, with
+# the server's key repeat, gave a busy player a second press that opened the
+# dialog again once the walk had closed it, and that one held the focus.
+XVFB_SECONDS=600 XVFB_KEY_REPEAT=off xvfb_run_inner done "$program" "$work/owner-plain.zqv" "$work" "$walks" "$modes"
 
 while read -r mode flags; do
+expect_eq "$mode: the frame takes the focus before each walk" "$(cat "$work/$mode-focus" 2>/dev/null || echo yes)" yes
 while IFS='|' read -r name key close modal title sub; do
     case "$sub" in '') ;; type:*) close=Return ;; *) close=Escape ;; esac
     expect_walked "$mode-$name" "$mode-$name" "$close"

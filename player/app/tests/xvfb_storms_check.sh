@@ -178,11 +178,12 @@ source "$QMVRUN_INNER" "$@"
 # The 640 x 480 page lies at (192, 144): its background at page (630, 470).
 page_at() { probe 822 614; }
 # start BOOK TITLE COLOUR: the player on BOOK ($pid, its standard error in
-# $out/run$runs.err), its frame ($win) focused, until the page shows COLOUR.
+# $out/run$runs.err, its trace in $out/run$runs.trace), its frame ($win)
+# focused, until the page shows COLOUR.
 runs=0
 start() {
     runs=$((runs + 1))
-    "$program" "$1" 2>"$out/run$runs.err" & pid=$!
+    QMV_TRACE="$out/run$runs.trace" "$program" "$1" 2>"$out/run$runs.err" & pid=$!
     focus_window "^$2\$"
     until_is 822 614 "$3"
 }
@@ -346,17 +347,23 @@ mash)
         set -- $b
         start "$out/$1.zqv" "$2" "$3"
         end=$((SECONDS + QMV_MASH_SECONDS))
-        n=0
+        n=0 last=""
         while [ $SECONDS -lt $end ] && kill -0 $pid 2>/dev/null; do
-            xdotool key "${keys[$((RANDOM % ${#keys[@]}))]}" 2>/dev/null
+            k=${keys[$((RANDOM % ${#keys[@]}))]}
+            xdotool key "$k" 2>/dev/null
             n=$((n + 1))
             case $((RANDOM % 6)) in
-            0) xdotool mousemove $((192 + RANDOM % 640)) $((144 + RANDOM % 480)) click 1 ;;
+            0) xdotool mousemove $((192 + RANDOM % 640)) $((144 + RANDOM % 480)) click 1; k="$k click" ;;
             1) focus_player ;;
             esac
+            last="$(echo "$last" | tail -4)"$'\n'"$k"
             sleep 0.0$((RANDOM % 8))
         done
-        if kill -0 $pid 2>/dev/null; then result "mash $1: up after $n keys"; else result "mash $1: gone during the mash"; fi
+        # No key of the set ends a book (their exit key is Esc alone, and no
+        # window manager closes a window here): a player gone names its way out.
+        if kill -0 $pid 2>/dev/null; then result "mash $1: up after $n keys"
+        else result "mash $1: gone during the mash after $n keys (the last: $(echo $last);" \
+            "its trace ends: $(tail -5 "$out/run$runs.trace" 2>/dev/null | paste -sd '|'))"; fi
         end_by_user "$1"
     done
     ;;
