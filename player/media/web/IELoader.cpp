@@ -1,10 +1,15 @@
 #include "IELoader.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLibrary>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QProcessEnvironment>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <sys/resource.h>
 
@@ -17,6 +22,39 @@
 
 namespace {
 TIE_Dll_Loader* g_instance = nullptr;
+
+// A shown frame's native window is made anew when it first hosts a web view;
+// the old window's focus goes with it, and without a window manager nothing
+// gives it back. The new window takes it once shown, unless another window of
+// the program has it.
+class FocusAfterRemake : public QObject {
+public:
+    explicit FocusAfterRemake(QWidget* top) : QObject(top), top_(top) { top->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == top_ && e->type() == QEvent::WinIdChange && top_->isVisible()) {
+            tries_ = 100;
+            auto* timer = new QTimer(this);
+            timer->setInterval(20);
+            QObject::connect(timer, &QTimer::timeout, this, [this, timer] {
+                QWindow* w = top_ ? top_->windowHandle() : nullptr;
+                if (w && w->isExposed()) {
+                    QWidget* active = QApplication::activeWindow();
+                    if (!active || active == top_) top_->activateWindow();
+                } else if (--tries_ > 0 && top_ && top_->isVisible()) {
+                    return;
+                }
+                timer->deleteLater();
+            });
+            timer->start();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> top_;
+    int tries_ = 0;
+};
+
 std::function<void*(const char*)>& TestResolver() {
     static std::function<void*(const char*)> r;
     return r;
@@ -77,8 +115,10 @@ bool LoadIExpLibrary() {
     if (!g_instance->Load()) return false;
     // The engine has made its shared context as it loaded.
     QWidget* frame = PlayerWindows().Frame;
-    if (auto prepare = reinterpret_cast<IExpPrepareHost>(ResolveIExpEntry("IEXP_PrepareHost")); prepare && frame)
+    if (auto prepare = reinterpret_cast<IExpPrepareHost>(ResolveIExpEntry("IEXP_PrepareHost")); prepare && frame) {
+        new FocusAfterRemake(frame->window());
         prepare(frame->window());
+    }
     return true;
 }
 

@@ -8,8 +8,10 @@
 #    MIDI synthesizer's library (libfluidsynth, a book's first MIDI loads it)
 #    is mapped.
 #    Its button switches (code 21) to a book whose first page has an HTML
-#    window: that page shows, the library is mapped now, standard error stays
-#    empty, and Esc ends the player with 0.
+#    window: that page shows, the library is mapped now, the frame (its
+#    native window made anew) has the focus though the pointer is off it and
+#    no window manager gives it, standard error stays empty, and Esc ends the
+#    player with 0.
 # B: a book whose first page has an HTML window shows its page at start.
 # C: a book whose HTML window is on its second page: the library is mapped
 #    when the first page shows (the frame is made ready for web views before
@@ -17,8 +19,8 @@
 # D: a book of 65 pages whose HTML window is on the last, past the 64 pages the
 #    player looks at before its frame shows: nothing of the engine or GL is
 #    mapped at start; page 1's button goes there (code 11), the HTML window
-#    shows, the library is mapped now, standard error stays empty, Esc ends
-#    the player with 0.
+#    shows, the library is mapped now, the frame has the focus as in A,
+#    standard error stays empty, Esc ends the player with 0.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 program="$1"
@@ -61,15 +63,26 @@ mapped() {
 }
 green="#00A040"
 # later NAME TITLE: the book NAME's start (what is mapped then), Alt+W to its
-# HTML window (what is mapped once it shows), Esc.
+# HTML window with the pointer off the frame (what is mapped once it shows,
+# whether the player's frame has the focus), Esc.
 later() {
     "$program" "$out/$1.zqv" 2>"$out/stderr_$1" & pid=$!
     focus_window "^$2\$"
     until_is 300 160 "#E0E0E0"
     mapped $pid $1_start
+    # Off the frame: without a window manager the keys then go where the focus is.
+    xdotool mousemove 1020 5
     xdotool key alt+w
     until_is 300 320 "$green" && echo shown > "$out/$1_shown"
     mapped $pid $1_later
+    # The frame whose native window was made anew for the web view has the focus.
+    local end=$((SECONDS + wait_seconds)) focus=""
+    until [ "$focus" = frame ] || [ $SECONDS -ge $end ]; do
+        sleep 0.2
+        focus=$(xdotool getwindowfocus 2>/dev/null)
+        xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -qx "$focus" && focus=frame
+    done
+    echo "$focus" > "$out/$1_focus"
     qmvrun_quit $pid "$out/exit_$1"
 }
 # A
@@ -92,6 +105,7 @@ xvfb_run_inner done "$program" "$work/text.zqv" "$work"
 expect_eq "A: no HTML window, nothing of the engine, GL or the synthesizer mapped" "$(cat "$work/text_start")" ""
 expect_eq "A: switched to a book with an HTML window, its page shows" "$(cat "$work/text_shown" 2>/dev/null)" shown
 expect_eq "A: the library is mapped now" "$(grep -o library "$work/text_later")" library
+expect_eq "A: the frame keeps the focus" "$(cat "$work/text_focus")" frame
 expect_eq "A: nothing on standard error" "$(cat "$work/stderr_text")" ""
 expect_eq "A: Esc ends the player with 0" "$(cat "$work/exit_text")" 0
 expect_eq "B: the first page's HTML window shows" "$(cat "$work/netz_shown" 2>/dev/null)" shown
@@ -100,6 +114,7 @@ expect_eq "C: an HTML window on page 2: the library is mapped at start" "$(grep 
 expect_eq "D: an HTML window on page 65 only: nothing of the engine, GL or the synthesizer mapped at start" "$(cat "$work/weit_start")" ""
 expect_eq "D: its page shows" "$(cat "$work/weit_shown" 2>/dev/null)" shown
 expect_eq "D: the library is mapped now" "$(grep -o library "$work/weit_later")" library
+expect_eq "D: the frame keeps the focus" "$(cat "$work/weit_focus")" frame
 expect_eq "D: nothing on standard error" "$(cat "$work/stderr_weit")" ""
 expect_eq "D: Esc ends the player with 0" "$(cat "$work/exit_weit")" 0
 exit $fail
