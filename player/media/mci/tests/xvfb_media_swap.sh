@@ -68,6 +68,8 @@ if [ "$4" = race ]; then
     asan=$(ldd "$program" 2>/dev/null | awk '/libasan\.so/ {print $3}')
     QMV_TRACE="$out/trace" LD_PRELOAD="${asan:+$asan:}$5" "$program" "$book" 2>"$out/stderr" & pid=$!
     result=none
+    # The player gives a pipeline 20 s of its own clock to come back.
+    wait_seconds=$((wait_seconds + 20))
     until_colour "$6" "$7" "$8" && result="$8"
     echo "$result" > "$out/race.result"
     traced "$out/trace" "never came back from its source" > "$out/race.lost"
