@@ -102,19 +102,20 @@ echo done > "$out/done"
 INNER
 xvfb_run_inner done "$program" "$work/text.zqv" "$work"
 
+# expect_after CASE NAME: once the HTML window of `later NAME` has shown.
+expect_after() {
+    expect_eq "$1: the library is mapped now" "$(grep -o library "$work/$2_later")" library
+    expect_eq "$1: the frame keeps the focus" "$(cat "$work/$2_focus")" frame
+    expect_eq "$1: nothing on standard error" "$(cat "$work/stderr_$2")" ""
+    expect_eq "$1: Esc ends the player with 0" "$(cat "$work/exit_$2")" 0
+}
 expect_eq "A: no HTML window, nothing of the engine, GL or the synthesizer mapped" "$(cat "$work/text_start")" ""
 expect_eq "A: switched to a book with an HTML window, its page shows" "$(cat "$work/text_shown" 2>/dev/null)" shown
-expect_eq "A: the library is mapped now" "$(grep -o library "$work/text_later")" library
-expect_eq "A: the frame keeps the focus" "$(cat "$work/text_focus")" frame
-expect_eq "A: nothing on standard error" "$(cat "$work/stderr_text")" ""
-expect_eq "A: Esc ends the player with 0" "$(cat "$work/exit_text")" 0
+expect_after A text
 expect_eq "B: the first page's HTML window shows" "$(cat "$work/netz_shown" 2>/dev/null)" shown
 expect_eq "B: the library is mapped" "$(grep -o library "$work/netz_start")" library
 expect_eq "C: an HTML window on page 2: the library is mapped at start" "$(grep -o library "$work/spaeter_start")" library
 expect_eq "D: an HTML window on page 65 only: nothing of the engine, GL or the synthesizer mapped at start" "$(cat "$work/weit_start")" ""
 expect_eq "D: its page shows" "$(cat "$work/weit_shown" 2>/dev/null)" shown
-expect_eq "D: the library is mapped now" "$(grep -o library "$work/weit_later")" library
-expect_eq "D: the frame keeps the focus" "$(cat "$work/weit_focus")" frame
-expect_eq "D: nothing on standard error" "$(cat "$work/stderr_weit")" ""
-expect_eq "D: Esc ends the player with 0" "$(cat "$work/exit_weit")" 0
+expect_after D weit
 exit $fail
