@@ -71,13 +71,11 @@ public:
     bool Load(FileHandle opened) {
         source_ = std::move(opened);
         if (!source_) return false;
-        // A player lost in its setSource is given up and another tries once more.
-        for (int tries = 2; !SetPlayerSource(*player_, MediaFileUrl(source_));) {
-            audio_ = nullptr;
-            AbandonPlayer(std::move(player_), std::move(sink_));
-            Build();
-            if (--tries == 0) return false;
-        }
+        if (!SetPlayerSourceOrRenew(player_, sink_, MediaFileUrl(source_), [this] {
+                audio_ = nullptr;
+                Build();
+            }))
+            return false;
         auto settled = [this] {
             const auto s = player_->mediaStatus();
             return s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::InvalidMedia ||

@@ -52,4 +52,14 @@ void AbandonPlayer(std::unique_ptr<QMediaPlayer> player, std::unique_ptr<QVideoS
     lost->push_back({std::move(player), std::move(sink)});
 }
 
+bool SetPlayerSourceOrRenew(std::unique_ptr<QMediaPlayer>& player, std::unique_ptr<QVideoSink>& sink, const QUrl& url,
+                            const std::function<void()>& rebuild) {
+    for (int tries = 2; !SetPlayerSource(*player, url);) {
+        AbandonPlayer(std::move(player), std::move(sink));
+        rebuild();
+        if (--tries == 0) return false;
+    }
+    return true;
+}
+
 }  // namespace plat

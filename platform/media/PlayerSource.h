@@ -25,4 +25,9 @@ bool SetPlayerSource(QMediaPlayer& player, const QUrl& url);
 // them would wait with their threads); nothing it sent is delivered any more.
 void AbandonPlayer(std::unique_ptr<QMediaPlayer> player, std::unique_ptr<QVideoSink> sink);
 
+// SetPlayerSource; a player lost in it is abandoned, `rebuild` makes `player`
+// and `sink` anew and the new player tries once more. False when both were lost.
+bool SetPlayerSourceOrRenew(std::unique_ptr<QMediaPlayer>& player, std::unique_ptr<QVideoSink>& sink, const QUrl& url,
+                            const std::function<void()>& rebuild);
+
 }  // namespace plat

@@ -71,12 +71,7 @@ public:
     bool Load() {
         frames_ = 0;
         if (!source_) return false;
-        // A player lost in its setSource is given up and another tries once more.
-        for (int tries = 2; !SetPlayerSource(*player_, MediaFileUrl(source_));) {
-            Abandon();
-            Build();
-            if (--tries == 0) return false;
-        }
+        if (!SetPlayerSourceOrRenew(player_, sink_, MediaFileUrl(source_), [this] { Build(); })) return false;
         const bool loaded = WaitFor(
             [this] {
                 const auto s = player_->mediaStatus();
@@ -226,10 +221,6 @@ private:
                 Ended();
             }
         });
-    }
-    void Abandon() {
-        audio_ = nullptr;
-        AbandonPlayer(std::move(player_), std::move(sink_));
     }
     void Teardown() {
         QObject::disconnect(sink_.get(), nullptr, player_.get(), nullptr);
