@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -88,9 +90,23 @@ bool Blocks(QWidget* modal, QWidget* w) {
     return false;
 }
 
-// Whether the keyboard focus of the display is nowhere: on no window, or on
-// the root window (where it falls back when the focused window is unmapped
-// and no window manager hands it on).
+// The window a window manager names as its own (_NET_SUPPORTING_WM_CHECK on
+// the root window); none without one.
+xcb_window_t ManagerWindow(xcb_connection_t* c, xcb_window_t root) {
+    static const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t window = XCB_NONE;
+    if (reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply) >= 4)
+        window = *static_cast<xcb_window_t*>(xcb_get_property_value(reply));
+    free(reply);
+    return window;
+}
+
+// Whether the keyboard focus of the display is nowhere: on no window, on the
+// root window (where it falls back when the focused window is unmapped and no
+// window manager hands it on), or on the window manager's own window (where
+// one puts it when it finds no window to hand it to).
 bool FocusNowhere(xcb_connection_t* c) {
     xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
     if (!reply) return false;
@@ -98,7 +114,7 @@ bool FocusNowhere(xcb_connection_t* c) {
     free(reply);
     if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT) return true;
     for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it))
-        if (it.data->root == focus) return true;
+        if (it.data->root == focus || ManagerWindow(c, it.data->root) == focus) return true;
     return false;
 }
 
@@ -113,23 +129,42 @@ QWidget* OwnerOf(QWidget* w) {
     return nullptr;
 }
 
-// When a modal window closes, Windows activates its owner. Without a window
-// manager the focus falls to the root window and the keys typed next reach
-// nothing: the owner (or the modal window still open) takes them back, unless
-// the focus has gone to another window meanwhile.
+bool Shown(const QWidget* w) { return w && w->isVisible() && !w->isMinimized(); }
+
+// When a modal window closes, Windows activates its owner. A window manager
+// hands the focus on itself, but when windows close in quick succession (a
+// question, then the dialog it asked for) one may find none to hand it to and
+// keep it on its own window; without a window manager it falls to the root
+// window. Either way the keys typed next would reach nothing: the modal
+// window still open, else the nearest owner still shown, takes them back,
+// unless the focus has gone to another window meanwhile. The window manager
+// is given its time: the focus is looked at for two seconds, until it is
+// somewhere.
 void HandBackKeys(QWidget* closed) {
     xcb_connection_t* c = X11Connection();
     if (!c) return;
     QPointer<QWidget> owner = OwnerOf(closed);
-    QMetaObject::invokeMethod(
-        qApp,
-        [owner, c] {
-            QWidget* target = QApplication::activeModalWidget();
-            if (!target || !target->isVisible()) target = owner;
-            if (!target || !target->isVisible() || target->isMinimized() || !FocusNowhere(c)) return;
-            target->activateWindow();
-        },
-        Qt::QueuedConnection);
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(100);
+    auto looks = std::make_shared<int>(0);
+    auto look = [owner, c, timer, looks] {
+        QWidget* target = QApplication::activeModalWidget();
+        if (!Shown(target)) target = nullptr;
+        for (QWidget* w = owner; !target && w; w = OwnerOf(w))
+            if (Shown(w)) target = w;
+        const bool nowhere = target && FocusNowhere(c);
+        if (nowhere) target->activateWindow();
+        const QWindow* focus = QGuiApplication::focusWindow();
+        if (nowhere || !target || (focus && focus->isVisible()) || ++*looks > 20) {
+            timer->stop();
+            timer->deleteLater();
+        } else if (!timer->isActive()) {
+            timer->start();
+        }
+    };
+    QObject::connect(timer, &QTimer::timeout, timer, look);
+    // The first look once the events of the close have been handled.
+    QMetaObject::invokeMethod(timer, look, Qt::QueuedConnection);
 }
 
 class ModalActivation : public QObject {

@@ -206,9 +206,6 @@ while xdotool search --onlyvisible --name '^Speichern unter$' >/dev/null 2>&1 &&
 xdotool key alt+e; focus_window '^Speichern unter$'; xdotool key ctrl+a; xdotool type --delay 20 "$w/notiz/x.rtf"
 save_new
 box "" Schau2
-# Under openbox the frame need not get the focus back once the box, the
-# dialog and its question have closed in quick succession: given to it as a user's click would.
-xdotool windowactivate --sync "$frame"
 # 24 sets the entry index to 2, then moves it by -1: the export names the record.
 export_to() {
     xdotool key alt+e; focus_window '^Speichern unter$'; xdotool key ctrl+a; xdotool type --delay 20 "$w/$1"
@@ -217,7 +214,24 @@ export_to() {
     while xdotool search --onlyvisible --name '^Speichern unter$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
 }
 xdotool key alt+w; until_is 700 500 "#FF00FF"
-export_to erst.rtf
+# The first one with the window manager stopped from the question's answer
+# until the dialog has gone, as a busy one lags behind, and the focus on its
+# own window, where it was seen to leave it then: the frame must still take the keys.
+xdotool key alt+e; focus_window '^Speichern unter$'; xdotool key ctrl+a; xdotool type --delay 20 "$w/erst.rtf"
+dialog=$win; xdotool key Return
+end=$((SECONDS + wait_seconds))
+until frage=$(xdotool search --onlyvisible --name '^Speichern unter$' 2>/dev/null | grep -vx "$dialog" | head -1) &&
+    [ -n "$frage" ] || [ $SECONDS -ge $end ]; do sleep 0.1; done
+kill -STOP $wm; xdotool windowfocus --sync "$(xprop -root _NET_SUPPORTING_WM_CHECK | awk '{print $NF}')"
+xdotool key --window "$frage" alt+j
+until_file "$w/erst.rtf"
+while xdotool search --onlyvisible --name '^Speichern unter$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+kill -CONT $wm
+end=$((SECONDS + wait_seconds))
+until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$frame" ] || [ $SECONDS -ge $end ]; do sleep 0.1; done
+# (Given to it as a user's click would when not, so that the steps after it run.)
+[ "$(xdotool getwindowfocus 2>/dev/null)" = "$frame" ] && echo frame > "$out/fokus" ||
+    { echo elsewhere > "$out/fokus"; xdotool windowactivate "$frame"; xdotool windowfocus --sync "$frame"; }
 xdotool key alt+s; export_to gesetzt.rtf
 xdotool key alt+z; export_to zurueck.rtf
 # Page 4: a slide window without pictures; the codes of its picture, then 60.
@@ -289,6 +303,8 @@ PY
     expect_eq "15: the result box" "$(sed -n 2p "$w/boxes")" "Der Entpackvorgang wurde ordnungsgemäß beendet!"
     expect_eq "15: setup.exe found as disk1/SETUP.EXE and started in the target" "$(grep '^SETUP|' "$w/lauf.log")" "SETUP|$w/install"
     expect_eq "32 twice, and again while open: one search dialog" "$(cat "$w/suche")" 1
+    expect_eq "56: the frame takes the keys again after the question and the dialog closed before the window manager saw it" \
+        "$(cat "$w/fokus")" frame
     expect_eq "24 sets the entry index, then moves it: the record exported" \
         "$(for f in erst gesetzt zurueck; do grep -o 'Eins\|Zwei\|Drei' "$w/$f.rtf" 2>/dev/null | head -1; done | paste -sd ' ')" "Eins Drei Zwei"
     expect_eq "25, 27, 31, 53, 57, 58 on a slide window without a picture: message 2156" \
