@@ -123,6 +123,64 @@ def pixels(w, h, x, y):
     return rows
 
 
+class SharedScreen:
+    """Reads a rectangle of the root window through shared memory (MIT-SHM):
+    the server writes it into our memory, nothing crosses the socket. Two
+    buffers in turn, so that a reading compares with the last one in C."""
+
+    def __init__(self, w, h, x, y):
+        self.x, self.y, self.size = x, y, 0
+        xext, libc = ctypes.CDLL("libXext.so.6"), ctypes.CDLL(None, use_errno=True)
+        xext.XShmQueryExtension.argtypes = [ctypes.c_void_p]
+        if not xext.XShmQueryExtension(display):
+            raise OSError("no MIT-SHM")
+        xext.XShmCreateImage.restype = ctypes.c_void_p
+        xext.XShmCreateImage.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                         ctypes.c_char_p, ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint]
+        xext.XShmAttach.argtypes = xext.XShmDetach.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        xext.XShmGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p, ctypes.c_int,
+                                      ctypes.c_int, ctypes.c_ulong]
+        libc.shmat.restype = ctypes.c_void_p
+        libc.shmat.argtypes = [ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        libc.shmdt.argtypes = [ctypes.c_void_p]
+        libc.shmctl.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.c_void_p]
+        libc.memcmp.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t]
+        x11.XDefaultVisual.restype = ctypes.c_void_p
+        x11.XDefaultVisual.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XDefaultDepth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.xext, self.libc, self.parts = xext, libc, []
+        visual, depth = x11.XDefaultVisual(display, 0), x11.XDefaultDepth(display, 0)
+        for _ in range(2):
+            info = (ctypes.c_byte * 64)()  # XShmSegmentInfo: shmseg, shmid, shmaddr, readOnly
+            image = xext.XShmCreateImage(display, visual, depth, Z_PIXMAP, None, info, w, h)
+            if not image:
+                raise OSError("no shared image")
+            head = ctypes.cast(image, ctypes.POINTER(XImage)).contents
+            self.size = head.bytes_per_line * head.height
+            shmid = libc.shmget(0, self.size, 0o1600)  # IPC_PRIVATE, IPC_CREAT | 0600
+            if shmid < 0:
+                raise OSError("no shared memory")
+            addr = libc.shmat(shmid, None, 0)
+            libc.shmctl(shmid, 0, None)  # IPC_RMID: gone once both sides detach
+            ctypes.c_int.from_address(ctypes.addressof(info) + 8).value = shmid
+            ctypes.c_void_p.from_address(ctypes.addressof(info) + 16).value = addr
+            head.data = addr
+            if not xext.XShmAttach(display, info):
+                raise OSError("no attach")
+            self.parts.append((image, info, addr))
+        x11.XSync(display, 0)
+        self.turn = 0
+
+    def read(self):
+        """Reads the rectangle; True when it holds what the last reading held."""
+        image, _, addr = self.parts[self.turn]
+        self.xext.XShmGetImage(display, root, image, self.x, self.y, ALL_PLANES)
+        x11.XSync(display, 0)
+        self.turn ^= 1
+        return self.libc.memcmp(addr, self.parts[self.turn][2], self.size) == 0
+
+
 def close(window):
     event = XEvent()
     m = event.xclient
@@ -226,15 +284,30 @@ def main(argv):
         seconds, hold = float(args[0]), int(args[1]) / 1000.0
         w, h, x, y = (int(a) for a in args[2:6])
         avoid = args[6] if len(args) > 6 else None
-        state = {"hash": None, "since": 0.0}
+        try:
+            shared = SharedScreen(w, h, x, y)
+        except (OSError, AttributeError):
+            shared = None
+        state = {"hash": None, "since": 0.0, "value": None}
 
         def read():
-            value, now = region(w, h, x, y), time.time()
+            # Through shared memory the pixels are compared as they come; the
+            # hash is made only once they have kept still.
+            now = time.time()
+            if shared:
+                if not shared.read() or state["since"] == 0.0:
+                    state["since"], state["value"] = now, None
+                if now - state["since"] < hold:
+                    return None, now - state["since"]
+                if state["value"] is None:
+                    state["value"] = region(w, h, x, y)
+                return state["value"], now - state["since"]
+            value = region(w, h, x, y)
             if value != state["hash"]:
                 state["hash"], state["since"] = value, now
             return value, now - state["since"]
         status, (value, _) = until(seconds, read, lambda v: v[1] >= hold and v[0] != avoid)
-        print(value)
+        print(value if value is not None else region(w, h, x, y))
         return status
     sys.exit("usage: xwait.py probe|is|not|region|match|still|shot|cursor|close ...")
 
