@@ -30,14 +30,15 @@ event, 1 at the deadline (printing the last reading). One process polls, so a
 loaded machine slows the polling, never the deadline.
 """
 import ctypes
-import ctypes.util
-import hashlib
 import sys
 import time
 
+# (What only some calls need is imported where they need it: a start is what
+# most calls cost.)
 try:
     x11 = ctypes.CDLL("libX11.so.6")
 except OSError:
+    import ctypes.util
     x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
 x11.XOpenDisplay.restype = ctypes.c_void_p
 x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -95,6 +96,7 @@ def probe(x, y):
 
 
 def region(w, h, x, y):
+    import hashlib
     image = x11.XGetImage(display, root, x, y, w, h, ALL_PLANES, Z_PIXMAP)
     if not image:
         return "none"
