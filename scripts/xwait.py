@@ -10,7 +10,8 @@
   xwait.py still SECONDS MS W H X Y [NOT]
                                          until the rectangle has kept its pixels
                                          for MS milliseconds (and its hash is
-                                         not NOT); prints its hash
+                                         not NOT), a text caret's blink aside;
+                                         prints its hash
   xwait.py shot SECONDS FILE X Y COLOUR [...] [-- W H X Y [...]]
                                          until every pixel shows its COLOUR
                                          ("!COLOUR": anything else), then at
@@ -175,12 +176,35 @@ class SharedScreen:
         self.turn = 0
 
     def read(self):
-        """Reads the rectangle; True when it holds what the last reading held."""
+        """Reads the rectangle; True when it holds what the last reading held,
+        but for a text caret's blink (a change within a box at most 3 pixels
+        wide and 48 high)."""
         image, _, addr = self.parts[self.turn]
         self.xext.XShmGetImage(display, root, image, self.x, self.y, ALL_PLANES)
         x11.XSync(display, 0)
         self.turn ^= 1
-        return self.libc.memcmp(addr, self.parts[self.turn][2], self.size) == 0
+        other = self.parts[self.turn][2]
+        same = lambda at, n: n <= 0 or self.libc.memcmp(addr + at, other + at, n) == 0
+        if same(0, self.size):
+            return True
+        # the first and last rows that differ, then the columns within them
+        line = ctypes.cast(image, ctypes.POINTER(XImage)).contents.bytes_per_line
+        rows = [r for r in range(self.size // line) if not same(r * line, line)]
+        if rows[-1] - rows[0] >= 48:
+            return False
+        def least(n, differs):
+            # the least k < n for which differs(k) holds, differs rising with k
+            lo, hi = 0, n - 1
+            while lo < hi:
+                mid = (lo + hi) // 2
+                lo, hi = (lo, mid) if differs(mid) else (mid + 1, hi)
+            return lo
+        first, last, n = line, 0, line // 4
+        for r in rows:
+            at = r * line
+            first = min(first, least(n, lambda k: not same(at, 4 * (k + 1))))
+            last = max(last, n - 1 - least(n, lambda k: not same(at + 4 * (n - 1 - k), 4 * (k + 1))))
+        return last - first < 3
 
 
 def close(window):
