@@ -70,6 +70,14 @@ xvfb_setup() {
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
     export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" HOME="$work/home" QMV_AUDIO=null
+    # One media plugin registry for the checks of a build (in its folder), which
+    # GStreamer would otherwise make anew in each fresh HOME, scanning every plugin.
+    local build
+    build=$(cd "$(dirname "$1")" && pwd)
+    while [ "$build" != / ] && [ ! -f "$build/CMakeCache.txt" ]; do build=$(dirname "$build"); done
+    if [ -f "$build/CMakeCache.txt" ] && mkdir -p "$build/test-cache" 2>/dev/null; then
+        export GST_REGISTRY_1_0="$build/test-cache/gstreamer-registry.bin"
+    fi
     # the helpers the inner scripts source
     export QMVRUN_INNER="$(dirname "${BASH_SOURCE[0]}")/qmvrun-inner.sh"
     mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$HOME"
@@ -240,3 +248,7 @@ XVFB_PY=/usr/bin/python3
 [ -x "$XVFB_PY" ] || XVFB_PY=$(command -v python3)
 XWAIT="$(dirname "${BASH_SOURCE[0]}")/xwait.py"
 export XVFB_PY XWAIT
+# The checks' own "python3" is that one too (a version manager's stand-in on
+# PATH would cost a start of its own at each call), in their inner scripts as well.
+python3() { "$XVFB_PY" "$@"; }
+export -f python3
