@@ -10,8 +10,7 @@
   xwait.py still SECONDS MS W H X Y [NOT]
                                          until the rectangle has kept its pixels
                                          for MS milliseconds (and its hash is
-                                         not NOT), a text caret's blink aside;
-                                         prints its hash
+                                         not NOT); prints its hash
   xwait.py shot SECONDS FILE X Y COLOUR [...] [-- W H X Y [...]]
                                          until every pixel shows its COLOUR
                                          ("!COLOUR": anything else), then at
@@ -126,87 +125,6 @@ def pixels(w, h, x, y):
     return rows
 
 
-class SharedScreen:
-    """Reads a rectangle of the root window through shared memory (MIT-SHM):
-    the server writes it into our memory, nothing crosses the socket. Two
-    buffers in turn, so that a reading compares with the last one in C."""
-
-    def __init__(self, w, h, x, y):
-        self.x, self.y, self.size = x, y, 0
-        xext, libc = ctypes.CDLL("libXext.so.6"), ctypes.CDLL(None, use_errno=True)
-        xext.XShmQueryExtension.argtypes = [ctypes.c_void_p]
-        if not xext.XShmQueryExtension(display):
-            raise OSError("no MIT-SHM")
-        xext.XShmCreateImage.restype = ctypes.c_void_p
-        xext.XShmCreateImage.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
-                                         ctypes.c_char_p, ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint]
-        xext.XShmAttach.argtypes = xext.XShmDetach.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
-        xext.XShmGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p, ctypes.c_int,
-                                      ctypes.c_int, ctypes.c_ulong]
-        libc.shmat.restype = ctypes.c_void_p
-        libc.shmat.argtypes = [ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
-        libc.shmdt.argtypes = [ctypes.c_void_p]
-        libc.shmctl.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.c_void_p]
-        libc.memcmp.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t]
-        x11.XDefaultVisual.restype = ctypes.c_void_p
-        x11.XDefaultVisual.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        x11.XDefaultDepth.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self.xext, self.libc, self.parts = xext, libc, []
-        visual, depth = x11.XDefaultVisual(display, 0), x11.XDefaultDepth(display, 0)
-        for _ in range(2):
-            info = (ctypes.c_byte * 64)()  # XShmSegmentInfo: shmseg, shmid, shmaddr, readOnly
-            image = xext.XShmCreateImage(display, visual, depth, Z_PIXMAP, None, info, w, h)
-            if not image:
-                raise OSError("no shared image")
-            head = ctypes.cast(image, ctypes.POINTER(XImage)).contents
-            self.size = head.bytes_per_line * head.height
-            shmid = libc.shmget(0, self.size, 0o1600)  # IPC_PRIVATE, IPC_CREAT | 0600
-            if shmid < 0:
-                raise OSError("no shared memory")
-            addr = libc.shmat(shmid, None, 0)
-            libc.shmctl(shmid, 0, None)  # IPC_RMID: gone once both sides detach
-            ctypes.c_int.from_address(ctypes.addressof(info) + 8).value = shmid
-            ctypes.c_void_p.from_address(ctypes.addressof(info) + 16).value = addr
-            head.data = addr
-            if not xext.XShmAttach(display, info):
-                raise OSError("no attach")
-            self.parts.append((image, info, addr))
-        x11.XSync(display, 0)
-        self.turn = 0
-
-    def read(self):
-        """Reads the rectangle; True when it holds what the last reading held,
-        but for a text caret's blink (a change within a box at most 3 pixels
-        wide and 48 high)."""
-        image, _, addr = self.parts[self.turn]
-        self.xext.XShmGetImage(display, root, image, self.x, self.y, ALL_PLANES)
-        x11.XSync(display, 0)
-        self.turn ^= 1
-        other = self.parts[self.turn][2]
-        same = lambda at, n: n <= 0 or self.libc.memcmp(addr + at, other + at, n) == 0
-        if same(0, self.size):
-            return True
-        # the first and last rows that differ, then the columns within them
-        line = ctypes.cast(image, ctypes.POINTER(XImage)).contents.bytes_per_line
-        rows = [r for r in range(self.size // line) if not same(r * line, line)]
-        if rows[-1] - rows[0] >= 48:
-            return False
-        def least(n, differs):
-            # the least k < n for which differs(k) holds, differs rising with k
-            lo, hi = 0, n - 1
-            while lo < hi:
-                mid = (lo + hi) // 2
-                lo, hi = (lo, mid) if differs(mid) else (mid + 1, hi)
-            return lo
-        first, last, n = line, 0, line // 4
-        for r in rows:
-            at = r * line
-            first = min(first, least(n, lambda k: not same(at, 4 * (k + 1))))
-            last = max(last, n - 1 - least(n, lambda k: not same(at + 4 * (n - 1 - k), 4 * (k + 1))))
-        return last - first < 3
-
-
 def close(window):
     event = XEvent()
     m = event.xclient
@@ -310,30 +228,15 @@ def main(argv):
         seconds, hold = float(args[0]), int(args[1]) / 1000.0
         w, h, x, y = (int(a) for a in args[2:6])
         avoid = args[6] if len(args) > 6 else None
-        try:
-            shared = SharedScreen(w, h, x, y)
-        except (OSError, AttributeError):
-            shared = None
-        state = {"hash": None, "since": 0.0, "value": None}
+        state = {"hash": None, "since": 0.0}
 
         def read():
-            # Through shared memory the pixels are compared as they come; the
-            # hash is made only once they have kept still.
-            now = time.time()
-            if shared:
-                if not shared.read() or state["since"] == 0.0:
-                    state["since"], state["value"] = now, None
-                if now - state["since"] < hold:
-                    return None, now - state["since"]
-                if state["value"] is None:
-                    state["value"] = region(w, h, x, y)
-                return state["value"], now - state["since"]
-            value = region(w, h, x, y)
+            value, now = region(w, h, x, y), time.time()
             if value != state["hash"]:
                 state["hash"], state["since"] = value, now
             return value, now - state["since"]
         status, (value, _) = until(seconds, read, lambda v: v[1] >= hold and v[0] != avoid)
-        print(value if value is not None else region(w, h, x, y))
+        print(value)
         return status
     sys.exit("usage: xwait.py probe|is|not|region|match|still|shot|cursor|close ...")
 
