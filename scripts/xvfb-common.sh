@@ -248,7 +248,3 @@ XVFB_PY=/usr/bin/python3
 [ -x "$XVFB_PY" ] || XVFB_PY=$(command -v python3)
 XWAIT="$(dirname "${BASH_SOURCE[0]}")/xwait.py"
 export XVFB_PY XWAIT
-# The checks' own "python3" is that one too (a version manager's stand-in on
-# PATH would cost a start of its own at each call), in their inner scripts as well.
-python3() { "$XVFB_PY" "$@"; }
-export -f python3
