@@ -197,9 +197,13 @@ void PrintApart(QWebEngineView* v, QPrinter* printer) {
     // The engine's notes of a process without a screen are not the program's.
     if (qEnvironmentVariableIsEmpty("QMV_WEB_MESSAGES")) process->setStandardErrorFile(QProcess::nullDevice());
     else process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QPointer<QWebEngineView> view(v);
-    auto end = [view, process](bool ok, const QString& cause) {
+    // The process is the view's child: deleted with it, it ends and reports
+    // while the view is no longer a view. Asked by its meta-object, the view
+    // being deleted answers as what is left of it, and nothing is reported.
+    QPointer<QObject> viewObject(v);
+    auto end = [viewObject, process](bool ok, const QString& cause) {
         process->deleteLater();
+        auto* view = qobject_cast<QWebEngineView*>(viewObject.data());
         if (!view) return;
         view->setProperty(kPrintCause, ok ? QVariant() : QVariant(cause));
         emit view->printFinished(ok);
