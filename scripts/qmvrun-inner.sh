@@ -194,8 +194,10 @@ box() {
         sleep 0.1
     done
 }
-# save_new: Return in the save dialog ("Speichern unter") on a name that does
-# not exist yet, and "Ja" to the dialog's question whether to make the file.
+# save_new [COMMAND...]: Return in the save dialog ("Speichern unter") on a
+# name that does not exist yet, and "Ja" to the dialog's question whether to
+# make the file. COMMAND runs once the question has the focus; "Ja" then goes
+# to the question's window, wherever the focus is.
 save_new() {
     local dialog box end=$((SECONDS + wait_seconds))
     dialog=$(xdotool search --onlyvisible --name '^Speichern unter$' 2>/dev/null | head -1)
@@ -205,7 +207,8 @@ save_new() {
         [ $SECONDS -lt $end ] || return 1
         sleep 0.1
     done
-    xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key alt+j
+    xdotool windowfocus --sync "$box" 2>/dev/null
+    if [ $# -gt 0 ]; then "$@"; xdotool key --window "$box" alt+j; else xdotool key alt+j; fi
     while xdotool search --onlyvisible --name '^Speichern unter$' 2>/dev/null | grep -qx "$box" && [ $SECONDS -lt $end ]; do
         sleep 0.1
     done

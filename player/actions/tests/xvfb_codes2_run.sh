@@ -207,9 +207,10 @@ xdotool key alt+e; focus_window '^Speichern unter$'; xdotool key ctrl+a; xdotool
 save_new
 box "" Schau2
 # 24 sets the entry index to 2, then moves it by -1: the export names the record.
+# export_to FILE [COMMAND...]: COMMAND as save_new runs it.
 export_to() {
     xdotool key alt+e; focus_window '^Speichern unter$'; xdotool key ctrl+a; xdotool type --delay 20 "$w/$1"
-    save_new; until_file "$w/$1"
+    save_new "${@:2}"; until_file "$w/$1"
     local end=$((SECONDS + wait_seconds))
     while xdotool search --onlyvisible --name '^Speichern unter$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
 }
@@ -217,15 +218,8 @@ xdotool key alt+w; until_is 700 500 "#FF00FF"
 # The first one with the window manager stopped from the question's answer
 # until the dialog has gone, as a busy one lags behind, and the focus on its
 # own window, where it was seen to leave it then: the frame must still take the keys.
-xdotool key alt+e; focus_window '^Speichern unter$'; xdotool key ctrl+a; xdotool type --delay 20 "$w/erst.rtf"
-dialog=$win; xdotool key Return
-end=$((SECONDS + wait_seconds))
-until frage=$(xdotool search --onlyvisible --name '^Speichern unter$' 2>/dev/null | grep -vx "$dialog" | head -1) &&
-    [ -n "$frage" ] || [ $SECONDS -ge $end ]; do sleep 0.1; done
-kill -STOP $wm; xdotool windowfocus --sync "$(xprop -root _NET_SUPPORTING_WM_CHECK | awk '{print $NF}')"
-xdotool key --window "$frage" alt+j
-until_file "$w/erst.rtf"
-while xdotool search --onlyvisible --name '^Speichern unter$' >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
+hold_wm() { kill -STOP $wm; xdotool windowfocus --sync "$(xprop -root _NET_SUPPORTING_WM_CHECK | awk '{print $NF}')"; }
+export_to erst.rtf hold_wm
 kill -CONT $wm
 end=$((SECONDS + wait_seconds))
 until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$frame" ] || [ $SECONDS -ge $end ]; do sleep 0.1; done
