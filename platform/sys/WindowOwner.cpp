@@ -138,24 +138,39 @@ bool Shown(const QWidget* w) { return w && w->isVisible() && !w->isMinimized(); 
 // window. Either way the keys typed next would reach nothing: the modal
 // window still open, else the nearest owner still shown, takes them back,
 // unless the focus has gone to another window meanwhile. The window manager
-// is given its time: the focus is looked at for two seconds, until it is
-// somewhere.
+// is asked first; a busy or stopped one that has not moved the focus 300 ms
+// later is passed by, as without one. The focus is looked at for two seconds,
+// until it is somewhere.
 void HandBackKeys(QWidget* closed) {
     xcb_connection_t* c = X11Connection();
     if (!c) return;
     QPointer<QWidget> owner = OwnerOf(closed);
     auto* timer = new QTimer(qApp);
     timer->setInterval(100);
-    auto looks = std::make_shared<int>(0);
+    struct Looks {
+        int done = 0;
+        int asked = -1;  // the look that asked the window manager
+    };
+    auto looks = std::make_shared<Looks>();
     auto look = [owner, c, timer, looks] {
         QWidget* target = QApplication::activeModalWidget();
         if (!Shown(target)) target = nullptr;
         for (QWidget* w = owner; !target && w; w = OwnerOf(w))
             if (Shown(w)) target = w;
-        const bool nowhere = target && FocusNowhere(c);
-        if (nowhere) target->activateWindow();
-        const QWindow* focus = QGuiApplication::focusWindow();
-        if (nowhere || !target || (focus && focus->isVisible()) || ++*looks > 20) {
+        bool done = !target || ++looks->done > 20;
+        if (!done && FocusNowhere(c)) {
+            if (looks->asked < 0) {
+                target->activateWindow();
+                looks->asked = looks->done;
+            } else if (looks->done - looks->asked >= 3) {
+                xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(target->winId()), XCB_CURRENT_TIME);
+                xcb_flush(c);
+            }
+        } else if (!done) {
+            const QWindow* focus = QGuiApplication::focusWindow();
+            done = looks->asked >= 0 || (focus && focus->isVisible());
+        }
+        if (done) {
             timer->stop();
             timer->deleteLater();
         } else if (!timer->isActive()) {

@@ -217,15 +217,20 @@ export_to() {
 xdotool key alt+w; until_is 700 500 "#FF00FF"
 # The first one with the window manager stopped from the question's answer
 # until the dialog has gone, as a busy one lags behind, and the focus on its
-# own window, where it was seen to leave it then: the frame must still take the keys.
+# own window, where it was seen to leave it then: the frame must take the keys
+# while the window manager is still held, and keep them once it runs again.
 hold_wm() { kill -STOP $wm; xdotool windowfocus --sync "$(xprop -root _NET_SUPPORTING_WM_CHECK | awk '{print $NF}')"; }
+focus_is_frame() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$frame" ]; }
 export_to erst.rtf hold_wm
+until_true focus_is_frame && echo frame > "$out/fokus" || echo elsewhere > "$out/fokus"
 kill -CONT $wm
-end=$((SECONDS + wait_seconds))
-until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$frame" ] || [ $SECONDS -ge $end ]; do sleep 0.1; done
+# Once the window manager has caught up: it answers a request sent after
+# what it was held over (one more desktop, then as many as before).
+desktops=$(xdotool get_num_desktops)
+for n in $((desktops + 1)) $desktops; do xdotool set_num_desktops $n; until_true [ "$(xdotool get_num_desktops)" = $n ]; done
 # (Given to it as a user's click would when not, so that the steps after it run.)
-[ "$(xdotool getwindowfocus 2>/dev/null)" = "$frame" ] && echo frame > "$out/fokus" ||
-    { echo elsewhere > "$out/fokus"; xdotool windowactivate "$frame"; xdotool windowfocus --sync "$frame"; }
+focus_is_frame && echo frame >> "$out/fokus" ||
+    { echo elsewhere >> "$out/fokus"; xdotool windowactivate "$frame"; xdotool windowfocus --sync "$frame"; }
 xdotool key alt+s; export_to gesetzt.rtf
 xdotool key alt+z; export_to zurueck.rtf
 # Page 4: a slide window without pictures; the codes of its picture, then 60.
@@ -298,7 +303,8 @@ PY
     expect_eq "15: setup.exe found as disk1/SETUP.EXE and started in the target" "$(grep '^SETUP|' "$w/lauf.log")" "SETUP|$w/install"
     expect_eq "32 twice, and again while open: one search dialog" "$(cat "$w/suche")" 1
     expect_eq "56: the frame takes the keys again after the question and the dialog closed before the window manager saw it" \
-        "$(cat "$w/fokus")" frame
+        "$(sed -n 1p "$w/fokus")" frame
+    expect_eq "56: the frame keeps the keys once the window manager has caught up" "$(sed -n 2p "$w/fokus")" frame
     expect_eq "24 sets the entry index, then moves it: the record exported" \
         "$(for f in erst gesetzt zurueck; do grep -o 'Eins\|Zwei\|Drei' "$w/$f.rtf" 2>/dev/null | head -1; done | paste -sd ' ')" "Eins Drei Zwei"
     expect_eq "25, 27, 31, 53, 57, 58 on a slide window without a picture: message 2156" \
