@@ -3,6 +3,7 @@
 #include "sys/ProgramStart.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <glib.h>
 #include <signal.h>
 #include <unistd.h>
@@ -72,6 +73,27 @@ void EndAtLlvmError(const char* reason) {
     std::abort();
 }
 
+// A function of LLVM's C interface, wherever it was loaded from: a driver may
+// have loaded the library into a scope of its own, where a global lookup
+// misses it. Null when no LLVM is loaded.
+void* LlvmSymbol(const char* name) {
+    if (void* symbol = ::dlsym(RTLD_DEFAULT, name)) return symbol;
+    void* handle = nullptr;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) -> int {
+            const char* slash = info->dlpi_name ? std::strrchr(info->dlpi_name, '/') : nullptr;
+            const char* file = slash ? slash + 1 : info->dlpi_name;
+            if (!file || std::strncmp(file, "libLLVM", 7) != 0) return 0;
+            *static_cast<void**>(found) = ::dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD);
+            return *static_cast<void**>(found) ? 1 : 0;
+        },
+        &handle);
+    if (!handle) return nullptr;
+    void* symbol = ::dlsym(handle, name);
+    ::dlclose(handle);  // the driver keeps it loaded
+    return symbol;
+}
+
 // An exception nobody caught: std::bad_alloc (Qt throws it where it could not
 // allocate, also in its drawing of a video frame) is memory that could not be had.
 std::terminate_handler previousTerminate = nullptr;
@@ -114,12 +136,22 @@ void NameLimitAtCrash(int signal) {
 void NameLimitAtCrashes(const char* program, StartLanguage language) {
     if (AddressSpaceLimit() == 0) return;
     const bool english = language == StartLanguage::English;
+    // The handler runs on a stack of its own: the crash may be this thread's
+    // stack, which could not grow under the limit.
+    static char crashStack[64 * 1024];
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+        stack_t own{};
+        own.ss_sp = crashStack;
+        own.ss_size = sizeof crashStack;
+        ::sigaltstack(&own, nullptr);
+    }
     for (CrashLine& c : crashLines) {
         c.line = std::string(program) + (english ? ": ended by the signal " : ": vom Signal ") + c.name +
                  (english ? "" : " beendet") + AddressLimitNote(language) + "\n";
         struct sigaction action {};
         action.sa_handler = NameLimitAtCrash;
-        action.sa_flags = SA_RESETHAND;
+        action.sa_flags = SA_RESETHAND | SA_ONSTACK;
         sigemptyset(&action.sa_mask);
         struct sigaction previous {};
         // A handler of the program's own (none so far) stays.
@@ -129,13 +161,16 @@ void NameLimitAtCrashes(const char* program, StartLanguage language) {
 }
 
 void WatchLlvmErrors() {
-    if (AddressSpaceLimit() == 0) return;
-    // LLVM is loaded with the GL driver that uses it, when at all (QMVRUN: while its
-    // QApplication is made).
+    static bool installed = false;
+    if (installed || AddressSpaceLimit() == 0) return;
+    // LLVM is loaded with the GL driver that uses it, when at all: with the
+    // first GL context (QMVRUN: the first HTML window's).
     using Handler = void (*)(const char*);
     using Install = void (*)(Handler);
-    if (auto install = reinterpret_cast<Install>(::dlsym(RTLD_DEFAULT, "LLVMInstallFatalErrorHandler")))
+    if (auto install = reinterpret_cast<Install>(LlvmSymbol("LLVMInstallFatalErrorHandler"))) {
         install(EndAtLlvmError);
+        installed = true;
+    }
 }
 
 std::optional<std::string> MemoryFailureIn(const QString& note, StartLanguage language) {

@@ -131,7 +131,8 @@ void NameLimitAtCrashes(const char* program, StartLanguage language);
 // Under such a limit, LLVM's error for memory it cannot get (Mesa's software
 // renderer compiles with LLVM; "Unable to allocate section memory!", which
 // aborted) ends the program as EndForMissingMemory does; any other error of
-// LLVM ends it as before. In PrepareProgramStart, once the GL driver is loaded.
+// LLVM ends it as before. In PrepareProgramStart, and again once a GL context
+// has loaded the driver; from the first call that finds LLVM on, nothing more.
 void WatchLlvmErrors();
 
 // Under a limit of the address space OpenMP (FluidSynth loads a sound font's

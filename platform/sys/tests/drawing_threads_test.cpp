@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -263,6 +264,54 @@ TEST_F(DrawingThreads, QtNotesOfMissingMemoryEndTheProgram) {
         ::testing::ExitedWithCode(0), "QWidget::paintEngine: Should no longer be called");
 }
 
+// Calls itself until the stack ends.
+[[gnu::noinline]] int Deeper(int depth) {
+    volatile char frame[4096];
+    frame[depth % sizeof frame] = 1;
+    int (*volatile next)(int) = Deeper;
+    return next(depth + 1) + frame[0];
+}
+
+// LLVM's report of an error it cannot go on from, as the GL driver's
+// compiler makes it: loaded into a scope of its own, as a driver loads it.
+void ReportLlvmError(const char* reason) {
+    for (int version = 25; version >= 11; --version) {
+        const std::string name = "libLLVM-" + std::to_string(version) + ".so.1";
+        if (void* llvm = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            WatchLlvmErrors();
+            using Report = void (*)(const char*, bool);
+            if (auto report = reinterpret_cast<Report>(::dlsym(llvm, "_ZN4llvm18report_fatal_errorEPKcb")))
+                report(reason, false);
+        }
+    }
+    std::fputs("no LLVM\n", stderr);
+    std::_Exit(3);
+}
+
+// Under a limit LLVM's error for memory it could not get ends the program with
+// the memory line; another error of LLVM ends it as LLVM does.
+TEST_F(DrawingThreads, LlvmMemoryErrorEndsTheProgramWithTheMemoryLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a limit of the address space leaves the sanitizer no room";
+#endif
+    EXPECT_EXIT(
+        {
+            WatchLibraryNotes("Test", StartLanguage::German);
+            LimitAddressSpaceGenerously();
+            ReportLlvmError("Unable to allocate section memory!");
+        },
+        ::testing::ExitedWithCode(kExitNoMemory),
+        "Test: nicht genug Speicher: Unable to allocate section memory!; der Adressraum ist auf [0-9]+ KiB "
+        "begrenzt \\(ulimit -v\\)\n");
+    EXPECT_EXIT(
+        {
+            WatchLibraryNotes("Test", StartLanguage::German);
+            LimitAddressSpaceGenerously();
+            ReportLlvmError("Invalid bitcode");
+        },
+        ::testing::KilledBySignal(SIGABRT), "LLVM ERROR: Invalid bitcode\n");
+}
+
 // Under a limit a crash still ends the program by its signal, after one line
 // naming the signal and the limit; without a limit nothing is added.
 TEST_F(DrawingThreads, CrashUnderALimitNamesTheSignalAndTheLimit) {
@@ -289,6 +338,14 @@ TEST_F(DrawingThreads, CrashUnderALimitNamesTheSignalAndTheLimit) {
             },
             ::testing::KilledBySignal(c.signal), c.line);
     }
+    // The main thread's stack that cannot grow any further: the line still comes.
+    EXPECT_EXIT(
+        {
+            LimitAddressSpaceGenerously();
+            NameLimitAtCrashes("Test", StartLanguage::German);
+            std::_Exit(Deeper(0));
+        },
+        ::testing::KilledBySignal(SIGSEGV), cases[0].line);
     EXPECT_EXIT(
         {
             NameLimitAtCrashes("Test", StartLanguage::German);

@@ -17,6 +17,7 @@
 
 #include "core/PlayerServices.h"
 #include "fs/FileOps.h"
+#include "sys/ProgramStart.h"
 #include "web/IExp.h"
 #include "web/WebEnv.h"
 
@@ -77,7 +78,12 @@ bool TIE_Dll_Loader::Load() {
     if (plat::QueryPathNative(file.toStdString(), true).kind != plat::EntryKind::File || !BrowserHelperInstalled())
         return false;
     lib_ = std::make_unique<QLibrary>(file);
-    if (plat::LoadBrowserEngine([this] { return lib_->load(); })) return true;
+    // The engine's GL context, made first, may have loaded LLVM with the driver.
+    if (plat::LoadBrowserEngine([this] {
+            plat::WatchLlvmErrors();
+            return lib_->load();
+        }))
+        return true;
     // Installed but not loadable (the engine's libraries cannot be mapped under
     // a limit of the address space, say): the HTML windows stay empty, so say why.
     QString line = QCoreApplication::applicationName() + QStringLiteral(": das HTML-Fenster ist nicht verfügbar: ") +
