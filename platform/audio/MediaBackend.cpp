@@ -17,6 +17,7 @@ constexpr char kMediaPluginIid[] = "org.qt-project.Qt.QPlatformMediaPlugin";
 // back end itself is never made here.
 bool FindBackend() {
     const QString wanted = qEnvironmentVariable("QT_MEDIA_BACKEND");
+    QString unloaded;  // why the first plugin asked for did not load
     for (const QString& folder : QCoreApplication::libraryPaths()) {
         const QDir dir(folder + "/multimedia");
         for (const QString& name : dir.entryList(QDir::Files)) {
@@ -27,9 +28,14 @@ bool FindBackend() {
             const bool named = wanted.isEmpty() || std::any_of(keys.begin(), keys.end(), [&](const QJsonValue& k) {
                                    return k.toString().compare(wanted, Qt::CaseInsensitive) == 0;
                                });
-            if (named && loader.load()) return true;
+            if (!named) continue;
+            if (loader.load()) return true;
+            if (unloaded.isEmpty()) unloaded = loader.errorString();
         }
     }
+    // Said as Qt says what it cannot load: a plugin that could not be mapped under
+    // a limit of the address space ends the program for want of memory.
+    if (!unloaded.isEmpty()) qWarning("%s", qPrintable(unloaded));
     return false;
 }
 

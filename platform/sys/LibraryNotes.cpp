@@ -179,6 +179,11 @@ std::optional<std::string> MemoryFailureIn(const QString& note, StartLanguage la
     if (note.contains(QLatin1String(": failed to map to memory: ")) &&
         note.endsWith(QString::fromLocal8Bit(std::strerror(ENOMEM))))
         return note.toStdString();
+    // Under a limit, a library the plugin loader could not map ("Cannot load library
+    // FILE: (LIB: failed to map segment from shared object)", the words before dlopen's
+    // in the program's language).
+    if (AddressSpaceLimit() != 0 && note.contains(QLatin1String(": failed to map segment from shared object)")))
+        return note.toStdString();
     // xcb closes the display's connection when it cannot get memory for a reply or an
     // event (XCB_CONN_CLOSED_MEM_INSUFFICIENT). Qt's event thread then guesses at a dead
     // server; its main thread names the code, and Xlib's handler ends the program (exit 1).

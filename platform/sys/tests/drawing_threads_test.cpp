@@ -217,6 +217,33 @@ TEST_F(DrawingThreads, QtNotesOfMissingMemoryEndTheProgram) {
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "failed to map to memory: No such device");
+    // A library the plugin loader could not map, in Qt's words or translated:
+    // memory under a limit only.
+    for (const char* unmapped :
+         {"Cannot load library /usr/lib/multimedia/libffmpegmediaplugin.so: (libavcodec.so.59: failed to map "
+          "segment from shared object)",
+          "Die Bibliothek /usr/lib/multimedia/libffmpegmediaplugin.so kann nicht geladen werden: (libavcodec.so.59: "
+          "failed to map segment from shared object)"}) {
+        EXPECT_EXIT(
+            {
+                WatchThreadStarts("Test", StartLanguage::German);
+                LimitAddressSpaceGenerously();
+                qWarning("%s", unmapped);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(kExitNoMemory),
+            "Test: nicht genug Speicher: .*/libffmpegmediaplugin.so.*\\(libavcodec.so.59: failed to map segment "
+            "from shared object\\); der Adressraum ist auf [0-9]+ KiB begrenzt \\(ulimit -v\\)\n")
+            << unmapped;
+        EXPECT_EXIT(
+            {
+                WatchThreadStarts("Test", StartLanguage::German);
+                qWarning("%s", unmapped);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "failed to map segment from shared object")
+            << unmapped;
+    }
     // xcb's own memory failure in both of Qt's words, with or without a limit;
     // another broken connection stays Qt's.
     const struct {
