@@ -61,6 +61,7 @@ fuzz: deps
 	@bash scripts/run-fuzz $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
 bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@bash scripts/run-bench $(BUILD)
 
 clean:
