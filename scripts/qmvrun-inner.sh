@@ -197,7 +197,9 @@ box() {
 # save_new [COMMAND...]: Return in the save dialog ("Speichern unter") on a
 # name that does not exist yet, and "Ja" to the dialog's question whether to
 # make the file. COMMAND runs once the question has the focus; "Ja" then goes
-# to the question's window, wherever the focus is.
+# to the question's window, wherever the focus is: Return on its default
+# button, "Ja" (its Alt+J is a shortcut of the active window, which the
+# question may no longer be).
 save_new() {
     local dialog box end=$((SECONDS + wait_seconds))
     dialog=$(xdotool search --onlyvisible --name '^Speichern unter$' 2>/dev/null | head -1)
@@ -208,7 +210,7 @@ save_new() {
         sleep 0.1
     done
     xdotool windowfocus --sync "$box" 2>/dev/null
-    if [ $# -gt 0 ]; then "$@"; xdotool key --window "$box" alt+j; else xdotool key alt+j; fi
+    if [ $# -gt 0 ]; then "$@"; xdotool key --window "$box" Return; else xdotool key alt+j; fi
     while xdotool search --onlyvisible --name '^Speichern unter$' 2>/dev/null | grep -qx "$box" && [ $SECONDS -lt $end ]; do
         sleep 0.1
     done
