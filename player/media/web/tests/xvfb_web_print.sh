@@ -143,7 +143,8 @@ QMV_PRINT_TO="$pdf" "$program" "$out/langsam.zqv" & pid=$!
 focus_window '^Druck$'
 until_is 822 614 "$grey"
 xdotool key alt+d
-end=$((SECONDS + wait_seconds))
+# The load, then the print: as long as a print after a wait may take.
+end=$((SECONDS + print_wait))
 until whole || [ $SECONDS -ge $end ]; do sleep 0.2; done
 echo "$(whole && echo whole || echo cut) $(pages)" > "$out/loading"
 qmvrun_quit $pid "$out/loading_exit"
