@@ -530,16 +530,18 @@ for colour in "#FF0000" "#00FF00" "#FF0000" "#00FF00"; do
 done
 qmvrun_quit $pid "$out/schleife.exit"
 
-"$program" "$out/folge.zqv" & pid=$!
-until_is 512 384 "#FF0000" && echo 10 >> "$out/folge.seen"
-until_is 512 384 "#0000FF" && echo 30 >> "$out/folge.seen"
+# The pages in the order built, from the player's trace: one shown for its
+# time only may pass between two looks at the screen of a loaded machine.
+built() { sed -n 's/.* page [0-9]* id=\([0-9]*\)$/\1/p' "$out/folge.trace" 2>/dev/null; }
+QMV_TRACE="$out/folge.trace" "$program" "$out/folge.zqv" & pid=$!
+until_traced "$out/folge.trace" ' page [0-9]* id=' 2 && until_is 512 384 "#0000FF"
+built | head -n 2 >> "$out/folge.seen"
 # Page 99 does not exist: page 30 stays past three of its times.
 screen_still 3000
-[ "$(probe 512 384)" = "#0000FF" ] && echo 30-stays >> "$out/folge.seen"
+[ "$(probe 512 384)" = "#0000FF" ] && [ "$(built | wc -l)" = 2 ] && echo 30-stays >> "$out/folge.seen"
 xdotool key alt+g
-until_is 512 384 "#00FF00" && echo 20 >> "$out/folge.seen"
-until_is 512 384 "#FF0000" && echo 10 >> "$out/folge.seen"
-until_is 512 384 "#0000FF" && echo 30 >> "$out/folge.seen"
+until_traced "$out/folge.trace" ' page [0-9]* id=' 5
+built | sed -n 3,5p >> "$out/folge.seen"
 qmvrun_quit $pid "$out/folge.exit"
 
 fi
