@@ -16,6 +16,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <QString>
 
@@ -105,6 +106,12 @@ void EndAtUncaughtException() {
         } catch (const std::bad_alloc& e) {
             const LibraryWatch& watch = LibraryWatched();
             EndForMissingMemory(watch.program.c_str(), watch.language, e.what());
+        } catch (const std::system_error& e) {
+            // std::thread that could not start one (EAGAIN).
+            if (e.code() == std::errc::resource_unavailable_try_again) {
+                const LibraryWatch& watch = LibraryWatched();
+                EndForMissingThread(watch.program.c_str(), watch.language, std::strerror(EAGAIN));
+            }
         } catch (...) {
         }
     }

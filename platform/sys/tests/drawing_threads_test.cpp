@@ -11,6 +11,7 @@
 #include <fstream>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <string>
 
@@ -194,6 +195,20 @@ TEST_F(DrawingThreads, UncaughtBadAllocEndsTheProgramWithTheMemoryLine) {
             std::thread([] { throw std::runtime_error("anders"); }).join();
         },
         ::testing::KilledBySignal(SIGABRT), "anders");
+    // A thread std::thread could not start ends the program as any thread that
+    // could not start does.
+    EXPECT_EXIT(
+        {
+            WatchLibraryNotes("Test", StartLanguage::German);
+            LimitAddressSpaceGenerously();
+            std::thread([] {
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                        "thread");
+            }).join();
+        },
+        ::testing::ExitedWithCode(kExitNoThreads),
+        "Test: kann keinen Thread starten: Resource temporarily unavailable; der Adressraum ist auf [0-9]+ KiB "
+        "begrenzt \\(ulimit -v\\)\n");
 }
 
 // Qt's notes of memory it could not get: a plugin it cannot map, a display
