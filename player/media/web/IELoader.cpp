@@ -78,12 +78,10 @@ bool TIE_Dll_Loader::Load() {
     if (plat::QueryPathNative(file.toStdString(), true).kind != plat::EntryKind::File || !BrowserHelperInstalled())
         return false;
     lib_ = std::make_unique<QLibrary>(file);
-    // The engine's GL context, made first, may have loaded LLVM with the driver.
-    if (plat::LoadBrowserEngine([this] {
-            plat::WatchLlvmErrors();
-            return lib_->load();
-        }))
-        return true;
+    const bool loaded = plat::LoadBrowserEngine([this] { return lib_->load(); });
+    // The engine's GL context may have loaded LLVM with the driver.
+    plat::WatchLlvmErrors();
+    if (loaded) return true;
     // Installed but not loadable (the engine's libraries cannot be mapped under
     // a limit of the address space, say): the HTML windows stay empty, so say why.
     QString line = QCoreApplication::applicationName() + QStringLiteral(": das HTML-Fenster ist nicht verfügbar: ") +
