@@ -3,6 +3,9 @@
 # `source "$QMVRUN_INNER" "$@"` takes the inner script's arguments: the
 # program, the book and the folder for its findings.
 set -u
+# The polls' short sleeps as a builtin (bash-builtins): a fork and exec for
+# each would cost more than the poll itself on a busy machine.
+enable -f sleep sleep 2>/dev/null || true
 program="${1:-}"; book="${2:-}"; out="${3:-}"
 # QMV_INNER_TRACE=FILE: each step with its time and process into FILE (or,
 # when it names a folder, into a file of its own there), to find slow waits;
@@ -97,40 +100,19 @@ until_not() { "$py" "$XWAIT" not "$wait_seconds" "$1" "$2" "$3" >/dev/null; }
 
 # shown_window NAME-REGEX: until a window of that name is mapped and viewable;
 # prints its id. until_window NAME-REGEX: the same wait, quiet.
-shown_window() {
-    local end=$((SECONDS + wait_seconds)) id
-    until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ]; do
-        [ $SECONDS -lt $end ] || return 1
-        sleep 0.1
-    done
-    echo "$id"
-}
+shown_window() { "$py" "$XWAIT" window "$wait_seconds" "$1"; }
 until_window() { shown_window "$1" >/dev/null; }
 # until_gone REGEX: until no visible window is named REGEX.
-until_gone() {
-    local end=$((SECONDS + wait_seconds))
-    while xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do sleep 0.1; done
-}
+until_gone() { "$py" "$XWAIT" gone "$wait_seconds" "$1" || :; }
 
 # windows_are N: until N visible windows carry the player's title (its
 # frame and its dialogs).
-windows_are() {
-    local end=$((SECONDS + wait_seconds))
-    until [ "$(xdotool search --onlyvisible --name '^KAVEL ' 2>/dev/null | wc -l)" = "$1" ]; do
-        [ $SECONDS -lt $end ] || return 1
-        sleep 0.1
-    done
-}
+windows_are() { "$py" "$XWAIT" windows "$wait_seconds" '^KAVEL ' "$1" >/dev/null; }
 
 # focus_window REGEX: until a visible window named REGEX shows; it is $win,
 # given the focus.
 focus_window() {
-    win=""
-    local end=$((SECONDS + wait_seconds))
-    while [ -z "$win" ] && [ $SECONDS -lt $end ]; do
-        win=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-        [ -n "$win" ] || sleep 0.1
-    done
+    win=$("$py" "$XWAIT" window "$wait_seconds" "$1")
     [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
 }
 
@@ -179,20 +161,11 @@ box_copy() {
 # $win), adds its text to $out/boxes as "NAME: LINE|LINE", closes it.
 box() {
     [ -z "$1" ] || xdotool key "$1"
-    local end=$((SECONDS + wait_seconds)) ids
-    win=""
-    while [ $SECONDS -lt $end ]; do
-        ids=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null)
-        [ "$(grep -c . <<<"$ids")" = 1 ] && { win=$ids; break; }
-        sleep 0.1
-    done
+    win=$("$py" "$XWAIT" windows "$wait_seconds" "^$2\$" 1) || win=""
     [ -n "$win" ] || { echo "no box $2" >> "$out/boxes"; return; }
     echo "$2: $(box_copy "$win" | awk '/^---/ {n++; next} n == 2' | paste -sd '|')" >> "$out/boxes"
     xdotool windowfocus --sync "$win" 2>/dev/null; xdotool key Return
-    end=$((SECONDS + wait_seconds))
-    while xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | grep -qx "$win" && [ $SECONDS -lt $end ]; do
-        sleep 0.1
-    done
+    "$py" "$XWAIT" gone "$wait_seconds" "^$2\$" "$win" || :
 }
 # save_new [COMMAND...]: Return in the save dialog ("Speichern unter") on a
 # name that does not exist yet, and "Ja" to the dialog's question whether to
@@ -201,19 +174,13 @@ box() {
 # button, "Ja" (its Alt+J is a shortcut of the active window, which the
 # question may no longer be).
 save_new() {
-    local dialog box end=$((SECONDS + wait_seconds))
+    local dialog box
     dialog=$(xdotool search --onlyvisible --name '^Speichern unter$' 2>/dev/null | head -1)
     xdotool key Return
-    until box=$(xdotool search --onlyvisible --name '^Speichern unter$' 2>/dev/null | grep -vx "$dialog" | head -1) &&
-        [ -n "$box" ]; do
-        [ $SECONDS -lt $end ] || return 1
-        sleep 0.1
-    done
+    box=$("$py" "$XWAIT" window "$wait_seconds" '^Speichern unter$' "$dialog") || return 1
     xdotool windowfocus --sync "$box" 2>/dev/null
     if [ $# -gt 0 ]; then "$@"; xdotool key --window "$box" Return; else xdotool key alt+j; fi
-    while xdotool search --onlyvisible --name '^Speichern unter$' 2>/dev/null | grep -qx "$box" && [ $SECONDS -lt $end ]; do
-        sleep 0.1
-    done
+    "$py" "$XWAIT" gone "$wait_seconds" '^Speichern unter$' "$box" || :
 }
 # until_true COMMAND...: until COMMAND succeeds (QMV_WAIT_SECONDS at most, scaled).
 until_true() {
@@ -235,11 +202,12 @@ box_line() {
     windows_are 0
 }
 # screen_still [MS]: until the whole screen has kept its pixels for MS
-# milliseconds (default 500): what was drawn is complete. A hold of a second or
+# milliseconds (default 400): what was drawn is complete. A hold of a second or
 # more judges that nothing more follows an input, which a loaded machine
-# brings later: it scales. Shorter ones stay (a caret blinks every half second).
+# brings later: it scales. Shorter ones stay: a caret blinks every half
+# second, so the default is well under that (the screen is read every 20 ms).
 screen_still() {
-    local hold="${1:-500}"
+    local hold="${1:-400}"
     [ "$hold" -lt 1000 ] || hold=$(scaled "$hold")
     "$py" "$XWAIT" still "$wait_seconds" "$hold" 1024 768 0 0 >/dev/null
 }

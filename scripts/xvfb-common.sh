@@ -6,6 +6,9 @@
 # multiplies every deadline and wait of the X checks. Without the program the
 # build's factor (1 when unset) stands alone. `scaled N` prints N times the
 # factor, rounded up; the inner scripts get both (exported).
+# The polls' short sleeps as a builtin (bash-builtins): a fork and exec for
+# each would cost more than the poll itself on a busy machine.
+enable -f sleep sleep 2>/dev/null || true
 case "${QMV_TIME_FACTOR:-}" in ''|*[!0-9]*|0) QMV_TIME_FACTOR=1 ;; esac
 export QMV_TIME_FACTOR
 if [[ ! "${QMV_WAIT_FACTOR:-}" =~ ^[1-9][0-9]*(\.[0-9])?$ ]]; then

@@ -2,6 +2,9 @@
 # their inner scripts, which find it through $XVFB_GAMES. Every wait ends at the
 # event it waits for, or at a deadline that a loaded machine still keeps
 # (GAME_WAIT seconds, default 30, scaled like every wait: `scaled`).
+# The polls' short sleeps as a builtin (bash-builtins): a fork and exec for
+# each would cost more than the poll itself on a busy machine.
+enable -f sleep sleep 2>/dev/null || true
 export XVFB_GAMES="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/xvfb-games.sh"
 GAME_WAIT="${GAME_WAIT:-30}"
 
@@ -62,11 +65,25 @@ _no_window() { [ -z "$(windows "$@")" ]; }
 # one shows; fails at the deadline.
 wait_window() {
     local found=
-    until_ok -- _first_window "$@" || return 1
+    if [ -n "${XWAIT:-}" ]; then
+        # one process watches the windows for the whole wait
+        found=$("${XVFB_PY:-python3}" "$XWAIT" window "$(_game_wait)" "$1" "${2:-}") ||
+            { echo "no event in $(_game_wait) s: a window named $1" >&2; return 1; }
+    else
+        until_ok -- _first_window "$@" || return 1
+    fi
     echo "$found"
 }
 # wait_no_window NAME [EXCEPT]: until no visible window has that name.
-wait_no_window() { until_ok -- _no_window "$@"; }
+wait_no_window() {
+    if [ -n "${XWAIT:-}" ] && [ $# = 1 ]; then
+        "${XVFB_PY:-python3}" "$XWAIT" gone "$(_game_wait)" "$1" ||
+            { echo "no event in $(_game_wait) s: no window named $1" >&2; return 1; }
+    else
+        until_ok -- _no_window "$@"
+    fi
+}
+_game_wait() { if declare -F scaled >/dev/null; then scaled "$GAME_WAIT"; else echo "$GAME_WAIT"; fi; }
 
 # popups KNOWN: the program's ($pid) visible windows not in the list KNOWN, as
 # "id x y w h": its menus and dialogs.
@@ -320,13 +337,24 @@ expect_held_once() {
 }
 
 # probe X Y: "#RRGGBB" of one screen pixel.
-probe() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
+probe() {
+    if [ -n "${XWAIT:-}" ]; then "${XVFB_PY:-python3}" "$XWAIT" probe "$1" "$2"
+    else import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; fi
+}
 _probe_is() { [ "$(probe "$1" "$2")" = "$3" ]; }
 _probe_not() { [ "$(probe "$1" "$2")" != "$3" ]; }
 # until_probe X Y COLOUR / until_probe_not X Y COLOUR: until the pixel shows
-# COLOUR ("#RRGGBB") / anything else.
-until_probe() { until_ok -- _probe_is "$@"; }
-until_probe_not() { until_ok -- _probe_not "$@"; }
+# COLOUR ("#RRGGBB") / anything else (one process reads the screen for the
+# whole wait).
+_until_pixel() {
+    local how=$1
+    shift
+    [ -n "${XWAIT:-}" ] || { until_ok -- "_probe_$how" "$@"; return; }
+    "${XVFB_PY:-python3}" "$XWAIT" "$how" "$(_game_wait)" "$1" "$2" "$3" >/dev/null ||
+        { echo "no event in $(_game_wait) s: ($1, $2) $how $3" >&2; return 1; }
+}
+until_probe() { _until_pixel is "$@"; }
+until_probe_not() { _until_pixel not "$@"; }
 
 _clipboard_into() { xclip -selection clipboard -o 2>/dev/null | tr -d '\r' > "$1" && [ -s "$1" ]; }
 # box_text BOX FILE [CLICK]: the text of the message box BOX into FILE (Ctrl+C

@@ -21,6 +21,15 @@
                                          late a screenshot would come
   xwait.py cursor [SECONDS WANT]         prints the pointer's cursor as "WxH+XHOT+YHOT";
                                          with SECONDS, until it is WANT
+  xwait.py window SECONDS REGEX [NOT]    until a visible window (NOT aside) is
+                                         named REGEX (as xdotool search
+                                         --onlyvisible --name finds it); prints
+                                         the first one's id
+  xwait.py windows SECONDS REGEX N       until N visible windows are named REGEX;
+                                         prints their ids (at the deadline: their
+                                         number)
+  xwait.py gone SECONDS REGEX [WINDOW]   until no visible window is named REGEX
+                                         (with WINDOW: that one no longer is)
   xwait.py close WINDOW                  asks the window (an X id) to close, as a
                                          window manager's close button does
                                          (WM_PROTOCOLS with WM_DELETE_WINDOW)
@@ -30,6 +39,7 @@ event, 1 at the deadline (printing the last reading). One process polls, so a
 loaded machine slows the polling, never the deadline.
 """
 import ctypes
+import os
 import sys
 import time
 
@@ -95,20 +105,112 @@ def probe(x, y):
     return "#%06X" % (value & 0xFFFFFF)
 
 
-def region(w, h, x, y):
-    import hashlib
+class ShmInfo(ctypes.Structure):
+    _fields_ = [("shmseg", ctypes.c_ulong), ("shmid", ctypes.c_int), ("shmaddr", ctypes.c_void_p),
+                ("readOnly", ctypes.c_int)]
+
+
+# Rectangles read through shared memory (MIT-SHM): an image of one size made
+# once and read into again and again. A plain XGetImage of the whole screen
+# costs tens of milliseconds of fresh memory and socket copies; a poll of it
+# every 20 ms kept a core busy. XWAIT_NO_SHM=1: plain reads only.
+shm_images = {}
+
+
+def shm_image(w, h):
+    if (w, h) in shm_images:
+        return shm_images[(w, h)]
+    made = None
+    try:
+        if os.environ.get("XWAIT_NO_SHM"):
+            raise OSError("plain reads asked for")
+        xext = ctypes.CDLL("libXext.so.6")
+        libc = ctypes.CDLL(None)
+        xext.XShmQueryExtension.argtypes = [ctypes.c_void_p]
+        xext.XShmCreateImage.restype = ctypes.c_void_p
+        xext.XShmCreateImage.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                         ctypes.c_char_p, ctypes.POINTER(ShmInfo), ctypes.c_uint, ctypes.c_uint]
+        xext.XShmAttach.argtypes = [ctypes.c_void_p, ctypes.POINTER(ShmInfo)]
+        xext.XShmGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p, ctypes.c_int,
+                                      ctypes.c_int, ctypes.c_ulong]
+        libc.shmget.restype = ctypes.c_int
+        libc.shmget.argtypes = [ctypes.c_int, ctypes.c_size_t, ctypes.c_int]
+        libc.shmat.restype = ctypes.c_void_p
+        libc.shmat.argtypes = [ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        libc.shmctl.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.c_void_p]
+        x11.XDefaultVisual.restype = ctypes.c_void_p
+        x11.XDefaultVisual.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XDefaultDepth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        if xext.XShmQueryExtension(display):
+            info = ShmInfo()
+            image = xext.XShmCreateImage(display, x11.XDefaultVisual(display, 0), x11.XDefaultDepth(display, 0),
+                                         Z_PIXMAP, None, ctypes.byref(info), w, h)
+            if image:
+                head = ctypes.cast(image, ctypes.POINTER(XImage)).contents
+                info.shmid = libc.shmget(0, head.bytes_per_line * h, 0o600 | 0o1000)  # IPC_CREAT
+                address = libc.shmat(info.shmid, None, 0) if info.shmid >= 0 else None
+                if address and address != ctypes.c_void_p(-1).value:
+                    head.data, info.shmaddr, info.readOnly = address, address, 0
+                    attached = xext.XShmAttach(display, ctypes.byref(info))
+                    x11.XSync(display, 0)
+                    if attached:
+                        made = (xext, image, head, address, info)  # (the image points into info)
+                if info.shmid >= 0:
+                    # gone once neither side has it attached, whatever ends us
+                    libc.shmctl(info.shmid, 0, None)  # IPC_RMID
+    except OSError:
+        made = None
+    shm_images[(w, h)] = made
+    return made
+
+
+def raw(w, h, x, y):
+    """The rectangle's pixels as Xlib lays them out, and its bytes per line
+    (None when it cannot be read)."""
+    made = shm_image(w, h)
+    if made:
+        xext, image, head, address, _ = made
+        if xext.XShmGetImage(display, root, image, x, y, ALL_PLANES):
+            return ctypes.string_at(address, head.bytes_per_line * h), head.bytes_per_line
     image = x11.XGetImage(display, root, x, y, w, h, ALL_PLANES, Z_PIXMAP)
     if not image:
-        return "none"
+        return None, 0
     head = ctypes.cast(image, ctypes.POINTER(XImage)).contents
-    data = bytearray(ctypes.string_at(head.data, head.bytes_per_line * head.height))
+    data = ctypes.string_at(head.data, head.bytes_per_line * head.height)
     x11.XDestroyImage(image)
+    return data, head.bytes_per_line
+
+
+def digest(data, line, w, h):
+    import hashlib
+    if data is None:
+        return "none"
+    data = bytearray(data)
     # the pixels' colour bytes only: 4-byte pixels carry an unused byte, rows their padding
-    if head.bytes_per_line >= 4 * w:
-        rows = [data[r * head.bytes_per_line:r * head.bytes_per_line + 4 * w] for r in range(h)]
-        data = bytearray().join(rows)
+    if line >= 4 * w:
+        if line != 4 * w:
+            data = bytearray().join([data[r * line:r * line + 4 * w] for r in range(h)])
         del data[3::4]
     return hashlib.md5(bytes(data)).hexdigest()[:12]
+
+
+def region(w, h, x, y):
+    return digest(*raw(w, h, x, y), w, h)
+
+
+class Watched:
+    """A rectangle read again and again: its hash is worked out anew only when
+    its pixels changed."""
+
+    def __init__(self, w, h, x, y):
+        self.rect, self.data, self.hash = (w, h, x, y), None, None
+
+    def read(self):
+        data, line = raw(*self.rect)
+        if self.hash is None or data != self.data:
+            self.data, self.hash = data, digest(data, line, self.rect[0], self.rect[1])
+        return self.hash
 
 
 def pixels(w, h, x, y):
@@ -157,6 +259,87 @@ def cursor():
     return text
 
 
+class XWindowAttributes(ctypes.Structure):
+    # up to map_state
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("c_class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("pad", ctypes.c_long * 8)]
+
+
+IS_VIEWABLE = 2
+
+
+def window_name(window):
+    """_NET_WM_NAME, else WM_NAME, as text."""
+    for atom, kind in (("_NET_WM_NAME", "UTF8_STRING"), ("WM_NAME", None)):
+        actual, fmt = ctypes.c_ulong(), ctypes.c_int()
+        count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        want = x11.XInternAtom(display, kind.encode(), 0) if kind else 0  # 0: AnyPropertyType
+        if x11.XGetWindowProperty(display, window, x11.XInternAtom(display, atom.encode(), 0), 0, 1024, 0, want,
+                                  ctypes.byref(actual), ctypes.byref(fmt), ctypes.byref(count),
+                                  ctypes.byref(after), ctypes.byref(data)) == 0 and data.value:
+            text = ctypes.string_at(data.value, count.value) if fmt.value == 8 else b""
+            x11.XFree(data)
+            if actual.value:
+                return text.decode("utf-8", "replace") if kind else text.decode("latin-1")
+    return None
+
+
+def named_windows(pattern):
+    """The visible windows whose name matches PATTERN (case ignored), in the
+    order xdotool's search gives them: a level's matches, then each child's."""
+    import re
+    x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                               ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                               ctypes.POINTER(ctypes.c_uint)]
+    x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
+    x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                       ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
+                                       ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+                                       ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                                       ctypes.POINTER(ctypes.c_void_p)]
+    regex = re.compile(pattern, re.IGNORECASE)
+    found = []
+
+    def children(window):
+        root_return, parent, kids, n = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not x11.XQueryTree(display, window, ctypes.byref(root_return), ctypes.byref(parent),
+                              ctypes.byref(kids), ctypes.byref(n)):
+            return []
+        ids = [kids[i] for i in range(n.value)]
+        if kids:
+            x11.XFree(kids)
+        return ids
+
+    def walk(window):
+        kids = children(window)
+        for kid in kids:
+            name = window_name(kid)
+            if name is not None and regex.search(name):
+                attributes = XWindowAttributes()
+                if x11.XGetWindowAttributes(display, kid, ctypes.byref(attributes)) and \
+                        attributes.map_state == IS_VIEWABLE:
+                    found.append(kid)
+        for kid in kids:
+            walk(kid)
+    # a window that goes while we look is no match, not the end of the wait
+    x11.XSetErrorHandler.restype = ctypes.c_void_p
+    x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+    old = x11.XSetErrorHandler(ctypes.cast(IGNORE_ERRORS, ctypes.c_void_p))
+    try:
+        walk(root)
+    finally:
+        x11.XSetErrorHandler(old)
+    return found
+
+
+IGNORE_ERRORS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
+
+
 def until(seconds, reading, done):
     end = time.time() + seconds
     while True:
@@ -182,6 +365,21 @@ def main(argv):
         return status
     if cmd == "close":
         return close(int(args[0], 0))
+    if cmd == "window":
+        avoid = int(args[2], 0) if len(args) > 2 and args[2] else None
+        status, last = until(float(args[0]), lambda: [w for w in named_windows(args[1]) if w != avoid], bool)
+        if not status:
+            print(last[0])
+        return status
+    if cmd == "windows":
+        status, last = until(float(args[0]), lambda: named_windows(args[1]), lambda v: len(v) == int(args[2]))
+        print("\n".join(str(w) for w in last) if not status else len(last))
+        return status
+    if cmd == "gone":
+        which = int(args[2], 0) if len(args) > 2 else None
+        status, _ = until(float(args[0]), lambda: named_windows(args[1]),
+                          lambda v: (which not in v) if which is not None else not v)
+        return status
     if cmd == "region":
         print(region(*(int(a) for a in args[:4])))
         return 0
@@ -219,7 +417,8 @@ def main(argv):
     if cmd == "match":
         seconds = float(args[0])
         want = [(tuple(int(a) for a in args[i:i + 4]), args[i + 4]) for i in range(1, len(args) - 4, 5)]
-        status, last = until(seconds, lambda: [region(*r) for r, _ in want],
+        watched = [Watched(*r) for r, _ in want]
+        status, last = until(seconds, lambda: [w.read() for w in watched],
                              lambda v: all(got == h for got, (_, h) in zip(v, want)))
         if status:
             print(" ".join(last))
@@ -229,16 +428,17 @@ def main(argv):
         w, h, x, y = (int(a) for a in args[2:6])
         avoid = args[6] if len(args) > 6 else None
         state = {"hash": None, "since": 0.0}
+        watched = Watched(w, h, x, y)
 
         def read():
-            value, now = region(w, h, x, y), time.time()
+            value, now = watched.read(), time.time()
             if value != state["hash"]:
                 state["hash"], state["since"] = value, now
             return value, now - state["since"]
         status, (value, _) = until(seconds, read, lambda v: v[1] >= hold and v[0] != avoid)
         print(value)
         return status
-    sys.exit("usage: xwait.py probe|is|not|region|match|still|shot|cursor|close ...")
+    sys.exit("usage: xwait.py probe|is|not|region|match|still|shot|cursor|window|windows|gone|close ...")
 
 
 if __name__ == "__main__":
