@@ -39,6 +39,7 @@ event, 1 at the deadline (printing the last reading). One process polls, so a
 loaded machine slows the polling, never the deadline.
 """
 import ctypes
+import functools
 import os
 import sys
 import time
@@ -201,16 +202,39 @@ def region(w, h, x, y):
 
 class Watched:
     """A rectangle read again and again: its hash is worked out anew only when
-    its pixels changed."""
+    its pixels changed. Read through shared memory, it is compared in place
+    with the last reading kept in a buffer of its own: a poll allocates
+    nothing (fresh memory is what a read cost most)."""
 
     def __init__(self, w, h, x, y):
-        self.rect, self.data, self.hash = (w, h, x, y), None, None
+        self.rect, self.data, self.hash, self.kept = (w, h, x, y), None, None, None
 
     def read(self):
-        data, line = raw(*self.rect)
+        w, h, x, y = self.rect
+        made = shm_image(w, h)
+        if made:
+            xext, image, head, address, _ = made
+            size = head.bytes_per_line * h
+            if xext.XShmGetImage(display, root, image, x, y, ALL_PLANES):
+                if self.kept is None:
+                    self.kept = ctypes.create_string_buffer(size)
+                elif self.hash is not None and libc().memcmp(address, self.kept, size) == 0:
+                    return self.hash
+                ctypes.memmove(self.kept, address, size)
+                self.hash = digest(self.kept.raw, head.bytes_per_line, w, h)
+                return self.hash
+        data, line = raw(w, h, x, y)
         if self.hash is None or data != self.data:
-            self.data, self.hash = data, digest(data, line, self.rect[0], self.rect[1])
+            self.data, self.hash = data, digest(data, line, w, h)
         return self.hash
+
+
+@functools.lru_cache(maxsize=None)
+def libc():
+    lib = ctypes.CDLL(None)
+    lib.memcmp.restype = ctypes.c_int
+    lib.memcmp.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t]
+    return lib
 
 
 def pixels(w, h, x, y):
