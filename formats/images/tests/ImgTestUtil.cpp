@@ -179,7 +179,7 @@ std::string GifLzw(const std::vector<uint8_t>& indices, int s) {
     std::string data;
     uint32_t acc = 0;
     int nbits = 0;
-    auto emit = [&](int code) {
+    auto put_code = [&](int code) {
         acc |= uint32_t(code) << nbits;
         nbits += width;
         while (nbits >= 8) {
@@ -192,16 +192,16 @@ std::string GifLzw(const std::vector<uint8_t>& indices, int s) {
     // again before the next free code reaches 2^width.
     const int perRun = (1 << width) - (clear + 2);
     int sinceClear = 0;
-    emit(clear);
+    put_code(clear);
     for (uint8_t v : indices) {
         if (sinceClear == perRun) {
-            emit(clear);
+            put_code(clear);
             sinceClear = 0;
         }
-        emit(v);
+        put_code(v);
         ++sinceClear;
     }
-    emit(end);
+    put_code(end);
     if (nbits > 0) data.push_back(char(acc & 0xFF));
     for (size_t i = 0; i < data.size(); i += 255) {
         const size_t n = std::min<size_t>(255, data.size() - i);
