@@ -1,0 +1,1 @@
+// The Qt tests' precompiled header's own unit (cmake/QmvPch.cmake).
