@@ -143,6 +143,8 @@ def shm_image(w, h):
         x11.XDefaultVisual.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x11.XDefaultDepth.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XSetErrorHandler.restype = ctypes.c_void_p
+        x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
         if xext.XShmQueryExtension(display):
             info = ShmInfo()
             image = xext.XShmCreateImage(display, x11.XDefaultVisual(display, 0), x11.XDefaultDepth(display, 0),
@@ -153,9 +155,13 @@ def shm_image(w, h):
                 address = libc.shmat(info.shmid, None, 0) if info.shmid >= 0 else None
                 if address and address != ctypes.c_void_p(-1).value:
                     head.data, info.shmaddr, info.readOnly = address, address, 0
+                    # a server that cannot reach our memory says so by an error: plain reads then
+                    errors.clear()
+                    old = x11.XSetErrorHandler(ctypes.cast(NOTE_ERRORS, ctypes.c_void_p))
                     attached = xext.XShmAttach(display, ctypes.byref(info))
                     x11.XSync(display, 0)
-                    if attached:
+                    x11.XSetErrorHandler(old)
+                    if attached and not errors:
                         made = (xext, image, head, address, info)  # (the image points into info)
                 if info.shmid >= 0:
                     # gone once neither side has it attached, whatever ends us
@@ -297,25 +303,36 @@ class XWindowAttributes(ctypes.Structure):
 IS_VIEWABLE = 2
 
 
+class XTextProperty(ctypes.Structure):
+    _fields_ = [("value", ctypes.c_void_p), ("encoding", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("nitems", ctypes.c_ulong)]
+
+
 def window_name(window):
-    """_NET_WM_NAME, else WM_NAME, as text."""
-    for atom, kind in (("_NET_WM_NAME", "UTF8_STRING"), ("WM_NAME", None)):
-        actual, fmt = ctypes.c_ulong(), ctypes.c_int()
-        count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
-        want = x11.XInternAtom(display, kind.encode(), 0) if kind else 0  # 0: AnyPropertyType
-        if x11.XGetWindowProperty(display, window, x11.XInternAtom(display, atom.encode(), 0), 0, 1024, 0, want,
-                                  ctypes.byref(actual), ctypes.byref(fmt), ctypes.byref(count),
-                                  ctypes.byref(after), ctypes.byref(data)) == 0 and data.value:
-            text = ctypes.string_at(data.value, count.value) if fmt.value == 8 else b""
-            x11.XFree(data)
-            if actual.value:
-                return text.decode("utf-8", "replace") if kind else text.decode("latin-1")
-    return None
+    """WM_NAME as text, in every encoding Xlib knows (what xdotool's search
+    matches: a window named only by _NET_WM_NAME has no name there)."""
+    x11.XGetWMName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XTextProperty)]
+    x11.Xutf8TextPropertyToTextList.argtypes = [ctypes.c_void_p, ctypes.POINTER(XTextProperty),
+                                                ctypes.POINTER(ctypes.POINTER(ctypes.c_char_p)),
+                                                ctypes.POINTER(ctypes.c_int)]
+    x11.XFreeStringList.argtypes = [ctypes.POINTER(ctypes.c_char_p)]
+    prop = XTextProperty()
+    if not x11.XGetWMName(display, window, ctypes.byref(prop)) or not prop.value:
+        return None
+    names, n = ctypes.POINTER(ctypes.c_char_p)(), ctypes.c_int()
+    text = None
+    if prop.nitems and x11.Xutf8TextPropertyToTextList(display, ctypes.byref(prop), ctypes.byref(names),
+                                                       ctypes.byref(n)) >= 0 and names:
+        text = "".join(names[i].decode("utf-8", "replace") for i in range(n.value))
+        x11.XFreeStringList(names)
+    x11.XFree(prop.value)
+    return text
 
 
 def named_windows(pattern):
-    """The visible windows whose name matches PATTERN (case ignored), in the
-    order xdotool's search gives them: a level's matches, then each child's."""
+    """The visible windows whose name matches PATTERN (case of ASCII letters
+    ignored), in the order xdotool's search gives them: a level's matches,
+    then each child's."""
     import re
     x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
                                ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
@@ -326,7 +343,7 @@ def named_windows(pattern):
                                        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
                                        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
                                        ctypes.POINTER(ctypes.c_void_p)]
-    regex = re.compile(pattern, re.IGNORECASE)
+    regex = re.compile(pattern, re.IGNORECASE | re.ASCII)
     found = []
 
     def children(window):
@@ -361,7 +378,10 @@ def named_windows(pattern):
     return found
 
 
-IGNORE_ERRORS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+IGNORE_ERRORS = ERROR_HANDLER(lambda display, event: 0)
+errors = []
+NOTE_ERRORS = ERROR_HANDLER(lambda display, event: errors.append(event) or 0)
 
 
 def until(seconds, reading, done):

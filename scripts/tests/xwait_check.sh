@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The checks' screen and window waits (scripts/xwait.py) on an Xvfb of their
 # own, against what they stand in for: the windows xdotool's search finds, in
-# its order (names matched without case, unmapped and other windows left
-# out), and a rectangle's hash read through shared memory equal to the one a
+# its order (its names: WM_NAME, ASCII letters matched without case;
+# unmapped and other windows left out), and a rectangle's hash read through shared memory equal to the one a
 # plain XGetImage gives; `still` waits for the last change, `gone` for a
 # window's end.
 source "$(dirname "$0")/../xvfb-common.sh"
@@ -31,10 +31,21 @@ x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 d = x.XOpenDisplay(None)
 root = x.XDefaultRootWindow(d)
 made = {}
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                              ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
 for name, mapped, at, colour in (("Zeta Box", 1, 10, 0xFF0000), ("alpha box", 1, 120, 0x00FF00),
-                                 ("Box unmapped", 0, 230, 0x0000FF), ("Other", 1, 340, 0xFFFF00)):
+                                 ("Box unmapped", 0, 230, 0x0000FF), ("Other", 1, 340, 0xFFFF00),
+                                 ("net:Box net only", 1, 450, 0xFF00FF), ("\u00d6ffnen box", 1, 560, 0x00FFFF)):
     w = x.XCreateSimpleWindow(d, root, at, 10, 100, 80, 0, 0, colour)
-    x.XStoreName(d, w, name.encode())
+    if name.startswith("net:"):
+        # named only by _NET_WM_NAME, as some menus and helper windows are
+        text = name[4:].encode()
+        x.XChangeProperty(d, w, x.XInternAtom(d, b"_NET_WM_NAME", 0), x.XInternAtom(d, b"UTF8_STRING", 0),
+                          8, 0, text, len(text))
+    else:
+        x.XStoreName(d, w, name.encode("latin-1"))
     if mapped:
         x.XMapWindow(d, w)
     made[name] = w
@@ -59,7 +70,7 @@ read -r _ <&"$from"
 say() { echo "$1" >&"$to"; read -r _ <&"$from"; }
 xdo() { xdotool search --onlyvisible --name "$1" 2>/dev/null | paste -sd ' '; }
 xw() { "$py" "$XWAIT" windows 0 "$1" "$2" | paste -sd ' '; }
-for pattern in 'box' '^ALPHA' 'unmapped' '^Other$' 'nothing'; do
+for pattern in 'box' '^ALPHA' 'unmapped' '^Other$' 'nothing' 'net only' 'öffnen' 'Öffnen' '.'; do
     n=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | wc -l)
     echo "$pattern|$(xdo "$pattern")|$(xw "$pattern" "$n")" >> "$out/search"
 done
@@ -68,7 +79,7 @@ echo "window: $("$py" "$XWAIT" window 1 box) $first" >> "$out/window"
 echo "window not first: $("$py" "$XWAIT" window 1 box "$first") $(xdotool search --onlyvisible --name box 2>/dev/null | sed -n 2p)" >> "$out/window"
 "$py" "$XWAIT" window 1 '^Third box$' >/dev/null; echo "not yet named: $?" >> "$out/window"
 say rename
-"$py" "$XWAIT" windows 5 box 3 >/dev/null; echo "renamed, three: $?" >> "$out/window"
+"$py" "$XWAIT" windows 5 box 4 >/dev/null; echo "renamed, four: $?" >> "$out/window"
 "$py" "$XWAIT" gone 1 '^Zeta box$'; echo "still there: $?" >> "$out/window"
 zeta=$(xdotool search --onlyvisible --name '^Zeta box$' | head -1)
 "$py" "$XWAIT" gone 1 box 12345; echo "another window gone: $?" >> "$out/window"
@@ -99,7 +110,7 @@ expect_eq "window: the first of them" "$got" "$want"
 read -r _ _ _ got want < <(sed -n 2p "$work/window")
 expect_eq "window NOT: the next of them" "$got" "$want"
 expect_eq "window: none of a name not yet given" "$(sed -n 3p "$work/window")" "not yet named: 1"
-expect_eq "windows: a window renamed into the name counts" "$(sed -n 4p "$work/window")" "renamed, three: 0"
+expect_eq "windows: a window renamed into the name counts" "$(sed -n 4p "$work/window")" "renamed, four: 0"
 expect_eq "gone: not while the window shows" "$(sed -n 5p "$work/window")" "still there: 1"
 expect_eq "gone WINDOW: a window that never showed is gone" "$(sed -n 6p "$work/window")" "another window gone: 0"
 expect_eq "gone WINDOW: the window destroyed" "$(sed -n 7p "$work/window")" "destroyed, gone: 0"
