@@ -64,20 +64,14 @@ _no_window() { [ -z "$(windows "$@")" ]; }
 # wait_window NAME [EXCEPT]: prints the first visible window of that name once
 # one shows; fails at the deadline.
 wait_window() {
-    local found=
-    if [ -n "${XWAIT:-}" ]; then
-        # one process watches the windows for the whole wait
-        found=$("${XVFB_PY:-python3}" "$XWAIT" window "$(_game_wait)" "$1" "${2:-}") ||
-            { echo "no event in $(_game_wait) s: a window named $1" >&2; return 1; }
-    else
-        until_ok -- _first_window "$@" || return 1
-    fi
-    echo "$found"
+    # one process (scripts/xwait.py, from xvfb-common.sh) watches for the whole wait
+    "$XVFB_PY" "$XWAIT" window "$(_game_wait)" "$1" "${2:-}" ||
+        { echo "no event in $(_game_wait) s: a window named $1" >&2; return 1; }
 }
 # wait_no_window NAME [EXCEPT]: until no visible window has that name.
 wait_no_window() {
-    if [ -n "${XWAIT:-}" ] && [ $# = 1 ]; then
-        "${XVFB_PY:-python3}" "$XWAIT" gone "$(_game_wait)" "$1" ||
+    if [ $# = 1 ]; then
+        "$XVFB_PY" "$XWAIT" gone "$(_game_wait)" "$1" ||
             { echo "no event in $(_game_wait) s: no window named $1" >&2; return 1; }
     else
         until_ok -- _no_window "$@"
@@ -337,10 +331,7 @@ expect_held_once() {
 }
 
 # probe X Y: "#RRGGBB" of one screen pixel.
-probe() {
-    if [ -n "${XWAIT:-}" ]; then "${XVFB_PY:-python3}" "$XWAIT" probe "$1" "$2"
-    else import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}'; fi
-}
+probe() { "$XVFB_PY" "$XWAIT" probe "$1" "$2"; }
 _probe_is() { [ "$(probe "$1" "$2")" = "$3" ]; }
 _probe_not() { [ "$(probe "$1" "$2")" != "$3" ]; }
 # until_probe X Y COLOUR / until_probe_not X Y COLOUR: until the pixel shows
@@ -349,8 +340,7 @@ _probe_not() { [ "$(probe "$1" "$2")" != "$3" ]; }
 _until_pixel() {
     local how=$1
     shift
-    [ -n "${XWAIT:-}" ] || { until_ok -- "_probe_$how" "$@"; return; }
-    "${XVFB_PY:-python3}" "$XWAIT" "$how" "$(_game_wait)" "$1" "$2" "$3" >/dev/null ||
+    "$XVFB_PY" "$XWAIT" "$how" "$(_game_wait)" "$1" "$2" "$3" >/dev/null ||
         { echo "no event in $(_game_wait) s: ($1, $2) $how $3" >&2; return 1; }
 }
 until_probe() { _until_pixel is "$@"; }

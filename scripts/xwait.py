@@ -66,6 +66,19 @@ x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
 x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XFree.argtypes = [ctypes.c_void_p]
+x11.XDefaultVisual.restype = ctypes.c_void_p
+x11.XDefaultVisual.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XDefaultDepth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XSetErrorHandler.restype = ctypes.c_void_p
+x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                           ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                           ctypes.POINTER(ctypes.c_uint)]
+x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+x11.XGetWMName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+x11.Xutf8TextPropertyToTextList.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
+x11.XFreeStringList.argtypes = [ctypes.c_void_p]
 x11.XDisplayWidth.restype = x11.XDisplayHeight.restype = ctypes.c_int
 x11.XDisplayWidth.argtypes = x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
 
@@ -139,12 +152,6 @@ def shm_image(w, h):
         libc.shmat.restype = ctypes.c_void_p
         libc.shmat.argtypes = [ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
         libc.shmctl.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.c_void_p]
-        x11.XDefaultVisual.restype = ctypes.c_void_p
-        x11.XDefaultVisual.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        x11.XDefaultDepth.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        x11.XSetErrorHandler.restype = ctypes.c_void_p
-        x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
         if xext.XShmQueryExtension(display):
             info = ShmInfo()
             image = xext.XShmCreateImage(display, x11.XDefaultVisual(display, 0), x11.XDefaultDepth(display, 0),
@@ -172,14 +179,24 @@ def shm_image(w, h):
     return made
 
 
-def raw(w, h, x, y):
-    """The rectangle's pixels as Xlib lays them out, and its bytes per line
-    (None when it cannot be read)."""
+def shm_read(w, h, x, y):
+    """The rectangle read into its shared image: (address, size, bytes per
+    line), or None where shared memory cannot read it."""
     made = shm_image(w, h)
     if made:
         xext, image, head, address, _ = made
         if xext.XShmGetImage(display, root, image, x, y, ALL_PLANES):
-            return ctypes.string_at(address, head.bytes_per_line * h), head.bytes_per_line
+            return address, head.bytes_per_line * h, head.bytes_per_line
+    return None
+
+
+def raw(w, h, x, y):
+    """The rectangle's pixels as Xlib lays them out, and its bytes per line
+    (None when it cannot be read)."""
+    shared = shm_read(w, h, x, y)
+    if shared:
+        address, size, line = shared
+        return ctypes.string_at(address, size), line
     image = x11.XGetImage(display, root, x, y, w, h, ALL_PLANES, Z_PIXMAP)
     if not image:
         return None, 0
@@ -217,18 +234,16 @@ class Watched:
 
     def read(self):
         w, h, x, y = self.rect
-        made = shm_image(w, h)
-        if made:
-            xext, image, head, address, _ = made
-            size = head.bytes_per_line * h
-            if xext.XShmGetImage(display, root, image, x, y, ALL_PLANES):
-                if self.kept is None:
-                    self.kept = ctypes.create_string_buffer(size)
-                elif self.hash is not None and libc().memcmp(address, self.kept, size) == 0:
-                    return self.hash
-                ctypes.memmove(self.kept, address, size)
-                self.hash = digest(self.kept.raw, head.bytes_per_line, w, h)
+        shared = shm_read(w, h, x, y)
+        if shared:
+            address, size, line = shared
+            if self.kept is None:
+                self.kept = ctypes.create_string_buffer(size)
+            elif self.hash is not None and libc().memcmp(address, self.kept, size) == 0:
                 return self.hash
+            ctypes.memmove(self.kept, address, size)
+            self.hash = digest(self.kept.raw, line, w, h)
+            return self.hash
         data, line = raw(w, h, x, y)
         if self.hash is None or data != self.data:
             self.data, self.hash = data, digest(data, line, w, h)
@@ -311,11 +326,6 @@ class XTextProperty(ctypes.Structure):
 def window_name(window):
     """WM_NAME as text, in every encoding Xlib knows (what xdotool's search
     matches: a window named only by _NET_WM_NAME has no name there)."""
-    x11.XGetWMName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XTextProperty)]
-    x11.Xutf8TextPropertyToTextList.argtypes = [ctypes.c_void_p, ctypes.POINTER(XTextProperty),
-                                                ctypes.POINTER(ctypes.POINTER(ctypes.c_char_p)),
-                                                ctypes.POINTER(ctypes.c_int)]
-    x11.XFreeStringList.argtypes = [ctypes.POINTER(ctypes.c_char_p)]
     prop = XTextProperty()
     if not x11.XGetWMName(display, window, ctypes.byref(prop)) or not prop.value:
         return None
@@ -334,15 +344,6 @@ def named_windows(pattern):
     ignored), in the order xdotool's search gives them: a level's matches,
     then each child's."""
     import re
-    x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
-                               ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
-                               ctypes.POINTER(ctypes.c_uint)]
-    x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
-    x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
-                                       ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
-                                       ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
-                                       ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
-                                       ctypes.POINTER(ctypes.c_void_p)]
     regex = re.compile(pattern, re.IGNORECASE | re.ASCII)
     found = []
 
@@ -368,8 +369,6 @@ def named_windows(pattern):
         for kid in kids:
             walk(kid)
     # a window that goes while we look is no match, not the end of the wait
-    x11.XSetErrorHandler.restype = ctypes.c_void_p
-    x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
     old = x11.XSetErrorHandler(ctypes.cast(IGNORE_ERRORS, ctypes.c_void_p))
     try:
         walk(root)
